@@ -1,0 +1,26 @@
+// Entry point. Options that need no window (--version, --help) are answered before any Qt
+// object exists, so they run without a display and touch no settings.
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "/version") == 0) {
+            std::printf("Quillon %s\n", QUILLON_VERSION);
+            return 0;
+        }
+    }
+    QApplication app(argc, argv);
+    // Qt sets LC_NUMERIC from the environment; number text must not depend on it.
+    std::setlocale(LC_NUMERIC, "C");
+    QMainWindow window;
+    window.setWindowTitle("Quillon");
+    window.resize(1024, 768);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,189 @@
+#include "foundation/messages.h"
+
+#include "platform/MessageSink.h"
+
+signed char g_verbosity = 1;
+unsigned char g_progress_active = 0;
+CString g_app_title = "Quillon";
+CString g_status_text;
+CString g_last_error_text;
+
+namespace {
+
+CString vformat(const char* format, va_list args) { return format_string_v(format, args); }
+
+#define FORMAT_ARGS(out, format)                                                                   \
+    va_list args_;                                                                                 \
+    va_start(args_, format);                                                                       \
+    CString out = vformat(format, args_);                                                          \
+    va_end(args_)
+
+void show_box(const CString& text, unsigned style) {
+    message_sink().message_box(g_app_title, text, style);
+}
+
+bool ask_with_suffix(const CString& text, const char* suffix) {
+    return ask_question_box(text + suffix, true, false) == 1;
+}
+
+} // namespace
+
+void set_status_text(const char* text) {
+    if (!text || !*text) {
+        if (g_status_text.IsEmpty())
+            return;
+        g_status_text.Empty();
+    } else {
+        CString t(text);
+        t.Remove('\r');
+        t.Replace('\n', ' ');
+        g_status_text = t;
+    }
+    message_sink().set_status_pane(1, g_status_text);
+}
+
+void show_status(const char* format, ...) {
+    FORMAT_ARGS(text, format);
+    show_status_text(text);
+}
+
+void show_status_text(const char* text) {
+    g_progress_active = 0;
+    set_status_text(text);
+}
+
+void show_progress(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    show_progress_v(format, args);
+    va_end(args);
+}
+
+void show_progress_v(const char* format, va_list args) {
+    if (!format) {
+        if (g_progress_active)
+            set_status_text("");
+        return;
+    }
+    CString text = vformat(format, args);
+    g_progress_active = 1;
+    set_status_text(text + "...");
+}
+
+void show_working() { show_progress("Working"); }
+void show_done() { show_status_text("Done"); }
+void show_aborted() { show_status_text("Aborted"); }
+
+void show_aborted_if_progress() {
+    if (g_progress_active)
+        show_aborted();
+}
+
+void clear_status() { show_status_text(""); }
+
+void sound_warning_beep() {
+    if (!messages_quiet())
+        message_sink().beep(MB_ICONEXCLAMATION);
+}
+
+void sound_beep() {
+    if (!messages_quiet())
+        message_sink().beep(0xFFFFFFFFu);
+}
+
+void show_info(const char* format, ...) {
+    FORMAT_ARGS(text, format);
+    if (!messages_quiet())
+        show_box(text, MB_OK | MB_ICONINFORMATION);
+    show_status_text(text);
+}
+
+void show_info_or_status(bool as_box, const char* format, ...) {
+    FORMAT_ARGS(text, format);
+    show_message(as_box ? 2 : 0, text, MB_ICONINFORMATION);
+}
+
+void show_error(const char* format, ...) {
+    if (!format)
+        return;
+    FORMAT_ARGS(text, format);
+    show_error_text(text);
+}
+
+void show_error_text(const char* text) {
+    if (!text)
+        return;
+    g_last_error_text = text;
+    if (messages_quiet()) {
+        show_status_text(text);
+        return;
+    }
+    message_sink().beep(MB_ICONSTOP);
+    show_box(text, MB_OK | MB_ICONSTOP);
+}
+
+void show_message(int mode, const char* text, unsigned box_type) {
+    switch (mode) {
+    case -1:
+        show_progress("%s", text ? text : "");
+        break;
+    case 0:
+        show_status_text(text);
+        break;
+    case 1:
+        if (messages_quiet())
+            show_status_text(text);
+        else
+            show_box(text, box_type);
+        break;
+    default:
+        if (!messages_quiet())
+            show_box(text, box_type);
+        show_status_text(text);
+        break;
+    }
+}
+
+void show_error_box(const char* format, ...) {
+    FORMAT_ARGS(text, format);
+    message_sink().message_box(g_app_title, text, MB_OK | MB_ICONSTOP);
+}
+
+void message_box_main(const char* caption, const char* format, ...) {
+    FORMAT_ARGS(text, format);
+    message_sink().message_box(caption ? caption : "", text, MB_OK);
+}
+
+int ask_question_box(const char* text, bool default_yes, bool with_cancel) {
+    if (messages_quiet())
+        return default_yes ? 1 : 0;
+    unsigned style = (with_cancel ? MB_YESNOCANCEL : MB_YESNO) | (default_yes ? 0u : MB_DEFBUTTON2);
+    int answer = message_sink().message_box(g_app_title, text ? text : "", style);
+    if (answer == IDYES)
+        return 1;
+    if (answer == IDNO)
+        return 0;
+    return -1;
+}
+
+bool ask_yes_no(const char* format, ...) {
+    FORMAT_ARGS(text, format);
+    return ask_with_suffix(text, "?");
+}
+
+bool ask_ignore(const char* format, ...) {
+    FORMAT_ARGS(text, format);
+    return ask_with_suffix(text, ".\nIgnore?");
+}
+
+bool ask_continue(const char* format, ...) {
+    FORMAT_ARGS(text, format);
+    return ask_with_suffix(text, ".\nContinue?");
+}
+
+bool ask_are_you_sure(const char* format, ...) {
+    FORMAT_ARGS(text, format);
+    return ask_with_suffix(text, ".\nAre you sure?");
+}
+
+void show_prompt_text(const char* text) { message_sink().set_status_pane(0, text ? text : ""); }

@@ -1,0 +1,46 @@
+#include "platform/HeadlessMessageSink.h"
+
+namespace {
+
+HeadlessMessageSink& default_sink() {
+    static HeadlessMessageSink sink;
+    return sink;
+}
+
+IMessageSink* g_sink = nullptr;
+
+} // namespace
+
+IMessageSink& message_sink() { return g_sink ? *g_sink : default_sink(); }
+
+IMessageSink* set_message_sink(IMessageSink* sink) {
+    IMessageSink* previous = g_sink ? g_sink : &default_sink();
+    g_sink = sink;
+    return previous;
+}
+
+void HeadlessMessageSink::set_status_pane(int pane, const CString& text) {
+    if (pane == 0 || pane == 1)
+        panes[pane] = text;
+    if (echo_status_ && out_ && pane == 1 && !text.IsEmpty())
+        std::fprintf(out_, "%s\n", text.GetString());
+}
+
+int HeadlessMessageSink::message_box(const CString& caption, const CString& text, unsigned style) {
+    boxes.push_back({caption, text, style});
+    if (out_)
+        std::fprintf(out_, "%s: %s\n", caption.GetString(), text.GetString());
+    if (next_answer)
+        return next_answer;
+    switch (style & MB_TYPEMASK) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return (style & MB_DEFMASK) == MB_DEFBUTTON2 ? IDNO : IDYES;
+    default:
+        return IDOK;
+    }
+}
+
+void HeadlessMessageSink::beep(unsigned type) { beeps.push_back(type); }
+
+bool HeadlessMessageSink::poll_abort_key() { return abort_requested_.exchange(false); }

@@ -1,0 +1,45 @@
+#pragma once
+// Where the core's user-visible output goes. The core never talks to a window system itself:
+// a GUI run installs a sink that shows boxes and a status bar, a batch run or a test installs
+// the headless sink. Everything here is called on the user-interface thread only.
+
+#include "platform/CString.h"
+
+// Box styles and answers, with the framework's values so that stored texts and callers agree.
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_ICONSTOP = 0x10,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+    MB_DEFBUTTON2 = 0x100,
+    MB_TYPEMASK = 0xF,
+    MB_ICONMASK = 0xF0,
+    MB_DEFMASK = 0xF00,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+class IMessageSink {
+public:
+    virtual ~IMessageSink() = default;
+    // Pane 0 is the prompt pane, pane 1 the status line.
+    virtual void set_status_pane(int pane, const CString& text) = 0;
+    // A modal box; returns IDOK, IDYES, IDNO or IDCANCEL.
+    virtual int message_box(const CString& caption, const CString& text, unsigned style) = 0;
+    // type is an MB_ICON* value, or 0xFFFFFFFF for the plain beep.
+    virtual void beep(unsigned type) = 0;
+    // True once for each abort key (Esc, Pause, Ctrl+Break) pressed since the last poll.
+    virtual bool poll_abort_key() = 0;
+    // Lets the window system process pending events during a long loop.
+    virtual void pump_messages() {}
+};
+
+// The installed sink; the headless one until a GUI installs its own. Never null.
+IMessageSink& message_sink();
+// Installs `sink` (not owned; null restores the headless sink) and returns the previous one.
+IMessageSink* set_message_sink(IMessageSink* sink);
