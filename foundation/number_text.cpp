@@ -92,15 +92,14 @@ bool is_all_digits(const char* text) {
     return true;
 }
 
-int round_to_int(double x) {
+int round_to_int_saturating(double x) {
     if (std::isnan(x))
-        return 0;
-    double r = x < 0 ? x - 0.5 : x + 0.5;
-    if (r >= 2147483647.0)
         return INT_MAX;
-    if (r <= -2147483648.0)
+    if (x >= 2147483647.0)
+        return INT_MAX;
+    if (x <= -2147483648.0)
         return INT_MIN;
-    return static_cast<int>(r);
+    return round_to_int(x);
 }
 
 double round_to_decimals(double v, int n) {

@@ -3,6 +3,7 @@
 // rules. Written text always uses '.' as decimal point; typed text may use ',' as well.
 // Nothing here throws or reports.
 
+#include "foundation/round_to_int.h"
 #include "platform/CString.h"
 
 // "%.*f", then trailing '0's of the fraction and a trailing '.' removed; a value that rounds
@@ -22,8 +23,10 @@ int decimal_number_length(const char* text);
 // Not empty, and '0' to '9' only.
 bool is_all_digits(const char* text);
 
-// Nearest integer, halves away from zero; values beyond the int range saturate, NaN gives 0.
-int round_to_int(double x);
+// round_to_int (foundation/round_to_int.h): nearest integer, halves away from zero.
+// As round_to_int, but values beyond the int range saturate at INT_MIN / INT_MAX; NaN gives
+// 0x7FFFFFFF, the program's "undefined" value.
+int round_to_int_saturating(double x);
 // floor(v * 10^n + 0.5) / 10^n: halves go towards plus infinity.
 double round_to_decimals(double v, int n);
 // Decimal digits needed to show x, at most 10.
