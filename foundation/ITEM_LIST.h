@@ -5,12 +5,14 @@
 // holds the separator character splits into two items when read back, even inside parentheses.
 // A plain value used on the user-interface thread; nothing here throws except where said.
 
+#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <set>
+#include <vector>
 
 class ITEM_LIST {
 public:
@@ -30,6 +32,9 @@ public:
     ITEM_LIST(const char* separator, const char* const* null_terminated_texts);
     // The runs of consecutive numbers of the set as range texts ("3", "5-7"), in order.
     ITEM_LIST(const char* separator, const std::set<int>& numbers);
+    // Reads the keyed record block 'name = {"key" : "value", ...}' (the name must match
+    // exactly) into a list with separator ", ". Throws KRV_EXCEPTION "Can't find %s" (name).
+    ITEM_LIST(const char* name, const CString& block_text);
 
     ITEM_LIST& add(const char* item);
     ITEM_LIST& add_quoted(const char* item);
@@ -75,6 +80,33 @@ public:
     // stops the parse with false.
     bool parse_flag_items(const char* const* keys, uint8_t* flags);
 
+    // Keyed records: items '"key" : "value"' (neither escaped), lengths in the current user
+    // unit with its name, sizes as VALUE_OR_PERCENT texts, points as key+"X" and key+"Y".
+    // out = name + " = {" + text + "}".
+    void to_block(CString& out, const char* name) const;
+    ITEM_LIST& add_quoted_pair(const char* key, const char* value);
+    ITEM_LIST& add_quoted_bool(const char* key, bool v); // "true" / "false"
+    ITEM_LIST& add_quoted_int(const char* key, int v);
+    // '"key" : [ "a", "b" ]'
+    ITEM_LIST& add_quoted_array(const char* key, const std::vector<CString>& items);
+    ITEM_LIST& add_quoted_length(const char* key, int db);
+    ITEM_LIST& add_quoted_size(const char* key, const char* text);
+    ITEM_LIST& add_quoted_point(const char* key, int x, int y);
+    // The value of the pair whose quoted key is followed by ':'; false when there is none.
+    // Throws KRV_EXCEPTION when the value is not quoted.
+    bool find_quoted_value(const char* key, CString& out) const;
+    // The readers below throw KRV_EXCEPTION "Can't find %s" (key) for a missing key.
+    CString quoted_value(const char* key) const;
+    bool quoted_bool(const char* key) const; // the value is exactly "true"
+    int quoted_int(const char* key) const;
+    // Appends the unquoted items; throws "Can't find [ for array" / "Can't find ] for array".
+    void quoted_array(const char* key, std::vector<CString>& out) const;
+    int quoted_length(const char* key) const; // database units, default unit the current one
+    lPOINT quoted_point(const char* key) const;
+
 private:
+    // Position of the '"key"' that is followed by ':' (blanks allowed between), or -1.
+    int find_quoted_key(const char* key) const;
+
     char cut_char() const { return separator && *separator ? *separator : ','; }
 };
