@@ -1,5 +1,7 @@
 #include "foundation/messages.h"
 
+#include "foundation/FoundationHooks.h"
+#include "foundation/progress.h"
 #include "platform/MessageSink.h"
 
 signed char g_verbosity = 1;
@@ -7,6 +9,8 @@ unsigned char g_progress_active = 0;
 CString g_app_title = "Quillon";
 CString g_status_text;
 CString g_last_error_text;
+int g_last_error_code = 0;
+int g_last_warning_code = 0;
 
 namespace {
 
@@ -63,13 +67,20 @@ void show_progress(const char* format, ...) {
 
 void show_progress_v(const char* format, va_list args) {
     if (!format) {
-        if (g_progress_active)
-            set_status_text("");
+        clear_progress_text();
         return;
     }
     CString text = vformat(format, args);
+    // A context with a display of its own shows the text as its detail.
+    if (progress_detail(text))
+        return;
     g_progress_active = 1;
     set_status_text(text + "...");
+}
+
+void clear_progress_text() {
+    if (g_progress_active)
+        set_status_text("");
 }
 
 void show_working() {
@@ -198,4 +209,38 @@ bool ask_are_you_sure(const char* format, ...) {
 
 void show_prompt_text(const char* text) {
     message_sink().set_status_pane(0, text ? text : "");
+}
+
+namespace {
+
+CString load_string(unsigned id) {
+    auto& load = foundation_hooks().load_string_resource;
+    return load ? load(id) : CString();
+}
+
+} // namespace
+
+void show_command_prompt(unsigned id) {
+    if (id == 0) {
+        show_prompt_text("");
+        return;
+    }
+    CString text = load_string(id);
+    int newline = text.Find('\n');
+    show_prompt_text(newline < 0 ? text : text.Left(newline));
+}
+
+bool show_tool_prompt(TOOL_PROMPT& tool) {
+    if (!(tool.flags & 1) || tool.control_id == 0)
+        return false;
+    CString text = load_string(tool.control_id);
+    int newline = text.Find('\n');
+    show_prompt_text(newline < 0 ? text : text.Left(newline));
+    tool.tip = newline < 0 ? CString() : text.Mid(newline + 1).Left(79);
+    return true;
+}
+
+bool wait_for_key() {
+    message_sink().pump_messages();
+    return message_sink().wait_for_key() == 13;
 }

@@ -1,15 +1,25 @@
 #pragma once
-// Installs a locale whose decimal separator is ',' (de_DE) for LC_NUMERIC while the scope
-// lives, so that tests can show number text does not follow the process locale. When the
-// system has no such locale, one is compiled with localedef into a private folder; a test
-// that asks for it fails when neither works.
+// Puts the comma-decimal test locale (support/comma_locale.h) in force for LC_NUMERIC while the
+// scope lives, and the previous one back afterwards.
 
+#include "support/comma_locale.h"
+
+#include <clocale>
+#include <cstdio>
 #include <string>
 
 class COMMA_DECIMAL_LOCALE_SCOPE {
 public:
-    COMMA_DECIMAL_LOCALE_SCOPE();
-    ~COMMA_DECIMAL_LOCALE_SCOPE();
+    COMMA_DECIMAL_LOCALE_SCOPE() {
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        previous_ = current ? current : "C";
+        if (std::setlocale(LC_NUMERIC, comma_decimal_locale().c_str())) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+            active_ = std::string(buf) == "1,5";
+        }
+    }
+    ~COMMA_DECIMAL_LOCALE_SCOPE() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
     COMMA_DECIMAL_LOCALE_SCOPE(const COMMA_DECIMAL_LOCALE_SCOPE&) = delete;
     COMMA_DECIMAL_LOCALE_SCOPE& operator=(const COMMA_DECIMAL_LOCALE_SCOPE&) = delete;
 
