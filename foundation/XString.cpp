@@ -1,5 +1,6 @@
 #include "foundation/XString.h"
 
+#include "foundation/FoundationHooks.h"
 #include "foundation/c_number.h"
 #include "foundation/number_text.h"
 
@@ -507,4 +508,9 @@ CString printf_format_for(const char* sample) {
     size_t point = s.find('.');
     int decimals = point == std::string::npos ? 0 : static_cast<int>(s.size() - point - 1);
     return c_format("%%%d.%dlf", static_cast<int>(s.size()), decimals);
+}
+
+CString load_resource_string(unsigned id) {
+    auto& load = foundation_hooks().load_string_resource;
+    return load ? load(id) : CString();
 }

@@ -183,3 +183,5 @@ XString repeat_char(char c, int n);
 XString repeat_text(const char* text, int n);
 // "%<length>.<digits after the first '.'>lf" of the sample: '12.345' gives '%6.3lf'.
 CString printf_format_for(const char* sample);
+// The application's string resource id; empty when there is none.
+CString load_resource_string(unsigned id);
