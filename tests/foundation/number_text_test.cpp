@@ -160,7 +160,7 @@ TEST(NumberText, MatchesPrintfOnRandomReals) {
 }
 
 TEST(NumberText, IgnoresACommaDecimalLocale) {
-    COMMA_DECIMAL_LOCALE_SCOPE comma;
+    CommaDecimalLocaleScope comma;
     ASSERT_TRUE(comma.active()) << "no comma-decimal locale could be installed";
     EXPECT_EQ(format_real_trimmed(1234.5678, 2), "1234.57");
     EXPECT_EQ(real_to_text(0.1), "0.1");
