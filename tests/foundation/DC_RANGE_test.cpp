@@ -1,6 +1,8 @@
 #include "foundation/DC_RANGE.h"
 
 #include "foundation/ITEM_LIST.h"
+#include "foundation/item_text.h"
+#include "support/foundation_comma_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,20 @@ TEST(DC_RANGE, ParseRangesIntoRefusesRangesOutsideTheDomain) {
     EXPECT_EQ(out.size(), 255u);
     EXPECT_TRUE(parse_ranges_into(out, list_of("4-99999"), k_dcode_number_domain));
     EXPECT_EQ(out.size(), 99996u);
+}
+
+TEST(DC_RANGE, IgnoresACommaDecimalLocale) {
+    CommaDecimalLocaleScope comma;
+    ASSERT_TRUE(comma.active()) << "no comma-decimal locale could be installed";
+    std::set<int> out;
+    EXPECT_TRUE(parse_ranges_into(out, list_of("1-3, 5"), k_layer_number_domain));
+    EXPECT_EQ(ranges_text_from_set(out), "1-3, 5");
+    ITEM_LIST list;
+    list.text = "W=2.5, N=(1.5)";
+    double w = 0;
+    EXPECT_TRUE(item_real_in_range(CString("W=2.5"), &w, 0, 3));
+    EXPECT_EQ(w, 2.5);
+    EXPECT_EQ(list.find_value("N"), "1.5");
 }
 
 } // namespace
