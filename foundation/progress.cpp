@@ -88,20 +88,15 @@ CString PROGRESS_CONTEXT::compose(const char* detail) const {
 void progress_set_prefix(const char* format, ...) {
     if (!g_progress_top)
         return;
-    va_list args;
-    va_start(args, format);
-    g_progress_top->prefix = format_string_v(format, args);
-    va_end(args);
+    FORMAT_VARARGS(text, format);
+    g_progress_top->prefix = text;
     g_progress_top->callback(g_progress_top->prefix);
 }
 
 bool progress_printf(const char* format, ...) {
     if (!g_progress_top)
         return false;
-    va_list args;
-    va_start(args, format);
-    CString text = format_string_v(format, args);
-    va_end(args);
+    FORMAT_VARARGS(text, format);
     return g_progress_top->callback(text);
 }
 
