@@ -1,3 +1,6 @@
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/FoundationHooks.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 #include "platform/ui/AbortKeyFilter.h"
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,6 +139,49 @@ TEST_F(QtSinkTest, AbortKeysAreSeenByThePoll) {
         EXPECT_EQ(poll_user_abort(), k.aborts) << k.key;
         EXPECT_FALSE(poll_user_abort());
     }
+}
+
+TEST_F(QtSinkTest, EscPressedDuringALongLoopAbortsItAndKeepsWhatWasCommitted) {
+    std::vector<int> pending, committed;
+    foundation_hooks().commit_pending = [&](bool, bool) {
+        committed.insert(committed.end(), pending.begin(), pending.end());
+        pending.clear();
+        return static_cast<int>(committed.size());
+    };
+    foundation_hooks().clear_pending = [&] { pending.clear(); };
+    QWidget target;
+    bool ok = run_guarded([&] {
+        WORKING_GUARD guard;
+        for (int i = 0; i < 1000; ++i) {
+            pending.push_back(i);
+            // The key arrives through the event queue, as a real press would.
+            if (i == 20)
+                QCoreApplication::postEvent(
+                    &target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            throw_if_user_abort();
+        }
+    });
+    foundation_hooks() = FoundationHooks();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(committed.size(), 21u);
+    EXPECT_EQ(g_status_text, "Aborted");
+    EXPECT_EQ(g_last_error_code, -1);
+}
+
+TEST_F(QtSinkTest, CancelInTheDialogEndsTheOperationAtItsNextPoll) {
+    bool ok = run_guarded([] {
+        PROGRESS_SCOPE scope("Import", true, true);
+        auto* dialog = dynamic_cast<QtProgressDialog*>(g_progress_dialog);
+        ASSERT_NE(dialog, nullptr);
+        // The click runs the dialog's handler, which must not throw through Qt.
+        dialog->cancel_button()->click();
+        EXPECT_TRUE(dialog->cancelled());
+        progress_printf("Layer %d", 2);
+        ADD_FAILURE() << "the poll after Cancel returned";
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(g_status_text, "Aborted");
+    EXPECT_EQ(g_progress_dialog, nullptr);
 }
 
 TEST_F(QtSinkTest, ProgressDialogCancelOnlyMarksTheDialog) {
