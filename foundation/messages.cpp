@@ -1,5 +1,6 @@
 #include "foundation/messages.h"
 
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/progress.h"
 #include "platform/MessageSink.h"
@@ -23,6 +24,33 @@ bool ask_with_suffix(const CString& text, const char* suffix) {
 }
 
 } // namespace
+
+namespace {
+
+const char* const k_mode_names[] = {"Background", "Batch", "Interactive", "Detailed"};
+
+} // namespace
+
+void set_messages_mode(int level) {
+    if (level < -1 || level > 2 || level == g_verbosity)
+        return;
+    if (level == -1)
+        count_redraw_lock(true);
+    else if (g_verbosity == -1)
+        count_redraw_lock(false);
+    g_verbosity = static_cast<signed char>(level);
+}
+
+const char* messages_mode_name(int level) {
+    return level >= -1 && level <= 2 ? k_mode_names[level + 1] : nullptr;
+}
+
+int messages_mode_from_name(const char* name) {
+    for (int level = -1; level <= 2; ++level)
+        if (name && CString(name).CompareNoCase(k_mode_names[level + 1]) == 0)
+            return level;
+    return -2;
+}
 
 void set_status_text(const char* text) {
     if (!text || !*text) {
