@@ -107,16 +107,26 @@ bool progress_detail(const char* text) {
     return true;
 }
 
-void progress_detail_throttled(const char* text) {
-    if (!g_progress_top || !progress_interval_elapsed())
-        return;
+namespace {
+
+// The part of a throttled report after the throttle let it through.
+void show_due_detail(const char* text) {
     progress_detail(text);
     if (g_progress_top->callback == status_progress_callback)
         throw_if_user_abort();
 }
 
+} // namespace
+
+void progress_detail_throttled(const char* text) {
+    if (g_progress_top && progress_interval_elapsed())
+        show_due_detail(text);
+}
+
 void progress_count_throttled(int n) {
-    progress_detail_throttled(format_string("%d", n));
+    // Counting loops call this every 32 items: ask the throttle before formatting anything.
+    if (g_progress_top && progress_interval_elapsed())
+        show_due_detail(format_string("%d", n));
 }
 
 CString progress_elapsed_text() {
