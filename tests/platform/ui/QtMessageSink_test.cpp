@@ -1,5 +1,6 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/MAIN_THREAD_QUEUE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -196,6 +199,27 @@ TEST_F(QtSinkTest, ProgressDialogCancelOnlyMarksTheDialog) {
     EXPECT_TRUE(dialog->cancelled());
     EXPECT_EQ(dialog->text(), "Aborting...");
     EXPECT_FALSE(progress_printf("Layer %d", 2));
+}
+
+TEST_F(QtSinkTest, IdleTimeRunsJobsPostedFromOtherThreads) {
+    const std::thread::id main_thread = std::this_thread::get_id();
+    std::vector<int> order;
+    bool on_main = true;
+    std::thread poster([&] {
+        for (int i = 0; i < 3; ++i)
+            MAIN_THREAD_QUEUE::instance().post([&, i] {
+                on_main = on_main && std::this_thread::get_id() == main_thread;
+                order.push_back(i);
+                return true;
+            });
+    });
+    poster.join();
+    QElapsedTimer clock;
+    clock.start();
+    while (order.size() < 3 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(on_main);
 }
 
 TEST_F(QtSinkTest, NumberTextStaysLocaleProofAfterTheGuiStarts) {
