@@ -155,8 +155,15 @@ void process_group(const ELEMENT_VISITOR& region_visitor, const ELEMENT_VISITOR&
             break;
         }
     }
-    if (!skip && item_visitor && r->is_leaf())
-        process_items(r, item_visitor);
+    if (!skip && item_visitor && r->is_leaf()) {
+        try {
+            process_items(r, item_visitor);
+        } catch (...) {
+            // The items already moved or deleted leave the group's counts and box behind.
+            finish_current_region();
+            throw;
+        }
+    }
     finish_current_region();
 }
 

@@ -140,7 +140,12 @@ bool process_sublayer_kinds(bool frame, const KIND_ACTIONS& actions, LIST_HOLDER
                 if (action && r->is_visible_filtered() && (test = item_selector(frame, r)) &&
                     !filter_refuses(r)) {
                     g_current_block = r;
-                    stopped = !process_kind_items(r, action, test);
+                    try {
+                        stopped = !process_kind_items(r, action, test);
+                    } catch (...) {
+                        finish_current_region();
+                        throw;
+                    }
                 }
             }
         }
