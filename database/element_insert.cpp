@@ -48,6 +48,22 @@ bool add_arc_item(const lARC& arc) {
     return true;
 }
 
+bool add_polygon_item(lPOLYGROUP* group) {
+    if (!group)
+        return false;
+    if (group->is_empty()) {
+        delete group;
+        return false;
+    }
+    auto* item = new POLY_ITEM;
+    item->group.polygons = group->polygons;
+    item->group.tag = group->tag;
+    group->polygons = nullptr;
+    delete group;
+    cursor_insert_item(item);
+    return true;
+}
+
 bool add_pad(lPOINT point) {
     EL_PLACE{g_target_table, g_element_value.layer, g_element_value.sublayer}.add_region(
         KIND_PAD, g_element_value.slot);

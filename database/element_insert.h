@@ -14,6 +14,9 @@ void cursor_insert_item(ITEM_LINK* item);
 bool add_pad_item(lPOINT point);
 bool add_trace_item(const END_PTS& segment);
 bool add_arc_item(const lARC& arc);
+// Takes ownership of the group record: an empty group is freed and nothing is added; otherwise
+// a new polygon item takes over its polygons and tag word and the record is freed.
+bool add_polygon_item(lPOLYGROUP* group);
 // Adds a pad or trace at the current value's layer and sublayer in g_target_table.
 bool add_pad(lPOINT point);
 bool add_trace(const END_PTS& segment);

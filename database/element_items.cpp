@@ -28,6 +28,15 @@ template <class T> void free_plain(ITEM_LINK* item) {
     delete record;
 }
 
+POLY_ITEM* copy_polygon(const ITEM_LINK* item) {
+    const auto* from = static_cast<const POLY_ITEM*>(item);
+    auto* copy = new POLY_ITEM;
+    copy->group.assign_copy(from->group);
+    copy->group.next = nullptr;
+    g_db_services.copy_props(copy->props, from->props);
+    return copy;
+}
+
 lPOINT greater_point(lPOINT a, lPOINT b) {
     return compare_points(a, b) >= 0 ? a : b;
 }
@@ -49,6 +58,8 @@ ITEM_LINK* free_item(int kind, ITEM_LINK* item) {
         free_plain<ARC_ITEM>(item);
         break;
     case KIND_POLYGON:
+        free_plain<POLY_ITEM>(item);
+        break;
     case KIND_PATH:
     case KIND_COMPONENT:
         if (const ITEM_KIND_OPS* ops = kind_ops(kind); ops->free_item)
@@ -71,6 +82,8 @@ ITEM_LINK* copy_item(int kind, const ITEM_LINK* item) {
         return copy_plain<TRACE_ITEM>(item);
     case KIND_ARC:
         return copy_plain<ARC_ITEM>(item);
+    case KIND_POLYGON:
+        return copy_polygon(item);
     default:
         if (const ITEM_KIND_OPS* ops = kind_ops(kind); ops && ops->copy_item)
             return ops->copy_item(item);
@@ -88,6 +101,10 @@ lRECT item_extent(int kind, const ITEM_LINK* item) {
         return lRECT(static_cast<const TRACE_ITEM*>(item)->seg);
     case KIND_ARC:
         return static_cast<const ARC_ITEM*>(item)->arc.bounding_box();
+    case KIND_POLYGON: {
+        const lPOLY* outline = static_cast<const POLY_ITEM*>(item)->group.outline();
+        return outline ? outline->box : lRECT();
+    }
     default:
         if (const ITEM_KIND_OPS* ops = kind_ops(kind); ops && ops->extent)
             return ops->extent(item);
@@ -108,6 +125,13 @@ lPOINT item_reference_point(int kind, const ITEM_LINK* item) {
     case KIND_ARC: {
         const lARC& a = static_cast<const ARC_ITEM*>(item)->arc;
         return greater_point(a.start_abs(), a.end_abs());
+    }
+    case KIND_POLYGON: {
+        const lPOLY* outline = static_cast<const POLY_ITEM*>(item)->group.outline();
+        if (!outline || outline->count == 0)
+            return lPOINT();
+        const int32_t* v = outline->vertex_ptr(0);
+        return lPOINT(v[0], v[1]);
     }
     default:
         if (const ITEM_KIND_OPS* ops = kind_ops(kind); ops && ops->reference_point)
@@ -131,6 +155,9 @@ void translate_item(int kind, ITEM_LINK* item, lPOINT offset) {
         // The ends are stored relative to the centre, so only the centre moves.
         static_cast<ARC_ITEM*>(item)->arc.centre += offset;
         break;
+    case KIND_POLYGON:
+        static_cast<POLY_ITEM*>(item)->group.translate(offset);
+        break;
     default:
         if (const ITEM_KIND_OPS* ops = kind_ops(kind); ops && ops->translate)
             ops->translate(item, offset);
@@ -146,6 +173,9 @@ bool items_equal(int kind, const ITEM_LINK* a, const ITEM_LINK* b) {
         return static_cast<const TRACE_ITEM*>(a)->seg == static_cast<const TRACE_ITEM*>(b)->seg;
     case KIND_ARC:
         return static_cast<const ARC_ITEM*>(a)->arc.same_as(static_cast<const ARC_ITEM*>(b)->arc);
+    case KIND_POLYGON:
+        return static_cast<const POLY_ITEM*>(a)->group.equals(
+            static_cast<const POLY_ITEM*>(b)->group);
     default:
         if (const ITEM_KIND_OPS* ops = kind_ops(kind); ops && ops->equals)
             return ops->equals(a, b);
@@ -161,6 +191,8 @@ int32_t* item_net_word(int kind, ITEM_LINK* item) {
         return &static_cast<TRACE_ITEM*>(item)->net;
     case KIND_ARC:
         return &static_cast<ARC_ITEM*>(item)->net;
+    case KIND_POLYGON:
+        return &static_cast<POLY_ITEM*>(item)->group.tag;
     default:
         if (const ITEM_KIND_OPS* ops = kind_ops(kind); ops && ops->net_word)
             return ops->net_word(item);
@@ -176,6 +208,8 @@ PROP_LIST* item_props(int kind, ITEM_LINK* item) {
         return &static_cast<TRACE_ITEM*>(item)->props;
     case KIND_ARC:
         return &static_cast<ARC_ITEM*>(item)->props;
+    case KIND_POLYGON:
+        return &static_cast<POLY_ITEM*>(item)->props;
     default:
         if (const ITEM_KIND_OPS* ops = kind_ops(kind); ops && ops->props)
             return ops->props(item);

@@ -8,6 +8,7 @@
 #include "database/PROP_LIST.h"
 #include "geometry/geometry_types.h"
 #include "geometry/lARC.h"
+#include "geometry/lPOLYGROUP.h"
 
 #include <cstdint>
 
@@ -55,9 +56,17 @@ struct ARC_ITEM : ITEM_LINK {
     PROP_LIST props;
 };
 
-// Operations on the items of kinds 3, 4 and 5, installed by the polygon, routing-path and
-// component code. An entry left null makes the store treat the item as having no geometry:
-// its box is empty, it cannot be copied and it is freed as a bare ITEM_LINK.
+// A polygon with its holes. The group's own next link stays null (items link through ITEM_LINK);
+// its tag word is the item's net word, so `group` goes straight to every group operation.
+struct POLY_ITEM : ITEM_LINK {
+    lPOLYGROUP group; // owns its polygons
+    PROP_LIST props;
+};
+
+// Operations on the items of kinds 4 and 5, installed by the routing-path and component code,
+// and the frame tests of kinds 3 to 5, installed by the polygon-set code. An entry left null
+// makes the store treat the item as having no such geometry: its box is empty, it cannot be
+// copied and it is freed as a bare ITEM_LINK. Polygons (kind 3) are handled here directly.
 struct ITEM_KIND_OPS {
     void (*free_item)(ITEM_LINK* item);
     ITEM_LINK* (*copy_item)(const ITEM_LINK* item); // deep copy, next link null

@@ -283,3 +283,29 @@ TEST_F(ElementTables, StrokeFontTextCountsOne) {
 }
 
 } // namespace
+
+namespace {
+
+class PolygonItems : public DatabaseTestEnv {};
+
+TEST_F(PolygonItems, AddCopyTranslateAndFree) {
+    REGION* r = EL_PLACE{0, 3, 0}.add_region(KIND_POLYGON, 25);
+    EXPECT_EQ(r->slot, NO_SLOT);
+    EXPECT_TRUE(add_polygon_item(new_poly_group(new lPOLY(lRECT(0, 0, 10, 20)))));
+    EXPECT_FALSE(add_polygon_item(new lPOLYGROUP()));
+    EXPECT_EQ(r->item_count(), 1);
+    EXPECT_EQ(r->box, lRECT(0, 0, 10, 20));
+    EXPECT_EQ(*item_net_word(KIND_POLYGON, r->first_item()), NET_NONE);
+    EXPECT_EQ(g_shape_use_count, 1);
+    ITEM_LINK* copy = copy_item(KIND_POLYGON, r->first_item());
+    EXPECT_TRUE(items_equal(KIND_POLYGON, copy, r->first_item()));
+    translate_item(KIND_POLYGON, copy, lPOINT(5, 5));
+    EXPECT_EQ(item_extent(KIND_POLYGON, copy), lRECT(5, 5, 15, 25));
+    EXPECT_FALSE(items_equal(KIND_POLYGON, copy, r->first_item()));
+    free_item(KIND_POLYGON, copy);
+    EXPECT_EQ(layer(0, 3).translate(lPOINT(1, 1)), 1);
+    r->recompute_extent();
+    EXPECT_EQ(r->box, lRECT(1, 1, 11, 21));
+}
+
+} // namespace
