@@ -1,0 +1,782 @@
+#include "database/aperture_primitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/round_to_int.h"
+#include "geometry/geometry_types.h"
+
+namespace {
+
+constexpr int32_t kArcMarker = 0x7FFFFFFF;
+constexpr uint32_t kRingHeaderWords = 11;
+
+int32_t rd(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The size of the record at `rec`, never reading past `available` bytes; 0 when the record is
+// unknown or does not fit.
+uint32_t bounded_size(const PRIM_TYPE* rec, uint32_t available) {
+    if (available < 4)
+        return 0;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(rec);
+    uint32_t n = 0;
+    switch (rec->type) {
+    case PRIM_CIRCLE:
+        n = 16;
+        break;
+    case PRIM_RECT:
+    case PRIM_RING:
+        n = 20;
+        break;
+    case PRIM_LINE_SQUARE:
+    case PRIM_LINE_ROUND:
+        n = 24;
+        break;
+    case PRIM_OUTLINE:
+    case PRIM_OUTLINE2:
+        n = 4 + 8u * rec->vertices;
+        break;
+    case PRIM_ARC:
+    case PRIM_ARC2:
+        n = 40;
+        break;
+    case PRIM_POLYSET: {
+        if (available < 8)
+            return 0;
+        const uint32_t rings = static_cast<uint32_t>(rd(p + 4));
+        uint64_t off = 8;
+        for (uint32_t i = 0; i < rings; ++i) {
+            if (off + 44 > available)
+                return 0;
+            const uint32_t words = static_cast<uint32_t>(rd(p + off + 4));
+            off += 44 + 4ull * words;
+            if (off > available)
+                return 0;
+        }
+        n = static_cast<uint32_t>(off);
+        break;
+    }
+    case PRIM_FILLER: {
+        if (available < 6)
+            return 0;
+        uint32_t v;
+        std::memcpy(&v, p + 2, 4);
+        n = v;
+        if (n < 8 || n % 4)
+            return 0;
+        break;
+    }
+    default:
+        return 0;
+    }
+    return n <= available ? n : 0;
+}
+
+void box_of_points(lRECT& box, const int32_t* xy, int n) {
+    for (int i = 0; i < n; ++i)
+        box.include_point(xy[2 * i], xy[2 * i + 1]);
+}
+
+int32_t scaled(int32_t v, double f) {
+    return round_to_int(v * f);
+}
+
+// Calls fn(x&, y&) for every coordinate pair of a vertex array of `words` words; arc vertices
+// give their centre and their point. The radius is handed to `radius_fn` when given.
+template <class F, class R>
+void for_each_vertex_word(int32_t* w, uint32_t words, F&& fn, R&& radius_fn) {
+    uint32_t i = 0;
+    while (i + 1 < words) {
+        if (w[i] == kArcMarker && i + 7 <= words) {
+            fn(w[i + 1], w[i + 2]);
+            radius_fn(w[i + 3]);
+            fn(w[i + 5], w[i + 6]);
+            i += 7;
+        } else {
+            fn(w[i], w[i + 1]);
+            i += 2;
+        }
+    }
+}
+
+template <class F, class R> void for_each_polyset_point(PRIM_TYPE* rec, F&& fn, R&& radius_fn) {
+    uint8_t* p = reinterpret_cast<uint8_t*>(rec);
+    const uint32_t rings = static_cast<uint32_t>(rec->body()[0]);
+    uint32_t off = 8;
+    for (uint32_t r = 0; r < rings; ++r) {
+        int32_t* head = reinterpret_cast<int32_t*>(p + off);
+        const uint32_t words = static_cast<uint32_t>(head[1]);
+        int32_t* w = head + kRingHeaderWords;
+        for_each_vertex_word(w, words, fn, radius_fn);
+        // Keep the ring's stored box in step with its points.
+        lRECT box;
+        for_each_vertex_word(
+            w, words, [&](int32_t& x, int32_t& y) { box.include_point(x, y); }, [](int32_t&) {});
+        head[6] = box.xmin;
+        head[7] = box.ymin;
+        head[8] = box.xmax;
+        head[9] = box.ymax;
+        off += 44 + 4 * words;
+    }
+}
+
+} // namespace
+
+uint32_t PRIM_TYPE::size() const {
+    // Records live inside their lists; the outer walks bound them.
+    return bounded_size(this, 0xFFFFFFFFu);
+}
+
+std::vector<uint32_t> PRIM_TYPE::copy() const {
+    const uint32_t n = size();
+    std::vector<uint32_t> out((n + 3) / 4);
+    std::memcpy(out.data(), this, n);
+    return out;
+}
+
+uint32_t next_primitive(const PRIM_TYPE*& cursor) {
+    const uint32_t n = cursor->size();
+    if (n)
+        cursor = reinterpret_cast<const PRIM_TYPE*>(reinterpret_cast<const uint8_t*>(cursor) + n);
+    return n;
+}
+
+bool primitive_list_well_formed(const PRIM_LIST_HEADER* list, uint32_t available_bytes) {
+    if (!list || available_bytes < list->bytes)
+        return false;
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(first_primitive(list));
+    uint32_t off = 0;
+    uint32_t n = 0;
+    while (off < list->bytes) {
+        const uint32_t s =
+            bounded_size(reinterpret_cast<const PRIM_TYPE*>(base + off), list->bytes - off);
+        if (s == 0)
+            return false;
+        off += s;
+        ++n;
+    }
+    return n == list->count;
+}
+
+void PRIM_TYPE::scale(double f) {
+    int32_t* b = body();
+    switch (type) {
+    case PRIM_CIRCLE:
+        for (int i = 0; i < 3; ++i)
+            b[i] = scaled(b[i], f);
+        break;
+    case PRIM_RECT:
+    case PRIM_RING:
+        for (int i = 0; i < 4; ++i)
+            b[i] = scaled(b[i], f);
+        break;
+    case PRIM_LINE_SQUARE:
+    case PRIM_LINE_ROUND:
+        for (int i = 0; i < 5; ++i)
+            b[i] = scaled(b[i], f);
+        // A line that shrank to a point is drawn as the round dot of its width.
+        if (b[1] == b[3] && b[2] == b[4]) {
+            const int32_t w = b[0], x = b[1], y = b[2];
+            type = PRIM_CIRCLE;
+            b[0] = w;
+            b[1] = x;
+            b[2] = y;
+            // The record shrank from 24 to 16 bytes; the rest becomes a filler record.
+            PRIM_TYPE* filler = reinterpret_cast<PRIM_TYPE*>(reinterpret_cast<uint8_t*>(this) + 16);
+            filler->polarity = 1;
+            filler->type = PRIM_FILLER;
+            const uint32_t fill = 8;
+            std::memcpy(reinterpret_cast<uint8_t*>(filler) + 2, &fill, 4);
+        }
+        break;
+    case PRIM_OUTLINE:
+    case PRIM_OUTLINE2:
+        for (int i = 0; i < 2 * vertices; ++i)
+            b[i] = scaled(b[i], f);
+        break;
+    case PRIM_ARC:
+    case PRIM_ARC2:
+        for (int i = 0; i < 8; ++i)
+            b[i] = scaled(b[i], f);
+        break;
+    case PRIM_POLYSET:
+        for_each_polyset_point(
+            this,
+            [&](int32_t& x, int32_t& y) {
+                x = scaled(x, f);
+                y = scaled(y, f);
+            },
+            [&](int32_t& r) { r = scaled(r, f); });
+        break;
+    default:
+        break;
+    }
+}
+
+void PRIM_TYPE::translate(int32_t dx, int32_t dy) {
+    int32_t* b = body();
+    auto move = [&](int32_t& x, int32_t& y) {
+        x += dx;
+        y += dy;
+    };
+    switch (type) {
+    case PRIM_CIRCLE:
+        move(b[1], b[2]);
+        break;
+    case PRIM_RECT:
+    case PRIM_RING:
+        move(b[2], b[3]);
+        break;
+    case PRIM_LINE_SQUARE:
+    case PRIM_LINE_ROUND:
+        move(b[1], b[2]);
+        move(b[3], b[4]);
+        break;
+    case PRIM_OUTLINE:
+    case PRIM_OUTLINE2:
+        for (int i = 0; i < vertices; ++i)
+            move(b[2 * i], b[2 * i + 1]);
+        break;
+    case PRIM_ARC:
+    case PRIM_ARC2:
+        move(b[5], b[6]); // relative ends stay
+        break;
+    case PRIM_POLYSET:
+        for_each_polyset_point(this, move, [](int32_t&) {});
+        break;
+    default:
+        break;
+    }
+}
+
+void PRIM_TYPE::init_line() {
+    polarity = 1;
+    type = PRIM_LINE_SQUARE;
+    vertices = 0;
+    std::fill(body(), body() + 5, 0);
+}
+
+void primitive_bounding_box(const PRIM_TYPE* rec, lRECT& box) {
+    const int32_t* b = rec->body();
+    switch (rec->type) {
+    case PRIM_CIRCLE:
+    case PRIM_RING: {
+        const int32_t h = b[0] / 2, cx = rec->type == PRIM_CIRCLE ? b[1] : b[2],
+                      cy = rec->type == PRIM_CIRCLE ? b[2] : b[3];
+        box.include(lRECT(cx - h, cy - h, cx - h + b[0], cy - h + b[0]));
+        break;
+    }
+    case PRIM_RECT: {
+        const int32_t hw = b[0] / 2, hh = b[1] / 2;
+        box.include(lRECT(b[2] - hw, b[3] - hh, b[2] - hw + b[0], b[3] - hh + b[1]));
+        break;
+    }
+    case PRIM_LINE_SQUARE: {
+        // The rectangle of the width along the segment.
+        const double dx = b[3] - b[1], dy = b[4] - b[2];
+        const double len = std::hypot(dx, dy);
+        const double nx = len > 0 ? -dy / len * b[0] / 2 : b[0] / 2.0;
+        const double ny = len > 0 ? dx / len * b[0] / 2 : 0;
+        for (int e = 0; e < 2; ++e) {
+            const double x = b[1 + 2 * e], y = b[2 + 2 * e];
+            box.include_point(round_to_int(x + nx), round_to_int(y + ny));
+            box.include_point(round_to_int(x - nx), round_to_int(y - ny));
+        }
+        if (len == 0) {
+            const int32_t h = b[0] / 2;
+            box.include(lRECT(b[1] - h, b[2] - h, b[1] + h, b[2] + h));
+        }
+        break;
+    }
+    case PRIM_LINE_ROUND: {
+        const int32_t h = b[0] / 2;
+        lRECT seg;
+        seg.include_point(b[1], b[2]);
+        seg.include_point(b[3], b[4]);
+        box.include(lRECT(seg.xmin - h, seg.ymin - h, seg.xmax + h, seg.ymax + h));
+        break;
+    }
+    case PRIM_OUTLINE:
+    case PRIM_OUTLINE2:
+        box_of_points(box, b, rec->vertices);
+        break;
+    case PRIM_ARC:
+    case PRIM_ARC2: {
+        // Conservative: the full circle of the arc grown by half the stroke width.
+        const int32_t r = b[7] + b[0] / 2;
+        const int32_t cx = b[5], cy = b[6];
+        box.include(lRECT(cx - r, cy - r, cx + r, cy + r));
+        break;
+    }
+    case PRIM_POLYSET: {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(rec);
+        const uint32_t rings = static_cast<uint32_t>(b[0]);
+        uint32_t off = 8;
+        for (uint32_t r = 0; r < rings; ++r) {
+            const int32_t* head = reinterpret_cast<const int32_t*>(p + off);
+            box.include(lRECT(head[6], head[7], head[8], head[9]));
+            off += 44 + 4 * static_cast<uint32_t>(head[1]);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool for_each_primitive(const PRIM_LIST_HEADER* list, PRIM_CALLBACK fn, void* argument) {
+    return for_each_primitive_fn(list,
+                                 [&](const PRIM_TYPE* rec) { return fn(rec, list, argument); });
+}
+
+void dark_bounding_box(const PRIM_LIST_HEADER* list, lRECT& box) {
+    for_each_primitive_fn(list, [&](const PRIM_TYPE* rec) {
+        if (rec->polarity)
+            primitive_bounding_box(rec, box);
+        return true;
+    });
+}
+
+void all_bounding_box(const PRIM_LIST_HEADER* list, lRECT& box) {
+    for_each_primitive_fn(list, [&](const PRIM_TYPE* rec) {
+        primitive_bounding_box(rec, box);
+        return true;
+    });
+}
+
+bool compact_primitive_list(PRIM_LIST_HEADER* list) {
+    uint8_t* base = reinterpret_cast<uint8_t*>(first_primitive(list));
+    uint32_t read = 0, write = 0, count = 0;
+    while (read < list->bytes) {
+        PRIM_TYPE* rec = reinterpret_cast<PRIM_TYPE*>(base + read);
+        const uint32_t n = bounded_size(rec, list->bytes - read);
+        if (n == 0)
+            return false;
+        if (rec->type != PRIM_FILLER) {
+            if (write != read)
+                std::memmove(base + write, base + read, n);
+            write += n;
+            ++count;
+        }
+        read += n;
+    }
+    list->bytes = write;
+    list->count = count;
+    return true;
+}
+
+namespace {
+
+bool is_end_circle(const PRIM_TYPE* c, const PRIM_TYPE* line, int end) {
+    const int32_t* cb = c->body();
+    const int32_t* lb = line->body();
+    return c->type == PRIM_CIRCLE && cb[0] == lb[0] && cb[1] == lb[1 + 2 * end] &&
+           cb[2] == lb[2 + 2 * end];
+}
+
+} // namespace
+
+void merge_round_lines(PRIM_LIST_HEADER* list) {
+    uint8_t* base = reinterpret_cast<uint8_t*>(first_primitive(list));
+    uint32_t off = 0;
+    while (off < list->bytes) {
+        PRIM_TYPE* r[3];
+        uint32_t sizes[3];
+        uint32_t o = off;
+        int got = 0;
+        for (; got < 3 && o < list->bytes; ++got) {
+            r[got] = reinterpret_cast<PRIM_TYPE*>(base + o);
+            sizes[got] = bounded_size(r[got], list->bytes - o);
+            if (!sizes[got])
+                return;
+            o += sizes[got];
+        }
+        if (got == 3 && r[0]->polarity == r[1]->polarity) {
+            // Which of the three is the square-ended line?
+            int li = -1;
+            for (int i = 0; i < 3; ++i)
+                if (r[i]->type == PRIM_LINE_SQUARE)
+                    li = i;
+            if (li >= 0) {
+                const PRIM_TYPE* a = r[(li + 1) % 3];
+                const PRIM_TYPE* b = r[(li + 2) % 3];
+                if ((is_end_circle(a, r[li], 0) && is_end_circle(b, r[li], 1)) ||
+                    (is_end_circle(a, r[li], 1) && is_end_circle(b, r[li], 0))) {
+                    uint8_t line[24];
+                    std::memcpy(line, r[li], 24);
+                    line[0] = r[0]->polarity;
+                    line[1] = PRIM_LINE_ROUND;
+                    const uint32_t span = sizes[0] + sizes[1] + sizes[2]; // 24 + 16 + 16
+                    std::memcpy(base + off, line, 24);
+                    std::memmove(base + off + 24, base + off + span, list->bytes - off - span);
+                    list->bytes -= span - 24;
+                    list->count -= 2;
+                    off += 24;
+                    continue;
+                }
+            }
+        }
+        off += sizes[0];
+    }
+}
+
+bool compare_primitive_lists(const PRIM_LIST_HEADER* a, const PRIM_LIST_HEADER* b) {
+    if (!a || !b)
+        return a == b;
+    if (a->count != b->count || a->summary != b->summary || a->bytes != b->bytes)
+        return false;
+    // Records of equal heads and sizes compare by their bodies; an arc compares by its width
+    // and its geometry (centre, ends, radius), which are exactly its stored words.
+    return std::memcmp(first_primitive(a), first_primitive(b), a->bytes) == 0;
+}
+
+bool validate_primitives(const PRIM_LIST_HEADER* list) {
+    return for_each_primitive_fn(list, [](const PRIM_TYPE* rec) {
+        return rec->type != PRIM_RECT || (rec->body()[0] > 0 && rec->body()[1] > 0);
+    });
+}
+
+CString macro_summary_text(const S_HEADER* header) {
+    const char* kind = header->list.summary == 1   ? "paint only"
+                       : header->list.summary == 0 ? "paint+scratch"
+                                                   : "scratch only";
+    CString s;
+    s.Format("primitives=%d, %s", static_cast<int>(header->list.count), kind);
+    return s;
+}
+
+bool is_valid_macro_name(const char* name) {
+    if (!name || !*name || name[0] == '<')
+        return false;
+    return std::strpbrk(name, "*?") == nullptr;
+}
+
+PRIM_LIST_BUFFER::PRIM_LIST_BUFFER() {
+    clear();
+}
+
+void PRIM_LIST_BUFFER::clear() {
+    words_.assign(3, 0);
+    used_ = 0;
+    header()->summary = 1;
+}
+
+PRIM_TYPE* PRIM_LIST_BUFFER::append(uint8_t polarity, uint8_t type, int body_words,
+                                    uint16_t vertices) {
+    const size_t at = words_.size();
+    words_.resize(at + 1 + body_words, 0);
+    PRIM_TYPE* rec = reinterpret_cast<PRIM_TYPE*>(&words_[at]);
+    rec->polarity = polarity;
+    rec->type = type;
+    rec->vertices = vertices;
+    used_ += 4 * (1 + body_words);
+    finish();
+    return rec;
+}
+
+void PRIM_LIST_BUFFER::append_record(const PRIM_TYPE* record) {
+    const uint32_t n = record->size();
+    if (n < 4)
+        return;
+    const size_t at = words_.size();
+    words_.resize(at + n / 4);
+    std::memcpy(&words_[at], record, n);
+    used_ += n;
+    finish();
+}
+
+void PRIM_LIST_BUFFER::append_circle(uint8_t pol, int32_t d, int32_t cx, int32_t cy) {
+    int32_t* b = append(pol, PRIM_CIRCLE, 3)->body();
+    b[0] = d;
+    b[1] = cx;
+    b[2] = cy;
+}
+
+void PRIM_LIST_BUFFER::append_rect(uint8_t pol, int32_t w, int32_t h, int32_t cx, int32_t cy) {
+    int32_t* b = append(pol, PRIM_RECT, 4)->body();
+    b[0] = w;
+    b[1] = h;
+    b[2] = cx;
+    b[3] = cy;
+}
+
+void PRIM_LIST_BUFFER::append_line(uint8_t pol, uint8_t type, int32_t w, int32_t x1, int32_t y1,
+                                   int32_t x2, int32_t y2) {
+    int32_t* b = append(pol, type, 5)->body();
+    b[0] = w;
+    b[1] = x1;
+    b[2] = y1;
+    b[3] = x2;
+    b[4] = y2;
+}
+
+void PRIM_LIST_BUFFER::append_ring(uint8_t pol, int32_t outer, int32_t inner, int32_t cx,
+                                   int32_t cy) {
+    int32_t* b = append(pol, PRIM_RING, 4)->body();
+    b[0] = outer;
+    b[1] = inner;
+    b[2] = cx;
+    b[3] = cy;
+}
+
+void PRIM_LIST_BUFFER::append_outline(uint8_t pol, const std::vector<lPOINT>& v) {
+    const int n = static_cast<int>(v.size());
+    int32_t* b = append(pol, PRIM_OUTLINE, 2 * n, static_cast<uint16_t>(n))->body();
+    for (int i = 0; i < n; ++i) {
+        b[2 * i] = v[i].x;
+        b[2 * i + 1] = v[i].y;
+    }
+}
+
+void PRIM_LIST_BUFFER::finish() {
+    PRIM_LIST_HEADER* h = header();
+    h->bytes = used_;
+    uint32_t count = 0, dark = 0, clear = 0;
+    h->count = 0xFFFFFFFFu; // walk by bytes while counting
+    for_each_primitive_fn(h, [&](const PRIM_TYPE* rec) {
+        ++count;
+        if (rec->type == PRIM_FILLER)
+            return true;
+        (rec->polarity ? dark : clear)++;
+        return true;
+    });
+    h->count = count;
+    h->summary = clear == 0 ? 1 : (dark == 0 ? -1 : 0);
+}
+
+void init_circle_record(PRIM_TYPE* rec, int32_t diameter) {
+    rec->polarity = 1;
+    rec->type = PRIM_CIRCLE;
+    rec->vertices = 0;
+    rec->body()[0] = diameter;
+    rec->body()[1] = rec->body()[2] = 0;
+}
+
+void init_outline4_record(PRIM_TYPE* rec) {
+    rec->polarity = 1;
+    rec->type = PRIM_OUTLINE;
+    rec->vertices = 4;
+    std::fill(rec->body(), rec->body() + 8, 0);
+}
+
+void init_ring_record(PRIM_TYPE* rec, int32_t outer, int32_t inner) {
+    rec->polarity = 1;
+    rec->type = PRIM_RING;
+    rec->vertices = 0;
+    int32_t* b = rec->body();
+    b[0] = outer;
+    b[1] = inner;
+    b[2] = b[3] = 0;
+}
+
+void init_rect_record(PRIM_TYPE* rec) {
+    rec->polarity = 1;
+    rec->type = PRIM_RECT;
+    rec->vertices = 0;
+    std::fill(rec->body(), rec->body() + 4, 0);
+}
+
+void diamond_outline(PRIM_TYPE* rec, int32_t x) {
+    init_outline4_record(rec);
+    std::vector<lPOINT> v;
+    add_outline_vertices(SHAPE_DIAMOND, x, v);
+    for (int i = 0; i < 4; ++i) {
+        rec->body()[2 * i] = v[i].x;
+        rec->body()[2 * i + 1] = v[i].y;
+    }
+}
+
+void octagon_outline(PRIM_TYPE* rec, int32_t x) {
+    rec->polarity = 1;
+    rec->type = PRIM_OUTLINE;
+    rec->vertices = 8;
+    std::vector<lPOINT> v;
+    add_outline_vertices(SHAPE_OCTAGON, x, v);
+    for (int i = 0; i < 8; ++i) {
+        rec->body()[2 * i] = v[i].x;
+        rec->body()[2 * i + 1] = v[i].y;
+    }
+}
+
+void add_outline_vertices(int shape, int32_t x, std::vector<lPOINT>& out) {
+    if (shape == SHAPE_DIAMOND) {
+        const int32_t h = x / 2;
+        out.insert(out.end(), {{x - h, 0}, {0, -h}, {-h, 0}, {0, x - h}});
+    } else if (shape == SHAPE_OCTAGON) {
+        const int32_t a = round_to_int(x / 2.414213562373095);
+        const int32_t p = (a + 1) / 2, q = (x + 1) / 2;
+        out.insert(out.end(),
+                   {{p, q}, {q, p}, {q, -p}, {p, -q}, {-p, -q}, {-q, -p}, {-q, p}, {-p, q}});
+    }
+}
+
+namespace {
+
+// The fixed designs are drawn at size 10000.
+void question_mark_design(PRIM_LIST_BUFFER& b) {
+    b.clear();
+    b.append_ring(1, 10000, 8750, 0, 0);
+    const int32_t pts[6][2] = {{0, -1667},   {0, 0},        {2333, 1833},
+                               {1167, 3000}, {-1167, 3000}, {-2333, 1833}};
+    for (int i = 0; i < 5; ++i)
+        b.append_line(1, PRIM_LINE_ROUND, 500, pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]);
+    b.append_circle(1, 1000, 0, -3000);
+}
+
+void target_design(PRIM_LIST_BUFFER& b, int type) {
+    b.clear();
+    switch (type) {
+    case 0:
+        b.append_ring(1, 10000, 6875, 0, 0);
+        b.append_circle(1, 4375, 0, 0);
+        b.append_line(0, PRIM_LINE_SQUARE, 625, 0, -5000, 0, 5000);
+        b.append_line(0, PRIM_LINE_SQUARE, 625, -5000, 0, 5000, 0);
+        break;
+    case 1:
+        b.append_ring(1, 6875, 4375, 0, 0);
+        b.append_line(1, PRIM_LINE_SQUARE, 625, 0, -5000, 0, 5000);
+        b.append_line(1, PRIM_LINE_SQUARE, 625, -5000, 0, 5000, 0);
+        break;
+    case 7:
+        b.append_line(1, PRIM_LINE_SQUARE, 625, -5000, 4688, 5000, 4688);
+        b.append_line(1, PRIM_LINE_SQUARE, 625, -5000, -4688, 5000, -4688);
+        b.append_line(1, PRIM_LINE_SQUARE, 625, -4688, -5000, -4688, 5000);
+        b.append_line(1, PRIM_LINE_SQUARE, 625, 4688, -5000, 4688, 5000);
+        break;
+    case 9:
+        b.append_ring(1, 10000, 8750, 0, 0);
+        b.append_line(1, PRIM_LINE_SQUARE, 500, -3313, -3313, 3313, 3313);
+        b.append_line(1, PRIM_LINE_SQUARE, 500, -3313, 3313, 3313, -3313);
+        break;
+    case 10:
+        b.append_line(1, PRIM_LINE_SQUARE, 500, -4823, -4823, 4823, 4823);
+        b.append_line(1, PRIM_LINE_SQUARE, 500, -4823, 4823, 4823, -4823);
+        break;
+    case 11:
+    case 12:
+    case 13:
+    case 14: {
+        // The arrow along +x, turned by quarter turns for 12 to 14.
+        lPOINT tri[3] = {{0, 0}, {-2500, -2000}, {-2500, 2000}};
+        lPOINT centre{-3700, 0};
+        int32_t w = 2600, h = 750;
+        for (int q = 11; q < type; ++q) {
+            for (auto& p : tri)
+                p = {-p.y, p.x};
+            centre = {-centre.y, centre.x};
+            std::swap(w, h);
+        }
+        b.append_outline(1, {tri[0], tri[1], tri[2]});
+        b.append_rect(1, w, h, centre.x, centre.y);
+        break;
+    }
+    default:
+        b.append_ring(1, 5000, 4375, 0, 0);
+        b.append_ring(1, 2500, 1875, 0, 0);
+        b.append_line(1, PRIM_LINE_ROUND, 312, 0, -4844, 0, 4844);
+        b.append_line(1, PRIM_LINE_ROUND, 312, -4844, 0, 4844, 0);
+        break;
+    }
+}
+
+void scale_list(PRIM_LIST_HEADER* list, double factor) {
+    uint8_t* base = reinterpret_cast<uint8_t*>(first_primitive(list));
+    uint32_t off = 0;
+    while (off < list->bytes) {
+        PRIM_TYPE* rec = reinterpret_cast<PRIM_TYPE*>(base + off);
+        const uint32_t n = bounded_size(rec, list->bytes - off);
+        if (!n)
+            break;
+        rec->scale(factor);
+        off += n;
+    }
+    compact_primitive_list(list);
+}
+
+PRIM_LIST_BUFFER& shared_work_buffer() {
+    static PRIM_LIST_BUFFER buffer;
+    return buffer;
+}
+
+} // namespace
+
+const PRIM_LIST_HEADER* scaled_question_mark(int32_t size) {
+    PRIM_LIST_BUFFER& b = shared_work_buffer();
+    question_mark_design(b);
+    const double f = size / 10000.0;
+    if (f != 0 && f != 1)
+        scale_list(b.header(), f);
+    return b.header();
+}
+
+void placeholder_design(PRIM_LIST_BUFFER& b) {
+    b.clear();
+    b.append_rect(1, 10000, 10000, 0, 0);
+    const int32_t pts[5][2] = {{-2500, -2500}, {-2500, 2500}, {0, 0}, {2500, 2500}, {2500, -2500}};
+    for (int i = 0; i < 4; ++i)
+        b.append_line(0, PRIM_LINE_ROUND, 690, pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]);
+}
+
+void scale_primitive_list(PRIM_LIST_HEADER* list, double factor) {
+    scale_list(list, factor);
+}
+
+const PRIM_LIST_HEADER* target_primitive_list(int type, int32_t size) {
+    if (type < 0 || type > 14)
+        type = 6;
+    static PRIM_LIST_BUFFER computed;
+    PRIM_LIST_BUFFER& b = computed;
+    if (type >= 2 && type <= 5) {
+        // Computed at the aperture's size, not scaled. Types 2 and 3 show the clear squares
+        // of types 4 and 5 at their own size.
+        b.clear();
+        b.append_circle(1, size, 0, 0);
+        const int32_t s = size / 4 + 5;
+        const bool diagonal_up = type == 2 || type == 4;
+        if (diagonal_up) {
+            b.append_rect(0, 2 * s, 2 * s, s, s);
+            b.append_rect(0, 2 * s, 2 * s, -s, -s);
+        } else {
+            b.append_rect(0, 2 * s, 2 * s, -s, s);
+            b.append_rect(0, 2 * s, 2 * s, s, -s);
+        }
+        if ((type == 2 || type == 3) && size - 8000 >= 1) {
+            const int32_t r = (size - 8000) / 2;
+            int32_t* a = b.append(1, PRIM_ARC2, 9)->body();
+            a[0] = 8000;
+            a[1] = r; // start relative to the centre
+            a[2] = 0;
+            a[3] = r; // end: the same point, a full circle
+            a[4] = 0;
+            a[5] = 0;
+            a[6] = 0;
+            a[7] = r;
+            a[8] = 31;
+        } else if (type == 2 || type == 3) {
+            // Too small for the stroke: the circle alone.
+            b.clear();
+            b.append_circle(1, size, 0, 0);
+        }
+        return b.header();
+    }
+    if (type == 8) {
+        b.clear();
+        std::vector<lPOINT> outer, inner;
+        add_outline_vertices(SHAPE_DIAMOND, size, outer);
+        add_outline_vertices(SHAPE_DIAMOND, 3 * size / 4, inner);
+        b.append_outline(1, outer);
+        b.append_outline(0, inner);
+        return b.header();
+    }
+    PRIM_LIST_BUFFER& w = shared_work_buffer();
+    target_design(w, type);
+    const double f = size / 10000.0;
+    if (f != 0 && f != 1)
+        scale_list(w.header(), f);
+    return w.header();
+}

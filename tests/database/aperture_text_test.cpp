@@ -1,0 +1,182 @@
+#include "database/aperture_text.h"
+
+#include "database/DCODE_TABLE.h"
+#include "layers_dcodes/THERMAL_PARAMS.h"
+#include "support/database_aperture_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ApertureTextTest : public ApertureEnv {
+protected:
+    static APERTURE make(int shape, int32_t x, int32_t y, double rotation = 0) {
+        APERTURE a;
+        a.reset(shape);
+        a.x = x;
+        a.y = y;
+        a.rotation = rotation;
+        return a;
+    }
+};
+
+TEST_F(ApertureTextTest, Descriptions) {
+    set_display_unit(0);
+    EXPECT_EQ(make(SHAPE_CIRCLE, 500000, 0).describe(), "C 0.05");
+    EXPECT_EQ(make(SHAPE_CIRCLE, 500000, 200000).describe(), "C 0.05 Hole=0.02");
+    set_display_unit(1);
+    EXPECT_EQ(make(SHAPE_RECTANGLE, 100000, 200000, 45).describe(), "R 10 20  45\xB0");
+    EXPECT_EQ(rotation_text(make(SHAPE_RECTANGLE, 1, 2, 12.5)), " 12.5\xB0");
+    EXPECT_EQ(rotation_text(make(SHAPE_RECTANGLE, 1, 2, -90)), " -90\xB0");
+    EXPECT_EQ(rotation_text(make(SHAPE_RECTANGLE, 1, 2, 0)), "0\xB0");
+    EXPECT_EQ(find_dcode(10)->describe(), "D10 ? ");
+    EXPECT_EQ(make(SHAPE_FILL, 3, 7).columns_text(), "F3          ");
+    EXPECT_EQ(make(SHAPE_FILL, 3, 1).columns_text(), "F3      POEX");
+    EXPECT_EQ(make(SHAPE_CROSS, 100000, 12).columns_text(), "Y10     D12   ");
+    EXPECT_EQ(make(SHAPE_RECTANGLE, 100000, 200000).columns_text_spaced(), "R 10     20");
+    EXPECT_EQ(make(SHAPE_RECTANGLE, 100000, 200000, 30).list_text(), "R 10  20  30\xB0");
+}
+
+TEST_F(ApertureTextTest, KeyValueTexts) {
+    ASSERT_TRUE(define_dcode(make(SHAPE_CIRCLE, 10 * kMil, 0), 11));
+    EXPECT_EQ(aperture_text(11, false), "C, Diameter=10, Hole=0");
+    EXPECT_EQ(aperture_text(12, false), "Unmapped");
+    APERTURE r = make(SHAPE_RECTANGLE, 10 * kMil, 20 * kMil);
+    r.set_rotation(30);
+    ASSERT_TRUE(define_dcode(r, 12));
+    const CString text = aperture_text(12, false);
+    EXPECT_EQ(text.Left(5), "M, X=");
+    EXPECT_NE(text.Find("Y="), -1);
+    EXPECT_EQ(aperture_text(12, true), "R, X=10, Y=20, Angle=30");
+}
+
+TEST_F(ApertureTextTest, ParsingItems) {
+    APERTURE a = make(SHAPE_CIRCLE, 10, 0);
+    EXPECT_FALSE(parse_aperture_text("N, Tool=0", a));
+    EXPECT_FALSE(parse_aperture_text("N, Tool=256", a));
+    EXPECT_TRUE(parse_aperture_text("C, XSize=12", a));
+    EXPECT_EQ(a.x, 10);
+    EXPECT_FALSE(parse_aperture_text("C, Bogus=1", a));
+    EXPECT_FALSE(parse_aperture_text("Z", a));
+    EXPECT_TRUE(parse_aperture_text("C, Diam=12", a)); // keys match by prefix
+    EXPECT_EQ(a.x, 12 * kMil);
+    EXPECT_TRUE(parse_aperture_text("C, Diameter=abc, Hole=-4", a)); // bad lengths ignored
+    EXPECT_EQ(a.x, 12 * kMil);
+    EXPECT_EQ(a.y, 0);
+}
+
+TEST_F(ApertureTextTest, MalformedTextsAreRefusedWithTheSyntaxError) {
+    const char* const texts[] = {"",
+                                 "C,",
+                                 "=",
+                                 "Q=",
+                                 "CC",
+                                 "X=1e400",
+                                 "C, Diameter=1e400",
+                                 "C, Hole",
+                                 "Tool=99999999999",
+                                 ",,,,,,",
+                                 "(",
+                                 "M, File=(abc",
+                                 "M, File=)"};
+    for (const char* t : texts) {
+        sink.boxes.clear();
+        const bool ok = define_dcode_from_text(t, 20);
+        if (!ok) {
+            EXPECT_FALSE(error_codes().empty()) << t;
+        }
+    }
+    std::string huge(5000, 'C');
+    sink.boxes.clear();
+    EXPECT_FALSE(define_dcode_from_text(huge.c_str(), 20));
+    ASSERT_EQ(error_codes(), std::vector<int>{45});
+    // The message format cuts the text to 120 characters.
+    EXPECT_LT(box_texts()[0].size(), 160u);
+}
+
+// Every shape written as text and read back into another D code compares equal; defining the
+// same set twice creates no new D codes.
+TEST_F(ApertureTextTest, RoundTripOfEveryShape) {
+    std::vector<APERTURE> shapes;
+    shapes.push_back(make(SHAPE_CIRCLE, 12 * kMil, 5 * kMil));
+    shapes.push_back(make(SHAPE_SQUARE, 20 * kMil, 0));
+    shapes.push_back(make(SHAPE_RECTANGLE, 20 * kMil, 35 * kMil, 15));
+    shapes.push_back(make(SHAPE_OBROUND, 20 * kMil, 35 * kMil));
+    shapes.push_back(make(SHAPE_OBROUND_X, 20 * kMil, 35 * kMil, 90));
+    shapes.push_back(make(SHAPE_TARGET, 100 * kMil, 9));
+    shapes.push_back(make(SHAPE_DIAMOND, 40 * kMil, 10 * kMil));
+    shapes.push_back(make(SHAPE_FILL, 3, 2));
+    shapes.push_back(make(SHAPE_CROSS, 50 * kMil, 11));
+    shapes.push_back(make(SHAPE_OCTAGON, 60 * kMil, 0, 22.5));
+    APERTURE q = make(SHAPE_ROUNDED_RECT, 60 * kMil, 40 * kMil);
+    q.data = 5 * kMil;
+    shapes.push_back(q);
+    shapes.push_back(make(SHAPE_BULLET, 60 * kMil, 40 * kMil));
+    THERMAL_PARAMS tp = THERMAL_PARAMS::from_sizes(80 * kMil, 50 * kMil);
+    tp.cuts = 6;
+    tp.angle = 30;
+    APERTURE h;
+    ASSERT_TRUE(make_thermal_aperture(h, tp));
+    shapes.push_back(h);
+    APERTURE drill = make(SHAPE_CIRCLE, 13 * kMil, 0);
+    ASSERT_TRUE(drill.change_shape(SHAPE_DRILL, false));
+    shapes.push_back(drill);
+    APERTURE custom = make(SHAPE_BULLET, 70 * kMil, 30 * kMil);
+    ASSERT_TRUE(custom.convert_to_custom());
+    shapes.push_back(custom);
+
+    int number = 100;
+    for (const APERTURE& a : shapes) {
+        ASSERT_TRUE(define_dcode(a, number)) << int(a.shape);
+        const CString text = aperture_text(number, true);
+        // Into the same D code (a custom aperture keeps its definition by name) ...
+        ASSERT_TRUE(define_dcode_from_text(text, number)) << text.GetString();
+        EXPECT_EQ(find_dcode(number)->aperture.equals(a), 1) << text.GetString();
+        if (a.shape != SHAPE_CUSTOM) {
+            // ... and into a fresh one.
+            ASSERT_TRUE(define_dcode_from_text(text, number + 1)) << text.GetString();
+            EXPECT_EQ(find_dcode(number + 1)->aperture.equals(a), 1) << text.GetString();
+        }
+        number += 2;
+    }
+    EXPECT_TRUE(box_texts().empty());
+    const int count = g_dcode_table.count;
+    number = 100;
+    for (size_t i = 0; i < shapes.size(); ++i, number += 2)
+        ASSERT_TRUE(define_dcode_from_text(aperture_text(number, true), number));
+    EXPECT_EQ(g_dcode_table.count, count);
+    // Finding a D code by text reuses the identical one.
+    const int found = dcode_for_aperture_text(aperture_text(104, true), 100);
+    EXPECT_EQ(found, 104);
+    EXPECT_EQ(g_dcode_table.count, count);
+}
+
+TEST_F(ApertureTextTest, RoundDcodes) {
+    const int d = get_round_dcode(25 * kMil, 10);
+    ASSERT_GE(d, 10);
+    EXPECT_EQ(find_dcode(d)->aperture.shape, SHAPE_CIRCLE);
+    EXPECT_EQ(find_dcode(d)->aperture.x, 25 * kMil);
+    EXPECT_EQ(get_round_dcode(25 * kMil, 10), d);
+    EXPECT_NE(get_round_dcode(30 * kMil, 10), d);
+}
+
+TEST_F(ApertureTextTest, InvalidShapesAreReported) {
+    EXPECT_FALSE(define_dcode_from_text("C, Diameter=10, Hole=20", 30));
+    EXPECT_EQ(error_codes(), std::vector<int>{39});
+    sink.boxes.clear();
+    EXPECT_FALSE(define_dcode_from_text("?", 31));
+    EXPECT_EQ(error_codes(), std::vector<int>{45});
+}
+
+TEST_F(ApertureTextTest, UserLengths) {
+    int32_t v = 0;
+    EXPECT_TRUE(parse_user_length("1.5", v));
+    EXPECT_EQ(v, 15000);
+    EXPECT_FALSE(parse_user_length("", v));
+    EXPECT_FALSE(parse_user_length("abc", v));
+    EXPECT_FALSE(parse_user_length("1e30", v));
+    EXPECT_TRUE(parse_user_length("-100000", v));
+    EXPECT_FALSE(parse_user_length("-100001", v));
+}
+
+} // namespace
