@@ -10,10 +10,6 @@ void throw_error(const char* format, ...) {
     throw KRV_EXCEPTION(text);
 }
 
-void throw_error_plain() {
-    throw KRV_EXCEPTION("");
-}
+void throw_error_plain() { throw KRV_EXCEPTION(""); }
 
-void throw_user_cancel() {
-    throw USER_CANCEL_EXCEPTION();
-}
+void throw_user_cancel() { throw USER_CANCEL_EXCEPTION(); }

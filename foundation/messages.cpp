@@ -10,9 +10,7 @@ CString g_last_error_text;
 
 namespace {
 
-CString vformat(const char* format, va_list args) {
-    return format_string_v(format, args);
-}
+CString vformat(const char* format, va_list args) { return format_string_v(format, args); }
 
 #define FORMAT_ARGS(out, format)                                                                   \
     va_list args_;                                                                                 \
@@ -72,24 +70,16 @@ void show_progress_v(const char* format, va_list args) {
     set_status_text(text + "...");
 }
 
-void show_working() {
-    show_progress("Working");
-}
-void show_done() {
-    show_status_text("Done");
-}
-void show_aborted() {
-    show_status_text("Aborted");
-}
+void show_working() { show_progress("Working"); }
+void show_done() { show_status_text("Done"); }
+void show_aborted() { show_status_text("Aborted"); }
 
 void show_aborted_if_progress() {
     if (g_progress_active)
         show_aborted();
 }
 
-void clear_status() {
-    show_status_text("");
-}
+void clear_status() { show_status_text(""); }
 
 void sound_warning_beep() {
     if (!messages_quiet())
@@ -196,6 +186,4 @@ bool ask_are_you_sure(const char* format, ...) {
     return ask_with_suffix(text, ".\nAre you sure?");
 }
 
-void show_prompt_text(const char* text) {
-    message_sink().set_status_pane(0, text ? text : "");
-}
+void show_prompt_text(const char* text) { message_sink().set_status_pane(0, text ? text : ""); }

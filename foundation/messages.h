@@ -11,15 +11,13 @@
 
 #define KRV_PRINTF(fmt, first) __attribute__((format(printf, fmt, first)))
 
-extern signed char g_verbosity; // -1 Background, 0 Batch, 1 Interactive (default), 2 Detailed
+extern signed char g_verbosity;  // -1 Background, 0 Batch, 1 Interactive (default), 2 Detailed
 extern unsigned char g_progress_active;
 extern CString g_app_title;
 extern CString g_status_text;
 extern CString g_last_error_text;
 
-inline bool messages_quiet() {
-    return g_verbosity < 1;
-}
+inline bool messages_quiet() { return g_verbosity < 1; }
 
 void set_status_text(const char* text);
 void show_status(const char* format, ...) KRV_PRINTF(1, 2);
