@@ -10,8 +10,10 @@ void io_report_file_error(const char* verb, const char* path) {
 void io_ask_asterisk_warning() {
     // Until the warning table is in place the question is asked plainly with its default No.
     if (messages_quiet() ||
-        !ask_continue("Asterisk ('*') found in file and end of block character is set to new "
-                      "line.\nSetting in import 'Options/File Interpretation' may be wrong"))
+        ask_question_box("---WARNING---\nAsterisk ('*') found in file and end of block "
+                         "character is set to new line.\nSetting in import 'Options/File "
+                         "Interpretation' may be wrong.\nContinue?",
+                         false, false) != 1)
         throw_user_cancel();
 }
 
