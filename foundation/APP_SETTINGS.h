@@ -75,7 +75,7 @@ public:
         std::memcpy(&value, image_.data() + field.offset, sizeof(T));
         return value;
     }
-    template <class T> void set(SETTING<T> field, const T& value) {
+    template <class T> void set(SETTING<T> field, const std::type_identity_t<T>& value) {
         std::memcpy(image_.data() + field.offset, &value, sizeof(T));
     }
     // A zero-terminated text field of `size` bytes at offset (truncated to size - 1 on set).
