@@ -1,14 +1,13 @@
 #include "foundation/APP_SETTINGS.h"
 
-#include "foundation/ATOMIC_OUTPUT_FILE.h"
 #include "foundation/io_seams.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "platform/ATOMIC_OUTPUT_FILE.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -17,7 +16,6 @@
 
 APP_SETTINGS g_app_settings;
 CString g_settings_path;
-CString g_cfg_folder;
 
 namespace {
 
@@ -457,12 +455,6 @@ std::vector<APP_SETTINGS::HOOK>& save_hooks() {
     return hooks;
 }
 
-CString with_separator(CString folder) {
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != '/')
-        folder += '/';
-    return folder;
-}
-
 // True when a file can be created in the folder (made, private to the user, when missing).
 bool folder_takes_files(const CString& folder) {
     std::error_code ec;
@@ -481,27 +473,6 @@ bool folder_takes_files(const CString& folder) {
 }
 
 } // namespace
-
-CString home_folder() {
-    const char* home = std::getenv("KORVATH_HOME");
-    if (home && *home)
-        return with_separator(home);
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    CString base;
-    if (config && *config == '/') {
-        base = config;
-    } else {
-        const char* user_home = std::getenv("HOME");
-        base = CString(user_home && *user_home ? user_home : ".") + "/.config";
-    }
-    return with_separator(base) + "quillon/";
-}
-
-CString settings_folder() {
-    if (!g_cfg_folder.IsEmpty())
-        return with_separator(normalise_separators(g_cfg_folder));
-    return home_folder();
-}
 
 APP_SETTINGS::APP_SETTINGS() {
     reset_to_defaults();

@@ -16,6 +16,7 @@
 
 #include "platform/CString.h"
 #include "platform/LOGFONT.h"
+#include "platform/settings_folder.h"
 
 #include <array>
 #include <cstdint>
@@ -109,14 +110,6 @@ private:
 
 extern APP_SETTINGS g_app_settings;
 extern CString g_settings_path;
-// The folder given with /cfg on the command line; empty when none.
-extern CString g_cfg_folder;
-
-// The folder named by KORVATH_HOME when set, else the user's configuration folder for the
-// program (XDG_CONFIG_HOME or ~/.config, then "quillon"). With a trailing separator.
-CString home_folder();
-// g_cfg_folder when set, else home_folder(). With a trailing separator.
-CString settings_folder();
 
 namespace SETTINGS {
 inline constexpr SETTING<uint32_t> signature1{0};

@@ -12,7 +12,7 @@
 // One process-wide instance, used on the user-interface thread only: a caller closes the
 // stream before another file is opened through it.
 
-#include "foundation/ATOMIC_OUTPUT_FILE.h"
+#include "platform/ATOMIC_OUTPUT_FILE.h"
 #include "platform/CString.h"
 
 #include <cstdarg>

@@ -1,6 +1,6 @@
 #include "foundation/file_helpers.h"
 
-#include "foundation/ATOMIC_OUTPUT_FILE.h"
+#include "platform/ATOMIC_OUTPUT_FILE.h"
 #include "foundation/io_seams.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"

@@ -1,4 +1,4 @@
-#include "foundation/ATOMIC_OUTPUT_FILE.h"
+#include "platform/ATOMIC_OUTPUT_FILE.h"
 
 #include <cerrno>
 #include <cstdlib>
