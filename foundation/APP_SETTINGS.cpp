@@ -1,6 +1,5 @@
 #include "foundation/APP_SETTINGS.h"
 
-#include "foundation/io_seams.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "platform/ATOMIC_OUTPUT_FILE.h"
@@ -746,5 +745,5 @@ void APP_SETTINGS::save(const CString& path) {
     set(SETTINGS::layout_version, kVersion);
     set(SETTINGS::image_size, kImageSize);
     if (!write_file_atomically(path, image_.data(), kImageSize))
-        io_warn_settings_not_saved(path);
+        ask_warning(5, 0, path.GetString());
 }

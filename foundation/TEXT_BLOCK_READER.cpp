@@ -1,7 +1,8 @@
 #include "foundation/TEXT_BLOCK_READER.h"
 
 #include "foundation/TEXT_STREAM.h"
-#include "foundation/io_seams.h"
+#include "foundation/messages.h"
+#include "foundation/progress.h"
 
 TEXT_BLOCK_READER g_block_reader;
 
@@ -13,7 +14,7 @@ bool is_white(int c) {
 
 void warn_asterisk() {
     if (g_text_stream.warn_on_star)
-        io_ask_asterisk_warning();
+        ask_warning_or_abort(46, 2);
 }
 
 } // namespace
@@ -31,7 +32,7 @@ void TEXT_BLOCK_READER::append(int c) {
 
 void TEXT_BLOCK_READER::count_block_end() {
     if ((++g_text_stream.block_end_count & 0x1FF) == 0)
-        io_poll_user_abort();
+        throw_if_user_abort();
 }
 
 const char* TEXT_BLOCK_READER::text() const {

@@ -1,9 +1,8 @@
 #include "foundation/file_helpers.h"
 
-#include "platform/ATOMIC_OUTPUT_FILE.h"
-#include "foundation/io_seams.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "platform/ATOMIC_OUTPUT_FILE.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -67,7 +66,7 @@ bool close_file_checked(const char* path, FILE* file) {
     const bool failed = std::ferror(file) != 0;
     if (std::fclose(file) == 0 && !failed)
         return true;
-    io_report_file_error("write", path);
+    report_file_write_error(path);
     return false;
 }
 
@@ -88,7 +87,7 @@ bool write_text_file(const char* path, const char* text) {
     if (std::fwrite(data.data(), 1, data.size(), out.file()) != data.size())
         out.set_failed();
     if (!out.commit()) {
-        io_report_file_error("write", path);
+        report_file_write_error(path);
         return false;
     }
     return true;
