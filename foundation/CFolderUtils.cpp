@@ -284,7 +284,8 @@ bool shell_copy_files(const char* from, const char* to, int /*mode*/) {
     CString target = normalise_separators(to);
     std::vector<fs::path> sources;
     CString name = file_name_of(source);
-    if (name.FindOneOf("*?") >= 0) {
+    const bool wildcard = name.FindOneOf("*?") >= 0;
+    if (wildcard) {
         CString folder = folder_of(source);
         for_each_file(folder, name, false, [&](const char* path) {
             sources.emplace_back(path);
@@ -296,7 +297,7 @@ bool shell_copy_files(const char* from, const char* to, int /*mode*/) {
     if (sources.empty())
         return false;
     std::error_code ec;
-    const bool into_folder = sources.size() > 1 || is_directory(target) ||
+    const bool into_folder = wildcard || sources.size() > 1 || is_directory(target) ||
                              (target.GetLength() && target[target.GetLength() - 1] == '/');
     if (into_folder && !fs::is_directory(target.GetString(), ec))
         fs::create_directories(target.GetString(), ec);
