@@ -4,7 +4,9 @@
 #include "platform/ui/QtProgressDialog.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -29,6 +31,29 @@ QMessageBox::Icon icon_of(unsigned style) {
         return QMessageBox::NoIcon;
     }
 }
+
+// Ends a local event loop at the next key press and keeps the key as a virtual key code.
+class NextKeyFilter : public QObject {
+public:
+    explicit NextKeyFilter(QEventLoop* loop) : loop_(loop) {}
+    int key = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && key == 0) {
+            int qt_key = static_cast<QKeyEvent*>(event)->key();
+            key = qt_key == Qt::Key_Return || qt_key == Qt::Key_Enter ? 13
+                  : qt_key == Qt::Key_Escape                          ? 27
+                                                                      : qt_key;
+            loop_->quit();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop* loop_;
+};
 
 } // namespace
 
@@ -118,6 +143,15 @@ void QtMessageSink::beep(unsigned) {
 bool QtMessageSink::poll_abort_key() {
     QCoreApplication::processEvents();
     return filter_->take_abort_request();
+}
+
+int QtMessageSink::wait_for_key() {
+    QEventLoop loop;
+    NextKeyFilter filter(&loop);
+    qApp->installEventFilter(&filter);
+    loop.exec();
+    qApp->removeEventFilter(&filter);
+    return filter.key;
 }
 
 void QtMessageSink::pump_messages() {

@@ -29,6 +29,7 @@ public:
     void beep(unsigned type) override;
     bool poll_abort_key() override;
     void pump_messages() override;
+    int wait_for_key() override;
     void set_wait_cursor(bool on) override;
     std::unique_ptr<IProgressDialog> create_progress_dialog(const CString& title,
                                                             bool show) override;
