@@ -2,6 +2,8 @@
 
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "foundation/round_to_int.h"
+#include "foundation/units.h"
 #include "platform/ATOMIC_OUTPUT_FILE.h"
 
 #include <cerrno>
@@ -437,13 +439,6 @@ uint8_t default_layer_colour(int layer) {
     return 3;
 }
 
-// Mils per unit, by unit index (0 inch, 1 mil, 2 cm, 3 mm, 4 micron).
-constexpr double kMilsPerUnit[5] = {1000.0, 1.0, 1000.0 / 2.54, 1000.0 / 25.4, 1.0 / 25.4};
-
-double round_half_away(double v) {
-    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-}
-
 std::vector<APP_SETTINGS::HOOK>& load_hooks() {
     static std::vector<APP_SETTINGS::HOOK> hooks;
     return hooks;
@@ -498,8 +493,7 @@ void APP_SETTINGS::reset_to_defaults() {
             set(SETTING<double>{f.offset}, f.value);
             break;
         case F_VWU:
-            set(SETTING<STORED_VALUE_WITH_UNITS>{f.offset},
-                STORED_VALUE_WITH_UNITS{f.value, f.unit, 0});
+            set(SETTING<VALUE_WITH_UNITS>{f.offset}, VALUE_WITH_UNITS{f.value, f.unit});
             break;
         }
     }
@@ -581,16 +575,16 @@ bool metric_display(const APP_SETTINGS& s) {
 }
 
 int32_t compact_length(const APP_SETTINGS& s, uint32_t offset) {
-    auto v = s.get(SETTING<STORED_VALUE_WITH_UNITS>{offset});
+    auto v = s.get(SETTING<VALUE_WITH_UNITS>{offset});
     int unit = v.unit >= 0 && v.unit <= 4 ? v.unit : 1;
-    double mils = v.value * kMilsPerUnit[unit];
+    double mils = v.value * unit_conversion_factor(unit, k_unit_mil);
     // Tenths of a mil, or (2.54 hundredths of a millimetre per mil) microns.
     double display = metric_display(s) ? mils * 2.54 : mils;
-    return int32_t(round_half_away(display * 10.0));
+    return round_to_int(display * 10.0);
 }
 
 void store_compact_length(APP_SETTINGS& s, uint32_t offset, int32_t compact) {
-    STORED_VALUE_WITH_UNITS v{};
+    VALUE_WITH_UNITS v{};
     if (metric_display(s)) {
         v.value = compact / 1000.0;
         v.unit = 3;
@@ -598,7 +592,7 @@ void store_compact_length(APP_SETTINGS& s, uint32_t offset, int32_t compact) {
         v.value = compact / 10.0;
         v.unit = 1;
     }
-    s.set(SETTING<STORED_VALUE_WITH_UNITS>{offset}, v);
+    s.set(SETTING<VALUE_WITH_UNITS>{offset}, v);
 }
 
 } // namespace
@@ -670,12 +664,14 @@ void APP_SETTINGS::load(const CString& path) {
     static const APP_SETTINGS defaults;
     apply_defaults_where_damaged(defaults);
 
+    RESOLUTION = get(SETTINGS::resolution);
     g_verbosity = get(SETTINGS::messages_mode);
+    set_display_unit(get(SETTINGS::user_unit));
     STORED_RECT frame = get(SETTINGS::job_frame);
     if (frame.x2 <= frame.x1 || frame.y2 <= frame.y1) {
         const double units_per_mil = 10.0 * get(SETTINGS::resolution);
-        frame = STORED_RECT{0, 0, int32_t(round_half_away(20000 * units_per_mil)),
-                            int32_t(round_half_away(16000 * units_per_mil))};
+        frame = STORED_RECT{0, 0, round_to_int(20000 * units_per_mil),
+                            round_to_int(16000 * units_per_mil)};
         set(SETTINGS::job_frame, frame);
     }
     for (const HOOK& hook : load_hooks())
@@ -738,6 +734,7 @@ void APP_SETTINGS::apply_defaults_where_damaged(const APP_SETTINGS& d) {
 }
 
 void APP_SETTINGS::save(const CString& path) {
+    set(SETTINGS::resolution, RESOLUTION);
     for (const HOOK& hook : save_hooks())
         hook(*this);
     set(SETTINGS::signature1, kSignature1);

@@ -14,6 +14,7 @@
 // mode, resolution, display unit, undo limit) are copied out of the record after a load and
 // into it before a save by hooks that their owners register (add_load_hook / add_save_hook).
 
+#include "foundation/values_with_units.h"
 #include "platform/CString.h"
 #include "platform/LOGFONT.h"
 #include "platform/settings_folder.h"
@@ -28,15 +29,6 @@ template <class T> struct SETTING {
     static_assert(std::is_trivially_copyable_v<T>);
     uint32_t offset;
 };
-
-// The stored form of a length typed in a unit of the user's choice: 16 bytes {f64 value;
-// i32 unit (0 inch, 1 mil, 2 cm, 3 mm, 4 micron); 4 padding bytes}.
-struct STORED_VALUE_WITH_UNITS {
-    double value;
-    int32_t unit;
-    int32_t padding;
-};
-static_assert(sizeof(STORED_VALUE_WITH_UNITS) == 16);
 
 struct STORED_RECT {
     int32_t x1, y1, x2, y2;

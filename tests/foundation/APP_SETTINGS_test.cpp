@@ -1,5 +1,6 @@
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/messages.h"
+#include "foundation/units.h"
 #include "platform/HeadlessMessageSink.h"
 #include "support/foundation_test_folder.h"
 
@@ -16,6 +17,8 @@ protected:
     void SetUp() override {
         previous_sink_ = set_message_sink(&sink_);
         saved_verbosity_ = g_verbosity;
+        saved_resolution_ = RESOLUTION;
+        saved_unit_ = current_user_unit();
         const char* home = std::getenv("KORVATH_HOME");
         saved_home_ = home ? home : "";
         had_home_ = home != nullptr;
@@ -29,6 +32,8 @@ protected:
         else
             unsetenv("KORVATH_HOME");
         g_verbosity = saved_verbosity_;
+        RESOLUTION = saved_resolution_;
+        set_display_unit(saved_unit_);
         g_cfg_folder.Empty();
         g_settings_path.Empty();
         set_message_sink(previous_sink_);
@@ -50,6 +55,8 @@ protected:
     HeadlessMessageSink sink_{nullptr};
     IMessageSink* previous_sink_ = nullptr;
     signed char saved_verbosity_ = 1;
+    int saved_resolution_ = 100;
+    int saved_unit_ = 0;
     std::string saved_home_;
     bool had_home_ = false;
     TEST_FOLDER folder_;
@@ -66,10 +73,10 @@ TEST_F(AppSettingsTest, NewRecordHoldsTheDefaults) {
     EXPECT_EQ(s.get(SETTING<uint32_t>{296}), 26000000u);
     EXPECT_EQ(s.get(SETTINGS::job_frame).x2, 20000000);
     EXPECT_EQ(s.get(SETTING<uint32_t>{1256}), 0xFFFFFFFFu);
-    auto v = s.get(SETTING<STORED_VALUE_WITH_UNITS>{1164});
+    auto v = s.get(SETTING<VALUE_WITH_UNITS>{1164});
     EXPECT_EQ(v.value, 0.35);
     EXPECT_EQ(v.unit, 1);
-    EXPECT_EQ(s.get(SETTING<STORED_VALUE_WITH_UNITS>{2888}).unit, 3);
+    EXPECT_EQ(s.get(SETTING<VALUE_WITH_UNITS>{2888}).unit, 3);
     EXPECT_EQ(s.get(SETTINGS::resolution), 100);
     EXPECT_EQ(s.get(SETTINGS::layer_colours)[0], 0);
     EXPECT_EQ(s.get(SETTINGS::layer_colours)[9], 10);
@@ -95,7 +102,7 @@ TEST_F(AppSettingsTest, SaveAndLoadRoundTrip) {
     EXPECT_TRUE(sink_.boxes.empty());
     s.set(SETTINGS::snap_tolerance, 1234);
     s.set(SETTING<double>{2904}, 3.5);
-    s.set(SETTINGS::resolution, 1000);
+    RESOLUTION = 1000; // the live value is what a save keeps
     s.persist(0, "quillon");
     const std::string file = folder_.read("quillon.cfg");
     ASSERT_EQ(file.size(), 3128u);
@@ -106,6 +113,7 @@ TEST_F(AppSettingsTest, SaveAndLoadRoundTrip) {
     EXPECT_EQ(t.get(SETTINGS::snap_tolerance), 1234);
     EXPECT_EQ(t.get(SETTING<double>{2904}), 3.5);
     EXPECT_EQ(t.get(SETTINGS::resolution), 1000);
+    EXPECT_EQ(RESOLUTION, 1000);
 }
 
 TEST_F(AppSettingsTest, OtherVersionsAreIgnoredAndShorterImagesFillTheFront) {
@@ -142,7 +150,7 @@ TEST_F(AppSettingsTest, DamagedFieldsFallBackToTheirDefaults) {
                       s.set(SETTINGS::user_unit, int8_t(9));
                       s.set(SETTINGS::messages_mode, int8_t(7));
                       s.set(SETTING<double>{48}, std::nan(""));
-                      s.set(SETTING<STORED_VALUE_WITH_UNITS>{2248}, {1.0, 12, 0});
+                      s.set(SETTING<VALUE_WITH_UNITS>{2248}, {1.0, 12});
                       s.image()[844 + 3] = 200;
                       s.image()[1868 + 3] = 16;
                       std::memset(s.image() + 1473, 'x', 15);
@@ -155,7 +163,7 @@ TEST_F(AppSettingsTest, DamagedFieldsFallBackToTheirDefaults) {
     EXPECT_EQ(s.get(SETTINGS::user_unit), 0);
     EXPECT_EQ(s.get(SETTINGS::messages_mode), 1);
     EXPECT_EQ(s.get(SETTING<double>{48}), 11.25);
-    EXPECT_EQ(s.get(SETTING<STORED_VALUE_WITH_UNITS>{2248}).unit, 1);
+    EXPECT_EQ(s.get(SETTING<VALUE_WITH_UNITS>{2248}).unit, 1);
     EXPECT_EQ(s.get(SETTINGS::layer_colours)[3], 9);
     EXPECT_EQ(s.get(SETTINGS::default_layer_colours)[3], 12);
     EXPECT_EQ(std::string(s.get_text(1473, 15)), "1 inch");
@@ -176,15 +184,18 @@ TEST_F(AppSettingsTest, EmptyJobFrameIsReplacedAtTheLoadedResolution) {
     EXPECT_EQ(f.y2, 160000000);
 }
 
-TEST_F(AppSettingsTest, MessagesModeIsAppliedAtLoad) {
+TEST_F(AppSettingsTest, LiveValuesAreAppliedAtLoad) {
     folder_.write("quillon.cfg", image(35, 3128, 3128, [](APP_SETTINGS& s) {
                       s.set(SETTINGS::messages_mode, int8_t(0));
+                      s.set(SETTINGS::user_unit, int8_t(3));
                   }));
     int hooks = 0;
     APP_SETTINGS::add_load_hook([&](APP_SETTINGS&) { ++hooks; });
     APP_SETTINGS s;
     s.persist(1, "quillon");
     EXPECT_EQ(g_verbosity, 0);
+    EXPECT_EQ(current_user_unit(), 3);
+    EXPECT_EQ(METRIC_UNITS, 1);
     EXPECT_GE(hooks, 1);
 }
 
@@ -259,7 +270,7 @@ TEST_F(AppSettingsTest, CompactRecordInTheDisplaySystem) {
     r.length_b = 2540;
     r.flag = 1;
     s.from_compact_record(r);
-    auto b = s.get(SETTING<STORED_VALUE_WITH_UNITS>{2264});
+    auto b = s.get(SETTING<VALUE_WITH_UNITS>{2264});
     EXPECT_DOUBLE_EQ(b.value, 2.54);
     EXPECT_EQ(b.unit, 3);
     EXPECT_EQ(s.to_compact_record().length_b, 2540);
