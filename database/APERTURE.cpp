@@ -8,6 +8,8 @@
 #include "database/DCODE_TABLE.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
+#include "database/db_lengths.h"
+#include "foundation/int_rounding.h"
 #include "foundation/messages.h"
 #include "foundation/round_to_int.h"
 #include "geometry/geometry_types.h"
@@ -20,17 +22,6 @@ constexpr uint8_t kShapeFlags[20] = {0xF0, 0x70, 0x14, 0x14, 0x14, 0x08, 0x02, 0
 
 bool has_flag(int shape, uint8_t flag) {
     return (shape_flags(shape) & flag) != 0;
-}
-
-// a and b have the same sign and differ by at most pct percent of the smaller; 0 means equal.
-bool within_pct(double pct, double a, double b) {
-    if (pct == 0)
-        return a == b;
-    if ((a < 0) != (b < 0))
-        return false;
-    const double lo = std::min(std::fabs(a), std::fabs(b));
-    const double hi = std::max(std::fabs(a), std::fabs(b));
-    return (hi - lo) * 100.0 <= pct * lo;
 }
 
 int32_t snap_value(int32_t v, int32_t step) {
@@ -74,12 +65,8 @@ uint8_t shape_flags(int shape) {
     return shape >= 0 && shape < 20 ? kShapeFlags[shape] : 0;
 }
 
-int32_t mils_to_db(double mils) {
-    return round_to_int(mils * db_units_per_mil());
-}
-
 int32_t default_drill_diameter() {
-    return mils_to_db(40);
+    return to_db_units(40);
 }
 
 bool has_hole(const APERTURE& a) {
@@ -449,7 +436,7 @@ void APERTURE::normalize_rounded_rect() {
         y = x;
     int32_t r = static_cast<int32_t>(data);
     if (r < 1)
-        r = std::min(std::min(x, y) / 4, mils_to_db(8));
+        r = std::min(std::min(x, y) / 4, to_db_units(8));
     data = static_cast<uintptr_t>(static_cast<uint32_t>(r));
     if (2 * static_cast<int64_t>(r) >= std::min(x, y)) {
         data = 0;
@@ -614,20 +601,20 @@ int APERTURE::equals(const APERTURE& o) const {
 }
 
 bool APERTURE::same_as(const APERTURE& o, double t) const {
-    if (shape != o.shape || !within_pct(t, rotation, o.rotation))
+    if (shape != o.shape || !within_percent(t, rotation, o.rotation))
         return false;
     switch (shape) {
     case SHAPE_THERMAL:
     case SHAPE_THERMAL_SHORT: {
         const THERMAL_PARAMS a = THERMAL_PARAMS::from_aperture(*this);
         const THERMAL_PARAMS b = THERMAL_PARAMS::from_aperture(o);
-        return a.cuts == b.cuts && within_pct(t, a.outer, b.outer) &&
-               within_pct(t, a.inner, b.inner) && within_pct(t, a.cut, b.cut) &&
+        return a.cuts == b.cuts && within_percent(t, a.outer, b.outer) &&
+               within_percent(t, a.inner, b.inner) && within_percent(t, a.cut, b.cut) &&
                std::fabs(a.angle - b.angle) <= 0.004363323129985824;
     }
     case SHAPE_TARGET:
     case SHAPE_CROSS:
-        return within_pct(t, x, o.x) && y == o.y;
+        return within_percent(t, x, o.x) && y == o.y;
     case SHAPE_BLANKED:
         return unblanked(*this).same_as(unblanked(o), t);
     case SHAPE_FILL:
@@ -644,15 +631,16 @@ bool APERTURE::same_as(const APERTURE& o, double t) const {
     case SHAPE_DRILL:
         if (t == 0)
             return drills_match(*this, o, [](int32_t a, int32_t b) { return a == b; });
-        return drills_match(*this, o, [](int32_t a, int32_t b) { return within_pct(0.01, a, b); });
+        return drills_match(*this, o,
+                            [](int32_t a, int32_t b) { return within_percent(0.01, a, b); });
     case SHAPE_ROUNDED_RECT:
-        return within_pct(t, static_cast<double>(static_cast<int32_t>(data)),
-                          static_cast<double>(static_cast<int32_t>(o.data))) &&
-               within_pct(t, x, o.x) && within_pct(t, y, o.y);
+        return within_percent(t, static_cast<double>(static_cast<int32_t>(data)),
+                              static_cast<double>(static_cast<int32_t>(o.data))) &&
+               within_percent(t, x, o.x) && within_percent(t, y, o.y);
     case SHAPE_NAMED_CUSTOM:
         return data == o.data;
     default:
-        return within_pct(t, x, o.x) && within_pct(t, y, o.y);
+        return within_percent(t, x, o.x) && within_percent(t, y, o.y);
     }
 }
 

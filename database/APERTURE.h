@@ -196,8 +196,7 @@ extern int32_t g_current_size[2];
 extern int32_t g_current_half_size[2];
 bool set_current_aperture(const APERTURE& aperture);
 
-// Corner radius default and drill default in database units.
-int32_t mils_to_db(double mils);
+// 40 mils in database units, rounded.
 int32_t default_drill_diameter();
 
 // Degrees reduced into [-90, 90] by adding or subtracting 180 after the remainder by 180.

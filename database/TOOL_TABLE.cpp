@@ -9,6 +9,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/db_units.h"
 #include "foundation/messages.h"
+#include "foundation/number_text.h"
 #include "foundation/round_to_int.h"
 
 TOOL_TABLE g_tool_table;
@@ -32,24 +33,6 @@ uint32_t aperture_uses(const APERTURE* a) {
     return e ? e->flashes + e->traces + e->arcs : 0;
 }
 
-// Locale-proof real text.
-CString real_text(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
-    // snprintf follows LC_NUMERIC; the program keeps it at "C", but never emit a comma.
-    for (char* p = buf; *p; ++p)
-        if (*p == ',')
-            *p = '.';
-    return buf;
-}
-
-bool parse_real(const CString& text, double& out) {
-    const char* s = text.GetString();
-    char* end = nullptr;
-    out = std::strtod(s, &end);
-    return end != s;
-}
-
 } // namespace
 
 CString TOOL_PARAMS::to_text() const {
@@ -57,12 +40,12 @@ CString TOOL_PARAMS::to_text() const {
     CString s(unit);
     for (double v : {feed, retract, speed, depth}) {
         s += '\t';
-        s += real_text(v);
+        s += format_cstring("%.10g", v);
     }
     CString h;
     h.Format("\t%d\t", hits);
     s += h;
-    s += real_text(extra_rate);
+    s += format_cstring("%.10g", extra_rate);
     return s;
 }
 
@@ -91,18 +74,12 @@ void TOOL_PARAMS::from_text(const char* text) {
         return;
     }
     double* fields[4] = {&feed, &retract, &speed, &depth};
-    for (size_t i = 0; i < 4 && i + 1 < items.size(); ++i) {
-        double v;
-        if (parse_real(items[i + 1], v))
-            *fields[i] = v;
-    }
+    for (size_t i = 0; i < 4 && i + 1 < items.size(); ++i)
+        *fields[i] = parse_real(items[i + 1]);
     if (items.size() > 5)
         hits = std::atoi(items[5]);
-    if (items.size() > 6 && !items[6].IsEmpty()) {
-        double v;
-        if (parse_real(items[6], v))
-            extra_rate = v;
-    }
+    if (items.size() > 6 && !items[6].IsEmpty())
+        extra_rate = parse_real(items[6]);
 }
 
 bool TOOL_PARAMS::matches(const TOOL_PARAMS& o) const {

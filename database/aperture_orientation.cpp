@@ -32,7 +32,7 @@ bool one_of(int shape, std::initializer_list<int> shapes) {
 
 // 0.05 user units in database units, the tolerance of simplifying after a rotation.
 int32_t rotation_simplify_tolerance() {
-    return round_to_int(0.05 * user_unit_factor());
+    return round_to_int(0.05 * g_user_unit_factor);
 }
 
 } // namespace

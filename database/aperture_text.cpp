@@ -9,6 +9,7 @@
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "foundation/messages.h"
+#include "foundation/number_text.h"
 #include "foundation/round_to_int.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
 
@@ -21,35 +22,13 @@ namespace {
 
 const char* const kFillKinds[3] = {"Auto", "POEX", "POIN"};
 
-// "%.*f" with the C locale's point, then trailing zeros and the point removed.
-CString trimmed_real(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    for (char* p = buf; *p; ++p)
-        if (*p == ',')
-            *p = '.';
-    CString s(buf);
-    if (s.Find('.') >= 0) {
-        s.TrimRight('0');
-        s.TrimRight('.');
-    }
-    if (s == "-0")
-        s = "0";
-    return s;
-}
-
 CString g10(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
-    for (char* p = buf; *p; ++p)
-        if (*p == ',')
-            *p = '.';
-    return buf;
+    return format_cstring("%.10g", v);
 }
 
 CString extent_pair(const APERTURE& a) {
     const lPOINT s = a.get_size(false);
-    return db_length_text(s.x) + " " + db_length_text(s.y);
+    return format_db_length(s.x) + " " + format_db_length(s.y);
 }
 
 const char* fill_kind_column(int32_t y) {
@@ -65,7 +44,7 @@ void add_item(CString& list, const CString& item) {
 }
 
 void add_key_length(CString& list, const char* key, int32_t db) {
-    add_item(list, CString(key) + "=" + g10(db / user_unit_factor()));
+    add_item(list, CString(key) + "=" + g10(db / g_user_unit_factor));
 }
 
 void add_key_int(CString& list, const char* key, int v) {
@@ -79,14 +58,6 @@ void add_key_real(CString& list, const char* key, double v) {
 }
 
 } // namespace
-
-CString db_length_text(int32_t length) {
-    return trimmed_real(length / user_unit_factor(), user_unit_decimals());
-}
-
-CString db_length_text4(int32_t length) {
-    return trimmed_real(length / user_unit_factor(), std::min(user_unit_decimals(), 4));
-}
 
 CString rotation_text(const APERTURE& a) {
     if (a.rotation == 0)
@@ -106,15 +77,15 @@ CString APERTURE::describe() const {
     case SHAPE_SQUARE:
     case SHAPE_DIAMOND:
     case SHAPE_OCTAGON:
-        params = db_length_text(x);
+        params = format_db_length(x);
         if (y != 0)
-            params += " Hole=" + db_length_text(y);
+            params += " Hole=" + format_db_length(y);
         break;
     case SHAPE_THERMAL:
         THERMAL_PARAMS::from_aperture(*this).describe(params);
         break;
     case SHAPE_TARGET:
-        params.Format("%s, Type=%d", db_length_text(x).GetString(), y);
+        params.Format("%s, Type=%d", format_db_length(x).GetString(), y);
         break;
     case SHAPE_BLANKED:
     case SHAPE_UNDEFINED:
@@ -131,12 +102,12 @@ CString APERTURE::describe() const {
         break;
     }
     case SHAPE_DRILL:
-        params.Format("%s T%d %s", db_length_text(x).GetString(), y,
+        params.Format("%s T%d %s", format_db_length(x).GetString(), y,
                       tool_type_name(effective_tool_type()));
         break;
     case SHAPE_ROUNDED_RECT:
         params.Format("%s, R=%s", extent_pair(*this).GetString(),
-                      db_length_text(static_cast<int32_t>(data)).GetString());
+                      format_db_length(static_cast<int32_t>(data)).GetString());
         break;
     default:
         params = extent_pair(*this);
@@ -169,14 +140,14 @@ CString APERTURE::columns_text() const {
     default:
         break;
     }
-    tail.Format("%-6s ", db_length_text4(x).GetString());
+    tail.Format("%-6s ", db_to_text(x).GetString());
     CString ys;
     if (shape == SHAPE_CROSS || shape == SHAPE_DRILL)
         ys.Format("%c%-5d", shape == SHAPE_CROSS ? 'D' : 'T', y);
     else if (shape_flags(shape) & SF_Y_NOT_LENGTH)
         ys.Format("%-6d", y);
     else
-        ys.Format("%-6s", db_length_text4(y).GetString());
+        ys.Format("%-6s", db_to_text(y).GetString());
     return s + tail + ys;
 }
 
@@ -200,19 +171,19 @@ CString APERTURE::list_text() const {
         break;
     }
     default: {
-        s += " " + db_length_text(x) + " ";
+        s += " " + format_db_length(x) + " ";
         s += shape == SHAPE_CROSS ? 'D' : shape == SHAPE_DRILL ? 'T' : ' ';
         if (shape_flags(shape) & SF_Y_NOT_LENGTH) {
             CString t;
             t.Format("%d", y);
             s += t;
         } else {
-            s += db_length_text(y);
+            s += format_db_length(y);
         }
         if (shape == SHAPE_DRILL)
             s += CString(" ") + tool_type_name(effective_tool_type());
         if (shape == SHAPE_ROUNDED_RECT)
-            s += " R=" + db_length_text(static_cast<int32_t>(data));
+            s += " R=" + format_db_length(static_cast<int32_t>(data));
         break;
     }
     }
@@ -301,7 +272,7 @@ CString aperture_text(int dcode, bool with_angle) {
 }
 
 bool user_to_db_units(double value, int32_t& out) {
-    const double v = value * user_unit_factor();
+    const double v = value * g_user_unit_factor;
     if (!std::isfinite(v) || std::fabs(v) > kMaxDbMagnitude + 0.5)
         return false;
     const int32_t r = round_to_int(v);
@@ -625,6 +596,6 @@ int dcode_for_aperture_text(const char* text, int hint_number) {
 
 int get_round_dcode(int32_t diameter, int context) {
     CString text;
-    text.Format("C, Diam=%s, Hole=0", db_length_text(diameter).GetString());
+    text.Format("C, Diam=%s, Hole=0", format_db_length(diameter).GetString());
     return dcode_for_aperture_text(text, context);
 }

@@ -7,12 +7,14 @@
 #include <cstdint>
 
 #include "database/APERTURE.h"
+#include "database/db_lengths.h"
+#include "foundation/coord_text.h"
 #include "platform/CString.h"
 
 // A database length in the display unit with the user's decimals, trailing zeros and point
 // removed; db_length_text4 with at most 4 decimals.
-CString db_length_text(int32_t length);
-CString db_length_text4(int32_t length);
+CString format_db_length(int32_t length);
+CString db_to_text(int32_t length);
 
 // The key table of aperture texts, in index order.
 enum APERTURE_TEXT_KEY {

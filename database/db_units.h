@@ -1,12 +1,11 @@
 #pragma once
-// Database units: the least the aperture and tool code needs of the unit settings. One database
-// unit is 0.1 or 1 microinch (English) or 1 or 10 nanometres (metric); RESOLUTION is 1000 (fine)
-// or 100 (coarse). Every coordinate or size lies within +/-1,000,000,000 units.
+// Size and coordinate limits of database units: every coordinate or size lies within
+// +/-1,000,000,000 units. The unit state itself (RESOLUTION, METRIC_UNITS, the user unit and
+// its factor) is foundation/units.h.
 
 #include <cstdint>
 
-extern int32_t RESOLUTION;
-extern uint8_t METRIC_UNITS;
+#include "foundation/units.h"
 
 inline constexpr int32_t kMaxDbMagnitude = 1000000000;
 
@@ -17,17 +16,3 @@ inline bool is_valid_size(int32_t v) {
 inline bool is_positive_size(int32_t v) {
     return v >= 1 && v <= 1000000000;
 }
-
-// Database units per inch in the current system and resolution.
-double db_units_per_inch();
-inline double db_units_per_mil() {
-    return db_units_per_inch() / 1000.0;
-}
-
-// The display unit: 0 inch, 1 mil, 2 cm, 3 mm, 4 micron.
-int current_user_unit();
-void set_current_user_unit(int unit);
-// Database units per display unit.
-double user_unit_factor();
-// Decimals shown for lengths in the display unit.
-int user_unit_decimals();

@@ -5,6 +5,8 @@
 // thing does not exist in this run (a batch run has no view, a test has no database) and the
 // caller skips that step. Filled and called on the user-interface thread only.
 
+#include "platform/CString.h"
+
 #include <functional>
 #include <vector>
 
@@ -41,6 +43,9 @@ struct FoundationHooks {
     std::function<void(bool minimise)> set_main_window_minimised;
     // Posts the main frame's deferred-work message (code 2: show the frame for the first time).
     std::function<void(int code, long param)> post_frame_app_message;
+
+    // The text of a string resource (menu and tool prompts: the prompt, a newline, the tip).
+    std::function<CString(unsigned id)> load_string_resource;
 
     // Adds each group to a layer as elements: the first to layer 1, each next one to the
     // previous layer plus step.

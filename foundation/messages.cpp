@@ -1,5 +1,6 @@
 #include "foundation/messages.h"
 
+#include "foundation/FoundationHooks.h"
 #include "foundation/progress.h"
 #include "platform/MessageSink.h"
 
@@ -208,4 +209,38 @@ bool ask_are_you_sure(const char* format, ...) {
 
 void show_prompt_text(const char* text) {
     message_sink().set_status_pane(0, text ? text : "");
+}
+
+namespace {
+
+CString load_string(unsigned id) {
+    auto& load = foundation_hooks().load_string_resource;
+    return load ? load(id) : CString();
+}
+
+} // namespace
+
+void show_command_prompt(unsigned id) {
+    if (id == 0) {
+        show_prompt_text("");
+        return;
+    }
+    CString text = load_string(id);
+    int newline = text.Find('\n');
+    show_prompt_text(newline < 0 ? text : text.Left(newline));
+}
+
+bool show_tool_prompt(TOOL_PROMPT& tool) {
+    if (!(tool.flags & 1) || tool.control_id == 0)
+        return false;
+    CString text = load_string(tool.control_id);
+    int newline = text.Find('\n');
+    show_prompt_text(newline < 0 ? text : text.Left(newline));
+    tool.tip = newline < 0 ? CString() : text.Mid(newline + 1).Left(79);
+    return true;
+}
+
+bool wait_for_key() {
+    message_sink().pump_messages();
+    return message_sink().wait_for_key() == 13;
 }

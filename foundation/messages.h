@@ -56,6 +56,20 @@ bool ask_continue(const char* format, ...) KRV_PRINTF(1, 2);
 bool ask_are_you_sure(const char* format, ...) KRV_PRINTF(1, 2);
 
 void show_prompt_text(const char* text);
+// Pane 0 shows string resource `id` up to its first newline; 0 empties the pane.
+void show_command_prompt(unsigned id);
+
+// A tool (toolbar button) asking for its prompt and tooltip.
+struct TOOL_PROMPT {
+    unsigned flags = 0;      // bit 0: the control id is the string resource id
+    unsigned control_id = 0; // the control's dialog id
+    CString tip;             // out: the tooltip text (at most 79 bytes)
+};
+// With flags bit 0, the resource string of the control id: the part before the first newline goes
+// to pane 0, the part after it becomes the tooltip. True when a control id was found.
+bool show_tool_prompt(TOOL_PROMPT& tool);
+// Lets pending events run, then waits for the next key press; true when it was Enter.
+bool wait_for_key();
 
 // Numbered errors and warnings. The format of each is the table text of its code (error codes
 // 0 to 198, warning codes 0 to 89); the arguments fill it. Outside any MESSAGE_SCOPE every

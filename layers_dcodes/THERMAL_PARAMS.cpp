@@ -78,8 +78,8 @@ THERMAL_PARAMS THERMAL_PARAMS::from_aperture(const APERTURE& a) {
 }
 
 void THERMAL_PARAMS::describe(CString& out) const {
-    out.Format("Outer=%s Inner=%s Cut=%s X %d Angle=%.10g", db_length_text(outer).GetString(),
-               db_length_text(inner).GetString(), db_length_text(cut).GetString(), cuts, angle);
+    out.Format("Outer=%s Inner=%s Cut=%s X %d Angle=%.10g", format_db_length(outer).GetString(),
+               format_db_length(inner).GetString(), format_db_length(cut).GetString(), cuts, angle);
 }
 
 bool make_thermal_aperture(APERTURE& out, const THERMAL_PARAMS& p) {

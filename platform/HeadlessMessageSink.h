@@ -24,6 +24,8 @@ public:
     int message_box(const CString& caption, const CString& text, unsigned style) override;
     void beep(unsigned type) override;
     bool poll_abort_key() override;
+    // No keyboard here: answers next_key.
+    int wait_for_key() override { return next_key; }
     void set_wait_cursor(bool on) override { wait_cursor = on; }
     std::unique_ptr<IProgressDialog> create_progress_dialog(const CString& title,
                                                             bool show) override;
@@ -44,6 +46,7 @@ public:
     // The answer given to the next boxes; 0 means "the default button".
     int next_answer = 0;
     bool wait_cursor = false;
+    int next_key = 13;
     CString next_choice;
     // The dialog created last (owned by its progress scope; null once that scope has ended).
     HeadlessProgressDialog* last_dialog = nullptr;

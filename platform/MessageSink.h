@@ -42,6 +42,8 @@ public:
     virtual bool poll_abort_key() = 0;
     // Lets the window system process pending events during a long loop.
     virtual void pump_messages() {}
+    // Waits for the next key press and returns its virtual key code (13 Enter, 27 Escape).
+    virtual int wait_for_key() = 0;
     // Shows or ends the wait cursor over the application.
     virtual void set_wait_cursor(bool /*on*/) {}
     // A new progress dialog with the caption, shown at once when `show`.

@@ -28,9 +28,9 @@ TEST_F(ToolTableTest, ResetGivesUnmappedFortyMilTools) {
     }
     EXPECT_EQ(g_tool_table.diameters[0], 0);
     EXPECT_EQ(default_drill_diameter(), 400000);
-    METRIC_UNITS = 1;
+    set_display_unit(UNIT_MM);
     EXPECT_EQ(default_drill_diameter(), 1016000); // 1.016 mm in nanometres
-    METRIC_UNITS = 0;
+    set_display_unit(UNIT_MIL);
 }
 
 TEST_F(ToolTableTest, SetToolTypesAndParameters) {

@@ -21,10 +21,10 @@ protected:
 };
 
 TEST_F(ApertureTextTest, Descriptions) {
-    set_current_user_unit(0);
+    set_display_unit(0);
     EXPECT_EQ(make(SHAPE_CIRCLE, 500000, 0).describe(), "C 0.05");
     EXPECT_EQ(make(SHAPE_CIRCLE, 500000, 200000).describe(), "C 0.05 Hole=0.02");
-    set_current_user_unit(1);
+    set_display_unit(1);
     EXPECT_EQ(make(SHAPE_RECTANGLE, 100000, 200000, 45).describe(), "R 10 20  45\xB0");
     EXPECT_EQ(rotation_text(make(SHAPE_RECTANGLE, 1, 2, 12.5)), " 12.5\xB0");
     EXPECT_EQ(rotation_text(make(SHAPE_RECTANGLE, 1, 2, -90)), " -90\xB0");

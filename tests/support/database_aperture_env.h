@@ -7,15 +7,17 @@
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "database/db_units.h"
+#include "foundation/units.h"
 #include "foundation_test_env.h"
+#include "foundation_units_scope.h"
+
+#include <memory>
 
 class ApertureEnv : public FoundationTestEnv {
 protected:
     void SetUp() override {
         FoundationTestEnv::SetUp();
-        RESOLUTION = 1000;
-        METRIC_UNITS = 0;
-        set_current_user_unit(1);
+        units_ = std::make_unique<UNITS_SCOPE>(1000, UNIT_MIL);
         clear_dcode_table();
         for (auto& u : g_tool_table.uses)
             u = 0;
@@ -25,8 +27,11 @@ protected:
     void TearDown() override {
         clear_dcode_table();
         g_tool_table.rebuild_chains();
+        units_.reset();
         FoundationTestEnv::TearDown();
     }
+
+    std::unique_ptr<UNITS_SCOPE> units_;
 
     // Database units per mil in this fixture.
     static constexpr int32_t kMil = 10000;
