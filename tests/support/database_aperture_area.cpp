@@ -23,7 +23,9 @@ bool in_polygon(double px, double py, const int32_t* xy, int n) {
     return inside;
 }
 
-bool covers(const PRIM_TYPE* r, double px, double py) {
+} // namespace
+
+bool record_covers(const PRIM_TYPE* r, double px, double py) {
     const int32_t* b = r->body();
     switch (r->type) {
     case PRIM_CIRCLE:
@@ -57,8 +59,6 @@ bool covers(const PRIM_TYPE* r, double px, double py) {
     }
 }
 
-} // namespace
-
 double sampled_list_area(const PRIM_LIST_HEADER* list, int n) {
     lRECT box;
     all_bounding_box(list, box);
@@ -78,7 +78,7 @@ double sampled_list_area(const PRIM_LIST_HEADER* list, int n) {
             const double py = box.ymin + (j + 0.5) * ch;
             bool on = false;
             for (const PRIM_TYPE* r : records)
-                if (covers(r, px, py))
+                if (record_covers(r, px, py))
                     on = r->polarity != 0;
             hits += on;
         }

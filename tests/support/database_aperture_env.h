@@ -51,3 +51,5 @@ protected:
 // The area covered by a primitive list, layered in order (clear records erase), measured by
 // sampling an n x n grid over its bounding box.
 double sampled_list_area(const PRIM_LIST_HEADER* list, int n = 600);
+// Whether one record covers a point (database units).
+bool record_covers(const PRIM_TYPE* record, double px, double py);
