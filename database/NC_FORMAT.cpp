@@ -3,28 +3,28 @@
 #include "foundation/units.h"
 
 int NC_FORMAT::zero_mode() const {
-    if (nc_flags & ALL_DIGITS)
+    if (nc_flags & k_all_digits)
         return 2;
-    if (nc_flags & EXPLICIT_POINT)
+    if (nc_flags & k_explicit_point)
         return 3;
-    return format_flags & LEADING_ZEROS_OMITTED;
+    return format_flags & k_leading_zeros_omitted;
 }
 
 void NC_FORMAT::set_zero_mode(int mode) {
-    nc_flags &= static_cast<uint8_t>(~(ALL_DIGITS | EXPLICIT_POINT));
+    nc_flags &= static_cast<uint8_t>(~(k_all_digits | k_explicit_point));
     switch (mode) {
     case 2:
-        nc_flags |= ALL_DIGITS;
-        format_flags |= LEADING_ZEROS_OMITTED;
+        nc_flags |= k_all_digits;
+        format_flags |= k_leading_zeros_omitted;
         break;
     case 3:
-        nc_flags |= EXPLICIT_POINT;
+        nc_flags |= k_explicit_point;
         break;
     case 0:
-        format_flags &= static_cast<uint8_t>(~LEADING_ZEROS_OMITTED);
+        format_flags &= static_cast<uint8_t>(~k_leading_zeros_omitted);
         break;
     default:
-        format_flags |= LEADING_ZEROS_OMITTED;
+        format_flags |= k_leading_zeros_omitted;
         break;
     }
 }

@@ -12,9 +12,9 @@ struct NC_FORMAT {
     uint8_t integer_digits = 0; // digits left of the decimal point
     uint8_t decimal_digits = 0; // digits right of the decimal point
 
-    static constexpr uint8_t ALL_DIGITS = 0x04;
-    static constexpr uint8_t EXPLICIT_POINT = 0x08;
-    static constexpr uint8_t LEADING_ZEROS_OMITTED = 0x01;
+    static constexpr uint8_t k_all_digits = 0x04;
+    static constexpr uint8_t k_explicit_point = 0x08;
+    static constexpr uint8_t k_leading_zeros_omitted = 0x01;
 
     int zero_mode() const;
     // Other modes than 0, 2 and 3 set the leading-zeros bit, as mode 1 does.

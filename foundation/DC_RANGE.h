@@ -36,9 +36,9 @@ struct DC_RANGE {
 };
 
 // The number domains that range lists are read against.
-inline constexpr DC_RANGE DCODE_NUMBER_DOMAIN{4, 99999};
-inline constexpr DC_RANGE TOOL_NUMBER_DOMAIN{1, 255};
-inline constexpr DC_RANGE LAYER_NUMBER_DOMAIN{1, 255};
+inline constexpr DC_RANGE k_dcode_number_domain{4, 99999};
+inline constexpr DC_RANGE k_tool_number_domain{1, 255};
+inline constexpr DC_RANGE k_layer_number_domain{1, 255};
 
 // The ascending values as runs of consecutive numbers ("1-3, 5, 7-8"); a run of two is a
 // range too ("3-4"). values must be sorted ascending without duplicates.

@@ -145,7 +145,7 @@ CString ITEM_LIST::find_value(const char* key) const {
     return CString();
 }
 
-bool ITEM_LIST::for_each_item(ITEM_CALLBACK callback, void* ctx) {
+bool ITEM_LIST::for_each_item(ItemCallback callback, void* ctx) {
     if (text.IsEmpty())
         return false;
     char seps[2] = {cut_char(), 0};
@@ -166,27 +166,27 @@ bool ITEM_LIST::for_each_item(ITEM_CALLBACK callback, void* ctx) {
 
 namespace {
 
-struct KEYWORD_ITEM_CONTEXT {
+struct KeywordItemContext {
     const char* const* keys;
     const std::function<bool(CString&, int)>* setter;
     bool skip_others;
 };
 
 bool keyword_item_callback(CString& item, int, void* ctx) {
-    auto* c = static_cast<KEYWORD_ITEM_CONTEXT*>(ctx);
+    auto* c = static_cast<KeywordItemContext*>(ctx);
     int k = find_keyword(item_key(item), c->keys);
     if (k >= 0)
         return (*c->setter)(item, k);
     return c->skip_others;
 }
 
-struct FLAG_ITEM_CONTEXT {
+struct FlagItemContext {
     const char* const* keys;
     uint8_t* flags;
 };
 
 bool flag_item_callback(CString& item, int, void* ctx) {
-    auto* c = static_cast<FLAG_ITEM_CONTEXT*>(ctx);
+    auto* c = static_cast<FlagItemContext*>(ctx);
     int k = find_keyword(item_key(item), c->keys);
     if (k < 0)
         return false;
@@ -202,11 +202,11 @@ bool flag_item_callback(CString& item, int, void* ctx) {
 bool ITEM_LIST::parse_keyword_items(const char* const* keys,
                                     const std::function<bool(CString&, int)>& setter,
                                     bool skip_others) {
-    KEYWORD_ITEM_CONTEXT ctx{keys, &setter, skip_others};
+    KeywordItemContext ctx{keys, &setter, skip_others};
     return for_each_item(keyword_item_callback, &ctx);
 }
 
 bool ITEM_LIST::parse_flag_items(const char* const* keys, uint8_t* flags) {
-    FLAG_ITEM_CONTEXT ctx{keys, flags};
+    FlagItemContext ctx{keys, flags};
     return for_each_item(flag_item_callback, &ctx);
 }

@@ -67,10 +67,10 @@ public:
     // key; empty when none. The list is not consumed.
     CString find_value(const char* key) const;
 
-    using ITEM_CALLBACK = bool (*)(CString& item, int index, void* ctx);
+    using ItemCallback = bool (*)(CString& item, int index, void* ctx);
     // Consumes the list, calling callback for every non-empty item (index counts empty items
     // too); stops with false when a callback refuses; else the last callback's answer.
-    bool for_each_item(ITEM_CALLBACK callback, void* ctx);
+    bool for_each_item(ItemCallback callback, void* ctx);
     // For each item whose key abbreviates an entry k of keys: setter(item, k). Unknown keys are
     // skipped when skip_others is set, else they stop the parse with false.
     bool parse_keyword_items(const char* const* keys,

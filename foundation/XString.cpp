@@ -1,5 +1,6 @@
 #include "foundation/XString.h"
 
+#include "foundation/FoundationHooks.h"
 #include "foundation/c_number.h"
 #include "foundation/number_text.h"
 
@@ -38,7 +39,7 @@ std::vector<std::string> split_fields(const std::string& s, char sep) {
 }
 
 template <class T, class TEXT>
-XString sort_values(std::vector<T>& values, XSTRING_COMPARE compare, TEXT text) {
+XString sort_values(std::vector<T>& values, XStringCompare compare, TEXT text) {
     std::stable_sort(values.begin(), values.end(),
                      [compare](const T& a, const T& b) { return compare(&a, &b) < 0; });
     XString out;
@@ -272,28 +273,28 @@ int compare_reals(const void* a, const void* b) {
     return x > y ? 1 : -1;
 }
 
-XString sort_fields_as_texts(const XString& s, XSTRING_COMPARE compare) {
+XString sort_fields_as_texts(const XString& s, XStringCompare compare) {
     std::vector<CString> values;
     for (auto& f : split_fields(s.str(), g_xstring_separator))
         values.emplace_back(f);
     return sort_values(values, compare, [](const CString& v) { return v; });
 }
 
-XString sort_fields_as_chars(const XString& s, XSTRING_COMPARE compare) {
+XString sort_fields_as_chars(const XString& s, XStringCompare compare) {
     std::vector<char> values;
     for (auto& f : split_fields(s.str(), g_xstring_separator))
         values.push_back(f.empty() ? '\0' : f[0]);
     return sort_values(values, compare, [](char v) { return CString(v); });
 }
 
-XString sort_fields_as_ints(const XString& s, XSTRING_COMPARE compare) {
+XString sort_fields_as_ints(const XString& s, XStringCompare compare) {
     std::vector<int> values;
     for (auto& f : split_fields(s.str(), g_xstring_separator))
         values.push_back(c_atoi(f.c_str()));
     return sort_values(values, compare, [](int v) { return CString(itoa(v)); });
 }
 
-XString sort_fields_as_reals(const XString& s, XSTRING_COMPARE compare) {
+XString sort_fields_as_reals(const XString& s, XStringCompare compare) {
     std::vector<double> values;
     for (auto& f : split_fields(s.str(), g_xstring_separator))
         values.push_back(parse_real(CString(f)));
@@ -507,4 +508,9 @@ CString printf_format_for(const char* sample) {
     size_t point = s.find('.');
     int decimals = point == std::string::npos ? 0 : static_cast<int>(s.size() - point - 1);
     return c_format("%%%d.%dlf", static_cast<int>(s.size()), decimals);
+}
+
+CString load_resource_string(unsigned id) {
+    auto& load = foundation_hooks().load_string_resource;
+    return load ? load(id) : CString();
 }

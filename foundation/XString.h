@@ -80,15 +80,15 @@ public:
 };
 
 // Comparators of the qsort form, and the sort workers that use them.
-using XSTRING_COMPARE = int (*)(const void*, const void*);
+using XStringCompare = int (*)(const void*, const void*);
 int compare_texts(const void* a, const void* b); // CString elements
 int compare_chars(const void* a, const void* b); // char elements, signed order
 int compare_ints(const void* a, const void* b);  // int elements
 int compare_reals(const void* a, const void* b); // double elements
-XString sort_fields_as_texts(const XString& s, XSTRING_COMPARE compare);
-XString sort_fields_as_chars(const XString& s, XSTRING_COMPARE compare);
-XString sort_fields_as_ints(const XString& s, XSTRING_COMPARE compare);
-XString sort_fields_as_reals(const XString& s, XSTRING_COMPARE compare);
+XString sort_fields_as_texts(const XString& s, XStringCompare compare);
+XString sort_fields_as_chars(const XString& s, XStringCompare compare);
+XString sort_fields_as_ints(const XString& s, XStringCompare compare);
+XString sort_fields_as_reals(const XString& s, XStringCompare compare);
 
 // p1 + sep + p2 + ... with the current separator; parts are used as they are.
 XString xstring_join(std::initializer_list<const char*> parts);
@@ -183,3 +183,5 @@ XString repeat_char(char c, int n);
 XString repeat_text(const char* text, int n);
 // "%<length>.<digits after the first '.'>lf" of the sample: '12.345' gives '%6.3lf'.
 CString printf_format_for(const char* sample);
+// The application's string resource id; empty when there is none.
+CString load_resource_string(unsigned id);

@@ -17,12 +17,12 @@ locale_t c_locale() {
 }
 
 // Switches the calling thread to the C locale for the printf family and back.
-class C_LOCALE_SCOPE {
+class CLocaleScope {
 public:
-    C_LOCALE_SCOPE() : previous_(uselocale(c_locale())) {}
-    ~C_LOCALE_SCOPE() { uselocale(previous_); }
-    C_LOCALE_SCOPE(const C_LOCALE_SCOPE&) = delete;
-    C_LOCALE_SCOPE& operator=(const C_LOCALE_SCOPE&) = delete;
+    CLocaleScope() : previous_(uselocale(c_locale())) {}
+    ~CLocaleScope() { uselocale(previous_); }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
 
 private:
     locale_t previous_;
@@ -123,7 +123,7 @@ int c_atoi(const char* text) {
 }
 
 CString c_format_v(const char* format, va_list args) {
-    C_LOCALE_SCOPE scope;
+    CLocaleScope scope;
     return format_string_v(format, args);
 }
 

@@ -161,12 +161,12 @@ CString point_to_xy_text(int x, int y) {
 CString area_to_text(double db_area, bool with_unit, int decimals) {
     int u = current_user_unit();
     double a = db_area / (g_user_unit_factor * g_user_unit_factor);
-    if (a < 1e-6 && u == UNIT_INCH) {
-        u = UNIT_MIL;
+    if (a < 1e-6 && u == k_unit_inch) {
+        u = k_unit_mil;
         double f = RESOLUTION * 10.0;
         a = db_area / (f * f);
-    } else if (a < 1e-6 && u == UNIT_CM) {
-        u = UNIT_MM;
+    } else if (a < 1e-6 && u == k_unit_cm) {
+        u = k_unit_mm;
         double f = RESOLUTION * 1000.0;
         a = db_area / (f * f);
     }

@@ -26,7 +26,7 @@ double g_file_scale = 1.0;
 namespace {
 
 // Until the settings record carries it, the current user unit lives here.
-signed char g_user_unit = UNIT_INCH;
+signed char g_user_unit = k_unit_inch;
 
 void (*g_convert_database_units)() = nullptr;
 
@@ -54,15 +54,15 @@ double db_units_per(int unit) {
     const double r = RESOLUTION;
     const bool metric_db = METRIC_UNITS != 0;
     switch (unit) {
-    case UNIT_INCH:
+    case k_unit_inch:
         return metric_db ? r * 10000 * 2.54 : r * 10000;
-    case UNIT_MIL:
+    case k_unit_mil:
         return metric_db ? r * 10 * 2.54 : r * 10;
-    case UNIT_CM:
+    case k_unit_cm:
         return metric_db ? r * 10000 : r * 10000 / 2.54;
-    case UNIT_MM:
+    case k_unit_mm:
         return metric_db ? r * 1000 : r * 1000 / 2.54;
-    case UNIT_MICRON:
+    case k_unit_micron:
         return metric_db ? r : r / 2.54;
     default:
         return 0.0;
@@ -71,11 +71,11 @@ double db_units_per(int unit) {
 
 int display_decimals(int unit) {
     int d = 6;
-    if (unit == UNIT_MIL)
+    if (unit == k_unit_mil)
         d = 3;
-    else if (unit == UNIT_MM)
+    else if (unit == k_unit_mm)
         d = 5;
-    else if (unit == UNIT_MICRON)
+    else if (unit == k_unit_micron)
         d = 2;
     return RESOLUTION == 1000 ? d + 1 : d;
 }
@@ -89,14 +89,14 @@ void set_display_unit(int unit) {
     g_db_units_per_mil = METRIC_UNITS ? r * 10 * 2.54 : r * 10;
     // The database system equals the user unit's system, so no 2.54 enters here.
     switch (unit) {
-    case UNIT_INCH:
-    case UNIT_CM:
+    case k_unit_inch:
+    case k_unit_cm:
         g_user_unit_factor = r * 10000;
         break;
-    case UNIT_MIL:
+    case k_unit_mil:
         g_user_unit_factor = r * 10;
         break;
-    case UNIT_MM:
+    case k_unit_mm:
         g_user_unit_factor = r * 1000;
         break;
     default:
@@ -128,7 +128,7 @@ bool change_unit_system(int unit, const int box[4]) {
     if (box) {
         for (int i = 0; i < 4; ++i) {
             if (std::fabs(box[i] * g_file_scale) > 1000000000.0) {
-                set_display_unit(METRIC_UNITS ? UNIT_CM : UNIT_INCH);
+                set_display_unit(METRIC_UNITS ? k_unit_cm : k_unit_inch);
                 return false;
             }
         }
@@ -155,42 +155,42 @@ int find_unit_keyword(const char* text) {
 
 int parse_unit_word(const char* text, int* matched) {
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    int unit = UNIT_NONE;
+    int unit = k_unit_none;
     int n = 0;
     const char c0 = text ? lower(text[0]) : '\0';
     const char c1 = c0 ? lower(text[1]) : '\0';
     const char c2 = c1 ? lower(text[2]) : '\0';
     const char c3 = c2 ? lower(text[3]) : '\0';
     if (c0 == 'c') {
-        unit = UNIT_CM;
+        unit = k_unit_cm;
         n = c1 == 'm' ? 2 : 1;
     } else if (c0 == 'i' && c1 == 'n') {
-        unit = UNIT_INCH;
+        unit = k_unit_inch;
         const char* word = "inches";
         n = 0;
         while (word[n] && lower(text[n]) == word[n])
             ++n;
     } else if (c0 == 'm') {
         if (c1 == 'm') {
-            unit = UNIT_MM;
+            unit = k_unit_mm;
             n = 2;
         } else if (c1 == 'i') {
             if (c2 == 'l') {
-                unit = UNIT_MIL;
+                unit = k_unit_mil;
                 n = c3 == 's' ? 4 : 3;
             } else if (c2 == 'c') {
-                unit = UNIT_MICRON;
+                unit = k_unit_micron;
                 n = c3 == 'r' ? 4 : 3;
             } else {
-                unit = UNIT_MIL;
+                unit = k_unit_mil;
                 n = 2;
             }
         } else {
-            unit = UNIT_MIL;
+            unit = k_unit_mil;
             n = 1;
         }
     } else if (c0 == 'u') {
-        unit = UNIT_MICRON;
+        unit = k_unit_micron;
         n = c1 == 'm' ? 2 : 1;
     }
     if (matched)

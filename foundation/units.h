@@ -8,12 +8,12 @@
 #include <cstdint>
 
 enum : int {
-    UNIT_NONE = -1,
-    UNIT_INCH = 0,
-    UNIT_MIL = 1,
-    UNIT_CM = 2,
-    UNIT_MM = 3,
-    UNIT_MICRON = 4
+    k_unit_none = -1,
+    k_unit_inch = 0,
+    k_unit_mil = 1,
+    k_unit_cm = 2,
+    k_unit_mm = 3,
+    k_unit_micron = 4
 };
 
 inline bool is_valid_unit(int unit) {

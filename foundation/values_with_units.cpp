@@ -25,7 +25,7 @@ size_t unit_word_start(const char* text) {
 int unit_at(const char* word, int default_unit) {
     // A double quote after a number is the usual sign for inches.
     if (*word == '"')
-        return UNIT_INCH;
+        return k_unit_inch;
     int u = parse_unit_word(word, nullptr);
     return u < 0 ? default_unit : u;
 }
@@ -117,7 +117,7 @@ CString VALUE_WITH_UNITS::to_text() const {
 }
 
 CString VALUE_WITH_UNITS::to_text_with_unit() const {
-    return to_text_unit(UNIT_NONE - 1);
+    return to_text_unit(k_unit_none - 1);
 }
 
 CString VALUE_WITH_UNITS::to_area_text(int default_unit) const {
@@ -180,17 +180,17 @@ void POINT_WITH_UNITS::round_for_display() {
     const double m = x < y ? x : y;
     int n;
     switch (unit) {
-    case UNIT_INCH:
-    case UNIT_CM:
+    case k_unit_inch:
+    case k_unit_cm:
         n = m > 1.0 ? 1 : (m >= 0.001 ? 3 : 6);
         break;
-    case UNIT_MIL:
+    case k_unit_mil:
         n = m >= 1.0 ? 1 : 3;
         break;
-    case UNIT_MM:
+    case k_unit_mm:
         n = m > 10.0 ? 1 : (m >= 0.01 ? 2 : 5);
         break;
-    case UNIT_MICRON:
+    case k_unit_micron:
         n = m >= 1.0 ? 2 : 3;
         break;
     default:

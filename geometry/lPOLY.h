@@ -21,6 +21,7 @@
 
 struct ROTATED_RECT;
 class EDGE_CHAIN;
+struct CHORD_PARAMS;
 struct lpEDGE_PTR;
 
 enum : uint32_t {
@@ -181,6 +182,9 @@ public:
     // Quarter turns about the origin, n from -3 to 3 (anything else does nothing).
     void rotate_quarter_turns(int n);
     int32_t arc_height(int32_t i) const;
+    // Replaces every arc edge of radius at most max_radius (0xFFFFFFFF: all) by its chords;
+    // false, with the polygon untouched, when no arc qualified.
+    bool arcs_to_chords(const CHORD_PARAMS& params, uint32_t max_radius);
 
     // Orientation. Turn results: 1 clockwise (a right turn), 0 counter-clockwise, -1 undecided.
     // The edge at vertex i with EDGE_CW_FORM set (arcs in clockwise form).

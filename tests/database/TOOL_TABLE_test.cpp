@@ -28,9 +28,9 @@ TEST_F(ToolTableTest, ResetGivesUnmappedFortyMilTools) {
     }
     EXPECT_EQ(g_tool_table.diameters[0], 0);
     EXPECT_EQ(default_drill_diameter(), 400000);
-    set_display_unit(UNIT_MM);
+    set_display_unit(k_unit_mm);
     EXPECT_EQ(default_drill_diameter(), 1016000); // 1.016 mm in nanometres
-    set_display_unit(UNIT_MIL);
+    set_display_unit(k_unit_mil);
 }
 
 TEST_F(ToolTableTest, SetToolTypesAndParameters) {

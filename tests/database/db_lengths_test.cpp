@@ -9,7 +9,7 @@ namespace {
 
 TEST(DbLengths, MilTolerancesFollowResolutionAndUnitSystem) {
     {
-        UNITS_SCOPE units(1000, UNIT_INCH);
+        UnitsScope units(1000, k_unit_inch);
         EXPECT_EQ(to_db_units(0.01), 100);
         EXPECT_EQ(to_db_units(-0.00005), -1);
         EXPECT_EQ(to_db_units(0.00004), 0);
@@ -17,17 +17,17 @@ TEST(DbLengths, MilTolerancesFollowResolutionAndUnitSystem) {
         EXPECT_EQ(to_db_units(-1e30), static_cast<int32_t>(0x80000000));
     }
     {
-        UNITS_SCOPE units(1000, UNIT_MM);
+        UnitsScope units(1000, k_unit_mm);
         EXPECT_EQ(to_db_units(1.0), 25400);
     }
     {
-        UNITS_SCOPE units(100, UNIT_MIL);
+        UnitsScope units(100, k_unit_mil);
         EXPECT_EQ(to_db_units(5), 5000);
     }
 }
 
 TEST(DbLengths, FormatsInTheCurrentUserUnit) {
-    UNITS_SCOPE units(1000, UNIT_MM);
+    UnitsScope units(1000, k_unit_mm);
     // A factor of 1000 database units per user unit with 6 decimals.
     g_user_unit_factor = 1000;
     g_user_unit_decimals = 6;
@@ -36,7 +36,7 @@ TEST(DbLengths, FormatsInTheCurrentUserUnit) {
     EXPECT_EQ(format_db_length(-1), "-0.001");
     EXPECT_EQ(format_db_length_d(0.0004), "0");
     EXPECT_EQ(format_db_length_d(-0.0004), "0");
-    set_display_unit(UNIT_MM);
+    set_display_unit(k_unit_mm);
     EXPECT_EQ(format_db_length(1234567), "1.234567");
     EXPECT_EQ(format_db_length(1234567890), "1234.56789");
 }
@@ -50,14 +50,14 @@ TEST(NcFormat, ZeroModes) {
     f = NC_FORMAT();
     f.set_zero_mode(2);
     EXPECT_EQ(f.zero_mode(), 2);
-    EXPECT_TRUE(f.format_flags & NC_FORMAT::LEADING_ZEROS_OMITTED);
+    EXPECT_TRUE(f.format_flags & NC_FORMAT::k_leading_zeros_omitted);
 
     NC_FORMAT g;
-    g.format_flags = NC_FORMAT::LEADING_ZEROS_OMITTED | 0x06;
+    g.format_flags = NC_FORMAT::k_leading_zeros_omitted | 0x06;
     g.nc_flags = 0x61;
     g.set_zero_mode(3);
     EXPECT_EQ(g.zero_mode(), 3);
-    EXPECT_TRUE(g.format_flags & NC_FORMAT::LEADING_ZEROS_OMITTED);
+    EXPECT_TRUE(g.format_flags & NC_FORMAT::k_leading_zeros_omitted);
     g.set_zero_mode(0);
     EXPECT_EQ(g.zero_mode(), 0);
     // Bits that belong to the readers and writers are left alone.
@@ -70,13 +70,13 @@ TEST(NcFormat, ZeroModes) {
 TEST(NcFormat, DefaultCoordinateFormat) {
     uint8_t record[3] = {};
     {
-        UNITS_SCOPE units(1000, UNIT_INCH);
+        UnitsScope units(1000, k_unit_inch);
         EXPECT_EQ(default_nc_format(record, false), record);
         EXPECT_EQ(record[0], 3);
         EXPECT_EQ(record[1], 4);
         EXPECT_EQ(record[2], 7);
     }
-    UNITS_SCOPE units(100, UNIT_MM);
+    UnitsScope units(100, k_unit_mm);
     default_nc_format(record, true);
     EXPECT_EQ(record[0], 7);
     EXPECT_EQ(record[1], 5);

@@ -501,7 +501,7 @@ TEST_F(TestdataApertures, EveryDefinitionIsBuiltWithItsArea) {
             continue;
         ++files;
         for (const DEFINITION& d : fa.defs) {
-            set_display_unit(d.metric ? UNIT_MM : UNIT_INCH);
+            set_display_unit(d.metric ? k_unit_mm : k_unit_inch);
             const double f = g_user_unit_factor;
             clear_dcode_table();
             const std::string where = d.file + ": " + d.name;

@@ -1,6 +1,8 @@
 #include "foundation/DC_RANGE.h"
 
 #include "foundation/ITEM_LIST.h"
+#include "foundation/item_text.h"
+#include "support/foundation_comma_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -76,30 +78,44 @@ TEST(DC_RANGE, RangeListTexts) {
 
 TEST(DC_RANGE, ParseRangesInto) {
     std::set<int> out{42};
-    EXPECT_TRUE(parse_ranges_into(out, list_of("1-3, 5"), LAYER_NUMBER_DOMAIN));
+    EXPECT_TRUE(parse_ranges_into(out, list_of("1-3, 5"), k_layer_number_domain));
     EXPECT_EQ(out, (std::set<int>{1, 2, 3, 5}));
-    EXPECT_FALSE(parse_ranges_into(out, list_of("1-3, 9-7"), LAYER_NUMBER_DOMAIN));
+    EXPECT_FALSE(parse_ranges_into(out, list_of("1-3, 9-7"), k_layer_number_domain));
     EXPECT_EQ(out, (std::set<int>{1, 2, 3}));
-    EXPECT_TRUE(parse_ranges_into(out, list_of(""), LAYER_NUMBER_DOMAIN));
+    EXPECT_TRUE(parse_ranges_into(out, list_of(""), k_layer_number_domain));
     EXPECT_TRUE(out.empty());
-    EXPECT_FALSE(parse_ranges_into(out, list_of("1, x"), LAYER_NUMBER_DOMAIN));
+    EXPECT_FALSE(parse_ranges_into(out, list_of("1, x"), k_layer_number_domain));
     EXPECT_EQ(out, (std::set<int>{1}));
-    EXPECT_TRUE(parse_ranges_into(out, list_of("10-12,4"), DCODE_NUMBER_DOMAIN));
+    EXPECT_TRUE(parse_ranges_into(out, list_of("10-12,4"), k_dcode_number_domain));
     EXPECT_EQ(out, (std::set<int>{4, 10, 11, 12}));
 }
 
 // Regression: an unbounded range inserted every integer of it, one by one.
 TEST(DC_RANGE, ParseRangesIntoRefusesRangesOutsideTheDomain) {
     std::set<int> out;
-    EXPECT_FALSE(parse_ranges_into(out, list_of("1-2000000000"), DCODE_NUMBER_DOMAIN));
+    EXPECT_FALSE(parse_ranges_into(out, list_of("1-2000000000"), k_dcode_number_domain));
     EXPECT_TRUE(out.empty());
-    EXPECT_FALSE(parse_ranges_into(out, list_of("3"), DCODE_NUMBER_DOMAIN));
-    EXPECT_FALSE(parse_ranges_into(out, list_of("1-256"), TOOL_NUMBER_DOMAIN));
-    EXPECT_FALSE(parse_ranges_into(out, list_of("0"), LAYER_NUMBER_DOMAIN));
-    EXPECT_TRUE(parse_ranges_into(out, list_of("1-255"), TOOL_NUMBER_DOMAIN));
+    EXPECT_FALSE(parse_ranges_into(out, list_of("3"), k_dcode_number_domain));
+    EXPECT_FALSE(parse_ranges_into(out, list_of("1-256"), k_tool_number_domain));
+    EXPECT_FALSE(parse_ranges_into(out, list_of("0"), k_layer_number_domain));
+    EXPECT_TRUE(parse_ranges_into(out, list_of("1-255"), k_tool_number_domain));
     EXPECT_EQ(out.size(), 255u);
-    EXPECT_TRUE(parse_ranges_into(out, list_of("4-99999"), DCODE_NUMBER_DOMAIN));
+    EXPECT_TRUE(parse_ranges_into(out, list_of("4-99999"), k_dcode_number_domain));
     EXPECT_EQ(out.size(), 99996u);
+}
+
+TEST(DC_RANGE, IgnoresACommaDecimalLocale) {
+    CommaDecimalLocaleScope comma;
+    ASSERT_TRUE(comma.active()) << "no comma-decimal locale could be installed";
+    std::set<int> out;
+    EXPECT_TRUE(parse_ranges_into(out, list_of("1-3, 5"), k_layer_number_domain));
+    EXPECT_EQ(ranges_text_from_set(out), "1-3, 5");
+    ITEM_LIST list;
+    list.text = "W=2.5, N=(1.5)";
+    double w = 0;
+    EXPECT_TRUE(item_real_in_range(CString("W=2.5"), &w, 0, 3));
+    EXPECT_EQ(w, 2.5);
+    EXPECT_EQ(list.find_value("N"), "1.5");
 }
 
 } // namespace

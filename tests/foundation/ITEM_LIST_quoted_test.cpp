@@ -22,7 +22,7 @@ std::string error_of(const std::function<void()>& f) {
 const char* kSwell = "Swell = {\"Width\" : \"0.1 mm\", \"Corners\" : \"true\"}";
 
 TEST(QuotedRecords, ReadsABlockByItsExactName) {
-    UNITS_SCOPE units(100, UNIT_INCH);
+    UnitsScope units(100, k_unit_inch);
     ITEM_LIST swell("Swell", CString(kSwell));
     // 0.1 mm in an English database of 1,000,000 units per inch.
     EXPECT_EQ(swell.quoted_length("Width"), 3937);
@@ -34,7 +34,7 @@ TEST(QuotedRecords, ReadsABlockByItsExactName) {
 }
 
 TEST(QuotedRecords, WritesAndReadsBackEveryKind) {
-    UNITS_SCOPE units(100, UNIT_MM);
+    UnitsScope units(100, k_unit_mm);
     ITEM_LIST list;
     list.add_quoted_bool("On", true)
         .add_quoted_bool("Off", false)

@@ -1,5 +1,7 @@
 #include "foundation/XString.h"
 
+#include "foundation/FoundationHooks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -157,6 +159,18 @@ TEST(XString, NumberTexts) {
     EXPECT_EQ(printf_format_for("12.345"), "%6.3lf");
     EXPECT_EQ(printf_format_for("1234"), "%4.0lf");
     EXPECT_EQ(XString("0.50").printf_format(), "%4.2lf");
+}
+
+TEST(XString, ResourceStringsComeFromTheApplication) {
+    auto saved = foundation_hooks().load_string_resource;
+    foundation_hooks().load_string_resource = nullptr;
+    EXPECT_EQ(load_resource_string(7), "");
+    foundation_hooks().load_string_resource = [](unsigned id) {
+        return id == 7 ? CString("Seven") : CString();
+    };
+    EXPECT_EQ(load_resource_string(7), "Seven");
+    EXPECT_EQ(load_resource_string(8), "");
+    foundation_hooks().load_string_resource = saved;
 }
 
 } // namespace

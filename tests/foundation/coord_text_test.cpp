@@ -12,7 +12,7 @@ namespace {
 const std::array<int32_t, 4> kInvalidBox{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
 
 TEST(CoordText, ParsePoint) {
-    UNITS_SCOPE units(100, UNIT_MM);
+    UnitsScope units(100, k_unit_mm);
     struct {
         const char* text;
         lPOINT p;
@@ -32,7 +32,7 @@ TEST(CoordText, ParsePoint) {
 }
 
 TEST(CoordText, ParsePointWithUnit) {
-    UNITS_SCOPE units(100, UNIT_INCH);
+    UnitsScope units(100, k_unit_inch);
     EXPECT_EQ(parse_point_with_unit("1 2 mm"), lPOINT(100000 / 2.54 + 0.5, 200000 / 2.54 + 0.5));
     EXPECT_EQ(parse_point_with_unit("1 2 mils"), lPOINT(1000, 2000));
     EXPECT_EQ(parse_point_with_unit("1 2"), lPOINT::invalid());
@@ -42,7 +42,7 @@ TEST(CoordText, ParsePointWithUnit) {
 }
 
 TEST(CoordText, ParseBox) {
-    UNITS_SCOPE units(100, UNIT_MIL);
+    UnitsScope units(100, k_unit_mil);
     std::array<int32_t, 4> expected{0, 0, 1500, -2000};
     EXPECT_EQ(parse_box("( 0 , 0 ) ( 1.5 , -2 )"), expected);
     EXPECT_EQ(parse_box("(0,0)(1.5,-2)"), expected);
@@ -54,7 +54,7 @@ TEST(CoordText, ParseBox) {
 }
 
 TEST(CoordText, ParseLengthsAndReals) {
-    UNITS_SCOPE units(100, UNIT_INCH);
+    UnitsScope units(100, k_unit_inch);
     EXPECT_EQ(parse_length("5 mm"), std::lround(500000 / 2.54));
     EXPECT_EQ(parse_length("5mils"), 5000);
     EXPECT_EQ(parse_length("5 microns"), 5000000);
@@ -81,7 +81,7 @@ TEST(CoordText, ParseLengthsAndReals) {
 }
 
 TEST(CoordText, DisplayAndDatabasePoints) {
-    UNITS_SCOPE units(1000, UNIT_MIL);
+    UnitsScope units(1000, k_unit_mil);
     EXPECT_EQ(display_to_db_point(1.5, -0.00005), lPOINT(15000, -1));
     EXPECT_EQ(display_to_db_point(1e30, 0), lPOINT::invalid());
     double out[2];
@@ -91,7 +91,7 @@ TEST(CoordText, DisplayAndDatabasePoints) {
 }
 
 TEST(CoordText, WritesLengthsAndPoints) {
-    UNITS_SCOPE units(100, UNIT_INCH);
+    UnitsScope units(100, k_unit_inch);
     EXPECT_EQ(g_user_unit_decimals, 6);
     EXPECT_EQ(db_to_text(1500000), "1.5");
     EXPECT_EQ(db_to_text(1234567), "1.2346");
@@ -107,7 +107,7 @@ TEST(CoordText, WritesLengthsAndPoints) {
 }
 
 TEST(CoordText, AreaText) {
-    UNITS_SCOPE units(100, UNIT_INCH);
+    UnitsScope units(100, k_unit_inch);
     // 2 square inches.
     EXPECT_EQ(area_to_text(2e12, true, -1), "2 inches\xB2");
     EXPECT_EQ(area_to_text(0, true, -1), "0 mils\xB2");
@@ -116,10 +116,10 @@ TEST(CoordText, AreaText) {
     EXPECT_EQ(area_to_text(500000, true, -1), "0.5 mils\xB2");
     // Tinier still: the "%g" text keeps its exponent.
     EXPECT_EQ(area_to_text(1e-4, false, -1), "1e-10");
-    set_display_unit(UNIT_CM);
+    set_display_unit(k_unit_cm);
     EXPECT_EQ(area_to_text(5e5, true, -1), "0.00005 mm\xB2");
     EXPECT_EQ(area_to_text(1e6, true, -1), "0.000001 cm\xB2");
-    set_display_unit(UNIT_MM);
+    set_display_unit(k_unit_mm);
     EXPECT_EQ(area_to_text(2.5e10, false, 1), "2.5");
 }
 
@@ -131,9 +131,9 @@ TEST(CoordText, ValidCoordinates) {
 }
 
 TEST(CoordText, IgnoresACommaDecimalLocale) {
-    COMMA_DECIMAL_LOCALE_SCOPE comma;
+    CommaDecimalLocaleScope comma;
     ASSERT_TRUE(comma.active()) << "no comma-decimal locale could be installed";
-    UNITS_SCOPE units(100, UNIT_MM);
+    UnitsScope units(100, k_unit_mm);
     EXPECT_EQ(parse_point("1.5 2.25"), lPOINT(150000, 225000));
     std::array<int32_t, 4> box{0, 0, 150000, -200000};
     EXPECT_EQ(parse_box("(0,0)(1.5,-2)"), box);

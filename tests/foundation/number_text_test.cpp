@@ -160,10 +160,18 @@ TEST(NumberText, MatchesPrintfOnRandomReals) {
 }
 
 TEST(NumberText, IgnoresACommaDecimalLocale) {
-    COMMA_DECIMAL_LOCALE_SCOPE comma;
+    CommaDecimalLocaleScope comma;
     ASSERT_TRUE(comma.active()) << "no comma-decimal locale could be installed";
-    EXPECT_EQ(format_real_trimmed(1234.5678, 2), "1234.57");
+    for (const auto& c : kTrimCases) {
+        EXPECT_EQ(format_real_trimmed(c.v, c.decimals), c.trimmed) << c.v << " " << c.decimals;
+        EXPECT_EQ(format_real_zero_trimmed(c.v, c.decimals), c.zero_trimmed)
+            << c.v << " " << c.decimals;
+    }
+    for (const char* yes : {"12.5", " -0,75 ", ".5"})
+        EXPECT_TRUE(is_number_text(yes)) << yes;
+    EXPECT_EQ(decimal_number_length("  -12.5"), 4);
     EXPECT_EQ(real_to_text(0.1), "0.1");
+    EXPECT_EQ(real_to_text(1e-5), "1e-05");
     EXPECT_EQ(real_to_text_fixed(2.5, 2), "2.50");
     EXPECT_DOUBLE_EQ(parse_real("2.5"), 2.5);
     EXPECT_DOUBLE_EQ(parse_real("2,5"), 2.5);

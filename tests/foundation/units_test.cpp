@@ -38,14 +38,14 @@ TEST(Units, UnitWords) {
 }
 
 TEST(Units, FactorsAndNames) {
-    EXPECT_EQ(unit_conversion_factor(UNIT_INCH, UNIT_MICRON), 25400.0);
-    EXPECT_EQ(unit_conversion_factor(UNIT_CM, UNIT_MIL), 393.7007874015748);
-    EXPECT_EQ(unit_conversion_factor(UNIT_NONE, UNIT_MM), 0.0);
-    EXPECT_EQ(unit_conversion_factor(UNIT_MM, 7), 0.0);
+    EXPECT_EQ(unit_conversion_factor(k_unit_inch, k_unit_micron), 25400.0);
+    EXPECT_EQ(unit_conversion_factor(k_unit_cm, k_unit_mil), 393.7007874015748);
+    EXPECT_EQ(unit_conversion_factor(k_unit_none, k_unit_mm), 0.0);
+    EXPECT_EQ(unit_conversion_factor(k_unit_mm, 7), 0.0);
     for (int a = 0; a < 5; ++a)
         for (int b = 0; b < 5; ++b)
             EXPECT_NEAR(unit_conversion_factor(a, b) * unit_conversion_factor(b, a), 1.0, 1e-15);
-    EXPECT_STREQ(unit_name(UNIT_MIL), "mil");
+    EXPECT_STREQ(unit_name(k_unit_mil), "mil");
     EXPECT_STREQ(unit_name(-1), "");
     EXPECT_STREQ(g_unit_plural_names[0], "inches");
 }
@@ -59,14 +59,14 @@ TEST(Units, DisplayUnitSetsFactorsAndSystem) {
         int decimals;
         bool metric;
     } cases[] = {
-        {100, UNIT_INCH, 1e6, 1000, 6, false},     {100, UNIT_MIL, 1000, 1000, 3, false},
-        {100, UNIT_CM, 1e6, 2540, 6, true},        {100, UNIT_MM, 1e5, 2540, 5, true},
-        {100, UNIT_MICRON, 100, 2540, 2, true},    {1000, UNIT_INCH, 1e7, 10000, 7, false},
-        {1000, UNIT_MIL, 10000, 10000, 4, false},  {1000, UNIT_MM, 1e6, 25400, 6, true},
-        {1000, UNIT_MICRON, 1000, 25400, 3, true},
+        {100, k_unit_inch, 1e6, 1000, 6, false},     {100, k_unit_mil, 1000, 1000, 3, false},
+        {100, k_unit_cm, 1e6, 2540, 6, true},        {100, k_unit_mm, 1e5, 2540, 5, true},
+        {100, k_unit_micron, 100, 2540, 2, true},    {1000, k_unit_inch, 1e7, 10000, 7, false},
+        {1000, k_unit_mil, 10000, 10000, 4, false},  {1000, k_unit_mm, 1e6, 25400, 6, true},
+        {1000, k_unit_micron, 1000, 25400, 3, true},
     };
     for (const auto& c : cases) {
-        UNITS_SCOPE units(c.resolution, c.unit);
+        UnitsScope units(c.resolution, c.unit);
         EXPECT_EQ(g_user_unit_factor, c.factor) << c.resolution << " " << c.unit;
         EXPECT_DOUBLE_EQ(g_db_units_per_mil, c.per_mil) << c.resolution << " " << c.unit;
         EXPECT_EQ(g_user_unit_decimals, c.decimals) << c.resolution << " " << c.unit;
@@ -74,27 +74,27 @@ TEST(Units, DisplayUnitSetsFactorsAndSystem) {
         EXPECT_EQ(current_user_unit(), c.unit);
         EXPECT_DOUBLE_EQ(db_units_per(c.unit), c.factor);
     }
-    UNITS_SCOPE units(100, UNIT_MM);
+    UnitsScope units(100, k_unit_mm);
     set_display_unit(9);
-    EXPECT_EQ(current_user_unit(), UNIT_MM);
+    EXPECT_EQ(current_user_unit(), k_unit_mm);
     EXPECT_EQ(db_units_per(5), 0.0);
 }
 
 TEST(Units, DatabaseUnitsPerUnitInBothSystems) {
-    UNITS_SCOPE units(100, UNIT_MM);
-    EXPECT_DOUBLE_EQ(db_units_per(UNIT_INCH), 2540000.0);
-    EXPECT_DOUBLE_EQ(db_units_per(UNIT_MICRON), 100.0);
-    set_display_unit(UNIT_INCH);
-    EXPECT_DOUBLE_EQ(db_units_per(UNIT_MM), 100000 / 2.54);
-    EXPECT_DOUBLE_EQ(db_units_per(UNIT_MIL), 1000.0);
+    UnitsScope units(100, k_unit_mm);
+    EXPECT_DOUBLE_EQ(db_units_per(k_unit_inch), 2540000.0);
+    EXPECT_DOUBLE_EQ(db_units_per(k_unit_micron), 100.0);
+    set_display_unit(k_unit_inch);
+    EXPECT_DOUBLE_EQ(db_units_per(k_unit_mm), 100000 / 2.54);
+    EXPECT_DOUBLE_EQ(db_units_per(k_unit_mil), 1000.0);
 }
 
 TEST(Units, UnitSystemFactor) {
-    UNITS_SCOPE units(100, UNIT_INCH);
+    UnitsScope units(100, k_unit_inch);
     EXPECT_EQ(unit_system_factor(true, false), 1.0);
     EXPECT_EQ(unit_system_factor(true, true), 2.54);
     EXPECT_EQ(unit_system_factor(false, true), 0.39370078740157477);
-    set_display_unit(UNIT_MM);
+    set_display_unit(k_unit_mm);
     EXPECT_EQ(unit_system_factor(true, false), 0.39370078740157477);
     EXPECT_EQ(unit_system_factor(false, false), 2.54);
 }
@@ -105,36 +105,36 @@ void count_conversion() {
 }
 
 TEST(Units, ChangeUnitSystemConvertsOrRefuses) {
-    UNITS_SCOPE units(100, UNIT_INCH);
+    UnitsScope units(100, k_unit_inch);
     set_convert_database_units_hook(count_conversion);
     g_conversions = 0;
 
-    EXPECT_TRUE(change_unit_system(UNIT_MIL, nullptr));
+    EXPECT_TRUE(change_unit_system(k_unit_mil, nullptr));
     EXPECT_EQ(g_conversions, 0);
     EXPECT_EQ(g_file_scale, 1.0);
 
     const int fits[4] = {0, 0, 393700787, -393700787};
-    EXPECT_TRUE(change_unit_system(UNIT_MM, fits));
+    EXPECT_TRUE(change_unit_system(k_unit_mm, fits));
     EXPECT_EQ(g_conversions, 1);
-    EXPECT_EQ(current_user_unit(), UNIT_MM);
+    EXPECT_EQ(current_user_unit(), k_unit_mm);
     EXPECT_EQ(g_file_scale, 2.54);
 
-    set_display_unit(UNIT_INCH);
+    set_display_unit(k_unit_inch);
     const int too_big[4] = {0, 400000000, 10, 10};
-    EXPECT_FALSE(change_unit_system(UNIT_MM, too_big));
+    EXPECT_FALSE(change_unit_system(k_unit_mm, too_big));
     EXPECT_EQ(g_conversions, 1);
-    EXPECT_EQ(current_user_unit(), UNIT_INCH);
+    EXPECT_EQ(current_user_unit(), k_unit_inch);
     EXPECT_EQ(METRIC_UNITS, 0);
 
-    set_display_unit(UNIT_MICRON);
-    EXPECT_TRUE(change_unit_system(UNIT_MIL, too_big));
+    set_display_unit(k_unit_micron);
+    EXPECT_TRUE(change_unit_system(k_unit_mil, too_big));
     EXPECT_EQ(g_conversions, 2);
     EXPECT_DOUBLE_EQ(g_file_scale, 1 / 2.54);
     set_convert_database_units_hook(nullptr);
 }
 
 TEST(Units, ScalingForUnitChange) {
-    UNITS_SCOPE units(100, UNIT_INCH);
+    UnitsScope units(100, k_unit_inch);
     g_file_scale = 2.54;
     double p[2] = {1.0, -2.0};
     scale_real_point_for_unit_change(p);
@@ -149,95 +149,95 @@ TEST(Units, ScalingForUnitChange) {
 }
 
 TEST(ValueWithUnits, ReadsNumberAndUnitWord) {
-    UNITS_SCOPE units(100, UNIT_MM);
+    UnitsScope units(100, k_unit_mm);
     struct {
         const char* text;
         int default_unit;
         double value;
         int unit;
-    } cases[] = {{".5mm", UNIT_INCH, 0.5, UNIT_MM},
-                 {"2,5", UNIT_INCH, 2.5, UNIT_INCH},
-                 {"3 furlongs", UNIT_MIL, 3, UNIT_MIL},
-                 {"10 mils", UNIT_MM, 10, UNIT_MIL},
-                 {" -4 um", UNIT_MM, -4, UNIT_MICRON},
-                 {"1.5\"", UNIT_MM, 1.5, UNIT_INCH},
-                 {"7 Inches", UNIT_MM, 7, UNIT_INCH},
-                 {"", UNIT_CM, 0, UNIT_CM},
-                 {"x", UNIT_CM, 0, UNIT_CM}};
+    } cases[] = {{".5mm", k_unit_inch, 0.5, k_unit_mm},
+                 {"2,5", k_unit_inch, 2.5, k_unit_inch},
+                 {"3 furlongs", k_unit_mil, 3, k_unit_mil},
+                 {"10 mils", k_unit_mm, 10, k_unit_mil},
+                 {" -4 um", k_unit_mm, -4, k_unit_micron},
+                 {"1.5\"", k_unit_mm, 1.5, k_unit_inch},
+                 {"7 Inches", k_unit_mm, 7, k_unit_inch},
+                 {"", k_unit_cm, 0, k_unit_cm},
+                 {"x", k_unit_cm, 0, k_unit_cm}};
     for (const auto& c : cases) {
         VALUE_WITH_UNITS v(c.text, c.default_unit);
         EXPECT_DOUBLE_EQ(v.value, c.value) << c.text;
         EXPECT_EQ(v.unit, c.unit) << c.text;
     }
     VALUE_WITH_UNITS current("0.1");
-    EXPECT_EQ(current.unit, UNIT_MM);
+    EXPECT_EQ(current.unit, k_unit_mm);
 
-    VALUE_WITH_UNITS area = VALUE_WITH_UNITS::from_area_text("2.5 mmSq", UNIT_INCH);
+    VALUE_WITH_UNITS area = VALUE_WITH_UNITS::from_area_text("2.5 mmSq", k_unit_inch);
     EXPECT_DOUBLE_EQ(area.value, 2.5);
-    EXPECT_EQ(area.unit, UNIT_MM);
-    area = VALUE_WITH_UNITS::from_area_text("4 sq", UNIT_MIL);
-    EXPECT_EQ(area.unit, UNIT_MIL);
+    EXPECT_EQ(area.unit, k_unit_mm);
+    area = VALUE_WITH_UNITS::from_area_text("4 sq", k_unit_mil);
+    EXPECT_EQ(area.unit, k_unit_mil);
     area = VALUE_WITH_UNITS::from_area_text("3 MILSQ");
-    EXPECT_EQ(area.unit, UNIT_MIL);
+    EXPECT_EQ(area.unit, k_unit_mil);
 }
 
 TEST(ValueWithUnits, ConvertsToDatabaseUnits) {
-    UNITS_SCOPE units(100, UNIT_MM);
+    UnitsScope units(100, k_unit_mm);
     EXPECT_EQ(g_user_unit_factor, 100000);
     // 1 inch is 25.4 mm, and a mm is 100000 units here.
-    EXPECT_EQ(VALUE_WITH_UNITS(1, UNIT_INCH).to_db(), 2540000);
-    EXPECT_EQ(VALUE_WITH_UNITS(-0.000005, UNIT_MM).to_db(), -1);
-    EXPECT_EQ(VALUE_WITH_UNITS(1, UNIT_NONE).to_db(), 0x7FFFFFFF);
+    EXPECT_EQ(VALUE_WITH_UNITS(1, k_unit_inch).to_db(), 2540000);
+    EXPECT_EQ(VALUE_WITH_UNITS(-0.000005, k_unit_mm).to_db(), -1);
+    EXPECT_EQ(VALUE_WITH_UNITS(1, k_unit_none).to_db(), 0x7FFFFFFF);
     // Regression: a length beyond 32 bits was converted with an undefined result.
-    EXPECT_EQ(VALUE_WITH_UNITS(1e30, UNIT_MM).to_db(), 0x7FFFFFFF);
-    EXPECT_EQ(VALUE_WITH_UNITS(-1e30, UNIT_MM).to_db(), static_cast<int>(0x80000000));
-    EXPECT_EQ(VALUE_WITH_UNITS(-1, UNIT_MM).to_db_size(), -1);
-    EXPECT_EQ(VALUE_WITH_UNITS(1, UNIT_NONE).to_db_size(), -1);
-    EXPECT_EQ(VALUE_WITH_UNITS(2, UNIT_MICRON).to_db_size(), 200);
-    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(2, UNIT_MM).to_db_area(), 2e10);
-    EXPECT_TRUE(std::isinf(VALUE_WITH_UNITS(2, UNIT_NONE).to_db_area()));
+    EXPECT_EQ(VALUE_WITH_UNITS(1e30, k_unit_mm).to_db(), 0x7FFFFFFF);
+    EXPECT_EQ(VALUE_WITH_UNITS(-1e30, k_unit_mm).to_db(), static_cast<int>(0x80000000));
+    EXPECT_EQ(VALUE_WITH_UNITS(-1, k_unit_mm).to_db_size(), -1);
+    EXPECT_EQ(VALUE_WITH_UNITS(1, k_unit_none).to_db_size(), -1);
+    EXPECT_EQ(VALUE_WITH_UNITS(2, k_unit_micron).to_db_size(), 200);
+    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(2, k_unit_mm).to_db_area(), 2e10);
+    EXPECT_TRUE(std::isinf(VALUE_WITH_UNITS(2, k_unit_none).to_db_area()));
 
-    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(25400, UNIT_MICRON).in_unit(UNIT_INCH), 1.0);
-    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(1, UNIT_INCH).in_unit(UNIT_MICRON), 25400);
-    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(1, UNIT_INCH).in_display_unit(), 25.4);
-    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(1, UNIT_INCH).in_db_system(), 2.54);
-    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(1, UNIT_CM).in_db_system(), 1.0);
-    set_display_unit(UNIT_MIL);
-    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(2.54, UNIT_CM).in_db_system(), 1.0);
+    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(25400, k_unit_micron).in_unit(k_unit_inch), 1.0);
+    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(1, k_unit_inch).in_unit(k_unit_micron), 25400);
+    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(1, k_unit_inch).in_display_unit(), 25.4);
+    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(1, k_unit_inch).in_db_system(), 2.54);
+    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(1, k_unit_cm).in_db_system(), 1.0);
+    set_display_unit(k_unit_mil);
+    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS(2.54, k_unit_cm).in_db_system(), 1.0);
 
     VALUE_WITH_UNITS v;
     v.set_db(2500);
-    EXPECT_EQ(v.unit, UNIT_MIL);
+    EXPECT_EQ(v.unit, k_unit_mil);
     EXPECT_DOUBLE_EQ(v.value, 2.5);
     v.set_display(4);
     EXPECT_EQ(v.to_db(), 4000);
 
-    VALUE_WITH_UNITS english(1, UNIT_MIL);
-    VALUE_WITH_UNITS metric(0.025, UNIT_MM);
+    VALUE_WITH_UNITS english(1, k_unit_mil);
+    VALUE_WITH_UNITS metric(0.025, k_unit_mm);
     EXPECT_EQ(pick_by_unit_system(&english, &metric), 1000);
-    set_display_unit(UNIT_MM);
+    set_display_unit(k_unit_mm);
     EXPECT_EQ(pick_by_unit_system(&english, &metric), 2500);
 }
 
 TEST(ValueWithUnits, Texts) {
-    UNITS_SCOPE units(100, UNIT_INCH);
-    EXPECT_EQ(VALUE_WITH_UNITS(0, UNIT_MM).to_text_unit(UNIT_INCH), "0");
-    EXPECT_EQ(VALUE_WITH_UNITS(2.5, UNIT_MM).to_text_unit(UNIT_INCH), "2.5 mm");
-    EXPECT_EQ(VALUE_WITH_UNITS(2.5, UNIT_INCH).to_text_unit(UNIT_INCH), "2.5");
-    EXPECT_EQ(VALUE_WITH_UNITS(2.5, UNIT_INCH).to_text(), "2.5");
-    EXPECT_EQ(VALUE_WITH_UNITS(2.5, UNIT_INCH).to_text_with_unit(), "2.5 inch");
-    EXPECT_EQ(VALUE_WITH_UNITS(0.1, UNIT_MM).to_text_with_unit(), "0.1 mm");
-    EXPECT_EQ(VALUE_WITH_UNITS(3, UNIT_MIL).to_area_text(UNIT_INCH), "3 milSq");
-    EXPECT_EQ(VALUE_WITH_UNITS(3, UNIT_MIL).to_area_text(UNIT_MIL), "3");
-    EXPECT_EQ(VALUE_WITH_UNITS(0, UNIT_MIL).to_area_text(), "0");
+    UnitsScope units(100, k_unit_inch);
+    EXPECT_EQ(VALUE_WITH_UNITS(0, k_unit_mm).to_text_unit(k_unit_inch), "0");
+    EXPECT_EQ(VALUE_WITH_UNITS(2.5, k_unit_mm).to_text_unit(k_unit_inch), "2.5 mm");
+    EXPECT_EQ(VALUE_WITH_UNITS(2.5, k_unit_inch).to_text_unit(k_unit_inch), "2.5");
+    EXPECT_EQ(VALUE_WITH_UNITS(2.5, k_unit_inch).to_text(), "2.5");
+    EXPECT_EQ(VALUE_WITH_UNITS(2.5, k_unit_inch).to_text_with_unit(), "2.5 inch");
+    EXPECT_EQ(VALUE_WITH_UNITS(0.1, k_unit_mm).to_text_with_unit(), "0.1 mm");
+    EXPECT_EQ(VALUE_WITH_UNITS(3, k_unit_mil).to_area_text(k_unit_inch), "3 milSq");
+    EXPECT_EQ(VALUE_WITH_UNITS(3, k_unit_mil).to_area_text(k_unit_mil), "3");
+    EXPECT_EQ(VALUE_WITH_UNITS(0, k_unit_mil).to_area_text(), "0");
     VALUE_WITH_UNITS back = VALUE_WITH_UNITS::from_area_text(
-        VALUE_WITH_UNITS(3.25, UNIT_MM).to_area_text(UNIT_INCH), UNIT_INCH);
+        VALUE_WITH_UNITS(3.25, k_unit_mm).to_area_text(k_unit_inch), k_unit_inch);
     EXPECT_DOUBLE_EQ(back.value, 3.25);
-    EXPECT_EQ(back.unit, UNIT_MM);
+    EXPECT_EQ(back.unit, k_unit_mm);
 }
 
 TEST(ValueOrPercent, ReadsAndWrites) {
-    UNITS_SCOPE units(100, UNIT_MM);
+    UnitsScope units(100, k_unit_mm);
     VALUE_OR_PERCENT p("150%");
     EXPECT_TRUE(p.is_percent);
     EXPECT_EQ(p.to_db(200), 300);
@@ -246,7 +246,7 @@ TEST(ValueOrPercent, ReadsAndWrites) {
     EXPECT_EQ(VALUE_OR_PERCENT("0%").to_text(), "0");
     VALUE_OR_PERCENT v("0.1");
     EXPECT_FALSE(v.is_percent);
-    EXPECT_EQ(v.unit, UNIT_MM);
+    EXPECT_EQ(v.unit, k_unit_mm);
     EXPECT_EQ(v.to_db(1), 10000);
     EXPECT_EQ(v.to_text(), "0.1 mm");
     EXPECT_EQ(VALUE_OR_PERCENT("2 mil").to_text(), "2 mil");
@@ -254,33 +254,33 @@ TEST(ValueOrPercent, ReadsAndWrites) {
 }
 
 TEST(PointWithUnits, ConvertsRoundsAndWrites) {
-    UNITS_SCOPE units(100, UNIT_MM);
+    UnitsScope units(100, k_unit_mm);
     POINT_WITH_UNITS p;
-    p.from_db(150000, -250, UNIT_MM);
+    p.from_db(150000, -250, k_unit_mm);
     EXPECT_DOUBLE_EQ(p.x, 1.5);
     EXPECT_DOUBLE_EQ(p.y, -0.0025);
     EXPECT_EQ(p.to_db(), lPOINT(150000, -250));
-    POINT_WITH_UNITS in = p.convert(UNIT_MICRON);
+    POINT_WITH_UNITS in = p.convert(k_unit_micron);
     EXPECT_DOUBLE_EQ(in.x, 1500);
-    EXPECT_EQ(in.unit, UNIT_MICRON);
-    EXPECT_EQ(p.convert(UNIT_MM).x, p.x);
+    EXPECT_EQ(in.unit, k_unit_micron);
+    EXPECT_EQ(p.convert(k_unit_mm).x, p.x);
 
     CString text;
     p.to_text(text, ", ");
     EXPECT_EQ(text, "1.5, -0.0025mm");
-    POINT_WITH_UNITS zero{0, 0, UNIT_MM};
+    POINT_WITH_UNITS zero{0, 0, k_unit_mm};
     zero.to_text(text, " ");
     EXPECT_EQ(text, "0 0");
 
-    POINT_WITH_UNITS r{12.3456, 15.55, UNIT_MM};
+    POINT_WITH_UNITS r{12.3456, 15.55, k_unit_mm};
     r.round_for_display();
     EXPECT_DOUBLE_EQ(r.x, 12.3);
     EXPECT_DOUBLE_EQ(r.y, 15.6);
-    POINT_WITH_UNITS s{0.123456, 7.0, UNIT_INCH};
+    POINT_WITH_UNITS s{0.123456, 7.0, k_unit_inch};
     s.round_for_display();
     EXPECT_DOUBLE_EQ(s.x, 0.123);
     RESOLUTION = 1000;
-    POINT_WITH_UNITS t{0.5, 0.25, UNIT_MIL};
+    POINT_WITH_UNITS t{0.5, 0.25, k_unit_mil};
     t.round_for_display();
     EXPECT_DOUBLE_EQ(t.y, 0.25);
 }
@@ -291,8 +291,8 @@ TEST(Units, RoundTripsThroughDatabaseUnitsStayWithinOneUnit) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> fraction(-1.0, 1.0);
     for (int resolution : {100, 1000}) {
-        for (int db_unit : {UNIT_INCH, UNIT_MM}) {
-            UNITS_SCOPE units(resolution, db_unit);
+        for (int db_unit : {k_unit_inch, k_unit_mm}) {
+            UnitsScope units(resolution, db_unit);
             for (int unit = 0; unit < 5; ++unit) {
                 // Stay inside the valid coordinate range of +/-1e9 database units.
                 const double limit = 1e9 / db_units_per(unit);
@@ -308,7 +308,7 @@ TEST(Units, RoundTripsThroughDatabaseUnitsStayWithinOneUnit) {
                     ASSERT_LE(std::abs(p.to_db().x - db), 1);
                     ASSERT_LE(std::abs(p.to_db().y + db), 1);
                     // Through the text the user sees and types.
-                    VALUE_WITH_UNITS shown(v.to_text_with_unit(), UNIT_NONE);
+                    VALUE_WITH_UNITS shown(v.to_text_with_unit(), k_unit_none);
                     ASSERT_LE(std::abs(shown.to_db() - db), 1) << v.to_text_with_unit();
                 }
             }
@@ -317,12 +317,12 @@ TEST(Units, RoundTripsThroughDatabaseUnitsStayWithinOneUnit) {
 }
 
 TEST(Units, TextsIgnoreACommaDecimalLocale) {
-    COMMA_DECIMAL_LOCALE_SCOPE comma;
+    CommaDecimalLocaleScope comma;
     ASSERT_TRUE(comma.active()) << "no comma-decimal locale could be installed";
-    UNITS_SCOPE units(100, UNIT_MM);
-    EXPECT_EQ(VALUE_WITH_UNITS(2.5, UNIT_MIL).to_text(), "2.5 mil");
-    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS("2.25mm", UNIT_INCH).value, 2.25);
-    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS("2,25mm", UNIT_INCH).value, 2.25);
+    UnitsScope units(100, k_unit_mm);
+    EXPECT_EQ(VALUE_WITH_UNITS(2.5, k_unit_mil).to_text(), "2.5 mil");
+    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS("2.25mm", k_unit_inch).value, 2.25);
+    EXPECT_DOUBLE_EQ(VALUE_WITH_UNITS("2,25mm", k_unit_inch).value, 2.25);
     EXPECT_EQ(VALUE_OR_PERCENT("12.5%").to_text(), "12.5%");
 }
 

@@ -82,9 +82,11 @@ TEST(Orientation, ReverseKeepsArcsAndFlipsTheirSense) {
     EXPECT_NEAR(r.area(), -p.area(), 1e-9);
     EXPECT_EQ(r.vertex_point(0), lPOINT(-10, 0));
     // Every arc of the reversed ring is clockwise now.
-    for (int32_t i = 0; i < r.used; i += r.vertex_size(i))
-        if (r.is_arc_vertex(i))
+    for (int32_t i = 0; i < r.used; i += r.vertex_size(i)) {
+        if (r.is_arc_vertex(i)) {
             EXPECT_EQ(r.coords[i + 4], 1);
+        }
+    }
     lPOLY back = r;
     back.reverse();
     EXPECT_TRUE(back == p);

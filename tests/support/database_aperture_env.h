@@ -17,7 +17,7 @@ class ApertureEnv : public FoundationTestEnv {
 protected:
     void SetUp() override {
         FoundationTestEnv::SetUp();
-        units_ = std::make_unique<UNITS_SCOPE>(1000, UNIT_MIL);
+        units_ = std::make_unique<UnitsScope>(1000, k_unit_mil);
         clear_dcode_table();
         for (auto& u : g_tool_table.uses)
             u = 0;
@@ -31,7 +31,7 @@ protected:
         FoundationTestEnv::TearDown();
     }
 
-    std::unique_ptr<UNITS_SCOPE> units_;
+    std::unique_ptr<UnitsScope> units_;
 
     // Database units per mil in this fixture.
     static constexpr int32_t kMil = 10000;

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-class COMMA_DECIMAL_LOCALE_SCOPE {
+class CommaDecimalLocaleScope {
 public:
-    COMMA_DECIMAL_LOCALE_SCOPE() {
+    CommaDecimalLocaleScope() {
         const char* current = std::setlocale(LC_NUMERIC, nullptr);
         previous_ = current ? current : "C";
         if (std::setlocale(LC_NUMERIC, comma_decimal_locale().c_str())) {
@@ -19,9 +19,9 @@ public:
             active_ = std::string(buf) == "1,5";
         }
     }
-    ~COMMA_DECIMAL_LOCALE_SCOPE() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
-    COMMA_DECIMAL_LOCALE_SCOPE(const COMMA_DECIMAL_LOCALE_SCOPE&) = delete;
-    COMMA_DECIMAL_LOCALE_SCOPE& operator=(const COMMA_DECIMAL_LOCALE_SCOPE&) = delete;
+    ~CommaDecimalLocaleScope() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+    CommaDecimalLocaleScope(const CommaDecimalLocaleScope&) = delete;
+    CommaDecimalLocaleScope& operator=(const CommaDecimalLocaleScope&) = delete;
 
     // True when the installed locale really writes 1.5 as "1,5".
     bool active() const { return active_; }

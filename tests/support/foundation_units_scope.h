@@ -3,20 +3,20 @@
 
 #include "foundation/units.h"
 
-class UNITS_SCOPE {
+class UnitsScope {
 public:
-    UNITS_SCOPE(int resolution, int unit)
+    UnitsScope(int resolution, int unit)
         : resolution_(RESOLUTION), unit_(current_user_unit()), file_scale_(g_file_scale) {
         RESOLUTION = resolution;
         set_display_unit(unit);
     }
-    ~UNITS_SCOPE() {
+    ~UnitsScope() {
         RESOLUTION = resolution_;
         set_display_unit(unit_);
         g_file_scale = file_scale_;
     }
-    UNITS_SCOPE(const UNITS_SCOPE&) = delete;
-    UNITS_SCOPE& operator=(const UNITS_SCOPE&) = delete;
+    UnitsScope(const UnitsScope&) = delete;
+    UnitsScope& operator=(const UnitsScope&) = delete;
 
 private:
     int resolution_;
