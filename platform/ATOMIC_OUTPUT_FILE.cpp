@@ -24,6 +24,15 @@ bool ATOMIC_OUTPUT_FILE::open(const char* target_path) {
         if (!ec)
             target = resolved;
     }
+    // A device, pipe or socket (a terminal, /dev/null) is written in place: there is nothing
+    // to keep, and renaming over it would replace the device.
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+        !S_ISDIR(existing.st_mode)) {
+        file_ = std::fopen(target.c_str(), "wb");
+        target_ = target.string();
+        return file_ != nullptr;
+    }
     fs::path folder = target.parent_path();
     std::string pattern = (folder.empty() ? std::string(".") : folder.string()) + "/XXXtmpXX";
     pattern += "XXXXXX";
@@ -60,6 +69,8 @@ bool ATOMIC_OUTPUT_FILE::commit() {
     bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
     ok = (std::fclose(file_) == 0) && ok;
     file_ = nullptr;
+    if (temp_.IsEmpty())
+        return ok;
     if (ok)
         ok = std::rename(temp_, target_) == 0;
     if (!ok)

@@ -2,7 +2,8 @@
 // Writes a file so that the old one survives any failure: the data goes to a temporary file
 // in the target's folder ("XXXtmpXX" plus a unique tail), which replaces the target only when
 // everything was written and closed without error. A writer that is destroyed or discarded
-// before commit() removes its temporary file and leaves the target untouched.
+// before commit() removes its temporary file and leaves the target untouched. A target that is
+// a device or a pipe (not a regular file) is written directly.
 
 #include "platform/CString.h"
 
