@@ -34,7 +34,7 @@ void BM_WriteLines(benchmark::State& state) {
         write_lines(code, lines);
     state.SetBytesProcessed(int64_t(state.iterations()) * lines * 20);
 }
-BENCHMARK(BM_WriteLines)->Arg(TEXT_CODE_ASCII)->Arg(TEXT_CODE_EBCDIC)->Arg(TEXT_CODE_EIA);
+BENCHMARK(BM_WriteLines)->Arg(k_text_ascii)->Arg(k_text_ebcdic)->Arg(k_text_eia);
 
 void BM_ReadBlocks(benchmark::State& state) {
     const int code = int(state.range(0));
@@ -57,6 +57,6 @@ void BM_ReadBlocks(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * lines * 20);
     std::remove(scratch_file().c_str());
 }
-BENCHMARK(BM_ReadBlocks)->Arg(TEXT_CODE_ASCII)->Arg(TEXT_CODE_EBCDIC);
+BENCHMARK(BM_ReadBlocks)->Arg(k_text_ascii)->Arg(k_text_ebcdic);
 
 } // namespace

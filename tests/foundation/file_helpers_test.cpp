@@ -1,6 +1,6 @@
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
-#include "platform/ATOMIC_OUTPUT_FILE.h"
+#include "platform/AtomicOutputFile.h"
 #include "platform/HeadlessMessageSink.h"
 #include "support/foundation_test_folder.h"
 
@@ -17,7 +17,7 @@ protected:
     void TearDown() override { set_message_sink(previous_); }
     HeadlessMessageSink sink_{nullptr};
     IMessageSink* previous_ = nullptr;
-    TEST_FOLDER f_;
+    TestFolder f_;
 };
 
 TEST_F(FileHelpersTest, OpenFailureNamesVerbPathAndReason) {
@@ -96,7 +96,7 @@ TEST_F(FileHelpersTest, LineReads) {
 namespace {
 
 TEST(AtomicOutputFile, DevicesAreWrittenInPlaceAndFoldersNeverReplaced) {
-    TEST_FOLDER f;
+    TestFolder f;
     struct stat before {};
     ASSERT_EQ(stat("/dev/null", &before), 0);
     EXPECT_TRUE(write_file_atomically("/dev/null", "x", 1));

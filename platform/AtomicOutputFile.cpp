@@ -1,4 +1,4 @@
-#include "platform/ATOMIC_OUTPUT_FILE.h"
+#include "platform/AtomicOutputFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,11 +9,11 @@
 
 namespace fs = std::filesystem;
 
-ATOMIC_OUTPUT_FILE::~ATOMIC_OUTPUT_FILE() {
+AtomicOutputFile::~AtomicOutputFile() {
     discard();
 }
 
-bool ATOMIC_OUTPUT_FILE::open(const char* target_path) {
+bool AtomicOutputFile::open(const char* target_path) {
     discard();
     failed_ = false;
     std::error_code ec;
@@ -63,7 +63,7 @@ bool ATOMIC_OUTPUT_FILE::open(const char* target_path) {
     return true;
 }
 
-bool ATOMIC_OUTPUT_FILE::commit() {
+bool AtomicOutputFile::commit() {
     if (!file_)
         return false;
     bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
@@ -79,7 +79,7 @@ bool ATOMIC_OUTPUT_FILE::commit() {
     return ok;
 }
 
-void ATOMIC_OUTPUT_FILE::discard() {
+void AtomicOutputFile::discard() {
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
@@ -91,7 +91,7 @@ void ATOMIC_OUTPUT_FILE::discard() {
 }
 
 bool write_file_atomically(const char* path, const void* data, size_t size) {
-    ATOMIC_OUTPUT_FILE out;
+    AtomicOutputFile out;
     if (!out.open(path))
         return false;
     if (size && std::fwrite(data, 1, size, out.file()) != size)

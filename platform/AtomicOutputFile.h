@@ -9,12 +9,12 @@
 
 #include <cstdio>
 
-class ATOMIC_OUTPUT_FILE {
+class AtomicOutputFile {
 public:
-    ATOMIC_OUTPUT_FILE() = default;
-    ATOMIC_OUTPUT_FILE(const ATOMIC_OUTPUT_FILE&) = delete;
-    ATOMIC_OUTPUT_FILE& operator=(const ATOMIC_OUTPUT_FILE&) = delete;
-    ~ATOMIC_OUTPUT_FILE();
+    AtomicOutputFile() = default;
+    AtomicOutputFile(const AtomicOutputFile&) = delete;
+    AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
+    ~AtomicOutputFile();
 
     // Creates the temporary file; false (errno set) when the folder cannot take it.
     bool open(const char* target_path);
@@ -34,5 +34,5 @@ private:
     bool failed_ = false;
 };
 
-// Writes bytes to a file through ATOMIC_OUTPUT_FILE; false when anything fails.
+// Writes bytes to a file through AtomicOutputFile; false when anything fails.
 bool write_file_atomically(const char* path, const void* data, size_t size);
