@@ -140,4 +140,20 @@ inline constexpr Setting<LOGFONT> layer_bar_font{1808};
 inline constexpr Setting<std::array<uint8_t, 255>> default_layer_colours{1868};
 inline constexpr Setting<int32_t> resolution{2244};
 inline constexpr Setting<uint8_t> show_layer_type{3100};
+// Fields the shell and the export options name.
+inline constexpr Setting<double> print_scale_factor{420};
+inline constexpr Setting<uint8_t> print_content{428};
+inline constexpr Setting<uint8_t> print_flags{429};
+inline constexpr Setting<uint8_t> pads_contrast_bypass{824};
+inline constexpr Setting<uint8_t> aoi_crm_flag{1111};
+inline constexpr Setting<uint8_t> no_custom_colours_from_job{1130};
+inline constexpr Setting<uint8_t> orthogonal_stretch_only{1356};
+inline constexpr Setting<uint8_t> transcode_report_mode{1505};
+inline constexpr Setting<int32_t> toolbar_button_size{1760};
+inline constexpr Setting<uint8_t> print_inside_frame_only{1781};
+inline constexpr Setting<uint8_t> zoom_on_selection_centre{2224};
+inline constexpr Setting<int32_t> print_header_offset{2848};
+inline constexpr Setting<uint8_t> pin1_rendering{2853};
+inline constexpr Setting<uint8_t> print_mirror_x{2854};
+inline constexpr Setting<uint8_t> info_to_clipboard{2914};
 } // namespace settings_field

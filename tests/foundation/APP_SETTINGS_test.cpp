@@ -278,3 +278,19 @@ TEST_F(AppSettingsTest, CompactRecordInTheDisplaySystem) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AppSettingsFields, NamedFieldsHoldTheirDefaults) {
+    APP_SETTINGS s;
+    EXPECT_EQ(s.get(settings_field::default_dcode), 500);
+    EXPECT_EQ(s.get(settings_field::print_scale_factor), 1.0);
+    EXPECT_EQ(s.get(settings_field::print_flags), 20);
+    EXPECT_EQ(s.get(settings_field::toolbar_button_size), 24);
+    EXPECT_EQ(s.get(settings_field::frame_include_scratch), 1);
+    EXPECT_EQ(s.get(settings_field::undo_memory_limit), 512000u);
+    EXPECT_EQ(s.get(settings_field::show_layer_type), 1);
+    EXPECT_EQ(s.get(settings_field::transcode_report_mode), 1);
+}
+
+} // namespace
