@@ -238,11 +238,19 @@ TEST_F(TextStreamTest, SkipBadBlockMarksOnlyAnUnfinishedBlock) {
     EXPECT_FALSE(is_block_end_char('\r', false));
 }
 
-TEST_F(TextStreamTest, EveryFiveHundredTwelfthBlockEndIsCounted) {
-    open_bytes(std::string(1024, '*'), k_text_ascii, false);
+TEST_F(TextStreamTest, EveryFiveHundredTwelfthBlockEndPollsForAnAbort) {
+    open_bytes(std::string(2048, '*'), k_text_ascii, false);
     const uint32_t before = g_text_stream.block_end_count;
-    EXPECT_EQ(read_all_blocks(false).size(), 1024u);
-    EXPECT_EQ(g_text_stream.block_end_count - before, 1024u);
+    // The poll comes at the next count that is a multiple of 512, not before.
+    const uint32_t polled_at = (before / 512 + 1) * 512;
+    sink_.request_abort();
+    EXPECT_THROW(read_all_blocks(false), USER_CANCEL_EXCEPTION);
+    EXPECT_EQ(g_text_stream.block_end_count, polled_at);
+    // Without an abort the rest reads through.
+    const uint32_t resumed = g_text_stream.block_end_count;
+    read_all_blocks(false);
+    EXPECT_EQ(g_text_stream.block_end_count - before, 2048u);
+    EXPECT_GT(g_text_stream.block_end_count, resumed);
 }
 
 // The plain tokenizer: text between '*' and '%', without blanks, control characters and bytes
