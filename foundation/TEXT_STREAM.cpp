@@ -1,6 +1,7 @@
 #include "foundation/TEXT_STREAM.h"
 
 #include "foundation/file_helpers.h"
+#include "foundation/paths.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -189,7 +190,15 @@ bool open_text_stream(const char* path, const char* mode, int code, bool newline
     s.last_raw = -1;
     const bool replaces = mode[0] == 'w';
     if (replaces) {
-        if (!s.output.open(path))
+        // A path written with '\' separators names the same place with '/' when that folder
+        // exists.
+        CString target = path;
+        if (std::strchr(path, '\\')) {
+            CString normal = normalise_separators(path);
+            if (is_directory(folder_of(normal)))
+                target = normal;
+        }
+        if (!s.output.open(target))
             return false;
         s.file = s.output.file();
     } else {

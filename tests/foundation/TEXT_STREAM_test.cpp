@@ -364,6 +364,13 @@ TEST_F(TextStreamTest, BackslashPathsOpen) {
     std::replace(path.begin(), path.end(), '/', '\\');
     ASSERT_TRUE(open_text_stream(path.c_str(), "rb", k_text_ascii, false));
     EXPECT_EQ(text_stream_getc(), 'T');
+    close_text_stream();
+    std::string out = folder_.file("b.drl");
+    std::replace(out.begin(), out.end(), '/', '\\');
+    ASSERT_TRUE(open_text_stream(out.c_str(), "wb", k_text_ascii, false));
+    text_stream_put_line("M30");
+    ASSERT_TRUE(close_text_stream());
+    EXPECT_EQ(folder_.read("b.drl"), "M30\r\n");
 }
 
 TEST_F(TextStreamTest, ScanLineReadsOneField) {
