@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 namespace {
@@ -101,6 +102,17 @@ TEST(Chains, CountAndJoin) {
     EXPECT_EQ(head, &c);
     EXPECT_EQ(c.next, &a);
     EXPECT_EQ(a.next, &b);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ByteBuffer, SizesBeyondThirtyTwoBitsAreRefused) {
+    BYTE_BUFFER b;
+    b.append("ab", 2);
+    EXPECT_THROW(b.append(nullptr, 0xFFFFFFFFu), std::bad_alloc);
+    EXPECT_EQ(b.size(), 2u);
 }
 
 } // namespace
