@@ -112,7 +112,7 @@ void convert_tool_params_units(TOOL_PARAMS& p, bool to_metric) {
 
 TOOL_DESC TOOL_DESC::from_table(int tool) {
     TOOL_DESC d;
-    if (tool < 0 || tool >= TOOL_TABLE::kTools)
+    if (tool < 0 || tool >= TOOL_TABLE::k_tools)
         return d;
     d.tool = static_cast<uint32_t>(tool);
     d.diameter = g_tool_table.diameters[tool];
@@ -190,7 +190,7 @@ void TOOL_DESC::set_rout(int request, int32_t d, bool force_new) {
 
 void TOOL_TABLE::reset() {
     const int32_t d = default_drill_diameter();
-    for (int t = 0; t < kTools; ++t) {
+    for (int t = 0; t < k_tools; ++t) {
         diameters[t] = t == 0 ? 0 : d;
         types[t] = k_tool_unmapped;
         params[t] = TOOL_PARAMS();
@@ -283,7 +283,7 @@ bool TOOL_TABLE::set_diameter(int tool, int32_t d) {
 }
 
 void TOOL_TABLE::scale_diameters(double factor) {
-    for (int t = 1; t < kTools; ++t)
+    for (int t = 1; t < k_tools; ++t)
         diameters[t] = round_to_int(diameters[t] * factor);
     modified = 1;
 }
@@ -310,24 +310,24 @@ void TOOL_TABLE::update_chain(int tool) {
 }
 
 void TOOL_TABLE::add_tool_uses(int tool, int n) {
-    if (tool >= 0 && tool < kTools)
+    if (tool >= 0 && tool < k_tools)
         uses[tool] += static_cast<uint32_t>(n);
 }
 
 void TOOL_TABLE::for_each_diameter(const std::function<void(int32_t&)>& fn) {
-    for (int t = 1; t < kTools; ++t)
+    for (int t = 1; t < k_tools; ++t)
         fn(diameters[t]);
 }
 
 void TOOL_TABLE::for_each_used_tool(const std::function<void(const TOOL_DESC&)>& fn) const {
-    for (int t = 1; t < kTools; ++t)
+    for (int t = 1; t < k_tools; ++t)
         if (!is_unused(t))
             fn(TOOL_DESC::from_table(t));
 }
 
 std::vector<int> TOOL_TABLE::list_free_unmapped_tools() const {
     std::vector<int> out;
-    for (int t = 1; t < kTools; ++t)
+    for (int t = 1; t < k_tools; ++t)
         if (is_unmapped_unused(t))
             out.push_back(t);
     return out;
@@ -349,7 +349,7 @@ int TOOL_TABLE::get_rout_tool(int32_t d, bool force_new) {
     if (d == 0)
         d = METRIC_UNITS ? RESOLUTION * 2500 : RESOLUTION * 30000 / 32;
     if (!force_new) {
-        for (int t = 1; t < kTools; ++t) {
+        for (int t = 1; t < k_tools; ++t) {
             if (diameters[t] == d) {
                 types[t] = k_tool_rout;
                 return t;
@@ -397,34 +397,34 @@ uint32_t tool_use_count(int tool) {
 }
 
 int first_free_tool(int start) {
-    for (int t = std::max(start, 1); t < TOOL_TABLE::kTools; ++t)
+    for (int t = std::max(start, 1); t < TOOL_TABLE::k_tools; ++t)
         if (g_tool_table.is_unused(t))
             return t;
     return 0;
 }
 
 int first_free_unmapped_tool(int start) {
-    for (int t = std::max(start, 1); t < TOOL_TABLE::kTools; ++t)
+    for (int t = std::max(start, 1); t < TOOL_TABLE::k_tools; ++t)
         if (g_tool_table.is_unmapped_unused(t))
             return t;
     return 0;
 }
 
 int find_tool_by_diameter(int32_t d) {
-    for (int t = 1; t < TOOL_TABLE::kTools; ++t)
+    for (int t = 1; t < TOOL_TABLE::k_tools; ++t)
         if (g_tool_table.diameters[t] == d)
             return t;
     return 0;
 }
 
 int find_tool_for_diameter(int32_t d) {
-    for (int t = 1; t < TOOL_TABLE::kTools; ++t)
+    for (int t = 1; t < TOOL_TABLE::k_tools; ++t)
         if (g_tool_table.types[t] != k_tool_unmapped && g_tool_table.diameters[t] == d)
             return t;
-    for (int t = 1; t < TOOL_TABLE::kTools; ++t)
+    for (int t = 1; t < TOOL_TABLE::k_tools; ++t)
         if (g_tool_table.is_unmapped_unused(t))
             return t;
-    for (int t = 1; t < TOOL_TABLE::kTools; ++t)
+    for (int t = 1; t < TOOL_TABLE::k_tools; ++t)
         if (!g_tool_table.chains[t])
             return t;
     return 0;
@@ -443,7 +443,7 @@ const char* tool_type_name(int type) {
 }
 
 const char* tool_hole_type_name(int tool) {
-    return tool >= 0 && tool < TOOL_TABLE::kTools ? tool_type_name(g_tool_table.types[tool]) : "?";
+    return tool >= 0 && tool < TOOL_TABLE::k_tools ? tool_type_name(g_tool_table.types[tool]) : "?";
 }
 
 // Aperture tool link.

@@ -62,17 +62,17 @@ struct TOOL_DESC {
 
 class TOOL_TABLE {
 public:
-    static constexpr int kTools = 256;
+    static constexpr int k_tools = 256;
 
     // Starts as reset() leaves it.
     TOOL_TABLE() { reset(); }
 
-    uint32_t uses[kTools] = {};
-    int32_t diameters[kTools] = {};
-    uint8_t types[kTools] = {};
-    TOOL_PARAMS params[kTools];
+    uint32_t uses[k_tools] = {};
+    int32_t diameters[k_tools] = {};
+    uint8_t types[k_tools] = {};
+    TOOL_PARAMS params[k_tools];
     uint8_t modified = 0;
-    APERTURE* chains[kTools] = {};
+    APERTURE* chains[k_tools] = {};
 
     void reset();
     bool set_tool(const TOOL_DESC& desc);
