@@ -40,4 +40,25 @@ TEST_F(ApertureServicesTest, TheStoreCountsAndMeasuresThroughTheTables) {
     g_tool_table.uses[9] = 0;
 }
 
+TEST_F(ApertureServicesTest, SegmentsMeetingPads) {
+    install_aperture_db_services();
+    ASSERT_TRUE(define_dcode(make(k_shape_circle, 100, 0), 20));
+    ASSERT_TRUE(define_dcode(make(k_shape_rectangle, 100, 40, 45), 21));
+    const int round = dcode_slot_of(20), turned = dcode_slot_of(21);
+    EXPECT_TRUE(g_db_services.aperture_meets_segment(round, nullptr));
+    EXPECT_FALSE(g_db_services.aperture_meets_segment(k_no_dcode_slot, nullptr));
+    struct {
+        int slot;
+        END_PTS s;
+        bool meets;
+    } const cases[] = {
+        {round, {-200, 49, 200, 49}, true}, {round, {-200, 51, 200, 51}, false},
+        {round, {0, 0, 1, 1}, true}, // wholly inside
+        {turned, {30, 30, 60, 60}, true},   {turned, {40, -40, 60, -60}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(g_db_services.aperture_meets_segment(c.slot, &c.s), c.meets)
+            << c.s.p1.x << "," << c.s.p1.y;
+}
+
 } // namespace
