@@ -193,3 +193,11 @@ void install_aperture_db_services() {
     g_db_services.use_counter = counter;
     g_db_services.aperture_meets_segment = meets_segment;
 }
+
+void clear_aperture_tables() {
+    clear_dcode_table();
+    for (auto& uses : g_tool_table.uses)
+        uses = 0;
+    g_tool_table.reset();
+    g_tool_table.rebuild_chains();
+}

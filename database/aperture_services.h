@@ -7,3 +7,7 @@
 // start-up, after the element store's defaults are in place.
 
 void install_aperture_db_services();
+
+// The D-code and tool part of clearing the job: the table holds only an undefined D10, every
+// tool is unmapped at the default diameter with no uses, and the chains are empty.
+void clear_aperture_tables();

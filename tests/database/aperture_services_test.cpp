@@ -61,4 +61,15 @@ TEST_F(ApertureServicesTest, SegmentsMeetingPads) {
             << c.s.p1.x << "," << c.s.p1.y;
 }
 
+TEST_F(ApertureServicesTest, ClearingTheJobEmptiesTheTables) {
+    ASSERT_TRUE(define_dcode(make(k_shape_circle, 100, 0), 20));
+    g_tool_table.uses[3] = 5;
+    g_tool_table.types[3] = k_tool_via;
+    clear_aperture_tables();
+    EXPECT_EQ(g_dcode_table.count, 1);
+    EXPECT_EQ(first_dcode_number(), 10);
+    EXPECT_EQ(g_tool_table.uses[3], 0u);
+    EXPECT_EQ(g_tool_table.types[3], k_tool_unmapped);
+}
+
 } // namespace
