@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -188,3 +190,40 @@ TEST(Collector, DropsRepeatsAndBuildsArcs) {
 }
 
 } // namespace
+
+TEST(ArcRepair, ArcAcrossSeveralAxesIsSplitNotStraightened) {
+    // A clockwise arc about the origin from (-6,8) over the top to (8,-6): it crosses the +y and
+    // +x axes.
+    std::vector<int32_t> w = {ARC_MARKER, 0, 0, 10, 1, -6, 8, 8, -6, -10, -10};
+    lPOLY p;
+    p.set_coords_checked(w.data(), int32_t(w.size()), "test");
+    const double area = p.area();
+    p.fix_arc_records();
+    EXPECT_EQ(p.count, 5);
+    EXPECT_GE(p.find_vertex(0, 10), 0);
+    EXPECT_GE(p.find_vertex(10, 0), 0);
+    for (int32_t i = 0; i < p.used; i += p.vertex_size(i)) {
+        if (!p.is_arc_vertex(i))
+            continue;
+        lPOLY_EDGE e = p.get_edge_cw(i);
+        EXPECT_TRUE(signs_compatible(e.start.x, e.start.y, e.end.x, e.end.y)) << i;
+    }
+    EXPECT_NEAR(p.area(), area, 1e-9 * std::fabs(area));
+}
+
+TEST(ArcRepair, StraightenAndRadii) {
+    // Arc ends sharing an x coordinate become a chord.
+    std::vector<int32_t> w = {ARC_MARKER, 5, 0, 11, 1, 0, 10, 0, -10, -10, 0};
+    lPOLY p;
+    p.set_coords_checked(w.data(), int32_t(w.size()), "test");
+    EXPECT_TRUE(p.straighten_axis_arcs());
+    EXPECT_FALSE(p.has_arcs());
+    // An arc whose ends lie at radii 10 and 12 gets a centre that fits both.
+    std::vector<int32_t> r = {ARC_MARKER, 0, 0, 10, 1, 0, 10, 12, 0, 0, -20, -20, 0};
+    lPOLY q;
+    q.set_coords_checked(r.data(), int32_t(r.size()), "test");
+    EXPECT_TRUE(q.repair_arc_radii());
+    ASSERT_TRUE(q.is_arc_vertex(0));
+    lPOLY_EDGE e = q.get_edge(0);
+    EXPECT_LE(std::abs(int32_t(vector_length(e.start)) - int32_t(vector_length(e.end))), 1);
+}
