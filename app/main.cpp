@@ -1,10 +1,11 @@
 // Entry point. Options that need no window (--version, --help) are answered before any Qt
 // object exists, so they run without a display and touch no settings.
 
+#include "platform/ui/GuiSession.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -16,11 +17,11 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
-    // Qt sets LC_NUMERIC from the environment; number text must not depend on it.
-    std::setlocale(LC_NUMERIC, "C");
+    GuiSession session;
     QMainWindow window;
     window.setWindowTitle("Quillon");
     window.resize(1024, 768);
+    session.attach_main_window(&window);
     window.show();
     return app.exec();
 }

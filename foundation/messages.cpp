@@ -1,5 +1,7 @@
 #include "foundation/messages.h"
 
+#include "foundation/FoundationHooks.h"
+#include "foundation/progress.h"
 #include "platform/MessageSink.h"
 
 signed char g_verbosity = 1;
@@ -7,10 +9,14 @@ unsigned char g_progress_active = 0;
 CString g_app_title = "Quillon";
 CString g_status_text;
 CString g_last_error_text;
+int g_last_error_code = 0;
+int g_last_warning_code = 0;
 
 namespace {
 
-CString vformat(const char* format, va_list args) { return format_string_v(format, args); }
+CString vformat(const char* format, va_list args) {
+    return format_string_v(format, args);
+}
 
 #define FORMAT_ARGS(out, format)                                                                   \
     va_list args_;                                                                                 \
@@ -61,25 +67,40 @@ void show_progress(const char* format, ...) {
 
 void show_progress_v(const char* format, va_list args) {
     if (!format) {
-        if (g_progress_active)
-            set_status_text("");
+        clear_progress_text();
         return;
     }
     CString text = vformat(format, args);
+    // A context with a display of its own shows the text as its detail.
+    if (progress_detail(text))
+        return;
     g_progress_active = 1;
     set_status_text(text + "...");
 }
 
-void show_working() { show_progress("Working"); }
-void show_done() { show_status_text("Done"); }
-void show_aborted() { show_status_text("Aborted"); }
+void clear_progress_text() {
+    if (g_progress_active)
+        set_status_text("");
+}
+
+void show_working() {
+    show_progress("Working");
+}
+void show_done() {
+    show_status_text("Done");
+}
+void show_aborted() {
+    show_status_text("Aborted");
+}
 
 void show_aborted_if_progress() {
     if (g_progress_active)
         show_aborted();
 }
 
-void clear_status() { show_status_text(""); }
+void clear_status() {
+    show_status_text("");
+}
 
 void sound_warning_beep() {
     if (!messages_quiet())
@@ -186,4 +207,40 @@ bool ask_are_you_sure(const char* format, ...) {
     return ask_with_suffix(text, ".\nAre you sure?");
 }
 
-void show_prompt_text(const char* text) { message_sink().set_status_pane(0, text ? text : ""); }
+void show_prompt_text(const char* text) {
+    message_sink().set_status_pane(0, text ? text : "");
+}
+
+namespace {
+
+CString load_string(unsigned id) {
+    auto& load = foundation_hooks().load_string_resource;
+    return load ? load(id) : CString();
+}
+
+} // namespace
+
+void show_command_prompt(unsigned id) {
+    if (id == 0) {
+        show_prompt_text("");
+        return;
+    }
+    CString text = load_string(id);
+    int newline = text.Find('\n');
+    show_prompt_text(newline < 0 ? text : text.Left(newline));
+}
+
+bool show_tool_prompt(TOOL_PROMPT& tool) {
+    if (!(tool.flags & 1) || tool.control_id == 0)
+        return false;
+    CString text = load_string(tool.control_id);
+    int newline = text.Find('\n');
+    show_prompt_text(newline < 0 ? text : text.Left(newline));
+    tool.tip = newline < 0 ? CString() : text.Mid(newline + 1).Left(79);
+    return true;
+}
+
+bool wait_for_key() {
+    message_sink().pump_messages();
+    return message_sink().wait_for_key() == 13;
+}

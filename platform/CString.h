@@ -105,7 +105,9 @@ public:
     }
 
     friend CString operator+(const CString& a, const CString& b) { return CString(a.s_ + b.s_); }
-    friend CString operator+(const CString& a, const char* b) { return CString(a.s_ + (b ? b : "")); }
+    friend CString operator+(const CString& a, const char* b) {
+        return CString(a.s_ + (b ? b : ""));
+    }
     friend CString operator+(const char* a, const CString& b) {
         return CString(std::string(a ? a : "") + b.s_);
     }
