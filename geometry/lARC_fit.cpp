@@ -15,9 +15,7 @@
 
 namespace {
 
-[[noreturn]] void arc_fit_failed() {
-    throw_error("Internal error: no arc centre fits the arc's end points");
-}
+[[noreturn]] void arc_fit_failed() { throw_internal_error(nullptr); }
 
 int32_t rounded_length(const lPOINT& v) {
     return int32_t(vector_length(v));
