@@ -15,7 +15,9 @@
 
 namespace {
 
-[[noreturn]] void arc_fit_failed() { throw_internal_error(nullptr); }
+[[noreturn]] void arc_fit_failed() {
+    throw_internal_error(nullptr);
+}
 
 int32_t rounded_length(const lPOINT& v) {
     return int32_t(vector_length(v));
