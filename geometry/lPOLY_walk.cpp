@@ -33,6 +33,10 @@ void lPOLY::for_each_edge_ptr(const std::function<bool(const lpEDGE_PTR&)>& fn) 
     }
 }
 
+void lPOLY::for_each_edge_visitor(lPOLY_EDGE_VISITOR& visitor) const {
+    for_each_edge([&](const lPOLY_EDGE& e, int32_t) { visitor.visit(e); });
+}
+
 lPOLY_EDGE lPOLY::last_edge() const {
     int32_t last = last_vertex_index();
     return get_edge(is_open() ? prev_vertex_index(last) : last);

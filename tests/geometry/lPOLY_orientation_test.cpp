@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/shape_outlines.h"
+
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -139,4 +142,24 @@ TEST(Orientation, DirectionsAndAngles) {
     EXPECT_DOUBLE_EQ(p.longest_edge_angle(), 0.0);
     lPOLY tiny = make({0, 0, 3, 0, 3, 3});
     EXPECT_DOUBLE_EQ(tiny.longest_edge_angle(), 180.0);
+}
+
+TEST(Orientation, RotatedRectangles) {
+    std::unique_ptr<lPOLY> r(make_rotated_rectangle(1000, 400, 30.0));
+    int32_t sides[2];
+    double angle = 0;
+    ASSERT_TRUE(r->is_rectangle(sides, &angle));
+    EXPECT_NEAR(sides[0], 1000, 1);
+    EXPECT_NEAR(sides[1], 400, 1);
+    EXPECT_NEAR(angle, 3.14159265358979323846 / 6, 2e-3);
+    EXPECT_NEAR(std::fabs(r->area()), 400000.0, 2000.0);
+
+    ROTATED_RECT rr;
+    rr.cx = 50;
+    rr.cy = 60;
+    rr.w = 100;
+    rr.h = 20;
+    lPOLY fromr(rr);
+    EXPECT_EQ(fromr.count, 4);
+    EXPECT_TRUE(fromr.is_axis_rectangle());
 }
