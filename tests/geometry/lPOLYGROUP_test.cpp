@@ -1,5 +1,6 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/transform.h"
+#include "support/geometry_lpoly_words.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,8 @@
 
 namespace {
 
-lPOLY* make(std::vector<int32_t> w) {
-    auto* p = new lPOLY;
-    p->set_coords_checked(w.data(), int32_t(w.size()), "test");
-    return p;
+lPOLY* make(const std::vector<int32_t>& w) {
+    return new lPOLY(poly_from_words(w));
 }
 
 const std::vector<int32_t> kSquareCcw = {0, 0, 10, 0, 10, 10, 0, 10};

@@ -1,5 +1,6 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLY_COLLECTOR.h"
+#include "support/geometry_lpoly_words.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,6 @@
 #include <vector>
 
 namespace {
-
-lPOLY make(std::vector<int32_t> w, bool open = false) {
-    lPOLY p;
-    p.set_coords_checked(w.data(), int32_t(w.size()), "test");
-    if (open)
-        p.flags |= POLY_OPEN;
-    return p;
-}
 
 std::vector<lPOINT> points(const lPOLY& p) {
     std::vector<lPOINT> out;
@@ -43,7 +36,7 @@ class NormalizeLevels : public ::testing::TestWithParam<LevelCase> {};
 TEST_P(NormalizeLevels, RemovesByLevel) {
     const LevelCase& c = GetParam();
     for (int level = 0; level < 4; ++level) {
-        lPOLY p = make(c.words);
+        lPOLY p = poly_from_words(c.words);
         p.normalize(0, level);
         EXPECT_EQ(!has_point(p, c.tested), c.removed_at[level]) << c.name << " level " << level;
     }
@@ -70,19 +63,19 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Normalize, ClosingRepeatAndCollinearRing) {
-    lPOLY p = make({0, 0, 10, 0, 10, 10, 0, 10, 0, 0});
+    lPOLY p = poly_from_words({0, 0, 10, 0, 10, 10, 0, 10, 0, 0});
     EXPECT_TRUE(p.normalize(0, 3));
     EXPECT_EQ(p.count, 4);
     EXPECT_EQ(p.used, 8);
     EXPECT_TRUE(p.flags & POLY_NORMALIZED);
 
-    lPOLY line = make({0, 0, 5, 0, 10, 0, 7, 0});
+    lPOLY line = poly_from_words({0, 0, 5, 0, 10, 0, 7, 0});
     line.normalize(4, 3);
     EXPECT_TRUE(line.is_degenerate());
 }
 
 TEST(Normalize, IsIdempotentThroughTheFlag) {
-    lPOLY p = make({0, 0, 10, 0, 10, 10, 10, 10, 0, 10});
+    lPOLY p = poly_from_words({0, 0, 10, 0, 10, 10, 10, 10, 0, 10});
     EXPECT_TRUE(p.normalize(4, 3));
     lPOLY copy = p;
     EXPECT_FALSE(p.normalize(4, 3));
@@ -95,11 +88,11 @@ TEST(Normalize, IsIdempotentThroughTheFlag) {
 TEST(Normalize, ProtectedTouchPointSurvives) {
     // A bow tie passing (10,10) twice, each time on the straight line between its neighbours.
     const std::vector<int32_t> bow = {0, 0, 10, 10, 20, 20, 20, 0, 10, 10, 0, 20};
-    lPOLY p = make(bow);
+    lPOLY p = poly_from_words(bow);
     p.normalize(2 | 4, 3);
     auto pts = points(p);
     EXPECT_EQ(std::count(pts.begin(), pts.end(), lPOINT(10, 10)), 2);
-    lPOLY unprotected = make(bow);
+    lPOLY unprotected = poly_from_words(bow);
     unprotected.normalize(4, 3);
     pts = points(unprotected);
     EXPECT_EQ(std::count(pts.begin(), pts.end(), lPOINT(10, 10)), 0);
@@ -107,33 +100,34 @@ TEST(Normalize, ProtectedTouchPointSurvives) {
 
 TEST(Normalize, ArcPiecesMergeWithinOneQuadrantOnly) {
     // Two clockwise pieces about (0,0), r 10: (0,10)->(6,8)->(10,0), then straight home.
-    lPOLY merge =
-        make({ARC_MARKER, 0, 0, 10, 1, 0, 10, ARC_MARKER, 0, 0, 10, 1, 6, 8, 10, 0, 0, 0});
+    lPOLY merge = poly_from_words(
+        {ARC_MARKER, 0, 0, 10, 1, 0, 10, ARC_MARKER, 0, 0, 10, 1, 6, 8, 10, 0, 0, 0});
     merge.normalize(4, 3);
     EXPECT_EQ(merge.count, 3);
     EXPECT_FALSE(has_point(merge, {6, 8}));
     // (0,10)->(10,0)->(0,-10): the combined arc would cross an axis, so both pieces stay.
-    lPOLY keep = make({ARC_MARKER, 0, 0, 10, 1, 0, 10, ARC_MARKER, 0, 0, 10, 1, 10, 0, 0, -10});
+    lPOLY keep =
+        poly_from_words({ARC_MARKER, 0, 0, 10, 1, 0, 10, ARC_MARKER, 0, 0, 10, 1, 10, 0, 0, -10});
     keep.normalize(4, 3);
     EXPECT_TRUE(has_point(keep, {10, 0}));
 }
 
 TEST(Normalize, ArcToAxisAlignedNeighbourBecomesStraight) {
     // The arc vertex at (0,10) ends at (0,-10): same x, so the edge becomes a chord.
-    lPOLY p = make({ARC_MARKER, 5, 0, 11, 1, 0, 10, 0, -10, -10, 0});
+    lPOLY p = poly_from_words({ARC_MARKER, 5, 0, 11, 1, 0, 10, 0, -10, -10, 0});
     p.normalize(0, 3);
     EXPECT_FALSE(p.has_arcs());
-    lPOLY q = make({ARC_MARKER, 5, 0, 11, 1, 0, 10, 0, -10, -10, 0});
+    lPOLY q = poly_from_words({ARC_MARKER, 5, 0, 11, 1, 0, 10, 0, -10, -10, 0});
     EXPECT_TRUE(q.remove_redundant_vertices(0));
     EXPECT_FALSE(q.coords[0] == ARC_MARKER);
     // Within 2 units the lighter pass leaves the arc alone.
-    lPOLY r = make({ARC_MARKER, 0, 0, 2, 1, 0, 2, 0, 0, -5, -5});
+    lPOLY r = poly_from_words({ARC_MARKER, 0, 0, 2, 1, 0, 2, 0, 0, -5, -5});
     r.remove_redundant_vertices(0);
     EXPECT_EQ(r.coords[0], ARC_MARKER);
 }
 
 TEST(Normalize, OpenPolylineKeepsEnds) {
-    lPOLY p = make({0, 0, 5, 0, 10, 0, 15, 0}, true);
+    lPOLY p = poly_from_words({0, 0, 5, 0, 10, 0, 15, 0}, true);
     p.normalize(4, 3);
     ASSERT_GE(p.count, 2);
     EXPECT_EQ(p.vertex_point(0), lPOINT(0, 0));
@@ -143,13 +137,13 @@ TEST(Normalize, OpenPolylineKeepsEnds) {
 
 TEST(Normalize, ArcDirectionsFollowTheirEnds) {
     // Stored as clockwise, but the ends turn counter-clockwise about the centre.
-    lPOLY p = make({ARC_MARKER, 0, 0, 10, 1, 10, 0, 0, 10, -10, -10});
+    lPOLY p = poly_from_words({ARC_MARKER, 0, 0, 10, 1, 10, 0, 0, 10, -10, -10});
     p.normalize(0, 0);
     EXPECT_EQ(p.coords[4], 3);
 }
 
 TEST(Normalize, QuarterTurns) {
-    lPOLY p = make({0, 0, 10, 0, 10, 5});
+    lPOLY p = poly_from_words({0, 0, 10, 0, 10, 5});
     lPOLY same = p;
     p.rotate_quarter_turns(0);
     EXPECT_TRUE(p == same);
@@ -162,7 +156,7 @@ TEST(Normalize, QuarterTurns) {
 }
 
 TEST(Normalize, ScaleRecomputesRadiiAndCleans) {
-    lPOLY p = make({ARC_MARKER, 0, 0, 10, 1, 0, 10, 10, 0, 0, 0});
+    lPOLY p = poly_from_words({ARC_MARKER, 0, 0, 10, 1, 0, 10, 10, 0, 0, 0});
     p.scale(2.0);
     EXPECT_EQ(p.coords[3], 20);
     EXPECT_EQ(p.box, lRECT(0, 0, 20, 20));
