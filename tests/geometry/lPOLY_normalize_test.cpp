@@ -1,5 +1,6 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLY_COLLECTOR.h"
+#include "geometry/transform.h"
 #include "support/geometry_lpoly_words.h"
 
 #include <gtest/gtest.h>
@@ -220,4 +221,39 @@ TEST(ArcRepair, StraightenAndRadii) {
     ASSERT_TRUE(q.is_arc_vertex(0));
     lPOLY_EDGE e = q.get_edge(0);
     EXPECT_LE(std::abs(int32_t(vector_length(e.start)) - int32_t(vector_length(e.end))), 1);
+}
+
+TEST(WholePolygonEdits, RotationThroughTheCurrentTransformKeepsArcsValid) {
+    lPOLY c(1000, 0, 4000);
+    const double area = c.area();
+    c.rotate(30.0);
+    EXPECT_TRUE(is_identity_transform());
+    EXPECT_NEAR(c.area(), area, 1e-4 * std::fabs(area));
+    EXPECT_TRUE(c.has_arcs());
+    for (int32_t i = 0; i < c.used; i += c.vertex_size(i)) {
+        if (!c.is_arc_vertex(i))
+            continue;
+        lPOLY_EDGE e = c.get_edge_cw(i);
+        EXPECT_TRUE(signs_compatible(e.start.x, e.start.y, e.end.x, e.end.y));
+    }
+    lPOINT centre = c.centroid();
+    EXPECT_NEAR(centre.x, 866, 1);
+    EXPECT_NEAR(centre.y, 500, 1);
+}
+
+TEST(WholePolygonEdits, MirrorThroughTheCurrentTransformFlipsArcs) {
+    lPOLY c(0, 0, 200);
+    const double area = c.area();
+    ASSERT_TRUE(c.is_clockwise());
+    {
+        TRANSFORM_STATE saved;
+        current_rotation.set_mirror_and_apply(true);
+        lPOLY edgewise = c;
+        edgewise.transform(false);
+        EXPECT_FALSE(edgewise.flags & POLY_ORIENT_KNOWN);
+        EXPECT_NEAR(edgewise.area(), -area, 1e-9);
+        c.apply_mirror_transform();
+    }
+    EXPECT_NEAR(c.area(), -area, 1e-9);
+    EXPECT_FALSE(c.is_clockwise());
 }
