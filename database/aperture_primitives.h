@@ -10,6 +10,7 @@
 // caller. User-interface thread only.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "database/APERTURE.h"
@@ -40,30 +41,24 @@ struct S_HEADER {
 };
 static_assert(sizeof(S_HEADER) == 56);
 
-enum PRIM_KIND : uint8_t {
-    PRIM_CIRCLE = 1,
-    PRIM_RECT = 2,
-    PRIM_LINE_SQUARE = 3,
-    PRIM_LINE_ROUND = 4,
-    PRIM_RING = 5,
-    PRIM_OUTLINE = 6,
-    PRIM_OUTLINE2 = 7,
-    PRIM_ARC = 8,
-    PRIM_ARC2 = 9,
-    PRIM_POLYSET = 10,
-    PRIM_FILLER = 11,
+enum PrimKind : uint8_t {
+    k_prim_circle = 1,
+    k_prim_rect = 2,
+    k_prim_line_square = 3,
+    k_prim_line_round = 4,
+    k_prim_ring = 5,
+    k_prim_outline = 6,
+    k_prim_outline2 = 7,
+    k_prim_arc = 8,
+    k_prim_arc2 = 9,
+    k_prim_polyset = 10,
+    k_prim_filler = 11,
 };
-
-// Stored arc of an arc stroke: start and end relative to the centre, centre, radius, quadrant
-// bits (31 = full circle); 32 bytes. Kept here in its stored layout.
-struct PRIM_ARC_DATA {
-    int32_t sx, sy, ex, ey, cx, cy, radius;
-    uint32_t quadrant;
-};
-static_assert(sizeof(PRIM_ARC_DATA) == 32);
 
 // The 4-byte head of a record; the body words follow it directly. Records are only ever
 // accessed in place inside 4-aligned buffers.
+class lPOLYGROUP;
+
 struct PRIM_TYPE {
     uint8_t polarity; // 1 dark, 0 clear
     uint8_t type;
@@ -81,6 +76,9 @@ struct PRIM_TYPE {
     // Through the current coordinate transform.
     void transform();
     void init_line();
+    // A new group for an outline (one polygon) or a polygon set (one polygon per ring); null
+    // for other types. A ring that is no well-made vertex array throws KRV_EXCEPTION.
+    std::unique_ptr<lPOLYGROUP> to_poly_group() const;
 };
 
 // The first record of a list and the cursor step: the size of the record at the cursor, the
@@ -96,8 +94,8 @@ uint32_t next_primitive(const PRIM_TYPE*& cursor);
 
 // Visits every record of a well-formed list; walking stops at an unknown type or at the list's
 // byte count, whichever comes first (no read past the list).
-using PRIM_CALLBACK = bool (*)(const PRIM_TYPE*, const PRIM_LIST_HEADER*, void*);
-bool for_each_primitive(const PRIM_LIST_HEADER* list, PRIM_CALLBACK fn, void* argument);
+using PrimCallback = bool (*)(const PRIM_TYPE*, const PRIM_LIST_HEADER*, void*);
+bool for_each_primitive(const PRIM_LIST_HEADER* list, PrimCallback fn, void* argument);
 template <class F> bool for_each_primitive_fn(const PRIM_LIST_HEADER* list, F&& fn);
 
 bool compact_primitive_list(PRIM_LIST_HEADER* list);
@@ -132,9 +130,9 @@ const PRIM_LIST_HEADER* scaled_question_mark(int32_t size);
 void scale_primitive_list(PRIM_LIST_HEADER* list, double factor);
 
 // Byte builder for primitive lists; records are appended whole.
-class PRIM_LIST_BUFFER {
+class PrimListBuffer {
 public:
-    PRIM_LIST_BUFFER();
+    PrimListBuffer();
     PRIM_LIST_HEADER* header() { return reinterpret_cast<PRIM_LIST_HEADER*>(words_.data()); }
     void clear();
     // Appends a record of `type` with `body_words` zeroed body words; returns it (valid until
@@ -147,6 +145,8 @@ public:
                      int32_t y2);
     void append_ring(uint8_t polarity, int32_t outer, int32_t inner, int32_t cx, int32_t cy);
     void append_outline(uint8_t polarity, const std::vector<lPOINT>& vertices);
+    // A polygon-set record of the group's polygons (outline first, then the holes).
+    void append_polyset(uint8_t polarity, const lPOLYGROUP& group);
     // Recomputes bytes, count and summary from the records.
     void finish();
 
@@ -160,7 +160,7 @@ bool rotate_custom_aperture(APERTURE& aperture, double degrees);
 bool mirror_custom_aperture(APERTURE& aperture, bool mirror_x);
 
 // The placeholder design of custom apertures (a letter M on a square), at size 10000.
-void placeholder_design(PRIM_LIST_BUFFER& buffer);
+void placeholder_design(PrimListBuffer& buffer);
 
 template <class F> bool for_each_primitive_fn(const PRIM_LIST_HEADER* list, F&& fn) {
     if (!list)

@@ -1,7 +1,7 @@
 #include "foundation/bmp_files.h"
 
 #include "foundation/file_helpers.h"
-#include "platform/ATOMIC_OUTPUT_FILE.h"
+#include "platform/AtomicOutputFile.h"
 
 #include <cmath>
 #include <cstring>
@@ -37,8 +37,8 @@ uint8_t channel(uint32_t pixel, uint32_t mask) {
 
 } // namespace
 
-DIB_IMAGE DIB_IMAGE::make(int32_t width, int32_t height, uint16_t bits_per_pixel) {
-    DIB_IMAGE d;
+DibImage DibImage::make(int32_t width, int32_t height, uint16_t bits_per_pixel) {
+    DibImage d;
     d.width = width;
     d.height = height;
     d.bits_per_pixel = bits_per_pixel;
@@ -48,7 +48,7 @@ DIB_IMAGE DIB_IMAGE::make(int32_t width, int32_t height, uint16_t bits_per_pixel
     return d;
 }
 
-bool save_bitmap_as_bmp(const char* path, const DIB_IMAGE& image, double dots_per_inch) {
+bool save_bitmap_as_bmp(const char* path, const DibImage& image, double dots_per_inch) {
     const uint16_t bpp = image.bits_per_pixel;
     if (image.width <= 0 || image.height <= 0 ||
         !(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32))
@@ -88,7 +88,7 @@ bool save_bitmap_as_bmp(const char* path, const DIB_IMAGE& image, double dots_pe
     return write_file_atomically(path, out.data(), out.size());
 }
 
-bool load_bmp_file(const char* path, DIB_IMAGE& out, BITMAPINFOHEADER* header) {
+bool load_bmp_file(const char* path, DibImage& out, BITMAPINFOHEADER* header) {
     const std::vector<uint8_t> data = read_file_bytes(path);
     if (data.size() < 14 + 40 || data[0] != 'B' || data[1] != 'M')
         return false;
@@ -141,7 +141,7 @@ bool load_bmp_file(const char* path, DIB_IMAGE& out, BITMAPINFOHEADER* header) {
     if (uint64_t(bits_offset) + stride * uint64_t(height) > data.size())
         return false;
 
-    DIB_IMAGE img;
+    DibImage img;
     img.width = int32_t(width);
     img.height = int32_t(height);
     img.x_pels_per_meter = h.biXPelsPerMeter;

@@ -1,5 +1,5 @@
 #pragma once
-// Windows bitmap (.bmp) files. A DIB_IMAGE is a device-independent bitmap as the file holds it:
+// Windows bitmap (.bmp) files. A DibImage is a device-independent bitmap as the file holds it:
 // rows bottom-up, each padded to a multiple of 4 bytes; 1, 4 or 8 bits per pixel with a colour
 // table, or 24 / 32 bits per pixel in blue-green-red(-x) order.
 //
@@ -28,7 +28,7 @@ struct BITMAPINFOHEADER {
 #pragma pack(pop)
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
-struct DIB_IMAGE {
+struct DibImage {
     int32_t width = 0;
     int32_t height = 0;
     uint16_t bits_per_pixel = 24;
@@ -40,12 +40,12 @@ struct DIB_IMAGE {
 
     uint32_t row_stride() const { return ((uint32_t(width) * bits_per_pixel + 31) / 32) * 4; }
     // A zeroed image of that size and depth.
-    static DIB_IMAGE make(int32_t width, int32_t height, uint16_t bits_per_pixel);
+    static DibImage make(int32_t width, int32_t height, uint16_t bits_per_pixel);
 };
 
 // dots_per_inch 0 leaves the density fields as the image has them. False when the file cannot
 // be written (the old one is then untouched) or the image is inconsistent.
-bool save_bitmap_as_bmp(const char* path, const DIB_IMAGE& image, double dots_per_inch);
+bool save_bitmap_as_bmp(const char* path, const DibImage& image, double dots_per_inch);
 // False for a missing, foreign, truncated or inconsistent file; out is then unchanged. header
 // (when given) receives the file's first 40 header bytes.
-bool load_bmp_file(const char* path, DIB_IMAGE& out, BITMAPINFOHEADER* header);
+bool load_bmp_file(const char* path, DibImage& out, BITMAPINFOHEADER* header);

@@ -7,15 +7,15 @@
 
 namespace {
 
-struct ENTRY {
+struct Entry {
     CString name;
     int rank;
     int order;
     void (*build)();
 };
 
-std::vector<ENTRY>& entries() {
-    static std::vector<ENTRY> list;
+std::vector<Entry>& entries() {
+    static std::vector<Entry> list;
     return list;
 }
 
@@ -26,10 +26,10 @@ void build_settings() {
 }
 
 void build_aperture_primitives() {
-    APERTURE_TEMPLATES::placeholder_design();
+    aperture_templates::placeholder_design();
     for (int type = 0; type <= 15; ++type)
-        APERTURE_TEMPLATES::target_design(type);
-    APERTURE_TEMPLATES::shape_buffer(0);
+        aperture_templates::target_design(type);
+    aperture_templates::shape_buffer(0);
 }
 
 void build_vocabulary() {
@@ -40,20 +40,20 @@ void build_vocabulary() {
     dimension_prompt_text();
 }
 
-const STARTUP_TABLE_REGISTRATION
-    g_settings_reg("settings record", STARTUP_RANK::messages_and_settings, build_settings);
-const STARTUP_TABLE_REGISTRATION g_aperture_reg("aperture primitive lists",
-                                                STARTUP_RANK::aperture_primitives,
-                                                build_aperture_primitives);
-const STARTUP_TABLE_REGISTRATION g_vocabulary_reg("foundation vocabulary", STARTUP_RANK::tables,
-                                                  build_vocabulary);
+const StartupTableRegistration g_settings_reg("settings record", StartupRank::messages_and_settings,
+                                              build_settings);
+const StartupTableRegistration g_aperture_reg("aperture primitive lists",
+                                              StartupRank::aperture_primitives,
+                                              build_aperture_primitives);
+const StartupTableRegistration g_vocabulary_reg("foundation vocabulary", StartupRank::tables,
+                                                build_vocabulary);
 
 } // namespace
 
-STARTUP_TABLE_REGISTRATION::STARTUP_TABLE_REGISTRATION(const char* name, STARTUP_RANK rank,
-                                                       void (*build)()) {
-    std::vector<ENTRY>& list = entries();
-    list.push_back(ENTRY{name, int(rank), int(list.size()), build});
+StartupTableRegistration::StartupTableRegistration(const char* name, StartupRank rank,
+                                                   void (*build)()) {
+    std::vector<Entry>& list = entries();
+    list.push_back(Entry{name, int(rank), int(list.size()), build});
     // A table registered after start-up (a module loaded late) is built at once.
     if (g_ran)
         build();
@@ -64,11 +64,11 @@ std::vector<CString> run_startup_tables() {
     if (g_ran)
         return built;
     g_ran = true;
-    std::vector<ENTRY> list = entries();
-    std::stable_sort(list.begin(), list.end(), [](const ENTRY& a, const ENTRY& b) {
+    std::vector<Entry> list = entries();
+    std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
         return a.rank != b.rank ? a.rank < b.rank : a.order < b.order;
     });
-    for (const ENTRY& e : list) {
+    for (const Entry& e : list) {
         e.build();
         built.push_back(e.name);
     }

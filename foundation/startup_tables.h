@@ -8,7 +8,7 @@
 // and a table that fails to build fails at start, not in the middle of an operation.
 //
 // A subsystem registers its tables from its own source file with a namespace-scope
-//     static const STARTUP_TABLE_REGISTRATION reg("layer types", STARTUP_RANK::tables, build);
+//     static const StartupTableRegistration reg("layer types", StartupRank::tables, build);
 // where build() touches (and so builds) its tables. The ranks follow the original order of
 // construction: message texts and the settings record, the application object, the element
 // database, the D-code table and layer descriptors, the element values, the aperture primitive
@@ -20,7 +20,7 @@
 #include <map>
 #include <vector>
 
-enum class STARTUP_RANK : int {
+enum class StartupRank : int {
     messages_and_settings = 10,
     application = 20,
     element_database = 30,
@@ -32,8 +32,8 @@ enum class STARTUP_RANK : int {
     geometry_kits = 90,
 };
 
-struct STARTUP_TABLE_REGISTRATION {
-    STARTUP_TABLE_REGISTRATION(const char* name, STARTUP_RANK rank, void (*build)());
+struct StartupTableRegistration {
+    StartupTableRegistration(const char* name, StartupRank rank, void (*build)());
 };
 
 // Builds every registered table once, in rank order; later calls do nothing. Returns the names

@@ -37,6 +37,15 @@ dPOINT closest_dpoint_on_segment(const END_PTS& s, double x, double y) {
     return {s.p1.x + t * dx, s.p1.y + t * dy};
 }
 
+dPOINT closest_dpoint_on_line(const END_PTS& s, const dPOINT& p) {
+    const double dx = double(s.p2.x) - s.p1.x, dy = double(s.p2.y) - s.p1.y;
+    const double len2 = dx * dx + dy * dy;
+    if (len2 == 0)
+        return dPOINT(s.p1);
+    const double t = ((p.x - s.p1.x) * dx + (p.y - s.p1.y) * dy) / len2;
+    return {s.p1.x + t * dx, s.p1.y + t * dy};
+}
+
 lPOINT closest_point_on_segment(const END_PTS& s, int32_t x, int32_t y) {
     return closest_dpoint_on_segment(s, x, y).round();
 }

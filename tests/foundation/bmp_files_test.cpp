@@ -31,11 +31,11 @@ uint32_t u32(const std::string& d, size_t at) {
 
 class BmpTest : public ::testing::Test {
 protected:
-    TEST_FOLDER f_;
+    TestFolder f_;
 };
 
 TEST_F(BmpTest, EightBitFileHasItsColourTableAndDensity) {
-    DIB_IMAGE img = DIB_IMAGE::make(3, 2, 8);
+    DibImage img = DibImage::make(3, 2, 8);
     img.palette[1] = 0xFF0000;
     img.bits[0] = 1;
     const std::string path = f_.file("p.bmp");
@@ -52,14 +52,14 @@ TEST_F(BmpTest, EightBitFileHasItsColourTableAndDensity) {
 }
 
 TEST_F(BmpTest, TrueColourFileReadsBackInImageMagickAndHere) {
-    DIB_IMAGE img = DIB_IMAGE::make(5, 3, 24);
+    DibImage img = DibImage::make(5, 3, 24);
     // Bottom row first: pixel (0, bottom) blue.
     img.bits[0] = 0xFF;
     const std::string path = f_.file("t.bmp");
     ASSERT_TRUE(save_bitmap_as_bmp(path.c_str(), img, 0));
     EXPECT_EQ(run("identify -format '%w %h' " + path), "5 3");
     EXPECT_EQ(run("convert " + path + " -format '%[pixel:p{0,2}]' info:"), "srgb(0,0,255)");
-    DIB_IMAGE back;
+    DibImage back;
     BITMAPINFOHEADER h{};
     ASSERT_TRUE(load_bmp_file(path.c_str(), back, &h));
     EXPECT_EQ(h.biBitCount, 24);
@@ -67,12 +67,12 @@ TEST_F(BmpTest, TrueColourFileReadsBackInImageMagickAndHere) {
 }
 
 TEST_F(BmpTest, FilesWrittenByImageMagickLoad) {
-    struct CASE {
+    struct Case {
         const char* args;
         uint16_t bits;
         int32_t width;
     };
-    const CASE cases[] = {
+    const Case cases[] = {
         {"-size 5x3 xc:red BMP3:", 24, 5},
         {"-size 5x3 xc:red BMP:", 24, 5},
         {"-size 5x3 xc:'rgba(255,0,0,0.5)' BMP:", 32, 5},
@@ -81,10 +81,10 @@ TEST_F(BmpTest, FilesWrittenByImageMagickLoad) {
         {"-size 7x3 xc:red -type Palette -depth 8 -colors 200 BMP3:", 0, 7},
     };
     int n = 0;
-    for (const CASE& c : cases) {
+    for (const Case& c : cases) {
         const std::string path = f_.file("im" + std::to_string(n++) + ".bmp");
         run(std::string("convert ") + c.args + path);
-        DIB_IMAGE img;
+        DibImage img;
         ASSERT_TRUE(load_bmp_file(path.c_str(), img, nullptr)) << c.args;
         if (c.bits)
             EXPECT_EQ(img.bits_per_pixel, c.bits) << c.args;
@@ -131,7 +131,7 @@ std::string v4_file(int32_t height) {
 TEST_F(BmpTest, VersionFourMaskedPixelsAndTopDownRows) {
     for (int32_t height : {2, -2}) {
         f_.write("v4.bmp", v4_file(height));
-        DIB_IMAGE img;
+        DibImage img;
         ASSERT_TRUE(load_bmp_file(f_.file("v4.bmp").c_str(), img, nullptr));
         EXPECT_EQ(img.bits_per_pixel, 24);
         // Bottom row in memory: the first stored row for bottom-up, the second for top-down.
@@ -163,7 +163,7 @@ TEST_F(BmpTest, DamagedFilesAreRejected) {
         with(22, 0),                     // no rows
         with(14 + 16, 1),                // run-length compression
     };
-    DIB_IMAGE img = DIB_IMAGE::make(1, 1, 24);
+    DibImage img = DibImage::make(1, 1, 24);
     for (size_t i = 0; i < std::size(cases); ++i) {
         f_.write("bad.bmp", cases[i]);
         EXPECT_FALSE(load_bmp_file(f_.file("bad.bmp").c_str(), img, nullptr)) << i;

@@ -16,8 +16,8 @@ void late() {
 }
 
 // Registered in the opposite order of their ranks: the ranks decide.
-const STARTUP_TABLE_REGISTRATION g_late("test late", STARTUP_RANK::geometry_kits, late);
-const STARTUP_TABLE_REGISTRATION g_early("test early", STARTUP_RANK::application, early);
+const StartupTableRegistration g_late("test late", StartupRank::geometry_kits, late);
+const StartupTableRegistration g_early("test early", StartupRank::application, early);
 
 TEST(StartupTables, BuiltOnceInRankOrder) {
     std::vector<CString> built = run_startup_tables();
@@ -34,7 +34,7 @@ TEST(StartupTables, BuiltOnceInRankOrder) {
 
     // A registration after start-up is built at once.
     static int late_builds = 0;
-    STARTUP_TABLE_REGISTRATION after("after", STARTUP_RANK::tables, [] { ++late_builds; });
+    StartupTableRegistration after("after", StartupRank::tables, [] { ++late_builds; });
     EXPECT_EQ(late_builds, 1);
 }
 
