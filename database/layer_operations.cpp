@@ -4,6 +4,7 @@
 #include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
+#include "editing/TEXT_BLOCK.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 
@@ -23,6 +24,47 @@ int remove_empty_regions(LIST_HOLDER* holder) {
         r = next;
     }
     return n;
+}
+
+namespace {
+
+void transform_list_as(LIST_HOLDER* holder, bool mirrored) {
+    for (REGION* r = holder ? holder->first : nullptr; r; r = r->next) {
+        if (r->is_leaf()) {
+            g_el_counter.bind(r);
+            ITEM_LINK* link = &r->items;
+            for (ITEM_LINK* item = r->items.next; item;) {
+                ITEM_LINK* next = item->next;
+                if (transform_item(r->kind, item, mirrored)) {
+                    link = item;
+                } else {
+                    link->next = next;
+                    free_item(r->kind, item);
+                    g_el_counter.add(-1);
+                }
+                item = next;
+            }
+            r->recompute_extent();
+        } else if (r->kind == KIND_SR) {
+            transform_list_as(r->sr_block(), mirrored);
+        } else if (r->kind == KIND_TEXT) {
+            TEXT_BLOCK* t = r->text_block();
+            t->origin.transform();
+            transform_list_as(t, mirrored);
+        }
+    }
+}
+
+} // namespace
+
+void transform_list(LIST_HOLDER* holder) {
+    transform_list_as(holder, transform_mirrors());
+}
+
+void transform_layer(LAYER_DATA& layer) {
+    const bool mirrored = transform_mirrors();
+    for (SUBLAYER* s = layer.head; s; s = s->next)
+        transform_list_as(s, mirrored);
 }
 
 void move_region_list(LIST_HOLDER* destination, LIST_HOLDER* source, bool recount) {

@@ -10,6 +10,12 @@
 
 // Moves every element of a list by an offset; a text block counts as one element.
 int translate_list(LIST_HOLDER* holder, lPOINT offset);
+// Applies the current coordinate transform to every element of a list (step-and-repeat steps are
+// kept; text blocks move their origin and nested list); polygons that vanish are removed and
+// each plain group's box is recomputed.
+void transform_list(LIST_HOLDER* holder);
+void transform_layer(LAYER_DATA& layer);
+
 // Unlinks and frees the groups of a list that have no items; returns how many.
 int remove_empty_regions(LIST_HOLDER* holder);
 // Moves every group of the source list to the head of the destination (the order reverses);

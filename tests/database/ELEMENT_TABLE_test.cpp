@@ -309,3 +309,40 @@ TEST_F(PolygonItems, AddCopyTranslateAndFree) {
 }
 
 } // namespace
+
+#include "geometry/transform.h"
+
+namespace {
+
+class LayerTransform : public DatabaseTestEnv {};
+
+TEST_F(LayerTransform, MirrorKeepsArcsClockwiseAndBoxesRight) {
+    REGION* p = pad(0, 1, 0, 10, 5, 7);
+    lARC a;
+    a.centre = lPOINT(100, 0);
+    a.start = lPOINT(0, 10); // clockwise from the top to the right
+    a.end = lPOINT(10, 0);
+    a.complete(false);
+    REGION* r = EL_PLACE{0, 1, 0}.add_region(KIND_ARC, 10);
+    ASSERT_TRUE(add_arc_item(a));
+    EL_PLACE{0, 1, 0}.add_region(KIND_POLYGON, 0);
+    add_polygon_item(new_poly_group(new lPOLY(lRECT(0, 0, 10, 20))));
+    {
+        TRANSFORM_STATE state;
+        state.save_and_set(mirror_dpoint_x);
+        transform_layer(layer(0, 1));
+    }
+    EXPECT_EQ(static_cast<PAD_ITEM*>(p->first_item())->pos, lPOINT(-5, 7));
+    EXPECT_EQ(p->box, lRECT(-5, 7, -5, 7));
+    const lARC& m = static_cast<ARC_ITEM*>(r->first_item())->arc;
+    // Mirrored in x the quarter lies upper left: clockwise from (-110, 0) up to (-100, 10).
+    EXPECT_EQ(m.centre, lPOINT(-100, 0));
+    EXPECT_EQ(m.start_abs(), lPOINT(-110, 0));
+    EXPECT_EQ(m.end_abs(), lPOINT(-100, 10));
+    EXPECT_EQ(r->box, m.bounding_box());
+    REGION* poly = layer(0, 1).head->first;
+    ASSERT_EQ(poly->kind, KIND_POLYGON);
+    EXPECT_EQ(poly->box, lRECT(-10, 0, 0, 20));
+}
+
+} // namespace
