@@ -53,6 +53,13 @@ bool point_aperture(int, const END_PTS* s) {
     int64_t cross = int64_t(s->p2.x - s->p1.x) * -s->p1.y - int64_t(s->p2.y - s->p1.y) * -s->p1.x;
     return cross == 0 && lRECT(*s).contains(lPOINT());
 }
+int g_fallback_current_layer = 1;
+int fallback_current_layer() {
+    return g_fallback_current_layer;
+}
+void set_fallback_current_layer(int layer) {
+    g_fallback_current_layer = layer;
+}
 CString plain_selection_text(int change_kind, int count) {
     return count_found_text(count, nullptr,
                             change_kind > 0   ? "added to selection"
@@ -64,17 +71,30 @@ CString plain_selection_text(int change_kind, int count) {
 
 // Constant-initialised, so the defaults are in place before any static initialiser runs.
 constexpr DB_SERVICES default_services{
-    default_layer_state, never_blanked,
-    no_aperture_size,    no_tool_size,
-    no_counter,          pass_all,
-    no_recording,        ignore_bool,
-    ignore_int,          ignore_region,
-    ignore_layer,        nothing,
-    ignore_bool,         nothing,
-    free_no_props,       copy_no_props,
-    no_stroke_font,      throw_if_user_abort,
-    ignore_bool,         plain_selection_text,
-    ignore_bool,         point_aperture,
+    default_layer_state,
+    never_blanked,
+    no_aperture_size,
+    no_tool_size,
+    no_counter,
+    pass_all,
+    no_recording,
+    ignore_bool,
+    ignore_int,
+    ignore_region,
+    ignore_layer,
+    nothing,
+    ignore_bool,
+    nothing,
+    free_no_props,
+    copy_no_props,
+    no_stroke_font,
+    throw_if_user_abort,
+    ignore_bool,
+    plain_selection_text,
+    ignore_bool,
+    point_aperture,
+    fallback_current_layer,
+    set_fallback_current_layer,
 };
 
 DB_SERVICES g_db_services = default_services;

@@ -22,6 +22,8 @@ LAYER_RANGE g_op_layer_range{1, 255};
 bool ALL_LAYERS_MODE = true;
 bool ALL_DCODES_MODE = true;
 const DBP_COLLECTION* g_listed_elements = nullptr;
+int32_t g_layer_offset = 0;
+int32_t g_op_layer = 0;
 
 namespace {
 
@@ -365,4 +367,43 @@ int delete_listed_elements(DBP_COLLECTION& collection) {
         [] { return g_current_block && g_current_block->kind >= KIND_SR ? ACT_SKIP : ACT_KEEP; },
         [&collection] { return collection.contains(g_walk_cursor) ? ACT_DELETE : ACT_KEEP; });
     return ok ? g_op_count : -1;
+}
+
+void run_on_each_layer_no_commit(bool (*function)(), int first_output_layer, int output_base,
+                                 bool (*layer_predicate)(int)) {
+    struct RESTORE {
+        int layer = g_db_services.current_layer();
+        bool all_layers = ALL_LAYERS_MODE;
+        ~RESTORE() {
+            g_db_services.set_current_layer(layer);
+            ALL_LAYERS_MODE = all_layers;
+        }
+    } restore;
+    g_db_services.set_current_layer(0);
+    ALL_LAYERS_MODE = false;
+    LAYER_CHOOSER_BASE set = LAYER_CHOOSER_BASE::all_layers();
+    if (layer_predicate)
+        set.init_from_predicate(layer_predicate, 0);
+    g_layer_offset = output_base;
+    g_op_layer = first_output_layer;
+    bool first = true;
+    for (int l = 0; set.next(l);) {
+        check_user_abort();
+        if (first) {
+            g_layer_offset -= l;
+            first = false;
+        }
+        g_db_services.set_current_layer(l);
+        if (first_output_layer == 0)
+            g_op_layer = l;
+        g_op_layer_range = LAYER_RANGE{l, l};
+        if (function() && first_output_layer != 0 && ++g_op_layer > 255)
+            abort_operation(10);
+    }
+}
+
+void run_on_each_layer(bool (*function)(), int first_output_layer, int output_base,
+                       bool (*layer_predicate)(int)) {
+    run_on_each_layer_no_commit(function, first_output_layer, output_base, layer_predicate);
+    commit_pending_redraw(first_output_layer == 0, true, true);
 }
