@@ -78,6 +78,23 @@ bool add_trace(const END_PTS& segment) {
     return add_trace_item(segment);
 }
 
+SR_BLOCK* create_sr_block(LIST_HOLDER* holder, int nx, int ny, int dx, int dy, int block_id) {
+    auto* r = new REGION(KIND_SR, NO_SLOT);
+    auto* sr = new SR_BLOCK;
+    sr->nx = nx;
+    sr->ny = ny;
+    sr->dx = dx;
+    sr->dy = dy;
+    sr->block_id = block_id;
+    r->set_block(sr);
+    r->holder = holder;
+    r->next = holder->first;
+    holder->first = r;
+    if (SUBLAYER* s = holder_sublayer(holder))
+        s->layer_data()->owner->raise_highest(s->layer());
+    return sr;
+}
+
 REGION* unlink_region(REGION* region) {
     LIST_HOLDER* h = region->holder;
     REGION* next = region->next;
@@ -191,15 +208,9 @@ void copy_region_list(LIST_HOLDER* destination, const LIST_HOLDER* source) {
             copy_region_items(to, r);
         } else if (r->kind == KIND_SR) {
             const SR_BLOCK* from = r->sr_block();
-            REGION* to = link_new_region(destination, KIND_SR, NO_SLOT);
-            auto* sr = new SR_BLOCK;
-            sr->nx = from->nx;
-            sr->ny = from->ny;
-            sr->dx = from->dx;
-            sr->dy = from->dy;
-            sr->block_id = from->block_id;
-            to->set_block(sr);
-            copy_region_list(sr, from);
+            copy_region_list(create_sr_block(destination, from->nx, from->ny, from->dx, from->dy,
+                                             from->block_id),
+                             from);
         } else if (r->kind == KIND_TEXT) {
             const TEXT_BLOCK* from = r->text_block();
             REGION* to = link_new_region(destination, KIND_TEXT, r->slot);

@@ -9,44 +9,25 @@
 
 namespace {
 
-void unlink_at(REGION* r, ITEM_LINK* item) {
-    ITEM_LINK* link = r->item_link(item);
-    link->next = item->next;
-    item->next = nullptr;
-}
-
-// Acts on one answer; false when the walk stops.
-bool apply_code(int code, REGION* r, ITEM_LINK* item, int target_table, bool paired) {
+// Acts on one answer; false when the walk stops. A paired walk frees on 2 instead of moving.
+bool apply_code(int code, REGION* r, ITEM_LINK*& link, ITEM_LINK* item, bool paired) {
     switch (code) {
+    case 0:
+        link = item;
+        return true;
     case 1:
         return false;
     case 2:
-        ++g_region_removed_count;
-        unlink_at(r, item);
-        if (paired) {
-            free_item(r->kind, item);
-        } else {
-            EL_PLACE place = EL_PLACE::of_region(r);
-            place.table = target_table;
-            place.add_region(r->kind, r->slot);
-            cursor_insert_item(item);
-        }
-        return true;
+        return apply_item_answer(paired ? ACT_DISCARD : ACT_MOVE, r, link, item, item->next, false);
     case 3:
-        g_walk_cursor = DBP{r, item};
-        g_db_services.undo_record_current_item(1);
-        [[fallthrough]];
     case 4:
-        ++g_region_removed_count;
-        g_view_dirty = 1;
-        unlink_at(r, item);
-        free_item(r->kind, item);
-        return true;
+        return apply_item_answer(static_cast<ACT_V>(code), r, link, item, item->next, true);
     case 5:
         throw_error("Error");
     case 6:
         throw USER_CANCEL_EXCEPTION();
     default:
+        link = item;
         return true;
     }
 }
@@ -56,10 +37,13 @@ bool apply_code(int code, REGION* r, ITEM_LINK* item, int target_table, bool pai
 bool region_visit_items(REGION* region, const VISITOR& visitor, int target_table) {
     if (!region->is_leaf() || !region->is_visible())
         return true;
+    const EL_PLACE place = EL_PLACE::of_region(region);
+    g_target_table = static_cast<uint8_t>(target_table);
+    ITEM_LINK* link = &region->items;
     for (ITEM_LINK* item = region->items.next; item;) {
         ITEM_LINK* next = item->next;
-        g_walk_cursor = DBP{region, item};
-        if (!apply_code(visitor(), region, item, target_table, false))
+        set_engine_cursor(place, region, item);
+        if (!apply_code(visitor(), region, link, item, false))
             return false;
         item = next;
     }
@@ -69,11 +53,12 @@ bool region_visit_items(REGION* region, const VISITOR& visitor, int target_table
 bool region_visit_items_paired(REGION* region, const PAIRED_VISITOR& visitor) {
     if (!region->is_leaf())
         return true;
+    ITEM_LINK* link = &region->items;
     for (ITEM_LINK* item = region->items.next; item;) {
         ITEM_LINK* next = item->next;
         int flag = 0;
         g_walk_cursor = DBP{region, item};
-        if (!apply_code(visitor(flag, g_walk_cursor), region, item, 0, true))
+        if (!apply_code(visitor(flag, g_walk_cursor), region, link, item, true))
             return false;
         item = next;
     }

@@ -152,45 +152,46 @@ bool walk_region_list(LIST_HOLDER* holder, WALK_REGION_FN region_cb, WALK_ITEM_F
     return true;
 }
 
+namespace {
+
+// The item walk of every sublayer of one layer record (a sublayer may go while it is walked).
+bool walk_layer_sublayers(LAYER_DATA& layer, WALK_REGION_FN region_cb, WALK_ITEM_FN item_cb,
+                          void* context, bool into_blocks) {
+    for (SUBLAYER* s = layer.head; s;) {
+        SUBLAYER* next = s->next;
+        if (!walk_region_list(s, region_cb, item_cb, context, into_blocks))
+            return false;
+        s = next;
+    }
+    return true;
+}
+
+} // namespace
+
 bool walk_table_items(ELEMENT_TABLE& table, WALK_REGION_FN region_cb, WALK_ITEM_FN item_cb,
                       void* context, bool into_blocks) {
     for (int l = 1; l <= table.highest_layer; ++l)
-        for (SUBLAYER* s = table.layers[l].head; s;) {
-            SUBLAYER* next = s->next;
-            if (!walk_region_list(s, region_cb, item_cb, context, into_blocks))
-                return false;
-            s = next;
-        }
+        if (!walk_layer_sublayers(table.layers[l], region_cb, item_cb, context, into_blocks))
+            return false;
     return true;
 }
 
 bool walk_layer_set_one_table(ELEMENT_TABLE& table, const LAYER_CHOOSER_BASE& set,
                               WALK_REGION_FN region_cb, WALK_ITEM_FN item_cb, void* context,
                               bool into_blocks) {
-    int l = 0;
-    while (set.next(l))
-        for (SUBLAYER* s = table.layers[l].head; s;) {
-            SUBLAYER* next = s->next;
-            if (!walk_region_list(s, region_cb, item_cb, context, into_blocks))
-                return false;
-            s = next;
-        }
+    for (int l = 0; set.next(l);)
+        if (!walk_layer_sublayers(table.layers[l], region_cb, item_cb, context, into_blocks))
+            return false;
     return true;
 }
 
 bool walk_layer_set_items(ELEMENT_TABLE& table, const LAYER_CHOOSER_BASE& set,
                           WALK_REGION_FN region_cb, WALK_ITEM_FN item_cb, void* context,
                           bool into_blocks) {
-    ELEMENT_TABLE& other = table.next_table();
-    int l = 0;
-    while (set.next(l))
-        for (ELEMENT_TABLE* t : {&table, &other})
-            for (SUBLAYER* s = t->layers[l].head; s;) {
-                SUBLAYER* next = s->next;
-                if (!walk_region_list(s, region_cb, item_cb, context, into_blocks))
-                    return false;
-                s = next;
-            }
+    for (int l = 0; set.next(l);)
+        for (ELEMENT_TABLE* t : {&table, &table.next_table()})
+            if (!walk_layer_sublayers(t->layers[l], region_cb, item_cb, context, into_blocks))
+                return false;
     return true;
 }
 

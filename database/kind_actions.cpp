@@ -31,60 +31,25 @@ bool filter_refuses(REGION* r) {
     return g_op_visitor && !g_op_visitor(r);
 }
 
-void unlink_item(REGION* r, ITEM_LINK*& link, ITEM_LINK* item) {
-    if (link->next != item)
-        link = r->item_link(item);
-    link->next = item->next;
-    item->next = nullptr;
-}
-
 // The item loop of one leaf group; false when an action stopped the operation.
 bool process_kind_items(REGION* r, KIND_ACTION action, ITEM_TEST test) {
     const EL_PLACE place = EL_PLACE::of_region(r);
     ITEM_LINK* link = &r->items;
     for (ITEM_LINK* item = r->items.next; item;) {
         ITEM_LINK* next = item->next;
-        g_element_value.table = place.table;
-        g_element_value.layer = place.layer;
-        g_element_value.sublayer = place.sublayer;
-        g_element_value.slot = r->slot;
-        g_element_value.kind = r->kind;
-        g_walk_cursor = DBP{r, item};
+        set_engine_cursor(place, r, item);
         if (!test()) {
             link = item;
             item = next;
             continue;
         }
-        switch (action()) {
-        case ACT_KEEP:
-            link = item;
-            break;
-        case ACT_MOVE: {
-            ++g_region_removed_count;
-            unlink_item(r, link, item);
-            REGION* dest = EL_PLACE{g_target_table, g_element_value.layer, g_element_value.sublayer}
-                               .add_region(g_element_value.kind, g_element_value.slot);
-            cursor_insert_item(item);
-            if (dest == r && item->next == next)
-                link = item;
-            break;
-        }
-        case ACT_DELETE:
-            g_db_services.undo_record_current_item(1);
-            [[fallthrough]];
-        case ACT_DISCARD:
-            ++g_region_removed_count;
-            if (g_source_table < 2)
-                g_view_dirty = 1;
-            unlink_item(r, link, item);
-            free_item(r->kind, item);
-            break;
-        case ACT_ABORT:
+        ACT_V answer = action();
+        if (answer == ACT_ABORT) {
             report_error(-1);
             return false;
-        default:
-            return false;
         }
+        if (!apply_item_answer(answer, r, link, item, next, g_source_table < 2))
+            return false;
         item = next;
     }
     return true;
@@ -222,12 +187,7 @@ void inspect_sublayer_kinds(bool frame, const KIND_ACTIONS& actions, LIST_HOLDER
             continue;
         const EL_PLACE place = EL_PLACE::of_region(r);
         for (ITEM_LINK* item = r->items.next; item; item = item->next) {
-            g_element_value.table = place.table;
-            g_element_value.layer = place.layer;
-            g_element_value.sublayer = place.sublayer;
-            g_element_value.slot = r->slot;
-            g_element_value.kind = r->kind;
-            g_walk_cursor = DBP{r, item};
+            set_engine_cursor(place, r, item);
             if (test())
                 action(); // the answer is ignored: inspection changes nothing
         }

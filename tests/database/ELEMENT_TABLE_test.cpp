@@ -10,12 +10,6 @@ namespace {
 
 class ElementTables : public DatabaseTestEnv {
 protected:
-    static std::vector<int> numbers(const LAYER_DATA& l) {
-        std::vector<int> out;
-        for (SUBLAYER* s = l.head; s; s = s->next)
-            out.push_back(s->number);
-        return out;
-    }
     static void make_sublayers(LAYER_DATA& l, std::vector<int> nums) {
         for (int n : nums)
             l.get_sublayer(n);

@@ -6,15 +6,7 @@
 
 namespace {
 
-class SelectionMoves : public DatabaseTestEnv {
-protected:
-    static std::vector<int> numbers(const LAYER_DATA& l) {
-        std::vector<int> out;
-        for (SUBLAYER* s = l.head; s; s = s->next)
-            out.push_back(s->number);
-        return out;
-    }
-};
+class SelectionMoves : public DatabaseTestEnv {};
 
 TEST_F(SelectionMoves, SelectAllIntoEmptyTableTakesWholeLayers) {
     pad(0, 2, 0, 10, 0, 0);
