@@ -200,20 +200,30 @@ bool walk_regions(LIST_HOLDER* holder, bool visible_only, bool into_text, int sr
     return walk_regions_list(holder, visible_only, into_text, sr_mode, callback, context);
 }
 
+namespace {
+
+// The group walk of every sublayer of a layer record (a sublayer may go while it is walked).
+bool walk_layer_groups(LAYER_DATA& layer, bool visible_only, bool into_text, int mode,
+                       bool include_scratch, WALK_LEAF_FN callback, void* context) {
+    for (SUBLAYER* s = layer.head; s;) {
+        SUBLAYER* next = s->next;
+        if ((include_scratch || !s->is_scratch()) &&
+            !walk_regions_list(s, visible_only, into_text, mode, callback, context))
+            return false;
+        s = next;
+    }
+    return true;
+}
+
+} // namespace
+
 bool walk_layer_data(LAYER_DATA& layer, bool visible_only, bool into_blocks, bool include_scratch,
                      WALK_LEAF_FN callback, void* context) {
     if (visible_only && !layer.is_shown())
         return true;
     g_source_table = static_cast<uint8_t>(layer.table_id());
-    for (SUBLAYER* s = layer.head; s;) {
-        SUBLAYER* next = s->next;
-        if (include_scratch || !s->is_scratch())
-            if (!walk_regions_list(s, visible_only, into_blocks, into_blocks ? SR_ENTER : 0,
-                                   callback, context))
-                return false;
-        s = next;
-    }
-    return true;
+    return walk_layer_groups(layer, visible_only, into_blocks, into_blocks ? SR_ENTER : 0,
+                             include_scratch, callback, context);
 }
 
 bool walk_layer_data_safe(LAYER_DATA& layer, bool visible_only, bool include_scratch,
@@ -222,14 +232,8 @@ bool walk_layer_data_safe(LAYER_DATA& layer, bool visible_only, bool include_scr
         if (visible_only && !layer.is_shown())
             return true;
         g_source_table = static_cast<uint8_t>(layer.table_id());
-        for (SUBLAYER* s = layer.head; s;) {
-            SUBLAYER* next = s->next;
-            if (include_scratch || !s->is_scratch())
-                if (!walk_regions_list(s, visible_only, true, SR_EXPAND, callback, context))
-                    return false;
-            s = next;
-        }
-        return true;
+        return walk_layer_groups(layer, visible_only, true, SR_EXPAND, include_scratch, callback,
+                                 context);
     } catch (const std::bad_alloc&) {
         report_database_exception(nullptr, 0);
     } catch (const USER_CANCEL_EXCEPTION&) {
@@ -246,13 +250,9 @@ bool walk_table(ELEMENT_TABLE& table, bool visible_only, bool into_blocks, WALK_
         LAYER_DATA& layer = table.layers[l];
         if (visible_only && !layer.is_shown())
             continue;
-        for (SUBLAYER* s = layer.head; s;) {
-            SUBLAYER* next = s->next;
-            if (!walk_regions_list(s, visible_only, into_blocks, into_blocks ? SR_ENTER : 0,
-                                   callback, context))
-                return false;
-            s = next;
-        }
+        if (!walk_layer_groups(layer, visible_only, into_blocks, into_blocks ? SR_ENTER : 0, true,
+                               callback, context))
+            return false;
     }
     return true;
 }
@@ -266,19 +266,13 @@ bool walk_two_tables(ELEMENT_TABLE& table, bool visible_only, bool into_blocks,
 bool walk_layer_set_regions(ELEMENT_TABLE& table, const LAYER_CHOOSER_BASE& set, bool visible_only,
                             bool into_blocks, bool include_scratch, WALK_LEAF_FN callback,
                             void* context) {
-    int l = 0;
-    while (set.next(l)) {
+    for (int l = 0; set.next(l);) {
         LAYER_DATA& layer = table.layers[l];
         if (!visible_only || layer.is_shown()) {
             g_source_table = static_cast<uint8_t>(table.id);
-            for (SUBLAYER* s = layer.head; s;) {
-                SUBLAYER* next = s->next;
-                if (include_scratch || !s->is_scratch())
-                    if (!walk_regions_list(s, visible_only, into_blocks, into_blocks ? SR_ENTER : 0,
-                                           callback, context))
-                        return false;
-                s = next;
-            }
+            if (!walk_layer_groups(layer, visible_only, into_blocks, into_blocks ? SR_ENTER : 0,
+                                   include_scratch, callback, context))
+                return false;
         }
         if (!walk_layer_data(table.next_table().layers[l], visible_only, into_blocks,
                              include_scratch, callback, context))
@@ -297,13 +291,9 @@ uint32_t walk_selected_layers(WALK_LEAF_FN callback, void* context,
     for (int l = table.highest_layer; l >= 1; --l) {
         if (!layer_is_visible(l) || (layer_filter && !layer_filter(l)))
             continue;
-        for (SUBLAYER* s = table.layers[l].head; s;) {
-            SUBLAYER* next = s->next;
-            if (!walk_regions_list(s, true, true, SR_ENTER, callback, context)) {
-                g_walk_flags &= ~1u;
-                return g_walk_flags;
-            }
-            s = next;
+        if (!walk_layer_groups(table.layers[l], true, true, SR_ENTER, true, callback, context)) {
+            g_walk_flags &= ~1u;
+            return g_walk_flags;
         }
     }
     return g_walk_flags;
