@@ -234,8 +234,8 @@ bool walk_layer_data_safe(LAYER_DATA& layer, bool visible_only, bool include_scr
         g_source_table = static_cast<uint8_t>(layer.table_id());
         return walk_layer_groups(layer, visible_only, true, SR_EXPAND, include_scratch, callback,
                                  context);
-    } catch (const std::bad_alloc&) {
-        report_database_exception(nullptr, 0);
+    } catch (const std::bad_alloc& e) {
+        report_database_exception(&e, 0);
     } catch (const USER_CANCEL_EXCEPTION&) {
         g_last_error_code = -1;
         show_aborted_if_progress();
@@ -306,8 +306,8 @@ SUBLAYER* find_sublayer_guarded(LAYER_DATA& layer, bool (*callback)(SUBLAYER*, v
         for (SUBLAYER* s = layer.head; s; s = s->next)
             if (callback(s, context))
                 return s;
-    } catch (const std::bad_alloc&) {
-        report_database_exception(nullptr, 0);
+    } catch (const std::bad_alloc& e) {
+        report_database_exception(&e, 0);
     } catch (const USER_CANCEL_EXCEPTION&) {
         g_last_error_code = -1;
         show_aborted_if_progress();

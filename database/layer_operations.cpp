@@ -7,6 +7,7 @@
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "platform/CException.h"
 
 int remove_empty_regions(LIST_HOLDER* holder) {
     int n = 0;
@@ -143,13 +144,30 @@ CString byte_count_text(size_t size) {
     return text;
 }
 
-void report_database_exception(const std::exception* e, size_t size) {
+namespace {
+
+void report_database_failure(const char* text, size_t size) {
     g_view_dirty = 1;
     clear_pending_tables();
     if (size > 0)
         report_error(101, byte_count_text(size).GetString());
-    else if (e && e->what() && *e->what())
-        report_error(142, e->what());
+    else if (text && *text)
+        report_error(142, text);
     else
         report_error(43);
+}
+
+} // namespace
+
+void report_database_exception(const std::exception* e, size_t size) {
+    report_database_failure(e ? e->what() : nullptr, size);
+}
+
+void report_database_exception(CException* e, size_t size) {
+    char text[512] = "";
+    if (e)
+        e->GetErrorMessage(text, sizeof text);
+    report_database_failure(text, size);
+    if (e)
+        e->Delete();
 }

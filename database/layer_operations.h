@@ -8,6 +8,8 @@
 
 #include <exception>
 
+class CException;
+
 // Moves every element of a list by an offset; a text block counts as one element.
 int translate_list(LIST_HOLDER* holder, lPOINT offset);
 // Applies the current coordinate transform to every element of a list (step-and-repeat steps are
@@ -30,7 +32,9 @@ lRECT layer_set_extent(const LAYER_CHOOSER_BASE& set, bool grow, bool selected_o
 lRECT visible_extent();
 
 // Memory ran out during a database change: marks the view dirty, clears the pending tables and
-// reports error 101 with the failed size (size > 0), else 142 with the text, else 43.
+// reports error 101 with the failed size (size > 0), else 142 with the exception's text, else 43.
+// The framework form deletes the exception.
 void report_database_exception(const std::exception* e, size_t size);
+void report_database_exception(CException* e, size_t size);
 // "%u bytes", "%.2f KBytes", "%.2f MBytes", "%.2f GBytes".
 CString byte_count_text(size_t size);

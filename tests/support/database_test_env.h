@@ -31,6 +31,7 @@ protected:
 
     static void reset_database() {
         reset_db_services();
+        install_database_hooks();
         ELEMENT_DISPLAY_MASK = 0x1F;
         clear_database(true, true);
         SR_STACK_ARRAY.release();
