@@ -102,3 +102,36 @@ TEST_F(ElementValues, LoadItemCopiesOwnedGeometry) {
 }
 
 } // namespace
+
+namespace {
+
+class ElementCopies : public DatabaseTestEnv {};
+
+TEST_F(ElementCopies, CopyIntoCurrentDropsNetAndKeepsGeometry) {
+    REGION* src = trace(0, 1, 0, 10, END_PTS(0, 0, 5, 5));
+    *item_net_word(KIND_TRACE, src->first_item()) = 7 << 6;
+    EL_PLACE{2, 3, 0}.add_region(KIND_TRACE, 10);
+    EXPECT_TRUE(copy_element_into_current(DBP{src, src->first_item()}));
+    EXPECT_EQ(current_item_net(), NET_NONE);
+    EXPECT_EQ(static_cast<TRACE_ITEM*>(g_walk_cursor.item)->seg, END_PTS(0, 0, 5, 5));
+    set_net_word(g_walk_cursor, NET_NONE | 1); // carries no net: ignored
+    EXPECT_EQ(current_item_net(), NET_NONE);
+    set_net_word(g_walk_cursor, 9 << 6);
+    EXPECT_EQ(current_item_net(), 9 << 6);
+    clear_net_numbers(LAYER_CHOOSER_BASE::all_layers());
+    EXPECT_EQ(*item_net_word(KIND_TRACE, src->first_item()), NET_NONE);
+    clear_pending_tables();
+}
+
+TEST_F(ElementCopies, PolygonChainsIntoPending) {
+    lPOLYGROUP* a = new_poly_group(new lPOLY(lRECT(0, 0, 4, 4)));
+    a->next = new lPOLYGROUP(); // empty: freed, not added
+    a->next->next = new_poly_group(new lPOLY(lRECT(10, 10, 14, 14)));
+    EXPECT_EQ(store_polygons_pending(a, 6, 1), 2);
+    EXPECT_EQ(layer(2, 6).count_elements(), 2);
+    EXPECT_EQ(store_polygons_pending(new lPOLYGROUP(), 7, 1), 0);
+    EXPECT_EQ(layer(2, 7).count, 0);
+    clear_pending_tables();
+}
+
+} // namespace
