@@ -131,6 +131,50 @@ lRECT visible_extent() {
     return layer_set_extent(LAYER_CHOOSER_BASE::all_layers(), true, false, true);
 }
 
+lPOINT APERTURE_BOX::set_from_slot(int slot) {
+    shape = g_db_services.aperture_shape(slot);
+    g_db_services.aperture_half_size(slot, &half_x, &half_y);
+    return lPOINT(half_x, half_y);
+}
+
+void APERTURE_BOX::set_from_region(const REGION* region) {
+    switch (region->kind) {
+    case KIND_PAD:
+    case KIND_TRACE:
+    case KIND_ARC:
+    case KIND_TEXT:
+        set_from_slot(region->slot);
+        break;
+    case KIND_PATH:
+        shape = 15;
+        half_x = half_y = g_db_services.tool_half_diameter(region->slot);
+        break;
+    default:
+        shape = 12;
+        half_x = half_y = 0;
+        break;
+    }
+}
+
+void APERTURE_BOX::include_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    lRECT r(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    r.inflate_xy(half_x, half_y);
+    box.include(r);
+}
+
+void APERTURE_BOX::include_point(int32_t x, int32_t y) {
+    include_rect(x, y, x, y);
+}
+
+void APERTURE_BOX::include_segment(const END_PTS& s) {
+    include_rect(s.p1.x, s.p1.y, s.p2.x, s.p2.y);
+}
+
+void APERTURE_BOX::include_arc(const lARC& arc) {
+    lRECT r = arc.bounding_box();
+    include_rect(r.xmin, r.ymin, r.xmax, r.ymax);
+}
+
 CString byte_count_text(size_t size) {
     CString text;
     if (size < 1024)

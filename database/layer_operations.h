@@ -31,6 +31,24 @@ lRECT layer_set_extent(const LAYER_CHOOSER_BASE& set, bool grow, bool selected_o
                        bool skip_scratch_layers);
 lRECT visible_extent();
 
+// An extent accumulator that grows by an aperture: each point, box, segment or arc included is
+// widened by the aperture's half sizes.
+struct APERTURE_BOX {
+    lRECT box;
+    int32_t half_x = 0, half_y = 0;
+    uint8_t shape = 12;
+
+    // Shape and half sizes ((w + 1) / 2, (h + 1) / 2 of the rotated size) of a slot's aperture.
+    lPOINT set_from_slot(int slot);
+    // Pads, traces, arcs and text blocks by their slot; routing paths by their tool (shape 15,
+    // half the diameter); other kinds shape 12 with no size.
+    void set_from_region(const REGION* region);
+    void include_point(int32_t x, int32_t y);
+    void include_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void include_segment(const END_PTS& segment);
+    void include_arc(const lARC& arc);
+};
+
 // Memory ran out during a database change: marks the view dirty, clears the pending tables and
 // reports error 101 with the failed size (size > 0), else 142 with the exception's text, else 43.
 // The framework form deletes the exception.

@@ -6,6 +6,7 @@
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/layer_operations.h"
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -217,6 +218,7 @@ int return_pending_elements() {
 }
 
 void clear_database(bool quiet, bool keep_layer_settings) {
+    BUSY_GUARD busy(1);
     g_keep_layer_settings = keep_layer_settings;
     if (!quiet)
         show_progress("Clearing database");

@@ -340,3 +340,30 @@ TEST_F(LayerTransform, MirrorKeepsArcsClockwiseAndBoxesRight) {
 }
 
 } // namespace
+
+#include "database/layer_operations.h"
+
+namespace {
+
+class ApertureExtents : public DatabaseTestEnv {};
+
+TEST_F(ApertureExtents, GrowByHalfTheApertureSize) {
+    g_db_services.aperture_half_size = [](int slot, int32_t* hx, int32_t* hy) {
+        *hx = slot == 10 ? 5 : 0;
+        *hy = slot == 10 ? 3 : 0;
+    };
+    REGION* t = trace(0, 1, 0, 10, END_PTS(0, 0, 100, 0));
+    EXPECT_EQ(t->extent(true, false), lRECT(-5, -3, 105, 3));
+    EXPECT_EQ(t->extent(false, false), lRECT(0, 0, 100, 0));
+    APERTURE_BOX box;
+    box.set_from_region(t);
+    box.include_segment(END_PTS(10, 10, 0, 0));
+    box.include_point(50, 50);
+    EXPECT_EQ(box.box, lRECT(-5, -3, 55, 53));
+    EXPECT_EQ(box.shape, 12);
+    // Scratch layers and even sublayers stay out of the visible extent.
+    pad(0, 2, 2, 11, 1000, 1000);
+    EXPECT_EQ(visible_extent(), lRECT(-5, -3, 105, 3));
+}
+
+} // namespace
