@@ -298,3 +298,8 @@ OPERATION_SCOPE::~OPERATION_SCOPE() {
     g_element_value.reset();
     g_current_block = nullptr;
 }
+
+void ELEMENT_TABLE::process(const LAYER_CHOOSER_BASE& set, const ELEMENT_VISITOR& region_visitor,
+                            const ELEMENT_VISITOR& item_visitor) {
+    process_table(*this, set, region_visitor, item_visitor);
+}
