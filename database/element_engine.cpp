@@ -10,6 +10,7 @@
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "platform/CException.h"
 #include "view/ELEMENT_VALUE.h"
 
 REGION* g_current_block = nullptr;
@@ -251,6 +252,9 @@ bool process_two_tables_guarded(int table, const LAYER_CHOOSER_BASE& set,
     } catch (const KRV_EXC_BASE& e) {
         caught = true;
         report_caught_exception(e);
+    } catch (CException* e) {
+        caught = true;
+        report_mfc_exception(e);
     } catch (const std::exception& e) {
         caught = true;
         report_std_exception(e);
