@@ -304,8 +304,8 @@ void start_custom_properties() {
     register_clear_hook([] { g_prop_registry.clear(); });
 }
 
-const STARTUP_TABLE_REGISTRATION g_custom_properties_reg("custom properties",
-                                                         STARTUP_RANK::element_database,
+const StartupTableRegistration g_custom_properties_reg("custom properties",
+                                                         StartupRank::element_database,
                                                          start_custom_properties);
 
 } // namespace

@@ -45,13 +45,13 @@ LYDESC& layer_desc(int layer) {
 int default_layer_colour(int layer) {
     if (layer < 0 || layer > 255)
         return 1;
-    return g_app_settings.get(SETTINGS::layer_colours)[static_cast<size_t>(layer)];
+    return g_app_settings.get(settings_field::layer_colours)[static_cast<size_t>(layer)];
 }
 
 int default_type_colour(int type) {
     if (type < 0 || type >= 255)
         return 1;
-    const int c = g_app_settings.get(SETTINGS::default_layer_colours)[static_cast<size_t>(type)];
+    const int c = g_app_settings.get(settings_field::default_layer_colours)[static_cast<size_t>(type)];
     return c >= 1 && c <= 15 ? c : 1;
 }
 
@@ -251,8 +251,8 @@ void start_layer_descriptors() {
     install_layer_db_services();
 }
 
-const STARTUP_TABLE_REGISTRATION g_layer_descriptors_reg("layer descriptors",
-                                                         STARTUP_RANK::dcodes_and_layers,
+const StartupTableRegistration g_layer_descriptors_reg("layer descriptors",
+                                                         StartupRank::dcodes_and_layers,
                                                          start_layer_descriptors);
 
 } // namespace

@@ -287,8 +287,8 @@ void start_database_units() {
     install_database_units();
 }
 
-const STARTUP_TABLE_REGISTRATION
-    g_database_units_reg("database units", STARTUP_RANK::element_database, start_database_units);
+const StartupTableRegistration
+    g_database_units_reg("database units", StartupRank::element_database, start_database_units);
 
 } // namespace
 
@@ -518,9 +518,9 @@ void install_database_units() {
     if (registered_settings)
         return;
     registered_settings = true;
-    register_unit_setting(UNIT_SETTING::snapped_length, SETTINGS::frame_margin_x.offset);
-    register_unit_setting(UNIT_SETTING::snapped_length, SETTINGS::frame_margin_y.offset);
-    register_unit_setting(UNIT_SETTING::snapped_length, SETTINGS::snap_tolerance.offset);
-    register_unit_setting(UNIT_SETTING::rect, SETTINGS::stored_frame.offset);
-    register_unit_setting(UNIT_SETTING::rect, SETTINGS::job_frame.offset);
+    register_unit_setting(UNIT_SETTING::snapped_length, settings_field::frame_margin_x.offset);
+    register_unit_setting(UNIT_SETTING::snapped_length, settings_field::frame_margin_y.offset);
+    register_unit_setting(UNIT_SETTING::snapped_length, settings_field::snap_tolerance.offset);
+    register_unit_setting(UNIT_SETTING::rect, settings_field::stored_frame.offset);
+    register_unit_setting(UNIT_SETTING::rect, settings_field::job_frame.offset);
 }

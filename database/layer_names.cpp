@@ -21,7 +21,7 @@ const char k_item_separator[] = "\x01";
 const char k_cfg_separator[] = "\x02";
 
 bool drop_path_from_layer_names() {
-    return (g_app_settings.get(SETTINGS::view_flags) & k_drop_path_bit) != 0;
+    return (g_app_settings.get(settings_field::view_flags) & k_drop_path_bit) != 0;
 }
 
 bool has_dri_extension(const CString& name) {

@@ -56,8 +56,8 @@ void start_sr_blocks() {
     register_clear_hook([] { g_block_id_counter = 0; });
 }
 
-const STARTUP_TABLE_REGISTRATION g_sr_blocks_reg("step-and-repeat blocks",
-                                                 STARTUP_RANK::element_database, start_sr_blocks);
+const StartupTableRegistration g_sr_blocks_reg("step-and-repeat blocks",
+                                                 StartupRank::element_database, start_sr_blocks);
 
 } // namespace
 

@@ -118,7 +118,7 @@ int delete_after_images(int layer, SUBLAYER& saved) {
 
 // The slot through which a saved element gets back the D code (and aperture) it had.
 int restored_slot(const UNDO_NODE& node, int slot) {
-    if (slot < 0 || slot >= kNoDcodeSlot)
+    if (slot < 0 || slot >= k_no_dcode_slot)
         return slot;
     DIX_DESC& e = g_dcode_table.entries[slot];
     auto it = node.slot_dcodes.find(slot);

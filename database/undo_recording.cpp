@@ -122,7 +122,7 @@ void link_at_head(LIST_HOLDER* holder, REGION* r) {
 // Remembers the D code that a slot holds the first time this step saves an element of it, so
 // that undo can give the element its own aperture back even if the slot was freed or reused.
 void remember_slot(UNDO_NODE& node, int kind, int slot) {
-    if ((kind > KIND_ARC && kind != KIND_TEXT) || slot < 0 || slot >= kNoDcodeSlot ||
+    if ((kind > KIND_ARC && kind != KIND_TEXT) || slot < 0 || slot >= k_no_dcode_slot ||
         node.slot_dcodes.count(slot))
         return;
     const DIX_DESC& e = g_dcode_table.entries[slot];
@@ -219,7 +219,7 @@ void record_layer_service(LAYER_DATA* layer, int list) {
 }
 
 void apply_limit_from_settings(APP_SETTINGS& settings) {
-    set_undo_memory_limit(settings.get(SETTINGS::undo_memory_limit));
+    set_undo_memory_limit(settings.get(settings_field::undo_memory_limit));
 }
 
 void start_undo() {
@@ -227,10 +227,10 @@ void start_undo() {
     register_clear_hook(clear_undo);
     APP_SETTINGS::add_load_hook(apply_limit_from_settings);
     APP_SETTINGS::add_save_hook(
-        [](APP_SETTINGS& settings) { settings.set(SETTINGS::undo_memory_limit, g_undo_limit); });
+        [](APP_SETTINGS& settings) { settings.set(settings_field::undo_memory_limit, g_undo_limit); });
 }
 
-const STARTUP_TABLE_REGISTRATION g_undo_reg("undo stack", STARTUP_RANK::element_database,
+const StartupTableRegistration g_undo_reg("undo stack", StartupRank::element_database,
                                             start_undo);
 
 } // namespace

@@ -185,14 +185,14 @@ TEST_F(DatabaseUnits, TooLargeJobIsRefusedAndKept) {
 TEST_F(DatabaseUnits, ApertureThatCannotScaleLeavesTheJobWhole) {
     define_dcode(circle(900000000), 13);
     pad(0, 1, 1, slot(10), 1000, 2000);
-    g_app_settings.set(SETTINGS::frame_margin_x, 1000);
+    g_app_settings.set(settings_field::frame_margin_x, 1000);
     EXPECT_FALSE(set_units_convert(k_unit_mm, false));
     EXPECT_EQ(g_last_error_code, 75);
     EXPECT_FALSE(METRIC_UNITS);
     EXPECT_EQ(coordinates(), (std::vector<int64_t>{1000, 2000}));
     EXPECT_EQ(find_dcode(10)->aperture.x, 1000);
     EXPECT_EQ(find_dcode(13)->aperture.x, 900000000);
-    EXPECT_EQ(g_app_settings.get(SETTINGS::frame_margin_x), 1000);
+    EXPECT_EQ(g_app_settings.get(settings_field::frame_margin_x), 1000);
 
     // Through the foundation's unit change (the job reader's path) the same holds.
     const int box[4] = {0, 0, 1000, 2000};
@@ -202,13 +202,13 @@ TEST_F(DatabaseUnits, ApertureThatCannotScaleLeavesTheJobWhole) {
 }
 
 TEST_F(DatabaseUnits, SettingsToolsAndDegenerateElements) {
-    g_app_settings.set(SETTINGS::frame_margin_x, 1000);
-    g_app_settings.set(SETTINGS::stored_frame, STORED_RECT{-10, 0, 10, 20});
+    g_app_settings.set(settings_field::frame_margin_x, 1000);
+    g_app_settings.set(settings_field::stored_frame, StoredRect{-10, 0, 10, 20});
     g_tool_table.set_diameter(3, 1000);
     ASSERT_TRUE(set_units_convert(k_unit_cm, false));
-    EXPECT_EQ(g_app_settings.get(SETTINGS::frame_margin_x), 2540);
-    EXPECT_EQ(g_app_settings.get(SETTINGS::stored_frame).x1, -25);
-    EXPECT_EQ(g_app_settings.get(SETTINGS::stored_frame).y2, 51);
+    EXPECT_EQ(g_app_settings.get(settings_field::frame_margin_x), 2540);
+    EXPECT_EQ(g_app_settings.get(settings_field::stored_frame).x1, -25);
+    EXPECT_EQ(g_app_settings.get(settings_field::stored_frame).y2, 51);
     EXPECT_EQ(g_tool_table.diameters[3], 2540);
     // A trace of 3 units shrinks to nothing at a tenth.
     trace(0, 1, 1, slot(11), END_PTS(0, 0, 3, 0));

@@ -13,8 +13,8 @@ protected:
         return back;
     }
     static void set_drop_path(bool on) {
-        uint8_t flags = g_app_settings.get(SETTINGS::view_flags);
-        g_app_settings.set(SETTINGS::view_flags, static_cast<uint8_t>(on ? flags | 8 : flags & ~8));
+        uint8_t flags = g_app_settings.get(settings_field::view_flags);
+        g_app_settings.set(settings_field::view_flags, static_cast<uint8_t>(on ? flags | 8 : flags & ~8));
     }
 };
 

@@ -42,7 +42,7 @@ protected:
 
     static APERTURE circle(int32_t d) {
         APERTURE a;
-        a.reset(SHAPE_CIRCLE);
+        a.reset(k_shape_circle);
         a.x = d;
         a.y = 0;
         return a;
@@ -91,9 +91,9 @@ protected:
             }
             if (!r->is_leaf())
                 continue;
-            const DIX_DESC& e = g_dcode_table.entries[std::min(r->slot, kNoDcodeSlot)];
+            const DIX_DESC& e = g_dcode_table.entries[std::min(r->slot, k_no_dcode_slot)];
             const std::string dcode =
-                r->slot < kNoDcodeSlot
+                r->slot < k_no_dcode_slot
                     ? " D" + std::to_string(e.number) + " d" + std::to_string(e.aperture.x)
                     : "";
             for (ITEM_LINK* i = r->first_item(); i; i = i->next)
