@@ -9,8 +9,8 @@
 #include <cmath>
 
 VIEW_WINDOW g_view_window;
-VIEW_STATE g_view_state;
-VIEW_HOOKS g_view_hooks;
+ViewState g_view_state;
+ViewHooks g_view_hooks;
 
 namespace {
 
@@ -55,7 +55,7 @@ double clamped_zoom(double z) {
 } // namespace
 
 double zoom_floor() {
-    const VIEW_STATE& v = g_view_state;
+    const ViewState& v = g_view_state;
     return std::max(v.client_centre.x, v.client_centre.y) / (std::min(v.sx, v.sy) * 2147483647.0) +
            0.0005;
 }
@@ -74,7 +74,7 @@ void VIEW_WINDOW::set_zoom(double new_zoom, bool mark) {
     const double z = clamped_zoom(new_zoom);
     if (z != zoom) {
         if (mark)
-            g_view_state.flags |= VIEW_CHANGED_BIT;
+            g_view_state.flags |= k_view_changed_bit;
         zoom = z;
         g_view_dirty = 1;
         if (g_view_hooks.zoom_changed)
@@ -119,7 +119,7 @@ bool VIEW_WINDOW::zoom_to_rect_scaled(const lRECT& box, double factor, bool mark
         return true;
     double w, h;
     box_sides(box, w, h);
-    const VIEW_STATE& v = g_view_state;
+    const ViewState& v = g_view_state;
     double fit = INFINITY;
     if (w > 0)
         fit = std::min(fit, v.client_width / (v.scale_x * w));

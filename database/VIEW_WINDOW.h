@@ -1,7 +1,7 @@
 #pragma once
 // The view window of the job: centre, zoom (magnification; larger shows less) and the previous
 // centre, saved in and restored from the job file, with the limits that keep it sane. The rest
-// of the view (drawing, mapping, cursor, listeners) is reached through VIEW_HOOKS, which the
+// of the view (drawing, mapping, cursor, listeners) is reached through ViewHooks, which the
 // view installs; without it the window only keeps its numbers. User-interface thread only.
 
 #include "geometry/geometry_types.h"
@@ -34,7 +34,7 @@ struct VIEW_WINDOW {
 };
 
 // The process-wide view state beside the window.
-struct VIEW_STATE {
+struct ViewState {
     double sx = 1.0, sy = 1.0; // pixels per database unit at zoom 1
     double zoom_ceiling = 1.0e6;
     int client_width = 0, client_height = 0; // pixels
@@ -43,19 +43,19 @@ struct VIEW_STATE {
     lRECT view_box;                          // the visible area, database units
     uint8_t flags = 0;                       // bit 2: the view changed
 };
-constexpr uint8_t VIEW_CHANGED_BIT = 4;
+constexpr uint8_t k_view_changed_bit = 4;
 
 extern VIEW_WINDOW g_view_window;
-extern VIEW_STATE g_view_state;
+extern ViewState g_view_state;
 
-struct VIEW_HOOKS {
+struct ViewHooks {
     void (*recompute_mapping)() = nullptr;
     void (*refresh_display_state)() = nullptr;
     void (*zoom_changed)() = nullptr;
     void (*place_cursor)(const lPOINT& at) = nullptr;
     bool (*point_in_view)(const lPOINT& p) = nullptr;
 };
-extern VIEW_HOOKS g_view_hooks;
+extern ViewHooks g_view_hooks;
 
 // max(client centre x, y) / (min(sx, sy) x 2147483647) + 0.0005.
 double zoom_floor();

@@ -28,15 +28,15 @@ namespace {
 
 constexpr double k_limit = 1000000000.0;
 
-struct REGISTERED_SETTING {
-    UNIT_SETTING kind;
+struct RegisteredSetting {
+    UnitSetting kind;
     bool in_settings; // offset into the settings record, else an address
     uint32_t offset;
     void* address;
 };
 
-std::vector<REGISTERED_SETTING>& registered() {
-    static std::vector<REGISTERED_SETTING> list;
+std::vector<RegisteredSetting>& registered() {
+    static std::vector<RegisteredSetting> list;
     return list;
 }
 
@@ -45,7 +45,7 @@ std::vector<void (*)()>& conversion_hooks() {
     return hooks;
 }
 
-void* setting_address(const REGISTERED_SETTING& s) {
+void* setting_address(const RegisteredSetting& s) {
     return s.in_settings ? g_app_settings.image() + s.offset : s.address;
 }
 
@@ -68,12 +68,12 @@ template <class T> void store(void* p, const T& v) {
 
 // Converted items that replace an item of the group being converted; they join their groups
 // once the group's own items are done, so that they are neither lost nor converted twice.
-struct REPLACEMENT {
+struct Replacement {
     int kind;
     int slot;
     ITEM_LINK* item;
 };
-std::vector<REPLACEMENT> g_replacements;
+std::vector<Replacement> g_replacements;
 
 // Links an item into the group of that kind and slot in a list (created when missing) and
 // counts it.
@@ -287,8 +287,8 @@ void start_database_units() {
     install_database_units();
 }
 
-const StartupTableRegistration
-    g_database_units_reg("database units", StartupRank::element_database, start_database_units);
+const StartupTableRegistration g_database_units_reg("database units", StartupRank::element_database,
+                                                    start_database_units);
 
 } // namespace
 
@@ -373,11 +373,11 @@ void scale_coordinate_snap(int32_t* v) {
     *v = static_cast<int32_t>(*v < 0 ? -w : w);
 }
 
-void register_unit_setting(UNIT_SETTING kind, uint32_t settings_offset) {
+void register_unit_setting(UnitSetting kind, uint32_t settings_offset) {
     registered().push_back({kind, true, settings_offset, nullptr});
 }
 
-void register_unit_variable(UNIT_SETTING kind, void* address) {
+void register_unit_variable(UnitSetting kind, void* address) {
     registered().push_back({kind, false, 0, address});
 }
 
@@ -386,28 +386,28 @@ void add_unit_conversion_hook(void (*hook)()) {
 }
 
 void convert_unit_settings() {
-    for (const REGISTERED_SETTING& s : registered()) {
+    for (const RegisteredSetting& s : registered()) {
         void* p = setting_address(s);
         switch (s.kind) {
-        case UNIT_SETTING::snapped_length: {
+        case UnitSetting::snapped_length: {
             int32_t v = load<int32_t>(p);
             scale_coordinate_snap(&v);
             store(p, v);
             break;
         }
-        case UNIT_SETTING::rounded_length:
+        case UnitSetting::rounded_length:
             store(p, scaled(load<int32_t>(p)));
             break;
-        case UNIT_SETTING::real_times:
+        case UnitSetting::real_times:
             store(p, load<double>(p) * g_file_scale);
             break;
-        case UNIT_SETTING::real_divided:
+        case UnitSetting::real_divided:
             store(p, load<double>(p) / g_file_scale);
             break;
-        case UNIT_SETTING::point:
+        case UnitSetting::point:
             store(p, scaled(load<lPOINT>(p)));
             break;
-        case UNIT_SETTING::rect: {
+        case UnitSetting::rect: {
             const lRECT r = load<lRECT>(p);
             const lPOINT a = scaled(lPOINT(r.xmin, r.ymin)), b = scaled(lPOINT(r.xmax, r.ymax));
             store(p, lRECT(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
@@ -422,7 +422,7 @@ void convert_unit_settings() {
 
 void convert_region_chain(LIST_HOLDER* holder) {
     // Replacements made in this list wait until every group of it is converted.
-    std::vector<REPLACEMENT> outer;
+    std::vector<Replacement> outer;
     outer.swap(g_replacements);
     for (REGION* r = holder ? holder->first : nullptr; r;) {
         REGION* next = r->next;
@@ -439,10 +439,10 @@ void convert_region_chain(LIST_HOLDER* holder) {
         }
         r = next;
     }
-    std::vector<REPLACEMENT> added;
+    std::vector<Replacement> added;
     added.swap(g_replacements);
     g_replacements.swap(outer);
-    for (const REPLACEMENT& a : added)
+    for (const Replacement& a : added)
         link_item_to_list(holder, a.kind, a.slot, a.item);
     // Emptied groups go last: removing the last group of a sublayer removes the sublayer.
     for (REGION* r = holder ? holder->first : nullptr; r;) {
@@ -518,9 +518,9 @@ void install_database_units() {
     if (registered_settings)
         return;
     registered_settings = true;
-    register_unit_setting(UNIT_SETTING::snapped_length, settings_field::frame_margin_x.offset);
-    register_unit_setting(UNIT_SETTING::snapped_length, settings_field::frame_margin_y.offset);
-    register_unit_setting(UNIT_SETTING::snapped_length, settings_field::snap_tolerance.offset);
-    register_unit_setting(UNIT_SETTING::rect, settings_field::stored_frame.offset);
-    register_unit_setting(UNIT_SETTING::rect, settings_field::job_frame.offset);
+    register_unit_setting(UnitSetting::snapped_length, settings_field::frame_margin_x.offset);
+    register_unit_setting(UnitSetting::snapped_length, settings_field::frame_margin_y.offset);
+    register_unit_setting(UnitSetting::snapped_length, settings_field::snap_tolerance.offset);
+    register_unit_setting(UnitSetting::rect, settings_field::stored_frame.offset);
+    register_unit_setting(UnitSetting::rect, settings_field::job_frame.offset);
 }

@@ -47,7 +47,7 @@ bool arc_is_valid(const lARC& arc);
 void scale_coordinate_snap(int32_t* v);
 
 // Settings that hold database lengths, points or boxes, converted with the job.
-enum class UNIT_SETTING : int {
+enum class UnitSetting : int {
     snapped_length, // int32 through scale_coordinate_snap
     rounded_length, // int32 times the factor, rounded
     real_times,     // double times the factor
@@ -56,9 +56,9 @@ enum class UNIT_SETTING : int {
     rect            // lRECT, normalised after scaling
 };
 // A field of the settings record (byte offset in its image).
-void register_unit_setting(UNIT_SETTING kind, uint32_t settings_offset);
+void register_unit_setting(UnitSetting kind, uint32_t settings_offset);
 // A process-wide variable elsewhere.
-void register_unit_variable(UNIT_SETTING kind, void* address);
+void register_unit_variable(UnitSetting kind, void* address);
 // Called after the settings are converted (view state, densities, limit frames).
 void add_unit_conversion_hook(void (*hook)());
 // Applies g_file_scale to every registered setting.

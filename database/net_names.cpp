@@ -24,14 +24,14 @@ std::unique_ptr<std::map<int32_t, int32_t>> g_import_renumbering;
 
 const bool g_specials_registered = (register_special_nets(), true);
 
-// A whole decimal number 0 to NET_NUMBER_LIMIT - 1.
+// A whole decimal number 0 to k_net_number_limit - 1.
 bool plain_net_number(const char* token, int32_t* out) {
     if (!*token)
         return false;
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(token, &end, 10);
-    if (*end || errno == ERANGE || v < 0 || v >= NET_NUMBER_LIMIT)
+    if (*end || errno == ERANGE || v < 0 || v >= k_net_number_limit)
         return false;
     *out = static_cast<int32_t>(v);
     return true;
@@ -73,7 +73,7 @@ const CString* NAME_ID_MAP::name_of(int32_t number) const {
     return nullptr;
 }
 
-void NAME_ID_MAP::write(BLOCK_WRITER& out) const {
+void NAME_ID_MAP::write(IBlockWriter& out) const {
     out.write_i32(size());
     for (const auto& [name, id] : ids) {
         out.write_i32(name.GetLength());
@@ -82,7 +82,7 @@ void NAME_ID_MAP::write(BLOCK_WRITER& out) const {
     }
 }
 
-bool NAME_ID_MAP::read(BLOCK_READER& in, bool* truncated) {
+bool NAME_ID_MAP::read(IBlockReader& in, bool* truncated) {
     *truncated = false;
     int32_t count = 0;
     if (!in.read_i32(count)) {
@@ -137,9 +137,9 @@ CString net_word_text(int32_t word, bool with_position) {
     CString text;
     if (number != -2)
         text = net_name(number);
-    if ((word & NET_NO_CONNECTION) && !is_no_connect_name(text))
+    if ((word & k_net_no_connection) && !is_no_connect_name(text))
         text += " N/C";
-    if (word & NET_SHORT_CIRCUIT)
+    if (word & k_net_short_circuit)
         text += " S/C";
     if (with_position && !(word & 1))
         text += " Mid";
@@ -181,7 +181,7 @@ int32_t parse_net_text(const CString& text) {
     return g_named_nets.find_or_add(text);
 }
 
-void fill_net_picker(NET_PICKER& picker) {
+void fill_net_picker(INetPicker& picker) {
     const CString kept = picker.current_text();
     picker.reset();
     for (const char* special : {"?", "<Several>", "N/C"})
@@ -211,12 +211,12 @@ void fill_net_picker(NET_PICKER& picker) {
         picker.select("?");
 }
 
-bool named_nets_io(int op, int32_t tag, BLOCK_WRITER* out, BLOCK_READER* in) {
+bool named_nets_io(int op, int32_t tag, IBlockWriter* out, IBlockReader* in) {
     switch (op) {
     case 0: {
         if (g_named_nets.size() <= 3 || !out)
             return true;
-        COUNTING_WRITER counter;
+        CountingWriter counter;
         g_named_nets.write(counter);
         out->write_i32(tag);
         out->write_i32(static_cast<int32_t>(counter.count));

@@ -10,8 +10,8 @@ class ViewWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         g_view_window = VIEW_WINDOW();
-        g_view_state = VIEW_STATE();
-        g_view_hooks = VIEW_HOOKS();
+        g_view_state = ViewState();
+        g_view_hooks = ViewHooks();
         g_view_state.sx = g_view_state.sy = 0.001;
         g_view_state.client_width = 1000;
         g_view_state.client_height = 500;
@@ -21,7 +21,7 @@ protected:
         g_view_dirty = 0;
     }
     void TearDown() override {
-        g_view_hooks = VIEW_HOOKS();
+        g_view_hooks = ViewHooks();
         g_view_dirty = 0;
     }
 };
@@ -29,7 +29,7 @@ protected:
 TEST_F(ViewWindow, ZoomIsClampedToFloorAndCeiling) {
     g_view_window.set_zoom(0, true);
     EXPECT_DOUBLE_EQ(g_view_window.zoom, zoom_floor());
-    EXPECT_TRUE(g_view_state.flags & VIEW_CHANGED_BIT);
+    EXPECT_TRUE(g_view_state.flags & k_view_changed_bit);
     EXPECT_EQ(g_view_dirty, 1);
     g_view_window.set_zoom(1e9, false);
     EXPECT_DOUBLE_EQ(g_view_window.zoom, 1000.0);
