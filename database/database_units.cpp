@@ -96,24 +96,15 @@ void add_item_to_list(LIST_HOLDER*, int kind, int slot, ITEM_LINK* item) {
     g_replacements.push_back({kind, slot, item});
 }
 
-ITEM_LINK* new_pad(const lPOINT& p, const ITEM_LINK* like, int like_kind) {
-    auto* pad = new PAD_ITEM;
-    pad->pos = p;
-    if (const int32_t* net = item_net_word(like_kind, const_cast<ITEM_LINK*>(like)))
-        pad->net = *net;
-    if (const PROP_LIST* props = item_props(like_kind, const_cast<ITEM_LINK*>(like)))
-        g_db_services.copy_props(pad->props, *props);
-    return pad;
-}
-
-ITEM_LINK* new_trace(const END_PTS& s, const ITEM_LINK* like, int like_kind) {
-    auto* t = new TRACE_ITEM;
-    t->seg = s;
-    if (const int32_t* net = item_net_word(like_kind, const_cast<ITEM_LINK*>(like)))
-        t->net = *net;
-    if (const PROP_LIST* props = item_props(like_kind, const_cast<ITEM_LINK*>(like)))
-        g_db_services.copy_props(t->props, *props);
-    return t;
+// A new pad or trace that keeps the net word and properties of the item it replaces.
+template <class T> T* replacement_like(const ITEM_LINK* like, int like_kind) {
+    auto* item = new T;
+    auto* source = const_cast<ITEM_LINK*>(like);
+    if (const int32_t* net = item_net_word(like_kind, source))
+        item->net = *net;
+    if (const PROP_LIST* props = item_props(like_kind, source))
+        g_db_services.copy_props(item->props, *props);
+    return item;
 }
 
 // A pad (ends equal) or a trace between the ends, in place of an arc that did not survive.
@@ -121,10 +112,15 @@ void replace_arc(LIST_HOLDER* holder, int slot, const ARC_ITEM& arc, const lPOIN
                  const lPOINT& b) {
     if (!is_valid_db_point(a) || !is_valid_db_point(b))
         return;
-    if (a == b)
-        add_item_to_list(holder, KIND_PAD, slot, new_pad(a, &arc, KIND_ARC));
-    else
-        add_item_to_list(holder, KIND_TRACE, slot, new_trace(END_PTS(a, b), &arc, KIND_ARC));
+    if (a == b) {
+        PAD_ITEM* pad = replacement_like<PAD_ITEM>(&arc, KIND_ARC);
+        pad->pos = a;
+        add_item_to_list(holder, KIND_PAD, slot, pad);
+    } else {
+        TRACE_ITEM* trace = replacement_like<TRACE_ITEM>(&arc, KIND_ARC);
+        trace->seg = END_PTS(a, b);
+        add_item_to_list(holder, KIND_TRACE, slot, trace);
+    }
 }
 
 bool valid_nondegenerate(const lARC& arc) {

@@ -5,6 +5,7 @@
 // use after the three special names "?" (-1, no net), "<Several>" (-2) and "N/C" (-3).
 // Process-wide job state; user-interface thread only.
 
+#include "foundation/NAME_ID_MAP.h"
 #include "platform/CString.h"
 
 #include <cstdint>
@@ -18,22 +19,13 @@ constexpr int32_t k_net_short_circuit = 16;
 constexpr int32_t k_net_no_connection = 32;
 constexpr int32_t k_net_number_limit = 33554432; // plain numbers lie below 2^25
 
-// Name to net number, compared byte by byte.
-struct NAME_ID_MAP {
-    std::map<CString, int32_t> ids;
-
-    int size() const { return static_cast<int>(ids.size()); }
-    // The name's number, registering it with -1 minus the count when new.
-    int32_t find_or_add(const CString& name);
-    const CString* name_of(int32_t number) const;
-    // Entry count, then per entry in name order: i32 length, the bytes, i32 number.
-    void write(IBlockWriter& out) const;
-    // False for a negative count, a length below 1, an unreasonable length or a short read
-    // (*truncated is then set); the map is emptied first.
-    bool read(IBlockReader& in, bool* truncated);
-};
-
-extern NAME_ID_MAP g_named_nets;
+// The named-net table is g_net_table (foundation/NAME_ID_MAP.h): names compared byte by byte.
+// Its job-file block: entry count, then per entry in name order i32 length, the name's bytes and
+// i32 number.
+void write_net_table(const NAME_ID_MAP& table, IBlockWriter& out);
+// Empties the table, then reads a block into it (a repeated name takes the later number). False
+// for a negative count, a length below 1 or beyond 1 MB, or a short read (*truncated set).
+bool read_net_table(NAME_ID_MAP& table, IBlockReader& in, bool* truncated);
 
 // Registers "?", "<Several>" and "N/C" with -1 minus the count each.
 void register_special_nets();

@@ -186,16 +186,14 @@ void save_region_copy(REGION* region, int list, bool with_contents) {
             remember_slot(*node, region->kind, region->slot);
             remember_list_slots(*node, t);
         }
-        auto* r = new REGION(KIND_TEXT, region->slot);
-        auto* copy = new TEXT_BLOCK;
-        copy->text = t->text;
-        copy->font_name = t->font_name;
-        copy->origin = t->origin;
-        g_db_services.copy_props(copy->props, t->props);
-        r->set_block(copy);
-        copy_region_list(copy, t);
-        r->box = region->box;
-        link_at_head(s, r);
+        // The store copies lists: the text block is copied as a list of one.
+        REGION* next = region->next;
+        region->next = nullptr;
+        LIST_HOLDER one;
+        one.first = region;
+        copy_region_list(s, &one);
+        region->next = next;
+        s->first->box = region->box;
     }
 }
 

@@ -20,7 +20,7 @@ protected:
         DatabaseTestEnv::TearDown();
     }
     static void clear_tables() {
-        g_named_nets.ids.clear();
+        g_net_table.clear();
         register_special_nets();
     }
     static int32_t word(int32_t number, int32_t flags = 1) {
@@ -31,7 +31,7 @@ protected:
         for (const char* n : names)
             parse_net_text(n);
         MemoryWriter out;
-        g_named_nets.write(out);
+        write_net_table(g_net_table, out);
         return out.bytes;
     }
 };
@@ -123,21 +123,21 @@ TEST_F(NetNames, BlockRoundTripAndFreshJobWritesNothing) {
     ASSERT_TRUE(in.read_i32(size));
     EXPECT_EQ(tag, 77);
     EXPECT_EQ(static_cast<size_t>(size), in.remaining());
-    const auto saved = g_named_nets.ids;
+    const auto saved = g_net_table.entries();
     clear_tables();
     ASSERT_TRUE(named_nets_io(1, 77, nullptr, &in));
-    EXPECT_EQ(g_named_nets.ids, saved);
+    EXPECT_EQ(g_net_table.entries(), saved);
 }
 
 TEST_F(NetNames, DamagedBlocksFailWithoutCrashing) {
     std::vector<uint8_t> good = block_of({"GND"});
-    const auto before = g_named_nets.ids;
+    const auto before = g_net_table.entries();
     for (size_t cut = 0; cut < good.size(); ++cut) {
         MemoryReader in(good.data(), cut);
         g_last_error_code = 0;
         EXPECT_FALSE(named_nets_io(1, 0, nullptr, &in)) << cut;
         EXPECT_EQ(g_last_error_code, 100) << cut;
-        EXPECT_EQ(g_named_nets.ids, before) << cut;
+        EXPECT_EQ(g_net_table.entries(), before) << cut;
     }
     const std::vector<uint8_t> negative = {0xFF, 0xFF, 0xFF, 0xFF};
     MemoryReader neg(negative);
@@ -180,7 +180,7 @@ TEST_F(NetNames, ResetKeepsOnlySpecialNamesAndRefillsThePicker) {
     parse_net_text("GND");
     reset_named_nets();
     g_refill_net_picker_hook = nullptr;
-    EXPECT_EQ(g_named_nets.size(), 3);
+    EXPECT_EQ(g_net_table.size(), 3u);
     EXPECT_EQ(refills, 1);
     EXPECT_EQ(parse_net_text("X"), -4);
 }

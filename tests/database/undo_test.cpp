@@ -276,6 +276,29 @@ TEST_F(Undo, FreedSlotGetsItsDcodeBack) {
     EXPECT_EQ(job_signature(), (std::vector<std::string>{"L1.1 pad 1,1 net -64 D13 d1300"}));
 }
 
+TEST_F(Undo, DeletedTextBlockComesBackWithItsGeometry) {
+    SUBLAYER* s = layer(0, 4).get_sublayer(1);
+    TEXT_BLOCK* t = text_block(s, "Arial");
+    t->text = "R1";
+    t->origin = lPOINT(5, 6);
+    pad_in(t, slot(10), 1, 1);
+    REGION* block = s->first;
+    ASSERT_EQ(block->kind, KIND_TEXT);
+    undo_step(true);
+    undo_record_region(block, 1);
+    delete_region_whole(block);
+    undo_step(false);
+    EXPECT_EQ(ELEMENT_TABLES[0].highest_layer, 0);
+    undo_last_step();
+    SUBLAYER* back = layer(1, 4).head;
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->first->kind, KIND_TEXT);
+    EXPECT_EQ(back->first->text_block()->text.str(), "R1");
+    EXPECT_EQ(back->first->text_block()->origin, lPOINT(5, 6));
+    EXPECT_EQ(back->first->block_first()->item_count(), 1);
+    EXPECT_EQ(find_dcode(10)->flashes, 1u);
+}
+
 TEST_F(Undo, PayloadOnlyStepsReportThePayload) {
     desc(4).type = k_lt_dri;
     undo_step(true);
