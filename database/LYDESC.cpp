@@ -248,8 +248,20 @@ void install_layer_db_services() {
 
 namespace {
 
+void (*g_previous_clear_job_state)(bool) = nullptr;
+
+// A cleared job starts with default layer descriptors unless its layer settings are kept.
+void clear_layer_job_state(bool keep_layer_settings) {
+    if (g_previous_clear_job_state)
+        g_previous_clear_job_state(keep_layer_settings);
+    if (!keep_layer_settings)
+        reset_all_layer_descs();
+}
+
 void start_layer_descriptors() {
     install_layer_db_services();
+    g_previous_clear_job_state = g_db_services.clear_job_state;
+    g_db_services.clear_job_state = clear_layer_job_state;
 }
 
 const StartupTableRegistration g_layer_descriptors_reg("layer descriptors",
