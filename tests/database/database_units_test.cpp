@@ -221,10 +221,19 @@ TEST_F(DatabaseUnits, SettingsToolsAndDegenerateElements) {
 
 TEST_F(DatabaseUnits, DeclinedConversionChangesNothing) {
     pad(0, 1, 1, slot(10), 10, 10);
+    undo_step(true);
+    undo_record_item(1, layer(0, 1).head->first, layer(0, 1).head->first->first_item());
+    undo_step(false);
     sink.next_answer = IDNO;
     EXPECT_TRUE(set_units_convert(k_unit_mm, true));
     EXPECT_FALSE(METRIC_UNITS);
     EXPECT_EQ(coordinates(), (std::vector<int64_t>{10, 10}));
+    EXPECT_TRUE(undo_available());
+    // A conversion that happens leaves no step in the old units.
+    sink.next_answer = IDYES;
+    EXPECT_TRUE(set_units_convert(k_unit_mm, true));
+    EXPECT_TRUE(METRIC_UNITS);
+    EXPECT_FALSE(undo_available());
 }
 
 TEST_F(DatabaseUnits, MajorArcWithCloseEndsConvertsPiecewise) {

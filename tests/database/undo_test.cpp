@@ -186,6 +186,16 @@ TEST_F(Undo, StepsThatRecordNothingLeaveTheStackAlone) {
     EXPECT_FALSE(g_undo.step_open);
 }
 
+TEST_F(Undo, CommandsThatChangeNothingKeepTheStack) {
+    undo_step(true);
+    add_pad_at(1, 1, 10, 0, 0);
+    undo_step(false);
+    clear_undo_after(0);
+    EXPECT_TRUE(undo_available());
+    clear_undo_after(3);
+    EXPECT_FALSE(undo_available());
+}
+
 TEST_F(Undo, LimitZeroTurnsUndoOff) {
     set_undo_memory_limit(0);
     undo_step(true);
