@@ -74,6 +74,14 @@ void offer_arc_ends(BEST& best, const lARC& arc, NEAREST nearest, bool arc_first
     }
 }
 
+// Edges that meet are 0 apart, the pair being the meeting point twice.
+bool record_meeting(const END_PTS& meet) {
+    if (meet.p1.is_invalid())
+        return false;
+    g_edge_pair = {meet.p1, meet.p1};
+    return true;
+}
+
 uint32_t finish(const BEST& best) {
     g_edge_pair = {best.a.round(), best.b.round()};
     return round_length(best.distance);
@@ -104,11 +112,8 @@ uint32_t point_to_arc(const lPOINT& p, const lARC& arc) {
 }
 
 uint32_t segment_arc_closest(const END_PTS& seg, const lARC& arc) {
-    const END_PTS meet = intersect_arc_segment(arc, seg);
-    if (!meet.p1.is_invalid()) {
-        g_edge_pair = {meet.p1, meet.p1};
+    if (record_meeting(intersect_arc_segment(arc, seg)))
         return 0;
-    }
     BEST best;
     // The segment's ends against the arc, the arc's ends against the segment.
     for (const lPOINT& e : {seg.p1, seg.p2}) {
@@ -151,11 +156,8 @@ bool point_in_both_sweeps(const lARC& a, const lARC& b, const lPOINT& p) {
 }
 
 uint32_t arc_arc_closest(const lARC& a, const lARC& b) {
-    const END_PTS meet = intersect_arcs(a, b);
-    if (!meet.p1.is_invalid()) {
-        g_edge_pair = {meet.p1, meet.p1};
+    if (record_meeting(intersect_arcs(a, b)))
         return 0;
-    }
     BEST best;
     offer_arc_ends(
         best, a, [&](const dPOINT& p) { return nearest_real_on_arc(b, p); }, true);
