@@ -1,0 +1,116 @@
+#pragma once
+// The shared state every drawer of the view works against: the drawing record with its span and
+// line writers, the clip window and pixel scale, the per-shape pixel sizes, and the mappings from
+// database units (y up) to window pixels (y down). All process-wide, used on the UI thread only.
+// Every conversion from a real to an integer rounds half away from zero.
+
+#include <cstdint>
+
+class RgbFrame;
+
+// Span writer: fills pixels x1 .. x2 (inclusive) of one row. Line writer: draws g_clip_segment
+// after clipping it to the window.
+using SPAN_WRITER = void (*)(int32_t row, int32_t x1, int32_t x2);
+using LINE_WRITER = void (*)();
+
+// Option bits of the drawing record.
+constexpr uint8_t DRAW_ZERO_WIDTH = 1;
+constexpr uint8_t DRAW_PADS_OUTLINED = 2;
+constexpr uint8_t DRAW_PAD_CONTRAST = 4;
+constexpr uint8_t DRAW_SR_BOXES = 8;
+constexpr uint8_t DRAW_SCRATCH_CONTRAST = 16;
+
+struct DRAW_RECORD {
+    RgbFrame* dc = nullptr; // not owned: the surface of the current drawing, if any
+    uint32_t colour = 0;
+    uint8_t on_screen = 0;
+    uint8_t overlay = 0;
+    uint8_t options = 0;
+    uint32_t style = 0;
+    SPAN_WRITER span_a = nullptr; // current span writer (element drawers may switch it)
+    SPAN_WRITER span_b = nullptr; // base span writer
+    LINE_WRITER line_c = nullptr;
+};
+extern DRAW_RECORD g_draw_callbacks;
+
+struct CLIP_SIZE {
+    int32_t w = 0;
+    int32_t h = 0;
+};
+struct WINDOW_CENTRE {
+    int32_t cx = 0;
+    int32_t cy = 0;
+};
+struct SCALE_XY {
+    double sx = 1.0;
+    double sy = 1.0;
+};
+
+// The clip window is [0, W] x [0, H] pixels.
+extern CLIP_SIZE g_clip_size;
+extern WINDOW_CENTRE g_window_centre;
+// Pixels per database unit, its halves, and the copy the scan converter uses for arc radii.
+extern SCALE_XY g_view_scale;
+extern SCALE_XY g_view_half_scale;
+extern SCALE_XY g_scan_scale;
+
+// View display flags: bit 0 step-and-repeat blocks as boxes, bit 1 zero width (outlines),
+// bit 2 scratch contrast. Display settings read by begin_drawing: pad outlines follow the trace
+// setting, and pad-to-trace contrast (both kept by the settings store).
+extern uint8_t g_view_display_flags;
+extern bool g_pad_outlines_follow_traces;
+extern bool g_pad_contrast_setting;
+// Layer colours combine by XOR instead of OR; g_blit_rop is the mask transfer operation.
+extern bool g_xor_layer_colours;
+extern uint32_t g_blit_rop;
+
+// Render flags of the pipeline: 0x100 drawing in progress, 0x01 selected pass, 0x02 colour check
+// pending, 0x04 polarity check pending, 0x08 layer start pending, 0x10 scratch-contrast pass.
+constexpr uint32_t RENDER_DRAWING = 0x100;
+constexpr uint32_t RENDER_SELECTED_PASS = 0x01;
+extern uint32_t g_render_flags;
+
+// Size in pixels of the aperture or pen being drawn, with the even-size corrections.
+struct PIXEL_SIZE {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t half_width = 0;
+    int32_t half_height = 0;
+    int32_t x_even = 0;
+    int32_t y_even = 0;
+};
+extern PIXEL_SIZE g_pixel_size;
+// When set, shapes of an even pixel count cover exactly width x height pixels.
+extern uint32_t g_exact_even_sizes;
+
+struct FLASH_POINT {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+extern FLASH_POINT g_flash_point;
+
+// Rounds half away from zero, saturating at the 32-bit range.
+int32_t round_to_i32(double v);
+
+// Drawing record.
+void begin_drawing(bool on, bool for_bitmap);
+// Colour of palette entry 0 (the background); the palette lives with the layers.
+extern uint32_t g_background_colour;
+void use_background_colour();
+void fill_client_background(RgbFrame& frame);
+void set_colour(uint32_t rgb);
+
+// Pixel sizes.
+void set_pixel_size_from_db(int32_t sx, int32_t sy);
+void set_pixel_size(int32_t w, int32_t h);
+void set_pixel_radii(int32_t a, int32_t b);
+void exact_even_sizes_on();
+void exact_even_sizes_off();
+// v read as an unsigned 32-bit value times half the scale.
+int32_t half_pixels_x(int32_t v);
+int32_t half_pixels_y(int32_t v);
+
+// Window and scale.
+void set_window_size(int32_t w, int32_t h);
+void set_view_scale(double sx, double sy);
+bool is_drawing();
