@@ -1,0 +1,48 @@
+#include "view/RasterImages.h"
+
+#include "foundation/BmpFile.h"
+#include "view/MonoBitmap.h"
+#include "view/RgbFrame.h"
+
+#include <cstring>
+
+void mono_to_bmp_image(const MonoBitmap& raster, BMP_IMAGE& out) {
+    out.create(raster.width(), raster.height(), 1);
+    out.palette = {0x000000, 0xFFFFFF};
+    if (!raster.bits())
+        return;
+    const uint32_t whole = static_cast<uint32_t>(raster.width()) >> 3;
+    const int32_t rest = raster.width() & 7;
+    for (int32_t y = 0; y < raster.height(); ++y) {
+        uint8_t* dst = out.row(y);
+        std::memcpy(dst, raster.row(y), whole + (rest ? 1 : 0));
+        if (rest)
+            dst[whole] &= g_trail_masks[rest - 1];
+    }
+}
+
+void frame_to_bmp_image(const RgbFrame& frame, BMP_IMAGE& out) {
+    out.create(frame.width(), frame.height(), 24);
+    for (int32_t y = 0; y < frame.height(); ++y) {
+        const uint32_t* src = frame.row(y);
+        uint8_t* dst = out.row(y);
+        for (int32_t x = 0; x < frame.width(); ++x) {
+            // Colour words are 0x00BBGGRR; file pixels are blue, green, red.
+            dst[3 * x] = uint8_t(src[x] >> 16);
+            dst[3 * x + 1] = uint8_t(src[x] >> 8);
+            dst[3 * x + 2] = uint8_t(src[x]);
+        }
+    }
+}
+
+bool save_mono_as_bmp(const char* path, const MonoBitmap& raster, double dots_per_inch) {
+    BMP_IMAGE image;
+    mono_to_bmp_image(raster, image);
+    return save_bitmap_as_bmp(path, image, dots_per_inch);
+}
+
+bool save_frame_as_bmp(const char* path, const RgbFrame& frame, double dots_per_inch) {
+    BMP_IMAGE image;
+    frame_to_bmp_image(frame, image);
+    return save_bitmap_as_bmp(path, image, dots_per_inch);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Finished rasters as bitmap-file images: a one-bit raster becomes a 1-bit image whose set pixels
+// are white (palette entry 1) and clear pixels black; a colour frame becomes a 24-bit image.
+// Only the raster's width is kept (its padding columns are dropped).
+
+#include <cstdint>
+
+struct BMP_IMAGE;
+class MonoBitmap;
+class RgbFrame;
+
+void mono_to_bmp_image(const MonoBitmap& raster, BMP_IMAGE& out);
+void frame_to_bmp_image(const RgbFrame& frame, BMP_IMAGE& out);
+// Writes the raster as a 1-bit bitmap file; dots_per_inch 0 writes no resolution.
+bool save_mono_as_bmp(const char* path, const MonoBitmap& raster, double dots_per_inch);
+bool save_frame_as_bmp(const char* path, const RgbFrame& frame, double dots_per_inch);
