@@ -1,5 +1,6 @@
 #include "view/RenderState.h"
 
+#include "geometry/orientation.h"
 #include "view/RgbFrame.h"
 
 #include <cmath>
@@ -120,6 +121,9 @@ int32_t half_pixels_y(int32_t v) {
 
 void set_window_size(int32_t w, int32_t h) {
     g_clip_size = {w, h};
+    // The segment clipper keeps its own copy of the window.
+    g_draw_clip.width = w;
+    g_draw_clip.height = h;
     g_window_centre = {w / 2, h / 2};
 }
 
