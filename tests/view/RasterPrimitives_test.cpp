@@ -1,0 +1,254 @@
+#include "view/RasterPrimitives.h"
+
+#include "view/DrawStyles.h"
+#include "view/MonoBitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Element and stamp rasters of 64 x 48 pixels, the element raster drawn by style 0.
+class RasterPrimitivesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_window_size(63, 47);
+        for (MonoBitmap* b : {&g_element_raster, &g_stamp_raster}) {
+            b->set_size(64, 48);
+            b->clear();
+        }
+        set_draw_style(g_draw_callbacks, 0);
+        exact_even_sizes_off();
+    }
+    void TearDown() override {
+        g_element_raster.release();
+        g_stamp_raster.release();
+        exact_even_sizes_off();
+    }
+    static void disc(int32_t a, int32_t b) {
+        PIXEL_SIZE p;
+        p.width = 2 * a;
+        p.height = 2 * b;
+        p.half_width = a;
+        p.half_height = b;
+        set_disc(p);
+    }
+    static bool px(int32_t x, int32_t y) { return g_element_raster.get_pixel(x, y); }
+    static int row_count(int32_t y) {
+        int n = 0;
+        for (int x = 0; x < 64; ++x)
+            n += px(x, y);
+        return n;
+    }
+    static int rows_used() {
+        int n = 0;
+        for (int y = 0; y < 48; ++y)
+            n += row_count(y) > 0;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(RasterPrimitivesTest, DiscIsSymmetricAndRound) {
+    disc(10, 10);
+    draw_disc(30, 20, DISC_FULL);
+    EXPECT_EQ(row_count(20), 21);
+    EXPECT_TRUE(px(20, 20));
+    EXPECT_TRUE(px(40, 20));
+    EXPECT_TRUE(px(30, 10));
+    EXPECT_TRUE(px(30, 30));
+    EXPECT_FALSE(px(30, 9));
+    EXPECT_FALSE(px(30, 31));
+    for (int d = 1; d <= 10; ++d)
+        EXPECT_EQ(row_count(20 - d), row_count(20 + d)) << d;
+    // Area close to that of a circle of radius 10.5.
+    const double area = double(g_element_raster.count_pixels());
+    EXPECT_NEAR(area, M_PI * 10.5 * 10.5, 20);
+    // Corner pixels of the bounding square stay clear.
+    EXPECT_FALSE(px(22, 12));
+}
+
+TEST_F(RasterPrimitivesTest, HalfDiscMasks) {
+    disc(6, 6);
+    draw_disc(20, 20, DISC_LOWER);
+    for (int y = 0; y < 20; ++y)
+        EXPECT_EQ(row_count(y), 0) << y;
+    EXPECT_GT(row_count(25), 0);
+    g_element_raster.clear();
+    draw_disc(20, 20, DISC_UPPER);
+    for (int y = 21; y < 48; ++y)
+        EXPECT_EQ(row_count(y), 0) << y;
+    g_element_raster.clear();
+    draw_disc(20, 20, DISC_RIGHT);
+    EXPECT_TRUE(px(20, 17));
+    EXPECT_FALSE(px(19, 17));
+    g_element_raster.clear();
+    draw_disc(20, 20, DISC_LEFT);
+    EXPECT_TRUE(px(20, 17));
+    EXPECT_FALSE(px(21, 17));
+}
+
+TEST_F(RasterPrimitivesTest, DiscLargerThanWindowCoversIt) {
+    disc(100000, 100000);
+    draw_disc(30, 20, DISC_FULL);
+    EXPECT_EQ(g_element_raster.count_pixels(), 64 * 48);
+    // A disc entirely left of the window draws nothing.
+    g_element_raster.clear();
+    disc(5, 5);
+    draw_disc(-6, 20, DISC_FULL);
+    EXPECT_FALSE(g_element_raster.any_set());
+}
+
+TEST_F(RasterPrimitivesTest, EvenSizesCoverExactlyTheirPixels) {
+    exact_even_sizes_on();
+    set_view_scale(1, 1);
+    set_pixel_size(10, 10);
+    EXPECT_EQ(g_pixel_size.x_even, 1);
+    set_disc(g_pixel_size);
+    draw_disc(30, 20, DISC_FULL);
+    EXPECT_EQ(rows_used(), 10);
+    int widest = 0;
+    for (int y = 0; y < 48; ++y)
+        widest = std::max(widest, row_count(y));
+    EXPECT_EQ(widest, 10);
+    set_pixel_size(10, 7);
+    EXPECT_EQ(g_pixel_size.x_even, 1);
+    EXPECT_EQ(g_pixel_size.y_even, 0);
+}
+
+TEST_F(RasterPrimitivesTest, RingLeavesItsHoleClear) {
+    disc(12, 12);
+    PIXEL_SIZE hole;
+    hole.half_width = hole.half_height = 6;
+    set_hole(hole);
+    ASSERT_TRUE(hole_start(30, 20));
+    draw_disc(30, 20, DISC_FULL);
+    restore_span_writer();
+    EXPECT_FALSE(px(30, 20));
+    EXPECT_FALSE(px(34, 20));
+    EXPECT_FALSE(px(30, 25));
+    EXPECT_TRUE(px(39, 20));
+    EXPECT_TRUE(px(30, 10));
+    EXPECT_TRUE(px(21, 20));
+    EXPECT_TRUE(px(30, 31));
+    EXPECT_EQ(g_draw_callbacks.span_a, g_draw_callbacks.span_b);
+}
+
+TEST_F(RasterPrimitivesTest, RingWhoseHoleHoldsTheWindowDrawsNothing) {
+    disc(10000, 10000);
+    PIXEL_SIZE hole;
+    hole.half_width = hole.half_height = 9000;
+    set_hole(hole);
+    EXPECT_FALSE(hole_start(30, 20));
+    restore_span_writer();
+}
+
+TEST_F(RasterPrimitivesTest, CircleOutlineIsOnePixelThick) {
+    disc(10, 10);
+    draw_circle_outline(30, 20);
+    EXPECT_TRUE(px(20, 20));
+    EXPECT_TRUE(px(40, 20));
+    EXPECT_TRUE(px(30, 10));
+    EXPECT_TRUE(px(30, 30));
+    EXPECT_FALSE(px(30, 20));
+    EXPECT_FALSE(px(25, 20));
+    EXPECT_FALSE(px(30, 15));
+    EXPECT_EQ(row_count(20), 2);
+    // Roughly the circumference, far less than the area.
+    EXPECT_LT(g_element_raster.count_pixels(), 90);
+    EXPECT_GT(g_element_raster.count_pixels(), 55);
+    EXPECT_EQ(g_draw_callbacks.span_a, g_draw_callbacks.span_b);
+}
+
+TEST_F(RasterPrimitivesTest, BoxesAndRects) {
+    set_draw_style(g_draw_callbacks, 1);
+    // A single column goes into the element raster directly; a rect goes through writer A.
+    fill_box(5, 5, 2, 4);
+    EXPECT_EQ(g_element_raster.count_pixels(), 3);
+    EXPECT_FALSE(g_stamp_raster.any_set());
+    fill_rect(lRECT(5, 2, 5, 4));
+    EXPECT_EQ(g_stamp_raster.count_pixels(), 3);
+    set_draw_style(g_draw_callbacks, 0);
+    g_element_raster.clear();
+    fill_box(-10, 100, 40, 60);
+    EXPECT_EQ(g_element_raster.count_pixels(), 64 * 8);
+    g_element_raster.clear();
+    fill_box(64, 70, 0, 5);
+    fill_rect(lRECT(0, 48, 5, 50));
+    EXPECT_FALSE(g_element_raster.any_set());
+}
+
+TEST_F(RasterPrimitivesTest, ThickSegment) {
+    EXPECT_TRUE(fill_thick_segment({0, 10}, {20, 10}, 0, 4));
+    EXPECT_EQ(g_element_raster.count_pixels(), 21 * 5);
+    EXPECT_TRUE(px(0, 8));
+    EXPECT_TRUE(px(20, 12));
+    g_element_raster.clear();
+    // A diagonal with a square pen is a parallelogram with no holes along its rows.
+    EXPECT_TRUE(fill_thick_segment({10, 10}, {30, 30}, 4, 4));
+    for (int y = 10; y <= 30; ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < 64; ++x)
+            if (px(x, y)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        ASSERT_GE(first, 0) << y;
+        EXPECT_EQ(row_count(y), last - first + 1) << y;
+    }
+    g_element_raster.clear();
+    // Zero pen: a one-pixel line through writer C.
+    EXPECT_FALSE(fill_thick_segment({0, 0}, {9, 1}, 0, 0));
+    EXPECT_EQ(g_element_raster.count_pixels(), 10);
+    // Partly outside: clipped, no pixel outside the raster.
+    g_element_raster.clear();
+    EXPECT_TRUE(fill_thick_segment({-50, 20}, {200, 25}, 0, 6));
+    EXPECT_EQ(row_count(22), 64);
+    EXPECT_FALSE(fill_thick_segment({-50, -20}, {-40, -10}, 4, 4));
+}
+
+TEST_F(RasterPrimitivesTest, RingClipping) {
+    PIXEL_RING out;
+    EXPECT_FALSE(clip_ring_to_window({{-10, -10}, {-5, -10}, {-5, -5}, {-10, -5}}, out));
+    // A vertex on an edge gives no intersection: the triangle keeps its three vertices.
+    ASSERT_TRUE(clip_ring_to_window({{0, 10}, {20, 0}, {20, 20}}, out));
+    EXPECT_EQ(out.size(), 3u);
+    ASSERT_TRUE(clip_ring_to_window({{-10, 10}, {10, 10}, {10, 20}, {-10, 20}}, out));
+    EXPECT_EQ(out, (PIXEL_RING{{0, 10}, {10, 10}, {10, 20}, {0, 20}}));
+    // Regression: a clipped outline of more vertices than the old fixed buffer (40000) grows
+    // the buffer instead of writing past it.
+    PIXEL_RING big;
+    const int n = 60000;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * i / n;
+        big.push_back({int32_t(std::lround(30 + 40000 * std::cos(t))),
+                       int32_t(std::lround(20 + 40000 * std::sin(t)))});
+    }
+    ASSERT_TRUE(clip_ring_to_window(big, out)) << "a ring holding the window clips to it";
+    fill_ring(out);
+    EXPECT_EQ(g_element_raster.count_pixels(), 64 * 48);
+    g_element_raster.clear();
+    // Moved so that its rightmost point is at x = 30.
+    for (lPOINT& p : big)
+        p.x -= 40000;
+    ASSERT_TRUE(clip_ring_to_window(big, out));
+    for (const lPOINT& p : out) {
+        EXPECT_GE(p.x, 0);
+        EXPECT_LE(p.x, 63);
+        EXPECT_GE(p.y, 0);
+        EXPECT_LE(p.y, 47);
+    }
+    fill_ring(big);
+    EXPECT_EQ(g_element_raster.count_pixels(), 31 * 48);
+}
+
+TEST_F(RasterPrimitivesTest, MakeRingDropsDuplicatesAndRuns) {
+    PIXEL_RING r{{0, 0}, {0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    ASSERT_TRUE(make_ring(r, false));
+    EXPECT_EQ(r, (PIXEL_RING{{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    PIXEL_RING one{{3, 3}, {3, 3}};
+    EXPECT_FALSE(make_ring(one, true));
+}
