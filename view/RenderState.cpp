@@ -1,8 +1,11 @@
 #include "view/RenderState.h"
 
 #include "geometry/orientation.h"
+#include "view/DrawStyles.h"
+#include "view/MonoBitmap.h"
 #include "view/RgbFrame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +25,8 @@ PIXEL_SIZE g_pixel_size;
 uint32_t g_exact_even_sizes = 0;
 FLASH_POINT g_flash_point;
 uint32_t g_background_colour = 0;
+lPOINT g_view_centre;
+lRECT g_view_box;
 
 int32_t round_to_i32(double v) {
     const double r = std::round(v);
@@ -134,4 +139,160 @@ void set_view_scale(double sx, double sy) {
 
 bool is_drawing() {
     return g_render_flags & RENDER_DRAWING;
+}
+
+lPOINT db_to_screen(int32_t x, int32_t y) {
+    const double dx = (double(x) - g_view_centre.x) * g_view_scale.sx;
+    const double dy = (double(g_view_centre.y) - y) * g_view_scale.sy;
+    return {round_to_i32(round_to_i32(dx) + double(g_window_centre.cx)),
+            round_to_i32(round_to_i32(dy) + double(g_window_centre.cy))};
+}
+
+bool point_in_view(const lPOINT& p) {
+    const lPOINT s = db_to_screen(p.x, p.y);
+    return static_cast<uint32_t>(s.x) <= static_cast<uint32_t>(g_clip_size.w) &&
+           static_cast<uint32_t>(s.y) <= static_cast<uint32_t>(g_clip_size.h);
+}
+
+bool segment_in_view(const END_PTS& s) {
+    return point_in_view(s.p1) && point_in_view(s.p2);
+}
+
+bool box_touches_window(const lRECT& box) {
+    return box.xmax >= 0 && box.ymax >= 0 && box.xmin <= g_clip_size.w && box.ymin <= g_clip_size.h;
+}
+
+bool box_inside_window(const lRECT& box) {
+    return box.xmin >= 0 && box.ymin >= 0 && box.xmax <= g_clip_size.w && box.ymax <= g_clip_size.h;
+}
+
+void db_to_screen_f(dPOINT& p) {
+    p.x = (p.x - g_view_centre.x) * g_view_scale.sx + g_window_centre.cx;
+    p.y = (double(g_view_centre.y) - p.y) * g_view_scale.sy + g_window_centre.cy;
+}
+
+void scale_vector(lPOINT& v) {
+    v = {round_to_i32(v.x * g_view_scale.sx), round_to_i32(-(v.y * g_view_scale.sy))};
+}
+
+void scale_vector_f(dPOINT& v) {
+    v = {v.x * g_view_scale.sx, -(v.y * g_view_scale.sy)};
+}
+
+void to_flash_pixels(lPOINT& v) {
+    scale_vector(v);
+    v = {round_to_i32(double(v.x) + g_flash_point.x), round_to_i32(double(v.y) + g_flash_point.y)};
+}
+
+void to_flash_pixels_f(dPOINT& v) {
+    scale_vector_f(v);
+    v.x += g_flash_point.x;
+    v.y += g_flash_point.y;
+}
+
+void segment_to_flash_pixels(END_PTS& s) {
+    to_flash_pixels(s.p1);
+    to_flash_pixels(s.p2);
+}
+
+lPOINT pixels_to_db_vector(int32_t x, int32_t y) {
+    return {round_to_i32(x / g_view_scale.sx), round_to_i32(y / g_view_scale.sy)};
+}
+
+lPOINT round_point(double x, double y) {
+    return {round_to_i32(x), round_to_i32(y)};
+}
+
+namespace {
+
+int32_t clamp_coord(double v) {
+    return int32_t(std::clamp(v, -double(MAX_VALID_COORD), double(MAX_VALID_COORD)));
+}
+
+void clamp_view_box() {
+    g_view_box = {clamp_coord(g_view_box.xmin), clamp_coord(g_view_box.ymin),
+                  clamp_coord(g_view_box.xmax), clamp_coord(g_view_box.ymax)};
+}
+
+} // namespace
+
+void update_view_box() {
+    const double sx = g_view_scale.sx;
+    const double sy = g_view_scale.sy;
+    const double cx = g_window_centre.cx;
+    const double cy = g_window_centre.cy;
+    const double W = g_clip_size.w;
+    const double H = g_clip_size.h;
+    g_view_box.xmin = round_to_i32(g_view_centre.x + double(round_to_i32(-cx / sx)));
+    g_view_box.ymin = round_to_i32(g_view_centre.y + double(round_to_i32((cy - H) / sy)));
+    g_view_box.xmax = round_to_i32(g_view_centre.x + double(round_to_i32((W - cx) / sx)));
+    g_view_box.ymax = round_to_i32(g_view_centre.y + double(round_to_i32(cy / sy)));
+    clamp_view_box();
+}
+
+void set_view_origin(int32_t x, int32_t y) {
+    g_view_box.xmin = x;
+    g_view_box.ymin = y;
+    g_view_box.xmax =
+        round_to_i32(x + double(round_to_i32((g_clip_size.w + 1.0) / g_view_scale.sx)));
+    g_view_box.ymax =
+        round_to_i32(y + double(round_to_i32((g_clip_size.h + 1.0) / g_view_scale.sy)));
+    g_view_centre = mid_point(g_view_box.min_corner(), g_view_box.max_corner());
+    clamp_view_box();
+}
+
+VIEW_STATE save_view_state() {
+    VIEW_STATE s;
+    s.w = g_clip_size.w;
+    s.h = g_clip_size.h;
+    s.centre_x = g_view_centre.x;
+    s.centre_y = g_view_centre.y;
+    s.view_box = g_view_box;
+    s.sx = g_view_scale.sx;
+    s.sy = g_view_scale.sy;
+    return s;
+}
+
+void apply_view_state(const VIEW_STATE& s) {
+    set_window_size(s.w, s.h);
+    g_view_centre = {s.centre_x, s.centre_y};
+    g_view_box = s.view_box;
+    set_view_scale(s.sx, s.sy);
+}
+
+void size_element_raster_to_window() {
+    g_blit_rop = g_xor_layer_colours ? SRCINVERT : SRCPAINT;
+    set_draw_style(g_draw_callbacks, 0);
+    const CLIP_SIZE size = g_clip_size;
+    g_element_raster.set_size(size.w + 1, size.h + 1);
+    set_window_size(size.w, size.h);
+}
+
+void setup_scale_for_box(MonoBitmap& raster, const lRECT& box, double sx, double sy,
+                         uint32_t megabytes) {
+    raster.hold_redraw_suspension();
+    set_view_scale(sx, sy);
+    setup_raster_for_box(raster, box, megabytes);
+}
+
+void setup_scale_for_size(MonoBitmap& raster, int32_t w, int32_t h, double s) {
+    raster.hold_redraw_suspension();
+    set_view_scale(s, s);
+    raster.set_size(w, h);
+    set_window_size(w - 1, h - 1);
+}
+
+void setup_raster_for_box(MonoBitmap& raster, const lRECT& box, uint32_t megabytes) {
+    const int32_t h = round_to_i32(double(box.height()) * g_view_scale.sy);
+    const int32_t w = round_to_i32(double(box.width()) * g_view_scale.sx);
+    const double factor = raster.set_size_limited(w, h, megabytes);
+    if (factor < 1.0)
+        set_view_scale(g_view_scale.sx * factor, g_view_scale.sy * factor);
+    g_view_centre = mid_point(box.min_corner(), box.max_corner());
+    update_view_box();
+}
+
+void setup_raster_for_box_style0(MonoBitmap& raster, const lRECT& box) {
+    setup_raster_for_box(raster, box, 0);
+    set_draw_style(g_draw_callbacks, 0);
 }

@@ -4,8 +4,11 @@
 // database units (y up) to window pixels (y down). All process-wide, used on the UI thread only.
 // Every conversion from a real to an integer rounds half away from zero.
 
+#include "geometry/geometry_types.h"
+
 #include <cstdint>
 
+class MonoBitmap;
 class RgbFrame;
 
 // Span writer: fills pixels x1 .. x2 (inclusive) of one row. Line writer: draws g_clip_segment
@@ -114,3 +117,59 @@ int32_t half_pixels_y(int32_t v);
 void set_window_size(int32_t w, int32_t h);
 void set_view_scale(double sx, double sy);
 bool is_drawing();
+
+// The view centre in database units (kept by the view window) and the visible database box.
+extern lPOINT g_view_centre;
+extern lRECT g_view_box;
+
+// Database to window pixels: y flipped, each axis rounded before the window centre is added.
+lPOINT db_to_screen(int32_t x, int32_t y);
+// The mapped point lies in [0, W] x [0, H].
+bool point_in_view(const lPOINT& p);
+bool segment_in_view(const END_PTS& s);
+// Pixel boxes: touches or lies inside the window.
+bool box_touches_window(const lRECT& box);
+bool box_inside_window(const lRECT& box);
+// The same mapping in reals, without rounding.
+void db_to_screen_f(dPOINT& p);
+// Vectors relative to an aperture's centre: scaled with y flipped, optionally moved to the flash
+// point.
+void scale_vector(lPOINT& v);
+void scale_vector_f(dPOINT& v);
+void to_flash_pixels(lPOINT& v);
+void to_flash_pixels_f(dPOINT& v);
+void segment_to_flash_pixels(END_PTS& s);
+lPOINT pixels_to_db_vector(int32_t x, int32_t y);
+lPOINT round_point(double x, double y);
+
+// The view box from the view centre, window and scale; clamped to +/-1,000,000,000.
+void update_view_box();
+// The view box with its lower-left corner at (x, y), and the centre in its middle.
+void set_view_origin(int32_t x, int32_t y);
+
+struct VIEW_STATE {
+    int32_t w = 0;
+    int32_t h = 0;
+    int32_t centre_x = 0;
+    int32_t centre_y = 0;
+    lRECT view_box;
+    double sx = 1.0;
+    double sy = 1.0;
+};
+VIEW_STATE save_view_state();
+void apply_view_state(const VIEW_STATE& state);
+
+// Sizes the element raster to the window (W + 1 by H + 1), picks the mask transfer operation
+// and selects drawing style 0.
+void size_element_raster_to_window();
+
+// Render-scale set-ups of render jobs. Each takes a redraw suspension that the raster holds
+// until it is released, so suspensions and resumptions always pair.
+// setup_raster_for_box sizes the raster to the box at the current scale (within megabytes when
+// not 0; a raster that would be larger is shrunk keeping its aspect and the scale reduced by
+// the same factor, so that the whole box is still rendered) and centres the view on the box.
+void setup_scale_for_box(MonoBitmap& raster, const lRECT& box, double sx, double sy,
+                         uint32_t megabytes);
+void setup_scale_for_size(MonoBitmap& raster, int32_t w, int32_t h, double s);
+void setup_raster_for_box(MonoBitmap& raster, const lRECT& box, uint32_t megabytes);
+void setup_raster_for_box_style0(MonoBitmap& raster, const lRECT& box);
