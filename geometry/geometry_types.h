@@ -17,6 +17,7 @@
 #include <vector>
 
 struct dPOINT;
+struct lARC;
 struct lRECT;
 struct LINE_ABC;
 
@@ -80,6 +81,8 @@ struct lPOINT {
     uint32_t distance_rounded(int32_t px, int32_t py) const;
     double distance(const lPOINT& p) const { return distance(p.x, p.y); }
     uint32_t distance_rounded(const lPOINT& p) const { return distance_rounded(p.x, p.y); }
+    // Rounded distance to an arc in clockwise form.
+    uint32_t distance_to_arc(const lARC& arc) const;
 
     // Rotations by cached angles (geometry/shape_outlines.h).
     void rotate_radians(double a);
