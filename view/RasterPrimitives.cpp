@@ -20,12 +20,15 @@ namespace {
 struct ELLIPSE_STEPPER {
     double a2 = 0;
     double b2 = 0;
+    int32_t a = 0;
     int32_t x = 0;
     int32_t d = 0;
 
     double err(double px, double py) const { return b2 * px * px + a2 * py * py - a2 * b2; }
     void run_row() {
-        for (;;) {
+        // The x offset never passes the semi-axis (with b = 0 every error on the centre row
+        // is 0, so the comparison alone would never stop).
+        while (x < a) {
             const double h = std::fabs(err(x + 1.0, d));
             const double v = std::fabs(err(x, d - 1.0));
             const double g = std::fabs(err(x + 1.0, d - 1.0));
@@ -37,14 +40,15 @@ struct ELLIPSE_STEPPER {
     // Row offset t (not above the current one) with its x offset.
     void advance_to(int32_t t) {
         while (d > t) {
-            if (std::fabs(err(x + 1.0, d - 1.0)) <= std::fabs(err(x, d - 1.0)))
+            if (x < a && std::fabs(err(x + 1.0, d - 1.0)) <= std::fabs(err(x, d - 1.0)))
                 ++x;
             --d;
             run_row();
         }
     }
     // The stepping at row offset d0 (below the top b), or at the top.
-    void start(int32_t a, int32_t b, int32_t d0) {
+    void start(int32_t semi_a, int32_t b, int32_t d0) {
+        a = semi_a;
         a2 = double(a) * a;
         b2 = double(b) * b;
         if (d0 < b) {

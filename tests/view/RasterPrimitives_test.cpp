@@ -2,6 +2,7 @@
 
 #include "view/DrawStyles.h"
 #include "view/MonoBitmap.h"
+#include "view/ScanConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -251,4 +252,70 @@ TEST_F(RasterPrimitivesTest, MakeRingDropsDuplicatesAndRuns) {
     EXPECT_EQ(r, (PIXEL_RING{{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
     PIXEL_RING one{{3, 3}, {3, 3}};
     EXPECT_FALSE(make_ring(one, true));
+}
+
+TEST_F(RasterPrimitivesTest, DiscsAgreeWithTheEllipseEquation) {
+    // Every pixel of a disc lies within half a pixel of the ellipse of semi-axes a + 0.5 and
+    // b + 0.5, every pixel well inside is set, and the shape is symmetric on both axes.
+    for (int32_t a = 0; a <= 22; a += 3) {
+        for (int32_t b = 0; b <= 22; b += 2) {
+            if (a == 0 && b == 0)
+                continue;
+            g_element_raster.clear();
+            disc(a, b);
+            draw_disc(31, 23, DISC_FULL);
+            for (int y = 0; y < 48; ++y) {
+                for (int x = 0; x < 64; ++x) {
+                    const double u = (x - 31) / (a + 0.5);
+                    const double v = (y - 23) / (b + 0.5);
+                    const double r = std::sqrt(u * u + v * v);
+                    const bool set = px(x, y);
+                    if (r <= 0.8) {
+                        ASSERT_TRUE(set) << a << "x" << b << " at " << x << "," << y;
+                    }
+                    if (set) {
+                        const double uo = (std::abs(x - 31) - 0.5) / (a + 0.5);
+                        const double vo = (std::abs(y - 23) - 0.5) / (b + 0.5);
+                        ASSERT_LE(std::max(uo, 0.0) * std::max(uo, 0.0) +
+                                      std::max(vo, 0.0) * std::max(vo, 0.0),
+                                  1.0)
+                            << a << "x" << b << " at " << x << "," << y;
+                    }
+                    if (x <= 62) {
+                        ASSERT_EQ(set, px(62 - x, y)) << a << "x" << b;
+                    }
+                    if (y <= 46) {
+                        ASSERT_EQ(set, px(x, 46 - y)) << a << "x" << b;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(RasterPrimitivesTest, RingFillAgreesWithThePolygonScan) {
+    // A convex quadrilateral filled by the ring walker and by the even-odd scan differ only
+    // along the outline: at most a pixel at each end of a row.
+    const PIXEL_RING quads[] = {
+        {{5, 5}, {40, 8}, {50, 30}, {10, 40}},
+        {{30, 2}, {60, 20}, {31, 45}, {3, 21}},
+        {{-20, 10}, {80, 12}, {70, 30}, {-10, 28}},
+    };
+    for (const PIXEL_RING& q : quads) {
+        g_element_raster.clear();
+        fill_ring(q);
+        MonoBitmap ring;
+        ring.set_size(64, 48);
+        ring.clear();
+        g_element_raster.swap_buffers(ring);
+        g_element_raster.clear();
+        fill_polygon(lPOLY(q.data(), int(q.size())));
+        int64_t missing = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                missing += px(x, y) && !ring.get_pixel(x, y);
+        EXPECT_LE(missing, 2 * 48);
+        EXPECT_LE(std::abs(ring.count_pixels() - g_element_raster.count_pixels()), 2 * 48);
+        EXPECT_GT(ring.count_pixels(), 300);
+    }
 }
