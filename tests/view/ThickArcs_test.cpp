@@ -1,5 +1,7 @@
 #include "view/ThickArcs.h"
 
+#include "geometry/lARC.h"
+
 #include "view/DrawStyles.h"
 #include "view/MonoBitmap.h"
 #include "view/RasterPrimitives.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -153,4 +156,73 @@ TEST_F(ThickArcsTest, EndsOnOneRowMakeABar) {
 TEST_F(ThickArcsTest, RingHoldingTheWindowDrawsNothing) {
     EXPECT_FALSE(draw(100000, {0, 100000}, {100000, 0}, 0, 2));
     EXPECT_FALSE(g_element_raster.any_set());
+}
+
+TEST_F(ThickArcsTest, RandomArcsStayOnTheirCurveAndCoverIt) {
+    // Every pixel lies within the pen (plus rounding) of the arc's curve, and the middle of the
+    // band is set along the whole sweep away from the ends.
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> angle(0, 2 * M_PI);
+    std::uniform_int_distribution<int32_t> radius(6, 20);
+    std::uniform_int_distribution<int32_t> pen(0, 3);
+    for (int n = 0; n < 400; ++n) {
+        const int32_t R = radius(rng);
+        const int32_t p = pen(rng);
+        const double ts = angle(rng);
+        const double sweep = 0.2 + angle(rng) * 0.95;
+        const double te = ts - sweep; // clockwise
+        lARC arc;
+        arc.start = {int32_t(std::lround(R * std::cos(ts))),
+                     int32_t(std::lround(R * std::sin(ts)))};
+        arc.end = {int32_t(std::lround(R * std::cos(te))), int32_t(std::lround(R * std::sin(te)))};
+        arc.radius = R;
+        if (arc.start == arc.end)
+            continue;
+        arc.update_quadrants();
+        g_element_raster.clear();
+        draw(R, arc.start, arc.end, arc.quadrants, p);
+        const double as = std::atan2(arc.start.y, arc.start.x);
+        double span = as - std::atan2(arc.end.y, arc.end.x);
+        while (span <= 0)
+            span += 2 * M_PI;
+        auto in_sweep = [&](double t) {
+            double d = as - t;
+            while (d < 0)
+                d += 2 * M_PI;
+            while (d >= 2 * M_PI)
+                d -= 2 * M_PI;
+            return d <= span;
+        };
+        const double tol = p + 2.0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                if (!px(x, y))
+                    continue;
+                const double u = x - CX, v = CY - y;
+                const double r = std::hypot(u, v);
+                double dist = std::min(std::hypot(u - arc.start.x, v - arc.start.y),
+                                       std::hypot(u - arc.end.x, v - arc.end.y));
+                if (in_sweep(std::atan2(v, u)))
+                    dist = std::min(dist, std::abs(r - R));
+                ASSERT_LE(dist, tol)
+                    << "arc " << n << " R " << R << " pen " << p << " start (" << arc.start.x << ","
+                    << arc.start.y << ") end (" << arc.end.x << "," << arc.end.y << ") q "
+                    << int(arc.quadrants) << " pixel " << x << "," << y;
+            }
+        if (p == 0)
+            continue;
+        for (int k = 0; k <= 200; ++k) {
+            const double t = as - span * k / 200.0;
+            const double ex = R * std::cos(t), ey = R * std::sin(t);
+            if (std::min(std::hypot(ex - arc.start.x, ey - arc.start.y),
+                         std::hypot(ex - arc.end.x, ey - arc.end.y)) <= p + 2)
+                continue;
+            const int32_t x = CX + int32_t(std::lround(ex));
+            const int32_t y = CY - int32_t(std::lround(ey));
+            ASSERT_TRUE(px(x, y)) << "arc " << n << " R " << R << " pen " << p << " start ("
+                                  << arc.start.x << "," << arc.start.y << ") end (" << arc.end.x
+                                  << "," << arc.end.y << ") q " << int(arc.quadrants) << " gap at "
+                                  << x << "," << y;
+        }
+    }
 }
