@@ -35,6 +35,25 @@ void frame_to_bmp_image(const RgbFrame& frame, BMP_IMAGE& out) {
     }
 }
 
+void mono_from_bmp_image(const BMP_IMAGE& image, MonoBitmap& out, bool dark_is_set) {
+    if (image.bit_count == 1 && image.palette.size() >= 2 && image.palette[0] == 0 &&
+        image.palette[1] == 0xFFFFFF && !dark_is_set) {
+        out.assign_from_bits(image.bits.data(), image.width, image.height, image.stride);
+        return;
+    }
+    out.set_size(image.width, image.height);
+    out.clear();
+    if (!out.bits())
+        return;
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x) {
+            const uint32_t c = image.colour_at(x, y);
+            const bool light = (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) > 382;
+            if (light != dark_is_set)
+                out.set_pixel(x, y, true);
+        }
+}
+
 bool save_mono_as_bmp(const char* path, const MonoBitmap& raster, double dots_per_inch) {
     BMP_IMAGE image;
     mono_to_bmp_image(raster, image);

@@ -11,6 +11,10 @@ class RgbFrame;
 
 void mono_to_bmp_image(const MonoBitmap& raster, BMP_IMAGE& out);
 void frame_to_bmp_image(const RgbFrame& frame, BMP_IMAGE& out);
+// A bitmap-file image as a one-bit raster: a pixel is set when its colour is light (the sum of
+// its three components above 382), or dark with dark_is_set. 1-bit images with the palette
+// {black, white} are copied row by row.
+void mono_from_bmp_image(const BMP_IMAGE& image, MonoBitmap& out, bool dark_is_set = false);
 // Writes the raster as a 1-bit bitmap file; dots_per_inch 0 writes no resolution.
 bool save_mono_as_bmp(const char* path, const MonoBitmap& raster, double dots_per_inch);
 bool save_frame_as_bmp(const char* path, const RgbFrame& frame, double dots_per_inch);

@@ -41,3 +41,43 @@ TEST(RasterImages, FrameBecomesTwentyFourBitColour) {
     EXPECT_EQ(img.colour_at(1, 0), 0x00336699u);
     EXPECT_EQ(img.row(0)[3], 0x33) << "blue first";
 }
+
+TEST(RasterImages, RasterSurvivesAFileRoundTrip) {
+    MonoBitmap m;
+    m.set_size(45, 7);
+    m.clear();
+    for (int i = 0; i < 45; i += 4)
+        m.set_pixel(i, i % 7, true);
+    BMP_IMAGE img;
+    mono_to_bmp_image(m, img);
+    MonoBitmap back;
+    mono_from_bmp_image(img, back);
+    ASSERT_EQ(back.width(), 45);
+    EXPECT_EQ(back.count_pixels(), m.count_pixels());
+    for (int i = 0; i < 45; i += 4)
+        EXPECT_TRUE(back.get_pixel(i, i % 7));
+    // Through colour: white pixels set, or dark ones when asked.
+    RgbFrame f(3, 1, 0);
+    f.set_pixel(1, 0, 0xFFFFFF);
+    f.set_pixel(2, 0, 0x808080);
+    frame_to_bmp_image(f, img);
+    mono_from_bmp_image(img, back);
+    EXPECT_FALSE(back.get_pixel(0, 0));
+    EXPECT_TRUE(back.get_pixel(1, 0));
+    EXPECT_TRUE(back.get_pixel(2, 0));
+    mono_from_bmp_image(img, back, true);
+    EXPECT_TRUE(back.get_pixel(0, 0));
+    EXPECT_FALSE(back.get_pixel(1, 0));
+}
+
+TEST(RasterImages, PatternFillOrsTheColour) {
+    RgbFrame f(16, 2, 0x000001);
+    const uint8_t pattern[8] = {0xF0, 0x0F, 0, 0, 0, 0, 0, 0};
+    f.or_pattern_fill(0, 0, 8, 2, 0x00FF00, pattern);
+    EXPECT_EQ(f.pixel(0, 0), 0x00FF01u);
+    EXPECT_EQ(f.pixel(4, 0), 0x000001u) << "clear pattern bits OR the black text colour";
+    EXPECT_EQ(f.pixel(4, 1), 0x00FF01u);
+    EXPECT_EQ(f.pixel(9, 0), 0x000001u) << "outside the box";
+    f.or_pattern_fill(-4, -4, 100, 100, 0x100000);
+    EXPECT_EQ(f.pixel(15, 1), 0x100001u);
+}
