@@ -306,12 +306,7 @@ void draw_circle_outline(int32_t x, int32_t y) {
 }
 
 void draw_ellipse_outline(int32_t x, int32_t y, int32_t rx, int32_t ry) {
-    PIXEL_SIZE size;
-    size.width = 2 * rx;
-    size.height = 2 * ry;
-    size.half_width = rx;
-    size.half_height = ry;
-    set_disc(size);
+    set_disc(pixel_radii(rx, ry));
     g_arc_pen.half_width = g_arc_pen.half_height = 0;
     g_arc_pen.width = 0;
     g_arc_pen.has_width = false;

@@ -100,13 +100,17 @@ void set_pixel_size(int32_t w, int32_t h) {
     finish_pixel_size(w, h);
 }
 
-void set_pixel_radii(int32_t a, int32_t b) {
-    PIXEL_SIZE& p = g_pixel_size;
+PIXEL_SIZE pixel_radii(int32_t a, int32_t b) {
+    PIXEL_SIZE p;
     p.width = 2 * a;
     p.height = 2 * b;
     p.half_width = a;
     p.half_height = b;
-    p.x_even = p.y_even = 0;
+    return p;
+}
+
+void set_pixel_radii(int32_t a, int32_t b) {
+    g_pixel_size = pixel_radii(a, b);
 }
 
 void exact_even_sizes_on() {

@@ -107,6 +107,8 @@ void set_colour(uint32_t rgb);
 void set_pixel_size_from_db(int32_t sx, int32_t sy);
 void set_pixel_size(int32_t w, int32_t h);
 void set_pixel_radii(int32_t a, int32_t b);
+// The size record of an ellipse of semi-axes a and b pixels (no even corrections).
+PIXEL_SIZE pixel_radii(int32_t a, int32_t b);
 void exact_even_sizes_on();
 void exact_even_sizes_off();
 // v read as an unsigned 32-bit value times half the scale.

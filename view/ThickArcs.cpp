@@ -150,26 +150,6 @@ bool lower_quadrant_takes_centre_row(int q) {
 
 } // namespace
 
-int arc_start_quadrant(const lPOINT& r) {
-    if (r.y == 0)
-        return r.x > 0 ? 1 : 3;
-    if (r.x == 0)
-        return r.y > 0 ? 0 : 2;
-    if (r.x > 0)
-        return r.y > 0 ? 0 : 1;
-    return r.y < 0 ? 2 : 3;
-}
-
-int arc_end_quadrant(const lPOINT& r) {
-    if (r.y == 0)
-        return r.x > 0 ? 0 : 2;
-    if (r.x == 0)
-        return r.y > 0 ? 3 : 1;
-    if (r.x > 0)
-        return r.y > 0 ? 0 : 1;
-    return r.y < 0 ? 2 : 3;
-}
-
 void arc_quadrant_spans(int32_t y, int32_t x1, int32_t x2, int32_t k) {
     const int32_t cx = g_current_arc.centre_px.x;
     const int32_t cy = g_current_arc.centre_px.y;
@@ -204,12 +184,7 @@ bool draw_thick_arc() {
     const lPOINT eu(ends.xmax, ends.ymax);
     g_outer_a = std::max(r.x, largest.x) + pen.half_width;
     g_outer_b = std::max(r.y, largest.y) + pen.half_height;
-    PIXEL_SIZE outer;
-    outer.width = 2 * g_outer_a;
-    outer.height = 2 * g_outer_b;
-    outer.half_width = g_outer_a;
-    outer.half_height = g_outer_b;
-    set_disc(outer);
+    set_disc(pixel_radii(g_outer_a, g_outer_b));
     const int32_t cx = arc.centre_px.x;
     const int32_t cy = arc.centre_px.y;
     if (!pen.has_width) {
@@ -219,12 +194,8 @@ bool draw_thick_arc() {
         }
         start_outline_spans(cx, cy);
     } else {
-        PIXEL_SIZE inner;
-        inner.half_width = std::max(g_outer_a - 2 * pen.half_width - 1, 0);
-        inner.half_height = std::max(g_outer_b - 2 * pen.half_height - 1, 0);
-        inner.width = 2 * inner.half_width;
-        inner.height = 2 * inner.half_height;
-        set_hole(inner);
+        set_hole(pixel_radii(std::max(g_outer_a - 2 * pen.half_width - 1, 0),
+                             std::max(g_outer_b - 2 * pen.half_height - 1, 0)));
         if (!hole_start(cx, cy)) {
             restore_span_writer();
             return false;
@@ -232,8 +203,9 @@ bool draw_thick_arc() {
     }
 
     bool caps = pen.has_width;
-    const int qs = arc_start_quadrant(arc.start_rel);
-    const int qe = arc_end_quadrant(arc.end_rel);
+    // On an axis the start belongs to the quadrant the arc enters, the end to the one it leaves.
+    const int qs = arc.start_rel.quadrant();
+    const int qe = arc.end_rel.quadrant_end();
     bool ring = true;
     if (arc.quadrants == 31) {
         // The whole ring through the plain ring writers.

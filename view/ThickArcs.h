@@ -40,8 +40,3 @@ extern ARC_SECTOR g_arc_sectors[4];
 bool draw_thick_arc();
 // The quadrant writer of the ring slot; k is the hole's half width on the row.
 void arc_quadrant_spans(int32_t y, int32_t x1, int32_t x2, int32_t k);
-
-// Quadrant of an arc end relative to its centre (database orientation); on an axis the start
-// belongs to the quadrant the arc enters and the end to the one it leaves.
-int arc_start_quadrant(const lPOINT& rel);
-int arc_end_quadrant(const lPOINT& rel);

@@ -27,14 +27,7 @@ protected:
         g_stamp_raster.release();
         exact_even_sizes_off();
     }
-    static void disc(int32_t a, int32_t b) {
-        PIXEL_SIZE p;
-        p.width = 2 * a;
-        p.height = 2 * b;
-        p.half_width = a;
-        p.half_height = b;
-        set_disc(p);
-    }
+    static void disc(int32_t a, int32_t b) { set_disc(pixel_radii(a, b)); }
     static bool px(int32_t x, int32_t y) { return g_element_raster.get_pixel(x, y); }
     static int row_count(int32_t y) {
         int n = 0;

@@ -67,19 +67,6 @@ protected:
 
 } // namespace
 
-TEST(ArcQuadrants, EndsOnTheAxesBelongToTheQuadrantEnteredOrLeft) {
-    EXPECT_EQ(arc_start_quadrant({5, 0}), 1);
-    EXPECT_EQ(arc_start_quadrant({0, 5}), 0);
-    EXPECT_EQ(arc_start_quadrant({-5, 0}), 3);
-    EXPECT_EQ(arc_start_quadrant({0, -5}), 2);
-    EXPECT_EQ(arc_end_quadrant({5, 0}), 0);
-    EXPECT_EQ(arc_end_quadrant({0, 5}), 3);
-    EXPECT_EQ(arc_end_quadrant({-5, 0}), 2);
-    EXPECT_EQ(arc_end_quadrant({0, -5}), 1);
-    EXPECT_EQ(arc_start_quadrant({3, -4}), 1);
-    EXPECT_EQ(arc_end_quadrant({-3, 4}), 3);
-}
-
 TEST_F(ThickArcsTest, FullCircleIsTheWholeRingWithoutCaps) {
     EXPECT_FALSE(draw(15, {15, 0}, {15, 0}, 31, 2));
     for (int q = 0; q < 4; ++q)
