@@ -74,6 +74,17 @@ void BM_DrawDisc(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawDisc)->Arg(5)->Arg(50)->Arg(900);
 
+// A pad seen at extreme zoom: an ellipse far wider than the window and only a few rows high.
+void BM_DrawFlatDisc(benchmark::State& state) {
+    setup_window(2000, 2000);
+    set_disc(pixel_radii(1000000000, 3));
+    for (auto _ : state) {
+        draw_disc(1000, 1000, DISC_FULL);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawFlatDisc);
+
 void BM_ThickSegments(benchmark::State& state) {
     setup_window(2000, 2000);
     for (auto _ : state) {

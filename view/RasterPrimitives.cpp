@@ -26,6 +26,23 @@ struct ELLIPSE_STEPPER {
 
     double err(double px, double py) const { return b2 * px * px + a2 * py * py - a2 * b2; }
     void run_row() {
+        // A move along the row wins while the point is nearer the curve than the one below,
+        // i.e. while (x + 1)^2 < a^2 (1 - (d^2 + (d - 1)^2) / 2b^2). The walk jumps to two
+        // short of that bound first (the same result as stepping all the way), so that wide,
+        // flat ellipses cost a few steps per row rather than a.
+        if (d <= 0) {
+            // The centre row reaches the semi-axis.
+            x = a;
+            return;
+        }
+        if (b2 > 0) {
+            const double t = 1.0 - (double(d) * d + double(d - 1) * (d - 1)) / (2 * b2);
+            if (t > 0) {
+                const double guess = std::floor(a * std::sqrt(t)) - 2;
+                if (guess > x)
+                    x = int32_t(std::min<double>(guess, a));
+            }
+        }
         // The x offset never passes the semi-axis (with b = 0 every error on the centre row
         // is 0, so the comparison alone would never stop).
         while (x < a) {
