@@ -6,9 +6,15 @@
 
 namespace {
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+char ascii_upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 size_t clamp_index(int index, size_t size) {
     if (index < 0)
@@ -51,7 +57,9 @@ void CString::Format(const char* format, ...) {
     va_end(args);
 }
 
-void CString::FormatV(const char* format, va_list args) { *this = format_string_v(format, args); }
+void CString::FormatV(const char* format, va_list args) {
+    *this = format_string_v(format, args);
+}
 
 void CString::AppendFormat(const char* format, ...) {
     va_list args;
@@ -64,7 +72,9 @@ void CString::AppendFormatV(const char* format, va_list args) {
     s_ += format_string_v(format, args).str();
 }
 
-CString CString::Left(int count) const { return CString(s_.substr(0, clamp_index(count, s_.size()))); }
+CString CString::Left(int count) const {
+    return CString(s_.substr(0, clamp_index(count, s_.size())));
+}
 
 CString CString::Mid(int first) const {
     size_t f = clamp_index(first, s_.size());
@@ -169,9 +179,15 @@ int CString::Delete(int index, int count) {
     return GetLength();
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
-CString& CString::Trim(char ch) { return TrimRight(ch).TrimLeft(ch); }
-CString& CString::Trim(const char* chars) { return TrimRight(chars).TrimLeft(chars); }
+CString& CString::Trim() {
+    return TrimRight().TrimLeft();
+}
+CString& CString::Trim(char ch) {
+    return TrimRight(ch).TrimLeft(ch);
+}
+CString& CString::Trim(const char* chars) {
+    return TrimRight(chars).TrimLeft(chars);
+}
 
 CString& CString::TrimLeft() {
     size_t i = 0;
@@ -228,7 +244,9 @@ CString& CString::MakeReverse() {
     return *this;
 }
 
-int CString::Compare(const char* other) const { return std::strcmp(s_.c_str(), other ? other : ""); }
+int CString::Compare(const char* other) const {
+    return std::strcmp(s_.c_str(), other ? other : "");
+}
 
 int CString::CompareNoCase(const char* other) const {
     const unsigned char* a = reinterpret_cast<const unsigned char*>(s_.c_str());

@@ -105,7 +105,9 @@ public:
     }
 
     friend CString operator+(const CString& a, const CString& b) { return CString(a.s_ + b.s_); }
-    friend CString operator+(const CString& a, const char* b) { return CString(a.s_ + (b ? b : "")); }
+    friend CString operator+(const CString& a, const char* b) {
+        return CString(a.s_ + (b ? b : ""));
+    }
     friend CString operator+(const char* a, const CString& b) {
         return CString(std::string(a ? a : "") + b.s_);
     }
@@ -124,6 +126,17 @@ private:
     std::string s_;
 };
 
-// Formats printf-style into a new CString.
+// Inside a printf-style function: declares CString `out` holding the function's own arguments
+// after `format` formatted by it (a null format gives an empty text).
+#define FORMAT_VARARGS(out, format)                                                                \
+    CString out;                                                                                   \
+    {                                                                                              \
+        va_list varargs_;                                                                          \
+        va_start(varargs_, format);                                                                \
+        out = format_string_v(format, varargs_);                                                   \
+        va_end(varargs_);                                                                          \
+    }
+
+// Formats printf-style into a new CString; a null format gives an empty text.
 CString format_string(const char* format, ...) __attribute__((format(printf, 1, 2)));
 CString format_string_v(const char* format, va_list args);

@@ -11,7 +11,9 @@ IMessageSink* g_sink = nullptr;
 
 } // namespace
 
-IMessageSink& message_sink() { return g_sink ? *g_sink : default_sink(); }
+IMessageSink& message_sink() {
+    return g_sink ? *g_sink : default_sink();
+}
 
 IMessageSink* set_message_sink(IMessageSink* sink) {
     IMessageSink* previous = g_sink ? g_sink : &default_sink();
@@ -35,12 +37,53 @@ int HeadlessMessageSink::message_box(const CString& caption, const CString& text
     switch (style & MB_TYPEMASK) {
     case MB_YESNO:
     case MB_YESNOCANCEL:
+        if ((style & MB_DEFMASK) == MB_DEFBUTTON3)
+            return IDCANCEL;
         return (style & MB_DEFMASK) == MB_DEFBUTTON2 ? IDNO : IDYES;
+    case MB_OKCANCEL:
+        return (style & MB_DEFMASK) == MB_DEFBUTTON2 ? IDCANCEL : IDOK;
     default:
         return IDOK;
     }
 }
 
-void HeadlessMessageSink::beep(unsigned type) { beeps.push_back(type); }
+void HeadlessMessageSink::beep(unsigned type) {
+    beeps.push_back(type);
+}
 
-bool HeadlessMessageSink::poll_abort_key() { return abort_requested_.exchange(false); }
+bool HeadlessMessageSink::poll_abort_key() {
+    return abort_requested_.exchange(false);
+}
+
+namespace {
+
+// Forgets the sink's pointer to a dialog when the dialog goes.
+class TrackedProgressDialog : public HeadlessProgressDialog {
+public:
+    TrackedProgressDialog(const CString& title, bool show, HeadlessProgressDialog** tracker)
+        : HeadlessProgressDialog(title, show), tracker_(tracker) {
+        *tracker_ = this;
+    }
+    ~TrackedProgressDialog() override {
+        if (*tracker_ == this)
+            *tracker_ = nullptr;
+    }
+
+private:
+    HeadlessProgressDialog** tracker_;
+};
+
+} // namespace
+
+std::unique_ptr<IProgressDialog> HeadlessMessageSink::create_progress_dialog(const CString& title,
+                                                                             bool show) {
+    return std::make_unique<TrackedProgressDialog>(title, show, &last_dialog);
+}
+
+CString HeadlessMessageSink::choose(const CString&, const CString&,
+                                    const std::vector<CString>& choices) {
+    for (const CString& choice : choices)
+        if (choice == next_choice)
+            return choice;
+    return choices.empty() ? CString() : choices.front();
+}

@@ -3,6 +3,7 @@
 // each box is answered with its default button, and abort keys come from request_abort().
 // It also records what it was shown so that tests can check the exact texts.
 
+#include "platform/HeadlessProgressDialog.h"
 #include "platform/MessageSink.h"
 
 #include <atomic>
@@ -23,6 +24,14 @@ public:
     int message_box(const CString& caption, const CString& text, unsigned style) override;
     void beep(unsigned type) override;
     bool poll_abort_key() override;
+    // No keyboard here: answers next_key.
+    int wait_for_key() override { return next_key; }
+    void set_wait_cursor(bool on) override { wait_cursor = on; }
+    std::unique_ptr<IProgressDialog> create_progress_dialog(const CString& title,
+                                                            bool show) override;
+    // Answers next_choice when it is one of the choices, else the first choice.
+    CString choose(const CString& caption, const CString& prompt,
+                   const std::vector<CString>& choices) override;
 
     // Simulates one press of an abort key; safe from any thread.
     void request_abort() { abort_requested_ = true; }
@@ -36,6 +45,11 @@ public:
     CString panes[2];
     // The answer given to the next boxes; 0 means "the default button".
     int next_answer = 0;
+    bool wait_cursor = false;
+    int next_key = 13;
+    CString next_choice;
+    // The dialog created last (owned by its progress scope; null once that scope has ended).
+    HeadlessProgressDialog* last_dialog = nullptr;
 
 private:
     FILE* out_;

@@ -4,6 +4,10 @@
 // the headless sink. Everything here is called on the user-interface thread only.
 
 #include "platform/CString.h"
+#include "platform/IProgressDialog.h"
+
+#include <memory>
+#include <vector>
 
 // Box styles and answers, with the framework's values so that stored texts and callers agree.
 enum : unsigned {
@@ -18,6 +22,7 @@ enum : unsigned {
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
     MB_DEFBUTTON2 = 0x100,
+    MB_DEFBUTTON3 = 0x200,
     MB_TYPEMASK = 0xF,
     MB_ICONMASK = 0xF0,
     MB_DEFMASK = 0xF00,
@@ -37,6 +42,17 @@ public:
     virtual bool poll_abort_key() = 0;
     // Lets the window system process pending events during a long loop.
     virtual void pump_messages() {}
+    // Waits for the next key press and returns its virtual key code (13 Enter, 27 Escape).
+    virtual int wait_for_key() = 0;
+    // Shows or ends the wait cursor over the application.
+    virtual void set_wait_cursor(bool /*on*/) {}
+    // A new progress dialog with the caption, shown at once when `show`.
+    virtual std::unique_ptr<IProgressDialog> create_progress_dialog(const CString& title,
+                                                                    bool show) = 0;
+    // Lets the user pick one of `choices` (the first preselected; `prompt` above the list);
+    // returns the chosen text, or an empty text when cancelled.
+    virtual CString choose(const CString& caption, const CString& prompt,
+                           const std::vector<CString>& choices) = 0;
 };
 
 // The installed sink; the headless one until a GUI installs its own. Never null.

@@ -1,5 +1,6 @@
 #include "view/MonoBitmap.h"
 
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "view/RenderState.h"
 #include "view/RgbFrame.h"
@@ -14,8 +15,6 @@
 
 const uint8_t g_lead_masks[8] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
 const uint8_t g_trail_masks[8] = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
-
-void (*g_suspend_redraw_hook)(bool suspend) = nullptr;
 
 uint32_t round_up_pow2(uint32_t v, uint32_t align) {
     if ((v & (align - 1)) == 0)
@@ -99,16 +98,14 @@ void MonoBitmap::hold_redraw_suspension() {
     if (holds_redraw_)
         return;
     holds_redraw_ = true;
-    if (g_suspend_redraw_hook)
-        g_suspend_redraw_hook(true);
+    suspend_redraw(true);
 }
 
 void MonoBitmap::drop_redraw_suspension() {
     if (!holds_redraw_)
         return;
     holds_redraw_ = false;
-    if (g_suspend_redraw_hook)
-        g_suspend_redraw_hook(false);
+    suspend_redraw(false);
 }
 
 void MonoBitmap::assign_from_bits(const uint8_t* src, int32_t w, int32_t h,

@@ -103,8 +103,8 @@ public:
     bool no_transfer = false;
     // Accumulators only: the content must be inverted before it is combined.
     bool negative = false;
-    // Set while this raster holds a redraw suspension taken by a render-scale set-up; release()
-    // and the destructor give it back, so the suspensions stay balanced.
+    // Set while this raster holds a redraw suspension (suspend_redraw) taken by a render-scale
+    // set-up; release() and the destructor give it back, so the suspensions stay balanced.
     void hold_redraw_suspension();
     bool holds_redraw_suspension() const { return holds_redraw_; }
 
@@ -127,10 +127,6 @@ private:
 // start of the byte through x & 7), shared with the span writers.
 extern const uint8_t g_lead_masks[8];
 extern const uint8_t g_trail_masks[8];
-
-// Redraw suspension taken by the render-scale set-ups. The application installs the busy
-// guard's suspend_redraw here; without one, nothing is suspended.
-extern void (*g_suspend_redraw_hook)(bool suspend);
 
 // v when it is divisible by align, else v with the low bits cleared plus align (align a power
 // of two).

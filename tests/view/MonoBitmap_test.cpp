@@ -1,5 +1,6 @@
 #include "view/MonoBitmap.h"
 
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "view/RenderState.h"
 #include "view/RgbFrame.h"
@@ -219,21 +220,19 @@ TEST(MonoBitmap, ClearFrame) {
 }
 
 TEST(MonoBitmap, RedrawSuspensionStaysBalanced) {
-    static int level = 0;
-    g_suspend_redraw_hook = [](bool s) { level += s ? 1 : -1; };
+    const int start = g_ui_lock;
     {
         MonoBitmap b;
         b.hold_redraw_suspension();
         b.hold_redraw_suspension();
-        EXPECT_EQ(level, 1);
+        EXPECT_EQ(g_ui_lock, start + 1);
         b.release();
-        EXPECT_EQ(level, 0);
+        EXPECT_EQ(g_ui_lock, start);
         b.release();
-        EXPECT_EQ(level, 0);
+        EXPECT_EQ(g_ui_lock, start);
         b.hold_redraw_suspension();
     }
-    EXPECT_EQ(level, 0) << "destruction gives the suspension back";
-    g_suspend_redraw_hook = nullptr;
+    EXPECT_EQ(g_ui_lock, start) << "destruction gives the suspension back";
 }
 
 TEST(RgbFrame, MaskTransferFollowsTheColourRules) {

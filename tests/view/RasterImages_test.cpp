@@ -1,12 +1,13 @@
 #include "view/RasterImages.h"
 
-#include "foundation/BmpFile.h"
+#include "foundation/bmp_files.h"
 #include "view/MonoBitmap.h"
 #include "view/RgbFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 TEST(RasterImages, MonoRasterWritesAOneBitFileWithWhiteSetPixels) {
     MonoBitmap m;
@@ -19,36 +20,38 @@ TEST(RasterImages, MonoRasterWritesAOneBitFileWithWhiteSetPixels) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("quillon_mono_" + std::to_string(::getpid()) + ".bmp");
     ASSERT_TRUE(save_mono_as_bmp(path.c_str(), m, 1000));
-    BMP_IMAGE back;
+    DibImage back;
     BITMAPINFOHEADER h;
     ASSERT_TRUE(load_bmp_file(path.c_str(), back, &h));
     std::filesystem::remove(path);
     EXPECT_EQ(h.biBitCount, 1);
     EXPECT_EQ(h.biXPelsPerMeter, 39370);
-    EXPECT_EQ(back.colour_at(0, 0), 0xFFFFFFu);
-    EXPECT_EQ(back.colour_at(1, 0), 0u);
-    EXPECT_EQ(back.colour_at(36, 2), 0xFFFFFFu);
-    EXPECT_EQ(back.colour_at(33, 1), 0xFFFFFFu);
-    EXPECT_EQ(back.row(1)[4] & 0x07, 0) << "bits beyond the width are dropped";
+    EXPECT_EQ(dib_colour_at(back, 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(dib_colour_at(back, 1, 0), 0u);
+    EXPECT_EQ(dib_colour_at(back, 36, 2), 0xFFFFFFu);
+    EXPECT_EQ(dib_colour_at(back, 33, 1), 0xFFFFFFu);
+    EXPECT_EQ(back.bits[back.row_stride() + 4], 0xF8) << "bits beyond the width are dropped";
+    // Row 0 of the raster is the top row: the last row of the file.
+    EXPECT_EQ(back.bits[2 * back.row_stride()], 0x80);
 }
 
 TEST(RasterImages, FrameBecomesTwentyFourBitColour) {
-    RgbFrame f(2, 1, 0);
+    RgbFrame f(2, 2, 0);
     f.set_pixel(1, 0, 0x00336699);
-    BMP_IMAGE img;
+    DibImage img;
     frame_to_bmp_image(f, img);
-    EXPECT_EQ(img.bit_count, 24);
-    EXPECT_EQ(img.colour_at(1, 0), 0x00336699u);
-    EXPECT_EQ(img.row(0)[3], 0x33) << "blue first";
+    EXPECT_EQ(img.bits_per_pixel, 24);
+    EXPECT_EQ(dib_colour_at(img, 1, 0), 0x00336699u);
+    EXPECT_EQ(img.bits[img.row_stride() + 3], 0x33) << "blue first, top row last";
 }
 
-TEST(RasterImages, RasterSurvivesAFileRoundTrip) {
+TEST(RasterImages, RasterSurvivesAnImageRoundTrip) {
     MonoBitmap m;
     m.set_size(45, 7);
     m.clear();
     for (int i = 0; i < 45; i += 4)
         m.set_pixel(i, i % 7, true);
-    BMP_IMAGE img;
+    DibImage img;
     mono_to_bmp_image(m, img);
     MonoBitmap back;
     mono_from_bmp_image(img, back);
@@ -56,7 +59,7 @@ TEST(RasterImages, RasterSurvivesAFileRoundTrip) {
     EXPECT_EQ(back.count_pixels(), m.count_pixels());
     for (int i = 0; i < 45; i += 4)
         EXPECT_TRUE(back.get_pixel(i, i % 7));
-    // Through colour: white pixels set, or dark ones when asked.
+    // Through colour: light pixels set, or dark ones when asked.
     RgbFrame f(3, 1, 0);
     f.set_pixel(1, 0, 0xFFFFFF);
     f.set_pixel(2, 0, 0x808080);

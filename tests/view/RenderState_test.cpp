@@ -1,5 +1,6 @@
 #include "view/RenderState.h"
 
+#include "foundation/BUSY_GUARD.h"
 #include "view/DrawStyles.h"
 #include "view/MonoBitmap.h"
 
@@ -89,8 +90,7 @@ TEST_F(RenderStateTest, ViewBoxAndSavedState) {
 }
 
 TEST_F(RenderStateTest, OverLargeRenderKeepsTheWholeBox) {
-    static int level = 0;
-    g_suspend_redraw_hook = [](bool s) { level += s ? 1 : -1; };
+    const int start = g_ui_lock;
     MonoBitmap raster;
     const lRECT box(0, 0, 100000, 50000);
     setup_scale_for_box(raster, box, 1.0, 1.0, 1);
@@ -104,10 +104,9 @@ TEST_F(RenderStateTest, OverLargeRenderKeepsTheWholeBox) {
     EXPECT_NEAR(hi.y, 0, 1);
     EXPECT_NEAR(lo.y, g_clip_size.h, 2);
     setup_scale_for_size(raster, 10, 10, 1.0);
-    EXPECT_EQ(level, 1) << "one raster holds one suspension";
+    EXPECT_EQ(g_ui_lock, start + 1) << "one raster holds one suspension";
     raster.release();
-    EXPECT_EQ(level, 0);
-    g_suspend_redraw_hook = nullptr;
+    EXPECT_EQ(g_ui_lock, start);
 }
 
 TEST_F(RenderStateTest, ElementRasterFollowsTheWindow) {

@@ -1,0 +1,260 @@
+#include "foundation/progress.h"
+
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/time_texts.h"
+#include "platform/MessageSink.h"
+
+#include <cmath>
+#include <cstdarg>
+
+PROGRESS_CONTEXT* g_progress_top = nullptr;
+int g_progress_interval_ms = 0;
+int64_t g_progress_last_update = 0;
+std::atomic<bool> user_abort_pending{false};
+IProgressDialog* g_progress_dialog = nullptr;
+
+namespace {
+
+bool g_dialog_throws_on_cancel = false;
+// "Aborted" replaces the progress text once per cancel.
+bool g_dialog_cancel_reported = false;
+
+// A Cancel pressed in the dialog is acted on here, in the operation's own poll, never inside
+// the dialog's event handling.
+void act_on_dialog_cancel() {
+    if (!g_progress_dialog || !g_progress_dialog->cancelled())
+        return;
+    if (!g_dialog_cancel_reported) {
+        g_dialog_cancel_reported = true;
+        show_aborted_if_progress();
+    }
+    if (g_dialog_throws_on_cancel)
+        throw_prompt_declined();
+}
+
+} // namespace
+
+bool no_progress_callback(const char*) {
+    return true;
+}
+
+bool status_progress_callback(const char* text) {
+    throw_if_user_abort();
+    g_progress_active = 1;
+    set_status_text(CString(text) + "...");
+    return true;
+}
+
+bool progress_dialog_callback(const char* text) {
+    if (!g_progress_dialog)
+        return true;
+    message_sink().pump_messages();
+    CString shown(text);
+    shown.Replace("\n", "\r\n");
+    g_progress_dialog->set_text(shown + "...");
+    message_sink().pump_messages();
+    act_on_dialog_cancel();
+    return !g_progress_dialog->cancelled();
+}
+
+PROGRESS_CONTEXT::PROGRESS_CONTEXT(PROGRESS_CALLBACK cb)
+    : callback(cb ? cb : no_progress_callback), start(0), previous(g_progress_top) {
+    start = previous ? process_clock_ms() : set_progress_interval(2);
+    g_progress_top = this;
+}
+
+PROGRESS_CONTEXT::~PROGRESS_CONTEXT() {
+    g_progress_top = previous;
+}
+
+CString PROGRESS_CONTEXT::compose(const char* detail) const {
+    CString text;
+    bool has_detail = detail && *detail;
+    if (!prefix.IsEmpty()) {
+        text = prefix;
+        if (has_detail) {
+            if (prefix[prefix.GetLength() - 1] == ' ')
+                text += detail;
+            else
+                text += CString(" (") + detail + ")";
+        }
+    } else if (has_detail) {
+        text = detail;
+    }
+    return text + suffix;
+}
+
+void progress_set_prefix(const char* format, ...) {
+    if (!g_progress_top)
+        return;
+    FORMAT_VARARGS(text, format);
+    g_progress_top->prefix = text;
+    g_progress_top->callback(g_progress_top->prefix);
+}
+
+bool progress_printf(const char* format, ...) {
+    if (!g_progress_top)
+        return false;
+    FORMAT_VARARGS(text, format);
+    return g_progress_top->callback(text);
+}
+
+bool progress_detail(const char* text) {
+    if (!g_progress_top || g_progress_top->callback == no_progress_callback)
+        return false;
+    g_progress_top->callback(g_progress_top->compose(text));
+    return true;
+}
+
+namespace {
+
+// The part of a throttled report after the throttle let it through.
+void show_due_detail(const char* text) {
+    progress_detail(text);
+    if (g_progress_top->callback == status_progress_callback)
+        throw_if_user_abort();
+}
+
+} // namespace
+
+void progress_detail_throttled(const char* text) {
+    if (g_progress_top && progress_interval_elapsed())
+        show_due_detail(text);
+}
+
+void progress_count_throttled(int n) {
+    // Counting loops call this every 32 items: ask the throttle before formatting anything.
+    if (g_progress_top && progress_interval_elapsed())
+        show_due_detail(format_string("%d", n));
+}
+
+CString progress_elapsed_text() {
+    if (!g_progress_top)
+        return CString();
+    return elapsed_text(static_cast<int>(process_clock_ms() - g_progress_top->start));
+}
+
+void progress_restart_clock() {
+    if (g_progress_top)
+        g_progress_top->start = process_clock_ms();
+}
+
+void progress_call_top(const char* text) {
+    g_progress_top->callback(text);
+}
+
+CString progress_swap_prefix(const char* new_prefix) {
+    if (!g_progress_top)
+        return CString();
+    CString old = g_progress_top->prefix;
+    g_progress_top->prefix = new_prefix;
+    return old;
+}
+
+CString progress_swap_prefix_count(const char* new_prefix, int n) {
+    CString old = progress_swap_prefix(new_prefix);
+    if (g_progress_top && g_progress_top->callback != no_progress_callback)
+        g_progress_top->callback(g_progress_top->compose(format_string("%d", n)));
+    return old;
+}
+
+void progress_restore_prefix(const CString& old_prefix) {
+    if (g_progress_top)
+        g_progress_top->prefix = old_prefix;
+}
+
+int64_t set_progress_interval(int seconds) {
+    if (seconds != 0)
+        g_progress_interval_ms = static_cast<int>(std::lround(seconds * 1000.0));
+    g_progress_last_update = process_clock_ms();
+    return g_progress_last_update;
+}
+
+bool progress_interval_elapsed() {
+    int64_t now = process_clock_ms();
+    if (now - g_progress_last_update <= g_progress_interval_ms)
+        return false;
+    g_progress_last_update = now;
+    return true;
+}
+
+bool poll_user_abort() {
+    if (user_abort_pending.exchange(false))
+        return true;
+    act_on_dialog_cancel();
+    return message_sink().poll_abort_key();
+}
+
+void throw_if_user_abort() {
+    if (poll_user_abort())
+        throw_user_cancel();
+}
+
+int poll_abort_and_report() {
+    if (!poll_user_abort())
+        return 0;
+    show_aborted_if_progress();
+    return 1;
+}
+
+bool throw_if_aborted() {
+    if (poll_abort_and_report())
+        throw_user_cancel();
+    return false;
+}
+
+void clear_user_abort() {
+    user_abort_pending = false;
+}
+void request_user_abort() {
+    user_abort_pending = true;
+}
+
+PROGRESS_SCOPE::PROGRESS_SCOPE(const char* title, bool with_dialog, int busy_mode,
+                               bool throw_on_cancel, bool show_now)
+    : PROGRESS_CONTEXT(with_dialog ? progress_dialog_callback : status_progress_callback),
+      guard_(busy_mode), with_dialog_(with_dialog), throw_on_cancel_(throw_on_cancel) {
+    open(title, show_now);
+}
+
+PROGRESS_SCOPE::PROGRESS_SCOPE(const char* title, bool with_dialog, bool throw_on_cancel)
+    : PROGRESS_SCOPE(title, with_dialog, with_dialog ? 3 : 2, throw_on_cancel, true) {}
+
+void PROGRESS_SCOPE::open(const char* title, bool show_now) {
+    if (with_dialog_) {
+        dialog_ = message_sink().create_progress_dialog(title ? title : "", show_now);
+        g_progress_dialog = dialog_.get();
+        g_dialog_throws_on_cancel = throw_on_cancel_;
+        g_dialog_cancel_reported = false;
+    } else {
+        message_sink().set_wait_cursor(true);
+    }
+    try {
+        progress_printf("Working");
+    } catch (...) {
+        // A constructor that throws gets no destructor: undo what open did before leaving.
+        if (g_progress_dialog == dialog_.get())
+            g_progress_dialog = nullptr;
+        if (!with_dialog_)
+            message_sink().set_wait_cursor(false);
+        throw;
+    }
+}
+
+PROGRESS_SCOPE::~PROGRESS_SCOPE() {
+    if (with_dialog_) {
+        if (dialog_)
+            dialog_->close();
+        if (g_progress_dialog == dialog_.get())
+            g_progress_dialog = nullptr;
+        g_dialog_throws_on_cancel = false;
+    } else {
+        clear_progress_text();
+        message_sink().set_wait_cursor(false);
+    }
+}
+
+bool progress_dialog_throws_on_cancel() {
+    return g_progress_dialog && g_dialog_throws_on_cancel;
+}
