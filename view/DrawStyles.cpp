@@ -87,8 +87,8 @@ void line_frame() {
 uint32_t set_draw_style(DRAW_RECORD& record, uint32_t style) {
     const uint32_t previous = record.style;
     record.style = style;
-    SPAN_WRITER span = nullptr;
-    LINE_WRITER line = nullptr;
+    SpanWriter span = nullptr;
+    LineWriter line = nullptr;
     switch (style) {
     case 0:
         span = span_set_element;
@@ -118,7 +118,7 @@ uint32_t set_draw_style(DRAW_RECORD& record, uint32_t style) {
     return previous;
 }
 
-void segment_spans(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SPAN_WRITER span) {
+void segment_spans(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SpanWriter span) {
     if (x1 > x2) {
         std::swap(x1, x2);
         std::swap(y1, y2);

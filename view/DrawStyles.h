@@ -28,7 +28,7 @@ void raster_span(MonoBitmap& raster, int32_t row, int32_t a, int32_t b, bool on)
 
 // A segment between two pixels already inside the window, one span per row: a flat segment by
 // run slices (Bresenham's run-length form), a steep one by single pixels.
-void segment_spans(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SPAN_WRITER span);
+void segment_spans(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SpanWriter span);
 
 // The two diagonals of the box (x - w, y - h)..(x + w, y + h) through the record's line writer;
 // false, drawing nothing, when the box lies outside the window.

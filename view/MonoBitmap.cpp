@@ -418,7 +418,7 @@ void MonoBitmap::invert_if_negative() {
     if (!dirty || !negative)
         return;
     negative = false;
-    if (!(g_render_flags & RENDER_SELECTED_PASS) && bits_)
+    if (!(g_render_flags & k_render_selected_pass) && bits_)
         invert();
 }
 

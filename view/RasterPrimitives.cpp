@@ -8,16 +8,16 @@
 #include <cmath>
 #include <cstdlib>
 
-RING_SPAN_WRITER g_ring_span_writer = ring_span_minus_interior;
+RingSpanWriter g_ring_span_writer = ring_span_minus_interior;
 bool g_hole_span_pending = false;
-ARC_PEN g_arc_pen;
+ArcPen g_arc_pen;
 
 namespace {
 
 // Midpoint stepping of one quarter ellipse b^2 x^2 + a^2 y^2 = a^2 b^2, from the top (row offset
 // b) towards the centre row: per row the x offset grows while a move along the row keeps the
 // error smaller than a move down or diagonally down.
-struct ELLIPSE_STEPPER {
+struct EllipseStepper {
     double a2 = 0;
     double b2 = 0;
     int32_t a = 0;
@@ -79,19 +79,19 @@ struct ELLIPSE_STEPPER {
     }
 };
 
-struct DISC_STATE {
+struct DiscState {
     int32_t a = 0;
     int32_t b = 0;
     int32_t cx = 0;
     int32_t cy = 0;
     bool point = true;
-    ELLIPSE_STEPPER step;
+    EllipseStepper step;
     int32_t xo = 0;
     int32_t prev_xo = 0;
 };
-DISC_STATE g_disc;
+DiscState g_disc;
 
-struct HOLE_STATE {
+struct HoleState {
     int32_t a = 0;
     int32_t b = 0;
     int32_t cx = 0;
@@ -99,9 +99,9 @@ struct HOLE_STATE {
     bool point = true;
     int32_t hx = 0;
     int32_t hy = 0;
-    ELLIPSE_STEPPER step;
+    EllipseStepper step;
 };
-HOLE_STATE g_hole;
+HoleState g_hole;
 
 void ring_plain(int32_t row, int32_t x1, int32_t x2) {
     g_ring_span_writer(row, x1, x2, -1);
@@ -148,7 +148,7 @@ int32_t ellipse_x_at(int32_t a, int32_t b, int32_t d) {
 } // namespace
 
 void ring_span_minus_interior(int32_t row, int32_t x1, int32_t x2, int32_t k) {
-    const SPAN_WRITER out = g_draw_callbacks.span_b;
+    const SpanWriter out = g_draw_callbacks.span_b;
     const int32_t hx = g_hole.hx;
     if (k > 0 && hx - k < x2 && hx + k > x1) {
         if (hx - k >= x1)
@@ -225,22 +225,22 @@ void draw_disc(int32_t x, int32_t y, int mask) {
     int32_t right_corr = g_disc.cx;
     int32_t lower_corr = g_disc.cy;
     switch (mask) {
-    case DISC_LEFT:
+    case k_disc_left:
         hi = std::clamp(x, 0, W);
         right_corr = 0;
         break;
-    case DISC_RIGHT:
+    case k_disc_right:
         lo = std::clamp(x, 0, W);
         right_corr = 0;
         break;
-    case DISC_LOWER:
-    case DISC_UPPER:
+    case k_disc_lower:
+    case k_disc_upper:
         lower_corr = 0;
         break;
     default:
         break;
     }
-    const SPAN_WRITER span = g_draw_callbacks.span_a;
+    const SpanWriter span = g_draw_callbacks.span_a;
     // Rows farther from the centre than both window edges are never visible: the stepping
     // starts at the farther edge.
     const int32_t d0 = int32_t(std::min<int64_t>(std::max<int64_t>(int64_t(H) - y, y), b));
@@ -256,9 +256,9 @@ void draw_disc(int32_t x, int32_t y, int mask) {
         const int32_t x1 = int32_t(std::max<int64_t>(int64_t(x) - g_disc.xo, lo));
         const int32_t x2 = int32_t(std::min<int64_t>(int64_t(x) + g_disc.xo - right_corr, hi));
         if (x1 <= x2) {
-            if (upper >= 0 && mask != DISC_LOWER)
+            if (upper >= 0 && mask != k_disc_lower)
                 span(int32_t(upper), x1, x2);
-            if (lower <= H && mask != DISC_UPPER)
+            if (lower <= H && mask != k_disc_upper)
                 span(int32_t(lower), x1, x2);
         }
         g_disc.prev_xo = g_disc.xo;
@@ -316,7 +316,7 @@ void start_outline_spans(int32_t x, int32_t y) {
 void draw_circle_outline(int32_t x, int32_t y) {
     start_outline_spans(x, y);
     if (!g_disc.point)
-        draw_disc(x, y, DISC_FULL);
+        draw_disc(x, y, k_disc_full);
     else
         g_element_raster.test_and_set_in_window(x, y);
     restore_span_writer();
@@ -352,7 +352,7 @@ bool fill_thick_segment(const lPOINT& p1, const lPOINT& p2, int32_t ox, int32_t 
         const lPOINT c0(c3.x + ox, c3.y + oy);
         const lPOINT c2(p2.x - hx, p2.y - hy);
         const lPOINT c1(c2.x + ox, c2.y + oy);
-        const PIXEL_RING ring{c0, c1, c2, c3};
+        const PixelRing ring{c0, c1, c2, c3};
         if (box.xmin >= 0 && box.ymin >= 0 && box.xmax <= g_clip_size.w &&
             box.ymax <= g_clip_size.h)
             fill_ring(ring);
@@ -372,7 +372,7 @@ bool fill_thick_segment(const lPOINT& p1, const lPOINT& p2, int32_t ox, int32_t 
 namespace {
 
 // One Sutherland-Hodgman stage: keeps the side of one window edge and feeds the next stage.
-struct CLIP_STAGE {
+struct ClipStage {
     int edge = 0; // 3 y >= 0, 2 x <= W, 1 y <= H, 0 x >= 0
     bool first_pending = true;
     lPOINT first;
@@ -425,9 +425,9 @@ lPOINT intersect_edge(int edge, const lPOINT& p1, const lPOINT& p2) {
     }
 }
 
-struct RING_CLIPPER {
-    CLIP_STAGE stages[4]; // indexed by edge
-    PIXEL_RING* out;
+struct RingClipper {
+    ClipStage stages[4]; // indexed by edge
+    PixelRing* out;
 
     void emit(int edge, const lPOINT& p) {
         if (edge < 0) {
@@ -437,7 +437,7 @@ struct RING_CLIPPER {
         feed(edge, p);
     }
     void feed(int edge, const lPOINT& p) {
-        CLIP_STAGE& s = stages[edge];
+        ClipStage& s = stages[edge];
         if (s.first_pending) {
             s.first_pending = false;
             s.first = p;
@@ -457,7 +457,7 @@ struct RING_CLIPPER {
     }
     void close() {
         for (int edge = 3; edge >= 0; --edge) {
-            CLIP_STAGE& s = stages[edge];
+            ClipStage& s = stages[edge];
             if (!s.first_pending)
                 cross(edge, s.last, s.first);
         }
@@ -466,8 +466,8 @@ struct RING_CLIPPER {
 
 } // namespace
 
-bool make_ring(PIXEL_RING& points, bool simplify_steps) {
-    PIXEL_RING r;
+bool make_ring(PixelRing& points, bool simplify_steps) {
+    PixelRing r;
     r.reserve(points.size());
     for (const lPOINT& p : points)
         if (r.empty() || r.back() != p)
@@ -512,9 +512,9 @@ bool make_ring(PIXEL_RING& points, bool simplify_steps) {
     return true;
 }
 
-bool clip_ring_to_window(const PIXEL_RING& ring, PIXEL_RING& out) {
+bool clip_ring_to_window(const PixelRing& ring, PixelRing& out) {
     out.clear();
-    RING_CLIPPER clipper;
+    RingClipper clipper;
     for (int e = 0; e < 4; ++e)
         clipper.stages[e].edge = e;
     clipper.out = &out;
@@ -524,7 +524,7 @@ bool clip_ring_to_window(const PIXEL_RING& ring, PIXEL_RING& out) {
     return make_ring(out, true);
 }
 
-void fill_ring(const PIXEL_RING& ring) {
+void fill_ring(const PixelRing& ring) {
     if (ring.empty())
         return;
     int32_t top = ring[0].y;
@@ -540,7 +540,7 @@ void fill_ring(const PIXEL_RING& ring) {
     // A ring reaching outside the window is clipped first, so the row table stays as small
     // as the window.
     if (top < 0 || bottom > g_clip_size.h || left_x < 0 || right_x > g_clip_size.w) {
-        PIXEL_RING clipped;
+        PixelRing clipped;
         if (clip_ring_to_window(ring, clipped) && clipped != ring)
             fill_ring(clipped);
         return;
@@ -578,14 +578,14 @@ void fill_ring(const PIXEL_RING& ring) {
             }
         }
     }
-    const SPAN_WRITER span = g_draw_callbacks.span_a;
+    const SpanWriter span = g_draw_callbacks.span_a;
     for (size_t r = 0; r < rows; ++r)
         if (left[r] <= right[r])
             span(int32_t(top + int64_t(r)), left[r], right[r]);
 }
 
-void fill_ring_clipped(const PIXEL_RING& ring) {
-    PIXEL_RING clipped;
+void fill_ring_clipped(const PixelRing& ring) {
+    PixelRing clipped;
     if (clip_ring_to_window(ring, clipped))
         fill_ring(clipped);
 }

@@ -16,8 +16,8 @@
 
 // Receives every row of a disc drawn through the plain, donut or outline writer, with k the
 // hole's half width on that row (-1 when the row is not cut); writes through span writer B.
-using RING_SPAN_WRITER = void (*)(int32_t row, int32_t x1, int32_t x2, int32_t k);
-extern RING_SPAN_WRITER g_ring_span_writer;
+using RingSpanWriter = void (*)(int32_t row, int32_t x1, int32_t x2, int32_t k);
+extern RingSpanWriter g_ring_span_writer;
 // The default ring writer: the span minus the open interval (hx - k, hx + k) around the hole's
 // centre column hx.
 void ring_span_minus_interior(int32_t row, int32_t x1, int32_t x2, int32_t k);
@@ -28,20 +28,20 @@ extern bool g_hole_span_pending;
 void restore_span_writer();
 
 // The pen of arcs and traces drawn as rings.
-struct ARC_PEN {
+struct ArcPen {
     int32_t half_width = 0;  // pixels
     int32_t half_height = 0; // pixels
     uint32_t width = 0;      // database units
     bool has_width = false;
 };
-extern ARC_PEN g_arc_pen;
+extern ArcPen g_arc_pen;
 
 // Disc masks.
-constexpr int DISC_FULL = 0;
-constexpr int DISC_RIGHT = 1;
-constexpr int DISC_LOWER = 2;
-constexpr int DISC_LEFT = 4;
-constexpr int DISC_UPPER = 8;
+constexpr int k_disc_full = 0;
+constexpr int k_disc_right = 1;
+constexpr int k_disc_lower = 2;
+constexpr int k_disc_left = 4;
+constexpr int k_disc_upper = 8;
 
 void fill_span(int32_t row, int32_t x1, int32_t x2);
 // Box x1..x2 by y1..y2 clamped to the window; a single column goes straight into the element
@@ -65,17 +65,17 @@ void draw_circle_outline(int32_t x, int32_t y);
 void draw_ellipse_outline(int32_t x, int32_t y, int32_t rx, int32_t ry);
 
 // A vertex ring in pixels, in ring order (the last vertex joins the first).
-using PIXEL_RING = std::vector<lPOINT>;
+using PixelRing = std::vector<lPOINT>;
 
 // The quadrilateral covered by moving a pen offset (ox, oy) from p1 to p2; degenerate cases go
 // to line writer C and answer false.
 bool fill_thick_segment(const lPOINT& p1, const lPOINT& p2, int32_t ox, int32_t oy);
 // Sutherland-Hodgman against the window; false (out untouched or empty) when nothing remains.
 // The result may have more vertices than the input: it grows as needed.
-bool clip_ring_to_window(const PIXEL_RING& ring, PIXEL_RING& out);
+bool clip_ring_to_window(const PixelRing& ring, PixelRing& out);
 // Removes consecutive duplicates, a closing duplicate and horizontal runs (and, with
 // simplify_steps, single horizontal steps); false when fewer than 2 vertices remain.
-bool make_ring(PIXEL_RING& points, bool simplify_steps);
+bool make_ring(PixelRing& points, bool simplify_steps);
 // Fills a y-monotone ring row by row between the outermost pixels of its edges.
-void fill_ring(const PIXEL_RING& ring);
-void fill_ring_clipped(const PIXEL_RING& ring);
+void fill_ring(const PixelRing& ring);
+void fill_ring_clipped(const PixelRing& ring);

@@ -10,11 +10,11 @@
 #include <limits>
 
 DRAW_RECORD g_draw_callbacks;
-CLIP_SIZE g_clip_size;
-WINDOW_CENTRE g_window_centre;
-SCALE_XY g_view_scale;
-SCALE_XY g_view_half_scale{0.5, 0.5};
-SCALE_XY g_scan_scale;
+ClipSize g_clip_size;
+WindowCentre g_window_centre;
+ScaleXY g_view_scale;
+ScaleXY g_view_half_scale{0.5, 0.5};
+ScaleXY g_scan_scale;
 uint8_t g_view_display_flags = 0;
 bool g_pad_outlines_follow_traces = false;
 bool g_pad_contrast_setting = false;
@@ -23,7 +23,7 @@ uint32_t g_blit_rop = SRCPAINT;
 uint32_t g_render_flags = 0;
 PIXEL_SIZE g_pixel_size;
 uint32_t g_exact_even_sizes = 0;
-FLASH_POINT g_flash_point;
+FlashPoint g_flash_point;
 uint32_t g_background_colour = 0;
 lPOINT g_view_centre;
 lRECT g_view_box;
@@ -43,19 +43,19 @@ void begin_drawing(bool on, bool for_bitmap) {
     uint8_t options = 0;
     const bool zero_width = g_view_display_flags & 2;
     if (zero_width)
-        options |= DRAW_ZERO_WIDTH;
+        options |= k_draw_zero_width;
     if (zero_width && g_pad_outlines_follow_traces)
-        options |= DRAW_PADS_OUTLINED;
+        options |= k_draw_pads_outlined;
     if (g_pad_contrast_setting)
-        options |= DRAW_PAD_CONTRAST;
+        options |= k_draw_pad_contrast;
     if (g_view_display_flags & 1)
-        options |= DRAW_SR_BOXES;
+        options |= k_draw_sr_boxes;
     if (g_view_display_flags & 4)
-        options |= DRAW_SCRATCH_CONTRAST;
+        options |= k_draw_scratch_contrast;
     if (!on)
-        options &= uint8_t(~(DRAW_PAD_CONTRAST | DRAW_SCRATCH_CONTRAST));
+        options &= uint8_t(~(k_draw_pad_contrast | k_draw_scratch_contrast));
     if (for_bitmap)
-        options &= uint8_t(~(DRAW_ZERO_WIDTH | DRAW_PADS_OUTLINED | DRAW_SR_BOXES));
+        options &= uint8_t(~(k_draw_zero_width | k_draw_pads_outlined | k_draw_sr_boxes));
     rec.options = options;
     g_scan_scale = g_view_scale;
 }
@@ -142,7 +142,7 @@ void set_view_scale(double sx, double sy) {
 }
 
 bool is_drawing() {
-    return g_render_flags & RENDER_DRAWING;
+    return g_render_flags & k_render_drawing;
 }
 
 lPOINT db_to_screen(int32_t x, int32_t y) {
@@ -267,7 +267,7 @@ void apply_view_state(const VIEW_STATE& s) {
 void size_element_raster_to_window() {
     g_blit_rop = g_xor_layer_colours ? SRCINVERT : SRCPAINT;
     set_draw_style(g_draw_callbacks, 0);
-    const CLIP_SIZE size = g_clip_size;
+    const ClipSize size = g_clip_size;
     g_element_raster.set_size(size.w + 1, size.h + 1);
     set_window_size(size.w, size.h);
 }

@@ -13,15 +13,15 @@ class RgbFrame;
 
 // Span writer: fills pixels x1 .. x2 (inclusive) of one row. Line writer: draws g_clip_segment
 // after clipping it to the window.
-using SPAN_WRITER = void (*)(int32_t row, int32_t x1, int32_t x2);
-using LINE_WRITER = void (*)();
+using SpanWriter = void (*)(int32_t row, int32_t x1, int32_t x2);
+using LineWriter = void (*)();
 
 // Option bits of the drawing record.
-constexpr uint8_t DRAW_ZERO_WIDTH = 1;
-constexpr uint8_t DRAW_PADS_OUTLINED = 2;
-constexpr uint8_t DRAW_PAD_CONTRAST = 4;
-constexpr uint8_t DRAW_SR_BOXES = 8;
-constexpr uint8_t DRAW_SCRATCH_CONTRAST = 16;
+constexpr uint8_t k_draw_zero_width = 1;
+constexpr uint8_t k_draw_pads_outlined = 2;
+constexpr uint8_t k_draw_pad_contrast = 4;
+constexpr uint8_t k_draw_sr_boxes = 8;
+constexpr uint8_t k_draw_scratch_contrast = 16;
 
 struct DRAW_RECORD {
     RgbFrame* dc = nullptr; // not owned: the surface of the current drawing, if any
@@ -30,32 +30,32 @@ struct DRAW_RECORD {
     uint8_t overlay = 0;
     uint8_t options = 0;
     uint32_t style = 0;
-    SPAN_WRITER span_a = nullptr; // current span writer (element drawers may switch it)
-    SPAN_WRITER span_b = nullptr; // base span writer
-    LINE_WRITER line_c = nullptr;
+    SpanWriter span_a = nullptr; // current span writer (element drawers may switch it)
+    SpanWriter span_b = nullptr; // base span writer
+    LineWriter line_c = nullptr;
 };
 extern DRAW_RECORD g_draw_callbacks;
 
-struct CLIP_SIZE {
+struct ClipSize {
     int32_t w = 0;
     int32_t h = 0;
 };
-struct WINDOW_CENTRE {
+struct WindowCentre {
     int32_t cx = 0;
     int32_t cy = 0;
 };
-struct SCALE_XY {
+struct ScaleXY {
     double sx = 1.0;
     double sy = 1.0;
 };
 
 // The clip window is [0, W] x [0, H] pixels.
-extern CLIP_SIZE g_clip_size;
-extern WINDOW_CENTRE g_window_centre;
+extern ClipSize g_clip_size;
+extern WindowCentre g_window_centre;
 // Pixels per database unit, its halves, and the copy the scan converter uses for arc radii.
-extern SCALE_XY g_view_scale;
-extern SCALE_XY g_view_half_scale;
-extern SCALE_XY g_scan_scale;
+extern ScaleXY g_view_scale;
+extern ScaleXY g_view_half_scale;
+extern ScaleXY g_scan_scale;
 
 // View display flags: bit 0 step-and-repeat blocks as boxes, bit 1 zero width (outlines),
 // bit 2 scratch contrast. Display settings read by begin_drawing: pad outlines follow the trace
@@ -69,8 +69,8 @@ extern uint32_t g_blit_rop;
 
 // Render flags of the pipeline: 0x100 drawing in progress, 0x01 selected pass, 0x02 colour check
 // pending, 0x04 polarity check pending, 0x08 layer start pending, 0x10 scratch-contrast pass.
-constexpr uint32_t RENDER_DRAWING = 0x100;
-constexpr uint32_t RENDER_SELECTED_PASS = 0x01;
+constexpr uint32_t k_render_drawing = 0x100;
+constexpr uint32_t k_render_selected_pass = 0x01;
 extern uint32_t g_render_flags;
 
 // Size in pixels of the aperture or pen being drawn, with the even-size corrections.
@@ -86,11 +86,11 @@ extern PIXEL_SIZE g_pixel_size;
 // When set, shapes of an even pixel count cover exactly width x height pixels.
 extern uint32_t g_exact_even_sizes;
 
-struct FLASH_POINT {
+struct FlashPoint {
     int32_t x = 0;
     int32_t y = 0;
 };
-extern FLASH_POINT g_flash_point;
+extern FlashPoint g_flash_point;
 
 // Rounds half away from zero, saturating at the 32-bit range.
 int32_t round_to_i32(double v);

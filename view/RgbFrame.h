@@ -19,7 +19,7 @@ constexpr uint32_t SRCPAINT = 0x00EE0086;
 constexpr uint32_t SRCAND = 0x008800C6;
 constexpr uint32_t SRCINVERT = 0x00660046;
 // Destination OR pattern, the fill of a negative layer's background.
-constexpr uint32_t ROP_DEST_OR_PATTERN = 0x00FA0089;
+constexpr uint32_t k_rop_dest_or_pattern = 0x00FA0089;
 
 // Pen mixes of the line drawing.
 constexpr int R2_COPYPEN = 13;

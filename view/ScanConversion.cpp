@@ -155,11 +155,11 @@ int32_t ScanEdgeXAt(const ACTIVE_EDGE& edge, int32_t y) {
 namespace {
 
 // Every polygon of a chain with its scan state, and the crossings of one row.
-struct CHAIN_SCANNER {
+struct ChainScanner {
     std::vector<SCAN_POLY> states;
     std::vector<int32_t> crossings;
 
-    explicit CHAIN_SCANNER(const lPOLY* chain) {
+    explicit ChainScanner(const lPOLY* chain) {
         size_t total = 0;
         for (const lPOLY* p = chain; p; p = p->next) {
             states.emplace_back();
@@ -168,7 +168,7 @@ struct CHAIN_SCANNER {
         }
         crossings.reserve(total + 1);
     }
-    ~CHAIN_SCANNER() {
+    ~ChainScanner() {
         for (SCAN_POLY& s : states)
             ScanPolyEnd(s);
     }
@@ -190,9 +190,9 @@ bool ScanFillSpans(const lPOLY* chain, int32_t row_step,
     if (!chain)
         return false;
     row_step = std::max(row_step, 1);
-    const SCALE_XY saved = g_scan_scale;
+    const ScaleXY saved = g_scan_scale;
     g_scan_scale = {1.0, 1.0};
-    CHAIN_SCANNER scanner(chain);
+    ChainScanner scanner(chain);
     const lRECT box = chain->box;
     bool stopped = false;
     for (int64_t y = box.ymin; y < box.ymax && !stopped; y += row_step) {
@@ -230,7 +230,7 @@ void fill_polygon_set(const lPOLY* chain) {
     }
     if (ymin > ymax)
         return;
-    CHAIN_SCANNER scanner(chain);
+    ChainScanner scanner(chain);
     const int64_t last = std::min<int64_t>(int64_t(ymax) - 1, g_clip_size.h);
     for (int64_t y = std::max(ymin, 0); y <= last; ++y) {
         const std::vector<int32_t>& c = scanner.row(int32_t(y));

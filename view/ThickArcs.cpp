@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-CURRENT_ARC g_current_arc;
+CurrentArc g_current_arc;
 uint32_t g_arc_quadrant_mode[4];
 ARC_SECTOR g_arc_sectors[4];
 
@@ -26,7 +26,7 @@ SECTOR_LINE axis_line(int which) {
 // The line through an end in quadrant coordinates: a and b half the pen outside and inside the
 // end along its ray (line 0 has its outer point as a, line 1 its inner point).
 SECTOR_LINE end_line(int which, const lPOINT& p) {
-    const CURRENT_ARC& arc = g_current_arc;
+    const CurrentArc& arc = g_current_arc;
     lPOINT o(0, 0);
     if (arc.radius != 0) {
         const double f = double(g_arc_pen.width) / arc.radius;
@@ -172,8 +172,8 @@ void arc_quadrant_spans(int32_t y, int32_t x1, int32_t x2, int32_t k) {
 }
 
 bool draw_thick_arc() {
-    const CURRENT_ARC& arc = g_current_arc;
-    const ARC_PEN& pen = g_arc_pen;
+    const CurrentArc& arc = g_current_arc;
+    const ArcPen& pen = g_arc_pen;
     lPOINT r(arc.radius, arc.radius);
     r.scale(dPOINT(g_view_scale.sx, g_view_scale.sy));
     // Quadrant coordinates of the two ends.
@@ -209,7 +209,7 @@ bool draw_thick_arc() {
     bool ring = true;
     if (arc.quadrants == 31) {
         // The whole ring through the plain ring writers.
-        draw_disc(cx, cy, DISC_FULL);
+        draw_disc(cx, cy, k_disc_full);
         restore_span_writer();
         return false;
     }
@@ -276,9 +276,9 @@ bool draw_thick_arc() {
         set_record_from_end(qe, (qe & 1) ^ 1, eu);
     }
     if (ring) {
-        const RING_SPAN_WRITER saved = g_ring_span_writer;
+        const RingSpanWriter saved = g_ring_span_writer;
         g_ring_span_writer = arc_quadrant_spans;
-        draw_disc(cx, cy, DISC_FULL);
+        draw_disc(cx, cy, k_disc_full);
         g_ring_span_writer = saved;
         caps = pen.has_width;
     }

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 // The arc being drawn, set up by the arc drawer.
-struct CURRENT_ARC {
+struct CurrentArc {
     lPOINT start_px; // window pixels
     lPOINT end_px;
     lPOINT centre_px;
@@ -22,7 +22,7 @@ struct CURRENT_ARC {
     int32_t radius = 0; // database units
     uint8_t quadrants = 0;
 };
-extern CURRENT_ARC g_current_arc;
+extern CurrentArc g_current_arc;
 
 struct SECTOR_LINE {
     lPOINT a;

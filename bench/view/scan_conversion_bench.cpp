@@ -68,7 +68,7 @@ void BM_DrawDisc(benchmark::State& state) {
     p.half_width = p.half_height = int32_t(state.range(0));
     set_disc(p);
     for (auto _ : state) {
-        draw_disc(1000, 1000, DISC_FULL);
+        draw_disc(1000, 1000, k_disc_full);
         benchmark::ClobberMemory();
     }
 }
@@ -79,7 +79,7 @@ void BM_DrawFlatDisc(benchmark::State& state) {
     setup_window(2000, 2000);
     set_disc(pixel_radii(1000000000, 3));
     for (auto _ : state) {
-        draw_disc(1000, 1000, DISC_FULL);
+        draw_disc(1000, 1000, k_disc_full);
         benchmark::ClobberMemory();
     }
 }

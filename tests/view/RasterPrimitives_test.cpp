@@ -47,7 +47,7 @@ protected:
 
 TEST_F(RasterPrimitivesTest, DiscIsSymmetricAndRound) {
     disc(10, 10);
-    draw_disc(30, 20, DISC_FULL);
+    draw_disc(30, 20, k_disc_full);
     EXPECT_EQ(row_count(20), 21);
     EXPECT_TRUE(px(20, 20));
     EXPECT_TRUE(px(40, 20));
@@ -66,32 +66,32 @@ TEST_F(RasterPrimitivesTest, DiscIsSymmetricAndRound) {
 
 TEST_F(RasterPrimitivesTest, HalfDiscMasks) {
     disc(6, 6);
-    draw_disc(20, 20, DISC_LOWER);
+    draw_disc(20, 20, k_disc_lower);
     for (int y = 0; y < 20; ++y)
         EXPECT_EQ(row_count(y), 0) << y;
     EXPECT_GT(row_count(25), 0);
     g_element_raster.clear();
-    draw_disc(20, 20, DISC_UPPER);
+    draw_disc(20, 20, k_disc_upper);
     for (int y = 21; y < 48; ++y)
         EXPECT_EQ(row_count(y), 0) << y;
     g_element_raster.clear();
-    draw_disc(20, 20, DISC_RIGHT);
+    draw_disc(20, 20, k_disc_right);
     EXPECT_TRUE(px(20, 17));
     EXPECT_FALSE(px(19, 17));
     g_element_raster.clear();
-    draw_disc(20, 20, DISC_LEFT);
+    draw_disc(20, 20, k_disc_left);
     EXPECT_TRUE(px(20, 17));
     EXPECT_FALSE(px(21, 17));
 }
 
 TEST_F(RasterPrimitivesTest, DiscLargerThanWindowCoversIt) {
     disc(100000, 100000);
-    draw_disc(30, 20, DISC_FULL);
+    draw_disc(30, 20, k_disc_full);
     EXPECT_EQ(g_element_raster.count_pixels(), 64 * 48);
     // A disc entirely left of the window draws nothing.
     g_element_raster.clear();
     disc(5, 5);
-    draw_disc(-6, 20, DISC_FULL);
+    draw_disc(-6, 20, k_disc_full);
     EXPECT_FALSE(g_element_raster.any_set());
 }
 
@@ -101,7 +101,7 @@ TEST_F(RasterPrimitivesTest, EvenSizesCoverExactlyTheirPixels) {
     set_pixel_size(10, 10);
     EXPECT_EQ(g_pixel_size.x_even, 1);
     set_disc(g_pixel_size);
-    draw_disc(30, 20, DISC_FULL);
+    draw_disc(30, 20, k_disc_full);
     EXPECT_EQ(rows_used(), 10);
     int widest = 0;
     for (int y = 0; y < 48; ++y)
@@ -118,7 +118,7 @@ TEST_F(RasterPrimitivesTest, RingLeavesItsHoleClear) {
     hole.half_width = hole.half_height = 6;
     set_hole(hole);
     ASSERT_TRUE(hole_start(30, 20));
-    draw_disc(30, 20, DISC_FULL);
+    draw_disc(30, 20, k_disc_full);
     restore_span_writer();
     EXPECT_FALSE(px(30, 20));
     EXPECT_FALSE(px(34, 20));
@@ -205,16 +205,16 @@ TEST_F(RasterPrimitivesTest, ThickSegment) {
 }
 
 TEST_F(RasterPrimitivesTest, RingClipping) {
-    PIXEL_RING out;
+    PixelRing out;
     EXPECT_FALSE(clip_ring_to_window({{-10, -10}, {-5, -10}, {-5, -5}, {-10, -5}}, out));
     // A vertex on an edge gives no intersection: the triangle keeps its three vertices.
     ASSERT_TRUE(clip_ring_to_window({{0, 10}, {20, 0}, {20, 20}}, out));
     EXPECT_EQ(out.size(), 3u);
     ASSERT_TRUE(clip_ring_to_window({{-10, 10}, {10, 10}, {10, 20}, {-10, 20}}, out));
-    EXPECT_EQ(out, (PIXEL_RING{{0, 10}, {10, 10}, {10, 20}, {0, 20}}));
+    EXPECT_EQ(out, (PixelRing{{0, 10}, {10, 10}, {10, 20}, {0, 20}}));
     // Regression: a clipped outline of more vertices than the old fixed buffer (40000) grows
     // the buffer instead of writing past it.
-    PIXEL_RING big;
+    PixelRing big;
     const int n = 60000;
     for (int i = 0; i < n; ++i) {
         const double t = 2 * M_PI * i / n;
@@ -240,10 +240,10 @@ TEST_F(RasterPrimitivesTest, RingClipping) {
 }
 
 TEST_F(RasterPrimitivesTest, MakeRingDropsDuplicatesAndRuns) {
-    PIXEL_RING r{{0, 0}, {0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    PixelRing r{{0, 0}, {0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
     ASSERT_TRUE(make_ring(r, false));
-    EXPECT_EQ(r, (PIXEL_RING{{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
-    PIXEL_RING one{{3, 3}, {3, 3}};
+    EXPECT_EQ(r, (PixelRing{{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    PixelRing one{{3, 3}, {3, 3}};
     EXPECT_FALSE(make_ring(one, true));
 }
 
@@ -256,7 +256,7 @@ TEST_F(RasterPrimitivesTest, DiscsAgreeWithTheEllipseEquation) {
                 continue;
             g_element_raster.clear();
             disc(a, b);
-            draw_disc(31, 23, DISC_FULL);
+            draw_disc(31, 23, k_disc_full);
             for (int y = 0; y < 48; ++y) {
                 for (int x = 0; x < 64; ++x) {
                     const double u = (x - 31) / (a + 0.5);
@@ -289,12 +289,12 @@ TEST_F(RasterPrimitivesTest, DiscsAgreeWithTheEllipseEquation) {
 TEST_F(RasterPrimitivesTest, RingFillAgreesWithThePolygonScan) {
     // A convex quadrilateral filled by the ring walker and by the even-odd scan differ only
     // along the outline: at most a pixel at each end of a row.
-    const PIXEL_RING quads[] = {
+    const PixelRing quads[] = {
         {{5, 5}, {40, 8}, {50, 30}, {10, 40}},
         {{30, 2}, {60, 20}, {31, 45}, {3, 21}},
         {{-20, 10}, {80, 12}, {70, 30}, {-10, 28}},
     };
-    for (const PIXEL_RING& q : quads) {
+    for (const PixelRing& q : quads) {
         g_element_raster.clear();
         fill_ring(q);
         MonoBitmap ring;

@@ -71,7 +71,7 @@ TEST_F(RenderStateTest, DrawingOptions) {
     g_pad_contrast_setting = true;
     begin_drawing(true, false);
     EXPECT_EQ(g_draw_callbacks.options,
-              DRAW_ZERO_WIDTH | DRAW_PAD_CONTRAST | DRAW_SR_BOXES | DRAW_SCRATCH_CONTRAST);
+              k_draw_zero_width | k_draw_pad_contrast | k_draw_sr_boxes | k_draw_scratch_contrast);
     begin_drawing(false, true);
     EXPECT_EQ(g_draw_callbacks.options, 0);
     EXPECT_EQ(g_scan_scale.sx, g_view_scale.sx);

@@ -30,12 +30,12 @@ protected:
     void TearDown() override {
         g_element_raster.release();
         apply_view_state(saved_);
-        g_arc_pen = ARC_PEN();
+        g_arc_pen = ArcPen();
     }
     // An arc around (CX, CY) at scale 1, ends relative to the centre with y up.
     static bool draw(int32_t radius, lPOINT start, lPOINT end, uint8_t quadrants,
                      int32_t half_pen) {
-        CURRENT_ARC& a = g_current_arc;
+        CurrentArc& a = g_current_arc;
         a.centre_px = {CX, CY};
         a.start_rel = start;
         a.end_rel = end;
