@@ -312,3 +312,58 @@ TEST_F(RasterPrimitivesTest, RingFillAgreesWithThePolygonScan) {
         EXPECT_GT(ring.count_pixels(), 300);
     }
 }
+
+TEST_F(RasterPrimitivesTest, SpansClampToTheWindowAndEllipseOutlines) {
+    fill_span(3, -20, 200);
+    EXPECT_EQ(row_count(3), 64);
+    fill_span(4, 70, 80);
+    EXPECT_EQ(row_count(4), 0);
+    g_element_raster.clear();
+    draw_ellipse_outline(30, 20, 20, 6);
+    EXPECT_TRUE(px(10, 20));
+    EXPECT_TRUE(px(50, 20));
+    EXPECT_TRUE(px(30, 14));
+    EXPECT_TRUE(px(30, 26));
+    EXPECT_FALSE(px(30, 20));
+    EXPECT_FALSE(px(20, 20));
+    EXPECT_EQ(rows_used(), 13);
+    EXPECT_FALSE(g_arc_pen.has_width);
+    EXPECT_EQ(g_draw_callbacks.span_a, g_draw_callbacks.span_b);
+    // A point-sized outline sets its one pixel.
+    g_element_raster.clear();
+    draw_ellipse_outline(5, 5, 0, 0);
+    EXPECT_EQ(g_element_raster.count_pixels(), 1);
+}
+
+TEST_F(RasterPrimitivesTest, OutlineIsTheBoundaryOfTheDisc) {
+    // The outline's pixels are pixels of the filled disc, and every pixel of the disc that has
+    // a 4-neighbour outside it belongs to the outline.
+    for (int32_t a : {1, 2, 5, 9, 14, 20}) {
+        for (int32_t b : {1, 3, 7, 12, 20}) {
+            MonoBitmap filled;
+            g_element_raster.clear();
+            disc(a, b);
+            draw_disc(31, 23, k_disc_full);
+            filled.set_size(64, 48);
+            filled.clear();
+            g_element_raster.swap_buffers(filled);
+            g_element_raster.clear();
+            disc(a, b);
+            draw_circle_outline(31, 23);
+            auto in = [&](int x, int y) {
+                return x >= 0 && y >= 0 && x < 64 && y < 48 && filled.get_pixel(x, y);
+            };
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    if (px(x, y)) {
+                        ASSERT_TRUE(in(x, y)) << a << "x" << b << " at " << x << "," << y;
+                    }
+                    const bool boundary = in(x, y) && (!in(x - 1, y) || !in(x + 1, y) ||
+                                                       !in(x, y - 1) || !in(x, y + 1));
+                    if (boundary) {
+                        ASSERT_TRUE(px(x, y)) << a << "x" << b << " at " << x << "," << y;
+                    }
+                }
+        }
+    }
+}
