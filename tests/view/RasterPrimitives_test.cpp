@@ -367,3 +367,44 @@ TEST_F(RasterPrimitivesTest, OutlineIsTheBoundaryOfTheDisc) {
         }
     }
 }
+
+TEST_F(RasterPrimitivesTest, RingIsTheDiscLessItsHole) {
+    for (int32_t a : {6, 11, 18}) {
+        for (int32_t b : {6, 9, 17}) {
+            for (int32_t h : {1, 3, 5}) {
+                MonoBitmap outer, inner, ring;
+                for (MonoBitmap* m : {&outer, &inner, &ring}) {
+                    m->set_size(64, 48);
+                    m->clear();
+                }
+                g_element_raster.clear();
+                disc(a, b);
+                draw_disc(31, 23, k_disc_full);
+                g_element_raster.swap_buffers(outer);
+                g_element_raster.clear();
+                disc(a - h, b - h);
+                draw_disc(31, 23, k_disc_full);
+                g_element_raster.swap_buffers(inner);
+                g_element_raster.clear();
+                disc(a, b);
+                set_hole(pixel_radii(a - h, b - h));
+                ASSERT_TRUE(hole_start(31, 23));
+                draw_disc(31, 23, k_disc_full);
+                restore_span_writer();
+                g_element_raster.swap_buffers(ring);
+                for (int y = 1; y < 47; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        const bool r = ring.get_pixel(x, y);
+                        ASSERT_TRUE(!r || outer.get_pixel(x, y)) << a << "," << b << "," << h;
+                        ASSERT_TRUE(!r || !inner.get_pixel(x, y)) << a << "," << b << "," << h;
+                        // The hole is cut one row wider than the inner disc at most.
+                        const bool near_hole = inner.get_pixel(x, y) || inner.get_pixel(x, y - 1) ||
+                                               inner.get_pixel(x, y + 1);
+                        if (outer.get_pixel(x, y) && !near_hole) {
+                            ASSERT_TRUE(r) << a << "," << b << "," << h << " at " << x << "," << y;
+                        }
+                    }
+            }
+        }
+    }
+}
