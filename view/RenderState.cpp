@@ -1,5 +1,7 @@
 #include "view/RenderState.h"
 
+#include "foundation/FoundationHooks.h"
+#include "foundation/programs.h"
 #include "geometry/orientation.h"
 #include "view/DrawStyles.h"
 #include "view/MonoBitmap.h"
@@ -143,6 +145,17 @@ void set_view_scale(double sx, double sy) {
 
 bool is_drawing() {
     return g_render_flags & k_render_drawing;
+}
+
+void wait_for_drawing() {
+    while (is_drawing())
+        if (!pump_messages(true))
+            break;
+}
+
+void install_render_state_hooks() {
+    foundation_hooks().is_drawing = is_drawing;
+    foundation_hooks().wait_for_drawing = wait_for_drawing;
 }
 
 lPOINT db_to_screen(int32_t x, int32_t y) {

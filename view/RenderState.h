@@ -119,6 +119,12 @@ int32_t half_pixels_y(int32_t v);
 void set_window_size(int32_t w, int32_t h);
 void set_view_scale(double sx, double sy);
 bool is_drawing();
+// Pumps messages (with idle work) while a drawing is in progress; returns early once a quit has
+// been posted.
+void wait_for_drawing();
+// Hands is_drawing and wait_for_drawing to the busy guard (foundation hooks); called once when
+// the view starts.
+void install_render_state_hooks();
 
 // The view centre in database units (kept by the view window) and the visible database box.
 extern lPOINT g_view_centre;

@@ -1,6 +1,8 @@
 #include "view/RenderState.h"
 
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/FoundationHooks.h"
+#include "foundation/programs.h"
 #include "view/DrawStyles.h"
 #include "view/MonoBitmap.h"
 
@@ -117,4 +119,21 @@ TEST_F(RenderStateTest, ElementRasterFollowsTheWindow) {
     EXPECT_EQ(g_element_raster.height(), 51);
     EXPECT_EQ(g_clip_size.w, 100);
     g_xor_layer_colours = false;
+}
+
+TEST_F(RenderStateTest, BusyGuardWaitsForADrawingThroughTheHooks) {
+    install_render_state_hooks();
+    EXPECT_FALSE(foundation_hooks().is_drawing());
+    g_render_flags = k_render_drawing;
+    EXPECT_TRUE(foundation_hooks().is_drawing());
+    // The drawing ends while messages are pumped: the wait returns.
+    set_idle_handler([](long) {
+        g_render_flags = 0;
+        return false;
+    });
+    foundation_hooks().wait_for_drawing();
+    EXPECT_FALSE(is_drawing());
+    set_idle_handler(nullptr);
+    foundation_hooks().is_drawing = nullptr;
+    foundation_hooks().wait_for_drawing = nullptr;
 }
