@@ -70,7 +70,7 @@ struct EllipseStepper {
         b2 = double(b) * b;
         if (d0 < b) {
             d = d0;
-            x = round_to_i32(std::sqrt(b2 - double(d0) * d0) * a / b);
+            x = round_to_int_saturating(std::sqrt(b2 - double(d0) * d0) * a / b);
         } else {
             d = b;
             x = 0;
@@ -142,7 +142,7 @@ void ring_outline(int32_t row, int32_t x1, int32_t x2) {
 int32_t ellipse_x_at(int32_t a, int32_t b, int32_t d) {
     if (d >= b)
         return 0;
-    return round_to_i32(std::sqrt(double(b) * b - double(d) * d) * a / b);
+    return round_to_int_saturating(std::sqrt(double(b) * b - double(d) * d) * a / b);
 }
 
 } // namespace
@@ -407,7 +407,7 @@ int64_t edge_side(int edge, const lPOINT& p) {
 }
 
 int32_t round_ratio(double num, double den) {
-    return round_to_i32(num / den);
+    return round_to_int_saturating(num / den);
 }
 
 lPOINT intersect_edge(int edge, const lPOINT& p1, const lPOINT& p2) {

@@ -30,15 +30,6 @@ uint32_t g_background_colour = 0;
 lPOINT g_view_centre;
 lRECT g_view_box;
 
-int32_t round_to_i32(double v) {
-    const double r = std::round(v);
-    if (!(r > std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (r > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(r);
-}
-
 void begin_drawing(bool on, bool for_bitmap) {
     DRAW_RECORD& rec = g_draw_callbacks;
     rec.on_screen = on;
@@ -95,7 +86,8 @@ void finish_pixel_size(int32_t w, int32_t h) {
 } // namespace
 
 void set_pixel_size_from_db(int32_t sx, int32_t sy) {
-    finish_pixel_size(round_to_i32(sx * g_view_scale.sx), round_to_i32(sy * g_view_scale.sy));
+    finish_pixel_size(round_to_int_saturating(sx * g_view_scale.sx),
+                      round_to_int_saturating(sy * g_view_scale.sy));
 }
 
 void set_pixel_size(int32_t w, int32_t h) {
@@ -123,11 +115,11 @@ void exact_even_sizes_off() {
 }
 
 int32_t half_pixels_x(int32_t v) {
-    return round_to_i32(static_cast<uint32_t>(v) * g_view_half_scale.sx);
+    return round_to_int_saturating(static_cast<uint32_t>(v) * g_view_half_scale.sx);
 }
 
 int32_t half_pixels_y(int32_t v) {
-    return round_to_i32(static_cast<uint32_t>(v) * g_view_half_scale.sy);
+    return round_to_int_saturating(static_cast<uint32_t>(v) * g_view_half_scale.sy);
 }
 
 void set_window_size(int32_t w, int32_t h) {
@@ -161,8 +153,8 @@ void install_render_state_hooks() {
 lPOINT db_to_screen(int32_t x, int32_t y) {
     const double dx = (double(x) - g_view_centre.x) * g_view_scale.sx;
     const double dy = (double(g_view_centre.y) - y) * g_view_scale.sy;
-    return {round_to_i32(round_to_i32(dx) + double(g_window_centre.cx)),
-            round_to_i32(round_to_i32(dy) + double(g_window_centre.cy))};
+    return {round_to_int_saturating(round_to_int_saturating(dx) + double(g_window_centre.cx)),
+            round_to_int_saturating(round_to_int_saturating(dy) + double(g_window_centre.cy))};
 }
 
 bool point_in_view(const lPOINT& p) {
@@ -189,7 +181,8 @@ void db_to_screen_f(dPOINT& p) {
 }
 
 void scale_vector(lPOINT& v) {
-    v = {round_to_i32(v.x * g_view_scale.sx), round_to_i32(-(v.y * g_view_scale.sy))};
+    v = {round_to_int_saturating(v.x * g_view_scale.sx),
+         round_to_int_saturating(-(v.y * g_view_scale.sy))};
 }
 
 void scale_vector_f(dPOINT& v) {
@@ -198,7 +191,8 @@ void scale_vector_f(dPOINT& v) {
 
 void to_flash_pixels(lPOINT& v) {
     scale_vector(v);
-    v = {round_to_i32(double(v.x) + g_flash_point.x), round_to_i32(double(v.y) + g_flash_point.y)};
+    v = {round_to_int_saturating(double(v.x) + g_flash_point.x),
+         round_to_int_saturating(double(v.y) + g_flash_point.y)};
 }
 
 void to_flash_pixels_f(dPOINT& v) {
@@ -213,11 +207,12 @@ void segment_to_flash_pixels(END_PTS& s) {
 }
 
 lPOINT pixels_to_db_vector(int32_t x, int32_t y) {
-    return {round_to_i32(x / g_view_scale.sx), round_to_i32(y / g_view_scale.sy)};
+    return {round_to_int_saturating(x / g_view_scale.sx),
+            round_to_int_saturating(y / g_view_scale.sy)};
 }
 
 lPOINT round_point(double x, double y) {
-    return {round_to_i32(x), round_to_i32(y)};
+    return {round_to_int_saturating(x), round_to_int_saturating(y)};
 }
 
 namespace {
@@ -240,20 +235,24 @@ void update_view_box() {
     const double cy = g_window_centre.cy;
     const double W = g_clip_size.w;
     const double H = g_clip_size.h;
-    g_view_box.xmin = round_to_i32(g_view_centre.x + double(round_to_i32(-cx / sx)));
-    g_view_box.ymin = round_to_i32(g_view_centre.y + double(round_to_i32((cy - H) / sy)));
-    g_view_box.xmax = round_to_i32(g_view_centre.x + double(round_to_i32((W - cx) / sx)));
-    g_view_box.ymax = round_to_i32(g_view_centre.y + double(round_to_i32(cy / sy)));
+    g_view_box.xmin =
+        round_to_int_saturating(g_view_centre.x + double(round_to_int_saturating(-cx / sx)));
+    g_view_box.ymin =
+        round_to_int_saturating(g_view_centre.y + double(round_to_int_saturating((cy - H) / sy)));
+    g_view_box.xmax =
+        round_to_int_saturating(g_view_centre.x + double(round_to_int_saturating((W - cx) / sx)));
+    g_view_box.ymax =
+        round_to_int_saturating(g_view_centre.y + double(round_to_int_saturating(cy / sy)));
     clamp_view_box();
 }
 
 void set_view_origin(int32_t x, int32_t y) {
     g_view_box.xmin = x;
     g_view_box.ymin = y;
-    g_view_box.xmax =
-        round_to_i32(x + double(round_to_i32((g_clip_size.w + 1.0) / g_view_scale.sx)));
-    g_view_box.ymax =
-        round_to_i32(y + double(round_to_i32((g_clip_size.h + 1.0) / g_view_scale.sy)));
+    g_view_box.xmax = round_to_int_saturating(
+        x + double(round_to_int_saturating((g_clip_size.w + 1.0) / g_view_scale.sx)));
+    g_view_box.ymax = round_to_int_saturating(
+        y + double(round_to_int_saturating((g_clip_size.h + 1.0) / g_view_scale.sy)));
     g_view_centre = mid_point(g_view_box.min_corner(), g_view_box.max_corner());
     clamp_view_box();
 }
@@ -300,8 +299,8 @@ void setup_scale_for_size(MonoBitmap& raster, int32_t w, int32_t h, double s) {
 }
 
 void setup_raster_for_box(MonoBitmap& raster, const lRECT& box, uint32_t megabytes) {
-    const int32_t h = round_to_i32(double(box.height()) * g_view_scale.sy);
-    const int32_t w = round_to_i32(double(box.width()) * g_view_scale.sx);
+    const int32_t h = round_to_int_saturating(double(box.height()) * g_view_scale.sy);
+    const int32_t w = round_to_int_saturating(double(box.width()) * g_view_scale.sx);
     const double factor = raster.set_size_limited(w, h, megabytes);
     if (factor < 1.0)
         set_view_scale(g_view_scale.sx * factor, g_view_scale.sy * factor);

@@ -4,6 +4,7 @@
 // database units (y up) to window pixels (y down). All process-wide, used on the UI thread only.
 // Every conversion from a real to an integer rounds half away from zero.
 
+#include "foundation/number_text.h"
 #include "geometry/geometry_types.h"
 
 #include <cstdint>
@@ -91,9 +92,6 @@ struct FlashPoint {
     int32_t y = 0;
 };
 extern FlashPoint g_flash_point;
-
-// Rounds half away from zero, saturating at the 32-bit range.
-int32_t round_to_i32(double v);
 
 // Drawing record.
 void begin_drawing(bool on, bool for_bitmap);

@@ -148,7 +148,7 @@ int32_t ScanEdgeXAt(const ACTIVE_EDGE& edge, int32_t y) {
         if (edge.side == -1)
             t = -t;
     }
-    const int64_t x = int64_t(round_to_i32(edge.slope * t)) + edge.x0;
+    const int64_t x = int64_t(round_to_int_saturating(edge.slope * t)) + edge.x0;
     return int32_t(std::clamp<int64_t>(x, edge.x_low, edge.x_high));
 }
 
@@ -259,7 +259,7 @@ bool turns_left(const lPOLY_EDGE& e, const lPOLY_EDGE& b) {
 }
 
 bool short_edge(const lPOLY_EDGE& e, uint32_t limit) {
-    return static_cast<uint32_t>(round_to_i32(e.length())) <= limit;
+    return static_cast<uint32_t>(round_to_int_saturating(e.length())) <= limit;
 }
 
 } // namespace

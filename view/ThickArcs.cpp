@@ -30,7 +30,7 @@ SECTOR_LINE end_line(int which, const lPOINT& p) {
     lPOINT o(0, 0);
     if (arc.radius != 0) {
         const double f = double(g_arc_pen.width) / arc.radius;
-        o = {round_to_i32(p.x * f) / 2, round_to_i32(p.y * f) / 2};
+        o = {round_to_int_saturating(p.x * f) / 2, round_to_int_saturating(p.y * f) / 2};
     }
     if (which == 0)
         return {p + o, p, p - o};
