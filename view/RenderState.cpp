@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 DRAW_RECORD g_draw_callbacks;
 ClipSize g_clip_size;

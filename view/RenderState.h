@@ -12,8 +12,8 @@
 class MonoBitmap;
 class RgbFrame;
 
-// Span writer: fills pixels x1 .. x2 (inclusive) of one row. Line writer: draws g_clip_segment
-// after clipping it to the window.
+// Span writer: fills pixels x1 .. x2 (inclusive) of one row. Line writer: draws the drawing
+// segment g_draw_clip (geometry/orientation.h) after clipping it to the window.
 using SpanWriter = void (*)(int32_t row, int32_t x1, int32_t x2);
 using LineWriter = void (*)();
 
