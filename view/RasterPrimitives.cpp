@@ -333,28 +333,36 @@ void draw_ellipse_outline(int32_t x, int32_t y, int32_t rx, int32_t ry) {
 bool fill_thick_segment(const lPOINT& p1, const lPOINT& p2, int32_t ox, int32_t oy) {
     int32_t hx = ox >> 1;
     int32_t hy = oy >> 1;
-    lRECT box(END_PTS(p1, p2));
-    box.normalize();
-    box.inflate_xy(ox - hx, oy - hy);
-    if (box.xmax < 0 || box.ymax < 0 || box.xmin > g_clip_size.w || box.ymin > g_clip_size.h)
+    // Pixel coordinates may lie anywhere in the 32-bit range: the box and the corners are
+    // worked out in 64 bits (corners saturate, which only touches points far off the window).
+    const int64_t gx = int64_t(ox) - hx;
+    const int64_t gy = int64_t(oy) - hy;
+    const int64_t bx1 = std::min(p1.x, p2.x) - gx;
+    const int64_t bx2 = std::max(p1.x, p2.x) + gx;
+    const int64_t by1 = std::min(p1.y, p2.y) - gy;
+    const int64_t by2 = std::max(p1.y, p2.y) + gy;
+    if (bx2 < 0 || by2 < 0 || bx1 > g_clip_size.w || by1 > g_clip_size.h)
         return false;
     if ((ox != 0 || oy != 0) && (p1.x != p2.x || ox != 0) && (p1.y != p2.y || oy != 0)) {
         // The pen's diagonal is laid across the direction of travel.
-        if (p2.x - p1.x > 0) {
+        if (p2.x > p1.x) {
             oy = -oy;
             hy = -hy;
         }
-        if (p2.y - p1.y > 0) {
+        if (p2.y > p1.y) {
             ox = -ox;
             hx = -hx;
         }
-        const lPOINT c3(p1.x - hx, p1.y - hy);
-        const lPOINT c0(c3.x + ox, c3.y + oy);
-        const lPOINT c2(p2.x - hx, p2.y - hy);
-        const lPOINT c1(c2.x + ox, c2.y + oy);
+        auto corner = [](int64_t x, int64_t y) {
+            return lPOINT(int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
+                          int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)));
+        };
+        const lPOINT c3 = corner(int64_t(p1.x) - hx, int64_t(p1.y) - hy);
+        const lPOINT c0 = corner(int64_t(p1.x) - hx + ox, int64_t(p1.y) - hy + oy);
+        const lPOINT c2 = corner(int64_t(p2.x) - hx, int64_t(p2.y) - hy);
+        const lPOINT c1 = corner(int64_t(p2.x) - hx + ox, int64_t(p2.y) - hy + oy);
         const PixelRing ring{c0, c1, c2, c3};
-        if (box.xmin >= 0 && box.ymin >= 0 && box.xmax <= g_clip_size.w &&
-            box.ymax <= g_clip_size.h)
+        if (bx1 >= 0 && by1 >= 0 && bx2 <= g_clip_size.w && by2 <= g_clip_size.h)
             fill_ring(ring);
         else
             fill_ring_clipped(ring);

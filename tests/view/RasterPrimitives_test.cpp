@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -407,4 +408,25 @@ TEST_F(RasterPrimitivesTest, RingIsTheDiscLessItsHole) {
             }
         }
     }
+}
+
+TEST_F(RasterPrimitivesTest, ExtremeCoordinatesStayBoundedAndSafe) {
+    // Zoomed far in, shapes reach far beyond the window: every primitive clips without
+    // overflowing, looping for long or allocating beyond the window.
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int32_t> coord(-2000000000, 2000000000);
+    std::uniform_int_distribution<int32_t> near(-100, 160);
+    std::uniform_int_distribution<int32_t> size(0, 1000000000);
+    for (int i = 0; i < 3000; ++i) {
+        const bool close = i % 2 == 0;
+        const lPOINT p1(close ? near(rng) : coord(rng), close ? near(rng) : coord(rng));
+        const lPOINT p2(coord(rng), coord(rng));
+        const int32_t pen = i % 3 == 0 ? size(rng) : size(rng) % 50;
+        fill_thick_segment(p1, p2, pen, pen / 2);
+        set_disc(pixel_radii(size(rng) % (i % 4 == 0 ? 1000000000 : 100), size(rng) % 60));
+        draw_disc(p1.x, p1.y, k_disc_full);
+        fill_ring_clipped({p1, p2, {p2.x, p1.y}});
+    }
+    EXPECT_TRUE(g_element_raster.any_set());
+    EXPECT_LE(g_element_raster.count_pixels(), 64 * 48);
 }

@@ -213,3 +213,40 @@ TEST_F(ThickArcsTest, RandomArcsStayOnTheirCurveAndCoverIt) {
         }
     }
 }
+
+TEST_F(ThickArcsTest, HugeArcsFarAwayAreSafe) {
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int32_t> big(-1000000000, 1000000000);
+    std::uniform_real_distribution<double> angle(0, 2 * M_PI);
+    for (int n = 0; n < 500; ++n) {
+        const int32_t R = std::abs(big(rng)) + 1;
+        const double ts = angle(rng), te = ts - 0.1 - angle(rng) * 0.9;
+        lARC arc;
+        arc.start = {int32_t(std::lround(R * std::cos(ts))),
+                     int32_t(std::lround(R * std::sin(ts)))};
+        arc.end = {int32_t(std::lround(R * std::cos(te))), int32_t(std::lround(R * std::sin(te)))};
+        arc.radius = R;
+        if (arc.start == arc.end)
+            continue;
+        arc.update_quadrants();
+        CurrentArc& a = g_current_arc;
+        // Centres placed so that the curve passes near the window, or anywhere.
+        const int64_t cx =
+            n % 2 ? int64_t(CX) - int64_t(std::lround(R * std::cos(ts + 0.05))) : int64_t(big(rng));
+        const int64_t cy =
+            n % 2 ? int64_t(CY) + int64_t(std::lround(R * std::sin(ts + 0.05))) : int64_t(big(rng));
+        a.centre_px = {int32_t(cx), int32_t(cy)};
+        a.start_rel = arc.start;
+        a.end_rel = arc.end;
+        a.start_px = {int32_t(cx + arc.start.x), int32_t(cy - arc.start.y)};
+        a.end_px = {int32_t(cx + arc.end.x), int32_t(cy - arc.end.y)};
+        a.radius = R;
+        a.quadrants = arc.quadrants;
+        g_arc_pen.half_width = g_arc_pen.half_height = n % 7;
+        g_arc_pen.width = uint32_t(2 * (n % 7));
+        g_arc_pen.has_width = n % 7 != 0;
+        draw_thick_arc();
+        EXPECT_EQ(g_draw_callbacks.span_a, g_draw_callbacks.span_b);
+    }
+    EXPECT_LE(g_element_raster.count_pixels(), 64 * 48);
+}
