@@ -1,6 +1,7 @@
 #include "geometry/lPOLY.h"
 
 #include "foundation/exceptions.h"
+#include "foundation/small_numeric.h"
 #include "geometry/lPOLY_COLLECTOR.h"
 
 #include <algorithm>
@@ -242,13 +243,13 @@ int32_t lPOLY::count_vertices_checked(const int32_t* words, int32_t n) {
             if (n - i < 7)
                 return -1;
             const int32_t* w = words + i;
-            if (!poly_coord_valid(w[1]) || !poly_coord_valid(w[2]) || w[3] < 0 ||
+            if (!is_valid_coordinate(w[1]) || !is_valid_coordinate(w[2]) || w[3] < 0 ||
                 (w[4] != ARC_VERTEX_ARC && w[4] != (ARC_VERTEX_ARC | ARC_VERTEX_CCW)) ||
-                !poly_coord_valid(w[5]) || !poly_coord_valid(w[6]))
+                !is_valid_coordinate(w[5]) || !is_valid_coordinate(w[6]))
                 return -1;
             i += 7;
         } else {
-            if (n - i < 2 || !poly_coord_valid(words[i]) || !poly_coord_valid(words[i + 1]))
+            if (n - i < 2 || !is_valid_coordinate(words[i]) || !is_valid_coordinate(words[i + 1]))
                 return -1;
             i += 2;
         }

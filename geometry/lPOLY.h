@@ -17,9 +17,12 @@
 #include "geometry/lPOLY_EDGE.h"
 
 #include <cstdint>
+#include <functional>
 
 struct ROTATED_RECT;
 class EDGE_CHAIN;
+struct CHORD_PARAMS;
+struct lpEDGE_PTR;
 
 enum : uint32_t {
     POLY_HAS_ARCS = 0x01,
@@ -173,9 +176,15 @@ public:
     // mirror (arc senses flip, the orientation cache is cleared).
     void transform(bool keep_orientation);
     void apply_mirror_transform();
+    // Rotates about the origin by an angle in degrees through the current coordinate
+    // transform (saved and restored), then cleans; nothing for 0.
+    void rotate(double degrees);
     // Quarter turns about the origin, n from -3 to 3 (anything else does nothing).
     void rotate_quarter_turns(int n);
     int32_t arc_height(int32_t i) const;
+    // Replaces every arc edge of radius at most max_radius (0xFFFFFFFF: all) by its chords;
+    // false, with the polygon untouched, when no arc qualified.
+    bool arcs_to_chords(const CHORD_PARAMS& params, uint32_t max_radius);
 
     // Orientation. Turn results: 1 clockwise (a right turn), 0 counter-clockwise, -1 undecided.
     // The edge at vertex i with EDGE_CW_FORM set (arcs in clockwise form).
@@ -209,7 +218,63 @@ public:
     uint32_t end_direction(int32_t i) const;
     uint32_t turn_angle_at(int32_t i) const;
 
+    // Edge iteration: the edge at i (clockwise form, or get_edge form), then i advances.
+    void next_edge_cw(lPOLY_EDGE& e, int32_t& i) const;
+    void next_edge(lPOLY_EDGE& e, int32_t& i) const;
+    int32_t edge_length_rounded(int32_t i) const;
+
+    // Measures in database units (areas in square units). Signed area, counter-clockwise
+    // positive, arcs included (the circular segments between chords and arcs).
+    double area() const;
+    // The area centroid, arcs included exactly; rounded.
+    lPOINT centroid() const;
+    // Sum of the edge lengths (arcs by radius times sweep); an open polyline has no closing edge.
+    double perimeter() const;
+    // 4 pi area / perimeter^2 (|area()| when `area` is 0); 0 for a zero perimeter.
+    double roundness(double area) const;
+    // Length along the boundary from a (on edge ia) forward to b (on edge ib); stops early once
+    // the limit is reached.
+    double boundary_path_length(lPOINT a, int32_t ia, lPOINT b, int32_t ib, double limit) const;
+    bool boundary_points_close(lPOINT a, int32_t ia, lPOINT b, int32_t ib, double limit) const;
+    // 1 inside or on the boundary, 0 outside.
+    int contains_point(int32_t x, int32_t y) const;
+    bool strictly_contains_point(int32_t x, int32_t y) const;
+    bool strictly_contains_point_nobox(int32_t x, int32_t y) const;
+    // +1 or -1: the vertical sense of the first non-horizontal edge from i on (0 when none).
+    int vertical_sense_from(int32_t i) const;
+
+    // Walking the ring. The visitors skip an open polyline's closing edge.
+    void for_each_vertex(const std::function<void(lPOINT)>& fn) const;
+    void for_each_edge(const std::function<void(const lPOLY_EDGE&, int32_t)>& fn) const;
+    // Stops when fn returns false.
+    void for_each_edge_ptr(const std::function<bool(const lpEDGE_PTR&)>& fn) const;
+    lPOLY_EDGE first_edge() const { return get_edge(0); }
+    lPOLY_EDGE last_edge() const;
+    // A point that certainly lies on the boundary: halfway along the first edge.
+    lPOINT first_edge_midpoint() const;
+    // Word index of the first edge passing within 1.0 of the point; -1 when none (or when that
+    // edge is an open polyline's closing edge).
+    int32_t find_edge_at_point(int32_t x, int32_t y) const;
+
+    // Perimeter positions. The parameter t in [0, 1] starts at perimeter_start (the highest
+    // vertex on the right side of the box) and grows counter-clockwise whatever the ring's
+    // orientation.
+    int32_t perimeter_start() const;
+    lPOINT point_at_fraction(double t, int32_t& index, int32_t snap_tolerance);
+    double fraction_of_point(int32_t x, int32_t y);
+    // The point `distance` further along the ring from the start of `edge` (at `index`); edge
+    // and index move on to the edge that holds it.
+    lPOINT advance_along(double distance, lPOLY_EDGE& edge, int32_t& index,
+                         int32_t snap_tolerance) const;
+    // Walks `distance` from p (on edge i) forward or backward; the invalid point when the walk
+    // would run off an open polyline or the distance is not less than the perimeter (0: compute
+    // it). Returns the point and sets `index` to its edge.
+    lPOINT point_at_distance(double distance, lPOINT p, int32_t i, bool forward,
+                             double perimeter_length, int32_t& index) const;
+
 private:
+    // 0 outside, 1 inside, 2 on the boundary (no box test).
+    int parity_test(int32_t x, int32_t y) const;
     void init_serial() { serial = g_poly_serial++; }
     void free_coords();
 };

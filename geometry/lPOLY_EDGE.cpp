@@ -222,14 +222,30 @@ dPOINT lPOLY_EDGE::point_at(double t) const {
     return cw.point_at_abs(is_ccw() ? 1.0 - t : t);
 }
 
-dPOINT lPOLY_EDGE::point_at_length(double d) const {
-    double len = length();
-    return point_at(len > 0 ? d / len : 0.0);
+lPOINT lPOLY_EDGE::point_at_length(double d) const {
+    if (!is_arc()) {
+        lPOINT v = end - start;
+        v.set_length(d);
+        return start + v;
+    }
+    lPOINT s = start_rel();
+    double a = std::atan2(double(s.y), double(s.x));
+    double t = d / double(radius);
+    a += is_ccw() ? t : -t;
+    return centre + lPOINT{round_to_int(radius * std::cos(a)), round_to_int(radius * std::sin(a))};
 }
 
-dPOINT lPOLY_EDGE::point_before_end(double d) const {
-    double len = length();
-    return point_at(len > 0 ? 1.0 - d / len : 1.0);
+lPOINT lPOLY_EDGE::point_before_end(double d) const {
+    if (!is_arc()) {
+        lPOINT v = end - start;
+        v.set_length(d);
+        return end - v;
+    }
+    lPOINT e = end_point() - centre;
+    double a = std::atan2(double(e.y), double(e.x));
+    double t = d / double(radius);
+    a += is_ccw() ? -t : t;
+    return centre + lPOINT{round_to_int(radius * std::cos(a)), round_to_int(radius * std::sin(a))};
 }
 
 lPOINT lPOLY_EDGE::mid_point() const {

@@ -67,10 +67,10 @@ struct lPOLY_EDGE : lARC {
     double height() const;
     bool is_half_or_more() const;
     dPOINT point_at(double t) const;
-    // The real point at the given distance from the traversal start (clamped to the edge).
-    dPOINT point_at_length(double d) const;
-    // The real point at the given distance before the traversal end (clamped to the edge).
-    dPOINT point_before_end(double d) const;
+    // The point at distance d from the traversal start along the edge, rounded.
+    lPOINT point_at_length(double d) const;
+    // The point at distance d before the traversal end, back along the edge, rounded.
+    lPOINT point_before_end(double d) const;
     lPOINT mid_point() const;
     lPOINT tangent_at(lPOINT p) const;
     END_PTS tangent_line_at(lPOINT p) const;

@@ -2,6 +2,7 @@
 // repairs, and the whole-polygon edits (scale, transform, mirror, quarter turns).
 
 #include "geometry/EDGE_CHAIN.h"
+#include "geometry/LINE_ABC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/orientation.h"
 
@@ -30,11 +31,11 @@ int64_t dot64(lPOINT a, lPOINT b) {
 
 // Distance from p to the line through a and b, in reals; |p - a| when a = b.
 double line_distance(lPOINT p, lPOINT a, lPOINT b) {
-    lPOINT d = b - a;
-    if (d.x == 0 && d.y == 0)
+    if (a == b)
         return vector_length_f(p - a);
-    double c = double(d.x) * (double(p.y) - a.y) - double(d.y) * (double(p.x) - a.x);
-    return std::fabs(c) / vector_length_f(d);
+    LINE_ABC line(a, b);
+    line.normalize();
+    return std::fabs(line.value_at(p.x, p.y));
 }
 
 // One vertex of the ring as the collapse pass sees it.

@@ -1,0 +1,3 @@
+#include "view/ELEMENT_VALUE.h"
+
+ELEMENT_VALUE g_element_value;
