@@ -159,9 +159,10 @@ struct ChainScanner {
     std::vector<SCAN_POLY> states;
     std::vector<int32_t> crossings;
 
-    explicit ChainScanner(const lPOLY* chain) {
+    explicit ChainScanner(const std::vector<const lPOLY*>& polygons) {
         size_t total = 0;
-        for (const lPOLY* p = chain; p; p = p->next) {
+        states.reserve(polygons.size());
+        for (const lPOLY* p : polygons) {
             states.emplace_back();
             ScanPolyBegin(states.back(), *p);
             total += size_t(std::max(p->count, 0));
@@ -183,17 +184,41 @@ struct ChainScanner {
     }
 };
 
-} // namespace
+std::vector<const lPOLY*> chain_polygons(const lPOLY* chain) {
+    std::vector<const lPOLY*> out;
+    for (const lPOLY* p = chain; p; p = p->next)
+        out.push_back(p);
+    return out;
+}
 
-bool ScanFillSpans(const lPOLY* chain, int32_t row_step,
-                   const std::function<bool(int32_t y, int32_t x1, int32_t x2)>& callback) {
-    if (!chain)
+std::vector<const lPOLY*> group_polygons(const lPOLYGROUP* groups) {
+    std::vector<const lPOLY*> out;
+    for (const lPOLYGROUP* g = groups; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next)
+            out.push_back(p);
+    return out;
+}
+
+using SpanCallback = std::function<bool(int32_t y, int32_t x1, int32_t x2)>;
+
+bool scan_fill_spans(const std::vector<const lPOLY*>& polygons, int32_t row_step,
+                     const SpanCallback& callback) {
+    if (polygons.empty())
         return false;
     row_step = std::max(row_step, 1);
     const ScaleXY saved = g_scan_scale;
     g_scan_scale = {1.0, 1.0};
-    ChainScanner scanner(chain);
-    const lRECT box = chain->box;
+    ChainScanner scanner(polygons);
+    // The rows and columns of every polygon: a chain of several groups reaches beyond the
+    // first outline's box (for one group with its holes the two are the same).
+    lRECT box;
+    for (const lPOLY* p : polygons)
+        if (p->count > 0)
+            box.include(p->box);
+    if (box.is_inverted()) {
+        g_scan_scale = saved;
+        return false;
+    }
     bool stopped = false;
     for (int64_t y = box.ymin; y < box.ymax && !stopped; y += row_step) {
         const std::vector<int32_t>& c = scanner.row(int32_t(y));
@@ -208,21 +233,19 @@ bool ScanFillSpans(const lPOLY* chain, int32_t row_step,
     return stopped;
 }
 
-void for_each_span(const lPOLY* chain, int32_t row_step,
-                   const std::function<void(int32_t y, int32_t x1, int32_t x2)>& callback) {
-    ScanFillSpans(chain, row_step, [&](int32_t y, int32_t x1, int32_t x2) {
+SpanCallback
+skip_empty_spans(const std::function<void(int32_t y, int32_t x1, int32_t x2)>& callback) {
+    return [&callback](int32_t y, int32_t x1, int32_t x2) {
         if (x1 != x2)
             callback(y, x1, x2);
         return false;
-    });
+    };
 }
 
-void fill_polygon_set(const lPOLY* chain) {
-    if (!chain)
-        return;
+void fill_polygons(const std::vector<const lPOLY*>& polygons) {
     int32_t ymin = INT32_MAX;
     int32_t ymax = INT32_MIN;
-    for (const lPOLY* p = chain; p; p = p->next) {
+    for (const lPOLY* p : polygons) {
         if (p->count <= 0)
             continue;
         ymin = std::min(ymin, p->box.ymin);
@@ -230,7 +253,7 @@ void fill_polygon_set(const lPOLY* chain) {
     }
     if (ymin > ymax)
         return;
-    ChainScanner scanner(chain);
+    ChainScanner scanner(polygons);
     const int64_t last = std::min<int64_t>(int64_t(ymax) - 1, g_clip_size.h);
     for (int64_t y = std::max(ymin, 0); y <= last; ++y) {
         const std::vector<int32_t>& c = scanner.row(int32_t(y));
@@ -239,15 +262,36 @@ void fill_polygon_set(const lPOLY* chain) {
     }
 }
 
+} // namespace
+
+bool ScanFillSpans(const lPOLY* chain, int32_t row_step, const SpanCallback& callback) {
+    return scan_fill_spans(chain_polygons(chain), row_step, callback);
+}
+
+bool ScanFillSpans(const lPOLYGROUP* groups, int32_t row_step, const SpanCallback& callback) {
+    return scan_fill_spans(group_polygons(groups), row_step, callback);
+}
+
+void for_each_span(const lPOLY* chain, int32_t row_step,
+                   const std::function<void(int32_t y, int32_t x1, int32_t x2)>& callback) {
+    scan_fill_spans(chain_polygons(chain), row_step, skip_empty_spans(callback));
+}
+
+void for_each_span(const lPOLYGROUP* groups, int32_t row_step,
+                   const std::function<void(int32_t y, int32_t x1, int32_t x2)>& callback) {
+    scan_fill_spans(group_polygons(groups), row_step, skip_empty_spans(callback));
+}
+
 void fill_polygon(const lPOLY& polygon) {
-    // One polygon alone, whatever it is chained to.
-    if (!polygon.next) {
-        fill_polygon_set(&polygon);
-        return;
-    }
-    lPOLY copy(polygon);
-    copy.next = nullptr;
-    fill_polygon_set(&copy);
+    fill_polygons({&polygon});
+}
+
+void fill_polygon_set(const lPOLY* chain) {
+    fill_polygons(chain_polygons(chain));
+}
+
+void fill_polygon_set(const lPOLYGROUP& group) {
+    fill_polygons(group_polygons(&group));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "geometry/geometry_types.h"
 #include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,19 +57,26 @@ void ScanRowCrossings(SCAN_POLY& scan, int32_t y, std::vector<int32_t>& crossing
 int32_t ScanEdgeXAt(const ACTIVE_EDGE& edge, int32_t y);
 
 // Filled spans of a chain of polygons (linked through `next`; holes and outline together,
-// even-odd), rows from the first polygon's box y1 to y2 - 1 in steps of row_step (at least 1).
-// Spans are not clamped. True when the callback stopped the scan by answering true.
+// even-odd), or of every polygon of a chain of groups, rows from the polygons' box y1 to y2 - 1
+// in steps of row_step (at least 1). Spans are not clamped. True when the callback
+// stopped the scan by answering true.
 bool ScanFillSpans(const lPOLY* chain, int32_t row_step,
+                   const std::function<bool(int32_t y, int32_t x1, int32_t x2)>& callback);
+bool ScanFillSpans(const lPOLYGROUP* groups, int32_t row_step,
                    const std::function<bool(int32_t y, int32_t x1, int32_t x2)>& callback);
 // The same, skipping spans whose ends are equal, never stopping.
 void for_each_span(const lPOLY* chain, int32_t row_step,
+                   const std::function<void(int32_t y, int32_t x1, int32_t x2)>& callback);
+void for_each_span(const lPOLYGROUP* groups, int32_t row_step,
                    const std::function<void(int32_t y, int32_t x1, int32_t x2)>& callback);
 
 // Removes notches of two short edges (each at most limit long) between left turns; returns
 // the number removed.
 int32_t RemoveShortEdges(lPOLY& polygon, uint32_t limit);
 
-// The scan fill in pixels over one polygon, or a chain, through fill_span: rows max(y min, 0) to
-// min(y max - 1, H), pairs taken while their left end is inside the window.
+// The scan fill in pixels over one polygon (alone, whatever it is chained to), a chain, or the
+// polygons of one group, through fill_span: rows max(y min, 0) to min(y max - 1, H), pairs
+// taken while their left end is inside the window.
 void fill_polygon(const lPOLY& polygon);
 void fill_polygon_set(const lPOLY* chain);
+void fill_polygon_set(const lPOLYGROUP& group);

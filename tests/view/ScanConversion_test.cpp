@@ -1,5 +1,7 @@
 #include "view/ScanConversion.h"
 
+#include "geometry/lPOLYGROUP.h"
+
 #include "view/DrawStyles.h"
 #include "view/MonoBitmap.h"
 #include "view/RenderState.h"
@@ -145,5 +147,29 @@ TEST(ScanConversion, FillPolygonInPixels) {
     lPOLY big = square(-100, -100, 100, 100);
     fill_polygon(big);
     EXPECT_EQ(g_element_raster.count_pixels(), 32 * 16);
+    g_element_raster.release();
+}
+
+TEST(ScanConversion, GroupsScanTheirOutlinesAndHoles) {
+    lPOLYGROUP group(square(0, 0, 30, 30));
+    group.add_hole(new lPOLY(square(10, 10, 20, 20)));
+    lPOLYGROUP second(square(40, 0, 50, 30));
+    group.next = &second;
+    // Regression: spans of later groups beyond the first outline's box were dropped.
+    int64_t area = 0;
+    for_each_span(&group, 1, [&](int32_t, int32_t a, int32_t b) { area += b - a; });
+    EXPECT_EQ(area, 30 * 30 - 10 * 10 + 10 * 30);
+    int calls = 0;
+    EXPECT_TRUE(ScanFillSpans(&group, 1, [&](int32_t, int32_t, int32_t) { return ++calls == 2; }));
+    group.next = nullptr;
+
+    set_window_size(63, 31);
+    g_element_raster.set_size(64, 32);
+    g_element_raster.clear();
+    set_draw_style(g_draw_callbacks, 0);
+    fill_polygon_set(group);
+    EXPECT_FALSE(g_element_raster.get_pixel(15, 15));
+    EXPECT_TRUE(g_element_raster.get_pixel(5, 15));
+    EXPECT_TRUE(g_element_raster.get_pixel(25, 15));
     g_element_raster.release();
 }
