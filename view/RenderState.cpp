@@ -2,7 +2,9 @@
 
 #include "foundation/FoundationHooks.h"
 #include "foundation/programs.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/orientation.h"
+#include "geometry/transform.h"
 #include "view/DrawStyles.h"
 #include "view/MonoBitmap.h"
 #include "view/RgbFrame.h"
@@ -208,6 +210,34 @@ void segment_to_flash_pixels(END_PTS& s) {
 lPOINT pixels_to_db_vector(int32_t x, int32_t y) {
     return {round_to_int_saturating(x / g_view_scale.sx),
             round_to_int_saturating(y / g_view_scale.sy)};
+}
+
+void scale_groups_to_pixels(lPOLYGROUP_CHAIN& chain) {
+    TRANSFORM_STATE saved;
+    set_transform_function([](dPOINT* p) { scale_vector_f(*p); });
+    bool cleared = false;
+    for (lPOLYGROUP* g = chain.head; g; g = g->next) {
+        for (lPOLY* p = g->polygons; p; p = p->next) {
+            lPOINT a = p->box.min_corner();
+            lPOINT b = p->box.max_corner();
+            a.transform();
+            b.transform();
+            if (std::min(a.x, b.x) >= std::max(a.x, b.x) ||
+                std::min(a.y, b.y) >= std::max(a.y, b.y)) {
+                p->release_coords();
+                p->box = lRECT(0, 0, 0, 0);
+                cleared = true;
+                continue;
+            }
+            // The y flip mirrors: arcs change their sense.
+            p->transform(false);
+        }
+    }
+    if (!cleared)
+        return;
+    for (lPOLYGROUP* g = chain.head; g; g = g->next)
+        g->remove_degenerate_holes();
+    chain.remove_empty();
 }
 
 lPOINT round_point(double x, double y) {

@@ -11,6 +11,7 @@
 
 class MonoBitmap;
 class RgbFrame;
+class lPOLYGROUP_CHAIN;
 
 // Span writer: fills pixels x1 .. x2 (inclusive) of one row. Line writer: draws the drawing
 // segment g_draw_clip (geometry/orientation.h) after clipping it to the window.
@@ -146,6 +147,10 @@ void to_flash_pixels(lPOINT& v);
 void to_flash_pixels_f(dPOINT& v);
 void segment_to_flash_pixels(END_PTS& s);
 lPOINT pixels_to_db_vector(int32_t x, int32_t y);
+// Maps shapes given relative to a point (cursor and overlay shapes) to pixel vectors: every
+// polygon whose mapped box has no extent on one axis is dropped (and a group left without an
+// outline with it), the others have their vertices mapped.
+void scale_groups_to_pixels(lPOLYGROUP_CHAIN& chain);
 lPOINT round_point(double x, double y);
 
 // The view box from the view centre, window and scale; clamped to +/-1,000,000,000.

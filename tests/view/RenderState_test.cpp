@@ -3,6 +3,8 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/programs.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/transform.h"
 #include "view/DrawStyles.h"
 #include "view/MonoBitmap.h"
 
@@ -136,4 +138,23 @@ TEST_F(RenderStateTest, BusyGuardWaitsForADrawingThroughTheHooks) {
     set_idle_handler(nullptr);
     foundation_hooks().is_drawing = nullptr;
     foundation_hooks().wait_for_drawing = nullptr;
+}
+
+TEST_F(RenderStateTest, GroupsScaleToPixelVectorsAndLoseVanishingPolygons) {
+    set_view_scale(0.1, 0.1);
+    const lPOINT outline[4] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+    const lPOINT tiny[4] = {{40, 20}, {45, 20}, {45, 21}, {40, 21}};
+    lPOLYGROUP_CHAIN chain;
+    auto* group = new lPOLYGROUP(lPOLY(outline, 4));
+    group->add_hole(new lPOLY(tiny, 4));
+    chain.push_front(new lPOLYGROUP(lPOLY(tiny, 4)));
+    chain.push_front(group);
+    const TRANSFORM_FN before = current_transform_fn;
+    scale_groups_to_pixels(chain);
+    EXPECT_EQ(current_transform_fn, before) << "the previous transform is back";
+    ASSERT_NE(chain.head, nullptr);
+    EXPECT_EQ(chain.head->next, nullptr) << "the group of the vanishing polygon is gone";
+    ASSERT_NE(chain.head->polygons, nullptr);
+    EXPECT_EQ(chain.head->polygons->next, nullptr) << "the vanishing hole is gone";
+    EXPECT_EQ(chain.head->polygons->box, lRECT(0, -5, 10, 0)) << "y flipped";
 }
