@@ -39,6 +39,15 @@ void MonoBitmap::set_size(int32_t w, int32_t h) {
     padded_width_ = static_cast<int32_t>(padded);
     stride_ = static_cast<uint32_t>(stride);
     size_ = static_cast<uint32_t>(size);
+    // A buffer too small for the new geometry goes, so that nothing runs past it; the next
+    // clear or allocate makes a fitting one.
+    if (bits_ && allocated_ < size_)
+        release_buffer();
+}
+
+void MonoBitmap::release_buffer() {
+    bits_.reset();
+    allocated_ = 0;
 }
 
 double MonoBitmap::set_size_limited(int32_t w, int32_t h, uint32_t megabytes) {
@@ -70,10 +79,11 @@ void MonoBitmap::set_size_and_window(int32_t w, int32_t h) {
 
 void MonoBitmap::allocate() {
     size_ = static_cast<uint32_t>(uint64_t(rows_) * stride_);
-    bits_.reset();
+    release_buffer();
     // Four spare bytes so that word-wise scans may read one word past the last row.
     const size_t bytes = (size_t(size_) + 4) & ~size_t(3);
     bits_.reset(new (std::nothrow) uint8_t[bytes]);
+    allocated_ = bits_ ? bytes : 0;
     used_rows_ = -1;
 }
 
@@ -86,7 +96,7 @@ void MonoBitmap::clear() {
 }
 
 void MonoBitmap::release() {
-    bits_.reset();
+    release_buffer();
     size_ = 0;
     dirty = false;
     scratch = false;
@@ -168,11 +178,19 @@ void MonoBitmap::take_geometry(const MonoBitmap& other) {
 }
 
 void MonoBitmap::swap_buffers(MonoBitmap& other) {
-    if (!bits_)
+    if (!bits_) {
         take_geometry(other);
-    else if (!other.bits_)
+    } else if (!other.bits_) {
         other.take_geometry(*this);
+    } else if (size_ != other.size_ || stride_ != other.stride_) {
+        // Buffers of different geometry keep their geometry with them.
+        MonoBitmap temp;
+        temp.take_geometry(*this);
+        take_geometry(other);
+        other.take_geometry(temp);
+    }
     std::swap(bits_, other.bits_);
+    std::swap(allocated_, other.allocated_);
     used_rows_ = -1;
     other.used_rows_ = -1;
 }
@@ -184,10 +202,11 @@ void MonoBitmap::hand_over(MonoBitmap& target) {
     }
     if (!target.bits_ || target.size_ != size_) {
         // The target cannot give back a buffer of this geometry: this raster gets a new one.
-        target.bits_.reset();
+        target.release_buffer();
         target.take_geometry(*this);
     }
     std::swap(bits_, target.bits_);
+    std::swap(allocated_, target.allocated_);
     if (!bits_)
         allocate();
     if (bits_)

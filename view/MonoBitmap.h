@@ -26,8 +26,9 @@ public:
     MonoBitmap(const MonoBitmap&) = delete;
     MonoBitmap& operator=(const MonoBitmap&) = delete;
 
-    // Geometry and storage. set_size does not allocate; it throws KRV_EXCEPTION "Cannot
-    // allocate more that 4G bytes" when rows x stride does not fit in 32 bits.
+    // Geometry and storage. set_size does not allocate (it drops a buffer too small for the new
+    // geometry); it throws KRV_EXCEPTION "Cannot allocate more that 4G bytes" when rows x
+    // stride does not fit in 32 bits.
     void set_size(int32_t w, int32_t h);
     // set_size, then, when megabytes is not 0 and the raster would need more than that, the
     // raster is shrunk keeping its aspect until it fits. Sets the clip window of the drawing
@@ -48,6 +49,8 @@ public:
     // Throws KRV_EXCEPTION when the rows do not fit or row_bytes exceeds the stride; returns
     // the end of what was written.
     uint8_t* copy_rows_out(uint8_t* dst, size_t dst_size, uint32_t row_bytes) const;
+    // Exchanges the buffers; a raster without one takes the other's geometry, and buffers of
+    // different geometry take theirs along.
     void swap_buffers(MonoBitmap& other);
     // Moves dirty content to target: target takes this buffer (and its geometry when it had
     // none) and this raster gets the target's old buffer zeroed. Not dirty: both lose dirty.
@@ -111,6 +114,7 @@ public:
 private:
     void take_geometry(const MonoBitmap& other);
     void drop_redraw_suspension();
+    void release_buffer();
 
     std::unique_ptr<uint8_t[]> bits_;
     uint32_t size_ = 0;
@@ -119,6 +123,7 @@ private:
     int32_t padded_width_ = 0;
     int32_t rows_ = 0;
     uint32_t stride_ = 0;
+    size_t allocated_ = 0; // bytes of the buffer
     int32_t used_rows_ = -1;
     bool holds_redraw_ = false;
 };

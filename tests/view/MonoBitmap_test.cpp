@@ -261,3 +261,24 @@ TEST(RgbFrame, MaskTransferFollowsTheColourRules) {
     EXPECT_TRUE(m.transfer(f, SRCPAINT, 2, 0));
     EXPECT_EQ(f.pixel(3, 0), 0u);
 }
+
+TEST(MonoBitmap, ResizingNeverRunsPastTheBuffer) {
+    // Regression: a raster sized up after its buffer was made kept the small buffer, and the
+    // next clear wrote past it.
+    MonoBitmap b;
+    init(b, 10, 10);
+    b.set_size(500, 400);
+    b.clear();
+    ASSERT_NE(b.bits(), nullptr);
+    b.set_pixel(499, 399, true);
+    EXPECT_EQ(b.used_rows(), 400);
+    // Swapping buffers of different sizes keeps each buffer with its geometry.
+    MonoBitmap small;
+    init(small, 8, 2);
+    small.set_pixel(7, 1, true);
+    b.swap_buffers(small);
+    EXPECT_EQ(b.width(), 8);
+    EXPECT_TRUE(b.get_pixel(7, 1));
+    EXPECT_EQ(small.width(), 500);
+    EXPECT_TRUE(small.get_pixel(499, 399));
+}
