@@ -4,8 +4,10 @@
 // over polygons (even-odd), and a cleaner of tiny zig-zag notches.
 //
 // Crossings are sampled at the vertical centre of each row (y + 0.5) and rounded half away from
-// zero. Arc radii are scaled by g_scan_scale, so that arcs of polygons mapped to pixels become
-// ellipses; the span iterator scans with the scale 1.0.
+// zero. Arc radii are multiplied by g_scan_scale, so that arcs whose radii stayed in database
+// units while their points were mapped to pixels become ellipses; a polygon mapped with
+// lPOLY::transform has its radii refitted in pixels and is scanned with g_scan_scale at 1.0.
+// The span iterator always scans with the scale 1.0.
 
 #include "geometry/geometry_types.h"
 #include "geometry/lPOLY.h"

@@ -1,6 +1,7 @@
 #include "view/ScanConversion.h"
 
 #include "geometry/lPOLYGROUP.h"
+#include "geometry/transform.h"
 
 #include "view/DrawStyles.h"
 #include "view/MonoBitmap.h"
@@ -172,4 +173,35 @@ TEST(ScanConversion, GroupsScanTheirOutlinesAndHoles) {
     EXPECT_TRUE(g_element_raster.get_pixel(5, 15));
     EXPECT_TRUE(g_element_raster.get_pixel(25, 15));
     g_element_raster.release();
+}
+
+TEST(ScanConversion, DatabaseCircleMappedToPixelsFillsItsDisc) {
+    // The way the drawers fill a polygon: mapped through the view's floating mapping (the
+    // polygon's arcs get pixel radii), then scanned with the scale 1.
+    const VIEW_STATE saved = save_view_state();
+    set_window_size(63, 47);
+    set_view_scale(0.01, 0.01);
+    g_view_centre = {0, 0};
+    g_element_raster.set_size(64, 48);
+    g_element_raster.clear();
+    set_draw_style(g_draw_callbacks, 0);
+    lPOLY circle(500, 0, 2000); // centre (500, 0), radius 1000: (36, 23) in pixels, radius 10
+    {
+        TRANSFORM_STATE keep;
+        set_transform_function([](dPOINT* p) { db_to_screen_f(*p); });
+        circle.transform(false);
+    }
+    const ScaleXY scan = g_scan_scale;
+    g_scan_scale = {1.0, 1.0};
+    fill_polygon(circle);
+    g_scan_scale = scan;
+    const double area = double(g_element_raster.count_pixels());
+    EXPECT_NEAR(area, M_PI * 10 * 10, 25);
+    EXPECT_TRUE(g_element_raster.get_pixel(36, 23));
+    EXPECT_TRUE(g_element_raster.get_pixel(27, 23));
+    EXPECT_FALSE(g_element_raster.get_pixel(24, 23));
+    EXPECT_TRUE(g_element_raster.get_pixel(36, 14));
+    EXPECT_FALSE(g_element_raster.get_pixel(36, 11));
+    g_element_raster.release();
+    apply_view_state(saved);
 }
