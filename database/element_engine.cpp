@@ -10,6 +10,7 @@
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "platform/CException.h"
 #include "view/ELEMENT_VALUE.h"
 
 REGION* g_current_block = nullptr;
@@ -49,14 +50,66 @@ REGION* finish_region(REGION* r) {
     g_region_removed_count = 0;
     if (r->kind == KIND_TEXT && !r->block_holder())
         return delete_region_whole(r);
-    if (removed && r->is_leaf())
+    if (removed && r->is_leaf() && !r->items.next)
         return delete_region(r, removed);
+    if (removed && r->is_leaf())
+        delete_region(r, removed);
+    // r stays: it stands before the next group that a walk may unlink.
+    g_unlink_hint = r;
     return r->next;
 }
 
 REGION* finish_current_region() {
     g_current_block = finish_region(g_current_block);
     return g_current_block;
+}
+
+void set_engine_cursor(const EL_PLACE& place, REGION* r, ITEM_LINK* item) {
+    g_element_value.table = place.table;
+    g_element_value.layer = place.layer;
+    g_element_value.sublayer = place.sublayer;
+    g_element_value.slot = r->slot;
+    g_element_value.kind = r->kind;
+    g_walk_cursor = DBP{r, item};
+}
+
+bool apply_item_answer(ACT_V answer, REGION* r, ITEM_LINK*& link, ITEM_LINK* item, ITEM_LINK* next,
+                       bool mark_dirty) {
+    auto unlink = [&] {
+        // A visitor may have changed the list; then the link is found again.
+        if (link->next != item)
+            link = r->item_link(item);
+        link->next = item->next;
+        item->next = nullptr;
+    };
+    switch (answer) {
+    case ACT_KEEP:
+        link = item;
+        return true;
+    case ACT_MOVE: {
+        ++g_region_removed_count;
+        unlink();
+        REGION* dest =
+            EL_PLACE{g_target_table, g_element_value.layer, g_element_value.sublayer}.add_region(
+                g_element_value.kind, g_element_value.slot);
+        cursor_insert_item(item);
+        if (dest == r && item->next == next)
+            link = item; // put back where it was
+        return true;
+    }
+    case ACT_DELETE:
+        g_db_services.undo_record_current_item(1);
+        [[fallthrough]];
+    case ACT_DISCARD:
+        ++g_region_removed_count;
+        if (mark_dirty)
+            g_view_dirty = 1;
+        unlink();
+        free_item(r->kind, item);
+        return true;
+    default:
+        return false;
+    }
 }
 
 namespace {
@@ -68,53 +121,17 @@ struct RECORDING_PAUSE {
     ~RECORDING_PAUSE() { g_db_services.set_undo_recording(saved); }
 };
 
-void unlink_item(REGION* r, ITEM_LINK*& link, ITEM_LINK* item) {
-    // A visitor may have changed the list; then the link is found again.
-    if (link->next != item)
-        link = r->item_link(item);
-    link->next = item->next;
-    item->next = nullptr;
-}
-
 void process_items(REGION* r, const ELEMENT_VISITOR& item_visitor) {
     const EL_PLACE place = EL_PLACE::of_region(r);
     ITEM_LINK* link = &r->items;
     for (ITEM_LINK* item = r->items.next; item;) {
         ITEM_LINK* next = item->next;
-        g_element_value.table = place.table;
-        g_element_value.layer = place.layer;
-        g_element_value.sublayer = place.sublayer;
-        g_element_value.slot = r->slot;
-        g_element_value.kind = r->kind;
-        g_walk_cursor = DBP{r, item};
-        switch (item_visitor()) {
-        case ACT_KEEP:
-            link = item;
-            break;
-        case ACT_MOVE: {
-            ++g_region_removed_count;
-            unlink_item(r, link, item);
-            REGION* dest = EL_PLACE{g_target_table, g_element_value.layer, g_element_value.sublayer}
-                               .add_region(g_element_value.kind, g_element_value.slot);
-            cursor_insert_item(item);
-            if (dest == r && item->next == next)
-                link = item; // put back where it was
-            break;
-        }
-        case ACT_DELETE:
-            g_db_services.undo_record_current_item(1);
-            [[fallthrough]];
-        case ACT_DISCARD:
-            ++g_region_removed_count;
-            g_view_dirty = 1;
-            unlink_item(r, link, item);
-            free_item(r->kind, item);
-            break;
-        case ACT_ABORT:
+        set_engine_cursor(place, r, item);
+        ACT_V answer = item_visitor();
+        if (answer == ACT_ABORT)
             throw USER_CANCEL_EXCEPTION();
-        default:
+        if (!apply_item_answer(answer, r, link, item, next, true))
             return;
-        }
         item = next;
     }
 }
@@ -135,7 +152,9 @@ void process_group(const ELEMENT_VISITOR& region_visitor, const ELEMENT_VISITOR&
                 {
                     RECORDING_PAUSE pause;
                     g_current_text_block = r->text_block();
+                    REGION* hint = g_unlink_hint;
                     process_region_list(r->text_block(), region_visitor, item_visitor);
+                    g_unlink_hint = hint;
                     g_current_text_block = nullptr;
                     g_current_block = r;
                     text_block_teardown(r);
@@ -173,6 +192,7 @@ void process_region_list(LIST_HOLDER* holder, const ELEMENT_VISITOR& region_visi
                          const ELEMENT_VISITOR& item_visitor) {
     g_region_removed_count = 0;
     g_current_block = holder->first;
+    g_unlink_hint = nullptr;
     while (g_current_block && g_last_error_code == 0)
         process_group(region_visitor, item_visitor);
 }
@@ -193,6 +213,7 @@ void process_table(ELEMENT_TABLE& table, const LAYER_CHOOSER_BASE& set,
             SUBLAYER* next = s->next; // s goes when its last group does
             g_region_removed_count = 0;
             g_current_block = s->first;
+            g_unlink_hint = nullptr;
             while (g_current_block && g_last_error_code == 0)
                 process_group(region_visitor, item_visitor);
             s = next;
@@ -239,6 +260,9 @@ bool process_two_tables_guarded(int table, const LAYER_CHOOSER_BASE& set,
     } catch (const KRV_EXC_BASE& e) {
         caught = true;
         report_caught_exception(e);
+    } catch (CException* e) {
+        caught = true;
+        report_mfc_exception(e);
     } catch (const std::exception& e) {
         caught = true;
         report_std_exception(e);
@@ -285,4 +309,9 @@ OPERATION_SCOPE::~OPERATION_SCOPE() {
     g_op_visitor = nullptr;
     g_element_value.reset();
     g_current_block = nullptr;
+}
+
+void ELEMENT_TABLE::process(const LAYER_CHOOSER_BASE& set, const ELEMENT_VISITOR& region_visitor,
+                            const ELEMENT_VISITOR& item_visitor) {
+    process_table(*this, set, region_visitor, item_visitor);
 }

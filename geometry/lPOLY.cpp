@@ -3,6 +3,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/small_numeric.h"
 #include "geometry/lPOLY_COLLECTOR.h"
+#include "geometry/shape_outlines.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,6 +102,22 @@ lPOLY::lPOLY(const SIMPLE_PAD& pad) {
         c.add_point(x0, y0 + pad.h);
     }
     c.make_polygon(*this);
+}
+
+lPOLY::lPOLY(const ROTATED_RECT& r) {
+    init_serial();
+    lPOLY_COLLECTOR c;
+    c.start();
+    for (const lPOINT& p : r.corners())
+        c.add_point(p);
+    c.make_polygon(*this);
+}
+
+lPOLY* make_rotated_rectangle(int32_t w, int32_t h, double degrees) {
+    int32_t x1 = (w + 1) >> 1, y1 = (h + 1) >> 1;
+    auto* p = new lPOLY(lRECT(x1 - w, y1 - h, x1, y1));
+    p->rotate(degrees);
+    return p;
 }
 
 lPOLY::lPOLY(const lPOLY_EDGE& e) : flags(POLY_OPEN), box(e.bounding_box()) {
@@ -275,6 +292,9 @@ void lPOLY::set_coords(const int32_t* words, int32_t n, int32_t vertex_count) {
 }
 
 void lPOLY::attach_coords(int32_t* buffer, int32_t n) {
+    // The buffer is walked at once (recount); a malformed one must not send the walk past it.
+    if (count_vertices_checked(buffer, n) < 0)
+        throw_error("Malformed vertex array (%d words).", int(n));
     free_coords();
     flags |= POLY_NOT_OWNED;
     coords = buffer;
