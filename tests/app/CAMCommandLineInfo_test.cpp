@@ -57,15 +57,19 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{{"-run", "job.bin"}, false, false, false, "", "job.bin", SC::FileOpen},
         // The cfg folder is the settings folder only, never also the file to open.
         SwitchCase{{"/cfg", "conf"}, false, false, true, "conf", "", SC::FileNew},
-        SwitchCase{{"-cfgdir", "conf", "a.gbr"}, false, false, true, "conf", "a.gbr",
-                   SC::FileOpen},
+        SwitchCase{{"-cfgdir", "conf", "a.gbr"}, false, false, true, "conf", "a.gbr", SC::FileOpen},
         SwitchCase{{"a.gbr", "/cfg"}, false, false, true, "", "a.gbr", SC::FileOpen},
         SwitchCase{{"/Register"}, false, false, false, "", "", SC::AppRegister},
         SwitchCase{{"/unregserver"}, false, false, false, "", "", SC::AppUnregister},
         SwitchCase{{"/bogus", "x.gbr"}, false, false, false, "", "x.gbr", SC::FileOpen},
         // A switch character in front of a path that does not exist still names a file.
-        SwitchCase{{"/makebmp", "/no/such/board.gbr"}, false, true, false, "",
-                   "/no/such/board.gbr", SC::FileOpen},
+        SwitchCase{{"/makebmp", "/no/such/board.gbr"},
+                   false,
+                   true,
+                   false,
+                   "",
+                   "/no/such/board.gbr",
+                   SC::FileOpen},
         SwitchCase{{"/missing.gbr"}, false, false, false, "", "/missing.gbr", SC::FileOpen}));
 
 TEST(CommandLine, ExistingPathIsAlwaysAFile) {

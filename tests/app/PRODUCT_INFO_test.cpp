@@ -17,7 +17,7 @@ struct VersionCase {
 
 TEST(VersionNumber, ParsesWithinBounds) {
     const VersionCase cases[] = {
-        {"3.2.1", 3, 2, 1},   {" 3.2.1.0 ", 3, 2, 1}, {"7", 7, 0, 0},    {"7.5", 7, 5, 0},
+        {"3.2.1", 3, 2, 1},   {" 3.2.1.0 ", 3, 2, 1}, {"7", 7, 0, 0},         {"7.5", 7, 5, 0},
         {"100.1.1", 0, 1, 1}, {"0.1.0", 0, 1, 0},     {"5.100.0", 0, 100, 0}, {"", 0, 0, 0},
     };
     for (const VersionCase& c : cases) {

@@ -98,8 +98,7 @@ FakeJob::FakeJob() : saved_(shell_hooks()), saved_view_exists_(foundation_hooks(
             line[n++] = char(c);
         std::fclose(in);
         int version = 0;
-        return std::sscanf(line, "Brantley Technology Tarn JOB V%d", &version) == 1 &&
-                       version >= 1
+        return std::sscanf(line, "Brantley Technology Tarn JOB V%d", &version) == 1 && version >= 1
                    ? 0
                    : 2;
     };
@@ -147,6 +146,10 @@ FakeJob::FakeJob() : saved_(shell_hooks()), saved_view_exists_(foundation_hooks(
     };
     hooks.invalidate_view_window = [this] { ++view_invalidations; };
     hooks.connectivity_tool_active = [this] { return connectivity_result; };
+    install_foundation_hooks();
+}
+
+void FakeJob::install_foundation_hooks() {
     foundation_hooks().view_exists = [this] { return view_exists; };
 }
 

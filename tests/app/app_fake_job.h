@@ -39,6 +39,9 @@ public:
     bool view_exists = true;
     bool connectivity_result = false;
 
+    // Puts the view hook of the foundation back (after a fixture emptied those hooks).
+    void install_foundation_hooks();
+
     // Writes a job file holding `job_layers`.
     static bool write_job(const std::string& path, const std::map<int, FakeLayer>& job_layers);
     static std::map<int, FakeLayer> read_job(const std::string& path);

@@ -40,7 +40,8 @@ TEST(JobFileAssociation, InstallsForTheUserOnlyAndRemoves) {
     const char* exe = "/opt/my tools/quillon";
     EXPECT_FALSE(job_file_association_is_ours(exe));
     ASSERT_TRUE(install_job_file_association(exe, false));
-    EXPECT_EQ(std::string(job_mime_package_path()), folder.file("data") + "/mime/packages/quillon-job.xml");
+    EXPECT_EQ(std::string(job_mime_package_path()),
+              folder.file("data") + "/mime/packages/quillon-job.xml");
     const std::string package = read_whole_file(job_mime_package_path().GetString());
     EXPECT_NE(package.find("type=\"application/x-korvath-job\""), std::string::npos);
     EXPECT_NE(package.find("value=\"Brantley Technology Tarn JOB V\""), std::string::npos);
