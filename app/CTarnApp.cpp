@@ -102,7 +102,6 @@ bool CTarnApp::InitInstance() {
         batch_sink_ = std::make_unique<HeadlessMessageSink>(stderr);
         batch_sink_->set_echo_status(true);
         previous_sink_ = set_message_sink(batch_sink_.get());
-        set_verbosity(-1, false);
     }
 
     if (command_line_.settings_folder) {
@@ -116,6 +115,9 @@ bool CTarnApp::InitInstance() {
     }
     g_app_settings.persist(1, product_->exe_base_name);
     settings_loaded_ = true;
+    // After the settings, whose messages mode would otherwise replace it.
+    if (g_app_mode.batch)
+        set_verbosity(-1, false);
 
     const CString executable = module_file_name(nullptr);
     if (command_line_.shell_command == CAMCommandLineInfo::AppUnregister) {
