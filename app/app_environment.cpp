@@ -1,5 +1,7 @@
 #include "app/app_environment.h"
 
+#include "foundation/CFolderUtils.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,18 +27,13 @@ CString env_or_home(const char* variable, const char* below_home) {
     return with_slash(CString(home) + "/" + below_home);
 }
 
-// Makes every missing folder of the path (which ends with '/'); true when it exists afterwards.
+// The folder with its parents, made when missing; false when it cannot be had.
 bool make_folders(const CString& folder) {
-    std::string path(folder.GetString());
-    for (size_t at = 1; at < path.size(); ++at) {
-        if (path[at] != '/')
-            continue;
-        const std::string part = path.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
+    try {
+        return CFolderUtils::EnsureFolder(folder);
+    } catch (const std::exception&) {
+        return false;
     }
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace

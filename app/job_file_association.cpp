@@ -1,5 +1,6 @@
 #include "app/job_file_association.h"
 
+#include "foundation/CFolderUtils.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/programs.h"
@@ -15,16 +16,13 @@
 
 namespace {
 
+// The folder with its parents, made when missing; false when it cannot be had.
 bool make_folders(const CString& folder) {
-    std::string path(folder.GetString());
-    for (size_t at = 1; at <= path.size(); ++at) {
-        if (at < path.size() && path[at] != '/')
-            continue;
-        const std::string part = path.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
+    try {
+        return CFolderUtils::EnsureFolder(folder);
+    } catch (const std::exception&) {
+        return false;
     }
-    return true;
 }
 
 bool write_text(const CString& path, const CString& text) {
