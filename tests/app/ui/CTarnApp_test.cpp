@@ -161,6 +161,24 @@ TEST_F(ApplicationTest, BatchRunReportsFailureInItsExitStatus) {
     EXPECT_FALSE(std::filesystem::exists(folder.file("cfg/quillon.cfg")));
 }
 
+TEST_F(ApplicationTest, SettingsFolderIsNotImportedAndFactoryDefaultsDeleteTheSettings) {
+    auto app = start({});
+    ASSERT_TRUE(started_);
+    EXPECT_TRUE(job.imported.empty()) << "the /cfg folder is the settings folder, not CAM data";
+    EXPECT_EQ(std::string(g_settings_path), folder.file("cfg/quillon.cfg"));
+    app->ExitInstance();
+    ASSERT_TRUE(std::filesystem::exists(folder.file("cfg/quillon.cfg")));
+
+    reset_globals();
+    auto again = start({});
+    set_messages_mode(0);
+    ASSERT_TRUE(again->commands().dispatch(33090));
+    EXPECT_EQ(g_restore_defaults, 3u);
+    again->ExitInstance();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("cfg/quillon.cfg")))
+        << "after Restore Factory Defaults the settings file is deleted instead of saved";
+}
+
 TEST_F(ApplicationTest, HelpEndsTheRunWithoutSettings) {
     auto app = start_without_display({"--help"});
     EXPECT_FALSE(started_);
