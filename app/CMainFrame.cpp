@@ -315,16 +315,25 @@ void CMainFrame::showEvent(QShowEvent* event) {
         creation_state_ = 1;
 }
 
+bool CMainFrame::SaveModified() {
+    if (!g_current_doc || !g_current_doc->IsModified() || g_app_mode.batch || g_verbosity < 1)
+        return true;
+    CString question;
+    question.Format("Save changes to %s?", g_current_doc->GetTitle().GetString());
+    // 1 Yes, 0 No, -1 Cancel.
+    const int answer = ask_question_box(question, true, true);
+    if (answer < 0)
+        return false;
+    if (answer == 0)
+        return true;
+    // Yes: the job must really be saved before it may go.
+    return send_command(57603) && !g_current_doc->IsModified();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (g_current_doc && g_current_doc->IsModified() && !g_app_mode.batch) {
-        CString question;
-        question.Format("Save changes to %s?", g_current_doc->GetTitle().GetString());
-        const int answer = ask_question_box(question, true, true);
-        if (answer == IDCANCEL || (answer == IDYES && !send_command(57603)) ||
-            (answer == IDYES && g_current_doc->IsModified())) {
-            event->ignore();
-            return;
-        }
+    if (!SaveModified()) {
+        event->ignore();
+        return;
     }
     g_app_state = 3;
     autosave_timer_.stop();

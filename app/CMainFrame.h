@@ -38,6 +38,9 @@ public:
     void post_command(unsigned id);
     // Runs the command now; 1 when a handler ran.
     int send_command(unsigned id);
+    // Asks "Save changes to <title>?" for a modified document: Yes saves (false when the save
+    // failed), No discards, Cancel answers false. True at once in quiet and batch runs.
+    bool SaveModified();
     // Runs the update handler of every menu item.
     void update_menu_states();
     QAction* action(unsigned id) const;

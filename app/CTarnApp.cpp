@@ -290,11 +290,13 @@ void CTarnApp::register_app_commands() {
     router_.add(CommandRouter::Application, 57600, [this] {
         if (g_verbosity < 1)
             document_->SetModifiedFlag(false);
-        if (document_->IsModified() && !ask_yes_no("Discard all changes"))
+        if (frame_ && !frame_->SaveModified())
             return;
         document_->OnNewDocument();
     });
     router_.add(CommandRouter::Application, 57601, [this] {
+        if (frame_ && !frame_->SaveModified())
+            return;
         const QStringList files = QFileDialog::getOpenFileNames(
             frame_.get(), "Open", QString(),
             "All Files (*);;Job Files (*.bin);;Gerber Job Files (*.gbrjob);;Quote Files (*.rnq "

@@ -157,3 +157,36 @@ TEST_F(MainFrameTest, ReadyOnceTheBarLayoutIsApplied) {
 }
 
 } // namespace
+
+namespace {
+
+class SaveModifiedTest : public MainFrameTest {
+protected:
+    void SetUp() override {
+        MainFrameTest::SetUp();
+        doc->SetModifiedFlag(true);
+    }
+};
+
+TEST_F(SaveModifiedTest, AnswersDecideWhetherTheJobMayGo) {
+    // The save handler of the fixture counts but leaves the document modified: a failed save.
+    sink.next_answer = IDYES;
+    EXPECT_FALSE(frame->SaveModified()) << "Yes with a failed save keeps the job";
+    EXPECT_EQ(saves, 1);
+    router.add(CommandRouter::Document, 57603, [this] {
+        ++saves;
+        doc->SetModifiedFlag(false);
+    });
+    EXPECT_TRUE(frame->SaveModified());
+    EXPECT_EQ(saves, 2);
+    doc->SetModifiedFlag(true);
+    sink.next_answer = IDNO;
+    EXPECT_TRUE(frame->SaveModified());
+    EXPECT_EQ(saves, 2);
+    sink.next_answer = IDCANCEL;
+    EXPECT_FALSE(frame->SaveModified());
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_STREQ(sink.boxes.back().text, "Save changes to Untitled?");
+}
+
+} // namespace
