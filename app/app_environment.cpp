@@ -87,7 +87,3 @@ CString new_guid_text() {
     uuid.MakeUpper();
     return "{" + uuid + "}";
 }
-
-bool always_true() {
-    return true;
-}

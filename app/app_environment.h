@@ -22,5 +22,3 @@ int access_rights(const char* path);
 
 // A new random GUID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; "x" when none can be made.
 CString new_guid_text();
-// The default predicate of operation state.
-bool always_true();

@@ -9,12 +9,11 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 
-#include <set>
+#include <map>
 #include <sys/stat.h>
 
 CTarnDoc* g_current_doc = nullptr;
 CString g_temp_file;
-int g_op_layer = 0;
 
 namespace {
 
@@ -46,27 +45,21 @@ bool file_exists(const char* path) {
 
 } // namespace
 
-uint32_t ELEMENT_COUNTS::total() const {
-    uint32_t sum = 0;
-    for (uint32_t c : count)
-        sum += c;
-    return sum;
-}
-
-CString ELEMENT_COUNTS::describe() const {
+CString describe_element_counts(const int32_t (&counts)[6]) {
     CString text;
-    text.Format("%u traces (%u arcs), %u polygons, %u pads", count[1] + count[2], count[2],
-                count[3], count[0]);
-    if (count[4])
-        text.AppendFormat(", %u paths", count[4]);
+    text.Format("%u traces (%u arcs), %u polygons, %u pads", uint32_t(counts[1] + counts[2]),
+                uint32_t(counts[2]), uint32_t(counts[3]), uint32_t(counts[0]));
+    if (counts[4])
+        text.AppendFormat(", %u paths", uint32_t(counts[4]));
     return text;
 }
 
-CString ELEMENT_COUNTS::describe_short() const {
+CString describe_element_counts_short(const int32_t (&counts)[6]) {
     CString text;
-    text.Format("%u, %u, %u", count[1] + count[2], count[3], count[0]);
-    if (count[4])
-        text.AppendFormat(", %u", count[4]);
+    text.Format("%u, %u, %u", uint32_t(counts[1] + counts[2]), uint32_t(counts[3]),
+                uint32_t(counts[0]));
+    if (counts[4])
+        text.AppendFormat(", %u", uint32_t(counts[4]));
     return text;
 }
 
@@ -202,32 +195,26 @@ int for_each_board_layer(const std::function<bool(int board_layer)>& callback,
     const ShellHooks& hooks = shell_hooks();
     if (!hooks.highest_layer || !hooks.board_layer_of || !hooks.layer_active_with_data)
         return 0;
-    // The distinct numbers are gathered once; the database cannot change their set while the
-    // callbacks run on other layers' copies.
-    std::set<int> numbers;
-    std::vector<int> first_layer(256, 0);
+    // The distinct numbers (with the first layer carrying each) are gathered once, in order.
+    std::map<int, int> first_layer;
     const int highest = hooks.highest_layer();
     for (int layer = 1; layer <= highest && layer < 256; ++layer) {
         if (!hooks.layer_active_with_data(layer) || (filter && !filter(layer)))
             continue;
         const int bnum = hooks.board_layer_of(layer);
-        if (bnum <= 0)
-            continue;
-        if (numbers.insert(bnum).second && bnum < 256)
-            first_layer[size_t(bnum)] = layer;
+        if (bnum > 0)
+            first_layer.emplace(bnum, layer);
     }
     int visited = 0;
-    for (int bnum : numbers) {
-        if (bnum < 256)
-            g_op_layer = first_layer[size_t(bnum)];
+    for (const auto& [bnum, layer] : first_layer) {
         if (hooks.set_op_board_layer)
-            hooks.set_op_board_layer(bnum);
+            hooks.set_op_board_layer(bnum, layer);
         if (!callback(bnum))
             return -1;
         ++visited;
     }
     if (hooks.set_op_board_layer)
-        hooks.set_op_board_layer(2147483647);
+        hooks.set_op_board_layer(2147483647, 0);
     return visited;
 }
 

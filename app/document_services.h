@@ -17,21 +17,14 @@ extern CTarnDoc* g_current_doc;
 // The milestone file (empty when there is none). Deleted with the document and when a new job
 // replaces the current one.
 extern CString g_temp_file;
-// The layer carrying the board layer number being visited by for_each_board_layer.
-extern int g_op_layer;
 
-// Counters of a group of elements by kind: 0 pads, 1 straight traces, 2 arcs, 3 polygons,
-// 4 routing paths, 5 components.
-struct ELEMENT_COUNTS {
-    uint32_t count[6] = {0, 0, 0, 0, 0, 0};
-
-    uint32_t total() const;
-    // "%u traces (%u arcs), %u polygons, %u pads" (traces include arcs), then ", %u paths" when
-    // there are routing paths.
-    CString describe() const;
-    // "%u, %u, %u" (traces with arcs, polygons, pads), then ", %u" for routing paths.
-    CString describe_short() const;
-};
+// The texts of the six element counters of a group (the element database's ELEMENT_COUNTS,
+// indexed by kind: 0 pads, 1 straight traces, 2 arcs, 3 polygons, 4 routing paths, 5 components).
+// "%u traces (%u arcs), %u polygons, %u pads" (traces include arcs), then ", %u paths" when there
+// are routing paths.
+CString describe_element_counts(const int32_t (&counts)[6]);
+// "%u, %u, %u" (traces with arcs, polygons, pads), then ", %u" for routing paths.
+CString describe_element_counts_short(const int32_t (&counts)[6]);
 
 void notify_data_changed(bool refresh_layers, bool data_changed);
 void flush_data_changes();
@@ -63,8 +56,8 @@ void set_job_path(const char* path);
 void post_job_name_request(bool replace);
 
 // Visits the distinct board layer numbers (> 0) of the active layers with data in ascending
-// order, calling `callback` for each (the number also goes to the database's operation board
-// layer). Returns the count visited, or -1 when the callback returned false.
+// order, calling `callback` for each (the number and the first layer carrying it also go to the
+// database's operation board layer and layer). Returns the count visited, or -1 when the callback returned false.
 int for_each_board_layer(const std::function<bool(int board_layer)>& callback,
                          const std::function<bool(int layer)>& filter = {});
 

@@ -263,16 +263,12 @@ TEST_F(DocumentTest, ChangeNotificationRepaintsOnlyWhatChanged) {
 }
 
 TEST(ElementCounts, Describe) {
-    ELEMENT_COUNTS counts;
-    counts.count[0] = 4;
-    counts.count[1] = 2;
-    counts.count[2] = 1;
-    EXPECT_STREQ(counts.describe(), "3 traces (1 arcs), 0 polygons, 4 pads");
-    EXPECT_STREQ(counts.describe_short(), "3, 0, 4");
-    counts.count[4] = 2;
-    EXPECT_STREQ(counts.describe(), "3 traces (1 arcs), 0 polygons, 4 pads, 2 paths");
-    EXPECT_STREQ(counts.describe_short(), "3, 0, 4, 2");
-    EXPECT_EQ(counts.total(), 9u);
+    int32_t counts[6] = {4, 2, 1, 0, 0, 0};
+    EXPECT_STREQ(describe_element_counts(counts), "3 traces (1 arcs), 0 polygons, 4 pads");
+    EXPECT_STREQ(describe_element_counts_short(counts), "3, 0, 4");
+    counts[4] = 2;
+    EXPECT_STREQ(describe_element_counts(counts), "3 traces (1 arcs), 0 polygons, 4 pads, 2 paths");
+    EXPECT_STREQ(describe_element_counts_short(counts), "3, 0, 4, 2");
     EXPECT_STREQ(board_layer_file_name("C:\\jobs\\a", 2, "bin"), "C:\\jobs\\a(L2).bin");
 }
 
