@@ -57,7 +57,8 @@ void post_job_name_request(bool replace);
 
 // Visits the distinct board layer numbers (> 0) of the active layers with data in ascending
 // order, calling `callback` for each (the number and the first layer carrying it also go to the
-// database's operation board layer and layer). Returns the count visited, or -1 when the callback returned false.
+// database's operation board layer and layer). Returns the count visited, or -1 when the
+// callback returned false.
 int for_each_board_layer(const std::function<bool(int board_layer)>& callback,
                          const std::function<bool(int layer)>& filter = {});
 
