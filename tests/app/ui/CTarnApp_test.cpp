@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 #include "app/CTarnApp.h"
 #include "app/CTarnDoc.h"
+#include "app/ShellHooks.h"
 #include "app/app_state.h"
 
 #include "app/app_fake_job.h"
@@ -190,9 +191,15 @@ TEST_F(ApplicationTest, StartUpInstallsTheDatabaseServicesInBothRunModes) {
         SCOPED_TRACE(batch ? "batch run" : "window run");
         reset_globals();
         reset_db_services();
+        shell_hooks().count_found_text = nullptr;
+        shell_hooks().set_op_board_layer = nullptr;
         auto app = batch ? start_without_display({"/makebmp", folder.file("p.txt")}) : start({});
         ASSERT_TRUE(started_);
         EXPECT_EQ(app->main_frame() == nullptr, batch);
+        // The database's entries of the shell hooks are filled (the fake job keeps its own).
+        ASSERT_TRUE(shell_hooks().count_found_text);
+        EXPECT_STREQ(shell_hooks().count_found_text(2, "pad", "found"), "2 pads found");
+        EXPECT_TRUE(shell_hooks().set_op_board_layer);
 
         // The descriptors' state bits are the element store's layer state.
         LAYER_DESCRIPTORS[3].state = 0;
