@@ -71,6 +71,12 @@ struct REGION {
     bool is_top_level() const { return holder && holder->holder_kind == HOLDER_SUBLAYER; }
     bool is_selected() const { return table_id() == 1; }
     LIST_HOLDER* enclosing_block() const;
+    // The payload of the outermost block above the group; null at the top level.
+    LIST_HOLDER* outermost_block() const;
+    // A step-and-repeat group, with this block id unless id is 0.
+    bool is_sr_block(int id) const;
+    // The selection state works on all layers, or the group lies on the current layer.
+    bool in_layer_scope() const;
     // Product of nx * ny over the step-and-repeat blocks that enclose the group.
     int32_t copy_weight() const;
 

@@ -22,18 +22,13 @@ LAYER_RANGE g_op_layer_range{1, 255};
 bool ALL_LAYERS_MODE = true;
 bool ALL_DCODES_MODE = true;
 const DBP_COLLECTION* g_listed_elements = nullptr;
+int32_t g_layer_offset = 0;
+int32_t g_op_layer = 0;
 
 namespace {
 
 bool filter_refuses(REGION* r) {
     return g_op_visitor && !g_op_visitor(r);
-}
-
-void unlink_item(REGION* r, ITEM_LINK*& link, ITEM_LINK* item) {
-    if (link->next != item)
-        link = r->item_link(item);
-    link->next = item->next;
-    item->next = nullptr;
 }
 
 // The item loop of one leaf group; false when an action stopped the operation.
@@ -42,47 +37,19 @@ bool process_kind_items(REGION* r, KIND_ACTION action, ITEM_TEST test) {
     ITEM_LINK* link = &r->items;
     for (ITEM_LINK* item = r->items.next; item;) {
         ITEM_LINK* next = item->next;
-        g_element_value.table = place.table;
-        g_element_value.layer = place.layer;
-        g_element_value.sublayer = place.sublayer;
-        g_element_value.slot = r->slot;
-        g_element_value.kind = r->kind;
-        g_walk_cursor = DBP{r, item};
+        set_engine_cursor(place, r, item);
         if (!test()) {
             link = item;
             item = next;
             continue;
         }
-        switch (action()) {
-        case ACT_KEEP:
-            link = item;
-            break;
-        case ACT_MOVE: {
-            ++g_region_removed_count;
-            unlink_item(r, link, item);
-            REGION* dest = EL_PLACE{g_target_table, g_element_value.layer, g_element_value.sublayer}
-                               .add_region(g_element_value.kind, g_element_value.slot);
-            cursor_insert_item(item);
-            if (dest == r && item->next == next)
-                link = item;
-            break;
-        }
-        case ACT_DELETE:
-            g_db_services.undo_record_current_item(1);
-            [[fallthrough]];
-        case ACT_DISCARD:
-            ++g_region_removed_count;
-            if (g_source_table < 2)
-                g_view_dirty = 1;
-            unlink_item(r, link, item);
-            free_item(r->kind, item);
-            break;
-        case ACT_ABORT:
+        ACT_V answer = action();
+        if (answer == ACT_ABORT) {
             report_error(-1);
             return false;
-        default:
-            return false;
         }
+        if (!apply_item_answer(answer, r, link, item, next, g_source_table < 2))
+            return false;
         item = next;
     }
     return true;
@@ -220,12 +187,7 @@ void inspect_sublayer_kinds(bool frame, const KIND_ACTIONS& actions, LIST_HOLDER
             continue;
         const EL_PLACE place = EL_PLACE::of_region(r);
         for (ITEM_LINK* item = r->items.next; item; item = item->next) {
-            g_element_value.table = place.table;
-            g_element_value.layer = place.layer;
-            g_element_value.sublayer = place.sublayer;
-            g_element_value.slot = r->slot;
-            g_element_value.kind = r->kind;
-            g_walk_cursor = DBP{r, item};
+            set_engine_cursor(place, r, item);
             if (test())
                 action(); // the answer is ignored: inspection changes nothing
         }
@@ -259,6 +221,45 @@ bool guarded_layer_range_operation(bool frame, const KIND_ACTIONS& actions, bool
 bool run_on_selected_layers(const KIND_ACTIONS& actions) {
     return guarded_layer_set_operation(
         false, actions, 1, 3, LAYER_CHOOSER_BASE::range_of(1, ELEMENT_TABLES[1].highest_layer));
+}
+
+bool run_guarded_on_current_layer(bool frame, const KIND_ACTIONS& actions, int source_table,
+                                  int target_table) {
+    MODES_GUARD modes;
+    ALL_DCODES_MODE = true;
+    return guarded([&] {
+        g_source_table = static_cast<uint8_t>(source_table);
+        g_target_table = static_cast<uint8_t>(target_table);
+        int layer = g_db_services.current_layer();
+        if (layer >= 1 && layer <= 255)
+            process_layer_with_hook(frame, actions, ELEMENT_TABLES[source_table].layers[layer]);
+    });
+}
+
+bool guarded_layer_operation_dcode(bool frame, const KIND_ACTIONS& actions, bool in_place,
+                                   unsigned table_mask, bool into_text, int dcode) {
+    MODES_GUARD modes;
+    ALL_DCODES_MODE = dcode == 0;
+    ALL_LAYERS_MODE = true;
+    if (dcode > 0)
+        g_db_services.set_current_dcode(dcode);
+    return guarded_layer_range_operation(frame, actions, in_place, table_mask, into_text);
+}
+
+bool run_with_element_filter(bool frame, const KIND_ACTIONS& actions,
+                             const std::function<bool(REGION*)>& region_filter, int dcode) {
+    g_op_visitor = region_filter;
+    bool ok = guarded_layer_operation_dcode(frame, actions, false, 3, false, dcode);
+    g_op_visitor = nullptr;
+    return ok;
+}
+
+bool run_kinds_with_filter(bool frame, KIND_ACTION action,
+                           const std::function<bool(REGION*)>& region_filter, int dcode) {
+    KIND_ACTIONS actions;
+    for (int k = 0; k < 5; ++k)
+        actions.action[k] = action;
+    return run_with_element_filter(frame, actions, region_filter, dcode);
 }
 
 bool run_guarded_on_layer_set(bool frame, const KIND_ACTIONS& actions,
@@ -365,4 +366,43 @@ int delete_listed_elements(DBP_COLLECTION& collection) {
         [] { return g_current_block && g_current_block->kind >= KIND_SR ? ACT_SKIP : ACT_KEEP; },
         [&collection] { return collection.contains(g_walk_cursor) ? ACT_DELETE : ACT_KEEP; });
     return ok ? g_op_count : -1;
+}
+
+void run_on_each_layer_no_commit(bool (*function)(), int first_output_layer, int output_base,
+                                 bool (*layer_predicate)(int)) {
+    struct RESTORE {
+        int layer = g_db_services.current_layer();
+        bool all_layers = ALL_LAYERS_MODE;
+        ~RESTORE() {
+            g_db_services.set_current_layer(layer);
+            ALL_LAYERS_MODE = all_layers;
+        }
+    } restore;
+    g_db_services.set_current_layer(0);
+    ALL_LAYERS_MODE = false;
+    LAYER_CHOOSER_BASE set = LAYER_CHOOSER_BASE::all_layers();
+    if (layer_predicate)
+        set.init_from_predicate(layer_predicate, 0);
+    g_layer_offset = output_base;
+    g_op_layer = first_output_layer;
+    bool first = true;
+    for (int l = 0; set.next(l);) {
+        check_user_abort();
+        if (first) {
+            g_layer_offset -= l;
+            first = false;
+        }
+        g_db_services.set_current_layer(l);
+        if (first_output_layer == 0)
+            g_op_layer = l;
+        g_op_layer_range = LAYER_RANGE{l, l};
+        if (function() && first_output_layer != 0 && ++g_op_layer > 255)
+            abort_operation(10);
+    }
+}
+
+void run_on_each_layer(bool (*function)(), int first_output_layer, int output_base,
+                       bool (*layer_predicate)(int)) {
+    run_on_each_layer_no_commit(function, first_output_layer, output_base, layer_predicate);
+    commit_pending_redraw(first_output_layer == 0, true, true);
 }
