@@ -47,6 +47,8 @@ RENDER_JOB::RENDER_JOB(const lRECT* area, double pixel_size, bool grow, const lR
     area_ = area ? *area : layers_extent(chosen_layers());
     if (area_.is_inverted() || !(pixel_size > 0) || !std::isfinite(pixel_size))
         return;
+    if (area && (area_.xmin >= area_.xmax || area_.ymin >= area_.ymax))
+        return;
     if (clip) {
         area_ = lRECT(std::max(area_.xmin, clip->xmin), std::max(area_.ymin, clip->ymin),
                       std::min(area_.xmax, clip->xmax), std::min(area_.ymax, clip->ymax));
@@ -59,6 +61,17 @@ RENDER_JOB::RENDER_JOB(const lRECT* area, double pixel_size, bool grow, const lR
                       static_cast<int32_t>(std::max(area_.ymin - g, -1e9)),
                       static_cast<int32_t>(std::min(area_.xmax + g, 1e9)),
                       static_cast<int32_t>(std::min(area_.ymax + g, 1e9)));
+    }
+    // An extent thinner than a pixel (a single pad, a straight line) still gives one row or
+    // column.
+    const int32_t min_side = static_cast<int32_t>(std::min(std::ceil(pixel_size), 1e9));
+    if (area_.width() < min_side) {
+        area_.xmin -= (min_side - area_.width()) / 2;
+        area_.xmax = area_.xmin + min_side;
+    }
+    if (area_.height() < min_side) {
+        area_.ymin -= (min_side - area_.height()) / 2;
+        area_.ymax = area_.ymin + min_side;
     }
     if (area_.xmin >= area_.xmax || area_.ymin >= area_.ymax)
         return;

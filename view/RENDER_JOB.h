@@ -22,10 +22,11 @@ using RenderLayerFilter = bool (*)(int layer);
 
 class RENDER_JOB {
 public:
-    // area: the database box to render (null: the extent of the layers the filter accepts in
-    // tables 0 and 1). pixel_size: database units per pixel. grow: four pixels more on every
-    // side. clip: when not null the area is cut to it. megabytes: a limit for the image (0: none;
-    // a larger image is shrunk keeping its aspect, and the pixel size grows to match).
+    // area: the database box to render, with a width and a height (null: the extent of the
+    // layers the filter accepts in tables 0 and 1, made at least one pixel wide and high).
+    // pixel_size: database units per pixel. grow: four pixels more on every side. clip: when not
+    // null the area is cut to it. megabytes: a limit for the image (0: none; a larger image is
+    // shrunk keeping its aspect, and the pixel size grows to match).
     RENDER_JOB(const lRECT* area, double pixel_size, bool grow, const lRECT* clip,
                RenderLayerFilter filter, uint32_t megabytes);
     ~RENDER_JOB();
