@@ -185,3 +185,23 @@ TEST_F(ElementRendering, CallerBufferMustHoldEveryRow) {
 }
 
 } // namespace
+
+namespace {
+
+unsigned negative_layer_two(int layer) {
+    return layer == 2 ? LAYER_VISIBLE | LAYER_NEGATIVE : LAYER_VISIBLE;
+}
+
+TEST_F(ElementRendering, NegativeLayersAreInvertedOverTheWholeImage) {
+    rectangle(1, 1000, 1000);
+    pad(0, 1, 1, 1, -1500, -1500); // 100 x 100 in a corner on a positive layer
+    pad(0, 2, 1, 1, 0, 0);         // a negative layer: everything but its square is dark
+    g_db_services.layer_state = negative_layer_two;
+    const int64_t all = 400 * 400;
+    const int64_t negative_only = rendered_pixels({2});
+    EXPECT_NEAR(double(negative_only), double(all - 10000), 0.01 * all);
+    // The corner square lies in the dark part already: the union adds nothing.
+    EXPECT_EQ(rendered_pixels({1, 2}), negative_only);
+}
+
+} // namespace
