@@ -8,6 +8,7 @@ PACKAGES=(
     protobuf-compiler libprotobuf-dev
     nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev
     locales
+    libcgal-dev libgmp-dev libmpfr-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
