@@ -281,7 +281,7 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
         return std::isfinite(r) ? std::fmod(r, 360.0) : 0.0;
     };
     uint8_t polarity = 1;
-    if (code != 6 && code != 7 && code != 3)
+    if (code != 6 && code != 7 && code != 3 && code != 122)
         polarity = need() != 0 ? 1 : 0;
     primitive_polarity_ = polarity;
     switch (code) {

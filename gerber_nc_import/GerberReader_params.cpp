@@ -129,10 +129,10 @@ bool GerberReader::ReadParameterBlock() {
         return false;
     } catch (const KRV_EXCEPTION& e) {
         // An expression that cannot be evaluated ends the read like a shape error.
+        const CString name = MacroNameText();
         const CString text = e.message();
-        note_problem(text);
-        if (!text.IsEmpty())
-            show_error("%s\n%s", text.GetString(), location().GetString());
+        note_problem(format_message(true, 77, name.GetString(), text.GetString()));
+        report_error(77, name.GetString(), text.GetString());
         return false;
     }
     return true;
