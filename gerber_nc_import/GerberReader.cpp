@@ -331,7 +331,10 @@ bool GerberReader::ReadBlockFields() {
                 f_.g = n;
                 return true;
             }
-            MarkField(k_field_g);
+            // Old files put a mode code before the interpolation in one block ("G75G03"): the
+            // mode takes effect at once and the block keeps the later code.
+            if (!((f_.mask & (1u << k_field_g)) && apply_mode_code(f_.g)))
+                MarkField(k_field_g);
             f_.g = n;
             if (n == 57) {
                 skip_comment();
@@ -435,6 +438,30 @@ bool GerberReader::OpenGerberFile() {
     g_block_reader.reset();
     g_block_reader.block_count = 1;
     return true;
+}
+
+bool GerberReader::apply_mode_code(int32_t g) {
+    switch (g) {
+    case 70:
+    case 71: {
+        GERBER_FORMAT f = format_;
+        f.set_flag(k_format_metric, g == 71);
+        const int total = total_digits_;
+        SetReaderFormat(f);
+        total_digits_ = total;
+        return true;
+    }
+    case 74:
+    case 75:
+        full_circle_arcs_ = g == 75;
+        return true;
+    case 90:
+    case 91:
+        absolute_ = g == 90;
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool GerberReader::process_block() {

@@ -89,6 +89,7 @@ private:
     void skip_rest_of_block();
     void skip_comment();
     bool process_block();
+    bool apply_mode_code(int32_t g);
     [[noreturn]] void abort_read(int code);
     CString block_text() const;
     CString location() const;
@@ -113,6 +114,7 @@ private:
 
     // Apertures and macros.
     void DefineAperture(const CString& text);
+    void define_aperture_from(const CString& text);
     void DefineStandardAperture(char letter);
     void DefineCurrentDCode(ReaderAperture& aperture);
     void FinishCustomAperture();

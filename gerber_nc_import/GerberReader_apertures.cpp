@@ -726,6 +726,26 @@ void GerberReader::DefineStandardAperture(char letter) {
 }
 
 void GerberReader::DefineAperture(const CString& text) {
+    try {
+        define_aperture_from(text);
+    } catch (const KRV_EXCEPTION& e) {
+        // A value that is not a number spoils this definition only: the D code stays
+        // undefined (and is warned about when used), the rest of the file is read.
+        if (definition_dcode_ == 0)
+            throw;
+        const CString name = MacroNameText();
+        const CString message = e.message();
+        note_problem(format_message(true, 77, name.GetString(), message.GetString()));
+        if (!warn_once("Definition will be ignored", 77, name.GetString(), message.GetString()))
+            throw ParamAbort{-1};
+        working_ = ReaderAperture{};
+        working_.shape = k_shape_undefined;
+        DefineCurrentDCode(working_);
+    }
+}
+
+void GerberReader::define_aperture_from(const CString& text) {
+    definition_dcode_ = 0;
     working_ = ReaderAperture{};
     if (text.IsEmpty())
         return;

@@ -294,7 +294,22 @@ TEST_F(GerberReaderTest, MacroErrorsEndTheReadWithoutHanging) {
     EXPECT_EQ(g_last_error_code, 77);
     g_last_error_code = 0;
     EXPECT_FALSE(read_text(k_inch + "%AMS*1,1,0.01,0,0*122,S,0.01,0*%%ADD20S*%M02*"));
-    EXPECT_FALSE(read_text(k_inch + "%AMB*1,1,$1/0,0,0*%%ADD20B,1*%M02*"));
+    // A value that cannot be evaluated spoils only its definition.
+    EXPECT_TRUE(read_text(k_inch + "%AMB*1,1,$1/0,0,0*%%ADD20B,1*%%ADD21R,0.01X0.0.2*%"
+                                   "%ADD22C,0.01*%M02*"));
+    EXPECT_EQ(result->apertures.at(20).shape, k_shape_undefined);
+    EXPECT_EQ(result->apertures.at(21).shape, k_shape_undefined);
+    EXPECT_EQ(result->apertures.at(22).shape, k_shape_circle);
+    EXPECT_EQ(reader->problems().size(), 2u);
+}
+
+TEST_F(GerberReaderTest, AModeCodeBeforeTheInterpolationInOneBlock) {
+    ASSERT_TRUE(read_text(k_inch + "D10*X1000Y0D02*G75G03X1000Y0I-1000J0D01*G01*M02*"));
+    ASSERT_EQ(result->count(2), 1);
+    EXPECT_TRUE(result->objects[0].arc.is_full_circle());
+    EXPECT_TRUE(sink.boxes.empty());
+    // Two interpolation codes are a doubled field.
+    EXPECT_FALSE(read_text(k_inch + "D10*G01G03X1Y1D01*M02*"));
 }
 
 TEST_F(GerberReaderTest, UnknownMCodeIsReportedAndReadingGoesOn) {
