@@ -7,8 +7,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     protobuf-compiler libprotobuf-dev
     nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev
-    locales
     libcgal-dev libgmp-dev libmpfr-dev
+    locales
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

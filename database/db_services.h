@@ -1,0 +1,82 @@
+#pragma once
+// What the element store needs of subsystems that live elsewhere (layer descriptors, apertures
+// and tools, the undo recorder, the view, the selection state, custom properties, text fonts).
+// Each entry is a plain function pointer with a neutral default, so that the store works on its
+// own (every layer Visible, nothing blanked, no undo, no view) and the owning subsystems install
+// their own functions when they start. All of it is process-wide and used on the UI thread only.
+
+#include <cstdint>
+
+struct REGION;
+struct LAYER_DATA;
+struct PROP_LIST;
+class CString;
+
+// Layer state bits of a layer descriptor.
+constexpr unsigned LAYER_VISIBLE = 1;
+constexpr unsigned LAYER_NEGATIVE = 2;
+constexpr unsigned LAYER_SCRATCH = 8;
+
+// Display flags byte of the view: bit 0 pads, bit 1 traces and arcs, bit 2 unselected elements,
+// bit 3 selected elements, bit 4 polygons.
+constexpr unsigned char DISPLAY_PADS = 1;
+constexpr unsigned char DISPLAY_TRACES = 2;
+constexpr unsigned char DISPLAY_UNSELECTED = 4;
+constexpr unsigned char DISPLAY_SELECTED = 8;
+constexpr unsigned char DISPLAY_POLYGONS = 16;
+extern unsigned char ELEMENT_DISPLAY_MASK; // all bits set at start
+
+struct DB_SERVICES {
+    // Layer descriptors: the state bits of a layer (default: Visible only).
+    unsigned (*layer_state)(int layer);
+    // Apertures and tools: blanked D code slots, half the rotated aperture size {(w+1)/2,(h+1)/2},
+    // half a tool's diameter, and the use counter that elements of a kind (0 pad, 1 trace,
+    // 2 arc) count in for a slot, or for a tool (kind 4). Null counters count nowhere.
+    bool (*dcode_slot_is_blanked)(int slot);
+    void (*aperture_half_size)(int slot, int32_t* hx, int32_t* hy);
+    int32_t (*tool_half_diameter)(int tool);
+    int32_t* (*use_counter)(int kind, int slot);
+    // The selection state's D-code filter (kind and slot of a group).
+    bool (*passes_dcode_filter)(int kind, int slot);
+    // The undo recorder: whether recording is on, and the three recording entry points.
+    bool (*undo_recording)();
+    void (*set_undo_recording)(bool on);
+    void (*undo_record_current_item)(int operation);
+    void (*undo_record_region)(REGION* region, int operation);
+    void (*undo_record_layer)(LAYER_DATA* layer, int list);
+    // The view: repaint request, drawing of pending elements before a commit, data changed.
+    void (*redraw_view)();
+    void (*draw_pending_elements)(bool select);
+    void (*mark_data_changed)();
+    // Custom properties of items: release and deep copy of a property list.
+    void (*free_props)(PROP_LIST& list);
+    void (*copy_props)(PROP_LIST& to, const PROP_LIST& from);
+    // Text blocks: whether a font name is one of the stroke fonts (such a text counts as one).
+    bool (*is_stroke_font)(const CString& font_name);
+    // The user-abort poll of long loops (throws USER_CANCEL_EXCEPTION).
+    void (*throw_if_user_abort)();
+    // The undo step bracket of commands that open their own step.
+    void (*undo_step)(bool open);
+    // The status text after a selection change of a kind (1 added, -1 removed, 0 selected).
+    CString (*selection_change_text)(int change_kind, int count);
+    // Resets the job state of other subsystems when the database is cleared (D codes, tools,
+    // layer descriptors, properties, markers, undo); `keep_layer_settings` as given.
+    void (*clear_job_state)(bool keep_layer_settings);
+    // Line selection of pads: with a null segment, whether the slot's aperture has an outline;
+    // else whether the segment (relative to the pad position) meets that outline.
+    bool (*aperture_meets_segment)(int slot, const struct END_PTS* segment);
+    // The selection state's current layer (0 none).
+    int (*current_layer)();
+    void (*set_current_layer)(int layer);
+};
+extern DB_SERVICES g_db_services;
+
+// Puts every service back to its neutral default (tests use it between cases).
+void reset_db_services();
+
+inline unsigned layer_state_bits(int layer) {
+    return g_db_services.layer_state(layer);
+}
+inline bool layer_is_visible(int layer) {
+    return (layer_state_bits(layer) & LAYER_VISIBLE) != 0;
+}

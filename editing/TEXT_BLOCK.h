@@ -1,0 +1,20 @@
+#pragma once
+// The record of a text block: the payload of a kind-7 REGION. It begins with the list holder
+// fields (its nested REGIONs are the strokes or shapes of the text), followed by the text
+// block's property list, which everything nested in it shares. The element store reads only
+// the holder fields, the property list, the font name and the origin; the rest of the text
+// block (size, angle, spacing, building the strokes) belongs to the text block code.
+
+#include "database/REGION.h"
+#include "platform/CString.h"
+
+struct TEXT_BLOCK : LIST_HOLDER {
+    PROP_LIST props;
+    CString text;
+    CString font_name;
+    lPOINT origin;
+    TEXT_BLOCK() { holder_kind = HOLDER_TEXT; }
+};
+
+// Frees a text block's nested list, its property list and the record.
+void destroy_text_block(TEXT_BLOCK* block);

@@ -1,0 +1,321 @@
+#pragma once
+// lPOLY: the integer polygon (or, with POLY_OPEN, polyline) in database units.
+//
+// The coordinate array is a vertex array of 32-bit words: a plain vertex is 2 words (x, y); an
+// arc vertex is 7 words: ARC_MARKER, centre x, centre y, radius, arc flags (1, or 3 when
+// counter-clockwise), x, y. (x, y) is the vertex itself; the arc is the edge that leaves it and
+// ends at the next vertex's point. Every stored arc lies within one quadrant of its centre. The
+// vertex after the last is vertex 0. Vertices are addressed by the word index of their first
+// word.
+//
+// Ownership: a record owns its array unless POLY_NOT_OWNED is set (a view over someone else's
+// buffer, which is only read and destroyed). Records made with new are chained through `next`
+// and freed by free_poly_chain. Copies and moves leave both records valid; a moved-from record
+// is empty. Allocation failures throw std::bad_alloc.
+
+#include "geometry/geometry_types.h"
+#include "geometry/lPOLY_EDGE.h"
+
+#include <cstdint>
+#include <functional>
+
+struct ROTATED_RECT;
+class EDGE_CHAIN;
+struct CHORD_PARAMS;
+struct lpEDGE_PTR;
+
+enum : uint32_t {
+    POLY_HAS_ARCS = 0x01,
+    POLY_CLOCKWISE = 0x02, // meaningful only with POLY_ORIENT_KNOWN
+    POLY_ORIENT_KNOWN = 0x04,
+    POLY_NOT_OWNED = 0x08,
+    POLY_OPEN = 0x10,
+    POLY_NORMALIZED = 0x20,
+    POLY_MARK = 0x40,
+};
+
+// A pad shape for lPOLY(const SIMPLE_PAD&): kind 2 or less is a circle of diameter w.
+struct SIMPLE_PAD {
+    int32_t kind = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+};
+
+// The global polygon serial counter: every construction but the move constructor takes its
+// value and increments it. Clearing the element database resets it.
+extern uint32_t g_poly_serial;
+inline void reset_poly_serial() {
+    g_poly_serial = 0;
+}
+
+// The smallest and largest pseudo-angle of the edges meeting at an extreme vertex, with the
+// vertex (word index) and kind (0 arriving, 1 leaving) of each.
+struct EXTREME_DIRECTIONS {
+    uint32_t min_angle = 0;
+    int32_t min_vertex = 0;
+    int min_kind = 0;
+    uint32_t max_angle = 0;
+    int32_t max_vertex = 0;
+    int max_kind = 0;
+};
+
+// Receives every edge of a polygon (lPOLY::for_each_edge_visitor).
+class lPOLY_EDGE_VISITOR {
+public:
+    virtual void visit(const lPOLY_EDGE& edge) = 0;
+
+protected:
+    ~lPOLY_EDGE_VISITOR() = default;
+};
+
+class lPOLY {
+public:
+    lPOLY* next = nullptr;
+    int32_t used = 0;     // words in use
+    int32_t capacity = 0; // words allocated
+    int32_t count = 0;    // vertices
+    int32_t* coords = nullptr;
+    uint32_t flags = 0;
+    lRECT box{0, 0, 0, 0}; // inclusive box of the vertex points (arc bulges not included)
+    uint32_t serial = 0;
+
+    lPOLY();
+    lPOLY(const lPOLY& other);
+    lPOLY(lPOLY&& other) noexcept;
+    // Room for n plain vertices, left unfilled for the caller (count n, used 2n).
+    explicit lPOLY(int n);
+    // The box outline (four vertices; two for a box of zero width or height, one for a point).
+    explicit lPOLY(const lRECT& r);
+    // n points through the collector (repeated points and the closing duplicate dropped).
+    lPOLY(const lPOINT* points, int n);
+    // A full circle around (x, y) of diameter d (radius (d + 1) / 2).
+    lPOLY(int x, int y, int d);
+    explicit lPOLY(const SIMPLE_PAD& pad);
+    // The corners of a rotated rectangle (one, two or four points).
+    explicit lPOLY(const ROTATED_RECT& r);
+    // A two-vertex open polyline holding one edge.
+    explicit lPOLY(const lPOLY_EDGE& edge);
+    ~lPOLY();
+
+    lPOLY& operator=(const lPOLY& other);
+    lPOLY& operator=(lPOLY&& other) noexcept;
+    void take_contents(lPOLY& other);
+
+    bool has_arcs() const { return (flags & POLY_HAS_ARCS) != 0; }
+    bool is_open() const { return (flags & POLY_OPEN) != 0; }
+    bool owns_coords() const { return (flags & POLY_NOT_OWNED) == 0; }
+    bool is_arc_vertex(int32_t i) const { return coords[i] == ARC_MARKER; }
+    int32_t vertex_size(int32_t i) const { return coords[i] == ARC_MARKER ? 7 : 2; }
+
+    // Vertex-array stepping (word indices).
+    int32_t next_vertex_index(int32_t i) const;
+    int32_t prev_vertex_index(int32_t i) const;
+    int32_t prev_vertex_size(int32_t i) const;
+    int32_t last_vertex_index() const;
+    int32_t* vertex_ptr(int32_t i) { return coords + (coords[i] == ARC_MARKER ? i + 5 : i); }
+    const int32_t* vertex_ptr(int32_t i) const {
+        return coords + (coords[i] == ARC_MARKER ? i + 5 : i);
+    }
+    lPOINT vertex_point(int32_t i) const {
+        const int32_t* p = vertex_ptr(i);
+        return lPOINT{p[0], p[1]};
+    }
+    END_PTS edge_end_points(int32_t i) const;
+    lPOLY_EDGE get_edge(int32_t i) const;
+    lPOINT edge_tangent_at(int32_t i, lPOINT p) const;
+
+    // Checks that `used` words form a well-made vertex array: every arc marker is followed by a
+    // whole arc vertex with arc flags 1 or 3 and a positive radius, every coordinate lies within
+    // plus or minus 1,000,000,000, and the vertex sizes add up to `used`. Returns the number of
+    // vertices, or -1 when the array is malformed. Use it on arrays that come from files.
+    static int32_t count_vertices_checked(const int32_t* words, int32_t used);
+    // set_coords for arrays from outside: validates first and throws KRV_EXCEPTION naming
+    // `what` when malformed; then recounts (box, count, arc flag).
+    void set_coords_checked(const int32_t* words, int32_t used, const char* what);
+
+    // Coordinate array management (owning records only).
+    void set_coords(const int32_t* words, int32_t used_words, int32_t vertex_count);
+    void attach_coords(int32_t* buffer, int32_t used_words);
+    void release_coords();
+    void resize_coords(int32_t n);
+    void reserve(int32_t n);
+    void shrink_to_fit();
+    void insert_point(int32_t at, int32_t x, int32_t y);
+
+    bool is_degenerate() const;
+    bool operator==(const lPOLY& other) const;
+    bool has_straight_vertex() const;
+    int32_t* next_vertex_ptr(int32_t& i);
+    int32_t* next_vertex(lPOINT& out, int32_t& i);
+    int32_t find_vertex(int32_t x, int32_t y) const;
+    void recount();
+    void recount_vertices();
+    void recompute_arc_flag();
+    void set_orientation_flag(bool clockwise);
+    void translate(lPOINT offset);
+    void rotate_start(int32_t k);
+    bool start_at_vertex(int32_t x, int32_t y);
+    void remove_vertex_at(int32_t i);
+    lPOLY* insert_after(lPOLY* other);
+
+    // Rebuilds the array from the chain's edges in order (zero-length edges dropped, arcs cut
+    // at axis crossings); takes the chain's open flag, clears the normalised flag, recounts.
+    void assign_edge_chain(const EDGE_CHAIN& chain);
+    // A new polygon (caller owns) from an edge chain.
+    static lPOLY* from_edge_chain(const EDGE_CHAIN& chain);
+
+    // Normalisation. mode bits: 2 protect touch points (rebuild the table from this polygon),
+    // 4 repeat the collapse pass until nothing changes, 8 leave the protected point table as
+    // the caller built it. level bits: 1 remove spikes within 0.7 of the longer leg, 2 remove
+    // near-collinear vertices within 0.4 (otherwise only within 0.001). True when anything
+    // changed; a polygon already marked normalised is not looked at.
+    bool normalize(int mode, int level);
+    bool renormalize(int level);
+    // One pass over the ring; the new used length, or -1 when nothing changed.
+    int32_t collapse_pass(int level);
+    void protect_touch_points();
+    bool fix_arc_directions();
+    bool straighten_axis_arcs();
+    bool repair_arc_radii();
+    bool remove_redundant_vertices(int32_t tolerance);
+    void fix_arc_records();
+    // Scales coordinates by a factor; the result of the closing normalisation.
+    bool scale(double factor);
+    // Through the current coordinate transform, edge by edge; keep_orientation false for a
+    // mirror (arc senses flip, the orientation cache is cleared).
+    void transform(bool keep_orientation);
+    void apply_mirror_transform();
+    // Rotates about the origin by an angle in degrees through the current coordinate
+    // transform (saved and restored), then cleans; nothing for 0.
+    void rotate(double degrees);
+    // Quarter turns about the origin, n from -3 to 3 (anything else does nothing).
+    void rotate_quarter_turns(int n);
+    int32_t arc_height(int32_t i) const;
+    // Replaces every arc edge of radius at most max_radius (0xFFFFFFFF: all) by its chords;
+    // false, with the polygon untouched, when no arc qualified.
+    bool arcs_to_chords(const CHORD_PARAMS& params, uint32_t max_radius);
+
+    // Orientation. Turn results: 1 clockwise (a right turn), 0 counter-clockwise, -1 undecided.
+    // The edge at vertex i with EDGE_CW_FORM set (arcs in clockwise form).
+    lPOLY_EDGE get_edge_cw(int32_t i) const;
+    // Cached; open polylines are never clockwise; an undecided answer counts as clockwise.
+    bool is_clockwise();
+    int orientation_of_points() const;
+    int32_t extreme_vertex() const;
+    void extreme_point_directions(int32_t vertex, EXTREME_DIRECTIONS& out) const;
+    // edge_turn of the edge arriving at vertex i and the edge leaving it.
+    int turn_at(int32_t i) const;
+    bool turns_clockwise_at(int32_t i) const;
+    // Reverses the vertex order in place; every arc keeps its centre and runs the other way.
+    void reverse();
+    // Reverses a closed polygon whose orientation differs; false (untouched) for open and
+    // degenerate polygons.
+    bool orient(bool clockwise);
+    bool is_convex();
+    bool concave_turns_below(double degrees);
+    const char* orientation_name() const;
+    // Four arc vertices around one centre; copies the first arc header (5 words) out.
+    bool is_circle(int32_t* arc_record = nullptr) const;
+    bool is_axis_rectangle() const;
+    // Four plain vertices, every corner within 1 degree of a right angle; the side lengths
+    // longer first, the long side's direction in radians folded into [-pi/2, pi/2].
+    bool is_rectangle(int32_t sides[2], double* angle = nullptr) const;
+    bool is_diamond() const;
+    double longest_edge_angle() const;
+    double top_right_angle() const;
+    uint32_t start_direction(int32_t i) const;
+    uint32_t end_direction(int32_t i) const;
+    uint32_t turn_angle_at(int32_t i) const;
+
+    // Edge iteration: the edge at i (clockwise form, or get_edge form), then i advances.
+    void next_edge_cw(lPOLY_EDGE& e, int32_t& i) const;
+    void next_edge(lPOLY_EDGE& e, int32_t& i) const;
+    int32_t edge_length_rounded(int32_t i) const;
+
+    // Measures in database units (areas in square units). Signed area, counter-clockwise
+    // positive, arcs included (the circular segments between chords and arcs).
+    double area() const;
+    // The area centroid, arcs included exactly; rounded.
+    lPOINT centroid() const;
+    // Sum of the edge lengths (arcs by radius times sweep); an open polyline has no closing edge.
+    double perimeter() const;
+    // 4 pi area / perimeter^2 (|area()| when `area` is 0); 0 for a zero perimeter.
+    double roundness(double area) const;
+    // Length along the boundary from a (on edge ia) forward to b (on edge ib); stops early once
+    // the limit is reached.
+    double boundary_path_length(lPOINT a, int32_t ia, lPOINT b, int32_t ib, double limit) const;
+    bool boundary_points_close(lPOINT a, int32_t ia, lPOINT b, int32_t ib, double limit) const;
+    // 1 inside or on the boundary, 0 outside.
+    int contains_point(int32_t x, int32_t y) const;
+    bool strictly_contains_point(int32_t x, int32_t y) const;
+    bool strictly_contains_point_nobox(int32_t x, int32_t y) const;
+    // +1 or -1: the vertical sense of the first non-horizontal edge from i on (0 when none).
+    int vertical_sense_from(int32_t i) const;
+
+    // Walking the ring. The visitors skip an open polyline's closing edge.
+    void for_each_vertex(const std::function<void(lPOINT)>& fn) const;
+    void for_each_edge(const std::function<void(const lPOLY_EDGE&, int32_t)>& fn) const;
+    void for_each_edge_visitor(lPOLY_EDGE_VISITOR& visitor) const;
+    // Stops when fn returns false.
+    void for_each_edge_ptr(const std::function<bool(const lpEDGE_PTR&)>& fn) const;
+    lPOLY_EDGE first_edge() const { return get_edge(0); }
+    lPOLY_EDGE last_edge() const;
+    // A point that certainly lies on the boundary: halfway along the first edge.
+    lPOINT first_edge_midpoint() const;
+    // Word index of the first edge passing within 1.0 of the point; -1 when none (or when that
+    // edge is an open polyline's closing edge).
+    int32_t find_edge_at_point(int32_t x, int32_t y) const;
+
+    // Perimeter positions. The parameter t in [0, 1] starts at perimeter_start (the highest
+    // vertex on the right side of the box) and grows counter-clockwise whatever the ring's
+    // orientation.
+    int32_t perimeter_start() const;
+    lPOINT point_at_fraction(double t, int32_t& index, int32_t snap_tolerance);
+    double fraction_of_point(int32_t x, int32_t y);
+    // The point `distance` further along the ring from the start of `edge` (at `index`); edge
+    // and index move on to the edge that holds it.
+    lPOINT advance_along(double distance, lPOLY_EDGE& edge, int32_t& index,
+                         int32_t snap_tolerance) const;
+    // Walks `distance` from p (on edge i) forward or backward; the invalid point when the walk
+    // would run off an open polyline or the distance is not less than the perimeter (0: compute
+    // it). Returns the point and sets `index` to its edge.
+    lPOINT point_at_distance(double distance, lPOINT p, int32_t i, bool forward,
+                             double perimeter_length, int32_t& index) const;
+
+private:
+    // 0 outside, 1 inside, 2 on the boundary (no box test).
+    int parity_test(int32_t x, int32_t y) const;
+    void init_serial() { serial = g_poly_serial++; }
+    void free_coords();
+};
+
+// true when both coordinates lie within plus or minus 1,000,000,000.
+inline bool poly_coord_valid(int64_t v) {
+    return v >= -1000000000 && v <= 1000000000;
+}
+
+// The turn from an arriving edge to a leaving edge (both as get_edge_cw gives them).
+int edge_turn(const lPOLY_EDGE& arriving, const lPOLY_EDGE& leaving, const lPOLY* poly);
+// 0 when the angle between u and v lies within the tolerance (radians) of 0 or pi, else the
+// sign of u x v.
+int turn_sign_with_tolerance(lPOINT u, lPOINT v, double tolerance);
+int vector_cross_sign(lPOINT u, lPOINT v);
+bool arc_side_vector(const lPOLY_EDGE& arc, lPOINT j, lPOINT q, lPOINT r, lPOINT& out);
+
+// A new polygon (caller owns) of a w x h box about the origin turned by `degrees`.
+lPOLY* make_rotated_rectangle(int32_t w, int32_t h, double degrees);
+
+// Rewrites the whole vertex array with arc centres and radii recomputed from the ends; an arc
+// whose ends are no longer within one quadrant is cut at every axis crossing.
+bool RebuildPolyArcs(lPOLY& poly);
+// Empties the protected point table of the normalisation.
+void clear_protected_points();
+
+// Destroys and deletes every lPOLY of a chain; null is allowed.
+void free_poly_chain(lPOLY* head);
+// Allocates a copy of `poly` and links it at the head of the chain; returns the old head.
+lPOLY* push_poly_copy(lPOLY*& head, const lPOLY& poly);
+// Puts a whole chain in front of the list.
+void prepend_poly_chain(lPOLY*& head, lPOLY* chain);

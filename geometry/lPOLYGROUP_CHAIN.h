@@ -1,0 +1,75 @@
+#pragma once
+// lPOLYGROUP_CHAIN: the owning chain of polygon groups in which shapes travel between
+// subsystems. It owns every group (and so every polygon) it holds; its destructor frees them.
+
+#include "geometry/lPOLYGROUP.h"
+
+#include <functional>
+#include <list>
+#include <utility>
+
+class lPOLYGROUP_CHAIN {
+public:
+    lPOLYGROUP* head = nullptr;
+
+    lPOLYGROUP_CHAIN() = default;
+    explicit lPOLYGROUP_CHAIN(lPOLYGROUP* h) : head(h) {}
+    lPOLYGROUP_CHAIN(const lPOLYGROUP_CHAIN& other);
+    lPOLYGROUP_CHAIN(lPOLYGROUP_CHAIN&& other) noexcept : head(other.head) { other.head = nullptr; }
+    ~lPOLYGROUP_CHAIN();
+    lPOLYGROUP_CHAIN& operator=(const lPOLYGROUP_CHAIN& other);
+    lPOLYGROUP_CHAIN& operator=(lPOLYGROUP_CHAIN&& other) noexcept;
+
+    void clear();
+    // Frees the groups, then holds one new group with a copy of the polygon (of the group).
+    void assign_polygon(const lPOLY& poly);
+    void assign_group(const lPOLYGROUP& group);
+    // A deep copy of the other chain is spliced in front.
+    void append_copy(const lPOLYGROUP_CHAIN& other);
+    // Empties the list from its head; each polygon becomes the outline of a new group pushed at
+    // the head (so they end in reverse list order in front of the existing groups).
+    void take_polygons(std::list<lPOLY*>& list);
+    void assign_polygons(std::list<lPOLY*>& list);
+    // Links every listed node at the head, in list order; the chain takes ownership.
+    void push_list_values(std::list<lPOLYGROUP*>& list);
+    std::list<lPOLYGROUP*> to_list() const;
+    void append_to_list(std::list<lPOLYGROUP*>& list) const;
+    // Unlinks every node of the chain `from` and appends it to the list, which takes ownership.
+    static void move_to_list(std::list<lPOLYGROUP*>& list, lPOLYGROUP*& from);
+
+    // Chain links; a null node is ignored.
+    void push_front(lPOLYGROUP* node);
+    // Appends after the last node; the node's own next is kept. Returns the node.
+    lPOLYGROUP* push_back(lPOLYGROUP* node);
+    // Links a whole chain in front; returns the number of nodes spliced.
+    int splice_front(lPOLYGROUP* chain);
+
+    int count() const;
+    bool is_empty() const;
+    lRECT get_bbox() const;
+    std::pair<lRECT, int> bbox_and_count() const;
+    bool all_of(bool (*pred)(const lPOLYGROUP*)) const;
+    void remove_if(bool (*pred)(lPOLYGROUP*, void*), void* arg);
+    void remove_if_fn(const std::function<bool(lPOLYGROUP*)>& pred);
+    void remove_empty();
+    void remove_holes_if(const std::function<bool(lPOLY*)>& pred);
+
+    void transform(bool keep_orientation);
+    void mirror(bool negate_x);
+    void rotate_quarter_turns(int n);
+    lPOLYGROUP_CHAIN& translate(lPOINT offset);
+    lPOLYGROUP_CHAIN& translate_back(lPOINT offset) { return translate(-offset); }
+    lPOLYGROUP_CHAIN& center_at_origin();
+    void orient(bool holes_clockwise);
+
+    double area() const;
+    bool contains_point(lPOINT p) const;
+    // Keeps the first group of strictly largest positive area (fewer than two: nothing);
+    // empty when no group has a positive area.
+    void keep_largest();
+    void keep_smallest();
+    // Unlinks and returns the first group of largest positive area (a lone group is returned
+    // whatever its area); null when none.
+    lPOLYGROUP* detach_largest();
+    bool arcs_to_chords(const CHORD_PARAMS& params);
+};

@@ -1,0 +1,94 @@
+// Arc repairs of whole polygons and the edge-by-edge transform.
+
+#include "geometry/EDGE_CHAIN.h"
+#include "geometry/lPOLY.h"
+#include "geometry/transform.h"
+
+#include <vector>
+
+bool lPOLY::repair_arc_radii() {
+    if (!has_arcs() || count <= 2)
+        return false;
+    EDGE_CHAIN chain(*this, false);
+    bool changed = false;
+    chain.for_each_edge([&](lPOLY_EDGE& e) {
+        if (e.is_arc() && vector_length(e.start) != vector_length(e.end)) {
+            if (e.complete_arc())
+                changed = true;
+        }
+    });
+    if (changed)
+        assign_edge_chain(chain);
+    return changed;
+}
+
+bool RebuildPolyArcs(lPOLY& poly) {
+    EDGE_CHAIN chain;
+    chain.open = poly.is_open();
+    int32_t last = poly.last_vertex_index();
+    for (int32_t i = 0;;) {
+        if (chain.open && i == last)
+            break;
+        lPOLY_EDGE e = poly.get_edge(i);
+        if (e.is_arc()) {
+            e.to_clockwise_form();
+            e.fix_arc_centre();
+            e.from_clockwise_form();
+            // Cut at every axis crossing, so no arc is lost to a chord.
+            split_arc_edge(e, chain.edges);
+        } else {
+            chain.edges.push_back(e);
+        }
+        i = poly.next_vertex_index(i);
+        if (i == 0)
+            break;
+    }
+    uint32_t keep = poly.flags & (POLY_ORIENT_KNOWN | POLY_CLOCKWISE | POLY_MARK);
+    poly.assign_edge_chain(chain);
+    poly.flags |= keep;
+    return true;
+}
+
+void lPOLY::fix_arc_records() {
+    remove_redundant_vertices(0);
+    if (is_degenerate()) {
+        release_coords();
+        return;
+    }
+    if (has_arcs()) {
+        for (int32_t i = 0; i < used; i += vertex_size(i)) {
+            if (coords[i] != ARC_MARKER)
+                continue;
+            lPOLY_EDGE e = get_edge(i);
+            e.to_clockwise_form();
+            e.fix_arc_centre();
+            if (!signs_compatible(e.start.x, e.start.y, e.end.x, e.end.y)) {
+                RebuildPolyArcs(*this);
+                break;
+            }
+            coords[i + 1] = e.centre.x;
+            coords[i + 2] = e.centre.y;
+            coords[i + 3] = e.radius;
+        }
+    }
+    recount();
+}
+
+void lPOLY::transform(bool keep_orientation) {
+    EDGE_CHAIN chain(*this, false);
+    chain.for_each_edge([&](lPOLY_EDGE& e) { e.transform(keep_orientation); });
+    assign_edge_chain(chain);
+    if (!keep_orientation)
+        flags &= ~(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+}
+
+void lPOLY::rotate(double degrees) {
+    if (degrees == 0.0)
+        return;
+    {
+        TRANSFORM_STATE saved;
+        current_rotation.set_angle_and_apply(degrees);
+        transform(true);
+    }
+    normalize(0, 3);
+}
