@@ -663,6 +663,18 @@ bool sizes_acceptable(const APERTURE& a, int32_t nx, int32_t ny) {
 bool APERTURE::scale(double factor, bool keep_tool_link) {
     if (factor == 1.0)
         return true;
+    if (shape == SHAPE_BLANKED) {
+        // A blanked aperture is scaled as the shape it keeps, so that unblanking it after a
+        // change of units gives the right size; the shape stays blanked.
+        const uint8_t kept = secondary;
+        shape = kept;
+        secondary = SHAPE_UNDEFINED;
+        const bool ok = scale(factor, true);
+        secondary = shape;
+        shape = SHAPE_BLANKED;
+        rotation = 0;
+        return ok;
+    }
     const uint8_t f = shape_flags(shape);
     const int32_t nx = (f & SF_X_NOT_LENGTH) ? x : round_to_int(x * factor);
     const int32_t ny = (f & SF_Y_NOT_LENGTH) ? y : round_to_int(y * factor);
@@ -670,37 +682,21 @@ bool APERTURE::scale(double factor, bool keep_tool_link) {
         return false;
     x = nx;
     y = ny;
-    switch (data_shape(*this)) {
+    switch (shape) {
     case SHAPE_THERMAL:
     case SHAPE_THERMAL_SHORT:
-        if (owns_block()) {
-            thermal_inner(block()) = round_to_int(thermal_inner(block()) * factor);
-            if (shape == SHAPE_BLANKED) {
-                x = round_to_int(x * factor);
-                y = round_to_int(y * factor);
-            }
-            return shape == SHAPE_BLANKED ? true : build_thermal();
-        }
-        return true;
+        if (!owns_block())
+            return true;
+        thermal_inner(block()) = round_to_int(thermal_inner(block()) * factor);
+        return shape == SHAPE_THERMAL ? build_thermal() : true;
     case SHAPE_CUSTOM:
-        if (shape == SHAPE_BLANKED) {
-            // Scale the definition as a custom aperture, then blank it again.
-            shape = SHAPE_CUSTOM;
-            secondary = SHAPE_UNDEFINED;
-            const bool ok = scale_macro(factor);
-            secondary = SHAPE_CUSTOM;
-            shape = SHAPE_BLANKED;
-            rotation = 0;
-            return ok;
-        }
         return scale_macro(factor);
     case SHAPE_DRILL:
-        if (shape == SHAPE_DRILL && !keep_tool_link && !has_own_tool_type())
+        if (!keep_tool_link && !has_own_tool_type())
             return g_tool_table.set_diameter(y, x);
         return true;
     case SHAPE_ROUNDED_RECT:
-        if (shape == SHAPE_ROUNDED_RECT)
-            data = static_cast<uint32_t>(round_to_int(static_cast<int32_t>(data) * factor));
+        data = static_cast<uint32_t>(round_to_int(static_cast<int32_t>(data) * factor));
         return true;
     default:
         return true;

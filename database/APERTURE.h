@@ -137,7 +137,10 @@ struct APERTURE {
     const PRIM_LIST_HEADER* rotated_primitive_list() const;
     S_HEADER* macro_header() const;
     PRIM_LIST_HEADER* macro_list_header() const;
+    // Null or a malformed definition changes nothing and gives false; the aperture owns a copy.
     bool set_custom_definition(const S_HEADER* header);
+    // The same for a definition read from outside data of `available_bytes` bytes.
+    bool set_custom_definition(const S_HEADER* header, uint32_t available_bytes);
     bool convert_to_custom();
     bool make_placeholder_custom(const char* name);
     bool update_macro_size();

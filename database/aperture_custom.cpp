@@ -289,11 +289,19 @@ const PRIM_LIST_HEADER* APERTURE::rotated_primitive_list() const {
 }
 
 bool APERTURE::set_custom_definition(const S_HEADER* header) {
-    if (!header)
+    return header && set_custom_definition(header, header->total_bytes());
+}
+
+bool APERTURE::set_custom_definition(const S_HEADER* header, uint32_t available_bytes) {
+    // Definitions also come from files: the records must be known and fill exactly the byte
+    // count the header claims, within what the caller holds.
+    if (!header || available_bytes < sizeof(S_HEADER) ||
+        !primitive_list_well_formed(&header->list, available_bytes - sizeof(S_HEADER)))
         return false;
     const size_t bytes = header->total_bytes();
     uint8_t* copy = new_block(bytes);
     std::memcpy(copy, header, bytes);
+    reinterpret_cast<S_HEADER*>(copy)->name[31] = '\0';
     reset(SHAPE_CUSTOM);
     data = reinterpret_cast<uintptr_t>(copy);
     return update_macro_size();

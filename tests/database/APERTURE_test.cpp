@@ -136,6 +136,14 @@ TEST_F(ApertureTest, ScaleByOneChangesNothingEvenWhenInvalid) {
     a = make(SHAPE_CIRCLE, 600000000, 0);
     EXPECT_FALSE(a.scale(2.0, false));
     EXPECT_EQ(a.x, 600000000);
+    // A blanked aperture comes back at the scaled size.
+    a = make(SHAPE_RECTANGLE, 10, 20);
+    a.toggle_blank();
+    EXPECT_TRUE(a.scale(2.0, false));
+    EXPECT_EQ(a.shape, SHAPE_BLANKED);
+    a.toggle_blank();
+    EXPECT_EQ(a.x, 20);
+    EXPECT_EQ(a.y, 40);
 }
 
 TEST_F(ApertureTest, CopiesOwnTheirBlocks) {

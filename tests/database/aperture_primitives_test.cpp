@@ -162,6 +162,19 @@ TEST_F(PrimitivesTest, MalformedListsAreRefused) {
     first_primitive(h)->type = 42;
     EXPECT_FALSE(primitive_list_well_formed(h, h->bytes));
     EXPECT_FALSE(compact_primitive_list(h));
+    first_primitive(h)->type = PRIM_CIRCLE;
+    // A definition that claims more records than its bytes hold is refused.
+    MACRO_BUILDER builder("Bad", 2);
+    builder.add_list(h);
+    S_HEADER* def = builder.finish();
+    ASSERT_NE(def, nullptr);
+    APERTURE a;
+    EXPECT_FALSE(a.set_custom_definition(def, sizeof(S_HEADER) + 8));
+    def->list.count = 2;
+    EXPECT_FALSE(a.set_custom_definition(def));
+    EXPECT_EQ(a.shape, SHAPE_UNDEFINED);
+    def->list.count = 1;
+    EXPECT_TRUE(a.set_custom_definition(def));
 }
 
 // Every standard shape's primitive list covers the shape's area.
