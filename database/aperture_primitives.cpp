@@ -6,6 +6,8 @@
 
 #include "foundation/round_to_int.h"
 #include "geometry/geometry_types.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 
 namespace {
 
@@ -779,4 +781,63 @@ const PRIM_LIST_HEADER* target_primitive_list(int type, int32_t size) {
     if (f != 0 && f != 1)
         scale_list(w.header(), f);
     return w.header();
+}
+
+void PRIM_LIST_BUFFER::append_polyset(uint8_t polarity, const lPOLYGROUP& group) {
+    int words = 1; // the ring count
+    int rings = 0;
+    for (const lPOLY* p = group.polygons; p; p = p->next) {
+        words += static_cast<int>(kRingHeaderWords) + p->used;
+        ++rings;
+    }
+    PRIM_TYPE* rec = append(polarity, PRIM_POLYSET, words);
+    int32_t* w = rec->body();
+    w[0] = rings;
+    int32_t* at = w + 1;
+    for (const lPOLY* p = group.polygons; p; p = p->next) {
+        // The stored header keeps no pointers: next and the array pointer are written as 0.
+        const int32_t head[kRingHeaderWords] = {0,
+                                                p->used,
+                                                p->used,
+                                                p->count,
+                                                0,
+                                                static_cast<int32_t>(p->flags & ~POLY_NOT_OWNED),
+                                                p->box.xmin,
+                                                p->box.ymin,
+                                                p->box.xmax,
+                                                p->box.ymax,
+                                                0};
+        std::memcpy(at, head, sizeof head);
+        std::memcpy(at + kRingHeaderWords, p->coords, sizeof(int32_t) * p->used);
+        at += kRingHeaderWords + p->used;
+    }
+}
+
+std::unique_ptr<lPOLYGROUP> PRIM_TYPE::to_poly_group() const {
+    const int32_t* b = body();
+    if (type == PRIM_OUTLINE || type == PRIM_OUTLINE2) {
+        std::vector<lPOINT> v;
+        for (int i = 0; i < vertices; ++i)
+            v.push_back({b[2 * i], b[2 * i + 1]});
+        return std::make_unique<lPOLYGROUP>(lPOLY(v.data(), static_cast<int>(v.size())));
+    }
+    if (type != PRIM_POLYSET)
+        return nullptr;
+    auto group = std::make_unique<lPOLYGROUP>();
+    const uint32_t rings = static_cast<uint32_t>(b[0]);
+    const int32_t* at = b + 1;
+    lPOLY* last = nullptr;
+    for (uint32_t r = 0; r < rings; ++r) {
+        const int32_t used = at[1];
+        auto poly = std::make_unique<lPOLY>();
+        poly->set_coords_checked(at + kRingHeaderWords, used, "polygon-set primitive");
+        lPOLY* raw = poly.release();
+        if (last)
+            last->next = raw;
+        else
+            group->polygons = raw;
+        last = raw;
+        at += kRingHeaderWords + used;
+    }
+    return group;
 }

@@ -10,6 +10,7 @@
 // caller. User-interface thread only.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "database/APERTURE.h"
@@ -64,6 +65,8 @@ static_assert(sizeof(PRIM_ARC_DATA) == 32);
 
 // The 4-byte head of a record; the body words follow it directly. Records are only ever
 // accessed in place inside 4-aligned buffers.
+class lPOLYGROUP;
+
 struct PRIM_TYPE {
     uint8_t polarity; // 1 dark, 0 clear
     uint8_t type;
@@ -81,6 +84,9 @@ struct PRIM_TYPE {
     // Through the current coordinate transform.
     void transform();
     void init_line();
+    // A new group for an outline (one polygon) or a polygon set (one polygon per ring); null
+    // for other types. A ring that is no well-made vertex array throws KRV_EXCEPTION.
+    std::unique_ptr<lPOLYGROUP> to_poly_group() const;
 };
 
 // The first record of a list and the cursor step: the size of the record at the cursor, the
@@ -147,6 +153,8 @@ public:
                      int32_t y2);
     void append_ring(uint8_t polarity, int32_t outer, int32_t inner, int32_t cx, int32_t cy);
     void append_outline(uint8_t polarity, const std::vector<lPOINT>& vertices);
+    // A polygon-set record of the group's polygons (outline first, then the holes).
+    void append_polyset(uint8_t polarity, const lPOLYGROUP& group);
     // Recomputes bytes, count and summary from the records.
     void finish();
 

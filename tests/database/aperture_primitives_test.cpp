@@ -1,6 +1,8 @@
 #include "database/aperture_primitives.h"
 
 #include "database/MACRO_BUILDER.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "support/database_aperture_env.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +203,35 @@ TEST_F(PrimitivesTest, StandardShapeAreas) {
     APERTURE q = make(SHAPE_ROUNDED_RECT, 1000, 600);
     q.data = 100;
     EXPECT_NEAR(sampled_list_area(q.primitive_list()), 6e5 - (4 - pi) * 10000, 6e3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrimitivesTest, PolygonSetsKeepTheirPolygons) {
+    lPOLYGROUP group(lPOLY(lRECT(-100, -50, 100, 50)));
+    group.add_hole(new lPOLY(lRECT(-10, -10, 10, 10)));
+    PRIM_LIST_BUFFER b;
+    b.append_polyset(1, group);
+    const PRIM_TYPE* rec = first_primitive(b.header());
+    EXPECT_EQ(rec->size(), b.header()->bytes);
+    EXPECT_TRUE(primitive_list_well_formed(b.header(), b.header()->bytes));
+    lRECT box;
+    primitive_bounding_box(rec, box);
+    EXPECT_EQ(box, lRECT(-100, -50, 100, 50));
+    const std::unique_ptr<lPOLYGROUP> back = rec->to_poly_group();
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->holes(), nullptr);
+    EXPECT_EQ(std::fabs(back->outline()->area()), 200.0 * 100.0);
+    EXPECT_EQ(std::fabs(back->holes()->area()), 400.0);
+    // A custom aperture of that set sizes from it.
+    MACRO_BUILDER builder("Set", 2);
+    builder.add_list(b.header());
+    APERTURE a;
+    ASSERT_TRUE(builder.assign_to(a));
+    EXPECT_EQ(a.x, 200);
+    EXPECT_EQ(a.y, 100);
 }
 
 } // namespace
