@@ -377,6 +377,12 @@ bool parse_item(TEXT_PARSE& p, const CString& raw) {
         return false;
     int32_t len = 0;
     int n = 0;
+    const auto thermal_length = [&](int32_t& field) {
+        if (parse_length(value, len)) {
+            field = len;
+            p.thermal_seen = true;
+        }
+    };
     switch (k) {
     case AK_X:
     case AK_SIZE:
@@ -394,22 +400,13 @@ bool parse_item(TEXT_PARSE& p, const CString& raw) {
             a.data = static_cast<uint32_t>(len);
         break;
     case AK_OUTER:
-        if (parse_length(value, len)) {
-            p.thermal.outer = len;
-            p.thermal_seen = true;
-        }
+        thermal_length(p.thermal.outer);
         break;
     case AK_INNER:
-        if (parse_length(value, len)) {
-            p.thermal.inner = len;
-            p.thermal_seen = true;
-        }
+        thermal_length(p.thermal.inner);
         break;
     case AK_CUTWIDTH:
-        if (parse_length(value, len)) {
-            p.thermal.cut = len;
-            p.thermal_seen = true;
-        }
+        thermal_length(p.thermal.cut);
         break;
     case AK_ID:
         if (parse_int(value, n))
@@ -515,6 +512,14 @@ bool finish_parsed(TEXT_PARSE& p) {
     return true;
 }
 
+// A custom aperture known only by its name stands as the placeholder design of that name.
+void make_named_placeholder(TEXT_PARSE& p) {
+    const int32_t size = std::max(p.a.x, p.a.y);
+    p.a.reset(SHAPE_UNDEFINED);
+    p.a.x = size > 0 ? size : 10000;
+    p.a.make_placeholder_custom(p.macro_name.IsEmpty() ? nullptr : p.macro_name.GetString());
+}
+
 } // namespace
 
 bool parse_aperture_text(const char* text, APERTURE& aperture) {
@@ -557,10 +562,7 @@ bool define_dcode_from_text(const char* text, int number) {
         if (current && entry->aperture.shape == SHAPE_CUSTOM &&
             p.macro_name.CompareNoCase(current->name) == 0)
             return true;
-        const int32_t size = std::max(work.x, work.y);
-        work.reset(SHAPE_UNDEFINED);
-        work.x = size > 0 ? size : 10000;
-        work.make_placeholder_custom(p.macro_name.IsEmpty() ? nullptr : p.macro_name.GetString());
+        make_named_placeholder(p);
     }
     if (!finish_parsed(p) || !check_aperture(work, number, true)) {
         if (work.shape == SHAPE_UNDEFINED || work.shape >= SHAPE_NONE)
@@ -578,12 +580,8 @@ int dcode_for_aperture_text(const char* text, int hint_number) {
         report_error(45, text ? text : "");
         return 0;
     }
-    if (work.shape == SHAPE_NAMED_CUSTOM) {
-        const int32_t size = std::max(work.x, work.y);
-        work.reset(SHAPE_UNDEFINED);
-        work.x = size > 0 ? size : 10000;
-        work.make_placeholder_custom(p.macro_name.IsEmpty() ? nullptr : p.macro_name.GetString());
-    }
+    if (work.shape == SHAPE_NAMED_CUSTOM)
+        make_named_placeholder(p);
     if (!finish_parsed(p) || !check_aperture(work, 0, true))
         return 0;
     // Matching by shape alone (any sizes) would hand back a D code of other sizes: the text

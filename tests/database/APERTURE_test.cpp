@@ -9,15 +9,6 @@
 
 namespace {
 
-APERTURE make(int shape, int32_t x, int32_t y, double rotation = 0) {
-    APERTURE a;
-    a.reset(shape);
-    a.x = x;
-    a.y = y;
-    a.rotation = rotation;
-    return a;
-}
-
 class ApertureTest : public ApertureEnv {};
 
 TEST_F(ApertureTest, ShapeLettersAndFlags) {

@@ -7,17 +7,7 @@
 
 namespace {
 
-class OrientationTest : public ApertureEnv {
-protected:
-    static APERTURE make(int shape, int32_t x, int32_t y, double rotation = 0) {
-        APERTURE a;
-        a.reset(shape);
-        a.x = x;
-        a.y = y;
-        a.rotation = rotation;
-        return a;
-    }
-};
+class OrientationTest : public ApertureEnv {};
 
 TEST_F(OrientationTest, QuarterTurnsOfARectangle) {
     struct {

@@ -11,17 +11,7 @@
 
 namespace {
 
-class PrimitivesTest : public ApertureEnv {
-protected:
-    static APERTURE make(int shape, int32_t x, int32_t y, double rotation = 0) {
-        APERTURE a;
-        a.reset(shape);
-        a.x = x;
-        a.y = y;
-        a.rotation = rotation;
-        return a;
-    }
-};
+class PrimitivesTest : public ApertureEnv {};
 
 TEST_F(PrimitivesTest, FixedDesignsHaveTheirStoredSizes) {
     const PRIM_LIST_HEADER* q = APERTURE().primitive_list();

@@ -8,17 +8,7 @@
 
 namespace {
 
-class ApertureTextTest : public ApertureEnv {
-protected:
-    static APERTURE make(int shape, int32_t x, int32_t y, double rotation = 0) {
-        APERTURE a;
-        a.reset(shape);
-        a.x = x;
-        a.y = y;
-        a.rotation = rotation;
-        return a;
-    }
-};
+class ApertureTextTest : public ApertureEnv {};
 
 TEST_F(ApertureTextTest, Descriptions) {
     set_display_unit(0);

@@ -36,6 +36,16 @@ protected:
     // Database units per mil in this fixture.
     static constexpr int32_t kMil = 10000;
 
+    // A fresh aperture of a shape with the given sizes and rotation (no owned data).
+    static APERTURE make(int shape, int32_t x, int32_t y, double rotation = 0) {
+        APERTURE a;
+        a.reset(shape);
+        a.x = x;
+        a.y = y;
+        a.rotation = rotation;
+        return a;
+    }
+
     // Error codes of the boxes shown so far ("Error %d:" prefix).
     std::vector<int> error_codes() const {
         std::vector<int> codes;
