@@ -8,6 +8,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
+#include "foundation/ITEM_LIST.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/round_to_int.h"
@@ -22,10 +23,6 @@ namespace {
 
 const char* const kFillKinds[3] = {"Auto", "POEX", "POIN"};
 
-CString g10(double v) {
-    return format_cstring("%.10g", v);
-}
-
 CString extent_pair(const APERTURE& a) {
     const lPOINT s = a.get_size(false);
     return format_db_length(s.x) + " " + format_db_length(s.y);
@@ -33,28 +30,6 @@ CString extent_pair(const APERTURE& a) {
 
 const char* fill_kind_column(int32_t y) {
     return y == 1 ? "POEX" : y == 2 ? "POIN" : "    ";
-}
-
-void add_item(CString& list, const CString& item) {
-    if (item.IsEmpty())
-        return;
-    if (!list.IsEmpty())
-        list += ", ";
-    list += item;
-}
-
-void add_key_length(CString& list, const char* key, int32_t db) {
-    add_item(list, CString(key) + "=" + g10(db / g_user_unit_factor));
-}
-
-void add_key_int(CString& list, const char* key, int v) {
-    CString s;
-    s.Format("%s=%d", key, v);
-    add_item(list, s);
-}
-
-void add_key_real(CString& list, const char* key, double v) {
-    add_item(list, CString(key) + "=" + g10(v));
 }
 
 } // namespace
@@ -193,77 +168,77 @@ CString APERTURE::list_text() const {
 }
 
 CString aperture_to_text(const APERTURE& a, bool with_angle) {
-    CString list;
+    ITEM_LIST list;
     if (a.rotation != 0 && !with_angle) {
         const lPOINT s = a.get_size(true);
-        add_item(list, "M");
-        add_key_length(list, "X", s.x);
-        add_key_length(list, "Y", s.y);
-        return list;
+        list.add("M");
+        list.add_key_length("X", s.x);
+        list.add_key_length("Y", s.y);
+        return list.text;
     }
-    add_item(list, CString(shape_letter(a.shape)).Trim());
+    list.add(CString(shape_letter(a.shape)).Trim());
     switch (a.shape) {
     case SHAPE_CIRCLE:
-        add_key_length(list, "Diameter", a.x);
-        add_key_length(list, "Hole", a.y);
+        list.add_key_length("Diameter", a.x);
+        list.add_key_length("Hole", a.y);
         break;
     case SHAPE_SQUARE:
     case SHAPE_DIAMOND:
     case SHAPE_OCTAGON:
-        add_key_length(list, "Size", a.x);
-        add_key_length(list, "Hole", a.y);
+        list.add_key_length("Size", a.x);
+        list.add_key_length("Hole", a.y);
         if (with_angle)
-            add_key_real(list, "Angle", a.rotation);
+            list.add_key_real("Angle", a.rotation);
         break;
     case SHAPE_RECTANGLE:
     case SHAPE_OBROUND:
     case SHAPE_OBROUND_X:
     case SHAPE_ROUNDED_RECT:
     case SHAPE_BULLET:
-        add_key_length(list, "X", a.x);
-        add_key_length(list, "Y", a.y);
+        list.add_key_length("X", a.x);
+        list.add_key_length("Y", a.y);
         if (a.shape == SHAPE_ROUNDED_RECT)
-            add_key_length(list, "Corner", static_cast<int32_t>(a.data));
+            list.add_key_length("Corner", static_cast<int32_t>(a.data));
         if (with_angle)
-            add_key_real(list, "Angle", a.rotation);
+            list.add_key_real("Angle", a.rotation);
         break;
     case SHAPE_THERMAL: {
         const THERMAL_PARAMS p = THERMAL_PARAMS::from_aperture(a);
-        add_key_length(list, "Outer", p.outer);
-        add_key_length(list, "Inner", p.inner);
-        add_key_int(list, "NumCuts", p.cuts);
-        add_key_length(list, "CutWidth", p.cut);
-        add_key_real(list, "Angle", p.angle);
+        list.add_key_length("Outer", p.outer);
+        list.add_key_length("Inner", p.inner);
+        list.add_key_int("NumCuts", p.cuts);
+        list.add_key_length("CutWidth", p.cut);
+        list.add_key_real("Angle", p.angle);
         break;
     }
     case SHAPE_TARGET:
-        add_key_length(list, "Diameter", a.x);
-        add_key_int(list, "TargetType", a.y);
+        list.add_key_length("Diameter", a.x);
+        list.add_key_int("TargetType", a.y);
         if (with_angle)
-            add_key_real(list, "Angle", a.rotation);
+            list.add_key_real("Angle", a.rotation);
         break;
     case SHAPE_FILL:
-        add_key_int(list, "ID", a.x);
-        add_item(list, CString("Polarity=") + kFillKinds[a.y >= 0 && a.y <= 2 ? a.y : 0]);
+        list.add_key_int("ID", a.x);
+        list.add(CString("Polarity=") + kFillKinds[a.y >= 0 && a.y <= 2 ? a.y : 0]);
         break;
     case SHAPE_CROSS:
-        add_key_length(list, "Size", a.x);
-        add_key_int(list, "DCode", a.y);
+        list.add_key_length("Size", a.x);
+        list.add_key_int("DCode", a.y);
         break;
     case SHAPE_CUSTOM: {
         const S_HEADER* h = a.macro_header();
-        add_item(list, CString("File=") + (h ? h->name : ""));
-        add_key_length(list, "XSize", a.x);
-        add_key_length(list, "YSize", a.y);
+        list.add_key_value("File", h ? h->name : "");
+        list.add_key_length("XSize", a.x);
+        list.add_key_length("YSize", a.y);
         break;
     }
     case SHAPE_DRILL:
-        add_key_int(list, "Tool", a.y);
+        list.add_key_int("Tool", a.y);
         break;
     default:
         break;
     }
-    return list;
+    return list.text;
 }
 
 CString aperture_text(int dcode, bool with_angle) {

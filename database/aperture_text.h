@@ -66,3 +66,6 @@ int get_round_dcode(int32_t diameter, int context);
 // result is outside +/-1,000,000,000 (or the text is no number).
 bool user_to_db_units(double value, int32_t& out);
 bool parse_user_length(const char* text, int32_t& out);
+// The four lengths of a box joined with ", "; a box out of order or beyond the coordinate
+// limit is set to zeros first.
+CString rect_text(int32_t box[4]);

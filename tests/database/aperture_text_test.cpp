@@ -1,6 +1,7 @@
 #include "database/aperture_text.h"
 
 #include "database/DCODE_TABLE.h"
+#include "foundation/ITEM_LIST.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
 #include "support/database_aperture_env.h"
 
@@ -167,6 +168,53 @@ TEST_F(ApertureTextTest, UserLengths) {
     EXPECT_FALSE(parse_user_length("1e30", v));
     EXPECT_TRUE(parse_user_length("-100000", v));
     EXPECT_FALSE(parse_user_length("-100001", v));
+}
+
+} // namespace
+
+namespace {
+
+ITEM_LIST list_of(const char* text) {
+    ITEM_LIST list;
+    list.text = text;
+    return list;
+}
+
+TEST_F(ApertureTextTest, CoordinateItems) {
+    ITEM_LIST out;
+    out.add_point({15000, -20000}).add_key_point({10000, 5});
+    EXPECT_EQ(out.text, "1.5, -2, X=1, Y=0.0005");
+    ITEM_LIST in = list_of("1.5, -2");
+    lPOINT p;
+    ASSERT_TRUE(in.parse_point(p));
+    EXPECT_EQ(p, lPOINT(15000, -20000));
+    ITEM_LIST three = list_of("1, 2, 3");
+    EXPECT_FALSE(three.parse_point(p));
+    ITEM_LIST bad = list_of("1, x");
+    EXPECT_FALSE(bad.parse_point(p));
+    ITEM_LIST keys = list_of("y=3, Z=9, x=1");
+    lPOINT k(7, 7);
+    ASSERT_TRUE(keys.parse_key_point(k));
+    EXPECT_EQ(k, lPOINT(10000, 30000));
+    ITEM_LIST partial = list_of("Y=2");
+    lPOINT q(7, 7);
+    ASSERT_TRUE(partial.parse_key_point(q));
+    EXPECT_EQ(q, lPOINT(7, 20000));
+    ITEM_LIST huge = list_of("X=1e12");
+    EXPECT_FALSE(huge.parse_key_point(q));
+    int32_t box[4] = {0, 0, 10000, 20000};
+    EXPECT_EQ(rect_text(box), "0, 0, 1, 2");
+    int32_t reversed[4] = {5, 0, 0, 5};
+    EXPECT_EQ(rect_text(reversed), "0, 0, 0, 0");
+    ITEM_LIST r = list_of("0, 0, 1, 2");
+    int32_t back[4];
+    ASSERT_TRUE(r.parse_rect(back));
+    EXPECT_EQ(back[3], 20000);
+    ITEM_LIST xy = list_of("2.5, 3");
+    double x = 0, y = 0;
+    ASSERT_TRUE(xy.take_xy(x, y));
+    EXPECT_EQ(x, 2.5);
+    EXPECT_EQ(y, 3);
 }
 
 } // namespace
