@@ -1,4 +1,5 @@
 #include "database/DCODE_TABLE.h"
+#include "foundation/exceptions.h"
 
 #include "support/database_aperture_env.h"
 
@@ -126,6 +127,51 @@ TEST_F(DcodeTableTest, NeighbourAndUnusedNumbers) {
     EXPECT_EQ(first_unused_dcode_number_from(0), 11);
     find_dcode(10)->traces = 0;
     EXPECT_EQ(neighbour_free_dcode_number(500), 13);
+}
+
+} // namespace
+
+namespace {
+
+struct RecordingSink : IDcodeMessageSink {
+    std::string text;
+    void message(const char* format, const char* t) override {
+        text = format;
+        text += "|";
+        text += t;
+    }
+};
+
+TEST_F(DcodeTableTest, FailuresToFindADcode) {
+    for (int n = 11; g_dcode_table.count < kDcodeSlots; ++n)
+        ASSERT_NE(find_or_add_dcode_slot(n), kNoDcodeSlot);
+    sink.boxes.clear();
+    const APERTURE a = make(SHAPE_RECTANGLE, 10 * kMil, 20 * kMil);
+    EXPECT_THROW(dcode_for_aperture_or_fail(a, 10, nullptr), KRV_EXCEPTION);
+    RecordingSink messages;
+    EXPECT_EQ(dcode_for_aperture_or_fail(a, 10, &messages), kNoDcodeSlot);
+    EXPECT_EQ(messages.text, "%s|Cannot process shape R 10     20");
+    sink.boxes.clear();
+    EXPECT_EQ(find_or_make_dcode_for(a, 3, 10, 0, 0, false), kNoDcodeSlot);
+    // A full table has no free number: defining at 0 fails first.
+    EXPECT_EQ(error_codes(), (std::vector<int>{18, 94}));
+    EXPECT_NE(box_texts().back().find("Cannot generate shape R 10     20"), std::string::npos);
+}
+
+TEST_F(DcodeTableTest, FreeingAndKeeping) {
+    find_dcode(10)->aperture = make(SHAPE_CIRCLE, 5, 0);
+    EXPECT_TRUE(free_dcode_if_unused(dcode_slot_of(10)));
+    ASSERT_NE(find_dcode(10), nullptr); // the only D code is kept, undefined
+    EXPECT_EQ(find_dcode(10)->aperture.shape, SHAPE_UNDEFINED);
+    for (int n : {11, 12, 13})
+        ASSERT_TRUE(define_dcode(make(SHAPE_CIRCLE, n, 0), n));
+    find_dcode(12)->arcs = 1;
+    EXPECT_FALSE(free_dcode_if_unused(dcode_slot_of(12)));
+    EXPECT_EQ(delete_unused_dcodes_in_set({11, 12, 77}), 1);
+    EXPECT_EQ(keep_only_dcodes_in_set({12}), 2);
+    EXPECT_EQ(g_dcode_table.count, 1);
+    EXPECT_EQ(first_dcode_number(), 12);
+    find_dcode(12)->arcs = 0;
 }
 
 } // namespace
