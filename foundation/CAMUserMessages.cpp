@@ -17,27 +17,16 @@ void CAMUserMessages::Warning(bool default_yes, const char* key, const char* for
     if (!asked_keys_.insert(key ? key : "").second)
         return;
     CString text = CString("Warning: ") + key;
-    if (format) {
-        va_list args;
-        va_start(args, format);
-        CString detail = format_string_v(format, args);
-        va_end(args);
-        if (!detail.IsEmpty())
-            text += ".\n" + detail;
-    }
+    FORMAT_VARARGS(detail, format);
+    if (!detail.IsEmpty())
+        text += ".\n" + detail;
     text += ".\nContinue?";
     if (ask_question_box(text, default_yes, false) != 1)
         throw_prompt_declined();
 }
 
 void CAMUserMessages::Error(const char* format, ...) {
-    CString text;
-    if (format) {
-        va_list args;
-        va_start(args, format);
-        text = format_string_v(format, args);
-        va_end(args);
-    }
+    FORMAT_VARARGS(text, format);
     show_error("Error:\n%s", text.GetString());
     throw_prompt_declined();
 }
@@ -48,13 +37,7 @@ void CAMUserMessages::Progress(const char* format, ...) {
             scope_->dialog()->show();
         progress_shown_ = true;
     }
-    CString text;
-    if (format) {
-        va_list args;
-        va_start(args, format);
-        text = format_string_v(format, args);
-        va_end(args);
-    }
+    FORMAT_VARARGS(text, format);
     if (g_progress_top)
         g_progress_top->callback(text);
     g_progress_active = 1;

@@ -49,13 +49,7 @@ DEBUG_EXCEPTION::DEBUG_EXCEPTION(uint32_t code, GROUP_LIST* groups, const char* 
 }
 
 void throw_error(const char* format, ...) {
-    CString text;
-    if (format) {
-        va_list args;
-        va_start(args, format);
-        text = format_string_v(format, args);
-        va_end(args);
-    }
+    FORMAT_VARARGS(text, format);
     throw KRV_EXCEPTION(text);
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/messages.h"
 
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/progress.h"
 #include "platform/MessageSink.h"
@@ -14,16 +15,6 @@ int g_last_warning_code = 0;
 
 namespace {
 
-CString vformat(const char* format, va_list args) {
-    return format_string_v(format, args);
-}
-
-#define FORMAT_ARGS(out, format)                                                                   \
-    va_list args_;                                                                                 \
-    va_start(args_, format);                                                                       \
-    CString out = vformat(format, args_);                                                          \
-    va_end(args_)
-
 void show_box(const CString& text, unsigned style) {
     message_sink().message_box(g_app_title, text, style);
 }
@@ -33,6 +24,33 @@ bool ask_with_suffix(const CString& text, const char* suffix) {
 }
 
 } // namespace
+
+namespace {
+
+const char* const k_mode_names[] = {"Background", "Batch", "Interactive", "Detailed"};
+
+} // namespace
+
+void set_messages_mode(int level) {
+    if (level < -1 || level > 2 || level == g_verbosity)
+        return;
+    if (level == -1)
+        count_redraw_lock(true);
+    else if (g_verbosity == -1)
+        count_redraw_lock(false);
+    g_verbosity = static_cast<signed char>(level);
+}
+
+const char* messages_mode_name(int level) {
+    return level >= -1 && level <= 2 ? k_mode_names[level + 1] : nullptr;
+}
+
+int messages_mode_from_name(const char* name) {
+    for (int level = -1; level <= 2; ++level)
+        if (name && CString(name).CompareNoCase(k_mode_names[level + 1]) == 0)
+            return level;
+    return -2;
+}
 
 void set_status_text(const char* text) {
     if (!text || !*text) {
@@ -49,7 +67,7 @@ void set_status_text(const char* text) {
 }
 
 void show_status(const char* format, ...) {
-    FORMAT_ARGS(text, format);
+    FORMAT_VARARGS(text, format);
     show_status_text(text);
 }
 
@@ -70,7 +88,7 @@ void show_progress_v(const char* format, va_list args) {
         clear_progress_text();
         return;
     }
-    CString text = vformat(format, args);
+    CString text = format_string_v(format, args);
     // A context with a display of its own shows the text as its detail.
     if (progress_detail(text))
         return;
@@ -113,21 +131,21 @@ void sound_beep() {
 }
 
 void show_info(const char* format, ...) {
-    FORMAT_ARGS(text, format);
+    FORMAT_VARARGS(text, format);
     if (!messages_quiet())
         show_box(text, MB_OK | MB_ICONINFORMATION);
     show_status_text(text);
 }
 
 void show_info_or_status(bool as_box, const char* format, ...) {
-    FORMAT_ARGS(text, format);
+    FORMAT_VARARGS(text, format);
     show_message(as_box ? 2 : 0, text, MB_ICONINFORMATION);
 }
 
 void show_error(const char* format, ...) {
     if (!format)
         return;
-    FORMAT_ARGS(text, format);
+    FORMAT_VARARGS(text, format);
     show_error_text(text);
 }
 
@@ -166,12 +184,12 @@ void show_message(int mode, const char* text, unsigned box_type) {
 }
 
 void show_error_box(const char* format, ...) {
-    FORMAT_ARGS(text, format);
+    FORMAT_VARARGS(text, format);
     message_sink().message_box(g_app_title, text, MB_OK | MB_ICONSTOP);
 }
 
 void message_box_main(const char* caption, const char* format, ...) {
-    FORMAT_ARGS(text, format);
+    FORMAT_VARARGS(text, format);
     message_sink().message_box(caption ? caption : "", text, MB_OK);
 }
 
@@ -188,22 +206,22 @@ int ask_question_box(const char* text, bool default_yes, bool with_cancel) {
 }
 
 bool ask_yes_no(const char* format, ...) {
-    FORMAT_ARGS(text, format);
+    FORMAT_VARARGS(text, format);
     return ask_with_suffix(text, "?");
 }
 
 bool ask_ignore(const char* format, ...) {
-    FORMAT_ARGS(text, format);
+    FORMAT_VARARGS(text, format);
     return ask_with_suffix(text, ".\nIgnore?");
 }
 
 bool ask_continue(const char* format, ...) {
-    FORMAT_ARGS(text, format);
+    FORMAT_VARARGS(text, format);
     return ask_with_suffix(text, ".\nContinue?");
 }
 
 bool ask_are_you_sure(const char* format, ...) {
-    FORMAT_ARGS(text, format);
+    FORMAT_VARARGS(text, format);
     return ask_with_suffix(text, ".\nAre you sure?");
 }
 

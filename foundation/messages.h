@@ -25,6 +25,13 @@ extern int g_last_warning_code;
 inline bool messages_quiet() {
     return g_verbosity < 1;
 }
+// Switches the messages mode (-1 to 2; other values are ignored). Entering -1 suspends redrawing
+// (count_redraw_lock) and leaving it resumes it.
+void set_messages_mode(int level);
+// "Background", "Batch", "Interactive" or "Detailed"; null for another level.
+const char* messages_mode_name(int level);
+// The level of a mode name (case-insensitive), or -2 when it names none.
+int messages_mode_from_name(const char* name);
 
 void set_status_text(const char* text);
 void show_status(const char* format, ...) KRV_PRINTF(1, 2);

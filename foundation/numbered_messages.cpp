@@ -132,15 +132,9 @@ bool show_warning_box(int type, const char* text) {
 }
 
 bool show_warning_text(int type, bool is_format, const char* text, ...) {
-    CString body;
-    if (is_format && text) {
-        va_list args;
-        va_start(args, text);
-        body = format_string_v(text, args);
-        va_end(args);
-    } else {
-        body = text;
-    }
+    if (!is_format)
+        return show_warning_box(type, text);
+    FORMAT_VARARGS(body, text);
     return show_warning_box(type, body);
 }
 

@@ -88,20 +88,15 @@ CString PROGRESS_CONTEXT::compose(const char* detail) const {
 void progress_set_prefix(const char* format, ...) {
     if (!g_progress_top)
         return;
-    va_list args;
-    va_start(args, format);
-    g_progress_top->prefix = format_string_v(format, args);
-    va_end(args);
+    FORMAT_VARARGS(text, format);
+    g_progress_top->prefix = text;
     g_progress_top->callback(g_progress_top->prefix);
 }
 
 bool progress_printf(const char* format, ...) {
     if (!g_progress_top)
         return false;
-    va_list args;
-    va_start(args, format);
-    CString text = format_string_v(format, args);
-    va_end(args);
+    FORMAT_VARARGS(text, format);
     return g_progress_top->callback(text);
 }
 
@@ -112,16 +107,26 @@ bool progress_detail(const char* text) {
     return true;
 }
 
-void progress_detail_throttled(const char* text) {
-    if (!g_progress_top || !progress_interval_elapsed())
-        return;
+namespace {
+
+// The part of a throttled report after the throttle let it through.
+void show_due_detail(const char* text) {
     progress_detail(text);
     if (g_progress_top->callback == status_progress_callback)
         throw_if_user_abort();
 }
 
+} // namespace
+
+void progress_detail_throttled(const char* text) {
+    if (g_progress_top && progress_interval_elapsed())
+        show_due_detail(text);
+}
+
 void progress_count_throttled(int n) {
-    progress_detail_throttled(format_string("%d", n));
+    // Counting loops call this every 32 items: ask the throttle before formatting anything.
+    if (g_progress_top && progress_interval_elapsed())
+        show_due_detail(format_string("%d", n));
 }
 
 CString progress_elapsed_text() {

@@ -126,6 +126,17 @@ private:
     std::string s_;
 };
 
-// Formats printf-style into a new CString.
+// Inside a printf-style function: declares CString `out` holding the function's own arguments
+// after `format` formatted by it (a null format gives an empty text).
+#define FORMAT_VARARGS(out, format)                                                                \
+    CString out;                                                                                   \
+    {                                                                                              \
+        va_list varargs_;                                                                          \
+        va_start(varargs_, format);                                                                \
+        out = format_string_v(format, varargs_);                                                   \
+        va_end(varargs_);                                                                          \
+    }
+
+// Formats printf-style into a new CString; a null format gives an empty text.
 CString format_string(const char* format, ...) __attribute__((format(printf, 1, 2)));
 CString format_string_v(const char* format, va_list args);

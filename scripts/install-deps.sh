@@ -7,7 +7,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     protobuf-compiler libprotobuf-dev
     nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev
-    locales
+    locales imagemagick
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,7 @@
 #include "platform/ui/GuiSession.h"
 
 #include "foundation/FoundationHooks.h"
+#include "foundation/MAIN_THREAD_QUEUE.h"
 #include "platform/numeric_locale.h"
 
 #include <QMainWindow>
@@ -10,6 +11,11 @@
 GuiSession::GuiSession() {
     keep_c_numeric_locale();
     previous_sink_ = set_message_sink(&sink_);
+    // Qt has no idle message; a short timer stands in for one pass of idle time.
+    idle_timer_.setInterval(10);
+    QObject::connect(&idle_timer_, &QTimer::timeout,
+                     [] { MAIN_THREAD_QUEUE::instance().run_next(); });
+    idle_timer_.start();
 }
 
 GuiSession::~GuiSession() {

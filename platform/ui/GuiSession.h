@@ -1,10 +1,13 @@
 #pragma once
 // The GUI's part of start-up, created right after the QApplication: keeps LC_NUMERIC "C" (the
 // toolkit sets the locale from the environment), installs the Qt message sink as the core's sink
-// and, once the main window exists, lets the busy guard disable and minimise it. Its end puts
-// back the previous sink and empties the window hooks.
+// runs the main-thread job queue from idle time (one job per pass), and, once the main window
+// exists, lets the busy guard disable and minimise it. Its end puts back the previous sink and
+// empties the window hooks.
 
 #include "platform/ui/QtMessageSink.h"
+
+#include <QTimer>
 
 class IMessageSink;
 class QMainWindow;
@@ -24,4 +27,5 @@ private:
     QtMessageSink sink_;
     IMessageSink* previous_sink_;
     QByteArray saved_geometry_;
+    QTimer idle_timer_;
 };

@@ -1,3 +1,4 @@
+#include "foundation/BUSY_GUARD.h"
 #include "support/foundation_test_env.h"
 
 #include <string>
@@ -114,6 +115,25 @@ TEST_F(StatusLineTest, PromptsComeFromStringResources) {
     EXPECT_EQ(sink.panes[0], "Pick the first corner");
     TOOL_PROMPT plain{0, 501, ""};
     EXPECT_FALSE(show_tool_prompt(plain));
+}
+
+TEST_F(StatusLineTest, BackgroundModeSuspendsRedrawing) {
+    int lock_before = g_ui_lock;
+    set_messages_mode(-1);
+    EXPECT_EQ(g_verbosity, -1);
+    EXPECT_EQ(g_ui_lock, lock_before + 1);
+    set_messages_mode(-1);
+    EXPECT_EQ(g_ui_lock, lock_before + 1);
+    set_messages_mode(0);
+    EXPECT_EQ(g_ui_lock, lock_before);
+    set_messages_mode(7);
+    EXPECT_EQ(g_verbosity, 0);
+    set_messages_mode(1);
+    EXPECT_STREQ(messages_mode_name(-1), "Background");
+    EXPECT_STREQ(messages_mode_name(2), "Detailed");
+    EXPECT_EQ(messages_mode_name(3), nullptr);
+    EXPECT_EQ(messages_mode_from_name("batch"), 0);
+    EXPECT_EQ(messages_mode_from_name("Loud"), -2);
 }
 
 TEST_F(StatusLineTest, WaitForKeyIsTrueForEnter) {

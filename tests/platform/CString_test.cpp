@@ -50,3 +50,42 @@ TEST(CString, TokenizeSkipsEmptyFields) {
         tokens.push_back(t.GetString());
     EXPECT_EQ(tokens, (std::vector<std::string>{"a", "b", "c"}));
 }
+
+TEST(CString, EditsClampTheirPositions) {
+    CString s("ABC");
+    EXPECT_EQ(s.Mid(-2, 2), "AB");
+    EXPECT_EQ(s.Mid(1, -1), "");
+    EXPECT_EQ(s.Insert(9, 'D'), 4);
+    EXPECT_EQ(s, "ABCD");
+    EXPECT_EQ(s.Insert(-1, "_"), 5);
+    EXPECT_EQ(s, "_ABCD");
+    EXPECT_EQ(s.Delete(3, 99), 3);
+    EXPECT_EQ(s, "_AB");
+    EXPECT_EQ(s.Delete(7), 3);
+    EXPECT_EQ(s.Find('A', 9), -1);
+    EXPECT_EQ(s.Find("", 0), 0);
+    // An empty search text replaces nothing instead of looping.
+    EXPECT_EQ(s.Replace("", "x"), 0);
+    EXPECT_EQ(s.Remove('_'), 1);
+    EXPECT_EQ(s, "AB");
+}
+
+TEST(CString, SpansAndBuffers) {
+    CString s("123abc456");
+    EXPECT_EQ(s.SpanIncluding("0123456789"), "123");
+    EXPECT_EQ(s.SpanExcluding("abc"), "123");
+    EXPECT_EQ(s.FindOneOf("cb"), 4);
+    char* buffer = s.GetBuffer(32);
+    std::snprintf(buffer, 32, "%s", "X1Y2");
+    s.ReleaseBuffer();
+    EXPECT_EQ(s, "X1Y2");
+    EXPECT_EQ(s.GetLength(), 4);
+    s.GetBufferSetLength(2);
+    s.ReleaseBuffer(2);
+    EXPECT_EQ(s, "X1");
+    CString bytes("a\0b", 3);
+    EXPECT_EQ(bytes.GetLength(), 3);
+    EXPECT_EQ(bytes.str(), std::string("a\0b", 3));
+    EXPECT_EQ(CString('-', 3), "---");
+    EXPECT_EQ(CString(nullptr), "");
+}

@@ -1,7 +1,7 @@
 #pragma once
 // A locale whose decimal separator is a comma, for tests of locale-proof number text. The locale
-// is compiled once per process into a private temporary folder (localedef, from the system's
-// locale sources) and made visible through LOCPATH, so no system locale needs to be installed.
+// is compiled once into the build folder (localedef, from the system's locale sources) and made
+// visible through LOCPATH, so no system locale needs to be installed.
 
 #include <string>
 

@@ -1,3 +1,7 @@
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/FoundationHooks.h"
+#include "foundation/MAIN_THREAD_QUEUE.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 #include "platform/ui/AbortKeyFilter.h"
@@ -7,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +27,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -137,6 +144,49 @@ TEST_F(QtSinkTest, AbortKeysAreSeenByThePoll) {
     }
 }
 
+TEST_F(QtSinkTest, EscPressedDuringALongLoopAbortsItAndKeepsWhatWasCommitted) {
+    std::vector<int> pending, committed;
+    foundation_hooks().commit_pending = [&](bool, bool) {
+        committed.insert(committed.end(), pending.begin(), pending.end());
+        pending.clear();
+        return static_cast<int>(committed.size());
+    };
+    foundation_hooks().clear_pending = [&] { pending.clear(); };
+    QWidget target;
+    bool ok = run_guarded([&] {
+        WORKING_GUARD guard;
+        for (int i = 0; i < 1000; ++i) {
+            pending.push_back(i);
+            // The key arrives through the event queue, as a real press would.
+            if (i == 20)
+                QCoreApplication::postEvent(
+                    &target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            throw_if_user_abort();
+        }
+    });
+    foundation_hooks() = FoundationHooks();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(committed.size(), 21u);
+    EXPECT_EQ(g_status_text, "Aborted");
+    EXPECT_EQ(g_last_error_code, -1);
+}
+
+TEST_F(QtSinkTest, CancelInTheDialogEndsTheOperationAtItsNextPoll) {
+    bool ok = run_guarded([] {
+        PROGRESS_SCOPE scope("Import", true, true);
+        auto* dialog = dynamic_cast<QtProgressDialog*>(g_progress_dialog);
+        ASSERT_NE(dialog, nullptr);
+        // The click runs the dialog's handler, which must not throw through Qt.
+        dialog->cancel_button()->click();
+        EXPECT_TRUE(dialog->cancelled());
+        progress_printf("Layer %d", 2);
+        ADD_FAILURE() << "the poll after Cancel returned";
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(g_status_text, "Aborted");
+    EXPECT_EQ(g_progress_dialog, nullptr);
+}
+
 TEST_F(QtSinkTest, ProgressDialogCancelOnlyMarksTheDialog) {
     PROGRESS_SCOPE scope("Importing", true, 2, false, true);
     auto* dialog = dynamic_cast<QtProgressDialog*>(g_progress_dialog);
@@ -149,6 +199,27 @@ TEST_F(QtSinkTest, ProgressDialogCancelOnlyMarksTheDialog) {
     EXPECT_TRUE(dialog->cancelled());
     EXPECT_EQ(dialog->text(), "Aborting...");
     EXPECT_FALSE(progress_printf("Layer %d", 2));
+}
+
+TEST_F(QtSinkTest, IdleTimeRunsJobsPostedFromOtherThreads) {
+    const std::thread::id main_thread = std::this_thread::get_id();
+    std::vector<int> order;
+    bool on_main = true;
+    std::thread poster([&] {
+        for (int i = 0; i < 3; ++i)
+            MAIN_THREAD_QUEUE::instance().post([&, i] {
+                on_main = on_main && std::this_thread::get_id() == main_thread;
+                order.push_back(i);
+                return true;
+            });
+    });
+    poster.join();
+    QElapsedTimer clock;
+    clock.start();
+    while (order.size() < 3 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(on_main);
 }
 
 TEST_F(QtSinkTest, NumberTextStaysLocaleProofAfterTheGuiStarts) {

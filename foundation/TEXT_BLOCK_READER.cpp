@@ -1,0 +1,211 @@
+#include "foundation/TEXT_BLOCK_READER.h"
+
+#include "foundation/TEXT_STREAM.h"
+#include "foundation/messages.h"
+#include "foundation/progress.h"
+
+TEXT_BLOCK_READER g_block_reader;
+
+namespace {
+
+bool is_white(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+void warn_asterisk() {
+    if (g_text_stream.warn_on_star)
+        ask_warning_or_abort(46, 2);
+}
+
+} // namespace
+
+TEXT_BLOCK_READER::TEXT_BLOCK_READER() {
+    block.reserve(256);
+    previous.reserve(256);
+}
+
+void TEXT_BLOCK_READER::append(int c) {
+    // One spare byte keeps the block zero-terminated (growth zero-fills).
+    block.reserve(block.size() + 2);
+    block.push_back(uint8_t(c));
+}
+
+void TEXT_BLOCK_READER::count_block_end() {
+    if ((++g_text_stream.block_end_count & 0x1FF) == 0)
+        throw_if_user_abort();
+}
+
+const char* TEXT_BLOCK_READER::text() const {
+    return block.data() ? reinterpret_cast<const char*>(block.data()) : "";
+}
+
+void TEXT_BLOCK_READER::reset() {
+    block.clear();
+    previous.clear();
+    current = 0;
+}
+
+void TEXT_BLOCK_READER::next_char() {
+    current = text_stream_getc();
+}
+
+int TEXT_BLOCK_READER::read_significant() {
+    const TEXT_STREAM& s = g_text_stream;
+    for (;;) {
+        int c = text_stream_getc();
+        if (c < 0)
+            return -1;
+        if (c == '*') {
+            warn_asterisk();
+            return '*';
+        }
+        if (c == '\r' || c == '\n') {
+            if (s.newline_ends_block)
+                return '*';
+            continue;
+        }
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+        if ((c >= 0x25 && c <= 0x5F) || c == '"' || c == '$') {
+            append(c);
+            return c;
+        }
+    }
+}
+
+int TEXT_BLOCK_READER::peek_significant() {
+    if (current == 0)
+        current = read_significant();
+    return current;
+}
+
+int TEXT_BLOCK_READER::take_significant() {
+    if (current != 0) {
+        int c = current;
+        current = 0;
+        return c;
+    }
+    return read_significant();
+}
+
+int TEXT_BLOCK_READER::read_block(bool skip_blanks) {
+    block.clear();
+    const TEXT_STREAM& s = g_text_stream;
+    for (;;) {
+        const int c = current;
+        if (c == -1)
+            return -1;
+        if ((c == '\r' || c == '\n') && s.newline_ends_block) {
+            current = '*';
+            count_block_end();
+            return '*';
+        }
+        if (c == '%') {
+            count_block_end();
+            return '%';
+        }
+        if (c == '*') {
+            warn_asterisk();
+            count_block_end();
+            return '*';
+        }
+        if (is_white(c)) {
+            if (!skip_blanks)
+                append(c);
+        } else if (c >= 0x20) {
+            append(c);
+        }
+        current = text_stream_getc();
+    }
+}
+
+bool TEXT_BLOCK_READER::at_block_end() {
+    const int c = current;
+    if (c == -1)
+        return true;
+    if (c == '\r' || c == '\n') {
+        if (!g_text_stream.newline_ends_block)
+            return false;
+        current = '*';
+        count_block_end();
+        return true;
+    }
+    if (c == '%') {
+        count_block_end();
+        return true;
+    }
+    if (c == '*') {
+        warn_asterisk();
+        count_block_end();
+        return true;
+    }
+    return false;
+}
+
+void TEXT_BLOCK_READER::skip_block(bool newline_is_data) {
+    while (current != -1 && current != '*' &&
+           (newline_is_data || (current != '\n' && current != '%')))
+        current = read_significant();
+}
+
+void TEXT_BLOCK_READER::skip_to_percent() {
+    do {
+        current = read_significant();
+    } while (current != '%' && current != -1);
+    current = read_significant();
+}
+
+void TEXT_BLOCK_READER::unget_last() {
+    current = 0;
+    TEXT_STREAM& s = g_text_stream;
+    if (s.file && s.last_raw >= 0) {
+        ungetc(s.last_raw, s.file);
+        s.last_raw = -1;
+    }
+    if (!block.empty() && block.data()[block.size() - 1] == uint8_t(s.last_char))
+        block.pop_back();
+}
+
+void TEXT_BLOCK_READER::end_block() {
+    ++block_count;
+    previous.clear();
+    previous.append(block.data(), block.size());
+    previous.push_back(0);
+    block.clear();
+}
+
+CString TEXT_BLOCK_READER::block_text(bool with_star) const {
+    CString out;
+    if (previous.size())
+        out = reinterpret_cast<const char*>(previous.data());
+    if (block.empty())
+        return out;
+    const bool star = with_star && !g_text_stream.newline_ends_block;
+    if (!out.IsEmpty()) {
+        if (star)
+            out += '*';
+        out += '\n';
+    }
+    out += CString(reinterpret_cast<const char*>(block.data()), int(block.size()));
+    if (star)
+        out += '*';
+    return out;
+}
+
+void skip_bad_block() {
+    TEXT_BLOCK_READER& r = g_block_reader;
+    if (!is_block_end_char(g_text_stream.last_char, false)) {
+        r.block.reserve(r.block.size() + 2);
+        r.block.push_back('?');
+    }
+    while (r.current != -1 && r.current != '\n' && r.current != '%' && r.current != '*')
+        r.current = r.read_significant();
+}
+
+bool is_block_end_char(int c, bool newline_is_data) {
+    if (c == -1 || c == '*')
+        return true;
+    if (c == '\n' || c == '%')
+        return !newline_is_data;
+    return false;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The block reader over the text stream: cuts the input into blocks ended by '*' or '%' (or by
+// line ends when the stream's newline_ends_block is set), as the Gerber and NC readers need.
+//
+// Per block a reader moves past the previous block end (next_char), reads with read_block or
+// with read_significant / peek_significant / take_significant, and calls end_block. The
+// buffers are reused from block to block, so a block costs no allocation once the longest
+// block has been seen. Every 512th block end polls for a user abort (USER_CANCEL_EXCEPTION);
+// an asterisk met while the caller asked for line-end blocks asks warning 46, whose No throws
+// USER_CANCEL_EXCEPTION. A buffer that cannot grow throws std::bad_alloc.
+
+#include "foundation/BYTE_BUFFER.h"
+#include "platform/CString.h"
+
+#include <cstdint>
+
+class TEXT_BLOCK_READER {
+public:
+    TEXT_BLOCK_READER();
+
+    // current = the next character of the stream.
+    void next_char();
+    int peek_significant();
+    int take_significant();
+    // Reads characters until a significant one ('%'..'_' but '*', lower-case letters made
+    // upper-case, '"', '$'), which is appended to block and returned; '*' (and a line end when
+    // line ends end blocks) comes back as '*' without being stored; -1 at the end.
+    int read_significant();
+    // The raw text of one block into block; returns the character that ended it ('*', '%',
+    // -1), which stays in current.
+    int read_block(bool skip_blanks);
+    bool at_block_end();
+    void skip_block(bool newline_is_data);
+    void skip_to_percent();
+    // Hands the last character read back to the stream.
+    void unget_last();
+    void end_block();
+    // Where a reader stopped, for messages: the previous block and the current one.
+    CString block_text(bool with_star) const;
+
+    // The block text read so far, zero-terminated.
+    const char* text() const;
+    // Empties both buffers and the lookahead (a new file).
+    void reset();
+
+    BYTE_BUFFER block;
+    BYTE_BUFFER previous;
+    uint32_t block_count = 0;
+    int32_t current = 0;
+
+private:
+    void append(int c);
+    void count_block_end();
+};
+
+// The reader that the Gerber and NC readers share.
+extern TEXT_BLOCK_READER g_block_reader;
+
+void skip_bad_block();
+bool is_block_end_char(int c, bool newline_is_data);

@@ -1,0 +1,204 @@
+#include "foundation/file_helpers.h"
+
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "platform/AtomicOutputFile.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+// Lone "\n" become "\r\n"; existing "\r\n" stay.
+std::string with_crlf(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\n' && (p == text || p[-1] != '\r'))
+            out += '\r';
+        out += *p;
+    }
+    return out;
+}
+
+// Reads up to LF (consumed), the end of the file or max characters. at_end is set when the
+// end of the file came before anything that ends a line.
+std::string read_raw_line(FILE* file, int max, bool& at_end) {
+    std::string line;
+    at_end = false;
+    while (int(line.size()) < max) {
+        int c = getc(file);
+        if (c == EOF) {
+            at_end = true;
+            break;
+        }
+        if (c == '\n')
+            break;
+        line += char(c);
+    }
+    return line;
+}
+
+} // namespace
+
+FILE* open_file_any_separators(const char* path, const char* mode) {
+    FILE* f = std::fopen(path, mode);
+    if (!f && std::strchr(path, '\\')) {
+        int saved = errno;
+        f = std::fopen(normalise_separators(path), mode);
+        if (!f)
+            errno = saved;
+    }
+    return f;
+}
+
+FILE* open_file_or_report(const char* path, const char* mode) {
+    FILE* f = open_file_any_separators(path, mode);
+    if (!f)
+        show_error("Can't %s file \"%s\".\n%s", mode[0] == 'r' ? "read" : "write", path,
+                   std::strerror(errno));
+    return f;
+}
+
+bool close_file_checked(const char* path, FILE* file) {
+    const bool failed = std::ferror(file) != 0;
+    if (std::fclose(file) == 0 && !failed)
+        return true;
+    report_file_write_error(path);
+    return false;
+}
+
+FILE* open_program_file(const char* name, const char* mode) {
+    CString path = find_program_file(name);
+    if (path.IsEmpty())
+        return nullptr;
+    return open_file_or_report(path, mode);
+}
+
+bool write_text_file(const char* path, const char* text) {
+    AtomicOutputFile out;
+    if (!out.open(path)) {
+        show_error("Can't %s file \"%s\".\n%s", "write", path, std::strerror(errno));
+        return false;
+    }
+    std::string data = with_crlf(text);
+    if (std::fwrite(data.data(), 1, data.size(), out.file()) != data.size())
+        out.set_failed();
+    if (!out.commit()) {
+        report_file_write_error(path);
+        return false;
+    }
+    return true;
+}
+
+void write_line_to_file(const char* path, const char* text) {
+    std::string data = std::string(text) + "\r\n";
+    write_file_atomically(path, data.data(), data.size());
+}
+
+bool write_line(FILE* file, const char* text) {
+    return std::fputs(text, file) >= 0 && std::fputs("\r\n", file) >= 0;
+}
+
+bool write_line_f(FILE* file, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    CString text = format_string_v(fmt, args);
+    va_end(args);
+    return write_line(file, text);
+}
+
+bool read_small_file(const char* path, CString& out, unsigned max_size) {
+    const long size = file_size(path);
+    if (size < 0 || static_cast<unsigned long>(size) > max_size)
+        return false;
+    FILE* f = open_file_any_separators(path, "rb");
+    if (!f)
+        return false;
+    std::string data(size_t(size), '\0');
+    size_t got = std::fread(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    data.resize(got);
+    std::string text;
+    text.reserve(data.size());
+    for (size_t i = 0; i < data.size(); ++i)
+        if (!(data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n'))
+            text += data[i];
+    out = CString(std::move(text));
+    return true;
+}
+
+std::vector<uint8_t> read_file_bytes(const char* path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = open_file_any_separators(path, "rb");
+    if (!f)
+        return bytes;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    return bytes;
+}
+
+CString read_line(FILE* file, int max) {
+    bool at_end;
+    CString line(read_raw_line(file, max, at_end));
+    return line.Trim();
+}
+
+CString read_nonblank_line(FILE* file, int max) {
+    for (;;) {
+        bool at_end;
+        CString raw(read_raw_line(file, max, at_end));
+        CString trimmed = raw;
+        trimmed.Trim();
+        if (!trimmed.IsEmpty() && !at_end)
+            return trimmed;
+        if (at_end)
+            return raw;
+    }
+}
+
+CString read_nonblank_line_stdio(FILE* file) {
+    for (;;) {
+        bool at_end;
+        CString piece(read_raw_line(file, 299, at_end));
+        piece.Trim();
+        if (!piece.IsEmpty())
+            return piece;
+        if (at_end)
+            return CString();
+    }
+}
+
+bool read_nonblank_line_stream(std::istream& in, CString& out) {
+    std::string line;
+    while (std::getline(in, line)) {
+        CString t(line);
+        t.Trim();
+        if (!t.IsEmpty()) {
+            out = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+long file_length(FILE* file) {
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return 0;
+    const long length = std::ftell(file);
+    std::fseek(file, here, SEEK_SET);
+    return length < 0 ? 0 : length;
+}
+
+long file_size(const char* path) {
+    struct stat st {};
+    if (::stat(path, &st) == 0 || ::stat(normalise_separators(path), &st) == 0)
+        return long(st.st_size);
+    return 0;
+}

@@ -1,0 +1,119 @@
+#include "foundation/file_helpers.h"
+#include "foundation/messages.h"
+#include "platform/AtomicOutputFile.h"
+#include "platform/HeadlessMessageSink.h"
+#include "support/foundation_test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+class FileHelpersTest : public ::testing::Test {
+protected:
+    void SetUp() override { previous_ = set_message_sink(&sink_); }
+    void TearDown() override { set_message_sink(previous_); }
+    HeadlessMessageSink sink_{nullptr};
+    IMessageSink* previous_ = nullptr;
+    TestFolder f_;
+};
+
+TEST_F(FileHelpersTest, OpenFailureNamesVerbPathAndReason) {
+    const std::string path = f_.file("missing.gbr");
+    EXPECT_EQ(open_file_or_report(path.c_str(), "rb"), nullptr);
+    ASSERT_EQ(sink_.boxes.size(), 1u);
+    EXPECT_EQ(std::string(sink_.boxes[0].text),
+              "Can't read file \"" + path + "\".\nNo such file or directory");
+    EXPECT_EQ(open_file_or_report(f_.file("no/dir/x").c_str(), "wb"), nullptr);
+    EXPECT_EQ(sink_.boxes[1].text.Find("Can't write file"), 0);
+}
+
+TEST_F(FileHelpersTest, FailedCloseReportsErrorTwentyFive) {
+    FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    std::fputs("data", full);
+    EXPECT_FALSE(close_file_checked("/dev/full", full));
+    ASSERT_EQ(sink_.boxes.size(), 1u);
+    EXPECT_NE(sink_.boxes[0].text.Find("Error 25:"), -1);
+    EXPECT_NE(sink_.boxes[0].text.Find("Can't write file '/dev/full'"), -1);
+}
+
+TEST_F(FileHelpersTest, WriteTextFileReplacesAtomicallyWithCrLf) {
+    f_.write("r.txt", "old");
+    EXPECT_TRUE(write_text_file(f_.file("r.txt").c_str(), "a\nb\r\nc"));
+    EXPECT_EQ(f_.read("r.txt"), "a\r\nb\r\nc");
+    // A folder that is not there: a message, nothing written.
+    EXPECT_FALSE(write_text_file(f_.file("none/r.txt").c_str(), "x"));
+    EXPECT_EQ(sink_.boxes.size(), 1u);
+    write_line_to_file(f_.file("one.txt").c_str(), "line");
+    EXPECT_EQ(f_.read("one.txt"), "line\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f_.path()), {}), 2);
+}
+
+TEST_F(FileHelpersTest, SmallFilesAndBytes) {
+    f_.write("s.txt", "ab\r\ncd\n");
+    CString out = "untouched";
+    EXPECT_TRUE(read_small_file(f_.file("s.txt").c_str(), out, 100));
+    EXPECT_EQ(out.str(), "ab\ncd\n");
+    f_.write("big.txt", std::string(2000, 'x'));
+    out = "untouched";
+    EXPECT_FALSE(read_small_file(f_.file("big.txt").c_str(), out, 1000));
+    EXPECT_EQ(out.str(), "untouched");
+    EXPECT_EQ(read_file_bytes(f_.file("s.txt").c_str()).size(), 7u);
+    EXPECT_TRUE(read_file_bytes(f_.file("none").c_str()).empty());
+    EXPECT_EQ(file_size(f_.file("big.txt").c_str()), 2000);
+    EXPECT_EQ(file_size(f_.file("none").c_str()), 0);
+}
+
+TEST_F(FileHelpersTest, LineReads) {
+    f_.write("l.txt", " \n\r\nabc \r\nabcdef\nxy");
+    FILE* file = std::fopen(f_.file("l.txt").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file_length(file), 19);
+    EXPECT_EQ(read_nonblank_line(file, 100).str(), "abc");
+    EXPECT_EQ(read_line(file, 3).str(), "abc");
+    EXPECT_EQ(read_line(file, 3).str(), "def");
+    EXPECT_EQ(read_nonblank_line(file, 100).str(), "xy");
+    EXPECT_EQ(read_nonblank_line(file, 100).str(), "");
+    std::fclose(file);
+
+    std::istringstream in("\n  \n value \nnext\n");
+    CString line;
+    EXPECT_TRUE(read_nonblank_line_stream(in, line));
+    EXPECT_EQ(line.str(), "value");
+    EXPECT_TRUE(read_nonblank_line_stream(in, line));
+    EXPECT_FALSE(read_nonblank_line_stream(in, line));
+
+    file = std::fopen(f_.file("l.txt").c_str(), "rb");
+    EXPECT_EQ(read_nonblank_line_stdio(file).str(), "abc");
+    std::fclose(file);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AtomicOutputFile, DevicesAreWrittenInPlaceAndFoldersNeverReplaced) {
+    TestFolder f;
+    struct stat before {};
+    ASSERT_EQ(stat("/dev/null", &before), 0);
+    EXPECT_TRUE(write_file_atomically("/dev/null", "x", 1));
+    struct stat after {};
+    ASSERT_EQ(stat("/dev/null", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(before.st_rdev, after.st_rdev);
+    std::filesystem::create_directories(f.file("dir"));
+    EXPECT_FALSE(write_file_atomically(f.file("dir").c_str(), "x", 1));
+    EXPECT_TRUE(std::filesystem::is_directory(f.file("dir")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.path()), {}), 1);
+    // Through a link the file it points to is replaced and the link stays.
+    f.write("real.txt", "old");
+    std::filesystem::create_symlink(f.file("real.txt"), f.file("link.txt"));
+    EXPECT_TRUE(write_file_atomically(f.file("link.txt").c_str(), "new", 3));
+    EXPECT_TRUE(std::filesystem::is_symlink(f.file("link.txt")));
+    EXPECT_EQ(f.read("real.txt"), "new");
+}
+
+} // namespace
