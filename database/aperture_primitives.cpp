@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
+#include "foundation/aperture_templates.h"
 #include "foundation/round_to_int.h"
 #include "geometry/geometry_types.h"
 #include "geometry/lPOLY.h"
@@ -620,69 +622,50 @@ void add_outline_vertices(int shape, int32_t x, std::vector<lPOINT>& out) {
 namespace {
 
 // The fixed designs are drawn at size 10000.
-void question_mark_design(PRIM_LIST_BUFFER& b) {
+// Copies a design of the start-up tables into a buffer.
+void load_design(PRIM_LIST_BUFFER& b, const std::vector<uint8_t>& bytes) {
     b.clear();
-    b.append_ring(1, 10000, 8750, 0, 0);
-    const int32_t pts[6][2] = {{0, -1667},   {0, 0},        {2333, 1833},
-                               {1167, 3000}, {-1167, 3000}, {-2333, 1833}};
-    for (int i = 0; i < 5; ++i)
-        b.append_line(1, PRIM_LINE_ROUND, 500, pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]);
-    b.append_circle(1, 1000, 0, -3000);
+    if (bytes.size() < sizeof(PRIM_LIST_HEADER))
+        return;
+    // The tables are byte vectors; the records are copied out through an aligned buffer.
+    std::vector<uint32_t> words((bytes.size() + 3) / 4);
+    std::memcpy(words.data(), bytes.data(), bytes.size());
+    const auto* list = reinterpret_cast<const PRIM_LIST_HEADER*>(words.data());
+    for_each_primitive_fn(list, [&](const PRIM_TYPE* rec) {
+        b.append_record(rec);
+        return true;
+    });
 }
 
+void question_mark_design(PRIM_LIST_BUFFER& b) {
+    load_design(b, aperture_templates::placeholder_design());
+}
+
+// The fixed target designs at size 10000; the arrow of types 12 to 14 is the arrow of type 11
+// turned by quarter turns.
 void target_design(PRIM_LIST_BUFFER& b, int type) {
-    b.clear();
-    switch (type) {
-    case 0:
-        b.append_ring(1, 10000, 6875, 0, 0);
-        b.append_circle(1, 4375, 0, 0);
-        b.append_line(0, PRIM_LINE_SQUARE, 625, 0, -5000, 0, 5000);
-        b.append_line(0, PRIM_LINE_SQUARE, 625, -5000, 0, 5000, 0);
-        break;
-    case 1:
-        b.append_ring(1, 6875, 4375, 0, 0);
-        b.append_line(1, PRIM_LINE_SQUARE, 625, 0, -5000, 0, 5000);
-        b.append_line(1, PRIM_LINE_SQUARE, 625, -5000, 0, 5000, 0);
-        break;
-    case 7:
-        b.append_line(1, PRIM_LINE_SQUARE, 625, -5000, 4688, 5000, 4688);
-        b.append_line(1, PRIM_LINE_SQUARE, 625, -5000, -4688, 5000, -4688);
-        b.append_line(1, PRIM_LINE_SQUARE, 625, -4688, -5000, -4688, 5000);
-        b.append_line(1, PRIM_LINE_SQUARE, 625, 4688, -5000, 4688, 5000);
-        break;
-    case 9:
-        b.append_ring(1, 10000, 8750, 0, 0);
-        b.append_line(1, PRIM_LINE_SQUARE, 500, -3313, -3313, 3313, 3313);
-        b.append_line(1, PRIM_LINE_SQUARE, 500, -3313, 3313, 3313, -3313);
-        break;
-    case 10:
-        b.append_line(1, PRIM_LINE_SQUARE, 500, -4823, -4823, 4823, 4823);
-        b.append_line(1, PRIM_LINE_SQUARE, 500, -4823, 4823, 4823, -4823);
-        break;
-    case 11:
-    case 12:
-    case 13:
-    case 14: {
-        // The arrow along +x, turned by quarter turns for 12 to 14.
-        lPOINT tri[3] = {{0, 0}, {-2500, -2000}, {-2500, 2000}};
-        lPOINT centre{-3700, 0};
-        int32_t w = 2600, h = 750;
+    const bool arrow = type >= 11 && type <= 14;
+    load_design(b, aperture_templates::target_design(arrow ? 11 : type));
+    if (!arrow || type == 11)
+        return;
+    PRIM_LIST_HEADER* list = b.header();
+    uint8_t* base = reinterpret_cast<uint8_t*>(first_primitive(list));
+    for (uint32_t off = 0; off < list->bytes;) {
+        PRIM_TYPE* rec = reinterpret_cast<PRIM_TYPE*>(base + off);
+        const uint32_t n = rec->size();
+        if (n == 0)
+            break;
+        int32_t* w = rec->body();
         for (int q = 11; q < type; ++q) {
-            for (auto& p : tri)
-                p = {-p.y, p.x};
-            centre = {-centre.y, centre.x};
-            std::swap(w, h);
+            if (rec->type == PRIM_OUTLINE)
+                for (int i = 0; i < rec->vertices; ++i)
+                    w[2 * i] = -std::exchange(w[2 * i + 1], w[2 * i]);
+            else if (rec->type == PRIM_RECT) {
+                std::swap(w[0], w[1]);
+                w[2] = -std::exchange(w[3], w[2]);
+            }
         }
-        b.append_outline(1, {tri[0], tri[1], tri[2]});
-        b.append_rect(1, w, h, centre.x, centre.y);
-        break;
-    }
-    default:
-        b.append_ring(1, 5000, 4375, 0, 0);
-        b.append_ring(1, 2500, 1875, 0, 0);
-        b.append_line(1, PRIM_LINE_ROUND, 312, 0, -4844, 0, 4844);
-        b.append_line(1, PRIM_LINE_ROUND, 312, -4844, 0, 4844, 0);
-        break;
+        off += n;
     }
 }
 
