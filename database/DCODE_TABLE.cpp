@@ -79,8 +79,12 @@ bool aperture_same_for_table(const APERTURE& a, const APERTURE& b) {
 } // namespace
 
 DCODE_TABLE::DCODE_TABLE() {
-    index[0] = kTerminator;
+    // As a cleared table: D10, undefined, in slot 0.
     entries[kNoDcodeSlot].aperture.shape = SHAPE_NONE;
+    entries[0].number = 10;
+    index[0] = {10, 0};
+    index[1] = kTerminator;
+    count = 1;
 }
 
 DIX_DESC* DCODE_TABLE::entry_of_aperture(const APERTURE* a) {

@@ -64,6 +64,9 @@ class TOOL_TABLE {
 public:
     static constexpr int kTools = 256;
 
+    // Starts as reset() leaves it.
+    TOOL_TABLE() { reset(); }
+
     uint32_t uses[kTools] = {};
     int32_t diameters[kTools] = {};
     uint8_t types[kTools] = {};

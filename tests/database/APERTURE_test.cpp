@@ -235,3 +235,55 @@ TEST_F(ApertureTest, ThermalModel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ApertureTest, ReshapingKeepsWhatApplies) {
+    DIX_DESC source;
+    source.number = 30;
+    source.aperture = make(SHAPE_RECTANGLE, 40 * kMil, 20 * kMil);
+    struct {
+        int shape;
+        int32_t x, y;
+    } const cases[] = {{SHAPE_CIRCLE, 40 * kMil, 0},
+                       {SHAPE_OBROUND, 40 * kMil, 20 * kMil},
+                       {SHAPE_TARGET, 40 * kMil, 6},
+                       {SHAPE_FILL, 40 * kMil, 0},
+                       {SHAPE_CROSS, 40 * kMil, 10},
+                       {SHAPE_UNDEFINED, 10000, 0},
+                       {SHAPE_ROUNDED_RECT, 40 * kMil, 20 * kMil}};
+    for (const auto& c : cases) {
+        APERTURE a;
+        a.reshape_from(c.shape, source);
+        EXPECT_EQ(a.shape, c.shape) << c.shape;
+        EXPECT_EQ(a.x, c.x) << c.shape;
+        EXPECT_EQ(a.y, c.y) << c.shape;
+    }
+    APERTURE drill;
+    drill.reshape_from(SHAPE_DRILL, source);
+    EXPECT_EQ(drill.shape, SHAPE_DRILL);
+    EXPECT_TRUE(drill.has_own_tool_type());
+    EXPECT_EQ(drill.y, 1);
+    APERTURE custom;
+    custom.reshape_from(SHAPE_CUSTOM, source);
+    ASSERT_EQ(custom.shape, SHAPE_CUSTOM);
+    EXPECT_STREQ(custom.macro_header()->name, "<Rectangle>");
+    EXPECT_EQ(custom.x, 40 * kMil);
+}
+
+TEST_F(ApertureTest, ShortThermalsBecomeFullThermalsWhenCopied) {
+    APERTURE s;
+    s.reset(SHAPE_THERMAL_SHORT);
+    s.x = 80 * kMil;
+    s.y = 10 * kMil;
+    APERTURE t;
+    t.copy_from(s, false, 0);
+    ASSERT_EQ(t.shape, SHAPE_THERMAL);
+    EXPECT_EQ(thermal_cuts(t.block()), 4);
+    EXPECT_EQ(thermal_angle(t.block()), 45.0);
+    EXPECT_EQ(t.data_block_size(true), kThermalParamBytes);
+    EXPECT_EQ(t.data_block_size(false), kThermalBlockBytes);
+    EXPECT_EQ(t.primitive_list()->count, 3u);
+}
+
+} // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class DcodeTableTest : public ApertureEnv {
@@ -172,6 +174,21 @@ TEST_F(DcodeTableTest, FreeingAndKeeping) {
     EXPECT_EQ(g_dcode_table.count, 1);
     EXPECT_EQ(first_dcode_number(), 12);
     find_dcode(12)->arcs = 0;
+}
+
+} // namespace
+
+namespace {
+
+TEST(DcodeTableStart, AFreshTableHoldsD10AndUnmappedTools) {
+    const auto table = std::make_unique<DCODE_TABLE>();
+    EXPECT_EQ(table->count, 1);
+    EXPECT_EQ(table->index[0].number, 10);
+    EXPECT_EQ(table->entries[0].aperture.shape, SHAPE_UNDEFINED);
+    EXPECT_EQ(table->index[1].slot, kNoDcodeSlot);
+    const auto tools = std::make_unique<TOOL_TABLE>();
+    EXPECT_EQ(tools->types[1], TOOL_UNMAPPED);
+    EXPECT_EQ(tools->diameters[255], default_drill_diameter());
 }
 
 } // namespace
