@@ -23,43 +23,43 @@ struct PRIM_TYPE;
 struct DIX_DESC;
 struct TOOL_DESC;
 
-enum APERTURE_SHAPE : uint8_t {
-    SHAPE_CIRCLE = 0,
-    SHAPE_SQUARE = 1,
-    SHAPE_RECTANGLE = 2,
-    SHAPE_OBROUND = 3,
-    SHAPE_OBROUND_X = 4,
-    SHAPE_THERMAL = 5,
-    SHAPE_TARGET = 6,
-    SHAPE_THERMAL_SHORT = 7,
-    SHAPE_DIAMOND = 8,
-    SHAPE_BLANKED = 9,
-    SHAPE_NAMED_CUSTOM = 10,
-    SHAPE_FILL = 11,
-    SHAPE_UNDEFINED = 12,
-    SHAPE_CROSS = 13,
-    SHAPE_CUSTOM = 14,
-    SHAPE_DRILL = 15,
-    SHAPE_OCTAGON = 16,
-    SHAPE_ROUNDED_RECT = 17,
-    SHAPE_BULLET = 18,
-    SHAPE_NONE = 19,
+enum ApertureShape : uint8_t {
+    k_shape_circle = 0,
+    k_shape_square = 1,
+    k_shape_rectangle = 2,
+    k_shape_obround = 3,
+    k_shape_obround_x = 4,
+    k_shape_thermal = 5,
+    k_shape_target = 6,
+    k_shape_thermal_short = 7,
+    k_shape_diamond = 8,
+    k_shape_blanked = 9,
+    k_shape_named_custom = 10,
+    k_shape_fill = 11,
+    k_shape_undefined = 12,
+    k_shape_cross = 13,
+    k_shape_custom = 14,
+    k_shape_drill = 15,
+    k_shape_octagon = 16,
+    k_shape_rounded_rect = 17,
+    k_shape_bullet = 18,
+    k_shape_none = 19,
 };
 
 // Flag bits of the shape table (shape_flags).
 enum : uint8_t {
-    SF_X_NOT_LENGTH = 0x01,
-    SF_Y_NOT_LENGTH = 0x02,
-    SF_TWO_DIMENSIONS = 0x04,
-    SF_DATA_IS_SHAPE_DATA = 0x08,
-    SF_SOLID = 0x10,
-    SF_Y_IS_HOLE = 0x20,
-    SF_QUARTER_TURN_SYMMETRIC = 0x40,
-    SF_NO_ROTATION = 0x80,
+    k_sf_x_not_length = 0x01,
+    k_sf_y_not_length = 0x02,
+    k_sf_two_dimensions = 0x04,
+    k_sf_data_is_shape_data = 0x08,
+    k_sf_solid = 0x10,
+    k_sf_y_is_hole = 0x20,
+    k_sf_quarter_turn_symmetric = 0x40,
+    k_sf_no_rotation = 0x80,
 };
 
 // The letters of the shape codes 0..18; shapes 7 and 10 are blank (internal forms).
-inline constexpr char kShapeLetters[] = "CSROXHT DB F?YMNEQL";
+inline constexpr char k_shape_letters[] = "CSROXHT DB F?YMNEQL";
 
 // Shape code of a letter (case-insensitive); 19 when it is no shape letter; a blank gives 7.
 int shape_from_letter(char letter);
@@ -69,16 +69,16 @@ char shape_letter(int shape);
 uint8_t shape_flags(int shape);
 
 // Bytes of a full thermal block and of its stored short form (the parameters only).
-inline constexpr int kThermalBlockBytes = 240;
-inline constexpr int kThermalParamBytes = 16;
+inline constexpr int k_thermal_block_bytes = 240;
+inline constexpr int k_thermal_param_bytes = 16;
 
 struct APERTURE {
     uintptr_t data = 0;
     int32_t x = 10000;
     int32_t y = 0;
     double rotation = 0.0;
-    uint8_t shape = SHAPE_UNDEFINED;
-    uint8_t secondary = SHAPE_UNDEFINED;
+    uint8_t shape = k_shape_undefined;
+    uint8_t secondary = k_shape_undefined;
 
     APERTURE() = default;
     // A copy owns its own block; a copied drill aperture carries its tool type itself instead of

@@ -8,7 +8,7 @@
 namespace {
 
 bool number_is_valid(int n) {
-    return n >= kMinDcodeNumber && n <= kMaxDcodeNumber;
+    return n >= k_min_dcode_number && n <= k_max_dcode_number;
 }
 
 } // namespace

@@ -10,15 +10,15 @@
 #include "foundation/messages.h"
 
 DCODE_TABLE g_dcode_table;
-DCODE_PAIR g_active_dcode;
-int g_current_dcode_slot = kNoDcodeSlot;
-int g_new_element_dcode = kNoDcodeSlot;
-int g_fill_dcode_interior = kNoDcodeSlot;
+DcodePair g_active_dcode;
+int g_current_dcode_slot = k_no_dcode_slot;
+int g_new_element_dcode = k_no_dcode_slot;
+int g_fill_dcode_interior = k_no_dcode_slot;
 int g_dcodes_changed = 0;
 
 namespace {
 
-constexpr DCODE_INDEX_PAIR kTerminator = {0x7fffffff, kNoDcodeSlot};
+constexpr DcodeIndexPair k_terminator = {0x7fffffff, k_no_dcode_slot};
 
 DCODE_TABLE& T() {
     return g_dcode_table;
@@ -26,20 +26,20 @@ DCODE_TABLE& T() {
 
 // Position of the first pair whose number is at least `number`.
 int lower_position(int number) {
-    const DCODE_INDEX_PAIR* begin = T().index;
-    const DCODE_INDEX_PAIR* end = T().index + T().count;
+    const DcodeIndexPair* begin = T().index;
+    const DcodeIndexPair* end = T().index + T().count;
     return static_cast<int>(
         std::lower_bound(begin, end, number,
-                         [](const DCODE_INDEX_PAIR& p, int n) { return p.number < n; }) -
+                         [](const DcodeIndexPair& p, int n) { return p.number < n; }) -
         begin);
 }
 
 void set_sentinel() {
-    DIX_DESC& s = T().entries[kNoDcodeSlot];
+    DIX_DESC& s = T().entries[k_no_dcode_slot];
     s.number = 0;
     s.flashes = s.traces = s.arcs = 0;
-    s.aperture.reset(SHAPE_UNDEFINED);
-    s.aperture.shape = SHAPE_NONE;
+    s.aperture.reset(k_shape_undefined);
+    s.aperture.shape = k_shape_none;
 }
 
 void remove_pair_at(int pos) {
@@ -50,12 +50,12 @@ void remove_pair_at(int pos) {
 
 // A fresh slot: the first whose number is 0; null (and error 7) when all 10000 are taken.
 DIX_DESC* allocate_slot(int number) {
-    for (int s = 0; s < kDcodeSlots; ++s) {
+    for (int s = 0; s < k_dcode_slots; ++s) {
         DIX_DESC& e = T().entries[s];
         if (e.number == 0 && !e.transcode_link) {
             e.markers = 0;
             e.flashes = e.traces = e.arcs = 0;
-            e.aperture.reset(SHAPE_UNDEFINED);
+            e.aperture.reset(k_shape_undefined);
             e.transcode_link = nullptr;
             e.number = number;
             return &e;
@@ -68,7 +68,7 @@ DIX_DESC* allocate_slot(int number) {
 bool aperture_same_for_table(const APERTURE& a, const APERTURE& b) {
     if (!a.same_as(b, 0))
         return false;
-    if (a.shape == SHAPE_CUSTOM) {
+    if (a.shape == k_shape_custom) {
         const S_HEADER* ha = a.macro_header();
         const S_HEADER* hb = b.macro_header();
         return ha && hb && CString(ha->name).CompareNoCase(hb->name) == 0;
@@ -80,10 +80,10 @@ bool aperture_same_for_table(const APERTURE& a, const APERTURE& b) {
 
 DCODE_TABLE::DCODE_TABLE() {
     // As a cleared table: D10, undefined, in slot 0.
-    entries[kNoDcodeSlot].aperture.shape = SHAPE_NONE;
+    entries[k_no_dcode_slot].aperture.shape = k_shape_none;
     entries[0].number = 10;
     index[0] = {10, 0};
-    index[1] = kTerminator;
+    index[1] = k_terminator;
     count = 1;
 }
 
@@ -103,7 +103,7 @@ void DIX_DESC::set_aperture(const APERTURE& a) {
 }
 
 bool check_dcode_number(int number) {
-    if (number >= kMinDcodeNumber && number <= kMaxDcodeNumber)
+    if (number >= k_min_dcode_number && number <= k_max_dcode_number)
         return true;
     report_error(18, number);
     return false;
@@ -116,12 +116,12 @@ int dcode_index_position(int number) {
 
 int dcode_slot_of(int number) {
     const int pos = dcode_index_position(number);
-    return pos < T().count ? T().index[pos].slot : kNoDcodeSlot;
+    return pos < T().count ? T().index[pos].slot : k_no_dcode_slot;
 }
 
 DIX_DESC* find_dcode(int number) {
     const int slot = dcode_slot_of(number);
-    return slot == kNoDcodeSlot ? nullptr : &T().entries[slot];
+    return slot == k_no_dcode_slot ? nullptr : &T().entries[slot];
 }
 
 APERTURE* find_dcode_aperture(int number) {
@@ -143,14 +143,15 @@ bool dcode_has_size(int number) {
     if (!e)
         return false;
     const APERTURE& a = e->aperture;
-    if (a.shape == SHAPE_BLANKED || a.shape == SHAPE_FILL || a.shape == SHAPE_UNDEFINED)
+    if (a.shape == k_shape_blanked || a.shape == k_shape_fill || a.shape == k_shape_undefined)
         return false;
     const lPOINT s = a.get_size(false);
     return std::min(s.x, s.y) != 0;
 }
 
 bool dcode_slot_is_blanked(int slot) {
-    return slot >= 0 && slot < kNoDcodeSlot && T().entries[slot].aperture.shape == SHAPE_BLANKED;
+    return slot >= 0 && slot < k_no_dcode_slot &&
+           T().entries[slot].aperture.shape == k_shape_blanked;
 }
 
 void index_insert(int number, DIX_DESC* entry) {
@@ -162,7 +163,7 @@ void index_insert(int number, DIX_DESC* entry) {
         t.index[pos].slot = slot;
         return;
     }
-    if (t.count >= kDcodeSlots)
+    if (t.count >= k_dcode_slots)
         return;
     std::copy_backward(t.index + pos, t.index + t.count + 1, t.index + t.count + 2);
     t.index[pos] = {number, slot};
@@ -171,11 +172,11 @@ void index_insert(int number, DIX_DESC* entry) {
 
 int find_or_add_dcode_slot(int number) {
     const int slot = dcode_slot_of(number);
-    if (slot != kNoDcodeSlot)
+    if (slot != k_no_dcode_slot)
         return slot;
     DIX_DESC* e = allocate_slot(number);
     if (!e)
-        return kNoDcodeSlot;
+        return k_no_dcode_slot;
     index_insert(number, e);
     return T().slot_of(e);
 }
@@ -186,7 +187,7 @@ bool get_or_create_dcode(int* slot, int number) {
     const int s = find_or_add_dcode_slot(number);
     if (slot)
         *slot = s;
-    return s != kNoDcodeSlot;
+    return s != k_no_dcode_slot;
 }
 
 DIX_DESC* get_or_create_dcode_rec(int number) {
@@ -224,17 +225,17 @@ void remove_dcode(DIX_DESC* e) {
     e->flashes = e->traces = e->arcs = 0;
     e->number = 0;
     e->transcode_link = nullptr;
-    e->aperture.reset(SHAPE_UNDEFINED);
+    e->aperture.reset(k_shape_undefined);
 }
 
 bool free_dcode_if_unused(int slot) {
-    if (slot < 0 || slot >= kNoDcodeSlot)
+    if (slot < 0 || slot >= k_no_dcode_slot)
         return false;
     DIX_DESC& e = T().entries[slot];
     if (e.is_used())
         return false;
     if (T().count == 1 && T().index[0].slot == slot)
-        e.aperture.reset(SHAPE_UNDEFINED);
+        e.aperture.reset(k_shape_undefined);
     else
         remove_dcode(&e);
     return true;
@@ -246,21 +247,21 @@ void clear_dcode_table() {
     for (int pos = t.count - 1; pos >= 0; --pos) {
         DIX_DESC& e = t.entries[t.index[pos].slot];
         e.flashes = e.traces = e.arcs = 0;
-        e.aperture.reset(SHAPE_UNDEFINED);
+        e.aperture.reset(k_shape_undefined);
         e.number = 0;
     }
     // Transcoding duplicates are not in the index; free them as well.
-    for (int s = 0; s < kDcodeSlots; ++s) {
+    for (int s = 0; s < k_dcode_slots; ++s) {
         DIX_DESC& e = t.entries[s];
         if (e.number || e.transcode_link) {
-            e.aperture.reset(SHAPE_UNDEFINED);
+            e.aperture.reset(k_shape_undefined);
             e.number = 0;
             e.transcode_link = nullptr;
         }
         e.markers = 0;
     }
     t.count = 0;
-    t.index[0] = kTerminator;
+    t.index[0] = k_terminator;
     define_dcode(APERTURE(), 10);
 }
 
@@ -268,7 +269,7 @@ void drop_placeholder_dcode() {
     DCODE_TABLE& t = T();
     DIX_DESC& e = t.entries[0];
     if (t.count > 1 && e.number && !e.is_used() &&
-        (e.aperture.shape == SHAPE_UNDEFINED || e.aperture.shape == SHAPE_NONE))
+        (e.aperture.shape == k_shape_undefined || e.aperture.shape == k_shape_none))
         remove_dcode(&e);
 }
 
@@ -321,7 +322,7 @@ int keep_only_dcodes_in_set(const std::set<int>& numbers) {
         false);
 }
 
-void dcode_iter_seek(DCODE_ITER& it, int number) {
+void dcode_iter_seek(DcodeIter& it, int number) {
     int pos = 0;
     while (pos < T().count && T().index[pos].number < number)
         ++pos;
@@ -329,7 +330,7 @@ void dcode_iter_seek(DCODE_ITER& it, int number) {
     it.entry = nullptr;
 }
 
-bool dcode_iter_next(DCODE_ITER& it) {
+bool dcode_iter_next(DcodeIter& it) {
     if (it.position < 0 || it.position >= T().count)
         return false;
     it.entry = &T().entries[T().index[it.position].slot];
@@ -337,23 +338,23 @@ bool dcode_iter_next(DCODE_ITER& it) {
     return true;
 }
 
-bool dcode_iter_next_flagged(DCODE_ITER& it, uint32_t mask) {
+bool dcode_iter_next_flagged(DcodeIter& it, uint32_t mask) {
     while (dcode_iter_next(it))
         if (mask == 0 || (it.entry->markers & mask))
             return true;
     return false;
 }
 
-bool dcode_iter_next_used(DCODE_ITER& it) {
+bool dcode_iter_next_used(DcodeIter& it) {
     while (dcode_iter_next(it))
-        if (it.entry->is_used() && it.entry->aperture.shape != SHAPE_BLANKED)
+        if (it.entry->is_used() && it.entry->aperture.shape != k_shape_blanked)
             return true;
     return false;
 }
 
-void dcode_pair_from_slot(DCODE_PAIR& pair, int slot) {
+void dcode_pair_from_slot(DcodePair& pair, int slot) {
     pair.slot = slot;
-    pair.number = slot >= 0 && slot <= kNoDcodeSlot ? T().entries[slot].number : 0;
+    pair.number = slot >= 0 && slot <= k_no_dcode_slot ? T().entries[slot].number : 0;
 }
 
 void for_each_dcode(const std::function<void(DIX_DESC&)>& fn) {
@@ -373,12 +374,12 @@ void clear_all_dcode_flags() {
 }
 
 int next_free_dcode_number(int request) {
-    if (T().count >= kDcodeSlots)
+    if (T().count >= k_dcode_slots)
         return 0;
     int n = std::max(request, 10);
     for (int pos = lower_position(n); pos < T().count && T().index[pos].number == n; ++pos)
         ++n;
-    return n <= kMaxDcodeNumber ? n : 0;
+    return n <= k_max_dcode_number ? n : 0;
 }
 
 int next_free_or_unused_dcode_number(int request) {
@@ -395,10 +396,10 @@ int next_free_or_unused_dcode_number(int request) {
 
 int first_unused_dcode_number_from(int request) {
     int n = std::max(request, 10);
-    for (; n < kMaxDcodeNumber; ++n)
+    for (; n < k_max_dcode_number; ++n)
         if (dcode_unused(n))
             return n;
-    return kMaxDcodeNumber;
+    return k_max_dcode_number;
 }
 
 int neighbour_free_dcode_number(int number) {
@@ -406,15 +407,15 @@ int neighbour_free_dcode_number(int number) {
     if (pos >= T().count)
         return next_free_dcode_number(10); // not in the table: the first free number
     const bool below_free = pos == 0 ? number > 10 : T().index[pos - 1].number < number - 1;
-    if (below_free && number - 1 >= kMinDcodeNumber)
+    if (below_free && number - 1 >= k_min_dcode_number)
         return number - 1;
-    if (number + 1 < T().index[pos + 1].number && number + 1 <= kMaxDcodeNumber)
+    if (number + 1 < T().index[pos + 1].number && number + 1 <= k_max_dcode_number)
         return number + 1;
     return next_free_dcode_number(10);
 }
 
 DIX_DESC* find_identical_dcode(const APERTURE& aperture, int start, uint32_t mask) {
-    DCODE_ITER it;
+    DcodeIter it;
     dcode_iter_seek(it, start);
     while (dcode_iter_next_flagged(it, mask))
         if (!it.entry->transcode_link && it.entry->aperture.same_as(aperture, 0.01))
@@ -427,8 +428,8 @@ namespace {
 DIX_DESC* find_nearest(const APERTURE& a, int32_t t, bool not_larger) {
     DIX_DESC* best = nullptr;
     int64_t best_d = INT64_MAX;
-    const bool y_length = !(shape_flags(a.shape) & SF_Y_NOT_LENGTH);
-    DCODE_ITER it;
+    const bool y_length = !(shape_flags(a.shape) & k_sf_y_not_length);
+    DcodeIter it;
     dcode_iter_seek(it, 0);
     while (dcode_iter_next(it)) {
         DIX_DESC* e = it.entry;
@@ -454,12 +455,12 @@ DIX_DESC* find_nearest(const APERTURE& a, int32_t t, bool not_larger) {
 
 // Takes D code s, or while it is used the next number up, and defines the aperture there.
 int define_at_first_unused(const APERTURE& a, int s) {
-    int n = std::max(s, kMinDcodeNumber);
-    while (n <= kMaxDcodeNumber && !dcode_unused(n))
+    int n = std::max(s, k_min_dcode_number);
+    while (n <= k_max_dcode_number && !dcode_unused(n))
         ++n;
     int slot;
     if (!get_or_create_dcode(&slot, n))
-        return kNoDcodeSlot;
+        return k_no_dcode_slot;
     define_generated_dcode(slot, a);
     return slot;
 }
@@ -467,19 +468,19 @@ int define_at_first_unused(const APERTURE& a, int s) {
 int define_at(const APERTURE& a, int n) {
     int slot;
     if (!get_or_create_dcode(&slot, n))
-        return kNoDcodeSlot;
+        return k_no_dcode_slot;
     define_generated_dcode(slot, a);
     return slot;
 }
 
 int slot_or_none(const DIX_DESC* e) {
-    return e ? T().slot_of(e) : kNoDcodeSlot;
+    return e ? T().slot_of(e) : k_no_dcode_slot;
 }
 
 } // namespace
 
 int find_or_make_dcode(const APERTURE& a, int mode, int s, int32_t t) {
-    int slot = kNoDcodeSlot;
+    int slot = k_no_dcode_slot;
     const DIX_DESC* found = nullptr;
     switch (mode) {
     case 0:
@@ -513,7 +514,7 @@ int find_or_make_dcode(const APERTURE& a, int mode, int s, int32_t t) {
         slot = found ? slot_or_none(found) : define_at_first_unused(a, s);
         break;
     case 9: {
-        DCODE_ITER it;
+        DcodeIter it;
         dcode_iter_seek(it, s);
         while (dcode_iter_next(it))
             if (!it.entry->transcode_link && it.entry->aperture.shape == a.shape) {
@@ -533,13 +534,13 @@ int find_or_make_dcode(const APERTURE& a, int mode, int s, int32_t t) {
 int find_or_make_dcode_for(const APERTURE& aperture, int mode, int start, int32_t tolerance,
                            int32_t snap_step, bool quiet) {
     APERTURE copy(aperture);
-    int slot = kNoDcodeSlot;
+    int slot = k_no_dcode_slot;
     bool ok = true;
     if (mode != 9 && snap_step != 0 && copy.snap_sizes(snap_step) == 0)
         ok = false;
     if (ok)
         slot = find_or_make_dcode(copy, mode, start, tolerance);
-    if (slot == kNoDcodeSlot && !quiet)
+    if (slot == k_no_dcode_slot && !quiet)
         report_error(94, "generate", aperture.columns_text_spaced().GetString());
     return slot;
 }
@@ -548,14 +549,14 @@ bool get_dcode_slot_for(int* slot, const APERTURE& aperture, int mode, int start
     const int s = find_or_make_dcode(aperture, mode, start, 0);
     if (slot)
         *slot = s;
-    if (s == kNoDcodeSlot && !quiet)
+    if (s == k_no_dcode_slot && !quiet)
         report_error(94, "generate", aperture.columns_text_spaced().GetString());
-    return s != kNoDcodeSlot;
+    return s != k_no_dcode_slot;
 }
 
 bool get_fill_dcode_slot(int start, int kind, int identifier) {
     APERTURE fill;
-    fill.reset(SHAPE_FILL);
+    fill.reset(k_shape_fill);
     fill.x = identifier;
     fill.y = kind;
     int slot;
@@ -567,10 +568,10 @@ bool get_fill_dcode_slot(int start, int kind, int identifier) {
 
 int get_default_fill_dcode(int start) {
     APERTURE fill;
-    fill.reset(SHAPE_FILL);
+    fill.reset(k_shape_fill);
     fill.x = 0;
     fill.y = 0;
-    int slot = kNoDcodeSlot;
+    int slot = k_no_dcode_slot;
     get_dcode_slot_for(&slot, fill, 5, start, false);
     g_new_element_dcode = slot;
     return slot;
@@ -584,7 +585,7 @@ bool select_aperture_dcode(int mode, const APERTURE& aperture) {
     return true;
 }
 
-DIX_DESC* select_current_dcode(DCODE_PAIR& pair, int number) {
+DIX_DESC* select_current_dcode(DcodePair& pair, int number) {
     int slot;
     if (!get_or_create_dcode(&slot, number))
         return nullptr;
@@ -594,7 +595,7 @@ DIX_DESC* select_current_dcode(DCODE_PAIR& pair, int number) {
 
 int dcode_for_aperture_or_fail(const APERTURE& aperture, int start, IDcodeMessageSink* sink) {
     const int slot = find_or_make_dcode(aperture, 3, start, 0);
-    if (slot != kNoDcodeSlot)
+    if (slot != k_no_dcode_slot)
         return slot;
     const CString text = aperture.columns_text_spaced();
     if (!sink)
@@ -602,11 +603,11 @@ int dcode_for_aperture_or_fail(const APERTURE& aperture, int start, IDcodeMessag
     CString message;
     message.Format("Cannot process shape %s", text.GetString());
     sink->message("%s", message.GetString());
-    return kNoDcodeSlot;
+    return k_no_dcode_slot;
 }
 
 void define_generated_dcode(int slot, const APERTURE& aperture) {
-    if (slot < 0 || slot >= kNoDcodeSlot)
+    if (slot < 0 || slot >= k_no_dcode_slot)
         return;
     DIX_DESC& e = T().entries[slot];
     e.set_aperture(aperture);

@@ -11,10 +11,10 @@
 
 #include "database/APERTURE.h"
 
-inline constexpr int kDcodeSlots = 10000;
-inline constexpr int kNoDcodeSlot = 10000;
-inline constexpr int kMinDcodeNumber = 4;
-inline constexpr int kMaxDcodeNumber = 99999;
+inline constexpr int k_dcode_slots = 10000;
+inline constexpr int k_no_dcode_slot = 10000;
+inline constexpr int k_min_dcode_number = 4;
+inline constexpr int k_max_dcode_number = 99999;
 
 struct DIX_DESC {
     int32_t number = 0; // 0 marks a free slot
@@ -31,7 +31,7 @@ struct DIX_DESC {
     CString describe() const;
 };
 
-struct DCODE_INDEX_PAIR {
+struct DcodeIndexPair {
     int32_t number;
     int32_t slot;
 };
@@ -39,13 +39,13 @@ struct DCODE_INDEX_PAIR {
 class DCODE_TABLE {
 public:
     DCODE_TABLE();
-    DIX_DESC entries[kDcodeSlots + 1];
+    DIX_DESC entries[k_dcode_slots + 1];
     // count pairs sorted by number, then the terminator {0x7fffffff, 10000}.
-    DCODE_INDEX_PAIR index[kDcodeSlots + 1];
+    DcodeIndexPair index[k_dcode_slots + 1];
     int count = 0;
 
     int slot_of(const DIX_DESC* entry) const {
-        return entry ? static_cast<int>(entry - entries) : kNoDcodeSlot;
+        return entry ? static_cast<int>(entry - entries) : k_no_dcode_slot;
     }
     // The entry that holds this aperture, or null when it is no table aperture.
     DIX_DESC* entry_of_aperture(const APERTURE* aperture);
@@ -53,11 +53,11 @@ public:
 
 extern DCODE_TABLE g_dcode_table;
 
-struct DCODE_PAIR {
+struct DcodePair {
     int32_t number = 0;
-    int32_t slot = kNoDcodeSlot;
+    int32_t slot = k_no_dcode_slot;
 };
-extern DCODE_PAIR g_active_dcode;
+extern DcodePair g_active_dcode;
 extern int g_current_dcode_slot;
 extern int g_new_element_dcode;
 extern int g_fill_dcode_interior;
@@ -90,15 +90,15 @@ int delete_unused_dcodes_in_set(const std::set<int>& numbers);
 int delete_unused_dcodes_where(const std::function<bool(const DIX_DESC&)>& predicate);
 int keep_only_dcodes_in_set(const std::set<int>& numbers);
 
-struct DCODE_ITER {
+struct DcodeIter {
     int position = 0;
     DIX_DESC* entry = nullptr;
 };
-void dcode_iter_seek(DCODE_ITER& it, int number);
-bool dcode_iter_next(DCODE_ITER& it);
-bool dcode_iter_next_flagged(DCODE_ITER& it, uint32_t mask);
-bool dcode_iter_next_used(DCODE_ITER& it);
-void dcode_pair_from_slot(DCODE_PAIR& pair, int slot);
+void dcode_iter_seek(DcodeIter& it, int number);
+bool dcode_iter_next(DcodeIter& it);
+bool dcode_iter_next_flagged(DcodeIter& it, uint32_t mask);
+bool dcode_iter_next_used(DcodeIter& it);
+void dcode_pair_from_slot(DcodePair& pair, int slot);
 void for_each_dcode(const std::function<void(DIX_DESC&)>& fn);
 void clear_dcode_flags(uint32_t mask);
 void clear_all_dcode_flags();
@@ -117,7 +117,7 @@ bool get_dcode_slot_for(int* slot, const APERTURE& aperture, int mode, int start
 bool get_fill_dcode_slot(int start, int kind, int identifier);
 int get_default_fill_dcode(int start);
 bool select_aperture_dcode(int mode, const APERTURE& aperture);
-DIX_DESC* select_current_dcode(DCODE_PAIR& pair, int number);
+DIX_DESC* select_current_dcode(DcodePair& pair, int number);
 
 // Where a failure to find a D code goes when the caller keeps going: the text is handed on.
 class IDcodeMessageSink {

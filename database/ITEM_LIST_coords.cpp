@@ -12,7 +12,7 @@
 namespace {
 
 bool default_check(int32_t v) {
-    return v >= -kMaxDbMagnitude && v <= kMaxDbMagnitude;
+    return v >= -k_max_db_magnitude && v <= k_max_db_magnitude;
 }
 
 // One item as a length in database units, passing the check.

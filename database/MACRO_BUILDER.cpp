@@ -49,7 +49,7 @@ int MACRO_BUILDER::live_builders() {
 
 void MACRO_BUILDER::add_primitive(const PRIM_TYPE* primitive, int polarity) {
     const uint32_t n = primitive->size();
-    if (n < 4 || primitive->type == PRIM_FILLER)
+    if (n < 4 || primitive->type == k_prim_filler)
         return;
     const size_t at = words_.size();
     words_.resize(at + n / 4);

@@ -126,7 +126,7 @@ TOOL_DESC TOOL_DESC::from_aperture(const APERTURE& a) {
     d.tool = static_cast<uint32_t>(a.y);
     if (a.has_own_tool_type() || !valid_tool(a.y)) {
         d.diameter = a.x;
-        d.type = a.has_own_tool_type() ? a.own_tool_type_bits() : TOOL_UNMAPPED;
+        d.type = a.has_own_tool_type() ? a.own_tool_type_bits() : k_tool_unmapped;
     } else {
         d.diameter = g_tool_table.diameters[a.y];
         d.type = g_tool_table.types[a.y];
@@ -137,8 +137,8 @@ TOOL_DESC TOOL_DESC::from_aperture(const APERTURE& a) {
 
 APERTURE TOOL_DESC::to_aperture() const {
     APERTURE a;
-    a.shape = SHAPE_DRILL;
-    a.secondary = SHAPE_DRILL;
+    a.shape = k_shape_drill;
+    a.secondary = k_shape_drill;
     a.data = 128 + (type & 0x7F);
     a.x = diameter;
     a.y = static_cast<int32_t>(tool);
@@ -165,7 +165,7 @@ bool TOOL_DESC::same_except_tool(const TOOL_DESC& o) const {
 }
 
 bool TOOL_DESC::reassign_if_conflicting() {
-    if (valid_tool(static_cast<int>(tool)) && g_tool_table.types[tool] == TOOL_UNMAPPED)
+    if (valid_tool(static_cast<int>(tool)) && g_tool_table.types[tool] == k_tool_unmapped)
         return false;
     const bool conflict = !valid_tool(static_cast<int>(tool)) ||
                           !diameters_agree(diameter, g_tool_table.diameters[tool]) ||
@@ -179,20 +179,20 @@ bool TOOL_DESC::reassign_if_conflicting() {
 void TOOL_DESC::set_rout(int request, int32_t d, bool force_new) {
     int t;
     if (valid_tool(request) &&
-        (g_tool_table.types[request] == TOOL_UNMAPPED || g_tool_table.diameters[request] == d))
+        (g_tool_table.types[request] == k_tool_unmapped || g_tool_table.diameters[request] == d))
         t = request;
     else
         t = g_tool_table.get_rout_tool(d, force_new);
     tool = static_cast<uint32_t>(t > 0 ? t : 255);
     diameter = d;
-    type = TOOL_ROUT;
+    type = k_tool_rout;
 }
 
 void TOOL_TABLE::reset() {
     const int32_t d = default_drill_diameter();
     for (int t = 0; t < kTools; ++t) {
         diameters[t] = t == 0 ? 0 : d;
-        types[t] = TOOL_UNMAPPED;
+        types[t] = k_tool_unmapped;
         params[t] = TOOL_PARAMS();
     }
     modified = 0;
@@ -204,7 +204,7 @@ void TOOL_TABLE::link(int tool, APERTURE* a) {
     for (APERTURE* p = chains[tool]; p; p = p->next_in_chain())
         if (p == a)
             return;
-    a->secondary = SHAPE_UNDEFINED;
+    a->secondary = k_shape_undefined;
     a->data = reinterpret_cast<uintptr_t>(chains[tool]);
     chains[tool] = a;
 }
@@ -234,11 +234,11 @@ bool TOOL_TABLE::set_tool(const TOOL_DESC& desc) {
             modified = 1;
         update_chain(t);
     }
-    if (desc.type == TOOL_KEEP)
+    if (desc.type == k_tool_keep)
         return true;
-    if (desc.type == TOOL_PLATED_IF_UNMAPPED) {
-        if (types[t] == TOOL_UNMAPPED)
-            types[t] = TOOL_PLATED;
+    if (desc.type == k_tool_plated_if_unmapped) {
+        if (types[t] == k_tool_unmapped)
+            types[t] = k_tool_plated;
     } else {
         types[t] = static_cast<uint8_t>(desc.type);
     }
@@ -249,7 +249,7 @@ bool TOOL_TABLE::set_tool(const TOOL_DESC& desc) {
 
 void TOOL_TABLE::merge_tool(const TOOL_DESC& desc) {
     const int t = static_cast<int>(desc.tool);
-    if (!valid_tool(t) || desc.type == TOOL_UNMAPPED)
+    if (!valid_tool(t) || desc.type == k_tool_unmapped)
         return;
     bool changed = false;
     if (desc.diameter != -1 && desc.diameter != diameters[t] && is_valid_size(desc.diameter)) {
@@ -257,16 +257,16 @@ void TOOL_TABLE::merge_tool(const TOOL_DESC& desc) {
         changed = true;
     }
     const uint8_t before = types[t];
-    if (desc.type == TOOL_PLATED_IF_UNMAPPED) {
-        if (types[t] == TOOL_UNMAPPED)
-            types[t] = TOOL_PLATED;
-    } else if (desc.type != TOOL_KEEP) {
+    if (desc.type == k_tool_plated_if_unmapped) {
+        if (types[t] == k_tool_unmapped)
+            types[t] = k_tool_plated;
+    } else if (desc.type != k_tool_keep) {
         types[t] = static_cast<uint8_t>(desc.type);
     }
     changed |= before != types[t];
     if (changed)
         update_chain(t);
-    if (desc.type != TOOL_KEEP && desc.params.units != 0)
+    if (desc.type != k_tool_keep && desc.params.units != 0)
         params[t] = desc.params;
 }
 
@@ -293,9 +293,9 @@ void TOOL_TABLE::rebuild_chains() {
         head = nullptr;
     for_each_dcode([&](DIX_DESC& e) {
         APERTURE& a = e.aperture;
-        if (a.shape != SHAPE_DRILL || !valid_tool(a.y))
+        if (a.shape != k_shape_drill || !valid_tool(a.y))
             return;
-        a.secondary = SHAPE_UNDEFINED;
+        a.secondary = k_shape_undefined;
         a.data = reinterpret_cast<uintptr_t>(chains[a.y]);
         chains[a.y] = &a;
         a.x = diameters[a.y];
@@ -338,11 +338,11 @@ bool TOOL_TABLE::is_unused(int tool) const {
 }
 
 bool TOOL_TABLE::is_unmapped_unused(int tool) const {
-    return valid_tool(tool) && types[tool] == TOOL_UNMAPPED && is_unused(tool);
+    return valid_tool(tool) && types[tool] == k_tool_unmapped && is_unused(tool);
 }
 
 bool TOOL_TABLE::is_unmapped_or_unused(int tool) const {
-    return valid_tool(tool) && (types[tool] == TOOL_UNMAPPED || is_unused(tool));
+    return valid_tool(tool) && (types[tool] == k_tool_unmapped || is_unused(tool));
 }
 
 int TOOL_TABLE::get_rout_tool(int32_t d, bool force_new) {
@@ -351,7 +351,7 @@ int TOOL_TABLE::get_rout_tool(int32_t d, bool force_new) {
     if (!force_new) {
         for (int t = 1; t < kTools; ++t) {
             if (diameters[t] == d) {
-                types[t] = TOOL_ROUT;
+                types[t] = k_tool_rout;
                 return t;
             }
         }
@@ -366,7 +366,7 @@ int TOOL_TABLE::get_rout_tool(int32_t d, bool force_new) {
         if (t == 0)
             return -1;
     }
-    types[t] = TOOL_ROUT;
+    types[t] = k_tool_rout;
     return t;
 }
 
@@ -374,7 +374,7 @@ bool TOOL_TABLE::matches(const TOOL_DESC& desc) const {
     const int t = static_cast<int>(desc.tool);
     if (!valid_tool(t))
         return false;
-    if (types[t] == TOOL_UNMAPPED)
+    if (types[t] == k_tool_unmapped)
         return true;
     if (desc.diameter != -1 && !diameters_agree(desc.diameter, diameters[t]))
         return false;
@@ -419,7 +419,7 @@ int find_tool_by_diameter(int32_t d) {
 
 int find_tool_for_diameter(int32_t d) {
     for (int t = 1; t < TOOL_TABLE::kTools; ++t)
-        if (g_tool_table.types[t] != TOOL_UNMAPPED && g_tool_table.diameters[t] == d)
+        if (g_tool_table.types[t] != k_tool_unmapped && g_tool_table.diameters[t] == d)
             return t;
     for (int t = 1; t < TOOL_TABLE::kTools; ++t)
         if (g_tool_table.is_unmapped_unused(t))
@@ -485,17 +485,17 @@ void APERTURE::take_tool_diameter() {
 }
 
 void APERTURE::set_own_tool_type(int type) {
-    secondary = SHAPE_DRILL;
+    secondary = k_shape_drill;
     data = static_cast<uintptr_t>(128 + (type & 0x7F));
 }
 
 void APERTURE::fix_own_tool_type() {
-    if (shape == SHAPE_DRILL && !has_own_tool_type())
+    if (shape == k_shape_drill && !has_own_tool_type())
         set_own_tool_type(tool_type());
 }
 
 int APERTURE::tool_type() const {
-    return valid_tool(y) ? g_tool_table.types[y] : static_cast<int>(TOOL_UNMAPPED);
+    return valid_tool(y) ? g_tool_table.types[y] : static_cast<int>(k_tool_unmapped);
 }
 
 int APERTURE::effective_tool_type() const {
@@ -504,22 +504,22 @@ int APERTURE::effective_tool_type() const {
 
 bool APERTURE::tool_types_match(const APERTURE& o) const {
     const int a = effective_tool_type(), b = o.effective_tool_type();
-    return a == TOOL_UNMAPPED || b == TOOL_UNMAPPED || a == b;
+    return a == k_tool_unmapped || b == k_tool_unmapped || a == b;
 }
 
 bool APERTURE::is_plated_drill() const {
     const int t = effective_tool_type();
-    return shape == SHAPE_DRILL && (t == TOOL_PLATED || t == TOOL_VIA);
+    return shape == k_shape_drill && (t == k_tool_plated || t == k_tool_via);
 }
 
 bool APERTURE::is_nonplated_drill() const {
-    return shape == SHAPE_DRILL && effective_tool_type() == TOOL_NONPLATED;
+    return shape == k_shape_drill && effective_tool_type() == k_tool_nonplated;
 }
 
 bool APERTURE::is_via_drill() const {
-    return shape == SHAPE_DRILL && effective_tool_type() == TOOL_VIA;
+    return shape == k_shape_drill && effective_tool_type() == k_tool_via;
 }
 
 bool APERTURE::tool_matches(const TOOL_DESC& desc) const {
-    return shape == SHAPE_DRILL && TOOL_DESC::from_aperture(*this).matches(desc);
+    return shape == k_shape_drill && TOOL_DESC::from_aperture(*this).matches(desc);
 }

@@ -13,16 +13,16 @@
 
 struct APERTURE;
 
-enum TOOL_TYPE : uint8_t {
-    TOOL_PLATED = 0,
-    TOOL_NONPLATED = 1,
-    TOOL_TOOLING = 2,
-    TOOL_VIA = 3,
-    TOOL_UNMAPPED = 4,
-    TOOL_ROUT = 5,
+enum ToolType : uint8_t {
+    k_tool_plated = 0,
+    k_tool_nonplated = 1,
+    k_tool_tooling = 2,
+    k_tool_via = 3,
+    k_tool_unmapped = 4,
+    k_tool_rout = 5,
     // Requests only: 6 keeps the tool's type and parameters, 7 means Plated unless already typed.
-    TOOL_KEEP = 6,
-    TOOL_PLATED_IF_UNMAPPED = 7,
+    k_tool_keep = 6,
+    k_tool_plated_if_unmapped = 7,
 };
 
 struct TOOL_PARAMS {
@@ -47,7 +47,7 @@ void convert_tool_params_units(TOOL_PARAMS& params, bool to_metric);
 struct TOOL_DESC {
     uint32_t tool = 0;    // 0 = none
     int32_t diameter = 0; // -1 = any
-    uint32_t type = TOOL_UNMAPPED;
+    uint32_t type = k_tool_unmapped;
     TOOL_PARAMS params;
 
     static TOOL_DESC from_table(int tool);

@@ -21,25 +21,25 @@ uint8_t* new_block(size_t bytes) {
 }
 
 // Lines of a rectangle (square ends) or obround (round ends) of w by h centred on the origin.
-void wide_segment(PRIM_LIST_BUFFER& b, uint8_t type, int32_t w, int32_t h) {
+void wide_segment(PrimListBuffer& b, uint8_t type, int32_t w, int32_t h) {
     if (w >= h) {
-        const int32_t len = type == PRIM_LINE_SQUARE ? w : w - h;
+        const int32_t len = type == k_prim_line_square ? w : w - h;
         const int32_t half = len / 2;
         b.append_line(1, type, h, -half, 0, len - half, 0);
     } else {
-        const int32_t len = type == PRIM_LINE_SQUARE ? h : h - w;
+        const int32_t len = type == k_prim_line_square ? h : h - w;
         const int32_t half = len / 2;
         b.append_line(1, type, w, 0, -half, 0, len - half);
     }
 }
 
-void add_hole(PRIM_LIST_BUFFER& b, const APERTURE& a) {
+void add_hole(PrimListBuffer& b, const APERTURE& a) {
     if (a.y != 0 && a.y < a.x)
         b.append_circle(0, a.y, 0, 0);
 }
 
 // Outline and corner circles of a rounded rectangle; false when r exceeds half a side.
-bool rounded_rect_into(PRIM_LIST_BUFFER& b, int32_t r, int32_t w, int32_t h) {
+bool rounded_rect_into(PrimListBuffer& b, int32_t r, int32_t w, int32_t h) {
     if (2 * static_cast<int64_t>(r) > std::min(w, h))
         return false;
     const int32_t hw = w / 2, hh = h / 2;
@@ -59,7 +59,7 @@ bool rounded_rect_into(PRIM_LIST_BUFFER& b, int32_t r, int32_t w, int32_t h) {
     return true;
 }
 
-struct AFFINE {
+struct Affine {
     double m00 = 1, m01 = 0, tx = 0, m10 = 0, m11 = 1, ty = 0;
 
     lPOINT map(int32_t x, int32_t y) const {
@@ -75,8 +75,8 @@ struct AFFINE {
     bool swaps_axes() const { return std::fabs(m00) < 1e-12 && std::fabs(m11) < 1e-12; }
 };
 
-AFFINE rotation_affine(double degrees) {
-    AFFINE t;
+Affine rotation_affine(double degrees) {
+    Affine t;
     // Whole quarter turns are exact so that rectangles stay rectangles.
     const double q = degrees / 90.0;
     if (std::fabs(q - std::round(q)) < 1e-12) {
@@ -100,7 +100,7 @@ AFFINE rotation_affine(double degrees) {
 // A new list with every record taken through the affine map. Rectangles that do not stay
 // axis-parallel become 4-vertex outlines; under a mirror outlines reverse their vertex order and
 // arcs exchange their ends, so that outlines keep their orientation and arcs stay clockwise.
-void transform_list(const PRIM_LIST_HEADER* list, const AFFINE& t, PRIM_LIST_BUFFER& out) {
+void transform_list(const PRIM_LIST_HEADER* list, const Affine& t, PrimListBuffer& out) {
     out.clear();
     const double f = t.size_factor();
     const bool mirror = t.det() < 0;
@@ -108,17 +108,17 @@ void transform_list(const PRIM_LIST_HEADER* list, const AFFINE& t, PRIM_LIST_BUF
     for_each_primitive_fn(list, [&](const PRIM_TYPE* rec) {
         const int32_t* b = rec->body();
         switch (rec->type) {
-        case PRIM_CIRCLE: {
+        case k_prim_circle: {
             const lPOINT c = t.map(b[1], b[2]);
             out.append_circle(rec->polarity, sz(b[0]), c.x, c.y);
             break;
         }
-        case PRIM_RING: {
+        case k_prim_ring: {
             const lPOINT c = t.map(b[2], b[3]);
             out.append_ring(rec->polarity, sz(b[0]), sz(b[1]), c.x, c.y);
             break;
         }
-        case PRIM_RECT: {
+        case k_prim_rect: {
             const lPOINT c = t.map(b[2], b[3]);
             if (t.keeps_axes()) {
                 const int32_t w = sz(b[0]), h = sz(b[1]);
@@ -137,14 +137,14 @@ void transform_list(const PRIM_LIST_HEADER* list, const AFFINE& t, PRIM_LIST_BUF
             }
             break;
         }
-        case PRIM_LINE_SQUARE:
-        case PRIM_LINE_ROUND: {
+        case k_prim_line_square:
+        case k_prim_line_round: {
             const lPOINT p1 = t.map(b[1], b[2]), p2 = t.map(b[3], b[4]);
             out.append_line(rec->polarity, rec->type, sz(b[0]), p1.x, p1.y, p2.x, p2.y);
             break;
         }
-        case PRIM_OUTLINE:
-        case PRIM_OUTLINE2: {
+        case k_prim_outline:
+        case k_prim_outline2: {
             std::vector<lPOINT> v;
             for (int i = 0; i < rec->vertices; ++i)
                 v.push_back(t.map(b[2 * i], b[2 * i + 1]));
@@ -153,8 +153,8 @@ void transform_list(const PRIM_LIST_HEADER* list, const AFFINE& t, PRIM_LIST_BUF
             out.append_outline(rec->polarity, v);
             break;
         }
-        case PRIM_ARC:
-        case PRIM_ARC2: {
+        case k_prim_arc:
+        case k_prim_arc2: {
             PRIM_TYPE* a = out.append(rec->polarity, rec->type, 9);
             int32_t* w = a->body();
             const lPOINT c = t.map(b[5], b[6]);
@@ -173,7 +173,7 @@ void transform_list(const PRIM_LIST_HEADER* list, const AFFINE& t, PRIM_LIST_BUF
             w[8] = b[8];
             break;
         }
-        case PRIM_POLYSET: {
+        case k_prim_polyset: {
             out.append_record(rec);
             break;
         }
@@ -194,8 +194,8 @@ APERTURE& rotated_scratch() {
 } // namespace
 
 S_HEADER* APERTURE::macro_header() const {
-    const int s = shape == SHAPE_BLANKED ? secondary : shape;
-    return s == SHAPE_CUSTOM && data ? reinterpret_cast<S_HEADER*>(data) : nullptr;
+    const int s = shape == k_shape_blanked ? secondary : shape;
+    return s == k_shape_custom && data ? reinterpret_cast<S_HEADER*>(data) : nullptr;
 }
 
 PRIM_LIST_HEADER* APERTURE::macro_list_header() const {
@@ -204,67 +204,67 @@ PRIM_LIST_HEADER* APERTURE::macro_list_header() const {
 }
 
 const PRIM_LIST_HEADER* APERTURE::primitive_list() const {
-    static PRIM_LIST_BUFFER shape_buffer;
-    PRIM_LIST_BUFFER& b = shape_buffer;
+    static PrimListBuffer shape_buffer;
+    PrimListBuffer& b = shape_buffer;
     b.clear();
     switch (shape) {
-    case SHAPE_CIRCLE:
+    case k_shape_circle:
         b.append_circle(1, x, 0, 0);
         add_hole(b, *this);
         return b.header();
-    case SHAPE_DRILL:
-        if (y >= 1 && y <= 255 && effective_tool_type() != TOOL_UNMAPPED) {
+    case k_shape_drill:
+        if (y >= 1 && y <= 255 && effective_tool_type() != k_tool_unmapped) {
             b.append_circle(1, x, 0, 0);
             return b.header();
         }
         return scaled_question_mark(x);
-    case SHAPE_SQUARE:
-        wide_segment(b, PRIM_LINE_SQUARE, x, x);
+    case k_shape_square:
+        wide_segment(b, k_prim_line_square, x, x);
         add_hole(b, *this);
         return b.header();
-    case SHAPE_RECTANGLE:
-        wide_segment(b, PRIM_LINE_SQUARE, x, y);
+    case k_shape_rectangle:
+        wide_segment(b, k_prim_line_square, x, y);
         return b.header();
-    case SHAPE_OBROUND:
-    case SHAPE_OBROUND_X:
-        wide_segment(b, PRIM_LINE_ROUND, x, y);
+    case k_shape_obround:
+    case k_shape_obround_x:
+        wide_segment(b, k_prim_line_round, x, y);
         return b.header();
-    case SHAPE_THERMAL:
+    case k_shape_thermal:
         return owns_block() ? reinterpret_cast<const PRIM_LIST_HEADER*>(block() + 16) : nullptr;
-    case SHAPE_TARGET:
+    case k_shape_target:
         return target_primitive_list(y, x);
-    case SHAPE_DIAMOND: {
+    case k_shape_diamond: {
         std::vector<lPOINT> v;
-        add_outline_vertices(SHAPE_DIAMOND, x, v);
+        add_outline_vertices(k_shape_diamond, x, v);
         b.append_outline(1, v);
         add_hole(b, *this);
         return b.header();
     }
-    case SHAPE_BLANKED:
-    case SHAPE_CUSTOM:
+    case k_shape_blanked:
+    case k_shape_custom:
         return macro_list_header();
-    case SHAPE_UNDEFINED:
+    case k_shape_undefined:
         return scaled_question_mark(x);
-    case SHAPE_CROSS: {
+    case k_shape_cross: {
         const APERTURE* stroke = find_dcode_aperture(y);
         int32_t w = stroke ? stroke->x : 0;
         if ((x + 1) / 2 < w)
             w = 0;
         const int32_t c = (x + 1) / 2 - w / 2;
-        b.append_line(1, PRIM_LINE_ROUND, w, -c, 0, c, 0);
-        b.append_line(1, PRIM_LINE_ROUND, w, 0, -c, 0, c);
+        b.append_line(1, k_prim_line_round, w, -c, 0, c, 0);
+        b.append_line(1, k_prim_line_round, w, 0, -c, 0, c);
         return b.header();
     }
-    case SHAPE_OCTAGON: {
+    case k_shape_octagon: {
         std::vector<lPOINT> v;
-        add_outline_vertices(SHAPE_OCTAGON, x, v);
+        add_outline_vertices(k_shape_octagon, x, v);
         b.append_outline(1, v);
         add_hole(b, *this);
         return b.header();
     }
-    case SHAPE_ROUNDED_RECT:
+    case k_shape_rounded_rect:
         return rounded_rect_into(b, static_cast<int32_t>(data), x, y) ? b.header() : nullptr;
-    case SHAPE_BULLET:
+    case k_shape_bullet:
         b.append_rect(1, x - y / 2, y, -(y / 2) / 2, 0);
         b.append_circle(1, y, (x - y) / 2, 0);
         return b.header();
@@ -277,12 +277,12 @@ const PRIM_LIST_HEADER* APERTURE::rotated_primitive_list() const {
     const PRIM_LIST_HEADER* list = primitive_list();
     if (rotation == 0 || !list)
         return list;
-    PRIM_LIST_BUFFER turned;
+    PrimListBuffer turned;
     transform_list(list, rotation_affine(rotation), turned);
     MACRO_BUILDER builder("<Rotated>", 2);
     builder.add_list(turned.header());
     APERTURE& scratch = rotated_scratch();
-    scratch.reset(SHAPE_UNDEFINED);
+    scratch.reset(k_shape_undefined);
     if (!builder.assign_to(scratch))
         return nullptr;
     return scratch.macro_list_header();
@@ -302,7 +302,7 @@ bool APERTURE::set_custom_definition(const S_HEADER* header, uint32_t available_
     uint8_t* copy = new_block(bytes);
     std::memcpy(copy, header, bytes);
     reinterpret_cast<S_HEADER*>(copy)->name[31] = '\0';
-    reset(SHAPE_CUSTOM);
+    reset(k_shape_custom);
     data = reinterpret_cast<uintptr_t>(copy);
     return update_macro_size();
 }
@@ -330,46 +330,46 @@ bool APERTURE::update_macro_size() {
 }
 
 bool APERTURE::convert_to_custom() {
-    if (shape == SHAPE_CUSTOM)
+    if (shape == k_shape_custom)
         return true;
-    if (shape == SHAPE_THERMAL_SHORT || shape == SHAPE_BLANKED || shape == SHAPE_NAMED_CUSTOM ||
-        shape == SHAPE_FILL || shape == SHAPE_UNDEFINED) {
-        reset(SHAPE_UNDEFINED);
+    if (shape == k_shape_thermal_short || shape == k_shape_blanked ||
+        shape == k_shape_named_custom || shape == k_shape_fill || shape == k_shape_undefined) {
+        reset(k_shape_undefined);
         return make_placeholder_custom(nullptr);
     }
     const char* name = nullptr;
     switch (shape) {
-    case SHAPE_CIRCLE:
-    case SHAPE_DRILL:
+    case k_shape_circle:
+    case k_shape_drill:
         name = "<Round>";
         break;
-    case SHAPE_SQUARE:
-    case SHAPE_RECTANGLE:
+    case k_shape_square:
+    case k_shape_rectangle:
         name = "<Rectangle>";
         break;
-    case SHAPE_OBROUND:
-    case SHAPE_OBROUND_X:
+    case k_shape_obround:
+    case k_shape_obround_x:
         name = "<Obround>";
         break;
-    case SHAPE_THERMAL:
+    case k_shape_thermal:
         name = "<Thermal>";
         break;
-    case SHAPE_TARGET:
+    case k_shape_target:
         name = "<Target>";
         break;
-    case SHAPE_DIAMOND:
+    case k_shape_diamond:
         name = "<Diamond>";
         break;
-    case SHAPE_CROSS:
+    case k_shape_cross:
         name = "<Cross>";
         break;
-    case SHAPE_OCTAGON:
+    case k_shape_octagon:
         name = "<Octagon>";
         break;
-    case SHAPE_ROUNDED_RECT:
+    case k_shape_rounded_rect:
         name = "<RdRect>";
         break;
-    case SHAPE_BULLET:
+    case k_shape_bullet:
         name = "<Bullet>";
         break;
     default:
@@ -381,17 +381,17 @@ bool APERTURE::convert_to_custom() {
     MACRO_BUILDER builder(name, 2);
     builder.add_list(list);
     rotation = 0;
-    reset(SHAPE_UNDEFINED);
+    reset(k_shape_undefined);
     return builder.assign_to(*this);
 }
 
 bool APERTURE::make_placeholder_custom(const char* name) {
     const int32_t size = x;
-    PRIM_LIST_BUFFER design;
+    PrimListBuffer design;
     placeholder_design(design);
     MACRO_BUILDER builder(name, 2);
     builder.add_list(design.header());
-    reset(SHAPE_UNDEFINED);
+    reset(k_shape_undefined);
     if (!builder.assign_to(*this))
         return false;
     const double f = size / 10000.0;
@@ -455,11 +455,11 @@ bool APERTURE::translate_macro(int32_t dx, int32_t dy) {
 
 namespace {
 
-bool transform_custom(APERTURE& a, const AFFINE& t) {
+bool transform_custom(APERTURE& a, const Affine& t) {
     S_HEADER* h = a.macro_header();
     if (!h)
         return false;
-    PRIM_LIST_BUFFER out;
+    PrimListBuffer out;
     transform_list(&h->list, t, out);
     MACRO_BUILDER builder(*h);
     builder.add_list(out.header());
@@ -471,12 +471,12 @@ bool transform_custom(APERTURE& a, const AFFINE& t) {
 namespace {
 
 // The current transform as an affine map, read off the images of three points.
-AFFINE affine_from_current_transform() {
+Affine affine_from_current_transform() {
     dPOINT o(0, 0), ex(1, 0), ey(0, 1);
     current_transform_fn(&o);
     current_transform_fn(&ex);
     current_transform_fn(&ey);
-    AFFINE t;
+    Affine t;
     t.tx = o.x;
     t.ty = o.y;
     t.m00 = ex.x - o.x;
@@ -497,7 +497,7 @@ bool rotate_custom_aperture(APERTURE& a, double degrees) {
 }
 
 bool mirror_custom_aperture(APERTURE& a, bool mirror_x) {
-    AFFINE t;
+    Affine t;
     if (mirror_x)
         t.m00 = -1;
     else
@@ -509,15 +509,15 @@ void APERTURE::enforce_min_primitive_size(int32_t minimum) {
     rebuild_macro(*this, [&](PRIM_TYPE* r) {
         int32_t* b = r->body();
         switch (r->type) {
-        case PRIM_CIRCLE:
-        case PRIM_LINE_SQUARE:
-        case PRIM_LINE_ROUND:
-        case PRIM_RING:
-        case PRIM_ARC:
-        case PRIM_ARC2:
+        case k_prim_circle:
+        case k_prim_line_square:
+        case k_prim_line_round:
+        case k_prim_ring:
+        case k_prim_arc:
+        case k_prim_arc2:
             b[0] = std::max(b[0], minimum);
             break;
-        case PRIM_RECT:
+        case k_prim_rect:
             b[0] = std::max(b[0], minimum);
             b[1] = std::max(b[1], minimum);
             break;
@@ -529,17 +529,17 @@ void APERTURE::enforce_min_primitive_size(int32_t minimum) {
 }
 
 bool APERTURE::macro_single_rectangle(lPOINT& size, double& angle) const {
-    const S_HEADER* h = shape == SHAPE_CUSTOM ? macro_header() : nullptr;
+    const S_HEADER* h = shape == k_shape_custom ? macro_header() : nullptr;
     if (!h || h->list.count != 1 || h->list.summary != 1)
         return false;
     const PRIM_TYPE* r = first_primitive(&h->list);
     const int32_t* b = r->body();
-    if (r->type == PRIM_RECT && b[2] == 0 && b[3] == 0) {
+    if (r->type == k_prim_rect && b[2] == 0 && b[3] == 0) {
         size = {b[0], b[1]};
         angle = 0;
         return true;
     }
-    if (r->type == PRIM_LINE_SQUARE) {
+    if (r->type == k_prim_line_square) {
         const double dx = b[3] - b[1], dy = b[4] - b[2];
         size = {round_to_int(std::hypot(dx, dy)), b[0]};
         angle = std::atan2(dy, dx) * 180.0 / M_PI;
@@ -548,7 +548,7 @@ bool APERTURE::macro_single_rectangle(lPOINT& size, double& angle) const {
     return false;
 }
 
-bool APERTURE::for_each_primitive(PRIM_CALLBACK fn, void* argument) const {
+bool APERTURE::for_each_primitive(PrimCallback fn, void* argument) const {
     const PRIM_LIST_HEADER* list = primitive_list();
     return list ? ::for_each_primitive(list, fn, argument) : true;
 }
@@ -556,7 +556,7 @@ bool APERTURE::for_each_primitive(PRIM_CALLBACK fn, void* argument) const {
 void PRIM_TYPE::transform() {
     // In place: only records whose size cannot change (rectangles keep their axes only under
     // axis-keeping transforms; callers that may turn them rebuild the list instead).
-    const AFFINE t = affine_from_current_transform();
+    const Affine t = affine_from_current_transform();
     int32_t* b = body();
     auto map = [&](int32_t& px, int32_t& py) {
         const lPOINT p = t.map(px, py);
@@ -564,24 +564,24 @@ void PRIM_TYPE::transform() {
         py = p.y;
     };
     switch (type) {
-    case PRIM_CIRCLE:
+    case k_prim_circle:
         map(b[1], b[2]);
         break;
-    case PRIM_RECT:
+    case k_prim_rect:
         map(b[2], b[3]);
         if (t.swaps_axes())
             std::swap(b[0], b[1]);
         break;
-    case PRIM_RING:
+    case k_prim_ring:
         map(b[2], b[3]);
         break;
-    case PRIM_LINE_SQUARE:
-    case PRIM_LINE_ROUND:
+    case k_prim_line_square:
+    case k_prim_line_round:
         map(b[1], b[2]);
         map(b[3], b[4]);
         break;
-    case PRIM_OUTLINE:
-    case PRIM_OUTLINE2:
+    case k_prim_outline:
+    case k_prim_outline2:
         for (int i = 0; i < vertices; ++i)
             map(b[2 * i], b[2 * i + 1]);
         break;

@@ -38,14 +38,14 @@ int32_t rotation_simplify_tolerance() {
 } // namespace
 
 void APERTURE::set_rotation(double a) {
-    if (has_flag(shape, SF_NO_ROTATION))
+    if (has_flag(shape, k_sf_no_rotation))
         return;
     if (a == 0) {
         rotation = 0;
         return;
     }
     const double v = std::fmod(round_2_decimals(a), 360.0);
-    if (shape == SHAPE_THERMAL) {
+    if (shape == k_shape_thermal) {
         if (owns_block()) {
             thermal_angle(block()) = v;
             build_thermal();
@@ -53,16 +53,17 @@ void APERTURE::set_rotation(double a) {
         return;
     }
     if (std::fabs(v) == 180.0) {
-        rotation = one_of(shape, {SHAPE_SQUARE, SHAPE_RECTANGLE, SHAPE_OBROUND, SHAPE_OBROUND_X,
-                                  SHAPE_DIAMOND, SHAPE_OCTAGON, SHAPE_ROUNDED_RECT})
-                       ? 0
-                       : v;
+        rotation =
+            one_of(shape, {k_shape_square, k_shape_rectangle, k_shape_obround, k_shape_obround_x,
+                           k_shape_diamond, k_shape_octagon, k_shape_rounded_rect})
+                ? 0
+                : v;
         return;
     }
     if (std::fmod(std::fabs(v), 180.0) == 90.0) {
-        if (one_of(shape, {SHAPE_SQUARE, SHAPE_DIAMOND, SHAPE_OCTAGON})) {
+        if (one_of(shape, {k_shape_square, k_shape_diamond, k_shape_octagon})) {
             rotation = 0;
-        } else if (one_of(shape, {SHAPE_RECTANGLE, SHAPE_OBROUND, SHAPE_ROUNDED_RECT})) {
+        } else if (one_of(shape, {k_shape_rectangle, k_shape_obround, k_shape_rounded_rect})) {
             std::swap(x, y);
             rotation = 0;
         } else {
@@ -75,9 +76,9 @@ void APERTURE::set_rotation(double a) {
 
 bool APERTURE::apply_transform(bool any_angle) {
     const ROTATION& sel = current_rotation;
-    if (has_flag(shape, SF_NO_ROTATION))
+    if (has_flag(shape, k_sf_no_rotation))
         return false;
-    if (shape == SHAPE_THERMAL) {
+    if (shape == k_shape_thermal) {
         if (!owns_block())
             return false;
         double& angle = thermal_angle(block());
@@ -85,12 +86,12 @@ bool APERTURE::apply_transform(bool any_angle) {
         return build_thermal();
     }
     if (sel.is_mirror) {
-        if (shape == SHAPE_CUSTOM || shape == SHAPE_BULLET) {
+        if (shape == k_shape_custom || shape == k_shape_bullet) {
             transform_and_simplify(any_angle);
             return true;
         }
         if (rotation != 0) {
-            if (shape > SHAPE_OBROUND) {
+            if (shape > k_shape_obround) {
                 transform_and_simplify(any_angle);
             } else {
                 set_rotation(sel.mirror_x ? normalize_half_turn_angle(-rotation)
@@ -99,16 +100,17 @@ bool APERTURE::apply_transform(bool any_angle) {
             return true;
         }
     } else {
-        if (shape == SHAPE_TARGET) {
+        if (shape == k_shape_target) {
             if (std::fabs(std::fmod(sel.requested_angle, 360.0)) != 180.0 && y >= 2 && y <= 5)
                 y ^= 1;
             return true;
         }
-        if (shape == SHAPE_CUSTOM)
+        if (shape == k_shape_custom)
             return transform_macro();
-        if (shape != SHAPE_BULLET && has_flag(shape, SF_QUARTER_TURN_SYMMETRIC) && sel.quarter <= 3)
+        if (shape != k_shape_bullet && has_flag(shape, k_sf_quarter_turn_symmetric) &&
+            sel.quarter <= 3)
             return false;
-        if (shape == SHAPE_BULLET || any_angle) {
+        if (shape == k_shape_bullet || any_angle) {
             set_rotation(rotation + sel.requested_angle);
             return true;
         }
@@ -128,7 +130,7 @@ bool APERTURE::rotate(double a, bool any_angle, bool simplify) {
     const int q = current_rotation.set_angle_and_apply(a);
     if (q == 0)
         return false;
-    if (q == 4 && shape != SHAPE_THERMAL && !convert_to_custom())
+    if (q == 4 && shape != k_shape_thermal && !convert_to_custom())
         throw_error("Cannot rotate shape: %s", describe().GetString());
     const bool result = apply_transform(any_angle);
     if (result && q == 4 && simplify)
@@ -137,7 +139,7 @@ bool APERTURE::rotate(double a, bool any_angle, bool simplify) {
 }
 
 void APERTURE::mirror_custom() {
-    if (shape != SHAPE_CUSTOM)
+    if (shape != k_shape_custom)
         return;
     TRANSFORM_STATE saved;
     current_rotation.set_mirror_and_apply(true);

@@ -41,27 +41,19 @@ struct S_HEADER {
 };
 static_assert(sizeof(S_HEADER) == 56);
 
-enum PRIM_KIND : uint8_t {
-    PRIM_CIRCLE = 1,
-    PRIM_RECT = 2,
-    PRIM_LINE_SQUARE = 3,
-    PRIM_LINE_ROUND = 4,
-    PRIM_RING = 5,
-    PRIM_OUTLINE = 6,
-    PRIM_OUTLINE2 = 7,
-    PRIM_ARC = 8,
-    PRIM_ARC2 = 9,
-    PRIM_POLYSET = 10,
-    PRIM_FILLER = 11,
+enum PrimKind : uint8_t {
+    k_prim_circle = 1,
+    k_prim_rect = 2,
+    k_prim_line_square = 3,
+    k_prim_line_round = 4,
+    k_prim_ring = 5,
+    k_prim_outline = 6,
+    k_prim_outline2 = 7,
+    k_prim_arc = 8,
+    k_prim_arc2 = 9,
+    k_prim_polyset = 10,
+    k_prim_filler = 11,
 };
-
-// Stored arc of an arc stroke: start and end relative to the centre, centre, radius, quadrant
-// bits (31 = full circle); 32 bytes. Kept here in its stored layout.
-struct PRIM_ARC_DATA {
-    int32_t sx, sy, ex, ey, cx, cy, radius;
-    uint32_t quadrant;
-};
-static_assert(sizeof(PRIM_ARC_DATA) == 32);
 
 // The 4-byte head of a record; the body words follow it directly. Records are only ever
 // accessed in place inside 4-aligned buffers.
@@ -102,8 +94,8 @@ uint32_t next_primitive(const PRIM_TYPE*& cursor);
 
 // Visits every record of a well-formed list; walking stops at an unknown type or at the list's
 // byte count, whichever comes first (no read past the list).
-using PRIM_CALLBACK = bool (*)(const PRIM_TYPE*, const PRIM_LIST_HEADER*, void*);
-bool for_each_primitive(const PRIM_LIST_HEADER* list, PRIM_CALLBACK fn, void* argument);
+using PrimCallback = bool (*)(const PRIM_TYPE*, const PRIM_LIST_HEADER*, void*);
+bool for_each_primitive(const PRIM_LIST_HEADER* list, PrimCallback fn, void* argument);
 template <class F> bool for_each_primitive_fn(const PRIM_LIST_HEADER* list, F&& fn);
 
 bool compact_primitive_list(PRIM_LIST_HEADER* list);
@@ -138,9 +130,9 @@ const PRIM_LIST_HEADER* scaled_question_mark(int32_t size);
 void scale_primitive_list(PRIM_LIST_HEADER* list, double factor);
 
 // Byte builder for primitive lists; records are appended whole.
-class PRIM_LIST_BUFFER {
+class PrimListBuffer {
 public:
-    PRIM_LIST_BUFFER();
+    PrimListBuffer();
     PRIM_LIST_HEADER* header() { return reinterpret_cast<PRIM_LIST_HEADER*>(words_.data()); }
     void clear();
     // Appends a record of `type` with `body_words` zeroed body words; returns it (valid until
@@ -168,7 +160,7 @@ bool rotate_custom_aperture(APERTURE& aperture, double degrees);
 bool mirror_custom_aperture(APERTURE& aperture, bool mirror_x);
 
 // The placeholder design of custom apertures (a letter M on a square), at size 10000.
-void placeholder_design(PRIM_LIST_BUFFER& buffer);
+void placeholder_design(PrimListBuffer& buffer);
 
 template <class F> bool for_each_primitive_fn(const PRIM_LIST_HEADER* list, F&& fn) {
     if (!list)

@@ -9,7 +9,7 @@ namespace {
 
 void half_size(int slot, int32_t* hx, int32_t* hy) {
     *hx = *hy = 0;
-    if (slot < 0 || slot >= kNoDcodeSlot)
+    if (slot < 0 || slot >= k_no_dcode_slot)
         return;
     const lPOINT s = g_dcode_table.entries[slot].aperture.get_size(true);
     const lPOINT h = half_extent(static_cast<uint32_t>(s.x), static_cast<uint32_t>(s.y));
@@ -28,7 +28,7 @@ int32_t* counter(int kind, int slot) {
     if (kind == 4)
         return slot >= 1 && slot <= 255 ? reinterpret_cast<int32_t*>(&g_tool_table.uses[slot])
                                         : nullptr;
-    if (slot < 0 || slot >= kNoDcodeSlot)
+    if (slot < 0 || slot >= k_no_dcode_slot)
         return nullptr;
     DIX_DESC& e = g_dcode_table.entries[slot];
     switch (kind) {

@@ -14,14 +14,14 @@
 #include "foundation/round_to_int.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
 
-const char* const kApertureTextKeys[AK_COUNT] = {
+const char* const k_aperture_text_keys[k_key_count] = {
     "X",          "Y",     "Size",  "Diameter", "Hole",     "Corner", "ID",
     "Polarity",   "Outer", "Inner", "NumCuts",  "CutWidth", "Angle",  "DCode",
     "TargetType", "Tool",  "File",  "XSize",    "YSize"};
 
 namespace {
 
-const char* const kFillKinds[3] = {"Auto", "POEX", "POIN"};
+const char* const k_fill_kinds[3] = {"Auto", "POEX", "POIN"};
 
 CString extent_pair(const APERTURE& a) {
     const lPOINT s = a.get_size(false);
@@ -48,39 +48,39 @@ CString rotation_text(const APERTURE& a) {
 CString APERTURE::describe() const {
     CString params;
     switch (shape) {
-    case SHAPE_CIRCLE:
-    case SHAPE_SQUARE:
-    case SHAPE_DIAMOND:
-    case SHAPE_OCTAGON:
+    case k_shape_circle:
+    case k_shape_square:
+    case k_shape_diamond:
+    case k_shape_octagon:
         params = format_db_length(x);
         if (y != 0)
             params += " Hole=" + format_db_length(y);
         break;
-    case SHAPE_THERMAL:
+    case k_shape_thermal:
         THERMAL_PARAMS::from_aperture(*this).describe(params);
         break;
-    case SHAPE_TARGET:
+    case k_shape_target:
         params.Format("%s, Type=%d", format_db_length(x).GetString(), y);
         break;
-    case SHAPE_BLANKED:
-    case SHAPE_UNDEFINED:
+    case k_shape_blanked:
+    case k_shape_undefined:
         break;
-    case SHAPE_FILL:
-        params.Format("ID=%d %s", x, kFillKinds[y >= 0 && y <= 2 ? y : 0]);
+    case k_shape_fill:
+        params.Format("ID=%d %s", x, k_fill_kinds[y >= 0 && y <= 2 ? y : 0]);
         break;
-    case SHAPE_CROSS:
+    case k_shape_cross:
         params.Format("(D%d)", y);
         break;
-    case SHAPE_CUSTOM: {
+    case k_shape_custom: {
         const S_HEADER* h = macro_header();
         params.Format("%s %s", extent_pair(*this).GetString(), h ? h->name : "");
         break;
     }
-    case SHAPE_DRILL:
+    case k_shape_drill:
         params.Format("%s T%d %s", format_db_length(x).GetString(), y,
                       tool_type_name(effective_tool_type()));
         break;
-    case SHAPE_ROUNDED_RECT:
+    case k_shape_rounded_rect:
         params.Format("%s, R=%s", extent_pair(*this).GetString(),
                       format_db_length(static_cast<int32_t>(data)).GetString());
         break;
@@ -106,10 +106,10 @@ CString APERTURE::columns_text() const {
     CString s(shape_letter(shape));
     CString tail;
     switch (shape) {
-    case SHAPE_BLANKED:
-    case SHAPE_UNDEFINED:
+    case k_shape_blanked:
+    case k_shape_undefined:
         return s;
-    case SHAPE_FILL:
+    case k_shape_fill:
         tail.Format("%-6d %s", x, fill_kind_column(y));
         return s + tail;
     default:
@@ -117,9 +117,9 @@ CString APERTURE::columns_text() const {
     }
     tail.Format("%-6s ", db_to_text(x).GetString());
     CString ys;
-    if (shape == SHAPE_CROSS || shape == SHAPE_DRILL)
-        ys.Format("%c%-5d", shape == SHAPE_CROSS ? 'D' : 'T', y);
-    else if (shape_flags(shape) & SF_Y_NOT_LENGTH)
+    if (shape == k_shape_cross || shape == k_shape_drill)
+        ys.Format("%c%-5d", shape == k_shape_cross ? 'D' : 'T', y);
+    else if (shape_flags(shape) & k_sf_y_not_length)
         ys.Format("%-6d", y);
     else
         ys.Format("%-6s", db_to_text(y).GetString());
@@ -136,10 +136,10 @@ CString APERTURE::columns_text_spaced() const {
 CString APERTURE::list_text() const {
     CString s(shape_letter(shape));
     switch (shape) {
-    case SHAPE_BLANKED:
-    case SHAPE_UNDEFINED:
+    case k_shape_blanked:
+    case k_shape_undefined:
         return s;
-    case SHAPE_FILL: {
+    case k_shape_fill: {
         CString t;
         t.Format(" %d %s", x, fill_kind_column(y));
         s += t;
@@ -147,17 +147,17 @@ CString APERTURE::list_text() const {
     }
     default: {
         s += " " + format_db_length(x) + " ";
-        s += shape == SHAPE_CROSS ? 'D' : shape == SHAPE_DRILL ? 'T' : ' ';
-        if (shape_flags(shape) & SF_Y_NOT_LENGTH) {
+        s += shape == k_shape_cross ? 'D' : shape == k_shape_drill ? 'T' : ' ';
+        if (shape_flags(shape) & k_sf_y_not_length) {
             CString t;
             t.Format("%d", y);
             s += t;
         } else {
             s += format_db_length(y);
         }
-        if (shape == SHAPE_DRILL)
+        if (shape == k_shape_drill)
             s += CString(" ") + tool_type_name(effective_tool_type());
-        if (shape == SHAPE_ROUNDED_RECT)
+        if (shape == k_shape_rounded_rect)
             s += " R=" + format_db_length(static_cast<int32_t>(data));
         break;
     }
@@ -178,31 +178,31 @@ CString aperture_to_text(const APERTURE& a, bool with_angle) {
     }
     list.add(CString(shape_letter(a.shape)).Trim());
     switch (a.shape) {
-    case SHAPE_CIRCLE:
+    case k_shape_circle:
         list.add_key_length("Diameter", a.x);
         list.add_key_length("Hole", a.y);
         break;
-    case SHAPE_SQUARE:
-    case SHAPE_DIAMOND:
-    case SHAPE_OCTAGON:
+    case k_shape_square:
+    case k_shape_diamond:
+    case k_shape_octagon:
         list.add_key_length("Size", a.x);
         list.add_key_length("Hole", a.y);
         if (with_angle)
             list.add_key_real("Angle", a.rotation);
         break;
-    case SHAPE_RECTANGLE:
-    case SHAPE_OBROUND:
-    case SHAPE_OBROUND_X:
-    case SHAPE_ROUNDED_RECT:
-    case SHAPE_BULLET:
+    case k_shape_rectangle:
+    case k_shape_obround:
+    case k_shape_obround_x:
+    case k_shape_rounded_rect:
+    case k_shape_bullet:
         list.add_key_length("X", a.x);
         list.add_key_length("Y", a.y);
-        if (a.shape == SHAPE_ROUNDED_RECT)
+        if (a.shape == k_shape_rounded_rect)
             list.add_key_length("Corner", static_cast<int32_t>(a.data));
         if (with_angle)
             list.add_key_real("Angle", a.rotation);
         break;
-    case SHAPE_THERMAL: {
+    case k_shape_thermal: {
         const THERMAL_PARAMS p = THERMAL_PARAMS::from_aperture(a);
         list.add_key_length("Outer", p.outer);
         list.add_key_length("Inner", p.inner);
@@ -211,28 +211,28 @@ CString aperture_to_text(const APERTURE& a, bool with_angle) {
         list.add_key_real("Angle", p.angle);
         break;
     }
-    case SHAPE_TARGET:
+    case k_shape_target:
         list.add_key_length("Diameter", a.x);
         list.add_key_int("TargetType", a.y);
         if (with_angle)
             list.add_key_real("Angle", a.rotation);
         break;
-    case SHAPE_FILL:
+    case k_shape_fill:
         list.add_key_int("ID", a.x);
-        list.add(CString("Polarity=") + kFillKinds[a.y >= 0 && a.y <= 2 ? a.y : 0]);
+        list.add(CString("Polarity=") + k_fill_kinds[a.y >= 0 && a.y <= 2 ? a.y : 0]);
         break;
-    case SHAPE_CROSS:
+    case k_shape_cross:
         list.add_key_length("Size", a.x);
         list.add_key_int("DCode", a.y);
         break;
-    case SHAPE_CUSTOM: {
+    case k_shape_custom: {
         const S_HEADER* h = a.macro_header();
         list.add_key_value("File", h ? h->name : "");
         list.add_key_length("XSize", a.x);
         list.add_key_length("YSize", a.y);
         break;
     }
-    case SHAPE_DRILL:
+    case k_shape_drill:
         list.add_key_int("Tool", a.y);
         break;
     default:
@@ -248,10 +248,10 @@ CString aperture_text(int dcode, bool with_angle) {
 
 bool user_to_db_units(double value, int32_t& out) {
     const double v = value * g_user_unit_factor;
-    if (!std::isfinite(v) || std::fabs(v) > kMaxDbMagnitude + 0.5)
+    if (!std::isfinite(v) || std::fabs(v) > k_max_db_magnitude + 0.5)
         return false;
     const int32_t r = round_to_int(v);
-    if (r < -kMaxDbMagnitude || r > kMaxDbMagnitude)
+    if (r < -k_max_db_magnitude || r > k_max_db_magnitude)
         return false;
     out = r;
     return true;
@@ -275,7 +275,7 @@ bool parse_user_length(const char* text, int32_t& out) {
 namespace {
 
 // What a text says of an aperture while it is read.
-struct TEXT_PARSE {
+struct TextParse {
     APERTURE& a;
     THERMAL_PARAMS thermal;
     bool thermal_seen = false;
@@ -286,8 +286,8 @@ int key_of(const CString& key) {
     // A key is matched by case-insensitive prefix; the first entry of the table wins.
     if (key.IsEmpty())
         return -1;
-    for (int k = 0; k < AK_COUNT; ++k)
-        if (strncasecmp(kApertureTextKeys[k], key.GetString(),
+    for (int k = 0; k < k_key_count; ++k)
+        if (strncasecmp(k_aperture_text_keys[k], key.GetString(),
                         static_cast<size_t>(key.GetLength())) == 0)
             return k;
     return -1;
@@ -316,7 +316,7 @@ bool parse_length(const CString& text, int32_t& out) {
     return true;
 }
 
-bool parse_item(TEXT_PARSE& p, const CString& raw) {
+bool parse_item(TextParse& p, const CString& raw) {
     CString item(raw);
     item.Trim();
     if (item.IsEmpty())
@@ -327,19 +327,19 @@ bool parse_item(TEXT_PARSE& p, const CString& raw) {
         if (item.GetLength() != 1)
             return false;
         const int s = shape_from_letter(item[0]);
-        if (s >= SHAPE_NONE || item[0] == ' ')
+        if (s >= k_shape_none || item[0] == ' ')
             return false;
-        const int target = s == SHAPE_CUSTOM ? SHAPE_NAMED_CUSTOM : s;
+        const int target = s == k_shape_custom ? k_shape_named_custom : s;
         if (a.shape != target) {
             // A new shape: what the old one owned goes, the sizes stay as defaults.
             const int32_t x = a.x, y = a.y;
-            a.reset(SHAPE_UNDEFINED);
+            a.reset(k_shape_undefined);
             a.shape = static_cast<uint8_t>(target);
-            a.secondary = SHAPE_UNDEFINED;
+            a.secondary = k_shape_undefined;
             a.x = x;
-            a.y = (shape_flags(target) & SF_Y_NOT_LENGTH) ? 0 : y;
-            if (target == SHAPE_DRILL)
-                a.set_own_tool_type(TOOL_UNMAPPED);
+            a.y = (shape_flags(target) & k_sf_y_not_length) ? 0 : y;
+            if (target == k_shape_drill)
+                a.set_own_tool_type(k_tool_unmapped);
         }
         return true;
     }
@@ -359,51 +359,51 @@ bool parse_item(TEXT_PARSE& p, const CString& raw) {
         }
     };
     switch (k) {
-    case AK_X:
-    case AK_SIZE:
-    case AK_DIAMETER:
+    case k_key_x:
+    case k_key_size:
+    case k_key_diameter:
         if (parse_length(value, len))
             a.x = len;
         break;
-    case AK_Y:
-    case AK_HOLE:
+    case k_key_y:
+    case k_key_hole:
         if (parse_length(value, len))
             a.y = len;
         break;
-    case AK_CORNER:
+    case k_key_corner:
         if (parse_length(value, len))
             a.data = static_cast<uint32_t>(len);
         break;
-    case AK_OUTER:
+    case k_key_outer:
         thermal_length(p.thermal.outer);
         break;
-    case AK_INNER:
+    case k_key_inner:
         thermal_length(p.thermal.inner);
         break;
-    case AK_CUTWIDTH:
+    case k_key_cutwidth:
         thermal_length(p.thermal.cut);
         break;
-    case AK_ID:
+    case k_key_id:
         if (parse_int(value, n))
             a.x = n;
         break;
-    case AK_POLARITY:
+    case k_key_polarity:
         for (int i = 0; i < 3; ++i)
-            if (value.CompareNoCase(kFillKinds[i]) == 0)
+            if (value.CompareNoCase(k_fill_kinds[i]) == 0)
                 a.y = i;
         break;
-    case AK_NUMCUTS:
+    case k_key_numcuts:
         if (parse_int(value, n)) {
             p.thermal.cuts = n;
             p.thermal_seen = true;
         }
         break;
-    case AK_ANGLE: {
+    case k_key_angle: {
         char* end = nullptr;
         const double v = std::strtod(value.GetString(), &end);
         if (end == value.GetString() || !std::isfinite(v))
             break;
-        if (a.shape == SHAPE_THERMAL || a.shape == SHAPE_THERMAL_SHORT) {
+        if (a.shape == k_shape_thermal || a.shape == k_shape_thermal_short) {
             p.thermal.angle = v;
             p.thermal_seen = true;
         } else {
@@ -411,22 +411,22 @@ bool parse_item(TEXT_PARSE& p, const CString& raw) {
         }
         break;
     }
-    case AK_DCODE:
-    case AK_TARGETTYPE:
+    case k_key_dcode:
+    case k_key_targettype:
         if (parse_int(value, n))
             a.y = n;
         break;
-    case AK_TOOL:
+    case k_key_tool:
         if (!parse_int(value, n) || n < 1 || n > 255)
             return false;
-        a.reset(SHAPE_UNDEFINED);
-        a.shape = SHAPE_DRILL;
+        a.reset(k_shape_undefined);
+        a.shape = k_shape_drill;
         a.y = n;
         a.x = g_tool_table.diameters[n];
         a.rotation = 0;
         a.set_own_tool_type(g_tool_table.types[n]);
         break;
-    case AK_FILE:
+    case k_key_file:
         value.Remove('(');
         value.Remove(')');
         if (!value.IsEmpty())
@@ -438,11 +438,11 @@ bool parse_item(TEXT_PARSE& p, const CString& raw) {
     return true;
 }
 
-bool parse_into(TEXT_PARSE& p, const char* text) {
+bool parse_into(TextParse& p, const char* text) {
     if (!text)
         return false;
     // The thermal parameters start from the aperture's own.
-    if (p.a.shape == SHAPE_THERMAL)
+    if (p.a.shape == k_shape_thermal)
         p.thermal = THERMAL_PARAMS::from_aperture(p.a);
     else
         p.thermal = THERMAL_PARAMS::from_sizes(p.a.x, 0);
@@ -467,12 +467,12 @@ bool parse_into(TEXT_PARSE& p, const char* text) {
 }
 
 // Thermal parameters become its block; shapes 12 and 19 are refused.
-bool finish_parsed(TEXT_PARSE& p) {
+bool finish_parsed(TextParse& p) {
     APERTURE& a = p.a;
-    if (a.shape == SHAPE_UNDEFINED || a.shape >= SHAPE_NONE)
+    if (a.shape == k_shape_undefined || a.shape >= k_shape_none)
         return false;
-    if (a.shape == SHAPE_THERMAL || a.shape == SHAPE_THERMAL_SHORT) {
-        if (!p.thermal_seen && a.shape == SHAPE_THERMAL && a.owns_block())
+    if (a.shape == k_shape_thermal || a.shape == k_shape_thermal_short) {
+        if (!p.thermal_seen && a.shape == k_shape_thermal && a.owns_block())
             return a.build_thermal();
         THERMAL_PARAMS t = p.thermal;
         if (!p.thermal_seen) {
@@ -482,15 +482,15 @@ bool finish_parsed(TEXT_PARSE& p) {
         }
         return make_thermal_aperture(a, t);
     }
-    if (a.shape == SHAPE_ROUNDED_RECT)
+    if (a.shape == k_shape_rounded_rect)
         a.normalize_rounded_rect();
     return true;
 }
 
 // A custom aperture known only by its name stands as the placeholder design of that name.
-void make_named_placeholder(TEXT_PARSE& p) {
+void make_named_placeholder(TextParse& p) {
     const int32_t size = std::max(p.a.x, p.a.y);
-    p.a.reset(SHAPE_UNDEFINED);
+    p.a.reset(k_shape_undefined);
     p.a.x = size > 0 ? size : 10000;
     p.a.make_placeholder_custom(p.macro_name.IsEmpty() ? nullptr : p.macro_name.GetString());
 }
@@ -498,17 +498,17 @@ void make_named_placeholder(TEXT_PARSE& p) {
 } // namespace
 
 bool parse_aperture_text(const char* text, APERTURE& aperture) {
-    TEXT_PARSE p{aperture, {}, false, {}};
+    TextParse p{aperture, {}, false, {}};
     return parse_into(p, text);
 }
 
 bool check_aperture(APERTURE& a, int dcode, bool report) {
     bool ok = a.check_sizes(true);
-    if (!ok && (shape_flags(a.shape) & SF_Y_IS_HOLE) && a.data != 0) {
+    if (!ok && (shape_flags(a.shape) & k_sf_y_is_hole) && a.data != 0) {
         a.data = 0;
         ok = a.check_sizes(true);
     }
-    if (ok && a.shape == SHAPE_CUSTOM)
+    if (ok && a.shape == k_shape_custom)
         ok = a.is_valid();
     if (!ok && report) {
         if (dcode)
@@ -524,7 +524,7 @@ bool define_dcode_from_text(const char* text, int number) {
     if (!entry)
         return false;
     APERTURE work(entry->aperture);
-    TEXT_PARSE p{work, {}, false, {}};
+    TextParse p{work, {}, false, {}};
     const S_HEADER* current = entry->aperture.macro_header();
     if (current)
         p.macro_name = current->name;
@@ -532,15 +532,15 @@ bool define_dcode_from_text(const char* text, int number) {
         report_error(45, text ? text : "");
         return false;
     }
-    if (work.shape == SHAPE_NAMED_CUSTOM) {
+    if (work.shape == k_shape_named_custom) {
         // A custom aperture named as the D code's own keeps its definition.
-        if (current && entry->aperture.shape == SHAPE_CUSTOM &&
+        if (current && entry->aperture.shape == k_shape_custom &&
             p.macro_name.CompareNoCase(current->name) == 0)
             return true;
         make_named_placeholder(p);
     }
     if (!finish_parsed(p) || !check_aperture(work, number, true)) {
-        if (work.shape == SHAPE_UNDEFINED || work.shape >= SHAPE_NONE)
+        if (work.shape == k_shape_undefined || work.shape >= k_shape_none)
             report_error(45, text ? text : "");
         return false;
     }
@@ -550,12 +550,12 @@ bool define_dcode_from_text(const char* text, int number) {
 
 int dcode_for_aperture_text(const char* text, int hint_number) {
     APERTURE work;
-    TEXT_PARSE p{work, {}, false, {}};
+    TextParse p{work, {}, false, {}};
     if (!parse_into(p, text)) {
         report_error(45, text ? text : "");
         return 0;
     }
-    if (work.shape == SHAPE_NAMED_CUSTOM)
+    if (work.shape == k_shape_named_custom)
         make_named_placeholder(p);
     if (!finish_parsed(p) || !check_aperture(work, 0, true))
         return 0;

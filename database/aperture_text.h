@@ -17,29 +17,29 @@ CString format_db_length(int32_t length);
 CString db_to_text(int32_t length);
 
 // The key table of aperture texts, in index order.
-enum APERTURE_TEXT_KEY {
-    AK_X,
-    AK_Y,
-    AK_SIZE,
-    AK_DIAMETER,
-    AK_HOLE,
-    AK_CORNER,
-    AK_ID,
-    AK_POLARITY,
-    AK_OUTER,
-    AK_INNER,
-    AK_NUMCUTS,
-    AK_CUTWIDTH,
-    AK_ANGLE,
-    AK_DCODE,
-    AK_TARGETTYPE,
-    AK_TOOL,
-    AK_FILE,
-    AK_XSIZE,
-    AK_YSIZE,
-    AK_COUNT
+enum ApertureTextKey {
+    k_key_x,
+    k_key_y,
+    k_key_size,
+    k_key_diameter,
+    k_key_hole,
+    k_key_corner,
+    k_key_id,
+    k_key_polarity,
+    k_key_outer,
+    k_key_inner,
+    k_key_numcuts,
+    k_key_cutwidth,
+    k_key_angle,
+    k_key_dcode,
+    k_key_targettype,
+    k_key_tool,
+    k_key_file,
+    k_key_xsize,
+    k_key_ysize,
+    k_key_count
 };
-extern const char* const kApertureTextKeys[AK_COUNT];
+extern const char* const k_aperture_text_keys[k_key_count];
 
 // "Unmapped" for an absent D code; else the shape letter and its items, separated by ", ".
 // A rotated aperture without with_angle is written as "M" with its rotated box size.

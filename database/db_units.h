@@ -7,7 +7,7 @@
 
 #include "foundation/units.h"
 
-inline constexpr int32_t kMaxDbMagnitude = 1000000000;
+inline constexpr int32_t k_max_db_magnitude = 1000000000;
 
 // 0 to 1,000,000,000 taken as an unsigned value, so negatives fail.
 inline bool is_valid_size(int32_t v) {

@@ -8,7 +8,7 @@
 namespace {
 
 bool slot_in_table(int slot) {
-    return slot >= 0 && slot < kNoDcodeSlot;
+    return slot >= 0 && slot < k_no_dcode_slot;
 }
 
 } // namespace
@@ -23,32 +23,32 @@ int region_tool_number(const REGION& r) {
     if (r.kind == KIND_PATH)
         return r.slot;
     const APERTURE& a = region_aperture(r);
-    return a.shape == SHAPE_DRILL ? a.y : 0;
+    return a.shape == k_shape_drill ? a.y : 0;
 }
 
 const APERTURE& region_aperture(const REGION& r) {
-    const int slot = r.kind == KIND_PATH || !slot_in_table(r.slot) ? kNoDcodeSlot : r.slot;
+    const int slot = r.kind == KIND_PATH || !slot_in_table(r.slot) ? k_no_dcode_slot : r.slot;
     return g_dcode_table.entries[slot].aperture;
 }
 
 int32_t region_aperture_x(const REGION& r) {
-    return r.slot == kNoDcodeSlot ? -1 : region_aperture(r).x;
+    return r.slot == k_no_dcode_slot ? -1 : region_aperture(r).x;
 }
 
 bool region_aperture_is_square_or_rect(const REGION& r) {
     const int s = region_aperture(r).shape;
-    return r.kind != KIND_PATH && (s == SHAPE_SQUARE || s == SHAPE_RECTANGLE);
+    return r.kind != KIND_PATH && (s == k_shape_square || s == k_shape_rectangle);
 }
 
 bool region_aperture_allows_draw(const REGION& r, const APERTURE* aperture) {
     if (r.kind != KIND_TRACE && r.kind != KIND_ARC)
         return true;
     const int s = (aperture ? *aperture : region_aperture(r)).shape;
-    if (s == SHAPE_CIRCLE || s == SHAPE_FILL)
+    if (s == k_shape_circle || s == k_shape_fill)
         return true;
     if (r.kind == KIND_ARC)
         return false;
-    return s == SHAPE_SQUARE || s == SHAPE_RECTANGLE;
+    return s == k_shape_square || s == k_shape_rectangle;
 }
 
 void inflate_by_fraction(lRECT& box, double factor) {

@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr int kListOffset = 16;
-constexpr int kRingOffset = kListOffset + 12;
-constexpr int kLinesOffset = kRingOffset + 20;
-constexpr int kLineBytes = 24;
+constexpr int k_list_offset = 16;
+constexpr int k_ring_offset = k_list_offset + 12;
+constexpr int k_lines_offset = k_ring_offset + 20;
+constexpr int k_line_bytes = 24;
 
 PRIM_LIST_HEADER* thermal_list(uint8_t* block) {
-    return reinterpret_cast<PRIM_LIST_HEADER*>(block + kListOffset);
+    return reinterpret_cast<PRIM_LIST_HEADER*>(block + k_list_offset);
 }
 
 void rotate_point(int32_t& x, int32_t& y, double degrees) {
@@ -41,12 +41,12 @@ double& thermal_angle(uint8_t* block) {
 }
 
 uint8_t* new_thermal_block() {
-    uint8_t* block = reinterpret_cast<uint8_t*>(new uint64_t[kThermalBlockBytes / 8]());
+    uint8_t* block = reinterpret_cast<uint8_t*>(new uint64_t[k_thermal_block_bytes / 8]());
     PRIM_LIST_HEADER* list = thermal_list(block);
     list->summary = 1;
-    init_ring_record(reinterpret_cast<PRIM_TYPE*>(block + kRingOffset), 0, 0);
+    init_ring_record(reinterpret_cast<PRIM_TYPE*>(block + k_ring_offset), 0, 0);
     for (int i = 0; i < 8; ++i)
-        reinterpret_cast<PRIM_TYPE*>(block + kLinesOffset + i * kLineBytes)->init_line();
+        reinterpret_cast<PRIM_TYPE*>(block + k_lines_offset + i * k_line_bytes)->init_line();
     return block;
 }
 
@@ -68,8 +68,8 @@ THERMAL_PARAMS THERMAL_PARAMS::from_aperture(const APERTURE& a) {
     THERMAL_PARAMS p;
     p.outer = a.x;
     p.cut = a.y;
-    if (a.owns_block() && (a.shape == SHAPE_THERMAL || a.shape == SHAPE_THERMAL_SHORT ||
-                           a.secondary == SHAPE_THERMAL)) {
+    if (a.owns_block() && (a.shape == k_shape_thermal || a.shape == k_shape_thermal_short ||
+                           a.secondary == k_shape_thermal)) {
         p.inner = thermal_inner(a.block());
         p.cuts = thermal_cuts(a.block());
         p.angle = thermal_angle(a.block());
@@ -83,8 +83,8 @@ void THERMAL_PARAMS::describe(CString& out) const {
 }
 
 bool make_thermal_aperture(APERTURE& out, const THERMAL_PARAMS& p) {
-    out.reset(SHAPE_UNDEFINED);
-    out.reset(SHAPE_THERMAL);
+    out.reset(k_shape_undefined);
+    out.reset(k_shape_thermal);
     out.x = p.outer;
     out.y = p.cut;
     out.rotation = 0;
@@ -93,7 +93,7 @@ bool make_thermal_aperture(APERTURE& out, const THERMAL_PARAMS& p) {
     thermal_cuts(out.block()) = p.cuts;
     thermal_angle(out.block()) = p.angle;
     if (!out.build_thermal()) {
-        out.reset(SHAPE_UNDEFINED);
+        out.reset(k_shape_undefined);
         return false;
     }
     return true;
@@ -104,7 +104,7 @@ bool APERTURE::normalise_thermal() {
         return false;
     uint8_t* b = block();
     int32_t& cuts = thermal_cuts(b);
-    if (x < 1 || x > kMaxDbMagnitude || cuts < 1 || cuts > 8)
+    if (x < 1 || x > k_max_db_magnitude || cuts < 1 || cuts > 8)
         return false;
     int32_t cut = y == 0 ? default_thermal_cut_width() : y;
     if (cut > x - 10)
@@ -133,15 +133,15 @@ bool APERTURE::normalise_thermal() {
 }
 
 bool APERTURE::build_thermal() {
-    if (shape == SHAPE_THERMAL_SHORT) {
-        shape = SHAPE_THERMAL;
+    if (shape == k_shape_thermal_short) {
+        shape = k_shape_thermal;
         if (!owns_block())
             data = reinterpret_cast<uintptr_t>(new_thermal_block());
         thermal_cuts(block()) = 4;
         thermal_angle(block()) = 45.0;
         thermal_inner(block()) = 0;
     }
-    if (shape != SHAPE_THERMAL || !normalise_thermal())
+    if (shape != k_shape_thermal || !normalise_thermal())
         return false;
     rotation = 0;
     uint8_t* b = block();
@@ -155,11 +155,11 @@ bool APERTURE::build_thermal() {
     PRIM_LIST_HEADER* list = thermal_list(b);
     list->summary = 0;
     list->count = lines + 1;
-    list->bytes = lines * kLineBytes + 20;
-    init_ring_record(reinterpret_cast<PRIM_TYPE*>(b + kRingOffset), x, thermal_inner(b));
+    list->bytes = lines * k_line_bytes + 20;
+    init_ring_record(reinterpret_cast<PRIM_TYPE*>(b + k_ring_offset), x, thermal_inner(b));
     // The line at the first cut angle goes into the last slot, the following ones before it.
     for (int i = lines - 1; i >= 0; --i) {
-        PRIM_TYPE* rec = reinterpret_cast<PRIM_TYPE*>(b + kLinesOffset + i * kLineBytes);
+        PRIM_TYPE* rec = reinterpret_cast<PRIM_TYPE*>(b + k_lines_offset + i * k_line_bytes);
         rec->init_line();
         rec->polarity = 0;
         int32_t* w = rec->body();
@@ -175,9 +175,9 @@ bool APERTURE::build_thermal() {
 
 bool APERTURE::set_thermal(uint8_t* new_block, int32_t inner, int32_t cut_width, int32_t cuts) {
     if (new_block != block())
-        reset(SHAPE_UNDEFINED);
-    shape = SHAPE_THERMAL;
-    secondary = SHAPE_UNDEFINED;
+        reset(k_shape_undefined);
+    shape = k_shape_thermal;
+    secondary = k_shape_undefined;
     rotation = 0;
     data = reinterpret_cast<uintptr_t>(new_block);
     y = cut_width;
@@ -188,7 +188,7 @@ bool APERTURE::set_thermal(uint8_t* new_block, int32_t inner, int32_t cut_width,
 
 bool APERTURE::thermal_from(const APERTURE* source, int dcode) {
     if (!source) {
-        reset(SHAPE_THERMAL_SHORT);
+        reset(k_shape_thermal_short);
         y = 0;
     }
     copy_data_block(source ? *source : *this);

@@ -13,7 +13,7 @@ class DcodeTableTest : public ApertureEnv {
 protected:
     static APERTURE circle(int32_t d) {
         APERTURE a;
-        a.reset(SHAPE_CIRCLE);
+        a.reset(k_shape_circle);
         a.x = d;
         a.y = 0;
         return a;
@@ -24,10 +24,10 @@ TEST_F(DcodeTableTest, ClearedTableHoldsOnlyAnUndefinedD10) {
     EXPECT_EQ(g_dcode_table.count, 1);
     EXPECT_EQ(first_dcode_number(), 10);
     ASSERT_NE(find_dcode(10), nullptr);
-    EXPECT_EQ(find_dcode(10)->aperture.shape, SHAPE_UNDEFINED);
-    EXPECT_EQ(g_dcode_table.entries[kNoDcodeSlot].aperture.shape, SHAPE_NONE);
+    EXPECT_EQ(find_dcode(10)->aperture.shape, k_shape_undefined);
+    EXPECT_EQ(g_dcode_table.entries[k_no_dcode_slot].aperture.shape, k_shape_none);
     EXPECT_EQ(g_dcode_table.index[1].number, 0x7fffffff);
-    EXPECT_EQ(g_dcode_table.index[1].slot, kNoDcodeSlot);
+    EXPECT_EQ(g_dcode_table.index[1].slot, k_no_dcode_slot);
 }
 
 TEST_F(DcodeTableTest, NumbersAndLookups) {
@@ -36,7 +36,7 @@ TEST_F(DcodeTableTest, NumbersAndLookups) {
     EXPECT_FALSE(check_dcode_number(3));
     EXPECT_FALSE(check_dcode_number(100000));
     EXPECT_EQ(error_codes(), (std::vector<int>{18, 18}));
-    EXPECT_EQ(dcode_slot_of(77), kNoDcodeSlot);
+    EXPECT_EQ(dcode_slot_of(77), k_no_dcode_slot);
     EXPECT_EQ(find_dcode(77), nullptr);
     EXPECT_TRUE(define_dcode(circle(100), 11));
     EXPECT_TRUE(define_dcode(circle(100), 13));
@@ -78,31 +78,31 @@ TEST_F(DcodeTableTest, NearestMatchPrefersTheLaterOnATie) {
     const int slot = find_or_make_dcode(circle(100), 1, 10, 10);
     EXPECT_EQ(slot, dcode_slot_of(21));
     EXPECT_EQ(find_or_make_dcode(circle(100), 2, 10, 0), dcode_slot_of(20));
-    EXPECT_EQ(find_or_make_dcode(circle(150), 1, 10, 10), kNoDcodeSlot);
-    EXPECT_EQ(g_current_dcode_slot, kNoDcodeSlot);
+    EXPECT_EQ(find_or_make_dcode(circle(150), 1, 10, 10), k_no_dcode_slot);
+    EXPECT_EQ(g_current_dcode_slot, k_no_dcode_slot);
 }
 
 TEST_F(DcodeTableTest, FindOrMakeModesReuseIdenticalDcodes) {
     const int a = find_or_make_dcode(circle(100), 5, 100, 0);
-    ASSERT_NE(a, kNoDcodeSlot);
+    ASSERT_NE(a, k_no_dcode_slot);
     EXPECT_EQ(g_dcode_table.entries[a].number, 100);
     EXPECT_EQ(find_or_make_dcode(circle(100), 5, 100, 0), a);
     EXPECT_EQ(find_or_make_dcode(circle(100), 3, 10, 0), a);
     // Mode 5 searches from the start number only.
     const int b = find_or_make_dcode(circle(100), 5, 200, 0);
     EXPECT_EQ(g_dcode_table.entries[b].number, 200);
-    EXPECT_EQ(find_or_make_dcode(circle(100), 8, 10, 0), kNoDcodeSlot);
+    EXPECT_EQ(find_or_make_dcode(circle(100), 8, 10, 0), k_no_dcode_slot);
 }
 
 TEST_F(DcodeTableTest, FullTableReportsOnceAndLeavesTheIndex) {
-    for (int n = 11; g_dcode_table.count < kDcodeSlots; ++n)
-        ASSERT_NE(find_or_add_dcode_slot(n), kNoDcodeSlot);
+    for (int n = 11; g_dcode_table.count < k_dcode_slots; ++n)
+        ASSERT_NE(find_or_add_dcode_slot(n), k_no_dcode_slot);
     sink.boxes.clear();
     int slot = 0;
     EXPECT_FALSE(get_or_create_dcode(&slot, 50000));
-    EXPECT_EQ(slot, kNoDcodeSlot);
+    EXPECT_EQ(slot, k_no_dcode_slot);
     EXPECT_EQ(error_codes(), std::vector<int>{7});
-    EXPECT_EQ(g_dcode_table.count, kDcodeSlots);
+    EXPECT_EQ(g_dcode_table.count, k_dcode_slots);
     EXPECT_EQ(next_free_dcode_number(10), 0);
     EXPECT_EQ(find_dcode(50000), nullptr);
 }
@@ -145,28 +145,28 @@ struct RecordingSink : IDcodeMessageSink {
 };
 
 TEST_F(DcodeTableTest, FailuresToFindADcode) {
-    for (int n = 11; g_dcode_table.count < kDcodeSlots; ++n)
-        ASSERT_NE(find_or_add_dcode_slot(n), kNoDcodeSlot);
+    for (int n = 11; g_dcode_table.count < k_dcode_slots; ++n)
+        ASSERT_NE(find_or_add_dcode_slot(n), k_no_dcode_slot);
     sink.boxes.clear();
-    const APERTURE a = make(SHAPE_RECTANGLE, 10 * kMil, 20 * kMil);
+    const APERTURE a = make(k_shape_rectangle, 10 * k_mil, 20 * k_mil);
     EXPECT_THROW(dcode_for_aperture_or_fail(a, 10, nullptr), KRV_EXCEPTION);
     RecordingSink messages;
-    EXPECT_EQ(dcode_for_aperture_or_fail(a, 10, &messages), kNoDcodeSlot);
+    EXPECT_EQ(dcode_for_aperture_or_fail(a, 10, &messages), k_no_dcode_slot);
     EXPECT_EQ(messages.text, "%s|Cannot process shape R 10     20");
     sink.boxes.clear();
-    EXPECT_EQ(find_or_make_dcode_for(a, 3, 10, 0, 0, false), kNoDcodeSlot);
+    EXPECT_EQ(find_or_make_dcode_for(a, 3, 10, 0, 0, false), k_no_dcode_slot);
     // A full table has no free number: defining at 0 fails first.
     EXPECT_EQ(error_codes(), (std::vector<int>{18, 94}));
     EXPECT_NE(box_texts().back().find("Cannot generate shape R 10     20"), std::string::npos);
 }
 
 TEST_F(DcodeTableTest, FreeingAndKeeping) {
-    find_dcode(10)->aperture = make(SHAPE_CIRCLE, 5, 0);
+    find_dcode(10)->aperture = make(k_shape_circle, 5, 0);
     EXPECT_TRUE(free_dcode_if_unused(dcode_slot_of(10)));
     ASSERT_NE(find_dcode(10), nullptr); // the only D code is kept, undefined
-    EXPECT_EQ(find_dcode(10)->aperture.shape, SHAPE_UNDEFINED);
+    EXPECT_EQ(find_dcode(10)->aperture.shape, k_shape_undefined);
     for (int n : {11, 12, 13})
-        ASSERT_TRUE(define_dcode(make(SHAPE_CIRCLE, n, 0), n));
+        ASSERT_TRUE(define_dcode(make(k_shape_circle, n, 0), n));
     find_dcode(12)->arcs = 1;
     EXPECT_FALSE(free_dcode_if_unused(dcode_slot_of(12)));
     EXPECT_EQ(delete_unused_dcodes_in_set({11, 12, 77}), 1);
@@ -184,10 +184,10 @@ TEST(DcodeTableStart, AFreshTableHoldsD10AndUnmappedTools) {
     const auto table = std::make_unique<DCODE_TABLE>();
     EXPECT_EQ(table->count, 1);
     EXPECT_EQ(table->index[0].number, 10);
-    EXPECT_EQ(table->entries[0].aperture.shape, SHAPE_UNDEFINED);
-    EXPECT_EQ(table->index[1].slot, kNoDcodeSlot);
+    EXPECT_EQ(table->entries[0].aperture.shape, k_shape_undefined);
+    EXPECT_EQ(table->index[1].slot, k_no_dcode_slot);
     const auto tools = std::make_unique<TOOL_TABLE>();
-    EXPECT_EQ(tools->types[1], TOOL_UNMAPPED);
+    EXPECT_EQ(tools->types[1], k_tool_unmapped);
     EXPECT_EQ(tools->diameters[255], default_drill_diameter());
 }
 

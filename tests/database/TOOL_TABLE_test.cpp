@@ -23,8 +23,8 @@ TOOL_PARAMS sample_params() {
 
 TEST_F(ToolTableTest, ResetGivesUnmappedFortyMilTools) {
     for (int t = 1; t < 256; ++t) {
-        EXPECT_EQ(g_tool_table.types[t], TOOL_UNMAPPED);
-        EXPECT_EQ(g_tool_table.diameters[t], 40 * kMil);
+        EXPECT_EQ(g_tool_table.types[t], k_tool_unmapped);
+        EXPECT_EQ(g_tool_table.diameters[t], 40 * k_mil);
     }
     EXPECT_EQ(g_tool_table.diameters[0], 0);
     EXPECT_EQ(default_drill_diameter(), 400000);
@@ -36,19 +36,19 @@ TEST_F(ToolTableTest, ResetGivesUnmappedFortyMilTools) {
 TEST_F(ToolTableTest, SetToolTypesAndParameters) {
     TOOL_DESC d;
     d.tool = 3;
-    d.diameter = 12 * kMil;
-    d.type = TOOL_PLATED_IF_UNMAPPED;
+    d.diameter = 12 * k_mil;
+    d.type = k_tool_plated_if_unmapped;
     EXPECT_TRUE(g_tool_table.set_tool(d));
-    EXPECT_EQ(g_tool_table.types[3], TOOL_PLATED);
-    g_tool_table.types[4] = TOOL_VIA;
+    EXPECT_EQ(g_tool_table.types[3], k_tool_plated);
+    g_tool_table.types[4] = k_tool_via;
     d.tool = 4;
     EXPECT_TRUE(g_tool_table.set_tool(d));
-    EXPECT_EQ(g_tool_table.types[4], TOOL_VIA);
-    d.type = TOOL_KEEP;
+    EXPECT_EQ(g_tool_table.types[4], k_tool_via);
+    d.type = k_tool_keep;
     d.params = sample_params();
     EXPECT_TRUE(g_tool_table.set_tool(d));
     EXPECT_EQ(g_tool_table.params[4], TOOL_PARAMS());
-    d.type = TOOL_NONPLATED;
+    d.type = k_tool_nonplated;
     d.params.units = 0;
     EXPECT_TRUE(g_tool_table.set_tool(d));
     EXPECT_EQ(g_tool_table.params[4], TOOL_PARAMS()); // no units: nothing to copy
@@ -66,20 +66,20 @@ TEST_F(ToolTableTest, SetToolTypesAndParameters) {
 
 TEST_F(ToolTableTest, ChainsCarryDiameterChangesAndUseCounts) {
     APERTURE drill;
-    drill.reset(SHAPE_DRILL);
+    drill.reset(k_shape_drill);
     drill.x = 0;
     drill.y = 7;
-    drill.set_own_tool_type(TOOL_PLATED);
+    drill.set_own_tool_type(k_tool_plated);
     ASSERT_TRUE(define_dcode(drill, 20));
     ASSERT_TRUE(define_dcode(drill, 21));
     APERTURE& a = find_dcode(20)->aperture;
     APERTURE& b = find_dcode(21)->aperture;
     // Attached with X 0, the apertures take the tool's diameter.
-    EXPECT_EQ(a.x, 40 * kMil);
+    EXPECT_EQ(a.x, 40 * k_mil);
     EXPECT_FALSE(a.has_own_tool_type());
-    EXPECT_TRUE(g_tool_table.set_diameter(7, 15 * kMil));
-    EXPECT_EQ(a.x, 15 * kMil);
-    EXPECT_EQ(b.x, 15 * kMil);
+    EXPECT_TRUE(g_tool_table.set_diameter(7, 15 * k_mil));
+    EXPECT_EQ(a.x, 15 * k_mil);
+    EXPECT_EQ(b.x, 15 * k_mil);
     find_dcode(21)->flashes = 4;
     g_tool_table.add_tool_uses(7, 2);
     EXPECT_EQ(chained_use_count(7), 4u);
@@ -96,14 +96,14 @@ TEST_F(ToolTableTest, ChainsCarryDiameterChangesAndUseCounts) {
 }
 
 TEST_F(ToolTableTest, FindingToolsForDiameters) {
-    g_tool_table.types[5] = TOOL_PLATED;
+    g_tool_table.types[5] = k_tool_plated;
     g_tool_table.diameters[5] = 33;
     EXPECT_EQ(find_tool_for_diameter(33), 5);
     EXPECT_EQ(find_tool_for_diameter(34), 1);
     EXPECT_EQ(find_tool_by_diameter(33), 5);
     EXPECT_EQ(first_free_tool(6), 6);
     const int rout = g_tool_table.get_rout_tool(0, false);
-    EXPECT_EQ(g_tool_table.types[rout], TOOL_ROUT);
+    EXPECT_EQ(g_tool_table.types[rout], k_tool_rout);
     EXPECT_EQ(g_tool_table.diameters[rout], 1000 * 30000 / 32);
 }
 
@@ -146,19 +146,19 @@ TEST_F(ToolTableTest, DescriptionsMatch) {
     TOOL_DESC a;
     a.tool = 2;
     a.diameter = 100000;
-    a.type = TOOL_PLATED;
+    a.type = k_tool_plated;
     TOOL_DESC b = a;
     b.diameter = 100090;
     EXPECT_TRUE(a.matches(b));
     b.diameter = 100200;
     EXPECT_FALSE(a.matches(b));
     b = a;
-    b.type = TOOL_UNMAPPED;
+    b.type = k_tool_unmapped;
     EXPECT_TRUE(a.matches(b));
-    b.type = TOOL_VIA;
+    b.type = k_tool_via;
     EXPECT_FALSE(a.matches(b));
     const APERTURE drill = a.to_aperture();
-    EXPECT_EQ(drill.shape, SHAPE_DRILL);
+    EXPECT_EQ(drill.shape, k_shape_drill);
     EXPECT_TRUE(drill.is_plated_drill());
     EXPECT_EQ(TOOL_DESC::from_aperture(drill), a);
 }

@@ -30,7 +30,7 @@ TEST_F(PrimitivesTest, FixedDesignsHaveTheirStoredSizes) {
         EXPECT_EQ(list->count, t.count) << t.type;
     }
     EXPECT_EQ(target_primitive_list(0, 10000)->summary, 0);
-    PRIM_LIST_BUFFER placeholder;
+    PrimListBuffer placeholder;
     placeholder_design(placeholder);
     EXPECT_EQ(placeholder.header()->bytes, 116u);
     EXPECT_EQ(placeholder.header()->count, 5u);
@@ -40,7 +40,7 @@ TEST_F(PrimitivesTest, FixedDesignsHaveTheirStoredSizes) {
 TEST_F(PrimitivesTest, ScaledTargetsFollowTheSize) {
     const PRIM_LIST_HEADER* list = target_primitive_list(0, 20000);
     const PRIM_TYPE* ring = first_primitive(list);
-    EXPECT_EQ(ring->type, PRIM_RING);
+    EXPECT_EQ(ring->type, k_prim_ring);
     EXPECT_EQ(ring->body()[0], 20000);
     EXPECT_EQ(ring->body()[1], 13750);
     // The arrow of type 12 points along +y.
@@ -50,10 +50,10 @@ TEST_F(PrimitivesTest, ScaledTargetsFollowTheSize) {
 }
 
 TEST_F(PrimitivesTest, ConvertingARotatedRectangle) {
-    APERTURE a = make(SHAPE_RECTANGLE, 100, 40);
+    APERTURE a = make(k_shape_rectangle, 100, 40);
     a.set_rotation(30);
     ASSERT_TRUE(a.convert_to_custom());
-    EXPECT_EQ(a.shape, SHAPE_CUSTOM);
+    EXPECT_EQ(a.shape, k_shape_custom);
     EXPECT_EQ(a.rotation, 0);
     EXPECT_STREQ(a.macro_header()->name, "<Rectangle>");
     // Twice the largest coordinates of the turned rectangle.
@@ -70,7 +70,7 @@ TEST_F(PrimitivesTest, ConvertingTheUndefinedApertureGivesThePlaceholder) {
     EXPECT_EQ(a.macro_header()->list.count, 5u);
     EXPECT_EQ(a.x, 10000);
     EXPECT_EQ(a.y, 10000);
-    APERTURE big = make(SHAPE_FILL, 0, 0);
+    APERTURE big = make(k_shape_fill, 0, 0);
     big.x = 20000;
     ASSERT_TRUE(big.make_placeholder_custom("Pad1"));
     EXPECT_STREQ(big.macro_header()->name, "Pad1");
@@ -79,7 +79,7 @@ TEST_F(PrimitivesTest, ConvertingTheUndefinedApertureGivesThePlaceholder) {
 
 TEST_F(PrimitivesTest, ClearOnlyListsSizeFromTheirClearRecords) {
     MACRO_BUILDER builder("Hole", 2);
-    PRIM_LIST_BUFFER one;
+    PrimListBuffer one;
     one.append_circle(0, 300, 0, 0);
     builder.add_list(one.header());
     const S_HEADER* h = builder.finish();
@@ -92,37 +92,37 @@ TEST_F(PrimitivesTest, ClearOnlyListsSizeFromTheirClearRecords) {
     EXPECT_EQ(a.macro_header()->size, 300u);
     MACRO_BUILDER empty;
     EXPECT_EQ(empty.finish(), nullptr);
-    APERTURE untouched = make(SHAPE_CIRCLE, 5, 0);
+    APERTURE untouched = make(k_shape_circle, 5, 0);
     EXPECT_FALSE(empty.assign_to(untouched));
-    EXPECT_EQ(untouched.shape, SHAPE_CIRCLE);
+    EXPECT_EQ(untouched.shape, k_shape_circle);
 }
 
 TEST_F(PrimitivesTest, ShortLineScalesToADot) {
-    PRIM_LIST_BUFFER b;
-    b.append_line(0, PRIM_LINE_SQUARE, 50, 0, 0, 1, 0);
+    PrimListBuffer b;
+    b.append_line(0, k_prim_line_square, 50, 0, 0, 1, 0);
     scale_primitive_list(b.header(), 0.1);
     ASSERT_EQ(b.header()->count, 1u);
     const PRIM_TYPE* r = first_primitive(b.header());
-    EXPECT_EQ(r->type, PRIM_CIRCLE);
+    EXPECT_EQ(r->type, k_prim_circle);
     EXPECT_EQ(r->polarity, 0);
     EXPECT_EQ(r->body()[0], 5);
     EXPECT_EQ(b.header()->bytes, 16u);
 }
 
 TEST_F(PrimitivesTest, LineWithEndCirclesMergesIntoARoundLine) {
-    PRIM_LIST_BUFFER b;
+    PrimListBuffer b;
     b.append_circle(1, 10, 100, 0);
-    b.append_line(1, PRIM_LINE_SQUARE, 10, 0, 0, 100, 0);
+    b.append_line(1, k_prim_line_square, 10, 0, 0, 100, 0);
     b.append_circle(1, 10, 0, 0);
     b.append_rect(1, 5, 5, 0, 0);
     merge_round_lines(b.header());
     EXPECT_EQ(b.header()->count, 2u);
     EXPECT_EQ(b.header()->bytes, 44u);
     const PRIM_TYPE* r = first_primitive(b.header());
-    EXPECT_EQ(r->type, PRIM_LINE_ROUND);
+    EXPECT_EQ(r->type, k_prim_line_round);
     EXPECT_EQ(r->body()[3], 100);
     next_primitive(r);
-    EXPECT_EQ(r->type, PRIM_RECT);
+    EXPECT_EQ(r->type, k_prim_rect);
 }
 
 TEST_F(PrimitivesTest, MacroNamesAndSingleRectangles) {
@@ -130,7 +130,7 @@ TEST_F(PrimitivesTest, MacroNamesAndSingleRectangles) {
         EXPECT_FALSE(is_valid_macro_name(bad)) << bad;
     EXPECT_TRUE(is_valid_macro_name("PAD12"));
     MACRO_BUILDER builder("R", 2);
-    PRIM_LIST_BUFFER rect;
+    PrimListBuffer rect;
     rect.append_rect(1, 30, 20, 0, 0);
     builder.add_list(rect.header());
     APERTURE a;
@@ -144,7 +144,7 @@ TEST_F(PrimitivesTest, MacroNamesAndSingleRectangles) {
 }
 
 TEST_F(PrimitivesTest, MalformedListsAreRefused) {
-    PRIM_LIST_BUFFER b;
+    PrimListBuffer b;
     b.append_circle(1, 10, 0, 0);
     PRIM_LIST_HEADER* h = b.header();
     EXPECT_TRUE(primitive_list_well_formed(h, h->bytes));
@@ -154,7 +154,7 @@ TEST_F(PrimitivesTest, MalformedListsAreRefused) {
     first_primitive(h)->type = 42;
     EXPECT_FALSE(primitive_list_well_formed(h, h->bytes));
     EXPECT_FALSE(compact_primitive_list(h));
-    first_primitive(h)->type = PRIM_CIRCLE;
+    first_primitive(h)->type = k_prim_circle;
     // A definition that claims more records than its bytes hold is refused.
     MACRO_BUILDER builder("Bad", 2);
     builder.add_list(h);
@@ -164,7 +164,7 @@ TEST_F(PrimitivesTest, MalformedListsAreRefused) {
     EXPECT_FALSE(a.set_custom_definition(def, sizeof(S_HEADER) + 8));
     def->list.count = 2;
     EXPECT_FALSE(a.set_custom_definition(def));
-    EXPECT_EQ(a.shape, SHAPE_UNDEFINED);
+    EXPECT_EQ(a.shape, k_shape_undefined);
     def->list.count = 1;
     EXPECT_TRUE(a.set_custom_definition(def));
 }
@@ -176,21 +176,21 @@ TEST_F(PrimitivesTest, StandardShapeAreas) {
         APERTURE a;
         double area;
     } cases[] = {
-        {make(SHAPE_CIRCLE, 1000, 0), pi * 250000},
-        {make(SHAPE_CIRCLE, 1000, 400), pi * (250000 - 40000)},
-        {make(SHAPE_SQUARE, 1000, 0), 1e6},
-        {make(SHAPE_RECTANGLE, 1000, 400), 4e5},
-        {make(SHAPE_OBROUND, 1000, 400), 600 * 400 + pi * 40000},
-        {make(SHAPE_OBROUND_X, 400, 1000), 600 * 400 + pi * 40000},
-        {make(SHAPE_DIAMOND, 1000, 0), 5e5},
-        {make(SHAPE_OCTAGON, 1000, 0), 2 * 1000 * 1000 / (1 + std::sqrt(2.0))},
-        {make(SHAPE_BULLET, 1000, 400), 800 * 400 + pi * 40000 / 2},
+        {make(k_shape_circle, 1000, 0), pi * 250000},
+        {make(k_shape_circle, 1000, 400), pi * (250000 - 40000)},
+        {make(k_shape_square, 1000, 0), 1e6},
+        {make(k_shape_rectangle, 1000, 400), 4e5},
+        {make(k_shape_obround, 1000, 400), 600 * 400 + pi * 40000},
+        {make(k_shape_obround_x, 400, 1000), 600 * 400 + pi * 40000},
+        {make(k_shape_diamond, 1000, 0), 5e5},
+        {make(k_shape_octagon, 1000, 0), 2 * 1000 * 1000 / (1 + std::sqrt(2.0))},
+        {make(k_shape_bullet, 1000, 400), 800 * 400 + pi * 40000 / 2},
     };
     for (auto& c : cases) {
         const double got = sampled_list_area(c.a.primitive_list());
         EXPECT_NEAR(got, c.area, c.area * 0.01) << int(c.a.shape);
     }
-    APERTURE q = make(SHAPE_ROUNDED_RECT, 1000, 600);
+    APERTURE q = make(k_shape_rounded_rect, 1000, 600);
     q.data = 100;
     EXPECT_NEAR(sampled_list_area(q.primitive_list()), 6e5 - (4 - pi) * 10000, 6e3);
 }
@@ -202,7 +202,7 @@ namespace {
 TEST_F(PrimitivesTest, PolygonSetsKeepTheirPolygons) {
     lPOLYGROUP group(lPOLY(lRECT(-100, -50, 100, 50)));
     group.add_hole(new lPOLY(lRECT(-10, -10, 10, 10)));
-    PRIM_LIST_BUFFER b;
+    PrimListBuffer b;
     b.append_polyset(1, group);
     const PRIM_TYPE* rec = first_primitive(b.header());
     EXPECT_EQ(rec->size(), b.header()->bytes);

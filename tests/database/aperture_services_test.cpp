@@ -18,7 +18,7 @@ protected:
 TEST_F(ApertureServicesTest, TheStoreCountsAndMeasuresThroughTheTables) {
     install_aperture_db_services();
     APERTURE r;
-    r.reset(SHAPE_RECTANGLE);
+    r.reset(k_shape_rectangle);
     r.x = 11;
     r.y = 20;
     ASSERT_TRUE(define_dcode(r, 20));
@@ -30,10 +30,10 @@ TEST_F(ApertureServicesTest, TheStoreCountsAndMeasuresThroughTheTables) {
     *g_db_services.use_counter(1, slot) += 3;
     EXPECT_EQ(find_dcode(20)->traces, 3u);
     EXPECT_FALSE(dcode_unused(20));
-    EXPECT_EQ(g_db_services.use_counter(0, kNoDcodeSlot), nullptr);
+    EXPECT_EQ(g_db_services.use_counter(0, k_no_dcode_slot), nullptr);
     *g_db_services.use_counter(4, 9) += 2;
     EXPECT_EQ(tool_use_count(9), 2u);
-    EXPECT_EQ(g_db_services.tool_half_diameter(9), 20 * kMil);
+    EXPECT_EQ(g_db_services.tool_half_diameter(9), 20 * k_mil);
     find_dcode(20)->aperture.toggle_blank();
     EXPECT_TRUE(g_db_services.dcode_slot_is_blanked(slot));
     find_dcode(20)->traces = 0;

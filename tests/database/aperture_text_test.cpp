@@ -13,26 +13,26 @@ class ApertureTextTest : public ApertureEnv {};
 
 TEST_F(ApertureTextTest, Descriptions) {
     set_display_unit(0);
-    EXPECT_EQ(make(SHAPE_CIRCLE, 500000, 0).describe(), "C 0.05");
-    EXPECT_EQ(make(SHAPE_CIRCLE, 500000, 200000).describe(), "C 0.05 Hole=0.02");
+    EXPECT_EQ(make(k_shape_circle, 500000, 0).describe(), "C 0.05");
+    EXPECT_EQ(make(k_shape_circle, 500000, 200000).describe(), "C 0.05 Hole=0.02");
     set_display_unit(1);
-    EXPECT_EQ(make(SHAPE_RECTANGLE, 100000, 200000, 45).describe(), "R 10 20  45\xB0");
-    EXPECT_EQ(rotation_text(make(SHAPE_RECTANGLE, 1, 2, 12.5)), " 12.5\xB0");
-    EXPECT_EQ(rotation_text(make(SHAPE_RECTANGLE, 1, 2, -90)), " -90\xB0");
-    EXPECT_EQ(rotation_text(make(SHAPE_RECTANGLE, 1, 2, 0)), "0\xB0");
+    EXPECT_EQ(make(k_shape_rectangle, 100000, 200000, 45).describe(), "R 10 20  45\xB0");
+    EXPECT_EQ(rotation_text(make(k_shape_rectangle, 1, 2, 12.5)), " 12.5\xB0");
+    EXPECT_EQ(rotation_text(make(k_shape_rectangle, 1, 2, -90)), " -90\xB0");
+    EXPECT_EQ(rotation_text(make(k_shape_rectangle, 1, 2, 0)), "0\xB0");
     EXPECT_EQ(find_dcode(10)->describe(), "D10 ? ");
-    EXPECT_EQ(make(SHAPE_FILL, 3, 7).columns_text(), "F3          ");
-    EXPECT_EQ(make(SHAPE_FILL, 3, 1).columns_text(), "F3      POEX");
-    EXPECT_EQ(make(SHAPE_CROSS, 100000, 12).columns_text(), "Y10     D12   ");
-    EXPECT_EQ(make(SHAPE_RECTANGLE, 100000, 200000).columns_text_spaced(), "R 10     20");
-    EXPECT_EQ(make(SHAPE_RECTANGLE, 100000, 200000, 30).list_text(), "R 10  20  30\xB0");
+    EXPECT_EQ(make(k_shape_fill, 3, 7).columns_text(), "F3          ");
+    EXPECT_EQ(make(k_shape_fill, 3, 1).columns_text(), "F3      POEX");
+    EXPECT_EQ(make(k_shape_cross, 100000, 12).columns_text(), "Y10     D12   ");
+    EXPECT_EQ(make(k_shape_rectangle, 100000, 200000).columns_text_spaced(), "R 10     20");
+    EXPECT_EQ(make(k_shape_rectangle, 100000, 200000, 30).list_text(), "R 10  20  30\xB0");
 }
 
 TEST_F(ApertureTextTest, KeyValueTexts) {
-    ASSERT_TRUE(define_dcode(make(SHAPE_CIRCLE, 10 * kMil, 0), 11));
+    ASSERT_TRUE(define_dcode(make(k_shape_circle, 10 * k_mil, 0), 11));
     EXPECT_EQ(aperture_text(11, false), "C, Diameter=10, Hole=0");
     EXPECT_EQ(aperture_text(12, false), "Unmapped");
-    APERTURE r = make(SHAPE_RECTANGLE, 10 * kMil, 20 * kMil);
+    APERTURE r = make(k_shape_rectangle, 10 * k_mil, 20 * k_mil);
     r.set_rotation(30);
     ASSERT_TRUE(define_dcode(r, 12));
     const CString text = aperture_text(12, false);
@@ -42,7 +42,7 @@ TEST_F(ApertureTextTest, KeyValueTexts) {
 }
 
 TEST_F(ApertureTextTest, ParsingItems) {
-    APERTURE a = make(SHAPE_CIRCLE, 10, 0);
+    APERTURE a = make(k_shape_circle, 10, 0);
     EXPECT_FALSE(parse_aperture_text("N, Tool=0", a));
     EXPECT_FALSE(parse_aperture_text("N, Tool=256", a));
     EXPECT_TRUE(parse_aperture_text("C, XSize=12", a));
@@ -50,9 +50,9 @@ TEST_F(ApertureTextTest, ParsingItems) {
     EXPECT_FALSE(parse_aperture_text("C, Bogus=1", a));
     EXPECT_FALSE(parse_aperture_text("Z", a));
     EXPECT_TRUE(parse_aperture_text("C, Diam=12", a)); // keys match by prefix
-    EXPECT_EQ(a.x, 12 * kMil);
+    EXPECT_EQ(a.x, 12 * k_mil);
     EXPECT_TRUE(parse_aperture_text("C, Diameter=abc, Hole=-4", a)); // bad lengths ignored
-    EXPECT_EQ(a.x, 12 * kMil);
+    EXPECT_EQ(a.x, 12 * k_mil);
     EXPECT_EQ(a.y, 0);
 }
 
@@ -89,30 +89,30 @@ TEST_F(ApertureTextTest, MalformedTextsAreRefusedWithTheSyntaxError) {
 // same set twice creates no new D codes.
 TEST_F(ApertureTextTest, RoundTripOfEveryShape) {
     std::vector<APERTURE> shapes;
-    shapes.push_back(make(SHAPE_CIRCLE, 12 * kMil, 5 * kMil));
-    shapes.push_back(make(SHAPE_SQUARE, 20 * kMil, 0));
-    shapes.push_back(make(SHAPE_RECTANGLE, 20 * kMil, 35 * kMil, 15));
-    shapes.push_back(make(SHAPE_OBROUND, 20 * kMil, 35 * kMil));
-    shapes.push_back(make(SHAPE_OBROUND_X, 20 * kMil, 35 * kMil, 90));
-    shapes.push_back(make(SHAPE_TARGET, 100 * kMil, 9));
-    shapes.push_back(make(SHAPE_DIAMOND, 40 * kMil, 10 * kMil));
-    shapes.push_back(make(SHAPE_FILL, 3, 2));
-    shapes.push_back(make(SHAPE_CROSS, 50 * kMil, 11));
-    shapes.push_back(make(SHAPE_OCTAGON, 60 * kMil, 0, 22.5));
-    APERTURE q = make(SHAPE_ROUNDED_RECT, 60 * kMil, 40 * kMil);
-    q.data = 5 * kMil;
+    shapes.push_back(make(k_shape_circle, 12 * k_mil, 5 * k_mil));
+    shapes.push_back(make(k_shape_square, 20 * k_mil, 0));
+    shapes.push_back(make(k_shape_rectangle, 20 * k_mil, 35 * k_mil, 15));
+    shapes.push_back(make(k_shape_obround, 20 * k_mil, 35 * k_mil));
+    shapes.push_back(make(k_shape_obround_x, 20 * k_mil, 35 * k_mil, 90));
+    shapes.push_back(make(k_shape_target, 100 * k_mil, 9));
+    shapes.push_back(make(k_shape_diamond, 40 * k_mil, 10 * k_mil));
+    shapes.push_back(make(k_shape_fill, 3, 2));
+    shapes.push_back(make(k_shape_cross, 50 * k_mil, 11));
+    shapes.push_back(make(k_shape_octagon, 60 * k_mil, 0, 22.5));
+    APERTURE q = make(k_shape_rounded_rect, 60 * k_mil, 40 * k_mil);
+    q.data = 5 * k_mil;
     shapes.push_back(q);
-    shapes.push_back(make(SHAPE_BULLET, 60 * kMil, 40 * kMil));
-    THERMAL_PARAMS tp = THERMAL_PARAMS::from_sizes(80 * kMil, 50 * kMil);
+    shapes.push_back(make(k_shape_bullet, 60 * k_mil, 40 * k_mil));
+    THERMAL_PARAMS tp = THERMAL_PARAMS::from_sizes(80 * k_mil, 50 * k_mil);
     tp.cuts = 6;
     tp.angle = 30;
     APERTURE h;
     ASSERT_TRUE(make_thermal_aperture(h, tp));
     shapes.push_back(h);
-    APERTURE drill = make(SHAPE_CIRCLE, 13 * kMil, 0);
-    ASSERT_TRUE(drill.change_shape(SHAPE_DRILL, false));
+    APERTURE drill = make(k_shape_circle, 13 * k_mil, 0);
+    ASSERT_TRUE(drill.change_shape(k_shape_drill, false));
     shapes.push_back(drill);
-    APERTURE custom = make(SHAPE_BULLET, 70 * kMil, 30 * kMil);
+    APERTURE custom = make(k_shape_bullet, 70 * k_mil, 30 * k_mil);
     ASSERT_TRUE(custom.convert_to_custom());
     shapes.push_back(custom);
 
@@ -123,7 +123,7 @@ TEST_F(ApertureTextTest, RoundTripOfEveryShape) {
         // Into the same D code (a custom aperture keeps its definition by name) ...
         ASSERT_TRUE(define_dcode_from_text(text, number)) << text.GetString();
         EXPECT_EQ(find_dcode(number)->aperture.equals(a), 1) << text.GetString();
-        if (a.shape != SHAPE_CUSTOM) {
+        if (a.shape != k_shape_custom) {
             // ... and into a fresh one.
             ASSERT_TRUE(define_dcode_from_text(text, number + 1)) << text.GetString();
             EXPECT_EQ(find_dcode(number + 1)->aperture.equals(a), 1) << text.GetString();
@@ -143,12 +143,12 @@ TEST_F(ApertureTextTest, RoundTripOfEveryShape) {
 }
 
 TEST_F(ApertureTextTest, RoundDcodes) {
-    const int d = get_round_dcode(25 * kMil, 10);
+    const int d = get_round_dcode(25 * k_mil, 10);
     ASSERT_GE(d, 10);
-    EXPECT_EQ(find_dcode(d)->aperture.shape, SHAPE_CIRCLE);
-    EXPECT_EQ(find_dcode(d)->aperture.x, 25 * kMil);
-    EXPECT_EQ(get_round_dcode(25 * kMil, 10), d);
-    EXPECT_NE(get_round_dcode(30 * kMil, 10), d);
+    EXPECT_EQ(find_dcode(d)->aperture.shape, k_shape_circle);
+    EXPECT_EQ(find_dcode(d)->aperture.x, 25 * k_mil);
+    EXPECT_EQ(get_round_dcode(25 * k_mil, 10), d);
+    EXPECT_NE(get_round_dcode(30 * k_mil, 10), d);
 }
 
 TEST_F(ApertureTextTest, InvalidShapesAreReported) {

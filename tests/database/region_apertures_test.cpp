@@ -11,7 +11,7 @@ class RegionAperturesTest : public ApertureEnv {};
 
 TEST_F(RegionAperturesTest, SlotsAndTools) {
     APERTURE r;
-    r.reset(SHAPE_RECTANGLE);
+    r.reset(k_shape_rectangle);
     r.x = 30;
     r.y = 10;
     ASSERT_TRUE(define_dcode(r, 12));
@@ -23,10 +23,10 @@ TEST_F(RegionAperturesTest, SlotsAndTools) {
     EXPECT_TRUE(region_aperture_allows_draw(trace, nullptr));
     REGION arc(KIND_ARC, slot);
     EXPECT_FALSE(region_aperture_allows_draw(arc, nullptr));
-    REGION none(KIND_POLYGON, kNoDcodeSlot);
+    REGION none(KIND_POLYGON, k_no_dcode_slot);
     EXPECT_EQ(region_dcode_number(none), 0);
     EXPECT_EQ(region_aperture_x(none), -1);
-    EXPECT_EQ(region_aperture(none).shape, SHAPE_NONE);
+    EXPECT_EQ(region_aperture(none).shape, k_shape_none);
     REGION path(KIND_PATH, 7);
     EXPECT_EQ(region_dcode_number(path), 0);
     EXPECT_EQ(region_tool_number(path), 7);
@@ -38,7 +38,7 @@ TEST_F(RegionAperturesTest, BoxInflation) {
     inflate_by_fraction(box, 0.125); // 12.5 and 5
     EXPECT_EQ(box, lRECT(-13, -5, 113, 45));
     APERTURE r;
-    r.reset(SHAPE_RECTANGLE);
+    r.reset(k_shape_rectangle);
     r.x = 11;
     r.y = 20;
     lRECT b(0, 0, 0, 0);

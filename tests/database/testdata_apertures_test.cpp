@@ -24,15 +24,15 @@ namespace fs = std::filesystem;
 // --- Aperture macros evaluated in reals -------------------------------------------------------
 
 // One primitive of a macro after evaluation: code and its modifiers in file units.
-struct MACRO_PRIM {
+struct MacroPrim {
     int code;
     std::vector<double> m;
 };
 
 // Evaluates arithmetic expressions of aperture macros: + - x X / ( ) unary minus, $n.
-class EXPR {
+class MacroExpr {
 public:
-    EXPR(const std::string& s, const std::map<int, double>& vars) : s_(s), vars_(vars) {}
+    MacroExpr(const std::string& s, const std::map<int, double>& vars) : s_(s), vars_(vars) {}
     bool eval(double& out) {
         pos_ = 0;
         if (!sum(out))
@@ -147,7 +147,7 @@ std::string trim(const std::string& s) {
 }
 
 bool evaluate_macro(const std::vector<std::string>& statements, const std::vector<double>& params,
-                    std::vector<MACRO_PRIM>& out) {
+                    std::vector<MacroPrim>& out) {
     std::map<int, double> vars;
     for (size_t i = 0; i < params.size(); ++i)
         vars[static_cast<int>(i + 1)] = params[i];
@@ -160,16 +160,16 @@ bool evaluate_macro(const std::vector<std::string>& statements, const std::vecto
             if (eq == std::string::npos)
                 return false;
             double v;
-            if (!EXPR(st.substr(eq + 1), vars).eval(v))
+            if (!MacroExpr(st.substr(eq + 1), vars).eval(v))
                 return false;
             vars[std::atoi(st.c_str() + 1)] = v;
             continue;
         }
         const std::vector<std::string> fields = split(st, ',');
-        MACRO_PRIM p{std::atoi(fields[0].c_str()), {}};
+        MacroPrim p{std::atoi(fields[0].c_str()), {}};
         for (size_t i = 1; i < fields.size(); ++i) {
             double v;
-            if (!EXPR(fields[i], vars).eval(v))
+            if (!MacroExpr(fields[i], vars).eval(v))
                 return false;
             p.m.push_back(v);
         }
@@ -179,7 +179,7 @@ bool evaluate_macro(const std::vector<std::string>& statements, const std::vecto
 }
 
 // Modifier i, 0 when absent (Gerber lets a trailing rotation be left out).
-double mod(const MACRO_PRIM& p, size_t i) {
+double mod(const MacroPrim& p, size_t i) {
     return i < p.m.size() ? p.m[i] : 0.0;
 }
 
@@ -192,8 +192,8 @@ void rotate(double& x, double& y, double degrees) {
 
 // --- The same primitives as records of a custom aperture ----------------------------------------
 
-struct BUILD {
-    PRIM_LIST_BUFFER list;
+struct MacroBuild {
+    PrimListBuffer list;
     double f; // database units per file unit
 
     int32_t d(double v) const { return static_cast<int32_t>(std::lround(v * f)); }
@@ -217,8 +217,8 @@ struct BUILD {
     }
 };
 
-bool build_macro(const std::vector<MACRO_PRIM>& prims, BUILD& b) {
-    for (const MACRO_PRIM& p : prims) {
+bool build_macro(const std::vector<MacroPrim>& prims, MacroBuild& b) {
+    for (const MacroPrim& p : prims) {
         const uint8_t pol = mod(p, 0) != 0 ? 1 : 0;
         switch (p.code) {
         case 1: {
@@ -231,7 +231,7 @@ bool build_macro(const std::vector<MACRO_PRIM>& prims, BUILD& b) {
             const double rot = mod(p, 6);
             const lPOINT s = b.pt(mod(p, 2), mod(p, 3), rot);
             const lPOINT e = b.pt(mod(p, 4), mod(p, 5), rot);
-            b.list.append_line(pol, PRIM_LINE_SQUARE, b.d(mod(p, 1)), s.x, s.y, e.x, e.y);
+            b.list.append_line(pol, k_prim_line_square, b.d(mod(p, 1)), s.x, s.y, e.x, e.y);
             break;
         }
         case 21:
@@ -310,7 +310,7 @@ bool in_rect(double px, double py, double cx, double cy, double w, double h, dou
 }
 
 // 1 dark, 0 clear, -1 not touched.
-int macro_cover(const MACRO_PRIM& p, double px, double py) {
+int macro_cover(const MacroPrim& p, double px, double py) {
     const int pol = mod(p, 0) != 0 ? 1 : 0;
     switch (p.code) {
     case 1: {
@@ -388,7 +388,7 @@ int macro_cover(const MACRO_PRIM& p, double px, double py) {
 }
 
 // Dark samples of our records and of the macro itself on one grid over the records' box.
-void sample_both(const PRIM_LIST_HEADER* list, const std::vector<MACRO_PRIM>& prims, double f,
+void sample_both(const PRIM_LIST_HEADER* list, const std::vector<MacroPrim>& prims, double f,
                  long& ours, long& theirs) {
     lRECT box;
     all_bounding_box(list, box);
@@ -418,7 +418,7 @@ void sample_both(const PRIM_LIST_HEADER* list, const std::vector<MACRO_PRIM>& pr
             }
             ours += on;
             int state = -1;
-            for (const MACRO_PRIM& p : prims) {
+            for (const MacroPrim& p : prims) {
                 const int c = macro_cover(p, px / f, py / f);
                 if (c >= 0)
                     state = c;
@@ -430,19 +430,19 @@ void sample_both(const PRIM_LIST_HEADER* list, const std::vector<MACRO_PRIM>& pr
 
 // --- Reading the files --------------------------------------------------------------------------
 
-struct DEFINITION {
+struct ApertureDefinition {
     std::string file;
     std::string name; // template or macro name
     std::vector<double> params;
     bool metric = false;
 };
 
-struct FILE_APERTURES {
+struct FileApertures {
     std::map<std::string, std::vector<std::string>> macros;
-    std::vector<DEFINITION> defs;
+    std::vector<ApertureDefinition> defs;
 };
 
-bool read_gerber(const fs::path& path, FILE_APERTURES& out) {
+bool read_gerber(const fs::path& path, FileApertures& out) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -476,7 +476,7 @@ bool read_gerber(const fs::path& path, FILE_APERTURES& out) {
                 const std::string s = trim(one);
                 if (!std::regex_match(s, m, def))
                     continue;
-                DEFINITION d{path.string(), m[2], {}, metric};
+                ApertureDefinition d{path.string(), m[2], {}, metric};
                 if (m[4].matched)
                     for (const std::string& v : split(m[4], 'X'))
                         d.params.push_back(std::atof(v.c_str()));
@@ -496,11 +496,11 @@ TEST_F(TestdataApertures, EveryDefinitionIsBuiltWithItsArea) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file() || entry.file_size() > 20'000'000)
             continue;
-        FILE_APERTURES fa;
+        FileApertures fa;
         if (!read_gerber(entry.path(), fa))
             continue;
         ++files;
-        for (const DEFINITION& d : fa.defs) {
+        for (const ApertureDefinition& d : fa.defs) {
             set_display_unit(d.metric ? k_unit_mm : k_unit_inch);
             const double f = g_user_unit_factor;
             clear_dcode_table();
@@ -508,7 +508,7 @@ TEST_F(TestdataApertures, EveryDefinitionIsBuiltWithItsArea) {
             const auto p = [&](size_t i) { return i < d.params.size() ? d.params[i] : 0.0; };
             APERTURE built;
             double expected = -1;
-            std::vector<MACRO_PRIM> prims;
+            std::vector<MacroPrim> prims;
             if (d.name == "C" || d.name == "R" || d.name == "O") {
                 // A rectangle or obround with one size is read as square.
                 const double w = p(0), h = d.name == "C" || d.params.size() < 2 ? p(0) : p(1);
@@ -543,7 +543,7 @@ TEST_F(TestdataApertures, EveryDefinitionIsBuiltWithItsArea) {
                                   d.name == "C" ? "O" : d.name.c_str(), w, h);
                     ASSERT_TRUE(parse_aperture_text(text, base)) << where;
                     mb.add_list(base.primitive_list());
-                    PRIM_LIST_BUFFER hb;
+                    PrimListBuffer hb;
                     if (hole_y > 0)
                         hb.append_rect(0, static_cast<int32_t>(std::lround(hole * f)),
                                        static_cast<int32_t>(std::lround(hole_y * f)), 0, 0);
@@ -570,13 +570,13 @@ TEST_F(TestdataApertures, EveryDefinitionIsBuiltWithItsArea) {
                 ++macros;
             }
             if (!prims.empty()) {
-                BUILD b{{}, f};
+                MacroBuild b{{}, f};
                 ASSERT_TRUE(build_macro(prims, b)) << where;
                 MACRO_BUILDER mb(d.name.substr(0, 30).c_str(), 2);
                 mb.add_list(b.list.header());
                 ASSERT_TRUE(mb.assign_to(built)) << where;
             }
-            ASSERT_EQ(built.shape == SHAPE_CUSTOM || built.shape < SHAPE_NONE, true) << where;
+            ASSERT_EQ(built.shape == k_shape_custom || built.shape < k_shape_none, true) << where;
             const PRIM_LIST_HEADER* list = built.primitive_list();
             ASSERT_NE(list, nullptr) << where;
             if (expected >= 0) {

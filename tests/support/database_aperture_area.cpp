@@ -28,13 +28,13 @@ bool in_polygon(double px, double py, const int32_t* xy, int n) {
 bool record_covers(const PRIM_TYPE* r, double px, double py) {
     const int32_t* b = r->body();
     switch (r->type) {
-    case PRIM_CIRCLE:
+    case k_prim_circle:
         return std::hypot(px - b[1], py - b[2]) <= b[0] / 2.0;
-    case PRIM_RECT:
+    case k_prim_rect:
         return std::fabs(px - b[2]) <= b[0] / 2.0 && std::fabs(py - b[3]) <= b[1] / 2.0;
-    case PRIM_LINE_ROUND:
+    case k_prim_line_round:
         return seg_distance(px, py, b[1], b[2], b[3], b[4]) <= b[0] / 2.0;
-    case PRIM_LINE_SQUARE: {
+    case k_prim_line_square: {
         const double dx = b[3] - b[1], dy = b[4] - b[2];
         const double len = std::hypot(dx, dy);
         if (len == 0)
@@ -44,15 +44,15 @@ bool record_covers(const PRIM_TYPE* r, double px, double py) {
         const double s = -(px - b[1]) * uy + (py - b[2]) * ux;
         return t >= 0 && t <= len && std::fabs(s) <= b[0] / 2.0;
     }
-    case PRIM_RING: {
+    case k_prim_ring: {
         const double d = std::hypot(px - b[2], py - b[3]);
         return d <= b[0] / 2.0 && d >= b[1] / 2.0;
     }
-    case PRIM_OUTLINE:
-    case PRIM_OUTLINE2:
+    case k_prim_outline:
+    case k_prim_outline2:
         return in_polygon(px, py, b, r->vertices);
-    case PRIM_ARC:
-    case PRIM_ARC2:
+    case k_prim_arc:
+    case k_prim_arc2:
         return std::fabs(std::hypot(px - b[5], py - b[6]) - b[7]) <= b[0] / 2.0;
     default:
         return false;

@@ -34,7 +34,7 @@ protected:
     std::unique_ptr<UnitsScope> units_;
 
     // Database units per mil in this fixture.
-    static constexpr int32_t kMil = 10000;
+    static constexpr int32_t k_mil = 10000;
 
     // A fresh aperture of a shape with the given sizes and rotation (no owned data).
     static APERTURE make(int shape, int32_t x, int32_t y, double rotation = 0) {
