@@ -2,7 +2,9 @@
 
 #include "foundation/messages.h"
 #include "foundation/paths.h"
-#include "platform/ATOMIC_OUTPUT_FILE.h"
+#include "foundation/round_to_int.h"
+#include "foundation/units.h"
+#include "platform/AtomicOutputFile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -19,20 +21,20 @@ CString g_settings_path;
 namespace {
 
 // The resolution word's value when the record is built; defaults in database units use it.
-constexpr int64_t kInitialResolution = 100;
+constexpr int64_t k_initial_resolution = 100;
 
-enum FIELD_TYPE : uint8_t { F_U8, F_U16, F_U32, F_F64, F_VWU };
+enum FieldType : uint8_t { F_U8, F_U16, F_U32, F_F64, F_VWU };
 
-struct FIELD_DEFAULT {
+struct FieldDefault {
     uint32_t offset;
-    FIELD_TYPE type;
+    FieldType type;
     double value;
     int unit;
 };
 
 // Every option with its default, in offset order. A field whose offset lies inside a
 // VALUE_WITH_UNITS (1173 inside the one at 1164) is written after it, so both defaults hold.
-const FIELD_DEFAULT kFields[] = {
+const FieldDefault k_fields[] = {
     {28, F_U32, 84, 0},
     {36, F_U32, 100, 0},
     {40, F_U32, 100000, 0},
@@ -108,8 +110,8 @@ const FIELD_DEFAULT kFields[] = {
     {285, F_U8, 1, 0},
     {288, F_U32, 0, 0},
     {292, F_U32, 0, 0},
-    {296, F_U32, 260000 * kInitialResolution, 0},
-    {300, F_U32, 200000 * kInitialResolution, 0},
+    {296, F_U32, 260000 * k_initial_resolution, 0},
+    {300, F_U32, 200000 * k_initial_resolution, 0},
     {304, F_U32, 0, 0},
     {320, F_U32, 0, 0},
     {336, F_U32, 0, 0},
@@ -138,8 +140,8 @@ const FIELD_DEFAULT kFields[] = {
     {440, F_U32, 501, 0},
     {444, F_U32, 0, 0},
     {448, F_U32, 0, 0},
-    {452, F_U32, 200000 * kInitialResolution, 0},
-    {456, F_U32, 160000 * kInitialResolution, 0},
+    {452, F_U32, 200000 * k_initial_resolution, 0},
+    {456, F_U32, 160000 * k_initial_resolution, 0},
     {460, F_U8, 1, 0},
     {461, F_U16, 523, 0},
     {463, F_U8, 5, 0},
@@ -218,12 +220,12 @@ const FIELD_DEFAULT kFields[] = {
     {1173, F_U32, 0, 0},
     {1184, F_U32, 0, 0},
     {1188, F_U32, 1, 0},
-    {1192, F_U32, 620 * kInitialResolution, 0},
-    {1196, F_U32, 3000 * kInitialResolution, 0},
+    {1192, F_U32, 620 * k_initial_resolution, 0},
+    {1196, F_U32, 3000 * k_initial_resolution, 0},
     {1200, F_U32, 2, 0},
     {1208, F_U8, 0, 0},
     {1212, F_U32, 1, 0},
-    {1216, F_U32, 50 * kInitialResolution, 0},
+    {1216, F_U32, 50 * k_initial_resolution, 0},
     {1220, F_U32, 3, 0},
     {1224, F_U8, 0, 0},
     {1228, F_U32, 0, 0},
@@ -402,14 +404,14 @@ const FIELD_DEFAULT kFields[] = {
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.
-constexpr uint8_t kSchemeColours[8] = {14, 10, 12, 9, 2, 4, 1, 8};
+constexpr uint8_t k_scheme_colours[8] = {14, 10, 12, 9, 2, 4, 1, 8};
 
-constexpr uint32_t kDefaultColours[11] = {0xFF00FF, 0x0000FF, 0x4080FF, 0x80FF00,
-                                          0xFF0080, 0x7DC120, 0xFF0000, 0xFF8000,
-                                          0x8000FF, 0x00FFFF, 0xFF80FF};
+constexpr uint32_t k_default_colours[11] = {0xFF00FF, 0x0000FF, 0x4080FF, 0x80FF00,
+                                            0xFF0080, 0x7DC120, 0xFF0000, 0xFF8000,
+                                            0x8000FF, 0x00FFFF, 0xFF80FF};
 
-constexpr const char* kStencilTexts[10] = {"-5%",    "-5%",    "-5%",    "-5%",    "-5%",
-                                           "100mil", "400mil", "100mil", "400mil", "50mil"};
+constexpr const char* k_stencil_texts[10] = {"-5%",    "-5%",    "-5%",    "-5%",    "-5%",
+                                             "100mil", "400mil", "100mil", "400mil", "50mil"};
 
 uint8_t default_layer_colour(int layer) {
     if (layer == 0)
@@ -437,20 +439,13 @@ uint8_t default_layer_colour(int layer) {
     return 3;
 }
 
-// Mils per unit, by unit index (0 inch, 1 mil, 2 cm, 3 mm, 4 micron).
-constexpr double kMilsPerUnit[5] = {1000.0, 1.0, 1000.0 / 2.54, 1000.0 / 25.4, 1.0 / 25.4};
-
-double round_half_away(double v) {
-    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-}
-
-std::vector<APP_SETTINGS::HOOK>& load_hooks() {
-    static std::vector<APP_SETTINGS::HOOK> hooks;
+std::vector<APP_SETTINGS::Hook>& load_hooks() {
+    static std::vector<APP_SETTINGS::Hook> hooks;
     return hooks;
 }
 
-std::vector<APP_SETTINGS::HOOK>& save_hooks() {
-    static std::vector<APP_SETTINGS::HOOK> hooks;
+std::vector<APP_SETTINGS::Hook>& save_hooks() {
+    static std::vector<APP_SETTINGS::Hook> hooks;
     return hooks;
 }
 
@@ -479,41 +474,40 @@ APP_SETTINGS::APP_SETTINGS() {
 
 void APP_SETTINGS::reset_to_defaults() {
     image_.fill(0);
-    set(SETTINGS::signature1, kSignature1);
-    set(SETTINGS::signature2, kSignature2);
-    set(SETTINGS::layout_version, kVersion);
-    set(SETTINGS::image_size, kImageSize);
-    for (const FIELD_DEFAULT& f : kFields) {
+    set(settings_field::signature1, k_signature1);
+    set(settings_field::signature2, k_signature2);
+    set(settings_field::layout_version, k_version);
+    set(settings_field::image_size, k_image_size);
+    for (const FieldDefault& f : k_fields) {
         switch (f.type) {
         case F_U8:
             image_[f.offset] = uint8_t(int64_t(f.value));
             break;
         case F_U16:
-            set(SETTING<uint16_t>{f.offset}, uint16_t(int64_t(f.value)));
+            set(Setting<uint16_t>{f.offset}, uint16_t(int64_t(f.value)));
             break;
         case F_U32:
-            set(SETTING<uint32_t>{f.offset}, uint32_t(int64_t(f.value)));
+            set(Setting<uint32_t>{f.offset}, uint32_t(int64_t(f.value)));
             break;
         case F_F64:
-            set(SETTING<double>{f.offset}, f.value);
+            set(Setting<double>{f.offset}, f.value);
             break;
         case F_VWU:
-            set(SETTING<STORED_VALUE_WITH_UNITS>{f.offset},
-                STORED_VALUE_WITH_UNITS{f.value, f.unit, 0});
+            set(Setting<VALUE_WITH_UNITS>{f.offset}, VALUE_WITH_UNITS{f.value, f.unit});
             break;
         }
     }
     std::array<uint8_t, 256> colours{};
     for (int layer = 1; layer < 256; ++layer)
-        colours[layer] = kSchemeColours[layer % 8];
-    set(SETTINGS::layer_colours, colours);
+        colours[layer] = k_scheme_colours[layer % 8];
+    set(settings_field::layer_colours, colours);
     std::array<uint32_t, 11> rgb;
-    std::copy(std::begin(kDefaultColours), std::end(kDefaultColours), rgb.begin());
-    set(SETTINGS::analysis_colours, rgb);
-    set_text(SETTINGS::scale_text_offset, SETTINGS::scale_text_size, "1 inch");
+    std::copy(std::begin(k_default_colours), std::end(k_default_colours), rgb.begin());
+    set(settings_field::analysis_colours, rgb);
+    set_text(settings_field::scale_text_offset, settings_field::scale_text_size, "1 inch");
     for (int i = 0; i < 10; ++i)
-        set_text(SETTINGS::stencil_texts_offset + i * SETTINGS::stencil_text_size,
-                 SETTINGS::stencil_text_size, kStencilTexts[i]);
+        set_text(settings_field::stencil_texts_offset + i * settings_field::stencil_text_size,
+                 settings_field::stencil_text_size, k_stencil_texts[i]);
     LOGFONT font{};
     font.lfHeight = -13;
     font.lfWeight = 400;
@@ -522,7 +516,7 @@ void APP_SETTINGS::reset_to_defaults() {
     font.lfQuality = 1;
     font.lfPitchAndFamily = 0x22;
     std::strcpy(font.lfFaceName, "Verdana");
-    set(SETTINGS::layer_bar_font, font);
+    set(settings_field::layer_bar_font, font);
     reset_layer_colours();
 }
 
@@ -541,11 +535,11 @@ void APP_SETTINGS::reset_layer_colours() {
     std::array<uint8_t, 255> colours;
     for (int layer = 0; layer < 255; ++layer)
         colours[layer] = default_layer_colour(layer);
-    set(SETTINGS::default_layer_colours, colours);
+    set(settings_field::default_layer_colours, colours);
 }
 
-SCALE_TEXT_VALUE APP_SETTINGS::parse_scale_text() const {
-    CString text = get_text(SETTINGS::scale_text_offset, SETTINGS::scale_text_size);
+ScaleTextValue APP_SETTINGS::parse_scale_text() const {
+    CString text = get_text(settings_field::scale_text_offset, settings_field::scale_text_size);
     std::vector<CString> words;
     int pos = 0;
     for (CString word = text.Tokenize(" ", pos); pos >= 0; word = text.Tokenize(" ", pos))
@@ -571,26 +565,26 @@ SCALE_TEXT_VALUE APP_SETTINGS::parse_scale_text() const {
 }
 
 int APP_SETTINGS::count_if_enabled() const {
-    return get(SETTINGS::count_enabled_flag) ? get(SETTINGS::enabled_count) : 0;
+    return get(settings_field::count_enabled_flag) ? get(settings_field::enabled_count) : 0;
 }
 
 namespace {
 
 bool metric_display(const APP_SETTINGS& s) {
-    return s.get(SETTINGS::user_unit) >= 2;
+    return s.get(settings_field::user_unit) >= 2;
 }
 
 int32_t compact_length(const APP_SETTINGS& s, uint32_t offset) {
-    auto v = s.get(SETTING<STORED_VALUE_WITH_UNITS>{offset});
+    auto v = s.get(Setting<VALUE_WITH_UNITS>{offset});
     int unit = v.unit >= 0 && v.unit <= 4 ? v.unit : 1;
-    double mils = v.value * kMilsPerUnit[unit];
+    double mils = v.value * unit_conversion_factor(unit, k_unit_mil);
     // Tenths of a mil, or (2.54 hundredths of a millimetre per mil) microns.
     double display = metric_display(s) ? mils * 2.54 : mils;
-    return int32_t(round_half_away(display * 10.0));
+    return round_to_int(display * 10.0);
 }
 
 void store_compact_length(APP_SETTINGS& s, uint32_t offset, int32_t compact) {
-    STORED_VALUE_WITH_UNITS v{};
+    VALUE_WITH_UNITS v{};
     if (metric_display(s)) {
         v.value = compact / 1000.0;
         v.unit = 3;
@@ -598,36 +592,36 @@ void store_compact_length(APP_SETTINGS& s, uint32_t offset, int32_t compact) {
         v.value = compact / 10.0;
         v.unit = 1;
     }
-    s.set(SETTING<STORED_VALUE_WITH_UNITS>{offset}, v);
+    s.set(Setting<VALUE_WITH_UNITS>{offset}, v);
 }
 
 } // namespace
 
-SETTINGS_COMPACT_RECORD APP_SETTINGS::to_compact_record() const {
-    SETTINGS_COMPACT_RECORD r{};
-    r.word_a = get(SETTING<uint16_t>{614});
-    r.word_b = get(SETTING<uint16_t>{616});
+SettingsCompactRecord APP_SETTINGS::to_compact_record() const {
+    SettingsCompactRecord r{};
+    r.word_a = get(Setting<uint16_t>{614});
+    r.word_b = get(Setting<uint16_t>{616});
     r.length_a = compact_length(*this, 2248);
     r.length_b = compact_length(*this, 2264);
-    r.flag = get(SETTING<uint8_t>{1708}) ? 1 : 0;
+    r.flag = get(Setting<uint8_t>{1708}) ? 1 : 0;
     r.length_c = compact_length(*this, 2280);
     return r;
 }
 
-void APP_SETTINGS::from_compact_record(const SETTINGS_COMPACT_RECORD& r) {
-    set(SETTING<uint16_t>{614}, r.word_a);
-    set(SETTING<uint16_t>{616}, r.word_b);
+void APP_SETTINGS::from_compact_record(const SettingsCompactRecord& r) {
+    set(Setting<uint16_t>{614}, r.word_a);
+    set(Setting<uint16_t>{616}, r.word_b);
     store_compact_length(*this, 2248, r.length_a);
     store_compact_length(*this, 2264, r.length_b);
-    set(SETTING<uint8_t>{1708}, uint8_t(r.flag ? 1 : 0));
+    set(Setting<uint8_t>{1708}, uint8_t(r.flag ? 1 : 0));
     store_compact_length(*this, 2280, r.length_c);
 }
 
-void APP_SETTINGS::add_load_hook(HOOK hook) {
+void APP_SETTINGS::add_load_hook(Hook hook) {
     load_hooks().push_back(std::move(hook));
 }
 
-void APP_SETTINGS::add_save_hook(HOOK hook) {
+void APP_SETTINGS::add_save_hook(Hook hook) {
     save_hooks().push_back(std::move(hook));
 }
 
@@ -657,67 +651,69 @@ void APP_SETTINGS::load(const CString& path) {
     FILE* f = std::fopen(path, "rb");
     if (f) {
         uint32_t header[5];
-        if (std::fread(header, 1, sizeof header, f) == sizeof header && header[0] == kSignature1 &&
-            header[1] == kSignature2 && header[3] == kVersion && header[4] >= kHeaderSize) {
-            uint32_t wanted = std::min(header[4], kImageSize) - kHeaderSize;
+        if (std::fread(header, 1, sizeof header, f) == sizeof header && header[0] == k_signature1 &&
+            header[1] == k_signature2 && header[3] == k_version && header[4] >= k_header_size) {
+            uint32_t wanted = std::min(header[4], k_image_size) - k_header_size;
             std::vector<uint8_t> body(wanted);
             // A file shorter than its header claims fills only what it holds.
             size_t got = std::fread(body.data(), 1, wanted, f);
-            std::memcpy(image_.data() + kHeaderSize, body.data(), got);
+            std::memcpy(image_.data() + k_header_size, body.data(), got);
         }
         std::fclose(f);
     }
     static const APP_SETTINGS defaults;
     apply_defaults_where_damaged(defaults);
 
-    g_verbosity = get(SETTINGS::messages_mode);
-    STORED_RECT frame = get(SETTINGS::job_frame);
+    RESOLUTION = get(settings_field::resolution);
+    g_verbosity = get(settings_field::messages_mode);
+    set_display_unit(get(settings_field::user_unit));
+    StoredRect frame = get(settings_field::job_frame);
     if (frame.x2 <= frame.x1 || frame.y2 <= frame.y1) {
-        const double units_per_mil = 10.0 * get(SETTINGS::resolution);
-        frame = STORED_RECT{0, 0, int32_t(round_half_away(20000 * units_per_mil)),
-                            int32_t(round_half_away(16000 * units_per_mil))};
-        set(SETTINGS::job_frame, frame);
+        const double units_per_mil = 10.0 * get(settings_field::resolution);
+        frame = StoredRect{0, 0, round_to_int(20000 * units_per_mil),
+                           round_to_int(16000 * units_per_mil)};
+        set(settings_field::job_frame, frame);
     }
-    for (const HOOK& hook : load_hooks())
+    for (const Hook& hook : load_hooks())
         hook(*this);
 }
 
 // A damaged file with a valid header must not bring nonsense into the program: every field
 // with a checkable range falls back to its default when the stored value is outside it.
 void APP_SETTINGS::apply_defaults_where_damaged(const APP_SETTINGS& d) {
-    set(SETTINGS::signature1, kSignature1);
-    set(SETTINGS::signature2, kSignature2);
-    set(SETTINGS::layout_version, kVersion);
-    set(SETTINGS::image_size, kImageSize);
-    for (const FIELD_DEFAULT& f : kFields) {
+    set(settings_field::signature1, k_signature1);
+    set(settings_field::signature2, k_signature2);
+    set(settings_field::layout_version, k_version);
+    set(settings_field::image_size, k_image_size);
+    for (const FieldDefault& f : k_fields) {
         if (f.type == F_F64) {
-            SETTING<double> field{f.offset};
+            Setting<double> field{f.offset};
             if (!std::isfinite(get(field)))
                 set(field, d.get(field));
         } else if (f.type == F_VWU) {
-            SETTING<double> value{f.offset};
+            Setting<double> value{f.offset};
             if (!std::isfinite(get(value)))
                 set(value, d.get(value));
             // The unit word of the length at 1164 shares its bytes with NC options.
-            SETTING<int32_t> unit{f.offset + 8};
+            Setting<int32_t> unit{f.offset + 8};
             if (f.offset != 1164 && (get(unit) < 0 || get(unit) > 4))
                 set(unit, d.get(unit));
         }
     }
-    auto resolution = get(SETTINGS::resolution);
+    auto resolution = get(settings_field::resolution);
     if (resolution != 100 && resolution != 1000)
-        set(SETTINGS::resolution, d.get(SETTINGS::resolution));
-    auto unit = get(SETTINGS::user_unit);
+        set(settings_field::resolution, d.get(settings_field::resolution));
+    auto unit = get(settings_field::user_unit);
     if (unit < 0 || unit > 4)
-        set(SETTINGS::user_unit, d.get(SETTINGS::user_unit));
-    auto messages = get(SETTINGS::messages_mode);
+        set(settings_field::user_unit, d.get(settings_field::user_unit));
+    auto messages = get(settings_field::messages_mode);
     if (messages < -1 || messages > 2)
-        set(SETTINGS::messages_mode, d.get(SETTINGS::messages_mode));
-    auto undo = get(SETTINGS::undo_memory_limit);
+        set(settings_field::messages_mode, d.get(settings_field::messages_mode));
+    auto undo = get(settings_field::undo_memory_limit);
     if (undo == 0)
-        set(SETTINGS::undo_memory_limit, d.get(SETTINGS::undo_memory_limit));
+        set(settings_field::undo_memory_limit, d.get(settings_field::undo_memory_limit));
     else if (undo > 838860800u)
-        set(SETTINGS::undo_memory_limit, 838860800u);
+        set(settings_field::undo_memory_limit, 838860800u);
     // Colour indexes name entries of the 16-entry palette.
     for (uint32_t i = 0; i < 256; ++i)
         if (image_[844 + i] > 15)
@@ -730,20 +726,21 @@ void APP_SETTINGS::apply_defaults_where_damaged(const APP_SETTINGS& d) {
         if (std::memchr(image_.data() + offset, 0, size) == nullptr)
             std::memcpy(image_.data() + offset, d.image_.data() + offset, size);
     };
-    check_text(SETTINGS::scale_text_offset, SETTINGS::scale_text_size);
+    check_text(settings_field::scale_text_offset, settings_field::scale_text_size);
     for (uint32_t i = 0; i < 10; ++i)
-        check_text(SETTINGS::stencil_texts_offset + i * SETTINGS::stencil_text_size,
-                   SETTINGS::stencil_text_size);
-    check_text(SETTINGS::layer_bar_font.offset + offsetof(LOGFONT, lfFaceName), 32);
+        check_text(settings_field::stencil_texts_offset + i * settings_field::stencil_text_size,
+                   settings_field::stencil_text_size);
+    check_text(settings_field::layer_bar_font.offset + offsetof(LOGFONT, lfFaceName), 32);
 }
 
 void APP_SETTINGS::save(const CString& path) {
-    for (const HOOK& hook : save_hooks())
+    set(settings_field::resolution, RESOLUTION);
+    for (const Hook& hook : save_hooks())
         hook(*this);
-    set(SETTINGS::signature1, kSignature1);
-    set(SETTINGS::signature2, kSignature2);
-    set(SETTINGS::layout_version, kVersion);
-    set(SETTINGS::image_size, kImageSize);
-    if (!write_file_atomically(path, image_.data(), kImageSize))
+    set(settings_field::signature1, k_signature1);
+    set(settings_field::signature2, k_signature2);
+    set(settings_field::layout_version, k_version);
+    set(settings_field::image_size, k_image_size);
+    if (!write_file_atomically(path, image_.data(), k_image_size))
         ask_warning(5, 0, path.GetString());
 }

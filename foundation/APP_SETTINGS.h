@@ -4,9 +4,9 @@
 // The record is a little-endian byte image whose layout is the settings file's format: a 20-byte
 // header {signature 0xC96B28F9, signature 0x17AAD29F, reserved, version 35, image size} and the
 // options at fixed byte offsets (counted from the image's start, header included). Fields are
-// reached through typed handles, SETTING<T>{offset}; the named handles below cover the fields
+// reached through typed handles, Setting<T>{offset}; the named handles below cover the fields
 // with a known role, and a subsystem that owns more fields declares its own handles in its own
-// header. New fields are added at offsets beyond the current image (raising kImageSize), never
+// header. New fields are added at offsets beyond the current image (raising k_image_size), never
 // by moving a field: a shorter image of the same version then fills the front of the record and
 // the new fields keep their defaults.
 //
@@ -14,6 +14,7 @@
 // mode, resolution, display unit, undo limit) are copied out of the record after a load and
 // into it before a save by hooks that their owners register (add_load_hook / add_save_hook).
 
+#include "foundation/values_with_units.h"
 #include "platform/CString.h"
 #include "platform/LOGFONT.h"
 #include "platform/settings_folder.h"
@@ -24,27 +25,18 @@
 #include <functional>
 #include <type_traits>
 
-template <class T> struct SETTING {
+template <class T> struct Setting {
     static_assert(std::is_trivially_copyable_v<T>);
     uint32_t offset;
 };
 
-// The stored form of a length typed in a unit of the user's choice: 16 bytes {f64 value;
-// i32 unit (0 inch, 1 mil, 2 cm, 3 mm, 4 micron); 4 padding bytes}.
-struct STORED_VALUE_WITH_UNITS {
-    double value;
-    int32_t unit;
-    int32_t padding;
-};
-static_assert(sizeof(STORED_VALUE_WITH_UNITS) == 16);
-
-struct STORED_RECT {
+struct StoredRect {
     int32_t x1, y1, x2, y2;
 };
 
 // The six analysis options in compact form (lengths in tenths of a mil, or in microns when the
 // display unit is metric).
-struct SETTINGS_COMPACT_RECORD {
+struct SettingsCompactRecord {
     uint16_t word_a;
     uint16_t word_b;
     int32_t length_a;
@@ -53,30 +45,30 @@ struct SETTINGS_COMPACT_RECORD {
     int32_t length_c;
 };
 
-struct SCALE_TEXT_VALUE {
+struct ScaleTextValue {
     int unit;
     double factor;
 };
 
 class APP_SETTINGS {
 public:
-    static constexpr uint32_t kSignature1 = 0xC96B28F9u;
-    static constexpr uint32_t kSignature2 = 0x17AAD29Fu;
-    static constexpr uint32_t kVersion = 35;
-    static constexpr uint32_t kHeaderSize = 20;
-    static constexpr uint32_t kImageSize = 3128;
+    static constexpr uint32_t k_signature1 = 0xC96B28F9u;
+    static constexpr uint32_t k_signature2 = 0x17AAD29Fu;
+    static constexpr uint32_t k_version = 35;
+    static constexpr uint32_t k_header_size = 20;
+    static constexpr uint32_t k_image_size = 3128;
 
     APP_SETTINGS();
 
     uint8_t* image() { return image_.data(); }
     const uint8_t* image() const { return image_.data(); }
 
-    template <class T> T get(SETTING<T> field) const {
+    template <class T> T get(Setting<T> field) const {
         T value;
         std::memcpy(&value, image_.data() + field.offset, sizeof(T));
         return value;
     }
-    template <class T> void set(SETTING<T> field, const std::type_identity_t<T>& value) {
+    template <class T> void set(Setting<T> field, const std::type_identity_t<T>& value) {
         std::memcpy(image_.data() + field.offset, &value, sizeof(T));
     }
     // A zero-terminated text field of `size` bytes at offset (truncated to size - 1 on set).
@@ -89,63 +81,79 @@ public:
     // Restores every option of the record to its default.
     void reset_to_defaults();
     void reset_layer_colours();
-    SCALE_TEXT_VALUE parse_scale_text() const;
+    ScaleTextValue parse_scale_text() const;
     int count_if_enabled() const;
-    SETTINGS_COMPACT_RECORD to_compact_record() const;
-    void from_compact_record(const SETTINGS_COMPACT_RECORD& record);
+    SettingsCompactRecord to_compact_record() const;
+    void from_compact_record(const SettingsCompactRecord& record);
 
-    using HOOK = std::function<void(APP_SETTINGS&)>;
+    using Hook = std::function<void(APP_SETTINGS&)>;
     // Hooks run after a load (to apply values) and before a save (to collect them), in the
     // order of registration.
-    static void add_load_hook(HOOK hook);
-    static void add_save_hook(HOOK hook);
+    static void add_load_hook(Hook hook);
+    static void add_save_hook(Hook hook);
 
 private:
     void load(const CString& path);
     void save(const CString& path);
     void apply_defaults_where_damaged(const APP_SETTINGS& defaults);
 
-    alignas(8) std::array<uint8_t, kImageSize> image_{};
+    alignas(8) std::array<uint8_t, k_image_size> image_{};
 };
 
 extern APP_SETTINGS g_app_settings;
 extern CString g_settings_path;
 
-namespace SETTINGS {
-inline constexpr SETTING<uint32_t> signature1{0};
-inline constexpr SETTING<uint32_t> signature2{4};
-inline constexpr SETTING<uint32_t> layout_version{12};
-inline constexpr SETTING<uint32_t> image_size{16};
-inline constexpr SETTING<uint32_t> edit_option_word{28};
-inline constexpr SETTING<int32_t> default_dcode{84};
-inline constexpr SETTING<int32_t> frame_margin_x{88};
-inline constexpr SETTING<int32_t> frame_margin_y{92};
-inline constexpr SETTING<int32_t> snap_tolerance{96};
-inline constexpr SETTING<uint8_t> view_flags{100};
-inline constexpr SETTING<uint8_t> view_flags2{101};
-inline constexpr SETTING<int8_t> user_unit{102};
-inline constexpr SETTING<uint8_t> pick_flags{128};
-inline constexpr SETTING<STORED_RECT> stored_frame{288};
-inline constexpr SETTING<uint32_t> undo_memory_limit{388};
-inline constexpr SETTING<uint8_t> save_options{392};
-inline constexpr SETTING<STORED_RECT> job_frame{444};
-inline constexpr SETTING<int8_t> messages_mode{460};
-inline constexpr SETTING<std::array<uint8_t, 3>> gerber_export_format{461};
-inline constexpr SETTING<std::array<uint32_t, 11>> analysis_colours{468};
-inline constexpr SETTING<uint8_t> select_flags{557};
-inline constexpr SETTING<uint16_t> job_option_word1{826};
-inline constexpr SETTING<uint32_t> job_option_word2{828};
-inline constexpr SETTING<std::array<uint8_t, 256>> layer_colours{844};
-inline constexpr SETTING<uint8_t> frame_include_scratch{1116};
-inline constexpr SETTING<uint8_t> polygon_wf_method{1224};
+namespace settings_field {
+inline constexpr Setting<uint32_t> signature1{0};
+inline constexpr Setting<uint32_t> signature2{4};
+inline constexpr Setting<uint32_t> layout_version{12};
+inline constexpr Setting<uint32_t> image_size{16};
+inline constexpr Setting<uint32_t> edit_option_word{28};
+inline constexpr Setting<int32_t> default_dcode{84};
+inline constexpr Setting<int32_t> frame_margin_x{88};
+inline constexpr Setting<int32_t> frame_margin_y{92};
+inline constexpr Setting<int32_t> snap_tolerance{96};
+inline constexpr Setting<uint8_t> view_flags{100};
+inline constexpr Setting<uint8_t> view_flags2{101};
+inline constexpr Setting<int8_t> user_unit{102};
+inline constexpr Setting<uint8_t> pick_flags{128};
+inline constexpr Setting<StoredRect> stored_frame{288};
+inline constexpr Setting<uint32_t> undo_memory_limit{388};
+inline constexpr Setting<uint8_t> save_options{392};
+inline constexpr Setting<StoredRect> job_frame{444};
+inline constexpr Setting<int8_t> messages_mode{460};
+inline constexpr Setting<std::array<uint8_t, 3>> gerber_export_format{461};
+inline constexpr Setting<std::array<uint32_t, 11>> analysis_colours{468};
+inline constexpr Setting<uint8_t> select_flags{557};
+inline constexpr Setting<uint16_t> job_option_word1{826};
+inline constexpr Setting<uint32_t> job_option_word2{828};
+inline constexpr Setting<std::array<uint8_t, 256>> layer_colours{844};
+inline constexpr Setting<uint8_t> frame_include_scratch{1116};
+inline constexpr Setting<uint8_t> polygon_wf_method{1224};
 inline constexpr uint32_t scale_text_offset = 1473;
 inline constexpr uint32_t scale_text_size = 15;
-inline constexpr SETTING<int32_t> enabled_count{1508};
+inline constexpr Setting<int32_t> enabled_count{1508};
 inline constexpr uint32_t stencil_texts_offset = 1514; // ten texts of 15 bytes
 inline constexpr uint32_t stencil_text_size = 15;
-inline constexpr SETTING<uint8_t> count_enabled_flag{1664};
-inline constexpr SETTING<LOGFONT> layer_bar_font{1808};
-inline constexpr SETTING<std::array<uint8_t, 255>> default_layer_colours{1868};
-inline constexpr SETTING<int32_t> resolution{2244};
-inline constexpr SETTING<uint8_t> show_layer_type{3100};
-} // namespace SETTINGS
+inline constexpr Setting<uint8_t> count_enabled_flag{1664};
+inline constexpr Setting<LOGFONT> layer_bar_font{1808};
+inline constexpr Setting<std::array<uint8_t, 255>> default_layer_colours{1868};
+inline constexpr Setting<int32_t> resolution{2244};
+inline constexpr Setting<uint8_t> show_layer_type{3100};
+// Fields the shell and the export options name.
+inline constexpr Setting<double> print_scale_factor{420};
+inline constexpr Setting<uint8_t> print_content{428};
+inline constexpr Setting<uint8_t> print_flags{429};
+inline constexpr Setting<uint8_t> pads_contrast_bypass{824};
+inline constexpr Setting<uint8_t> aoi_crm_flag{1111};
+inline constexpr Setting<uint8_t> no_custom_colours_from_job{1130};
+inline constexpr Setting<uint8_t> orthogonal_stretch_only{1356};
+inline constexpr Setting<uint8_t> transcode_report_mode{1505};
+inline constexpr Setting<int32_t> toolbar_button_size{1760};
+inline constexpr Setting<uint8_t> print_inside_frame_only{1781};
+inline constexpr Setting<uint8_t> zoom_on_selection_centre{2224};
+inline constexpr Setting<int32_t> print_header_offset{2848};
+inline constexpr Setting<uint8_t> pin1_rendering{2853};
+inline constexpr Setting<uint8_t> print_mirror_x{2854};
+inline constexpr Setting<uint8_t> info_to_clipboard{2914};
+} // namespace settings_field

@@ -15,6 +15,13 @@ uint8_t* zero_alloc(uint32_t n) {
     return p;
 }
 
+// size + n, refusing sizes beyond the 32-bit counters.
+uint32_t grown(uint32_t size, uint32_t n) {
+    if (n > 0xFFFFFFFFu - size)
+        throw std::bad_alloc();
+    return size + n;
+}
+
 } // namespace
 
 BYTE_BUFFER::BYTE_BUFFER(const BYTE_BUFFER& other)
@@ -72,7 +79,7 @@ void BYTE_BUFFER::reserve(uint32_t n) {
 }
 
 uint8_t* BYTE_BUFFER::append(const void* data, uint32_t n) {
-    reserve(size_ + n);
+    reserve(grown(size_, n));
     uint8_t* at = data_ + size_;
     size_ += n;
     if (data && n)
@@ -88,7 +95,7 @@ uint8_t* BYTE_BUFFER::insert_at(uint8_t* pos, const void* data, uint32_t n) {
     if (!data_)
         return append(data, n);
     const uint32_t offset = static_cast<uint32_t>(pos - data_);
-    reserve(size_ + n);
+    reserve(grown(size_, n));
     pos = data_ + offset;
     std::memmove(pos + n, pos, size_ - offset);
     size_ += n;

@@ -104,6 +104,24 @@ public:
     int quoted_length(const char* key) const; // database units, default unit the current one
     lPOINT quoted_point(const char* key) const;
 
+    // Coordinate items: database lengths written in the current user unit, read back to
+    // database units (defined with the element database's aperture texts). A check, when given,
+    // must accept every value read; the default accepts magnitudes up to 1,000,000,000.
+    ITEM_LIST& add_length(int db);                      // the user's decimals, trimmed
+    ITEM_LIST& add_lengths(std::initializer_list<int> db);
+    ITEM_LIST& add_point(const lPOINT& p);              // x, then y
+    ITEM_LIST& add_rect(const int32_t box[4]);          // four lengths
+    ITEM_LIST& add_key_length(const char* key, int db); // key=value, "%.10g"
+    ITEM_LIST& add_key_point(const lPOINT& p);          // "X=" and "Y=" items
+    // The next two items as reals; false when fewer than two are left.
+    bool take_xy(double& x, double& y);
+    // Exactly two (four) items, each a length that passes the check.
+    bool parse_point(lPOINT& out, bool (*check)(int32_t) = nullptr);
+    bool parse_rect(int32_t out[4], bool (*check)(int32_t) = nullptr);
+    // Items whose key starts with X or Y (any case) set that coordinate; other items are
+    // ignored; a bad value fails; missing keys keep the point's values.
+    bool parse_key_point(lPOINT& point, bool (*check)(int32_t) = nullptr);
+
 private:
     // Position of the '"key"' that is followed by ':' (blanks allowed between), or -1.
     int find_quoted_key(const char* key) const;

@@ -1,6 +1,7 @@
 #include "foundation/TEXT_STREAM.h"
 
 #include "foundation/file_helpers.h"
+#include "foundation/paths.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,11 +11,11 @@ TEXT_STREAM g_text_stream;
 
 namespace {
 
-constexpr size_t kStreamBuffer = 1048576;
+constexpr size_t k_stream_buffer = 1048576;
 
 // Code page 037 for Latin-1; the low half is the program's EBCDIC table, which differs from the
 // code page in the eleven entries patched in make_ebcdic_write().
-constexpr uint8_t kCp037[256] = {
+constexpr uint8_t k_cp037[256] = {
     0x00, 0x01, 0x02, 0x03, 0x37, 0x2D, 0x2E, 0x2F, 0x16, 0x05, 0x25, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
     0x10, 0x11, 0x12, 0x13, 0x3C, 0x3D, 0x32, 0x26, 0x18, 0x19, 0x3F, 0x27, 0x1C, 0x1D, 0x1E, 0x1F,
     0x40, 0x5A, 0x7F, 0x7B, 0x5B, 0x6C, 0x50, 0x7D, 0x4D, 0x5D, 0x5C, 0x4E, 0x6B, 0x60, 0x4B, 0x61,
@@ -33,19 +34,19 @@ constexpr uint8_t kCp037[256] = {
     0x8C, 0x49, 0xCD, 0xCE, 0xCB, 0xCF, 0xCC, 0xE1, 0x70, 0xDD, 0xDE, 0xDB, 0xDC, 0x8D, 0x8E, 0xDF,
 };
 
-struct TABLES {
+struct Tables {
     uint8_t ebcdic_write[256];
     uint8_t ebcdic_read[256];
     uint8_t eia_write[256];
     uint8_t eia_read[256];
 };
 
-constexpr TABLES make_tables() {
-    TABLES t{};
+constexpr Tables make_tables() {
+    Tables t{};
     // Bytes 0x80 and up are written as code page 037 gives them (Latin-1 text); the tape
     // code has no such characters and writes them as blank tape.
     for (int b = 0; b < 256; ++b)
-        t.ebcdic_write[b] = kCp037[b];
+        t.ebcdic_write[b] = k_cp037[b];
     t.ebcdic_write[0x13] = 0x00;
     t.ebcdic_write[0x1C] = 0x22;
     t.ebcdic_write[0x1D] = 0x00;
@@ -120,16 +121,16 @@ constexpr TABLES make_tables() {
     return t;
 }
 
-constexpr TABLES kTables = make_tables();
+constexpr Tables k_tables = make_tables();
 
-const TABLES& tables() {
-    return kTables;
+const Tables& tables() {
+    return k_tables;
 }
 
 void choose_table(TEXT_STREAM& s) {
-    if (s.code == TEXT_CODE_EBCDIC)
+    if (s.code == k_text_ebcdic)
         s.table = s.reading ? tables().ebcdic_read : tables().ebcdic_write;
-    else if (s.code == TEXT_CODE_EIA)
+    else if (s.code == k_text_eia)
         s.table = s.reading ? tables().eia_read : tables().eia_write;
     else
         s.table = nullptr;
@@ -151,7 +152,7 @@ int write_raw(const char* data, size_t n) {
 // Translated output goes through a buffer that grows with the text: no length limit.
 int write_translated(const char* text, size_t n) {
     TEXT_STREAM& s = g_text_stream;
-    if (!s.table || s.code == TEXT_CODE_ASCII)
+    if (!s.table || s.code == k_text_ascii)
         return write_raw(text, n);
     thread_local std::string work;
     work.resize(n);
@@ -163,18 +164,18 @@ int write_translated(const char* text, size_t n) {
 } // namespace
 
 const uint8_t* text_code_table(int code, bool reading) {
-    if (code == TEXT_CODE_EBCDIC)
-        return reading ? kTables.ebcdic_read : kTables.ebcdic_write;
-    if (code == TEXT_CODE_EIA)
-        return reading ? kTables.eia_read : kTables.eia_write;
+    if (code == k_text_ebcdic)
+        return reading ? k_tables.ebcdic_read : k_tables.ebcdic_write;
+    if (code == k_text_eia)
+        return reading ? k_tables.eia_read : k_tables.eia_write;
     return nullptr;
 }
 
 const char* text_code_name(int code) {
     switch (code) {
-    case TEXT_CODE_EBCDIC:
+    case k_text_ebcdic:
         return "EBCDIC";
-    case TEXT_CODE_EIA:
+    case k_text_eia:
         return "EIA";
     default:
         return "ASCII";
@@ -189,7 +190,15 @@ bool open_text_stream(const char* path, const char* mode, int code, bool newline
     s.last_raw = -1;
     const bool replaces = mode[0] == 'w';
     if (replaces) {
-        if (!s.output.open(path))
+        // A path written with '\' separators names the same place with '/' when that folder
+        // exists.
+        CString target = path;
+        if (std::strchr(path, '\\')) {
+            CString normal = normalise_separators(path);
+            if (is_directory(folder_of(normal)))
+                target = normal;
+        }
+        if (!s.output.open(target))
             return false;
         s.file = s.output.file();
     } else {
@@ -197,7 +206,7 @@ bool open_text_stream(const char* path, const char* mode, int code, bool newline
         if (!s.file)
             return false;
     }
-    if (std::setvbuf(s.file, nullptr, _IOFBF, kStreamBuffer) != 0) {
+    if (std::setvbuf(s.file, nullptr, _IOFBF, k_stream_buffer) != 0) {
         discard_text_stream();
         return false;
     }
@@ -205,7 +214,7 @@ bool open_text_stream(const char* path, const char* mode, int code, bool newline
     s.newline_ends_block = newline_ends_block;
     s.warn_on_star = s.reading && newline_ends_block;
     s.code = int8_t(code);
-    if (code == TEXT_CODE_EIA)
+    if (code == k_text_eia)
         s.newline_ends_block = 1;
     choose_table(s);
     return true;
@@ -239,7 +248,7 @@ void discard_text_stream() {
 void set_text_stream_code(int code) {
     TEXT_STREAM& s = g_text_stream;
     s.code = int8_t(code);
-    if (code == TEXT_CODE_EIA)
+    if (code == k_text_eia)
         s.newline_ends_block = 1;
     choose_table(s);
 }
@@ -264,7 +273,7 @@ int text_stream_getc() {
         s.last_char = -1;
         return -1;
     }
-    if (s.code == TEXT_CODE_ASCII || !s.table)
+    if (s.code == k_text_ascii || !s.table)
         c = c >= 0x80 ? 0x20 : c;
     else
         c = s.table[c];
@@ -274,7 +283,7 @@ int text_stream_getc() {
 
 int text_stream_putc(uint8_t c) {
     TEXT_STREAM& s = g_text_stream;
-    if (s.table && s.code != TEXT_CODE_ASCII)
+    if (s.table && s.code != k_text_ascii)
         c = s.table[c];
     if (!s.file || putc_unlocked(c, s.file) == EOF) {
         s.write_failed = true;
@@ -322,7 +331,7 @@ int text_stream_put_lines(const char* first, ...) {
 
 int text_stream_vprintf(const char* fmt, va_list args) {
     TEXT_STREAM& s = g_text_stream;
-    if (s.code == TEXT_CODE_ASCII || !s.table) {
+    if (s.code == k_text_ascii || !s.table) {
         if (!s.file) {
             s.write_failed = true;
             return EOF;

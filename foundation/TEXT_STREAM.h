@@ -12,14 +12,14 @@
 // One process-wide instance, used on the user-interface thread only: a caller closes the
 // stream before another file is opened through it.
 
-#include "platform/ATOMIC_OUTPUT_FILE.h"
+#include "platform/AtomicOutputFile.h"
 #include "platform/CString.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
-enum TEXT_CODE : int8_t { TEXT_CODE_ASCII = 0, TEXT_CODE_EBCDIC = 1, TEXT_CODE_EIA = 2 };
+enum TextCode : int8_t { k_text_ascii = 0, k_text_ebcdic = 1, k_text_eia = 2 };
 
 // The names of the codings as the user interface shows them: "ASCII", "EBCDIC", "EIA".
 const char* text_code_name(int code);
@@ -27,7 +27,7 @@ const char* text_code_name(int code);
 struct TEXT_STREAM {
     FILE* file = nullptr;
     uint8_t reading = 0;
-    int8_t code = TEXT_CODE_ASCII;
+    int8_t code = k_text_ascii;
     uint8_t newline_ends_block = 0;
     // Reading with line-end blocks asked for by the caller (not merely forced by EIA).
     uint8_t warn_on_star = 0;
@@ -40,7 +40,7 @@ struct TEXT_STREAM {
     // The raw byte behind last_char, for handing it back to the file.
     int32_t last_raw = -1;
     bool write_failed = false;
-    ATOMIC_OUTPUT_FILE output;
+    AtomicOutputFile output;
     CString path;
 };
 

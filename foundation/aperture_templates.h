@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace APERTURE_TEMPLATES {
+namespace aperture_templates {
 
-constexpr uint32_t kListHeaderSize = 12;
-constexpr int32_t kDesignSize = 10000;
+constexpr uint32_t k_list_header_size = 12;
+constexpr int32_t k_design_size = 10000;
 
 // The design of a target aperture by its TargetType (0, 1, 7, 9, 10, 11 to 14 the arrow that
 // the aperture code turns by (type - 11) x 90 degrees, any other type the default design).
@@ -37,4 +37,4 @@ const std::vector<uint8_t>& placeholder_design();
 // shapes. Shapes 1 and 2 share one buffer, as do 3 and 4.
 std::vector<uint8_t>* shape_buffer(int shape);
 
-} // namespace APERTURE_TEMPLATES
+} // namespace aperture_templates

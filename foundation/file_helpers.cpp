@@ -2,7 +2,7 @@
 
 #include "foundation/messages.h"
 #include "foundation/paths.h"
-#include "platform/ATOMIC_OUTPUT_FILE.h"
+#include "platform/AtomicOutputFile.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -78,7 +78,7 @@ FILE* open_program_file(const char* name, const char* mode) {
 }
 
 bool write_text_file(const char* path, const char* text) {
-    ATOMIC_OUTPUT_FILE out;
+    AtomicOutputFile out;
     if (!out.open(path)) {
         show_error("Can't %s file \"%s\".\n%s", "write", path, std::strerror(errno));
         return false;

@@ -2,7 +2,7 @@
 // Whole-file and line helpers with the program's standard failure messages: an open failure
 // shows "Can't %s file \"%s\".\n%s" (read or write, the path, the system's error text); a
 // failed close after writing reports error 25. Files are written through a temporary file in
-// the target's folder (ATOMIC_OUTPUT_FILE), so a failed write leaves the old file. Lines written
+// the target's folder (AtomicOutputFile), so a failed write leaves the old file. Lines written
 // here end with "\r\n"; lines read here may end with "\n" or "\r\n".
 
 #include "platform/CString.h"

@@ -61,33 +61,33 @@ void set_dword_flags_list(uint32_t* flags, ...) {
     va_end(args);
 }
 
-void append_chain(CHAIN_LINK** head, CHAIN_LINK* chain) {
+void append_chain(ChainLink** head, ChainLink* chain) {
     if (!chain)
         return;
-    CHAIN_LINK** slot = head;
+    ChainLink** slot = head;
     while (*slot)
         slot = &(*slot)->next;
     *slot = chain;
 }
 
-void prepend_chain(CHAIN_LINK** head, CHAIN_LINK* chain) {
+void prepend_chain(ChainLink** head, ChainLink* chain) {
     if (!chain)
         return;
-    CHAIN_LINK* last = chain;
+    ChainLink* last = chain;
     while (last->next)
         last = last->next;
     last->next = *head;
     *head = chain;
 }
 
-int count_chain(const CHAIN_LINK* first) {
+int count_chain(const ChainLink* first) {
     int n = 0;
     for (; first; first = first->next)
         ++n;
     return n;
 }
 
-int count_chain_up_to(int max, const CHAIN_LINK* first) {
+int count_chain_up_to(int max, const ChainLink* first) {
     if (!first)
         return 0;
     int n = 1;

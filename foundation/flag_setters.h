@@ -15,12 +15,12 @@ void set_word_flags_list(uint16_t* flags, ...);
 void set_dword_flags_list(uint32_t* flags, ...);
 
 // A record of a chain: the program's chained records start with this link.
-struct CHAIN_LINK {
-    CHAIN_LINK* next;
+struct ChainLink {
+    ChainLink* next;
 };
 
-void append_chain(CHAIN_LINK** head, CHAIN_LINK* chain);
-void prepend_chain(CHAIN_LINK** head, CHAIN_LINK* chain);
-int count_chain(const CHAIN_LINK* first);
+void append_chain(ChainLink** head, ChainLink* chain);
+void prepend_chain(ChainLink** head, ChainLink* chain);
+int count_chain(const ChainLink* first);
 // Counting stops at max; a non-empty chain counts at least 1.
-int count_chain_up_to(int max, const CHAIN_LINK* first);
+int count_chain_up_to(int max, const ChainLink* first);

@@ -1,5 +1,7 @@
 #include "foundation/units.h"
 
+#include "foundation/APP_SETTINGS.h"
+
 #include "foundation/keywords.h"
 #include "foundation/round_to_int.h"
 
@@ -25,15 +27,12 @@ double g_file_scale = 1.0;
 
 namespace {
 
-// Until the settings record carries it, the current user unit lives here.
-signed char g_user_unit = k_unit_inch;
-
 void (*g_convert_database_units)() = nullptr;
 
 } // namespace
 
 int current_user_unit() {
-    return g_user_unit;
+    return g_app_settings.get(settings_field::user_unit);
 }
 
 double unit_conversion_factor(int from, int to) {
@@ -83,7 +82,7 @@ int display_decimals(int unit) {
 void set_display_unit(int unit) {
     if (!is_valid_unit(unit))
         return;
-    g_user_unit = static_cast<signed char>(unit);
+    g_app_settings.set(settings_field::user_unit, static_cast<int8_t>(unit));
     METRIC_UNITS = is_metric_unit(unit) ? 1 : 0;
     const double r = RESOLUTION;
     g_db_units_per_mil = METRIC_UNITS ? r * 10 * 2.54 : r * 10;

@@ -1,6 +1,6 @@
 #include "platform/CRegistry.h"
 
-#include "platform/ATOMIC_OUTPUT_FILE.h"
+#include "platform/AtomicOutputFile.h"
 #include "platform/settings_folder.h"
 
 #include <algorithm>
@@ -17,15 +17,15 @@
 
 namespace {
 
-struct NO_CASE {
+struct NoCase {
     bool operator()(const std::string& a, const std::string& b) const {
         return strcasecmp(a.c_str(), b.c_str()) < 0;
     }
 };
 
-using VALUES = std::map<std::string, REGISTRY_VALUE, NO_CASE>;
+using Values = std::map<std::string, REGISTRY_VALUE, NoCase>;
 // Keys by full path ("HKEY_CURRENT_USER\Software\..."); every ancestor of a key is a key too.
-using KEYS = std::map<std::string, VALUES, NO_CASE>;
+using Keys = std::map<std::string, Values, NoCase>;
 
 const char* root_name(HKEY root) {
     switch (root) {
@@ -143,9 +143,9 @@ bool parse_hex_bytes(const std::string& text, std::vector<uint8_t>& out) {
     return true;
 }
 
-class STORE {
+class Store {
 public:
-    KEYS& keys() {
+    Keys& keys() {
         refresh();
         return keys_;
     }
@@ -196,7 +196,7 @@ private:
     void load() {
         std::ifstream in(path_.GetString(), std::ios::binary);
         std::string line;
-        VALUES* current = nullptr;
+        Values* current = nullptr;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
@@ -255,17 +255,17 @@ public:
 
 private:
     CString path_;
-    KEYS keys_;
+    Keys keys_;
     std::error_code ec_;
 };
 
-STORE& store() {
-    static STORE s;
+Store& store() {
+    static Store s;
     return s;
 }
 
 const REGISTRY_VALUE* find_value(HKEY root, const char* key, const char* name) {
-    KEYS& keys = store().keys();
+    Keys& keys = store().keys();
     auto k = keys.find(full_key(root, key));
     if (k == keys.end())
         return nullptr;
@@ -276,7 +276,7 @@ const REGISTRY_VALUE* find_value(HKEY root, const char* key, const char* name) {
 // The immediate subkeys of a key, in order.
 std::vector<std::string> subkeys_of(const std::string& key) {
     std::vector<std::string> out;
-    KEYS& keys = store().keys();
+    Keys& keys = store().keys();
     const std::string prefix = key + '\\';
     for (auto it = keys.lower_bound(prefix); it != keys.end(); ++it) {
         if (strncasecmp(it->first.c_str(), prefix.c_str(), prefix.size()) != 0)
@@ -379,7 +379,7 @@ bool CRegistry::SetValue(const char* key, const char* name, const REGISTRY_VALUE
     std::string k = full_key(root_, key);
     if (k.empty())
         return false;
-    STORE& s = store();
+    Store& s = store();
     s.keys();
     s.add_key(k);
     s.keys()[k][value_key(name)] = value;
@@ -400,7 +400,7 @@ bool CRegistry::SetString(const char* key, const char* name, const char* text) {
 
 bool CRegistry::Delete(const char* key, const char* name) {
     std::string k = full_key(root_, key);
-    KEYS& keys = store().keys();
+    Keys& keys = store().keys();
     auto it = keys.find(k);
     if (k.empty() || it == keys.end())
         return false;
@@ -427,7 +427,7 @@ bool CRegistry::Delete(const char* key, const char* name) {
 
 bool CRegistry::GetKeyCounts(const char* key, uint32_t& subkeys, uint32_t& values) const {
     std::string k = full_key(root_, key);
-    KEYS& keys = store().keys();
+    Keys& keys = store().keys();
     auto it = keys.find(k);
     subkeys = values = 0;
     if (it == keys.end())
@@ -439,14 +439,14 @@ bool CRegistry::GetKeyCounts(const char* key, uint32_t& subkeys, uint32_t& value
 
 bool CRegistry::Enumerate(const char* key, uint32_t flags, void* user_data) {
     std::string k = full_key(root_, key);
-    KEYS& keys = store().keys();
+    Keys& keys = store().keys();
     auto it = keys.find(k);
     if (it == keys.end())
         return false;
     const std::string path = clean_key(key);
     if (flags & 1) {
         // A copy: a callback may change the store.
-        VALUES values = it->second;
+        Values values = it->second;
         for (const auto& [name, value] : values)
             if (!OnValue(path.c_str(), name.c_str(), value, user_data))
                 return false;
@@ -495,7 +495,7 @@ bool write_registry_dword(HKEY root, const char* key, const char* name, uint32_t
 
 CString user_registry_key_error(const char* key) {
     std::string k = full_key(HKEY_CURRENT_USER, key);
-    STORE& s = store();
+    Store& s = store();
     s.keys();
     s.add_key(k);
     if (s.save())

@@ -8,7 +8,7 @@ PACKAGES=(
     protobuf-compiler libprotobuf-dev
     nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev
     libcgal-dev libgmp-dev libmpfr-dev
-    locales
+    locales imagemagick
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 namespace {
@@ -85,15 +86,15 @@ TEST(FlagSetters, ByteFlagsTreatAMaskAsOneSwitch) {
 }
 
 TEST(Chains, CountAndJoin) {
-    CHAIN_LINK n[5] = {};
+    ChainLink n[5] = {};
     for (int i = 0; i < 4; ++i)
         n[i].next = &n[i + 1];
     EXPECT_EQ(count_chain(&n[0]), 5);
     EXPECT_EQ(count_chain_up_to(3, &n[0]), 3);
     EXPECT_EQ(count_chain_up_to(0, &n[0]), 1);
     EXPECT_EQ(count_chain_up_to(3, nullptr), 0);
-    CHAIN_LINK a{}, b{}, c{};
-    CHAIN_LINK* head = nullptr;
+    ChainLink a{}, b{}, c{};
+    ChainLink* head = nullptr;
     append_chain(&head, &a);
     append_chain(&head, &b);
     prepend_chain(&head, &c);
@@ -101,6 +102,17 @@ TEST(Chains, CountAndJoin) {
     EXPECT_EQ(head, &c);
     EXPECT_EQ(c.next, &a);
     EXPECT_EQ(a.next, &b);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ByteBuffer, SizesBeyondThirtyTwoBitsAreRefused) {
+    BYTE_BUFFER b;
+    b.append("ab", 2);
+    EXPECT_THROW(b.append(nullptr, 0xFFFFFFFFu), std::bad_alloc);
+    EXPECT_EQ(b.size(), 2u);
 }
 
 } // namespace

@@ -15,14 +15,14 @@ std::string s(const CString& c) {
 }
 
 TEST(FolderUtils, StandardNames) {
-    struct CASE {
+    struct Case {
         const char* in;
         const char* out;
     };
-    const CASE cases[] = {
+    const Case cases[] = {
         {"", ""},          {"/a", "/a/"},  {"..", "../"},          {"/a/.", "/a/"},
         {"name.", "name"}, {"/a/", "/a/"}, {"C:\\a\\", "C:\\a\\"}, {".", "./"}};
-    for (const CASE& c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(s(CFolderUtils::StandardName(c.in)), c.out) << c.in;
     EXPECT_EQ(s(make_file_path("/out", "board", "gbr")), "/out/board.gbr");
     EXPECT_EQ(s(make_file_path("/out/", "board", ".gbr")), "/out/board.gbr");
@@ -32,7 +32,7 @@ TEST(FolderUtils, StandardNames) {
 }
 
 TEST(FolderUtils, EnsureFolder) {
-    TEST_FOLDER f;
+    TestFolder f;
     EXPECT_TRUE(CFolderUtils::EnsureFolder(f.file("x/y/z").c_str()));
     EXPECT_TRUE(CFolderUtils::EnsureFolder(f.file("x/y/z").c_str()));
     f.write("file", "");
@@ -52,7 +52,7 @@ TEST(FolderUtils, WorkingFoldersArePrivateUniqueAndRemovedOnlyInsideTheRoot) {
     EXPECT_FALSE(CFolderUtils::RemoveAll("/"));
     EXPECT_FALSE(CFolderUtils::RemoveAll(CFolderUtils::TempRootText()));
     EXPECT_FALSE(CFolderUtils::RemoveAll((std::string(a) + "/../..").c_str()));
-    TEST_FOLDER outside;
+    TestFolder outside;
     outside.write("keep", "x");
     EXPECT_FALSE(CFolderUtils::RemoveAll(outside.path().c_str()));
     EXPECT_TRUE(std::filesystem::exists(outside.file("keep")));
@@ -71,7 +71,7 @@ TEST(FolderUtils, WorkingFoldersArePrivateUniqueAndRemovedOnlyInsideTheRoot) {
 TEST(FolderUtils, DeleteFilesOnlyInFoldersTheProgramMade) {
     TEMP_FOLDER_SCOPE scope("del");
     const std::string root = scope.path().str();
-    TEST_FOLDER helper;
+    TestFolder helper;
     auto put = [](const std::string& p) { std::ofstream(p) << "x"; };
     put(root + "/a.tmp");
     put(root + "/b.TMP");
@@ -104,7 +104,7 @@ TEST(FolderUtils, DeleteFilesOnlyInFoldersTheProgramMade) {
 }
 
 TEST(FolderUtils, ForEachFileAndCopies) {
-    TEST_FOLDER f;
+    TestFolder f;
     f.write("a.gbr", "1");
     std::filesystem::create_directories(f.file("in"));
     f.write("in/b.gbr", "2");

@@ -62,7 +62,7 @@ protected:
 
     HeadlessMessageSink sink_{nullptr};
     IMessageSink* previous_ = nullptr;
-    TEST_FOLDER folder_;
+    TestFolder folder_;
 };
 
 std::string bytes(std::initializer_list<int> b) {
@@ -76,7 +76,7 @@ TEST_F(TextStreamTest, EbcdicMatchesCodePage037ExceptTheProgramsOwnEntries) {
     iconv_t cd = iconv_open("CP037", "ISO-8859-1");
     ASSERT_NE(cd, (iconv_t)-1) << "glibc's CP037 converter is needed";
     const std::string own = "[]^{|}";
-    const uint8_t* table = text_code_table(TEXT_CODE_EBCDIC, false);
+    const uint8_t* table = text_code_table(k_text_ebcdic, false);
     for (int c = 0x20; c <= 0x7E; ++c) {
         char in = char(c), out = 0;
         char* pin = &in;
@@ -95,47 +95,47 @@ TEST_F(TextStreamTest, EbcdicMatchesCodePage037ExceptTheProgramsOwnEntries) {
 }
 
 TEST_F(TextStreamTest, WritesTranslateLineEndsToo) {
-    struct CASE {
+    struct Case {
         int code;
         std::function<void()> writes;
         std::string expected;
     };
-    const CASE cases[] = {
-        {TEXT_CODE_EBCDIC, [] { text_stream_put_line("A1"); }, bytes({0xC1, 0xF1, 0x0D, 0x25})},
-        {TEXT_CODE_EIA, [] { text_stream_puts("X1*"); }, bytes({0x27, 0x01, 0x80})},
-        {TEXT_CODE_EIA, [] { text_stream_put_line("G01"); }, bytes({0x67, 0x20, 0x01, 0x80, 0x80})},
-        {TEXT_CODE_EIA, [] { text_stream_printf("x%d", 12); }, bytes({0x27, 0x01, 0x02})},
-        {TEXT_CODE_ASCII, [] { text_stream_printf_line("X%dY%d", 1, -2); }, "X1Y-2\r\n"},
-        {TEXT_CODE_ASCII, [] { text_stream_put_lines("a", "b", nullptr); }, "a\r\nb\r\n"},
-        {TEXT_CODE_ASCII, [] { text_stream_putc('Q'); }, "Q"},
-        {TEXT_CODE_EBCDIC, [] { text_stream_putc('A'); }, bytes({0xC1})},
+    const Case cases[] = {
+        {k_text_ebcdic, [] { text_stream_put_line("A1"); }, bytes({0xC1, 0xF1, 0x0D, 0x25})},
+        {k_text_eia, [] { text_stream_puts("X1*"); }, bytes({0x27, 0x01, 0x80})},
+        {k_text_eia, [] { text_stream_put_line("G01"); }, bytes({0x67, 0x20, 0x01, 0x80, 0x80})},
+        {k_text_eia, [] { text_stream_printf("x%d", 12); }, bytes({0x27, 0x01, 0x02})},
+        {k_text_ascii, [] { text_stream_printf_line("X%dY%d", 1, -2); }, "X1Y-2\r\n"},
+        {k_text_ascii, [] { text_stream_put_lines("a", "b", nullptr); }, "a\r\nb\r\n"},
+        {k_text_ascii, [] { text_stream_putc('Q'); }, "Q"},
+        {k_text_ebcdic, [] { text_stream_putc('A'); }, bytes({0xC1})},
     };
-    for (const CASE& c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(write_coded(c.code, c.writes), c.expected) << c.expected.size();
 }
 
 TEST_F(TextStreamTest, TranslatedWritesHaveNoLengthLimit) {
     std::string line(5000, '7');
-    std::string out = write_coded(TEXT_CODE_EIA, [&] { text_stream_put_line(line.c_str()); });
+    std::string out = write_coded(k_text_eia, [&] { text_stream_put_line(line.c_str()); });
     ASSERT_EQ(out.size(), 5002u);
     EXPECT_EQ(out.substr(0, 3), bytes({7, 7, 7}));
     // Characters beyond 0x7F have a defined code (blank tape for EIA).
-    EXPECT_EQ(write_coded(TEXT_CODE_EIA, [] { text_stream_puts("\xE9"); }), bytes({0x00}));
-    EXPECT_EQ(write_coded(TEXT_CODE_EBCDIC, [] { text_stream_puts("\xE9"); }), bytes({0x51}));
+    EXPECT_EQ(write_coded(k_text_eia, [] { text_stream_puts("\xE9"); }), bytes({0x00}));
+    EXPECT_EQ(write_coded(k_text_ebcdic, [] { text_stream_puts("\xE9"); }), bytes({0x51}));
 }
 
 TEST_F(TextStreamTest, ReadsTranslateBack) {
-    struct CASE {
+    struct Case {
         int code;
         std::string in;
         std::vector<int> expected;
     };
-    const CASE cases[] = {
-        {TEXT_CODE_ASCII, bytes({0xE9, 'A'}), {' ', 'A', -1, -1}},
-        {TEXT_CODE_EBCDIC, bytes({0xC1, 0x4A, 0x00, 0x25}), {'A', '^', 0, '\n', -1}},
-        {TEXT_CODE_EIA, bytes({0x13, 0x00, 0x80, 0x90, 0x6B}), {'3', ' ', '\n', '\n', '.', -1}},
+    const Case cases[] = {
+        {k_text_ascii, bytes({0xE9, 'A'}), {' ', 'A', -1, -1}},
+        {k_text_ebcdic, bytes({0xC1, 0x4A, 0x00, 0x25}), {'A', '^', 0, '\n', -1}},
+        {k_text_eia, bytes({0x13, 0x00, 0x80, 0x90, 0x6B}), {'3', ' ', '\n', '\n', '.', -1}},
     };
-    for (const CASE& c : cases) {
+    for (const Case& c : cases) {
         open_bytes(c.in, c.code, false);
         for (int expected : c.expected)
             EXPECT_EQ(text_stream_getc(), expected);
@@ -145,7 +145,7 @@ TEST_F(TextStreamTest, ReadsTranslateBack) {
 }
 
 TEST_F(TextStreamTest, SignificantCharacters) {
-    open_bytes("g01 x!#{", TEXT_CODE_ASCII, false);
+    open_bytes("g01 x!#{", k_text_ascii, false);
     TEXT_BLOCK_READER& r = g_block_reader;
     std::string got;
     for (int c; (c = r.read_significant()) != -1;)
@@ -156,7 +156,7 @@ TEST_F(TextStreamTest, SignificantCharacters) {
 
 TEST_F(TextStreamTest, ReadBlockKeepsOrSkipsBlanks) {
     for (bool skip : {true, false}) {
-        open_bytes("X10 Y20*", TEXT_CODE_ASCII, false);
+        open_bytes("X10 Y20*", k_text_ascii, false);
         g_block_reader.next_char();
         EXPECT_EQ(g_block_reader.read_block(skip), '*');
         EXPECT_STREQ(g_block_reader.text(), skip ? "X10Y20" : "X10 Y20");
@@ -165,7 +165,7 @@ TEST_F(TextStreamTest, ReadBlockKeepsOrSkipsBlanks) {
 }
 
 TEST_F(TextStreamTest, EiaTapeEndsBlocksAtLineEnds) {
-    open_bytes(bytes({0x27, 0x01, 0x38, 0x02, 0x80}), TEXT_CODE_EIA, false);
+    open_bytes(bytes({0x27, 0x01, 0x38, 0x02, 0x80}), k_text_eia, false);
     g_block_reader.next_char();
     EXPECT_EQ(g_block_reader.read_block(true), '*');
     EXPECT_STREQ(g_block_reader.text(), "X1Y2");
@@ -173,11 +173,11 @@ TEST_F(TextStreamTest, EiaTapeEndsBlocksAtLineEnds) {
 
 TEST_F(TextStreamTest, AsteriskWarnsOnlyWhenTheCallerAskedForLineEndBlocks) {
     // Forced by EIA: no question.
-    open_bytes(bytes({0x27, 0x01, 0x80}), TEXT_CODE_EIA, false);
+    open_bytes(bytes({0x27, 0x01, 0x80}), k_text_eia, false);
     EXPECT_FALSE(g_text_stream.warn_on_star);
     close_text_stream();
 
-    open_bytes("X10\r\nY20*", TEXT_CODE_ASCII, true);
+    open_bytes("X10\r\nY20*", k_text_ascii, true);
     TEXT_BLOCK_READER& r = g_block_reader;
     r.next_char();
     EXPECT_EQ(r.read_block(true), '*');
@@ -195,7 +195,7 @@ TEST_F(TextStreamTest, AsteriskWarnsOnlyWhenTheCallerAskedForLineEndBlocks) {
 }
 
 TEST_F(TextStreamTest, BlockTextShowsWhereTheReaderStopped) {
-    open_bytes("G01*X1", TEXT_CODE_ASCII, false);
+    open_bytes("G01*X1", k_text_ascii, false);
     TEXT_BLOCK_READER& r = g_block_reader;
     r.next_char();
     r.read_block(true);
@@ -209,8 +209,8 @@ TEST_F(TextStreamTest, BlockTextShowsWhereTheReaderStopped) {
 }
 
 TEST_F(TextStreamTest, UngetLastGivesTheCharacterAgain) {
-    for (int code : {TEXT_CODE_ASCII, TEXT_CODE_EBCDIC}) {
-        open_bytes(code == TEXT_CODE_ASCII ? "XD1" : bytes({0xE7, 0xC4, 0xF1}), code, false);
+    for (int code : {k_text_ascii, k_text_ebcdic}) {
+        open_bytes(code == k_text_ascii ? "XD1" : bytes({0xE7, 0xC4, 0xF1}), code, false);
         TEXT_BLOCK_READER& r = g_block_reader;
         EXPECT_EQ(r.read_significant(), 'X');
         EXPECT_EQ(r.read_significant(), 'D');
@@ -223,7 +223,7 @@ TEST_F(TextStreamTest, UngetLastGivesTheCharacterAgain) {
 }
 
 TEST_F(TextStreamTest, SkipBadBlockMarksOnlyAnUnfinishedBlock) {
-    open_bytes("AB*CD", TEXT_CODE_ASCII, false);
+    open_bytes("AB*CD", k_text_ascii, false);
     TEXT_BLOCK_READER& r = g_block_reader;
     r.read_significant();
     r.read_significant();
@@ -238,11 +238,19 @@ TEST_F(TextStreamTest, SkipBadBlockMarksOnlyAnUnfinishedBlock) {
     EXPECT_FALSE(is_block_end_char('\r', false));
 }
 
-TEST_F(TextStreamTest, EveryFiveHundredTwelfthBlockEndIsCounted) {
-    open_bytes(std::string(1024, '*'), TEXT_CODE_ASCII, false);
+TEST_F(TextStreamTest, EveryFiveHundredTwelfthBlockEndPollsForAnAbort) {
+    open_bytes(std::string(2048, '*'), k_text_ascii, false);
     const uint32_t before = g_text_stream.block_end_count;
-    EXPECT_EQ(read_all_blocks(false).size(), 1024u);
-    EXPECT_EQ(g_text_stream.block_end_count - before, 1024u);
+    // The poll comes at the next count that is a multiple of 512, not before.
+    const uint32_t polled_at = (before / 512 + 1) * 512;
+    sink_.request_abort();
+    EXPECT_THROW(read_all_blocks(false), USER_CANCEL_EXCEPTION);
+    EXPECT_EQ(g_text_stream.block_end_count, polled_at);
+    // Without an abort the rest reads through.
+    const uint32_t resumed = g_text_stream.block_end_count;
+    read_all_blocks(false);
+    EXPECT_EQ(g_text_stream.block_end_count - before, 2048u);
+    EXPECT_GT(g_text_stream.block_end_count, resumed);
 }
 
 // The plain tokenizer: text between '*' and '%', without blanks, control characters and bytes
@@ -281,7 +289,7 @@ std::vector<std::string> without_empty(std::vector<std::string> v) {
 TEST_F(TextStreamTest, BlockReaderAgreesWithAPlainTokenizerOnRealFiles) {
     for (const std::string& file : gerber_and_drill_test_files()) {
         const std::string data = read_whole_file(file);
-        ASSERT_TRUE(open_text_stream(file.c_str(), "rb", TEXT_CODE_ASCII, false)) << file;
+        ASSERT_TRUE(open_text_stream(file.c_str(), "rb", k_text_ascii, false)) << file;
         g_block_reader.reset();
         EXPECT_EQ(read_all_blocks(false), tokenize(data, false, printable)) << file;
         close_text_stream();
@@ -291,9 +299,8 @@ TEST_F(TextStreamTest, BlockReaderAgreesWithAPlainTokenizerOnRealFiles) {
 TEST_F(TextStreamTest, EbcdicRoundTripReproducesTheBlocksOfRealFiles) {
     for (const std::string& file : gerber_and_drill_test_files()) {
         const std::string data = read_whole_file(file);
-        write_coded(TEXT_CODE_EBCDIC, [&] { text_stream_write(data.data(), data.size()); });
-        ASSERT_TRUE(
-            open_text_stream(folder_.file("out.txt").c_str(), "rb", TEXT_CODE_EBCDIC, false));
+        write_coded(k_text_ebcdic, [&] { text_stream_write(data.data(), data.size()); });
+        ASSERT_TRUE(open_text_stream(folder_.file("out.txt").c_str(), "rb", k_text_ebcdic, false));
         g_block_reader.reset();
         EXPECT_EQ(read_all_blocks(false), tokenize(data, false, printable)) << file;
         close_text_stream();
@@ -303,8 +310,8 @@ TEST_F(TextStreamTest, EbcdicRoundTripReproducesTheBlocksOfRealFiles) {
 TEST_F(TextStreamTest, EiaRoundTripReproducesTheBlocksOfRealFiles) {
     for (const std::string& file : gerber_and_drill_test_files()) {
         std::string data = read_whole_file(file);
-        write_coded(TEXT_CODE_EIA, [&] { text_stream_write(data.data(), data.size()); });
-        ASSERT_TRUE(open_text_stream(folder_.file("out.txt").c_str(), "rb", TEXT_CODE_EIA, false));
+        write_coded(k_text_eia, [&] { text_stream_write(data.data(), data.size()); });
+        ASSERT_TRUE(open_text_stream(folder_.file("out.txt").c_str(), "rb", k_text_eia, false));
         g_block_reader.reset();
         for (char& c : data)
             c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -317,7 +324,7 @@ TEST_F(TextStreamTest, EiaRoundTripReproducesTheBlocksOfRealFiles) {
 TEST_F(TextStreamTest, OldFileSurvivesAnAbandonedOrFailedWrite) {
     const std::string path = folder_.file("board.gbr");
     folder_.write("board.gbr", "old");
-    ASSERT_TRUE(open_text_stream(path.c_str(), "wb", TEXT_CODE_ASCII, false));
+    ASSERT_TRUE(open_text_stream(path.c_str(), "wb", k_text_ascii, false));
     text_stream_puts("new");
     EXPECT_EQ(folder_.read("board.gbr"), "old");
     discard_text_stream();
@@ -325,7 +332,7 @@ TEST_F(TextStreamTest, OldFileSurvivesAnAbandonedOrFailedWrite) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
 
     // A write beyond the file-size limit fails; the close then fails and keeps the old file.
-    ASSERT_TRUE(open_text_stream(path.c_str(), "wb", TEXT_CODE_ASCII, false));
+    ASSERT_TRUE(open_text_stream(path.c_str(), "wb", k_text_ascii, false));
     auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
@@ -344,7 +351,7 @@ TEST_F(TextStreamTest, OldFileSurvivesAnAbandonedOrFailedWrite) {
 }
 
 TEST_F(TextStreamTest, WriteErrorsAreSticky) {
-    ASSERT_TRUE(open_text_stream("/dev/full", "ab", TEXT_CODE_ASCII, false));
+    ASSERT_TRUE(open_text_stream("/dev/full", "ab", k_text_ascii, false));
     std::string big(3u << 20, 'x');
     text_stream_write(big.data(), big.size());
     text_stream_puts("tail");
@@ -355,12 +362,19 @@ TEST_F(TextStreamTest, BackslashPathsOpen) {
     folder_.write("a.drl", "T1*");
     std::string path = folder_.file("a.drl");
     std::replace(path.begin(), path.end(), '/', '\\');
-    ASSERT_TRUE(open_text_stream(path.c_str(), "rb", TEXT_CODE_ASCII, false));
+    ASSERT_TRUE(open_text_stream(path.c_str(), "rb", k_text_ascii, false));
     EXPECT_EQ(text_stream_getc(), 'T');
+    close_text_stream();
+    std::string out = folder_.file("b.drl");
+    std::replace(out.begin(), out.end(), '/', '\\');
+    ASSERT_TRUE(open_text_stream(out.c_str(), "wb", k_text_ascii, false));
+    text_stream_put_line("M30");
+    ASSERT_TRUE(close_text_stream());
+    EXPECT_EQ(folder_.read("b.drl"), "M30\r\n");
 }
 
 TEST_F(TextStreamTest, ScanLineReadsOneField) {
-    open_bytes("\r\n  \r\n 42 \r\nx\r\n", TEXT_CODE_ASCII, false);
+    open_bytes("\r\n  \r\n 42 \r\nx\r\n", k_text_ascii, false);
     int value = 0;
     EXPECT_TRUE(text_stream_scan_line("%d", &value));
     EXPECT_EQ(value, 42);

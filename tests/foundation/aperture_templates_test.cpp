@@ -7,7 +7,7 @@
 
 namespace {
 
-struct RECORD {
+struct Record {
     int polarity;
     int kind;
     int vertices;
@@ -15,24 +15,24 @@ struct RECORD {
 };
 
 // Decodes a list independently of the aperture code: kinds 1-5 have fixed value counts.
-std::vector<RECORD> decode(const std::vector<uint8_t>& list, int8_t* summary = nullptr) {
+std::vector<Record> decode(const std::vector<uint8_t>& list, int8_t* summary = nullptr) {
     uint32_t bytes, count;
     std::memcpy(&bytes, &list[0], 4);
     std::memcpy(&count, &list[4], 4);
     EXPECT_EQ(bytes + 12, list.size());
     if (summary)
         *summary = int8_t(list[8]);
-    std::vector<RECORD> out;
+    std::vector<Record> out;
     size_t at = 12;
-    static const int kValues[] = {0, 3, 4, 5, 5, 4, 0, 0, 0, 9};
+    static const int k_values[] = {0, 3, 4, 5, 5, 4, 0, 0, 0, 9};
     while (at < list.size()) {
-        RECORD r;
+        Record r;
         r.polarity = list[at];
         r.kind = list[at + 1];
         uint16_t n;
         std::memcpy(&n, &list[at + 2], 2);
         r.vertices = n;
-        int values = r.kind == 6 ? 2 * n : kValues[r.kind];
+        int values = r.kind == 6 ? 2 * n : k_values[r.kind];
         r.values.resize(size_t(values));
         std::memcpy(r.values.data(), &list[at + 4], 4u * values);
         at += 4 + 4u * values;
@@ -44,7 +44,7 @@ std::vector<RECORD> decode(const std::vector<uint8_t>& list, int8_t* summary = n
 
 TEST(ApertureTemplates, TargetZeroIsRingDotAndClearCross) {
     int8_t summary;
-    auto r = decode(APERTURE_TEMPLATES::target_design(0), &summary);
+    auto r = decode(aperture_templates::target_design(0), &summary);
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(summary, 0);
     EXPECT_EQ(r[0].kind, 5);
@@ -56,8 +56,8 @@ TEST(ApertureTemplates, TargetZeroIsRingDotAndClearCross) {
 }
 
 TEST(ApertureTemplates, ArrowIsSharedByTypesElevenToFourteen) {
-    auto& a = APERTURE_TEMPLATES::target_design(11);
-    EXPECT_EQ(&a, &APERTURE_TEMPLATES::target_design(14));
+    auto& a = aperture_templates::target_design(11);
+    EXPECT_EQ(&a, &aperture_templates::target_design(14));
     auto r = decode(a);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].kind, 6);
@@ -67,7 +67,7 @@ TEST(ApertureTemplates, ArrowIsSharedByTypesElevenToFourteen) {
 }
 
 TEST(ApertureTemplates, OtherTypesGetTheDefaultDesign) {
-    auto r = decode(APERTURE_TEMPLATES::target_design(42));
+    auto r = decode(aperture_templates::target_design(42));
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[1].values, (std::vector<int32_t>{2500, 1875, 0, 0}));
     EXPECT_EQ(r[2].kind, 4);
@@ -75,19 +75,19 @@ TEST(ApertureTemplates, OtherTypesGetTheDefaultDesign) {
 }
 
 TEST(ApertureTemplates, ComputedTargetsHaveKindsOnly) {
-    auto r = decode(APERTURE_TEMPLATES::target_design(3));
+    auto r = decode(aperture_templates::target_design(3));
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0].kind, 1);
     EXPECT_EQ(r[3].kind, 9);
-    EXPECT_EQ(APERTURE_TEMPLATES::target_design(3).size(), 12u + 16 + 20 + 20 + 40);
-    auto eight = decode(APERTURE_TEMPLATES::target_design(8));
+    EXPECT_EQ(aperture_templates::target_design(3).size(), 12u + 16 + 20 + 20 + 40);
+    auto eight = decode(aperture_templates::target_design(8));
     ASSERT_EQ(eight.size(), 2u);
     EXPECT_EQ(eight[1].polarity, 0);
     EXPECT_EQ(eight[1].vertices, 4);
 }
 
 TEST(ApertureTemplates, PlaceholderIsAQuestionMarkInARing) {
-    auto r = decode(APERTURE_TEMPLATES::placeholder_design());
+    auto r = decode(aperture_templates::placeholder_design());
     ASSERT_EQ(r.size(), 7u);
     // The strokes join up: each starts where the previous one ended.
     for (int i = 2; i <= 5; ++i) {
@@ -98,12 +98,12 @@ TEST(ApertureTemplates, PlaceholderIsAQuestionMarkInARing) {
 }
 
 TEST(ApertureTemplates, ShapeBuffersHoldKindsAndHoles) {
-    struct CASE {
+    struct Case {
         int shape;
         std::vector<int> kinds;
         std::vector<int> polarities;
     };
-    const CASE cases[] = {
+    const Case cases[] = {
         {0, {1, 1}, {1, 0}},
         {1, {3, 1}, {1, 0}},
         {4, {4}, {1}},
@@ -113,8 +113,8 @@ TEST(ApertureTemplates, ShapeBuffersHoldKindsAndHoles) {
         {17, {6, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
         {18, {2, 1}, {1, 1}},
     };
-    for (const CASE& c : cases) {
-        auto* buffer = APERTURE_TEMPLATES::shape_buffer(c.shape);
+    for (const Case& c : cases) {
+        auto* buffer = aperture_templates::shape_buffer(c.shape);
         ASSERT_NE(buffer, nullptr) << c.shape;
         auto r = decode(*buffer);
         ASSERT_EQ(r.size(), c.kinds.size()) << c.shape;
@@ -123,9 +123,9 @@ TEST(ApertureTemplates, ShapeBuffersHoldKindsAndHoles) {
             EXPECT_EQ(r[i].polarity, c.polarities[i]) << c.shape;
         }
     }
-    EXPECT_EQ(APERTURE_TEMPLATES::shape_buffer(1), APERTURE_TEMPLATES::shape_buffer(2));
-    EXPECT_EQ(decode(*APERTURE_TEMPLATES::shape_buffer(16))[0].vertices, 8);
-    EXPECT_EQ(APERTURE_TEMPLATES::shape_buffer(5), nullptr);
+    EXPECT_EQ(aperture_templates::shape_buffer(1), aperture_templates::shape_buffer(2));
+    EXPECT_EQ(decode(*aperture_templates::shape_buffer(16))[0].vertices, 8);
+    EXPECT_EQ(aperture_templates::shape_buffer(5), nullptr);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
+#include "platform/AtomicOutputFile.h"
 #include "platform/HeadlessMessageSink.h"
 #include "support/foundation_test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,7 +17,7 @@ protected:
     void TearDown() override { set_message_sink(previous_); }
     HeadlessMessageSink sink_{nullptr};
     IMessageSink* previous_ = nullptr;
-    TEST_FOLDER f_;
+    TestFolder f_;
 };
 
 TEST_F(FileHelpersTest, OpenFailureNamesVerbPathAndReason) {
@@ -87,6 +89,31 @@ TEST_F(FileHelpersTest, LineReads) {
     file = std::fopen(f_.file("l.txt").c_str(), "rb");
     EXPECT_EQ(read_nonblank_line_stdio(file).str(), "abc");
     std::fclose(file);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AtomicOutputFile, DevicesAreWrittenInPlaceAndFoldersNeverReplaced) {
+    TestFolder f;
+    struct stat before {};
+    ASSERT_EQ(stat("/dev/null", &before), 0);
+    EXPECT_TRUE(write_file_atomically("/dev/null", "x", 1));
+    struct stat after {};
+    ASSERT_EQ(stat("/dev/null", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(before.st_rdev, after.st_rdev);
+    std::filesystem::create_directories(f.file("dir"));
+    EXPECT_FALSE(write_file_atomically(f.file("dir").c_str(), "x", 1));
+    EXPECT_TRUE(std::filesystem::is_directory(f.file("dir")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.path()), {}), 1);
+    // Through a link the file it points to is replaced and the link stays.
+    f.write("real.txt", "old");
+    std::filesystem::create_symlink(f.file("real.txt"), f.file("link.txt"));
+    EXPECT_TRUE(write_file_atomically(f.file("link.txt").c_str(), "new", 3));
+    EXPECT_TRUE(std::filesystem::is_symlink(f.file("link.txt")));
+    EXPECT_EQ(f.read("real.txt"), "new");
 }
 
 } // namespace

@@ -13,16 +13,16 @@ std::string s(const CString& c) {
 }
 
 TEST(Extensions, FoundInTheLastComponentOnly) {
-    struct CASE {
+    struct Case {
         const char* path;
         const char* ext;
     };
-    const CASE cases[] = {
+    const Case cases[] = {
         {"/jobs/a.GBR", "GBR"},       {"C:\\jobs\\..\\a", ""}, {"/jobs/rev.2/board", ""},
         {"name.tar.gz", "gz"},        {"readme", ""},          {"/a/..", ""},
         {"dir\\sub.x\\f.drl", "drl"},
     };
-    for (const CASE& c : cases)
+    for (const Case& c : cases)
         EXPECT_STREQ(extension_of(c.path), c.ext) << c.path;
     EXPECT_TRUE(has_extension("/jobs/a.GBR", "gbr"));
     EXPECT_TRUE(has_extension("readme", ""));
@@ -54,7 +54,7 @@ TEST(Extensions, BuildingNames) {
 }
 
 TEST(Paths, NameParts) {
-    TEST_FOLDER f;
+    TestFolder f;
     EXPECT_EQ(s(folder_of("/jobs/a.gbr")), "/jobs/");
     EXPECT_EQ(s(folder_of("a.gbr")), "./");
     EXPECT_EQ(s(folder_of("/a.gbr")), "/");
@@ -97,7 +97,7 @@ TEST(Paths, Abbreviation) {
 }
 
 TEST(Paths, CurrentDirectoryPushAndPop) {
-    TEST_FOLDER f;
+    TestFolder f;
     const CString before = current_directory(false);
     CString old = push_current_directory((f.path() / "x.gbr").c_str());
     EXPECT_EQ(s(old), s(before));
@@ -112,7 +112,7 @@ TEST(Paths, ProgramFilesAreFoundOnlyBesideTheProgram) {
     EXPECT_EQ(s(find_program_file("../etc/passwd")), "");
     EXPECT_EQ(s(find_program_file("/etc/passwd")), "");
     // Nothing from the current folder: a file there is not a program file.
-    TEST_FOLDER f;
+    TestFolder f;
     f.write("only-here.txt", "x");
     CString old = push_current_directory(f.file("only-here.txt").c_str());
     EXPECT_EQ(s(find_program_file("only-here.txt")), "");

@@ -42,17 +42,17 @@ protected:
 
     HeadlessMessageSink sink_{nullptr};
     IMessageSink* previous_ = nullptr;
-    TEST_FOLDER f_;
+    TestFolder f_;
     std::string helper_;
 };
 
-const char* kAwkwardName = "my board; rm -rf \"x\" $(echo hi) `id` 'q'.gbr";
+const char* k_awkward_name = "my board; rm -rf \"x\" $(echo hi) `id` 'q'.gbr";
 
 TEST_F(ProgramsTest, RunAndWaitPassesArgumentsVerbatimAndReturnsTheExitCode) {
     const std::string out = f_.file("args.txt");
-    int code = run_and_wait(helper_.c_str(), {out.c_str(), kAwkwardName, "", "two words"}, true);
+    int code = run_and_wait(helper_.c_str(), {out.c_str(), k_awkward_name, "", "two words"}, true);
     EXPECT_EQ(code, 7);
-    EXPECT_EQ(read_whole_file(out), std::string(kAwkwardName) + "\n\ntwo words\n");
+    EXPECT_EQ(read_whole_file(out), std::string(k_awkward_name) + "\n\ntwo words\n");
     EXPECT_EQ(run_and_wait(f_.file("missing").c_str(), {}, true), -1);
     EXPECT_EQ(run_and_wait("true", {}, false), 0);
 }
@@ -61,8 +61,8 @@ TEST_F(ProgramsTest, RegisteredCommandGetsTheFileInPlaceOfPercentOne) {
     const std::string out = f_.file("reg.txt");
     ASSERT_TRUE(write_registry_string(HKEY_CLASSES_ROOT, "TXTFILE\\SHELL\\OPEN\\COMMAND", nullptr,
                                       ("\"" + helper_ + "\" " + out + " --view \"%1\"").c_str()));
-    EXPECT_TRUE(open_with_registered_program("TXTFILE", kAwkwardName, nullptr));
-    EXPECT_EQ(wait_for(out), "--view\n" + std::string(kAwkwardName) + "\n");
+    EXPECT_TRUE(open_with_registered_program("TXTFILE", k_awkward_name, nullptr));
+    EXPECT_EQ(wait_for(out), "--view\n" + std::string(k_awkward_name) + "\n");
 }
 
 TEST_F(ProgramsTest, RegisteredCommandWithoutPercentOneGetsTheFileLast) {
@@ -82,8 +82,8 @@ TEST_F(ProgramsTest, FallsBackToTheOpenerAndThenToTheErrorText) {
                           << out << ".part\" \"" << out << "\"\n";
     chmod(opener.c_str(), 0755);
     g_desktop_opener = opener.c_str();
-    EXPECT_TRUE(open_with_registered_program("NOTYPE", kAwkwardName, nullptr));
-    EXPECT_EQ(wait_for(out), std::string(kAwkwardName) + "\n");
+    EXPECT_TRUE(open_with_registered_program("NOTYPE", k_awkward_name, nullptr));
+    EXPECT_EQ(wait_for(out), std::string(k_awkward_name) + "\n");
 
     g_desktop_opener = f_.file("no-opener").c_str();
     EXPECT_FALSE(open_with_registered_program("NOTYPE", "x.txt", "No viewer for this file"));

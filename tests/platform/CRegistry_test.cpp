@@ -14,7 +14,7 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override { g_cfg_folder = folder_.path().c_str(); }
     void TearDown() override { g_cfg_folder.Empty(); }
-    TEST_FOLDER folder_;
+    TestFolder folder_;
 };
 
 TEST_F(RegistryTest, TypedValuesRoundTripThroughTheStoreFile) {
@@ -88,7 +88,7 @@ TEST_F(RegistryTest, DeleteRemovesAWholeTree) {
     EXPECT_FALSE(reg.Delete("A\\Keep", "z"));
 }
 
-class COLLECTOR : public CRegistry {
+class Collector : public CRegistry {
 public:
     using CRegistry::CRegistry;
     bool OnValue(const char* key, const char* name, const REGISTRY_VALUE&, void*) override {
@@ -108,11 +108,11 @@ TEST_F(RegistryTest, EnumerateVisitsValuesAndSubkeysDepthFirst) {
     reg.SetDword("Bars", "a", 1);
     reg.SetDword("Bars\\One", "b", 2);
     reg.SetDword("Bars\\Two", "c", 3);
-    COLLECTOR c(HKEY_CURRENT_USER);
+    Collector c(HKEY_CURRENT_USER);
     EXPECT_TRUE(c.Enumerate("Bars", 3, nullptr));
     EXPECT_EQ(c.seen, (std::vector<std::string>{"Bars|a", "key One", "Bars\\One|b", "key Two",
                                                 "Bars\\Two|c"}));
-    COLLECTOR stop(HKEY_CURRENT_USER);
+    Collector stop(HKEY_CURRENT_USER);
     stop.stop_after = 2;
     EXPECT_FALSE(stop.Enumerate("Bars", 1, nullptr));
     EXPECT_EQ(stop.seen.size(), 2u);

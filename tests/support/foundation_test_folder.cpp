@@ -7,26 +7,26 @@
 #include <fstream>
 #include <sstream>
 
-TEST_FOLDER::TEST_FOLDER() {
+TestFolder::TestFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillon-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a test folder");
     path_ = pattern;
 }
 
-TEST_FOLDER::~TEST_FOLDER() {
+TestFolder::~TestFolder() {
     std::error_code ec;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
 }
 
-void TEST_FOLDER::write(const std::string& name, const std::string& bytes) const {
+void TestFolder::write(const std::string& name, const std::string& bytes) const {
     std::ofstream out(file(name), std::ios::binary);
     out << bytes;
 }
 
-std::string TEST_FOLDER::read(const std::string& name) const {
+std::string TestFolder::read(const std::string& name) const {
     return read_whole_file(file(name));
 }
 

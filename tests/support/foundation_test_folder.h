@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-class TEST_FOLDER {
+class TestFolder {
 public:
-    TEST_FOLDER();
-    ~TEST_FOLDER();
-    TEST_FOLDER(const TEST_FOLDER&) = delete;
-    TEST_FOLDER& operator=(const TEST_FOLDER&) = delete;
+    TestFolder();
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
     std::string file(const std::string& name) const { return (path_ / name).string(); }

@@ -1,4 +1,4 @@
-#include "platform/ATOMIC_OUTPUT_FILE.h"
+#include "platform/AtomicOutputFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,11 +9,11 @@
 
 namespace fs = std::filesystem;
 
-ATOMIC_OUTPUT_FILE::~ATOMIC_OUTPUT_FILE() {
+AtomicOutputFile::~AtomicOutputFile() {
     discard();
 }
 
-bool ATOMIC_OUTPUT_FILE::open(const char* target_path) {
+bool AtomicOutputFile::open(const char* target_path) {
     discard();
     failed_ = false;
     std::error_code ec;
@@ -23,6 +23,15 @@ bool ATOMIC_OUTPUT_FILE::open(const char* target_path) {
         fs::path resolved = fs::canonical(target, ec);
         if (!ec)
             target = resolved;
+    }
+    // A device, pipe or socket (a terminal, /dev/null) is written in place: there is nothing
+    // to keep, and renaming over it would replace the device.
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+        !S_ISDIR(existing.st_mode)) {
+        file_ = std::fopen(target.c_str(), "wb");
+        target_ = target.string();
+        return file_ != nullptr;
     }
     fs::path folder = target.parent_path();
     std::string pattern = (folder.empty() ? std::string(".") : folder.string()) + "/XXXtmpXX";
@@ -54,12 +63,14 @@ bool ATOMIC_OUTPUT_FILE::open(const char* target_path) {
     return true;
 }
 
-bool ATOMIC_OUTPUT_FILE::commit() {
+bool AtomicOutputFile::commit() {
     if (!file_)
         return false;
     bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
     ok = (std::fclose(file_) == 0) && ok;
     file_ = nullptr;
+    if (temp_.IsEmpty())
+        return ok;
     if (ok)
         ok = std::rename(temp_, target_) == 0;
     if (!ok)
@@ -68,7 +79,7 @@ bool ATOMIC_OUTPUT_FILE::commit() {
     return ok;
 }
 
-void ATOMIC_OUTPUT_FILE::discard() {
+void AtomicOutputFile::discard() {
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
@@ -80,7 +91,7 @@ void ATOMIC_OUTPUT_FILE::discard() {
 }
 
 bool write_file_atomically(const char* path, const void* data, size_t size) {
-    ATOMIC_OUTPUT_FILE out;
+    AtomicOutputFile out;
     if (!out.open(path))
         return false;
     if (size && std::fwrite(data, 1, size, out.file()) != size)

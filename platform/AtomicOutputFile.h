@@ -2,18 +2,19 @@
 // Writes a file so that the old one survives any failure: the data goes to a temporary file
 // in the target's folder ("XXXtmpXX" plus a unique tail), which replaces the target only when
 // everything was written and closed without error. A writer that is destroyed or discarded
-// before commit() removes its temporary file and leaves the target untouched.
+// before commit() removes its temporary file and leaves the target untouched. A target that is
+// a device or a pipe (not a regular file) is written directly.
 
 #include "platform/CString.h"
 
 #include <cstdio>
 
-class ATOMIC_OUTPUT_FILE {
+class AtomicOutputFile {
 public:
-    ATOMIC_OUTPUT_FILE() = default;
-    ATOMIC_OUTPUT_FILE(const ATOMIC_OUTPUT_FILE&) = delete;
-    ATOMIC_OUTPUT_FILE& operator=(const ATOMIC_OUTPUT_FILE&) = delete;
-    ~ATOMIC_OUTPUT_FILE();
+    AtomicOutputFile() = default;
+    AtomicOutputFile(const AtomicOutputFile&) = delete;
+    AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
+    ~AtomicOutputFile();
 
     // Creates the temporary file; false (errno set) when the folder cannot take it.
     bool open(const char* target_path);
@@ -33,5 +34,5 @@ private:
     bool failed_ = false;
 };
 
-// Writes bytes to a file through ATOMIC_OUTPUT_FILE; false when anything fails.
+// Writes bytes to a file through AtomicOutputFile; false when anything fails.
 bool write_file_atomically(const char* path, const void* data, size_t size);
