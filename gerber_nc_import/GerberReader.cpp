@@ -431,7 +431,7 @@ bool GerberReader::OpenGerberFile() {
     // file-type guess, which reads blocks ended by "*".
     const bool line_blocks =
         file_.display_text.IsEmpty() && !file_.quiet && options_.end_of_block == 1;
-    if (!open_text_stream(file_.path.GetString(), "rb", TEXT_CODE_ASCII, line_blocks)) {
+    if (!open_text_stream(file_.path.GetString(), "rb", k_text_ascii, line_blocks)) {
         report_file_read_error(file_.path.GetString());
         return false;
     }
