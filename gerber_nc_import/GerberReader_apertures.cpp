@@ -177,7 +177,7 @@ void GerberReader::StoreMacro(const CString& name, const std::vector<CString>& s
 
 void GerberReader::ExecuteMacro(const Macro& macro) {
     working_ = ReaderAperture{};
-    working_.shape = k_shape_none_yet;
+    working_.shape = k_shape_none;
     const char saved_separator = separator_;
     separator_ = ',';
     int skip = 0, count = 0;
@@ -621,7 +621,7 @@ void GerberReader::DefineStandardAperture(char letter) {
             request.diameter = a.x;
             request.non_plated = type == 136 ? 1 : 0;
             const TOOL_ASSIGNMENT t = ws->tool_for_hole(request, definition_dcode_);
-            a.shape = k_shape_drill_tool;
+            a.shape = k_shape_drill;
             a.y = int32_t(t.tool);
             a.tool = int32_t(t.tool);
             a.non_plated = t.non_plated;
@@ -792,7 +792,7 @@ void GerberReader::define_aperture_from(const CString& text) {
     if (!warn_once("It will be mapped to a default custom", 22, name.GetString()))
         throw ParamAbort{-1};
     working_ = ReaderAperture{};
-    working_.shape = k_shape_placeholder;
+    working_.shape = k_shape_named_custom;
     working_.x = variables_.empty() ? 0 : size_value(variables_[0], 0);
     working_.name = definition_name_.Left(30);
     DefineCurrentDCode(working_);

@@ -94,7 +94,7 @@ void GerberReader::RecordFlashPosition(int64_t px, int64_t py, int32_t dcode) {
         !file_.apertures_defined)
         return;
     const int shape = sink_.dcode_shape(dcode);
-    if (shape >= 0 && shape != k_shape_undefined && shape != 19)
+    if (shape >= 0 && shape != k_shape_undefined && shape != k_shape_none)
         return;
     warned_undefined_shape_ = true;
     note_problem(format_message(false, 82, dcode));

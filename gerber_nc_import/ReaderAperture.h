@@ -1,29 +1,16 @@
 #pragma once
 // An aperture as the Gerber reader defines it, before the D-code table stores it: the shape code
-// of the aperture record (letters "CSROXHT DB F?YMNEQL", 14 custom, 19 nothing defined yet),
+// of the aperture record (ApertureShape; k_shape_none while nothing is defined yet),
 // the X and Y fields, and for custom shapes the primitives in database units about the
 // aperture's origin. The import sink turns it into the table's own record.
 
+#include "database/APERTURE.h"
 #include "geometry/lARC.h"
 #include "platform/CString.h"
 
 #include <cstdint>
 #include <vector>
 
-enum : int {
-    k_shape_circle = 0,
-    k_shape_square = 1,
-    k_shape_rectangle = 2,
-    k_shape_obround = 3,
-    k_shape_thermal = 6,
-    k_shape_placeholder = 10,
-    k_shape_zero_width = 11,
-    k_shape_undefined = 12,
-    k_shape_custom = 14,
-    k_shape_drill_tool = 15,
-    k_shape_octagon = 16,
-    k_shape_none_yet = 19,
-};
 
 // Kinds of primitive records (the stored kinds of custom apertures, plus the thermal, whose
 // pieces the D-code service builds).
@@ -62,7 +49,7 @@ struct ReaderAperture {
     std::vector<ReaderPrimitive> primitives;
 
     void make_zero_width() {
-        shape = k_shape_zero_width;
+        shape = k_shape_fill;
         x = -1;
         y = 0;
         primitives.clear();
