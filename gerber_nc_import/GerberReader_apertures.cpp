@@ -519,7 +519,7 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
         if (c.is_invalid())
             shape_error(statement);
         ReaderPrimitive p;
-        p.kind = k_prim_thermal;
+        p.kind = k_reader_prim_thermal;
         p.polarity = 1;
         p.size = outer;
         p.size2 = inner;
@@ -531,7 +531,7 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
     }
     case 121: {
         ReaderPrimitive p;
-        p.kind = k_prim_arc;
+        p.kind = k_prim_arc2;
         p.polarity = polarity;
         p.size = size_value(need(), 0);
         const double sx = need(), sy = need(), ex = need(), ey = need(), cx = need(), cy = need();

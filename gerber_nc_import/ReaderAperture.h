@@ -5,6 +5,7 @@
 // aperture's origin. The import sink turns it into the table's own record.
 
 #include "database/APERTURE.h"
+#include "database/aperture_primitives.h"
 #include "geometry/lARC.h"
 #include "platform/CString.h"
 
@@ -12,18 +13,16 @@
 #include <vector>
 
 
-// Kinds of primitive records (the stored kinds of custom apertures, plus the thermal, whose
-// pieces the D-code service builds).
-enum : uint8_t {
-    k_prim_circle = 1,      // size = diameter, p1 = centre
-    k_prim_rect = 2,        // size = width, size2 = height, p1 = centre
-    k_prim_line_square = 3, // size = width, p1 start, p2 end
-    k_prim_line_round = 4,
-    k_prim_ring = 5,     // size = outer diameter, size2 = thickness, p1 = centre
-    k_prim_outline = 6,  // outline vertices
-    k_prim_arc = 9,      // size = width, arc
-    k_prim_thermal = 20, // size outer, size2 inner, size3 gap, p1 centre, rotation degrees
-};
+// Primitive kinds are those of the stored primitive lists (k_prim_circle .. k_prim_arc2), plus
+// the thermal, whose pieces the thermal service builds:
+//   k_prim_circle      size = diameter, p1 = centre
+//   k_prim_rect        size = width, size2 = height, p1 = centre
+//   k_prim_line_square size = width, p1 start, p2 end (k_prim_line_round likewise)
+//   k_prim_ring        size = outer diameter, size2 = ring thickness, p1 = centre
+//   k_prim_outline     outline vertices
+//   k_prim_arc2        size = width, arc
+//   k_reader_prim_thermal size outer, size2 inner, size3 gap, p1 centre, rotation in degrees
+inline constexpr uint8_t k_reader_prim_thermal = 20;
 
 struct ReaderPrimitive {
     uint8_t kind = k_prim_circle;
