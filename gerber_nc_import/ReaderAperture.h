@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <vector>
 
-
 // Primitive kinds are those of the stored primitive lists (k_prim_circle .. k_prim_arc2), plus
 // the thermal, whose pieces the thermal service builds:
 //   k_prim_circle      size = diameter, p1 = centre
