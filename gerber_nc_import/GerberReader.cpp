@@ -160,14 +160,24 @@ void GerberReader::MarkField(int index) {
     f_.mask |= bit;
 }
 
+namespace {
+
+// An optional sign in front of a number; true for "-".
+bool read_sign() {
+    TEXT_BLOCK_READER& r = g_block_reader;
+    const int c = r.peek_significant();
+    if (c != '+' && c != '-')
+        return false;
+    r.take_significant();
+    return c == '-';
+}
+
+} // namespace
+
 int32_t GerberReader::ReadInteger(int max_digits, int& digits) {
     TEXT_BLOCK_READER& r = g_block_reader;
-    bool negative = false;
-    int c = r.peek_significant();
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        r.take_significant();
-    }
+    const bool negative = read_sign();
+    int c = 0;
     int64_t value = 0;
     digits = 0;
     while (digits < max_digits && is_digit(c = r.peek_significant())) {
@@ -182,12 +192,8 @@ int32_t GerberReader::ReadInteger(int max_digits, int& digits) {
 
 int64_t GerberReader::ReadCoordinate(int total, bool trailing) {
     TEXT_BLOCK_READER& r = g_block_reader;
-    bool negative = false;
-    int c = r.peek_significant();
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        r.take_significant();
-    }
+    const bool negative = read_sign();
+    int c = 0;
     int64_t value = 0;
     int count = 0;
     while (is_digit(c = r.peek_significant())) {

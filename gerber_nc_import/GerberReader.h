@@ -133,6 +133,7 @@ private:
     double ReadAngle(double value) const;
     void add_hole(std::vector<ReaderPrimitive>& prims, int32_t hx, int32_t hy) const;
     [[noreturn]] void shape_error(const CString& statement);
+    bool missing_dimension(const CString& statement);
 
     IImportSink& sink_;
     IMPORT_OPTIONS& options_;

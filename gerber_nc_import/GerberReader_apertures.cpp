@@ -107,6 +107,17 @@ void GerberReader::add_hole(std::vector<ReaderPrimitive>& prims, int32_t hx, int
     prims.push_back(p);
 }
 
+bool GerberReader::missing_dimension(const CString& statement) {
+    // The definition is ignored (the primitive unusable) unless the question is refused.
+    const CString name = MacroNameText();
+    note_problem(
+        format_message(true, 132, definition_dcode_, name.GetString(), statement.GetString()));
+    if (!warn_once("Definition will be ignored", 132, definition_dcode_, name.GetString(),
+                   statement.GetString()))
+        throw ParamAbort{-1};
+    return false;
+}
+
 void GerberReader::shape_error(const CString& statement) {
     const CString name = MacroNameText();
     note_problem(format_message(true, 77, name.GetString(), statement.GetString()));
@@ -332,13 +343,8 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
     case 21:
     case 22: {
         const double w = need();
-        if (at_value_end()) {
-            const CString name = MacroNameText();
-            if (!warn_once("Definition will be ignored", 132, definition_dcode_, name.GetString(),
-                           statement.GetString()))
-                throw ParamAbort{-1};
-            return false;
-        }
+        if (at_value_end())
+            return missing_dimension(statement);
         const double h = need();
         const double x = need(), y = need();
         const double rot = rotation_of(optional(0));
@@ -452,13 +458,8 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
         const int32_t gap = size_value(need(), 0);
         const double rings = need();
         const int32_t cross_thickness = size_value(need(), 0);
-        if (at_value_end()) {
-            const CString name = MacroNameText();
-            if (!warn_once("Definition will be ignored", 132, definition_dcode_, name.GetString(),
-                           statement.GetString()))
-                throw ParamAbort{-1};
-            return false;
-        }
+        if (at_value_end())
+            return missing_dimension(statement);
         const int32_t cross_length = size_value(need(), 0);
         const double rot = rotation_of(optional(0));
         const lPOINT c = rotated(point_value(cx, cy), rot);
@@ -491,13 +492,8 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
     }
     case 7: {
         const double cx = need();
-        if (at_value_end()) {
-            const CString name = MacroNameText();
-            if (!warn_once("Definition will be ignored", 132, definition_dcode_, name.GetString(),
-                           statement.GetString()))
-                throw ParamAbort{-1};
-            return false;
-        }
+        if (at_value_end())
+            return missing_dimension(statement);
         const double cy = need();
         const int32_t outer = size_value(need(), 0);
         const int32_t inner = size_value(need(), 0);
