@@ -1,5 +1,6 @@
 #include "export/BatchBitmap.h"
 
+#include "database/LYDESC.h"
 #include "database/db_units.h"
 #include "export/BmpOutput.h"
 #include "foundation/c_number.h"
@@ -9,6 +10,9 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/units.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/ImportSink.h"
+#include "gerber_nc_import/import_dispatch.h"
 
 #include <sys/stat.h>
 
@@ -116,6 +120,24 @@ CString read_parameters(const CString& path, BatchParameters& params, BMP_OUTPUT
 }
 
 } // namespace
+
+BATCH_IMPORT_RESULT import_gerber_for_batch(const CString& path) {
+    BATCH_IMPORT_RESULT result;
+    init_gerber_options(g_import_options, true);
+    g_import_kind = 0;
+    result.imported = import_gerber_file(path, 1);
+    if (result.imported && g_import_sink.layer_negative())
+        layer_desc(1).state |= LAYER_NEGATIVE;
+    // An extended file names its number format in an "FS" parameter right after a '%'.
+    const std::vector<uint8_t> bytes = read_file_bytes(path);
+    for (size_t i = 0; i + 2 < bytes.size() && !result.format_found; ++i)
+        result.format_found = bytes[i] == '%' && bytes[i + 1] == 'F' && bytes[i + 2] == 'S';
+    return result;
+}
+
+void install_gerber_batch_importer() {
+    g_batch_gerber_importer = import_gerber_for_batch;
+}
 
 CString bmp_report_path(const CString& output, const CString& gerber, const CString& parameters) {
     CString report = with_extension(output.IsEmpty() ? parameters : output, "txt");

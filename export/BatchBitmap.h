@@ -29,6 +29,12 @@ struct BATCH_IMPORT_RESULT {
 using BatchGerberImporter = std::function<BATCH_IMPORT_RESULT(const CString& path)>;
 extern BatchGerberImporter g_batch_gerber_importer;
 
+// The Gerber import of this program as the batch importer: the reader's options at their
+// defaults, the file into layer 1 of the cleared job, a negative image made the layer's state.
+// The format directive is looked for as an extended "%FS" parameter of the file.
+BATCH_IMPORT_RESULT import_gerber_for_batch(const CString& path);
+void install_gerber_batch_importer();
+
 // The report path: the output with the extension "txt", or the parameter file's when no output
 // is known; ".rep" is appended when that would be one of the input files.
 CString bmp_report_path(const CString& output, const CString& gerber, const CString& parameters);
