@@ -77,6 +77,12 @@ RENDER_JOB::RENDER_JOB(const lRECT* area, double pixel_size, bool grow, const lR
         return;
     const double scale = 1.0 / pixel_size;
     setup_scale_for_box(g_element_raster, area_, scale, scale, megabytes);
+    // Pixel (i, j) covers [x1 + i p, x1 + (i + 1) p] by [y2 - (j + 1) p, y2 - j p], p the pixel
+    // size: the image's first and last rows and columns lie wholly inside the area.
+    const double p = 1.0 / g_view_scale.sx;
+    g_view_centre = {static_cast<int32_t>(std::round(area_.xmin + (0.5 + g_window_centre.cx) * p)),
+                     static_cast<int32_t>(std::round(area_.ymax - (0.5 + g_window_centre.cy) * p))};
+    update_view_box();
     set_draw_style(g_draw_callbacks, 0);
     ready_ = g_element_raster.width() > 0 && g_element_raster.height() > 0;
 }

@@ -205,3 +205,20 @@ TEST_F(ElementRendering, NegativeLayersAreInvertedOverTheWholeImage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ElementRendering, TheImageCoversExactlyItsArea) {
+    rectangle(1, 1000, 600);
+    pad(0, 1, 1, 1, 0, 0);
+    const lRECT area(-500, -300, 500, 300);
+    RENDER_JOB job(&area, k_pixel, false, nullptr, nullptr, 0);
+    ASSERT_TRUE(job.ready());
+    ASSERT_TRUE(job.render_layers({1}));
+    EXPECT_EQ(job.raster().width(), 100);
+    EXPECT_EQ(job.raster().height(), 60);
+    // A pad exactly the size of the area fills every pixel, edges included.
+    EXPECT_EQ(job.raster().count_pixels(), 100 * 60);
+}
+
+} // namespace
