@@ -6,10 +6,16 @@
 #include "editing/TEXT_BLOCK.h"
 
 DBP g_walk_cursor;
+REGION* g_unlink_hint = nullptr;
 
 REGION::REGION(int kind_, int slot_) : slot(slot_), kind(static_cast<uint8_t>(kind_)) {
     if (kind == KIND_POLYGON || kind == KIND_COMPONENT || kind == KIND_SR || kind == KIND_NONE)
         slot = NO_SLOT;
+}
+
+REGION::~REGION() {
+    if (g_unlink_hint == this)
+        g_unlink_hint = nullptr;
 }
 
 LIST_HOLDER* REGION::block_holder() const {

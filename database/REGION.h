@@ -44,6 +44,7 @@ struct REGION {
     uint8_t flags = 0;
 
     REGION(int kind, int slot);
+    ~REGION();
     REGION(const REGION&) = delete;
     REGION& operator=(const REGION&) = delete;
 
@@ -104,6 +105,11 @@ struct DBP {
 
 // The element being visited by any walk or by the operation engine.
 extern DBP g_walk_cursor;
+
+// The group that stands before the next one to be unlinked, when a walk that removes groups
+// knows it; unlink_region uses it when it is still right and otherwise searches the list. A
+// group clears it when it is destroyed.
+extern REGION* g_unlink_hint;
 
 // Frees every REGION of a holder's list; a SUBLAYER is then unlinked from its layer and freed.
 void free_block_list(LIST_HOLDER* holder);

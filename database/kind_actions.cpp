@@ -91,6 +91,7 @@ template <class F> bool guarded(F&& body) {
 bool process_sublayer_kinds(bool frame, const KIND_ACTIONS& actions, LIST_HOLDER* holder,
                             bool into_text) {
     g_current_block = holder->first;
+    g_unlink_hint = nullptr;
     while (REGION* r = g_current_block) {
         g_db_services.throw_if_user_abort();
         bool stopped = false;
@@ -98,7 +99,9 @@ bool process_sublayer_kinds(bool frame, const KIND_ACTIONS& actions, LIST_HOLDER
             g_element_value.kind = r->kind;
             if (r->kind == KIND_TEXT) {
                 if (into_text && !(frame && region_frame_test(r)) && !filter_refuses(r)) {
+                    REGION* hint = g_unlink_hint;
                     stopped = !process_sublayer_kinds(frame, actions, r->text_block(), false);
+                    g_unlink_hint = hint;
                     g_current_block = r;
                 }
             } else if (r->kind <= KIND_COMPONENT) {
