@@ -187,6 +187,10 @@ bool run_bmp_parameter_file(const char* path_text) {
         else
             error = "Unknown error";
     }
+    // The caller of an unattended run reads the report, a person at the console the error text;
+    // exceptions were shown by their reporters already.
+    if (!error.IsEmpty() && error != g_last_error_text)
+        show_error_text(error);
     const CString report = bmp_report_path(params.output, params.gerber, path);
     const CString text = error.IsEmpty() ? c_format("OK\nOutput in %s", params.output.GetString())
                                          : "Error\n" + error;
