@@ -51,6 +51,20 @@ TEST_F(GerberImport, QueuedObjectsBecomeElementsOfTheirDCode) {
     EXPECT_NE(std::string(g_status_text.GetString()).find("Imported"), std::string::npos);
 }
 
+TEST_F(GerberImport, SeveralFilesGoToConsecutiveLayers) {
+    std::vector<CString> paths;
+    for (int k = 0; k < 3; ++k) {
+        const std::string path = folder + "/f" + std::to_string(k) + ".gbr";
+        std::ofstream(path, std::ios::binary)
+            << "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X" << k + 1 << "Y1D03*M02*";
+        paths.push_back(path.c_str());
+    }
+    EXPECT_EQ(import_gerber_files(paths, 3), 3);
+    for (int layer = 3; layer <= 5; ++layer)
+        EXPECT_EQ(layer_kind_counts_both(layer, false).n[KIND_PAD], 1) << layer;
+    EXPECT_STREQ(g_status_text.GetString(), "3 files imported");
+}
+
 TEST_F(GerberImport, AFailedReadAddsNothing) {
     const std::string path = write("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X1Y1D03*"
                                    "X99999999999999999999999Y0D03*M02*");
