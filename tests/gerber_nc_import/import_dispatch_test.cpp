@@ -2,6 +2,7 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_DATA.h"
 #include "database/element_counts.h"
 #include "database/selection_moves.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
@@ -63,6 +64,20 @@ TEST_F(GerberImport, SeveralFilesGoToConsecutiveLayers) {
     for (int layer = 3; layer <= 5; ++layer)
         EXPECT_EQ(layer_kind_counts_both(layer, false).n[KIND_PAD], 1) << layer;
     EXPECT_STREQ(g_status_text.GetString(), "3 files imported");
+}
+
+TEST_F(GerberImport, PolarityChangesStackSublayers) {
+    // Dark, clear, dark: three sublayers in that order, so the last dark pad shows over the
+    // clear one.
+    const std::string path =
+        write("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X0Y0D03*%LPC*%X0Y0D03*%LPD*%X0Y0D03*"
+              "G36*X0Y0D02*X100D01*Y100D01*X0D01*G37*M02*");
+    ASSERT_TRUE(import_gerber_file(path.c_str(), 4));
+    std::vector<int> numbers;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[4].head; s; s = s->next)
+        numbers.push_back(s->number);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[4].tail->first->kind, KIND_POLYGON);
 }
 
 TEST_F(GerberImport, AFailedReadAddsNothing) {
