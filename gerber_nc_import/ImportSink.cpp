@@ -335,6 +335,19 @@ void ImportSink::FlushImportQueue(int32_t new_dcode) {
 }
 
 void ImportSink::ImportQueueEmit() {
+    if (callback_) {
+        for (int kind = 0; kind <= 3; ++kind)
+            for (const Item& item : queue_) {
+                if (item.kind != kind)
+                    continue;
+                const void* payload = kind == 0   ? static_cast<const void*>(&item.point)
+                                      : kind == 1 ? static_cast<const void*>(&item.segment)
+                                      : kind == 2 ? static_cast<const void*>(&item.arc)
+                                                  : static_cast<const void*>(item.group.get());
+                callback_(kind, payload, queue_dcode_);
+            }
+        return;
+    }
     int slot = NO_SLOT;
     if (kinds_ & 7) {
         if (!get_or_create_dcode(&slot, queue_dcode_)) {

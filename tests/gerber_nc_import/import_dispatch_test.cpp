@@ -80,6 +80,22 @@ TEST_F(GerberImport, PolarityChangesStackSublayers) {
     EXPECT_EQ(ELEMENT_TABLES[0].layers[4].tail->first->kind, KIND_POLYGON);
 }
 
+TEST_F(GerberImport, WithACallbackNothingReachesTheDatabase) {
+    std::vector<std::pair<int, int32_t>> seen;
+    g_import_sink.set_object_callback([&](int kind, const void*, int32_t dcode) {
+        seen.push_back({kind, dcode});
+    });
+    const std::string path = write("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%%ADD11C,0.02*%D10*"
+                                   "X0Y0D02*X100D01*X5Y5D03*D11*X6Y6D03*M02*");
+    const bool ok = import_gerber_file(path.c_str(), 1);
+    g_import_sink.set_object_callback({});
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(layer_kind_counts_both(1, false).total(), 0);
+    // The flash of D10 comes before its draw, as every queue emits its kinds in order.
+    const std::vector<std::pair<int, int32_t>> expected{{0, 10}, {1, 10}, {0, 11}};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(GerberImport, AFailedReadAddsNothing) {
     const std::string path = write("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X1Y1D03*"
                                    "X99999999999999999999999Y0D03*M02*");
