@@ -86,6 +86,7 @@ private:
 
     void FlushImportQueue(int32_t new_dcode);
     void ImportQueueEmit();
+    void check_draw_aperture(int slot);
     void append(Item item);
     void resolve_pending_circle();
     void queue_polygon(std::unique_ptr<lPOLYGROUP> group);

@@ -5,6 +5,7 @@
 #include "database/LAYER_DATA.h"
 #include "database/element_counts.h"
 #include "database/selection_moves.h"
+#include "foundation/exceptions.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_test_support.h"
@@ -94,6 +95,21 @@ TEST_F(GerberImport, WithACallbackNothingReachesTheDatabase) {
     // The flash of D10 comes before its draw, as every queue emits its kinds in order.
     const std::vector<std::pair<int, int32_t>> expected{{0, 10}, {1, 10}, {0, 11}};
     EXPECT_EQ(seen, expected);
+}
+
+TEST_F(GerberImport, DrawsWithOtherAperturesAreConfirmed) {
+    const std::string path = write("%FSLAX24Y24*%%MOIN*%%ADD10O,0.02X0.01*%D10*"
+                                   "X0Y0D02*X100D01*M02*");
+    g_verbosity = 1;
+    ASSERT_TRUE(import_gerber_file(path.c_str(), 1)); // the default answer keeps the trace
+    EXPECT_EQ(layer_kind_counts_both(1, false).n[KIND_TRACE], 1);
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_NE(std::string(sink.boxes.back().text.GetString()).find("D10 is mapped"),
+              std::string::npos);
+    clear_database(true, false);
+    sink.next_answer = IDNO;
+    EXPECT_THROW(import_gerber_file(path.c_str(), 1), KRV_EXCEPTION);
+    EXPECT_EQ(layer_kind_counts_both(1, false).total(), 0);
 }
 
 TEST_F(GerberImport, AFailedReadAddsNothing) {
