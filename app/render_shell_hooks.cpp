@@ -1,6 +1,7 @@
 #include "app/render_shell_hooks.h"
 
 #include "app/ShellHooks.h"
+#include "app/import_shell_hooks.h"
 #include "export/BatchBitmap.h"
 #include "view/RenderState.h"
 
@@ -8,6 +9,7 @@ void install_rendering_services() {
     install_render_state_hooks();
     install_gerber_batch_importer();
     fill_rendering_shell_hooks(shell_hooks());
+    fill_import_shell_hooks(shell_hooks());
 }
 
 void fill_rendering_shell_hooks(ShellHooks& hooks) {
