@@ -2,18 +2,11 @@
 #include "geometry/edge_distance.h"
 #include "geometry/transform.h"
 
+#include "support/geometry_test_arcs.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-lARC clockwise_arc(lPOINT s_abs, lPOINT e_abs, lPOINT c) {
-    lARC a;
-    a.start = s_abs - c;
-    a.end = e_abs - c;
-    a.centre = c;
-    a.complete(false);
-    return a;
-}
 
 TEST(EdgeDistance, PointToArc) {
     const lARC q = clockwise_arc({0, 10}, {10, 0}, {0, 0});
