@@ -1,0 +1,287 @@
+#include "export/aperture_section.h"
+
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/aperture_primitives.h"
+#include "editing/TEXT_BLOCK.h"
+#include "export/COORD_WRITER.h"
+#include "export/gerber_blocks.h"
+#include "export/macro_primitives.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+std::set<int> g_defined_dcodes;
+std::set<std::string> g_written_macros;
+
+const char* const k_macro_rec = "%AMREC*\r\n21,1,$1,$2,0,0,$3*%\r\n";
+const char* const k_macro_obround =
+    "%AMOBROUND*\r\n21,1,$1-$2,$2,0,0,$3*1,1,$2,($1-$2)/2,0,$3*1,1,$2,($2-$1)/2,0,$3*%\r\n";
+const char* const k_macro_roundedrec =
+    "%AMROUNDEDREC*\r\n$5=$3x2*\r\n$6=($1/2)-$3*\r\n$7=($2/2)-$3*\r\n1,1,$5,$6,$7,$4*\r\n"
+    "1,1,$5,-$6,-$7,$4*\r\n1,1,$5,-$6,$7,$4*\r\n1,1,$5,$6,-$7,$4*\r\n21,1,$1-$5,$2,0,0,$4*\r\n"
+    "21,1,$1,$2-$5,0,0,$4*%\r\n";
+const char* const k_macro_bullet =
+    "%AMBULLET*\r\n$4=$1-$2/2*\r\n1,1,$2,($1-$2)/2,0,$3*\r\n21,1,$4,$2,($4-$1)/2,0,$3*%\r\n";
+
+bool is_x2() {
+    return g_gerber_format && g_gerber_format->kind == EXPORT_X2;
+}
+
+bool shapes_as_outline() {
+    return g_gerber_format && g_gerber_format->shapes_as_outline;
+}
+
+void walk_list(const LIST_HOLDER* holder, const std::function<void(const REGION*)>& fn) {
+    for (const REGION* r = holder ? holder->first : nullptr; r; r = r->next) {
+        fn(r);
+        if (r->is_block())
+            walk_list(r->block_holder(), fn);
+    }
+}
+
+std::string val(double db) {
+    return macro_value_text(db);
+}
+
+std::string rot_text(double degrees) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", degrees);
+    return buf;
+}
+
+void write_macro_once(const char* name, const char* text) {
+    if (g_written_macros.insert(name).second)
+        write_text(text);
+}
+
+// The macros a definition refers to by name.
+void note_macros(const APERTURE& a, std::set<std::string>& needed) {
+    bool rotated = a.rotation != 0.0;
+    if (a.shape == k_shape_diamond && a.y == 0 && a.rotation == 0.0)
+        needed.insert("REC");
+    if (!is_x2())
+        return;
+    if (shapes_as_outline() && rotated)
+        return;
+    if ((a.shape == k_shape_square || a.shape == k_shape_rectangle) && rotated)
+        needed.insert("REC");
+    if (a.shape == k_shape_obround && rotated)
+        needed.insert("OBROUND");
+    if (a.shape == k_shape_rounded_rect && !shapes_as_outline())
+        needed.insert("ROUNDEDREC");
+    if (a.shape == k_shape_bullet && !shapes_as_outline())
+        needed.insert("BULLET");
+}
+
+void write_custom_macro(int dcode, const APERTURE& a) {
+    const PRIM_LIST_HEADER* list =
+        a.rotation != 0.0 ? a.rotated_primitive_list() : a.primitive_list();
+    bool thermal = g_gerber_format && g_gerber_format->thermal_primitive;
+    std::string n = std::to_string(dcode);
+    write_text("%AMD" + n + macro_body_text(a, list, thermal));
+    write_text("%ADD" + n + "D" + n + "*%\r\n");
+}
+
+// Rotated rectangle or obround as a macro of vector lines and circles (RS-274X).
+void write_rotated_line_macro(int dcode, const APERTURE& a, int32_t w, int32_t h, double rot) {
+    std::vector<std::string> lines;
+    auto line = [&](int32_t width, lPOINT p1, lPOINT p2) {
+        p1 = rotate_degrees(p1, rot);
+        p2 = rotate_degrees(p2, rot);
+        lines.push_back("20,1," + val(width) + "," + val(p1.x) + "," + val(p1.y) + "," + val(p2.x) +
+                        "," + val(p2.y) + ",0.0");
+        return std::make_pair(p1, p2);
+    };
+    if (a.shape == k_shape_obround) {
+        auto ends = line(h, lPOINT(-(w - h) / 2, 0), lPOINT((w - h) / 2, 0));
+        lines.push_back("1,1," + val(h) + "," + val(ends.first.x) + "," + val(ends.first.y));
+        lines.push_back("1,1," + val(h) + "," + val(ends.second.x) + "," + val(ends.second.y));
+    } else {
+        line(h, lPOINT(-w / 2, 0), lPOINT(w / 2, 0));
+    }
+    write_macro_with_definition(dcode, lines);
+}
+
+void write_rounded_rect_macro(int dcode, const APERTURE& a) {
+    int32_t w = a.x, h = a.y, r = int32_t(a.data);
+    double rot = a.rotation;
+    std::vector<std::string> lines;
+    auto line = [&](int32_t width, lPOINT p1, lPOINT p2) {
+        p1 = rotate_degrees(p1, rot);
+        p2 = rotate_degrees(p2, rot);
+        lines.push_back("20,1," + val(width) + "," + val(p1.x) + "," + val(p1.y) + "," + val(p2.x) +
+                        "," + val(p2.y) + ",0.0");
+    };
+    line(h - 2 * r, lPOINT(-w / 2, 0), lPOINT(w / 2, 0));
+    line(w - 2 * r, lPOINT(0, -h / 2), lPOINT(0, h / 2));
+    const lPOINT corners[4] = {lPOINT(-w / 2 + r, -h / 2 + r), lPOINT(w / 2 - r, -h / 2 + r),
+                               lPOINT(w / 2 - r, h / 2 - r), lPOINT(-w / 2 + r, h / 2 - r)};
+    for (lPOINT c : corners) {
+        lPOINT p = rotate_degrees(c, rot);
+        lines.push_back("1,1," + val(2.0 * r) + "," + val(p.x) + "," + val(p.y));
+    }
+    write_macro_with_definition(dcode, lines);
+}
+
+void write_bullet_macro(int dcode, const APERTURE& a) {
+    int32_t l = a.x, w = a.y;
+    double rot = a.rotation;
+    lPOINT p1 = rotate_degrees(lPOINT(-l / 2, 0), rot);
+    lPOINT p2 = rotate_degrees(lPOINT((l - w) / 2, 0), rot);
+    std::vector<std::string> lines;
+    lines.push_back("20,1," + val(w) + "," + val(p1.x) + "," + val(p1.y) + "," + val(p2.x) + "," +
+                    val(p2.y) + ",0.0");
+    lines.push_back("1,1," + val(w) + "," + val(p2.x) + "," + val(p2.y));
+    write_macro_with_definition(dcode, lines);
+}
+} // namespace
+
+void reset_aperture_section() {
+    g_defined_dcodes.clear();
+    g_written_macros.clear();
+}
+
+std::set<int> used_dcode_numbers(const std::vector<int>& layers) {
+    std::set<int> out;
+    for (int t = 0; t < 2; ++t) {
+        for (int layer : layers) {
+            if (layer < 1 || layer > 255)
+                continue;
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next) {
+                walk_list(s, [&](const REGION* r) {
+                    if (r->kind > KIND_ARC && r->kind != KIND_TEXT)
+                        return;
+                    if (r->slot < 0 || r->slot >= k_dcode_slots)
+                        return;
+                    const DIX_DESC& e = g_dcode_table.entries[r->slot];
+                    if (e.number == 0 || e.aperture.shape == k_shape_blanked)
+                        return;
+                    out.insert(e.number);
+                    // A Y shape is drawn with its pen, which then needs a definition.
+                    if (e.aperture.shape == k_shape_cross && e.aperture.y > 0)
+                        out.insert(e.aperture.y);
+                });
+            }
+        }
+    }
+    return out;
+}
+
+void write_aperture_section(const std::vector<int>& layers) {
+    std::set<int> numbers = used_dcode_numbers(layers);
+    if (g_gerber_format && g_gerber_format->fill_dcode)
+        numbers.insert(int(g_gerber_format->fill_dcode));
+    std::set<std::string> needed;
+    for (int n : numbers) {
+        const APERTURE* a = find_dcode_aperture(n);
+        if (a && !g_defined_dcodes.count(n))
+            note_macros(*a, needed);
+    }
+    if (needed.count("ROUNDEDREC"))
+        write_macro_once("ROUNDEDREC", k_macro_roundedrec);
+    if (needed.count("BULLET"))
+        write_macro_once("BULLET", k_macro_bullet);
+    if (needed.count("OBROUND"))
+        write_macro_once("OBROUND", k_macro_obround);
+    if (needed.count("REC"))
+        write_macro_once("REC", k_macro_rec);
+    for (int n : numbers) {
+        if (g_defined_dcodes.count(n))
+            continue;
+        const APERTURE* a = find_dcode_aperture(n);
+        if (!a || a->shape == k_shape_blanked || a->shape == k_shape_cross)
+            continue;
+        write_aperture_definition(n, *a);
+        g_defined_dcodes.insert(n);
+    }
+}
+
+void write_aperture_definition(int dcode, const APERTURE& a) {
+    std::string prefix = "%ADD" + std::to_string(dcode);
+    const std::string end = "*%\r\n";
+    int shape = a.shape;
+    bool outline = shapes_as_outline();
+    if (shape == k_shape_blanked || shape == k_shape_cross)
+        return;
+    bool sized = a.x > 0 || shape == k_shape_custom || shape == k_shape_thermal ||
+                 shape == k_shape_thermal_short || shape == k_shape_named_custom ||
+                 shape == k_shape_target;
+    if (!sized || shape == k_shape_undefined || shape == k_shape_fill) {
+        write_text(prefix + "C,0.0" + end);
+        return;
+    }
+    if (shape == k_shape_rounded_rect && !outline) {
+        if (is_x2())
+            write_text(prefix + "ROUNDEDREC," + val(a.x) + "X" + val(a.y) + "X" +
+                       val(double(a.data)) + "X" + rot_text(a.rotation) + end);
+        else
+            write_rounded_rect_macro(dcode, a);
+        return;
+    }
+    if (shape == k_shape_bullet && !outline) {
+        if (is_x2())
+            write_text(prefix + "BULLET," + val(a.x) + "X" + val(a.y) + "X" + rot_text(a.rotation) +
+                       end);
+        else
+            write_bullet_macro(dcode, a);
+        return;
+    }
+    if (a.rotation != 0.0 && shape != k_shape_circle && shape != k_shape_custom &&
+        shape != k_shape_diamond) {
+        int32_t w = a.x, h = shape == k_shape_square ? a.x : a.y;
+        double rot = a.rotation;
+        if (h > w) {
+            std::swap(w, h);
+            rot += 90.0;
+        }
+        bool rect = shape == k_shape_square || shape == k_shape_rectangle;
+        if (is_x2() && !outline && (rect || shape == k_shape_obround)) {
+            write_text(prefix + (rect ? "REC," : "OBROUND,") + val(w) + "X" + val(h) + "X" +
+                       rot_text(rot) + end);
+        } else if (!is_x2() && !outline && (rect || shape == k_shape_obround)) {
+            write_rotated_line_macro(dcode, a, w, h, rot);
+        } else {
+            write_custom_macro(dcode, a);
+        }
+        return;
+    }
+    switch (shape) {
+    case k_shape_circle:
+    case k_shape_drill: {
+        std::string text = prefix + "C," + val(a.x);
+        if ((shape_flags(shape) & k_sf_y_is_hole) && a.y > 0)
+            text += "X" + val(a.y);
+        write_text(text + end);
+        return;
+    }
+    case k_shape_square:
+        write_text(prefix + "R," + val(a.x) + "X" + val(a.x) + end);
+        return;
+    case k_shape_rectangle:
+        write_text(prefix + "R," + val(a.x) + "X" + val(a.y) + end);
+        return;
+    case k_shape_obround:
+        write_text(prefix + "O," + val(a.x) + "X" + val(a.y) + end);
+        return;
+    case k_shape_obround_x:
+        write_text(prefix + "C," + val(std::min(a.x, a.y > 0 ? a.y : a.x)) + end);
+        return;
+    case k_shape_octagon:
+        write_text(prefix + "P," + val(a.x / 0.9238795325) + "X8X22.5" + end);
+        return;
+    case k_shape_diamond:
+        if (a.y == 0 && a.rotation == 0.0) {
+            double s = a.x / std::sqrt(2.0);
+            write_text(prefix + "REC," + val(s) + "X" + val(s) + "X45.0" + end);
+            return;
+        }
+        write_custom_macro(dcode, a);
+        return;
+    default:
+        write_custom_macro(dcode, a);
+        return;
+    }
+}
