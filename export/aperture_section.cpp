@@ -17,15 +17,6 @@ std::set<int> g_defined_dcodes;
 std::set<std::string> g_written_macros;
 
 const char* const k_macro_rec = "%AMREC*\r\n21,1,$1,$2,0,0,$3*%\r\n";
-const char* const k_macro_obround =
-    "%AMOBROUND*\r\n21,1,$1-$2,$2,0,0,$3*1,1,$2,($1-$2)/2,0,$3*1,1,$2,($2-$1)/2,0,$3*%\r\n";
-const char* const k_macro_roundedrec =
-    "%AMROUNDEDREC*\r\n$5=$3x2*\r\n$6=($1/2)-$3*\r\n$7=($2/2)-$3*\r\n1,1,$5,$6,$7,$4*\r\n"
-    "1,1,$5,-$6,-$7,$4*\r\n1,1,$5,-$6,$7,$4*\r\n1,1,$5,$6,-$7,$4*\r\n21,1,$1-$5,$2,0,0,$4*\r\n"
-    "21,1,$1,$2-$5,0,0,$4*%\r\n";
-const char* const k_macro_bullet =
-    "%AMBULLET*\r\n$4=$1-$2/2*\r\n1,1,$2,($1-$2)/2,0,$3*\r\n21,1,$4,$2,($4-$1)/2,0,$3*%\r\n";
-
 bool is_x2() {
     return g_gerber_format && g_gerber_format->kind == EXPORT_X2;
 }
@@ -68,12 +59,6 @@ void note_macros(const APERTURE& a, std::set<std::string>& needed) {
         return;
     if ((a.shape == k_shape_square || a.shape == k_shape_rectangle) && rotated)
         needed.insert("REC");
-    if (a.shape == k_shape_obround && rotated)
-        needed.insert("OBROUND");
-    if (a.shape == k_shape_rounded_rect && !shapes_as_outline())
-        needed.insert("ROUNDEDREC");
-    if (a.shape == k_shape_bullet && !shapes_as_outline())
-        needed.insert("BULLET");
 }
 
 void write_custom_macro(int dcode, const APERTURE& a) {
@@ -180,12 +165,6 @@ void write_aperture_section(const std::vector<int>& layers) {
         if (a && !g_defined_dcodes.count(n))
             note_macros(*a, needed);
     }
-    if (needed.count("ROUNDEDREC"))
-        write_macro_once("ROUNDEDREC", k_macro_roundedrec);
-    if (needed.count("BULLET"))
-        write_macro_once("BULLET", k_macro_bullet);
-    if (needed.count("OBROUND"))
-        write_macro_once("OBROUND", k_macro_obround);
     if (needed.count("REC"))
         write_macro_once("REC", k_macro_rec);
     for (int n : numbers) {
@@ -213,20 +192,15 @@ void write_aperture_definition(int dcode, const APERTURE& a) {
         write_text(prefix + "C,0.0" + end);
         return;
     }
+    // Rounded rectangles, bullets and turned obrounds get a macro of their own with the
+    // rotation applied to the coordinates: readers differ on turned circles and on macro
+    // variables, and explicit coordinates read the same everywhere.
     if (shape == k_shape_rounded_rect && !outline) {
-        if (is_x2())
-            write_text(prefix + "ROUNDEDREC," + val(a.x) + "X" + val(a.y) + "X" +
-                       val(double(a.data)) + "X" + rot_text(a.rotation) + end);
-        else
-            write_rounded_rect_macro(dcode, a);
+        write_rounded_rect_macro(dcode, a);
         return;
     }
     if (shape == k_shape_bullet && !outline) {
-        if (is_x2())
-            write_text(prefix + "BULLET," + val(a.x) + "X" + val(a.y) + "X" + rot_text(a.rotation) +
-                       end);
-        else
-            write_bullet_macro(dcode, a);
+        write_bullet_macro(dcode, a);
         return;
     }
     if (a.rotation != 0.0 && shape != k_shape_circle && shape != k_shape_custom &&
@@ -238,10 +212,9 @@ void write_aperture_definition(int dcode, const APERTURE& a) {
             rot += 90.0;
         }
         bool rect = shape == k_shape_square || shape == k_shape_rectangle;
-        if (is_x2() && !outline && (rect || shape == k_shape_obround)) {
-            write_text(prefix + (rect ? "REC," : "OBROUND,") + val(w) + "X" + val(h) + "X" +
-                       rot_text(rot) + end);
-        } else if (!is_x2() && !outline && (rect || shape == k_shape_obround)) {
+        if (is_x2() && !outline && rect) {
+            write_text(prefix + "REC," + val(w) + "X" + val(h) + "X" + rot_text(rot) + end);
+        } else if (!outline && (rect || shape == k_shape_obround)) {
             write_rotated_line_macro(dcode, a, w, h, rot);
         } else {
             write_custom_macro(dcode, a);
