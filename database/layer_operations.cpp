@@ -5,6 +5,7 @@
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
+#include "database/selection_moves.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -241,7 +242,16 @@ namespace {
 
 void report_database_failure(const char* text, size_t size) {
     g_view_dirty = 1;
-    clear_pending_tables();
+    // The pending tables may hold elements moved out of the job: they go back rather than being
+    // dropped. Should memory fail again while they go back, they are dropped.
+    static bool returning = false;
+    if (returning) {
+        clear_pending_tables();
+    } else {
+        returning = true;
+        return_pending_elements();
+        returning = false;
+    }
     if (size > 0)
         report_error(101, byte_count_text(size).GetString());
     else if (text && *text)

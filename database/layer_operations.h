@@ -55,9 +55,10 @@ struct APERTURE_BOX {
 void collect_outline_edges(const LAYER_CHOOSER_BASE& set, bool fill_apertures_only,
                            class EDGE_CHAIN& chain);
 
-// Memory ran out during a database change: marks the view dirty, clears the pending tables and
-// reports error 101 with the failed size (size > 0), else 142 with the exception's text, else 43.
-// The framework form deletes the exception.
+// Memory ran out during a database change: marks the view dirty, returns the pending elements to
+// the unselected and selected tables (dropping them only when that fails too) and reports error 101
+// with the failed size (size > 0), else 142 with the exception's text, else 43. The framework form
+// deletes the exception.
 void report_database_exception(const std::exception* e, size_t size);
 void report_database_exception(CException* e, size_t size);
 // "%u bytes", "%.2f KBytes", "%.2f MBytes", "%.2f GBytes".

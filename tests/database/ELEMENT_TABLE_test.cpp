@@ -92,6 +92,10 @@ TEST_F(ElementTables, NestedRegionClimbsToOutermostLayer) {
     EXPECT_EQ(region_table_id(r), 1);
     EXPECT_EQ(r->sublayer(), s);
     EXPECT_EQ(r->copy_weight(), 6);
+    EXPECT_EQ(r->enclosing_block(), inner);
+    EXPECT_EQ(r->outermost_block(), outer);
+    EXPECT_TRUE(s->first->is_sr_block(0));
+    EXPECT_FALSE(s->first->is_sr_block(5));
     EXPECT_FALSE(r->is_top_level());
     EXPECT_EQ(EL_PLACE::of_region(r), (EL_PLACE{1, 9, 1}));
 }
