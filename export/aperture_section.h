@@ -1,8 +1,9 @@
 #pragma once
 // The aperture section of an RS-274X or X2 file: the fixed macro REC when the file's apertures
 // need it (diamonds; turned rectangles in X2), then one "%ADD" definition per D code in
-// ascending order, custom shapes preceded by their own macro. A file never defines a D code or a macro twice,
-// also when further layers are appended to it; a blanked aperture gets no definition at all.
+// ascending order, custom shapes preceded by their own macro. A file never defines a D code or a
+// macro twice, also when further layers are appended to it; a blanked aperture gets no definition
+// at all.
 
 #include <set>
 #include <string>

@@ -1,6 +1,7 @@
 #include "export/gerber_blocks.h"
 
 #include "database/LAYER_DATA.h"
+#include "database/net_names.h"
 #include "export/COORD_WRITER.h"
 #include "foundation/TEXT_STREAM.h"
 
@@ -204,6 +205,24 @@ void write_polarity(const SUBLAYER* sublayer, bool invert) {
         (g_gerber_format->kind != EXPORT_RS274X && g_gerber_format->kind != EXPORT_X2))
         return;
     write_polarity_value(sublayer->is_scratch() != invert);
+}
+
+void write_net_attribute(int32_t net_word) {
+    if (!is_x2())
+        return;
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    std::string name;
+    if (net_word_has_net(net_word))
+        name = net_name(net_word >> 6).GetString();
+    if (name == w.net)
+        return;
+    w.net = name;
+    if (!name.empty() && name != "?") {
+        write_x2_attribute("TO.N," + escape_attribute_value(name));
+    } else {
+        w.net.clear();
+        write_x2_attribute("TD.N");
+    }
 }
 
 void write_x2_attribute(const std::string& text) {

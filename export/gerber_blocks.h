@@ -42,6 +42,9 @@ void write_arc_out(lPOINT start, lPOINT end, lPOINT centre, bool clockwise, bool
 // LPD or LPC for a sublayer (clear when scratch, exclusive-or invert); nothing when unchanged.
 void write_polarity(const SUBLAYER* sublayer, bool invert);
 void write_polarity_value(bool clear);
+// X2 only: the element's net as the "TO.N" object attribute when it differs from the one in
+// force ("TD.N" when the element has no net).
+void write_net_attribute(int32_t net_word);
 // "%<text>*%" and a line end; the text's values must already be escaped.
 void write_x2_attribute(const std::string& text);
 // An attribute value with ',', '*', '%', '\' and non-ASCII bytes written as \uXXXX (UTF-8

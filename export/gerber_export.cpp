@@ -1,7 +1,10 @@
 #include "export/gerber_export.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/LYDESC.h"
 #include "database/db_services.h"
+#include "database/via_span.h"
 #include "export/COORD_WRITER.h"
 #include "export/aperture_section.h"
 #include "export/gerber_blocks.h"
@@ -118,6 +121,40 @@ bool write_file(const FILE_GROUP& g, const CString& path, const GERBER_EXPORT_RE
     return close_output_file(path);
 }
 } // namespace
+
+EXPORT_LAYER export_layer_of(int layer) {
+    const LYDESC& d = layer_desc(layer);
+    EXPORT_LAYER l;
+    l.layer = layer;
+    l.name = layer_name_without_span(d);
+    l.type = d.type;
+    l.negative = d.is_negative();
+    LAYER_RANGE span = layer_via_span(d);
+    if (!span.empty()) {
+        l.via_first = span.first;
+        l.via_last = span.last;
+    } else {
+        l.via_first = 1;
+        l.via_last = 0;
+    }
+    return l;
+}
+
+std::vector<EXPORT_LAYER> picked_export_layers() {
+    std::vector<EXPORT_LAYER> out;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layer_desc(layer).state & LAYER_PICKED)
+            out.push_back(export_layer_of(layer));
+    return out;
+}
+
+std::vector<EXPORT_LAYER> job_export_layers() {
+    std::vector<EXPORT_LAYER> out;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layer_has_data(layer) || !layer_desc(layer).name.IsEmpty())
+            out.push_back(export_layer_of(layer));
+    return out;
+}
 
 CString output_file_name(const char* layer_name) {
     std::string name = layer_name ? layer_name : "";

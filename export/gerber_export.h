@@ -32,6 +32,14 @@ struct GERBER_EXPORT_RESULT {
 
 GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& request);
 
+// The export record of a layer from its descriptor: the name without its via span, the type,
+// the negative state and the via span.
+EXPORT_LAYER export_layer_of(int layer);
+// The picked layers of the layer table (descriptor state bit LAYER_PICKED), ascending.
+std::vector<EXPORT_LAYER> picked_export_layers();
+// Every layer that holds elements or has a name, ascending.
+std::vector<EXPORT_LAYER> job_export_layers();
+
 // The output file name of a layer name: its file-name part ('/' and '\' both separate), with
 // the via span suffix left as it is; empty when nothing usable remains ("", ".", "..").
 CString output_file_name(const char* layer_name);

@@ -81,9 +81,11 @@ void ensure_aperture(int dcode) {
 
 void write_traces(const REGION* r) {
     std::vector<END_PTS> segs;
+    std::vector<int32_t> nets;
     for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
         const auto* t = static_cast<const TRACE_ITEM*>(i);
         segs.push_back(END_PTS(out_point(t->seg.p1), out_point(t->seg.p2)));
+        nets.push_back(t->net);
     }
     auto is_end = [](lPOINT p, const END_PTS& s) { return p == s.p1 || p == s.p2; };
     bool have_last = false;
@@ -94,12 +96,14 @@ void write_traces(const REGION* r) {
         if (s.p1 == s.p2) {
             if ((has_next && is_end(s.p1, segs[k + 1])) || (has_prev && is_end(s.p1, segs[k - 1])))
                 continue;
+            write_net_attribute(nets[k]);
             write_flash(s.p1);
             have_last = false;
             continue;
         }
         if ((have_last && s.p2 == last_end) || (has_next && is_end(s.p1, segs[k + 1])))
             std::swap(s.p1, s.p2);
+        write_net_attribute(nets[k]);
         write_move(s.p1);
         write_draw(s.p2);
         have_last = true;
@@ -109,9 +113,12 @@ void write_traces(const REGION* r) {
 
 void write_arcs(const REGION* r) {
     write_arc_mode();
+    std::vector<const ARC_ITEM*> items;
     std::vector<const lARC*> arcs;
-    for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
-        arcs.push_back(&static_cast<const ARC_ITEM*>(i)->arc);
+    for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
+        items.push_back(static_cast<const ARC_ITEM*>(i));
+        arcs.push_back(&items.back()->arc);
+    }
     for (size_t k = 0; k < arcs.size(); ++k) {
         const lARC& a = *arcs[k];
         lPOINT s = out_point(a.start_abs()), e = out_point(a.end_abs()), c = out_point(a.centre);
@@ -122,6 +129,7 @@ void write_arcs(const REGION* r) {
             if (a.start_abs() == ns || a.start_abs() == ne)
                 cw = false;
         }
+        write_net_attribute(items[k]->net);
         if (cw)
             write_arc_out(s, e, c, true, full, false);
         else
@@ -133,6 +141,7 @@ void write_pads(const REGION* r, int dcode) {
     const APERTURE* a = find_dcode_aperture(dcode);
     for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
         lPOINT pos = static_cast<const PAD_ITEM*>(i)->pos;
+        write_net_attribute(static_cast<const PAD_ITEM*>(i)->net);
         if (a && a->shape == k_shape_obround_x && a->x != a->y && a->y > 0) {
             // Stroked with a round aperture of the smaller size along the longer axis.
             int32_t half = (std::max(a->x, a->y) - std::min(a->x, a->y)) / 2;
@@ -308,6 +317,7 @@ void write_polygons(const std::vector<const LIST_HOLDER*>& lists, const SUBLAYER
         return ha && box_area(a->group.outline()->box) > box_area(b->group.outline()->box);
     });
     for (const POLY_ITEM* p : polys) {
+        write_net_attribute(p->group.tag);
         write_region(*p->group.outline());
         if (!p->group.holes())
             continue;

@@ -1,5 +1,7 @@
+#include "database/LYDESC.h"
 #include "export/COORD_WRITER.h"
 #include "export/gerber_blocks.h"
+#include "export/gerber_header.h"
 #include "export/output_files.h"
 #include "foundation/TEXT_STREAM.h"
 #include "foundation/exceptions.h"
@@ -322,4 +324,39 @@ TEST_F(GerberExportTest, BasicGerberHasNoHeaderAndNoApertures) {
     std::string text = folder.read("t.gbr");
     EXPECT_EQ(text.find('%'), std::string::npos) << text;
     EXPECT_EQ(text.rfind("D10*", 0), 0u) << text;
+}
+
+TEST_F(GerberExportTest, X2WritesNetsAsObjectAttributes) {
+    int d10 = define(10, k_shape_circle, 0.010);
+    add_pad(1, 1, d10, at(0.2, 0));
+    add_pad(1, 1, d10, at(0.1, 0)); // new items go first: this one is written first
+    REGION* r = ELEMENT_TABLES[0].layers[1].head->first;
+    static_cast<PAD_ITEM*>(r->first_item())->net = 7 << 6;
+    ASSERT_TRUE(export_layers(request(EXPORT_X2, {layer_named(1, "n.gbr")})).ok);
+    std::string text = folder.read("n.gbr");
+    size_t to = text.find("%TO.N,7*%\r\nX100000Y0D03*");
+    size_t td = text.find("%TD.N*%\r\nX200000D03*");
+    EXPECT_NE(to, std::string::npos) << text;
+    EXPECT_NE(td, std::string::npos) << text;
+    EXPECT_LT(to, td);
+}
+
+TEST_F(GerberExportTest, PickedLayersComeFromTheLayerTable) {
+    construct_layer_descs();
+    reset_all_layer_descs();
+    layer_desc(2).set_name("top.art");
+    layer_desc(2).type = k_lt_cpu;
+    layer_desc(2).state |= LAYER_PICKED | LAYER_NEGATIVE;
+    layer_desc(4).set_name("L1L4 vias.drl");
+    layer_desc(4).type = k_lt_via;
+    layer_desc(4).state |= LAYER_PICKED;
+    std::vector<EXPORT_LAYER> picked = picked_export_layers();
+    ASSERT_EQ(picked.size(), 2u);
+    EXPECT_EQ(picked[0].layer, 2);
+    EXPECT_EQ(picked[0].name, "top.art");
+    EXPECT_TRUE(picked[0].negative);
+    EXPECT_EQ(picked[1].name, "vias.drl");
+    EXPECT_EQ(file_function_text(picked[1], picked), "Plated,1,4,PTH");
+    EXPECT_EQ(file_function_text(picked[0], picked), "Copper,L2,Top");
+    reset_all_layer_descs();
 }
