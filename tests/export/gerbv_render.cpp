@@ -15,10 +15,12 @@ long RENDERED_IMAGE::dark_count() const {
 }
 
 RENDERED_IMAGE render_with_gerbv(const std::string& gerber_path, const std::string& png_path,
-                                 int dpi, double w_inch, double h_inch) {
+                                 int dpi, double w_inch, double h_inch, double x0, double y0) {
     RENDERED_IMAGE image;
     char window[64];
     std::snprintf(window, sizeof window, "%gx%g", w_inch, h_inch);
+    char origin[64];
+    std::snprintf(origin, sizeof origin, "%gx%g", x0, y0);
     std::vector<CString> args = {"-x",
                                  "png",
                                  "-D",

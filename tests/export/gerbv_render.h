@@ -13,8 +13,9 @@ struct RENDERED_IMAGE {
 };
 
 // Renders `gerber_path` at `dpi` over the window of `w_inch` x `h_inch` whose lower left corner
-// is the origin. Fails the current test (and returns an empty image) when rendering fails.
+// is (x0, y0) inches. Fails the current test (and returns an empty image) when rendering fails.
 RENDERED_IMAGE render_with_gerbv(const std::string& gerber_path, const std::string& png_path,
-                                 int dpi, double w_inch, double h_inch);
+                                 int dpi, double w_inch, double h_inch, double x0 = 0,
+                                 double y0 = 0);
 // Pixels dark in one image and light in the other.
 long differing_pixels(const RENDERED_IMAGE& a, const RENDERED_IMAGE& b);
