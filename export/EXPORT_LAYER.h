@@ -6,6 +6,7 @@
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <vector>
 
 struct EXPORT_LAYER {
     int layer = 0;
@@ -14,3 +15,11 @@ struct EXPORT_LAYER {
     bool negative = false;
     int via_first = 0, via_last = 0; // board layers of a via layer's span
 };
+
+// The layer numbers of a list of layers, in its order.
+inline std::vector<int> layer_numbers(const std::vector<EXPORT_LAYER>& layers) {
+    std::vector<int> out;
+    for (const EXPORT_LAYER& l : layers)
+        out.push_back(l.layer);
+    return out;
+}

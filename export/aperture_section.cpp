@@ -70,22 +70,18 @@ void write_custom_macro(int dcode, const APERTURE& a) {
     write_text("%ADD" + n + "D" + n + "*%\r\n");
 }
 
-// Rotated rectangle or obround as a macro of vector lines and circles (RS-274X).
+// Rotated rectangle or obround as a macro of vector lines and circles.
 void write_rotated_line_macro(int dcode, const APERTURE& a, int32_t w, int32_t h, double rot) {
     std::vector<std::string> lines;
-    auto line = [&](int32_t width, lPOINT p1, lPOINT p2) {
-        p1 = rotate_degrees(p1, rot);
-        p2 = rotate_degrees(p2, rot);
-        lines.push_back("20,1," + val(width) + "," + val(p1.x) + "," + val(p1.y) + "," + val(p2.x) +
-                        "," + val(p2.y) + ",0.0");
-        return std::make_pair(p1, p2);
-    };
     if (a.shape == k_shape_obround) {
-        auto ends = line(h, lPOINT(-(w - h) / 2, 0), lPOINT((w - h) / 2, 0));
-        lines.push_back("1,1," + val(h) + "," + val(ends.first.x) + "," + val(ends.first.y));
-        lines.push_back("1,1," + val(h) + "," + val(ends.second.x) + "," + val(ends.second.y));
+        lPOINT p1 = rotate_degrees(lPOINT(-(w - h) / 2, 0), rot);
+        lPOINT p2 = rotate_degrees(lPOINT((w - h) / 2, 0), rot);
+        lines.push_back(vector_line_primitive(1, h, p1, p2));
+        lines.push_back(circle_primitive(1, h, p1));
+        lines.push_back(circle_primitive(1, h, p2));
     } else {
-        line(h, lPOINT(-w / 2, 0), lPOINT(w / 2, 0));
+        lines.push_back(vector_line_primitive(1, h, rotate_degrees(lPOINT(-w / 2, 0), rot),
+                                              rotate_degrees(lPOINT(w / 2, 0), rot)));
     }
     write_macro_with_definition(dcode, lines);
 }
@@ -94,33 +90,23 @@ void write_rounded_rect_macro(int dcode, const APERTURE& a) {
     int32_t w = a.x, h = a.y, r = int32_t(a.data);
     double rot = a.rotation;
     std::vector<std::string> lines;
-    auto line = [&](int32_t width, lPOINT p1, lPOINT p2) {
-        p1 = rotate_degrees(p1, rot);
-        p2 = rotate_degrees(p2, rot);
-        lines.push_back("20,1," + val(width) + "," + val(p1.x) + "," + val(p1.y) + "," + val(p2.x) +
-                        "," + val(p2.y) + ",0.0");
-    };
-    line(h - 2 * r, lPOINT(-w / 2, 0), lPOINT(w / 2, 0));
-    line(w - 2 * r, lPOINT(0, -h / 2), lPOINT(0, h / 2));
+    lines.push_back(vector_line_primitive(1, h - 2 * r, rotate_degrees(lPOINT(-w / 2, 0), rot),
+                                          rotate_degrees(lPOINT(w / 2, 0), rot)));
+    lines.push_back(vector_line_primitive(1, w - 2 * r, rotate_degrees(lPOINT(0, -h / 2), rot),
+                                          rotate_degrees(lPOINT(0, h / 2), rot)));
     const lPOINT corners[4] = {lPOINT(-w / 2 + r, -h / 2 + r), lPOINT(w / 2 - r, -h / 2 + r),
                                lPOINT(w / 2 - r, h / 2 - r), lPOINT(-w / 2 + r, h / 2 - r)};
-    for (lPOINT c : corners) {
-        lPOINT p = rotate_degrees(c, rot);
-        lines.push_back("1,1," + val(2.0 * r) + "," + val(p.x) + "," + val(p.y));
-    }
+    for (lPOINT c : corners)
+        lines.push_back(circle_primitive(1, 2 * r, rotate_degrees(c, rot)));
     write_macro_with_definition(dcode, lines);
 }
 
 void write_bullet_macro(int dcode, const APERTURE& a) {
     int32_t l = a.x, w = a.y;
-    double rot = a.rotation;
-    lPOINT p1 = rotate_degrees(lPOINT(-l / 2, 0), rot);
-    lPOINT p2 = rotate_degrees(lPOINT((l - w) / 2, 0), rot);
-    std::vector<std::string> lines;
-    lines.push_back("20,1," + val(w) + "," + val(p1.x) + "," + val(p1.y) + "," + val(p2.x) + "," +
-                    val(p2.y) + ",0.0");
-    lines.push_back("1,1," + val(w) + "," + val(p2.x) + "," + val(p2.y));
-    write_macro_with_definition(dcode, lines);
+    lPOINT p1 = rotate_degrees(lPOINT(-l / 2, 0), a.rotation);
+    lPOINT p2 = rotate_degrees(lPOINT((l - w) / 2, 0), a.rotation);
+    write_macro_with_definition(dcode,
+                                {vector_line_primitive(1, w, p1, p2), circle_primitive(1, w, p2)});
 }
 } // namespace
 

@@ -89,13 +89,6 @@ bool check_group(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
     return true;
 }
 
-std::vector<int> numbers_of(const std::vector<EXPORT_LAYER>& layers) {
-    std::vector<int> out;
-    for (const EXPORT_LAYER& l : layers)
-        out.push_back(l.layer);
-    return out;
-}
-
 bool write_file(const FILE_GROUP& g, const CString& path, const GERBER_EXPORT_REQUEST& req) {
     if (req.kind == EXPORT_RS274X && req.settings.character_coding == 2) {
         report_error(190);
@@ -110,7 +103,7 @@ bool write_file(const FILE_GROUP& g, const CString& path, const GERBER_EXPORT_RE
         g_gerber_writer = GERBER_WRITER_STATE();
         reset_aperture_section();
         write_gerber_header(g.layers, req.all_layers.empty() ? req.layers : req.all_layers);
-        write_layer_body(numbers_of(g.layers));
+        write_layer_body(layer_numbers(g.layers));
         write_end_of_file();
     } catch (...) {
         // The partial file goes; an old target stays as it was.
@@ -254,7 +247,7 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
         for (const EXPORT_LAYER& l : req.layers)
             if (l.type == 34)
                 profiles.push_back(l.layer);
-        if (write_gbrjob(job_path, job_files, numbers_of(req.layers), profiles))
+        if (write_gbrjob(job_path, job_files, layer_numbers(req.layers), profiles))
             result.job_file = job_path;
         else
             ok = false;

@@ -34,12 +34,6 @@ std::string utc_now() {
     return buf;
 }
 
-std::vector<int> layer_numbers(const std::vector<EXPORT_LAYER>& layers) {
-    std::vector<int> out;
-    for (const EXPORT_LAYER& l : layers)
-        out.push_back(l.layer);
-    return out;
-}
 } // namespace
 
 void write_format_parameters() {

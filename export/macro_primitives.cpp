@@ -20,6 +20,17 @@ std::string macro_value_text(double db_length) {
     return real_value_text(g_coord_writer.length_in_units(db_length));
 }
 
+std::string vector_line_primitive(int exposure, int32_t width, lPOINT a, lPOINT b) {
+    return "20," + std::to_string(exposure) + "," + macro_value_text(width) + "," +
+           macro_value_text(a.x) + "," + macro_value_text(a.y) + "," + macro_value_text(b.x) + "," +
+           macro_value_text(b.y) + ",0.0";
+}
+
+std::string circle_primitive(int exposure, int32_t diameter, lPOINT centre) {
+    return "1," + std::to_string(exposure) + "," + macro_value_text(diameter) + "," +
+           macro_value_text(centre.x) + "," + macro_value_text(centre.y);
+}
+
 void write_gerber_parameter(const std::string& code, const std::string& value) {
     write_text("%" + code + value + "*%\r\n");
 }
@@ -37,16 +48,8 @@ std::string v(double db) {
     return "," + macro_value_text(db);
 }
 
-std::string line_prim(int e, int32_t w, lPOINT a, lPOINT b) {
-    return "20," + std::to_string(e) + v(w) + v(a.x) + v(a.y) + v(b.x) + v(b.y) + ",0.0";
-}
-
-std::string circle_prim(int e, int32_t d, lPOINT c) {
-    return "1," + std::to_string(e) + v(d) + v(c.x) + v(c.y);
-}
-
 // Outline primitive 4 of one polygon (arcs already chords), one vertex per line.
-std::string outline_prim(const lPOLY& poly, int e) {
+std::string outvector_line_primitive(const lPOLY& poly, int e) {
     std::vector<lPOINT> pts;
     for (int32_t i = 0; i < poly.used; i = i + poly.vertex_size(i))
         pts.push_back(poly.vertex_point(i));
@@ -67,7 +70,7 @@ void add_group_outlines(std::vector<std::string>& out, lPOLYGROUP& group, int e)
     bool outline = true;
     for (lPOLY* p = group.polygons; p; p = p->next) {
         // Holes of a polygon set are cleared after their outline.
-        std::string s = outline_prim(*p, outline ? e : 1 - e);
+        std::string s = outvector_line_primitive(*p, outline ? e : 1 - e);
         if (!s.empty())
             out.push_back(s);
         outline = false;
@@ -83,8 +86,8 @@ void arc_chords(std::vector<std::string>& out, const int32_t* b, int e, bool fir
     arc.radius = b[7];
     arc.quadrants = uint8_t(b[8]);
     if (arc.is_full_circle() && first) {
-        out.push_back(circle_prim(e, 2 * arc.radius + w, arc.centre));
-        out.push_back(circle_prim(1 - e, std::max(0, 2 * arc.radius - w), arc.centre));
+        out.push_back(circle_primitive(e, 2 * arc.radius + w, arc.centre));
+        out.push_back(circle_primitive(1 - e, std::max(0, 2 * arc.radius - w), arc.centre));
         return;
     }
     CHORD_PARAMS chords;
@@ -92,13 +95,13 @@ void arc_chords(std::vector<std::string>& out, const int32_t* b, int e, bool fir
     chords.sagitta = std::max<int32_t>(1, int32_t(std::lround(0.5 * db_units_per(k_unit_mil))));
     std::vector<END_PTS> list = chords.chords_of_arc(arc, true);
     for (size_t i = 0; i < list.size(); ++i) {
-        out.push_back(line_prim(e, w, list[i].p1, list[i].p2));
+        out.push_back(vector_line_primitive(e, w, list[i].p1, list[i].p2));
         if (i + 1 < list.size())
-            out.push_back(circle_prim(e, w, list[i].p2));
+            out.push_back(circle_primitive(e, w, list[i].p2));
     }
     if (round && !arc.is_full_circle()) {
-        out.push_back(circle_prim(e, w, arc.start_abs()));
-        out.push_back(circle_prim(e, w, arc.end_abs()));
+        out.push_back(circle_primitive(e, w, arc.start_abs()));
+        out.push_back(circle_primitive(e, w, arc.end_abs()));
     }
 }
 
@@ -107,22 +110,22 @@ void primitive_texts(std::vector<std::string>& out, const PRIM_TYPE* p, bool fir
     const int32_t* b = p->body();
     switch (p->type) {
     case k_prim_circle:
-        out.push_back(circle_prim(e, b[0], lPOINT(b[1], b[2])));
+        out.push_back(circle_primitive(e, b[0], lPOINT(b[1], b[2])));
         break;
     case k_prim_rect:
         out.push_back("21," + std::to_string(e) + v(b[0]) + v(b[1]) + v(b[2]) + v(b[3]) + ",0.0");
         break;
     case k_prim_line_square:
-        out.push_back(line_prim(e, b[0], lPOINT(b[1], b[2]), lPOINT(b[3], b[4])));
+        out.push_back(vector_line_primitive(e, b[0], lPOINT(b[1], b[2]), lPOINT(b[3], b[4])));
         break;
     case k_prim_line_round:
-        out.push_back(circle_prim(e, b[0], lPOINT(b[1], b[2])));
-        out.push_back(circle_prim(e, b[0], lPOINT(b[3], b[4])));
-        out.push_back(line_prim(e, b[0], lPOINT(b[1], b[2]), lPOINT(b[3], b[4])));
+        out.push_back(circle_primitive(e, b[0], lPOINT(b[1], b[2])));
+        out.push_back(circle_primitive(e, b[0], lPOINT(b[3], b[4])));
+        out.push_back(vector_line_primitive(e, b[0], lPOINT(b[1], b[2]), lPOINT(b[3], b[4])));
         break;
     case k_prim_ring:
-        out.push_back(circle_prim(e, b[0], lPOINT(b[2], b[3])));
-        out.push_back(circle_prim(1 - e, b[1], lPOINT(b[2], b[3])));
+        out.push_back(circle_primitive(e, b[0], lPOINT(b[2], b[3])));
+        out.push_back(circle_primitive(1 - e, b[1], lPOINT(b[2], b[3])));
         break;
     case k_prim_outline:
     case k_prim_outline2:

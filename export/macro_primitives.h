@@ -16,6 +16,9 @@ struct PRIM_LIST_HEADER;
 std::string macro_value_text(double db_length);
 // An output-unit real printed the same way.
 std::string real_value_text(double value);
+// "20,e,width,x1,y1,x2,y2,0.0": a vector line; "1,e,diameter,x,y": a circle (database units).
+std::string vector_line_primitive(int exposure, int32_t width, lPOINT a, lPOINT b);
+std::string circle_primitive(int exposure, int32_t diameter, lPOINT centre);
 // "%<code><value>*%" and a line end.
 void write_gerber_parameter(const std::string& code, const std::string& value);
 // The primitives of a list, each beginning with "*" and a line end (closing the line before),
