@@ -7,10 +7,12 @@
 #include "export/COORD_WRITER.h"
 #include "export/gerber_blocks.h"
 #include "export/macro_primitives.h"
+#include "geometry/lPOLYGROUP.h"
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 std::set<int> g_defined_dcodes;
@@ -61,9 +63,45 @@ void note_macros(const APERTURE& a, std::set<std::string>& needed) {
         needed.insert("REC");
 }
 
+// A custom shape that is one dark regular polygon of at most 12 corners, centred on the origin,
+// is the standard polygon aperture "P" (diameter, corners, angle of the first corner).
+bool write_regular_polygon_definition(int dcode, const PRIM_LIST_HEADER* list) {
+    if (!list || list->count != 1 || list->summary != 1)
+        return false;
+    const PRIM_TYPE* p = first_primitive(list);
+    if (p->type != k_prim_outline && p->type != k_prim_outline2)
+        return false;
+    std::unique_ptr<lPOLYGROUP> group = p->to_poly_group();
+    if (!group || !group->outline() || group->holes() || group->outline()->has_arcs())
+        return false;
+    lPOLY& poly = *group->outline();
+    std::vector<lPOINT> pts;
+    for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i))
+        pts.push_back(poly.vertex_point(i));
+    int n = int(pts.size());
+    if (n < 3 || n > 12)
+        return false;
+    double r = std::hypot(double(pts[0].x), double(pts[0].y));
+    double a0 = std::atan2(double(pts[0].y), double(pts[0].x)) * 180.0 / M_PI;
+    double step = 360.0 / n;
+    if (poly.is_clockwise())
+        step = -step;
+    for (int i = 1; i < n; ++i) {
+        double a = (a0 + i * step) * M_PI / 180.0;
+        if (std::fabs(std::round(r * std::cos(a)) - pts[i].x) > 1.0 ||
+            std::fabs(std::round(r * std::sin(a)) - pts[i].y) > 1.0)
+            return false;
+    }
+    write_text("%ADD" + std::to_string(dcode) + "P," + val(2 * r) + "X" + std::to_string(n) + "X" +
+               format_real_with(a0, "%.3f") + "*%\r\n");
+    return true;
+}
+
 void write_custom_macro(int dcode, const APERTURE& a) {
     const PRIM_LIST_HEADER* list =
         a.rotation != 0.0 ? a.rotated_primitive_list() : a.primitive_list();
+    if (a.shape == k_shape_custom && write_regular_polygon_definition(dcode, list))
+        return;
     bool thermal = g_gerber_format && g_gerber_format->thermal_primitive;
     std::string n = std::to_string(dcode);
     write_text("%AMD" + n + macro_body_text(a, list, thermal));
