@@ -21,8 +21,11 @@ protected:
     }
 
     // Exports layer 1 in a kind under `name` and renders it.
-    RENDERED_IMAGE export_and_render(EXPORT_KIND kind, const std::string& name) {
+    RENDERED_IMAGE export_and_render(EXPORT_KIND kind, const std::string& name,
+                                     const GERBER_EXPORT_SETTINGS* settings = nullptr) {
         GERBER_EXPORT_REQUEST req = request(kind, {layer_named(1, name.c_str())});
+        if (settings)
+            req.settings = *settings;
         GERBER_EXPORT_RESULT r = export_layers(req);
         EXPECT_TRUE(r.ok) << name << ": " << g_last_error_text.GetString();
         if (!r.ok || r.files.empty())
@@ -116,4 +119,46 @@ TEST_F(GerberRenderTest, MacroAperturesRenderAlikeInBothDialects) {
     EXPECT_GT(x.dark_count(), 1000);
     EXPECT_LE(differing_pixels(x, x2), long(0.005 * double(x.dark_count())))
         << x.dark_count() << " " << x2.dark_count();
+}
+
+// The RS-274X options change the text, never the picture.
+TEST_F(GerberRenderTest, FormatOptionsRenderTheSameImage) {
+    build_measured_job();
+    RENDERED_IMAGE reference = export_and_render(EXPORT_RS274X, "reference.gbr");
+    ASSERT_FALSE(reference.dark.empty());
+    struct Variant {
+        const char* name;
+        uint8_t field_flags;
+        COORD_FORMAT_BYTES coord;
+        bool step_repeat_codes;
+        const char* marker; // what shows the option took effect
+    } variants[] = {
+        {"quadrant_arcs",
+         FIELD_D_EVERY_BLOCK | FIELD_NEW_LINES | FIELD_TWO_DIGIT,
+         {COORD_LEADING_OMITTED | COORD_ABSOLUTE, 2, 4},
+         false,
+         "G74*"},
+        {"incremental_trailing",
+         FIELD_NEW_LINES | FIELD_TWO_DIGIT,
+         {COORD_FULL_ARCS, 3, 5},
+         true,
+         "%FSTIX35Y35*%"},
+        {"one_line_short_codes",
+         FIELD_BOTH_XY | FIELD_G54,
+         {COORD_LEADING_OMITTED | COORD_ABSOLUTE | COORD_FULL_ARCS | COORD_METRIC, 3, 4},
+         true,
+         "*G54D10*"},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        GERBER_EXPORT_SETTINGS s;
+        s.field_flags = v.field_flags;
+        s.coord = v.coord;
+        s.step_repeat_codes = v.step_repeat_codes;
+        s.time_stamp_header = false;
+        RENDERED_IMAGE image = export_and_render(EXPORT_RS274X, std::string(v.name) + ".gbr", &s);
+        ASSERT_FALSE(image.dark.empty());
+        EXPECT_NE(folder.read(std::string(v.name) + ".gbr").find(v.marker), std::string::npos);
+        EXPECT_LE(differing_pixels(reference, image), long(0.005 * double(reference.dark_count())));
+    }
 }
