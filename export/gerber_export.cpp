@@ -63,6 +63,9 @@ bool group_layers(const GERBER_EXPORT_REQUEST& req, std::vector<FILE_GROUP>& gro
             report_error(92, l.layer);
             return false;
         }
+        // X2 names end in .gbr: "top" and "top.gbr" are the same file.
+        if (req.kind == EXPORT_X2)
+            ensure_extension(name, "gbr");
         FILE_GROUP* found = nullptr;
         for (FILE_GROUP& g : groups)
             if (lower(g.file_name) == lower(name))
@@ -212,7 +215,7 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     try {
         for (FILE_GROUP& g : groups) {
             if (req.kind == EXPORT_X2)
-                ensure_extension(g.file_name, "gbr");
+                ensure_extension(g.file_name, "gbr"); // the given name too
             CString path = path_join(req.folder.IsEmpty() ? "." : req.folder.GetString(),
                                      g.file_name.GetString(), nullptr);
             if (!write_file(g, path, req)) {

@@ -360,3 +360,17 @@ TEST_F(GerberExportTest, PickedLayersComeFromTheLayerTable) {
     EXPECT_EQ(file_function_text(picked[0], picked), "Copper,L2,Top");
     reset_all_layer_descs();
 }
+
+TEST_F(GerberExportTest, X2NamesWithAndWithoutTheirExtensionShareOneFile) {
+    int d10 = define(10, k_shape_circle, 0.010);
+    add_pad(1, 1, d10, at(0.1, 0));
+    add_pad(2, 1, d10, at(0.2, 0));
+    GERBER_EXPORT_RESULT r =
+        export_layers(request(EXPORT_X2, {layer_named(1, "top"), layer_named(2, "top.gbr")}));
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.files.size(), 1u);
+    std::string text = folder.read("top.gbr");
+    EXPECT_NE(text.find("X100000Y0D03*"), std::string::npos) << text;
+    EXPECT_NE(text.find("X200000D03*"), std::string::npos) << text;
+    EXPECT_EQ(text.find("TF.FileFunction"), std::string::npos); // two layers: no file function
+}
