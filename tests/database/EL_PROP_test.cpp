@@ -13,6 +13,8 @@ protected:
         install_prop_db_services();
     }
     void TearDown() override {
+        // Elements free their properties while the property code is still installed.
+        clear_database(true, true);
         DatabaseTestEnv::TearDown();
         g_prop_registry.clear();
     }
