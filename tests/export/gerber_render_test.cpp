@@ -98,14 +98,7 @@ TEST_F(GerberRenderTest, Rs274xAndX2RenderTheJobsAreas) {
 }
 
 TEST_F(GerberRenderTest, MacroAperturesRenderAlikeInBothDialects) {
-    THERMAL_PARAMS t;
-    t.outer = mils(200);
-    t.inner = mils(120);
-    t.cut = mils(30);
-    t.cuts = 4;
-    APERTURE thermal;
-    ASSERT_TRUE(make_thermal_aperture(thermal, t));
-    add_pad(1, 1, define_aperture(20, thermal), at(0.5, 0.5));
+    add_pad(1, 1, define_thermal(20, 200, 120, 30), at(0.5, 0.5));
     APERTURE target;
     target.reset(k_shape_target);
     target.x = mils(200);

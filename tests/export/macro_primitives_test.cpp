@@ -27,15 +27,7 @@ protected:
 };
 
 TEST_F(MacroOutputTest, FourCutThermalIsPrimitiveSevenInX2AndRecordsOtherwise) {
-    THERMAL_PARAMS t;
-    t.outer = mils(200);
-    t.inner = mils(120);
-    t.cut = mils(30);
-    t.cuts = 4;
-    APERTURE thermal;
-    ASSERT_TRUE(make_thermal_aperture(thermal, t));
-    ASSERT_TRUE(define_dcode(thermal, 20));
-    add_pad(1, 1, dcode_slot_of(20), at(0.5, 0.5));
+    add_pad(1, 1, define_thermal(20, 200, 120, 30), at(0.5, 0.5));
     std::string x2 = export_text(EXPORT_X2);
     EXPECT_NE(x2.find("%AMD20*\r\n7,0,0,0.2,0.12,0.03,45.0*%\r\n%ADD20D20*%"), std::string::npos)
         << x2;

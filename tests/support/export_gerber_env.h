@@ -7,6 +7,7 @@
 #include "database/aperture_primitives.h"
 #include "export/gerber_export.h"
 #include "geometry/lPOLYGROUP.h"
+#include "layers_dcodes/THERMAL_PARAMS.h"
 #include "support/database_test_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
@@ -37,6 +38,19 @@ protected:
         a.y = mils(y_inch * 1000);
         a.rotation = rotation;
         EXPECT_TRUE(define_dcode(a, number));
+        return dcode_slot_of(number);
+    }
+    // Defines D code `number` as a four-cut thermal (sizes in mils); returns its slot, or
+    // k_no_dcode_slot (with a test failure) when it cannot be made.
+    int define_thermal(int number, double outer, double inner, double cut) {
+        THERMAL_PARAMS t;
+        t.outer = mils(outer);
+        t.inner = mils(inner);
+        t.cut = mils(cut);
+        t.cuts = 4;
+        APERTURE thermal;
+        EXPECT_TRUE(make_thermal_aperture(thermal, t));
+        EXPECT_TRUE(define_dcode(thermal, number));
         return dcode_slot_of(number);
     }
     int32_t mils(double m) const { return int32_t(std::lround(m * inch / 1000.0)); }
