@@ -11,6 +11,7 @@
 #include "export/gerber_header.h"
 #include "export/gerber_layer_writer.h"
 #include "export/output_files.h"
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/TEXT_STREAM.h"
 #include "foundation/exceptions.h"
@@ -170,6 +171,7 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
         show_error("This export format is not available.");
         return result;
     }
+    BUSY_GUARD busy(1);
     MESSAGE_SCOPE scope;
     static const struct {
         int kind;

@@ -345,6 +345,7 @@ void write_layer_body(const std::vector<int>& layers) {
 void write_gerber_layer(int layer) {
     if (layer < 1 || layer > 255)
         return;
+    check_user_abort(); // Esc or Ctrl+C leaves here; the driver drops the partial file
     // Sub-layers of the unselected and the selected table with the same number share a
     // polarity and are written together.
     std::map<int, std::vector<const SUBLAYER*>> by_number;

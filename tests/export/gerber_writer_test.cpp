@@ -374,3 +374,13 @@ TEST_F(GerberExportTest, X2NamesWithAndWithoutTheirExtensionShareOneFile) {
     EXPECT_NE(text.find("X200000D03*"), std::string::npos) << text;
     EXPECT_EQ(text.find("TF.FileFunction"), std::string::npos); // two layers: no file function
 }
+
+TEST_F(GerberExportTest, UserAbortKeepsTheOldFile) {
+    int d10 = define(10, k_shape_circle, 0.010);
+    add_pad(1, 1, d10, at(0.1, 0));
+    folder.write("top.gbr", "old");
+    sink.request_abort();
+    EXPECT_FALSE(export_layers(request(EXPORT_RS274X, {layer_named(1, "top.gbr")})).ok);
+    EXPECT_EQ(folder.read("top.gbr"), "old");
+    EXPECT_TRUE(temp_files(folder.path()).empty());
+}
