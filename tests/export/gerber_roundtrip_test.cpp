@@ -5,6 +5,7 @@
 #include "database/element_counts.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
+#include "gerber_nc_import/ImportSink.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerbv_render.h"
 #include "support/export_gerber_env.h"
@@ -78,7 +79,9 @@ TEST_F(GerberRoundTripTest, BoardLayersExportAndReadBackAlike) {
         for (EXPORT_KIND kind : {EXPORT_RS274X, EXPORT_X2}) {
             SCOPED_TRACE(kind == EXPORT_X2 ? "X2" : "RS-274X");
             std::string name = std::string(kind == EXPORT_X2 ? "x2_" : "x_") + "out.gbr";
-            GERBER_EXPORT_REQUEST req = request(kind, {layer_named(1, name.c_str())});
+            // The file's image polarity, as the import found it.
+            GERBER_EXPORT_REQUEST req =
+                request(kind, {layer_named(1, name.c_str(), 5, g_import_sink.layer_negative())});
             req.settings.coord = {COORD_LEADING_OMITTED | COORD_ABSOLUTE | COORD_FULL_ARCS, 3, 6};
             GERBER_EXPORT_RESULT r = export_layers(req);
             ASSERT_TRUE(r.ok) << g_last_error_text.GetString();
