@@ -11,7 +11,7 @@
 struct EXPORT_LAYER {
     int layer = 0;
     CString name;
-    int type = 33; // OTH
+    int type = 33; // a layer type code (database/layer_types.h); OTH
     bool negative = false;
     int via_first = 0, via_last = 0; // board layers of a via layer's span
 };

@@ -250,7 +250,7 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
                                      job_name.GetString(), nullptr);
         std::vector<int> profiles;
         for (const EXPORT_LAYER& l : req.layers)
-            if (l.type == 34)
+            if (l.type == k_lt_bol)
                 profiles.push_back(l.layer);
         if (write_gbrjob(job_path, job_files, layer_numbers(req.layers), profiles))
             result.job_file = job_path;

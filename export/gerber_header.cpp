@@ -1,6 +1,7 @@
 #include "export/gerber_header.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/layer_types.h"
 #include "export/COORD_WRITER.h"
 #include "export/aperture_section.h"
 #include "export/gerber_blocks.h"
@@ -19,10 +20,6 @@
 namespace {
 std::string layer_number_text(int n) {
     return "L" + std::to_string(n);
-}
-
-bool is_inner_plane_type(int t) {
-    return (t >= 13 && t <= 18) || (t >= 23 && t <= 28) || (t >= 36 && t <= 135);
 }
 
 std::string utc_now() {
@@ -50,47 +47,47 @@ void write_format_parameters() {
 std::string file_function_text(const EXPORT_LAYER& l, const std::vector<EXPORT_LAYER>& all) {
     auto side = [](bool top) { return std::string(top ? "Top" : "Bot"); };
     switch (l.type) {
-    case 0:
+    case k_lt_sig:
         return "Copper," + layer_number_text(l.layer) + ",Inr";
-    case 5:
-    case 6:
-        return "Copper," + layer_number_text(l.layer) + "," + side(l.type == 5);
-    case 3:
-    case 4:
-    case 137:
-    case 138: {
+    case k_lt_cpu:
+    case k_lt_cpl:
+        return "Copper," + layer_number_text(l.layer) + "," + side(l.type == k_lt_cpu);
+    case k_lt_via:
+    case k_lt_vid:
+    case k_lt_bli:
+    case k_lt_bur: {
         if (l.via_first > l.via_last)
             return {};
-        const char* what = l.type == 137 ? "Blind" : l.type == 138 ? "Buried" : "PTH";
+        const char* what = l.type == k_lt_bli ? "Blind" : l.type == k_lt_bur ? "Buried" : "PTH";
         return "Plated," + std::to_string(l.via_first) + "," + std::to_string(l.via_last) + "," +
                what;
     }
-    case 7:
-    case 8:
-        return "Legend," + side(l.type == 7);
-    case 9:
-    case 10:
-        return "Soldermask," + side(l.type == 9);
-    case 11:
-    case 12:
-        return "Paste," + side(l.type == 11);
-    case 33:
-    case 35:
+    case k_lt_sku:
+    case k_lt_skl:
+        return "Legend," + side(l.type == k_lt_sku);
+    case k_lt_msu:
+    case k_lt_msl:
+        return "Soldermask," + side(l.type == k_lt_msu);
+    case k_lt_spu:
+    case k_lt_spl:
+        return "Paste," + side(l.type == k_lt_spu);
+    case k_lt_oth:
+    case k_lt_nfl:
         return "Other,Uknown";
-    case 34:
+    case k_lt_bol:
         return "Profile,NP";
-    case 145:
+    case k_lt_scg:
         return "Scoring,Top";
-    case 148:
-    case 149: {
-        int copper_type = l.type == 148 ? 5 : 6;
+    case k_lt_cmu:
+    case k_lt_cml: {
+        int copper_type = l.type == k_lt_cmu ? k_lt_cpu : k_lt_cpl;
         for (const EXPORT_LAYER& c : all)
             if (c.type == copper_type)
-                return "Component," + layer_number_text(c.layer) + "," + side(l.type == 148);
+                return "Component," + layer_number_text(c.layer) + "," + side(l.type == k_lt_cmu);
         return {};
     }
     default:
-        if (is_inner_plane_type(l.type))
+        if (is_inner_copper_type(l.type))
             return "Copper," + layer_number_text(l.layer) + ",Inr,Plane";
         return {};
     }
@@ -125,7 +122,7 @@ void write_gerber_header(const std::vector<EXPORT_LAYER>& layers,
             if (!function.empty())
                 write_x2_attribute("TF.FileFunction," + function);
             bool mask_with_pads = false;
-            if (layers.front().type == 9 || layers.front().type == 10) {
+            if (layers.front().type == k_lt_msu || layers.front().type == k_lt_msl) {
                 const LAYER_DATA& d = ELEMENT_TABLES[0].layers[layers.front().layer];
                 for (const SUBLAYER* s = d.head; s && !mask_with_pads; s = s->next)
                     for (const REGION* r = s->first; r; r = r->next)

@@ -1,4 +1,5 @@
 #include "database/LYDESC.h"
+#include "database/layer_types.h"
 #include "export/COORD_WRITER.h"
 #include "export/gerber_blocks.h"
 #include "export/gerber_header.h"
@@ -383,4 +384,33 @@ TEST_F(GerberExportTest, UserAbortKeepsTheOldFile) {
     EXPECT_FALSE(export_layers(request(EXPORT_RS274X, {layer_named(1, "top.gbr")})).ok);
     EXPECT_EQ(folder.read("top.gbr"), "old");
     EXPECT_TRUE(temp_files(folder.path()).empty());
+}
+
+TEST(FileFunction, ByLayerType) {
+    auto layer = [](int number, int type, int first = 1, int last = 0) {
+        EXPORT_LAYER l;
+        l.layer = number;
+        l.type = type;
+        l.via_first = first;
+        l.via_last = last;
+        return l;
+    };
+    std::vector<EXPORT_LAYER> job = {layer(1, k_lt_cpu), layer(4, k_lt_cpl)};
+    struct Case {
+        EXPORT_LAYER layer;
+        const char* expected;
+    } cases[] = {
+        {layer(3, k_lt_sig), "Copper,L3,Inr"},
+        {layer(4, k_lt_cpl), "Copper,L4,Bot"},
+        {layer(5, k_lt_msl), "Soldermask,Bot"},
+        {layer(6, k_lt_oth), "Other,Uknown"},
+        {layer(7, k_lt_bol), "Profile,NP"},
+        {layer(8, k_lt_via, 1, 4), "Plated,1,4,PTH"},
+        {layer(9, k_lt_bli, 4, 1), ""},
+        {layer(10, k_lt_gd1), "Copper,L10,Inr,Plane"},
+        {layer(11, k_lt_cml), "Component,L4,Bot"},
+        {layer(12, k_lt_dri), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(file_function_text(c.layer, job), c.expected) << c.layer.type;
 }
