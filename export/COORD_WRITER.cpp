@@ -1,5 +1,6 @@
 #include "export/COORD_WRITER.h"
 
+#include "database/database_units.h"
 #include "foundation/exceptions.h"
 #include "foundation/units.h"
 

@@ -1,15 +1,11 @@
 #include "export/GERBER_OUTPUT_FORMAT.h"
 
-#include "foundation/units.h"
+#include "database/database_units.h"
 
 #include <algorithm>
 
 GERBER_OUTPUT_FORMAT* g_gerber_format = nullptr;
 EXPORT_RUN* g_export_run = nullptr;
-
-int db_unit_decimals() {
-    return RESOLUTION == 1000 ? 7 : 6;
-}
 
 GERBER_OUTPUT_FORMAT gerber_output_format(EXPORT_KIND kind, const GERBER_EXPORT_SETTINGS& s) {
     GERBER_OUTPUT_FORMAT f;

@@ -82,9 +82,6 @@ struct GERBER_OUTPUT_FORMAT {
     bool nested_blocks = false;
 };
 
-// Decimals of the database's integer unit: 6, or 7 at the fine resolution.
-int db_unit_decimals();
-
 // The format of a kind from the settings. X2 uses 360-degree arcs and at most 6 decimals
 // whatever the resolution; the format has no quadrant arcs and no finer data.
 GERBER_OUTPUT_FORMAT gerber_output_format(EXPORT_KIND kind, const GERBER_EXPORT_SETTINGS& s);
