@@ -1,0 +1,155 @@
+#include "export/COORD_WRITER.h"
+
+#include "database/database_units.h"
+#include "foundation/exceptions.h"
+#include "foundation/units.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+COORD_WRITER g_coord_writer;
+
+namespace {
+std::string g_block_end = "*\r\n";
+bool g_two_digit = true;
+
+double pow10i(int n) {
+    double v = 1.0;
+    for (int i = 0; i < n; ++i)
+        v *= 10.0;
+    return v;
+}
+} // namespace
+
+void COORD_WRITER::refresh_unit_factor() {
+    unit_factor = unit_system_factor(true, metric) * (metric ? 10.0 : 1.0);
+}
+
+void COORD_WRITER::setup_gerber(const COORD_FORMAT_BYTES& f) {
+    format = f;
+    metric = (f.flags & COORD_METRIC) != 0;
+    refresh_unit_factor();
+    int diff = db_unit_decimals() - f.decimal_digits;
+    scale = diff >= 0 ? unit_factor / pow10i(diff) : unit_factor * pow10i(-diff);
+    total_digits = f.integer_digits + f.decimal_digits;
+    zero_mode = (f.flags & COORD_LEADING_OMITTED) ? 0 : 1;
+    last_code = -1;
+    last_x = last_y = 0;
+    delta_x = delta_y = 0;
+}
+
+lPOINT COORD_WRITER::to_output(lPOINT db) const {
+    double x = std::round((double(db.x) - origin_x) * scale);
+    double y = std::round((double(db.y) - origin_y) * scale);
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) >= 2147483647.0 ||
+        std::fabs(y) >= 2147483647.0)
+        return lPOINT(0x7FFFFFFF, 0x7FFFFFFF);
+    return lPOINT(int32_t(x), int32_t(y));
+}
+
+int32_t COORD_WRITER::length_to_output(double db) const {
+    return int32_t(std::round(db * scale));
+}
+
+double COORD_WRITER::length_in_units(double db) const {
+    return db * unit_factor / (double(RESOLUTION) * 10000.0);
+}
+
+std::string COORD_WRITER::digits(char letter, int32_t value) const {
+    char buf[32];
+    if (zero_mode == 0)
+        std::snprintf(buf, sizeof buf, "%d", value);
+    else
+        std::snprintf(buf, sizeof buf, "%0*d", total_digits + (value < 0 ? 1 : 0), value);
+    size_t len = std::strlen(buf);
+    size_t limit = size_t(total_digits) + ((buf[0] < '0' || buf[0] > '9') ? 1 : 0);
+    if (len > limit)
+        throw_error("Coordinate %c%s is too large for %d digit output.\nFormat is: %s", letter, buf,
+                    total_digits, describe_coord_format(format).c_str());
+    std::string s(buf);
+    if (zero_mode == 1) {
+        while (s.size() > 1 && s.back() == '0' && s[s.size() - 2] != '-')
+            s.pop_back();
+    }
+    return s;
+}
+
+std::string COORD_WRITER::xy_text(int32_t x, int32_t y, bool force) {
+    delta_x = x - last_x;
+    delta_y = y - last_y;
+    last_x = x;
+    last_y = y;
+    bool absolute = (format.flags & COORD_ABSOLUTE) != 0;
+    std::string out;
+    if (delta_x != 0 || force)
+        out += 'X' + digits('X', absolute ? x : delta_x);
+    if (delta_y != 0 || force)
+        out += 'Y' + digits('Y', absolute ? y : delta_y);
+    return out;
+}
+
+std::string COORD_WRITER::value_text(char letter, int32_t value) const {
+    return letter + digits(letter, value);
+}
+
+std::string COORD_WRITER::code_text(int code, bool force) {
+    if (code == last_code && !force)
+        return {};
+    last_code = code;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, code_format, code);
+    return std::string("G") + buf;
+}
+
+bool COORD_WRITER::too_wide(int32_t value) const {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d", value);
+    size_t limit = size_t(total_digits) + (value < 0 ? 1 : 0);
+    return std::strlen(buf) > limit;
+}
+
+void set_block_style(bool two_digit, bool new_line) {
+    g_block_end = new_line ? "*\r\n" : "*";
+    g_two_digit = two_digit;
+    g_coord_writer.code_format = two_digit ? "%02d" : "%d";
+}
+
+const char* block_end() {
+    return g_block_end.c_str();
+}
+
+const char* draw_code_text() {
+    return g_two_digit ? "D01" : "D1";
+}
+
+const char* move_code_text() {
+    return g_two_digit ? "D02" : "D2";
+}
+
+std::string format_real_with(double value, const char* format) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, value);
+    std::string s(buf);
+    if (s == "-0" || s.rfind("-0.", 0) == 0) {
+        // A value that rounds to zero prints without its sign.
+        bool all_zero = s.find_first_not_of("-0.") == std::string::npos;
+        if (all_zero)
+            s.erase(0, 1);
+    }
+    size_t dot = s.find('.');
+    if (dot == std::string::npos)
+        return s + ".0";
+    while (s.size() > dot + 2 && s.back() == '0')
+        s.pop_back();
+    return s;
+}
+
+std::string describe_coord_format(const COORD_FORMAT_BYTES& f) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%s zeros omitted, %s, %s, %d.%d",
+                  (f.flags & COORD_LEADING_OMITTED) ? "Leading" : "Trailing",
+                  (f.flags & COORD_ABSOLUTE) ? "absolute" : "incremental",
+                  (f.flags & COORD_METRIC) ? "mm" : "inch", f.integer_digits, f.decimal_digits);
+    return buf;
+}

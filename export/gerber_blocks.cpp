@@ -1,0 +1,275 @@
+#include "export/gerber_blocks.h"
+
+#include "database/LAYER_DATA.h"
+#include "database/net_names.h"
+#include "export/COORD_WRITER.h"
+#include "foundation/TEXT_STREAM.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+GERBER_WRITER_STATE g_gerber_writer;
+
+namespace {
+bool is_x2() {
+    return g_gerber_format && g_gerber_format->kind == EXPORT_X2;
+}
+
+bool has_field(uint8_t flag) {
+    return g_gerber_format && (g_gerber_format->field_flags & flag) != 0;
+}
+
+// The G code (as its own block in X2), the coordinates and the D code of one block.
+void coordinate_block(int g, lPOINT p, bool force, const std::string& tail) {
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    std::string code = g_coord_writer.code_text(g, false);
+    bool both = force || !code.empty() || w.full_next || has_field(FIELD_BOTH_XY);
+    std::string out;
+    if (!code.empty()) {
+        if (is_x2())
+            write_text(code + block_end());
+        else
+            out = code;
+    }
+    out += g_coord_writer.xy_text(p.x, p.y, both);
+    out += tail;
+    out += block_end();
+    write_text(out);
+    w.full_next = false;
+    w.pen = p;
+}
+
+std::string draw_tail() {
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    if (w.d_state == 1 && !has_field(FIELD_D_EVERY_BLOCK))
+        return {};
+    return draw_code_text();
+}
+} // namespace
+
+void GERBER_WRITER_STATE::reset_for_layer() {
+    polarity = -1;
+    arc_mode_written = false;
+    g_coord_writer.reset_modal();
+    pen = lPOINT(0, 0);
+    d_state = 0;
+}
+
+void write_text(const std::string& text) {
+    text_stream_write(text.data(), text.size());
+}
+
+void write_code_block(int code, bool force) {
+    std::string text = g_coord_writer.code_text(code, force);
+    if (!text.empty())
+        write_text(text + block_end());
+}
+
+void select_aperture(int dcode) {
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    std::string out;
+    if (has_field(FIELD_G54))
+        out = g_coord_writer.code_text(54, false);
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "D%d", dcode);
+    write_text(out + buf + block_end());
+    w.current_dcode = dcode;
+    w.d_state = 0;
+    w.full_next = true;
+}
+
+void write_move(lPOINT p) {
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    if (p == w.pen && !w.full_next && w.d_state != 0)
+        return;
+    coordinate_block(1, p, false, move_code_text());
+    w.d_state = 2;
+}
+
+void write_move_forced(lPOINT p) {
+    coordinate_block(1, p, true, move_code_text());
+    g_gerber_writer.d_state = 2;
+}
+
+void write_draw(lPOINT p) {
+    std::string tail = draw_tail();
+    coordinate_block(1, p, false, tail);
+    g_gerber_writer.d_state = 1;
+}
+
+void write_flash(lPOINT p) {
+    bool duplicates = g_gerber_format && (g_gerber_format->misc_flags & 1);
+    coordinate_block(1, p, duplicates, "D03");
+    g_gerber_writer.d_state = 3;
+}
+
+void write_arc_mode() {
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    if (w.arc_mode_written)
+        return;
+    w.arc_mode_written = true;
+    if (has_field(FIELD_NO_ARC_MODE))
+        return;
+    write_code_block((g_coord_writer.format.flags & COORD_FULL_ARCS) ? 75 : 74, true);
+}
+
+namespace {
+void arc_block(int g, lPOINT end, int32_t i, int32_t j) {
+    std::string tail = g_coord_writer.value_text('I', i) + g_coord_writer.value_text('J', j);
+    tail += draw_tail();
+    coordinate_block(g, end, false, tail);
+    g_gerber_writer.d_state = 1;
+}
+
+// Quadrant arcs: the arc is cut where it crosses the axes through its centre.
+void write_quadrant_pieces(lPOINT start, lPOINT end, lPOINT c, bool cw, bool full) {
+    double r = std::hypot(double(start.x - c.x), double(start.y - c.y));
+    double a0 = std::atan2(double(start.y - c.y), double(start.x - c.x));
+    double a1 = std::atan2(double(end.y - c.y), double(end.x - c.x));
+    const double two_pi = 2 * M_PI;
+    double sweep = cw ? a0 - a1 : a1 - a0;
+    while (sweep <= 0)
+        sweep += two_pi;
+    if (full)
+        sweep = two_pi;
+    std::vector<lPOINT> points;
+    // Axis angles strictly inside the sweep, in the direction of travel.
+    double k0 = cw ? std::ceil(a0 / (M_PI / 2)) - 1 : std::floor(a0 / (M_PI / 2)) + 1;
+    for (int n = 0; n < 5; ++n) {
+        double a = (k0 + (cw ? -n : n)) * (M_PI / 2);
+        double along = cw ? a0 - a : a - a0;
+        if (along <= 1e-9 || along >= sweep - 1e-9)
+            break;
+        points.push_back(lPOINT(int32_t(std::lround(c.x + r * std::cos(a))),
+                                int32_t(std::lround(c.y + r * std::sin(a)))));
+    }
+    points.push_back(end);
+    lPOINT from = start;
+    for (lPOINT to : points) {
+        if (to == from)
+            continue;
+        if (to.x == from.x || to.y == from.y) {
+            write_draw(to); // a piece degenerate in x or y is a straight line
+        } else {
+            arc_block(cw ? 2 : 3, to, std::abs(c.x - from.x), std::abs(c.y - from.y));
+        }
+        from = to;
+    }
+}
+} // namespace
+
+void write_arc_out(lPOINT start, lPOINT end, lPOINT centre, bool cw, bool full, bool in_contour) {
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    write_arc_mode();
+    double chord = std::hypot(double(end.x - start.x), double(end.y - start.y));
+    long chord_len = std::lround(chord);
+    if (!full && chord_len < 2) {
+        if (in_contour) {
+            if (chord_len == 1)
+                write_draw(end);
+        } else if (chord_len == 1) {
+            write_move(start);
+            write_draw(end);
+        }
+        return;
+    }
+    if (!in_contour && !full && w.pen == end && w.pen != start) {
+        std::swap(start, end);
+        cw = !cw;
+    }
+    if (!in_contour)
+        write_move(start);
+    if (g_coord_writer.format.flags & COORD_FULL_ARCS)
+        arc_block(cw ? 2 : 3, end, centre.x - start.x, centre.y - start.y);
+    else
+        write_quadrant_pieces(start, end, centre, cw, full);
+}
+
+void write_polarity_value(bool clear) {
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    int p = clear ? 1 : 0;
+    if (p == w.polarity)
+        return;
+    w.polarity = p;
+    if (g_gerber_format && g_gerber_format->negative_follow_up == 1 && w.file_negative)
+        clear = !clear;
+    write_text(std::string("\r\n%LP") + (clear ? "C" : "D") + "*%\r\n");
+    g_coord_writer.reset_modal();
+    w.arc_mode_written = false;
+    write_move_forced(lPOINT(0, 0));
+}
+
+void write_polarity(const SUBLAYER* sublayer, bool invert) {
+    if (!g_gerber_format ||
+        (g_gerber_format->kind != EXPORT_RS274X && g_gerber_format->kind != EXPORT_X2))
+        return;
+    write_polarity_value(sublayer->is_scratch() != invert);
+}
+
+void write_net_attribute(int32_t net_word) {
+    if (!is_x2())
+        return;
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    std::string name;
+    if (net_word_has_net(net_word))
+        name = net_name(net_word >> 6).GetString();
+    if (name == w.net)
+        return;
+    w.net = name;
+    if (!name.empty() && name != "?") {
+        write_x2_attribute("TO.N," + escape_attribute_value(name));
+    } else {
+        w.net.clear();
+        write_x2_attribute("TD.N");
+    }
+}
+
+void write_x2_attribute(const std::string& text) {
+    write_text("%" + text + "*%\r\n");
+}
+
+std::string escape_attribute_value(const std::string& value) {
+    std::string out;
+    auto put = [&out](unsigned code) {
+        char buf[16];
+        if (code > 0xFFFF) {
+            // Outside the basic plane: a surrogate pair.
+            code -= 0x10000;
+            std::snprintf(buf, sizeof buf, "\\u%04X\\u%04X", 0xD800 + (code >> 10),
+                          0xDC00 + (code & 0x3FF));
+        } else {
+            std::snprintf(buf, sizeof buf, "\\u%04X", code);
+        }
+        out += buf;
+    };
+    for (size_t i = 0; i < value.size();) {
+        unsigned char c = static_cast<unsigned char>(value[i]);
+        if (c < 0x80) {
+            if (c == ',' || c == '*' || c == '%' || c == '\\' || c < 0x20)
+                put(c);
+            else
+                out += char(c);
+            ++i;
+            continue;
+        }
+        int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        unsigned code = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
+        bool valid = extra > 0 && i + size_t(extra) < value.size();
+        for (int k = 1; valid && k <= extra; ++k) {
+            unsigned char d = static_cast<unsigned char>(value[i + k]);
+            if ((d & 0xC0) != 0x80)
+                valid = false;
+            else
+                code = (code << 6) | (d & 0x3F);
+        }
+        if (valid) {
+            put(code);
+            i += size_t(extra) + 1;
+        } else {
+            put(c); // Latin-1
+            ++i;
+        }
+    }
+    return out;
+}

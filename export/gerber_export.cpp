@@ -1,0 +1,264 @@
+#include "export/gerber_export.h"
+
+#include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/LYDESC.h"
+#include "database/db_services.h"
+#include "database/via_span.h"
+#include "export/COORD_WRITER.h"
+#include "export/aperture_section.h"
+#include "export/gerber_blocks.h"
+#include "export/gerber_header.h"
+#include "export/gerber_layer_writer.h"
+#include "export/output_files.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/MESSAGE_SCOPE.h"
+#include "foundation/TEXT_STREAM.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+
+#include <cctype>
+#include <memory>
+
+namespace {
+const char* format_name_of(EXPORT_KIND kind) {
+    switch (kind) {
+    case EXPORT_BASIC_GERBER:
+        return "Basic GERBER";
+    case EXPORT_RS274X:
+        return "GERBER Extended";
+    case EXPORT_X2:
+        return "GERBER Extended V2";
+    default:
+        return "";
+    }
+}
+
+std::string lower(const char* s) {
+    std::string out(s);
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+struct FILE_GROUP {
+    CString file_name;
+    std::vector<EXPORT_LAYER> layers;
+};
+
+// Groups the layers by output file name (case-insensitive), in the order of first appearance.
+bool group_layers(const GERBER_EXPORT_REQUEST& req, std::vector<FILE_GROUP>& groups) {
+    if (!req.name.IsEmpty()) {
+        CString name = output_file_name(req.name);
+        if (name.IsEmpty()) {
+            report_error(92, 0);
+            return false;
+        }
+        groups.push_back({name, req.layers});
+        return true;
+    }
+    for (const EXPORT_LAYER& l : req.layers) {
+        CString name = output_file_name(l.name);
+        if (name.IsEmpty()) {
+            report_error(92, l.layer);
+            return false;
+        }
+        // X2 names end in .gbr: "top" and "top.gbr" are the same file.
+        if (req.kind == EXPORT_X2)
+            ensure_extension(name, "gbr");
+        FILE_GROUP* found = nullptr;
+        for (FILE_GROUP& g : groups)
+            if (lower(g.file_name) == lower(name))
+                found = &g;
+        if (found)
+            found->layers.push_back(l);
+        else
+            groups.push_back({name, {l}});
+    }
+    return true;
+}
+
+bool check_group(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
+    if (req.name.IsEmpty() && g.layers.size() >= 2 && !ask_warning(78, 1))
+        return false;
+    if (req.kind == EXPORT_RS274X || req.kind == EXPORT_X2) {
+        for (const EXPORT_LAYER& l : g.layers) {
+            if (l.negative != g.layers.front().negative) {
+                report_error(85);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool write_file(const FILE_GROUP& g, const CString& path, const GERBER_EXPORT_REQUEST& req) {
+    if (req.kind == EXPORT_RS274X && req.settings.character_coding == 2) {
+        report_error(190);
+        return false;
+    }
+    if (!open_output_file(path, req.settings.character_coding))
+        return false;
+    try {
+        g_export_run->current_file_name = g.file_name;
+        g_export_run->current_file_path = path;
+        g_coord_writer.setup_gerber(g_gerber_format->coord);
+        g_gerber_writer = GERBER_WRITER_STATE();
+        reset_aperture_section();
+        write_gerber_header(g.layers, req.all_layers.empty() ? req.layers : req.all_layers);
+        write_layer_body(layer_numbers(g.layers));
+        write_end_of_file();
+    } catch (...) {
+        // The partial file goes; an old target stays as it was.
+        discard_text_stream();
+        close_output_file(path);
+        throw;
+    }
+    return close_output_file(path);
+}
+} // namespace
+
+EXPORT_LAYER export_layer_of(int layer) {
+    const LYDESC& d = layer_desc(layer);
+    EXPORT_LAYER l;
+    l.layer = layer;
+    l.name = layer_name_without_span(d);
+    l.type = d.type;
+    l.negative = d.is_negative();
+    LAYER_RANGE span = layer_via_span(d);
+    if (!span.empty()) {
+        l.via_first = span.first;
+        l.via_last = span.last;
+    } else {
+        l.via_first = 1;
+        l.via_last = 0;
+    }
+    return l;
+}
+
+std::vector<EXPORT_LAYER> picked_export_layers() {
+    std::vector<EXPORT_LAYER> out;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layer_desc(layer).state & LAYER_PICKED)
+            out.push_back(export_layer_of(layer));
+    return out;
+}
+
+std::vector<EXPORT_LAYER> job_export_layers() {
+    std::vector<EXPORT_LAYER> out;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layer_has_data(layer) || !layer_desc(layer).name.IsEmpty())
+            out.push_back(export_layer_of(layer));
+    return out;
+}
+
+CString output_file_name(const char* layer_name) {
+    std::string name = layer_name ? layer_name : "";
+    size_t cut = name.find_last_of("/\\");
+    if (cut != std::string::npos)
+        name.erase(0, cut + 1);
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
+        name.pop_back();
+    if (name.empty() || name == "." || name == "..")
+        return CString();
+    return CString(name);
+}
+
+GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
+    GERBER_EXPORT_RESULT result;
+    if (req.kind != EXPORT_BASIC_GERBER && req.kind != EXPORT_RS274X && req.kind != EXPORT_X2) {
+        show_error("This export format is not available.");
+        return result;
+    }
+    BUSY_GUARD busy(1);
+    MESSAGE_SCOPE scope;
+    static const struct {
+        int kind;
+        const char* name;
+    } k_hidden[] = {{KIND_PAD, "Pad"}, {KIND_TRACE, "Trace"}, {KIND_POLYGON, "Polygon"}};
+    for (const auto& h : k_hidden)
+        if (!kind_is_displayed(h.kind) && !ask_warning(11, 1, h.name))
+            return result;
+    if (!is_table_shown(0) && !ask_warning(11, 1, "Unselected element"))
+        return result;
+
+    GERBER_OUTPUT_FORMAT format = gerber_output_format(req.kind, req.settings);
+    format.single_layer = req.name.IsEmpty() || req.layers.size() < 2;
+    format.quiet = req.quiet;
+    format.nested_blocks = false;
+    EXPORT_RUN run;
+    run.requested_kind = run.current_kind = req.kind;
+    run.format_name = format_name_of(req.kind);
+    g_gerber_format = &format;
+    g_export_run = &run;
+    struct ClearRun {
+        ~ClearRun() {
+            g_gerber_format = nullptr;
+            g_export_run = nullptr;
+        }
+    } clear_run;
+
+    g_coord_writer.origin_x = req.settings.absolute_origin ? 0 : req.origin.x;
+    g_coord_writer.origin_y = req.settings.absolute_origin ? 0 : req.origin.y;
+    set_overwrite_approved(false);
+    set_block_style((format.field_flags & FIELD_TWO_DIGIT) != 0,
+                    (format.field_flags & FIELD_NEW_LINES) != 0);
+
+    std::vector<FILE_GROUP> groups;
+    if (!group_layers(req, groups))
+        return result;
+    for (const FILE_GROUP& g : groups)
+        if (!check_group(g, req))
+            return result;
+
+    std::vector<GBRJOB_FILE> job_files;
+    bool ok = true;
+    try {
+        for (FILE_GROUP& g : groups) {
+            if (req.kind == EXPORT_X2)
+                ensure_extension(g.file_name, "gbr"); // the given name too
+            CString path = path_join(req.folder.IsEmpty() ? "." : req.folder.GetString(),
+                                     g.file_name.GetString(), nullptr);
+            if (!write_file(g, path, req)) {
+                ok = false;
+                break;
+            }
+            result.files.push_back(path);
+            const std::vector<EXPORT_LAYER>& all =
+                req.all_layers.empty() ? req.layers : req.all_layers;
+            job_files.push_back(
+                {g.file_name.GetString(),
+                 g.layers.size() == 1 ? file_function_text(g.layers[0], all) : std::string(),
+                 g.layers.front().negative});
+        }
+    } catch (const USER_CANCEL_EXCEPTION&) {
+        show_aborted_if_progress();
+        ok = false;
+    } catch (const KRV_EXC_BASE& e) {
+        report_caught_exception(e);
+        ok = false;
+    } catch (const std::exception& e) {
+        report_std_exception(e);
+        ok = false;
+    }
+    if (ok && req.kind == EXPORT_X2 && format.single_layer && req.name.IsEmpty()) {
+        CString job_name = req.job_name.IsEmpty() ? CString("job") : req.job_name;
+        job_name = output_file_name(job_name);
+        change_extension(job_name, "gbrjob");
+        CString job_path = path_join(req.folder.IsEmpty() ? "." : req.folder.GetString(),
+                                     job_name.GetString(), nullptr);
+        std::vector<int> profiles;
+        for (const EXPORT_LAYER& l : req.layers)
+            if (l.type == k_lt_bol)
+                profiles.push_back(l.layer);
+        if (write_gbrjob(job_path, job_files, layer_numbers(req.layers), profiles))
+            result.job_file = job_path;
+        else
+            ok = false;
+    }
+    result.ok = ok && !result.files.empty() && g_last_error_code == 0;
+    if (result.ok && !req.quiet)
+        show_status("Last file written: \"%s\"", result.files.back().GetString());
+    return result;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The Gerber export driver: one export run of picked layers as Basic Gerber (RS-274-D),
+// RS-274X or X2 files in a chosen folder. Layers that share a file name (ignoring case) go into
+// one file, whether or not they are neighbours; a file's name is the file-name part of the
+// layer's name (or of the given name), so nothing is ever written outside the folder. Every
+// file replaces its target only when it was written completely. X2 runs of one layer per file
+// also write a Gerber job file (".gbrjob") listing the files written.
+
+#include "export/EXPORT_LAYER.h"
+#include "export/GERBER_OUTPUT_FORMAT.h"
+#include "geometry/geometry_types.h"
+
+#include <vector>
+
+struct GERBER_EXPORT_REQUEST {
+    CString name; // one file with all layers; empty: one file per layer name
+    EXPORT_KIND kind = EXPORT_RS274X;
+    lPOINT origin{0, 0}; // subtracted from every coordinate unless the settings say absolute
+    bool quiet = false;
+    CString folder;                       // where the files go
+    CString job_name;                     // the .gbrjob file's name ("job" when empty)
+    std::vector<EXPORT_LAYER> layers;     // the picked layers, ascending
+    std::vector<EXPORT_LAYER> all_layers; // every layer of the job (file functions); may be empty
+    GERBER_EXPORT_SETTINGS settings;
+};
+
+struct GERBER_EXPORT_RESULT {
+    bool ok = false;
+    std::vector<CString> files; // full paths of the files written, in order
+    CString job_file;           // the .gbrjob written, empty when none
+};
+
+GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& request);
+
+// The export record of a layer from its descriptor: the name without its via span, the type,
+// the negative state and the via span.
+EXPORT_LAYER export_layer_of(int layer);
+// The picked layers of the layer table (descriptor state bit LAYER_PICKED), ascending.
+std::vector<EXPORT_LAYER> picked_export_layers();
+// Every layer that holds elements or has a name, ascending.
+std::vector<EXPORT_LAYER> job_export_layers();
+
+// The output file name of a layer name: its file-name part ('/' and '\' both separate), with
+// the via span suffix left as it is; empty when nothing usable remains ("", ".", "..").
+CString output_file_name(const char* layer_name);

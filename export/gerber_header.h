@@ -1,0 +1,32 @@
+#pragma once
+// What stands in a Gerber file before its first data block: RS-274X comments, layer name and
+// image polarity, or the X2 file attributes; the format and unit parameters; the optional user
+// header file "GBX_HDR.ADD"; then the aperture section. Also the X2 file function of a layer
+// and the Gerber job file (".gbrjob") of an X2 export.
+
+#include "export/EXPORT_LAYER.h"
+
+#include <string>
+#include <vector>
+
+// "%FS..*%" and "%MO..*%" from g_coord_writer's format.
+void write_format_parameters();
+// The X2 file function value of a layer ("Copper,L1,Top"); empty when its type has none.
+// `all` are the job's layers (the component layers name their copper layer).
+std::string file_function_text(const EXPORT_LAYER& layer, const std::vector<EXPORT_LAYER>& all);
+// The header of a file holding `layers` (ascending) in the run's kind, then its apertures.
+void write_gerber_header(const std::vector<EXPORT_LAYER>& layers,
+                         const std::vector<EXPORT_LAYER>& all);
+// Copies a user header file from the current folder (printable and white-space characters).
+void copy_user_header_file(const char* name);
+
+struct GBRJOB_FILE {
+    std::string path; // as written beside the job file
+    std::string file_function;
+    bool negative = false;
+};
+// The JSON text of a Gerber job file listing the files; the board size in millimetres.
+std::string gbrjob_text(const std::vector<GBRJOB_FILE>& files, double width_mm, double height_mm);
+// Writes it atomically; false (error 25 reported) when it cannot be written.
+bool write_gbrjob(const char* path, const std::vector<GBRJOB_FILE>& files,
+                  const std::vector<int>& layers, const std::vector<int>& profile_layers);

@@ -1,0 +1,392 @@
+#include "export/gerber_layer_writer.h"
+
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/element_walks.h"
+#include "export/COORD_WRITER.h"
+#include "export/gerber_blocks.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLY_EDGE.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+struct DCODE_ITEM {
+    int dcode;
+    const REGION* region;
+};
+
+bool x2() {
+    return g_gerber_format->kind == EXPORT_X2;
+}
+
+const lPOINT k_invalid(0x7FFFFFFF, 0x7FFFFFFF);
+
+lPOINT out_point(lPOINT db) {
+    const lPOINT& o = g_gerber_writer.sr_offset;
+    lPOINT p = g_coord_writer.to_output(lPOINT(db.x + o.x, db.y + o.y));
+    if (p == k_invalid)
+        throw_error("%s", format_message(true, 195, "", "",
+                                         describe_coord_format(g_coord_writer.format).c_str())
+                              .GetString());
+    return p;
+}
+
+// The D-code number of a group's slot; 0 for none; asks about blanked apertures.
+int group_dcode(const REGION* r) {
+    if (r->slot < 0 || r->slot >= k_dcode_slots)
+        return 0;
+    const DIX_DESC& e = g_dcode_table.entries[r->slot];
+    if (e.number == 0)
+        return 0;
+    if (e.aperture.shape == k_shape_blanked) {
+        ask_warning_or_abort(24, 1, e.number);
+        return 0;
+    }
+    return e.number;
+}
+
+void collect_items(const LIST_HOLDER* h, int kind, std::vector<DCODE_ITEM>& out) {
+    for (const REGION* r = h ? h->first : nullptr; r; r = r->next) {
+        if (r->kind == KIND_TEXT) {
+            collect_items(r->block_holder(), kind, out);
+        } else if (r->kind == kind && r->first_item()) {
+            int d = group_dcode(r);
+            if (d)
+                out.push_back({d, r});
+        } else if (r->kind == KIND_PATH && kind == KIND_TRACE && r->first_item()) {
+            ask_warning_or_abort(44, 1, r->layer(), "");
+        }
+    }
+}
+
+std::vector<DCODE_ITEM> collect_dcode_items(const std::vector<const LIST_HOLDER*>& lists,
+                                            int kind) {
+    std::vector<DCODE_ITEM> items;
+    for (const LIST_HOLDER* h : lists)
+        collect_items(h, kind, items);
+    std::stable_sort(items.begin(), items.end(),
+                     [](const DCODE_ITEM& a, const DCODE_ITEM& b) { return a.dcode < b.dcode; });
+    return items;
+}
+
+void ensure_aperture(int dcode) {
+    if (g_gerber_writer.current_dcode != dcode)
+        select_aperture(dcode);
+}
+
+void write_traces(const REGION* r) {
+    std::vector<END_PTS> segs;
+    std::vector<int32_t> nets;
+    for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
+        const auto* t = static_cast<const TRACE_ITEM*>(i);
+        segs.push_back(END_PTS(out_point(t->seg.p1), out_point(t->seg.p2)));
+        nets.push_back(t->net);
+    }
+    auto is_end = [](lPOINT p, const END_PTS& s) { return p == s.p1 || p == s.p2; };
+    bool have_last = false;
+    lPOINT last_end;
+    for (size_t k = 0; k < segs.size(); ++k) {
+        END_PTS s = segs[k];
+        bool has_next = k + 1 < segs.size(), has_prev = k > 0;
+        if (s.p1 == s.p2) {
+            if ((has_next && is_end(s.p1, segs[k + 1])) || (has_prev && is_end(s.p1, segs[k - 1])))
+                continue;
+            write_net_attribute(nets[k]);
+            write_flash(s.p1);
+            have_last = false;
+            continue;
+        }
+        if ((have_last && s.p2 == last_end) || (has_next && is_end(s.p1, segs[k + 1])))
+            std::swap(s.p1, s.p2);
+        write_net_attribute(nets[k]);
+        write_move(s.p1);
+        write_draw(s.p2);
+        have_last = true;
+        last_end = s.p2;
+    }
+}
+
+void write_arcs(const REGION* r) {
+    write_arc_mode();
+    std::vector<const ARC_ITEM*> items;
+    std::vector<const lARC*> arcs;
+    for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
+        items.push_back(static_cast<const ARC_ITEM*>(i));
+        arcs.push_back(&items.back()->arc);
+    }
+    for (size_t k = 0; k < arcs.size(); ++k) {
+        const lARC& a = *arcs[k];
+        lPOINT s = out_point(a.start_abs()), e = out_point(a.end_abs()), c = out_point(a.centre);
+        bool full = a.is_full_circle();
+        bool cw = true;
+        if (!full && k + 1 < arcs.size()) {
+            lPOINT ns = arcs[k + 1]->start_abs(), ne = arcs[k + 1]->end_abs();
+            if (a.start_abs() == ns || a.start_abs() == ne)
+                cw = false;
+        }
+        write_net_attribute(items[k]->net);
+        if (cw)
+            write_arc_out(s, e, c, true, full, false);
+        else
+            write_arc_out(e, s, c, false, full, false);
+    }
+}
+
+void write_pads(const REGION* r, int dcode) {
+    const APERTURE* a = find_dcode_aperture(dcode);
+    for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
+        lPOINT pos = static_cast<const PAD_ITEM*>(i)->pos;
+        write_net_attribute(static_cast<const PAD_ITEM*>(i)->net);
+        if (a && a->shape == k_shape_obround_x && a->x != a->y && a->y > 0) {
+            // Stroked with a round aperture of the smaller size along the longer axis.
+            int32_t half = (std::max(a->x, a->y) - std::min(a->x, a->y)) / 2;
+            lPOINT d = a->x > a->y ? lPOINT(half, 0) : lPOINT(0, half);
+            write_move(out_point(lPOINT(pos.x - d.x, pos.y - d.y)));
+            write_draw(out_point(lPOINT(pos.x + d.x, pos.y + d.y)));
+        } else if (a && a->shape == k_shape_cross) {
+            const APERTURE* pen = find_dcode_aperture(a->y);
+            int32_t span = pen && pen->shape == k_shape_circle ? a->x - pen->x : 0;
+            if (span < 1) {
+                report_error(116);
+                throw_error_plain();
+            }
+            ensure_aperture(a->y);
+            int32_t lo = span / 2, hi = span - span / 2;
+            write_move(out_point(lPOINT(pos.x - lo, pos.y)));
+            write_draw(out_point(lPOINT(pos.x + hi, pos.y)));
+            write_move(out_point(lPOINT(pos.x, pos.y - lo)));
+            write_draw(out_point(lPOINT(pos.x, pos.y + hi)));
+        } else {
+            write_flash(out_point(pos));
+        }
+    }
+}
+
+void write_group(const REGION* r, int dcode) {
+    ensure_aperture(dcode);
+    if (r->kind == KIND_PAD)
+        write_pads(r, dcode);
+    else if (r->kind == KIND_TRACE)
+        write_traces(r);
+    else if (r->kind == KIND_ARC)
+        write_arcs(r);
+}
+
+void write_kind(const std::vector<const LIST_HOLDER*>& lists, int kind) {
+    for (const DCODE_ITEM& item : collect_dcode_items(lists, kind))
+        write_group(item.region, item.dcode);
+}
+
+void write_block_contents(const LIST_HOLDER* holder, const SUBLAYER* sublayer);
+
+// Every copy of a block, column by column, with the copy's offset added.
+void write_expanded(const SR_BLOCK& block, const SUBLAYER* sublayer) {
+    lPOINT saved = g_gerber_writer.sr_offset;
+    for (lPOINT off : copy_offsets(block)) {
+        g_gerber_writer.sr_offset = lPOINT(saved.x + off.x, saved.y + off.y);
+        write_block_contents(&block, sublayer);
+    }
+    g_gerber_writer.sr_offset = saved;
+}
+
+void write_step_repeat(const REGION* r, const SUBLAYER* sublayer) {
+    const SR_BLOCK* block = r->sr_block();
+    if (!block)
+        return;
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    // The format has no nested step and repeat: a block inside a block is written expanded.
+    bool as_block = g_gerber_format->step_repeat_codes && !w.in_sr_block &&
+                    (g_gerber_format->kind == EXPORT_RS274X || x2());
+    if (!as_block) {
+        write_expanded(*block, sublayer);
+        return;
+    }
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "\r\n%%SRX%dY%dI%.10gJ%.10g*%%\r\n", block->nx, block->ny,
+                  g_coord_writer.length_in_units(block->dx),
+                  g_coord_writer.length_in_units(block->dy));
+    write_text(buf);
+    w.arc_mode_written = false;
+    g_coord_writer.reset_modal();
+    w.full_next = true;
+    if (!x2()) {
+        w.polarity = -1;
+        write_polarity(sublayer, false);
+    }
+    w.in_sr_block = true;
+    write_block_contents(block, sublayer);
+    w.in_sr_block = false;
+    write_text("%SR*%\r\n");
+    g_coord_writer.reset_modal();
+    w.full_next = true;
+    w.d_state = 0;
+    w.arc_mode_written = false;
+    if (!x2()) {
+        w.polarity = -1;
+        write_polarity(sublayer, false);
+    }
+}
+
+void write_block_contents(const LIST_HOLDER* holder, const SUBLAYER* sublayer) {
+    write_polygons({holder}, sublayer);
+    for (const REGION* r = holder->first; r; r = r->next) {
+        if (r->kind == KIND_SR) {
+            write_step_repeat(r, sublayer);
+        } else if (r->kind == KIND_TEXT) {
+            write_block_contents(r->block_holder(), sublayer);
+        } else if (r->kind <= KIND_ARC && r->first_item()) {
+            if (r->kind == KIND_PAD ? !kind_is_displayed(KIND_PAD) : !kind_is_displayed(KIND_TRACE))
+                continue;
+            int d = group_dcode(r);
+            if (d)
+                write_group(r, d);
+        }
+    }
+}
+
+// One polygon contour as a region; `vertices` already in output integers.
+void write_contour(const lPOLY& poly) {
+    const lPOINT& o = g_gerber_writer.sr_offset;
+    auto conv = [&](lPOINT p) { return out_point(p); };
+    (void)o;
+    lPOINT first = conv(poly.vertex_point(0));
+    write_move_forced(first);
+    for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i)) {
+        int32_t n = poly.next_vertex_index(i);
+        lPOINT from = conv(poly.vertex_point(i)), to = conv(poly.vertex_point(n));
+        if (poly.is_arc_vertex(i)) {
+            lPOINT c = conv(lPOINT(poly.coords[i + 1], poly.coords[i + 2]));
+            bool ccw = (poly.coords[i + 4] & ARC_VERTEX_CCW) != 0;
+            write_arc_out(from, to, c, !ccw, from == to, true);
+        } else if (to != from) {
+            write_draw(to);
+        }
+    }
+}
+
+void write_region(const lPOLY& poly) {
+    if (poly.count < 2 || poly.is_degenerate())
+        return;
+    if (poly.has_arcs())
+        write_arc_mode();
+    write_code_block(36, false);
+    write_contour(poly);
+    write_code_block(37, false);
+}
+
+double box_area(const lRECT& b) {
+    return (double(b.xmax) - b.xmin) * (double(b.ymax) - b.ymin);
+}
+} // namespace
+
+void write_polygons(const std::vector<const LIST_HOLDER*>& lists, const SUBLAYER* sublayer) {
+    if (!kind_is_displayed(KIND_POLYGON))
+        return;
+    std::vector<const POLY_ITEM*> polys;
+    bool any_holes = false;
+    for (const LIST_HOLDER* h : lists) {
+        for (const REGION* r = h ? h->first : nullptr; r; r = r->next) {
+            if (r->kind != KIND_POLYGON)
+                continue;
+            for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                const auto* p = static_cast<const POLY_ITEM*>(i);
+                if (!p->group.outline())
+                    continue;
+                polys.push_back(p);
+                any_holes = any_holes || p->group.holes();
+            }
+        }
+    }
+    if (polys.empty())
+        return;
+    if (any_holes && (g_gerber_format->kind != EXPORT_RS274X && !x2()))
+        throw_error("Polygons with holes cannot be written in this format yet.\n"
+                    "Convert them to polygons without holes first.");
+    // Regions are drawn in order, so a hole written clear would erase whatever lies below it.
+    // Each hole follows its own outline at once, and outlines that hold holes go first (the
+    // larger first), so an island drawn inside another polygon's hole comes after that hole.
+    std::stable_sort(polys.begin(), polys.end(), [](const POLY_ITEM* a, const POLY_ITEM* b) {
+        bool ha = a->group.holes() != nullptr, hb = b->group.holes() != nullptr;
+        if (ha != hb)
+            return ha;
+        return ha && box_area(a->group.outline()->box) > box_area(b->group.outline()->box);
+    });
+    for (const POLY_ITEM* p : polys) {
+        write_net_attribute(p->group.tag);
+        write_region(*p->group.outline());
+        if (!p->group.holes())
+            continue;
+        write_polarity(sublayer, true);
+        for (const lPOLY* hole = p->group.holes(); hole; hole = hole->next)
+            write_region(*hole);
+        write_polarity(sublayer, false);
+    }
+}
+
+void write_layer_body(const std::vector<int>& layers) {
+    if (g_gerber_format->fill_dcode) {
+        const APERTURE* a = find_dcode_aperture(int(g_gerber_format->fill_dcode));
+        if (!a)
+            throw_error("Cannot fill polygons with D%d. %s", g_gerber_format->fill_dcode,
+                        "It is undefined");
+        if (a->shape != k_shape_circle)
+            throw_error("Cannot fill polygons with D%d. %s", g_gerber_format->fill_dcode,
+                        "It is not round (C)");
+    }
+    for (int layer : layers)
+        write_gerber_layer(layer);
+}
+
+void write_gerber_layer(int layer) {
+    if (layer < 1 || layer > 255)
+        return;
+    check_user_abort(); // Esc or Ctrl+C leaves here; the driver drops the partial file
+    // Sub-layers of the unselected and the selected table with the same number share a
+    // polarity and are written together.
+    std::map<int, std::vector<const SUBLAYER*>> by_number;
+    for (int t = 0; t < 2; ++t) {
+        if (!is_table_shown(t))
+            continue;
+        for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            by_number[s->number].push_back(s);
+    }
+    if (by_number.empty())
+        return;
+    if (g_export_run && !g_gerber_format->quiet)
+        show_progress("Writing to \"%s\" (%s) layer #%d",
+                      g_export_run->current_file_path.GetString(),
+                      g_export_run->format_name.GetString(), layer);
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    w.reset_for_layer();
+    w.sr_offset = lPOINT(0, 0);
+    for (auto& [number, subs] : by_number) {
+        (void)number;
+        std::vector<const LIST_HOLDER*> lists(subs.begin(), subs.end());
+        const SUBLAYER* sub = subs.front();
+        write_polarity(sub, false);
+        write_polygons(lists, sub);
+        if (kind_is_displayed(KIND_TRACE)) {
+            write_kind(lists, KIND_TRACE);
+            write_kind(lists, KIND_ARC);
+        }
+        if (kind_is_displayed(KIND_PAD))
+            write_kind(lists, KIND_PAD);
+        for (const LIST_HOLDER* h : lists)
+            for (const REGION* r = h->first; r; r = r->next)
+                if (r->kind == KIND_SR)
+                    write_step_repeat(r, sub);
+    }
+}
+
+void write_end_of_file() {
+    GERBER_WRITER_STATE& w = g_gerber_writer;
+    if (!(g_gerber_format->field_flags & FIELD_NO_FINAL_MOVE) &&
+        (w.pen != lPOINT(0, 0) || w.d_state == 3 || w.d_state == 1))
+        write_move_forced(lPOINT(0, 0));
+    write_text(std::string("M02") + block_end());
+}

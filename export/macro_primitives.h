@@ -1,0 +1,31 @@
+#pragma once
+// Aperture macro bodies: the primitives of an aperture's primitive list as RS-274X macro
+// primitives (circles, centre lines, vector lines, outlines; arcs become chords joined by round
+// ends), the thermal primitive, and the number texts and small builders the aperture
+// definitions share. Values are written in the output unit of g_coord_writer.
+
+#include "geometry/geometry_types.h"
+
+#include <string>
+#include <vector>
+
+struct APERTURE;
+struct PRIM_LIST_HEADER;
+
+// A database length in output units: "%.6f" (inch) or "%.5f" (mm), trailing zeros trimmed.
+std::string macro_value_text(double db_length);
+// An output-unit real printed the same way.
+std::string real_value_text(double value);
+// "20,e,width,x1,y1,x2,y2,0.0": a vector line; "1,e,diameter,x,y": a circle (database units).
+std::string vector_line_primitive(int exposure, int32_t width, lPOINT a, lPOINT b);
+std::string circle_primitive(int exposure, int32_t diameter, lPOINT centre);
+// "%<code><value>*%" and a line end.
+void write_gerber_parameter(const std::string& code, const std::string& value);
+// The primitives of a list, each beginning with "*" and a line end (closing the line before),
+// then "*%" and a line end. With `thermal_primitive` a four-cut thermal is primitive 7.
+std::string macro_body_text(const APERTURE& aperture, const PRIM_LIST_HEADER* list,
+                            bool thermal_primitive);
+// "%AMD<n>*", the texts each followed by "*" (the last by "*%"), then "%ADD<n>D<n>*%".
+void write_macro_with_definition(int dcode, const std::vector<std::string>& lines);
+// Rotates a point about the origin by degrees (halves away from zero).
+lPOINT rotate_degrees(lPOINT p, double degrees);

@@ -1,0 +1,416 @@
+#include "database/LYDESC.h"
+#include "database/layer_types.h"
+#include "export/COORD_WRITER.h"
+#include "export/gerber_blocks.h"
+#include "export/gerber_header.h"
+#include "export/output_files.h"
+#include "foundation/TEXT_STREAM.h"
+#include "foundation/exceptions.h"
+#include "support/export_gerber_env.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+int count_of(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+std::vector<std::string> temp_files(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find("tmp") != std::string::npos)
+            out.push_back(e.path().filename().string());
+    return out;
+}
+} // namespace
+
+class CoordWriterTest : public GerberExportEnv {};
+
+TEST_F(CoordWriterTest, DigitsZeroSuppressionAndModes) {
+    struct Case {
+        uint8_t flags;
+        bool force;
+        const char* expected;
+    } cases[] = {
+        {COORD_LEADING_OMITTED | COORD_ABSOLUTE, true, "X15000Y2500"},
+        {COORD_ABSOLUTE, true, "X015Y0025"},
+        {COORD_LEADING_OMITTED, true, "X15000Y2500"}, // incremental from (0, 0)
+    };
+    for (const Case& c : cases) {
+        g_coord_writer = COORD_WRITER();
+        g_coord_writer.setup_gerber({c.flags, 2, 4});
+        lPOINT p = g_coord_writer.to_output(at(1.5, 0.25));
+        EXPECT_EQ(g_coord_writer.xy_text(p.x, p.y, c.force), c.expected) << int(c.flags);
+    }
+    // Incremental: a second point writes the deltas; the same point again writes nothing.
+    g_coord_writer.setup_gerber({COORD_LEADING_OMITTED, 2, 4});
+    g_coord_writer.xy_text(15000, 2500, true);
+    EXPECT_EQ(g_coord_writer.xy_text(16000, 2500, false), "X1000");
+    EXPECT_EQ(g_coord_writer.xy_text(16000, 2500, false), "");
+}
+
+TEST_F(CoordWriterTest, TooWideCoordinateNamesLetterAndFormat) {
+    g_coord_writer.setup_gerber({COORD_LEADING_OMITTED | COORD_ABSOLUTE, 2, 4});
+    lPOINT p = g_coord_writer.to_output(at(123.4567, 0));
+    try {
+        g_coord_writer.xy_text(p.x, p.y, true);
+        FAIL() << "no error";
+    } catch (const KRV_EXCEPTION& e) {
+        std::string text = e.message().GetString();
+        EXPECT_NE(text.find("Coordinate X1234567 is too large for 6 digit output"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("2.4"), std::string::npos);
+    }
+}
+
+TEST_F(CoordWriterTest, CodesAreModalAndBlockStyleSetsWidth) {
+    set_block_style(true, true);
+    g_coord_writer.reset_modal();
+    EXPECT_EQ(g_coord_writer.code_text(1, false), "G01");
+    EXPECT_EQ(g_coord_writer.code_text(1, false), "");
+    EXPECT_EQ(g_coord_writer.code_text(1, true), "G01");
+    set_block_style(false, false);
+    EXPECT_EQ(g_coord_writer.code_text(2, false), "G2");
+    EXPECT_STREQ(draw_code_text(), "D1");
+    EXPECT_STREQ(block_end(), "*");
+    set_block_style(true, true);
+}
+
+TEST(FormatRealWith, TrimsButKeepsOneDecimal) {
+    EXPECT_EQ(format_real_with(12.5, "%.3f"), "12.5");
+    EXPECT_EQ(format_real_with(12.0, "%.3f"), "12.0");
+    EXPECT_EQ(format_real_with(0.0, "%.6f"), "0.0");
+    EXPECT_EQ(format_real_with(-0.0000001, "%.6f"), "0.0");
+    EXPECT_EQ(format_real_with(-0.25, "%.6f"), "-0.25");
+}
+
+TEST(AttributeValues, SpecialAndNonAsciiCharactersAreEscaped) {
+    EXPECT_EQ(escape_attribute_value("R1,2*3%"), "R1\\u002C2\\u002A3\\u0025");
+    EXPECT_EQ(escape_attribute_value("Ω"), "\\u03A9");                 // UTF-8
+    EXPECT_EQ(escape_attribute_value(std::string("\xE9")), "\\u00E9"); // Latin-1 byte
+    EXPECT_EQ(escape_attribute_value("GND_1"), "GND_1");
+}
+
+class OutputFileTest : public GerberExportEnv {};
+
+TEST_F(OutputFileTest, FailedWriteKeepsOldFileAndLeavesNoTemporary) {
+    folder.write("old.gbr", "old contents\r\n");
+    std::string path = folder.file("old.gbr");
+    set_overwrite_approved(false);
+    ASSERT_TRUE(open_output_file(path.c_str(), 0)); // the headless sink answers Yes
+    text_stream_puts("half a new file");
+    report_error(5);
+    EXPECT_FALSE(close_output_file(path.c_str()));
+    EXPECT_EQ(folder.read("old.gbr"), "old contents\r\n");
+    EXPECT_TRUE(temp_files(folder.path()).empty());
+
+    // A clean write replaces it.
+    report_error(0);
+    ASSERT_TRUE(open_output_file(path.c_str(), 0));
+    text_stream_puts("new");
+    EXPECT_TRUE(close_output_file(path.c_str()));
+    EXPECT_EQ(folder.read("old.gbr"), "new");
+    EXPECT_TRUE(temp_files(folder.path()).empty());
+}
+
+TEST_F(OutputFileTest, OverwriteIsAskedOncePerRunAndNoCreatesNothing) {
+    folder.write("a.gbr", "a");
+    folder.write("b.gbr", "b");
+    set_overwrite_approved(false);
+    sink.next_answer = 7; // IDNO
+    EXPECT_FALSE(open_output_file(folder.file("a.gbr").c_str(), 0));
+    EXPECT_EQ(folder.read("a.gbr"), "a");
+    sink.next_answer = 0;
+    size_t before = sink.boxes.size();
+    ASSERT_TRUE(open_output_file(folder.file("a.gbr").c_str(), 0));
+    EXPECT_TRUE(close_output_file(folder.file("a.gbr").c_str()));
+    ASSERT_TRUE(open_output_file(folder.file("b.gbr").c_str(), 0));
+    EXPECT_TRUE(close_output_file(folder.file("b.gbr").c_str()));
+    EXPECT_EQ(sink.boxes.size(), before + 1);
+}
+
+class GerberExportTest : public GerberExportEnv {};
+
+TEST_F(GerberExportTest, Rs274xFileOfPadsTracesArcsAndRegions) {
+    int d10 = define(10, k_shape_circle, 0.010);
+    int d11 = define(11, k_shape_rectangle, 0.060, 0.040);
+    add_pad(1, 1, d11, at(1.0, 1.0));
+    add_pad(1, 1, d10, at(0.5, 0.5));
+    add_trace(1, 1, d10, at(0, 0), at(1, 0));
+    add_trace(1, 1, d10, at(1, 0), at(1, 1));
+    add_arc(1, d10, at(2, 2), at(2, 2.5), at(2.5, 2));
+    add_polygon(1, 1, lRECT(at(3, 0).x, 0, at(4, 1).x, at(4, 1).y));
+    GERBER_EXPORT_RESULT r = export_layers(request(EXPORT_RS274X, {layer_named(1, "top.gbr")}));
+    ASSERT_TRUE(r.ok) << g_last_error_text.GetString();
+    ASSERT_EQ(r.files.size(), 1u);
+    std::string text = folder.read("top.gbr");
+    EXPECT_EQ(text.rfind("%LNtop.gbr*%\r\n%IPPOS*%\r\n%FSLAX24Y24*%\r\n%MOIN*%\r\n", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("%ADD10C,0.01*%\r\n%ADD11R,0.06X0.04*%\r\n"), std::string::npos);
+    EXPECT_EQ(count_of(text, "%AM"), 0);
+    // Connected traces: one move, two draws.
+    EXPECT_NE(text.find("D10*\r\nG01X10000Y10000D02*\r\nY0D01*\r\nX0D01*\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("G75*"), std::string::npos);
+    EXPECT_EQ(text.find("G74"), std::string::npos);
+    EXPECT_NE(text.find("G02X25000Y20000I0J-5000D01*"), std::string::npos) << text;
+    EXPECT_NE(text.find("G36*\r\nG01X30000Y0D02*"), std::string::npos) << text;
+    EXPECT_NE(text.find("D11*\r\nX10000Y10000D03*"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 16), "X0Y0D02*\r\nM02*\r\n");
+}
+
+TEST_F(GerberExportTest, HolesAreClearedRightAfterTheirOutlineSoIslandsSurvive) {
+    // A frame with a hole, and an island inside the hole written before the frame.
+    add_polygon(1, 1, lRECT(at(0.4, 0.4).x, at(0.4, 0.4).y, at(0.6, 0.6).x, at(0.6, 0.6).y));
+    add_polygon(1, 1, lRECT(0, 0, at(1, 1).x, at(1, 1).y),
+                {lRECT(at(0.2, 0.2).x, at(0.2, 0.2).y, at(0.8, 0.8).x, at(0.8, 0.8).y)});
+    ASSERT_TRUE(export_layers(request(EXPORT_RS274X, {layer_named(1, "p.gbr")})).ok);
+    std::string text = folder.read("p.gbr");
+    size_t frame = text.find("X0Y0D02*\r\nX10000D01*");
+    size_t clear = text.find("%LPC*%");
+    size_t hole = text.find("X2000Y2000D02*", clear);
+    size_t dark = text.find("%LPD*%", hole);
+    size_t island = text.find("X4000Y4000D02*", dark);
+    ASSERT_NE(frame, std::string::npos) << text;
+    EXPECT_LT(frame, clear);
+    EXPECT_NE(hole, std::string::npos);
+    EXPECT_NE(dark, std::string::npos);
+    EXPECT_NE(island, std::string::npos) << text;
+}
+
+TEST_F(GerberExportTest, LayersSharingANameGoIntoOneFileEvenWhenApart) {
+    int d10 = define(10, k_shape_circle, 0.010);
+    add_pad(1, 1, d10, at(0.1, 0));
+    add_pad(2, 1, d10, at(0.2, 0));
+    add_pad(3, 1, d10, at(0.3, 0));
+    GERBER_EXPORT_RESULT r =
+        export_layers(request(EXPORT_RS274X, {layer_named(1, "top.gbr"), layer_named(2, "bot.gbr"),
+                                              layer_named(3, "TOP.gbr")}));
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.files.size(), 2u);
+    std::string top = folder.read("top.gbr");
+    EXPECT_NE(top.find("X1000Y0D03"), std::string::npos);
+    EXPECT_NE(top.find("X3000D03"), std::string::npos) << top;
+    EXPECT_EQ(count_of(top, "%ADD10"), 1);
+    EXPECT_EQ(count_of(top, "M02"), 1);
+    EXPECT_NE(folder.read("bot.gbr").find("X2000Y0D03"), std::string::npos);
+    EXPECT_NE(g_last_warning_code, 0); // warning 78 was asked
+}
+
+TEST_F(GerberExportTest, LayerNamesNeverLeaveTheChosenFolder) {
+    int d10 = define(10, k_shape_circle, 0.010);
+    add_pad(1, 1, d10, at(0.1, 0));
+    add_pad(2, 1, d10, at(0.1, 0));
+    fs::create_directories(folder.path() / "out");
+    GERBER_EXPORT_REQUEST req = request(
+        EXPORT_RS274X, {layer_named(1, "../escape.gbr"), layer_named(2, "..\\..\\win.gbr")});
+    req.folder = (folder.path() / "out").string().c_str();
+    ASSERT_TRUE(export_layers(req).ok);
+    EXPECT_TRUE(fs::exists(folder.path() / "out" / "escape.gbr"));
+    EXPECT_TRUE(fs::exists(folder.path() / "out" / "win.gbr"));
+    EXPECT_FALSE(fs::exists(folder.path() / "escape.gbr"));
+
+    EXPECT_EQ(output_file_name(".."), "");
+    EXPECT_EQ(output_file_name("a/b/"), "");
+    EXPECT_EQ(output_file_name("c:\\x\\top.art"), "top.art");
+}
+
+TEST_F(GerberExportTest, NegativeAndPositiveLayersCannotShareAFile) {
+    int d10 = define(10, k_shape_circle, 0.010);
+    add_pad(1, 1, d10, at(0.1, 0));
+    add_pad(2, 1, d10, at(0.1, 0));
+    GERBER_EXPORT_RESULT r = export_layers(
+        request(EXPORT_RS274X, {layer_named(1, "a.gbr"), layer_named(2, "a.gbr", 5, true)}));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(g_last_error_code, 85);
+    EXPECT_FALSE(fs::exists(folder.path() / "a.gbr"));
+}
+
+TEST_F(GerberExportTest, FailingHalfWayLeavesTheOldFileByteIdentical) {
+    int d10 = define(10, k_shape_circle, 0.010);
+    add_pad(1, 1, d10, at(0.1, 0));
+    add_pad(1, 1, d10, at(150, 0)); // too wide for a 2.4 format
+    folder.write("top.gbr", "the old file\r\n");
+    GERBER_EXPORT_RESULT r = export_layers(request(EXPORT_RS274X, {layer_named(1, "top.gbr")}));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(folder.read("top.gbr"), "the old file\r\n");
+    EXPECT_TRUE(temp_files(folder.path()).empty());
+}
+
+TEST_F(GerberExportTest, ApertureDefinitionsByShape) {
+    struct Case {
+        int shape;
+        double x, y, rotation;
+        EXPORT_KIND kind;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {k_shape_obround, 0.06, 0.04, 0, EXPORT_RS274X, {"%ADD12O,0.06X0.04*%"}},
+        {k_shape_square, 0.05, 0, 0, EXPORT_RS274X, {"%ADD12R,0.05X0.05*%"}},
+        {k_shape_octagon, 0.05, 0, 0, EXPORT_RS274X, {"%ADD12P,0.05412X8X22.5*%"}},
+        {k_shape_diamond,
+         0.05,
+         0,
+         0,
+         EXPORT_RS274X,
+         {"%AMREC*\r\n21,1,$1,$2,0,0,$3*%\r\n", "%ADD12REC,0.035355X0.035355X45.0*%"}},
+        {k_shape_rectangle,
+         0.06,
+         0.04,
+         180,
+         EXPORT_RS274X,
+         {"%AMD12*\r\n20,1,0.04,0.03,0.0,-0.03,0.0,0.0*%\r\n%ADD12D12*%"}},
+        {k_shape_rectangle, 0.04, 0.06, 30, EXPORT_X2, {"%AMREC*", "%ADD12REC,0.06X0.04X120.00*%"}},
+    };
+    for (const Case& c : cases) {
+        clear_database(true, true);
+        clear_dcode_table();
+        int slot = define(12, c.shape, c.x, c.y, c.rotation);
+        add_pad(1, 1, slot, at(0.5, 0.5));
+        std::string name = "shape" + std::to_string(&c - cases) + ".gbr";
+        ASSERT_TRUE(export_layers(request(c.kind, {layer_named(1, name.c_str())})).ok) << name;
+        std::string text = folder.read(name);
+        for (const std::string& e : c.expected)
+            EXPECT_NE(text.find(e), std::string::npos) << name << "\n" << text;
+        EXPECT_EQ(count_of(text, "%ADD12"), 1) << text;
+    }
+}
+
+TEST_F(GerberExportTest, X2AtFineResolutionUsesSixDecimalsFullArcsAndExpandsNestedBlocks) {
+    UnitsScope fine(1000, k_unit_inch);
+    inch = int32_t(db_units_per(k_unit_inch));
+    int d10 = define(10, k_shape_circle, 0.010);
+    add_arc(1, d10, at(2, 2), at(2, 2.5), at(2.5, 2));
+    SUBLAYER* s = ELEMENT_TABLES[0].layers[1].get_sublayer(1);
+    SR_BLOCK* outer = sr_block(s, 2, 1, at(1, 0).x, 0);
+    SR_BLOCK* inner = sr_block(outer, 1, 3, 0, at(0, 0.1).y);
+    pad_in(inner, d10, at(0.3, 0.3).x, at(0.3, 0.3).y);
+    ELEMENT_TABLES[0].raise_highest(1);
+    GERBER_EXPORT_REQUEST req = request(EXPORT_X2, {layer_named(1, "top", 5)});
+    req.job_name = "board.bin";
+    GERBER_EXPORT_RESULT r = export_layers(req);
+    ASSERT_TRUE(r.ok) << g_last_error_text.GetString();
+    std::string text = folder.read("top.gbr");
+    EXPECT_EQ(text.rfind("%TF.GenerationSoftware,Korvath,", 0), 0u) << text;
+    EXPECT_NE(text.find("%TF.FileFunction,Copper,L1,Top*%"), std::string::npos);
+    EXPECT_NE(text.find("%TF.FilePolarity,Positive*%"), std::string::npos);
+    EXPECT_NE(text.find("%FSLAX46Y46*%"), std::string::npos) << text;
+    EXPECT_EQ(text.find("G74"), std::string::npos);
+    EXPECT_NE(text.find("G75*"), std::string::npos);
+    EXPECT_EQ(text.find("%SN"), std::string::npos);
+    EXPECT_EQ(count_of(text, "%SRX2Y1I1J0*%"), 1) << text;
+    EXPECT_EQ(count_of(text, "D03*"), 3); // the inner block written out
+    // X2 writes the G code as a block of its own.
+    EXPECT_NE(text.find("G02*\r\nX2500000Y2000000I0J-500000D01*"), std::string::npos) << text;
+
+    ASSERT_FALSE(r.job_file.IsEmpty());
+    nlohmann::json job = nlohmann::json::parse(folder.read("board.gbrjob"));
+    ASSERT_EQ(job["FilesAttributes"].size(), r.files.size());
+    EXPECT_EQ(job["FilesAttributes"][0]["Path"], "top.gbr");
+    EXPECT_EQ(job["FilesAttributes"][0]["FileFunction"], "Copper,L1,Top");
+    EXPECT_TRUE(job["GeneralSpecs"]["Size"]["X"].is_number());
+}
+
+TEST_F(GerberExportTest, BasicGerberHasNoHeaderAndNoApertures) {
+    int d10 = define(10, k_shape_circle, 0.010);
+    add_trace(1, 1, d10, at(0, 0), at(1, 0));
+    ASSERT_TRUE(export_layers(request(EXPORT_BASIC_GERBER, {layer_named(1, "t.gbr")})).ok);
+    std::string text = folder.read("t.gbr");
+    EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("D10*", 0), 0u) << text;
+}
+
+TEST_F(GerberExportTest, X2WritesNetsAsObjectAttributes) {
+    int d10 = define(10, k_shape_circle, 0.010);
+    add_pad(1, 1, d10, at(0.2, 0));
+    add_pad(1, 1, d10, at(0.1, 0)); // new items go first: this one is written first
+    REGION* r = ELEMENT_TABLES[0].layers[1].head->first;
+    static_cast<PAD_ITEM*>(r->first_item())->net = 7 << 6;
+    ASSERT_TRUE(export_layers(request(EXPORT_X2, {layer_named(1, "n.gbr")})).ok);
+    std::string text = folder.read("n.gbr");
+    size_t to = text.find("%TO.N,7*%\r\nX100000Y0D03*");
+    size_t td = text.find("%TD.N*%\r\nX200000D03*");
+    EXPECT_NE(to, std::string::npos) << text;
+    EXPECT_NE(td, std::string::npos) << text;
+    EXPECT_LT(to, td);
+}
+
+TEST_F(GerberExportTest, PickedLayersComeFromTheLayerTable) {
+    construct_layer_descs();
+    reset_all_layer_descs();
+    layer_desc(2).set_name("top.art");
+    layer_desc(2).type = k_lt_cpu;
+    layer_desc(2).state |= LAYER_PICKED | LAYER_NEGATIVE;
+    layer_desc(4).set_name("L1L4 vias.drl");
+    layer_desc(4).type = k_lt_via;
+    layer_desc(4).state |= LAYER_PICKED;
+    std::vector<EXPORT_LAYER> picked = picked_export_layers();
+    ASSERT_EQ(picked.size(), 2u);
+    EXPECT_EQ(picked[0].layer, 2);
+    EXPECT_EQ(picked[0].name, "top.art");
+    EXPECT_TRUE(picked[0].negative);
+    EXPECT_EQ(picked[1].name, "vias.drl");
+    EXPECT_EQ(file_function_text(picked[1], picked), "Plated,1,4,PTH");
+    EXPECT_EQ(file_function_text(picked[0], picked), "Copper,L2,Top");
+    reset_all_layer_descs();
+}
+
+TEST_F(GerberExportTest, X2NamesWithAndWithoutTheirExtensionShareOneFile) {
+    int d10 = define(10, k_shape_circle, 0.010);
+    add_pad(1, 1, d10, at(0.1, 0));
+    add_pad(2, 1, d10, at(0.2, 0));
+    GERBER_EXPORT_RESULT r =
+        export_layers(request(EXPORT_X2, {layer_named(1, "top"), layer_named(2, "top.gbr")}));
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.files.size(), 1u);
+    std::string text = folder.read("top.gbr");
+    EXPECT_NE(text.find("X100000Y0D03*"), std::string::npos) << text;
+    EXPECT_NE(text.find("X200000D03*"), std::string::npos) << text;
+    EXPECT_EQ(text.find("TF.FileFunction"), std::string::npos); // two layers: no file function
+}
+
+TEST_F(GerberExportTest, UserAbortKeepsTheOldFile) {
+    int d10 = define(10, k_shape_circle, 0.010);
+    add_pad(1, 1, d10, at(0.1, 0));
+    folder.write("top.gbr", "old");
+    sink.request_abort();
+    EXPECT_FALSE(export_layers(request(EXPORT_RS274X, {layer_named(1, "top.gbr")})).ok);
+    EXPECT_EQ(folder.read("top.gbr"), "old");
+    EXPECT_TRUE(temp_files(folder.path()).empty());
+}
+
+TEST(FileFunction, ByLayerType) {
+    auto layer = [](int number, int type, int first = 1, int last = 0) {
+        EXPORT_LAYER l;
+        l.layer = number;
+        l.type = type;
+        l.via_first = first;
+        l.via_last = last;
+        return l;
+    };
+    std::vector<EXPORT_LAYER> job = {layer(1, k_lt_cpu), layer(4, k_lt_cpl)};
+    struct Case {
+        EXPORT_LAYER layer;
+        const char* expected;
+    } cases[] = {
+        {layer(3, k_lt_sig), "Copper,L3,Inr"},
+        {layer(4, k_lt_cpl), "Copper,L4,Bot"},
+        {layer(5, k_lt_msl), "Soldermask,Bot"},
+        {layer(6, k_lt_oth), "Other,Uknown"},
+        {layer(7, k_lt_bol), "Profile,NP"},
+        {layer(8, k_lt_via, 1, 4), "Plated,1,4,PTH"},
+        {layer(9, k_lt_bli, 4, 1), ""},
+        {layer(10, k_lt_gd1), "Copper,L10,Inr,Plane"},
+        {layer(11, k_lt_cml), "Component,L4,Bot"},
+        {layer(12, k_lt_dri), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(file_function_text(c.layer, job), c.expected) << c.layer.type;
+}

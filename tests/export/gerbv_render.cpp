@@ -1,0 +1,72 @@
+#include "gerbv_render.h"
+
+#include "foundation/programs.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+
+long RENDERED_IMAGE::dark_count() const {
+    long n = 0;
+    for (bool d : dark)
+        n += d;
+    return n;
+}
+
+RENDERED_IMAGE render_with_gerbv(const std::string& gerber_path, const std::string& png_path,
+                                 int dpi, double w_inch, double h_inch, double x0, double y0) {
+    RENDERED_IMAGE image;
+    char window[64];
+    std::snprintf(window, sizeof window, "%gx%g", w_inch, h_inch);
+    char origin[64];
+    std::snprintf(origin, sizeof origin, "%gx%g", x0, y0);
+    std::vector<CString> args = {"-x",
+                                 "png",
+                                 "-D",
+                                 std::to_string(dpi).c_str(),
+                                 "-W",
+                                 window,
+                                 "-O",
+                                 "0x0",
+                                 "-B",
+                                 "0",
+                                 "-b",
+                                 "#FFFFFF",
+                                 "-f",
+                                 "#000000FF",
+                                 "-o",
+                                 png_path.c_str(),
+                                 gerber_path.c_str()};
+    int rc = run_and_wait("gerbv", args, true);
+    EXPECT_EQ(rc, 0) << "gerbv is needed for this test (apt-get install gerbv)";
+    if (rc != 0)
+        return image;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, png_path.c_str())) {
+        ADD_FAILURE() << "cannot read " << png_path;
+        return image;
+    }
+    png.format = PNG_FORMAT_GRAY;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+        ADD_FAILURE() << "cannot decode " << png_path;
+        return image;
+    }
+    image.width = int(png.width);
+    image.height = int(png.height);
+    image.dark.resize(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i)
+        image.dark[i] = pixels[i] < 128;
+    return image;
+}
+
+long differing_pixels(const RENDERED_IMAGE& a, const RENDERED_IMAGE& b) {
+    if (a.dark.size() != b.dark.size())
+        return long(std::max(a.dark.size(), b.dark.size()));
+    long n = 0;
+    for (size_t i = 0; i < a.dark.size(); ++i)
+        n += a.dark[i] != b.dark[i];
+    return n;
+}

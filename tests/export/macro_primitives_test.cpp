@@ -1,0 +1,71 @@
+#include "database/MACRO_BUILDER.h"
+#include "layers_dcodes/THERMAL_PARAMS.h"
+#include "support/export_gerber_env.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+class MacroOutputTest : public GerberExportEnv {
+protected:
+    // D20 as a custom aperture of the records, flashed once on layer 1.
+    void custom_pad(PrimListBuffer& records) {
+        records.finish();
+        MACRO_BUILDER builder("Shape", 2);
+        builder.add_list(records.header());
+        ASSERT_NE(builder.finish(), nullptr);
+        APERTURE a;
+        ASSERT_TRUE(builder.assign_to(a));
+        ASSERT_TRUE(define_dcode(a, 20));
+        add_pad(1, 1, dcode_slot_of(20), at(0.5, 0.5));
+    }
+    std::string export_text(EXPORT_KIND kind) {
+        std::string name = kind == EXPORT_X2 ? "m.gbr" : "m.art";
+        EXPECT_TRUE(export_layers(request(kind, {layer_named(1, name.c_str())})).ok)
+            << g_last_error_text.GetString();
+        return folder.read(name);
+    }
+};
+
+TEST_F(MacroOutputTest, FourCutThermalIsPrimitiveSevenInX2AndRecordsOtherwise) {
+    add_pad(1, 1, define_thermal(20, 200, 120, 30), at(0.5, 0.5));
+    std::string x2 = export_text(EXPORT_X2);
+    EXPECT_NE(x2.find("%AMD20*\r\n7,0,0,0.2,0.12,0.03,45.0*%\r\n%ADD20D20*%"), std::string::npos)
+        << x2;
+    std::string x = export_text(EXPORT_RS274X);
+    EXPECT_EQ(x.find("7,0,0"), std::string::npos);
+    EXPECT_NE(x.find("1,1,0.2,0.0,0.0*\r\n1,0,0.12,0.0,0.0"), std::string::npos) << x; // the ring
+    EXPECT_NE(x.find("\r\n20,0,0.03,"), std::string::npos); // a clear cut
+}
+
+TEST_F(MacroOutputTest, RegularPolygonIsAStandardPolygonAperture) {
+    PrimListBuffer records;
+    std::vector<lPOINT> hexagon;
+    for (int i = 0; i < 6; ++i)
+        hexagon.push_back(lPOINT(int32_t(std::lround(mils(50) * std::cos(i * M_PI / 3))),
+                                 int32_t(std::lround(mils(50) * std::sin(i * M_PI / 3)))));
+    records.append_outline(1, hexagon);
+    custom_pad(records);
+    std::string x = export_text(EXPORT_RS274X);
+    EXPECT_NE(x.find("%ADD20P,0.1X6X0.0*%"), std::string::npos) << x;
+    EXPECT_EQ(x.find("%AMD20"), std::string::npos);
+}
+
+TEST_F(MacroOutputTest, PrimitiveRecordsBecomeMacroPrimitives) {
+    PrimListBuffer records;
+    records.append_line(1, k_prim_line_round, mils(10), 0, 0, mils(100), 0);
+    records.append_rect(0, mils(20), mils(10), mils(50), 0);
+    records.append_outline(
+        1, {lPOINT(0, 0), lPOINT(mils(10), 0), lPOINT(mils(10), mils(20)), lPOINT(0, mils(20))});
+    custom_pad(records);
+    std::string x = export_text(EXPORT_RS274X);
+    EXPECT_NE(
+        x.find("%AMD20*\r\n"
+               "1,1,0.01,0.0,0.0*\r\n"
+               "1,1,0.01,0.1,0.0*\r\n"
+               "20,1,0.01,0.0,0.0,0.1,0.0,0.0*\r\n"
+               "21,0,0.02,0.01,0.05,0.0,0.0*\r\n"
+               "4,1,4,\r\n0.0,0.0,\r\n0.01,0.0,\r\n0.01,0.02,\r\n0.0,0.02,\r\n0.0,0.0,0.0*%\r\n"
+               "%ADD20D20*%"),
+        std::string::npos)
+        << x;
+}
