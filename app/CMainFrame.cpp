@@ -1,5 +1,7 @@
 #include "app/CMainFrame.h"
 
+#include "view/ui/CTarnView.h"
+
 #include "app/CTarnDoc.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
@@ -83,13 +85,7 @@ CMainFrame::CMainFrame(CommandRouter& router) : router_(router) {
     resize(1024, 768);
     setAcceptDrops(true);
 
-    // The view comes with its own module; until then an empty area stands in its place.
-    view_area_ = new QWidget(this);
-    view_area_->setObjectName("viewArea");
-    view_area_->setAutoFillBackground(true);
-    QPalette palette = view_area_->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    view_area_->setPalette(palette);
+    view_area_ = new CTarnView(&router_, this);
     setCentralWidget(view_area_);
 
     statusBar()->setObjectName("statusBar");
