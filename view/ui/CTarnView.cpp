@@ -11,11 +11,13 @@
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/VIEW_WINDOW.h"
+#include "view/ui/CNavBar.h"
 #include "view/view_rendering.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -198,8 +200,7 @@ void CTarnView::paintEvent(QPaintEvent*) {
         g_view_dirty = 1;
     g_last_pixel = db_to_screen(g_view_window.cursor_x, g_view_window.cursor_y);
     painter.drawImage(0, 0, composed_image());
-    if (shell_hooks().invalidate_navigation_overview)
-        shell_hooks().invalidate_navigation_overview();
+    navigation_view_moved();
 }
 
 void CTarnView::resizeEvent(QResizeEvent* event) {
@@ -413,7 +414,7 @@ bool CTarnView::run_command(unsigned id) {
 void CTarnView::register_commands() {
     static constexpr unsigned ids[] = {32808, 32809, 32811, 33310, 33034, 33033, 33097, 33004,
                                        32894, 32896, 32898, 32899, 32789, 32914, 32915, 32916,
-                                       32917, 32792, 33086, 32990, 32997, 33710};
+                                       32917, 32792, 33086, 32990, 32997, 33710, 59407};
     for (unsigned id : ids) {
         CommandRouter::UpdateHandler update;
         switch (id) {
