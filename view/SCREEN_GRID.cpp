@@ -4,7 +4,7 @@
 #include "foundation/number_text.h"
 #include "foundation/units.h"
 #include "view/RenderState.h"
-#include "view/VIEW_WINDOW.h"
+#include "view/view_window_ops.h"
 
 #include <cmath>
 
@@ -80,7 +80,7 @@ void SCREEN_GRID::set_option(int mode) {
     // A grid that becomes anchored stays where it was; one that becomes dragged moves onto the
     // crosshair.
     if (mode == 2 && (opts & k_view_opt_grid_dragged))
-        origin = g_view_window.cursor();
+        origin = view_cursor();
     recompute();
 }
 
@@ -90,7 +90,7 @@ lPOINT SCREEN_GRID::snap(lPOINT p) const {
 }
 
 lPOINT SCREEN_GRID::snap_cursor() {
-    const lPOINT cursor = g_view_window.cursor();
+    const lPOINT cursor = view_cursor();
     if (!snapping)
         return cursor;
     const lPOINT p = snap(cursor);
@@ -114,7 +114,7 @@ std::vector<lPOINT> SCREEN_GRID::visible_points(bool at_crosshair) {
     if (!(view_options() & k_view_opt_grid_shown) || too_dense || spacing.x <= 0 || spacing.y <= 0)
         return points;
     if (at_crosshair)
-        origin = g_view_window.cursor();
+        origin = view_cursor();
     const lRECT box = g_view_box;
     const lPOINT start = snap(lPOINT(box.xmin, box.ymax));
     int64_t x0 = start.x;

@@ -2,7 +2,7 @@
 
 #include "view/RenderState.h"
 #include "view/SCREEN_GRID.h"
-#include "view/VIEW_WINDOW.h"
+#include "view/view_window_ops.h"
 
 #include <algorithm>
 

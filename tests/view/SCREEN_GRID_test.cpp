@@ -3,7 +3,7 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/units.h"
 #include "view/RenderState.h"
-#include "view/VIEW_WINDOW.h"
+#include "view/view_window_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,11 @@ protected:
         g_view_window_hooks = {};
         install_screen_grid_hooks();
         g_view_calibration.init(96, 96, 1080, 0, 0);
-        g_view_window = {};
+        g_view_window = VIEW_WINDOW();
+        g_view_window.zoom = 0;
         g_view_centre = {0, 0};
         set_client_size(801, 601);
-        g_view_window.recalc_scale();
+        recalc_scale();
         set_view_options(0);
         g_screen_grid = {};
         g_ui_lock = 0;
@@ -39,7 +40,7 @@ TEST_F(ScreenGridTest, VariableIntervalAdaptsToTheZoom) {
     // 275 mil on screen: 10 -> 100 -> 1000 mil, then halved since 275 <= 500.
     EXPECT_EQ(g_screen_grid.spacing, lPOINT(mil(500), mil(500)));
     EXPECT_TRUE(g_screen_grid.snapping);
-    g_view_window.apply_zoom(100.0, true);
+    apply_zoom(100.0, true);
     // 2.75 mil on screen: 10 mil halves once.
     EXPECT_EQ(g_screen_grid.spacing, lPOINT(mil(5), mil(5)));
 }
@@ -50,13 +51,13 @@ TEST_F(ScreenGridTest, FixedGridTooDenseDrawsNothing) {
     EXPECT_TRUE(g_screen_grid.too_dense);
     EXPECT_TRUE(g_screen_grid.visible_points(false).empty());
     EXPECT_TRUE(g_screen_grid.snapping);
-    g_view_window.apply_zoom(200.0, true);
+    apply_zoom(200.0, true);
     EXPECT_FALSE(g_screen_grid.too_dense);
     const auto points = g_screen_grid.visible_points(false);
     ASSERT_FALSE(points.empty());
     for (const lPOINT& p : points) {
         ASSERT_TRUE(p.x >= 0 && p.x <= g_clip_size.w && p.y >= 0 && p.y <= g_clip_size.h);
-        const lPOINT db = g_view_window.pixel_to_db(p.x, p.y);
+        const lPOINT db = pixel_to_db(p.x, p.y);
         EXPECT_EQ(g_screen_grid.snap(db), g_screen_grid.snap(g_screen_grid.snap(db)));
     }
 }
@@ -87,11 +88,11 @@ TEST_F(ScreenGridTest, ArrowStepsWalkGridLinesWhenSnapping) {
     g_screen_grid.set_spacing(mil(100), mil(100));
     set_cursor(mil(30), 0);
     pan_or_step(false, 0, k_dir_right);
-    EXPECT_EQ(g_view_window.cursor(), lPOINT(mil(100), 0));
+    EXPECT_EQ(view_cursor(), lPOINT(mil(100), 0));
     pan_or_step(false, 0, k_dir_right);
-    EXPECT_EQ(g_view_window.cursor(), lPOINT(mil(200), 0));
+    EXPECT_EQ(view_cursor(), lPOINT(mil(200), 0));
     pan_or_step(false, 0, k_dir_left);
-    EXPECT_EQ(g_view_window.cursor(), lPOINT(mil(100), 0));
+    EXPECT_EQ(view_cursor(), lPOINT(mil(100), 0));
 }
 
 } // namespace

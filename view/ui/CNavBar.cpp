@@ -4,8 +4,8 @@
 #include "foundation/exceptions.h"
 #include "view/EXTENT_TRACKER.h"
 #include "view/RenderState.h"
-#include "view/VIEW_WINDOW.h"
 #include "view/ui/CTarnView.h"
+#include "view/view_window_ops.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -142,7 +142,7 @@ void CNavBar::paint_canvas() {
         world.include(data_extent_);
     mapping_.window_w = canvas_->width();
     mapping_.window_h = canvas_->height();
-    const double aspect = g_base_scale_y != 0 ? g_base_scale_x / g_base_scale_y : 1.0;
+    const double aspect = g_view_state.sy != 0 ? g_view_state.sx / g_view_state.sy : 1.0;
     mapping_.fit(world, 3, 3, aspect, false);
     mapping_.centre(world);
     auto to_rect = [this](const lRECT& r) {
@@ -202,14 +202,14 @@ void CNavBar::release(QPoint p) {
         const double h = double(r.ymax) - r.ymin;
         if (w > 0 && h > 0) {
             // The rectangle fills the view exactly (no margin).
-            const double z = std::min((g_clip_size.w + 1) / (w * g_base_scale_x),
-                                      (g_clip_size.h + 1) / (h * g_base_scale_y));
+            const double z = std::min((g_clip_size.w + 1) / (w * g_view_state.sx),
+                                      (g_clip_size.h + 1) / (h * g_view_state.sy));
             const lPOINT mid = mid_point(lPOINT(r.xmin, r.ymin), lPOINT(r.xmax, r.ymax));
-            vw.set(z, mid.x, mid.y, true, true);
+            set_view(z, mid.x, mid.y, true, true);
         }
     } else {
         const lPOINT w = mapping_.to_world(p.x(), p.y());
-        vw.set(vw.zoom, w.x, w.y, true, true);
+        set_view(vw.zoom, w.x, w.y, true, true);
     }
     mouse_state_ = 0;
     g_view_dirty = 1;

@@ -10,9 +10,9 @@
 #include "view/RenderState.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
-#include "view/VIEW_WINDOW.h"
 #include "view/ui/CNavBar.h"
 #include "view/view_rendering.h"
+#include "view/view_window_ops.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -81,7 +81,7 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
     const int height = screen ? screen->geometry().height() : 1080;
     g_view_calibration.init(dpi_x > 0 ? dpi_x : 96.0, dpi_y > 0 ? dpi_y : 96.0, height, 0, 0);
     install_screen_grid_hooks();
-    g_view_window.recalc_scale();
+    recalc_scale();
 
     g_view_window_hooks.crosshair_moved = [] {
         if (g_current_view)
@@ -198,7 +198,7 @@ void CTarnView::paintEvent(QPaintEvent*) {
         refresh_layer_image();
     else
         g_view_dirty = 1;
-    g_last_pixel = db_to_screen(g_view_window.cursor_x, g_view_window.cursor_y);
+    g_last_pixel = db_to_screen(view_cursor().x, view_cursor().y);
     painter.drawImage(0, 0, composed_image());
     navigation_view_moved();
 }
@@ -207,7 +207,7 @@ void CTarnView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     set_client_size(width(), height());
     // The zoom floor depends on the client size.
-    g_view_window.apply_zoom(g_view_window.zoom, false);
+    apply_zoom(g_view_window.zoom, false);
 }
 
 void CTarnView::showEvent(QShowEvent* event) {
@@ -226,7 +226,7 @@ void CTarnView::wheelEvent(QWheelEvent* event) {
         return;
     const QPoint pos = event->position().toPoint();
     const lPOINT pixel(pos.x(), pos.y());
-    g_view_window.zoom_step(delta > 0, &pixel, 1);
+    zoom_step(delta > 0, &pixel, 1);
     update();
     event->accept();
 }
@@ -234,7 +234,7 @@ void CTarnView::wheelEvent(QWheelEvent* event) {
 void CTarnView::mouseMoveEvent(QMouseEvent* event) {
     // The crosshair follows the mouse.
     const QPoint pos = event->position().toPoint();
-    const lPOINT p = g_view_window.pixel_to_db(pos.x(), pos.y());
+    const lPOINT p = pixel_to_db(pos.x(), pos.y());
     set_cursor(p.x, p.y);
     if (g_screen_grid.follows_crosshair)
         update();
@@ -265,7 +265,7 @@ void CTarnView::set_crosshair_pen(uint32_t choice) {
 }
 
 void CTarnView::show_all() {
-    g_view_window.zoom_extents(!(g_zoom_insert_options & k_show_all_without_origin), false, true);
+    zoom_extents(!(g_zoom_insert_options & k_show_all_without_origin), false, true);
     g_view_dirty = 1;
     update();
 }
@@ -339,7 +339,7 @@ bool CTarnView::run_command(unsigned id) {
     switch (id) {
     case 32808:
     case 32809:
-        vw.zoom_step(id == 32808, nullptr, 0);
+        zoom_step(id == 32808, nullptr, 0);
         break;
     case 32811:
         show_all();
@@ -354,7 +354,7 @@ bool CTarnView::run_command(unsigned id) {
         set_reference_zoom();
         return true;
     case 33097:
-        vw.set(vw.zoom, vw.cursor_x, vw.cursor_y, true, true);
+        set_view(vw.zoom, view_cursor().x, view_cursor().y, true, true);
         break;
     case 33004:
         g_view_dirty = 1;
@@ -394,12 +394,12 @@ bool CTarnView::run_command(unsigned id) {
         set_view_options(view_options() ^ k_view_opt_pan_at_margins);
         return true;
     case 32990:
-        g_view_overlays.set_mark(vw.cursor_x, vw.cursor_y, true);
+        g_view_overlays.set_mark(view_cursor().x, view_cursor().y, true);
         break;
     case 32997:
         if (!g_view_overlays.mark_shown)
             return false;
-        vw.center_on(g_view_overlays.mark.x, g_view_overlays.mark.y, true);
+        center_on(g_view_overlays.mark.x, g_view_overlays.mark.y, true);
         break;
     case 33710:
         copy_view_to_clipboard();

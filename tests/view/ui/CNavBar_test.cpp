@@ -6,8 +6,8 @@
 #include "foundation/units.h"
 #include "view/EXTENT_TRACKER.h"
 #include "view/RenderState.h"
-#include "view/VIEW_WINDOW.h"
 #include "view/ui/CTarnView.h"
+#include "view/view_window_ops.h"
 
 #include "support/database_test_env.h"
 
@@ -28,7 +28,8 @@ protected:
         test_application();
         RESOLUTION = 1000;
         METRIC_UNITS = 1;
-        g_view_window = {};
+        g_view_window = VIEW_WINDOW();
+        g_view_window.zoom = 0;
         g_view_centre = {0, 0};
         frame = std::make_unique<QMainWindow>();
         view = new CTarnView(nullptr, frame.get());
@@ -64,8 +65,8 @@ TEST_F(NavBarTest, ClickRecentresTheView) {
     bar->press(click);
     bar->release(click);
     const lPOINT expected = bar->mapping().to_world(click.x(), click.y());
-    EXPECT_EQ(g_view_window.centre(), expected);
-    EXPECT_EQ(g_view_window.cursor(), expected);
+    EXPECT_EQ(g_view_window.centre, expected);
+    EXPECT_EQ(view_cursor(), expected);
     EXPECT_DOUBLE_EQ(g_view_window.zoom, zoom);
 }
 

@@ -9,8 +9,8 @@
 #include "view/RgbFrame.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
-#include "view/VIEW_WINDOW.h"
 #include "view/view_rendering.h"
+#include "view/view_window_ops.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -48,7 +48,8 @@ protected:
         test_application();
         RESOLUTION = 1000;
         METRIC_UNITS = 1;
-        g_view_window = {};
+        g_view_window = VIEW_WINDOW();
+        g_view_window.zoom = 0;
         g_view_overlays = {};
         g_view_centre = {0, 0};
         set_view_options(0);
@@ -73,7 +74,7 @@ protected:
 TEST_F(ViewWidgetTest, ShowAllPaintsTheRenderersFrame) {
     view->show_all();
     ASSERT_TRUE(view->refresh_layer_image());
-    EXPECT_EQ(g_view_window.centre(), lPOINT(20000000, 12500000));
+    EXPECT_EQ(g_view_window.centre, lPOINT(20000000, 12500000));
     EXPECT_TRUE(g_view_box.contains_rect(k_boxes[0]));
     RgbFrame frame;
     ASSERT_TRUE(render_view(frame));
@@ -101,12 +102,12 @@ TEST_F(ViewWidgetTest, WheelKeepsThePointUnderThePointer) {
     view->show_all();
     for (const QPoint pos : {QPoint(100, 50), QPoint(600, 400), QPoint(320, 240)}) {
         for (int delta : {120, 120, -120}) {
-            const lPOINT before = g_view_window.pixel_to_db(pos.x(), pos.y());
+            const lPOINT before = pixel_to_db(pos.x(), pos.y());
             QWheelEvent wheel(QPointF(pos), QPointF(view->mapToGlobal(pos)), QPoint(),
                               QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                               false);
             QApplication::sendEvent(view.get(), &wheel);
-            const lPOINT after = g_view_window.pixel_to_db(pos.x(), pos.y());
+            const lPOINT after = pixel_to_db(pos.x(), pos.y());
             const double unit = std::max(1.0, 1.0 / g_view_scale.sx);
             EXPECT_LE(std::abs(after.x - before.x), unit);
             EXPECT_LE(std::abs(after.y - before.y), unit);

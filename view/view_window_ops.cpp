@@ -1,4 +1,4 @@
-#include "view/VIEW_WINDOW.h"
+#include "view/view_window_ops.h"
 
 #include "database/layer_operations.h"
 #include "foundation/BUSY_GUARD.h"
@@ -13,16 +13,11 @@
 #include <algorithm>
 #include <cmath>
 
-VIEW_WINDOW g_view_window;
 VIEW_CALIBRATION g_view_calibration;
-double g_base_scale_x = 1.0;
-double g_base_scale_y = 1.0;
-double g_zoom_ceiling = 1.0;
 lPOINT g_last_pixel;
 double g_reference_zoom = 0.0;
 double g_previous_zoom = 0.0;
 lPOINT g_crosshair_arm;
-uint8_t g_view_event_flags = 0;
 bool g_pan_at_view_margins = false;
 VIEW_WINDOW_HOOKS g_view_window_hooks;
 
@@ -58,12 +53,23 @@ bool valid_box(const lRECT& r) {
     return !r.is_inverted() && is_valid_point(r.xmin, r.ymin) && is_valid_point(r.xmax, r.ymax);
 }
 
+void sync_mapping() {
+    g_view_centre = g_view_window.centre;
+    set_view_scale(g_view_state.scale_x, g_view_state.scale_y);
+    update_view_box();
+    g_view_state.view_box = g_view_box;
+}
+
 void store_centre(int32_t x, int32_t y) {
-    if (g_view_centre.x != x || g_view_centre.y != y) {
-        g_view_centre = {x, y};
+    if (g_view_window.centre != lPOINT(x, y)) {
+        g_view_window.centre = {x, y};
         g_view_dirty = 1;
     }
-    update_view_box();
+    sync_mapping();
+}
+
+lPOINT& cursor_ref() {
+    return g_view_window.previous_centre;
 }
 
 bool grid_snapping() {
@@ -91,78 +97,69 @@ double db_units_per_mm() {
     return METRIC_UNITS ? u : u / 2.54;
 }
 
-double zoom_floor() {
-    const double half = std::max(g_window_centre.cx, g_window_centre.cy);
-    return half / (std::min(g_base_scale_x, g_base_scale_y) * 2147483647.0) + 0.0005;
-}
-
-double clamp_zoom(double z) {
-    return std::max(zoom_floor(), std::min(g_zoom_ceiling, z));
-}
-
 bool is_valid_zoom(double z) {
-    return z >= 0.001 && z <= g_zoom_ceiling;
+    return z >= 0.001 && z <= g_view_state.zoom_ceiling;
 }
 
-lPOINT VIEW_WINDOW::centre() const {
-    return g_view_centre;
-}
-
-void VIEW_WINDOW::apply_zoom(double z, bool user_zoom) {
-    const double clamped = clamp_zoom(z);
-    if (clamped != zoom) {
-        if (user_zoom)
-            g_view_event_flags |= k_view_flag_zoom_changed;
-        zoom = clamped;
-        g_view_dirty = 1;
+void install_view_window_hooks() {
+    g_view_hooks.recompute_mapping = sync_mapping;
+    g_view_hooks.refresh_display_state = [] {
+        if (g_view_window_hooks.recompute_grid)
+            g_view_window_hooks.recompute_grid();
+    };
+    g_view_hooks.zoom_changed = [] {
         if (g_view_window_hooks.discard_edit_tracker_cache)
             g_view_window_hooks.discard_edit_tracker_cache();
-    }
-    set_view_scale(zoom * g_base_scale_x, zoom * g_base_scale_y);
-    update_view_box();
-    if (g_view_window_hooks.recompute_grid)
-        g_view_window_hooks.recompute_grid();
+    };
+    g_view_hooks.place_cursor = [](const lPOINT& p) { set_cursor(p.x, p.y); };
+    g_view_hooks.point_in_view = [](const lPOINT& p) { return point_in_view(p); };
 }
 
-void VIEW_WINDOW::recalc_scale() {
+void apply_zoom(double z, bool user_zoom) {
+    install_view_window_hooks();
+    g_view_window.set_zoom(z, user_zoom);
+}
+
+void recalc_scale() {
+    install_view_window_hooks();
     const double u = db_units_per_mm();
-    g_base_scale_x = g_view_calibration.pixels_per_mm_x / u;
-    g_base_scale_y = g_view_calibration.pixels_per_mm_y / u;
-    g_zoom_ceiling = 2.0 / std::max(g_base_scale_x, g_base_scale_y);
-    apply_zoom(zoom == 0 ? 1.0 : zoom, false);
+    g_view_state.sx = g_view_calibration.pixels_per_mm_x / u;
+    g_view_state.sy = g_view_calibration.pixels_per_mm_y / u;
+    g_view_state.zoom_ceiling = 2.0 / std::max(g_view_state.sx, g_view_state.sy);
+    apply_zoom(g_view_window.zoom == 0 ? 1.0 : g_view_window.zoom, false);
 }
 
-lPOINT VIEW_WINDOW::pixel_to_db(int32_t px, int32_t py) const {
+lPOINT pixel_to_db(int32_t px, int32_t py) {
     return {rnd(g_view_centre.x + double(rnd((px - g_window_centre.cx) / g_view_scale.sx))),
             rnd(g_view_centre.y + double(rnd((g_window_centre.cy - py) / g_view_scale.sy)))};
 }
 
-void VIEW_WINDOW::zoom_step(bool in, const lPOINT* pixel, int anchor) {
+void zoom_step(bool in, const lPOINT* pixel, int anchor) {
     if (g_ui_lock != 0) {
         sound_warning_beep();
         return;
     }
     const lPOINT px = pixel ? *pixel : g_last_pixel;
     const lPOINT p = pixel_to_db(px.x, px.y);
-    apply_zoom(in ? zoom * k_zoom_factor : zoom / k_zoom_factor, true);
+    apply_zoom(in ? g_view_window.zoom * k_zoom_factor : g_view_window.zoom / k_zoom_factor, true);
     lPOINT centre = g_view_centre;
     if (anchor == 1) {
         centre = {rnd(p.x - double(rnd((px.x - g_window_centre.cx) / g_view_scale.sx))),
                   rnd(p.y - double(rnd((g_window_centre.cy - px.y) / g_view_scale.sy)))};
-        cursor_x = p.x;
-        cursor_y = p.y;
+        cursor_ref().x = p.x;
+        cursor_ref().y = p.y;
     } else if (anchor == 0) {
-        centre = pixel ? p : cursor();
-        cursor_x = centre.x;
-        cursor_y = centre.y;
+        centre = pixel ? p : view_cursor();
+        cursor_ref().x = centre.x;
+        cursor_ref().y = centre.y;
     }
     store_centre(centre.x, centre.y);
     g_view_dirty = 1;
-    set_cursor(cursor_x, cursor_y);
+    set_cursor(cursor_ref().x, cursor_ref().y);
     redraw_view();
 }
 
-void VIEW_WINDOW::zoom_to_rect(const lRECT& r, int cursor_mode, bool user_zoom) {
+void zoom_to_rect(const lRECT& r, int cursor_mode, bool user_zoom) {
     if (g_clip_size.w < 1 || g_clip_size.h < 1)
         return;
     const lPOINT mid((int32_t)((int64_t(r.xmin) + r.xmax) / 2),
@@ -179,7 +176,7 @@ void VIEW_WINDOW::zoom_to_rect(const lRECT& r, int cursor_mode, bool user_zoom) 
             f = std::min(fx, fy);
         else
             f = dx != 0 ? fx : fy;
-        const double z = f * 0.9 * zoom;
+        const double z = f * 0.9 * g_view_window.zoom;
         if (is_valid_point(mid.x, mid.y)) {
             store_centre(mid.x, mid.y);
             apply_zoom(z, user_zoom);
@@ -198,7 +195,7 @@ void VIEW_WINDOW::zoom_to_rect(const lRECT& r, int cursor_mode, bool user_zoom) 
         redraw_view();
 }
 
-void VIEW_WINDOW::zoom_extents(bool include_origin, bool with_frame, bool user_zoom) {
+void zoom_extents(bool include_origin, bool with_frame, bool user_zoom) {
     lRECT r = current_selection_extent();
     if (!valid_box(r))
         r = lRECT(0, 0, 0, 0);
@@ -214,7 +211,7 @@ void VIEW_WINDOW::zoom_extents(bool include_origin, bool with_frame, bool user_z
     zoom_to_rect(r, -1, user_zoom);
 }
 
-bool VIEW_WINDOW::set(double z, int32_t x, int32_t y, bool redraw, bool user_zoom) {
+bool set_view(double z, int32_t x, int32_t y, bool redraw, bool user_zoom) {
     if (!is_valid_point(x, y)) {
         if (redraw)
             sound_warning_beep();
@@ -228,17 +225,17 @@ bool VIEW_WINDOW::set(double z, int32_t x, int32_t y, bool redraw, bool user_zoo
     return true;
 }
 
-void VIEW_WINDOW::set_center(int32_t x, int32_t y) {
-    g_view_centre = {x, y};
-    update_view_box();
+void set_center(int32_t x, int32_t y) {
+    g_view_window.centre = {x, y};
+    sync_mapping();
 }
 
-void VIEW_WINDOW::center_on(int32_t x, int32_t y, bool redraw) {
+void center_on(int32_t x, int32_t y, bool redraw) {
     if (point_in_view(lPOINT(x, y))) {
         set_cursor(x, y);
     } else if (is_valid_point(x, y)) {
         store_centre(x, y);
-        apply_zoom(zoom, false);
+        apply_zoom(g_view_window.zoom, false);
         set_cursor(x, y);
     } else {
         if (redraw)
@@ -252,22 +249,27 @@ void VIEW_WINDOW::center_on(int32_t x, int32_t y, bool redraw) {
 void set_client_size(int32_t cx, int32_t cy) {
     const int32_t w = cx - 1;
     const int32_t h = cy - 1;
+    install_view_window_hooks();
     if (w < 1 || h < 1) {
         set_window_size(1, 1);
         g_window_centre = {0, 0};
-        return;
+    } else {
+        set_window_size(w, h);
+        sync_mapping();
+        g_view_dirty = 1;
     }
-    set_window_size(w, h);
-    update_view_box();
-    g_view_dirty = 1;
+    // The window's own copy of the client area (the zoom floor and the box zooms use it).
+    g_view_state.client_width = g_clip_size.w;
+    g_view_state.client_height = g_clip_size.h;
+    g_view_state.client_centre = {g_window_centre.cx, g_window_centre.cy};
 }
 
 void set_cursor(int32_t x, int32_t y) {
     lPOINT p(x, y);
     if (!point_in_view(p))
         p = g_view_centre;
-    g_view_window.cursor_x = p.x;
-    g_view_window.cursor_y = p.y;
+    cursor_ref().x = p.x;
+    cursor_ref().y = p.y;
     g_last_pixel = db_to_screen(p.x, p.y);
     if (g_view_window_hooks.crosshair_moved)
         g_view_window_hooks.crosshair_moved();
@@ -293,13 +295,13 @@ void pan_or_step(bool fine, double fraction, int direction) {
         step = pixel_step(fine ? 1 : 14);
     } else {
         const lPOINT spacing = g_view_window_hooks.grid_spacing();
-        const lPOINT snapped = g_view_window_hooks.snap_to_grid(vw.cursor());
-        if (snapped == vw.cursor()) {
+        const lPOINT snapped = g_view_window_hooks.snap_to_grid(view_cursor());
+        if (snapped == view_cursor()) {
             step = spacing;
         } else {
             // Travel to the next grid line in the direction of the step.
-            int64_t dx = int64_t(snapped.x) - vw.cursor_x;
-            int64_t dy = int64_t(snapped.y) - vw.cursor_y;
+            int64_t dx = int64_t(snapped.x) - cursor_ref().x;
+            int64_t dy = int64_t(snapped.y) - cursor_ref().y;
             if (direction == k_dir_right && dx < 0)
                 dx += spacing.x;
             if (direction == k_dir_left && dx > 0)
@@ -331,7 +333,7 @@ void pan_or_step(bool fine, double fraction, int direction) {
             return;
         }
     }
-    const lPOINT base = fraction != 0 ? g_view_centre : vw.cursor();
+    const lPOINT base = fraction != 0 ? g_view_centre : view_cursor();
     const int64_t tx = int64_t(base.x) + step.x;
     const int64_t ty = int64_t(base.y) + step.y;
     if (!is_valid_point(tx, ty)) {
@@ -347,7 +349,7 @@ void pan_or_step(bool fine, double fraction, int direction) {
         if (!g_pan_at_view_margins)
             return;
     }
-    vw.set(vw.zoom, target.x, target.y, true, true);
+    set_view(vw.zoom, target.x, target.y, true, true);
 }
 
 void pan_screen(int direction) {
@@ -373,22 +375,22 @@ void pan_screen(int direction) {
     }
     const bool ok = is_valid_point(g_view_box.xmin + dx, g_view_box.ymin + dy) &&
                     is_valid_point(g_view_box.xmax + dx, g_view_box.ymax + dy) &&
-                    is_valid_point(vw.cursor_x + dx, vw.cursor_y + dy) &&
+                    is_valid_point(cursor_ref().x + dx, cursor_ref().y + dy) &&
                     is_valid_point(g_view_centre.x + dx, g_view_centre.y + dy);
     if (!ok) {
         sound_warning_beep();
         return;
     }
-    vw.cursor_x += int32_t(dx);
-    vw.cursor_y += int32_t(dy);
-    vw.set_center(g_view_centre.x + int32_t(dx), g_view_centre.y + int32_t(dy));
-    g_last_pixel = db_to_screen(vw.cursor_x, vw.cursor_y);
+    cursor_ref().x += int32_t(dx);
+    cursor_ref().y += int32_t(dy);
+    set_center(g_view_centre.x + int32_t(dx), g_view_centre.y + int32_t(dy));
+    g_last_pixel = db_to_screen(cursor_ref().x, cursor_ref().y);
     invalidate();
 }
 
 void set_center_at(int32_t x, int32_t y) {
-    g_view_window.set_center(x, y);
-    g_last_pixel = db_to_screen(g_view_window.cursor_x, g_view_window.cursor_y);
+    set_center(x, y);
+    g_last_pixel = db_to_screen(cursor_ref().x, cursor_ref().y);
     invalidate();
 }
 
@@ -396,9 +398,9 @@ void toggle_reference_zoom() {
     VIEW_WINDOW& vw = g_view_window;
     if (vw.zoom != g_reference_zoom) {
         g_previous_zoom = vw.zoom;
-        vw.set(g_reference_zoom, vw.cursor_x, vw.cursor_y, true, true);
+        set_view(g_reference_zoom, cursor_ref().x, cursor_ref().y, true, true);
     } else {
-        vw.set(g_previous_zoom, vw.cursor_x, vw.cursor_y, true, true);
+        set_view(g_previous_zoom, cursor_ref().x, cursor_ref().y, true, true);
     }
 }
 

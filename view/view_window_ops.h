@@ -1,11 +1,15 @@
 #pragma once
-// The one view window of the application: which part of the database plane the view shows and
-// at what magnification, the crosshair position, the zoom limits and the screen calibration.
-// Zoom 1.0 is true size on the calibrated screen. The centre is the renderer's g_view_centre and
-// the pixel mapping is the renderer's (db_to_screen, g_view_scale, g_view_box), so every drawer
-// sees the same window. Database y grows upwards, pixel y downwards; every conversion rounds half
-// away from zero. User-interface thread only.
+// The operations of the one view window (database/VIEW_WINDOW.h holds its centre, zoom and
+// crosshair position, there called previous_centre, and the scale state): the conversion between
+// database coordinates and client pixels, and everything that changes the shown window: zoom
+// steps, zoom to a box or to the data, set centre and zoom, bring a point into view, pan, and
+// crosshair steps. Zoom 1.0 is true size on the calibrated screen. The pixel mapping is the
+// renderer's (db_to_screen, g_view_scale, g_view_box, g_view_centre), kept in step with the
+// window by the mapping hook installed here, so every drawer sees the same window. Database y
+// grows upwards, pixel y downwards; every conversion rounds half away from zero.
+// User-interface thread only.
 
+#include "database/VIEW_WINDOW.h"
 #include "geometry/geometry_types.h"
 
 #include <cstdint>
@@ -24,65 +28,51 @@ struct VIEW_CALIBRATION {
               double stored_y);
 };
 
-struct VIEW_WINDOW {
-    double zoom = 0.0;
-    // The crosshair position (the cursor of tools, markers and exports).
-    int32_t cursor_x = 0;
-    int32_t cursor_y = 0;
-
-    lPOINT centre() const;
-    lPOINT cursor() const { return {cursor_x, cursor_y}; }
-
-    // Base scale and ceiling from the calibration and the database units; re-clamps the zoom.
-    void recalc_scale();
-    // Zoom by 1.39 in or out. With anchor 1 the database point under `pixel` (the crosshair
-    // pixel when null) stays under it; anchor 0 centres on that point; other anchors keep the
-    // centre. Beeps and does nothing while the interface is locked.
-    void zoom_step(bool in, const lPOINT* pixel, int anchor);
-    // Makes r fill 90% of the client area. cursor_mode > 0 puts the crosshair on r's middle,
-    // < 0 on the origin when visible (else the middle) and does not redraw.
-    void zoom_to_rect(const lRECT& r, int cursor_mode, bool user_zoom);
-    // Zooms on the visible data (no redraw of its own).
-    void zoom_extents(bool include_origin, bool with_frame, bool user_zoom);
-    // Centres on (x, y) at the clamped zoom and moves the crosshair there; false (with a beep
-    // when redraw is asked) for a point outside the coordinate limits.
-    bool set(double z, int32_t x, int32_t y, bool redraw, bool user_zoom);
-    // Stores the centre and recomputes the visible box; nothing else.
-    void set_center(int32_t x, int32_t y);
-    // Brings a point into view: moves the crosshair there, recentring when it is not visible.
-    void center_on(int32_t x, int32_t y, bool redraw);
-    lPOINT pixel_to_db(int32_t px, int32_t py) const;
-    // Clamps and stores a zoom, recomputing scale, visible box and grid.
-    void apply_zoom(double z, bool user_zoom);
-};
-
-extern VIEW_WINDOW g_view_window;
 extern VIEW_CALIBRATION g_view_calibration;
-// Client pixels per database unit at zoom 1.0.
-extern double g_base_scale_x;
-extern double g_base_scale_y;
-extern double g_zoom_ceiling;
 // The crosshair in client pixels, kept in step with the cursor.
 extern lPOINT g_last_pixel;
 extern double g_reference_zoom;
 extern double g_previous_zoom;
 extern lPOINT g_crosshair_arm;
-// Bit 0: the crosshair moved the mouse pointer; bit 2: the user changed the zoom.
-constexpr uint8_t k_view_flag_pointer_moved = 1;
-constexpr uint8_t k_view_flag_zoom_changed = 4;
-extern uint8_t g_view_event_flags;
 // View option bit 7: arrow steps that leave the window pan the view.
 extern bool g_pan_at_view_margins;
 
+// The crosshair position (the cursor of tools, markers and exports).
+inline lPOINT view_cursor() {
+    return g_view_window.previous_centre;
+}
+
 // Database units per millimetre of the current database.
 double db_units_per_mm();
-double zoom_floor();
-double clamp_zoom(double z);
 // 0.001 <= z <= the zoom ceiling.
 bool is_valid_zoom(double z);
 
+// Connects the view window to the renderer's mapping (idempotent; the operations below do it).
+void install_view_window_hooks();
+// Base scale and ceiling from the calibration and the database units; re-clamps the zoom.
+void recalc_scale();
 // The client area changed to cx x cy pixels (the widget size).
 void set_client_size(int32_t cx, int32_t cy);
+// Clamps and stores a zoom (user_zoom marks the change as the user's), recomputing scale,
+// visible box and grid.
+void apply_zoom(double z, bool user_zoom);
+// Zoom by 1.39 in or out. With anchor 1 the database point under `pixel` (the crosshair pixel
+// when null) stays under it; anchor 0 centres on that point; other anchors keep the centre.
+// Beeps and does nothing while the interface is locked.
+void zoom_step(bool in, const lPOINT* pixel, int anchor);
+// Makes r fill 90% of the client area. cursor_mode > 0 puts the crosshair on r's middle, < 0 on
+// the origin when visible (else the middle) and does not redraw.
+void zoom_to_rect(const lRECT& r, int cursor_mode, bool user_zoom);
+// Zooms on the visible data (no redraw of its own).
+void zoom_extents(bool include_origin, bool with_frame, bool user_zoom);
+// Centres on (x, y) at the clamped zoom and moves the crosshair there; false (with a beep when
+// redraw is asked) for a point outside the coordinate limits.
+bool set_view(double z, int32_t x, int32_t y, bool redraw, bool user_zoom);
+// Stores the centre and recomputes the visible box; nothing else.
+void set_center(int32_t x, int32_t y);
+// Brings a point into view: moves the crosshair there, recentring when it is not visible.
+void center_on(int32_t x, int32_t y, bool redraw);
+lPOINT pixel_to_db(int32_t px, int32_t py);
 
 // Moves the crosshair to a database point (to the centre when the point is not visible) and
 // recomputes its pixel; tells the view to redraw its overlays.
@@ -121,7 +111,5 @@ struct VIEW_WINDOW_HOOKS {
     lPOINT (*grid_spacing)() = nullptr;
     // The crosshair moved (the view redraws its overlays).
     void (*crosshair_moved)() = nullptr;
-    // The view must repaint (after g_view_dirty was set or the window moved).
-    void (*invalidate_view)() = nullptr;
 };
 extern VIEW_WINDOW_HOOKS g_view_window_hooks;
