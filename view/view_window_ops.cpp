@@ -3,6 +3,7 @@
 #include "database/layer_operations.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/c_number.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
@@ -406,5 +407,6 @@ void toggle_reference_zoom() {
 
 void set_reference_zoom() {
     g_reference_zoom = g_view_window.zoom;
-    show_status("Reference zoom level set to %g", g_reference_zoom);
+    // The number text stays locale-proof.
+    show_status("Reference zoom level set to %s", c_real_g(g_reference_zoom, 6).GetString());
 }

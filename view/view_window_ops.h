@@ -101,6 +101,7 @@ struct VIEW_WINDOW_HOOKS {
     // The job origin (default 0, 0) and the job frame (default none).
     lPOINT (*zero_point)() = nullptr;
     lRECT (*job_frame)() = nullptr;
+    void (*set_job_frame)(const lRECT& frame) = nullptr;
     // The edit tracker's cached element descriptions are stale after a zoom change.
     void (*discard_edit_tracker_cache)() = nullptr;
     // The screen grid follows the scale; snapping to it is on.

@@ -4,6 +4,7 @@
 #include "foundation/exceptions.h"
 #include "view/EXTENT_TRACKER.h"
 #include "view/RenderState.h"
+#include "view/screen_calibration.h"
 #include "view/ui/CTarnView.h"
 #include "view/view_window_ops.h"
 
@@ -177,9 +178,8 @@ void CNavBar::move(QPoint p) {
         return;
     }
     if (mouse_state_ == 1) {
-        const double dx_mm = std::abs(p.x() - drag_start_.x()) / g_view_calibration.pixels_per_mm_x;
-        const double dy_mm = std::abs(p.y() - drag_start_.y()) / g_view_calibration.pixels_per_mm_y;
-        if (dx_mm < k_drag_threshold_mm || dy_mm < k_drag_threshold_mm)
+        if (is_short_move(g_view_calibration, k_drag_threshold_mm, p.x() - drag_start_.x(),
+                          p.y() - drag_start_.y()))
             return;
         mouse_state_ = 2;
         // Paint once without the outline and keep that picture under the band.

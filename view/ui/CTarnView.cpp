@@ -10,6 +10,7 @@
 #include "view/RenderState.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/screen_calibration.h"
 #include "view/ui/CNavBar.h"
 #include "view/view_rendering.h"
 #include "view/view_window_ops.h"
@@ -79,7 +80,8 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
     const double dpi_x = screen ? screen->physicalDotsPerInchX() : 96.0;
     const double dpi_y = screen ? screen->physicalDotsPerInchY() : 96.0;
     const int height = screen ? screen->geometry().height() : 1080;
-    g_view_calibration.init(dpi_x > 0 ? dpi_x : 96.0, dpi_y > 0 ? dpi_y : 96.0, height, 0, 0);
+    g_view_calibration.init(dpi_x > 0 ? dpi_x : 96.0, dpi_y > 0 ? dpi_y : 96.0, height,
+                            g_stored_pixels_per_mm_x, g_stored_pixels_per_mm_y);
     install_screen_grid_hooks();
     recalc_scale();
 
