@@ -2,6 +2,8 @@
 
 #include "app/CommandRouter.h"
 #include "app/ShellHooks.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/db_services.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
@@ -10,6 +12,7 @@
 #include "view/RenderState.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/layer_stepping.h"
 #include "view/screen_calibration.h"
 #include "view/ui/CNavBar.h"
 #include "view/view_rendering.h"
@@ -414,9 +417,10 @@ bool CTarnView::run_command(unsigned id) {
 }
 
 void CTarnView::register_commands() {
-    static constexpr unsigned ids[] = {32808, 32809, 32811, 33310, 33034, 33033, 33097, 33004,
-                                       32894, 32896, 32898, 32899, 32789, 32914, 32915, 32916,
-                                       32917, 32792, 33086, 32990, 32997, 33710, 59407};
+    static constexpr unsigned ids[] = {
+        32808, 32809, 32811, 33310, 33034, 33033, 33097, 33004, 32894, 32896, 32898, 32899, 32789,
+        32914, 32915, 32916, 32917, 32792, 33086, 32990, 32997, 33710, 59407, 32802, 32803, 32804,
+        32805, 33221, 33081, 33082, 33083, 33084, 32797, 32798, 33262, 33263, 33589};
     for (unsigned id : ids) {
         CommandRouter::UpdateHandler update;
         switch (id) {
