@@ -1,0 +1,44 @@
+#pragma once
+// The unattended conversion of one extended Gerber file into a bitmap, driven by a parameter
+// file (the /makebmp command line). Every outcome ends up in a report file beside the output:
+// "OK\nOutput in <output>" or "Error\n<text>", so a calling program only has to read it.
+//
+// Parameter file: one "key=value" line per setting (keys ignoring case, blank lines skipped):
+//   Gerber  the input file (relative to the parameter file's folder)
+//   output  the bitmap to write (relative as Gerber)
+//   dpi     dots per inch, 1 to 200000        dpcm  dots per centimetre, 1 to 200000
+//   units   the display unit of the frame text ("inch", "mil", "mm", ...)
+//   frame   the area to render, "(x1,y1)(x2,y2)" in the display unit
+// The bitmap covers the frame, or the data's extent without one, at the resolution (300 dots
+// per inch by default), black elements on white, and carries its resolution.
+//
+// The Gerber reading itself belongs to the import code, which installs its entry here.
+// User-interface thread only.
+
+#include "geometry/geometry_types.h"
+#include "platform/CString.h"
+
+#include <functional>
+
+struct BATCH_IMPORT_RESULT {
+    bool imported = false;     // the file was read to its end
+    bool format_found = false; // the reader met a format directive (FS)
+};
+// Reads a Gerber file into the cleared job, starting from the reader's default state and import
+// options. May throw; exceptions count as a failed import.
+using BatchGerberImporter = std::function<BATCH_IMPORT_RESULT(const CString& path)>;
+extern BatchGerberImporter g_batch_gerber_importer;
+
+// The Gerber import of this program as the batch importer: the reader's options at their
+// defaults, the file into layer 1 of the cleared job, a negative image made the layer's state.
+// The format directive is looked for as an extended "%FS" parameter of the file.
+BATCH_IMPORT_RESULT import_gerber_for_batch(const CString& path);
+void install_gerber_batch_importer();
+
+// The report path: the output with the extension "txt", or the parameter file's when no output
+// is known; ".rep" is appended when that would be one of the input files.
+CString bmp_report_path(const CString& output, const CString& gerber, const CString& parameters);
+
+// Runs the parameter file at path (double quotes in it are dropped) and writes the report; true
+// when the bitmap was written. The job must have been cleared before.
+bool run_bmp_parameter_file(const char* path);

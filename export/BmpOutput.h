@@ -1,0 +1,69 @@
+#pragma once
+// Writing the job as Windows bitmap files: the area of the view, or the job frame at a chosen
+// resolution, as one file or as one file per board layer ("<base>(L<n>).bmp"). The state of the
+// output (mode, colours, resolution, board layers) lasts for the process and serves every later
+// print. Rendering goes through a render job (view/RENDER_JOB.h); nothing here needs a display.
+// User-interface thread only.
+
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "geometry/geometry_types.h"
+#include "platform/CString.h"
+
+#include <cstdint>
+#include <vector>
+
+// Flag bits of BMP_OUTPUT_STATE.
+constexpr uint8_t k_bmp_black_on_white = 1;
+constexpr uint8_t k_bmp_black_and_white = 2; // else screen colours (view mode only)
+constexpr uint8_t k_bmp_frame_mode = 4;      // else view mode
+constexpr uint8_t k_bmp_by_board_layer = 8;
+
+// Resolution bounds of the options and the batch parameters.
+constexpr double k_bmp_min_resolution = 1.0;
+constexpr double k_bmp_max_resolution = 200000.0;
+
+struct BMP_OUTPUT_STATE {
+    LAYER_CHOOSER_BASE board_layers; // the board-layer numbers of the by-board-layer modes
+    double resolution = 300.0;       // dots per inch, or per centimetre with per_centimetre
+    uint8_t per_centimetre = 0;
+    uint8_t flags = k_bmp_black_on_white | k_bmp_black_and_white;
+
+    // Modes 0 view, 1 view by board layer, 2 frame, 3 frame by board layer.
+    void set_bmp_mode(int mode);
+    int bmp_mode() const;
+    // Colour choice: 0 "White on Black", 1 "Black on White", 2 "Screen colors".
+    int colour_choice() const;
+    void set_colour_choice(int choice);
+    // The resolution in dots per inch.
+    double dots_per_inch() const;
+};
+
+extern BMP_OUTPUT_STATE g_bmp_output_state;
+
+// Texts of the automation method and the colour list: mode texts "View", "ViewBL", "Frame",
+// "FrameBL" and colour texts "White on Black", "Black on White", "Screen colors" (both compared
+// ignoring case); -1 when the text is not in the list.
+int bmp_mode_from_text(const char* text);
+int bmp_colours_from_text(const char* text);
+
+// Database units per pixel for a resolution in dots per inch.
+double bmp_pixel_size(double dots_per_inch);
+
+// The layers 1 .. 255 that would be drawn: with data (and Visible with visible_only); with
+// board_layer > 0 only those of that board layer.
+std::vector<int> bmp_layers(int board_layer, bool visible_only = true);
+
+// Renders one file. Frame mode: the frame box (the extent of the layers when frame is null or
+// empty) at the state's resolution, the file carrying that resolution. View mode: the view's
+// box at the view's scale, written without a resolution (screen colours are the view's own
+// image, which only the window has: here they fall back to white on black). Black on white
+// inverts the image. The layers drawn are `layers`. "Bitmap generation failed" (shown) and
+// false on any failure, including a file that cannot be written.
+bool render_one_bmp(const char* path, const BMP_OUTPUT_STATE& state, const lRECT* frame,
+                    const std::vector<int>& layers);
+
+// The whole print: one file, or one per chosen board layer in ascending order (the first failure
+// stops), with the status texts "%s rendered to %s" or "%d file(s) generated: %s...bmp".
+// Exceptions on the way are reported, and give false. visible_only: see bmp_layers.
+bool render_to_bmp(const BMP_OUTPUT_STATE& state, const char* path, const lRECT* frame,
+                   bool visible_only = true);

@@ -1,0 +1,146 @@
+// Printing the job to bitmap files: mode and colour texts, the frame's resolution whatever the
+// database's, inverted colours, one file per board layer, and failures.
+#include "database/LYDESC.h"
+#include "database/aperture_services.h"
+#include "export/BmpOutput.h"
+#include "support/database_test_env.h"
+#include "support/export_bmp_checks.h"
+#include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+class BmpOutput : public DatabaseTestEnv {
+protected:
+    void SetUp() override {
+        DatabaseTestEnv::SetUp();
+        install_aperture_db_services();
+        g_verbosity = 0;
+    }
+    void TearDown() override {
+        g_dcode_table.entries[1].aperture.reset(k_shape_undefined);
+        for (int layer : {1, 2, 3})
+            LAYER_DESCRIPTORS[layer].bnum = 0;
+        DatabaseTestEnv::TearDown();
+    }
+    TestFolder folder;
+};
+
+TEST_F(BmpOutput, ModeAndColourTextsIgnoreCase) {
+    EXPECT_EQ(bmp_mode_from_text("view"), 0);
+    EXPECT_EQ(bmp_mode_from_text("VIEWBL"), 1);
+    EXPECT_EQ(bmp_mode_from_text("Frame"), 2);
+    EXPECT_EQ(bmp_mode_from_text("framebl"), 3);
+    EXPECT_EQ(bmp_mode_from_text("Frames"), -1);
+    EXPECT_EQ(bmp_colours_from_text("black on white"), 1);
+    EXPECT_EQ(bmp_colours_from_text("Screen Colors"), 2);
+    EXPECT_EQ(bmp_colours_from_text("Black"), -1);
+
+    BMP_OUTPUT_STATE state;
+    for (int mode = 0; mode < 4; ++mode) {
+        state.set_bmp_mode(mode);
+        EXPECT_EQ(state.bmp_mode(), mode);
+    }
+    for (int choice = 0; choice < 3; ++choice) {
+        state.set_colour_choice(choice);
+        EXPECT_EQ(state.colour_choice(), choice);
+        EXPECT_EQ(state.bmp_mode(), 3); // colours leave the mode alone
+    }
+}
+
+// The frame bitmap has the requested dots per inch at both database resolutions (the pixel size
+// is database units per inch over dots per inch).
+TEST_F(BmpOutput, FrameHasTheRequestedResolutionAtEveryDatabaseResolution) {
+    for (int resolution : {100, 1000}) {
+        UnitsScope units(resolution, k_unit_mil);
+        clear_database(true, true);
+        const int32_t inch = static_cast<int32_t>(db_units_per(k_unit_inch));
+        export_rect_aperture(1, inch / 2, inch / 4); // half an inch by a quarter
+        pad(0, 1, 1, 1, inch / 2, inch / 2);
+        BMP_OUTPUT_STATE state;
+        state.set_bmp_mode(2);
+        state.set_colour_choice(1);
+        state.resolution = 200;
+        const lRECT frame(0, 0, inch, inch);
+        const std::string path = folder.file("frame" + std::to_string(resolution) + ".bmp");
+        ASSERT_TRUE(render_to_bmp(state, path.c_str(), &frame)) << resolution;
+        const BmpFacts facts = export_bmp_facts(path);
+        EXPECT_NEAR(facts.width, 200, 1);
+        EXPECT_NEAR(facts.height, 200, 1);
+        EXPECT_NEAR(double(facts.dark), 100.0 * 50.0, 150.0);
+        EXPECT_EQ(facts.x_pels_per_meter, std::lround(200 / 0.0254));
+        EXPECT_EQ(g_status_text, CString("Frame rendered to ") + path.c_str());
+    }
+}
+
+TEST_F(BmpOutput, BlackOnWhiteIsTheInverseOfWhiteOnBlack) {
+    UnitsScope units(1000, k_unit_mil);
+    const int32_t inch = static_cast<int32_t>(db_units_per(k_unit_inch));
+    export_rect_aperture(1, inch * 3 / 10, inch / 5); // 30 x 20 pixels
+    pad(0, 1, 1, 1, 0, 0);
+    BMP_OUTPUT_STATE state;
+    state.set_bmp_mode(2);
+    state.resolution = 100;
+    const lRECT frame(-inch / 2, -inch / 2, inch / 2, inch / 2);
+    state.set_colour_choice(1);
+    ASSERT_TRUE(render_to_bmp(state, folder.file("bw.bmp").c_str(), &frame));
+    state.set_colour_choice(0);
+    ASSERT_TRUE(render_to_bmp(state, folder.file("wb.bmp").c_str(), &frame));
+    const BmpFacts bw = export_bmp_facts(folder.file("bw.bmp"));
+    const BmpFacts wb = export_bmp_facts(folder.file("wb.bmp"));
+    EXPECT_EQ(bw.dark + wb.dark, int64_t(bw.width) * bw.height);
+    EXPECT_NEAR(double(bw.dark), 30.0 * 20.0, 60.0);
+    // In frame mode the screen-colours choice still renders in black and white.
+    state.set_colour_choice(2);
+    ASSERT_TRUE(render_to_bmp(state, folder.file("sc.bmp").c_str(), &frame));
+    EXPECT_EQ(export_bmp_facts(folder.file("sc.bmp")).dark, wb.dark);
+}
+
+TEST_F(BmpOutput, OneFilePerChosenBoardLayer) {
+    UnitsScope units(1000, k_unit_mil);
+    const int32_t d = static_cast<int32_t>(db_units_per(k_unit_inch)) / 10; // 10 pixels
+    export_rect_aperture(1, d, d);
+    pad(0, 1, 1, 1, 0, 0);
+    pad(0, 2, 1, 1, 2 * d, 0);
+    pad(0, 3, 1, 1, 4 * d, 0);
+    LAYER_DESCRIPTORS[1].bnum = 1;
+    LAYER_DESCRIPTORS[2].bnum = 3;
+    LAYER_DESCRIPTORS[3].bnum = 3;
+    BMP_OUTPUT_STATE state;
+    state.set_bmp_mode(3);
+    state.set_colour_choice(1);
+    state.resolution = 100;
+    state.board_layers.set(1, true);
+    state.board_layers.set(3, true);
+    const lRECT frame(-d, -d, 5 * d, d);
+    const std::string base = folder.file("job");
+    ASSERT_TRUE(render_to_bmp(state, base.c_str(), &frame));
+    EXPECT_EQ(g_status_text, CString("2 file(s) generated: ") + base.c_str() + "...bmp");
+    EXPECT_NEAR(double(export_bmp_facts(base + "(L1).bmp").dark), 100.0, 25.0);
+    EXPECT_NEAR(double(export_bmp_facts(base + "(L3).bmp").dark), 200.0, 50.0);
+    EXPECT_FALSE(std::filesystem::exists(base + "(L2).bmp"));
+}
+
+TEST_F(BmpOutput, FailuresAreReportedAndLeaveNoFile) {
+    UnitsScope units(1000, k_unit_mil);
+    BMP_OUTPUT_STATE state;
+    state.set_bmp_mode(2);
+    // An empty job has no extent to render.
+    EXPECT_FALSE(render_to_bmp(state, folder.file("empty.bmp").c_str(), nullptr));
+    EXPECT_EQ(g_status_text, CString("Bitmap generation failed"));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("empty.bmp")));
+
+    export_rect_aperture(1, static_cast<int32_t>(db_units_per(k_unit_inch)), 1000);
+    pad(0, 1, 1, 1, 0, 0);
+    ASSERT_TRUE(render_to_bmp(state, folder.file("ok.bmp").c_str(), nullptr));
+    const std::string unwritable = folder.file("missing/folder/out.bmp");
+    EXPECT_FALSE(render_to_bmp(state, unwritable.c_str(), nullptr));
+    EXPECT_FALSE(std::filesystem::exists(unwritable));
+}
+
+} // namespace

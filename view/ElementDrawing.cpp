@@ -1,0 +1,476 @@
+#include "view/ElementDrawing.h"
+
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
+#include "database/REGION.h"
+#include "database/aperture_primitives.h"
+#include "geometry/lARC.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLY_EDGE.h"
+#include "view/RasterPrimitives.h"
+#include "view/RenderState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace {
+
+constexpr double k_pi = std::numbers::pi;
+// Largest distance in pixels a chord may stray from the arc it stands for.
+constexpr double k_chord_error = 0.05;
+constexpr int k_max_chords = 100000;
+
+// Offset of the step-and-repeat copy being drawn, in database units.
+lPOINT s_offset{0, 0};
+
+dPOINT to_px(double x, double y) {
+    dPOINT p{x + s_offset.x, y + s_offset.y};
+    db_to_screen_f(p);
+    return p;
+}
+
+double px_len(double db) {
+    return db * g_view_scale.sx;
+}
+
+int chords_for(double radius_px, double sweep) {
+    if (radius_px <= k_chord_error)
+        return std::max(1, static_cast<int>(std::ceil(sweep / (k_pi / 2))));
+    const double step = 2 * std::acos(1 - k_chord_error / radius_px);
+    const double n = std::ceil(sweep / step);
+    return static_cast<int>(std::clamp(n, 4.0, double(k_max_chords)));
+}
+
+// Points of an arc in pixel space from angle a0 over sweep (radians, positive counter-clockwise
+// in database orientation), end points included.
+void add_arc_points(std::vector<dPOINT>& ring, const dPOINT& centre_db, double r_db, double a0,
+                    double sweep) {
+    const int n = chords_for(px_len(r_db), std::fabs(sweep));
+    for (int k = 0; k <= n; ++k) {
+        const double a = a0 + sweep * k / n;
+        ring.push_back(to_px(centre_db.x + r_db * std::cos(a), centre_db.y + r_db * std::sin(a)));
+    }
+}
+
+// The convex shape a disc of radius r sweeps along p1-p2, as one ring (database units).
+void add_stadium(PixelRings& rings, const dPOINT& p1, const dPOINT& p2, double r) {
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double a = (dx == 0 && dy == 0) ? 0.0 : std::atan2(dy, dx);
+    std::vector<dPOINT> ring;
+    add_arc_points(ring, p2, r, a - k_pi / 2, k_pi);
+    add_arc_points(ring, p1, r, a + k_pi / 2, k_pi);
+    rings.push_back(std::move(ring));
+}
+
+void add_db_circle(PixelRings& rings, const dPOINT& c, double r) {
+    std::vector<dPOINT> ring;
+    add_arc_points(ring, c, r, 0, 2 * k_pi);
+    ring.pop_back();
+    rings.push_back(std::move(ring));
+}
+
+// The rectangle of width w along p1-p2 (flat ends at the end points).
+void add_band(PixelRings& rings, const dPOINT& p1, const dPOINT& p2, double w) {
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double len = std::hypot(dx, dy);
+    if (len == 0) {
+        rings.push_back({to_px(p1.x - w / 2, p1.y - w / 2), to_px(p1.x + w / 2, p1.y - w / 2),
+                         to_px(p1.x + w / 2, p1.y + w / 2), to_px(p1.x - w / 2, p1.y + w / 2)});
+        return;
+    }
+    const double nx = -dy / len * w / 2, ny = dx / len * w / 2;
+    rings.push_back({to_px(p1.x + nx, p1.y + ny), to_px(p2.x + nx, p2.y + ny),
+                     to_px(p2.x - nx, p2.y - ny), to_px(p1.x - nx, p1.y - ny)});
+}
+
+// The ring of a thick arc: the band between r - w/2 and r + w/2 from a0 over sweep.
+void add_arc_band(PixelRings& rings, const dPOINT& c, double r, double w, double a0, double sweep) {
+    const double outer = r + w / 2, inner = std::max(0.0, r - w / 2);
+    if (std::fabs(sweep) >= 2 * k_pi) {
+        add_db_circle(rings, c, outer);
+        if (inner > 0)
+            add_db_circle(rings, c, inner);
+        return;
+    }
+    std::vector<dPOINT> ring;
+    add_arc_points(ring, c, outer, a0, sweep);
+    if (inner > 0)
+        add_arc_points(ring, c, inner, a0 + sweep, -sweep);
+    else
+        ring.push_back(to_px(c.x, c.y));
+    rings.push_back(std::move(ring));
+}
+
+void add_polygon_ring(PixelRings& rings, const lPOLY& poly) {
+    std::vector<dPOINT> ring;
+    int32_t i = 0;
+    for (int32_t k = 0; k < poly.count; ++k) {
+        const lPOINT p = poly.vertex_point(i);
+        const int32_t j = poly.next_vertex_index(i);
+        if (poly.is_arc_vertex(i)) {
+            const lPOINT q = poly.vertex_point(j);
+            const dPOINT c{double(poly.coords[i + 1]), double(poly.coords[i + 2])};
+            const bool ccw = poly.coords[i + 4] & ARC_VERTEX_CCW;
+            const double a0 = std::atan2(p.y - c.y, p.x - c.x);
+            const double a1 = std::atan2(q.y - c.y, q.x - c.x);
+            double sweep = ccw ? a1 - a0 : a0 - a1;
+            while (sweep <= 1e-12)
+                sweep += 2 * k_pi;
+            const double r = std::hypot(p.x - c.x, p.y - c.y);
+            add_arc_points(ring, c, r, a0, ccw ? sweep : -sweep);
+            ring.pop_back(); // the next vertex adds the end point
+        } else {
+            ring.push_back(to_px(p.x, p.y));
+        }
+        i = j;
+    }
+    if (ring.size() >= 3)
+        rings.push_back(std::move(ring));
+}
+
+void add_group_rings(PixelRings& rings, const lPOLYGROUP& group) {
+    for (const lPOLY* p = group.outline(); p; p = p->next)
+        add_polygon_ring(rings, *p);
+}
+
+// Clockwise sweep of an lARC in radians (2 pi for a full circle).
+double clockwise_sweep(const lARC& arc, double& a0) {
+    a0 = std::atan2(double(arc.start.y), double(arc.start.x));
+    if (arc.is_full_circle() || arc.start == arc.end)
+        return 2 * k_pi;
+    const double a1 = std::atan2(double(arc.end.y), double(arc.end.x));
+    double sweep = a0 - a1;
+    while (sweep <= 0)
+        sweep += 2 * k_pi;
+    return sweep;
+}
+
+using SpanFn = std::function<void(int32_t row, int32_t x1, int32_t x2)>;
+
+struct Edge {
+    double y_low, y_high, x_at_low, slope;
+};
+
+// Even-odd spans of the rings at pixel centres, rows limited to [0, H].
+void scan_rings(const PixelRings& rings, const SpanFn& span) {
+    std::vector<Edge> edges;
+    for (const auto& ring : rings) {
+        const size_t n = ring.size();
+        for (size_t k = 0; k < n; ++k) {
+            dPOINT a = ring[k], b = ring[(k + 1) % n];
+            if (a.y == b.y || !std::isfinite(a.x + a.y + b.x + b.y))
+                continue;
+            if (a.y > b.y)
+                std::swap(a, b);
+            edges.push_back({a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y)});
+        }
+    }
+    if (edges.empty())
+        return;
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& l, const Edge& r) { return l.y_low < r.y_low; });
+    double y_top = edges.front().y_low, y_bottom = edges.front().y_high;
+    for (const Edge& e : edges)
+        y_bottom = std::max(y_bottom, e.y_high);
+    const double first = std::max(std::ceil(y_top), 0.0);
+    const double last = std::min(std::ceil(y_bottom) - 1, double(g_clip_size.h));
+    if (first > last)
+        return;
+    std::vector<const Edge*> active;
+    std::vector<double> xs;
+    size_t next = 0;
+    const double w = g_clip_size.w;
+    for (int32_t row = static_cast<int32_t>(first); row <= static_cast<int32_t>(last); ++row) {
+        const double y = row;
+        while (next < edges.size() && edges[next].y_low <= y)
+            active.push_back(&edges[next++]);
+        std::erase_if(active, [y](const Edge* e) { return e->y_high <= y; });
+        xs.clear();
+        for (const Edge* e : active)
+            if (e->y_low <= y)
+                xs.push_back(e->x_at_low + (y - e->y_low) * e->slope);
+        std::sort(xs.begin(), xs.end());
+        for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+            const double x1 = std::max(std::ceil(xs[k]), 0.0);
+            const double x2 = std::min(std::ceil(xs[k + 1]) - 1, w);
+            if (x1 <= x2)
+                span(row, static_cast<int32_t>(x1), static_cast<int32_t>(x2));
+        }
+    }
+}
+
+void fill_span_in_window(int32_t row, int32_t x1, int32_t x2) {
+    fill_span(row, x1, x2);
+}
+
+// One primitive of a shape list at a position, as the rings of one shape; false for records
+// that draw nothing.
+bool primitive_rings(const PRIM_TYPE* rec, const dPOINT& at, PixelRings& rings) {
+    const int32_t* b = rec->body();
+    switch (rec->type) {
+    case k_prim_circle:
+        add_db_circle(rings, {at.x + b[1], at.y + b[2]}, b[0] / 2.0);
+        return true;
+    case k_prim_ring:
+        add_db_circle(rings, {at.x + b[2], at.y + b[3]}, b[0] / 2.0);
+        if (b[1] > 0)
+            add_db_circle(rings, {at.x + b[2], at.y + b[3]}, b[1] / 2.0);
+        return true;
+    case k_prim_rect: {
+        const double x1 = at.x + b[2] - b[0] / 2.0, y1 = at.y + b[3] - b[1] / 2.0;
+        rings.push_back({to_px(x1, y1), to_px(x1 + b[0], y1), to_px(x1 + b[0], y1 + b[1]),
+                         to_px(x1, y1 + b[1])});
+        return true;
+    }
+    case k_prim_line_square:
+        add_band(rings, {at.x + b[1], at.y + b[2]}, {at.x + b[3], at.y + b[4]}, b[0]);
+        return true;
+    case k_prim_line_round:
+        add_stadium(rings, {at.x + b[1], at.y + b[2]}, {at.x + b[3], at.y + b[4]}, b[0] / 2.0);
+        return true;
+    case k_prim_outline:
+    case k_prim_outline2: {
+        std::vector<dPOINT> ring;
+        for (int k = 0; k < rec->vertices; ++k)
+            ring.push_back(to_px(at.x + b[2 * k], at.y + b[2 * k + 1]));
+        rings.push_back(std::move(ring));
+        return true;
+    }
+    case k_prim_arc:
+    case k_prim_arc2: {
+        lARC arc;
+        arc.start = {b[1], b[2]};
+        arc.end = {b[3], b[4]};
+        arc.centre = {b[5], b[6]};
+        arc.radius = b[7];
+        arc.update_quadrants();
+        double a0 = 0;
+        const double sweep = clockwise_sweep(arc, a0);
+        add_arc_band(rings, {at.x + b[5], at.y + b[6]}, b[7], b[0], a0, -sweep);
+        return true;
+    }
+    case k_prim_polyset: {
+        const auto group = rec->to_poly_group();
+        if (!group)
+            return false;
+        lPOLYGROUP moved(*group);
+        moved.translate({static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)});
+        add_group_rings(rings, moved);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// A flash with clear parts: the parts are combined in order on a private grid over the
+// shape's pixel box, then the grid's runs are drawn.
+void draw_mixed_flash(const PRIM_LIST_HEADER* list, const dPOINT& at) {
+    lRECT box;
+    all_bounding_box(list, box);
+    if (box.is_inverted())
+        return;
+    const dPOINT a = to_px(at.x + box.xmin, at.y + box.ymax);
+    const dPOINT c = to_px(at.x + box.xmax, at.y + box.ymin);
+    const int32_t x0 = static_cast<int32_t>(std::max(std::floor(a.x) - 1, 0.0));
+    const int32_t y0 = static_cast<int32_t>(std::max(std::floor(a.y) - 1, 0.0));
+    const int32_t x1 = static_cast<int32_t>(std::min(std::ceil(c.x) + 1, double(g_clip_size.w)));
+    const int32_t y1 = static_cast<int32_t>(std::min(std::ceil(c.y) + 1, double(g_clip_size.h)));
+    if (x0 > x1 || y0 > y1)
+        return;
+    const int32_t gw = x1 - x0 + 1, gh = y1 - y0 + 1;
+    std::vector<uint8_t> grid(static_cast<size_t>(gw) * gh, 0);
+    for_each_primitive_fn(list, [&](const PRIM_TYPE* rec) {
+        PixelRings rings;
+        if (!primitive_rings(rec, at, rings))
+            return true;
+        const uint8_t value = rec->polarity ? 1 : 0;
+        scan_rings(rings, [&](int32_t row, int32_t sx1, int32_t sx2) {
+            if (row < y0 || row > y1)
+                return;
+            sx1 = std::max(sx1, x0);
+            sx2 = std::min(sx2, x1);
+            for (int32_t x = sx1; x <= sx2; ++x)
+                grid[static_cast<size_t>(row - y0) * gw + (x - x0)] = value;
+        });
+        return true;
+    });
+    for (int32_t r = 0; r < gh; ++r) {
+        const uint8_t* line = &grid[static_cast<size_t>(r) * gw];
+        for (int32_t x = 0; x < gw;) {
+            if (!line[x]) {
+                ++x;
+                continue;
+            }
+            int32_t e = x;
+            while (e + 1 < gw && line[e + 1])
+                ++e;
+            fill_span(y0 + r, x0 + x, x0 + e);
+            x = e + 1;
+        }
+    }
+}
+
+const APERTURE* slot_aperture(int32_t slot) {
+    if (slot < 0 || slot >= k_dcode_slots)
+        return nullptr;
+    return &g_dcode_table.entries[slot].aperture;
+}
+
+} // namespace
+
+void fill_pixel_rings(const PixelRings& rings) {
+    scan_rings(rings, fill_span_in_window);
+}
+
+void add_pixel_circle(PixelRings& rings, const dPOINT& c, double r) {
+    const int n = chords_for(r, 2 * k_pi);
+    std::vector<dPOINT> ring;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * k_pi * k / n;
+        ring.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+    }
+    rings.push_back(std::move(ring));
+}
+
+void draw_flash(const APERTURE& aperture, const lPOINT& position) {
+    const PRIM_LIST_HEADER* list = aperture.rotated_primitive_list();
+    if (!list || list->count == 0)
+        return;
+    // A shape made only of clear parts takes nothing away from what lies under it and adds
+    // nothing: it must not show at all. The list's own summary is not trusted for this.
+    int dark = 0, clear = 0;
+    for_each_primitive_fn(list, [&](const PRIM_TYPE* rec) {
+        if (rec->type != k_prim_filler)
+            ++(rec->polarity ? dark : clear);
+        return true;
+    });
+    if (dark == 0)
+        return;
+    const dPOINT at{double(position.x), double(position.y)};
+    if (clear > 0) {
+        draw_mixed_flash(list, at);
+        return;
+    }
+    for_each_primitive_fn(list, [&](const PRIM_TYPE* rec) {
+        PixelRings rings;
+        if (primitive_rings(rec, at, rings))
+            fill_pixel_rings(rings);
+        return true;
+    });
+}
+
+namespace {
+
+double stroke_radius(const APERTURE& aperture) {
+    // Hairlines still show as one pixel wide.
+    return std::max(aperture.x / 2.0, 0.5 / std::max(g_view_scale.sx, 1e-300));
+}
+
+bool is_rectangular(const APERTURE& aperture) {
+    return aperture.shape == k_shape_square || aperture.shape == k_shape_rectangle;
+}
+
+// The convex hull of points (monotone chain), as one ring.
+std::vector<dPOINT> convex_hull(std::vector<dPOINT> pts) {
+    std::sort(pts.begin(), pts.end(), [](const dPOINT& a, const dPOINT& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    const auto cross = [](const dPOINT& o, const dPOINT& a, const dPOINT& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<dPOINT> hull(2 * pts.size());
+    size_t k = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0)
+            --k;
+        hull[k++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0)
+            --k;
+        hull[k++] = pts[i];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    return hull;
+}
+
+} // namespace
+
+void draw_trace(const APERTURE& aperture, const END_PTS& segment) {
+    PixelRings rings;
+    const dPOINT p1{double(segment.p1.x), double(segment.p1.y)};
+    const dPOINT p2{double(segment.p2.x), double(segment.p2.y)};
+    if (is_rectangular(aperture)) {
+        const double hx = aperture.x / 2.0;
+        const double hy = (aperture.shape == k_shape_square ? aperture.x : aperture.y) / 2.0;
+        std::vector<dPOINT> corners;
+        for (const dPOINT& p : {p1, p2})
+            for (int sx : {-1, 1})
+                for (int sy : {-1, 1})
+                    corners.push_back(to_px(p.x + sx * hx, p.y + sy * hy));
+        rings.push_back(convex_hull(std::move(corners)));
+    } else {
+        add_stadium(rings, p1, p2, stroke_radius(aperture));
+    }
+    fill_pixel_rings(rings);
+}
+
+void draw_arc(const APERTURE& aperture, const lARC& arc) {
+    double a0 = 0;
+    const double sweep = clockwise_sweep(arc, a0);
+    const double r = std::hypot(double(arc.start.x), double(arc.start.y));
+    const double half = stroke_radius(aperture);
+    const dPOINT c{double(arc.centre.x), double(arc.centre.y)};
+    PixelRings band;
+    add_arc_band(band, c, r, 2 * half, a0, -sweep);
+    fill_pixel_rings(band);
+    if (sweep < 2 * k_pi) {
+        for (const lPOINT& end : {arc.start_abs(), arc.end_abs()}) {
+            PixelRings cap;
+            add_db_circle(cap, {double(end.x), double(end.y)}, half);
+            fill_pixel_rings(cap);
+        }
+    }
+}
+
+void draw_polygon_group(const lPOLYGROUP& group) {
+    PixelRings rings;
+    add_group_rings(rings, group);
+    fill_pixel_rings(rings);
+}
+
+bool draw_region_elements(const REGION& region, const lPOINT& offset) {
+    const APERTURE* aperture = slot_aperture(region.slot);
+    s_offset = offset;
+    bool drawn = true;
+    for (ITEM_LINK* item = region.first_item(); item; item = item->next) {
+        switch (region.kind) {
+        case KIND_PAD:
+            if (aperture)
+                draw_flash(*aperture, static_cast<PAD_ITEM*>(item)->pos);
+            break;
+        case KIND_TRACE:
+            if (aperture)
+                draw_trace(*aperture, static_cast<TRACE_ITEM*>(item)->seg);
+            break;
+        case KIND_ARC:
+            if (aperture)
+                draw_arc(*aperture, static_cast<ARC_ITEM*>(item)->arc);
+            break;
+        case KIND_POLYGON:
+            draw_polygon_group(static_cast<POLY_ITEM*>(item)->group);
+            break;
+        default:
+            drawn = false;
+            break;
+        }
+        if (!drawn)
+            break;
+    }
+    s_offset = {0, 0};
+    return drawn && region.is_leaf();
+}

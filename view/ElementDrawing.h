@@ -1,0 +1,42 @@
+#pragma once
+// Drawing of the element kinds through the span writer of the drawing record (so the same code
+// paints the element raster or the stamp): flashes of any aperture, traces and arcs stroked with
+// their aperture, polygons with holes, and the kind-dispatched drawing of one element group with
+// its step-and-repeat offset. Shapes are mapped with the view's mapping (db_to_screen_f) and
+// filled at pixel centres: pixel (i, j) is set when the point (i, j) of the mapped plane lies
+// inside the shape (even-odd over all rings of one shape). Everything is clipped to the window.
+// User-interface thread only: the drawing state is process-wide.
+
+#include "geometry/geometry_types.h"
+
+#include <vector>
+
+struct APERTURE;
+struct REGION;
+struct lARC;
+class lPOLYGROUP;
+
+// Rings in window pixels (real coordinates, y down), each closed implicitly.
+using PixelRings = std::vector<std::vector<dPOINT>>;
+
+// Even-odd fill of the rings through fill_span, rows clipped to the window.
+void fill_pixel_rings(const PixelRings& rings);
+// Appends a circle of radius r pixels around c, with enough vertices that no chord strays more
+// than a twentieth of a pixel from the circle.
+void add_pixel_circle(PixelRings& rings, const dPOINT& c, double r);
+
+// The aperture's shape at a database position. Clear parts of a shape clear only what the same
+// flash drew (the shape is built on the stamp and then added); a shape that is all clear draws
+// nothing. Apertures without a shape draw nothing.
+void draw_flash(const APERTURE& aperture, const lPOINT& position);
+// A straight trace: rectangular apertures sweep their rectangle, all others a disc of the
+// aperture's width.
+void draw_trace(const APERTURE& aperture, const END_PTS& segment);
+// An arc stroked with a disc of the aperture's width (round ends).
+void draw_arc(const APERTURE& aperture, const lARC& arc);
+// A polygon with its holes (arc edges followed closely).
+void draw_polygon_group(const lPOLYGROUP& group);
+
+// Draws every element of a leaf group (pads, traces, arcs, polygons) moved by offset; kinds
+// without a drawing here (paths, components, blocks) are skipped. Returns false for those.
+bool draw_region_elements(const REGION& region, const lPOINT& offset);
