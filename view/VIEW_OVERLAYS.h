@@ -1,5 +1,6 @@
 #pragma once
-// What the view draws over the rendered layers: the crosshair, the mark and the screen grid.
+// What the view draws over the rendered layers: the crosshair, the mark, the job frame outline
+// and the screen grid, and the interactive tracking of the job frame's corners.
 // Their state lives here; the screen widget draws them over its cached layer image at every
 // paint, so drawing never leaves traces. User-interface thread only.
 
@@ -24,6 +25,27 @@ struct VIEW_OVERLAYS {
     // A mark at (x, y): with toggle a mark already there is removed; a mark elsewhere moves.
     void set_mark(int32_t x, int32_t y, bool toggle);
     void hide_mark() { mark_shown = false; }
+
+    // The job frame outline is drawn.
+    bool frame_shown = false;
+    // 0 none; 255 the lower-left corner is grabbed (the frame follows the crosshair, size kept);
+    // 1 the upper-right corner is grabbed (the frame is resized); 2 a new frame is spanned from
+    // frame_anchor to the crosshair.
+    uint8_t frame_grab = 0;
+    lPOINT frame_anchor;
+
+    // Applies the grab state to the job frame after the crosshair moved.
+    void track_frame_corner();
+    // Releases a grabbed corner (the crosshair becomes a cross again).
+    void hide_crosshair_for_frame_release() { frame_grab = 0; }
 };
+
+// The job frame, kept in the settings (lower-left corner first).
+lRECT job_frame();
+// Sets the job frame; false for an inverted rectangle. The upper-right corner is clamped to at
+// most 1,000,000,000, the lower-left to at least -1,000,000,000 and at most the upper-right.
+bool set_frame_rect(const lRECT& r);
+// Keeps the lower-left corner; the upper-right becomes lower-left + (width, height), clamped.
+void set_frame_size(int32_t width, int32_t height);
 
 extern VIEW_OVERLAYS g_view_overlays;

@@ -3,6 +3,7 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/units.h"
 #include "view/RenderState.h"
+#include "view/VIEW_OVERLAYS.h"
 #include "view/view_window_ops.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,65 @@ TEST_F(ScreenGridTest, ArrowStepsWalkGridLinesWhenSnapping) {
     EXPECT_EQ(view_cursor(), lPOINT(mil(200), 0));
     pan_or_step(false, 0, k_dir_left);
     EXPECT_EQ(view_cursor(), lPOINT(mil(100), 0));
+}
+
+} // namespace
+
+namespace {
+
+class FrameTrackingTest : public ScreenGridTest {
+protected:
+    void TearDown() override {
+        g_view_overlays = {};
+        ScreenGridTest::TearDown();
+    }
+};
+
+TEST_F(FrameTrackingTest, DraggedByTheLowerLeftCornerTheFrameKeepsItsSize) {
+    ASSERT_TRUE(set_frame_rect(lRECT(100, 200, 1100, 700)));
+    EXPECT_FALSE(set_frame_rect(lRECT(5, 5, 4, 4)));
+    EXPECT_EQ(job_frame(), lRECT(100, 200, 1100, 700));
+    g_view_overlays.frame_grab = 255;
+    set_cursor(-3333, 4444);
+    g_view_overlays.track_frame_corner();
+    EXPECT_EQ(job_frame(), lRECT(-3333, 4444, -2333, 4944));
+    g_view_overlays.frame_grab = 1;
+    set_cursor(0, 9000);
+    g_view_overlays.track_frame_corner();
+    EXPECT_EQ(job_frame(), lRECT(-3333, 4444, 0, 9000));
+    g_view_overlays.frame_grab = 2;
+    g_view_overlays.frame_anchor = {50, 50};
+    set_cursor(-50, -60);
+    g_view_overlays.track_frame_corner();
+    EXPECT_EQ(job_frame(), lRECT(-50, -60, 50, 50));
+    set_frame_size(2000000000, 10);
+    EXPECT_EQ(job_frame(), lRECT(-50, -60, 1000000000, -50));
+}
+
+TEST_F(FrameTrackingTest, CrosshairArmsAreClippedAndPointIntoAGrabbedFrame) {
+    set_view_options(k_view_opt_full_screen_cursor);
+    g_last_pixel = {5, 5};
+    EXPECT_EQ(g_view_overlays.crosshair_box(), lRECT(0, 0, g_clip_size.w, g_clip_size.h));
+    g_view_overlays.frame_grab = 255;
+    const lRECT arms = g_view_overlays.crosshair_box();
+    EXPECT_EQ(arms.xmin, 5);
+    EXPECT_EQ(arms.ymax, 5);
+    EXPECT_EQ(arms.ymin, 0) << "clipped to the client area";
+    g_last_pixel = {-500, -500};
+    g_view_overlays.frame_grab = 0;
+    set_view_options(0);
+    EXPECT_TRUE(g_view_overlays.crosshair_box().is_inverted());
+}
+
+TEST_F(FrameTrackingTest, MarkTogglesAtTheSamePointAndMovesElsewhere) {
+    g_view_overlays.set_mark(10, 20, true);
+    EXPECT_TRUE(g_view_overlays.mark_shown);
+    g_view_overlays.set_mark(30, 20, true);
+    EXPECT_EQ(g_view_overlays.mark, lPOINT(30, 20));
+    g_view_overlays.set_mark(30, 20, false);
+    EXPECT_TRUE(g_view_overlays.mark_shown);
+    g_view_overlays.set_mark(30, 20, true);
+    EXPECT_FALSE(g_view_overlays.mark_shown);
 }
 
 } // namespace

@@ -88,6 +88,8 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
     install_screen_grid_hooks();
     recalc_scale();
 
+    g_view_window_hooks.job_frame = job_frame;
+    g_view_window_hooks.set_job_frame = [](const lRECT& r) { set_frame_rect(r); };
     g_view_window_hooks.crosshair_moved = [] {
         if (g_current_view)
             g_current_view->update();
@@ -171,6 +173,21 @@ QImage CTarnView::composed_image() const {
         for (int i = 0; i < 5; ++i)
             xor_pixel(image, p.x + dx[i], p.y + dy[i], 0xC0C0C0u);
     }
+    if (g_view_overlays.frame_shown) {
+        const lRECT f = job_frame();
+        const lPOINT a = db_to_screen(f.xmin, f.ymax);
+        const lPOINT b = db_to_screen(f.xmax, f.ymin);
+        for (int x = a.x; x <= b.x; ++x) {
+            xor_pixel(image, x, a.y, 0xFFFFFFu);
+            if (b.y != a.y)
+                xor_pixel(image, x, b.y, 0xFFFFFFu);
+        }
+        for (int y = a.y + 1; y < b.y; ++y) {
+            xor_pixel(image, a.x, y, 0xFFFFFFu);
+            if (b.x != a.x)
+                xor_pixel(image, b.x, y, 0xFFFFFFu);
+        }
+    }
     if (g_view_overlays.mark_shown) {
         const lPOINT m = db_to_screen(g_view_overlays.mark.x, g_view_overlays.mark.y);
         xor_ellipse(image, m, g_crosshair_arm.x / 2, g_crosshair_arm.y / 2, 0xFFFFFFu);
@@ -241,6 +258,10 @@ void CTarnView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const lPOINT p = pixel_to_db(pos.x(), pos.y());
     set_cursor(p.x, p.y);
+    if (g_view_overlays.frame_grab != 0) {
+        g_view_overlays.track_frame_corner();
+        update();
+    }
     if (g_screen_grid.follows_crosshair)
         update();
 }
@@ -420,7 +441,7 @@ void CTarnView::register_commands() {
     static constexpr unsigned ids[] = {
         32808, 32809, 32811, 33310, 33034, 33033, 33097, 33004, 32894, 32896, 32898, 32899, 32789,
         32914, 32915, 32916, 32917, 32792, 33086, 32990, 32997, 33710, 59407, 32802, 32803, 32804,
-        32805, 33221, 33081, 33082, 33083, 33084, 32797, 32798, 33262, 33263, 33589};
+        32805, 33221, 33081, 33082, 33083, 33084, 32797, 32798, 33262, 33263, 33589, 33360};
     for (unsigned id : ids) {
         CommandRouter::UpdateHandler update;
         switch (id) {
