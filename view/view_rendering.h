@@ -9,6 +9,9 @@ class RgbFrame;
 // abandoned. Unset: the view shows the background only.
 struct VIEW_DRAWING_HOOKS {
     bool (*draw_view)(RgbFrame& frame) = nullptr;
+    // Screenful paging over the data box (0 first screenful, 1 next to the right, 2 next
+    // upwards): moves the view window to the next screenful that shows something.
+    void (*page_view)(int direction, const struct lRECT& data_box) = nullptr;
 };
 extern VIEW_DRAWING_HOOKS g_view_drawing_hooks;
 

@@ -1,5 +1,6 @@
 #include "view/view_window_ops.h"
 
+#include "database/ELEMENT_TABLE.h"
 #include "database/layer_operations.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
@@ -194,6 +195,10 @@ void zoom_to_rect(const lRECT& r, int cursor_mode, bool user_zoom) {
     }
     if (cursor_mode >= 0)
         redraw_view();
+}
+
+void zoom_to_selection() {
+    zoom_to_rect(element_table(1).extent(true, true, true), 1, false);
 }
 
 void zoom_extents(bool include_origin, bool with_frame, bool user_zoom) {

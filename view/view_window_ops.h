@@ -63,6 +63,8 @@ void zoom_step(bool in, const lPOINT* pixel, int anchor);
 // Makes r fill 90% of the client area. cursor_mode > 0 puts the crosshair on r's middle, < 0 on
 // the origin when visible (else the middle) and does not redraw.
 void zoom_to_rect(const lRECT& r, int cursor_mode, bool user_zoom);
+// zoom_to_rect on the extent of the selected elements, crosshair on its middle.
+void zoom_to_selection();
 // Zooms on the visible data (no redraw of its own).
 void zoom_extents(bool include_origin, bool with_frame, bool user_zoom);
 // Centres on (x, y) at the clamped zoom and moves the crosshair there; false (with a beep when
