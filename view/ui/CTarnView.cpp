@@ -244,12 +244,14 @@ void CTarnView::showEvent(QShowEvent* event) {
 }
 
 void CTarnView::wheelEvent(QWheelEvent* event) {
-    const int delta = event->angleDelta().y();
-    if (delta == 0)
-        return;
+    // Fine-grained wheels and touchpads send parts of a notch; a zoom step needs a whole one.
+    wheel_delta_ += event->angleDelta().y();
     const QPoint pos = event->position().toPoint();
     const lPOINT pixel(pos.x(), pos.y());
-    zoom_step(delta > 0, &pixel, 1);
+    while (wheel_delta_ >= 120 || wheel_delta_ <= -120) {
+        zoom_step(wheel_delta_ > 0, &pixel, 1);
+        wheel_delta_ += wheel_delta_ > 0 ? -120 : 120;
+    }
     update();
     event->accept();
 }

@@ -57,4 +57,5 @@ private:
     RgbFrame frame_;
     QImage layer_image_;
     bool initial_update_done_ = false;
+    int wheel_delta_ = 0;
 };

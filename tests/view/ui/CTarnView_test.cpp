@@ -115,6 +115,19 @@ TEST_F(ViewWidgetTest, WheelKeepsThePointUnderThePointer) {
     }
 }
 
+TEST_F(ViewWidgetTest, PartsOfANotchAddUpToOneStep) {
+    view->show_all();
+    const double z = g_view_window.zoom;
+    const QPoint pos(200, 200);
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent wheel(QPointF(pos), QPointF(view->mapToGlobal(pos)), QPoint(), QPoint(0, 40),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.get(), &wheel);
+        EXPECT_EQ(g_view_window.zoom == z, i < 2) << i;
+    }
+    EXPECT_NEAR(g_view_window.zoom, z * 1.39, 1e-9);
+}
+
 TEST_F(ViewWidgetTest, OverlaysNeverLeaveTraces) {
     view->show_all();
     set_view_options(k_view_opt_grid_shown);
