@@ -17,6 +17,7 @@
 #include "view/screen_calibration.h"
 #include "view/ui/CDialogXY.h"
 #include "view/ui/CNavBar.h"
+#include "view/ui/CVisibilityDlg.h"
 #include "view/view_rendering.h"
 #include "view/view_window_ops.h"
 
@@ -443,10 +444,10 @@ bool CTarnView::run_command(unsigned id) {
 
 void CTarnView::register_commands() {
     static constexpr unsigned ids[] = {
-        32808, 32809, 32811, 33310, 33034, 33033, 33097, 33004, 32894, 32896, 32898,
-        32899, 32789, 32914, 32915, 32916, 32917, 32792, 33086, 32990, 32997, 33710,
-        59407, 32802, 32803, 32804, 32805, 33221, 33081, 33082, 33083, 33084, 32797,
-        32798, 33262, 33263, 33589, 33360, 34078, 32930, 32931, 33830, 32790};
+        32808, 32809, 32811, 33310, 33034, 33033, 33097, 33004, 32894, 32896, 32898, 32899,
+        32789, 32914, 32915, 32916, 32917, 32792, 33086, 32990, 32997, 33710, 59407, 32802,
+        32803, 32804, 32805, 33221, 33081, 33082, 33083, 33084, 32797, 32798, 33262, 33263,
+        33589, 33360, 34078, 32930, 32931, 33830, 32790, 32806, 33462};
     for (unsigned id : ids) {
         CommandRouter::UpdateHandler update;
         switch (id) {
