@@ -6,6 +6,8 @@
 #include "app/PRODUCT_INFO.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
+#include "app/database_shell_hooks.h"
+#include "app/render_shell_hooks.h"
 #include "app/document_services.h"
 #include "app/frame_requests.h"
 #include "app/job_file_association.h"
@@ -113,6 +115,9 @@ bool CTarnApp::InitInstance() {
                 g_cfg_folder += '/';
         }
     }
+    // Before the settings are read: the database's settings hooks apply what they hold.
+    install_database_services();
+    install_rendering_services();
     g_app_settings.persist(1, product_->exe_base_name);
     settings_loaded_ = true;
     // After the settings, whose messages mode would otherwise replace it.

@@ -9,6 +9,7 @@
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "gerber_nc_import/file_kind.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/ImportSink.h"
@@ -128,10 +129,7 @@ BATCH_IMPORT_RESULT import_gerber_for_batch(const CString& path) {
     result.imported = import_gerber_file(path, 1);
     if (result.imported && g_import_sink.layer_negative())
         layer_desc(1).state |= LAYER_NEGATIVE;
-    // An extended file names its number format in an "FS" parameter right after a '%'.
-    const std::vector<uint8_t> bytes = read_file_bytes(path);
-    for (size_t i = 0; i + 2 < bytes.size() && !result.format_found; ++i)
-        result.format_found = bytes[i] == '%' && bytes[i + 1] == 'F' && bytes[i + 2] == 'S';
+    result.format_found = has_gerber_format_directive(path);
     return result;
 }
 
@@ -187,6 +185,10 @@ bool run_bmp_parameter_file(const char* path_text) {
         else
             error = "Unknown error";
     }
+    // The caller of an unattended run reads the report, a person at the console the error text;
+    // exceptions were shown by their reporters already.
+    if (!error.IsEmpty() && error != g_last_error_text)
+        show_error_text(error);
     const CString report = bmp_report_path(params.output, params.gerber, path);
     const CString text = error.IsEmpty() ? c_format("OK\nOutput in %s", params.output.GetString())
                                          : "Error\n" + error;

@@ -8,7 +8,7 @@ PACKAGES=(
     protobuf-compiler libprotobuf-dev
     nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev
     libcgal-dev libgmp-dev libmpfr-dev
-    locales imagemagick
+    locales imagemagick librsvg2-bin gerbv
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,7 +2,7 @@
 # and exits 0; a file that does not exist, alone or after /makebmp, exits non-zero with its name
 # on stderr; `/makebmp` without a file is reported. None of these writes a settings file or
 # anything else below the home folder.
-# Called with -DQUILLON=<path to the executable> -DWORK=<scratch folder>.
+# Called with -DQUILLON=<path to the executable> -DWORK=<scratch folder> -DSAMPLE=<a Gerber file>.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/home)
 
@@ -37,6 +37,27 @@ endif()
 run_quillon(/makebmp)
 if(rc EQUAL 0 OR NOT err MATCHES "makebmp without file argument")
     message(FATAL_ERROR "/makebmp alone: status ${rc}, errors '${err}'")
+endif()
+
+file(MAKE_DIRECTORY ${WORK}/plot)
+# A real render: the hand-made sample board becomes a bitmap, the report says OK, status 0.
+file(WRITE ${WORK}/plot/params.txt "Gerber=${SAMPLE}\noutput=${WORK}/plot/sample.bmp\ndpi=300\n")
+run_quillon(/makebmp ${WORK}/plot/params.txt)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/plot/sample.bmp)
+    message(FATAL_ERROR "/makebmp of the sample: status ${rc}, errors '${err}'")
+endif()
+file(READ ${WORK}/plot/sample.txt report)
+if(NOT report MATCHES "^OK\nOutput in ")
+    message(FATAL_ERROR "/makebmp of the sample: report '${report}'")
+endif()
+
+# A file that is not RS-274X: the report says Error and the status is not 0.
+file(WRITE ${WORK}/plot/not-gerber.gbr "this is not a Gerber file\n")
+file(WRITE ${WORK}/plot/bad.txt "Gerber=${WORK}/plot/not-gerber.gbr\noutput=${WORK}/plot/bad.bmp\n")
+run_quillon(/makebmp ${WORK}/plot/bad.txt)
+file(READ ${WORK}/plot/bad.txt.rep report)
+if(rc EQUAL 0 OR NOT report MATCHES "^Error\n")
+    message(FATAL_ERROR "/makebmp of a file that is not Gerber: status ${rc}, report '${report}'")
 endif()
 
 file(GLOB_RECURSE written ${WORK}/home/*)

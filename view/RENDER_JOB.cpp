@@ -1,6 +1,8 @@
 #include "view/RENDER_JOB.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/db_services.h"
 #include "database/element_walks.h"
 #include "foundation/exceptions.h"
 #include "view/DrawStyles.h"
@@ -105,6 +107,91 @@ std::vector<int> RENDER_JOB::chosen_layers() const {
     return out;
 }
 
+namespace {
+
+// The layer and board accumulators of one rendering. The sublayers of a layer are combined in
+// the layer accumulator; the layers of one board layer (consecutive layers with the same board
+// number) in the board accumulator, where a negative layer is inverted and a scratch layer takes
+// away what the board holds; each finished board is added to the image.
+struct Accumulation {
+    MonoBitmap& element;
+    MonoBitmap layer, board, total;
+    int board_number = -1;
+
+    explicit Accumulation(MonoBitmap& e) : element(e) {
+        for (MonoBitmap* r : {&layer, &board, &total})
+            size_like(*r, element);
+    }
+    bool allocated() const { return layer.bits() && board.bits() && total.bits(); }
+
+    void flush_layer() {
+        layer.absorb(element, false, false);
+        if (!layer.dirty)
+            return;
+        if (layer.negative != board.negative) {
+            if (layer.negative) {
+                layer.invert();
+                layer.negative = false;
+            }
+            if (board.dirty && board.negative) {
+                board.invert();
+                board.negative = false;
+            }
+        }
+        const bool negative = layer.negative;
+        if (!board.dirty && negative)
+            layer.hand_over(board);
+        else
+            board.absorb(layer, false, false);
+        if (negative)
+            board.negative = true;
+        layer.dirty = false;
+        layer.scratch = false;
+    }
+
+    void flush_board() {
+        flush_layer();
+        board.invert_if_negative();
+        if (board.dirty)
+            board.or_into(total);
+        board.clear();
+        board.dirty = false;
+        board.negative = false;
+        board_number = -1;
+    }
+
+    void start_layer(int number) {
+        const int b = layer_desc(number).bnum;
+        const unsigned state = layer_state_bits(number);
+        const bool negative = state & LAYER_NEGATIVE, scratch = state & LAYER_SCRATCH;
+        if (board_number >= 0 && b != board_number)
+            flush_board();
+        else if (board_number >= 0)
+            flush_layer();
+        if (board_number < 0) {
+            board.dirty = false;
+            board.negative = negative;
+            board.scratch = scratch;
+        }
+        layer.negative = negative;
+        layer.scratch = scratch;
+        layer.dirty = false;
+        board_number = b;
+    }
+
+    void draw_sublayer(SUBLAYER& sublayer) {
+        // The polarity of the part itself; the layer's scratch state acts on the board.
+        const bool scratch = (sublayer.number & 1) == 0;
+        walk_regions(&sublayer, false, true, SR_EXPAND, draw_leaf, nullptr);
+        element.invalidate_used_rows();
+        element.dirty = true;
+        element.scratch = scratch;
+        layer.absorb(element, false, false);
+    }
+};
+
+} // namespace
+
 bool RENDER_JOB::render_layers(const std::vector<int>& layers) {
     if (!ready_)
         return false;
@@ -112,35 +199,25 @@ bool RENDER_JOB::render_layers(const std::vector<int>& layers) {
     element.clear();
     if (!element.bits())
         return false;
-    MonoBitmap layer_image, total;
-    size_like(layer_image, element);
-    size_like(total, element);
-    if (!layer_image.bits() || !total.bits())
+    element.dirty = false;
+    element.scratch = false;
+    Accumulation acc(element);
+    if (!acc.allocated())
         return false;
     begin_drawing(false, true);
     set_draw_style(g_draw_callbacks, 0);
-    for (int layer : layers) {
-        if (layer < 1 || layer > 255)
+    for (int number : layers) {
+        if (number < 1 || number > 255)
             continue;
-        layer_image.clear();
-        bool negative = false;
-        for (int t = 0; t < 2; ++t) {
-            LAYER_DATA& data = element_table(t).layers[layer];
-            negative = negative || data.is_negative();
-            for (SUBLAYER* s = data.head; s; s = s->next) {
-                element.clear();
-                walk_regions(s, false, true, SR_EXPAND, draw_leaf, nullptr);
-                if (s->is_scratch())
-                    element.and_not_into(layer_image);
-                else
-                    element.or_into(layer_image);
-            }
-        }
-        if (negative)
-            layer_image.invert();
-        layer_image.or_into(total);
+        acc.start_layer(number);
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = element_table(t).layers[number].head; s; s = s->next)
+                acc.draw_sublayer(*s);
     }
-    element.swap_buffers(total);
+    acc.flush_board();
+    element.swap_buffers(acc.total);
+    element.dirty = false;
+    element.scratch = false;
     element.invalidate_used_rows();
     return true;
 }

@@ -6,8 +6,10 @@
 // (g_render_job), on the user-interface thread.
 //
 // Layers are combined as the view combines them: within a layer the polarity parts are applied
-// in order (paint adds, scratch takes away what the layer holds so far), a negative layer is
-// inverted over the whole image, and the layers are added together.
+// in order (paint adds, scratch takes away what the layer holds so far); consecutive layers of
+// one board layer (descriptor board number) are combined into one board image, in which a
+// negative layer is inverted and a scratch layer takes away what the board holds; the finished
+// boards are added together.
 
 #include "geometry/geometry_types.h"
 #include "view/RenderState.h"

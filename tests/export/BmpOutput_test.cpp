@@ -7,6 +7,7 @@
 #include "support/export_bmp_checks.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
+#include "view/RenderState.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,35 @@ TEST_F(BmpOutput, OneFilePerChosenBoardLayer) {
     EXPECT_NEAR(double(export_bmp_facts(base + "(L1).bmp").dark), 100.0, 25.0);
     EXPECT_NEAR(double(export_bmp_facts(base + "(L3).bmp").dark), 200.0, 50.0);
     EXPECT_FALSE(std::filesystem::exists(base + "(L2).bmp"));
+}
+
+TEST_F(BmpOutput, ViewModeRendersWhatTheViewShowsWithoutAResolution) {
+    UnitsScope units(1000, k_unit_mil);
+    const int32_t d = static_cast<int32_t>(db_units_per(k_unit_inch)) / 10;
+    export_rect_aperture(1, d, d);
+    pad(0, 1, 1, 1, 0, 0);
+    const VIEW_STATE before = save_view_state();
+    set_window_size(199, 99); // a 200 x 100 pixel view, 10 pixels per pad side
+    set_view_scale(10.0 / d, 10.0 / d);
+    g_view_centre = {0, 0};
+    update_view_box();
+    BMP_OUTPUT_STATE state;
+    state.set_bmp_mode(0);
+    state.set_colour_choice(1);
+    state.resolution = 1234; // not used by view mode
+    const std::string path = folder.file("view.bmp");
+    ASSERT_TRUE(render_to_bmp(state, path.c_str(), nullptr));
+    EXPECT_EQ(g_status_text, CString("View rendered to ") + path.c_str());
+    const BmpFacts facts = export_bmp_facts(path);
+    EXPECT_NEAR(facts.width, 200, 1);
+    EXPECT_NEAR(facts.height, 100, 1);
+    EXPECT_NEAR(double(facts.dark), 100.0, 25.0);
+    EXPECT_EQ(facts.x_pels_per_meter, 0);
+    // The view's own geometry is back afterwards.
+    const VIEW_STATE after = save_view_state();
+    EXPECT_EQ(after.w, 199);
+    EXPECT_EQ(after.sx, 10.0 / d);
+    apply_view_state(before);
 }
 
 TEST_F(BmpOutput, FailuresAreReportedAndLeaveNoFile) {

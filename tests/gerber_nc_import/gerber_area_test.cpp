@@ -267,7 +267,7 @@ lRECT object_box(const CollectedObject& o, const std::map<int32_t, ReaderApertur
     return box;
 }
 
-// Square inches covered, sampled on a grid of about 700 points along the longer side.
+// Square inches covered, sampled on a grid of about 500 cells along the longer side.
 double covered_area(const CollectingSink& s) {
     lRECT box;
     std::vector<lRECT> boxes;
@@ -279,17 +279,54 @@ double covered_area(const CollectingSink& s) {
     }
     if (box.is_inverted())
         return 0;
-    const double step = std::max(box.xmax - box.xmin, box.ymax - box.ymin) / 700.0;
+    // The objects in drawing order, the objects of a step-and-repeat block once per copy (row by
+    // row), each with its offset.
+    struct Placed {
+        size_t index;
+        double dx, dy;
+    };
+    std::vector<Placed> order;
+    for (size_t i = 0; i < s.objects.size();) {
+        const int sr = s.objects[i].step_repeat;
+        size_t end = i + 1;
+        while (end < s.objects.size() && s.objects[end].step_repeat == sr)
+            ++end;
+        const CollectingSink::StepRepeat one{1, 1, {}};
+        const CollectingSink::StepRepeat& r = sr < 0 ? one : s.step_repeats[size_t(sr)];
+        for (int iy = 0; iy < r.ny; ++iy)
+            for (int ix = 0; ix < r.nx; ++ix)
+                for (size_t k = i; k < end; ++k)
+                    order.push_back({k, double(ix) * r.step.x, double(iy) * r.step.y});
+        if (sr >= 0) {
+            lRECT copies = box;
+            copies.xmax += int32_t((r.nx - 1) * r.step.x);
+            copies.ymax += int32_t((r.ny - 1) * r.step.y);
+            box.include(copies);
+        }
+        i = end;
+    }
+    // One sample at a random place in each cell (a fixed sequence), so that edges lying on the
+    // files' round positions are not counted whole or not at all along a row of cells.
+    const double step = std::max(box.xmax - box.xmin, box.ymax - box.ymin) / 500.0;
+    uint64_t seed = 88172645463325252ULL;
+    auto jitter = [&seed]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return double(seed % 1000003) / 1000003.0;
+    };
     int64_t covered = 0;
-    for (double y = box.ymin + step / 2; y < box.ymax; y += step)
-        for (double x = box.xmin + step / 2; x < box.xmax; x += step) {
+    for (double y0 = box.ymin; y0 < box.ymax; y0 += step)
+        for (double x0 = box.xmin; x0 < box.xmax; x0 += step) {
+            const double x = x0 + step * jitter(), y = y0 + step * jitter();
             bool on = false;
-            for (size_t i = 0; i < s.objects.size(); ++i) {
-                const lRECT& b = boxes[i];
-                if (x < b.xmin || x > b.xmax || y < b.ymin || y > b.ymax)
+            for (const Placed& pl : order) {
+                const lRECT& b = boxes[pl.index];
+                const double px = x - pl.dx, py = y - pl.dy;
+                if (px < b.xmin || px > b.xmax || py < b.ymin || py > b.ymax)
                     continue;
-                if (object_covers(s.objects[i], s.apertures, {x, y}, segments[i]))
-                    on = s.objects[i].sublayer != -2;
+                if (object_covers(s.objects[pl.index], s.apertures, {px, py}, segments[pl.index]))
+                    on = s.objects[pl.index].sublayer != -2;
             }
             covered += on;
         }
@@ -310,7 +347,7 @@ std::string run(const std::string& command) {
 // Square inches of the SVG rendering: its mean alpha over the most opaque alpha, times the
 // image size at the rendering's resolution.
 double svg_area(const std::string& svg, const std::string& folder) {
-    const int dpi = 1500;
+    const int dpi = 800;
     const std::string png = folder + "/render.png";
     const std::string render = "rsvg-convert -d " + std::to_string(dpi) + " -p " +
                                std::to_string(dpi) + " '" + svg + "' -o '" + png + "' 2>&1";
@@ -355,8 +392,8 @@ TEST_F(GerberReaderTest, FeatureFilesCoverTheAreaOfTheirRenderings) {
         std::filesystem::path(QUILLON_TESTDATA_DIR) / "tracespace" / "gerbers";
     ASSERT_TRUE(std::filesystem::exists(root));
     int compared = 0;
-    for (const char* sub :
-         {"pads", "strokes", "arc-strokes", "regions", "macro-primitives", "macros"}) {
+    for (const char* sub : {"pads", "strokes", "arc-strokes", "regions", "macro-primitives",
+                            "macros", "step-repeats"}) {
         for (const auto& e : std::filesystem::directory_iterator(root / sub)) {
             if (e.path().extension() != ".gbr")
                 continue;

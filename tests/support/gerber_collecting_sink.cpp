@@ -8,6 +8,7 @@ CollectedObject CollectingSink::make(int kind) const {
     o.net = net_;
     o.component = component_;
     o.pin = pin_;
+    o.step_repeat = step_repeat_depth > 0 ? int(step_repeats.size()) - 1 : -1;
     return o;
 }
 

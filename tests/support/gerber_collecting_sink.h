@@ -23,6 +23,7 @@ struct CollectedObject {
     };
     std::vector<Edge> edges;
     CString net, component, pin;
+    int step_repeat = -1; // index into CollectingSink::step_repeats while inside a block
 };
 
 class CollectingSink : public IImportSink {

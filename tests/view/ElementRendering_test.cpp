@@ -1,6 +1,7 @@
 // Element drawing and the render job: areas of simple known shapes rendered through the layer
 // pipeline, polarity parts, step-and-repeat copies, clear macro parts and the caller-buffer form.
 #include "database/DCODE_TABLE.h"
+#include "database/LYDESC.h"
 #include "database/MACRO_BUILDER.h"
 #include "database/aperture_primitives.h"
 #include "geometry/lPOLY.h"
@@ -219,6 +220,56 @@ TEST_F(ElementRendering, TheImageCoversExactlyItsArea) {
     EXPECT_EQ(job.raster().height(), 60);
     // A pad exactly the size of the area fills every pixel, edges included.
     EXPECT_EQ(job.raster().count_pixels(), 100 * 60);
+}
+
+} // namespace
+
+namespace {
+
+unsigned scratch_layer_two(int layer) {
+    return layer == 2 ? LAYER_VISIBLE | LAYER_SCRATCH : LAYER_VISIBLE;
+}
+
+class BoardLayers : public ElementRendering {
+protected:
+    void TearDown() override {
+        for (int layer : {1, 2, 3})
+            LAYER_DESCRIPTORS[layer].bnum = 0;
+        ElementRendering::TearDown();
+    }
+};
+
+TEST_F(BoardLayers, AScratchLayerTakesAwayFromItsBoardLayerOnly) {
+    rectangle(1, 1000, 1000);
+    circle(2, 600);
+    pad(0, 1, 1, 1, 0, 0); // paint square, board 1
+    pad(0, 2, 1, 2, 0, 0); // the disc on a scratch layer, board 1
+    pad(0, 3, 1, 1, 0, 0); // the same square again, board 2
+    g_db_services.layer_state = scratch_layer_two;
+    LAYER_DESCRIPTORS[1].bnum = 1;
+    LAYER_DESCRIPTORS[2].bnum = 1;
+    LAYER_DESCRIPTORS[3].bnum = 2;
+    const double disc = std::numbers::pi * 30 * 30;
+    expect_near_area(rendered_pixels({1, 2}), 10000 - disc, 0.01);
+    // Alone, a scratch layer has nothing to take from and draws nothing.
+    EXPECT_EQ(rendered_pixels({2}), 0);
+    // Another board layer is not touched by it.
+    expect_near_area(rendered_pixels({1, 2, 3}), 10000, 0.002);
+}
+
+TEST_F(BoardLayers, NegativeLayersCombineWithinTheirBoardLayer) {
+    rectangle(1, 1000, 1000);
+    pad(0, 1, 1, 1, -1500, -1500); // positive corner square, board 1
+    pad(0, 2, 1, 1, 0, 0);         // negative layer: all but the middle square, board 1
+    pad(0, 3, 1, 1, 1500, 1500);   // positive square in the other corner, board 2
+    g_db_services.layer_state = negative_layer_two;
+    LAYER_DESCRIPTORS[1].bnum = 1;
+    LAYER_DESCRIPTORS[2].bnum = 1;
+    LAYER_DESCRIPTORS[3].bnum = 2;
+    const double all = 400 * 400;
+    expect_near_area(rendered_pixels({1, 2}), all - 10000, 0.01);
+    // A later board layer adds its square, which lies in the dark part already.
+    expect_near_area(rendered_pixels({1, 2, 3}), all - 10000, 0.01);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 #include "app/CTarnApp.h"
 #include "app/CTarnDoc.h"
+#include "app/ShellHooks.h"
 #include "app/app_state.h"
 
 #include "app/app_fake_job.h"
@@ -8,6 +9,10 @@
 #include "support/foundation_test_env.h"
 #include "support/foundation_test_folder.h"
 
+#include "database/DCODE_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/db_services.h"
+#include "database/selection_moves.h"
 #include "foundation/BUSY_GUARD.h"
 #include "platform/settings_folder.h"
 
@@ -177,6 +182,37 @@ TEST_F(ApplicationTest, SettingsFolderIsNotImportedAndFactoryDefaultsDeleteTheSe
     again->ExitInstance();
     EXPECT_FALSE(std::filesystem::exists(folder.file("cfg/quillon.cfg")))
         << "after Restore Factory Defaults the settings file is deleted instead of saved";
+}
+
+// The database's services live in a static library: only start-up's call links and runs them.
+TEST_F(ApplicationTest, StartUpInstallsTheDatabaseServicesInBothRunModes) {
+    folder.write("p.txt", "G04 plot*\n");
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch run" : "window run");
+        reset_globals();
+        reset_db_services();
+        shell_hooks().count_found_text = nullptr;
+        shell_hooks().set_op_board_layer = nullptr;
+        auto app = batch ? start_without_display({"/makebmp", folder.file("p.txt")}) : start({});
+        ASSERT_TRUE(started_);
+        EXPECT_EQ(app->main_frame() == nullptr, batch);
+        // The database's entries of the shell hooks are filled (the fake job keeps its own).
+        ASSERT_TRUE(shell_hooks().count_found_text);
+        EXPECT_STREQ(shell_hooks().count_found_text(2, "pad", "found"), "2 pads found");
+        EXPECT_TRUE(shell_hooks().set_op_board_layer);
+
+        // The descriptors' state bits are the element store's layer state.
+        LAYER_DESCRIPTORS[3].state = 0;
+        EXPECT_FALSE(layer_is_visible(3));
+        // Clearing starts a fresh job: default descriptors, an empty D-code table.
+        LAYER_DESCRIPTORS[7].assign_name("old");
+        ASSERT_TRUE(define_dcode(APERTURE(), 22));
+        clear_database(true, false);
+        EXPECT_TRUE(LAYER_DESCRIPTORS[7].is_default(7));
+        EXPECT_TRUE(layer_is_visible(3));
+        EXPECT_EQ(find_dcode(22), nullptr);
+        app->ExitInstance();
+    }
 }
 
 TEST_F(ApplicationTest, HelpEndsTheRunWithoutSettings) {

@@ -1,0 +1,69 @@
+#include "app/database_shell_hooks.h"
+
+#include "app/ShellHooks.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/aperture_services.h"
+#include "database/element_counts.h"
+#include "database/element_engine.h"
+#include "database/job_state_services.h"
+#include "database/kind_actions.h"
+#include "database/layer_sets.h"
+#include "database/selection_moves.h"
+#include "database/undo_recording.h"
+#include "foundation/messages.h"
+
+namespace {
+
+template <class Hook, class Fn> void fill(Hook& hook, Fn&& fn) {
+    if (!hook)
+        hook = std::forward<Fn>(fn);
+}
+
+void reset_operation_state() {
+    show_working();
+    g_last_error_code = 0;
+    g_op_count = 0;
+    clear_all_dcode_flags();
+    init_operation_layer_range();
+}
+
+} // namespace
+
+void install_database_services() {
+    static bool installed = false;
+    install_database_hooks();
+    install_aperture_db_services();
+    install_job_state_services();
+    fill_database_shell_hooks(shell_hooks());
+    if (installed)
+        return;
+    installed = true;
+    // The D-code and tool tables are part of the job: a new job or an open starts without them.
+    register_clear_hook(clear_aperture_tables);
+}
+
+void fill_database_shell_hooks(ShellHooks& hooks) {
+    fill(hooks.database_is_empty,
+         [] { return ELEMENT_TABLES[0].empty() && ELEMENT_TABLES[1].empty(); });
+    fill(hooks.clear_database, [](bool quiet, bool closing) { clear_database(quiet, closing); });
+    fill(hooks.job_name, [] { return LAYER_DESCRIPTORS[0].name; });
+    // Assigned as given: the job name is often a whole path, which the layer-name rules would cut.
+    fill(hooks.set_job_name,
+         [](const char* name) { LAYER_DESCRIPTORS[0].name = name ? name : ""; });
+    fill(hooks.highest_layer, highest_layer_in_use);
+    fill(hooks.layer_active_with_data, is_layer_active_with_data);
+    fill(hooks.board_layer_of, [](int layer) { return int(layer_desc(layer).bnum); });
+    fill(hooks.set_op_board_layer, [](int board_layer, int first_layer) {
+        g_op_board_layer = board_layer;
+        // Layer 0 ends the walk: the operation layer keeps the last one visited.
+        if (first_layer > 0)
+            g_op_layer = first_layer;
+    });
+    fill(hooks.count_found_text, [](int count, const char* noun, const char* verb) {
+        return count_found_text(count, noun, verb);
+    });
+    fill(hooks.undo_step, undo_step);
+    fill(hooks.reset_operation_state, reset_operation_state);
+}

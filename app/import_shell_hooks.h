@@ -1,0 +1,17 @@
+#pragma once
+// The importers' part of the shell's hooks, for files and folders named on the command line or
+// dropped on the main window. Until the file-type guesser exists, a file is imported when it is
+// extended Gerber (it names its format in "%FS"); anything else is refused with a message.
+// Each file goes to the next layer above the highest one in use. An entry already filled is kept.
+// User-interface thread only.
+
+#include "platform/CString.h"
+
+#include <vector>
+
+struct ShellHooks;
+
+void fill_import_shell_hooks(ShellHooks& hooks);
+
+// The files of a folder that the import takes, sorted by name (not recursive).
+std::vector<CString> importable_files_in_folder(const char* folder);

@@ -1,0 +1,10 @@
+#pragma once
+// The rendering part of the shell's hooks: /makebmp runs the unattended parameter-file render
+// (export/BatchBitmap.h) with the program's own Gerber import. install_rendering_services() also
+// fills the importers' entries (app/import_shell_hooks.h), which the render's import shares.
+// An entry already filled is kept, as with the database's entries. User-interface thread only.
+
+struct ShellHooks;
+
+void install_rendering_services();
+void fill_rendering_shell_hooks(ShellHooks& hooks);

@@ -1,0 +1,71 @@
+#include "app/import_shell_hooks.h"
+
+#include "app/ShellHooks.h"
+#include "app/database_shell_hooks.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/layer_sets.h"
+#include "foundation/messages.h"
+#include "support/database_undo_env.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+const std::string k_boards = QUILLON_TESTDATA_DIR "/tracespace/boards";
+
+// Files and folders named on the command line go through these hooks into the real database.
+class ImportShellHooksTest : public UndoTestEnv {
+protected:
+    void SetUp() override {
+        UndoTestEnv::SetUp();
+        saved_ = shell_hooks();
+        shell_hooks() = ShellHooks();
+        install_database_services();
+        fill_import_shell_hooks(shell_hooks());
+        g_verbosity = 0;
+    }
+    void TearDown() override {
+        shell_hooks() = saved_;
+        g_verbosity = 1;
+        UndoTestEnv::TearDown();
+    }
+    ShellHooks saved_;
+};
+
+TEST_F(ImportShellHooksTest, BoardFolderGivesOneLayerPerGerberFile) {
+    const std::string folder = k_boards + "/8bit-mixtape";
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    const std::vector<CString> files = importable_files_in_folder(folder.c_str());
+    // Nine Gerber layers; the drill file, the manifest and the licence are not Gerber.
+    ASSERT_EQ(files.size(), 9u);
+    EXPECT_TRUE(CString(files.front()).Right(11) == "mixtape.gbl");
+
+    ASSERT_TRUE(shell_hooks().import_folder(folder.c_str()));
+    EXPECT_EQ(highest_layer_in_use(), 9);
+    for (int layer = 1; layer <= 9; ++layer)
+        EXPECT_TRUE(layer_has_data(layer)) << "layer " << layer;
+}
+
+TEST_F(ImportShellHooksTest, FilesGoAboveTheLayersInUse) {
+    const std::string a = k_boards + "/core/core.GTL", b = k_boards + "/core/core.GBL";
+    ASSERT_TRUE(shell_hooks().import_file_by_type(a.c_str()));
+    ASSERT_TRUE(shell_hooks().import_file_by_type(b.c_str()));
+    EXPECT_EQ(highest_layer_in_use(), 2);
+}
+
+TEST_F(ImportShellHooksTest, FilesThatAreNotExtendedGerberAreRefused) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("quillon-import-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "notes.txt") << "not a board file\n";
+    EXPECT_FALSE(shell_hooks().import_file_by_type((dir / "notes.txt").c_str()));
+    EXPECT_NE(g_last_error_text.Find("notes.txt"), -1);
+    EXPECT_FALSE(shell_hooks().import_folder(dir.c_str()));
+    EXPECT_EQ(highest_layer_in_use(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
