@@ -90,6 +90,7 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
                             g_stored_pixels_per_mm_x, g_stored_pixels_per_mm_y);
     install_screen_grid_hooks();
     recalc_scale();
+    scaled_units_per_mm_ = db_units_per_mm();
 
     g_view_window_hooks.job_frame = job_frame;
     g_view_window_hooks.set_job_frame = [](const lRECT& r) { set_frame_rect(r); };
@@ -154,6 +155,12 @@ QImage CTarnView::to_image(const RgbFrame& frame) {
 }
 
 bool CTarnView::refresh_layer_image() {
+    // A loaded job or a units change may bring other database units: the base scale follows.
+    if (db_units_per_mm() != scaled_units_per_mm_) {
+        scaled_units_per_mm_ = db_units_per_mm();
+        recalc_scale();
+        g_view_dirty = 1;
+    }
     const bool size_changed =
         layer_image_.width() != g_clip_size.w + 1 || layer_image_.height() != g_clip_size.h + 1;
     if (!g_view_dirty && !size_changed && !layer_image_.isNull())

@@ -58,4 +58,5 @@ private:
     QImage layer_image_;
     bool initial_update_done_ = false;
     int wheel_delta_ = 0;
+    double scaled_units_per_mm_ = 0;
 };

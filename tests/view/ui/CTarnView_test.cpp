@@ -128,6 +128,17 @@ TEST_F(ViewWidgetTest, PartsOfANotchAddUpToOneStep) {
     EXPECT_NEAR(g_view_window.zoom, z * 1.39, 1e-9);
 }
 
+TEST_F(ViewWidgetTest, OtherDatabaseUnitsRescaleTheView) {
+    view->refresh_layer_image();
+    const double base = g_view_state.sx;
+    RESOLUTION = 100;
+    view->refresh_layer_image();
+    EXPECT_NEAR(g_view_state.sx, base * 10, base * 1e-9);
+    RESOLUTION = 1000;
+    view->refresh_layer_image();
+    EXPECT_NEAR(g_view_state.sx, base, base * 1e-9);
+}
+
 TEST_F(ViewWidgetTest, OverlaysNeverLeaveTraces) {
     view->show_all();
     set_view_options(k_view_opt_grid_shown);
