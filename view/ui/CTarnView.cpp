@@ -1,7 +1,9 @@
 #include "view/ui/CTarnView.h"
 
+#include "app/CTarnDoc.h"
 #include "app/CommandRouter.h"
 #include "app/ShellHooks.h"
+#include "app/document_services.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/db_services.h"
 #include "database/layer_operations.h"
@@ -23,11 +25,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -80,6 +86,7 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setMinimumSize(16, 16);
+    setAcceptDrops(true);
 
     // Calibrate from the screen the view opens on, then size the scale to it.
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -250,6 +257,45 @@ void CTarnView::showEvent(QShowEvent* event) {
         g_ui_lock = 0;
         g_view_dirty = 1;
     }
+}
+
+namespace {
+
+// The one local file a drag carries (paths up to 3000 characters), or an empty text.
+QString single_dropped_file(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    const QString path = urls.front().toLocalFile();
+    return path.toUtf8().size() <= 3000 ? path : QString();
+}
+
+} // namespace
+
+void CTarnView::dragEnterEvent(QDragEnterEvent* event) {
+    if (single_dropped_file(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void CTarnView::dragMoveEvent(QDragMoveEvent* event) {
+    if (single_dropped_file(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void CTarnView::dropEvent(QDropEvent* event) {
+    const QString path = single_dropped_file(event->mimeData());
+    if (path.isEmpty() || !g_current_doc) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    g_current_doc->OnOpenDocument(path.toUtf8().constData());
 }
 
 void CTarnView::wheelEvent(QWheelEvent* event) {

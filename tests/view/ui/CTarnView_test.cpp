@@ -14,6 +14,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -137,6 +140,19 @@ TEST_F(ViewWidgetTest, OtherDatabaseUnitsRescaleTheView) {
     RESOLUTION = 1000;
     view->refresh_layer_image();
     EXPECT_NEAR(g_view_state.sx, base, base * 1e-9);
+}
+
+TEST_F(ViewWidgetTest, OnlyASingleDroppedFileIsTaken) {
+    QMimeData one;
+    one.setUrls({QUrl::fromLocalFile("/tmp/a.gbr")});
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile("/tmp/a.gbr"), QUrl::fromLocalFile("/tmp/b.gbr")});
+    QDragEnterEvent enter_one(QPoint(5, 5), Qt::CopyAction, &one, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &enter_one);
+    EXPECT_TRUE(enter_one.isAccepted());
+    QDragEnterEvent enter_two(QPoint(5, 5), Qt::CopyAction, &two, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &enter_two);
+    EXPECT_FALSE(enter_two.isAccepted());
 }
 
 TEST_F(ViewWidgetTest, OverlaysNeverLeaveTraces) {
