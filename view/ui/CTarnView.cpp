@@ -390,8 +390,13 @@ void CTarnView::keyPressEvent(QKeyEvent* event) {
         id = 33033;
         break;
     case Qt::Key_G:
-        id = shift || ctrl ? 0 : 32789;
+        id = shift ? 1287 : ctrl ? 1288 : 32789;
         break;
+    case Qt::Key_Escape:
+        // Esc gives the view the keyboard focus; the tools take it when it already has it.
+        if (!hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        return;
     case Qt::Key_M:
         id = 32990;
         break;
@@ -488,6 +493,79 @@ bool CTarnView::run_command(unsigned id) {
     case 33710:
         copy_view_to_clipboard();
         return true;
+    case 59407:
+        show_navigation_bar(!CNavBar::current(), qobject_cast<QMainWindow*>(window()), false);
+        return true;
+    case 32802:
+    case 32803:
+    case 32804:
+    case 32805:
+    case 33221:
+        toggle_display_bit(id);
+        break;
+    case 33081:
+    case 33082:
+    case 33083:
+    case 33084:
+        g_selected_display_mode = uint8_t(id - 33081);
+        g_view_dirty = 1;
+        break;
+    case 32797:
+    case 32798:
+        next_layer(id == 32797);
+        break;
+    case 33262:
+    case 33263:
+        next_board_layer(id == 33262);
+        break;
+    case 33589:
+        set_view_options(view_options() ^ k_view_opt_board0_visible);
+        return true;
+    case 33360:
+        g_view_overlays.hide_crosshair_for_frame_release();
+        g_view_overlays.frame_shown = !g_view_overlays.frame_shown;
+        break;
+    case 34078:
+        if (element_table(1).empty())
+            return false;
+        zoom_to_selection();
+        break;
+    case 32930:
+    case 32931:
+    case 33830: {
+        const lRECT data = visible_extent();
+        if (g_ui_lock != 0 || data.is_inverted() || !g_view_drawing_hooks.page_view) {
+            sound_warning_beep();
+            return true;
+        }
+        g_view_drawing_hooks.page_view(id == 32930 ? 0 : id == 32931 ? 1 : 2, data);
+        g_view_dirty = 1;
+        break;
+    }
+    case 32790:
+        run_grid_units_dialog(this);
+        break;
+    case 32806:
+        run_element_viewing_options(this);
+        break;
+    case 33462:
+        run_visibility_dialog(this);
+        break;
+    case 1287:
+    case 1288:
+        if (!(view_options() & k_view_opt_grid_shown))
+            return false;
+        g_screen_grid.set_option(id == 1287 ? 2 : 1);
+        break;
+    case 33226:
+        g_xor_layer_colours = !g_xor_layer_colours;
+        g_view_dirty = 1;
+        break;
+    case 33363:
+        g_app_settings.set(settings_field::view_flags2,
+                           g_app_settings.get(settings_field::view_flags2) ^ 0x40);
+        g_view_dirty = 1;
+        break;
     default:
         return false;
     }
@@ -497,10 +575,10 @@ bool CTarnView::run_command(unsigned id) {
 
 void CTarnView::register_commands() {
     static constexpr unsigned ids[] = {
-        32808, 32809, 32811, 33310, 33034, 33033, 33097, 33004, 32894, 32896, 32898, 32899,
-        32789, 32914, 32915, 32916, 32917, 32792, 33086, 32990, 32997, 33710, 59407, 32802,
-        32803, 32804, 32805, 33221, 33081, 33082, 33083, 33084, 32797, 32798, 33262, 33263,
-        33589, 33360, 34078, 32930, 32931, 33830, 32790, 32806, 33462};
+        32808, 32809, 32811, 33310, 33034, 33033, 33097, 33004, 32894, 32896, 32898, 32899, 32789,
+        32914, 32915, 32916, 32917, 32792, 33086, 32990, 32997, 33710, 59407, 32802, 32803, 32804,
+        32805, 33221, 33081, 33082, 33083, 33084, 32797, 32798, 33262, 33263, 33589, 33360, 34078,
+        32930, 32931, 33830, 32790, 32806, 33462, 1287,  1288,  33226, 33363};
     for (unsigned id : ids) {
         CommandRouter::UpdateHandler update;
         switch (id) {
@@ -538,6 +616,58 @@ void CTarnView::register_commands() {
             break;
         case 32997:
             update = [](CCmdUI& ui) { ui.Enable(g_view_overlays.mark_shown); };
+            break;
+        case 59407:
+            update = [](CCmdUI& ui) { ui.SetCheck(CNavBar::current() ? 1 : 0); };
+            break;
+        case 32802:
+        case 32803:
+        case 32804:
+        case 32805:
+        case 33221:
+            update = [id](CCmdUI& ui) {
+                ui.SetCheck(ELEMENT_DISPLAY_MASK & display_mask_bit(id) ? 1 : 0);
+            };
+            break;
+        case 33081:
+        case 33082:
+        case 33083:
+        case 33084:
+            update = [id](CCmdUI& ui) { ui.SetCheck(g_selected_display_mode == id - 33081); };
+            break;
+        case 32797:
+        case 32798:
+        case 33262:
+        case 33263:
+            update = [](CCmdUI& ui) {
+                ui.Enable(!element_table(0).empty() || !element_table(1).empty());
+            };
+            break;
+        case 33589:
+            update = [](CCmdUI& ui) { ui.SetCheck(board0_always_visible() ? 1 : 0); };
+            break;
+        case 33360:
+            update = [](CCmdUI& ui) { ui.SetCheck(g_view_overlays.frame_shown ? 1 : 0); };
+            break;
+        case 34078:
+            update = [](CCmdUI& ui) { ui.Enable(!element_table(1).empty()); };
+            break;
+        case 1287:
+        case 1288:
+            update = [id](CCmdUI& ui) {
+                const uint8_t opts = view_options();
+                ui.Enable(opts & k_view_opt_grid_shown);
+                ui.SetCheck(
+                    !(opts & (id == 1287 ? k_view_opt_grid_dragged : k_view_opt_grid_variable)));
+            };
+            break;
+        case 33226:
+            update = [](CCmdUI& ui) { ui.SetCheck(g_xor_layer_colours ? 1 : 0); };
+            break;
+        case 33363:
+            update = [](CCmdUI& ui) {
+                ui.SetCheck(g_app_settings.get(settings_field::view_flags2) & 0x40 ? 1 : 0);
+            };
             break;
         default:
             break;

@@ -2,6 +2,11 @@
 
 #include "platform/ui/test_application.h"
 
+#include "app/CommandRouter.h"
+#include "database/db_services.h"
+#include "view/layer_stepping.h"
+#include "view/ui/CNavBar.h"
+
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/units.h"
@@ -153,6 +158,45 @@ TEST_F(ViewWidgetTest, OnlyASingleDroppedFileIsTaken) {
     QDragEnterEvent enter_two(QPoint(5, 5), Qt::CopyAction, &two, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view.get(), &enter_two);
     EXPECT_FALSE(enter_two.isAccepted());
+}
+
+TEST_F(ViewWidgetTest, CommandsThroughTheRouterWithTheirStates) {
+    CommandRouter router;
+    view.reset();
+    view = std::make_unique<CTarnView>(&router);
+    view->resize(640, 480);
+    EXPECT_FALSE(router.update(1287).enabled) << "anchoring needs a shown grid";
+    EXPECT_EQ(router.update(32789).checked, 0);
+    ASSERT_TRUE(router.dispatch(32789));
+    EXPECT_EQ(router.update(32789).checked, 1);
+    EXPECT_TRUE(router.update(1287).enabled);
+    EXPECT_EQ(router.update(1287).checked, 1) << "anchored";
+    ASSERT_TRUE(router.dispatch(1287));
+    EXPECT_EQ(router.update(1287).checked, 0);
+    EXPECT_TRUE(g_screen_grid.follows_crosshair);
+    EXPECT_FALSE(router.update(34078).enabled) << "nothing selected";
+    const uint8_t mask = ELEMENT_DISPLAY_MASK;
+    ASSERT_TRUE(router.dispatch(32802));
+    EXPECT_EQ(ELEMENT_DISPLAY_MASK, mask ^ 1);
+    EXPECT_EQ(router.update(32802).checked, (mask ^ 1) & 1);
+    ASSERT_TRUE(router.dispatch(32802));
+    ASSERT_TRUE(router.dispatch(33360));
+    EXPECT_TRUE(g_view_overlays.frame_shown);
+    EXPECT_EQ(router.update(33360).checked, 1);
+    ASSERT_TRUE(router.dispatch(33360));
+    ASSERT_TRUE(router.dispatch(33081 + 3));
+    EXPECT_EQ(g_selected_display_mode, 3);
+    EXPECT_EQ(router.update(33084).checked, 1);
+    g_selected_display_mode = 0;
+    ASSERT_TRUE(router.dispatch(59407));
+    EXPECT_NE(CNavBar::current(), nullptr);
+    EXPECT_EQ(router.update(59407).checked, 1);
+    ASSERT_TRUE(router.dispatch(59407));
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CNavBar::current(), nullptr);
+    view.reset();
+    EXPECT_FALSE(router.has_handler(32789));
 }
 
 TEST_F(ViewWidgetTest, OverlaysNeverLeaveTraces) {
