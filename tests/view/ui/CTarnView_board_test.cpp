@@ -1,8 +1,11 @@
-// A real board in the main view: the arduino-uno Gerber files imported into layers 1 to 5 (the
+// A real board in the main window: the arduino-uno Gerber files imported into layers 1 to 5 (the
 // drill file is no Gerber), shown with To Show All and zoomed in with the grid on. Until the layer
 // pipeline draws the view in layer colours, a stand-in renders each layer with a render job over
 // the view window and paints its pixels in one colour per layer.
 #include "view/ui/CTarnView.h"
+
+#include "app/CMainFrame.h"
+#include "app/CommandRouter.h"
 
 #include "platform/ui/test_application.h"
 
@@ -75,13 +78,15 @@ protected:
         g_view_drawing_hooks.draw_view = draw_layers_stand_in;
         g_view_window = VIEW_WINDOW();
         g_view_window.zoom = 0;
-        view = std::make_unique<CTarnView>(nullptr);
-        view->resize(1000, 700);
-        view->show();
+        main_frame = std::make_unique<CMainFrame>(router);
+        view = qobject_cast<CTarnView*>(main_frame->view_area());
+        ASSERT_NE(view, nullptr);
+        main_frame->resize(1100, 800);
+        main_frame->show();
         QApplication::processEvents();
     }
     void TearDown() override {
-        view.reset();
+        main_frame.reset();
         g_view_drawing_hooks.draw_view = nullptr;
         set_view_options(0);
         clear_database(true, true);
@@ -91,7 +96,9 @@ protected:
         DatabaseTestEnv::TearDown();
     }
     UnitsScope units{1000, k_unit_mil};
-    std::unique_ptr<CTarnView> view;
+    CommandRouter router;
+    std::unique_ptr<CMainFrame> main_frame;
+    CTarnView* view = nullptr;
 };
 
 TEST_F(BoardViewTest, ShowAllAndZoomedInWithTheGrid) {
@@ -109,7 +116,8 @@ TEST_F(BoardViewTest, ShowAllAndZoomedInWithTheGrid) {
 
     const std::filesystem::path out = std::filesystem::current_path() / "view_screenshots";
     std::filesystem::create_directories(out);
-    ASSERT_TRUE(view->grab().save(QString::fromStdString((out / "arduino_whole.png").string())));
+    ASSERT_TRUE(
+        main_frame->grab().save(QString::fromStdString((out / "arduino_whole.png").string())));
 
     set_view_options(k_view_opt_grid_shown);
     g_screen_grid.set_spacing(1000000, 1000000); // 100 mil
@@ -117,7 +125,7 @@ TEST_F(BoardViewTest, ShowAllAndZoomedInWithTheGrid) {
     for (int i = 0; i < 4; ++i) {
         QWheelEvent wheel(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(view.get(), &wheel);
+        QApplication::sendEvent(view, &wheel);
     }
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(view->refresh_layer_image());
@@ -125,8 +133,8 @@ TEST_F(BoardViewTest, ShowAllAndZoomedInWithTheGrid) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     RecordProperty("zoomed_redraw_seconds", std::to_string(seconds));
     std::printf("redraw after zooming in: %d ms\n", int(seconds * 1000));
-    ASSERT_TRUE(
-        view->grab().save(QString::fromStdString((out / "arduino_zoomed_grid.png").string())));
+    ASSERT_TRUE(main_frame->grab().save(
+        QString::fromStdString((out / "arduino_zoomed_grid.png").string())));
 }
 
 } // namespace
