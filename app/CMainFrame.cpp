@@ -1,5 +1,7 @@
 #include "app/CMainFrame.h"
 
+#include "view/ui/CTarnView.h"
+
 #include "app/CTarnDoc.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
@@ -57,6 +59,16 @@ const MENU_ITEM k_main_menu[] = {
     {0, 57665, "E&xit"},
     {2, 0, nullptr},
     {1, 0, "&View"},
+    {0, 32808, "Zoom &Up\tPgUp"},
+    {0, 32809, "Zoom &Down\tPgDn"},
+    {0, 32811, "To Show &All\tHome"},
+    {0, 33097, "&Center Display At Cursor\tEnd"},
+    {0, 33004, "Refres&h\tShift+End"},
+    {3, 0, nullptr},
+    {0, 32789, "Display &Grid\tG"},
+    {0, 33710, "Copy Vie&w To Clipboard"},
+    {0, 59407, "&Navigation\tShift+F12"},
+    {3, 0, nullptr},
     {0, 59393, "&Status Bar"},
     {2, 0, nullptr},
     {1, 0, "&Setup"},
@@ -83,13 +95,7 @@ CMainFrame::CMainFrame(CommandRouter& router) : router_(router) {
     resize(1024, 768);
     setAcceptDrops(true);
 
-    // The view comes with its own module; until then an empty area stands in its place.
-    view_area_ = new QWidget(this);
-    view_area_->setObjectName("viewArea");
-    view_area_->setAutoFillBackground(true);
-    QPalette palette = view_area_->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    view_area_->setPalette(palette);
+    view_area_ = new CTarnView(&router_, this);
     setCentralWidget(view_area_);
 
     statusBar()->setObjectName("statusBar");

@@ -1,0 +1,140 @@
+// A real board in the main window: the arduino-uno Gerber files imported into layers 1 to 5 (the
+// drill file is no Gerber), shown with To Show All and zoomed in with the grid on. Until the layer
+// pipeline draws the view in layer colours, a stand-in renders each layer with a render job over
+// the view window and paints its pixels in one colour per layer.
+#include "view/ui/CTarnView.h"
+
+#include "app/CMainFrame.h"
+#include "app/CommandRouter.h"
+
+#include "platform/ui/test_application.h"
+
+#include "database/LYDESC.h"
+#include "database/aperture_services.h"
+#include "foundation/BUSY_GUARD.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "support/database_test_env.h"
+#include "support/foundation_units_scope.h"
+#include "view/RENDER_JOB.h"
+#include "view/RenderState.h"
+#include "view/RgbFrame.h"
+#include "view/SCREEN_GRID.h"
+#include "view/view_rendering.h"
+#include "view/view_window_ops.h"
+
+#include <QApplication>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+const char* const k_files[] = {"arduino-uno.gko", "arduino-uno.cmp", "arduino-uno.sol",
+                               "arduino-uno.plc", "arduino-uno.stc"};
+const uint32_t k_layer_colours[] = {0xFFFFFFu, 0x0000C0u, 0xC00000u, 0x00C0C0u, 0x008000u};
+
+bool draw_layers_stand_in(RgbFrame& frame) {
+    const int32_t w = frame.width();
+    const int32_t h = frame.height();
+    const uint32_t stride = ((w + 15) / 16) * 2;
+    std::vector<uint8_t> bits(size_t(stride) * h);
+    const lPOINT centre = g_view_centre;
+    const double pixel_size = 1.0 / g_view_scale.sx;
+    for (int layer = 1; layer <= 5; ++layer) {
+        std::fill(bits.begin(), bits.end(), 0);
+        if (render_to_buffer(centre.x, centre.y, pixel_size, w, h, {layer}, bits.data(),
+                             bits.size()) == 0)
+            continue;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (bits[size_t(y) * stride + x / 8] & (0x80 >> (x & 7)))
+                    frame.set_pixel(x, y, frame.pixel(x, y) | k_layer_colours[layer - 1]);
+    }
+    return true;
+}
+
+class BoardViewTest : public DatabaseTestEnv {
+protected:
+    void SetUp() override {
+        test_application();
+        DatabaseTestEnv::SetUp();
+        install_aperture_db_services();
+        install_layer_db_services();
+        for (int layer = 0; layer < 256; ++layer)
+            reset_layer_desc(layer);
+        const std::string board =
+            std::string(QUILLON_TESTDATA_DIR) + "/tracespace/boards/arduino-uno/";
+        for (int i = 0; i < 5; ++i) {
+            init_gerber_options(g_import_options, true);
+            g_import_kind = 0;
+            ASSERT_TRUE(import_gerber_file((board + k_files[i]).c_str(), i + 1))
+                << k_files[i] << ": " << g_last_error_text.GetString() << g_status_text.GetString()
+                << (box_texts().empty() ? "" : box_texts().back());
+        }
+        g_view_drawing_hooks.draw_view = draw_layers_stand_in;
+        g_view_window = VIEW_WINDOW();
+        g_view_window.zoom = 0;
+        main_frame = std::make_unique<CMainFrame>(router);
+        view = qobject_cast<CTarnView*>(main_frame->view_area());
+        ASSERT_NE(view, nullptr);
+        main_frame->resize(1100, 800);
+        main_frame->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        main_frame.reset();
+        g_view_drawing_hooks.draw_view = nullptr;
+        set_view_options(0);
+        clear_database(true, true);
+        for (int layer = 0; layer < 256; ++layer)
+            reset_layer_desc(layer);
+        g_ui_lock = 1;
+        DatabaseTestEnv::TearDown();
+    }
+    UnitsScope units{1000, k_unit_mil};
+    CommandRouter router;
+    std::unique_ptr<CMainFrame> main_frame;
+    CTarnView* view = nullptr;
+};
+
+TEST_F(BoardViewTest, ShowAllAndZoomedInWithTheGrid) {
+    view->show_all();
+    ASSERT_TRUE(view->refresh_layer_image());
+    RgbFrame frame;
+    ASSERT_TRUE(render_view(frame));
+    EXPECT_EQ(view->layer_image(), CTarnView::to_image(frame));
+    // The board fills the view: something is drawn near its middle rows.
+    int coloured = 0;
+    const QImage& image = view->layer_image();
+    for (int x = 0; x < image.width(); ++x)
+        coloured += (image.pixel(x, image.height() / 2) & 0xFFFFFF) != 0;
+    EXPECT_GT(coloured, 20);
+
+    const std::filesystem::path out = std::filesystem::current_path() / "view_screenshots";
+    std::filesystem::create_directories(out);
+    ASSERT_TRUE(
+        main_frame->grab().save(QString::fromStdString((out / "arduino_whole.png").string())));
+
+    set_view_options(k_view_opt_grid_shown);
+    g_screen_grid.set_spacing(1000000, 1000000); // 100 mil
+    const QPoint at(500, 350);
+    for (int i = 0; i < 4; ++i) {
+        QWheelEvent wheel(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(view->refresh_layer_image());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("zoomed_redraw_seconds", std::to_string(seconds));
+    std::printf("redraw after zooming in: %d ms\n", int(seconds * 1000));
+    ASSERT_TRUE(main_frame->grab().save(
+        QString::fromStdString((out / "arduino_zoomed_grid.png").string())));
+}
+
+} // namespace

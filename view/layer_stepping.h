@@ -1,0 +1,42 @@
+#pragma once
+// What the view shows: the element display switches (kinds and selection states), the display
+// mode of selected elements, and stepping the visible layers one layer or one board layer at a
+// time. User-interface thread only.
+
+#include <cstdint>
+
+// The bit of ELEMENT_DISPLAY_MASK a view command toggles (0 for other commands): 32802 pads,
+// 32803 traces and arcs, 32804 selected, 32805 unselected, 33221 polygons.
+uint8_t display_mask_bit(unsigned command_id);
+// XORs the command's bit into the mask and repaints the view.
+void toggle_display_bit(unsigned command_id);
+
+// 0 selected in white, 1 in a contrasting colour, 2 unselected dimmed, 3 unselected in grey.
+extern uint8_t g_selected_display_mode;
+
+// View option bit 5: the layers of board layer 0 stay visible while stepping.
+bool board0_always_visible();
+
+// What the layer stepping needs of the layer bar and the selection state.
+struct LAYER_BAR_HOOKS {
+    // Makes a layer current, with its description on the status line when describe is set
+    // (default: the element database's current-layer service).
+    bool (*set_current_layer)(int layer, bool describe) = nullptr;
+    // Layers marked in the layers table stay visible (default: none).
+    bool (*is_pinned)(int layer) = nullptr;
+    // The layers table shows the new visibility.
+    void (*refresh_layers_table)() = nullptr;
+};
+extern LAYER_BAR_HOOKS g_layer_bar_hooks;
+
+// Next (or previous) layer with data, skipping pinned layers; it alone (with the pinned ones)
+// becomes visible and current.
+void next_layer(bool forward);
+// The next (or previous) board layer with data becomes the only visible board layer, wrapping
+// at the ends. Reports a scratch first layer of that board layer.
+void next_board_layer(bool forward);
+// From layer `from`, steps by `step` (0: stays) to the next layer with data, wrapping with a
+// beep; that layer alone becomes visible and current.
+void show_next_layer_only(int from, int step);
+// Current layer + n, wrapping outside 1..255 with a beep; the result of the setter.
+bool step_current_layer(int n);

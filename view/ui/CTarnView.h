@@ -1,0 +1,66 @@
+#pragma once
+// The main view: shows the frame the renderer draws for the view window, with the crosshair,
+// grid and mark drawn over a cached copy of it at every paint (the layer image is rendered again
+// only when the view is dirty or resized). Carries the zoom, pan and display commands of the
+// view through the command router, the wheel (the point under the pointer stays put) and the
+// keys. One view exists at a time (CTarnView::current()).
+
+#include "view/RgbFrame.h"
+
+#include <QImage>
+#include <QWidget>
+
+class CommandRouter;
+
+class CTarnView : public QWidget {
+    Q_OBJECT
+public:
+    // Registers the view commands with the router when one is given (the router must outlive
+    // the view).
+    explicit CTarnView(CommandRouter* router, QWidget* parent = nullptr);
+    ~CTarnView() override;
+
+    static CTarnView* current();
+
+    // Renders the layers again when the view is dirty or the size changed; false when the
+    // interface is locked or the drawing was abandoned.
+    bool refresh_layer_image();
+    // The rendered layers alone, and with the overlays on top (what the screen shows).
+    const QImage& layer_image() const { return layer_image_; }
+    QImage composed_image() const;
+    // Renders with overlays and puts the image on the clipboard; "Can't render" on failure.
+    bool copy_view_to_clipboard();
+    // To Show All (Home).
+    void show_all();
+    // Runs a view command by id; false when the view does not handle it.
+    bool run_command(unsigned id);
+
+    // The frame's colour words as a Qt image.
+    static QImage to_image(const RgbFrame& frame);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Exactly one dropped file is opened or imported by the document; more are refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void register_commands();
+    void set_crosshair_pen(uint32_t choice);
+
+    CommandRouter* router_ = nullptr;
+    RgbFrame frame_;
+    QImage layer_image_;
+    bool initial_update_done_ = false;
+    int wheel_delta_ = 0;
+    double scaled_units_per_mm_ = 0;
+};
