@@ -81,6 +81,51 @@ TEST_F(GerberImport, PolarityChangesStackSublayers) {
     EXPECT_EQ(ELEMENT_TABLES[0].layers[4].tail->first->kind, KIND_POLYGON);
 }
 
+TEST_F(GerberImport, PolarityPartsOfAStepAndRepeatBlockGetTheirOwnSublayers) {
+    // Each polarity part inside a block is repeated in its own sublayer, in the file's order;
+    // what comes before the block stays a plain group.
+    struct Part {
+        int nx, ny; // 0: not in a block
+        int32_t dcode;
+    };
+    const struct {
+        const char* file;
+        std::vector<Part> parts;
+    } cases[] = {
+        {"multi-polarity.gbr", {{3, 2, 10}, {3, 2, 11}, {3, 2, 12}}},
+        {"multi-polarity-over-self.gbr",
+         {{2, 2, 10}, {2, 2, 11}, {2, 2, 12}, {2, 2, 13}, {2, 2, 14}}},
+        {"multi-polarity-over-existing.gbr", {{0, 0, 12}, {0, 0, 11}, {2, 2, 10}, {2, 2, 13}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        clear_database(true, false);
+        const std::string path =
+            std::string(QUILLON_TESTDATA_DIR) + "/tracespace/gerbers/step-repeats/" + c.file;
+        ASSERT_TRUE(std::filesystem::exists(path));
+        ASSERT_TRUE(import_gerber_file(path.c_str(), 1));
+        size_t k = 0;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next, ++k) {
+            ASSERT_LT(k, c.parts.size());
+            const Part& want = c.parts[k];
+            EXPECT_EQ(s->number, int(k + 1));
+            const REGION* r = s->first;
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->next, nullptr);
+            if (want.nx) {
+                ASSERT_EQ(r->kind, KIND_SR);
+                EXPECT_EQ(r->sr_block()->nx, want.nx);
+                EXPECT_EQ(r->sr_block()->ny, want.ny);
+                r = r->block_first();
+                ASSERT_NE(r, nullptr);
+            }
+            ASSERT_EQ(r->kind, KIND_PAD);
+            EXPECT_EQ(r->slot, dcode_slot_of(want.dcode));
+        }
+        EXPECT_EQ(k, c.parts.size());
+    }
+}
+
 TEST_F(GerberImport, WithACallbackNothingReachesTheDatabase) {
     std::vector<std::pair<int, int32_t>> seen;
     g_import_sink.set_object_callback([&](int kind, const void*, int32_t dcode) {
