@@ -221,11 +221,8 @@ void ImportSink::arc(const lARC& a) {
             circle_pending_ = true;
             return;
         }
-        if (a.is_full_circle()) {
-            const CString at = format_db_length(a.centre.x) + ", " + format_db_length(a.centre.y);
-            if (ask_warning(19, 1, at.GetString(), ""))
-                return;
-        }
+        // A full circle here comes from multi-quadrant mode, where it is a valid part of the
+        // contour (a cut-in round a hole): it is kept, never dropped on a question.
         if (!contour_has_vertex_)
             contour_->add_point(a.start_abs());
         contour_->add_arc(a, -1);

@@ -6,6 +6,7 @@
 #include "database/element_counts.h"
 #include "database/selection_moves.h"
 #include "foundation/exceptions.h"
+#include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_test_support.h"
@@ -124,6 +125,24 @@ TEST_F(GerberImport, PolarityPartsOfAStepAndRepeatBlockGetTheirOwnSublayers) {
         }
         EXPECT_EQ(k, c.parts.size());
     }
+}
+
+TEST_F(GerberImport, AFullCircleInsideARegionContourIsCutIn) {
+    // A 1.0 x 0.8 inch region whose contour runs round a 0.3 inch circle: the circle is a hole.
+    const std::string path = std::string(QUILLON_TESTDATA_DIR) +
+                             "/tracespace/gerbers/regions/region-with-arc-cut-in.gbr";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    g_verbosity = 1;
+    ASSERT_TRUE(import_gerber_file(path.c_str(), 1));
+    EXPECT_TRUE(sink.boxes.empty());
+    const REGION* r = ELEMENT_TABLES[0].layers[1].head->first;
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->kind, KIND_POLYGON);
+    const auto* item = static_cast<const POLY_ITEM*>(r->first_item());
+    ASSERT_NE(item, nullptr);
+    const double per_inch = 1000.0 * g_db_units_per_mil;
+    const double area = std::abs(item->group.area()) / (per_inch * per_inch);
+    EXPECT_NEAR(area, 0.8 - 3.14159265358979 * 0.09, 0.001);
 }
 
 TEST_F(GerberImport, WithACallbackNothingReachesTheDatabase) {
