@@ -11,6 +11,7 @@
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_test_support.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -143,6 +144,28 @@ TEST_F(GerberImport, AFullCircleInsideARegionContourIsCutIn) {
     const double per_inch = 1000.0 * g_db_units_per_mil;
     const double area = std::abs(item->group.area()) / (per_inch * per_inch);
     EXPECT_NEAR(area, 0.8 - 3.14159265358979 * 0.09, 0.001);
+}
+
+TEST_F(GerberImport, AnUnterminatedDefinitionIsReportedAndTheReadGoesOn) {
+    // Line 175 holds "%ADD181C,.031*X.015%": the definition up to "*" stands, the tail is
+    // reported with its file and line, and the rest of the file is read.
+    const std::string path =
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/polarity/6_vbat.gbr";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ASSERT_TRUE(read_file(path));
+    ASSERT_FALSE(reader->problems().empty());
+    const std::string first = reader->problems().front().GetString();
+    EXPECT_NE(first.find("6_vbat.gbr', line 175: Parameter statement does not end"),
+              std::string::npos)
+        << first;
+    ASSERT_TRUE(import_gerber_file(path.c_str(), 1));
+    ASSERT_NE(find_dcode(181), nullptr);
+    EXPECT_EQ(find_dcode(181)->aperture.shape, k_shape_circle);
+    EXPECT_EQ(find_dcode(181)->aperture.x, std::lround(31 * g_db_units_per_mil));
+    const ELEMENT_COUNTS c = layer_kind_counts_both(1, false);
+    EXPECT_EQ(c.n[KIND_PAD], result->count(0));
+    EXPECT_EQ(c.n[KIND_TRACE], result->count(1));
+    EXPECT_GT(c.n[KIND_TRACE], 1000);
 }
 
 TEST_F(GerberImport, WithACallbackNothingReachesTheDatabase) {
