@@ -262,6 +262,10 @@ bool GerberReader::ProcessArcBlock(int64_t px, int64_t py) {
         queue_draw(start, end);
         return true;
     }
+    // A full circle has no ends to swap, so its direction is lost unless marked; inside a region
+    // contour the direction decides whether the circle cuts a hole or adds a disc.
+    if (a.is_full_circle() && direction && sink_.contour_takes_arcs())
+        a.quadrants |= ARC_FROM_CCW;
     sink_.arc(a);
     if (connector) {
         const double sx = g_import_transform.scale_x, sy = g_import_transform.scale_y;

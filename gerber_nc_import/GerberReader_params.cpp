@@ -95,7 +95,9 @@ bool GerberReader::ReadParameterBlock() {
         if (!rest.IsEmpty()) {
             const int code = is_macro ? 42 : 43;
             note_problem(format_message(false, code, rest.GetString()));
-            if (!ask_warning(code, 2, rest.GetString()))
+            // The statements that did end in "*" are read; the default answer drops only the
+            // unterminated tail, so that an unattended import keeps the rest of the file.
+            if (!ask_warning(code, is_macro ? 2 : 1, rest.GetString()))
                 return false;
             if (!is_macro)
                 rest = CString();

@@ -110,6 +110,7 @@ void ImportSink::reset(int table, int layer, bool one_object_nets) {
     layer_type_ = 255;
     pending_layer_name_ = CString();
     step_repeat_.clear();
+    blocks_.clear();
     for (int& n : emitted_)
         n = 0;
 }
@@ -220,11 +221,8 @@ void ImportSink::arc(const lARC& a) {
             circle_pending_ = true;
             return;
         }
-        if (a.is_full_circle()) {
-            const CString at = format_db_length(a.centre.x) + ", " + format_db_length(a.centre.y);
-            if (ask_warning(19, 1, at.GetString(), ""))
-                return;
-        }
+        // A full circle here comes from multi-quadrant mode, where it is a valid part of the
+        // contour (a cut-in round a hole): it is kept, never dropped on a question.
         if (!contour_has_vertex_)
             contour_->add_point(a.start_abs());
         contour_->add_arc(a, -1);
@@ -303,14 +301,9 @@ int ImportSink::dcode_shape(int32_t number) {
 
 void ImportSink::step_repeat_push(int nx, int ny, const lPOINT& step) {
     FlushImportQueue(current_dcode_);
-    LIST_HOLDER* holder = get_insert_list(table_, layer_, position_);
-    if (!holder)
-        return;
     if (step_repeat_.empty())
         saved_override_ = g_insert_list_override;
-    SR_BLOCK* block = create_sr_block(holder, nx, ny, step.x, step.y, 0);
-    step_repeat_.push_back(block);
-    g_insert_list_override = block;
+    step_repeat_.push_back({nx, ny, step});
 }
 
 void ImportSink::step_repeat_pop(bool close_all) {
@@ -321,7 +314,40 @@ void ImportSink::step_repeat_pop(bool close_all) {
         step_repeat_.clear();
     else
         step_repeat_.pop_back();
-    g_insert_list_override = step_repeat_.empty() ? saved_override_ : step_repeat_.back();
+    if (blocks_.size() > step_repeat_.size())
+        blocks_.resize(step_repeat_.size());
+    if (step_repeat_.empty())
+        g_insert_list_override = saved_override_;
+}
+
+void ImportSink::enter_step_repeat(int position) {
+    if (step_repeat_.empty())
+        return;
+    if (position != blocks_position_)
+        blocks_.clear();
+    if (blocks_.size() == step_repeat_.size()) {
+        g_insert_list_override = blocks_.back();
+        return;
+    }
+    // The levels not made yet go inside the innermost block made so far, or at the top of the
+    // sublayer of this polarity.
+    LIST_HOLDER* holder = nullptr;
+    if (blocks_.empty()) {
+        g_insert_list_override = saved_override_;
+        holder = get_insert_list(table_, layer_, position);
+    } else {
+        holder = blocks_.back();
+    }
+    if (!holder)
+        return;
+    for (size_t k = blocks_.size(); k < step_repeat_.size(); ++k) {
+        const SR_LEVEL& l = step_repeat_[k];
+        SR_BLOCK* block = create_sr_block(holder, l.nx, l.ny, l.step.x, l.step.y, 0);
+        blocks_.push_back(block);
+        holder = block;
+    }
+    blocks_position_ = position;
+    g_insert_list_override = blocks_.back();
 }
 
 void ImportSink::FlushImportQueue(int32_t new_dcode) {
@@ -374,6 +400,7 @@ void ImportSink::ImportQueueEmit() {
     }
     if (kinds_ & 2)
         check_draw_aperture(slot);
+    enter_step_repeat(queue_position_);
     const EL_PLACE place{table_, layer_, queue_position_};
     for (int kind = 0; kind <= 3; ++kind) {
         if (!(kinds_ & (1u << kind)))

@@ -90,6 +90,7 @@ private:
     void append(Item item);
     void resolve_pending_circle();
     void queue_polygon(std::unique_ptr<lPOLYGROUP> group);
+    void enter_step_repeat(int position);
 
     int table_ = 0;
     int layer_ = 1;
@@ -110,7 +111,17 @@ private:
     bool layer_negative_ = false;
     int layer_type_ = 255;
     CString pending_layer_name_;
-    std::vector<SR_BLOCK*> step_repeat_;
+    // The open step-and-repeat levels, and the blocks made for them so far in the sublayer of
+    // blocks_position_. Blocks are made when something is emitted into them, and made again in
+    // the new sublayer when the polarity changes inside a block, so that each polarity part of
+    // a block is repeated in its own sublayer.
+    struct SR_LEVEL {
+        int nx, ny;
+        lPOINT step;
+    };
+    std::vector<SR_LEVEL> step_repeat_;
+    std::vector<SR_BLOCK*> blocks_;
+    int blocks_position_ = 0;
     LIST_HOLDER* saved_override_ = nullptr;
     std::map<CString, int> net_names_;
     int emitted_[4] = {0, 0, 0, 0};

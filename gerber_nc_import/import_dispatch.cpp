@@ -52,6 +52,9 @@ bool import_gerber_file(const CString& path, int layer) {
         throw;
     }
     if (ok) {
+        // The questions asked during the read do not say where they arose: the status does.
+        for (const CString& problem : reader.problems())
+            show_status_text(problem.GetString());
         CString text;
         text.Format("Imported %s", path.GetString());
         if (g_last_warning_code != 0)

@@ -173,3 +173,44 @@ TEST_F(GerberReaderTest, EverySharedGerberFileReadsAndMatchesItsBlockCounts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GerberReaderTest, OldImageDirectivesOfTheSharedFiles) {
+    // SF scales the coordinates; IJ and KO have no effect here and are reported as unsupported
+    // with their line, and the rest of the file is read.
+    const struct {
+        const char* file;
+        int line; // of the unsupported directive; 0 none
+    } cases[] = {
+        {"test-layer-scale-factor-1.gbx", 0}, {"test-image-justify-1.gbx", 7},
+        {"test-image-justify-2.gbx", 7},      {"test-layer-knockout-1.gbx", 18},
+        {"test-layer-knockout-2.gbx", 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(QUILLON_TESTDATA_DIR) + "/gerbv/test/inputs/" + c.file;
+        ASSERT_TRUE(std::filesystem::exists(path));
+        ASSERT_TRUE(read_file(path));
+        EXPECT_GE(result->count(1), 2);
+        if (c.line == 0) {
+            EXPECT_TRUE(reader->problems().empty());
+            // Crosshairs of +-0.5 inch scaled by 2 in x and 1 in y.
+            const double inch = 1000.0 * g_db_units_per_mil;
+            ASSERT_EQ(result->count(1), 2);
+            const CollectedObject& h = result->objects[0];
+            const CollectedObject& v = result->objects[1];
+            EXPECT_NEAR(double(h.p2.x) - h.p1.x, 2 * inch, 1);
+            EXPECT_NEAR(double(v.p2.y) - v.p1.y, 1 * inch, 1);
+            continue;
+        }
+        ASSERT_EQ(reader->problems().size(), 1u);
+        const std::string problem = reader->problems()[0].GetString();
+        EXPECT_NE(problem.find("line " + std::to_string(c.line) +
+                               ": Unsupported Gerber extended directive"),
+                  std::string::npos)
+            << problem;
+    }
+}
+
+} // namespace

@@ -6,10 +6,12 @@
 #include "database/element_counts.h"
 #include "database/selection_moves.h"
 #include "foundation/exceptions.h"
+#include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_test_support.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -79,6 +81,91 @@ TEST_F(GerberImport, PolarityChangesStackSublayers) {
         numbers.push_back(s->number);
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ELEMENT_TABLES[0].layers[4].tail->first->kind, KIND_POLYGON);
+}
+
+TEST_F(GerberImport, PolarityPartsOfAStepAndRepeatBlockGetTheirOwnSublayers) {
+    // Each polarity part inside a block is repeated in its own sublayer, in the file's order;
+    // what comes before the block stays a plain group.
+    struct Part {
+        int nx, ny; // 0: not in a block
+        int32_t dcode;
+    };
+    const struct {
+        const char* file;
+        std::vector<Part> parts;
+    } cases[] = {
+        {"multi-polarity.gbr", {{3, 2, 10}, {3, 2, 11}, {3, 2, 12}}},
+        {"multi-polarity-over-self.gbr",
+         {{2, 2, 10}, {2, 2, 11}, {2, 2, 12}, {2, 2, 13}, {2, 2, 14}}},
+        {"multi-polarity-over-existing.gbr", {{0, 0, 12}, {0, 0, 11}, {2, 2, 10}, {2, 2, 13}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        clear_database(true, false);
+        const std::string path =
+            std::string(QUILLON_TESTDATA_DIR) + "/tracespace/gerbers/step-repeats/" + c.file;
+        ASSERT_TRUE(std::filesystem::exists(path));
+        ASSERT_TRUE(import_gerber_file(path.c_str(), 1));
+        size_t k = 0;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next, ++k) {
+            ASSERT_LT(k, c.parts.size());
+            const Part& want = c.parts[k];
+            EXPECT_EQ(s->number, int(k + 1));
+            const REGION* r = s->first;
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->next, nullptr);
+            if (want.nx) {
+                ASSERT_EQ(r->kind, KIND_SR);
+                EXPECT_EQ(r->sr_block()->nx, want.nx);
+                EXPECT_EQ(r->sr_block()->ny, want.ny);
+                r = r->block_first();
+                ASSERT_NE(r, nullptr);
+            }
+            ASSERT_EQ(r->kind, KIND_PAD);
+            EXPECT_EQ(r->slot, dcode_slot_of(want.dcode));
+        }
+        EXPECT_EQ(k, c.parts.size());
+    }
+}
+
+TEST_F(GerberImport, AFullCircleInsideARegionContourIsCutIn) {
+    // A 1.0 x 0.8 inch region whose contour runs round a 0.3 inch circle: the circle is a hole.
+    const std::string path = std::string(QUILLON_TESTDATA_DIR) +
+                             "/tracespace/gerbers/regions/region-with-arc-cut-in.gbr";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    g_verbosity = 1;
+    ASSERT_TRUE(import_gerber_file(path.c_str(), 1));
+    EXPECT_TRUE(sink.boxes.empty());
+    const REGION* r = ELEMENT_TABLES[0].layers[1].head->first;
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->kind, KIND_POLYGON);
+    const auto* item = static_cast<const POLY_ITEM*>(r->first_item());
+    ASSERT_NE(item, nullptr);
+    const double per_inch = 1000.0 * g_db_units_per_mil;
+    const double area = std::abs(item->group.area()) / (per_inch * per_inch);
+    EXPECT_NEAR(area, 0.8 - 3.14159265358979 * 0.09, 0.001);
+}
+
+TEST_F(GerberImport, AnUnterminatedDefinitionIsReportedAndTheReadGoesOn) {
+    // Line 175 holds "%ADD181C,.031*X.015%": the definition up to "*" stands, the tail is
+    // reported with its file and line, and the rest of the file is read.
+    const std::string path =
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/polarity/6_vbat.gbr";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ASSERT_TRUE(read_file(path));
+    ASSERT_FALSE(reader->problems().empty());
+    const std::string first = reader->problems().front().GetString();
+    EXPECT_NE(first.find("6_vbat.gbr', line 175: Parameter statement does not end"),
+              std::string::npos)
+        << first;
+    ASSERT_TRUE(import_gerber_file(path.c_str(), 1));
+    ASSERT_NE(find_dcode(181), nullptr);
+    EXPECT_EQ(find_dcode(181)->aperture.shape, k_shape_circle);
+    EXPECT_EQ(find_dcode(181)->aperture.x, std::lround(31 * g_db_units_per_mil));
+    const ELEMENT_COUNTS c = layer_kind_counts_both(1, false);
+    EXPECT_EQ(c.n[KIND_PAD], result->count(0));
+    EXPECT_EQ(c.n[KIND_TRACE], result->count(1));
+    EXPECT_GT(c.n[KIND_TRACE], 1000);
 }
 
 TEST_F(GerberImport, WithACallbackNothingReachesTheDatabase) {
