@@ -2,9 +2,17 @@
 
 #include "database/EL_COUNTER.h"
 #include "database/db_services.h"
+#include "database/selection_moves.h"
 
 ELEMENT_TABLE ELEMENT_TABLES[4] = {ELEMENT_TABLE(0), ELEMENT_TABLE(1), ELEMENT_TABLE(2),
                                    ELEMENT_TABLE(3)};
+
+namespace {
+// The tables are linked into every program that uses the database; so is this installer.
+struct HOOKS_INSTALLER {
+    HOOKS_INSTALLER() { install_database_hooks(); }
+} hooks_installer;
+} // namespace
 
 ELEMENT_TABLE::ELEMENT_TABLE(int id_) : id(id_) {
     for (int l = 255; l >= 1; --l) {

@@ -3,6 +3,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_COUNTER.h"
 #include "database/db_services.h"
+#include "database/element_insert.h"
 #include "database/element_walks.h"
 
 LIST_HOLDER* g_insert_list_override = nullptr;
@@ -70,20 +71,8 @@ LIST_HOLDER* descend_sr_path(LIST_HOLDER* container) {
                 found = r;
                 break;
             }
-        if (!found) {
-            found = new REGION(KIND_SR, NO_SLOT);
-            auto* sr = new SR_BLOCK;
-            sr->nx = e.nx;
-            sr->ny = e.ny;
-            sr->dx = e.dx;
-            sr->dy = e.dy;
-            sr->block_id = e.block_id;
-            found->set_block(sr);
-            found->holder = container;
-            found->next = container->first;
-            container->first = found;
-        }
-        e.cached = found->sr_block();
+        e.cached = found ? found->sr_block()
+                         : create_sr_block(container, e.nx, e.ny, e.dx, e.dy, e.block_id);
         container = e.cached;
     }
     return container;

@@ -2,6 +2,7 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/element_walks.h"
+#include "foundation/DC_RANGE.h"
 
 #include <bit>
 #include <cstdarg>
@@ -247,16 +248,13 @@ CString LAYER_CHOOSER_BASE::ranges_text() const {
     int l = base;
     bool have = next(l);
     while (have) {
-        int start = l, end = l;
+        DC_RANGE run(l, l);
         int n = l;
-        while ((have = next(n)) && n == end + 1)
-            end = n;
+        while ((have = next(n)) && n == run.last + 1)
+            run.last = n;
         if (!text.IsEmpty())
             text += ", ";
-        if (start == end)
-            text.AppendFormat("%d", start);
-        else
-            text.AppendFormat("%d-%d", start, end);
+        text += run.to_text();
         l = n;
     }
     return text;

@@ -53,6 +53,16 @@ bool point_aperture(int, const END_PTS* s) {
     int64_t cross = int64_t(s->p2.x - s->p1.x) * -s->p1.y - int64_t(s->p2.y - s->p1.y) * -s->p1.x;
     return cross == 0 && lRECT(*s).contains(lPOINT());
 }
+uint8_t undefined_shape(int) {
+    return 12;
+}
+int g_fallback_current_layer = 1;
+int fallback_current_layer() {
+    return g_fallback_current_layer;
+}
+void set_fallback_current_layer(int layer) {
+    g_fallback_current_layer = layer;
+}
 CString plain_selection_text(int change_kind, int count) {
     return count_found_text(count, nullptr,
                             change_kind > 0   ? "added to selection"
@@ -64,17 +74,31 @@ CString plain_selection_text(int change_kind, int count) {
 
 // Constant-initialised, so the defaults are in place before any static initialiser runs.
 constexpr DB_SERVICES default_services{
-    default_layer_state, never_blanked,
-    no_aperture_size,    no_tool_size,
-    no_counter,          pass_all,
-    no_recording,        ignore_bool,
-    ignore_int,          ignore_region,
-    ignore_layer,        nothing,
-    ignore_bool,         nothing,
-    free_no_props,       copy_no_props,
-    no_stroke_font,      throw_if_user_abort,
-    ignore_bool,         plain_selection_text,
-    ignore_bool,         point_aperture,
+    .layer_state = default_layer_state,
+    .dcode_slot_is_blanked = never_blanked,
+    .aperture_half_size = no_aperture_size,
+    .tool_half_diameter = no_tool_size,
+    .use_counter = no_counter,
+    .passes_dcode_filter = pass_all,
+    .undo_recording = no_recording,
+    .set_undo_recording = ignore_bool,
+    .undo_record_current_item = ignore_int,
+    .undo_record_region = ignore_region,
+    .undo_record_layer = ignore_layer,
+    .redraw_view = nothing,
+    .draw_pending_elements = ignore_bool,
+    .mark_data_changed = nothing,
+    .free_props = free_no_props,
+    .copy_props = copy_no_props,
+    .is_stroke_font = no_stroke_font,
+    .throw_if_user_abort = throw_if_user_abort,
+    .undo_step = ignore_bool,
+    .selection_change_text = plain_selection_text,
+    .clear_job_state = ignore_bool,
+    .aperture_meets_segment = point_aperture,
+    .aperture_shape = undefined_shape,
+    .current_layer = fallback_current_layer,
+    .set_current_layer = set_fallback_current_layer,
 };
 
 DB_SERVICES g_db_services = default_services;

@@ -65,6 +65,11 @@ struct DB_SERVICES {
     // Line selection of pads: with a null segment, whether the slot's aperture has an outline;
     // else whether the segment (relative to the pad position) meets that outline.
     bool (*aperture_meets_segment)(int slot, const struct END_PTS* segment);
+    // The shape code of a slot's aperture (12 undefined when there is none).
+    uint8_t (*aperture_shape)(int slot);
+    // The selection state's current layer (0 none).
+    int (*current_layer)();
+    void (*set_current_layer)(int layer);
 };
 extern DB_SERVICES g_db_services;
 

@@ -1,7 +1,9 @@
 #include "database/element_counts.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
 #include "database/db_services.h"
+#include "database/element_walks.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/messages.h"
 
@@ -92,6 +94,31 @@ ELEMENT_COUNTS layer_kind_counts_both(int layer, bool visible_only) {
     for (int k = 0; k < 6; ++k)
         counts.n[k] += sel.n[k];
     return counts;
+}
+
+void walk_region_counts(REGION* r, bool visible_only, COUNT_FN fn, void* context) {
+    if (r->kind == KIND_SR) {
+        SR_STACK_ARRAY.push_block(*r->sr_block());
+        struct POP {
+            ~POP() { SR_STACK_ARRAY.pop(); }
+        } pop;
+        CountLayerElements(r->sr_block(), visible_only, fn, context);
+    } else if (r->kind == KIND_TEXT) {
+        struct RESTORE {
+            LIST_HOLDER* saved = g_insert_list_override;
+            ~RESTORE() { g_insert_list_override = saved; }
+        } restore;
+        g_insert_list_override = r->text_block();
+        CountLayerElements(r->text_block(), visible_only, fn, context);
+    } else if (!visible_only || r->is_visible()) {
+        g_el_counter.bind(r);
+        fn(r->item_count(), context, r);
+    }
+}
+
+void CountLayerElements(LIST_HOLDER* holder, bool visible_only, COUNT_FN fn, void* context) {
+    for (REGION* r = holder ? holder->first : nullptr; r; r = r->next)
+        walk_region_counts(r, visible_only, fn, context);
 }
 
 namespace {

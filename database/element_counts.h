@@ -20,6 +20,14 @@ int count_selected_elements();
 ELEMENT_COUNTS layer_kind_counts(const LAYER_DATA& layer, bool visible_only);
 ELEMENT_COUNTS layer_kind_counts_both(int layer, bool visible_only);
 
+// Walks a list for counting: step-and-repeat blocks are entered with their entry on
+// SR_STACK_ARRAY, text blocks with g_insert_list_override set to them (both restored, also when
+// an exception passes); each plain group (visible ones only, when asked) gets g_el_counter bound
+// and the function called with its item count.
+using COUNT_FN = void (*)(int n, void* context, REGION* group);
+void CountLayerElements(LIST_HOLDER* holder, bool visible_only, COUNT_FN fn, void* context);
+void walk_region_counts(REGION* group, bool visible_only, COUNT_FN fn, void* context);
+
 // "No", "One" or the count, the noun ("element") with its plural, and the verb ("found").
 CString count_found_text(int count, const char* noun, const char* verb, bool plural_es = false);
 CString count_noun_text(int count, const char* noun, bool capitalise, bool plural_es = false);

@@ -59,6 +59,54 @@ REGION* finish_current_region() {
     return g_current_block;
 }
 
+void set_engine_cursor(const EL_PLACE& place, REGION* r, ITEM_LINK* item) {
+    g_element_value.table = place.table;
+    g_element_value.layer = place.layer;
+    g_element_value.sublayer = place.sublayer;
+    g_element_value.slot = r->slot;
+    g_element_value.kind = r->kind;
+    g_walk_cursor = DBP{r, item};
+}
+
+bool apply_item_answer(ACT_V answer, REGION* r, ITEM_LINK*& link, ITEM_LINK* item, ITEM_LINK* next,
+                       bool mark_dirty) {
+    auto unlink = [&] {
+        // A visitor may have changed the list; then the link is found again.
+        if (link->next != item)
+            link = r->item_link(item);
+        link->next = item->next;
+        item->next = nullptr;
+    };
+    switch (answer) {
+    case ACT_KEEP:
+        link = item;
+        return true;
+    case ACT_MOVE: {
+        ++g_region_removed_count;
+        unlink();
+        REGION* dest =
+            EL_PLACE{g_target_table, g_element_value.layer, g_element_value.sublayer}.add_region(
+                g_element_value.kind, g_element_value.slot);
+        cursor_insert_item(item);
+        if (dest == r && item->next == next)
+            link = item; // put back where it was
+        return true;
+    }
+    case ACT_DELETE:
+        g_db_services.undo_record_current_item(1);
+        [[fallthrough]];
+    case ACT_DISCARD:
+        ++g_region_removed_count;
+        if (mark_dirty)
+            g_view_dirty = 1;
+        unlink();
+        free_item(r->kind, item);
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 // Restores the undo recording flag after an explosion, also when an exception passes.
@@ -68,53 +116,17 @@ struct RECORDING_PAUSE {
     ~RECORDING_PAUSE() { g_db_services.set_undo_recording(saved); }
 };
 
-void unlink_item(REGION* r, ITEM_LINK*& link, ITEM_LINK* item) {
-    // A visitor may have changed the list; then the link is found again.
-    if (link->next != item)
-        link = r->item_link(item);
-    link->next = item->next;
-    item->next = nullptr;
-}
-
 void process_items(REGION* r, const ELEMENT_VISITOR& item_visitor) {
     const EL_PLACE place = EL_PLACE::of_region(r);
     ITEM_LINK* link = &r->items;
     for (ITEM_LINK* item = r->items.next; item;) {
         ITEM_LINK* next = item->next;
-        g_element_value.table = place.table;
-        g_element_value.layer = place.layer;
-        g_element_value.sublayer = place.sublayer;
-        g_element_value.slot = r->slot;
-        g_element_value.kind = r->kind;
-        g_walk_cursor = DBP{r, item};
-        switch (item_visitor()) {
-        case ACT_KEEP:
-            link = item;
-            break;
-        case ACT_MOVE: {
-            ++g_region_removed_count;
-            unlink_item(r, link, item);
-            REGION* dest = EL_PLACE{g_target_table, g_element_value.layer, g_element_value.sublayer}
-                               .add_region(g_element_value.kind, g_element_value.slot);
-            cursor_insert_item(item);
-            if (dest == r && item->next == next)
-                link = item; // put back where it was
-            break;
-        }
-        case ACT_DELETE:
-            g_db_services.undo_record_current_item(1);
-            [[fallthrough]];
-        case ACT_DISCARD:
-            ++g_region_removed_count;
-            g_view_dirty = 1;
-            unlink_item(r, link, item);
-            free_item(r->kind, item);
-            break;
-        case ACT_ABORT:
+        set_engine_cursor(place, r, item);
+        ACT_V answer = item_visitor();
+        if (answer == ACT_ABORT)
             throw USER_CANCEL_EXCEPTION();
-        default:
+        if (!apply_item_answer(answer, r, link, item, next, true))
             return;
-        }
         item = next;
     }
 }

@@ -6,6 +6,7 @@
 // aborts. Moved elements collect in the pending tables (2, 3) until the caller commits or
 // discards them. Step-and-repeat blocks are never touched by the engine.
 
+#include "database/EL_PLACE.h"
 #include "database/element_walks.h"
 
 #include <functional>
@@ -51,6 +52,14 @@ void text_block_teardown(REGION* region);
 // On success commits the pending tables and shows the count text; on failure clears them.
 int finish_operation(bool success, const char* noun, const char* verb, bool renumber);
 int commit_and_report(int change_kind, bool swap, bool show);
+// Fills g_element_value's place, slot and kind for an item of a group and points the cursor at it.
+void set_engine_cursor(const EL_PLACE& place, REGION* region, ITEM_LINK* item);
+// Carries out an item-level answer: keep (the link moves on), move into g_target_table at the
+// place in g_element_value, delete with or without undo record. `link` is the word before the
+// item (found again when a visitor changed the list), `next` the item read before the visitor
+// ran. False for any other answer (the caller stops).
+bool apply_item_answer(ACT_V answer, REGION* region, ITEM_LINK*& link, ITEM_LINK* item,
+                       ITEM_LINK* next, bool mark_dirty);
 // Clears pending tables 2 and 3 without undo.
 void clear_pending_tables();
 

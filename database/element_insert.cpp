@@ -64,6 +64,113 @@ bool add_polygon_item(lPOLYGROUP* group) {
     return true;
 }
 
+int add_polygon_chain_items(lPOLYGROUP* chain) {
+    int n = 0;
+    while (lPOLYGROUP* g = chain) {
+        chain = g->next;
+        g->next = nullptr;
+        n += add_polygon_item(g);
+    }
+    return n;
+}
+
+int add_polygons_with_props(lPOLYGROUP* chain, const PROP_LIST* props) {
+    int n = 0;
+    while (lPOLYGROUP* g = chain) {
+        chain = g->next;
+        g->next = nullptr;
+        if (g->is_empty()) {
+            delete g;
+            continue;
+        }
+        EL_PLACE{g_target_table, g_element_value.layer, g_element_value.sublayer}.add_region(
+            KIND_POLYGON, NO_SLOT);
+        if (add_polygon_item(g)) {
+            ++n;
+            if (props)
+                g_db_services.copy_props(static_cast<POLY_ITEM*>(g_walk_cursor.item)->props,
+                                         *props);
+        }
+    }
+    return n;
+}
+
+int store_polygons_pending(lPOLYGROUP* chain, int layer, int sublayer) {
+    EL_PLACE{2, layer, sublayer}.add_region(KIND_POLYGON, NO_SLOT);
+    int n = add_polygon_chain_items(chain);
+    if (n == 0)
+        delete_current_region();
+    return n;
+}
+
+int copy_polygon_chain_into_current(const lPOLYGROUP* chain) {
+    int n = 0;
+    for (const lPOLYGROUP* g = chain; g; g = g->next)
+        n += add_polygon_item(new lPOLYGROUP(*g));
+    return n;
+}
+
+bool copy_element_into_current(const DBP& element) {
+    const int kind = element.region ? int(element.region->kind) : int(KIND_NONE);
+    switch (kind) {
+    case KIND_PAD:
+        return add_pad_item(static_cast<const PAD_ITEM*>(element.item)->pos);
+    case KIND_TRACE:
+        return add_trace_item(static_cast<const TRACE_ITEM*>(element.item)->seg);
+    case KIND_ARC:
+        return add_arc_item(static_cast<const ARC_ITEM*>(element.item)->arc);
+    case KIND_POLYGON:
+        return add_polygon_item(new lPOLYGROUP(static_cast<const POLY_ITEM*>(element.item)->group));
+    case KIND_PATH:
+    case KIND_COMPONENT:
+        if (ITEM_LINK* copy = copy_item(kind, element.item)) {
+            cursor_insert_item(copy);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void push_item_copy(REGION* group, const ITEM_LINK* item) {
+    if (ITEM_LINK* copy = copy_item(group->kind, item)) {
+        copy->next = group->items.next;
+        group->items.next = copy;
+    }
+}
+
+int32_t current_item_net() {
+    int32_t* net = g_walk_cursor.region
+                       ? item_net_word(g_walk_cursor.region->kind, g_walk_cursor.item)
+                       : nullptr;
+    return net ? *net : NET_NONE;
+}
+
+void clear_current_item_net() {
+    if (int32_t* net = g_walk_cursor.region
+                           ? item_net_word(g_walk_cursor.region->kind, g_walk_cursor.item)
+                           : nullptr)
+        *net = NET_NONE;
+}
+
+void set_net_word(const DBP& element, int32_t word) {
+    if (!element.region || !net_word_has_net(word))
+        return;
+    if (int32_t* net = item_net_word(element.region->kind, element.item))
+        *net = word;
+}
+
+void clear_net_numbers(const LAYER_CHOOSER_BASE& set) {
+    walk_layer_set_elements(
+        set,
+        [](void*) {
+            clear_current_item_net();
+            return true;
+        },
+        nullptr);
+}
+
 bool add_pad(lPOINT point) {
     EL_PLACE{g_target_table, g_element_value.layer, g_element_value.sublayer}.add_region(
         KIND_PAD, g_element_value.slot);
@@ -76,6 +183,23 @@ bool add_trace(const END_PTS& segment) {
     EL_PLACE{g_target_table, g_element_value.layer, g_element_value.sublayer}.add_region(
         KIND_TRACE, g_element_value.slot);
     return add_trace_item(segment);
+}
+
+SR_BLOCK* create_sr_block(LIST_HOLDER* holder, int nx, int ny, int dx, int dy, int block_id) {
+    auto* r = new REGION(KIND_SR, NO_SLOT);
+    auto* sr = new SR_BLOCK;
+    sr->nx = nx;
+    sr->ny = ny;
+    sr->dx = dx;
+    sr->dy = dy;
+    sr->block_id = block_id;
+    r->set_block(sr);
+    r->holder = holder;
+    r->next = holder->first;
+    holder->first = r;
+    if (SUBLAYER* s = holder_sublayer(holder))
+        s->layer_data()->owner->raise_highest(s->layer());
+    return sr;
 }
 
 REGION* unlink_region(REGION* region) {
@@ -191,15 +315,9 @@ void copy_region_list(LIST_HOLDER* destination, const LIST_HOLDER* source) {
             copy_region_items(to, r);
         } else if (r->kind == KIND_SR) {
             const SR_BLOCK* from = r->sr_block();
-            REGION* to = link_new_region(destination, KIND_SR, NO_SLOT);
-            auto* sr = new SR_BLOCK;
-            sr->nx = from->nx;
-            sr->ny = from->ny;
-            sr->dx = from->dx;
-            sr->dy = from->dy;
-            sr->block_id = from->block_id;
-            to->set_block(sr);
-            copy_region_list(sr, from);
+            copy_region_list(create_sr_block(destination, from->nx, from->ny, from->dx, from->dy,
+                                             from->block_id),
+                             from);
         } else if (r->kind == KIND_TEXT) {
             const TEXT_BLOCK* from = r->text_block();
             REGION* to = link_new_region(destination, KIND_TEXT, r->slot);

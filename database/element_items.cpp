@@ -216,3 +216,48 @@ PROP_LIST* item_props(int kind, ITEM_LINK* item) {
         return nullptr;
     }
 }
+
+bool transform_mirrors() {
+    lPOINT o(0, 0), x(1 << 20, 0), y(0, 1 << 20);
+    o.transform();
+    x.transform();
+    y.transform();
+    int64_t cross = int64_t(x.x - o.x) * (y.y - o.y) - int64_t(x.y - o.y) * (y.x - o.x);
+    return cross < 0;
+}
+
+bool transform_item(int kind, ITEM_LINK* item) {
+    return transform_item(kind, item, transform_mirrors());
+}
+
+bool transform_item(int kind, ITEM_LINK* item, bool mirrored) {
+    switch (kind) {
+    case KIND_PAD:
+        static_cast<PAD_ITEM*>(item)->pos.transform();
+        return true;
+    case KIND_TRACE: {
+        END_PTS& s = static_cast<TRACE_ITEM*>(item)->seg;
+        s.p1.transform();
+        s.p2.transform();
+        return true;
+    }
+    case KIND_ARC: {
+        lARC& a = static_cast<ARC_ITEM*>(item)->arc;
+        // A mirroring transform turns the arc round; complete() restores the clockwise form.
+        a.transform();
+        a.complete(mirrored);
+        return true;
+    }
+    case KIND_POLYGON: {
+        lPOLYGROUP& g = static_cast<POLY_ITEM*>(item)->group;
+        g.transform(false);
+        return !g.is_empty();
+    }
+    case KIND_PATH:
+        if (const ITEM_KIND_OPS* ops = kind_ops(kind); ops && ops->transform)
+            return ops->transform(item);
+        return true;
+    default:
+        return true;
+    }
+}

@@ -79,6 +79,8 @@ struct ITEM_KIND_OPS {
     // Frame tests: some edge of the outline meets the box; the outline meets the segment.
     bool (*edges_meet_rect)(const ITEM_LINK* item, const lRECT& box);
     bool (*meets_segment)(const ITEM_LINK* item, const END_PTS& segment);
+    // Through the current coordinate transform; false when the item vanished (the caller frees).
+    bool (*transform)(ITEM_LINK* item);
 };
 extern ITEM_KIND_OPS g_item_kind_ops[3]; // indexed by kind - 3
 
@@ -101,3 +103,9 @@ bool items_equal(int kind, const ITEM_LINK* a, const ITEM_LINK* b);
 // The item's net word, null for components and kinds without one.
 int32_t* item_net_word(int kind, ITEM_LINK* item);
 PROP_LIST* item_props(int kind, ITEM_LINK* item);
+// Applies the current coordinate transform to one item; false when a polygon became empty (the
+// caller unlinks and frees it). Components are left as they are.
+bool transform_item(int kind, ITEM_LINK* item);
+bool transform_item(int kind, ITEM_LINK* item, bool mirrored);
+// Whether the current coordinate transform mirrors (turns clockwise into counter-clockwise).
+bool transform_mirrors();

@@ -152,45 +152,46 @@ bool walk_region_list(LIST_HOLDER* holder, WALK_REGION_FN region_cb, WALK_ITEM_F
     return true;
 }
 
+namespace {
+
+// The item walk of every sublayer of one layer record (a sublayer may go while it is walked).
+bool walk_layer_sublayers(LAYER_DATA& layer, WALK_REGION_FN region_cb, WALK_ITEM_FN item_cb,
+                          void* context, bool into_blocks) {
+    for (SUBLAYER* s = layer.head; s;) {
+        SUBLAYER* next = s->next;
+        if (!walk_region_list(s, region_cb, item_cb, context, into_blocks))
+            return false;
+        s = next;
+    }
+    return true;
+}
+
+} // namespace
+
 bool walk_table_items(ELEMENT_TABLE& table, WALK_REGION_FN region_cb, WALK_ITEM_FN item_cb,
                       void* context, bool into_blocks) {
     for (int l = 1; l <= table.highest_layer; ++l)
-        for (SUBLAYER* s = table.layers[l].head; s;) {
-            SUBLAYER* next = s->next;
-            if (!walk_region_list(s, region_cb, item_cb, context, into_blocks))
-                return false;
-            s = next;
-        }
+        if (!walk_layer_sublayers(table.layers[l], region_cb, item_cb, context, into_blocks))
+            return false;
     return true;
 }
 
 bool walk_layer_set_one_table(ELEMENT_TABLE& table, const LAYER_CHOOSER_BASE& set,
                               WALK_REGION_FN region_cb, WALK_ITEM_FN item_cb, void* context,
                               bool into_blocks) {
-    int l = 0;
-    while (set.next(l))
-        for (SUBLAYER* s = table.layers[l].head; s;) {
-            SUBLAYER* next = s->next;
-            if (!walk_region_list(s, region_cb, item_cb, context, into_blocks))
-                return false;
-            s = next;
-        }
+    for (int l = 0; set.next(l);)
+        if (!walk_layer_sublayers(table.layers[l], region_cb, item_cb, context, into_blocks))
+            return false;
     return true;
 }
 
 bool walk_layer_set_items(ELEMENT_TABLE& table, const LAYER_CHOOSER_BASE& set,
                           WALK_REGION_FN region_cb, WALK_ITEM_FN item_cb, void* context,
                           bool into_blocks) {
-    ELEMENT_TABLE& other = table.next_table();
-    int l = 0;
-    while (set.next(l))
-        for (ELEMENT_TABLE* t : {&table, &other})
-            for (SUBLAYER* s = t->layers[l].head; s;) {
-                SUBLAYER* next = s->next;
-                if (!walk_region_list(s, region_cb, item_cb, context, into_blocks))
-                    return false;
-                s = next;
-            }
+    for (int l = 0; set.next(l);)
+        for (ELEMENT_TABLE* t : {&table, &table.next_table()})
+            if (!walk_layer_sublayers(t->layers[l], region_cb, item_cb, context, into_blocks))
+                return false;
     return true;
 }
 
@@ -199,20 +200,30 @@ bool walk_regions(LIST_HOLDER* holder, bool visible_only, bool into_text, int sr
     return walk_regions_list(holder, visible_only, into_text, sr_mode, callback, context);
 }
 
+namespace {
+
+// The group walk of every sublayer of a layer record (a sublayer may go while it is walked).
+bool walk_layer_groups(LAYER_DATA& layer, bool visible_only, bool into_text, int mode,
+                       bool include_scratch, WALK_LEAF_FN callback, void* context) {
+    for (SUBLAYER* s = layer.head; s;) {
+        SUBLAYER* next = s->next;
+        if ((include_scratch || !s->is_scratch()) &&
+            !walk_regions_list(s, visible_only, into_text, mode, callback, context))
+            return false;
+        s = next;
+    }
+    return true;
+}
+
+} // namespace
+
 bool walk_layer_data(LAYER_DATA& layer, bool visible_only, bool into_blocks, bool include_scratch,
                      WALK_LEAF_FN callback, void* context) {
     if (visible_only && !layer.is_shown())
         return true;
     g_source_table = static_cast<uint8_t>(layer.table_id());
-    for (SUBLAYER* s = layer.head; s;) {
-        SUBLAYER* next = s->next;
-        if (include_scratch || !s->is_scratch())
-            if (!walk_regions_list(s, visible_only, into_blocks, into_blocks ? SR_ENTER : 0,
-                                   callback, context))
-                return false;
-        s = next;
-    }
-    return true;
+    return walk_layer_groups(layer, visible_only, into_blocks, into_blocks ? SR_ENTER : 0,
+                             include_scratch, callback, context);
 }
 
 bool walk_layer_data_safe(LAYER_DATA& layer, bool visible_only, bool include_scratch,
@@ -221,16 +232,10 @@ bool walk_layer_data_safe(LAYER_DATA& layer, bool visible_only, bool include_scr
         if (visible_only && !layer.is_shown())
             return true;
         g_source_table = static_cast<uint8_t>(layer.table_id());
-        for (SUBLAYER* s = layer.head; s;) {
-            SUBLAYER* next = s->next;
-            if (include_scratch || !s->is_scratch())
-                if (!walk_regions_list(s, visible_only, true, SR_EXPAND, callback, context))
-                    return false;
-            s = next;
-        }
-        return true;
-    } catch (const std::bad_alloc&) {
-        report_database_exception(nullptr, 0);
+        return walk_layer_groups(layer, visible_only, true, SR_EXPAND, include_scratch, callback,
+                                 context);
+    } catch (const std::bad_alloc& e) {
+        report_database_exception(&e, 0);
     } catch (const USER_CANCEL_EXCEPTION&) {
         g_last_error_code = -1;
         show_aborted_if_progress();
@@ -245,13 +250,9 @@ bool walk_table(ELEMENT_TABLE& table, bool visible_only, bool into_blocks, WALK_
         LAYER_DATA& layer = table.layers[l];
         if (visible_only && !layer.is_shown())
             continue;
-        for (SUBLAYER* s = layer.head; s;) {
-            SUBLAYER* next = s->next;
-            if (!walk_regions_list(s, visible_only, into_blocks, into_blocks ? SR_ENTER : 0,
-                                   callback, context))
-                return false;
-            s = next;
-        }
+        if (!walk_layer_groups(layer, visible_only, into_blocks, into_blocks ? SR_ENTER : 0, true,
+                               callback, context))
+            return false;
     }
     return true;
 }
@@ -265,19 +266,13 @@ bool walk_two_tables(ELEMENT_TABLE& table, bool visible_only, bool into_blocks,
 bool walk_layer_set_regions(ELEMENT_TABLE& table, const LAYER_CHOOSER_BASE& set, bool visible_only,
                             bool into_blocks, bool include_scratch, WALK_LEAF_FN callback,
                             void* context) {
-    int l = 0;
-    while (set.next(l)) {
+    for (int l = 0; set.next(l);) {
         LAYER_DATA& layer = table.layers[l];
         if (!visible_only || layer.is_shown()) {
             g_source_table = static_cast<uint8_t>(table.id);
-            for (SUBLAYER* s = layer.head; s;) {
-                SUBLAYER* next = s->next;
-                if (include_scratch || !s->is_scratch())
-                    if (!walk_regions_list(s, visible_only, into_blocks, into_blocks ? SR_ENTER : 0,
-                                           callback, context))
-                        return false;
-                s = next;
-            }
+            if (!walk_layer_groups(layer, visible_only, into_blocks, into_blocks ? SR_ENTER : 0,
+                                   include_scratch, callback, context))
+                return false;
         }
         if (!walk_layer_data(table.next_table().layers[l], visible_only, into_blocks,
                              include_scratch, callback, context))
@@ -296,13 +291,9 @@ uint32_t walk_selected_layers(WALK_LEAF_FN callback, void* context,
     for (int l = table.highest_layer; l >= 1; --l) {
         if (!layer_is_visible(l) || (layer_filter && !layer_filter(l)))
             continue;
-        for (SUBLAYER* s = table.layers[l].head; s;) {
-            SUBLAYER* next = s->next;
-            if (!walk_regions_list(s, true, true, SR_ENTER, callback, context)) {
-                g_walk_flags &= ~1u;
-                return g_walk_flags;
-            }
-            s = next;
+        if (!walk_layer_groups(table.layers[l], true, true, SR_ENTER, true, callback, context)) {
+            g_walk_flags &= ~1u;
+            return g_walk_flags;
         }
     }
     return g_walk_flags;
@@ -315,8 +306,8 @@ SUBLAYER* find_sublayer_guarded(LAYER_DATA& layer, bool (*callback)(SUBLAYER*, v
         for (SUBLAYER* s = layer.head; s; s = s->next)
             if (callback(s, context))
                 return s;
-    } catch (const std::bad_alloc&) {
-        report_database_exception(nullptr, 0);
+    } catch (const std::bad_alloc& e) {
+        report_database_exception(&e, 0);
     } catch (const USER_CANCEL_EXCEPTION&) {
         g_last_error_code = -1;
         show_aborted_if_progress();

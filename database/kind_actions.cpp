@@ -22,18 +22,13 @@ LAYER_RANGE g_op_layer_range{1, 255};
 bool ALL_LAYERS_MODE = true;
 bool ALL_DCODES_MODE = true;
 const DBP_COLLECTION* g_listed_elements = nullptr;
+int32_t g_layer_offset = 0;
+int32_t g_op_layer = 0;
 
 namespace {
 
 bool filter_refuses(REGION* r) {
     return g_op_visitor && !g_op_visitor(r);
-}
-
-void unlink_item(REGION* r, ITEM_LINK*& link, ITEM_LINK* item) {
-    if (link->next != item)
-        link = r->item_link(item);
-    link->next = item->next;
-    item->next = nullptr;
 }
 
 // The item loop of one leaf group; false when an action stopped the operation.
@@ -42,47 +37,19 @@ bool process_kind_items(REGION* r, KIND_ACTION action, ITEM_TEST test) {
     ITEM_LINK* link = &r->items;
     for (ITEM_LINK* item = r->items.next; item;) {
         ITEM_LINK* next = item->next;
-        g_element_value.table = place.table;
-        g_element_value.layer = place.layer;
-        g_element_value.sublayer = place.sublayer;
-        g_element_value.slot = r->slot;
-        g_element_value.kind = r->kind;
-        g_walk_cursor = DBP{r, item};
+        set_engine_cursor(place, r, item);
         if (!test()) {
             link = item;
             item = next;
             continue;
         }
-        switch (action()) {
-        case ACT_KEEP:
-            link = item;
-            break;
-        case ACT_MOVE: {
-            ++g_region_removed_count;
-            unlink_item(r, link, item);
-            REGION* dest = EL_PLACE{g_target_table, g_element_value.layer, g_element_value.sublayer}
-                               .add_region(g_element_value.kind, g_element_value.slot);
-            cursor_insert_item(item);
-            if (dest == r && item->next == next)
-                link = item;
-            break;
-        }
-        case ACT_DELETE:
-            g_db_services.undo_record_current_item(1);
-            [[fallthrough]];
-        case ACT_DISCARD:
-            ++g_region_removed_count;
-            if (g_source_table < 2)
-                g_view_dirty = 1;
-            unlink_item(r, link, item);
-            free_item(r->kind, item);
-            break;
-        case ACT_ABORT:
+        ACT_V answer = action();
+        if (answer == ACT_ABORT) {
             report_error(-1);
             return false;
-        default:
-            return false;
         }
+        if (!apply_item_answer(answer, r, link, item, next, g_source_table < 2))
+            return false;
         item = next;
     }
     return true;
@@ -220,12 +187,7 @@ void inspect_sublayer_kinds(bool frame, const KIND_ACTIONS& actions, LIST_HOLDER
             continue;
         const EL_PLACE place = EL_PLACE::of_region(r);
         for (ITEM_LINK* item = r->items.next; item; item = item->next) {
-            g_element_value.table = place.table;
-            g_element_value.layer = place.layer;
-            g_element_value.sublayer = place.sublayer;
-            g_element_value.slot = r->slot;
-            g_element_value.kind = r->kind;
-            g_walk_cursor = DBP{r, item};
+            set_engine_cursor(place, r, item);
             if (test())
                 action(); // the answer is ignored: inspection changes nothing
         }
@@ -365,4 +327,43 @@ int delete_listed_elements(DBP_COLLECTION& collection) {
         [] { return g_current_block && g_current_block->kind >= KIND_SR ? ACT_SKIP : ACT_KEEP; },
         [&collection] { return collection.contains(g_walk_cursor) ? ACT_DELETE : ACT_KEEP; });
     return ok ? g_op_count : -1;
+}
+
+void run_on_each_layer_no_commit(bool (*function)(), int first_output_layer, int output_base,
+                                 bool (*layer_predicate)(int)) {
+    struct RESTORE {
+        int layer = g_db_services.current_layer();
+        bool all_layers = ALL_LAYERS_MODE;
+        ~RESTORE() {
+            g_db_services.set_current_layer(layer);
+            ALL_LAYERS_MODE = all_layers;
+        }
+    } restore;
+    g_db_services.set_current_layer(0);
+    ALL_LAYERS_MODE = false;
+    LAYER_CHOOSER_BASE set = LAYER_CHOOSER_BASE::all_layers();
+    if (layer_predicate)
+        set.init_from_predicate(layer_predicate, 0);
+    g_layer_offset = output_base;
+    g_op_layer = first_output_layer;
+    bool first = true;
+    for (int l = 0; set.next(l);) {
+        check_user_abort();
+        if (first) {
+            g_layer_offset -= l;
+            first = false;
+        }
+        g_db_services.set_current_layer(l);
+        if (first_output_layer == 0)
+            g_op_layer = l;
+        g_op_layer_range = LAYER_RANGE{l, l};
+        if (function() && first_output_layer != 0 && ++g_op_layer > 255)
+            abort_operation(10);
+    }
+}
+
+void run_on_each_layer(bool (*function)(), int first_output_layer, int output_base,
+                       bool (*layer_predicate)(int)) {
+    run_on_each_layer_no_commit(function, first_output_layer, output_base, layer_predicate);
+    commit_pending_redraw(first_output_layer == 0, true, true);
 }

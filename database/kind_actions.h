@@ -47,6 +47,17 @@ bool run_guarded_on_layer_set(bool frame, const KIND_ACTIONS& actions,
 bool inspect_layer_range(bool frame, const KIND_ACTIONS& actions, bool (*layer_predicate)(int),
                          const std::function<bool(REGION*)>& region_filter);
 
+// Output layer bookkeeping of run_on_each_layer.
+extern int32_t g_layer_offset;
+extern int32_t g_op_layer;
+// Runs the function once per layer of the predicate's set (every layer when none), each layer
+// made current; with a first output layer the output layers count up from it (error 10 past
+// 255). Needs a recovery point of its caller (abort checks and the limit leave there).
+void run_on_each_layer_no_commit(bool (*function)(), int first_output_layer, int output_base,
+                                 bool (*layer_predicate)(int));
+void run_on_each_layer(bool (*function)(), int first_output_layer, int output_base,
+                       bool (*layer_predicate)(int));
+
 // Selection from lists of elements (sorted by item address for binary search).
 struct DBP_COLLECTION {
     std::vector<DBP> items;

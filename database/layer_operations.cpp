@@ -4,8 +4,10 @@
 #include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
+#include "editing/TEXT_BLOCK.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "platform/CException.h"
 
 int remove_empty_regions(LIST_HOLDER* holder) {
     int n = 0;
@@ -23,6 +25,47 @@ int remove_empty_regions(LIST_HOLDER* holder) {
         r = next;
     }
     return n;
+}
+
+namespace {
+
+void transform_list_as(LIST_HOLDER* holder, bool mirrored) {
+    for (REGION* r = holder ? holder->first : nullptr; r; r = r->next) {
+        if (r->is_leaf()) {
+            g_el_counter.bind(r);
+            ITEM_LINK* link = &r->items;
+            for (ITEM_LINK* item = r->items.next; item;) {
+                ITEM_LINK* next = item->next;
+                if (transform_item(r->kind, item, mirrored)) {
+                    link = item;
+                } else {
+                    link->next = next;
+                    free_item(r->kind, item);
+                    g_el_counter.add(-1);
+                }
+                item = next;
+            }
+            r->recompute_extent();
+        } else if (r->kind == KIND_SR) {
+            transform_list_as(r->sr_block(), mirrored);
+        } else if (r->kind == KIND_TEXT) {
+            TEXT_BLOCK* t = r->text_block();
+            t->origin.transform();
+            transform_list_as(t, mirrored);
+        }
+    }
+}
+
+} // namespace
+
+void transform_list(LIST_HOLDER* holder) {
+    transform_list_as(holder, transform_mirrors());
+}
+
+void transform_layer(LAYER_DATA& layer) {
+    const bool mirrored = transform_mirrors();
+    for (SUBLAYER* s = layer.head; s; s = s->next)
+        transform_list_as(s, mirrored);
 }
 
 void move_region_list(LIST_HOLDER* destination, LIST_HOLDER* source, bool recount) {
@@ -88,6 +131,50 @@ lRECT visible_extent() {
     return layer_set_extent(LAYER_CHOOSER_BASE::all_layers(), true, false, true);
 }
 
+lPOINT APERTURE_BOX::set_from_slot(int slot) {
+    shape = g_db_services.aperture_shape(slot);
+    g_db_services.aperture_half_size(slot, &half_x, &half_y);
+    return lPOINT(half_x, half_y);
+}
+
+void APERTURE_BOX::set_from_region(const REGION* region) {
+    switch (region->kind) {
+    case KIND_PAD:
+    case KIND_TRACE:
+    case KIND_ARC:
+    case KIND_TEXT:
+        set_from_slot(region->slot);
+        break;
+    case KIND_PATH:
+        shape = 15;
+        half_x = half_y = g_db_services.tool_half_diameter(region->slot);
+        break;
+    default:
+        shape = 12;
+        half_x = half_y = 0;
+        break;
+    }
+}
+
+void APERTURE_BOX::include_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    lRECT r(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    r.inflate_xy(half_x, half_y);
+    box.include(r);
+}
+
+void APERTURE_BOX::include_point(int32_t x, int32_t y) {
+    include_rect(x, y, x, y);
+}
+
+void APERTURE_BOX::include_segment(const END_PTS& s) {
+    include_rect(s.p1.x, s.p1.y, s.p2.x, s.p2.y);
+}
+
+void APERTURE_BOX::include_arc(const lARC& arc) {
+    lRECT r = arc.bounding_box();
+    include_rect(r.xmin, r.ymin, r.xmax, r.ymax);
+}
+
 CString byte_count_text(size_t size) {
     CString text;
     if (size < 1024)
@@ -101,13 +188,30 @@ CString byte_count_text(size_t size) {
     return text;
 }
 
-void report_database_exception(const std::exception* e, size_t size) {
+namespace {
+
+void report_database_failure(const char* text, size_t size) {
     g_view_dirty = 1;
     clear_pending_tables();
     if (size > 0)
         report_error(101, byte_count_text(size).GetString());
-    else if (e && e->what() && *e->what())
-        report_error(142, e->what());
+    else if (text && *text)
+        report_error(142, text);
     else
         report_error(43);
+}
+
+} // namespace
+
+void report_database_exception(const std::exception* e, size_t size) {
+    report_database_failure(e ? e->what() : nullptr, size);
+}
+
+void report_database_exception(CException* e, size_t size) {
+    char text[512] = "";
+    if (e)
+        e->GetErrorMessage(text, sizeof text);
+    report_database_failure(text, size);
+    if (e)
+        e->Delete();
 }

@@ -8,8 +8,16 @@
 
 #include <exception>
 
+class CException;
+
 // Moves every element of a list by an offset; a text block counts as one element.
 int translate_list(LIST_HOLDER* holder, lPOINT offset);
+// Applies the current coordinate transform to every element of a list (step-and-repeat steps are
+// kept; text blocks move their origin and nested list); polygons that vanish are removed and
+// each plain group's box is recomputed.
+void transform_list(LIST_HOLDER* holder);
+void transform_layer(LAYER_DATA& layer);
+
 // Unlinks and frees the groups of a list that have no items; returns how many.
 int remove_empty_regions(LIST_HOLDER* holder);
 // Moves every group of the source list to the head of the destination (the order reverses);
@@ -23,8 +31,28 @@ lRECT layer_set_extent(const LAYER_CHOOSER_BASE& set, bool grow, bool selected_o
                        bool skip_scratch_layers);
 lRECT visible_extent();
 
+// An extent accumulator that grows by an aperture: each point, box, segment or arc included is
+// widened by the aperture's half sizes.
+struct APERTURE_BOX {
+    lRECT box;
+    int32_t half_x = 0, half_y = 0;
+    uint8_t shape = 12;
+
+    // Shape and half sizes ((w + 1) / 2, (h + 1) / 2 of the rotated size) of a slot's aperture.
+    lPOINT set_from_slot(int slot);
+    // Pads, traces, arcs and text blocks by their slot; routing paths by their tool (shape 15,
+    // half the diameter); other kinds shape 12 with no size.
+    void set_from_region(const REGION* region);
+    void include_point(int32_t x, int32_t y);
+    void include_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void include_segment(const END_PTS& segment);
+    void include_arc(const lARC& arc);
+};
+
 // Memory ran out during a database change: marks the view dirty, clears the pending tables and
-// reports error 101 with the failed size (size > 0), else 142 with the text, else 43.
+// reports error 101 with the failed size (size > 0), else 142 with the exception's text, else 43.
+// The framework form deletes the exception.
 void report_database_exception(const std::exception* e, size_t size);
+void report_database_exception(CException* e, size_t size);
 // "%u bytes", "%.2f KBytes", "%.2f MBytes", "%.2f GBytes".
 CString byte_count_text(size_t size);

@@ -1,7 +1,9 @@
 #include "database/selection_frame.h"
 
 #include "database/db_services.h"
+#include "geometry/edge_queries.h"
 #include "geometry/intersection.h"
+#include "geometry/lPOLY_EDGE.h"
 
 const END_PTS* g_selection_frame = nullptr;
 int32_t g_frame_mode = 0;
@@ -72,13 +74,50 @@ bool arc_line() {
     return !intersect_arc_segment(a, *g_selection_frame).p1.is_invalid();
 }
 
+// Polygons: some edge of the outline or a hole meets the window (crosses its border or lies in
+// it), and the line meets the group (crosses an edge, or an end lies inside).
+bool polygon_edges_meet_rect(const lPOLYGROUP& g, const lRECT& w) {
+    bool meets = false;
+    for (const lPOLY* p = g.polygons; p && !meets; p = p->next)
+        p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+            meets =
+                meets || edge_intersects_box(e, e.flags, w) || w.contains_rect(e.bounding_box());
+        });
+    return meets;
+}
+
+bool polygon_meets_segment(const lPOLYGROUP& g, const END_PTS& line) {
+    if (g.contains_point(line.p1.x, line.p1.y) || g.contains_point(line.p2.x, line.p2.y))
+        return true;
+    lARC straight;
+    straight.start = line.p1;
+    straight.end = line.p2;
+    bool meets = false;
+    for (const lPOLY* p = g.polygons; p && !meets; p = p->next)
+        p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+            meets = meets || edges_intersect(e, e.flags, straight, 0);
+        });
+    return meets;
+}
+
+bool polygon_touching() {
+    const lPOLYGROUP& g = static_cast<const POLY_ITEM*>(cursor_item())->group;
+    return polygon_edges_meet_rect(g, window()) ||
+           point_test(item_reference_point(KIND_POLYGON, cursor_item()));
+}
+
+bool polygon_line() {
+    return polygon_meets_segment(static_cast<const POLY_ITEM*>(cursor_item())->group,
+                                 *g_selection_frame);
+}
+
 int current_kind() {
-    return g_walk_cursor.region ? g_walk_cursor.region->kind : KIND_NONE;
+    return g_walk_cursor.region ? int(g_walk_cursor.region->kind) : int(KIND_NONE);
 }
 
 bool shape_window() {
-    const ITEM_KIND_OPS* ops = ops_of(current_kind());
-    return ops && ops->extent && frame_box_test(ops->extent(cursor_item()));
+    lRECT box = item_extent(current_kind(), cursor_item());
+    return !box.is_inverted() && frame_box_test(box);
 }
 
 bool shape_touching() {
@@ -134,6 +173,7 @@ ITEM_TEST item_selector(bool frame, const REGION* region) {
         case KIND_ARC:
             return touching ? arc_touching : arc_window;
         case KIND_POLYGON:
+            return touching ? polygon_touching : shape_window;
         case KIND_PATH:
         case KIND_COMPONENT:
             return touching ? shape_touching : shape_window;
@@ -153,6 +193,7 @@ ITEM_TEST item_selector(bool frame, const REGION* region) {
         case KIND_ARC:
             return arc_line;
         case KIND_POLYGON:
+            return polygon_line;
         case KIND_PATH:
         case KIND_COMPONENT:
             return shape_line;

@@ -4,7 +4,10 @@
 #include "database/EL_COUNTER.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
+#include "database/element_insert.h"
 #include "database/layer_operations.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "view/ELEMENT_VALUE.h"
@@ -215,6 +218,7 @@ int return_pending_elements() {
 }
 
 void clear_database(bool quiet, bool keep_layer_settings) {
+    BUSY_GUARD busy(1);
     g_keep_layer_settings = keep_layer_settings;
     if (!quiet)
         show_progress("Clearing database");
@@ -235,4 +239,31 @@ void clear_database(bool quiet, bool keep_layer_settings) {
         g_view_dirty = 1;
     if (!quiet)
         show_progress("%s", "");
+}
+
+void install_database_hooks() {
+    FoundationHooks& hooks = foundation_hooks();
+    hooks.commit_pending = [](bool redraw, bool renumber) {
+        int n = commit_pending(true, renumber);
+        if (redraw && n > 0)
+            g_db_services.redraw_view();
+        return n;
+    };
+    hooks.clear_pending = clear_pending_tables;
+    hooks.report_database_exception = [](CException* e, int code) {
+        report_database_exception(e, static_cast<size_t>(code > 0 ? code : 0));
+    };
+    hooks.dump_poly_group_list = [](const std::vector<lPOLYGROUP*>& groups, int step) {
+        int l = 1;
+        for (lPOLYGROUP* g : groups) {
+            if (l < 1 || l > 255)
+                break;
+            EL_PLACE{0, l, 0}.add_region(KIND_POLYGON, NO_SLOT);
+            add_polygon_item(new lPOLYGROUP(*g));
+            delete_current_region(); // only when the copy was empty
+            l += step;
+        }
+        g_view_dirty = 1;
+    };
+    hooks.free_poly_group = [](lPOLYGROUP* g) { delete g; };
 }

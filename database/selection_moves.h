@@ -38,3 +38,8 @@ int return_pending_elements();
 // Empties the job; the registered clear hooks run afterwards in registration order.
 void clear_database(bool quiet, bool keep_layer_settings);
 void register_clear_hook(void (*hook)());
+
+// Fills the foundation's hooks into the element database (commit and clearing of the pending
+// tables, memory failures, the polygon dump); done at start-up, and again by tests that reset
+// the hooks.
+void install_database_hooks();

@@ -37,6 +37,15 @@ dPOINT closest_dpoint_on_segment(const END_PTS& s, double x, double y) {
     return {s.p1.x + t * dx, s.p1.y + t * dy};
 }
 
+dPOINT closest_dpoint_on_line(const END_PTS& s, const dPOINT& p) {
+    const double dx = double(s.p2.x) - s.p1.x, dy = double(s.p2.y) - s.p1.y;
+    const double len2 = dx * dx + dy * dy;
+    if (len2 == 0)
+        return dPOINT(s.p1);
+    const double t = ((p.x - s.p1.x) * dx + (p.y - s.p1.y) * dy) / len2;
+    return {s.p1.x + t * dx, s.p1.y + t * dy};
+}
+
 lPOINT closest_point_on_segment(const END_PTS& s, int32_t x, int32_t y) {
     return closest_dpoint_on_segment(s, x, y).round();
 }
@@ -91,33 +100,42 @@ bool END_PTS::is_near_point(const lPOINT& p, uint32_t tol) const {
     return box_contains(p) && covers_point(p) && round_length(distance_to_point_real(p)) <= tol;
 }
 
-lPOINT arc_closest_point(const lARC& arc, int32_t x, int32_t y) {
-    lPOINT q = lPOINT(x, y) - arc.centre;
-    if (q == lPOINT(0, 0))
-        return arc.start_abs();
-    if (arc.arc_covers_direction(q.x, q.y)) {
-        set_vector_length(q, uint32_t(arc.radius), true);
-        return q + arc.centre;
-    }
+namespace {
+
+// Where the arc meets the ray from its centre through q (relative to the centre), scaled to the
+// radius and never short of it; false when the arc does not cover that direction.
+bool arc_point_in_direction(const lARC& arc, lPOINT q, lPOINT& out) {
+    if (!arc.arc_covers_direction(q.x, q.y))
+        return false;
+    set_vector_length(q, uint32_t(arc.radius), true);
+    out = q + arc.centre;
+    return true;
+}
+
+// The arc end nearer to q (relative to the centre); the start on a tie.
+lPOINT nearer_arc_end(const lARC& arc, const lPOINT& q) {
     const END_PTS ends(arc.start, arc.end);
     return (ends.nearest_end(q.x, q.y) ? arc.end : arc.start) + arc.centre;
 }
 
-lPOINT arc_radial_foot(const lARC& arc, int32_t x, int32_t y) {
-    lPOINT q = lPOINT(x, y) - arc.centre;
+} // namespace
+
+lPOINT arc_closest_point(const lARC& arc, int32_t x, int32_t y) {
+    const lPOINT q = lPOINT(x, y) - arc.centre;
     if (q == lPOINT(0, 0))
         return arc.start_abs();
-    if (arc.arc_covers_direction(q.x, q.y)) {
-        set_vector_length(q, uint32_t(arc.radius), true);
-        return q + arc.centre;
-    }
-    lPOINT opposite = -q;
-    if (arc.arc_covers_direction(opposite.x, opposite.y)) {
-        set_vector_length(opposite, uint32_t(arc.radius), true);
-        return opposite + arc.centre;
-    }
-    const END_PTS ends(arc.start, arc.end);
-    return (ends.nearest_end(q.x, q.y) ? arc.end : arc.start) + arc.centre;
+    lPOINT on;
+    return arc_point_in_direction(arc, q, on) ? on : nearer_arc_end(arc, q);
+}
+
+lPOINT arc_radial_foot(const lARC& arc, int32_t x, int32_t y) {
+    const lPOINT q = lPOINT(x, y) - arc.centre;
+    if (q == lPOINT(0, 0))
+        return arc.start_abs();
+    lPOINT on;
+    if (arc_point_in_direction(arc, q, on) || arc_point_in_direction(arc, -q, on))
+        return on;
+    return nearer_arc_end(arc, q);
 }
 
 bool arc_covers_point_for_distance(const lARC& arc, const lPOINT& p) {

@@ -24,6 +24,8 @@ uint32_t hypot_rounded(int64_t dx, int64_t dy);
 lPOINT closest_point_on_segment(const END_PTS& s, int32_t x, int32_t y);
 // The same in reals, before rounding.
 dPOINT closest_dpoint_on_segment(const END_PTS& s, double x, double y);
+// The foot of p on the segment's whole line; p1 for a zero-length segment.
+dPOINT closest_dpoint_on_line(const END_PTS& s, const dPOINT& p);
 // Nearest point of an arc in clockwise form; the start for a point at the centre.
 lPOINT arc_closest_point(const lARC& arc, int32_t x, int32_t y);
 // Where the line through the centre and the point meets the arc (not the nearest point): the

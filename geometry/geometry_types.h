@@ -241,6 +241,9 @@ struct dEND_PTS {
     int nearest_end(double x, double y) const;
 };
 
+// Called with each outline point of a box; the last answer is handed back.
+using OUTLINE_CALLBACK = int (*)(const lPOINT& p, void* context);
+
 struct lRECT {
     int32_t xmin = INVALID_COORD;
     int32_t ymin = INVALID_COORD;
@@ -297,6 +300,13 @@ struct lRECT {
     void for_each_corner(const std::function<void(const lPOINT&)>& fn) const;
     int side_of_point(const lPOINT& p) const;
     std::list<lPOINT> boundary_crossings(const LINE_ABC& line) const;
+
+    // Outline points (geometry/shape_outlines.cpp): 1, 2 or 4 points for a point, a line or an
+    // area; returns the address of the last point written (`out` has room for 4).
+    static lPOINT* outline_points(lPOINT* out, const lRECT& box);
+    // Calls back with each outline point and, for 2 or 4 points, once more with the first;
+    // returns the last callback result.
+    static int for_each_outline_point(OUTLINE_CALLBACK callback, const lRECT& box, void* context);
 
     // Distances (geometry/distance.h).
     uint32_t distance_rounded(const lRECT& o) const;

@@ -80,6 +80,12 @@ bool END_PTS::crosses_or_touches(const END_PTS& b) const {
 }
 
 bool END_PTS::intersects_segment(const END_PTS& b) const {
+    // A zero-length segment has no line: everything would lie "on" it. It meets the other
+    // segment exactly when it lies on it.
+    if (b.p1 == b.p2)
+        return side_of(b.p1) == 0 && box_contains(b.p1);
+    if (p1 == p2)
+        return b.side_of(p1) == 0 && b.box_contains(p1);
     if (b.side_of(p1) == 0) {
         if (b.box_contains(p1))
             return true;

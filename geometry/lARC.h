@@ -76,10 +76,10 @@ struct lARC {
     void scale(double f);
     void rotate_quarters(int q);
     // Finishes an arc after its ends or centre were set; true when the centre was moved. May throw
-    // the internal error (see `fix_arc_centre`).
+    // the internal error, std::runtime_error (see `fix_arc_centre`).
     bool complete(bool ccw);
-    // Moves the centre when the ends lie at different rounded radii; throws `KRV_EXCEPTION`
-    // (internal error) when no centre fits.
+    // Moves the centre when the ends lie at different rounded radii; throws the internal error
+    // (std::runtime_error, `throw_internal_error`) when no centre fits.
     bool fix_arc_centre();
     // Moves one end by `transform_offset` (geometry/transform.h); false (unchanged) when an end
     // would leave the valid coordinate range.

@@ -16,7 +16,7 @@
 namespace {
 
 [[noreturn]] void arc_fit_failed() {
-    throw_error("Internal error: no arc centre fits the arc's end points");
+    throw_internal_error(nullptr);
 }
 
 int32_t rounded_length(const lPOINT& v) {

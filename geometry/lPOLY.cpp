@@ -3,6 +3,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/small_numeric.h"
 #include "geometry/lPOLY_COLLECTOR.h"
+#include "geometry/shape_outlines.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,6 +102,22 @@ lPOLY::lPOLY(const SIMPLE_PAD& pad) {
         c.add_point(x0, y0 + pad.h);
     }
     c.make_polygon(*this);
+}
+
+lPOLY::lPOLY(const ROTATED_RECT& r) {
+    init_serial();
+    lPOLY_COLLECTOR c;
+    c.start();
+    for (const lPOINT& p : r.corners())
+        c.add_point(p);
+    c.make_polygon(*this);
+}
+
+lPOLY* make_rotated_rectangle(int32_t w, int32_t h, double degrees) {
+    int32_t x1 = (w + 1) >> 1, y1 = (h + 1) >> 1;
+    auto* p = new lPOLY(lRECT(x1 - w, y1 - h, x1, y1));
+    p->rotate(degrees);
+    return p;
 }
 
 lPOLY::lPOLY(const lPOLY_EDGE& e) : flags(POLY_OPEN), box(e.bounding_box()) {

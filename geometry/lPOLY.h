@@ -61,6 +61,15 @@ struct EXTREME_DIRECTIONS {
     int max_kind = 0;
 };
 
+// Receives every edge of a polygon (lPOLY::for_each_edge_visitor).
+class lPOLY_EDGE_VISITOR {
+public:
+    virtual void visit(const lPOLY_EDGE& edge) = 0;
+
+protected:
+    ~lPOLY_EDGE_VISITOR() = default;
+};
+
 class lPOLY {
 public:
     lPOLY* next = nullptr;
@@ -84,6 +93,8 @@ public:
     // A full circle around (x, y) of diameter d (radius (d + 1) / 2).
     lPOLY(int x, int y, int d);
     explicit lPOLY(const SIMPLE_PAD& pad);
+    // The corners of a rotated rectangle (one, two or four points).
+    explicit lPOLY(const ROTATED_RECT& r);
     // A two-vertex open polyline holding one edge.
     explicit lPOLY(const lPOLY_EDGE& edge);
     ~lPOLY();
@@ -246,6 +257,7 @@ public:
     // Walking the ring. The visitors skip an open polyline's closing edge.
     void for_each_vertex(const std::function<void(lPOINT)>& fn) const;
     void for_each_edge(const std::function<void(const lPOLY_EDGE&, int32_t)>& fn) const;
+    void for_each_edge_visitor(lPOLY_EDGE_VISITOR& visitor) const;
     // Stops when fn returns false.
     void for_each_edge_ptr(const std::function<bool(const lpEDGE_PTR&)>& fn) const;
     lPOLY_EDGE first_edge() const { return get_edge(0); }
@@ -291,6 +303,9 @@ int edge_turn(const lPOLY_EDGE& arriving, const lPOLY_EDGE& leaving, const lPOLY
 int turn_sign_with_tolerance(lPOINT u, lPOINT v, double tolerance);
 int vector_cross_sign(lPOINT u, lPOINT v);
 bool arc_side_vector(const lPOLY_EDGE& arc, lPOINT j, lPOINT q, lPOINT r, lPOINT& out);
+
+// A new polygon (caller owns) of a w x h box about the origin turned by `degrees`.
+lPOLY* make_rotated_rectangle(int32_t w, int32_t h, double degrees);
 
 // Rewrites the whole vertex array with arc centres and radii recomputed from the ends; an arc
 // whose ends are no longer within one quadrant is cut at every axis crossing.

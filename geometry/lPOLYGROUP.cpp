@@ -239,7 +239,7 @@ bool lPOLYGROUP::contains_point(int32_t x, int32_t y) const {
     return true;
 }
 
-bool group_is_round(const lPOLYGROUP& group, const lPOLYGROUP* box_source) {
+bool lPOLYGROUP::is_round(const lPOLYGROUP& group, const lPOLYGROUP* box_source) {
     const lPOLYGROUP& src = box_source ? *box_source : group;
     if (!src.polygons)
         return false;

@@ -80,13 +80,14 @@ public:
     // Inside or on the outline and not strictly inside any hole.
     bool contains_point(int32_t x, int32_t y) const;
     bool arcs_to_chords(const CHORD_PARAMS& params);
+    // The group's area lies within 5% of the area of the circle whose radius is the smaller
+    // half size of the outline box (of `box_source` when given).
+    static bool is_round(const lPOLYGROUP& group, const lPOLYGROUP* box_source = nullptr);
 };
 
 // A new group (tag -64) taking the polygon as its outline.
 lPOLYGROUP* new_poly_group(lPOLY* outline);
 bool group_is_empty(const lPOLYGROUP* group);
-// The area of the group (or of the second group's box radius) is within 5% of a circle's.
-bool group_is_round(const lPOLYGROUP& group, const lPOLYGROUP* box_source = nullptr);
 
 // Polygon chains.
 lPOLY* copy_poly_chain(const lPOLY* head);

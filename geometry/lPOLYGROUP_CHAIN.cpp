@@ -231,52 +231,42 @@ bool lPOLYGROUP_CHAIN::contains_point(lPOINT p) const {
     return false;
 }
 
-void lPOLYGROUP_CHAIN::keep_largest() {
-    if (!head || !head->next)
-        return;
+namespace {
+
+// The first group whose area is strictly better than every earlier one (and than `start`).
+lPOLYGROUP* first_best_area(lPOLYGROUP* head, double start, bool largest) {
     lPOLYGROUP* best = nullptr;
-    double best_area = 0.0;
+    double best_area = start;
     for (lPOLYGROUP* g = head; g; g = g->next) {
         double a = g->area();
-        if (a > best_area) {
+        if (largest ? a > best_area : a < best_area) {
             best_area = a;
             best = g;
         }
     }
+    return best;
+}
+
+} // namespace
+
+void lPOLYGROUP_CHAIN::keep_largest() {
+    if (!head || !head->next)
+        return;
+    lPOLYGROUP* best = first_best_area(head, 0.0, true);
     remove_if_fn([best](lPOLYGROUP* g) { return g != best; });
 }
 
 void lPOLYGROUP_CHAIN::keep_smallest() {
     if (!head || !head->next)
         return;
-    lPOLYGROUP* best = nullptr;
-    double best_area = std::numeric_limits<double>::max();
-    for (lPOLYGROUP* g = head; g; g = g->next) {
-        double a = g->area();
-        if (a < best_area) {
-            best_area = a;
-            best = g;
-        }
-    }
+    lPOLYGROUP* best = first_best_area(head, std::numeric_limits<double>::max(), false);
     remove_if_fn([best](lPOLYGROUP* g) { return g != best; });
 }
 
 lPOLYGROUP* lPOLYGROUP_CHAIN::detach_largest() {
     if (!head)
         return nullptr;
-    lPOLYGROUP* best = nullptr;
-    if (!head->next) {
-        best = head;
-    } else {
-        double best_area = 0.0;
-        for (lPOLYGROUP* g = head; g; g = g->next) {
-            double a = g->area();
-            if (a > best_area) {
-                best_area = a;
-                best = g;
-            }
-        }
-    }
+    lPOLYGROUP* best = head->next ? first_best_area(head, 0.0, true) : head;
     if (!best)
         return nullptr;
     lPOLYGROUP** link = &head;

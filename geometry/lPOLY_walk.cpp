@@ -11,14 +11,10 @@ void lPOLY::for_each_vertex(const std::function<void(lPOINT)>& fn) const {
 }
 
 void lPOLY::for_each_edge(const std::function<void(const lPOLY_EDGE&, int32_t)>& fn) const {
-    if (!coords || count < 2)
-        return;
-    int32_t last = last_vertex_index();
-    for (int32_t i = 0; i < used; i += vertex_size(i)) {
-        if (is_open() && i == last)
-            break;
-        fn(get_edge(i), i);
-    }
+    for_each_edge_ptr([&](const lpEDGE_PTR& e) {
+        fn(get_edge(e.index), e.index);
+        return true;
+    });
 }
 
 void lPOLY::for_each_edge_ptr(const std::function<bool(const lpEDGE_PTR&)>& fn) const {
@@ -31,6 +27,10 @@ void lPOLY::for_each_edge_ptr(const std::function<bool(const lpEDGE_PTR&)>& fn) 
         if (!fn(lpEDGE_PTR{this, i}))
             return;
     }
+}
+
+void lPOLY::for_each_edge_visitor(lPOLY_EDGE_VISITOR& visitor) const {
+    for_each_edge([&](const lPOLY_EDGE& e, int32_t) { visitor.visit(e); });
 }
 
 lPOLY_EDGE lPOLY::last_edge() const {

@@ -10,12 +10,6 @@ namespace {
 
 class ElementTables : public DatabaseTestEnv {
 protected:
-    static std::vector<int> numbers(const LAYER_DATA& l) {
-        std::vector<int> out;
-        for (SUBLAYER* s = l.head; s; s = s->next)
-            out.push_back(s->number);
-        return out;
-    }
     static void make_sublayers(LAYER_DATA& l, std::vector<int> nums) {
         for (int n : nums)
             l.get_sublayer(n);
@@ -306,6 +300,70 @@ TEST_F(PolygonItems, AddCopyTranslateAndFree) {
     EXPECT_EQ(layer(0, 3).translate(lPOINT(1, 1)), 1);
     r->recompute_extent();
     EXPECT_EQ(r->box, lRECT(1, 1, 11, 21));
+}
+
+} // namespace
+
+#include "geometry/transform.h"
+
+namespace {
+
+class LayerTransform : public DatabaseTestEnv {};
+
+TEST_F(LayerTransform, MirrorKeepsArcsClockwiseAndBoxesRight) {
+    REGION* p = pad(0, 1, 0, 10, 5, 7);
+    lARC a;
+    a.centre = lPOINT(100, 0);
+    a.start = lPOINT(0, 10); // clockwise from the top to the right
+    a.end = lPOINT(10, 0);
+    a.complete(false);
+    REGION* r = EL_PLACE{0, 1, 0}.add_region(KIND_ARC, 10);
+    ASSERT_TRUE(add_arc_item(a));
+    EL_PLACE{0, 1, 0}.add_region(KIND_POLYGON, 0);
+    add_polygon_item(new_poly_group(new lPOLY(lRECT(0, 0, 10, 20))));
+    {
+        TRANSFORM_STATE state;
+        state.save_and_set(mirror_dpoint_x);
+        transform_layer(layer(0, 1));
+    }
+    EXPECT_EQ(static_cast<PAD_ITEM*>(p->first_item())->pos, lPOINT(-5, 7));
+    EXPECT_EQ(p->box, lRECT(-5, 7, -5, 7));
+    const lARC& m = static_cast<ARC_ITEM*>(r->first_item())->arc;
+    // Mirrored in x the quarter lies upper left: clockwise from (-110, 0) up to (-100, 10).
+    EXPECT_EQ(m.centre, lPOINT(-100, 0));
+    EXPECT_EQ(m.start_abs(), lPOINT(-110, 0));
+    EXPECT_EQ(m.end_abs(), lPOINT(-100, 10));
+    EXPECT_EQ(r->box, m.bounding_box());
+    REGION* poly = layer(0, 1).head->first;
+    ASSERT_EQ(poly->kind, KIND_POLYGON);
+    EXPECT_EQ(poly->box, lRECT(-10, 0, 0, 20));
+}
+
+} // namespace
+
+#include "database/layer_operations.h"
+
+namespace {
+
+class ApertureExtents : public DatabaseTestEnv {};
+
+TEST_F(ApertureExtents, GrowByHalfTheApertureSize) {
+    g_db_services.aperture_half_size = [](int slot, int32_t* hx, int32_t* hy) {
+        *hx = slot == 10 ? 5 : 0;
+        *hy = slot == 10 ? 3 : 0;
+    };
+    REGION* t = trace(0, 1, 0, 10, END_PTS(0, 0, 100, 0));
+    EXPECT_EQ(t->extent(true, false), lRECT(-5, -3, 105, 3));
+    EXPECT_EQ(t->extent(false, false), lRECT(0, 0, 100, 0));
+    APERTURE_BOX box;
+    box.set_from_region(t);
+    box.include_segment(END_PTS(10, 10, 0, 0));
+    box.include_point(50, 50);
+    EXPECT_EQ(box.box, lRECT(-5, -3, 55, 53));
+    EXPECT_EQ(box.shape, 12);
+    // Scratch layers and even sublayers stay out of the visible extent.
+    pad(0, 2, 2, 11, 1000, 1000);
+    EXPECT_EQ(visible_extent(), lRECT(-5, -3, 105, 3));
 }
 
 } // namespace

@@ -315,8 +315,9 @@ public:
                 for (SUBLAYER* s = ld.head; s; s = s->next, ++n) {
                     ASSERT_EQ(s->owner, &ld);
                     ASSERT_NE(s->first, nullptr) << "an empty sublayer stayed";
-                    if (s->next)
+                    if (s->next) {
                         ASSERT_LT(s->number, s->next->number);
+                    }
                     collect(s, t, l, s->number, 0, actual);
                 }
                 ASSERT_EQ(n, ld.count);

@@ -192,3 +192,44 @@ TEST_F(ElementWalks, PointListOfLayerExpandsCopies) {
 }
 
 } // namespace
+
+namespace {
+
+class LayerRuns : public DatabaseTestEnv {};
+
+std::vector<std::pair<int, int>> g_runs;
+
+TEST_F(LayerRuns, OutputLayersCountUpFromTheFirst) {
+    for (int l : {3, 4, 7})
+        pad(0, l, 0, 10, 0, 0);
+    g_runs.clear();
+    run_on_each_layer_no_commit(
+        [] {
+            g_runs.emplace_back(g_db_services.current_layer(), g_op_layer);
+            return true;
+        },
+        20, 30, layer_has_data);
+    EXPECT_EQ(g_runs, (std::vector<std::pair<int, int>>{{3, 20}, {4, 21}, {7, 22}}));
+    EXPECT_EQ(g_layer_offset, 27);
+    EXPECT_EQ(g_db_services.current_layer(), 1); // restored
+    EXPECT_EQ(run_at_recovery_point(
+                  [] { run_on_each_layer_no_commit([] { return true; }, 254, 0, layer_has_data); }),
+              10);
+}
+
+TEST_F(LayerRuns, CountWalkBindsWeightsAndRestoresOverrides) {
+    SR_BLOCK* sr = sr_block(layer(0, 1).get_sublayer(0), 2, 3, 1, 1);
+    TEXT_BLOCK* t = text_block(sr);
+    pad_in(t, 10, 0, 0);
+    pad_in(t, 10, 1, 0);
+    static std::vector<std::pair<int, int>> seen; // item count, weight
+    seen.clear();
+    CountLayerElements(
+        layer(0, 1).head, false,
+        [](int n, void*, REGION*) { seen.emplace_back(n, g_el_counter.weight); }, nullptr);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{2, 6}}));
+    EXPECT_EQ(g_insert_list_override, nullptr);
+    EXPECT_TRUE(SR_STACK_ARRAY.empty());
+}
+
+} // namespace

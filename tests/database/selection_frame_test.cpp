@@ -19,14 +19,15 @@ protected:
         lPOINT p;
         END_PTS seg;
         lARC arc;
+        lRECT rect;
     };
     std::vector<ELEMENT> elements; // index = id, stored in the slot word of the net
 
     void build(std::mt19937& rng) {
         std::uniform_int_distribution<int> c(-200, 200), r(5, 80), a(0, 359);
-        for (int id = 0; id < 600; ++id) {
+        for (int id = 0; id < 800; ++id) {
             ELEMENT e{};
-            e.kind = id % 3;
+            e.kind = id % 4;
             int32_t* net = nullptr;
             if (e.kind == 0) {
                 e.p = lPOINT(c(rng), c(rng));
@@ -40,6 +41,20 @@ protected:
                 EL_PLACE{0, 1, 0}.add_region(KIND_TRACE, 10);
                 add_trace_item(e.seg);
                 net = &static_cast<TRACE_ITEM*>(g_walk_cursor.item)->net;
+            } else if (e.kind == 3) {
+                // Rectangles on even coordinates; window frames use odd ones, so borders never
+                // coincide.
+                int x1 = c(rng) & ~1, x2 = c(rng) & ~1, y1 = c(rng) & ~1, y2 = c(rng) & ~1;
+                if (x1 == x2)
+                    x2 += 2;
+                if (y1 == y2)
+                    y2 += 2;
+                e.rect =
+                    lRECT(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+                EL_PLACE{0, 1, 0}.add_region(KIND_POLYGON, NO_SLOT);
+                ASSERT_TRUE(add_polygon_item(new_poly_group(new lPOLY(e.rect))));
+                net = item_net_word(KIND_POLYGON, g_walk_cursor.item);
+                e.p = item_reference_point(KIND_POLYGON, g_walk_cursor.item);
             } else {
                 lPOINT centre(c(rng), c(rng));
                 int radius = r(rng);
@@ -66,7 +81,7 @@ protected:
     static std::set<int> run_frame(const END_PTS& frame, int mode) {
         FRAME_SCOPE scope(&frame, mode);
         KIND_ACTIONS move;
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 4; ++k)
             move.action[k] = [] { return ACT_MOVE; };
         EXPECT_TRUE(
             guarded_layer_set_operation(true, move, 0, 2, LAYER_CHOOSER_BASE::all_layers()));
@@ -200,6 +215,31 @@ protected:
             }
             decidable = !near_miss(e.seg, frame);
             return meet(e.seg, frame);
+        case 3: {
+            const lRECT& r = e.rect;
+            if (mode == 0) {
+                bool c1 = inside(w, lPOINT(r.xmin, r.ymin)), c2 = inside(w, lPOINT(r.xmax, r.ymax));
+                return select_inside ? c1 && c2 : !c1 && !c2;
+            }
+            END_PTS sides[4] = {{r.xmin, r.ymin, r.xmax, r.ymin},
+                                {r.xmax, r.ymin, r.xmax, r.ymax},
+                                {r.xmax, r.ymax, r.xmin, r.ymax},
+                                {r.xmin, r.ymax, r.xmin, r.ymin}};
+            if (mode == 1) {
+                bool overlap =
+                    !(r.xmax < w.xmin || r.xmin > w.xmax || r.ymax < w.ymin || r.ymin > w.ymax);
+                bool window_in_interior =
+                    r.xmin < w.xmin && w.xmax < r.xmax && r.ymin < w.ymin && w.ymax < r.ymax;
+                return (overlap && !window_in_interior) || point_test(e.p);
+            }
+            bool meets = inside(r, frame.p1) || inside(r, frame.p2);
+            for (const END_PTS& side : sides) {
+                if (near_miss(frame, side))
+                    decidable = false;
+                meets = meets || meet(frame, side);
+            }
+            return meets;
+        }
         default: {
             lRECT b = e.arc.bounding_box();
             if (mode == 0) {
@@ -231,6 +271,9 @@ TEST_F(SelectionFrames, AgreeWithDirectGeometricTests) {
         bool select_inside = mode != 0 || trial % 2 == 0;
         g_select_inside = select_inside;
         int x1 = c(rng), x2 = c(rng), y1 = c(rng), y2 = c(rng);
+        if (mode != 2) {
+            x1 |= 1, x2 |= 1, y1 |= 1, y2 |= 1;
+        }
         END_PTS frame = mode == 2 ? END_PTS(x1, y1, x2, y2)
                                   : END_PTS(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
                                             std::max(y1, y2));
@@ -252,7 +295,7 @@ TEST_F(SelectionFrames, AgreeWithDirectGeometricTests) {
             break;
     }
     g_select_inside = 1;
-    EXPECT_GT(compared, 30000);
+    EXPECT_GT(compared, 40000);
 }
 
 TEST_F(SelectionFrames, WholeGroupInsideIsSkippedWhenSelectingOutside) {

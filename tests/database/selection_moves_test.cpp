@@ -6,15 +6,7 @@
 
 namespace {
 
-class SelectionMoves : public DatabaseTestEnv {
-protected:
-    static std::vector<int> numbers(const LAYER_DATA& l) {
-        std::vector<int> out;
-        for (SUBLAYER* s = l.head; s; s = s->next)
-            out.push_back(s->number);
-        return out;
-    }
-};
+class SelectionMoves : public DatabaseTestEnv {};
 
 TEST_F(SelectionMoves, SelectAllIntoEmptyTableTakesWholeLayers) {
     pad(0, 2, 0, 10, 0, 0);
@@ -97,6 +89,41 @@ TEST_F(SelectionMoves, DeleteSelectedOnVisibleLayersRecordsUndo) {
     EXPECT_EQ(delete_selected_on_visible_layers(), 1);
     EXPECT_EQ(recorded, 1);
     EXPECT_EQ(ELEMENT_TABLES[1].highest_layer, 2);
+}
+
+} // namespace
+
+#include "database/layer_operations.h"
+#include "foundation/FoundationHooks.h"
+#include "platform/CException.h"
+
+namespace {
+
+class DatabaseHooks : public DatabaseTestEnv {};
+
+TEST_F(DatabaseHooks, FoundationCommitsAndClearsThroughTheHooks) {
+    pad(2, 1, 0, 10, 0, 0);
+    pad(3, 1, 0, 10, 1, 0);
+    ASSERT_TRUE(foundation_hooks().commit_pending);
+    EXPECT_EQ(foundation_hooks().commit_pending(false, false), 2);
+    EXPECT_EQ(layer(0, 1).count_elements(), 1);
+    EXPECT_EQ(layer(1, 1).count_elements(), 1);
+    pad(2, 1, 0, 10, 2, 0);
+    foundation_hooks().clear_pending();
+    EXPECT_EQ(ELEMENT_TABLES[2].highest_layer, 0);
+}
+
+TEST_F(DatabaseHooks, MemoryFailureReportsAndDropsPending) {
+    g_verbosity = 0;
+    pad(2, 1, 0, 10, 0, 0);
+    report_database_exception(new CMemoryException, 0);
+    EXPECT_EQ(g_last_error_code, 142);
+    EXPECT_EQ(ELEMENT_TABLES[2].highest_layer, 0);
+    g_last_error_code = 0;
+    report_database_exception(static_cast<CException*>(nullptr), 2048);
+    EXPECT_EQ(g_last_error_code, 101);
+    EXPECT_EQ(byte_count_text(2048), "2.00 KBytes");
+    EXPECT_EQ(byte_count_text(100), "100 bytes");
 }
 
 } // namespace

@@ -1,18 +1,11 @@
 #include "geometry/distance.h"
 #include "geometry/lARC.h"
 
+#include "support/geometry_test_arcs.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-lARC clockwise_arc(lPOINT s, lPOINT e, lPOINT c) {
-    lARC a;
-    a.start = s;
-    a.end = e;
-    a.centre = c;
-    a.complete(false);
-    return a;
-}
 
 TEST(Distance, PointToPoint) {
     EXPECT_EQ(lPOINT(0, 0).distance_rounded(3, 4), 5u);

@@ -1,19 +1,12 @@
 #include "geometry/intersection.h"
 
+#include "support/geometry_test_arcs.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-
-lARC clockwise_arc(lPOINT s_abs, lPOINT e_abs, lPOINT c) {
-    lARC a;
-    a.start = s_abs - c;
-    a.end = e_abs - c;
-    a.centre = c;
-    a.complete(false);
-    return a;
-}
 
 TEST(Intersection, Segments) {
     struct Case {

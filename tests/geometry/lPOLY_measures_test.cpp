@@ -1,6 +1,7 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lpEDGE_PTR.h"
+#include "support/geometry_lpoly_words.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +12,18 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-lPOLY make(std::vector<int32_t> w, bool open = false) {
-    lPOLY p;
-    p.set_coords_checked(w.data(), int32_t(w.size()), "test");
-    if (open)
-        p.flags |= POLY_OPEN;
-    return p;
-}
-
 const std::vector<int32_t> kSquareCcw = {0, 0, 10, 0, 10, 10, 0, 10};
 const std::vector<int32_t> kSquareCw = {0, 0, 0, 10, 10, 10, 10, 0};
 
 } // namespace
 
 TEST(Measures, SquareAreaSignAndCentroid) {
-    EXPECT_DOUBLE_EQ(make(kSquareCcw).area(), 100.0);
-    EXPECT_DOUBLE_EQ(make(kSquareCw).area(), -100.0);
-    EXPECT_EQ(make(kSquareCcw).centroid(), lPOINT(5, 5));
-    EXPECT_DOUBLE_EQ(make(kSquareCcw).perimeter(), 40.0);
-    EXPECT_NEAR(make(kSquareCcw).roundness(0.0), PI / 4, 1e-12);
-    EXPECT_DOUBLE_EQ(make(kSquareCcw, true).perimeter(), 30.0);
+    EXPECT_DOUBLE_EQ(poly_from_words(kSquareCcw).area(), 100.0);
+    EXPECT_DOUBLE_EQ(poly_from_words(kSquareCw).area(), -100.0);
+    EXPECT_EQ(poly_from_words(kSquareCcw).centroid(), lPOINT(5, 5));
+    EXPECT_DOUBLE_EQ(poly_from_words(kSquareCcw).perimeter(), 40.0);
+    EXPECT_NEAR(poly_from_words(kSquareCcw).roundness(0.0), PI / 4, 1e-12);
+    EXPECT_DOUBLE_EQ(poly_from_words(kSquareCcw, true).perimeter(), 30.0);
 }
 
 TEST(Measures, CircleFromQuadrantPieces) {
@@ -46,8 +39,8 @@ TEST(Measures, CircleFromQuadrantPieces) {
 
 TEST(Measures, HalfDiscCentroidIsExact) {
     // Counter-clockwise half disc of radius 3000 above the x axis, away from the origin.
-    lPOLY p = make({7000, 5000, ARC_MARKER, 10000, 5000, 3000, 3, 13000, 5000, ARC_MARKER, 10000,
-                    5000, 3000, 3, 10000, 8000});
+    lPOLY p = poly_from_words({7000, 5000, ARC_MARKER, 10000, 5000, 3000, 3, 13000, 5000,
+                               ARC_MARKER, 10000, 5000, 3000, 3, 10000, 8000});
     EXPECT_NEAR(p.area(), PI * 3000.0 * 3000.0 / 2, 1e-3);
     // The centroid of a half disc lies 4r / (3 pi) above the diameter.
     EXPECT_EQ(p.centroid(), lPOINT(10000, 5000 + int32_t(std::lround(4 * 3000 / (3 * PI)))));
@@ -56,8 +49,8 @@ TEST(Measures, HalfDiscCentroidIsExact) {
 TEST(Measures, GroupNetAreaWhateverTheOrientation) {
     for (bool outline_cw : {false, true})
         for (bool hole_cw : {false, true}) {
-            lPOLY outline = make(outline_cw ? kSquareCw : kSquareCcw);
-            lPOLY hole = make({3, 3, 7, 3, 7, 7, 3, 7});
+            lPOLY outline = poly_from_words(outline_cw ? kSquareCw : kSquareCcw);
+            lPOLY hole = poly_from_words({3, 3, 7, 3, 7, 7, 3, 7});
             if (hole_cw)
                 hole.reverse();
             lPOLYGROUP g(outline);
@@ -71,7 +64,7 @@ TEST(Measures, GroupNetAreaWhateverTheOrientation) {
 
 TEST(Measures, PointsOnEveryEdgeAreContained) {
     for (const auto& w : {kSquareCcw, kSquareCw}) {
-        lPOLY p = make(w);
+        lPOLY p = poly_from_words(w);
         for (lPOINT q : {lPOINT(5, 0), lPOINT(10, 5), lPOINT(5, 10), lPOINT(0, 5), lPOINT(0, 0),
                          lPOINT(10, 10)}) {
             EXPECT_EQ(p.contains_point(q.x, q.y), 1) << q.x << "," << q.y;
@@ -96,16 +89,16 @@ TEST(Measures, ArcContainment) {
 
 TEST(Measures, KeepLargestAndSmallest) {
     lPOLYGROUP_CHAIN chain;
-    chain.push_back(new lPOLYGROUP(make(kSquareCcw)));
-    chain.push_back(new lPOLYGROUP(make({20, 0, 30, 0, 30, 10, 20, 10})));
+    chain.push_back(new lPOLYGROUP(poly_from_words(kSquareCcw)));
+    chain.push_back(new lPOLYGROUP(poly_from_words({20, 0, 30, 0, 30, 10, 20, 10})));
     lPOLYGROUP* first = chain.head;
     chain.keep_largest();
     ASSERT_EQ(chain.count(), 1);
     EXPECT_EQ(chain.head, first);
 
     lPOLYGROUP_CHAIN two;
-    two.push_back(new lPOLYGROUP(make({0, 0, 100, 0, 100, 100})));
-    two.push_back(new lPOLYGROUP(make(kSquareCcw)));
+    two.push_back(new lPOLYGROUP(poly_from_words({0, 0, 100, 0, 100, 100})));
+    two.push_back(new lPOLYGROUP(poly_from_words(kSquareCcw)));
     lPOLYGROUP_CHAIN copy = two;
     two.keep_smallest();
     EXPECT_DOUBLE_EQ(two.area(), 100.0);
@@ -117,7 +110,7 @@ TEST(Measures, KeepLargestAndSmallest) {
 }
 
 TEST(Measures, BoundaryPathLength) {
-    lPOLY p = make(kSquareCcw);
+    lPOLY p = poly_from_words(kSquareCcw);
     // From (5,0) on edge 0 to (10,5) on edge 2: 5 + 5.
     EXPECT_DOUBLE_EQ(p.boundary_path_length({5, 0}, 0, {10, 5}, 2, 100.0), 10.0);
     // The other way round: 30.
@@ -128,7 +121,7 @@ TEST(Measures, BoundaryPathLength) {
 
 TEST(Walk, PerimeterFractionsOnSquares) {
     for (const auto& w : {kSquareCcw, kSquareCw}) {
-        lPOLY p = make(w);
+        lPOLY p = poly_from_words(w);
         EXPECT_EQ(p.vertex_point(p.perimeter_start()), lPOINT(10, 10));
         int32_t idx = -1;
         EXPECT_EQ(p.point_at_fraction(0.25, idx, 0), lPOINT(0, 10));
@@ -136,18 +129,18 @@ TEST(Walk, PerimeterFractionsOnSquares) {
         EXPECT_EQ(p.point_at_fraction(1.0, idx, 0), lPOINT(10, 10));
         EXPECT_NEAR(p.fraction_of_point(0, 5), 0.375, 1e-12);
     }
-    EXPECT_DOUBLE_EQ(make(kSquareCcw).fraction_of_point(10, 10), 0.0);
+    EXPECT_DOUBLE_EQ(poly_from_words(kSquareCcw).fraction_of_point(10, 10), 0.0);
 }
 
 TEST(Walk, ZeroPerimeterDoesNotHang) {
-    lPOLY p = make({5, 5, 5, 5, 5, 5});
+    lPOLY p = poly_from_words({5, 5, 5, 5, 5, 5});
     int32_t idx = -1;
     EXPECT_EQ(p.point_at_fraction(0.5, idx, 0), lPOINT(5, 5));
     EXPECT_DOUBLE_EQ(p.fraction_of_point(5, 5), 0.0);
 }
 
 TEST(Walk, PointAtDistance) {
-    lPOLY p = make(kSquareCcw);
+    lPOLY p = poly_from_words(kSquareCcw);
     int32_t idx = -1;
     EXPECT_TRUE(p.point_at_distance(40.0, {0, 0}, 0, true, 0.0, idx).is_invalid());
     EXPECT_EQ(p.point_at_distance(15.0, {0, 0}, 0, true, 0.0, idx), lPOINT(10, 5));
@@ -155,7 +148,7 @@ TEST(Walk, PointAtDistance) {
     EXPECT_EQ(p.point_at_distance(15.0, {0, 0}, 6, false, 0.0, idx), lPOINT(5, 10));
     EXPECT_EQ(idx, 4);
 
-    lPOLY open = make({0, 0, 10, 0, 10, 10}, true);
+    lPOLY open = poly_from_words({0, 0, 10, 0, 10, 10}, true);
     EXPECT_EQ(open.point_at_distance(15.0, {5, 0}, 0, true, 0.0, idx), lPOINT(10, 10));
     EXPECT_TRUE(open.point_at_distance(16.0, {5, 0}, 0, true, 0.0, idx).is_invalid());
     RING_CURSOR cur{&open, 5, 0, 0};
@@ -168,11 +161,11 @@ TEST(Walk, PointAtDistance) {
 }
 
 TEST(Walk, EdgeVisitsAndSearch) {
-    lPOLY open = make({0, 0, 10, 0, 10, 10}, true);
+    lPOLY open = poly_from_words({0, 0, 10, 0, 10, 10}, true);
     int edges = 0;
     open.for_each_edge([&](const lPOLY_EDGE&, int32_t) { ++edges; });
     EXPECT_EQ(edges, 2);
-    lPOLY big = make({0, 0, 1000, 0, 1000, 1000, 0, 1000});
+    lPOLY big = poly_from_words({0, 0, 1000, 0, 1000, 1000, 0, 1000});
     EXPECT_EQ(big.find_edge_at_point(500, -1), 0);
     EXPECT_EQ(big.find_edge_at_point(1001, 300), 2);
     EXPECT_EQ(big.find_edge_at_point(500, -2), -1);

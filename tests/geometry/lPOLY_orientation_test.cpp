@@ -1,27 +1,22 @@
 #include "geometry/lPOLY.h"
+#include "geometry/shape_outlines.h"
+#include "support/geometry_lpoly_words.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
-namespace {
-
-lPOLY make(std::vector<int32_t> w) {
-    lPOLY p;
-    p.set_coords_checked(w.data(), int32_t(w.size()), "test");
-    return p;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(Orientation, SquaresBothWaysAndCache) {
-    lPOLY cw = make({0, 0, 0, 10, 10, 10, 10, 0});
+    lPOLY cw = poly_from_words({0, 0, 0, 10, 10, 10, 10, 0});
     EXPECT_STREQ(cw.orientation_name(), "unknown orientation");
     EXPECT_TRUE(cw.is_clockwise());
     EXPECT_STREQ(cw.orientation_name(), "CW");
     EXPECT_TRUE(cw.flags & POLY_ORIENT_KNOWN);
-    lPOLY ccw = make({0, 0, 10, 0, 10, 10, 0, 10});
+    lPOLY ccw = poly_from_words({0, 0, 10, 0, 10, 10, 0, 10});
     EXPECT_FALSE(ccw.is_clockwise());
     EXPECT_STREQ(ccw.orientation_name(), "CCW");
     // The cache answers from now on.
@@ -30,10 +25,10 @@ TEST(Orientation, SquaresBothWaysAndCache) {
 }
 
 TEST(Orientation, VerticalLineAndOpenPolyline) {
-    lPOLY line = make({5, 0, 5, 10, 5, 3});
+    lPOLY line = poly_from_words({5, 0, 5, 10, 5, 3});
     EXPECT_TRUE(line.is_clockwise());
     EXPECT_EQ(line.orientation_of_points(), -1);
-    lPOLY open = make({0, 0, 10, 0, 10, 10});
+    lPOLY open = poly_from_words({0, 0, 10, 0, 10, 10});
     open.flags |= POLY_OPEN;
     EXPECT_FALSE(open.is_clockwise());
     EXPECT_STREQ(open.orientation_name(), "open");
@@ -42,7 +37,7 @@ TEST(Orientation, VerticalLineAndOpenPolyline) {
 TEST(Orientation, TouchingShapesUseOutermostEdges) {
     // Two counter-clockwise triangles touching at (10,0), their extreme corner, as one ring
     // passing that corner twice. The first pass alone would turn clockwise there.
-    lPOLY p = make({0, 0, 10, 0, 0, -1, 0, -10, 10, 0, 0, 10});
+    lPOLY p = poly_from_words({0, 0, 10, 0, 0, -1, 0, -10, 10, 0, 0, 10});
     EXPECT_EQ(p.extreme_vertex(), 2);
     EXTREME_DIRECTIONS d;
     p.extreme_point_directions(2, d);
@@ -56,15 +51,15 @@ TEST(Orientation, TouchingShapesUseOutermostEdges) {
 }
 
 TEST(Orientation, TurnsAndConvexity) {
-    lPOLY ccw = make({0, 0, 10, 0, 10, 10, 0, 10});
+    lPOLY ccw = poly_from_words({0, 0, 10, 0, 10, 10, 0, 10});
     EXPECT_TRUE(ccw.is_convex());
     EXPECT_FALSE(ccw.turns_clockwise_at(2));
     // A collinear vertex: undecided turn, which counts as clockwise and breaks convexity.
-    lPOLY col = make({0, 0, 5, 0, 10, 0, 10, 10, 0, 10});
+    lPOLY col = poly_from_words({0, 0, 5, 0, 10, 0, 10, 10, 0, 10});
     EXPECT_EQ(col.turn_at(2), -1);
     EXPECT_TRUE(col.turns_clockwise_at(2));
     EXPECT_FALSE(col.is_convex());
-    lPOLY l_shape = make({0, 0, 20, 0, 20, 10, 10, 10, 10, 20, 0, 20});
+    lPOLY l_shape = poly_from_words({0, 0, 20, 0, 20, 10, 10, 10, 10, 20, 0, 20});
     EXPECT_FALSE(l_shape.is_convex());
     EXPECT_TRUE(l_shape.concave_turns_below(91));
     EXPECT_FALSE(l_shape.concave_turns_below(89));
@@ -72,7 +67,8 @@ TEST(Orientation, TurnsAndConvexity) {
 
 TEST(Orientation, ReverseKeepsArcsAndFlipsTheirSense) {
     // Counter-clockwise half disc: straight (-10,0)->(10,0), then arc back over the top.
-    lPOLY p = make({-10, 0, ARC_MARKER, 0, 0, 10, 3, 10, 0, ARC_MARKER, 0, 0, 10, 3, 0, 10});
+    lPOLY p =
+        poly_from_words({-10, 0, ARC_MARKER, 0, 0, 10, 3, 10, 0, ARC_MARKER, 0, 0, 10, 3, 0, 10});
     EXPECT_FALSE(p.is_clockwise());
     lPOLY r = p;
     r.reverse();
@@ -93,7 +89,7 @@ TEST(Orientation, ReverseKeepsArcsAndFlipsTheirSense) {
 }
 
 TEST(Orientation, OrientMakesTheAskedSense) {
-    lPOLY p = make({0, 0, 0, 10, 10, 10, 10, 0});
+    lPOLY p = poly_from_words({0, 0, 0, 10, 10, 10, 10, 0});
     EXPECT_TRUE(p.orient(false));
     EXPECT_FALSE(p.is_clockwise());
     p.flags &= ~POLY_ORIENT_KNOWN;
@@ -107,7 +103,7 @@ TEST(Orientation, ShapeRecognisers) {
     EXPECT_EQ(arc[3], 50);
     EXPECT_FALSE(circle.is_rectangle(nullptr));
 
-    lPOLY box = make({0, 0, 30, 0, 30, 10, 0, 10});
+    lPOLY box = poly_from_words({0, 0, 30, 0, 30, 10, 0, 10});
     EXPECT_TRUE(box.is_axis_rectangle());
     // A 100 x 40 rectangle turned by 30 degrees (rounded corners within a degree).
     const double a = 3.14159265358979323846 / 6;
@@ -116,7 +112,7 @@ TEST(Orientation, ShapeRecognisers) {
                       int32_t(std::lround(x * std::sin(a) + y * std::cos(a)))};
     };
     lPOINT c[4] = {at(0, 0), at(1000, 0), at(1000, 400), at(0, 400)};
-    lPOLY rot = make({c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y});
+    lPOLY rot = poly_from_words({c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y});
     int32_t sides[2];
     double angle = 0;
     EXPECT_TRUE(rot.is_rectangle(sides, &angle));
@@ -125,18 +121,38 @@ TEST(Orientation, ShapeRecognisers) {
     EXPECT_NEAR(angle, a, 1e-3);
     EXPECT_FALSE(rot.is_axis_rectangle());
 
-    lPOLY diamond = make({10, 0, 20, 10, 10, 20, 0, 10});
+    lPOLY diamond = poly_from_words({10, 0, 20, 10, 10, 20, 0, 10});
     EXPECT_TRUE(diamond.is_diamond());
     EXPECT_FALSE(box.is_diamond());
 }
 
 TEST(Orientation, DirectionsAndAngles) {
-    lPOLY p = make({0, 0, 10, 0, 10, 10, 0, 10});
+    lPOLY p = poly_from_words({0, 0, 10, 0, 10, 10, 0, 10});
     EXPECT_EQ(p.start_direction(0), 0u);
     EXPECT_EQ(p.end_direction(2), 0x40000000u);
     // A left turn of a quarter: |0x40000000 - 0x80000000 + 0x80000000| style measure.
     EXPECT_EQ(p.turn_angle_at(2), 0x40000000u);
     EXPECT_DOUBLE_EQ(p.longest_edge_angle(), 0.0);
-    lPOLY tiny = make({0, 0, 3, 0, 3, 3});
+    lPOLY tiny = poly_from_words({0, 0, 3, 0, 3, 3});
     EXPECT_DOUBLE_EQ(tiny.longest_edge_angle(), 180.0);
+}
+
+TEST(Orientation, RotatedRectangles) {
+    std::unique_ptr<lPOLY> r(make_rotated_rectangle(1000, 400, 30.0));
+    int32_t sides[2];
+    double angle = 0;
+    ASSERT_TRUE(r->is_rectangle(sides, &angle));
+    EXPECT_NEAR(sides[0], 1000, 1);
+    EXPECT_NEAR(sides[1], 400, 1);
+    EXPECT_NEAR(angle, 3.14159265358979323846 / 6, 2e-3);
+    EXPECT_NEAR(std::fabs(r->area()), 400000.0, 2000.0);
+
+    ROTATED_RECT rr;
+    rr.cx = 50;
+    rr.cy = 60;
+    rr.w = 100;
+    rr.h = 20;
+    lPOLY fromr(rr);
+    EXPECT_EQ(fromr.count, 4);
+    EXPECT_TRUE(fromr.is_axis_rectangle());
 }

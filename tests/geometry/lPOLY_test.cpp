@@ -1,4 +1,5 @@
 #include "geometry/lPOLY.h"
+#include "support/geometry_lpoly_words.h"
 
 #include "foundation/exceptions.h"
 
@@ -8,12 +9,6 @@
 #include <vector>
 
 namespace {
-
-lPOLY poly_from_words(std::vector<int32_t> w) {
-    lPOLY p;
-    p.set_coords_checked(w.data(), int32_t(w.size()), "test");
-    return p;
-}
 
 // Vertices at words 0 (plain), 2 (arc about (5, 0), counter-clockwise) and 9 (plain).
 const std::vector<int32_t> kStepping = {0, 0, ARC_MARKER, 5, 0, 5, 3, 10, 0, 5, 5};

@@ -28,17 +28,7 @@ struct SYNTHETIC_JOB {
     std::vector<std::vector<std::vector<int>>> ids;
 
     static SR_BLOCK* add_block(LIST_HOLDER* holder, const LEVEL& level) {
-        auto* r = new REGION(KIND_SR, NO_SLOT);
-        auto* sr = new SR_BLOCK;
-        sr->nx = level.nx;
-        sr->ny = level.ny;
-        sr->dx = level.dx;
-        sr->dy = level.dy;
-        r->set_block(sr);
-        r->holder = holder;
-        r->next = holder->first;
-        holder->first = r;
-        return sr;
+        return create_sr_block(holder, level.nx, level.ny, level.dx, level.dy, 0);
     }
 
     static void add_pads(LIST_HOLDER* holder, int layer, int slot, int count, int& next_id,

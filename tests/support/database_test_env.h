@@ -16,6 +16,8 @@
 #include "support/foundation_test_env.h"
 #include "view/ELEMENT_VALUE.h"
 
+#include <vector>
+
 class DatabaseTestEnv : public FoundationTestEnv {
 protected:
     void SetUp() override {
@@ -29,6 +31,7 @@ protected:
 
     static void reset_database() {
         reset_db_services();
+        install_database_hooks();
         ELEMENT_DISPLAY_MASK = 0x1F;
         clear_database(true, true);
         SR_STACK_ARRAY.release();
@@ -56,20 +59,15 @@ protected:
 
     // A new step-and-repeat block at the head of a list.
     static SR_BLOCK* sr_block(LIST_HOLDER* holder, int nx, int ny, int dx, int dy, int id = 0) {
-        auto* r = new REGION(KIND_SR, NO_SLOT);
-        auto* sr = new SR_BLOCK;
-        sr->nx = nx;
-        sr->ny = ny;
-        sr->dx = dx;
-        sr->dy = dy;
-        sr->block_id = id;
-        r->set_block(sr);
-        r->holder = holder;
-        r->next = holder->first;
-        holder->first = r;
-        if (SUBLAYER* s = holder_sublayer(holder))
-            s->layer_data()->owner->raise_highest(s->layer());
-        return sr;
+        return create_sr_block(holder, nx, ny, dx, dy, id);
+    }
+
+    // The sublayer numbers of a layer in order.
+    static std::vector<int> numbers(const LAYER_DATA& l) {
+        std::vector<int> out;
+        for (SUBLAYER* s = l.head; s; s = s->next)
+            out.push_back(s->number);
+        return out;
     }
 
     static TEXT_BLOCK* text_block(LIST_HOLDER* holder, const char* font = "Arial") {

@@ -1,0 +1,94 @@
+#include "foundation/log_file.h"
+
+#include "foundation/messages.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+FILE* g_log = nullptr;
+CString g_log_path;
+CString g_log_folder;
+// Set once a path was chosen (or none could be): later calls never try again.
+bool g_log_tried = false;
+
+CString data_folder() {
+    if (!g_log_folder.IsEmpty())
+        return g_log_folder;
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".local" / "share";
+    else
+        return CString();
+    const std::filesystem::path folder = base / "Quillon";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        return CString();
+    return CString(folder.string().c_str());
+}
+
+} // namespace
+
+void set_log_folder(const CString& folder) {
+    g_log_folder = folder;
+}
+
+CString log_file_path() {
+    return g_log_path;
+}
+
+bool is_log_open() {
+    return g_log != nullptr;
+}
+
+void close_log() {
+    if (g_log)
+        std::fclose(g_log);
+    g_log = nullptr;
+}
+
+void write_log(const char* format, ...) {
+    if (!g_log && !g_log_tried) {
+        g_log_tried = true;
+        const CString folder = data_folder();
+        if (folder.IsEmpty()) {
+            show_error("Can't find application data folder");
+            return;
+        }
+        g_log_path =
+            CString((std::filesystem::path(folder.str()) / "LogFile.txt").string().c_str());
+        g_log = std::fopen(g_log_path, "a");
+        if (!g_log) {
+            show_error("Can't open file \"%s\" for writing", g_log_path.GetString());
+            return;
+        }
+        const std::time_t now = std::time(nullptr);
+        char stamp[64] = "";
+        std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", std::localtime(&now));
+        std::fprintf(g_log, "\n--- Start of logging at %s ---\n", stamp);
+    }
+    if (!g_log)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(g_log, format, args);
+    va_end(args);
+    std::fflush(g_log);
+}
+
+CString last_system_error_text() {
+    const int code = errno;
+    if (code == 0)
+        return CString("Unknown error");
+    return CString(std::strerror(code));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The state that steers polygon-set work, and the scope that every such operation opens first.
+//
+// POLY_OP_SCOPE saves the current polygon set, the polygon flag hook and the operation mode,
+// puts the operation into its default mode (no hook, mode 1), makes sure a progress context
+// exists for its duration, and restores all three when it ends, also during stack unwinding.
+// An inactive scope records the values but changes and restores nothing. User-interface thread
+// only; the state is process-wide and unsynchronised.
+
+#include "foundation/progress.h"
+
+#include <cstdint>
+#include <memory>
+
+class GRP_QT;
+
+// The current polygon set; every GRP_QT constructor makes itself current.
+extern GRP_QT* g_current_grp_qt;
+// Optional: when a group is added to a polygon set, the outline's mark (POLY_MARK) is cleared and
+// the hook's result is ORed into the outline's flags.
+using POLY_FLAG_HOOK = uint32_t (*)();
+extern POLY_FLAG_HOOK poly_flag_hook;
+// Mode bits of the current operation: 0x1 set by every active scope; with 0x4 an outline added
+// to a polygon set carries a reference to the element being walked in place of its serial.
+extern uint32_t poly_op_mode;
+
+class POLY_OP_SCOPE {
+public:
+    explicit POLY_OP_SCOPE(PROGRESS_CALLBACK progress = nullptr, bool active = true);
+    ~POLY_OP_SCOPE();
+    POLY_OP_SCOPE(const POLY_OP_SCOPE&) = delete;
+    POLY_OP_SCOPE& operator=(const POLY_OP_SCOPE&) = delete;
+
+    bool owns_progress() const { return progress_ != nullptr; }
+
+private:
+    bool active_;
+    POLY_FLAG_HOOK saved_hook_;
+    uint32_t saved_mode_;
+    GRP_QT* saved_set_;
+    std::unique_ptr<PROGRESS_CONTEXT> progress_;
+};

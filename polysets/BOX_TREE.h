@@ -1,0 +1,68 @@
+#pragma once
+// A quadtree of boxed entries. Each entry is stored at the deepest node (within the tree's depth)
+// whose quadrant holds its whole box; an entry that straddles a node's centre stays at that node.
+// It serves both the hole trees of indexed polygon groups (entries {edge-tree root, polygon, box})
+// and the small spatial indexes of the foundation services (edges, elements, points), whose
+// entries carry their own pointers in the same two words.
+//
+// The tree owns its nodes and entry records; the pointers inside the entries are the caller's.
+// Walks set `cursor` to the entry they are visiting. Not thread-safe; walks must not insert.
+
+#include "geometry/QTMAIN.h"
+#include "geometry/geometry_types.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+
+struct BOX_TREE_ENTRY {
+    void* root = nullptr; // edge-tree root of a hole entry; free for other users
+    void* item = nullptr; // the polygon, edge, element or point record (not owned)
+    lRECT box;
+};
+
+class BOX_TREE {
+public:
+    struct NODE {
+        std::unique_ptr<std::array<std::unique_ptr<NODE>, 4>> children;
+        std::list<BOX_TREE_ENTRY> entries; // newest first
+        lRECT entries_box;                 // grown by every entry added
+        lRECT box;                         // the quadrant box at the node's creation
+    };
+
+    QTMAIN header;
+    std::unique_ptr<NODE> root;
+    BOX_TREE_ENTRY* cursor = nullptr;
+    intptr_t parameter = 0;
+
+    BOX_TREE() { init_header(); }
+    // Depth 7, empty bounds, no nodes.
+    void init_header();
+    // Bounds := box, depth for the expected count; the nodes are dropped.
+    void init(const lRECT& bounds, uint32_t expected_count);
+    // Adds an entry at the head of its node's list; returns the stored record.
+    BOX_TREE_ENTRY& insert(const BOX_TREE_ENTRY& entry);
+    size_t count() const { return count_; }
+    void drop_root();
+
+    // Every node's own entries head to tail, then children 3..0; true at the first true.
+    bool walk_until(const std::function<bool(BOX_TREE_ENTRY&)>& fn);
+    // Every entry whose box meets `box` (children 3..0 before a node's own entries).
+    void query(const lRECT& box, const std::function<void(BOX_TREE_ENTRY&)>& fn);
+    // As query, reading the entry through `cursor`; true at the first true.
+    bool any(const std::function<bool()>& fn, const lRECT& box);
+    bool any_entry(const std::function<bool(BOX_TREE_ENTRY&)>& fn, const lRECT& box);
+    // Removes the entries meeting `box` for which fn answers true; emptied nodes are freed.
+    void remove_if(const std::function<bool(BOX_TREE_ENTRY&)>& fn, const lRECT& box);
+    // Every entry of the tree: a node's own entries, then children 3..0.
+    void visit_all(const std::function<void(BOX_TREE_ENTRY&)>& fn);
+    // Offers the entries in order of box distance pruning: fn(entry, rounded distance of its box
+    // from p) is called for every entry whose distance is below `best`; fn may lower `best`.
+    void find_nearest(const lPOINT& p, uint32_t& best,
+                      const std::function<void(BOX_TREE_ENTRY&, uint32_t)>& fn);
+
+private:
+    size_t count_ = 0;
+};

@@ -1,0 +1,94 @@
+#include "database/element_visits.h"
+#include "support/database_test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ElementVisits : public DatabaseTestEnv {
+protected:
+    static int pad_x() { return static_cast<PAD_ITEM*>(g_walk_cursor.item)->pos.x; }
+};
+
+TEST_F(ElementVisits, DeletingAVisibleGroupCountsAndMarksDirty) {
+    for (int x = 1; x <= 3; ++x)
+        pad(0, 2, 0, 10, x, 0);
+    pad(0, 5, 0, 10, 9, 0);
+    g_db_services.layer_state = [](int l) { return l == 5 ? 0u : LAYER_VISIBLE; };
+    EXPECT_TRUE(table_visit(
+        ELEMENT_TABLES[0], [] { return 4; }, 2));
+    EXPECT_EQ(g_op_count, 3);
+    EXPECT_EQ(g_view_dirty, 1);
+    EXPECT_EQ(layer(0, 2).count, 0);
+    EXPECT_EQ(layer(0, 5).count_elements(), 1); // not visible, not visited
+}
+
+TEST_F(ElementVisits, MoveStopAndThrowCodes) {
+    for (int x = 1; x <= 4; ++x)
+        pad(0, 1, 0, 10, x, 0);
+    EXPECT_FALSE(table_visit(
+        ELEMENT_TABLES[0], [] { return pad_x() == 2 ? 1 : 2; }, 2));
+    EXPECT_EQ(layer(2, 1).count_elements(), 2); // 4 and 3 moved before the stop
+    EXPECT_EQ(g_op_count, 2);
+    EXPECT_THROW(table_visit(
+                     ELEMENT_TABLES[0], [] { return 5; }, 2),
+                 KRV_EXCEPTION);
+    EXPECT_THROW(table_visit(
+                     ELEMENT_TABLES[0], [] { return 6; }, 2),
+                 USER_CANCEL_EXCEPTION);
+    commit_pending_plain();
+    EXPECT_EQ(layer(0, 1).count_elements(), 4);
+}
+
+TEST_F(ElementVisits, FilteredVisitSkipsRefusedGroups) {
+    pad(0, 1, 0, 10, 1, 0);
+    pad(0, 1, 0, 11, 2, 0);
+    pad(1, 1, 0, 11, 3, 0);
+    int items = 0;
+    EXPECT_TRUE(
+        visit_layer_set_both_tables(LAYER_CHOOSER_BASE::all_layers(), [&](int&, const DBP& e) {
+            if (!e.item)
+                return e.region->slot == 10 ? 1 : 0;
+            ++items;
+            return 2; // paired walk: unlink and free
+        }));
+    EXPECT_EQ(items, 2);
+    EXPECT_EQ(g_op_count, 2);
+    EXPECT_EQ(layer(0, 1).count_elements(), 1);
+    EXPECT_EQ(layer(1, 1).count, 0);
+}
+
+TEST_F(ElementVisits, SelectLayerDirections) {
+    pad(0, 2, 0, 10, 0, 0);
+    pad(0, 3, 0, 10, 0, 0);
+    pad(1, 4, 0, 10, 0, 0);
+    EXPECT_EQ(select_layer(1, 2), 1);
+    EXPECT_EQ(layer(1, 2).count_elements(), 1);
+    EXPECT_EQ(layer(1, 4).count_elements(), 1);
+    EXPECT_EQ(select_layer(0, 3), 1); // exactly layer 3
+    EXPECT_EQ(layer(1, 3).count_elements(), 1);
+    EXPECT_EQ(layer(1, 2).count, 0);
+    EXPECT_EQ(layer(1, 4).count, 0);
+    EXPECT_EQ(select_layer(-1, 3), 1);
+    EXPECT_EQ(ELEMENT_TABLES[1].highest_layer, 0);
+}
+
+TEST_F(ElementVisits, MarkBitAndSharedProperties) {
+    REGION* r = pad(0, 1, 0, 10, 0, 0);
+    DBP e{r, r->first_item()};
+    dbp_set_mark(e, true);
+    EXPECT_EQ(*item_net_word(KIND_PAD, e.item), -63);
+    dbp_set_mark(e, false);
+    EXPECT_EQ(*item_net_word(KIND_PAD, e.item), NET_NONE);
+    EXPECT_EQ(dbp_shared_props(e), &static_cast<PAD_ITEM*>(e.item)->props);
+    TEXT_BLOCK* t = text_block(layer(0, 1).head);
+    REGION* nested = pad_in(t, 10, 0, 0);
+    EXPECT_EQ(dbp_shared_props(DBP{nested, nested->first_item()}), &t->props);
+    DBP_LIST list;
+    list.add_region_items(r);
+    list.add_head(DBP{nested, nested->first_item()});
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(list.items.front().region, nested);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "database/element_counts.h"
+#include "database/kind_actions.h"
+#include "support/database_test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KindActions : public DatabaseTestEnv {
+protected:
+    static int pad_x() { return static_cast<PAD_ITEM*>(g_walk_cursor.item)->pos.x; }
+    static KIND_ACTIONS pads(KIND_ACTION action) {
+        KIND_ACTIONS a;
+        a.action[KIND_PAD] = action;
+        return a;
+    }
+};
+
+TEST_F(KindActions, SkipAnswerEndsWholeOperationWithoutError) {
+    for (int x = 3; x >= 1; --x)
+        pad(1, 2, 0, 10, x, 0);
+    pad(1, 5, 0, 10, 9, 0);
+    bool ok = run_on_selected_layers(pads([] { return pad_x() == 2 ? ACT_SKIP : ACT_DISCARD; }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(g_op_count, 1);
+    EXPECT_EQ(layer(1, 2).count_elements(), 2);
+    EXPECT_EQ(layer(1, 5).count_elements(), 1); // later layers are not visited
+}
+
+TEST_F(KindActions, AbortAnswerReportsMinusOne) {
+    pad(1, 2, 0, 10, 1, 0);
+    EXPECT_FALSE(run_on_selected_layers(pads([] { return ACT_ABORT; })));
+    EXPECT_EQ(g_last_error_code, -1);
+}
+
+TEST_F(KindActions, DcodeFilterAndLayerHook) {
+    pad(0, 2, 0, 10, 1, 0);
+    pad(0, 2, 0, 11, 2, 0);
+    pad(0, 3, 0, 11, 3, 0);
+    static int current_slot = 11;
+    g_db_services.passes_dcode_filter = [](int, int slot) {
+        return ALL_DCODES_MODE || slot == current_slot;
+    };
+    ALL_DCODES_MODE = false;
+    g_op_layer_range = LAYER_RANGE{1, 255};
+    static std::vector<std::pair<int, bool>> hook_calls;
+    hook_calls.clear();
+    g_element_filter = [](int layer, bool after) {
+        hook_calls.emplace_back(layer, after);
+        return layer != 3; // refuses layer 3
+    };
+    EXPECT_TRUE(
+        guarded_layer_range_operation(false, pads([] { return ACT_MOVE; }), false, 3, false));
+    EXPECT_EQ(g_op_count, 1);
+    EXPECT_EQ(layer(2, 2).count_elements(), 1);
+    EXPECT_EQ(layer(2, 2).head->first->slot, 11);
+    EXPECT_EQ(hook_calls, (std::vector<std::pair<int, bool>>{{2, false}, {2, true}, {3, false}}));
+    EXPECT_EQ(g_element_filter, accept_all_layers); // put back by the entry point
+    commit_pending_plain();
+}
+
+TEST_F(KindActions, SelectingAndDeselectingListedElements) {
+    for (int x = 1; x <= 4; ++x)
+        pad(0, 1, 0, 10, x, 0);
+    DBP_COLLECTION listed;
+    REGION* g = layer(0, 1).head->first;
+    for (ITEM_LINK* i = g->first_item(); i; i = i->next)
+        if (static_cast<PAD_ITEM*>(i)->pos.x > 2)
+            listed.items.push_back(DBP{g, i});
+    EXPECT_EQ(select_collection(listed, false), 2);
+    EXPECT_EQ(layer(1, 1).count_elements(), 2);
+    EXPECT_EQ(layer(0, 1).count_elements(), 2);
+    EXPECT_EQ(change_selection_of_collection(listed, -1, false), 2);
+    EXPECT_EQ(layer(1, 1).count, 0);
+    DBP_COLLECTION none;
+    EXPECT_EQ(select_layer_except_collection(none, 1), 4);
+    EXPECT_EQ(layer(1, 1).count_elements(), 4);
+}
+
+TEST_F(KindActions, InspectionChangesNothing) {
+    pad(0, 1, 0, 10, 1, 0);
+    pad(1, 1, 0, 10, 2, 0);
+    static int seen = 0;
+    seen = 0;
+    g_op_layer_range = LAYER_RANGE{1, 1};
+    EXPECT_TRUE(inspect_layer_range(false, pads([] {
+                                        ++seen;
+                                        return ACT_DISCARD;
+                                    }),
+                                    nullptr, nullptr));
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(layer(0, 1).count_elements() + layer(1, 1).count_elements(), 2);
+}
+
+} // namespace
