@@ -1,0 +1,362 @@
+#include "database/undo_execution.h"
+
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_COUNTER.h"
+#include "database/EL_PLACE.h"
+#include "database/EL_PROP.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/LYDESC.h"
+#include "database/db_services.h"
+#include "database/element_counts.h"
+#include "database/element_insert.h"
+#include "database/element_walks.h"
+#include "database/layer_operations.h"
+#include "database/layer_sets.h"
+#include "database/selection_moves.h"
+#include "database/sr_blocks.h"
+#include "database/undo_recording.h"
+#include "editing/TEXT_BLOCK.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+
+#include <cstring>
+#include <new>
+#include <set>
+
+UNDO_PAYLOAD_ACTIONS g_undo_payload_actions;
+
+namespace {
+
+bool props_equal(const PROP_LIST& a, const PROP_LIST& b) {
+    const EL_PROP* p = a.head;
+    const EL_PROP* q = b.head;
+    for (; p && q; p = p->next, q = q->next)
+        if (p->def != q->def || p->word != q->word)
+            return false;
+    return !p && !q;
+}
+
+// The saved copy describes exactly this element: same geometry, net word and properties.
+bool same_element(int kind, const ITEM_LINK* saved, ITEM_LINK* live) {
+    if (!items_equal(kind, saved, live))
+        return false;
+    auto* s = const_cast<ITEM_LINK*>(saved);
+    const int32_t* ns = item_net_word(kind, s);
+    const int32_t* nl = item_net_word(kind, live);
+    if ((ns == nullptr) != (nl == nullptr) || (ns && *ns != *nl))
+        return false;
+    const PROP_LIST* ps = item_props(kind, s);
+    const PROP_LIST* pl = item_props(kind, live);
+    return !ps || !pl || props_equal(*ps, *pl);
+}
+
+bool same_text_block(const TEXT_BLOCK& a, const TEXT_BLOCK& b) {
+    return a.text == b.text && a.font_name == b.font_name && a.origin == b.origin;
+}
+
+// Unlinks one live element equal to the saved item at {layer, sublayer}, looking in the
+// unselected table and then the selected one; its group is returned (null when none).
+REGION* unlink_equal(int layer, int number, int kind, int slot, const ITEM_LINK* saved) {
+    for (int t = 0; t < 2; ++t) {
+        SUBLAYER* s = find_sublayer_at(EL_PLACE{t, layer, number});
+        if (!SUBLAYER::matches_number(s, number))
+            continue;
+        for (REGION* r = s->first; r; r = r->next) {
+            if (!r->matches(kind, slot))
+                continue;
+            for (ITEM_LINK* link = &r->items; link->next; link = link->next) {
+                if (same_element(kind, saved, link->next)) {
+                    ITEM_LINK* found = link->next;
+                    link->next = found->next;
+                    free_item(kind, found);
+                    return r;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+int delete_after_images(int layer, SUBLAYER& saved) {
+    int deleted = 0;
+    for (REGION* r = saved.first; r; r = r->next) {
+        if (r->is_leaf()) {
+            std::map<REGION*, int> touched; // ordered by address
+            for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+                if (REGION* live = unlink_equal(layer, saved.number, r->kind, r->slot, i))
+                    ++touched[live];
+            for (auto& [live, n] : touched) {
+                deleted += n;
+                g_el_counter.bind(live);
+                delete_region(live, n);
+            }
+            continue;
+        }
+        bool done = false;
+        for (int t = 0; t < 2 && !done; ++t) {
+            SUBLAYER* s = find_sublayer_at(EL_PLACE{t, layer, saved.number});
+            if (!SUBLAYER::matches_number(s, saved.number))
+                continue;
+            for (REGION* live = s->first; live; live = live->next) {
+                const bool match = r->kind == KIND_SR
+                                       ? live->kind == KIND_SR &&
+                                             live->sr_block()->block_id == r->sr_block()->block_id
+                                       : live->kind == KIND_TEXT && live->slot == r->slot &&
+                                             same_text_block(*live->text_block(), *r->text_block());
+                if (match) {
+                    deleted += region_element_count(live);
+                    delete_region_whole(live);
+                    done = true;
+                    break;
+                }
+            }
+        }
+    }
+    return deleted;
+}
+
+// The slot through which a saved element gets back the D code (and aperture) it had.
+int restored_slot(const UNDO_NODE& node, int slot) {
+    if (slot < 0 || slot >= k_no_dcode_slot)
+        return slot;
+    DIX_DESC& e = g_dcode_table.entries[slot];
+    auto it = node.slot_dcodes.find(slot);
+    if (it == node.slot_dcodes.end()) {
+        if (e.number == 0)
+            if (const int number = next_free_dcode_number(10))
+                index_insert(number, &e);
+        return slot;
+    }
+    const UNDO_DCODE& saved = it->second;
+    if (e.number == saved.number && e.aperture.same_as(saved.aperture, 0))
+        return slot;
+    const DIX_DESC* holder = find_dcode(saved.number);
+    if (holder && holder->aperture.same_as(saved.aperture, 0))
+        return g_dcode_table.slot_of(holder);
+    const int number = holder ? next_free_dcode_number(10) : saved.number;
+    if (!number)
+        return slot;
+    if (e.number == 0) {
+        index_insert(number, &e);
+        e.aperture.copy_from(saved.aperture, false, number);
+        return slot;
+    }
+    DIX_DESC* fresh = get_or_create_dcode_rec(number);
+    if (!fresh)
+        return slot;
+    fresh->aperture.copy_from(saved.aperture, false, number);
+    return g_dcode_table.slot_of(fresh);
+}
+
+void restore_slots(const UNDO_NODE& node, LIST_HOLDER* holder) {
+    for (REGION* r = holder ? holder->first : nullptr; r; r = r->next) {
+        if (r->kind <= KIND_ARC || r->kind == KIND_TEXT)
+            r->slot = restored_slot(node, r->slot);
+        if (r->is_block())
+            restore_slots(node, r->block_holder());
+    }
+}
+
+void restore_before_images(const UNDO_NODE& node, int layer, SUBLAYER& saved) {
+    restore_slots(node, &saved);
+    update_list_use_counts(&saved, false);
+    const EL_PLACE place{3, layer, saved.number};
+    while (REGION* r = saved.first) {
+        saved.first = r->next;
+        r->next = nullptr;
+        if (r->is_leaf()) {
+            REGION* to = place.add_region(r->kind, r->slot);
+            merge_region_items(to, r);
+            free_region(r);
+        } else {
+            ELEMENT_TABLE& table = ELEMENT_TABLES[3];
+            SUBLAYER* s = table.layers[layer].get_sublayer(saved.number);
+            r->holder = s;
+            r->next = s->first;
+            s->first = r;
+            table.raise_highest(layer);
+        }
+    }
+}
+
+template <class T> T payload_as(const UNDO_NODE& node, size_t offset = 0) {
+    T value{};
+    if (node.payload.size() >= offset + sizeof(T))
+        std::memcpy(&value, node.payload.data() + offset, sizeof(T));
+    return value;
+}
+
+LAYER_CHOOSER_BASE payload_set(const UNDO_NODE& node, size_t offset) {
+    LAYER_CHOOSER_BASE set;
+    if (node.payload.size() >= offset + 36) {
+        std::memcpy(&set.base, node.payload.data() + offset, 4);
+        std::memcpy(set.bits, node.payload.data() + offset + 4, 32);
+    }
+    return set;
+}
+
+int restore_dcodes(const UNDO_NODE& node) {
+    int n = 0;
+    for (const UNDO_DCODE& d : node.payload_dcodes) {
+        if (!define_dcode(d.aperture, d.number))
+            break;
+        ++n;
+    }
+    g_view_dirty = 1;
+    return n;
+}
+
+CString restore_payload(const UNDO_NODE& node, int dcodes_restored) {
+    const UNDO_PAYLOAD_ACTIONS& a = g_undo_payload_actions;
+    const CString done = "Undo completed";
+    const CString failed = "Undo failed";
+    switch (node.payload_type) {
+    case UNDO_LAYER_OFFSETS: {
+        int moved = 0;
+        for (int l = 1; l <= 255; ++l) {
+            const lPOINT offset = payload_as<lPOINT>(node, static_cast<size_t>(l) * 8);
+            if (offset.x == INT32_MAX || offset.x == -INT32_MAX)
+                continue;
+            for (ELEMENT_TABLE& table : ELEMENT_TABLES)
+                table.layers[l].translate(-offset);
+            ++moved;
+        }
+        g_view_dirty = 1;
+        return count_found_text(moved, "layer", "moved back");
+    }
+    case UNDO_LAYER_SWAP:
+        return a.swap_layers &&
+                       a.swap_layers(payload_as<int32_t>(node), payload_as<int32_t>(node, 4))
+                   ? done
+                   : failed;
+    case UNDO_SR_CREATED: {
+        const int32_t id = payload_as<int32_t>(node);
+        while (explode_sr_blocks(id, false, true)) {
+        }
+        return done;
+    }
+    case UNDO_SR_PARAMS: {
+        const auto rec = payload_as<UNDO_SR_PARAMS_RECORD>(node);
+        bool found = false;
+        SR_BLOCK* last = nullptr;
+        for (int t = 0; t < 2; ++t) {
+            ELEMENT_TABLE& table = ELEMENT_TABLES[t];
+            for (int l = 1; l <= table.highest_layer; ++l)
+                for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
+                    for (REGION* r = s->first; r; r = r->next) {
+                        SR_BLOCK* sr = r->sr_block();
+                        if (!sr || sr->block_id != rec.block_id)
+                            continue;
+                        update_region_use_counts(r, true);
+                        sr->nx = rec.nx;
+                        sr->ny = rec.ny;
+                        sr->dx = rec.dx;
+                        sr->dy = rec.dy;
+                        update_region_use_counts(r, false);
+                        found = true;
+                        last = sr;
+                    }
+        }
+        g_view_dirty = 1;
+        return found ? format_string("Step-and-repeat restored to %s",
+                                     sr_block_display_text(*last).GetString())
+                     : failed;
+    }
+    case UNDO_ABSOLUTE_ORIGIN:
+        return a.move_absolute_origin && a.move_absolute_origin(payload_as<int32_t>(node),
+                                                                payload_as<int32_t>(node, 4))
+                   ? done
+                   : failed;
+    case UNDO_LAYER_FLAGS: {
+        LAYER_FLAGS_SNAPSHOT snapshot;
+        std::memcpy(snapshot.bytes, node.payload.data(),
+                    std::min(node.payload.size(), sizeof snapshot.bytes));
+        snapshot.restore();
+        return done;
+    }
+    case UNDO_DCODES:
+        return count_found_text(dcodes_restored, "D Code", "restored");
+    case UNDO_COMBINED: {
+        g_view_dirty = 1;
+        const LAYER_CHOOSER_BASE set = payload_set(node, 0);
+        if (!a.separate_layers || !a.separate_layers(set))
+            return failed;
+        return describe(set, true) + " re-separated";
+    }
+    case UNDO_SEPARATED: {
+        g_view_dirty = 1;
+        CString text;
+        if (!a.recombine_layers ||
+            !a.recombine_layers(payload_set(node, 0), payload_set(node, 36), &text))
+            return failed;
+        return text + " re-combined";
+    }
+    case UNDO_LAYER_DRAG: {
+        const int32_t first = payload_as<int32_t>(node);
+        const int32_t second = payload_as<int32_t>(node, 4);
+        if (!a.move_layer_in_bar || !a.move_layer_in_bar(first, second))
+            return failed;
+        return format_string("Moved back: L%d -> L%d", second, first);
+    }
+    case UNDO_MADE_POSITIVE: {
+        g_view_dirty = 1;
+        const LAYER_CHOOSER_BASE set = payload_set(node, 0);
+        if (!a.make_layers_negative || !a.make_layers_negative(set))
+            return failed;
+        return describe(set, true) + " restored to negative";
+    }
+    default:
+        return done;
+    }
+}
+
+} // namespace
+
+bool undo_last_step(CString* message_out) {
+    if (g_undo.nodes.empty())
+        return false;
+    show_progress("%s", "Undoing");
+    const size_t index = g_undo.nodes.size() - 1;
+    UNDO_NODE& node = *g_undo.nodes[index];
+    // Nothing records while a step is taken back.
+    UNDO_RECORDING_PAUSE pause;
+    CString message;
+    try {
+        g_target_table = 3;
+        // Saved D codes are defined first, so that the restored elements find their apertures.
+        int dcodes_restored = 0;
+        if (node.payload_type == UNDO_DCODES)
+            dcodes_restored = restore_dcodes(node);
+        if (node.has_layer_data()) {
+            int deleted = 0;
+            for (LAYER_DATA& data : node.after.layers())
+                for (SUBLAYER* s = data.head; s; s = s->next)
+                    deleted += delete_after_images(data.layer, *s);
+            for (LAYER_DATA& data : node.before.layers())
+                for (SUBLAYER* s = data.head; s; s = s->next)
+                    restore_before_images(node, data.layer, *s);
+            if (deleted)
+                g_view_dirty = 1;
+            else
+                g_db_services.draw_pending_elements(true);
+            const int restored = commit_pending_plain();
+            message = restored ? count_found_text(restored, "element", "restored")
+                               : count_found_text(deleted, "element", "undone");
+        }
+        if (node.payload_type >= 0) {
+            if (!message.IsEmpty())
+                message += ". ";
+            message += restore_payload(node, dcodes_restored);
+        }
+        show_status("%s", message.GetString());
+    } catch (const std::bad_alloc&) {
+        g_view_dirty = 1;
+    }
+    remove_empty_sublayers_all();
+    refresh_highest_layers(0xF);
+    undo_remove_node(index);
+    if (message_out)
+        *message_out = message;
+    return true;
+}

@@ -1,0 +1,472 @@
+#include "database/undo_recording.h"
+
+#include "database/DCODE_TABLE.h"
+#include "database/EL_PROP.h"
+#include "database/db_services.h"
+#include "database/element_insert.h"
+#include "database/selection_moves.h"
+#include "database/sr_blocks.h"
+#include "editing/TEXT_BLOCK.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/startup_tables.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+UNDO_ARRAY g_undo;
+uint32_t g_undo_total_memory = 0;
+uint8_t g_undo_recording = 0;
+bool g_undo_prompt_when_exceeded = false;
+bool (*g_undo_limit_exceeded_dialog)() = nullptr;
+
+namespace {
+
+uint32_t g_undo_limit = 512000;
+
+// Bytes charged for the records that hold saved items.
+constexpr uint32_t k_region_bytes = 36;
+constexpr uint32_t k_sublayer_bytes = 16;
+constexpr uint32_t k_sr_header_bytes = 68;
+
+uint32_t list_memory(const LIST_HOLDER* holder);
+
+uint32_t region_memory(const REGION* r) {
+    if (r->is_leaf()) {
+        uint32_t n = k_region_bytes;
+        for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+            n += undo_item_memory_size(r->kind, i);
+        return n;
+    }
+    if (const SR_BLOCK* sr = r->sr_block())
+        return k_sr_header_bytes + list_memory(sr);
+    if (const TEXT_BLOCK* t = r->text_block())
+        return static_cast<uint32_t>(sizeof(TEXT_BLOCK)) +
+               static_cast<uint32_t>(t->text.GetLength()) + list_memory(t);
+    return k_region_bytes;
+}
+
+uint32_t list_memory(const LIST_HOLDER* holder) {
+    uint32_t n = 0;
+    for (const REGION* r = holder ? holder->first : nullptr; r; r = r->next)
+        n += region_memory(r);
+    return n;
+}
+
+// The node of the open step, appended by the first record of the step.
+UNDO_NODE* step_node() {
+    if (!g_undo_recording)
+        return nullptr;
+    if (!g_undo.current) {
+        g_undo.nodes.push_back(std::make_unique<UNDO_NODE>());
+        g_undo.step_index = static_cast<int32_t>(g_undo.nodes.size()) - 1;
+        g_undo.current = g_undo.nodes.back().get();
+    }
+    return g_undo.current;
+}
+
+// Charges n bytes to the open step; drops the oldest steps while the total exceeds the limit.
+// False (the whole stack cleared, recording off) when the open step alone exceeds it.
+bool undo_reserve(uint32_t n) {
+    if (!step_node())
+        return false;
+    g_undo.current->memory += n;
+    g_undo_total_memory += n;
+    for (;;) {
+        if (g_undo_total_memory <= g_undo_limit)
+            return true;
+        while (g_undo.nodes.size() >= 2) {
+            undo_remove_node(0);
+            if (g_undo.step_index < 0) {
+                g_undo.nodes.push_back(std::make_unique<UNDO_NODE>());
+                g_undo.step_index = static_cast<int32_t>(g_undo.nodes.size()) - 1;
+            }
+            g_undo.current = g_undo.nodes[static_cast<size_t>(g_undo.step_index)].get();
+            if (g_undo_total_memory <= g_undo_limit)
+                return true;
+        }
+        if (!(g_undo_prompt_when_exceeded && g_undo_limit_exceeded_dialog &&
+              g_undo_limit_exceeded_dialog()))
+            break;
+    }
+    clear_undo();
+    return false;
+}
+
+LAYER_DATA_LIST& saved_list(UNDO_NODE& node, int list) {
+    return list ? node.before : node.after;
+}
+
+// The saved sublayer of a place, created when missing (its bytes already charged).
+SUBLAYER* saved_sublayer(UNDO_NODE& node, int list, int layer, int number) {
+    LAYER_DATA& data = saved_list(node, list).get(layer);
+    SUBLAYER* s = data.find_sublayer(number);
+    if (SUBLAYER::matches_number(s, number))
+        return s;
+    return data.get_sublayer(number);
+}
+
+bool has_saved_sublayer(UNDO_NODE& node, int list, int layer, int number) {
+    for (LAYER_DATA& data : saved_list(node, list).layers())
+        if (data.layer == layer)
+            return SUBLAYER::matches_number(data.find_sublayer(number), number);
+    return false;
+}
+
+void link_at_head(LIST_HOLDER* holder, REGION* r) {
+    r->holder = holder;
+    r->next = holder->first;
+    holder->first = r;
+}
+
+// Remembers the D code that a slot holds the first time this step saves an element of it, so
+// that undo can give the element its own aperture back even if the slot was freed or reused.
+void remember_slot(UNDO_NODE& node, int kind, int slot) {
+    if ((kind > KIND_ARC && kind != KIND_TEXT) || slot < 0 || slot >= k_no_dcode_slot ||
+        node.slot_dcodes.count(slot))
+        return;
+    const DIX_DESC& e = g_dcode_table.entries[slot];
+    if (e.number == 0)
+        return;
+    node.slot_dcodes.emplace(slot, UNDO_DCODE{e.number, e.aperture});
+}
+
+void remember_list_slots(UNDO_NODE& node, const LIST_HOLDER* holder) {
+    for (const REGION* r = holder ? holder->first : nullptr; r; r = r->next) {
+        remember_slot(node, r->kind, r->slot);
+        if (r->is_block())
+            remember_list_slots(node, r->block_holder());
+    }
+}
+
+// Saves a copy of one region (all its items, a block with its nested list or only its header)
+// at its place in the node's list.
+void save_region_copy(REGION* region, int list, bool with_contents) {
+    const int layer = region->layer();
+    const int number = region->sublayer_number();
+    UNDO_NODE* node = step_node();
+    if (!node)
+        return;
+    uint32_t bytes = 0;
+    if (!has_saved_sublayer(*node, list, layer, number))
+        bytes += k_sublayer_bytes;
+    if (region->kind == KIND_SR)
+        bytes += k_sr_header_bytes + (with_contents ? list_memory(region->sr_block()) : 0);
+    else
+        bytes += region_memory(region);
+    if (!undo_reserve(bytes))
+        return;
+    node = g_undo.current;
+    SUBLAYER* s = saved_sublayer(*node, list, layer, number);
+    const bool before = list == 1;
+    if (region->is_leaf()) {
+        if (before)
+            remember_slot(*node, region->kind, region->slot);
+        REGION* to = find_region(s, region->kind, region->slot);
+        if (!to) {
+            to = new REGION(region->kind, region->slot);
+            link_at_head(s, to);
+        }
+        for (const ITEM_LINK* i = region->first_item(); i; i = i->next) {
+            if (ITEM_LINK* copy = copy_item(region->kind, i)) {
+                copy->next = to->items.next;
+                to->items.next = copy;
+                to->include_item_extent(copy);
+            }
+        }
+    } else if (const SR_BLOCK* sr = region->sr_block()) {
+        SR_BLOCK* saved = create_sr_block(s, sr_params_of(*sr));
+        if (with_contents) {
+            if (before)
+                remember_list_slots(*node, sr);
+            copy_region_list(saved, sr);
+        }
+    } else if (const TEXT_BLOCK* t = region->text_block()) {
+        if (before) {
+            remember_slot(*node, region->kind, region->slot);
+            remember_list_slots(*node, t);
+        }
+        auto* r = new REGION(KIND_TEXT, region->slot);
+        auto* copy = new TEXT_BLOCK;
+        copy->text = t->text;
+        copy->font_name = t->font_name;
+        copy->origin = t->origin;
+        g_db_services.copy_props(copy->props, t->props);
+        r->set_block(copy);
+        copy_region_list(copy, t);
+        r->box = region->box;
+        link_at_head(s, r);
+    }
+}
+
+template <class F> void guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::bad_alloc&) {
+        // The edit goes on without undo.
+        clear_undo();
+    }
+}
+
+void set_recording(bool on) {
+    g_undo_recording = on ? 1 : 0;
+}
+bool recording() {
+    return g_undo_recording != 0;
+}
+void record_layer_service(LAYER_DATA* layer, int list) {
+    undo_record_layer(layer, list);
+}
+
+void apply_limit_from_settings(APP_SETTINGS& settings) {
+    set_undo_memory_limit(settings.get(settings_field::undo_memory_limit));
+}
+
+void start_undo() {
+    install_undo_db_services();
+    register_clear_hook(clear_undo);
+    APP_SETTINGS::add_load_hook(apply_limit_from_settings);
+    APP_SETTINGS::add_save_hook(
+        [](APP_SETTINGS& settings) { settings.set(settings_field::undo_memory_limit, g_undo_limit); });
+}
+
+const StartupTableRegistration g_undo_reg("undo stack", StartupRank::element_database,
+                                            start_undo);
+
+} // namespace
+
+uint32_t undo_item_memory_size(int kind, const ITEM_LINK* item) {
+    auto props = [&](const PROP_LIST* list) {
+        return static_cast<uint32_t>(list ? prop_list_byte_size(*list) : 4);
+    };
+    auto* any = const_cast<ITEM_LINK*>(item);
+    switch (kind) {
+    case KIND_PAD:
+        return sizeof(PAD_ITEM) + props(item_props(kind, any));
+    case KIND_TRACE:
+        return sizeof(TRACE_ITEM) + props(item_props(kind, any));
+    case KIND_ARC:
+        return sizeof(ARC_ITEM) + props(item_props(kind, any));
+    case KIND_POLYGON:
+        return static_cast<uint32_t>(sizeof(POLY_ITEM) +
+                                     static_cast<const POLY_ITEM*>(item)->group.memory_size()) +
+               props(item_props(kind, any));
+    default:
+        return 64 + props(item_props(kind, any));
+    }
+}
+
+void undo_remove_node(size_t index) {
+    if (index >= g_undo.nodes.size())
+        return;
+    UNDO_NODE* node = g_undo.nodes[index].get();
+    g_undo_total_memory -= std::min(g_undo_total_memory, node->memory);
+    if (node == g_undo.current)
+        g_undo.current = nullptr;
+    g_undo.nodes.erase(g_undo.nodes.begin() + static_cast<std::ptrdiff_t>(index));
+    if (g_undo.step_index >= 0 && static_cast<size_t>(g_undo.step_index) > index)
+        --g_undo.step_index;
+    else if (g_undo.step_index >= 0 && static_cast<size_t>(g_undo.step_index) == index)
+        g_undo.step_index = -1;
+}
+
+void set_undo_memory_limit(uint32_t bytes) {
+    g_undo_limit = std::min(bytes, UNDO_MEMORY_CEILING);
+}
+
+uint32_t undo_memory_limit() {
+    return g_undo_limit;
+}
+
+bool undo_available() {
+    return !g_undo.nodes.empty();
+}
+
+void clear_undo() {
+    g_undo.nodes.clear();
+    g_undo.current = nullptr;
+    g_undo.step_index = -1;
+    g_undo.step_open = 0;
+    g_undo_total_memory = 0;
+    g_undo_recording = 0;
+}
+
+void clear_undo_after(int changes) {
+    if (changes > 0)
+        clear_undo();
+}
+
+void undo_step(bool open) {
+    if (open) {
+        if (!g_undo.step_open && g_undo_limit != 0) {
+            g_undo.step_open = 1;
+            g_undo.step_index = -1;
+            g_undo.current = nullptr;
+            g_undo_recording = 1;
+        } else {
+            g_undo_recording = 0;
+        }
+        return;
+    }
+    if (g_undo.step_open && !g_undo_recording && g_undo.current) {
+        // Recording stopped inside the step: what it kept would take back only part of it.
+        for (size_t i = 0; i < g_undo.nodes.size(); ++i) {
+            if (g_undo.nodes[i].get() == g_undo.current) {
+                undo_remove_node(i);
+                break;
+            }
+        }
+    }
+    g_undo.step_open = 0;
+    g_undo.step_index = -1;
+    g_undo.current = nullptr;
+    g_undo_recording = 0;
+}
+
+bool undo_is_recording() {
+    return g_undo_recording != 0;
+}
+
+void undo_record_current_item(int list) {
+    if (g_walk_cursor.region && g_walk_cursor.item)
+        undo_record_item(list, g_walk_cursor.region, g_walk_cursor.item);
+}
+
+void undo_record_item(int list, REGION* region, const ITEM_LINK* item) {
+    if (!g_undo_recording || !region || !item || !region->is_leaf())
+        return;
+    guarded([&] {
+        const int layer = region->layer();
+        const int number = region->sublayer_number();
+        UNDO_NODE* node = step_node();
+        uint32_t bytes = undo_item_memory_size(region->kind, item);
+        if (!has_saved_sublayer(*node, list, layer, number))
+            bytes += k_sublayer_bytes + k_region_bytes;
+        else if (!find_region(saved_sublayer(*node, list, layer, number), region->kind,
+                              region->slot))
+            bytes += k_region_bytes;
+        if (!undo_reserve(bytes))
+            return;
+        node = g_undo.current;
+        if (list == 1)
+            remember_slot(*node, region->kind, region->slot);
+        SUBLAYER* s = saved_sublayer(*node, list, layer, number);
+        REGION* to = find_region(s, region->kind, region->slot);
+        if (!to) {
+            to = new REGION(region->kind, region->slot);
+            link_at_head(s, to);
+        }
+        if (ITEM_LINK* copy = copy_item(region->kind, item)) {
+            copy->next = to->items.next;
+            to->items.next = copy;
+            to->include_item_extent(copy);
+        }
+    });
+}
+
+void undo_record_region(REGION* region, int list) {
+    if (!g_undo_recording || !region)
+        return;
+    guarded([&] { save_region_copy(region, list, list == 1); });
+}
+
+void undo_record_layer(LAYER_DATA* layer, int list) {
+    if (!g_undo_recording || !layer)
+        return;
+    for (SUBLAYER* s = layer->head; s && g_undo_recording; s = s->next)
+        undo_record_region_list(s->first, list);
+}
+
+void undo_record_region_list(REGION* first, int list) {
+    for (REGION* r = first; r && g_undo_recording; r = r->next)
+        undo_record_region(r, list);
+}
+
+void undo_record_payload(int type, const void* data) {
+    if (!g_undo_recording || type < 0 || type > 10 || type == UNDO_DCODES || !data)
+        return;
+    guarded([&] {
+        UNDO_NODE* node = step_node();
+        // The first payload of a step describes the state before the whole step.
+        if (node->payload_type != UNDO_NO_PAYLOAD)
+            return;
+        const int size = undo_payload_size(type);
+        if (!undo_reserve(static_cast<uint32_t>(size)))
+            return;
+        node = g_undo.current;
+        node->payload.assign(static_cast<const uint8_t*>(data),
+                             static_cast<const uint8_t*>(data) + size);
+        node->payload_type = static_cast<int8_t>(type);
+    });
+}
+
+namespace {
+
+void record_dcodes_where(const std::function<bool(const DIX_DESC&)>& take) {
+    if (!g_undo_recording)
+        return;
+    guarded([&] {
+        UNDO_NODE* node = step_node();
+        if (node->payload_type != UNDO_NO_PAYLOAD)
+            return;
+        std::vector<UNDO_DCODE> saved;
+        for_each_dcode([&](DIX_DESC& e) {
+            if (e.number != 0 && take(e))
+                saved.push_back(UNDO_DCODE{e.number, e.aperture});
+        });
+        if (!undo_reserve(static_cast<uint32_t>(64 * (saved.size() + 1))))
+            return;
+        node = g_undo.current;
+        node->payload_dcodes = std::move(saved);
+        node->payload_type = UNDO_DCODES;
+    });
+}
+
+} // namespace
+
+void undo_record_dcodes(uint32_t marker_mask) {
+    record_dcodes_where(
+        [&](const DIX_DESC& e) { return marker_mask == 0 || (e.markers & marker_mask); });
+}
+
+void undo_record_dcode(int number) {
+    record_dcodes_where([&](const DIX_DESC& e) { return e.number == number; });
+}
+
+void run_undoable_edit(const std::function<void()>& fn) {
+    undo_step(true);
+    try {
+        undo_record_current_item(1);
+        fn();
+        undo_record_current_item(0);
+    } catch (...) {
+        undo_step(false);
+        throw;
+    }
+    g_db_services.mark_data_changed();
+    g_db_services.redraw_view();
+    undo_step(false);
+}
+
+UNDO_OFF_SCOPE::UNDO_OFF_SCOPE() : limit_(g_undo_limit) {
+    g_undo_limit = 0;
+}
+UNDO_OFF_SCOPE::~UNDO_OFF_SCOPE() {
+    g_undo_limit = limit_;
+}
+
+UNDO_RECORDING_PAUSE::UNDO_RECORDING_PAUSE() : recording_(g_undo_recording) {
+    g_undo_recording = 0;
+}
+UNDO_RECORDING_PAUSE::~UNDO_RECORDING_PAUSE() {
+    g_undo_recording = recording_;
+}
+
+void install_undo_db_services() {
+    g_db_services.undo_recording = recording;
+    g_db_services.set_undo_recording = set_recording;
+    g_db_services.undo_record_current_item = undo_record_current_item;
+    g_db_services.undo_record_region = undo_record_region;
+    g_db_services.undo_record_layer = record_layer_service;
+    g_db_services.undo_step = undo_step;
+}
