@@ -98,13 +98,13 @@ bool JOB_STREAM::begin_read(const char* path, int highest) {
     return read_header(highest);
 }
 
-void JOB_STREAM::begin_read_bytes(std::vector<uint8_t> bytes, const char* name, int highest) {
+bool JOB_STREAM::begin_read_bytes(std::vector<uint8_t> bytes, const char* name, int highest) {
     close();
-    name_ = name;
+    name_ = name ? name : "";
     data_ = std::move(bytes);
     open_ = true;
     writing_ = false;
-    read_header(highest);
+    return read_header(highest);
 }
 
 void JOB_STREAM::begin_write(const char* path, int version, bool write_header) {

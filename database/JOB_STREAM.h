@@ -66,8 +66,8 @@ public:
     void patch_i32(size_t at, int32_t v);
     const std::vector<uint8_t>& written() const { return out_; }
 
-    // Test hook: what was read for a memory image (no file).
-    void begin_read_bytes(std::vector<uint8_t> bytes, const char* name, int highest);
+    // begin_read for a job-file image already in memory; `name` is used in messages.
+    bool begin_read_bytes(std::vector<uint8_t> bytes, const char* name, int highest);
 
 private:
     bool read_header(int highest);

@@ -8,6 +8,7 @@
 // User-interface thread only.
 
 #include <cstdint>
+#include <vector>
 
 class LAYER_CHOOSER_BASE;
 
@@ -54,6 +55,8 @@ bool save_job_copy(const char* path);
 // stays loaded, and the caller must treat the job as untitled and modified (the partial job must
 // never be saved over the file it came from); false.
 bool open_job_file(const char* path, bool verbose);
+// The same for a job-file image in memory (clipboard data, tests); `name` is used in messages.
+bool open_job_image(std::vector<uint8_t> bytes, const char* name);
 
 // Adds a job file's layers (file layer n to layer n + first_layer - 1) and elements (moved by
 // dx, dy) to the loaded job; D codes are matched or added by aperture.

@@ -803,10 +803,9 @@ bool read_job(READER& r) {
 
 } // namespace
 
-bool open_job_file(const char* path, bool verbose) {
-    MESSAGE_SCOPE scope;
-    if (!g_job_stream.begin_read(path, k_job_version_current))
-        return false;
+namespace {
+
+bool open_job_stream(const char* path, bool verbose) {
     BUSY_GUARD busy(1);
     if (verbose)
         show_status("Opening %s", path);
@@ -827,6 +826,22 @@ bool open_job_file(const char* path, bool verbose) {
         show_status("%s", text.GetString());
     }
     return true;
+}
+
+} // namespace
+
+bool open_job_file(const char* path, bool verbose) {
+    MESSAGE_SCOPE scope;
+    if (!g_job_stream.begin_read(path, k_job_version_current))
+        return false;
+    return open_job_stream(path, verbose);
+}
+
+bool open_job_image(std::vector<uint8_t> bytes, const char* name) {
+    MESSAGE_SCOPE scope;
+    if (!g_job_stream.begin_read_bytes(std::move(bytes), name, k_job_version_current))
+        return false;
+    return open_job_stream(name, false);
 }
 
 bool import_job_file(const char* path, int first_layer, int dx, int dy, bool verbose,
