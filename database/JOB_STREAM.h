@@ -64,6 +64,8 @@ public:
     void write_counted_text(const char* text);
     size_t write_position() const { return out_.size(); }
     void patch_i32(size_t at, int32_t v);
+    // Drops what was written after `size` bytes.
+    void truncate(size_t size) { out_.resize(size < out_.size() ? size : out_.size()); }
     const std::vector<uint8_t>& written() const { return out_; }
 
     // begin_read for a job-file image already in memory; `name` is used in messages.

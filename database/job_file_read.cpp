@@ -6,7 +6,9 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/EL_PROP.h"
 #include "database/LYDESC.h"
+#include "database/PROP_REGISTRY.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "database/block_io.h"
@@ -134,6 +136,12 @@ struct READER {
     std::map<int, int> dcode_numbers; // import: file D code to job D code
     int depth = 0;
     bool complete = false;
+    // Custom properties: the registry entry of every name index, the records with their cursor,
+    // and the ordinal of the element read last.
+    std::vector<const PROP_DEF*> names;
+    std::vector<uint8_t> property_records;
+    size_t property_cursor = 0;
+    int32_t ordinal = 0;
 
     bool coarse() const { return (COORDINATE_FLAGS & 1) == 0; }
     // The factor from file coordinates to database units.
@@ -171,7 +179,74 @@ struct READER {
     void items(uint32_t count, int kind, int32_t net_words);
     lPOLYGROUP* polygon_group();
     void corrupted_coordinates();
+    void property_names(PAYLOAD& p);
+    // Counts one element and gives it (when it was added) its property records.
+    void take_properties(int kind, ITEM_LINK* item);
 };
+
+void READER::property_names(PAYLOAD& p) {
+    const int32_t count = p.i32();
+    if (count < 0 || static_cast<size_t>(count) > p.left() / 9)
+        job_read_failed(95);
+    names.clear();
+    names.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const CString name = p.text();
+        const int32_t kind = p.i32();
+        if (kind < PROP_BOOLEAN || kind > PROP_TEXT_VALUE)
+            job_read_failed(95);
+        const PROP_DEF* def = g_prop_registry.find_or_add(name.GetString(), kind);
+        if (!def && !name.IsEmpty()) {
+            delete_current_region();
+            throw KRV_EXCEPTION(146, name.GetString());
+        }
+        names.push_back(def);
+    }
+}
+
+void READER::take_properties(int kind, ITEM_LINK* item) {
+    ++ordinal;
+    PROP_LIST* list = item ? item_props(kind, item) : nullptr;
+    while (property_cursor + 16 <= property_records.size()) {
+        const uint8_t* r = property_records.data() + property_cursor;
+        int32_t words[2];
+        std::memcpy(words, r, 8);
+        if (words[0] > ordinal)
+            break;
+        property_cursor += 16;
+        if (words[0] < ordinal || !list)
+            continue;
+        if (words[1] < 0 || static_cast<size_t>(words[1]) >= names.size() || !names[words[1]])
+            job_read_failed(95);
+        EL_PROP prop;
+        prop.def = names[static_cast<size_t>(words[1])];
+        switch (prop.def->kind) {
+        case PROP_BOOLEAN: {
+            int32_t v;
+            std::memcpy(&v, r + 8, 4);
+            if (v == 0)
+                continue;
+            prop.word = reinterpret_cast<uintptr_t>(prop.def);
+            break;
+        }
+        case PROP_NUMBER:
+            std::memcpy(&prop.number, r + 8, 8);
+            break;
+        case PROP_TEXT: {
+            int32_t v;
+            std::memcpy(&v, r + 8, 4);
+            if (v < 0 || static_cast<size_t>(v) >= names.size() || !names[static_cast<size_t>(v)] ||
+                names[static_cast<size_t>(v)]->kind != PROP_TEXT_VALUE)
+                job_read_failed(95);
+            prop.word = reinterpret_cast<uintptr_t>(names[static_cast<size_t>(v)]);
+            break;
+        }
+        default:
+            job_read_failed(95);
+        }
+        prop_list_set(*list, prop);
+    }
+}
 
 void READER::corrupted_coordinates() {
     ask_warning(52, 0, s.name().GetString());
@@ -477,6 +552,13 @@ void READER::record(int tag, PAYLOAD& p) {
             job_read_failed(import ? 95 : 61);
         break;
     }
+    case k_tag_property_names:
+        property_names(p);
+        break;
+    case k_tag_element_properties:
+        property_records.assign(p.p, p.p + p.n - p.n % 16);
+        property_cursor = 0;
+        break;
     case k_tag_dcode_angles:
         angles.read(p.p, p.n);
         break;
@@ -666,6 +748,7 @@ void READER::items(uint32_t count, int kind, int32_t net_words) {
         default:
             job_read_failed(95);
         }
+        take_properties(kind, ok ? g_walk_cursor.item : nullptr);
         if (!ok) {
             corrupted_coordinates();
             continue;

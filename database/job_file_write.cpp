@@ -5,8 +5,10 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PROP.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
+#include "database/PROP_REGISTRY.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "database/block_io.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 JOB_SETUP g_job_setup;
@@ -39,6 +42,12 @@ struct WRITER {
     int version = 14;
     uint8_t options = 0;
     const LAYER_CHOOSER_BASE* layers = nullptr;
+    // Custom properties: the name index of every registry entry, and the records of the
+    // elements written so far, by element ordinal.
+    bool properties = false;
+    std::map<const PROP_DEF*, int32_t> name_index;
+    std::vector<uint8_t> property_records;
+    int32_t ordinal = 0;
 
     bool layer_written(int layer) const {
         if (!layers->contains(layer))
@@ -63,7 +72,54 @@ struct WRITER {
     void header(uint32_t count, uint32_t code, uint32_t kind, uint32_t table, uint32_t layer,
                 uint32_t sublayer);
     void poly_record(const lPOLY* p, lPOINT offset);
+    void item_properties(int kind, const ITEM_LINK* item);
+    void property_names();
 };
+
+void WRITER::property_names() {
+    int32_t count = 0;
+    MEMORY_WRITER names;
+    for (const auto& [name, def] : g_prop_registry.entries()) {
+        name_index[def] = count++;
+        names.write_i32(static_cast<int32_t>(name.GetLength() + 1));
+        names.write(name.GetString(), static_cast<size_t>(name.GetLength()) + 1);
+        names.write_i32(def->kind);
+    }
+    record(k_tag_property_names, static_cast<int32_t>(names.bytes.size() + 4));
+    s.write_i32(count);
+    s.write(names.bytes.data(), names.bytes.size());
+}
+
+void WRITER::item_properties(int kind, const ITEM_LINK* item) {
+    ++ordinal;
+    if (!properties)
+        return;
+    PROP_LIST* list = item_props(kind, const_cast<ITEM_LINK*>(item));
+    if (!list)
+        return;
+    prop_list_for_each_const(*list, [&](const EL_PROP& p) {
+        auto def = name_index.find(p.def);
+        if (!p.def || def == name_index.end() || p.def->kind < PROP_BOOLEAN ||
+            p.def->kind > PROP_TEXT)
+            return;
+        MEMORY_WRITER r;
+        r.write_i32(ordinal);
+        r.write_i32(def->second);
+        if (p.def->kind == PROP_NUMBER) {
+            r.write(&p.number, 8);
+        } else if (p.def->kind == PROP_BOOLEAN) {
+            r.write_i32(p.word != 0 ? 1 : 0);
+            r.write_i32(0);
+        } else {
+            auto value = name_index.find(reinterpret_cast<const PROP_DEF*>(p.word));
+            if (value == name_index.end())
+                return;
+            r.write_i32(value->second);
+            r.write_i32(0);
+        }
+        property_records.insert(property_records.end(), r.bytes.begin(), r.bytes.end());
+    });
+}
 
 void WRITER::layer_records() {
     if (options & JOB_SAVE_ONE_LAYER)
@@ -279,6 +335,7 @@ void WRITER::region(const REGION* r, lPOINT off, int layer, int table, int subla
     // The reader links every item at the head of its group: last to first keeps the order.
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         const ITEM_LINK* item = *it;
+        item_properties(r->kind, item);
         int32_t net = NET_NONE;
         switch (r->kind) {
         case KIND_PAD: {
@@ -426,15 +483,31 @@ bool save_job_file(const char* path, int version, uint8_t options, const LAYER_C
     const bool ok = run_guarded([&] {
         g_job_stream.begin_write(path, version, mode != 4);
         w.layer_records();
-        if (!(options & JOB_SAVE_ELEMENTS_ONLY))
+        const bool setup = !(options & JOB_SAVE_ELEMENTS_ONLY);
+        if (setup)
             w.setup_records();
+        w.properties = setup && version >= 8 && g_prop_registry.size() > 0;
+        if (w.properties)
+            w.property_names();
+        // The property records name elements by their place in the element section, so the
+        // section is written first and moved behind the records that precede it.
+        const size_t section_start = g_job_stream.write_position();
+        w.element_section();
+        const std::vector<uint8_t> section(g_job_stream.written().begin() +
+                                               static_cast<long>(section_start),
+                                           g_job_stream.written().end());
+        g_job_stream.truncate(section_start);
+        if (w.properties) {
+            w.record(k_tag_element_properties, static_cast<int32_t>(w.property_records.size()));
+            g_job_stream.write(w.property_records.data(), w.property_records.size());
+        }
         if (options & JOB_SAVE_NETS) {
             g_job_stream.write_u8(k_tag_end_with_nets);
             g_job_stream.write_u32(0x7FFFFFFF);
         } else {
             g_job_stream.write_u8(k_tag_end);
         }
-        w.element_section();
+        g_job_stream.write(section.data(), section.size());
     });
     if (!ok) {
         g_job_stream.close();

@@ -1,3 +1,4 @@
+#include "database/EL_PROP.h"
 #include "database/JOB_STREAM.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
@@ -64,13 +65,19 @@ protected:
         reset_all_layer_descs();
         g_tool_table.reset();
         g_block_id_counter = 0;
+        g_prop_registry.clear();
     }
 
     static void net(int32_t number) { set_net_word(g_walk_cursor, number << 6); }
+    static void prop(const char* name, const char* value) {
+        EL_PROP p;
+        ASSERT_TRUE(p.set(name, value));
+        dbp_set_property(g_walk_cursor, p);
+    }
 
     // Pads, traces, arcs, a polygon with a hole, a scratch part, a 2 x 3 block, a layer above
     // 99, a long layer name, a thermal and a rectangle D code, nets and the selected table.
-    void build_job(bool polygons = true) {
+    void build_job(bool polygons = true, bool properties = true) {
         for (int n = 10; n <= 13; ++n)
             define_dcode(circle(100 * n), n);
         APERTURE rect;
@@ -87,9 +94,15 @@ protected:
 
         pad(0, 1, 1, slot(10), 100, 200);
         net(7);
+        if (properties) {
+            prop("Drill", "12.5");
+            prop("Tested", "");
+        }
         pad(0, 1, 1, slot(10), 300, -400);
         trace(0, 1, 1, slot(11), END_PTS{lPOINT(0, 0), lPOINT(5000, 100)});
         net(9);
+        if (properties)
+            prop("Side", "top");
         EL_PLACE{0, 1, 1}.add_region(KIND_ARC, slot(12));
         lARC arc;
         arc.centre = lPOINT(20000, 20000);
@@ -103,6 +116,8 @@ protected:
             g->add_hole(new lPOLY(lRECT{2000, 2000, 3000, 3000}));
             g->orient(true);
             ASSERT_TRUE(add_polygon_item(g));
+            if (properties)
+                prop("Side", "inner");
         }
         pad(0, 3, 1, slot(13), 50, 50);
         pad(0, 3, 2, slot(13), 60, 60);
@@ -126,6 +141,8 @@ protected:
                 continue;
             if (version < 6 && s.rfind("L120.", 0) == 0)
                 continue;
+            if (version < 8)
+                s = std::regex_replace(s, std::regex(" (Drill|Tested|Side)=[^ ]*"), "");
             if (version < 3)
                 s = std::regex_replace(s, std::regex(" net -?[0-9]+"), " net -64");
             if (version < 10)
@@ -149,6 +166,7 @@ TEST_F(JobFileTest, EveryVersionReopensWithItsAnnouncedLosses) {
         SCOPED_TRACE("version " + std::to_string(version));
         empty_job();
         build_job();
+        ASSERT_EQ(g_prop_registry.size(), 5); // three names and two text values
         const std::string first = path("first.bin"), second = path("second.bin");
         ASSERT_TRUE(save(first, version));
         const std::vector<std::string> expected = expected_for(version);
@@ -300,7 +318,7 @@ TEST_F(JobFileTest, AFailedWriteKeepsThePreviousFile) {
 }
 
 TEST_F(JobFileTest, VersionChoiceFollowsTheData) {
-    build_job(false);
+    build_job(false, false);
     explode_sr_blocks(0, false, true);
     for (int l = 100; l <= 255; ++l)
         ELEMENT_TABLES[0].layers[l].clear();
@@ -367,7 +385,11 @@ TEST_F(JobFileTest, CoarseFilesAndImports) {
     EXPECT_EQ(layer_desc(11).name, "Top copper layer with a name longer than thirty");
     const std::vector<std::string> sig = job_signature();
 
-    EXPECT_NE(std::find(sig.begin(), sig.end(), "L11.1 pad 1100,200 net 448 D10 d1000"), sig.end());
+    EXPECT_NE(std::find_if(sig.begin(), sig.end(),
+                           [](const std::string& e) {
+                               return e.rfind("L11.1 pad 1100,200 net 448 Drill=12.5", 0) == 0;
+                           }),
+              sig.end());
     EXPECT_NE(std::find(sig.begin(), sig.end(), "L1.1 pad 1,1 net -64 D10 d1000"), sig.end());
     // File layer 120 + 10 lies beyond 255: refused.
     empty_job();
