@@ -14,6 +14,7 @@
 #include "database/block_io.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
+#include "database/job_components.h"
 #include "database/layer_names.h"
 #include "database/net_names.h"
 #include "database/selection_moves.h"
@@ -559,6 +560,18 @@ void READER::record(int tag, PAYLOAD& p) {
         property_records.assign(p.p, p.p + p.n - p.n % 16);
         property_cursor = 0;
         break;
+    case k_tag_packages:
+        if (import)
+            break; // the loaded job keeps its own package list
+        check_packages_record(p.p, p.n);
+        g_job_components.packages.assign(reinterpret_cast<const char*>(p.p), p.n);
+        break;
+    case k_tag_components:
+        if (import)
+            break;
+        check_components_record(p.p, p.n);
+        g_job_components.layers.emplace_back(reinterpret_cast<const char*>(p.p), p.n);
+        break;
     case k_tag_dcode_angles:
         angles.read(p.p, p.n);
         break;
@@ -896,11 +909,13 @@ bool open_job_stream(const char* path, bool verbose) {
     r.flags = verbose ? 0 : JOB_READ_KEEP_OPTIONS;
     // A file without a resolution record was written at resolution 100.
     RESOLUTION = 100;
+    g_job_components.clear();
     const bool ok = read_job(r);
     if (!ok) {
         // A partly read job must never be saved over the good file it came from: the job is
         // emptied, and the file on disk stays the only copy of its data.
         clear_database(true, false);
+        g_job_components.clear();
         return false;
     }
     if (verbose) {

@@ -13,6 +13,7 @@
 #include "database/aperture_primitives.h"
 #include "database/block_io.h"
 #include "database/element_walks.h"
+#include "database/job_components.h"
 #include "database/layer_names.h"
 #include "database/net_names.h"
 #include "foundation/APP_SETTINGS.h"
@@ -500,6 +501,17 @@ bool save_job_file(const char* path, int version, uint8_t options, const LAYER_C
         if (w.properties) {
             w.record(k_tag_element_properties, static_cast<int32_t>(w.property_records.size()));
             g_job_stream.write(w.property_records.data(), w.property_records.size());
+        }
+        if (setup && version >= 13 && !(options & JOB_SAVE_ONE_LAYER)) {
+            if (!g_job_components.packages.empty()) {
+                w.record(k_tag_packages, static_cast<int32_t>(g_job_components.packages.size()));
+                g_job_stream.write(g_job_components.packages.data(),
+                                   g_job_components.packages.size());
+            }
+            for (const std::string& layer : g_job_components.layers) {
+                w.record(k_tag_components, static_cast<int32_t>(layer.size()));
+                g_job_stream.write(layer.data(), layer.size());
+            }
         }
         if (options & JOB_SAVE_NETS) {
             g_job_stream.write_u8(k_tag_end_with_nets);

@@ -7,6 +7,7 @@
 #include "database/PROP_REGISTRY.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
+#include "database/job_components.h"
 #include "database/layer_types.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -118,6 +119,13 @@ int choose_job_version(int highest) {
             return -1;
         if (rotated &&
             !ask_loss("Data contains rotated D Codes", 14, "D Codes will be saved at rotation 0"))
+            return -1;
+    }
+    // Components live in records of version 13: below it they would be dropped unasked.
+    if (!g_job_components.empty()) {
+        if (highest > 12)
+            return 13;
+        if (!ask_loss("Data contains components", 13, "components will not be saved"))
             return -1;
     }
     for (int tool = 255; tool >= 1; --tool)

@@ -1,8 +1,11 @@
+#include "camcommon/AllComponents.pb.h"
+#include "camcommon/package.pb.h"
 #include "database/EL_PROP.h"
 #include "database/JOB_STREAM.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/TOOL_TABLE.h"
+#include "database/job_components.h"
 #include "database/job_file.h"
 #include "database/job_version.h"
 #include "foundation/units.h"
@@ -66,6 +69,7 @@ protected:
         g_tool_table.reset();
         g_block_id_counter = 0;
         g_prop_registry.clear();
+        g_job_components.clear();
     }
 
     static void net(int32_t number) { set_net_word(g_walk_cursor, number << 6); }
@@ -397,4 +401,39 @@ TEST_F(JobFileTest, CoarseFilesAndImports) {
     ASSERT_TRUE(save(path("src.bin"), 14));
     empty_job();
     EXPECT_FALSE(import_job_file(path("src.bin").c_str(), 200, 0, 0, false, false, false));
+}
+
+TEST_F(JobFileTest, ComponentRecordsTravelWithTheJob) {
+    build_job(false, false);
+    KRVProto::Packages packages;
+    packages.add_packages()->set_name("SO8");
+    Proto::ComponentsInLayer layer;
+    layer.set_layernumber(3);
+    Proto::ComponentInfo* c = layer.add_steps()->add_components();
+    c->set_refdesignator("U1");
+    c->mutable_center()->set_x(-500);
+    packages.SerializeToString(&g_job_components.packages);
+    g_job_components.layers.push_back(layer.SerializeAsString());
+    // Components need version 13: the automatic choice keeps them.
+    EXPECT_EQ(choose_job_version(14), 13);
+    ASSERT_TRUE(save(path("parts.bin"), -14));
+    const JOB_COMPONENT_RECORDS saved = g_job_components;
+    empty_job();
+    ASSERT_TRUE(open_job_file(path("parts.bin").c_str(), false));
+    EXPECT_EQ(g_job_components.packages, saved.packages);
+    EXPECT_EQ(g_job_components.layers, saved.layers);
+
+    // A component layer that does not parse ends the open with its message.
+    std::vector<uint8_t> bytes = file_bytes(path("parts.bin"));
+    const std::string ref = "U1";
+    auto at = std::search(bytes.begin(), bytes.end(), ref.begin(), ref.end());
+    ASSERT_NE(at, bytes.end());
+    *at = 0xE9; // not UTF-8
+    put_bytes(path("bad.bin"), bytes);
+    empty_job();
+    EXPECT_FALSE(open_job_file(path("bad.bin").c_str(), false));
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_NE(sink.boxes.back().text.Find("Failed to parse components"), -1)
+        << sink.boxes.back().text;
+    EXPECT_TRUE(g_job_components.empty());
 }
