@@ -160,9 +160,7 @@ uint16_t JOB_STREAM::read_u16() {
 }
 
 int32_t JOB_STREAM::read_i32() {
-    const uint8_t* p = take(4);
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                uint32_t(p[3]) << 24);
+    return le_i32(take(4));
 }
 
 double JOB_STREAM::read_f64() {
@@ -179,15 +177,17 @@ void JOB_STREAM::skip(size_t n) {
     take(n);
 }
 
+CString text_to_zero(const uint8_t* bytes, size_t n) {
+    const void* zero = std::memchr(bytes, 0, n);
+    const size_t len = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes) : n;
+    return CString(reinterpret_cast<const char*>(bytes), static_cast<int>(len));
+}
+
 CString JOB_STREAM::read_counted_text() {
     const int32_t n = read_i32();
     if (n < 1)
         job_read_failed(95);
-    const uint8_t* p = take(static_cast<size_t>(n));
-    const void* zero = std::memchr(p, 0, static_cast<size_t>(n));
-    const size_t len =
-        zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - p) : static_cast<size_t>(n);
-    return CString(reinterpret_cast<const char*>(p), static_cast<int>(len));
+    return text_to_zero(take(static_cast<size_t>(n)), static_cast<size_t>(n));
 }
 
 uint32_t JOB_STREAM::read_count(size_t record_bytes) {

@@ -86,6 +86,14 @@ private:
 
 extern JOB_STREAM g_job_stream;
 
+// The little-endian i32 at b.
+inline int32_t le_i32(const uint8_t* b) {
+    return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                                uint32_t(b[3]) << 24);
+}
+// The text of n bytes up to the first 0 byte (all n when there is none).
+CString text_to_zero(const uint8_t* bytes, size_t n);
+
 // Reports numbered error `code` with the stream's name and ends the read with the program's
 // exception carrying an empty text (the error was shown already). The group being filled is
 // removed first when it holds no item.

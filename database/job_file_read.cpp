@@ -98,19 +98,12 @@ struct PAYLOAD {
         return r;
     }
     uint8_t u8() { return *take(1); }
-    int32_t i32() {
-        const uint8_t* b = take(4);
-        return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                                    uint32_t(b[3]) << 24);
-    }
+    int32_t i32() { return le_i32(take(4)); }
     CString text() {
         const int32_t k = i32();
         if (k < 1)
             job_read_failed(95);
-        const uint8_t* b = take(static_cast<size_t>(k));
-        const void* zero = std::memchr(b, 0, static_cast<size_t>(k));
-        const int len = zero ? static_cast<int>(static_cast<const uint8_t*>(zero) - b) : k;
-        return CString(reinterpret_cast<const char*>(b), len);
+        return text_to_zero(take(static_cast<size_t>(k)), static_cast<size_t>(k));
     }
     size_t left() const { return n - pos; }
 };
@@ -436,12 +429,9 @@ void READER::record(int tag, PAYLOAD& p) {
         p.u8();
         const int layer = p.u8();
         const uint8_t* rest = p.take(p.left());
-        const void* zero = std::memchr(rest, 0, p.n - 2);
         if (layer > 99)
             break;
-        const CString name(reinterpret_cast<const char*>(rest),
-                           zero ? static_cast<int>(static_cast<const uint8_t*>(zero) - rest)
-                                : static_cast<int>(p.n - 2));
+        const CString name = text_to_zero(rest, p.n - 2);
         if (!import)
             layer_desc(layer).assign_name(name.GetString());
         else if (with_layer_descriptors && layer >= 1 && layer + layer_offset <= 255 &&
@@ -630,9 +620,7 @@ int32_t READER::unframed_length(int tag) const {
     auto text_end = [&](size_t from) -> int64_t {
         if (from + 4 > left)
             return -1;
-        const int32_t n =
-            static_cast<int32_t>(uint32_t(p[from]) | uint32_t(p[from + 1]) << 8 |
-                                 uint32_t(p[from + 2]) << 16 | uint32_t(p[from + 3]) << 24);
+        const int32_t n = le_i32(p + from);
         return n < 1 ? -1 : static_cast<int64_t>(from) + 4 + n;
     };
     int64_t length = -1;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -190,6 +191,10 @@ TEST_F(JobFileTest, EveryVersionReopensWithItsAnnouncedLosses) {
             EXPECT_EQ(job_signature(), expected);
             ASSERT_TRUE(save(first, version));
         }
+        // QUILLON_JOB_SEED_DIR collects these files, one per version, as a fuzzing corpus.
+        if (const char* seeds = std::getenv("QUILLON_JOB_SEED_DIR"))
+            fs::copy_file(second, fs::path(seeds) / ("v" + std::to_string(version) + ".bin"),
+                          fs::copy_options::overwrite_existing);
         const std::vector<uint8_t> a = file_bytes(first), b = file_bytes(second);
         const auto diff = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
         EXPECT_TRUE(diff.first == a.end() && diff.second == b.end())
