@@ -6,6 +6,10 @@
 
 #include "database/LAYER_DATA.h"
 
+#include <functional>
+
+enum ACT_V : int;
+
 struct ELEMENT_TABLE {
     int32_t id = 0;
     int32_t highest_layer = 0; // highest layer holding a sublayer; 0 when empty
@@ -32,6 +36,14 @@ struct ELEMENT_TABLE {
     void update_use_counts(bool subtract);
     lRECT extent(bool grow, bool visible_only, bool include_scratch) const;
     int count_elements(int limit = -1) const;
+
+    // Walks and the engine on this table (element_walks.h, element_engine.h, element_visits.h).
+    bool walk(bool (*region_cb)(void*), bool (*item_cb)(void*), void* context, bool into_blocks);
+    bool walk_layer_set(const class LAYER_CHOOSER_BASE& set, bool (*region_cb)(void*),
+                        bool (*item_cb)(void*), void* context, bool into_blocks);
+    void process(const class LAYER_CHOOSER_BASE& set, const std::function<ACT_V()>& region_visitor,
+                 const std::function<ACT_V()>& item_visitor);
+    bool visit(const std::function<int()>& visitor, int target_table);
 };
 
 extern ELEMENT_TABLE ELEMENT_TABLES[4];

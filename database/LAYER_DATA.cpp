@@ -205,7 +205,7 @@ void LAYER_DATA::append_from(LAYER_DATA& source) {
 }
 
 int LAYER_DATA::move_from(LAYER_DATA& source, bool record_undo, bool by_polarity) {
-    if (!source.count)
+    if (!source.count || &source == this)
         return 0;
     struct TABLE_IDS {
         uint8_t source = g_source_table, target = g_target_table;

@@ -23,6 +23,9 @@ struct SUBLAYER : LIST_HOLDER {
     bool layer_is_negative() const;
     // false for no sublayer; true for code 0; equality for code > 0; parity for code < 0.
     static bool matches_number(const SUBLAYER* sublayer, int code);
+    // The item walk of this sublayer's list (element_walks.h).
+    bool walk_items(bool (*region_cb)(void*), bool (*item_cb)(void*), void* context,
+                    bool into_blocks);
 };
 
 struct LAYER_DATA {
@@ -77,4 +80,6 @@ struct LAYER_DATA {
     // Moves every element by transform_offset; returns the number of elements moved.
     int translate(lPOINT offset);
     int count_elements(int limit = -1) const;
+    // Every item of the leaf groups, blocks entered without copy offsets (element_walks.h).
+    bool walk_items(bool (*item_cb)(void*), void* context);
 };

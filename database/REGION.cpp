@@ -2,13 +2,20 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/db_services.h"
+#include "database/kind_actions.h"
 #include "editing/TEXT_BLOCK.h"
 
 DBP g_walk_cursor;
+REGION* g_unlink_hint = nullptr;
 
 REGION::REGION(int kind_, int slot_) : slot(slot_), kind(static_cast<uint8_t>(kind_)) {
     if (kind == KIND_POLYGON || kind == KIND_COMPONENT || kind == KIND_SR || kind == KIND_NONE)
         slot = NO_SLOT;
+}
+
+REGION::~REGION() {
+    if (g_unlink_hint == this)
+        g_unlink_hint = nullptr;
 }
 
 LIST_HOLDER* REGION::block_holder() const {
@@ -105,6 +112,24 @@ bool REGION::is_scratch() const {
 
 LIST_HOLDER* REGION::enclosing_block() const {
     return holder && holder->holder_kind != HOLDER_SUBLAYER ? holder : nullptr;
+}
+
+LIST_HOLDER* REGION::outermost_block() const {
+    LIST_HOLDER* outermost = nullptr;
+    for (LIST_HOLDER* h = holder; h && h->holder_kind != HOLDER_SUBLAYER;) {
+        outermost = h;
+        const REGION* owner = static_cast<const REGION*>(h->owner);
+        h = owner ? owner->holder : nullptr;
+    }
+    return outermost;
+}
+
+bool REGION::is_sr_block(int id) const {
+    return kind == KIND_SR && (id == 0 || sr_block()->block_id == id);
+}
+
+bool REGION::in_layer_scope() const {
+    return ALL_LAYERS_MODE || layer() == g_db_services.current_layer();
 }
 
 int32_t REGION::copy_weight() const {

@@ -44,6 +44,7 @@ struct REGION {
     uint8_t flags = 0;
 
     REGION(int kind, int slot);
+    ~REGION();
     REGION(const REGION&) = delete;
     REGION& operator=(const REGION&) = delete;
 
@@ -71,6 +72,12 @@ struct REGION {
     bool is_top_level() const { return holder && holder->holder_kind == HOLDER_SUBLAYER; }
     bool is_selected() const { return table_id() == 1; }
     LIST_HOLDER* enclosing_block() const;
+    // The payload of the outermost block above the group; null at the top level.
+    LIST_HOLDER* outermost_block() const;
+    // A step-and-repeat group, with this block id unless id is 0.
+    bool is_sr_block(int id) const;
+    // The selection state works on all layers, or the group lies on the current layer.
+    bool in_layer_scope() const;
     // Product of nx * ny over the step-and-repeat blocks that enclose the group.
     int32_t copy_weight() const;
 
@@ -98,6 +105,11 @@ struct DBP {
 
 // The element being visited by any walk or by the operation engine.
 extern DBP g_walk_cursor;
+
+// The group that stands before the next one to be unlinked, when a walk that removes groups
+// knows it; unlink_region uses it when it is still right and otherwise searches the list. A
+// group clears it when it is destroyed.
+extern REGION* g_unlink_hint;
 
 // Frees every REGION of a holder's list; a SUBLAYER is then unlinked from its layer and freed.
 void free_block_list(LIST_HOLDER* holder);

@@ -99,6 +99,7 @@ constexpr DB_SERVICES default_services{
     .aperture_shape = undefined_shape,
     .current_layer = fallback_current_layer,
     .set_current_layer = set_fallback_current_layer,
+    .set_current_dcode = ignore_int,
 };
 
 DB_SERVICES g_db_services = default_services;

@@ -70,6 +70,8 @@ struct DB_SERVICES {
     // The selection state's current layer (0 none).
     int (*current_layer)();
     void (*set_current_layer)(int layer);
+    // Makes a D code number the selection state's current D code.
+    void (*set_current_dcode)(int number);
 };
 extern DB_SERVICES g_db_services;
 

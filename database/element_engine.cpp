@@ -10,6 +10,7 @@
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "platform/CException.h"
 #include "view/ELEMENT_VALUE.h"
 
 REGION* g_current_block = nullptr;
@@ -49,8 +50,12 @@ REGION* finish_region(REGION* r) {
     g_region_removed_count = 0;
     if (r->kind == KIND_TEXT && !r->block_holder())
         return delete_region_whole(r);
-    if (removed && r->is_leaf())
+    if (removed && r->is_leaf() && !r->items.next)
         return delete_region(r, removed);
+    if (removed && r->is_leaf())
+        delete_region(r, removed);
+    // r stays: it stands before the next group that a walk may unlink.
+    g_unlink_hint = r;
     return r->next;
 }
 
@@ -147,7 +152,9 @@ void process_group(const ELEMENT_VISITOR& region_visitor, const ELEMENT_VISITOR&
                 {
                     RECORDING_PAUSE pause;
                     g_current_text_block = r->text_block();
+                    REGION* hint = g_unlink_hint;
                     process_region_list(r->text_block(), region_visitor, item_visitor);
+                    g_unlink_hint = hint;
                     g_current_text_block = nullptr;
                     g_current_block = r;
                     text_block_teardown(r);
@@ -185,6 +192,7 @@ void process_region_list(LIST_HOLDER* holder, const ELEMENT_VISITOR& region_visi
                          const ELEMENT_VISITOR& item_visitor) {
     g_region_removed_count = 0;
     g_current_block = holder->first;
+    g_unlink_hint = nullptr;
     while (g_current_block && g_last_error_code == 0)
         process_group(region_visitor, item_visitor);
 }
@@ -205,6 +213,7 @@ void process_table(ELEMENT_TABLE& table, const LAYER_CHOOSER_BASE& set,
             SUBLAYER* next = s->next; // s goes when its last group does
             g_region_removed_count = 0;
             g_current_block = s->first;
+            g_unlink_hint = nullptr;
             while (g_current_block && g_last_error_code == 0)
                 process_group(region_visitor, item_visitor);
             s = next;
@@ -251,6 +260,9 @@ bool process_two_tables_guarded(int table, const LAYER_CHOOSER_BASE& set,
     } catch (const KRV_EXC_BASE& e) {
         caught = true;
         report_caught_exception(e);
+    } catch (CException* e) {
+        caught = true;
+        report_mfc_exception(e);
     } catch (const std::exception& e) {
         caught = true;
         report_std_exception(e);
@@ -297,4 +309,9 @@ OPERATION_SCOPE::~OPERATION_SCOPE() {
     g_op_visitor = nullptr;
     g_element_value.reset();
     g_current_block = nullptr;
+}
+
+void ELEMENT_TABLE::process(const LAYER_CHOOSER_BASE& set, const ELEMENT_VISITOR& region_visitor,
+                            const ELEMENT_VISITOR& item_visitor) {
+    process_table(*this, set, region_visitor, item_visitor);
 }

@@ -210,7 +210,7 @@ REGION* unlink_region(REGION* region) {
     if (h->first == region) {
         h->first = next;
     } else {
-        REGION* p = h->first;
+        REGION* p = g_unlink_hint && g_unlink_hint->next == region ? g_unlink_hint : h->first;
         while (p && p->next != region)
             p = p->next;
         if (p)

@@ -254,3 +254,7 @@ std::vector<lPOINT> layer_set_point_list(const LAYER_CHOOSER_BASE& set,
                         collect_region_points(r, &out);
     return out;
 }
+
+bool ELEMENT_TABLE::visit(const std::function<int()>& visitor, int target_table) {
+    return table_visit(*this, visitor, target_table);
+}

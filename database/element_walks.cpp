@@ -506,3 +506,22 @@ double region_point_path_length(const REGION* region) {
         length += vector_length_f(pts[k] - pts[k - 1]);
     return length;
 }
+
+bool ELEMENT_TABLE::walk(WALK_REGION_FN region_cb, WALK_ITEM_FN item_cb, void* context,
+                         bool into_blocks) {
+    return walk_table_items(*this, region_cb, item_cb, context, into_blocks);
+}
+
+bool ELEMENT_TABLE::walk_layer_set(const LAYER_CHOOSER_BASE& set, WALK_REGION_FN region_cb,
+                                   WALK_ITEM_FN item_cb, void* context, bool into_blocks) {
+    return walk_layer_set_items(*this, set, region_cb, item_cb, context, into_blocks);
+}
+
+bool SUBLAYER::walk_items(WALK_REGION_FN region_cb, WALK_ITEM_FN item_cb, void* context,
+                          bool into_blocks) {
+    return walk_region_list(this, region_cb, item_cb, context, into_blocks);
+}
+
+bool LAYER_DATA::walk_items(WALK_ITEM_FN item_cb, void* context) {
+    return layer_walk_items(*this, item_cb, context);
+}

@@ -91,6 +91,7 @@ template <class F> bool guarded(F&& body) {
 bool process_sublayer_kinds(bool frame, const KIND_ACTIONS& actions, LIST_HOLDER* holder,
                             bool into_text) {
     g_current_block = holder->first;
+    g_unlink_hint = nullptr;
     while (REGION* r = g_current_block) {
         g_db_services.throw_if_user_abort();
         bool stopped = false;
@@ -98,7 +99,9 @@ bool process_sublayer_kinds(bool frame, const KIND_ACTIONS& actions, LIST_HOLDER
             g_element_value.kind = r->kind;
             if (r->kind == KIND_TEXT) {
                 if (into_text && !(frame && region_frame_test(r)) && !filter_refuses(r)) {
+                    REGION* hint = g_unlink_hint;
                     stopped = !process_sublayer_kinds(frame, actions, r->text_block(), false);
+                    g_unlink_hint = hint;
                     g_current_block = r;
                 }
             } else if (r->kind <= KIND_COMPONENT) {
@@ -221,6 +224,45 @@ bool guarded_layer_range_operation(bool frame, const KIND_ACTIONS& actions, bool
 bool run_on_selected_layers(const KIND_ACTIONS& actions) {
     return guarded_layer_set_operation(
         false, actions, 1, 3, LAYER_CHOOSER_BASE::range_of(1, ELEMENT_TABLES[1].highest_layer));
+}
+
+bool run_guarded_on_current_layer(bool frame, const KIND_ACTIONS& actions, int source_table,
+                                  int target_table) {
+    MODES_GUARD modes;
+    ALL_DCODES_MODE = true;
+    return guarded([&] {
+        g_source_table = static_cast<uint8_t>(source_table);
+        g_target_table = static_cast<uint8_t>(target_table);
+        int layer = g_db_services.current_layer();
+        if (layer >= 1 && layer <= 255)
+            process_layer_with_hook(frame, actions, ELEMENT_TABLES[source_table].layers[layer]);
+    });
+}
+
+bool guarded_layer_operation_dcode(bool frame, const KIND_ACTIONS& actions, bool in_place,
+                                   unsigned table_mask, bool into_text, int dcode) {
+    MODES_GUARD modes;
+    ALL_DCODES_MODE = dcode == 0;
+    ALL_LAYERS_MODE = true;
+    if (dcode > 0)
+        g_db_services.set_current_dcode(dcode);
+    return guarded_layer_range_operation(frame, actions, in_place, table_mask, into_text);
+}
+
+bool run_with_element_filter(bool frame, const KIND_ACTIONS& actions,
+                             const std::function<bool(REGION*)>& region_filter, int dcode) {
+    g_op_visitor = region_filter;
+    bool ok = guarded_layer_operation_dcode(frame, actions, false, 3, false, dcode);
+    g_op_visitor = nullptr;
+    return ok;
+}
+
+bool run_kinds_with_filter(bool frame, KIND_ACTION action,
+                           const std::function<bool(REGION*)>& region_filter, int dcode) {
+    KIND_ACTIONS actions;
+    for (int k = 0; k < 5; ++k)
+        actions.action[k] = action;
+    return run_with_element_filter(frame, actions, region_filter, dcode);
 }
 
 bool run_guarded_on_layer_set(bool frame, const KIND_ACTIONS& actions,

@@ -42,6 +42,19 @@ bool guarded_layer_set_operation(bool frame, const KIND_ACTIONS& actions, int so
 bool guarded_layer_range_operation(bool frame, const KIND_ACTIONS& actions, bool in_place,
                                    unsigned table_mask, bool into_text);
 bool run_on_selected_layers(const KIND_ACTIONS& actions);
+// The current layer only, with every D code, from the source into the target table.
+bool run_guarded_on_current_layer(bool frame, const KIND_ACTIONS& actions, int source_table,
+                                  int target_table);
+// The operation layer range with every layer; D code 0 means every D code, a positive one
+// becomes the current D code and only its groups are offered.
+bool guarded_layer_operation_dcode(bool frame, const KIND_ACTIONS& actions, bool in_place,
+                                   unsigned table_mask, bool into_text, int dcode);
+// The same, not in place, both tables, no text blocks, with a region filter for the run.
+bool run_with_element_filter(bool frame, const KIND_ACTIONS& actions,
+                             const std::function<bool(REGION*)>& region_filter, int dcode);
+// One action for kinds 0 to 4 (components are left alone).
+bool run_kinds_with_filter(bool frame, KIND_ACTION action,
+                           const std::function<bool(REGION*)>& region_filter, int dcode);
 bool run_guarded_on_layer_set(bool frame, const KIND_ACTIONS& actions,
                               const LAYER_CHOOSER_BASE& set);
 bool inspect_layer_range(bool frame, const KIND_ACTIONS& actions, bool (*layer_predicate)(int),

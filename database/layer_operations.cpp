@@ -4,9 +4,12 @@
 #include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
+#include "database/element_walks.h"
+#include "database/selection_moves.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "geometry/EDGE_CHAIN.h"
 #include "platform/CException.h"
 
 int remove_empty_regions(LIST_HOLDER* holder) {
@@ -175,6 +178,53 @@ void APERTURE_BOX::include_arc(const lARC& arc) {
     include_rect(r.xmin, r.ymin, r.xmax, r.ymax);
 }
 
+namespace {
+
+struct OUTLINE_CONTEXT {
+    EDGE_CHAIN* chain;
+    bool fill_only;
+};
+
+bool add_outline_edges(REGION* r, void* context) {
+    auto* ctx = static_cast<OUTLINE_CONTEXT*>(context);
+    if (r->kind != KIND_TRACE && r->kind != KIND_ARC)
+        return true;
+    if (ctx->fill_only && (r->slot == NO_SLOT || g_db_services.aperture_shape(r->slot) != 11))
+        return true;
+    const lPOINT offset(CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y);
+    for (ITEM_LINK* i = r->items.next; i; i = i->next) {
+        if (r->kind == KIND_TRACE) {
+            const END_PTS& s = static_cast<TRACE_ITEM*>(i)->seg;
+            lPOLY_EDGE e;
+            e.start = s.p1 + offset;
+            e.end = s.p2 + offset;
+            ctx->chain->edges.push_back(e);
+        } else {
+            std::list<lARC> pieces;
+            static_cast<ARC_ITEM*>(i)->arc.split_at_quadrants(pieces);
+            for (const lARC& piece : pieces) {
+                lPOLY_EDGE e;
+                static_cast<lARC&>(e) = piece;
+                e.centre += offset;
+                e.flags = EDGE_ARC | EDGE_CW_FORM;
+                ctx->chain->edges.push_back(e);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void collect_outline_edges(const LAYER_CHOOSER_BASE& set, bool fill_apertures_only,
+                           EDGE_CHAIN& chain) {
+    chain.clear();
+    OUTLINE_CONTEXT ctx{&chain, fill_apertures_only};
+    for (int l = 0; set.next(l);)
+        for (int t = 0; t < 2; ++t)
+            walk_layer_data_safe(ELEMENT_TABLES[t].layers[l], false, true, add_outline_edges, &ctx);
+}
+
 CString byte_count_text(size_t size) {
     CString text;
     if (size < 1024)
@@ -192,7 +242,16 @@ namespace {
 
 void report_database_failure(const char* text, size_t size) {
     g_view_dirty = 1;
-    clear_pending_tables();
+    // The pending tables may hold elements moved out of the job: they go back rather than being
+    // dropped. Should memory fail again while they go back, they are dropped.
+    static bool returning = false;
+    if (returning) {
+        clear_pending_tables();
+    } else {
+        returning = true;
+        return_pending_elements();
+        returning = false;
+    }
     if (size > 0)
         report_error(101, byte_count_text(size).GetString());
     else if (text && *text)

@@ -49,9 +49,16 @@ struct APERTURE_BOX {
     void include_arc(const lARC& arc);
 };
 
-// Memory ran out during a database change: marks the view dirty, clears the pending tables and
-// reports error 101 with the failed size (size > 0), else 142 with the exception's text, else 43.
-// The framework form deletes the exception.
+// Empties the chain and adds an edge for every trace and one arc edge (flags 17) per quadrant
+// piece of every arc on the set's layers in tables 0 and 1, each moved by the step-and-repeat
+// copy it belongs to. With fill_apertures_only, only groups whose aperture is shape 11 count.
+void collect_outline_edges(const LAYER_CHOOSER_BASE& set, bool fill_apertures_only,
+                           class EDGE_CHAIN& chain);
+
+// Memory ran out during a database change: marks the view dirty, returns the pending elements to
+// the unselected and selected tables (dropping them only when that fails too) and reports error 101
+// with the failed size (size > 0), else 142 with the exception's text, else 43. The framework form
+// deletes the exception.
 void report_database_exception(const std::exception* e, size_t size);
 void report_database_exception(CException* e, size_t size);
 // "%u bytes", "%.2f KBytes", "%.2f MBytes", "%.2f GBytes".

@@ -92,6 +92,10 @@ TEST_F(ElementTables, NestedRegionClimbsToOutermostLayer) {
     EXPECT_EQ(region_table_id(r), 1);
     EXPECT_EQ(r->sublayer(), s);
     EXPECT_EQ(r->copy_weight(), 6);
+    EXPECT_EQ(r->enclosing_block(), inner);
+    EXPECT_EQ(r->outermost_block(), outer);
+    EXPECT_TRUE(s->first->is_sr_block(0));
+    EXPECT_FALSE(s->first->is_sr_block(5));
     EXPECT_FALSE(r->is_top_level());
     EXPECT_EQ(EL_PLACE::of_region(r), (EL_PLACE{1, 9, 1}));
 }
@@ -364,6 +368,41 @@ TEST_F(ApertureExtents, GrowByHalfTheApertureSize) {
     // Scratch layers and even sublayers stay out of the visible extent.
     pad(0, 2, 2, 11, 1000, 1000);
     EXPECT_EQ(visible_extent(), lRECT(-5, -3, 105, 3));
+}
+
+} // namespace
+
+#include "geometry/EDGE_CHAIN.h"
+
+namespace {
+
+class OutlineEdges : public DatabaseTestEnv {};
+
+TEST_F(OutlineEdges, TracesAndArcPiecesPerPlacedCopy) {
+    SR_BLOCK* sr = sr_block(layer(0, 4).get_sublayer(0), 2, 1, 1000, 0);
+    LIST_HOLDER* saved = g_insert_list_override;
+    g_insert_list_override = sr;
+    EL_PLACE{0, 4, 1}.add_region(KIND_TRACE, 10);
+    add_trace_item(END_PTS(0, 0, 10, 0));
+    g_insert_list_override = saved;
+    lARC half; // clockwise from the top over the right to the bottom: two quadrants
+    half.centre = lPOINT(0, 0);
+    half.start = lPOINT(0, 50);
+    half.end = lPOINT(0, -50);
+    half.complete(false);
+    EL_PLACE{1, 4, 0}.add_region(KIND_ARC, 11);
+    ASSERT_TRUE(add_arc_item(half));
+    EDGE_CHAIN chain;
+    collect_outline_edges(LAYER_CHOOSER_BASE::range_of(4, 4), false, chain);
+    ASSERT_EQ(chain.size(), 4u);
+    std::vector<int> xs;
+    for (const lPOLY_EDGE& e : chain.edges)
+        if (!e.is_arc())
+            xs.push_back(e.start.x);
+    EXPECT_EQ(xs, (std::vector<int>{1000, 0}));
+    g_db_services.aperture_shape = [](int slot) -> uint8_t { return slot == 11 ? 11 : 1; };
+    collect_outline_edges(LAYER_CHOOSER_BASE::range_of(4, 4), true, chain);
+    EXPECT_EQ(chain.size(), 2u); // only the fill-aperture arc
 }
 
 } // namespace

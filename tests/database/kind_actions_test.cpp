@@ -93,3 +93,33 @@ TEST_F(KindActions, InspectionChangesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+class FilteredRuns : public DatabaseTestEnv {};
+
+TEST_F(FilteredRuns, RegionFilterAndDcodeChoice) {
+    pad(0, 2, 0, 10, 1, 0);
+    pad(0, 2, 0, 11, 2, 0);
+    trace(1, 3, 0, 11, END_PTS(0, 0, 1, 1));
+    g_op_layer_range = LAYER_RANGE{1, 255};
+    EXPECT_TRUE(run_kinds_with_filter(
+        false, [] { return ACT_MOVE; }, [](REGION* r) { return r->slot != 11; }, 0));
+    EXPECT_EQ(g_op_count, 1);
+    EXPECT_FALSE(g_op_visitor);
+    commit_pending_plain();
+    static int current = 0;
+    g_db_services.set_current_dcode = [](int n) { current = n; };
+    g_db_services.passes_dcode_filter = [](int, int slot) {
+        return ALL_DCODES_MODE || slot == current;
+    };
+    EXPECT_TRUE(guarded_layer_operation_dcode(
+        false, KIND_ACTIONS{{[] { return ACT_MOVE; }, [] { return ACT_MOVE; }}}, false, 3, false,
+        11));
+    EXPECT_EQ(current, 11);
+    EXPECT_EQ(g_op_count, 2);
+    EXPECT_TRUE(ALL_DCODES_MODE); // restored
+    clear_pending_tables();
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <set>
@@ -111,15 +112,15 @@ protected:
         return (d1 == 0 && on_box(a.p1, b)) || (d2 == 0 && on_box(a.p2, b)) ||
                (d3 == 0 && on_box(b.p1, a)) || (d4 == 0 && on_box(b.p2, a));
     }
+    static std::array<END_PTS, 4> box_sides(const lRECT& w) {
+        return {END_PTS(w.xmin, w.ymin, w.xmax, w.ymin), END_PTS(w.xmax, w.ymin, w.xmax, w.ymax),
+                END_PTS(w.xmax, w.ymax, w.xmin, w.ymax), END_PTS(w.xmin, w.ymax, w.xmin, w.ymin)};
+    }
     static bool inside(const lRECT& w, lPOINT p) {
         return w.xmin <= p.x && p.x <= w.xmax && w.ymin <= p.y && p.y <= w.ymax;
     }
     static bool segment_touches_window(const lRECT& w, const END_PTS& s) {
-        END_PTS sides[4] = {{w.xmin, w.ymin, w.xmax, w.ymin},
-                            {w.xmax, w.ymin, w.xmax, w.ymax},
-                            {w.xmax, w.ymax, w.xmin, w.ymax},
-                            {w.xmin, w.ymax, w.xmin, w.ymin}};
-        for (const END_PTS& side : sides)
+        for (const END_PTS& side : box_sides(w))
             if (meet(s, side))
                 return true;
         return false;
@@ -139,11 +140,7 @@ protected:
         return d < 1.0;
     }
     static bool near_window_border(const lRECT& w, const END_PTS& s) {
-        END_PTS sides[4] = {{w.xmin, w.ymin, w.xmax, w.ymin},
-                            {w.xmax, w.ymin, w.xmax, w.ymax},
-                            {w.xmax, w.ymax, w.xmin, w.ymax},
-                            {w.xmin, w.ymax, w.xmin, w.ymin}};
-        for (const END_PTS& side : sides)
+        for (const END_PTS& side : box_sides(w))
             if (near_miss(s, side))
                 return true;
         return false;
@@ -221,10 +218,6 @@ protected:
                 bool c1 = inside(w, lPOINT(r.xmin, r.ymin)), c2 = inside(w, lPOINT(r.xmax, r.ymax));
                 return select_inside ? c1 && c2 : !c1 && !c2;
             }
-            END_PTS sides[4] = {{r.xmin, r.ymin, r.xmax, r.ymin},
-                                {r.xmax, r.ymin, r.xmax, r.ymax},
-                                {r.xmax, r.ymax, r.xmin, r.ymax},
-                                {r.xmin, r.ymax, r.xmin, r.ymin}};
             if (mode == 1) {
                 bool overlap =
                     !(r.xmax < w.xmin || r.xmin > w.xmax || r.ymax < w.ymin || r.ymin > w.ymax);
@@ -233,7 +226,7 @@ protected:
                 return (overlap && !window_in_interior) || point_test(e.p);
             }
             bool meets = inside(r, frame.p1) || inside(r, frame.p2);
-            for (const END_PTS& side : sides) {
+            for (const END_PTS& side : box_sides(r)) {
                 if (near_miss(frame, side))
                     decidable = false;
                 meets = meets || meet(frame, side);

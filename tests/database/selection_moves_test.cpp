@@ -113,12 +113,13 @@ TEST_F(DatabaseHooks, FoundationCommitsAndClearsThroughTheHooks) {
     EXPECT_EQ(ELEMENT_TABLES[2].highest_layer, 0);
 }
 
-TEST_F(DatabaseHooks, MemoryFailureReportsAndDropsPending) {
+TEST_F(DatabaseHooks, MemoryFailureReportsAndReturnsPending) {
     g_verbosity = 0;
     pad(2, 1, 0, 10, 0, 0);
     report_database_exception(new CMemoryException, 0);
     EXPECT_EQ(g_last_error_code, 142);
     EXPECT_EQ(ELEMENT_TABLES[2].highest_layer, 0);
+    EXPECT_EQ(layer(0, 1).count_elements(), 1); // not lost
     g_last_error_code = 0;
     report_database_exception(static_cast<CException*>(nullptr), 2048);
     EXPECT_EQ(g_last_error_code, 101);

@@ -48,7 +48,7 @@ TEST(SyntheticJob, MillionElementsWalkedInOrderWithCopyProducts) {
                         CURRENT_SR_OFFSET.y});
         return true;
     };
-    EXPECT_TRUE(walk_table_items(ELEMENT_TABLES[0], nullptr, record, &seen, true));
+    EXPECT_TRUE(ELEMENT_TABLES[0].walk(nullptr, record, &seen, true));
     ASSERT_EQ(seen.size(), expected.size());
     EXPECT_TRUE(seen == expected);
 
