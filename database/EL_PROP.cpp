@@ -44,11 +44,11 @@ VALUE_KIND kind_of_value(const CString& trimmed) {
 int prop_kind_of(VALUE_KIND k) {
     switch (k) {
     case VALUE_KIND::boolean:
-        return PROP_BOOLEAN;
+        return k_prop_boolean;
     case VALUE_KIND::number:
-        return PROP_NUMBER;
+        return k_prop_number;
     default:
-        return PROP_TEXT;
+        return k_prop_text;
     }
 }
 
@@ -78,7 +78,7 @@ void copy_props(PROP_LIST& to, const PROP_LIST& from) {
 } // namespace
 
 EL_PROP::EL_PROP(const PROP_DEF* text_def, const char* text) : def(text_def) {
-    word = reinterpret_cast<uintptr_t>(g_prop_registry.find_or_add(text, PROP_TEXT_VALUE));
+    word = reinterpret_cast<uintptr_t>(g_prop_registry.find_or_add(text, k_prop_text_value));
 }
 
 bool EL_PROP::set(const char* name, const char* value_text) {
@@ -101,16 +101,16 @@ bool EL_PROP::set(const char* name, const char* value_text) {
     if (!found || found->kind != kind)
         return false;
     switch (kind) {
-    case PROP_BOOLEAN:
+    case k_prop_boolean:
         def = found;
         word = value.CompareNoCase("False") == 0 ? 0 : reinterpret_cast<uintptr_t>(found);
         return true;
-    case PROP_NUMBER:
+    case k_prop_number:
         def = found;
         number = c_atof(value);
         return true;
     default: {
-        const PROP_DEF* interned = g_prop_registry.find_or_add(value, PROP_TEXT_VALUE);
+        const PROP_DEF* interned = g_prop_registry.find_or_add(value, k_prop_text_value);
         // A value equal to the name of a definition cannot be interned.
         if (!interned)
             return false;
@@ -139,20 +139,20 @@ bool EL_PROP::set_from_text(const char* item_text, bool allow_new) {
     }
     if (!allow_new) {
         const PROP_DEF* d = g_prop_registry.find(name);
-        if (!d || d->kind < PROP_BOOLEAN || d->kind > PROP_TEXT)
+        if (!d || d->kind < k_prop_boolean || d->kind > k_prop_text)
             return false;
     }
     return set(name, value);
 }
 
 bool EL_PROP::has_value() const {
-    if (def && (def->kind == PROP_BOOLEAN || def->kind == PROP_NUMBER))
+    if (def && (def->kind == k_prop_boolean || def->kind == k_prop_number))
         return true;
     return word != 0;
 }
 
 bool EL_PROP::is_false() const {
-    return def && def->kind == PROP_BOOLEAN && word == 0;
+    return def && def->kind == k_prop_boolean && word == 0;
 }
 
 CString EL_PROP::format(bool value_only) const {
@@ -166,11 +166,11 @@ CString EL_PROP::format(bool value_only) const {
     if (!value_only)
         out = def->name + "=";
     switch (def->kind) {
-    case PROP_BOOLEAN:
+    case k_prop_boolean:
         return out + (word ? "True" : "False");
-    case PROP_NUMBER:
+    case k_prop_number:
         return out + c_real_g(number, 6);
-    case PROP_TEXT: {
+    case k_prop_text: {
         const auto* text = reinterpret_cast<const PROP_DEF*>(word);
         return out + (text ? text->name : CString("?"));
     }
@@ -180,7 +180,7 @@ CString EL_PROP::format(bool value_only) const {
 }
 
 const char* EL_PROP::kind_name() const {
-    if (def && def->kind >= PROP_BOOLEAN && def->kind <= PROP_TEXT) {
+    if (def && def->kind >= k_prop_boolean && def->kind <= k_prop_text) {
         static const char* const names[] = {"Boolean", "Number", "Text"};
         return names[def->kind - 1];
     }
@@ -194,7 +194,7 @@ bool EL_PROP::equals(const EL_PROP& other) const {
         return other.word == reinterpret_cast<uintptr_t>(def);
     if (def != other.def)
         return false;
-    if (def->kind == PROP_NUMBER)
+    if (def->kind == k_prop_number)
         return number == other.number;
     return word == other.word;
 }
@@ -305,7 +305,7 @@ void start_custom_properties() {
 }
 
 const StartupTableRegistration g_custom_properties_reg("custom properties",
-                                                         StartupRank::element_database,
-                                                         start_custom_properties);
+                                                       StartupRank::element_database,
+                                                       start_custom_properties);
 
 } // namespace

@@ -51,24 +51,25 @@ int default_layer_colour(int layer) {
 int default_type_colour(int type) {
     if (type < 0 || type >= 255)
         return 1;
-    const int c = g_app_settings.get(settings_field::default_layer_colours)[static_cast<size_t>(type)];
+    const int c =
+        g_app_settings.get(settings_field::default_layer_colours)[static_cast<size_t>(type)];
     return c >= 1 && c <= 15 ? c : 1;
 }
 
 bool LYDESC::is_default_for(int board_layer) const {
-    return state == LAYER_VISIBLE && type == LT_SIG &&
+    return state == LAYER_VISIBLE && type == k_lt_sig &&
            bnum == (board_layer == 0 ? 255 : board_layer);
 }
 
 void LYDESC::set_default(int board_layer) {
     state = LAYER_VISIBLE;
-    type = LT_SIG;
+    type = k_lt_sig;
     bnum = static_cast<uint8_t>(board_layer == 0 ? 255 : board_layer);
 }
 
 bool LYDESC::is_default(int layer) const {
     return name.IsEmpty() && colour == default_layer_colour(layer) && state == LAYER_VISIBLE &&
-           type == LT_SIG && bnum == (layer == 0 ? 255 : layer);
+           type == k_lt_sig && bnum == (layer == 0 ? 255 : layer);
 }
 
 void LYDESC::set_color_index(int index) {
@@ -85,7 +86,7 @@ void LYDESC::default_color_index() {
 
 void LYDESC::set_via_span(const LAYER_RANGE& span) {
     if (name_with_via_span(name, span))
-        type = LT_VIA;
+        type = k_lt_via;
 }
 
 void reset_layer_desc(int layer) {
@@ -94,7 +95,7 @@ void reset_layer_desc(int layer) {
     LYDESC& d = LAYER_DESCRIPTORS[layer];
     d.name.Empty();
     d.state = LAYER_VISIBLE;
-    d.type = LT_SIG;
+    d.type = k_lt_sig;
     d.bnum = static_cast<uint8_t>(layer == 0 ? 255 : layer);
     d.colour = static_cast<int8_t>(default_layer_colour(layer));
 }
@@ -116,10 +117,10 @@ bool is_plated_drill_layer(int layer) {
     return is_plated_drill_type(type_of(layer));
 }
 bool is_plated_or_pad_layer(int layer) {
-    return is_plated_drill_type(type_of(layer)) || type_of(layer) == LT_PAD;
+    return is_plated_drill_type(type_of(layer)) || type_of(layer) == k_lt_pad;
 }
 bool is_nonplated_drill_layer(int layer) {
-    return type_of(layer) == LT_NTH;
+    return type_of(layer) == k_lt_nth;
 }
 bool is_plated_hole_layer(int layer) {
     return is_plated_hole_type(type_of(layer));
@@ -135,10 +136,10 @@ bool is_drill_or_rout_layer(int layer) {
 }
 bool is_outer_copper_layer(int layer) {
     const int t = type_of(layer);
-    return t == LT_CPU || t == LT_CPL;
+    return t == k_lt_cpu || t == k_lt_cpl;
 }
 bool is_signal_or_outer_copper_layer(int layer) {
-    return type_of(layer) == LT_SIG || is_outer_copper_layer(layer);
+    return type_of(layer) == k_lt_sig || is_outer_copper_layer(layer);
 }
 bool is_inner_copper_layer(int layer) {
     return is_inner_copper_type(type_of(layer));
@@ -151,11 +152,11 @@ bool is_electrical_layer(int layer) {
 }
 bool is_soldermask_layer(int layer) {
     const int t = type_of(layer);
-    return t == LT_MSU || t == LT_MSL;
+    return t == k_lt_msu || t == k_lt_msl;
 }
 bool is_silkscreen_layer(int layer) {
     const int t = type_of(layer);
-    return t == LT_SKU || t == LT_SKL;
+    return t == k_lt_sku || t == k_lt_skl;
 }
 bool is_silk_or_mask_layer(int layer) {
     if (is_soldermask_layer(layer)) {
@@ -225,16 +226,16 @@ void LAYER_FLAGS_SNAPSHOT::restore() const {
 }
 
 int first_component_layer(int side) {
-    return first_layer_of_type_with_data(LT_CMU + side);
+    return first_layer_of_type_with_data(k_lt_cmu + side);
 }
 int first_paste_layer(int side) {
-    return first_layer_of_type_with_data(LT_SPU + side);
+    return first_layer_of_type_with_data(k_lt_spu + side);
 }
 int first_mask_layer(int side) {
-    return first_layer_of_type_with_data(LT_MSU + side);
+    return first_layer_of_type_with_data(k_lt_msu + side);
 }
 int first_silkscreen_layer(int side) {
-    return first_layer_of_type_with_data(LT_SKU + side);
+    return first_layer_of_type_with_data(k_lt_sku + side);
 }
 int first_paste_or_mask_layer(int side) {
     const int paste = first_paste_layer(side);
@@ -247,12 +248,24 @@ void install_layer_db_services() {
 
 namespace {
 
+void (*g_previous_clear_job_state)(bool) = nullptr;
+
+// A cleared job starts with default layer descriptors unless its layer settings are kept.
+void clear_layer_job_state(bool keep_layer_settings) {
+    if (g_previous_clear_job_state)
+        g_previous_clear_job_state(keep_layer_settings);
+    if (!keep_layer_settings)
+        reset_all_layer_descs();
+}
+
 void start_layer_descriptors() {
     install_layer_db_services();
+    g_previous_clear_job_state = g_db_services.clear_job_state;
+    g_db_services.clear_job_state = clear_layer_job_state;
 }
 
 const StartupTableRegistration g_layer_descriptors_reg("layer descriptors",
-                                                         StartupRank::dcodes_and_layers,
-                                                         start_layer_descriptors);
+                                                       StartupRank::dcodes_and_layers,
+                                                       start_layer_descriptors);
 
 } // namespace

@@ -24,7 +24,7 @@ struct LYDESC {
     int8_t colour = 0; // palette index 1 to 15; 0 only before the first reset
     uint8_t state = 0; // state bits
     uint8_t bnum = 0;  // board layer number; 255 none
-    uint8_t type = LT_OTH;
+    uint8_t type = k_lt_oth;
 
     bool is_visible() const { return (state & LAYER_VISIBLE) != 0; }
     bool is_negative() const { return (state & LAYER_NEGATIVE) != 0; }

@@ -33,7 +33,7 @@ const PROP_DEF* PROP_REGISTRY::reserved_def(int index, const char* name) {
     if (index < 0 || index > 3)
         return nullptr;
     if (!reserved_[index])
-        reserved_[index] = find_or_add(name, PROP_TEXT);
+        reserved_[index] = find_or_add(name, k_prop_text);
     return reserved_[index];
 }
 
@@ -47,5 +47,5 @@ void PROP_REGISTRY::clear() {
 
 const PROP_DEF* find_property_def(const char* name) {
     const PROP_DEF* def = g_prop_registry.find(name);
-    return def && def->kind != PROP_TEXT_VALUE ? def : nullptr;
+    return def && def->kind != k_prop_text_value ? def : nullptr;
 }

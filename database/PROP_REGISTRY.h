@@ -8,7 +8,12 @@
 #include <cstdint>
 #include <map>
 
-enum PROP_KIND : int32_t { PROP_BOOLEAN = 1, PROP_NUMBER = 2, PROP_TEXT = 3, PROP_TEXT_VALUE = 4 };
+enum PropKind : int32_t {
+    k_prop_boolean = 1,
+    k_prop_number = 2,
+    k_prop_text = 3,
+    k_prop_text_value = 4
+};
 
 struct PROP_DEF {
     CString name;

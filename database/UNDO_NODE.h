@@ -32,37 +32,37 @@ private:
 };
 
 // A D code as the undo stack keeps it: its number and a deep copy of its aperture.
-struct UNDO_DCODE {
+struct UndoDcode {
     int32_t number = 0;
     APERTURE aperture;
 };
 
-enum UNDO_PAYLOAD : int8_t {
-    UNDO_NO_PAYLOAD = -1,
-    UNDO_LAYER_OFFSETS = 0,   // 256 x {i32 x, i32 y}; x = +/-2147483647 for layers not moved
-    UNDO_LAYER_SWAP = 1,      // {i32 a, i32 b}
-    UNDO_SR_CREATED = 2,      // {i32 block id}
-    UNDO_SR_PARAMS = 3,       // {i32 block id, SR_PARAMS before}
-    UNDO_ABSOLUTE_ORIGIN = 4, // {i32 x, i32 y}
-    UNDO_LAYER_FLAGS = 5,     // LAYER_FLAGS_SNAPSHOT
-    UNDO_DCODES = 6,          // the saved D codes (dcodes below)
-    UNDO_COMBINED = 7,        // LAYER_CHOOSER_BASE (36 bytes)
-    UNDO_SEPARATED = 8,       // two LAYER_CHOOSER_BASE
-    UNDO_LAYER_DRAG = 9,      // {i32 a, i32 b}
-    UNDO_MADE_POSITIVE = 10,  // LAYER_CHOOSER_BASE
-    UNDO_DCODE_CENTRE = 11,   // recorded as type 6 with one D code
+enum UndoPayload : int8_t {
+    k_undo_no_payload = -1,
+    k_undo_layer_offsets = 0,   // 256 x {i32 x, i32 y}; x = +/-2147483647 for layers not moved
+    k_undo_layer_swap = 1,      // {i32 a, i32 b}
+    k_undo_sr_created = 2,      // {i32 block id}
+    k_undo_sr_params = 3,       // {i32 block id, SR_PARAMS before}
+    k_undo_absolute_origin = 4, // {i32 x, i32 y}
+    k_undo_layer_flags = 5,     // LAYER_FLAGS_SNAPSHOT
+    k_undo_dcodes = 6,          // the saved D codes (dcodes below)
+    k_undo_combined = 7,        // LAYER_CHOOSER_BASE (36 bytes)
+    k_undo_separated = 8,       // two LAYER_CHOOSER_BASE
+    k_undo_layer_drag = 9,      // {i32 a, i32 b}
+    k_undo_made_positive = 10,  // LAYER_CHOOSER_BASE
+    k_undo_dcode_centre = 11,   // recorded as type 6 with one D code
 };
 
 struct UNDO_NODE {
     uint32_t memory = 0; // bytes charged to this step
     std::vector<uint8_t> payload;
-    int8_t payload_type = UNDO_NO_PAYLOAD;
+    int8_t payload_type = k_undo_no_payload;
     LAYER_DATA_LIST after;
     LAYER_DATA_LIST before;
     // Payload type 6.
-    std::vector<UNDO_DCODE> payload_dcodes;
+    std::vector<UndoDcode> payload_dcodes;
     // Slot -> the D code it held when an element of that slot was first saved in this step.
-    std::map<int32_t, UNDO_DCODE> slot_dcodes;
+    std::map<int32_t, UndoDcode> slot_dcodes;
 
     bool has_layer_data() const { return !after.empty() || !before.empty(); }
 };

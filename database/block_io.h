@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-struct BLOCK_WRITER {
-    virtual ~BLOCK_WRITER() = default;
+struct IBlockWriter {
+    virtual ~IBlockWriter() = default;
     virtual void write(const void* data, size_t size) = 0;
     void write_i32(int32_t v) {
         uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(uint32_t(v) >> 24)};
@@ -17,8 +17,8 @@ struct BLOCK_WRITER {
     }
 };
 
-struct BLOCK_READER {
-    virtual ~BLOCK_READER() = default;
+struct IBlockReader {
+    virtual ~IBlockReader() = default;
     // False when fewer than size bytes are left (a short read).
     virtual bool read(void* data, size_t size) = 0;
     bool read_i32(int32_t& v) {
@@ -31,12 +31,12 @@ struct BLOCK_READER {
     }
 };
 
-struct COUNTING_WRITER : BLOCK_WRITER {
+struct CountingWriter : IBlockWriter {
     size_t count = 0;
     void write(const void*, size_t size) override { count += size; }
 };
 
-struct MEMORY_WRITER : BLOCK_WRITER {
+struct MemoryWriter : IBlockWriter {
     std::vector<uint8_t> bytes;
     void write(const void* data, size_t size) override {
         const auto* p = static_cast<const uint8_t*>(data);
@@ -44,12 +44,12 @@ struct MEMORY_WRITER : BLOCK_WRITER {
     }
 };
 
-struct MEMORY_READER : BLOCK_READER {
+struct MemoryReader : IBlockReader {
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t pos = 0;
-    MEMORY_READER(const void* d, size_t n) : data(static_cast<const uint8_t*>(d)), size(n) {}
-    explicit MEMORY_READER(const std::vector<uint8_t>& v) : MEMORY_READER(v.data(), v.size()) {}
+    MemoryReader(const void* d, size_t n) : data(static_cast<const uint8_t*>(d)), size(n) {}
+    explicit MemoryReader(const std::vector<uint8_t>& v) : MemoryReader(v.data(), v.size()) {}
     bool read(void* out, size_t n) override {
         if (n > size - pos)
             return false;

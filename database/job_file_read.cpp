@@ -187,7 +187,7 @@ void READER::property_names(PAYLOAD& p) {
     for (int32_t i = 0; i < count; ++i) {
         const CString name = p.text();
         const int32_t kind = p.i32();
-        if (kind < PROP_BOOLEAN || kind > PROP_TEXT_VALUE)
+        if (kind < k_prop_boolean || kind > k_prop_text_value)
             job_read_failed(95);
         const PROP_DEF* def = g_prop_registry.find_or_add(name.GetString(), kind);
         if (!def && !name.IsEmpty()) {
@@ -215,7 +215,7 @@ void READER::take_properties(int kind, ITEM_LINK* item) {
         EL_PROP prop;
         prop.def = names[static_cast<size_t>(words[1])];
         switch (prop.def->kind) {
-        case PROP_BOOLEAN: {
+        case k_prop_boolean: {
             int32_t v;
             std::memcpy(&v, r + 8, 4);
             if (v == 0)
@@ -223,14 +223,14 @@ void READER::take_properties(int kind, ITEM_LINK* item) {
             prop.word = reinterpret_cast<uintptr_t>(prop.def);
             break;
         }
-        case PROP_NUMBER:
+        case k_prop_number:
             std::memcpy(&prop.number, r + 8, 8);
             break;
-        case PROP_TEXT: {
+        case k_prop_text: {
             int32_t v;
             std::memcpy(&v, r + 8, 4);
             if (v < 0 || static_cast<size_t>(v) >= names.size() || !names[static_cast<size_t>(v)] ||
-                names[static_cast<size_t>(v)]->kind != PROP_TEXT_VALUE)
+                names[static_cast<size_t>(v)]->kind != k_prop_text_value)
                 job_read_failed(95);
             prop.word = reinterpret_cast<uintptr_t>(names[static_cast<size_t>(v)]);
             break;
@@ -276,7 +276,7 @@ void READER::layer_table(PAYLOAD& p) {
         d.colour = static_cast<int8_t>(e[31]);
         d.state = e[32];
         d.bnum = e[33];
-        d.type = e[34] >= 152 ? LT_OTH : e[34];
+        d.type = e[34] >= 152 ? k_lt_oth : e[34];
         store_layer(l, d);
     }
 }
@@ -450,7 +450,7 @@ void READER::record(int tag, PAYLOAD& p) {
         d.bnum = p.u8();
         d.type = p.u8();
         if (d.type >= 152)
-            d.type = LT_OTH;
+            d.type = k_lt_oth;
         store_layer(layer, d);
         break;
     }
@@ -463,7 +463,7 @@ void READER::record(int tag, PAYLOAD& p) {
         d.colour = 1;
         d.state = 0;
         d.bnum = 0;
-        d.type = LT_OTH;
+        d.type = k_lt_oth;
         layer_desc_from_text(d, p.text().GetString());
         store_layer(layer, d);
         break;
@@ -538,7 +538,7 @@ void READER::record(int tag, PAYLOAD& p) {
         break;
     }
     case k_tag_net_names: {
-        MEMORY_READER in(p.p, p.n);
+        MemoryReader in(p.p, p.n);
         if (!named_nets_io(import ? 2 : 1, k_tag_net_names, nullptr, &in))
             job_read_failed(import ? 95 : 61);
         break;

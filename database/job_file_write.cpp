@@ -79,7 +79,7 @@ struct WRITER {
 
 void WRITER::property_names() {
     int32_t count = 0;
-    MEMORY_WRITER names;
+    MemoryWriter names;
     for (const auto& [name, def] : g_prop_registry.entries()) {
         name_index[def] = count++;
         names.write_i32(static_cast<int32_t>(name.GetLength() + 1));
@@ -100,15 +100,15 @@ void WRITER::item_properties(int kind, const ITEM_LINK* item) {
         return;
     prop_list_for_each_const(*list, [&](const EL_PROP& p) {
         auto def = name_index.find(p.def);
-        if (!p.def || def == name_index.end() || p.def->kind < PROP_BOOLEAN ||
-            p.def->kind > PROP_TEXT)
+        if (!p.def || def == name_index.end() || p.def->kind < k_prop_boolean ||
+            p.def->kind > k_prop_text)
             return;
-        MEMORY_WRITER r;
+        MemoryWriter r;
         r.write_i32(ordinal);
         r.write_i32(def->second);
-        if (p.def->kind == PROP_NUMBER) {
+        if (p.def->kind == k_prop_number) {
             r.write(&p.number, 8);
-        } else if (p.def->kind == PROP_BOOLEAN) {
+        } else if (p.def->kind == k_prop_boolean) {
             r.write_i32(p.word != 0 ? 1 : 0);
             r.write_i32(0);
         } else {
@@ -264,7 +264,7 @@ void WRITER::setup_records() {
     if (options & JOB_SAVE_NETS) {
         // The net table's block comes with a head of its own {i32 tag, i32 length}: the
         // record is framed here instead.
-        MEMORY_WRITER block;
+        MemoryWriter block;
         named_nets_io(0, k_tag_net_names, &block, nullptr);
         if (block.bytes.size() > 8) {
             record(k_tag_net_names, static_cast<int32_t>(block.bytes.size() - 8));

@@ -114,7 +114,7 @@ void LYDESC::set_name(const char* text) {
         return;
     name = drop_path_from_layer_names() ? name_file_part(text) : text;
     if (has_dri_extension(name) && !::is_drill_type(type))
-        type = LT_DRI;
+        type = k_lt_dri;
 }
 
 CString LYDESC::abbreviated_name(int max_length) const {
@@ -174,7 +174,7 @@ void layer_desc_from_text(LYDESC& desc, const char* text) {
             const std::vector<CString> cfg = cut(value, k_cfg_separator[0]);
             desc.state = static_cast<uint8_t>(nested_number(cfg, "state", 1));
             const int type = nested_number(cfg, "type", 0);
-            desc.type = static_cast<uint8_t>(type > 151 || type < 0 ? LT_INVALID : type);
+            desc.type = static_cast<uint8_t>(type > 151 || type < 0 ? k_lt_invalid : type);
             desc.bnum = static_cast<uint8_t>(nested_number(cfg, "bnum", 0));
         }
     }

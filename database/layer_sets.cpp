@@ -199,7 +199,7 @@ std::vector<int> via_layers_from_outer_copper(bool upper) {
     std::vector<int> layers;
     int copper = 0;
     for (int l = 1; l <= 255 && !copper; ++l)
-        if (LAYER_DESCRIPTORS[l].type == (upper ? LT_CPU : LT_CPL))
+        if (LAYER_DESCRIPTORS[l].type == (upper ? k_lt_cpu : k_lt_cpl))
             copper = l;
     if (!copper)
         return layers;
@@ -222,7 +222,7 @@ int find_or_add_named_layer(const char* name, int start) {
     const int l = first_free_layer(start);
     LYDESC& d = LAYER_DESCRIPTORS[l];
     d.assign_name(name);
-    d.type = LT_OTH;
+    d.type = k_lt_oth;
     d.state |= LAYER_VISIBLE;
     return l;
 }

@@ -9,7 +9,7 @@
 const char* const LAYER_TYPE_ABBREV[13] = {"SIG", "PAD", "DRI", "VIA", "VID", "CPU", "CPL",
                                            "SKU", "SKL", "MSU", "MSL", "SPU", "SPL"};
 
-const unsigned char LAYER_TYPE_LIST_ORDER[LT_COUNT] = {
+const unsigned char k_layer_type_list_order[k_lt_count] = {
     0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  23,
     24,  25,  26,  27,  36,  37,  38,  39,  40,  34,  33,  135, 136, 137, 138, 139, 140, 141, 142,
     143, 146, 147, 148, 149, 150, 151, 144, 145, 41,  42,  43,  44,  45,  46,  47,  48,  49,  50,
@@ -22,12 +22,12 @@ const unsigned char LAYER_TYPE_LIST_ORDER[LT_COUNT] = {
 
 namespace {
 
-struct NAMED_TYPE {
+struct NamedType {
     const char* abbrev;
     int code;
 };
 
-const NAMED_TYPE k_named_types[] = {
+const NamedType k_named_types[] = {
     {"OTH", 33},  {"BOL", 34},  {"NFL", 35},  {"STU", 146}, {"STL", 147}, {"PTH", 135},
     {"NTH", 136}, {"BLI", 137}, {"BUR", 138}, {"ROU", 139}, {"RPE", 140}, {"RNE", 141},
     {"RPI", 142}, {"RNI", 143}, {"PLA", 144}, {"SCG", 145}, {"CMU", 148}, {"CML", 149},
@@ -44,17 +44,17 @@ int numbered(const char* text, int lo, int hi) {
 CString layer_type_abbrev(int type) {
     if (type >= 0 && type <= 12)
         return LAYER_TYPE_ABBREV[type];
-    if (type >= LT_GD1 && type < LT_GS1)
+    if (type >= k_lt_gd1 && type < k_lt_gs1)
         return format_string("GD%d", type - 12);
-    if (type >= LT_GS1 && type < LT_PW1)
+    if (type >= k_lt_gs1 && type < k_lt_pw1)
         return format_string("GS%d", type - 17);
-    if (type >= LT_PW1 && type < LT_PS1)
+    if (type >= k_lt_pw1 && type < k_lt_ps1)
         return format_string("PW%d", type - 22);
-    if (type >= LT_PS1 && type < LT_OTH)
+    if (type >= k_lt_ps1 && type < k_lt_oth)
         return format_string("PS%d", type - 27);
-    if (type >= LT_P01 && type <= LT_P99)
+    if (type >= k_lt_p01 && type <= k_lt_p99)
         return format_string("P%02d", type - 35);
-    for (const NAMED_TYPE* t = k_named_types; t->abbrev; ++t)
+    for (const NamedType* t = k_named_types; t->abbrev; ++t)
         if (t->code == type)
             return t->abbrev;
     return CString();
@@ -66,7 +66,7 @@ int layer_type_from_abbrev(const char* text) {
     for (int i = 0; i < 13; ++i)
         if (strcasecmp(text, LAYER_TYPE_ABBREV[i]) == 0)
             return i;
-    for (const NAMED_TYPE* t = k_named_types; t->abbrev; ++t)
+    for (const NamedType* t = k_named_types; t->abbrev; ++t)
         if (strcasecmp(text, t->abbrev) == 0)
             return t->code;
     const int second = std::toupper(static_cast<unsigned char>(text[1]));
@@ -75,7 +75,7 @@ int layer_type_from_abbrev(const char* text) {
     case 'B':
         if (second != 'D')
             return -1;
-        return std::toupper(static_cast<unsigned char>(text[2])) == 'U' ? LT_BDU : LT_BDL;
+        return std::toupper(static_cast<unsigned char>(text[2])) == 'U' ? k_lt_bdu : k_lt_bdl;
     case 'G':
         if (second == 'D')
             return (n = numbered(text + 2, 1, 5)) < 0 ? -1 : 12 + n;
@@ -84,9 +84,9 @@ int layer_type_from_abbrev(const char* text) {
         return -1;
     case 'P':
         if (second == 'L')
-            return LT_PLA;
+            return k_lt_pla;
         if (second == 'T')
-            return LT_PTH;
+            return k_lt_pth;
         if (second == 'S')
             return (n = numbered(text + 2, 1, 5)) < 0 ? -1 : 27 + n;
         if (second == 'W')
@@ -100,7 +100,7 @@ int layer_type_from_abbrev(const char* text) {
 }
 
 void layer_type_list(ITEM_LIST& list) {
-    for (unsigned char type : LAYER_TYPE_LIST_ORDER)
+    for (unsigned char type : k_layer_type_list_order)
         list.add(layer_type_abbrev(type));
 }
 
@@ -109,43 +109,44 @@ bool is_in_type_family(int first, int type) {
 }
 
 bool is_drill_type(int type) {
-    return (type >= LT_DRI && type <= LT_VID) || (type >= LT_PTH && type <= LT_BUR);
+    return (type >= k_lt_dri && type <= k_lt_vid) || (type >= k_lt_pth && type <= k_lt_bur);
 }
 
 bool is_drill_or_pad_type(int type) {
-    return type == LT_PAD || is_drill_type(type);
+    return type == k_lt_pad || is_drill_type(type);
 }
 
 bool is_via_type(int type) {
-    return type == LT_VIA || type == LT_VID || type == LT_BLI || type == LT_BUR;
+    return type == k_lt_via || type == k_lt_vid || type == k_lt_bli || type == k_lt_bur;
 }
 
 bool is_plated_drill_type(int type) {
-    return type == LT_DRI || type == LT_PTH;
+    return type == k_lt_dri || type == k_lt_pth;
 }
 
 bool is_plated_hole_type(int type) {
-    return type == LT_DRI || type == LT_VIA || type == LT_PTH || type == LT_BLI;
+    return type == k_lt_dri || type == k_lt_via || type == k_lt_pth || type == k_lt_bli;
 }
 
 bool is_rout_type(int type) {
-    return type >= LT_ROU && type <= LT_RNI;
+    return type >= k_lt_rou && type <= k_lt_rni;
 }
 
 bool is_upper_side_type(int type) {
-    return type == LT_CPU || type == LT_SKU || type == LT_MSU || type == LT_SPU || type == LT_CMU;
+    return type == k_lt_cpu || type == k_lt_sku || type == k_lt_msu || type == k_lt_spu ||
+           type == k_lt_cmu;
 }
 
 bool is_inner_copper_type(int type) {
-    return is_in_type_family(LT_GD1, type) || is_in_type_family(LT_PW1, type) ||
-           (type >= LT_P01 && type <= LT_P99);
+    return is_in_type_family(k_lt_gd1, type) || is_in_type_family(k_lt_pw1, type) ||
+           (type >= k_lt_p01 && type <= k_lt_p99);
 }
 
 bool is_copper_type(int type) {
-    return type == LT_SIG || type == LT_CPU || type == LT_CPL || is_inner_copper_type(type);
+    return type == k_lt_sig || type == k_lt_cpu || type == k_lt_cpl || is_inner_copper_type(type);
 }
 
 bool is_electrical_type(int type) {
-    return is_copper_type(type) || is_plated_drill_type(type) || type == LT_PAD ||
+    return is_copper_type(type) || is_plated_drill_type(type) || type == k_lt_pad ||
            is_via_type(type);
 }

@@ -8,48 +8,48 @@
 
 class ITEM_LIST;
 
-enum LAYER_TYPE : int {
-    LT_SIG = 0,
-    LT_PAD = 1,
-    LT_DRI = 2,
-    LT_VIA = 3,
-    LT_VID = 4,
-    LT_CPU = 5,
-    LT_CPL = 6,
-    LT_SKU = 7,
-    LT_SKL = 8,
-    LT_MSU = 9,
-    LT_MSL = 10,
-    LT_SPU = 11,
-    LT_SPL = 12,
-    LT_GD1 = 13, // GD1 to GD5: 13 to 17
-    LT_GS1 = 18, // GS1 to GS5: 18 to 22
-    LT_PW1 = 23, // PW1 to PW5: 23 to 27
-    LT_PS1 = 28, // PS1 to PS5: 28 to 32
-    LT_OTH = 33,
-    LT_BOL = 34,
-    LT_NFL = 35,
-    LT_P01 = 36, // P01 to P99: 36 to 134
-    LT_P99 = 134,
-    LT_PTH = 135,
-    LT_NTH = 136,
-    LT_BLI = 137,
-    LT_BUR = 138,
-    LT_ROU = 139,
-    LT_RPE = 140,
-    LT_RNE = 141,
-    LT_RPI = 142,
-    LT_RNI = 143,
-    LT_PLA = 144,
-    LT_SCG = 145,
-    LT_STU = 146,
-    LT_STL = 147,
-    LT_CMU = 148,
-    LT_CML = 149,
-    LT_BDU = 150,
-    LT_BDL = 151,
-    LT_COUNT = 152,
-    LT_INVALID = 255
+enum LayerType : int {
+    k_lt_sig = 0,
+    k_lt_pad = 1,
+    k_lt_dri = 2,
+    k_lt_via = 3,
+    k_lt_vid = 4,
+    k_lt_cpu = 5,
+    k_lt_cpl = 6,
+    k_lt_sku = 7,
+    k_lt_skl = 8,
+    k_lt_msu = 9,
+    k_lt_msl = 10,
+    k_lt_spu = 11,
+    k_lt_spl = 12,
+    k_lt_gd1 = 13, // GD1 to GD5: 13 to 17
+    k_lt_gs1 = 18, // GS1 to GS5: 18 to 22
+    k_lt_pw1 = 23, // PW1 to PW5: 23 to 27
+    k_lt_ps1 = 28, // PS1 to PS5: 28 to 32
+    k_lt_oth = 33,
+    k_lt_bol = 34,
+    k_lt_nfl = 35,
+    k_lt_p01 = 36, // P01 to P99: 36 to 134
+    k_lt_p99 = 134,
+    k_lt_pth = 135,
+    k_lt_nth = 136,
+    k_lt_bli = 137,
+    k_lt_bur = 138,
+    k_lt_rou = 139,
+    k_lt_rpe = 140,
+    k_lt_rne = 141,
+    k_lt_rpi = 142,
+    k_lt_rni = 143,
+    k_lt_pla = 144,
+    k_lt_scg = 145,
+    k_lt_stu = 146,
+    k_lt_stl = 147,
+    k_lt_cmu = 148,
+    k_lt_cml = 149,
+    k_lt_bdu = 150,
+    k_lt_bdl = 151,
+    k_lt_count = 152,
+    k_lt_invalid = 255
 };
 
 // The 13 abbreviations of codes 0 to 12 in code order.
@@ -61,7 +61,7 @@ CString layer_type_abbrev(int type);
 // or a B/P type is accepted as that type); -1 when not recognised.
 int layer_type_from_abbrev(const char* text);
 // The 152 codes in the order in which type menus and lists offer them.
-extern const unsigned char LAYER_TYPE_LIST_ORDER[LT_COUNT];
+extern const unsigned char k_layer_type_list_order[k_lt_count];
 // Adds the 152 abbreviations in list order.
 void layer_type_list(ITEM_LIST& list);
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <strings.h>
 
-NAME_ID_MAP g_named_nets;
 void (*g_refill_net_picker_hook)() = nullptr;
 
 namespace {
@@ -22,19 +21,12 @@ constexpr int32_t k_max_net_name_length = 1 << 20;
 // Old number of the imported job to the loaded job's number, only during a job import.
 std::unique_ptr<std::map<int32_t, int32_t>> g_import_renumbering;
 
-const bool g_specials_registered = (register_special_nets(), true);
-
-// A whole decimal number 0 to NET_NUMBER_LIMIT - 1.
-bool plain_net_number(const char* token, int32_t* out) {
-    if (!*token)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(token, &end, 10);
-    if (*end || errno == ERANGE || v < 0 || v >= NET_NUMBER_LIMIT)
-        return false;
-    *out = static_cast<int32_t>(v);
-    return true;
+// The number of a net text by the foundation's rule: a whole decimal number 0 to 33,554,431
+// as it is, any other text through the table (registered when new).
+int32_t net_number_of_text(const CString& text) {
+    int32_t tag = 0;
+    tag_id_from_text(tag, text);
+    return tag_id(tag);
 }
 
 void collect_nets(LIST_HOLDER* holder, std::set<int32_t>& nets) {
@@ -57,32 +49,16 @@ void collect_nets(LIST_HOLDER* holder, std::set<int32_t>& nets) {
 
 } // namespace
 
-int32_t NAME_ID_MAP::find_or_add(const CString& name) {
-    auto it = ids.find(name);
-    if (it != ids.end())
-        return it->second;
-    const int32_t number = -1 - size();
-    ids.emplace(name, number);
-    return number;
-}
-
-const CString* NAME_ID_MAP::name_of(int32_t number) const {
-    for (const auto& [name, id] : ids)
-        if (id == number)
-            return &name;
-    return nullptr;
-}
-
-void NAME_ID_MAP::write(BLOCK_WRITER& out) const {
-    out.write_i32(size());
-    for (const auto& [name, id] : ids) {
-        out.write_i32(name.GetLength());
-        out.write(name.GetString(), static_cast<size_t>(name.GetLength()));
+void write_net_table(const NAME_ID_MAP& table, IBlockWriter& out) {
+    out.write_i32(static_cast<int32_t>(table.size()));
+    for (const auto& [name, id] : table.entries()) {
+        out.write_i32(static_cast<int32_t>(name.size()));
+        out.write(name.data(), name.size());
         out.write_i32(id);
     }
 }
 
-bool NAME_ID_MAP::read(BLOCK_READER& in, bool* truncated) {
+bool read_net_table(NAME_ID_MAP& table, IBlockReader& in, bool* truncated) {
     *truncated = false;
     int32_t count = 0;
     if (!in.read_i32(count)) {
@@ -91,7 +67,7 @@ bool NAME_ID_MAP::read(BLOCK_READER& in, bool* truncated) {
     }
     if (count < 0)
         return false;
-    ids.clear();
+    table.clear();
     for (int32_t i = 0; i < count; ++i) {
         int32_t length = 0;
         if (!in.read_i32(length)) {
@@ -100,25 +76,25 @@ bool NAME_ID_MAP::read(BLOCK_READER& in, bool* truncated) {
         }
         if (length < 1 || length > k_max_net_name_length)
             return false;
-        std::string bytes(static_cast<size_t>(length), '\0');
+        std::string name(static_cast<size_t>(length), '\0');
         int32_t number = 0;
-        if (!in.read(bytes.data(), bytes.size()) || !in.read_i32(number)) {
+        if (!in.read(name.data(), name.size()) || !in.read_i32(number)) {
             *truncated = true;
             return false;
         }
-        ids[CString(bytes.c_str(), length)] = number;
+        table.assign(name, number);
     }
     return true;
 }
 
 void register_special_nets() {
     for (const char* name : {"?", "<Several>", "N/C"})
-        g_named_nets.ids.emplace(name, -1 - g_named_nets.size());
+        g_net_table.set(name, -1 - static_cast<int>(g_net_table.size()));
 }
 
 void reset_named_nets() {
-    if (g_named_nets.size() > 3) {
-        g_named_nets.ids.clear();
+    if (g_net_table.size() > 3) {
+        g_net_table.clear();
         register_special_nets();
     }
     if (g_refill_net_picker_hook)
@@ -126,9 +102,9 @@ void reset_named_nets() {
 }
 
 CString net_name(int32_t number) {
-    if (number < 0)
-        if (const CString* name = g_named_nets.name_of(number))
-            return *name;
+    CString name;
+    if (number < 0 && g_net_table.name_of(name, number))
+        return name;
     return format_string("%d", number);
 }
 
@@ -137,9 +113,9 @@ CString net_word_text(int32_t word, bool with_position) {
     CString text;
     if (number != -2)
         text = net_name(number);
-    if ((word & NET_NO_CONNECTION) && !is_no_connect_name(text))
+    if ((word & k_net_no_connection) && !is_no_connect_name(text))
         text += " N/C";
-    if (word & NET_SHORT_CIRCUIT)
+    if (word & k_net_short_circuit)
         text += " S/C";
     if (with_position && !(word & 1))
         text += " Mid";
@@ -148,10 +124,10 @@ CString net_word_text(int32_t word, bool with_position) {
 }
 
 bool net_number_of_name(const char* name, int32_t* out) {
-    auto it = g_named_nets.ids.find(CString(name));
-    if (it == g_named_nets.ids.end())
+    int id = 0;
+    if (!name || !g_net_table.id_of(name, id))
         return false;
-    *out = it->second;
+    *out = id;
     return true;
 }
 
@@ -166,22 +142,17 @@ char* parse_net_token(char* text, int32_t* out) {
         *out = -2;
         return nullptr;
     }
-    if (plain_net_number(token, out))
-        return nullptr;
-    *out = g_named_nets.find_or_add(CString(token));
-    return token;
+    *out = net_number_of_text(CString(token));
+    int id = 0;
+    // A number gives no name; a name (new or known) is handed back.
+    return g_net_table.id_of(token, id) && id == *out ? token : nullptr;
 }
 
 int32_t parse_net_text(const CString& text) {
-    if (text.IsEmpty())
-        return -2;
-    int32_t number = 0;
-    if (plain_net_number(text, &number))
-        return number;
-    return g_named_nets.find_or_add(text);
+    return net_number_of_text(text);
 }
 
-void fill_net_picker(NET_PICKER& picker) {
+void fill_net_picker(INetPicker& picker) {
     const CString kept = picker.current_text();
     picker.reset();
     for (const char* special : {"?", "<Several>", "N/C"})
@@ -199,11 +170,11 @@ void fill_net_picker(NET_PICKER& picker) {
     }
     // The picker stops taking entries once an addition fails (a full list).
     bool full = false;
-    for (const auto& [name, id] : g_named_nets.ids) {
+    for (const auto& [name, id] : g_net_table.entries()) {
         if (full)
             break;
         if (id < -3 && nets.count(id))
-            full = !picker.add(name);
+            full = !picker.add(name.c_str());
     }
     for (auto it = nets.lower_bound(0); !full && it != nets.end(); ++it)
         full = !picker.add(format_string("%d", *it));
@@ -211,16 +182,16 @@ void fill_net_picker(NET_PICKER& picker) {
         picker.select("?");
 }
 
-bool named_nets_io(int op, int32_t tag, BLOCK_WRITER* out, BLOCK_READER* in) {
+bool named_nets_io(int op, int32_t tag, IBlockWriter* out, IBlockReader* in) {
     switch (op) {
     case 0: {
-        if (g_named_nets.size() <= 3 || !out)
+        if (g_net_table.size() <= 3 || !out)
             return true;
-        COUNTING_WRITER counter;
-        g_named_nets.write(counter);
+        CountingWriter counter;
+        write_net_table(g_net_table, counter);
         out->write_i32(tag);
         out->write_i32(static_cast<int32_t>(counter.count));
-        g_named_nets.write(*out);
+        write_net_table(g_net_table, *out);
         return true;
     }
     case 1:
@@ -229,18 +200,19 @@ bool named_nets_io(int op, int32_t tag, BLOCK_WRITER* out, BLOCK_READER* in) {
             return false;
         NAME_ID_MAP read;
         bool truncated = false;
-        const bool ok = read.read(*in, &truncated);
+        const bool ok = read_net_table(read, *in, &truncated);
         if (truncated)
             report_error(100);
         if (!ok)
             return false;
-        if (op == 1 || g_named_nets.size() <= 3) {
-            g_named_nets = std::move(read);
+        if (op == 1 || g_net_table.size() <= 3) {
+            g_net_table = std::move(read);
             return true;
         }
         g_import_renumbering = std::make_unique<std::map<int32_t, int32_t>>();
-        for (const auto& [name, id] : read.ids)
-            (*g_import_renumbering)[id] = g_named_nets.find_or_add(name);
+        for (const auto& [name, id] : read.entries())
+            (*g_import_renumbering)[id] =
+                g_net_table.set(name, -1 - static_cast<int>(g_net_table.size()));
         return true;
     }
     case 3:

@@ -5,35 +5,27 @@
 // use after the three special names "?" (-1, no net), "<Several>" (-2) and "N/C" (-3).
 // Process-wide job state; user-interface thread only.
 
+#include "foundation/NAME_ID_MAP.h"
 #include "platform/CString.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 
-struct BLOCK_WRITER;
-struct BLOCK_READER;
+struct IBlockWriter;
+struct IBlockReader;
 
-constexpr int32_t NET_SHORT_CIRCUIT = 16;
-constexpr int32_t NET_NO_CONNECTION = 32;
-constexpr int32_t NET_NUMBER_LIMIT = 33554432; // plain numbers lie below 2^25
+constexpr int32_t k_net_short_circuit = 16;
+constexpr int32_t k_net_no_connection = 32;
+constexpr int32_t k_net_number_limit = 33554432; // plain numbers lie below 2^25
 
-// Name to net number, compared byte by byte.
-struct NAME_ID_MAP {
-    std::map<CString, int32_t> ids;
-
-    int size() const { return static_cast<int>(ids.size()); }
-    // The name's number, registering it with -1 minus the count when new.
-    int32_t find_or_add(const CString& name);
-    const CString* name_of(int32_t number) const;
-    // Entry count, then per entry in name order: i32 length, the bytes, i32 number.
-    void write(BLOCK_WRITER& out) const;
-    // False for a negative count, a length below 1, an unreasonable length or a short read
-    // (*truncated is then set); the map is emptied first.
-    bool read(BLOCK_READER& in, bool* truncated);
-};
-
-extern NAME_ID_MAP g_named_nets;
+// The named-net table is g_net_table (foundation/NAME_ID_MAP.h): names compared byte by byte.
+// Its job-file block: entry count, then per entry in name order i32 length, the name's bytes and
+// i32 number.
+void write_net_table(const NAME_ID_MAP& table, IBlockWriter& out);
+// Empties the table, then reads a block into it (a repeated name takes the later number). False
+// for a negative count, a length below 1 or beyond 1 MB, or a short read (*truncated set).
+bool read_net_table(NAME_ID_MAP& table, IBlockReader& in, bool* truncated);
 
 // Registers "?", "<Several>" and "N/C" with -1 minus the count each.
 void register_special_nets();
@@ -58,8 +50,8 @@ char* parse_net_token(char* text, int32_t* out);
 int32_t parse_net_text(const CString& text);
 
 // The list control of the current net (any list with these operations).
-struct NET_PICKER {
-    virtual ~NET_PICKER() = default;
+struct INetPicker {
+    virtual ~INetPicker() = default;
     virtual CString current_text() const = 0;
     virtual void reset() = 0;
     virtual bool add(const char* text) = 0;
@@ -69,12 +61,12 @@ struct NET_PICKER {
 // Fills the picker with the special names, the named nets in use (name order) and the plain
 // numbers in use (ascending), collected from the unselected and selected tables; keeps the
 // current text selected when it is still there, else "?".
-void fill_net_picker(NET_PICKER& picker);
+void fill_net_picker(INetPicker& picker);
 
 // The job-file block of the table. op 0 writes (only when the table holds more than the special
 // names: record header {tag, byte size} then the table); op 1 reads it in place of the table;
 // op 2 (job import) merges it into the loaded job's named nets and keeps the renumbering for
 // remap_imported_net; op 3 drops the renumbering. A truncated block reports error 100.
-bool named_nets_io(int op, int32_t tag, BLOCK_WRITER* out, BLOCK_READER* in);
+bool named_nets_io(int op, int32_t tag, IBlockWriter* out, IBlockReader* in);
 // During an import: a word of a renumbered named net gets the loaded job's number, flags kept.
 int32_t remap_imported_net(int32_t word);

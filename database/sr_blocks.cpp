@@ -57,7 +57,7 @@ void start_sr_blocks() {
 }
 
 const StartupTableRegistration g_sr_blocks_reg("step-and-repeat blocks",
-                                                 StartupRank::element_database, start_sr_blocks);
+                                               StartupRank::element_database, start_sr_blocks);
 
 } // namespace
 

@@ -24,7 +24,7 @@
 #include <new>
 #include <set>
 
-UNDO_PAYLOAD_ACTIONS g_undo_payload_actions;
+UndoPayloadActions g_undo_payload_actions;
 
 namespace {
 
@@ -128,7 +128,7 @@ int restored_slot(const UNDO_NODE& node, int slot) {
                 index_insert(number, &e);
         return slot;
     }
-    const UNDO_DCODE& saved = it->second;
+    const UndoDcode& saved = it->second;
     if (e.number == saved.number && e.aperture.same_as(saved.aperture, 0))
         return slot;
     const DIX_DESC* holder = find_dcode(saved.number);
@@ -198,7 +198,7 @@ LAYER_CHOOSER_BASE payload_set(const UNDO_NODE& node, size_t offset) {
 
 int restore_dcodes(const UNDO_NODE& node) {
     int n = 0;
-    for (const UNDO_DCODE& d : node.payload_dcodes) {
+    for (const UndoDcode& d : node.payload_dcodes) {
         if (!define_dcode(d.aperture, d.number))
             break;
         ++n;
@@ -208,11 +208,11 @@ int restore_dcodes(const UNDO_NODE& node) {
 }
 
 CString restore_payload(const UNDO_NODE& node, int dcodes_restored) {
-    const UNDO_PAYLOAD_ACTIONS& a = g_undo_payload_actions;
+    const UndoPayloadActions& a = g_undo_payload_actions;
     const CString done = "Undo completed";
     const CString failed = "Undo failed";
     switch (node.payload_type) {
-    case UNDO_LAYER_OFFSETS: {
+    case k_undo_layer_offsets: {
         int moved = 0;
         for (int l = 1; l <= 255; ++l) {
             const lPOINT offset = payload_as<lPOINT>(node, static_cast<size_t>(l) * 8);
@@ -225,19 +225,19 @@ CString restore_payload(const UNDO_NODE& node, int dcodes_restored) {
         g_view_dirty = 1;
         return count_found_text(moved, "layer", "moved back");
     }
-    case UNDO_LAYER_SWAP:
+    case k_undo_layer_swap:
         return a.swap_layers &&
                        a.swap_layers(payload_as<int32_t>(node), payload_as<int32_t>(node, 4))
                    ? done
                    : failed;
-    case UNDO_SR_CREATED: {
+    case k_undo_sr_created: {
         const int32_t id = payload_as<int32_t>(node);
         while (explode_sr_blocks(id, false, true)) {
         }
         return done;
     }
-    case UNDO_SR_PARAMS: {
-        const auto rec = payload_as<UNDO_SR_PARAMS_RECORD>(node);
+    case k_undo_sr_params: {
+        const auto rec = payload_as<UndoSrParamsRecord>(node);
         bool found = false;
         SR_BLOCK* last = nullptr;
         for (int t = 0; t < 2; ++t) {
@@ -263,28 +263,28 @@ CString restore_payload(const UNDO_NODE& node, int dcodes_restored) {
                                      sr_block_display_text(*last).GetString())
                      : failed;
     }
-    case UNDO_ABSOLUTE_ORIGIN:
+    case k_undo_absolute_origin:
         return a.move_absolute_origin && a.move_absolute_origin(payload_as<int32_t>(node),
                                                                 payload_as<int32_t>(node, 4))
                    ? done
                    : failed;
-    case UNDO_LAYER_FLAGS: {
+    case k_undo_layer_flags: {
         LAYER_FLAGS_SNAPSHOT snapshot;
         std::memcpy(snapshot.bytes, node.payload.data(),
                     std::min(node.payload.size(), sizeof snapshot.bytes));
         snapshot.restore();
         return done;
     }
-    case UNDO_DCODES:
+    case k_undo_dcodes:
         return count_found_text(dcodes_restored, "D Code", "restored");
-    case UNDO_COMBINED: {
+    case k_undo_combined: {
         g_view_dirty = 1;
         const LAYER_CHOOSER_BASE set = payload_set(node, 0);
         if (!a.separate_layers || !a.separate_layers(set))
             return failed;
         return describe(set, true) + " re-separated";
     }
-    case UNDO_SEPARATED: {
+    case k_undo_separated: {
         g_view_dirty = 1;
         CString text;
         if (!a.recombine_layers ||
@@ -292,14 +292,14 @@ CString restore_payload(const UNDO_NODE& node, int dcodes_restored) {
             return failed;
         return text + " re-combined";
     }
-    case UNDO_LAYER_DRAG: {
+    case k_undo_layer_drag: {
         const int32_t first = payload_as<int32_t>(node);
         const int32_t second = payload_as<int32_t>(node, 4);
         if (!a.move_layer_in_bar || !a.move_layer_in_bar(first, second))
             return failed;
         return format_string("Moved back: L%d -> L%d", second, first);
     }
-    case UNDO_MADE_POSITIVE: {
+    case k_undo_made_positive: {
         g_view_dirty = 1;
         const LAYER_CHOOSER_BASE set = payload_set(node, 0);
         if (!a.make_layers_negative || !a.make_layers_negative(set))
@@ -320,13 +320,13 @@ bool undo_last_step(CString* message_out) {
     const size_t index = g_undo.nodes.size() - 1;
     UNDO_NODE& node = *g_undo.nodes[index];
     // Nothing records while a step is taken back.
-    UNDO_RECORDING_PAUSE pause;
+    UndoRecordingPause pause;
     CString message;
     try {
         g_target_table = 3;
         // Saved D codes are defined first, so that the restored elements find their apertures.
         int dcodes_restored = 0;
-        if (node.payload_type == UNDO_DCODES)
+        if (node.payload_type == k_undo_dcodes)
             dcodes_restored = restore_dcodes(node);
         if (node.has_layer_data()) {
             int deleted = 0;

@@ -16,7 +16,7 @@ class LAYER_CHOOSER_BASE;
 // The reversals of payloads that belong to other subsystems (layer swap and layer bar moves,
 // the view's origin, combining, separating and polarity of layers). Each answers whether it
 // succeeded; a missing one counts as a failure ("Undo failed").
-struct UNDO_PAYLOAD_ACTIONS {
+struct UndoPayloadActions {
     bool (*swap_layers)(int a, int b) = nullptr;
     bool (*move_absolute_origin)(int32_t x, int32_t y) = nullptr;
     bool (*separate_layers)(const LAYER_CHOOSER_BASE& set) = nullptr;
@@ -26,15 +26,15 @@ struct UNDO_PAYLOAD_ACTIONS {
     bool (*move_layer_in_bar)(int a, int b) = nullptr;
     bool (*make_layers_negative)(const LAYER_CHOOSER_BASE& set) = nullptr;
 };
-extern UNDO_PAYLOAD_ACTIONS g_undo_payload_actions;
+extern UndoPayloadActions g_undo_payload_actions;
 
 // The payload of a change of step-and-repeat parameters.
-struct UNDO_SR_PARAMS_RECORD {
+struct UndoSrParamsRecord {
     int32_t block_id;
     int32_t nx, ny, dx, dy, params_block_id;
     int32_t reserved[4];
 };
-static_assert(sizeof(UNDO_SR_PARAMS_RECORD) == 40);
+static_assert(sizeof(UndoSrParamsRecord) == 40);
 
 // Takes back the newest step; false when the stack is empty. The message shown in the status
 // line is also returned through message when given.

@@ -128,7 +128,7 @@ void remember_slot(UNDO_NODE& node, int kind, int slot) {
     const DIX_DESC& e = g_dcode_table.entries[slot];
     if (e.number == 0)
         return;
-    node.slot_dcodes.emplace(slot, UNDO_DCODE{e.number, e.aperture});
+    node.slot_dcodes.emplace(slot, UndoDcode{e.number, e.aperture});
 }
 
 void remember_list_slots(UNDO_NODE& node, const LIST_HOLDER* holder) {
@@ -186,16 +186,14 @@ void save_region_copy(REGION* region, int list, bool with_contents) {
             remember_slot(*node, region->kind, region->slot);
             remember_list_slots(*node, t);
         }
-        auto* r = new REGION(KIND_TEXT, region->slot);
-        auto* copy = new TEXT_BLOCK;
-        copy->text = t->text;
-        copy->font_name = t->font_name;
-        copy->origin = t->origin;
-        g_db_services.copy_props(copy->props, t->props);
-        r->set_block(copy);
-        copy_region_list(copy, t);
-        r->box = region->box;
-        link_at_head(s, r);
+        // The store copies lists: the text block is copied as a list of one.
+        REGION* next = region->next;
+        region->next = nullptr;
+        LIST_HOLDER one;
+        one.first = region;
+        copy_region_list(s, &one);
+        region->next = next;
+        s->first->box = region->box;
     }
 }
 
@@ -226,12 +224,12 @@ void start_undo() {
     install_undo_db_services();
     register_clear_hook(clear_undo);
     APP_SETTINGS::add_load_hook(apply_limit_from_settings);
-    APP_SETTINGS::add_save_hook(
-        [](APP_SETTINGS& settings) { settings.set(settings_field::undo_memory_limit, g_undo_limit); });
+    APP_SETTINGS::add_save_hook([](APP_SETTINGS& settings) {
+        settings.set(settings_field::undo_memory_limit, g_undo_limit);
+    });
 }
 
-const StartupTableRegistration g_undo_reg("undo stack", StartupRank::element_database,
-                                            start_undo);
+const StartupTableRegistration g_undo_reg("undo stack", StartupRank::element_database, start_undo);
 
 } // namespace
 
@@ -271,7 +269,7 @@ void undo_remove_node(size_t index) {
 }
 
 void set_undo_memory_limit(uint32_t bytes) {
-    g_undo_limit = std::min(bytes, UNDO_MEMORY_CEILING);
+    g_undo_limit = std::min(bytes, k_undo_memory_ceiling);
 }
 
 uint32_t undo_memory_limit() {
@@ -383,12 +381,12 @@ void undo_record_region_list(REGION* first, int list) {
 }
 
 void undo_record_payload(int type, const void* data) {
-    if (!g_undo_recording || type < 0 || type > 10 || type == UNDO_DCODES || !data)
+    if (!g_undo_recording || type < 0 || type > 10 || type == k_undo_dcodes || !data)
         return;
     guarded([&] {
         UNDO_NODE* node = step_node();
         // The first payload of a step describes the state before the whole step.
-        if (node->payload_type != UNDO_NO_PAYLOAD)
+        if (node->payload_type != k_undo_no_payload)
             return;
         const int size = undo_payload_size(type);
         if (!undo_reserve(static_cast<uint32_t>(size)))
@@ -407,18 +405,18 @@ void record_dcodes_where(const std::function<bool(const DIX_DESC&)>& take) {
         return;
     guarded([&] {
         UNDO_NODE* node = step_node();
-        if (node->payload_type != UNDO_NO_PAYLOAD)
+        if (node->payload_type != k_undo_no_payload)
             return;
-        std::vector<UNDO_DCODE> saved;
+        std::vector<UndoDcode> saved;
         for_each_dcode([&](DIX_DESC& e) {
             if (e.number != 0 && take(e))
-                saved.push_back(UNDO_DCODE{e.number, e.aperture});
+                saved.push_back(UndoDcode{e.number, e.aperture});
         });
         if (!undo_reserve(static_cast<uint32_t>(64 * (saved.size() + 1))))
             return;
         node = g_undo.current;
         node->payload_dcodes = std::move(saved);
-        node->payload_type = UNDO_DCODES;
+        node->payload_type = k_undo_dcodes;
     });
 }
 
@@ -448,17 +446,17 @@ void run_undoable_edit(const std::function<void()>& fn) {
     undo_step(false);
 }
 
-UNDO_OFF_SCOPE::UNDO_OFF_SCOPE() : limit_(g_undo_limit) {
+UndoOffScope::UndoOffScope() : limit_(g_undo_limit) {
     g_undo_limit = 0;
 }
-UNDO_OFF_SCOPE::~UNDO_OFF_SCOPE() {
+UndoOffScope::~UndoOffScope() {
     g_undo_limit = limit_;
 }
 
-UNDO_RECORDING_PAUSE::UNDO_RECORDING_PAUSE() : recording_(g_undo_recording) {
+UndoRecordingPause::UndoRecordingPause() : recording_(g_undo_recording) {
     g_undo_recording = 0;
 }
-UNDO_RECORDING_PAUSE::~UNDO_RECORDING_PAUSE() {
+UndoRecordingPause::~UndoRecordingPause() {
     g_undo_recording = recording_;
 }
 

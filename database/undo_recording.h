@@ -22,7 +22,7 @@ struct REGION;
 struct ITEM_LINK;
 struct LAYER_DATA;
 
-constexpr uint32_t UNDO_MEMORY_CEILING = 838860800; // 800 MB
+constexpr uint32_t k_undo_memory_ceiling = 838860800; // 800 MB
 
 struct UNDO_ARRAY {
     std::vector<std::unique_ptr<UNDO_NODE>> nodes; // index 0 oldest
@@ -40,7 +40,7 @@ extern uint8_t g_undo_recording;
 extern bool g_undo_prompt_when_exceeded;
 extern bool (*g_undo_limit_exceeded_dialog)();
 
-void set_undo_memory_limit(uint32_t bytes); // min(bytes, UNDO_MEMORY_CEILING)
+void set_undo_memory_limit(uint32_t bytes); // min(bytes, k_undo_memory_ceiling)
 uint32_t undo_memory_limit();               // 0: undo is off
 bool undo_available();
 void clear_undo();
@@ -69,24 +69,24 @@ void undo_record_dcode(int number);
 void run_undoable_edit(const std::function<void()>& fn);
 
 // Undo is off (limit 0) for the guard's lifetime.
-class UNDO_OFF_SCOPE {
+class UndoOffScope {
 public:
-    UNDO_OFF_SCOPE();
-    ~UNDO_OFF_SCOPE();
-    UNDO_OFF_SCOPE(const UNDO_OFF_SCOPE&) = delete;
-    UNDO_OFF_SCOPE& operator=(const UNDO_OFF_SCOPE&) = delete;
+    UndoOffScope();
+    ~UndoOffScope();
+    UndoOffScope(const UndoOffScope&) = delete;
+    UndoOffScope& operator=(const UndoOffScope&) = delete;
 
 private:
     uint32_t limit_;
 };
 
 // The open step does not record for the guard's lifetime.
-class UNDO_RECORDING_PAUSE {
+class UndoRecordingPause {
 public:
-    UNDO_RECORDING_PAUSE();
-    ~UNDO_RECORDING_PAUSE();
-    UNDO_RECORDING_PAUSE(const UNDO_RECORDING_PAUSE&) = delete;
-    UNDO_RECORDING_PAUSE& operator=(const UNDO_RECORDING_PAUSE&) = delete;
+    UndoRecordingPause();
+    ~UndoRecordingPause();
+    UndoRecordingPause(const UndoRecordingPause&) = delete;
+    UndoRecordingPause& operator=(const UndoRecordingPause&) = delete;
 
 private:
     uint8_t recording_;

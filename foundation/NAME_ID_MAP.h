@@ -18,6 +18,10 @@ public:
     bool id_of(const std::string& name, int& id) const;
     size_t size() const { return map_.size(); }
     void clear() { map_.clear(); }
+    // Every name with its id, in name order.
+    const std::map<std::string, int>& entries() const { return map_; }
+    // Gives a name this id, replacing the one it had.
+    void assign(const std::string& name, int id) { map_[name] = id; }
 
 private:
     std::map<std::string, int> map_;

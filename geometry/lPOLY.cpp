@@ -292,6 +292,9 @@ void lPOLY::set_coords(const int32_t* words, int32_t n, int32_t vertex_count) {
 }
 
 void lPOLY::attach_coords(int32_t* buffer, int32_t n) {
+    // The buffer is walked at once (recount); a malformed one must not send the walk past it.
+    if (count_vertices_checked(buffer, n) < 0)
+        throw_error("Malformed vertex array (%d words).", int(n));
     free_coords();
     flags |= POLY_NOT_OWNED;
     coords = buffer;

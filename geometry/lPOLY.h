@@ -137,6 +137,8 @@ public:
 
     // Coordinate array management (owning records only).
     void set_coords(const int32_t* words, int32_t used_words, int32_t vertex_count);
+    // Makes the record a view over a lent buffer (validated as count_vertices_checked does;
+    // throws KRV_EXCEPTION when malformed, leaving the record unchanged).
     void attach_coords(int32_t* buffer, int32_t used_words);
     void release_coords();
     void resize_coords(int32_t n);

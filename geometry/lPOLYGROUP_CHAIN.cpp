@@ -249,6 +249,14 @@ lPOLYGROUP* first_best_area(lPOLYGROUP* head, double start, bool largest) {
 
 } // namespace
 
+lPOINT lPOLYGROUP_CHAIN::inner_point() const {
+    lRECT box = get_bbox();
+    lPOINT m = mid_point(box.min_corner(), box.max_corner());
+    if (contains_point(m))
+        return m;
+    return head->polygons->vertex_point(0);
+}
+
 void lPOLYGROUP_CHAIN::keep_largest() {
     if (!head || !head->next)
         return;

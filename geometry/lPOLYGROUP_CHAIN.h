@@ -64,6 +64,9 @@ public:
 
     double area() const;
     bool contains_point(lPOINT p) const;
+    // The middle of the chain's box when some group contains it, else the first vertex of the
+    // first outline. The chain must not be empty.
+    lPOINT inner_point() const;
     // Keeps the first group of strictly largest positive area (fewer than two: nothing);
     // empty when no group has a positive area.
     void keep_largest();

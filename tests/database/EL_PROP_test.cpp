@@ -13,6 +13,8 @@ protected:
         install_prop_db_services();
     }
     void TearDown() override {
+        // Elements free their properties while the property code is still installed.
+        clear_database(true, true);
         DatabaseTestEnv::TearDown();
         g_prop_registry.clear();
     }
@@ -80,8 +82,8 @@ TEST_F(CustomProperties, TextValuesAreInternedAndNumbersCompareAsReals) {
     EXPECT_TRUE(a.equals(b));
     EXPECT_FALSE(a.equals(c));
     EXPECT_TRUE(from_text("H=1.50").equals(from_text("H=1.5")));
-    EXPECT_EQ(g_prop_registry.find_or_add("Name", PROP_NUMBER), nullptr);
-    EXPECT_EQ(g_prop_registry.find_kind("abc", PROP_TEXT_VALUE)->name.str(), "abc");
+    EXPECT_EQ(g_prop_registry.find_or_add("Name", k_prop_number), nullptr);
+    EXPECT_EQ(g_prop_registry.find_kind("abc", k_prop_text_value)->name.str(), "abc");
     EXPECT_EQ(find_property_def("abc"), nullptr);
     EXPECT_NE(find_property_def("Name"), nullptr);
     // A text value that is the name of a definition cannot be interned.
@@ -135,7 +137,7 @@ TEST_F(CustomProperties, ComponentPinText) {
     prop_list_set(list, EL_PROP(r.component_name_def(), "R1"));
     EXPECT_EQ(prop_list_component_pin_text(list).str(), "R1");
     prop_list_free(list);
-    EXPECT_EQ(r.rotation_def()->kind, PROP_TEXT);
+    EXPECT_EQ(r.rotation_def()->kind, k_prop_text);
     EXPECT_EQ(r.reserved_def(1, "_Component_Type"), r.component_type_def());
 }
 

@@ -13,7 +13,7 @@ class LayerDescriptors : public LayerTestEnv {};
 TEST_F(LayerDescriptors, ConstructedAndResetStates) {
     construct_layer_descs();
     for (int l = 0; l <= 255; ++l) {
-        EXPECT_EQ(desc(l).type, LT_OTH);
+        EXPECT_EQ(desc(l).type, k_lt_oth);
         EXPECT_EQ(desc(l).state, 0);
         EXPECT_EQ(desc(l).colour, 0);
     }
@@ -47,16 +47,16 @@ TEST_F(LayerDescriptors, ColourIndexAndPalette) {
     EXPECT_EQ(nearest_palette_index(0), 2);
     desc(3).set_color_rgb(0x010101);
     EXPECT_EQ(desc(3).colour, 2);
-    desc(3).type = LT_SKU;
+    desc(3).type = k_lt_sku;
     desc(3).default_color_index();
     EXPECT_EQ(desc(3).colour, 14);
 }
 
 TEST_F(LayerDescriptors, PredicatesReadTheTypeByte) {
-    desc(2).type = LT_DRI;
-    desc(3).type = LT_BLI;
+    desc(2).type = k_lt_dri;
+    desc(3).type = k_lt_bli;
     desc(4).type = 40;
-    desc(5).type = LT_RPE;
+    desc(5).type = k_lt_rpe;
     EXPECT_TRUE(is_drill_layer(2));
     EXPECT_TRUE(is_plated_hole_layer(3));
     EXPECT_TRUE(is_via_layer(3));
@@ -71,8 +71,8 @@ TEST_F(LayerDescriptors, PredicatesReadTheTypeByte) {
 }
 
 TEST_F(LayerDescriptors, SilkOrMaskMakesOnlyMaskLayersPositive) {
-    desc(1).type = LT_MSU;
-    desc(2).type = LT_SKU;
+    desc(1).type = k_lt_msu;
+    desc(2).type = k_lt_sku;
     desc(1).state |= LAYER_NEGATIVE;
     desc(2).state |= LAYER_NEGATIVE;
     EXPECT_TRUE(is_silk_or_mask_layer(1));
@@ -96,7 +96,7 @@ TEST_F(LayerDescriptors, FlagsAndSnapshot) {
     EXPECT_FALSE(layer_is_visible(4));
     before.restore();
     EXPECT_TRUE(is_layer_picked(4));
-    EXPECT_EQ(desc(7).type, LT_SIG);
+    EXPECT_EQ(desc(7).type, k_lt_sig);
     EXPECT_EQ(desc(7).bnum, 7);
     EXPECT_TRUE(layer_is_visible(4));
 }
@@ -114,10 +114,10 @@ TEST_F(LayerDescriptors, BoardLayerPredicates) {
 }
 
 TEST_F(LayerDescriptors, FirstLayerOfClassSkipsHiddenAndEmptyLayers) {
-    desc(2).type = LT_SPL;
-    desc(3).type = LT_SPL;
-    desc(4).type = LT_SPL;
-    desc(5).type = LT_MSL;
+    desc(2).type = k_lt_spl;
+    desc(3).type = k_lt_spl;
+    desc(4).type = k_lt_spl;
+    desc(5).type = k_lt_msl;
     pad(0, 3, 0, 10, 0, 0);
     pad(0, 4, 0, 10, 0, 0);
     pad(0, 5, 0, 10, 0, 0);
@@ -130,13 +130,13 @@ TEST_F(LayerDescriptors, FirstLayerOfClassSkipsHiddenAndEmptyLayers) {
 }
 
 TEST_F(LayerDescriptors, ViaSpanReadAndWritten) {
-    desc(1).type = LT_VIA;
+    desc(1).type = k_lt_via;
     desc(1).assign_name("  L2 - L5 inner");
     const LAYER_RANGE span = layer_via_span(desc(1));
     EXPECT_EQ(span.first, 2);
     EXPECT_EQ(span.last, 5);
     EXPECT_EQ(layer_name_without_span(desc(1)).str(), "inner");
-    desc(1).type = LT_SIG;
+    desc(1).type = k_lt_sig;
     EXPECT_TRUE(layer_via_span(desc(1)).empty());
 
     const struct {
@@ -146,7 +146,7 @@ TEST_F(LayerDescriptors, ViaSpanReadAndWritten) {
                  {"x L1L2", INT32_MAX, INT32_MIN},
                  {"L-3L4", -3, INT32_MIN},
                  {"l1_l12", 1, 12}};
-    desc(1).type = LT_BUR;
+    desc(1).type = k_lt_bur;
     for (const auto& r : reads) {
         desc(1).assign_name(r.name);
         const LAYER_RANGE s = layer_via_span(desc(1));
@@ -162,7 +162,7 @@ TEST_F(LayerDescriptors, ViaSpanReadAndWritten) {
     desc(2).assign_name("drill.drl");
     desc(2).set_via_span({1, 4});
     EXPECT_EQ(desc(2).name.str(), "L1L4 drill.drl");
-    EXPECT_EQ(desc(2).type, LT_VIA);
+    EXPECT_EQ(desc(2).type, k_lt_via);
 }
 
 TEST_F(LayerDescriptors, ViaSpanTextOperations) {
@@ -172,7 +172,7 @@ TEST_F(LayerDescriptors, ViaSpanTextOperations) {
     EXPECT_EQ(via_span_length("L-L2"), -1);
     EXPECT_EQ(remove_via_span_marks(" l1l4 top.drl l2l3").str(), "top.drl");
     EXPECT_EQ(remove_via_span_marks("L1L4 top").str(), "L1L4 top");
-    desc(3).type = LT_VIA;
+    desc(3).type = k_lt_via;
     desc(3).assign_name("C:\\job\\L1L4 Drill.DRL");
     EXPECT_EQ(layer_file_label(desc(3), true).str(), "drill.drl");
     EXPECT_EQ(layer_file_label(desc(3), false).str(), "L1L4 Drill.DRL");

@@ -14,12 +14,13 @@ protected:
     }
     static void set_drop_path(bool on) {
         uint8_t flags = g_app_settings.get(settings_field::view_flags);
-        g_app_settings.set(settings_field::view_flags, static_cast<uint8_t>(on ? flags | 8 : flags & ~8));
+        g_app_settings.set(settings_field::view_flags,
+                           static_cast<uint8_t>(on ? flags | 8 : flags & ~8));
     }
 };
 
 TEST_F(LayerNames, DescriptorTextRoundTripsEveryType) {
-    for (int type = 0; type < LT_COUNT; ++type) {
+    for (int type = 0; type < k_lt_count; ++type) {
         LYDESC d;
         d.assign_name("layer.gbr");
         d.type = static_cast<uint8_t>(type);
@@ -55,12 +56,12 @@ TEST_F(LayerNames, DescriptorTextKeepsNamesWithSpecialCharacters) {
     for (const char* name : names) {
         LYDESC d;
         d.assign_name(name);
-        d.type = LT_PTH;
+        d.type = k_lt_pth;
         d.colour = 7;
         d.state = 9;
         const LYDESC back = round_trip(d);
         EXPECT_EQ(back.name.str(), name);
-        EXPECT_EQ(back.type, LT_PTH) << name;
+        EXPECT_EQ(back.type, k_lt_pth) << name;
         EXPECT_EQ(back.colour, 7) << name;
         EXPECT_EQ(back.state, 9) << name;
     }
@@ -82,7 +83,7 @@ TEST_F(LayerNames, DescriptorTextDefaultsAndLimits) {
     EXPECT_EQ(d.name.str(), "x");
     EXPECT_EQ(d.state, 0);
     EXPECT_EQ(d.bnum, 0);
-    EXPECT_EQ(d.type, LT_OTH);
+    EXPECT_EQ(d.type, k_lt_oth);
     d.assign_name("  padded");
     EXPECT_EQ(round_trip(d).name.str(), "padded");
 }
@@ -91,11 +92,11 @@ TEST_F(LayerNames, SetNameDropsPathsAndMarksDrillFiles) {
     set_drop_path(true);
     desc(1).set_name("C:\\job/files\\drill.dri");
     EXPECT_EQ(desc(1).name.str(), "drill.dri");
-    EXPECT_EQ(desc(1).type, LT_DRI);
-    desc(2).type = LT_PTH;
+    EXPECT_EQ(desc(1).type, k_lt_dri);
+    desc(2).type = k_lt_pth;
     desc(2).set_name("x:DRILL.DRI");
     EXPECT_EQ(desc(2).name.str(), "DRILL.DRI");
-    EXPECT_EQ(desc(2).type, LT_PTH);
+    EXPECT_EQ(desc(2).type, k_lt_pth);
     set_drop_path(false);
     desc(3).set_name("/a/b.gbr");
     EXPECT_EQ(desc(3).name.str(), "/a/b.gbr");
@@ -112,7 +113,7 @@ TEST_F(LayerNames, NamesAndDescriptions) {
     EXPECT_EQ(layer_name(5).str(), "top.gbr");
     EXPECT_EQ(layer_name_converted(5).str(), " top.gbr ");
     EXPECT_EQ(layer_name_or_number(5).str(), "\" top.gbr \"");
-    desc(5).type = LT_CPU;
+    desc(5).type = k_lt_cpu;
     desc(5).state = LAYER_VISIBLE | LAYER_NEGATIVE | LAYER_SCRATCH;
     desc(5).bnum = 2;
     EXPECT_EQ(layer_description(5, 40).str(), "/x/ top.gbr (CPU) NS B2");
@@ -123,7 +124,7 @@ TEST_F(LayerNames, NamesAndDescriptions) {
 
 TEST_F(LayerNames, LayerMapEntries) {
     desc(7).assign_name("top.gbr");
-    desc(7).type = LT_CPU;
+    desc(7).type = k_lt_cpu;
     EXPECT_EQ(format_layer_map_entry(0, 2).str(), "Same");
     EXPECT_EQ(format_layer_map_entry(7, 0).str(), "  7) top.gbr");
     EXPECT_EQ(format_layer_map_entry(7, 1).str(), "  7) top.gbr");

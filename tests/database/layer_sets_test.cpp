@@ -45,10 +45,10 @@ TEST_F(LayerSets, RangesAndChecks) {
     EXPECT_EQ(r.first, 1);
     EXPECT_EQ(r.last, 9);
     EXPECT_TRUE(layer_range_from_text("9-2").empty());
-    desc(2).type = LT_CPU;
-    desc(7).type = LT_CPL;
+    desc(2).type = k_lt_cpu;
+    desc(7).type = k_lt_cpl;
     for (int l : {1, 8, 9})
-        desc(l).type = LT_OTH;
+        desc(l).type = k_lt_oth;
     const LAYER_RANGE copper = copper_layers_range();
     EXPECT_EQ(copper.first, 2);
     EXPECT_EQ(copper.last, 7);
@@ -68,10 +68,10 @@ TEST_F(LayerSets, Descriptions) {
 }
 
 TEST_F(LayerSets, BuildersByTypeNumberAndBoardLayer) {
-    desc(3).type = LT_DRI;
-    desc(6).type = LT_PTH;
+    desc(3).type = k_lt_dri;
+    desc(6).type = k_lt_pth;
     LAYER_CHOOSER_BASE set;
-    init_from_types(set, LT_DRI, LT_PTH, -1);
+    init_from_types(set, k_lt_dri, k_lt_pth, -1);
     EXPECT_EQ(set.to_vector(), (std::vector<int>{3, 6}));
     init_from_numbers(set, {4, 200});
     EXPECT_EQ(set.to_vector(), (std::vector<int>{4, 200}));
@@ -98,7 +98,7 @@ TEST_F(LayerSets, FreeAndNamedLayers) {
     const int l = find_or_add_named_layer("TOP", 1);
     EXPECT_EQ(l, 3);
     EXPECT_EQ(desc(3).name.str(), "TOP");
-    EXPECT_EQ(desc(3).type, LT_OTH);
+    EXPECT_EQ(desc(3).type, k_lt_oth);
     desc(3).state = 0;
     EXPECT_EQ(find_or_add_named_layer("TOP", 1), 3);
     EXPECT_TRUE(desc(3).is_visible());
@@ -131,12 +131,12 @@ TEST_F(LayerSets, OperationRangeAndIteration) {
 }
 
 TEST_F(LayerSets, ViaLayersByBoardLayer) {
-    desc(4).type = LT_BLI;
+    desc(4).type = k_lt_bli;
     desc(4).assign_name("L1L3 blind");
-    desc(5).type = LT_BUR;
+    desc(5).type = k_lt_bur;
     desc(5).assign_name("buried");
     desc(5).bnum = 3;
-    desc(6).type = LT_CPU;
+    desc(6).type = k_lt_cpu;
     desc(6).bnum = 1;
     for (int l : {4, 5})
         pad(0, l, 0, 10, 0, 0);

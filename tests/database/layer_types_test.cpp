@@ -9,7 +9,7 @@ namespace {
 
 TEST(LayerTypes, EveryCodeRoundTripsThroughItsAbbreviation) {
     std::set<std::string> seen;
-    for (int type = 0; type < LT_COUNT; ++type) {
+    for (int type = 0; type < k_lt_count; ++type) {
         const CString abbrev = layer_type_abbrev(type);
         ASSERT_EQ(abbrev.GetLength(), 3) << type;
         EXPECT_TRUE(seen.insert(abbrev.str()).second) << abbrev.str();
@@ -46,10 +46,10 @@ TEST(LayerTypes, ListOrderOffersEveryTypeOnce) {
     layer_type_list(list);
     EXPECT_EQ(list.count_items(), 152);
     EXPECT_EQ(list.text.Left(14).str(), "SIG, PAD, DRI,");
-    std::set<int> codes(std::begin(LAYER_TYPE_LIST_ORDER), std::end(LAYER_TYPE_LIST_ORDER));
+    std::set<int> codes(std::begin(k_layer_type_list_order), std::end(k_layer_type_list_order));
     EXPECT_EQ(codes.size(), 152u);
-    EXPECT_EQ(LAYER_TYPE_LIST_ORDER[28], 34);
-    EXPECT_EQ(LAYER_TYPE_LIST_ORDER[151], 32);
+    EXPECT_EQ(k_layer_type_list_order[28], 34);
+    EXPECT_EQ(k_layer_type_list_order[151], 32);
 }
 
 TEST(LayerTypes, PredicatesMatchTheirTypeSets) {

@@ -20,7 +20,7 @@ protected:
         DatabaseTestEnv::TearDown();
     }
     static void clear_tables() {
-        g_named_nets.ids.clear();
+        g_net_table.clear();
         register_special_nets();
     }
     static int32_t word(int32_t number, int32_t flags = 1) {
@@ -30,13 +30,13 @@ protected:
         clear_tables();
         for (const char* n : names)
             parse_net_text(n);
-        MEMORY_WRITER out;
-        g_named_nets.write(out);
+        MemoryWriter out;
+        write_net_table(g_net_table, out);
         return out.bytes;
     }
 };
 
-struct LIST_PICKER : NET_PICKER {
+struct ListPicker : INetPicker {
     std::vector<std::string> entries;
     std::string selected;
     size_t capacity = 100;
@@ -109,44 +109,44 @@ TEST_F(NetNames, ParsingNumbersAndNames) {
 }
 
 TEST_F(NetNames, BlockRoundTripAndFreshJobWritesNothing) {
-    MEMORY_WRITER empty;
+    MemoryWriter empty;
     EXPECT_TRUE(named_nets_io(0, 77, &empty, nullptr));
     EXPECT_TRUE(empty.bytes.empty());
 
     parse_net_text("GND");
     parse_net_text("A\x01 b");
-    MEMORY_WRITER out;
+    MemoryWriter out;
     ASSERT_TRUE(named_nets_io(0, 77, &out, nullptr));
-    MEMORY_READER in(out.bytes);
+    MemoryReader in(out.bytes);
     int32_t tag = 0, size = 0;
     ASSERT_TRUE(in.read_i32(tag));
     ASSERT_TRUE(in.read_i32(size));
     EXPECT_EQ(tag, 77);
     EXPECT_EQ(static_cast<size_t>(size), in.remaining());
-    const auto saved = g_named_nets.ids;
+    const auto saved = g_net_table.entries();
     clear_tables();
     ASSERT_TRUE(named_nets_io(1, 77, nullptr, &in));
-    EXPECT_EQ(g_named_nets.ids, saved);
+    EXPECT_EQ(g_net_table.entries(), saved);
 }
 
 TEST_F(NetNames, DamagedBlocksFailWithoutCrashing) {
     std::vector<uint8_t> good = block_of({"GND"});
-    const auto before = g_named_nets.ids;
+    const auto before = g_net_table.entries();
     for (size_t cut = 0; cut < good.size(); ++cut) {
-        MEMORY_READER in(good.data(), cut);
+        MemoryReader in(good.data(), cut);
         g_last_error_code = 0;
         EXPECT_FALSE(named_nets_io(1, 0, nullptr, &in)) << cut;
         EXPECT_EQ(g_last_error_code, 100) << cut;
-        EXPECT_EQ(g_named_nets.ids, before) << cut;
+        EXPECT_EQ(g_net_table.entries(), before) << cut;
     }
     const std::vector<uint8_t> negative = {0xFF, 0xFF, 0xFF, 0xFF};
-    MEMORY_READER neg(negative);
+    MemoryReader neg(negative);
     EXPECT_FALSE(named_nets_io(1, 0, nullptr, &neg));
     const std::vector<uint8_t> huge = {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 'x'};
-    MEMORY_READER big(huge);
+    MemoryReader big(huge);
     EXPECT_FALSE(named_nets_io(1, 0, nullptr, &big));
     const std::vector<uint8_t> zero = {1, 0, 0, 0, 0, 0, 0, 0};
-    MEMORY_READER z(zero);
+    MemoryReader z(zero);
     EXPECT_FALSE(named_nets_io(1, 0, nullptr, &z));
 }
 
@@ -155,7 +155,7 @@ TEST_F(NetNames, ImportRenumbersNamesOfTheImportedJob) {
     clear_tables();
     parse_net_text("VCC");
     parse_net_text("GND");
-    MEMORY_READER in(imported);
+    MemoryReader in(imported);
     ASSERT_TRUE(named_nets_io(2, 0, nullptr, &in));
     EXPECT_EQ(remap_imported_net(word(-4, 1 | 32)), word(-5, 1 | 32));
     EXPECT_EQ(remap_imported_net(word(-5)), word(-6));
@@ -167,7 +167,7 @@ TEST_F(NetNames, ImportRenumbersNamesOfTheImportedJob) {
 
     // Into a job without named nets the imported table is taken as it is.
     clear_tables();
-    MEMORY_READER again(imported);
+    MemoryReader again(imported);
     ASSERT_TRUE(named_nets_io(2, 0, nullptr, &again));
     EXPECT_EQ(net_name(-4).str(), "GND");
     EXPECT_EQ(remap_imported_net(word(-4)), word(-4));
@@ -180,7 +180,7 @@ TEST_F(NetNames, ResetKeepsOnlySpecialNamesAndRefillsThePicker) {
     parse_net_text("GND");
     reset_named_nets();
     g_refill_net_picker_hook = nullptr;
-    EXPECT_EQ(g_named_nets.size(), 3);
+    EXPECT_EQ(g_net_table.size(), 3u);
     EXPECT_EQ(refills, 1);
     EXPECT_EQ(parse_net_text("X"), -4);
 }
@@ -199,7 +199,7 @@ TEST_F(NetNames, PickerListsNetsInUse) {
     pad_with_net(0, 3, 0, gnd);
     pad_with_net(0, 3, 2, 44);
     pad_with_net(0, 4, 0, -1);
-    LIST_PICKER picker;
+    ListPicker picker;
     picker.selected = "VCC";
     fill_net_picker(picker);
     EXPECT_EQ(picker.entries,

@@ -10,13 +10,13 @@ namespace {
 
 class Undo : public UndoTestEnv {
 protected:
-    struct ELEMENT {
+    struct Element {
         REGION* region;
         ITEM_LINK* item;
     };
 
-    static std::vector<ELEMENT> top_level_elements() {
-        std::vector<ELEMENT> out;
+    static std::vector<Element> top_level_elements() {
+        std::vector<Element> out;
         for (int t = 0; t < 2; ++t)
             for (int l = 1; l <= 255; ++l)
                 for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
@@ -59,12 +59,12 @@ protected:
     void random_edit(std::mt19937& rng) {
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
         undo_step(true);
-        std::vector<ELEMENT> elements = top_level_elements();
+        std::vector<Element> elements = top_level_elements();
         const int choice = pick(8);
         if (elements.empty() || choice == 0) {
             add_pad_at(1 + pick(6), 1 + pick(2), 10 + pick(4), pick(1000), pick(1000));
         } else {
-            ELEMENT e = elements[static_cast<size_t>(pick(static_cast<int>(elements.size())))];
+            Element e = elements[static_cast<size_t>(pick(static_cast<int>(elements.size())))];
             switch (choice) {
             case 1:
                 delete_element(e.region, e.item);
@@ -186,6 +186,16 @@ TEST_F(Undo, StepsThatRecordNothingLeaveTheStackAlone) {
     EXPECT_FALSE(g_undo.step_open);
 }
 
+TEST_F(Undo, CommandsThatChangeNothingKeepTheStack) {
+    undo_step(true);
+    add_pad_at(1, 1, 10, 0, 0);
+    undo_step(false);
+    clear_undo_after(0);
+    EXPECT_TRUE(undo_available());
+    clear_undo_after(3);
+    EXPECT_FALSE(undo_available());
+}
+
 TEST_F(Undo, LimitZeroTurnsUndoOff) {
     set_undo_memory_limit(0);
     undo_step(true);
@@ -196,13 +206,13 @@ TEST_F(Undo, LimitZeroTurnsUndoOff) {
     set_undo_memory_limit(4294967295u);
     EXPECT_EQ(undo_memory_limit(), 838860800u);
     {
-        UNDO_OFF_SCOPE off;
+        UndoOffScope off;
         EXPECT_EQ(undo_memory_limit(), 0u);
     }
     EXPECT_EQ(undo_memory_limit(), 838860800u);
     undo_step(true);
     {
-        UNDO_RECORDING_PAUSE pause;
+        UndoRecordingPause pause;
         add_pad_at(1, 1, 10, 5, 0);
     }
     EXPECT_TRUE(undo_is_recording());
@@ -276,22 +286,45 @@ TEST_F(Undo, FreedSlotGetsItsDcodeBack) {
     EXPECT_EQ(job_signature(), (std::vector<std::string>{"L1.1 pad 1,1 net -64 D13 d1300"}));
 }
 
+TEST_F(Undo, DeletedTextBlockComesBackWithItsGeometry) {
+    SUBLAYER* s = layer(0, 4).get_sublayer(1);
+    TEXT_BLOCK* t = text_block(s, "Arial");
+    t->text = "R1";
+    t->origin = lPOINT(5, 6);
+    pad_in(t, slot(10), 1, 1);
+    REGION* block = s->first;
+    ASSERT_EQ(block->kind, KIND_TEXT);
+    undo_step(true);
+    undo_record_region(block, 1);
+    delete_region_whole(block);
+    undo_step(false);
+    EXPECT_EQ(ELEMENT_TABLES[0].highest_layer, 0);
+    undo_last_step();
+    SUBLAYER* back = layer(1, 4).head;
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->first->kind, KIND_TEXT);
+    EXPECT_EQ(back->first->text_block()->text.str(), "R1");
+    EXPECT_EQ(back->first->text_block()->origin, lPOINT(5, 6));
+    EXPECT_EQ(back->first->block_first()->item_count(), 1);
+    EXPECT_EQ(find_dcode(10)->flashes, 1u);
+}
+
 TEST_F(Undo, PayloadOnlyStepsReportThePayload) {
-    desc(4).type = LT_DRI;
+    desc(4).type = k_lt_dri;
     undo_step(true);
     const LAYER_FLAGS_SNAPSHOT snapshot;
-    undo_record_payload(UNDO_LAYER_FLAGS, snapshot.bytes);
-    desc(4).type = LT_SIG;
+    undo_record_payload(k_undo_layer_flags, snapshot.bytes);
+    desc(4).type = k_lt_sig;
     desc(4).state = 0;
     undo_step(false);
     CString message;
     ASSERT_TRUE(undo_last_step(&message));
     EXPECT_EQ(message.str(), "Undo completed");
-    EXPECT_EQ(desc(4).type, LT_DRI);
+    EXPECT_EQ(desc(4).type, k_lt_dri);
     EXPECT_TRUE(desc(4).is_visible());
 
     undo_step(true);
-    undo_record_payload(UNDO_LAYER_SWAP, std::vector<int32_t>{1, 2}.data());
+    undo_record_payload(k_undo_layer_swap, std::vector<int32_t>{1, 2}.data());
     undo_step(false);
     ASSERT_TRUE(undo_last_step(&message));
     EXPECT_EQ(message.str(), "Undo failed");
@@ -302,7 +335,7 @@ TEST_F(Undo, LayerOffsetsAreMovedBack) {
     std::vector<lPOINT> offsets(256, lPOINT(INT32_MAX, 0));
     offsets[3] = lPOINT(10, -20);
     undo_step(true);
-    undo_record_payload(UNDO_LAYER_OFFSETS, offsets.data());
+    undo_record_payload(k_undo_layer_offsets, offsets.data());
     layer(0, 3).translate(offsets[3]);
     undo_step(false);
     CString message;
@@ -325,9 +358,9 @@ TEST_F(Undo, DcodeTranscodingUndoneUpToTheFirstFailure) {
 TEST_F(Undo, StepAndRepeatParametersComeBack) {
     SR_BLOCK* sr = sr_block(layer(0, 2).get_sublayer(1), 3, 1, 100, 0, 4);
     pad_in(sr, slot(10), 0, 0);
-    UNDO_SR_PARAMS_RECORD rec{4, 3, 1, 100, 0, 4, {}};
+    UndoSrParamsRecord rec{4, 3, 1, 100, 0, 4, {}};
     undo_step(true);
-    undo_record_payload(UNDO_SR_PARAMS, &rec);
+    undo_record_payload(k_undo_sr_params, &rec);
     update_list_use_counts(layer(0, 2).head, true);
     sr->nx = 5;
     update_list_use_counts(layer(0, 2).head, false);

@@ -162,6 +162,10 @@ TEST(Chains, TranslateAndBoxes) {
     chain.center_at_origin();
     EXPECT_EQ(chain.get_bbox(), lRECT(-5, -5, 5, 5));
     EXPECT_TRUE(chain.contains_point({0, 0}));
+    EXPECT_EQ(chain.inner_point(), lPOINT(0, 0));
+    lPOLYGROUP_CHAIN ell;
+    ell.assign_polygon(poly_from_words({0, 0, 100, 0, 100, 10, 10, 10, 10, 100, 0, 100}));
+    EXPECT_EQ(ell.inner_point(), lPOINT(0, 0)); // the box middle lies outside the L
     EXPECT_DOUBLE_EQ(chain.area(), 100.0);
 }
 

@@ -59,6 +59,9 @@ TEST(lPOLY, MalformedArraysFromOutsideAreRefused) {
         lPOLY p;
         EXPECT_THROW(p.set_coords_checked(w.data(), int32_t(w.size()), "file x"), KRV_EXCEPTION);
         EXPECT_EQ(p.coords, nullptr);
+        std::vector<int32_t> lent = w;
+        EXPECT_THROW(p.attach_coords(lent.data(), int32_t(lent.size())), KRV_EXCEPTION);
+        EXPECT_EQ(p.coords, nullptr);
     }
     EXPECT_EQ(lPOLY::count_vertices_checked(kStepping.data(), 11), 3);
     lPOLY good = poly_from_words(kStepping);

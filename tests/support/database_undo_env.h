@@ -27,7 +27,7 @@ protected:
         for (int n = 10; n <= 13; ++n)
             define_dcode(circle(100 * n), n);
         clear_undo();
-        set_undo_memory_limit(UNDO_MEMORY_CEILING);
+        set_undo_memory_limit(k_undo_memory_ceiling);
         g_undo_prompt_when_exceeded = false;
         g_undo_limit_exceeded_dialog = nullptr;
     }
