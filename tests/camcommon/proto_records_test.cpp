@@ -109,6 +109,11 @@ TEST(ProtoRecords, ReaderRefusesBadInput) {
     *nested.add_steps() = step;
     const std::string nested_bytes = serialized(nested);
     EXPECT_FALSE(parse_message_bytes(layer, nested_bytes.data(), nested_bytes.size()));
+    // More than 64 MiB in one message is refused, though it was written without complaint.
+    Proto::ComponentsInLayer big;
+    big.add_steps()->add_components()->set_properties(std::string(65 << 20, 'x'));
+    const std::string big_bytes = serialized(big);
+    EXPECT_FALSE(parse_message_bytes(layer, big_bytes.data(), big_bytes.size()));
     // An empty stream is an empty message.
     EXPECT_TRUE(parse_message_bytes(layer, "", 0));
     EXPECT_EQ(layer.steps_size(), 0);
