@@ -367,9 +367,16 @@ void READER::dcodes() {
             a.x = x;
             a.y = y;
             if (shape == k_shape_blanked) {
-                a.secondary = secondary >= k_shape_none || secondary == k_shape_blanked
-                                  ? k_shape_undefined
-                                  : secondary;
+                // A blanked thermal or custom aperture would need its data block: the file has
+                // none for it.
+                const bool plain = secondary < k_shape_none && secondary != k_shape_blanked &&
+                                   secondary != k_shape_thermal &&
+                                   secondary != k_shape_thermal_short &&
+                                   secondary != k_shape_custom && secondary != k_shape_drill &&
+                                   secondary != k_shape_named_custom;
+                a.secondary = plain ? secondary : k_shape_undefined;
+            } else if (shape == k_shape_thermal_short || shape == k_shape_named_custom) {
+                ok = false; // forms of the program's own, never stored
             } else if (shape == k_shape_drill) {
                 const int tool = y;
                 if (tool < 1 || tool > 255) {
@@ -382,7 +389,8 @@ void READER::dcodes() {
                                                                  : k_tool_unmapped;
                     a.set_own_tool_type(type);
                 }
-            } else if (shape != k_shape_named_custom) {
+            } else if (shape == k_shape_fill || shape == k_shape_rounded_rect) {
+                // Only these shapes keep a number in the data word; others own what it points to.
                 a.data = word;
             }
             ok = ok && a.check_sizes(false);

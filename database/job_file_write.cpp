@@ -175,9 +175,19 @@ void WRITER::layer_records() {
 void WRITER::dcode_records() {
     s.write_u8(k_tag_dcodes);
     for_each_dcode([&](DIX_DESC& e) {
-        const APERTURE& a = e.aperture;
-        if (!e.is_used() && a.shape == k_shape_undefined)
+        if (!e.is_used() && e.aperture.shape == k_shape_undefined)
             return;
+        APERTURE unblanked;
+        const bool owned = e.aperture.secondary == k_shape_thermal ||
+                           e.aperture.secondary == k_shape_thermal_short ||
+                           e.aperture.secondary == k_shape_custom;
+        if (e.aperture.shape == k_shape_blanked && owned) {
+            // The file has no data block for a blanked aperture: it keeps the shape, not the
+            // blanking.
+            unblanked = e.aperture;
+            unblanked.toggle_blank();
+        }
+        const APERTURE& a = e.aperture.shape == k_shape_blanked && owned ? unblanked : e.aperture;
         uint32_t word = 0;
         std::vector<uint8_t> block;
         if (a.shape == k_shape_thermal || a.shape == k_shape_thermal_short) {
@@ -192,7 +202,7 @@ void WRITER::dcode_records() {
             block.assign(a.block(), a.block() + word);
         } else if (a.shape == k_shape_drill) {
             word = a.has_own_tool_type() ? static_cast<uint32_t>(128 + a.own_tool_type_bits()) : 0;
-        } else if (a.shape != k_shape_named_custom) {
+        } else if (a.shape == k_shape_fill || a.shape == k_shape_rounded_rect) {
             word = static_cast<uint32_t>(a.data);
         }
         s.write_u16(static_cast<uint16_t>(e.number));

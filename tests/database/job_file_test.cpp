@@ -442,3 +442,36 @@ TEST_F(JobFileTest, ComponentRecordsTravelWithTheJob) {
         << sink.boxes.back().text;
     EXPECT_TRUE(g_job_components.empty());
 }
+
+TEST_F(JobFileTest, DcodeWordsNeverBecomeOwnedBlocks) {
+    // D codes whose data word would be taken as an owned block: a short thermal, a blanked
+    // custom aperture, a named custom aperture, each with a garbage word; then a rectangle.
+    const std::string header = "Brantley Technology Tarn JOB V14\r\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    bytes.push_back(0);
+    bytes.push_back(1);
+    auto entry = [&](uint16_t number, uint32_t word, int32_t x, int32_t y, uint8_t shape,
+                     uint8_t secondary) {
+        bytes.push_back(static_cast<uint8_t>(number));
+        bytes.push_back(static_cast<uint8_t>(number >> 8));
+        for (uint32_t w : {word, static_cast<uint32_t>(x), static_cast<uint32_t>(y)})
+            for (int k = 0; k < 4; ++k)
+                bytes.push_back(static_cast<uint8_t>(w >> (8 * k)));
+        for (uint8_t b : {shape, secondary, uint8_t(0), uint8_t(0)})
+            bytes.push_back(b);
+    };
+    entry(20, 0xCFFFFFF0u, 100, 20, k_shape_thermal_short, 12);
+    entry(21, 0xCFFFFFF0u, 100, 20, k_shape_blanked, k_shape_custom);
+    entry(22, 0xCFFFFFF0u, 100, 20, k_shape_named_custom, 12);
+    entry(23, 0, 100, 20, k_shape_rectangle, 12);
+    bytes.insert(bytes.end(), {0, 0, 100});
+    put_bytes(path("words.bin"), bytes);
+    empty_job();
+    ASSERT_TRUE(open_job_file(path("words.bin").c_str(), false));
+    EXPECT_EQ(find_dcode(20), nullptr);
+    ASSERT_NE(find_dcode(21), nullptr);
+    EXPECT_EQ(find_dcode(21)->aperture.secondary, k_shape_undefined);
+    EXPECT_EQ(find_dcode(22), nullptr);
+    ASSERT_NE(find_dcode(23), nullptr);
+    EXPECT_EQ(find_dcode(23)->aperture.shape, k_shape_rectangle);
+}
