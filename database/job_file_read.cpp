@@ -173,6 +173,16 @@ struct READER {
     void items(uint32_t count, int kind, int32_t net_words);
     lPOLYGROUP* polygon_group();
     void corrupted_coordinates();
+    // An import must match the job's resolution; a file without the record has resolution 100.
+    void check_import_resolution() const {
+        if (!import || file_resolution == RESOLUTION)
+            return;
+        const char* job = METRIC_UNITS ? (RESOLUTION == 1000 ? "nanometer" : "10 nanometer")
+                                       : (RESOLUTION == 1000 ? "0.1 microinch" : "1 microinch");
+        throw_error("This file was saved with different resolution (%s).\nCannot be imported, "
+                    "only opened",
+                    job);
+    }
     void property_names(PAYLOAD& p);
     // Counts one element and gives it (when it was added) its property records.
     void take_properties(int kind, ITEM_LINK* item);
@@ -523,14 +533,8 @@ void READER::record(int tag, PAYLOAD& p) {
             ask_warning(65, 0, s.name().GetString(), "Invalid database resolution; 100 is used");
             break;
         }
-        if (import && r != RESOLUTION) {
-            const char* job = METRIC_UNITS ? (RESOLUTION == 1000 ? "nanometer" : "10 nanometer")
-                                           : (RESOLUTION == 1000 ? "0.1 microinch" : "1 microinch");
-            throw_error("This file was saved with different resolution (%s).\nCannot be "
-                        "imported, only opened",
-                        job);
-        }
         file_resolution = r;
+        check_import_resolution();
         if (!import)
             RESOLUTION = r;
         break;
@@ -596,6 +600,7 @@ void READER::records() {
                 s.read_u32();
                 flags |= JOB_READ_NET_WORDS;
             }
+            check_import_resolution();
             scale = coordinate_scale();
             element_section();
             complete = true;

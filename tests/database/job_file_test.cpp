@@ -400,6 +400,16 @@ TEST_F(JobFileTest, CoarseFilesAndImports) {
                            }),
               sig.end());
     EXPECT_NE(std::find(sig.begin(), sig.end(), "L1.1 pad 1,1 net -64 D10 d1000"), sig.end());
+    // A file of resolution 100 (version 9, no resolution record) into a job at 1000: refused
+    // with the job's resolution, whatever the file's version.
+    empty_job();
+    RESOLUTION = 1000;
+    EXPECT_FALSE(import_job_file(path("coarse.bin").c_str(), 1, 0, 0, false, false, false));
+    EXPECT_NE(sink.boxes.back().text.Find(METRIC_UNITS ? "different resolution (nanometer)"
+                                                       : "different resolution (0.1 microinch)"),
+              -1)
+        << sink.boxes.back().text;
+    RESOLUTION = 100;
     // File layer 120 + 10 lies beyond 255: refused.
     empty_job();
     build_job();
