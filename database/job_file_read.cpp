@@ -82,6 +82,7 @@ namespace {
 
 // Step-and-repeat blocks and groups nest in the file; deeper nesting is refused as corrupt.
 constexpr int k_max_nesting = 64;
+constexpr int64_t k_max_sr_copies = 10000000;
 // A polygon group holds its outline and holes; more than this is no sensible file.
 constexpr uint32_t k_max_coords = 1u << 28;
 
@@ -811,7 +812,9 @@ bool READER::group() {
         int32_t v[5];
         for (int32_t& w : v)
             w = s.read_i32();
-        if (v[0] < 1 || v[1] < 1)
+        // Copy counts beyond what any panel holds only come from damaged files; every walk
+        // over the block would multiply them.
+        if (v[0] < 1 || v[1] < 1 || static_cast<int64_t>(v[0]) * v[1] > k_max_sr_copies)
             job_read_failed(95);
         auto it = block_ids.find(v[4]);
         const int32_t id = it != block_ids.end() ? it->second : (block_ids[v[4]] = next_block_id());

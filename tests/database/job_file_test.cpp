@@ -485,3 +485,39 @@ TEST_F(JobFileTest, DcodeWordsNeverBecomeOwnedBlocks) {
     ASSERT_NE(find_dcode(23), nullptr);
     EXPECT_EQ(find_dcode(23)->aperture.shape, k_shape_rectangle);
 }
+
+TEST_F(JobFileTest, NestingAndCopyCountsAreBounded) {
+    const std::string header = "Brantley Technology Tarn JOB V14\r\n";
+    auto job = [&](int blocks, int32_t nx, int32_t ny) {
+        std::vector<uint8_t> bytes(header.begin(), header.end());
+        bytes.push_back(0);
+        for (uint8_t b : {22, 4, 0, 0, 0, 1, 0, 0, 0, 100})
+            bytes.push_back(b);
+        auto words = [&](std::initializer_list<int32_t> list) {
+            for (int32_t w : list)
+                for (int k = 0; k < 4; ++k)
+                    bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * k)));
+        };
+        for (int i = 0; i < blocks; ++i)
+            words({1, 0, 3, 0, 1, 1, nx, ny, 100, 100, i + 1});
+        words({1, 10, 0, 0, 1, 1, 5, 5});
+        for (int i = 0; i < blocks; ++i)
+            words({0, 0, 3, 0, 0, 0});
+        return bytes;
+    };
+    struct {
+        int blocks;
+        int32_t nx, ny;
+        bool ok;
+    } const cases[] = {{3, 2, 2, true},
+                       {64, 1, 1, true},
+                       {65, 1, 1, false},
+                       {1, 100000, 1000, false},
+                       {1, 0, 5, false}};
+    for (const auto& c : cases) {
+        put_bytes(path("nest.bin"), job(c.blocks, c.nx, c.ny));
+        empty_job();
+        EXPECT_EQ(open_job_file(path("nest.bin").c_str(), false), c.ok) << c.blocks << " " << c.nx;
+        EXPECT_EQ(job_signature().empty(), !c.ok);
+    }
+}
