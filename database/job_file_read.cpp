@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 uint32_t COORDINATE_FLAGS = 0;
@@ -742,7 +743,8 @@ void READER::items(uint32_t count, int kind, int32_t net_words) {
             break;
         }
         case KIND_POLYGON: {
-            lPOLYGROUP* group = polygon_group();
+            // Owned here until the element takes it: a short read below must not leak it.
+            std::unique_ptr<lPOLYGROUP> group(polygon_group());
             if (net_words)
                 net = s.read_i32();
             if (scale != 1.0)
@@ -753,9 +755,7 @@ void READER::items(uint32_t count, int kind, int32_t net_words) {
             ok = !group->is_empty();
             if (ok) {
                 group->tag = import ? remap_imported_net(net) : net;
-                ok = add_polygon_item(group);
-            } else {
-                delete group;
+                ok = add_polygon_item(group.release());
             }
             net = NET_NONE;
             break;
