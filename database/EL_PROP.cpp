@@ -2,9 +2,7 @@
 
 #include "database/REGION.h"
 #include "database/db_services.h"
-#include "database/selection_moves.h"
 #include "foundation/c_number.h"
-#include "foundation/startup_tables.h"
 
 #include <cctype>
 #include <cstring>
@@ -295,17 +293,3 @@ void install_prop_db_services() {
     g_db_services.free_props = free_props;
     g_db_services.copy_props = copy_props;
 }
-
-namespace {
-
-void start_custom_properties() {
-    install_prop_db_services();
-    // Definitions belong to the loaded job: a cleared database starts with none.
-    register_clear_hook([] { g_prop_registry.clear(); });
-}
-
-const StartupTableRegistration g_custom_properties_reg("custom properties",
-                                                       StartupRank::element_database,
-                                                       start_custom_properties);
-
-} // namespace

@@ -5,7 +5,6 @@
 #include "database/layer_palette.h"
 #include "database/via_span.h"
 #include "foundation/APP_SETTINGS.h"
-#include "foundation/startup_tables.h"
 
 LYDESC LAYER_DESCRIPTORS[256];
 int g_op_board_layer = 0;
@@ -247,7 +246,6 @@ void install_layer_db_services() {
 }
 
 namespace {
-
 void (*g_previous_clear_job_state)(bool) = nullptr;
 
 // A cleared job starts with default layer descriptors unless its layer settings are kept.
@@ -257,15 +255,12 @@ void clear_layer_job_state(bool keep_layer_settings) {
     if (!keep_layer_settings)
         reset_all_layer_descs();
 }
-
-void start_layer_descriptors() {
-    install_layer_db_services();
-    g_previous_clear_job_state = g_db_services.clear_job_state;
-    g_db_services.clear_job_state = clear_layer_job_state;
-}
-
-const StartupTableRegistration g_layer_descriptors_reg("layer descriptors",
-                                                       StartupRank::dcodes_and_layers,
-                                                       start_layer_descriptors);
-
 } // namespace
+
+void install_layer_job_state() {
+    install_layer_db_services();
+    if (g_db_services.clear_job_state != clear_layer_job_state) {
+        g_previous_clear_job_state = g_db_services.clear_job_state;
+        g_db_services.clear_job_state = clear_layer_job_state;
+    }
+}

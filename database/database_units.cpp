@@ -14,7 +14,6 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/round_to_int.h"
-#include "foundation/startup_tables.h"
 #include "foundation/units.h"
 #include "geometry/lARC.h"
 
@@ -278,13 +277,6 @@ void convert_for_unit_change() {
     if (!convert_job())
         throw_error_plain(); // error 75 has been reported
 }
-
-void start_database_units() {
-    install_database_units();
-}
-
-const StartupTableRegistration g_database_units_reg("database units", StartupRank::element_database,
-                                                    start_database_units);
 
 } // namespace
 

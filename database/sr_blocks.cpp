@@ -6,12 +6,10 @@
 #include "database/element_insert.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
-#include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/StringUtil.h"
 #include "foundation/coord_text.h"
-#include "foundation/startup_tables.h"
 
 #include <cstdlib>
 #include <new>
@@ -51,13 +49,6 @@ REGION* copy_block_contents(const SR_BLOCK& block, const SR_PARAMS& reps, bool r
     }
     return first;
 }
-
-void start_sr_blocks() {
-    register_clear_hook([] { g_block_id_counter = 0; });
-}
-
-const StartupTableRegistration g_sr_blocks_reg("step-and-repeat blocks",
-                                               StartupRank::element_database, start_sr_blocks);
 
 } // namespace
 

@@ -8,7 +8,6 @@
 #include "database/sr_blocks.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
-#include "foundation/startup_tables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -215,21 +214,6 @@ bool recording() {
 void record_layer_service(LAYER_DATA* layer, int list) {
     undo_record_layer(layer, list);
 }
-
-void apply_limit_from_settings(APP_SETTINGS& settings) {
-    set_undo_memory_limit(settings.get(settings_field::undo_memory_limit));
-}
-
-void start_undo() {
-    install_undo_db_services();
-    register_clear_hook(clear_undo);
-    APP_SETTINGS::add_load_hook(apply_limit_from_settings);
-    APP_SETTINGS::add_save_hook([](APP_SETTINGS& settings) {
-        settings.set(settings_field::undo_memory_limit, g_undo_limit);
-    });
-}
-
-const StartupTableRegistration g_undo_reg("undo stack", StartupRank::element_database, start_undo);
 
 } // namespace
 
@@ -458,6 +442,14 @@ UndoRecordingPause::UndoRecordingPause() : recording_(g_undo_recording) {
 }
 UndoRecordingPause::~UndoRecordingPause() {
     g_undo_recording = recording_;
+}
+
+void apply_undo_settings(APP_SETTINGS& settings) {
+    set_undo_memory_limit(settings.get(settings_field::undo_memory_limit));
+}
+
+void keep_undo_settings(APP_SETTINGS& settings) {
+    settings.set(settings_field::undo_memory_limit, g_undo_limit);
 }
 
 void install_undo_db_services() {

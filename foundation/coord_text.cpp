@@ -2,6 +2,7 @@
 
 #include "foundation/c_number.h"
 #include "foundation/number_text.h"
+#include "foundation/small_numeric.h"
 #include "foundation/units.h"
 
 #include <algorithm>
@@ -196,6 +197,4 @@ void lengths_to_text(std::initializer_list<std::pair<CString*, int>> pairs) {
     }
 }
 
-bool is_valid_coord(int v) {
-    return v >= -1000000000 && v <= 1000000000;
-}
+bool is_valid_coord(int v) { return is_valid_coordinate(v); }

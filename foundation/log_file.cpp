@@ -1,6 +1,7 @@
 #include "foundation/log_file.h"
 
 #include "foundation/messages.h"
+#include "foundation/programs.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -55,6 +56,12 @@ void close_log() {
     if (g_log)
         std::fclose(g_log);
     g_log = nullptr;
+}
+
+void show_log_file() {
+    close_log();
+    if (!g_log_path.IsEmpty())
+        open_with_registered_program("TXTFILE", g_log_path, nullptr);
 }
 
 void write_log(const char* format, ...) {

@@ -11,6 +11,9 @@ void write_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool is_log_open();
 // Closes the log; a later write_log does not reopen it.
 void close_log();
+// Closes the log and opens it in the program registered for text files ("TXTFILE"). Help's log
+// command is enabled only while `is_log_open`.
+void show_log_file();
 // The log's path once write_log has chosen one (empty before).
 CString log_file_path();
 // The folder the log goes to; empty uses the application's data folder ($XDG_DATA_HOME or

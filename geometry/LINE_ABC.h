@@ -32,7 +32,9 @@ struct LINE_ABC {
     static LINE_ABC perpendicular_bisector(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     static LINE_ABC at_angle(int32_t x, int32_t y, double degrees);
     static LINE_ABC through_point_with_normal(const dPOINT& d, int32_t x, int32_t y);
-    // Least-squares line of a list of points (see the .cpp).
+    // Least-squares line: a = b = 0 for fewer than two points, the line through the first and last
+    // of two; otherwise through the means, y on x when the points' box is at least as wide as
+    // high, else x on y.
     static LINE_ABC best_fit(const std::vector<lPOINT>& points);
     // The bisector at V of the angle P1-V-P2 (along), or the line through V perpendicular to it.
     static LINE_ABC angle_bisector(const lPOINT& p1, const lPOINT& v, const lPOINT& p2, bool along);

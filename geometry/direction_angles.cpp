@@ -1,6 +1,7 @@
 #include "geometry/direction_angles.h"
 
 #include "geometry/lARC.h"
+#include "geometry/lPOLY.h"
 #include "geometry/orientation.h"
 #include "geometry/transform.h"
 
@@ -67,4 +68,12 @@ void install_matrix_transform() {
         set_transform_function(nullptr);
     else
         set_transform_function(matrix_transform_fn);
+}
+
+bool apply_matrix_transform(lPOLY& poly) {
+    TRANSFORM_STATE state;
+    install_matrix_transform();
+    poly.transform(g_matrix_transform.determinant() >= 0);
+    state.restore();
+    return poly.normalize(4, 3);
 }

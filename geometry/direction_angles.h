@@ -7,6 +7,8 @@
 
 #include "geometry/TWO_D_TRANSFORMATION.h"
 
+class lPOLY;
+
 #include <cstdint>
 
 inline constexpr double PSEUDO_ANGLE_DEGREES = 8.38190317349087e-8;
@@ -28,3 +30,7 @@ int pseudo_angle_octant(uint32_t a);
 // Installs `g_matrix_transform` as the current coordinate transform (the identity function when
 // it is exactly the identity).
 void install_matrix_transform();
+// Applies `g_matrix_transform` to a polygon (installed for the call, the previous transform
+// restored), keeping arc senses unless the matrix mirrors, then normalises (4, 3); returns the
+// normalisation's result (true when it changed anything).
+bool apply_matrix_transform(lPOLY& poly);

@@ -1,13 +1,18 @@
 #include "geometry/edge_distance.h"
 
-#include "foundation/small_numeric.h"
 #include "geometry/LINE_ABC.h"
 #include "geometry/distance.h"
+#include "geometry/intersection.h"
 #include "geometry/orientation.h"
-#include "geometry/transform.h"
 
 #include <cmath>
 #include <cstdlib>
+
+// The distance between two curves that do not meet is reached either at an end of one of them or
+// at a pair of interior points joined by a common normal. For a segment and an arc that normal is
+// the segment's normal through the arc's centre; for two arcs it is the line of centres. The
+// functions below measure every such candidate in reals and keep the nearest, so the rounded
+// distance is within half a unit of the true one; the pair's points are rounded once.
 
 namespace {
 
@@ -15,17 +20,71 @@ lPOINT rounded_offset(int64_t dx, int64_t dy, double r, double length) {
     return {round_to_int(double(dx) * r / length), round_to_int(double(dy) * r / length)};
 }
 
-// point_to_arc in the segment's frame from the frame point (x0, 0); the pair goes back to world
-// coordinates and the distance is measured there.
-uint32_t segment_end_to_arc(int32_t x0, const lARC& framed) {
-    point_to_arc({x0, 0}, framed);
-    SEGMENT_FRAME::record_pair(g_edge_pair.p1, g_edge_pair.p2);
-    return hypot_rounded(int64_t(g_edge_pair.p2.x) - g_edge_pair.p1.x,
-                         int64_t(g_edge_pair.p2.y) - g_edge_pair.p1.y);
+struct BEST {
+    double distance = INFINITY;
+    dPOINT a, b;
+
+    void offer(const dPOINT& pa, const dPOINT& pb) {
+        const double d = vector_length_xy(pb.x - pa.x, pb.y - pa.y);
+        if (d < distance) {
+            distance = d;
+            a = pa;
+            b = pb;
+        }
+    }
+};
+
+// The real point of the arc nearest to p, and whether p's direction lies in the sweep.
+dPOINT arc_point_toward(const lARC& arc, const dPOINT& p) {
+    const double dx = p.x - arc.centre.x, dy = p.y - arc.centre.y;
+    const double len = vector_length_xy(dx, dy);
+    if (len == 0)
+        return dPOINT(arc.start_abs());
+    return {arc.centre.x + dx * arc.radius / len, arc.centre.y + dy * arc.radius / len};
 }
 
-int sign(int64_t v) {
-    return (v > 0) - (v < 0);
+bool arc_covers_real_direction(const lARC& arc, double dx, double dy) {
+    // Directions are compared on integers; scaling keeps the direction of short vectors.
+    const double len = vector_length_xy(dx, dy);
+    if (len == 0)
+        return false;
+    const double s = 1e6 / len;
+    return arc.arc_covers_direction(round_to_int(dx * s), round_to_int(dy * s));
+}
+
+// The real point of the arc nearest to p: toward p when the sweep covers its direction, else the
+// nearer end (the start on a tie).
+dPOINT nearest_real_on_arc(const lARC& arc, const dPOINT& p) {
+    if (arc.is_full_circle() ||
+        arc_covers_real_direction(arc, p.x - arc.centre.x, p.y - arc.centre.y))
+        return arc_point_toward(arc, p);
+    const dPOINT s(arc.start_abs()), e(arc.end_abs());
+    return vector_length_xy(e.x - p.x, e.y - p.y) < vector_length_xy(s.x - p.x, s.y - p.y) ? e : s;
+}
+
+// Ends of the arc against another curve, given by a nearest-point function.
+template <typename NEAREST>
+void offer_arc_ends(BEST& best, const lARC& arc, NEAREST nearest, bool arc_first) {
+    for (const lPOINT& e : {arc.start_abs(), arc.end_abs()}) {
+        const dPOINT pe(e), po = nearest(pe);
+        if (arc_first)
+            best.offer(pe, po);
+        else
+            best.offer(po, pe);
+    }
+}
+
+// Edges that meet are 0 apart, the pair being the meeting point twice.
+bool record_meeting(const END_PTS& meet) {
+    if (meet.p1.is_invalid())
+        return false;
+    g_edge_pair = {meet.p1, meet.p1};
+    return true;
+}
+
+uint32_t finish(const BEST& best) {
+    g_edge_pair = {best.a.round(), best.b.round()};
+    return round_length(best.distance);
 }
 
 } // namespace
@@ -53,47 +112,34 @@ uint32_t point_to_arc(const lPOINT& p, const lARC& arc) {
 }
 
 uint32_t segment_arc_closest(const END_PTS& seg, const lARC& arc) {
-    TRANSFORM_STATE state;
-    const int64_t L = SEGMENT_FRAME::set(seg);
-    lARC f = arc;
-    f.centre = SEGMENT_FRAME::to_frame(arc.centre.x, arc.centre.y);
-    f.start.transform();
-    f.end.transform();
-    if (!f.is_full_circle())
-        f.update_quadrants();
-    const lPOINT S = f.start_abs(), E = f.end_abs();
-    const lPOINT M = f.split_points().first[1] + f.centre;
-    const lPOINT pts[3] = {S, E, M};
-    bool all_before = true, all_after = true;
-    int above = 0, below = 0;
-    for (const lPOINT& p : pts) {
-        all_before = all_before && p.x <= 0;
-        all_after = all_after && p.x >= L;
-        above += p.y > 0;
-        below += p.y < 0;
+    if (record_meeting(intersect_arc_segment(arc, seg)))
+        return 0;
+    BEST best;
+    // The segment's ends against the arc, the arc's ends against the segment.
+    for (const lPOINT& e : {seg.p1, seg.p2}) {
+        const dPOINT pe(e);
+        best.offer(pe, nearest_real_on_arc(arc, pe));
     }
-    if (all_before)
-        return segment_end_to_arc(0, f);
-    if (all_after)
-        return segment_end_to_arc(int32_t(L), f);
-    const int64_t r = f.radius;
-    if (std::llabs(int64_t(f.centre.y)) <= r && above != 3 && below != 3) {
-        const int64_t h = sqrt_diff_squares(f.radius, f.centre.y);
-        for (const int64_t x : {int64_t(f.centre.x) - h, int64_t(f.centre.x) + h}) {
-            if (x >= 0 && x <= L && f.arc_covers_point(int32_t(x), 0)) {
-                SEGMENT_FRAME::record_pair({int32_t(x), 0}, {int32_t(x), 0});
-                return 0;
-            }
+    offer_arc_ends(
+        best, arc, [&](const dPOINT& p) { return closest_dpoint_on_segment(seg, p.x, p.y); },
+        false);
+    // Interior pairs on the segment's normal through the centre.
+    const double dx = double(seg.p2.x) - seg.p1.x, dy = double(seg.p2.y) - seg.p1.y;
+    const double len = vector_length_xy(dx, dy);
+    if (len > 0) {
+        const double nx = -dy / len, ny = dx / len;
+        for (const double sgn : {1.0, -1.0}) {
+            if (!arc_covers_real_direction(arc, sgn * nx, sgn * ny) && !arc.is_full_circle())
+                continue;
+            const dPOINT on_arc(arc.centre.x + sgn * nx * arc.radius,
+                                arc.centre.y + sgn * ny * arc.radius);
+            const double t =
+                ((on_arc.x - seg.p1.x) * dx + (on_arc.y - seg.p1.y) * dy) / (len * len);
+            if (t > 0 && t < 1)
+                best.offer({seg.p1.x + t * dx, seg.p1.y + t * dy}, on_arc);
         }
     }
-    lPOINT P = std::llabs(int64_t(E.y)) < std::llabs(int64_t(S.y)) ? E : S;
-    if (std::llabs(int64_t(P.y)) > std::llabs(int64_t(M.y)))
-        P = M;
-    if (P.x >= 0 && P.x <= L && sign(S.y) == sign(E.y)) {
-        SEGMENT_FRAME::record_pair({P.x, 0}, P);
-        return uint32_t(std::llabs(int64_t(P.y)));
-    }
-    return segment_end_to_arc(P.x < 1 ? 0 : int32_t(L), f);
+    return finish(best);
 }
 
 void centre_line_pair(const lARC& a, const lARC& b, int64_t dx, int64_t dy, double length,
@@ -110,74 +156,28 @@ bool point_in_both_sweeps(const lARC& a, const lARC& b, const lPOINT& p) {
 }
 
 uint32_t arc_arc_closest(const lARC& a, const lARC& b) {
-    const int64_t dx = int64_t(b.centre.x) - a.centre.x, dy = int64_t(b.centre.y) - a.centre.y;
-    const double len = vector_length_xy(double(dx), double(dy));
-    const int64_t Lr = round_to_int(len);
-    const int64_t ra = a.radius, rb = b.radius;
-    const int64_t gap = Lr - rb - ra;
-    // Test points on the line of centres beyond either centre all point along +/-(dx, dy) from
-    // both centres, so the sweeps are tested on that direction.
-    const lPOINT d{int32_t(dx), int32_t(dy)};
-    const lPOINT nd = -d;
-    auto both_cover = [&](const lPOINT& dir) {
-        return a.arc_covers_direction(dir.x, dir.y) && b.arc_covers_direction(dir.x, dir.y);
-    };
-    if (gap < 0 && len != 0) {
-        int64_t depth = std::llabs(rb - ra) - Lr;
-        if (depth < 1) {
-            const END_PTS x = intersect_circles({a.centre.x, a.centre.y, double(ra)},
-                                                {b.centre.x, b.centre.y, double(rb)})
-                                  .to_end_pts();
-            for (const lPOINT& p : {x.p1, x.p2}) {
-                if (!p.is_invalid() && point_in_both_sweeps(a, b, p)) {
-                    g_edge_pair = {p, p};
-                    return 0;
-                }
+    if (record_meeting(intersect_arcs(a, b)))
+        return 0;
+    BEST best;
+    offer_arc_ends(
+        best, a, [&](const dPOINT& p) { return nearest_real_on_arc(b, p); }, true);
+    offer_arc_ends(
+        best, b, [&](const dPOINT& p) { return nearest_real_on_arc(a, p); }, false);
+    // Interior pairs on the line of centres.
+    const double dx = double(b.centre.x) - a.centre.x, dy = double(b.centre.y) - a.centre.y;
+    const double len = vector_length_xy(dx, dy);
+    if (len > 0) {
+        const double ux = dx / len, uy = dy / len;
+        for (const double sa : {1.0, -1.0}) {
+            if (!a.is_full_circle() && !arc_covers_real_direction(a, sa * ux, sa * uy))
+                continue;
+            const dPOINT pa(a.centre.x + sa * ux * a.radius, a.centre.y + sa * uy * a.radius);
+            for (const double sb : {1.0, -1.0}) {
+                if (!b.is_full_circle() && !arc_covers_real_direction(b, sb * ux, sb * uy))
+                    continue;
+                best.offer(pa, {b.centre.x + sb * ux * b.radius, b.centre.y + sb * uy * b.radius});
             }
-            depth = -depth;
-        }
-        if (rb >= ra) {
-            if (both_cover(nd)) {
-                centre_line_pair(a, b, dx, dy, len, 3);
-                return uint32_t(depth);
-            }
-            if (both_cover(d)) {
-                centre_line_pair(a, b, dx, dy, len, 0);
-                return uint32_t(Lr + (rb - ra));
-            }
-        } else {
-            if (both_cover(d)) {
-                centre_line_pair(a, b, dx, dy, len, 0);
-                return uint32_t(depth);
-            }
-            if (both_cover(nd)) {
-                centre_line_pair(a, b, dx, dy, len, 3);
-                return uint32_t(Lr - (rb - ra));
-            }
-        }
-    } else if (gap >= 0 && len != 0 && a.arc_covers_direction(d.x, d.y) &&
-               b.arc_covers_direction(nd.x, nd.y)) {
-        centre_line_pair(a, b, dx, dy, len, 2);
-        return uint32_t(gap);
-    }
-    // The nearest pair of two arcs that neither cross nor face each other has an end of one of
-    // them in it: A's ends against B, then B's ends against A (the end wins a tie).
-    uint32_t best = NO_DISTANCE;
-    END_PTS best_pair;
-    for (const lPOINT& p : {a.start_abs(), a.end_abs()}) {
-        const uint32_t d = point_to_arc(p, b);
-        if (d <= best) {
-            best = d;
-            best_pair = g_edge_pair;
         }
     }
-    for (const lPOINT& p : {b.start_abs(), b.end_abs()}) {
-        const uint32_t d = point_to_arc(p, a);
-        if (d < best) {
-            best = d;
-            best_pair = {g_edge_pair.p2, g_edge_pair.p1};
-        }
-    }
-    g_edge_pair = best_pair;
-    return best;
+    return finish(best);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Closest points between edges: a segment and an arc, two arcs, a point and an arc. Arcs are in
 // clockwise form. Each computation leaves its pair of points in `g_edge_pair` (geometry/distance.h)
-// and answers the rounded distance (unsigned, half away from zero).
+// and answers the rounded distance (unsigned, half away from zero): edges that meet give 0 and a
+// zero-length pair at the meeting point; otherwise every end and every common-normal pair is
+// measured in reals, so the distance is the true one rounded.
 
 #include "geometry/geometry_types.h"
 #include "geometry/lARC.h"

@@ -1,5 +1,6 @@
 #include "geometry/edge_queries.h"
 
+#include "foundation/small_numeric.h"
 #include "geometry/distance.h"
 #include "geometry/edge_distance.h"
 #include "geometry/intersection.h"
@@ -143,4 +144,42 @@ LINE_OR_CIRCLE edge_carrier(const lARC& e, uint32_t flags) {
     if (!is_arc(flags))
         return LINE_OR_CIRCLE::of_segment(straight(e));
     return LINE_OR_CIRCLE::of_arc(e, traversal_end(e, flags));
+}
+
+END_PTS edge_intersect_circle(const lPOLY_EDGE& e, const CIRCLE& circle) {
+    END_PTS x = edge_carrier(e).intersect_circle(circle);
+    if (!x.p2.is_invalid() && !e.is_near_point(x.p2, 1.0))
+        x.p2 = lPOINT::invalid();
+    if (x.p1.is_invalid() || !e.is_near_point(x.p1, 1.0))
+        x.p1 = x.p2;
+    return x;
+}
+
+lPOINT edge_point_at_coordinate(const lPOLY_EDGE& e, int axis, int32_t x, int32_t y) {
+    const lRECT box = e.bounding_box();
+    const int32_t c = axis == 0 ? x : y;
+    if (axis == 0 ? (c < box.xmin || c > box.xmax) : (c < box.ymin || c > box.ymax))
+        return lPOINT::invalid();
+    if (!e.is_arc()) {
+        const END_PTS s(e.start, e.end);
+        if (axis == 0)
+            return s.p1.x == s.p2.x ? lPOINT(x, y) : lPOINT(x, s.y_at(x));
+        return s.p1.y == s.p2.y ? lPOINT(x, y) : lPOINT(s.x_at(y), y);
+    }
+    const int64_t along = axis == 0 ? int64_t(c) - e.centre.x : int64_t(c) - e.centre.y;
+    if (along > e.radius || along < -e.radius)
+        return lPOINT::invalid();
+    const int64_t h = sqrt_diff_squares(e.radius, int32_t(along));
+    const int64_t other = axis == 0 ? e.centre.y : e.centre.x;
+    auto at = [&](int64_t v) {
+        const int32_t w = int32_t(v);
+        return axis == 0 ? lPOINT(c, w) : lPOINT(w, c);
+    };
+    const lPOINT first = at(other - h), second = at(other + h);
+    if (!e.is_near_point(first, 1.0))
+        return second;
+    if (!e.is_near_point(second, 1.0))
+        return first;
+    const uint32_t d1 = first.distance_rounded(x, y), d2 = second.distance_rounded(x, y);
+    return d1 < d2 ? first : second;
 }

@@ -227,7 +227,9 @@ bool points_equal(const END_PTS& s);
 uint32_t segment_length(const END_PTS& s);
 lPOINT segment_midpoint(const END_PTS& s);
 double angle_between_segments(const END_PTS& a, const END_PTS& b);
-// Splits two overlapping collinear segments into pieces (see the .cpp); -1, 0 or 1.
+// Splits two overlapping collinear segments into consecutive pieces appended to `out`: -1 (nothing
+// appended) when they are not collinear or only touch; otherwise 1 when a leading piece belongs
+// to one segment only, else 0.
 int split_collinear(END_PTS a, END_PTS b, std::vector<END_PTS>& out);
 
 struct dEND_PTS {

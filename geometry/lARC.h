@@ -85,7 +85,7 @@ struct lARC {
     // would leave the valid coordinate range.
     bool stretch_end(bool move_end);
 
-    // Direction tests of the clockwise sweep (geometry/arc_sweep.cpp); (dx, dy) relative to the
+    // Direction tests of the clockwise sweep (geometry/lARC_fit.cpp); (dx, dy) relative to the
     // centre, (x, y) absolute.
     bool arc_covers_direction(int32_t dx, int32_t dy) const;
     bool arc_covers_point(int32_t x, int32_t y) const;
@@ -99,6 +99,9 @@ struct lARC {
 };
 
 int compare_arcs(const lARC& a, const lARC& b);
-// Real centre of an arc through p1 and p2 with radius r (see the .cpp for the choice rules).
+// Real centre of an arc through p1 and p2 with radius r. The chord midpoint when the chord is as
+// long as the diameter (less one unit); the hint (a point of the arc) for equal ends; otherwise
+// of the two candidate centres the one across the chord from a hint off the chord, else the one
+// about which p1 -> p2 turns clockwise exactly when `flag` is clear.
 dPOINT arc_centre_from_radius(const lPOINT& p1, const lPOINT& p2, double r, const lPOINT* hint,
                               bool flag);

@@ -186,6 +186,31 @@ TEST_F(Undo, StepsThatRecordNothingLeaveTheStackAlone) {
     EXPECT_FALSE(g_undo.step_open);
 }
 
+TEST_F(Undo, StoreOperationsRecordThroughTheServices) {
+    pad(0, 1, 1, slot(10), 1, 1);
+    pad(0, 2, 1, slot(11), 2, 2);
+    const auto before = job_signature();
+    select_all(true);
+    undo_step(true);
+    EXPECT_EQ(delete_selected_on_visible_layers(), 2);
+    undo_step(false);
+    EXPECT_TRUE(job_signature().empty());
+    CString message;
+    undo_last_step(&message);
+    EXPECT_EQ(message.str(), "2 elements restored");
+    EXPECT_EQ(job_signature(), before);
+
+    // Results committed from the pending table are taken back as a whole.
+    pad(2, 3, 1, slot(12), 3, 3);
+    trace(2, 3, 1, slot(12), END_PTS(0, 0, 9, 9));
+    EXPECT_EQ(commit_pending_selected(false), 2);
+    EXPECT_EQ(job_signature().size(), 4u);
+    undo_last_step(&message);
+    EXPECT_EQ(message.str(), "2 elements undone");
+    EXPECT_EQ(job_signature(), before);
+    EXPECT_EQ(find_dcode(12)->flashes + find_dcode(12)->traces, 0u);
+}
+
 TEST_F(Undo, CommandsThatChangeNothingKeepTheStack) {
     undo_step(true);
     add_pad_at(1, 1, 10, 0, 0);

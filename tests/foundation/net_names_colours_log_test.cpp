@@ -1,6 +1,7 @@
 #include "foundation/NAME_ID_MAP.h"
 #include "foundation/colour_line.h"
 #include "foundation/log_file.h"
+#include "foundation/programs.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,12 @@ TEST(LogFile, AppendsWithAStartLine) {
     EXPECT_EQ(text.rfind("\n--- Start of logging at ", 0), 0u) << text;
     EXPECT_NE(text.find("---\nfirst 1\nsecond\n"), std::string::npos) << text;
     write_log("after close\n");
+    EXPECT_FALSE(is_log_open());
+    // Showing the log hands its path to the text-file program (here a harmless stand-in).
+    const CString opener = g_desktop_opener;
+    g_desktop_opener = "true";
+    show_log_file();
+    g_desktop_opener = opener;
     EXPECT_FALSE(is_log_open());
     std::filesystem::remove_all(dir_template);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -69,6 +70,47 @@ TEST(EdgeQueries, Carriers) {
     EXPECT_TRUE(circle.is_arc);
     EXPECT_EQ(circle.end_point, lPOINT(0, 10));
     EXPECT_EQ(circle.circle.r, 10.0);
+}
+
+} // namespace
+
+namespace {
+
+lPOLY_EDGE polygon_edge_arc(lPOINT p1, lPOINT pm, lPOINT p2) {
+    lPOLY_EDGE e;
+    e.set_arc_3_points(p1, pm, p2);
+    return e;
+}
+
+lPOLY_EDGE polygon_edge_line(lPOINT a, lPOINT b) {
+    lPOLY_EDGE e;
+    e.start = a;
+    e.end = b;
+    return e;
+}
+
+TEST(EdgeQueries, PolygonEdges) {
+    // Counter-clockwise quarter from (10, 0) through (7, 7) to (0, 10).
+    const lPOLY_EDGE arc = polygon_edge_arc({10, 0}, {7, 7}, {0, 10});
+    ASSERT_TRUE(arc.is_arc());
+    const lPOLY_EDGE line = polygon_edge_line({-20, 5}, {20, 5});
+    EXPECT_EQ(intersect_edges(arc, line).p1, lPOINT(9, 5));
+    EXPECT_TRUE(edges_intersect(line, arc));
+    EXPECT_EQ(edge_distance(arc, polygon_edge_line({20, -10}, {20, 30})), 10u);
+    EXPECT_EQ(edge_closest_point(arc, 20, 20), lPOINT(7, 7));
+
+    const END_PTS on_circle = edge_intersect_circle(line, {0, 0, 13.0});
+    EXPECT_TRUE(on_circle.same_ends({{12, 5}, {-12, 5}}));
+    const END_PTS arc_circle = edge_intersect_circle(arc, {10, 10, 10.0});
+    EXPECT_FALSE(arc_circle.p1.is_invalid());
+    EXPECT_LE(std::abs(arc_circle.p1.distance(0, 0) - 10.0), 1.0);
+
+    EXPECT_EQ(edge_point_at_coordinate(line, 0, 3, 100), lPOINT(3, 5));
+    EXPECT_EQ(edge_point_at_coordinate(line, 1, 3, 5), lPOINT(3, 5));
+    EXPECT_EQ(edge_point_at_coordinate(line, 0, 30, 0), lPOINT::invalid());
+    EXPECT_EQ(edge_point_at_coordinate(arc, 0, 6, 0), lPOINT(6, 8));
+    EXPECT_EQ(edge_point_at_coordinate(arc, 1, 0, 8), lPOINT(6, 8));
+    EXPECT_EQ(edge_point_at_coordinate(arc, 0, -1, 0), lPOINT::invalid());
 }
 
 } // namespace

@@ -158,7 +158,7 @@ TEST(ExactOracle, CircleIntersectionsWithinOneUnit) {
     CaseMaker m(99);
     std::mt19937_64 rng(5);
     int found = 0;
-    for (int i = 0; i < CASES / 4; ++i) {
+    for (int i = 0; i < CASES; ++i) {
         const lPOINT c1 = m.point(), c2 = m.point();
         const double span = std::max(1.0, c1.distance(c2));
         std::uniform_int_distribution<int64_t> rd(1, int64_t(std::min(2e9, span * 1.5)));
@@ -195,7 +195,7 @@ TEST(ExactOracle, SegmentAndCircleWithinOneUnit) {
     CaseMaker m(3);
     std::mt19937_64 rng(11);
     int found = 0;
-    for (int i = 0; i < CASES / 4; ++i) {
+    for (int i = 0; i < CASES; ++i) {
         const END_PTS s(m.point(), m.point());
         if (s.p1 == s.p2)
             continue;

@@ -6,6 +6,7 @@
 #include "geometry/direction_angles.h"
 #include "geometry/distance.h"
 #include "geometry/edge_distance.h"
+#include "geometry/edge_queries.h"
 #include "geometry/intersection.h"
 #include "geometry/orientation.h"
 #include "geometry/shape_outlines.h"
@@ -16,6 +17,13 @@
 #include <vector>
 
 namespace {
+
+lARC straight_part(const END_PTS& s) {
+    lARC e;
+    e.start = s.p1;
+    e.end = s.p2;
+    return e;
+}
 
 std::vector<lPOINT> extreme_points() {
     const int32_t values[] = {INT32_MIN, INT32_MIN + 1, -1000000000,   -1,       0,
@@ -87,6 +95,8 @@ TEST(ExtremeCoordinates, IntersectionsDistancesAndArcs) {
             sink += uint32_t(intersect_arc_segment(q, a).p1.x) + point_to_arc(pts[j], q);
             sink += uint32_t(arc_closest_point(q, pts[j].x, pts[j].y).x);
             sink += arc_arc_closest(q, arc) + uint32_t(intersect_arcs(q, arc).p1.y);
+            sink += segment_arc_closest(a, q) + segment_arc_closest(b, arc);
+            sink += edge_distance(q, 0x1, arc, 0x1) + edge_distance(straight_part(a), 0, q, 0x1);
         }
     }
     EXPECT_NE(sink, 0u);

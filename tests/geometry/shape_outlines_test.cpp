@@ -1,4 +1,5 @@
 #include "geometry/direction_angles.h"
+#include "geometry/lPOLY.h"
 #include "geometry/shape_outlines.h"
 #include "geometry/transform.h"
 
@@ -147,6 +148,18 @@ TEST(DirectionAngles, MatrixTransform) {
     lPOINT p(5, 5);
     p.transform();
     EXPECT_EQ(p, lPOINT(105, 5));
+
+    // A polygon through the matrix: moved, and the installed transform is left as it was.
+    const TRANSFORM_FN before = current_transform_fn;
+    lPOLY square(lRECT(0, 0, 10, 10));
+    EXPECT_FALSE(apply_matrix_transform(square)); // nothing for the normalisation to change
+    EXPECT_EQ(square.box, lRECT(100, 0, 110, 10));
+    EXPECT_EQ(current_transform_fn, before);
+    // A mirror keeps the polygon well formed.
+    g_matrix_transform = TWO_D_TRANSFORMATION::mirror(true);
+    lPOLY circle(0, 0, 20);
+    apply_matrix_transform(circle);
+    EXPECT_EQ(circle.box.xmin, -circle.box.xmax);
     g_matrix_transform = saved;
 }
 

@@ -1,0 +1,89 @@
+#pragma once
+// The main window: menus built over the command router, the status bar (the prompt pane and the
+// status line), an empty view area until the view comes, the AutoSave timer and the queue of
+// deferred requests (post_frame_app_message). One instance; g_main_frame points at it while it
+// lives. Created by the application object only in runs with a window.
+
+#include "app/CommandRouter.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <deque>
+#include <map>
+
+class QAction;
+class QMenu;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int k_autosave_timer_id = 10;
+
+    explicit CMainFrame(CommandRouter& router);
+    ~CMainFrame() override;
+
+    // 0 built; 1 shown once (files may be dropped); 2 once the bar layout has been applied.
+    int creation_state() const { return creation_state_; }
+    // Applies the stored bar layout (the bars come with their own module) and reaches state 2.
+    void RestoreToolbars();
+    // Whether the document may open files now (see CTarnDoc::OnOpenDocument).
+    bool IsFrameReady() const;
+    // Pane 1 shows the current status text.
+    void RefreshStatusPane();
+
+    // Deferred work: queued and carried out from the event loop; requests that arrive while the
+    // application is still starting, or whose precondition does not hold, wait 300 ms and retry.
+    void post_app_message(int kind, long argument);
+    void post_command(unsigned id);
+    // Runs the command now; 1 when a handler ran.
+    int send_command(unsigned id);
+    // Asks "Save changes to <title>?" for a modified document: Yes saves (false when the save
+    // failed), No discards, Cancel answers false. True at once in quiet and batch runs.
+    bool SaveModified();
+    // Runs the update handler of every menu item.
+    void update_menu_states();
+    QAction* action(unsigned id) const;
+    QWidget* view_area() const { return view_area_; }
+
+    bool autosave_running() const { return autosave_timer_.isActive(); }
+    int autosave_period() const { return autosave_minutes_; }
+    void set_autosave_period(int minutes);
+    void toggle_autosave();
+    // What the AutoSave timer does when it fires: posts File > Save for a modified document that
+    // has a path name.
+    void on_autosave_timer();
+    // Number of queued deferred requests (tests).
+    size_t pending_requests() const { return requests_.size(); }
+    // Carries out the queued requests that can run now.
+    void run_requests();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct Request {
+        int kind;
+        long argument;
+    };
+    void build_menus();
+    QMenu* add_menu(QMenu* parent, const char* text);
+    QAction* add_item(QMenu* menu, unsigned id, const char* text);
+    // False when the request must wait and be tried again.
+    bool carry_out(const Request& request);
+    void register_frame_commands();
+
+    CommandRouter& router_;
+    int creation_state_ = 0;
+    int autosave_minutes_ = 10;
+    QTimer autosave_timer_;
+    QTimer request_timer_;
+    std::deque<Request> requests_;
+    std::map<unsigned, QAction*> actions_;
+    QWidget* view_area_ = nullptr;
+};
+
+extern CMainFrame* g_main_frame;

@@ -1,0 +1,370 @@
+#include "app/CTarnApp.h"
+
+#include "app/CMainFrame.h"
+#include "app/CSaveJobPrefsDlg.h"
+#include "app/CTarnDoc.h"
+#include "app/PRODUCT_INFO.h"
+#include "app/ShellHooks.h"
+#include "app/app_state.h"
+#include "app/document_services.h"
+#include "app/frame_requests.h"
+#include "app/job_file_association.h"
+#include "app/job_saving.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "foundation/programs.h"
+#include "platform/HeadlessMessageSink.h"
+#include "platform/ui/GuiSession.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <cfenv>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QString to_qt(const CString& text) {
+    return QString::fromUtf8(text.GetString());
+}
+
+CString from_qt(const QString& text) {
+    return CString(text.toUtf8().constData());
+}
+
+bool env_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+} // namespace
+
+CTarnApp::CTarnApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+
+CTarnApp::~CTarnApp() {
+    if (!exited_)
+        ExitInstance();
+}
+
+bool CTarnApp::display_available() {
+    return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("QT_QPA_PLATFORM");
+}
+
+void CTarnApp::ensure_qt(bool offscreen) {
+    if (QApplication::instance())
+        return;
+    if (offscreen)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qt_ = std::make_unique<QApplication>(argc_, argv_);
+}
+
+bool CTarnApp::InitInstance() {
+    std::fesetround(FE_TONEAREST);
+    product_ = std::make_unique<PRODUCT_INFO>();
+    g_app_title = product_->title;
+
+    command_line_.ParseCommandLine(argc_, argv_);
+    const bool display = display_available();
+
+    if (command_line_.version) {
+        std::printf("Quillon %s\n", QUILLON_VERSION);
+        return false;
+    }
+    if (command_line_.help) {
+        // Without a display the usage goes to stdout; with one it is shown in a box as well.
+        std::fputs(CAMCommandLineInfo::usage_text(), stdout);
+        std::fflush(stdout);
+        if (display && !command_line_.make_bitmap) {
+            ensure_qt(false);
+            QMessageBox::information(nullptr, to_qt(g_app_title),
+                                     QString::fromUtf8(CAMCommandLineInfo::usage_text()));
+        }
+        return false;
+    }
+
+    // A batch run is decided before anything is shown: its messages go to stderr.
+    if (command_line_.make_bitmap && command_line_.file_name.IsEmpty()) {
+        show_error("makebmp without file argument");
+        command_line_.make_bitmap = false;
+    }
+    g_app_mode.batch = command_line_.make_bitmap || !display;
+    g_app_mode.render_to_bitmap = command_line_.make_bitmap;
+    if (command_line_.run_embedded || command_line_.run_automated)
+        g_app_mode.show_mode = 0;
+    if (g_app_mode.batch) {
+        batch_sink_ = std::make_unique<HeadlessMessageSink>(stderr);
+        batch_sink_->set_echo_status(true);
+        previous_sink_ = set_message_sink(batch_sink_.get());
+    }
+
+    if (command_line_.settings_folder) {
+        if (command_line_.cfg_folder.IsEmpty()) {
+            show_error("cfg without folder argument");
+        } else {
+            g_cfg_folder = command_line_.cfg_folder;
+            if (!is_path_separator(g_cfg_folder[g_cfg_folder.GetLength() - 1]))
+                g_cfg_folder += '/';
+        }
+    }
+    g_app_settings.persist(1, product_->exe_base_name);
+    settings_loaded_ = true;
+    // After the settings, whose messages mode would otherwise replace it.
+    if (g_app_mode.batch)
+        set_verbosity(-1, false);
+
+    const CString executable = module_file_name(nullptr);
+    if (command_line_.shell_command == CAMCommandLineInfo::AppUnregister) {
+        if (!remove_job_file_association(true)) {
+            show_error("Unregister failed");
+            exit_status_ = 1;
+        }
+        return false;
+    }
+    g_app_state = 1;
+    if (command_line_.shell_command == CAMCommandLineInfo::AppRegister) {
+        if (!install_job_file_association(executable, true)) {
+            show_error("Register failed");
+            exit_status_ = 1;
+        }
+        return false;
+    }
+
+    if (g_app_mode.batch && command_line_.file_name.IsEmpty()) {
+        show_error("No display: name a file to open, or use /makebmp with a file");
+        exit_status_ = 2;
+        return false;
+    }
+
+    ensure_qt(g_app_mode.batch);
+    document_ = std::make_unique<CTarnDoc>();
+    register_app_commands();
+    register_document_commands();
+    set_quit_handler([] {
+        if (QCoreApplication::instance())
+            QCoreApplication::exit(g_batch_exit_status);
+    });
+
+    if (g_app_mode.batch) {
+        // No window: the document may open files at once.
+        g_app_state = 2;
+        shell_hooks().is_frame_ready = [] { return true; };
+        const bool ok = open_or_new();
+        exit_status_ = ok ? g_batch_exit_status : (g_batch_exit_status ? g_batch_exit_status : 1);
+        return true;
+    }
+
+    session_ = std::make_unique<GuiSession>();
+    frame_ = std::make_unique<CMainFrame>(router_);
+    session_->attach_main_window(frame_.get());
+    if (QLabel* prompt = frame_->statusBar()->findChild<QLabel*>("promptPane"))
+        prompt->setMinimumWidth(QFontMetrics(frame_->font()).averageCharWidth() * 90);
+    if (g_app_mode.show_mode != 0)
+        frame_->show();
+    else
+        frame_->showMinimized();
+
+    idle_timer_ = std::make_unique<QTimer>();
+    idle_timer_->setInterval(10);
+    QObject::connect(idle_timer_.get(), &QTimer::timeout, [this] { OnIdle(); });
+    idle_timer_->start();
+
+    if (!open_or_new()) {
+        exit_status_ = 1;
+        return false;
+    }
+    frame_->RestoreToolbars();
+    show_status("Settings loaded from: %s", g_settings_path.GetString());
+    return true;
+}
+
+bool CTarnApp::open_or_new() {
+    if (command_line_.shell_command == CAMCommandLineInfo::FileOpen)
+        return OpenDocumentFile(command_line_.file_name);
+    return document_->OnNewDocument();
+}
+
+bool CTarnApp::OpenDocumentFile(const char* path) {
+    const CString name(path);
+    const bool ok = document_->OnOpenDocument(name);
+    if (ok && !document_->GetPathName().IsEmpty() && has_extension(name, "bin"))
+        document_->SetPathName(document_->GetPathName(), true);
+    return ok;
+}
+
+int CTarnApp::Run() {
+    if (g_app_mode.batch || !qt_)
+        return exit_status_;
+    exit_status_ = qt_->exec();
+    return exit_status_;
+}
+
+void CTarnApp::OnIdle() {
+    if (document_ && !document_->pending_file.IsEmpty()) {
+        std::fesetround(FE_TONEAREST);
+        const CString name = document_->pending_file;
+        document_->pending_file.Empty();
+        OpenDocumentFile(name);
+        return;
+    }
+    if (g_ui_lock != 0)
+        return;
+    std::fesetround(FE_TONEAREST);
+    for (const auto& step : shell_hooks().idle_steps) {
+        if (step && step())
+            break;
+    }
+    // The main-thread job queue runs from the GUI session's own idle pass.
+}
+
+int CTarnApp::ExitInstance() {
+    if (exited_)
+        return exit_status_;
+    exited_ = true;
+    if (idle_timer_)
+        idle_timer_->stop();
+    frame_.reset();
+    document_.reset();
+    set_quit_handler(nullptr);
+    ShellHooks& hooks = shell_hooks();
+    hooks.is_frame_ready = nullptr;
+    if (settings_loaded_ && product_) {
+        if (g_restore_defaults & 2) {
+            const char* keys[] = {"Settings", "WindowPositions", "Persistance", nullptr};
+            product_->delete_registry_keys(keys);
+            for (const char* name : {"Corwen", "dunmore", "Import Directory"})
+                PRODUCT_INFO::delete_company_key(name);
+            g_app_settings.persist(2, product_->exe_base_name);
+        } else if (!g_app_mode.batch) {
+            g_app_settings.persist(0, product_->exe_base_name);
+        }
+        if (g_restore_defaults & 1) {
+            const char* keys[] = {"Persistance\\CustomBar1", "Persistance\\CustomBar2",
+                                  "Persistance\\NavigationView", nullptr};
+            product_->delete_registry_keys(keys);
+        }
+    }
+    session_.reset();
+    if (batch_sink_) {
+        set_message_sink(previous_sink_);
+        batch_sink_.reset();
+    }
+    idle_timer_.reset();
+    qt_.reset();
+    product_.reset();
+    return exit_status_;
+}
+
+bool CTarnApp::save_document_as(const char* path) {
+    if (!document_)
+        return false;
+    CString target(path);
+    ensure_extension(target, "bin");
+    if (!document_->OnSaveDocument(target))
+        return false;
+    document_->SetPathName(target, true);
+    set_job_name(target);
+    return true;
+}
+
+bool CTarnApp::save_document() {
+    if (!document_)
+        return false;
+    const CString& path = document_->GetPathName();
+    if (!path.IsEmpty() && has_extension(path, "bin"))
+        return document_->OnSaveDocument(path);
+    if (g_app_mode.batch)
+        return false;
+    const QString chosen = QFileDialog::getSaveFileName(
+        frame_.get(), "Save As", to_qt(job_file_title(true)), "Job files (*.bin)");
+    return !chosen.isEmpty() && save_document_as(from_qt(chosen));
+}
+
+void CTarnApp::register_app_commands() {
+    router_.add(CommandRouter::Application, 57600, [this] {
+        if (g_verbosity < 1)
+            document_->SetModifiedFlag(false);
+        if (frame_ && !frame_->SaveModified())
+            return;
+        document_->OnNewDocument();
+    });
+    router_.add(CommandRouter::Application, 57601, [this] {
+        if (frame_ && !frame_->SaveModified())
+            return;
+        const QStringList files = QFileDialog::getOpenFileNames(
+            frame_.get(), "Open", QString(),
+            "All Files (*);;Job Files (*.bin);;Gerber Job Files (*.gbrjob);;Quote Files (*.rnq "
+            "*.xml)");
+        if (files.size() == 1) {
+            OpenDocumentFile(from_qt(files.front()));
+        } else if (shell_hooks().import_file_by_type) {
+            for (const QString& file : files)
+                shell_hooks().import_file_by_type(from_qt(file));
+            flush_data_changes();
+        }
+    });
+    router_.add(CommandRouter::Application, 57665, [this] {
+        if (frame_)
+            frame_->close();
+    });
+    router_.add(CommandRouter::Application, 57664, [this] {
+        QMessageBox::about(frame_.get(), "About", to_qt(product_version_text(*product_)));
+    });
+    router_.add(CommandRouter::Application, 33090, [] {
+        g_restore_defaults = 3;
+        show_info("Defaults will be restored after you restart %s", g_app_title.GetString());
+    });
+    router_.add(
+        CommandRouter::Application, 33825,
+        [] {
+            const CString executable = module_file_name(nullptr);
+            if (job_file_association_is_ours(executable))
+                remove_job_file_association(true);
+            else
+                install_job_file_association(executable, true);
+        },
+        [](CCmdUI& ui) { ui.SetCheck(job_file_association_is_ours(module_file_name(nullptr))); });
+}
+
+void CTarnApp::register_document_commands() {
+    CTarnDoc* doc = document_.get();
+    router_.add(CommandRouter::Document, 57603, [this] { save_document(); });
+    router_.add(CommandRouter::Document, 57604, [this] {
+        const QString chosen = QFileDialog::getSaveFileName(
+            frame_.get(), "Save As", to_qt(job_file_title(true)), "Job files (*.bin)");
+        if (!chosen.isEmpty())
+            save_document_as(from_qt(chosen));
+    });
+    router_.add(
+        CommandRouter::Document, 33023, [doc] { doc->OnRevertToSaved(); },
+        [doc](CCmdUI& ui) { ui.Enable(doc->CanRevertToSaved()); });
+    router_.add(CommandRouter::Document, 33922, [doc] { doc->OnOpenSampleJob(); });
+    router_.add(CommandRouter::Document, 33027, [doc] { doc->OnSaveMilestone(); });
+    router_.add(
+        CommandRouter::Document, 33028, [doc] { doc->OnRevertToMilestone(); },
+        [](CCmdUI& ui) { ui.Enable(CTarnDoc::CanRevertToMilestone()); });
+    router_.add(CommandRouter::Document, 33408, [this] {
+        CSaveJobPrefsDlg dialog(frame_.get());
+        dialog.exec();
+    });
+    router_.add(
+        CommandRouter::Document, 33040,
+        [this] {
+            const QString chosen =
+                QFileDialog::getSaveFileName(frame_.get(), "Save By Board Layer: Base Name",
+                                             to_qt(job_file_title(true)), "Job Files (*.bin)");
+            if (chosen.isEmpty())
+                return;
+            g_base_name = strip_extension(from_qt(chosen));
+            save_by_board_layer();
+        },
+        [](CCmdUI& ui) {
+            ui.Enable(shell_hooks().database_is_empty && !shell_hooks().database_is_empty());
+        });
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The application object: carries the process from its command line to its exit status.
+//
+// InitInstance brings the program up in a fixed order (product record, command line, settings
+// folder and file, job-file association requests, batch mode, the document, the main frame, the
+// shell command); false means the run is over (help, register, a failed start) and exit_status()
+// says how it ended. A run without a display, or with /makebmp, is a batch run: no window is
+// made (Qt runs on its offscreen platform), the verbosity is -1, messages go to stderr, the named
+// file is opened (or rendered) at once and the exit status tells whether that worked; settings
+// are never saved after it. ExitInstance saves the settings file of an interactive run, or
+// deletes what Restore Factory Defaults asked for.
+
+#include "app/CAMCommandLineInfo.h"
+#include "app/CommandRouter.h"
+
+#include <memory>
+#include <vector>
+
+class CMainFrame;
+class CTarnDoc;
+class GuiSession;
+class HeadlessMessageSink;
+class IMessageSink;
+class PRODUCT_INFO_holder;
+class QApplication;
+class QTimer;
+struct PRODUCT_INFO;
+
+class CTarnApp {
+public:
+    // The arguments are those of main(); argv must outlive the object.
+    CTarnApp(int& argc, char** argv);
+    ~CTarnApp();
+    CTarnApp(const CTarnApp&) = delete;
+    CTarnApp& operator=(const CTarnApp&) = delete;
+
+    bool InitInstance();
+    // The event loop of an interactive run; a batch run returns its status at once.
+    int Run();
+    // Saves or deletes what persists; returns the exit status.
+    int ExitInstance();
+    // One round of idle work: opens a pending file, else runs at most one idle step.
+    void OnIdle();
+
+    int exit_status() const { return exit_status_; }
+    const CAMCommandLineInfo& command_line() const { return command_line_; }
+    CTarnDoc* document() const { return document_.get(); }
+    CMainFrame* main_frame() const { return frame_.get(); }
+    CommandRouter& commands() { return router_; }
+
+    // File > Save and Save As without their dialogs (the dialogs call these).
+    bool save_document();
+    bool save_document_as(const char* path);
+    // Opens a file as a document (File > Open, recent files, the shell command); in a batch run
+    // the result decides the exit status.
+    bool OpenDocumentFile(const char* path);
+
+    // Whether a window system can be reached (DISPLAY, WAYLAND_DISPLAY, or a platform chosen
+    // with QT_QPA_PLATFORM).
+    static bool display_available();
+
+private:
+    void register_app_commands();
+    void register_document_commands();
+    void ensure_qt(bool offscreen);
+    bool open_or_new();
+
+    int& argc_;
+    char** argv_;
+    CAMCommandLineInfo command_line_;
+    std::unique_ptr<PRODUCT_INFO> product_;
+    std::unique_ptr<QApplication> qt_;
+    std::unique_ptr<GuiSession> session_;
+    std::unique_ptr<HeadlessMessageSink> batch_sink_;
+    IMessageSink* previous_sink_ = nullptr;
+    std::unique_ptr<CTarnDoc> document_;
+    std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<QTimer> idle_timer_;
+    CommandRouter router_;
+    int exit_status_ = 0;
+    bool settings_loaded_ = false;
+    bool exited_ = false;
+};

@@ -1,0 +1,310 @@
+#include "app/CTarnDoc.h"
+
+#include "app/CWaitCursor.h"
+#include "app/ShellHooks.h"
+#include "app/app_state.h"
+#include "app/document_services.h"
+#include "app/frame_requests.h"
+#include "app/job_saving.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "foundation/programs.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void refresh_after_open() {
+    clear_progress_text();
+    if (shell_hooks().refresh_layers_ui)
+        shell_hooks().refresh_layers_ui();
+    if (shell_hooks().invalidate_navigation_overview)
+        shell_hooks().invalidate_navigation_overview();
+}
+
+bool database_is_empty() {
+    return !shell_hooks().database_is_empty || shell_hooks().database_is_empty();
+}
+
+bool readable_file(const char* path) {
+    FILE* in = std::fopen(path, "rb");
+    if (!in)
+        return false;
+    std::fclose(in);
+    return true;
+}
+
+} // namespace
+
+CTarnDoc::CTarnDoc() {
+    g_current_doc = this;
+    title_ = "Untitled";
+    if (database_is_empty())
+        set_job_name("New_job");
+}
+
+CTarnDoc::~CTarnDoc() {
+    if (shell_hooks().quote_window_open && shell_hooks().quote_window_open() &&
+        shell_hooks().close_quote_window)
+        shell_hooks().close_quote_window();
+    delete_milestone();
+    if (g_current_doc == this)
+        g_current_doc = nullptr;
+}
+
+void CTarnDoc::SetPathName(const char* path, bool add_to_recent) {
+    path_name_ = path;
+    title_ = file_name_of(path_name_);
+    if (add_to_recent && shell_hooks().add_recent_file)
+        shell_hooks().add_recent_file(path_name_);
+}
+
+void CTarnDoc::SetModifiedFlag(bool modified) {
+    const ShellHooks& hooks = shell_hooks();
+    if (hooks.quote_window_open && hooks.quote_window_open()) {
+        if (hooks.mark_quote_data_changed)
+            hooks.mark_quote_data_changed(modified);
+        return;
+    }
+    modified_ = modified;
+}
+
+bool CTarnDoc::OnNewDocument() {
+    DeleteContents();
+    path_name_.Empty();
+    title_ = "Untitled";
+    if (database_is_empty())
+        set_job_name("New_job");
+    modified_ = false;
+    return true;
+}
+
+void CTarnDoc::DeleteContents() {
+    new_job(false);
+}
+
+bool CTarnDoc::OnOpenDocument(const char* path) {
+    const CString name(path ? CString(path) : path_name_);
+    const ShellHooks& hooks = shell_hooks();
+    if (hooks.is_frame_ready && !hooks.is_frame_ready()) {
+        pending_file = name;
+        return true;
+    }
+    CWaitCursor wait;
+
+    if (g_app_mode.render_to_bitmap) {
+        delete_milestone();
+        new_job(false);
+        // The render's own result is the batch run's result: a failed render must not end the
+        // program as if it had succeeded.
+        bool rendered = false;
+        if (!hooks.render_file_to_bitmap)
+            show_error("Can't render '%s': no bitmap renderer in this program", name.GetString());
+        else
+            rendered = hooks.render_file_to_bitmap(name);
+        if (!rendered)
+            g_batch_exit_status = 1;
+        SetModifiedFlag(false);
+        post_quit_to_main_window();
+        return rendered;
+    }
+
+    // Everything that can be checked without touching the current job is checked first, so
+    // that a name that cannot be opened leaves the job (and its milestone) as they were.
+    OpenKind kind;
+    if (is_directory(name)) {
+        kind = OpenKind::Folder;
+    } else if (::access(name, F_OK) != 0) {
+        report_file_find_error(name);
+        return false;
+    } else if (has_extension(name, "zip")) {
+        kind = OpenKind::Zip;
+    } else if (has_extension(name, "bin")) {
+        const int check = hooks.check_job_file ? hooks.check_job_file(name) : 1;
+        if (check == 1) {
+            report_file_read_error(name);
+            return false;
+        }
+        if (check != 0) {
+            report_error(61, name.GetString());
+            return false;
+        }
+        kind = OpenKind::Job;
+    } else if (has_extension(name, "rnq") || has_extension(name, "xml")) {
+        kind = OpenKind::Quote;
+    } else {
+        kind = OpenKind::Import;
+    }
+    if (kind != OpenKind::Folder && !readable_file(name)) {
+        report_file_read_error(name);
+        return false;
+    }
+    return open_checked(name, kind);
+}
+
+bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
+    const ShellHooks& hooks = shell_hooks();
+    // A reader can still fail half-way (a damaged body, an unknown format): a snapshot of the
+    // current job lets it come back then.
+    CString snapshot;
+    if (kind != OpenKind::Quote && !database_is_empty() && hooks.save_job_copy &&
+        hooks.open_job_file) {
+        snapshot = unique_temp_file_name("bin");
+        if (!snapshot.IsEmpty() && !hooks.save_job_copy(snapshot))
+            remove_temp_file(snapshot);
+    }
+    const CString old_path = path_name_;
+    const CString old_title = title_;
+    const CString old_job_name = job_name();
+    const bool old_modified = modified_;
+
+    new_job(false);
+    bool ok = false;
+    switch (kind) {
+    case OpenKind::Folder:
+        ok = hooks.import_folder && hooks.import_folder(name);
+        break;
+    case OpenKind::Zip:
+        ok = hooks.import_zip_file && hooks.import_zip_file(name);
+        break;
+    case OpenKind::Job:
+        ok = hooks.open_job_file && hooks.open_job_file(name, true);
+        if (ok) {
+            set_job_path(name);
+            set_current_directory_to_folder_of(name);
+        }
+        break;
+    case OpenKind::Quote:
+        quote_file = name;
+        post_frame_command(33603);
+        ok = true;
+        break;
+    case OpenKind::Import:
+        ok = hooks.import_file_by_type && hooks.import_file_by_type(name);
+        break;
+    }
+    if (!ok && (kind == OpenKind::Folder || kind == OpenKind::Zip || kind == OpenKind::Import) &&
+        !hooks.import_folder && !hooks.import_zip_file && !hooks.import_file_by_type)
+        show_error("Can't import '%s': no importer in this program", name.GetString());
+
+    if (ok) {
+        delete_milestone();
+        if (kind == OpenKind::Folder || kind == OpenKind::Zip || kind == OpenKind::Import) {
+            // An import names the job after its file; saving goes to a job file beside it.
+            CString base = name;
+            base.TrimRight("/\\");
+            if (job_name().IsEmpty())
+                set_job_name(base);
+            path_name_ = with_extension(base, "bin");
+            title_ = file_name_of(path_name_);
+        }
+    } else {
+        if (!snapshot.IsEmpty()) {
+            new_job(true);
+            hooks.open_job_file(snapshot, false);
+        }
+        set_job_name(old_job_name);
+        path_name_ = old_path;
+        title_ = old_title;
+        modified_ = old_modified;
+    }
+    if (!snapshot.IsEmpty())
+        remove_temp_file(snapshot);
+    refresh_after_open();
+    return ok;
+}
+
+bool CTarnDoc::OnSaveDocument(const char* path) {
+    set_current_directory_to_folder_of(path);
+    if (!save_job_to_file(path))
+        return false;
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CTarnDoc::OnRevertToSaved() {
+    if (IsModified() && !ask_yes_no("Discard all changes"))
+        return true;
+    OnOpenDocument(nullptr);
+    return true;
+}
+
+void CTarnDoc::OnOpenSampleJob() {
+    if (IsModified() && !ask_yes_no("Discard all changes"))
+        return;
+    CWaitCursor wait;
+    const CString sample = path_join(program_folder(), "Samples/Sample1Up.bin", nullptr);
+    // The sample is checked like any job file before the current job goes.
+    const ShellHooks& hooks = shell_hooks();
+    const int check = hooks.check_job_file ? hooks.check_job_file(sample) : 1;
+    if (check != 0) {
+        if (check == 1)
+            report_file_read_error(sample);
+        else
+            report_error(61, sample.GetString());
+        return;
+    }
+    delete_milestone();
+    new_job(false);
+    set_job_path(sample);
+    if (hooks.open_job_file)
+        hooks.open_job_file(sample, true);
+    refresh_after_open();
+}
+
+void CTarnDoc::OnSaveMilestone() {
+    CWaitCursor wait;
+    save_milestone();
+}
+
+void CTarnDoc::OnRevertToMilestone() {
+    if (g_temp_file.IsEmpty())
+        return;
+    show_progress("Restoring");
+    CWaitCursor wait;
+    new_job(true);
+    const bool ok = shell_hooks().open_job_file && shell_hooks().open_job_file(g_temp_file, false);
+    refresh_after_open();
+    SetModifiedFlag(false);
+    if (ok)
+        show_status("Milestone restored");
+}
+
+bool CTarnDoc::CanRevertToMilestone() {
+    return !g_temp_file.IsEmpty();
+}
+
+int CTarnDoc::job_save_version() {
+    return g_app_settings.get(settings_field::job_save_version);
+}
+
+bool CTarnDoc::job_save_blocks() {
+    return (g_app_settings.get(settings_field::save_options) & settings_field::save_blocks_mask) !=
+           0;
+}
+
+bool CTarnDoc::set_job_save_preferences(int version, bool blocks) {
+    if (version < 2 || version > 14)
+        return false;
+    g_app_settings.set(settings_field::job_save_version, version);
+    uint8_t options = g_app_settings.get(settings_field::save_options);
+    options = blocks ? uint8_t(options | settings_field::save_blocks_mask)
+                     : uint8_t(options & ~settings_field::save_blocks_mask);
+    g_app_settings.set(settings_field::save_options, options);
+    return true;
+}
+
+const char* CTarnDoc::job_save_info_text() {
+    return "As new elements and features have been added to the CAM software\nthe format of the "
+           "jobfiles has been changed. Newer version jobfiles\ncannot be opened in older version "
+           "software. One can choose to save\nan older version jobfile, but that may mean that "
+           "some features cannot\nbe saved and will be lost. The user will be prompted when this "
+           "happens.\n\nJob file version and new features introduced in that version:\n "
+           "2\tOldest supported\n 3\tNet information\n 4\tStep and repeat blocks\n "
+           "5\tPolygons\n 6\tNumber of layers increased to 255\n 7\tNew types of custom "
+           "apertures\n 8\tText blocks, Custom Properties\n 9\tRouting paths\n10\tPaint and "
+           "scratch in same layer\n11\tNew layer types: PTH, NTH, BLI, BUR, Rxx, PLA, SCG\n12\tNew "
+           "tool type: ROUT\n13 Components\n14 Nanometer resolution, micron units, rotated D "
+           "Codes\n";
+}

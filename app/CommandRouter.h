@@ -1,0 +1,49 @@
+#pragma once
+// Menu commands by id, routed as the single-document frame routes them: the view's handlers
+// first, then the document's, the frame's and the application's. Each target keeps a table of
+// command handlers and update handlers; an update handler enables, checks or renames the item.
+// A command without any handler shows disabled. No window system here: the main frame builds
+// its menu actions over this and asks it. User-interface thread only.
+
+#include "platform/CString.h"
+
+#include <functional>
+#include <map>
+
+// What an update handler may change of one menu item.
+struct CCmdUI {
+    unsigned id = 0;
+    bool enabled = true;
+    // -1 not checkable, 0 unchecked, 1 checked.
+    int checked = -1;
+    void Enable(bool on = true) { enabled = on; }
+    void SetCheck(int check = 1) { checked = check; }
+};
+
+class CommandRouter {
+public:
+    enum Target { View, Document, Frame, Application, TargetCount };
+
+    using Handler = std::function<void()>;
+    using UpdateHandler = std::function<void(CCmdUI&)>;
+
+    // Adds or replaces the handlers of `id` in the target's table; an empty update handler
+    // leaves the item enabled.
+    void add(Target target, unsigned id, Handler run, UpdateHandler update = {});
+    // Removes every handler of the target (a view or document that goes away).
+    void clear(Target target);
+    bool has_handler(unsigned id) const;
+    // Runs the first handler of the id in routing order; false when none exists or the item's
+    // update handler disables it.
+    bool dispatch(unsigned id);
+    // The item's state from the first target that handles the id.
+    CCmdUI update(unsigned id) const;
+
+private:
+    struct Entry {
+        Handler run;
+        UpdateHandler update;
+    };
+    const Entry* find(unsigned id) const;
+    std::map<unsigned, Entry> tables_[TargetCount];
+};

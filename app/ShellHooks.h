@@ -1,0 +1,98 @@
+#pragma once
+// What the document and the application object call of the subsystems that sit beside or
+// above them: the element database and job file, the importers, the bitmap renderer, the view,
+// the layer bar, the connectivity tool, the quote window and the main frame. Each owner fills
+// its own entries when it starts (the main frame fills the frame entries when it is created);
+// an empty entry means the service does not exist in this run and the caller does the least
+// that is safe without it (documented per caller). Filled and called on the user-interface
+// thread only.
+
+#include "platform/CString.h"
+
+#include <functional>
+#include <vector>
+
+struct ShellHooks {
+    // Element database and job file.
+    // True when neither the unselected nor the selected element table has a layer in use.
+    std::function<bool()> database_is_empty;
+    // Clears every element, aperture, tool and layer of the job (`clear_database`).
+    std::function<void(bool quiet, bool closing)> clear_database;
+    // The name of layer descriptor 0 (the job name), read and written.
+    std::function<CString()> job_name;
+    std::function<void(const char* name)> set_job_name;
+    // `check_job_file`: 0 the file is a job file, 1 it cannot be opened, 2 it is no job file.
+    std::function<int(const char* path)> check_job_file;
+    // `open_job_file`: reads a job file into the (reset) database; as_job reports "Job loaded
+    // from" and applies the job's options, without it the load is a silent restore.
+    std::function<bool(const char* path, bool as_job)> open_job_file;
+    // `save_job_file`: writes the listed layers in the given job-file version; flags bit 0
+    // always, bit 1 keeps step-and-repeat blocks. Reports its own failures.
+    std::function<bool(const char* path, const std::vector<int>& layers, int version, int flags)>
+        save_job_file;
+    // `save_job_copy`: the whole job in the current version (milestones, snapshots).
+    std::function<bool(const char* path)> save_job_copy;
+    // The highest layer number used by the unselected or selected table (0 when none).
+    std::function<int()> highest_layer;
+    // Layer descriptor queries: active with data, and the board layer number.
+    std::function<bool(int layer)> layer_active_with_data;
+    std::function<int(int layer)> board_layer_of;
+    // Sets the database's operation board layer (`g_op_board_layer`) while the board layers are
+    // visited, and its operation layer (`g_op_layer`) to the first layer carrying that number
+    // unless an output layer is set for the running operation. 2147483647 (layer 0) ends a walk.
+    std::function<void(int board_layer, int first_layer)> set_op_board_layer;
+    // `count_found_text`: "No", "One" or the count, the noun with its plural, and the verb.
+    std::function<CString(int count, const char* noun, const char* verb)> count_found_text;
+    // Opens or closes the undo step (`undo_step`).
+    std::function<void(bool begin)> undo_step;
+    // Resets the operation state before an edit (`reset_operation_state`).
+    std::function<void()> reset_operation_state;
+    // Frees the cached element-outline group chain.
+    std::function<void()> free_outline_cache;
+
+    // Importers.
+    std::function<bool(const char* folder)> import_folder;
+    std::function<bool(const char* path)> import_zip_file;
+    std::function<bool(const char* path)> import_file_by_type;
+
+    // Rendering a file to a bitmap for /makebmp (`render_file_to_bitmap`); false on failure,
+    // after reporting it.
+    std::function<bool(const char* path)> render_file_to_bitmap;
+
+    // Layer bar and table (`RefreshLayersUi`), navigation overview, view.
+    std::function<void()> refresh_layers_ui;
+    std::function<void()> invalidate_navigation_overview;
+    // Invalidates the whole view, erasing the background (only called when a view exists and
+    // no D-code setup table is open).
+    std::function<void()> invalidate_view_window;
+    std::function<bool()> dcode_setup_table_open;
+    std::function<void()> reset_job_frame;
+
+    // Connectivity tool: active with a computed result; drop its stale result.
+    std::function<bool()> connectivity_tool_active;
+    std::function<void()> drop_connectivity_state;
+
+    // Quote window: open; record a change for it (`mark_quote_data_changed`); close it.
+    std::function<bool()> quote_window_open;
+    std::function<void(bool modified)> mark_quote_data_changed;
+    std::function<void()> close_quote_window;
+
+    // Main frame.
+    // `IsFrameReady`: whether files may be opened now (before that they wait as pending files).
+    std::function<bool()> is_frame_ready;
+    std::function<int(unsigned id)> send_frame_command;
+    std::function<void(unsigned id)> post_frame_command;
+    std::function<void(int kind, long argument)> post_frame_app_message;
+    // Deferred requests of the view and the automation server (scroll 6, scroll bars 7, restore
+    // the original job 8, view active 9); false asks for a retry 300 ms later.
+    std::function<bool(int kind, long argument)> view_request;
+    // The application's idle steps beside opening a pending file (routing paths after a tool
+    // change, the pad-contrast scan, cancelling a selection tool): at most one runs per idle
+    // round; each answers whether it did something.
+    std::vector<std::function<bool()>> idle_steps;
+    // Adds a file to the recent-file list.
+    std::function<void(const char* path)> add_recent_file;
+};
+
+// The process-wide hooks; never null.
+ShellHooks& shell_hooks();

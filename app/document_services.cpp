@@ -1,0 +1,280 @@
+#include "app/document_services.h"
+
+#include "app/CTarnDoc.h"
+#include "app/ShellHooks.h"
+#include "app/app_state.h"
+#include "app/frame_requests.h"
+#include "foundation/FoundationHooks.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+
+#include <map>
+#include <sys/stat.h>
+
+CTarnDoc* g_current_doc = nullptr;
+CString g_temp_file;
+
+namespace {
+
+// The job name while no element database provides layer descriptor 0.
+CString g_local_job_name;
+
+void refresh_layers() {
+    if (shell_hooks().refresh_layers_ui)
+        shell_hooks().refresh_layers_ui();
+}
+
+void invalidate_overview() {
+    if (shell_hooks().invalidate_navigation_overview)
+        shell_hooks().invalidate_navigation_overview();
+}
+
+void connectivity_step() {
+    if (connectivity_tool_active())
+        ask_warning(56, 0);
+    else if (shell_hooks().drop_connectivity_state)
+        shell_hooks().drop_connectivity_state();
+    redraw_view();
+}
+
+bool file_exists(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0;
+}
+
+} // namespace
+
+CString describe_element_counts(const int32_t (&counts)[6]) {
+    CString text;
+    text.Format("%u traces (%u arcs), %u polygons, %u pads", uint32_t(counts[1] + counts[2]),
+                uint32_t(counts[2]), uint32_t(counts[3]), uint32_t(counts[0]));
+    if (counts[4])
+        text.AppendFormat(", %u paths", uint32_t(counts[4]));
+    return text;
+}
+
+CString describe_element_counts_short(const int32_t (&counts)[6]) {
+    CString text;
+    text.Format("%u, %u, %u", uint32_t(counts[1] + counts[2]), uint32_t(counts[3]),
+                uint32_t(counts[0]));
+    if (counts[4])
+        text.AppendFormat(", %u", uint32_t(counts[4]));
+    return text;
+}
+
+void notify_data_changed(bool refresh_layers_ui, bool data_changed) {
+    if (refresh_layers_ui)
+        refresh_layers();
+    if (data_changed)
+        g_view_dirty = 1;
+    mark_document_modified();
+    if (!refresh_layers_ui && !g_view_dirty)
+        return;
+    connectivity_step();
+}
+
+void flush_data_changes() {
+    if (!g_view_dirty)
+        return;
+    refresh_layers();
+    mark_document_modified();
+    connectivity_step();
+}
+
+void mark_document_modified() {
+    if (g_current_doc)
+        g_current_doc->SetModifiedFlag(true);
+    invalidate_overview();
+}
+
+void mark_data_changed() {
+    mark_document_modified();
+    connectivity_step();
+}
+
+void begin_or_end_edit(bool begin) {
+    const ShellHooks& hooks = shell_hooks();
+    if (begin) {
+        if (hooks.reset_operation_state)
+            hooks.reset_operation_state();
+    } else {
+        if (foundation_hooks().clear_pending)
+            foundation_hooks().clear_pending();
+        clear_progress_text();
+    }
+    if (hooks.free_outline_cache)
+        hooks.free_outline_cache();
+    if (hooks.undo_step)
+        hooks.undo_step(begin);
+}
+
+void redraw_view() {
+    if (g_view_dirty)
+        invalidate_view();
+}
+
+void invalidate_view() {
+    const ShellHooks& hooks = shell_hooks();
+    const FoundationHooks& fh = foundation_hooks();
+    if (!fh.view_exists || !fh.view_exists())
+        return;
+    if (hooks.dcode_setup_table_open && hooks.dcode_setup_table_open())
+        return;
+    if (hooks.invalidate_view_window)
+        hooks.invalidate_view_window();
+}
+
+bool connectivity_tool_active() {
+    return shell_hooks().connectivity_tool_active && shell_hooks().connectivity_tool_active();
+}
+
+bool can_output_data() {
+    if (!connectivity_tool_active())
+        return true;
+    report_error(176, "You cannot output data modified during the electrical connectivity "
+                      "computation.\nYou must close the connectivity tool first");
+    return false;
+}
+
+CString document_title() {
+    return g_current_doc ? g_current_doc->GetTitle() : CString();
+}
+
+CString document_title_with_extension(const char* extension) {
+    return with_extension(document_title(), extension);
+}
+
+CString job_file_title(bool as_job) {
+    CString name;
+    if (g_current_doc)
+        name = g_current_doc->GetPathName().IsEmpty() ? g_current_doc->GetTitle()
+                                                      : g_current_doc->GetPathName();
+    if (name.IsEmpty())
+        return name;
+    return as_job ? with_extension(name, "bin") : strip_extension(name);
+}
+
+CString document_file_name() {
+    return g_current_doc ? file_name_of(g_current_doc->GetPathName()) : CString();
+}
+
+CString job_folder() {
+    const CString folder = folder_of(job_file_title(false));
+    return folder.IsEmpty() ? current_directory(true) : folder;
+}
+
+CString job_folder_path(const char* name) {
+    return job_folder() + name;
+}
+
+void set_job_name(const char* name) {
+    if (shell_hooks().set_job_name)
+        shell_hooks().set_job_name(name);
+    else
+        g_local_job_name = name;
+}
+
+CString job_name() {
+    return shell_hooks().job_name ? shell_hooks().job_name() : g_local_job_name;
+}
+
+void set_job_path(const char* path) {
+    const CString copy(path);
+    set_job_name(copy);
+    if (g_current_doc)
+        g_current_doc->SetPathName(copy, false);
+}
+
+void post_job_name_request(bool replace) {
+    post_frame_app_message(k_request_name_job, replace ? 1 : 0);
+}
+
+int for_each_board_layer(const std::function<bool(int board_layer)>& callback,
+                         const std::function<bool(int layer)>& filter) {
+    const ShellHooks& hooks = shell_hooks();
+    if (!hooks.highest_layer || !hooks.board_layer_of || !hooks.layer_active_with_data)
+        return 0;
+    // The distinct numbers (with the first layer carrying each) are gathered once, in order.
+    std::map<int, int> first_layer;
+    const int highest = hooks.highest_layer();
+    for (int layer = 1; layer <= highest && layer < 256; ++layer) {
+        if (!hooks.layer_active_with_data(layer) || (filter && !filter(layer)))
+            continue;
+        const int bnum = hooks.board_layer_of(layer);
+        if (bnum > 0)
+            first_layer.emplace(bnum, layer);
+    }
+    int visited = 0;
+    for (const auto& [bnum, layer] : first_layer) {
+        if (hooks.set_op_board_layer)
+            hooks.set_op_board_layer(bnum, layer);
+        if (!callback(bnum))
+            return -1;
+        ++visited;
+    }
+    if (hooks.set_op_board_layer)
+        hooks.set_op_board_layer(2147483647, 0);
+    return visited;
+}
+
+bool name_empty_job(const char* file) {
+    if (shell_hooks().database_is_empty && !shell_hooks().database_is_empty())
+        return false;
+    set_job_name(file);
+    return !file_exists(with_extension(file, "bin"));
+}
+
+void new_job(bool quiet) {
+    const bool closing = g_app_state == 3;
+    if (shell_hooks().clear_database)
+        shell_hooks().clear_database(quiet, closing);
+    if (closing)
+        return;
+    set_job_name("");
+    if (g_current_doc) {
+        g_current_doc->components_text.Empty();
+        g_current_doc->SetModifiedFlag(false);
+    }
+    invalidate_overview();
+    if (shell_hooks().reset_job_frame)
+        shell_hooks().reset_job_frame();
+}
+
+bool replace_job_from_file(const char* path) {
+    new_job(true);
+    const bool ok = shell_hooks().open_job_file && shell_hooks().open_job_file(path, false);
+    refresh_layers();
+    invalidate_overview();
+    if (g_current_doc)
+        g_current_doc->SetModifiedFlag(false);
+    return ok;
+}
+
+bool save_milestone() {
+    if (!can_output_data())
+        return false;
+    if (!shell_hooks().save_job_copy) {
+        show_error("Saving a milestone needs the job-file writer");
+        return false;
+    }
+    if (g_temp_file.IsEmpty())
+        g_temp_file = unique_temp_file_name("bin");
+    if (g_temp_file.IsEmpty() || !shell_hooks().save_job_copy(g_temp_file))
+        return false;
+    show_status("Milestone saved to %s", g_temp_file.GetString());
+    return true;
+}
+
+void delete_milestone() {
+    if (!g_temp_file.IsEmpty())
+        remove_temp_file(g_temp_file);
+    g_temp_file.Empty();
+}
+
+bool queue_file_command(const char* file) {
+    if (g_current_doc)
+        g_current_doc->quote_file = file;
+    post_frame_command(33603);
+    return true;
+}

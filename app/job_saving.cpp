@@ -1,0 +1,85 @@
+#include "app/job_saving.h"
+
+#include "app/CTarnDoc.h"
+#include "app/CWaitCursor.h"
+#include "app/ShellHooks.h"
+#include "app/document_services.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/messages.h"
+
+CString g_base_name;
+
+namespace {
+
+CString count_text(int count, const char* noun, const char* verb) {
+    if (shell_hooks().count_found_text)
+        return shell_hooks().count_found_text(count, noun, verb);
+    CString text;
+    text.Format("%d %s%s %s", count, noun, count == 1 ? "" : "s", verb);
+    return text;
+}
+
+} // namespace
+
+bool save_layers_to_file(const char* path, const std::vector<int>& layers,
+                         const char* description) {
+    const ShellHooks& hooks = shell_hooks();
+    if (!hooks.save_job_file) {
+        show_error("Can't save '%s': no job-file writer in this program", path);
+        return false;
+    }
+    const int flags = CTarnDoc::job_save_blocks() ? 3 : 1;
+    if (!hooks.save_job_file(path, layers, CTarnDoc::job_save_version(), flags))
+        return false;
+    show_status("%s saved to %s", description, path);
+    return true;
+}
+
+bool save_job_to_file(const char* path) {
+    if (!can_output_data())
+        return false;
+    CWaitCursor wait;
+    show_progress("Saving to '%s'", path);
+    std::vector<int> layers;
+    for (int layer = 1; layer <= 255; ++layer)
+        layers.push_back(layer);
+    return save_layers_to_file(path, layers, "Job");
+}
+
+bool save_board_layer(const char* path, int board_layer) {
+    std::vector<int> layers;
+    const ShellHooks& hooks = shell_hooks();
+    if (hooks.board_layer_of) {
+        for (int layer = 1; layer <= 255; ++layer) {
+            if (hooks.board_layer_of(layer) == board_layer)
+                layers.push_back(layer);
+        }
+    }
+    CString description;
+    description.Format("Board layer #%d", board_layer);
+    return save_layers_to_file(path, layers, description);
+}
+
+bool save_by_board_layer() {
+    BUSY_GUARD guard(1);
+    CWaitCursor wait;
+    if (!can_output_data())
+        return false;
+    int saved = 0;
+    const int visited = for_each_board_layer([&saved](int board_layer) {
+        if (!save_board_layer(board_layer_file_name(g_base_name, board_layer, "bin"), board_layer))
+            return false;
+        ++saved;
+        return true;
+    });
+    if (visited < 0)
+        return false;
+    show_info("%s: %s...", count_text(saved, "file", "saved").GetString(), g_base_name.GetString());
+    return true;
+}
+
+CString board_layer_file_name(const char* base, int board_layer, const char* extension) {
+    CString name;
+    name.Format("%s(L%d).%s", base, board_layer, extension);
+    return name;
+}

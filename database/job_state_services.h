@@ -1,0 +1,7 @@
+#pragma once
+// Connects the layer descriptors, custom properties, step-and-repeat block ids, the undo stack and
+// the whole-job unit conversion to the element store and the settings: installs their services,
+// and makes clearing the database reset them (new job, open). Start-up runs it once through the
+// start-up tables; calling it again changes nothing.
+
+void install_job_state_services();

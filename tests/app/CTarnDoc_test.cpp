@@ -1,0 +1,275 @@
+#include "app/CTarnDoc.h"
+#include "app/ShellHooks.h"
+#include "app/app_state.h"
+#include "app/document_services.h"
+#include "app/job_saving.h"
+
+#include "app/app_fake_job.h"
+#include "support/foundation_test_env.h"
+#include "support/foundation_test_folder.h"
+
+#include "foundation/exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const std::string k_board = std::string(QUILLON_TESTDATA_DIR) + "/tracespace/boards/arduino-uno";
+
+class DocumentTest : public FoundationTestEnv {
+protected:
+    void SetUp() override {
+        FoundationTestEnv::SetUp();
+        job.install_foundation_hooks();
+        g_app_state = 2;
+        g_app_mode = APP_MODE();
+        g_batch_exit_status = 0;
+        g_view_dirty = 0;
+        posted.clear();
+        shell_hooks().post_frame_command = [this](unsigned id) { posted.push_back(id); };
+        doc = std::make_unique<CTarnDoc>();
+        ASSERT_TRUE(std::filesystem::is_directory(k_board)) << k_board;
+    }
+    void TearDown() override {
+        doc.reset();
+        shell_hooks().post_frame_command = nullptr;
+        g_app_mode = APP_MODE();
+        FoundationTestEnv::TearDown();
+    }
+    // A job of the given layers saved as a job file in the scratch folder.
+    std::string job_file(const std::string& name, const std::map<int, FakeLayer>& layers) {
+        const std::string path = folder.file(name);
+        EXPECT_TRUE(FakeJob::write_job(path, layers));
+        return path;
+    }
+
+    FakeJob job;
+    TestFolder folder;
+    std::unique_ptr<CTarnDoc> doc;
+    std::vector<unsigned> posted;
+};
+
+TEST_F(DocumentTest, NewDocumentNamesTheJob) {
+    EXPECT_EQ(job.job_name, "New_job");
+    EXPECT_EQ(g_current_doc, doc.get());
+    doc.reset();
+    EXPECT_EQ(g_current_doc, nullptr);
+}
+
+TEST_F(DocumentTest, OpensAJobFileWhateverTheCaseOfItsExtension) {
+    const std::map<int, FakeLayer> layers{{1, {1, 10, "top"}}, {2, {2, 5, "bottom"}}};
+    const std::string path = job_file("Board.BIN", layers);
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(job.layers, layers);
+    EXPECT_STREQ(doc->GetPathName(), path.c_str());
+    EXPECT_STREQ(doc->GetTitle(), "Board.BIN");
+    EXPECT_EQ(job.job_name, path);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(DocumentTest, ImportsEveryFileOfABoardFolder) {
+    ASSERT_TRUE(doc->OnOpenDocument(k_board.c_str()));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(k_board))
+        files += entry.is_regular_file() && entry.path().extension() != ".json" &&
+                 entry.path().filename() != "LICENSE";
+    EXPECT_EQ(job.layers.size(), files) << "one layer per Gerber or drill file";
+    // Saving goes to a job file named after the folder.
+    EXPECT_STREQ(doc->GetPathName(), (k_board + ".bin").c_str());
+}
+
+TEST_F(DocumentTest, SavedJobReopensWithTheSameLayers) {
+    ASSERT_TRUE(doc->OnOpenDocument(k_board.c_str()));
+    const auto imported = job.layers;
+    ASSERT_FALSE(imported.empty());
+    doc->SetModifiedFlag(true);
+    const std::string saved = folder.file("job.bin");
+    ASSERT_TRUE(doc->OnSaveDocument(saved.c_str()));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_STREQ(sink.panes[1], ("Job saved to " + saved).c_str());
+
+    CTarnDoc* first = doc.release();
+    delete first;
+    job.layers.clear();
+    doc = std::make_unique<CTarnDoc>();
+    ASSERT_TRUE(doc->OnOpenDocument(saved.c_str()));
+    EXPECT_EQ(job.layers, imported);
+}
+
+// A failed open keeps the job that was there, and its milestone.
+struct FailedOpenCase {
+    const char* name;
+    const char* file;
+    const char* content; // null: no file is made
+    int error_code;
+};
+
+class FailedOpenTest : public DocumentTest, public ::testing::WithParamInterface<FailedOpenCase> {};
+
+TEST_P(FailedOpenTest, KeepsTheCurrentJob) {
+    const FailedOpenCase& c = GetParam();
+    const std::map<int, FakeLayer> layers{{1, {1, 3, "top"}}, {4, {2, 7, "inner"}}};
+    const std::string current = job_file("current.bin", layers);
+    ASSERT_TRUE(doc->OnOpenDocument(current.c_str()));
+    doc->SetModifiedFlag(true);
+    ASSERT_TRUE(save_milestone());
+    const CString milestone = g_temp_file;
+    ASSERT_TRUE(std::filesystem::exists(milestone.GetString()));
+
+    const std::string path = folder.file(c.file);
+    if (c.content)
+        folder.write(c.file, c.content);
+    job.fail_imports_after_adding = std::string(c.name) == "damaged_import";
+    EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
+
+    EXPECT_EQ(job.layers, layers);
+    EXPECT_EQ(job.job_name, current);
+    EXPECT_STREQ(doc->GetPathName(), current.c_str());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_STREQ(g_temp_file, milestone) << "the milestone survives a failed open";
+    EXPECT_TRUE(std::filesystem::exists(milestone.GetString()));
+    if (c.error_code) {
+        EXPECT_EQ(g_last_error_code, c.error_code);
+    }
+    delete_milestone();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedOpenTest,
+    ::testing::Values(FailedOpenCase{"missing", "absent.gbr", nullptr, 25},
+                      FailedOpenCase{"not_a_job", "fake.bin", "just some bytes\n", 61},
+                      FailedOpenCase{"unknown_type", "notes.txt", "hello\n", 0},
+                      FailedOpenCase{"damaged_import", "half.gbr", "G04 x*\n%FSLAX24Y24*%\n", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentTest, FileIsOnlyRememberedWhileTheFrameIsNotReady) {
+    const std::map<int, FakeLayer> before{{1, {1, 2, "a"}}};
+    job.layers = before;
+    shell_hooks().is_frame_ready = [] { return false; };
+    const std::string path = job_file("later.bin", {{3, {3, 3, "c"}}});
+    EXPECT_TRUE(doc->OnOpenDocument(path.c_str()));
+    EXPECT_STREQ(doc->pending_file, path.c_str());
+    EXPECT_EQ(job.layers, before) << "nothing is reset before idle time opens the file";
+    shell_hooks().is_frame_ready = nullptr;
+}
+
+TEST_F(DocumentTest, QuoteFileIsRememberedAndItsCommandPosted) {
+    folder.write("request.XML", "<quote/>");
+    ASSERT_TRUE(doc->OnOpenDocument(folder.file("request.XML").c_str()));
+    EXPECT_STREQ(doc->quote_file, folder.file("request.XML").c_str());
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0], 33603u);
+}
+
+TEST_F(DocumentTest, RenderToBitmapResultIsTheBatchResult) {
+    g_app_mode.render_to_bitmap = true;
+    folder.write("p.gbr", "G04 x*\n");
+    ASSERT_TRUE(doc->OnOpenDocument(folder.file("p.gbr").c_str()));
+    EXPECT_EQ(g_batch_exit_status, 0);
+    ASSERT_EQ(job.rendered.size(), 1u);
+
+    job.render_result = false;
+    EXPECT_FALSE(doc->OnOpenDocument(folder.file("p.gbr").c_str()));
+    EXPECT_EQ(g_batch_exit_status, 1) << "a failed render must not end as a success";
+}
+
+TEST_F(DocumentTest, RevertToSavedAsksWhenModified) {
+    const std::string path = job_file("saved.bin", {{1, {1, 4, "a"}}});
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    job.layers[2] = {2, 9, "edit"};
+    doc->SetModifiedFlag(true);
+    sink.next_answer = IDNO;
+    EXPECT_TRUE(doc->OnRevertToSaved());
+    EXPECT_EQ(job.layers.size(), 2u) << "No keeps the job";
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_NE(std::string(sink.boxes.back().text).find("Discard all changes"), std::string::npos);
+    sink.next_answer = IDYES;
+    EXPECT_TRUE(doc->OnRevertToSaved());
+    EXPECT_EQ(job.layers.size(), 1u);
+}
+
+TEST_F(DocumentTest, MilestoneSaveAndRevert) {
+    EXPECT_FALSE(CTarnDoc::CanRevertToMilestone());
+    job.layers = {{1, {1, 4, "a"}}};
+    doc->OnSaveMilestone();
+    ASSERT_TRUE(CTarnDoc::CanRevertToMilestone());
+    const CString milestone = g_temp_file;
+    job.layers[5] = {5, 1, "later"};
+    doc->SetModifiedFlag(true);
+    doc->OnRevertToMilestone();
+    EXPECT_EQ(job.layers.size(), 1u);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_STREQ(sink.panes[1], "Milestone restored");
+    doc.reset();
+    EXPECT_FALSE(std::filesystem::exists(milestone.GetString())) << "the document deletes it";
+}
+
+TEST_F(DocumentTest, SaveByBoardLayerWritesOneJobPerBoardLayer) {
+    job.layers = {{1, {2, 5, "a"}}, {2, {2, 6, "b"}}, {3, {5, 7, "c"}}, {4, {0, 8, "none"}}};
+    g_base_name = folder.file("panel").c_str();
+    ASSERT_TRUE(save_by_board_layer());
+    EXPECT_EQ(FakeJob::read_job(folder.file("panel(L2).bin")),
+              (std::map<int, FakeLayer>{{1, {2, 5, "a"}}, {2, {2, 6, "b"}}}));
+    EXPECT_EQ(FakeJob::read_job(folder.file("panel(L5).bin")),
+              (std::map<int, FakeLayer>{{3, {5, 7, "c"}}}));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("panel(L0).bin")));
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_EQ(std::string(sink.boxes.back().text),
+              "2 files saved: " + folder.file("panel") + "...");
+}
+
+TEST_F(DocumentTest, SaveByBoardLayerWithoutBoardLayersSucceedsWithNothing) {
+    job.layers = {{1, {0, 5, "a"}}};
+    g_base_name = folder.file("empty").c_str();
+    EXPECT_TRUE(save_by_board_layer());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(DocumentTest, SavingIsRefusedWhileTheConnectivityToolHoldsAResult) {
+    job.layers = {{1, {1, 1, "a"}}};
+    job.connectivity_result = true;
+    EXPECT_FALSE(doc->OnSaveDocument(folder.file("x.bin").c_str()));
+    EXPECT_EQ(g_last_error_code, 176);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("x.bin")));
+}
+
+TEST_F(DocumentTest, SavePreferencesStayWithinTheirRange) {
+    EXPECT_TRUE(CTarnDoc::set_job_save_preferences(14, true));
+    EXPECT_EQ(CTarnDoc::job_save_version(), 14);
+    EXPECT_TRUE(CTarnDoc::job_save_blocks());
+    EXPECT_FALSE(CTarnDoc::set_job_save_preferences(15, false));
+    EXPECT_FALSE(CTarnDoc::set_job_save_preferences(1, false));
+    EXPECT_EQ(CTarnDoc::job_save_version(), 14);
+    EXPECT_TRUE(CTarnDoc::set_job_save_preferences(12, false));
+    EXPECT_FALSE(CTarnDoc::job_save_blocks());
+}
+
+TEST_F(DocumentTest, ChangeNotificationRepaintsOnlyWhatChanged) {
+    notify_data_changed(false, false);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(job.view_invalidations, 0);
+    notify_data_changed(false, true);
+    EXPECT_EQ(g_view_dirty, 1);
+    EXPECT_EQ(job.view_invalidations, 1);
+    job.view_exists = false;
+    invalidate_view();
+    EXPECT_EQ(job.view_invalidations, 1);
+    begin_or_end_edit(true);
+    begin_or_end_edit(false);
+    EXPECT_EQ(job.undo_begins, 1);
+    EXPECT_EQ(job.undo_ends, 1);
+}
+
+TEST(ElementCounts, Describe) {
+    int32_t counts[6] = {4, 2, 1, 0, 0, 0};
+    EXPECT_STREQ(describe_element_counts(counts), "3 traces (1 arcs), 0 polygons, 4 pads");
+    EXPECT_STREQ(describe_element_counts_short(counts), "3, 0, 4");
+    counts[4] = 2;
+    EXPECT_STREQ(describe_element_counts(counts), "3 traces (1 arcs), 0 polygons, 4 pads, 2 paths");
+    EXPECT_STREQ(describe_element_counts_short(counts), "3, 0, 4, 2");
+    EXPECT_STREQ(board_layer_file_name("C:\\jobs\\a", 2, "bin"), "C:\\jobs\\a(L2).bin");
+}
+
+} // namespace

@@ -1,0 +1,284 @@
+#include "view/MonoBitmap.h"
+
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/exceptions.h"
+#include "view/RenderState.h"
+#include "view/RgbFrame.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void init(MonoBitmap& b, int32_t w, int32_t h) {
+    b.set_size(w, h);
+    b.clear();
+}
+
+} // namespace
+
+TEST(MonoBitmap, GeometryHasPaddedWidthAndSpareWord) {
+    MonoBitmap b;
+    b.set_size(100, 10);
+    EXPECT_EQ(b.padded_width(), 128);
+    EXPECT_EQ(b.stride(), 20u);
+    EXPECT_EQ(b.size(), 200u);
+    b.set_size(64, 3);
+    EXPECT_EQ(b.padded_width(), 64);
+    EXPECT_EQ(b.stride(), 12u);
+}
+
+TEST(MonoBitmap, SizeBeyond4GThrows) {
+    MonoBitmap b;
+    try {
+        b.set_size(2000000000, 100);
+        FAIL() << "no exception";
+    } catch (const KRV_EXCEPTION& e) {
+        EXPECT_STREQ(e.message(), "Cannot allocate more that 4G bytes");
+    }
+}
+
+TEST(MonoBitmap, OverLargeRasterShrinksKeepingItsAspect) {
+    // Regression: the raster used to become a square of fixed side whatever its shape, and the
+    // new size was not checked against the limit.
+    MonoBitmap b;
+    const double f = b.set_size_limited(40000, 20000, 40);
+    EXPECT_LT(f, 1.0);
+    EXPECT_LE(b.size(), 40u << 20);
+    EXPECT_NEAR(double(b.width()) / b.height(), 2.0, 0.01);
+    EXPECT_EQ(b.width(), int32_t(40000 * f));
+    EXPECT_EQ(g_clip_size.w, b.width() - 1);
+    EXPECT_EQ(g_clip_size.h, b.height() - 1);
+
+    MonoBitmap fits;
+    EXPECT_EQ(fits.set_size_limited(1000, 500, 40), 1.0);
+    EXPECT_EQ(fits.width(), 1000);
+    EXPECT_EQ(g_clip_size.h, 499);
+}
+
+TEST(MonoBitmap, UsedRowsAndPixelCount) {
+    MonoBitmap b;
+    init(b, 10, 8);
+    EXPECT_EQ(b.used_rows(), 0);
+    EXPECT_FALSE(b.any_set());
+    b.set_pixel(4, 3, true);
+    EXPECT_EQ(b.used_rows(), 4);
+    EXPECT_TRUE(b.any_set());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x)
+            b.set_pixel(x, y, true);
+    EXPECT_EQ(b.count_pixels(), 80);
+    // Inverting touches only the first width pixels of each row.
+    b.invert();
+    EXPECT_EQ(b.count_pixels(), 0);
+    EXPECT_EQ(b.used_rows(), 0);
+    b.invert();
+    EXPECT_EQ(b.row(0)[1], 0xC0);
+    EXPECT_EQ(b.row(0)[2], 0x00);
+}
+
+TEST(MonoBitmap, TransferOfEmptyRasterDoesNothing) {
+    MonoBitmap b;
+    init(b, 10, 8);
+    RgbFrame f(10, 8, 0x123456);
+    EXPECT_TRUE(b.transfer(f, SRCPAINT, 0, 0));
+    EXPECT_EQ(f.pixel(0, 0), 0x123456u);
+}
+
+TEST(MonoBitmap, AbsorbFollowsPolarity) {
+    MonoBitmap target;
+    init(target, 16, 4);
+    MonoBitmap src;
+    init(src, 16, 4);
+    src.set_pixel(1, 1, true);
+    src.dirty = true;
+    src.scratch = true;
+    target.absorb(src, false, false);
+    EXPECT_FALSE(target.any_set()) << "scratch into an empty target changes nothing";
+    EXPECT_FALSE(target.dirty);
+    EXPECT_FALSE(src.any_set());
+    EXPECT_FALSE(src.dirty);
+
+    src.set_pixel(1, 1, true);
+    src.set_pixel(2, 1, true);
+    src.dirty = true;
+    target.absorb(src, false, false);
+    EXPECT_TRUE(target.dirty);
+    EXPECT_TRUE(target.get_pixel(1, 1));
+
+    src.set_pixel(1, 1, true);
+    src.dirty = true;
+    src.scratch = true;
+    target.absorb(src, false, false);
+    EXPECT_FALSE(target.get_pixel(1, 1)) << "scratch clears the overlap";
+    EXPECT_TRUE(target.get_pixel(2, 1));
+
+    // Scratch pass: only scratch sources are taken, and they paint.
+    src.set_pixel(5, 2, true);
+    src.dirty = true;
+    src.scratch = false;
+    target.absorb(src, false, true);
+    EXPECT_FALSE(target.get_pixel(5, 2));
+    src.set_pixel(5, 2, true);
+    src.dirty = true;
+    src.scratch = true;
+    target.absorb(src, false, true);
+    EXPECT_TRUE(target.get_pixel(5, 2));
+    EXPECT_TRUE(target.scratch);
+}
+
+TEST(MonoBitmap, HandOverSwapsBuffers) {
+    MonoBitmap a;
+    init(a, 20, 5);
+    MonoBitmap t;
+    a.set_pixel(3, 4, true);
+    a.dirty = true;
+    a.hand_over(t);
+    EXPECT_TRUE(t.dirty);
+    EXPECT_FALSE(a.dirty);
+    EXPECT_EQ(t.width(), 20);
+    EXPECT_TRUE(t.get_pixel(3, 4));
+    ASSERT_NE(a.bits(), nullptr);
+    EXPECT_FALSE(a.any_set());
+}
+
+TEST(MonoBitmap, BulkOperations) {
+    MonoBitmap a;
+    init(a, 40, 3);
+    MonoBitmap b;
+    init(b, 40, 3);
+    a.set_pixel(0, 0, true);
+    a.set_pixel(39, 2, true);
+    b.set_pixel(39, 2, true);
+    a.or_into(b);
+    EXPECT_TRUE(b.get_pixel(0, 0));
+    b.xor_from(a);
+    EXPECT_FALSE(b.any_set());
+    b.set_pixel(7, 1, true);
+    b.set_pixel(0, 0, true);
+    a.and_not_into(b);
+    EXPECT_FALSE(b.get_pixel(0, 0));
+    EXPECT_TRUE(b.get_pixel(7, 1));
+
+    MonoBitmap m;
+    init(m, 40, 1);
+    m.set_pixel(0, 0, true);
+    m.set_pixel(10, 0, true);
+    m.mirror_rows();
+    EXPECT_TRUE(m.get_pixel(63, 0));
+    EXPECT_TRUE(m.get_pixel(53, 0));
+    EXPECT_EQ(m.count_pixels(), 0) << "padded columns beyond the width are not counted";
+
+    MonoBitmap s;
+    init(s, 8, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x)
+            s.set_pixel(x, y, true);
+    const uint16_t pattern[8] = {0x49, 0x25, 0x92, 0x4A, 0x29, 0x94, 0x52, 0xA4};
+    s.stipple(pattern);
+    EXPECT_EQ(s.row(0)[0], 0x49);
+    EXPECT_EQ(s.row(2)[0], 0x92);
+}
+
+TEST(MonoBitmap, RestrideAndCopyRowsChecksTheBuffer) {
+    MonoBitmap b;
+    init(b, 20, 3);
+    b.set_pixel(19, 2, true);
+    std::vector<uint8_t> out(3 * 3);
+    EXPECT_EQ(b.copy_rows_out(out.data(), out.size(), 3), out.data() + 9);
+    EXPECT_EQ(out[8], 0x10);
+    // Regression: the caller's buffer size is checked before anything is written.
+    std::vector<uint8_t> small(8);
+    EXPECT_THROW(b.copy_rows_out(small.data(), small.size(), 3), KRV_EXCEPTION);
+    EXPECT_THROW(b.copy_rows_out(out.data(), out.size(), 100), KRV_EXCEPTION);
+
+    b.restride(32);
+    EXPECT_EQ(b.stride(), 4u);
+    EXPECT_EQ(b.size(), 12u);
+    EXPECT_EQ(b.row(2)[2], 0x10);
+}
+
+TEST(MonoBitmap, AssignFromBitsDropsPaddingBits) {
+    const uint8_t src[2 * 2] = {0xFF, 0xFF, 0x80, 0x7F};
+    MonoBitmap b;
+    b.assign_from_bits(src, 10, 2, 2);
+    EXPECT_EQ(b.row(0)[0], 0xFF);
+    EXPECT_EQ(b.row(0)[1], 0xC0);
+    EXPECT_EQ(b.row(1)[1], 0x40);
+    EXPECT_EQ(b.count_pixels(), 12);
+}
+
+TEST(MonoBitmap, ClearFrame) {
+    MonoBitmap b;
+    init(b, 16, 5);
+    b.invert_all();
+    b.clear_frame(3);
+    EXPECT_EQ(b.row(0)[0], 0);
+    EXPECT_EQ(b.row(3)[1], 0);
+    EXPECT_EQ(b.row(1)[0], 0x7F);
+    EXPECT_EQ(b.row(1)[b.stride() - 1], 0xFE);
+    EXPECT_EQ(b.row(4)[0], 0xFF);
+}
+
+TEST(MonoBitmap, RedrawSuspensionStaysBalanced) {
+    const int start = g_ui_lock;
+    {
+        MonoBitmap b;
+        b.hold_redraw_suspension();
+        b.hold_redraw_suspension();
+        EXPECT_EQ(g_ui_lock, start + 1);
+        b.release();
+        EXPECT_EQ(g_ui_lock, start);
+        b.release();
+        EXPECT_EQ(g_ui_lock, start);
+        b.hold_redraw_suspension();
+    }
+    EXPECT_EQ(g_ui_lock, start) << "destruction gives the suspension back";
+}
+
+TEST(RgbFrame, MaskTransferFollowsTheColourRules) {
+    MonoBitmap m;
+    init(m, 4, 1);
+    m.set_pixel(0, 0, true);
+    m.set_pixel(1, 0, true);
+    RgbFrame f(4, 1, 0x000000);
+    f.set_pixel(1, 0, 0x0000FF);
+    f.set_pixel(2, 0, 0x00FF00);
+    f.set_background_colour(0xFF0000);
+    f.set_text_colour(0);
+    ASSERT_TRUE(m.transfer(f, SRCPAINT, 0, 0));
+    EXPECT_EQ(f.pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(f.pixel(1, 0), 0xFF00FFu) << "OR mixes colours";
+    EXPECT_EQ(f.pixel(2, 0), 0x00FF00u) << "clear bits are black text: no change";
+    EXPECT_FALSE(m.any_set()) << "the raster is cleared by the transfer";
+
+    m.set_pixel(0, 0, true);
+    m.set_pixel(1, 0, true);
+    ASSERT_TRUE(m.transfer(f, SRCINVERT, 0, 0));
+    EXPECT_EQ(f.pixel(0, 0), 0u) << "XOR of the same colour cancels";
+    EXPECT_EQ(f.pixel(1, 0), 0x0000FFu);
+    // A transfer beyond the frame is clipped.
+    m.set_pixel(3, 0, true);
+    EXPECT_TRUE(m.transfer(f, SRCPAINT, 2, 0));
+    EXPECT_EQ(f.pixel(3, 0), 0u);
+}
+
+TEST(MonoBitmap, ResizingNeverRunsPastTheBuffer) {
+    // Regression: a raster sized up after its buffer was made kept the small buffer, and the
+    // next clear wrote past it.
+    MonoBitmap b;
+    init(b, 10, 10);
+    b.set_size(500, 400);
+    b.clear();
+    ASSERT_NE(b.bits(), nullptr);
+    b.set_pixel(499, 399, true);
+    EXPECT_EQ(b.used_rows(), 400);
+    // Swapping buffers of different sizes keeps each buffer with its geometry.
+    MonoBitmap small;
+    init(small, 8, 2);
+    small.set_pixel(7, 1, true);
+    b.swap_buffers(small);
+    EXPECT_EQ(b.width(), 8);
+    EXPECT_TRUE(b.get_pixel(7, 1));
+    EXPECT_EQ(small.width(), 500);
+    EXPECT_TRUE(small.get_pixel(499, 399));
+}

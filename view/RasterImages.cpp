@@ -1,0 +1,99 @@
+#include "view/RasterImages.h"
+
+#include "foundation/bmp_files.h"
+#include "foundation/exceptions.h"
+#include "view/MonoBitmap.h"
+#include "view/RgbFrame.h"
+
+#include <cstring>
+
+namespace {
+
+// A zeroed image, refusing sizes whose pixel rows would not fit in a bitmap file.
+DibImage make_image(int32_t w, int32_t h, uint16_t bits_per_pixel) {
+    if (w <= 0 || h <= 0)
+        throw_error("Bad bitmap size %d x %d", w, h);
+    const uint64_t stride = ((uint64_t(w) * bits_per_pixel + 31) / 32) * 4;
+    if (stride * uint64_t(h) > 0x7FFFFFFFull)
+        throw_error("Cannot allocate a bitmap of %d x %d pixels", w, h);
+    return DibImage::make(w, h, bits_per_pixel);
+}
+
+// File rows run from the bottom.
+uint8_t* file_row(DibImage& image, int32_t y) {
+    return image.bits.data() + size_t(image.height - 1 - y) * image.row_stride();
+}
+const uint8_t* file_row(const DibImage& image, int32_t y) {
+    return image.bits.data() + size_t(image.height - 1 - y) * image.row_stride();
+}
+
+} // namespace
+
+uint32_t dib_colour_at(const DibImage& image, int32_t x, int32_t y) {
+    const uint8_t* r = file_row(image, y);
+    const uint16_t bpp = image.bits_per_pixel;
+    if (bpp <= 8) {
+        const uint32_t bit = uint32_t(x) * bpp;
+        const uint32_t index = (r[bit >> 3] >> (8 - bpp - (bit & 7))) & ((1u << bpp) - 1);
+        const uint32_t rgb = index < image.palette.size() ? image.palette[index] : 0;
+        // The palette holds 0x00RRGGBB.
+        return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+    }
+    const uint8_t* p = r + size_t(x) * (bpp / 8);
+    return uint32_t(p[2]) | (uint32_t(p[1]) << 8) | (uint32_t(p[0]) << 16);
+}
+
+void mono_to_bmp_image(const MonoBitmap& raster, DibImage& out) {
+    out = make_image(raster.width(), raster.height(), 1);
+    out.palette = {0x000000, 0xFFFFFF};
+    if (!raster.bits())
+        return;
+    const uint32_t whole = static_cast<uint32_t>(raster.width()) >> 3;
+    const int32_t rest = raster.width() & 7;
+    for (int32_t y = 0; y < raster.height(); ++y) {
+        uint8_t* dst = file_row(out, y);
+        std::memcpy(dst, raster.row(y), whole + (rest ? 1 : 0));
+        if (rest)
+            dst[whole] &= g_trail_masks[rest - 1];
+    }
+}
+
+void frame_to_bmp_image(const RgbFrame& frame, DibImage& out) {
+    out = make_image(frame.width(), frame.height(), 24);
+    for (int32_t y = 0; y < frame.height(); ++y) {
+        const uint32_t* src = frame.row(y);
+        uint8_t* dst = file_row(out, y);
+        for (int32_t x = 0; x < frame.width(); ++x) {
+            // Colour words are 0x00BBGGRR; file pixels are blue, green, red.
+            dst[3 * x] = uint8_t(src[x] >> 16);
+            dst[3 * x + 1] = uint8_t(src[x] >> 8);
+            dst[3 * x + 2] = uint8_t(src[x]);
+        }
+    }
+}
+
+void mono_from_bmp_image(const DibImage& image, MonoBitmap& out, bool dark_is_set) {
+    out.set_size(image.width, image.height);
+    out.clear();
+    if (!out.bits() || image.bits.size() < size_t(image.row_stride()) * uint32_t(image.height))
+        return;
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x) {
+            const uint32_t c = dib_colour_at(image, x, y);
+            const bool light = (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) > 382;
+            if (light != dark_is_set)
+                out.set_pixel(x, y, true);
+        }
+}
+
+bool save_mono_as_bmp(const char* path, const MonoBitmap& raster, double dots_per_inch) {
+    DibImage image;
+    mono_to_bmp_image(raster, image);
+    return save_bitmap_as_bmp(path, image, dots_per_inch);
+}
+
+bool save_frame_as_bmp(const char* path, const RgbFrame& frame, double dots_per_inch) {
+    DibImage image;
+    frame_to_bmp_image(frame, image);
+    return save_bitmap_as_bmp(path, image, dots_per_inch);
+}
