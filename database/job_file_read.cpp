@@ -1,0 +1,970 @@
+#include "database/JOB_STREAM.h"
+#include "database/job_file.h"
+#include "database/job_file_format.h"
+
+#include "camcommon/dcodeangle.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/EL_PROP.h"
+#include "database/LYDESC.h"
+#include "database/PROP_REGISTRY.h"
+#include "database/TOOL_TABLE.h"
+#include "database/aperture_primitives.h"
+#include "database/block_io.h"
+#include "database/element_insert.h"
+#include "database/element_walks.h"
+#include "database/job_components.h"
+#include "database/layer_names.h"
+#include "database/net_names.h"
+#include "database/selection_moves.h"
+#include "database/sr_blocks.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/MESSAGE_SCOPE.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/number_text.h"
+#include "foundation/units.h"
+#include "layers_dcodes/THERMAL_PARAMS.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+uint32_t COORDINATE_FLAGS = 0;
+
+int job_tag_fixed_size(int tag) {
+    switch (tag) {
+    case 0:
+        return 3500;
+    case 2:
+        return 256;
+    case 3:
+        return 123;
+    case 4:
+        return 8;
+    case 5:
+        return 3;
+    case 6:
+        return 8;
+    case 8:
+        return 6;
+    case 10:
+        return 24;
+    case 12:
+        return 16;
+    case 14:
+        return 12;
+    case 15:
+        return 52;
+    case 16:
+        return 64;
+    case 18:
+        return 1;
+    case 19:
+        return 16;
+    case 21:
+        return 4;
+    case 22:
+        return 4;
+    case 27:
+        return 1024;
+    case 34:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+namespace {
+
+// Step-and-repeat blocks and groups nest in the file; deeper nesting is refused as corrupt.
+constexpr int k_max_nesting = 64;
+constexpr int64_t k_max_sr_copies = 10000000;
+// A polygon group holds its outline and holes; more than this is no sensible file.
+constexpr uint32_t k_max_coords = 1u << 28;
+
+// A record's payload: reads that run past its end end the read with error 100.
+struct PAYLOAD {
+    const uint8_t* p;
+    size_t n;
+    size_t pos = 0;
+    const uint8_t* take(size_t k) {
+        if (k > n - pos)
+            job_read_failed(100);
+        const uint8_t* r = p + pos;
+        pos += k;
+        return r;
+    }
+    uint8_t u8() { return *take(1); }
+    int32_t i32() { return le_i32(take(4)); }
+    CString text() {
+        const int32_t k = i32();
+        if (k < 1)
+            job_read_failed(95);
+        return text_to_zero(take(static_cast<size_t>(k)), static_cast<size_t>(k));
+    }
+    size_t left() const { return n - pos; }
+};
+
+bool valid_coord(int64_t v) {
+    return v >= -k_max_db_magnitude && v <= k_max_db_magnitude;
+}
+
+struct READER {
+    JOB_STREAM& s = g_job_stream;
+    int version = 0;
+    uint8_t flags = 0;
+    bool import = false;
+    bool with_layer_descriptors = false;
+    int layer_offset = 0;
+    lPOINT offset{0, 0};
+    int file_resolution = 100;
+    int file_unit = -1;
+    bool have_tool_types = false;
+    bool have_diameters = false;
+    double scale = 1.0;
+    DCODE_ANGLES angles;
+    std::map<int32_t, int32_t> block_ids;
+    std::map<int, int> dcode_numbers; // import: file D code to job D code
+    int depth = 0;
+    bool complete = false;
+    // Custom properties: the registry entry of every name index, the records with their cursor,
+    // and the ordinal of the element read last.
+    std::vector<const PROP_DEF*> names;
+    std::vector<uint8_t> property_records;
+    size_t property_cursor = 0;
+    int32_t ordinal = 0;
+
+    bool coarse() const { return (COORDINATE_FLAGS & 1) == 0; }
+    // The factor from file coordinates to database units.
+    double coordinate_scale() const {
+        double f = coarse() ? file_resolution : 1.0;
+        if (import && file_unit >= 0) {
+            const bool file_metric = is_metric_unit(file_unit);
+            if (file_metric != (METRIC_UNITS != 0))
+                f *= file_metric ? 1.0 / 2.54 : 2.54;
+        }
+        return f;
+    }
+
+    // False when the point leaves the valid range.
+    bool map_point(int32_t x, int32_t y, lPOINT& out) const {
+        const double fx = scale == 1.0 ? x : std::round(x * scale);
+        const double fy = scale == 1.0 ? y : std::round(y * scale);
+        const int64_t ox = static_cast<int64_t>(fx) + offset.x;
+        const int64_t oy = static_cast<int64_t>(fy) + offset.y;
+        if (!valid_coord(ox) || !valid_coord(oy))
+            return false;
+        out = lPOINT{static_cast<int32_t>(ox), static_cast<int32_t>(oy)};
+        return true;
+    }
+
+    void records();
+    int32_t unframed_length(int tag) const;
+    void record(int tag, PAYLOAD& p);
+    void store_layer(int layer, const LYDESC& d);
+    void layer_table(PAYLOAD& p);
+    void dcodes();
+    void job_setup(PAYLOAD& p);
+    void element_section();
+    bool group();
+    void items(uint32_t count, int kind, int32_t net_words);
+    lPOLYGROUP* polygon_group();
+    void corrupted_coordinates();
+    // An import must match the job's resolution; a file without the record has resolution 100.
+    void check_import_resolution() const {
+        if (!import || file_resolution == RESOLUTION)
+            return;
+        const char* job = METRIC_UNITS ? (RESOLUTION == 1000 ? "nanometer" : "10 nanometer")
+                                       : (RESOLUTION == 1000 ? "0.1 microinch" : "1 microinch");
+        throw_error("This file was saved with different resolution (%s).\nCannot be imported, "
+                    "only opened",
+                    job);
+    }
+    void property_names(PAYLOAD& p);
+    // Counts one element and gives it (when it was added) its property records.
+    void take_properties(int kind, ITEM_LINK* item);
+};
+
+void READER::property_names(PAYLOAD& p) {
+    const int32_t count = p.i32();
+    if (count < 0 || static_cast<size_t>(count) > p.left() / 9)
+        job_read_failed(95);
+    names.clear();
+    names.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const CString name = p.text();
+        const int32_t kind = p.i32();
+        if (kind < k_prop_boolean || kind > k_prop_text_value)
+            job_read_failed(95);
+        const PROP_DEF* def = g_prop_registry.find_or_add(name.GetString(), kind);
+        if (!def && !name.IsEmpty()) {
+            delete_current_region();
+            throw KRV_EXCEPTION(146, name.GetString());
+        }
+        names.push_back(def);
+    }
+}
+
+void READER::take_properties(int kind, ITEM_LINK* item) {
+    ++ordinal;
+    PROP_LIST* list = item ? item_props(kind, item) : nullptr;
+    while (property_cursor + 16 <= property_records.size()) {
+        const uint8_t* r = property_records.data() + property_cursor;
+        int32_t words[2];
+        std::memcpy(words, r, 8);
+        if (words[0] > ordinal)
+            break;
+        property_cursor += 16;
+        if (words[0] < ordinal || !list)
+            continue;
+        if (words[1] < 0 || static_cast<size_t>(words[1]) >= names.size() || !names[words[1]])
+            job_read_failed(95);
+        EL_PROP prop;
+        prop.def = names[static_cast<size_t>(words[1])];
+        switch (prop.def->kind) {
+        case k_prop_boolean: {
+            int32_t v;
+            std::memcpy(&v, r + 8, 4);
+            if (v == 0)
+                continue;
+            prop.word = reinterpret_cast<uintptr_t>(prop.def);
+            break;
+        }
+        case k_prop_number:
+            std::memcpy(&prop.number, r + 8, 8);
+            break;
+        case k_prop_text: {
+            int32_t v;
+            std::memcpy(&v, r + 8, 4);
+            if (v < 0 || static_cast<size_t>(v) >= names.size() || !names[static_cast<size_t>(v)] ||
+                names[static_cast<size_t>(v)]->kind != k_prop_text_value)
+                job_read_failed(95);
+            prop.word = reinterpret_cast<uintptr_t>(names[static_cast<size_t>(v)]);
+            break;
+        }
+        default:
+            job_read_failed(95);
+        }
+        prop_list_set(*list, prop);
+    }
+}
+
+void READER::corrupted_coordinates() {
+    ask_warning(52, 0, s.name().GetString());
+}
+
+void READER::store_layer(int layer, const LYDESC& d) {
+    if (layer < 0 || layer > 255)
+        job_read_failed(10);
+    if (import) {
+        if (!with_layer_descriptors || layer == 0)
+            return;
+        layer += layer_offset;
+        if (layer < 1 || layer > 255 || layer_has_data(layer))
+            return;
+    }
+    LYDESC& target = layer_desc(layer);
+    target.assign_name(d.name.GetString());
+    if (layer == 0)
+        return;
+    target.set_color_index(d.colour);
+    target.state = d.state;
+    target.bnum = d.bnum;
+    target.type = d.type;
+}
+
+void READER::layer_table(PAYLOAD& p) {
+    for (int l = 0; l < 100; ++l) {
+        const uint8_t* e = p.take(35);
+        LYDESC d;
+        char name[32] = {};
+        std::memcpy(name, e, 31);
+        d.name = name;
+        d.colour = static_cast<int8_t>(e[31]);
+        d.state = e[32];
+        d.bnum = e[33];
+        d.type = e[34] >= 152 ? k_lt_oth : e[34];
+        store_layer(l, d);
+    }
+}
+
+void READER::job_setup(PAYLOAD& p) {
+    const uint8_t unit = p.u8();
+    int32_t frame[4], grid[2];
+    for (int32_t& v : frame)
+        v = p.i32();
+    grid[0] = p.i32();
+    grid[1] = p.i32();
+    p.take(3);
+    const int32_t snap = p.i32();
+    if (!is_valid_unit(unit)) {
+        ask_warning(65, 0, s.name().GetString(),
+                    "Invalid unit of measure; the current one is kept");
+    } else {
+        file_unit = unit;
+    }
+    if (import)
+        return;
+    if (file_unit >= 0)
+        set_display_unit(file_unit);
+    const double f = coarse() ? file_resolution : 1.0;
+    auto scaled = [&](int32_t v) {
+        const double r = std::round(v * f);
+        return valid_coord(static_cast<int64_t>(r)) ? static_cast<int32_t>(r) : 0;
+    };
+    StoredRect r{scaled(frame[0]), scaled(frame[1]), scaled(frame[2]), scaled(frame[3])};
+    if (r.x1 > r.x2)
+        std::swap(r.x1, r.x2);
+    if (r.y1 > r.y2)
+        std::swap(r.y1, r.y2);
+    g_app_settings.set(settings_field::job_frame, r);
+    g_job_setup.grid_x = grid[0] > 0 ? scaled(grid[0]) : 1;
+    g_job_setup.grid_y = grid[1] > 0 ? scaled(grid[1]) : 1;
+    if (g_job_setup.grid_x <= 0)
+        g_job_setup.grid_x = 1;
+    if (g_job_setup.grid_y <= 0)
+        g_job_setup.grid_y = 1;
+    if (!(flags & JOB_READ_KEEP_OPTIONS) && snap >= 0)
+        g_app_settings.set(settings_field::snap_tolerance, scaled(snap));
+}
+
+void READER::dcodes() {
+    const double f = coarse() ? file_resolution : 1.0;
+    for (;;) {
+        const uint16_t number = s.read_u16();
+        if (number == 0)
+            return;
+        const uint32_t word = s.read_u32();
+        const int32_t x = s.read_i32();
+        const int32_t y = s.read_i32();
+        const uint8_t shape = s.read_u8();
+        const uint8_t secondary = s.read_u8();
+        s.skip(2);
+        const uint8_t* block = nullptr;
+        if (shape == k_shape_thermal || shape == k_shape_custom) {
+            if (word > s.bytes_left())
+                job_read_failed(100);
+            block = s.take(word);
+        }
+        if (number < k_min_dcode_number) {
+            if (!warn_once("D Code will be ignored", 18, static_cast<int>(number)))
+                throw KRV_EXCEPTION(static_cast<const char*>(nullptr));
+            continue;
+        }
+        APERTURE a;
+        bool ok = shape < k_shape_none;
+        if (ok && shape == k_shape_thermal) {
+            THERMAL_PARAMS t;
+            t.outer = x;
+            t.cut = y;
+            if (word >= 16) {
+                std::memcpy(&t.inner, block, 4);
+                std::memcpy(&t.cuts, block + 4, 4);
+                std::memcpy(&t.angle, block + 8, 8);
+            }
+            ok =
+                std::isfinite(t.angle) && t.cuts >= 1 && t.cuts <= 8 && make_thermal_aperture(a, t);
+        } else if (ok && shape == k_shape_custom) {
+            ok = word >= sizeof(S_HEADER) &&
+                 a.set_custom_definition(reinterpret_cast<const S_HEADER*>(block), word);
+            if (!ok)
+                ask_warning(50, 0, s.name().GetString(), static_cast<int>(number));
+        } else if (ok) {
+            a.reset(shape);
+            a.x = x;
+            a.y = y;
+            if (shape == k_shape_blanked) {
+                // A blanked thermal or custom aperture would need its data block: the file has
+                // none for it.
+                const bool plain = secondary < k_shape_none && secondary != k_shape_blanked &&
+                                   secondary != k_shape_thermal &&
+                                   secondary != k_shape_thermal_short &&
+                                   secondary != k_shape_custom && secondary != k_shape_drill &&
+                                   secondary != k_shape_named_custom;
+                a.secondary = plain ? secondary : k_shape_undefined;
+            } else if (shape == k_shape_thermal_short || shape == k_shape_named_custom) {
+                ok = false; // forms of the program's own, never stored
+            } else if (shape == k_shape_drill) {
+                const int tool = y;
+                if (tool < 1 || tool > 255) {
+                    ok = false;
+                } else {
+                    if (have_diameters && !import)
+                        a.x = g_tool_table.diameters[tool];
+                    const int type = have_tool_types && !import  ? g_tool_table.types[tool]
+                                     : word >= 128 && word < 256 ? static_cast<int>(word - 128)
+                                                                 : k_tool_unmapped;
+                    a.set_own_tool_type(type);
+                }
+            } else if (shape == k_shape_fill || shape == k_shape_rounded_rect) {
+                // Only these shapes keep a number in the data word; others own what it points to.
+                a.data = word;
+            }
+            ok = ok && a.check_sizes(false);
+        }
+        if (!ok) {
+            if (!warn_once("Shape will be ignored", 71, static_cast<int>(number)))
+                throw KRV_EXCEPTION(static_cast<const char*>(nullptr));
+            continue;
+        }
+        if (f != 1.0 && !a.scale(f, false)) {
+            report_error(75, static_cast<int>(number));
+            continue;
+        }
+        const double extra = angles.angle_of(number);
+        if (extra != 0.0)
+            a.set_rotation(a.rotation + extra);
+        if (import) {
+            DIX_DESC* mine = find_dcode(number);
+            int target = number;
+            if (mine && mine->aperture.shape != k_shape_undefined &&
+                !mine->aperture.same_as(a, 0.0)) {
+                DIX_DESC* same = find_identical_dcode(a, k_min_dcode_number, 0);
+                target = same ? same->number : next_free_dcode_number(number);
+            }
+            dcode_numbers[number] = target;
+            DIX_DESC* e = find_dcode(target);
+            if (!e || e->aperture.shape == k_shape_undefined)
+                define_dcode(a, target);
+            continue;
+        }
+        if (!define_dcode(a, number) && !redefine_dcode(number, a))
+            report_error(75, static_cast<int>(number));
+    }
+}
+
+void READER::record(int tag, PAYLOAD& p) {
+    switch (tag) {
+    case k_tag_layer_table:
+        layer_table(p);
+        break;
+    case k_tag_long_name: {
+        if (p.n > 3002)
+            job_read_failed(95);
+        p.u8();
+        const int layer = p.u8();
+        const uint8_t* rest = p.take(p.left());
+        if (layer > 99)
+            break;
+        const CString name = text_to_zero(rest, p.n - 2);
+        if (!import)
+            layer_desc(layer).assign_name(name.GetString());
+        else if (with_layer_descriptors && layer >= 1 && layer + layer_offset <= 255 &&
+                 !layer_has_data(layer + layer_offset))
+            layer_desc(layer + layer_offset).assign_name(name.GetString());
+        break;
+    }
+    case k_tag_layer_desc: {
+        const int32_t layer = p.i32();
+        if (layer < 0 || layer > 255)
+            job_read_failed(10);
+        LYDESC d;
+        d.name = p.text();
+        d.colour = static_cast<int8_t>(p.u8());
+        d.state = p.u8();
+        d.bnum = p.u8();
+        d.type = p.u8();
+        if (d.type >= 152)
+            d.type = k_lt_oth;
+        store_layer(layer, d);
+        break;
+    }
+    case k_tag_layer_text: {
+        const int32_t layer = p.i32();
+        if (layer < 0 || layer > 255)
+            job_read_failed(10);
+        LYDESC d;
+        d.set_default(layer);
+        d.colour = 1;
+        d.state = 0;
+        d.bnum = 0;
+        d.type = k_lt_oth;
+        layer_desc_from_text(d, p.text().GetString());
+        store_layer(layer, d);
+        break;
+    }
+    case k_tag_tool_types:
+        if (import)
+            break;
+        for (int t = 0; t < 256; ++t) {
+            const uint8_t type = p.u8();
+            g_tool_table.types[t] = type > k_tool_rout ? k_tool_unmapped : type;
+        }
+        have_tool_types = true;
+        break;
+    case k_tag_tool_diameters: {
+        if (import)
+            break;
+        const double f = coarse() ? file_resolution : 1.0;
+        for (int t = 0; t < 256; ++t) {
+            const int32_t d = p.i32();
+            const double v = std::round(d * f);
+            if (t > 0 && v >= 0 && v <= k_max_db_magnitude)
+                g_tool_table.diameters[t] = static_cast<int32_t>(v);
+        }
+        have_diameters = true;
+        break;
+    }
+    case k_tag_tool_params: {
+        const int32_t tool = p.i32();
+        if (tool < 1 || tool > 255)
+            throw KRV_EXCEPTION("Invalid tool number");
+        const CString text = p.text();
+        if (import)
+            break;
+        TOOL_PARAMS params;
+        params.from_text(text.GetString());
+        if (params.units != 0)
+            g_tool_table.params[tool] = params;
+        break;
+    }
+    case k_tag_job_setup:
+        job_setup(p);
+        break;
+    case k_tag_coordinate_flags:
+        COORDINATE_FLAGS = static_cast<uint32_t>(p.i32());
+        break;
+    case k_tag_resolution: {
+        const int32_t r = p.i32();
+        if (r != 100 && r != 1000) {
+            ask_warning(65, 0, s.name().GetString(), "Invalid database resolution; 100 is used");
+            break;
+        }
+        file_resolution = r;
+        check_import_resolution();
+        if (!import)
+            RESOLUTION = r;
+        break;
+    }
+    case k_tag_plotter_resolution:
+        if (!import)
+            g_job_setup.plotter_resolution = p.u8();
+        break;
+    case k_tag_reference_layer: {
+        const int32_t l = p.i32();
+        if (!import && l >= 2 && l <= 255)
+            g_job_setup.reference_start_layer = l;
+        break;
+    }
+    case k_tag_net_names: {
+        MemoryReader in(p.p, p.n);
+        if (!named_nets_io(import ? 2 : 1, k_tag_net_names, nullptr, &in))
+            job_read_failed(import ? 95 : 61);
+        break;
+    }
+    case k_tag_property_names:
+        property_names(p);
+        break;
+    case k_tag_element_properties:
+        property_records.assign(p.p, p.p + p.n - p.n % 16);
+        property_cursor = 0;
+        break;
+    case k_tag_packages:
+        if (import)
+            break; // the loaded job keeps its own package list
+        check_packages_record(p.p, p.n);
+        g_job_components.packages.assign(reinterpret_cast<const char*>(p.p), p.n);
+        break;
+    case k_tag_components:
+        if (import)
+            break;
+        check_components_record(p.p, p.n);
+        g_job_components.layers.emplace_back(reinterpret_cast<const char*>(p.p), p.n);
+        break;
+    case k_tag_dcode_angles:
+        angles.read(p.p, p.n);
+        break;
+    default:
+        // Options, view, colours, properties, packages and components are not kept here.
+        break;
+    }
+}
+
+void READER::records() {
+    int32_t last_length = 0;
+    for (;;) {
+        if (s.at_end())
+            job_read_failed(100);
+        const uint8_t tag = s.read_u8();
+        if (tag == k_tag_dcodes) {
+            dcodes();
+            continue;
+        }
+        if (tag == k_tag_invalid)
+            job_read_failed(95);
+        if (tag == k_tag_end || tag == k_tag_end_with_nets) {
+            if (tag == k_tag_end_with_nets) {
+                s.read_u32();
+                flags |= JOB_READ_NET_WORDS;
+            }
+            check_import_resolution();
+            scale = coordinate_scale();
+            element_section();
+            complete = true;
+            return;
+        }
+        int32_t length;
+        if (version >= 2) {
+            length = s.read_i32();
+        } else {
+            length = job_tag_fixed_size(tag);
+            if (length < 0)
+                length = tag > 34 ? last_length : unframed_length(tag);
+        }
+        if (length < 0)
+            job_read_failed(95);
+        if (static_cast<size_t>(length) > s.bytes_left())
+            job_read_failed(100);
+        last_length = length;
+        PAYLOAD p{s.take(static_cast<size_t>(length)), static_cast<size_t>(length)};
+        if (tag <= 34)
+            record(tag, p);
+    }
+}
+
+int32_t READER::unframed_length(int tag) const {
+    // Files without length fields: the records of variable size are measured by their content.
+    const size_t at = s.position();
+    const uint8_t* p = s.data() + at;
+    const size_t left = s.bytes_left();
+    auto text_end = [&](size_t from) -> int64_t {
+        if (from + 4 > left)
+            return -1;
+        const int32_t n = le_i32(p + from);
+        return n < 1 ? -1 : static_cast<int64_t>(from) + 4 + n;
+    };
+    int64_t length = -1;
+    switch (tag) {
+    case k_tag_long_name: {
+        const void* zero = left > 2 ? std::memchr(p + 2, 0, left - 2) : nullptr;
+        length = zero ? static_cast<const uint8_t*>(zero) - p + 1 : -1;
+        break;
+    }
+    case k_tag_tool_params:
+    case k_tag_layer_text:
+        length = text_end(4);
+        break;
+    case k_tag_layer_desc:
+        length = text_end(4);
+        length = length < 0 ? -1 : length + 4;
+        break;
+    default:
+        break;
+    }
+    if (length < 0 || static_cast<size_t>(length) > left)
+        job_read_failed(length < 0 ? 95 : 100);
+    return static_cast<int32_t>(length);
+}
+
+lPOLYGROUP* READER::polygon_group() {
+    const uint32_t n = s.read_count(12);
+    auto* group = new lPOLYGROUP();
+    try {
+        lPOLY* last = nullptr;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t used = s.read_u32();
+            s.read_i32();
+            const uint32_t pflags = s.read_u32();
+            if (used == 0)
+                continue;
+            if (used > k_max_coords || used > s.bytes_left() / 4)
+                job_read_failed(100);
+            std::vector<int32_t> words(used);
+            for (uint32_t k = 0; k < used; ++k)
+                words[k] = s.read_i32();
+            if (lPOLY::count_vertices_checked(words.data(), static_cast<int32_t>(used)) < 0)
+                job_read_failed(95);
+            auto* poly = new lPOLY();
+            poly->set_coords_checked(words.data(), static_cast<int32_t>(used), "polygon");
+            poly->flags = (poly->flags & ~POLY_OPEN) | (pflags & POLY_OPEN);
+            if (last)
+                last->next = poly;
+            else
+                group->polygons = poly;
+            last = poly;
+        }
+    } catch (...) {
+        delete group;
+        throw;
+    }
+    return group;
+}
+
+void READER::items(uint32_t count, int kind, int32_t net_words) {
+    for (uint32_t i = 0; i < count; ++i) {
+        bool ok = true;
+        int32_t net = NET_NONE;
+        switch (kind) {
+        case KIND_PAD: {
+            const int32_t x = s.read_i32(), y = s.read_i32();
+            if (net_words)
+                net = s.read_i32();
+            lPOINT p;
+            ok = map_point(x, y, p) && add_pad_item(p);
+            break;
+        }
+        case KIND_TRACE: {
+            int32_t v[4];
+            for (int32_t& w : v)
+                w = s.read_i32();
+            if (net_words)
+                net = s.read_i32();
+            END_PTS seg;
+            ok = map_point(v[0], v[1], seg.p1) && map_point(v[2], v[3], seg.p2) &&
+                 add_trace_item(seg);
+            break;
+        }
+        case KIND_ARC: {
+            int32_t v[6];
+            for (int32_t& w : v)
+                w = s.read_i32();
+            if (net_words)
+                net = s.read_i32();
+            lARC arc;
+            lPOINT start, end, centre;
+            ok = map_point(v[0], v[1], start) && map_point(v[2], v[3], end) &&
+                 map_point(v[4], v[5], centre);
+            if (ok) {
+                arc.start = lPOINT{start.x - offset.x, start.y - offset.y};
+                arc.end = lPOINT{end.x - offset.x, end.y - offset.y};
+                arc.centre = centre;
+                try {
+                    arc.complete(false);
+                    ok = add_arc_item(arc);
+                } catch (const std::exception&) {
+                    ok = false;
+                }
+            }
+            break;
+        }
+        case KIND_POLYGON: {
+            // Owned here until the element takes it: a short read below must not leak it.
+            std::unique_ptr<lPOLYGROUP> group(polygon_group());
+            if (net_words)
+                net = s.read_i32();
+            if (scale != 1.0)
+                group->scale(scale);
+            if (offset.x || offset.y)
+                group->translate(offset);
+            group->remove_degenerate_holes();
+            ok = !group->is_empty();
+            if (ok) {
+                group->tag = import ? remap_imported_net(net) : net;
+                ok = add_polygon_item(group.release());
+            }
+            net = NET_NONE;
+            break;
+        }
+        default:
+            job_read_failed(95);
+        }
+        take_properties(kind, ok ? g_walk_cursor.item : nullptr);
+        if (!ok) {
+            corrupted_coordinates();
+            continue;
+        }
+        if (net_words && kind != KIND_POLYGON) {
+            if (import)
+                net = remap_imported_net(net);
+            if (int32_t* w = item_net_word(kind, g_walk_cursor.item))
+                *w = net;
+        }
+    }
+}
+
+// One group; false at the end of the file or at a closing step-and-repeat marker.
+bool READER::group() {
+    if (s.at_end())
+        return false;
+    uint32_t count, code, kind, table, layer, sublayer = 0;
+    if (version >= 10) {
+        count = s.read_u32();
+        code = s.read_u32();
+        kind = s.read_u32();
+        table = s.read_u32();
+        layer = s.read_u32();
+        sublayer = s.read_u32();
+    } else {
+        count = s.read_u32();
+        code = s.read_u16();
+        kind = s.read_u8();
+        layer = s.read_u8();
+        table = s.read_u8();
+        s.skip(3);
+    }
+    if (kind >= 8)
+        job_read_failed(95);
+    const int element_kind = k_element_of_file_kind[kind];
+    if (element_kind == KIND_SR) {
+        if (count == 0) {
+            if (SR_STACK_ARRAY.empty())
+                job_read_failed(95);
+            SR_STACK_ARRAY.pop();
+            return false;
+        }
+        if (depth >= k_max_nesting)
+            job_read_failed(95);
+        int32_t v[5];
+        for (int32_t& w : v)
+            w = s.read_i32();
+        // Copy counts beyond what any panel holds only come from damaged files; every walk
+        // over the block would multiply them.
+        if (v[0] < 1 || v[1] < 1 || static_cast<int64_t>(v[0]) * v[1] > k_max_sr_copies)
+            job_read_failed(95);
+        auto it = block_ids.find(v[4]);
+        const int32_t id = it != block_ids.end() ? it->second : (block_ids[v[4]] = next_block_id());
+        lPOINT step;
+        if (!map_point(v[2], v[3], step))
+            job_read_failed(95);
+        SR_PTR e;
+        e.nx = v[0];
+        e.ny = v[1];
+        e.dx = step.x - offset.x;
+        e.dy = step.y - offset.y;
+        e.block_id = id;
+        SR_STACK_ARRAY.push(e);
+        const int before = SR_STACK_ARRAY.size();
+        ++depth;
+        while (group()) {
+        }
+        --depth;
+        // A block must be closed by its marker: a file that ends inside one is cut short.
+        if (SR_STACK_ARRAY.size() == before)
+            job_read_failed(100);
+        return true;
+    }
+    if (element_kind == KIND_TEXT || element_kind == KIND_PATH || element_kind == KIND_COMPONENT)
+        job_read_failed(95); // not written by this program's files of this form
+    if (count == 0)
+        return true;
+    if (table > 1)
+        job_read_failed(95);
+    int target_layer = static_cast<int>(layer);
+    if (import)
+        target_layer += layer_offset;
+    if (target_layer < 1 || target_layer > 255)
+        job_read_failed(10);
+    if (sublayer > 255)
+        job_read_failed(95);
+    int slot = NO_SLOT;
+    if (element_kind != KIND_POLYGON) {
+        int number = static_cast<int>(code);
+        if (import) {
+            auto it = dcode_numbers.find(number);
+            if (it != dcode_numbers.end())
+                number = it->second;
+        }
+        if (!check_dcode_number(number)) {
+            if (!warn_once("It will be replaced with D9999", 18, number))
+                throw KRV_EXCEPTION(static_cast<const char*>(nullptr));
+            number = 9999;
+        }
+        if (!get_or_create_dcode(&slot, number))
+            job_read_failed(95);
+    }
+    delete_current_region();
+    EL_PLACE place{static_cast<int32_t>(table) + ((flags & JOB_READ_PENDING) ? 2 : 0), target_layer,
+                   static_cast<int32_t>(sublayer)};
+    place.add_region(element_kind, slot);
+    items(count, element_kind, (flags & JOB_READ_NET_WORDS) ? 1 : 0);
+    return true;
+}
+
+void READER::element_section() {
+    block_ids.clear();
+    while (group()) {
+    }
+    // Closing markers without an opening one are corrupt; so is a closing marker at the top.
+    if (!s.at_end())
+        job_read_failed(95);
+}
+
+// Clears what one read leaves behind, whether it succeeded or not.
+void end_job_reading() {
+    delete_current_region();
+    while (!SR_STACK_ARRAY.empty())
+        SR_STACK_ARRAY.pop();
+    g_walk_cursor = DBP{};
+}
+
+bool read_job(READER& r) {
+    r.version = g_job_stream.version();
+    COORDINATE_FLAGS = 0;
+    const bool ok = run_guarded([&] { r.records(); });
+    end_job_reading();
+    g_job_stream.close();
+    return ok && r.complete;
+}
+
+} // namespace
+
+namespace {
+
+bool open_job_stream(const char* path, bool verbose) {
+    BUSY_GUARD busy(1);
+    if (verbose)
+        show_status("Opening %s", path);
+    READER r;
+    r.flags = verbose ? 0 : JOB_READ_KEEP_OPTIONS;
+    // A file without a resolution record was written at resolution 100.
+    RESOLUTION = 100;
+    g_job_components.clear();
+    const bool ok = read_job(r);
+    if (!ok) {
+        // A partly read job must never be saved over the good file it came from: the job is
+        // emptied, and the file on disk stays the only copy of its data.
+        clear_database(true, false);
+        g_job_components.clear();
+        return false;
+    }
+    if (verbose) {
+        CString text;
+        text.Format("Job loaded from \"%s\"%s", path, r.coarse() ? " (low-res)" : "");
+        show_status("%s", text.GetString());
+    }
+    return true;
+}
+
+} // namespace
+
+bool open_job_file(const char* path, bool verbose) {
+    MESSAGE_SCOPE scope;
+    if (!g_job_stream.begin_read(path, k_job_version_current))
+        return false;
+    return open_job_stream(path, verbose);
+}
+
+bool open_job_image(std::vector<uint8_t> bytes, const char* name) {
+    MESSAGE_SCOPE scope;
+    if (!g_job_stream.begin_read_bytes(std::move(bytes), name, k_job_version_current))
+        return false;
+    return open_job_stream(name, false);
+}
+
+bool import_job_file(const char* path, int first_layer, int dx, int dy, bool verbose,
+                     bool into_pending, bool with_layer_descriptors) {
+    MESSAGE_SCOPE scope;
+    if (first_layer < 1 || first_layer > 255)
+        return false;
+    if (verbose)
+        show_status("Importing job '%s'", path ? path : "");
+    BUSY_GUARD busy(1);
+    if (!g_job_stream.begin_read(path, k_job_version_current))
+        return false;
+    READER r;
+    r.import = true;
+    r.flags = JOB_READ_IMPORT | JOB_READ_KEEP_OPTIONS | (into_pending ? JOB_READ_PENDING : 0);
+    r.layer_offset = first_layer - 1;
+    r.offset = lPOINT{dx, dy};
+    r.with_layer_descriptors = with_layer_descriptors;
+    const bool ok = read_job(r);
+    named_nets_io(3, 0, nullptr, nullptr);
+    if (ok && verbose)
+        show_status("Imported '%s'", path);
+    return ok;
+}

@@ -1,0 +1,545 @@
+#include "database/JOB_STREAM.h"
+#include "database/job_file.h"
+#include "database/job_file_format.h"
+#include "database/job_version.h"
+
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PROP.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/LYDESC.h"
+#include "database/PROP_REGISTRY.h"
+#include "database/TOOL_TABLE.h"
+#include "database/aperture_primitives.h"
+#include "database/block_io.h"
+#include "database/element_walks.h"
+#include "database/job_components.h"
+#include "database/layer_names.h"
+#include "database/net_names.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "layers_dcodes/THERMAL_PARAMS.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+JOB_SETUP g_job_setup;
+int g_job_written_counts[8] = {};
+static int g_last_version = 0;
+
+int last_job_file_version() {
+    return g_last_version;
+}
+
+namespace {
+
+struct WRITER {
+    JOB_STREAM& s = g_job_stream;
+    int version = 14;
+    uint8_t options = 0;
+    const LAYER_CHOOSER_BASE* layers = nullptr;
+    // Custom properties: the name index of every registry entry, and the records of the
+    // elements written so far, by element ordinal.
+    bool properties = false;
+    std::map<const PROP_DEF*, int32_t> name_index;
+    std::vector<uint8_t> property_records;
+    int32_t ordinal = 0;
+
+    bool layer_written(int layer) const {
+        if (!layers->contains(layer))
+            return false;
+        return version >= 6 || (options & JOB_SAVE_HIGH_LAYERS) || layer <= 99;
+    }
+
+    // Tag byte and, from version 2, the length of the payload that follows.
+    void record(uint8_t tag, int32_t length) {
+        s.write_u8(tag);
+        if (version >= 2)
+            s.write_i32(length);
+    }
+
+    void layer_records();
+    void setup_records();
+    void dcode_records();
+    void element_section();
+    void region_list(const LIST_HOLDER* holder, lPOINT offset, int layer, int table, int sublayer,
+                     int depth);
+    void region(const REGION* r, lPOINT offset, int layer, int table, int sublayer);
+    void header(uint32_t count, uint32_t code, uint32_t kind, uint32_t table, uint32_t layer,
+                uint32_t sublayer);
+    void poly_record(const lPOLY* p, lPOINT offset);
+    void item_properties(int kind, const ITEM_LINK* item);
+    void property_names();
+};
+
+void WRITER::property_names() {
+    int32_t count = 0;
+    MemoryWriter names;
+    for (const auto& [name, def] : g_prop_registry.entries()) {
+        name_index[def] = count++;
+        names.write_i32(static_cast<int32_t>(name.GetLength() + 1));
+        names.write(name.GetString(), static_cast<size_t>(name.GetLength()) + 1);
+        names.write_i32(def->kind);
+    }
+    record(k_tag_property_names, static_cast<int32_t>(names.bytes.size() + 4));
+    s.write_i32(count);
+    s.write(names.bytes.data(), names.bytes.size());
+}
+
+void WRITER::item_properties(int kind, const ITEM_LINK* item) {
+    ++ordinal;
+    if (!properties)
+        return;
+    PROP_LIST* list = item_props(kind, const_cast<ITEM_LINK*>(item));
+    if (!list)
+        return;
+    prop_list_for_each_const(*list, [&](const EL_PROP& p) {
+        auto def = name_index.find(p.def);
+        if (!p.def || def == name_index.end() || p.def->kind < k_prop_boolean ||
+            p.def->kind > k_prop_text)
+            return;
+        MemoryWriter r;
+        r.write_i32(ordinal);
+        r.write_i32(def->second);
+        if (p.def->kind == k_prop_number) {
+            r.write(&p.number, 8);
+        } else if (p.def->kind == k_prop_boolean) {
+            r.write_i32(p.word != 0 ? 1 : 0);
+            r.write_i32(0);
+        } else {
+            auto value = name_index.find(reinterpret_cast<const PROP_DEF*>(p.word));
+            if (value == name_index.end())
+                return;
+            r.write_i32(value->second);
+            r.write_i32(0);
+        }
+        property_records.insert(property_records.end(), r.bytes.begin(), r.bytes.end());
+    });
+}
+
+void WRITER::layer_records() {
+    if (options & JOB_SAVE_ONE_LAYER)
+        return;
+    if (version >= 6) {
+        for (int l = 1; l <= 255; ++l) {
+            if (!job_layer_is_considered(l))
+                continue;
+            LYDESC d = layer_desc(l);
+            if (version < 11 && d.type >= 135)
+                d.type = 0;
+            if (version >= 12) {
+                const CString text = layer_desc_to_text(d);
+                record(k_tag_layer_text, static_cast<int32_t>(text.GetLength() + 9));
+                s.write_i32(l);
+                s.write_counted_text(text.GetString());
+            } else {
+                record(k_tag_layer_desc, static_cast<int32_t>(d.name.GetLength() + 13));
+                s.write_i32(l);
+                s.write_counted_text(d.name.GetString());
+                s.write_u8(static_cast<uint8_t>(d.colour));
+                s.write_u8(d.state);
+                s.write_u8(d.bnum);
+                s.write_u8(d.type);
+            }
+        }
+        return;
+    }
+    record(k_tag_layer_table, 3500);
+    for (int l = 0; l < 100; ++l) {
+        const LYDESC& d = layer_desc(l);
+        char name[31] = {};
+        std::strncpy(name, d.name.GetString(), 30);
+        s.write(name, 31);
+        s.write_u8(static_cast<uint8_t>(d.colour));
+        s.write_u8(d.state);
+        s.write_u8(d.bnum);
+        s.write_u8(d.type >= 135 ? 0 : d.type);
+    }
+    for (int l = 0; l < 100; ++l) {
+        const LYDESC& d = layer_desc(l);
+        if (d.name.GetLength() <= 30)
+            continue;
+        record(k_tag_long_name, static_cast<int32_t>(d.name.GetLength() + 3));
+        s.write_u8(0);
+        s.write_u8(static_cast<uint8_t>(l));
+        s.write(d.name.GetString(), static_cast<size_t>(d.name.GetLength()));
+        s.write_u8(0);
+    }
+}
+
+void WRITER::dcode_records() {
+    s.write_u8(k_tag_dcodes);
+    for_each_dcode([&](DIX_DESC& e) {
+        if (!e.is_used() && e.aperture.shape == k_shape_undefined)
+            return;
+        APERTURE unblanked;
+        const bool owned = e.aperture.secondary == k_shape_thermal ||
+                           e.aperture.secondary == k_shape_thermal_short ||
+                           e.aperture.secondary == k_shape_custom;
+        if (e.aperture.shape == k_shape_blanked && owned) {
+            // The file has no data block for a blanked aperture: it keeps the shape, not the
+            // blanking.
+            unblanked = e.aperture;
+            unblanked.toggle_blank();
+        }
+        const APERTURE& a = e.aperture.shape == k_shape_blanked && owned ? unblanked : e.aperture;
+        uint32_t word = 0;
+        std::vector<uint8_t> block;
+        if (a.shape == k_shape_thermal || a.shape == k_shape_thermal_short) {
+            const THERMAL_PARAMS t = THERMAL_PARAMS::from_aperture(a);
+            word = 16;
+            block.resize(16);
+            std::memcpy(block.data(), &t.inner, 4);
+            std::memcpy(block.data() + 4, &t.cuts, 4);
+            std::memcpy(block.data() + 8, &t.angle, 8);
+        } else if (a.shape == k_shape_custom && a.macro_header()) {
+            word = static_cast<uint32_t>(a.data_block_size(false));
+            block.assign(a.block(), a.block() + word);
+        } else if (a.shape == k_shape_drill) {
+            word = a.has_own_tool_type() ? static_cast<uint32_t>(128 + a.own_tool_type_bits()) : 0;
+        } else if (a.shape == k_shape_fill || a.shape == k_shape_rounded_rect) {
+            word = static_cast<uint32_t>(a.data);
+        }
+        s.write_u16(static_cast<uint16_t>(e.number));
+        s.write_u32(word);
+        s.write_i32(a.x);
+        s.write_i32(a.y);
+        s.write_u8(a.shape == k_shape_thermal_short ? k_shape_thermal : a.shape);
+        s.write_u8(a.secondary);
+        s.write_zeros(2);
+        s.write(block.data(), block.size());
+    });
+    s.write_u16(0);
+}
+
+void WRITER::setup_records() {
+    if (g_job_setup.plotter_resolution) {
+        record(k_tag_plotter_resolution, 1);
+        s.write_u8(g_job_setup.plotter_resolution);
+    }
+    record(k_tag_coordinate_flags, 4);
+    s.write_u32(1);
+    if (version >= 14 || RESOLUTION != 100) {
+        record(k_tag_resolution, 4);
+        s.write_i32(version >= 14 ? RESOLUTION : 100);
+    }
+    record(k_tag_job_setup, 123);
+    const size_t start = s.write_position();
+    s.write_u8(static_cast<uint8_t>(current_user_unit()));
+    const StoredRect frame = g_app_settings.get(settings_field::job_frame);
+    s.write_i32(frame.x1);
+    s.write_i32(frame.y1);
+    s.write_i32(frame.x2);
+    s.write_i32(frame.y2);
+    s.write_i32(g_job_setup.grid_x);
+    s.write_i32(g_job_setup.grid_y);
+    s.write_zeros(3);
+    s.write_i32(g_app_settings.get(settings_field::snap_tolerance));
+    s.write_zeros(123 - (s.write_position() - start));
+
+    bool any_tool = false;
+    for (int t = 1; t < 256; ++t)
+        any_tool = any_tool || g_tool_table.types[t] != k_tool_unmapped ||
+                   g_tool_table.params[t].units != 0;
+    if (any_tool) {
+        record(k_tag_tool_types, 256);
+        for (int t = 0; t < 256; ++t) {
+            uint8_t type = g_tool_table.types[t];
+            if (version < 12 && type == k_tool_rout)
+                type = k_tool_plated;
+            s.write_u8(type);
+        }
+        for (int t = 1; t < 256; ++t) {
+            if (g_tool_table.params[t].units == 0)
+                continue;
+            const CString text = g_tool_table.params[t].to_text();
+            record(k_tag_tool_params, static_cast<int32_t>(text.GetLength() + 9));
+            s.write_i32(t);
+            s.write_counted_text(text.GetString());
+        }
+    }
+    record(k_tag_tool_diameters, 1024);
+    for (int t = 0; t < 256; ++t)
+        s.write_i32(g_tool_table.diameters[t]);
+    dcode_records();
+    if (g_job_setup.reference_start_layer) {
+        record(k_tag_reference_layer, 4);
+        s.write_i32(g_job_setup.reference_start_layer);
+    }
+    if (options & JOB_SAVE_NETS) {
+        // The net table's block comes with a head of its own {i32 tag, i32 length}: the
+        // record is framed here instead.
+        MemoryWriter block;
+        named_nets_io(0, k_tag_net_names, &block, nullptr);
+        if (block.bytes.size() > 8) {
+            record(k_tag_net_names, static_cast<int32_t>(block.bytes.size() - 8));
+            s.write(block.bytes.data() + 8, block.bytes.size() - 8);
+        }
+    }
+}
+
+void WRITER::header(uint32_t count, uint32_t code, uint32_t kind, uint32_t table, uint32_t layer,
+                    uint32_t sublayer) {
+    if (version >= 10) {
+        s.write_u32(count);
+        s.write_u32(code);
+        s.write_u32(kind);
+        s.write_u32(table);
+        s.write_u32(layer);
+        s.write_u32(sublayer);
+        return;
+    }
+    s.write_u32(count);
+    s.write_u16(static_cast<uint16_t>(code));
+    s.write_u8(static_cast<uint8_t>(kind));
+    s.write_u8(static_cast<uint8_t>(layer));
+    s.write_u8(static_cast<uint8_t>(table));
+    s.write_zeros(3);
+}
+
+void WRITER::poly_record(const lPOLY* p, lPOINT offset) {
+    s.write_u32(static_cast<uint32_t>(p->used));
+    s.write_i32(p->count);
+    s.write_u32(p->flags & (POLY_HAS_ARCS | POLY_OPEN));
+    if (offset.x == 0 && offset.y == 0) {
+        for (int32_t i = 0; i < p->used; ++i)
+            s.write_i32(p->coords[i]);
+        return;
+    }
+    lPOLY moved(*p);
+    moved.translate(offset);
+    for (int32_t i = 0; i < moved.used; ++i)
+        s.write_i32(moved.coords[i]);
+}
+
+void WRITER::region(const REGION* r, lPOINT off, int layer, int table, int sublayer) {
+    check_user_abort();
+    if ((options & JOB_SAVE_DISPLAYED) && !r->is_visible())
+        return;
+    if (r->kind == KIND_COMPONENT || r->kind == KIND_PATH)
+        return; // components travel in their own records; routing paths are not stored here
+    if (r->kind == KIND_POLYGON && version < 5)
+        return;
+    if (r->kind == KIND_TEXT) {
+        // Text blocks are written as their strokes.
+        region_list(r->block_holder(), off, layer, table, sublayer, 1);
+        return;
+    }
+    std::vector<const ITEM_LINK*> items;
+    for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+        items.push_back(i);
+    if (items.empty())
+        return;
+    const uint32_t code = r->kind == KIND_POLYGON || r->slot >= k_no_dcode_slot
+                              ? 0
+                              : static_cast<uint32_t>(g_dcode_table.entries[r->slot].number);
+    header(static_cast<uint32_t>(items.size()), code, k_file_kind_of_element[r->kind],
+           static_cast<uint32_t>(table), static_cast<uint32_t>(layer),
+           version >= 10 ? static_cast<uint32_t>(sublayer) : 0u);
+    g_job_written_counts[r->kind] += static_cast<int>(items.size());
+    const bool nets = options & JOB_SAVE_NETS;
+    // The reader links every item at the head of its group: last to first keeps the order.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const ITEM_LINK* item = *it;
+        item_properties(r->kind, item);
+        int32_t net = NET_NONE;
+        switch (r->kind) {
+        case KIND_PAD: {
+            const auto* p = static_cast<const PAD_ITEM*>(item);
+            s.write_i32(p->pos.x + off.x);
+            s.write_i32(p->pos.y + off.y);
+            net = p->net;
+            break;
+        }
+        case KIND_TRACE: {
+            const auto* t = static_cast<const TRACE_ITEM*>(item);
+            s.write_i32(t->seg.p1.x + off.x);
+            s.write_i32(t->seg.p1.y + off.y);
+            s.write_i32(t->seg.p2.x + off.x);
+            s.write_i32(t->seg.p2.y + off.y);
+            net = t->net;
+            break;
+        }
+        case KIND_ARC: {
+            const auto* a = static_cast<const ARC_ITEM*>(item);
+            s.write_i32(a->arc.start.x);
+            s.write_i32(a->arc.start.y);
+            s.write_i32(a->arc.end.x);
+            s.write_i32(a->arc.end.y);
+            s.write_i32(a->arc.centre.x + off.x);
+            s.write_i32(a->arc.centre.y + off.y);
+            net = a->net;
+            break;
+        }
+        case KIND_POLYGON: {
+            const auto* g = static_cast<const POLY_ITEM*>(item);
+            int32_t n = 0;
+            for (const lPOLY* p = g->group.polygons; p; p = p->next)
+                ++n;
+            s.write_i32(n);
+            for (const lPOLY* p = g->group.polygons; p; p = p->next)
+                poly_record(p, off);
+            net = g->group.tag;
+            break;
+        }
+        default:
+            break;
+        }
+        if (nets)
+            s.write_i32(net);
+    }
+}
+
+void WRITER::region_list(const LIST_HOLDER* holder, lPOINT off, int layer, int table, int sublayer,
+                         int depth) {
+    if (!holder)
+        return;
+    std::vector<const REGION*> regions;
+    for (const REGION* r = holder->first; r; r = r->next)
+        regions.push_back(r);
+    // The reader links every new group at the head of its list: last to first keeps the order.
+    for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
+        const REGION* r = *it;
+        if (r->kind != KIND_SR) {
+            region(r, off, layer, table, sublayer);
+            continue;
+        }
+        const SR_BLOCK* b = r->sr_block();
+        if ((options & JOB_SAVE_SR_BLOCKS) && version >= 4) {
+            header(1, 0, k_file_kind_sr, static_cast<uint32_t>(table), static_cast<uint32_t>(layer),
+                   version >= 10 ? static_cast<uint32_t>(sublayer) : 0u);
+            s.write_i32(b->nx);
+            s.write_i32(b->ny);
+            s.write_i32(b->dx);
+            s.write_i32(b->dy);
+            s.write_i32(b->block_id);
+            region_list(b, off, layer, table, sublayer, depth + 1);
+            header(0, 0, k_file_kind_sr, 0, 0, 0);
+            continue;
+        }
+        for (const lPOINT& copy : copy_offsets(*b))
+            region_list(b, lPOINT{off.x + copy.x, off.y + copy.y}, layer, table, sublayer,
+                        depth + 1);
+    }
+}
+
+void WRITER::element_section() {
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (!layer_written(layer))
+            continue;
+        const int out_layer = (options & JOB_SAVE_ONE_LAYER) ? 1 : layer;
+        for (int table = 0; table < 2; ++table) {
+            if ((options & JOB_SAVE_SELECTED) && table != 1)
+                continue;
+            for (const SUBLAYER* sub = ELEMENT_TABLES[table].layers[layer].head; sub;
+                 sub = sub->next)
+                region_list(sub, lPOINT{0, 0}, out_layer, table, sub->number, 0);
+        }
+    }
+}
+
+bool any_net_in(const LAYER_CHOOSER_BASE& layers) {
+    bool found = false;
+    struct CTX {
+        bool* found;
+    } ctx{&found};
+    walk_layer_set_elements(
+        layers,
+        [](void* c) {
+            const int32_t* w = item_net_word(g_walk_cursor.region->kind, g_walk_cursor.item);
+            if (w && net_word_has_net(*w)) {
+                *static_cast<CTX*>(c)->found = true;
+                return false;
+            }
+            return true;
+        },
+        &ctx);
+    return found;
+}
+
+} // namespace
+
+bool save_job_file(const char* path, int version, uint8_t options, const LAYER_CHOOSER_BASE& layers,
+                   int mode) {
+    if (!path)
+        return false;
+    const bool chosen = version <= 0;
+    if (chosen) {
+        version = choose_job_version(version == 0 ? k_job_version_current : -version);
+        if (version < 1) {
+            show_status("Aborted");
+            return false;
+        }
+    }
+    version = std::min(version, k_job_version_current);
+    if (chosen) {
+        if (version < 4)
+            options &= static_cast<uint8_t>(~JOB_SAVE_SR_BLOCKS);
+        if (version < 3 || !any_net_in(layers))
+            options &= static_cast<uint8_t>(~JOB_SAVE_NETS);
+    }
+    if (version < 3)
+        options &= static_cast<uint8_t>(~JOB_SAVE_NETS);
+    std::fill(std::begin(g_job_written_counts), std::end(g_job_written_counts), 0);
+    BUSY_GUARD busy(1);
+    WRITER w;
+    w.version = version;
+    w.options = options;
+    w.layers = &layers;
+    const bool ok = run_guarded([&] {
+        g_job_stream.begin_write(path, version, mode != 4);
+        w.layer_records();
+        const bool setup = !(options & JOB_SAVE_ELEMENTS_ONLY);
+        if (setup)
+            w.setup_records();
+        w.properties = setup && version >= 8 && g_prop_registry.size() > 0;
+        if (w.properties)
+            w.property_names();
+        // The property records name elements by their place in the element section, so the
+        // section is written first and moved behind the records that precede it.
+        const size_t section_start = g_job_stream.write_position();
+        w.element_section();
+        const std::vector<uint8_t> section(g_job_stream.written().begin() +
+                                               static_cast<long>(section_start),
+                                           g_job_stream.written().end());
+        g_job_stream.truncate(section_start);
+        if (w.properties) {
+            w.record(k_tag_element_properties, static_cast<int32_t>(w.property_records.size()));
+            g_job_stream.write(w.property_records.data(), w.property_records.size());
+        }
+        if (setup && version >= 13 && !(options & JOB_SAVE_ONE_LAYER)) {
+            if (!g_job_components.packages.empty()) {
+                w.record(k_tag_packages, static_cast<int32_t>(g_job_components.packages.size()));
+                g_job_stream.write(g_job_components.packages.data(),
+                                   g_job_components.packages.size());
+            }
+            for (const std::string& layer : g_job_components.layers) {
+                w.record(k_tag_components, static_cast<int32_t>(layer.size()));
+                g_job_stream.write(layer.data(), layer.size());
+            }
+        }
+        if (options & JOB_SAVE_NETS) {
+            g_job_stream.write_u8(k_tag_end_with_nets);
+            g_job_stream.write_u32(0x7FFFFFFF);
+        } else {
+            g_job_stream.write_u8(k_tag_end);
+        }
+        g_job_stream.write(section.data(), section.size());
+    });
+    if (!ok) {
+        g_job_stream.close();
+        return false;
+    }
+    g_last_version = version;
+    return g_job_stream.commit_write();
+}
+
+bool save_job_copy(const char* path) {
+    return save_job_file(path, -k_job_version_current, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+                         LAYER_CHOOSER_BASE::all_layers(), 1);
+}

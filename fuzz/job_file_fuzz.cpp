@@ -1,0 +1,28 @@
+// libFuzzer target of the job-file reader: every input is opened as a job-file image into an
+// emptied job. Message boxes are answered with their default button and shown nowhere.
+
+#include "database/DCODE_TABLE.h"
+#include "database/job_file.h"
+#include "database/selection_moves.h"
+#include "foundation/messages.h"
+#include "foundation/startup_tables.h"
+#include "platform/HeadlessMessageSink.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static HeadlessMessageSink sink{nullptr};
+    static bool started = [] {
+        set_message_sink(&sink);
+        run_startup_tables();
+        return true;
+    }();
+    (void)started;
+    sink.boxes.clear();
+    clear_database(true, false);
+    clear_dcode_table();
+    open_job_image(std::vector<uint8_t>(data, data + size), "fuzz.bin");
+    return 0;
+}
