@@ -7,6 +7,9 @@
 #include "database/aperture_services.h"
 #include "database/element_counts.h"
 #include "database/element_engine.h"
+#include "database/JOB_STREAM.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/job_file.h"
 #include "database/job_state_services.h"
 #include "database/kind_actions.h"
 #include "database/layer_sets.h"
@@ -65,5 +68,18 @@ void fill_database_shell_hooks(ShellHooks& hooks) {
         return count_found_text(count, noun, verb);
     });
     fill(hooks.undo_step, undo_step);
+    fill(hooks.check_job_file, [](const char* path) { return check_job_file(path); });
+    fill(hooks.open_job_file,
+         [](const char* path, bool as_job) { return open_job_file(path, as_job); });
+    fill(hooks.save_job_file,
+         [](const char* path, const std::vector<int>& layers, int version, int flags) {
+             LAYER_CHOOSER_BASE set;
+             for (int layer : layers)
+                 set.set(layer, true);
+             // Flags bit 0 keeps nets, bit 1 step-and-repeat blocks, as the job file's options.
+             const uint8_t options = uint8_t(flags & (JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS));
+             return save_job_file(path, version, options, set, 1);
+         });
+    fill(hooks.save_job_copy, [](const char* path) { return save_job_copy(path); });
     fill(hooks.reset_operation_state, reset_operation_state);
 }

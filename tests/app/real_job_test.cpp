@@ -1,0 +1,94 @@
+#include "app/CTarnDoc.h"
+#include "app/ShellHooks.h"
+#include "app/app_state.h"
+#include "app/database_shell_hooks.h"
+#include "app/import_shell_hooks.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/element_counts.h"
+#include "database/layer_sets.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "support/database_undo_env.h"
+#include "support/foundation_test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+const std::string k_board = QUILLON_TESTDATA_DIR "/tracespace/boards/arduino-uno";
+
+// The document over the real element database, Gerber import and job file, as the program runs:
+// a board folder is imported, saved as a job and reopened.
+class RealJobTest : public UndoTestEnv {
+protected:
+    void SetUp() override {
+        UndoTestEnv::SetUp();
+        saved_ = shell_hooks();
+        shell_hooks() = ShellHooks();
+        install_database_services();
+        fill_import_shell_hooks(shell_hooks());
+        g_app_state = 2;
+        g_app_mode = APP_MODE();
+        g_verbosity = 0;
+        doc = std::make_unique<CTarnDoc>();
+        ASSERT_TRUE(std::filesystem::is_directory(k_board)) << k_board;
+    }
+    void TearDown() override {
+        doc.reset();
+        shell_hooks() = saved_;
+        g_app_mode = APP_MODE();
+        g_verbosity = 1;
+        UndoTestEnv::TearDown();
+    }
+
+    // Elements per layer over the unselected and selected tables.
+    static std::map<int, int> layer_counts() {
+        std::map<int, int> counts;
+        for (int layer = 1; layer <= highest_layer_in_use(); ++layer) {
+            const int n = count_layer_set(0, LAYER_CHOOSER_BASE::range_of(layer, layer)) +
+                          count_layer_set(1, LAYER_CHOOSER_BASE::range_of(layer, layer));
+            if (n)
+                counts[layer] = n;
+        }
+        return counts;
+    }
+
+    ShellHooks saved_;
+    TestFolder folder;
+    std::unique_ptr<CTarnDoc> doc;
+};
+
+TEST_F(RealJobTest, ImportedBoardSavesAndReopensWithTheSameLayersAndCounts) {
+    ASSERT_TRUE(doc->OnOpenDocument(k_board.c_str()));
+    const std::map<int, int> imported = layer_counts();
+    // Six Gerber layers; the drill file is not extended Gerber.
+    ASSERT_EQ(imported.size(), 6u);
+
+    const std::string saved = folder.file("arduino.bin");
+    ASSERT_TRUE(doc->OnSaveDocument(saved.c_str())) << g_last_error_text.GetString();
+    ASSERT_TRUE(std::filesystem::exists(saved));
+
+    clear_database(true, false);
+    ASSERT_TRUE(layer_counts().empty());
+    ASSERT_TRUE(doc->OnOpenDocument(saved.c_str())) << g_last_error_text.GetString();
+    EXPECT_EQ(layer_counts(), imported);
+}
+
+TEST_F(RealJobTest, AFailedOpenKeepsTheJobThatWasLoaded) {
+    ASSERT_TRUE(doc->OnOpenDocument((k_board + "/arduino-uno.cmp").c_str()));
+    const std::map<int, int> before = layer_counts();
+    ASSERT_FALSE(before.empty());
+
+    const std::string saved = folder.file("good.bin");
+    ASSERT_TRUE(doc->OnSaveDocument(saved.c_str()));
+    // The same job cut short: the header is right, the records end in the middle.
+    const std::string bytes = folder.read("good.bin");
+    folder.write("cut.bin", bytes.substr(0, bytes.size() / 2));
+    EXPECT_FALSE(doc->OnOpenDocument(folder.file("cut.bin").c_str()));
+    EXPECT_EQ(layer_counts(), before);
+}
+
+} // namespace
