@@ -143,7 +143,7 @@ TEST_F(DatabaseShellHooksTest, StandInsFilledFirstAreKept) {
     EXPECT_TRUE(hooks.database_is_empty()) << "the stand-in answers";
     EXPECT_EQ(hooks.highest_layer(), 9) << "empty entries come from the database";
     EXPECT_FALSE(hooks.free_outline_cache);
-    EXPECT_FALSE(hooks.open_job_file) << "the job file is not the database's to fill";
+    EXPECT_TRUE(hooks.open_job_file) << "the job file is part of the database";
 }
 
 } // namespace
