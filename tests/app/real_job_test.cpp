@@ -3,6 +3,8 @@
 #include "app/app_state.h"
 #include "app/database_shell_hooks.h"
 #include "app/import_shell_hooks.h"
+#include "app/job_saving.h"
+#include "database/LYDESC.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/element_counts.h"
 #include "database/layer_sets.h"
@@ -89,6 +91,26 @@ TEST_F(RealJobTest, AFailedOpenKeepsTheJobThatWasLoaded) {
     folder.write("cut.bin", bytes.substr(0, bytes.size() / 2));
     EXPECT_FALSE(doc->OnOpenDocument(folder.file("cut.bin").c_str()));
     EXPECT_EQ(layer_counts(), before);
+}
+
+TEST_F(RealJobTest, SaveByBoardLayerWritesOneJobPerBoardLayer) {
+    ASSERT_TRUE(doc->OnOpenDocument(k_board.c_str()));
+    const std::map<int, int> imported = layer_counts();
+    // Board layers 1, 2 and 3 for the first three layers; the others carry none.
+    for (int layer = 1; layer <= 6; ++layer)
+        layer_desc(layer).bnum = uint8_t(layer <= 3 ? layer : 0);
+    g_base_name = folder.file("board").c_str();
+    ASSERT_TRUE(save_by_board_layer());
+
+    for (int board_layer = 1; board_layer <= 3; ++board_layer) {
+        const CString path = board_layer_file_name(g_base_name, board_layer, "bin");
+        clear_database(true, false);
+        ASSERT_TRUE(doc->OnOpenDocument(path)) << path.GetString();
+        const std::map<int, int> reopened = layer_counts();
+        ASSERT_EQ(reopened.size(), 1u) << path.GetString();
+        EXPECT_EQ(reopened.begin()->second, imported.at(board_layer)) << path.GetString();
+    }
+    EXPECT_FALSE(std::filesystem::exists(board_layer_file_name(g_base_name, 4, "bin").GetString()));
 }
 
 } // namespace
