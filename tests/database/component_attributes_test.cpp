@@ -1,23 +1,13 @@
 #include "database/EL_PROP.h"
 #include "database/component_attributes.h"
-#include "support/database_test_env.h"
+#include "support/database_props_env.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ComponentAttributes : public DatabaseTestEnv {
+class ComponentAttributes : public PropertiesEnv {
 protected:
-    void SetUp() override {
-        DatabaseTestEnv::SetUp();
-        g_prop_registry.clear();
-        install_prop_db_services();
-    }
-    void TearDown() override {
-        clear_database(true, true);
-        DatabaseTestEnv::TearDown();
-        g_prop_registry.clear();
-    }
     DBP new_pad() {
         pad(0, 2, 1, 10, 5, 5);
         return g_walk_cursor;
