@@ -265,10 +265,11 @@ int prop_list_byte_size(const PROP_LIST& list) {
     return 4 + 16 * prop_list_size(list);
 }
 
-CString prop_list_component_pin_text(const PROP_LIST& list) {
+void prop_list_component_name_and_pin(const PROP_LIST& list, CString& component, CString& pin) {
     const PROP_DEF* name_def = g_prop_registry.component_name_def();
     const PROP_DEF* pin_def = g_prop_registry.component_pin_def();
-    CString component, pin;
+    component.Empty();
+    pin.Empty();
     for (const EL_PROP* p = list.head; p; p = p->next) {
         if (!p->def)
             continue;
@@ -277,6 +278,11 @@ CString prop_list_component_pin_text(const PROP_LIST& list) {
         else if (p->def == pin_def)
             pin = p->format(true);
     }
+}
+
+CString prop_list_component_pin_text(const PROP_LIST& list) {
+    CString component, pin;
+    prop_list_component_name_and_pin(list, component, pin);
     if (component.IsEmpty())
         return component;
     return pin.IsEmpty() ? component : component + "-" + pin;

@@ -69,6 +69,9 @@ void prop_list_free(PROP_LIST& list);
 int prop_list_size(const PROP_LIST& list);
 // 4 + 16 per property.
 int prop_list_byte_size(const PROP_LIST& list);
+// The values of the "_Component_Name" and "_Component_Pin" properties (the last of each), empty
+// when absent.
+void prop_list_component_name_and_pin(const PROP_LIST& list, CString& component, CString& pin);
 // "<component>-<pin>", the component alone when the pin is empty, empty without a component.
 CString prop_list_component_pin_text(const PROP_LIST& list);
 

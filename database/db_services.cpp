@@ -100,6 +100,7 @@ constexpr DB_SERVICES default_services{
     .current_layer = fallback_current_layer,
     .set_current_layer = set_fallback_current_layer,
     .set_current_dcode = ignore_int,
+    .flush_import_queue = nothing,
 };
 
 DB_SERVICES g_db_services = default_services;

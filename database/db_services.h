@@ -72,6 +72,9 @@ struct DB_SERVICES {
     void (*set_current_layer)(int layer);
     // Makes a D code number the selection state's current D code.
     void (*set_current_dcode)(int number);
+    // Draws what the running import has queued for the current D code, before that D code's
+    // aperture changes (default: nothing queued).
+    void (*flush_import_queue)();
 };
 extern DB_SERVICES g_db_services;
 

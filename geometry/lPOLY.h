@@ -15,6 +15,7 @@
 
 #include "geometry/geometry_types.h"
 #include "geometry/lPOLY_EDGE.h"
+#include "platform/CString.h"
 
 #include <cstdint>
 #include <functional>
@@ -164,6 +165,14 @@ public:
 
     // Rebuilds the array from the chain's edges in order (zero-length edges dropped, arcs cut
     // at axis crossings); takes the chain's open flag, clears the normalised flag, recounts.
+    // The one-line text form: point tokens "(x y)" in database units, the first vertex, then the
+    // end point of every edge (the closing edge included, also for open polylines), each arc's
+    // end preceded by "M" and the arc's midpoint. Empty for a polygon without vertices.
+    CString to_text() const;
+    // The polygon rebuilt from that text (zero-length edges dropped). Throws KRV_EXCEPTION
+    // "Incorrect polygon format" for an unclosed "(", a text ending after its first point or
+    // after a midpoint.
+    static lPOLY from_text(const char* text);
     void assign_edge_chain(const EDGE_CHAIN& chain);
     // A new polygon (caller owns) from an edge chain.
     static lPOLY* from_edge_chain(const EDGE_CHAIN& chain);
@@ -321,3 +330,9 @@ void free_poly_chain(lPOLY* head);
 lPOLY* push_poly_copy(lPOLY*& head, const lPOLY& poly);
 // Puts a whole chain in front of the list.
 void prepend_poly_chain(lPOLY*& head, lPOLY* chain);
+
+// Reads the next point token "(x y)" of a polygon text from pos into point and returns the
+// position after its ")". Characters before the "(" are skipped; when the text ends first, the
+// end is returned and point is left alone. Throws KRV_EXCEPTION "Incorrect polygon format" when
+// the ")" is missing, or when end_allowed is false and the text ends right after the token.
+const char* ParsePolygonText(const char* pos, lPOINT& point, bool end_allowed);

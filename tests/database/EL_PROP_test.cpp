@@ -1,23 +1,12 @@
 #include "database/EL_PROP.h"
-#include "support/database_test_env.h"
+#include "support/database_props_env.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class CustomProperties : public DatabaseTestEnv {
+class CustomProperties : public PropertiesEnv {
 protected:
-    void SetUp() override {
-        DatabaseTestEnv::SetUp();
-        g_prop_registry.clear();
-        install_prop_db_services();
-    }
-    void TearDown() override {
-        // Elements free their properties while the property code is still installed.
-        clear_database(true, true);
-        DatabaseTestEnv::TearDown();
-        g_prop_registry.clear();
-    }
     static EL_PROP from_text(const char* text, bool allow_new = true, bool* ok = nullptr) {
         EL_PROP p;
         const bool result = p.set_from_text(text, allow_new);
