@@ -8,6 +8,8 @@
 #include "database/element_walks.h"
 #include "database/layer_palette.h"
 #include "database/layer_types.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/exceptions.h"
 #include "view/DrawStyles.h"
 #include "view/ElementDrawing.h"
 #include "view/MonoBitmap.h"
@@ -461,5 +463,104 @@ bool draw_view(RgbFrame& frame, const lRECT& window) {
     frame.fill(background_entry());
     const bool ok = draw_view();
     g_draw_callbacks.dc = previous;
+    return ok;
+}
+
+namespace {
+
+bool has_scratch_sublayer(const LAYER_DATA& data) {
+    for (SUBLAYER* s = data.head; s; s = s->next)
+        if ((s->number & 1) == 0)
+            return true;
+    return false;
+}
+
+// The destination of pending table t: the selected table when (t == 2) equals select.
+bool goes_to_selected(bool select, int table) {
+    return (table == 2) == select;
+}
+
+// Whether painting the pending layers over the picture would leave it wrong.
+bool pending_needs_full_redraw(bool select) {
+    for (int t = 2; t <= 3; ++t) {
+        const ELEMENT_TABLE& table = element_table(t);
+        for (int layer = std::min(table.highest_layer, 255); layer >= 1; --layer) {
+            if (!table.layers[layer].has_data() || !(layer_state_bits(layer) & LAYER_VISIBLE))
+                continue;
+            if (layer_state_bits(layer) & LAYER_NEGATIVE)
+                return true;
+            const int destination = (t - 2) ^ (select ? 1 : 0);
+            if (!is_table_shown(destination))
+                return true;
+            if (goes_to_selected(select, t)) {
+                const auto unselected = unselected_colours(layer, g_pad_contrast_setting);
+                const uint32_t selected = selected_colour(layer);
+                if ((unselected.first & ~selected) || (unselected.second & ~selected))
+                    return true;
+            } else if ((layer_state_bits(layer) & LAYER_SCRATCH) ||
+                       has_scratch_sublayer(table.layers[layer])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void draw_pending_layer(bool select, int table, int layer) {
+    if (goes_to_selected(select, table)) {
+        const uint32_t c = selected_colour(layer);
+        g_colour_pair = {c, c};
+        if (on_screen())
+            g_render_flags |= k_render_selected_pass;
+    } else {
+        g_render_flags &= ~k_render_selected_pass;
+        set_layer_colours(layer);
+    }
+    draw_layer(table, layer);
+}
+
+bool redraw_pending(bool select) {
+    if (g_view_dirty || (element_table(2).empty() && element_table(3).empty()))
+        return true;
+    if (g_ui_lock != 0 || pending_needs_full_redraw(select)) {
+        g_view_dirty = 1;
+        return true;
+    }
+    suspend_redraw(true);
+    begin_drawing(true, false);
+    begin_view_colours(true);
+    size_element_raster_to_window();
+    bool ok = true;
+    try {
+        prepare_rasters();
+        g_coloured_boards.reset();
+        g_brush_colour = background_entry();
+        for (int t = 2; t <= 3 && !g_view_dirty; ++t) {
+            g_board_layer = -1;
+            const ELEMENT_TABLE& table = element_table(t);
+            for (int layer = 1; layer <= std::min(table.highest_layer, 255); ++layer) {
+                if (!table.layers[layer].has_data()) {
+                    g_coloured_boards.reset(layer_desc(layer).bnum & 255);
+                    continue;
+                }
+                if (!(layer_state_bits(layer) & LAYER_VISIBLE))
+                    continue;
+                if (!goes_to_selected(select, t) &&
+                    (has_scratch_sublayer(table.layers[layer]) ||
+                     has_scratch_sublayer(element_table(0).layers[layer]))) {
+                    g_view_dirty = 1;
+                    break;
+                }
+                draw_pending_layer(select, t, layer);
+            }
+        }
+        ok = finish_drawing(true);
+    } catch (const ABORT_DRAWING&) {
+        reset_rasters();
+        ok = false;
+    }
+    suspend_redraw(false);
     return ok;
 }

@@ -5,6 +5,8 @@
 #include "database/LYDESC.h"
 #include "database/layer_palette.h"
 #include "database/layer_types.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/exceptions.h"
 #include "support/database_test_env.h"
 #include "view/LayerPipeline.h"
 #include "view/RenderState.h"
@@ -152,6 +154,63 @@ TEST_F(LayerPipeline, AnAbandonedDrawingReportsFalseAndEndsTheDrawing) {
 TEST_F(LayerPipeline, NothingToDrawIsFalse) {
     EXPECT_FALSE(draw());
     EXPECT_EQ(at(0, 0), k_black);
+}
+
+TEST_F(LayerPipeline, PendingElementsPaintOverThePictureWhenTheirColoursCoverIt) {
+    pad(0, 1, 1, 1, 0, 0);
+    ASSERT_TRUE(draw());
+    pad(2, 1, 1, 2, 300, 0); // to be selected
+    g_view_dirty = 0;        // as the view's drawing leaves it
+    EXPECT_TRUE(redraw_pending(true));
+    EXPECT_EQ(g_view_dirty, 1) << "the view is not up yet (start-up redraw suspension)";
+    g_view_dirty = 0;
+    count_redraw_lock(false);     // the view's first update
+    g_draw_callbacks.dc = &frame; // the view's surface, window and scale as draw() left them
+    const bool drawn = redraw_pending(true);
+    g_draw_callbacks.dc = nullptr;
+    count_redraw_lock(true);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(g_view_dirty, 0);
+    EXPECT_EQ(at(300, 0), 0xFFFFFFu) << "white covers every colour";
+    EXPECT_EQ(at(0, 0), k_red) << "the picture under it stays";
+    EXPECT_EQ(at(-300, 0), k_black);
+}
+
+TEST_F(LayerPipeline, PendingElementsThatCannotCoverThePictureMarkTheViewDirty) {
+    struct Case {
+        const char* what;
+        uint8_t display;
+        unsigned state;
+        int table;
+        int sublayer;
+        bool select;
+    };
+    const Case cases[] = {
+        {"negative layer", 0, LAYER_VISIBLE | LAYER_NEGATIVE, 2, 1, true},
+        {"gray unselected colour not inside the selected colour", 3, LAYER_VISIBLE, 2, 1, true},
+        {"a clear part becoming unselected", 0, LAYER_VISIBLE, 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_database(true, true);
+        g_selected_display = c.display;
+        layer_desc(1).state = c.state;
+        pad(c.table, 1, c.sublayer, 1, 0, 0);
+        g_view_dirty = 0;
+        frame.fill(0x123456);
+        count_redraw_lock(false);
+        g_draw_callbacks.dc = &frame;
+        const bool result = redraw_pending(c.select);
+        g_draw_callbacks.dc = nullptr;
+        count_redraw_lock(true);
+        EXPECT_TRUE(result);
+        EXPECT_EQ(g_view_dirty, 1);
+        EXPECT_EQ(at(0, 0), 0x123456u) << "nothing painted";
+    }
+    clear_database(true, true);
+    g_view_dirty = 0;
+    EXPECT_TRUE(redraw_pending(true)) << "nothing pending";
+    EXPECT_EQ(g_view_dirty, 0);
 }
 
 } // namespace
