@@ -13,7 +13,7 @@
 #include "foundation/bmp_files.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
-#include "support/database_test_env.h"
+#include "support/export_batch_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "view/MonoBitmap.h"
@@ -271,33 +271,8 @@ Comparison compare(const MonoBitmap& ours, const std::vector<uint8_t>& theirs, i
     return c;
 }
 
-class GerbvComparison : public DatabaseTestEnv {
+class GerbvComparison : public BatchRunEnv {
 protected:
-    void SetUp() override {
-        DatabaseTestEnv::SetUp();
-        install_aperture_db_services();
-        install_layer_db_services();
-        for (int layer = 0; layer < 256; ++layer)
-            reset_layer_desc(layer);
-        install_gerber_batch_importer();
-        g_verbosity = 0;
-    }
-    void TearDown() override {
-        g_batch_gerber_importer = nullptr;
-        clear_database(true, true);
-        for (int layer = 0; layer < 256; ++layer)
-            reset_layer_desc(layer);
-        DatabaseTestEnv::TearDown();
-    }
-
-    // A cleared job as a fresh run has it: an imported negative image leaves its mark on the
-    // layer's state.
-    static void clear_job() {
-        clear_database(true, true);
-        for (int layer = 0; layer < 256; ++layer)
-            reset_layer_desc(layer);
-    }
-
     // The window of the file's data, or false when it does not import.
     bool data_window(const std::string& path, Window& window) {
         clear_job();

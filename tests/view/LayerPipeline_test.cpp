@@ -7,7 +7,7 @@
 #include "database/layer_types.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
-#include "support/database_test_env.h"
+#include "support/view_slot_apertures_env.h"
 #include "view/LayerPipeline.h"
 #include "view/RenderState.h"
 #include "view/RgbFrame.h"
@@ -21,10 +21,10 @@ constexpr uint32_t k_red = 0x0000FF;
 constexpr uint32_t k_green = 0x00FF00;
 const lRECT k_window(-500, -500, 500, 500); // 100 x 100 pixels, 10 units a pixel
 
-class LayerPipeline : public DatabaseTestEnv {
+class LayerPipeline : public SlotAperturesEnv {
 protected:
     void SetUp() override {
-        DatabaseTestEnv::SetUp();
+        SlotAperturesEnv::SetUp();
         install_layer_db_services();
         g_layer_palette[0] = k_black;
         g_layer_palette[1] = k_red;
@@ -40,8 +40,6 @@ protected:
         circle(2, 100); // radius 5 pixels
     }
     void TearDown() override {
-        for (int slot : {1, 2})
-            g_dcode_table.entries[slot].aperture.reset(k_shape_undefined);
         for (int layer = 1; layer <= 4; ++layer)
             reset_layer_desc(layer);
         reset_layer_palette();
@@ -49,13 +47,7 @@ protected:
         g_drill_as_scratch = false;
         g_drawing_abort_check = nullptr;
         g_selected_display = 0;
-        DatabaseTestEnv::TearDown();
-    }
-    static void circle(int slot, int d) {
-        APERTURE& a = g_dcode_table.entries[slot].aperture;
-        a.reset(k_shape_circle);
-        a.x = d;
-        a.y = 0;
+        SlotAperturesEnv::TearDown();
     }
     bool draw() { return draw_view(frame, k_window); }
     // Pixel at database position (x, y).
