@@ -211,33 +211,37 @@ void prepare_rasters() {
     g_colour_pair = {0, 0};
 }
 
-void flush_layer() {
-    MonoBitmap& layer = g_layer_accumulator;
-    MonoBitmap& board = g_board_accumulator;
-    layer.absorb(g_element_raster, selected_pass(), scratch_pass());
+void combine_layer(MonoBitmap& element, MonoBitmap& layer, MonoBitmap& board, bool selected,
+                   bool scratch_contrast) {
+    layer.absorb(element, selected, scratch_contrast);
     if (!layer.dirty)
         return;
     if (layer.negative != board.negative) {
         if (layer.negative) {
-            if (!selected_pass())
+            if (!selected)
                 layer.invert();
             layer.negative = false;
         }
         if (board.dirty && board.negative) {
-            if (!selected_pass())
+            if (!selected)
                 board.invert();
             board.negative = false;
         }
     }
-    const bool negative = layer.negative && !selected_pass();
+    const bool negative = layer.negative && !selected;
     if (!board.dirty && negative)
         layer.hand_over(board);
     else
-        board.absorb(layer, selected_pass(), scratch_pass());
+        board.absorb(layer, selected, scratch_contrast);
     if (negative)
         board.negative = true;
     layer.dirty = false;
     layer.scratch = false;
+}
+
+void flush_layer() {
+    combine_layer(g_element_raster, g_layer_accumulator, g_board_accumulator, selected_pass(),
+                  scratch_pass());
 }
 
 bool flush_board() {

@@ -87,6 +87,12 @@ void draw_sublayer(SUBLAYER& sublayer);
 // The gate every element drawer passes before it writes; may throw ABORT_DRAWING.
 void begin_element(int colour_index);
 void flush_layer();
+// The combination behind flush_layer, on any three rasters of one geometry: the layer raster
+// absorbs the element raster, then the board raster absorbs the layer raster (a negative layer
+// is inverted first, or hands its bits over to an empty board). selected: the selected pass
+// (everything paints, nothing is inverted); scratch_contrast: only clear content counts.
+void combine_layer(MonoBitmap& element, MonoBitmap& layer, MonoBitmap& board, bool selected,
+                   bool scratch_contrast);
 // False when the transfer failed or the drawing was abandoned.
 bool flush_board();
 void reset_rasters();
