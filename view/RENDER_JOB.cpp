@@ -7,6 +7,7 @@
 #include "foundation/exceptions.h"
 #include "view/DrawStyles.h"
 #include "view/ElementDrawing.h"
+#include "view/LayerPipeline.h"
 #include "view/MonoBitmap.h"
 
 #include <cmath>
@@ -124,30 +125,7 @@ struct Accumulation {
     }
     bool allocated() const { return layer.bits() && board.bits() && total.bits(); }
 
-    void flush_layer() {
-        layer.absorb(element, false, false);
-        if (!layer.dirty)
-            return;
-        if (layer.negative != board.negative) {
-            if (layer.negative) {
-                layer.invert();
-                layer.negative = false;
-            }
-            if (board.dirty && board.negative) {
-                board.invert();
-                board.negative = false;
-            }
-        }
-        const bool negative = layer.negative;
-        if (!board.dirty && negative)
-            layer.hand_over(board);
-        else
-            board.absorb(layer, false, false);
-        if (negative)
-            board.negative = true;
-        layer.dirty = false;
-        layer.scratch = false;
-    }
+    void flush_layer() { combine_layer(element, layer, board, false, false); }
 
     void flush_board() {
         flush_layer();

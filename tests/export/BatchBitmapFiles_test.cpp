@@ -4,7 +4,7 @@
 #include "database/LYDESC.h"
 #include "database/aperture_services.h"
 #include "export/BatchBitmap.h"
-#include "support/database_test_env.h"
+#include "support/export_batch_env.h"
 #include "support/export_bmp_checks.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
@@ -19,25 +19,8 @@ namespace {
 
 constexpr double k_pi = std::numbers::pi;
 
-class BatchBitmapFiles : public DatabaseTestEnv {
+class BatchBitmapFiles : public BatchRunEnv {
 protected:
-    void SetUp() override {
-        DatabaseTestEnv::SetUp();
-        install_aperture_db_services();
-        install_layer_db_services();
-        for (int layer = 0; layer < 256; ++layer)
-            reset_layer_desc(layer);
-        install_gerber_batch_importer();
-        g_verbosity = 0;
-    }
-    void TearDown() override {
-        g_batch_gerber_importer = nullptr;
-        clear_database(true, true);
-        for (int layer = 0; layer < 256; ++layer)
-            reset_layer_desc(layer);
-        DatabaseTestEnv::TearDown();
-    }
-
     std::string report(bool expect_ok, const std::string& gerber, const std::string& extra) {
         clear_database(true, true);
         folder.write("run.prm", "Gerber=" + gerber + "\noutput=out.bmp\n" + extra);

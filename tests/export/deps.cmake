@@ -1,2 +1,3 @@
-#The rendering tests read gerbv's PNG output through libpng (Debian libpng-dev).
+# The rendering tests and the comparison with gerbv read its PNG output through libpng
+# (Debian libpng-dev).
 target_link_libraries(test_export PRIVATE png)

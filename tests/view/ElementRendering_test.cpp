@@ -6,7 +6,7 @@
 #include "database/aperture_primitives.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
-#include "support/database_test_env.h"
+#include "support/view_slot_apertures_env.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
 
@@ -20,25 +20,8 @@ namespace {
 constexpr double k_pixel = 10.0; // database units per pixel
 const lRECT k_area(-2000, -2000, 2000, 2000);
 
-class ElementRendering : public DatabaseTestEnv {
+class ElementRendering : public SlotAperturesEnv {
 protected:
-    void TearDown() override {
-        for (int slot : {1, 2, 3})
-            g_dcode_table.entries[slot].aperture.reset(k_shape_undefined);
-        DatabaseTestEnv::TearDown();
-    }
-    static void circle(int slot, int d) {
-        APERTURE& a = g_dcode_table.entries[slot].aperture;
-        a.reset(k_shape_circle);
-        a.x = d;
-        a.y = 0;
-    }
-    static void rectangle(int slot, int w, int h) {
-        APERTURE& a = g_dcode_table.entries[slot].aperture;
-        a.reset(k_shape_rectangle);
-        a.x = w;
-        a.y = h;
-    }
     static int64_t rendered_pixels(const std::vector<int>& layers = {1}) {
         RENDER_JOB job(&k_area, k_pixel, false, nullptr, nullptr, 0);
         EXPECT_TRUE(job.ready());

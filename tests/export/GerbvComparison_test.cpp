@@ -1,0 +1,381 @@
+// The parameter-file run against gerbv's PNG export, file by file: the gerbv regression inputs
+// that gerbv renders with its default options and the tracespace boards, each rendered by both
+// over the same window (the data's extent, grown by a margin and snapped to the pixel grid) at
+// the same resolution. The dark pixel counts agree within 0.5 %, and no differing blob is wider
+// than 2 pixels (nothing is left of the difference after an erosion by a 3 x 3 square).
+//
+// At 1000 dots per inch the whole set (about a hundred files, gerbv run eight at a time) takes
+// about half a minute. Files left out, or compared by shape only, are in the table below with
+// the reason. QUILLON_GERBV_ONLY and QUILLON_GERBV_DIFF_DIR help to look at one difference.
+#include "database/LYDESC.h"
+#include "database/aperture_services.h"
+#include "export/BatchBitmap.h"
+#include "foundation/bmp_files.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "support/export_batch_env.h"
+#include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
+#include "view/MonoBitmap.h"
+#include "view/RENDER_JOB.h"
+#include "view/RasterImages.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int k_dpi = 1000;
+constexpr double k_margin_inch = 0.05;
+
+const std::string k_data = QUILLON_TESTDATA_DIR;
+
+// Files left out of the comparison, each with the reason. Paths relative to the test data.
+// Skip: not compared. Shape: the dark counts are not compared, the blob rule still holds.
+enum class Excluded { skip, shape };
+struct Exclusion {
+    const char* file;
+    Excluded how;
+    const char* reason;
+};
+const char* const k_snap = "gerbv snaps to whole pixels";
+
+const Exclusion k_excluded[] = {
+    // Not extended Gerber: the batch run takes RS-274X only (it reports them as such).
+    {"gerbv/example/ekf2/drill0.exc", Excluded::skip, "Excellon drill file"},
+    {"gerbv/example/ekf2/drill1.exc", Excluded::skip, "Excellon drill file"},
+    {"gerbv/example/ekf2/drill20.exc", Excluded::skip, "Excellon drill file"},
+    {"gerbv/example/ekf2/drill30.exc", Excluded::skip, "Excellon drill file"},
+    {"gerbv/example/nollezappare/ThruHolePlated.ncd", Excluded::skip, "Excellon drill file"},
+    {"gerbv/example/orcad/thruhole.tap", Excluded::skip, "Excellon drill file"},
+    {"gerbv/example/orcad/rs232_cm.drd", Excluded::skip, "Excellon drill file"},
+    {"gerbv/example/pick-and-place/LED.xy", Excluded::skip, "pick-and-place list"},
+    {"gerbv/example/numpres/numpres.pcb.output_plated-drill.grb", Excluded::skip,
+     "Excellon drill file"},
+    {"gerbv/example/numpres/numpres.pcb.output_unplated-drill.grb", Excluded::skip,
+     "Excellon drill file"},
+    // Malformed input: line 175 reads "%ADD181C,.031*X.015%". gerbv reads on; our reader asks
+    // whether to ignore the statement, and the unattended run stops with an error there.
+    {"gerbv/example/polarity/6_vbat.gbr", Excluded::skip, "malformed aperture definition"},
+    // Named by tests.list but not part of the shared test data.
+    {"gerbv/test/inputs/test-image-rotation-1-rotated.gbx", Excluded::skip, "not in the test data"},
+    // Made by an earlier gerbv test (a merge) at run time; not in the test data.
+    {"gerbv/test/inputs/test-merge-a_b_temporary.gbx", Excluded::skip,
+     "made by gerbv's own test run"},
+    {"gerbv/test/inputs/test-drill-trailing-zero-1.exc", Excluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/test-drill-leading-zero-1.exc", Excluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/test-drill-repeat-1.exc", Excluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/test-drill-slot-drilled-g85.exc", Excluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/test-drill-spaces.exc", Excluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/test-out-of-bounds-drill-tool.exc", Excluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl", Excluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/Altium_inch_file_format.drl", Excluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/Altium_file_format_inch.drl", Excluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/empty.xnc", Excluded::skip, "Excellon drill file"},
+    {"tracespace/boards/8bit-mixtape/mixtape.txt", Excluded::skip, "Excellon drill file"},
+    {"tracespace/boards/arduino-uno/arduino-uno.drd", Excluded::skip, "Excellon drill file"},
+    {"tracespace/boards/core/core.TXT", Excluded::skip, "Excellon drill file"},
+    // gerbv is wrong or reads the file otherwise.
+    // gerbv's non-antialiased PNG output snaps coordinates and widths to whole pixels (a stroke
+    // 2.5 pixels wide becomes 3): on files of many small pads and thin strokes the dark counts
+    // drift apart by 0.6 to 8 % while no differing blob is wider than 2 pixels.
+    {"gerbv/example/ekf2/sieb0.grb", Excluded::shape, k_snap},
+    {"gerbv/example/exposure/example.grb", Excluded::shape, k_snap},
+    {"gerbv/example/orcad/rs232_cm.asb", Excluded::shape, k_snap},
+    {"gerbv/example/orcad/rs232_cm.smb", Excluded::shape, k_snap},
+    {"gerbv/example/orcad/rs232_cm.smt", Excluded::shape, k_snap},
+    {"gerbv/example/trailing/cd1r2.1_sieb0.off", Excluded::shape, k_snap},
+    {"gerbv/example/trailing/cd1r2.1_sieb1.off", Excluded::shape, k_snap},
+    {"gerbv/test/inputs/test-aperture-circle-flash-1.gbx", Excluded::shape, k_snap},
+    {"gerbv/test/inputs/test-aperture-circle-full.gbx", Excluded::shape, k_snap},
+    {"gerbv/test/inputs/test-circular-interpolation-zero-error.gbx", Excluded::shape, k_snap},
+    {"tracespace/boards/8bit-mixtape/mixtape.gto", Excluded::shape, k_snap},
+    {"tracespace/boards/8bit-mixtape/mixtape.gtp", Excluded::shape, k_snap},
+    {"tracespace/boards/8bit-mixtape/mixtape.gts", Excluded::shape, k_snap},
+    {"tracespace/boards/core/core.GBL", Excluded::shape, k_snap},
+    {"tracespace/boards/core/core.GBO", Excluded::shape, k_snap},
+    {"tracespace/boards/core/core.GBP", Excluded::shape, k_snap},
+    {"tracespace/boards/core/core.GBS", Excluded::shape, k_snap},
+    {"tracespace/boards/core/core.GTO", Excluded::shape, k_snap},
+    {"tracespace/boards/core/core.GTP", Excluded::shape, k_snap},
+    {"tracespace/boards/core/core.GTS", Excluded::shape, k_snap},
+    // Arcs: gerbv draws single-quadrant arcs and arcs stroked with rectangular apertures wrongly
+    // (its sweep of a rectangle along an arc, and its quadrant choice).
+    {"gerbv/test/inputs/test-aperture-circle-1.gbx", Excluded::skip, "gerbv: single-quadrant arcs"},
+    {"gerbv/test/inputs/test-aperture-obround-1.gbx", Excluded::skip,
+     "gerbv: single-quadrant arcs"},
+    {"gerbv/test/inputs/test-aperture-rectangle-1.gbx", Excluded::skip,
+     "gerbv: arcs stroked with a rectangular aperture"},
+    {"gerbv/test/inputs/test-circular-interpolation-1.gbx", Excluded::skip,
+     "gerbv: single-quadrant arcs"},
+    // A polygon aperture with more modifiers than a polygon takes ("P,0.040X10X25X0.025X0.025X
+    // 0.0150"): gerbv and this program read the surplus hole modifiers differently.
+    {"gerbv/test/inputs/test-aperture-polygon-flash-1.gbx", Excluded::skip,
+     "surplus polygon modifiers read differently"},
+    // A crash reproducer with a broken aperture list: gerbv draws nothing at all.
+    {"gerbv/test/inputs/parse_aperture_strtok.1.poc", Excluded::skip, "gerbv draws nothing"},
+
+    // Our import is wrong or incomplete.
+    // Image and layer parameters that the import does not apply yet: image justify and offset,
+    // axis select, layer rotation, scale factor and knockout. gerbv moves, turns, scales or
+    // knocks out the picture; ours stays where the coordinates put it.
+    {"gerbv/test/inputs/test-image-justify-1.gbx", Excluded::skip, "IJ not applied"},
+    {"gerbv/test/inputs/test-image-justify-2.gbx", Excluded::skip, "IJ not applied"},
+    {"gerbv/test/inputs/test-image-offset-1.gbx", Excluded::skip, "IO not applied"},
+    {"gerbv/test/inputs/test-image-offset-2.gbx", Excluded::skip, "IO not applied"},
+    {"gerbv/test/inputs/test-layer-axis-select-1.gbx", Excluded::skip, "AS not applied"},
+    {"gerbv/test/inputs/test-layer-rotation-1.gbx", Excluded::skip, "RO not applied"},
+    {"gerbv/test/inputs/test-layer-scale-factor-1.gbx", Excluded::skip, "SF not applied"},
+    {"gerbv/test/inputs/test-layer-knockout-1.gbx", Excluded::skip, "KO not applied"},
+    {"gerbv/test/inputs/test-layer-knockout-2.gbx", Excluded::skip, "KO not applied"},
+
+    // Not yet explained; each shows differing blobs wider than 2 pixels.
+    // The pads of the SO footprints: square corners here, rounded in gerbv.
+    {"gerbv/example/ekf2/stp0.grb", Excluded::skip, "SO pads: square corners here, round in gerbv"},
+    {"gerbv/example/ekf2/stp1.grb", Excluded::skip, "SO pads: square corners here, round in gerbv"},
+    {"gerbv/example/ekf2/sieb1.grb", Excluded::skip, "pads: corners differ as in stp0"},
+    // A few macro flashes differ by a thin sliver (38 pixels in all).
+    {"gerbv/example/am-test/am-test.gbx", Excluded::skip, "macro flash slivers"},
+};
+
+const Exclusion* exclusion(const std::string& file) {
+    for (const Exclusion& e : k_excluded)
+        if (file == e.file)
+            return &e;
+    return nullptr;
+}
+
+// The inputs of the tests.list lines without options, relative to the test data.
+std::vector<std::string> gerbv_default_inputs() {
+    std::vector<std::string> out;
+    std::ifstream list(k_data + "/gerbv/test/tests.list");
+    EXPECT_TRUE(list) << "gerbv/test/tests.list is missing";
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::stringstream ss(line);
+        for (std::string f; std::getline(ss, f, '|');) {
+            f.erase(0, f.find_first_not_of(" \t\r"));
+            f.erase(f.find_last_not_of(" \t\r") + 1);
+            fields.push_back(f);
+        }
+        if (fields.size() != 2 || fields[1].find(' ') != std::string::npos)
+            continue;
+        out.push_back(fs::path("gerbv/test/inputs/" + fields[1]).lexically_normal().string());
+    }
+    return out;
+}
+
+std::vector<std::string> tracespace_board_files() {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(k_data + "/tracespace/boards")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name != "LICENSE" && name != "manifest.json")
+            out.push_back(fs::relative(entry.path(), k_data).string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct Window {
+    double x = 0, y = 0; // lower-left corner, inches
+    int w = 0, h = 0;    // pixels
+};
+
+// Gray levels of a PNG, one byte a pixel, rows from the top.
+bool read_png_gray(const std::string& path, std::vector<uint8_t>& gray, int& w, int& h) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_GRAY;
+    gray.assign(PNG_IMAGE_SIZE(image), 0);
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    if (!png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+// With QUILLON_GERBV_DIFF_DIR set, each compared image is written there as a PNG: black where
+// both are dark, red where only ours is, blue where only gerbv's is.
+void write_difference(const std::string& name, const MonoBitmap& ours,
+                      const std::vector<uint8_t>& theirs, int w, int h) {
+    const char* dir = std::getenv("QUILLON_GERBV_DIFF_DIR");
+    if (!dir)
+        return;
+    std::vector<uint8_t> rgb(size_t(w) * h * 3, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool a = ours.get_pixel(x, y), b = theirs[size_t(y) * w + x] < 128;
+            uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+            if (a && b)
+                p[0] = p[1] = p[2] = 0;
+            else if (a)
+                p[1] = p[2] = 0;
+            else if (b)
+                p[0] = p[1] = 0;
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGB;
+    std::string file = name;
+    std::replace(file.begin(), file.end(), '/', '_');
+    png_image_write_to_file(&image, (std::string(dir) + "/" + file + ".png").c_str(), 0, rgb.data(),
+                            0, nullptr);
+}
+
+struct Comparison {
+    int64_t ours = 0, theirs = 0, wide = 0;
+};
+
+// Dark counts and the pixels of differing blobs wider than 2 pixels (the difference eroded by a
+// 3 x 3 square).
+Comparison compare(const MonoBitmap& ours, const std::vector<uint8_t>& theirs, int w, int h) {
+    Comparison c;
+    std::vector<uint8_t> diff(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool a = ours.get_pixel(x, y), b = theirs[size_t(y) * w + x] < 128;
+            c.ours += a;
+            c.theirs += b;
+            diff[size_t(y) * w + x] = a != b;
+        }
+    for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+            bool all = true;
+            for (int dy = -1; dy <= 1 && all; ++dy)
+                for (int dx = -1; dx <= 1 && all; ++dx)
+                    all = diff[size_t(y + dy) * w + x + dx];
+            c.wide += all;
+        }
+    return c;
+}
+
+class GerbvComparison : public BatchRunEnv {
+protected:
+    // The window of the file's data, or false when it does not import.
+    bool data_window(const std::string& path, Window& window) {
+        clear_job();
+        const BATCH_IMPORT_RESULT r = g_batch_gerber_importer(CString(path.c_str()));
+        if (!r.imported || !r.format_found)
+            return false;
+        std::vector<int> layers;
+        for (int layer = 1; layer <= 255; ++layer)
+            if (render_any_layer_with_data(layer))
+                layers.push_back(layer);
+        const lRECT box = layers_extent(layers);
+        clear_job();
+        if (box.is_inverted())
+            return false;
+        const double per_inch = db_units_per(k_unit_inch);
+        const double x1 = std::floor((box.xmin / per_inch - k_margin_inch) * k_dpi);
+        const double y1 = std::floor((box.ymin / per_inch - k_margin_inch) * k_dpi);
+        const double x2 = std::ceil((box.xmax / per_inch + k_margin_inch) * k_dpi);
+        const double y2 = std::ceil((box.ymax / per_inch + k_margin_inch) * k_dpi);
+        window = {x1 / k_dpi, y1 / k_dpi, int(x2 - x1), int(y2 - y1)};
+        return true;
+    }
+
+    UnitsScope units{1000, k_unit_mil};
+    TestFolder folder;
+};
+
+TEST_F(GerbvComparison, BitmapsAgreeWithGerbv) {
+    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
+    std::vector<std::string> files = gerbv_default_inputs();
+    ASSERT_GT(files.size(), 50u);
+    for (const std::string& f : tracespace_board_files())
+        files.push_back(f);
+
+    struct Job {
+        std::string file, png;
+        Window window;
+    };
+    std::vector<Job> jobs;
+    std::string script;
+    for (const std::string& file : files) {
+        const std::string path = k_data + "/" + file;
+        if (const Exclusion* e = exclusion(file); e && e->how == Excluded::skip)
+            continue;
+        // QUILLON_GERBV_ONLY narrows the run to the files whose name contains it (to look at a
+        // difference).
+        if (const char* only = std::getenv("QUILLON_GERBV_ONLY");
+            only && file.find(only) == std::string::npos)
+            continue;
+        ASSERT_TRUE(fs::exists(path)) << path;
+        Job job{file, folder.file("gerbv_" + std::to_string(jobs.size()) + ".png"), {}};
+        if (!data_window(path, job.window)) {
+            ADD_FAILURE() << file << " does not import";
+            continue;
+        }
+        char command[4096];
+        std::snprintf(command, sizeof command,
+                      "-x png -B 0 --dpi=%d --origin=%.6fx%.6f --window_inch=%.6fx%.6f -b #FFFFFF "
+                      "-f #000000FF -o '%s' '%s'\n",
+                      k_dpi, job.window.x, job.window.y, (job.window.w + 0.001) / k_dpi,
+                      (job.window.h + 0.001) / k_dpi, job.png.c_str(), path.c_str());
+        script += command;
+        jobs.push_back(job);
+    }
+    folder.write("gerbv.args", script);
+    // A file gerbv cannot render shows up below as a missing image.
+    const std::string run =
+        "xargs -P 8 -L 1 gerbv < '" + folder.file("gerbv.args") + "' > /dev/null 2>&1";
+    EXPECT_NE(std::system(run.c_str()), -1);
+
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(job.file);
+        char frame[256];
+        std::snprintf(frame, sizeof frame, "(%.6f,%.6f)(%.6f,%.6f)", job.window.x, job.window.y,
+                      job.window.x + double(job.window.w) / k_dpi,
+                      job.window.y + double(job.window.h) / k_dpi);
+        clear_job();
+        folder.write("run.prm", "Gerber=" + k_data + "/" + job.file +
+                                    "\noutput=out.bmp\nunits=inch\ndpi=" + std::to_string(k_dpi) +
+                                    "\nframe=" + frame + "\n");
+        if (!run_bmp_parameter_file(folder.file("run.prm").c_str())) {
+            ADD_FAILURE() << "the run failed: " << folder.read("out.txt");
+            continue;
+        }
+        DibImage image;
+        ASSERT_TRUE(load_bmp_file(folder.file("out.bmp").c_str(), image, nullptr));
+        MonoBitmap ours;
+        mono_from_bmp_image(image, ours, true);
+        std::vector<uint8_t> theirs;
+        int w = 0, h = 0;
+        if (!read_png_gray(job.png, theirs, w, h)) {
+            ADD_FAILURE() << "gerbv wrote no image";
+            continue;
+        }
+        ASSERT_EQ(ours.width(), w);
+        ASSERT_EQ(ours.height(), h);
+        write_difference(job.file, ours, theirs, w, h);
+        const Comparison c = compare(ours, theirs, w, h);
+        if (!exclusion(job.file))
+            EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + 1)
+                << "dark pixels: ours " << c.ours << ", gerbv " << c.theirs;
+        EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+    }
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+// The on-screen drawing of the layers onto a colour frame: layer colours mixed by OR or XOR,
+// polarity parts, negative layers, the selected pass, drill layers drawn as scratch and an
+// abandoned drawing.
+#include "database/DCODE_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/layer_palette.h"
+#include "database/layer_types.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/exceptions.h"
+#include "support/view_slot_apertures_env.h"
+#include "view/LayerPipeline.h"
+#include "view/RenderState.h"
+#include "view/RgbFrame.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t k_black = 0x000000;
+constexpr uint32_t k_red = 0x0000FF;
+constexpr uint32_t k_green = 0x00FF00;
+const lRECT k_window(-500, -500, 500, 500); // 100 x 100 pixels, 10 units a pixel
+
+class LayerPipeline : public SlotAperturesEnv {
+protected:
+    void SetUp() override {
+        SlotAperturesEnv::SetUp();
+        install_layer_db_services();
+        g_layer_palette[0] = k_black;
+        g_layer_palette[1] = k_red;
+        g_layer_palette[2] = k_green;
+        for (int layer = 1; layer <= 4; ++layer) {
+            LYDESC& d = layer_desc(layer);
+            d.state = LAYER_VISIBLE;
+            d.bnum = static_cast<uint8_t>(layer);
+            d.colour = static_cast<int8_t>(layer == 1 ? 1 : 2);
+            d.type = k_lt_sig;
+        }
+        circle(1, 400); // radius 20 pixels
+        circle(2, 100); // radius 5 pixels
+    }
+    void TearDown() override {
+        for (int layer = 1; layer <= 4; ++layer)
+            reset_layer_desc(layer);
+        reset_layer_palette();
+        g_xor_layer_colours = false;
+        g_drill_as_scratch = false;
+        g_drawing_abort_check = nullptr;
+        g_selected_display = 0;
+        SlotAperturesEnv::TearDown();
+    }
+    bool draw() { return draw_view(frame, k_window); }
+    // Pixel at database position (x, y).
+    uint32_t at(int x, int y) const { return frame.pixel(50 + x / 10, 50 - y / 10); }
+
+    RgbFrame frame{100, 100, 0x123456};
+};
+
+TEST_F(LayerPipeline, LayerColoursMixByOrOrXor) {
+    pad(0, 1, 1, 1, -100, 0);
+    pad(0, 2, 1, 1, 100, 0);
+    for (const bool use_xor : {false, true}) {
+        g_xor_layer_colours = use_xor;
+        ASSERT_TRUE(draw());
+        EXPECT_EQ(at(-250, 0), k_red);
+        EXPECT_EQ(at(250, 0), k_green);
+        EXPECT_EQ(at(0, 0), k_red | k_green);
+        EXPECT_EQ(at(-450, 450), k_black) << "the frame starts as the palette's background";
+    }
+    // Identical colours cancel under XOR and stay under OR.
+    layer_desc(2).colour = 1;
+    g_xor_layer_colours = true;
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(at(0, 0), k_black);
+    EXPECT_EQ(at(-250, 0), k_red);
+    g_xor_layer_colours = false;
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(at(0, 0), k_red);
+}
+
+TEST_F(LayerPipeline, ScratchPartsClearOnlyTheirOwnLayer) {
+    pad(0, 1, 1, 1, 0, 0);
+    pad(0, 1, 2, 2, 0, 0);   // a clear hole in layer 1
+    pad(0, 1, 3, 2, 150, 0); // painted again after the hole, inside the big pad
+    pad(0, 2, 1, 2, 300, 0);
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(at(0, 0), k_black);
+    EXPECT_EQ(at(100, 0), k_red);
+    EXPECT_EQ(at(300, 0), k_green) << "a later layer is not touched by the hole";
+}
+
+TEST_F(LayerPipeline, NegativeLayersShowTheirBackground) {
+    layer_desc(1).state = LAYER_VISIBLE | LAYER_NEGATIVE;
+    pad(0, 1, 1, 1, 0, 0);
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(at(0, 0), k_black);
+    EXPECT_EQ(at(-450, 450), k_red);
+    EXPECT_EQ(at(450, -450), k_red);
+}
+
+TEST_F(LayerPipeline, AScratchLayerOfTheSameBoardCutsItInItsColour) {
+    layer_desc(2).bnum = 1;
+    layer_desc(2).state = LAYER_VISIBLE | LAYER_SCRATCH;
+    pad(0, 1, 1, 1, 0, 0);
+    pad(0, 2, 1, 2, 0, 0);
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(at(0, 0), k_black);
+    EXPECT_EQ(at(120, 0), k_red);
+}
+
+TEST_F(LayerPipeline, SelectedElementsPaintInTheSelectionColour) {
+    pad(0, 1, 1, 1, 0, 0);
+    pad(1, 1, 2, 2, 300, 0); // a selected clear part still paints
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(at(0, 0), k_red);
+    EXPECT_EQ(at(300, 0), 0xFFFFFFu);
+    g_selected_display = 2;
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(at(300, 0), k_red);
+}
+
+TEST_F(LayerPipeline, DrillLayersPunchEveryOtherLayer) {
+    pad(0, 1, 1, 1, 0, 0);
+    pad(0, 3, 1, 2, 0, 0);
+    layer_desc(3).type = k_lt_pth;
+    layer_desc(3).colour = 2;
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(at(0, 0), k_red | k_green) << "drawn as a layer of its own";
+    g_drill_as_scratch = true;
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(at(0, 0), k_black);
+    EXPECT_EQ(at(120, 0), k_red);
+}
+
+TEST_F(LayerPipeline, AnAbandonedDrawingReportsFalseAndEndsTheDrawing) {
+    for (int part = 1; part <= 9; part += 2)
+        pad(0, 1, part, 1, 0, 0);
+    g_drawing_abort_check = [] { return true; };
+    EXPECT_FALSE(draw());
+    EXPECT_EQ(g_render_flags, 0u);
+    g_drawing_abort_check = nullptr;
+    EXPECT_TRUE(draw());
+    EXPECT_EQ(at(0, 0), k_red);
+}
+
+TEST_F(LayerPipeline, NothingToDrawIsFalse) {
+    EXPECT_FALSE(draw());
+    EXPECT_EQ(at(0, 0), k_black);
+}
+
+TEST_F(LayerPipeline, PendingElementsPaintOverThePictureWhenTheirColoursCoverIt) {
+    pad(0, 1, 1, 1, 0, 0);
+    ASSERT_TRUE(draw());
+    pad(2, 1, 1, 2, 300, 0); // to be selected
+    g_view_dirty = 0;        // as the view's drawing leaves it
+    EXPECT_TRUE(redraw_pending(true));
+    EXPECT_EQ(g_view_dirty, 1) << "the view is not up yet (start-up redraw suspension)";
+    g_view_dirty = 0;
+    count_redraw_lock(false);     // the view's first update
+    g_draw_callbacks.dc = &frame; // the view's surface, window and scale as draw() left them
+    const bool drawn = redraw_pending(true);
+    g_draw_callbacks.dc = nullptr;
+    count_redraw_lock(true);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(g_view_dirty, 0);
+    EXPECT_EQ(at(300, 0), 0xFFFFFFu) << "white covers every colour";
+    EXPECT_EQ(at(0, 0), k_red) << "the picture under it stays";
+    EXPECT_EQ(at(-300, 0), k_black);
+}
+
+TEST_F(LayerPipeline, PendingElementsThatCannotCoverThePictureMarkTheViewDirty) {
+    struct Case {
+        const char* what;
+        uint8_t display;
+        unsigned state;
+        int table;
+        int sublayer;
+        bool select;
+    };
+    const Case cases[] = {
+        {"negative layer", 0, LAYER_VISIBLE | LAYER_NEGATIVE, 2, 1, true},
+        {"gray unselected colour not inside the selected colour", 3, LAYER_VISIBLE, 2, 1, true},
+        {"a clear part becoming unselected", 0, LAYER_VISIBLE, 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_database(true, true);
+        g_selected_display = c.display;
+        layer_desc(1).state = c.state;
+        pad(c.table, 1, c.sublayer, 1, 0, 0);
+        g_view_dirty = 0;
+        frame.fill(0x123456);
+        count_redraw_lock(false);
+        g_draw_callbacks.dc = &frame;
+        const bool result = redraw_pending(c.select);
+        g_draw_callbacks.dc = nullptr;
+        count_redraw_lock(true);
+        EXPECT_TRUE(result);
+        EXPECT_EQ(g_view_dirty, 1);
+        EXPECT_EQ(at(0, 0), 0x123456u) << "nothing painted";
+    }
+    clear_database(true, true);
+    g_view_dirty = 0;
+    EXPECT_TRUE(redraw_pending(true)) << "nothing pending";
+    EXPECT_EQ(g_view_dirty, 0);
+}
+
+} // namespace
