@@ -20,6 +20,8 @@
 #include "view/RENDER_JOB.h"
 #include "view/RasterImages.h"
 
+#include "gerbv_render.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -197,23 +199,6 @@ struct Window {
     int w = 0, h = 0;    // pixels
 };
 
-// Gray levels of a PNG, one byte a pixel, rows from the top.
-bool read_png_gray(const std::string& path, std::vector<uint8_t>& gray, int& w, int& h) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_GRAY;
-    gray.assign(PNG_IMAGE_SIZE(image), 0);
-    w = static_cast<int>(image.width);
-    h = static_cast<int>(image.height);
-    if (!png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
-
 // With QUILLON_GERBV_DIFF_DIR set, each compared image is written there as a PNG: black where
 // both are dark, red where only ours is, blue where only gerbv's is.
 void write_difference(const std::string& name, const MonoBitmap& ours,
@@ -371,9 +356,10 @@ TEST_F(GerbvComparison, BitmapsAgreeWithGerbv) {
         ASSERT_EQ(ours.height(), h);
         write_difference(job.file, ours, theirs, w, h);
         const Comparison c = compare(ours, theirs, w, h);
-        if (!exclusion(job.file))
+        if (!exclusion(job.file)) {
             EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + 1)
                 << "dark pixels: ours " << c.ours << ", gerbv " << c.theirs;
+        }
         EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
     }
 }

@@ -28,7 +28,7 @@ RENDERED_IMAGE render_with_gerbv(const std::string& gerber_path, const std::stri
                                  "-W",
                                  window,
                                  "-O",
-                                 "0x0",
+                                 origin,
                                  "-B",
                                  "0",
                                  "-b",
@@ -42,24 +42,31 @@ RENDERED_IMAGE render_with_gerbv(const std::string& gerber_path, const std::stri
     EXPECT_EQ(rc, 0) << "gerbv is needed for this test (apt-get install gerbv)";
     if (rc != 0)
         return image;
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, png_path.c_str())) {
+    std::vector<uint8_t> pixels;
+    if (!read_png_gray(png_path, pixels, image.width, image.height)) {
         ADD_FAILURE() << "cannot read " << png_path;
         return image;
     }
-    png.format = PNG_FORMAT_GRAY;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
-        ADD_FAILURE() << "cannot decode " << png_path;
-        return image;
-    }
-    image.width = int(png.width);
-    image.height = int(png.height);
     image.dark.resize(pixels.size());
     for (size_t i = 0; i < pixels.size(); ++i)
         image.dark[i] = pixels[i] < 128;
     return image;
+}
+
+bool read_png_gray(const std::string& path, std::vector<uint8_t>& gray, int& w, int& h) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_GRAY;
+    gray.assign(PNG_IMAGE_SIZE(image), 0);
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    if (!png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
 }
 
 long differing_pixels(const RENDERED_IMAGE& a, const RENDERED_IMAGE& b) {

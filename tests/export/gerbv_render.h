@@ -3,6 +3,7 @@
 // over a fixed window and reads the picture back as dark/light pixels. The tests that use it
 // fail when gerbv is not installed.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,3 +20,5 @@ RENDERED_IMAGE render_with_gerbv(const std::string& gerber_path, const std::stri
                                  double y0 = 0);
 // Pixels dark in one image and light in the other.
 long differing_pixels(const RENDERED_IMAGE& a, const RENDERED_IMAGE& b);
+// Gray levels of a PNG file, one byte a pixel, rows from the top; false when it cannot be read.
+bool read_png_gray(const std::string& path, std::vector<uint8_t>& gray, int& w, int& h);
