@@ -3,10 +3,22 @@
 #include "app/ShellHooks.h"
 #include "app/import_shell_hooks.h"
 #include "export/BatchBitmap.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/layer_sets.h"
+#include "view/LayerPipeline.h"
 #include "view/RenderState.h"
+#include "view/view_rendering.h"
+
+bool draw_view_layers(RgbFrame&) {
+    // Nothing visible is a valid picture (the background alone); only a drawing that was
+    // abandoned or failed leaves the view to be drawn again.
+    return draw_view() || count_layers_where(is_layer_active_with_data) == 0;
+}
 
 void install_rendering_services() {
     install_render_state_hooks();
+    if (!g_view_drawing_hooks.draw_view)
+        g_view_drawing_hooks.draw_view = draw_view_layers;
     install_gerber_batch_importer();
     fill_rendering_shell_hooks(shell_hooks());
     fill_import_shell_hooks(shell_hooks());

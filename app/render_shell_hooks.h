@@ -5,6 +5,10 @@
 // An entry already filled is kept, as with the database's entries. User-interface thread only.
 
 struct ShellHooks;
+class RgbFrame;
 
 void install_rendering_services();
 void fill_rendering_shell_hooks(ShellHooks& hooks);
+// The view's picture (the view's drawing hook): every visible layer through the layer pipeline
+// onto the frame the view prepared. False only when the drawing was abandoned or failed.
+bool draw_view_layers(RgbFrame& frame);

@@ -1,11 +1,11 @@
 // A real board in the main window: the arduino-uno Gerber files imported into layers 1 to 5 (the
-// drill file is no Gerber), shown with To Show All and zoomed in with the grid on. Until the layer
-// pipeline draws the view in layer colours, a stand-in renders each layer with a render job over
-// the view window and paints its pixels in one colour per layer.
+// drill file is no Gerber), shown with To Show All and zoomed in with the grid on, drawn by the
+// layer pipeline in the layers' colours.
 #include "view/ui/CTarnView.h"
 
 #include "app/CMainFrame.h"
 #include "app/CommandRouter.h"
+#include "app/render_shell_hooks.h"
 
 #include "platform/ui/test_application.h"
 
@@ -35,28 +35,6 @@ namespace {
 
 const char* const k_files[] = {"arduino-uno.gko", "arduino-uno.cmp", "arduino-uno.sol",
                                "arduino-uno.plc", "arduino-uno.stc"};
-const uint32_t k_layer_colours[] = {0xFFFFFFu, 0x0000C0u, 0xC00000u, 0x00C0C0u, 0x008000u};
-
-bool draw_layers_stand_in(RgbFrame& frame) {
-    const int32_t w = frame.width();
-    const int32_t h = frame.height();
-    const uint32_t stride = ((w + 15) / 16) * 2;
-    std::vector<uint8_t> bits(size_t(stride) * h);
-    const lPOINT centre = g_view_centre;
-    const double pixel_size = 1.0 / g_view_scale.sx;
-    for (int layer = 1; layer <= 5; ++layer) {
-        std::fill(bits.begin(), bits.end(), 0);
-        if (render_to_buffer(centre.x, centre.y, pixel_size, w, h, {layer}, bits.data(),
-                             bits.size()) == 0)
-            continue;
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                if (bits[size_t(y) * stride + x / 8] & (0x80 >> (x & 7)))
-                    frame.set_pixel(x, y, frame.pixel(x, y) | k_layer_colours[layer - 1]);
-    }
-    return true;
-}
-
 class BoardViewTest : public DatabaseTestEnv {
 protected:
     void SetUp() override {
@@ -75,7 +53,7 @@ protected:
                 << k_files[i] << ": " << g_last_error_text.GetString() << g_status_text.GetString()
                 << (box_texts().empty() ? "" : box_texts().back());
         }
-        g_view_drawing_hooks.draw_view = draw_layers_stand_in;
+        g_view_drawing_hooks.draw_view = draw_view_layers;
         g_view_window = VIEW_WINDOW();
         g_view_window.zoom = 0;
         main_frame = std::make_unique<CMainFrame>(router);
