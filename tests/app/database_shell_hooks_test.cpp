@@ -2,7 +2,7 @@
 
 #include "app/ShellHooks.h"
 #include "app/document_services.h"
-#include "support/database_undo_env.h"
+#include "support/app_shell_hooks_env.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,10 @@ namespace {
 
 // The document's services over the real element database: a small job is placed in the tables
 // and the shell's hooks are filled from the database, as start-up does.
-class DatabaseShellHooksTest : public UndoTestEnv {
+class DatabaseShellHooksTest : public ShellHooksEnv {
 protected:
     void SetUp() override {
-        UndoTestEnv::SetUp();
-        saved_ = shell_hooks();
-        shell_hooks() = ShellHooks();
-        install_database_services();
+        ShellHooksEnv::SetUp();
         // Layers 2, 5 and 6 carry board layers 4, 1 and 4; layer 7 has board layer 0 and layer
         // 9 is hidden.
         const std::pair<int, int> board_layers[] = {{2, 4}, {5, 1}, {6, 4}, {7, 0}, {9, 3}};
@@ -31,17 +28,11 @@ protected:
         }
         set_layer_flags(9, false, LAYER_VISIBLE);
     }
-    void TearDown() override {
-        shell_hooks() = saved_;
-        UndoTestEnv::TearDown();
-    }
-
     static int elements() {
         return ELEMENT_TABLES[0].count_elements() + ELEMENT_TABLES[1].count_elements();
     }
 
 private:
-    ShellHooks saved_;
 };
 
 TEST_F(DatabaseShellHooksTest, LayerQueriesAnswerFromTheTables) {

@@ -5,7 +5,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/layer_sets.h"
 #include "foundation/messages.h"
-#include "support/database_undo_env.h"
+#include "support/app_shell_hooks_env.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +17,9 @@ namespace {
 const std::string k_boards = QUILLON_TESTDATA_DIR "/tracespace/boards";
 
 // Files and folders named on the command line go through these hooks into the real database.
-class ImportShellHooksTest : public UndoTestEnv {
+class ImportShellHooksTest : public ShellHooksEnv {
 protected:
-    void SetUp() override {
-        UndoTestEnv::SetUp();
-        saved_ = shell_hooks();
-        shell_hooks() = ShellHooks();
-        install_database_services();
-        fill_import_shell_hooks(shell_hooks());
-        g_verbosity = 0;
-    }
-    void TearDown() override {
-        shell_hooks() = saved_;
-        g_verbosity = 1;
-        UndoTestEnv::TearDown();
-    }
-    ShellHooks saved_;
+    ImportShellHooksTest() : ShellHooksEnv(true) {}
 };
 
 TEST_F(ImportShellHooksTest, BoardFolderGivesOneLayerPerGerberFile) {

@@ -10,7 +10,7 @@
 #include "database/layer_sets.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
-#include "support/database_undo_env.h"
+#include "support/app_shell_hooks_env.h"
 #include "support/foundation_test_folder.h"
 
 #include <gtest/gtest.h>
@@ -24,26 +24,20 @@ const std::string k_board = QUILLON_TESTDATA_DIR "/tracespace/boards/arduino-uno
 
 // The document over the real element database, Gerber import and job file, as the program runs:
 // a board folder is imported, saved as a job and reopened.
-class RealJobTest : public UndoTestEnv {
+class RealJobTest : public ShellHooksEnv {
 protected:
+    RealJobTest() : ShellHooksEnv(true) {}
     void SetUp() override {
-        UndoTestEnv::SetUp();
-        saved_ = shell_hooks();
-        shell_hooks() = ShellHooks();
-        install_database_services();
-        fill_import_shell_hooks(shell_hooks());
+        ShellHooksEnv::SetUp();
         g_app_state = 2;
         g_app_mode = APP_MODE();
-        g_verbosity = 0;
         doc = std::make_unique<CTarnDoc>();
         ASSERT_TRUE(std::filesystem::is_directory(k_board)) << k_board;
     }
     void TearDown() override {
         doc.reset();
-        shell_hooks() = saved_;
         g_app_mode = APP_MODE();
-        g_verbosity = 1;
-        UndoTestEnv::TearDown();
+        ShellHooksEnv::TearDown();
     }
 
     // Elements per layer over the unselected and selected tables.
@@ -58,7 +52,6 @@ protected:
         return counts;
     }
 
-    ShellHooks saved_;
     TestFolder folder;
     std::unique_ptr<CTarnDoc> doc;
 };

@@ -1,0 +1,34 @@
+#pragma once
+// A fixture for the shell's hooks over the real element database: the undo fixture's job state,
+// the hooks emptied and filled from the database as start-up does, and put back afterwards.
+// With_importers also fills the importers' entries and runs quiet (verbosity 0), as a batch run.
+
+#include "app/ShellHooks.h"
+#include "app/database_shell_hooks.h"
+#include "app/import_shell_hooks.h"
+#include "foundation/messages.h"
+#include "support/database_undo_env.h"
+
+class ShellHooksEnv : public UndoTestEnv {
+protected:
+    explicit ShellHooksEnv(bool with_importers = false) : with_importers_(with_importers) {}
+    void SetUp() override {
+        UndoTestEnv::SetUp();
+        saved_ = shell_hooks();
+        shell_hooks() = ShellHooks();
+        install_database_services();
+        if (with_importers_) {
+            fill_import_shell_hooks(shell_hooks());
+            g_verbosity = 0;
+        }
+    }
+    void TearDown() override {
+        shell_hooks() = saved_;
+        g_verbosity = 1;
+        UndoTestEnv::TearDown();
+    }
+
+private:
+    bool with_importers_;
+    ShellHooks saved_;
+};
