@@ -31,8 +31,6 @@ protected:
     static int elements() {
         return ELEMENT_TABLES[0].count_elements() + ELEMENT_TABLES[1].count_elements();
     }
-
-private:
 };
 
 TEST_F(DatabaseShellHooksTest, LayerQueriesAnswerFromTheTables) {
