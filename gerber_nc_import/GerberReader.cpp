@@ -1,0 +1,631 @@
+#include "gerber_nc_import/GerberReader.h"
+
+#include "foundation/TEXT_BLOCK_READER.h"
+#include "foundation/TEXT_STREAM.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/IImportSink.h"
+#include "gerber_nc_import/IMPORT_TRANSFORM.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* k_field_letters = "GXYIJDMTW";
+enum : int {
+    k_field_g = 0,
+    k_field_x = 1,
+    k_field_y = 2,
+    k_field_i = 3,
+    k_field_j = 4,
+    k_field_d = 5,
+    k_field_m = 6,
+    k_field_t = 7,
+    k_field_w = 8,
+};
+// Coordinates saturate here; anything this large is out of range after any transform, so the
+// value itself no longer matters, only that it cannot overflow.
+constexpr int64_t k_coordinate_cap = 100000000000000000LL; // 1e17
+constexpr int k_max_total_digits = 30;
+
+int64_t times_ten(int64_t v) {
+    return std::llabs(v) >= k_coordinate_cap / 10 ? (v < 0 ? -k_coordinate_cap : k_coordinate_cap)
+                                                  : v * 10;
+}
+
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+// Closes the text stream on every way out of a read.
+struct StreamCloser {
+    ~StreamCloser() { close_text_stream(); }
+};
+
+} // namespace
+
+GerberReader::GerberReader(IImportSink& sink, IMPORT_OPTIONS& options, READER_FILE& file)
+    : sink_(sink), options_(options), file_(file) {}
+
+GerberReader::~GerberReader() = default;
+
+int GerberReader::db_decimals(bool file_metric) {
+    return (RESOLUTION == 1000 ? 7 : 6) - (file_metric ? 1 : 0);
+}
+
+void GerberReader::SetReaderFormat(const GERBER_FORMAT& format) {
+    format_ = format;
+    full_circle_arcs_ = format.full_circle_arcs();
+    const int dbdec = db_decimals(format.metric());
+    const int decimals = format.leading_zeros_omitted() ? format.decimal_digits : dbdec;
+    total_digits_ = std::min(k_max_total_digits, format.integer_digits + decimals);
+    trailing_zeros_ = !format.leading_zeros_omitted();
+    too_many_decimals_ = format.decimal_digits > dbdec;
+    absolute_ = format.absolute();
+
+    IMPORT_TRANSFORM& t = g_import_transform;
+    t.file_metric = format.metric();
+    t.db_metric = METRIC_UNITS;
+    const double unit_factor = t.file_metric == t.db_metric ? 1.0
+                               : t.file_metric              ? 0.39370078740157477
+                                                            : 2.54;
+    const int digits_short = std::clamp(dbdec - int(format.decimal_digits), -30, 30);
+    t.digit_scale =
+        format.leading_zeros_omitted() ? std::pow(10.0, digits_short) * unit_factor : unit_factor;
+    t.unit_scale = RESOLUTION * (t.file_metric ? 1000.0 : 10000.0) * unit_factor;
+    t.update_effective_scales();
+}
+
+CString GerberReader::block_text() const {
+    return g_block_reader.block_text(true);
+}
+
+int GerberReader::current_line() const {
+    // Lines are counted from the start of the file up to the stream's position with a reader of
+    // our own; messages are rare, so the cost stays small, and the stream is left alone.
+    FILE* stream = text_stream_file();
+    if (!stream)
+        return 0;
+    const long pos = std::ftell(stream);
+    FILE* f = std::fopen(file_.path.GetString(), "rb");
+    if (!f)
+        return 0;
+    int line = 1;
+    long n = 0;
+    int c;
+    while (n < pos && (c = std::fgetc(f)) != EOF) {
+        ++n;
+        if (c == '\n')
+            ++line;
+    }
+    std::fclose(f);
+    return line;
+}
+
+CString GerberReader::location() const {
+    CString text;
+    text.Format("File '%s', line %d", file_.shown_name().GetString(), current_line());
+    return text;
+}
+
+void GerberReader::note_problem(const CString& text) {
+    // A hostile file may repeat one fault endlessly; the list keeps the first ones.
+    if (problems_.size() < 100)
+        problems_.push_back(location() + ": " + text);
+}
+
+void GerberReader::abort_read(int code) {
+    failure_location_ = location();
+    throw ReadAbort{code};
+}
+
+void GerberReader::skip_rest_of_block() {
+    TEXT_BLOCK_READER& r = g_block_reader;
+    for (;;) {
+        const int c = r.peek_significant();
+        if (c < 0 || c == '%')
+            break;
+        r.take_significant();
+        if (c == '*')
+            break;
+    }
+    block_skipped_ = true;
+}
+
+void GerberReader::ReportBlockError(int code, bool skip) {
+    if (skip)
+        skip_rest_of_block();
+    const CString text = block_text();
+    CString extra;
+    extra.Format("%s, block %u: %s", location().GetString(), g_block_reader.block_count,
+                 text.GetString());
+    note_problem(format_message(true, code, text.GetString()));
+    if (!warn_once(extra.GetString(), code, text.GetString()))
+        abort_read(-1);
+}
+
+void GerberReader::MarkField(int index) {
+    const uint32_t bit = 1u << index;
+    if (f_.mask & bit) {
+        skip_rest_of_block();
+        const CString text = block_text();
+        note_problem(format_message(false, 40, k_field_letters[index], text.GetString()));
+        if (!ask_warning(40, 2, k_field_letters[index], text.GetString()))
+            abort_read(-1);
+    }
+    f_.mask |= bit;
+}
+
+namespace {
+
+// An optional sign in front of a number; true for "-".
+bool read_sign() {
+    TEXT_BLOCK_READER& r = g_block_reader;
+    const int c = r.peek_significant();
+    if (c != '+' && c != '-')
+        return false;
+    r.take_significant();
+    return c == '-';
+}
+
+} // namespace
+
+int32_t GerberReader::ReadInteger(int max_digits, int& digits) {
+    TEXT_BLOCK_READER& r = g_block_reader;
+    const bool negative = read_sign();
+    int c = 0;
+    int64_t value = 0;
+    digits = 0;
+    while (digits < max_digits && is_digit(c = r.peek_significant())) {
+        r.take_significant();
+        value = value * 10 + (c - '0');
+        ++digits;
+    }
+    if (value > INT32_MAX)
+        value = INT32_MAX;
+    return int32_t(negative ? -value : value);
+}
+
+int64_t GerberReader::ReadCoordinate(int total, bool trailing) {
+    TEXT_BLOCK_READER& r = g_block_reader;
+    const bool negative = read_sign();
+    int c = 0;
+    int64_t value = 0;
+    int count = 0;
+    while (is_digit(c = r.peek_significant())) {
+        r.take_significant();
+        if (count >= total) {
+            if (too_many_digits_answer_ < 0) {
+                const CString text = block_text();
+                note_problem(format_message(false, 75, int(format_.integer_digits),
+                                            int(format_.decimal_digits), total, text.GetString()));
+                too_many_digits_answer_ =
+                    ask_warning_3way(75, too_many_decimals_ ? 2 : 1, int(format_.integer_digits),
+                                     int(format_.decimal_digits), total, text.GetString());
+            }
+            if (too_many_digits_answer_ == 2)
+                abort_read(-1);
+            if (too_many_digits_answer_ == 1)
+                continue;
+        }
+        value = times_ten(value) + (c - '0');
+        ++count;
+    }
+    if (c == '.') {
+        r.take_significant();
+        const int keep = db_decimals(false) + 1;
+        double fraction = 0.0, unit = 0.1;
+        int n = 0;
+        while (is_digit(c = r.peek_significant())) {
+            r.take_significant();
+            if (n++ < keep) {
+                fraction += (c - '0') * unit;
+                unit /= 10;
+            }
+        }
+        const int decimals = format_.leading_zeros_omitted() ? format_.decimal_digits
+                                                             : db_decimals(format_.metric());
+        const double v = (double(value) + fraction) * std::pow(10.0, decimals);
+        value =
+            std::fabs(v) >= double(k_coordinate_cap) ? k_coordinate_cap : int64_t(std::llround(v));
+    } else if (trailing) {
+        for (int k = count; k < total; ++k)
+            value = times_ten(value);
+    }
+    return negative ? -value : value;
+}
+
+void GerberReader::skip_comment() {
+    // The comment runs to the end of its block; its text is not used.
+    TEXT_BLOCK_READER& r = g_block_reader;
+    for (;;) {
+        const int c = r.take_significant();
+        if (c < 0 || c == '*')
+            return;
+    }
+}
+
+bool GerberReader::ReadBlockFields() {
+    TEXT_BLOCK_READER& r = g_block_reader;
+    f_.mask = 0;
+    block_skipped_ = false;
+    for (;;) {
+        if (block_skipped_) {
+            block_skipped_ = false;
+            if (f_.mask)
+                return true;
+            r.end_block();
+        }
+        const int c = r.take_significant();
+        if (c < 0)
+            return false;
+        int digits = 0;
+        switch (c) {
+        case '*':
+            if (f_.mask)
+                return true;
+            r.end_block();
+            continue;
+        case '>':
+            continue;
+        case '%':
+            in_parameter_ = true;
+            if (!ReadParameterBlock()) {
+                in_parameter_ = false;
+                abort_read(-1);
+            }
+            in_parameter_ = false;
+            if (!f_.mask)
+                r.end_block();
+            continue;
+        case 'D': {
+            const int32_t n = ReadInteger(5, digits);
+            if (!digits || n < 0) {
+                ReportBlockError(45, true);
+                f_.mask = 0;
+                continue;
+            }
+            if (n <= 3) {
+                MarkField(k_field_d);
+                f_.d_op = n == 0 ? 2 : n;
+            } else {
+                MarkField(k_field_t);
+                f_.dcode = n;
+                if (options_.assume_d2_after_dcode)
+                    current_d_ = 0;
+            }
+            continue;
+        }
+        case 'G': {
+            const int32_t n = ReadInteger(3, digits);
+            if (!digits) {
+                ReportBlockError(45, true);
+                f_.mask = 0;
+                continue;
+            }
+            if (n == 4 || (n >= 40 && n <= 49)) {
+                skip_comment();
+                f_.mask = 0;
+                r.end_block();
+                continue;
+            }
+            if (n == 56) {
+                if (r.peek_significant() == 'W') {
+                    r.take_significant();
+                    f_.w = ReadInteger(6, digits);
+                }
+                if (r.peek_significant() == 'M') {
+                    r.take_significant();
+                    ReadInteger(2, digits);
+                }
+                int d_digits = 0;
+                if (r.peek_significant() == 'D') {
+                    r.take_significant();
+                    ReadInteger(10, d_digits);
+                }
+                if (!d_digits) {
+                    ReportBlockError(138, true);
+                    f_.mask = 0;
+                    continue;
+                }
+                skip_comment();
+                MarkField(k_field_g);
+                f_.g = n;
+                return true;
+            }
+            // Old files put a mode code before the interpolation in one block ("G75G03"): the
+            // mode takes effect at once and the block keeps the later code.
+            if (!((f_.mask & (1u << k_field_g)) && apply_mode_code(f_.g)))
+                MarkField(k_field_g);
+            f_.g = n;
+            if (n == 57) {
+                skip_comment();
+                return true;
+            }
+            continue;
+        }
+        case 'X':
+        case 'Y':
+        case 'I':
+        case 'J': {
+            const int64_t v = ReadCoordinate(total_digits_, trailing_zeros_);
+            const int index = c == 'X'   ? k_field_x
+                              : c == 'Y' ? k_field_y
+                              : c == 'I' ? k_field_i
+                                         : k_field_j;
+            MarkField(index);
+            (c == 'X' ? f_.x : c == 'Y' ? f_.y : c == 'I' ? f_.i : f_.j) = v;
+            continue;
+        }
+        case 'U':
+        case 'V':
+            (c == 'U' ? f_.u : f_.v) = ReadCoordinate(std::max(0, total_digits_ - 1), true);
+            continue;
+        case 'M': {
+            const int32_t n = ReadInteger(5, digits);
+            if (!digits) {
+                ReportBlockError(45, true);
+                f_.mask = 0;
+                continue;
+            }
+            if (n == 0 || n == 1 || (n >= 60 && n <= 63))
+                continue;
+            MarkField(k_field_m);
+            f_.m = n;
+            continue;
+        }
+        case 'N':
+            ReadInteger(7, digits);
+            continue;
+        default:
+            ReportBlockError(45, true);
+            f_.mask = 0;
+            continue;
+        }
+    }
+}
+
+void GerberReader::ResetGerberModal() {
+    if (region_ != 0) {
+        CloseRegion(true, true);
+        region_ = 0;
+    }
+    sink_.flush_current();
+    current_ = previous_ = start_point_;
+    current_d_ = 0;
+    last_d_used_ = 0;
+    last_file_x_ = last_file_y_ = 0;
+    last_flash_x_ = last_flash_y_ = 0;
+    last_flash_dcode_ = 0;
+    sink_.reset_net(false);
+    sink_.set_component_name(CString());
+    sink_.set_component_pin(CString());
+    current_dcode_ = 10;
+    sink_.select_dcode(10);
+    modal_ = 1;
+    f_.g = 1;
+    f_.d_op = 2;
+    f_.x = f_.y = 0;
+    sink_.step_repeat_pop(true);
+    IMPORT_TRANSFORM& t = g_import_transform;
+    t.reset_coordinates();
+    t.offset_x = start_point_.x;
+    t.offset_y = start_point_.y;
+    options_.x2_file = 0;
+    SetReaderFormat(options_.format);
+    file_.x2_file_polarity = file_.x2_layer_kind = 255;
+    file_.image_polarity = -1;
+    file_.first_lp = -1;
+}
+
+void GerberReader::EndGerberImage() {
+    if (region_ != 0) {
+        CloseRegion(true, true);
+        region_ = 0;
+    }
+    sink_.flush_current();
+    current_d_ = 0;
+}
+
+bool GerberReader::OpenGerberFile() {
+    file_.x2_file_polarity = file_.x2_layer_kind = 255;
+    // Line ends end blocks only when the options ask for it; the automatic choice needs the
+    // file-type guess, which reads blocks ended by "*".
+    const bool line_blocks =
+        file_.display_text.IsEmpty() && !file_.quiet && options_.end_of_block == 1;
+    if (!open_text_stream(file_.path.GetString(), "rb", k_text_ascii, line_blocks)) {
+        report_file_read_error(file_.path.GetString());
+        return false;
+    }
+    g_block_reader.reset();
+    g_block_reader.block_count = 1;
+    return true;
+}
+
+bool GerberReader::apply_mode_code(int32_t g) {
+    switch (g) {
+    case 70:
+    case 71: {
+        GERBER_FORMAT f = format_;
+        f.set_flag(k_format_metric, g == 71);
+        const int total = total_digits_;
+        SetReaderFormat(f);
+        total_digits_ = total;
+        return true;
+    }
+    case 74:
+    case 75:
+        full_circle_arcs_ = g == 75;
+        return true;
+    case 90:
+    case 91:
+        absolute_ = g == 90;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GerberReader::process_block() {
+    const int32_t code = (f_.mask & (1u << k_field_g)) ? f_.g : modal_;
+    switch (code) {
+    case 0:
+        if (region_ != 0)
+            current_d_ = 2;
+        modal_ = 1;
+        ProcessCoordinateBlock(false);
+        break;
+    case 1:
+        modal_ = 1;
+        ProcessCoordinateBlock(false);
+        break;
+    case 2:
+    case 20:
+    case 21:
+        modal_ = 2;
+        ProcessCoordinateBlock(true);
+        break;
+    case 3:
+    case 30:
+    case 31:
+        modal_ = 3;
+        ProcessCoordinateBlock(true);
+        break;
+    case 36:
+        if (region_ == 0)
+            region_ = 1;
+        ProcessCoordinateBlock(modal_ != 1);
+        break;
+    case 37:
+        CloseRegion(true, true);
+        region_ = 0;
+        break;
+    case 54:
+    case 55:
+        ProcessCoordinateBlock(modal_ != 1);
+        break;
+    case 56:
+        ReportBlockError(1, true);
+        break;
+    case 57: {
+        const CString text = block_text();
+        if (!ask_continue("G57 Message:\n%s", text.GetString()))
+            abort_read(-1);
+        break;
+    }
+    case 70:
+    case 71: {
+        GERBER_FORMAT f = format_;
+        f.set_flag(k_format_metric, code == 71);
+        const int total = total_digits_;
+        SetReaderFormat(f);
+        total_digits_ = total;
+        ProcessCoordinateBlock(modal_ != 1);
+        break;
+    }
+    case 74:
+    case 75:
+        // Only the quadrant mode changes: the interpolation stays as it was.
+        full_circle_arcs_ = code == 75;
+        ProcessCoordinateBlock(modal_ != 1);
+        break;
+    case 90:
+    case 91:
+        absolute_ = code == 90;
+        if (absolute_) {
+            if (!(f_.mask & (1u << k_field_x)))
+                f_.x = last_file_x_;
+            if (!(f_.mask & (1u << k_field_y)))
+                f_.y = last_file_y_;
+        } else {
+            if (!(f_.mask & (1u << k_field_x)))
+                f_.x = 0;
+            if (!(f_.mask & (1u << k_field_y)))
+                f_.y = 0;
+        }
+        ProcessCoordinateBlock(modal_ != 1);
+        break;
+    default:
+        ReportBlockError(1, true);
+        break;
+    }
+    if ((++block_counter_ & 0x1FF) == 0 && check_user_abort())
+        abort_read(-1);
+    if (f_.mask & (1u << k_field_m)) {
+        switch (f_.m) {
+        case 2:
+            ResetGerberModal();
+            if (on_m02_ && on_m02_())
+                return false;
+            break;
+        case 3:
+        case 30:
+            return false;
+        case 64:
+            g_import_transform.offset_x = current_.x;
+            g_import_transform.offset_y = current_.y;
+            break;
+        default:
+            ReportBlockError(143, false);
+            break;
+        }
+    }
+    return true;
+}
+
+bool GerberReader::ReadGerberFileBody() {
+    if (!OpenGerberFile())
+        return false;
+    StreamCloser closer;
+    if (file_.display_text.IsEmpty() && !file_.quiet)
+        show_progress("Reading Gerber file '%s'", file_.path.GetString());
+    if (file_.seek_offset == 0)
+        ResetGerberModal();
+    else
+        text_stream_seek(file_.seek_offset);
+    while (ReadBlockFields()) {
+        const bool go_on = process_block();
+        g_block_reader.end_block();
+        if (!go_on)
+            break;
+    }
+    return true;
+}
+
+bool GerberReader::ReadGerber(M02_CALLBACK on_m02, double offset_x, double offset_y,
+                              lPOINT start_point) {
+    MESSAGE_SCOPE scope;
+    const IMPORT_TRANSFORM saved_transform = g_import_transform;
+    on_m02_ = std::move(on_m02);
+    offset_x_ = offset_x;
+    offset_y_ = offset_y;
+    start_point_ = start_point;
+    failure_code_ = 0;
+    failure_location_ = CString();
+    bool ok = false;
+    try {
+        ok = ReadGerberFileBody();
+    } catch (const ReadAbort& a) {
+        failure_code_ = a.code == 0 ? -1 : a.code;
+        if (a.code > 0)
+            report_error_code(a.code);
+        else if (g_last_error_code == 0)
+            report_error(-1);
+        close_text_stream();
+    } catch (...) {
+        close_text_stream();
+        g_import_transform = saved_transform;
+        macros_.clear();
+        throw;
+    }
+    // The end of the image: an open contour is closed and what is pending emitted (the sink
+    // discards it when the read failed).
+    EndGerberImage();
+    macros_.clear();
+    g_import_transform = saved_transform;
+    return ok && failure_code_ == 0;
+}

@@ -1,0 +1,185 @@
+#pragma once
+// The RS-274X/X2 reader (also RS-274-D with an aperture list already loaded): reads one Gerber
+// file through the text stream and its block reader and hands D-code definitions, flashes,
+// draws, arcs, region contours and attributes to an IImportSink, in database units after the
+// import transform (g_import_transform) and the reader offset.
+//
+// A file is outside input: every problem gives a numbered error or warning naming the file and
+// the line, and either the block is skipped or the read ends (read() returns false). Nothing in
+// a file can make the reader loop without consuming input, recurse without limit or allocate
+// more than a small multiple of the file's size. A user abort (USER_CANCEL_EXCEPTION) and an X2
+// component layer (X2ComponentLayer) pass through to the caller.
+//
+// Not re-entrant: the reader uses the process-wide text stream and block reader.
+
+#include "geometry/lARC.h"
+#include "gerber_nc_import/GERBER_FORMAT.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/READER_FILE.h"
+#include "gerber_nc_import/ReaderAperture.h"
+#include "platform/CString.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class IImportSink;
+
+// Thrown when a "TF.FileFunction" attribute names a component layer; the dispatcher reads the
+// file with the component-layer reader instead.
+struct X2ComponentLayer {
+    int layer_type;
+};
+
+class GerberReader {
+public:
+    // Called at M02 with more data after it: true ends the reading, false goes on.
+    using M02_CALLBACK = std::function<bool()>;
+
+    GerberReader(IImportSink& sink, IMPORT_OPTIONS& options, READER_FILE& file);
+    ~GerberReader();
+    GerberReader(const GerberReader&) = delete;
+    GerberReader& operator=(const GerberReader&) = delete;
+
+    // ReadGerber: reads the file of the record. True when reading ended normally. The offset
+    // (database units) is subtracted from every point; the start point is where the pen starts.
+    bool ReadGerber(M02_CALLBACK on_m02 = {}, double offset_x = 0, double offset_y = 0,
+                    lPOINT start_point = {});
+
+    // The code that ended a failed read (0 none, -1 a refused question), and "File '<name>',
+    // line <n>" of the block where it happened.
+    int failure_code() const { return failure_code_; }
+    const CString& failure_location() const { return failure_location_; }
+    // Problems reported by the read, each with its file and line (errors and warnings asked).
+    const std::vector<CString>& problems() const { return problems_; }
+
+    // The number-format operations, shared with the NC reader.
+    static int db_decimals(bool file_metric);
+    void SetReaderFormat(const GERBER_FORMAT& format);
+    const GERBER_FORMAT& reader_format() const { return format_; }
+    int total_digits() const { return total_digits_; }
+
+private:
+    struct Macro {
+        CString name;
+        std::vector<CString> statements;
+    };
+    struct Fields {
+        uint32_t mask = 0;
+        int32_t g = 0, d_op = 0, dcode = 0, m = 0, w = 0;
+        int64_t x = 0, y = 0, i = 0, j = 0, u = 0, v = 0;
+    };
+    struct ParamAbort {
+        int code; // -1 abandon the read (already reported), -3 statement done
+    };
+    struct ReadAbort {
+        int code;
+    };
+
+    // Reading loop and lexer.
+    bool ReadGerberFileBody();
+    bool OpenGerberFile();
+    void ResetGerberModal();
+    void EndGerberImage();
+    bool ReadBlockFields();
+    int32_t ReadInteger(int max_digits, int& digits);
+    int64_t ReadCoordinate(int total, bool trailing);
+    void MarkField(int index);
+    void ReportBlockError(int code, bool skip);
+    void skip_rest_of_block();
+    void skip_comment();
+    bool process_block();
+    bool apply_mode_code(int32_t g);
+    [[noreturn]] void abort_read(int code);
+    CString block_text() const;
+    CString location() const;
+    int current_line() const;
+    void note_problem(const CString& text);
+
+    // Coordinate blocks.
+    void ProcessCoordinateBlock(bool circular);
+    bool NextPoint(int64_t& rx, int64_t& ry);
+    bool FilePointToDb(int64_t rx, int64_t ry, lPOINT& out) const;
+    bool ProcessArcBlock(int64_t px, int64_t py);
+    void CloseRegion(bool from_current, bool finish);
+    void RecordFlashPosition(int64_t px, int64_t py, int32_t dcode);
+    void queue_draw(const lPOINT& a, const lPOINT& b);
+
+    // Parameter blocks and attributes.
+    bool ReadParameterBlock();
+    void ProcessParameterStatement(const CString& statement);
+    void ParseStepRepeat(const CString& text, bool nested);
+    void set_polarity(bool clear);
+    void process_attribute(const CString& statement, char kind);
+
+    // Apertures and macros.
+    void DefineAperture(const CString& text);
+    void define_aperture_from(const CString& text);
+    void DefineStandardAperture(char letter);
+    void DefineCurrentDCode(ReaderAperture& aperture);
+    void FinishCustomAperture();
+    void StoreMacro(const CString& name, const std::vector<CString>& statements, size_t first);
+    void ExecuteMacro(const Macro& macro);
+    bool ParsePrimitive(const CString& statement, int& skip, int& count, lPOINT offset, int depth);
+    bool AddLinePrimitive(ReaderPrimitive line, lPOINT centre, lPOINT offset, double rotation);
+    void NormaliseLinePrimitive(ReaderPrimitive line);
+    const Macro* find_macro(const CString& name) const;
+    CString MacroNameText() const;
+    // Value readers over cursor_text_ at cursor_.
+    bool at_value_end() const;
+    bool ReadValue(double& value);
+    int32_t size_value(double v, int axis) const;
+    lPOINT point_value(double x, double y) const;
+    double ReadAngle(double value) const;
+    void add_hole(std::vector<ReaderPrimitive>& prims, int32_t hx, int32_t hy) const;
+    [[noreturn]] void shape_error(const CString& statement);
+    bool missing_dimension(const CString& statement);
+
+    IImportSink& sink_;
+    IMPORT_OPTIONS& options_;
+    READER_FILE& file_;
+    M02_CALLBACK on_m02_;
+    double offset_x_ = 0, offset_y_ = 0;
+    lPOINT start_point_;
+
+    // Number state.
+    GERBER_FORMAT format_;
+    int total_digits_ = 6;
+    bool trailing_zeros_ = false;
+    bool absolute_ = true;
+    bool too_many_decimals_ = false;
+    bool full_circle_arcs_ = false;
+    int too_many_digits_answer_ = -1;
+
+    // Modal block state.
+    Fields f_;
+    int32_t modal_ = 1;
+    int32_t current_d_ = 0;
+    int32_t last_d_used_ = 0;
+    int32_t current_dcode_ = 10;
+    int region_ = 0;
+    int64_t last_file_x_ = 0, last_file_y_ = 0;
+    int64_t last_flash_x_ = 0, last_flash_y_ = 0;
+    int32_t last_flash_dcode_ = 0;
+    lPOINT previous_, current_, region_start_;
+    uint32_t block_counter_ = 0;
+    int sublayer_position_ = -1;
+    bool block_skipped_ = false;
+
+    // Parameter and aperture state.
+    std::vector<Macro> macros_;
+    std::vector<double> variables_;
+    CString definition_name_;
+    int32_t definition_dcode_ = 0;
+    bool in_parameter_ = false;
+    ReaderAperture working_;
+    const CString* cursor_text_ = nullptr;
+    int cursor_ = 0;
+    char separator_ = 'X';
+    uint8_t primitive_polarity_ = 1;
+    bool warned_undefined_shape_ = false;
+
+    int failure_code_ = 0;
+    CString failure_location_;
+    std::vector<CString> problems_;
+};

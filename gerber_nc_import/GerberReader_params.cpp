@@ -1,0 +1,394 @@
+// Parameter blocks ("%...%") and X2 attributes of the Gerber reader.
+
+#include "foundation/TEXT_STREAM.h"
+#include "foundation/c_number.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/round_to_int.h"
+#include "gerber_nc_import/FILE_FUNCTION.h"
+#include "gerber_nc_import/GerberReader.h"
+#include "gerber_nc_import/IImportSink.h"
+#include "gerber_nc_import/IMPORT_TRANSFORM.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const char* const k_directives[] = {"AD",  "AM", "FS", "IP", "LP",  "MO",  "IF",   "SR",
+                                    "OF",  "SF", "MI", "IR", "LN",  "TF.", "SN",   "TO.",
+                                    "TD.", "IN", "AS", "IC", "TA.", "TD",  nullptr};
+
+bool starts_with_no_case(const CString& text, const char* prefix) {
+    for (int i = 0; prefix[i]; ++i)
+        if (i >= text.GetLength() || std::toupper(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+CString without_blanks(const CString& text) {
+    CString out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (!std::isspace(static_cast<unsigned char>(text[i])))
+            out += text[i];
+    return out;
+}
+
+// "A<number>B<number>" in any order; missing values read as 0.
+void parse_ab(const CString& text, double& a, double& b) {
+    a = b = 0.0;
+    const char* s = text.GetString();
+    while (*s) {
+        const char letter = char(std::toupper(static_cast<unsigned char>(*s)));
+        ++s;
+        if (letter != 'A' && letter != 'B')
+            continue;
+        const char* end = nullptr;
+        const double v = c_strtod(s, &end);
+        if (end != s && std::isfinite(v)) {
+            (letter == 'A' ? a : b) = v;
+            s = end;
+        }
+    }
+}
+
+std::vector<CString> split_commas(const CString& text) {
+    std::vector<CString> fields;
+    int start = 0;
+    for (;;) {
+        const int comma = text.Find(',', start);
+        fields.push_back(comma < 0 ? text.Mid(start) : text.Mid(start, comma - start));
+        if (comma < 0)
+            return fields;
+        start = comma + 1;
+    }
+}
+
+} // namespace
+
+bool GerberReader::ReadParameterBlock() {
+    // The statements are read raw: attribute values keep their case and blanks; line ends
+    // inside a block are not data.
+    std::vector<CString> statements;
+    CString statement;
+    bool closed = false;
+    for (;;) {
+        const int c = text_stream_getc();
+        if (c < 0)
+            break;
+        if (c == '%') {
+            closed = true;
+            break;
+        }
+        if (c == '*') {
+            statements.push_back(statement);
+            statement = CString();
+            continue;
+        }
+        if (c == '\r' || c == '\n' || c == 0)
+            continue;
+        statement += char(c);
+    }
+    (void)closed;
+    CString rest = statement;
+    rest.Trim();
+    CString first = statements.empty() ? CString() : statements[0];
+    first.TrimLeft();
+    const bool is_macro = starts_with_no_case(first, "AM");
+    try {
+        if (!rest.IsEmpty()) {
+            const int code = is_macro ? 42 : 43;
+            note_problem(format_message(false, code, rest.GetString()));
+            if (!ask_warning(code, 2, rest.GetString()))
+                return false;
+            if (!is_macro)
+                rest = CString();
+        }
+        for (size_t k = 0; k < statements.size(); ++k) {
+            CString s = statements[k];
+            s.TrimLeft();
+            if (starts_with_no_case(s, "AM")) {
+                CString name = s.Mid(2);
+                name.Trim();
+                StoreMacro(name, statements, k + 1);
+                break;
+            }
+            try {
+                ProcessParameterStatement(s);
+            } catch (const ParamAbort& a) {
+                if (a.code == -3)
+                    continue;
+                throw;
+            }
+        }
+    } catch (const ParamAbort& a) {
+        if (a.code > 0)
+            report_error(a.code, MacroNameText().GetString(), block_text().GetString());
+        return false;
+    } catch (const KRV_EXCEPTION& e) {
+        // An expression that cannot be evaluated ends the read like a shape error.
+        const CString name = MacroNameText();
+        const CString text = e.message();
+        note_problem(format_message(true, 77, name.GetString(), text.GetString()));
+        report_error(77, name.GetString(), text.GetString());
+        return false;
+    }
+    return true;
+}
+
+void GerberReader::set_polarity(bool clear) {
+    if (file_.first_lp < 0)
+        file_.first_lp = clear ? 1 : 0;
+    if (file_.image_polarity == 1 && !options_.x2_file) {
+        if (options_.negative_layer_start == 1)
+            clear = !clear;
+        else if (options_.negative_layer_start == 2)
+            clear = clear != (file_.first_lp == 1);
+    }
+    const int position = clear ? -2 : -1;
+    if (position == sublayer_position_)
+        return;
+    sublayer_position_ = position;
+    if (region_ != 0) {
+        CloseRegion(true, true);
+        region_ = 0;
+    }
+    // The import's position changes first: what is pending keeps its queue's position.
+    sink_.set_sublayer_position(position);
+    sink_.flush_current();
+}
+
+void GerberReader::process_attribute(const CString& statement, char kind) {
+    // The attribute's name runs from the "." to the first comma and is compared whole, so that
+    // ".CRot" is not ".C"; the value is everything after that comma.
+    const int comma = statement.Find(',');
+    const CString name = comma < 0 ? statement.Mid(2) : statement.Mid(2, comma - 2);
+    const CString value = comma < 0 ? CString() : statement.Mid(comma + 1);
+    if (kind == 'D') {
+        CString n = name;
+        n.Trim();
+        if (n.IsEmpty()) {
+            sink_.clear_net();
+            sink_.set_component_name(CString());
+            sink_.set_component_pin(CString());
+        } else if (n == ".N") {
+            sink_.clear_net();
+        } else if (n == ".C") {
+            sink_.set_component_name(CString());
+        } else if (n == ".P") {
+            sink_.set_component_pin(CString());
+        }
+        return;
+    }
+    if (comma < 0)
+        return;
+    if (kind == 'O') {
+        if (name == ".N") {
+            sink_.set_net(value);
+        } else if (name == ".C") {
+            sink_.set_component_name(value);
+        } else if (name == ".P") {
+            // Reference, pin number and an optional pin function.
+            const std::vector<CString> f = split_commas(value);
+            if (f.size() >= 2) {
+                sink_.set_component_name(f[0]);
+                sink_.set_component_pin(f[1]);
+            } else {
+                sink_.set_component_pin(value);
+            }
+        }
+        return;
+    }
+    // File attributes.
+    options_.x2_file = 1;
+    if (name == ".FileFunction") {
+        FILE_FUNCTION ff;
+        ParseFileFunction(ff, statement.Mid(3));
+        if (ff.layer_kind != 255) {
+            file_.x2_layer_kind = ff.layer_kind;
+            sink_.set_layer_type(ff.layer_kind);
+            if (ff.layer_kind == k_layer_type_cmu || ff.layer_kind == k_layer_type_cml) {
+                close_text_stream();
+                throw X2ComponentLayer{ff.layer_kind};
+            }
+        }
+    } else if (name == ".FilePolarity") {
+        const std::vector<CString> f = split_commas(value);
+        if (f.size() == 1) {
+            const bool negative = f[0] == "Negative";
+            file_.image_polarity = negative ? 1 : 0;
+            file_.x2_file_polarity = negative ? 1 : 0;
+            sink_.set_layer_negative(negative);
+        }
+    }
+}
+
+void GerberReader::ParseStepRepeat(const CString& raw, bool nested) {
+    const CString text = without_blanks(raw);
+    long nx = 0, ny = 0;
+    double step_i = 0.0, step_j = 0.0;
+    const char* s = text.GetString();
+    while (*s) {
+        const char letter = char(std::toupper(static_cast<unsigned char>(*s)));
+        ++s;
+        const char* end = nullptr;
+        const double v = c_strtod(s, &end);
+        if ((letter != 'X' && letter != 'Y' && letter != 'I' && letter != 'J') || end == s ||
+            !std::isfinite(v)) {
+            note_problem(format_message(true, 74, raw.GetString()));
+            report_error(74, raw.GetString());
+            throw ParamAbort{-1};
+        }
+        s = end;
+        const long count = long(std::clamp(v, -1e9, 1e9));
+        if (letter == 'X')
+            nx = count;
+        else if (letter == 'Y')
+            ny = count;
+        else
+            (letter == 'I' ? step_i : step_j) = v;
+    }
+    sink_.flush_current();
+    if (!nested && file_.display_text.IsEmpty()) {
+        sink_.step_repeat_pop(true);
+        if (nx <= 1 && ny <= 1)
+            return;
+    } else if (nx == 0 && ny == 0) {
+        sink_.step_repeat_pop(false);
+        return;
+    }
+    lPOINT step = g_import_transform.apply_file_units(step_i, step_j);
+    if (step.is_invalid())
+        step = {};
+    const int q = g_import_transform.right_angle_quarters();
+    if (q == 1 || q == 3)
+        std::swap(nx, ny);
+    if (nx <= 1)
+        step.x = 0;
+    if (ny <= 1)
+        step.y = 0;
+    sink_.step_repeat_push(int(std::max(1L, nx)), int(std::max(1L, ny)), step);
+}
+
+void GerberReader::ProcessParameterStatement(const CString& statement) {
+    int code = -1;
+    for (int k = 0; k_directives[k]; ++k)
+        if (starts_with_no_case(statement, k_directives[k])) {
+            code = k;
+            break;
+        }
+    const CString directive = code >= 0 ? CString(k_directives[code]) : CString();
+    const CString body = statement.Mid(2);
+    GERBER_FORMAT working = format_;
+    if (directive == "FS") {
+        const CString t = without_blanks(body);
+        const char* s = t.GetString();
+        while (*s) {
+            const char c = char(std::toupper(static_cast<unsigned char>(*s++)));
+            if (c == 'L')
+                working.set_flag(k_format_leading_zeros_omitted, true);
+            else if (c == 'T')
+                working.set_flag(k_format_leading_zeros_omitted, false);
+            else if (c == 'A')
+                working.set_flag(k_format_absolute, true);
+            else if (c == 'I')
+                working.set_flag(k_format_absolute, false);
+            else if (std::strchr("DGMNYZ", c)) {
+                while (std::isdigit(static_cast<unsigned char>(*s)))
+                    ++s;
+            } else if (c == 'X') {
+                const int a = std::isdigit(static_cast<unsigned char>(s[0])) ? s[0] - '0' : 0;
+                const int b = a && std::isdigit(static_cast<unsigned char>(s[1])) ? s[1] - '0' : 0;
+                if (a > 0 && b > 0) {
+                    working.integer_digits = uint8_t(a);
+                    working.decimal_digits = uint8_t(b);
+                    s += 2;
+                } else {
+                    note_problem(format_message(false, 49, statement.GetString()));
+                    if (!ask_warning(49, 2, statement.GetString()))
+                        throw ParamAbort{-1};
+                    return;
+                }
+            } else {
+                return;
+            }
+        }
+        file_.format_seen = 1;
+        if (!options_.has(k_import_keep_given_format))
+            SetReaderFormat(working);
+    } else if (directive == "MO") {
+        const CString v = without_blanks(body);
+        if (starts_with_no_case(v, "MM"))
+            working.set_flag(k_format_metric, true);
+        else if (starts_with_no_case(v, "IN"))
+            working.set_flag(k_format_metric, false);
+        else
+            return;
+        if (!options_.has(k_import_keep_given_format))
+            SetReaderFormat(working);
+    } else if (directive == "IP") {
+        const bool negative = starts_with_no_case(without_blanks(body), "N");
+        if (file_.image_polarity != (negative ? 1 : 0)) {
+            if (file_.image_polarity >= 0) {
+                note_problem(
+                    format_message(false, 80, statement.GetString(), file_.path.GetString()));
+                if (ask_warning(80, 2, statement.GetString(), file_.path.GetString()))
+                    return;
+            }
+            file_.image_polarity = negative ? 1 : 0;
+            sink_.set_layer_negative(negative);
+        }
+    } else if (directive == "LP") {
+        set_polarity(starts_with_no_case(without_blanks(body), "C"));
+    } else if (directive == "AD") {
+        DefineAperture(without_blanks(body));
+    } else if (directive == "SR") {
+        ParseStepRepeat(body, false);
+    } else if (directive == "SN") {
+        ParseStepRepeat(body, true);
+    } else if (directive == "OF") {
+        double a, b;
+        parse_ab(body, a, b);
+        const double u = g_import_transform.unit_scale;
+        const double x = std::clamp(a * u, -1e9, 1e9), y = std::clamp(b * u, -1e9, 1e9);
+        current_ = {round_to_int(x), round_to_int(y)};
+        last_file_x_ = last_file_y_ = last_flash_x_ = last_flash_y_ = 0;
+        sink_.reset_net(false);
+        sink_.set_component_name(CString());
+        sink_.set_component_pin(CString());
+        g_import_transform.offset_x = current_.x;
+        g_import_transform.offset_y = current_.y;
+    } else if (directive == "SF") {
+        double a, b;
+        parse_ab(body, a, b);
+        g_import_transform.set_scales(a > 0 ? a : 1.0, b > 0 ? b : 1.0);
+    } else if (directive == "MI") {
+        double a, b;
+        parse_ab(body, a, b);
+        g_import_transform.set_mirror(a != 0 ? 1 : 0, b != 0 ? 1 : 0);
+    } else if (directive == "IR") {
+        g_import_transform.set_angle(double(c_atoi(without_blanks(body).GetString())));
+    } else if (directive == "LN") {
+        EndGerberImage();
+        sink_.set_pending_layer_name(body);
+    } else if (directive == "TF.") {
+        process_attribute(statement, 'F');
+    } else if (directive == "TO.") {
+        process_attribute(statement, 'O');
+    } else if (directive == "TD." || directive == "TD") {
+        process_attribute(statement, 'D');
+    } else if (directive == "IN" || directive == "AS" || directive == "IC" || directive == "TA.") {
+        // Information this program does not use.
+    } else if (starts_with_no_case(statement, "G")) {
+        note_problem(CString("Unknown Gerber extended directive: ") + statement);
+        show_error("Unknown Gerber extended directive: %s", statement.GetString());
+        throw ParamAbort{-1};
+    } else {
+        // Include files ("IF") and the load and block statements of later revisions land here.
+        note_problem(format_message(false, 88, statement.GetString()));
+        if (!ask_warning(88, 1, statement.GetString()))
+            throw ParamAbort{-1};
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// What the Gerber reader hands its results to: the import sink of the element database, or a
+// collector in tests and tools. Coordinates are database units after the import transform.
+// Calls come in reading order on the user-interface thread; implementations may throw to end
+// the read (the reader's caller reports).
+
+#include "geometry/lARC.h"
+#include "gerber_nc_import/ReaderAperture.h"
+#include "platform/CString.h"
+
+#include <cstdint>
+#include <vector>
+
+class IImportSink {
+public:
+    virtual ~IImportSink() = default;
+
+    // A non-zero number becomes the current D code; what is pending for the previous one is
+    // emitted.
+    virtual void select_dcode(int32_t number) = 0;
+    // Emits what is pending without changing the D code (before a D code is redefined, at the
+    // end of an image, when the polarity changes).
+    virtual void flush_current() = 0;
+    virtual void flash(const lPOINT& at) = 0;
+    // False, and nothing queued, for a draw from a point to itself.
+    virtual bool draw(const lPOINT& start, const lPOINT& end) = 0;
+    virtual void arc(const lARC& arc) = 0;
+    // A filled polygon of the current D code (the rectangle block).
+    virtual void polygon(const std::vector<lPOINT>& outline) = 0;
+    // Region contours (G36/G37): start_new opens a contour whose first vertex is the end of the
+    // next draw; finish_current turns the open contour into a polygon, otherwise it is dropped.
+    virtual void region_contour(bool start_new, bool finish_current) = 0;
+    // True while a contour is open (arc centres are then kept as computed).
+    virtual bool contour_takes_arcs() = 0;
+    // The sublayer position of what follows: 0 default, -1 dark (paint), -2 clear (scratch).
+    virtual void set_sublayer_position(int position) = 0;
+
+    // Gives D code `number` its aperture; false when the table refuses it.
+    virtual bool define_dcode(int32_t number, const ReaderAperture& aperture) = 0;
+    // The shape code of D code `number`, or -1 when it has no entry.
+    virtual int dcode_shape(int32_t number) = 0;
+
+    // Net and component attributes of the objects that follow.
+    virtual void set_net(const CString& text) = 0;
+    virtual void reset_net(bool one_object) = 0;
+    virtual void clear_net() = 0;
+    virtual void set_component_name(const CString& text) = 0;
+    virtual void set_component_pin(const CString& text) = 0;
+
+    // The target layer's descriptor: negative image, layer type (a layer type code) and the
+    // name an "LN" statement asks for.
+    virtual void set_layer_negative(bool negative) = 0;
+    // The target layer's type code, 255 when it has none.
+    virtual int layer_type() = 0;
+    virtual void set_layer_type(int type) = 0;
+    virtual void set_pending_layer_name(const CString& name) = 0;
+    // Step and repeat: a new level of nx by ny copies with the steps in database units, or the
+    // end of the innermost (pop) or of every level (close_all).
+    virtual void step_repeat_push(int nx, int ny, const lPOINT& step) = 0;
+    virtual void step_repeat_pop(bool close_all) = 0;
+};

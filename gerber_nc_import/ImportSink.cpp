@@ -1,0 +1,381 @@
+#include "gerber_nc_import/ImportSink.h"
+
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/MACRO_BUILDER.h"
+#include "database/aperture_primitives.h"
+#include "database/db_lengths.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "geometry/lPOLYGROUP.h"
+
+#include <cmath>
+#include <cstdlib>
+
+ImportSink g_import_sink;
+
+namespace {
+
+constexpr double k_degree = 0.017453292519943295;
+
+void add_thermal_pieces(PrimListBuffer& list, const ReaderPrimitive& p) {
+    // A ring cut by two crossing gaps, as the format defines the thermal primitive.
+    list.append_ring(1, p.size, p.size2, p.p1.x, p.p1.y);
+    for (int k = 0; k < 2; ++k) {
+        const double a = (p.rotation + 90.0 * k) * k_degree;
+        const double h = p.size / 2.0 + 1;
+        const int32_t dx = int32_t(std::lround(h * std::cos(a)));
+        const int32_t dy = int32_t(std::lround(h * std::sin(a)));
+        list.append_line(0, k_prim_line_square, p.size3, p.p1.x - dx, p.p1.y - dy, p.p1.x + dx,
+                         p.p1.y + dy);
+    }
+}
+
+} // namespace
+
+bool make_table_aperture(const ReaderAperture& source, APERTURE& out) {
+    if (source.shape != k_shape_custom) {
+        const int shape = source.shape == k_shape_none ? k_shape_undefined : source.shape;
+        out.reset(shape == k_shape_drill ? k_shape_circle : shape);
+        out.x = source.x;
+        out.y = shape == k_shape_drill ? 0 : source.y;
+        out.rotation = source.rotation;
+        return true;
+    }
+    PrimListBuffer list;
+    for (const ReaderPrimitive& p : source.primitives) {
+        switch (p.kind) {
+        case k_prim_circle:
+            list.append_circle(p.polarity, p.size, p.p1.x, p.p1.y);
+            break;
+        case k_prim_rect:
+            list.append_rect(p.polarity, p.size, p.size2, p.p1.x, p.p1.y);
+            break;
+        case k_prim_line_square:
+        case k_prim_line_round:
+            list.append_line(p.polarity, p.kind, p.size, p.p1.x, p.p1.y, p.p2.x, p.p2.y);
+            break;
+        case k_prim_ring:
+            list.append_ring(p.polarity, p.size, std::max(0, p.size - 2 * p.size2), p.p1.x, p.p1.y);
+            break;
+        case k_prim_outline:
+            list.append_outline(p.polarity, p.outline);
+            break;
+        case k_prim_arc2: {
+            int32_t* b = list.append(p.polarity, k_prim_arc2, 9)->body();
+            const int32_t v[9] = {p.size,         p.arc.start.x, p.arc.start.y,
+                                  p.arc.end.x,    p.arc.end.y,   p.arc.centre.x,
+                                  p.arc.centre.y, p.arc.radius,  p.arc.quadrants};
+            std::copy(v, v + 9, b);
+            break;
+        }
+        case k_reader_prim_thermal:
+            add_thermal_pieces(list, p);
+            break;
+        default:
+            break;
+        }
+    }
+    list.finish();
+    MACRO_BUILDER builder(source.name.GetString());
+    builder.add_list(list.header());
+    out.reset(k_shape_custom);
+    return builder.assign_to(out);
+}
+
+ImportSink::ImportSink() {
+    pending_circle_.centre = lPOINT::invalid();
+}
+
+ImportSink::~ImportSink() = default;
+
+void ImportSink::reset(int table, int layer, bool one_object_nets) {
+    queue_.clear();
+    kinds_ = 0;
+    table_ = table;
+    layer_ = layer;
+    position_ = 0;
+    queue_position_ = 0;
+    current_dcode_ = queue_dcode_ = 10;
+    contour_.reset();
+    circle_pending_ = false;
+    net_ = -64;
+    net_set_ = false;
+    one_object_net_ = one_object_nets;
+    component_ = pin_ = CString();
+    layer_negative_ = false;
+    layer_type_ = 255;
+    pending_layer_name_ = CString();
+    step_repeat_.clear();
+    for (int& n : emitted_)
+        n = 0;
+}
+
+void ImportSink::finish() {
+    region_contour(false, true);
+    FlushImportQueue(current_dcode_);
+    step_repeat_pop(true);
+}
+
+int ImportSink::net_number(const CString& name) {
+    const auto it = net_names_.find(name);
+    if (it != net_names_.end())
+        return it->second;
+    const int n = int(net_names_.size()) + 1;
+    net_names_[name] = n;
+    return n;
+}
+
+void ImportSink::set_net(const CString& text) {
+    if (text.IsEmpty()) {
+        net_ = -64;
+        return;
+    }
+    // The whole value is the name: net names may hold blanks and commas.
+    int number = -1;
+    bool digits = text.GetLength() <= 8;
+    for (int i = 0; i < text.GetLength() && digits; ++i)
+        digits = text[i] >= '0' && text[i] <= '9';
+    if (digits && std::atoi(text.GetString()) < 0x2000000)
+        number = std::atoi(text.GetString());
+    else
+        number = net_number(text);
+    const int32_t flags = net_ == -64 ? 0 : (net_ & 63);
+    net_ = int32_t(uint32_t(number) << 6) | (flags & ~32);
+    if (text.GetLength() >= 3 && text.Left(3).CompareNoCase("N/C") == 0)
+        net_ |= 32;
+    net_set_ = true;
+}
+
+void ImportSink::reset_net(bool one_object) {
+    net_ = -64;
+    net_set_ = false;
+    one_object_net_ = one_object;
+}
+
+void ImportSink::append(Item item) {
+    item.net = net_;
+    if (one_object_net_)
+        net_ = -64;
+    kinds_ |= 1u << item.kind;
+    queue_.push_back(std::move(item));
+}
+
+void ImportSink::select_dcode(int32_t number) {
+    if (number)
+        current_dcode_ = number;
+    FlushImportQueue(current_dcode_);
+}
+
+void ImportSink::flush_current() {
+    FlushImportQueue(current_dcode_);
+}
+
+void ImportSink::flash(const lPOINT& at) {
+    if (current_dcode_ != queue_dcode_)
+        FlushImportQueue(current_dcode_);
+    Item i{};
+    i.kind = 0;
+    i.point = at;
+    append(std::move(i));
+}
+
+bool ImportSink::draw(const lPOINT& start, const lPOINT& end) {
+    if (start == end)
+        return false;
+    if (contour_) {
+        resolve_pending_circle();
+        if (!contour_has_vertex_) {
+            contour_->add_point(start);
+            contour_has_vertex_ = true;
+        }
+        contour_->add_point(end);
+        return true;
+    }
+    if (current_dcode_ != queue_dcode_)
+        FlushImportQueue(current_dcode_);
+    Item i{};
+    i.kind = 1;
+    i.segment = END_PTS(start, end);
+    append(std::move(i));
+    return true;
+}
+
+void ImportSink::resolve_pending_circle() {
+    if (!circle_pending_)
+        return;
+    circle_pending_ = false;
+    contour_->add_arc(pending_circle_, -1);
+    contour_has_vertex_ = true;
+}
+
+void ImportSink::arc(const lARC& a) {
+    if (contour_) {
+        resolve_pending_circle();
+        if (a.is_full_circle() && !contour_has_vertex_) {
+            pending_circle_ = a;
+            circle_pending_ = true;
+            return;
+        }
+        if (a.is_full_circle()) {
+            const CString at = format_db_length(a.centre.x) + ", " + format_db_length(a.centre.y);
+            if (ask_warning(19, 1, at.GetString(), ""))
+                return;
+        }
+        if (!contour_has_vertex_)
+            contour_->add_point(a.start_abs());
+        contour_->add_arc(a, -1);
+        contour_has_vertex_ = true;
+        return;
+    }
+    if (current_dcode_ != queue_dcode_)
+        FlushImportQueue(current_dcode_);
+    Item i{};
+    i.kind = 2;
+    i.arc = a;
+    append(std::move(i));
+}
+
+void ImportSink::queue_polygon(std::unique_ptr<lPOLYGROUP> group) {
+    if (!group || group->is_empty())
+        return;
+    Item i{};
+    i.kind = 3;
+    i.group = std::move(group);
+    append(std::move(i));
+    if (queue_.back().group)
+        queue_.back().group->tag = queue_.back().net;
+}
+
+void ImportSink::polygon(const std::vector<lPOINT>& outline) {
+    lPOLY_COLLECTOR c;
+    c.start();
+    for (const lPOINT& p : outline)
+        c.add_point(p);
+    auto poly = std::make_unique<lPOLY>();
+    if (!c.make_polygon(*poly))
+        return;
+    auto group = std::make_unique<lPOLYGROUP>();
+    group->add_hole(poly.release());
+    queue_polygon(std::move(group));
+}
+
+void ImportSink::region_contour(bool start_new, bool finish_current) {
+    if (contour_ && finish_current) {
+        if (circle_pending_) {
+            circle_pending_ = false;
+            if (!contour_has_vertex_) {
+                contour_->add_point(pending_circle_.start_abs());
+                contour_->add_arc(pending_circle_, -1);
+            }
+        }
+        auto poly = std::make_unique<lPOLY>();
+        if (contour_->make_polygon(*poly)) {
+            auto group = std::make_unique<lPOLYGROUP>();
+            group->add_hole(poly.release());
+            queue_polygon(std::move(group));
+        }
+    }
+    contour_.reset();
+    contour_has_vertex_ = false;
+    circle_pending_ = false;
+    if (start_new) {
+        contour_ = std::make_unique<lPOLY_COLLECTOR>();
+        contour_->start();
+    }
+}
+
+bool ImportSink::define_dcode(int32_t number, const ReaderAperture& aperture) {
+    FlushImportQueue(current_dcode_);
+    APERTURE a;
+    if (!make_table_aperture(aperture, a))
+        a.reset(k_shape_undefined);
+    return ::define_dcode(a, number);
+}
+
+int ImportSink::dcode_shape(int32_t number) {
+    const DIX_DESC* e = find_dcode(number);
+    return e ? e->aperture.shape : -1;
+}
+
+void ImportSink::step_repeat_push(int nx, int ny, const lPOINT& step) {
+    FlushImportQueue(current_dcode_);
+    LIST_HOLDER* holder = get_insert_list(table_, layer_, position_);
+    if (!holder)
+        return;
+    if (step_repeat_.empty())
+        saved_override_ = g_insert_list_override;
+    SR_BLOCK* block = create_sr_block(holder, nx, ny, step.x, step.y, 0);
+    step_repeat_.push_back(block);
+    g_insert_list_override = block;
+}
+
+void ImportSink::step_repeat_pop(bool close_all) {
+    if (step_repeat_.empty())
+        return;
+    FlushImportQueue(current_dcode_);
+    if (close_all)
+        step_repeat_.clear();
+    else
+        step_repeat_.pop_back();
+    g_insert_list_override = step_repeat_.empty() ? saved_override_ : step_repeat_.back();
+}
+
+void ImportSink::FlushImportQueue(int32_t new_dcode) {
+    g_walk_cursor = DBP{};
+    if (g_last_error_code == 0 && !queue_.empty())
+        ImportQueueEmit();
+    queue_.clear();
+    kinds_ = 0;
+    queue_dcode_ = new_dcode;
+    queue_position_ = position_;
+}
+
+void ImportSink::ImportQueueEmit() {
+    int slot = NO_SLOT;
+    if (kinds_ & 7) {
+        if (!get_or_create_dcode(&slot, queue_dcode_)) {
+            queue_.clear();
+            throw KRV_EXCEPTION("");
+        }
+    }
+    const EL_PLACE place{table_, layer_, queue_position_};
+    for (int kind = 0; kind <= 3; ++kind) {
+        if (!(kinds_ & (1u << kind)))
+            continue;
+        g_walk_cursor = DBP{};
+        REGION* region = place.add_region(kind, kind == 3 ? NO_SLOT : slot);
+        if (!region)
+            continue;
+        for (Item& item : queue_) {
+            if (item.kind != kind)
+                continue;
+            bool added = false;
+            switch (kind) {
+            case 0:
+                added = add_pad_item(item.point);
+                break;
+            case 1:
+                added = add_trace_item(item.segment);
+                break;
+            case 2:
+                added = add_arc_item(item.arc);
+                break;
+            case 3:
+                added = add_polygon_item(item.group.release());
+                break;
+            }
+            if (!added)
+                continue;
+            ++emitted_[kind];
+            if (kind != 3 && net_word_has_net(item.net))
+                if (int32_t* w = item_net_word(kind, g_walk_cursor.item))
+                    *w = item.net;
+        }
+        delete_region_if_empty(region);
+    }
+    g_walk_cursor = DBP{};
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The import sink of the element database: what the vector readers hand over is queued per
+// D code and becomes elements of the target layer when the D code changes, when the polarity
+// changes and at the end of the file (flashes, then draws, then arcs, then polygons of a queue).
+// Region contours are collected vertex by vertex into polygons. D-code definitions go to the
+// D-code table, nets into the element's net word.
+//
+// One process-wide instance (g_import_sink); user-interface thread only; one import at a time.
+// Once an error is recorded (g_last_error_code), every flush discards what is pending, so
+// nothing more reaches the database after a failed read. A D code that cannot be created ends
+// the import with a KRV_EXCEPTION without text (the table has reported).
+
+#include "geometry/lARC.h"
+#include "geometry/lPOLY_COLLECTOR.h"
+#include "gerber_nc_import/IImportSink.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class lPOLYGROUP;
+struct SR_BLOCK;
+struct LIST_HOLDER;
+
+class ImportSink : public IImportSink {
+public:
+    ImportSink();
+    ~ImportSink() override;
+
+    // Before a file: the target table and layer, the sublayer position 0, nets and component
+    // texts cleared, an empty queue. one_object_nets: a net applies to the next object only.
+    void reset(int table, int layer, bool one_object_nets = false);
+    // Emits what is pending and ends open step-and-repeat blocks (end of a file).
+    void finish();
+
+    // Objects emitted since the last reset, by kind (pads, traces, arcs, polygons).
+    int emitted(int kind) const { return emitted_[kind]; }
+    int table() const { return table_; }
+    int layer() const { return layer_; }
+    bool layer_negative() const { return layer_negative_; }
+    int layer_type_code() const { return layer_type_; }
+    const CString& pending_layer_name() const { return pending_layer_name_; }
+    // The net number given to a net name within this run (names are numbered from 1 up).
+    int net_number(const CString& name);
+
+    // IImportSink
+    void select_dcode(int32_t number) override;
+    void flush_current() override;
+    void flash(const lPOINT& at) override;
+    bool draw(const lPOINT& start, const lPOINT& end) override;
+    void arc(const lARC& arc) override;
+    void polygon(const std::vector<lPOINT>& outline) override;
+    void region_contour(bool start_new, bool finish_current) override;
+    bool contour_takes_arcs() override { return contour_ != nullptr; }
+    void set_sublayer_position(int position) override { position_ = position; }
+    bool define_dcode(int32_t number, const ReaderAperture& aperture) override;
+    int dcode_shape(int32_t number) override;
+    void set_net(const CString& text) override;
+    void reset_net(bool one_object) override;
+    void clear_net() override { net_ = -64; }
+    void set_component_name(const CString& text) override { component_ = text; }
+    void set_component_pin(const CString& text) override { pin_ = text; }
+    void set_layer_negative(bool negative) override { layer_negative_ = negative; }
+    int layer_type() override { return layer_type_; }
+    void set_layer_type(int type) override { layer_type_ = type; }
+    void set_pending_layer_name(const CString& name) override { pending_layer_name_ = name; }
+    void step_repeat_push(int nx, int ny, const lPOINT& step) override;
+    void step_repeat_pop(bool close_all) override;
+
+private:
+    struct Item {
+        int kind;
+        lPOINT point;
+        END_PTS segment;
+        lARC arc;
+        std::unique_ptr<lPOLYGROUP> group;
+        int32_t net;
+    };
+
+    void FlushImportQueue(int32_t new_dcode);
+    void ImportQueueEmit();
+    void append(Item item);
+    void resolve_pending_circle();
+    void queue_polygon(std::unique_ptr<lPOLYGROUP> group);
+
+    int table_ = 0;
+    int layer_ = 1;
+    int position_ = 0;
+    int32_t current_dcode_ = 10;
+    int32_t queue_dcode_ = 10;
+    int queue_position_ = 0;
+    uint32_t kinds_ = 0;
+    std::vector<Item> queue_;
+    std::unique_ptr<lPOLY_COLLECTOR> contour_;
+    bool contour_has_vertex_ = false;
+    lARC pending_circle_;
+    bool circle_pending_ = false;
+    int32_t net_ = -64;
+    bool net_set_ = false;
+    bool one_object_net_ = false;
+    CString component_, pin_;
+    bool layer_negative_ = false;
+    int layer_type_ = 255;
+    CString pending_layer_name_;
+    std::vector<SR_BLOCK*> step_repeat_;
+    LIST_HOLDER* saved_override_ = nullptr;
+    std::map<CString, int> net_names_;
+    int emitted_[4] = {0, 0, 0, 0};
+};
+
+extern ImportSink g_import_sink;
+
+// The D-code table's aperture for a reader's definition (custom apertures get their primitive
+// list built here).
+bool make_table_aperture(const ReaderAperture& source, APERTURE& out);

@@ -1,0 +1,64 @@
+#include "gerber_nc_import/import_dispatch.h"
+
+#include "database/TOOL_TABLE.h"
+#include "foundation/MESSAGE_SCOPE.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "gerber_nc_import/GerberReader.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/ImportSink.h"
+#include "gerber_nc_import/ImportWorkspace.h"
+
+uint32_t g_import_kind = 0;
+
+namespace {
+
+std::vector<uint32_t> free_tools() {
+    std::vector<uint32_t> tools;
+    for (uint32_t t = 1; t <= 255; ++t)
+        if (g_tool_table.is_unmapped_unused(int(t)))
+            tools.push_back(t);
+    return tools;
+}
+
+} // namespace
+
+bool import_gerber_file(const CString& path, int layer) {
+    MESSAGE_SCOPE scope;
+    check_gerberx_options(g_import_options, g_import_kind);
+    const int warnings_before = g_last_warning_code;
+    g_last_warning_code = 0;
+    report_error(0);
+
+    READER_FILE file;
+    file.path = path;
+    g_import_sink.reset(0, layer);
+    ImportWorkspace workspace(free_tools());
+    GerberReader reader(g_import_sink, g_import_options, file);
+    // Data after M02: "discard" ends the reading there; a new layer is the layers code's to
+    // make, so until then the data stay on this layer.
+    auto on_m02 = [] { return g_import_options.data_after_m02 == 2; };
+    bool ok = false;
+    try {
+        ok = reader.ReadGerber(on_m02);
+        g_import_sink.finish();
+    } catch (const X2ComponentLayer&) {
+        show_error("%s: component layers are read by the component import", path.GetString());
+        ok = false;
+    } catch (...) {
+        g_import_sink.finish();
+        throw;
+    }
+    if (ok) {
+        CString text;
+        text.Format("Imported %s", path.GetString());
+        if (g_last_warning_code != 0)
+            text += " (with warnings)";
+        show_status_text(text.GetString());
+    } else {
+        show_aborted_if_progress();
+    }
+    if (g_last_warning_code == 0)
+        g_last_warning_code = warnings_before;
+    return ok;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The Gerber road of the import dispatcher: one file read into one layer of the element
+// database through the Gerber reader and the import sink, with the options of the user's
+// settings, and the outcome on the status line ("Imported <file>", with "(with warnings)" when
+// a warning was shown).
+//
+// The layer's descriptor (its name, type and negative state) belongs to the layers code; what a
+// file says of it is kept by the sink (g_import_sink) for that code to apply.
+
+#include "platform/CString.h"
+
+#include <cstdint>
+
+// The import kind of the current run: 0 Gerber, 1 NC drill and rout, ... (set by the import
+// commands, never reset here).
+extern uint32_t g_import_kind;
+
+// Reads a Gerber file into `layer` of the unselected table. True when the file was read to its
+// end; false when it could not be opened or its reading failed (reported). A user abort and a
+// declined question of the options check pass through as USER_CANCEL_EXCEPTION.
+bool import_gerber_file(const CString& path, int layer);

@@ -1,0 +1,68 @@
+#pragma once
+// An import sink for tests: records every object the Gerber reader hands over, per D code, and
+// keeps the apertures and attributes it was given.
+
+#include "gerber_nc_import/IImportSink.h"
+
+#include <map>
+#include <vector>
+
+struct CollectedObject {
+    int kind; // 0 flash, 1 draw, 2 arc, 3 polygon (region or rectangle block)
+    int32_t dcode;
+    int sublayer;
+    lPOINT p1, p2;
+    lARC arc;
+    std::vector<lPOINT> outline;    // polygons: straight vertices, arcs as their ends
+    std::vector<lARC> outline_arcs; // the arcs of a region contour, in order
+    CString net, component, pin;
+};
+
+class CollectingSink : public IImportSink {
+public:
+    void select_dcode(int32_t number) override;
+    void flush_current() override {}
+    void flash(const lPOINT& at) override;
+    bool draw(const lPOINT& start, const lPOINT& end) override;
+    void arc(const lARC& arc) override;
+    void polygon(const std::vector<lPOINT>& outline) override;
+    void region_contour(bool start_new, bool finish_current) override;
+    bool contour_takes_arcs() override { return contour_open_; }
+    void set_sublayer_position(int position) override { sublayer_ = position; }
+    bool define_dcode(int32_t number, const ReaderAperture& aperture) override;
+    int dcode_shape(int32_t number) override;
+    void set_net(const CString& text) override { net_ = text; }
+    void reset_net(bool) override { net_ = CString(); }
+    void clear_net() override { net_ = CString(); }
+    void set_component_name(const CString& text) override { component_ = text; }
+    void set_component_pin(const CString& text) override { pin_ = text; }
+    void set_layer_negative(bool negative) override { negative_ = negative; }
+    int layer_type() override { return layer_type_; }
+    void set_layer_type(int type) override { layer_type_ = type; }
+    void set_pending_layer_name(const CString& name) override { layer_name_ = name; }
+    void step_repeat_push(int nx, int ny, const lPOINT& step) override;
+    void step_repeat_pop(bool close_all) override;
+
+    // Counts of a kind, for one D code or (dcode -1) for all.
+    int count(int kind, int32_t dcode = -1) const;
+
+    std::vector<CollectedObject> objects;
+    std::map<int32_t, ReaderAperture> apertures;
+    struct StepRepeat {
+        int nx, ny;
+        lPOINT step;
+    };
+    std::vector<StepRepeat> step_repeats;
+    int step_repeat_depth = 0;
+    int32_t dcode = 0;
+    int sublayer_ = -1;
+    bool negative_ = false;
+    int layer_type_ = 255;
+    CString layer_name_;
+    CString net_, component_, pin_;
+
+private:
+    CollectedObject make(int kind) const;
+    bool contour_open_ = false;
+    CollectedObject contour_;
+};
