@@ -1,5 +1,6 @@
 #include "gerber_nc_import/FILE_FUNCTION.h"
 
+#include "foundation/StringUtil.h"
 #include "foundation/c_number.h"
 
 #include <algorithm>
@@ -7,15 +8,8 @@
 namespace {
 
 std::vector<CString> split_fields(const CString& text) {
-    std::vector<CString> fields;
-    int start = 0;
-    for (;;) {
-        const int comma = text.Find(',', start);
-        fields.push_back(comma < 0 ? text.Mid(start) : text.Mid(start, comma - start));
-        if (comma < 0)
-            return fields;
-        start = comma + 1;
-    }
+    std::vector<char> found;
+    return split_any_of(text, ",", found);
 }
 
 bool same(const CString& a, const char* b) {

@@ -101,6 +101,7 @@ private:
     bool NextPoint(int64_t& rx, int64_t& ry);
     bool FilePointToDb(int64_t rx, int64_t ry, lPOINT& out) const;
     bool ProcessArcBlock(int64_t px, int64_t py);
+    void choose_quadrant_signs(int64_t& i, int64_t& j, bool ccw) const;
     void CloseRegion(bool from_current, bool finish);
     void RecordFlashPosition(int64_t px, int64_t py, int32_t dcode);
     void queue_draw(const lPOINT& a, const lPOINT& b);

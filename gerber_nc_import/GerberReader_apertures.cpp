@@ -468,12 +468,19 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
         const lPOINT at = plus(c, offset);
         int64_t d = outer;
         const int max_rings = int(std::clamp(rings, 0.0, double(k_max_moire_rings)));
-        for (int k = 0; k < max_rings && d - 2 * int64_t(thickness) >= 1; ++k) {
+        for (int k = 0; k < max_rings && d >= 1; ++k) {
+            // A ring thicker than its radius is a disc, and the last one.
             ReaderPrimitive ring;
+            ring.p1 = at;
+            if (d - 2 * int64_t(thickness) < 1) {
+                ring.kind = k_prim_circle;
+                ring.size = int32_t(d);
+                working_.primitives.push_back(ring);
+                break;
+            }
             ring.kind = k_prim_ring;
             ring.size = int32_t(d);
             ring.size2 = thickness;
-            ring.p1 = at;
             working_.primitives.push_back(ring);
             d -= 2 * (int64_t(thickness) + gap);
         }

@@ -110,6 +110,40 @@ void GerberReader::CloseRegion(bool from_current, bool finish) {
     region_ = 0;
 }
 
+void GerberReader::choose_quadrant_signs(int64_t& i, int64_t& j, bool ccw) const {
+    const bool direction = ccw != g_import_transform.one_axis_mirror();
+    const lPOINT start = previous_, end = current_;
+    double best_score = 0;
+    int64_t best_i = i, best_j = j;
+    bool found = false;
+    for (int sx = -1; sx <= 1; sx += 2)
+        for (int sy = -1; sy <= 1; sy += 2) {
+            lPOINT c;
+            if (!FilePointToDb(add_saturated(last_file_x_, sx * i),
+                               add_saturated(last_file_y_, sy * j), c))
+                continue;
+            const double ax = double(start.x) - c.x, ay = double(start.y) - c.y;
+            const double bx = double(end.x) - c.x, by = double(end.y) - c.y;
+            const double rs = std::hypot(ax, ay), re = std::hypot(bx, by);
+            // Counter-clockwise turn from the start vector to the end vector, in [0, 2 pi).
+            double turn = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+            if (turn < 0)
+                turn += 2 * 3.14159265358979323846;
+            const double sweep =
+                direction ? turn : (turn == 0 ? 0 : 2 * 3.14159265358979323846 - turn);
+            // Arcs beyond a quarter turn are only taken when no candidate is within one.
+            const double score = std::fabs(rs - re) + (sweep > 1.5708 + 1e-3 ? 1e18 : 0);
+            if (!found || score < best_score) {
+                found = true;
+                best_score = score;
+                best_i = sx * i;
+                best_j = sy * j;
+            }
+        }
+    i = best_i;
+    j = best_j;
+}
+
 bool GerberReader::ProcessArcBlock(int64_t px, int64_t py) {
     int64_t i = (f_.mask & k_mask_i) ? f_.i : 0;
     int64_t j = (f_.mask & k_mask_j) ? f_.j : 0;
@@ -122,14 +156,10 @@ bool GerberReader::ProcessArcBlock(int64_t px, int64_t py) {
         if (i < 0 || j < 0) {
             ReportBlockError(72, false);
         } else {
-            // Single-quadrant offsets are unsigned: the signs follow from the direction of
-            // travel.
-            j = px > last_file_x_ ? -j : px == last_file_x_ ? 0 : j;
-            i = py < last_file_y_ ? -i : py == last_file_y_ ? 0 : i;
-            if (ccw) {
-                i = -i;
-                j = -j;
-            }
+            // Single-quadrant offsets are unsigned: of the four centres they allow, the one
+            // from which the arc turns at most 90 degrees in its direction with the most
+            // equal radii is meant.
+            choose_quadrant_signs(i, j, ccw);
         }
     }
     lPOINT c;

@@ -1,5 +1,6 @@
 // Parameter blocks ("%...%") and X2 attributes of the Gerber reader.
 
+#include "foundation/StringUtil.h"
 #include "foundation/TEXT_STREAM.h"
 #include "foundation/c_number.h"
 #include "foundation/exceptions.h"
@@ -55,15 +56,8 @@ void parse_ab(const CString& text, double& a, double& b) {
 }
 
 std::vector<CString> split_commas(const CString& text) {
-    std::vector<CString> fields;
-    int start = 0;
-    for (;;) {
-        const int comma = text.Find(',', start);
-        fields.push_back(comma < 0 ? text.Mid(start) : text.Mid(start, comma - start));
-        if (comma < 0)
-            return fields;
-        start = comma + 1;
-    }
+    std::vector<char> found;
+    return split_any_of(text, ",", found);
 }
 
 } // namespace

@@ -99,18 +99,9 @@ void IMPORT_TRANSFORM::reset_coordinates() {
 }
 
 lPOINT IMPORT_TRANSFORM::rotate(const lPOINT& p) const {
-    switch (right_angle_quarters()) {
-    case 0:
-        return p;
-    case 1:
-        return {-p.y, p.x};
-    case 2:
-        return {-p.x, -p.y};
-    case 3:
-        return {p.y, -p.x};
-    default:
-        return to_lpoint({p.x * cosine - p.y * sine, p.x * sine + p.y * cosine});
-    }
+    // Right angles only swap and negate, so the real result is exact there; a coordinate that
+    // leaves the 32-bit range gives the invalid point.
+    return to_lpoint(rotate(dPOINT{double(p.x), double(p.y)}));
 }
 
 dPOINT IMPORT_TRANSFORM::rotate(const dPOINT& p) const {

@@ -334,7 +334,37 @@ void ImportSink::FlushImportQueue(int32_t new_dcode) {
     queue_position_ = position_;
 }
 
+void ImportSink::check_draw_aperture(int slot) {
+    // Strokes are drawn with round, square and rectangular apertures (and the zero-width,
+    // undefined and drill shapes, which have no shape to sweep); others are kept as traces only
+    // when the user agrees.
+    const APERTURE& a = g_dcode_table.entries[slot].aperture;
+    const bool supported = a.shape == k_shape_circle || a.shape == k_shape_square ||
+                           a.shape == k_shape_rectangle || a.shape == k_shape_fill ||
+                           a.shape == k_shape_undefined || a.shape == k_shape_drill;
+    if (supported && a.rotation == 0.0)
+        return;
+    if (ask_warning(31, 1, int(queue_dcode_)))
+        return;
+    g_last_error_code = -1;
+    queue_.clear();
+    throw KRV_EXCEPTION("");
+}
+
 void ImportSink::ImportQueueEmit() {
+    if (callback_) {
+        for (int kind = 0; kind <= 3; ++kind)
+            for (const Item& item : queue_) {
+                if (item.kind != kind)
+                    continue;
+                const void* payload = kind == 0   ? static_cast<const void*>(&item.point)
+                                      : kind == 1 ? static_cast<const void*>(&item.segment)
+                                      : kind == 2 ? static_cast<const void*>(&item.arc)
+                                                  : static_cast<const void*>(item.group.get());
+                callback_(kind, payload, queue_dcode_);
+            }
+        return;
+    }
     int slot = NO_SLOT;
     if (kinds_ & 7) {
         if (!get_or_create_dcode(&slot, queue_dcode_)) {
@@ -342,6 +372,8 @@ void ImportSink::ImportQueueEmit() {
             throw KRV_EXCEPTION("");
         }
     }
+    if (kinds_ & 2)
+        check_draw_aperture(slot);
     const EL_PLACE place{table_, layer_, queue_position_};
     for (int kind = 0; kind <= 3; ++kind) {
         if (!(kinds_ & (1u << kind)))

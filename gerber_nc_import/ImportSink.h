@@ -14,6 +14,7 @@
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "gerber_nc_import/IImportSink.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -32,6 +33,12 @@ public:
     void reset(int table, int layer, bool one_object_nets = false);
     // Emits what is pending and ends open step-and-repeat blocks (end of a file).
     void finish();
+
+    // Objects as emitted when a callback is set (emit mode 1): kind 0 flash (payload lPOINT),
+    // 1 draw (END_PTS), 2 arc (lARC), 3 polygon (lPOLYGROUP, still owned by the sink), with the
+    // queue's D code. Nothing then reaches the database. An empty callback restores mode 0.
+    using OBJECT_CALLBACK = std::function<void(int kind, const void* payload, int32_t dcode)>;
+    void set_object_callback(OBJECT_CALLBACK callback) { callback_ = std::move(callback); }
 
     // Objects emitted since the last reset, by kind (pads, traces, arcs, polygons).
     int emitted(int kind) const { return emitted_[kind]; }
@@ -79,6 +86,7 @@ private:
 
     void FlushImportQueue(int32_t new_dcode);
     void ImportQueueEmit();
+    void check_draw_aperture(int slot);
     void append(Item item);
     void resolve_pending_circle();
     void queue_polygon(std::unique_ptr<lPOLYGROUP> group);
@@ -106,6 +114,7 @@ private:
     LIST_HOLDER* saved_override_ = nullptr;
     std::map<CString, int> net_names_;
     int emitted_[4] = {0, 0, 0, 0};
+    OBJECT_CALLBACK callback_;
 };
 
 extern ImportSink g_import_sink;

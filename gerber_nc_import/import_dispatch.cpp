@@ -1,6 +1,8 @@
 #include "gerber_nc_import/import_dispatch.h"
 
+#include "database/ELEMENT_TABLE.h"
 #include "database/TOOL_TABLE.h"
+#include "database/element_counts.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -61,4 +63,19 @@ bool import_gerber_file(const CString& path, int layer) {
     if (g_last_warning_code == 0)
         g_last_warning_code = warnings_before;
     return ok;
+}
+
+int import_gerber_files(const std::vector<CString>& paths, int first_layer) {
+    int layer = first_layer;
+    int read = 0;
+    for (const CString& path : paths) {
+        if (read > 0 && layer_has_data(layer))
+            ++layer;
+        if (layer > 255 || !import_gerber_file(path, layer))
+            break;
+        ++read;
+    }
+    if (paths.size() > 1 && read > 0)
+        show_status_text(count_found_text(read, "file", "imported").GetString());
+    return read;
 }

@@ -10,6 +10,7 @@
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <vector>
 
 // The import kind of the current run: 0 Gerber, 1 NC drill and rout, ... (set by the import
 // commands, never reset here).
@@ -19,3 +20,9 @@ extern uint32_t g_import_kind;
 // end; false when it could not be opened or its reading failed (reported). A user abort and a
 // declined question of the options check pass through as USER_CANCEL_EXCEPTION.
 bool import_gerber_file(const CString& path, int layer);
+
+// Reads several Gerber files, one layer each: the first into `first_layer`, each next one into
+// the layer above the last one used when that layer already holds data (at most 255). Stops at
+// the first file that fails. The status line reads "<n> files imported". Returns the number of
+// files read.
+int import_gerber_files(const std::vector<CString>& paths, int first_layer);

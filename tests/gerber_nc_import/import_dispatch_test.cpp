@@ -2,8 +2,10 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_DATA.h"
 #include "database/element_counts.h"
 #include "database/selection_moves.h"
+#include "foundation/exceptions.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_test_support.h"
@@ -49,6 +51,65 @@ TEST_F(GerberImport, QueuedObjectsBecomeElementsOfTheirDCode) {
     EXPECT_EQ(find_dcode(11)->aperture.shape, k_shape_rectangle);
     EXPECT_EQ(layer_kind_counts_both(1, false).total(), 0);
     EXPECT_NE(std::string(g_status_text.GetString()).find("Imported"), std::string::npos);
+}
+
+TEST_F(GerberImport, SeveralFilesGoToConsecutiveLayers) {
+    std::vector<CString> paths;
+    for (int k = 0; k < 3; ++k) {
+        const std::string path = folder + "/f" + std::to_string(k) + ".gbr";
+        std::ofstream(path, std::ios::binary)
+            << "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X" << k + 1 << "Y1D03*M02*";
+        paths.push_back(path.c_str());
+    }
+    EXPECT_EQ(import_gerber_files(paths, 3), 3);
+    for (int layer = 3; layer <= 5; ++layer)
+        EXPECT_EQ(layer_kind_counts_both(layer, false).n[KIND_PAD], 1) << layer;
+    EXPECT_STREQ(g_status_text.GetString(), "3 files imported");
+}
+
+TEST_F(GerberImport, PolarityChangesStackSublayers) {
+    // Dark, clear, dark: three sublayers in that order, so the last dark pad shows over the
+    // clear one.
+    const std::string path =
+        write("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X0Y0D03*%LPC*%X0Y0D03*%LPD*%X0Y0D03*"
+              "G36*X0Y0D02*X100D01*Y100D01*X0D01*G37*M02*");
+    ASSERT_TRUE(import_gerber_file(path.c_str(), 4));
+    std::vector<int> numbers;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[4].head; s; s = s->next)
+        numbers.push_back(s->number);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[4].tail->first->kind, KIND_POLYGON);
+}
+
+TEST_F(GerberImport, WithACallbackNothingReachesTheDatabase) {
+    std::vector<std::pair<int, int32_t>> seen;
+    g_import_sink.set_object_callback([&](int kind, const void*, int32_t dcode) {
+        seen.push_back({kind, dcode});
+    });
+    const std::string path = write("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%%ADD11C,0.02*%D10*"
+                                   "X0Y0D02*X100D01*X5Y5D03*D11*X6Y6D03*M02*");
+    const bool ok = import_gerber_file(path.c_str(), 1);
+    g_import_sink.set_object_callback({});
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(layer_kind_counts_both(1, false).total(), 0);
+    // The flash of D10 comes before its draw, as every queue emits its kinds in order.
+    const std::vector<std::pair<int, int32_t>> expected{{0, 10}, {1, 10}, {0, 11}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(GerberImport, DrawsWithOtherAperturesAreConfirmed) {
+    const std::string path = write("%FSLAX24Y24*%%MOIN*%%ADD10O,0.02X0.01*%D10*"
+                                   "X0Y0D02*X100D01*M02*");
+    g_verbosity = 1;
+    ASSERT_TRUE(import_gerber_file(path.c_str(), 1)); // the default answer keeps the trace
+    EXPECT_EQ(layer_kind_counts_both(1, false).n[KIND_TRACE], 1);
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_NE(std::string(sink.boxes.back().text.GetString()).find("D10 is mapped"),
+              std::string::npos);
+    clear_database(true, false);
+    sink.next_answer = IDNO;
+    EXPECT_THROW(import_gerber_file(path.c_str(), 1), KRV_EXCEPTION);
+    EXPECT_EQ(layer_kind_counts_both(1, false).total(), 0);
 }
 
 TEST_F(GerberImport, AFailedReadAddsNothing) {

@@ -8,6 +8,7 @@ CollectedObject CollectingSink::make(int kind) const {
     o.net = net_;
     o.component = component_;
     o.pin = pin_;
+    o.step_repeat = step_repeat_depth > 0 ? int(step_repeats.size()) - 1 : -1;
     return o;
 }
 
@@ -29,6 +30,8 @@ bool CollectingSink::draw(const lPOINT& start, const lPOINT& end) {
         if (contour_.outline.empty())
             contour_.outline.push_back(start);
         contour_.outline.push_back(end);
+        contour_.edges.push_back({start, end, false, {}});
+        contour_at_ = end;
         return true;
     }
     CollectedObject o = make(1);
@@ -41,6 +44,12 @@ bool CollectingSink::draw(const lPOINT& start, const lPOINT& end) {
 void CollectingSink::arc(const lARC& a) {
     if (contour_open_) {
         contour_.outline_arcs.push_back(a);
+        // The arc runs clockwise from start to end; the contour may travel it either way.
+        const lPOINT s = a.start_abs(), e = a.end_abs();
+        const bool reversed = (a.quadrants & ARC_FROM_CCW) != 0;
+        CollectedObject::Edge edge{reversed ? e : s, reversed ? s : e, true, a};
+        contour_.edges.push_back(edge);
+        contour_at_ = edge.to;
         return;
     }
     CollectedObject o = make(2);

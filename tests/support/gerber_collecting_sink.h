@@ -15,7 +15,15 @@ struct CollectedObject {
     lARC arc;
     std::vector<lPOINT> outline;    // polygons: straight vertices, arcs as their ends
     std::vector<lARC> outline_arcs; // the arcs of a region contour, in order
+    // Regions: every edge in order; is_arc tells which carry an arc.
+    struct Edge {
+        lPOINT from, to;
+        bool is_arc = false;
+        lARC arc;
+    };
+    std::vector<Edge> edges;
     CString net, component, pin;
+    int step_repeat = -1; // index into CollectingSink::step_repeats while inside a block
 };
 
 class CollectingSink : public IImportSink {
@@ -65,4 +73,5 @@ private:
     CollectedObject make(int kind) const;
     bool contour_open_ = false;
     CollectedObject contour_;
+    lPOINT contour_at_;
 };
