@@ -199,7 +199,9 @@ double NCImport::read_number() {
             ++b;
         double v = 0;
         const auto r = std::from_chars(b, text.c_str() + text.size(), v);
-        if (r.ec != std::errc() || !std::isfinite(v))
+        if (r.ec == std::errc::result_out_of_range)
+            v = negative ? -1e300 : 1e300; // far beyond the range: the point check refuses it
+        else if (r.ec != std::errc() || !std::isfinite(v))
             v = 0;
         return v * unit_scale_;
     }

@@ -220,10 +220,7 @@ int NCImport::read_excellon_field(int flags) {
         }
         if (peek() == 'M') {
             ++cur_;
-            if (read_excellon_m_code(0) && !rout_mode_) {
-                // The point belongs to the program the code ended only when no tool data went.
-                return done;
-            }
+            read_excellon_m_code(0);
         }
         if (rout_mode_) {
             edge_start_ = position_;
