@@ -616,6 +616,8 @@ bool GerberReader::ReadGerber(M02_CALLBACK on_m02, double offset_x, double offse
         else if (g_last_error_code == 0)
             report_error(-1);
         close_text_stream();
+        // The numbered message names the problem; the status line names where it stopped.
+        show_status("%s: reading ended", failure_location_.GetString());
     } catch (...) {
         close_text_stream();
         g_import_transform = saved_transform;

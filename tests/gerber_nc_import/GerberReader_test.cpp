@@ -167,6 +167,8 @@ TEST_F(GerberReaderTest, CoordinatesOutOfRangeEndTheRead) {
     EXPECT_EQ(result->count(0), 0);
     EXPECT_EQ(g_last_error_code, 4);
     EXPECT_NE(reader->failure_location().Find("line 2"), -1);
+    EXPECT_NE(std::string(g_status_text.GetString()).find("line 2: reading ended"),
+              std::string::npos);
 }
 
 TEST_F(GerberReaderTest, WarningFiftyFourNamesTheCommandItAssumes) {
