@@ -119,6 +119,8 @@ private:
     void read_excellon_header();
     void apply_units_format(const NC_UNITS_FORMAT& f, bool from_statement);
     void read_units_statement(const CString& text);
+    // M71/M72, G70/G71: the file's units; the number format follows unless it is kept.
+    void announce_units(bool metric);
     void read_tool_definition(int number);
     void read_comment();
     void set_aperture_function(const CString& value);

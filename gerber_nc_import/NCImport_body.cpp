@@ -302,11 +302,7 @@ bool NCImport::read_excellon_g_code() {
     }
     case 70:
     case 71:
-        announced_units_ = code == 71 ? 1 : 2;
-        if (!settings_.keep_format) {
-            options_.format.set_flag(k_format_metric, code == 71);
-            reapply_format();
-        }
+        announce_units(code == 71);
         return false;
     case 82:
         dip_holes();
@@ -426,11 +422,7 @@ bool NCImport::read_excellon_m_code(int repeat) {
     case 70:
     case 72:
     case 71:
-        announced_units_ = code == 71 ? 1 : 2;
-        if (!settings_.keep_format) {
-            options_.format.set_flag(k_format_metric, code == 71);
-            reapply_format();
-        }
+        announce_units(code == 71);
         return true;
     case 97:
     case 98:

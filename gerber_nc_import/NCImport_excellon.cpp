@@ -214,6 +214,14 @@ void NCImport::apply_units_format(const NC_UNITS_FORMAT& f, bool from_statement)
     reapply_format();
 }
 
+void NCImport::announce_units(bool metric) {
+    announced_units_ = metric ? 1 : 2;
+    if (!settings_.keep_format) {
+        options_.format.set_flag(k_format_metric, metric);
+        reapply_format();
+    }
+}
+
 void NCImport::read_units_statement(const CString& text) {
     const NC_UNITS_FORMAT f = ParseNcUnitsFormat(text);
     if (f.units)
@@ -273,11 +281,7 @@ void NCImport::read_excellon_header() {
             if (code == 95)
                 goto end_of_header;
             if (code == 71 || code == 72) {
-                announced_units_ = code == 71 ? 1 : 2;
-                if (!settings_.keep_format) {
-                    options_.format.set_flag(k_format_metric, code == 71);
-                    reapply_format();
-                }
+                announce_units(code == 71);
             } else if (c2 == 'E') {
                 cur_ = 0;
                 skip_blanks();

@@ -260,3 +260,38 @@ TEST_F(NcReaderTest, MangledProgramsEndCleanly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NcReaderTest, ToolNumbersWithCompensationIndexAndM00) {
+    ASSERT_TRUE(read_text(k_inch_tz + "T0102\nX0Y0\nT102\nX0Y0\n"));
+    EXPECT_EQ(count_for_tool(0, 1), 1);
+    EXPECT_EQ(count_for_tool(0, 102), 1);
+    // Format 2 with M00 "increment tool": hits after M00 go to the next tool number.
+    settings.format2 = 1;
+    settings.m00 = 2;
+    ASSERT_TRUE(read_text(k_inch_tz + "X0Y0\nM00\nX0.1Y0\nM30\n"));
+    EXPECT_EQ(count_for_tool(0, 1), 1);
+    EXPECT_EQ(count_for_tool(0, 2), 1);
+}
+
+TEST_F(NcReaderTest, FileFunctionSpanMakesAViaDrillLayer) {
+    const std::string text = "M48\n;#@! TF.FileFunction,Plated,2,3,PTH\nINCH,TZ\nT1C0.01\n%\nT1\n"
+                             "X0Y0\nM30\n";
+    result = std::make_unique<CollectingSink>();
+    reader = std::make_unique<NCImport>(options, settings);
+    reader->job_first_layer = 1;
+    reader->job_last_layer = 6;
+    ASSERT_TRUE(read_nc_program(*reader, text, "via.drl", *result));
+    EXPECT_EQ(reader->layer_type, 3);
+    EXPECT_EQ(reader->span_first, 2);
+    EXPECT_EQ(reader->span_last, 3);
+
+    reader = std::make_unique<NCImport>(options, settings);
+    reader->job_first_layer = 2;
+    reader->job_last_layer = 3;
+    ASSERT_TRUE(read_nc_program(*reader, text, "via.drl", *result));
+    EXPECT_EQ(reader->layer_type, 2); // the span covers every layer: a plain drill layer
+}
+
+} // namespace
