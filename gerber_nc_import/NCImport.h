@@ -155,6 +155,9 @@ private:
     bool sm_read_block(int& mode, lPOINT& first);
     void sm_point_action(lPOINT p, int t0_state);
     void sm_run_body(size_t start, int start_block, size_t end, int depth);
+    // Runs the level that starts at `start` once per placement of its step-and-repeat blocks;
+    // returns the offset after the level.
+    size_t sm_run_level(size_t start, int start_block, size_t end, int depth);
 
     NC_IMPORT_OPTIONS options_;
     NC_READER_SETTINGS settings_;

@@ -183,35 +183,212 @@ void NCImport::read_sieb_meyer_program() {
     sm_run_body(body_start, body_block, end, 0);
 }
 
-void NCImport::sm_run_body(size_t start, int start_block, size_t end, int depth) {
-    (void)depth;
-    pos_ = start;
-    block_counter_ = start_block;
-    int mode = 0;
-    lPOINT first;
-    int levels = 0;
-    while (pos_ < end && read_block()) {
-        if (block_start_ >= end)
-            break;
-        const size_t before = block_.size();
-        (void)before;
-        // Nesting is followed only to keep it bounded; each level is read once where it stands.
-        for (size_t i = 0; i + 2 < block_.size() && block_[i] != '('; ++i) {
-            if (block_[i] == 'M' && block_[i + 1] == '3' &&
-                (block_[i + 2] == '1' || block_[i + 2] == '0')) {
-                if (block_[i + 2] == '1' && ++levels > int(k_nc_max_patterns)) {
-                    show_error("Step and Repeat nesting is too deep");
-                    abort_read(0);
-                }
-                if (block_[i + 2] == '0' && levels > 0)
-                    --levels;
-            }
+namespace {
+
+// The M codes of a block up to its end or "(", with their positions.
+std::vector<int> block_m_codes(const std::string& block) {
+    std::vector<int> codes;
+    for (size_t i = 0; i < block.size() && block[i] != '('; ++i) {
+        if (block[i] != 'M')
+            continue;
+        int n = 0, digits = 0;
+        while (i + 1 < block.size() && digits < 2 && std::isdigit((unsigned char)block[i + 1])) {
+            n = n * 10 + (block[++i] - '0');
+            ++digits;
         }
-        sm_read_block(mode, first);
+        if (digits)
+            codes.push_back(n);
     }
+    return codes;
+}
+
+bool is_repeat_code(int m) {
+    return m == 50 || m == 60 || m == 70 || m == 80 || m == 90;
+}
+
+// Mirror bits of a repeat block's codes (bit 0 M60, 1 M70, 2 M80, 3 M90); 255 for a combination
+// that has none.
+uint8_t placement_mirror(int bits) {
+    switch (bits) {
+    case 0:
+        return 0;
+    case 1:
+        return 6;
+    case 2:
+        return 1;
+    case 3:
+        return 4;
+    case 4:
+        return 2;
+    case 5:
+        return 7;
+    case 8:
+        return 3;
+    case 9:
+        return 5;
+    default:
+        return 255;
+    }
+}
+
+// The most placements of one level: a hostile W count cannot keep the reader busy for long.
+constexpr int k_max_placements = 10000;
+constexpr int k_max_level_runs = 100000;
+
+} // namespace
+
+void NCImport::sm_run_body(size_t start, int start_block, size_t end, int depth) {
+    sm_run_level(start, start_block, end, depth);
     if (rout_mode_)
         finish_rout_path();
     rout_mode_ = false;
+}
+
+size_t NCImport::sm_run_level(size_t start, int start_block, size_t end, int depth) {
+    if (depth > int(k_nc_max_patterns)) {
+        show_error("Step and Repeat nesting is too deep");
+        abort_read(0);
+    }
+    // Where the level's step-and-repeat blocks begin and where the level ends (after the M30
+    // that closes it, else the end of the enclosing level).
+    pos_ = start;
+    block_counter_ = start_block;
+    size_t repeat_at = std::string::npos, level_end = end;
+    int repeat_block = 0, nest = 0;
+    while (pos_ < end && read_block() && block_start_ < end) {
+        for (int m : block_m_codes(block_)) {
+            if (m == 31) {
+                ++nest;
+            } else if (m == 30) {
+                if (nest == 0) {
+                    level_end = pos_;
+                    break;
+                }
+                --nest;
+            } else if (nest == 0 && is_repeat_code(m) && repeat_at == std::string::npos) {
+                repeat_at = block_start_;
+                repeat_block = block_counter_ - 1;
+            }
+        }
+        if (level_end != end)
+            break;
+    }
+    const size_t body_end = std::min(repeat_at, level_end);
+
+    struct PLACEMENT {
+        lPOINT origin;
+        uint8_t mirror;
+    };
+    std::vector<PLACEMENT> placements;
+    const lPOINT outer_origin = pattern_origin_;
+    const uint8_t outer_mirror = mirror_;
+    if (repeat_at == std::string::npos) {
+        placements.push_back({outer_origin, outer_mirror});
+    } else {
+        pos_ = repeat_at;
+        block_counter_ = repeat_block;
+        bool row_pending = false;
+        PLACEMENT row_start{};
+        while (pos_ < level_end && read_block() && block_start_ < level_end &&
+               int(placements.size()) < k_max_placements) {
+            int bits = 0, count = 0;
+            bool row = false, xy = false, other = false;
+            lPOINT p;
+            while (!at_end() && peek() != '(') {
+                const int c = block_[cur_];
+                if (c == 'M') {
+                    ++cur_;
+                    const int m = read_code(2, true);
+                    bits |= m == 30   ? 32
+                            : m == 50 ? 16
+                            : m == 60 ? 1
+                            : m == 70 ? 2
+                            : m == 80 ? 4
+                            : m == 90 ? 8
+                                      : 0;
+                } else if (c == 'V') {
+                    ++cur_;
+                    row = read_code(2, true) == 2;
+                } else if (c == 'W') {
+                    ++cur_;
+                    count = read_code(5, true);
+                } else if (c == 'X' || c == 'Y') {
+                    xy = true;
+                    last_x_ = last_y_ = 0;
+                    const uint8_t saved = mirror_;
+                    mirror_ = outer_mirror;
+                    p = nc_add_points(mirror(read_abs_xy()), outer_origin);
+                    mirror_ = saved;
+                } else {
+                    other = true;
+                    ++cur_;
+                }
+            }
+            (void)other;
+            if (!bits && !row && !xy) {
+                syntax_warning();
+                break;
+            }
+            if (bits == 32)
+                break;
+            const uint8_t combined = placement_mirror(bits & 15);
+            if (combined == 255) {
+                block_warning(168, "Unknown M code");
+                continue;
+            }
+            const PLACEMENT here{p, uint8_t(outer_mirror ^ combined)};
+            if (row && !row_pending) {
+                row_pending = true;
+                row_start = here;
+                continue;
+            }
+            if (row_pending && count >= 2) {
+                row_pending = false;
+                const double sx = (double(here.origin.x) - row_start.origin.x) / (count - 1);
+                const double sy = (double(here.origin.y) - row_start.origin.y) / (count - 1);
+                for (int k = 0; k < count && int(placements.size()) < k_max_placements; ++k)
+                    placements.push_back({{int32_t(std::lround(row_start.origin.x + k * sx)),
+                                           int32_t(std::lround(row_start.origin.y + k * sy))},
+                                          row_start.mirror});
+                continue;
+            }
+            row_pending = false;
+            placements.push_back(here);
+        }
+    }
+
+    for (const PLACEMENT& place : placements) {
+        if (++replays_ > k_max_level_runs) {
+            syntax_warning("Too many step and repeat placements");
+            break;
+        }
+        pattern_origin_ = place.origin;
+        mirror_ = place.mirror;
+        position_ = nc_add_points(place.origin, zero_offset_);
+        last_x_ = last_y_ = 0;
+        pos_ = start;
+        block_counter_ = start_block;
+        int mode = 0;
+        lPOINT first;
+        while (pos_ < body_end && read_block() && block_start_ < body_end) {
+            const std::vector<int> codes = block_m_codes(block_);
+            const bool opens = std::find(codes.begin(), codes.end(), 31) != codes.end();
+            sm_read_block(mode, first);
+            if (opens) {
+                // The nested level runs where it stands and reading goes on after its end.
+                const size_t after = sm_run_level(pos_, block_counter_, body_end, depth + 1);
+                pattern_origin_ = place.origin;
+                mirror_ = place.mirror;
+                pos_ = after;
+            }
+        }
+        if (rout_mode_)
+            finish_rout_path();
+        rout_mode_ = false;
+    }
+    pattern_origin_ = outer_origin;
+    mirror_ = outer_mirror;
+    return level_end;
 }
 
 bool NCImport::sm_read_block(int& mode, lPOINT& first) {
@@ -272,11 +449,8 @@ bool NCImport::sm_read_block(int& mode, lPOINT& first) {
                 return true;
             if (m == 30 || m == 31)
                 break;
-            if (m == 50 || m == 60 || m == 70 || m == 80 || m == 90) {
-                // Step-and-repeat placements of a level are not replayed.
-                block_warning(168);
+            if (is_repeat_code(m))
                 return false;
-            }
             if (m == 97 || m == 98) {
                 if (peek() == ',') {
                     NC_TEXT text;

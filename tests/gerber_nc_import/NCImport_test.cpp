@@ -295,3 +295,22 @@ TEST_F(NcReaderTest, FileFunctionSpanMakesAViaDrillLayer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NcReaderTest, SiebMeyerLevelsArePlacedByTheirRepeatBlocks) {
+    const double mm = db_per_inch() / 25.4;
+    // Placed at 10 mm, then at 20 mm mirrored in X.
+    ASSERT_TRUE(read_text("%%3000\nT1\nX1000Y0\nM50X10000Y0\nM70X20000Y0\nM30\n$\nT1D80\n"));
+    ASSERT_EQ(result->count(0), 2);
+    EXPECT_EQ(hit(*result, 0).x, int32_t(std::lround(11 * mm)));
+    EXPECT_EQ(hit(*result, 1).x, int32_t(std::lround(19 * mm)));
+    // A V2 row of three placements from 0 to 10 mm; a nested level drilled at each.
+    ASSERT_TRUE(read_text("%%3000\nT1\nX0Y0\nM31\nX0Y1000\nM30\nM50V2X0Y0\nX10000Y0W3\nM30\n$\n"
+                          "T1D80\n"));
+    ASSERT_EQ(result->count(0), 6);
+    EXPECT_EQ(hit(*result, 2).x, int32_t(std::lround(5 * mm)));
+    EXPECT_EQ(hit(*result, 3).y, int32_t(std::lround(1 * mm)));
+}
+
+} // namespace
