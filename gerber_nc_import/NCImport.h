@@ -154,6 +154,8 @@ private:
     void sm_store_tool(TOOL_DESC record);
     bool sm_read_block(int& mode, lPOINT& first);
     void sm_point_action(lPOINT p, int t0_state);
+    // G49/G50: a routed rectangle about the point, sizes from I/J or the radius.
+    void rout_rectangle(lPOINT centre, bool right_side);
     void sm_run_body(size_t start, int start_block, size_t end, int depth);
     // Runs the level that starts at `start` once per placement of its step-and-repeat blocks;
     // returns the offset after the level.

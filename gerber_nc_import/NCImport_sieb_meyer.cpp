@@ -569,6 +569,10 @@ void NCImport::sm_point_action(lPOINT p, int t0_state) {
     case 48:
         rout_circle(p, last_g_ == 47, false);
         return;
+    case 49:
+    case 50:
+        rout_rectangle(p, last_g_ == 50);
+        return;
     case 84:
         add_circle(p, int32_t(std::min<int64_t>(2 * int64_t(std::abs(arc_radius_)), 2000000000)));
         last_g_ = 1;
@@ -584,4 +588,34 @@ void NCImport::sm_point_action(lPOINT p, int t0_state) {
     } else {
         check_and_add_hit(p);
     }
+}
+
+void NCImport::rout_rectangle(lPOINT centre, bool right_side) {
+    if (collecting_)
+        finish_rout_path();
+    const int64_t w = std::llabs(arc_by_ij_ ? arc_i_ : arc_radius_);
+    const int64_t h = std::llabs(arc_by_ij_ ? arc_j_ : arc_radius_);
+    if (w == 0 || h == 0)
+        return;
+    const int64_t hw = (w + 1) / 2, hh = (h + 1) / 2;
+    const lPOINT low = nc_add_points(centre, {int32_t(-hw), int32_t(-hh)});
+    const lPOINT high = nc_add_points(low, {int32_t(std::min<int64_t>(w, 2000000000)),
+                                            int32_t(std::min<int64_t>(h, 2000000000))});
+    check_point(low);
+    check_point(high);
+    auto path = std::make_unique<ROUTING_PATH>();
+    path->path = lPOLY(lRECT{low.x, low.y, high.x, high.y});
+    path->path.orient(right_side);
+    NCToolData* tool = current_tool();
+    path->tool = tool_number_;
+    path->set_compensation_side(right_side ? 2 : 1);
+    // The tool enters from the middle, straight down to just inside the lower edge.
+    const int32_t diameter = std::max(0, tool->desc.diameter);
+    path->lead.mode = 1;
+    path->lead_start = centre;
+    path->lead_end = {centre.x, int32_t(centre.y - (hh / 2 + diameter / 4))};
+    path->update_entry_direction();
+    path->path_number = next_rout_path_number();
+    tool->paths.push_back(std::move(path));
+    program_pending_ = true;
 }
