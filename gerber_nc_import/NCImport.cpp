@@ -337,7 +337,12 @@ void NCImport::block_warning(int code, const char* extra) {
 }
 
 void NCImport::abort_read(int code) {
-    throw NC_READ_ABORT{code};
+    int line = 1;
+    if (text_) {
+        const size_t end = std::min(block_start_, text_->size());
+        line += int(std::count(text_->begin(), text_->begin() + long(end), '\n'));
+    }
+    throw NC_READ_ABORT{code, line};
 }
 
 bool NCImport::check_tool_number(int number) {

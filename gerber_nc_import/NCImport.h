@@ -23,6 +23,7 @@
 // declined question).
 struct NC_READ_ABORT {
     int code = 0;
+    int line = 0; // the file's line where reading stopped (counting every line from 1)
 };
 
 struct NC_UNITS_FORMAT {

@@ -24,8 +24,10 @@ bool read_nc_program(NCImport& reader, const std::string& text, const CString& n
     reader.sink = &sink;
     try {
         reader.read(text, name);
-    } catch (const NC_READ_ABORT&) {
+    } catch (const NC_READ_ABORT& abort) {
         reader.sink = nullptr;
+        // The numbered message names the problem; the status line names where it stopped.
+        show_status("File '%s', line %d: reading ended", name.GetString(), abort.line);
         return false;
     }
     reader.sink = nullptr;

@@ -91,6 +91,7 @@ TEST_F(NcReaderTest, CoordinateLimitAndLongDigitRuns) {
     EXPECT_FALSE(read_text(k_inch_tz + "X100.0000001Y0\n"));
     EXPECT_EQ(g_last_error_code, 4);
     EXPECT_NE(g_last_error_text.Find("test.drl"), -1);
+    EXPECT_NE(g_status_text.Find("File 'test.drl', line 6: reading ended"), -1);
 
     // Digits beyond any range stop the import with the same error, never a wrap-around.
     g_last_error_code = 0;
