@@ -14,6 +14,7 @@
 namespace {
 
 constexpr size_t k_max_block = 3000;
+constexpr int k_max_hits = 10000000;
 constexpr double k_coord_clamp = 2.0e9;
 
 // A real coordinate as an integer, half away from zero; beyond the 32-bit range it is pinned
@@ -312,6 +313,11 @@ void NCImport::check_point(lPOINT p) {
 }
 
 void NCImport::add_hit(lPOINT p) {
+    if (++hits_read_ > k_max_hits) {
+        // Far beyond any real board: a hostile pattern must not fill the memory.
+        show_error("File '%s': more than %d holes", file_name_.GetString(), k_max_hits);
+        abort_read(8);
+    }
     current_tool()->hits.push_back(p);
     program_pending_ = true;
 }
@@ -501,6 +507,7 @@ void NCImport::read(const std::string& text, const CString& file_name, double or
                     double origin_y) {
     text_ = &text;
     file_name_ = file_name;
+    hits_read_ = 0;
     origin_x_ = origin_x;
     origin_y_ = origin_y;
     pos_ = 0;

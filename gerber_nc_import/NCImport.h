@@ -219,6 +219,7 @@ private:
     std::vector<PATTERN_ENTRY> patterns_;
     size_t pattern_index_ = 0;
     int replays_ = 0; // pattern replays of this program, bounded against loops
+    int hits_read_ = 0;
 
     lPOLY_COLLECTOR collector_;
     bool collecting_ = false;

@@ -569,7 +569,7 @@ int NCImport::repeat_pattern(int count) {
                 --entry.repeat;
         }
     } else if (here == entry.after_offset) {
-        if (--entry.repeat < 1 || ++replays_ > k_max_replays) {
+        if (--entry.repeat < 1) {
             const PATTERN_ENTRY& next = pattern_index_ + 1 < patterns_.size()
                                             ? patterns_[pattern_index_ + 1]
                                             : patterns_.front();
@@ -583,6 +583,10 @@ int NCImport::repeat_pattern(int count) {
             return 0;
         }
     } else {
+        return 0;
+    }
+    if (++replays_ > k_max_replays) {
+        syntax_warning("Too many pattern repeats");
         return 0;
     }
     // Apply the step: the pattern moves, and its body is read again from the base entry.

@@ -233,7 +233,7 @@ uint8_t placement_mirror(int bits) {
 
 // The most placements of one level: a hostile W count cannot keep the reader busy for long.
 constexpr int k_max_placements = 10000;
-constexpr int k_max_level_runs = 100000;
+constexpr int k_max_level_runs = 10000;
 
 } // namespace
 
