@@ -331,3 +331,19 @@ TEST_F(NcReaderTest, SiebMeyerRoutedRectangle) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NcReaderTest, NestedPatternRepeatsAreBounded) {
+    settings.format2 = 1;
+    std::string text = k_inch_tz + "M25\nX0Y0\n";
+    for (int i = 0; i < 6; ++i)
+        text += "M01\nR9999M02X0.001Y0.001\n";
+    text += "M30\n";
+    ASSERT_TRUE(read_text(text));
+    EXPECT_EQ(g_last_warning_code, 37);
+    EXPECT_LE(result->count(0), 20001);
+    EXPECT_GT(result->count(0), 9999);
+}
+
+} // namespace
