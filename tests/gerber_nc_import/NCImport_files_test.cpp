@@ -176,6 +176,45 @@ TEST_F(NcReaderTest, ArcRoutesKeepTheirDirectionAndLength) {
     }
     EXPECT_EQ(count_for_tool(0, 1), 0);
     EXPECT_EQ(g_tool_table.types[1], k_tool_rout);
+
+    // The project's own rendering: per path ("M"), its arcs ("A rx ry rot large sweep x y") in
+    // thousandths of an inch with Y down, so sweep 1 is clockwise with Y up.
+    std::ifstream svg_in(data("tracespace/gerbers/drill/arc-route.svg"));
+    ASSERT_TRUE(svg_in.good());
+    const std::string svg((std::istreambuf_iterator<char>(svg_in)),
+                          std::istreambuf_iterator<char>());
+    std::istringstream d(svg.substr(svg.find("d=\"") + 3));
+    std::vector<std::vector<std::pair<double, bool>>> svg_paths; // radius, clockwise
+    std::string word;
+    while (d >> word && word.find('"') == std::string::npos) {
+        if (word[0] == 'M') {
+            svg_paths.emplace_back();
+            d >> word;
+        } else if (word[0] == 'A') {
+            double r = std::stod(word.substr(1)), ry, rot, large, sweep, x, y;
+            d >> ry >> rot >> large >> sweep >> x >> y;
+            EXPECT_EQ(large, 0);
+            svg_paths.back().push_back({r, sweep == 1});
+        }
+    }
+    ASSERT_EQ(svg_paths.size(), paths.size());
+    for (size_t k = 0; k < paths.size(); ++k) {
+        const lPOLY& poly = paths[k]->path;
+        std::vector<std::pair<double, bool>> ours;
+        for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i))
+            if (poly.is_arc_vertex(i)) {
+                const std::pair<double, bool> arc{poly.coords[i + 3] / db_per_inch() * 1000,
+                                                  !(poly.coords[i + 4] & ARC_VERTEX_CCW)};
+                // Quadrant pieces of one arc count once.
+                if (ours.empty() || ours.back() != arc)
+                    ours.push_back(arc);
+            }
+        ASSERT_EQ(ours.size(), svg_paths[k].size()) << "path " << k;
+        for (size_t a = 0; a < ours.size(); ++a) {
+            EXPECT_NEAR(ours[a].first, svg_paths[k][a].first, 0.01);
+            EXPECT_EQ(ours[a].second, svg_paths[k][a].second) << "path " << k << " arc " << a;
+        }
+    }
 }
 
 TEST_F(NcReaderTest, LinearRouteIsOnePathOfTwoEdges) {
