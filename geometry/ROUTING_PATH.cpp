@@ -2,6 +2,8 @@
 
 #include "geometry/lPOLY_COLLECTOR.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 int ROUTING_PATH::compensation_side() const {
@@ -30,7 +32,11 @@ void ROUTING_PATH::update_entry_direction() {
     if (path.count < 2)
         return;
     const END_PTS ends = path.edge_end_points(0);
-    entry_direction = {ends.p2.x - ends.p1.x, ends.p2.y - ends.p1.y};
+    // Valid coordinates keep the difference in range; others are pinned rather than wrapped.
+    auto diff = [](int32_t a, int32_t b) {
+        return int32_t(std::clamp<int64_t>(int64_t(a) - b, INT32_MIN + 1, INT32_MAX - 1));
+    };
+    entry_direction = {diff(ends.p2.x, ends.p1.x), diff(ends.p2.y, ends.p1.y)};
 }
 
 bool make_routing_path(lPOLY_COLLECTOR& collector, int32_t tool, int side, bool closed,

@@ -98,6 +98,8 @@ private:
     lPOINT mirror(lPOINT p) const;
     void set_zero_here();
     void check_point(lPOINT p);
+    // The whole circle lies within the coordinate range (error 4 otherwise).
+    void check_circle(lPOINT centre, int32_t r);
     void add_hit(lPOINT p);
     void check_and_add_hit(lPOINT p);
 

@@ -466,7 +466,7 @@ void NCImport::add_circle(lPOINT centre, int32_t diameter) {
     const int32_t size = std::max(0, tool->desc.diameter);
     if (int64_t(diameter) <= int64_t(size) + 1)
         return;
-    check_point(centre);
+    check_circle(centre, (diameter - size) / 2);
     position_ = centre;
     tool->circles.push_back(lARC::make_circle(centre, (diameter - size) / 2));
     program_pending_ = true;
@@ -672,7 +672,20 @@ void NCImport::add_rout_edge() {
         collector_.add_point(e);
         return;
     }
+    // The arc is cut at its quadrant points: a circle reaching beyond the coordinate range
+    // (a radius from a hostile centre offset) is kept as a straight cut instead.
+    const int64_t r = arc.radius;
+    if (std::llabs(centre.x) + r > k_max_db_magnitude ||
+        std::llabs(centre.y) + r > k_max_db_magnitude) {
+        collector_.add_point(e);
+        return;
+    }
     collector_.add_arc(arc, -1);
+}
+
+void NCImport::check_circle(lPOINT centre, int32_t r) {
+    check_point(nc_add_points(centre, {r, r}));
+    check_point(nc_add_points(centre, {-r, -r}));
 }
 
 void NCImport::finish_rout_path() {
@@ -701,7 +714,7 @@ void NCImport::rout_circle(lPOINT centre, bool ccw, bool mode) {
     const int32_t r = arc_radius_;
     if (r <= 0)
         return;
-    check_point(centre);
+    check_circle(centre, r);
     collector_.start();
     collector_.add_arc(lARC::make_circle(centre, r), ccw ? 1 : 0);
     auto path = std::make_unique<ROUTING_PATH>();

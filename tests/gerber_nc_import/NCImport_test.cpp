@@ -347,3 +347,21 @@ TEST_F(NcReaderTest, NestedPatternRepeatsAreBounded) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NcReaderTest, ArcsAndCirclesReachingBeyondTheRangeAreRefused) {
+    // The centre lies in range, the circle does not: the move stays a straight cut.
+    ASSERT_TRUE(read_text(k_inch_tz + "G00X-90.0Y0\nM15\nG03X-90.0Y0.1I180.0J0\nM16\nM30\n"));
+    ASSERT_EQ(reader->result.paths.size(), 1u);
+    EXPECT_FALSE(reader->result.paths[0]->path.has_arcs());
+    EXPECT_NEAR(reader->result.paths[0]->length(), 0.1 * db_per_inch(), 1.0);
+    // A routed circle or a drilled circle that leaves the range stops with error 4.
+    EXPECT_FALSE(read_text(k_inch_tz + "G00X90.0Y0\nG32X90.0Y0A20.0\nM30\n"));
+    EXPECT_EQ(g_last_error_code, 4);
+    g_last_error_code = 0;
+    EXPECT_FALSE(read_text(k_inch_tz + "X90.0Y0G84X40.0\nM30\n"));
+    EXPECT_EQ(g_last_error_code, 4);
+}
+
+} // namespace
