@@ -1,0 +1,173 @@
+#include "gerber_nc_import/NCToolData.h"
+
+#include "database/DCODE_TABLE.h"
+#include "foundation/exceptions.h"
+#include "foundation/int_rounding.h"
+#include "gerber_nc_import/IImportSink.h"
+
+#include <cmath>
+
+namespace {
+
+int32_t g_rout_path_serial = 0;
+
+bool rates_given(const TOOL_PARAMS& p) {
+    return p.speed != 0 || p.feed != 0 || p.extra_rate != 0 || p.retract != 0 || p.depth != 0 ||
+           p.hits != 1;
+}
+
+// Whether the job's tool table already holds this number for another tool.
+bool clashes_with_table(const TOOL_DESC& tool) {
+    const int t = int(tool.tool);
+    if (t < 1 || t > 255)
+        return true;
+    if (g_tool_table.types[t] == k_tool_unmapped)
+        return false;
+    if (tool.diameter > 0 && !within_percent(0.1, tool.diameter, g_tool_table.diameters[t]))
+        return true;
+    return nc_hole_type_is_strong(tool.type) && tool.type != g_tool_table.types[t];
+}
+
+} // namespace
+
+bool nc_hole_type_is_strong(uint32_t type) {
+    return type <= k_tool_via || type == k_tool_rout;
+}
+
+NCToolData::NCToolData(int32_t number) {
+    desc.tool = uint32_t(number);
+    desc.diameter = -1;
+    desc.type = k_tool_unmapped;
+}
+
+bool NCToolData::holds_anything() const {
+    return !hits.empty() || !slots.empty() || !circles.empty() || !texts.empty() || !paths.empty();
+}
+
+void NCToolData::set_type(uint8_t type) {
+    if (!nc_hole_type_is_strong(desc.type) || nc_hole_type_is_strong(type))
+        desc.type = type;
+}
+
+void NCToolData::set_size_and_type(int32_t size, uint8_t type) {
+    desc.diameter = size;
+    set_type(type);
+}
+
+void NCToolData::set_parameters(const TOOL_DESC& record) {
+    // A definition without a size keeps the size an earlier one gave.
+    if (record.diameter > 0)
+        desc.diameter = record.diameter;
+    set_type(uint8_t(record.type));
+    if (rates_given(record.params))
+        desc.params = record.params;
+}
+
+void NCToolData::clear_lists() {
+    hits.clear();
+    slots.clear();
+    circles.clear();
+    texts.clear();
+    paths.clear();
+}
+
+NCToolData* NCDataMap::find_tool(int32_t number) {
+    auto& slot = tools_[number];
+    if (!slot)
+        slot = std::make_shared<NCToolData>(number);
+    return slot.get();
+}
+
+bool NCDataMap::holds_anything() const {
+    for (const auto& [number, tool] : tools_)
+        if (tool->holds_anything())
+            return true;
+    return false;
+}
+
+int32_t find_or_add_tool_dcode(const TOOL_DESC& tool, int32_t first_new) {
+    const APERTURE drill = tool.to_aperture();
+    DcodeIter it;
+    dcode_iter_seek(it, first_new);
+    while (dcode_iter_next(it))
+        if (it.entry->number >= first_new && it.entry->aperture.same_as(drill, 0.1))
+            return it.entry->number;
+    const int number = next_free_dcode_number(std::max(first_new, 10));
+    if (number == 0 || !define_dcode(drill, number))
+        return 0;
+    return number;
+}
+
+void NCDataMap::transfer(int file_type, bool renumber_all) {
+    (void)file_type;
+    bool stored = false;
+    for (auto& [number, tool] : tools_) {
+        if (!tool->holds_anything())
+            continue;
+        TOOL_DESC desc = tool->desc;
+        if (desc.tool > 255 || renumber_all) {
+            if (clashes_with_table(desc)) {
+                const int fresh = first_free_tool(1);
+                if (fresh < 1)
+                    throw_error("Cannot transcode T%d", number);
+                CString line;
+                line.Format("T%-3d --> T%d\n", number, fresh);
+                result.transcoding += line;
+                desc.tool = uint32_t(fresh);
+            }
+        }
+        const bool routs_only = tool->hits.empty() && tool->slots.empty() &&
+                                tool->circles.empty() && tool->texts.empty();
+        if (routs_only)
+            desc.type = k_tool_rout;
+        if (desc.tool >= 1 && desc.tool <= 255) {
+            TOOL_DESC merged = desc;
+            if (merged.diameter < 0)
+                merged.diameter = -1;
+            g_tool_table.merge_tool(merged);
+        }
+        if (!routs_only && sink) {
+            TOOL_DESC with_size = desc;
+            if (with_size.diameter < 0)
+                with_size.diameter = 0;
+            if (desc.tool >= 1 && desc.tool <= 255)
+                with_size.diameter = g_tool_table.diameters[desc.tool];
+            const int32_t dcode = find_or_add_tool_dcode(with_size, first_new_dcode);
+            if (dcode != 0) {
+                sink->select_dcode(dcode);
+                for (const lPOINT& p : tool->hits)
+                    sink->flash(p);
+                for (const END_PTS& s : tool->slots)
+                    sink->draw(s.p1, s.p2);
+                for (const lARC& c : tool->circles)
+                    sink->arc(c);
+                sink->flush_current();
+                const int32_t diameter = std::max(0, with_size.diameter);
+                for (NC_TEXT& text : tool->texts) {
+                    result.text_heights.push_back(int32_t(std::lround(diameter * 1.2 * 7.0)));
+                    result.texts.push_back(std::move(text));
+                }
+            }
+        }
+        for (auto& path : tool->paths) {
+            if (path->vertex_count() < 2)
+                continue;
+            path->tool = int32_t(desc.tool);
+            path->update_entry_direction();
+            result.paths.push_back(std::move(path));
+        }
+        tool->clear_lists();
+        stored = true;
+    }
+    if (stored)
+        ++result.layers_finished;
+}
+
+void init_rout_path_numbering(int32_t largest_in_job) {
+    g_rout_path_serial = std::max(0, largest_in_job);
+    g_rout_path_serial = (g_rout_path_serial + 9) / 10 * 10 + 1;
+}
+
+int32_t next_rout_path_number() {
+    return ++g_rout_path_serial;
+}

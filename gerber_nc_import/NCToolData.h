@@ -1,0 +1,94 @@
+#pragma once
+// What an NC program describes, collected per tool number while the file is read: drill hits,
+// slots, full circles, canned texts and rout paths, with the tool's size, hole type and
+// machining parameters. Nothing reaches the job until the transfer at the end of a program
+// (NCDataMap::transfer): tools are merged into the tool table (renumbered where they clash),
+// drill elements go to the import sink under a D code that stands for the tool, and rout paths
+// and texts are handed to the map's owner.
+
+#include "database/TOOL_TABLE.h"
+#include "geometry/ROUTING_PATH.h"
+#include "geometry/lARC.h"
+#include "platform/CString.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class IImportSink;
+
+struct NC_TEXT {
+    CString text;
+    int32_t x = 0, y = 0;
+    uint8_t vertical = 0;
+    uint8_t mirror_x = 0;
+    uint8_t mirror_y = 0;
+};
+
+class NCToolData {
+public:
+    explicit NCToolData(int32_t number);
+
+    // Tool number, size (-1 unset), hole type (ToolType), parameters.
+    TOOL_DESC desc;
+    std::vector<lPOINT> hits;
+    std::vector<END_PTS> slots;
+    std::vector<lARC> circles; // full circles
+    std::vector<NC_TEXT> texts;
+    std::vector<std::unique_ptr<ROUTING_PATH>> paths;
+
+    bool holds_anything() const;
+    // Size always; the type when the stored one is weak or the new one strong; the parameters
+    // only when any rate is given or the maximum hits differ from 1.
+    void set_parameters(const TOOL_DESC& record);
+    void set_type(uint8_t type);
+    void set_size_and_type(int32_t size, uint8_t type);
+    void clear_lists();
+};
+
+// Strong hole types (plated, non-plated, tooling, via, rout) replace weak ones (unknown, keep,
+// not stated).
+bool nc_hole_type_is_strong(uint32_t type);
+
+// What a transfer hands over besides the sink's elements.
+struct NC_TRANSFER_RESULT {
+    std::vector<std::unique_ptr<ROUTING_PATH>> paths; // numbered, tool set
+    std::vector<NC_TEXT> texts;
+    std::vector<int32_t> text_heights; // per text, database units
+    CString transcoding;               // "T300 --> T4" lines
+    int layers_finished = 0;           // transfers that stored anything
+};
+
+class NCDataMap {
+public:
+    virtual ~NCDataMap() = default;
+
+    // The record of a tool number, created (size -1, type unknown) when missing; owned here.
+    NCToolData* find_tool(int32_t number);
+    const std::map<int32_t, std::shared_ptr<NCToolData>>& tools() const { return tools_; }
+    bool holds_anything() const;
+
+    // Moves everything collected into the job: tools merged into g_tool_table, hits, slots and
+    // circles to `sink` under their tool's D code (found or added from first_new_dcode on), rout
+    // paths and texts into `result`. file_type: 6 Excellon, 7 Wessel, 8 Sieb & Meyer. Throws
+    // KRV_EXCEPTION "Cannot transcode T%d" when a tool that must be renumbered finds no free
+    // number. The records stay (emptied) so tool definitions survive.
+    virtual void transfer(int file_type, bool renumber_all);
+
+    IImportSink* sink = nullptr;
+    int32_t first_new_dcode = 501;
+    NC_TRANSFER_RESULT result;
+
+protected:
+    std::map<int32_t, std::shared_ptr<NCToolData>> tools_;
+};
+
+// The D code whose drill aperture matches the tool (within 0.1 percent) from first_new on, or a
+// new one at the smallest free number not below max(first_new, 10); 0 when none can be made.
+int32_t find_or_add_tool_dcode(const TOOL_DESC& tool, int32_t first_new);
+
+// Rout-path serial numbers: init_rout_path_numbering starts them past `largest_in_job` rounded up
+// to whole tens (0 gives 1, 7 and 10 give 11); next_rout_path_number takes the next.
+void init_rout_path_numbering(int32_t largest_in_job = 0);
+int32_t next_rout_path_number();

@@ -1,0 +1,80 @@
+#include "gerber_nc_import/NC_IMPORT_OPTIONS.h"
+
+#include "foundation/ITEM_LIST.h"
+#include "foundation/item_text.h"
+#include "foundation/messages.h"
+
+#include <cstdarg>
+
+NC_IMPORT_OPTIONS g_nc_import_options;
+NC_DRILL_SETTINGS g_nc_drill_settings;
+
+namespace {
+
+const char* const k_language_names[] = {"Excellon", "Wessel", "Sieb & Meyer", "Router table",
+                                        "PMJ"};
+const char* const k_block_delete_words[] = {"Follow", "Read", "Delete", nullptr};
+const char* const k_m00_words[] = {"End", "Ignore", "Tool", nullptr};
+
+// The error goes to g_last_error_code and the status line; the automation layer shows it.
+void record_error(int code, ...) {
+    va_list args;
+    va_start(args, code);
+    report_error_v(false, code, args);
+    va_end(args);
+}
+
+} // namespace
+
+const char* nc_language_name(int language) {
+    return language >= 0 && language < 5 ? k_language_names[language] : "?";
+}
+
+bool nc_first_new_dcode_valid(int32_t value) {
+    return value >= 10 && value <= 99999;
+}
+
+CString drill_import_options_text(const NC_DRILL_SETTINGS& s) {
+    ITEM_LIST list(", ");
+    list.add_key_bool("IgnoreG92", s.ignore_zero_set != 0);
+    list.add_key_value("BlockDelete",
+                       k_block_delete_words[s.block_delete < 3 ? s.block_delete : 0]);
+    list.add_key_value("M00", k_m00_words[s.m00 < 3 ? s.m00 : 0]);
+    list.add_key_bool("Format2", s.format2 != 0);
+    return list.text;
+}
+
+bool set_drill_import_options(NC_DRILL_SETTINGS& settings, const CString& text) {
+    NC_DRILL_SETTINGS result = settings;
+    CString rest = text;
+    while (!rest.IsEmpty()) {
+        CString item;
+        cut_token(item, ",", rest);
+        item.Trim();
+        if (item.IsEmpty())
+            continue;
+        const CString original = item;
+        const CString key = item_key(item);
+        bool ok = false;
+        bool flag = false;
+        if (key.CompareNoCase("IgnoreG92") == 0) {
+            ok = item_bool_value(item, &flag);
+            if (ok)
+                result.ignore_zero_set = flag;
+        } else if (key.CompareNoCase("Format2") == 0) {
+            ok = item_bool_value(item, &flag);
+            if (ok)
+                result.format2 = flag;
+        } else if (key.CompareNoCase("BlockDelete") == 0) {
+            ok = item_keyword_value(item, k_block_delete_words, &result.block_delete);
+        } else if (key.CompareNoCase("M00") == 0) {
+            ok = item_keyword_value(item, k_m00_words, &result.m00);
+        }
+        if (!ok) {
+            record_error(136, original.GetString());
+            return false;
+        }
+    }
+    settings = result;
+    return true;
+}

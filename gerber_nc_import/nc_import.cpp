@@ -1,0 +1,74 @@
+#include "gerber_nc_import/nc_import.h"
+
+#include "foundation/MESSAGE_SCOPE.h"
+#include "foundation/messages.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/ImportSink.h"
+
+#include <fstream>
+#include <iterator>
+
+NC_READER_SETTINGS nc_reader_settings(const NC_DRILL_SETTINGS& drill, uint32_t import_flags) {
+    NC_READER_SETTINGS s;
+    s.ignore_zero_set = drill.ignore_zero_set;
+    s.block_delete = drill.block_delete;
+    s.m00 = drill.m00;
+    s.format2 = drill.format2;
+    s.keep_format = (import_flags & k_import_keep_given_format) != 0;
+    s.renumber_all = (import_flags & k_import_auto_transcode) != 0;
+    return s;
+}
+
+bool read_nc_program(NCImport& reader, const std::string& text, const CString& name,
+                     IImportSink& sink) {
+    reader.sink = &sink;
+    try {
+        reader.read(text, name);
+    } catch (const NC_READ_ABORT& abort) {
+        reader.sink = nullptr;
+        // The numbered message names the problem; the status line names where it stopped.
+        show_status("File '%s', line %d: reading ended", name.GetString(), abort.line);
+        return false;
+    }
+    reader.sink = nullptr;
+    return true;
+}
+
+bool import_nc_file(const CString& path, int layer) {
+    MESSAGE_SCOPE scope;
+    std::ifstream in(path.GetString(), std::ios::binary);
+    if (!in) {
+        report_file_read_error(path.GetString());
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int warnings_before = g_last_warning_code;
+    g_last_warning_code = 0;
+    report_error(0);
+    g_import_sink.reset(0, layer);
+    NC_IMPORT_OPTIONS options = g_nc_import_options;
+    options.first_new_dcode = g_nc_drill_settings.first_new_dcode;
+    NCImport reader(options, nc_reader_settings(g_nc_drill_settings, g_import_options.flags));
+    bool ok = false;
+    try {
+        ok = read_nc_program(reader, text, path, g_import_sink);
+        g_import_sink.finish();
+    } catch (...) {
+        g_import_sink.finish();
+        throw;
+    }
+    if (ok) {
+        if (reader.layer_type >= 0)
+            g_import_sink.set_layer_type(reader.layer_type);
+        CString status;
+        status.Format("Imported %s", path.GetString());
+        if (g_last_warning_code != 0)
+            status += " (with warnings)";
+        show_status_text(status.GetString());
+    } else {
+        show_aborted_if_progress();
+    }
+    if (g_last_warning_code == 0)
+        g_last_warning_code = warnings_before;
+    return ok;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The NC road of the import dispatcher: one drill or rout program read into one layer of the
+// element database through the NC reader and the import sink, with the user's drill settings
+// and the Data Format options, and the outcome on the status line.
+
+#include "gerber_nc_import/NCImport.h"
+
+class IImportSink;
+
+// The reader's settings from the drill settings and the import option flags (keep the given
+// format, renumber every tool).
+NC_READER_SETTINGS nc_reader_settings(const NC_DRILL_SETTINGS& drill, uint32_t import_flags);
+
+// Reads `text` (a whole NC program named `name` in messages) into `sink`. The routing paths and
+// texts of the file, the transcoding report and the layer's type come back in `reader`. True
+// when the file was read to its end; false when it was abandoned (the message has been given:
+// a declined warning, a missing digit, a coordinate out of range, coordinates in the header).
+bool read_nc_program(NCImport& reader, const std::string& text, const CString& name,
+                     IImportSink& sink);
+
+// Reads the NC file at `path` into `layer` of the unselected table through g_import_sink with
+// g_nc_import_options and g_nc_drill_settings. False when it could not be opened or was
+// abandoned (reported).
+bool import_nc_file(const CString& path, int layer);

@@ -1,0 +1,227 @@
+// Every drill file of the shared test data, read by the NC reader and checked per tool against
+// a count of its own: a plain block scanner that knows only what the files use (headers, tool
+// lines, G00/G05 rout mode, G85 slots, R repeats).
+
+#include "nc_test_support.h"
+
+#include "database/TOOL_TABLE.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+namespace {
+
+struct BlockCount {
+    std::map<int, int> hits;
+    std::map<int, int> slots;
+    std::map<int, double> diameter_mm;
+    int total_hits = 0;
+};
+
+bool starts(const std::string& s, const char* p) {
+    return s.rfind(p, 0) == 0;
+}
+
+int leading_number(const std::string& s, size_t at) {
+    int n = 0;
+    while (at < s.size() && std::isdigit((unsigned char)s[at]))
+        n = n * 10 + (s[at++] - '0');
+    return n;
+}
+
+BlockCount scan_blocks(const std::string& text) {
+    BlockCount c;
+    std::istringstream in(text);
+    std::string line;
+    bool header = false, metric = false, rout = false;
+    int tool = 0;
+    while (std::getline(in, line)) {
+        std::string l;
+        for (char ch : line)
+            if (ch != '\r' && ch != ' ' && ch != '\t')
+                l += ch;
+        if (l.empty() || l[0] == ';')
+            continue;
+        if (l == "M48") {
+            header = true;
+            continue;
+        }
+        if (header && (l[0] == '%' || l[0] == 'G' || starts(l, "M95"))) {
+            header = false;
+            continue;
+        }
+        if (starts(l, "METRIC") || starts(l, "M71"))
+            metric = true;
+        if (starts(l, "INCH") || starts(l, "M72"))
+            metric = false;
+        if (l[0] == 'T') {
+            const int n = leading_number(l, 1);
+            const size_t cpos = l.find('C');
+            if (cpos != std::string::npos && l.find('.', cpos) != std::string::npos)
+                c.diameter_mm[n] = std::stod(l.substr(cpos + 1)) * (metric ? 1.0 : 25.4);
+            if (!header)
+                tool = n;
+            continue;
+        }
+        if (header)
+            continue;
+        if (starts(l, "G00"))
+            rout = true;
+        if (starts(l, "G05") || starts(l, "G81"))
+            rout = false;
+        if (l.find_first_of("XY") == std::string::npos || starts(l, "G9"))
+            continue;
+        const int t = tool ? tool : 1;
+        if (rout || starts(l, "G0"))
+            continue;
+        if (l.find("G85") != std::string::npos) {
+            ++c.slots[t];
+            continue;
+        }
+        const int n = l[0] == 'R' ? leading_number(l, 1) : 1;
+        c.hits[t] += n;
+        c.total_hits += n;
+    }
+    return c;
+}
+
+std::string data(const char* relative) {
+    return std::string(QUILLON_TESTDATA_DIR) + "/" + relative;
+}
+
+const char* const k_drill_files[] = {
+    "gerbv/test/inputs/test-drill-spaces.exc",
+    "gerbv/test/inputs/test-drill-leading-zero-1.exc",
+    "gerbv/test/inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl",
+    "gerbv/test/inputs/test-drill-trailing-zero-1.exc",
+    "gerbv/test/inputs/test-drill-slot-drilled-g85.exc",
+    "gerbv/test/inputs/Altium_inch_file_format.drl",
+    "gerbv/test/inputs/test-drill-repeat-1.exc",
+    "gerbv/test/inputs/test-drill-trailing-zero-suppression.exc",
+    "gerbv/test/inputs/empty.xnc",
+    "gerbv/test/inputs/Altium_file_format_inch.drl",
+    "gerbv/test/inputs/test-out-of-bounds-drill-tool.exc",
+    "gerbv/example/hellboard/hellboard.plated-drill.cnc",
+    "gerbv/example/nollezappare/ThruHolePlated.ncd",
+    "gerbv/example/protel-pnp/SE_SG_IF_V2.TXT",
+    "gerbv/example/ekf2/drill0.exc",
+    "gerbv/example/ekf2/drill1.exc",
+    "gerbv/example/ekf2/drill20.exc",
+    "gerbv/example/ekf2/drill30.exc",
+    "gerbv/example/amacro-ref/jj1.drl",
+    "gerbv/example/numpres/numpres.pcb.output_plated-drill.grb",
+    "gerbv/example/numpres/numpres.pcb.output_unplated-drill.grb",
+    "gerbv/example/orcad/thruhole.tap",
+    "tracespace/gerbers/drill/slot.drl",
+    "tracespace/gerbers/drill/linear-route.drl",
+    "tracespace/gerbers/drill/arc-route.drl",
+    "tracespace/gerbers/drill/hit.drl",
+    "tracespace/boards/arduino-uno/arduino-uno.drd",
+    "tracespace/boards/core/core.TXT",
+    "tracespace/boards/8bit-mixtape/mixtape.txt",
+};
+
+class NcDrillFiles : public NcReaderTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NcDrillFiles, HitsSlotsAndDiametersPerToolMatchTheBlockCount) {
+    const std::string path = data(GetParam());
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "missing test file " << path;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const BlockCount expected = scan_blocks(text);
+
+    settings.renumber_all = false;
+    ASSERT_TRUE(read_text(text, GetParam())) << g_last_error_text.GetString();
+    EXPECT_EQ(result->count(0), expected.total_hits);
+    for (const auto& [tool, hits] : expected.hits) {
+        if (tool > 255)
+            continue; // renumbered on transfer; the total covers it
+        EXPECT_EQ(count_for_tool(0, tool), hits) << "T" << tool;
+    }
+    for (const auto& [tool, slots] : expected.slots)
+        EXPECT_EQ(count_for_tool(1, tool), slots) << "T" << tool;
+    for (const auto& [tool, mm] : expected.diameter_mm) {
+        const bool used = expected.hits.count(tool) || expected.slots.count(tool);
+        if (tool < 1 || tool > 255 || !used)
+            continue;
+        const double got_mm = g_tool_table.diameters[tool] / db_per_inch() * 25.4;
+        EXPECT_NEAR(got_mm, mm, 0.0011) << "T" << tool;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedTestData, NcDrillFiles, ::testing::ValuesIn(k_drill_files));
+
+TEST_F(NcReaderTest, ArcRoutesKeepTheirDirectionAndLength) {
+    ASSERT_TRUE(read_file(data("tracespace/gerbers/drill/arc-route.drl")));
+    const auto& paths = reader->result.paths;
+    ASSERT_EQ(paths.size(), 2u);
+    const double quarter = M_PI / 2 * 0.25 * db_per_inch();
+    for (const auto& p : paths) {
+        EXPECT_NEAR(p->length(), 2 * quarter, 2.0);
+        EXPECT_EQ(p->tool, 1);
+        EXPECT_TRUE(p->path.has_arcs());
+    }
+    // The first arc of each path is clockwise (G02), the second counter-clockwise (G03).
+    for (const auto& p : paths) {
+        std::vector<bool> ccw;
+        for (int32_t i = 0; i < p->path.used; i += p->path.vertex_size(i))
+            if (p->path.is_arc_vertex(i))
+                ccw.push_back((p->path.coords[i + 4] & ARC_VERTEX_CCW) != 0);
+        ASSERT_FALSE(ccw.empty());
+        EXPECT_FALSE(ccw.front());
+        EXPECT_TRUE(ccw.back());
+    }
+    EXPECT_EQ(count_for_tool(0, 1), 0);
+    EXPECT_EQ(g_tool_table.types[1], k_tool_rout);
+
+    // The project's own rendering: per path ("M"), its arcs ("A rx ry rot large sweep x y") in
+    // thousandths of an inch with Y down, so sweep 1 is clockwise with Y up.
+    std::ifstream svg_in(data("tracespace/gerbers/drill/arc-route.svg"));
+    ASSERT_TRUE(svg_in.good());
+    const std::string svg((std::istreambuf_iterator<char>(svg_in)),
+                          std::istreambuf_iterator<char>());
+    std::istringstream d(svg.substr(svg.find("d=\"") + 3));
+    std::vector<std::vector<std::pair<double, bool>>> svg_paths; // radius, clockwise
+    std::string word;
+    while (d >> word && word.find('"') == std::string::npos) {
+        if (word[0] == 'M') {
+            svg_paths.emplace_back();
+            d >> word;
+        } else if (word[0] == 'A') {
+            double r = std::stod(word.substr(1)), ry, rot, large, sweep, x, y;
+            d >> ry >> rot >> large >> sweep >> x >> y;
+            EXPECT_EQ(large, 0);
+            svg_paths.back().push_back({r, sweep == 1});
+        }
+    }
+    ASSERT_EQ(svg_paths.size(), paths.size());
+    for (size_t k = 0; k < paths.size(); ++k) {
+        const lPOLY& poly = paths[k]->path;
+        std::vector<std::pair<double, bool>> ours;
+        for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i))
+            if (poly.is_arc_vertex(i)) {
+                const std::pair<double, bool> arc{poly.coords[i + 3] / db_per_inch() * 1000,
+                                                  !(poly.coords[i + 4] & ARC_VERTEX_CCW)};
+                // Quadrant pieces of one arc count once.
+                if (ours.empty() || ours.back() != arc)
+                    ours.push_back(arc);
+            }
+        ASSERT_EQ(ours.size(), svg_paths[k].size()) << "path " << k;
+        for (size_t a = 0; a < ours.size(); ++a) {
+            EXPECT_NEAR(ours[a].first, svg_paths[k][a].first, 0.01);
+            EXPECT_EQ(ours[a].second, svg_paths[k][a].second) << "path " << k << " arc " << a;
+        }
+    }
+}
+
+TEST_F(NcReaderTest, LinearRouteIsOnePathOfTwoEdges) {
+    ASSERT_TRUE(read_file(data("tracespace/gerbers/drill/linear-route.drl")));
+    ASSERT_EQ(reader->result.paths.size(), 1u);
+    const double inch = db_per_inch();
+    EXPECT_NEAR(reader->result.paths[0]->length(), 2 * std::hypot(0.25, 0.25) * inch, 2.0);
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// Running the NC reader on a text or a file into a CollectingSink, for the reader's tests.
+
+#include "gerber_nc_import/nc_import.h"
+#include "support/foundation_test_env.h"
+#include "support/foundation_units_scope.h"
+#include "support/gerber_collecting_sink.h"
+
+#include <memory>
+#include <string>
+
+class NcReaderTest : public FoundationTestEnv {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Reads `text` with `options` and `settings`; true when the reader ended normally. The
+    // reader and the sink stay for inspection.
+    bool read_text(const std::string& text, const char* name = "test.drl");
+    bool read_file(const std::string& path);
+    // Flashes, draws or arcs (kind 0, 1, 2) under the D code of tool `tool`.
+    int count_for_tool(int kind, int tool) const;
+    // The database units of one inch in the test's unit setting.
+    static double db_per_inch();
+
+    NC_IMPORT_OPTIONS options;
+    NC_READER_SETTINGS settings;
+    std::unique_ptr<CollectingSink> result;
+    std::unique_ptr<NCImport> reader;
+    std::unique_ptr<UnitsScope> units;
+};
