@@ -1,8 +1,9 @@
 #pragma once
 // The importers' part of the shell's hooks, for files and folders named on the command line or
 // dropped on the main window. Until the file-type guesser exists, a file is imported when it is
-// extended Gerber (it names its format in "%FS"); anything else is refused with a message.
-// Each file goes to the next layer above the highest one in use. An entry already filled is kept.
+// extended Gerber (it names its format in "%FS") or looks like an NC drill or rout program
+// (gerber_nc_import/file_kind.h); anything else is refused with a message. Each file goes to the
+// next layer above the highest one in use. An entry already filled is kept.
 // User-interface thread only.
 
 #include "platform/CString.h"

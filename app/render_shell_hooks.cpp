@@ -2,9 +2,9 @@
 
 #include "app/ShellHooks.h"
 #include "app/import_shell_hooks.h"
-#include "export/BatchBitmap.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/layer_sets.h"
+#include "export/BatchBitmap.h"
 #include "view/LayerPipeline.h"
 #include "view/RenderState.h"
 #include "view/view_rendering.h"

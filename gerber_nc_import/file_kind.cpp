@@ -3,16 +3,38 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
-bool has_gerber_format_directive(const CString& path) {
+namespace {
+
+// The first 64 KiB of the file; empty when it cannot be read.
+std::string file_head(const CString& path) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
     if (!file)
+        return {};
+    std::string head(64 * 1024, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+    return head;
+}
+
+} // namespace
+
+bool has_gerber_format_directive(const CString& path) {
+    return file_head(path).find("%FS") != std::string::npos;
+}
+
+bool looks_like_nc_program(const CString& path) {
+    const std::string head = file_head(path);
+    if (head.empty() || head.find("%FS") != std::string::npos)
         return false;
-    static constexpr size_t k_look = 64 * 1024;
-    auto buffer = std::make_unique<char[]>(k_look);
-    const size_t n = std::fread(buffer.get(), 1, k_look, file.get());
-    for (size_t i = 0; i + 2 < n; ++i)
-        if (buffer[i] == '%' && buffer[i + 1] == 'F' && buffer[i + 2] == 'S')
+    if (head.find("M48") != std::string::npos)
+        return true;
+    CString extension = path.Mid(path.ReverseFind('.') + 1);
+    if (path.ReverseFind('.') < 0 || extension.FindOneOf("/\\") >= 0)
+        return false;
+    extension.MakeLower();
+    for (const char* known : {"drl", "drd", "exc", "ncd", "tap", "xln", "nc", "cnc"})
+        if (extension == known)
             return true;
     return false;
 }

@@ -6,3 +6,8 @@
 // True when the file names its number format in an extended "%FS" parameter within its first
 // 64 KiB: the mark of an RS-274X (extended Gerber) file. False when it cannot be read.
 bool has_gerber_format_directive(const CString& path);
+
+// True when the file looks like an NC drill or rout program: an Excellon header ("M48") within
+// its first 64 KiB, or, for a file without one, a drill program's usual extension (drl, drd,
+// exc, ncd, tap, xln, nc, cnc) and no Gerber format directive.
+bool looks_like_nc_program(const CString& path);

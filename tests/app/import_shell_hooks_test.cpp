@@ -26,13 +26,14 @@ TEST_F(ImportShellHooksTest, BoardFolderGivesOneLayerPerGerberFile) {
     const std::string folder = k_boards + "/8bit-mixtape";
     ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
     const std::vector<CString> files = importable_files_in_folder(folder.c_str());
-    // Nine Gerber layers; the drill file, the manifest and the licence are not Gerber.
-    ASSERT_EQ(files.size(), 9u);
+    // Nine Gerber layers and the drill program (mixtape.txt, with an Excellon header); the
+    // manifest and the licence are neither.
+    ASSERT_EQ(files.size(), 10u);
     EXPECT_TRUE(CString(files.front()).Right(11) == "mixtape.gbl");
 
     ASSERT_TRUE(shell_hooks().import_folder(folder.c_str()));
-    EXPECT_EQ(highest_layer_in_use(), 9);
-    for (int layer = 1; layer <= 9; ++layer)
+    EXPECT_EQ(highest_layer_in_use(), 10);
+    for (int layer = 1; layer <= 10; ++layer)
         EXPECT_TRUE(layer_has_data(layer)) << "layer " << layer;
 }
 
@@ -44,8 +45,8 @@ TEST_F(ImportShellHooksTest, FilesGoAboveTheLayersInUse) {
 }
 
 TEST_F(ImportShellHooksTest, FilesThatAreNotExtendedGerberAreRefused) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("quillon-import-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("quillon-import-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "notes.txt") << "not a board file\n";
     EXPECT_FALSE(shell_hooks().import_file_by_type((dir / "notes.txt").c_str()));

@@ -4,8 +4,8 @@
 #include "app/database_shell_hooks.h"
 #include "app/import_shell_hooks.h"
 #include "app/job_saving.h"
-#include "database/LYDESC.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
 #include "database/element_counts.h"
 #include "database/layer_sets.h"
 #include "foundation/exceptions.h"
@@ -59,8 +59,8 @@ protected:
 TEST_F(RealJobTest, ImportedBoardSavesAndReopensWithTheSameLayersAndCounts) {
     ASSERT_TRUE(doc->OnOpenDocument(k_board.c_str()));
     const std::map<int, int> imported = layer_counts();
-    // Six Gerber layers; the drill file is not extended Gerber.
-    ASSERT_EQ(imported.size(), 6u);
+    // Six Gerber layers and the drill program.
+    ASSERT_EQ(imported.size(), 7u);
 
     const std::string saved = folder.file("arduino.bin");
     ASSERT_TRUE(doc->OnSaveDocument(saved.c_str())) << g_last_error_text.GetString();
