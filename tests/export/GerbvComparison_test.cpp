@@ -229,33 +229,6 @@ void write_difference(const std::string& name, const MonoBitmap& ours,
                             0, nullptr);
 }
 
-struct Comparison {
-    int64_t ours = 0, theirs = 0, wide = 0;
-};
-
-// Dark counts and the pixels of differing blobs wider than 2 pixels (the difference eroded by a
-// 3 x 3 square).
-Comparison compare(const MonoBitmap& ours, const std::vector<uint8_t>& theirs, int w, int h) {
-    Comparison c;
-    std::vector<uint8_t> diff(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool a = ours.get_pixel(x, y), b = theirs[size_t(y) * w + x] < 128;
-            c.ours += a;
-            c.theirs += b;
-            diff[size_t(y) * w + x] = a != b;
-        }
-    for (int y = 1; y + 1 < h; ++y)
-        for (int x = 1; x + 1 < w; ++x) {
-            bool all = true;
-            for (int dy = -1; dy <= 1 && all; ++dy)
-                for (int dx = -1; dx <= 1 && all; ++dx)
-                    all = diff[size_t(y + dy) * w + x + dx];
-            c.wide += all;
-        }
-    return c;
-}
-
 class GerbvComparison : public BatchRunEnv {
 protected:
     // The window of the file's data, or false when it does not import.
@@ -355,7 +328,9 @@ TEST_F(GerbvComparison, BitmapsAgreeWithGerbv) {
         ASSERT_EQ(ours.width(), w);
         ASSERT_EQ(ours.height(), h);
         write_difference(job.file, ours, theirs, w, h);
-        const Comparison c = compare(ours, theirs, w, h);
+        const DARK_COMPARISON c =
+            compare_dark([&](int x, int y) { return ours.get_pixel(x, y); },
+                         [&](int x, int y) { return theirs[size_t(y) * w + x] < 128; }, w, h);
         if (!exclusion(job.file)) {
             EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + 1)
                 << "dark pixels: ours " << c.ours << ", gerbv " << c.theirs;
