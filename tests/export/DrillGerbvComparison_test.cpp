@@ -120,13 +120,17 @@ const Exclusion k_excluded[] = {
     {"tracespace/gerbers/drill/arc-route.drl", Excluded::skip,
      "rout paths only: layer shows no data"},
 
-    // Not yet explained: about as many dark pixels on both sides, but nearly all of them in
-    // differing blobs: the holes lie elsewhere. Both give the coordinate format only in
-    // ";FILE_FORMAT=" comments (LimeSDR on purpose with conflicting ones).
-    {"gerbv/test/inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl", Excluded::skip,
-     "holes placed otherwise: conflicting FILE_FORMAT comments"},
+    // gerbv is wrong. The header says "INCH,LZ" (leading zeros kept) and ";FILE_FORMAT=2:3":
+    // "Y0374" is 03.74 inches, as the mounting holes (T9) show, two at Y 0.394 and two at
+    // Y 3.74. gerbv reads the four-digit coordinates as if leading zeros were left out
+    // (0.374), the five-digit ones alike with us, and so moves about half the holes.
     {"gerbv/example/protel-pnp/SE_SG_IF_V2.TXT", Excluded::skip,
-     "holes placed otherwise: FILE_FORMAT=2:3 comment"},
+     "gerbv: four-digit coordinates read with leading zeros omitted despite LZ"},
+    // Not yet explained: about five times as many dark pixels here, nearly all of them in
+    // differing blobs. The file gives conflicting ";FILE_FORMAT" comments on purpose
+    // (4:3, then malformed ones, then 4:4) and eight-digit metric coordinates.
+    {"gerbv/test/inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl", Excluded::skip,
+     "differs: conflicting FILE_FORMAT comments, not yet explained"},
 };
 
 const Exclusion* exclusion(const std::string& file) {
