@@ -112,13 +112,12 @@ const Exclusion k_excluded[] = {
     {"gerbv/example/nollezappare/ThruHolePlated.ncd", Excluded::skip,
      "header diameters without a unit: inches here, millimetres in gerbv"},
 
-    // Rout only: the rout paths leave nothing on the layer's drawn extent (layers_extent finds
-    // no data), so there is no window to compare. Not yet explained.
-    {"gerbv/example/amacro-ref/jj1.drl", Excluded::skip, "rout paths only: layer shows no data"},
+    // Rout only. The reader hands its rout paths back to the caller, but import_nc_file keeps
+    // them nowhere (the job has no store for rout paths yet), so the layer stays empty.
+    {"gerbv/example/amacro-ref/jj1.drl", Excluded::skip, "rout paths not kept by the import"},
     {"tracespace/gerbers/drill/linear-route.drl", Excluded::skip,
-     "rout paths only: layer shows no data"},
-    {"tracespace/gerbers/drill/arc-route.drl", Excluded::skip,
-     "rout paths only: layer shows no data"},
+     "rout paths not kept by the import"},
+    {"tracespace/gerbers/drill/arc-route.drl", Excluded::skip, "rout paths not kept by the import"},
 
     // gerbv is wrong. The header says "INCH,LZ" (leading zeros kept) and ";FILE_FORMAT=2:3":
     // "Y0374" is 03.74 inches, as the mounting holes (T9) show, two at Y 0.394 and two at
