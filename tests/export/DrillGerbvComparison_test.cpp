@@ -125,11 +125,12 @@ const Exclusion k_excluded[] = {
     // (0.374), the five-digit ones alike with us, and so moves about half the holes.
     {"gerbv/example/protel-pnp/SE_SG_IF_V2.TXT", Excluded::skip,
      "gerbv: four-digit coordinates read with leading zeros omitted despite LZ"},
-    // Not yet explained: about five times as many dark pixels here, nearly all of them in
-    // differing blobs. The file gives conflicting ";FILE_FORMAT" comments on purpose
-    // (4:3, then malformed ones, then 4:4) and eight-digit metric coordinates.
+    // gerbv reads the file otherwise. It gives conflicting ";FILE_FORMAT" comments on purpose
+    // (4:3, then malformed ones, then 4:4) before "METRIC,LZ". Our layer's dark area, about
+    // 284 square millimetres, is that of the file's holes (4235 hits, 286 mm2 summed per tool
+    // over its blocks); gerbv's picture over the same window holds only about 60.
     {"gerbv/test/inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl", Excluded::skip,
-     "differs: conflicting FILE_FORMAT comments, not yet explained"},
+     "gerbv: holes placed otherwise under conflicting FILE_FORMAT comments"},
 };
 
 const Exclusion* exclusion(const std::string& file) {
