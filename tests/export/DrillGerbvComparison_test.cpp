@@ -12,6 +12,7 @@
 #include "support/export_batch_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
+#include "support/gerber_nc_drill_files.h"
 #include "view/RENDER_JOB.h"
 
 #include "gerbv_render.h"
@@ -32,113 +33,67 @@ constexpr int k_layer = 1;
 
 const std::string k_data = QUILLON_TESTDATA_DIR;
 
-// The drill files the reader's own tests count, relative to the test data.
-const char* const k_drill_files[] = {
-    "gerbv/test/inputs/test-drill-spaces.exc",
-    "gerbv/test/inputs/test-drill-leading-zero-1.exc",
-    "gerbv/test/inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl",
-    "gerbv/test/inputs/test-drill-trailing-zero-1.exc",
-    "gerbv/test/inputs/test-drill-slot-drilled-g85.exc",
-    "gerbv/test/inputs/Altium_inch_file_format.drl",
-    "gerbv/test/inputs/test-drill-repeat-1.exc",
-    "gerbv/test/inputs/test-drill-trailing-zero-suppression.exc",
-    "gerbv/test/inputs/empty.xnc",
-    "gerbv/test/inputs/Altium_file_format_inch.drl",
-    "gerbv/test/inputs/test-out-of-bounds-drill-tool.exc",
-    "gerbv/example/hellboard/hellboard.plated-drill.cnc",
-    "gerbv/example/nollezappare/ThruHolePlated.ncd",
-    "gerbv/example/protel-pnp/SE_SG_IF_V2.TXT",
-    "gerbv/example/ekf2/drill0.exc",
-    "gerbv/example/ekf2/drill1.exc",
-    "gerbv/example/ekf2/drill20.exc",
-    "gerbv/example/ekf2/drill30.exc",
-    "gerbv/example/amacro-ref/jj1.drl",
-    "gerbv/example/numpres/numpres.pcb.output_plated-drill.grb",
-    "gerbv/example/numpres/numpres.pcb.output_unplated-drill.grb",
-    "gerbv/example/orcad/thruhole.tap",
-    "tracespace/gerbers/drill/slot.drl",
-    "tracespace/gerbers/drill/linear-route.drl",
-    "tracespace/gerbers/drill/arc-route.drl",
-    "tracespace/gerbers/drill/hit.drl",
-    "tracespace/boards/arduino-uno/arduino-uno.drd",
-    "tracespace/boards/core/core.TXT",
-    "tracespace/boards/8bit-mixtape/mixtape.txt",
-};
-
-// Files left out of the comparison, each with the reason.
-// Skip: not compared. Shape: the dark counts are not compared, the blob rule still holds.
-enum class Excluded { skip, shape };
-struct Exclusion {
-    const char* file;
-    Excluded how;
-    const char* reason;
-};
-
+// Files left out of the comparison, or compared by shape only, each with the reason.
 const char* const k_snap = "gerbv snaps to whole pixels";
 const char* const k_default_format = "no zero mode given: our default reads other coordinates";
 
-const Exclusion k_excluded[] = {
+const GERBV_EXCLUSION k_excluded[] = {
     // No holes at all: nothing to compare.
-    {"gerbv/test/inputs/empty.xnc", Excluded::skip, "no holes"},
-    {"gerbv/test/inputs/test-out-of-bounds-drill-tool.exc", Excluded::skip, "no holes"},
-    {"gerbv/example/numpres/numpres.pcb.output_unplated-drill.grb", Excluded::skip, "no holes"},
+    {"gerbv/test/inputs/empty.xnc", GerbvExcluded::skip, "no holes"},
+    {"gerbv/test/inputs/test-out-of-bounds-drill-tool.exc", GerbvExcluded::skip, "no holes"},
+    {"gerbv/example/numpres/numpres.pcb.output_unplated-drill.grb", GerbvExcluded::skip,
+     "no holes"},
 
     // gerbv's non-antialiased PNG output snaps hole centres and diameters to whole pixels: on
     // files of many small holes the dark counts drift apart by 0.6 to 2.5 % while no differing
     // blob is wider than 2 pixels.
-    {"gerbv/test/inputs/test-drill-spaces.exc", Excluded::shape, k_snap},
-    {"gerbv/test/inputs/test-drill-leading-zero-1.exc", Excluded::shape, k_snap},
-    {"gerbv/test/inputs/test-drill-trailing-zero-1.exc", Excluded::shape, k_snap},
-    {"gerbv/test/inputs/test-drill-repeat-1.exc", Excluded::shape, k_snap},
-    {"gerbv/example/hellboard/hellboard.plated-drill.cnc", Excluded::shape, k_snap},
-    {"gerbv/example/numpres/numpres.pcb.output_plated-drill.grb", Excluded::shape, k_snap},
-    {"tracespace/boards/core/core.TXT", Excluded::shape, k_snap},
+    {"gerbv/test/inputs/test-drill-spaces.exc", GerbvExcluded::shape, k_snap},
+    {"gerbv/test/inputs/test-drill-leading-zero-1.exc", GerbvExcluded::shape, k_snap},
+    {"gerbv/test/inputs/test-drill-trailing-zero-1.exc", GerbvExcluded::shape, k_snap},
+    {"gerbv/test/inputs/test-drill-repeat-1.exc", GerbvExcluded::shape, k_snap},
+    {"gerbv/example/hellboard/hellboard.plated-drill.cnc", GerbvExcluded::shape, k_snap},
+    {"gerbv/example/numpres/numpres.pcb.output_plated-drill.grb", GerbvExcluded::shape, k_snap},
+    {"tracespace/boards/core/core.TXT", GerbvExcluded::shape, k_snap},
 
     // The file reads otherwise here.
     // Neither header nor body says which zeros are omitted. The import's default (trailing
     // zeros omitted, 2.4) reads "X7003" as 70.03 inches; gerbv guesses leading zeros omitted
     // (0.7003). The holes land a hundred times farther out and gerbv's window is too large
     // for it to draw.
-    {"gerbv/example/ekf2/drill0.exc", Excluded::skip, k_default_format},
-    {"gerbv/example/ekf2/drill1.exc", Excluded::skip, k_default_format},
-    {"gerbv/example/ekf2/drill20.exc", Excluded::skip, k_default_format},
-    {"gerbv/example/ekf2/drill30.exc", Excluded::skip, k_default_format},
-    {"tracespace/boards/8bit-mixtape/mixtape.txt", Excluded::skip, k_default_format},
+    {"gerbv/example/ekf2/drill0.exc", GerbvExcluded::skip, k_default_format},
+    {"gerbv/example/ekf2/drill1.exc", GerbvExcluded::skip, k_default_format},
+    {"gerbv/example/ekf2/drill20.exc", GerbvExcluded::skip, k_default_format},
+    {"gerbv/example/ekf2/drill30.exc", GerbvExcluded::skip, k_default_format},
+    {"tracespace/boards/8bit-mixtape/mixtape.txt", GerbvExcluded::skip, k_default_format},
     // Tool diameters in a header that names no unit ("T01C.5000", "T01C.864"), the body then
     // switching to metric (M71): the import takes the header's sizes in inches (holes of half
     // an inch and more), gerbv in millimetres.
-    {"gerbv/test/inputs/test-drill-trailing-zero-suppression.exc", Excluded::skip,
+    {"gerbv/test/inputs/test-drill-trailing-zero-suppression.exc", GerbvExcluded::skip,
      "header diameters without a unit: inches here, millimetres in gerbv"},
-    {"gerbv/example/nollezappare/ThruHolePlated.ncd", Excluded::skip,
+    {"gerbv/example/nollezappare/ThruHolePlated.ncd", GerbvExcluded::skip,
      "header diameters without a unit: inches here, millimetres in gerbv"},
 
     // Rout only. The reader hands its rout paths back to the caller, but import_nc_file keeps
     // them nowhere (the job has no store for rout paths yet), so the layer stays empty.
-    {"gerbv/example/amacro-ref/jj1.drl", Excluded::skip, "rout paths not kept by the import"},
-    {"tracespace/gerbers/drill/linear-route.drl", Excluded::skip,
+    {"gerbv/example/amacro-ref/jj1.drl", GerbvExcluded::skip, "rout paths not kept by the import"},
+    {"tracespace/gerbers/drill/linear-route.drl", GerbvExcluded::skip,
      "rout paths not kept by the import"},
-    {"tracespace/gerbers/drill/arc-route.drl", Excluded::skip, "rout paths not kept by the import"},
+    {"tracespace/gerbers/drill/arc-route.drl", GerbvExcluded::skip,
+     "rout paths not kept by the import"},
 
     // gerbv is wrong. The header says "INCH,LZ" (leading zeros kept) and ";FILE_FORMAT=2:3":
     // "Y0374" is 03.74 inches, as the mounting holes (T9) show, two at Y 0.394 and two at
     // Y 3.74. gerbv reads the four-digit coordinates as if leading zeros were left out
     // (0.374), the five-digit ones alike with us, and so moves about half the holes.
-    {"gerbv/example/protel-pnp/SE_SG_IF_V2.TXT", Excluded::skip,
+    {"gerbv/example/protel-pnp/SE_SG_IF_V2.TXT", GerbvExcluded::skip,
      "gerbv: four-digit coordinates read with leading zeros omitted despite LZ"},
     // gerbv reads the file otherwise. It gives conflicting ";FILE_FORMAT" comments on purpose
     // (4:3, then malformed ones, then 4:4) before "METRIC,LZ". Our layer's dark area, about
     // 284 square millimetres, is that of the file's holes (4235 hits, 286 mm2 summed per tool
     // over its blocks); gerbv's picture over the same window holds only about 60.
-    {"gerbv/test/inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl", Excluded::skip,
+    {"gerbv/test/inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl", GerbvExcluded::skip,
      "gerbv: holes placed otherwise under conflicting FILE_FORMAT comments"},
 };
-
-const Exclusion* exclusion(const std::string& file) {
-    for (const Exclusion& e : k_excluded)
-        if (file == e.file)
-            return &e;
-    return nullptr;
-}
 
 class DrillGerbvComparison : public BatchRunEnv {
 protected:
@@ -156,11 +111,11 @@ TEST_F(DrillGerbvComparison, DrillLayersAgreeWithGerbv) {
     ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
     const double per_inch = db_units_per(k_unit_inch);
     const double pixel = per_inch / k_dpi;
-    for (const char* file : k_drill_files) {
+    for (const char* file : k_shared_drill_files) {
         SCOPED_TRACE(file);
         const std::string path = k_data + "/" + file;
-        const Exclusion* excluded = exclusion(file);
-        if (excluded && excluded->how == Excluded::skip)
+        const GERBV_EXCLUSION* excluded = find_exclusion(k_excluded, file);
+        if (excluded && excluded->how == GerbvExcluded::skip)
             continue;
         if (const char* only = std::getenv("QUILLON_GERBV_ONLY");
             only && std::string(file).find(only) == std::string::npos)

@@ -99,3 +99,11 @@ DARK_COMPARISON compare_dark(const std::function<bool(int, int)>& ours,
         }
     return c;
 }
+
+const GERBV_EXCLUSION* find_exclusion(std::span<const GERBV_EXCLUSION> table,
+                                      const std::string& file) {
+    for (const GERBV_EXCLUSION& e : table)
+        if (file == e.file)
+            return &e;
+    return nullptr;
+}

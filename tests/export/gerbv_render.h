@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,15 @@ DARK_COMPARISON compare_dark(const std::function<bool(int, int)>& ours,
                              const std::function<bool(int, int)>& theirs, int w, int h);
 // Gray levels of a PNG file, one byte a pixel, rows from the top; false when it cannot be read.
 bool read_png_gray(const std::string& path, std::vector<uint8_t>& gray, int& w, int& h);
+
+// A file left out of a comparison with gerbv, with the reason. skip: not compared. shape: the
+// dark counts are not compared, the blob rule still holds.
+enum class GerbvExcluded { skip, shape };
+struct GERBV_EXCLUSION {
+    const char* file;
+    GerbvExcluded how;
+    const char* reason;
+};
+// The entry of `table` for `file` (a path relative to the test data), or null.
+const GERBV_EXCLUSION* find_exclusion(std::span<const GERBV_EXCLUSION> table,
+                                      const std::string& file);
