@@ -45,120 +45,115 @@ constexpr double k_margin_inch = 0.05;
 
 const std::string k_data = QUILLON_TESTDATA_DIR;
 
-// Files left out of the comparison, each with the reason. Paths relative to the test data.
-// Skip: not compared. Shape: the dark counts are not compared, the blob rule still holds.
-enum class Excluded { skip, shape };
-struct Exclusion {
-    const char* file;
-    Excluded how;
-    const char* reason;
-};
+// Files left out of the comparison, or compared by shape only, each with the reason. Paths
+// relative to the test data.
 const char* const k_snap = "gerbv snaps to whole pixels";
 
-const Exclusion k_excluded[] = {
+const GERBV_EXCLUSION k_excluded[] = {
     // Not extended Gerber: the batch run takes RS-274X only (it reports them as such).
-    {"gerbv/example/ekf2/drill0.exc", Excluded::skip, "Excellon drill file"},
-    {"gerbv/example/ekf2/drill1.exc", Excluded::skip, "Excellon drill file"},
-    {"gerbv/example/ekf2/drill20.exc", Excluded::skip, "Excellon drill file"},
-    {"gerbv/example/ekf2/drill30.exc", Excluded::skip, "Excellon drill file"},
-    {"gerbv/example/nollezappare/ThruHolePlated.ncd", Excluded::skip, "Excellon drill file"},
-    {"gerbv/example/orcad/thruhole.tap", Excluded::skip, "Excellon drill file"},
-    {"gerbv/example/orcad/rs232_cm.drd", Excluded::skip, "Excellon drill file"},
-    {"gerbv/example/pick-and-place/LED.xy", Excluded::skip, "pick-and-place list"},
-    {"gerbv/example/numpres/numpres.pcb.output_plated-drill.grb", Excluded::skip,
+    {"gerbv/example/ekf2/drill0.exc", GerbvExcluded::skip, "Excellon drill file"},
+    {"gerbv/example/ekf2/drill1.exc", GerbvExcluded::skip, "Excellon drill file"},
+    {"gerbv/example/ekf2/drill20.exc", GerbvExcluded::skip, "Excellon drill file"},
+    {"gerbv/example/ekf2/drill30.exc", GerbvExcluded::skip, "Excellon drill file"},
+    {"gerbv/example/nollezappare/ThruHolePlated.ncd", GerbvExcluded::skip, "Excellon drill file"},
+    {"gerbv/example/orcad/thruhole.tap", GerbvExcluded::skip, "Excellon drill file"},
+    {"gerbv/example/orcad/rs232_cm.drd", GerbvExcluded::skip, "Excellon drill file"},
+    {"gerbv/example/pick-and-place/LED.xy", GerbvExcluded::skip, "pick-and-place list"},
+    {"gerbv/example/numpres/numpres.pcb.output_plated-drill.grb", GerbvExcluded::skip,
      "Excellon drill file"},
-    {"gerbv/example/numpres/numpres.pcb.output_unplated-drill.grb", Excluded::skip,
+    {"gerbv/example/numpres/numpres.pcb.output_unplated-drill.grb", GerbvExcluded::skip,
      "Excellon drill file"},
     // Malformed input: line 175 reads "%ADD181C,.031*X.015%". gerbv reads on; our reader asks
     // whether to ignore the statement, and the unattended run stops with an error there.
-    {"gerbv/example/polarity/6_vbat.gbr", Excluded::skip, "malformed aperture definition"},
+    {"gerbv/example/polarity/6_vbat.gbr", GerbvExcluded::skip, "malformed aperture definition"},
     // Named by tests.list but not part of the shared test data.
-    {"gerbv/test/inputs/test-image-rotation-1-rotated.gbx", Excluded::skip, "not in the test data"},
+    {"gerbv/test/inputs/test-image-rotation-1-rotated.gbx", GerbvExcluded::skip,
+     "not in the test data"},
     // Made by an earlier gerbv test (a merge) at run time; not in the test data.
-    {"gerbv/test/inputs/test-merge-a_b_temporary.gbx", Excluded::skip,
+    {"gerbv/test/inputs/test-merge-a_b_temporary.gbx", GerbvExcluded::skip,
      "made by gerbv's own test run"},
-    {"gerbv/test/inputs/test-drill-trailing-zero-1.exc", Excluded::skip, "Excellon drill file"},
-    {"gerbv/test/inputs/test-drill-leading-zero-1.exc", Excluded::skip, "Excellon drill file"},
-    {"gerbv/test/inputs/test-drill-repeat-1.exc", Excluded::skip, "Excellon drill file"},
-    {"gerbv/test/inputs/test-drill-slot-drilled-g85.exc", Excluded::skip, "Excellon drill file"},
-    {"gerbv/test/inputs/test-drill-spaces.exc", Excluded::skip, "Excellon drill file"},
-    {"gerbv/test/inputs/test-out-of-bounds-drill-tool.exc", Excluded::skip, "Excellon drill file"},
-    {"gerbv/test/inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl", Excluded::skip, "Excellon drill file"},
-    {"gerbv/test/inputs/Altium_inch_file_format.drl", Excluded::skip, "Excellon drill file"},
-    {"gerbv/test/inputs/Altium_file_format_inch.drl", Excluded::skip, "Excellon drill file"},
-    {"gerbv/test/inputs/empty.xnc", Excluded::skip, "Excellon drill file"},
-    {"tracespace/boards/8bit-mixtape/mixtape.txt", Excluded::skip, "Excellon drill file"},
-    {"tracespace/boards/arduino-uno/arduino-uno.drd", Excluded::skip, "Excellon drill file"},
-    {"tracespace/boards/core/core.TXT", Excluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/test-drill-trailing-zero-1.exc", GerbvExcluded::skip,
+     "Excellon drill file"},
+    {"gerbv/test/inputs/test-drill-leading-zero-1.exc", GerbvExcluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/test-drill-repeat-1.exc", GerbvExcluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/test-drill-slot-drilled-g85.exc", GerbvExcluded::skip,
+     "Excellon drill file"},
+    {"gerbv/test/inputs/test-drill-spaces.exc", GerbvExcluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/test-out-of-bounds-drill-tool.exc", GerbvExcluded::skip,
+     "Excellon drill file"},
+    {"gerbv/test/inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl", GerbvExcluded::skip,
+     "Excellon drill file"},
+    {"gerbv/test/inputs/Altium_inch_file_format.drl", GerbvExcluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/Altium_file_format_inch.drl", GerbvExcluded::skip, "Excellon drill file"},
+    {"gerbv/test/inputs/empty.xnc", GerbvExcluded::skip, "Excellon drill file"},
+    {"tracespace/boards/8bit-mixtape/mixtape.txt", GerbvExcluded::skip, "Excellon drill file"},
+    {"tracespace/boards/arduino-uno/arduino-uno.drd", GerbvExcluded::skip, "Excellon drill file"},
+    {"tracespace/boards/core/core.TXT", GerbvExcluded::skip, "Excellon drill file"},
     // gerbv is wrong or reads the file otherwise.
     // gerbv's non-antialiased PNG output snaps coordinates and widths to whole pixels (a stroke
     // 2.5 pixels wide becomes 3): on files of many small pads and thin strokes the dark counts
     // drift apart by 0.6 to 8 % while no differing blob is wider than 2 pixels.
-    {"gerbv/example/ekf2/sieb0.grb", Excluded::shape, k_snap},
-    {"gerbv/example/exposure/example.grb", Excluded::shape, k_snap},
-    {"gerbv/example/orcad/rs232_cm.asb", Excluded::shape, k_snap},
-    {"gerbv/example/orcad/rs232_cm.smb", Excluded::shape, k_snap},
-    {"gerbv/example/orcad/rs232_cm.smt", Excluded::shape, k_snap},
-    {"gerbv/example/trailing/cd1r2.1_sieb0.off", Excluded::shape, k_snap},
-    {"gerbv/example/trailing/cd1r2.1_sieb1.off", Excluded::shape, k_snap},
-    {"gerbv/test/inputs/test-aperture-circle-flash-1.gbx", Excluded::shape, k_snap},
-    {"gerbv/test/inputs/test-aperture-circle-full.gbx", Excluded::shape, k_snap},
-    {"gerbv/test/inputs/test-circular-interpolation-zero-error.gbx", Excluded::shape, k_snap},
-    {"tracespace/boards/8bit-mixtape/mixtape.gto", Excluded::shape, k_snap},
-    {"tracespace/boards/8bit-mixtape/mixtape.gtp", Excluded::shape, k_snap},
-    {"tracespace/boards/8bit-mixtape/mixtape.gts", Excluded::shape, k_snap},
-    {"tracespace/boards/core/core.GBL", Excluded::shape, k_snap},
-    {"tracespace/boards/core/core.GBO", Excluded::shape, k_snap},
-    {"tracespace/boards/core/core.GBP", Excluded::shape, k_snap},
-    {"tracespace/boards/core/core.GBS", Excluded::shape, k_snap},
-    {"tracespace/boards/core/core.GTO", Excluded::shape, k_snap},
-    {"tracespace/boards/core/core.GTP", Excluded::shape, k_snap},
-    {"tracespace/boards/core/core.GTS", Excluded::shape, k_snap},
+    {"gerbv/example/ekf2/sieb0.grb", GerbvExcluded::shape, k_snap},
+    {"gerbv/example/exposure/example.grb", GerbvExcluded::shape, k_snap},
+    {"gerbv/example/orcad/rs232_cm.asb", GerbvExcluded::shape, k_snap},
+    {"gerbv/example/orcad/rs232_cm.smb", GerbvExcluded::shape, k_snap},
+    {"gerbv/example/orcad/rs232_cm.smt", GerbvExcluded::shape, k_snap},
+    {"gerbv/example/trailing/cd1r2.1_sieb0.off", GerbvExcluded::shape, k_snap},
+    {"gerbv/example/trailing/cd1r2.1_sieb1.off", GerbvExcluded::shape, k_snap},
+    {"gerbv/test/inputs/test-aperture-circle-flash-1.gbx", GerbvExcluded::shape, k_snap},
+    {"gerbv/test/inputs/test-aperture-circle-full.gbx", GerbvExcluded::shape, k_snap},
+    {"gerbv/test/inputs/test-circular-interpolation-zero-error.gbx", GerbvExcluded::shape, k_snap},
+    {"tracespace/boards/8bit-mixtape/mixtape.gto", GerbvExcluded::shape, k_snap},
+    {"tracespace/boards/8bit-mixtape/mixtape.gtp", GerbvExcluded::shape, k_snap},
+    {"tracespace/boards/8bit-mixtape/mixtape.gts", GerbvExcluded::shape, k_snap},
+    {"tracespace/boards/core/core.GBL", GerbvExcluded::shape, k_snap},
+    {"tracespace/boards/core/core.GBO", GerbvExcluded::shape, k_snap},
+    {"tracespace/boards/core/core.GBP", GerbvExcluded::shape, k_snap},
+    {"tracespace/boards/core/core.GBS", GerbvExcluded::shape, k_snap},
+    {"tracespace/boards/core/core.GTO", GerbvExcluded::shape, k_snap},
+    {"tracespace/boards/core/core.GTP", GerbvExcluded::shape, k_snap},
+    {"tracespace/boards/core/core.GTS", GerbvExcluded::shape, k_snap},
     // Arcs: gerbv draws single-quadrant arcs and arcs stroked with rectangular apertures wrongly
     // (its sweep of a rectangle along an arc, and its quadrant choice).
-    {"gerbv/test/inputs/test-aperture-circle-1.gbx", Excluded::skip, "gerbv: single-quadrant arcs"},
-    {"gerbv/test/inputs/test-aperture-obround-1.gbx", Excluded::skip,
+    {"gerbv/test/inputs/test-aperture-circle-1.gbx", GerbvExcluded::skip,
      "gerbv: single-quadrant arcs"},
-    {"gerbv/test/inputs/test-aperture-rectangle-1.gbx", Excluded::skip,
+    {"gerbv/test/inputs/test-aperture-obround-1.gbx", GerbvExcluded::skip,
+     "gerbv: single-quadrant arcs"},
+    {"gerbv/test/inputs/test-aperture-rectangle-1.gbx", GerbvExcluded::skip,
      "gerbv: arcs stroked with a rectangular aperture"},
-    {"gerbv/test/inputs/test-circular-interpolation-1.gbx", Excluded::skip,
+    {"gerbv/test/inputs/test-circular-interpolation-1.gbx", GerbvExcluded::skip,
      "gerbv: single-quadrant arcs"},
     // A polygon aperture with more modifiers than a polygon takes ("P,0.040X10X25X0.025X0.025X
     // 0.0150"): gerbv and this program read the surplus hole modifiers differently.
-    {"gerbv/test/inputs/test-aperture-polygon-flash-1.gbx", Excluded::skip,
+    {"gerbv/test/inputs/test-aperture-polygon-flash-1.gbx", GerbvExcluded::skip,
      "surplus polygon modifiers read differently"},
     // A crash reproducer with a broken aperture list: gerbv draws nothing at all.
-    {"gerbv/test/inputs/parse_aperture_strtok.1.poc", Excluded::skip, "gerbv draws nothing"},
+    {"gerbv/test/inputs/parse_aperture_strtok.1.poc", GerbvExcluded::skip, "gerbv draws nothing"},
 
     // Our import is wrong or incomplete.
     // Image and layer parameters that the import does not apply yet: image justify and offset,
     // axis select, layer rotation, scale factor and knockout. gerbv moves, turns, scales or
     // knocks out the picture; ours stays where the coordinates put it.
-    {"gerbv/test/inputs/test-image-justify-1.gbx", Excluded::skip, "IJ not applied"},
-    {"gerbv/test/inputs/test-image-justify-2.gbx", Excluded::skip, "IJ not applied"},
-    {"gerbv/test/inputs/test-image-offset-1.gbx", Excluded::skip, "IO not applied"},
-    {"gerbv/test/inputs/test-image-offset-2.gbx", Excluded::skip, "IO not applied"},
-    {"gerbv/test/inputs/test-layer-axis-select-1.gbx", Excluded::skip, "AS not applied"},
-    {"gerbv/test/inputs/test-layer-rotation-1.gbx", Excluded::skip, "RO not applied"},
-    {"gerbv/test/inputs/test-layer-scale-factor-1.gbx", Excluded::skip, "SF not applied"},
-    {"gerbv/test/inputs/test-layer-knockout-1.gbx", Excluded::skip, "KO not applied"},
-    {"gerbv/test/inputs/test-layer-knockout-2.gbx", Excluded::skip, "KO not applied"},
+    {"gerbv/test/inputs/test-image-justify-1.gbx", GerbvExcluded::skip, "IJ not applied"},
+    {"gerbv/test/inputs/test-image-justify-2.gbx", GerbvExcluded::skip, "IJ not applied"},
+    {"gerbv/test/inputs/test-image-offset-1.gbx", GerbvExcluded::skip, "IO not applied"},
+    {"gerbv/test/inputs/test-image-offset-2.gbx", GerbvExcluded::skip, "IO not applied"},
+    {"gerbv/test/inputs/test-layer-axis-select-1.gbx", GerbvExcluded::skip, "AS not applied"},
+    {"gerbv/test/inputs/test-layer-rotation-1.gbx", GerbvExcluded::skip, "RO not applied"},
+    {"gerbv/test/inputs/test-layer-scale-factor-1.gbx", GerbvExcluded::skip, "SF not applied"},
+    {"gerbv/test/inputs/test-layer-knockout-1.gbx", GerbvExcluded::skip, "KO not applied"},
+    {"gerbv/test/inputs/test-layer-knockout-2.gbx", GerbvExcluded::skip, "KO not applied"},
 
     // Not yet explained; each shows differing blobs wider than 2 pixels.
     // The pads of the SO footprints: square corners here, rounded in gerbv.
-    {"gerbv/example/ekf2/stp0.grb", Excluded::skip, "SO pads: square corners here, round in gerbv"},
-    {"gerbv/example/ekf2/stp1.grb", Excluded::skip, "SO pads: square corners here, round in gerbv"},
-    {"gerbv/example/ekf2/sieb1.grb", Excluded::skip, "pads: corners differ as in stp0"},
+    {"gerbv/example/ekf2/stp0.grb", GerbvExcluded::skip,
+     "SO pads: square corners here, round in gerbv"},
+    {"gerbv/example/ekf2/stp1.grb", GerbvExcluded::skip,
+     "SO pads: square corners here, round in gerbv"},
+    {"gerbv/example/ekf2/sieb1.grb", GerbvExcluded::skip, "pads: corners differ as in stp0"},
     // A few macro flashes differ by a thin sliver (38 pixels in all).
-    {"gerbv/example/am-test/am-test.gbx", Excluded::skip, "macro flash slivers"},
+    {"gerbv/example/am-test/am-test.gbx", GerbvExcluded::skip, "macro flash slivers"},
 };
-
-const Exclusion* exclusion(const std::string& file) {
-    for (const Exclusion& e : k_excluded)
-        if (file == e.file)
-            return &e;
-    return nullptr;
-}
 
 // The inputs of the tests.list lines without options, relative to the test data.
 std::vector<std::string> gerbv_default_inputs() {
@@ -229,33 +224,6 @@ void write_difference(const std::string& name, const MonoBitmap& ours,
                             0, nullptr);
 }
 
-struct Comparison {
-    int64_t ours = 0, theirs = 0, wide = 0;
-};
-
-// Dark counts and the pixels of differing blobs wider than 2 pixels (the difference eroded by a
-// 3 x 3 square).
-Comparison compare(const MonoBitmap& ours, const std::vector<uint8_t>& theirs, int w, int h) {
-    Comparison c;
-    std::vector<uint8_t> diff(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool a = ours.get_pixel(x, y), b = theirs[size_t(y) * w + x] < 128;
-            c.ours += a;
-            c.theirs += b;
-            diff[size_t(y) * w + x] = a != b;
-        }
-    for (int y = 1; y + 1 < h; ++y)
-        for (int x = 1; x + 1 < w; ++x) {
-            bool all = true;
-            for (int dy = -1; dy <= 1 && all; ++dy)
-                for (int dx = -1; dx <= 1 && all; ++dx)
-                    all = diff[size_t(y + dy) * w + x + dx];
-            c.wide += all;
-        }
-    return c;
-}
-
 class GerbvComparison : public BatchRunEnv {
 protected:
     // The window of the file's data, or false when it does not import.
@@ -300,7 +268,8 @@ TEST_F(GerbvComparison, BitmapsAgreeWithGerbv) {
     std::string script;
     for (const std::string& file : files) {
         const std::string path = k_data + "/" + file;
-        if (const Exclusion* e = exclusion(file); e && e->how == Excluded::skip)
+        if (const GERBV_EXCLUSION* e = find_exclusion(k_excluded, file);
+            e && e->how == GerbvExcluded::skip)
             continue;
         // QUILLON_GERBV_ONLY narrows the run to the files whose name contains it (to look at a
         // difference).
@@ -355,8 +324,10 @@ TEST_F(GerbvComparison, BitmapsAgreeWithGerbv) {
         ASSERT_EQ(ours.width(), w);
         ASSERT_EQ(ours.height(), h);
         write_difference(job.file, ours, theirs, w, h);
-        const Comparison c = compare(ours, theirs, w, h);
-        if (!exclusion(job.file)) {
+        const DARK_COMPARISON c =
+            compare_dark([&](int x, int y) { return ours.get_pixel(x, y); },
+                         [&](int x, int y) { return theirs[size_t(y) * w + x] < 128; }, w, h);
+        if (!find_exclusion(k_excluded, job.file)) {
             EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + 1)
                 << "dark pixels: ours " << c.ours << ", gerbv " << c.theirs;
         }

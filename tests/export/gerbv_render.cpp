@@ -18,9 +18,9 @@ RENDERED_IMAGE render_with_gerbv(const std::string& gerber_path, const std::stri
                                  int dpi, double w_inch, double h_inch, double x0, double y0) {
     RENDERED_IMAGE image;
     char window[64];
-    std::snprintf(window, sizeof window, "%gx%g", w_inch, h_inch);
+    std::snprintf(window, sizeof window, "%.9gx%.9g", w_inch, h_inch);
     char origin[64];
-    std::snprintf(origin, sizeof origin, "%gx%g", x0, y0);
+    std::snprintf(origin, sizeof origin, "%.9gx%.9g", x0, y0);
     std::vector<CString> args = {"-x",
                                  "png",
                                  "-D",
@@ -76,4 +76,34 @@ long differing_pixels(const RENDERED_IMAGE& a, const RENDERED_IMAGE& b) {
     for (size_t i = 0; i < a.dark.size(); ++i)
         n += a.dark[i] != b.dark[i];
     return n;
+}
+
+DARK_COMPARISON compare_dark(const std::function<bool(int, int)>& ours,
+                             const std::function<bool(int, int)>& theirs, int w, int h) {
+    DARK_COMPARISON c;
+    std::vector<uint8_t> diff(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool a = ours(x, y), b = theirs(x, y);
+            c.ours += a;
+            c.theirs += b;
+            diff[size_t(y) * w + x] = a != b;
+        }
+    for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+            bool all = true;
+            for (int dy = -1; dy <= 1 && all; ++dy)
+                for (int dx = -1; dx <= 1 && all; ++dx)
+                    all = diff[size_t(y + dy) * w + x + dx];
+            c.wide += all;
+        }
+    return c;
+}
+
+const GERBV_EXCLUSION* find_exclusion(std::span<const GERBV_EXCLUSION> table,
+                                      const std::string& file) {
+    for (const GERBV_EXCLUSION& e : table)
+        if (file == e.file)
+            return &e;
+    return nullptr;
 }

@@ -4,6 +4,8 @@
 // fail when gerbv is not installed.
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,5 +22,25 @@ RENDERED_IMAGE render_with_gerbv(const std::string& gerber_path, const std::stri
                                  double y0 = 0);
 // Pixels dark in one image and light in the other.
 long differing_pixels(const RENDERED_IMAGE& a, const RENDERED_IMAGE& b);
+// Dark pixel counts of two images of one size, and the pixels of their differing blobs wider
+// than 2 pixels (what is left of the difference after an erosion by a 3 x 3 square).
+struct DARK_COMPARISON {
+    int64_t ours = 0, theirs = 0, wide = 0;
+};
+// `ours` and `theirs` say whether pixel (x, y), counted from the top left, is dark.
+DARK_COMPARISON compare_dark(const std::function<bool(int, int)>& ours,
+                             const std::function<bool(int, int)>& theirs, int w, int h);
 // Gray levels of a PNG file, one byte a pixel, rows from the top; false when it cannot be read.
 bool read_png_gray(const std::string& path, std::vector<uint8_t>& gray, int& w, int& h);
+
+// A file left out of a comparison with gerbv, with the reason. skip: not compared. shape: the
+// dark counts are not compared, the blob rule still holds.
+enum class GerbvExcluded { skip, shape };
+struct GERBV_EXCLUSION {
+    const char* file;
+    GerbvExcluded how;
+    const char* reason;
+};
+// The entry of `table` for `file` (a path relative to the test data), or null.
+const GERBV_EXCLUSION* find_exclusion(std::span<const GERBV_EXCLUSION> table,
+                                      const std::string& file);

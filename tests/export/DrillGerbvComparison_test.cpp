@@ -1,0 +1,174 @@
+// The drill files of the shared test data, each read by the NC reader into one layer and
+// rendered off screen, against gerbv's PNG export of the same file over the same window (the
+// holes' extent grown by a margin and snapped to the pixel grid) at the same resolution. As for
+// the Gerber files, the dark pixel counts agree within 0.5 % and no differing blob is wider than
+// 2 pixels.
+//
+// At 1000 dots per inch the set (about thirty files, gerbv run one at a time) takes a few
+// seconds. Files left out, or compared by shape only, are in the table below with the reason.
+// QUILLON_GERBV_ONLY narrows the run to the files whose name contains it.
+#include "foundation/units.h"
+#include "gerber_nc_import/nc_import.h"
+#include "support/export_batch_env.h"
+#include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
+#include "support/gerber_nc_drill_files.h"
+#include "view/RENDER_JOB.h"
+
+#include "gerbv_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int k_dpi = 1000;
+constexpr double k_margin_inch = 0.05;
+constexpr int k_layer = 1;
+
+const std::string k_data = QUILLON_TESTDATA_DIR;
+
+// Files left out of the comparison, or compared by shape only, each with the reason.
+const char* const k_snap = "gerbv snaps to whole pixels";
+const char* const k_default_format = "no zero mode given: our default reads other coordinates";
+
+const GERBV_EXCLUSION k_excluded[] = {
+    // No holes at all: nothing to compare.
+    {"gerbv/test/inputs/empty.xnc", GerbvExcluded::skip, "no holes"},
+    {"gerbv/test/inputs/test-out-of-bounds-drill-tool.exc", GerbvExcluded::skip, "no holes"},
+    {"gerbv/example/numpres/numpres.pcb.output_unplated-drill.grb", GerbvExcluded::skip,
+     "no holes"},
+
+    // gerbv's non-antialiased PNG output snaps hole centres and diameters to whole pixels: on
+    // files of many small holes the dark counts drift apart by 0.6 to 2.5 % while no differing
+    // blob is wider than 2 pixels.
+    {"gerbv/test/inputs/test-drill-spaces.exc", GerbvExcluded::shape, k_snap},
+    {"gerbv/test/inputs/test-drill-leading-zero-1.exc", GerbvExcluded::shape, k_snap},
+    {"gerbv/test/inputs/test-drill-trailing-zero-1.exc", GerbvExcluded::shape, k_snap},
+    {"gerbv/test/inputs/test-drill-repeat-1.exc", GerbvExcluded::shape, k_snap},
+    {"gerbv/example/hellboard/hellboard.plated-drill.cnc", GerbvExcluded::shape, k_snap},
+    {"gerbv/example/numpres/numpres.pcb.output_plated-drill.grb", GerbvExcluded::shape, k_snap},
+    {"tracespace/boards/core/core.TXT", GerbvExcluded::shape, k_snap},
+
+    // The file reads otherwise here.
+    // Neither header nor body says which zeros are omitted. The import's default (trailing
+    // zeros omitted, 2.4) reads "X7003" as 70.03 inches; gerbv guesses leading zeros omitted
+    // (0.7003). The holes land a hundred times farther out and gerbv's window is too large
+    // for it to draw.
+    {"gerbv/example/ekf2/drill0.exc", GerbvExcluded::skip, k_default_format},
+    {"gerbv/example/ekf2/drill1.exc", GerbvExcluded::skip, k_default_format},
+    {"gerbv/example/ekf2/drill20.exc", GerbvExcluded::skip, k_default_format},
+    {"gerbv/example/ekf2/drill30.exc", GerbvExcluded::skip, k_default_format},
+    {"tracespace/boards/8bit-mixtape/mixtape.txt", GerbvExcluded::skip, k_default_format},
+    // Tool diameters in a header that names no unit ("T01C.5000", "T01C.864"), the body then
+    // switching to metric (M71): the import takes the header's sizes in inches (holes of half
+    // an inch and more), gerbv in millimetres.
+    {"gerbv/test/inputs/test-drill-trailing-zero-suppression.exc", GerbvExcluded::skip,
+     "header diameters without a unit: inches here, millimetres in gerbv"},
+    {"gerbv/example/nollezappare/ThruHolePlated.ncd", GerbvExcluded::skip,
+     "header diameters without a unit: inches here, millimetres in gerbv"},
+
+    // Rout only. The reader hands its rout paths back to the caller, but import_nc_file keeps
+    // them nowhere (the job has no store for rout paths yet), so the layer stays empty.
+    {"gerbv/example/amacro-ref/jj1.drl", GerbvExcluded::skip, "rout paths not kept by the import"},
+    {"tracespace/gerbers/drill/linear-route.drl", GerbvExcluded::skip,
+     "rout paths not kept by the import"},
+    {"tracespace/gerbers/drill/arc-route.drl", GerbvExcluded::skip,
+     "rout paths not kept by the import"},
+
+    // gerbv is wrong. The header says "INCH,LZ" (leading zeros kept) and ";FILE_FORMAT=2:3":
+    // "Y0374" is 03.74 inches, as the mounting holes (T9) show, two at Y 0.394 and two at
+    // Y 3.74. gerbv reads the four-digit coordinates as if leading zeros were left out
+    // (0.374), the five-digit ones alike with us, and so moves about half the holes.
+    {"gerbv/example/protel-pnp/SE_SG_IF_V2.TXT", GerbvExcluded::skip,
+     "gerbv: four-digit coordinates read with leading zeros omitted despite LZ"},
+    // gerbv reads the file otherwise. It gives conflicting ";FILE_FORMAT" comments on purpose
+    // (4:3, then malformed ones, then 4:4) before "METRIC,LZ". Our layer's dark area, about
+    // 284 square millimetres, is that of the file's holes (4235 hits, 286 mm2 summed per tool
+    // over its blocks); gerbv's picture over the same window holds only about 60.
+    {"gerbv/test/inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl", GerbvExcluded::skip,
+     "gerbv: holes placed otherwise under conflicting FILE_FORMAT comments"},
+};
+
+class DrillGerbvComparison : public BatchRunEnv {
+protected:
+    void SetUp() override {
+        BatchRunEnv::SetUp();
+        g_nc_drill_settings = NC_DRILL_SETTINGS{};
+        g_nc_import_options = NC_IMPORT_OPTIONS{};
+    }
+
+    UnitsScope units{1000, k_unit_mil};
+    TestFolder folder;
+};
+
+TEST_F(DrillGerbvComparison, DrillLayersAgreeWithGerbv) {
+    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
+    const double per_inch = db_units_per(k_unit_inch);
+    const double pixel = per_inch / k_dpi;
+    for (const char* file : k_shared_drill_files) {
+        SCOPED_TRACE(file);
+        const std::string path = k_data + "/" + file;
+        const GERBV_EXCLUSION* excluded = find_exclusion(k_excluded, file);
+        if (excluded && excluded->how == GerbvExcluded::skip)
+            continue;
+        if (const char* only = std::getenv("QUILLON_GERBV_ONLY");
+            only && std::string(file).find(only) == std::string::npos)
+            continue;
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        clear_job();
+        if (!import_nc_file(path.c_str(), k_layer)) {
+            ADD_FAILURE() << "does not import";
+            continue;
+        }
+        const lRECT box = layers_extent({k_layer});
+        if (box.is_inverted()) {
+            ADD_FAILURE() << "no data on the layer";
+            continue;
+        }
+        // The window in whole pixels from the origin, so both place the pixel grid alike.
+        const double x1 = std::floor((box.xmin / per_inch - k_margin_inch) * k_dpi);
+        const double y1 = std::floor((box.ymin / per_inch - k_margin_inch) * k_dpi);
+        const double x2 = std::ceil((box.xmax / per_inch + k_margin_inch) * k_dpi);
+        const double y2 = std::ceil((box.ymax / per_inch + k_margin_inch) * k_dpi);
+        const int w = int(x2 - x1), h = int(y2 - y1);
+
+        // render_to_buffer centres the window on (cx, cy), its lower left corner lying half
+        // the window (rounded up) below and left of the centre.
+        const double bw = std::round(w * pixel), bh = std::round(h * pixel);
+        const auto cx = int32_t(std::llround(x1 * pixel + bw - std::floor((bw + 1) / 2)));
+        const auto cy = int32_t(std::llround(y1 * pixel + bh - std::floor((bh + 1) / 2)));
+        const size_t row_bytes = size_t((w + 15) / 16) * 2;
+        std::vector<uint8_t> rows(row_bytes * h);
+        ASSERT_EQ(render_to_buffer(cx, cy, pixel, w, h, {k_layer}, rows.data(), rows.size()),
+                  row_bytes);
+
+        const std::string png = folder.file("drill.png");
+        std::filesystem::remove(png);
+        const RENDERED_IMAGE theirs = render_with_gerbv(
+            path, png, k_dpi, (w + 0.001) / k_dpi, (h + 0.001) / k_dpi, x1 / k_dpi, y1 / k_dpi);
+        if (theirs.dark.empty()) {
+            ADD_FAILURE() << "gerbv wrote no image";
+            continue;
+        }
+        ASSERT_EQ(theirs.width, w);
+        ASSERT_EQ(theirs.height, h);
+        const DARK_COMPARISON c = compare_dark(
+            [&](int x, int y) {
+                return (rows[size_t(y) * row_bytes + size_t(x / 8)] >> (7 - x % 8)) & 1;
+            },
+            [&](int x, int y) { return bool(theirs.dark[size_t(y) * w + x]); }, w, h);
+        if (!excluded) {
+            EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + 1)
+                << "dark pixels: ours " << c.ours << ", gerbv " << c.theirs;
+        }
+        EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+    }
+}
+
+} // namespace
