@@ -127,6 +127,12 @@ const Exclusion k_excluded[] = {
     // 0.0150"): gerbv and this program read the surplus hole modifiers differently.
     {"gerbv/test/inputs/test-aperture-polygon-flash-1.gbx", Excluded::skip,
      "surplus polygon modifiers read differently"},
+    // "%ADD074R,0.035*%": a rectangle with one size. We read it as a 0.035 inch square; gerbv
+    // leaves the missing height 0 and flashes nothing. The SO pads are round-ended strokes with
+    // such a flash at one end, so they show a square end here and a round one in gerbv.
+    {"gerbv/example/ekf2/stp0.grb", Excluded::skip, "gerbv: one-size rectangle flashes nothing"},
+    {"gerbv/example/ekf2/stp1.grb", Excluded::skip, "gerbv: one-size rectangle flashes nothing"},
+    {"gerbv/example/ekf2/sieb1.grb", Excluded::skip, "gerbv: one-size rectangle flashes nothing"},
     // A crash reproducer with a broken aperture list: gerbv draws nothing at all.
     {"gerbv/test/inputs/parse_aperture_strtok.1.poc", Excluded::skip, "gerbv draws nothing"},
 
@@ -145,10 +151,6 @@ const Exclusion k_excluded[] = {
     {"gerbv/test/inputs/test-layer-knockout-2.gbx", Excluded::skip, "KO not applied"},
 
     // Not yet explained; each shows differing blobs wider than 2 pixels.
-    // The pads of the SO footprints: square corners here, rounded in gerbv.
-    {"gerbv/example/ekf2/stp0.grb", Excluded::skip, "SO pads: square corners here, round in gerbv"},
-    {"gerbv/example/ekf2/stp1.grb", Excluded::skip, "SO pads: square corners here, round in gerbv"},
-    {"gerbv/example/ekf2/sieb1.grb", Excluded::skip, "pads: corners differ as in stp0"},
     // A few macro flashes differ by a thin sliver (38 pixels in all).
     {"gerbv/example/am-test/am-test.gbx", Excluded::skip, "macro flash slivers"},
 };
