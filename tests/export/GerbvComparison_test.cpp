@@ -133,6 +133,10 @@ const Exclusion k_excluded[] = {
     {"gerbv/example/ekf2/stp0.grb", Excluded::skip, "gerbv: one-size rectangle flashes nothing"},
     {"gerbv/example/ekf2/stp1.grb", Excluded::skip, "gerbv: one-size rectangle flashes nothing"},
     {"gerbv/example/ekf2/sieb1.grb", Excluded::skip, "gerbv: one-size rectangle flashes nothing"},
+    // The moire "6,0,0,1.0,0.1,0.2,2,0.01,1,40": its crosshair is 1.0 long, so its arms end on
+    // the outer ring's edge (radius 0.5). gerbv lengthens each arm by half its 0.01 thickness:
+    // four 5-pixel bumps outside the ring where the arms meet it (38 pixels of wide blobs).
+    {"gerbv/example/am-test/am-test.gbx", Excluded::skip, "gerbv: moire crosshair too long"},
     // A crash reproducer with a broken aperture list: gerbv draws nothing at all.
     {"gerbv/test/inputs/parse_aperture_strtok.1.poc", Excluded::skip, "gerbv draws nothing"},
 
@@ -149,10 +153,6 @@ const Exclusion k_excluded[] = {
     {"gerbv/test/inputs/test-layer-scale-factor-1.gbx", Excluded::skip, "SF not applied"},
     {"gerbv/test/inputs/test-layer-knockout-1.gbx", Excluded::skip, "KO not applied"},
     {"gerbv/test/inputs/test-layer-knockout-2.gbx", Excluded::skip, "KO not applied"},
-
-    // Not yet explained; each shows differing blobs wider than 2 pixels.
-    // A few macro flashes differ by a thin sliver (38 pixels in all).
-    {"gerbv/example/am-test/am-test.gbx", Excluded::skip, "macro flash slivers"},
 };
 
 const Exclusion* exclusion(const std::string& file) {
