@@ -9,10 +9,10 @@
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
-#include "gerber_nc_import/file_kind.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/ImportSink.h"
+#include "gerber_nc_import/file_kind.h"
 #include "gerber_nc_import/import_dispatch.h"
 
 #include <sys/stat.h>
@@ -127,8 +127,14 @@ BATCH_IMPORT_RESULT import_gerber_for_batch(const CString& path) {
     init_gerber_options(g_import_options, true);
     g_import_kind = 0;
     result.imported = import_gerber_file(path, 1);
-    if (result.imported && g_import_sink.layer_negative())
-        layer_desc(1).state |= LAYER_NEGATIVE;
+    // Layer 1 takes the polarity of the image just read: a negative image from an earlier run
+    // must not stay on it.
+    if (result.imported) {
+        if (g_import_sink.layer_negative())
+            layer_desc(1).state |= LAYER_NEGATIVE;
+        else
+            layer_desc(1).state &= ~LAYER_NEGATIVE;
+    }
     result.format_found = has_gerber_format_directive(path);
     return result;
 }

@@ -75,4 +75,24 @@ TEST_F(BatchBitmapFiles, FilesWithoutAFormatAreNoExtendedGerber) {
     EXPECT_EQ(report(false, folder.file("absent.gbr"), "").rfind("Error\n", 0), 0u);
 }
 
+// A negative image marks layer 1 negative for its own run only: clearing the job, or the next
+// run on a positive image, leaves layer 1 positive.
+TEST_F(BatchBitmapFiles, NegativeImageDoesNotOutliveItsRun) {
+    const std::string negative =
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/test/inputs/test-image-polarity-1.gbx";
+    const std::string positive = tracespace("pads/circle.gbr");
+    ASSERT_TRUE(std::filesystem::exists(negative)) << negative;
+    ASSERT_TRUE(std::filesystem::exists(positive)) << positive;
+
+    ASSERT_EQ(report(true, negative, "dpi=100\n").rfind("OK\n", 0), 0u);
+    EXPECT_TRUE(is_layer_negative(1));
+    clear_job();
+    EXPECT_FALSE(is_layer_negative(1));
+
+    ASSERT_EQ(report(true, negative, "dpi=100\n").rfind("OK\n", 0), 0u);
+    ASSERT_TRUE(is_layer_negative(1));
+    ASSERT_EQ(report(true, positive, "dpi=100\n").rfind("OK\n", 0), 0u);
+    EXPECT_FALSE(is_layer_negative(1));
+}
+
 } // namespace

@@ -127,6 +127,19 @@ const GERBV_EXCLUSION k_excluded[] = {
     // 0.0150"): gerbv and this program read the surplus hole modifiers differently.
     {"gerbv/test/inputs/test-aperture-polygon-flash-1.gbx", GerbvExcluded::skip,
      "surplus polygon modifiers read differently"},
+    // "%ADD074R,0.035*%": a rectangle with one size. We read it as a 0.035 inch square; gerbv
+    // leaves the missing height 0 and flashes nothing. The SO pads are round-ended strokes with
+    // such a flash at one end, so they show a square end here and a round one in gerbv.
+    {"gerbv/example/ekf2/stp0.grb", GerbvExcluded::skip,
+     "gerbv: one-size rectangle flashes nothing"},
+    {"gerbv/example/ekf2/stp1.grb", GerbvExcluded::skip,
+     "gerbv: one-size rectangle flashes nothing"},
+    {"gerbv/example/ekf2/sieb1.grb", GerbvExcluded::skip,
+     "gerbv: one-size rectangle flashes nothing"},
+    // The moire "6,0,0,1.0,0.1,0.2,2,0.01,1,40": its crosshair is 1.0 long, so its arms end on
+    // the outer ring's edge (radius 0.5). gerbv lengthens each arm by half its 0.01 thickness:
+    // four 5-pixel bumps outside the ring where the arms meet it (38 pixels of wide blobs).
+    {"gerbv/example/am-test/am-test.gbx", GerbvExcluded::skip, "gerbv: moire crosshair too long"},
     // A crash reproducer with a broken aperture list: gerbv draws nothing at all.
     {"gerbv/test/inputs/parse_aperture_strtok.1.poc", GerbvExcluded::skip, "gerbv draws nothing"},
 
@@ -144,15 +157,6 @@ const GERBV_EXCLUSION k_excluded[] = {
     {"gerbv/test/inputs/test-layer-knockout-1.gbx", GerbvExcluded::skip, "KO not applied"},
     {"gerbv/test/inputs/test-layer-knockout-2.gbx", GerbvExcluded::skip, "KO not applied"},
 
-    // Not yet explained; each shows differing blobs wider than 2 pixels.
-    // The pads of the SO footprints: square corners here, rounded in gerbv.
-    {"gerbv/example/ekf2/stp0.grb", GerbvExcluded::skip,
-     "SO pads: square corners here, round in gerbv"},
-    {"gerbv/example/ekf2/stp1.grb", GerbvExcluded::skip,
-     "SO pads: square corners here, round in gerbv"},
-    {"gerbv/example/ekf2/sieb1.grb", GerbvExcluded::skip, "pads: corners differ as in stp0"},
-    // A few macro flashes differ by a thin sliver (38 pixels in all).
-    {"gerbv/example/am-test/am-test.gbx", GerbvExcluded::skip, "macro flash slivers"},
 };
 
 // The inputs of the tests.list lines without options, relative to the test data.

@@ -237,7 +237,7 @@ TEST_F(GerberReaderTest, StandardApertures) {
     ASSERT_TRUE(read_text(k_inch + "%ADD12C,0.0100X0.0030*%%ADD13R,0.02X0.02*%"
                                    "%ADD14R,0.02X0.01X0.005*%%ADD15P,0.05X8X22.5*%"
                                    "%ADD16P,0.05X6*%%ADD17O,0.03X0.01*%%ADD18O,0.02X0.02X0.01*%"
-                                   "M02*"));
+                                   "%ADD19R,0.035*%M02*"));
     const auto& a = result->apertures;
     EXPECT_EQ(a.at(10).shape, 0);
     EXPECT_EQ(a.at(10).x, 100000);
@@ -256,6 +256,10 @@ TEST_F(GerberReaderTest, StandardApertures) {
     EXPECT_EQ(a.at(17).shape, 3);
     EXPECT_EQ(a.at(18).shape, 0);
     EXPECT_EQ(a.at(18).y, 100000);
+    // A rectangle given one size is a square of that size (gerbv takes the height as 0).
+    EXPECT_EQ(a.at(19).shape, 1);
+    EXPECT_EQ(a.at(19).x, 350000);
+    EXPECT_EQ(a.at(19).y, 0); // no hole
 }
 
 TEST_F(GerberReaderTest, ZeroSizeAndUndefinedMacroApertures) {

@@ -14,8 +14,8 @@ protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         install_aperture_db_services();
-        install_layer_db_services();
-        reset_layer_descs();
+        install_layer_job_state();
+        reset_all_layer_descs();
         install_gerber_batch_importer();
         g_verbosity = 0;
     }
@@ -24,14 +24,6 @@ protected:
         clear_job();
         DatabaseTestEnv::TearDown();
     }
-    static void reset_layer_descs() {
-        for (int layer = 0; layer < 256; ++layer)
-            reset_layer_desc(layer);
-    }
-    // A cleared job as a fresh run has it: an imported negative image leaves its mark on the
-    // layer's state.
-    static void clear_job() {
-        clear_database(true, true);
-        reset_layer_descs();
-    }
+    // A cleared job as a fresh run has it: default layer descriptors.
+    static void clear_job() { clear_database(true, false); }
 };
