@@ -2,6 +2,7 @@
 
 #include "foundation/c_number.h"
 
+#include <cctype>
 #include <cstring>
 #include <stdexcept>
 
@@ -85,6 +86,14 @@ CString join_list(const char* separator, const std::vector<CString>& texts) {
             out += separator;
         out += t;
     }
+    return out;
+}
+
+CString without_white_space(const CString& text) {
+    CString out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (!std::isspace(static_cast<unsigned char>(text[i])))
+            out += text[i];
     return out;
 }
 

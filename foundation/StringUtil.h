@@ -26,6 +26,8 @@ CString join_strings(const char* separator, std::initializer_list<const char*> t
 CString join_list(const char* separator, const std::vector<CString>& texts);
 
 std::string trim_std_string(const std::string& text);
+// The text with every white-space byte (blank, tab, line end, ...) taken out.
+CString without_white_space(const CString& text);
 // Every byte of 128 or more becomes '?'.
 CString to_ascii(const CString& text);
 // Index just after the first occurrence of part; 0 when absent.

@@ -29,14 +29,6 @@ bool starts_with_no_case(const CString& text, const char* prefix) {
     return true;
 }
 
-CString without_blanks(const CString& text) {
-    CString out;
-    for (int i = 0; i < text.GetLength(); ++i)
-        if (!std::isspace(static_cast<unsigned char>(text[i])))
-            out += text[i];
-    return out;
-}
-
 // "A<number>B<number>" in any order; missing values read as 0.
 void parse_ab(const CString& text, double& a, double& b) {
     a = b = 0.0;
@@ -222,7 +214,7 @@ void GerberReader::process_attribute(const CString& statement, char kind) {
 }
 
 void GerberReader::ParseStepRepeat(const CString& raw, bool nested) {
-    const CString text = without_blanks(raw);
+    const CString text = without_white_space(raw);
     long nx = 0, ny = 0;
     double step_i = 0.0, step_j = 0.0;
     const char* s = text.GetString();
@@ -279,7 +271,7 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
     const CString body = statement.Mid(2);
     GERBER_FORMAT working = format_;
     if (directive == "FS") {
-        const CString t = without_blanks(body);
+        const CString t = without_white_space(body);
         const char* s = t.GetString();
         while (*s) {
             const char c = char(std::toupper(static_cast<unsigned char>(*s++)));
@@ -315,7 +307,7 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         if (!options_.has(k_import_keep_given_format))
             SetReaderFormat(working);
     } else if (directive == "MO") {
-        const CString v = without_blanks(body);
+        const CString v = without_white_space(body);
         if (starts_with_no_case(v, "MM"))
             working.set_flag(k_format_metric, true);
         else if (starts_with_no_case(v, "IN"))
@@ -325,7 +317,7 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         if (!options_.has(k_import_keep_given_format))
             SetReaderFormat(working);
     } else if (directive == "IP") {
-        const bool negative = starts_with_no_case(without_blanks(body), "N");
+        const bool negative = starts_with_no_case(without_white_space(body), "N");
         if (file_.image_polarity != (negative ? 1 : 0)) {
             if (file_.image_polarity >= 0) {
                 note_problem(
@@ -337,9 +329,9 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
             sink_.set_layer_negative(negative);
         }
     } else if (directive == "LP") {
-        set_polarity(starts_with_no_case(without_blanks(body), "C"));
+        set_polarity(starts_with_no_case(without_white_space(body), "C"));
     } else if (directive == "AD") {
-        DefineAperture(without_blanks(body));
+        DefineAperture(without_white_space(body));
     } else if (directive == "SR") {
         ParseStepRepeat(body, false);
     } else if (directive == "SN") {
@@ -365,7 +357,7 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         parse_ab(body, a, b);
         g_import_transform.set_mirror(a != 0 ? 1 : 0, b != 0 ? 1 : 0);
     } else if (directive == "IR") {
-        g_import_transform.set_angle(double(c_atoi(without_blanks(body).GetString())));
+        g_import_transform.set_angle(double(c_atoi(without_white_space(body).GetString())));
     } else if (directive == "LN") {
         EndGerberImage();
         sink_.set_pending_layer_name(body);

@@ -1,5 +1,6 @@
 #include "gerber_nc_import/macro_expression.h"
 
+#include "foundation/StringUtil.h"
 #include "foundation/c_number.h"
 #include "foundation/exceptions.h"
 
@@ -133,14 +134,6 @@ private:
     int pos_ = 0;
 };
 
-CString without_blanks(const CString& text) {
-    CString out;
-    for (int i = 0; i < text.GetLength(); ++i)
-        if (!std::isspace(static_cast<unsigned char>(text[i])))
-            out += text[i];
-    return out;
-}
-
 } // namespace
 
 double EvaluateSum(const CString& text, const std::vector<double>& variables) {
@@ -149,7 +142,7 @@ double EvaluateSum(const CString& text, const std::vector<double>& variables) {
 
 double EvaluateExpression(const CString& raw, std::vector<double>& variables,
                           bool upper_x_is_product) {
-    CString text = without_blanks(raw);
+    CString text = without_white_space(raw);
     if (text.IsEmpty())
         throw_error("Empty expression");
     if (upper_x_is_product)
