@@ -25,12 +25,31 @@ FileKind file_kind(const char* path) {
     return FileKind::none;
 }
 
+struct ImportFile {
+    CString path;
+    FileKind kind;
+};
+
+// The importable files of a folder with their kinds, sorted by name (not recursive).
+std::vector<ImportFile> classified_files(const char* folder) {
+    std::vector<ImportFile> files;
+    for_each_file(folder, "*", false, [&](const char* path) {
+        const FileKind kind = file_kind(path);
+        if (kind != FileKind::none)
+            files.push_back({path, kind});
+        return true;
+    });
+    std::sort(files.begin(), files.end(),
+              [](const ImportFile& a, const ImportFile& b) { return a.path < b.path; });
+    return files;
+}
+
 int next_free_layer() {
     return std::max(1, highest_layer_in_use() + 1);
 }
 
 // Each file into the next layer above the layers in use; stops at the first that fails.
-bool import_files(const std::vector<CString>& files) {
+bool import_files(const std::vector<ImportFile>& files) {
     if (files.empty())
         return false;
     if (next_free_layer() + static_cast<int>(files.size()) - 1 > 255) {
@@ -40,10 +59,10 @@ bool import_files(const std::vector<CString>& files) {
     }
     init_rout_path_numbering();
     int read = 0;
-    for (const CString& path : files) {
+    for (const ImportFile& file : files) {
         const int layer = next_free_layer();
-        const bool ok = file_kind(path) == FileKind::nc ? import_nc_file(path, layer)
-                                                        : import_gerber_file(path, layer);
+        const bool ok = file.kind == FileKind::nc ? import_nc_file(file.path, layer)
+                                                  : import_gerber_file(file.path, layer);
         if (!ok)
             break;
         ++read;
@@ -56,30 +75,27 @@ bool import_files(const std::vector<CString>& files) {
 } // namespace
 
 std::vector<CString> importable_files_in_folder(const char* folder) {
-    std::vector<CString> files;
-    for_each_file(folder, "*", false, [&](const char* path) {
-        if (file_kind(path) != FileKind::none)
-            files.emplace_back(path);
-        return true;
-    });
-    std::sort(files.begin(), files.end());
-    return files;
+    std::vector<CString> paths;
+    for (const ImportFile& file : classified_files(folder))
+        paths.push_back(file.path);
+    return paths;
 }
 
 void fill_import_shell_hooks(ShellHooks& hooks) {
     if (!hooks.import_file_by_type)
         hooks.import_file_by_type = [](const char* path) {
-            if (file_kind(path) == FileKind::none) {
+            const FileKind kind = file_kind(path);
+            if (kind == FileKind::none) {
                 show_error("Can't import \"%s\": it is neither extended Gerber (RS-274X) nor an NC "
                            "drill or rout program",
                            path);
                 return false;
             }
-            return import_files({CString(path)});
+            return import_files({{CString(path), kind}});
         };
     if (!hooks.import_folder)
         hooks.import_folder = [](const char* folder) {
-            const std::vector<CString> files = importable_files_in_folder(folder);
+            const std::vector<ImportFile> files = classified_files(folder);
             if (files.empty()) {
                 show_error("No Gerber or NC files in \"%s\"", folder);
                 return false;
