@@ -14,6 +14,7 @@
 #include <strings.h>
 
 BMP_OUTPUT_STATE g_bmp_output_state;
+bool (*g_bmp_screen_writer)(const char* path) = nullptr;
 
 namespace {
 
@@ -76,6 +77,10 @@ int bmp_colours_from_text(const char* text) {
     return index_of_text(k_colour_texts, text);
 }
 
+const char* bmp_colour_text(int choice) {
+    return choice >= 0 && choice < 3 ? k_colour_texts[choice] : nullptr;
+}
+
 double bmp_pixel_size(double dots_per_inch) {
     // Database units per inch over dots per inch, whatever the database's resolution.
     return db_units_per(k_unit_inch) / dots_per_inch;
@@ -95,6 +100,14 @@ std::vector<int> bmp_layers(int board_layer, bool visible_only) {
 
 bool render_one_bmp(const char* path, const BMP_OUTPUT_STATE& state, const lRECT* frame,
                     const std::vector<int>& layers) {
+    // Screen colours are the view's own picture, which only a window can give.
+    if (!(state.flags & (k_bmp_frame_mode | k_bmp_black_and_white | k_bmp_by_board_layer)) &&
+        g_bmp_screen_writer) {
+        const bool written = g_bmp_screen_writer(path);
+        if (!written)
+            show_error("Bitmap generation failed");
+        return written;
+    }
     bool ok = false;
     const bool black_on_white =
         (state.flags & k_bmp_black_and_white) && (state.flags & k_bmp_black_on_white);
