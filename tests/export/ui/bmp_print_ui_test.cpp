@@ -22,6 +22,7 @@
 #include "support/export_bmp_checks.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
+#include "support/view_arduino_layers.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/ui/CTarnView.h"
 #include "view/view_rendering.h"
@@ -44,9 +45,6 @@
 #include <filesystem>
 
 namespace {
-
-const char* const k_files[] = {"arduino-uno.gko", "arduino-uno.cmp", "arduino-uno.sol",
-                               "arduino-uno.plc", "arduino-uno.stc"};
 
 std::string capture_path(const char* name) {
     const std::filesystem::path folder =
@@ -136,16 +134,9 @@ protected:
         saved_frame = job_frame();
         saved_state = g_bmp_output_state;
         install_layer_db_services();
-        for (int layer = 0; layer < 256; ++layer)
-            reset_layer_desc(layer);
-        const std::string board =
-            std::string(QUILLON_TESTDATA_DIR) + "/tracespace/boards/arduino-uno/";
-        for (int i = 0; i < 5; ++i) {
-            init_gerber_options(g_import_options, true);
-            g_import_kind = 0;
-            ASSERT_TRUE(import_gerber_file((board + k_files[i]).c_str(), i + 1))
-                << k_files[i] << ": " << g_last_error_text.GetString();
-        }
+        import_arduino_layers();
+        if (HasFatalFailure())
+            return;
         g_view_drawing_hooks.draw_view = draw_view_layers;
         g_view_window = VIEW_WINDOW();
         g_view_window.zoom = 0;
@@ -352,6 +343,37 @@ TEST_F(BmpPrintUiTest, FrameByBoardLayerWritesOneFilePerChosenBoardLayer) {
     EXPECT_EQ(g_status_text, CString("2 file(s) generated: ") + base.c_str() + "...bmp");
 }
 
+// A filter no layer passes lists nothing and OK leaves the set empty; a button without text is
+// not there; the Type column sorts by text both ways.
+TEST_F(BmpPrintUiTest, BoardLayerListFollowsTheFilterAndSorts) {
+    {
+        CBoardLayersDialog dialog("&Options", {}, nullptr, {}, [](int) { return false; });
+        EXPECT_EQ(dialog.list()->topLevelItemCount(), 0);
+        EXPECT_NE(dialog.button1(), nullptr);
+        EXPECT_EQ(dialog.button2(), nullptr);
+        dialog.accept();
+        EXPECT_FALSE(dialog.board_layers().any());
+    }
+    set_layer_type(3, k_lt_oth);
+    CBoardLayersDialog dialog(nullptr, {}, "&File", {});
+    EXPECT_EQ(dialog.button1(), nullptr);
+    QTreeWidget* list = dialog.list();
+    ASSERT_EQ(list->topLevelItemCount(), 5);
+    const auto column = [list](int c) {
+        std::string texts;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            texts += list->topLevelItem(r)->text(c).toStdString() + " ";
+        return texts;
+    };
+    EXPECT_EQ(column(0), "1 2 3 4 5 ");
+    list->sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(column(1), "OTH SIG SIG SIG SIG ");
+    list->sortByColumn(1, Qt::DescendingOrder);
+    EXPECT_EQ(column(1), "SIG SIG SIG SIG OTH ");
+    list->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(column(0), "5 4 3 2 1 ");
+}
+
 // Cancel in any dialog prints nothing.
 TEST_F(BmpPrintUiTest, CancelWritesNothing) {
     for (unsigned id : {33276u, 33277u, 33278u, 33279u}) {
@@ -370,7 +392,11 @@ TEST_F(BmpPrintUiTest, ColoursListOffersTheThreeChoices) {
     auto* timer = new QTimer;
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, &offered] {
-        auto* list = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        // Found among the top-level windows: another window may hold the activation.
+        QInputDialog* list = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* input = qobject_cast<QInputDialog*>(widget); input && input->isVisible())
+                list = input;
         if (!list)
             return;
         timer->stop();
