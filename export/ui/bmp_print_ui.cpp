@@ -4,6 +4,7 @@
 #include "app/CCustomFileDialog.h"
 #include "app/CFileSaveWOptionsDialog.h"
 #include "app/CMainFrame.h"
+#include "app/CWaitCursor.h"
 #include "app/CommandRouter.h"
 #include "app/ShellHooks.h"
 #include "app/document_services.h"
@@ -12,20 +13,20 @@
 #include "foundation/paths.h"
 #include "foundation/units.h"
 
-#include <QPushButton>
-
 namespace {
 
 bool print_to_file(QWidget* parent) {
     BMP_OUTPUT_STATE& state = g_bmp_output_state;
     const CString proposed = bmp_proposed_name(job_file_title(false));
-    CFileSaveWOptionsDialog dialog(parent, "Print to .bmp", bmp_options_button_text(state, false),
-                                   nullptr, "bmp", proposed, nullptr, "Print");
     // The options open over the save dialog itself.
-    QObject::connect(dialog.options_button(), &QPushButton::clicked, &dialog,
-                     [&dialog] { bmp_options(&dialog); });
+    CFileSaveWOptionsDialog* shown = nullptr;
+    CFileSaveWOptionsDialog dialog(
+        parent, "Print to .bmp", bmp_options_button_text(state, false),
+        [&shown] { bmp_options(shown); }, "bmp", proposed, nullptr, "Print");
+    shown = &dialog;
     if (!dialog.DoModal())
         return false;
+    CWaitCursor wait;
     return print_bmp(state, dialog.path());
 }
 
@@ -48,6 +49,7 @@ bool print_by_board_layer(QWidget* parent) {
     if (!dialog.DoModal())
         return false;
     state.board_layers = dialog.board_layers();
+    CWaitCursor wait;
     return print_bmp(state, base);
 }
 
