@@ -231,6 +231,8 @@ TEST_F(BmpPrintUiTest, PrintViewWritesTheViewToTheProposedFile) {
     ASSERT_TRUE(std::filesystem::exists(path)) << g_status_text.GetString();
     EXPECT_EQ(g_status_text, CString("View rendered to ") + path.c_str());
     EXPECT_EQ(g_bmp_output_state.bmp_mode(), 0);
+    // OK remembers the folder as the current directory.
+    EXPECT_EQ(std::filesystem::current_path(), folder.path());
 
     DibImage image;
     ASSERT_TRUE(load_bmp_file(path.c_str(), image, nullptr));
