@@ -1,12 +1,16 @@
 #pragma once
 // The arduino-uno board of the shared test data for tests of the window: its five Gerber files
 // (outline, copper top and bottom, silk, mask) imported into layers 1 to 5 with fresh layer
-// descriptors. Fails the calling test (ASSERT) when a file is missing or does not import.
+// descriptors, and the view drawing them through the program's layer pipeline. Fails the calling
+// test (ASSERT) when a file is missing or does not import.
 
+#include "app/render_shell_hooks.h"
 #include "database/LYDESC.h"
+#include "database/VIEW_WINDOW.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "view/view_rendering.h"
 
 #include <gtest/gtest.h>
 
@@ -24,4 +28,11 @@ inline void import_arduino_layers() {
         ASSERT_TRUE(import_gerber_file((board + files[i]).c_str(), i + 1))
             << files[i] << ": " << g_last_error_text.GetString() << g_status_text.GetString();
     }
+}
+
+// The view draws through the layer pipeline, from a fresh view window (zoom 0).
+inline void draw_view_through_layers() {
+    g_view_drawing_hooks.draw_view = draw_view_layers;
+    g_view_window = VIEW_WINDOW();
+    g_view_window.zoom = 0;
 }

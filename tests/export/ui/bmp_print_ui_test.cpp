@@ -137,9 +137,7 @@ protected:
         import_arduino_layers();
         if (HasFatalFailure())
             return;
-        g_view_drawing_hooks.draw_view = draw_view_layers;
-        g_view_window = VIEW_WINDOW();
-        g_view_window.zoom = 0;
+        draw_view_through_layers();
         doc = std::make_unique<CTarnDoc>();
         doc->SetPathName(folder.file("arduino.bin").c_str(), false);
         register_bmp_print_commands(router);

@@ -44,9 +44,7 @@ protected:
         import_arduino_layers();
         if (HasFatalFailure())
             return;
-        g_view_drawing_hooks.draw_view = draw_view_layers;
-        g_view_window = VIEW_WINDOW();
-        g_view_window.zoom = 0;
+        draw_view_through_layers();
         main_frame = std::make_unique<CMainFrame>(router);
         view = qobject_cast<CTarnView*>(main_frame->view_area());
         ASSERT_NE(view, nullptr);
