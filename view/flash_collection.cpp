@@ -1,6 +1,5 @@
 #include "view/flash_collection.h"
 
-#include "analyses/PAD_DESCRIPTION.h"
 #include "database/APERTURE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/REGION.h"
@@ -19,11 +18,12 @@ bool collect_group(REGION* group, void* context) {
     if (size.x == 0 || size.y == 0)
         return true;
     for (ITEM_LINK* item = group->first_item(); item; item = item->next) {
-        const PAD_DESCRIPTION d(*group, *static_cast<PAD_ITEM*>(item));
-        if (d.type == k_pad_description_none)
+        FLASH_RECORD flash(*group, *static_cast<PAD_ITEM*>(item));
+        if (flash.type == k_pad_description_none)
             break;
-        out.push_back({d.type, d.x + CURRENT_SR_OFFSET.x, d.y + CURRENT_SR_OFFSET.y, d.size_x,
-                       d.size_y, group, d.item});
+        flash.x += CURRENT_SR_OFFSET.x;
+        flash.y += CURRENT_SR_OFFSET.y;
+        out.push_back(flash);
     }
     return true;
 }

@@ -1,23 +1,13 @@
 #pragma once
 // The flashed pads of a layer as records for the raster analyses.
 
-#include <cstdint>
+#include "analyses/PAD_DESCRIPTION.h"
+
 #include <vector>
 
-struct REGION;
-struct PAD_ITEM;
-
-// One pad as placed: its description (analyses/PAD_DESCRIPTION.h) with the step-and-repeat
-// offset of the copy added to the position. The group and item stay owned by the database.
-struct FLASH_RECORD {
-    int32_t type = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t size_x = 0;
-    int32_t size_y = 0;
-    const REGION* group = nullptr;
-    const PAD_ITEM* item = nullptr;
-};
+// One pad as placed: its description with the step-and-repeat offset of the copy added to the
+// position. The group and item stay owned by the database.
+using FLASH_RECORD = PAD_DESCRIPTION;
 
 // Every pad of the layer's unselected and then (when that walk was not abandoned) selected
 // elements that lies in a paint sublayer and whose aperture has a non-zero width and height,
