@@ -14,6 +14,7 @@
 #include "view/INSPECT_DATABASE.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
+#include "view/REX_APP_PARAMS.h"
 #include "view/flash_collection.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,28 @@ TEST_F(RealBoardFlashes, EveryDescribedPadOfACopperLayerIsCollected) {
         ASSERT_TRUE(extent.contains(lPOINT(f.x, f.y)));
         ASSERT_GT(f.size_x, 0);
     }
+}
+
+TEST(RexAppParams, FillsItsFieldsAndKeepsTheOthers) {
+    REX_APP_PARAMS params;
+    params.message = "old message";
+    params.db_units_per_pixel = 2.5;
+    params.raster_width = 77;
+    params.tail = 9;
+    int resolution = 0;
+    init_rex_params(params, true, 1, 2, reinterpret_cast<uintptr_t>(&resolution));
+    EXPECT_EQ(params.element_tables, ELEMENT_TABLES);
+    EXPECT_EQ(params.layer_descriptors, LAYER_DESCRIPTORS);
+    EXPECT_EQ(params.units, &METRIC_UNITS);
+    EXPECT_EQ(params.flag, 1u);
+    EXPECT_EQ(params.a, 1u);
+    EXPECT_EQ(params.b, 2u);
+    // Caller values may be addresses: they keep their full width.
+    EXPECT_EQ(reinterpret_cast<int*>(params.c), &resolution);
+    EXPECT_TRUE(params.message.IsEmpty());
+    EXPECT_EQ(params.tail, 0u);
+    EXPECT_EQ(params.db_units_per_pixel, 2.5);
+    EXPECT_EQ(params.raster_width, 77);
 }
 
 } // namespace
