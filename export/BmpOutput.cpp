@@ -116,16 +116,18 @@ bool render_one_bmp(const char* path, const BMP_OUTPUT_STATE& state, const lRECT
         lRECT area = (frame && !frame->is_inverted()) ? *frame : layers_extent(layers);
         if (dpi >= k_bmp_min_resolution && dpi <= k_bmp_max_resolution * 2.54 &&
             !area.is_inverted()) {
-            RENDER_JOB job(&area, bmp_pixel_size(dpi), false, nullptr, nullptr, 0);
-            ok = job.ready() && job.render_layers(layers) &&
+            RENDER_JOB job(false, &area, bmp_pixel_size(dpi) / g_db_units_per_mil, false, nullptr,
+                           nullptr, 0, true);
+            ok = job.ready() && job.render_layer_list(layers) &&
                  write_raster(path, job.raster(), state.flags & k_bmp_black_on_white, dpi);
         }
     } else {
         const lRECT area = g_view_box;
         const double pixel = g_view_scale.sx > 0 ? 1.0 / g_view_scale.sx : 0.0;
         if (pixel > 0 && !area.is_inverted()) {
-            RENDER_JOB job(&area, pixel, false, nullptr, nullptr, 0);
-            ok = job.ready() && job.render_layers(layers) &&
+            RENDER_JOB job(false, &area, pixel / g_db_units_per_mil, false, nullptr, nullptr, 0,
+                           true);
+            ok = job.ready() && job.render_layer_list(layers) &&
                  write_raster(path, job.raster(), black_on_white, 0.0);
         }
     }
