@@ -210,6 +210,8 @@ public:
     void mirror();
 
 private:
+    // A copy with no net, with or without the cache.
+    ROUTING_PATH(const ROUTING_PATH& other, bool with_cache);
     lPOLY& comp();
     bool transform_path(bool keep_orientation, bool checked);
 

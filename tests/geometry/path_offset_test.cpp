@@ -1,8 +1,11 @@
+#include "geometry/edge_queries.h"
 #include "geometry/path_offset.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -104,6 +107,35 @@ TEST(PathOffset, PolylineLoopsAtShortEdgesAreRemoved) {
     EXPECT_FALSE(poly_crosses_itself(out));
     EXPECT_NEAR(out.perimeter(), 1000 + PI / 3 * 100 + (1000 - 50 * std::sqrt(3.0)), 1.5);
     out.for_each_vertex([](lPOINT p) { EXPECT_LE(p.y, -50) << p.x; });
+}
+
+// Teeth narrower than the offset: the raw offset loops at every tooth; what remains keeps its
+// distance from the ring everywhere and does not cross itself.
+TEST(PathOffset, TeethCloserThanTheOffset) {
+    std::vector<lPOINT> pts;
+    const int teeth = 60;
+    for (int k = 0; k < 2 * teeth; ++k) {
+        const double a = PI * k / teeth;
+        const double r = (k % 2) ? 100000 : 103000;
+        pts.push_back(
+            {int32_t(std::lround(r * std::cos(a))), int32_t(std::lround(r * std::sin(a)))});
+    }
+    lPOLY ring(pts.data(), int(pts.size()));
+    ring.orient(false);
+    for (int32_t d : {8000, -8000}) {
+        lPOLY out;
+        ASSERT_TRUE(offset_ring(ring, d, out)) << d;
+        EXPECT_FALSE(poly_crosses_itself(out)) << d;
+        out.for_each_vertex([&](lPOINT v) {
+            uint32_t nearest = UINT32_MAX;
+            ring.for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+                nearest = std::min(nearest, distance_to_edge(v, e));
+            });
+            EXPECT_GE(nearest, uint32_t(std::abs(d) - 2)) << d << ": " << v.x << "," << v.y;
+        });
+        lPOLY copy = out;
+        EXPECT_FALSE(copy.is_clockwise());
+    }
 }
 
 TEST(PathOffset, SimplifyKeepsArcsAndDropsNearlyStraightVertices) {
