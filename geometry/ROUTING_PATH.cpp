@@ -34,9 +34,10 @@ ROUTING_PATH::ROUTING_PATH(const lPOLY& p, int32_t t, uint32_t spare_word, uint8
 }
 
 ROUTING_PATH::ROUTING_PATH(const ROUTING_PATH& other, bool with_cache)
-    : path(other.path), net(-64), spare(other.spare), compensation_flags(other.compensation_flags),
-      lead(other.lead), tool(other.tool), lead_in(other.lead_in), lead_out(other.lead_out),
-      entry_direction(other.entry_direction), path_number(other.path_number),
+    : path(other.path), net(other.net), spare(other.spare),
+      compensation_flags(other.compensation_flags), lead(other.lead), tool(other.tool),
+      lead_in(other.lead_in), lead_out(other.lead_out), entry_direction(other.entry_direction),
+      path_number(other.path_number),
       cache_(with_cache && other.cache_ ? std::make_unique<lPOLY>(*other.cache_) : nullptr) {}
 
 ROUTING_PATH::ROUTING_PATH(const ROUTING_PATH& other) : ROUTING_PATH(other, true) {}
@@ -44,7 +45,6 @@ ROUTING_PATH::ROUTING_PATH(const ROUTING_PATH& other) : ROUTING_PATH(other, true
 ROUTING_PATH& ROUTING_PATH::operator=(const ROUTING_PATH& other) {
     // Copied aside first, so that a failed allocation leaves this record unchanged.
     ROUTING_PATH copy(other, true);
-    copy.net = other.net;
     return *this = std::move(copy);
 }
 
