@@ -1,4 +1,5 @@
 #include "geometry/edge_queries.h"
+#include "geometry/lPOLY_COLLECTOR.h"
 #include "geometry/path_offset.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,67 @@ TEST(PathOffset, PolylineLoopsAtShortEdgesAreRemoved) {
     EXPECT_FALSE(poly_crosses_itself(out));
     EXPECT_NEAR(out.perimeter(), 1000 + PI / 3 * 100 + (1000 - 50 * std::sqrt(3.0)), 1.5);
     out.for_each_vertex([](lPOINT p) { EXPECT_LE(p.y, -50) << p.x; });
+}
+
+// A square with a half-disc notch in its bottom edge, counter-clockwise.
+lPOLY notched_square() {
+    lPOLY_COLLECTOR c;
+    c.start();
+    c.add_point(0, 0);
+    c.add_point(4000, 0);
+    lARC notch;
+    notch.centre = {5000, 0};
+    notch.start = {-1000, 0};
+    notch.end = {1000, 0};
+    notch.complete(false); // over the top, clockwise
+    c.add_arc(notch, 0);
+    c.add_point(10000, 0);
+    c.add_point(10000, 10000);
+    c.add_point(0, 10000);
+    lPOLY p;
+    EXPECT_TRUE(c.get(p));
+    p.recount();
+    p.recompute_arc_flag();
+    return p;
+}
+
+TEST(PathOffset, ArcNotchShrinksOutwardAndGrowsInward) {
+    lPOLY ring = notched_square();
+    ASSERT_FALSE(ring.is_clockwise());
+    lPOLY out;
+    ASSERT_TRUE(offset_ring(ring, 100, out));
+    // Sides keep their lengths, the notch radius drops to 900, six convex corners get quarter
+    // circles of radius 100.
+    EXPECT_NEAR(out.perimeter(), 38000 + 900 * PI + 6 * 50 * PI, 2.0);
+    ASSERT_TRUE(offset_ring(ring, -100, out));
+    // Inward: the notch grows to radius 1100 and cuts the raised bottom edges where y = 100;
+    // the square's corners are cut, so the other sides lose 100 at each end.
+    const double meet = 5000 - std::sqrt(1100.0 * 1100 - 100.0 * 100);
+    const double notch_sweep = PI - 2 * std::asin(100.0 / 1100);
+    EXPECT_NEAR(out.perimeter(), 2 * (meet - 100) + 3 * 9800 + 1100 * notch_sweep, 2.0);
+}
+
+TEST(PathOffset, OpenArcChangesRadius) {
+    lPOLY_COLLECTOR c;
+    c.start();
+    c.add_point(-1000, 0);
+    lARC half;
+    half.centre = {0, 0};
+    half.start = {-1000, 0};
+    half.end = {1000, 0};
+    half.complete(false); // over the top, clockwise
+    c.add_arc(half, 0);
+    c.set_open(true);
+    lPOLY open;
+    ASSERT_TRUE(c.get(open));
+    open.recount();
+    open.recompute_arc_flag();
+    lPOLY out;
+    ASSERT_TRUE(offset_polyline(open, 200, true, 10, out)); // right of a clockwise arc: inward
+    EXPECT_NEAR(out.perimeter(), 800 * PI, 2.0);
+    ASSERT_TRUE(offset_polyline(open, -200, true, 10, out));
+    EXPECT_NEAR(out.perimeter(), 1200 * PI, 2.0);
+    EXPECT_TRUE(out.is_open());
 }
 
 // Teeth narrower than the offset: the raw offset loops at every tooth; what remains keeps its
