@@ -211,6 +211,23 @@ TEST_F(RoutingPathTest, ToolTooWideForTheShapeClearsTheCompensation) {
     EXPECT_EQ(p.cached_path(), nullptr);
 }
 
+TEST_F(RoutingPathTest, PathsThatCrossThemselvesOrAskForItAreOffsetAsPolylines) {
+    const lPOINT bow[] = {{0, 0}, {10000, 10000}, {10000, 0}, {0, 10000}};
+    ROUTING_PATH p(lPOLY(bow, 4), 20, 0, k_rout_compensated); // d = -100
+    const lPOLY& comp = p.compensated_path();
+    ASSERT_NE(p.cached_path(), nullptr);
+    EXPECT_FALSE(comp.is_open());
+    EXPECT_GE(comp.count, 4);
+    EXPECT_EQ(p.compensation(), 1);
+
+    // A square offset as a polyline with sharp corners.
+    ROUTING_PATH q(square(10000), 20, 0, k_rout_compensated | k_rout_positive_side);
+    EXPECT_NEAR(q.compensated_path().perimeter(), 40000 + 2 * PI * 100, 1.0);
+    q.set_polyline_offset(true);
+    EXPECT_NEAR(q.compensated_path().perimeter(), 4 * 10200, 1.0);
+    EXPECT_FALSE(q.compensated_path().is_open());
+}
+
 TEST_F(RoutingPathTest, CircleIsOffsetByRadius) {
     ROUTING_PATH p(lPOLY(0, 0, 20000), 200, 0, 0);
     p.set_compensation(p.path.is_clockwise() ? 1 : 2); // outside
