@@ -110,26 +110,34 @@ TEST(PathOffset, PolylineLoopsAtShortEdgesAreRemoved) {
     out.for_each_vertex([](lPOINT p) { EXPECT_LE(p.y, -50) << p.x; });
 }
 
-// A square with a half-disc notch in its bottom edge, counter-clockwise.
-lPOLY notched_square() {
+// The half circle about `centre` from `centre` - (r, 0) over the top to `centre` + (r, 0),
+// added to the collector after `before`, then the points after it; the collected polygon.
+lPOLY with_half_circle(std::initializer_list<lPOINT> before, lPOINT centre, int32_t r,
+                       std::initializer_list<lPOINT> after, bool open) {
     lPOLY_COLLECTOR c;
     c.start();
-    c.add_point(0, 0);
-    c.add_point(4000, 0);
-    lARC notch;
-    notch.centre = {5000, 0};
-    notch.start = {-1000, 0};
-    notch.end = {1000, 0};
-    notch.complete(false); // over the top, clockwise
-    c.add_arc(notch, 0);
-    c.add_point(10000, 0);
-    c.add_point(10000, 10000);
-    c.add_point(0, 10000);
-    lPOLY p;
-    EXPECT_TRUE(c.get(p));
-    p.recount();
-    p.recompute_arc_flag();
-    return p;
+    for (lPOINT p : before)
+        c.add_point(p);
+    lARC half;
+    half.centre = centre;
+    half.start = {-r, 0};
+    half.end = {r, 0};
+    half.complete(false); // clockwise
+    c.add_arc(half, 0);
+    for (lPOINT p : after)
+        c.add_point(p);
+    c.set_open(open);
+    lPOLY poly;
+    EXPECT_TRUE(c.get(poly));
+    poly.recount();
+    poly.recompute_arc_flag();
+    return poly;
+}
+
+// A square with a half-disc notch in its bottom edge, counter-clockwise.
+lPOLY notched_square() {
+    return with_half_circle({{0, 0}, {4000, 0}}, {5000, 0}, 1000,
+                            {{10000, 0}, {10000, 10000}, {0, 10000}}, false);
 }
 
 TEST(PathOffset, ArcNotchShrinksOutwardAndGrowsInward) {
@@ -149,20 +157,7 @@ TEST(PathOffset, ArcNotchShrinksOutwardAndGrowsInward) {
 }
 
 TEST(PathOffset, OpenArcChangesRadius) {
-    lPOLY_COLLECTOR c;
-    c.start();
-    c.add_point(-1000, 0);
-    lARC half;
-    half.centre = {0, 0};
-    half.start = {-1000, 0};
-    half.end = {1000, 0};
-    half.complete(false); // over the top, clockwise
-    c.add_arc(half, 0);
-    c.set_open(true);
-    lPOLY open;
-    ASSERT_TRUE(c.get(open));
-    open.recount();
-    open.recompute_arc_flag();
+    const lPOLY open = with_half_circle({{-1000, 0}}, {0, 0}, 1000, {}, true);
     lPOLY out;
     ASSERT_TRUE(offset_polyline(open, 200, true, 10, out)); // right of a clockwise arc: inward
     EXPECT_NEAR(out.perimeter(), 800 * PI, 2.0);
