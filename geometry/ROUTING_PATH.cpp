@@ -1,56 +1,263 @@
 #include "geometry/ROUTING_PATH.h"
 
-#include "geometry/lPOLY_COLLECTOR.h"
+#include "foundation/units.h"
+#include "geometry/edge_queries.h"
+#include "geometry/path_offset.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdlib>
 
-int ROUTING_PATH::compensation_side() const {
-    if (!(compensation & k_rout_compensated))
+int32_t (*g_rout_tool_diameter)(int32_t tool) = nullptr;
+
+int32_t rout_snap_tolerance() {
+    return int32_t(std::lround(1.5 * g_db_units_per_mil));
+}
+
+int32_t rout_cleanup_tolerance() {
+    return int32_t(std::lround(0.1 * g_db_units_per_mil));
+}
+
+int32_t rout_offset_tolerance() {
+    return int32_t(std::lround(g_db_units_per_mil));
+}
+
+lPOLY_EDGE zero_length_edge(lPOINT p) {
+    lPOLY_EDGE e;
+    e.start = e.end = p;
+    return e;
+}
+
+ROUTING_PATH::ROUTING_PATH(const lPOLY& p, int32_t t, uint32_t spare_word, uint8_t flags)
+    : path(p), spare(spare_word), compensation_flags(flags), tool(t) {
+    reset_lead();
+}
+
+ROUTING_PATH::ROUTING_PATH(const ROUTING_PATH& other, bool with_cache)
+    : path(other.path), net(other.net), spare(other.spare),
+      compensation_flags(other.compensation_flags), lead(other.lead), tool(other.tool),
+      lead_in(other.lead_in), lead_out(other.lead_out), entry_direction(other.entry_direction),
+      path_number(other.path_number),
+      cache_(with_cache && other.cache_ ? std::make_unique<lPOLY>(*other.cache_) : nullptr) {}
+
+ROUTING_PATH::ROUTING_PATH(const ROUTING_PATH& other) : ROUTING_PATH(other, true) {}
+
+ROUTING_PATH& ROUTING_PATH::operator=(const ROUTING_PATH& other) {
+    // Copied aside first, so that a failed allocation leaves this record unchanged.
+    ROUTING_PATH copy(other, true);
+    return *this = std::move(copy);
+}
+
+ROUTING_PATH::ROUTING_PATH(ROUTING_PATH&& other) noexcept
+    : path(std::move(other.path)), net(other.net), spare(other.spare),
+      compensation_flags(other.compensation_flags), lead(other.lead), tool(other.tool),
+      lead_in(other.lead_in), lead_out(other.lead_out), entry_direction(other.entry_direction),
+      path_number(other.path_number), cache_(std::move(other.cache_)) {}
+
+ROUTING_PATH& ROUTING_PATH::operator=(ROUTING_PATH&& other) noexcept {
+    if (this == &other)
+        return *this;
+    path = std::move(other.path);
+    net = other.net;
+    spare = other.spare;
+    compensation_flags = other.compensation_flags;
+    lead = other.lead;
+    tool = other.tool;
+    lead_in = other.lead_in;
+    lead_out = other.lead_out;
+    entry_direction = other.entry_direction;
+    path_number = other.path_number;
+    cache_ = std::move(other.cache_);
+    return *this;
+}
+
+ROUTING_PATH::~ROUTING_PATH() = default;
+
+ROUTING_PATH ROUTING_PATH::copy_without_cache() const {
+    return ROUTING_PATH(*this, false);
+}
+
+bool ROUTING_PATH::operator==(const ROUTING_PATH& other) const {
+    if (tool != other.tool || compensation_flags != other.compensation_flags ||
+        lead.mode != other.lead.mode)
+        return false;
+    if (std::fabs(lead.position - other.lead.position) > 0.001)
+        return false;
+    if (lead.mode != 0 && (lead.overlap != other.lead.overlap || lead.along != other.lead.along ||
+                           lead.left != other.lead.left))
+        return false;
+    return path == other.path;
+}
+
+int32_t ROUTING_PATH::memory_size() const {
+    int32_t size = 200 + 4 * path.used;
+    if (cache_)
+        size += 44 + 4 * cache_->used;
+    return size;
+}
+
+int32_t ROUTING_PATH::tool_diameter() const {
+    return g_rout_tool_diameter ? g_rout_tool_diameter(tool) : 0;
+}
+
+int ROUTING_PATH::compensation() const {
+    if (!(compensation_flags & k_rout_compensated))
         return 0;
-    return (compensation & k_rout_positive_side) ? 2 : 1;
+    return (compensation_flags & k_rout_positive_side) ? 2 : 1;
 }
 
-void ROUTING_PATH::set_compensation_side(int side) {
-    compensation &= uint8_t(~(k_rout_compensated | k_rout_positive_side));
-    if (side == 1)
-        compensation |= k_rout_compensated;
-    else if (side == 2)
-        compensation |= k_rout_compensated | k_rout_positive_side;
+const char* ROUTING_PATH::compensation_name() const {
+    static const char* const names[] = {"None", "Left", "Right"};
+    return names[compensation()];
 }
 
-double ROUTING_PATH::length() const {
-    double total = path.count > 1 ? path.perimeter() : 0.0;
-    if (lead.mode != 0)
-        total += std::hypot(double(lead_end.x) - lead_start.x, double(lead_end.y) - lead_start.y);
+const char* ROUTING_PATH::orientation_name() {
+    if (path.is_open())
+        return "Open";
+    return path.is_clockwise() ? "CW" : "CCW";
+}
+
+lPOLY& ROUTING_PATH::comp() {
+    if (cache_)
+        return *cache_;
+    if (compensation_flags & k_rout_compensated) {
+        const int32_t diameter = tool_diameter();
+        const int32_t d =
+            (compensation_flags & k_rout_positive_side) ? diameter / 2 : -(diameter / 2);
+        if (d != 0) {
+            cache_ = offset_path(d, (compensation_flags & k_rout_open_offsets) != 0);
+            if (cache_ && cache_->count >= 2)
+                return *cache_;
+            // The tool does not fit: the path is cut uncompensated.
+            cache_.reset();
+            compensation_flags &=
+                uint8_t(~(k_rout_compensated | k_rout_positive_side | k_rout_open_offsets));
+        }
+    }
+    return path;
+}
+
+std::unique_ptr<lPOLY> ROUTING_PATH::offset_path(int32_t d, bool polyline_mode) const {
+    if (d == 0 || path.count < 2)
+        return nullptr;
+    auto out = std::make_unique<lPOLY>();
+    if (!path.is_open() && !polyline_mode && !poly_crosses_itself(path)) {
+        lPOLY ring = path;
+        const bool clockwise = ring.is_clockwise();
+        if (!offset_ring(ring, d, *out))
+            return nullptr;
+        out->orient(clockwise);
+        return out;
+    }
+    lPOLY copy = path;
+    copy.remove_redundant_vertices(rout_cleanup_tolerance());
+    copy.recount();
+    const int32_t tolerance = rout_offset_tolerance();
+    simplify_outline(copy, std::max(tolerance, int32_t(std::abs(int64_t(d)) / 10)));
+    if (!offset_polyline(copy, d, !polyline_mode, tolerance, *out))
+        return nullptr;
+    return out;
+}
+
+LEAD_EDGES ROUTING_PATH::lead_edges_for(lPOLY& poly, int32_t diameter) const {
+    LEAD_EDGES edges;
+    edges.compute(lead, poly, diameter);
+    return edges;
+}
+
+lPOINT ROUTING_PATH::start_point() {
+    const lPOLY& c = comp();
+    return c.count > 0 ? c.vertex_point(0) : lPOINT{};
+}
+
+lRECT ROUTING_PATH::bounding_box(bool grow_by_tool) {
+    lRECT box = compensated_path().box;
+    if (lead.mode != 0) {
+        box.include(lead_in.bounding_box());
+        box.include(lead_out.bounding_box());
+    }
+    if (grow_by_tool) {
+        box.inflate((tool_diameter() + 1) / 2);
+    }
+    return box;
+}
+
+void ROUTING_PATH::translate(lPOINT v) {
+    path.translate(v);
+    if (cache_)
+        cache_->translate(v);
+    lead_in.translate(v);
+    lead_out.translate(v);
+}
+
+double ROUTING_PATH::length() {
+    const lPOLY& comp = compensated_path();
+    const double perimeter = comp.count > 1 ? comp.perimeter() : 0.0;
+    double total = perimeter;
+    if (lead.mode != 0) {
+        if (perimeter > 0)
+            total += std::fmod(tool_diameter() * lead.overlap, perimeter);
+        total += lead_in.length() + lead_out.length();
+    }
     return total;
 }
 
-void ROUTING_PATH::update_entry_direction() {
-    entry_direction = {};
-    if (path.count < 2)
-        return;
-    const END_PTS ends = path.edge_end_points(0);
-    // Valid coordinates keep the difference in range; others are pinned rather than wrapped.
-    auto diff = [](int32_t a, int32_t b) {
-        return int32_t(std::clamp<int64_t>(int64_t(a) - b, INT32_MIN + 1, INT32_MAX - 1));
-    };
-    entry_direction = {diff(ends.p2.x, ends.p1.x), diff(ends.p2.y, ends.p1.y)};
+int32_t ROUTING_PATH::shortest_edge() {
+    int32_t best = -1;
+    comp().for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+        const int32_t len = edge_length_rounded(e);
+        if (best < 0 || len < best)
+            best = len;
+    });
+    return std::max(best, 0);
 }
 
-bool make_routing_path(lPOLY_COLLECTOR& collector, int32_t tool, int side, bool closed,
-                       ROUTING_PATH& target) {
-    collector.set_open(!closed);
-    lPOLY path;
-    if (!collector.get(path))
-        return false;
-    path.recount();
-    path.recompute_arc_flag();
-    target.path = std::move(path);
-    target.tool = tool;
-    target.set_compensation_side(side);
-    target.lead = ROUTING_LEAD{};
-    target.update_entry_direction();
-    return true;
+double ROUTING_PATH::enclosed_area() {
+    lPOLY& c = comp();
+    if (c.is_open() || c.count < 2)
+        return 0.0;
+    // The tool clears a band of its diameter along the cut; what stays inside is the
+    // compensated path shrunk by half the diameter.
+    const int32_t half = tool_diameter() / 2;
+    if (half <= 0)
+        return std::fabs(c.area());
+    lPOLY inner;
+    if (!offset_ring(c, c.is_clockwise() ? half : -half, inner))
+        return 0.0;
+    return std::fabs(inner.area());
+}
+
+int64_t ROUTING_PATH::distance_to_point(lPOINT p, int mode, bool with_leads) {
+    const lPOLY& c = comp();
+    if (mode == 0 || mode == 1) {
+        double best = -1;
+        c.for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+            const lPOINT q = edge_point_at_coordinate(e, mode, p.x, p.y);
+            if (q.is_invalid())
+                return;
+            const double dist = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+            if (best < 0 || dist < best)
+                best = dist;
+        });
+        return best < 0 ? -1 : int64_t(std::llround(best));
+    }
+    int64_t best = -1;
+    auto consider = [&](const lPOLY_EDGE& e) {
+        const int64_t dist = distance_to_edge(p, e);
+        if (best < 0 || dist < best)
+            best = dist;
+    };
+    if (c.count == 1)
+        consider(zero_length_edge(c.vertex_point(0)));
+    c.for_each_edge([&](const lPOLY_EDGE& e, int32_t) { consider(e); });
+    if (with_leads)
+        for_each_lead_edge(consider);
+    return best;
+}
+
+void ROUTING_PATH::for_each_lead_edge(const std::function<void(const lPOLY_EDGE&)>& fn) const {
+    if (lead.mode == 0)
+        return;
+    fn(lead_in);
+    fn(lead_out);
 }

@@ -322,9 +322,9 @@ TEST_F(NcReaderTest, SiebMeyerRoutedRectangle) {
     // G50 with I/J sizes of 4 mm by 2 mm about (10 mm, 10 mm): a closed right-side path.
     ASSERT_TRUE(read_text("%%3000\nT1\nG50I4000J2000X10000Y10000\nM30\n$\nT1D80\n"));
     ASSERT_EQ(reader->result.paths.size(), 1u);
-    const ROUTING_PATH& p = *reader->result.paths[0];
+    ROUTING_PATH& p = *reader->result.paths[0];
     const double mm = db_per_inch() / 25.4;
-    EXPECT_EQ(p.compensation_side(), 2);
+    EXPECT_EQ(p.compensation(), 2);
     EXPECT_EQ(p.lead.mode, 1);
     EXPECT_NEAR(p.path.perimeter(), 12 * mm, 2.0);
     EXPECT_EQ(p.path.box.xmin, int32_t(std::lround(8 * mm)));
