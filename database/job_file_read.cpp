@@ -10,11 +10,13 @@
 #include "database/LYDESC.h"
 #include "database/PROP_REGISTRY.h"
 #include "database/TOOL_TABLE.h"
+#include "database/VIEW_WINDOW.h"
 #include "database/aperture_primitives.h"
 #include "database/block_io.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
 #include "database/job_components.h"
+#include "database/job_setup_records.h"
 #include "database/layer_names.h"
 #include "database/net_names.h"
 #include "database/selection_moves.h"
@@ -72,6 +74,8 @@ int job_tag_fixed_size(int tag) {
         return 4;
     case 27:
         return 1024;
+    case 28:
+        return 68;
     case 34:
         return 4;
     default:
@@ -138,6 +142,9 @@ struct READER {
     std::vector<uint8_t> property_records;
     size_t property_cursor = 0;
     int32_t ordinal = 0;
+    // The setup records of the job's settings, and the view window they may hold.
+    OPTION_READ_CONTEXT options;
+    VIEW_WINDOW view;
 
     bool coarse() const { return (COORDINATE_FLAGS & 1) == 0; }
     // The factor from file coordinates to database units.
@@ -186,6 +193,7 @@ struct READER {
                     job);
     }
     void property_names(PAYLOAD& p);
+    void option_record(uint8_t tag, PAYLOAD& p);
     // Counts one element and gives it (when it was added) its property records.
     void take_properties(int kind, ITEM_LINK* item);
 };
@@ -580,9 +588,19 @@ void READER::record(int tag, PAYLOAD& p) {
         angles.read(p.p, p.n);
         break;
     default:
-        // Options, view, colours, properties, packages and components are not kept here.
+        if (!import)
+            option_record(static_cast<uint8_t>(tag), p);
         break;
     }
+}
+
+void READER::option_record(uint8_t tag, PAYLOAD& p) {
+    options.file_name = s.name().GetString();
+    options.factor = coarse() ? file_resolution : 1.0;
+    options.keep_options = (flags & JOB_READ_KEEP_OPTIONS) != 0;
+    options.keep_colours = (flags & JOB_READ_KEEP_COLOURS) != 0;
+    options.view = &view;
+    read_job_option_record(tag, p.p, p.n, options);
 }
 
 void READER::records() {
@@ -605,6 +623,8 @@ void READER::records() {
             check_import_resolution();
             scale = coordinate_scale();
             element_section();
+            if (!import && options.have_view)
+                g_view_window.restore(view);
             complete = true;
             return;
         }
@@ -652,6 +672,9 @@ int32_t READER::unframed_length(int tag) const {
     case k_tag_layer_desc:
         length = text_end(4);
         length = length < 0 ? -1 : length + 4;
+        break;
+    case k_tag_limit_frames:
+        length = limit_frames_unframed_length(p, left);
         break;
     default:
         break;
@@ -911,6 +934,9 @@ bool open_job_stream(const char* path, bool verbose) {
         show_status("Opening %s", path);
     READER r;
     r.flags = verbose ? 0 : JOB_READ_KEEP_OPTIONS;
+    if (verbose && g_app_settings.get(settings_field::no_custom_colours_from_job))
+        r.flags |= JOB_READ_KEEP_COLOURS;
+    clear_job_options_for_open((r.flags & JOB_READ_KEEP_OPTIONS) != 0);
     // A file without a resolution record was written at resolution 100.
     RESOLUTION = 100;
     g_job_components.clear();

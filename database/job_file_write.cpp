@@ -14,6 +14,7 @@
 #include "database/block_io.h"
 #include "database/element_walks.h"
 #include "database/job_components.h"
+#include "database/job_setup_records.h"
 #include "database/layer_names.h"
 #include "database/net_names.h"
 #include "foundation/APP_SETTINGS.h"
@@ -65,6 +66,7 @@ struct WRITER {
 
     void layer_records();
     void setup_records();
+    void option_record(uint8_t tag);
     void dcode_records();
     void element_section();
     void region_list(const LIST_HOLDER* holder, lPOINT offset, int layer, int table, int sublayer,
@@ -267,10 +269,8 @@ void WRITER::setup_records() {
     for (int t = 0; t < 256; ++t)
         s.write_i32(g_tool_table.diameters[t]);
     dcode_records();
-    if (g_job_setup.reference_start_layer) {
-        record(k_tag_reference_layer, 4);
-        s.write_i32(g_job_setup.reference_start_layer);
-    }
+    for (uint8_t tag : job_option_tags_before_nets)
+        option_record(tag);
     if (options & JOB_SAVE_NETS) {
         // The net table's block comes with a head of its own {i32 tag, i32 length}: the
         // record is framed here instead.
@@ -281,6 +281,19 @@ void WRITER::setup_records() {
             s.write(block.bytes.data() + 8, block.bytes.size() - 8);
         }
     }
+    if (g_job_setup.reference_start_layer) {
+        record(k_tag_reference_layer, 4);
+        s.write_i32(g_job_setup.reference_start_layer);
+    }
+    option_record(k_tag_limit_frames);
+}
+
+void WRITER::option_record(uint8_t tag) {
+    const std::vector<uint8_t> payload = job_option_payload(tag);
+    if (payload.empty())
+        return;
+    record(tag, static_cast<int32_t>(payload.size()));
+    s.write(payload.data(), payload.size());
 }
 
 void WRITER::header(uint32_t count, uint32_t code, uint32_t kind, uint32_t table, uint32_t layer,
@@ -512,6 +525,8 @@ bool save_job_file(const char* path, int version, uint8_t options, const LAYER_C
             w.record(k_tag_element_properties, static_cast<int32_t>(w.property_records.size()));
             g_job_stream.write(w.property_records.data(), w.property_records.size());
         }
+        if (setup && !(options & JOB_SAVE_ONE_LAYER))
+            w.option_record(k_tag_colours);
         if (setup && version >= 13 && !(options & JOB_SAVE_ONE_LAYER)) {
             if (!g_job_components.packages.empty()) {
                 w.record(k_tag_packages, static_cast<int32_t>(g_job_components.packages.size()));

@@ -5,17 +5,26 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/TOOL_TABLE.h"
+#include "database/VIEW_WINDOW.h"
+#include "database/db_services.h"
 #include "database/job_components.h"
 #include "database/job_file.h"
+#include "database/job_setup_records.h"
 #include "database/job_version.h"
+#include "database/kind_actions.h"
+#include "database/layer_palette.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/units.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
 #include "support/database_undo_env.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,6 +58,7 @@ protected:
         reset_all_layer_descs();
         g_tool_table.reset();
         RESOLUTION = 100;
+        reset_job_options();
         dir_ = fs::temp_directory_path() / ("quillon_job_" + std::to_string(getpid()));
         fs::create_directories(dir_);
     }
@@ -58,7 +68,81 @@ protected:
         reset_all_layer_descs();
         g_tool_table.reset();
         RESOLUTION = 100;
+        reset_job_options();
         UndoTestEnv::TearDown();
+    }
+
+    static void reset_job_options() {
+        reset_job_option_blocks();
+        reset_layer_palette();
+        g_view_window = VIEW_WINDOW{};
+        g_app_settings.set(settings_field::edit_option_word, 0u);
+        g_app_settings.set(settings_field::no_custom_colours_from_job, uint8_t{0});
+        g_db_services.set_current_layer(1);
+    }
+
+    // Settings of every option record, each with a value that differs from a new job's.
+    static void set_job_options() {
+        JOB_OPTION_BLOCKS& b = g_job_option_blocks;
+        b.marker_set = true;
+        b.marker = lPOINT(-1234, 5678);
+        for (size_t i = 0; i < b.copper_area.size(); ++i)
+            b.copper_area[i] = static_cast<uint8_t>(i + 1);
+        for (size_t i = 0; i < b.edit_options.size(); ++i)
+            b.edit_options[i] = i >= 11 && i < 15 ? 0 : static_cast<uint8_t>(3 * i + 1);
+        for (size_t i = 0; i < b.silkscreen.size(); ++i)
+            b.silkscreen[i] = static_cast<uint8_t>(i + 2);
+        for (size_t i = 0; i < b.drc_rules.size(); ++i)
+            b.drc_rules[i] = static_cast<uint8_t>(200 - i);
+        b.netlist_export[63] = 9;
+        b.limit_frames_on = true;
+        b.limit_frames = {{0, 0, 1000, 2000}, {-50, -60, 70, 80}};
+        b.colour_word0 = 0x123456;
+        g_layer_palette[0] = 0x101010;
+        g_layer_palette[7] = 0x0A0B0C;
+        g_app_settings.set(settings_field::edit_option_word, 0xBEEFu);
+        g_db_services.set_current_layer(3);
+        ALL_LAYERS_MODE = false;
+        g_view_window.centre = lPOINT(400, -300);
+        g_view_window.zoom = 2.5;
+        g_view_window.previous_centre = lPOINT(10, 20);
+    }
+
+    // The option state in comparable form (the edit options with their named word).
+    static std::vector<std::string> job_options() {
+        const JOB_OPTION_BLOCKS& b = g_job_option_blocks;
+        auto hex = [](const auto& block) {
+            std::string out;
+            char t[4];
+            for (uint8_t v : block) {
+                std::snprintf(t, sizeof t, "%02x", v);
+                out += t;
+            }
+            return out;
+        };
+        std::vector<std::string> out = {
+            "marker " + std::to_string(b.marker_set) + " " + std::to_string(b.marker.x) + "," +
+                std::to_string(b.marker.y),
+            "copper " + hex(b.copper_area),
+            "edit " + hex(b.edit_options) + " word " +
+                std::to_string(g_app_settings.get(settings_field::edit_option_word)),
+            "silk " + hex(b.silkscreen),
+            "drc " + hex(b.drc_rules),
+            "netlist " + hex(b.netlist_export),
+            "limits " + std::to_string(b.limit_frames_on),
+            "colour0 " + std::to_string(b.colour_word0),
+            "layer " + std::to_string(g_db_services.current_layer()) + " all " +
+                std::to_string(ALL_LAYERS_MODE),
+            "view " + std::to_string(g_view_window.centre.x) + "," +
+                std::to_string(g_view_window.centre.y) + " " + std::to_string(g_view_window.zoom) +
+                " " + std::to_string(g_view_window.previous_centre.x) + "," +
+                std::to_string(g_view_window.previous_centre.y)};
+        for (const LIMIT_FRAME& f : b.limit_frames)
+            out.push_back("frame " + std::to_string(f.ax) + "," + std::to_string(f.ay) + "," +
+                          std::to_string(f.bx) + "," + std::to_string(f.by));
+        for (uint32_t c : g_layer_palette)
+            out.push_back("palette " + std::to_string(c));
+        return out;
     }
 
     std::string path(const char* name) const { return (dir_ / name).string(); }
@@ -134,6 +218,7 @@ protected:
         g_insert_list_override = nullptr;
         pad(0, 120, 1, slot(20), 7, 8);
         pad(1, 1, 1, slot(21), -900, 900);
+        set_job_options();
     }
 
     // The elements as a version keeps them.
@@ -248,8 +333,8 @@ TEST_F(JobFileTest, UnknownRecordsAreSkippedAndAnEmptyDcodeListIsTwoZeros) {
     empty_job();
     ASSERT_TRUE(save(path("empty.bin"), 14));
     const std::vector<uint8_t> saved = file_bytes(path("empty.bin"));
-    // The D-code record: tag 1 and the terminating zero number.
-    const std::vector<uint8_t> dcodes = {1, 0, 0, 101};
+    // The D-code record: tag 1 and the terminating zero number, then the current layer.
+    const std::vector<uint8_t> dcodes = {1, 0, 0, 5, 3, 0, 0, 0};
     EXPECT_NE(std::search(saved.begin(), saved.end(), dcodes.begin(), dcodes.end()), saved.end());
 }
 
@@ -520,4 +605,147 @@ TEST_F(JobFileTest, NestingAndCopyCountsAreBounded) {
         EXPECT_EQ(open_job_file(path("nest.bin").c_str(), false), c.ok) << c.blocks << " " << c.nx;
         EXPECT_EQ(job_signature().empty(), !c.ok);
     }
+}
+
+TEST_F(JobFileTest, OptionRecordsTravelWithTheJobAtEveryVersion) {
+    for (int version = 1; version <= 14; ++version) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        empty_job();
+        reset_job_options();
+        set_job_options();
+        const std::vector<std::string> expected = job_options();
+        ASSERT_TRUE(save(path("options.bin"), version));
+        empty_job();
+        reset_job_options();
+        // A verbose open takes the file's options and colours.
+        ASSERT_TRUE(open_job_file(path("options.bin").c_str(), true));
+        EXPECT_EQ(job_options(), expected);
+        ASSERT_TRUE(save(path("again.bin"), version));
+        EXPECT_EQ(file_bytes(path("again.bin")), file_bytes(path("options.bin")));
+    }
+    // Option blocks that hold nothing are not written: the file reads back the same.
+    empty_job();
+    reset_job_options();
+    const std::vector<std::string> defaults = job_options();
+    ASSERT_TRUE(save(path("plain.bin"), 14));
+    set_job_options();
+    ASSERT_TRUE(open_job_file(path("plain.bin").c_str(), true));
+    EXPECT_EQ(job_options(), defaults);
+}
+
+TEST_F(JobFileTest, KeptOptionsAndColoursAreNotReplaced) {
+    set_job_options();
+    ASSERT_TRUE(save(path("options.bin"), 14));
+    reset_job_options();
+    g_job_option_blocks.limit_frames_on = true;
+    g_job_option_blocks.limit_frames = {{1, 2, 3, 4}};
+    g_app_settings.set(settings_field::edit_option_word, 77u);
+    // A quiet open keeps the current options but takes the colours and the view.
+    ASSERT_TRUE(open_job_file(path("options.bin").c_str(), false));
+    EXPECT_EQ(g_job_option_blocks.limit_frames, (std::vector<LIMIT_FRAME>{{1, 2, 3, 4}}));
+    EXPECT_FALSE(g_job_option_blocks.marker_set);
+    EXPECT_EQ(g_app_settings.get(settings_field::edit_option_word), 77u);
+    EXPECT_EQ(g_layer_palette[7], 0x0A0B0Cu);
+    EXPECT_EQ(g_view_window.zoom, 2.5);
+    // With the option to ignore a job's colours, a verbose open keeps them.
+    reset_job_options();
+    g_app_settings.set(settings_field::no_custom_colours_from_job, uint8_t{1});
+    ASSERT_TRUE(open_job_file(path("options.bin").c_str(), true));
+    EXPECT_NE(g_layer_palette[7], 0x0A0B0Cu);
+    EXPECT_TRUE(g_job_option_blocks.marker_set);
+}
+
+TEST_F(JobFileTest, BadOptionRecordsAreRefusedOrIgnored) {
+    const std::string header = "Brantley Technology Tarn JOB V14\r\n";
+    auto job = [&](uint8_t tag, std::vector<int32_t> words, std::vector<uint8_t> tail = {}) {
+        std::vector<uint8_t> bytes(header.begin(), header.end());
+        bytes.push_back(0);
+        for (uint8_t b : {22, 4, 0, 0, 0, 1, 0, 0, 0})
+            bytes.push_back(b);
+        bytes.push_back(tag);
+        const int32_t length = static_cast<int32_t>(4 * words.size() + tail.size());
+        for (int k = 0; k < 4; ++k)
+            bytes.push_back(static_cast<uint8_t>(length >> (8 * k)));
+        for (int32_t w : words)
+            for (int k = 0; k < 4; ++k)
+                bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * k)));
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        bytes.push_back(100);
+        return bytes;
+    };
+    const double huge_zoom = 1e300;
+    std::vector<uint8_t> zoom(8);
+    std::memcpy(zoom.data(), &huge_zoom, 8);
+    struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool ok;
+        bool warned;
+    } const cases[] = {
+        {"frames counted beyond the record", job(26, {1000000, 0, 0, 1, 1}), false, false},
+        {"a negative frame count", job(26, {-1}), false, false},
+        {"a frame outside the valid range", job(26, {1, 0, 0, 2000000000, 1}), true, true},
+        {"a marker cut short", job(4, {5}), false, false},
+        {"a marker outside the valid range", job(4, {2000000000, 0}), true, true},
+        {"a view whose zoom is out of range",
+         job(10, {0, 0},
+             [&] {
+                 std::vector<uint8_t> t = zoom;
+                 t.insert(t.end(), 8, 0);
+                 return t;
+             }()),
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_bytes(path("bad.bin"), c.bytes);
+        empty_job();
+        reset_job_options();
+        sink.boxes.clear();
+        EXPECT_EQ(open_job_file(path("bad.bin").c_str(), true), c.ok);
+        const bool warned = std::any_of(sink.boxes.begin(), sink.boxes.end(), [](const auto& b) {
+            return b.text.Find("is corrupted") != -1;
+        });
+        if (c.ok)
+            EXPECT_EQ(warned, c.warned);
+        EXPECT_FALSE(g_job_option_blocks.marker_set);
+        EXPECT_EQ(g_view_window.zoom, 1.0);
+    }
+    // The valid frame of a record with an invalid one is kept.
+    put_bytes(path("bad.bin"), job(26, {2, 0, 0, 2000000000, 1, 5, 6, 7, 8}));
+    empty_job();
+    ASSERT_TRUE(open_job_file(path("bad.bin").c_str(), true));
+    EXPECT_EQ(g_job_option_blocks.limit_frames, (std::vector<LIMIT_FRAME>{{5, 6, 7, 8}}));
+}
+
+TEST_F(JobFileTest, CoarseFilesScaleTheOptionLengths) {
+    // Version 9 without coordinate flags: every position and length is 100 times coarser.
+    const std::string header = "Brantley Technology Tarn JOB V9\r\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    bytes.push_back(0);
+    auto record = [&](uint8_t tag, std::initializer_list<int32_t> words) {
+        bytes.push_back(tag);
+        const int32_t length = static_cast<int32_t>(4 * words.size());
+        for (int32_t w : {length})
+            for (int k = 0; k < 4; ++k)
+                bytes.push_back(static_cast<uint8_t>(w >> (8 * k)));
+        for (int32_t w : words)
+            for (int k = 0; k < 4; ++k)
+                bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * k)));
+    };
+    record(4, {3, -4});
+    record(14, {5, 6, 7});
+    record(26, {1, 1, 2, 3, 4});
+    bytes.push_back(100);
+    put_bytes(path("coarse.bin"), bytes);
+    empty_job();
+    ASSERT_TRUE(open_job_file(path("coarse.bin").c_str(), true));
+    const JOB_OPTION_BLOCKS& b = g_job_option_blocks;
+    EXPECT_EQ(b.marker, lPOINT(300, -400));
+    EXPECT_EQ(b.limit_frames, (std::vector<LIMIT_FRAME>{{100, 200, 300, 400}}));
+    int32_t silk[3];
+    std::memcpy(silk, b.silkscreen.data(), 12);
+    EXPECT_EQ(silk[0], 500);
+    EXPECT_EQ(silk[1], 600);
+    EXPECT_EQ(silk[2], 7); // not a length
 }
