@@ -21,6 +21,7 @@
 #include "database/net_names.h"
 #include "database/selection_moves.h"
 #include "database/sr_blocks.h"
+#include "database/tool_transfer.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/MESSAGE_SCOPE.h"
@@ -34,6 +35,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 uint32_t COORDINATE_FLAGS = 0;
@@ -142,6 +144,12 @@ struct READER {
     std::vector<uint8_t> property_records;
     size_t property_cursor = 0;
     int32_t ordinal = 0;
+    // Import: the file's own tool table (tags 2, 27 and 30, diameters in database units), the
+    // job tool number given to each file tool, and the renumbering report.
+    std::unique_ptr<TOOL_TABLE> file_tools;
+    std::map<int, int> tool_numbers;
+    std::set<int> taken_tools;
+    CString transcoding;
     // The setup records of the job's settings, and the view window they may hold.
     OPTION_READ_CONTEXT options;
     VIEW_WINDOW view;
@@ -194,6 +202,11 @@ struct READER {
     }
     void property_names(PAYLOAD& p);
     void option_record(uint8_t tag, PAYLOAD& p);
+    TOOL_TABLE& tools() { return import ? *file_tools : g_tool_table; }
+    // Import: the job's number for a tool of the file, described by `desc` (renumbered when
+    // the job uses the number for another tool; merged into the job's table once).
+    int import_tool(int file_tool, TOOL_DESC desc);
+    void rebase_imported_drill(APERTURE& a);
     // Counts one element and gives it (when it was added) its property records.
     void take_properties(int kind, ITEM_LINK* item);
 };
@@ -342,7 +355,8 @@ void READER::job_setup(PAYLOAD& p) {
 }
 
 void READER::dcodes() {
-    const double f = coarse() ? file_resolution : 1.0;
+    // An import converts apertures to the job's units as well as from a coarse file.
+    const double f = import ? coordinate_scale() : coarse() ? file_resolution : 1.0;
     for (;;) {
         const uint16_t number = s.read_u16();
         if (number == 0)
@@ -424,6 +438,8 @@ void READER::dcodes() {
             report_error(75, static_cast<int>(number));
             continue;
         }
+        if (import && a.shape == k_shape_drill)
+            rebase_imported_drill(a);
         const double extra = angles.angle_of(number);
         if (extra != 0.0)
             a.set_rotation(a.rotation + extra);
@@ -444,6 +460,31 @@ void READER::dcodes() {
         if (!define_dcode(a, number) && !redefine_dcode(number, a))
             report_error(75, static_cast<int>(number));
     }
+}
+
+int READER::import_tool(int file_tool, TOOL_DESC desc) {
+    auto known = tool_numbers.find(file_tool);
+    if (known != tool_numbers.end())
+        return known->second;
+    desc.tool = static_cast<uint32_t>(file_tool);
+    const int number =
+        static_cast<int>(renumber_clashing_tool(desc, file_tool, transcoding, &taken_tools));
+    g_tool_table.merge_tool(desc);
+    taken_tools.insert(number);
+    tool_numbers[file_tool] = number;
+    return number;
+}
+
+void READER::rebase_imported_drill(APERTURE& a) {
+    const int tool = a.y;
+    TOOL_DESC desc;
+    desc.diameter = have_diameters ? file_tools->diameters[tool] : a.x;
+    desc.type = have_tool_types         ? file_tools->types[tool]
+                : a.has_own_tool_type() ? a.own_tool_type_bits()
+                                        : static_cast<uint32_t>(k_tool_unmapped);
+    desc.params = file_tools->params[tool];
+    desc.tool = static_cast<uint32_t>(import_tool(tool, desc));
+    a = desc.to_aperture();
 }
 
 void READER::record(int tag, PAYLOAD& p) {
@@ -497,23 +538,20 @@ void READER::record(int tag, PAYLOAD& p) {
         break;
     }
     case k_tag_tool_types:
-        if (import)
-            break;
         for (int t = 0; t < 256; ++t) {
             const uint8_t type = p.u8();
-            g_tool_table.types[t] = type > k_tool_rout ? k_tool_unmapped : type;
+            tools().types[t] = type > k_tool_rout ? k_tool_unmapped : type;
         }
         have_tool_types = true;
         break;
     case k_tag_tool_diameters: {
-        if (import)
-            break;
-        const double f = coarse() ? file_resolution : 1.0;
+        // An import converts the file's diameters to the job's units as well.
+        const double f = import ? coordinate_scale() : coarse() ? file_resolution : 1.0;
         for (int t = 0; t < 256; ++t) {
             const int32_t d = p.i32();
             const double v = std::round(d * f);
             if (t > 0 && v >= 0 && v <= k_max_db_magnitude)
-                g_tool_table.diameters[t] = static_cast<int32_t>(v);
+                tools().diameters[t] = static_cast<int32_t>(v);
         }
         have_diameters = true;
         break;
@@ -523,12 +561,10 @@ void READER::record(int tag, PAYLOAD& p) {
         if (tool < 1 || tool > 255)
             throw KRV_EXCEPTION("Invalid tool number");
         const CString text = p.text();
-        if (import)
-            break;
         TOOL_PARAMS params;
         params.from_text(text.GetString());
         if (params.units != 0)
-            g_tool_table.params[tool] = params;
+            tools().params[tool] = params;
         break;
     }
     case k_tag_job_setup:
@@ -988,9 +1024,14 @@ bool import_job_file(const char* path, int first_layer, int dx, int dy, bool ver
     r.layer_offset = first_layer - 1;
     r.offset = lPOINT{dx, dy};
     r.with_layer_descriptors = with_layer_descriptors;
+    r.file_tools = std::make_unique<TOOL_TABLE>();
     const bool ok = read_job(r);
     named_nets_io(3, 0, nullptr, nullptr);
-    if (ok && verbose)
-        show_status("Imported '%s'", path);
+    if (ok && verbose) {
+        if (r.transcoding.IsEmpty())
+            show_status("Imported '%s'", path);
+        else
+            show_status("%s", r.transcoding.GetString());
+    }
     return ok;
 }

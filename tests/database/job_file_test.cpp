@@ -749,3 +749,59 @@ TEST_F(JobFileTest, CoarseFilesScaleTheOptionLengths) {
     EXPECT_EQ(silk[1], 600);
     EXPECT_EQ(silk[2], 7); // not a length
 }
+
+TEST_F(JobFileTest, ImportedToolsAreRenumberedWhenTheirNumbersClash) {
+    // The file: T5 plated 3000 and T6 plated 2000, drilled through D30 and D31.
+    auto drill = [](int tool, int32_t diameter, int number) {
+        g_tool_table.types[tool] = k_tool_plated;
+        g_tool_table.diameters[tool] = diameter;
+        TOOL_DESC d;
+        d.tool = static_cast<uint32_t>(tool);
+        d.diameter = diameter;
+        d.type = k_tool_plated;
+        ASSERT_TRUE(define_dcode(d.to_aperture(), number));
+    };
+    drill(5, 3000, 30);
+    drill(6, 2000, 31);
+    pad(0, 1, 1, slot(30), 100, 100);
+    pad(0, 1, 1, slot(31), 200, 200);
+    ASSERT_TRUE(save(path("tools.bin"), 14));
+
+    // The job: T5 is a used tool of another size; T6 is the same tool.
+    empty_job();
+    drill(5, 4000, 10);
+    drill(6, 2000, 11);
+    pad(0, 2, 1, slot(10), 1, 1);
+    pad(0, 2, 1, slot(11), 2, 2);
+    ASSERT_TRUE(import_job_file(path("tools.bin").c_str(), 1, 0, 0, true, false, false));
+    EXPECT_EQ(g_tool_table.diameters[5], 4000);
+    EXPECT_EQ(g_tool_table.diameters[1], 3000);
+    EXPECT_EQ(g_tool_table.types[1], k_tool_plated);
+    EXPECT_NE(sink.panes[1].Find("T5   --> T1"), -1) << sink.panes[1];
+    // The pad of file T5 is drilled by a D code of T1; T6 stays the job's T6.
+    int t1 = 0, t5_other_size = 0;
+    for_each_dcode([&](DIX_DESC& d) {
+        if (d.aperture.shape != k_shape_drill || !d.is_used())
+            return;
+        t1 += d.aperture.y == 1;
+        t5_other_size += d.aperture.y == 5 && d.aperture.x != 4000;
+    });
+    EXPECT_EQ(t1, 1);
+    EXPECT_EQ(t5_other_size, 0);
+    EXPECT_EQ(g_tool_table.diameters[6], 2000);
+
+    // A metric file into an English job: diameters in the job's units.
+    const int unit = current_user_unit();
+    if (!METRIC_UNITS) {
+        empty_job();
+        drill(5, 2540, 30);
+        pad(0, 1, 1, slot(30), 2540, 0);
+        set_display_unit(3);
+        ASSERT_TRUE(save(path("metric.bin"), 14));
+        empty_job();
+        set_display_unit(0);
+        ASSERT_TRUE(import_job_file(path("metric.bin").c_str(), 1, 0, 0, false, false, false));
+        EXPECT_EQ(g_tool_table.diameters[5], 1000);
+    }
+    set_display_unit(unit);
+}
