@@ -325,6 +325,7 @@ void copy_region_list(LIST_HOLDER* destination, const LIST_HOLDER* source) {
             t->text = from->text;
             t->font_name = from->font_name;
             t->origin = from->origin;
+            t->style = from->style;
             g_db_services.copy_props(t->props, from->props);
             to->set_block(t);
             copy_region_list(t, from);

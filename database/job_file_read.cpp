@@ -13,6 +13,7 @@
 #include "database/VIEW_WINDOW.h"
 #include "database/aperture_primitives.h"
 #include "database/block_io.h"
+#include "database/db_lengths.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
 #include "database/job_components.h"
@@ -22,6 +23,7 @@
 #include "database/selection_moves.h"
 #include "database/sr_blocks.h"
 #include "database/tool_transfer.h"
+#include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/MESSAGE_SCOPE.h"
@@ -209,6 +211,13 @@ struct READER {
     void rebase_imported_drill(APERTURE& a);
     // Counts one element and gives it (when it was added) its property records.
     void take_properties(int kind, ITEM_LINK* item);
+    // The same for a list of its own (a text block's); null when the element was dropped.
+    void take_list_properties(PROP_LIST* list);
+    // The D-code slot of a group's D-code number (import: transcoded), created when missing.
+    int group_slot(uint32_t code);
+    // A text block group after its header: the record, the texts and the nested groups.
+    void text_block_group(uint32_t count, uint32_t code, uint32_t table, int layer,
+                          uint32_t sublayer);
 };
 
 void READER::property_names(PAYLOAD& p) {
@@ -232,8 +241,11 @@ void READER::property_names(PAYLOAD& p) {
 }
 
 void READER::take_properties(int kind, ITEM_LINK* item) {
+    take_list_properties(item ? item_props(kind, item) : nullptr);
+}
+
+void READER::take_list_properties(PROP_LIST* list) {
     ++ordinal;
-    PROP_LIST* list = item ? item_props(kind, item) : nullptr;
     while (property_cursor + 16 <= property_records.size()) {
         const uint8_t* r = property_records.data() + property_cursor;
         int32_t words[2];
@@ -897,9 +909,11 @@ bool READER::group() {
             job_read_failed(100);
         return true;
     }
-    if (element_kind == KIND_TEXT || element_kind == KIND_PATH || element_kind == KIND_COMPONENT)
+    if (element_kind == KIND_PATH || element_kind == KIND_COMPONENT)
         job_read_failed(95); // not written by this program's files of this form
-    if (count == 0)
+    if (element_kind == KIND_TEXT && version < 8)
+        job_read_failed(95);
+    if (count == 0 && element_kind != KIND_TEXT)
         return true;
     if (table > 1)
         job_read_failed(95);
@@ -910,28 +924,144 @@ bool READER::group() {
         job_read_failed(10);
     if (sublayer > 255)
         job_read_failed(95);
-    int slot = NO_SLOT;
-    if (element_kind != KIND_POLYGON) {
-        int number = static_cast<int>(code);
-        if (import) {
-            auto it = dcode_numbers.find(number);
-            if (it != dcode_numbers.end())
-                number = it->second;
-        }
-        if (!check_dcode_number(number)) {
-            if (!warn_once("It will be replaced with D9999", 18, number))
-                throw KRV_EXCEPTION(static_cast<const char*>(nullptr));
-            number = 9999;
-        }
-        if (!get_or_create_dcode(&slot, number))
-            job_read_failed(95);
+    if (element_kind == KIND_TEXT) {
+        text_block_group(count, code, table, target_layer, sublayer);
+        return true;
     }
+    const int slot = element_kind == KIND_POLYGON ? NO_SLOT : group_slot(code);
     delete_current_region();
     EL_PLACE place{static_cast<int32_t>(table) + ((flags & JOB_READ_PENDING) ? 2 : 0), target_layer,
                    static_cast<int32_t>(sublayer)};
     place.add_region(element_kind, slot);
     items(count, element_kind, (flags & JOB_READ_NET_WORDS) ? 1 : 0);
     return true;
+}
+
+int READER::group_slot(uint32_t code) {
+    int number = static_cast<int>(code);
+    if (import) {
+        auto it = dcode_numbers.find(number);
+        if (it != dcode_numbers.end())
+            number = it->second;
+    }
+    if (!check_dcode_number(number)) {
+        if (!warn_once("It will be replaced with D9999", 18, number))
+            throw KRV_EXCEPTION(static_cast<const char*>(nullptr));
+        number = 9999;
+    }
+    int slot = NO_SLOT;
+    if (!get_or_create_dcode(&slot, number))
+        job_read_failed(95);
+    return slot;
+}
+
+void READER::text_block_group(uint32_t count, uint32_t code, uint32_t table, int layer,
+                              uint32_t sublayer) {
+    if (depth >= k_max_nesting)
+        job_read_failed(95);
+    TEXT_STYLE_FIELDS style;
+    style.height = s.read_i32();
+    s.skip(4);
+    style.angle = s.read_f64();
+    style.flags = s.read_u8();
+    s.skip(3);
+    style.size_words[0] = s.read_i32();
+    style.size_words[1] = s.read_i32();
+    const int32_t x = s.read_i32(), y = s.read_i32();
+    const uint32_t nested = s.read_u32();
+    CString font = s.read_counted_text();
+    const CString text = s.read_counted_text();
+    // The header and the record both count the nested groups; a file where they differ is
+    // damaged.
+    if (nested != count)
+        job_read_failed(95);
+
+    bool bad = false;
+    if (scale != 1.0) {
+        for (int32_t* v : {&style.height, &style.size_words[0], &style.size_words[1]}) {
+            const double r = std::round(*v * scale);
+            *v = r >= -k_max_db_magnitude && r <= k_max_db_magnitude ? static_cast<int32_t>(r) : -1;
+        }
+    }
+    lPOINT origin;
+    if (!map_point(x, y, origin)) {
+        origin = lPOINT{0, 0};
+        bad = true;
+    }
+    const int slash = font.Find('/');
+    if (slash >= 0) {
+        const double f = parse_real(font.Mid(slash + 1));
+        style.font_scale = std::isfinite(f) && f > 0 ? f : 1.0;
+        font = font.Left(slash);
+        font.Trim();
+    }
+    if (font.IsEmpty()) {
+        font = "Roman (Hershey)";
+        bad = true;
+    }
+    if (!is_valid_size(style.height)) {
+        style.height = to_db_units(250.0);
+        bad = true;
+    }
+    if (!is_valid_size(style.size_words[0]) || !is_valid_size(style.size_words[1])) {
+        style.size_words[0] = style.size_words[1] = 0;
+        bad = true;
+    }
+    if (!std::isfinite(style.angle)) {
+        style.angle = 0;
+        bad = true;
+    }
+    if (bad && !ask_warning(59, 1, s.name().GetString()))
+        throw KRV_EXCEPTION(static_cast<const char*>(nullptr));
+
+    const int slot = group_slot(code);
+    delete_current_region();
+    LIST_HOLDER* into =
+        get_insert_list(static_cast<int>(table) + ((flags & JOB_READ_PENDING) ? 2 : 0), layer,
+                        static_cast<int>(sublayer));
+    auto* region = new REGION(KIND_TEXT, slot);
+    auto* block = new TEXT_BLOCK;
+    block->text = text;
+    block->font_name = font;
+    block->origin = origin;
+    block->style = style;
+    region->set_block(block);
+    region->holder = into;
+    region->next = into->first;
+    into->first = region;
+    if (const int t = holder_table_id(into); t >= 0)
+        ELEMENT_TABLES[t].raise_highest(holder_layer(into));
+    g_walk_cursor = DBP{};
+    take_list_properties(&block->props);
+
+    // The nested groups go into the block, not into the step-and-repeat block being read: the
+    // stack is set aside while they are read.
+    LIST_HOLDER* const saved_override = g_insert_list_override;
+    SR_STACK saved_stack = SR_STACK_ARRAY;
+    SR_STACK_ARRAY.release();
+    g_insert_list_override = block;
+    ++depth;
+    try {
+        for (uint32_t i = 0; i < count && group(); ++i) {
+        }
+        delete_current_region();
+    } catch (...) {
+        g_insert_list_override = saved_override;
+        SR_STACK_ARRAY = saved_stack;
+        --depth;
+        throw;
+    }
+    --depth;
+    g_insert_list_override = saved_override;
+    SR_STACK_ARRAY = saved_stack;
+    g_walk_cursor = DBP{};
+    // A block without strokes keeps its text (there is no font here to draw it again); one
+    // without text is nothing.
+    if (!block->first && text.IsEmpty()) {
+        delete_region_whole(region);
+        return;
+    }
+    region->recompute_extent();
 }
 
 void READER::element_section() {

@@ -17,6 +17,7 @@
 #include "database/job_setup_records.h"
 #include "database/layer_names.h"
 #include "database/net_names.h"
+#include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
@@ -69,13 +70,17 @@ struct WRITER {
     void option_record(uint8_t tag);
     void dcode_records();
     void element_section();
-    void region_list(const LIST_HOLDER* holder, lPOINT offset, int layer, int table, int sublayer,
-                     int depth);
-    void region(const REGION* r, lPOINT offset, int layer, int table, int sublayer);
+    // Both return the number of groups written (a step-and-repeat block written as a block
+    // counts one).
+    int region_list(const LIST_HOLDER* holder, lPOINT offset, int layer, int table, int sublayer,
+                    int depth);
+    int region(const REGION* r, lPOINT offset, int layer, int table, int sublayer, int depth);
+    int text_block(const REGION* r, lPOINT offset, int layer, int table, int sublayer, int depth);
     void header(uint32_t count, uint32_t code, uint32_t kind, uint32_t table, uint32_t layer,
                 uint32_t sublayer);
     void poly_record(const lPOLY* p, lPOINT offset);
     void item_properties(int kind, const ITEM_LINK* item);
+    void list_properties(const PROP_LIST* list);
     void property_names();
 };
 
@@ -94,11 +99,13 @@ void WRITER::property_names() {
 }
 
 void WRITER::item_properties(int kind, const ITEM_LINK* item) {
+    list_properties(properties ? item_props(kind, const_cast<ITEM_LINK*>(item)) : nullptr);
+}
+
+// Counts one element and records its properties (a null list has none).
+void WRITER::list_properties(const PROP_LIST* list) {
     ++ordinal;
-    if (!properties)
-        return;
-    PROP_LIST* list = item_props(kind, const_cast<ITEM_LINK*>(item));
-    if (!list)
+    if (!properties || !list)
         return;
     prop_list_for_each_const(*list, [&](const EL_PROP& p) {
         auto def = name_index.find(p.def);
@@ -330,24 +337,21 @@ void WRITER::poly_record(const lPOLY* p, lPOINT offset) {
         s.write_i32(moved.coords[i]);
 }
 
-void WRITER::region(const REGION* r, lPOINT off, int layer, int table, int sublayer) {
+int WRITER::region(const REGION* r, lPOINT off, int layer, int table, int sublayer, int depth) {
     check_user_abort();
     if ((options & JOB_SAVE_DISPLAYED) && !r->is_visible())
-        return;
+        return 0;
     if (r->kind == KIND_COMPONENT || r->kind == KIND_PATH)
-        return; // components travel in their own records; routing paths are not stored here
+        return 0; // components travel in their own records; routing paths are not stored here
     if (r->kind == KIND_POLYGON && version < 5)
-        return;
-    if (r->kind == KIND_TEXT) {
-        // Text blocks are written as their strokes.
-        region_list(r->block_holder(), off, layer, table, sublayer, 1);
-        return;
-    }
+        return 0;
+    if (r->kind == KIND_TEXT)
+        return text_block(r, off, layer, table, sublayer, depth);
     std::vector<const ITEM_LINK*> items;
     for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
         items.push_back(i);
     if (items.empty())
-        return;
+        return 0;
     const uint32_t code = r->kind == KIND_POLYGON || r->slot >= k_no_dcode_slot
                               ? 0
                               : static_cast<uint32_t>(g_dcode_table.entries[r->slot].number);
@@ -406,12 +410,51 @@ void WRITER::region(const REGION* r, lPOINT off, int layer, int table, int subla
         if (nets)
             s.write_i32(net);
     }
+    return 1;
 }
 
-void WRITER::region_list(const LIST_HOLDER* holder, lPOINT off, int layer, int table, int sublayer,
-                         int depth) {
+int WRITER::text_block(const REGION* r, lPOINT off, int layer, int table, int sublayer, int depth) {
+    const TEXT_BLOCK* t = r->text_block();
+    // Files before text blocks get the strokes as ordinary groups.
+    if (version < 8 || !t)
+        return region_list(r->block_holder(), off, layer, table, sublayer, depth + 1);
+    const uint32_t code = r->slot >= k_no_dcode_slot
+                              ? 0
+                              : static_cast<uint32_t>(g_dcode_table.entries[r->slot].number);
+    const size_t header_at = s.write_position();
+    header(0, code, k_file_kind_text, static_cast<uint32_t>(table), static_cast<uint32_t>(layer),
+           version >= 10 ? static_cast<uint32_t>(sublayer) : 0u);
+    list_properties(&t->props);
+    const TEXT_STYLE_FIELDS& st = t->style;
+    s.write_i32(st.height);
+    s.write_zeros(4);
+    s.write_f64(st.angle);
+    s.write_u8(st.flags);
+    s.write_zeros(3);
+    s.write_i32(st.size_words[0]);
+    s.write_i32(st.size_words[1]);
+    s.write_i32(t->origin.x + off.x);
+    s.write_i32(t->origin.y + off.y);
+    const size_t nested_at = s.write_position();
+    s.write_u32(0);
+    CString font = t->font_name;
+    if (st.font_scale != 1.0)
+        font.Format("%s /%g", t->font_name.GetString(), st.font_scale);
+    s.write_counted_text(font.GetString());
+    s.write_counted_text(t->text.GetString());
+    // The reader takes exactly this many groups into the block: the count is of what was
+    // written, not of the block's list.
+    const int nested = region_list(t, off, layer, table, sublayer, depth + 1);
+    s.patch_i32(header_at, nested);
+    s.patch_i32(nested_at, nested);
+    return 1;
+}
+
+int WRITER::region_list(const LIST_HOLDER* holder, lPOINT off, int layer, int table, int sublayer,
+                        int depth) {
+    int written = 0;
     if (!holder)
-        return;
+        return written;
     std::vector<const REGION*> regions;
     for (const REGION* r = holder->first; r; r = r->next)
         regions.push_back(r);
@@ -419,7 +462,7 @@ void WRITER::region_list(const LIST_HOLDER* holder, lPOINT off, int layer, int t
     for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
         const REGION* r = *it;
         if (r->kind != KIND_SR) {
-            region(r, off, layer, table, sublayer);
+            written += region(r, off, layer, table, sublayer, depth);
             continue;
         }
         const SR_BLOCK* b = r->sr_block();
@@ -433,12 +476,14 @@ void WRITER::region_list(const LIST_HOLDER* holder, lPOINT off, int layer, int t
             s.write_i32(b->block_id);
             region_list(b, off, layer, table, sublayer, depth + 1);
             header(0, 0, k_file_kind_sr, 0, 0, 0);
+            ++written;
             continue;
         }
         for (const lPOINT& copy : copy_offsets(*b))
-            region_list(b, lPOINT{off.x + copy.x, off.y + copy.y}, layer, table, sublayer,
-                        depth + 1);
+            written += region_list(b, lPOINT{off.x + copy.x, off.y + copy.y}, layer, table,
+                                   sublayer, depth + 1);
     }
+    return written;
 }
 
 void WRITER::element_section() {

@@ -13,6 +13,7 @@
 #include "database/job_version.h"
 #include "database/kind_actions.h"
 #include "database/layer_palette.h"
+#include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/units.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <sys/resource.h>
@@ -804,4 +806,150 @@ TEST_F(JobFileTest, ImportedToolsAreRenumberedWhenTheirNumbersClash) {
         EXPECT_EQ(g_tool_table.diameters[5], 1000);
     }
     set_display_unit(unit);
+}
+
+TEST_F(JobFileTest, TextBlocksAreKeptFromVersion8AndStrokesBefore) {
+    // Text blocks with their style, text, properties and nested groups (flat: every item only).
+    std::function<void(LIST_HOLDER*, const std::string&, std::vector<std::string>&, bool)> walk =
+        [&](LIST_HOLDER* holder, const std::string& prefix, std::vector<std::string>& out,
+            bool flat) {
+            for (REGION* r = holder ? holder->first : nullptr; r; r = r->next) {
+                if (SR_BLOCK* sr = r->sr_block()) {
+                    walk(sr, prefix + "sr ", out, flat);
+                } else if (TEXT_BLOCK* t = r->text_block()) {
+                    if (flat) {
+                        walk(t, prefix, out, flat);
+                        continue;
+                    }
+                    std::vector<std::string> nested;
+                    walk(t, "", nested, flat);
+                    std::sort(nested.begin(), nested.end());
+                    char style[160];
+                    std::snprintf(style, sizeof style,
+                                  "h %d a %g f %d s %d,%d scale %g at %d,%d D%d", t->style.height,
+                                  t->style.angle, t->style.flags, t->style.size_words[0],
+                                  t->style.size_words[1], t->style.font_scale, t->origin.x,
+                                  t->origin.y, g_dcode_table.entries[r->slot].number);
+                    std::string s = prefix + "text '" + t->text.GetString() + "' font '" +
+                                    t->font_name.GetString() + "' " + style;
+                    prop_list_for_each_const(t->props, [&](const EL_PROP& p) {
+                        s += " " + std::string(p.def->name.GetString());
+                    });
+                    for (const std::string& n : nested)
+                        s += " [" + n + "]";
+                    out.push_back(s);
+                } else {
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                        out.push_back(prefix + item_signature(r->kind, i));
+                }
+            }
+        };
+    auto signature = [&](bool flat) {
+        std::vector<std::string> out;
+        for (int l = 1; l <= 255; ++l)
+            for (SUBLAYER* s = ELEMENT_TABLES[0].layers[l].head; s; s = s->next)
+                walk(s, "L" + std::to_string(l) + " ", out, flat);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto build = [&](bool in_block) {
+        define_dcode(circle(100), 10);
+        define_dcode(circle(200), 11);
+        LIST_HOLDER* into = ELEMENT_TABLES[0].layers[5].get_sublayer(1);
+        ELEMENT_TABLES[0].raise_highest(5);
+        if (in_block)
+            into = sr_block(into, 2, 1, 5000, 0, 3);
+        TEXT_BLOCK* t = text_block(into, "Arial");
+        into->first->slot = slot(11); // a text block takes its D code's slot
+        t->text = "A1";
+        t->origin = lPOINT(1000, 2000);
+        t->style.height = 7500;
+        t->style.angle = 90.0;
+        t->style.flags = 5;
+        t->style.size_words[0] = 300;
+        t->style.size_words[1] = -1 & 0x7FFF;
+        t->style.font_scale = 1.5;
+        EL_PROP p;
+        ASSERT_TRUE(p.set("Label", "yes"));
+        prop_list_set(t->props, p);
+        pad_in(t, slot(10), 1000, 2000);
+        pad_in(t, slot(10), 1100, 2000);
+        LIST_HOLDER* saved = g_insert_list_override;
+        g_insert_list_override = t;
+        trace(0, 5, 1, slot(11), END_PTS{lPOINT(1000, 2000), lPOINT(1000, 2500)});
+        g_insert_list_override = saved;
+        TEXT_BLOCK* empty = text_block(into, "Roman (Hershey)");
+        into->first->slot = slot(10);
+        empty->text = "no strokes";
+        empty->style.height = 100;
+        pad(0, 6, 1, slot(11), 5, 5);
+    };
+    for (int version = 1; version <= 14; ++version) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        empty_job();
+        build(false);
+        const std::vector<std::string> blocks = signature(false), flat = signature(true);
+        ASSERT_EQ(blocks.size(), 3u); // two text blocks and the pad of layer 6
+        ASSERT_TRUE(save(path("text.bin"), version));
+        empty_job();
+        ASSERT_TRUE(open_job_file(path("text.bin").c_str(), false));
+        if (version >= 8) {
+            EXPECT_EQ(signature(false), blocks);
+        } else {
+            EXPECT_EQ(signature(false), flat); // strokes only: no blocks are left
+            EXPECT_EQ(signature(true), flat);
+        }
+        ASSERT_TRUE(save(path("again.bin"), version));
+        if (version >= 10)
+            EXPECT_EQ(file_bytes(path("again.bin")), file_bytes(path("text.bin")));
+    }
+    // Inside a step-and-repeat block, and cut at every byte: refused or read, never a crash.
+    empty_job();
+    build(true);
+    const std::vector<std::string> blocks = signature(false);
+    ASSERT_TRUE(save(path("sr.bin"), 14));
+    empty_job();
+    ASSERT_TRUE(open_job_file(path("sr.bin").c_str(), false));
+    EXPECT_EQ(signature(false), blocks);
+    const size_t all = signature(true).size();
+    const std::vector<uint8_t> whole = file_bytes(path("sr.bin"));
+    for (size_t cut = whole.size() / 2; cut < whole.size(); ++cut) {
+        put_bytes(path("cut.bin"),
+                  std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)));
+        empty_job();
+        // Only a cut between two top-level groups reads, and then with less.
+        if (open_job_file(path("cut.bin").c_str(), false))
+            EXPECT_LT(signature(true).size(), all) << cut;
+        else
+            EXPECT_TRUE(signature(true).empty()) << cut;
+    }
+}
+
+TEST_F(JobFileTest, BadTextBlockRecordsAskForDefaults) {
+    define_dcode(circle(100), 10);
+    SUBLAYER* sub = ELEMENT_TABLES[0].layers[2].get_sublayer(1);
+    TEXT_BLOCK* t = text_block(sub, "Arial");
+    sub->first->slot = slot(10);
+    ELEMENT_TABLES[0].raise_highest(2);
+    t->text = "X";
+    t->style.height = 500;
+    ASSERT_TRUE(save(path("text.bin"), 14));
+    std::vector<uint8_t> bytes = file_bytes(path("text.bin"));
+    // The record follows the last group header (24 bytes) of the file: a negative height.
+    const std::vector<uint8_t> height = {0xF4, 0x01, 0, 0};
+    auto at = std::find_end(bytes.begin(), bytes.end(), height.begin(), height.end());
+    ASSERT_NE(at, bytes.end());
+    *(at + 3) = 0x80;
+    put_bytes(path("bad.bin"), bytes);
+    for (int answer : {IDYES, IDNO}) {
+        empty_job();
+        sink.boxes.clear();
+        sink.next_answer = answer;
+        EXPECT_EQ(open_job_file(path("bad.bin").c_str(), false), answer == IDYES);
+        ASSERT_FALSE(sink.boxes.empty());
+        EXPECT_NE(sink.boxes[0].text.Find("contains invalid text parameters"), -1);
+    }
+    const REGION* r =
+        ELEMENT_TABLES[0].layers[2].head ? ELEMENT_TABLES[0].layers[2].head->first : nullptr;
+    EXPECT_EQ(r, nullptr); // the refused read left nothing
 }
