@@ -13,6 +13,7 @@
 #include "database/job_version.h"
 #include "database/kind_actions.h"
 #include "database/layer_palette.h"
+#include "database/selection_frame.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/units.h"
@@ -952,4 +953,87 @@ TEST_F(JobFileTest, BadTextBlockRecordsAskForDefaults) {
     const REGION* r =
         ELEMENT_TABLES[0].layers[2].head ? ELEMENT_TABLES[0].layers[2].head->first : nullptr;
     EXPECT_EQ(r, nullptr); // the refused read left nothing
+}
+
+TEST_F(JobFileTest, DrcModuleDataHoldsTheShownElementsInCoarseUnits) {
+    for (int n = 10; n <= 12; ++n)
+        define_dcode(circle(100 * n), n);
+    pad(0, 1, 1, slot(10), 1000, 2000);
+    pad(0, 1, 1, slot(10), 30000, 2000);
+    trace(0, 1, 1, slot(11), END_PTS{lPOINT(0, 0), lPOINT(5000, 100)});
+    EL_PLACE{1, 2, 1}.add_region(KIND_ARC, slot(12));
+    lARC arc;
+    arc.centre = lPOINT(20000, 20000);
+    arc.start = lPOINT(1000, 0);
+    arc.end = lPOINT(0, -1000);
+    arc.complete(false);
+    ASSERT_TRUE(add_arc_item(arc));
+    EL_PLACE{0, 3, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(lRECT{0, 0, 100, 100}))));
+    const std::string file = path("drc.bin");
+    auto module = [&](int mode) {
+        return save_job_file(file.c_str(), 1, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+                             LAYER_CHOOSER_BASE::all_layers(), mode);
+    };
+
+    // Declining the polygon question writes nothing.
+    sink.next_answer = IDNO;
+    EXPECT_FALSE(module(2));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_NE(sink.panes[1].Find("Aborted"), -1);
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_NE(sink.boxes.back().text.Find("Polygons are not supported by this module"), -1)
+        << sink.boxes.back().text;
+
+    // Accepted: pads, traces and arcs 100 times coarser, no setup records, no nets.
+    sink.next_answer = IDYES;
+    sink.boxes.clear();
+    ASSERT_TRUE(module(2));
+    EXPECT_EQ(sink.boxes.size(), 1u); // asked once for the one polygon group
+    EXPECT_EQ(g_job_written_counts[KIND_PAD], 2);
+    EXPECT_EQ(g_job_written_counts[KIND_TRACE], 1);
+    EXPECT_EQ(g_job_written_counts[KIND_ARC], 1);
+    EXPECT_EQ(g_job_written_counts[KIND_POLYGON], 0);
+    const std::vector<uint8_t> bytes = file_bytes(file);
+    const std::string header = "Brantley Technology Tarn JOB V1\r\n";
+    ASSERT_GT(bytes.size(), header.size() + 2);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(header.size())), header);
+    EXPECT_EQ(bytes[header.size() + 1], 100); // the end record right after the header
+    std::vector<std::string> expected = job_signature();
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [](const std::string& e) { return e.rfind("L3.", 0) == 0; }),
+                   expected.end());
+    empty_job();
+    for (int n = 10; n <= 12; ++n)
+        define_dcode(circle(100 * n), n);
+    // Read back as a coarse file, the elements are where they were.
+    ASSERT_TRUE(open_job_file(file.c_str(), false));
+    EXPECT_EQ(job_signature(), expected);
+
+    // Mode 3 writes what the frame holds; an empty frame reports error 21.
+    empty_job();
+    for (int n = 10; n <= 12; ++n)
+        define_dcode(circle(100 * n), n);
+    pad(0, 1, 1, slot(10), 1000, 2000);
+    pad(0, 1, 1, slot(10), 30000, 2000);
+    const END_PTS frame{lPOINT(0, 0), lPOINT(10000, 10000)};
+    {
+        FRAME_SCOPE scope(&frame, 0);
+        ASSERT_TRUE(module(3));
+    }
+    EXPECT_EQ(g_job_written_counts[KIND_PAD], 1);
+    const END_PTS nowhere{lPOINT(-900000, -900000), lPOINT(-800000, -800000)};
+    {
+        FRAME_SCOPE scope(&nowhere, 0);
+        sink.boxes.clear();
+        EXPECT_FALSE(module(3));
+        ASSERT_FALSE(sink.boxes.empty());
+        EXPECT_NE(sink.boxes.back().text.Find("Nothing selected by frame"), -1);
+    }
+    // Nothing shown at all: error 32.
+    empty_job();
+    sink.boxes.clear();
+    EXPECT_FALSE(module(2));
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_NE(sink.boxes.back().text.Find("No data"), -1);
 }
