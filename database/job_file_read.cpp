@@ -1,6 +1,7 @@
 #include "database/JOB_STREAM.h"
 #include "database/job_file.h"
 #include "database/job_file_format.h"
+#include "database/job_payload.h"
 
 #include "camcommon/dcodeangle.h"
 #include "database/DCODE_TABLE.h"
@@ -95,28 +96,7 @@ constexpr int64_t k_max_sr_copies = 10000000;
 // A polygon group holds its outline and holes; more than this is no sensible file.
 constexpr uint32_t k_max_coords = 1u << 28;
 
-// A record's payload: reads that run past its end end the read with error 100.
-struct PAYLOAD {
-    const uint8_t* p;
-    size_t n;
-    size_t pos = 0;
-    const uint8_t* take(size_t k) {
-        if (k > n - pos)
-            job_read_failed(100);
-        const uint8_t* r = p + pos;
-        pos += k;
-        return r;
-    }
-    uint8_t u8() { return *take(1); }
-    int32_t i32() { return le_i32(take(4)); }
-    CString text() {
-        const int32_t k = i32();
-        if (k < 1)
-            job_read_failed(95);
-        return text_to_zero(take(static_cast<size_t>(k)), static_cast<size_t>(k));
-    }
-    size_t left() const { return n - pos; }
-};
+using PAYLOAD = JOB_PAYLOAD;
 
 bool valid_coord(int64_t v) {
     return v >= -k_max_db_magnitude && v <= k_max_db_magnitude;
@@ -1019,18 +999,12 @@ void READER::text_block_group(uint32_t count, uint32_t code, uint32_t table, int
     LIST_HOLDER* into =
         get_insert_list(static_cast<int>(table) + ((flags & JOB_READ_PENDING) ? 2 : 0), layer,
                         static_cast<int>(sublayer));
-    auto* region = new REGION(KIND_TEXT, slot);
-    auto* block = new TEXT_BLOCK;
+    TEXT_BLOCK* block = create_text_block(into, slot);
+    REGION* region = into->first;
     block->text = text;
     block->font_name = font;
     block->origin = origin;
     block->style = style;
-    region->set_block(block);
-    region->holder = into;
-    region->next = into->first;
-    into->first = region;
-    if (const int t = holder_table_id(into); t >= 0)
-        ELEMENT_TABLES[t].raise_highest(holder_layer(into));
     g_walk_cursor = DBP{};
     take_list_properties(&block->props);
 

@@ -7,6 +7,7 @@
 #include "database/db_services.h"
 #include "database/db_units.h"
 #include "database/job_file_format.h"
+#include "database/job_payload.h"
 #include "database/kind_actions.h"
 #include "database/layer_palette.h"
 #include "foundation/APP_SETTINGS.h"
@@ -35,28 +36,9 @@ void clear_job_options_for_open(bool keep_options) {
 
 namespace {
 
-struct PAYLOAD_IN {
-    const uint8_t* p;
-    size_t n;
-    size_t pos = 0;
-    const uint8_t* take(size_t k) {
-        if (k > n - pos)
-            job_read_failed(100);
-        const uint8_t* r = p + pos;
-        pos += k;
-        return r;
-    }
-    int32_t i32() { return le_i32(take(4)); }
-    uint8_t u8() { return *take(1); }
-    double f64() {
-        double v;
-        std::memcpy(&v, take(8), 8);
-        return v;
-    }
-    template <size_t N> void into(std::array<uint8_t, N>& out) {
-        std::memcpy(out.data(), take(N), N);
-    }
-};
+template <size_t N> void read_into(JOB_PAYLOAD& in, std::array<uint8_t, N>& out) {
+    std::memcpy(out.data(), in.take(N), N);
+}
 
 void put_i32(std::vector<uint8_t>& out, int32_t v) {
     MemoryWriter w;
@@ -128,7 +110,7 @@ std::vector<uint8_t> marker_payload() {
     return out;
 }
 
-void read_marker(PAYLOAD_IN& in, const OPTION_READ_CONTEXT& ctx) {
+void read_marker(JOB_PAYLOAD& in, const OPTION_READ_CONTEXT& ctx) {
     const int32_t x = in.i32(), y = in.i32();
     if (ctx.keep_options)
         return;
@@ -147,7 +129,7 @@ std::vector<uint8_t> current_layer_payload() {
             static_cast<uint8_t>(ALL_LAYERS_MODE ? 1 : 0)};
 }
 
-void read_current_layer(PAYLOAD_IN& in) {
+void read_current_layer(JOB_PAYLOAD& in) {
     const uint8_t layer = in.u8();
     in.u8(); // always 1
     const uint8_t all = in.u8();
@@ -169,7 +151,7 @@ std::vector<uint8_t> view_payload() {
     return out;
 }
 
-void read_view(PAYLOAD_IN& in, OPTION_READ_CONTEXT& ctx) {
+void read_view(JOB_PAYLOAD& in, OPTION_READ_CONTEXT& ctx) {
     VIEW_WINDOW v;
     const int32_t cx = in.i32(), cy = in.i32();
     v.zoom = in.f64();
@@ -192,9 +174,9 @@ std::vector<uint8_t> edit_options_payload() {
     return {block.begin(), block.end()};
 }
 
-void read_edit_options(PAYLOAD_IN& in, const OPTION_READ_CONTEXT& ctx) {
+void read_edit_options(JOB_PAYLOAD& in, const OPTION_READ_CONTEXT& ctx) {
     std::array<uint8_t, 16> block;
-    in.into(block);
+    read_into(in, block);
     if (ctx.keep_options)
         return;
     // The frame point at +3 is a position: it goes through the scale as points do.
@@ -214,10 +196,10 @@ void read_edit_options(PAYLOAD_IN& in, const OPTION_READ_CONTEXT& ctx) {
 
 // Copper-area (6) and silkscreen (14) options: kept blocks whose leading words are lengths.
 template <size_t N>
-void read_length_block(PAYLOAD_IN& in, const OPTION_READ_CONTEXT& ctx, std::array<uint8_t, N>& to,
+void read_length_block(JOB_PAYLOAD& in, const OPTION_READ_CONTEXT& ctx, std::array<uint8_t, N>& to,
                        std::initializer_list<size_t> lengths, const char* what) {
     std::array<uint8_t, N> block;
-    in.into(block);
+    read_into(in, block);
     if (ctx.keep_options)
         return;
     if (!scale_words(block, lengths, ctx.factor)) {
@@ -239,9 +221,9 @@ std::vector<uint8_t> limit_frames_payload() {
     return out;
 }
 
-void read_limit_frames(PAYLOAD_IN& in, const OPTION_READ_CONTEXT& ctx) {
+void read_limit_frames(JOB_PAYLOAD& in, const OPTION_READ_CONTEXT& ctx) {
     const int32_t count = in.i32();
-    if (count < 0 || static_cast<size_t>(count) > (in.n - in.pos) / 16)
+    if (count < 0 || static_cast<size_t>(count) > in.left() / 16)
         job_read_failed(95);
     std::vector<LIMIT_FRAME> frames;
     frames.reserve(static_cast<size_t>(count));
@@ -274,7 +256,7 @@ std::vector<uint8_t> colours_payload() {
     return out;
 }
 
-void read_colours(PAYLOAD_IN& in, const OPTION_READ_CONTEXT& ctx) {
+void read_colours(JOB_PAYLOAD& in, const OPTION_READ_CONTEXT& ctx) {
     uint32_t words[17];
     for (uint32_t& w : words)
         w = static_cast<uint32_t>(in.i32());
@@ -327,7 +309,7 @@ std::vector<uint8_t> job_option_payload(uint8_t tag) {
 }
 
 bool read_job_option_record(uint8_t tag, const uint8_t* p, size_t n, OPTION_READ_CONTEXT& ctx) {
-    PAYLOAD_IN in{p, n};
+    JOB_PAYLOAD in{p, n};
     JOB_OPTION_BLOCKS& b = g_job_option_blocks;
     switch (tag) {
     case k_tag_marker:
@@ -345,7 +327,7 @@ bool read_job_option_record(uint8_t tag, const uint8_t* p, size_t n, OPTION_READ
         return true;
     case k_tag_drc_rules: {
         std::array<uint8_t, 52> block;
-        in.into(block);
+        read_into(in, block);
         if (!ctx.keep_options)
             b.drc_rules = block;
         return true;
@@ -358,7 +340,7 @@ bool read_job_option_record(uint8_t tag, const uint8_t* p, size_t n, OPTION_READ
                           "Invalid silkscreen options; the current ones are kept");
         return true;
     case k_tag_netlist_export:
-        in.into(b.netlist_export); // taken also when the current options are kept
+        read_into(in, b.netlist_export); // taken also when the current options are kept
         return true;
     case k_tag_limit_frames:
         read_limit_frames(in, ctx);

@@ -167,6 +167,17 @@ protected:
         dbp_set_property(g_walk_cursor, p);
     }
 
+    // A clockwise quarter arc of D12 around (20000, 20000) in sublayer 1 of a layer.
+    void add_quarter_arc(int table, int layer) {
+        EL_PLACE{table, layer, 1}.add_region(KIND_ARC, slot(12));
+        lARC arc;
+        arc.centre = lPOINT(20000, 20000);
+        arc.start = lPOINT(1000, 0);
+        arc.end = lPOINT(0, -1000);
+        arc.complete(false);
+        ASSERT_TRUE(add_arc_item(arc));
+    }
+
     // Pads, traces, arcs, a polygon with a hole, a scratch part, a 2 x 3 block, a layer above
     // 99, a long layer name, a thermal and a rectangle D code, nets and the selected table.
     void build_job(bool polygons = true, bool properties = true) {
@@ -195,13 +206,7 @@ protected:
         net(9);
         if (properties)
             prop("Side", "top");
-        EL_PLACE{0, 1, 1}.add_region(KIND_ARC, slot(12));
-        lARC arc;
-        arc.centre = lPOINT(20000, 20000);
-        arc.start = lPOINT(1000, 0);
-        arc.end = lPOINT(0, -1000);
-        arc.complete(false);
-        ASSERT_TRUE(add_arc_item(arc));
+        add_quarter_arc(0, 1);
         if (polygons) {
             EL_PLACE{0, 2, 1}.add_region(KIND_POLYGON, NO_SLOT);
             auto* g = new lPOLYGROUP(lPOLY(lRECT{0, 0, 10000, 10000}));
@@ -961,13 +966,7 @@ TEST_F(JobFileTest, DrcModuleDataHoldsTheShownElementsInCoarseUnits) {
     pad(0, 1, 1, slot(10), 1000, 2000);
     pad(0, 1, 1, slot(10), 30000, 2000);
     trace(0, 1, 1, slot(11), END_PTS{lPOINT(0, 0), lPOINT(5000, 100)});
-    EL_PLACE{1, 2, 1}.add_region(KIND_ARC, slot(12));
-    lARC arc;
-    arc.centre = lPOINT(20000, 20000);
-    arc.start = lPOINT(1000, 0);
-    arc.end = lPOINT(0, -1000);
-    arc.complete(false);
-    ASSERT_TRUE(add_arc_item(arc));
+    add_quarter_arc(1, 2);
     EL_PLACE{0, 3, 1}.add_region(KIND_POLYGON, NO_SLOT);
     ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(lRECT{0, 0, 100, 100}))));
     const std::string file = path("drc.bin");
