@@ -908,6 +908,10 @@ TEST_F(JobFileTest, TextBlocksAreKeptFromVersion8AndStrokesBefore) {
         ASSERT_TRUE(save(path("again.bin"), version));
         if (version >= 10)
             EXPECT_EQ(file_bytes(path("again.bin")), file_bytes(path("text.bin")));
+        if (const char* seeds = std::getenv("QUILLON_JOB_SEED_DIR"))
+            fs::copy_file(path("text.bin"),
+                          fs::path(seeds) / ("text_v" + std::to_string(version) + ".bin"),
+                          fs::copy_options::overwrite_existing);
     }
     // Inside a step-and-repeat block, and cut at every byte: refused or read, never a crash.
     empty_job();
