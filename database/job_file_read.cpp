@@ -1073,7 +1073,7 @@ bool open_job_stream(const char* path, bool verbose) {
     if (verbose)
         show_status("Opening %s", path);
     READER r;
-    r.flags = verbose ? 0 : JOB_READ_KEEP_OPTIONS;
+    r.flags = verbose && !job_open_keeps_options() ? 0 : JOB_READ_KEEP_OPTIONS;
     if (verbose && g_app_settings.get(settings_field::no_custom_colours_from_job))
         r.flags |= JOB_READ_KEEP_COLOURS;
     clear_job_options_for_open((r.flags & JOB_READ_KEEP_OPTIONS) != 0);

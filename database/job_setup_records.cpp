@@ -17,6 +17,14 @@
 #include <cstring>
 
 JOB_OPTION_BLOCKS g_job_option_blocks;
+uint8_t* g_job_import_interpretation_flags = nullptr;
+uint8_t* g_job_pick_and_load_flags = nullptr;
+
+bool job_open_keeps_options() {
+    const uint8_t bits = g_job_pick_and_load_flags ? *g_job_pick_and_load_flags
+                                                   : g_job_option_blocks.edit_options[1];
+    return (bits & 1) != 0;
+}
 
 void reset_job_option_blocks() {
     g_job_option_blocks = JOB_OPTION_BLOCKS{};
@@ -169,6 +177,10 @@ void read_view(JOB_PAYLOAD& in, OPTION_READ_CONTEXT& ctx) {
 
 std::vector<uint8_t> edit_options_payload() {
     std::array<uint8_t, 16> block = g_job_option_blocks.edit_options;
+    if (g_job_import_interpretation_flags)
+        block[0] = *g_job_import_interpretation_flags;
+    if (g_job_pick_and_load_flags)
+        block[1] = *g_job_pick_and_load_flags;
     set_i32(block.data() + 11,
             static_cast<int32_t>(g_app_settings.get(settings_field::edit_option_word)));
     return {block.begin(), block.end()};
@@ -187,10 +199,14 @@ void read_edit_options(JOB_PAYLOAD& in, const OPTION_READ_CONTEXT& ctx) {
     }
     set_i32(block.data() + 3, frame.x);
     set_i32(block.data() + 7, frame.y);
+    // The pick-and-load bits are the user's, not the job's: a reader leaves them as they are.
+    if (g_job_import_interpretation_flags)
+        *g_job_import_interpretation_flags = block[0];
     // The edit option word lives in the option store, not twice.
     g_app_settings.set(settings_field::edit_option_word,
                        static_cast<uint32_t>(get_i32(block.data() + 11)));
     set_i32(block.data() + 11, 0);
+    block[1] = g_job_option_blocks.edit_options[1];
     g_job_option_blocks.edit_options = block;
 }
 

@@ -40,6 +40,14 @@ struct JOB_OPTION_BLOCKS {
 };
 extern JOB_OPTION_BLOCKS g_job_option_blocks;
 
+// The Gerber import options that the edit-options record carries: +0 the interpretation flags,
+// +1 the pick-and-load bits (bit 0: an open keeps the current options). The import settings
+// point these at their own fields; while they are null the record's own bytes serve.
+extern uint8_t* g_job_import_interpretation_flags;
+extern uint8_t* g_job_pick_and_load_flags;
+// Bit 0 of the pick-and-load bits.
+bool job_open_keeps_options();
+
 // Back to the state of a new job.
 void reset_job_option_blocks();
 // What an open clears before it reads the records (unless it keeps the current options): the

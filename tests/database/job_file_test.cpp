@@ -92,7 +92,7 @@ protected:
         for (size_t i = 0; i < b.copper_area.size(); ++i)
             b.copper_area[i] = static_cast<uint8_t>(i + 1);
         for (size_t i = 0; i < b.edit_options.size(); ++i)
-            b.edit_options[i] = i >= 11 && i < 15 ? 0 : static_cast<uint8_t>(3 * i + 1);
+            b.edit_options[i] = (i >= 11 && i < 15) || i == 1 ? 0 : static_cast<uint8_t>(3 * i + 1);
         for (size_t i = 0; i < b.silkscreen.size(); ++i)
             b.silkscreen[i] = static_cast<uint8_t>(i + 2);
         for (size_t i = 0; i < b.drc_rules.size(); ++i)
@@ -127,8 +127,7 @@ protected:
             "marker " + std::to_string(b.marker_set) + " " + std::to_string(b.marker.x) + "," +
                 std::to_string(b.marker.y),
             "copper " + hex(b.copper_area),
-            "edit " + hex(b.edit_options) + " word " +
-                std::to_string(g_app_settings.get(settings_field::edit_option_word)),
+            "edit " + hex(job_option_payload(k_tag_edit_options)),
             "silk " + hex(b.silkscreen),
             "drc " + hex(b.drc_rules),
             "netlist " + hex(b.netlist_export),
@@ -655,6 +654,16 @@ TEST_F(JobFileTest, KeptOptionsAndColoursAreNotReplaced) {
     EXPECT_EQ(g_app_settings.get(settings_field::edit_option_word), 77u);
     EXPECT_EQ(g_layer_palette[7], 0x0A0B0Cu);
     EXPECT_EQ(g_view_window.zoom, 2.5);
+    // The pick-and-load option to keep the current options holds for a verbose open too.
+    reset_job_options();
+    uint8_t& pick = g_job_pick_and_load_flags ? *g_job_pick_and_load_flags
+                                              : g_job_option_blocks.edit_options[1];
+    const uint8_t saved_pick = pick;
+    pick |= 1;
+    ASSERT_TRUE(open_job_file(path("options.bin").c_str(), true));
+    pick = saved_pick;
+    EXPECT_FALSE(g_job_option_blocks.marker_set);
+    EXPECT_EQ(g_layer_palette[7], 0x0A0B0Cu);
     // With the option to ignore a job's colours, a verbose open keeps them.
     reset_job_options();
     g_app_settings.set(settings_field::no_custom_colours_from_job, uint8_t{1});
