@@ -922,6 +922,18 @@ TEST_F(JobFileTest, TextBlocksAreKeptFromVersion8AndStrokesBefore) {
                           fs::path(seeds) / ("text_v" + std::to_string(version) + ".bin"),
                           fs::copy_options::overwrite_existing);
     }
+    // Imported two layers up and moved: the block, its strokes and its properties come along.
+    empty_job();
+    ASSERT_TRUE(import_job_file(path("text.bin").c_str(), 3, 100, 0, false, false, false));
+    const std::vector<std::string> imported = signature(false);
+    EXPECT_NE(std::find_if(imported.begin(), imported.end(),
+                           [](const std::string& e) {
+                               return e.rfind("L7 text 'A1' font 'Arial'", 0) == 0 &&
+                                      e.find("at 1100,2000") != std::string::npos &&
+                                      e.find("Label [pad 1100,2000") != std::string::npos;
+                           }),
+              imported.end())
+        << imported[0];
     // Inside a step-and-repeat block, and cut at every byte: refused or read, never a crash.
     empty_job();
     build(true);
