@@ -3,6 +3,7 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/job_file.h"
+#include "database/job_state_services.h"
 #include "database/selection_moves.h"
 #include "foundation/messages.h"
 #include "foundation/startup_tables.h"
@@ -17,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = [] {
         set_message_sink(&sink);
         run_startup_tables();
+        // Named here so that the linker keeps it: its start-up entry installs the property
+        // services, which free what the reader attaches to elements.
+        install_job_state_services();
         return true;
     }();
     (void)started;
