@@ -3,11 +3,14 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/REGION.h"
+#include "database/COMP_ITEM.h"
 #include "database/aperture_primitives.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLY_EDGE.h"
+#include "geometry/orientation.h"
+#include "view/ComponentDrawing.h"
 #include "view/RasterPrimitives.h"
 #include "view/RenderState.h"
 
@@ -443,6 +446,26 @@ void draw_polygon_group(const lPOLYGROUP& group) {
     fill_pixel_rings(rings);
 }
 
+void draw_pixel_line(const dPOINT& a, const dPOINT& b) {
+    if (!g_draw_callbacks.line_c)
+        return;
+    // Far-away ends are pulled in so that the integer clip never overflows.
+    constexpr double k_far = 1 << 28;
+    g_draw_clip.x1 = round_to_int(std::clamp(a.x, -k_far, k_far));
+    g_draw_clip.y1 = round_to_int(std::clamp(a.y, -k_far, k_far));
+    g_draw_clip.x2 = round_to_int(std::clamp(b.x, -k_far, k_far));
+    g_draw_clip.y2 = round_to_int(std::clamp(b.y, -k_far, k_far));
+    g_draw_callbacks.line_c();
+}
+
+void outline_polygon_group(const lPOLYGROUP& group) {
+    PixelRings rings;
+    add_group_rings(rings, group);
+    for (const auto& ring : rings)
+        for (size_t i = 0; i < ring.size(); ++i)
+            draw_pixel_line(ring[i], ring[(i + 1) % ring.size()]);
+}
+
 bool draw_region_elements(const REGION& region, const lPOINT& offset) {
     const APERTURE* aperture = slot_aperture(region.slot);
     s_offset = offset;
@@ -463,6 +486,9 @@ bool draw_region_elements(const REGION& region, const lPOINT& offset) {
             break;
         case KIND_POLYGON:
             draw_polygon_group(static_cast<POLY_ITEM*>(item)->group);
+            break;
+        case KIND_COMPONENT:
+            draw_component(*static_cast<COMP_ITEM*>(item), offset);
             break;
         default:
             drawn = false;
