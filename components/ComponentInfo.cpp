@@ -1,6 +1,7 @@
 #include "components/ComponentInfo.h"
 
 #include "components/PackageStore.h"
+#include "foundation/round_to_int.h"
 #include "geometry/lPOLY.h"
 #include "geometry/transform.h"
 
@@ -74,9 +75,26 @@ void ComponentInfo::invalidate() {
     extent_valid_ = false;
 }
 
+double ComponentInfo::placement_scale() const {
+    const Package* p = package();
+    if (!p)
+        return 0.0;
+    const double s = p->units_scale();
+    if (pending_factor_ != 1.0) {
+        if (s == pending_basis_)
+            return s * pending_factor_;
+        pending_factor_ = 1.0; // the database units have changed
+    }
+    return s;
+}
+
 std::shared_ptr<const lPOLYGROUP_CHAIN> ComponentInfo::placed_footprint() const {
-    if (footprint_)
+    const double scale = placement_scale();
+    // The package's scale follows the database units, which may change under the cache.
+    if (footprint_ && scale == cache_scale_)
         return footprint_;
+    cache_scale_ = scale;
+    extent_valid_ = false;
     auto chain = std::make_shared<lPOLYGROUP_CHAIN>();
     designator_label_ = first_pin_label_ = last_pin_label_ = no_segments();
     const Package* p = package();
@@ -85,7 +103,6 @@ std::shared_ptr<const lPOLYGROUP_CHAIN> ComponentInfo::placed_footprint() const 
         footprint_ = chain;
         return footprint_;
     }
-    const double scale = p->units_scale();
     const PACKAGE_PLACEMENT placed{scale, ccwDegrees, mirrorX, center};
     for (const PackagePolygon& outline : p->outlines)
         if (lPOLY* poly = outline.to_lpoly(placed)) {
@@ -158,7 +175,7 @@ std::shared_ptr<const SEGMENT_LIST> ComponentInfo::last_pin_label() const {
 }
 
 lRECT ComponentInfo::extent() const {
-    if (!extent_valid_) {
+    if (!extent_valid_ || placement_scale() != cache_scale_) {
         extent_ = placed_footprint()->get_bbox();
         if (extent_.is_inverted())
             extent_ = lRECT(center.x, center.y, center.x, center.y);
@@ -194,6 +211,15 @@ void ComponentInfo::mirror() {
 void ComponentInfo::rotate(double degrees) {
     ccwDegrees = std::fmod(ccwDegrees + degrees, 360.0);
     center.transform();
+    invalidate();
+}
+
+void ComponentInfo::scale(double f) {
+    center = lPOINT{round_to_int(center.x * f), round_to_int(center.y * f)};
+    if (const Package* p = package(); p && f != 1.0) {
+        pending_basis_ = p->units_scale();
+        pending_factor_ = f;
+    }
     invalidate();
 }
 

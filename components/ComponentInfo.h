@@ -70,6 +70,10 @@ public:
     // Rotation becomes the remainder of (rotation + degrees) by 360; the centre goes through
     // the current coordinate transform.
     void rotate(double degrees);
+    // Multiplies the centre by f (halves away from zero): the database units are changing by
+    // that factor. Until the change is complete the footprint is already placed in the new
+    // units, so that boxes computed meanwhile hold.
+    void scale(double f);
 
     // Equal package, designator (case-sensitive), centre, rotation, mirror flag and properties.
     bool same_as(const ComponentInfo& other) const;
@@ -79,6 +83,9 @@ public:
     void invalidate();
 
 private:
+    // Database units per package unit for the placement; 0 for an unknown package.
+    double placement_scale() const;
+
     mutable std::shared_ptr<const lPOLYGROUP_CHAIN> footprint_;
     mutable std::shared_ptr<const SEGMENT_LIST> designator_label_;
     mutable std::shared_ptr<const SEGMENT_LIST> first_pin_label_;
@@ -86,6 +93,10 @@ private:
     mutable lRECT extent_;
     mutable bool extent_valid_ = false;
     mutable int outline_groups_ = 0;
+    mutable double cache_scale_ = 0.0; // placement scale of the caches
+    // A database unit change under way: the factor, and the package scale before it.
+    mutable double pending_factor_ = 1.0;
+    double pending_basis_ = 0.0;
 };
 
 } // namespace KRV
