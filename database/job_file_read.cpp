@@ -3,6 +3,7 @@
 #include "database/job_file_format.h"
 
 #include "camcommon/dcodeangle.h"
+#include "components/PackageStore.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
@@ -14,7 +15,6 @@
 #include "database/block_io.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
-#include "components/PackageStore.h"
 #include "database/job_components.h"
 #include "database/layer_names.h"
 #include "database/net_names.h"

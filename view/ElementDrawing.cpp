@@ -1,9 +1,9 @@
 #include "view/ElementDrawing.h"
 
 #include "database/APERTURE.h"
+#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/REGION.h"
-#include "database/COMP_ITEM.h"
 #include "database/aperture_primitives.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
