@@ -17,6 +17,7 @@
 #include "foundation/startup_tables.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -36,6 +37,13 @@ void fill_component(const KRV::ComponentInfo& c, Proto::ComponentInfo& out) {
     out.set_ccwdegrees(c.ccwDegrees);
     out.set_mirrorx(c.mirrorX);
     out.set_properties(proto_text(c.properties.GetString()));
+}
+
+bool map_point(const COMPONENT_READ& how, int32_t x, int32_t y, lPOINT& out) {
+    if (how.map_point)
+        return how.map_point(x, y, out);
+    out = lPOINT{x, y};
+    return std::abs(int64_t(x)) <= MAX_VALID_COORD && std::abs(int64_t(y)) <= MAX_VALID_COORD;
 }
 
 uint32_t mapped_package(uint32_t id, const COMPONENT_READ& how) {
@@ -107,9 +115,9 @@ int step_to_component_regions(const Proto::ComponentsStep& step, int table, int 
         for (int k = step.components_size() - 1; k >= 0; --k) {
             const Proto::ComponentInfo& c = step.components(k);
             lPOINT centre;
-            if (!how.map_point(c.center().x(), c.center().y(), centre)) {
-                show_status("Component %s lies outside the valid coordinates: ignored",
-                            c.refdesignator().c_str());
+            if (!map_point(how, c.center().x(), c.center().y(), centre)) {
+                if (how.bad_coordinates)
+                    how.bad_coordinates();
                 continue;
             }
             const uint32_t package = mapped_package(c.packageid(), how);

@@ -24,8 +24,11 @@ class ComponentsStep;
 struct COMPONENT_READ {
     bool into_pending = false; // tables 2 and 3
     int layer_offset = 0;
-    // File coordinates to database units; false when the point leaves the valid range.
+    // File coordinates to database units; false when the point leaves the valid range. Empty:
+    // the coordinates are taken as they are.
     std::function<bool(int32_t x, int32_t y, lPOINT& out)> map_point;
+    // Told about a component whose centre leaves the valid range (it is dropped).
+    std::function<void()> bad_coordinates;
     // File block id to the id of the block in this job, shared with the element section.
     std::map<int32_t, int32_t>* block_ids = nullptr;
     // File package index to the job's (importing); an index missing from it maps to 0 and is

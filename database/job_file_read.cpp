@@ -591,6 +591,7 @@ void READER::components(PAYLOAD& p) {
     // The coordinate scale of a coarse file is known once the records before are read.
     scale = coordinate_scale();
     how.map_point = [this](int32_t x, int32_t y, lPOINT& out) { return map_point(x, y, out); };
+    how.bad_coordinates = [this] { corrupted_coordinates(); };
     how.block_ids = &block_ids;
     how.package_map = import ? &package_map : nullptr;
     read_components_record(p.p, p.n, how);

@@ -322,6 +322,19 @@ TEST_F(ComponentRecordTest, BadValuesEndTheRead) {
     add(layer.add_steps(), 3, 0, "U3");
     EXPECT_EQ(read(layer), 1);
     EXPECT_EQ(components(), std::vector<std::string>{"T0 L1 U3 Unknown package ID 5,-5 0.000000 "});
+    // A centre beyond the valid range drops that component with the warning, not the read.
+    clear_database(true, false);
+    Proto::ComponentsInLayer far;
+    far.set_layernumber(1);
+    add(far.add_steps(), 0, 1000000001, "FAR");
+    add(far.mutable_steps(0), 0, 1000000000, "EDGE");
+    std::string bytes;
+    ASSERT_TRUE(serialize_message(far, bytes));
+    int warned = 0;
+    COMPONENT_READ identity;
+    identity.bad_coordinates = [&] { ++warned; };
+    EXPECT_EQ(read_components_record(bytes.data(), bytes.size(), identity), 1);
+    EXPECT_EQ(warned, 1);
     const std::string garbage = "\x1A\x05\x12\x03\x12\x01";
     EXPECT_THROW(read_components_record(garbage.data(), garbage.size(), COMPONENT_READ{}),
                  std::runtime_error);
