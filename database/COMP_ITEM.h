@@ -2,8 +2,8 @@
 // The item of a component group (REGION kind 5): a thin holder of a shared component record
 // and an element property list of its own. Copying an item makes a new component record (the
 // copy never shares its placement with the original); every question about the component's
-// geometry goes to the record. Linking the first item into the element database installs the
-// kind-5 entry of g_item_kind_ops, so the store frees, copies, measures, moves and compares
+// geometry goes to the record. Making the first item installs the kind-5 entry of
+// g_item_kind_ops, so the store frees, copies, measures, moves and compares
 // component items like any other. Component items carry no net word.
 
 #include "components/ComponentInfo.h"

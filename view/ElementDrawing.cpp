@@ -449,12 +449,32 @@ void draw_polygon_group(const lPOLYGROUP& group) {
 void draw_pixel_line(const dPOINT& a, const dPOINT& b) {
     if (!g_draw_callbacks.line_c)
         return;
-    // Far-away ends are pulled in so that the integer clip never overflows.
-    constexpr double k_far = 1 << 28;
-    g_draw_clip.x1 = round_to_int(std::clamp(a.x, -k_far, k_far));
-    g_draw_clip.y1 = round_to_int(std::clamp(a.y, -k_far, k_far));
-    g_draw_clip.x2 = round_to_int(std::clamp(b.x, -k_far, k_far));
-    g_draw_clip.y2 = round_to_int(std::clamp(b.y, -k_far, k_far));
+    // Cut to the window (with a margin) in reals first: far-away ends would overflow the
+    // integer clip, and pulling them in would bend the line.
+    const double lo[2] = {-2.0, -2.0};
+    const double hi[2] = {g_clip_size.w + 2.0, g_clip_size.h + 2.0};
+    const double p0[2] = {a.x, a.y}, d[2] = {b.x - a.x, b.y - a.y};
+    double t0 = 0, t1 = 1;
+    for (int k = 0; k < 2; ++k) {
+        if (!std::isfinite(p0[k]) || !std::isfinite(d[k]))
+            return;
+        if (d[k] == 0) {
+            if (p0[k] < lo[k] || p0[k] > hi[k])
+                return;
+            continue;
+        }
+        double ta = (lo[k] - p0[k]) / d[k], tb = (hi[k] - p0[k]) / d[k];
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1)
+            return;
+    }
+    g_draw_clip.x1 = round_to_int(a.x + t0 * d[0]);
+    g_draw_clip.y1 = round_to_int(a.y + t0 * d[1]);
+    g_draw_clip.x2 = round_to_int(a.x + t1 * d[0]);
+    g_draw_clip.y2 = round_to_int(a.y + t1 * d[1]);
     g_draw_callbacks.line_c();
 }
 

@@ -39,7 +39,7 @@ void draw_polygon_group(const lPOLYGROUP& group);
 // The boundary of every polygon of the group as one-pixel lines (arc edges followed closely),
 // through the drawing record's line writer; moved like draw_polygon_group.
 void outline_polygon_group(const lPOLYGROUP& group);
-// Window pixels to the line writer: the segment a-b, clamped far outside the window first.
+// Window pixels to the line writer: the segment a-b, cut to the window first.
 void draw_pixel_line(const dPOINT& a, const dPOINT& b);
 
 // Draws every element of a leaf group (pads, traces, arcs, polygons, components) moved by
