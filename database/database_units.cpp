@@ -1,5 +1,6 @@
 #include "database/database_units.h"
 
+#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_COUNTER.h"
@@ -189,9 +190,14 @@ bool convert_item(LIST_HOLDER* holder, REGION* r, ITEM_LINK* item) {
         p->group.scale(g_file_scale);
         return !p->group.is_empty();
     }
+    case KIND_COMPONENT:
+        // The footprint follows from the package and the new database units; only the
+        // placement point is stored in database units.
+        static_cast<COMP_ITEM*>(item)->component->scale(g_file_scale);
+        return true;
     default:
-        // Routing paths and components scale through their own code, which is not part of the
-        // element store; they are kept as they are.
+        // Routing paths scale through their own code, which is not part of the element store;
+        // they are kept as they are.
         return true;
     }
 }

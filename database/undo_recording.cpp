@@ -1,5 +1,6 @@
 #include "database/undo_recording.h"
 
+#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PROP.h"
 #include "database/db_services.h"
@@ -233,6 +234,8 @@ uint32_t undo_item_memory_size(int kind, const ITEM_LINK* item) {
         return static_cast<uint32_t>(sizeof(POLY_ITEM) +
                                      static_cast<const POLY_ITEM*>(item)->group.memory_size()) +
                props(item_props(kind, any));
+    case KIND_COMPONENT:
+        return static_cast<const COMP_ITEM*>(item)->byte_size();
     default:
         return 64 + props(item_props(kind, any));
     }

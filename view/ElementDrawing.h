@@ -36,7 +36,12 @@ void draw_trace(const APERTURE& aperture, const END_PTS& segment);
 void draw_arc(const APERTURE& aperture, const lARC& arc);
 // A polygon with its holes (arc edges followed closely).
 void draw_polygon_group(const lPOLYGROUP& group);
+// The boundary of every polygon of the group as one-pixel lines (arc edges followed closely),
+// through the drawing record's line writer; moved like draw_polygon_group.
+void outline_polygon_group(const lPOLYGROUP& group);
+// Window pixels to the line writer: the segment a-b, cut to the window first.
+void draw_pixel_line(const dPOINT& a, const dPOINT& b);
 
-// Draws every element of a leaf group (pads, traces, arcs, polygons) moved by offset; kinds
-// without a drawing here (paths, components, blocks) are skipped. Returns false for those.
+// Draws every element of a leaf group (pads, traces, arcs, polygons, components) moved by
+// offset; kinds without a drawing here (paths, blocks) are skipped. Returns false for those.
 bool draw_region_elements(const REGION& region, const lPOINT& offset);
