@@ -34,9 +34,10 @@ ROUTING_PATH::ROUTING_PATH(const lPOLY& p, int32_t t, uint32_t spare_word, uint8
 }
 
 ROUTING_PATH::ROUTING_PATH(const ROUTING_PATH& other)
-    : path(other.path), net(-64), spare(other.spare), compensation_flags(other.compensation_flags),
-      lead(other.lead), tool(other.tool), lead_in(other.lead_in), lead_out(other.lead_out),
-      entry_direction(other.entry_direction), path_number(other.path_number),
+    : path(other.path), net(other.net), spare(other.spare),
+      compensation_flags(other.compensation_flags), lead(other.lead), tool(other.tool),
+      lead_in(other.lead_in), lead_out(other.lead_out), entry_direction(other.entry_direction),
+      path_number(other.path_number),
       cache_(other.cache_ ? std::make_unique<lPOLY>(*other.cache_) : nullptr) {}
 
 ROUTING_PATH& ROUTING_PATH::operator=(const ROUTING_PATH& other) {
@@ -86,6 +87,7 @@ ROUTING_PATH::~ROUTING_PATH() = default;
 ROUTING_PATH ROUTING_PATH::copy_without_cache() const {
     ROUTING_PATH copy;
     copy.path = path;
+    copy.net = net;
     copy.spare = spare;
     copy.compensation_flags = compensation_flags;
     copy.lead = lead;

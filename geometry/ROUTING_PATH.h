@@ -51,7 +51,8 @@ public:
     // A copy of `path` cut by `tool`; computes the compensated path and puts a lead of mode 0 at
     // its first vertex.
     ROUTING_PATH(const lPOLY& path, int32_t tool, uint32_t spare, uint8_t flags);
-    // Copies every field and the cache; the copy has no net (-64).
+    // Copies every field and the cache, the net included (saving, undo and the clipboard copy
+    // elements and must not lose their nets).
     ROUTING_PATH(const ROUTING_PATH& other);
     // Copies every field including the net; the cache is copied or null like the source's.
     ROUTING_PATH& operator=(const ROUTING_PATH& other);
@@ -60,7 +61,7 @@ public:
     ROUTING_PATH& operator=(ROUTING_PATH&& other) noexcept;
     ~ROUTING_PATH();
 
-    // A copy (net -64) without the cached compensated path.
+    // A copy (net included) without the cached compensated path.
     ROUTING_PATH copy_without_cache() const;
 
     // Same tool, flags and lead mode, positions within 0.001, for a lead the overlap, along and

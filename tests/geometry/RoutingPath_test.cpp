@@ -21,17 +21,17 @@ private:
     int32_t (*saved_)(int32_t) = nullptr;
 };
 
-TEST_F(RoutingPathTest, CopyDropsNetAssignmentKeepsIt) {
+TEST_F(RoutingPathTest, CopiesAndAssignmentKeepTheNet) {
     ROUTING_PATH a(square(1000), 3, 77, 0);
     a.net = 12;
     const ROUTING_PATH copy(a);
-    EXPECT_EQ(copy.net, -64);
+    EXPECT_EQ(copy.net, 12); // copies keep the net
     EXPECT_EQ(copy.spare, 77u);
     EXPECT_TRUE(copy == a);
     ROUTING_PATH assigned;
     assigned = a;
     EXPECT_EQ(assigned.net, 12);
-    EXPECT_EQ(a.copy_without_cache().net, -64);
+    EXPECT_EQ(a.copy_without_cache().net, 12);
     EXPECT_EQ(a.copy_without_cache().cached_path(), nullptr);
 
     ROUTING_PATH moved(std::move(assigned));
