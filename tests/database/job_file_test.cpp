@@ -359,6 +359,21 @@ TEST_F(JobFileTest, VersionChoiceFollowsTheData) {
     EL_PLACE{0, 2, 1}.add_region(KIND_POLYGON, NO_SLOT);
     ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(lRECT{0, 0, 100, 100}))));
     EXPECT_EQ(choose_job_version(14), 5);
+    // A routing path needs 9; below that the user is asked and may let it go.
+    ASSERT_TRUE(
+        store_routing_path(EL_PLACE{0, 6, 1}, ROUTING_PATH(lPOLY(lRECT{0, 0, 100, 100}), 3, 0, 0)));
+    EXPECT_EQ(choose_job_version(14), 9);
+    sink.boxes.clear();
+    sink.next_answer = IDNO;
+    EXPECT_EQ(choose_job_version(8), -1);
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_NE(sink.boxes[0].text.Find("Layer 6 contains Routing Paths!\nYou need to use jobfile "
+                                      "version 9 or higher"),
+              -1)
+        << sink.boxes[0].text;
+    sink.next_answer = IDYES;
+    EXPECT_TRUE(save(path("no_paths.bin"), -8));
+    EXPECT_EQ(last_job_file_version(), 5);
     g_tool_table.types[200] = k_tool_rout;
     g_tool_table.types[17] = k_tool_rout;
     EXPECT_EQ(choose_job_version(14), 12);
