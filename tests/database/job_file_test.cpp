@@ -134,6 +134,10 @@ protected:
             ASSERT_TRUE(store_routing_path(EL_PLACE{0, 5, 1}, std::move(ring)));
             if (properties)
                 prop("Side", "edge");
+            // A ring with a straight lead-in from inside, run on for one diameter.
+            ROUTING_PATH led(lPOLY(lRECT{30000, 0, 40000, 10000}), 3, 0, 0);
+            ASSERT_TRUE(led.set_lead(END_PTS{lPOINT(35000, 0), lPOINT(35000, 2000)}, 1, 1.0));
+            ASSERT_TRUE(store_routing_path(EL_PLACE{0, 5, 1}, std::move(led)));
             lPOLY open = lPOLY::from_text("(0 0) (10000 0) M(15000 5000) (10000 10000)");
             open.flags |= POLY_OPEN;
             ASSERT_TRUE(store_routing_path(EL_PLACE{1, 5, 1}, ROUTING_PATH(open, 4, 0, 0)));
