@@ -764,7 +764,8 @@ std::unique_ptr<ROUTING_PATH> READER::routing_path(bool& corrupt) {
         ask_warning(65, 0, s.name().GetString(), detail.GetString());
         return nullptr;
     }
-    if (!import && is_positive_size(diameter))
+    // An import keeps the tools the job uses; a tool it does not use takes the file's size.
+    if (is_positive_size(diameter) && (!import || g_tool_table.is_unused(tool)))
         g_tool_table.set_diameter(tool, diameter);
     if (scale != 1.0) {
         poly->scale(scale);

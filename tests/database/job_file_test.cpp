@@ -66,9 +66,8 @@ protected:
 
     static void empty_job() {
         clear_database(true, false);
-        clear_dcode_table();
+        clear_aperture_tables(); // D codes, tools and their use counts
         reset_all_layer_descs();
-        g_tool_table.reset();
         g_block_id_counter = 0;
         g_prop_registry.clear();
         g_job_components.clear();
@@ -435,6 +434,17 @@ TEST_F(JobFileTest, CoarseFilesAndImports) {
                            }),
               sig.end());
     EXPECT_NE(std::find(sig.begin(), sig.end(), "L1.1 pad 1,1 net -64 D10 d1000"), sig.end());
+    // Routing paths come along on their shifted layer, moved by the offset, with their leads
+    // and (renumbered) nets; the job takes the diameter of a tool it did not size.
+    for (const char* e :
+         {"L15.1 path closed 1000,0,21000,0,21000,10000,1000,10000 T3 flags 6 spare 7 lead 0 net "
+          "704 Side=edge group T3",
+          "L15.1 path closed 31000,0,41000,0,41000,10000,31000,10000 T3 flags 0 spare 0 lead 1 net "
+          "-64 group T3",
+          "L15.1 path open 1000,0,11000,0,16000,5000,11000,10000 T4 flags 0 spare 0 lead 0 net -64 "
+          "group T4"})
+        EXPECT_NE(std::find(sig.begin(), sig.end(), e), sig.end()) << e;
+    EXPECT_EQ(g_tool_table.diameters[3], 250);
     // A file of resolution 100 (version 9, no resolution record) into a job at 1000: refused
     // with the job's resolution, whatever the file's version.
     empty_job();
