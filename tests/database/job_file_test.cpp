@@ -177,6 +177,15 @@ protected:
         return out;
     }
 
+    // Choosing a version up to `highest` asks one question, which the user declines.
+    void expect_one_declined_question(int highest, const char* text) {
+        sink.boxes.clear();
+        sink.next_answer = IDNO;
+        EXPECT_EQ(choose_job_version(highest), -1);
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        EXPECT_NE(sink.boxes[0].text.Find(text), -1) << sink.boxes[0].text;
+    }
+
     static bool save(const std::string& p, int version,
                      uint8_t options = JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS) {
         return save_job_file(p.c_str(), version, options, LAYER_CHOOSER_BASE::all_layers(), 1);
@@ -366,41 +375,23 @@ TEST_F(JobFileTest, VersionChoiceFollowsTheData) {
     ASSERT_TRUE(
         store_routing_path(EL_PLACE{0, 6, 1}, ROUTING_PATH(lPOLY(lRECT{0, 0, 100, 100}), 3, 0, 0)));
     EXPECT_EQ(choose_job_version(14), 9);
-    sink.boxes.clear();
-    sink.next_answer = IDNO;
-    EXPECT_EQ(choose_job_version(8), -1);
-    ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_NE(sink.boxes[0].text.Find("Layer 6 contains Routing Paths!\nYou need to use jobfile "
-                                      "version 9 or higher"),
-              -1)
-        << sink.boxes[0].text;
+    expect_one_declined_question(
+        8, "Layer 6 contains Routing Paths!\nYou need to use jobfile version 9 or higher");
     sink.next_answer = IDYES;
     EXPECT_TRUE(save(path("no_paths.bin"), -8));
     EXPECT_EQ(last_job_file_version(), 5);
     g_tool_table.types[200] = k_tool_rout;
     g_tool_table.types[17] = k_tool_rout;
     EXPECT_EQ(choose_job_version(14), 12);
-    sink.boxes.clear();
-    sink.next_answer = IDNO;
-    EXPECT_EQ(choose_job_version(8), -1);
-    ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_NE(
-        sink.boxes[0].text.Find("Tool 200 is of type 'Rout'!\nYou need to use jobfile version "
-                                "12 or higher"),
-        -1)
-        << sink.boxes[0].text;
+    expect_one_declined_question(
+        8, "Tool 200 is of type 'Rout'!\nYou need to use jobfile version 12 or higher");
     EXPECT_FALSE(save(path("declined.bin"), -8));
     EXPECT_FALSE(fs::exists(path("declined.bin")));
     sink.next_answer = IDYES;
     EXPECT_EQ(choose_job_version(8), 5);
     RESOLUTION = 1000;
-    sink.boxes.clear();
-    sink.next_answer = IDNO;
-    EXPECT_EQ(choose_job_version(12), -1);
-    ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_NE(sink.boxes[0].text.Find("Data is in nanometer resolution!\nYou need to use jobfile "
-                                      "version 14\n"),
-              -1);
+    expect_one_declined_question(
+        12, "Data is in nanometer resolution!\nYou need to use jobfile version 14\n");
 }
 
 TEST_F(JobFileTest, CoarseFilesAndImports) {
