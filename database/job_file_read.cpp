@@ -764,8 +764,12 @@ std::unique_ptr<ROUTING_PATH> READER::routing_path(bool& corrupt) {
         ask_warning(65, 0, s.name().GetString(), detail.GetString());
         return nullptr;
     }
+    // The path is cut by its group's tool, which counts it; a record naming another tool
+    // (a damaged file) does not size the group's.
+    const int32_t group_tool = g_walk_cursor.region ? g_walk_cursor.region->slot : tool;
     // An import keeps the tools the job uses; a tool it does not use takes the file's size.
-    if (is_positive_size(diameter) && (!import || g_tool_table.is_unused(tool)))
+    if (tool == group_tool && is_positive_size(diameter) &&
+        (!import || g_tool_table.is_unused(tool)))
         g_tool_table.set_diameter(tool, diameter);
     if (scale != 1.0) {
         poly->scale(scale);
@@ -785,12 +789,11 @@ std::unique_ptr<ROUTING_PATH> READER::routing_path(bool& corrupt) {
         corrupt = true;
         return nullptr;
     }
-    auto path = std::make_unique<ROUTING_PATH>(*poly, tool, spare, path_flags);
+    auto path = std::make_unique<ROUTING_PATH>(*poly, group_tool, spare, path_flags);
     // The file keeps the lead as its two edges; the lead record is derived from them on the
     // compensated path.
     lPOLY compensated = path->compensated_path();
-    path->lead.from_lead_edges(leads[0], leads[1], compensated,
-                               is_positive_size(diameter) ? diameter : path->tool_diameter());
+    path->lead.from_lead_edges(leads[0], leads[1], compensated, path->tool_diameter());
     path->update_entry_direction();
     return path;
 }

@@ -617,6 +617,7 @@ TEST_F(JobFileTest, BadRoutingPathRecordsAreReportedAndSkipped) {
          "Illegal tool number in routing path (T0).\nRouting path will be ignored."},
         {"group tool 300 accepted", image(path_group(300, square, 3)), IDYES, true, true,
          "Invalid tool number: T300"},
+        {"record names another tool", image(path_group(3, square, 5)), 0, true, true, nullptr},
         {"group tool 300 refused", image(path_group(300, square, 3)), IDNO, false, false,
          "Invalid tool number: T300"},
         {"one vertex", image(path_group(3, {5, 5}, 3)), 0, true, false,
@@ -641,6 +642,12 @@ TEST_F(JobFileTest, BadRoutingPathRecordsAreReportedAndSkipped) {
             return s.find(" path ") != std::string::npos;
         });
         EXPECT_EQ(has_path, c.path_kept);
+        // A path is cut by the tool of the group that holds (and counts) it.
+        for (const std::string& e : sig) {
+            std::smatch m;
+            if (std::regex_search(e, m, std::regex(" T([0-9]+) flags .* group T([0-9]+)$")))
+                EXPECT_EQ(m[1], m[2]) << e;
+        }
         if (c.opens)
             EXPECT_NE(std::find(sig.begin(), sig.end(), "L2.1 pad 77,88 net -64 D10 d10000"),
                       sig.end());
