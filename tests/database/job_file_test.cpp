@@ -137,7 +137,7 @@ protected:
             ROUTING_PATH led(lPOLY(lRECT{30000, 0, 40000, 10000}), 3, 0, 0);
             ASSERT_TRUE(led.set_lead(END_PTS{lPOINT(35000, 0), lPOINT(35000, 2000)}, 1, 1.0));
             ASSERT_TRUE(store_routing_path(EL_PLACE{0, 5, 1}, std::move(led)));
-            lPOLY open = lPOLY::from_text("(0 0) (10000 0) M(15000 5000) (10000 10000)");
+            lPOLY open = lPOLY::from_text("(0 0)(10000 0)M(15000 5000)(10000 10000)");
             open.flags |= POLY_OPEN;
             ASSERT_TRUE(store_routing_path(EL_PLACE{1, 5, 1}, ROUTING_PATH(open, 4, 0, 0)));
         }
@@ -432,8 +432,9 @@ TEST_F(JobFileTest, CoarseFilesAndImports) {
           "704 Side=edge group T3",
           "L15.1 path closed 31000,0,41000,0,41000,10000,31000,10000 T3 flags 0 spare 0 lead 1 net "
           "-64 group T3",
-          "L15.1 path open 1000,0,11000,0,16000,5000,11000,10000 T4 flags 0 spare 0 lead 0 net -64 "
-          "group T4"})
+          "L15.1 path open "
+          "1000,0,2147483647,11000,5000,5000,3,11000,0,2147483647,11000,5000,5000,3,"
+          "16000,5000,11000,10000 T4 flags 0 spare 0 lead 0 net -64 group T4"})
         EXPECT_NE(std::find(sig.begin(), sig.end(), e), sig.end()) << e;
     EXPECT_EQ(g_tool_table.diameters[3], 250);
     // A file of resolution 100 (version 9, no resolution record) into a job at 1000: refused

@@ -106,6 +106,19 @@ TEST_F(ElementRendering, RoutingPathsShowTheAreaTheirToolSweeps) {
     ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1}, ROUTING_PATH(open, 3, 0, 0)));
     const double overlap = std::numbers::pi * r * r * 0.75 + r * r;
     expect_near_area(rendered_pixels(), 2 * (200 * r + std::numbers::pi * r * r) - overlap, 0.01);
+
+    // A circle of radius 100 pixels made of arc edges: a ring 10 pixels wide.
+    clear_database(true, true);
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1}, ROUTING_PATH(lPOLY(0, 0, 2000), 3, 0, 0)));
+    expect_near_area(rendered_pixels(), std::numbers::pi * (105 * 105 - 95 * 95), 0.01);
+
+    // An open quarter arc keeps its own sweep: a quarter of that ring and two round ends.
+    clear_database(true, true);
+    lPOLY quarter = lPOLY::from_text("(1000 0)M(707 707)(0 1000)");
+    quarter.flags |= POLY_OPEN;
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1}, ROUTING_PATH(quarter, 3, 0, 0)));
+    expect_near_area(rendered_pixels(),
+                     std::numbers::pi * (105 * 105 - 95 * 95) / 4 + std::numbers::pi * r * r, 0.01);
     g_rout_tool_diameter = saved;
 }
 
