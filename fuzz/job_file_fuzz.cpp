@@ -2,6 +2,8 @@
 // emptied job. Message boxes are answered with their default button and shown nowhere.
 
 #include "database/DCODE_TABLE.h"
+#include "database/EL_PROP.h"
+#include "database/aperture_services.h"
 #include "database/job_file.h"
 #include "database/job_state_services.h"
 #include "database/selection_moves.h"
@@ -19,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         set_message_sink(&sink);
         run_startup_tables();
         // Named here so that the linker keeps it: its start-up entry installs the property
-        // services, which free what the reader attaches to elements.
+        // services, which free what the reader attaches to elements. Paths find their tools
+        // through the aperture services, as in the application.
         install_job_state_services();
+        install_aperture_db_services();
         return true;
     }();
     (void)started;

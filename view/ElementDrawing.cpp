@@ -3,6 +3,7 @@
 #include "database/APERTURE.h"
 #include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
+#include "database/PATH_ITEM.h"
 #include "database/REGION.h"
 #include "database/aperture_primitives.h"
 #include "geometry/lARC.h"
@@ -368,9 +369,13 @@ void draw_flash(const APERTURE& aperture, const lPOINT& position) {
 
 namespace {
 
+// Half of a stroke's width in database units; hairlines still show as one pixel wide.
+double stroke_half_width(double width) {
+    return std::max(width / 2.0, 0.5 / std::max(g_view_scale.sx, 1e-300));
+}
+
 double stroke_radius(const APERTURE& aperture) {
-    // Hairlines still show as one pixel wide.
-    return std::max(aperture.x / 2.0, 0.5 / std::max(g_view_scale.sx, 1e-300));
+    return stroke_half_width(aperture.x);
 }
 
 bool is_rectangular(const APERTURE& aperture) {
@@ -422,11 +427,14 @@ void draw_trace(const APERTURE& aperture, const END_PTS& segment) {
     fill_pixel_rings(rings);
 }
 
-void draw_arc(const APERTURE& aperture, const lARC& arc) {
+namespace {
+
+// An arc stroked with a disc of radius `half`: the ring sector and, unless it is a full circle,
+// round caps at both ends.
+void stroke_arc(const lARC& arc, double half) {
     double a0 = 0;
     const double sweep = clockwise_sweep(arc, a0);
     const double r = std::hypot(double(arc.start.x), double(arc.start.y));
-    const double half = stroke_radius(aperture);
     const dPOINT c{double(arc.centre.x), double(arc.centre.y)};
     PixelRings band;
     add_arc_band(band, c, r, 2 * half, a0, -sweep);
@@ -438,6 +446,65 @@ void draw_arc(const APERTURE& aperture, const lARC& arc) {
             fill_pixel_rings(cap);
         }
     }
+}
+
+// One edge of a routing path swept by the tool: a straight edge as a stadium, an arc edge as
+// a ring sector with round caps. Each edge is filled on its own, so overlaps stay dark.
+void stroke_edge(lPOLY_EDGE edge, double half) {
+    if (edge.is_arc()) {
+        edge.to_clockwise_form();
+        stroke_arc(edge, half);
+        return;
+    }
+    PixelRings rings;
+    const lPOINT a = edge.start_point(), b = edge.end_point();
+    add_stadium(rings, {double(a.x), double(a.y)}, {double(b.x), double(b.y)}, half);
+    fill_pixel_rings(rings);
+}
+
+} // namespace
+
+void draw_arc(const APERTURE& aperture, const lARC& arc) {
+    stroke_arc(arc, stroke_radius(aperture));
+}
+
+namespace {
+
+// Centre-line drawing marks where the tool starts: its circle at the first vertex of the
+// compensated path and a tick through that point along the direction it enters in.
+void mark_tool_start(ROUTING_PATH& path, double hairline) {
+    const lPOLY& centre = path.compensated_path();
+    if (centre.count < 1)
+        return;
+    const lPOINT s = centre.vertex_point(0);
+    const dPOINT c{double(s.x), double(s.y)};
+    const double r = path.tool_diameter() / 2.0;
+    PixelRings circle;
+    add_arc_band(circle, c, r, 2 * hairline, 0, 2 * k_pi);
+    fill_pixel_rings(circle);
+    const double len = std::hypot(double(path.entry_direction.x), double(path.entry_direction.y));
+    if (len == 0 || r == 0)
+        return;
+    const dPOINT v{path.entry_direction.x * r / len, path.entry_direction.y * r / len};
+    PixelRings tick;
+    add_stadium(tick, {c.x + v.x, c.y + v.y}, {c.x - v.x, c.y - v.y}, hairline);
+    fill_pixel_rings(tick);
+}
+
+} // namespace
+
+void draw_routing_path(ROUTING_PATH& path) {
+    const bool centre_lines = g_draw_callbacks.options & k_draw_zero_width;
+    const double half = stroke_half_width(centre_lines ? 0 : path.tool_diameter());
+    // The tool centre follows the compensated path; an open path has no closing edge.
+    path.compensated_path().for_each_edge(
+        [&](const lPOLY_EDGE& edge, int32_t) { stroke_edge(edge, half); });
+    if (path.lead.mode != 0) {
+        stroke_edge(path.lead_in, half);
+        stroke_edge(path.lead_out, half);
+    }
+    if (centre_lines)
+        mark_tool_start(path, half);
 }
 
 void draw_polygon_group(const lPOLYGROUP& group) {
@@ -509,6 +576,9 @@ bool draw_region_elements(const REGION& region, const lPOINT& offset) {
             break;
         case KIND_COMPONENT:
             draw_component(*static_cast<COMP_ITEM*>(item), offset);
+            break;
+        case KIND_PATH:
+            draw_routing_path(static_cast<PATH_ITEM*>(item)->path);
             break;
         default:
             drawn = false;

@@ -15,6 +15,7 @@ struct APERTURE;
 struct REGION;
 struct lARC;
 class lPOLYGROUP;
+class ROUTING_PATH;
 
 // Rings in window pixels (real coordinates, y down), each closed implicitly.
 using PixelRings = std::vector<std::vector<dPOINT>>;
@@ -41,7 +42,13 @@ void draw_polygon_group(const lPOLYGROUP& group);
 void outline_polygon_group(const lPOLYGROUP& group);
 // Window pixels to the line writer: the segment a-b, cut to the window first.
 void draw_pixel_line(const dPOINT& a, const dPOINT& b);
+// A routing path as the area its tool sweeps: every edge of the compensated path (and the lead
+// edges when a lead is set) stroked with a disc of the tool's diameter, at least one pixel wide.
+// With zero-width drawing (k_draw_zero_width) the edges are centre lines instead, and the tool's
+// circle and a tick along its entry direction mark the start. Computes the path's cached
+// compensated path when needed.
+void draw_routing_path(ROUTING_PATH& path);
 
-// Draws every element of a leaf group (pads, traces, arcs, polygons, components) moved by
-// offset; kinds without a drawing here (paths, blocks) are skipped. Returns false for those.
+// Draws every element of a leaf group (pads, traces, arcs, polygons, routing paths, components)
+// moved by offset; kinds without a drawing here (blocks) are skipped. Returns false for those.
 bool draw_region_elements(const REGION& region, const lPOINT& offset);

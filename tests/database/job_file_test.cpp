@@ -6,6 +6,7 @@
 #include "database/JOB_STREAM.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
 #include "database/VIEW_WINDOW.h"
 #include "database/db_services.h"
@@ -153,9 +154,8 @@ protected:
 
     static void empty_job() {
         clear_database(true, false);
-        clear_dcode_table();
+        clear_aperture_tables(); // D codes, tools and their use counts
         reset_all_layer_descs();
-        g_tool_table.reset();
         g_block_id_counter = 0;
         g_prop_registry.clear();
         KRV::g_packages.clear();
@@ -216,6 +216,23 @@ protected:
             ASSERT_TRUE(add_polygon_item(g));
             if (properties)
                 prop("Side", "inner");
+            // Routing paths: a compensated closed ring with a net and a property in table 0,
+            // an open path with an arc in the selected table.
+            g_tool_table.set_diameter(3, 250);
+            g_tool_table.set_diameter(4, 120);
+            ROUTING_PATH ring(lPOLY(lRECT{0, 0, 20000, 10000}), 3, 7,
+                              k_rout_compensated | k_rout_positive_side);
+            ring.net = 11 << 6;
+            ASSERT_TRUE(store_routing_path(EL_PLACE{0, 5, 1}, std::move(ring)));
+            if (properties)
+                prop("Side", "edge");
+            // A ring with a straight lead-in from inside, run on for one diameter.
+            ROUTING_PATH led(lPOLY(lRECT{30000, 0, 40000, 10000}), 3, 0, 0);
+            ASSERT_TRUE(led.set_lead(END_PTS{lPOINT(35000, 0), lPOINT(35000, 2000)}, 1, 1.0));
+            ASSERT_TRUE(store_routing_path(EL_PLACE{0, 5, 1}, std::move(led)));
+            lPOLY open = lPOLY::from_text("(0 0)(10000 0)M(15000 5000)(10000 10000)");
+            open.flags |= POLY_OPEN;
+            ASSERT_TRUE(store_routing_path(EL_PLACE{1, 5, 1}, ROUTING_PATH(open, 4, 0, 0)));
         }
         pad(0, 3, 1, slot(13), 50, 50);
         pad(0, 3, 2, slot(13), 60, 60);
@@ -238,6 +255,8 @@ protected:
         for (std::string s : job_signature()) {
             if (version < 5 && s.find("kind 3") != std::string::npos)
                 continue;
+            if (version < 9 && s.find(" path ") != std::string::npos)
+                continue;
             if (version < 6 && s.rfind("L120.", 0) == 0)
                 continue;
             if (version < 8)
@@ -250,6 +269,15 @@ protected:
         }
         std::sort(out.begin(), out.end());
         return out;
+    }
+
+    // Choosing a version up to `highest` asks one question, which the user declines.
+    void expect_one_declined_question(int highest, const char* text) {
+        sink.boxes.clear();
+        sink.next_answer = IDNO;
+        EXPECT_EQ(choose_job_version(highest), -1);
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        EXPECT_NE(sink.boxes[0].text.Find(text), -1) << sink.boxes[0].text;
     }
 
     static bool save(const std::string& p, int version,
@@ -265,7 +293,7 @@ TEST_F(JobFileTest, EveryVersionReopensWithItsAnnouncedLosses) {
         SCOPED_TRACE("version " + std::to_string(version));
         empty_job();
         build_job();
-        ASSERT_EQ(g_prop_registry.size(), 5); // three names and two text values
+        ASSERT_EQ(g_prop_registry.size(), 6); // three names and three text values
         const std::string first = path("first.bin"), second = path("second.bin");
         ASSERT_TRUE(save(first, version));
         const std::vector<std::string> expected = expected_for(version);
@@ -437,30 +465,27 @@ TEST_F(JobFileTest, VersionChoiceFollowsTheData) {
     EL_PLACE{0, 2, 1}.add_region(KIND_POLYGON, NO_SLOT);
     ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(lRECT{0, 0, 100, 100}))));
     EXPECT_EQ(choose_job_version(14), 5);
+    // A routing path needs 9; below that the user is asked and may let it go.
+    ASSERT_TRUE(
+        store_routing_path(EL_PLACE{0, 6, 1}, ROUTING_PATH(lPOLY(lRECT{0, 0, 100, 100}), 3, 0, 0)));
+    EXPECT_EQ(choose_job_version(14), 9);
+    expect_one_declined_question(
+        8, "Layer 6 contains Routing Paths!\nYou need to use jobfile version 9 or higher");
+    sink.next_answer = IDYES;
+    EXPECT_TRUE(save(path("no_paths.bin"), -8));
+    EXPECT_EQ(last_job_file_version(), 5);
     g_tool_table.types[200] = k_tool_rout;
     g_tool_table.types[17] = k_tool_rout;
     EXPECT_EQ(choose_job_version(14), 12);
-    sink.boxes.clear();
-    sink.next_answer = IDNO;
-    EXPECT_EQ(choose_job_version(8), -1);
-    ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_NE(
-        sink.boxes[0].text.Find("Tool 200 is of type 'Rout'!\nYou need to use jobfile version "
-                                "12 or higher"),
-        -1)
-        << sink.boxes[0].text;
+    expect_one_declined_question(
+        8, "Tool 200 is of type 'Rout'!\nYou need to use jobfile version 12 or higher");
     EXPECT_FALSE(save(path("declined.bin"), -8));
     EXPECT_FALSE(fs::exists(path("declined.bin")));
     sink.next_answer = IDYES;
     EXPECT_EQ(choose_job_version(8), 5);
     RESOLUTION = 1000;
-    sink.boxes.clear();
-    sink.next_answer = IDNO;
-    EXPECT_EQ(choose_job_version(12), -1);
-    ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_NE(sink.boxes[0].text.Find("Data is in nanometer resolution!\nYou need to use jobfile "
-                                      "version 14\n"),
-              -1);
+    expect_one_declined_question(
+        12, "Data is in nanometer resolution!\nYou need to use jobfile version 14\n");
 }
 
 TEST_F(JobFileTest, CoarseFilesAndImports) {
@@ -494,6 +519,18 @@ TEST_F(JobFileTest, CoarseFilesAndImports) {
                            }),
               sig.end());
     EXPECT_NE(std::find(sig.begin(), sig.end(), "L1.1 pad 1,1 net -64 D10 d1000"), sig.end());
+    // Routing paths come along on their shifted layer, moved by the offset, with their leads
+    // and (renumbered) nets; the job takes the diameter of a tool it did not size.
+    for (const char* e :
+         {"L15.1 path closed 1000,0,21000,0,21000,10000,1000,10000 T3 flags 6 spare 7 lead 0 net "
+          "704 Side=edge group T3",
+          "L15.1 path closed 31000,0,41000,0,41000,10000,31000,10000 T3 flags 0 spare 0 lead 1 net "
+          "-64 group T3",
+          "L15.1 path open "
+          "1000,0,2147483647,11000,5000,5000,3,11000,0,2147483647,11000,5000,5000,3,"
+          "16000,5000,11000,10000 T4 flags 0 spare 0 lead 0 net -64 group T4"})
+        EXPECT_NE(std::find(sig.begin(), sig.end(), e), sig.end()) << e;
+    EXPECT_EQ(g_tool_table.diameters[3], 250);
     // A file of resolution 100 (version 9, no resolution record) into a job at 1000: refused
     // with the job's resolution, whatever the file's version.
     empty_job();
@@ -1062,4 +1099,105 @@ TEST_F(JobFileTest, DrcModuleDataHoldsTheShownElementsInCoarseUnits) {
     EXPECT_FALSE(module(2));
     ASSERT_FALSE(sink.boxes.empty());
     EXPECT_NE(sink.boxes.back().text.Find("No data"), -1);
+}
+namespace {
+
+// A version-14 job image with full-resolution coordinates (or coarse ones without tag 22) and
+// the given element section.
+std::vector<uint8_t> job_image(const std::vector<int32_t>& section, bool coarse = false) {
+    const std::string header = "Brantley Technology Tarn JOB V14\r\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    bytes.push_back(0);
+    if (!coarse)
+        for (uint8_t b : {22, 4, 0, 0, 0, 1, 0, 0, 0})
+            bytes.push_back(b);
+    bytes.push_back(100);
+    for (int32_t w : section)
+        for (int k = 0; k < 4; ++k)
+            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * k)));
+    return bytes;
+}
+
+// A routing-path group of one item on layer 1: group tool, path words, record tool.
+std::vector<int32_t> path_group(int32_t group_tool, std::vector<int32_t> words, int32_t tool,
+                                int32_t used = -1) {
+    std::vector<int32_t> out = {1, group_tool, 6, 0, 1, 1};
+    out.push_back(used < 0 ? static_cast<int32_t>(words.size()) : used);
+    out.push_back(0);
+    out.push_back(0);
+    out.insert(out.end(), words.begin(), words.end());
+    for (int32_t w : {tool, 100, 0})
+        out.push_back(w);
+    return out; // the flag byte and the lead block follow as bytes
+}
+
+} // namespace
+
+TEST_F(JobFileTest, BadRoutingPathRecordsAreReportedAndSkipped) {
+    const std::vector<int32_t> square = {0, 0, 1000, 0, 1000, 1000, 0, 1000};
+    // One pad after the path proves that the reader kept its place in the file.
+    const std::vector<int32_t> pad_group = {1, 10, 0, 0, 2, 1, 77, 88};
+    auto image = [&](std::vector<int32_t> path, bool coarse = false) {
+        std::vector<uint8_t> bytes = job_image(path, coarse);
+        // The flag byte and the lead block (73 bytes) follow the record's words.
+        bytes.insert(bytes.end(), 73, 0);
+        const std::vector<uint8_t> pad = job_image(pad_group);
+        bytes.insert(bytes.end(), pad.end() - 32, pad.end());
+        return bytes;
+    };
+    const std::vector<int32_t> arc_cut_short = {0, 0, 0x7FFFFFFF, 5, 5};
+    struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int answer;
+        bool opens;
+        bool path_kept;
+        const char* message;
+    } const cases[] = {
+        {"good", image(path_group(3, square, 3)), 0, true, true, nullptr},
+        {"record tool 0", image(path_group(3, square, 0)), 0, true, false,
+         "Illegal tool number in routing path (T0).\nRouting path will be ignored."},
+        {"group tool 300 accepted", image(path_group(300, square, 3)), IDYES, true, true,
+         "Invalid tool number: T300"},
+        {"record names another tool", image(path_group(3, square, 5)), 0, true, true, nullptr},
+        {"group tool 300 refused", image(path_group(300, square, 3)), IDNO, false, false,
+         "Invalid tool number: T300"},
+        {"one vertex", image(path_group(3, {5, 5}, 3)), 0, true, false,
+         "Some coordinates exceed maximum allowed"},
+        // Vertex arrays are checked word by word before anything is built from them.
+        {"out of range", image(path_group(3, {0, 0, 2000000000, 0, 0, 5}, 3)), 0, false, false,
+         "invalid or currupted"},
+        {"arc vertex cut short", image(path_group(3, arc_cut_short, 3)), 0, false, false, nullptr},
+        {"used count beyond the file", image(path_group(3, square, 3, 1 << 27)), 0, false, false,
+         "truncated"},
+        {"coarse file", image(path_group(3, square, 3), true), 0, false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_job();
+        sink.boxes.clear();
+        sink.next_answer = c.answer;
+        EXPECT_EQ(open_job_image(c.bytes, "bad.bin"), c.opens);
+        sink.next_answer = 0;
+        const std::vector<std::string> sig = job_signature();
+        const bool has_path = std::any_of(sig.begin(), sig.end(), [](const std::string& s) {
+            return s.find(" path ") != std::string::npos;
+        });
+        EXPECT_EQ(has_path, c.path_kept);
+        // A path is cut by the tool of the group that holds (and counts) it.
+        for (const std::string& e : sig) {
+            std::smatch m;
+            if (std::regex_search(e, m, std::regex(" T([0-9]+) flags .* group T([0-9]+)$")))
+                EXPECT_EQ(m[1], m[2]) << e;
+        }
+        if (c.opens)
+            EXPECT_NE(std::find(sig.begin(), sig.end(), "L2.1 pad 77,88 net -64 D10 d10000"),
+                      sig.end());
+        if (c.message) {
+            bool shown = false;
+            for (const auto& b : sink.boxes)
+                shown = shown || b.text.Find(c.message) != -1;
+            EXPECT_TRUE(shown) << (sink.boxes.empty() ? "" : sink.boxes.back().text.GetString());
+        }
+    }
 }
