@@ -48,6 +48,8 @@ public:
     int layer_type() override { return 255; }
     void set_layer_type(int) override {}
     void set_pending_layer_name(const CString&) override {}
+    void set_layer_span(int, int) override {}
+    void start_new_layer() override {}
     void step_repeat_push(int, int, const lPOINT&) override {}
     void step_repeat_pop(bool) override {}
 

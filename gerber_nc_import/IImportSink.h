@@ -54,6 +54,13 @@ public:
     virtual int layer_type() = 0;
     virtual void set_layer_type(int type) = 0;
     virtual void set_pending_layer_name(const CString& name) = 0;
+    // The board layers first..last that a drill program's holes connect (its FileFunction
+    // span), for the layer the program went to.
+    virtual void set_layer_span(int first, int last) = 0;
+    // The end of one program of a file: the target layer is done (its type and span are
+    // applied), and what follows goes to a new layer, the one above when by the next insertion
+    // the target layer holds data.
+    virtual void start_new_layer() = 0;
     // Step and repeat: a new level of nx by ny copies with the steps in database units, or the
     // end of the innermost (pop) or of every level (close_all).
     virtual void step_repeat_push(int nx, int ny, const lPOINT& step) = 0;

@@ -71,6 +71,14 @@ public:
     int layer_type() override { return layer_type_; }
     void set_layer_type(int type) override { layer_type_ = type; }
     void set_pending_layer_name(const CString& name) override { pending_layer_name_ = name; }
+    // Kept for the target layer; applied with the type when its program ends: a span that lies
+    // within the job's layers as they were at the reset, without covering all of them, makes
+    // the layer a via-drill layer ("L<first>L<last> " in front of its name).
+    void set_layer_span(int first, int last) override;
+    // Applies the target layer's type (when one was set) and span to its descriptor; the next
+    // insertion goes to the layer above when the target layer holds data by then (error 158
+    // and a KRV_EXCEPTION without text above layer 255).
+    void start_new_layer() override;
     void step_repeat_push(int nx, int ny, const lPOINT& step) override;
     void step_repeat_pop(bool close_all) override;
 
@@ -91,6 +99,8 @@ private:
     void resolve_pending_circle();
     void queue_polygon(std::unique_ptr<lPOLYGROUP> group);
     void enter_step_repeat(int position);
+    void apply_layer_attributes();
+    void enter_pending_layer();
 
     int table_ = 0;
     int layer_ = 1;
@@ -111,6 +121,9 @@ private:
     bool layer_negative_ = false;
     int layer_type_ = 255;
     CString pending_layer_name_;
+    int span_first_ = 0, span_last_ = -1;
+    bool new_layer_pending_ = false;
+    int job_first_layer_ = 1, job_last_layer_ = 0; // the layers in use at the reset
     // The open step-and-repeat levels, and the blocks made for them so far in the sublayer of
     // blocks_position_. Blocks are made when something is emitted into them, and made again in
     // the new sublayer when the polarity changes inside a block, so that each polarity part of

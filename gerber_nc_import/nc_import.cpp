@@ -58,8 +58,6 @@ bool import_nc_file(const CString& path, int layer) {
         throw;
     }
     if (ok) {
-        if (reader.layer_type >= 0)
-            g_import_sink.set_layer_type(reader.layer_type);
         CString status;
         status.Format("Imported %s", path.GetString());
         if (g_last_warning_code != 0)

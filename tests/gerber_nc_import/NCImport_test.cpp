@@ -276,23 +276,22 @@ TEST_F(NcReaderTest, ToolNumbersWithCompensationIndexAndM00) {
     EXPECT_EQ(count_for_tool(0, 2), 1);
 }
 
-TEST_F(NcReaderTest, FileFunctionSpanMakesAViaDrillLayer) {
-    const std::string text = "M48\n;#@! TF.FileFunction,Plated,2,3,PTH\nINCH,TZ\nT1C0.01\n%\nT1\n"
-                             "X0Y0\nM30\n";
-    result = std::make_unique<CollectingSink>();
-    reader = std::make_unique<NCImport>(options, settings);
-    reader->job_first_layer = 1;
-    reader->job_last_layer = 6;
-    ASSERT_TRUE(read_nc_program(*reader, text, "via.drl", *result));
-    EXPECT_EQ(reader->layer_type, 3);
-    EXPECT_EQ(reader->span_first, 2);
-    EXPECT_EQ(reader->span_last, 3);
-
-    reader = std::make_unique<NCImport>(options, settings);
-    reader->job_first_layer = 2;
-    reader->job_last_layer = 3;
-    ASSERT_TRUE(read_nc_program(*reader, text, "via.drl", *result));
-    EXPECT_EQ(reader->layer_type, 2); // the span covers every layer: a plain drill layer
+TEST_F(NcReaderTest, ProgramsGoToLayersWithTheirTypeAndSpan) {
+    // The FileFunction span goes to the sink with the drill type; every program after an end
+    // of program in the middle of the file is another layer's.
+    ASSERT_TRUE(read_text("M48\n;#@! TF.FileFunction,Plated,2,3,PTH\nINCH,TZ\nT1C0.01\n%\nT1\n"
+                          "X0Y0\nM30\nM30\nT1\nX01Y0\nX02Y0\nM30\n",
+                          "via.drl"));
+    ASSERT_EQ(result->layers.size(), 2u);
+    for (const CollectingSink::Layer& layer : result->layers) {
+        EXPECT_EQ(layer.type, 2);
+        EXPECT_EQ(layer.span_first, 2);
+        EXPECT_EQ(layer.span_last, 3);
+    }
+    ASSERT_EQ(result->count(0), 3);
+    EXPECT_EQ(result->objects[0].layer, 0);
+    EXPECT_EQ(result->objects[1].layer, 1);
+    EXPECT_EQ(result->objects[2].layer, 1);
 }
 
 } // namespace

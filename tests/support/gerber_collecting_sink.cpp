@@ -1,7 +1,13 @@
 #include "support/gerber_collecting_sink.h"
 
-CollectedObject CollectingSink::make(int kind) const {
+CollectedObject CollectingSink::make(int kind) {
+    if (new_layer_pending_) {
+        new_layer_pending_ = false;
+        if (!objects.empty() && objects.back().layer == int(layers.size()) - 1)
+            layers.emplace_back();
+    }
     CollectedObject o;
+    o.layer = int(layers.size()) - 1;
     o.kind = kind;
     o.dcode = dcode;
     o.sublayer = sublayer_;
