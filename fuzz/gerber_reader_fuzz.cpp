@@ -31,6 +31,7 @@ public:
     }
     void arc(const lARC&) override { ++objects; }
     void polygon(const std::vector<lPOINT>&) override { ++objects; }
+    void routing_path(std::unique_ptr<ROUTING_PATH>) override { ++objects; }
     void region_contour(bool start_new, bool) override { open = start_new; }
     bool contour_takes_arcs() override { return open; }
     void set_sublayer_position(int) override {}

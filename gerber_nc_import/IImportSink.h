@@ -4,11 +4,13 @@
 // Calls come in reading order on the user-interface thread; implementations may throw to end
 // the read (the reader's caller reports).
 
+#include "geometry/ROUTING_PATH.h"
 #include "geometry/lARC.h"
 #include "gerber_nc_import/ReaderAperture.h"
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class IImportSink {
@@ -27,6 +29,9 @@ public:
     virtual void arc(const lARC& arc) = 0;
     // A filled polygon of the current D code (the rectangle block).
     virtual void polygon(const std::vector<lPOINT>& outline) = 0;
+    // A routing path of an NC program, its tool and path number set: a routing-path element of
+    // the target layer. What is pending for the current D code is emitted first.
+    virtual void routing_path(std::unique_ptr<ROUTING_PATH> path) = 0;
     // Region contours (G36/G37): start_new opens a contour whose first vertex is the end of the
     // next draw; finish_current turns the open contour into a polygon, otherwise it is dropped.
     virtual void region_contour(bool start_new, bool finish_current) = 0;

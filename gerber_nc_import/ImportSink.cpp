@@ -313,6 +313,11 @@ void ImportSink::polygon(const std::vector<lPOINT>& outline) {
     queue_polygon(std::move(group));
 }
 
+void ImportSink::routing_path(std::unique_ptr<ROUTING_PATH> path) {
+    FlushImportQueue(current_dcode_);
+    (void)path;
+}
+
 void ImportSink::region_contour(bool start_new, bool finish_current) {
     if (contour_ && finish_current) {
         if (circle_pending_) {

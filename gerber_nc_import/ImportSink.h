@@ -57,6 +57,7 @@ public:
     bool draw(const lPOINT& start, const lPOINT& end) override;
     void arc(const lARC& arc) override;
     void polygon(const std::vector<lPOINT>& outline) override;
+    void routing_path(std::unique_ptr<ROUTING_PATH> path) override;
     void region_contour(bool start_new, bool finish_current) override;
     bool contour_takes_arcs() override { return contour_ != nullptr; }
     void set_sublayer_position(int position) override { position_ = position; }

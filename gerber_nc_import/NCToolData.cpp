@@ -150,11 +150,11 @@ void NCDataMap::transfer(int file_type, bool renumber_all) {
             }
         }
         for (auto& path : tool->paths) {
-            if (path->vertex_count() < 2)
+            if (path->vertex_count() < 2 || !sink)
                 continue;
             path->tool = int32_t(desc.tool);
             path->update_entry_direction();
-            result.paths.push_back(std::move(path));
+            sink->routing_path(std::move(path));
         }
         tool->clear_lists();
         stored = true;

@@ -5,6 +5,7 @@
 #include "gerber_nc_import/IImportSink.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 struct CollectedObject {
@@ -35,6 +36,7 @@ public:
     bool draw(const lPOINT& start, const lPOINT& end) override;
     void arc(const lARC& arc) override;
     void polygon(const std::vector<lPOINT>& outline) override;
+    void routing_path(std::unique_ptr<ROUTING_PATH> path) override;
     void region_contour(bool start_new, bool finish_current) override;
     bool contour_takes_arcs() override { return contour_open_; }
     void set_sublayer_position(int position) override { sublayer_ = position; }
@@ -64,6 +66,8 @@ public:
     int count(int kind, int32_t dcode = -1) const;
 
     std::vector<CollectedObject> objects;
+    std::vector<std::unique_ptr<ROUTING_PATH>> paths;
+    std::vector<int> path_layers; // index into layers, per path
     // The layers filled: a new one starts with the first object after start_new_layer when
     // the current one holds objects. Type and span as given last for each.
     struct Layer {
@@ -87,8 +91,11 @@ public:
 
 private:
     CollectedObject make(int kind);
+    // The layer index of the next object or path.
+    int next_layer();
     bool contour_open_ = false;
     bool new_layer_pending_ = false;
+    bool layer_used_ = false;
     CollectedObject contour_;
     lPOINT contour_at_;
 };
