@@ -4,6 +4,7 @@
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "database/db_services.h"
+#include "geometry/ROUTING_PATH.h"
 #include "geometry/geometry_types.h"
 
 #include <algorithm>
@@ -26,6 +27,12 @@ int32_t tool_half(int tool) {
     if (tool < 1 || tool > 255)
         return 0;
     return (g_tool_table.diameters[tool] + 1) / 2;
+}
+
+int32_t tool_diameter(int32_t tool) {
+    if (tool < 1 || tool > 255)
+        return 0;
+    return g_tool_table.diameters[tool];
 }
 
 // The tables count in unsigned words; the store adds signed amounts (the two types may alias).
@@ -192,6 +199,7 @@ void install_aperture_db_services() {
     g_db_services.tool_half_diameter = tool_half;
     g_db_services.use_counter = counter;
     g_db_services.aperture_meets_segment = meets_segment;
+    g_rout_tool_diameter = tool_diameter;
 }
 
 void clear_aperture_tables() {

@@ -2,6 +2,7 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_COUNTER.h"
+#include "database/PATH_ITEM.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/selection_moves.h"
@@ -167,8 +168,18 @@ void write_value_to_item(const ELEMENT_VALUE& value, ITEM_LINK* item) {
             g.next = nullptr;
         }
         break;
+    case KIND_PATH:
+        // The item takes the value's path (net included) and its property list.
+        if (value.record && value.record_kind == KIND_PATH) {
+            auto* to = static_cast<PATH_ITEM*>(item);
+            const auto* from = static_cast<const PATH_ITEM*>(value.record);
+            to->path = from->path;
+            g_db_services.free_props(to->props);
+            g_db_services.copy_props(to->props, from->props);
+        }
+        break;
     default:
-        // Routing paths and components are exchanged whole by the caller through their owners.
+        // Components are exchanged whole by the caller through their owners.
         break;
     }
 }

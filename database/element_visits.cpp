@@ -1,5 +1,6 @@
 #include "database/element_visits.h"
 
+#include "database/PATH_ITEM.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/selection_moves.h"
@@ -183,6 +184,8 @@ size_t item_memory_size(int kind, const ITEM_LINK* item) {
         return 48;
     case KIND_POLYGON:
         return static_cast<const POLY_ITEM*>(item)->group.memory_size();
+    case KIND_PATH:
+        return path_item_memory_size(*static_cast<const PATH_ITEM*>(item));
     default:
         return 0;
     }

@@ -8,6 +8,7 @@
 #include "database/EL_PLACE.h"
 #include "database/EL_PROP.h"
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/PROP_REGISTRY.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
@@ -114,6 +115,19 @@ bool valid_coord(int64_t v) {
     return v >= -k_max_db_magnitude && v <= k_max_db_magnitude;
 }
 
+int32_t scaled_word(int32_t v, double factor) {
+    const double r = std::round(v * factor);
+    return r > INT32_MAX || r < INT32_MIN ? INT32_MAX : static_cast<int32_t>(r);
+}
+
+// A lead edge taken from a file of other units: every stored word scales alike (the ends of an
+// arc are relative to its centre).
+void scale_edge(lPOLY_EDGE& e, double factor) {
+    for (lPOINT* p : {&e.start, &e.end, &e.centre})
+        *p = lPOINT{scaled_word(p->x, factor), scaled_word(p->y, factor)};
+    e.radius = scaled_word(e.radius, factor);
+}
+
 struct READER {
     JOB_STREAM& s = g_job_stream;
     int version = 0;
@@ -174,6 +188,13 @@ struct READER {
     bool group();
     void items(uint32_t count, int kind, int32_t net_words);
     lPOLYGROUP* polygon_group();
+    // One polygon record; null for a record without words (no polygon).
+    std::unique_ptr<lPOLY> poly_record();
+    // One routing-path record, mapped to the job; null (record consumed) when it holds no path.
+    // `corrupt` is set when the path has coordinates out of range or fewer than 2 vertices.
+    std::unique_ptr<ROUTING_PATH> routing_path(bool& corrupt);
+    lPOLY_EDGE lead_edge_record();
+    int path_group_tool(uint32_t code);
     void corrupted_coordinates();
     // An import must match the job's resolution; a file without the record has resolution 100.
     void check_import_resolution() const {
@@ -661,27 +682,34 @@ int32_t READER::unframed_length(int tag) const {
     return static_cast<int32_t>(length);
 }
 
+std::unique_ptr<lPOLY> READER::poly_record() {
+    const uint32_t used = s.read_u32();
+    s.read_i32();
+    const uint32_t pflags = s.read_u32();
+    if (used == 0)
+        return nullptr;
+    if (used > k_max_coords || used > s.bytes_left() / 4)
+        job_read_failed(100);
+    std::vector<int32_t> words(used);
+    for (uint32_t k = 0; k < used; ++k)
+        words[k] = s.read_i32();
+    if (lPOLY::count_vertices_checked(words.data(), static_cast<int32_t>(used)) < 0)
+        job_read_failed(95);
+    auto poly = std::make_unique<lPOLY>();
+    poly->set_coords_checked(words.data(), static_cast<int32_t>(used), "polygon");
+    poly->flags = (poly->flags & ~POLY_OPEN) | (pflags & POLY_OPEN);
+    return poly;
+}
+
 lPOLYGROUP* READER::polygon_group() {
     const uint32_t n = s.read_count(12);
     auto* group = new lPOLYGROUP();
     try {
         lPOLY* last = nullptr;
         for (uint32_t i = 0; i < n; ++i) {
-            const uint32_t used = s.read_u32();
-            s.read_i32();
-            const uint32_t pflags = s.read_u32();
-            if (used == 0)
+            lPOLY* poly = poly_record().release();
+            if (!poly)
                 continue;
-            if (used > k_max_coords || used > s.bytes_left() / 4)
-                job_read_failed(100);
-            std::vector<int32_t> words(used);
-            for (uint32_t k = 0; k < used; ++k)
-                words[k] = s.read_i32();
-            if (lPOLY::count_vertices_checked(words.data(), static_cast<int32_t>(used)) < 0)
-                job_read_failed(95);
-            auto* poly = new lPOLY();
-            poly->set_coords_checked(words.data(), static_cast<int32_t>(used), "polygon");
-            poly->flags = (poly->flags & ~POLY_OPEN) | (pflags & POLY_OPEN);
             if (last)
                 last->next = poly;
             else
@@ -693,6 +721,70 @@ lPOLYGROUP* READER::polygon_group() {
         throw;
     }
     return group;
+}
+
+lPOLY_EDGE READER::lead_edge_record() {
+    lPOLY_EDGE e;
+    int32_t v[7];
+    for (int32_t& w : v)
+        w = s.read_i32();
+    e.start = lPOINT{v[0], v[1]};
+    e.end = lPOINT{v[2], v[3]};
+    e.centre = lPOINT{v[4], v[5]};
+    e.radius = v[6];
+    e.quadrants = s.read_u8();
+    s.skip(3);
+    e.flags = s.read_u32() & (EDGE_ARC | EDGE_CCW | EDGE_CW_FORM);
+    return e;
+}
+
+// The tool of a routing-path group; a number outside 1..255 becomes 255 when the user accepts.
+int READER::path_group_tool(uint32_t code) {
+    const int tool = code > 255 ? 256 : static_cast<int>(code);
+    if (tool >= 1 && tool <= 255)
+        return tool;
+    if (!warn_once("It will be replaced with T255", 157, static_cast<int>(code)))
+        throw KRV_EXCEPTION(static_cast<const char*>(nullptr));
+    return 255;
+}
+
+std::unique_ptr<ROUTING_PATH> READER::routing_path(bool& corrupt) {
+    std::unique_ptr<lPOLY> poly = poly_record();
+    const int32_t tool = s.read_i32();
+    const int32_t diameter = s.read_i32();
+    const uint32_t spare = s.read_u32();
+    const uint8_t path_flags = s.read_u8();
+    lPOLY_EDGE leads[2] = {lead_edge_record(), lead_edge_record()};
+    if (!poly)
+        return nullptr;
+    if (tool < 1 || tool > 255) {
+        CString detail;
+        detail.Format("Illegal tool number in routing path (T%d).\nRouting path will be ignored.",
+                      tool);
+        ask_warning(65, 0, s.name().GetString(), detail.GetString());
+        return nullptr;
+    }
+    if (!import && is_positive_size(diameter))
+        g_tool_table.set_diameter(tool, diameter);
+    if (scale != 1.0) {
+        poly->scale(scale);
+        for (lPOLY_EDGE& e : leads)
+            scale_edge(e, scale);
+    }
+    if (offset.x || offset.y) {
+        poly->translate(offset);
+        for (lPOLY_EDGE& e : leads)
+            e.translate(offset);
+    }
+    // Out-of-range points are refused before the path is built: its compensation and leads
+    // compute with them.
+    const lRECT& box = poly->box;
+    if (poly->count < 2 || !valid_coord(box.xmin) || !valid_coord(box.ymin) ||
+        !valid_coord(box.xmax) || !valid_coord(box.ymax)) {
+        corrupt = true;
+        return nullptr;
+    }
+    return std::make_unique<ROUTING_PATH>(*poly, tool, spare, path_flags);
 }
 
 void READER::items(uint32_t count, int kind, int32_t net_words) {
@@ -758,6 +850,22 @@ void READER::items(uint32_t count, int kind, int32_t net_words) {
                 ok = add_polygon_item(group.release());
             }
             net = NET_NONE;
+            break;
+        }
+        case KIND_PATH: {
+            bool corrupt = false;
+            std::unique_ptr<ROUTING_PATH> path = routing_path(corrupt);
+            if (net_words)
+                net = s.read_i32();
+            if (!path) {
+                // No path in the record or an illegal tool (reported already): the element
+                // still counts and its properties are skipped.
+                take_properties(kind, nullptr);
+                if (corrupt)
+                    corrupted_coordinates();
+                continue;
+            }
+            ok = add_path_item(std::move(*path));
             break;
         }
         default:
@@ -838,8 +946,11 @@ bool READER::group() {
             job_read_failed(100);
         return true;
     }
-    if (element_kind == KIND_TEXT || element_kind == KIND_PATH || element_kind == KIND_COMPONENT)
+    if (element_kind == KIND_TEXT || element_kind == KIND_COMPONENT)
         job_read_failed(95); // not written by this program's files of this form
+    // Coarse files come from before routing paths existed.
+    if (element_kind == KIND_PATH && coarse())
+        job_read_failed(95);
     if (count == 0)
         return true;
     if (table > 1)
@@ -852,7 +963,9 @@ bool READER::group() {
     if (sublayer > 255)
         job_read_failed(95);
     int slot = NO_SLOT;
-    if (element_kind != KIND_POLYGON) {
+    if (element_kind == KIND_PATH) {
+        slot = path_group_tool(code);
+    } else if (element_kind != KIND_POLYGON) {
         int number = static_cast<int>(code);
         if (import) {
             auto it = dcode_numbers.find(number);

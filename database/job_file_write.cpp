@@ -8,6 +8,7 @@
 #include "database/EL_PROP.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/PROP_REGISTRY.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
@@ -73,6 +74,8 @@ struct WRITER {
     void header(uint32_t count, uint32_t code, uint32_t kind, uint32_t table, uint32_t layer,
                 uint32_t sublayer);
     void poly_record(const lPOLY* p, lPOINT offset);
+    int32_t routing_path_record(const ITEM_LINK* item, lPOINT offset);
+    void lead_edge_record(lPOLY_EDGE edge, lPOINT offset);
     void item_properties(int kind, const ITEM_LINK* item);
     void property_names();
 };
@@ -317,13 +320,41 @@ void WRITER::poly_record(const lPOLY* p, lPOINT offset) {
         s.write_i32(moved.coords[i]);
 }
 
+// The path's polygon record, tool, tool diameter, spare word, flag byte and lead edges; returns
+// the net word.
+int32_t WRITER::routing_path_record(const ITEM_LINK* item, lPOINT offset) {
+    const ROUTING_PATH& p = static_cast<const PATH_ITEM*>(item)->path;
+    poly_record(&p.path, offset);
+    s.write_i32(p.tool);
+    s.write_i32(p.tool >= 1 && p.tool <= 255 ? g_tool_table.diameters[p.tool] : 0);
+    s.write_u32(p.spare);
+    s.write_u8(p.compensation_flags);
+    lead_edge_record(p.lead_in, offset);
+    lead_edge_record(p.lead_out, offset);
+    return p.net;
+}
+
+void WRITER::lead_edge_record(lPOLY_EDGE edge, lPOINT offset) {
+    edge.translate(offset);
+    s.write_i32(edge.start.x);
+    s.write_i32(edge.start.y);
+    s.write_i32(edge.end.x);
+    s.write_i32(edge.end.y);
+    s.write_i32(edge.centre.x);
+    s.write_i32(edge.centre.y);
+    s.write_i32(edge.radius);
+    s.write_u8(edge.quadrants);
+    s.write_zeros(3);
+    s.write_u32(edge.flags);
+}
+
 void WRITER::region(const REGION* r, lPOINT off, int layer, int table, int sublayer) {
     check_user_abort();
     if ((options & JOB_SAVE_DISPLAYED) && !r->is_visible())
         return;
-    if (r->kind == KIND_COMPONENT || r->kind == KIND_PATH)
-        return; // components travel in their own records; routing paths are not stored here
-    if (r->kind == KIND_POLYGON && version < 5)
+    if (r->kind == KIND_COMPONENT)
+        return; // components travel in their own records
+    if ((r->kind == KIND_POLYGON && version < 5) || (r->kind == KIND_PATH && version < 9))
         return;
     if (r->kind == KIND_TEXT) {
         // Text blocks are written as their strokes.
@@ -335,7 +366,9 @@ void WRITER::region(const REGION* r, lPOINT off, int layer, int table, int subla
         items.push_back(i);
     if (items.empty())
         return;
-    const uint32_t code = r->kind == KIND_POLYGON || r->slot >= k_no_dcode_slot
+    // A routing-path group's slot is its tool number.
+    const uint32_t code = r->kind == KIND_PATH ? static_cast<uint32_t>(r->slot)
+                          : r->kind == KIND_POLYGON || r->slot >= k_no_dcode_slot
                               ? 0
                               : static_cast<uint32_t>(g_dcode_table.entries[r->slot].number);
     header(static_cast<uint32_t>(items.size()), code, k_file_kind_of_element[r->kind],
@@ -387,6 +420,9 @@ void WRITER::region(const REGION* r, lPOINT off, int layer, int table, int subla
             net = g->group.tag;
             break;
         }
+        case KIND_PATH:
+            net = routing_path_record(item, off);
+            break;
         default:
             break;
         }

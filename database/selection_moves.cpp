@@ -2,6 +2,7 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_COUNTER.h"
+#include "database/PATH_ITEM.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
@@ -242,6 +243,7 @@ void clear_database(bool quiet, bool keep_layer_settings) {
 }
 
 void install_database_hooks() {
+    install_path_item_ops();
     FoundationHooks& hooks = foundation_hooks();
     hooks.commit_pending = [](bool redraw, bool renumber) {
         int n = commit_pending(true, renumber);

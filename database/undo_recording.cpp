@@ -2,6 +2,7 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PROP.h"
+#include "database/PATH_ITEM.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/selection_moves.h"
@@ -233,6 +234,9 @@ uint32_t undo_item_memory_size(int kind, const ITEM_LINK* item) {
         return static_cast<uint32_t>(sizeof(POLY_ITEM) +
                                      static_cast<const POLY_ITEM*>(item)->group.memory_size()) +
                props(item_props(kind, any));
+    case KIND_PATH:
+        return static_cast<uint32_t>(sizeof(ITEM_LINK) +
+                                     path_item_memory_size(*static_cast<const PATH_ITEM*>(item)));
     default:
         return 64 + props(item_props(kind, any));
     }

@@ -726,9 +726,10 @@ void NCImport::rout_circle(lPOINT centre, bool ccw, bool mode) {
     const int32_t diameter = std::max(0, tool->desc.diameter);
     if (options_.language == k_nc_language_excellon && r > reach && diameter > 0) {
         path->lead.mode = 2;
-        path->lead_start = centre;
-        path->lead_end = {centre.x + (ccw != mode ? -reach : reach),
-                          centre.y + (mode ? -reach : reach)};
+        path->lead_in.start = centre;
+        path->lead_in.end = {centre.x + (ccw != mode ? -reach : reach),
+                             centre.y + (mode ? -reach : reach)};
+        path->lead_out.start = path->lead_out.end = path->lead_in.end;
         path->lead.overlap = path->length() / (2.0 * diameter);
     }
     path->path_number = next_rout_path_number();

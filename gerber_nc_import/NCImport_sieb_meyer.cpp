@@ -608,12 +608,13 @@ void NCImport::rout_rectangle(lPOINT centre, bool right_side) {
     path->path.orient(right_side);
     NCToolData* tool = current_tool();
     path->tool = tool_number_;
-    path->set_compensation_side(right_side ? 2 : 1);
+    path->set_compensation(right_side ? 2 : 1);
     // The tool enters from the middle, straight down to just inside the lower edge.
     const int32_t diameter = std::max(0, tool->desc.diameter);
     path->lead.mode = 1;
-    path->lead_start = centre;
-    path->lead_end = {centre.x, int32_t(centre.y - (hh / 2 + diameter / 4))};
+    path->lead_in.start = centre;
+    path->lead_in.end = {centre.x, int32_t(centre.y - (hh / 2 + diameter / 4))};
+    path->lead_out.start = path->lead_out.end = path->lead_in.end;
     path->update_entry_direction();
     path->path_number = next_rout_path_number();
     tool->paths.push_back(std::move(path));

@@ -2,6 +2,7 @@
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
+#include "database/PATH_ITEM.h"
 #include "database/REGION.h"
 #include "database/aperture_primitives.h"
 #include "geometry/lARC.h"
@@ -365,9 +366,13 @@ void draw_flash(const APERTURE& aperture, const lPOINT& position) {
 
 namespace {
 
+// Half of a stroke's width in database units; hairlines still show as one pixel wide.
+double stroke_half_width(double width) {
+    return std::max(width / 2.0, 0.5 / std::max(g_view_scale.sx, 1e-300));
+}
+
 double stroke_radius(const APERTURE& aperture) {
-    // Hairlines still show as one pixel wide.
-    return std::max(aperture.x / 2.0, 0.5 / std::max(g_view_scale.sx, 1e-300));
+    return stroke_half_width(aperture.x);
 }
 
 bool is_rectangular(const APERTURE& aperture) {
@@ -419,11 +424,14 @@ void draw_trace(const APERTURE& aperture, const END_PTS& segment) {
     fill_pixel_rings(rings);
 }
 
-void draw_arc(const APERTURE& aperture, const lARC& arc) {
+namespace {
+
+// An arc stroked with a disc of radius `half`: the ring sector and, unless it is a full circle,
+// round caps at both ends.
+void stroke_arc(const lARC& arc, double half) {
     double a0 = 0;
     const double sweep = clockwise_sweep(arc, a0);
     const double r = std::hypot(double(arc.start.x), double(arc.start.y));
-    const double half = stroke_radius(aperture);
     const dPOINT c{double(arc.centre.x), double(arc.centre.y)};
     PixelRings band;
     add_arc_band(band, c, r, 2 * half, a0, -sweep);
@@ -434,6 +442,37 @@ void draw_arc(const APERTURE& aperture, const lARC& arc) {
             add_db_circle(cap, {double(end.x), double(end.y)}, half);
             fill_pixel_rings(cap);
         }
+    }
+}
+
+// One edge of a routing path swept by the tool: a straight edge as a stadium, an arc edge as
+// a ring sector with round caps. Each edge is filled on its own, so overlaps stay dark.
+void stroke_edge(lPOLY_EDGE edge, double half) {
+    if (edge.is_arc()) {
+        edge.to_clockwise_form();
+        stroke_arc(edge, half);
+        return;
+    }
+    PixelRings rings;
+    const lPOINT a = edge.start_point(), b = edge.end_point();
+    add_stadium(rings, {double(a.x), double(a.y)}, {double(b.x), double(b.y)}, half);
+    fill_pixel_rings(rings);
+}
+
+} // namespace
+
+void draw_arc(const APERTURE& aperture, const lARC& arc) {
+    stroke_arc(arc, stroke_radius(aperture));
+}
+
+void draw_routing_path(ROUTING_PATH& path) {
+    const double half = stroke_half_width(path.tool_diameter());
+    // The tool centre follows the compensated path; an open path has no closing edge.
+    path.compensated_path().for_each_edge(
+        [&](const lPOLY_EDGE& edge, int32_t) { stroke_edge(edge, half); });
+    if (path.lead.mode != 0) {
+        stroke_edge(path.lead_in, half);
+        stroke_edge(path.lead_out, half);
     }
 }
 
@@ -463,6 +502,9 @@ bool draw_region_elements(const REGION& region, const lPOINT& offset) {
             break;
         case KIND_POLYGON:
             draw_polygon_group(static_cast<POLY_ITEM*>(item)->group);
+            break;
+        case KIND_PATH:
+            draw_routing_path(static_cast<PATH_ITEM*>(item)->path);
             break;
         default:
             drawn = false;

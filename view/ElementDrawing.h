@@ -15,6 +15,7 @@ struct APERTURE;
 struct REGION;
 struct lARC;
 class lPOLYGROUP;
+class ROUTING_PATH;
 
 // Rings in window pixels (real coordinates, y down), each closed implicitly.
 using PixelRings = std::vector<std::vector<dPOINT>>;
@@ -36,7 +37,11 @@ void draw_trace(const APERTURE& aperture, const END_PTS& segment);
 void draw_arc(const APERTURE& aperture, const lARC& arc);
 // A polygon with its holes (arc edges followed closely).
 void draw_polygon_group(const lPOLYGROUP& group);
+// A routing path as the area its tool sweeps: every edge of the compensated path (and the lead
+// edges when a lead is set) stroked with a disc of the tool's diameter, at least one pixel wide.
+// Computes the path's cached compensated path when needed.
+void draw_routing_path(ROUTING_PATH& path);
 
-// Draws every element of a leaf group (pads, traces, arcs, polygons) moved by offset; kinds
-// without a drawing here (paths, components, blocks) are skipped. Returns false for those.
+// Draws every element of a leaf group (pads, traces, arcs, polygons, routing paths) moved by
+// offset; kinds without a drawing here (components, blocks) are skipped. Returns false for those.
 bool draw_region_elements(const REGION& region, const lPOINT& offset);

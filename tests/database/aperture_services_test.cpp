@@ -1,4 +1,5 @@
 #include "database/aperture_services.h"
+#include "geometry/ROUTING_PATH.h"
 
 #include "database/db_services.h"
 #include "support/database_aperture_env.h"
@@ -34,6 +35,8 @@ TEST_F(ApertureServicesTest, TheStoreCountsAndMeasuresThroughTheTables) {
     *g_db_services.use_counter(4, 9) += 2;
     EXPECT_EQ(tool_use_count(9), 2u);
     EXPECT_EQ(g_db_services.tool_half_diameter(9), 20 * k_mil);
+    EXPECT_EQ(g_rout_tool_diameter(9), 40 * k_mil);
+    EXPECT_EQ(g_rout_tool_diameter(0), 0);
     find_dcode(20)->aperture.toggle_blank();
     EXPECT_TRUE(g_db_services.dcode_slot_is_blanked(slot));
     find_dcode(20)->traces = 0;

@@ -142,7 +142,7 @@ TEST_F(NcReaderTest, CompensationCodesGiveThePathsSide) {
                               "M15\nG01X0.1Y0\nX0.1Y0.1\nM16\nG05\nM30\n"))
             << c.codes;
         ASSERT_EQ(result->paths.size(), 1u) << c.codes;
-        EXPECT_EQ(result->paths[0]->compensation_side(), c.side) << c.codes;
+        EXPECT_EQ(result->paths[0]->compensation(), c.side) << c.codes;
     }
 }
 
@@ -337,9 +337,9 @@ TEST_F(NcReaderTest, SiebMeyerRoutedRectangle) {
     // G50 with I/J sizes of 4 mm by 2 mm about (10 mm, 10 mm): a closed right-side path.
     ASSERT_TRUE(read_text("%%3000\nT1\nG50I4000J2000X10000Y10000\nM30\n$\nT1D80\n"));
     ASSERT_EQ(result->paths.size(), 1u);
-    const ROUTING_PATH& p = *result->paths[0];
+    ROUTING_PATH& p = *result->paths[0];
     const double mm = db_per_inch() / 25.4;
-    EXPECT_EQ(p.compensation_side(), 2);
+    EXPECT_EQ(p.compensation(), 2);
     EXPECT_EQ(p.lead.mode, 1);
     EXPECT_NEAR(p.path.perimeter(), 12 * mm, 2.0);
     EXPECT_EQ(p.path.box.xmin, int32_t(std::lround(8 * mm)));

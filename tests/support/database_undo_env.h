@@ -6,6 +6,7 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PROP.h"
+#include "database/PATH_ITEM.h"
 #include "database/aperture_services.h"
 #include "database/sr_blocks.h"
 #include "database/undo_execution.h"
@@ -63,6 +64,9 @@ protected:
                 std::to_string(t->seg.p2.x) + "," + std::to_string(t->seg.p2.y);
             break;
         }
+        case KIND_PATH:
+            s = path_signature(static_cast<PATH_ITEM*>(item)->path);
+            break;
         default:
             s = "kind " + std::to_string(kind);
         }
@@ -71,6 +75,16 @@ protected:
         if (PROP_LIST* props = item_props(kind, item))
             prop_list_for_each_const(*props,
                                      [&](const EL_PROP& p) { s += " " + p.format(false).str(); });
+        return s;
+    }
+
+    // A routing path: its vertex words, open or closed, tool, flags, spare word and lead.
+    static std::string path_signature(const ROUTING_PATH& p) {
+        std::string s = p.path.is_open() ? "path open" : "path closed";
+        for (int32_t i = 0; i < p.path.used; ++i)
+            s += (i ? "," : " ") + std::to_string(p.path.coords[i]);
+        s += " T" + std::to_string(p.tool) + " flags " + std::to_string(p.compensation_flags) +
+             " spare " + std::to_string(p.spare) + " lead " + std::to_string(p.lead.mode);
         return s;
     }
 
@@ -92,8 +106,10 @@ protected:
             if (!r->is_leaf())
                 continue;
             const DIX_DESC& e = g_dcode_table.entries[std::min(r->slot, k_no_dcode_slot)];
+            // A routing-path group's slot is its tool, not a D code.
             const std::string dcode =
-                r->slot < k_no_dcode_slot
+                r->kind == KIND_PATH ? " group T" + std::to_string(r->slot)
+                : r->slot < k_no_dcode_slot
                     ? " D" + std::to_string(e.number) + " d" + std::to_string(e.aperture.x)
                     : "";
             for (ITEM_LINK* i = r->first_item(); i; i = i->next)

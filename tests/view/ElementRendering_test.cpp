@@ -3,6 +3,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/MACRO_BUILDER.h"
+#include "database/PATH_ITEM.h"
 #include "database/aperture_primitives.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
@@ -84,6 +85,28 @@ TEST_F(ElementRendering, PolygonsWithHolesAreFilledEvenOdd) {
     EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
     ASSERT_TRUE(add_polygon_item(group));
     expect_near_area(rendered_pixels(), 200 * 200 - 100 * 100, 0.01);
+}
+
+TEST_F(ElementRendering, RoutingPathsShowTheAreaTheirToolSweeps) {
+    int32_t (*saved)(int32_t) = g_rout_tool_diameter;
+    g_rout_tool_diameter = [](int32_t tool) { return tool == 3 ? 100 : 0; }; // 10 pixels
+    // A closed square ring of side 200 pixels: the band between the square grown by the tool's
+    // radius (with round outer corners) and the square shrunk by it.
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1},
+                                   ROUTING_PATH(lPOLY(lRECT(-1000, -1000, 1000, 1000)), 3, 0, 0)));
+    const double r = 5;
+    expect_near_area(rendered_pixels(), 210.0 * 210 - (4 - std::numbers::pi) * r * r - 190 * 190,
+                     0.01);
+
+    // An open L: two strokes of 100 pixels joined round at the corner, no closing edge.
+    clear_database(true, true);
+    const lPOINT corner[] = {{-1000, 0}, {0, 0}, {0, 1000}};
+    lPOLY open(corner, 3);
+    open.flags |= POLY_OPEN;
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1}, ROUTING_PATH(open, 3, 0, 0)));
+    const double overlap = std::numbers::pi * r * r * 0.75 + r * r;
+    expect_near_area(rendered_pixels(), 2 * (200 * r + std::numbers::pi * r * r) - overlap, 0.01);
+    g_rout_tool_diameter = saved;
 }
 
 TEST_F(ElementRendering, StepAndRepeatCopiesAreAllDrawn) {
