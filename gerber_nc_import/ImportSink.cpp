@@ -7,6 +7,7 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/MACRO_BUILDER.h"
+#include "database/PATH_ITEM.h"
 #include "database/aperture_primitives.h"
 #include "database/db_lengths.h"
 #include "database/element_insert.h"
@@ -315,7 +316,16 @@ void ImportSink::polygon(const std::vector<lPOINT>& outline) {
 
 void ImportSink::routing_path(std::unique_ptr<ROUTING_PATH> path) {
     FlushImportQueue(current_dcode_);
-    (void)path;
+    if (!path || g_last_error_code != 0)
+        return;
+    if (callback_) {
+        callback_(4, path.get(), path->tool);
+        return;
+    }
+    enter_pending_layer();
+    // A path the store refuses (no tool, no length, beyond the coordinate range) is dropped.
+    if (store_routing_path(EL_PLACE{table_, layer_, position_}, std::move(*path)))
+        ++emitted_[4];
 }
 
 void ImportSink::region_contour(bool start_new, bool finish_current) {

@@ -36,11 +36,13 @@ public:
 
     // Objects as emitted when a callback is set (emit mode 1): kind 0 flash (payload lPOINT),
     // 1 draw (END_PTS), 2 arc (lARC), 3 polygon (lPOLYGROUP, still owned by the sink), with the
-    // queue's D code. Nothing then reaches the database. An empty callback restores mode 0.
+    // queue's D code, or 4 routing path (ROUTING_PATH, still owned by the sink) with its tool
+    // number. Nothing then reaches the database. An empty callback restores mode 0.
     using OBJECT_CALLBACK = std::function<void(int kind, const void* payload, int32_t dcode)>;
     void set_object_callback(OBJECT_CALLBACK callback) { callback_ = std::move(callback); }
 
-    // Objects emitted since the last reset, by kind (pads, traces, arcs, polygons).
+    // Objects emitted since the last reset, by kind (pads, traces, arcs, polygons, routing
+    // paths).
     int emitted(int kind) const { return emitted_[kind]; }
     int table() const { return table_; }
     int layer() const { return layer_; }
@@ -138,7 +140,7 @@ private:
     int blocks_position_ = 0;
     LIST_HOLDER* saved_override_ = nullptr;
     std::map<CString, int> net_names_;
-    int emitted_[4] = {0, 0, 0, 0};
+    int emitted_[5] = {0, 0, 0, 0, 0};
     OBJECT_CALLBACK callback_;
 };
 
