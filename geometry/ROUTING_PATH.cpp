@@ -1,36 +1,36 @@
 #include "geometry/ROUTING_PATH.h"
 
-#include "geometry/lPOLY_COLLECTOR.h"
+#include "foundation/units.h"
+#include "geometry/edge_queries.h"
+#include "geometry/path_offset.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 int32_t (*g_rout_tool_diameter)(int32_t tool) = nullptr;
 
-namespace {
+int32_t rout_snap_tolerance() {
+    return int32_t(std::lround(1.5 * g_db_units_per_mil));
+}
 
-lPOLY_EDGE point_edge(lPOINT p) {
+int32_t rout_cleanup_tolerance() {
+    return int32_t(std::lround(0.1 * g_db_units_per_mil));
+}
+
+int32_t rout_offset_tolerance() {
+    return int32_t(std::lround(g_db_units_per_mil));
+}
+
+lPOLY_EDGE zero_length_edge(lPOINT p) {
     lPOLY_EDGE e;
     e.start = e.end = p;
     return e;
 }
 
-// Valid coordinates keep a difference in range; others are pinned rather than wrapped.
-int32_t clamped_difference(int32_t a, int32_t b) {
-    return int32_t(std::clamp<int64_t>(int64_t(a) - b, INT32_MIN + 1, INT32_MAX - 1));
-}
-
-} // namespace
-
 ROUTING_PATH::ROUTING_PATH(const lPOLY& p, int32_t t, uint32_t spare_word, uint8_t flags)
     : path(p), spare(spare_word), compensation_flags(flags), tool(t) {
-    const lPOLY& comp = compensated_path();
-    if (comp.count > 0) {
-        const lPOINT first = comp.vertex_point(0);
-        lead.position = lPOLY(comp).fraction_of_point(first.x, first.y);
-    }
-    update_entry_direction();
+    reset_lead();
 }
 
 ROUTING_PATH::ROUTING_PATH(const ROUTING_PATH& other)
@@ -139,24 +139,57 @@ const char* ROUTING_PATH::orientation_name() {
     return path.is_clockwise() ? "CW" : "CCW";
 }
 
-bool ROUTING_PATH::set_compensation(int side) {
-    if (side < 0 || side > 2 || side == compensation())
-        return false;
-    if (side == 0)
-        compensation_flags &=
-            uint8_t(~(k_rout_compensated | k_rout_positive_side | k_rout_open_offsets));
-    else if (side == 1)
-        compensation_flags =
-            uint8_t((compensation_flags | k_rout_compensated) & ~k_rout_positive_side);
-    else
-        compensation_flags |= k_rout_compensated | k_rout_positive_side;
-    cache_.reset();
-    update_entry_direction();
-    return true;
+lPOLY& ROUTING_PATH::comp() {
+    if (cache_)
+        return *cache_;
+    if (compensation_flags & k_rout_compensated) {
+        const int32_t diameter = tool_diameter();
+        const int32_t d =
+            (compensation_flags & k_rout_positive_side) ? diameter / 2 : -(diameter / 2);
+        if (d != 0) {
+            cache_ = offset_path(d, (compensation_flags & k_rout_open_offsets) != 0);
+            if (cache_ && cache_->count >= 2)
+                return *cache_;
+            // The tool does not fit: the path is cut uncompensated.
+            cache_.reset();
+            compensation_flags &=
+                uint8_t(~(k_rout_compensated | k_rout_positive_side | k_rout_open_offsets));
+        }
+    }
+    return path;
 }
 
-const lPOLY& ROUTING_PATH::compensated_path() {
-    return cache_ ? *cache_ : path;
+std::unique_ptr<lPOLY> ROUTING_PATH::offset_path(int32_t d, bool polyline_mode) const {
+    if (d == 0 || path.count < 2)
+        return nullptr;
+    auto out = std::make_unique<lPOLY>();
+    if (!path.is_open() && !polyline_mode && !poly_crosses_itself(path)) {
+        lPOLY ring = path;
+        const bool clockwise = ring.is_clockwise();
+        if (!offset_ring(ring, d, *out))
+            return nullptr;
+        out->orient(clockwise);
+        return out;
+    }
+    lPOLY copy = path;
+    copy.remove_redundant_vertices(rout_cleanup_tolerance());
+    copy.recount();
+    const int32_t tolerance = rout_offset_tolerance();
+    simplify_outline(copy, std::max(tolerance, int32_t(std::abs(int64_t(d)) / 10)));
+    if (!offset_polyline(copy, d, !polyline_mode, tolerance, *out))
+        return nullptr;
+    return out;
+}
+
+LEAD_EDGES ROUTING_PATH::lead_edges_for(lPOLY& poly, int32_t diameter) const {
+    LEAD_EDGES edges;
+    edges.compute(lead, poly, diameter);
+    return edges;
+}
+
+lPOINT ROUTING_PATH::start_point() {
+    const lPOLY& c = comp();
+    return c.count > 0 ? c.vertex_point(0) : lPOINT{};
 }
 
 lRECT ROUTING_PATH::bounding_box(bool grow_by_tool) {
@@ -191,37 +224,62 @@ double ROUTING_PATH::length() {
     return total;
 }
 
-void ROUTING_PATH::update_entry_direction() {
-    const lPOLY& comp = compensated_path();
-    entry_direction = {};
-    if (lead.mode == 0) {
-        const lPOINT first = comp.count > 0 ? comp.vertex_point(0) : lPOINT{};
-        lead_in = lead_out = point_edge(first);
-    }
-    if (lead.mode != 0 && lead_in.start_point() != lead_in.end_point()) {
-        entry_direction = lead_in.normal_at(lead_in.start_point(), true);
-        return;
-    }
-    if (comp.count < 2)
-        return;
-    const END_PTS ends = comp.edge_end_points(0);
-    entry_direction = {clamped_difference(ends.p2.y, ends.p1.y),
-                       clamped_difference(ends.p1.x, ends.p2.x)};
+int32_t ROUTING_PATH::shortest_edge() {
+    int32_t best = -1;
+    comp().for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+        const int32_t len = edge_length_rounded(e);
+        if (best < 0 || len < best)
+            best = len;
+    });
+    return std::max(best, 0);
 }
 
-bool make_routing_path(lPOLY_COLLECTOR& collector, int32_t tool, int side, bool closed,
-                       ROUTING_PATH& target) {
-    collector.set_open(!closed);
-    lPOLY path;
-    if (!collector.get(path))
-        return false;
-    path.recount();
-    path.recompute_arc_flag();
-    target.path = std::move(path);
-    target.drop_cache();
-    target.tool = tool;
-    target.lead = ROUTING_LEAD{};
-    if (!target.set_compensation(side))
-        target.update_entry_direction();
-    return true;
+double ROUTING_PATH::enclosed_area() {
+    lPOLY& c = comp();
+    if (c.is_open() || c.count < 2)
+        return 0.0;
+    // The tool clears a band of its diameter along the cut; what stays inside is the
+    // compensated path shrunk by half the diameter.
+    const int32_t half = tool_diameter() / 2;
+    if (half <= 0)
+        return std::fabs(c.area());
+    lPOLY inner;
+    if (!offset_ring(c, c.is_clockwise() ? half : -half, inner))
+        return 0.0;
+    return std::fabs(inner.area());
+}
+
+int64_t ROUTING_PATH::distance_to_point(lPOINT p, int mode, bool with_leads) {
+    const lPOLY& c = comp();
+    if (mode == 0 || mode == 1) {
+        double best = -1;
+        c.for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+            const lPOINT q = edge_point_at_coordinate(e, mode, p.x, p.y);
+            if (q.is_invalid())
+                return;
+            const double dist = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+            if (best < 0 || dist < best)
+                best = dist;
+        });
+        return best < 0 ? -1 : int64_t(std::llround(best));
+    }
+    int64_t best = -1;
+    auto consider = [&](const lPOLY_EDGE& e) {
+        const int64_t dist = distance_to_edge(p, e);
+        if (best < 0 || dist < best)
+            best = dist;
+    };
+    if (c.count == 1)
+        consider(zero_length_edge(c.vertex_point(0)));
+    c.for_each_edge([&](const lPOLY_EDGE& e, int32_t) { consider(e); });
+    if (with_leads)
+        for_each_lead_edge(consider);
+    return best;
+}
+
+void ROUTING_PATH::for_each_lead_edge(const std::function<void(const lPOLY_EDGE&)>& fn) const {
+    if (lead.mode == 0)
+        return;
+    fn(lead_in);
+    fn(lead_out);
 }

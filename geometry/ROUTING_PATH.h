@@ -12,7 +12,10 @@
 #include "geometry/lPOLY_EDGE.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+
+struct CHORD_PARAMS;
 
 // How the tool enters and leaves the cut.
 struct ROUTING_LEAD {
@@ -21,7 +24,46 @@ struct ROUTING_LEAD {
     double overlap = 0.0;  // run past the attach point before leaving, in tool diameters
     double along = 0.0;    // lead-in start relative to the attach point, along the path direction
     double left = 0.0;     // the same, to the left of the path direction
+
+    // Derives the lead from a line whose p1 is the lead's far end and p2 the attach point on
+    // `path` (snapped to a vertex within the snap tolerance). An open path or an attach point on
+    // no edge sets mode 0 and nothing else; a zero-length line sets mode 0 and the position;
+    // otherwise position, along and left are set and the mode is left as the caller set it.
+    void from_line(const END_PTS& line, lPOLY& path);
+    // Restores the lead from stored lead edges on `path`: the lead-in's end and the lead-out's
+    // start are moved onto the path; mode 1, or 2 when the lead-in is an arc; with a diameter
+    // above 0 the overlap is the path length from the lead-in's end to the lead-out's start in
+    // diameters.
+    void from_lead_edges(const lPOLY_EDGE& lead_in, const lPOLY_EDGE& lead_out, lPOLY& path,
+                         int32_t diameter);
 };
+
+// The lead-in and lead-out edges a lead gives on a path.
+struct LEAD_EDGES {
+    lPOLY_EDGE lead_in;
+    lPOLY_EDGE lead_out;
+
+    // Computes both edges for the lead on `path` with the tool diameter; returns the word index
+    // of the path edge the lead attaches to (0 for an open path, whose lead edges are the
+    // zero-length edges at its two ends).
+    int32_t compute(const ROUTING_LEAD& lead, lPOLY& path, int32_t diameter);
+};
+
+// The vector (along, left) in the frame of the edge's direction at p, rounded.
+lPOINT lead_vector_at(const lPOLY_EDGE& edge, lPOINT p, double along, double left);
+// The arc from `from` to `to` that touches the edge's direction at p (a point of the edge), the
+// short way round, in traversal form. When no such arc exists (the chord runs along the edge's
+// direction) the straight edge from `from` to `to`.
+lPOLY_EDGE tangent_arc_to(const lPOLY_EDGE& edge, lPOINT p, lPOINT from, lPOINT to);
+
+// Tolerances in database units: the snap of lead attach points (1.5 mil), the clean-up before
+// polyline offsets (0.1 mil) and the offset tolerance (1 mil).
+int32_t rout_snap_tolerance();
+int32_t rout_cleanup_tolerance();
+int32_t rout_offset_tolerance();
+
+// The zero-length straight edge at p.
+lPOLY_EDGE zero_length_edge(lPOINT p);
 
 enum : uint8_t {
     k_rout_compensated = 0x2,   // the tool runs beside the path, not on it
@@ -78,7 +120,13 @@ public:
     // The path the tool centre follows: the offset of the path by half the tool diameter on
     // the compensation side, cached; the path itself when not compensated or the offset is 0.
     // An offset that leaves no usable polygon clears the compensation flags.
-    const lPOLY& compensated_path();
+    const lPOLY& compensated_path() { return comp(); }
+    // The path offset sideways by d (positive: right of the direction of travel); a closed path
+    // that does not cross itself is offset as a ring unless polyline_mode, anything else as a
+    // polyline. Null when d is 0 or nothing usable results.
+    std::unique_ptr<lPOLY> offset_path(int32_t d, bool polyline_mode) const;
+    // The lead edges this record's lead gives on another polygon (the uncompensated path, say).
+    LEAD_EDGES lead_edges_for(lPOLY& poly, int32_t diameter) const;
 
     // The tool table's diameter of the tool (0 without a tool table).
     int32_t tool_diameter() const;
@@ -89,32 +137,94 @@ public:
     // "Open", "CW", "CCW".
     const char* orientation_name();
     bool is_closed() const { return !path.is_open(); }
+    int32_t vertex_count() const { return path.count; }
 
+    // First vertex of the compensated path.
+    lPOINT start_point();
     // Box of the compensated path, united with the lead edges' boxes when a lead is set; grown
     // by (diameter + 1) / 2 when grow_by_tool.
     lRECT bounding_box(bool grow_by_tool);
-    // Moves the path, the cache and both lead edges by v.
-    void translate(lPOINT v);
-
     // Tool travel: the compensated perimeter; with a lead also the overlap run (modulo the
     // perimeter) and the lengths of both lead edges.
     double length();
-    int32_t vertex_count() const { return path.count; }
-    // Rebuilds the lead edges from the lead record and the entry direction from them.
+    // The smallest rounded edge length of the compensated path (an open path's closing edge not
+    // counted); 0 without edges.
+    int32_t shortest_edge();
+    // The area a closed cut cuts free: inside the compensated path less the tool's half width;
+    // 0 for open paths and for cuts the tool fills.
+    double enclosed_area();
+    // mode 0 or 1: the rounded distance from p to the nearest point of the compensated path on
+    // the vertical (0) or horizontal (1) line through p, -1 when the line misses the path.
+    // mode 2: the distance to the compensated path, with_leads: also to the lead edges.
+    int64_t distance_to_point(lPOINT p, int mode, bool with_leads);
+    // With a lead: fn(lead_in), then fn(lead_out).
+    void for_each_lead_edge(const std::function<void(const lPOLY_EDGE&)>& fn) const;
+
+    // Rebuilds the lead edges from the lead record on the compensated path and the entry
+    // direction from them.
     void update_entry_direction();
 
+    // Edits. Each drops the cache when it changes the path, the side or the offset mode and
+    // ends by rebuilding the lead edges and the entry direction.
+    //
     // Compensation side: false when unchanged; 0 clears all compensation flags, 1 sets 0x2,
-    // 2 sets 0x2 and 0x4. Drops the cache when it changes.
+    // 2 sets 0x2 and 0x4.
     bool set_compensation(int side);
+    // Sets or clears k_rout_open_offsets; returns false.
+    bool set_polyline_offset(bool on);
+    // Moves the start (the attach point of a lead of mode 0) to p; an open path is reversed.
+    // False when p already is the lead-in's start.
+    bool set_start_point(lPOINT p);
+    // Open path: the start goes to the nearer end; closed: to the compensated path's nearest
+    // point to p, or the middle of the edge that holds it.
+    bool set_start_near(lPOINT p, bool middle);
+    // A lead from a line (p1 the attach point, p2 the lead start) with a mode and an overlap
+    // in diameters. A lead starting ahead along a closed path reverses the path (the tool stays
+    // on its side). False, with the start put back, when no lead results or the lead's ends lie
+    // on the wrong side of a compensated path.
+    bool set_lead(const END_PTS& line, int32_t mode, double overlap);
+    // Lead mode 0 at the first vertex of the compensated path.
+    void reset_lead();
+    // Reverses a closed path that does not run that way; false when nothing changed.
+    bool set_clockwise(bool clockwise);
+    // A copy of p becomes the path (normalised); lead mode 0.
+    void set_path(const lPOLY& p);
+    // p becomes the path; the lead is derived again from the current lead-in on it.
+    void replace_path_keep_lead(const lPOLY& p);
+    // Arcs become chords; true when any did.
+    bool arcs_to_chords(const CHORD_PARAMS& params);
+    // Straight runs simplified within the tolerance; true when anything changed.
+    bool simplify(int32_t tolerance);
+    // Arcs no higher than h over their chords become the chords (lead mode 0); true when any
+    // did.
+    bool flatten_shallow_arcs(double h);
+    // Moves the path, the cache and both lead edges by v.
+    void translate(lPOINT v);
+    // Through the current coordinate transform; keep_orientation false for a mirror (the side
+    // flag toggles). False, with the path unchanged, when the result leaves the coordinate
+    // range or collapses.
+    bool transform(bool keep_orientation);
+    // The same without the checks.
+    void transform_simple(bool keep_orientation);
+    // The current transform, a mirror, applied to the path and the cache; the side flag
+    // toggles.
+    void mirror();
 
 private:
+    lPOLY& comp();
+    bool transform_path(bool keep_orientation, bool checked);
+
     std::unique_ptr<lPOLY> cache_;
 };
 
 class lPOLY_COLLECTOR;
 
 // A path from the collected outline with the tool and compensation side (0 none, 1 left, 2
-// right). closed: the outline is a ring (its last vertex equals its first); else a polyline.
-// False, target untouched, when nothing was collected.
-bool make_routing_path(lPOLY_COLLECTOR& collector, int32_t tool, int side, bool closed,
-                       ROUTING_PATH& target);
+// right). closed: the outline is a ring that starts at its first collected point; else a
+// polyline. Edges of 50 units or less are merged away. The default record (no vertices) when
+// fewer than 2 vertices remain.
+ROUTING_PATH make_routing_path(lPOLY_COLLECTOR& collector, int32_t tool, int side, bool closed);
+// A path from a polyline; a polyline that is degenerate as a ring becomes an open path back to
+// its first vertex. Null under 2 vertices.
+std::unique_ptr<ROUTING_PATH> make_routing_path_from_polyline(const lPOLY& polyline, int32_t tool,
+                                                              int side);

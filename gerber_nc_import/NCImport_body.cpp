@@ -694,9 +694,10 @@ void NCImport::finish_rout_path() {
     collecting_ = false;
     NCToolData* tool = current_tool();
     if (collector_.vertex_count() >= 2) {
-        auto path = std::make_unique<ROUTING_PATH>();
         const bool closed = first_collected_ == last_collected_;
-        if (make_routing_path(collector_, tool_number_, compensation_, closed, *path)) {
+        auto path = std::make_unique<ROUTING_PATH>(
+            make_routing_path(collector_, tool_number_, compensation_, closed));
+        if (path->vertex_count() >= 2) {
             path->path_number = next_rout_path_number();
             tool->paths.push_back(std::move(path));
             program_pending_ = true;
@@ -717,20 +718,21 @@ void NCImport::rout_circle(lPOINT centre, bool ccw, bool mode) {
     check_circle(centre, r);
     collector_.start();
     collector_.add_arc(lARC::make_circle(centre, r), ccw ? 1 : 0);
-    auto path = std::make_unique<ROUTING_PATH>();
     NCToolData* tool = current_tool();
-    if (!make_routing_path(collector_, tool_number_, int(mode != ccw) + 1, true, *path))
+    auto path = std::make_unique<ROUTING_PATH>(
+        make_routing_path(collector_, tool_number_, int(mode != ccw) + 1, true));
+    if (path->vertex_count() < 2)
         return;
     collector_.start();
     const int32_t reach = RESOLUTION * 1000;
     const int32_t diameter = std::max(0, tool->desc.diameter);
     if (options_.language == k_nc_language_excellon && r > reach && diameter > 0) {
-        path->lead.mode = 2;
-        path->lead_in.start = centre;
-        path->lead_in.end = {centre.x + (ccw != mode ? -reach : reach),
-                             centre.y + (mode ? -reach : reach)};
-        path->lead_out.start = path->lead_out.end = path->lead_in.end;
-        path->lead.overlap = path->length() / (2.0 * diameter);
+        const lRECT box = path->path.box;
+        const lPOINT centre{int32_t((int64_t(box.xmin) + box.xmax) / 2),
+                            int32_t((int64_t(box.ymin) + box.ymax) / 2)};
+        const lPOINT toward{centre.x + (ccw != mode ? -reach : reach),
+                            centre.y + (mode ? -reach : reach)};
+        set_nc_lead(*path, centre, toward, 2, path->length() / (2.0 * diameter));
     }
     path->path_number = next_rout_path_number();
     tool->paths.push_back(std::move(path));

@@ -603,19 +603,17 @@ void NCImport::rout_rectangle(lPOINT centre, bool right_side) {
                                             int32_t(std::min<int64_t>(h, 2000000000))});
     check_point(low);
     check_point(high);
-    auto path = std::make_unique<ROUTING_PATH>();
-    path->path = lPOLY(lRECT{low.x, low.y, high.x, high.y});
-    path->path.orient(right_side);
+    lPOLY outline(lRECT{low.x, low.y, high.x, high.y});
+    outline.orient(right_side);
     NCToolData* tool = current_tool();
-    path->tool = tool_number_;
+    auto path = std::make_unique<ROUTING_PATH>(outline, tool_number_, 0, 0);
     path->set_compensation(right_side ? 2 : 1);
-    // The tool enters from the middle, straight down to just inside the lower edge.
+    // The tool enters from the middle of the box, straight down to just inside the lower edge.
+    const lRECT box = path->path.box;
+    const lPOINT mid{int32_t((int64_t(box.xmin) + box.xmax) / 2),
+                     int32_t((int64_t(box.ymin) + box.ymax) / 2)};
     const int32_t diameter = std::max(0, tool->desc.diameter);
-    path->lead.mode = 1;
-    path->lead_in.start = centre;
-    path->lead_in.end = {centre.x, int32_t(centre.y - (hh / 2 + diameter / 4))};
-    path->lead_out.start = path->lead_out.end = path->lead_in.end;
-    path->update_entry_direction();
+    set_nc_lead(*path, mid, {mid.x, int32_t(mid.y - (hh / 2 + diameter / 4))}, 1, 0.0);
     path->path_number = next_rout_path_number();
     tool->paths.push_back(std::move(path));
     program_pending_ = true;

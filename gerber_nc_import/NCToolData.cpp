@@ -3,6 +3,7 @@
 #include "database/DCODE_TABLE.h"
 #include "foundation/exceptions.h"
 #include "foundation/int_rounding.h"
+#include "geometry/edge_queries.h"
 #include "gerber_nc_import/IImportSink.h"
 
 #include <cmath>
@@ -153,6 +154,8 @@ void NCDataMap::transfer(int file_type, bool renumber_all) {
             if (path->vertex_count() < 2 || !sink)
                 continue;
             path->tool = int32_t(desc.tool);
+            // The tool table now holds this tool's diameter: compensate again.
+            path->drop_cache();
             path->update_entry_direction();
             sink->routing_path(std::move(path));
         }
@@ -170,4 +173,19 @@ void init_rout_path_numbering(int32_t largest_in_job) {
 
 int32_t next_rout_path_number() {
     return ++g_rout_path_serial;
+}
+
+bool set_nc_lead(ROUTING_PATH& path, lPOINT start, lPOINT toward, int32_t mode, double overlap) {
+    const lPOLY& c = path.compensated_path();
+    lPOINT attach = toward;
+    double best = -1;
+    c.for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+        const lPOINT q = edge_closest_point(e, toward.x, toward.y);
+        const double d = std::hypot(double(q.x) - toward.x, double(q.y) - toward.y);
+        if (best < 0 || d < best) {
+            best = d;
+            attach = q;
+        }
+    });
+    return path.set_lead(END_PTS(attach, start), mode, overlap);
 }

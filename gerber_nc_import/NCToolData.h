@@ -92,3 +92,8 @@ int32_t find_or_add_tool_dcode(const TOOL_DESC& tool, int32_t first_new);
 // to whole tens (0 gives 1, 7 and 10 give 11); next_rout_path_number takes the next.
 void init_rout_path_numbering(int32_t largest_in_job = 0);
 int32_t next_rout_path_number();
+
+// The lead the rout programs describe by a plunge point and a point the lead heads for: it
+// attaches where the compensated path comes nearest to `toward`. False (no lead) when the path
+// takes no such lead.
+bool set_nc_lead(ROUTING_PATH& path, lPOINT start, lPOINT toward, int32_t mode, double overlap);
