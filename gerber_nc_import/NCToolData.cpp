@@ -156,6 +156,12 @@ void NCDataMap::transfer(int file_type, bool renumber_all) {
             path->tool = int32_t(desc.tool);
             // The tool table now holds this tool's diameter: compensate again.
             path->drop_cache();
+            // Straight runs that stray less than half a percent of the tool from a line are
+            // one edge to the machine.
+            const int32_t diameter =
+                desc.tool >= 1 && desc.tool <= 255 ? g_tool_table.diameters[desc.tool] : 0;
+            if (diameter / 200 > 0)
+                path->simplify(diameter / 200);
             path->update_entry_direction();
             sink->routing_path(std::move(path));
         }

@@ -3,6 +3,8 @@
 // within the job's layers without covering all of them.
 
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
+#include "database/TOOL_TABLE.h"
 #include "database/aperture_services.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
@@ -21,6 +23,7 @@ protected:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         clear_aperture_tables();
+        install_aperture_db_services();
         reset_all_layer_descs();
         g_import_transform = IMPORT_TRANSFORM{};
         g_nc_drill_settings = NC_DRILL_SETTINGS{};
@@ -42,6 +45,17 @@ protected:
     static void fill_layers(int n) {
         for (int l = 1; l <= n; ++l)
             pad(0, l, 1, 10, 0, 0);
+    }
+
+    // The routing paths stored on a layer of the unselected table.
+    static std::vector<const ROUTING_PATH*> paths_on(int layer) {
+        std::vector<const ROUTING_PATH*> out;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PATH)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                        out.push_back(&static_cast<PATH_ITEM*>(i)->path);
+        return out;
     }
 
     UnitsScope units{1000, 0};
@@ -102,6 +116,44 @@ TEST_F(NcImportLayers, FileFunctionSpanWithinTheJobMakesAViaLayer) {
     ASSERT_TRUE(import(
         "M48\n;#@! TF.FileFunction,Plated,3,4,PTH\n" + k_header.substr(4) + "X0Y0\nM30\n", 7));
     EXPECT_EQ(layer_desc(7).name, "L3L4 top");
+}
+
+TEST_F(NcImportLayers, RoutPathsBecomeElementsOfTheirProgramsLayer) {
+    // Two programs: a routed path and a hit, then a rout-only one with a compensated path.
+    ASSERT_TRUE(import("M48\nINCH,TZ\nT1C0.02\nT2C0.1\n%\nT1\nG00X0Y0\nM15\nG01X0.1\nX0.1Y0.1\n"
+                       "M16\nG05\nX0.2Y0.2\nM30\nT2\nG00X0Y0\nG42\nM15\nG01X0.1\nM16\nM30\n",
+                       1));
+    const auto first = paths_on(1);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]->tool, 1);
+    EXPECT_EQ(first[0]->vertex_count(), 3);
+    EXPECT_EQ(first[0]->compensation(), 0);
+    const auto second = paths_on(2);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0]->tool, 2);
+    EXPECT_EQ(second[0]->compensation(), 2);
+    EXPECT_EQ(g_tool_table.types[2], k_tool_rout);
+    EXPECT_EQ(g_import_sink.emitted(4), 2);
+    EXPECT_EQ(layer_desc(2).type, k_lt_dri);
+}
+
+TEST_F(NcImportLayers, StraightRunsAreSimplifiedWithinTheToolsTolerance) {
+    // The middle vertex strays 0.0002 inch from the line: within the tolerance of a 0.1 inch
+    // tool (0.0005), beyond that of a 0.02 inch tool (0.0001).
+    const std::string body = "%\nT1\nG00X0Y0\nM15\nG01X0.1Y0.0002\nX0.2Y0\nM16\nM30\n";
+    const struct {
+        const char* tool;
+        int vertices;
+    } cases[] = {{"T1C0.1\n", 2}, {"T1C0.02\n", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        clear_database(true, true);
+        clear_aperture_tables();
+        ASSERT_TRUE(import(std::string("M48\nINCH,TZ\n") + c.tool + body, 1));
+        const auto paths = paths_on(1);
+        ASSERT_EQ(paths.size(), 1u);
+        EXPECT_EQ(paths[0]->vertex_count(), c.vertices);
+    }
 }
 
 } // namespace
