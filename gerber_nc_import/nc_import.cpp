@@ -58,6 +58,11 @@ bool import_nc_file(const CString& path, int layer) {
         throw;
     }
     if (ok) {
+        // Canned texts need the stroke-font text blocks, which the job cannot build yet: say
+        // so rather than drop them unseen.
+        if (!reader.result.texts.empty())
+            show_status("File '%s': %d canned texts not imported", path.GetString(),
+                        int(reader.result.texts.size()));
         CString status;
         status.Format("Imported %s", path.GetString());
         if (g_last_warning_code != 0)

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 class NcImportLayers : public DatabaseTestEnv {
@@ -154,6 +157,23 @@ TEST_F(NcImportLayers, StraightRunsAreSimplifiedWithinTheToolsTolerance) {
         ASSERT_EQ(paths.size(), 1u);
         EXPECT_EQ(paths[0]->vertex_count(), c.vertices);
     }
+}
+
+TEST_F(NcImportLayers, CannedTextsThatAreNotImportedAreNamed) {
+    char* echoed = nullptr;
+    size_t length = 0;
+    FILE* stream = open_memstream(&echoed, &length);
+    ASSERT_NE(stream, nullptr);
+    sink.set_stream(stream);
+    sink.set_echo_status(true);
+    ASSERT_TRUE(import(k_header + "X0Y0\nM97,ABC\nX0.1Y0.1\nM98,DEF\nM30\n", 1));
+    sink.set_echo_status(false);
+    sink.set_stream(stderr);
+    std::fclose(stream);
+    const std::string text(echoed, length);
+    std::free(echoed);
+    EXPECT_NE(text.find("board.drl': 2 canned texts not imported"), std::string::npos) << text;
+    EXPECT_TRUE(layer_has_data(1)); // the hole
 }
 
 } // namespace
