@@ -25,3 +25,7 @@ bool read_nc_program(NCImport& reader, const std::string& text, const CString& n
 // (reported); a KRV_EXCEPTION passes through when a tool cannot be renumbered or no layer is
 // left for a further program.
 bool import_nc_file(const CString& path, int layer);
+
+// The largest serial number of the routing paths in the unselected and selected tables (0 when
+// there are none), for init_rout_path_numbering before a run of imports.
+int32_t largest_rout_path_number_in_job();

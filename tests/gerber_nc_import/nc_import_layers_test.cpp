@@ -138,6 +138,12 @@ TEST_F(NcImportLayers, RoutPathsBecomeElementsOfTheirProgramsLayer) {
     EXPECT_EQ(g_tool_table.types[2], k_tool_rout);
     EXPECT_EQ(g_import_sink.emitted(4), 2);
     EXPECT_EQ(layer_desc(2).type, k_lt_dri);
+    // The serials of a further run start at the next ten past the job's largest.
+    EXPECT_EQ(first[0]->path_number, 2);
+    EXPECT_EQ(second[0]->path_number, 3);
+    EXPECT_EQ(largest_rout_path_number_in_job(), 3);
+    init_rout_path_numbering(largest_rout_path_number_in_job());
+    EXPECT_EQ(next_rout_path_number(), 12);
 }
 
 TEST_F(NcImportLayers, StraightRunsAreSimplifiedWithinTheToolsTolerance) {
