@@ -81,6 +81,12 @@ bool path_meets_segment(const ITEM_LINK* item, const END_PTS& segment) {
     return meets;
 }
 
+// A mirroring transform turns the path round: the tool's side flag toggles with it so that the
+// tool stays on the same side of the material.
+bool transform_path(ITEM_LINK* item) {
+    return as_path(item)->path.transform(!transform_mirrors());
+}
+
 } // namespace
 
 void install_path_item_ops() {
@@ -95,6 +101,7 @@ void install_path_item_ops() {
     ops.props = path_props;
     ops.edges_meet_rect = path_edges_meet_rect;
     ops.meets_segment = path_meets_segment;
+    ops.transform = transform_path;
 }
 
 bool routing_path_is_storable(ROUTING_PATH& path) {

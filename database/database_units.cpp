@@ -3,6 +3,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_COUNTER.h"
+#include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
@@ -16,6 +17,7 @@
 #include "foundation/round_to_int.h"
 #include "foundation/units.h"
 #include "geometry/lARC.h"
+#include "geometry/transform.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -168,6 +170,19 @@ bool convert_arc(LIST_HOLDER* holder, int slot, ARC_ITEM& item) {
     return true;
 }
 
+void scale_by_file_scale(dPOINT* p) {
+    p->x *= g_file_scale;
+    p->y *= g_file_scale;
+}
+
+// A routing path goes through its own transform (path, lead and compensation together) with the
+// scaling installed; false, the path to be removed, when it left the range or collapsed.
+bool convert_routing_path(ROUTING_PATH& path) {
+    TRANSFORM_STATE saved;
+    set_transform_function(scale_by_file_scale);
+    return path.transform(true) && path.path.count >= 2;
+}
+
 // Converts one item in place; false when it is to be removed.
 bool convert_item(LIST_HOLDER* holder, REGION* r, ITEM_LINK* item) {
     switch (r->kind) {
@@ -189,9 +204,11 @@ bool convert_item(LIST_HOLDER* holder, REGION* r, ITEM_LINK* item) {
         p->group.scale(g_file_scale);
         return !p->group.is_empty();
     }
+    case KIND_PATH:
+        return convert_routing_path(static_cast<PATH_ITEM*>(item)->path);
     default:
-        // Routing paths and components scale through their own code, which is not part of the
-        // element store; they are kept as they are.
+        // Components scale through their own code, which is not part of the element store;
+        // they are kept as they are.
         return true;
     }
 }

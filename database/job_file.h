@@ -2,8 +2,8 @@
 // The native job file (".bin"): saving the job or chosen layers of it, opening a saved job into
 // the emptied database and importing one into the loaded job. The bytes: a header line, tagged
 // setup records (layers, tools, D codes, job setup, nets) ended by tag 100 or 101, then the
-// element section of groups (pads, traces, arcs, polygons, step-and-repeat blocks) to the end of
-// the file; numbers little-endian. Every failure is reported by number with the file's name;
+// element section of groups (pads, traces, arcs, polygons, routing paths, step-and-repeat blocks)
+// to the end of the file; numbers little-endian. Every failure is reported by number with the file's name;
 // saving writes a temporary file that replaces the target only when everything was written.
 // User-interface thread only.
 

@@ -764,7 +764,8 @@ std::unique_ptr<ROUTING_PATH> READER::routing_path(bool& corrupt) {
         ask_warning(65, 0, s.name().GetString(), detail.GetString());
         return nullptr;
     }
-    if (!import && is_positive_size(diameter))
+    // An import keeps the tools the job uses; a tool it does not use takes the file's size.
+    if (is_positive_size(diameter) && (!import || g_tool_table.is_unused(tool)))
         g_tool_table.set_diameter(tool, diameter);
     if (scale != 1.0) {
         poly->scale(scale);
@@ -784,7 +785,14 @@ std::unique_ptr<ROUTING_PATH> READER::routing_path(bool& corrupt) {
         corrupt = true;
         return nullptr;
     }
-    return std::make_unique<ROUTING_PATH>(*poly, tool, spare, path_flags);
+    auto path = std::make_unique<ROUTING_PATH>(*poly, tool, spare, path_flags);
+    // The file keeps the lead as its two edges; the lead record is derived from them on the
+    // compensated path.
+    lPOLY compensated = path->compensated_path();
+    path->lead.from_lead_edges(leads[0], leads[1], compensated,
+                               is_positive_size(diameter) ? diameter : path->tool_diameter());
+    path->update_entry_direction();
+    return path;
 }
 
 void READER::items(uint32_t count, int kind, int32_t net_words) {

@@ -2,6 +2,8 @@
 // emptied job. Message boxes are answered with their default button and shown nowhere.
 
 #include "database/DCODE_TABLE.h"
+#include "database/EL_PROP.h"
+#include "database/aperture_services.h"
 #include "database/job_file.h"
 #include "database/selection_moves.h"
 #include "foundation/messages.h"
@@ -17,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = [] {
         set_message_sink(&sink);
         run_startup_tables();
+        // As the application does: items free their property lists, paths find their tools.
+        install_prop_db_services();
+        install_aperture_db_services();
         return true;
     }();
     (void)started;

@@ -151,7 +151,8 @@ int32_t LEAD_EDGES::compute(const ROUTING_LEAD& lead, lPOLY& path, int32_t diame
     lPOLY_EDGE from_p = path.get_edge(index);
     from_p.move_end(0, p);
     int32_t q_index = index;
-    const lPOINT q = path.advance_along(run, from_p, q_index, snap);
+    // No snapping here: a short overlap must not fall back onto the attach point.
+    const lPOINT q = path.advance_along(run, from_p, q_index, 0);
     lPOLY_EDGE q_edge = path.get_edge_cw(q_index);
     // At a vertex the lead-out leaves along the edge that arrives there.
     if (q == q_edge.start_point()) {

@@ -7,7 +7,9 @@
 #include "database/element_values.h"
 #include "database/element_visits.h"
 #include "database/element_walks.h"
+#include "database/layer_operations.h"
 #include "database/selection_frame.h"
+#include "geometry/transform.h"
 #include "support/database_undo_env.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +239,26 @@ TEST_F(PathItemTest, SelectionFramesLookAtThePathsEdges) {
         EXPECT_EQ(test != nullptr && test(), c.selected);
     }
     g_select_inside = 1;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PathItemTest, MirroringALayerTurnsThePathAndKeepsTheToolOnItsSide) {
+    stored(0, 1, ROUTING_PATH(lPOLY(lRECT{0, 0, 1000, 500}), 3, 0, k_rout_compensated), 3 << 6);
+    {
+        TRANSFORM_STATE saved;
+        set_transform_function(mirror_dpoint_x);
+        transform_layer(layer(0, 1));
+    }
+    REGION* group = layer(0, 1).head->first;
+    auto* item = static_cast<PATH_ITEM*>(group->first_item());
+    EXPECT_EQ(item->path.path.box, lRECT(-1000, 0, 0, 500));
+    // The mirror reverses the direction of travel: the side flag turns with it.
+    EXPECT_EQ(item->path.compensation_flags, k_rout_compensated | k_rout_positive_side);
+    EXPECT_EQ(item->path.net, 3 << 6);
+    EXPECT_EQ(group->box, item->path.bounding_box(false));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
 #include "database/database_units.h"
 #include "foundation/APP_SETTINGS.h"
@@ -272,6 +273,41 @@ TEST_F(DatabaseUnits, ArcsThatCollapseBecomePadsOrTraces) {
     EXPECT_EQ(layer(0, 2).head->first->kind, KIND_PAD);
     EXPECT_EQ(layer(0, 2).head->first->next, nullptr);
     EXPECT_EQ(coordinates()[0], 100);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DatabaseUnits, RoutingPathsConvertWithTheJob) {
+    g_tool_table.set_diameter(3, 1000);
+    // A compensated ring with a net, and a path of 3 units that vanishes at a tenth.
+    ROUTING_PATH ring(lPOLY(lRECT{0, 0, 100000, 50000}), 3, 0,
+                      k_rout_compensated | k_rout_positive_side);
+    ring.net = 5 << 6;
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1}, std::move(ring)));
+    REGION* group = g_walk_cursor.region;
+    ASSERT_TRUE(set_units_convert(k_unit_mm, false));
+    ASSERT_EQ(layer(0, 1).head->first, group);
+    auto* item = static_cast<PATH_ITEM*>(group->first_item());
+    EXPECT_EQ(item->path.path.box, lRECT(0, 0, 254000, 127000));
+    EXPECT_EQ(item->path.net, 5 << 6);
+    EXPECT_EQ(item->path.compensation_flags, k_rout_compensated | k_rout_positive_side);
+    EXPECT_EQ(g_tool_table.diameters[3], 2540);
+    // The group's box follows its path, the compensation included.
+    EXPECT_EQ(group->box, item->path.bounding_box(false));
+    ASSERT_TRUE(set_units_convert(k_unit_inch, false));
+    EXPECT_EQ(item->path.path.box, lRECT(0, 0, 100000, 50000));
+
+    const lPOINT tiny[] = {{0, 0}, {3, 0}};
+    lPOLY open(tiny, 2);
+    open.flags |= POLY_OPEN;
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, 2, 1}, ROUTING_PATH(open, 3, 0, 0)));
+    EXPECT_EQ(g_tool_table.uses[3], 2u);
+    ASSERT_TRUE(set_database_resolution(false));
+    EXPECT_EQ(g_tool_table.uses[3], 1u);
+    EXPECT_EQ(layer(0, 2).head, nullptr);
+    set_fine_resolution();
 }
 
 } // namespace

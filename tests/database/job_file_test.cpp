@@ -66,9 +66,8 @@ protected:
 
     static void empty_job() {
         clear_database(true, false);
-        clear_dcode_table();
+        clear_aperture_tables(); // D codes, tools and their use counts
         reset_all_layer_descs();
-        g_tool_table.reset();
         g_block_id_counter = 0;
         g_prop_registry.clear();
         g_job_components.clear();
@@ -134,6 +133,10 @@ protected:
             ASSERT_TRUE(store_routing_path(EL_PLACE{0, 5, 1}, std::move(ring)));
             if (properties)
                 prop("Side", "edge");
+            // A ring with a straight lead-in from inside, run on for one diameter.
+            ROUTING_PATH led(lPOLY(lRECT{30000, 0, 40000, 10000}), 3, 0, 0);
+            ASSERT_TRUE(led.set_lead(END_PTS{lPOINT(35000, 0), lPOINT(35000, 2000)}, 1, 1.0));
+            ASSERT_TRUE(store_routing_path(EL_PLACE{0, 5, 1}, std::move(led)));
             lPOLY open = lPOLY::from_text("(0 0) (10000 0) M(15000 5000) (10000 10000)");
             open.flags |= POLY_OPEN;
             ASSERT_TRUE(store_routing_path(EL_PLACE{1, 5, 1}, ROUTING_PATH(open, 4, 0, 0)));
@@ -172,6 +175,15 @@ protected:
         }
         std::sort(out.begin(), out.end());
         return out;
+    }
+
+    // Choosing a version up to `highest` asks one question, which the user declines.
+    void expect_one_declined_question(int highest, const char* text) {
+        sink.boxes.clear();
+        sink.next_answer = IDNO;
+        EXPECT_EQ(choose_job_version(highest), -1);
+        ASSERT_EQ(sink.boxes.size(), 1u);
+        EXPECT_NE(sink.boxes[0].text.Find(text), -1) << sink.boxes[0].text;
     }
 
     static bool save(const std::string& p, int version,
@@ -359,30 +371,27 @@ TEST_F(JobFileTest, VersionChoiceFollowsTheData) {
     EL_PLACE{0, 2, 1}.add_region(KIND_POLYGON, NO_SLOT);
     ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(lRECT{0, 0, 100, 100}))));
     EXPECT_EQ(choose_job_version(14), 5);
+    // A routing path needs 9; below that the user is asked and may let it go.
+    ASSERT_TRUE(
+        store_routing_path(EL_PLACE{0, 6, 1}, ROUTING_PATH(lPOLY(lRECT{0, 0, 100, 100}), 3, 0, 0)));
+    EXPECT_EQ(choose_job_version(14), 9);
+    expect_one_declined_question(
+        8, "Layer 6 contains Routing Paths!\nYou need to use jobfile version 9 or higher");
+    sink.next_answer = IDYES;
+    EXPECT_TRUE(save(path("no_paths.bin"), -8));
+    EXPECT_EQ(last_job_file_version(), 5);
     g_tool_table.types[200] = k_tool_rout;
     g_tool_table.types[17] = k_tool_rout;
     EXPECT_EQ(choose_job_version(14), 12);
-    sink.boxes.clear();
-    sink.next_answer = IDNO;
-    EXPECT_EQ(choose_job_version(8), -1);
-    ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_NE(
-        sink.boxes[0].text.Find("Tool 200 is of type 'Rout'!\nYou need to use jobfile version "
-                                "12 or higher"),
-        -1)
-        << sink.boxes[0].text;
+    expect_one_declined_question(
+        8, "Tool 200 is of type 'Rout'!\nYou need to use jobfile version 12 or higher");
     EXPECT_FALSE(save(path("declined.bin"), -8));
     EXPECT_FALSE(fs::exists(path("declined.bin")));
     sink.next_answer = IDYES;
     EXPECT_EQ(choose_job_version(8), 5);
     RESOLUTION = 1000;
-    sink.boxes.clear();
-    sink.next_answer = IDNO;
-    EXPECT_EQ(choose_job_version(12), -1);
-    ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_NE(sink.boxes[0].text.Find("Data is in nanometer resolution!\nYou need to use jobfile "
-                                      "version 14\n"),
-              -1);
+    expect_one_declined_question(
+        12, "Data is in nanometer resolution!\nYou need to use jobfile version 14\n");
 }
 
 TEST_F(JobFileTest, CoarseFilesAndImports) {
@@ -416,6 +425,17 @@ TEST_F(JobFileTest, CoarseFilesAndImports) {
                            }),
               sig.end());
     EXPECT_NE(std::find(sig.begin(), sig.end(), "L1.1 pad 1,1 net -64 D10 d1000"), sig.end());
+    // Routing paths come along on their shifted layer, moved by the offset, with their leads
+    // and (renumbered) nets; the job takes the diameter of a tool it did not size.
+    for (const char* e :
+         {"L15.1 path closed 1000,0,21000,0,21000,10000,1000,10000 T3 flags 6 spare 7 lead 0 net "
+          "704 Side=edge group T3",
+          "L15.1 path closed 31000,0,41000,0,41000,10000,31000,10000 T3 flags 0 spare 0 lead 1 net "
+          "-64 group T3",
+          "L15.1 path open 1000,0,11000,0,16000,5000,11000,10000 T4 flags 0 spare 0 lead 0 net -64 "
+          "group T4"})
+        EXPECT_NE(std::find(sig.begin(), sig.end(), e), sig.end()) << e;
+    EXPECT_EQ(g_tool_table.diameters[3], 250);
     // A file of resolution 100 (version 9, no resolution record) into a job at 1000: refused
     // with the job's resolution, whatever the file's version.
     empty_job();
