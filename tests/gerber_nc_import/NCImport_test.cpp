@@ -150,6 +150,14 @@ TEST_F(NcReaderTest, PlungeAndRetractWithoutMovesIsAHit) {
     ASSERT_TRUE(read_text(k_inch_tz + "G00X0.1Y0.1\nM15\nM16\nG05\nM30\n"));
     EXPECT_TRUE(result->paths.empty());
     EXPECT_EQ(result->count(0), 1);
+    // Moves of a database unit out and back make no path: still a hole where the tool went
+    // down.
+    units.reset();
+    units = std::make_unique<UnitsScope>(1, 0);
+    ASSERT_TRUE(read_text(k_inch_tz + "G00X0.1Y0.1\nM15\nG01X0.1001\nX0.1\nM16\nG05\nM30\n"));
+    EXPECT_TRUE(result->paths.empty());
+    ASSERT_EQ(result->count(0), 1);
+    EXPECT_EQ(hit(*result, 0), lPOINT(1000, 1000));
 }
 
 TEST_F(NcReaderTest, PatternsRepeatAndTheirStackIsBounded) {
