@@ -168,6 +168,10 @@ void ImportSink::enter_pending_layer() {
     if (!check_layer_number(layer_ + 1))
         throw KRV_EXCEPTION("");
     ++layer_;
+    // The layer above may be another of the job's layers: merge into it only when the user
+    // agrees.
+    if (layer_has_data(layer_))
+        ask_warning_or_abort(16, 1, layer_);
     layer_type_ = 255;
     span_first_ = 0;
     span_last_ = -1;

@@ -80,7 +80,8 @@ public:
     void set_layer_span(int first, int last) override;
     // Applies the target layer's type (when one was set) and span to its descriptor; the next
     // insertion goes to the layer above when the target layer holds data by then (error 158
-    // and a KRV_EXCEPTION without text above layer 255).
+    // and a KRV_EXCEPTION without text above layer 255; warning 16 when that layer holds data
+    // too, whose No throws USER_CANCEL_EXCEPTION).
     void start_new_layer() override;
     void step_repeat_push(int nx, int ny, const lPOINT& step) override;
     void step_repeat_pop(bool close_all) override;

@@ -82,6 +82,22 @@ TEST_F(NcImportLayers, EndOfProgramInTheMiddleStartsTheNextLayer) {
     EXPECT_FALSE(layer_has_data(7));
 }
 
+TEST_F(NcImportLayers, AProgramMergesIntoAnOccupiedLayerOnlyWhenAllowed) {
+    pad(0, 4, 1, 10, 0, 0);
+    const std::string two_programs = k_header + "X0Y0\nM30\nX01Y0\nM30\n";
+    sink.next_answer = IDNO;
+    EXPECT_THROW(import(two_programs, 3), USER_CANCEL_EXCEPTION);
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_NE(sink.boxes[0].text.Find("Layer 4 already contains data"), -1);
+    EXPECT_TRUE(layer_has_data(3));
+    EXPECT_EQ(layer_desc(4).type, k_lt_sig); // untouched
+    clear_database(true, true);
+    pad(0, 4, 1, 10, 0, 0);
+    sink.next_answer = IDYES;
+    ASSERT_TRUE(import(two_programs, 3));
+    EXPECT_EQ(layer_desc(4).type, k_lt_dri);
+}
+
 TEST_F(NcImportLayers, NoLayerAboveTheLast) {
     ASSERT_THROW(import(k_header + "X0Y0\nM30\nX01Y0\nM30\n", 255), KRV_EXC_BASE);
     EXPECT_TRUE(layer_has_data(255));
