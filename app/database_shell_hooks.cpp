@@ -3,12 +3,13 @@
 #include "app/ShellHooks.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/JOB_STREAM.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/aperture_services.h"
 #include "database/element_counts.h"
 #include "database/element_engine.h"
-#include "database/JOB_STREAM.h"
-#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/job_file.h"
 #include "database/job_state_services.h"
 #include "database/kind_actions.h"
@@ -43,6 +44,8 @@ void install_database_services() {
     if (installed)
         return;
     installed = true;
+    // Compensated routing paths follow a changed tool diameter in idle time.
+    shell_hooks().idle_steps.push_back(refresh_compensated_paths);
     // The D-code and tool tables are part of the job: a new job or an open starts without them.
     register_clear_hook(clear_aperture_tables);
 }

@@ -1,9 +1,13 @@
 #include "database/PATH_ITEM.h"
 
+#include "database/ELEMENT_TABLE.h"
 #include "database/EL_PROP.h"
 #include "database/REGION.h"
+#include "database/TOOL_TABLE.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
+#include "database/element_walks.h"
+#include "foundation/exceptions.h"
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLY_EDGE.h"
 
@@ -129,6 +133,34 @@ bool store_routing_path(const EL_PLACE& place, ROUTING_PATH&& path) {
     if (!added)
         delete_current_region();
     return added;
+}
+
+bool refresh_compensated_paths() {
+    if (!g_tool_table.modified)
+        return false;
+    g_tool_table.modified = 0;
+    walk_two_tables(
+        ELEMENT_TABLES[0], false, true,
+        [](REGION* region, void*) {
+            if (region->kind != KIND_PATH)
+                return true;
+            bool changed = false;
+            for (ITEM_LINK* i = region->first_item(); i; i = i->next) {
+                ROUTING_PATH& p = as_path(i)->path;
+                if (!(p.compensation_flags & k_rout_compensated))
+                    continue;
+                p.drop_cache();
+                p.update_entry_direction();
+                changed = true;
+            }
+            if (changed) {
+                region->recompute_extent();
+                g_view_dirty = 1;
+            }
+            return true;
+        },
+        nullptr);
+    return true;
 }
 
 size_t path_item_memory_size(const PATH_ITEM& item) {

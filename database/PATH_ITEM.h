@@ -43,5 +43,11 @@ bool add_path_item(ROUTING_PATH&& path);
 // element is g_walk_cursor's {group, item}. Does not record undo and does not redraw.
 bool store_routing_path(const EL_PLACE& place, ROUTING_PATH&& path);
 
+// After a used tool's diameter changed (the tool table's modified flag set): clears the flag and,
+// in tables 0 and 1, makes every compensated path drop its cached compensated path and rebuild
+// its lead edges and entry direction; the groups' boxes follow and the view is marked dirty.
+// False, nothing done, when the flag was clear. Meant for the application's idle time.
+bool refresh_compensated_paths();
+
 // The memory the element store and undo charge for one path item (path and properties).
 size_t path_item_memory_size(const PATH_ITEM& item);

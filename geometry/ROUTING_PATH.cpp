@@ -33,30 +33,19 @@ ROUTING_PATH::ROUTING_PATH(const lPOLY& p, int32_t t, uint32_t spare_word, uint8
     reset_lead();
 }
 
-ROUTING_PATH::ROUTING_PATH(const ROUTING_PATH& other)
+ROUTING_PATH::ROUTING_PATH(const ROUTING_PATH& other, bool with_cache)
     : path(other.path), net(other.net), spare(other.spare),
       compensation_flags(other.compensation_flags), lead(other.lead), tool(other.tool),
       lead_in(other.lead_in), lead_out(other.lead_out), entry_direction(other.entry_direction),
       path_number(other.path_number),
-      cache_(other.cache_ ? std::make_unique<lPOLY>(*other.cache_) : nullptr) {}
+      cache_(with_cache && other.cache_ ? std::make_unique<lPOLY>(*other.cache_) : nullptr) {}
+
+ROUTING_PATH::ROUTING_PATH(const ROUTING_PATH& other) : ROUTING_PATH(other, true) {}
 
 ROUTING_PATH& ROUTING_PATH::operator=(const ROUTING_PATH& other) {
-    if (this == &other)
-        return *this;
-    // The cache copy is made first so that a failed allocation leaves this record unchanged.
-    std::unique_ptr<lPOLY> cache = other.cache_ ? std::make_unique<lPOLY>(*other.cache_) : nullptr;
-    path = other.path;
-    net = other.net;
-    spare = other.spare;
-    compensation_flags = other.compensation_flags;
-    lead = other.lead;
-    tool = other.tool;
-    lead_in = other.lead_in;
-    lead_out = other.lead_out;
-    entry_direction = other.entry_direction;
-    path_number = other.path_number;
-    cache_ = std::move(cache);
-    return *this;
+    // Copied aside first, so that a failed allocation leaves this record unchanged.
+    ROUTING_PATH copy(other, true);
+    return *this = std::move(copy);
 }
 
 ROUTING_PATH::ROUTING_PATH(ROUTING_PATH&& other) noexcept
@@ -85,18 +74,7 @@ ROUTING_PATH& ROUTING_PATH::operator=(ROUTING_PATH&& other) noexcept {
 ROUTING_PATH::~ROUTING_PATH() = default;
 
 ROUTING_PATH ROUTING_PATH::copy_without_cache() const {
-    ROUTING_PATH copy;
-    copy.path = path;
-    copy.net = net;
-    copy.spare = spare;
-    copy.compensation_flags = compensation_flags;
-    copy.lead = lead;
-    copy.tool = tool;
-    copy.lead_in = lead_in;
-    copy.lead_out = lead_out;
-    copy.entry_direction = entry_direction;
-    copy.path_number = path_number;
-    return copy;
+    return ROUTING_PATH(*this, false);
 }
 
 bool ROUTING_PATH::operator==(const ROUTING_PATH& other) const {

@@ -93,8 +93,9 @@ public:
     // A copy of `path` cut by `tool`; computes the compensated path and puts a lead of mode 0 at
     // its first vertex.
     ROUTING_PATH(const lPOLY& path, int32_t tool, uint32_t spare, uint8_t flags);
-    // Copies every field and the cache, the net included (saving, undo and the clipboard copy
-    // elements and must not lose their nets).
+    // Copies every field, the net included (saving and undo copy elements and must not lose
+    // their nets), and deep-copies the cache. A copy meant as a new, unconnected element sets
+    // its net to -64 itself.
     ROUTING_PATH(const ROUTING_PATH& other);
     // Copies every field including the net; the cache is copied or null like the source's.
     ROUTING_PATH& operator=(const ROUTING_PATH& other);
@@ -103,7 +104,7 @@ public:
     ROUTING_PATH& operator=(ROUTING_PATH&& other) noexcept;
     ~ROUTING_PATH();
 
-    // A copy (net included) without the cached compensated path.
+    // A copy without the cached compensated path.
     ROUTING_PATH copy_without_cache() const;
 
     // Same tool, flags and lead mode, positions within 0.001, for a lead the overlap, along and
@@ -116,6 +117,8 @@ public:
 
     // The cached compensated path (null when not computed); compensated_path() computes it.
     const lPOLY* cached_path() const { return cache_.get(); }
+    // Drops the cache (after the tool table changed, say); update_entry_direction then rebuilds
+    // the lead edges on the new compensated path.
     void drop_cache() { cache_.reset(); }
     // The path the tool centre follows: the offset of the path by half the tool diameter on
     // the compensation side, cached; the path itself when not compensated or the offset is 0.
@@ -211,6 +214,8 @@ public:
     void mirror();
 
 private:
+    // A copy with or without the cache.
+    ROUTING_PATH(const ROUTING_PATH& other, bool with_cache);
     lPOLY& comp();
     bool transform_path(bool keep_orientation, bool checked);
 

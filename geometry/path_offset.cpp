@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -163,67 +165,140 @@ lPOLY polygon_of(const Edges& edges, bool open) {
     return poly;
 }
 
-// The first crossing of two edges that are not neighbours, searched from edge `from` on.
-bool find_crossing(const Edges& edges, bool closed, size_t from, size_t& i, size_t& j, lPOINT& p) {
+// The pairs of edges, not neighbours along the chain, whose boxes overlap; found by a sweep over
+// the boxes sorted by their left side. Sorted by first, then second edge.
+std::vector<std::pair<size_t, size_t>> candidate_pairs(const Edges& edges, bool closed) {
     const size_t n = edges.size();
     std::vector<lRECT> boxes(n);
-    for (size_t k = 0; k < n; ++k)
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k) {
         boxes[k] = edges[k].bounding_box();
-    for (i = from; i < n; ++i) {
-        for (j = i + 2; j < n; ++j) {
-            if (closed && i == 0 && j == n - 1)
+        order[k] = k;
+    }
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return boxes[a].xmin < boxes[b].xmin; });
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t a = 0; a < n; ++a) {
+        const lRECT& box = boxes[order[a]];
+        for (size_t b = a + 1; b < n && boxes[order[b]].xmin <= box.xmax; ++b) {
+            const size_t lo = std::min(order[a], order[b]), hi = std::max(order[a], order[b]);
+            if (hi < lo + 2 || (closed && lo == 0 && hi == n - 1))
                 continue;
-            if (boxes[i].is_disjoint(boxes[j]))
-                continue;
-            const END_PTS m = intersect_edges(edges[i], edges[j]);
-            p = m.p1.is_invalid() ? m.p2 : m.p1;
-            if (!p.is_invalid())
-                return true;
+            if (!box.is_disjoint(boxes[order[b]]))
+                pairs.push_back({lo, hi});
         }
     }
-    return false;
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
 }
 
-// Splits at the crossing p of edges i < j: `outer` runs round without the stretch from i to j,
-// `inner` is that stretch closed on itself.
-void split_at(const Edges& edges, size_t i, size_t j, lPOINT p, Edges& outer, Edges& inner) {
-    lPOLY_EDGE i_to_p = edges[i], p_from_i = edges[i];
-    i_to_p.move_end(1, p);
-    p_from_i.move_end(0, p);
-    lPOLY_EDGE j_to_p = edges[j], p_from_j = edges[j];
-    j_to_p.move_end(1, p);
-    p_from_j.move_end(0, p);
-    outer.assign(edges.begin(), edges.begin() + long(i));
-    outer.push_back(i_to_p);
-    outer.push_back(p_from_j);
-    outer.insert(outer.end(), edges.begin() + long(j) + 1, edges.end());
-    inner.clear();
-    inner.push_back(p_from_i);
-    inner.insert(inner.end(), edges.begin() + long(i) + 1, edges.begin() + long(j));
-    inner.push_back(j_to_p);
-    drop_degenerate(outer);
-    drop_degenerate(inner);
+// Distance from the edge's traversal start to p (a point of the edge) along the edge.
+double position_along(const lPOLY_EDGE& e, lPOINT p) {
+    const lPOINT s = e.start_point();
+    if (!e.is_arc()) {
+        const double dx = double(e.end.x) - s.x, dy = double(e.end.y) - s.y;
+        const double len = std::hypot(dx, dy);
+        return len > 0 ? ((double(p.x) - s.x) * dx + (double(p.y) - s.y) * dy) / len : 0.0;
+    }
+    const double a0 = std::atan2(double(s.y) - e.centre.y, double(s.x) - e.centre.x);
+    const double a1 = std::atan2(double(p.y) - e.centre.y, double(p.x) - e.centre.x);
+    double sweep = e.is_ccw() ? a1 - a0 : a0 - a1;
+    while (sweep < 0)
+        sweep += 2 * M_PI;
+    while (sweep >= 2 * M_PI)
+        sweep -= 2 * M_PI;
+    return sweep * e.radius;
 }
 
-// Splits a closed chain at all its crossings into simple loops.
-std::vector<Edges> simple_loops(Edges edges) {
-    std::vector<Edges> done, work{std::move(edges)};
-    while (!work.empty()) {
-        Edges current = std::move(work.back());
-        work.pop_back();
-        size_t i = 0, j = 0;
-        lPOINT p;
-        if (current.size() < 3 || !find_crossing(current, true, 0, i, j, p)) {
-            done.push_back(std::move(current));
+// One piece of the chain cut at its crossings, with the crossing it ends at (-1: none).
+struct PIECE {
+    lPOLY_EDGE edge;
+    int node = -1;
+};
+
+// The chain cut at every crossing of two of its edges; crossings at one point share a node.
+std::vector<PIECE> cut_at_crossings(const Edges& edges, bool closed) {
+    std::vector<std::vector<std::pair<double, int>>> cuts(edges.size());
+    std::vector<lPOINT> nodes;
+    std::map<std::pair<int32_t, int32_t>, int> node_at;
+    auto node_of = [&](lPOINT p) {
+        const auto [it, added] = node_at.try_emplace({p.x, p.y}, int(nodes.size()));
+        if (added)
+            nodes.push_back(p);
+        return it->second;
+    };
+    for (const auto& [lo, hi] : candidate_pairs(edges, closed)) {
+        const END_PTS m = intersect_edges(edges[lo], edges[hi]);
+        for (const lPOINT& p : {m.p1, m.p2}) {
+            if (p.is_invalid())
+                continue;
+            const int node = node_of(p);
+            cuts[lo].push_back({position_along(edges[lo], p), node});
+            cuts[hi].push_back({position_along(edges[hi], p), node});
+        }
+    }
+    std::vector<PIECE> pieces;
+    pieces.reserve(edges.size() + nodes.size() * 2);
+    for (size_t k = 0; k < edges.size(); ++k) {
+        std::sort(cuts[k].begin(), cuts[k].end());
+        lPOLY_EDGE rest = edges[k];
+        for (const auto& [pos, node] : cuts[k]) {
+            lPOLY_EDGE piece = rest;
+            piece.move_end(1, nodes[size_t(node)]);
+            rest.move_end(0, nodes[size_t(node)]);
+            pieces.push_back({piece, node});
+        }
+        pieces.push_back({rest, -1});
+    }
+    return pieces;
+}
+
+// Walks the cut chain; each time it comes back to a crossing it passed before, the stretch since
+// then is a loop, which `take_loop` may claim (true: it is cut out of the chain). Returns what
+// remains of the chain.
+Edges walk_loops(const std::vector<PIECE>& pieces,
+                 const std::function<bool(const Edges&)>& take_loop) {
+    std::vector<PIECE> stack;
+    std::vector<long> seen; // per node: stack size when it was passed, -1 when not on the stack
+    for (const PIECE& piece : pieces) {
+        stack.push_back(piece);
+        if (piece.node < 0)
+            continue;
+        if (size_t(piece.node) >= seen.size())
+            seen.resize(size_t(piece.node) + 1, -1);
+        const long at = seen[size_t(piece.node)];
+        if (at < 0 || at > long(stack.size())) {
+            seen[size_t(piece.node)] = long(stack.size());
             continue;
         }
-        Edges outer, inner;
-        split_at(current, i, j, p, outer, inner);
-        // Each part has fewer edges than the chain it came from, so this ends.
-        work.push_back(std::move(outer));
-        work.push_back(std::move(inner));
+        Edges loop;
+        for (size_t k = size_t(at); k < stack.size(); ++k)
+            if (!stack[k].edge.is_degenerate())
+                loop.push_back(stack[k].edge);
+        if (loop.empty() || take_loop(loop)) {
+            for (size_t k = size_t(at); k < stack.size(); ++k)
+                if (stack[k].node >= 0 && seen[size_t(stack[k].node)] > at)
+                    seen[size_t(stack[k].node)] = -1;
+            stack.resize(size_t(at));
+        }
+        seen[size_t(piece.node)] = -1;
     }
-    return done;
+    Edges rest;
+    for (const PIECE& piece : stack)
+        if (!piece.edge.is_degenerate())
+            rest.push_back(piece.edge);
+    return rest;
+}
+
+// Splits a closed chain at all its crossings into loops.
+std::vector<Edges> simple_loops(const Edges& edges) {
+    std::vector<Edges> loops;
+    Edges rest = walk_loops(cut_at_crossings(edges, true), [&](const Edges& loop) {
+        loops.push_back(loop);
+        return true;
+    });
+    loops.push_back(std::move(rest));
+    return loops;
 }
 
 // The smallest distance from p to the original edges.
@@ -246,23 +321,9 @@ bool loop_keeps_distance(const Edges& loop, const Edges& original, int32_t d, in
 // Cuts out the loops that come closer to the original than the offset distance.
 void remove_stray_loops(Edges& edges, bool closed, const Edges& original, int32_t d,
                         int32_t tolerance) {
-    size_t from = 0;
-    size_t i = 0, j = 0;
-    lPOINT p;
-    while (edges.size() >= 3 && find_crossing(edges, closed, from, i, j, p)) {
-        Edges outer, inner;
-        split_at(edges, i, j, p, outer, inner);
-        if (!loop_keeps_distance(inner, original, d, tolerance)) {
-            edges = std::move(outer);
-            from = i;
-        } else if (closed && !loop_keeps_distance(outer, original, d, tolerance)) {
-            edges = std::move(inner);
-            from = 0;
-        } else {
-            // Both parts are real (a path that crosses itself): look further on.
-            from = i + 1;
-        }
-    }
+    edges = walk_loops(cut_at_crossings(edges, closed), [&](const Edges& loop) {
+        return !loop_keeps_distance(loop, original, d, tolerance);
+    });
 }
 
 double segment_distance(const dPOINT& p, const dPOINT& a, const dPOINT& b) {
@@ -381,7 +442,11 @@ bool simplify_outline(lPOLY& poly, int32_t tolerance) {
 
 bool poly_crosses_itself(const lPOLY& poly) {
     const Edges edges = traversal_edges(poly);
-    size_t i = 0, j = 0;
-    lPOINT p;
-    return edges.size() >= 3 && find_crossing(edges, !poly.is_open(), 0, i, j, p);
+    const bool closed = !poly.is_open();
+    for (const auto& [lo, hi] : candidate_pairs(edges, closed)) {
+        const END_PTS m = intersect_edges(edges[lo], edges[hi]);
+        if (!m.p1.is_invalid() || !m.p2.is_invalid())
+            return true;
+    }
+    return false;
 }

@@ -465,8 +465,34 @@ void draw_arc(const APERTURE& aperture, const lARC& arc) {
     stroke_arc(arc, stroke_radius(aperture));
 }
 
+namespace {
+
+// Centre-line drawing marks where the tool starts: its circle at the first vertex of the
+// compensated path and a tick through that point along the direction it enters in.
+void mark_tool_start(ROUTING_PATH& path, double hairline) {
+    const lPOLY& centre = path.compensated_path();
+    if (centre.count < 1)
+        return;
+    const lPOINT s = centre.vertex_point(0);
+    const dPOINT c{double(s.x), double(s.y)};
+    const double r = path.tool_diameter() / 2.0;
+    PixelRings circle;
+    add_arc_band(circle, c, r, 2 * hairline, 0, 2 * k_pi);
+    fill_pixel_rings(circle);
+    const double len = std::hypot(double(path.entry_direction.x), double(path.entry_direction.y));
+    if (len == 0 || r == 0)
+        return;
+    const dPOINT v{path.entry_direction.x * r / len, path.entry_direction.y * r / len};
+    PixelRings tick;
+    add_stadium(tick, {c.x + v.x, c.y + v.y}, {c.x - v.x, c.y - v.y}, hairline);
+    fill_pixel_rings(tick);
+}
+
+} // namespace
+
 void draw_routing_path(ROUTING_PATH& path) {
-    const double half = stroke_half_width(path.tool_diameter());
+    const bool centre_lines = g_draw_callbacks.options & k_draw_zero_width;
+    const double half = stroke_half_width(centre_lines ? 0 : path.tool_diameter());
     // The tool centre follows the compensated path; an open path has no closing edge.
     path.compensated_path().for_each_edge(
         [&](const lPOLY_EDGE& edge, int32_t) { stroke_edge(edge, half); });
@@ -474,6 +500,8 @@ void draw_routing_path(ROUTING_PATH& path) {
         stroke_edge(path.lead_in, half);
         stroke_edge(path.lead_out, half);
     }
+    if (centre_lines)
+        mark_tool_start(path, half);
 }
 
 void draw_polygon_group(const lPOLYGROUP& group) {

@@ -39,7 +39,9 @@ void draw_arc(const APERTURE& aperture, const lARC& arc);
 void draw_polygon_group(const lPOLYGROUP& group);
 // A routing path as the area its tool sweeps: every edge of the compensated path (and the lead
 // edges when a lead is set) stroked with a disc of the tool's diameter, at least one pixel wide.
-// Computes the path's cached compensated path when needed.
+// With zero-width drawing (k_draw_zero_width) the edges are centre lines instead, and the tool's
+// circle and a tick along its entry direction mark the start. Computes the path's cached
+// compensated path when needed.
 void draw_routing_path(ROUTING_PATH& path);
 
 // Draws every element of a leaf group (pads, traces, arcs, polygons, routing paths) moved by

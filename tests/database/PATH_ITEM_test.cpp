@@ -262,3 +262,33 @@ TEST_F(PathItemTest, MirroringALayerTurnsThePathAndKeepsTheToolOnItsSide) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PathItemTest, ACompensatedPathFollowsItsToolsNewDiameter) {
+    PATH_ITEM* ring = stored(0, 1,
+                             ROUTING_PATH(lPOLY(lRECT{0, 0, 10000, 10000}), 3, 0,
+                                          k_rout_compensated | k_rout_positive_side));
+    PATH_ITEM* plain = stored(0, 1, square(20000, 0, 1000)); // not compensated
+    REGION* group = g_walk_cursor.region;
+    const lRECT ring_before = item_extent(KIND_PATH, ring);
+    const lRECT plain_before = item_extent(KIND_PATH, plain);
+    // The tool's radius (100) lies between the ring and its compensated path.
+    EXPECT_EQ(std::abs(ring_before.xmin), 100);
+    g_tool_table.modified = 0;
+    EXPECT_FALSE(refresh_compensated_paths());
+    ASSERT_TRUE(g_tool_table.set_diameter(3, 1000)); // radius 500 now
+    g_view_dirty = 0;
+    EXPECT_TRUE(refresh_compensated_paths());
+    EXPECT_EQ(g_view_dirty, 1);
+    EXPECT_FALSE(refresh_compensated_paths()); // once per change
+    const lRECT ring_after = item_extent(KIND_PATH, ring);
+    EXPECT_EQ(std::abs(ring_after.xmin), 500);
+    EXPECT_EQ(ring_after.xmin < 0, ring_before.xmin < 0);
+    EXPECT_EQ(item_extent(KIND_PATH, plain), plain_before);
+    lRECT both = ring_after;
+    both.include(plain_before);
+    EXPECT_EQ(group->box, both);
+}
+
+} // namespace

@@ -46,11 +46,11 @@ private:
     double saved_mil_ = 0;
 };
 
-TEST_F(RoutingPathTest, CopiesAndAssignmentKeepTheNet) {
+TEST_F(RoutingPathTest, CopiesAndAssignmentsKeepTheNet) {
     ROUTING_PATH a(square(1000), 3, 77, 0);
     a.net = 12;
     const ROUTING_PATH copy(a);
-    EXPECT_EQ(copy.net, 12); // copies keep the net
+    EXPECT_EQ(copy.net, 12);
     EXPECT_EQ(copy.spare, 77u);
     EXPECT_TRUE(copy == a);
     ROUTING_PATH assigned;
@@ -209,6 +209,23 @@ TEST_F(RoutingPathTest, ToolTooWideForTheShapeClearsTheCompensation) {
     EXPECT_EQ(&p.compensated_path(), &p.path);
     EXPECT_EQ(p.compensation(), 0);
     EXPECT_EQ(p.cached_path(), nullptr);
+}
+
+TEST_F(RoutingPathTest, PathsThatCrossThemselvesOrAskForItAreOffsetAsPolylines) {
+    const lPOINT bow[] = {{0, 0}, {10000, 10000}, {10000, 0}, {0, 10000}};
+    ROUTING_PATH p(lPOLY(bow, 4), 20, 0, k_rout_compensated); // d = -100
+    const lPOLY& comp = p.compensated_path();
+    ASSERT_NE(p.cached_path(), nullptr);
+    EXPECT_FALSE(comp.is_open());
+    EXPECT_GE(comp.count, 4);
+    EXPECT_EQ(p.compensation(), 1);
+
+    // A square offset as a polyline with sharp corners.
+    ROUTING_PATH q(square(10000), 20, 0, k_rout_compensated | k_rout_positive_side);
+    EXPECT_NEAR(q.compensated_path().perimeter(), 40000 + 2 * PI * 100, 1.0);
+    q.set_polyline_offset(true);
+    EXPECT_NEAR(q.compensated_path().perimeter(), 4 * 10200, 1.0);
+    EXPECT_FALSE(q.compensated_path().is_open());
 }
 
 TEST_F(RoutingPathTest, CircleIsOffsetByRadius) {

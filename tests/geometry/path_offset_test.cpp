@@ -1,8 +1,12 @@
+#include "geometry/edge_queries.h"
+#include "geometry/lPOLY_COLLECTOR.h"
 #include "geometry/path_offset.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -104,6 +108,91 @@ TEST(PathOffset, PolylineLoopsAtShortEdgesAreRemoved) {
     EXPECT_FALSE(poly_crosses_itself(out));
     EXPECT_NEAR(out.perimeter(), 1000 + PI / 3 * 100 + (1000 - 50 * std::sqrt(3.0)), 1.5);
     out.for_each_vertex([](lPOINT p) { EXPECT_LE(p.y, -50) << p.x; });
+}
+
+// The half circle about `centre` from `centre` - (r, 0) over the top to `centre` + (r, 0),
+// added to the collector after `before`, then the points after it; the collected polygon.
+lPOLY with_half_circle(std::initializer_list<lPOINT> before, lPOINT centre, int32_t r,
+                       std::initializer_list<lPOINT> after, bool open) {
+    lPOLY_COLLECTOR c;
+    c.start();
+    for (lPOINT p : before)
+        c.add_point(p);
+    lARC half;
+    half.centre = centre;
+    half.start = {-r, 0};
+    half.end = {r, 0};
+    half.complete(false); // clockwise
+    c.add_arc(half, 0);
+    for (lPOINT p : after)
+        c.add_point(p);
+    c.set_open(open);
+    lPOLY poly;
+    EXPECT_TRUE(c.get(poly));
+    poly.recount();
+    poly.recompute_arc_flag();
+    return poly;
+}
+
+// A square with a half-disc notch in its bottom edge, counter-clockwise.
+lPOLY notched_square() {
+    return with_half_circle({{0, 0}, {4000, 0}}, {5000, 0}, 1000,
+                            {{10000, 0}, {10000, 10000}, {0, 10000}}, false);
+}
+
+TEST(PathOffset, ArcNotchShrinksOutwardAndGrowsInward) {
+    lPOLY ring = notched_square();
+    ASSERT_FALSE(ring.is_clockwise());
+    lPOLY out;
+    ASSERT_TRUE(offset_ring(ring, 100, out));
+    // Sides keep their lengths, the notch radius drops to 900, six convex corners get quarter
+    // circles of radius 100.
+    EXPECT_NEAR(out.perimeter(), 38000 + 900 * PI + 6 * 50 * PI, 2.0);
+    ASSERT_TRUE(offset_ring(ring, -100, out));
+    // Inward: the notch grows to radius 1100 and cuts the raised bottom edges where y = 100;
+    // the square's corners are cut, so the other sides lose 100 at each end.
+    const double meet = 5000 - std::sqrt(1100.0 * 1100 - 100.0 * 100);
+    const double notch_sweep = PI - 2 * std::asin(100.0 / 1100);
+    EXPECT_NEAR(out.perimeter(), 2 * (meet - 100) + 3 * 9800 + 1100 * notch_sweep, 2.0);
+}
+
+TEST(PathOffset, OpenArcChangesRadius) {
+    const lPOLY open = with_half_circle({{-1000, 0}}, {0, 0}, 1000, {}, true);
+    lPOLY out;
+    ASSERT_TRUE(offset_polyline(open, 200, true, 10, out)); // right of a clockwise arc: inward
+    EXPECT_NEAR(out.perimeter(), 800 * PI, 2.0);
+    ASSERT_TRUE(offset_polyline(open, -200, true, 10, out));
+    EXPECT_NEAR(out.perimeter(), 1200 * PI, 2.0);
+    EXPECT_TRUE(out.is_open());
+}
+
+// Teeth narrower than the offset: the raw offset loops at every tooth; what remains keeps its
+// distance from the ring everywhere and does not cross itself.
+TEST(PathOffset, TeethCloserThanTheOffset) {
+    std::vector<lPOINT> pts;
+    const int teeth = 60;
+    for (int k = 0; k < 2 * teeth; ++k) {
+        const double a = PI * k / teeth;
+        const double r = (k % 2) ? 100000 : 103000;
+        pts.push_back(
+            {int32_t(std::lround(r * std::cos(a))), int32_t(std::lround(r * std::sin(a)))});
+    }
+    lPOLY ring(pts.data(), int(pts.size()));
+    ring.orient(false);
+    for (int32_t d : {8000, -8000}) {
+        lPOLY out;
+        ASSERT_TRUE(offset_ring(ring, d, out)) << d;
+        EXPECT_FALSE(poly_crosses_itself(out)) << d;
+        out.for_each_vertex([&](lPOINT v) {
+            uint32_t nearest = UINT32_MAX;
+            ring.for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+                nearest = std::min(nearest, distance_to_edge(v, e));
+            });
+            EXPECT_GE(nearest, uint32_t(std::abs(d) - 2)) << d << ": " << v.x << "," << v.y;
+        });
+        lPOLY copy = out;
+        EXPECT_FALSE(copy.is_clockwise());
+    }
 }
 
 TEST(PathOffset, SimplifyKeepsArcsAndDropsNearlyStraightVertices) {

@@ -3,6 +3,7 @@
 // abandoned drawing.
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/layer_palette.h"
 #include "database/layer_types.h"
 #include "foundation/BUSY_GUARD.h"
@@ -203,6 +204,42 @@ TEST_F(LayerPipeline, PendingElementsThatCannotCoverThePictureMarkTheViewDirty) 
     g_view_dirty = 0;
     EXPECT_TRUE(redraw_pending(true)) << "nothing pending";
     EXPECT_EQ(g_view_dirty, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayerPipeline, RoutLayersShowTheCutOrItsCentreLineWithTheToolAtTheStart) {
+    int32_t (*saved)(int32_t) = g_rout_tool_diameter;
+    g_rout_tool_diameter = [](int32_t) { return 100; }; // 10 pixels
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1},
+                                   ROUTING_PATH(lPOLY(lRECT(-300, -300, 300, 300)), 3, 0, 0)));
+    auto dark = [&] {
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                n += frame.pixel(x, y) != k_black;
+        return n;
+    };
+    ASSERT_TRUE(draw());
+    // The tool's width along a ring of 60 pixels a side.
+    EXPECT_NEAR(dark(), 70 * 70 - 50 * 50, 150);
+    EXPECT_EQ(at(0, -300 + 30), k_red);
+
+    g_view_display_flags |= 2; // zero-width display: centre lines
+    ASSERT_TRUE(draw());
+    // Across the bottom edge, midway: a line one pixel wide.
+    int line = 0;
+    for (int y = 70; y <= 90; ++y)
+        line += frame.pixel(50, y) == k_red;
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(at(0, -300 + 30), k_black);
+    // The ring's centre line plus the tool's circle (31 pixels round) and tick at the start.
+    EXPECT_GT(dark(), 4 * 60 + 15);
+    EXPECT_LT(dark(), 4 * 60 + 60);
+    g_view_display_flags &= uint8_t(~2);
+    g_rout_tool_diameter = saved;
 }
 
 } // namespace
