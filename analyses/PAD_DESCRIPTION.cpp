@@ -9,12 +9,6 @@
 #include <exception>
 #include <memory>
 
-const APERTURE* aperture_of_slot(int32_t slot) {
-    if (slot < 0 || slot >= k_dcode_slots)
-        return nullptr;
-    return &g_dcode_table.entries[slot].aperture;
-}
-
 namespace {
 
 // The box of the first dark part of a custom aperture that covers its origin (the pad's

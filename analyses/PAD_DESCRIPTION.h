@@ -26,5 +26,3 @@ struct PAD_DESCRIPTION {
 };
 constexpr int32_t k_pad_description_none = 4;
 
-// The aperture of a D-code slot; null for a slot outside the table.
-const struct APERTURE* aperture_of_slot(int32_t slot);

@@ -149,6 +149,12 @@ bool dcode_has_size(int number) {
     return std::min(s.x, s.y) != 0;
 }
 
+const APERTURE* aperture_of_slot(int32_t slot) {
+    if (slot < 0 || slot >= k_dcode_slots)
+        return nullptr;
+    return &T().entries[slot].aperture;
+}
+
 bool dcode_slot_is_blanked(int slot) {
     return slot >= 0 && slot < k_no_dcode_slot &&
            T().entries[slot].aperture.shape == k_shape_blanked;

@@ -72,6 +72,8 @@ int first_dcode_number();
 bool dcode_unused(int number);
 bool dcode_has_size(int number);
 bool dcode_slot_is_blanked(int slot);
+// The aperture of a D-code slot; null for slot 10000 (no D code) and outside the table.
+const APERTURE* aperture_of_slot(int32_t slot);
 
 int find_or_add_dcode_slot(int number);
 bool get_or_create_dcode(int* slot, int number);

@@ -318,12 +318,6 @@ void draw_mixed_flash(const PRIM_LIST_HEADER* list, const dPOINT& at) {
     }
 }
 
-const APERTURE* slot_aperture(int32_t slot) {
-    if (slot < 0 || slot >= k_dcode_slots)
-        return nullptr;
-    return &g_dcode_table.entries[slot].aperture;
-}
-
 } // namespace
 
 void fill_pixel_rings(const PixelRings& rings) {
@@ -554,7 +548,7 @@ void outline_polygon_group(const lPOLYGROUP& group) {
 }
 
 bool draw_region_elements(const REGION& region, const lPOINT& offset) {
-    const APERTURE* aperture = slot_aperture(region.slot);
+    const APERTURE* aperture = aperture_of_slot(region.slot);
     s_offset = offset;
     bool drawn = true;
     for (ITEM_LINK* item = region.first_item(); item; item = item->next) {

@@ -1,6 +1,7 @@
 #include "view/flash_collection.h"
 
 #include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/REGION.h"
 #include "database/element_walks.h"
