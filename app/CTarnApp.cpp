@@ -152,8 +152,11 @@ bool CTarnApp::InitInstance() {
     document_ = std::make_unique<CTarnDoc>();
     register_app_commands();
     register_document_commands();
-    set_quit_handler([] {
-        if (QCoreApplication::instance())
+    set_quit_handler([this] {
+        // Qt's exit() outside a running loop does not wait for the main loop: it ends every
+        // local loop started later (each modal box at once), and exec() forgets it on entry.
+        // Before the loop runs the quit stays pending in quit_posted() for Run to see.
+        if (in_main_loop_)
             QCoreApplication::exit(g_batch_exit_status);
     });
 
@@ -207,7 +210,13 @@ bool CTarnApp::OpenDocumentFile(const char* path) {
 int CTarnApp::Run() {
     if (g_app_mode.batch || !qt_)
         return exit_status_;
+    if (quit_posted()) {
+        exit_status_ = g_batch_exit_status;
+        return exit_status_;
+    }
+    in_main_loop_ = true;
     exit_status_ = qt_->exec();
+    in_main_loop_ = false;
     return exit_status_;
 }
 
@@ -238,6 +247,7 @@ int CTarnApp::ExitInstance() {
     frame_.reset();
     document_.reset();
     set_quit_handler(nullptr);
+    clear_posted_quit();
     ShellHooks& hooks = shell_hooks();
     hooks.is_frame_ready = nullptr;
     if (settings_loaded_ && product_) {

@@ -7,8 +7,9 @@
 // says how it ended. A run without a display, or with /makebmp, is a batch run: no window is
 // made (Qt runs on its offscreen platform), the verbosity is -1, messages go to stderr, the named
 // file is opened (or rendered) at once and the exit status tells whether that worked; settings
-// are never saved after it. ExitInstance saves the settings file of an interactive run, or
-// deletes what Restore Factory Defaults asked for.
+// are never saved after it. A quit posted during the run ends the event loop, or, posted before
+// it starts, keeps it from starting. ExitInstance forgets that quit, saves the settings file of an
+// interactive run, or deletes what Restore Factory Defaults asked for.
 
 #include "app/CAMCommandLineInfo.h"
 #include "app/CommandRouter.h"
@@ -35,7 +36,8 @@ public:
     CTarnApp& operator=(const CTarnApp&) = delete;
 
     bool InitInstance();
-    // The event loop of an interactive run; a batch run returns its status at once.
+    // The event loop of an interactive run; a batch run, or one whose quit was posted before
+    // the loop started, returns its status at once.
     int Run();
     // Saves or deletes what persists; returns the exit status.
     int ExitInstance();
@@ -80,4 +82,5 @@ private:
     int exit_status_ = 0;
     bool settings_loaded_ = false;
     bool exited_ = false;
+    bool in_main_loop_ = false;
 };

@@ -246,6 +246,10 @@ bool quit_posted() {
     return g_quit_posted;
 }
 
+void clear_posted_quit() {
+    g_quit_posted = false;
+}
+
 void set_quit_handler(std::function<void()> handler) {
     quit_handler() = std::move(handler);
 }

@@ -41,4 +41,6 @@ bool pump_messages(bool run_idle);
 // Asks the main loop to end; pump_messages returns false from then on.
 void post_quit_to_main_window();
 bool quit_posted();
+// Forgets a posted quit: called once the run it ended is over.
+void clear_posted_quit();
 void set_quit_handler(std::function<void()> handler);

@@ -1,7 +1,9 @@
 #pragma once
 // A fixture for code that reports through the message functions: installs a recording headless
 // sink (no stream output), empties the hooks, and resets the verbosity, status and error state
-// before and after each test. Use it as a base (or through FoundationTestEnv::reset()).
+// before and after each test, and puts back the working folder (opening or saving a job makes
+// the job's folder current, and a test's scratch folder is gone once the test ends). Use it as a
+// base (or through FoundationTestEnv::reset()).
 
 #include "foundation/FoundationHooks.h"
 #include "foundation/messages.h"
@@ -10,14 +12,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <system_error>
+
 class FoundationTestEnv : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_sink_ = set_message_sink(&sink);
+        std::error_code ec;
+        saved_cwd_ = std::filesystem::current_path(ec);
         reset();
     }
     void TearDown() override {
         reset();
+        if (!saved_cwd_.empty()) {
+            std::error_code ec;
+            std::filesystem::current_path(saved_cwd_, ec);
+            EXPECT_FALSE(ec) << "can't return to " << saved_cwd_;
+        }
         set_message_sink(previous_sink_);
     }
 
@@ -44,4 +56,5 @@ protected:
 
 private:
     IMessageSink* previous_sink_ = nullptr;
+    std::filesystem::path saved_cwd_;
 };

@@ -14,10 +14,13 @@
 #include "database/db_services.h"
 #include "database/selection_moves.h"
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/programs.h"
 #include "platform/settings_folder.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPixmap>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +167,29 @@ TEST_F(ApplicationTest, BatchRunReportsFailureInItsExitStatus) {
     EXPECT_NE(std::string(g_last_error_text).find("missing.gbr"), std::string::npos);
     open->ExitInstance();
     EXPECT_FALSE(std::filesystem::exists(folder.file("cfg/quillon.cfg")));
+}
+
+// A render posts its quit before any event loop runs. Once the run is over, a modal dialog
+// still waits for its answer and pumping messages goes on.
+TEST_F(ApplicationTest, AfterABatchRunDialogsStillWaitForTheirAnswer) {
+    folder.write("p.txt", "G04 plot*\n");
+    {
+        auto app = start_without_display({"/makebmp", folder.file("p.txt")});
+        ASSERT_TRUE(started_);
+        EXPECT_TRUE(quit_posted()) << "the render ends the run";
+        EXPECT_EQ(app->Run(), 0);
+        app->ExitInstance();
+    }
+    EXPECT_FALSE(quit_posted());
+    EXPECT_TRUE(pump_messages(false));
+
+    QDialog dialog;
+    QTimer answer;
+    answer.setSingleShot(true);
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, &dialog, &QDialog::accept);
+    answer.start();
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted) << "the dialog's loop ended before its answer";
 }
 
 TEST_F(ApplicationTest, SettingsFolderIsNotImportedAndFactoryDefaultsDeleteTheSettings) {

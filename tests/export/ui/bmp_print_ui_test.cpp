@@ -30,7 +30,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -130,7 +129,6 @@ protected:
     void SetUp() override {
         test_application();
         ShellHooksEnv::SetUp();
-        saved_cwd = QDir::currentPath();
         saved_frame = job_frame();
         saved_state = g_bmp_output_state;
         install_layer_db_services();
@@ -162,7 +160,6 @@ protected:
         for (int layer = 0; layer < 256; ++layer)
             reset_layer_desc(layer);
         g_ui_lock = 1;
-        QDir::setCurrent(saved_cwd);
         ShellHooksEnv::TearDown();
     }
     // Runs the command through its menu item, as a click would.
@@ -176,7 +173,6 @@ protected:
 
     UnitsScope units{1000, k_unit_mil};
     TestFolder folder;
-    QString saved_cwd;
     lRECT saved_frame;
     BMP_OUTPUT_STATE saved_state;
     CommandRouter router;
