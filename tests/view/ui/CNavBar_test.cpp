@@ -10,6 +10,7 @@
 #include "view/view_window_ops.h"
 
 #include "support/database_test_env.h"
+#include "support/foundation_units_scope.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -24,6 +25,8 @@ lRECT board_extent() {
 
 class NavBarTest : public ::testing::Test {
 protected:
+    // The fixture works in a fine metric database; later tests get the units they had.
+    UnitsSnapshot units_;
     void SetUp() override {
         test_application();
         RESOLUTION = 1000;

@@ -17,6 +17,8 @@
 #include "view/view_rendering.h"
 #include "view/view_window_ops.h"
 
+#include "support/foundation_units_scope.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -52,6 +54,8 @@ lRECT boxes_extent() {
 
 class ViewWidgetTest : public ::testing::Test {
 protected:
+    // The fixture works in a fine metric database; later tests get the units they had.
+    UnitsSnapshot units_;
     void SetUp() override {
         test_application();
         RESOLUTION = 1000;
