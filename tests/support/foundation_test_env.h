@@ -1,12 +1,13 @@
 #pragma once
 // A fixture for code that reports through the message functions: installs a recording headless
-// sink (no stream output), empties the hooks, and resets the verbosity, status and error state
-// before and after each test, and puts back the working folder (opening or saving a job makes
+// sink (no stream output), empties the hooks, and resets the verbosity, status, error and quit
+// state before and after each test, and puts back the working folder (opening or saving a job makes
 // the job's folder current, and a test's scratch folder is gone once the test ends). Use it as a
 // base (or through FoundationTestEnv::reset()).
 
 #include "foundation/FoundationHooks.h"
 #include "foundation/messages.h"
+#include "foundation/programs.h"
 #include "foundation/progress.h"
 #include "platform/HeadlessMessageSink.h"
 
@@ -42,6 +43,7 @@ protected:
         g_last_error_code = 0;
         g_last_warning_code = 0;
         clear_user_abort();
+        clear_posted_quit();
     }
 
     // The texts of all boxes shown so far, in order.
