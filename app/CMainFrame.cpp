@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/document_services.h"
 #include "app/frame_requests.h"
+#include "export/bmp_print_commands.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "platform/MessageSink.h"
@@ -33,6 +34,8 @@ struct MENU_ITEM {
     int kind;
     unsigned id;
     const char* text;
+    // What the status bar shows while the item is highlighted.
+    const char* prompt = nullptr;
 };
 
 // The main menu; the texts carry their mnemonics and, after a tab, their accelerators.
@@ -51,6 +54,14 @@ const MENU_ITEM k_main_menu[] = {
     {2, 0, nullptr},
     {1, 0, "Save &Options"},
     {0, 33408, "&Preferences..."},
+    {2, 0, nullptr},
+    {3, 0, nullptr},
+    {1, 0, "Print To \".bmp\" File"},
+    {0, 33276, "Print &View...", "Make a .bmp file of the current view"},
+    {0, 33277, "Print View By &Board Layer...",
+     "One .bmp file per board layer as it appears in curernt view"},
+    {0, 33278, "Print &Frame...", "Make a .bmp file of the data inside the frame"},
+    {0, 33279, "Print Frame By Board &Layer...", "One .bmp file per board layer inside frame"},
     {2, 0, nullptr},
     {3, 0, nullptr},
     {0, 33216, "A&utoSave"},
@@ -114,6 +125,8 @@ CMainFrame::CMainFrame(CommandRouter& router) : router_(router) {
     hooks.post_frame_app_message = [this](int kind, long argument) {
         post_app_message(kind, argument);
     };
+    // With a window, bitmaps in screen colours are the view's own picture.
+    g_bmp_screen_writer = write_view_screen_bmp;
     // The user-interface settings are loaded with the frame; from now on deferred requests run.
     if (g_app_state < 2)
         g_app_state = 2;
@@ -125,6 +138,7 @@ CMainFrame::~CMainFrame() {
     hooks.post_frame_command = nullptr;
     hooks.send_frame_command = nullptr;
     hooks.post_frame_app_message = nullptr;
+    g_bmp_screen_writer = nullptr;
     router_.clear(CommandRouter::Frame);
     if (g_main_frame == this)
         g_main_frame = nullptr;
@@ -170,7 +184,11 @@ void CMainFrame::build_menus() {
     for (const MENU_ITEM& item : k_main_menu) {
         switch (item.kind) {
         case 0:
-            add_item(stack.back(), item.id, item.text);
+            if (item.prompt)
+                add_item(stack.back(), item.id, item.text)
+                    ->setStatusTip(QString::fromUtf8(item.prompt));
+            else
+                add_item(stack.back(), item.id, item.text);
             break;
         case 1: {
             QMenu* menu = add_menu(stack.empty() ? nullptr : stack.back(), item.text);

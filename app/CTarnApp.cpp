@@ -7,11 +7,12 @@
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
 #include "app/database_shell_hooks.h"
-#include "app/render_shell_hooks.h"
 #include "app/document_services.h"
 #include "app/frame_requests.h"
 #include "app/job_file_association.h"
 #include "app/job_saving.h"
+#include "app/render_shell_hooks.h"
+#include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
@@ -372,4 +373,5 @@ void CTarnApp::register_document_commands() {
         [](CCmdUI& ui) {
             ui.Enable(shell_hooks().database_is_empty && !shell_hooks().database_is_empty());
         });
+    register_bmp_print_commands(router_);
 }

@@ -1,11 +1,13 @@
 #include "app/render_shell_hooks.h"
 
 #include "app/ShellHooks.h"
+#include "app/document_services.h"
 #include "app/import_shell_hooks.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/layer_sets.h"
 #include "export/BatchBitmap.h"
 #include "view/LayerPipeline.h"
+#include "view/REX_APP_PARAMS.h"
 #include "view/RenderState.h"
 #include "view/view_rendering.h"
 
@@ -20,6 +22,8 @@ void install_rendering_services() {
     if (!g_view_drawing_hooks.draw_view)
         g_view_drawing_hooks.draw_view = draw_view_layers;
     install_gerber_batch_importer();
+    if (!g_rex_host.job_title)
+        g_rex_host.job_title = [] { return job_file_title(false); };
     fill_rendering_shell_hooks(shell_hooks());
     fill_import_shell_hooks(shell_hooks());
 }

@@ -437,6 +437,7 @@ void convert_region_chain(LIST_HOLDER* holder) {
             sr->dy = scaled(sr->dy);
         } else if (TEXT_BLOCK* t = r->text_block()) {
             t->origin = scaled(t->origin);
+            t->style.height = scaled(t->style.height);
             convert_region_chain(t);
             r->recompute_extent();
         } else if (r->is_leaf()) {

@@ -185,21 +185,36 @@ bool add_trace(const END_PTS& segment) {
     return add_trace_item(segment);
 }
 
+namespace {
+
+// Links a new block group at the head of a list, raising the table's highest layer.
+void link_block_region(LIST_HOLDER* holder, int kind, int slot, LIST_HOLDER* block) {
+    auto* r = new REGION(kind, slot);
+    r->set_block(block);
+    r->holder = holder;
+    r->next = holder->first;
+    holder->first = r;
+    if (SUBLAYER* s = holder_sublayer(holder))
+        s->layer_data()->owner->raise_highest(s->layer());
+}
+
+} // namespace
+
 SR_BLOCK* create_sr_block(LIST_HOLDER* holder, int nx, int ny, int dx, int dy, int block_id) {
-    auto* r = new REGION(KIND_SR, NO_SLOT);
     auto* sr = new SR_BLOCK;
     sr->nx = nx;
     sr->ny = ny;
     sr->dx = dx;
     sr->dy = dy;
     sr->block_id = block_id;
-    r->set_block(sr);
-    r->holder = holder;
-    r->next = holder->first;
-    holder->first = r;
-    if (SUBLAYER* s = holder_sublayer(holder))
-        s->layer_data()->owner->raise_highest(s->layer());
+    link_block_region(holder, KIND_SR, NO_SLOT, sr);
     return sr;
+}
+
+TEXT_BLOCK* create_text_block(LIST_HOLDER* holder, int slot) {
+    auto* t = new TEXT_BLOCK;
+    link_block_region(holder, KIND_TEXT, slot, t);
+    return t;
 }
 
 REGION* unlink_region(REGION* region) {
@@ -325,6 +340,7 @@ void copy_region_list(LIST_HOLDER* destination, const LIST_HOLDER* source) {
             t->text = from->text;
             t->font_name = from->font_name;
             t->origin = from->origin;
+            t->style = from->style;
             g_db_services.copy_props(t->props, from->props);
             to->set_block(t);
             copy_region_list(t, from);

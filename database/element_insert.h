@@ -48,6 +48,8 @@ bool add_trace(const END_PTS& segment);
 // A new step-and-repeat group linked at the head of a list; returns its block record. The
 // table's highest layer is raised when the list lies in a sublayer.
 SR_BLOCK* create_sr_block(LIST_HOLDER* holder, int nx, int ny, int dx, int dy, int block_id);
+// A new, empty text-block group of a D-code slot linked at the head of a list, as above.
+TEXT_BLOCK* create_text_block(LIST_HOLDER* holder, int slot);
 
 // Unlinks a group from its holder's list; a SUBLAYER left without groups is removed (lowering
 // its table's highest layer). Returns the group that followed. The group is not freed.

@@ -20,7 +20,7 @@ enum JOB_SAVE_OPTION : uint8_t {
     JOB_SAVE_SELECTED = 8,       // the selected table only
     JOB_SAVE_DISPLAYED = 16,     // displayed groups only
     JOB_SAVE_ELEMENTS_ONLY = 32, // no setup records after the layer records
-    JOB_SAVE_TRANSFORMED = 64,   // through the current transform (not supported here)
+    JOB_SAVE_TRANSFORMED = 64,   // positions, arcs and sizes through the current transform
     JOB_SAVE_HIGH_LAYERS = 128,  // keep layers above 99 in files below version 6
 };
 
@@ -44,8 +44,14 @@ extern JOB_SETUP g_job_setup;
 
 // Writes the chosen layers: version > 0 that version, else the lowest version that holds the
 // data up to -version (asking about losses; a declined question writes nothing and shows
-// "Aborted"). Mode 1 whole job, 4 without the header line. False when nothing was written;
-// the file at `path` is then as it was.
+// "Aborted"). Mode 1 whole job, 4 without the header line (both in database units, whatever
+// transform is installed). Modes 2 and 3 write the data file of the DRC module: the displayed
+// elements (mode 3: those the selection frame holds) RESOLUTION times coarser, the end record
+// right after the header, no nets, step-and-repeat blocks, polygons, paths or scratch groups
+// (each kind is asked about; a refusal shows "Aborted" and writes nothing); when nothing is
+// left the file is still written and error 21 (mode 3) or 32 is reported, answering false.
+// g_job_written_counts holds the items written per kind. False when nothing was written; the
+// file at `path` is then as it was.
 bool save_job_file(const char* path, int version, uint8_t options, const LAYER_CHOOSER_BASE& layers,
                    int mode);
 // Layers 1..255, automatic version up to 14, nets and blocks: milestones and AutoSave copies.
@@ -59,7 +65,9 @@ bool open_job_file(const char* path, bool verbose);
 bool open_job_image(std::vector<uint8_t> bytes, const char* name);
 
 // Adds a job file's layers (file layer n to layer n + first_layer - 1) and elements (moved by
-// dx, dy) to the loaded job; D codes are matched or added by aperture.
+// dx, dy) to the loaded job; D codes are matched or added by aperture. The file's tools come
+// with its drill D codes: a tool whose number the job uses for another tool gets the first
+// unused number (the status line then shows the renumbering).
 bool import_job_file(const char* path, int first_layer, int dx, int dy, bool verbose,
                      bool into_pending, bool with_layer_descriptors);
 

@@ -1,6 +1,7 @@
 #include "database/JOB_STREAM.h"
 #include "database/job_file.h"
 #include "database/job_file_format.h"
+#include "database/job_payload.h"
 
 #include "camcommon/dcodeangle.h"
 #include "database/DCODE_TABLE.h"
@@ -11,15 +12,20 @@
 #include "database/PATH_ITEM.h"
 #include "database/PROP_REGISTRY.h"
 #include "database/TOOL_TABLE.h"
+#include "database/VIEW_WINDOW.h"
 #include "database/aperture_primitives.h"
 #include "database/block_io.h"
+#include "database/db_lengths.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
 #include "database/job_components.h"
+#include "database/job_setup_records.h"
 #include "database/layer_names.h"
 #include "database/net_names.h"
 #include "database/selection_moves.h"
 #include "database/sr_blocks.h"
+#include "database/tool_transfer.h"
+#include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/MESSAGE_SCOPE.h"
@@ -33,6 +39,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 uint32_t COORDINATE_FLAGS = 0;
@@ -73,6 +80,8 @@ int job_tag_fixed_size(int tag) {
         return 4;
     case 27:
         return 1024;
+    case 28:
+        return 68;
     case 34:
         return 4;
     default:
@@ -88,28 +97,7 @@ constexpr int64_t k_max_sr_copies = 10000000;
 // A polygon group holds its outline and holes; more than this is no sensible file.
 constexpr uint32_t k_max_coords = 1u << 28;
 
-// A record's payload: reads that run past its end end the read with error 100.
-struct PAYLOAD {
-    const uint8_t* p;
-    size_t n;
-    size_t pos = 0;
-    const uint8_t* take(size_t k) {
-        if (k > n - pos)
-            job_read_failed(100);
-        const uint8_t* r = p + pos;
-        pos += k;
-        return r;
-    }
-    uint8_t u8() { return *take(1); }
-    int32_t i32() { return le_i32(take(4)); }
-    CString text() {
-        const int32_t k = i32();
-        if (k < 1)
-            job_read_failed(95);
-        return text_to_zero(take(static_cast<size_t>(k)), static_cast<size_t>(k));
-    }
-    size_t left() const { return n - pos; }
-};
+using PAYLOAD = JOB_PAYLOAD;
 
 bool valid_coord(int64_t v) {
     return v >= -k_max_db_magnitude && v <= k_max_db_magnitude;
@@ -152,6 +140,15 @@ struct READER {
     std::vector<uint8_t> property_records;
     size_t property_cursor = 0;
     int32_t ordinal = 0;
+    // Import: the file's own tool table (tags 2, 27 and 30, diameters in database units), the
+    // job tool number given to each file tool, and the renumbering report.
+    std::unique_ptr<TOOL_TABLE> file_tools;
+    std::map<int, int> tool_numbers;
+    std::set<int> taken_tools;
+    CString transcoding;
+    // The setup records of the job's settings, and the view window they may hold.
+    OPTION_READ_CONTEXT options;
+    VIEW_WINDOW view;
 
     bool coarse() const { return (COORDINATE_FLAGS & 1) == 0; }
     // The factor from file coordinates to database units.
@@ -207,8 +204,21 @@ struct READER {
                     job);
     }
     void property_names(PAYLOAD& p);
+    void option_record(uint8_t tag, PAYLOAD& p);
+    TOOL_TABLE& tools() { return import ? *file_tools : g_tool_table; }
+    // Import: the job's number for a tool of the file, described by `desc` (renumbered when
+    // the job uses the number for another tool; merged into the job's table once).
+    int import_tool(int file_tool, TOOL_DESC desc);
+    void rebase_imported_drill(APERTURE& a);
     // Counts one element and gives it (when it was added) its property records.
     void take_properties(int kind, ITEM_LINK* item);
+    // The same for a list of its own (a text block's); null when the element was dropped.
+    void take_list_properties(PROP_LIST* list);
+    // The D-code slot of a group's D-code number (import: transcoded), created when missing.
+    int group_slot(uint32_t code);
+    // A text block group after its header: the record, the texts and the nested groups.
+    void text_block_group(uint32_t count, uint32_t code, uint32_t table, int layer,
+                          uint32_t sublayer);
 };
 
 void READER::property_names(PAYLOAD& p) {
@@ -232,8 +242,11 @@ void READER::property_names(PAYLOAD& p) {
 }
 
 void READER::take_properties(int kind, ITEM_LINK* item) {
+    take_list_properties(item ? item_props(kind, item) : nullptr);
+}
+
+void READER::take_list_properties(PROP_LIST* list) {
     ++ordinal;
-    PROP_LIST* list = item ? item_props(kind, item) : nullptr;
     while (property_cursor + 16 <= property_records.size()) {
         const uint8_t* r = property_records.data() + property_cursor;
         int32_t words[2];
@@ -355,7 +368,8 @@ void READER::job_setup(PAYLOAD& p) {
 }
 
 void READER::dcodes() {
-    const double f = coarse() ? file_resolution : 1.0;
+    // An import converts apertures to the job's units as well as from a coarse file.
+    const double f = import ? coordinate_scale() : coarse() ? file_resolution : 1.0;
     for (;;) {
         const uint16_t number = s.read_u16();
         if (number == 0)
@@ -437,6 +451,8 @@ void READER::dcodes() {
             report_error(75, static_cast<int>(number));
             continue;
         }
+        if (import && a.shape == k_shape_drill)
+            rebase_imported_drill(a);
         const double extra = angles.angle_of(number);
         if (extra != 0.0)
             a.set_rotation(a.rotation + extra);
@@ -457,6 +473,31 @@ void READER::dcodes() {
         if (!define_dcode(a, number) && !redefine_dcode(number, a))
             report_error(75, static_cast<int>(number));
     }
+}
+
+int READER::import_tool(int file_tool, TOOL_DESC desc) {
+    auto known = tool_numbers.find(file_tool);
+    if (known != tool_numbers.end())
+        return known->second;
+    desc.tool = static_cast<uint32_t>(file_tool);
+    const int number =
+        static_cast<int>(renumber_clashing_tool(desc, file_tool, transcoding, &taken_tools));
+    g_tool_table.merge_tool(desc);
+    taken_tools.insert(number);
+    tool_numbers[file_tool] = number;
+    return number;
+}
+
+void READER::rebase_imported_drill(APERTURE& a) {
+    const int tool = a.y;
+    TOOL_DESC desc;
+    desc.diameter = have_diameters ? file_tools->diameters[tool] : a.x;
+    desc.type = have_tool_types         ? file_tools->types[tool]
+                : a.has_own_tool_type() ? a.own_tool_type_bits()
+                                        : static_cast<uint32_t>(k_tool_unmapped);
+    desc.params = file_tools->params[tool];
+    desc.tool = static_cast<uint32_t>(import_tool(tool, desc));
+    a = desc.to_aperture();
 }
 
 void READER::record(int tag, PAYLOAD& p) {
@@ -510,23 +551,20 @@ void READER::record(int tag, PAYLOAD& p) {
         break;
     }
     case k_tag_tool_types:
-        if (import)
-            break;
         for (int t = 0; t < 256; ++t) {
             const uint8_t type = p.u8();
-            g_tool_table.types[t] = type > k_tool_rout ? k_tool_unmapped : type;
+            tools().types[t] = type > k_tool_rout ? k_tool_unmapped : type;
         }
         have_tool_types = true;
         break;
     case k_tag_tool_diameters: {
-        if (import)
-            break;
-        const double f = coarse() ? file_resolution : 1.0;
+        // An import converts the file's diameters to the job's units as well.
+        const double f = import ? coordinate_scale() : coarse() ? file_resolution : 1.0;
         for (int t = 0; t < 256; ++t) {
             const int32_t d = p.i32();
             const double v = std::round(d * f);
             if (t > 0 && v >= 0 && v <= k_max_db_magnitude)
-                g_tool_table.diameters[t] = static_cast<int32_t>(v);
+                tools().diameters[t] = static_cast<int32_t>(v);
         }
         have_diameters = true;
         break;
@@ -536,12 +574,10 @@ void READER::record(int tag, PAYLOAD& p) {
         if (tool < 1 || tool > 255)
             throw KRV_EXCEPTION("Invalid tool number");
         const CString text = p.text();
-        if (import)
-            break;
         TOOL_PARAMS params;
         params.from_text(text.GetString());
         if (params.units != 0)
-            g_tool_table.params[tool] = params;
+            tools().params[tool] = params;
         break;
     }
     case k_tag_job_setup:
@@ -601,9 +637,19 @@ void READER::record(int tag, PAYLOAD& p) {
         angles.read(p.p, p.n);
         break;
     default:
-        // Options, view, colours, properties, packages and components are not kept here.
+        if (!import)
+            option_record(static_cast<uint8_t>(tag), p);
         break;
     }
+}
+
+void READER::option_record(uint8_t tag, PAYLOAD& p) {
+    options.file_name = s.name().GetString();
+    options.factor = coarse() ? file_resolution : 1.0;
+    options.keep_options = (flags & JOB_READ_KEEP_OPTIONS) != 0;
+    options.keep_colours = (flags & JOB_READ_KEEP_COLOURS) != 0;
+    options.view = &view;
+    read_job_option_record(tag, p.p, p.n, options);
 }
 
 void READER::records() {
@@ -626,6 +672,8 @@ void READER::records() {
             check_import_resolution();
             scale = coordinate_scale();
             element_section();
+            if (!import && options.have_view)
+                g_view_window.restore(view);
             complete = true;
             return;
         }
@@ -673,6 +721,9 @@ int32_t READER::unframed_length(int tag) const {
     case k_tag_layer_desc:
         length = text_end(4);
         length = length < 0 ? -1 : length + 4;
+        break;
+    case k_tag_limit_frames:
+        length = limit_frames_unframed_length(p, left);
         break;
     default:
         break;
@@ -957,12 +1008,14 @@ bool READER::group() {
             job_read_failed(100);
         return true;
     }
-    if (element_kind == KIND_TEXT || element_kind == KIND_COMPONENT)
+    if (element_kind == KIND_COMPONENT)
         job_read_failed(95); // not written by this program's files of this form
+    if (element_kind == KIND_TEXT && version < 8)
+        job_read_failed(95);
     // Coarse files come from before routing paths existed.
     if (element_kind == KIND_PATH && coarse())
         job_read_failed(95);
-    if (count == 0)
+    if (count == 0 && element_kind != KIND_TEXT)
         return true;
     if (table > 1)
         job_read_failed(95);
@@ -973,30 +1026,140 @@ bool READER::group() {
         job_read_failed(10);
     if (sublayer > 255)
         job_read_failed(95);
-    int slot = NO_SLOT;
-    if (element_kind == KIND_PATH) {
-        slot = path_group_tool(code);
-    } else if (element_kind != KIND_POLYGON) {
-        int number = static_cast<int>(code);
-        if (import) {
-            auto it = dcode_numbers.find(number);
-            if (it != dcode_numbers.end())
-                number = it->second;
-        }
-        if (!check_dcode_number(number)) {
-            if (!warn_once("It will be replaced with D9999", 18, number))
-                throw KRV_EXCEPTION(static_cast<const char*>(nullptr));
-            number = 9999;
-        }
-        if (!get_or_create_dcode(&slot, number))
-            job_read_failed(95);
+    if (element_kind == KIND_TEXT) {
+        text_block_group(count, code, table, target_layer, sublayer);
+        return true;
     }
+    const int slot = element_kind == KIND_POLYGON ? NO_SLOT
+                     : element_kind == KIND_PATH  ? path_group_tool(code)
+                                                  : group_slot(code);
     delete_current_region();
     EL_PLACE place{static_cast<int32_t>(table) + ((flags & JOB_READ_PENDING) ? 2 : 0), target_layer,
                    static_cast<int32_t>(sublayer)};
     place.add_region(element_kind, slot);
     items(count, element_kind, (flags & JOB_READ_NET_WORDS) ? 1 : 0);
     return true;
+}
+
+int READER::group_slot(uint32_t code) {
+    int number = static_cast<int>(code);
+    if (import) {
+        auto it = dcode_numbers.find(number);
+        if (it != dcode_numbers.end())
+            number = it->second;
+    }
+    if (!check_dcode_number(number)) {
+        if (!warn_once("It will be replaced with D9999", 18, number))
+            throw KRV_EXCEPTION(static_cast<const char*>(nullptr));
+        number = 9999;
+    }
+    int slot = NO_SLOT;
+    if (!get_or_create_dcode(&slot, number))
+        job_read_failed(95);
+    return slot;
+}
+
+void READER::text_block_group(uint32_t count, uint32_t code, uint32_t table, int layer,
+                              uint32_t sublayer) {
+    if (depth >= k_max_nesting)
+        job_read_failed(95);
+    TEXT_STYLE_FIELDS style;
+    style.height = s.read_i32();
+    s.skip(4);
+    style.angle = s.read_f64();
+    style.flags = s.read_u8();
+    s.skip(3);
+    style.size_words[0] = s.read_i32();
+    style.size_words[1] = s.read_i32();
+    const int32_t x = s.read_i32(), y = s.read_i32();
+    const uint32_t nested = s.read_u32();
+    CString font = s.read_counted_text();
+    const CString text = s.read_counted_text();
+    // The header and the record both count the nested groups; a file where they differ is
+    // damaged.
+    if (nested != count)
+        job_read_failed(95);
+
+    bool bad = false;
+    if (scale != 1.0) {
+        for (int32_t* v : {&style.height, &style.size_words[0], &style.size_words[1]}) {
+            const double r = std::round(*v * scale);
+            *v = r >= -k_max_db_magnitude && r <= k_max_db_magnitude ? static_cast<int32_t>(r) : -1;
+        }
+    }
+    lPOINT origin;
+    if (!map_point(x, y, origin)) {
+        origin = lPOINT{0, 0};
+        bad = true;
+    }
+    const int slash = font.Find('/');
+    if (slash >= 0) {
+        const double f = parse_real(font.Mid(slash + 1));
+        style.font_scale = std::isfinite(f) && f > 0 ? f : 1.0;
+        font = font.Left(slash);
+        font.Trim();
+    }
+    if (font.IsEmpty()) {
+        font = "Roman (Hershey)";
+        bad = true;
+    }
+    if (!is_valid_size(style.height)) {
+        style.height = to_db_units(250.0);
+        bad = true;
+    }
+    if (!is_valid_size(style.size_words[0]) || !is_valid_size(style.size_words[1])) {
+        style.size_words[0] = style.size_words[1] = 0;
+        bad = true;
+    }
+    if (!std::isfinite(style.angle)) {
+        style.angle = 0;
+        bad = true;
+    }
+    if (bad && !ask_warning(59, 1, s.name().GetString()))
+        throw KRV_EXCEPTION(static_cast<const char*>(nullptr));
+
+    const int slot = group_slot(code);
+    delete_current_region();
+    LIST_HOLDER* into =
+        get_insert_list(static_cast<int>(table) + ((flags & JOB_READ_PENDING) ? 2 : 0), layer,
+                        static_cast<int>(sublayer));
+    TEXT_BLOCK* block = create_text_block(into, slot);
+    REGION* region = into->first;
+    block->text = text;
+    block->font_name = font;
+    block->origin = origin;
+    block->style = style;
+    g_walk_cursor = DBP{};
+    take_list_properties(&block->props);
+
+    // The nested groups go into the block, not into the step-and-repeat block being read: the
+    // stack is set aside while they are read.
+    LIST_HOLDER* const saved_override = g_insert_list_override;
+    SR_STACK saved_stack = SR_STACK_ARRAY;
+    SR_STACK_ARRAY.release();
+    g_insert_list_override = block;
+    ++depth;
+    try {
+        for (uint32_t i = 0; i < count && group(); ++i) {
+        }
+        delete_current_region();
+    } catch (...) {
+        g_insert_list_override = saved_override;
+        SR_STACK_ARRAY = saved_stack;
+        --depth;
+        throw;
+    }
+    --depth;
+    g_insert_list_override = saved_override;
+    SR_STACK_ARRAY = saved_stack;
+    g_walk_cursor = DBP{};
+    // A block without strokes keeps its text (there is no font here to draw it again); one
+    // without text is nothing.
+    if (!block->first && text.IsEmpty()) {
+        delete_region_whole(region);
+        return;
+    }
+    region->recompute_extent();
 }
 
 void READER::element_section() {
@@ -1034,7 +1197,10 @@ bool open_job_stream(const char* path, bool verbose) {
     if (verbose)
         show_status("Opening %s", path);
     READER r;
-    r.flags = verbose ? 0 : JOB_READ_KEEP_OPTIONS;
+    r.flags = verbose && !job_open_keeps_options() ? 0 : JOB_READ_KEEP_OPTIONS;
+    if (verbose && g_app_settings.get(settings_field::no_custom_colours_from_job))
+        r.flags |= JOB_READ_KEEP_COLOURS;
+    clear_job_options_for_open((r.flags & JOB_READ_KEEP_OPTIONS) != 0);
     // A file without a resolution record was written at resolution 100.
     RESOLUTION = 100;
     g_job_components.clear();
@@ -1086,9 +1252,14 @@ bool import_job_file(const char* path, int first_layer, int dx, int dy, bool ver
     r.layer_offset = first_layer - 1;
     r.offset = lPOINT{dx, dy};
     r.with_layer_descriptors = with_layer_descriptors;
+    r.file_tools = std::make_unique<TOOL_TABLE>();
     const bool ok = read_job(r);
     named_nets_io(3, 0, nullptr, nullptr);
-    if (ok && verbose)
-        show_status("Imported '%s'", path);
+    if (ok && verbose) {
+        if (r.transcoding.IsEmpty())
+            show_status("Imported '%s'", path);
+        else
+            show_status("%s", r.transcoding.GetString());
+    }
     return ok;
 }

@@ -5,6 +5,7 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
 #include "database/EL_PROP.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
@@ -15,18 +16,25 @@
 #include "database/block_io.h"
 #include "database/element_walks.h"
 #include "database/job_components.h"
+#include "database/job_setup_records.h"
 #include "database/layer_names.h"
 #include "database/net_names.h"
+#include "database/selection_frame.h"
+#include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "geometry/transform.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 JOB_SETUP g_job_setup;
@@ -50,6 +58,36 @@ struct WRITER {
     std::map<const PROP_DEF*, int32_t> name_index;
     std::vector<uint8_t> property_records;
     int32_t ordinal = 0;
+    // DRC module data: the item test of the selection frame (null: every item), and the scale
+    // factor that sizes go through with option 64.
+    ITEM_TEST item_filter = nullptr;
+    double scale = 1.0;
+
+    bool transformed() const { return (options & JOB_SAVE_TRANSFORMED) != 0; }
+    // A position of the database moved by a step-and-repeat offset and, with option 64, put
+    // through the current transform.
+    lPOINT point(lPOINT p, lPOINT off) const {
+        p = lPOINT{p.x + off.x, p.y + off.y};
+        if (transformed())
+            p.transform();
+        return p;
+    }
+    void write_point(lPOINT p, lPOINT off) {
+        const lPOINT q = point(p, off);
+        s.write_i32(q.x);
+        s.write_i32(q.y);
+    }
+    // A vector (a step, a size pair) through the transform: the image of its end less the image
+    // of the origin.
+    lPOINT vector(lPOINT v) const {
+        if (!transformed())
+            return v;
+        const lPOINT a = point(v, lPOINT{0, 0}), o = point(lPOINT{0, 0}, lPOINT{0, 0});
+        return lPOINT{a.x - o.x, a.y - o.y};
+    }
+    int32_t scaled_length(int32_t v) const {
+        return transformed() && scale != 1.0 ? static_cast<int32_t>(std::round(v * scale)) : v;
+    }
 
     bool layer_written(int layer) const {
         if (!layers->contains(layer))
@@ -65,18 +103,25 @@ struct WRITER {
     }
 
     void layer_records();
+    bool module_data(int filter_mode);
+    int module_list(const LIST_HOLDER* holder, int layer, int table, int sublayer, int depth);
     void setup_records();
+    void option_record(uint8_t tag);
     void dcode_records();
     void element_section();
-    void region_list(const LIST_HOLDER* holder, lPOINT offset, int layer, int table, int sublayer,
-                     int depth);
-    void region(const REGION* r, lPOINT offset, int layer, int table, int sublayer);
+    // Both return the number of groups written (a step-and-repeat block written as a block
+    // counts one).
+    int region_list(const LIST_HOLDER* holder, lPOINT offset, int layer, int table, int sublayer,
+                    int depth);
+    int region(const REGION* r, lPOINT offset, int layer, int table, int sublayer, int depth);
+    int text_block(const REGION* r, lPOINT offset, int layer, int table, int sublayer, int depth);
     void header(uint32_t count, uint32_t code, uint32_t kind, uint32_t table, uint32_t layer,
                 uint32_t sublayer);
     void poly_record(const lPOLY* p, lPOINT offset);
     int32_t routing_path_record(const ITEM_LINK* item, lPOINT offset);
     void lead_edge_record(lPOLY_EDGE edge, lPOINT offset);
     void item_properties(int kind, const ITEM_LINK* item);
+    void list_properties(const PROP_LIST* list);
     void property_names();
 };
 
@@ -95,11 +140,13 @@ void WRITER::property_names() {
 }
 
 void WRITER::item_properties(int kind, const ITEM_LINK* item) {
+    list_properties(properties ? item_props(kind, const_cast<ITEM_LINK*>(item)) : nullptr);
+}
+
+// Counts one element and records its properties (a null list has none).
+void WRITER::list_properties(const PROP_LIST* list) {
     ++ordinal;
-    if (!properties)
-        return;
-    PROP_LIST* list = item_props(kind, const_cast<ITEM_LINK*>(item));
-    if (!list)
+    if (!properties || !list)
         return;
     prop_list_for_each_const(*list, [&](const EL_PROP& p) {
         auto def = name_index.find(p.def);
@@ -270,10 +317,8 @@ void WRITER::setup_records() {
     for (int t = 0; t < 256; ++t)
         s.write_i32(g_tool_table.diameters[t]);
     dcode_records();
-    if (g_job_setup.reference_start_layer) {
-        record(k_tag_reference_layer, 4);
-        s.write_i32(g_job_setup.reference_start_layer);
-    }
+    for (uint8_t tag : job_option_tags_before_nets)
+        option_record(tag);
     if (options & JOB_SAVE_NETS) {
         // The net table's block comes with a head of its own {i32 tag, i32 length}: the
         // record is framed here instead.
@@ -284,6 +329,19 @@ void WRITER::setup_records() {
             s.write(block.bytes.data() + 8, block.bytes.size() - 8);
         }
     }
+    if (g_job_setup.reference_start_layer) {
+        record(k_tag_reference_layer, 4);
+        s.write_i32(g_job_setup.reference_start_layer);
+    }
+    option_record(k_tag_limit_frames);
+}
+
+void WRITER::option_record(uint8_t tag) {
+    const std::vector<uint8_t> payload = job_option_payload(tag);
+    if (payload.empty())
+        return;
+    record(tag, static_cast<int32_t>(payload.size()));
+    s.write(payload.data(), payload.size());
 }
 
 void WRITER::header(uint32_t count, uint32_t code, uint32_t kind, uint32_t table, uint32_t layer,
@@ -309,24 +367,43 @@ void WRITER::poly_record(const lPOLY* p, lPOINT offset) {
     s.write_u32(static_cast<uint32_t>(p->used));
     s.write_i32(p->count);
     s.write_u32(p->flags & (POLY_HAS_ARCS | POLY_OPEN));
-    if (offset.x == 0 && offset.y == 0) {
+    if (offset.x == 0 && offset.y == 0 && !transformed()) {
         for (int32_t i = 0; i < p->used; ++i)
             s.write_i32(p->coords[i]);
         return;
     }
     lPOLY moved(*p);
     moved.translate(offset);
+    if (transformed())
+        moved.transform(true);
     for (int32_t i = 0; i < moved.used; ++i)
         s.write_i32(moved.coords[i]);
 }
 
 // The path's polygon record, tool, tool diameter, spare word, flag byte and lead edges; returns
-// the net word.
+// the net word. With option 64 a copy goes through the current transform first, its lead and the
+// tool's side with it, and the diameter through the scale factor.
 int32_t WRITER::routing_path_record(const ITEM_LINK* item, lPOINT offset) {
-    const ROUTING_PATH& p = static_cast<const PATH_ITEM*>(item)->path;
-    poly_record(&p.path, offset);
+    const ROUTING_PATH& stored = static_cast<const PATH_ITEM*>(item)->path;
+    std::optional<ROUTING_PATH> moved;
+    if (transformed()) {
+        moved.emplace(stored);
+        moved->translate(offset);
+        moved->transform_simple(!transform_mirrors());
+        offset = lPOINT{0, 0};
+    }
+    const ROUTING_PATH& p = moved ? *moved : stored;
+    if (moved) {
+        s.write_u32(static_cast<uint32_t>(p.path.used));
+        s.write_i32(p.path.count);
+        s.write_u32(p.path.flags & (POLY_HAS_ARCS | POLY_OPEN));
+        for (int32_t i = 0; i < p.path.used; ++i)
+            s.write_i32(p.path.coords[i]);
+    } else {
+        poly_record(&p.path, offset);
+    }
     s.write_i32(p.tool);
-    s.write_i32(p.tool >= 1 && p.tool <= 255 ? g_tool_table.diameters[p.tool] : 0);
+    s.write_i32(p.tool >= 1 && p.tool <= 255 ? scaled_length(g_tool_table.diameters[p.tool]) : 0);
     s.write_u32(p.spare);
     s.write_u8(p.compensation_flags);
     lead_edge_record(p.lead_in, offset);
@@ -348,24 +425,27 @@ void WRITER::lead_edge_record(lPOLY_EDGE edge, lPOINT offset) {
     s.write_u32(edge.flags);
 }
 
-void WRITER::region(const REGION* r, lPOINT off, int layer, int table, int sublayer) {
+int WRITER::region(const REGION* r, lPOINT off, int layer, int table, int sublayer, int depth) {
     check_user_abort();
     if ((options & JOB_SAVE_DISPLAYED) && !r->is_visible())
-        return;
+        return 0;
     if (r->kind == KIND_COMPONENT)
-        return; // components travel in their own records
+        return 0; // components travel in their own records
     if ((r->kind == KIND_POLYGON && version < 5) || (r->kind == KIND_PATH && version < 9))
-        return;
-    if (r->kind == KIND_TEXT) {
-        // Text blocks are written as their strokes.
-        region_list(r->block_holder(), off, layer, table, sublayer, 1);
-        return;
-    }
+        return 0;
+    if (r->kind == KIND_TEXT)
+        return text_block(r, off, layer, table, sublayer, depth);
     std::vector<const ITEM_LINK*> items;
-    for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+    for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
+        if (item_filter) {
+            g_walk_cursor = DBP{const_cast<REGION*>(r), const_cast<ITEM_LINK*>(i)};
+            if (!item_filter())
+                continue;
+        }
         items.push_back(i);
+    }
     if (items.empty())
-        return;
+        return 0;
     // A routing-path group's slot is its tool number.
     const uint32_t code = r->kind == KIND_PATH ? static_cast<uint32_t>(r->slot)
                           : r->kind == KIND_POLYGON || r->slot >= k_no_dcode_slot
@@ -384,28 +464,35 @@ void WRITER::region(const REGION* r, lPOINT off, int layer, int table, int subla
         switch (r->kind) {
         case KIND_PAD: {
             const auto* p = static_cast<const PAD_ITEM*>(item);
-            s.write_i32(p->pos.x + off.x);
-            s.write_i32(p->pos.y + off.y);
+            write_point(p->pos, off);
             net = p->net;
             break;
         }
         case KIND_TRACE: {
             const auto* t = static_cast<const TRACE_ITEM*>(item);
-            s.write_i32(t->seg.p1.x + off.x);
-            s.write_i32(t->seg.p1.y + off.y);
-            s.write_i32(t->seg.p2.x + off.x);
-            s.write_i32(t->seg.p2.y + off.y);
+            write_point(t->seg.p1, off);
+            write_point(t->seg.p2, off);
             net = t->net;
             break;
         }
         case KIND_ARC: {
             const auto* a = static_cast<const ARC_ITEM*>(item);
-            s.write_i32(a->arc.start.x);
-            s.write_i32(a->arc.start.y);
-            s.write_i32(a->arc.end.x);
-            s.write_i32(a->arc.end.y);
-            s.write_i32(a->arc.centre.x + off.x);
-            s.write_i32(a->arc.centre.y + off.y);
+            lARC arc = a->arc;
+            arc.centre = lPOINT{arc.centre.x + off.x, arc.centre.y + off.y};
+            if (transformed()) {
+                arc.transform();
+                try {
+                    arc.complete(false);
+                } catch (const std::exception&) {
+                    // Too small to keep a centre at this scale: the ends as they came.
+                }
+            }
+            s.write_i32(arc.start.x);
+            s.write_i32(arc.start.y);
+            s.write_i32(arc.end.x);
+            s.write_i32(arc.end.y);
+            s.write_i32(arc.centre.x);
+            s.write_i32(arc.centre.y);
             net = a->net;
             break;
         }
@@ -429,12 +516,51 @@ void WRITER::region(const REGION* r, lPOINT off, int layer, int table, int subla
         if (nets)
             s.write_i32(net);
     }
+    return 1;
 }
 
-void WRITER::region_list(const LIST_HOLDER* holder, lPOINT off, int layer, int table, int sublayer,
-                         int depth) {
+int WRITER::text_block(const REGION* r, lPOINT off, int layer, int table, int sublayer, int depth) {
+    const TEXT_BLOCK* t = r->text_block();
+    // Files before text blocks get the strokes as ordinary groups.
+    if (version < 8 || !t)
+        return region_list(r->block_holder(), off, layer, table, sublayer, depth + 1);
+    const uint32_t code = r->slot >= k_no_dcode_slot
+                              ? 0
+                              : static_cast<uint32_t>(g_dcode_table.entries[r->slot].number);
+    const size_t header_at = s.write_position();
+    header(0, code, k_file_kind_text, static_cast<uint32_t>(table), static_cast<uint32_t>(layer),
+           version >= 10 ? static_cast<uint32_t>(sublayer) : 0u);
+    list_properties(&t->props);
+    const TEXT_STYLE_FIELDS& st = t->style;
+    s.write_i32(scaled_length(st.height));
+    s.write_zeros(4);
+    s.write_f64(st.angle);
+    s.write_u8(st.flags);
+    s.write_zeros(3);
+    const lPOINT size = vector(lPOINT{st.size_words[0], st.size_words[1]});
+    s.write_i32(size.x);
+    s.write_i32(size.y);
+    write_point(t->origin, off);
+    const size_t nested_at = s.write_position();
+    s.write_u32(0);
+    CString font = t->font_name;
+    if (st.font_scale != 1.0)
+        font.Format("%s /%g", t->font_name.GetString(), st.font_scale);
+    s.write_counted_text(font.GetString());
+    s.write_counted_text(t->text.GetString());
+    // The reader takes exactly this many groups into the block: the count is of what was
+    // written, not of the block's list.
+    const int nested = region_list(t, off, layer, table, sublayer, depth + 1);
+    s.patch_i32(header_at, nested);
+    s.patch_i32(nested_at, nested);
+    return 1;
+}
+
+int WRITER::region_list(const LIST_HOLDER* holder, lPOINT off, int layer, int table, int sublayer,
+                        int depth) {
+    int written = 0;
     if (!holder)
-        return;
+        return written;
     std::vector<const REGION*> regions;
     for (const REGION* r = holder->first; r; r = r->next)
         regions.push_back(r);
@@ -442,7 +568,7 @@ void WRITER::region_list(const LIST_HOLDER* holder, lPOINT off, int layer, int t
     for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
         const REGION* r = *it;
         if (r->kind != KIND_SR) {
-            region(r, off, layer, table, sublayer);
+            written += region(r, off, layer, table, sublayer, depth);
             continue;
         }
         const SR_BLOCK* b = r->sr_block();
@@ -451,17 +577,97 @@ void WRITER::region_list(const LIST_HOLDER* holder, lPOINT off, int layer, int t
                    version >= 10 ? static_cast<uint32_t>(sublayer) : 0u);
             s.write_i32(b->nx);
             s.write_i32(b->ny);
-            s.write_i32(b->dx);
-            s.write_i32(b->dy);
+            const lPOINT step = vector(lPOINT{b->dx, b->dy});
+            s.write_i32(step.x);
+            s.write_i32(step.y);
             s.write_i32(b->block_id);
             region_list(b, off, layer, table, sublayer, depth + 1);
             header(0, 0, k_file_kind_sr, 0, 0, 0);
+            ++written;
             continue;
         }
         for (const lPOINT& copy : copy_offsets(*b))
-            region_list(b, lPOINT{off.x + copy.x, off.y + copy.y}, layer, table, sublayer,
-                        depth + 1);
+            written += region_list(b, lPOINT{off.x + copy.x, off.y + copy.y}, layer, table,
+                                   sublayer, depth + 1);
     }
+    return written;
+}
+
+// Stops a module write that the user declined to continue.
+[[noreturn]] void abort_module_write() {
+    show_status("Aborted");
+    throw_user_cancel();
+}
+
+bool WRITER::module_data(int filter_mode) {
+    s.write_u8(k_tag_end);
+    if (filter_mode == 1 && !g_selection_frame)
+        return false;
+    int written = 0;
+    for (int table = 0; table < 2; ++table)
+        for (int layer = 1; layer <= 255; ++layer) {
+            if (!layer_written(layer))
+                continue;
+            for (const SUBLAYER* sub = ELEMENT_TABLES[table].layers[layer].head; sub;
+                 sub = sub->next)
+                written += module_list(sub, layer, table, sub->number, 0);
+        }
+    return written > 0;
+}
+
+int WRITER::module_list(const LIST_HOLDER* holder, int layer, int table, int sublayer, int depth) {
+    std::vector<const REGION*> regions;
+    for (const REGION* r = holder ? holder->first : nullptr; r; r = r->next)
+        regions.push_back(r);
+    int written = 0;
+    for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
+        const REGION* r = *it;
+        item_filter = nullptr;
+        if (r->kind == KIND_TEXT) {
+            written += module_list(r->block_holder(), layer, table, sublayer, depth + 1);
+            continue;
+        }
+        if (r->kind == KIND_SR) {
+            if (!ask_warning(34, 1))
+                abort_module_write();
+            continue;
+        }
+        if (!r->is_visible() || !r->first_item())
+            continue;
+        if (g_selection_frame) {
+            // The frame's own tests: a group out of the frame as a whole, then item by item.
+            if (region_frame_test(r))
+                continue;
+            item_filter = item_selector(true, r);
+            if (!item_filter)
+                continue;
+            bool any = false;
+            for (const ITEM_LINK* i = r->first_item(); i && !any; i = i->next) {
+                g_walk_cursor = DBP{const_cast<REGION*>(r), const_cast<ITEM_LINK*>(i)};
+                any = item_filter();
+            }
+            if (!any)
+                continue;
+        }
+        if (r->kind >= KIND_POLYGON) {
+            if (!ask_warning(33, 1, g_region_kind_names[r->kind]))
+                abort_module_write();
+            continue;
+        }
+        if (EL_PLACE{table, layer, sublayer}.is_scratch()) {
+            if (!ask_warning(35, 1))
+                abort_module_write();
+            continue;
+        }
+        written += region(r, lPOINT{0, 0}, layer, table, sublayer, depth);
+    }
+    item_filter = nullptr;
+    return written;
+}
+
+void scale_to_module_units(dPOINT* p) {
+    p->x /= RESOLUTION;
+    p->y /= RESOLUTION;
 }
 
 void WRITER::element_section() {
@@ -500,6 +706,39 @@ bool any_net_in(const LAYER_CHOOSER_BASE& layers) {
 
 } // namespace
 
+namespace {
+
+// Modes 2 and 3: the displayed elements (mode 3: those the selection frame holds) in coarse
+// units, without setup records. The file is kept also when it holds nothing, which is reported
+// (error 21 with a frame, else 32) and answered false.
+bool save_module_data(WRITER& w, const char* path, int mode) {
+    MESSAGE_SCOPE scope;
+    w.options = static_cast<uint8_t>(
+        (w.options | JOB_SAVE_HIGH_LAYERS | JOB_SAVE_DISPLAYED | JOB_SAVE_TRANSFORMED) &
+        ~(JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS | JOB_SAVE_ONE_LAYER | JOB_SAVE_SELECTED));
+    w.scale = 1.0 / RESOLUTION;
+    TRANSFORM_STATE transform;
+    transform.save_and_set(scale_to_module_units);
+    bool any = false;
+    const bool ok = run_guarded([&] {
+        g_job_stream.begin_write(path, w.version, true);
+        any = w.module_data(mode - 2);
+    });
+    transform.restore();
+    if (!ok) {
+        g_job_stream.close();
+        return false;
+    }
+    g_last_version = w.version;
+    if (!g_job_stream.commit_write())
+        return false;
+    if (!any)
+        report_error(mode == 3 ? 21 : 32);
+    return any;
+}
+
+} // namespace
+
 bool save_job_file(const char* path, int version, uint8_t options, const LAYER_CHOOSER_BASE& layers,
                    int mode) {
     if (!path)
@@ -527,6 +766,11 @@ bool save_job_file(const char* path, int version, uint8_t options, const LAYER_C
     w.version = version;
     w.options = options;
     w.layers = &layers;
+    if (mode == 2 || mode == 3)
+        return save_module_data(w, path, mode);
+    // Whole-job writes are in database units, whatever transform a command left installed.
+    TRANSFORM_STATE transform;
+    transform.save_and_set(nullptr);
     const bool ok = run_guarded([&] {
         g_job_stream.begin_write(path, version, mode != 4);
         w.layer_records();
@@ -548,6 +792,8 @@ bool save_job_file(const char* path, int version, uint8_t options, const LAYER_C
             w.record(k_tag_element_properties, static_cast<int32_t>(w.property_records.size()));
             g_job_stream.write(w.property_records.data(), w.property_records.size());
         }
+        if (setup && !(options & JOB_SAVE_ONE_LAYER))
+            w.option_record(k_tag_colours);
         if (setup && version >= 13 && !(options & JOB_SAVE_ONE_LAYER)) {
             if (!g_job_components.packages.empty()) {
                 w.record(k_tag_packages, static_cast<int32_t>(g_job_components.packages.size()));

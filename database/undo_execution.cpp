@@ -52,7 +52,8 @@ bool same_element(int kind, const ITEM_LINK* saved, ITEM_LINK* live) {
 }
 
 bool same_text_block(const TEXT_BLOCK& a, const TEXT_BLOCK& b) {
-    return a.text == b.text && a.font_name == b.font_name && a.origin == b.origin;
+    return a.text == b.text && a.font_name == b.font_name && a.origin == b.origin &&
+           a.style == b.style;
 }
 
 // Unlinks one live element equal to the saved item at {layer, sublayer}, looking in the

@@ -14,6 +14,7 @@
 #include <strings.h>
 
 BMP_OUTPUT_STATE g_bmp_output_state;
+bool (*g_bmp_screen_writer)(const char* path) = nullptr;
 
 namespace {
 
@@ -76,6 +77,10 @@ int bmp_colours_from_text(const char* text) {
     return index_of_text(k_colour_texts, text);
 }
 
+const char* bmp_colour_text(int choice) {
+    return choice >= 0 && choice < 3 ? k_colour_texts[choice] : nullptr;
+}
+
 double bmp_pixel_size(double dots_per_inch) {
     // Database units per inch over dots per inch, whatever the database's resolution.
     return db_units_per(k_unit_inch) / dots_per_inch;
@@ -95,6 +100,14 @@ std::vector<int> bmp_layers(int board_layer, bool visible_only) {
 
 bool render_one_bmp(const char* path, const BMP_OUTPUT_STATE& state, const lRECT* frame,
                     const std::vector<int>& layers) {
+    // Screen colours are the view's own picture, which only a window can give.
+    if (!(state.flags & (k_bmp_frame_mode | k_bmp_black_and_white | k_bmp_by_board_layer)) &&
+        g_bmp_screen_writer) {
+        const bool written = g_bmp_screen_writer(path);
+        if (!written)
+            show_error("Bitmap generation failed");
+        return written;
+    }
     bool ok = false;
     const bool black_on_white =
         (state.flags & k_bmp_black_and_white) && (state.flags & k_bmp_black_on_white);
@@ -103,16 +116,18 @@ bool render_one_bmp(const char* path, const BMP_OUTPUT_STATE& state, const lRECT
         lRECT area = (frame && !frame->is_inverted()) ? *frame : layers_extent(layers);
         if (dpi >= k_bmp_min_resolution && dpi <= k_bmp_max_resolution * 2.54 &&
             !area.is_inverted()) {
-            RENDER_JOB job(&area, bmp_pixel_size(dpi), false, nullptr, nullptr, 0);
-            ok = job.ready() && job.render_layers(layers) &&
+            RENDER_JOB job(false, &area, bmp_pixel_size(dpi) / g_db_units_per_mil, false, nullptr,
+                           nullptr, 0, true);
+            ok = job.ready() && job.render_layer_list(layers) &&
                  write_raster(path, job.raster(), state.flags & k_bmp_black_on_white, dpi);
         }
     } else {
         const lRECT area = g_view_box;
         const double pixel = g_view_scale.sx > 0 ? 1.0 / g_view_scale.sx : 0.0;
         if (pixel > 0 && !area.is_inverted()) {
-            RENDER_JOB job(&area, pixel, false, nullptr, nullptr, 0);
-            ok = job.ready() && job.render_layers(layers) &&
+            RENDER_JOB job(false, &area, pixel / g_db_units_per_mil, false, nullptr, nullptr, 0,
+                           true);
+            ok = job.ready() && job.render_layer_list(layers) &&
                  write_raster(path, job.raster(), black_on_white, 0.0);
         }
     }

@@ -45,6 +45,12 @@ extern BMP_OUTPUT_STATE g_bmp_output_state;
 // ignoring case); -1 when the text is not in the list.
 int bmp_mode_from_text(const char* text);
 int bmp_colours_from_text(const char* text);
+// The colour text of a choice 0 to 2; null for another number.
+const char* bmp_colour_text(int choice);
+
+// Writes the view's own screen image to a file (view mode with screen colours, one file); set by
+// a run with a window. Unset, screen colours fall back to white on black.
+extern bool (*g_bmp_screen_writer)(const char* path);
 
 // Database units per pixel for a resolution in dots per inch.
 double bmp_pixel_size(double dots_per_inch);

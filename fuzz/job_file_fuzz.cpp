@@ -2,9 +2,9 @@
 // emptied job. Message boxes are answered with their default button and shown nowhere.
 
 #include "database/DCODE_TABLE.h"
-#include "database/EL_PROP.h"
 #include "database/aperture_services.h"
 #include "database/job_file.h"
+#include "database/job_state_services.h"
 #include "database/selection_moves.h"
 #include "foundation/messages.h"
 #include "foundation/startup_tables.h"
@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = [] {
         set_message_sink(&sink);
         run_startup_tables();
-        // As the application does: items free their property lists, paths find their tools.
-        install_prop_db_services();
+        // Named here so that the linker keeps it: its start-up entry installs the property
+        // services, which free what the reader attaches to elements. Routing paths find their
+        // tools' diameters through the aperture services.
+        install_job_state_services();
         install_aperture_db_services();
         return true;
     }();

@@ -1,9 +1,17 @@
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 
+#include "database/job_setup_records.h"
 #include "foundation/messages.h"
 
 IMPORT_OPTIONS g_import_options;
 GERBER_IMPORT_SETTINGS g_gerber_import_settings;
+
+namespace {
+// Job files carry these two option bytes in their edit options.
+const bool g_job_option_bytes_linked =
+    (g_job_import_interpretation_flags = &g_gerber_import_settings.interpretation_flags,
+     g_job_pick_and_load_flags = &g_gerber_import_settings.pick_and_load_flags, true);
+} // namespace
 
 void init_gerber_options(IMPORT_OPTIONS& r, bool defaults) {
     r.set(k_import_keep_given_format, false);

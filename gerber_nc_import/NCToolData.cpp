@@ -1,6 +1,7 @@
 #include "gerber_nc_import/NCToolData.h"
 
 #include "database/DCODE_TABLE.h"
+#include "database/tool_transfer.h"
 #include "foundation/exceptions.h"
 #include "foundation/int_rounding.h"
 #include "geometry/edge_queries.h"
@@ -17,23 +18,7 @@ bool rates_given(const TOOL_PARAMS& p) {
            p.hits != 1;
 }
 
-// Whether the job's tool table already holds this number for another tool.
-bool clashes_with_table(const TOOL_DESC& tool) {
-    const int t = int(tool.tool);
-    if (t < 1 || t > 255)
-        return true;
-    if (g_tool_table.types[t] == k_tool_unmapped)
-        return false;
-    if (tool.diameter > 0 && !within_percent(0.1, tool.diameter, g_tool_table.diameters[t]))
-        return true;
-    return nc_hole_type_is_strong(tool.type) && tool.type != g_tool_table.types[t];
-}
-
 } // namespace
-
-bool nc_hole_type_is_strong(uint32_t type) {
-    return type <= k_tool_via || type == k_tool_rout;
-}
 
 NCToolData::NCToolData(int32_t number) {
     desc.tool = uint32_t(number);
@@ -46,7 +31,7 @@ bool NCToolData::holds_anything() const {
 }
 
 void NCToolData::set_type(uint8_t type) {
-    if (!nc_hole_type_is_strong(desc.type) || nc_hole_type_is_strong(type))
+    if (!tool_type_is_strong(desc.type) || tool_type_is_strong(type))
         desc.type = type;
 }
 
@@ -106,17 +91,8 @@ void NCDataMap::transfer(int file_type, bool renumber_all) {
         if (!tool->holds_anything())
             continue;
         TOOL_DESC desc = tool->desc;
-        if (desc.tool > 255 || renumber_all) {
-            if (clashes_with_table(desc)) {
-                const int fresh = first_free_tool(1);
-                if (fresh < 1)
-                    throw_error("Cannot transcode T%d", number);
-                CString line;
-                line.Format("T%-3d --> T%d\n", number, fresh);
-                result.transcoding += line;
-                desc.tool = uint32_t(fresh);
-            }
-        }
+        if (desc.tool > 255 || renumber_all)
+            renumber_clashing_tool(desc, number, result.transcoding);
         const bool routs_only = tool->hits.empty() && tool->slots.empty() &&
                                 tool->circles.empty() && tool->texts.empty();
         if (routs_only)

@@ -47,10 +47,6 @@ public:
     void clear_lists();
 };
 
-// Strong hole types (plated, non-plated, tooling, via, rout) replace weak ones (unknown, keep,
-// not stated).
-bool nc_hole_type_is_strong(uint32_t type);
-
 // What a transfer hands over besides the sink's elements.
 struct NC_TRANSFER_RESULT {
     std::vector<std::unique_ptr<ROUTING_PATH>> paths; // numbered, tool set

@@ -60,21 +60,31 @@ int current_layer() {
     return g_current_sublayer ? EL_PLACE::of_sublayer(g_current_sublayer).layer : 0;
 }
 
-bool draw_leaf(REGION* region, void*) {
+// Draws the pad groups (context points at true) or the groups of every other kind, each in its
+// colour of g_colour_pair.
+bool draw_leaf_of_kind(REGION* region, void* pads) {
+    if ((region->kind == KIND_PAD) != *static_cast<bool*>(pads) || !kind_is_displayed(region->kind))
+        return true;
+    begin_element(region->kind == KIND_PAD ? 0 : 1);
     draw_region_elements(*region, {CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y});
     return true;
 }
 
-bool sublayer_has_elements(SUBLAYER& sublayer) {
-    bool any = false;
-    walk_regions(
-        &sublayer, false, true, SR_EXPAND,
-        [](REGION*, void* found) {
-            *static_cast<bool*>(found) = true;
-            return false;
-        },
-        &any);
-    return any;
+// Off screen, each finished board layer is added here, so that the layers of the next board
+// layer start from an empty element raster (a negative layer inverts only its own board).
+MonoBitmap g_offscreen_total;
+
+void keep_offscreen_board(MonoBitmap& element) {
+    if (!g_offscreen_total.bits()) {
+        g_offscreen_total.set_size(element.width(), element.height());
+        g_offscreen_total.clear();
+    }
+    if (g_offscreen_total.bits() && element.bits()) {
+        element.or_into(g_offscreen_total);
+        g_offscreen_total.dirty = true;
+    }
+    element.clear();
+    element.dirty = false;
 }
 
 void set_accumulator_flags(MonoBitmap& raster, int layer) {
@@ -186,6 +196,7 @@ void begin_view_colours(bool screen) {
 void reset_rasters() {
     g_layer_accumulator.release();
     g_board_accumulator.release();
+    g_offscreen_total.release();
     for (MonoBitmap* r : {&g_layer_accumulator, &g_board_accumulator}) {
         r->dirty = false;
         r->scratch = false;
@@ -252,8 +263,12 @@ bool flush_board() {
         g_board_accumulator.hand_over(g_element_raster);
         g_board_layer = -1;
         MonoBitmap& element = g_element_raster;
-        if (!element.dirty || !on_screen())
+        if (!element.dirty)
             return true;
+        if (!on_screen()) {
+            keep_offscreen_board(element);
+            return true;
+        }
         element.dirty = false;
         element.invalidate_used_rows();
         if (!selected_pass() && (g_selected_display == 2 || scratch_pass())) {
@@ -272,6 +287,12 @@ bool flush_board() {
 bool finish_drawing(bool ok) {
     if (ok)
         ok = flush_board();
+    if (ok && g_offscreen_total.dirty && g_offscreen_total.bits()) {
+        // The element raster ends holding every board layer drawn off screen.
+        g_element_raster.swap_buffers(g_offscreen_total);
+        g_element_raster.invalidate_used_rows();
+        g_element_raster.dirty = true;
+    }
     reset_rasters();
     return ok;
 }
@@ -326,14 +347,17 @@ void begin_element(int colour_index) {
 void draw_sublayer(SUBLAYER& sublayer) {
     g_render_flags |= k_render_colour_check | k_render_polarity_check;
     g_current_sublayer = &sublayer;
-    // Every kind is drawn in the layer's colour for other kinds; flashes share it.
-    if (ELEMENT_DISPLAY_MASK & (1 | 2 | 16)) {
-        if (!sublayer_has_elements(sublayer))
-            return;
-        begin_element(1);
-        walk_regions(&sublayer, false, true, SR_EXPAND, draw_leaf, nullptr);
-        g_element_raster.invalidate_used_rows();
+    // Pads first, in the pad colour; then the colour is checked again for the other kinds.
+    if (ELEMENT_DISPLAY_MASK & DISPLAY_PADS) {
+        bool pads = true;
+        walk_regions(&sublayer, false, true, SR_EXPAND, draw_leaf_of_kind, &pads);
+        g_render_flags |= k_render_colour_check;
     }
+    if (ELEMENT_DISPLAY_MASK & (DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS)) {
+        bool pads = false;
+        walk_regions(&sublayer, false, true, SR_EXPAND, draw_leaf_of_kind, &pads);
+    }
+    g_element_raster.invalidate_used_rows();
 }
 
 void draw_layer(int table, int layer) {
@@ -359,6 +383,67 @@ void draw_layer(int table, int layer) {
         draw_sublayer(*first);
         g_force_scratch = 0;
     }
+}
+
+namespace {
+
+// While a job draws a via layer as scratch, the layer state of that layer carries the scratch
+// bit, whoever supplies the states.
+int g_marked_scratch_layer = 0;
+unsigned (*g_unmarked_layer_state)(int layer) = nullptr;
+
+unsigned marked_layer_state(int layer) {
+    const unsigned state = g_unmarked_layer_state(layer);
+    return layer == g_marked_scratch_layer ? state | LAYER_SCRATCH : state;
+}
+
+} // namespace
+
+bool draw_layer_for_job(uint32_t table_mask, int layer, bool mark_scratch, bool keep_board) {
+    if (layer < 1 || layer > 255)
+        return true;
+    LYDESC& desc = layer_desc(layer);
+    const uint8_t board = desc.bnum;
+    if (keep_board && g_board_layer >= 0)
+        desc.bnum = static_cast<uint8_t>(g_board_layer);
+    const bool marking = mark_scratch && g_marked_scratch_layer == 0;
+    if (marking) {
+        g_unmarked_layer_state = g_db_services.layer_state;
+        g_marked_scratch_layer = layer;
+        g_db_services.layer_state = marked_layer_state;
+    }
+    const auto restore = [&] {
+        desc.bnum = board;
+        if (marking) {
+            g_db_services.layer_state = g_unmarked_layer_state;
+            g_marked_scratch_layer = 0;
+        }
+    };
+    try {
+        g_render_flags |= k_render_layer_start;
+        SUBLAYER* first = nullptr;
+        for (int t = 0; t < 2; ++t) {
+            if (!(table_mask & (1u << t)))
+                continue;
+            for (SUBLAYER* s = element_table(t).layers[layer].head; s; s = s->next) {
+                first = first ? first : s;
+                draw_sublayer(*s);
+            }
+        }
+        const unsigned state = layer_state_bits(layer);
+        if ((g_render_flags & k_render_layer_start) && (state & LAYER_NEGATIVE) && first) {
+            g_current_sublayer = first;
+            begin_element(1);
+            g_layer_accumulator.dirty = false;
+            g_layer_accumulator.negative = true;
+            g_layer_accumulator.scratch = state & LAYER_SCRATCH;
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return true;
 }
 
 void fill_selected_negative_layer(int layer) {

@@ -83,7 +83,12 @@ bool draw_view(RgbFrame& frame, const lRECT& window);
 
 bool draw_all_layers();
 void draw_layer(int table, int layer);
+// Pads (kind 0) are drawn first in colour 0 of g_colour_pair, then the other kinds in colour 1.
 void draw_sublayer(SUBLAYER& sublayer);
+// One layer for a render job: the sublayers of tables 0 (mask bit 0) and 1 (bit 1); with
+// mark_scratch the layer counts as a scratch layer, with keep_board it joins the board layer
+// being accumulated. A negative layer that drew nothing still fills its board. Returns true.
+bool draw_layer_for_job(uint32_t table_mask, int layer, bool mark_scratch, bool keep_board);
 // The gate every element drawer passes before it writes; may throw ABORT_DRAWING.
 void begin_element(int colour_index);
 void flush_layer();

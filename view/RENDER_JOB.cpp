@@ -2,29 +2,47 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/database_units.h"
 #include "database/db_services.h"
-#include "database/element_walks.h"
-#include "foundation/exceptions.h"
+#include "database/layer_sets.h"
+#include "foundation/ITEM_LIST.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "layers_dcodes/layer_activation.h"
 #include "view/DrawStyles.h"
-#include "view/ElementDrawing.h"
 #include "view/LayerPipeline.h"
 #include "view/MonoBitmap.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 RENDER_JOB* g_render_job = nullptr;
 
 namespace {
 
-bool draw_leaf(REGION* region, void*) {
-    draw_region_elements(*region, {CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y});
-    return true;
+constexpr double k_coordinate_limit = 1e9;
+
+// Pixels per database unit for a pixel size in mils.
+double scale_for_pixel_size(double mils) {
+    return 1.0 / (g_db_units_per_mil * mils);
 }
 
-void size_like(MonoBitmap& raster, const MonoBitmap& model) {
-    raster.set_size(model.width(), model.height());
-    raster.clear();
+int32_t clamp_coordinate(double v) {
+    return static_cast<int32_t>(std::clamp(v, -k_coordinate_limit, k_coordinate_limit));
+}
+
+// Places the view so that pixel (i, j) covers [x1 + i p, x1 + (i + 1) p] by
+// [y2 - (j + 1) p, y2 - j p], p the pixel size: the image's first and last rows and columns lie
+// wholly inside the area.
+void align_view_to_area(const lRECT& area) {
+    const double p = 1.0 / g_view_scale.sx;
+    g_view_centre = {static_cast<int32_t>(std::round(area.xmin + (0.5 + g_window_centre.cx) * p)),
+                     static_cast<int32_t>(std::round(area.ymax - (0.5 + g_window_centre.cy) * p))};
+    update_view_box();
+    set_draw_style(g_draw_callbacks, 0);
 }
 
 } // namespace
@@ -43,51 +61,58 @@ lRECT layers_extent(const std::vector<int>& layers) {
     return box;
 }
 
-RENDER_JOB::RENDER_JOB(const lRECT* area, double pixel_size, bool grow, const lRECT* clip,
-                       RenderLayerFilter filter, uint32_t megabytes)
-    : saved_view_(save_view_state()), filter_(filter ? filter : render_any_layer_with_data) {
+std::vector<int> layers_with_data(const ELEMENT_TABLE& table) {
+    std::vector<int> out;
+    for (int layer = 1; layer <= std::min(table.highest_layer, 255); ++layer)
+        if (table.layers[layer].has_data())
+            out.push_back(layer);
+    return out;
+}
+
+bool RENDER_JOB::is_valid_box(const lRECT& box) {
+    return is_valid_rect(box) && box.xmin < box.xmax && box.ymin < box.ymax;
+}
+
+RENDER_JOB::RENDER_JOB(bool use_own_box, const lRECT* area, double pixel_size, bool grow,
+                       const lRECT* clip, RenderLayerFilter filter, uint32_t megabytes,
+                       bool for_bitmap)
+    : saved_view_(save_view_state()), filter_(filter ? filter : render_any_layer_with_data),
+      pixel_size_(pixel_size), grow_(grow), for_bitmap_(for_bitmap) {
     g_render_job = this;
-    area_ = area ? *area : layers_extent(chosen_layers());
-    if (area_.is_inverted() || !(pixel_size > 0) || !std::isfinite(pixel_size))
-        return;
-    if (area && (area_.xmin >= area_.xmax || area_.ymin >= area_.ymax))
-        return;
     if (clip) {
-        area_ = lRECT(std::max(area_.xmin, clip->xmin), std::max(area_.ymin, clip->ymin),
-                      std::min(area_.xmax, clip->xmax), std::min(area_.ymax, clip->ymax));
-        if (area_.is_inverted())
+        clip_box_ = *clip;
+        has_clip_ = true;
+    }
+    if (!area) {
+        area_ = &own_box_;
+        if (!choose_layers() || !compute_own_box())
+            return;
+    } else {
+        given_area_ = *area;
+        if (!is_valid_box(given_area_))
             return;
     }
-    if (grow) {
-        const double g = std::round(4 * pixel_size);
-        area_ = lRECT(static_cast<int32_t>(std::max(area_.xmin - g, -1e9)),
-                      static_cast<int32_t>(std::max(area_.ymin - g, -1e9)),
-                      static_cast<int32_t>(std::min(area_.xmax + g, 1e9)),
-                      static_cast<int32_t>(std::min(area_.ymax + g, 1e9)));
-    }
-    // An extent thinner than a pixel (a single pad, a straight line) still gives one row or
-    // column.
-    const int32_t min_side = static_cast<int32_t>(std::min(std::ceil(pixel_size), 1e9));
-    if (area_.width() < min_side) {
-        area_.xmin -= (min_side - area_.width()) / 2;
-        area_.xmax = area_.xmin + min_side;
-    }
-    if (area_.height() < min_side) {
-        area_.ymin -= (min_side - area_.height()) / 2;
-        area_.ymax = area_.ymin + min_side;
-    }
-    if (area_.xmin >= area_.xmax || area_.ymin >= area_.ymax)
+    use_own_box_ = use_own_box;
+    const double s = scale_for_pixel_size(pixel_size);
+    if (!(s > 0) || !std::isfinite(s) || !apply_frame_and_grow())
         return;
-    const double scale = 1.0 / pixel_size;
-    setup_scale_for_box(g_element_raster, area_, scale, scale, megabytes);
-    // Pixel (i, j) covers [x1 + i p, x1 + (i + 1) p] by [y2 - (j + 1) p, y2 - j p], p the pixel
-    // size: the image's first and last rows and columns lie wholly inside the area.
-    const double p = 1.0 / g_view_scale.sx;
-    g_view_centre = {static_cast<int32_t>(std::round(area_.xmin + (0.5 + g_window_centre.cx) * p)),
-                     static_cast<int32_t>(std::round(area_.ymax - (0.5 + g_window_centre.cy) * p))};
-    update_view_box();
-    set_draw_style(g_draw_callbacks, 0);
+    setup_scale_for_box(g_element_raster, *area_, s, s, megabytes);
+    align_view_to_area(*area_);
+    if (use_own_box_)
+        area_ = &own_box_;
     ready_ = g_element_raster.width() > 0 && g_element_raster.height() > 0;
+}
+
+RENDER_JOB::RENDER_JOB(int32_t w, int32_t h, double pixel_size)
+    : saved_view_(save_view_state()), filter_(render_any_layer_with_data), pixel_size_(pixel_size),
+      for_bitmap_(true), raster_form_(true) {
+    g_render_job = this;
+    const double s = scale_for_pixel_size(pixel_size);
+    if (w < 1 || h < 1 || !(s > 0) || !std::isfinite(s))
+        return;
+    setup_scale_for_size(g_element_raster, w, h, s);
+    set_draw_style(g_draw_callbacks, 0);
+    ready_ = true;
 }
 
 RENDER_JOB::~RENDER_JOB() {
@@ -96,128 +121,263 @@ RENDER_JOB::~RENDER_JOB() {
     apply_view_state(saved_view_);
 }
 
+double RENDER_JOB::pixel_size() const {
+    return 1.0 / (g_view_scale.sx * g_db_units_per_mil);
+}
+
 MonoBitmap& RENDER_JOB::raster() {
     return g_element_raster;
 }
 
-std::vector<int> RENDER_JOB::chosen_layers() const {
-    std::vector<int> out;
+bool RENDER_JOB::choose_layers() {
+    layer_set_ = LAYER_CHOOSER_BASE();
     for (int layer = 1; layer <= 255; ++layer)
-        if (render_any_layer_with_data(layer) && filter_(layer))
-            out.push_back(layer);
-    return out;
+        layer_set_.set(layer, filter_(layer) && is_active_in_current_board_layer(layer) &&
+                                  layer_has_data(layer));
+    return layer_set_.any();
+}
+
+bool RENDER_JOB::compute_own_box() {
+    own_box_ = lRECT();
+    layer_set_.for_each([this](int layer) { include_layer(layer); });
+    return !own_box_.is_inverted();
+}
+
+void RENDER_JOB::include_layer(int layer) {
+    if (layer == 0)
+        return;
+    const unsigned state = layer_state_bits(layer);
+    if (state & LAYER_NEGATIVE)
+        has_negative_ = true;
+    if (state & LAYER_SCRATCH)
+        return;
+    own_box_.include(layers_extent({layer}));
+}
+
+bool RENDER_JOB::apply_frame_and_grow() {
+    lRECT& area = *area_;
+    if (area.is_inverted())
+        return false;
+    if (has_clip_) {
+        area = area.intersection(clip_box_);
+        if (area.is_inverted())
+            return false;
+    }
+    if (grow_) {
+        const double g = std::round(g_db_units_per_mil * 4 * pixel_size_);
+        area = lRECT(clamp_coordinate(area.xmin - g), clamp_coordinate(area.ymin - g),
+                     clamp_coordinate(area.xmax + g), clamp_coordinate(area.ymax + g));
+    }
+    // An extent thinner than a pixel (a single flash of a tiny aperture, a straight line of
+    // zero width) still gives one row or column.
+    const double p = g_db_units_per_mil * pixel_size_;
+    const int32_t min_side = clamp_coordinate(std::ceil(p));
+    if (area.width() < min_side) {
+        area.xmin = clamp_coordinate(area.xmin - double(min_side - area.width()) / 2);
+        area.xmax = clamp_coordinate(double(area.xmin) + min_side);
+    }
+    if (area.height() < min_side) {
+        area.ymin = clamp_coordinate(area.ymin - double(min_side - area.height()) / 2);
+        area.ymax = clamp_coordinate(double(area.ymin) + min_side);
+    }
+    return area.xmin < area.xmax && area.ymin < area.ymax;
+}
+
+bool RENDER_JOB::any_negative() {
+    has_negative_ = layer_set_.any_of([](int layer) { return is_layer_negative(layer); });
+    return has_negative_;
+}
+
+bool RENDER_JOB::size_raster_to_area() {
+    // The raster form keeps the size it was made with and the view the caller placed.
+    if (raster_form_)
+        return true;
+    if (!is_valid_box(*area_))
+        return false;
+    setup_raster_for_box_style0(g_element_raster, *area_);
+    align_view_to_area(*area_);
+    return true;
+}
+
+bool RENDER_JOB::draw_layers(uint32_t table_mask, const std::vector<int>& layers) {
+    bool ok = g_element_raster.bits() != nullptr;
+    try {
+        for (size_t i = 0; ok && i < layers.size(); ++i)
+            ok = draw_layer_for_job(table_mask, layers[i], false, false);
+    } catch (const ABORT_DRAWING&) {
+        ok = false;
+    }
+    return finish_drawing(ok);
+}
+
+int RENDER_JOB::render_board_layer() {
+    if (!ready_)
+        return 0;
+    has_negative_ = false;
+    if (!choose_layers())
+        return -1;
+    if (use_own_box_ && !compute_own_box())
+        return -1;
+    via_set_ =
+        via_mode_ == 0 ? LAYER_CHOOSER_BASE() : via_layers_at_board_layer(0, g_op_board_layer);
+    if (use_own_box_) {
+        layer_set_.for_each([this](int layer) { include_layer(layer); });
+        if (!apply_frame_and_grow())
+            return -1;
+    }
+    if (!size_raster_to_area())
+        return 0;
+    begin_drawing(false, for_bitmap_);
+    prepare_rasters();
+    bool ok = g_element_raster.bits() != nullptr;
+    const unsigned char display_mask = ELEMENT_DISPLAY_MASK;
+    try {
+        const std::vector<int> layers = layer_set_.to_vector();
+        for (size_t i = 0; ok && i < layers.size(); ++i) {
+            const int layer = layers[i];
+            const unsigned state = layer_state_bits(layer);
+            if (i == 0 && (state & LAYER_SCRATCH)) {
+                report_error((state & LAYER_NEGATIVE) ? 112 : 111, layer, g_op_board_layer);
+                ok = false;
+                break;
+            }
+            if (full_mask_for_negative_ && (state & (LAYER_NEGATIVE | LAYER_SCRATCH)))
+                ELEMENT_DISPLAY_MASK |= DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS;
+            ok = draw_layer_for_job(3, layer, false, false);
+            ELEMENT_DISPLAY_MASK = display_mask;
+        }
+        if (ok)
+            for (int layer : via_set_.to_vector())
+                draw_layer_for_job(3, layer, via_mode_ == 2, true);
+    } catch (const ABORT_DRAWING&) {
+        ELEMENT_DISPLAY_MASK = display_mask;
+        ok = false;
+    }
+    return finish_drawing(ok) ? 1 : 0;
+}
+
+bool RENDER_JOB::render_layers(uint32_t mode) {
+    if (!ready_ || !size_raster_to_area())
+        return false;
+    begin_drawing(false, for_bitmap_);
+    if ((mode & 3) == 3)
+        return draw_all_layers();
+    prepare_rasters();
+    return draw_layers(mode & 3, layers_with_data(element_table((mode & 3) == 2 ? 1 : 0)));
+}
+
+bool RENDER_JOB::render_layer_list(const std::vector<int>& layers) {
+    if (!ready_)
+        return false;
+    std::vector<int> sorted;
+    for (int layer : layers)
+        if (layer >= 1 && layer <= 255)
+            sorted.push_back(layer);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    if (!size_raster_to_area())
+        return false;
+    begin_drawing(false, for_bitmap_);
+    prepare_rasters();
+    return draw_layers(3, sorted);
+}
+
+bool render_job_layers(RENDER_JOB& job, int32_t board_layer, uint32_t mode) {
+    if (!job.ready())
+        return false;
+    if (board_layer < 0)
+        return job.render_layers(mode);
+    const LAYER_FLAGS_SNAPSHOT states;
+    const int saved_board = g_op_board_layer;
+    g_op_board_layer = board_layer;
+    activate_board_layer(board_layer, nullptr, false);
+    const int result = job.render_board_layer();
+    g_op_board_layer = saved_board;
+    states.restore();
+    return result != 0;
 }
 
 namespace {
 
-// The layer and board accumulators of one rendering. The sublayers of a layer are combined in
-// the layer accumulator; the layers of one board layer (consecutive layers with the same board
-// number) in the board accumulator, where a negative layer is inverted and a scratch layer takes
-// away what the board holds; each finished board is added to the image.
-struct Accumulation {
-    MonoBitmap& element;
-    MonoBitmap layer, board, total;
-    int board_number = -1;
+// A whole number 1 to 255, else 0.
+int board_layer_number(const CString& item) {
+    const char* text = item.GetString();
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || n < 1 || n > 255)
+        return 0;
+    return static_cast<int>(n);
+}
 
-    explicit Accumulation(MonoBitmap& e) : element(e) {
-        for (MonoBitmap* r : {&layer, &board, &total})
-            size_like(*r, element);
+// The first h rows (row_bytes each) of the element raster, or zeros when it has none.
+bool copy_plane(uint8_t*& at, uint32_t row_bytes, int32_t w, int32_t h, bool zero) {
+    const MonoBitmap& image = g_element_raster;
+    const size_t plane = size_t(row_bytes) * size_t(h);
+    if (zero) {
+        std::memset(at, 0, plane);
+    } else {
+        if (!image.bits() || image.width() < w || image.height() < h || image.stride() < row_bytes)
+            return false;
+        for (int32_t r = 0; r < h; ++r)
+            std::memcpy(at + size_t(r) * row_bytes, image.row(r), row_bytes);
     }
-    bool allocated() const { return layer.bits() && board.bits() && total.bits(); }
-
-    void flush_layer() { combine_layer(element, layer, board, false, false); }
-
-    void flush_board() {
-        flush_layer();
-        board.invert_if_negative();
-        if (board.dirty)
-            board.or_into(total);
-        board.clear();
-        board.dirty = false;
-        board.negative = false;
-        board_number = -1;
-    }
-
-    void start_layer(int number) {
-        const int b = layer_desc(number).bnum;
-        const unsigned state = layer_state_bits(number);
-        const bool negative = state & LAYER_NEGATIVE, scratch = state & LAYER_SCRATCH;
-        if (board_number >= 0 && b != board_number)
-            flush_board();
-        else if (board_number >= 0)
-            flush_layer();
-        if (board_number < 0) {
-            board.dirty = false;
-            board.negative = negative;
-            board.scratch = scratch;
-        }
-        layer.negative = negative;
-        layer.scratch = scratch;
-        layer.dirty = false;
-        board_number = b;
-    }
-
-    void draw_sublayer(SUBLAYER& sublayer) {
-        // The polarity of the part itself; the layer's scratch state acts on the board.
-        const bool scratch = (sublayer.number & 1) == 0;
-        walk_regions(&sublayer, false, true, SR_EXPAND, draw_leaf, nullptr);
-        element.invalidate_used_rows();
-        element.dirty = true;
-        element.scratch = scratch;
-        layer.absorb(element, false, false);
-    }
-};
-
-} // namespace
-
-bool RENDER_JOB::render_layers(const std::vector<int>& layers) {
-    if (!ready_)
-        return false;
-    MonoBitmap& element = g_element_raster;
-    element.clear();
-    if (!element.bits())
-        return false;
-    element.dirty = false;
-    element.scratch = false;
-    Accumulation acc(element);
-    if (!acc.allocated())
-        return false;
-    begin_drawing(false, true);
-    set_draw_style(g_draw_callbacks, 0);
-    for (int number : layers) {
-        if (number < 1 || number > 255)
-            continue;
-        acc.start_layer(number);
-        for (int t = 0; t < 2; ++t)
-            for (SUBLAYER* s = element_table(t).layers[number].head; s; s = s->next)
-                acc.draw_sublayer(*s);
-    }
-    acc.flush_board();
-    element.swap_buffers(acc.total);
-    element.dirty = false;
-    element.scratch = false;
-    element.invalidate_used_rows();
+    at += plane;
     return true;
 }
 
-uint32_t render_to_buffer(int32_t cx, int32_t cy, double pixel_size, int32_t w, int32_t h,
-                          const std::vector<int>& layers, uint8_t* out, size_t out_size) {
-    if (w <= 0 || h <= 0 || !out || !(pixel_size > 0))
+} // namespace
+
+uint32_t render_to_buffer(int32_t cx, int32_t cy, double dpi, int32_t w, int32_t h,
+                          const char* board_layers, uint32_t flags, uint8_t* out, size_t out_size) {
+    if (w <= 0 || h <= 0 || !out || !(dpi > 0) || !std::isfinite(dpi))
         return 0;
+    std::vector<CString> items;
+    ITEM_LIST list(",");
+    list.text = board_layers ? board_layers : "";
+    for (CString item; !list.text.IsEmpty();)
+        if (!list.take_next(item).IsEmpty())
+            items.push_back(item);
     const uint32_t row_bytes = ((static_cast<uint32_t>(w) + 15) / 16) * 2;
-    if (out_size / row_bytes < static_cast<size_t>(h))
+    const uint64_t planes = items.size() + ((flags & 2) ? 1 : 0);
+    if (uint64_t(out_size) / row_bytes / uint64_t(h) < planes)
         return 0;
-    const double bw = std::round(w * pixel_size), bh = std::round(h * pixel_size);
+
+    const LAYER_FLAGS_SNAPSHOT states;
+    const int saved_board = g_op_board_layer;
+    // Pixels per inch to mils per pixel, whatever the database's resolution.
+    const double mils = 1000.0 / dpi;
+    const double bw = std::round(w * mils * g_db_units_per_mil);
+    const double bh = std::round(h * mils * g_db_units_per_mil);
     const double hx = std::floor((bw + 1) / 2), hy = std::floor((bh + 1) / 2);
-    const lRECT area(static_cast<int32_t>(cx + hx - bw), static_cast<int32_t>(cy + hy - bh),
-                     static_cast<int32_t>(cx + hx), static_cast<int32_t>(cy + hy));
-    RENDER_JOB job(&area, pixel_size, false, nullptr, nullptr, 0);
-    if (!job.ready() || !job.render_layers(layers))
-        return 0;
-    MonoBitmap& image = job.raster();
-    if (image.width() < w || image.height() < h || image.stride() < row_bytes)
-        return 0;
-    for (int32_t r = 0; r < h; ++r)
-        std::memcpy(out + static_cast<size_t>(r) * row_bytes, image.row(r), row_bytes);
-    return row_bytes;
+    const lRECT area(clamp_coordinate(cx + hx - bw), clamp_coordinate(cy + hy - bh),
+                     clamp_coordinate(cx + hx), clamp_coordinate(cy + hy));
+    uint32_t result = 0;
+    {
+        RENDER_JOB job(false, &area, mils, false, nullptr, nullptr, 0, true);
+        if (job.ready()) {
+            result = row_bytes;
+            uint8_t* at = out;
+            for (const CString& item : items) {
+                const int n = board_layer_number(item);
+                if (n == 0) {
+                    result = 0;
+                    break;
+                }
+                g_op_board_layer = n;
+                activate_board_layer(n, nullptr, false);
+                const int rendered = job.render_board_layer();
+                if (rendered == 0 || !copy_plane(at, row_bytes, w, h, rendered < 0)) {
+                    result = 0;
+                    break;
+                }
+            }
+            if (result != 0 && (flags & 2) &&
+                (!job.render_layers(2) || !copy_plane(at, row_bytes, w, h, false)))
+                result = 0;
+        }
+    }
+    g_op_board_layer = saved_board;
+    states.restore();
+    return result;
 }

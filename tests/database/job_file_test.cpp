@@ -6,19 +6,32 @@
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
+#include "database/VIEW_WINDOW.h"
+#include "database/db_services.h"
 #include "database/job_components.h"
 #include "database/job_file.h"
+#include "database/job_setup_records.h"
 #include "database/job_version.h"
+#include "database/kind_actions.h"
+#include "database/layer_palette.h"
+#include "database/selection_frame.h"
+#include "editing/TEXT_BLOCK.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/units.h"
+#include "geometry/transform.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
 #include "support/database_undo_env.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <sys/resource.h>
@@ -50,6 +63,7 @@ protected:
         reset_all_layer_descs();
         g_tool_table.reset();
         RESOLUTION = 100;
+        reset_job_options();
         dir_ = fs::temp_directory_path() / ("quillon_job_" + std::to_string(getpid()));
         fs::create_directories(dir_);
     }
@@ -59,7 +73,80 @@ protected:
         reset_all_layer_descs();
         g_tool_table.reset();
         RESOLUTION = 100;
+        reset_job_options();
         UndoTestEnv::TearDown();
+    }
+
+    static void reset_job_options() {
+        reset_job_option_blocks();
+        reset_layer_palette();
+        g_view_window = VIEW_WINDOW{};
+        g_app_settings.set(settings_field::edit_option_word, 0u);
+        g_app_settings.set(settings_field::no_custom_colours_from_job, uint8_t{0});
+        g_db_services.set_current_layer(1);
+    }
+
+    // Settings of every option record, each with a value that differs from a new job's.
+    static void set_job_options() {
+        JOB_OPTION_BLOCKS& b = g_job_option_blocks;
+        b.marker_set = true;
+        b.marker = lPOINT(-1234, 5678);
+        for (size_t i = 0; i < b.copper_area.size(); ++i)
+            b.copper_area[i] = static_cast<uint8_t>(i + 1);
+        for (size_t i = 0; i < b.edit_options.size(); ++i)
+            b.edit_options[i] = (i >= 11 && i < 15) || i == 1 ? 0 : static_cast<uint8_t>(3 * i + 1);
+        for (size_t i = 0; i < b.silkscreen.size(); ++i)
+            b.silkscreen[i] = static_cast<uint8_t>(i + 2);
+        for (size_t i = 0; i < b.drc_rules.size(); ++i)
+            b.drc_rules[i] = static_cast<uint8_t>(200 - i);
+        b.netlist_export[63] = 9;
+        b.limit_frames_on = true;
+        b.limit_frames = {{0, 0, 1000, 2000}, {-50, -60, 70, 80}};
+        b.colour_word0 = 0x123456;
+        g_layer_palette[0] = 0x101010;
+        g_layer_palette[7] = 0x0A0B0C;
+        g_app_settings.set(settings_field::edit_option_word, 0xBEEFu);
+        g_db_services.set_current_layer(3);
+        ALL_LAYERS_MODE = false;
+        g_view_window.centre = lPOINT(400, -300);
+        g_view_window.zoom = 2.5;
+        g_view_window.previous_centre = lPOINT(10, 20);
+    }
+
+    // The option state in comparable form (the edit options with their named word).
+    static std::vector<std::string> job_options() {
+        const JOB_OPTION_BLOCKS& b = g_job_option_blocks;
+        auto hex = [](const auto& block) {
+            std::string out;
+            char t[4];
+            for (uint8_t v : block) {
+                std::snprintf(t, sizeof t, "%02x", v);
+                out += t;
+            }
+            return out;
+        };
+        std::vector<std::string> out = {
+            "marker " + std::to_string(b.marker_set) + " " + std::to_string(b.marker.x) + "," +
+                std::to_string(b.marker.y),
+            "copper " + hex(b.copper_area),
+            "edit " + hex(job_option_payload(k_tag_edit_options)),
+            "silk " + hex(b.silkscreen),
+            "drc " + hex(b.drc_rules),
+            "netlist " + hex(b.netlist_export),
+            "limits " + std::to_string(b.limit_frames_on),
+            "colour0 " + std::to_string(b.colour_word0),
+            "layer " + std::to_string(g_db_services.current_layer()) + " all " +
+                std::to_string(ALL_LAYERS_MODE),
+            "view " + std::to_string(g_view_window.centre.x) + "," +
+                std::to_string(g_view_window.centre.y) + " " + std::to_string(g_view_window.zoom) +
+                " " + std::to_string(g_view_window.previous_centre.x) + "," +
+                std::to_string(g_view_window.previous_centre.y)};
+        for (const LIMIT_FRAME& f : b.limit_frames)
+            out.push_back("frame " + std::to_string(f.ax) + "," + std::to_string(f.ay) + "," +
+                          std::to_string(f.bx) + "," + std::to_string(f.by));
+        for (uint32_t c : g_layer_palette)
+            out.push_back("palette " + std::to_string(c));
+        return out;
     }
 
     std::string path(const char* name) const { return (dir_ / name).string(); }
@@ -78,6 +165,17 @@ protected:
         EL_PROP p;
         ASSERT_TRUE(p.set(name, value));
         dbp_set_property(g_walk_cursor, p);
+    }
+
+    // A clockwise quarter arc of D12 around (20000, 20000) in sublayer 1 of a layer.
+    void add_quarter_arc(int table, int layer) {
+        EL_PLACE{table, layer, 1}.add_region(KIND_ARC, slot(12));
+        lARC arc;
+        arc.centre = lPOINT(20000, 20000);
+        arc.start = lPOINT(1000, 0);
+        arc.end = lPOINT(0, -1000);
+        arc.complete(false);
+        ASSERT_TRUE(add_arc_item(arc));
     }
 
     // Pads, traces, arcs, a polygon with a hole, a scratch part, a 2 x 3 block, a layer above
@@ -108,13 +206,7 @@ protected:
         net(9);
         if (properties)
             prop("Side", "top");
-        EL_PLACE{0, 1, 1}.add_region(KIND_ARC, slot(12));
-        lARC arc;
-        arc.centre = lPOINT(20000, 20000);
-        arc.start = lPOINT(1000, 0);
-        arc.end = lPOINT(0, -1000);
-        arc.complete(false);
-        ASSERT_TRUE(add_arc_item(arc));
+        add_quarter_arc(0, 1);
         if (polygons) {
             EL_PLACE{0, 2, 1}.add_region(KIND_POLYGON, NO_SLOT);
             auto* g = new lPOLYGROUP(lPOLY(lRECT{0, 0, 10000, 10000}));
@@ -151,6 +243,7 @@ protected:
         g_insert_list_override = nullptr;
         pad(0, 120, 1, slot(20), 7, 8);
         pad(1, 1, 1, slot(21), -900, 900);
+        set_job_options();
     }
 
     // The elements as a version keeps them.
@@ -276,8 +369,8 @@ TEST_F(JobFileTest, UnknownRecordsAreSkippedAndAnEmptyDcodeListIsTwoZeros) {
     empty_job();
     ASSERT_TRUE(save(path("empty.bin"), 14));
     const std::vector<uint8_t> saved = file_bytes(path("empty.bin"));
-    // The D-code record: tag 1 and the terminating zero number.
-    const std::vector<uint8_t> dcodes = {1, 0, 0, 101};
+    // The D-code record: tag 1 and the terminating zero number, then the current layer.
+    const std::vector<uint8_t> dcodes = {1, 0, 0, 5, 3, 0, 0, 0};
     EXPECT_NE(std::search(saved.begin(), saved.end(), dcodes.begin(), dcodes.end()), saved.end());
 }
 
@@ -659,4 +752,452 @@ TEST_F(JobFileTest, BadRoutingPathRecordsAreReportedAndSkipped) {
             EXPECT_TRUE(shown) << (sink.boxes.empty() ? "" : sink.boxes.back().text.GetString());
         }
     }
+}
+
+TEST_F(JobFileTest, OptionRecordsTravelWithTheJobAtEveryVersion) {
+    for (int version = 1; version <= 14; ++version) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        empty_job();
+        reset_job_options();
+        set_job_options();
+        const std::vector<std::string> expected = job_options();
+        ASSERT_TRUE(save(path("options.bin"), version));
+        empty_job();
+        reset_job_options();
+        // A verbose open takes the file's options and colours.
+        ASSERT_TRUE(open_job_file(path("options.bin").c_str(), true));
+        EXPECT_EQ(job_options(), expected);
+        ASSERT_TRUE(save(path("again.bin"), version));
+        EXPECT_EQ(file_bytes(path("again.bin")), file_bytes(path("options.bin")));
+    }
+    // Option blocks that hold nothing are not written: the file reads back the same.
+    empty_job();
+    reset_job_options();
+    const std::vector<std::string> defaults = job_options();
+    ASSERT_TRUE(save(path("plain.bin"), 14));
+    set_job_options();
+    ASSERT_TRUE(open_job_file(path("plain.bin").c_str(), true));
+    EXPECT_EQ(job_options(), defaults);
+}
+
+TEST_F(JobFileTest, KeptOptionsAndColoursAreNotReplaced) {
+    set_job_options();
+    ASSERT_TRUE(save(path("options.bin"), 14));
+    reset_job_options();
+    g_job_option_blocks.limit_frames_on = true;
+    g_job_option_blocks.limit_frames = {{1, 2, 3, 4}};
+    g_app_settings.set(settings_field::edit_option_word, 77u);
+    // A quiet open keeps the current options but takes the colours and the view.
+    ASSERT_TRUE(open_job_file(path("options.bin").c_str(), false));
+    EXPECT_EQ(g_job_option_blocks.limit_frames, (std::vector<LIMIT_FRAME>{{1, 2, 3, 4}}));
+    EXPECT_FALSE(g_job_option_blocks.marker_set);
+    EXPECT_EQ(g_app_settings.get(settings_field::edit_option_word), 77u);
+    EXPECT_EQ(g_layer_palette[7], 0x0A0B0Cu);
+    EXPECT_EQ(g_view_window.zoom, 2.5);
+    // The pick-and-load option to keep the current options holds for a verbose open too.
+    reset_job_options();
+    uint8_t& pick = g_job_pick_and_load_flags ? *g_job_pick_and_load_flags
+                                              : g_job_option_blocks.edit_options[1];
+    const uint8_t saved_pick = pick;
+    pick |= 1;
+    ASSERT_TRUE(open_job_file(path("options.bin").c_str(), true));
+    pick = saved_pick;
+    EXPECT_FALSE(g_job_option_blocks.marker_set);
+    EXPECT_EQ(g_layer_palette[7], 0x0A0B0Cu);
+    // With the option to ignore a job's colours, a verbose open keeps them.
+    reset_job_options();
+    g_app_settings.set(settings_field::no_custom_colours_from_job, uint8_t{1});
+    ASSERT_TRUE(open_job_file(path("options.bin").c_str(), true));
+    EXPECT_NE(g_layer_palette[7], 0x0A0B0Cu);
+    EXPECT_TRUE(g_job_option_blocks.marker_set);
+}
+
+TEST_F(JobFileTest, BadOptionRecordsAreRefusedOrIgnored) {
+    const std::string header = "Brantley Technology Tarn JOB V14\r\n";
+    auto job = [&](uint8_t tag, std::vector<int32_t> words, std::vector<uint8_t> tail = {}) {
+        std::vector<uint8_t> bytes(header.begin(), header.end());
+        bytes.push_back(0);
+        for (uint8_t b : {22, 4, 0, 0, 0, 1, 0, 0, 0})
+            bytes.push_back(b);
+        bytes.push_back(tag);
+        const int32_t length = static_cast<int32_t>(4 * words.size() + tail.size());
+        for (int k = 0; k < 4; ++k)
+            bytes.push_back(static_cast<uint8_t>(length >> (8 * k)));
+        for (int32_t w : words)
+            for (int k = 0; k < 4; ++k)
+                bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * k)));
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        bytes.push_back(100);
+        return bytes;
+    };
+    const double huge_zoom = 1e300;
+    std::vector<uint8_t> zoom(8);
+    std::memcpy(zoom.data(), &huge_zoom, 8);
+    struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool ok;
+        bool warned;
+    } const cases[] = {
+        {"frames counted beyond the record", job(26, {1000000, 0, 0, 1, 1}), false, false},
+        {"a negative frame count", job(26, {-1}), false, false},
+        {"a frame outside the valid range", job(26, {1, 0, 0, 2000000000, 1}), true, true},
+        {"a marker cut short", job(4, {5}), false, false},
+        {"a marker outside the valid range", job(4, {2000000000, 0}), true, true},
+        {"a view whose zoom is out of range",
+         job(10, {0, 0},
+             [&] {
+                 std::vector<uint8_t> t = zoom;
+                 t.insert(t.end(), 8, 0);
+                 return t;
+             }()),
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_bytes(path("bad.bin"), c.bytes);
+        empty_job();
+        reset_job_options();
+        sink.boxes.clear();
+        EXPECT_EQ(open_job_file(path("bad.bin").c_str(), true), c.ok);
+        const bool warned = std::any_of(sink.boxes.begin(), sink.boxes.end(), [](const auto& b) {
+            return b.text.Find("is corrupted") != -1;
+        });
+        if (c.ok)
+            EXPECT_EQ(warned, c.warned);
+        EXPECT_FALSE(g_job_option_blocks.marker_set);
+        EXPECT_EQ(g_view_window.zoom, 1.0);
+    }
+    // The valid frame of a record with an invalid one is kept.
+    put_bytes(path("bad.bin"), job(26, {2, 0, 0, 2000000000, 1, 5, 6, 7, 8}));
+    empty_job();
+    ASSERT_TRUE(open_job_file(path("bad.bin").c_str(), true));
+    EXPECT_EQ(g_job_option_blocks.limit_frames, (std::vector<LIMIT_FRAME>{{5, 6, 7, 8}}));
+}
+
+TEST_F(JobFileTest, CoarseFilesScaleTheOptionLengths) {
+    // Version 9 without coordinate flags: every position and length is 100 times coarser.
+    const std::string header = "Brantley Technology Tarn JOB V9\r\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    bytes.push_back(0);
+    auto record = [&](uint8_t tag, std::initializer_list<int32_t> words) {
+        bytes.push_back(tag);
+        const int32_t length = static_cast<int32_t>(4 * words.size());
+        for (int32_t w : {length})
+            for (int k = 0; k < 4; ++k)
+                bytes.push_back(static_cast<uint8_t>(w >> (8 * k)));
+        for (int32_t w : words)
+            for (int k = 0; k < 4; ++k)
+                bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * k)));
+    };
+    record(4, {3, -4});
+    record(14, {5, 6, 7});
+    record(26, {1, 1, 2, 3, 4});
+    bytes.push_back(100);
+    put_bytes(path("coarse.bin"), bytes);
+    empty_job();
+    ASSERT_TRUE(open_job_file(path("coarse.bin").c_str(), true));
+    const JOB_OPTION_BLOCKS& b = g_job_option_blocks;
+    EXPECT_EQ(b.marker, lPOINT(300, -400));
+    EXPECT_EQ(b.limit_frames, (std::vector<LIMIT_FRAME>{{100, 200, 300, 400}}));
+    int32_t silk[3];
+    std::memcpy(silk, b.silkscreen.data(), 12);
+    EXPECT_EQ(silk[0], 500);
+    EXPECT_EQ(silk[1], 600);
+    EXPECT_EQ(silk[2], 7); // not a length
+}
+
+TEST_F(JobFileTest, ImportedToolsAreRenumberedWhenTheirNumbersClash) {
+    // The file: T5 plated 3000 and T6 plated 2000, drilled through D30 and D31.
+    auto drill = [](int tool, int32_t diameter, int number) {
+        g_tool_table.types[tool] = k_tool_plated;
+        g_tool_table.diameters[tool] = diameter;
+        TOOL_DESC d;
+        d.tool = static_cast<uint32_t>(tool);
+        d.diameter = diameter;
+        d.type = k_tool_plated;
+        ASSERT_TRUE(define_dcode(d.to_aperture(), number));
+    };
+    drill(5, 3000, 30);
+    drill(6, 2000, 31);
+    pad(0, 1, 1, slot(30), 100, 100);
+    pad(0, 1, 1, slot(31), 200, 200);
+    ASSERT_TRUE(save(path("tools.bin"), 14));
+
+    // The job: T5 is a used tool of another size; T6 is the same tool.
+    empty_job();
+    drill(5, 4000, 10);
+    drill(6, 2000, 11);
+    pad(0, 2, 1, slot(10), 1, 1);
+    pad(0, 2, 1, slot(11), 2, 2);
+    ASSERT_TRUE(import_job_file(path("tools.bin").c_str(), 1, 0, 0, true, false, false));
+    EXPECT_EQ(g_tool_table.diameters[5], 4000);
+    EXPECT_EQ(g_tool_table.diameters[1], 3000);
+    EXPECT_EQ(g_tool_table.types[1], k_tool_plated);
+    EXPECT_NE(sink.panes[1].Find("T5   --> T1"), -1) << sink.panes[1];
+    // The pad of file T5 is drilled by a D code of T1; T6 stays the job's T6.
+    int t1 = 0, t5_other_size = 0;
+    for_each_dcode([&](DIX_DESC& d) {
+        if (d.aperture.shape != k_shape_drill || !d.is_used())
+            return;
+        t1 += d.aperture.y == 1;
+        t5_other_size += d.aperture.y == 5 && d.aperture.x != 4000;
+    });
+    EXPECT_EQ(t1, 1);
+    EXPECT_EQ(t5_other_size, 0);
+    EXPECT_EQ(g_tool_table.diameters[6], 2000);
+
+    // A metric file into an English job: diameters in the job's units.
+    const int unit = current_user_unit();
+    if (!METRIC_UNITS) {
+        empty_job();
+        drill(5, 2540, 30);
+        pad(0, 1, 1, slot(30), 2540, 0);
+        set_display_unit(3);
+        ASSERT_TRUE(save(path("metric.bin"), 14));
+        empty_job();
+        set_display_unit(0);
+        ASSERT_TRUE(import_job_file(path("metric.bin").c_str(), 1, 0, 0, false, false, false));
+        EXPECT_EQ(g_tool_table.diameters[5], 1000);
+    }
+    set_display_unit(unit);
+}
+
+TEST_F(JobFileTest, TextBlocksAreKeptFromVersion8AndStrokesBefore) {
+    // Text blocks with their style, text, properties and nested groups (flat: every item only).
+    std::function<void(LIST_HOLDER*, const std::string&, std::vector<std::string>&, bool)> walk =
+        [&](LIST_HOLDER* holder, const std::string& prefix, std::vector<std::string>& out,
+            bool flat) {
+            for (REGION* r = holder ? holder->first : nullptr; r; r = r->next) {
+                if (SR_BLOCK* sr = r->sr_block()) {
+                    walk(sr, prefix + "sr ", out, flat);
+                } else if (TEXT_BLOCK* t = r->text_block()) {
+                    if (flat) {
+                        walk(t, prefix, out, flat);
+                        continue;
+                    }
+                    std::vector<std::string> nested;
+                    walk(t, "", nested, flat);
+                    std::sort(nested.begin(), nested.end());
+                    char style[160];
+                    std::snprintf(style, sizeof style,
+                                  "h %d a %g f %d s %d,%d scale %g at %d,%d D%d", t->style.height,
+                                  t->style.angle, t->style.flags, t->style.size_words[0],
+                                  t->style.size_words[1], t->style.font_scale, t->origin.x,
+                                  t->origin.y, g_dcode_table.entries[r->slot].number);
+                    std::string s = prefix + "text '" + t->text.GetString() + "' font '" +
+                                    t->font_name.GetString() + "' " + style;
+                    prop_list_for_each_const(t->props, [&](const EL_PROP& p) {
+                        s += " " + std::string(p.def->name.GetString());
+                    });
+                    for (const std::string& n : nested)
+                        s += " [" + n + "]";
+                    out.push_back(s);
+                } else {
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                        out.push_back(prefix + item_signature(r->kind, i));
+                }
+            }
+        };
+    auto signature = [&](bool flat) {
+        std::vector<std::string> out;
+        for (int l = 1; l <= 255; ++l)
+            for (SUBLAYER* s = ELEMENT_TABLES[0].layers[l].head; s; s = s->next)
+                walk(s, "L" + std::to_string(l) + " ", out, flat);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto build = [&](bool in_block) {
+        define_dcode(circle(100), 10);
+        define_dcode(circle(200), 11);
+        LIST_HOLDER* into = ELEMENT_TABLES[0].layers[5].get_sublayer(1);
+        ELEMENT_TABLES[0].raise_highest(5);
+        if (in_block)
+            into = sr_block(into, 2, 1, 5000, 0, 3);
+        TEXT_BLOCK* t = text_block(into, "Arial");
+        into->first->slot = slot(11); // a text block takes its D code's slot
+        t->text = "A1";
+        t->origin = lPOINT(1000, 2000);
+        t->style.height = 7500;
+        t->style.angle = 90.0;
+        t->style.flags = 5;
+        t->style.size_words[0] = 300;
+        t->style.size_words[1] = -1 & 0x7FFF;
+        t->style.font_scale = 1.5;
+        EL_PROP p;
+        ASSERT_TRUE(p.set("Label", "yes"));
+        prop_list_set(t->props, p);
+        pad_in(t, slot(10), 1000, 2000);
+        pad_in(t, slot(10), 1100, 2000);
+        LIST_HOLDER* saved = g_insert_list_override;
+        g_insert_list_override = t;
+        trace(0, 5, 1, slot(11), END_PTS{lPOINT(1000, 2000), lPOINT(1000, 2500)});
+        g_insert_list_override = saved;
+        TEXT_BLOCK* empty = text_block(into, "Roman (Hershey)");
+        into->first->slot = slot(10);
+        empty->text = "no strokes";
+        empty->style.height = 100;
+        pad(0, 6, 1, slot(11), 5, 5);
+    };
+    for (int version = 1; version <= 14; ++version) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        empty_job();
+        build(false);
+        const std::vector<std::string> blocks = signature(false), flat = signature(true);
+        ASSERT_EQ(blocks.size(), 3u); // two text blocks and the pad of layer 6
+        ASSERT_TRUE(save(path("text.bin"), version));
+        empty_job();
+        ASSERT_TRUE(open_job_file(path("text.bin").c_str(), false));
+        if (version >= 8) {
+            EXPECT_EQ(signature(false), blocks);
+        } else {
+            EXPECT_EQ(signature(false), flat); // strokes only: no blocks are left
+            EXPECT_EQ(signature(true), flat);
+        }
+        ASSERT_TRUE(save(path("again.bin"), version));
+        if (version >= 10)
+            EXPECT_EQ(file_bytes(path("again.bin")), file_bytes(path("text.bin")));
+        if (const char* seeds = std::getenv("QUILLON_JOB_SEED_DIR"))
+            fs::copy_file(path("text.bin"),
+                          fs::path(seeds) / ("text_v" + std::to_string(version) + ".bin"),
+                          fs::copy_options::overwrite_existing);
+    }
+    // Imported two layers up and moved: the block, its strokes and its properties come along.
+    empty_job();
+    ASSERT_TRUE(import_job_file(path("text.bin").c_str(), 3, 100, 0, false, false, false));
+    const std::vector<std::string> imported = signature(false);
+    EXPECT_NE(std::find_if(imported.begin(), imported.end(),
+                           [](const std::string& e) {
+                               return e.rfind("L7 text 'A1' font 'Arial'", 0) == 0 &&
+                                      e.find("at 1100,2000") != std::string::npos &&
+                                      e.find("Label [pad 1100,2000") != std::string::npos;
+                           }),
+              imported.end())
+        << imported[0];
+    // Inside a step-and-repeat block, and cut at every byte: refused or read, never a crash.
+    empty_job();
+    build(true);
+    const std::vector<std::string> blocks = signature(false);
+    ASSERT_TRUE(save(path("sr.bin"), 14));
+    empty_job();
+    ASSERT_TRUE(open_job_file(path("sr.bin").c_str(), false));
+    EXPECT_EQ(signature(false), blocks);
+    const size_t all = signature(true).size();
+    const std::vector<uint8_t> whole = file_bytes(path("sr.bin"));
+    for (size_t cut = whole.size() / 2; cut < whole.size(); ++cut) {
+        put_bytes(path("cut.bin"),
+                  std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)));
+        empty_job();
+        // Only a cut between two top-level groups reads, and then with less.
+        if (open_job_file(path("cut.bin").c_str(), false))
+            EXPECT_LT(signature(true).size(), all) << cut;
+        else
+            EXPECT_TRUE(signature(true).empty()) << cut;
+    }
+}
+
+TEST_F(JobFileTest, BadTextBlockRecordsAskForDefaults) {
+    define_dcode(circle(100), 10);
+    SUBLAYER* sub = ELEMENT_TABLES[0].layers[2].get_sublayer(1);
+    TEXT_BLOCK* t = text_block(sub, "Arial");
+    sub->first->slot = slot(10);
+    ELEMENT_TABLES[0].raise_highest(2);
+    t->text = "X";
+    t->style.height = 500;
+    ASSERT_TRUE(save(path("text.bin"), 14));
+    std::vector<uint8_t> bytes = file_bytes(path("text.bin"));
+    // The record follows the last group header (24 bytes) of the file: a negative height.
+    const std::vector<uint8_t> height = {0xF4, 0x01, 0, 0};
+    auto at = std::find_end(bytes.begin(), bytes.end(), height.begin(), height.end());
+    ASSERT_NE(at, bytes.end());
+    *(at + 3) = 0x80;
+    put_bytes(path("bad.bin"), bytes);
+    for (int answer : {IDYES, IDNO}) {
+        empty_job();
+        sink.boxes.clear();
+        sink.next_answer = answer;
+        EXPECT_EQ(open_job_file(path("bad.bin").c_str(), false), answer == IDYES);
+        ASSERT_FALSE(sink.boxes.empty());
+        EXPECT_NE(sink.boxes[0].text.Find("contains invalid text parameters"), -1);
+    }
+    const REGION* r =
+        ELEMENT_TABLES[0].layers[2].head ? ELEMENT_TABLES[0].layers[2].head->first : nullptr;
+    EXPECT_EQ(r, nullptr); // the refused read left nothing
+}
+
+TEST_F(JobFileTest, DrcModuleDataHoldsTheShownElementsInCoarseUnits) {
+    for (int n = 10; n <= 12; ++n)
+        define_dcode(circle(100 * n), n);
+    pad(0, 1, 1, slot(10), 1000, 2000);
+    pad(0, 1, 1, slot(10), 30000, 2000);
+    trace(0, 1, 1, slot(11), END_PTS{lPOINT(0, 0), lPOINT(5000, 100)});
+    add_quarter_arc(1, 2);
+    EL_PLACE{0, 3, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(lRECT{0, 0, 100, 100}))));
+    const std::string file = path("drc.bin");
+    auto module = [&](int mode) {
+        return save_job_file(file.c_str(), 1, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+                             LAYER_CHOOSER_BASE::all_layers(), mode);
+    };
+
+    // Declining the polygon question writes nothing.
+    sink.next_answer = IDNO;
+    EXPECT_FALSE(module(2));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_NE(sink.panes[1].Find("Aborted"), -1);
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_NE(sink.boxes.back().text.Find("Polygons are not supported by this module"), -1)
+        << sink.boxes.back().text;
+
+    // Accepted: pads, traces and arcs 100 times coarser, no setup records, no nets.
+    sink.next_answer = IDYES;
+    sink.boxes.clear();
+    ASSERT_TRUE(module(2));
+    EXPECT_EQ(sink.boxes.size(), 1u); // asked once for the one polygon group
+    EXPECT_EQ(g_job_written_counts[KIND_PAD], 2);
+    EXPECT_EQ(g_job_written_counts[KIND_TRACE], 1);
+    EXPECT_EQ(g_job_written_counts[KIND_ARC], 1);
+    EXPECT_EQ(g_job_written_counts[KIND_POLYGON], 0);
+    const std::vector<uint8_t> bytes = file_bytes(file);
+    const std::string header = "Brantley Technology Tarn JOB V1\r\n";
+    ASSERT_GT(bytes.size(), header.size() + 2);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(header.size())), header);
+    EXPECT_EQ(bytes[header.size() + 1], 100); // the end record right after the header
+    std::vector<std::string> expected = job_signature();
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [](const std::string& e) { return e.rfind("L3.", 0) == 0; }),
+                   expected.end());
+    empty_job();
+    for (int n = 10; n <= 12; ++n)
+        define_dcode(circle(100 * n), n);
+    // Read back as a coarse file, the elements are where they were.
+    ASSERT_TRUE(open_job_file(file.c_str(), false));
+    EXPECT_EQ(job_signature(), expected);
+
+    // Mode 3 writes what the frame holds; an empty frame reports error 21.
+    empty_job();
+    for (int n = 10; n <= 12; ++n)
+        define_dcode(circle(100 * n), n);
+    pad(0, 1, 1, slot(10), 1000, 2000);
+    pad(0, 1, 1, slot(10), 30000, 2000);
+    const END_PTS frame{lPOINT(0, 0), lPOINT(10000, 10000)};
+    {
+        FRAME_SCOPE scope(&frame, 0);
+        ASSERT_TRUE(module(3));
+    }
+    EXPECT_EQ(g_job_written_counts[KIND_PAD], 1);
+    const END_PTS nowhere{lPOINT(-900000, -900000), lPOINT(-800000, -800000)};
+    {
+        FRAME_SCOPE scope(&nowhere, 0);
+        sink.boxes.clear();
+        EXPECT_FALSE(module(3));
+        ASSERT_FALSE(sink.boxes.empty());
+        EXPECT_NE(sink.boxes.back().text.Find("Nothing selected by frame"), -1);
+    }
+    // Nothing shown at all: error 32.
+    empty_job();
+    sink.boxes.clear();
+    EXPECT_FALSE(module(2));
+    ASSERT_FALSE(sink.boxes.empty());
+    EXPECT_NE(sink.boxes.back().text.Find("No data"), -1);
 }

@@ -7,6 +7,7 @@
 // At 1000 dots per inch the set (about thirty files, gerbv run one at a time) takes a few
 // seconds. Files left out, or compared by shape only, are in the table below with the reason.
 // QUILLON_GERBV_ONLY narrows the run to the files whose name contains it.
+#include "database/LYDESC.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/nc_import.h"
 #include "support/export_batch_env.h"
@@ -145,7 +146,9 @@ TEST_F(DrillGerbvComparison, DrillLayersAgreeWithGerbv) {
         const auto cy = int32_t(std::llround(y1 * pixel + bh - std::floor((bh + 1) / 2)));
         const size_t row_bytes = size_t((w + 15) / 16) * 2;
         std::vector<uint8_t> rows(row_bytes * h);
-        ASSERT_EQ(render_to_buffer(cx, cy, pixel, w, h, {k_layer}, rows.data(), rows.size()),
+        // The layer alone in its board layer.
+        const std::string board = std::to_string(int(layer_desc(k_layer).bnum));
+        ASSERT_EQ(render_to_buffer(cx, cy, k_dpi, w, h, board.c_str(), 0, rows.data(), rows.size()),
                   row_bytes);
 
         const std::string png = folder.file("drill.png");

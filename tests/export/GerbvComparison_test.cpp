@@ -143,19 +143,22 @@ const GERBV_EXCLUSION k_excluded[] = {
     // A crash reproducer with a broken aperture list: gerbv draws nothing at all.
     {"gerbv/test/inputs/parse_aperture_strtok.1.poc", GerbvExcluded::skip, "gerbv draws nothing"},
 
-    // Our import is wrong or incomplete.
-    // Image and layer parameters that the import does not apply yet: image justify and offset,
-    // axis select, layer rotation, scale factor and knockout. gerbv moves, turns, scales or
-    // knocks out the picture; ours stays where the coordinates put it.
-    {"gerbv/test/inputs/test-image-justify-1.gbx", GerbvExcluded::skip, "IJ not applied"},
-    {"gerbv/test/inputs/test-image-justify-2.gbx", GerbvExcluded::skip, "IJ not applied"},
-    {"gerbv/test/inputs/test-image-offset-1.gbx", GerbvExcluded::skip, "IO not applied"},
-    {"gerbv/test/inputs/test-image-offset-2.gbx", GerbvExcluded::skip, "IO not applied"},
-    {"gerbv/test/inputs/test-layer-axis-select-1.gbx", GerbvExcluded::skip, "AS not applied"},
-    {"gerbv/test/inputs/test-layer-rotation-1.gbx", GerbvExcluded::skip, "RO not applied"},
-    {"gerbv/test/inputs/test-layer-scale-factor-1.gbx", GerbvExcluded::skip, "SF not applied"},
-    {"gerbv/test/inputs/test-layer-knockout-1.gbx", GerbvExcluded::skip, "KO not applied"},
-    {"gerbv/test/inputs/test-layer-knockout-2.gbx", GerbvExcluded::skip, "KO not applied"},
+    // Image and layer directives this program reads differently from gerbv on purpose. Image
+    // justify (IJ), image offset (IO), layer rotation (RO) and knockout (KO) are not among the
+    // directives the import applies: it warns that they are unsupported and, answered Yes (as a
+    // batch run does), reads on with the picture where the coordinates put it. Axis select (AS)
+    // is accepted without effect. A scale factor (SF) scales aperture sizes along each axis as
+    // well as coordinates, where gerbv scales coordinates only (its traces stay 0.025 inch wide).
+    {"gerbv/test/inputs/test-image-justify-1.gbx", GerbvExcluded::skip, "IJ unsupported"},
+    {"gerbv/test/inputs/test-image-justify-2.gbx", GerbvExcluded::skip, "IJ unsupported"},
+    {"gerbv/test/inputs/test-image-offset-1.gbx", GerbvExcluded::skip, "IO unsupported"},
+    {"gerbv/test/inputs/test-image-offset-2.gbx", GerbvExcluded::skip, "IO unsupported"},
+    {"gerbv/test/inputs/test-layer-axis-select-1.gbx", GerbvExcluded::skip, "AS has no effect"},
+    {"gerbv/test/inputs/test-layer-rotation-1.gbx", GerbvExcluded::skip, "RO unsupported"},
+    {"gerbv/test/inputs/test-layer-scale-factor-1.gbx", GerbvExcluded::skip,
+     "SF also scales apertures"},
+    {"gerbv/test/inputs/test-layer-knockout-1.gbx", GerbvExcluded::skip, "KO unsupported"},
+    {"gerbv/test/inputs/test-layer-knockout-2.gbx", GerbvExcluded::skip, "KO unsupported"},
 
 };
 

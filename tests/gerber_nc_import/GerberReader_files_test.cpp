@@ -177,8 +177,8 @@ TEST_F(GerberReaderTest, EverySharedGerberFileReadsAndMatchesItsBlockCounts) {
 namespace {
 
 TEST_F(GerberReaderTest, OldImageDirectivesOfTheSharedFiles) {
-    // SF scales the coordinates; IJ and KO have no effect here and are reported as unsupported
-    // with their line, and the rest of the file is read.
+    // SF scales the coordinates and the aperture sizes by the axis factor; IJ and KO have no effect
+    // here and are reported as unsupported with their line, and the rest of the file is read.
     const struct {
         const char* file;
         int line; // of the unsupported directive; 0 none
@@ -202,6 +202,9 @@ TEST_F(GerberReaderTest, OldImageDirectivesOfTheSharedFiles) {
             const CollectedObject& v = result->objects[1];
             EXPECT_NEAR(double(h.p2.x) - h.p1.x, 2 * inch, 1);
             EXPECT_NEAR(double(v.p2.y) - v.p1.y, 1 * inch, 1);
+            // The 0.025 inch circle is defined after "SFA2B1": its diameter takes the x factor.
+            ASSERT_EQ(result->apertures.count(10), 1u);
+            EXPECT_NEAR(result->apertures.at(10).x, 0.05 * inch, 1);
             continue;
         }
         ASSERT_EQ(reader->problems().size(), 1u);

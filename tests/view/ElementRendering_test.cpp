@@ -5,6 +5,7 @@
 #include "database/MACRO_BUILDER.h"
 #include "database/PATH_ITEM.h"
 #include "database/aperture_primitives.h"
+#include "foundation/units.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "support/view_slot_apertures_env.h"
@@ -21,12 +22,17 @@ namespace {
 constexpr double k_pixel = 10.0; // database units per pixel
 const lRECT k_area(-2000, -2000, 2000, 2000);
 
+// Render jobs take their pixel size in mils.
+double pixel_mils() {
+    return k_pixel / g_db_units_per_mil;
+}
+
 class ElementRendering : public SlotAperturesEnv {
 protected:
     static int64_t rendered_pixels(const std::vector<int>& layers = {1}) {
-        RENDER_JOB job(&k_area, k_pixel, false, nullptr, nullptr, 0);
+        RENDER_JOB job(false, &k_area, pixel_mils(), false, nullptr, nullptr, 0, true);
         EXPECT_TRUE(job.ready());
-        EXPECT_TRUE(job.render_layers(layers));
+        EXPECT_TRUE(job.render_layer_list(layers));
         return job.raster().count_pixels();
     }
 };
@@ -166,21 +172,23 @@ TEST_F(ElementRendering, JobsNeedAValidAreaAndRestoreTheView) {
     const VIEW_STATE before = save_view_state();
     const lRECT flat(0, 0, 1000, 0);
     {
-        RENDER_JOB job(&flat, k_pixel, false, nullptr, nullptr, 0);
+        RENDER_JOB job(false, &flat, pixel_mils(), false, nullptr, nullptr, 0, true);
         EXPECT_FALSE(job.ready());
-        EXPECT_FALSE(job.render_layers({1}));
+        EXPECT_FALSE(job.render_layer_list({1}));
     }
     {
-        RENDER_JOB job(nullptr, k_pixel, false, nullptr, nullptr, 0); // empty job: no extent
+        RENDER_JOB job(false, nullptr, pixel_mils(), false, nullptr, nullptr, 0,
+                       true); // empty job: no extent
         EXPECT_FALSE(job.ready());
     }
     {
         const lRECT clip(5000, 5000, 6000, 6000);
-        RENDER_JOB job(&k_area, k_pixel, false, &clip, nullptr, 0); // disjoint clip
+        RENDER_JOB job(false, &k_area, pixel_mils(), false, &clip, nullptr, 0,
+                       true); // disjoint clip
         EXPECT_FALSE(job.ready());
     }
     {
-        RENDER_JOB job(&k_area, k_pixel, true, nullptr, nullptr, 0);
+        RENDER_JOB job(false, &k_area, pixel_mils(), true, nullptr, nullptr, 0, true);
         ASSERT_TRUE(job.ready());
         EXPECT_EQ(job.area(), lRECT(-2040, -2040, 2040, 2040)); // grown by four pixels
     }
@@ -194,11 +202,16 @@ TEST_F(ElementRendering, JobsNeedAValidAreaAndRestoreTheView) {
 TEST_F(ElementRendering, CallerBufferMustHoldEveryRow) {
     rectangle(1, 2000, 2000);
     pad(0, 1, 1, 1, 0, 0);
+    reset_layer_desc(1); // board layer 1
     // 20 pixels wide: rows of 4 bytes (20 rounded up to 16-pixel words).
     std::vector<uint8_t> buffer(4 * 20 + 8, 0xAB);
-    EXPECT_EQ(render_to_buffer(0, 0, k_pixel, 20, 20, {1}, buffer.data(), 4 * 20 - 1), 0u);
+    EXPECT_EQ(render_to_buffer(0, 0, db_units_per(k_unit_inch) / k_pixel, 20, 20, "1", 0,
+                               buffer.data(), 4 * 20 - 1),
+              0u);
     EXPECT_EQ(buffer[0], 0xAB); // nothing written on refusal
-    ASSERT_EQ(render_to_buffer(0, 0, k_pixel, 20, 20, {1}, buffer.data(), 4 * 20), 4u);
+    ASSERT_EQ(render_to_buffer(0, 0, db_units_per(k_unit_inch) / k_pixel, 20, 20, "1", 0,
+                               buffer.data(), 4 * 20),
+              4u);
     EXPECT_EQ(buffer[0], 0xFF); // the square covers the whole 20 x 20 window
     EXPECT_EQ(buffer[2] & 0xF0, 0xF0);
     EXPECT_EQ(buffer[4 * 20], 0xAB); // nothing past the rows
@@ -232,9 +245,9 @@ TEST_F(ElementRendering, TheImageCoversExactlyItsArea) {
     rectangle(1, 1000, 600);
     pad(0, 1, 1, 1, 0, 0);
     const lRECT area(-500, -300, 500, 300);
-    RENDER_JOB job(&area, k_pixel, false, nullptr, nullptr, 0);
+    RENDER_JOB job(false, &area, pixel_mils(), false, nullptr, nullptr, 0, true);
     ASSERT_TRUE(job.ready());
-    ASSERT_TRUE(job.render_layers({1}));
+    ASSERT_TRUE(job.render_layer_list({1}));
     EXPECT_EQ(job.raster().width(), 100);
     EXPECT_EQ(job.raster().height(), 60);
     // A pad exactly the size of the area fills every pixel, edges included.

@@ -16,6 +16,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "support/database_test_env.h"
 #include "support/foundation_units_scope.h"
+#include "support/view_arduino_layers.h"
 #include "view/RENDER_JOB.h"
 #include "view/RenderState.h"
 #include "view/RgbFrame.h"
@@ -33,8 +34,6 @@
 
 namespace {
 
-const char* const k_files[] = {"arduino-uno.gko", "arduino-uno.cmp", "arduino-uno.sol",
-                               "arduino-uno.plc", "arduino-uno.stc"};
 class BoardViewTest : public DatabaseTestEnv {
 protected:
     void SetUp() override {
@@ -42,20 +41,10 @@ protected:
         DatabaseTestEnv::SetUp();
         install_aperture_db_services();
         install_layer_db_services();
-        for (int layer = 0; layer < 256; ++layer)
-            reset_layer_desc(layer);
-        const std::string board =
-            std::string(QUILLON_TESTDATA_DIR) + "/tracespace/boards/arduino-uno/";
-        for (int i = 0; i < 5; ++i) {
-            init_gerber_options(g_import_options, true);
-            g_import_kind = 0;
-            ASSERT_TRUE(import_gerber_file((board + k_files[i]).c_str(), i + 1))
-                << k_files[i] << ": " << g_last_error_text.GetString() << g_status_text.GetString()
-                << (box_texts().empty() ? "" : box_texts().back());
-        }
-        g_view_drawing_hooks.draw_view = draw_view_layers;
-        g_view_window = VIEW_WINDOW();
-        g_view_window.zoom = 0;
+        import_arduino_layers();
+        if (HasFatalFailure())
+            return;
+        draw_view_through_layers();
         main_frame = std::make_unique<CMainFrame>(router);
         view = qobject_cast<CTarnView*>(main_frame->view_area());
         ASSERT_NE(view, nullptr);

@@ -1,0 +1,72 @@
+#include "app/CCustomFileDialog.h"
+
+#include "app/modal_dialogs.h"
+#include "foundation/paths.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+
+CCustomFileDialog::CCustomFileDialog(QWidget* parent, bool open, const char* title,
+                                     const char* default_extension, const char* initial_name,
+                                     const char* filter, const char* ok_text, CString* folder_out)
+    : QFileDialog(parent), folder_out_(folder_out) {
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (title && *title)
+        setWindowTitle(QString::fromUtf8(title));
+    if (default_extension && *default_extension)
+        setDefaultSuffix(QString::fromUtf8(default_extension));
+    if (filter && *filter)
+        setNameFilter(QString::fromUtf8(filter));
+    if (ok_text && *ok_text)
+        setLabelText(QFileDialog::Accept, QString::fromUtf8(ok_text));
+
+    QString start = folder_out_ && !folder_out_->IsEmpty()
+                        ? QString::fromUtf8(folder_out_->GetString())
+                        : QDir::currentPath();
+    const QString name = QString::fromUtf8(initial_name ? initial_name : "");
+    const QFileInfo info(name);
+    // A name with a folder of its own starts there, whether or not the file exists yet.
+    if (!name.isEmpty() && (info.isAbsolute() || name.contains('/')))
+        start = info.absolutePath();
+    setDirectory(start);
+    if (!name.isEmpty())
+        selectFile(info.fileName());
+}
+
+int CCustomFileDialog::DoModal() {
+    if (run_modal(*this) != QDialog::Accepted)
+        return 0;
+    StoreFolder();
+    return 1;
+}
+
+CString CCustomFileDialog::path() const {
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? CString() : CString(files.front().toUtf8().constData());
+}
+
+void CCustomFileDialog::StoreFolder() {
+    const CString folder = folder_of(path());
+    if (folder.IsEmpty())
+        return;
+    if (folder_out_)
+        *folder_out_ = folder;
+    else
+        QDir::setCurrent(QString::fromUtf8(folder.GetString()));
+}
+
+QPushButton* CCustomFileDialog::add_action_button(const char* text, std::function<void()> action) {
+    auto* box = findChild<QDialogButtonBox*>("buttonBox");
+    QPushButton* button =
+        box ? box->addButton(QString::fromUtf8(text), QDialogButtonBox::ActionRole)
+            : new QPushButton(QString::fromUtf8(text), this);
+    connect(button, &QPushButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    return button;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The program's file dialog: Qt's own (not the desktop's) file dialog, so that dialogs can add
+// buttons to it, with a title, an OK-button text, a default extension, an initial name and the
+// remembered folder. It starts in the initial name's folder when the name has one, else in the
+// caller's folder (folder_out) or the current directory. OK stores the folder shown last: into
+// *folder_out when the caller gave one, else as the current directory. Cancel changes nothing.
+// User-interface thread only.
+
+#include "platform/CString.h"
+
+#include <QFileDialog>
+
+#include <functional>
+
+class QPushButton;
+
+class CCustomFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    // filter: Qt filter text ("BMP Files (*.bmp);;All Files (*)"); ok_text and folder_out may be
+    // null. folder_out, when given, must outlive the dialog.
+    CCustomFileDialog(QWidget* parent, bool open, const char* title, const char* default_extension,
+                      const char* initial_name, const char* filter, const char* ok_text,
+                      CString* folder_out = nullptr);
+
+    // 1 after OK (the folder is stored), 0 after Cancel.
+    int DoModal();
+    // The chosen file after OK.
+    CString path() const;
+    // OK as the button gives it (checks the name, may ask before overwriting).
+    using QFileDialog::accept;
+
+protected:
+    virtual void StoreFolder();
+    // A button beside OK and Cancel that runs `action` and leaves the dialog open.
+    QPushButton* add_action_button(const char* text, std::function<void()> action);
+
+private:
+    CString* folder_out_ = nullptr;
+};

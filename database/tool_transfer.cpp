@@ -1,0 +1,35 @@
+#include "database/tool_transfer.h"
+
+#include "foundation/exceptions.h"
+#include "foundation/int_rounding.h"
+
+bool tool_type_is_strong(uint32_t type) {
+    return type <= k_tool_via || type == k_tool_rout;
+}
+
+bool tool_clashes_with_job(const TOOL_DESC& tool) {
+    const int t = int(tool.tool);
+    if (t < 1 || t > 255)
+        return true;
+    if (g_tool_table.types[t] == k_tool_unmapped)
+        return false;
+    if (tool.diameter > 0 && !within_percent(0.1, tool.diameter, g_tool_table.diameters[t]))
+        return true;
+    return tool_type_is_strong(tool.type) && tool.type != g_tool_table.types[t];
+}
+
+uint32_t renumber_clashing_tool(TOOL_DESC& desc, int file_number, CString& report,
+                                const std::set<int>* taken) {
+    if (!tool_clashes_with_job(desc))
+        return desc.tool;
+    int fresh = first_free_tool(1);
+    while (fresh >= 1 && taken && taken->count(fresh))
+        fresh = first_free_tool(fresh + 1);
+    if (fresh < 1)
+        throw_error("Cannot transcode T%d", file_number);
+    CString line;
+    line.Format("T%-3d --> T%d\n", file_number, fresh);
+    report += line;
+    desc.tool = uint32_t(fresh);
+    return desc.tool;
+}
