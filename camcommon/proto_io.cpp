@@ -19,3 +19,59 @@ bool serialize_message(const google::protobuf::Message& message, std::string& ou
     out.clear();
     return message.SerializeToString(&out);
 }
+
+namespace {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_utf8(const unsigned char* s) {
+    while (*s) {
+        const unsigned char c = *s++;
+        if (c < 0x80)
+            continue;
+        int n;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            if (c == 0xE0)
+                lo = 0xA0;
+            if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (*s < lo || *s > hi)
+            return false;
+        for (++s, --n; n > 0; --n, ++s)
+            if ((*s >> 6) != 2)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string proto_text(const char* text) {
+    if (!text)
+        return std::string();
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    if (is_utf8(s))
+        return std::string(text);
+    std::string out;
+    for (; *s; ++s) {
+        if (*s < 0x80) {
+            out += static_cast<char>(*s);
+        } else {
+            out += static_cast<char>(0xC0 | (*s >> 6));
+            out += static_cast<char>(0x80 | (*s & 0x3F));
+        }
+    }
+    return out;
+}

@@ -18,3 +18,6 @@ inline constexpr int k_proto_max_depth = 100;
 bool parse_message_bytes(google::protobuf::Message& message, const void* data, size_t size);
 // The message's wire bytes; false when it could not be serialised.
 bool serialize_message(const google::protobuf::Message& message, std::string& out);
+// A program text for a string field, which must hold UTF-8: valid UTF-8 is kept as it is, any
+// other text is taken as Latin-1 and converted, so that everything written reads back.
+std::string proto_text(const char* text);

@@ -1,27 +1,63 @@
 #pragma once
-// The package list and the component layers of a job as the job file carries them: one
-// serialised KRVProto::Packages and one Proto::ComponentsInLayer per layer and element table.
-// Until a component model takes them over they are kept as checked message bytes, so that
-// opening and saving a job keeps its components. Cleared with the job.
+// The packages and component layers of a job file: record 31 holds the job's package list as
+// one KRVProto::Packages, record 32 the components of one layer and element table as one
+// Proto::ComponentsInLayer (one top-level step per sublayer, a nested step per step-and-repeat
+// block). Reading restores component groups (kind 5) of COMP_ITEMs into the element tables.
+// Throws std::runtime_error("Failed to parse packages" / "Failed to parse components" /
+// "Failed to serialize ...") on messages that do not parse or serialise; values out of range
+// end the read through job_read_failed (95 corrupt, 10 layer above 255).
+
+#include "geometry/geometry_types.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
-#include <vector>
 
-struct JOB_COMPONENT_RECORDS {
-    std::string packages;            // empty: no package list
-    std::vector<std::string> layers; // in file order
-    void clear() {
-        packages.clear();
-        layers.clear();
-    }
-    bool empty() const { return packages.empty() && layers.empty(); }
+struct REGION;
+namespace Proto {
+class ComponentsStep;
+}
+
+// How the components of one record are placed.
+struct COMPONENT_READ {
+    bool into_pending = false; // tables 2 and 3
+    int layer_offset = 0;
+    // File coordinates to database units; false when the point leaves the valid range. Empty:
+    // the coordinates are taken as they are.
+    std::function<bool(int32_t x, int32_t y, lPOINT& out)> map_point;
+    // Told about a component whose centre leaves the valid range (it is dropped).
+    std::function<void()> bad_coordinates;
+    // File block id to the id of the block in this job, shared with the element section.
+    std::map<int32_t, int32_t>* block_ids = nullptr;
+    // File package index to the job's (importing); an index missing from it maps to 0 and is
+    // added. Null: indexes are kept.
+    std::map<uint32_t, uint32_t>* package_map = nullptr;
+    // The first package index read that the store does not hold (-1 none).
+    mutable long long unknown_package = -1;
 };
 
-extern JOB_COMPONENT_RECORDS g_job_components;
+// The job has packages or a component group in tables 0 or 1.
+bool job_has_components();
 
-// Checks the bytes of a package list; throws std::runtime_error("Failed to parse packages").
-void check_packages_record(const void* data, size_t size);
-// Checks the bytes of a component layer (layer 0..255, table 0 or 1); throws
-// std::runtime_error("Failed to parse components").
-void check_components_record(const void* data, size_t size);
+// Record 31's payload; empty when the job has no packages.
+std::string packages_record();
+// Record 32's payload for one layer of table 0 or 1; empty when no component lies there
+// (blocks included).
+std::string components_record(int table, int layer);
+
+// Appends the packages of a record to the job's store; importing (map given) merges them by
+// name instead and fills the map from file index to job index.
+void read_packages_record(const void* data, size_t size, std::map<uint32_t, uint32_t>* map);
+// Restores the components of a record; returns how many were added.
+int read_components_record(const void* data, size_t size, const COMPONENT_READ& how);
+
+// The two translations between an element list and a step: the components of the list's
+// component groups in list and item order, and one nested step per step-and-repeat block.
+void component_regions_to_step(const REGION* first, Proto::ComponentsStep* step);
+// Adds a step's components at a place (table, layer, sublayer code) inside the blocks of
+// SR_STACK_ARRAY: its own components in one component group, then its nested steps; a step
+// with stepAndRepeat opens that block around both. Returns the number of components added.
+int step_to_component_regions(const Proto::ComponentsStep& step, int table, int layer,
+                              const COMPONENT_READ& how, int depth);

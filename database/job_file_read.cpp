@@ -4,6 +4,7 @@
 #include "database/job_payload.h"
 
 #include "camcommon/dcodeangle.h"
+#include "components/PackageStore.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
@@ -210,6 +211,9 @@ struct READER {
     // the job uses the number for another tool; merged into the job's table once).
     int import_tool(int file_tool, TOOL_DESC desc);
     void rebase_imported_drill(APERTURE& a);
+    // Record 32: the components of one layer, placed like the element section's items.
+    std::map<uint32_t, uint32_t> package_map; // import: file package index to the job's
+    void components(PAYLOAD& p);
     // Counts one element and gives it (when it was added) its property records.
     void take_properties(int kind, ITEM_LINK* item);
     // The same for a list of its own (a text block's); null when the element was dropped.
@@ -622,16 +626,10 @@ void READER::record(int tag, PAYLOAD& p) {
         property_cursor = 0;
         break;
     case k_tag_packages:
-        if (import)
-            break; // the loaded job keeps its own package list
-        check_packages_record(p.p, p.n);
-        g_job_components.packages.assign(reinterpret_cast<const char*>(p.p), p.n);
+        read_packages_record(p.p, p.n, import ? &package_map : nullptr);
         break;
     case k_tag_components:
-        if (import)
-            break;
-        check_components_record(p.p, p.n);
-        g_job_components.layers.emplace_back(reinterpret_cast<const char*>(p.p), p.n);
+        components(p);
         break;
     case k_tag_dcode_angles:
         angles.read(p.p, p.n);
@@ -650,6 +648,20 @@ void READER::option_record(uint8_t tag, PAYLOAD& p) {
     options.keep_colours = (flags & JOB_READ_KEEP_COLOURS) != 0;
     options.view = &view;
     read_job_option_record(tag, p.p, p.n, options);
+}
+
+void READER::components(PAYLOAD& p) {
+    check_import_resolution();
+    COMPONENT_READ how;
+    how.into_pending = (flags & JOB_READ_PENDING) != 0;
+    how.layer_offset = layer_offset;
+    // The coordinate scale of a coarse file is known once the records before are read.
+    scale = coordinate_scale();
+    how.map_point = [this](int32_t x, int32_t y, lPOINT& out) { return map_point(x, y, out); };
+    how.bad_coordinates = [this] { corrupted_coordinates(); };
+    how.block_ids = &block_ids;
+    how.package_map = import ? &package_map : nullptr;
+    read_components_record(p.p, p.n, how);
 }
 
 void READER::records() {
@@ -1163,7 +1175,8 @@ void READER::text_block_group(uint32_t count, uint32_t code, uint32_t table, int
 }
 
 void READER::element_section() {
-    block_ids.clear();
+    // block_ids starts empty with the read and is shared with the component records, so that a
+    // block holding both elements and components is one block again.
     while (group()) {
     }
     // Closing markers without an opening one are corrupt; so is a closing marker at the top.
@@ -1203,13 +1216,13 @@ bool open_job_stream(const char* path, bool verbose) {
     clear_job_options_for_open((r.flags & JOB_READ_KEEP_OPTIONS) != 0);
     // A file without a resolution record was written at resolution 100.
     RESOLUTION = 100;
-    g_job_components.clear();
+    KRV::g_packages.clear();
     const bool ok = read_job(r);
     if (!ok) {
         // A partly read job must never be saved over the good file it came from: the job is
         // emptied, and the file on disk stays the only copy of its data.
         clear_database(true, false);
-        g_job_components.clear();
+        KRV::g_packages.clear();
         return false;
     }
     if (verbose) {

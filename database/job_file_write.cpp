@@ -123,7 +123,31 @@ struct WRITER {
     void item_properties(int kind, const ITEM_LINK* item);
     void list_properties(const PROP_LIST* list);
     void property_names();
+    void component_records();
 };
+
+// Records 31 and 32: the package list, then per written layer the components of the selected
+// table and (unless only the selection is saved) of the unselected one.
+void WRITER::component_records() {
+    const std::string packages = packages_record();
+    if (!packages.empty()) {
+        record(k_tag_packages, static_cast<int32_t>(packages.size()));
+        s.write(packages.data(), packages.size());
+    }
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (!layer_written(layer))
+            continue;
+        for (int table = 1; table >= 0; --table) {
+            if (table == 0 && (options & JOB_SAVE_SELECTED))
+                continue;
+            const std::string components = components_record(table, layer);
+            if (components.empty())
+                continue;
+            record(k_tag_components, static_cast<int32_t>(components.size()));
+            s.write(components.data(), components.size());
+        }
+    }
+}
 
 void WRITER::property_names() {
     int32_t count = 0;
@@ -794,17 +818,8 @@ bool save_job_file(const char* path, int version, uint8_t options, const LAYER_C
         }
         if (setup && !(options & JOB_SAVE_ONE_LAYER))
             w.option_record(k_tag_colours);
-        if (setup && version >= 13 && !(options & JOB_SAVE_ONE_LAYER)) {
-            if (!g_job_components.packages.empty()) {
-                w.record(k_tag_packages, static_cast<int32_t>(g_job_components.packages.size()));
-                g_job_stream.write(g_job_components.packages.data(),
-                                   g_job_components.packages.size());
-            }
-            for (const std::string& layer : g_job_components.layers) {
-                w.record(k_tag_components, static_cast<int32_t>(layer.size()));
-                g_job_stream.write(layer.data(), layer.size());
-            }
-        }
+        if (setup && version >= 13 && !(options & JOB_SAVE_ONE_LAYER))
+            w.component_records();
         if (options & JOB_SAVE_NETS) {
             g_job_stream.write_u8(k_tag_end_with_nets);
             g_job_stream.write_u32(0x7FFFFFFF);

@@ -122,7 +122,7 @@ int choose_job_version(int highest) {
             return -1;
     }
     // Components live in records of version 13: below it they would be dropped unasked.
-    if (!g_job_components.empty()) {
+    if (job_has_components()) {
         if (highest > 12)
             return 13;
         if (!ask_loss("Data contains components", 13, "components will not be saved"))

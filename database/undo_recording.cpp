@@ -1,5 +1,6 @@
 #include "database/undo_recording.h"
 
+#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PROP.h"
 #include "database/PATH_ITEM.h"
@@ -237,6 +238,8 @@ uint32_t undo_item_memory_size(int kind, const ITEM_LINK* item) {
     case KIND_PATH:
         return static_cast<uint32_t>(sizeof(ITEM_LINK) +
                                      path_item_memory_size(*static_cast<const PATH_ITEM*>(item)));
+    case KIND_COMPONENT:
+        return static_cast<const COMP_ITEM*>(item)->byte_size();
     default:
         return 64 + props(item_props(kind, any));
     }

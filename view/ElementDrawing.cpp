@@ -1,6 +1,7 @@
 #include "view/ElementDrawing.h"
 
 #include "database/APERTURE.h"
+#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/PATH_ITEM.h"
 #include "database/REGION.h"
@@ -9,6 +10,8 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLY_EDGE.h"
+#include "geometry/orientation.h"
+#include "view/ComponentDrawing.h"
 #include "view/RasterPrimitives.h"
 #include "view/RenderState.h"
 
@@ -510,6 +513,46 @@ void draw_polygon_group(const lPOLYGROUP& group) {
     fill_pixel_rings(rings);
 }
 
+void draw_pixel_line(const dPOINT& a, const dPOINT& b) {
+    if (!g_draw_callbacks.line_c)
+        return;
+    // Cut to the window (with a margin) in reals first: far-away ends would overflow the
+    // integer clip, and pulling them in would bend the line.
+    const double lo[2] = {-2.0, -2.0};
+    const double hi[2] = {g_clip_size.w + 2.0, g_clip_size.h + 2.0};
+    const double p0[2] = {a.x, a.y}, d[2] = {b.x - a.x, b.y - a.y};
+    double t0 = 0, t1 = 1;
+    for (int k = 0; k < 2; ++k) {
+        if (!std::isfinite(p0[k]) || !std::isfinite(d[k]))
+            return;
+        if (d[k] == 0) {
+            if (p0[k] < lo[k] || p0[k] > hi[k])
+                return;
+            continue;
+        }
+        double ta = (lo[k] - p0[k]) / d[k], tb = (hi[k] - p0[k]) / d[k];
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1)
+            return;
+    }
+    g_draw_clip.x1 = round_to_int(a.x + t0 * d[0]);
+    g_draw_clip.y1 = round_to_int(a.y + t0 * d[1]);
+    g_draw_clip.x2 = round_to_int(a.x + t1 * d[0]);
+    g_draw_clip.y2 = round_to_int(a.y + t1 * d[1]);
+    g_draw_callbacks.line_c();
+}
+
+void outline_polygon_group(const lPOLYGROUP& group) {
+    PixelRings rings;
+    add_group_rings(rings, group);
+    for (const auto& ring : rings)
+        for (size_t i = 0; i < ring.size(); ++i)
+            draw_pixel_line(ring[i], ring[(i + 1) % ring.size()]);
+}
+
 bool draw_region_elements(const REGION& region, const lPOINT& offset) {
     const APERTURE* aperture = slot_aperture(region.slot);
     s_offset = offset;
@@ -533,6 +576,9 @@ bool draw_region_elements(const REGION& region, const lPOINT& offset) {
             break;
         case KIND_PATH:
             draw_routing_path(static_cast<PATH_ITEM*>(item)->path);
+            break;
+        case KIND_COMPONENT:
+            draw_component(*static_cast<COMP_ITEM*>(item), offset);
             break;
         default:
             drawn = false;

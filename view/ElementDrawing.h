@@ -37,6 +37,11 @@ void draw_trace(const APERTURE& aperture, const END_PTS& segment);
 void draw_arc(const APERTURE& aperture, const lARC& arc);
 // A polygon with its holes (arc edges followed closely).
 void draw_polygon_group(const lPOLYGROUP& group);
+// The boundary of every polygon of the group as one-pixel lines (arc edges followed closely),
+// through the drawing record's line writer; moved like draw_polygon_group.
+void outline_polygon_group(const lPOLYGROUP& group);
+// Window pixels to the line writer: the segment a-b, cut to the window first.
+void draw_pixel_line(const dPOINT& a, const dPOINT& b);
 // A routing path as the area its tool sweeps: every edge of the compensated path (and the lead
 // edges when a lead is set) stroked with a disc of the tool's diameter, at least one pixel wide.
 // With zero-width drawing (k_draw_zero_width) the edges are centre lines instead, and the tool's
@@ -44,6 +49,6 @@ void draw_polygon_group(const lPOLYGROUP& group);
 // compensated path when needed.
 void draw_routing_path(ROUTING_PATH& path);
 
-// Draws every element of a leaf group (pads, traces, arcs, polygons, routing paths) moved by
-// offset; kinds without a drawing here (components, blocks) are skipped. Returns false for those.
+// Draws every element of a leaf group (pads, traces, arcs, polygons, routing paths, components)
+// moved by offset; kinds without a drawing here (blocks) are skipped. Returns false for those.
 bool draw_region_elements(const REGION& region, const lPOINT& offset);

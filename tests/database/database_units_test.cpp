@@ -1,3 +1,5 @@
+#include "components/PackageStore.h"
+#include "database/COMP_ITEM.h"
 #include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
 #include "database/database_units.h"
@@ -276,6 +278,29 @@ TEST_F(DatabaseUnits, ArcsThatCollapseBecomePadsOrTraces) {
 }
 
 } // namespace
+
+TEST_F(DatabaseUnits, ComponentsMoveWithTheUnits) {
+    auto package = std::make_unique<KRV::Package>();
+    package->units = k_unit_mil;
+    package->outlines.push_back({{{KRV::k_point_vertex, -10, -10},
+                                  {KRV::k_point_vertex, 10, -10},
+                                  {KRV::k_point_vertex, 10, 10},
+                                  {KRV::k_point_vertex, -10, 10}}});
+    KRV::g_packages.packages.push_back(std::move(package));
+    EL_PLACE{0, 1, 1}.add_region(KIND_COMPONENT, NO_SLOT);
+    auto* item = new COMP_ITEM(std::make_shared<KRV::ComponentInfo>(0, lPOINT(1000000, -3000)));
+    cursor_insert_item(item);
+    const int32_t side = item->extent().xmax - item->extent().xmin; // 20 mils
+    ASSERT_TRUE(set_units_convert(k_unit_mm, false));
+    EXPECT_EQ(item->center(), lPOINT(2540000, -7620));
+    EXPECT_EQ(item->extent().xmax - item->extent().xmin, round_to_int(side * 2.54));
+    // The group's box was computed during the conversion, in the new units already.
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[1].head->first->box, item->extent());
+    ASSERT_TRUE(set_units_convert(k_unit_inch, false));
+    EXPECT_EQ(item->center(), lPOINT(1000000, -3000));
+    EXPECT_EQ(item->extent().xmax - item->extent().xmin, side);
+    KRV::g_packages.clear();
+}
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "camcommon/AllComponents.pb.h"
 #include "camcommon/package.pb.h"
+#include "components/PackageStore.h"
+#include "database/COMP_ITEM.h"
 #include "database/EL_PROP.h"
 #include "database/JOB_STREAM.h"
 #include "database/LAYER_CHOOSER_BASE.h"
@@ -157,7 +159,7 @@ protected:
         reset_all_layer_descs();
         g_block_id_counter = 0;
         g_prop_registry.clear();
-        g_job_components.clear();
+        KRV::g_packages.clear();
     }
 
     static void net(int32_t number) { set_net_word(g_walk_cursor, number << 6); }
@@ -550,23 +552,22 @@ TEST_F(JobFileTest, CoarseFilesAndImports) {
 
 TEST_F(JobFileTest, ComponentRecordsTravelWithTheJob) {
     build_job(false, false);
-    KRVProto::Packages packages;
-    packages.add_packages()->set_name("SO8");
-    Proto::ComponentsInLayer layer;
-    layer.set_layernumber(3);
-    Proto::ComponentInfo* c = layer.add_steps()->add_components();
-    c->set_refdesignator("U1");
-    c->mutable_center()->set_x(-500);
-    packages.SerializeToString(&g_job_components.packages);
-    g_job_components.layers.push_back(layer.SerializeAsString());
+    auto package = std::make_unique<KRV::Package>();
+    package->name = "SO8";
+    KRV::g_packages.packages.push_back(std::move(package));
+    EL_PLACE{0, 3, 1}.add_region(KIND_COMPONENT, NO_SLOT);
+    auto record = std::make_shared<KRV::ComponentInfo>(0, lPOINT(-500, 0));
+    record->refDesignator = "U1";
+    cursor_insert_item(new COMP_ITEM(record));
     // Components need version 13: the automatic choice keeps them.
     EXPECT_EQ(choose_job_version(14), 13);
     ASSERT_TRUE(save(path("parts.bin"), -14));
-    const JOB_COMPONENT_RECORDS saved = g_job_components;
+    const std::string packages = packages_record();
+    const std::string layer = components_record(0, 3);
     empty_job();
     ASSERT_TRUE(open_job_file(path("parts.bin").c_str(), false));
-    EXPECT_EQ(g_job_components.packages, saved.packages);
-    EXPECT_EQ(g_job_components.layers, saved.layers);
+    EXPECT_EQ(packages_record(), packages);
+    EXPECT_EQ(components_record(0, 3), layer);
 
     // A component layer that does not parse ends the open with its message.
     std::vector<uint8_t> bytes = file_bytes(path("parts.bin"));
@@ -580,7 +581,8 @@ TEST_F(JobFileTest, ComponentRecordsTravelWithTheJob) {
     ASSERT_FALSE(sink.boxes.empty());
     EXPECT_NE(sink.boxes.back().text.Find("Failed to parse components"), -1)
         << sink.boxes.back().text;
-    EXPECT_TRUE(g_job_components.empty());
+    EXPECT_TRUE(KRV::g_packages.empty());
+    EXPECT_FALSE(job_has_components());
 }
 
 TEST_F(JobFileTest, DcodeWordsNeverBecomeOwnedBlocks) {

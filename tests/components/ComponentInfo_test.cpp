@@ -1,0 +1,231 @@
+// Component records and items: copies, placement edits, comparison, footprint geometry and the
+// package list's message form.
+#include "camcommon/package.pb.h"
+#include "camcommon/proto_io.h"
+#include "components/ComponentInfo.h"
+#include "database/COMP_ITEM.h"
+#include "foundation/units.h"
+#include "geometry/lPOLY.h"
+#include "support/components_packages.h"
+
+#include <gtest/gtest.h>
+
+using namespace components_test;
+
+namespace {
+
+class ComponentInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override { KRV::g_packages.clear(); }
+    void TearDown() override { KRV::g_packages.clear(); }
+};
+
+TEST_F(ComponentInfoTest, CopiesAreIndependentOfTheOriginal) {
+    const uint32_t id = add_package(two_pin_package("R0805", 50));
+    COMP_ITEM original(std::make_shared<KRV::ComponentInfo>(id, lPOINT(1000, 2000)));
+    original.component->refDesignator = "R1";
+    const lRECT box = original.extent();
+    ITEM_LINK* copy = copy_item(KIND_COMPONENT, &original);
+    ASSERT_NE(copy, nullptr);
+    auto* c = static_cast<COMP_ITEM*>(copy);
+    EXPECT_NE(c->component, original.component);
+    EXPECT_TRUE(items_equal(KIND_COMPONENT, copy, &original));
+    translate_item(KIND_COMPONENT, copy, lPOINT(300, 0));
+    EXPECT_EQ(original.center(), lPOINT(1000, 2000));
+    EXPECT_EQ(original.extent(), box);
+    EXPECT_EQ(c->center(), lPOINT(1300, 2000));
+    EXPECT_EQ(item_extent(KIND_COMPONENT, copy).xmin, box.xmin + 300);
+    EXPECT_FALSE(items_equal(KIND_COMPONENT, copy, &original));
+    EXPECT_EQ(item_net_word(KIND_COMPONENT, copy), nullptr);
+    EXPECT_NE(item_props(KIND_COMPONENT, copy), nullptr);
+    EXPECT_EQ(free_item(KIND_COMPONENT, copy), nullptr);
+}
+
+TEST_F(ComponentInfoTest, RotationStaysBelowAFullTurn) {
+    COMP_ITEM item;
+    item.rotate(350);
+    item.rotate(350);
+    EXPECT_DOUBLE_EQ(item.rotation(), 340);
+    item.rotate(-340);
+    item.rotate(-90);
+    EXPECT_DOUBLE_EQ(item.rotation(), -90); // the remainder keeps the sign
+    item.component->ccwDegrees = 270;
+    item.rotate(270);
+    EXPECT_DOUBLE_EQ(item.rotation(), 180);
+}
+
+TEST_F(ComponentInfoTest, SameAsComparesEveryPlacementField) {
+    KRV::ComponentInfo a(3, lPOINT(10, 20));
+    a.refDesignator = "U7";
+    a.properties = "Value=10k";
+    KRV::ComponentInfo b(a);
+    EXPECT_TRUE(a.same_as(b));
+    b.mirrorX = true;
+    EXPECT_FALSE(a.same_as(b)); // the mirror flag alone
+    b = a;
+    b.refDesignator = "u7";
+    EXPECT_FALSE(a.same_as(b));
+    b = a;
+    b.properties = "Value=1k";
+    EXPECT_FALSE(a.same_as(b));
+    b = a;
+    b.ccwDegrees = 90;
+    EXPECT_FALSE(a.same_as(b));
+}
+
+TEST_F(ComponentInfoTest, ByteSizeCountsTheTexts) {
+    COMP_ITEM item;
+    item.component->refDesignator = "C12";
+    item.component->properties = "Value=100n";
+    EXPECT_EQ(item.component->byte_size(), 96u + 3 + 10);
+    EXPECT_EQ(item.byte_size(), 96u + 3 + 10 + 4 + 20); // an empty property list counts 4
+}
+
+TEST_F(ComponentInfoTest, FootprintIsTurnedThenMirroredThenMoved) {
+    const uint32_t id = add_package(two_pin_package("SOT", 50));
+    const double s = KRV::g_packages.find(id)->units_scale();
+    ASSERT_GT(s, 0);
+    KRV::ComponentInfo c(id, lPOINT(100000, 0));
+    const auto chain = c.placed_footprint();
+    EXPECT_EQ(chain->count(), 3); // the outline, then both pins
+    EXPECT_EQ(c.footprint_outline_groups(), 1);
+    const int32_t half = round_to_int(50 * s);
+    EXPECT_EQ(c.extent(), lRECT(100000 - half, -half, 100000 + half, half));
+    // Pin 1 lies left of the origin; turned by 90 degrees it lies below, and the mirror
+    // (applied after the turn for the drawing) leaves it there.
+    c.rotate(90);
+    c.mirror();
+    const lPOLYGROUP* pin1 = c.placed_footprint()->head->next;
+    ASSERT_NE(pin1, nullptr);
+    const lRECT box = pin1->outline()->box;
+    EXPECT_EQ((box.xmin + box.xmax) / 2, 100000);
+    EXPECT_EQ((box.ymin + box.ymax) / 2, -round_to_int(25 * s));
+    EXPECT_FALSE(pin1->outline()->is_clockwise());
+}
+
+TEST_F(ComponentInfoTest, ArcRecordsMakeCircles) {
+    auto p = std::make_unique<KRV::Package>();
+    p->units = 1;
+    // A full circle given by one centre between equal vertices, and a disc of four quarters.
+    p->outlines.push_back({{{KRV::k_point_vertex, -100, 0},
+                            {KRV::k_point_centre_ccw, 0, 0},
+                            {KRV::k_point_vertex, -100, 0}}});
+    p->pins.push_back({"1",
+                       {{{KRV::k_point_vertex, 10, 0},
+                         {KRV::k_point_centre_ccw, 0, 0},
+                         {KRV::k_point_vertex, 0, 10},
+                         {KRV::k_point_centre_ccw, 0, 0},
+                         {KRV::k_point_vertex, -10, 0},
+                         {KRV::k_point_centre_ccw, 0, 0},
+                         {KRV::k_point_vertex, 0, -10},
+                         {KRV::k_point_centre_ccw, 0, 0},
+                         {KRV::k_point_vertex, 10, 0}}}});
+    // Malformed: a centre at the end, and a first record that is no vertex.
+    p->pins.push_back({"2", {{{KRV::k_point_vertex, 0, 0}, {KRV::k_point_centre_cw, 1, 1}}}});
+    p->pins.push_back({"3", {{{KRV::k_point_centre_cw, 1, 1}, {KRV::k_point_vertex, 0, 0}}}});
+    const double s = p->units_scale();
+    const uint32_t id = add_package(std::move(p));
+    KRV::ComponentInfo c(id, lPOINT(0, 0));
+    const auto chain = c.placed_footprint();
+    ASSERT_EQ(chain->count(), 2); // the two that convert
+    const int32_t r = round_to_int(100 * s);
+    EXPECT_EQ(c.extent(), lRECT(-r, -r, r, r)); // the whole circle, not only its vertex
+    const lPOLY* disc = chain->head->next->outline();
+    EXPECT_TRUE(disc->is_circle());
+}
+
+TEST_F(ComponentInfoTest, UndefinedPackagesHaveDefaults) {
+    KRV::ComponentInfo unknown(5, lPOINT(7, 8));
+    EXPECT_EQ(unknown.package_name(), "Unknown package ID");
+    EXPECT_EQ(unknown.extent(), lRECT(7, 8, 7, 8));
+    EXPECT_EQ(unknown.first_point(), lPOINT(7, 8));
+    EXPECT_TRUE(unknown.placed_footprint()->is_empty());
+    auto nameless = std::make_unique<KRV::Package>();
+    const uint32_t id = add_package(std::move(nameless));
+    EXPECT_EQ(KRV::ComponentInfo(id, lPOINT()).package_name(), "AutoGenerated");
+}
+
+TEST_F(ComponentInfoTest, LabelsComeFromTheInstalledMaker) {
+    const uint32_t id = add_package(two_pin_package("AutoGenerated", 50));
+    KRV::ComponentInfo c(id, lPOINT(0, 0));
+    c.refDesignator = "U1";
+    EXPECT_TRUE(c.designator_label()->empty()); // no stroke text: no labels
+    static std::vector<CString> texts;
+    texts.clear();
+    KRV::g_component_label_maker = [](const CString& text, const lRECT& box, int32_t, bool,
+                                      double) {
+        texts.push_back(text);
+        return KRV::SEGMENT_LIST{END_PTS{{box.xmin, box.ymin}, {box.xmax, box.ymax}}};
+    };
+    c.invalidate();
+    EXPECT_EQ(c.designator_label()->size(), 1u);
+    KRV::g_component_label_maker = nullptr;
+    // The designator and the first pin; a package named exactly "AutoGenerated" has no
+    // last-pin label.
+    EXPECT_EQ(texts, (std::vector<CString>{"U1", "1"}));
+}
+
+TEST_F(ComponentInfoTest, PackagesReadBackFromTheirMessage) {
+    auto p = two_pin_package("SOIC8", 100);
+    p->pins = {{"10", square(0, 0, 1)},
+               {"2", square(1, 0, 1)},
+               {"01", square(2, 0, 1)},
+               {"1", square(3, 0, 1)}};
+    p->sort_pins();
+    ASSERT_EQ(p->pins.size(), 3u);
+    EXPECT_EQ(p->pins[0].name, "1");
+    EXPECT_EQ(p->pins[0].outline.points[0].x, 2); // the later of "01" and "1"
+    EXPECT_EQ(p->pins[2].name, "10");
+    p->manufacturerPartNumber = "Caf\xE9"; // Latin-1: stored as UTF-8
+    KRV::g_packages.packages.push_back(std::move(p));
+    std::string bytes;
+    ASSERT_TRUE(KRV::g_packages.write_proto(bytes));
+    KRV::PackageStore back;
+    back.read_proto(bytes.data(), bytes.size());
+    ASSERT_EQ(back.size(), 1u);
+    const KRV::Package& q = *back.packages[0];
+    EXPECT_EQ(q.name, "SOIC8");
+    EXPECT_EQ(q.units, 1);
+    EXPECT_EQ(q.xmax, 100);
+    EXPECT_EQ(q.manufacturerPartNumber, "Caf\xC3\xA9");
+    EXPECT_EQ(back.find_by_name("soic8"), 0);
+    std::string again;
+    ASSERT_TRUE(back.write_proto(again));
+    EXPECT_EQ(again, bytes);
+
+    // Two corners only, an unknown unit, zero factors: the reading defaults.
+    KRVProto::Packages m;
+    KRVProto::Package* raw = m.add_packages();
+    raw->set_corners("  1   2 ");
+    raw->set_units("furlong");
+    std::string two;
+    ASSERT_TRUE(serialize_message(m, two));
+    KRV::PackageStore defaults;
+    defaults.read_proto(two.data(), two.size());
+    const KRV::Package& d = *defaults.packages[0];
+    EXPECT_EQ(d.xmin, 1);
+    EXPECT_EQ(d.ymin, 2);
+    EXPECT_EQ(d.xmax, 0);
+    EXPECT_EQ(d.units, -1);
+    EXPECT_EQ(d.padWidthLowFactor, 0.3);
+    EXPECT_EQ(d.manufacturerPartNumber, "Unknown");
+
+    const std::string bad = "\x0A\x03\x0A\x01\xE9"; // a package name that is not UTF-8
+    EXPECT_THROW(defaults.read_proto(bad.data(), bad.size()), std::runtime_error);
+    EXPECT_EQ(defaults.size(), 1u);
+}
+
+TEST_F(ComponentInfoTest, MergingMapsPackagesByName) {
+    add_package(two_pin_package("A", 10));
+    add_package(two_pin_package("B", 10));
+    std::vector<std::unique_ptr<KRV::Package>> incoming;
+    incoming.push_back(two_pin_package("B", 20));
+    incoming.push_back(two_pin_package("C", 20));
+    incoming.push_back(two_pin_package("C", 30));
+    std::vector<uint32_t> map;
+    EXPECT_EQ(KRV::merge_packages(incoming, map), 2);
+    EXPECT_EQ(map, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(KRV::g_packages.size(), 4u);
+}
+
+} // namespace
