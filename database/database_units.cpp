@@ -205,14 +205,15 @@ bool convert_item(LIST_HOLDER* holder, REGION* r, ITEM_LINK* item) {
         p->group.scale(g_file_scale);
         return !p->group.is_empty();
     }
-    case KIND_PATH:
-        return convert_routing_path(static_cast<PATH_ITEM*>(item)->path);
     case KIND_COMPONENT:
         // The footprint follows from the package and the new database units; only the
         // placement point is stored in database units.
         static_cast<COMP_ITEM*>(item)->component->scale(g_file_scale);
         return true;
+    case KIND_PATH:
+        return convert_routing_path(static_cast<PATH_ITEM*>(item)->path);
     default:
+        // Blocks have no geometry of their own to convert; they are kept as they are.
         return true;
     }
 }

@@ -1021,7 +1021,7 @@ bool READER::group() {
         return true;
     }
     if (element_kind == KIND_COMPONENT)
-        job_read_failed(95); // not written by this program's files of this form
+        job_read_failed(95); // components travel in their own records
     if (element_kind == KIND_TEXT && version < 8)
         job_read_failed(95);
     // Coarse files come from before routing paths existed.
@@ -1042,9 +1042,10 @@ bool READER::group() {
         text_block_group(count, code, table, target_layer, sublayer);
         return true;
     }
-    const int slot = element_kind == KIND_POLYGON ? NO_SLOT
-                     : element_kind == KIND_PATH  ? path_group_tool(code)
-                                                  : group_slot(code);
+    // A routing-path group's slot is its tool; polygons have none.
+    const int slot = element_kind == KIND_PATH      ? path_group_tool(code)
+                     : element_kind == KIND_POLYGON ? NO_SLOT
+                                                    : group_slot(code);
     delete_current_region();
     EL_PLACE place{static_cast<int32_t>(table) + ((flags & JOB_READ_PENDING) ? 2 : 0), target_layer,
                    static_cast<int32_t>(sublayer)};

@@ -235,11 +235,11 @@ uint32_t undo_item_memory_size(int kind, const ITEM_LINK* item) {
         return static_cast<uint32_t>(sizeof(POLY_ITEM) +
                                      static_cast<const POLY_ITEM*>(item)->group.memory_size()) +
                props(item_props(kind, any));
+    case KIND_COMPONENT:
+        return static_cast<const COMP_ITEM*>(item)->byte_size();
     case KIND_PATH:
         return static_cast<uint32_t>(sizeof(ITEM_LINK) +
                                      path_item_memory_size(*static_cast<const PATH_ITEM*>(item)));
-    case KIND_COMPONENT:
-        return static_cast<const COMP_ITEM*>(item)->byte_size();
     default:
         return 64 + props(item_props(kind, any));
     }

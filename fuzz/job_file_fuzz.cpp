@@ -2,6 +2,7 @@
 // emptied job. Message boxes are answered with their default button and shown nowhere.
 
 #include "database/DCODE_TABLE.h"
+#include "database/EL_PROP.h"
 #include "database/aperture_services.h"
 #include "database/job_file.h"
 #include "database/job_state_services.h"
@@ -20,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         set_message_sink(&sink);
         run_startup_tables();
         // Named here so that the linker keeps it: its start-up entry installs the property
-        // services, which free what the reader attaches to elements. Routing paths find their
-        // tools' diameters through the aperture services.
+        // services, which free what the reader attaches to elements. Paths find their tools
+        // through the aperture services, as in the application.
         install_job_state_services();
         install_aperture_db_services();
         return true;

@@ -574,11 +574,11 @@ bool draw_region_elements(const REGION& region, const lPOINT& offset) {
         case KIND_POLYGON:
             draw_polygon_group(static_cast<POLY_ITEM*>(item)->group);
             break;
-        case KIND_PATH:
-            draw_routing_path(static_cast<PATH_ITEM*>(item)->path);
-            break;
         case KIND_COMPONENT:
             draw_component(*static_cast<COMP_ITEM*>(item), offset);
+            break;
+        case KIND_PATH:
+            draw_routing_path(static_cast<PATH_ITEM*>(item)->path);
             break;
         default:
             drawn = false;

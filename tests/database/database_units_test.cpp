@@ -301,7 +301,6 @@ TEST_F(DatabaseUnits, ComponentsMoveWithTheUnits) {
     EXPECT_EQ(item->extent().xmax - item->extent().xmin, side);
     KRV::g_packages.clear();
 }
-
 namespace {
 
 TEST_F(DatabaseUnits, RoutingPathsConvertWithTheJob) {

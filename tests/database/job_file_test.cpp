@@ -20,7 +20,6 @@
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/units.h"
-#include "geometry/transform.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
 #include "support/database_undo_env.h"
 
@@ -654,108 +653,6 @@ TEST_F(JobFileTest, NestingAndCopyCountsAreBounded) {
     }
 }
 
-namespace {
-
-// A version-14 job image with full-resolution coordinates (or coarse ones without tag 22) and
-// the given element section.
-std::vector<uint8_t> job_image(const std::vector<int32_t>& section, bool coarse = false) {
-    const std::string header = "Brantley Technology Tarn JOB V14\r\n";
-    std::vector<uint8_t> bytes(header.begin(), header.end());
-    bytes.push_back(0);
-    if (!coarse)
-        for (uint8_t b : {22, 4, 0, 0, 0, 1, 0, 0, 0})
-            bytes.push_back(b);
-    bytes.push_back(100);
-    for (int32_t w : section)
-        for (int k = 0; k < 4; ++k)
-            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * k)));
-    return bytes;
-}
-
-// A routing-path group of one item on layer 1: group tool, path words, record tool.
-std::vector<int32_t> path_group(int32_t group_tool, std::vector<int32_t> words, int32_t tool,
-                                int32_t used = -1) {
-    std::vector<int32_t> out = {1, group_tool, 6, 0, 1, 1};
-    out.push_back(used < 0 ? static_cast<int32_t>(words.size()) : used);
-    out.push_back(0);
-    out.push_back(0);
-    out.insert(out.end(), words.begin(), words.end());
-    for (int32_t w : {tool, 100, 0})
-        out.push_back(w);
-    return out; // the flag byte and the lead block follow as bytes
-}
-
-} // namespace
-
-TEST_F(JobFileTest, BadRoutingPathRecordsAreReportedAndSkipped) {
-    const std::vector<int32_t> square = {0, 0, 1000, 0, 1000, 1000, 0, 1000};
-    // One pad after the path proves that the reader kept its place in the file.
-    const std::vector<int32_t> pad_group = {1, 10, 0, 0, 2, 1, 77, 88};
-    auto image = [&](std::vector<int32_t> path, bool coarse = false) {
-        std::vector<uint8_t> bytes = job_image(path, coarse);
-        // The flag byte and the lead block (73 bytes) follow the record's words.
-        bytes.insert(bytes.end(), 73, 0);
-        const std::vector<uint8_t> pad = job_image(pad_group);
-        bytes.insert(bytes.end(), pad.end() - 32, pad.end());
-        return bytes;
-    };
-    const std::vector<int32_t> arc_cut_short = {0, 0, 0x7FFFFFFF, 5, 5};
-    struct {
-        const char* what;
-        std::vector<uint8_t> bytes;
-        int answer;
-        bool opens;
-        bool path_kept;
-        const char* message;
-    } const cases[] = {
-        {"good", image(path_group(3, square, 3)), 0, true, true, nullptr},
-        {"record tool 0", image(path_group(3, square, 0)), 0, true, false,
-         "Illegal tool number in routing path (T0).\nRouting path will be ignored."},
-        {"group tool 300 accepted", image(path_group(300, square, 3)), IDYES, true, true,
-         "Invalid tool number: T300"},
-        {"record names another tool", image(path_group(3, square, 5)), 0, true, true, nullptr},
-        {"group tool 300 refused", image(path_group(300, square, 3)), IDNO, false, false,
-         "Invalid tool number: T300"},
-        {"one vertex", image(path_group(3, {5, 5}, 3)), 0, true, false,
-         "Some coordinates exceed maximum allowed"},
-        // Vertex arrays are checked word by word before anything is built from them.
-        {"out of range", image(path_group(3, {0, 0, 2000000000, 0, 0, 5}, 3)), 0, false, false,
-         "invalid or currupted"},
-        {"arc vertex cut short", image(path_group(3, arc_cut_short, 3)), 0, false, false, nullptr},
-        {"used count beyond the file", image(path_group(3, square, 3, 1 << 27)), 0, false, false,
-         "truncated"},
-        {"coarse file", image(path_group(3, square, 3), true), 0, false, false, nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        empty_job();
-        sink.boxes.clear();
-        sink.next_answer = c.answer;
-        EXPECT_EQ(open_job_image(c.bytes, "bad.bin"), c.opens);
-        sink.next_answer = 0;
-        const std::vector<std::string> sig = job_signature();
-        const bool has_path = std::any_of(sig.begin(), sig.end(), [](const std::string& s) {
-            return s.find(" path ") != std::string::npos;
-        });
-        EXPECT_EQ(has_path, c.path_kept);
-        // A path is cut by the tool of the group that holds (and counts) it.
-        for (const std::string& e : sig) {
-            std::smatch m;
-            if (std::regex_search(e, m, std::regex(" T([0-9]+) flags .* group T([0-9]+)$")))
-                EXPECT_EQ(m[1], m[2]) << e;
-        }
-        if (c.opens)
-            EXPECT_NE(std::find(sig.begin(), sig.end(), "L2.1 pad 77,88 net -64 D10 d10000"),
-                      sig.end());
-        if (c.message) {
-            bool shown = false;
-            for (const auto& b : sink.boxes)
-                shown = shown || b.text.Find(c.message) != -1;
-            EXPECT_TRUE(shown) << (sink.boxes.empty() ? "" : sink.boxes.back().text.GetString());
-        }
-    }
-}
-
 TEST_F(JobFileTest, OptionRecordsTravelWithTheJobAtEveryVersion) {
     for (int version = 1; version <= 14; ++version) {
         SCOPED_TRACE("version " + std::to_string(version));
@@ -1202,4 +1099,105 @@ TEST_F(JobFileTest, DrcModuleDataHoldsTheShownElementsInCoarseUnits) {
     EXPECT_FALSE(module(2));
     ASSERT_FALSE(sink.boxes.empty());
     EXPECT_NE(sink.boxes.back().text.Find("No data"), -1);
+}
+namespace {
+
+// A version-14 job image with full-resolution coordinates (or coarse ones without tag 22) and
+// the given element section.
+std::vector<uint8_t> job_image(const std::vector<int32_t>& section, bool coarse = false) {
+    const std::string header = "Brantley Technology Tarn JOB V14\r\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    bytes.push_back(0);
+    if (!coarse)
+        for (uint8_t b : {22, 4, 0, 0, 0, 1, 0, 0, 0})
+            bytes.push_back(b);
+    bytes.push_back(100);
+    for (int32_t w : section)
+        for (int k = 0; k < 4; ++k)
+            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * k)));
+    return bytes;
+}
+
+// A routing-path group of one item on layer 1: group tool, path words, record tool.
+std::vector<int32_t> path_group(int32_t group_tool, std::vector<int32_t> words, int32_t tool,
+                                int32_t used = -1) {
+    std::vector<int32_t> out = {1, group_tool, 6, 0, 1, 1};
+    out.push_back(used < 0 ? static_cast<int32_t>(words.size()) : used);
+    out.push_back(0);
+    out.push_back(0);
+    out.insert(out.end(), words.begin(), words.end());
+    for (int32_t w : {tool, 100, 0})
+        out.push_back(w);
+    return out; // the flag byte and the lead block follow as bytes
+}
+
+} // namespace
+
+TEST_F(JobFileTest, BadRoutingPathRecordsAreReportedAndSkipped) {
+    const std::vector<int32_t> square = {0, 0, 1000, 0, 1000, 1000, 0, 1000};
+    // One pad after the path proves that the reader kept its place in the file.
+    const std::vector<int32_t> pad_group = {1, 10, 0, 0, 2, 1, 77, 88};
+    auto image = [&](std::vector<int32_t> path, bool coarse = false) {
+        std::vector<uint8_t> bytes = job_image(path, coarse);
+        // The flag byte and the lead block (73 bytes) follow the record's words.
+        bytes.insert(bytes.end(), 73, 0);
+        const std::vector<uint8_t> pad = job_image(pad_group);
+        bytes.insert(bytes.end(), pad.end() - 32, pad.end());
+        return bytes;
+    };
+    const std::vector<int32_t> arc_cut_short = {0, 0, 0x7FFFFFFF, 5, 5};
+    struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int answer;
+        bool opens;
+        bool path_kept;
+        const char* message;
+    } const cases[] = {
+        {"good", image(path_group(3, square, 3)), 0, true, true, nullptr},
+        {"record tool 0", image(path_group(3, square, 0)), 0, true, false,
+         "Illegal tool number in routing path (T0).\nRouting path will be ignored."},
+        {"group tool 300 accepted", image(path_group(300, square, 3)), IDYES, true, true,
+         "Invalid tool number: T300"},
+        {"record names another tool", image(path_group(3, square, 5)), 0, true, true, nullptr},
+        {"group tool 300 refused", image(path_group(300, square, 3)), IDNO, false, false,
+         "Invalid tool number: T300"},
+        {"one vertex", image(path_group(3, {5, 5}, 3)), 0, true, false,
+         "Some coordinates exceed maximum allowed"},
+        // Vertex arrays are checked word by word before anything is built from them.
+        {"out of range", image(path_group(3, {0, 0, 2000000000, 0, 0, 5}, 3)), 0, false, false,
+         "invalid or currupted"},
+        {"arc vertex cut short", image(path_group(3, arc_cut_short, 3)), 0, false, false, nullptr},
+        {"used count beyond the file", image(path_group(3, square, 3, 1 << 27)), 0, false, false,
+         "truncated"},
+        {"coarse file", image(path_group(3, square, 3), true), 0, false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_job();
+        sink.boxes.clear();
+        sink.next_answer = c.answer;
+        EXPECT_EQ(open_job_image(c.bytes, "bad.bin"), c.opens);
+        sink.next_answer = 0;
+        const std::vector<std::string> sig = job_signature();
+        const bool has_path = std::any_of(sig.begin(), sig.end(), [](const std::string& s) {
+            return s.find(" path ") != std::string::npos;
+        });
+        EXPECT_EQ(has_path, c.path_kept);
+        // A path is cut by the tool of the group that holds (and counts) it.
+        for (const std::string& e : sig) {
+            std::smatch m;
+            if (std::regex_search(e, m, std::regex(" T([0-9]+) flags .* group T([0-9]+)$")))
+                EXPECT_EQ(m[1], m[2]) << e;
+        }
+        if (c.opens)
+            EXPECT_NE(std::find(sig.begin(), sig.end(), "L2.1 pad 77,88 net -64 D10 d10000"),
+                      sig.end());
+        if (c.message) {
+            bool shown = false;
+            for (const auto& b : sink.boxes)
+                shown = shown || b.text.Find(c.message) != -1;
+            EXPECT_TRUE(shown) << (sink.boxes.empty() ? "" : sink.boxes.back().text.GetString());
+        }
+    }
 }

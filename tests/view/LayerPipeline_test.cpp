@@ -212,6 +212,23 @@ TEST_F(LayerPipeline, PendingElementsThatCannotCoverThePictureMarkTheViewDirty) 
 
 namespace {
 
+TEST_F(LayerPipeline, PadsOfAMixedSublayerTakeTheContrastColour) {
+    pad(0, 1, 1, 2, 0, 0);                               // a pad (radius 5 pixels)
+    trace(0, 1, 1, 2, END_PTS({-400, 300}, {400, 300})); // a trace in the same sublayer
+    g_pad_contrast_setting = true;
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(at(0, 0), k_red ^ 0xFFFFFFu) << "the pad in the inverted layer colour";
+    EXPECT_EQ(at(200, 300), k_red) << "the trace in the layer colour";
+    g_contrast_as_intensity = true;
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(at(0, 0), g_layer_palette[1 ^ 8]);
+    EXPECT_EQ(at(200, 300), k_red);
+    g_contrast_as_intensity = false;
+    g_pad_contrast_setting = false;
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(at(0, 0), k_red);
+}
+
 TEST_F(LayerPipeline, RoutLayersShowTheCutOrItsCentreLineWithTheToolAtTheStart) {
     int32_t (*saved)(int32_t) = g_rout_tool_diameter;
     g_rout_tool_diameter = [](int32_t) { return 100; }; // 10 pixels
@@ -242,23 +259,6 @@ TEST_F(LayerPipeline, RoutLayersShowTheCutOrItsCentreLineWithTheToolAtTheStart) 
     EXPECT_LT(dark(), 4 * 60 + 60);
     g_view_display_flags &= uint8_t(~2);
     g_rout_tool_diameter = saved;
-}
-
-TEST_F(LayerPipeline, PadsOfAMixedSublayerTakeTheContrastColour) {
-    pad(0, 1, 1, 2, 0, 0);                               // a pad (radius 5 pixels)
-    trace(0, 1, 1, 2, END_PTS({-400, 300}, {400, 300})); // a trace in the same sublayer
-    g_pad_contrast_setting = true;
-    ASSERT_TRUE(draw());
-    EXPECT_EQ(at(0, 0), k_red ^ 0xFFFFFFu) << "the pad in the inverted layer colour";
-    EXPECT_EQ(at(200, 300), k_red) << "the trace in the layer colour";
-    g_contrast_as_intensity = true;
-    ASSERT_TRUE(draw());
-    EXPECT_EQ(at(0, 0), g_layer_palette[1 ^ 8]);
-    EXPECT_EQ(at(200, 300), k_red);
-    g_contrast_as_intensity = false;
-    g_pad_contrast_setting = false;
-    ASSERT_TRUE(draw());
-    EXPECT_EQ(at(0, 0), k_red);
 }
 
 } // namespace
