@@ -57,7 +57,7 @@ bool import_files(const std::vector<ImportFile>& files) {
                    int(files.size()), next_free_layer() - 1);
         return false;
     }
-    init_rout_path_numbering();
+    init_rout_path_numbering(largest_rout_path_number_in_job());
     int read = 0;
     for (const ImportFile& file : files) {
         const int layer = next_free_layer();

@@ -31,6 +31,7 @@ public:
     }
     void arc(const lARC&) override { ++objects; }
     void polygon(const std::vector<lPOINT>&) override { ++objects; }
+    void routing_path(std::unique_ptr<ROUTING_PATH>) override { ++objects; }
     void region_contour(bool start_new, bool) override { open = start_new; }
     bool contour_takes_arcs() override { return open; }
     void set_sublayer_position(int) override {}
@@ -48,6 +49,8 @@ public:
     int layer_type() override { return 255; }
     void set_layer_type(int) override {}
     void set_pending_layer_name(const CString&) override {}
+    void set_layer_span(int, int) override {}
+    void start_new_layer() override {}
     void step_repeat_push(int, int, const lPOINT&) override {}
     void step_repeat_pop(bool) override {}
 

@@ -4,11 +4,13 @@
 // Calls come in reading order on the user-interface thread; implementations may throw to end
 // the read (the reader's caller reports).
 
+#include "geometry/ROUTING_PATH.h"
 #include "geometry/lARC.h"
 #include "gerber_nc_import/ReaderAperture.h"
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class IImportSink {
@@ -27,6 +29,9 @@ public:
     virtual void arc(const lARC& arc) = 0;
     // A filled polygon of the current D code (the rectangle block).
     virtual void polygon(const std::vector<lPOINT>& outline) = 0;
+    // A routing path of an NC program, its tool and path number set: a routing-path element of
+    // the target layer. What is pending for the current D code is emitted first.
+    virtual void routing_path(std::unique_ptr<ROUTING_PATH> path) = 0;
     // Region contours (G36/G37): start_new opens a contour whose first vertex is the end of the
     // next draw; finish_current turns the open contour into a polygon, otherwise it is dropped.
     virtual void region_contour(bool start_new, bool finish_current) = 0;
@@ -54,6 +59,13 @@ public:
     virtual int layer_type() = 0;
     virtual void set_layer_type(int type) = 0;
     virtual void set_pending_layer_name(const CString& name) = 0;
+    // The board layers first..last that a drill program's holes connect (its FileFunction
+    // span), for the layer the program went to.
+    virtual void set_layer_span(int first, int last) = 0;
+    // The end of one program of a file: the target layer is done (its type and span are
+    // applied), and what follows goes to a new layer, the one above when by the next insertion
+    // the target layer holds data.
+    virtual void start_new_layer() = 0;
     // Step and repeat: a new level of nx by ny copies with the steps in database units, or the
     // end of the innermost (pop) or of every level (close_all).
     virtual void step_repeat_push(int nx, int ny, const lPOINT& step) = 0;

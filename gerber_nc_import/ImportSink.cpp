@@ -2,12 +2,18 @@
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/LYDESC.h"
 #include "database/MACRO_BUILDER.h"
+#include "database/PATH_ITEM.h"
 #include "database/aperture_primitives.h"
 #include "database/db_lengths.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/layer_sets.h"
+#include "database/via_span.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "geometry/lPOLYGROUP.h"
@@ -109,6 +115,12 @@ void ImportSink::reset(int table, int layer, bool one_object_nets) {
     layer_negative_ = false;
     layer_type_ = 255;
     pending_layer_name_ = CString();
+    span_first_ = 0;
+    span_last_ = -1;
+    new_layer_pending_ = false;
+    const LAYER_RANGE job = all_layers_range();
+    job_first_layer_ = job.first;
+    job_last_layer_ = job.last;
     step_repeat_.clear();
     blocks_.clear();
     for (int& n : emitted_)
@@ -119,6 +131,51 @@ void ImportSink::finish() {
     region_contour(false, true);
     FlushImportQueue(current_dcode_);
     step_repeat_pop(true);
+}
+
+void ImportSink::set_layer_span(int first, int last) {
+    span_first_ = first;
+    span_last_ = last;
+}
+
+void ImportSink::start_new_layer() {
+    FlushImportQueue(current_dcode_);
+    if (!callback_)
+        apply_layer_attributes();
+    new_layer_pending_ = true;
+}
+
+void ImportSink::apply_layer_attributes() {
+    if (layer_type_ == 255 || layer_ < 1 || layer_ > 255)
+        return;
+    LYDESC& desc = layer_desc(layer_);
+    // A span over every layer of the job is an ordinary through-hole drill layer.
+    const bool via = span_first_ >= 0 && span_first_ <= span_last_ &&
+                     job_first_layer_ <= job_last_layer_ && span_first_ >= job_first_layer_ &&
+                     span_last_ <= job_last_layer_ &&
+                     (span_first_ > job_first_layer_ || span_last_ < job_last_layer_);
+    if (via && name_with_via_span(desc.name, LAYER_RANGE{span_first_, span_last_}))
+        layer_type_ = k_lt_via;
+    desc.type = uint8_t(layer_type_);
+}
+
+void ImportSink::enter_pending_layer() {
+    if (!new_layer_pending_)
+        return;
+    new_layer_pending_ = false;
+    if (!layer_has_data(layer_))
+        return;
+    if (!check_layer_number(layer_ + 1))
+        throw KRV_EXCEPTION("");
+    ++layer_;
+    // The layer above may be another of the job's layers: merge into it only when the user
+    // agrees.
+    if (layer_has_data(layer_))
+        ask_warning_or_abort(16, 1, layer_);
+    layer_type_ = 255;
+    span_first_ = 0;
+    span_last_ = -1;
+    blocks_.clear();
 }
 
 int ImportSink::net_number(const CString& name) {
@@ -261,6 +318,20 @@ void ImportSink::polygon(const std::vector<lPOINT>& outline) {
     queue_polygon(std::move(group));
 }
 
+void ImportSink::routing_path(std::unique_ptr<ROUTING_PATH> path) {
+    FlushImportQueue(current_dcode_);
+    if (!path || g_last_error_code != 0)
+        return;
+    if (callback_) {
+        callback_(4, path.get(), path->tool);
+        return;
+    }
+    enter_pending_layer();
+    // A path the store refuses (no tool, no length, beyond the coordinate range) is dropped.
+    if (store_routing_path(EL_PLACE{table_, layer_, position_}, std::move(*path)))
+        ++emitted_[4];
+}
+
 void ImportSink::region_contour(bool start_new, bool finish_current) {
     if (contour_ && finish_current) {
         if (circle_pending_) {
@@ -400,6 +471,7 @@ void ImportSink::ImportQueueEmit() {
     }
     if (kinds_ & 2)
         check_draw_aperture(slot);
+    enter_pending_layer();
     enter_step_repeat(queue_position_);
     const EL_PLACE place{table_, layer_, queue_position_};
     for (int kind = 0; kind <= 3; ++kind) {

@@ -36,11 +36,13 @@ public:
 
     // Objects as emitted when a callback is set (emit mode 1): kind 0 flash (payload lPOINT),
     // 1 draw (END_PTS), 2 arc (lARC), 3 polygon (lPOLYGROUP, still owned by the sink), with the
-    // queue's D code. Nothing then reaches the database. An empty callback restores mode 0.
+    // queue's D code, or 4 routing path (ROUTING_PATH, still owned by the sink) with its tool
+    // number. Nothing then reaches the database. An empty callback restores mode 0.
     using OBJECT_CALLBACK = std::function<void(int kind, const void* payload, int32_t dcode)>;
     void set_object_callback(OBJECT_CALLBACK callback) { callback_ = std::move(callback); }
 
-    // Objects emitted since the last reset, by kind (pads, traces, arcs, polygons).
+    // Objects emitted since the last reset, by kind (pads, traces, arcs, polygons, routing
+    // paths).
     int emitted(int kind) const { return emitted_[kind]; }
     int table() const { return table_; }
     int layer() const { return layer_; }
@@ -57,6 +59,7 @@ public:
     bool draw(const lPOINT& start, const lPOINT& end) override;
     void arc(const lARC& arc) override;
     void polygon(const std::vector<lPOINT>& outline) override;
+    void routing_path(std::unique_ptr<ROUTING_PATH> path) override;
     void region_contour(bool start_new, bool finish_current) override;
     bool contour_takes_arcs() override { return contour_ != nullptr; }
     void set_sublayer_position(int position) override { position_ = position; }
@@ -71,6 +74,15 @@ public:
     int layer_type() override { return layer_type_; }
     void set_layer_type(int type) override { layer_type_ = type; }
     void set_pending_layer_name(const CString& name) override { pending_layer_name_ = name; }
+    // Kept for the target layer; applied with the type when its program ends: a span that lies
+    // within the job's layers as they were at the reset, without covering all of them, makes
+    // the layer a via-drill layer ("L<first>L<last> " in front of its name).
+    void set_layer_span(int first, int last) override;
+    // Applies the target layer's type (when one was set) and span to its descriptor; the next
+    // insertion goes to the layer above when the target layer holds data by then (error 158
+    // and a KRV_EXCEPTION without text above layer 255; warning 16 when that layer holds data
+    // too, whose No throws USER_CANCEL_EXCEPTION).
+    void start_new_layer() override;
     void step_repeat_push(int nx, int ny, const lPOINT& step) override;
     void step_repeat_pop(bool close_all) override;
 
@@ -91,6 +103,8 @@ private:
     void resolve_pending_circle();
     void queue_polygon(std::unique_ptr<lPOLYGROUP> group);
     void enter_step_repeat(int position);
+    void apply_layer_attributes();
+    void enter_pending_layer();
 
     int table_ = 0;
     int layer_ = 1;
@@ -111,6 +125,9 @@ private:
     bool layer_negative_ = false;
     int layer_type_ = 255;
     CString pending_layer_name_;
+    int span_first_ = 0, span_last_ = -1;
+    bool new_layer_pending_ = false;
+    int job_first_layer_ = 1, job_last_layer_ = 0; // the layers in use at the reset
     // The open step-and-repeat levels, and the blocks made for them so far in the sublayer of
     // blocks_position_. Blocks are made when something is emitted into them, and made again in
     // the new sublayer when the polarity changes inside a block, so that each polarity part of
@@ -124,7 +141,7 @@ private:
     int blocks_position_ = 0;
     LIST_HOLDER* saved_override_ = nullptr;
     std::map<CString, int> net_names_;
-    int emitted_[4] = {0, 0, 0, 0};
+    int emitted_[5] = {0, 0, 0, 0, 0};
     OBJECT_CALLBACK callback_;
 };
 

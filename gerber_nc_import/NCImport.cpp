@@ -4,6 +4,7 @@
 #include "foundation/messages.h"
 #include "foundation/point_text.h"
 #include "foundation/units.h"
+#include "gerber_nc_import/IImportSink.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 
 #include <algorithm>
@@ -442,20 +443,18 @@ void NCImport::finish_program() {
     transfer(options_.language + 6, settings_.renumber_all);
     program_pending_ = false;
     free_patterns();
+    // Whatever follows an end of program in the middle of the file is another layer's.
+    if (sink)
+        sink->start_new_layer();
 }
 
 void NCImport::transfer(int file_type, bool renumber_all) {
     if (!holds_anything())
         return;
     NCDataMap::transfer(file_type, renumber_all);
-    layer_type = 2;
-    const FILE_FUNCTION& ff = file_function_;
-    if (ff.span_first <= ff.span_last && ff.span_first >= 0 && job_first_layer <= job_last_layer &&
-        ff.span_first >= job_first_layer && ff.span_last <= job_last_layer &&
-        (ff.span_first > job_first_layer || ff.span_last < job_last_layer)) {
-        span_first = ff.span_first;
-        span_last = ff.span_last;
-        layer_type = 3;
+    if (sink) {
+        sink->set_layer_type(k_layer_type_dri);
+        sink->set_layer_span(file_function_.span_first, file_function_.span_last);
     }
 }
 

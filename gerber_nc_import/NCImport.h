@@ -61,18 +61,14 @@ public:
     void read(const std::string& text, const CString& file_name, double origin_x = 0,
               double origin_y = 0);
 
+    // The base transfer; when anything was stored the sink's layer becomes a drill layer with
+    // the FileFunction span (the sink decides whether that makes it a via-drill layer).
     void transfer(int file_type, bool renumber_all) override;
 
     const NC_IMPORT_OPTIONS& options() const { return options_; }
     int language() const { return options_.language; }
     // The FileFunction attribute's layer kind, span and plating.
     const FILE_FUNCTION& file_function() const { return file_function_; }
-    // Via-drill layer span ("L2L3 " prefix and type 3) when the file gave one inside the job's
-    // layers; set by the transfer, -1 when none.
-    int span_first = -1, span_last = -1;
-    int layer_type = -1; // 2 drill layer once anything was stored
-    // Layers of the job holding data, for the via-span test (the layers code fills them).
-    int job_first_layer = 0, job_last_layer = -1;
 
 private:
     friend struct NcFieldParser;

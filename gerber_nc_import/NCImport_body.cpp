@@ -701,11 +701,13 @@ void NCImport::finish_rout_path() {
             path->path_number = next_rout_path_number();
             tool->paths.push_back(std::move(path));
             program_pending_ = true;
+            collector_.start();
+            return;
         }
-    } else {
-        check_point(first_collected_);
-        add_hit(first_collected_);
     }
+    // A plunge without moves, or moves too short to be edges, drills one hole.
+    check_point(first_collected_);
+    add_hit(first_collected_);
     collector_.start();
 }
 

@@ -127,13 +127,19 @@ void NCDataMap::transfer(int file_type, bool renumber_all) {
             }
         }
         for (auto& path : tool->paths) {
-            if (path->vertex_count() < 2)
+            if (path->vertex_count() < 2 || !sink)
                 continue;
             path->tool = int32_t(desc.tool);
             // The tool table now holds this tool's diameter: compensate again.
             path->drop_cache();
+            // Straight runs that stray less than half a percent of the tool from a line are
+            // one edge to the machine.
+            const int32_t diameter =
+                desc.tool >= 1 && desc.tool <= 255 ? g_tool_table.diameters[desc.tool] : 0;
+            if (diameter / 200 > 0)
+                path->simplify(diameter / 200);
             path->update_entry_direction();
-            result.paths.push_back(std::move(path));
+            sink->routing_path(std::move(path));
         }
         tool->clear_lists();
         stored = true;

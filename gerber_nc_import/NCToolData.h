@@ -3,8 +3,8 @@
 // slots, full circles, canned texts and rout paths, with the tool's size, hole type and
 // machining parameters. Nothing reaches the job until the transfer at the end of a program
 // (NCDataMap::transfer): tools are merged into the tool table (renumbered where they clash),
-// drill elements go to the import sink under a D code that stands for the tool, and rout paths
-// and texts are handed to the map's owner.
+// drill elements and rout paths go to the import sink, the drill elements under a D code that
+// stands for the tool, and texts are handed to the map's owner.
 
 #include "database/TOOL_TABLE.h"
 #include "geometry/ROUTING_PATH.h"
@@ -49,7 +49,6 @@ public:
 
 // What a transfer hands over besides the sink's elements.
 struct NC_TRANSFER_RESULT {
-    std::vector<std::unique_ptr<ROUTING_PATH>> paths; // numbered, tool set
     std::vector<NC_TEXT> texts;
     std::vector<int32_t> text_heights; // per text, database units
     CString transcoding;               // "T300 --> T4" lines
@@ -67,9 +66,10 @@ public:
 
     // Moves everything collected into the job: tools merged into g_tool_table, hits, slots and
     // circles to `sink` under their tool's D code (found or added from first_new_dcode on), rout
-    // paths and texts into `result`. file_type: 6 Excellon, 7 Wessel, 8 Sieb & Meyer. Throws
-    // KRV_EXCEPTION "Cannot transcode T%d" when a tool that must be renumbered finds no free
-    // number. The records stay (emptied) so tool definitions survive.
+    // paths of two points or more to `sink` with the (new) tool number, texts into `result`.
+    // file_type: 6 Excellon, 7 Wessel, 8 Sieb & Meyer. Throws KRV_EXCEPTION "Cannot transcode T%d"
+    // when a tool that must be renumbered finds no free number. The records stay (emptied) so tool
+    // definitions survive.
     virtual void transfer(int file_type, bool renumber_all);
 
     IImportSink* sink = nullptr;

@@ -1,12 +1,41 @@
 #include "gerber_nc_import/nc_import.h"
 
+#include "database/ELEMENT_TABLE.h"
+#include "database/PATH_ITEM.h"
+#include "database/layer_sets.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/ImportSink.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+
+namespace {
+
+void largest_path_number(const LIST_HOLDER* holder, int32_t& largest) {
+    for (const REGION* r = holder ? holder->first : nullptr; r; r = r->next) {
+        if (r->kind == KIND_PATH) {
+            for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+                largest = std::max(largest, static_cast<const PATH_ITEM*>(i)->path.path_number);
+        } else if (!r->is_leaf()) {
+            largest_path_number(r->block_holder(), largest);
+        }
+    }
+}
+
+} // namespace
+
+int32_t largest_rout_path_number_in_job() {
+    int32_t largest = 0;
+    const int last = highest_layer_in_use();
+    for (int t = 0; t < 2; ++t)
+        for (int l = 1; l <= last; ++l)
+            for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
+                largest_path_number(s, largest);
+    return largest;
+}
 
 NC_READER_SETTINGS nc_reader_settings(const NC_DRILL_SETTINGS& drill, uint32_t import_flags) {
     NC_READER_SETTINGS s;
@@ -58,8 +87,11 @@ bool import_nc_file(const CString& path, int layer) {
         throw;
     }
     if (ok) {
-        if (reader.layer_type >= 0)
-            g_import_sink.set_layer_type(reader.layer_type);
+        // Canned texts need the stroke-font text blocks, which the job cannot build yet: say
+        // so rather than drop them unseen.
+        if (!reader.result.texts.empty())
+            show_status("File '%s': %d canned texts not imported", path.GetString(),
+                        int(reader.result.texts.size()));
         CString status;
         status.Format("Imported %s", path.GetString());
         if (g_last_warning_code != 0)

@@ -11,14 +11,21 @@ class IImportSink;
 // format, renumber every tool).
 NC_READER_SETTINGS nc_reader_settings(const NC_DRILL_SETTINGS& drill, uint32_t import_flags);
 
-// Reads `text` (a whole NC program named `name` in messages) into `sink`. The routing paths and
-// texts of the file, the transcoding report and the layer's type come back in `reader`. True
+// Reads `text` (a whole NC program named `name` in messages) into `sink`. The texts of the file
+// and the transcoding report come back in `reader`. True
 // when the file was read to its end; false when it was abandoned (the message has been given:
 // a declined warning, a missing digit, a coordinate out of range, coordinates in the header).
 bool read_nc_program(NCImport& reader, const std::string& text, const CString& name,
                      IImportSink& sink);
 
 // Reads the NC file at `path` into `layer` of the unselected table through g_import_sink with
-// g_nc_import_options and g_nc_drill_settings. False when it could not be opened or was
-// abandoned (reported).
+// g_nc_import_options and g_nc_drill_settings; a program that follows an end of program goes
+// to the next layer (see ImportSink::start_new_layer). Canned texts are not imported (the
+// status line says how many). False when the file could not be opened or was abandoned
+// (reported); a KRV_EXCEPTION passes through when a tool cannot be renumbered or no layer is
+// left for a further program.
 bool import_nc_file(const CString& path, int layer);
+
+// The largest serial number of the routing paths in the unselected and selected tables (0 when
+// there are none), for init_rout_path_numbering before a run of imports.
+int32_t largest_rout_path_number_in_job();

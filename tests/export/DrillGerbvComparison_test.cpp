@@ -5,7 +5,8 @@
 // 2 pixels.
 //
 // At 1000 dots per inch the set (about thirty files, gerbv run one at a time) takes a few
-// seconds. Files left out, or compared by shape only, are in the table below with the reason.
+// seconds. Files left out, or compared by shape only, are in the table below with the reason;
+// the rout-only files that gerbv cannot draw are checked against the area their tools sweep.
 // QUILLON_GERBV_ONLY narrows the run to the files whose name contains it.
 #include "database/LYDESC.h"
 #include "foundation/units.h"
@@ -74,13 +75,16 @@ const GERBV_EXCLUSION k_excluded[] = {
     {"gerbv/example/nollezappare/ThruHolePlated.ncd", GerbvExcluded::skip,
      "header diameters without a unit: inches here, millimetres in gerbv"},
 
-    // Rout only. The reader hands its rout paths back to the caller, but import_nc_file keeps
-    // them nowhere (the job has no store for rout paths yet), so the layer stays empty.
-    {"gerbv/example/amacro-ref/jj1.drl", GerbvExcluded::skip, "rout paths not kept by the import"},
+    // gerbv does not read rout mode: it warns "Unsupported G00 (rout mode)" (and G01 to G03,
+    // M15 to M17) and drops those blocks, so of a routed path it keeps only the blocks without
+    // a G code, as drill hits. Our layers carry the routing paths stroked with their tool; the
+    // test below checks them against the area the tool sweeps.
+    {"gerbv/example/amacro-ref/jj1.drl", GerbvExcluded::skip,
+     "gerbv: rout mode unsupported, path points without a G code drilled as holes"},
     {"tracespace/gerbers/drill/linear-route.drl", GerbvExcluded::skip,
-     "rout paths not kept by the import"},
+     "gerbv: rout mode unsupported, nothing drawn"},
     {"tracespace/gerbers/drill/arc-route.drl", GerbvExcluded::skip,
-     "rout paths not kept by the import"},
+     "gerbv: rout mode unsupported, nothing drawn"},
 
     // gerbv is wrong. The header says "INCH,LZ" (leading zeros kept) and ";FILE_FORMAT=2:3":
     // "Y0374" is 03.74 inches, as the mounting holes (T9) show, two at Y 0.394 and two at
@@ -96,6 +100,55 @@ const GERBV_EXCLUSION k_excluded[] = {
      "gerbv: holes placed otherwise under conflicting FILE_FORMAT comments"},
 };
 
+// One drill layer rendered at k_dpi over its extent grown by the margin, the window's corner on
+// the pixel grid counted from the origin (so that gerbv can be given the same window).
+struct LAYER_PICTURE {
+    double x1 = 0, y1 = 0; // the window's lower left corner, pixels from the origin
+    int w = 0, h = 0;
+    size_t row_bytes = 0;
+    std::vector<uint8_t> rows;
+    bool dark(int x, int y) const {
+        return (rows[size_t(y) * row_bytes + size_t(x / 8)] >> (7 - x % 8)) & 1;
+    }
+    int64_t dark_count() const {
+        int64_t n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                n += dark(x, y);
+        return n;
+    }
+};
+
+// False (and a test failure) when the layer holds nothing or does not render.
+bool render_layer(LAYER_PICTURE& out) {
+    const double per_inch = db_units_per(k_unit_inch);
+    const double pixel = per_inch / k_dpi;
+    const lRECT box = layers_extent({k_layer});
+    if (box.is_inverted()) {
+        ADD_FAILURE() << "no data on the layer";
+        return false;
+    }
+    out.x1 = std::floor((box.xmin / per_inch - k_margin_inch) * k_dpi);
+    out.y1 = std::floor((box.ymin / per_inch - k_margin_inch) * k_dpi);
+    const double x2 = std::ceil((box.xmax / per_inch + k_margin_inch) * k_dpi);
+    const double y2 = std::ceil((box.ymax / per_inch + k_margin_inch) * k_dpi);
+    out.w = int(x2 - out.x1);
+    out.h = int(y2 - out.y1);
+    // render_to_buffer centres the window on (cx, cy), its lower left corner lying half the
+    // window (rounded up) below and left of the centre.
+    const double bw = std::round(out.w * pixel), bh = std::round(out.h * pixel);
+    const auto cx = int32_t(std::llround(out.x1 * pixel + bw - std::floor((bw + 1) / 2)));
+    const auto cy = int32_t(std::llround(out.y1 * pixel + bh - std::floor((bh + 1) / 2)));
+    out.row_bytes = size_t((out.w + 15) / 16) * 2;
+    out.rows.assign(out.row_bytes * out.h, 0);
+    // The layer alone in its board layer.
+    const std::string board = std::to_string(int(layer_desc(k_layer).bnum));
+    const uint32_t row_bytes = render_to_buffer(cx, cy, k_dpi, out.w, out.h, board.c_str(), 0,
+                                                out.rows.data(), out.rows.size());
+    EXPECT_EQ(row_bytes, out.row_bytes);
+    return row_bytes == out.row_bytes;
+}
+
 class DrillGerbvComparison : public BatchRunEnv {
 protected:
     void SetUp() override {
@@ -110,8 +163,6 @@ protected:
 
 TEST_F(DrillGerbvComparison, DrillLayersAgreeWithGerbv) {
     ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
-    const double per_inch = db_units_per(k_unit_inch);
-    const double pixel = per_inch / k_dpi;
     for (const char* file : k_shared_drill_files) {
         SCOPED_TRACE(file);
         const std::string path = k_data + "/" + file;
@@ -127,50 +178,65 @@ TEST_F(DrillGerbvComparison, DrillLayersAgreeWithGerbv) {
             ADD_FAILURE() << "does not import";
             continue;
         }
-        const lRECT box = layers_extent({k_layer});
-        if (box.is_inverted()) {
-            ADD_FAILURE() << "no data on the layer";
+        LAYER_PICTURE ours;
+        if (!render_layer(ours))
             continue;
-        }
-        // The window in whole pixels from the origin, so both place the pixel grid alike.
-        const double x1 = std::floor((box.xmin / per_inch - k_margin_inch) * k_dpi);
-        const double y1 = std::floor((box.ymin / per_inch - k_margin_inch) * k_dpi);
-        const double x2 = std::ceil((box.xmax / per_inch + k_margin_inch) * k_dpi);
-        const double y2 = std::ceil((box.ymax / per_inch + k_margin_inch) * k_dpi);
-        const int w = int(x2 - x1), h = int(y2 - y1);
-
-        // render_to_buffer centres the window on (cx, cy), its lower left corner lying half
-        // the window (rounded up) below and left of the centre.
-        const double bw = std::round(w * pixel), bh = std::round(h * pixel);
-        const auto cx = int32_t(std::llround(x1 * pixel + bw - std::floor((bw + 1) / 2)));
-        const auto cy = int32_t(std::llround(y1 * pixel + bh - std::floor((bh + 1) / 2)));
-        const size_t row_bytes = size_t((w + 15) / 16) * 2;
-        std::vector<uint8_t> rows(row_bytes * h);
-        // The layer alone in its board layer.
-        const std::string board = std::to_string(int(layer_desc(k_layer).bnum));
-        ASSERT_EQ(render_to_buffer(cx, cy, k_dpi, w, h, board.c_str(), 0, rows.data(), rows.size()),
-                  row_bytes);
-
+        const int w = ours.w, h = ours.h;
         const std::string png = folder.file("drill.png");
         std::filesystem::remove(png);
-        const RENDERED_IMAGE theirs = render_with_gerbv(
-            path, png, k_dpi, (w + 0.001) / k_dpi, (h + 0.001) / k_dpi, x1 / k_dpi, y1 / k_dpi);
+        const RENDERED_IMAGE theirs =
+            render_with_gerbv(path, png, k_dpi, (w + 0.001) / k_dpi, (h + 0.001) / k_dpi,
+                              ours.x1 / k_dpi, ours.y1 / k_dpi);
         if (theirs.dark.empty()) {
             ADD_FAILURE() << "gerbv wrote no image";
             continue;
         }
         ASSERT_EQ(theirs.width, w);
         ASSERT_EQ(theirs.height, h);
-        const DARK_COMPARISON c = compare_dark(
-            [&](int x, int y) {
-                return (rows[size_t(y) * row_bytes + size_t(x / 8)] >> (7 - x % 8)) & 1;
-            },
-            [&](int x, int y) { return bool(theirs.dark[size_t(y) * w + x]); }, w, h);
+        const DARK_COMPARISON c =
+            compare_dark([&](int x, int y) { return ours.dark(x, y); },
+                         [&](int x, int y) { return bool(theirs.dark[size_t(y) * w + x]); }, w, h);
         if (!excluded) {
             EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + 1)
                 << "dark pixels: ours " << c.ours << ", gerbv " << c.theirs;
         }
         EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+    }
+}
+
+// The rout-only files gerbv cannot draw, against the area their tools sweep along the paths,
+// worked out from the files by hand (r the tool radius, L a path's length):
+// - arc-route: two paths of two tangent quarter arcs of radius 0.25 inch, tool 0.25 inch: each
+//   2rL + pi r^2 with L = pi / 4.
+// - linear-route: one path of two 0.3536 inch legs meeting at a right angle: 2rL + pi r^2, plus
+//   the round corner's outer quarter disc r^2 pi / 4, less the square r^2 where the legs'
+//   inner halves overlap.
+// - jj1: T03 (0.8 mm) runs down 0.5 mm and back up 1 mm, covering a 1 mm stroke; T02 (1 mm)
+//   runs twice 0.3 mm out and 0.6 mm back: two 0.6 mm strokes. Each stroke 2rL + pi r^2.
+TEST_F(DrillGerbvComparison, RoutLayersCoverTheAreaTheirToolsSweep) {
+    constexpr double pi = 3.14159265358979;
+    auto stroke = [&](double r, double length) { return 2 * r * length + pi * r * r; };
+    const double mm = 1 / 25.4;
+    const struct {
+        const char* file;
+        double square_inches;
+    } cases[] = {
+        {"tracespace/gerbers/drill/arc-route.drl", 2 * stroke(0.125, pi / 4)},
+        {"tracespace/gerbers/drill/linear-route.drl",
+         stroke(0.125, 2 * std::hypot(0.25, 0.25)) + 0.125 * 0.125 * (pi / 4 - 1)},
+        {"gerbv/example/amacro-ref/jj1.drl",
+         stroke(0.4 * mm, 1 * mm) + 2 * stroke(0.5 * mm, 0.6 * mm)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = k_data + "/" + c.file;
+        clear_job();
+        ASSERT_TRUE(import_nc_file(path.c_str(), k_layer));
+        LAYER_PICTURE ours;
+        if (!render_layer(ours))
+            continue;
+        const double expected = c.square_inches * k_dpi * k_dpi;
+        EXPECT_NEAR(double(ours.dark_count()), expected, expected * 0.005);
     }
 }
 

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(SharedTestData, NcDrillFiles, ::testing::ValuesIn(k_sha
 
 TEST_F(NcReaderTest, ArcRoutesKeepTheirDirectionAndLength) {
     ASSERT_TRUE(read_file(data("tracespace/gerbers/drill/arc-route.drl")));
-    const auto& paths = reader->result.paths;
+    const auto& paths = result->paths;
     ASSERT_EQ(paths.size(), 2u);
     const double quarter = M_PI / 2 * 0.25 * db_per_inch();
     for (const auto& p : paths) {
@@ -188,9 +188,9 @@ TEST_F(NcReaderTest, ArcRoutesKeepTheirDirectionAndLength) {
 
 TEST_F(NcReaderTest, LinearRouteIsOnePathOfTwoEdges) {
     ASSERT_TRUE(read_file(data("tracespace/gerbers/drill/linear-route.drl")));
-    ASSERT_EQ(reader->result.paths.size(), 1u);
+    ASSERT_EQ(result->paths.size(), 1u);
     const double inch = db_per_inch();
-    EXPECT_NEAR(reader->result.paths[0]->length(), 2 * std::hypot(0.25, 0.25) * inch, 2.0);
+    EXPECT_NEAR(result->paths[0]->length(), 2 * std::hypot(0.25, 0.25) * inch, 2.0);
 }
 
 } // namespace

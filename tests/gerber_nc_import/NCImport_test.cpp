@@ -121,19 +121,43 @@ TEST_F(NcReaderTest, SlotsCirclesAndRepeats) {
 TEST_F(NcReaderTest, ArcsBeyondHalfATurnKeepTheirSweep) {
     // Counter-clockwise three quarters of a circle of radius 0.1 inch about (0, 0).
     ASSERT_TRUE(read_text(k_inch_tz + "G00X0.1Y0\nM15\nG03X0Y-0.1I-0.1J0\nM16\nM30\n"));
-    ASSERT_EQ(reader->result.paths.size(), 1u);
+    ASSERT_EQ(result->paths.size(), 1u);
     const double r = 0.1 * db_per_inch();
-    EXPECT_NEAR(reader->result.paths[0]->length(), 1.5 * M_PI * r, 3.0);
+    EXPECT_NEAR(result->paths[0]->length(), 1.5 * M_PI * r, 3.0);
     // The same move clockwise is the remaining quarter.
     ASSERT_TRUE(read_text(k_inch_tz + "G00X0.1Y0\nM15\nG02X0Y-0.1I-0.1J0\nM16\nM30\n"));
-    ASSERT_EQ(reader->result.paths.size(), 1u);
-    EXPECT_NEAR(reader->result.paths[0]->length(), 0.5 * M_PI * r, 3.0);
+    ASSERT_EQ(result->paths.size(), 1u);
+    EXPECT_NEAR(result->paths[0]->length(), 0.5 * M_PI * r, 3.0);
+}
+
+TEST_F(NcReaderTest, CompensationCodesGiveThePathsSide) {
+    // The side in force when the path ends; a rapid move (G00) switches it off.
+    struct {
+        const char* codes;
+        int side;
+    } const cases[] = {{"", 0},           {"G41\n", 1},          {"G42\n", 2},
+                       {"G41\nG40\n", 0}, {"G42\nG00X0Y0\n", 0}, {"G01G41\n", 1}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(read_text(k_inch_tz + "G00X0Y0\n" + c.codes +
+                              "M15\nG01X0.1Y0\nX0.1Y0.1\nM16\nG05\nM30\n"))
+            << c.codes;
+        ASSERT_EQ(result->paths.size(), 1u) << c.codes;
+        EXPECT_EQ(result->paths[0]->compensation(), c.side) << c.codes;
+    }
 }
 
 TEST_F(NcReaderTest, PlungeAndRetractWithoutMovesIsAHit) {
     ASSERT_TRUE(read_text(k_inch_tz + "G00X0.1Y0.1\nM15\nM16\nG05\nM30\n"));
-    EXPECT_TRUE(reader->result.paths.empty());
+    EXPECT_TRUE(result->paths.empty());
     EXPECT_EQ(result->count(0), 1);
+    // Moves of a database unit out and back make no path: still a hole where the tool went
+    // down.
+    units.reset();
+    units = std::make_unique<UnitsScope>(1, 0);
+    ASSERT_TRUE(read_text(k_inch_tz + "G00X0.1Y0.1\nM15\nG01X0.1001\nX0.1\nM16\nG05\nM30\n"));
+    EXPECT_TRUE(result->paths.empty());
+    ASSERT_EQ(result->count(0), 1);
+    EXPECT_EQ(hit(*result, 0), lPOINT(1000, 1000));
 }
 
 TEST_F(NcReaderTest, PatternsRepeatAndTheirStackIsBounded) {
@@ -276,23 +300,22 @@ TEST_F(NcReaderTest, ToolNumbersWithCompensationIndexAndM00) {
     EXPECT_EQ(count_for_tool(0, 2), 1);
 }
 
-TEST_F(NcReaderTest, FileFunctionSpanMakesAViaDrillLayer) {
-    const std::string text = "M48\n;#@! TF.FileFunction,Plated,2,3,PTH\nINCH,TZ\nT1C0.01\n%\nT1\n"
-                             "X0Y0\nM30\n";
-    result = std::make_unique<CollectingSink>();
-    reader = std::make_unique<NCImport>(options, settings);
-    reader->job_first_layer = 1;
-    reader->job_last_layer = 6;
-    ASSERT_TRUE(read_nc_program(*reader, text, "via.drl", *result));
-    EXPECT_EQ(reader->layer_type, 3);
-    EXPECT_EQ(reader->span_first, 2);
-    EXPECT_EQ(reader->span_last, 3);
-
-    reader = std::make_unique<NCImport>(options, settings);
-    reader->job_first_layer = 2;
-    reader->job_last_layer = 3;
-    ASSERT_TRUE(read_nc_program(*reader, text, "via.drl", *result));
-    EXPECT_EQ(reader->layer_type, 2); // the span covers every layer: a plain drill layer
+TEST_F(NcReaderTest, ProgramsGoToLayersWithTheirTypeAndSpan) {
+    // The FileFunction span goes to the sink with the drill type; every program after an end
+    // of program in the middle of the file is another layer's.
+    ASSERT_TRUE(read_text("M48\n;#@! TF.FileFunction,Plated,2,3,PTH\nINCH,TZ\nT1C0.01\n%\nT1\n"
+                          "X0Y0\nM30\nM30\nT1\nX01Y0\nX02Y0\nM30\n",
+                          "via.drl"));
+    ASSERT_EQ(result->layers.size(), 2u);
+    for (const CollectingSink::Layer& layer : result->layers) {
+        EXPECT_EQ(layer.type, 2);
+        EXPECT_EQ(layer.span_first, 2);
+        EXPECT_EQ(layer.span_last, 3);
+    }
+    ASSERT_EQ(result->count(0), 3);
+    EXPECT_EQ(result->objects[0].layer, 0);
+    EXPECT_EQ(result->objects[1].layer, 1);
+    EXPECT_EQ(result->objects[2].layer, 1);
 }
 
 } // namespace
@@ -321,8 +344,8 @@ namespace {
 TEST_F(NcReaderTest, SiebMeyerRoutedRectangle) {
     // G50 with I/J sizes of 4 mm by 2 mm about (10 mm, 10 mm): a closed right-side path.
     ASSERT_TRUE(read_text("%%3000\nT1\nG50I4000J2000X10000Y10000\nM30\n$\nT1D80\n"));
-    ASSERT_EQ(reader->result.paths.size(), 1u);
-    ROUTING_PATH& p = *reader->result.paths[0];
+    ASSERT_EQ(result->paths.size(), 1u);
+    ROUTING_PATH& p = *result->paths[0];
     const double mm = db_per_inch() / 25.4;
     EXPECT_EQ(p.compensation(), 2);
     EXPECT_EQ(p.lead.mode, 1);
@@ -353,9 +376,9 @@ namespace {
 TEST_F(NcReaderTest, ArcsAndCirclesReachingBeyondTheRangeAreRefused) {
     // The centre lies in range, the circle does not: the move stays a straight cut.
     ASSERT_TRUE(read_text(k_inch_tz + "G00X-90.0Y0\nM15\nG03X-90.0Y0.1I180.0J0\nM16\nM30\n"));
-    ASSERT_EQ(reader->result.paths.size(), 1u);
-    EXPECT_FALSE(reader->result.paths[0]->path.has_arcs());
-    EXPECT_NEAR(reader->result.paths[0]->length(), 0.1 * db_per_inch(), 1.0);
+    ASSERT_EQ(result->paths.size(), 1u);
+    EXPECT_FALSE(result->paths[0]->path.has_arcs());
+    EXPECT_NEAR(result->paths[0]->length(), 0.1 * db_per_inch(), 1.0);
     // A routed circle or a drilled circle that leaves the range stops with error 4.
     EXPECT_FALSE(read_text(k_inch_tz + "G00X90.0Y0\nG32X90.0Y0A20.0\nM30\n"));
     EXPECT_EQ(g_last_error_code, 4);

@@ -1,7 +1,16 @@
 #include "support/gerber_collecting_sink.h"
 
-CollectedObject CollectingSink::make(int kind) const {
+int CollectingSink::next_layer() {
+    if (new_layer_pending_ && layer_used_)
+        layers.emplace_back();
+    new_layer_pending_ = false;
+    layer_used_ = true;
+    return int(layers.size()) - 1;
+}
+
+CollectedObject CollectingSink::make(int kind) {
     CollectedObject o;
+    o.layer = next_layer();
     o.kind = kind;
     o.dcode = dcode;
     o.sublayer = sublayer_;
@@ -61,6 +70,11 @@ void CollectingSink::polygon(const std::vector<lPOINT>& outline) {
     CollectedObject o = make(3);
     o.outline = outline;
     objects.push_back(o);
+}
+
+void CollectingSink::routing_path(std::unique_ptr<ROUTING_PATH> path) {
+    path_layers.push_back(next_layer());
+    paths.push_back(std::move(path));
 }
 
 void CollectingSink::region_contour(bool start_new, bool finish_current) {

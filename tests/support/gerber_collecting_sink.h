@@ -5,6 +5,7 @@
 #include "gerber_nc_import/IImportSink.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 struct CollectedObject {
@@ -24,6 +25,7 @@ struct CollectedObject {
     std::vector<Edge> edges;
     CString net, component, pin;
     int step_repeat = -1; // index into CollectingSink::step_repeats while inside a block
+    int layer = 0;        // index into CollectingSink::layers
 };
 
 class CollectingSink : public IImportSink {
@@ -34,6 +36,7 @@ public:
     bool draw(const lPOINT& start, const lPOINT& end) override;
     void arc(const lARC& arc) override;
     void polygon(const std::vector<lPOINT>& outline) override;
+    void routing_path(std::unique_ptr<ROUTING_PATH> path) override;
     void region_contour(bool start_new, bool finish_current) override;
     bool contour_takes_arcs() override { return contour_open_; }
     void set_sublayer_position(int position) override { sublayer_ = position; }
@@ -46,8 +49,16 @@ public:
     void set_component_pin(const CString& text) override { pin_ = text; }
     void set_layer_negative(bool negative) override { negative_ = negative; }
     int layer_type() override { return layer_type_; }
-    void set_layer_type(int type) override { layer_type_ = type; }
+    void set_layer_type(int type) override {
+        layer_type_ = type;
+        layers.back().type = type;
+    }
     void set_pending_layer_name(const CString& name) override { layer_name_ = name; }
+    void set_layer_span(int first, int last) override {
+        layers.back().span_first = first;
+        layers.back().span_last = last;
+    }
+    void start_new_layer() override { new_layer_pending_ = true; }
     void step_repeat_push(int nx, int ny, const lPOINT& step) override;
     void step_repeat_pop(bool close_all) override;
 
@@ -55,6 +66,15 @@ public:
     int count(int kind, int32_t dcode = -1) const;
 
     std::vector<CollectedObject> objects;
+    std::vector<std::unique_ptr<ROUTING_PATH>> paths;
+    std::vector<int> path_layers; // index into layers, per path
+    // The layers filled: a new one starts with the first object after start_new_layer when
+    // the current one holds objects. Type and span as given last for each.
+    struct Layer {
+        int type = 255;
+        int span_first = 0, span_last = -1;
+    };
+    std::vector<Layer> layers = std::vector<Layer>(1);
     std::map<int32_t, ReaderAperture> apertures;
     struct StepRepeat {
         int nx, ny;
@@ -70,8 +90,12 @@ public:
     CString net_, component_, pin_;
 
 private:
-    CollectedObject make(int kind) const;
+    CollectedObject make(int kind);
+    // The layer index of the next object or path.
+    int next_layer();
     bool contour_open_ = false;
+    bool new_layer_pending_ = false;
+    bool layer_used_ = false;
     CollectedObject contour_;
     lPOINT contour_at_;
 };
