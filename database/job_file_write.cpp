@@ -34,7 +34,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <optional>
 #include <vector>
 
 JOB_SETUP g_job_setup;
@@ -405,29 +404,12 @@ void WRITER::poly_record(const lPOLY* p, lPOINT offset) {
 }
 
 // The path's polygon record, tool, tool diameter, spare word, flag byte and lead edges; returns
-// the net word. With option 64 a copy goes through the current transform first, its lead and the
-// tool's side with it, and the diameter through the scale factor.
+// the net word.
 int32_t WRITER::routing_path_record(const ITEM_LINK* item, lPOINT offset) {
-    const ROUTING_PATH& stored = static_cast<const PATH_ITEM*>(item)->path;
-    std::optional<ROUTING_PATH> moved;
-    if (transformed()) {
-        moved.emplace(stored);
-        moved->translate(offset);
-        moved->transform_simple(!transform_mirrors());
-        offset = lPOINT{0, 0};
-    }
-    const ROUTING_PATH& p = moved ? *moved : stored;
-    if (moved) {
-        s.write_u32(static_cast<uint32_t>(p.path.used));
-        s.write_i32(p.path.count);
-        s.write_u32(p.path.flags & (POLY_HAS_ARCS | POLY_OPEN));
-        for (int32_t i = 0; i < p.path.used; ++i)
-            s.write_i32(p.path.coords[i]);
-    } else {
-        poly_record(&p.path, offset);
-    }
+    const ROUTING_PATH& p = static_cast<const PATH_ITEM*>(item)->path;
+    poly_record(&p.path, offset);
     s.write_i32(p.tool);
-    s.write_i32(p.tool >= 1 && p.tool <= 255 ? scaled_length(g_tool_table.diameters[p.tool]) : 0);
+    s.write_i32(p.tool >= 1 && p.tool <= 255 ? g_tool_table.diameters[p.tool] : 0);
     s.write_u32(p.spare);
     s.write_u8(p.compensation_flags);
     lead_edge_record(p.lead_in, offset);
