@@ -1137,10 +1137,11 @@ TEST_F(JobFileTest, BadRoutingPathRecordsAreReportedAndSkipped) {
     const std::vector<int32_t> square = {0, 0, 1000, 0, 1000, 1000, 0, 1000};
     // One pad after the path proves that the reader kept its place in the file.
     const std::vector<int32_t> pad_group = {1, 10, 0, 0, 2, 1, 77, 88};
-    auto image = [&](std::vector<int32_t> path, bool coarse = false) {
+    auto image = [&](std::vector<int32_t> path, bool coarse = false, uint8_t lead_bytes = 0) {
         std::vector<uint8_t> bytes = job_image(path, coarse);
-        // The flag byte and the lead block (73 bytes) follow the record's words.
-        bytes.insert(bytes.end(), 73, 0);
+        // The flag byte and the lead block (72 bytes) follow the record's words.
+        bytes.push_back(0);
+        bytes.insert(bytes.end(), 72, lead_bytes);
         const std::vector<uint8_t> pad = job_image(pad_group);
         bytes.insert(bytes.end(), pad.end() - 32, pad.end());
         return bytes;
@@ -1160,6 +1161,9 @@ TEST_F(JobFileTest, BadRoutingPathRecordsAreReportedAndSkipped) {
         {"group tool 300 accepted", image(path_group(300, square, 3)), IDYES, true, true,
          "Invalid tool number: T300"},
         {"record names another tool", image(path_group(3, square, 5)), 0, true, true, nullptr},
+        // Lead edges far out of range: the path keeps the lead of a new path.
+        {"damaged lead edges", image(path_group(3, square, 3), false, 0x80), 0, true, true,
+         nullptr},
         {"group tool 300 refused", image(path_group(300, square, 3)), IDNO, false, false,
          "Invalid tool number: T300"},
         {"one vertex", image(path_group(3, {5, 5}, 3)), 0, true, false,
