@@ -949,12 +949,16 @@ void READER::items(uint32_t count, int kind, int32_t net_words) {
             std::unique_ptr<lPOLYGROUP> group(polygon_group());
             if (net_words)
                 net = s.read_i32();
-            if (scale != 1.0)
+            // Points that would leave the range are refused before scaling computes with them.
+            bool fits = true;
+            for (const lPOLY* p = group->polygons; p && fits; p = p->next)
+                fits = poly_fits_mapped(*p, scale, offset);
+            if (fits && scale != 1.0)
                 group->scale(scale);
-            if (offset.x || offset.y)
+            if (fits && (offset.x || offset.y))
                 group->translate(offset);
             group->remove_degenerate_holes();
-            ok = !group->is_empty();
+            ok = fits && !group->is_empty();
             if (ok) {
                 group->tag = import ? remap_imported_net(net) : net;
                 ok = add_polygon_item(group.release());

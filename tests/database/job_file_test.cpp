@@ -1205,3 +1205,25 @@ TEST_F(JobFileTest, BadRoutingPathRecordsAreReportedAndSkipped) {
         }
     }
 }
+
+TEST_F(JobFileTest, ImportsRefuseShapesMovedOutOfRange) {
+    EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(lRECT{900000000, 0, 900001000, 1000}))));
+    ASSERT_TRUE(store_routing_path(
+        EL_PLACE{0, 2, 1}, ROUTING_PATH(lPOLY(lRECT{900000000, 0, 900001000, 1000}), 3, 0, 0)));
+    pad(0, 3, 1, slot(10), 0, 0);
+    ASSERT_TRUE(save(path("far.bin"), 14));
+    empty_job();
+    define_dcode(circle(1000), 10);
+    sink.boxes.clear();
+    // Moved by 200,000,000 the polygon and the path would leave the valid range: both are
+    // dropped with the coordinate warning, the pad comes in.
+    ASSERT_TRUE(import_job_file(path("far.bin").c_str(), 1, 200000000, 0, false, false, false));
+    const std::vector<std::string> sig = job_signature();
+    ASSERT_EQ(sig.size(), 1u) << testing::PrintToString(sig);
+    EXPECT_EQ(sig[0].rfind("L3.1 pad 200000000,0", 0), 0u) << sig[0];
+    int warnings = 0;
+    for (const auto& b : sink.boxes)
+        warnings += b.text.Find("Some coordinates exceed maximum allowed") != -1;
+    EXPECT_GE(warnings, 1);
+}
