@@ -109,6 +109,36 @@ int32_t scaled_word(int32_t v, double factor) {
     return r > INT32_MAX || r < INT32_MIN ? INT32_MAX : static_cast<int32_t>(r);
 }
 
+// Whether every point and arc centre of a polygon record stays in the valid range after the
+// reader's scale and offset.
+bool poly_fits_mapped(const lPOLY& poly, double factor, lPOINT offset) {
+    auto fits = [&](int32_t v, int32_t shift) {
+        return valid_coord(static_cast<int64_t>(std::llround(v * factor)) + shift);
+    };
+    for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i)) {
+        const lPOINT p = poly.vertex_point(i);
+        if (!fits(p.x, offset.x) || !fits(p.y, offset.y))
+            return false;
+        if (poly.is_arc_vertex(i) &&
+            (!fits(poly.coords[i + 1], offset.x) || !fits(poly.coords[i + 2], offset.y)))
+            return false;
+    }
+    return true;
+}
+
+// Whether a lead edge read from a file is one the lead can be derived from: its points (the
+// centre and the absolute ends for an arc) in the valid range.
+bool lead_edge_is_valid(const lPOLY_EDGE& e) {
+    // The stored words first: within the range their sums cannot overflow.
+    for (const lPOINT& p : {e.start, e.end, e.centre})
+        if (!valid_coord(p.x) || !valid_coord(p.y))
+            return false;
+    for (const lPOINT& p : {e.start_point(), e.end_point()})
+        if (!valid_coord(p.x) || !valid_coord(p.y))
+            return false;
+    return !e.is_arc() || (e.radius > 0 && e.radius <= k_max_db_magnitude);
+}
+
 // A lead edge taken from a file of other units: every stored word scales alike (the ends of an
 // arc are relative to its centre).
 void scale_edge(lPOLY_EDGE& e, double factor) {
@@ -834,6 +864,12 @@ std::unique_ptr<ROUTING_PATH> READER::routing_path(bool& corrupt) {
     if (tool == group_tool && is_positive_size(diameter) &&
         (!import || g_tool_table.is_unused(tool)))
         g_tool_table.set_diameter(tool, diameter);
+    // Out-of-range points are refused before anything computes with them (scaling, the
+    // compensation, the leads).
+    if (poly->count < 2 || !poly_fits_mapped(*poly, scale, offset)) {
+        corrupt = true;
+        return nullptr;
+    }
     if (scale != 1.0) {
         poly->scale(scale);
         for (lPOLY_EDGE& e : leads)
@@ -842,22 +878,22 @@ std::unique_ptr<ROUTING_PATH> READER::routing_path(bool& corrupt) {
     if (offset.x || offset.y) {
         poly->translate(offset);
         for (lPOLY_EDGE& e : leads)
-            e.translate(offset);
+            if (lead_edge_is_valid(e))
+                e.translate(offset);
     }
-    // Out-of-range points are refused before the path is built: its compensation and leads
-    // compute with them.
-    const lRECT& box = poly->box;
-    if (poly->count < 2 || !valid_coord(box.xmin) || !valid_coord(box.ymin) ||
-        !valid_coord(box.xmax) || !valid_coord(box.ymax)) {
+    if (poly->count < 2) {
         corrupt = true;
         return nullptr;
     }
     auto path = std::make_unique<ROUTING_PATH>(*poly, group_tool, spare, path_flags);
     // The file keeps the lead as its two edges; the lead record is derived from them on the
     // compensated path.
-    lPOLY compensated = path->compensated_path();
-    path->lead.from_lead_edges(leads[0], leads[1], compensated, path->tool_diameter());
-    path->update_entry_direction();
+    // Damaged lead edges leave the lead at the path's start, as a new path has it.
+    if (lead_edge_is_valid(leads[0]) && lead_edge_is_valid(leads[1])) {
+        lPOLY compensated = path->compensated_path();
+        path->lead.from_lead_edges(leads[0], leads[1], compensated, path->tool_diameter());
+        path->update_entry_direction();
+    }
     return path;
 }
 
@@ -913,12 +949,16 @@ void READER::items(uint32_t count, int kind, int32_t net_words) {
             std::unique_ptr<lPOLYGROUP> group(polygon_group());
             if (net_words)
                 net = s.read_i32();
-            if (scale != 1.0)
+            // Points that would leave the range are refused before scaling computes with them.
+            bool fits = true;
+            for (const lPOLY* p = group->polygons; p && fits; p = p->next)
+                fits = poly_fits_mapped(*p, scale, offset);
+            if (fits && scale != 1.0)
                 group->scale(scale);
-            if (offset.x || offset.y)
+            if (fits && (offset.x || offset.y))
                 group->translate(offset);
             group->remove_degenerate_holes();
-            ok = !group->is_empty();
+            ok = fits && !group->is_empty();
             if (ok) {
                 group->tag = import ? remap_imported_net(net) : net;
                 ok = add_polygon_item(group.release());

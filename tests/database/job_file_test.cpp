@@ -1137,10 +1137,11 @@ TEST_F(JobFileTest, BadRoutingPathRecordsAreReportedAndSkipped) {
     const std::vector<int32_t> square = {0, 0, 1000, 0, 1000, 1000, 0, 1000};
     // One pad after the path proves that the reader kept its place in the file.
     const std::vector<int32_t> pad_group = {1, 10, 0, 0, 2, 1, 77, 88};
-    auto image = [&](std::vector<int32_t> path, bool coarse = false) {
+    auto image = [&](std::vector<int32_t> path, bool coarse = false, uint8_t lead_bytes = 0) {
         std::vector<uint8_t> bytes = job_image(path, coarse);
-        // The flag byte and the lead block (73 bytes) follow the record's words.
-        bytes.insert(bytes.end(), 73, 0);
+        // The flag byte and the lead block (72 bytes) follow the record's words.
+        bytes.push_back(0);
+        bytes.insert(bytes.end(), 72, lead_bytes);
         const std::vector<uint8_t> pad = job_image(pad_group);
         bytes.insert(bytes.end(), pad.end() - 32, pad.end());
         return bytes;
@@ -1160,6 +1161,9 @@ TEST_F(JobFileTest, BadRoutingPathRecordsAreReportedAndSkipped) {
         {"group tool 300 accepted", image(path_group(300, square, 3)), IDYES, true, true,
          "Invalid tool number: T300"},
         {"record names another tool", image(path_group(3, square, 5)), 0, true, true, nullptr},
+        // Lead edges far out of range: the path keeps the lead of a new path.
+        {"damaged lead edges", image(path_group(3, square, 3), false, 0x80), 0, true, true,
+         nullptr},
         {"group tool 300 refused", image(path_group(300, square, 3)), IDNO, false, false,
          "Invalid tool number: T300"},
         {"one vertex", image(path_group(3, {5, 5}, 3)), 0, true, false,
@@ -1200,4 +1204,26 @@ TEST_F(JobFileTest, BadRoutingPathRecordsAreReportedAndSkipped) {
             EXPECT_TRUE(shown) << (sink.boxes.empty() ? "" : sink.boxes.back().text.GetString());
         }
     }
+}
+
+TEST_F(JobFileTest, ImportsRefuseShapesMovedOutOfRange) {
+    EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(lRECT{900000000, 0, 900001000, 1000}))));
+    ASSERT_TRUE(store_routing_path(
+        EL_PLACE{0, 2, 1}, ROUTING_PATH(lPOLY(lRECT{900000000, 0, 900001000, 1000}), 3, 0, 0)));
+    pad(0, 3, 1, slot(10), 0, 0);
+    ASSERT_TRUE(save(path("far.bin"), 14));
+    empty_job();
+    define_dcode(circle(1000), 10);
+    sink.boxes.clear();
+    // Moved by 200,000,000 the polygon and the path would leave the valid range: both are
+    // dropped with the coordinate warning, the pad comes in.
+    ASSERT_TRUE(import_job_file(path("far.bin").c_str(), 1, 200000000, 0, false, false, false));
+    const std::vector<std::string> sig = job_signature();
+    ASSERT_EQ(sig.size(), 1u) << testing::PrintToString(sig);
+    EXPECT_EQ(sig[0].rfind("L3.1 pad 200000000,0", 0), 0u) << sig[0];
+    int warnings = 0;
+    for (const auto& b : sink.boxes)
+        warnings += b.text.Find("Some coordinates exceed maximum allowed") != -1;
+    EXPECT_GE(warnings, 1);
 }
