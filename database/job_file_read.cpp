@@ -833,12 +833,21 @@ lPOLY_EDGE READER::lead_edge_record() {
 
 // The tool of a routing-path group; a number outside 1..255 becomes 255 when the user accepts.
 int READER::path_group_tool(uint32_t code) {
-    const int tool = code > 255 ? 256 : static_cast<int>(code);
-    if (tool >= 1 && tool <= 255)
+    int tool = code > 255 ? 256 : static_cast<int>(code);
+    if (tool < 1 || tool > 255) {
+        if (!warn_once("It will be replaced with T255", 157, static_cast<int>(code)))
+            throw KRV_EXCEPTION(static_cast<const char*>(nullptr));
+        tool = 255;
+    }
+    if (!import)
         return tool;
-    if (!warn_once("It will be replaced with T255", 157, static_cast<int>(code)))
-        throw KRV_EXCEPTION(static_cast<const char*>(nullptr));
-    return 255;
+    // An imported path's tool joins the job like a drill tool: it keeps its number unless the
+    // job uses that number for another tool. Without the file's tables nothing can clash.
+    TOOL_DESC desc;
+    desc.diameter = have_diameters ? file_tools->diameters[tool] : -1;
+    desc.type = have_tool_types ? file_tools->types[tool] : static_cast<uint32_t>(k_tool_keep);
+    desc.params = file_tools->params[tool];
+    return import_tool(tool, desc);
 }
 
 std::unique_ptr<ROUTING_PATH> READER::routing_path(bool& corrupt) {
@@ -860,10 +869,15 @@ std::unique_ptr<ROUTING_PATH> READER::routing_path(bool& corrupt) {
     // The path is cut by its group's tool, which counts it; a record naming another tool
     // (a damaged file) does not size the group's.
     const int32_t group_tool = g_walk_cursor.region ? g_walk_cursor.region->slot : tool;
+    // On import the group's tool is the job's number for the file's tool.
+    bool own_tool = tool == group_tool;
+    if (import) {
+        const auto known = tool_numbers.find(tool);
+        own_tool = known != tool_numbers.end() && known->second == group_tool;
+    }
     // An import keeps the tools the job uses; a tool it does not use takes the file's size.
-    if (tool == group_tool && is_positive_size(diameter) &&
-        (!import || g_tool_table.is_unused(tool)))
-        g_tool_table.set_diameter(tool, diameter);
+    if (own_tool && is_positive_size(diameter) && (!import || g_tool_table.is_unused(group_tool)))
+        g_tool_table.set_diameter(group_tool, diameter);
     // Out-of-range points are refused before anything computes with them (scaling, the
     // compensation, the leads).
     if (poly->count < 2 || !poly_fits_mapped(*poly, scale, offset)) {

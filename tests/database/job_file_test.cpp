@@ -821,6 +821,9 @@ TEST_F(JobFileTest, ImportedToolsAreRenumberedWhenTheirNumbersClash) {
     drill(6, 2000, 31);
     pad(0, 1, 1, slot(30), 100, 100);
     pad(0, 1, 1, slot(31), 200, 200);
+    // A routing path cut by T5 follows its tool to the new number.
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1},
+                                   ROUTING_PATH(lPOLY(lRECT(0, 0, 5000, 5000)), 5, 0, 0)));
     ASSERT_TRUE(save(path("tools.bin"), 14));
 
     // The job: T5 is a used tool of another size; T6 is the same tool.
@@ -845,6 +848,15 @@ TEST_F(JobFileTest, ImportedToolsAreRenumberedWhenTheirNumbersClash) {
     EXPECT_EQ(t1, 1);
     EXPECT_EQ(t5_other_size, 0);
     EXPECT_EQ(g_tool_table.diameters[6], 2000);
+    int paths_t1 = 0, paths_t5 = 0;
+    for (const std::string& e : job_signature()) {
+        if (e.find(" path ") == std::string::npos)
+            continue;
+        paths_t1 += e.find(" T1 ") != std::string::npos && e.ends_with("group T1");
+        paths_t5 += e.find("group T5") != std::string::npos;
+    }
+    EXPECT_EQ(paths_t1, 1);
+    EXPECT_EQ(paths_t5, 0);
 
     // A metric file into an English job: diameters in the job's units.
     const int unit = current_user_unit();
