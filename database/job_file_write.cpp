@@ -119,6 +119,8 @@ struct WRITER {
     void poly_record(const lPOLY* p, lPOINT offset);
     int32_t routing_path_record(const ITEM_LINK* item, lPOINT offset);
     void lead_edge_record(lPOLY_EDGE edge, lPOINT offset);
+    // An arc's start, end and centre, as arc items and lead edges store them.
+    void arc_points(lPOINT start, lPOINT end, lPOINT centre);
     void item_properties(int kind, const ITEM_LINK* item);
     void list_properties(const PROP_LIST* list);
     void property_names();
@@ -417,14 +419,16 @@ int32_t WRITER::routing_path_record(const ITEM_LINK* item, lPOINT offset) {
     return p.net;
 }
 
+void WRITER::arc_points(lPOINT start, lPOINT end, lPOINT centre) {
+    for (const lPOINT& p : {start, end, centre}) {
+        s.write_i32(p.x);
+        s.write_i32(p.y);
+    }
+}
+
 void WRITER::lead_edge_record(lPOLY_EDGE edge, lPOINT offset) {
     edge.translate(offset);
-    s.write_i32(edge.start.x);
-    s.write_i32(edge.start.y);
-    s.write_i32(edge.end.x);
-    s.write_i32(edge.end.y);
-    s.write_i32(edge.centre.x);
-    s.write_i32(edge.centre.y);
+    arc_points(edge.start, edge.end, edge.centre);
     s.write_i32(edge.radius);
     s.write_u8(edge.quadrants);
     s.write_zeros(3);
@@ -493,12 +497,7 @@ int WRITER::region(const REGION* r, lPOINT off, int layer, int table, int sublay
                     // Too small to keep a centre at this scale: the ends as they came.
                 }
             }
-            s.write_i32(arc.start.x);
-            s.write_i32(arc.start.y);
-            s.write_i32(arc.end.x);
-            s.write_i32(arc.end.y);
-            s.write_i32(arc.centre.x);
-            s.write_i32(arc.centre.y);
+            arc_points(arc.start, arc.end, arc.centre);
             net = a->net;
             break;
         }
