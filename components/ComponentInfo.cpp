@@ -2,6 +2,7 @@
 
 #include "components/PackageStore.h"
 #include "foundation/round_to_int.h"
+#include "geometry/SIN_COS.h"
 #include "geometry/lPOLY.h"
 #include "geometry/transform.h"
 
@@ -210,6 +211,30 @@ void ComponentInfo::mirror() {
 
 void ComponentInfo::rotate(double degrees) {
     ccwDegrees = std::fmod(ccwDegrees + degrees, 360.0);
+    center.transform();
+    invalidate();
+}
+
+void ComponentInfo::transform() {
+    // The linear part of the transform, read from its action on the origin and the x axis:
+    // T = R(a) * Mx^m, where Mx negates x. The footprint is Mx^f * R(r) applied to package
+    // points, so T * Mx^f * R(r) = Mx^(f xor m) * R(r +- a), with -a when the result mirrors.
+    dPOINT o{0.0, 0.0}, x{1.0, 0.0}, y{0.0, 1.0};
+    current_transform_fn(&o);
+    current_transform_fn(&x);
+    current_transform_fn(&y);
+    const double ax = x.x - o.x, ay = x.y - o.y;
+    const bool mirrored = ax * (y.y - o.y) - ay * (y.x - o.x) < 0;
+    double a = std::atan2(ay, ax) / DEG_TO_RAD;
+    if (mirrored)
+        a -= 180.0;
+    mirrorX = mirrorX != mirrored;
+    double r = std::fmod(ccwDegrees + (mirrorX ? -a : a), 360.0);
+    if (r < 0)
+        r += 360.0;
+    // Sines and cosines leave noise in the last digits: 90 degrees stays 90.
+    const double rounded = std::round(r * 1e9) / 1e9;
+    ccwDegrees = rounded >= 360.0 ? rounded - 360.0 : rounded;
     center.transform();
     invalidate();
 }

@@ -70,6 +70,10 @@ public:
     // Rotation becomes the remainder of (rotation + degrees) by 360; the centre goes through
     // the current coordinate transform.
     void rotate(double degrees);
+    // The whole placement through the current coordinate transform (rotation, mirror and
+    // offset, as element transforms apply it): the centre is transformed, and the rotation and
+    // mirror flag change so that the footprint lands where its transformed points would.
+    void transform();
     // Multiplies the centre by f (halves away from zero): the database units are changing by
     // that factor. Until the change is complete the footprint is already placed in the new
     // units, so that boxes computed meanwhile hold.

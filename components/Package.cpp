@@ -4,6 +4,7 @@
 #include "camcommon/proto_io.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
+#include "geometry/SIN_COS.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLY_COLLECTOR.h"
@@ -17,8 +18,6 @@
 namespace KRV {
 
 namespace {
-
-constexpr double k_degree = 0.017453292519943295;
 
 bool to_db_point(const PACKAGE_PLACEMENT& placement, const PackagePoint& p, lPOINT& out) {
     const dPOINT d = placement.apply(p.x, p.y);
@@ -41,7 +40,7 @@ dPOINT PACKAGE_PLACEMENT::apply(double x, double y) const {
     x *= scale;
     y *= scale;
     if (degrees != 0.0) {
-        const double a = degrees * k_degree;
+        const double a = degrees * DEG_TO_RAD;
         const double c = std::cos(a), s = std::sin(a);
         const double rx = x * c - y * s;
         y = x * s + y * c;

@@ -1,5 +1,6 @@
 #include "database/element_items.h"
 
+#include "database/COMP_ITEM.h"
 #include "database/db_services.h"
 
 const char* const g_region_kind_names[9] = {"Pad",       "Trace", "Arc",  "Polygon", "Path",
@@ -256,6 +257,9 @@ bool transform_item(int kind, ITEM_LINK* item, bool mirrored) {
     case KIND_PATH:
         if (const ITEM_KIND_OPS* ops = kind_ops(kind); ops && ops->transform)
             return ops->transform(item);
+        return true;
+    case KIND_COMPONENT:
+        static_cast<COMP_ITEM*>(item)->component->transform();
         return true;
     default:
         return true;

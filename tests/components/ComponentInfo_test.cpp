@@ -4,8 +4,10 @@
 #include "camcommon/proto_io.h"
 #include "components/ComponentInfo.h"
 #include "database/COMP_ITEM.h"
+#include "database/element_items.h"
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
+#include "geometry/transform.h"
 #include "support/components_packages.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +228,75 @@ TEST_F(ComponentInfoTest, MergingMapsPackagesByName) {
     EXPECT_EQ(KRV::merge_packages(incoming, map), 2);
     EXPECT_EQ(map, (std::vector<uint32_t>{1, 2, 3}));
     EXPECT_EQ(KRV::g_packages.size(), 4u);
+}
+
+// A package of three small square pins at points no turn or mirror maps onto each other.
+std::unique_ptr<KRV::Package> three_pin_package() {
+    auto p = std::make_unique<KRV::Package>();
+    p->name = "ODD";
+    p->units = 1;
+    const int pins[3][2] = {{-30, 10}, {20, 0}, {0, -25}};
+    for (int i = 0; i < 3; ++i) {
+        const int x = pins[i][0], y = pins[i][1];
+        p->pins.push_back({std::to_string(i + 1).c_str(),
+                           {{{KRV::k_point_vertex, double(x - 2), double(y - 2)},
+                             {KRV::k_point_vertex, double(x + 2), double(y - 2)},
+                             {KRV::k_point_vertex, double(x + 2), double(y + 2)},
+                             {KRV::k_point_vertex, double(x - 2), double(y + 2)}}}});
+    }
+    return p;
+}
+
+std::vector<lPOINT> pin_centres(const KRV::ComponentInfo& c) {
+    std::vector<lPOINT> out;
+    for (const lPOLYGROUP* g = c.placed_footprint()->head; g; g = g->next) {
+        const lRECT& b = g->outline()->box;
+        out.push_back(lPOINT((b.xmin + b.xmax) / 2, (b.ymin + b.ymax) / 2));
+    }
+    return out;
+}
+
+TEST_F(ComponentInfoTest, ElementTransformsCarryTheFootprintAlong) {
+    // Whatever the placement, the transformed component's pins lie where the transform takes
+    // the pins it had.
+    enum What { turn, mirror_x, mirror_y };
+    const struct {
+        What what;
+        double degrees;
+        double rotation;
+        bool mirrored;
+    } cases[] = {
+        {turn, 90, 0, false},     {turn, 90, 30, true},     {turn, 37, 200, false},
+        {turn, -123, 45, true},   {mirror_x, 0, 0, false},  {mirror_x, 0, 60, true},
+        {mirror_y, 0, 15, false}, {mirror_y, 0, 300, true},
+    };
+    const uint32_t id = add_package(three_pin_package());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.what)) + " " + std::to_string(c.degrees) + " from " +
+                     std::to_string(c.rotation) + (c.mirrored ? " mirrored" : ""));
+        COMP_ITEM item(std::make_shared<KRV::ComponentInfo>(id, lPOINT(200000, -50000)));
+        item.component->ccwDegrees = c.rotation;
+        item.component->mirrorX = c.mirrored;
+        std::vector<lPOINT> expected = pin_centres(*item.component);
+        ASSERT_EQ(expected.size(), 3u);
+        {
+            TRANSFORM_STATE saved;
+            if (c.what == turn)
+                current_rotation.set_angle_and_apply(c.degrees);
+            else
+                current_rotation.set_mirror_and_apply(c.what == mirror_x);
+            for (lPOINT& p : expected)
+                p.transform();
+            ASSERT_TRUE(transform_item(KIND_COMPONENT, &item));
+        }
+        const std::vector<lPOINT> got = pin_centres(*item.component);
+        ASSERT_EQ(got.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(got[i].x, expected[i].x, 2) << "pin " << i + 1;
+            EXPECT_NEAR(got[i].y, expected[i].y, 2) << "pin " << i + 1;
+        }
+        EXPECT_EQ(item.component->mirrorX, c.mirrored != (c.what != turn));
+    }
 }
 
 } // namespace
