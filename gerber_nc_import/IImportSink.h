@@ -13,6 +13,18 @@
 #include <memory>
 #include <vector>
 
+// A text the reader places: a text block of the current D code on the target layer, drawn in
+// a text font (catalogue index) with its height in database units, angle in degrees and
+// mirroring.
+struct IMPORT_TEXT {
+    CString text;
+    int font = 0;
+    lPOINT at;
+    int32_t height = 0;
+    double angle = 0.0;
+    bool mirrored = false;
+};
+
 class IImportSink {
 public:
     virtual ~IImportSink() = default;
@@ -32,6 +44,13 @@ public:
     // A routing path of an NC program, its tool and path number set: a routing-path element of
     // the target layer. What is pending for the current D code is emitted first.
     virtual void routing_path(std::unique_ptr<ROUTING_PATH> path) = 0;
+    // A text block of the current D code, its geometry drawn from its font; what is pending is
+    // emitted first. False when the text was not placed (the font cannot be drawn, or the sink
+    // keeps no texts).
+    virtual bool text_block(const IMPORT_TEXT& text) {
+        (void)text;
+        return false;
+    }
     // Region contours (G36/G37): start_new opens a contour whose first vertex is the end of the
     // next draw; finish_current turns the open contour into a polygon, otherwise it is dropped.
     virtual void region_contour(bool start_new, bool finish_current) = 0;

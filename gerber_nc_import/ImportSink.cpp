@@ -14,6 +14,7 @@
 #include "database/element_items.h"
 #include "database/layer_sets.h"
 #include "database/via_span.h"
+#include "editing/text_geometry.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "geometry/lPOLYGROUP.h"
@@ -123,6 +124,7 @@ void ImportSink::reset(int table, int layer, bool one_object_nets) {
     job_last_layer_ = job.last;
     step_repeat_.clear();
     blocks_.clear();
+    texts_placed_ = 0;
     for (int& n : emitted_)
         n = 0;
 }
@@ -330,6 +332,31 @@ void ImportSink::routing_path(std::unique_ptr<ROUTING_PATH> path) {
     // A path the store refuses (no tool, no length, beyond the coordinate range) is dropped.
     if (store_routing_path(EL_PLACE{table_, layer_, position_}, std::move(*path)))
         ++emitted_[4];
+}
+
+bool ImportSink::text_block(const IMPORT_TEXT& text) {
+    FlushImportQueue(current_dcode_);
+    if (callback_ || g_last_error_code != 0)
+        return false;
+    int slot = NO_SLOT;
+    if (!get_or_create_dcode(&slot, current_dcode_))
+        throw KRV_EXCEPTION("");
+    enter_pending_layer();
+    enter_step_repeat(position_);
+    TEXT_BLOCK* block = create_text_block(get_insert_list(table_, layer_, position_), slot);
+    auto* region = static_cast<REGION*>(block->owner);
+    block->text = text.text;
+    block->origin = text.at;
+    block->style.height = text.height;
+    block->style.angle = text.angle;
+    block->style.flags = text.mirrored ? 1 : 0;
+    set_text_font(*block, text.font);
+    if (!text_element_make_geometry(*block)) {
+        delete_region_whole(region);
+        return false;
+    }
+    ++texts_placed_;
+    return true;
 }
 
 void ImportSink::region_contour(bool start_new, bool finish_current) {

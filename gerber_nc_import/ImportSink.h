@@ -44,6 +44,8 @@ public:
     // Objects emitted since the last reset, by kind (pads, traces, arcs, polygons, routing
     // paths).
     int emitted(int kind) const { return emitted_[kind]; }
+    // Text blocks placed since the last reset.
+    int texts_placed() const { return texts_placed_; }
     int table() const { return table_; }
     int layer() const { return layer_; }
     bool layer_negative() const { return layer_negative_; }
@@ -60,6 +62,8 @@ public:
     void arc(const lARC& arc) override;
     void polygon(const std::vector<lPOINT>& outline) override;
     void routing_path(std::unique_ptr<ROUTING_PATH> path) override;
+    // Not placed (false) in emit mode 1.
+    bool text_block(const IMPORT_TEXT& text) override;
     void region_contour(bool start_new, bool finish_current) override;
     bool contour_takes_arcs() override { return contour_ != nullptr; }
     void set_sublayer_position(int position) override { position_ = position; }
@@ -142,6 +146,7 @@ private:
     LIST_HOLDER* saved_override_ = nullptr;
     std::map<CString, int> net_names_;
     int emitted_[5] = {0, 0, 0, 0, 0};
+    int texts_placed_ = 0;
     OBJECT_CALLBACK callback_;
 };
 

@@ -84,8 +84,22 @@ int32_t find_or_add_tool_dcode(const TOOL_DESC& tool, int32_t first_new) {
     return number;
 }
 
+IMPORT_TEXT canned_text_block(const NC_TEXT& text, int32_t tool_diameter, int file_type) {
+    IMPORT_TEXT t;
+    t.text = text.text;
+    t.at = lPOINT{text.x, text.y};
+    // The dots of the 7-row matrix are spaced 1.2 tool diameters apart.
+    t.height = int32_t(std::lround(tool_diameter * 1.2 * 7.0));
+    t.angle = text.vertical ? 90.0 : 0.0;
+    // One mirror axis mirrors the text; mirroring in y as well turns it half round.
+    t.mirrored = (text.mirror_x != 0) != (text.mirror_y != 0);
+    if (text.mirror_y)
+        t.angle += 180.0;
+    t.font = file_type == 8 ? 9 : 8;
+    return t;
+}
+
 void NCDataMap::transfer(int file_type, bool renumber_all) {
-    (void)file_type;
     bool stored = false;
     for (auto& [number, tool] : tools_) {
         if (!tool->holds_anything())
@@ -121,7 +135,10 @@ void NCDataMap::transfer(int file_type, bool renumber_all) {
                 sink->flush_current();
                 const int32_t diameter = std::max(0, with_size.diameter);
                 for (NC_TEXT& text : tool->texts) {
-                    result.text_heights.push_back(int32_t(std::lround(diameter * 1.2 * 7.0)));
+                    const IMPORT_TEXT placed = canned_text_block(text, diameter, file_type);
+                    if (sink->text_block(placed))
+                        continue;
+                    result.text_heights.push_back(placed.height);
                     result.texts.push_back(std::move(text));
                 }
             }

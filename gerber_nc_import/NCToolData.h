@@ -9,14 +9,13 @@
 #include "database/TOOL_TABLE.h"
 #include "geometry/ROUTING_PATH.h"
 #include "geometry/lARC.h"
+#include "gerber_nc_import/IImportSink.h"
 #include "platform/CString.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
-
-class IImportSink;
 
 struct NC_TEXT {
     CString text;
@@ -47,12 +46,18 @@ public:
     void clear_lists();
 };
 
+// The text block a canned text becomes: the matrix font "5X7" for Sieb & Meyer programs
+// (file_type 8), "4X7" otherwise; 8.4 tool diameters high; turned 90 degrees when vertical;
+// mirrored by one mirror bit, turned half round by the y bit.
+IMPORT_TEXT canned_text_block(const NC_TEXT& text, int32_t tool_diameter, int file_type);
+
 // What a transfer hands over besides the sink's elements.
 struct NC_TRANSFER_RESULT {
+    // The canned texts that the sink did not place, with their heights in database units.
     std::vector<NC_TEXT> texts;
-    std::vector<int32_t> text_heights; // per text, database units
-    CString transcoding;               // "T300 --> T4" lines
-    int layers_finished = 0;           // transfers that stored anything
+    std::vector<int32_t> text_heights;
+    CString transcoding;     // "T300 --> T4" lines
+    int layers_finished = 0; // transfers that stored anything
 };
 
 class NCDataMap {
@@ -66,7 +71,8 @@ public:
 
     // Moves everything collected into the job: tools merged into g_tool_table, hits, slots and
     // circles to `sink` under their tool's D code (found or added from first_new_dcode on), rout
-    // paths of two points or more to `sink` with the (new) tool number, texts into `result`.
+    // paths of two points or more to `sink` with the (new) tool number, texts to `sink` as text
+    // blocks of the tool's D code (those it does not place into `result`).
     // file_type: 6 Excellon, 7 Wessel, 8 Sieb & Meyer. Throws KRV_EXCEPTION "Cannot transcode T%d"
     // when a tool that must be renumbered finds no free number. The records stay (emptied) so tool
     // definitions survive.

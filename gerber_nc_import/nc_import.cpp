@@ -87,8 +87,7 @@ bool import_nc_file(const CString& path, int layer) {
         throw;
     }
     if (ok) {
-        // Canned texts need the stroke-font text blocks, which the job cannot build yet: say
-        // so rather than drop them unseen.
+        // A text the sink could not draw is not lost unseen.
         if (!reader.result.texts.empty())
             show_status("File '%s': %d canned texts not imported", path.GetString(),
                         int(reader.result.texts.size()));

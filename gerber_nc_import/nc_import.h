@@ -20,10 +20,10 @@ bool read_nc_program(NCImport& reader, const std::string& text, const CString& n
 
 // Reads the NC file at `path` into `layer` of the unselected table through g_import_sink with
 // g_nc_import_options and g_nc_drill_settings; a program that follows an end of program goes
-// to the next layer (see ImportSink::start_new_layer). Canned texts are not imported (the
-// status line says how many). False when the file could not be opened or was abandoned
-// (reported); a KRV_EXCEPTION passes through when a tool cannot be renumbered or no layer is
-// left for a further program.
+// to the next layer (see ImportSink::start_new_layer). Canned texts become text blocks in the
+// matrix fonts; the status line counts those that could not be placed. False when the file could
+// not be opened or was abandoned (reported); a KRV_EXCEPTION passes through when a tool cannot be
+// renumbered or no layer is left for a further program.
 bool import_nc_file(const CString& path, int layer);
 
 // The largest serial number of the routing paths in the unselected and selected tables (0 when

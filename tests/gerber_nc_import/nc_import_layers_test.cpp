@@ -6,9 +6,11 @@
 #include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_services.h"
+#include "editing/TEXT_BLOCK.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ImportSink.h"
+#include "gerber_nc_import/NCToolData.h"
 #include "gerber_nc_import/nc_import.h"
 #include "support/database_test_env.h"
 #include "support/foundation_test_folder.h"
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -181,21 +185,93 @@ TEST_F(NcImportLayers, StraightRunsAreSimplifiedWithinTheToolsTolerance) {
     }
 }
 
-TEST_F(NcImportLayers, CannedTextsThatAreNotImportedAreNamed) {
+TEST_F(NcImportLayers, CannedTextsBecomeMatrixTextBlocksOfTheToolsDCode) {
     char* echoed = nullptr;
     size_t length = 0;
     FILE* stream = open_memstream(&echoed, &length);
     ASSERT_NE(stream, nullptr);
     sink.set_stream(stream);
     sink.set_echo_status(true);
+    // ABC at the point of the block after it, DEF (vertical) at the current point, which is
+    // the same.
     ASSERT_TRUE(import(k_header + "X0Y0\nM97,ABC\nX0.1Y0.1\nM98,DEF\nM30\n", 1));
     sink.set_echo_status(false);
     sink.set_stream(stderr);
     std::fclose(stream);
     const std::string text(echoed, length);
     std::free(echoed);
-    EXPECT_NE(text.find("board.drl': 2 canned texts not imported"), std::string::npos) << text;
-    EXPECT_TRUE(layer_has_data(1)); // the hole
+    EXPECT_EQ(text.find("not imported"), std::string::npos) << text;
+    EXPECT_EQ(g_import_sink.texts_placed(), 2);
+
+    int hole_slot = -1;
+    std::vector<const TEXT_BLOCK*> blocks;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next) {
+            if (r->kind == KIND_TEXT)
+                blocks.push_back(r->text_block());
+            else if (r->kind == KIND_PAD)
+                hole_slot = r->slot;
+        }
+    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_NE(hole_slot, -1);
+    std::sort(blocks.begin(), blocks.end(),
+              [](const TEXT_BLOCK* a, const TEXT_BLOCK* b) { return a->text < b->text; });
+    // A dot pitch of 1.2 tool diameters: 0.012 inch, seven of them high.
+    const int32_t height = int32_t(std::lround(g_tool_table.diameters[1] * 1.2 * 7.0));
+    const int32_t inch = 10000000; // database units
+    EXPECT_EQ(height, int32_t(std::lround(0.084 * inch)));
+    const struct {
+        const char* text;
+        lPOINT at;
+        double angle;
+        size_t dots; // the set bits of the three glyphs
+    } expected[] = {{"ABC", {inch / 10, inch / 10}, 0.0, 16 + 18 + 11},
+                    {"DEF", {inch / 10, inch / 10}, 90.0, 16 + 15 + 12}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(expected[i].text);
+        const TEXT_BLOCK* b = blocks[i];
+        const REGION* r = static_cast<const REGION*>(b->owner);
+        EXPECT_EQ(b->text, expected[i].text);
+        EXPECT_EQ(b->font_name, "4X7");
+        EXPECT_EQ(b->style.height, height);
+        EXPECT_EQ(b->style.angle, expected[i].angle);
+        EXPECT_EQ(b->style.flags, 0);
+        EXPECT_EQ(b->origin, expected[i].at);
+        EXPECT_EQ(r->slot, hole_slot);
+        size_t flashes = 0;
+        for (const REGION* g = b->first; g; g = g->next) {
+            EXPECT_EQ(g->kind, KIND_PAD);
+            EXPECT_EQ(g->slot, hole_slot);
+            for (const ITEM_LINK* item = g->first_item(); item; item = item->next)
+                ++flashes;
+        }
+        EXPECT_EQ(flashes, expected[i].dots);
+    }
+}
+
+TEST_F(NcImportLayers, CannedTextMirrorBitsAndDialectChooseFontAngleAndMirroring) {
+    const struct {
+        uint8_t mirror_x, mirror_y, vertical;
+        int file_type;
+        int font;
+        double angle;
+        bool mirrored;
+    } cases[] = {
+        {0, 0, 0, 6, 8, 0, false},   {0, 1, 0, 6, 8, 180, true}, {1, 0, 0, 6, 8, 0, true},
+        {1, 1, 0, 6, 8, 180, false}, {0, 0, 1, 8, 9, 90, false}, {1, 1, 1, 7, 8, 270, false},
+    };
+    for (const auto& c : cases) {
+        NC_TEXT text;
+        text.text = "X";
+        text.mirror_x = c.mirror_x;
+        text.mirror_y = c.mirror_y;
+        text.vertical = c.vertical;
+        const IMPORT_TEXT t = canned_text_block(text, 5000, c.file_type);
+        EXPECT_EQ(t.font, c.font);
+        EXPECT_EQ(t.angle, c.angle);
+        EXPECT_EQ(t.mirrored, c.mirrored);
+        EXPECT_EQ(t.height, 42000); // a 0.5 mm tool in 0.1 micron units: 4.2 mm
+    }
 }
 
 } // namespace

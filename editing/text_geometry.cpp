@@ -1,0 +1,277 @@
+#include "editing/text_geometry.h"
+
+#include "database/EL_PLACE.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/element_walks.h"
+#include "foundation/messages.h"
+
+#include <cctype>
+#include <cmath>
+#include <strings.h>
+
+TEXT_RENDERER g_text_renderer;
+
+namespace {
+
+const char* const k_font_names[k_font_count] = {
+    "Roman (Hershey)",
+    "Italic (Hershey)",
+    "Gothic (Hershey)",
+    "DMPL",
+    "Uppercase",
+    "Symbol",
+    "ODB Standard",
+    "Custom",
+    "4X7",
+    "5X7",
+    "Mflex (ODB)",
+    "Canned_67 (ODB)",
+    "Datecode (ODB)",
+    "Simplex (ODB)",
+    "Aztec (Barcode)",
+    "Code39 (Barcode)",
+    "Code93 (Barcode)",
+    "Code128 (Barcode)",
+    "DataMatrix (Barcode)",
+    "ITF (Barcode)",
+    "PDF417 (Barcode)",
+    "QRCode (Barcode)",
+    "UPC-A (Barcode)",
+    "UPC-E (Barcode)",
+};
+
+// The base names of the stroke fonts' files (extension "fnt"); null for fonts without one.
+const char* const k_font_files[k_font_count] = {
+    "hroman", "hitalic", "hgothic", "dmpl",  "view",      "hsymbol",  "odb",
+    "custom", nullptr,   nullptr,   "mflex", "canned_67", "datecode", "simplex",
+};
+
+// 4X7: "0" to "9", "A" to "Z", "/", "-"; four columns each, left first.
+const uint8_t k_glyphs_4x7[38][4] = {
+    {0x7f, 0x45, 0x49, 0x7f}, {0x00, 0x20, 0x7f, 0x00}, {0x4f, 0x49, 0x49, 0x79},
+    {0x49, 0x49, 0x49, 0x7f}, {0x78, 0x08, 0x08, 0x7f}, {0x79, 0x49, 0x49, 0x4f},
+    {0x7f, 0x49, 0x49, 0x4f}, {0x47, 0x48, 0x50, 0x60}, {0x7f, 0x49, 0x49, 0x7f},
+    {0x78, 0x48, 0x48, 0x7f}, // 9
+    {0x3f, 0x48, 0x48, 0x3f}, {0x7f, 0x49, 0x49, 0x3e}, {0x3e, 0x41, 0x41, 0x41},
+    {0x7f, 0x41, 0x41, 0x3e}, {0x7f, 0x49, 0x49, 0x41}, {0x7f, 0x48, 0x48, 0x40},
+    {0x7f, 0x41, 0x49, 0x4f}, {0x7f, 0x08, 0x08, 0x7f}, {0x00, 0x00, 0x7f, 0x00},
+    {0x02, 0x01, 0x01, 0x7e}, {0x7f, 0x14, 0x22, 0x41}, {0x7f, 0x01, 0x01, 0x01},
+    {0x7f, 0x20, 0x20, 0x7f}, {0x7f, 0x10, 0x08, 0x7f}, {0x3e, 0x41, 0x41, 0x3e},
+    {0x7f, 0x48, 0x48, 0x30}, {0x3e, 0x41, 0x43, 0x3f}, {0x7f, 0x48, 0x48, 0x37},
+    {0x31, 0x49, 0x49, 0x46}, {0x40, 0x40, 0x7f, 0x40}, {0x7f, 0x01, 0x01, 0x7f},
+    {0x7e, 0x01, 0x01, 0x7e}, {0x7f, 0x02, 0x02, 0x7f}, {0x63, 0x1c, 0x1c, 0x63},
+    {0x70, 0x08, 0x0f, 0x70}, {0x47, 0x49, 0x51, 0x61}, // Z
+    {0x02, 0x04, 0x08, 0x10}, {0x08, 0x08, 0x08, 0x08}, // "/", "-"
+};
+
+// 5X7: the characters "!" to "?" (codes 33 to 63); blanks are all zero.
+const uint8_t k_glyphs_5x7_signs[31][5] = {
+    {0x00, 0x00, 0x41, 0x00, 0x00}, // !
+    {0x00, 0x70, 0x00, 0x70, 0x00}, // "
+    {0, 0, 0, 0, 0},                // #
+    {0, 0, 0, 0, 0},                // $
+    {0, 0, 0, 0, 0},                // %
+    {0, 0, 0, 0, 0},                // &
+    {0, 0, 0, 0, 0},                // '
+    {0x00, 0x1c, 0x22, 0x41, 0x00}, // (
+    {0x00, 0x41, 0x22, 0x1c, 0x00}, // )
+    {0, 0, 0, 0, 0},                // *
+    {0x08, 0x08, 0x3e, 0x08, 0x08}, // +
+    {0x00, 0x00, 0x05, 0x06, 0x00}, // ,
+    {0x08, 0x08, 0x08, 0x08, 0x08}, // -
+    {0x00, 0x03, 0x03, 0x00, 0x00}, // .
+    {0x01, 0x02, 0x04, 0x08, 0x10}, // /
+    {0x3e, 0x41, 0x41, 0x3e, 0x00}, // 0
+    {0x00, 0x20, 0x7f, 0x00, 0x00}, // 1
+    {0x23, 0x45, 0x49, 0x49, 0x31}, // 2
+    {0x41, 0x41, 0x49, 0x59, 0x66}, // 3
+    {0x78, 0x08, 0x08, 0x7f, 0x08}, // 4
+    {0x71, 0x51, 0x51, 0x51, 0x4e}, // 5
+    {0x1e, 0x29, 0x49, 0x49, 0x06}, // 6
+    {0x43, 0x44, 0x48, 0x50, 0x60}, // 7
+    {0x36, 0x49, 0x49, 0x49, 0x36}, // 8
+    {0x30, 0x49, 0x49, 0x4a, 0x3c}, // 9
+    {0x00, 0x00, 0x1b, 0x1b, 0x00}, // :
+    {0, 0, 0, 0, 0},                // ;
+    {0, 0, 0, 0, 0},                // <
+    {0x14, 0x14, 0x14, 0x14, 0x14}, // =
+    {0x00, 0x41, 0x22, 0x14, 0x08}, // >
+    {0x20, 0x40, 0x45, 0x48, 0x30}, // ?
+};
+
+const uint8_t k_glyphs_5x7_letters[26][5] = {
+    {0x3f, 0x48, 0x48, 0x48, 0x3f}, {0x7f, 0x49, 0x49, 0x49, 0x36}, {0x3e, 0x41, 0x41, 0x41, 0x22},
+    {0x7f, 0x41, 0x41, 0x41, 0x3e}, {0x7f, 0x49, 0x49, 0x49, 0x41}, {0x7f, 0x48, 0x48, 0x48, 0x40},
+    {0x3e, 0x41, 0x49, 0x49, 0x2f}, {0x7f, 0x08, 0x08, 0x08, 0x7f}, {0x00, 0x41, 0x7f, 0x41, 0x00},
+    {0x02, 0x01, 0x01, 0x01, 0x7e}, {0x7f, 0x08, 0x14, 0x22, 0x41}, {0x7f, 0x01, 0x01, 0x01, 0x01},
+    {0x7f, 0x20, 0x10, 0x20, 0x7f}, {0x7f, 0x20, 0x10, 0x08, 0x7f}, {0x3e, 0x41, 0x41, 0x41, 0x3e},
+    {0x7f, 0x48, 0x48, 0x48, 0x30}, {0x3e, 0x41, 0x45, 0x42, 0x3d}, {0x7f, 0x48, 0x4c, 0x4a, 0x31},
+    {0x32, 0x49, 0x49, 0x49, 0x26}, {0x40, 0x40, 0x7f, 0x40, 0x40}, {0x7e, 0x01, 0x01, 0x01, 0x7e},
+    {0x7c, 0x02, 0x01, 0x02, 0x7c}, {0x7f, 0x02, 0x0c, 0x02, 0x7f}, {0x63, 0x14, 0x08, 0x14, 0x63},
+    {0x70, 0x08, 0x07, 0x08, 0x70}, {0x43, 0x45, 0x49, 0x51, 0x61},
+};
+
+int matrix_columns(int font) {
+    return font == k_font_4x7 ? 4 : 5;
+}
+
+} // namespace
+
+const char* font_name_of(int index) {
+    return index >= 0 && index < k_font_count ? k_font_names[index] : "";
+}
+
+int find_font_index(const char* name) {
+    if (!name)
+        return -1;
+    for (int i = 0; i < k_font_count; ++i)
+        if (strcasecmp(name, k_font_names[i]) == 0)
+            return i;
+    return -1;
+}
+
+bool is_font_name(const char* name) {
+    return find_font_index(name) >= 0;
+}
+
+const uint8_t* matrix_glyph(int font, unsigned char c) {
+    const int u = std::toupper(c);
+    if (font == k_font_4x7) {
+        if (u >= '0' && u <= '9')
+            return k_glyphs_4x7[u - '0'];
+        if (u >= 'A' && u <= 'Z')
+            return k_glyphs_4x7[10 + u - 'A'];
+        if (u == '/')
+            return k_glyphs_4x7[36];
+        if (u == '-')
+            return k_glyphs_4x7[37];
+        return nullptr;
+    }
+    if (font == k_font_5x7) {
+        if (u >= 'A' && u <= 'Z')
+            return k_glyphs_5x7_letters[u - 'A'];
+        if (u >= 33 && u <= 63)
+            return k_glyphs_5x7_signs[u - 33];
+    }
+    return nullptr;
+}
+
+bool load_text_font(int index) {
+    TEXT_RENDERER& r = g_text_renderer;
+    if (is_matrix_font(index)) {
+        r.cell_height = 8;
+        r.nominal_height = 7;
+        r.cell_width = index == k_font_4x7 ? 5 : 6;
+    } else if (index < k_first_barcode_font || index >= k_font_count) {
+        // Stroke fonts are drawn from font files, which are not installed with this program.
+        CString file;
+        file.Format("%s.fnt", k_font_files[index >= 0 && index < k_font_count ? index : 0]);
+        report_file_find_error(file.GetString());
+        return false;
+    }
+    r.current_font = index;
+    r.last_advance = 0;
+    return true;
+}
+
+void setup_text_renderer(const TEXT_BLOCK& block) {
+    TEXT_RENDERER& r = g_text_renderer;
+    const double n = r.nominal_height > 0 ? r.nominal_height : 1;
+    r.scale_y = block.style.height / n;
+    const double aspect = block.style.font_scale > 0 ? block.style.font_scale : 1.0;
+    r.scale_x = r.scale_y / aspect;
+    r.rotation.set_degrees(block.style.angle);
+    r.pen = dPOINT{0, 0};
+    r.mirrored = (block.style.flags & 1) != 0;
+    r.additive_spacing = true;
+    r.char_spacing = r.scale_x != 0 ? block.style.size_words[0] / r.scale_x : 0;
+    r.line_spacing = r.scale_y != 0 ? block.style.size_words[1] / r.scale_y : 0;
+    r.origin = dPOINT(block.origin);
+}
+
+void text_point_transform(dPOINT& p) {
+    const TEXT_RENDERER& r = g_text_renderer;
+    p = p + r.pen;
+    p = dPOINT{p.x * r.scale_x, p.y * r.scale_y};
+    if (r.mirrored)
+        p.x = -p.x;
+    p = r.rotation.rotate(p) + r.origin;
+}
+
+bool stroke_text_char(unsigned char c, const TEXT_DOT_SINK& dot) {
+    TEXT_RENDERER& r = g_text_renderer;
+    if (!is_matrix_font(r.current_font))
+        return false;
+    if (c >= 0x80)
+        c = '?';
+    if (c < 0x20) {
+        if (c == '\n')
+            r.pen.y -= r.additive_spacing ? r.cell_height + r.line_spacing
+                                          : r.cell_height * r.line_spacing;
+        else if (c == '\r')
+            r.pen.x = 0;
+        else if (c == '\b')
+            r.pen.x -= r.last_advance;
+        r.last_advance = 0;
+        return true;
+    }
+    if (const uint8_t* columns = matrix_glyph(r.current_font, c)) {
+        for (int col = 0; col < matrix_columns(r.current_font); ++col)
+            for (int row = 0; row < 7; ++row)
+                if (columns[col] & (1u << row)) {
+                    dPOINT p{double(col), double(row)};
+                    text_point_transform(p);
+                    dot(p.to_lpoint());
+                }
+    }
+    // Every printable character of a matrix font takes one cell, drawn or blank.
+    r.last_advance = r.cell_width;
+    r.pen.x +=
+        r.additive_spacing ? r.last_advance + r.char_spacing : r.last_advance * r.char_spacing;
+    return true;
+}
+
+void set_text_font(TEXT_BLOCK& block, int index) {
+    block.font_name = font_name_of(index);
+    block.style.font_scale = 1.0;
+}
+
+bool text_element_make_geometry(TEXT_BLOCK& block) {
+    auto* region = static_cast<REGION*>(block.owner);
+    while (block.first)
+        delete_region_whole(block.first);
+    const int font = find_font_index(block.font_name.GetString());
+    if (!region || !is_matrix_font(font) || !load_text_font(font))
+        return false;
+    setup_text_renderer(block);
+
+    // New groups go into the block, not into the step-and-repeat block that may be open.
+    LIST_HOLDER* const saved_override = g_insert_list_override;
+    SR_STACK saved_stack = SR_STACK_ARRAY;
+    SR_STACK_ARRAY.release();
+    const DBP saved_cursor = g_walk_cursor;
+    g_insert_list_override = &block;
+    auto restore = [&] {
+        g_insert_list_override = saved_override;
+        SR_STACK_ARRAY = saved_stack;
+        g_walk_cursor = saved_cursor;
+    };
+    try {
+        const EL_PLACE place = EL_PLACE::of_region(region);
+        REGION* dots = nullptr;
+        for (const char* c = block.text.GetString(); *c; ++c)
+            if (!stroke_text_char(static_cast<unsigned char>(*c), [&](const lPOINT& at) {
+                    if (!dots)
+                        dots = place.add_region(KIND_PAD, region->slot);
+                    g_walk_cursor.region = dots;
+                    add_pad_item(at);
+                }))
+                break;
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The text engine: the font catalogue, the built-in dot-matrix fonts "4X7" and "5X7", the layout
+// of characters into database coordinates and the nested geometry of text blocks.
+//
+// Only the two matrix fonts can be drawn: the stroke fonts come from font files that are not
+// shipped with the program, so loading one reports the missing file, and barcodes are not
+// generated. One layout at a time, on the user-interface thread (the renderer is process-wide).
+
+#include "editing/TEXT_BLOCK.h"
+#include "geometry/SIN_COS.h"
+#include "geometry/geometry_types.h"
+
+#include <cstdint>
+#include <functional>
+
+inline constexpr int k_font_count = 24;
+inline constexpr int k_font_4x7 = 8;
+inline constexpr int k_font_5x7 = 9;
+inline constexpr int k_first_barcode_font = 14;
+
+// The catalogue names by index ("Roman (Hershey)" .. "UPC-E (Barcode)").
+const char* font_name_of(int index);
+// The catalogue index of a name, ignoring case; -1 for a name not in the catalogue.
+int find_font_index(const char* name);
+bool is_font_name(const char* name);
+inline bool is_matrix_font(int index) {
+    return index == k_font_4x7 || index == k_font_5x7;
+}
+
+// The column bytes of a matrix glyph (bit r of a byte = the dot in row r from the bottom), or
+// null when the font has no glyph for the character (a blank that still advances). Lower-case
+// letters use the upper-case glyphs.
+const uint8_t* matrix_glyph(int font, unsigned char c);
+
+// The layout state of the one text being laid out.
+struct TEXT_RENDERER {
+    int current_font = 255; // 255: none loaded yet
+    int cell_width = 0, cell_height = 0;
+    int nominal_height = 0;
+    int last_advance = 0;
+    bool mirrored = false;
+    bool additive_spacing = true;
+    SIN_COS rotation;
+    double char_spacing = 0, line_spacing = 0; // font units (additive) or factors
+    dPOINT pen;
+    dPOINT origin; // database units
+    double scale_x = 0, scale_y = 0;
+};
+extern TEXT_RENDERER g_text_renderer;
+
+// Makes a font current. The matrix fonts need no file; a barcode loads nothing; a stroke font
+// reports its missing font file (error 25 with "find") and fails.
+bool load_text_font(int index);
+
+// Sets up the renderer for a block's style after its font is loaded: scale from the height
+// (width from the aspect ratio), the angle, mirroring, additive spacing in font units, the pen
+// at (0, 0) and the origin at the block's insertion point.
+void setup_text_renderer(const TEXT_BLOCK& block);
+
+// A font point (relative to the pen) to database units: pen added, scaled, mirrored, rotated
+// and moved to the origin. Not rounded.
+void text_point_transform(dPOINT& p);
+
+// Lays out one character of the loaded matrix font: every dot goes to `dot` in database units,
+// then the pen advances (carriage return, line feed and backspace move it; other control codes
+// draw nothing and do not advance; codes of 128 and up are drawn as "?"). False when the
+// character cannot be drawn (a stroke font).
+using TEXT_DOT_SINK = std::function<void(const lPOINT&)>;
+bool stroke_text_char(unsigned char c, const TEXT_DOT_SINK& dot);
+
+// Sets the font of a block to the catalogue name of an index, aspect ratio 1.
+void set_text_font(TEXT_BLOCK& block, int index);
+
+// Rebuilds the nested geometry of a text block (its element must be linked into a list) from its
+// text and style: each matrix dot becomes a flash of the block's D code. What the block held
+// before is freed first. False, with the block left empty, for a font that cannot be drawn (an
+// unknown name, a stroke font, a barcode).
+bool text_element_make_geometry(TEXT_BLOCK& block);
