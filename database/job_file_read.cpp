@@ -27,6 +27,7 @@
 #include "database/sr_blocks.h"
 #include "database/tool_transfer.h"
 #include "editing/TEXT_BLOCK.h"
+#include "editing/text_geometry.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/MESSAGE_SCOPE.h"
@@ -250,8 +251,10 @@ struct READER {
     void take_list_properties(PROP_LIST* list);
     // The D-code slot of a group's D-code number (import: transcoded), created when missing.
     int group_slot(uint32_t code);
-    // A text block group after its header: the record, the texts and the nested groups.
-    void text_block_group(uint32_t count, uint32_t code, uint32_t table, int layer,
+    // A text block group after its header: the record, the texts and the nested groups. False
+    // when a block written without its geometry cannot be drawn from its font (the block is
+    // removed and the read ends).
+    bool text_block_group(uint32_t count, uint32_t code, uint32_t table, int layer,
                           uint32_t sublayer);
 };
 
@@ -1092,10 +1095,8 @@ bool READER::group() {
         job_read_failed(10);
     if (sublayer > 255)
         job_read_failed(95);
-    if (element_kind == KIND_TEXT) {
-        text_block_group(count, code, table, target_layer, sublayer);
-        return true;
-    }
+    if (element_kind == KIND_TEXT)
+        return text_block_group(count, code, table, target_layer, sublayer);
     // A routing-path group's slot is its tool; polygons have none.
     const int slot = element_kind == KIND_PATH      ? path_group_tool(code)
                      : element_kind == KIND_POLYGON ? NO_SLOT
@@ -1126,7 +1127,7 @@ int READER::group_slot(uint32_t code) {
     return slot;
 }
 
-void READER::text_block_group(uint32_t count, uint32_t code, uint32_t table, int layer,
+bool READER::text_block_group(uint32_t count, uint32_t code, uint32_t table, int layer,
                               uint32_t sublayer) {
     if (depth >= k_max_nesting)
         job_read_failed(95);
@@ -1220,13 +1221,19 @@ void READER::text_block_group(uint32_t count, uint32_t code, uint32_t table, int
     g_insert_list_override = saved_override;
     SR_STACK_ARRAY = saved_stack;
     g_walk_cursor = DBP{};
-    // A block without strokes keeps its text (there is no font here to draw it again); one
-    // without text is nothing.
+    // A block written without its geometry is drawn again from its font when that is a matrix
+    // font; in the other fonts it keeps its text without strokes. One without text is nothing.
+    if (count == 0 && !text.IsEmpty() && is_matrix_font(find_font_index(font.GetString())) &&
+        !text_element_make_geometry(*block)) {
+        delete_region_whole(region);
+        return false;
+    }
     if (!block->first && text.IsEmpty()) {
         delete_region_whole(region);
-        return;
+        return true;
     }
     region->recompute_extent();
+    return true;
 }
 
 void READER::element_section() {

@@ -18,6 +18,7 @@
 #include "database/layer_palette.h"
 #include "database/selection_frame.h"
 #include "editing/TEXT_BLOCK.h"
+#include "editing/text_geometry.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/units.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
@@ -872,6 +873,66 @@ TEST_F(JobFileTest, ImportedToolsAreRenumberedWhenTheirNumbersClash) {
         EXPECT_EQ(g_tool_table.diameters[5], 1000);
     }
     set_display_unit(unit);
+}
+
+TEST_F(JobFileTest, MatrixTextBlocksWrittenWithoutGeometryAreDrawnAgainFromTheirFont) {
+    // Per text block of layer 5: its text, font, D code and its flashes, sorted.
+    auto blocks = [] {
+        std::vector<std::string> out;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[5].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (TEXT_BLOCK* t = r->text_block()) {
+                    std::vector<std::string> dots;
+                    for (REGION* g = t->first; g; g = g->next)
+                        for (ITEM_LINK* i = g->first_item(); i; i = i->next)
+                            dots.push_back(std::to_string(g->slot) + " " +
+                                           item_signature(g->kind, i));
+                    std::sort(dots.begin(), dots.end());
+                    std::string e = std::string(t->text.GetString()) + " " +
+                                    t->font_name.GetString() + " D" +
+                                    std::to_string(g_dcode_table.entries[r->slot].number) + " " +
+                                    std::to_string(dots.size());
+                    for (const std::string& d : dots)
+                        e += " [" + d + "]";
+                    out.push_back(e);
+                }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    empty_job();
+    define_dcode(circle(100), 10);
+    define_dcode(circle(200), 11);
+    LIST_HOLDER* into = ELEMENT_TABLES[0].layers[5].get_sublayer(1);
+    ELEMENT_TABLES[0].raise_highest(5);
+    auto add = [&](const char* font, const char* text, int dcode, double angle) {
+        TEXT_BLOCK* t = text_block(into, font);
+        into->first->slot = slot(dcode);
+        t->text = text;
+        t->origin = lPOINT(10000, 20000);
+        t->style.height = 7000;
+        t->style.angle = angle;
+        return t;
+    };
+    TEXT_BLOCK* drawn = add("4X7", "a-1", 10, 0.0);
+    ASSERT_TRUE(text_element_make_geometry(*drawn));
+    TEXT_BLOCK* bare = add("5X7", "Q1", 11, 90.0);
+    add("Roman (Hershey)", "kept without strokes", 10, 0.0);
+    // The 5X7 block goes out without geometry; read back, it has what its font draws.
+    ASSERT_TRUE(save(path("matrix.bin"), 14));
+    ASSERT_TRUE(text_element_make_geometry(*bare));
+    const std::vector<std::string> expected = blocks();
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_NE(expected[0].find("Q1 5X7 D11 25 "), std::string::npos) << expected[0];
+    EXPECT_NE(expected[1].find("a-1 4X7 D10 28 "), std::string::npos) << expected[1];
+    EXPECT_EQ(expected[2], "kept without strokes Roman (Hershey) D10 0");
+    empty_job();
+    ASSERT_TRUE(open_job_file(path("matrix.bin").c_str(), false));
+    EXPECT_EQ(blocks(), expected);
+    // Written again with its geometry, the job reads back the same.
+    ASSERT_TRUE(save(path("again.bin"), 14));
+    empty_job();
+    ASSERT_TRUE(open_job_file(path("again.bin").c_str(), false));
+    EXPECT_EQ(blocks(), expected);
 }
 
 TEST_F(JobFileTest, TextBlocksAreKeptFromVersion8AndStrokesBefore) {
