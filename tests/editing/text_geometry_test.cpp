@@ -116,27 +116,16 @@ TEST_F(TextGeometry, LineBreaksMoveTheNextLineOneCellDown) {
 
 TEST_F(TextGeometry, AngleAndMirroringTurnTheDotsAboutTheInsertionPoint) {
     const std::vector<lPOINT> plain = drawn("L1", k_font_4x7);
+    // Where a font point (x, y) goes: (m[0] x + m[1] y, m[2] x + m[3] y).
     const struct {
         double angle;
         bool mirrored;
-        lPOINT (*map)(lPOINT);
+        int m[4];
     } cases[] = {
-        {90, false,
-         [](lPOINT p) {
-             return lPOINT{-p.y, p.x};
-         }},
-        {180, false,
-         [](lPOINT p) {
-             return lPOINT{-p.x, -p.y};
-         }},
-        {0, true,
-         [](lPOINT p) {
-             return lPOINT{-p.x, p.y};
-         }},
-        {90, true,
-         [](lPOINT p) {
-             return lPOINT{-p.y, -p.x};
-         }},
+        {90, false, {0, -1, 1, 0}},
+        {180, false, {-1, 0, 0, -1}},
+        {0, true, {-1, 0, 0, 1}},
+        {90, true, {0, -1, -1, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.angle);
@@ -144,7 +133,7 @@ TEST_F(TextGeometry, AngleAndMirroringTurnTheDotsAboutTheInsertionPoint) {
         ASSERT_TRUE(text_element_make_geometry(*b));
         std::vector<lPOINT> expected;
         for (const lPOINT& p : plain)
-            expected.push_back(c.map(p));
+            expected.push_back({c.m[0] * p.x + c.m[1] * p.y, c.m[2] * p.x + c.m[3] * p.y});
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(dots(*b), expected);
     }
