@@ -27,9 +27,10 @@ int32_t rd(const uint8_t* p) {
 uint32_t bounded_size(const PRIM_TYPE* rec, uint32_t available) {
     if (available < 4)
         return 0;
+    // Read byte-wise: outside data is checked here before anything relies on its alignment.
     const uint8_t* p = reinterpret_cast<const uint8_t*>(rec);
     uint32_t n = 0;
-    switch (rec->type) {
+    switch (p[1]) {
     case k_prim_circle:
         n = 16;
         break;
@@ -42,9 +43,12 @@ uint32_t bounded_size(const PRIM_TYPE* rec, uint32_t available) {
         n = 24;
         break;
     case k_prim_outline:
-    case k_prim_outline2:
-        n = 4 + 8u * rec->vertices;
+    case k_prim_outline2: {
+        uint16_t vertices;
+        std::memcpy(&vertices, p + 2, 2);
+        n = 4 + 8u * vertices;
         break;
+    }
     case k_prim_arc:
     case k_prim_arc2:
         n = 40;
@@ -151,20 +155,24 @@ uint32_t next_primitive(const PRIM_TYPE*& cursor) {
 }
 
 bool primitive_list_well_formed(const PRIM_LIST_HEADER* list, uint32_t available_bytes) {
-    if (!list || available_bytes < list->bytes)
+    if (!list)
+        return false;
+    PRIM_LIST_HEADER head;
+    std::memcpy(&head, list, sizeof head);
+    if (available_bytes < head.bytes)
         return false;
     const uint8_t* base = reinterpret_cast<const uint8_t*>(first_primitive(list));
     uint32_t off = 0;
     uint32_t n = 0;
-    while (off < list->bytes) {
+    while (off < head.bytes) {
         const uint32_t s =
-            bounded_size(reinterpret_cast<const PRIM_TYPE*>(base + off), list->bytes - off);
+            bounded_size(reinterpret_cast<const PRIM_TYPE*>(base + off), head.bytes - off);
         if (s == 0)
             return false;
         off += s;
         ++n;
     }
-    return n == list->count;
+    return n == head.count;
 }
 
 void PRIM_TYPE::scale(double f) {

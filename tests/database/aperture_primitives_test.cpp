@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -167,6 +170,40 @@ TEST_F(PrimitivesTest, MalformedListsAreRefused) {
     EXPECT_EQ(a.shape, k_shape_undefined);
     def->list.count = 1;
     EXPECT_TRUE(a.set_custom_definition(def));
+}
+
+// Definitions read from files sit at any offset in the file image: every offset gives the same
+// aperture, and a malformed definition is refused at every offset too.
+TEST_F(PrimitivesTest, DefinitionsAreReadAtAnyAlignment) {
+    PrimListBuffer b;
+    b.append_outline(1, {{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+    b.append_circle(0, 100, 200, 150);
+    MACRO_BUILDER builder("Odd", 2);
+    builder.add_list(b.header());
+    const S_HEADER* def = builder.finish();
+    ASSERT_NE(def, nullptr);
+    const uint32_t total = def->total_bytes();
+    APERTURE aligned;
+    ASSERT_TRUE(aligned.set_custom_definition(def));
+    for (size_t offset = 0; offset < 8; ++offset) {
+        std::vector<uint8_t> image(offset + total + 8);
+        std::memcpy(image.data() + offset, def, total);
+        APERTURE a;
+        ASSERT_TRUE(a.set_custom_definition(image.data() + offset, total + 8)) << offset;
+        EXPECT_EQ(a.x, aligned.x) << offset;
+        EXPECT_EQ(a.y, aligned.y) << offset;
+        ASSERT_NE(a.macro_header(), nullptr);
+        EXPECT_TRUE(compare_primitive_lists(&a.macro_header()->list, &def->list)) << offset;
+        // One record more than the bytes hold.
+        const uint32_t count = def->list.count + 1;
+        std::memcpy(image.data() + offset + offsetof(S_HEADER, list.count), &count, 4);
+        APERTURE bad;
+        EXPECT_FALSE(bad.set_custom_definition(image.data() + offset, total)) << offset;
+        EXPECT_EQ(bad.shape, k_shape_undefined) << offset;
+        EXPECT_FALSE(primitive_list_well_formed(
+            reinterpret_cast<const PRIM_LIST_HEADER*>(image.data() + offset + 44), total - 56))
+            << offset;
+    }
 }
 
 // Every standard shape's primitive list covers the shape's area.
