@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -204,6 +205,36 @@ TEST_F(PrimitivesTest, DefinitionsAreReadAtAnyAlignment) {
             reinterpret_cast<const PRIM_LIST_HEADER*>(image.data() + offset + 44), total - 56))
             << offset;
     }
+}
+
+// Definitions from files may hold any 32-bit values: the boxes of records at the edge of the
+// range saturate instead of overflowing, and such a definition still gets a size.
+TEST_F(PrimitivesTest, BoxesOfExtremeRecordsSaturate) {
+    constexpr int32_t big = std::numeric_limits<int32_t>::max();
+    PrimListBuffer b;
+    b.append_circle(1, big, big - 10, 0);
+    b.append_rect(1, big, big, -big, 0);
+    b.append_line(1, k_prim_line_round, big, big, 0, -big, 0);
+    b.append_line(1, k_prim_line_square, big, 0, big, 0, big);
+    b.append_ring(1, big, 10, 0, -big);
+    const PRIM_LIST_HEADER* list = b.header();
+    const PRIM_TYPE* rec = first_primitive(list);
+    for (uint32_t i = 0; i < list->count; ++i) {
+        lRECT box;
+        primitive_bounding_box(rec, box);
+        EXPECT_FALSE(box.is_inverted()) << i;
+        EXPECT_TRUE(box.xmax == big || box.xmin == -big || box.ymax == big || box.ymin == -big)
+            << i << ": " << box.xmin << " " << box.ymin << " " << box.xmax << " " << box.ymax;
+        next_primitive(rec);
+    }
+    MACRO_BUILDER builder("Huge", 2);
+    builder.add_list(list);
+    const S_HEADER* def = builder.finish();
+    ASSERT_NE(def, nullptr);
+    APERTURE a;
+    ASSERT_TRUE(a.set_custom_definition(def, def->total_bytes()));
+    EXPECT_EQ(a.x, big);
+    EXPECT_EQ(a.y, big);
 }
 
 // Every standard shape's primitive list covers the shape's area.
