@@ -4,6 +4,7 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "support/database_aperture_env.h"
+#include "support/database_custom_definition.h"
 
 #include <gtest/gtest.h>
 
@@ -176,13 +177,10 @@ TEST_F(PrimitivesTest, MalformedListsAreRefused) {
 // Definitions read from files sit at any offset in the file image: every offset gives the same
 // aperture, and a malformed definition is refused at every offset too.
 TEST_F(PrimitivesTest, DefinitionsAreReadAtAnyAlignment) {
-    PrimListBuffer b;
-    b.append_outline(1, {{0, 0}, {400, 0}, {400, 300}, {0, 300}});
-    b.append_circle(0, 100, 200, 150);
-    MACRO_BUILDER builder("Odd", 2);
-    builder.add_list(b.header());
-    const S_HEADER* def = builder.finish();
-    ASSERT_NE(def, nullptr);
+    const std::vector<uint8_t> bytes = outline_with_hole_definition();
+    ASSERT_FALSE(bytes.empty());
+    // Vector storage is aligned for any type.
+    const auto* def = reinterpret_cast<const S_HEADER*>(bytes.data());
     const uint32_t total = def->total_bytes();
     APERTURE aligned;
     ASSERT_TRUE(aligned.set_custom_definition(def));

@@ -6,11 +6,9 @@
 #include "database/JOB_STREAM.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
-#include "database/MACRO_BUILDER.h"
 #include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
 #include "database/VIEW_WINDOW.h"
-#include "database/aperture_primitives.h"
 #include "database/db_services.h"
 #include "database/job_components.h"
 #include "database/job_file.h"
@@ -23,6 +21,7 @@
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/units.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
+#include "support/database_custom_definition.h"
 #include "support/database_undo_env.h"
 
 #include <gtest/gtest.h>
@@ -635,16 +634,8 @@ TEST_F(JobFileTest, DcodeWordsNeverBecomeOwnedBlocks) {
 }
 
 TEST_F(JobFileTest, ApertureBlocksAreReadAtAnyOffsetAndBadSizesRefused) {
-    // A custom definition: an outline with a clear hole.
-    PrimListBuffer list;
-    list.append_outline(1, {{0, 0}, {400, 0}, {400, 300}, {0, 300}});
-    list.append_circle(0, 100, 200, 150);
-    MACRO_BUILDER builder("Odd", 2);
-    builder.add_list(list.header());
-    const S_HEADER* def = builder.finish();
-    ASSERT_NE(def, nullptr);
-    const auto* p = reinterpret_cast<const uint8_t*>(def);
-    const std::vector<uint8_t> custom(p, p + def->total_bytes());
+    const std::vector<uint8_t> custom = outline_with_hole_definition();
+    ASSERT_FALSE(custom.empty());
     auto thermal_block = [](int32_t inner, int32_t cuts, size_t bytes) {
         std::vector<uint8_t> b(bytes);
         std::memcpy(b.data(), &inner, 4);
