@@ -61,7 +61,7 @@ THERMAL_PARAMS THERMAL_PARAMS::from_sizes(int32_t outer, int32_t inner) {
     p.angle = 45.0;
     p.cuts = 4;
     p.cut = std::min(outer / 5, default_thermal_cut_width());
-    p.inner = (inner >= 1 && inner <= outer - 1) ? inner : round_to_int(outer * 0.6);
+    p.inner = (inner >= 1 && inner < outer) ? inner : round_to_int(outer * 0.6);
     return p;
 }
 

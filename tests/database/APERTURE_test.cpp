@@ -269,6 +269,9 @@ TEST_F(ApertureTest, ThermalSizesFromFilesAreRangeChecked) {
         EXPECT_LT(inner, c.outer) << c.outer << " " << c.cut;
         EXPECT_LE(a.y, c.outer) << c.outer << " " << c.cut;
     }
+    // A nonsense outer size never makes a kept inner diameter.
+    EXPECT_EQ(THERMAL_PARAMS::from_sizes(lo, 5).inner, std::lround(lo * 0.6));
+    EXPECT_EQ(THERMAL_PARAMS::from_sizes(hi, hi - 1).inner, hi - 1);
 }
 
 } // namespace
