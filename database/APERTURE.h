@@ -139,8 +139,9 @@ struct APERTURE {
     PRIM_LIST_HEADER* macro_list_header() const;
     // Null or a malformed definition changes nothing and gives false; the aperture owns a copy.
     bool set_custom_definition(const S_HEADER* header);
-    // The same for a definition read from outside data of `available_bytes` bytes.
-    bool set_custom_definition(const S_HEADER* header, uint32_t available_bytes);
+    // The same for a definition read from outside data: `available_bytes` bytes at any address
+    // (file data need not be aligned; the bytes are copied before they are read as records).
+    bool set_custom_definition(const void* bytes, uint32_t available_bytes);
     bool convert_to_custom();
     bool make_placeholder_custom(const char* name);
     bool update_macro_size();

@@ -3,6 +3,9 @@
 #include "database/REGION.h"
 #include "database/db_services.h"
 
+#include <algorithm>
+#include <cstdint>
+
 ELEMENT_COUNTS g_layer_element_counts[256];
 int32_t g_shape_use_count = 0;
 EL_COUNTER g_el_counter;
@@ -35,13 +38,23 @@ void EL_COUNTER::bind(REGION* region) {
     weight = region->copy_weight();
 }
 
+namespace {
+
+// Step-and-repeat blocks read from files can hold more copies than a counter holds: counts
+// saturate instead of overflowing.
+int32_t saturated_sum(int32_t count, int64_t change) {
+    return static_cast<int32_t>(std::clamp<int64_t>(count + change, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 void EL_COUNTER::add(int32_t n) {
-    int32_t w = n * weight;
+    const int64_t w = static_cast<int64_t>(n) * weight;
     if (main)
-        *main += w;
+        *main = saturated_sum(*main, w);
     if (layer)
-        *layer += w;
-    total += w;
+        *layer = saturated_sum(*layer, w);
+    total = saturated_sum(total, w);
 }
 
 void update_region_use_counts(REGION* region, bool subtract) {

@@ -5,6 +5,9 @@
 #include "database/kind_actions.h"
 #include "editing/TEXT_BLOCK.h"
 
+#include <algorithm>
+#include <cstdint>
+
 DBP g_walk_cursor;
 REGION* g_unlink_hint = nullptr;
 
@@ -133,16 +136,20 @@ bool REGION::in_layer_scope() const {
 }
 
 int32_t REGION::copy_weight() const {
+    // Nested blocks from files can multiply past any integer: every factor and the running
+    // product are held within the 32-bit range, so the product never overflows.
     int64_t weight = 1;
     for (const LIST_HOLDER* h = holder; h && h->holder_kind != HOLDER_SUBLAYER;) {
         if (h->holder_kind == HOLDER_SR) {
             const auto* sr = static_cast<const SR_BLOCK*>(h);
-            weight *= int64_t(sr->nx) * sr->ny;
+            const int64_t copies =
+                std::clamp<int64_t>(int64_t(sr->nx) * sr->ny, INT32_MIN, INT32_MAX);
+            weight = std::clamp<int64_t>(weight * copies, INT32_MIN, INT32_MAX);
         }
         const REGION* owner = static_cast<const REGION*>(h->owner);
         h = owner ? owner->holder : nullptr;
     }
-    return weight > INT32_MAX ? INT32_MAX : static_cast<int32_t>(weight);
+    return static_cast<int32_t>(weight);
 }
 
 bool kind_is_displayed(int kind) {

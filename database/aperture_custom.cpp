@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
@@ -15,10 +16,6 @@
 #include "geometry/transform.h"
 
 namespace {
-
-uint8_t* new_block(size_t bytes) {
-    return reinterpret_cast<uint8_t*>(new uint64_t[(bytes + 7) / 8]());
-}
 
 // Lines of a rectangle (square ends) or obround (round ends) of w by h centred on the origin.
 void wide_segment(PrimListBuffer& b, uint8_t type, int32_t w, int32_t h) {
@@ -292,18 +289,26 @@ bool APERTURE::set_custom_definition(const S_HEADER* header) {
     return header && set_custom_definition(header, header->total_bytes());
 }
 
-bool APERTURE::set_custom_definition(const S_HEADER* header, uint32_t available_bytes) {
-    // Definitions also come from files: the records must be known and fill exactly the byte
+bool APERTURE::set_custom_definition(const void* bytes, uint32_t available_bytes) {
+    // Definitions also come from files, at any offset: the header is read byte-wise and the
+    // records are checked in an aligned copy. They must be known and fill exactly the byte
     // count the header claims, within what the caller holds.
-    if (!header || available_bytes < sizeof(S_HEADER) ||
-        !primitive_list_well_formed(&header->list, available_bytes - sizeof(S_HEADER)))
+    if (!bytes || available_bytes < sizeof(S_HEADER))
         return false;
-    const size_t bytes = header->total_bytes();
-    uint8_t* copy = new_block(bytes);
-    std::memcpy(copy, header, bytes);
-    reinterpret_cast<S_HEADER*>(copy)->name[31] = '\0';
+    S_HEADER head;
+    std::memcpy(&head, bytes, sizeof head);
+    if (head.list.bytes > available_bytes - sizeof(S_HEADER))
+        return false;
+    const size_t total = head.total_bytes();
+    std::unique_ptr<uint64_t[]> words(new uint64_t[(total + 7) / 8]());
+    uint8_t* copy = reinterpret_cast<uint8_t*>(words.get());
+    std::memcpy(copy, bytes, total);
+    S_HEADER* h = reinterpret_cast<S_HEADER*>(copy);
+    if (!primitive_list_well_formed(&h->list, h->list.bytes))
+        return false;
+    h->name[31] = '\0';
     reset(k_shape_custom);
-    data = reinterpret_cast<uintptr_t>(copy);
+    data = reinterpret_cast<uintptr_t>(words.release());
     return update_macro_size();
 }
 

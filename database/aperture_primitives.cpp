@@ -27,9 +27,10 @@ int32_t rd(const uint8_t* p) {
 uint32_t bounded_size(const PRIM_TYPE* rec, uint32_t available) {
     if (available < 4)
         return 0;
+    // Read byte-wise: outside data is checked here before anything relies on its alignment.
     const uint8_t* p = reinterpret_cast<const uint8_t*>(rec);
     uint32_t n = 0;
-    switch (rec->type) {
+    switch (p[1]) {
     case k_prim_circle:
         n = 16;
         break;
@@ -42,9 +43,12 @@ uint32_t bounded_size(const PRIM_TYPE* rec, uint32_t available) {
         n = 24;
         break;
     case k_prim_outline:
-    case k_prim_outline2:
-        n = 4 + 8u * rec->vertices;
+    case k_prim_outline2: {
+        uint16_t vertices;
+        std::memcpy(&vertices, p + 2, 2);
+        n = 4 + 8u * vertices;
         break;
+    }
     case k_prim_arc:
     case k_prim_arc2:
         n = 40;
@@ -151,20 +155,24 @@ uint32_t next_primitive(const PRIM_TYPE*& cursor) {
 }
 
 bool primitive_list_well_formed(const PRIM_LIST_HEADER* list, uint32_t available_bytes) {
-    if (!list || available_bytes < list->bytes)
+    if (!list)
+        return false;
+    PRIM_LIST_HEADER head;
+    std::memcpy(&head, list, sizeof head);
+    if (available_bytes < head.bytes)
         return false;
     const uint8_t* base = reinterpret_cast<const uint8_t*>(first_primitive(list));
     uint32_t off = 0;
     uint32_t n = 0;
-    while (off < list->bytes) {
+    while (off < head.bytes) {
         const uint32_t s =
-            bounded_size(reinterpret_cast<const PRIM_TYPE*>(base + off), list->bytes - off);
+            bounded_size(reinterpret_cast<const PRIM_TYPE*>(base + off), head.bytes - off);
         if (s == 0)
             return false;
         off += s;
         ++n;
     }
-    return n == list->count;
+    return n == head.count;
 }
 
 void PRIM_TYPE::scale(double f) {
@@ -265,44 +273,56 @@ void PRIM_TYPE::init_line() {
     std::fill(body(), body() + 5, 0);
 }
 
+namespace {
+
+int32_t saturated(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, -INT32_MAX, INT32_MAX));
+}
+
+// Records come from files too: their extents are summed in 64 bits and saturated into the box,
+// never overflowing.
+void include_extent(lRECT& box, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    box.include(lRECT(saturated(x1), saturated(y1), saturated(x2), saturated(y2)));
+}
+
+} // namespace
+
 void primitive_bounding_box(const PRIM_TYPE* rec, lRECT& box) {
     const int32_t* b = rec->body();
     switch (rec->type) {
     case k_prim_circle:
     case k_prim_ring: {
-        const int32_t h = b[0] / 2, cx = rec->type == k_prim_circle ? b[1] : b[2],
+        const int64_t h = b[0] / 2, cx = rec->type == k_prim_circle ? b[1] : b[2],
                       cy = rec->type == k_prim_circle ? b[2] : b[3];
-        box.include(lRECT(cx - h, cy - h, cx - h + b[0], cy - h + b[0]));
+        include_extent(box, cx - h, cy - h, cx - h + b[0], cy - h + b[0]);
         break;
     }
     case k_prim_rect: {
-        const int32_t hw = b[0] / 2, hh = b[1] / 2;
-        box.include(lRECT(b[2] - hw, b[3] - hh, b[2] - hw + b[0], b[3] - hh + b[1]));
+        const int64_t hw = b[0] / 2, hh = b[1] / 2;
+        include_extent(box, b[2] - hw, b[3] - hh, b[2] - hw + b[0], b[3] - hh + b[1]);
         break;
     }
     case k_prim_line_square: {
         // The rectangle of the width along the segment.
-        const double dx = b[3] - b[1], dy = b[4] - b[2];
+        const double dx = static_cast<double>(b[3]) - b[1], dy = static_cast<double>(b[4]) - b[2];
         const double len = std::hypot(dx, dy);
         const double nx = len > 0 ? -dy / len * b[0] / 2 : b[0] / 2.0;
         const double ny = len > 0 ? dx / len * b[0] / 2 : 0;
         for (int e = 0; e < 2; ++e) {
             const double x = b[1 + 2 * e], y = b[2 + 2 * e];
-            box.include_point(round_to_int(x + nx), round_to_int(y + ny));
-            box.include_point(round_to_int(x - nx), round_to_int(y - ny));
+            box.include_point(saturated(std::llround(x + nx)), saturated(std::llround(y + ny)));
+            box.include_point(saturated(std::llround(x - nx)), saturated(std::llround(y - ny)));
         }
         if (len == 0) {
-            const int32_t h = b[0] / 2;
-            box.include(lRECT(b[1] - h, b[2] - h, b[1] + h, b[2] + h));
+            const int64_t h = b[0] / 2;
+            include_extent(box, b[1] - h, b[2] - h, b[1] + h, b[2] + h);
         }
         break;
     }
     case k_prim_line_round: {
-        const int32_t h = b[0] / 2;
-        lRECT seg;
-        seg.include_point(b[1], b[2]);
-        seg.include_point(b[3], b[4]);
-        box.include(lRECT(seg.xmin - h, seg.ymin - h, seg.xmax + h, seg.ymax + h));
+        const int64_t h = b[0] / 2;
+        include_extent(box, std::min(b[1], b[3]) - h, std::min(b[2], b[4]) - h,
+                       std::max(b[1], b[3]) + h, std::max(b[2], b[4]) + h);
         break;
     }
     case k_prim_outline:
@@ -312,9 +332,9 @@ void primitive_bounding_box(const PRIM_TYPE* rec, lRECT& box) {
     case k_prim_arc:
     case k_prim_arc2: {
         // Conservative: the full circle of the arc grown by half the stroke width.
-        const int32_t r = b[7] + b[0] / 2;
-        const int32_t cx = b[5], cy = b[6];
-        box.include(lRECT(cx - r, cy - r, cx + r, cy + r));
+        const int64_t r = static_cast<int64_t>(b[7]) + b[0] / 2;
+        const int64_t cx = b[5], cy = b[6];
+        include_extent(box, cx - r, cy - r, cx + r, cy + r);
         break;
     }
     case k_prim_polyset: {

@@ -442,8 +442,7 @@ void READER::dcodes() {
             ok =
                 std::isfinite(t.angle) && t.cuts >= 1 && t.cuts <= 8 && make_thermal_aperture(a, t);
         } else if (ok && shape == k_shape_custom) {
-            ok = word >= sizeof(S_HEADER) &&
-                 a.set_custom_definition(reinterpret_cast<const S_HEADER*>(block), word);
+            ok = word >= sizeof(S_HEADER) && a.set_custom_definition(block, word);
             if (!ok)
                 ask_warning(50, 0, s.name().GetString(), static_cast<int>(number));
         } else if (ok) {

@@ -1,5 +1,6 @@
 #include "layers_dcodes/THERMAL_PARAMS.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -60,7 +61,7 @@ THERMAL_PARAMS THERMAL_PARAMS::from_sizes(int32_t outer, int32_t inner) {
     p.angle = 45.0;
     p.cuts = 4;
     p.cut = std::min(outer / 5, default_thermal_cut_width());
-    p.inner = (inner >= 1 && inner <= outer - 1) ? inner : round_to_int(outer * 0.6);
+    p.inner = (inner >= 1 && inner < outer) ? inner : round_to_int(outer * 0.6);
     return p;
 }
 
@@ -106,15 +107,17 @@ bool APERTURE::normalise_thermal() {
     int32_t& cuts = thermal_cuts(b);
     if (x < 1 || x > k_max_db_magnitude || cuts < 1 || cuts > 8)
         return false;
+    // Sizes also come from files: a negative cut width is refused, never computed with.
+    if (y < 0)
+        return false;
     int32_t cut = y == 0 ? default_thermal_cut_width() : y;
     if (cut > x - 10)
-        cut = x - 10;
+        cut = std::max(x - 10, 0);
     y = cut;
     int32_t& inner = thermal_inner(b);
     if (inner < 1 || inner >= x) {
-        inner = x - 2 * cut;
-        if (inner < 1)
-            inner = round_to_int(x * 0.8);
+        const int64_t ring = static_cast<int64_t>(x) - 2 * static_cast<int64_t>(cut);
+        inner = ring >= 1 && ring < x ? static_cast<int32_t>(ring) : round_to_int(x * 0.8);
     }
     double& angle = thermal_angle(b);
     // The cuts repeat every 360 / cuts degrees: reduce the angle by that symmetry.

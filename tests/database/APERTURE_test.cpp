@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 namespace {
@@ -232,6 +234,44 @@ TEST_F(ApertureTest, ThermalModel) {
     ASSERT_TRUE(make_thermal_aperture(t, zero));
     EXPECT_EQ(t.y, default_thermal_cut_width());
     EXPECT_EQ(thermal_inner(t.block()), 100 * k_mil - 2 * t.y);
+}
+
+// Thermal sizes also come from job files: extreme values give a refusal or a ring inside the
+// outer diameter, never an overflow.
+TEST_F(ApertureTest, ThermalSizesFromFilesAreRangeChecked) {
+    constexpr int32_t lo = std::numeric_limits<int32_t>::min();
+    constexpr int32_t hi = std::numeric_limits<int32_t>::max();
+    struct {
+        int32_t outer, cut, inner;
+        bool ok;
+    } const cases[] = {
+        {1000, lo, 0, false},
+        {1000, -5, 0, false},
+        {1000, hi, 0, true},
+        {1000, hi, lo, true},
+        {5, 0, 0, true}, // the default cut is wider than the thermal
+        {k_max_db_magnitude, 0, hi, true},
+        {k_max_db_magnitude + 1, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        THERMAL_PARAMS p;
+        p.outer = c.outer;
+        p.cut = c.cut;
+        p.inner = c.inner;
+        APERTURE a;
+        ASSERT_EQ(make_thermal_aperture(a, p), c.ok) << c.outer << " " << c.cut << " " << c.inner;
+        if (!c.ok) {
+            EXPECT_EQ(a.shape, k_shape_undefined);
+            continue;
+        }
+        const int32_t inner = thermal_inner(a.block());
+        EXPECT_GE(inner, 1) << c.outer << " " << c.cut;
+        EXPECT_LT(inner, c.outer) << c.outer << " " << c.cut;
+        EXPECT_LE(a.y, c.outer) << c.outer << " " << c.cut;
+    }
+    // A nonsense outer size never makes a kept inner diameter.
+    EXPECT_EQ(THERMAL_PARAMS::from_sizes(lo, 5).inner, std::lround(lo * 0.6));
+    EXPECT_EQ(THERMAL_PARAMS::from_sizes(hi, hi - 1).inner, hi - 1);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <vector>
 
 namespace {
@@ -81,6 +83,19 @@ TEST_F(ElementTables, TableShownFollowsDisplayBits) {
     ELEMENT_DISPLAY_MASK = DISPLAY_SELECTED;
     EXPECT_FALSE(is_table_shown(2));
     EXPECT_TRUE(is_table_shown(3));
+}
+
+// Blocks read from files may nest copy counts whose product passes any integer: the weight
+// saturates at the counter range.
+TEST_F(ElementTables, CopyWeightsOfHugeNestedBlocksSaturate) {
+    SUBLAYER* s = layer(1, 9).get_sublayer(0);
+    SR_BLOCK* a = sr_block(s, 50000, 50000, 10, 10);
+    SR_BLOCK* b = sr_block(a, 50000, 50000, 10, 10);
+    SR_BLOCK* c = sr_block(b, 89600, 89600, 10, 10);
+    EXPECT_EQ(pad_in(a, 10, 1, 1)->copy_weight(), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(pad_in(c, 10, 1, 1)->copy_weight(), std::numeric_limits<int32_t>::max());
+    SR_BLOCK* small = sr_block(s, 3, 1000, 10, 10);
+    EXPECT_EQ(pad_in(small, 10, 1, 1)->copy_weight(), 3000);
 }
 
 TEST_F(ElementTables, NestedRegionClimbsToOutermostLayer) {

@@ -4,10 +4,15 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "support/database_aperture_env.h"
+#include "support/database_custom_definition.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -167,6 +172,67 @@ TEST_F(PrimitivesTest, MalformedListsAreRefused) {
     EXPECT_EQ(a.shape, k_shape_undefined);
     def->list.count = 1;
     EXPECT_TRUE(a.set_custom_definition(def));
+}
+
+// Definitions read from files sit at any offset in the file image: every offset gives the same
+// aperture, and a malformed definition is refused at every offset too.
+TEST_F(PrimitivesTest, DefinitionsAreReadAtAnyAlignment) {
+    const std::vector<uint8_t> bytes = outline_with_hole_definition();
+    ASSERT_FALSE(bytes.empty());
+    // Vector storage is aligned for any type.
+    const auto* def = reinterpret_cast<const S_HEADER*>(bytes.data());
+    const uint32_t total = def->total_bytes();
+    APERTURE aligned;
+    ASSERT_TRUE(aligned.set_custom_definition(def));
+    for (size_t offset = 0; offset < 8; ++offset) {
+        std::vector<uint8_t> image(offset + total + 8);
+        std::memcpy(image.data() + offset, def, total);
+        APERTURE a;
+        ASSERT_TRUE(a.set_custom_definition(image.data() + offset, total + 8)) << offset;
+        EXPECT_EQ(a.x, aligned.x) << offset;
+        EXPECT_EQ(a.y, aligned.y) << offset;
+        ASSERT_NE(a.macro_header(), nullptr);
+        EXPECT_TRUE(compare_primitive_lists(&a.macro_header()->list, &def->list)) << offset;
+        // One record more than the bytes hold.
+        const uint32_t count = def->list.count + 1;
+        std::memcpy(image.data() + offset + offsetof(S_HEADER, list.count), &count, 4);
+        APERTURE bad;
+        EXPECT_FALSE(bad.set_custom_definition(image.data() + offset, total)) << offset;
+        EXPECT_EQ(bad.shape, k_shape_undefined) << offset;
+        EXPECT_FALSE(primitive_list_well_formed(
+            reinterpret_cast<const PRIM_LIST_HEADER*>(image.data() + offset + 44), total - 56))
+            << offset;
+    }
+}
+
+// Definitions from files may hold any 32-bit values: the boxes of records at the edge of the
+// range saturate instead of overflowing, and such a definition still gets a size.
+TEST_F(PrimitivesTest, BoxesOfExtremeRecordsSaturate) {
+    constexpr int32_t big = std::numeric_limits<int32_t>::max();
+    PrimListBuffer b;
+    b.append_circle(1, big, big - 10, 0);
+    b.append_rect(1, big, big, -big, 0);
+    b.append_line(1, k_prim_line_round, big, big, 0, -big, 0);
+    b.append_line(1, k_prim_line_square, big, 0, big, 0, big);
+    b.append_ring(1, big, 10, 0, -big);
+    const PRIM_LIST_HEADER* list = b.header();
+    const PRIM_TYPE* rec = first_primitive(list);
+    for (uint32_t i = 0; i < list->count; ++i) {
+        lRECT box;
+        primitive_bounding_box(rec, box);
+        EXPECT_FALSE(box.is_inverted()) << i;
+        EXPECT_TRUE(box.xmax == big || box.xmin == -big || box.ymax == big || box.ymin == -big)
+            << i << ": " << box.xmin << " " << box.ymin << " " << box.xmax << " " << box.ymax;
+        next_primitive(rec);
+    }
+    MACRO_BUILDER builder("Huge", 2);
+    builder.add_list(list);
+    const S_HEADER* def = builder.finish();
+    ASSERT_NE(def, nullptr);
+    APERTURE a;
+    ASSERT_TRUE(a.set_custom_definition(def, def->total_bytes()));
+    EXPECT_EQ(a.x, big);
+    EXPECT_EQ(a.y, big);
 }
 
 // Every standard shape's primitive list covers the shape's area.

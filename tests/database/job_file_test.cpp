@@ -22,6 +22,7 @@
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/units.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
+#include "support/database_custom_definition.h"
 #include "support/database_undo_env.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <regex>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -54,6 +56,29 @@ void put_bytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
     std::ofstream f(p, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
+}
+
+// The start of a version-14 job image whose first section is the D-code list.
+std::vector<uint8_t> dcode_image_start() {
+    const std::string header = "Brantley Technology Tarn JOB V14\r\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    bytes.push_back(0);
+    bytes.push_back(1);
+    return bytes;
+}
+
+// One D-code list entry: number, data word, sizes, shapes and the entry's data block.
+void put_dcode_entry(std::vector<uint8_t>& bytes, uint16_t number, uint32_t word, int32_t x,
+                     int32_t y, uint8_t shape, uint8_t secondary,
+                     const std::vector<uint8_t>& block = {}) {
+    bytes.push_back(static_cast<uint8_t>(number));
+    bytes.push_back(static_cast<uint8_t>(number >> 8));
+    for (uint32_t w : {word, static_cast<uint32_t>(x), static_cast<uint32_t>(y)})
+        for (int k = 0; k < 4; ++k)
+            bytes.push_back(static_cast<uint8_t>(w >> (8 * k)));
+    for (uint8_t b : {shape, secondary, uint8_t(0), uint8_t(0)})
+        bytes.push_back(b);
+    bytes.insert(bytes.end(), block.begin(), block.end());
 }
 
 } // namespace
@@ -588,19 +613,10 @@ TEST_F(JobFileTest, ComponentRecordsTravelWithTheJob) {
 TEST_F(JobFileTest, DcodeWordsNeverBecomeOwnedBlocks) {
     // D codes whose data word would be taken as an owned block: a short thermal, a blanked
     // custom aperture, a named custom aperture, each with a garbage word; then a rectangle.
-    const std::string header = "Brantley Technology Tarn JOB V14\r\n";
-    std::vector<uint8_t> bytes(header.begin(), header.end());
-    bytes.push_back(0);
-    bytes.push_back(1);
+    std::vector<uint8_t> bytes = dcode_image_start();
     auto entry = [&](uint16_t number, uint32_t word, int32_t x, int32_t y, uint8_t shape,
                      uint8_t secondary) {
-        bytes.push_back(static_cast<uint8_t>(number));
-        bytes.push_back(static_cast<uint8_t>(number >> 8));
-        for (uint32_t w : {word, static_cast<uint32_t>(x), static_cast<uint32_t>(y)})
-            for (int k = 0; k < 4; ++k)
-                bytes.push_back(static_cast<uint8_t>(w >> (8 * k)));
-        for (uint8_t b : {shape, secondary, uint8_t(0), uint8_t(0)})
-            bytes.push_back(b);
+        put_dcode_entry(bytes, number, word, x, y, shape, secondary);
     };
     entry(20, 0xCFFFFFF0u, 100, 20, k_shape_thermal_short, 12);
     entry(21, 0xCFFFFFF0u, 100, 20, k_shape_blanked, k_shape_custom);
@@ -616,6 +632,67 @@ TEST_F(JobFileTest, DcodeWordsNeverBecomeOwnedBlocks) {
     EXPECT_EQ(find_dcode(22), nullptr);
     ASSERT_NE(find_dcode(23), nullptr);
     EXPECT_EQ(find_dcode(23)->aperture.shape, k_shape_rectangle);
+}
+
+TEST_F(JobFileTest, ApertureBlocksAreReadAtAnyOffsetAndBadSizesRefused) {
+    const std::vector<uint8_t> custom = outline_with_hole_definition();
+    ASSERT_FALSE(custom.empty());
+    auto thermal_block = [](int32_t inner, int32_t cuts, size_t bytes) {
+        std::vector<uint8_t> b(bytes);
+        std::memcpy(b.data(), &inner, 4);
+        std::memcpy(b.data() + 4, &cuts, 4);
+        const double angle = 45.0;
+        std::memcpy(b.data() + 8, &angle, 8);
+        return b;
+    };
+    APERTURE first_custom;
+    for (size_t shift = 0; shift < 4; ++shift) {
+        // A thermal whose block is `shift` bytes longer than read puts the next blocks at odd
+        // offsets in the image.
+        std::vector<uint8_t> bytes = dcode_image_start();
+        put_dcode_entry(bytes, 20, static_cast<uint32_t>(16 + shift), 5000, 500, k_shape_thermal, 0,
+                        thermal_block(3000, 4, 16 + shift));
+        put_dcode_entry(bytes, 21, static_cast<uint32_t>(custom.size()), 0, 0, k_shape_custom, 0,
+                        custom);
+        // Cut widths that overflowed the ring computation.
+        put_dcode_entry(bytes, 22, 16, 5000, std::numeric_limits<int32_t>::min(), k_shape_thermal,
+                        0, thermal_block(0, 4, 16));
+        put_dcode_entry(bytes, 23, 16, 5000, -1, k_shape_thermal, 0, thermal_block(0, 4, 16));
+        put_dcode_entry(bytes, 24, 16, 5000, std::numeric_limits<int32_t>::max(), k_shape_thermal,
+                        0, thermal_block(0, 4, 16));
+        bytes.insert(bytes.end(), {0, 0, 100});
+        // QUILLON_JOB_SEED_DIR collects these images for the fuzzing corpus as well.
+        if (const char* seeds = std::getenv("QUILLON_JOB_SEED_DIR"))
+            put_bytes(fs::path(seeds) / ("apertures_" + std::to_string(shift) + ".bin"), bytes);
+        put_bytes(path("apertures.bin"), bytes);
+        empty_job();
+        sink.boxes.clear();
+        ASSERT_TRUE(open_job_file(path("apertures.bin").c_str(), false)) << shift;
+        ASSERT_NE(find_dcode(20), nullptr) << shift;
+        // The file's units scale both sizes alike.
+        const APERTURE& t = find_dcode(20)->aperture;
+        EXPECT_EQ(static_cast<int64_t>(thermal_inner(t.block())) * 5000,
+                  static_cast<int64_t>(t.x) * 3000)
+            << shift;
+        ASSERT_NE(find_dcode(21), nullptr) << shift;
+        const APERTURE& a = find_dcode(21)->aperture;
+        ASSERT_EQ(a.shape, k_shape_custom) << shift;
+        EXPECT_GT(a.x, 0) << shift;
+        // Every offset reads the same definition.
+        if (shift == 0)
+            first_custom = a;
+        EXPECT_TRUE(a.same_as(first_custom, 0.0)) << shift;
+        EXPECT_EQ(find_dcode(22), nullptr) << shift;
+        EXPECT_EQ(find_dcode(23), nullptr) << shift;
+        ASSERT_NE(find_dcode(24), nullptr) << shift;
+        const APERTURE& wide = find_dcode(24)->aperture;
+        EXPECT_GE(thermal_inner(wide.block()), 1) << shift;
+        EXPECT_LT(thermal_inner(wide.block()), wide.x) << shift;
+        // The refused thermals are named in the reader's warning.
+        ASSERT_FALSE(sink.boxes.empty()) << shift;
+        EXPECT_NE(sink.boxes.back().text.Find("Shape will be ignored"), -1)
+            << sink.boxes.back().text;
+    }
 }
 
 TEST_F(JobFileTest, NestingAndCopyCountsAreBounded) {
