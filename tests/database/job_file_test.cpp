@@ -996,6 +996,9 @@ TEST_F(JobFileTest, MatrixTextBlocksWrittenWithoutGeometryAreDrawnAgainFromTheir
     add("Roman (Hershey)", "kept without strokes", 10, 0.0);
     // The 5X7 block goes out without geometry; read back, it has what its font draws.
     ASSERT_TRUE(save(path("matrix.bin"), 14));
+    if (const char* seeds = std::getenv("QUILLON_JOB_SEED_DIR"))
+        fs::copy_file(path("matrix.bin"), fs::path(seeds) / "matrix_text.bin",
+                      fs::copy_options::overwrite_existing);
     ASSERT_TRUE(text_element_make_geometry(*bare));
     const std::vector<std::string> expected = blocks();
     ASSERT_EQ(expected.size(), 3u);
