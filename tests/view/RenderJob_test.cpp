@@ -11,10 +11,10 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "support/foundation_units_scope.h"
 #include "support/view_slot_apertures_env.h"
-#include "view/INSPECT_DATABASE.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
 #include "view/REX_APP_PARAMS.h"
+#include "view/database_visitor.h"
 #include "view/flash_collection.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "view/INSPECT_DATABASE.h"
+#include "view/database_visitor.h"
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
