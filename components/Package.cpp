@@ -4,7 +4,6 @@
 #include "camcommon/proto_io.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
-#include "geometry/SIN_COS.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLY_COLLECTOR.h"
@@ -36,19 +35,18 @@ long pin_number(const CString& name) {
 
 } // namespace
 
+PACKAGE_PLACEMENT::PACKAGE_PLACEMENT(double scale_, double degrees, bool mirror_, lPOINT offset_)
+    : scale(scale_), mirror(mirror_), offset(offset_) {
+    turn.set_degrees(degrees);
+}
+
 dPOINT PACKAGE_PLACEMENT::apply(double x, double y) const {
-    x *= scale;
-    y *= scale;
-    if (degrees != 0.0) {
-        const double a = degrees * DEG_TO_RAD;
-        const double c = std::cos(a), s = std::sin(a);
-        const double rx = x * c - y * s;
-        y = x * s + y * c;
-        x = rx;
-    }
+    dPOINT p{x * scale, y * scale};
+    if (turn.degrees != 0.0)
+        p = turn.rotate(p);
     if (mirror)
-        x = -x;
-    return dPOINT{x + offset.x, y + offset.y};
+        p.x = -p.x;
+    return dPOINT{p.x + offset.x, p.y + offset.y};
 }
 
 lPOLY* PackagePolygon::to_lpoly(const PACKAGE_PLACEMENT& placement) const {

@@ -5,6 +5,7 @@
 // component's centre puts on the board. Converted from and to the KRVProto::Package message of
 // the job file and the package file; placed in database units by `PackagePolygon::to_lpoly`.
 
+#include "geometry/SIN_COS.h"
 #include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
@@ -38,10 +39,12 @@ struct PackagePoint {
 // Where package coordinates land in database units: scaled, turned counter-clockwise about the
 // origin, then (when mirror is set) x negated, then moved by the offset.
 struct PACKAGE_PLACEMENT {
+    PACKAGE_PLACEMENT(double scale, double degrees, bool mirror, lPOINT offset);
+
     double scale = 1.0; // database units per package unit
-    double degrees = 0.0;
     bool mirror = false;
     lPOINT offset{0, 0};
+    SIN_COS turn; // the turn, its sine and cosine taken once for every point placed
     dPOINT apply(double x, double y) const;
 };
 
