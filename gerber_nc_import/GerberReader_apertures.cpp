@@ -126,7 +126,10 @@ void GerberReader::shape_error(const CString& statement) {
 }
 
 void GerberReader::DefineCurrentDCode(ReaderAperture& aperture) {
-    if (!sink_.define_dcode(definition_dcode_, aperture))
+    // A definition read from a parameter block may be mapped to another D code of the job
+    // when the option asks for it; elsewhere (aperture files) the number is kept.
+    const bool transcode = in_parameter_ && options_.has(k_import_auto_transcode);
+    if (!sink_.define_dcode(definition_dcode_, aperture, transcode))
         throw ParamAbort{-1};
     file_.apertures_defined = 1;
 }

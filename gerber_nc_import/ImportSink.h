@@ -67,7 +67,9 @@ public:
     void region_contour(bool start_new, bool finish_current) override;
     bool contour_takes_arcs() override { return contour_ != nullptr; }
     void set_sublayer_position(int position) override { position_ = position; }
-    bool define_dcode(int32_t number, const ReaderAperture& aperture) override;
+    // Through the D-code service in import mode (set_current_dcode_aperture): the file's number
+    // is mapped to the job's slot its elements use (g_dcode_transcoder).
+    bool define_dcode(int32_t number, const ReaderAperture& aperture, bool transcode) override;
     int dcode_shape(int32_t number) override;
     void set_net(const CString& text) override;
     void reset_net(bool one_object) override;
@@ -101,6 +103,9 @@ private:
     };
 
     void FlushImportQueue(int32_t new_dcode);
+    // The job slot of the file's D code: the one its definition was mapped to, else the job's D
+    // code of that number (created when missing; a KRV_EXCEPTION without text when it cannot).
+    int dcode_slot(int32_t number) const;
     void ImportQueueEmit();
     void check_draw_aperture(int slot);
     void append(Item item);
