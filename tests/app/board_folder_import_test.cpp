@@ -3,7 +3,8 @@
 // alone, must be the picture its file gives when it is imported alone into an empty job, over the
 // same window at the same resolution: files that meet in one job must not change each other (the
 // D codes of one file redefining those of another turned outlines 0.1 inch wide and round mask
-// openings into squares). The job saved after the import reopens with the same pictures.
+// openings into squares). The layer's name, type and polarity are those its file gives alone.
+// The job saved after the import reopens with the same pictures and layers.
 //
 // Drill files without a format statement may land off the board (their format is guessed); they
 // still give the same picture alone and in the folder.
@@ -13,6 +14,7 @@
 #include "app/app_state.h"
 #include "app/import_shell_hooks.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
 #include "database/element_counts.h"
 #include "database/layer_sets.h"
 #include "foundation/exceptions.h"
@@ -80,12 +82,19 @@ std::string difference(const Picture& a, const Picture& b) {
 }
 
 // A layer's window (its data in the folder's job, with a margin of a tenth of an inch), its
-// pixel size, and its picture.
+// pixel size, its picture, and what its file said of the layer (name, type, negative image).
 struct LayerPicture {
     lRECT window;
     double pixel_mils = k_finest_pixel_mils;
     Picture picture;
+    std::string descriptor;
 };
+
+std::string descriptor_text(int layer) {
+    const LYDESC& d = layer_desc(layer);
+    return std::string(d.name.GetString()) + " type " + std::to_string(d.type) +
+           (d.is_negative() ? " negative" : "");
+}
 
 // Layer `layer` of the job alone over a window.
 Picture render(int layer, const lRECT& window, double pixel_mils) {
@@ -126,6 +135,7 @@ std::map<int, LayerPicture> render_job_layers() {
                                    g_db_units_per_mil;
         l.pixel_mils = std::max(k_finest_pixel_mils, widest_mils / k_most_pixels);
         l.picture = render(layer, l.window, l.pixel_mils);
+        l.descriptor = descriptor_text(layer);
     }
     return pictures;
 }
@@ -184,6 +194,7 @@ TEST_P(BoardFolderImport, EveryLayerIsThePictureOfItsFileAloneAndSurvivesTheJobF
             const LayerPicture& l = it->second;
             EXPECT_EQ(difference(render(layer, l.window, l.pixel_mils), l.picture), "")
                 << "layer " << in_job;
+            EXPECT_EQ(descriptor_text(layer), l.descriptor) << "layer " << in_job;
         }
         first_layer += used;
     }
@@ -192,9 +203,11 @@ TEST_P(BoardFolderImport, EveryLayerIsThePictureOfItsFileAloneAndSurvivesTheJobF
     clear_database(true, false);
     ASSERT_TRUE(doc->OnOpenDocument(saved.c_str())) << g_last_error_text.GetString();
     ASSERT_EQ(highest_layer_in_use(), layers);
-    for (const auto& [layer, l] : together)
+    for (const auto& [layer, l] : together) {
         EXPECT_EQ(difference(render(layer, l.window, l.pixel_mils), l.picture), "")
             << "reopened layer " << layer;
+        EXPECT_EQ(descriptor_text(layer), l.descriptor) << "reopened layer " << layer;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, BoardFolderImport, ::testing::ValuesIn(k_boards),
