@@ -2,8 +2,10 @@
 // The import sink of the element database: what the vector readers hand over is queued per
 // D code and becomes elements of the target layer when the D code changes, when the polarity
 // changes and at the end of the file (flashes, then draws, then arcs, then polygons of a queue).
-// Region contours are collected vertex by vertex into polygons. D-code definitions go to the
-// D-code table, nets into the element's net word.
+// Region contours are collected vertex by vertex into polygons. D-code definitions go through
+// the D-code service in import mode, which never changes an aperture the job's elements use: a
+// file's D-code number stands for the job slot it was mapped to (g_dcode_transcoder, emptied by
+// reset()), and every element of the file takes that slot. Nets go into the element's net word.
 //
 // One process-wide instance (g_import_sink); user-interface thread only; one import at a time.
 // Once an error is recorded (g_last_error_code), every flush discards what is pending, so
