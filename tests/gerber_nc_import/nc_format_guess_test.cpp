@@ -80,7 +80,7 @@ const GuessCase k_guesses[] = {
      true, true, false, 1, 2, 4, true},
 };
 
-class NcFormatGuessTable : public ::testing::TestWithParam<GuessCase> {};
+class NcFormatGuessTable : public NcReaderTest, public ::testing::WithParamInterface<GuessCase> {};
 
 TEST_P(NcFormatGuessTable, RecognisesTheFormat) {
     const GuessCase& c = GetParam();
@@ -94,6 +94,19 @@ TEST_P(NcFormatGuessTable, RecognisesTheFormat) {
     EXPECT_EQ(g.decimal_digits, c.decimals);
     EXPECT_EQ(g.certain(), c.certain) << g.doubt.str();
     EXPECT_GT(g.coordinates, 0);
+
+    // The reader asks exactly when in doubt, naming the format it then reads with; a program
+    // that states its zeros is neither recognised nor asked about.
+    ASSERT_TRUE(read_text(c.text, "case.drl"));
+    EXPECT_EQ(sink.boxes.size(), c.certain || c.zeros_stated ? 0u : 1u);
+    if (c.zeros_stated) {
+        EXPECT_TRUE(reader->recognised_format().IsEmpty());
+        return;
+    }
+    EXPECT_EQ(reader->recognised_format(), describe_nc_format_guess(g));
+    if (!sink.boxes.empty())
+        EXPECT_NE(sink.boxes[0].text.Find("Read it as " + describe_nc_format_guess(g) + "?"), -1)
+            << sink.boxes[0].text.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, NcFormatGuessTable, ::testing::ValuesIn(k_guesses),
