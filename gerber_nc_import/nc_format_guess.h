@@ -1,9 +1,9 @@
 #pragma once
 // Recognising the number format of an Excellon drill or rout program that does not state it:
 // which zeros its coordinates omit, its units and its integer and decimal digits, told from the
-// program text itself. The reader asks for it before a program whose options' format is not
-// kept (nc_import.h), applies what the file does not state, and lets the file's own statements
-// take effect where they stand, as always.
+// program text itself. The reader (NCImport.h) asks for it before an Excellon program whose
+// options' format is not kept and which does not say which zeros it omits, applies it, and lets
+// the file's own statements take effect where they stand, as always.
 //
 // The evidence: a coordinate written with a leading "0" keeps its leading zeros, one ending in
 // "0" keeps its trailing zeros, both in coordinates of one length mean all digits are written;
