@@ -11,9 +11,9 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/aperture_services.h"
 #include "database/db_services.h"
 #include "database/selection_moves.h"
-#include "database/aperture_services.h"
 #include "foundation/BUSY_GUARD.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
