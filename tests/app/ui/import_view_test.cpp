@@ -19,10 +19,12 @@
 #include "database/LYDESC.h"
 #include "database/VIEW_WINDOW.h"
 #include "database/layer_operations.h"
+#include "database/selection_moves.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 #include "platform/settings_folder.h"
 #include "view/RenderState.h"
+#include "view/RgbFrame.h"
 #include "view/ui/CTarnView.h"
 #include "view/view_rendering.h"
 #include "view/view_window_ops.h"
@@ -276,6 +278,39 @@ TEST_F(ImportViewTest, SeveralFilesDroppedOnTheWindowAreAllImported) {
         << "the view refuses several files; the main window takes them";
     first_paint.armed = true;
     expect_all_layers_in_first_picture(3, "arduino_dropped_files_first_picture.png");
+}
+
+// Edits of the element store reach the program: a layer selected through the pending table is
+// painted at once and marks the job modified; a layer leaving the selection needs a full drawing,
+// which the store's repaint request brings without anything else touching the view.
+TEST_F(ImportViewTest, StoreEditsRepaintTheViewAndMarkTheJobModified) {
+    start({k_board});
+    if (HasFatalFailure())
+        return;
+    app->OnIdle();
+    QApplication::processEvents();
+    ASSERT_FALSE(view->layer_image().isNull());
+    app->document()->SetModifiedFlag(false);
+    constexpr int layer = 2;
+
+    ELEMENT_TABLES[2].layers[layer].move_from(ELEMENT_TABLES[0].layers[layer], false, false);
+    refresh_highest_layers(0xF);
+    ASSERT_GT(commit_pending_redraw(true, false, false), 0);
+    EXPECT_TRUE(app->document()->IsModified()) << "the change reached the document";
+    QApplication::processEvents();
+    RgbFrame full;
+    ASSERT_TRUE(render_view(full));
+    EXPECT_EQ(view->layer_image(), CTarnView::to_image(full));
+
+    ELEMENT_TABLES[3].layers[layer].move_from(ELEMENT_TABLES[1].layers[layer], false, false);
+    refresh_highest_layers(0xF);
+    ASSERT_GT(commit_pending_swapped(true, false, false), 0);
+    ASSERT_TRUE(element_table(0).layers[layer].has_data()) << "the layer is unselected again";
+    first_paint.armed = true;
+    QApplication::processEvents();
+    EXPECT_EQ(first_paint.paints, 1) << "the store asked the view to paint";
+    ASSERT_TRUE(render_view(full));
+    EXPECT_EQ(view->layer_image(), CTarnView::to_image(full));
 }
 
 } // namespace

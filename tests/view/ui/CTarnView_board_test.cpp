@@ -14,6 +14,8 @@
 #include "database/aperture_services.h"
 #include "database/db_services.h"
 #include "database/selection_moves.h"
+#include "database/undo_execution.h"
+#include "database/undo_recording.h"
 #include "foundation/BUSY_GUARD.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
@@ -154,6 +156,35 @@ TEST_F(BoardViewTest, PendingElementsArePaintedIntoThePictureWithoutAFullDrawing
     EXPECT_EQ(view->layer_image(), after);
     EXPECT_EQ(g_view_dirty, 1);
     commit_pending_plain();
+}
+
+// Undo brings deleted elements back selected: they appear in the picture at once, in the
+// selection colour, without a full drawing, as a full drawing shows them.
+TEST_F(BoardViewTest, ElementsRestoredByUndoAppearSelectedWithoutAFullDrawing) {
+    install_undo_db_services();
+    clear_undo();
+    constexpr int layer = 3; // the bottom copper
+    undo_step(true);
+    ASSERT_GT(ELEMENT_TABLES[0].layers[layer].delete_elements(true), 0);
+    undo_step(false);
+    view->show_all();
+    ASSERT_TRUE(view->refresh_layer_image());
+    g_view_drawing_hooks.draw_view = counting_draw_view;
+    g_full_drawings = 0;
+    const QImage before = view->layer_image();
+
+    CString message;
+    ASSERT_TRUE(undo_last_step(&message));
+    ASSERT_TRUE(element_table(1).layers[layer].has_data()) << message.GetString();
+    EXPECT_EQ(g_view_dirty, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(g_full_drawings, 0);
+    EXPECT_NE(view->layer_image(), before);
+    RgbFrame full;
+    ASSERT_TRUE(render_view(full));
+    EXPECT_EQ(view->layer_image(), CTarnView::to_image(full))
+        << "the restored elements are painted as selected, as they are";
+    clear_undo();
 }
 
 } // namespace
