@@ -104,7 +104,7 @@ bool import_nc_file(const CString& path, int layer) {
                         int(reader.result.texts.size()));
         CString status;
         status.Format("Imported %s", path.GetString());
-        if (g_last_warning_code != 0)
+        if (g_last_warning_code != 0 || reader.recognised_with_doubt())
             status += " (with warnings)";
         show_status_text(status.GetString());
     } else {

@@ -586,8 +586,10 @@ bool pending_needs_full_redraw(bool select) {
                 const uint32_t selected = selected_colour(layer);
                 if ((unselected.first & ~selected) || (unselected.second & ~selected))
                     return true;
-            } else if ((layer_state_bits(layer) & LAYER_SCRATCH) ||
+            } else if (t == 3 || (layer_state_bits(layer) & LAYER_SCRATCH) ||
                        has_scratch_sublayer(table.layers[layer])) {
+                // Table 3 holds elements taken from the selected table: the picture shows them
+                // in the selection colour, which painting by OR cannot take back.
                 return true;
             }
         }
