@@ -139,6 +139,12 @@ void GerberReader::FinishCustomAperture() {
             working_.name = working_.name.Left(30);
     }
     file_.apertures_defined = 1;
+    if (working_.shape == k_shape_custom) {
+        uint64_t points = working_.primitives.size();
+        for (const ReaderPrimitive& p : working_.primitives)
+            points += p.outline.size();
+        dcode_points_[definition_dcode_] = points;
+    }
     DefineCurrentDCode(working_);
     if (working_.shape == k_shape_custom && working_.primitives.front().polarity == 0) {
         note_problem(format_message(false, 77, definition_dcode_, definition_name_.GetString()));
@@ -814,6 +820,7 @@ void GerberReader::define_aperture_from(const CString& text) {
     if (pos == 1 || n < lowest || n > 99999 || pos >= text.GetLength())
         return;
     definition_dcode_ = int32_t(n);
+    dcode_points_.erase(definition_dcode_);
     sink_.flush_current();
     const CString rest = text.Mid(pos);
     const int comma = rest.Find(',');

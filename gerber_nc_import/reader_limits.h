@@ -21,3 +21,6 @@ inline constexpr uint64_t k_max_file_shape_points = 10000000;
 // Elements placed by step and repeat in one file: every element read inside a step-and-repeat
 // block counts as many times as the block (with the blocks around it) repeats it.
 inline constexpr int64_t k_max_step_repeat_placements = 100000000;
+// Primitives plus vertices drawn by the elements of one file: an element of a custom aperture
+// counts the aperture's primitives and vertices, times the copies step and repeat makes of it.
+inline constexpr uint64_t k_max_file_drawn_shape_points = 500000000;

@@ -83,6 +83,24 @@ const HostileCase k_hostile[] = {
     // 10^8 copies are allowed, but not of two flashes.
     {"StepRepeatCopiesTimesElements", step_repeat("%SRX10000Y10000I0.001J0.001*%", 2), 74,
      "100000000 copies", 5},
+    // Five hundred flashes of an aperture of a million vertices.
+    {"FlashesOfAHeavyAperture",
+     k_head + "%AMP100*" +
+         [] {
+             std::string s;
+             for (int k = 0; k < 100; ++k)
+                 s += "5,1,10000,0,0,0.1,0*";
+             return s;
+         }() +
+         "%\n%ADD12P100*%\nD12*\n" +
+         [] {
+             std::string s;
+             for (int k = 0; k < 600; ++k)
+                 s += "X" + std::to_string(k) + "Y0D03*\n";
+             return s;
+         }() +
+         "M02*\n",
+     142, "D12: the elements of this file would draw more than 500000000", 504},
     // Nested levels multiply.
     {"NestedStepRepeatLevels", step_repeat("%SRX1000Y1000I0.1J0.1*%%SNX1000Y1000I0.01J0.01*%", 1),
      74, "more than 100000000 elements", 2},
