@@ -127,7 +127,8 @@ private:
     // Adds a primitive to the working aperture, counting it and its vertices against the
     // aperture's and the file's limits.
     void add_primitive(ReaderPrimitive primitive);
-    // Counts one visited macro statement against the definition's and the file's limits.
+    // Counts one visited macro statement or value read in a macro against the definition's
+    // and the file's limits.
     void count_macro_visit();
     [[noreturn]] void description_too_long(const char* what, uint64_t limit);
     // Counts what one coordinate block read now places through the open step-and-repeat levels
@@ -190,6 +191,7 @@ private:
     std::unordered_map<std::string, size_t> macro_index_;
     // Work of the definition being made and of the whole file (limits in reader_limits.h).
     uint64_t macro_visits_ = 0, file_macro_visits_ = 0;
+    bool executing_macro_ = false;
     uint64_t aperture_vertices_ = 0, file_shape_points_ = 0;
     // The open step-and-repeat levels' copy counts, their product and the SR statement that
     // opened the innermost level; the elements placed so far.

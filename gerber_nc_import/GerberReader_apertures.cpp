@@ -67,6 +67,10 @@ bool GerberReader::ReadValue(double& value) {
         ++end;
     const CString text = t.Mid(cursor_, end - cursor_);
     cursor_ = end < t.GetLength() ? end + 1 : end;
+    // Inside a macro every value read is work: a statement of many values that adds nothing
+    // must not be visited without bound.
+    if (executing_macro_)
+        count_macro_visit();
     value = EvaluateExpression(text, variables_, !x_separator);
     return true;
 }
@@ -200,6 +204,11 @@ void GerberReader::ExecuteMacro(const Macro& macro) {
     working_.shape = k_shape_none;
     macro_visits_ = 0;
     aperture_vertices_ = 0;
+    struct EXECUTING {
+        bool& flag;
+        explicit EXECUTING(bool& f) : flag(f) { flag = true; }
+        ~EXECUTING() { flag = false; }
+    } executing(executing_macro_);
     const char saved_separator = separator_;
     separator_ = ',';
     int skip = 0, count = 0;
@@ -246,9 +255,11 @@ void GerberReader::count_macro_visit() {
     ++macro_visits_;
     ++file_macro_visits_;
     if (macro_visits_ > k_max_macro_visits)
-        description_too_long("macro statements visited for this aperture", k_max_macro_visits);
+        description_too_long("macro statements and values read for this aperture",
+                             k_max_macro_visits);
     if (file_macro_visits_ > k_max_file_macro_visits)
-        description_too_long("macro statements visited in this file", k_max_file_macro_visits);
+        description_too_long("macro statements and values read in this file",
+                             k_max_file_macro_visits);
 }
 
 void GerberReader::add_primitive(ReaderPrimitive primitive) {

@@ -60,7 +60,19 @@ std::string repeated_definitions(const std::string& macros, int definitions) {
 const HostileCase k_hostile[] = {
     // Eight levels of ten calls over a leaf that adds nothing: 10^8 statements.
     {"EmptyLeafCallTree", k_head + call_tree(8, 10, "$1=1*") + "M02*\n", 23,
-     "more than 1000000 macro statements visited for this aperture", 11},
+     "more than 4000000 macro statements and values read for this aperture", 11},
+    // An outline of 5000 equal points adds nothing, but its values are read at every call.
+    {"ValuesThatAddNothing",
+     k_head +
+         call_tree(3, 10,
+                   [] {
+                       std::string s = "4,1,5000";
+                       for (int k = 0; k <= 5000; ++k)
+                           s += ",0,0";
+                       return s + ",0*";
+                   }()) +
+         "M02*\n",
+     23, "more than 4000000 macro statements and values read for this aperture", 6},
     // Five levels of ten calls of a 1000-vertex outline: 10^8 vertices.
     {"OutlineCallTree", k_head + call_tree(5, 10, outline_leaf(1000)) + "M02*\n", 23,
      "more than 1000000 vertices in one aperture", 8},
