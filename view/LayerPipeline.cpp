@@ -347,15 +347,23 @@ void begin_element(int colour_index) {
 void draw_sublayer(SUBLAYER& sublayer) {
     g_render_flags |= k_render_colour_check | k_render_polarity_check;
     g_current_sublayer = &sublayer;
+    // Step-and-repeat copies that land on the same pixels are drawn once.
+    struct COPY_CELLS_SCOPE {
+        SR_COPY_CELLS saved = g_sr_copy_cells;
+        COPY_CELLS_SCOPE() {
+            g_sr_copy_cells = {std::fabs(g_view_scale.sx), std::fabs(g_view_scale.sy)};
+        }
+        ~COPY_CELLS_SCOPE() { g_sr_copy_cells = saved; }
+    } cells;
     // Pads first, in the pad colour; then the colour is checked again for the other kinds.
     if (ELEMENT_DISPLAY_MASK & DISPLAY_PADS) {
         bool pads = true;
-        walk_regions(&sublayer, false, true, SR_EXPAND, draw_leaf_of_kind, &pads);
+        walk_regions(&sublayer, false, true, SR_EXPAND_DISTINCT, draw_leaf_of_kind, &pads);
         g_render_flags |= k_render_colour_check;
     }
     if (ELEMENT_DISPLAY_MASK & (DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS)) {
         bool pads = false;
-        walk_regions(&sublayer, false, true, SR_EXPAND, draw_leaf_of_kind, &pads);
+        walk_regions(&sublayer, false, true, SR_EXPAND_DISTINCT, draw_leaf_of_kind, &pads);
     }
     g_element_raster.invalidate_used_rows();
 }
