@@ -192,6 +192,10 @@ public:
     // runs past the end of the ring. The _cw form leaves the result in clockwise form.
     void next_merged_edge(lPOLY_EDGE& out, int32_t* index) const;
     void next_merged_edge_cw(lPOLY_EDGE& out, int32_t* index) const;
+    // Rebuilds the polygon edge by edge through the current coordinate transform (polyops/
+    // poly_transforms.cpp): edges that collapse and small arcs that turn inside out are dropped.
+    // False, with the polygon unchanged, for a degenerate polygon or an empty result.
+    bool apply_transform(bool keep_orientation);
     // A new polygon (caller owns) from an edge chain.
     static lPOLY* from_edge_chain(const EDGE_CHAIN& chain);
 
