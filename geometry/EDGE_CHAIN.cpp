@@ -189,8 +189,8 @@ void EDGE_CHAIN::remove_short_edges(uint32_t limit) {
                 next = edges.begin();
             if (prev == edges.end() && next == edges.end())
                 return;
-            bool use_prev = next == edges.end() ||
-                            (prev != edges.end() && next->length() > prev->length());
+            bool use_prev =
+                next == edges.end() || (prev != edges.end() && next->length() > prev->length());
             if (use_prev)
                 stretch_end(*prev, 1, it->end_point());
             else

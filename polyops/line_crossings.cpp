@@ -46,8 +46,8 @@ void edge_line_crossing(const lPOLY& p, int32_t i, int32_t y, std::list<INTERSEC
         if (y != a.y && y != b.y) {
             if ((a.y < y) == (b.y < y))
                 return;
-            const int64_t x = int64_t(a.x) + (int64_t(y) - a.y) * (int64_t(b.x) - a.x) /
-                                                 (int64_t(b.y) - a.y);
+            const int64_t x =
+                int64_t(a.x) + (int64_t(y) - a.y) * (int64_t(b.x) - a.x) / (int64_t(b.y) - a.y);
             out.push_back({{int32_t(x), y}, &p, i});
         } else if (y == b.y && y != a.y) {
             arrival(p, i, y, out);

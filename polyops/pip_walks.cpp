@@ -107,7 +107,8 @@ bool leaf(const BBNODE& n, WALK& w, bool abort) {
         } else if (straddles) {
             const double relx = a.x != cx ? a.x - cx : b.x - cx;
             const bool right_half = relx > 0;
-            const bool crosses_right = right_half ? (w.qx < cx || dist < r) : (w.qx < cx && dist > r);
+            const bool crosses_right =
+                right_half ? (w.qx < cx || dist < r) : (w.qx < cx && dist > r);
             if (crosses_right)
                 w.count += dir;
         }

@@ -29,7 +29,8 @@ bool lPOLY::apply_transform(bool keep_orientation) {
         const double before = arc ? e.sweep_angle() : 0.0;
         e.transform(keep_orientation);
         // A small arc that rounding turned inside out would sweep nearly a whole turn.
-        const bool inverted = arc && e.is_arc() && before < k_pi / 2 && e.sweep_angle() > 1.5 * k_pi;
+        const bool inverted =
+            arc && e.is_arc() && before < k_pi / 2 && e.sweep_angle() > 1.5 * k_pi;
         if (!e.is_degenerate() && !inverted)
             c.add_edge(e);
         i = next_vertex_index(i);

@@ -27,7 +27,8 @@ struct BBNODE {
 
     bool is_leaf() const { return edge.poly != nullptr; }
     // A new inner node over the two (either may be null; both null gives null).
-    static std::unique_ptr<BBNODE> join(std::unique_ptr<BBNODE> left, std::unique_ptr<BBNODE> right);
+    static std::unique_ptr<BBNODE> join(std::unique_ptr<BBNODE> left,
+                                        std::unique_ptr<BBNODE> right);
     // True for a null node; false at the first leaf for which fn is false, left before right.
     static bool all_leaves(const BBNODE* node, const std::function<bool(const lpEDGE_PTR&)>& fn);
     // Adds the offset to every box of the subtree.

@@ -1,7 +1,7 @@
 // The thin-polygon tests of lPOLY: slivers that cutting, offsetting and tracing leave behind.
 
-#include "polysets/thin_polygons.h"
 #include "geometry/lPOLY.h"
+#include "polysets/thin_polygons.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -47,8 +47,8 @@ bool lPOLY::is_thin(uint32_t tolerance, int32_t vertex_limit) const {
     int64_t best = -1;
     for (int32_t i = 0; i < used; i += vertex_size(i)) {
         const END_PTS s = edge_end_points(i);
-        const int64_t len = std::max(std::llabs(int64_t(s.p2.x) - s.p1.x),
-                                     std::llabs(int64_t(s.p2.y) - s.p1.y));
+        const int64_t len =
+            std::max(std::llabs(int64_t(s.p2.x) - s.p1.x), std::llabs(int64_t(s.p2.y) - s.p1.y));
         if (len > best) {
             best = len;
             longest = i;

@@ -16,7 +16,7 @@ constexpr int32_t M = ARC_MARKER;
 // A full circle of radius 10 about (0, 0) as four clockwise quarter arcs.
 lPOLY circle_quarters() {
     return poly_from_words({M, 0, 0, 10, 1, -10, 0, M, 0, 0, 10, 1, 0, 10, //
-                            M, 0, 0, 10, 1, 10, 0, M, 0, 0, 10, 1, 0, -10});
+                            M, 0, 0, 10, 1, 10,  0, M, 0, 0, 10, 1, 0, -10});
 }
 
 lPOLY_EDGE straight(lPOINT a, lPOINT b) {
@@ -84,8 +84,8 @@ TEST(EdgeChain, CounterClockwiseHalfCircleBecomesTwoQuarterVertices) {
     lPOLY p;
     p.load_edge_chain(chain, false);
     ASSERT_EQ(p.count, 3);
-    EXPECT_EQ(words_of(p), (std::vector<int32_t>{M, 0, 0, 100, 3, 100, 0, M, 0, 0, 100, 3, 0, 100,
-                                                 -100, 0}));
+    EXPECT_EQ(words_of(p),
+              (std::vector<int32_t>{M, 0, 0, 100, 3, 100, 0, M, 0, 0, 100, 3, 0, 100, -100, 0}));
 }
 
 TEST(EdgeChain, ZeroLengthEdgesVanish) {
@@ -245,14 +245,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RoundTripCase{"triangle", {0, 0, 10, 0, 5, 8}, false},
         RoundTripCase{"open_polyline", {0, 0, 10, 0, 10, 10, 20, 10}, true},
-        RoundTripCase{"circle", {M, 0, 0, 10, 1, -10, 0, M, 0, 0, 10, 1, 0, 10,
-                                 M, 0, 0, 10, 1, 10,  0, M, 0, 0, 10, 1, 0, -10}, false},
-        RoundTripCase{"ccw_half_disc", {M, 0, 0, 100, 3, 100, 0, M, 0, 0, 100, 3, 0, 100, -100, 0},
+        RoundTripCase{"circle",
+                      {M, 0, 0, 10, 1, -10, 0, M, 0, 0, 10, 1, 0, 10,
+                       M, 0, 0, 10, 1, 10,  0, M, 0, 0, 10, 1, 0, -10},
                       false},
-        RoundTripCase{"stadium", {0, -5, M, 100, 0, 5, 3, 100, -5, M, 100, 0, 5, 3, 105, 0, 100, 5,
-                                  M, 0, 0, 5, 3, 0, 5, M, 0, 0, 5, 3, -5, 0}, false},
-        RoundTripCase{"open_arc_path", {0, 0, M, 20, 0, 10, 3, 10, 0, M, 20, 0, 10, 3, 20, -10,
-                                        30, 0, 40, 0}, true}),
+        RoundTripCase{
+            "ccw_half_disc", {M, 0, 0, 100, 3, 100, 0, M, 0, 0, 100, 3, 0, 100, -100, 0}, false},
+        RoundTripCase{"stadium",
+                      {0,   -5, M, 100, 0, 5, 3, 100, -5, M, 100, 0, 5, 3, 105, 0,
+                       100, 5,  M, 0,   0, 5, 3, 0,   5,  M, 0,   0, 5, 3, -5,  0},
+                      false},
+        RoundTripCase{"open_arc_path",
+                      {0, 0, M, 20, 0, 10, 3, 10, 0, M, 20, 0, 10, 3, 20, -10, 30, 0, 40, 0},
+                      true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(EdgeChainRoundTrip, RandomPolygonsWithArcs) {

@@ -71,9 +71,9 @@ TEST(PolyCollector, ObroundsAreClockwiseRings) {
     lPOLY p;
     ASSERT_TRUE(c.get(p));
     p.recount();
-    EXPECT_EQ(words_of(p),
-              (std::vector<int32_t>{-50, 20, M, 50, 0, 20, 1, 50, 20, M, 50, 0, 20, 1, 70, 0, //
-                                    50, -20, M, -50, 0, 20, 1, -50, -20, M, -50, 0, 20, 1, -70, 0}));
+    EXPECT_EQ(words_of(p), (std::vector<int32_t>{
+                               -50, 20,  M, 50,  0, 20, 1, 50,  20,  M, 50,  0, 20, 1, 70,  0, //
+                               50,  -20, M, -50, 0, 20, 1, -50, -20, M, -50, 0, 20, 1, -70, 0}));
     EXPECT_TRUE(p.is_clockwise());
     EXPECT_NEAR(p.area(), -(100.0 * 40 + 3.14159265358979 * 400), 1.0);
     c.start();

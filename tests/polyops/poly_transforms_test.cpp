@@ -19,8 +19,8 @@ std::vector<int32_t> words_of(const lPOLY& p) {
 } // namespace
 
 TEST(PolyTransforms, GroupRotationKeepsArcsAndWholeTurnsChangeNothing) {
-    lPOLYGROUP g(poly_from_words({0, 0, M, 100, 50, 50, 3, 100, 0, M, 100, 50, 50, 3, 150, 50, 100,
-                                  100, 0, 100}));
+    lPOLYGROUP g(poly_from_words(
+        {0, 0, M, 100, 50, 50, 3, 100, 0, M, 100, 50, 50, 3, 150, 50, 100, 100, 0, 100}));
     g.add_hole(new lPOLY(poly_from_words({10, 10, 10, 20, 20, 20, 20, 10})));
     const std::vector<int32_t> before = words_of(*g.polygons);
     g.rotate(360);

@@ -40,7 +40,8 @@ TEST(VertexIndex, RemoveRepeatedAndRepeatedPoints) {
 }
 
 TEST(VertexIndex, RunBoundsAndThePolygonOfRuns) {
-    lPOLY p = poly_from_words({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
+    lPOLY p =
+        poly_from_words({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
     VERTEX_INDEX runs;
     runs.init_runs(p, 8);
     runs.push_bound(12);

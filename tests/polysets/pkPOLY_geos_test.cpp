@@ -11,8 +11,8 @@
 #include "polysets/pkPOLY.h"
 #include "support/foundation_test_env.h"
 #include "support/foundation_units_scope.h"
-#include "support/gerber_collecting_sink.h"
 #include "support/geometry_random_polygons.h"
+#include "support/gerber_collecting_sink.h"
 
 #include <geos_c.h>
 #include <gtest/gtest.h>
@@ -120,8 +120,8 @@ Tally cross_check(GEOSContextHandle_t ctx, std::unique_ptr<lPOLYGROUP> group, in
             if (ours != geos_inside || ours != group_inside) {
                 ++failures;
                 ADD_FAILURE() << what << ": (" << x << ", " << y << ") distance " << d
-                              << " edge tree " << ours << " GEOS " << geos_inside
-                              << " lPOLYGROUP " << group_inside;
+                              << " edge tree " << ours << " GEOS " << geos_inside << " lPOLYGROUP "
+                              << group_inside;
             }
         } else if (d < pip_tolerance - k_sagitta) {
             // Within the band: on the boundary, which counts as inside.
@@ -192,8 +192,8 @@ TEST_F(GeosCrossCheck, MentorArtworkRegions) {
     const int per_region = int(100000 / regions.size()) + 1;
     Tally total;
     for (size_t k = 0; k < regions.size(); ++k) {
-        Tally t = cross_check(ctx, std::move(regions[k]), per_region, rng,
-                              "region " + std::to_string(k));
+        Tally t =
+            cross_check(ctx, std::move(regions[k]), per_region, rng, "region " + std::to_string(k));
         total.far += t.far;
         total.band += t.band;
     }

@@ -2,8 +2,8 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/INTERSECTION.h"
-#include "polysets/hole_tree_routines.h"
 #include "polysets/VERTEX_INDEX.h"
+#include "polysets/hole_tree_routines.h"
 #include "polysets/pkPOLY.h"
 #include "support/geometry_lpoly_words.h"
 
@@ -138,16 +138,15 @@ TEST_P(PointBand, HalfUnitOffAnEdge) {
     EXPECT_EQ(ring.point_test_dpoint(q, 7), 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, PointBand,
-    ::testing::Values(BandCase{"outside_right", 100.5, 30, false},
-                      BandCase{"inside_right", 99.5, 30, true},
-                      BandCase{"below_bottom", 30, -0.5, false},
-                      BandCase{"above_bottom", 30, 0.5, true},
-                      BandCase{"in_hole_left_edge", 40.5, 50, false},
-                      BandCase{"left_of_hole", 39.5, 50, true},
-                      BandCase{"at_hole_top", 50, 60.5, true}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Edges, PointBand,
+                         ::testing::Values(BandCase{"outside_right", 100.5, 30, false},
+                                           BandCase{"inside_right", 99.5, 30, true},
+                                           BandCase{"below_bottom", 30, -0.5, false},
+                                           BandCase{"above_bottom", 30, 0.5, true},
+                                           BandCase{"in_hole_left_edge", 40.5, 50, false},
+                                           BandCase{"left_of_hole", 39.5, 50, true},
+                                           BandCase{"at_hole_top", 50, 60.5, true}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(IndexedGroup, ToleranceRestoredWhenAnExceptionPasses) {
     try {
@@ -216,7 +215,8 @@ TEST(HoleTree, SmallestContainingOfNestedHoles) {
     // Two rings with the same box area: the first one the walk offers stays.
     SMALLEST_CONTAINING routine{600, 600, nullptr};
     BOX_TREE twins;
-    lPOLY a = poly_from_words(square(550, 550, 650, 650)), b = poly_from_words({550, 550, 650, 550, 650, 650});
+    lPOLY a = poly_from_words(square(550, 550, 650, 650)),
+          b = poly_from_words({550, 550, 650, 550, 650, 650});
     twins.from_polygon_list({&a, &b});
     twins.query(lRECT(600, 600, 600, 600), [&](BOX_TREE_ENTRY& e) { routine.callback(e); });
     ASSERT_NE(routine.best, nullptr);
@@ -293,17 +293,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CrossingCase{"through_middle", {0, 0, 100, 0, 50, 100}, 50, {{25, 50}, {75, 50}}},
         CrossingCase{"pass_through_vertex", {0, 0, 100, 50, 0, 100}, 50, {{0, 50}, {100, 50}}},
-        CrossingCase{"diamond_side_vertex", {50, 0, 100, 50, 50, 100, 0, 50}, 50, {{0, 50}, {100, 50}}},
+        CrossingCase{
+            "diamond_side_vertex", {50, 0, 100, 50, 50, 100, 0, 50}, 50, {{0, 50}, {100, 50}}},
         CrossingCase{"local_top", {0, 0, 100, 0, 50, 100}, 100, {{50, 100}, {50, 100}}},
         CrossingCase{"local_bottom", {50, 0, 100, 100, 0, 100}, 0, {{50, 0}, {50, 0}}},
         // A staircase: the boundary passes along y = 50 from (50, 50) to (100, 50).
-        CrossingCase{"staircase_passes", {0, 0, 100, 0, 100, 50, 50, 50, 50, 100, 0, 100}, 50,
+        CrossingCase{"staircase_passes",
+                     {0, 0, 100, 0, 100, 50, 50, 50, 50, 100, 0, 100},
+                     50,
                      {{0, 50}, {100, 50}}},
         // A notch: the boundary turns back along y = 50.
-        CrossingCase{"notch_turns_back", {0, 0, 100, 0, 100, 100, 70, 100, 70, 50, 30, 50, 30, 100,
-                                          0, 100}, 50, {{0, 50}, {30, 50}, {70, 50}, {100, 50}}},
-        CrossingCase{"arc_piece_end", {M, 0, 0, 100, 1, 0, 100, M, 0, 0, 100, 1, 100, 0, 0, -100,
-                                       -100, 0}, 0, {{-100, 0}, {100, 0}}},
-        CrossingCase{"arc_middle", {M, 0, 0, 100, 1, 0, 100, 100, 0, 0, -100, -100, 0}, 60,
+        CrossingCase{"notch_turns_back",
+                     {0, 0, 100, 0, 100, 100, 70, 100, 70, 50, 30, 50, 30, 100, 0, 100},
+                     50,
+                     {{0, 50}, {30, 50}, {70, 50}, {100, 50}}},
+        CrossingCase{"arc_piece_end",
+                     {M, 0, 0, 100, 1, 0, 100, M, 0, 0, 100, 1, 100, 0, 0, -100, -100, 0},
+                     0,
+                     {{-100, 0}, {100, 0}}},
+        CrossingCase{"arc_middle",
+                     {M, 0, 0, 100, 1, 0, 100, 100, 0, 0, -100, -100, 0},
+                     60,
                      {{-40, 60}, {80, 60}}}),
     [](const auto& info) { return info.param.name; });

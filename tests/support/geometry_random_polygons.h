@@ -38,8 +38,8 @@ inline std::vector<lPOINT> lattice_circle_points(int32_t r) {
 
 // A counter-clockwise star-shaped ring about `centre` through lattice directions of the circle
 // of radius `unit` (scaled by 1, 2 or 3): consecutive vertices on the same circle are joined,
-// by chance, by the arc of that circle (never two arcs in a row). No angular gap exceeds 90 degrees, so the disc of
-// radius 0.7 unit about the centre lies inside.
+// by chance, by the arc of that circle (never two arcs in a row). No angular gap exceeds 90
+// degrees, so the disc of radius 0.7 unit about the centre lies inside.
 inline lPOLY random_star_polygon(std::mt19937& rng, lPOINT centre, int32_t unit,
                                  const std::vector<lPOINT>& directions, bool with_arcs) {
     const size_t n = directions.size();
@@ -62,8 +62,8 @@ inline lPOLY random_star_polygon(std::mt19937& rng, lPOINT centre, int32_t unit,
         c.add_point(p);
         // No two arcs in a row: the vertex array stays in its one canonical form (arcs cut
         // only at axis crossings), which joined-arc round trips reproduce word for word.
-        const bool arc = with_arcs && !previous_arc && k2 != 0 && levels[k] == levels[k2] &&
-                         coin(rng);
+        const bool arc =
+            with_arcs && !previous_arc && k2 != 0 && levels[k] == levels[k2] && coin(rng);
         previous_arc = arc;
         if (arc) {
             const lPOINT d2 = directions[picked[k2]];
