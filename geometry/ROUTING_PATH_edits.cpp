@@ -215,7 +215,8 @@ ROUTING_PATH make_routing_path(lPOLY_COLLECTOR& collector, int32_t tool, int sid
         return ROUTING_PATH{};
     poly.recount();
     poly.recompute_arc_flag();
-    EDGE_CHAIN chain(poly, true);
+    EDGE_CHAIN chain(poly, false);
+    chain.split_arcs();
     merge_short_edges(chain);
     if (!chain.empty())
         poly.assign_edge_chain(chain);

@@ -83,7 +83,7 @@ lPOLY::lPOLY(int x, int y, int d) {
     int32_t r = int32_t((uint32_t(d) + 1) >> 1);
     lPOLY_COLLECTOR c;
     c.start();
-    c.add_arc(lARC::make_circle({x, y}, r), -1, 0);
+    c.add_arc(lARC::make_circle({x, y}, r), -1);
     c.make_polygon(*this);
 }
 
@@ -93,7 +93,7 @@ lPOLY::lPOLY(const SIMPLE_PAD& pad) {
     c.start();
     if (pad.kind <= 2) {
         int32_t r = int32_t((uint32_t(pad.w) + 1) >> 1);
-        c.add_arc(lARC::make_circle({pad.x, pad.y}, r), -1, 0);
+        c.add_arc(lARC::make_circle({pad.x, pad.y}, r), -1);
     } else {
         int32_t x0 = pad.x - pad.w / 2, y0 = pad.y - pad.h / 2;
         c.add_point(x0, y0);

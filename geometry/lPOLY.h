@@ -24,6 +24,8 @@ struct ROTATED_RECT;
 class EDGE_CHAIN;
 struct CHORD_PARAMS;
 struct lpEDGE_PTR;
+class lPOLY_COLLECTOR;
+struct VERTEX_INDEX;
 
 enum : uint32_t {
     POLY_HAS_ARCS = 0x01,
@@ -174,6 +176,26 @@ public:
     // after a midpoint.
     static lPOLY from_text(const char* text);
     void assign_edge_chain(const EDGE_CHAIN& chain);
+    // Writes the chain into the polygon (degenerate edges skipped, arcs cut into one-quadrant
+    // pieces, gaps closed by straight edges), then normalises (4, 2) when asked. The chain is
+    // not changed.
+    void load_edge_chain(const EDGE_CHAIN& chain, bool normalize_after);
+    // A full circle of the rounded radius around (x, y), stored as four quarter arcs.
+    static lPOLY from_circle(int32_t x, int32_t y, double radius);
+    // A polygon of the collector's vertices, made as lPOLY_COLLECTOR::make_polygon makes it; a
+    // degenerate result is returned as it is (the caller tests it).
+    static lPOLY from_collector(const lPOLY_COLLECTOR& collector);
+    // The words of the runs of a run-form vertex index, in pair order (polysets/VERTEX_INDEX).
+    explicit lPOLY(const VERTEX_INDEX& runs);
+    // The edge at *index (which advances), consecutive arc pieces of one circle (same
+    // direction, centres within 2 units) merged into one arc around their mean centre; never
+    // runs past the end of the ring. The _cw form leaves the result in clockwise form.
+    void next_merged_edge(lPOLY_EDGE& out, int32_t* index) const;
+    void next_merged_edge_cw(lPOLY_EDGE& out, int32_t* index) const;
+    // Rebuilds the polygon edge by edge through the current coordinate transform (polyops/
+    // poly_transforms.cpp): edges that collapse and small arcs that turn inside out are dropped.
+    // False, with the polygon unchanged, for a degenerate polygon or an empty result.
+    bool apply_transform(bool keep_orientation);
     // A new polygon (caller owns) from an edge chain.
     static lPOLY* from_edge_chain(const EDGE_CHAIN& chain);
 
@@ -207,6 +229,14 @@ public:
     // Replaces every arc edge of radius at most max_radius (0xFFFFFFFF: all) by its chords;
     // false, with the polygon untouched, when no arc qualified.
     bool arcs_to_chords(const CHORD_PARAMS& params, uint32_t max_radius);
+
+    // Thin tests (polysets/lPOLY_thin.cpp). Thin: the box's smaller side is at most the
+    // tolerance, or a two-vertex sliver, or (tolerance above 0, at most vertex_limit vertices)
+    // every vertex and arc midpoint lies within the tolerance of the longest edge's line.
+    bool is_thin(uint32_t tolerance, int32_t vertex_limit) const;
+    bool is_two_vertex_sliver() const;
+    // Not more than vertex_limit vertices, and thin.
+    bool is_small_and_thin(int32_t vertex_limit, uint32_t tolerance) const;
 
     // Orientation. Turn results: 1 clockwise (a right turn), 0 counter-clockwise, -1 undecided.
     // The edge at vertex i with EDGE_CW_FORM set (arcs in clockwise form).

@@ -64,6 +64,11 @@ public:
     void apply_mirror_transform();
     void mirror(bool negate_x);
     void rotate_quarter_turns(int n);
+    // About the origin, every polygon rebuilt edge by edge and cleaned (polyops/
+    // poly_transforms.cpp); nothing for 0, NaN or a whole number of turns.
+    void rotate(double degrees);
+    // Every polygon through the current transform, then the degenerate holes removed.
+    void apply_transform(bool keep_orientation);
     // Outline to the opposite of `holes_clockwise`, holes to it; true for an empty group.
     bool orient(bool holes_clockwise);
     void translate(lPOINT offset);

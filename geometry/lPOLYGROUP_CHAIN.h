@@ -57,6 +57,9 @@ public:
     void transform(bool keep_orientation);
     void mirror(bool negate_x);
     void rotate_quarter_turns(int n);
+    // Every group rotated about the origin; with rotate_boxes the outline's box becomes the box
+    // of its former box rotated (polyops/poly_transforms.cpp).
+    void rotate(double degrees, bool rotate_boxes);
     lPOLYGROUP_CHAIN& translate(lPOINT offset);
     lPOLYGROUP_CHAIN& translate_back(lPOINT offset) { return translate(-offset); }
     lPOLYGROUP_CHAIN& center_at_origin();

@@ -293,7 +293,8 @@ void lPOLY::reverse() {
             emit(k);
     }
     std::copy(w.begin(), w.end(), coords);
-    if (flags & POLY_ORIENT_KNOWN)
+    // A closed ring now runs the other way; an open polyline has no orientation to keep.
+    if (!is_open() && (flags & POLY_ORIENT_KNOWN))
         flags ^= POLY_CLOCKWISE;
 }
 

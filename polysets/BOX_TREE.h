@@ -17,6 +17,9 @@
 #include <list>
 #include <memory>
 
+class lPOLY;
+class lPOLYGROUP;
+
 struct BOX_TREE_ENTRY {
     void* root = nullptr; // edge-tree root of a hole entry; free for other users
     void* item = nullptr; // the polygon, edge, element or point record (not owned)
@@ -62,6 +65,23 @@ public:
     // from p) is called for every entry whose distance is below `best`; fn may lower `best`.
     void find_nearest(const lPOINT& p, uint32_t& best,
                       const std::function<void(BOX_TREE_ENTRY&, uint32_t)>& fn);
+
+    // Hole-tree forms, whose entries are {edge-tree root (a BBNODE, owned by the entry),
+    // polygon, polygon box}; defined in polysets/BOX_TREE_polygons.cpp.
+    // Copies of the listed polygons, each with its edge tree (the tree owns the copies; free
+    // them with clear_with_polygons).
+    void from_polygon_list(const std::list<lPOLY*>& polygons);
+    // Copies of the group's polygons, outline first, each with its edge tree.
+    void from_group_polygons(const lPOLYGROUP& group);
+    // Frees every entry's edge tree and deletes its polygon; the nodes go too.
+    void clear_with_polygons();
+    // Frees every entry's edge tree (entry roots become null); polygons and nodes stay.
+    void free_edge_trees();
+    // The first entry whose polygon contains the point (boundary counts), or null.
+    BOX_TREE_ENTRY* find_containing(int32_t x, int32_t y);
+    // Of the entries whose polygons contain the point, the one with the smallest box area (the
+    // first visited on equal areas), or null.
+    BOX_TREE_ENTRY* smallest_containing(int32_t x, int32_t y);
 
 private:
     size_t count_ = 0;

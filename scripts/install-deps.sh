@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev libgl-dev fonts-dejavu-core
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libgeos-dev
     protobuf-compiler libprotobuf-dev
     nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev libpng-dev
     libcgal-dev libgmp-dev libmpfr-dev

@@ -1,0 +1,292 @@
+// Point-in-polygon walks over edge trees: the winding count of the boundary around a query
+// point, with a band of pip_tolerance around every edge inside which the point is on the
+// boundary. The aborting walk leaves through the recursion by its return value as soon as the
+// point is found on an edge. The walk state is local to each query, so walks are reentrant.
+
+#include "foundation/round_to_int.h"
+#include "geometry/PIP_TOLERANCE_SCOPE.h"
+#include "geometry/lPOLYGROUP.h"
+#include "polysets/pkPOLY.h"
+
+#include <cmath>
+
+double pip_tolerance = 0.6;
+
+namespace {
+
+struct WALK {
+    double qx = 0, qy = 0;
+    double t = 0.6;
+    int count = 0;
+};
+
+double length_of(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+
+// The direction of travel at the edge's end (at_end) or start, for the vertex rule.
+void edge_direction(const lPOLY& p, int32_t i, bool at_end, double& dx, double& dy) {
+    const lPOINT a = p.vertex_point(i), b = p.vertex_point(p.next_vertex_index(i));
+    if (!p.is_arc_vertex(i)) {
+        dx = double(b.x) - a.x;
+        dy = double(b.y) - a.y;
+        return;
+    }
+    const lPOINT at = at_end ? b : a;
+    const double rx = double(at.x) - p.coords[i + 1], ry = double(at.y) - p.coords[i + 2];
+    if (p.coords[i + 4] & ARC_VERTEX_CCW) {
+        dx = -ry;
+        dy = rx;
+    } else {
+        dx = ry;
+        dy = -rx;
+    }
+}
+
+bool edge_upward(const lPOLY& p, int32_t i) {
+    const lPOINT a = p.vertex_point(i), b = p.vertex_point(p.next_vertex_index(i));
+    if (p.is_arc_vertex(i))
+        return b.y > a.y;
+    return b.y > a.y || (b.y == a.y && b.x > a.x);
+}
+
+// Whether the ray through the vertex where edge i ends (and the next edge starts) counts.
+int vertex_counts(const lPOLY& p, int32_t i) {
+    const int32_t j = p.next_vertex_index(i);
+    double ex, ey, fx, fy;
+    edge_direction(p, i, true, ex, ey);
+    edge_direction(p, j, false, fx, fy);
+    double turn = ex * fy - ey * fx;
+    const bool e_up = edge_upward(p, i), f_up = edge_upward(p, j);
+    const lPOINT ea = p.vertex_point(i), eb = p.vertex_point(j);
+    const lPOINT fb = p.vertex_point(p.next_vertex_index(j));
+    if (!p.is_arc_vertex(j)) {
+        if (turn == 0 && !p.is_arc_vertex(i))
+            return ey > 0 ? 1 : 0;
+        if (turn == 0)
+            turn = (double(eb.x) - ea.x) * fy - (double(eb.y) - ea.y) * fx;
+    } else if (turn == 0) {
+        turn = ex * (double(fb.y) - eb.y) - ey * (double(fb.x) - eb.x);
+        if (turn == 0)
+            return e_up && f_up ? 1 : 0;
+    }
+    if (e_up && f_up)
+        return 1;
+    if (!e_up && !f_up)
+        return 0;
+    return turn > 0 ? 1 : 0;
+}
+
+// Examines one leaf; true when the point lies within the band of the edge and `abort` is set.
+bool leaf(const BBNODE& n, WALK& w, bool abort) {
+    const lPOLY& p = *n.edge.poly;
+    const int32_t i = n.edge.index;
+    const lPOINT a = p.vertex_point(i), b = p.vertex_point(p.next_vertex_index(i));
+    const double ay = a.y, by = b.y;
+    const bool straddles = (ay < w.qy) != (by < w.qy);
+    const int dir = b.y - a.y >= 1 ? 1 : -1;
+    if (w.qx < n.box.xmin - w.t) {
+        if (straddles)
+            w.count += dir;
+        return false;
+    }
+    bool near = false;
+    if (p.is_arc_vertex(i)) {
+        const double cx = p.coords[i + 1], cy = p.coords[i + 2];
+        const double ux = w.qx - cx, uy = w.qy - cy;
+        const double dist = length_of(ux, uy);
+        const double ls = length_of(a.x - cx, a.y - cy), le = length_of(b.x - cx, b.y - cy);
+        double r = double(uint32_t(p.coords[i + 3]));
+        if (round_to_int(ls) != round_to_int(le)) {
+            const bool by_start = std::fabs(w.qx - a.x) <= 60 && std::fabs(w.qy - a.y) <= 60;
+            const bool by_end = std::fabs(w.qx - b.x) <= 60 && std::fabs(w.qy - b.y) <= 60;
+            r = by_start && !by_end ? ls : (by_end && !by_start ? le : (ls + le) / 2);
+        }
+        if (std::fabs(dist - r) < w.t) {
+            near = true;
+        } else if (straddles) {
+            const double relx = a.x != cx ? a.x - cx : b.x - cx;
+            const bool right_half = relx > 0;
+            const bool crosses_right =
+                right_half ? (w.qx < cx || dist < r) : (w.qx < cx && dist > r);
+            if (crosses_right)
+                w.count += dir;
+        }
+    } else {
+        const double dx = double(b.x) - a.x, dy = by - ay;
+        if (dx == 0) {
+            if (w.qx - a.x >= w.t)
+                return false;
+            near = true;
+        } else {
+            const double v = ay + (w.qx - a.x) * dy / dx - w.qy;
+            const double d = std::fabs(dx * v) / length_of(dx, dy);
+            if (d >= w.t) {
+                if (straddles && a.x + (w.qy - ay) * dx / dy > w.qx)
+                    w.count += dir;
+            } else {
+                near = true;
+            }
+        }
+    }
+    if (!near)
+        return false;
+    if (abort)
+        return true;
+    // Counting walk: points in the band count by the edge's direction, so a ring's band counts
+    // the same on every edge.
+    if (w.qx == a.x && w.qy == a.y)
+        return false;
+    if (w.qx == b.x && w.qy == b.y) {
+        w.count += vertex_counts(p, i);
+        return false;
+    }
+    if (p.is_arc_vertex(i))
+        w.count += b.y - a.y > 0 ? 1 : 0;
+    else
+        w.count += (b.y > a.y || (b.y == a.y && b.x > a.x)) ? 1 : 0;
+    return false;
+}
+
+bool walk(const BBNODE* n, WALK& w, bool abort) {
+    if (!n)
+        return false;
+    if (w.qx > n->box.xmax + w.t || w.qy < n->box.ymin - w.t || w.qy > n->box.ymax + w.t)
+        return false;
+    if (n->is_leaf())
+        return leaf(*n, w, abort);
+    return walk(n->left.get(), w, abort) || walk(n->right.get(), w, abort);
+}
+
+// The query box of the holes that can hold the point or lie within the band.
+lRECT band_box(const dPOINT& q) {
+    const int32_t pad = int32_t(std::ceil(pip_tolerance)) + 1;
+    lRECT b(int32_t(std::floor(q.x)), int32_t(std::floor(q.y)), int32_t(std::ceil(q.x)),
+            int32_t(std::ceil(q.y)));
+    b.inflate(pad);
+    return b;
+}
+
+} // namespace
+
+int edge_tree_point_test(const BBNODE* root, const dPOINT& q, int on_edge) {
+    WALK w{q.x, q.y, pip_tolerance, 0};
+    if (walk(root, w, true))
+        return on_edge;
+    return w.count;
+}
+
+int edge_tree_crossing_count(const BBNODE* root, const dPOINT& q) {
+    WALK w{q.x, q.y, pip_tolerance, 0};
+    walk(root, w, false);
+    return w.count;
+}
+
+int pkPOLY_PG::crossing_count(int32_t x, int32_t y) const {
+    return edge_tree_crossing_count(root.get(), dPOINT(x, y));
+}
+
+int pkPOLY_PG::crossing_count_dpoint(const dPOINT& q) const {
+    return edge_tree_crossing_count(root.get(), q);
+}
+
+int pkPOLY_PG::point_test(int32_t x, int32_t y, int on_edge) const {
+    return edge_tree_point_test(root.get(), dPOINT(x, y), on_edge);
+}
+
+int pkPOLY_PG::point_test_dpoint(const dPOINT& q, int on_edge) const {
+    return edge_tree_point_test(root.get(), q, on_edge);
+}
+
+bool pkPOLY_PG::contains_point(int32_t x, int32_t y) const {
+    if (!root || !root->box.contains(x, y))
+        return false;
+    return point_test(x, y, 1) != 0;
+}
+
+bool pkPOLY_PG::contains_dpoint(const dPOINT& q) const {
+    if (!root || q.x < root->box.xmin || q.x > root->box.xmax || q.y < root->box.ymin ||
+        q.y > root->box.ymax)
+        return false;
+    return point_test_dpoint(q, 1) != 0;
+}
+
+bool pkPOLY_PG::strictly_contains_dpoint(const dPOINT& q) const {
+    if (!root || q.x < root->box.xmin || q.x > root->box.xmax || q.y < root->box.ymin ||
+        q.y > root->box.ymax)
+        return false;
+    return point_test_dpoint(q, 0) != 0;
+}
+
+bool hole_entry_contains_point(const BOX_TREE_ENTRY& entry, int32_t x, int32_t y) {
+    const auto* root = static_cast<const BBNODE*>(entry.root);
+    if (!root || !root->box.contains(x, y))
+        return false;
+    return edge_tree_point_test(root, dPOINT(x, y), 1) != 0;
+}
+
+int pkPOLY::point_test(const dPOINT& q, int on_edge) {
+    ensure_index(true);
+    if (!group)
+        return 0;
+    WALK w{q.x, q.y, pip_tolerance, 0};
+    if (walk(outline_index->root.get(), w, true))
+        return on_edge;
+    const int outline_count = w.count;
+    if (outline_count == 0 || !hole_tree)
+        return outline_count;
+    // Holes are disjoint rings inside the outline: a point inside one is outside the group,
+    // whatever the rings' orientations.
+    int result = outline_count;
+    hole_tree->any_entry(
+        [&](BOX_TREE_ENTRY& e) {
+            WALK hw{q.x, q.y, pip_tolerance, 0};
+            if (walk(static_cast<const BBNODE*>(e.root), hw, true)) {
+                result = on_edge;
+                return true;
+            }
+            if (hw.count != 0) {
+                result = 0;
+                return true;
+            }
+            return false;
+        },
+        band_box(q));
+    return result;
+}
+
+int pkPOLY::crossing_count(const dPOINT& q) {
+    ensure_index(true);
+    if (!group)
+        return 0;
+    int count = edge_tree_crossing_count(outline_index->root.get(), q);
+    if (hole_tree)
+        hole_tree->query(band_box(q), [&](BOX_TREE_ENTRY& e) {
+            count += edge_tree_crossing_count(static_cast<const BBNODE*>(e.root), q);
+        });
+    return count;
+}
+
+bool pkPOLY::contains_point(int32_t x, int32_t y) {
+    ensure_index(true);
+    if (!group || !outline_box().contains(x, y))
+        return false;
+    return point_test(dPOINT(x, y), 1) != 0;
+}
+
+bool pkPOLY::contains_dpoint(const dPOINT& q) {
+    ensure_index(true);
+    if (!group)
+        return false;
+    const lRECT b = outline_box();
+    if (q.x < b.xmin || q.x > b.xmax || q.y < b.ymin || q.y > b.ymax)
+        return false;
+    return point_test(q, 1) != 0;
+}
+
+bool pkPOLY::strictly_contains_point(int32_t x, int32_t y) {
+    ensure_index(true);
+    if (!group || !outline_box().contains(x, y))
+        return false;
+    return point_test(dPOINT(x, y), 0) != 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Edge trees: a balanced binary tree of edge boxes over one polygon (or a group, or a chain of
+// groups). A leaf names one edge (the polygon and the word index of its start vertex) and holds
+// the edge's box; an inner node has a null edge polygon, at least one child and the union of
+// its children's boxes. Built by halving the edge range, right half first; the leftmost leaf is
+// edge 0. A tree points into its polygons' coordinate arrays: free it before a polygon changes.
+//
+// Builders validate the vertex array first (lPOLY::count_vertices_checked) and throw
+// KRV_EXCEPTION for a malformed one, so no tree or walk reads past an array. Allocation failure
+// throws std::bad_alloc.
+
+#include "geometry/lpEDGE_PTR.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class lPOLYGROUP;
+class lPOLYGROUP_CHAIN;
+
+struct BBNODE {
+    std::unique_ptr<BBNODE> left;
+    std::unique_ptr<BBNODE> right;
+    lRECT box;
+    lpEDGE_PTR edge; // edge.poly null for an inner node
+
+    bool is_leaf() const { return edge.poly != nullptr; }
+    // A new inner node over the two (either may be null; both null gives null).
+    static std::unique_ptr<BBNODE> join(std::unique_ptr<BBNODE> left,
+                                        std::unique_ptr<BBNODE> right);
+    // True for a null node; false at the first leaf for which fn is false, left before right.
+    static bool all_leaves(const BBNODE* node, const std::function<bool(const lpEDGE_PTR&)>& fn);
+    // Adds the offset to every box of the subtree.
+    static void translate(BBNODE* node, lPOINT offset);
+    static size_t leaf_count(const BBNODE* node);
+    static int depth(const BBNODE* node);
+};
+
+// The edge tree of one polygon: one leaf per edge (an open polyline's closing edge left out);
+// null for a polygon without edges.
+std::unique_ptr<BBNODE> build_edge_tree(const lPOLY& poly);
+// The tree over edges lo..hi of the table of start word indices (null when lo > hi).
+std::unique_ptr<BBNODE> build_edge_tree_range(const std::vector<int32_t>& table, uint32_t lo,
+                                              uint32_t hi, const lPOLY& poly);
+// One tree over every edge of the group: the outline's tree joined with a balanced tree of the
+// holes' trees (holes sorted by their boxes).
+std::unique_ptr<BBNODE> build_group_edge_tree(const lPOLYGROUP& group);
+// The groups' trees joined in chain order onto a running root (a left-deep tree).
+std::unique_ptr<BBNODE> build_chain_edge_tree(const lPOLYGROUP_CHAIN& chain);

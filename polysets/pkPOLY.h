@@ -1,0 +1,80 @@
+#pragma once
+// pkPOLY: an indexed polygon group. It owns the group (outline first, holes after it), the
+// outline's edge tree and the hole tree: a BOX_TREE whose entries are {hole edge-tree root
+// (owned by the entry), hole polygon (owned by the group), hole box}.
+//
+// The index is built on demand (ensure_index, or any query that needs it) and refers to the
+// group's own coordinate arrays: whoever changes a polygon of the group frees the index first
+// (free_index); the members that change polygons here keep it right themselves. Indexing orients
+// the group (flag 1: outline counter-clockwise, holes clockwise; flag 0 the reverse). A group
+// whose outline is degenerate is freed by indexing and the record's group becomes null (an
+// empty entry). Not thread-safe; allocation failure throws std::bad_alloc; a malformed vertex
+// array throws KRV_EXCEPTION.
+
+#include "polysets/BOX_TREE.h"
+#include "polysets/pkPOLY_PG.h"
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+
+class lPOLYGROUP;
+struct INTERSECTION;
+
+class pkPOLY {
+public:
+    std::unique_ptr<lPOLYGROUP> group;
+    std::unique_ptr<pkPOLY_PG> outline_index;
+    std::unique_ptr<BOX_TREE> hole_tree;
+
+    pkPOLY();
+    // Takes the group (not indexed yet).
+    explicit pkPOLY(std::unique_ptr<lPOLYGROUP> g);
+    pkPOLY(const pkPOLY&) = delete;
+    pkPOLY& operator=(const pkPOLY&) = delete;
+    ~pkPOLY();
+
+    bool is_indexed() const { return outline_index != nullptr; }
+    // Orients (flag as above) and indexes when not indexed.
+    void ensure_index(bool flag = true);
+    // The same operation under the name other modules use.
+    void prepare(bool flag = true) { ensure_index(flag); }
+    // Indexes the group as it is (no re-orienting).
+    void build_index();
+    // Drops the outline's tree and the hole tree with every hole's tree; the group stays.
+    void free_index();
+    // Frees the current group and index, takes the new group, orients it (flag 1) and indexes.
+    void assign(std::unique_ptr<lPOLYGROUP> g);
+    // The hole-tree half of build_index (no tree for a group without holes).
+    void build_hole_tree();
+    // An empty hole tree over the outline's box, its depth for the expected count.
+    std::unique_ptr<BOX_TREE> new_hole_tree(uint32_t expected_count) const;
+    // Moves the polygons and every box of the index by the offset (indexing first if needed).
+    void translate(lPOINT offset);
+    // True when fn is true for an edge of the outline or of a hole whose box meets the box.
+    bool any_edge_in_box(const lRECT& box, const std::function<bool(const lpEDGE_PTR&)>& fn);
+    // fn(polygon, is_hole) on the outline (when its box meets the box) and on the holes whose
+    // boxes meet it; true at the first true.
+    bool any_polygon(const std::function<bool(lPOLY*, bool)>& fn, const lRECT& box);
+    bool for_each_polygon(const std::function<bool(lPOLY*, bool)>& fn, const lRECT& box) {
+        return any_polygon(fn, box);
+    }
+
+    // Point tests (indexing first when needed). point_test: on_edge when the point lies within
+    // pip_tolerance of the outline or a hole, else the winding count (non-zero inside).
+    int point_test(const dPOINT& q, int on_edge);
+    int crossing_count(const dPOINT& q);
+    // Inside or on the boundary.
+    bool contains_point(int32_t x, int32_t y);
+    bool contains_dpoint(const dPOINT& q);
+    // Inside and off the boundary.
+    bool strictly_contains_point(int32_t x, int32_t y);
+
+    // The crossings of the horizontal line at height y with the outline and every hole, in
+    // tree order (polyops/line_crossings.cpp).
+    std::list<INTERSECTION> line_crossings(int32_t y);
+
+private:
+    lRECT outline_box() const;
+};
