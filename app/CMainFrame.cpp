@@ -6,15 +6,21 @@
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
 #include "app/document_services.h"
+#include "app/frame_option_commands.h"
 #include "app/frame_requests.h"
+#include "app/main_menu.h"
 #include "export/bmp_print_commands.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "platform/MessageSink.h"
+#include "view/view_window_ops.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
@@ -29,77 +35,14 @@ CMainFrame* g_main_frame = nullptr;
 
 namespace {
 
-struct MENU_ITEM {
-    // 0 an item, 1 opens a popup, 2 closes it, 3 a separator.
-    int kind;
-    unsigned id;
-    const char* text;
-    // What the status bar shows while the item is highlighted.
-    const char* prompt = nullptr;
-};
-
-// The main menu; the texts carry their mnemonics and, after a tab, their accelerators.
-const MENU_ITEM k_main_menu[] = {
-    {1, 0, "&File"},
-    {0, 57600, "&New\tCtrl+N"},
-    {0, 57601, "&Open...\tCtrl+O"},
-    {0, 57603, "&Save\tCtrl+S"},
-    {0, 57604, "Save &As..."},
-    {0, 33040, "Save By &Board Layer..."},
-    {0, 33023, "&Revert To Saved"},
-    {0, 33922, "Open Sample &Job"},
-    {1, 0, "&Milestone"},
-    {0, 33027, "&Save Milestone"},
-    {0, 33028, "&Revert To Milestone"},
-    {2, 0, nullptr},
-    {1, 0, "Save &Options"},
-    {0, 33408, "&Preferences..."},
-    {2, 0, nullptr},
-    {3, 0, nullptr},
-    {1, 0, "Print To \".bmp\" File"},
-    {0, 33276, "Print &View...", "Make a .bmp file of the current view"},
-    {0, 33277, "Print View By &Board Layer...",
-     "One .bmp file per board layer as it appears in curernt view"},
-    {0, 33278, "Print &Frame...", "Make a .bmp file of the data inside the frame"},
-    {0, 33279, "Print Frame By Board &Layer...", "One .bmp file per board layer inside frame"},
-    {2, 0, nullptr},
-    {3, 0, nullptr},
-    {0, 33216, "A&utoSave"},
-    {0, 33217, "AutoSave &Period..."},
-    {3, 0, nullptr},
-    {0, 57665, "E&xit"},
-    {2, 0, nullptr},
-    {1, 0, "&View"},
-    {0, 32808, "Zoom &Up\tPgUp"},
-    {0, 32809, "Zoom &Down\tPgDn"},
-    {0, 32811, "To Show &All\tHome"},
-    {0, 33097, "&Center Display At Cursor\tEnd"},
-    {0, 33004, "Refres&h\tShift+End"},
-    {3, 0, nullptr},
-    {0, 32789, "Display &Grid\tG"},
-    {0, 33710, "Copy Vie&w To Clipboard"},
-    {0, 59407, "&Navigation\tShift+F12"},
-    {3, 0, nullptr},
-    {0, 59393, "&Status Bar"},
-    {2, 0, nullptr},
-    {1, 0, "&Setup"},
-    {1, 0, "&Advanced"},
-    {0, 33825, "Register for .&bin files"},
-    {2, 0, nullptr},
-    {0, 33090, "Restore &Factory Defaults"},
-    {2, 0, nullptr},
-    {1, 0, "&Help"},
-    {0, 57664, "&About Quillon..."},
-    {2, 0, nullptr},
-};
-
 QString to_qt(const CString& text) {
     return QString::fromUtf8(text.GetString());
 }
 
 } // namespace
 
-CMainFrame::CMainFrame(CommandRouter& router) : router_(router) {
+CMainFrame::CMainFrame(CommandRouter& router)
+    : router_(router), recent_files_("Recent File List", "File%d", k_recent_file_count) {
     g_main_frame = this;
     setObjectName("mainFrame");
     setWindowTitle(to_qt(g_app_title.IsEmpty() ? CString("Quillon") : g_app_title));
@@ -125,6 +68,7 @@ CMainFrame::CMainFrame(CommandRouter& router) : router_(router) {
     hooks.post_frame_app_message = [this](int kind, long argument) {
         post_app_message(kind, argument);
     };
+    hooks.add_recent_file = [this](const char* path) { recent_files_.Add(path); };
     // With a window, bitmaps in screen colours are the view's own picture.
     g_bmp_screen_writer = write_view_screen_bmp;
     // The user-interface settings are loaded with the frame; from now on deferred requests run.
@@ -138,6 +82,7 @@ CMainFrame::~CMainFrame() {
     hooks.post_frame_command = nullptr;
     hooks.send_frame_command = nullptr;
     hooks.post_frame_app_message = nullptr;
+    hooks.add_recent_file = nullptr;
     g_bmp_screen_writer = nullptr;
     router_.clear(CommandRouter::Frame);
     if (g_main_frame == this)
@@ -159,6 +104,51 @@ void CMainFrame::register_frame_commands() {
     router_.add(
         CommandRouter::Frame, 59393, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
         [this](CCmdUI& ui) { ui.SetCheck(statusBar()->isVisible() ? 1 : 0); });
+    register_frame_option_commands(router_);
+    router_.add(CommandRouter::Frame, 32901, [] {
+        set_status_text("");
+        center_on(0, 0, true);
+    });
+    router_.add(CommandRouter::Frame, 57667, [] { open_help_file(); });
+    for (unsigned k = 0; k < k_recent_file_count; ++k)
+        router_.add(
+            CommandRouter::Frame, k_recent_file_first + k, [this, k] { open_recent_file(k); },
+            [this, k](CCmdUI& ui) {
+                ui.Enable(k < recent_files_.size());
+                if (k < recent_files_.size()) {
+                    CString text;
+                    if (k < 9)
+                        text.Format("&%u %s", k + 1, recent_files_[k].GetString());
+                    else
+                        text.Format("1&0 %s", recent_files_[k].GetString());
+                    ui.SetText(text);
+                }
+            });
+}
+
+void CMainFrame::LoadRecentFiles(const char* profile_key) {
+    recent_files_.ReadList(profile_key);
+    update_menu_states();
+}
+
+void CMainFrame::open_recent_file(unsigned index) {
+    if (index >= recent_files_.size() || !g_current_doc)
+        return;
+    if (!SaveModified())
+        return;
+    const CString path = recent_files_[index];
+    // A file that cannot be opened leaves the list, as it would only fail again.
+    if (!g_current_doc->OnOpenDocument(path))
+        recent_files_.Remove(index);
+}
+
+void CMainFrame::open_help_file() {
+    const CString help = with_extension(module_file_name(nullptr), "chm");
+    if (!QFileInfo::exists(to_qt(help))) {
+        show_error("The help file %s is missing", help.GetString());
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(to_qt(help)));
 }
 
 QMenu* CMainFrame::add_menu(QMenu* parent, const char* text) {
@@ -168,11 +158,16 @@ QMenu* CMainFrame::add_menu(QMenu* parent, const char* text) {
 }
 
 QAction* CMainFrame::add_item(QMenu* menu, unsigned id, const char* text) {
-    const QString full = QString::fromUtf8(text);
-    const int tab = full.indexOf('\t');
-    QAction* item = menu->addAction(tab < 0 ? full : full.left(tab));
-    if (tab >= 0)
-        item->setShortcut(QKeySequence(full.mid(tab + 1)));
+    QAction* item = menu->addAction(QString::fromStdString(menu_label_text(text)));
+    const std::string key = menu_key_text(text);
+    if (!key.empty()) {
+        item->setShortcut(QKeySequence(QString::fromStdString(portable_key_text(key))));
+        if (is_typing_key(key)) {
+            // Typing keys act only in the view, so that the fields of the bars take text.
+            item->setShortcutContext(Qt::WidgetShortcut);
+            view_area_->addAction(item);
+        }
+    }
     item->setData(id);
     connect(item, &QAction::triggered, this, [this, id] { router_.dispatch(id); });
     actions_[id] = item;
@@ -181,25 +176,24 @@ QAction* CMainFrame::add_item(QMenu* menu, unsigned id, const char* text) {
 
 void CMainFrame::build_menus() {
     std::vector<QMenu*> stack;
-    for (const MENU_ITEM& item : k_main_menu) {
+    for (const MENU_ITEM& item : main_menu_items()) {
         switch (item.kind) {
-        case 0:
+        case MENU_ITEM::Item: {
+            QAction* action = add_item(stack.back(), item.id, item.text);
             if (item.prompt)
-                add_item(stack.back(), item.id, item.text)
-                    ->setStatusTip(QString::fromUtf8(item.prompt));
-            else
-                add_item(stack.back(), item.id, item.text);
+                action->setStatusTip(QString::fromUtf8(item.prompt));
             break;
-        case 1: {
+        }
+        case MENU_ITEM::Popup: {
             QMenu* menu = add_menu(stack.empty() ? nullptr : stack.back(), item.text);
             connect(menu, &QMenu::aboutToShow, this, [this] { update_menu_states(); });
             stack.push_back(menu);
             break;
         }
-        case 2:
+        case MENU_ITEM::End:
             stack.pop_back();
             break;
-        case 3:
+        case MENU_ITEM::Separator:
             stack.back()->addSeparator();
             break;
         }
@@ -214,6 +208,20 @@ void CMainFrame::update_menu_states() {
         item->setCheckable(ui.checked >= 0);
         if (ui.checked >= 0)
             item->setChecked(ui.checked == 1);
+        if (ui.radio && !item->actionGroup()) {
+            // Shown as a radio mark; the exclusivity is the update handler's.
+            auto* group = new QActionGroup(item);
+            group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+            group->addAction(item);
+        }
+        if (id >= k_recent_file_first && id < k_recent_file_first + k_recent_file_count) {
+            // Unused entries of the recent-file list are not shown.
+            item->setVisible(ui.enabled);
+            if (ui.enabled)
+                item->setText(to_qt(ui.text));
+        } else if (!ui.text.IsEmpty()) {
+            item->setText(QString::fromStdString(menu_label_text(ui.text)));
+        }
     }
 }
 

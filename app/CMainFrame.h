@@ -4,6 +4,7 @@
 // deferred requests (post_frame_app_message). One instance; g_main_frame points at it while it
 // lives. Created by the application object only in runs with a window.
 
+#include "app/CRecentFileList.h"
 #include "app/CommandRouter.h"
 
 #include <QMainWindow>
@@ -44,6 +45,15 @@ public:
     // Runs the update handler of every menu item.
     void update_menu_states();
     QAction* action(unsigned id) const;
+    // Reads the recent-file list (57616-57625) from the profile key; later additions are
+    // written there at once.
+    void LoadRecentFiles(const char* profile_key);
+    const CRecentFileList& recent_files() const { return recent_files_; }
+    // Opens entry `index` of the recent-file list after asking to save a modified job; an
+    // entry that fails to open leaves the list.
+    void open_recent_file(unsigned index);
+    // Help Topics: the program's own file name with the extension "chm"; an error when missing.
+    static void open_help_file();
     QWidget* view_area() const { return view_area_; }
 
     bool autosave_running() const { return autosave_timer_.isActive(); }
@@ -83,6 +93,7 @@ private:
     QTimer request_timer_;
     std::deque<Request> requests_;
     std::map<unsigned, QAction*> actions_;
+    CRecentFileList recent_files_;
     QWidget* view_area_ = nullptr;
 };
 

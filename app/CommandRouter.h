@@ -16,8 +16,17 @@ struct CCmdUI {
     bool enabled = true;
     // -1 not checkable, 0 unchecked, 1 checked.
     int checked = -1;
+    // A checked state shown as a radio mark (one item of a group).
+    bool radio = false;
+    // A new item text ("&" mnemonic, "\t" key); empty keeps the text.
+    CString text;
     void Enable(bool on = true) { enabled = on; }
     void SetCheck(int check = 1) { checked = check; }
+    void SetRadio(bool on = true) {
+        checked = on ? 1 : 0;
+        radio = true;
+    }
+    void SetText(const char* new_text) { text = new_text; }
 };
 
 class CommandRouter {
