@@ -10,6 +10,7 @@
 #include "app/frame_requests.h"
 #include "app/main_menu.h"
 #include "export/bmp_print_commands.h"
+#include "foundation/log_file.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "platform/MessageSink.h"
@@ -110,6 +111,9 @@ void CMainFrame::register_frame_commands() {
         center_on(0, 0, true);
     });
     router_.add(CommandRouter::Frame, 57667, [] { open_help_file(); });
+    router_.add(
+        CommandRouter::Frame, 33772, [] { show_log_file(); },
+        [](CCmdUI& ui) { ui.Enable(is_log_open()); });
     for (unsigned k = 0; k < k_recent_file_count; ++k)
         router_.add(
             CommandRouter::Frame, k_recent_file_first + k, [this, k] { open_recent_file(k); },
@@ -247,7 +251,7 @@ void CMainFrame::RefreshStatusPane() {
 }
 
 void CMainFrame::post_app_message(int kind, long argument) {
-    requests_.push_back(Request{kind, argument});
+    requests_.push_back(Request{kind, argument, 0});
     if (!request_timer_.isActive())
         request_timer_.start(0);
 }
@@ -274,7 +278,15 @@ void CMainFrame::run_requests() {
                 requests_.pop_front();
         }
         if (!carry_out(request)) {
-            requests_.push_front(request);
+            Request again = request;
+            if (++again.tries >= k_request_retry_limit) {
+                write_log("Deferred request %d (%ld) dropped: its precondition failed %d times",
+                          request.kind, request.argument, again.tries);
+                if (request.kind == k_request_status_text)
+                    delete reinterpret_cast<CString*>(request.argument);
+                continue;
+            }
+            requests_.push_front(again);
             request_timer_.start(300);
             return;
         }

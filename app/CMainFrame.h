@@ -35,6 +35,9 @@ public:
 
     // Deferred work: queued and carried out from the event loop; requests that arrive while the
     // application is still starting, or whose precondition does not hold, wait 300 ms and retry.
+    // A request whose precondition still fails after k_request_retry_limit tries (a minute) is
+    // dropped and the session log says so, so that nothing retries for ever.
+    static constexpr int k_request_retry_limit = 200;
     void post_app_message(int kind, long argument);
     void post_command(unsigned id);
     // Runs the command now; 1 when a handler ran.
@@ -78,6 +81,7 @@ private:
     struct Request {
         int kind;
         long argument;
+        int tries = 0;
     };
     void build_menus();
     QMenu* add_menu(QMenu* parent, const char* text);

@@ -187,6 +187,7 @@ const MENU_ITEM k_main_menu[] = {
 
     {K::Popup, 0, "&Help"},
     {K::Item, 57667, "&Help Topics\tF1", "Open the help file"},
+    {K::Item, 33772, "&Logfile", "Show the session log"},
     {K::Separator, 0, nullptr},
     {K::Item, 57664, "&About Quillon..."},
     {K::End, 0, nullptr},

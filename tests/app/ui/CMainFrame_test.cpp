@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/document_services.h"
 #include "app/frame_requests.h"
+#include "foundation/log_file.h"
 
 #include "app/app_fake_job.h"
 #include "platform/ui/test_application.h"
@@ -13,6 +14,9 @@
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -127,6 +131,28 @@ TEST_F(MainFrameTest, RequestWhosePreconditionFailsIsRetried) {
     frame->run_requests();
     EXPECT_EQ(frame->pending_requests(), 0u);
     EXPECT_EQ(view_requests.size(), 2u);
+}
+
+TEST_F(MainFrameTest, RequestWhosePreconditionNeverHoldsIsDroppedAfterItsTries) {
+    // A scroll-bar request without a view used to be tried again every 300 ms for ever.
+    set_log_folder(CString(QUILLON_TEST_BINARY_DIR));
+    view_ready = false;
+    post_frame_app_message(k_request_show_scroll_bars, 1);
+    for (int i = 1; i < CMainFrame::k_request_retry_limit; ++i)
+        frame->run_requests();
+    EXPECT_EQ(frame->pending_requests(), 1u) << "still within its tries";
+    frame->run_requests();
+    EXPECT_EQ(frame->pending_requests(), 0u);
+    EXPECT_EQ(view_requests.size(), size_t(CMainFrame::k_request_retry_limit));
+    ASSERT_TRUE(is_log_open()) << "the dropped request is logged";
+    std::ifstream log(log_file_path().GetString());
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Deferred request 7 (1) dropped"), std::string::npos) << text;
+    // Requests behind it run again.
+    view_ready = true;
+    post_frame_app_message(k_request_show_scroll_bars, 0);
+    frame->run_requests();
+    EXPECT_EQ(frame->pending_requests(), 0u);
 }
 
 TEST_F(MainFrameTest, StatusTextRequestAndUnknownKinds) {

@@ -289,7 +289,7 @@ TEST_F(MainMenuTest, TypingKeysActOnlyInTheView) {
 
 // Items that would end the run or change the desktop's file associations are not run here;
 // their own tests cover them.
-const std::set<unsigned> k_not_run = {57665, 33825, 33090, 57667, 33268};
+const std::set<unsigned> k_not_run = {57665, 33825, 33090, 57667, 33772, 33268};
 
 TEST_F(MainMenuTest, EveryItemRunsOrIsDisabledByItsRule) {
     start({k_board});
