@@ -10,27 +10,36 @@
 #include "app/frame_requests.h"
 #include "app/main_menu.h"
 #include "export/bmp_print_commands.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/log_file.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "platform/CRegistry.h"
 #include "platform/MessageSink.h"
 #include "view/view_window_ops.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 CMainFrame* g_main_frame = nullptr;
 
@@ -56,6 +65,10 @@ CMainFrame::CMainFrame(CommandRouter& router)
     statusBar()->setObjectName("statusBar");
     register_frame_commands();
     build_menus();
+    create_bars();
+    bar_update_timer_.setInterval(250);
+    connect(&bar_update_timer_, &QTimer::timeout, this, [this] { update_menu_states(); });
+    bar_update_timer_.start();
 
     autosave_timer_.setTimerType(Qt::VeryCoarseTimer);
     connect(&autosave_timer_, &QTimer::timeout, this, [this] { on_autosave_timer(); });
@@ -78,6 +91,8 @@ CMainFrame::CMainFrame(CommandRouter& router)
 }
 
 CMainFrame::~CMainFrame() {
+    SaveToolbars();
+    bar_update_timer_.stop();
     ShellHooks& hooks = shell_hooks();
     hooks.is_frame_ready = nullptr;
     hooks.post_frame_command = nullptr;
@@ -131,6 +146,7 @@ void CMainFrame::register_frame_commands() {
 }
 
 void CMainFrame::LoadRecentFiles(const char* profile_key) {
+    profile_key_ = profile_key;
     recent_files_.ReadList(profile_key);
     update_menu_states();
 }
@@ -234,8 +250,224 @@ QAction* CMainFrame::action(unsigned id) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
+namespace {
+
+std::optional<QSize> g_injected_screen_size;
+
+// Our own button image: the command's initials on a tile whose colour follows the id.
+QIcon command_icon(unsigned id, const QString& text, int size) {
+    QString initials;
+    for (const QString& word :
+         QString(text).remove('&').remove("...").split(' ', Qt::SkipEmptyParts))
+        if (initials.size() < 2 && word[0].isLetterOrNumber())
+            initials += word[0].toUpper();
+    if (initials.isEmpty())
+        initials = QString::number(id % 100);
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor::fromHsv(int(id * 37 % 360), 110, 200));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(6, size * 9 / 20));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, initials);
+    return QIcon(pixmap);
+}
+
+Qt::ToolBarArea toolbar_area(BAR_DESC::Area area) {
+    switch (area) {
+    case BAR_DESC::Top:
+        return Qt::TopToolBarArea;
+    case BAR_DESC::Bottom:
+        return Qt::BottomToolBarArea;
+    case BAR_DESC::Left:
+        return Qt::LeftToolBarArea;
+    case BAR_DESC::Right:
+        return Qt::RightToolBarArea;
+    }
+    return Qt::TopToolBarArea;
+}
+
+Qt::DockWidgetArea dock_area(BAR_DESC::Area area) {
+    switch (area) {
+    case BAR_DESC::Left:
+        return Qt::LeftDockWidgetArea;
+    case BAR_DESC::Right:
+        return Qt::RightDockWidgetArea;
+    case BAR_DESC::Bottom:
+        return Qt::BottomDockWidgetArea;
+    case BAR_DESC::Top:
+        return Qt::TopDockWidgetArea;
+    }
+    return Qt::TopDockWidgetArea;
+}
+
+} // namespace
+
+QAction* CMainFrame::bar_action(unsigned id) {
+    if (QAction* existing = action(id))
+        return existing;
+    // A button whose command has no menu item: routed the same way, its state by the same rule.
+    auto* item = new QAction(QString("Command %1").arg(id), this);
+    item->setData(id);
+    connect(item, &QAction::triggered, this, [this, id] { router_.dispatch(id); });
+    actions_[id] = item;
+    return item;
+}
+
+void CMainFrame::create_bars() {
+    int size = g_app_settings.get(settings_field::toolbar_button_size);
+    if (size != 16 && size != 24 && size != 32 && size != 48)
+        size = 16;
+    for (const BAR_DESC& desc : main_bars()) {
+        const QString name = QString("bar%1").arg(desc.id);
+        QWidget* created = nullptr;
+        if (desc.kind == BAR_DESC::Resizable) {
+            auto* dock = new QDockWidget(QString::fromUtf8(desc.title), this);
+            dock->setObjectName(name);
+            auto* slot = new QLabel(dock);
+            slot->setObjectName(name + "Slot");
+            dock->setWidget(slot);
+            addDockWidget(dock_area(desc.area), dock);
+            created = dock;
+        } else {
+            auto* toolbar = new QToolBar(QString::fromUtf8(desc.title), this);
+            toolbar->setObjectName(name);
+            toolbar->setIconSize(QSize(size, size));
+            for (unsigned id : desc.buttons) {
+                QAction* item = bar_action(id);
+                if (item->icon().isNull())
+                    item->setIcon(command_icon(id, item->text(), size));
+                toolbar->addAction(item);
+                // Dialog bar buttons are named by their control id.
+                if (QWidget* button = toolbar->widgetForAction(item))
+                    button->setObjectName(QString("control%1").arg(id));
+            }
+            addToolBar(toolbar_area(desc.area), toolbar);
+            created = toolbar;
+        }
+        if (desc.buttons.empty() && desc.owner) {
+            CString tip;
+            tip.Format("%s: filled by %s, which is not built yet", desc.title, desc.owner);
+            created->setToolTip(to_qt(tip));
+        }
+        bars_[desc.id] = created;
+        router_.add(
+            CommandRouter::Frame, desc.id,
+            [created] { created->setVisible(!created->isVisible()); },
+            [created](CCmdUI& ui) { ui.SetCheck(created->isVisible() ? 1 : 0); });
+    }
+    router_.add(CommandRouter::Frame, k_cmd_bars_all_on, [this] { show_bar_set(AllOn); });
+    router_.add(CommandRouter::Frame, k_cmd_bars_all_off, [this] { show_bar_set(AllOff); });
+    router_.add(CommandRouter::Frame, k_cmd_bars_common, [this] { show_bar_set(Common); });
+    router_.add(CommandRouter::Frame, k_cmd_bars_default, [] {
+        // Replaces any reset request made before: only the bar values go at exit.
+        g_restore_defaults = 1;
+        show_info("You need to close and restart %s for the changes to take effect.",
+                  g_app_title.GetString());
+    });
+    update_menu_states();
+}
+
+QWidget* CMainFrame::bar(unsigned id) const {
+    const auto it = bars_.find(id);
+    return it == bars_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::dock_default_layout() {
+    for (const BAR_DESC& desc : main_bars()) {
+        QWidget* widget = bar(desc.id);
+        if (auto* toolbar = qobject_cast<QToolBar*>(widget)) {
+            removeToolBar(toolbar);
+            addToolBar(toolbar_area(desc.area), toolbar);
+        } else if (auto* dock = qobject_cast<QDockWidget*>(widget)) {
+            dock->setFloating(false);
+            addDockWidget(dock_area(desc.area), dock);
+        }
+    }
+}
+
+void CMainFrame::show_bar_set(BarSet set) {
+    for (const BAR_DESC& desc : main_bars()) {
+        const bool shown = set == AllOn || ((set == Common || set == FirstRun) && desc.common);
+        bar(desc.id)->setVisible(shown);
+    }
+    // The navigation view: All On opens it, every other set closes it.
+    const bool nav_open = router_.update(59407).checked == 1;
+    if (nav_open != (set == AllOn) && router_.has_handler(59407))
+        router_.dispatch(59407);
+    update_menu_states();
+}
+
+QSize CMainFrame::screen_size() {
+    if (g_injected_screen_size)
+        return *g_injected_screen_size;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize(0, 0);
+}
+
+void CMainFrame::set_screen_size(QSize size) {
+    if (size.isEmpty())
+        g_injected_screen_size.reset();
+    else
+        g_injected_screen_size = size;
+}
+
+CString CMainFrame::ToolbarsStateSection(QSize screen) {
+    CString section;
+    section.Format("Toolbars at %dx%d\\Persistence", screen.width(), screen.height());
+    return section;
+}
+
 void CMainFrame::RestoreToolbars() {
+    const QSize screen = screen_size();
+    const CString section = profile_key_ + "\\" + ToolbarsStateSection(screen);
+    const CString summary = section + "-Summary";
+    const CRegistry registry;
+    uint32_t stored_cx = 0;
+    const bool first_run = profile_key_.IsEmpty() || g_app_mode.batch ||
+                           !registry.GetDword(summary, "ScreenCX", stored_cx) || stored_cx == 0;
+    dock_default_layout();
+    if (first_run) {
+        show_bar_set(FirstRun);
+    } else {
+        for (const BAR_DESC& desc : main_bars())
+            bar(desc.id)->setVisible(desc.id != 59409);
+        REGISTRY_VALUE state;
+        const bool restored = registry.QueryValue(section, "State", state) &&
+                              state.type() == REG_BINARY &&
+                              restoreState(QByteArray(reinterpret_cast<const char*>(state.data()),
+                                                      qsizetype(state.size())));
+        if (!restored) {
+            // A damaged or missing layout: the default one, as at the first run.
+            write_log("The toolbar layout stored under %s could not be read; the default "
+                      "layout is used",
+                      section.GetString());
+            dock_default_layout();
+            show_bar_set(FirstRun);
+        }
+    }
     creation_state_ = 2;
+}
+
+void CMainFrame::SaveToolbars() {
+    if (creation_state_ != 2 || g_app_mode.batch || profile_key_.IsEmpty())
+        return;
+    const QSize screen = screen_size();
+    const CString section = profile_key_ + "\\" + ToolbarsStateSection(screen);
+    CRegistry registry;
+    const QByteArray state = saveState();
+    const bool ok =
+        registry.SetBinary(section, "State", state.constData(), uint32_t(state.size())) &&
+        registry.SetDword(section + "-Summary", "ScreenCX", uint32_t(screen.width())) &&
+        registry.SetDword(section + "-Summary", "ScreenCY", uint32_t(screen.height()));
+    if (!ok)
+        write_log("The toolbar layout could not be stored under %s", section.GetString());
 }
 
 bool CMainFrame::IsFrameReady() const {
@@ -379,6 +611,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    SaveToolbars();
     g_app_state = 3;
     autosave_timer_.stop();
     request_timer_.stop();

@@ -133,6 +133,25 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 59407, "&Navigation\tShift+F12"},
     {K::Item, 32901, "Absolute &Origin\tCtrl+Home", "Center the view on (0,0)"},
     {K::Separator, 0, nullptr},
+    {K::Popup, 0, "&Toolbars"},
+    {K::Item, 33048, "All &On"},
+    {K::Item, 33047, "All O&ff"},
+    {K::Item, 33442, "&Common"},
+    {K::Item, 33750, "&Default", "Start the next run with the default toolbar layout"},
+    {K::Separator, 0, nullptr},
+    {K::Item, 59392, "&Main"},
+    {K::Item, 59402, "C&urrent"},
+    {K::Item, 59403, "&Selection"},
+    {K::Item, 59409, "Custom &Properties"},
+    {K::Item, 59401, "&Layers"},
+    {K::Item, 59399, "&Editing"},
+    {K::Item, 59404, "&Insert"},
+    {K::Item, 59413, "P&osition"},
+    {K::Item, 59398, "Sc&reen"},
+    {K::Item, 59400, "&Visibility"},
+    {K::Item, 59411, "Fa&vorites"},
+    {K::Item, 59412, "&AddOns"},
+    {K::End, 0, nullptr},
     {K::Item, 59393, "&Status Bar"},
     {K::End, 0, nullptr},
 
@@ -206,7 +225,47 @@ constexpr KEY_NAME k_key_names[] = {
     {"PgDn", "PgDown"},
 };
 
+constexpr unsigned k_main_buttons[] = {57600, 57601, 57603, 57607, 57635, 57634,
+                                       57637, 59403, 59399, 59404, 59401, 59400};
+constexpr unsigned k_editing_buttons[] = {32814, 32831, 32862, 32833, 32839, 32892, 32893, 32863,
+                                          32864, 32835, 32865, 33065, 33655, 57643, 32829};
+constexpr unsigned k_insert_buttons[] = {32818, 32819, 32820, 32821, 32845, 32846, 32823,
+                                         32877, 33738, 33755, 32825, 32824, 32827, 32826,
+                                         32836, 33241, 33291, 33459, 33602};
+constexpr unsigned k_screen_buttons[] = {32811, 32901, 32903, 32894, 32896, 32899, 32898,
+                                         32815, 32816, 1336,  32930, 32931, 32810, 33830};
+constexpr unsigned k_visibility_buttons[] = {32802, 32803, 33221, 32805, 32804, 1335,
+                                             32879, 32878, 32792, 32790, 32789, 1287,
+                                             1288,  33081, 33082, 33083, 33084};
+constexpr unsigned k_selection_buttons[] = {1110, 1331, 33609, 1232, 1106, 1096, 1097, 1098, 57642};
+
+const BAR_DESC k_bars[] = {
+    {59392, "Main", BAR_DESC::IconBar, BAR_DESC::Top, k_main_buttons, true, nullptr},
+    {59402, "Current", BAR_DESC::DialogBar, BAR_DESC::Top, {}, true, "the layer and D code boxes"},
+    {59403, "Selection", BAR_DESC::DialogBar, BAR_DESC::Top, k_selection_buttons, false, nullptr},
+    {59409,
+     "Custom Properties",
+     BAR_DESC::Resizable,
+     BAR_DESC::Top,
+     {},
+     false,
+     "custom properties"},
+    {59401, "Layers", BAR_DESC::Resizable, BAR_DESC::Left, {}, true, "the layers bar"},
+    {59399, "Editing", BAR_DESC::IconBar, BAR_DESC::Right, k_editing_buttons, true, nullptr},
+    {59404, "Insert", BAR_DESC::IconBar, BAR_DESC::Right, k_insert_buttons, false, nullptr},
+    {59413, "Position", BAR_DESC::DialogBar, BAR_DESC::Bottom, {}, true, "the coordinate fields"},
+    {59398, "Screen", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_screen_buttons, true, nullptr},
+    {59400, "Visibility", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_visibility_buttons, false,
+     nullptr},
+    {59411, "Favorites", BAR_DESC::IconBar, BAR_DESC::Bottom, {}, false, "custom toolbars"},
+    {59412, "AddOns", BAR_DESC::IconBar, BAR_DESC::Top, {}, true, "the add-on programs"},
+};
+
 } // namespace
+
+std::span<const BAR_DESC> main_bars() {
+    return k_bars;
+}
 
 std::span<const MENU_ITEM> main_menu_items() {
     return k_main_menu;

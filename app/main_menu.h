@@ -37,3 +37,27 @@ std::string portable_key_text(const std::string& key);
 // Minus, Equal, Space, with or without Shift): such keys act only while the view has the focus,
 // so that the fields of the bars take typing.
 bool is_typing_key(const std::string& key);
+
+// The bars of the main window, in creation order. A toolbar's id is also the command id of its
+// View > Toolbars toggle. Buttons name command ids (0 ends nothing: the list is exact); a bar
+// whose content belongs to a module not built yet has no buttons and says so in its tool tip.
+struct BAR_DESC {
+    enum Kind { IconBar, DialogBar, Resizable };
+    enum Area { Top, Bottom, Left, Right };
+    unsigned id;
+    const char* title;
+    Kind kind;
+    Area area;
+    std::span<const unsigned> buttons;
+    // Membership of the sets of View > Toolbars.
+    bool common;       // shown by Common and at the first run
+    const char* owner; // the module that fills the bar when it has no buttons here
+};
+
+std::span<const BAR_DESC> main_bars();
+
+// The commands of View > Toolbars.
+constexpr unsigned k_cmd_bars_all_off = 33047;
+constexpr unsigned k_cmd_bars_all_on = 33048;
+constexpr unsigned k_cmd_bars_common = 33442;
+constexpr unsigned k_cmd_bars_default = 33750;

@@ -23,6 +23,7 @@
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
+#include "platform/CRegistry.h"
 #include "platform/settings_folder.h"
 #include "view/RenderState.h"
 #include "view/ui/CTarnView.h"
@@ -35,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -408,6 +410,122 @@ TEST_F(MainMenuTest, ABoardReopensFromTheRecentListOfARebuiltWindow) {
     first->trigger();
     QApplication::processEvents();
     EXPECT_GT(ELEMENT_TABLES[0].highest_layer, 0) << "the board was opened from the list";
+}
+
+// The bars shown by each set of View > Toolbars, and the navigation view.
+struct BarSetCase {
+    const char* name;
+    unsigned command;
+    std::set<unsigned> shown;
+    bool navigation_open;
+};
+
+const std::set<unsigned> k_all_bars = {59392, 59402, 59403, 59409, 59401, 59399,
+                                       59404, 59413, 59398, 59400, 59411, 59412};
+const std::set<unsigned> k_common_bars = {59392, 59402, 59401, 59399, 59413, 59398, 59412};
+
+std::set<unsigned> shown_bars(CMainFrame* frame) {
+    std::set<unsigned> shown;
+    for (unsigned id : k_all_bars) {
+        QWidget* bar = frame->bar(id);
+        EXPECT_NE(bar, nullptr) << id;
+        if (bar && bar->isVisibleTo(frame))
+            shown.insert(id);
+    }
+    return shown;
+}
+
+TEST_F(MainMenuTest, ToolbarSetsShowTheirBars) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    const BarSetCase cases[] = {
+        {"AllOn", k_cmd_bars_all_on, k_all_bars, true},
+        {"AllOff", k_cmd_bars_all_off, {}, false},
+        {"Common", k_cmd_bars_common, k_common_bars, false},
+        {"AllOnAgain", k_cmd_bars_all_on, k_all_bars, true},
+    };
+    for (const BarSetCase& c : cases) {
+        ASSERT_TRUE(app->commands().dispatch(c.command)) << c.name;
+        QApplication::processEvents();
+        EXPECT_EQ(shown_bars(frame()), c.shown) << c.name;
+        EXPECT_EQ(app->commands().update(59407).checked == 1, c.navigation_open) << c.name;
+        for (unsigned id : k_all_bars)
+            EXPECT_EQ(app->commands().update(id).checked == 1, c.shown.count(id) == 1)
+                << c.name << " " << id;
+        if (std::string(c.name) == "AllOn")
+            save_capture(frame(), "main_window_all_on_bars.png");
+    }
+    // The icon bars carry their buttons, the editing bar Undo among them.
+    auto* editing = qobject_cast<QToolBar*>(frame()->bar(59399));
+    ASSERT_NE(editing, nullptr);
+    EXPECT_TRUE(editing->actions().contains(frame()->action(57643)));
+    EXPECT_FALSE(frame()->action(57643)->icon().isNull());
+}
+
+TEST_F(MainMenuTest, LayoutIsKeptPerScreenSizeAndADamagedOneGivesTheDefault) {
+    CMainFrame::set_screen_size(QSize(1920, 1080));
+    start({});
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(shown_bars(frame()), k_common_bars) << "the first run at this size";
+    save_capture(frame(), "main_window_first_run.png");
+    // The user's layout: Insert on, Main off.
+    ASSERT_TRUE(app->commands().dispatch(59404));
+    ASSERT_TRUE(app->commands().dispatch(59392));
+    std::set<unsigned> users = k_common_bars;
+    users.insert(59404);
+    users.erase(59392);
+    EXPECT_EQ(shown_bars(frame()), users);
+
+    const auto restart = [this](QSize screen) {
+        app->document()->SetModifiedFlag(false);
+        app->ExitInstance();
+        app.reset();
+        reset_globals();
+        CMainFrame::set_screen_size(screen);
+        start({});
+    };
+    restart(QSize(1920, 1080));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(shown_bars(frame()), users) << "the layout stored at 1920x1080 comes back";
+
+    restart(QSize(1280, 1024));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(shown_bars(frame()), k_common_bars) << "a new screen size gets the first-run set";
+
+    restart(QSize(1920, 1080));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(shown_bars(frame()), users) << "the other size's layout stayed stored";
+
+    // A damaged stored layout loads as the default.
+    const CString section =
+        frame()->profile_key() + "\\" + CMainFrame::ToolbarsStateSection(QSize(1920, 1080));
+    ASSERT_TRUE(CRegistry().SetBinary(section, "State", "damaged", 7));
+    frame()->RestoreToolbars();
+    EXPECT_EQ(shown_bars(frame()), k_common_bars);
+    CMainFrame::set_screen_size(QSize());
+}
+
+TEST_F(MainMenuTest, BatchRunsStoreNoLayout) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    CMainFrame::set_screen_size(QSize(800, 600));
+    const CString summary = frame()->profile_key() + "\\" +
+                            CMainFrame::ToolbarsStateSection(QSize(800, 600)) + "-Summary";
+    uint32_t cx = 0;
+    g_app_mode.batch = true;
+    frame()->SaveToolbars();
+    EXPECT_FALSE(CRegistry().GetDword(summary, "ScreenCX", cx)) << "a batch run";
+    g_app_mode.batch = false;
+    frame()->SaveToolbars();
+    EXPECT_TRUE(CRegistry().GetDword(summary, "ScreenCX", cx));
+    EXPECT_EQ(cx, 800u);
+    CMainFrame::set_screen_size(QSize());
 }
 
 struct KeyCase {
