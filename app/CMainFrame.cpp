@@ -2,6 +2,7 @@
 
 #include "view/ui/CTarnView.h"
 
+#include "app/CFileExport.h"
 #include "app/CTarnDoc.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
@@ -101,6 +102,8 @@ CMainFrame::~CMainFrame() {
     hooks.add_recent_file = nullptr;
     g_bmp_screen_writer = nullptr;
     router_.clear(CommandRouter::Frame);
+    // The export command belongs to the frame's dialogs: it goes with the frame.
+    router_.remove(CommandRouter::Document, 33829);
     if (g_main_frame == this)
         g_main_frame = nullptr;
 }
@@ -121,6 +124,7 @@ void CMainFrame::register_frame_commands() {
         CommandRouter::Frame, 59393, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
         [this](CCmdUI& ui) { ui.SetCheck(statusBar()->isVisible() ? 1 : 0); });
     register_frame_option_commands(router_);
+    register_export_commands(router_, this);
     router_.add(CommandRouter::Frame, 32901, [] {
         set_status_text("");
         center_on(0, 0, true);
@@ -313,7 +317,8 @@ QAction* CMainFrame::bar_action(unsigned id) {
     if (QAction* existing = action(id))
         return existing;
     // A button whose command has no menu item: routed the same way, its state by the same rule.
-    auto* item = new QAction(QString("Command %1").arg(id), this);
+    const char* name = bar_button_name(id);
+    auto* item = new QAction(name ? QString::fromUtf8(name) : QString("Command %1").arg(id), this);
     item->setData(id);
     connect(item, &QAction::triggered, this, [this, id] { router_.dispatch(id); });
     actions_[id] = item;

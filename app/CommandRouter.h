@@ -41,6 +41,8 @@ public:
     void add(Target target, unsigned id, Handler run, UpdateHandler update = {});
     // Removes every handler of the target (a view or document that goes away).
     void clear(Target target);
+    // Removes the handlers of one id from the target's table.
+    void remove(Target target, unsigned id);
     bool has_handler(unsigned id) const;
     // Runs the first handler of the id in routing order; false when none exists or the item's
     // update handler disables it.

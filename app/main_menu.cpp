@@ -239,6 +239,69 @@ constexpr unsigned k_visibility_buttons[] = {32802, 32803, 33221, 32805, 32804, 
                                              1288,  33081, 33082, 33083, 33084};
 constexpr unsigned k_selection_buttons[] = {1110, 1331, 33609, 1232, 1106, 1096, 1097, 1098, 57642};
 
+struct BUTTON_NAME {
+    unsigned id;
+    const char* name;
+};
+
+// Names of the bar buttons whose commands have no menu item (yet).
+constexpr BUTTON_NAME k_button_names[] = {
+    {57607, "Print"},
+    {57635, "Cut"},
+    {57634, "Copy"},
+    {57637, "Paste"},
+    {32814, "Selection Tool"},
+    {32831, "Move"},
+    {32862, "Copy Tool"},
+    {32833, "Transfer"},
+    {32839, "Replicate"},
+    {32892, "Mirror X"},
+    {32893, "Mirror Y"},
+    {32863, "Rotate"},
+    {32864, "Step And Repeat"},
+    {32835, "Transcode"},
+    {32865, "Scale"},
+    {33065, "Convert Drawn Pads"},
+    {33655, "Trim Traces"},
+    {32829, "Delete"},
+    {32818, "Pad"},
+    {32819, "Trace"},
+    {32820, "Orthogonal Trace"},
+    {32821, "90-Degree Trace Pair"},
+    {32845, "Elbow"},
+    {32846, "90-Degree Elbow"},
+    {32823, "Circle Outline"},
+    {32877, "Rectangle Outline"},
+    {33738, "Rectangular Polygon"},
+    {33755, "Round Polygon"},
+    {32825, "Chord And Tangent Arc"},
+    {32824, "3-Point Arc"},
+    {32827, "Center And Chord Arc"},
+    {32826, "Chord And Point Arc"},
+    {32836, "Text"},
+    {33241, "Location"},
+    {33291, "Dimension"},
+    {33459, "Chamfer"},
+    {33602, "Insert As Scratch"},
+    {32903, "Center Of Data"},
+    {32815, "Draw New Frame"},
+    {32816, "Frame Around Active Data"},
+    {1336, "Zoom Tool"},
+    {32810, "Zoom On Frame"},
+    {1335, "Pads Contrast"},
+    {32879, "Pads Outlined"},
+    {32878, "Zero Width"},
+    {1110, "Select Inside"},
+    {1331, "Crossing"},
+    {33609, "Align To Endpoints"},
+    {1232, "Clear Selection"},
+    {1106, "Invert Selection"},
+    {1096, "Global New"},
+    {1097, "Global Add"},
+    {1098, "Global Remove"},
+    {57642, "Select All"},
+};
+
 const BAR_DESC k_bars[] = {
     {59392, "Main", BAR_DESC::IconBar, BAR_DESC::Top, k_main_buttons, true, nullptr},
     {59402, "Current", BAR_DESC::DialogBar, BAR_DESC::Top, {}, true, "the layer and D code boxes"},
@@ -265,6 +328,13 @@ const BAR_DESC k_bars[] = {
 
 std::span<const BAR_DESC> main_bars() {
     return k_bars;
+}
+
+const char* bar_button_name(unsigned id) {
+    for (const BUTTON_NAME& b : k_button_names)
+        if (b.id == id)
+            return b.name;
+    return nullptr;
 }
 
 std::span<const MENU_ITEM> main_menu_items() {

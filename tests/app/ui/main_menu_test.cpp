@@ -1,6 +1,7 @@
 // The main window over the running program: every menu item runs or is disabled by its update
 // rule, every built command is found in a menu with its key, Edit > Undo takes back an edit made
 // through the element store, and the recent-file list survives a rebuilt window.
+#include "app/CFileExport.h"
 #include "app/CMainFrame.h"
 #include "app/CTarnApp.h"
 #include "app/CTarnDoc.h"
@@ -202,6 +203,7 @@ const BuiltCommand k_built[] = {
     {33360, ""},
     // Edit, printing to bitmaps, the job and its milestones.
     {57643, "Ctrl+Z"},
+    {33829, ""},
     {33276, ""},
     {33277, ""},
     {33278, ""},
@@ -526,6 +528,58 @@ TEST_F(MainMenuTest, BatchRunsStoreNoLayout) {
     EXPECT_TRUE(CRegistry().GetDword(summary, "ScreenCX", cx));
     EXPECT_EQ(cx, 800u);
     CMainFrame::set_screen_size(QSize());
+}
+
+// The element counts per kind over every layer of the job.
+std::string job_kind_counts() {
+    int64_t n[6] = {0, 0, 0, 0, 0, 0};
+    for (int layer = 1; layer <= 255; ++layer) {
+        const ELEMENT_COUNTS c = layer_kind_counts_both(layer, false);
+        for (int k = 0; k < 6; ++k)
+            n[k] += c.n[k];
+    }
+    std::string text;
+    for (int64_t v : n)
+        text += std::to_string(v) + " ";
+    return text;
+}
+
+TEST_F(MainMenuTest, GerberExportWritesFilesThatImportBackAlike) {
+    start({k_board});
+    if (HasFatalFailure())
+        return;
+    const std::string before = job_kind_counts();
+    ASSERT_NE(before, "0 0 0 0 0 0 ");
+    // Layer by layer names each file after its layer: the layers get names, as in Setup > Layers.
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer) && layer_desc(layer).name.IsEmpty())
+            layer_desc(layer).name.Format("layer%d.gbr", layer);
+    const std::string out = folder.file("gerber_out");
+    std::filesystem::create_directories(out);
+    std::vector<int> offered;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* exporter = qobject_cast<CFileExport*>(&dialog);
+        ASSERT_NE(exporter, nullptr);
+        offered = exporter->offered_layers();
+        exporter->set_method(0);
+        exporter->set_path(out.c_str());
+        dialog.accept();
+    };
+    frame()->update_menu_states();
+    ASSERT_TRUE(frame()->action(33829)->isEnabled());
+    frame()->action(33829)->trigger();
+    g_modal_driver = nullptr;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, offered.size()) << "one file per layer; " << g_last_error_text.GetString()
+                                     << " / " << g_status_text.GetString();
+
+    // The files import back as a new job with the same counts per kind.
+    app->document()->SetModifiedFlag(false);
+    ASSERT_TRUE(app->OpenDocumentFile(out.c_str()));
+    QApplication::processEvents();
+    EXPECT_EQ(job_kind_counts(), before);
 }
 
 struct KeyCase {
