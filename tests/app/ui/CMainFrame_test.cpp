@@ -4,7 +4,10 @@
 #include "app/app_state.h"
 #include "app/document_services.h"
 #include "app/frame_requests.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/log_file.h"
+#include "foundation/messages.h"
 
 #include "app/app_fake_job.h"
 #include "platform/ui/test_application.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -153,6 +157,67 @@ TEST_F(MainFrameTest, RequestWhosePreconditionNeverHoldsIsDroppedAfterItsTries) 
     post_frame_app_message(k_request_show_scroll_bars, 0);
     frame->run_requests();
     EXPECT_EQ(frame->pending_requests(), 0u);
+}
+
+// The frame's option rows: what each command changes, and what it leaves alone.
+struct OptionRowCase {
+    const char* name;
+    std::function<void()> prepare;
+    unsigned command;
+    std::function<void()> check;
+};
+
+TEST_F(MainFrameTest, OptionRowsFollowTheirRules) {
+    const auto set_size = [](int size) {
+        g_app_settings.set(settings_field::toolbar_button_size, size);
+    };
+    const OptionRowCase cases[] = {
+        {"SameButtonSizeShowsNoMessage", [&] { set_size(24); }, 33892,
+         [this] {
+             EXPECT_TRUE(sink.boxes.empty());
+             EXPECT_EQ(g_app_settings.get(settings_field::toolbar_button_size), 24);
+         }},
+        {"OtherButtonSizeAsksForARestart", [&] { set_size(24); }, 33894,
+         [this] {
+             ASSERT_EQ(sink.boxes.size(), 1u);
+             EXPECT_NE(sink.boxes[0].text.str().find("You must restart"), std::string::npos);
+             EXPECT_EQ(g_app_settings.get(settings_field::toolbar_button_size), 48);
+         }},
+        {"BackgroundKeepsTheViewsFromDrawing", [] { set_messages_mode(1); }, 33268,
+         [this] {
+             EXPECT_EQ(g_verbosity, -1);
+             EXPECT_NE(g_ui_lock, 0);
+             EXPECT_EQ(g_app_settings.get(settings_field::messages_mode), -1);
+             EXPECT_EQ(router.update(33268).checked, 1);
+             EXPECT_TRUE(router.update(33268).radio);
+             ASSERT_TRUE(router.dispatch(33187));
+             EXPECT_EQ(g_ui_lock, 0) << "leaving Background lets the views draw again";
+         }},
+        {"SplashScreenIsCheckedWhileItsBitIsClear",
+         [] { g_app_settings.image()[557] &= uint8_t(~0x40); }, 33617,
+         [this] {
+             EXPECT_EQ(g_app_settings.image()[557] & 0x40, 0x40);
+             EXPECT_EQ(router.update(33617).checked, 0);
+         }},
+        {"TranscodeReportIsARadioGroup", [] {}, 33828,
+         [this] {
+             EXPECT_EQ(g_app_settings.get(settings_field::transcode_report_mode), 2);
+             EXPECT_EQ(router.update(33828).checked, 1);
+             EXPECT_EQ(router.update(33826).checked, 0);
+         }},
+    };
+    const APP_SETTINGS saved = g_app_settings;
+    const signed char verbosity = g_verbosity;
+    for (const OptionRowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        g_ui_lock = 0;
+        sink.boxes.clear();
+        ASSERT_TRUE(router.dispatch(c.command));
+        c.check();
+    }
+    set_messages_mode(verbosity);
+    g_app_settings = saved;
 }
 
 TEST_F(MainFrameTest, StatusTextRequestAndUnknownKinds) {
