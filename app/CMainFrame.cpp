@@ -2,96 +2,49 @@
 
 #include "view/ui/CTarnView.h"
 
+#include "app/CFileExport.h"
 #include "app/CTarnDoc.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
 #include "app/document_services.h"
+#include "app/frame_option_commands.h"
 #include "app/frame_requests.h"
+#include "app/main_menu.h"
 #include "export/bmp_print_commands.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/log_file.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "platform/CRegistry.h"
 #include "platform/MessageSink.h"
+#include "view/view_window_ops.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 CMainFrame* g_main_frame = nullptr;
 
 namespace {
-
-struct MENU_ITEM {
-    // 0 an item, 1 opens a popup, 2 closes it, 3 a separator.
-    int kind;
-    unsigned id;
-    const char* text;
-    // What the status bar shows while the item is highlighted.
-    const char* prompt = nullptr;
-};
-
-// The main menu; the texts carry their mnemonics and, after a tab, their accelerators.
-const MENU_ITEM k_main_menu[] = {
-    {1, 0, "&File"},
-    {0, 57600, "&New\tCtrl+N"},
-    {0, 57601, "&Open...\tCtrl+O"},
-    {0, 57603, "&Save\tCtrl+S"},
-    {0, 57604, "Save &As..."},
-    {0, 33040, "Save By &Board Layer..."},
-    {0, 33023, "&Revert To Saved"},
-    {0, 33922, "Open Sample &Job"},
-    {1, 0, "&Milestone"},
-    {0, 33027, "&Save Milestone"},
-    {0, 33028, "&Revert To Milestone"},
-    {2, 0, nullptr},
-    {1, 0, "Save &Options"},
-    {0, 33408, "&Preferences..."},
-    {2, 0, nullptr},
-    {3, 0, nullptr},
-    {1, 0, "Print To \".bmp\" File"},
-    {0, 33276, "Print &View...", "Make a .bmp file of the current view"},
-    {0, 33277, "Print View By &Board Layer...",
-     "One .bmp file per board layer as it appears in curernt view"},
-    {0, 33278, "Print &Frame...", "Make a .bmp file of the data inside the frame"},
-    {0, 33279, "Print Frame By Board &Layer...", "One .bmp file per board layer inside frame"},
-    {2, 0, nullptr},
-    {3, 0, nullptr},
-    {0, 33216, "A&utoSave"},
-    {0, 33217, "AutoSave &Period..."},
-    {3, 0, nullptr},
-    {0, 57665, "E&xit"},
-    {2, 0, nullptr},
-    {1, 0, "&View"},
-    {0, 32808, "Zoom &Up\tPgUp"},
-    {0, 32809, "Zoom &Down\tPgDn"},
-    {0, 32811, "To Show &All\tHome"},
-    {0, 33097, "&Center Display At Cursor\tEnd"},
-    {0, 33004, "Refres&h\tShift+End"},
-    {3, 0, nullptr},
-    {0, 32789, "Display &Grid\tG"},
-    {0, 33710, "Copy Vie&w To Clipboard"},
-    {0, 59407, "&Navigation\tShift+F12"},
-    {3, 0, nullptr},
-    {0, 59393, "&Status Bar"},
-    {2, 0, nullptr},
-    {1, 0, "&Setup"},
-    {1, 0, "&Advanced"},
-    {0, 33825, "Register for .&bin files"},
-    {2, 0, nullptr},
-    {0, 33090, "Restore &Factory Defaults"},
-    {2, 0, nullptr},
-    {1, 0, "&Help"},
-    {0, 57664, "&About Quillon..."},
-    {2, 0, nullptr},
-};
 
 QString to_qt(const CString& text) {
     return QString::fromUtf8(text.GetString());
@@ -99,7 +52,8 @@ QString to_qt(const CString& text) {
 
 } // namespace
 
-CMainFrame::CMainFrame(CommandRouter& router) : router_(router) {
+CMainFrame::CMainFrame(CommandRouter& router)
+    : router_(router), recent_files_("Recent File List", "File%d", k_recent_file_count) {
     g_main_frame = this;
     setObjectName("mainFrame");
     setWindowTitle(to_qt(g_app_title.IsEmpty() ? CString("Quillon") : g_app_title));
@@ -112,6 +66,10 @@ CMainFrame::CMainFrame(CommandRouter& router) : router_(router) {
     statusBar()->setObjectName("statusBar");
     register_frame_commands();
     build_menus();
+    create_bars();
+    bar_update_timer_.setInterval(250);
+    connect(&bar_update_timer_, &QTimer::timeout, this, [this] { update_menu_states(); });
+    bar_update_timer_.start();
 
     autosave_timer_.setTimerType(Qt::VeryCoarseTimer);
     connect(&autosave_timer_, &QTimer::timeout, this, [this] { on_autosave_timer(); });
@@ -125,6 +83,7 @@ CMainFrame::CMainFrame(CommandRouter& router) : router_(router) {
     hooks.post_frame_app_message = [this](int kind, long argument) {
         post_app_message(kind, argument);
     };
+    hooks.add_recent_file = [this](const char* path) { recent_files_.Add(path); };
     // With a window, bitmaps in screen colours are the view's own picture.
     g_bmp_screen_writer = write_view_screen_bmp;
     // The user-interface settings are loaded with the frame; from now on deferred requests run.
@@ -133,13 +92,18 @@ CMainFrame::CMainFrame(CommandRouter& router) : router_(router) {
 }
 
 CMainFrame::~CMainFrame() {
+    SaveToolbars();
+    bar_update_timer_.stop();
     ShellHooks& hooks = shell_hooks();
     hooks.is_frame_ready = nullptr;
     hooks.post_frame_command = nullptr;
     hooks.send_frame_command = nullptr;
     hooks.post_frame_app_message = nullptr;
+    hooks.add_recent_file = nullptr;
     g_bmp_screen_writer = nullptr;
     router_.clear(CommandRouter::Frame);
+    // The export command belongs to the frame's dialogs: it goes with the frame.
+    router_.remove(CommandRouter::Document, 33829);
     if (g_main_frame == this)
         g_main_frame = nullptr;
 }
@@ -159,6 +123,56 @@ void CMainFrame::register_frame_commands() {
     router_.add(
         CommandRouter::Frame, 59393, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
         [this](CCmdUI& ui) { ui.SetCheck(statusBar()->isVisible() ? 1 : 0); });
+    register_frame_option_commands(router_);
+    register_export_commands(router_, this);
+    router_.add(CommandRouter::Frame, 32901, [] {
+        set_status_text("");
+        center_on(0, 0, true);
+    });
+    router_.add(CommandRouter::Frame, 57667, [] { open_help_file(); });
+    router_.add(
+        CommandRouter::Frame, 33772, [] { show_log_file(); },
+        [](CCmdUI& ui) { ui.Enable(is_log_open()); });
+    for (unsigned k = 0; k < k_recent_file_count; ++k)
+        router_.add(
+            CommandRouter::Frame, k_recent_file_first + k, [this, k] { open_recent_file(k); },
+            [this, k](CCmdUI& ui) {
+                ui.Enable(k < recent_files_.size());
+                if (k < recent_files_.size()) {
+                    CString text;
+                    if (k < 9)
+                        text.Format("&%u %s", k + 1, recent_files_[k].GetString());
+                    else
+                        text.Format("1&0 %s", recent_files_[k].GetString());
+                    ui.SetText(text);
+                }
+            });
+}
+
+void CMainFrame::LoadRecentFiles(const char* profile_key) {
+    profile_key_ = profile_key;
+    recent_files_.ReadList(profile_key);
+    update_menu_states();
+}
+
+void CMainFrame::open_recent_file(unsigned index) {
+    if (index >= recent_files_.size() || !g_current_doc)
+        return;
+    if (!SaveModified())
+        return;
+    const CString path = recent_files_[index];
+    // A file that cannot be opened leaves the list, as it would only fail again.
+    if (!g_current_doc->OnOpenDocument(path))
+        recent_files_.Remove(index);
+}
+
+void CMainFrame::open_help_file() {
+    const CString help = with_extension(module_file_name(nullptr), "chm");
+    if (!QFileInfo::exists(to_qt(help))) {
+        show_error("The help file %s is missing", help.GetString());
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(to_qt(help)));
 }
 
 QMenu* CMainFrame::add_menu(QMenu* parent, const char* text) {
@@ -168,11 +182,16 @@ QMenu* CMainFrame::add_menu(QMenu* parent, const char* text) {
 }
 
 QAction* CMainFrame::add_item(QMenu* menu, unsigned id, const char* text) {
-    const QString full = QString::fromUtf8(text);
-    const int tab = full.indexOf('\t');
-    QAction* item = menu->addAction(tab < 0 ? full : full.left(tab));
-    if (tab >= 0)
-        item->setShortcut(QKeySequence(full.mid(tab + 1)));
+    QAction* item = menu->addAction(QString::fromStdString(menu_label_text(text)));
+    const std::string key = menu_key_text(text);
+    if (!key.empty()) {
+        item->setShortcut(QKeySequence(QString::fromStdString(portable_key_text(key))));
+        if (is_typing_key(key)) {
+            // Typing keys act only in the view, so that the fields of the bars take text.
+            item->setShortcutContext(Qt::WidgetShortcut);
+            view_area_->addAction(item);
+        }
+    }
     item->setData(id);
     connect(item, &QAction::triggered, this, [this, id] { router_.dispatch(id); });
     actions_[id] = item;
@@ -181,25 +200,24 @@ QAction* CMainFrame::add_item(QMenu* menu, unsigned id, const char* text) {
 
 void CMainFrame::build_menus() {
     std::vector<QMenu*> stack;
-    for (const MENU_ITEM& item : k_main_menu) {
+    for (const MENU_ITEM& item : main_menu_items()) {
         switch (item.kind) {
-        case 0:
+        case MENU_ITEM::Item: {
+            QAction* action = add_item(stack.back(), item.id, item.text);
             if (item.prompt)
-                add_item(stack.back(), item.id, item.text)
-                    ->setStatusTip(QString::fromUtf8(item.prompt));
-            else
-                add_item(stack.back(), item.id, item.text);
+                action->setStatusTip(QString::fromUtf8(item.prompt));
             break;
-        case 1: {
+        }
+        case MENU_ITEM::Popup: {
             QMenu* menu = add_menu(stack.empty() ? nullptr : stack.back(), item.text);
             connect(menu, &QMenu::aboutToShow, this, [this] { update_menu_states(); });
             stack.push_back(menu);
             break;
         }
-        case 2:
+        case MENU_ITEM::End:
             stack.pop_back();
             break;
-        case 3:
+        case MENU_ITEM::Separator:
             stack.back()->addSeparator();
             break;
         }
@@ -214,6 +232,20 @@ void CMainFrame::update_menu_states() {
         item->setCheckable(ui.checked >= 0);
         if (ui.checked >= 0)
             item->setChecked(ui.checked == 1);
+        if (ui.radio && !item->actionGroup()) {
+            // Shown as a radio mark; the exclusivity is the update handler's.
+            auto* group = new QActionGroup(item);
+            group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+            group->addAction(item);
+        }
+        if (id >= k_recent_file_first && id < k_recent_file_first + k_recent_file_count) {
+            // Unused entries of the recent-file list are not shown.
+            item->setVisible(ui.enabled);
+            if (ui.enabled)
+                item->setText(to_qt(ui.text));
+        } else if (!ui.text.IsEmpty()) {
+            item->setText(QString::fromStdString(menu_label_text(ui.text)));
+        }
     }
 }
 
@@ -222,8 +254,225 @@ QAction* CMainFrame::action(unsigned id) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
+namespace {
+
+std::optional<QSize> g_injected_screen_size;
+
+// Our own button image: the command's initials on a tile whose colour follows the id.
+QIcon command_icon(unsigned id, const QString& text, int size) {
+    QString initials;
+    for (const QString& word :
+         QString(text).remove('&').remove("...").split(' ', Qt::SkipEmptyParts))
+        if (initials.size() < 2 && word[0].isLetterOrNumber())
+            initials += word[0].toUpper();
+    if (initials.isEmpty())
+        initials = QString::number(id % 100);
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor::fromHsv(int(id * 37 % 360), 110, 200));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(6, size * 9 / 20));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, initials);
+    return QIcon(pixmap);
+}
+
+Qt::ToolBarArea toolbar_area(BAR_DESC::Area area) {
+    switch (area) {
+    case BAR_DESC::Top:
+        return Qt::TopToolBarArea;
+    case BAR_DESC::Bottom:
+        return Qt::BottomToolBarArea;
+    case BAR_DESC::Left:
+        return Qt::LeftToolBarArea;
+    case BAR_DESC::Right:
+        return Qt::RightToolBarArea;
+    }
+    return Qt::TopToolBarArea;
+}
+
+Qt::DockWidgetArea dock_area(BAR_DESC::Area area) {
+    switch (area) {
+    case BAR_DESC::Left:
+        return Qt::LeftDockWidgetArea;
+    case BAR_DESC::Right:
+        return Qt::RightDockWidgetArea;
+    case BAR_DESC::Bottom:
+        return Qt::BottomDockWidgetArea;
+    case BAR_DESC::Top:
+        return Qt::TopDockWidgetArea;
+    }
+    return Qt::TopDockWidgetArea;
+}
+
+} // namespace
+
+QAction* CMainFrame::bar_action(unsigned id) {
+    if (QAction* existing = action(id))
+        return existing;
+    // A button whose command has no menu item: routed the same way, its state by the same rule.
+    const char* name = bar_button_name(id);
+    auto* item = new QAction(name ? QString::fromUtf8(name) : QString("Command %1").arg(id), this);
+    item->setData(id);
+    connect(item, &QAction::triggered, this, [this, id] { router_.dispatch(id); });
+    actions_[id] = item;
+    return item;
+}
+
+void CMainFrame::create_bars() {
+    int size = g_app_settings.get(settings_field::toolbar_button_size);
+    if (size != 16 && size != 24 && size != 32 && size != 48)
+        size = 16;
+    for (const BAR_DESC& desc : main_bars()) {
+        const QString name = QString("bar%1").arg(desc.id);
+        QWidget* created = nullptr;
+        if (desc.kind == BAR_DESC::Resizable) {
+            auto* dock = new QDockWidget(QString::fromUtf8(desc.title), this);
+            dock->setObjectName(name);
+            auto* slot = new QLabel(dock);
+            slot->setObjectName(name + "Slot");
+            dock->setWidget(slot);
+            addDockWidget(dock_area(desc.area), dock);
+            created = dock;
+        } else {
+            auto* toolbar = new QToolBar(QString::fromUtf8(desc.title), this);
+            toolbar->setObjectName(name);
+            toolbar->setIconSize(QSize(size, size));
+            for (unsigned id : desc.buttons) {
+                QAction* item = bar_action(id);
+                if (item->icon().isNull())
+                    item->setIcon(command_icon(id, item->text(), size));
+                toolbar->addAction(item);
+                // Dialog bar buttons are named by their control id.
+                if (QWidget* button = toolbar->widgetForAction(item))
+                    button->setObjectName(QString("control%1").arg(id));
+            }
+            addToolBar(toolbar_area(desc.area), toolbar);
+            created = toolbar;
+        }
+        if (desc.buttons.empty() && desc.owner) {
+            CString tip;
+            tip.Format("%s: filled by %s, which is not built yet", desc.title, desc.owner);
+            created->setToolTip(to_qt(tip));
+        }
+        bars_[desc.id] = created;
+        router_.add(
+            CommandRouter::Frame, desc.id,
+            [created] { created->setVisible(!created->isVisible()); },
+            [created](CCmdUI& ui) { ui.SetCheck(created->isVisible() ? 1 : 0); });
+    }
+    router_.add(CommandRouter::Frame, k_cmd_bars_all_on, [this] { show_bar_set(AllOn); });
+    router_.add(CommandRouter::Frame, k_cmd_bars_all_off, [this] { show_bar_set(AllOff); });
+    router_.add(CommandRouter::Frame, k_cmd_bars_common, [this] { show_bar_set(Common); });
+    router_.add(CommandRouter::Frame, k_cmd_bars_default, [] {
+        // Replaces any reset request made before: only the bar values go at exit.
+        g_restore_defaults = 1;
+        show_info("You need to close and restart %s for the changes to take effect.",
+                  g_app_title.GetString());
+    });
+    update_menu_states();
+}
+
+QWidget* CMainFrame::bar(unsigned id) const {
+    const auto it = bars_.find(id);
+    return it == bars_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::dock_default_layout() {
+    for (const BAR_DESC& desc : main_bars()) {
+        QWidget* widget = bar(desc.id);
+        if (auto* toolbar = qobject_cast<QToolBar*>(widget)) {
+            removeToolBar(toolbar);
+            addToolBar(toolbar_area(desc.area), toolbar);
+        } else if (auto* dock = qobject_cast<QDockWidget*>(widget)) {
+            dock->setFloating(false);
+            addDockWidget(dock_area(desc.area), dock);
+        }
+    }
+}
+
+void CMainFrame::show_bar_set(BarSet set) {
+    for (const BAR_DESC& desc : main_bars()) {
+        const bool shown = set == AllOn || ((set == Common || set == FirstRun) && desc.common);
+        bar(desc.id)->setVisible(shown);
+    }
+    // The navigation view: All On opens it, every other set closes it.
+    const bool nav_open = router_.update(59407).checked == 1;
+    if (nav_open != (set == AllOn) && router_.has_handler(59407))
+        router_.dispatch(59407);
+    update_menu_states();
+}
+
+QSize CMainFrame::screen_size() {
+    if (g_injected_screen_size)
+        return *g_injected_screen_size;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize(0, 0);
+}
+
+void CMainFrame::set_screen_size(QSize size) {
+    if (size.isEmpty())
+        g_injected_screen_size.reset();
+    else
+        g_injected_screen_size = size;
+}
+
+CString CMainFrame::ToolbarsStateSection(QSize screen) {
+    CString section;
+    section.Format("Toolbars at %dx%d\\Persistence", screen.width(), screen.height());
+    return section;
+}
+
 void CMainFrame::RestoreToolbars() {
+    const QSize screen = screen_size();
+    const CString section = profile_key_ + "\\" + ToolbarsStateSection(screen);
+    const CString summary = section + "-Summary";
+    const CRegistry registry;
+    uint32_t stored_cx = 0;
+    const bool first_run = profile_key_.IsEmpty() || g_app_mode.batch ||
+                           !registry.GetDword(summary, "ScreenCX", stored_cx) || stored_cx == 0;
+    dock_default_layout();
+    if (first_run) {
+        show_bar_set(FirstRun);
+    } else {
+        for (const BAR_DESC& desc : main_bars())
+            bar(desc.id)->setVisible(desc.id != 59409);
+        REGISTRY_VALUE state;
+        const bool restored = registry.QueryValue(section, "State", state) &&
+                              state.type() == REG_BINARY &&
+                              restoreState(QByteArray(reinterpret_cast<const char*>(state.data()),
+                                                      qsizetype(state.size())));
+        if (!restored) {
+            // A damaged or missing layout: the default one, as at the first run.
+            write_log("The toolbar layout stored under %s could not be read; the default "
+                      "layout is used",
+                      section.GetString());
+            dock_default_layout();
+            show_bar_set(FirstRun);
+        }
+    }
     creation_state_ = 2;
+}
+
+void CMainFrame::SaveToolbars() {
+    if (creation_state_ != 2 || g_app_mode.batch || profile_key_.IsEmpty())
+        return;
+    const QSize screen = screen_size();
+    const CString section = profile_key_ + "\\" + ToolbarsStateSection(screen);
+    CRegistry registry;
+    const QByteArray state = saveState();
+    const bool ok =
+        registry.SetBinary(section, "State", state.constData(), uint32_t(state.size())) &&
+        registry.SetDword(section + "-Summary", "ScreenCX", uint32_t(screen.width())) &&
+        registry.SetDword(section + "-Summary", "ScreenCY", uint32_t(screen.height()));
+    if (!ok)
+        write_log("The toolbar layout could not be stored under %s", section.GetString());
 }
 
 bool CMainFrame::IsFrameReady() const {
@@ -239,7 +488,7 @@ void CMainFrame::RefreshStatusPane() {
 }
 
 void CMainFrame::post_app_message(int kind, long argument) {
-    requests_.push_back(Request{kind, argument});
+    requests_.push_back(Request{kind, argument, 0});
     if (!request_timer_.isActive())
         request_timer_.start(0);
 }
@@ -266,7 +515,15 @@ void CMainFrame::run_requests() {
                 requests_.pop_front();
         }
         if (!carry_out(request)) {
-            requests_.push_front(request);
+            Request again = request;
+            if (++again.tries >= k_request_retry_limit) {
+                write_log("Deferred request %d (%ld) dropped: its precondition failed %d times",
+                          request.kind, request.argument, again.tries);
+                if (request.kind == k_request_status_text)
+                    delete reinterpret_cast<CString*>(request.argument);
+                continue;
+            }
+            requests_.push_front(again);
             request_timer_.start(300);
             return;
         }
@@ -359,6 +616,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    SaveToolbars();
     g_app_state = 3;
     autosave_timer_.stop();
     request_timer_.stop();

@@ -4,9 +4,11 @@
 // deferred requests (post_frame_app_message). One instance; g_main_frame points at it while it
 // lives. Created by the application object only in runs with a window.
 
+#include "app/CRecentFileList.h"
 #include "app/CommandRouter.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <QTimer>
 
 #include <deque>
@@ -25,8 +27,22 @@ public:
 
     // 0 built; 1 shown once (files may be dropped); 2 once the bar layout has been applied.
     int creation_state() const { return creation_state_; }
-    // Applies the stored bar layout (the bars come with their own module) and reaches state 2.
+    // Applies the bar layout stored for the primary screen's size (a size seen for the first
+    // time gets the first-run set; a damaged stored layout gives the default one) and reaches
+    // state 2.
     void RestoreToolbars();
+    // Stores the bar layout for the primary screen's size; only in creation state 2 of a run with
+    // a window, and only once a profile key is known.
+    void SaveToolbars();
+    // The registry section of the layout, "Toolbars at <W>x<H>\Persistence".
+    static CString ToolbarsStateSection(QSize screen);
+    // The primary screen's size, or the one a test injects (an empty size ends the injection).
+    static QSize screen_size();
+    static void set_screen_size(QSize size);
+    enum BarSet { AllOn, AllOff, Common, FirstRun };
+    void show_bar_set(BarSet set);
+    // The toolbar or docking bar with this id (View > Toolbars command id); null when unknown.
+    QWidget* bar(unsigned id) const;
     // Whether the document may open files now (see CTarnDoc::OnOpenDocument).
     bool IsFrameReady() const;
     // Pane 1 shows the current status text.
@@ -34,6 +50,9 @@ public:
 
     // Deferred work: queued and carried out from the event loop; requests that arrive while the
     // application is still starting, or whose precondition does not hold, wait 300 ms and retry.
+    // A request whose precondition still fails after k_request_retry_limit tries (a minute) is
+    // dropped and the session log says so, so that nothing retries for ever.
+    static constexpr int k_request_retry_limit = 200;
     void post_app_message(int kind, long argument);
     void post_command(unsigned id);
     // Runs the command now; 1 when a handler ran.
@@ -44,6 +63,17 @@ public:
     // Runs the update handler of every menu item.
     void update_menu_states();
     QAction* action(unsigned id) const;
+    // Reads the recent-file list (57616-57625) from the profile key; later additions are
+    // written there at once.
+    void LoadRecentFiles(const char* profile_key);
+    const CRecentFileList& recent_files() const { return recent_files_; }
+    // The application's registry profile key; empty until LoadRecentFiles.
+    const CString& profile_key() const { return profile_key_; }
+    // Opens entry `index` of the recent-file list after asking to save a modified job; an
+    // entry that fails to open leaves the list.
+    void open_recent_file(unsigned index);
+    // Help Topics: the program's own file name with the extension "chm"; an error when missing.
+    static void open_help_file();
     QWidget* view_area() const { return view_area_; }
 
     bool autosave_running() const { return autosave_timer_.isActive(); }
@@ -68,6 +98,7 @@ private:
     struct Request {
         int kind;
         long argument;
+        int tries = 0;
     };
     void build_menus();
     QMenu* add_menu(QMenu* parent, const char* text);
@@ -75,14 +106,22 @@ private:
     // False when the request must wait and be tried again.
     bool carry_out(const Request& request);
     void register_frame_commands();
+    void create_bars();
+    void dock_default_layout();
+    QAction* bar_action(unsigned id);
 
     CommandRouter& router_;
     int creation_state_ = 0;
     int autosave_minutes_ = 10;
     QTimer autosave_timer_;
     QTimer request_timer_;
+    // Refreshes the bar buttons' states while bars are shown.
+    QTimer bar_update_timer_;
+    std::map<unsigned, QWidget*> bars_;
+    CString profile_key_;
     std::deque<Request> requests_;
     std::map<unsigned, QAction*> actions_;
+    CRecentFileList recent_files_;
     QWidget* view_area_ = nullptr;
 };
 

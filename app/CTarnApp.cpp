@@ -173,6 +173,7 @@ bool CTarnApp::InitInstance() {
     session_ = std::make_unique<GuiSession>();
     frame_ = std::make_unique<CMainFrame>(router_);
     session_->attach_main_window(frame_.get());
+    frame_->LoadRecentFiles(product_->registry_key());
     if (QLabel* prompt = frame_->statusBar()->findChild<QLabel*>("promptPane"))
         prompt->setMinimumWidth(QFontMetrics(frame_->font()).averageCharWidth() * 90);
     if (g_app_mode.show_mode != 0)

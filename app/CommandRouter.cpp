@@ -8,6 +8,10 @@ void CommandRouter::clear(Target target) {
     tables_[target].clear();
 }
 
+void CommandRouter::remove(Target target, unsigned id) {
+    tables_[target].erase(id);
+}
+
 const CommandRouter::Entry* CommandRouter::find(unsigned id) const {
     for (const auto& table : tables_) {
         const auto it = table.find(id);

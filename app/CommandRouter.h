@@ -16,8 +16,17 @@ struct CCmdUI {
     bool enabled = true;
     // -1 not checkable, 0 unchecked, 1 checked.
     int checked = -1;
+    // A checked state shown as a radio mark (one item of a group).
+    bool radio = false;
+    // A new item text ("&" mnemonic, "\t" key); empty keeps the text.
+    CString text;
     void Enable(bool on = true) { enabled = on; }
     void SetCheck(int check = 1) { checked = check; }
+    void SetRadio(bool on = true) {
+        checked = on ? 1 : 0;
+        radio = true;
+    }
+    void SetText(const char* new_text) { text = new_text; }
 };
 
 class CommandRouter {
@@ -32,6 +41,8 @@ public:
     void add(Target target, unsigned id, Handler run, UpdateHandler update = {});
     // Removes every handler of the target (a view or document that goes away).
     void clear(Target target);
+    // Removes the handlers of one id from the target's table.
+    void remove(Target target, unsigned id);
     bool has_handler(unsigned id) const;
     // Runs the first handler of the id in routing order; false when none exists or the item's
     // update handler disables it.

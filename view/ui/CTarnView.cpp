@@ -7,6 +7,8 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/db_services.h"
 #include "database/layer_operations.h"
+#include "database/undo_execution.h"
+#include "database/undo_recording.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
@@ -707,4 +709,17 @@ void CTarnView::register_commands() {
             },
             update);
     }
+    // Edit > Undo: takes back the newest undo step; the item is disabled on an empty stack.
+    router_->add(
+        CommandRouter::View, 57643,
+        [this] {
+            if (g_ui_lock != 0) {
+                sound_warning_beep();
+                return;
+            }
+            undo_last_step();
+            if (g_view_dirty)
+                update();
+        },
+        [](CCmdUI& ui) { ui.Enable(undo_available()); });
 }

@@ -4,6 +4,10 @@
 #include "app/app_state.h"
 #include "app/document_services.h"
 #include "app/frame_requests.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/log_file.h"
+#include "foundation/messages.h"
 
 #include "app/app_fake_job.h"
 #include "platform/ui/test_application.h"
@@ -13,6 +17,10 @@
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -127,6 +135,89 @@ TEST_F(MainFrameTest, RequestWhosePreconditionFailsIsRetried) {
     frame->run_requests();
     EXPECT_EQ(frame->pending_requests(), 0u);
     EXPECT_EQ(view_requests.size(), 2u);
+}
+
+TEST_F(MainFrameTest, RequestWhosePreconditionNeverHoldsIsDroppedAfterItsTries) {
+    // A scroll-bar request without a view used to be tried again every 300 ms for ever.
+    set_log_folder(CString(QUILLON_TEST_BINARY_DIR));
+    view_ready = false;
+    post_frame_app_message(k_request_show_scroll_bars, 1);
+    for (int i = 1; i < CMainFrame::k_request_retry_limit; ++i)
+        frame->run_requests();
+    EXPECT_EQ(frame->pending_requests(), 1u) << "still within its tries";
+    frame->run_requests();
+    EXPECT_EQ(frame->pending_requests(), 0u);
+    EXPECT_EQ(view_requests.size(), size_t(CMainFrame::k_request_retry_limit));
+    ASSERT_TRUE(is_log_open()) << "the dropped request is logged";
+    std::ifstream log(log_file_path().GetString());
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Deferred request 7 (1) dropped"), std::string::npos) << text;
+    // Requests behind it run again.
+    view_ready = true;
+    post_frame_app_message(k_request_show_scroll_bars, 0);
+    frame->run_requests();
+    EXPECT_EQ(frame->pending_requests(), 0u);
+}
+
+// The frame's option rows: what each command changes, and what it leaves alone.
+struct OptionRowCase {
+    const char* name;
+    std::function<void()> prepare;
+    unsigned command;
+    std::function<void()> check;
+};
+
+TEST_F(MainFrameTest, OptionRowsFollowTheirRules) {
+    const auto set_size = [](int size) {
+        g_app_settings.set(settings_field::toolbar_button_size, size);
+    };
+    const OptionRowCase cases[] = {
+        {"SameButtonSizeShowsNoMessage", [&] { set_size(24); }, 33892,
+         [this] {
+             EXPECT_TRUE(sink.boxes.empty());
+             EXPECT_EQ(g_app_settings.get(settings_field::toolbar_button_size), 24);
+         }},
+        {"OtherButtonSizeAsksForARestart", [&] { set_size(24); }, 33894,
+         [this] {
+             ASSERT_EQ(sink.boxes.size(), 1u);
+             EXPECT_NE(sink.boxes[0].text.str().find("You must restart"), std::string::npos);
+             EXPECT_EQ(g_app_settings.get(settings_field::toolbar_button_size), 48);
+         }},
+        {"BackgroundKeepsTheViewsFromDrawing", [] { set_messages_mode(1); }, 33268,
+         [this] {
+             EXPECT_EQ(g_verbosity, -1);
+             EXPECT_NE(g_ui_lock, 0);
+             EXPECT_EQ(g_app_settings.get(settings_field::messages_mode), -1);
+             EXPECT_EQ(router.update(33268).checked, 1);
+             EXPECT_TRUE(router.update(33268).radio);
+             ASSERT_TRUE(router.dispatch(33187));
+             EXPECT_EQ(g_ui_lock, 0) << "leaving Background lets the views draw again";
+         }},
+        {"SplashScreenIsCheckedWhileItsBitIsClear",
+         [] { g_app_settings.image()[557] &= uint8_t(~0x40); }, 33617,
+         [this] {
+             EXPECT_EQ(g_app_settings.image()[557] & 0x40, 0x40);
+             EXPECT_EQ(router.update(33617).checked, 0);
+         }},
+        {"TranscodeReportIsARadioGroup", [] {}, 33828,
+         [this] {
+             EXPECT_EQ(g_app_settings.get(settings_field::transcode_report_mode), 2);
+             EXPECT_EQ(router.update(33828).checked, 1);
+             EXPECT_EQ(router.update(33826).checked, 0);
+         }},
+    };
+    const APP_SETTINGS saved = g_app_settings;
+    const signed char verbosity = g_verbosity;
+    for (const OptionRowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        g_ui_lock = 0;
+        sink.boxes.clear();
+        ASSERT_TRUE(router.dispatch(c.command));
+        c.check();
+    }
+    set_messages_mode(verbosity);
+    g_app_settings = saved;
 }
 
 TEST_F(MainFrameTest, StatusTextRequestAndUnknownKinds) {

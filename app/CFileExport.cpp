@@ -1,0 +1,185 @@
+#include "app/CFileExport.h"
+
+#include "app/modal_dialogs.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "export/gerber_export.h"
+#include "foundation/messages.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The remembered choices of the run.
+CString g_export_path;
+int g_export_method = 0;
+
+QString to_qt(const CString& text) {
+    return QString::fromUtf8(text.GetString());
+}
+
+} // namespace
+
+CFileExport::CFileExport(QWidget* parent, EXPORT_KIND kind) : QDialog(parent), kind_(kind) {
+    setObjectName("fileExport");
+    setWindowTitle("Export Gerber Files");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("Layers to E&xport:", this));
+    layers_ = new QListWidget(this);
+    layers_->setObjectName("control1063");
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (!is_layer_active_with_data(layer))
+            continue;
+        CString text;
+        text.Format("%d  %s", layer, layer_desc(layer).name.GetString());
+        auto* item = new QListWidgetItem(to_qt(text), layers_);
+        item->setData(Qt::UserRole, layer);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    layout->addWidget(layers_);
+
+    method_ = new QButtonGroup(this);
+    auto* by_layer = new QRadioButton("&Layer by layer", this);
+    by_layer->setObjectName("control1065");
+    auto* combined = new QRadioButton("&Combined", this);
+    combined->setObjectName("control1265");
+    method_->addButton(by_layer, 0);
+    method_->addButton(combined, 1);
+    auto* methods = new QHBoxLayout;
+    methods->addWidget(by_layer);
+    methods->addWidget(combined);
+    auto* zip = new QCheckBox("Into one &zip file", this);
+    zip->setObjectName("control2016");
+    zip->setEnabled(false);
+    zip->setToolTip("Zip output needs the zip packer, which is not built yet");
+    methods->addWidget(zip);
+    layout->addLayout(methods);
+
+    auto* target = new QHBoxLayout;
+    path_ = new QLineEdit(this);
+    path_->setObjectName("exportPath");
+    auto* browse_button = new QPushButton("&Browse...", this);
+    connect(browse_button, &QPushButton::clicked, this, [this] { browse(); });
+    target->addWidget(path_);
+    target->addWidget(browse_button);
+    layout->addLayout(target);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    buttons->addButton("&Export", QDialogButtonBox::AcceptRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    set_path(g_export_path);
+    set_method(g_export_method);
+}
+
+int CFileExport::method() const {
+    return method_->checkedId() == 1 ? 1 : 0;
+}
+
+void CFileExport::set_method(int method) {
+    method_->button(method == 1 ? 1 : 0)->setChecked(true);
+}
+
+CString CFileExport::path() const {
+    return CString(path_->text().toUtf8().constData());
+}
+
+void CFileExport::set_path(const char* path) {
+    path_->setText(QString::fromUtf8(path ? path : ""));
+}
+
+std::vector<int> CFileExport::offered_layers() const {
+    std::vector<int> out;
+    for (int i = 0; i < layers_->count(); ++i)
+        out.push_back(layers_->item(i)->data(Qt::UserRole).toInt());
+    return out;
+}
+
+std::vector<int> CFileExport::chosen_layers() const {
+    std::vector<int> out;
+    for (int i = 0; i < layers_->count(); ++i)
+        if (layers_->item(i)->checkState() == Qt::Checked)
+            out.push_back(layers_->item(i)->data(Qt::UserRole).toInt());
+    return out;
+}
+
+void CFileExport::set_layer_chosen(int layer, bool chosen) {
+    for (int i = 0; i < layers_->count(); ++i)
+        if (layers_->item(i)->data(Qt::UserRole).toInt() == layer)
+            layers_->item(i)->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+}
+
+void CFileExport::browse() {
+    const QString chosen =
+        method() == 0 ? QFileDialog::getExistingDirectory(this, "Export Into Folder", path_->text())
+                      : QFileDialog::getSaveFileName(this, "Export Gerber Files", path_->text());
+    if (!chosen.isEmpty())
+        path_->setText(chosen);
+}
+
+bool run_gerber_export_command(QWidget* parent) {
+    CFileExport dialog(parent, EXPORT_RS274X);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return false;
+    g_export_method = dialog.method();
+    g_export_path = dialog.path();
+    const std::vector<int> chosen = dialog.chosen_layers();
+    if (chosen.empty()) {
+        show_error("No layers chosen for the export");
+        return false;
+    }
+    if (g_export_path.IsEmpty()) {
+        show_error(g_export_method == 0 ? "Please choose the folder to export into"
+                                        : "Please enter the name of the file to write");
+        return false;
+    }
+    GERBER_EXPORT_REQUEST request;
+    request.kind = EXPORT_RS274X;
+    // Until the format options page comes, the export writes the finest coordinate format, so
+    // that nothing of the data is rounded away.
+    request.settings.coord.integer_digits = 3;
+    request.settings.coord.decimal_digits = 6;
+    for (int layer : chosen)
+        request.layers.push_back(export_layer_of(layer));
+    request.all_layers = job_export_layers();
+    const QFileInfo target(to_qt(g_export_path));
+    if (g_export_method == 0) {
+        if (!target.isDir()) {
+            show_error("The folder %s does not exist", g_export_path.GetString());
+            return false;
+        }
+        request.folder = g_export_path;
+    } else {
+        request.folder = CString(target.absolutePath().toUtf8().constData());
+        request.name = CString(target.fileName().toUtf8().constData());
+    }
+    const GERBER_EXPORT_RESULT result = export_layers(request);
+    if (result.ok)
+        show_status("Exported %zu file(s) to %s", result.files.size(), request.folder.GetString());
+    return result.ok;
+}
+
+void register_export_commands(CommandRouter& router, QWidget* parent) {
+    router.add(
+        CommandRouter::Document, 33829, [parent] { run_gerber_export_command(parent); },
+        [](CCmdUI& ui) {
+            bool any = false;
+            for (int layer = 1; layer <= 255 && !any; ++layer)
+                any = is_layer_active_with_data(layer);
+            ui.Enable(any);
+        });
+}

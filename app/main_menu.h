@@ -1,0 +1,65 @@
+#pragma once
+// The main menu as data: one row per popup, item, separator and popup end, in menu order. An
+// item's text carries its mnemonic ("&") and, after a tab, its key in the program's own key
+// names ("Shift+Equal", "Minus", "PgUp"); its prompt is what the status bar shows while the item
+// is highlighted. The main frame builds its menu bar from these rows and routes every item by
+// its id through the command router; a later module that brings commands adds rows here, never
+// frame code. Items whose handlers are not built show disabled. No window system here.
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+struct MENU_ITEM {
+    enum Kind { Item, Popup, End, Separator };
+    Kind kind;
+    unsigned id;
+    const char* text;
+    // What the status bar shows while the item is highlighted; nullptr for none.
+    const char* prompt = nullptr;
+};
+
+// Every row of the main menu, in order.
+std::span<const MENU_ITEM> main_menu_items();
+
+// The recent-file items of File > Recent Files: 57616 .. 57625.
+constexpr unsigned k_recent_file_first = 57616;
+constexpr unsigned k_recent_file_count = 10;
+
+// The key part of an item text (after the tab), empty when none.
+std::string menu_key_text(const char* text);
+// The item text without its key part.
+std::string menu_label_text(const char* text);
+// The key in the portable notation of the window system's key sequences ("Shift+=", "-",
+// "Ctrl+Shift+Backspace"); key names it does not know come back unchanged.
+std::string portable_key_text(const std::string& key);
+// Whether the key is a plain key without Ctrl or Alt that types a character (a letter, a digit,
+// Minus, Equal, Space, with or without Shift): such keys act only while the view has the focus,
+// so that the fields of the bars take typing.
+bool is_typing_key(const std::string& key);
+
+// The bars of the main window, in creation order. A toolbar's id is also the command id of its
+// View > Toolbars toggle. Buttons name command ids (0 ends nothing: the list is exact); a bar
+// whose content belongs to a module not built yet has no buttons and says so in its tool tip.
+struct BAR_DESC {
+    enum Kind { IconBar, DialogBar, Resizable };
+    enum Area { Top, Bottom, Left, Right };
+    unsigned id;
+    const char* title;
+    Kind kind;
+    Area area;
+    std::span<const unsigned> buttons;
+    // Membership of the sets of View > Toolbars.
+    bool common;       // shown by Common and at the first run
+    const char* owner; // the module that fills the bar when it has no buttons here
+};
+
+std::span<const BAR_DESC> main_bars();
+// The name of a bar button whose command has no menu item; nullptr when unknown.
+const char* bar_button_name(unsigned id);
+
+// The commands of View > Toolbars.
+constexpr unsigned k_cmd_bars_all_off = 33047;
+constexpr unsigned k_cmd_bars_all_on = 33048;
+constexpr unsigned k_cmd_bars_common = 33442;
+constexpr unsigned k_cmd_bars_default = 33750;

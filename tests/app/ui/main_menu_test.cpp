@@ -1,0 +1,631 @@
+// The main window over the running program: every menu item runs or is disabled by its update
+// rule, every built command is found in a menu with its key, Edit > Undo takes back an edit made
+// through the element store, and the recent-file list survives a rebuilt window.
+#include "app/CFileExport.h"
+#include "app/CMainFrame.h"
+#include "app/CTarnApp.h"
+#include "app/CTarnDoc.h"
+#include "app/ShellHooks.h"
+#include "app/app_state.h"
+#include "app/frame_option_commands.h"
+#include "app/main_menu.h"
+#include "app/modal_dialogs.h"
+
+#include "platform/ui/test_application.h"
+#include "support/app_shell_hooks_env.h"
+#include "support/foundation_test_folder.h"
+
+#include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/LYDESC.h"
+#include "database/VIEW_WINDOW.h"
+#include "database/element_counts.h"
+#include "database/layer_operations.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/messages.h"
+#include "platform/CRegistry.h"
+#include "platform/settings_folder.h"
+#include "view/RenderState.h"
+#include "view/ui/CTarnView.h"
+#include "view/view_rendering.h"
+#include "view/view_window_ops.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace {
+
+const std::string k_board = QUILLON_TESTDATA_DIR "/tracespace/boards/arduino-uno";
+
+class MainMenuTest : public ShellHooksEnv {
+protected:
+    MainMenuTest() : ShellHooksEnv(true) {}
+    void SetUp() override {
+        test_application();
+        ShellHooksEnv::SetUp();
+        saved_drawing_hooks_ = g_view_drawing_hooks;
+        g_view_drawing_hooks = VIEW_DRAWING_HOOKS();
+        reset_globals();
+        for (int layer = 0; layer < 256; ++layer)
+            reset_layer_desc(layer);
+        ASSERT_TRUE(std::filesystem::is_directory(k_board)) << k_board;
+    }
+    void TearDown() override {
+        if (app) {
+            app->document()->SetModifiedFlag(false);
+            app->ExitInstance();
+            app.reset();
+        }
+        g_modal_driver = nullptr;
+        g_view_drawing_hooks = saved_drawing_hooks_;
+        clear_database(true, false);
+        for (int layer = 0; layer < 256; ++layer)
+            reset_layer_desc(layer);
+        g_view_window = VIEW_WINDOW();
+        g_ui_lock = 1;
+        reset_globals();
+        ShellHooksEnv::TearDown();
+    }
+    static void reset_globals() {
+        g_app_state = 0;
+        g_app_mode = APP_MODE();
+        g_batch_exit_status = 0;
+        g_restore_defaults = 0;
+        g_cfg_folder.Empty();
+    }
+    void start(std::vector<std::string> args) {
+        args_ = {"quillon", "/cfg", folder.file("cfg")};
+        args_.insert(args_.end(), args.begin(), args.end());
+        argv_.clear();
+        for (std::string& a : args_)
+            argv_.push_back(a.data());
+        argc_ = int(argv_.size());
+        app = std::make_unique<CTarnApp>(argc_, argv_.data());
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_NE(app->main_frame(), nullptr);
+        set_messages_mode(0);
+        app->main_frame()->resize(1000, 720);
+        QApplication::processEvents();
+        app->OnIdle();
+        QApplication::processEvents();
+    }
+    CMainFrame* frame() { return app->main_frame(); }
+
+    // Every item of the menu bar with the path of popups that leads to it.
+    struct FoundItem {
+        QAction* action;
+        std::string path;
+    };
+    std::map<unsigned, FoundItem> menu_items() {
+        std::map<unsigned, FoundItem> items;
+        std::vector<std::pair<QMenu*, std::string>> todo;
+        for (QAction* top : frame()->menuBar()->actions())
+            if (top->menu())
+                todo.emplace_back(top->menu(), top->text().toStdString());
+        while (!todo.empty()) {
+            auto [menu, path] = todo.back();
+            todo.pop_back();
+            for (QAction* a : menu->actions()) {
+                if (a->menu())
+                    todo.emplace_back(a->menu(), path + " > " + a->text().toStdString());
+                else if (!a->isSeparator())
+                    items[a->data().toUInt()] =
+                        FoundItem{a, path + " > " + a->text().toStdString()};
+            }
+        }
+        return items;
+    }
+    void save_capture(QWidget* widget, const char* name) {
+        const std::filesystem::path shots =
+            std::filesystem::path(QUILLON_TEST_BINARY_DIR) / "ui_captures";
+        std::filesystem::create_directories(shots);
+        EXPECT_TRUE(widget->grab().save(QString::fromStdString((shots / name).string()))) << name;
+    }
+
+    TestFolder folder;
+    std::unique_ptr<CTarnApp> app;
+
+private:
+    VIEW_DRAWING_HOOKS saved_drawing_hooks_;
+    std::vector<std::string> args_;
+    std::vector<char*> argv_;
+    int argc_ = 0;
+};
+
+// The built commands and their keys; every one must be in a menu with exactly that key.
+struct BuiltCommand {
+    unsigned id;
+    const char* key;
+};
+
+const BuiltCommand k_built[] = {
+    // The view's commands.
+    {32808, "PgUp"},
+    {32809, "PgDown"},
+    {32811, "Home"},
+    {33310, ""},
+    {34078, "Ctrl+Shift+Home"},
+    {33034, "-"},
+    {33033, "Shift+-"},
+    {33097, "End"},
+    {33004, "Shift+End"},
+    {32894, ""},
+    {32896, ""},
+    {32898, ""},
+    {32899, ""},
+    {32930, "Shift+F"},
+    {32931, "Shift+N"},
+    {33830, ""},
+    {32802, "Shift+P"},
+    {32803, "Shift+T"},
+    {33221, "Shift+I"},
+    {32804, "Shift+S"},
+    {32805, "Shift+U"},
+    {32797, "Shift+="},
+    {32798, "Shift+Backspace"},
+    {33262, "Ctrl+Shift+="},
+    {33263, "Ctrl+Shift+Backspace"},
+    {33589, ""},
+    {32806, ""},
+    {33462, ""},
+    {33081, ""},
+    {33082, ""},
+    {33083, ""},
+    {33084, ""},
+    {33226, ""},
+    {33363, ""},
+    {32792, ""},
+    {33086, ""},
+    {32990, "M"},
+    {32997, "H"},
+    {32789, "G"},
+    {32790, ""},
+    {32914, ""},
+    {32915, ""},
+    {32916, ""},
+    {32917, ""},
+    {1287, "Shift+G"},
+    {1288, "Ctrl+G"},
+    {33710, ""},
+    {59407, "Shift+F12"},
+    {33360, ""},
+    // Edit, printing to bitmaps, the job and its milestones.
+    {57643, "Ctrl+Z"},
+    {33829, ""},
+    {33276, ""},
+    {33277, ""},
+    {33278, ""},
+    {33279, ""},
+    {57600, "Ctrl+N"},
+    {57601, "Ctrl+O"},
+    {57603, "Ctrl+S"},
+    {57604, ""},
+    {33040, ""},
+    {33023, ""},
+    {33922, ""},
+    {33027, ""},
+    {33028, ""},
+    {33408, ""},
+    {33216, ""},
+    {33217, ""},
+    {57665, ""},
+    // The frame's rows.
+    {32901, "Ctrl+Home"},
+    {57667, "F1"},
+    {33396, ""},
+    {33606, ""},
+    {33624, ""},
+    {33399, ""},
+    {33642, ""},
+    {33572, ""},
+    {33617, ""},
+    {33997, ""},
+    {33805, ""},
+    {33214, ""},
+    {33149, ""},
+    {34098, ""},
+    {34117, ""},
+    {34122, ""},
+    {33268, ""},
+    {33186, ""},
+    {33187, ""},
+    {33188, ""},
+    {33826, ""},
+    {33827, ""},
+    {33828, ""},
+    {34052, ""},
+    {34053, ""},
+    {34054, ""},
+    {33891, ""},
+    {33892, ""},
+    {33893, ""},
+    {33894, ""},
+    {59393, ""},
+    {33825, ""},
+    {33090, ""},
+    {57664, ""},
+};
+
+TEST_F(MainMenuTest, EveryBuiltCommandIsInAMenuWithItsKey) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    const auto items = menu_items();
+    std::set<unsigned> view_ids;
+    for (const BuiltCommand& c : k_built) {
+        const auto it = items.find(c.id);
+        ASSERT_NE(it, items.end()) << c.id << " is in no menu";
+        EXPECT_EQ(it->second.action->shortcut().toString().toStdString(), c.key) << it->second.path;
+        EXPECT_TRUE(app->commands().has_handler(c.id)) << c.id << " " << it->second.path;
+    }
+    // The table of the menus and the built menu agree, row for row.
+    size_t rows = 0;
+    for (const MENU_ITEM& item : main_menu_items())
+        rows += item.kind == MENU_ITEM::Item;
+    EXPECT_EQ(items.size(), rows) << "an id appears twice in the menus";
+}
+
+TEST_F(MainMenuTest, TypingKeysActOnlyInTheView) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    for (unsigned id : {32789u, 32990u, 33034u, 32797u, 1287u}) {
+        QAction* a = frame()->action(id);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->shortcutContext(), Qt::WidgetShortcut) << id;
+        EXPECT_TRUE(frame()->view_area()->actions().contains(a)) << id;
+    }
+    for (unsigned id : {57643u, 32808u, 1288u, 59407u})
+        EXPECT_EQ(frame()->action(id)->shortcutContext(), Qt::WindowShortcut) << id;
+}
+
+// Items that would end the run or change the desktop's file associations are not run here;
+// their own tests cover them.
+const std::set<unsigned> k_not_run = {57665, 33825, 33090, 57667, 33772, 33268};
+
+TEST_F(MainMenuTest, EveryItemRunsOrIsDisabledByItsRule) {
+    start({k_board});
+    if (HasFatalFailure())
+        return;
+    // Every dialog the walk opens is cancelled.
+    g_modal_driver = [](QDialog& dialog) { dialog.reject(); };
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(20);
+    save_capture(frame(), "main_window_all_on.png");
+    for (QAction* top : frame()->menuBar()->actions()) {
+        if (!top->menu())
+            continue;
+        top->menu()->popup(frame()->mapToGlobal(QPoint(10, 10)));
+        QApplication::processEvents();
+        save_capture(top->menu(),
+                     ("menu_" + top->text().remove('&').toStdString() + ".png").c_str());
+        top->menu()->hide();
+    }
+    int ran = 0;
+    for (const auto& [id, item] : menu_items()) {
+        frame()->update_menu_states();
+        const CCmdUI ui = app->commands().update(id);
+        EXPECT_EQ(item.action->isEnabled(), ui.enabled) << item.path;
+        if (!app->commands().has_handler(id)) {
+            EXPECT_FALSE(item.action->isEnabled()) << item.path << " has no handler";
+            continue;
+        }
+        if (k_not_run.count(id) || !ui.enabled)
+            continue;
+        EXPECT_TRUE(app->commands().dispatch(id)) << item.path;
+        ++ran;
+        QApplication::processEvents();
+        ASSERT_EQ(app->main_frame(), frame()) << item.path;
+        ASSERT_TRUE(frame()->isVisible()) << item.path << " closed the window";
+    }
+    EXPECT_GT(ran, 80);
+}
+
+TEST_F(MainMenuTest, UndoTakesBackAStoreEditAndIsDisabledOnAnEmptyStack) {
+    start({k_board});
+    if (HasFatalFailure())
+        return;
+    clear_undo();
+    frame()->update_menu_states();
+    QAction* undo = frame()->action(57643);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+    EXPECT_FALSE(undo->isEnabled()) << "nothing to undo yet";
+
+    int layer = 1;
+    while (layer <= 255 && !ELEMENT_TABLES[0].layers[layer].has_data())
+        ++layer;
+    ASSERT_LE(layer, 255);
+    const LAYER_CHOOSER_BASE one = LAYER_CHOOSER_BASE::range_of(layer, layer);
+    const int before = count_layer_set(0, one);
+    ASSERT_GT(before, 0);
+    // Room for a whole layer of the board in one step.
+    set_undo_memory_limit(k_undo_memory_ceiling);
+    undo_step(true);
+    ELEMENT_TABLES[0].layers[layer].delete_elements(true);
+    undo_step(false);
+    EXPECT_EQ(count_layer_set(0, one), 0);
+    frame()->update_menu_states();
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(count_layer_set(0, one) + count_layer_set(1, one), before)
+        << "the deleted elements are back";
+    frame()->update_menu_states();
+    EXPECT_FALSE(undo->isEnabled()) << "the stack is empty again";
+}
+
+TEST_F(MainMenuTest, ABoardReopensFromTheRecentListOfARebuiltWindow) {
+    start({k_board});
+    if (HasFatalFailure())
+        return;
+    // Saved as a job, the board enters the list.
+    const std::string job = folder.file("board.bin");
+    ASSERT_TRUE(app->save_document_as(job.c_str()));
+    const CRecentFileList& recent = frame()->recent_files();
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent[0].str(), job);
+    // Twelve more files: ten entries stay, newest first, and a repeated path moves to the top.
+    for (int i = 0; i < 12; ++i)
+        shell_hooks().add_recent_file(folder.file("job" + std::to_string(i) + ".bin").c_str());
+    shell_hooks().add_recent_file(job.c_str());
+    ASSERT_EQ(recent.size(), 10u);
+    EXPECT_EQ(recent[0].str(), job);
+    EXPECT_EQ(recent[1].str(), folder.file("job11.bin"));
+    std::set<std::string> unique;
+    for (const CString& path : recent.paths())
+        unique.insert(path.str());
+    EXPECT_EQ(unique.size(), 10u);
+
+    // The window is built again (as at the next start) and the board opens from its list.
+    app->document()->SetModifiedFlag(false);
+    app->ExitInstance();
+    app.reset();
+    clear_database(true, false);
+    reset_globals();
+    start({});
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(frame()->recent_files().size(), 10u);
+    EXPECT_EQ(frame()->recent_files()[0].str(), job);
+    frame()->update_menu_states();
+    QAction* first = frame()->action(k_recent_file_first);
+    ASSERT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->text().startsWith("&1 "));
+    EXPECT_FALSE(ELEMENT_TABLES[0].highest_layer > 0) << "the new job is empty";
+    first->trigger();
+    QApplication::processEvents();
+    EXPECT_GT(ELEMENT_TABLES[0].highest_layer, 0) << "the board was opened from the list";
+}
+
+// The bars shown by each set of View > Toolbars, and the navigation view.
+struct BarSetCase {
+    const char* name;
+    unsigned command;
+    std::set<unsigned> shown;
+    bool navigation_open;
+};
+
+const std::set<unsigned> k_all_bars = {59392, 59402, 59403, 59409, 59401, 59399,
+                                       59404, 59413, 59398, 59400, 59411, 59412};
+const std::set<unsigned> k_common_bars = {59392, 59402, 59401, 59399, 59413, 59398, 59412};
+
+std::set<unsigned> shown_bars(CMainFrame* frame) {
+    std::set<unsigned> shown;
+    for (unsigned id : k_all_bars) {
+        QWidget* bar = frame->bar(id);
+        EXPECT_NE(bar, nullptr) << id;
+        if (bar && bar->isVisibleTo(frame))
+            shown.insert(id);
+    }
+    return shown;
+}
+
+TEST_F(MainMenuTest, ToolbarSetsShowTheirBars) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    const BarSetCase cases[] = {
+        {"AllOn", k_cmd_bars_all_on, k_all_bars, true},
+        {"AllOff", k_cmd_bars_all_off, {}, false},
+        {"Common", k_cmd_bars_common, k_common_bars, false},
+        {"AllOnAgain", k_cmd_bars_all_on, k_all_bars, true},
+    };
+    for (const BarSetCase& c : cases) {
+        ASSERT_TRUE(app->commands().dispatch(c.command)) << c.name;
+        QApplication::processEvents();
+        EXPECT_EQ(shown_bars(frame()), c.shown) << c.name;
+        EXPECT_EQ(app->commands().update(59407).checked == 1, c.navigation_open) << c.name;
+        for (unsigned id : k_all_bars)
+            EXPECT_EQ(app->commands().update(id).checked == 1, c.shown.count(id) == 1)
+                << c.name << " " << id;
+        if (std::string(c.name) == "AllOn")
+            save_capture(frame(), "main_window_all_on_bars.png");
+    }
+    // The icon bars carry their buttons, the editing bar Undo among them.
+    auto* editing = qobject_cast<QToolBar*>(frame()->bar(59399));
+    ASSERT_NE(editing, nullptr);
+    EXPECT_TRUE(editing->actions().contains(frame()->action(57643)));
+    EXPECT_FALSE(frame()->action(57643)->icon().isNull());
+}
+
+TEST_F(MainMenuTest, LayoutIsKeptPerScreenSizeAndADamagedOneGivesTheDefault) {
+    CMainFrame::set_screen_size(QSize(1920, 1080));
+    start({});
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(shown_bars(frame()), k_common_bars) << "the first run at this size";
+    save_capture(frame(), "main_window_first_run.png");
+    // The user's layout: Insert on, Main off.
+    ASSERT_TRUE(app->commands().dispatch(59404));
+    ASSERT_TRUE(app->commands().dispatch(59392));
+    std::set<unsigned> users = k_common_bars;
+    users.insert(59404);
+    users.erase(59392);
+    EXPECT_EQ(shown_bars(frame()), users);
+
+    const auto restart = [this](QSize screen) {
+        app->document()->SetModifiedFlag(false);
+        app->ExitInstance();
+        app.reset();
+        reset_globals();
+        CMainFrame::set_screen_size(screen);
+        start({});
+    };
+    restart(QSize(1920, 1080));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(shown_bars(frame()), users) << "the layout stored at 1920x1080 comes back";
+
+    restart(QSize(1280, 1024));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(shown_bars(frame()), k_common_bars) << "a new screen size gets the first-run set";
+
+    restart(QSize(1920, 1080));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(shown_bars(frame()), users) << "the other size's layout stayed stored";
+
+    // A damaged stored layout loads as the default.
+    const CString section =
+        frame()->profile_key() + "\\" + CMainFrame::ToolbarsStateSection(QSize(1920, 1080));
+    ASSERT_TRUE(CRegistry().SetBinary(section, "State", "damaged", 7));
+    frame()->RestoreToolbars();
+    EXPECT_EQ(shown_bars(frame()), k_common_bars);
+    CMainFrame::set_screen_size(QSize());
+}
+
+TEST_F(MainMenuTest, BatchRunsStoreNoLayout) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    CMainFrame::set_screen_size(QSize(800, 600));
+    const CString summary = frame()->profile_key() + "\\" +
+                            CMainFrame::ToolbarsStateSection(QSize(800, 600)) + "-Summary";
+    uint32_t cx = 0;
+    g_app_mode.batch = true;
+    frame()->SaveToolbars();
+    EXPECT_FALSE(CRegistry().GetDword(summary, "ScreenCX", cx)) << "a batch run";
+    g_app_mode.batch = false;
+    frame()->SaveToolbars();
+    EXPECT_TRUE(CRegistry().GetDword(summary, "ScreenCX", cx));
+    EXPECT_EQ(cx, 800u);
+    CMainFrame::set_screen_size(QSize());
+}
+
+// The element counts per kind over every layer of the job.
+std::string job_kind_counts() {
+    int64_t n[6] = {0, 0, 0, 0, 0, 0};
+    for (int layer = 1; layer <= 255; ++layer) {
+        const ELEMENT_COUNTS c = layer_kind_counts_both(layer, false);
+        for (int k = 0; k < 6; ++k)
+            n[k] += c.n[k];
+    }
+    std::string text;
+    for (int64_t v : n)
+        text += std::to_string(v) + " ";
+    return text;
+}
+
+TEST_F(MainMenuTest, GerberExportWritesFilesThatImportBackAlike) {
+    start({k_board});
+    if (HasFatalFailure())
+        return;
+    const std::string before = job_kind_counts();
+    ASSERT_NE(before, "0 0 0 0 0 0 ");
+    // Layer by layer names each file after its layer: the layers get names, as in Setup > Layers.
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer) && layer_desc(layer).name.IsEmpty())
+            layer_desc(layer).name.Format("layer%d.gbr", layer);
+    const std::string out = folder.file("gerber_out");
+    std::filesystem::create_directories(out);
+    std::vector<int> offered;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* exporter = qobject_cast<CFileExport*>(&dialog);
+        ASSERT_NE(exporter, nullptr);
+        offered = exporter->offered_layers();
+        exporter->set_method(0);
+        exporter->set_path(out.c_str());
+        dialog.accept();
+    };
+    frame()->update_menu_states();
+    ASSERT_TRUE(frame()->action(33829)->isEnabled());
+    frame()->action(33829)->trigger();
+    g_modal_driver = nullptr;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, offered.size()) << "one file per layer; " << g_last_error_text.GetString()
+                                     << " / " << g_status_text.GetString();
+
+    // The files import back as a new job with the same counts per kind.
+    app->document()->SetModifiedFlag(false);
+    ASSERT_TRUE(app->OpenDocumentFile(out.c_str()));
+    QApplication::processEvents();
+    EXPECT_EQ(job_kind_counts(), before);
+}
+
+struct KeyCase {
+    const char* name;
+    const char* text;
+    const char* portable;
+    bool typing;
+};
+
+class MenuKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(MenuKeyTest, KeysAreSpeltForTheWindowSystem) {
+    const KeyCase& c = GetParam();
+    const std::string key = menu_key_text(c.text);
+    EXPECT_EQ(portable_key_text(key), c.portable);
+    EXPECT_EQ(is_typing_key(key), c.typing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MenuKeyTest,
+    ::testing::Values(KeyCase{"Letter", "Display &Grid\tG", "G", true},
+                      KeyCase{"ShiftLetter", "&Pads\tShift+P", "Shift+P", true},
+                      KeyCase{"Minus", "To &Reference\tMinus", "-", true},
+                      KeyCase{"ShiftMinus", "&Set Reference\tShift+Minus", "Shift+-", true},
+                      KeyCase{"CtrlShiftEqual", "Next\tCtrl+Shift+Equal", "Ctrl+Shift+=", false},
+                      KeyCase{"PageDown", "Zoom &Down\tPgDn", "PgDown", false},
+                      KeyCase{"CtrlLetter", "&Undo\tCtrl+Z", "Ctrl+Z", false},
+                      KeyCase{"FunctionKey", "&Navigation\tShift+F12", "Shift+F12", false},
+                      KeyCase{"NoKey", "Save &As...", "", false},
+                      KeyCase{"MnemonicOnKey", "Last Marked Position\t&H", "H", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OptionSwitches, EachFlipsExactlyItsOwnBit) {
+    for (const OPTION_SWITCH& row : option_switches()) {
+        const uint8_t saved = g_app_settings.image()[row.offset];
+        g_app_settings.image()[row.offset] = 0xA5;
+        const bool on = option_switch_on(row);
+        flip_option_switch(row);
+        const uint8_t after = g_app_settings.image()[row.offset];
+        if (row.mask)
+            EXPECT_EQ(after, uint8_t(0xA5 ^ row.mask)) << row.id;
+        else
+            EXPECT_EQ(after, 0) << row.id;
+        EXPECT_NE(option_switch_on(row), on) << row.id;
+        g_app_settings.image()[row.offset] = saved;
+    }
+}
+
+} // namespace
