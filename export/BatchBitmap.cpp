@@ -3,7 +3,6 @@
 #include "database/LYDESC.h"
 #include "database/db_units.h"
 #include "export/BmpOutput.h"
-#include "view/RENDER_JOB.h"
 #include "foundation/c_number.h"
 #include "foundation/coord_text.h"
 #include "foundation/exceptions.h"
@@ -15,6 +14,7 @@
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_nc_import/file_kind.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "view/RENDER_JOB.h"
 
 #include <sys/stat.h>
 
@@ -79,8 +79,11 @@ CString printable(const CString& text) {
     for (int i = 0; i < n;) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         // A whole UTF-8 sequence stays as it is (file names may hold one).
-        int length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3
-                                 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        int length = c < 0x80             ? 1
+                     : (c & 0xE0) == 0xC0 ? 2
+                     : (c & 0xF0) == 0xE0 ? 3
+                     : (c & 0xF8) == 0xF0 ? 4
+                                          : 0;
         for (int k = 1; k < length; ++k)
             if (i + k >= n || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
                 length = 0;
@@ -273,8 +276,8 @@ bool run_bmp_parameter_file(const char* path_text) {
             else if (!result.format_found)
                 error = "Input is not a Gerber Extended file. Format directive (FS...) not found.";
             else if (!params.frame && layers_extent(bmp_layers(0, false)).is_inverted())
-                error = c_format("Nothing to draw: '%s' holds no elements",
-                                 params.gerber.GetString());
+                error =
+                    c_format("Nothing to draw: '%s' holds no elements", params.gerber.GetString());
             else if (!render_to_bmp(state, params.output, params.frame ? &*params.frame : nullptr,
                                     false))
                 // The renderer showed why.

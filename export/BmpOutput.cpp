@@ -113,8 +113,7 @@ double bmp_pixel_size(double dots_per_inch) {
     return db_units_per(k_unit_inch) / dots_per_inch;
 }
 
-uint64_t bmp_raster_bytes(const lRECT& area, double dots_per_inch, int64_t* w_out,
-                          int64_t* h_out) {
+uint64_t bmp_raster_bytes(const lRECT& area, double dots_per_inch, int64_t* w_out, int64_t* h_out) {
     const double s = dots_per_inch / db_units_per(k_unit_inch);
     if (area.is_inverted() || !(s > 0) || !std::isfinite(s))
         return 0;
@@ -181,8 +180,8 @@ bool render_one_bmp(const char* path, const BMP_OUTPUT_STATE& state, const lRECT
         if (!(pixel > 0) || area.is_inverted())
             reason = "the view shows no area";
         else
-            reason = render_area(path, area, pixel / g_db_units_per_mil, layers, black_on_white,
-                                 0.0);
+            reason =
+                render_area(path, area, pixel / g_db_units_per_mil, layers, black_on_white, 0.0);
     }
     if (reason.IsEmpty())
         return true;

@@ -301,9 +301,8 @@ int text_stream_line() {
         const size_t got = std::fread(chunk, 1, want, f);
         if (got == 0)
             break;
-        for (const char* p = chunk; (p = static_cast<const char*>(
-                                         std::memchr(p, '\n', size_t(chunk + got - p))));
-             ++p)
+        for (const char* p = chunk;
+             (p = static_cast<const char*>(std::memchr(p, '\n', size_t(chunk + got - p)))); ++p)
             ++line;
         done += long(got);
     }

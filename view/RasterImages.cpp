@@ -2,9 +2,9 @@
 
 #include "foundation/bmp_files.h"
 #include "foundation/exceptions.h"
+#include "platform/AtomicOutputFile.h"
 #include "view/MonoBitmap.h"
 #include "view/RgbFrame.h"
-#include "platform/AtomicOutputFile.h"
 
 #include <cmath>
 #include <cstring>

@@ -135,9 +135,9 @@ struct HostileCase {
     // Makes the inputs in the folder; returns the parameter file's text.
     std::function<std::string(const fs::path& folder)> setup;
     bool expect_ok;
-    const char* reason;                // a text the report must hold
-    const char* report = "out.txt";    // the report's name in the folder
-    const char* produced = "out.bmp";  // the file a success writes
+    const char* reason;               // a text the report must hold
+    const char* report = "out.txt";   // the report's name in the folder
+    const char* produced = "out.bmp"; // the file a success writes
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) {
@@ -163,10 +163,14 @@ const std::string k_header = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.1*%\nD10*\n";
 
 const HostileCase k_cases[] = {
     {"ARealBoardRenders",
-     [](const fs::path& f) { return "Gerber=" + copy_of(f, circle_gbr(), "in.gbr") + "\noutput=out.bmp\n"; },
+     [](const fs::path& f) {
+         return "Gerber=" + copy_of(f, circle_gbr(), "in.gbr") + "\noutput=out.bmp\n";
+     },
      true, "OK\nOutput in ./out.bmp"},
     {"OutputNamingTheGerberIsRefused",
-     [](const fs::path& f) { return "Gerber=" + copy_of(f, circle_gbr(), "in.gbr") + "\noutput=in.gbr\n"; },
+     [](const fs::path& f) {
+         return "Gerber=" + copy_of(f, circle_gbr(), "in.gbr") + "\noutput=in.gbr\n";
+     },
      false, "Output './in.gbr' is the input file './in.gbr'", "in.txt", ""},
     {"OutputNamingTheParameterFileIsRefused",
      [](const fs::path& f) {
@@ -201,8 +205,9 @@ const HostileCase k_cases[] = {
          return std::string("Gerber=in.gbr\noutput=out.bmp\n");
      },
      false, "Can't read file './in.gbr': it is a folder", "out.txt", ""},
-    {"MissingGerber", [](const fs::path&) { return std::string("Gerber=in.gbr\noutput=out.bmp\n"); },
-     false, "Can't read file './in.gbr': no such file", "out.txt", ""},
+    {"MissingGerber",
+     [](const fs::path&) { return std::string("Gerber=in.gbr\noutput=out.bmp\n"); }, false,
+     "Can't read file './in.gbr': no such file", "out.txt", ""},
     {"DeviceAsGerberIsRefused",
      [](const fs::path&) { return std::string("Gerber=/dev/zero\noutput=out.bmp\n"); }, false,
      "Can't read file '/dev/zero': it is not a regular file", "out.txt", ""},

@@ -99,9 +99,9 @@ TEST_F(BmpPrint, AnUnwritableFileIsReportedAsAFailure) {
     state.resolution = 100;
     EXPECT_FALSE(print_bmp(state, folder.file("missing/folder/x.bmp").c_str()));
     // The reason follows on a second line: the file that cannot be written, and why.
-    EXPECT_EQ(g_last_error_text, CString("Bitmap generation failed\nCan't write file '" +
-                                         folder.file("missing/folder/x.bmp") +
-                                         "': No such file or directory"));
+    EXPECT_EQ(g_last_error_text,
+              CString("Bitmap generation failed\nCan't write file '" +
+                      folder.file("missing/folder/x.bmp") + "': No such file or directory"));
 }
 
 } // namespace
