@@ -7,11 +7,13 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "view/DrawStyles.h"
 #include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
 #include "view/RasterImages.h"
 #include "view/RenderState.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -57,7 +59,20 @@ CString render_area(const char* path, const lRECT& area, double pixel_mils,
     RENDER_JOB job(false, &area, pixel_mils, false, nullptr, nullptr, 0, true);
     if (!job.ready())
         return "the area cannot be rendered at this resolution";
-    if (!job.render_layer_list(layers))
+    // The drawing may write each pixel of the raster many times over (overlapping elements),
+    // but not without end: the work limit bounds the time a hostile file can take.
+    const uint64_t limit = std::max<uint64_t>(k_bmp_min_work, k_bmp_work_per_raster_byte *
+                                                                  uint64_t(job.raster().size()));
+    g_raster_work = 0;
+    g_raster_work_limit = limit;
+    const bool drawn = job.render_layer_list(layers);
+    g_raster_work_limit = 0;
+    if (!drawn && g_raster_work > limit)
+        return c_format("the drawing was stopped after %s of raster writes (%llu times the "
+                        "raster): the data overlap too much",
+                        size_text(g_raster_work).GetString(),
+                        (unsigned long long)k_bmp_work_per_raster_byte);
+    if (!drawn)
         return job.raster().bits() ? CString("the drawing failed")
                                    : "not enough memory for the raster of " +
                                          size_text(uint64_t(job.raster().size()));

@@ -287,6 +287,16 @@ const HostileCase k_cases[] = {
          return std::string("Gerber=in.gbr\noutput=out.bmp\n");
      },
      true, "OK\nOutput in ./out.bmp\nWarnings (1):\nFile './in.gbr', line "},
+    {"OverlappingFlashesStopAtTheWorkLimit",
+     [](const fs::path& f) {
+         // 200000 flashes of a 100 inch circle at one place: hours of drawing without a limit.
+         std::string data = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,100.0*%\nD10*\n";
+         for (int i = 0; i < 200000; ++i)
+             data += "X0Y0D03*\n";
+         write_file(f / "in.gbr", data + "M02*\n");
+         return std::string("Gerber=in.gbr\noutput=out.bmp\n");
+     },
+     false, "the drawing was stopped after", "out.txt", ""},
     {"NothingToDraw",
      [](const fs::path& f) {
          write_file(f / "in.gbr", "%FSLAX24Y24*%\n%MOIN*%\n%AMTHING*1,1,0.5,0,0*");
