@@ -61,17 +61,24 @@ CString render_area(const char* path, const lRECT& area, double pixel_mils,
         return "the area cannot be rendered at this resolution";
     // The drawing may write each pixel of the raster many times over (overlapping elements),
     // but not without end: the work limit bounds the time a hostile file can take.
-    const uint64_t limit = std::max<uint64_t>(k_bmp_min_work, k_bmp_work_per_raster_byte *
-                                                                  uint64_t(job.raster().size()));
-    g_raster_work = 0;
-    g_raster_work_limit = limit;
-    const bool drawn = job.render_layer_list(layers);
-    g_raster_work_limit = 0;
+    const uint64_t limit = k_bmp_max_work;
+    struct WorkLimit {
+        explicit WorkLimit(uint64_t limit) {
+            g_raster_work = 0;
+            g_raster_work_limit = limit;
+        }
+        // Whatever ends the drawing, later drawings (the screen's) run without the limit.
+        ~WorkLimit() { g_raster_work_limit = 0; }
+    };
+    bool drawn = false;
+    {
+        const WorkLimit work_limit(limit);
+        drawn = job.render_layer_list(layers);
+    }
     if (!drawn && g_raster_work > limit)
-        return c_format("the drawing was stopped after %s of raster writes (%llu times the "
-                        "raster): the data overlap too much",
-                        size_text(g_raster_work).GetString(),
-                        (unsigned long long)k_bmp_work_per_raster_byte);
+        return c_format("the drawing was stopped after %s of raster writes (the limit): the "
+                        "data overlap too much",
+                        size_text(g_raster_work).GetString());
     if (!drawn)
         return job.raster().bits() ? CString("the drawing failed")
                                    : "not enough memory for the raster of " +

@@ -26,11 +26,10 @@ constexpr double k_bmp_max_resolution = 200000.0;
 // rendering keeps at most a few rasters of this size, which bounds its memory whatever the
 // data's extent and the resolution.
 constexpr uint64_t k_bmp_max_raster_bytes = uint64_t(512) << 20;
-// The drawing of one bitmap may write at most this many times the raster's bytes (and at least
-// k_bmp_min_work bytes), counted as g_raster_work (view/DrawStyles.h); beyond it the bitmap
-// fails, naming the work done. Real boards stay far below (each pixel a few times).
-constexpr uint64_t k_bmp_work_per_raster_byte = 64;
-constexpr uint64_t k_bmp_min_work = uint64_t(1) << 30;
+// The drawing work one bitmap may take, counted as g_raster_work (view/DrawStyles.h: bytes
+// written plus 64 per span): 32 GiB, some seconds of drawing. Real boards stay far below (each
+// pixel written a few times); beyond it the bitmap fails, naming the work done.
+constexpr uint64_t k_bmp_max_work = uint64_t(32) << 30;
 
 struct BMP_OUTPUT_STATE {
     LAYER_CHOOSER_BASE board_layers; // the board-layer numbers of the by-board-layer modes

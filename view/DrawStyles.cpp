@@ -24,7 +24,7 @@ void raster_span(MonoBitmap& raster, int32_t row, int32_t a, int32_t b, bool on)
     uint8_t* p = raster.row(row);
     const int32_t first = a >> 3;
     const int32_t last = b >> 3;
-    g_raster_work += uint64_t(last - first) + 16;
+    g_raster_work += uint64_t(last - first) + 64;
     if (g_raster_work_limit != 0 && g_raster_work > g_raster_work_limit)
         raise_abort_drawing();
     const uint8_t lead = g_lead_masks[a & 7];
