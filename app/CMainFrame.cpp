@@ -371,12 +371,17 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !g_current_doc)
+    std::vector<CString> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.push_back(CString(url.toLocalFile().toUtf8().constData()));
+    if (paths.empty() || !g_current_doc)
         return;
     event->acceptProposedAction();
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile())
-            g_current_doc->OnOpenDocument(url.toLocalFile().toUtf8().constData());
-    }
+    // One file or folder is opened as the document; several are imported into the job together,
+    // so that the last one does not replace the others.
+    if (paths.size() == 1)
+        g_current_doc->OnOpenDocument(paths.front());
+    else
+        g_current_doc->ImportFiles(paths);
 }

@@ -1,5 +1,6 @@
 #include "app/CTarnApp.h"
 
+#include "app/CCustomFileDialog.h"
 #include "app/CMainFrame.h"
 #include "app/CSaveJobPrefsDlg.h"
 #include "app/CTarnDoc.h"
@@ -313,17 +314,20 @@ void CTarnApp::register_app_commands() {
     router_.add(CommandRouter::Application, 57601, [this] {
         if (frame_ && !frame_->SaveModified())
             return;
-        const QStringList files = QFileDialog::getOpenFileNames(
-            frame_.get(), "Open", QString(),
-            "All Files (*);;Job Files (*.bin);;Gerber Job Files (*.gbrjob);;Quote Files (*.rnq "
-            "*.xml)");
-        if (files.size() == 1) {
-            OpenDocumentFile(from_qt(files.front()));
-        } else if (shell_hooks().import_file_by_type) {
-            for (const QString& file : files)
-                shell_hooks().import_file_by_type(from_qt(file));
-            flush_data_changes();
-        }
+        CCustomFileDialog dialog(frame_.get(), true, "Open", nullptr, nullptr,
+                                 "All Files (*);;Job Files (*.bin);;Gerber Job Files "
+                                 "(*.gbrjob);;Quote Files (*.rnq *.xml)",
+                                 nullptr);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        if (!dialog.DoModal())
+            return;
+        std::vector<CString> files;
+        for (const QString& file : dialog.selectedFiles())
+            files.push_back(from_qt(file));
+        if (files.size() == 1)
+            OpenDocumentFile(files.front());
+        else if (!files.empty())
+            document_->ImportFiles(files);
     });
     router_.add(CommandRouter::Application, 57665, [this] {
         if (frame_)

@@ -215,6 +215,26 @@ bool CTarnDoc::open_checked(const CString& name, OpenKind kind) {
     return ok;
 }
 
+bool CTarnDoc::ImportFiles(const std::vector<CString>& paths) {
+    const ShellHooks& hooks = shell_hooks();
+    CWaitCursor wait;
+    bool ok = true;
+    for (const CString& path : paths) {
+        const auto& import = is_directory(path) ? hooks.import_folder : hooks.import_file_by_type;
+        if (!import) {
+            show_error("Can't import '%s': no importer in this program", path.GetString());
+            ok = false;
+        } else {
+            ok = import(path);
+        }
+        if (!ok)
+            break;
+    }
+    flush_data_changes();
+    refresh_after_open();
+    return ok;
+}
+
 bool CTarnDoc::OnSaveDocument(const char* path) {
     set_current_directory_to_folder_of(path);
     if (!save_job_to_file(path))

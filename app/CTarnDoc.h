@@ -8,6 +8,8 @@
 #include "foundation/APP_SETTINGS.h"
 #include "platform/CString.h"
 
+#include <vector>
+
 namespace settings_field {
 // The job-file version that saves write (2 to 14; negative: automatic).
 inline constexpr Setting<int32_t> job_save_version{2416};
@@ -41,6 +43,11 @@ public:
     // /makebmp the file is rendered to a bitmap and the program asked to end. False on failure
     // (reported).
     bool OnOpenDocument(const char* path);
+    // Several files (File > Open with more than one, several files dropped on the window):
+    // each is imported into the current job in the order given, one after another above the
+    // layers in use (a folder imports its files); the first failure stops the run. True when
+    // every one was imported.
+    bool ImportFiles(const std::vector<CString>& paths);
     // Writes the whole job to path (save_job_to_file); clears the modified flag on success.
     bool OnSaveDocument(const char* path);
 

@@ -1,6 +1,7 @@
 #include "app/import_shell_hooks.h"
 
 #include "app/ShellHooks.h"
+#include "app/document_services.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/element_counts.h"
 #include "database/layer_sets.h"
@@ -10,6 +11,7 @@
 #include "gerber_nc_import/file_kind.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/nc_import.h"
+#include "view/view_window_ops.h"
 
 #include <algorithm>
 
@@ -48,15 +50,14 @@ int next_free_layer() {
     return std::max(1, highest_layer_in_use() + 1);
 }
 
-// Each file into the next layer above the layers in use; stops at the first that fails.
-bool import_files(const std::vector<ImportFile>& files) {
-    if (files.empty())
-        return false;
-    if (next_free_layer() + static_cast<int>(files.size()) - 1 > 255) {
-        show_error("Too many files to import: %d files, layers above %d are free",
-                   int(files.size()), next_free_layer() - 1);
-        return false;
-    }
+// The end of every run, whatever it read: the view fits the data (what a failed file left
+// included) and the document hears of the new layers, which makes the view draw them.
+void end_import_run() {
+    zoom_to_imported_data();
+    notify_data_changed(true, true);
+}
+
+int read_files(const std::vector<ImportFile>& files) {
     init_rout_path_numbering(largest_rout_path_number_in_job());
     int read = 0;
     for (const ImportFile& file : files) {
@@ -67,8 +68,28 @@ bool import_files(const std::vector<ImportFile>& files) {
             break;
         ++read;
     }
+    return read;
+}
+
+// Each file into the next layer above the layers in use; stops at the first that fails.
+bool import_files(const std::vector<ImportFile>& files) {
+    if (files.empty())
+        return false;
+    if (next_free_layer() + static_cast<int>(files.size()) - 1 > 255) {
+        show_error("Too many files to import: %d files, layers above %d are free",
+                   int(files.size()), next_free_layer() - 1);
+        return false;
+    }
+    int read = 0;
+    try {
+        read = read_files(files);
+    } catch (...) {
+        end_import_run();
+        throw;
+    }
     if (files.size() > 1 && read > 0)
         show_status_text(count_found_text(read, "file", "imported"));
+    end_import_run();
     return read == static_cast<int>(files.size());
 }
 

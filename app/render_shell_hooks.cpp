@@ -4,6 +4,7 @@
 #include "app/document_services.h"
 #include "app/import_shell_hooks.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/db_services.h"
 #include "database/layer_sets.h"
 #include "export/BatchBitmap.h"
 #include "view/LayerPipeline.h"
@@ -17,8 +18,17 @@ bool draw_view_layers(RgbFrame&) {
     return draw_view() || count_layers_where(is_layer_active_with_data) == 0;
 }
 
+void install_view_db_services() {
+    // The element store's repaint request and change notice reach the view and the document
+    // (the store's own defaults do nothing). Its drawing of pending elements is the view's own,
+    // installed while the view exists (view/ui/CTarnView.h).
+    g_db_services.redraw_view = redraw_view;
+    g_db_services.mark_data_changed = mark_data_changed;
+}
+
 void install_rendering_services() {
     install_render_state_hooks();
+    install_view_db_services();
     if (!g_view_drawing_hooks.draw_view)
         g_view_drawing_hooks.draw_view = draw_view_layers;
     install_gerber_batch_importer();

@@ -8,6 +8,10 @@ struct ShellHooks;
 class RgbFrame;
 
 void install_rendering_services();
+// The element store's view entries (DB_SERVICES::redraw_view, mark_data_changed): the document's
+// redraw_view and mark_data_changed (app/document_services.h). Part of
+// install_rendering_services.
+void install_view_db_services();
 void fill_rendering_shell_hooks(ShellHooks& hooks);
 // The view's picture (the view's drawing hook): every visible layer through the layer pipeline
 // onto the frame the view prepared. False only when the drawing was abandoned or failed.

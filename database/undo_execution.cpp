@@ -340,7 +340,9 @@ bool undo_last_step(CString* message_out) {
             if (deleted)
                 g_view_dirty = 1;
             else
-                g_db_services.draw_pending_elements(true);
+                // As they are committed below: table 2 unselected, table 3 (the restored
+                // elements) selected.
+                g_db_services.draw_pending_elements(false);
             const int restored = commit_pending_plain();
             message = restored ? count_found_text(restored, "element", "restored")
                                : count_found_text(deleted, "element", "undone");

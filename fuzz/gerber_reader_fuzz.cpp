@@ -35,7 +35,7 @@ public:
     void region_contour(bool start_new, bool) override { open = start_new; }
     bool contour_takes_arcs() override { return open; }
     void set_sublayer_position(int) override {}
-    bool define_dcode(int32_t, const ReaderAperture& a) override {
+    bool define_dcode(int32_t, const ReaderAperture& a, bool) override {
         objects += a.primitives.size();
         return true;
     }

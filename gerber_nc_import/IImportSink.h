@@ -59,9 +59,12 @@ public:
     // The sublayer position of what follows: 0 default, -1 dark (paint), -2 clear (scratch).
     virtual void set_sublayer_position(int position) = 0;
 
-    // Gives D code `number` its aperture; false when the table refuses it.
-    virtual bool define_dcode(int32_t number, const ReaderAperture& aperture) = 0;
-    // The shape code of D code `number`, or -1 when it has no entry.
+    // Gives D code `number` of the file its aperture; false when the table refuses it (or the
+    // user refuses to change a D code in use). With `transcode` (the auto-transcode option while
+    // a parameter block is read) a number the job already uses with another aperture is mapped
+    // to another D code for the rest of the file.
+    virtual bool define_dcode(int32_t number, const ReaderAperture& aperture, bool transcode) = 0;
+    // The shape code of the file's D code `number` (as mapped), or -1 when it has no entry.
     virtual int dcode_shape(int32_t number) = 0;
 
     // Net and component attributes of the objects that follow.

@@ -2,6 +2,7 @@
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
+#include "database/DCODE_TRANSCODER.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
@@ -9,6 +10,7 @@
 #include "database/MACRO_BUILDER.h"
 #include "database/PATH_ITEM.h"
 #include "database/aperture_primitives.h"
+#include "database/current_dcode.h"
 #include "database/db_lengths.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
@@ -102,6 +104,8 @@ ImportSink::~ImportSink() = default;
 void ImportSink::reset(int table, int layer, bool one_object_nets) {
     queue_.clear();
     kinds_ = 0;
+    // A new file: its D-code numbers mean nothing yet.
+    g_dcode_transcoder.begin_file(CString());
     table_ = table;
     layer_ = layer;
     position_ = 0;
@@ -338,9 +342,7 @@ bool ImportSink::text_block(const IMPORT_TEXT& text) {
     FlushImportQueue(current_dcode_);
     if (callback_ || g_last_error_code != 0)
         return false;
-    int slot = NO_SLOT;
-    if (!get_or_create_dcode(&slot, current_dcode_))
-        throw KRV_EXCEPTION("");
+    const int slot = dcode_slot(current_dcode_);
     enter_pending_layer();
     enter_step_repeat(position_);
     TEXT_BLOCK* block = create_text_block(get_insert_list(table_, layer_, position_), slot);
@@ -384,16 +386,37 @@ void ImportSink::region_contour(bool start_new, bool finish_current) {
     }
 }
 
-bool ImportSink::define_dcode(int32_t number, const ReaderAperture& aperture) {
+bool ImportSink::define_dcode(int32_t number, const ReaderAperture& aperture, bool transcode) {
+    // What is queued was drawn with the aperture the D code had until now.
     FlushImportQueue(current_dcode_);
     APERTURE a;
     if (!make_table_aperture(aperture, a))
         a.reset(k_shape_undefined);
-    return ::define_dcode(a, number);
+    // The reader's number is the current D code for the service; the user's current D code is
+    // put back afterwards.
+    const DcodePair saved = g_active_dcode;
+    g_active_dcode = {number, k_no_dcode_slot};
+    IMPORT_DCODE_DEFINITION how;
+    how.auto_transcode = transcode;
+    const bool ok = set_current_dcode_aperture(a, how);
+    g_active_dcode = saved;
+    return ok;
+}
+
+int ImportSink::dcode_slot(int32_t number) const {
+    const int mapped = g_dcode_transcoder.slot_for(number);
+    if (mapped != k_no_dcode_slot)
+        return mapped;
+    int slot = NO_SLOT;
+    if (!get_or_create_dcode(&slot, number))
+        throw KRV_EXCEPTION("");
+    return slot;
 }
 
 int ImportSink::dcode_shape(int32_t number) {
-    const DIX_DESC* e = find_dcode(number);
+    const int mapped = g_dcode_transcoder.slot_for(number);
+    const DIX_DESC* e =
+        mapped != k_no_dcode_slot ? &g_dcode_table.entries[mapped] : find_dcode(number);
     return e ? e->aperture.shape : -1;
 }
 
@@ -491,9 +514,11 @@ void ImportSink::ImportQueueEmit() {
     }
     int slot = NO_SLOT;
     if (kinds_ & 7) {
-        if (!get_or_create_dcode(&slot, queue_dcode_)) {
+        try {
+            slot = dcode_slot(queue_dcode_);
+        } catch (...) {
             queue_.clear();
-            throw KRV_EXCEPTION("");
+            throw;
         }
     }
     if (kinds_ & 2)

@@ -2,8 +2,10 @@
 // The import sink of the element database: what the vector readers hand over is queued per
 // D code and becomes elements of the target layer when the D code changes, when the polarity
 // changes and at the end of the file (flashes, then draws, then arcs, then polygons of a queue).
-// Region contours are collected vertex by vertex into polygons. D-code definitions go to the
-// D-code table, nets into the element's net word.
+// Region contours are collected vertex by vertex into polygons. D-code definitions go through
+// the D-code service in import mode, which never changes an aperture the job's elements use: a
+// file's D-code number stands for the job slot it was mapped to (g_dcode_transcoder, emptied by
+// reset()), and every element of the file takes that slot. Nets go into the element's net word.
 //
 // One process-wide instance (g_import_sink); user-interface thread only; one import at a time.
 // Once an error is recorded (g_last_error_code), every flush discards what is pending, so
@@ -67,7 +69,9 @@ public:
     void region_contour(bool start_new, bool finish_current) override;
     bool contour_takes_arcs() override { return contour_ != nullptr; }
     void set_sublayer_position(int position) override { position_ = position; }
-    bool define_dcode(int32_t number, const ReaderAperture& aperture) override;
+    // Through the D-code service in import mode (set_current_dcode_aperture): the file's number
+    // is mapped to the job's slot its elements use (g_dcode_transcoder).
+    bool define_dcode(int32_t number, const ReaderAperture& aperture, bool transcode) override;
     int dcode_shape(int32_t number) override;
     void set_net(const CString& text) override;
     void reset_net(bool one_object) override;
@@ -101,6 +105,9 @@ private:
     };
 
     void FlushImportQueue(int32_t new_dcode);
+    // The job slot of the file's D code: the one its definition was mapped to, else the job's D
+    // code of that number (created when missing; a KRV_EXCEPTION without text when it cannot).
+    int dcode_slot(int32_t number) const;
     void ImportQueueEmit();
     void check_draw_aperture(int slot);
     void append(Item item);

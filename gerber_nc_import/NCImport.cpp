@@ -6,6 +6,7 @@
 #include "foundation/units.h"
 #include "gerber_nc_import/IImportSink.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
+#include "gerber_nc_import/nc_format_guess.h"
 
 #include <algorithm>
 #include <charconv>
@@ -519,6 +520,10 @@ void NCImport::read(const std::string& text, const CString& file_name, double or
     }
     show_progress("Reading %s NC file '%s'", nc_language_name(options_.language),
                   file_name.GetString());
+    recognised_format_.Empty();
+    recognised_with_doubt_ = false;
+    if (!settings_.keep_format && options_.language == k_nc_language_excellon)
+        recognise_number_format(text);
     reapply_format();
     block_counter_ = 0;
     reset_state();
@@ -541,6 +546,26 @@ void NCImport::read(const std::string& text, const CString& file_name, double or
     finish_program();
     collector_.start();
     text_ = nullptr;
+}
+
+void NCImport::recognise_number_format(const std::string& text) {
+    const NcFormatGuess guess = guess_nc_number_format(text, options_);
+    // A program that says which zeros it omits is read by its own statements alone, and one
+    // without coordinates places nothing.
+    if (guess.zeros_stated || guess.coordinates == 0)
+        return;
+    apply_nc_format_guess(guess, options_);
+    recognised_format_ = describe_nc_format_guess(guess);
+    recognised_with_doubt_ = !guess.certain();
+    if (guess.certain()) {
+        show_status("File '%s' states no number format: read as %s", file_name_.GetString(),
+                    recognised_format_.GetString());
+        return;
+    }
+    if (!show_warning_text(
+            1, true, "File '%s' does not state its number format, and %s.\nRead it as %s?",
+            file_name_.GetString(), guess.doubt.GetString(), recognised_format_.GetString()))
+        abort_read(0);
 }
 
 void NCImport::read_wessel_program() {

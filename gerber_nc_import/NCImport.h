@@ -66,6 +66,12 @@ public:
     void transfer(int file_type, bool renumber_all) override;
 
     const NC_IMPORT_OPTIONS& options() const { return options_; }
+    // For a program that does not say which zeros it omits: the format it was read with as
+    // recognised from its text ("inch 2.4, leading zeros omitted"; empty when the file states
+    // its own, the options' format is kept or there was nothing to recognise), and whether the
+    // evidence left doubt (the user was asked).
+    const CString& recognised_format() const { return recognised_format_; }
+    bool recognised_with_doubt() const { return recognised_with_doubt_; }
     int language() const { return options_.language; }
     // The FileFunction attribute's layer kind, span and plating.
     const FILE_FUNCTION& file_function() const { return file_function_; }
@@ -104,6 +110,10 @@ private:
     void syntax_warning(const char* extra = "Syntax error") { block_warning(37, extra); }
     [[noreturn]] void abort_read(int code);
     bool check_tool_number(int number);
+
+    // Before an Excellon program whose format is not kept: the format the text shows, for the
+    // parts it does not state. A declined doubt ends the read.
+    void recognise_number_format(const std::string& text);
 
     // State.
     void reset_state();
@@ -164,6 +174,8 @@ private:
     NC_READER_SETTINGS settings_;
     CString file_name_;
     FILE_FUNCTION file_function_;
+    CString recognised_format_;
+    bool recognised_with_doubt_ = false;
     uint8_t aperture_function_ = 4;
     int32_t tool_number_ = 0;
     NCToolData* tool_ = nullptr;

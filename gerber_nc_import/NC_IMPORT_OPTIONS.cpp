@@ -1,5 +1,6 @@
 #include "gerber_nc_import/NC_IMPORT_OPTIONS.h"
 
+#include "database/NC_FORMAT.h"
 #include "foundation/ITEM_LIST.h"
 #include "foundation/item_text.h"
 #include "foundation/messages.h"
@@ -25,6 +26,27 @@ void record_error(int code, ...) {
 }
 
 } // namespace
+
+// The options' zero bits are those of NC_FORMAT: its rules decide them.
+static_assert(k_nc_all_digits == NC_FORMAT::k_all_digits &&
+              k_nc_explicit_point == NC_FORMAT::k_explicit_point &&
+              k_format_leading_zeros_omitted == NC_FORMAT::k_leading_zeros_omitted);
+
+int nc_zero_mode(const NC_IMPORT_OPTIONS& options) {
+    NC_FORMAT f;
+    f.nc_flags = options.zero_flags;
+    f.format_flags = options.format.flags;
+    return f.zero_mode();
+}
+
+void set_nc_zero_mode(NC_IMPORT_OPTIONS& options, int mode) {
+    NC_FORMAT f;
+    f.nc_flags = options.zero_flags;
+    f.format_flags = options.format.flags;
+    f.set_zero_mode(mode);
+    options.zero_flags = f.nc_flags;
+    options.format.flags = f.format_flags;
+}
 
 const char* nc_language_name(int language) {
     return language >= 0 && language < 5 ? k_language_names[language] : "?";

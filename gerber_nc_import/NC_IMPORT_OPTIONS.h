@@ -33,6 +33,11 @@ struct NC_IMPORT_OPTIONS {
     int32_t first_new_dcode = 501;
 };
 
+// The zero handling of the options in the modes of the Data Format page (NC_FORMAT): 0 trailing
+// zeros omitted, 1 leading zeros omitted, 2 all digits present, 3 explicit decimal point.
+int nc_zero_mode(const NC_IMPORT_OPTIONS& options);
+void set_nc_zero_mode(NC_IMPORT_OPTIONS& options, int mode);
+
 // "Excellon", "Wessel", "Sieb & Meyer", "Router table", "PMJ"; "?" outside.
 const char* nc_language_name(int language);
 

@@ -1,11 +1,13 @@
 #include "gerber_nc_import/import_dispatch.h"
 
+#include "database/DCODE_TRANSCODER.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_counts.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/paths.h"
 #include "gerber_nc_import/GerberReader.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/ImportSink.h"
@@ -32,9 +34,11 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
     g_last_warning_code = 0;
     report_error(0);
 
+    TRANSCODE_REPORT_SCOPE report_scope(folder_of(path.GetString()));
     READER_FILE file;
     file.path = path;
     g_import_sink.reset(0, layer);
+    g_dcode_transcoder.begin_file(path);
     ImportWorkspace workspace(free_tools());
     GerberReader reader(g_import_sink, g_import_options, file);
     // Data after M02: "discard" ends the reading there; a new layer is the layers code's to
@@ -58,8 +62,13 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
         ok = false;
     } catch (...) {
         g_import_sink.finish();
+        g_dcode_transcoder.end_file();
         throw;
     }
+    // D codes renumbered so far stay renumbered even when the read failed: say so.
+    const CString transcoded = g_dcode_transcoder.end_file();
+    if (!transcoded.IsEmpty())
+        show_status_text(transcoded.GetString());
     if (ok) {
         // The questions asked during the read do not say where they arose: the status does.
         for (const CString& problem : reader.problems())

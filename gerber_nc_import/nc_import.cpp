@@ -1,10 +1,12 @@
 #include "gerber_nc_import/nc_import.h"
 
+#include "database/DCODE_TRANSCODER.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/PATH_ITEM.h"
 #include "database/layer_sets.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/messages.h"
+#include "foundation/paths.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/ImportSink.h"
 
@@ -74,7 +76,9 @@ bool import_nc_file(const CString& path, int layer) {
     const int warnings_before = g_last_warning_code;
     g_last_warning_code = 0;
     report_error(0);
+    TRANSCODE_REPORT_SCOPE report_scope(folder_of(path.GetString()));
     g_import_sink.reset(0, layer);
+    g_dcode_transcoder.begin_file(path);
     NC_IMPORT_OPTIONS options = g_nc_import_options;
     options.first_new_dcode = g_nc_drill_settings.first_new_dcode;
     NCImport reader(options, nc_reader_settings(g_nc_drill_settings, g_import_options.flags));
@@ -84,8 +88,15 @@ bool import_nc_file(const CString& path, int layer) {
         g_import_sink.finish();
     } catch (...) {
         g_import_sink.finish();
+        g_dcode_transcoder.add_tool_lines(reader.result.transcoding);
+        g_dcode_transcoder.end_file();
         throw;
     }
+    // Tools renumbered to keep clear of the job's are not renumbered unseen.
+    g_dcode_transcoder.add_tool_lines(reader.result.transcoding);
+    const CString transcoded = g_dcode_transcoder.end_file();
+    if (!transcoded.IsEmpty())
+        show_status_text(transcoded.GetString());
     if (ok) {
         // A text the sink could not draw is not lost unseen.
         if (!reader.result.texts.empty())
@@ -93,7 +104,7 @@ bool import_nc_file(const CString& path, int layer) {
                         int(reader.result.texts.size()));
         CString status;
         status.Format("Imported %s", path.GetString());
-        if (g_last_warning_code != 0)
+        if (g_last_warning_code != 0 || reader.recognised_with_doubt())
             status += " (with warnings)";
         show_status_text(status.GetString());
     } else {

@@ -368,15 +368,23 @@ void begin_element(int colour_index) {
 void draw_sublayer(SUBLAYER& sublayer) {
     g_render_flags |= k_render_colour_check | k_render_polarity_check;
     g_current_sublayer = &sublayer;
+    // Step-and-repeat copies that land on the same pixels are drawn once.
+    struct COPY_CELLS_SCOPE {
+        SR_COPY_CELLS saved = g_sr_copy_cells;
+        COPY_CELLS_SCOPE() {
+            g_sr_copy_cells = {std::fabs(g_view_scale.sx), std::fabs(g_view_scale.sy)};
+        }
+        ~COPY_CELLS_SCOPE() { g_sr_copy_cells = saved; }
+    } cells;
     // Pads first, in the pad colour; then the colour is checked again for the other kinds.
     if (ELEMENT_DISPLAY_MASK & DISPLAY_PADS) {
         bool pads = true;
-        walk_regions(&sublayer, false, true, SR_EXPAND, draw_leaf_of_kind, &pads);
+        walk_regions(&sublayer, false, true, SR_EXPAND_DISTINCT, draw_leaf_of_kind, &pads);
         g_render_flags |= k_render_colour_check;
     }
     if (ELEMENT_DISPLAY_MASK & (DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS)) {
         bool pads = false;
-        walk_regions(&sublayer, false, true, SR_EXPAND, draw_leaf_of_kind, &pads);
+        walk_regions(&sublayer, false, true, SR_EXPAND_DISTINCT, draw_leaf_of_kind, &pads);
     }
     g_element_raster.invalidate_used_rows();
 }
@@ -607,8 +615,10 @@ bool pending_needs_full_redraw(bool select) {
                 const uint32_t selected = selected_colour(layer);
                 if ((unselected.first & ~selected) || (unselected.second & ~selected))
                     return true;
-            } else if ((layer_state_bits(layer) & LAYER_SCRATCH) ||
+            } else if (t == 3 || (layer_state_bits(layer) & LAYER_SCRATCH) ||
                        has_scratch_sublayer(table.layers[layer])) {
+                // Table 3 holds elements taken from the selected table: the picture shows them
+                // in the selection colour, which painting by OR cannot take back.
                 return true;
             }
         }

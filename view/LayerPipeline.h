@@ -119,8 +119,8 @@ bool layer_shown_in_table(int table, int layer);
 // Paints the pending elements (tables 2 and 3) over the current picture in the appearance they
 // will have once committed: with select, table 2 becomes selected and table 3 unselected;
 // without, the reverse. Because colours mix by OR this is only done when the new colours cover
-// the old ones; otherwise g_view_dirty is set and nothing (or only part) is painted, and the next
-// full drawing puts the picture right. True when it drew or decided not to draw; false when the
-// drawing failed.
+// the old ones (elements leaving the selection never are); otherwise g_view_dirty is set and
+// nothing (or only part) is painted, and the next full drawing puts the picture right. True when it
+// drew or decided not to draw; false when the drawing failed.
 bool redraw_pending(bool select);
 void draw_pending_layer(bool select, int table, int layer);

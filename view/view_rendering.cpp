@@ -2,6 +2,7 @@
 
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
+#include "view/LayerPipeline.h"
 #include "view/RenderState.h"
 #include "view/RgbFrame.h"
 
@@ -38,4 +39,28 @@ bool render_view(RgbFrame& frame) {
     fill_client_background(frame);
     size_element_raster_to_window();
     return g_view_drawing_hooks.draw_view ? g_view_drawing_hooks.draw_view(frame) : true;
+}
+
+bool draw_pending_onto(RgbFrame& frame, bool select) {
+    if (frame.width() != g_clip_size.w + 1 || frame.height() != g_clip_size.h + 1) {
+        // The frame no longer matches the window: only a full drawing can put it right.
+        g_view_dirty = 1;
+        return true;
+    }
+    g_draw_callbacks.dc = &frame;
+    g_draw_callbacks.on_screen = 1;
+    use_background_colour();
+    frame.set_text_colour(g_draw_callbacks.colour);
+    bool ok = false;
+    try {
+        ok = redraw_pending(select);
+    } catch (...) {
+        g_draw_callbacks.dc = nullptr;
+        g_view_dirty = 1;
+        throw;
+    }
+    g_draw_callbacks.dc = nullptr;
+    if (!ok)
+        g_view_dirty = 1;
+    return ok;
 }

@@ -21,3 +21,11 @@ extern VIEW_DRAWING_HOOKS g_view_drawing_hooks;
 // False when the interface is locked (nothing drawn, the view stays dirty) or the drawing was
 // abandoned.
 bool render_view(RgbFrame& frame);
+
+// Paints the pending elements (tables 2 and 3, about to be committed; select as for
+// redraw_pending) over the picture that render_view left in frame, at the current mapping. Where
+// that would not give the picture a full drawing gives (see redraw_pending), or when the view is
+// dirty or the interface locked, the frame stays as it is and the view is marked dirty instead.
+// Leaves g_draw_callbacks without a surface. False when the drawing failed or was abandoned (the
+// view is then marked dirty, so the next paint draws everything).
+bool draw_pending_onto(RgbFrame& frame, bool select);

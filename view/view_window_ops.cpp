@@ -21,11 +21,13 @@ double g_reference_zoom = 0.0;
 double g_previous_zoom = 0.0;
 lPOINT g_crosshair_arm;
 bool g_pan_at_view_margins = false;
+uint8_t g_zoom_insert_options = 0;
 VIEW_WINDOW_HOOKS g_view_window_hooks;
 
 namespace {
 
 constexpr double k_zoom_factor = 1.39;
+bool g_data_fit_pending = false;
 
 int32_t rnd(double v) {
     return round_to_int_saturating(v);
@@ -119,6 +121,9 @@ void install_view_window_hooks() {
 
 void apply_zoom(double z, bool user_zoom) {
     install_view_window_hooks();
+    // The user's own zoom wins over a fit an import left for the next drawing.
+    if (user_zoom)
+        g_data_fit_pending = false;
     g_view_window.set_zoom(z, user_zoom);
 }
 
@@ -215,6 +220,29 @@ void zoom_extents(bool include_origin, bool with_frame, bool user_zoom) {
         }
     }
     zoom_to_rect(r, -1, user_zoom);
+}
+
+void zoom_show_all(bool user_zoom) {
+    zoom_extents(!(g_zoom_insert_options & k_show_all_without_origin), false, user_zoom);
+}
+
+void zoom_to_imported_data() {
+    zoom_show_all(false);
+    const FoundationHooks& hooks = foundation_hooks();
+    g_data_fit_pending = hooks.view_exists && hooks.view_exists();
+    g_view_dirty = 1;
+}
+
+bool apply_pending_data_fit() {
+    if (!g_data_fit_pending)
+        return false;
+    g_data_fit_pending = false;
+    zoom_show_all(false);
+    return true;
+}
+
+void cancel_pending_data_fit() {
+    g_data_fit_pending = false;
 }
 
 bool set_view(double z, int32_t x, int32_t y, bool redraw, bool user_zoom) {

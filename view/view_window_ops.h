@@ -67,6 +67,24 @@ void zoom_to_rect(const lRECT& r, int cursor_mode, bool user_zoom);
 void zoom_to_selection();
 // Zooms on the visible data (no redraw of its own).
 void zoom_extents(bool include_origin, bool with_frame, bool user_zoom);
+
+// Zoom and insert options, bit 0: To Show All leaves the origin out (the menu's "...Include
+// ( &0,0 )" is checked while the bit is clear); bit 1: arc chamfer mode of the insert tools.
+constexpr uint8_t k_show_all_without_origin = 1;
+extern uint8_t g_zoom_insert_options;
+// To Show All: zoom_extents with the origin unless the option leaves it out, without the frame.
+// No redraw of its own.
+void zoom_show_all(bool user_zoom);
+// The view fits the data after an import: at once (as To Show All, not a user zoom) and, while a
+// view exists, once more just before its next drawing, so that a client area that is still
+// being laid out when the import ends (the window at start-up) shows all the data in its first
+// picture. No redraw of its own.
+void zoom_to_imported_data();
+// Called by the view before it draws: runs the fit that zoom_to_imported_data left for it.
+// True when it did.
+bool apply_pending_data_fit();
+// Forgets a fit left for the next drawing (the view goes, or the user zoomed meanwhile).
+void cancel_pending_data_fit();
 // Centres on (x, y) at the clamped zoom and moves the crosshair there; false (with a beep when
 // redraw is asked) for a point outside the coordinate limits.
 bool set_view(double z, int32_t x, int32_t y, bool redraw, bool user_zoom);

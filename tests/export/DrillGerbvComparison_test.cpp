@@ -37,7 +37,6 @@ const std::string k_data = QUILLON_TESTDATA_DIR;
 
 // Files left out of the comparison, or compared by shape only, each with the reason.
 const char* const k_snap = "gerbv snaps to whole pixels";
-const char* const k_default_format = "no zero mode given: our default reads other coordinates";
 
 const GERBV_EXCLUSION k_excluded[] = {
     // No holes at all: nothing to compare.
@@ -56,24 +55,21 @@ const GERBV_EXCLUSION k_excluded[] = {
     {"gerbv/example/hellboard/hellboard.plated-drill.cnc", GerbvExcluded::shape, k_snap},
     {"gerbv/example/numpres/numpres.pcb.output_plated-drill.grb", GerbvExcluded::shape, k_snap},
     {"tracespace/boards/core/core.TXT", GerbvExcluded::shape, k_snap},
+    {"gerbv/example/ekf2/drill0.exc", GerbvExcluded::shape, k_snap},
+    {"tracespace/boards/8bit-mixtape/mixtape.txt", GerbvExcluded::shape, k_snap},
 
     // The file reads otherwise here.
-    // Neither header nor body says which zeros are omitted. The import's default (trailing
-    // zeros omitted, 2.4) reads "X7003" as 70.03 inches; gerbv guesses leading zeros omitted
-    // (0.7003). The holes land a hundred times farther out and gerbv's window is too large
-    // for it to draw.
-    {"gerbv/example/ekf2/drill0.exc", GerbvExcluded::skip, k_default_format},
-    {"gerbv/example/ekf2/drill1.exc", GerbvExcluded::skip, k_default_format},
-    {"gerbv/example/ekf2/drill20.exc", GerbvExcluded::skip, k_default_format},
-    {"gerbv/example/ekf2/drill30.exc", GerbvExcluded::skip, k_default_format},
-    {"tracespace/boards/8bit-mixtape/mixtape.txt", GerbvExcluded::skip, k_default_format},
-    // Tool diameters in a header that names no unit ("T01C.5000", "T01C.864"), the body then
-    // switching to metric (M71): the import takes the header's sizes in inches (holes of half
-    // an inch and more), gerbv in millimetres.
+    // The header defines "T0C0.006", which gerbv cannot read ("Undefined code 'C'"): it draws
+    // the holes of T0, nearly all of the file's, at a default size of its own. The reader takes
+    // T0 for no tool and drills those holes with the next tool, T1 (0.012 inch).
+    {"gerbv/example/ekf2/drill20.exc", GerbvExcluded::skip, "gerbv: T0 holes at a default size"},
+    {"gerbv/example/ekf2/drill30.exc", GerbvExcluded::skip, "gerbv: T0 holes at a default size"},
+    // The file states only its units (M71, after the header). gerbv's own test reads it with a
+    // project file that gives millimetres, trailing zeros omitted and 3 integer digits, which is
+    // the format recognised here ("Y095885" is 95.885 mm); gerbv guessing alone reads it
+    // otherwise.
     {"gerbv/test/inputs/test-drill-trailing-zero-suppression.exc", GerbvExcluded::skip,
-     "header diameters without a unit: inches here, millimetres in gerbv"},
-    {"gerbv/example/nollezappare/ThruHolePlated.ncd", GerbvExcluded::skip,
-     "header diameters without a unit: inches here, millimetres in gerbv"},
+     "gerbv's own guess of the format differs from the format its test project gives"},
 
     // gerbv does not read rout mode: it warns "Unsupported G00 (rout mode)" (and G01 to G03,
     // M15 to M17) and drops those blocks, so of a routed path it keeps only the blocks without

@@ -1,6 +1,5 @@
 // Every drill file of the shared test data, read by the NC reader and checked per tool against
-// a count of its own: a plain block scanner that knows only what the files use (headers, tool
-// lines, G00/G05 rout mode, G85 slots, R repeats).
+// a count of its own (nc_block_count).
 
 #include "nc_test_support.h"
 
@@ -15,80 +14,6 @@
 
 namespace {
 
-struct BlockCount {
-    std::map<int, int> hits;
-    std::map<int, int> slots;
-    std::map<int, double> diameter_mm;
-    int total_hits = 0;
-};
-
-bool starts(const std::string& s, const char* p) {
-    return s.rfind(p, 0) == 0;
-}
-
-int leading_number(const std::string& s, size_t at) {
-    int n = 0;
-    while (at < s.size() && std::isdigit((unsigned char)s[at]))
-        n = n * 10 + (s[at++] - '0');
-    return n;
-}
-
-BlockCount scan_blocks(const std::string& text) {
-    BlockCount c;
-    std::istringstream in(text);
-    std::string line;
-    bool header = false, metric = false, rout = false;
-    int tool = 0;
-    while (std::getline(in, line)) {
-        std::string l;
-        for (char ch : line)
-            if (ch != '\r' && ch != ' ' && ch != '\t')
-                l += ch;
-        if (l.empty() || l[0] == ';')
-            continue;
-        if (l == "M48") {
-            header = true;
-            continue;
-        }
-        if (header && (l[0] == '%' || l[0] == 'G' || starts(l, "M95"))) {
-            header = false;
-            continue;
-        }
-        if (starts(l, "METRIC") || starts(l, "M71"))
-            metric = true;
-        if (starts(l, "INCH") || starts(l, "M72"))
-            metric = false;
-        if (l[0] == 'T') {
-            const int n = leading_number(l, 1);
-            const size_t cpos = l.find('C');
-            if (cpos != std::string::npos && l.find('.', cpos) != std::string::npos)
-                c.diameter_mm[n] = std::stod(l.substr(cpos + 1)) * (metric ? 1.0 : 25.4);
-            if (!header)
-                tool = n;
-            continue;
-        }
-        if (header)
-            continue;
-        if (starts(l, "G00"))
-            rout = true;
-        if (starts(l, "G05") || starts(l, "G81"))
-            rout = false;
-        if (l.find_first_of("XY") == std::string::npos || starts(l, "G9"))
-            continue;
-        const int t = tool ? tool : 1;
-        if (rout || starts(l, "G0"))
-            continue;
-        if (l.find("G85") != std::string::npos) {
-            ++c.slots[t];
-            continue;
-        }
-        const int n = l[0] == 'R' ? leading_number(l, 1) : 1;
-        c.hits[t] += n;
-        c.total_hits += n;
-    }
-    return c;
-}
-
 std::string data(const char* relative) {
     return std::string(QUILLON_TESTDATA_DIR) + "/" + relative;
 }
@@ -100,7 +25,7 @@ TEST_P(NcDrillFiles, HitsSlotsAndDiametersPerToolMatchTheBlockCount) {
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in.good()) << "missing test file " << path;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const BlockCount expected = scan_blocks(text);
+    const NcBlockCount expected = nc_block_count(text);
 
     settings.renumber_all = false;
     ASSERT_TRUE(read_text(text, GetParam())) << g_last_error_text.GetString();

@@ -102,6 +102,17 @@ TEST_F(NcImportLayers, AProgramMergesIntoAnOccupiedLayerOnlyWhenAllowed) {
     EXPECT_EQ(layer_desc(4).type, k_lt_dri);
 }
 
+TEST_F(NcImportLayers, AFormatAssumedInDoubtMarksTheImportWithWarnings) {
+    // No zero at either end of a coordinate: the user is asked, and the status says so.
+    ASSERT_TRUE(import("M72\nT1C0.02\nX1234Y2345\n", 1));
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_NE(g_status_text.Find("(with warnings)"), -1) << g_status_text.str();
+    // Trailing zeros written: recognised without doubt.
+    ASSERT_TRUE(import("M72\nT1C0.02\nX7003Y2680\n", 2));
+    EXPECT_EQ(sink.boxes.size(), 1u);
+    EXPECT_EQ(g_status_text.Find("(with warnings)"), -1) << g_status_text.str();
+}
+
 TEST_F(NcImportLayers, NoLayerAboveTheLast) {
     ASSERT_THROW(import(k_header + "X0Y0\nM30\nX01Y0\nM30\n", 255), KRV_EXC_BASE);
     EXPECT_TRUE(layer_has_data(255));

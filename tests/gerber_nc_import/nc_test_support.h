@@ -6,8 +6,20 @@
 #include "support/foundation_units_scope.h"
 #include "support/gerber_collecting_sink.h"
 
+#include <map>
 #include <memory>
 #include <string>
+
+// The hits, slots and tool diameters of an NC program as a plain block scanner counts them,
+// independently of the reader: it knows only what the shared files use (headers, tool lines,
+// G00/G05 rout mode, G85 slots, R repeats). Hits before any tool count for tool 1.
+struct NcBlockCount {
+    std::map<int, int> hits;
+    std::map<int, int> slots;
+    std::map<int, double> diameter_mm;
+    int total_hits = 0;
+};
+NcBlockCount nc_block_count(const std::string& text);
 
 class NcReaderTest : public FoundationTestEnv {
 protected:

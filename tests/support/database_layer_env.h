@@ -8,6 +8,7 @@
 #include "database/layer_sets.h"
 #include "foundation/APP_SETTINGS.h"
 #include "support/database_test_env.h"
+#include "support/test_data_guard.h"
 
 class LayerTestEnv : public DatabaseTestEnv {
 protected:
@@ -21,6 +22,7 @@ protected:
     }
     static void reset_layers() {
         g_app_settings.reset_to_defaults();
+        keep_reports_out_of_test_data();
         reset_all_layer_descs();
         install_layer_db_services();
         reset_layer_scope_hooks();

@@ -2,7 +2,8 @@
 // A fixture for code that reports through the message functions: installs a recording headless
 // sink (no stream output), empties the hooks, and resets the verbosity, status, error and quit
 // state before and after each test, and puts back the working folder (opening or saving a job makes
-// the job's folder current, and a test's scratch folder is gone once the test ends). Use it as a
+// the job's folder current, and a test's scratch folder is gone once the test ends). Imports write
+// no transcode report beside the files they read (keep_reports_out_of_test_data). Use it as a
 // base (or through FoundationTestEnv::reset()).
 
 #include "foundation/FoundationHooks.h"
@@ -10,6 +11,7 @@
 #include "foundation/programs.h"
 #include "foundation/progress.h"
 #include "platform/HeadlessMessageSink.h"
+#include "support/test_data_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,7 @@ protected:
         g_last_warning_code = 0;
         clear_user_abort();
         clear_posted_quit();
+        keep_reports_out_of_test_data();
     }
 
     // The texts of all boxes shown so far, in order.

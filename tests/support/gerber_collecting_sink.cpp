@@ -88,8 +88,9 @@ void CollectingSink::region_contour(bool start_new, bool finish_current) {
     }
 }
 
-bool CollectingSink::define_dcode(int32_t number, const ReaderAperture& aperture) {
+bool CollectingSink::define_dcode(int32_t number, const ReaderAperture& aperture, bool transcode) {
     apertures[number] = aperture;
+    transcoding[number] = transcode;
     return true;
 }
 

@@ -40,7 +40,7 @@ public:
     void region_contour(bool start_new, bool finish_current) override;
     bool contour_takes_arcs() override { return contour_open_; }
     void set_sublayer_position(int position) override { sublayer_ = position; }
-    bool define_dcode(int32_t number, const ReaderAperture& aperture) override;
+    bool define_dcode(int32_t number, const ReaderAperture& aperture, bool transcode) override;
     int dcode_shape(int32_t number) override;
     void set_net(const CString& text) override { net_ = text; }
     void reset_net(bool) override { net_ = CString(); }
@@ -76,6 +76,8 @@ public:
     };
     std::vector<Layer> layers = std::vector<Layer>(1);
     std::map<int32_t, ReaderAperture> apertures;
+    // Whether each definition asked for transcoding.
+    std::map<int32_t, bool> transcoding;
     struct StepRepeat {
         int nx, ny;
         lPOINT step;

@@ -184,6 +184,8 @@ TEST_F(LayerPipeline, PendingElementsThatCannotCoverThePictureMarkTheViewDirty) 
         {"negative layer", 0, LAYER_VISIBLE | LAYER_NEGATIVE, 2, 1, true},
         {"gray unselected colour not inside the selected colour", 3, LAYER_VISIBLE, 2, 1, true},
         {"a clear part becoming unselected", 0, LAYER_VISIBLE, 2, 2, false},
+        {"a selected element becoming unselected (white stays under OR)", 0, LAYER_VISIBLE, 3, 1,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 #include "view/view_window_ops.h"
 
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/exceptions.h"
 #include "foundation/units.h"
 #include "view/RenderState.h"
@@ -32,7 +33,11 @@ protected:
         g_ui_lock = 0;
     }
     // The interface starts locked until the main window shows.
-    void TearDown() override { g_ui_lock = 1; }
+    void TearDown() override {
+        g_ui_lock = 1;
+        cancel_pending_data_fit();
+        foundation_hooks().view_exists = nullptr;
+    }
 };
 
 TEST_F(ViewWindowTest, StartsAtTrueSizeWithLimits) {
@@ -111,6 +116,47 @@ TEST_F(ViewWindowTest, ShowAllWithoutDataShowsAroundTheOrigin) {
     zoom_extents(false, false, true);
     EXPECT_EQ(g_view_window.centre, lPOINT(0, 0));
     EXPECT_TRUE(g_view_box.contains(5000000, 5000000));
+}
+
+// An import that ends while the window is still being laid out (the client size changes before
+// the first picture) still shows all the data: the fit runs again just before the drawing.
+TEST_F(ViewWindowTest, ImportFitIsRepeatedAtTheNextDrawingAfterTheClientSizeChanged) {
+    foundation_hooks().view_exists = [] { return true; };
+    g_fake_extent = lRECT(5000000, 10000000, 25000000, 12000000);
+    set_client_size(201, 151);
+    zoom_to_imported_data();
+    EXPECT_TRUE(g_view_box.contains_rect(g_fake_extent));
+    set_client_size(1201, 901);
+    EXPECT_TRUE(apply_pending_data_fit());
+    const double fitted_zoom = g_view_window.zoom;
+    const lPOINT fitted_centre = g_view_window.centre;
+    EXPECT_FALSE(apply_pending_data_fit()) << "once only";
+    zoom_show_all(true);
+    EXPECT_DOUBLE_EQ(g_view_window.zoom, fitted_zoom) << "the picture To Show All gives";
+    EXPECT_EQ(g_view_window.centre, fitted_centre);
+
+    // A zoom of the user's own before the drawing wins.
+    zoom_to_imported_data();
+    zoom_step(true, nullptr, 0);
+    EXPECT_FALSE(apply_pending_data_fit());
+
+    // Without a view nothing is left for a later one.
+    foundation_hooks().view_exists = nullptr;
+    zoom_to_imported_data();
+    EXPECT_FALSE(apply_pending_data_fit());
+}
+
+TEST_F(ViewWindowTest, ShowAllIncludesTheOriginUnlessTheOptionLeavesItOut) {
+    g_fake_extent = lRECT(5000000, 10000000, 25000000, 12000000);
+    g_zoom_insert_options = 0;
+    zoom_show_all(true);
+    EXPECT_TRUE(g_view_box.contains(0, 0));
+    g_zoom_insert_options = k_show_all_without_origin;
+    zoom_show_all(true);
+    EXPECT_FALSE(g_view_box.contains(0, 0));
+    EXPECT_TRUE(g_view_box.contains_rect(g_fake_extent));
+    EXPECT_NEAR(20000000.0 / (g_view_box.xmax - g_view_box.xmin), 0.9, 0.002);
+    g_zoom_insert_options = 0;
 }
 
 TEST_F(ViewWindowTest, InvalidTargetsAreRefused) {

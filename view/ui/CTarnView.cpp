@@ -41,10 +41,8 @@
 namespace {
 
 CTarnView* g_current_view = nullptr;
-
-// Zoom and insert options bit 0: To Show All leaves the origin out.
-constexpr uint8_t k_show_all_without_origin = 1;
-uint8_t g_zoom_insert_options = 0;
+// The element store's entry for pending elements as it was before the view came.
+void (*g_draw_pending_without_view)(bool) = nullptr;
 
 uint32_t to_qrgb(uint32_t colour_word) {
     return 0xFF000000u | ((colour_word & 0xFF) << 16) | (colour_word & 0xFF00) |
@@ -112,6 +110,13 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
         if (g_view_dirty && g_current_view)
             g_current_view->update();
     };
+    g_draw_pending_without_view = g_db_services.draw_pending_elements;
+    g_db_services.draw_pending_elements = [](bool select) {
+        if (g_current_view)
+            g_current_view->draw_pending_elements(select);
+        else
+            g_view_dirty = 1;
+    };
     ShellHooks& sh = shell_hooks();
     sh.invalidate_view_window = [] {
         g_view_dirty = 1;
@@ -142,6 +147,10 @@ CTarnView::~CTarnView() {
     fh.redraw_view = nullptr;
     shell_hooks().invalidate_view_window = nullptr;
     shell_hooks().view_request = nullptr;
+    if (g_draw_pending_without_view)
+        g_db_services.draw_pending_elements = g_draw_pending_without_view;
+    g_draw_pending_without_view = nullptr;
+    cancel_pending_data_fit();
     if (g_current_view == this)
         g_current_view = nullptr;
 }
@@ -168,6 +177,8 @@ bool CTarnView::refresh_layer_image() {
         recalc_scale();
         g_view_dirty = 1;
     }
+    // An import that ended before the window had its final size fits the data now.
+    apply_pending_data_fit();
     const bool size_changed =
         layer_image_.width() != g_clip_size.w + 1 || layer_image_.height() != g_clip_size.h + 1;
     if (!g_view_dirty && !size_changed && !layer_image_.isNull())
@@ -176,6 +187,21 @@ bool CTarnView::refresh_layer_image() {
     if (frame_.width() > 0)
         layer_image_ = to_image(frame_);
     return ok;
+}
+
+void CTarnView::draw_pending_elements(bool select) {
+    const bool size_changed =
+        layer_image_.width() != g_clip_size.w + 1 || layer_image_.height() != g_clip_size.h + 1;
+    if (g_view_dirty || layer_image_.isNull() || size_changed || g_ui_lock != 0) {
+        // The next paint draws everything, the pending elements in their new tables included.
+        g_view_dirty = 1;
+        return;
+    }
+    draw_pending_onto(frame_, select);
+    if (!g_view_dirty) {
+        layer_image_ = to_image(frame_);
+        update();
+    }
 }
 
 QImage CTarnView::composed_image() const {
@@ -349,7 +375,7 @@ void CTarnView::set_crosshair_pen(uint32_t choice) {
 }
 
 void CTarnView::show_all() {
-    zoom_extents(!(g_zoom_insert_options & k_show_all_without_origin), false, true);
+    zoom_show_all(true);
     g_view_dirty = 1;
     update();
 }

@@ -22,9 +22,14 @@ public:
 
     static CTarnView* current();
 
-    // Renders the layers again when the view is dirty or the size changed; false when the
-    // interface is locked or the drawing was abandoned.
+    // Renders the layers again when the view is dirty or the size changed (after the fit to the
+    // data an import left for this drawing); false when the interface is locked or the drawing
+    // was abandoned.
     bool refresh_layer_image();
+    // The element store's draw_pending_elements while the view exists: paints the pending
+    // elements over the current picture without drawing everything again, or marks the view
+    // dirty when only a full drawing gives the right picture (see draw_pending_onto).
+    void draw_pending_elements(bool select);
     // The rendered layers alone, and with the overlays on top (what the screen shows).
     const QImage& layer_image() const { return layer_image_; }
     QImage composed_image() const;

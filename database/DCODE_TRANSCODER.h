@@ -1,0 +1,75 @@
+#pragma once
+// The D-code transcoder of the job: while a file is imported, each D-code number the file
+// defines is mapped to the job's D-code slot its elements are stored with. A file's definition
+// never changes the aperture of a D code that the job's elements use: the D-code service
+// (set_current_dcode_aperture in import mode) keeps the job's D code when it has the same
+// aperture, takes it when nothing uses it, and otherwise maps the file's number to a matching
+// D code or to a new one, which this transcoder records ("D%-4d --> D%d" lines under
+// "Transcoding '<file>'"). The map lives from begin_file to the next begin_file; end_file hands
+// over the report text of the file and, inside a TRANSCODE_REPORT_SCOPE, appends it to the
+// scope's report file.
+//
+// Process-wide (g_dcode_transcoder), user-interface thread only, one import at a time. A report
+// file that cannot be written is named on the status line; the import goes on.
+
+#include "platform/CString.h"
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+class DCODE_TRANSCODER {
+public:
+    // Starts a file: the map and the report lines are emptied; `path` names the file in the
+    // report (empty for reads that are not file imports).
+    void begin_file(const CString& path);
+    const CString& file_name() const { return file_name_; }
+
+    // The job slot the file's D code `number` was mapped to; the D-code table's sentinel slot
+    // (10000) when the file has not defined that number.
+    int slot_for(int32_t number) const;
+    // Records that the file's D code `number` stores its elements with `slot`, whose D-code
+    // number is `job_number`; a number that differs from the file's becomes a report line.
+    void assign(int32_t number, int slot, int32_t job_number);
+    // Whether `slot` holds the elements of a file D code other than `number` (so that a later
+    // definition of the slot's own number must leave its aperture alone).
+    bool slot_taken_by_other(int slot, int32_t number) const;
+
+    // Tool renumberings of the file ("T%-3d --> T%d\n" lines), reported after its D codes.
+    void add_tool_lines(const CString& lines) { tool_lines_ += lines; }
+
+    // The renumberings of the current file in the order made: {file number, job number}.
+    const std::vector<std::pair<int32_t, int32_t>>& renumbered() const { return renumbered_; }
+    // "Transcoding '<file>'\n", one "D%-4d --> D%d\n" line per renumbering, then the tool
+    // lines; empty when the file kept all its numbers.
+    CString report_text() const;
+    // Ends the file: its report text (empty when there is nothing to report), appended to the
+    // report file of the active scope when there is one. The map stays until the next file.
+    CString end_file();
+
+private:
+    CString file_name_;
+    std::map<int32_t, int> slots_;
+    std::vector<std::pair<int32_t, int32_t>> renumbered_;
+    CString tool_lines_;
+};
+
+extern DCODE_TRANSCODER g_dcode_transcoder;
+
+// Brackets one import command (a file, a folder): the outermost scope chooses where the transcode
+// reports of its files go, by the Transcode Report setting (settings_field::
+// transcode_report_mode): 0 nowhere, 1 "Transcode Report.txt" in `import_folder`, 2 the job's
+// report file. Scopes nest; inner ones change nothing.
+class TRANSCODE_REPORT_SCOPE {
+public:
+    explicit TRANSCODE_REPORT_SCOPE(const CString& import_folder);
+    ~TRANSCODE_REPORT_SCOPE();
+    TRANSCODE_REPORT_SCOPE(const TRANSCODE_REPORT_SCOPE&) = delete;
+    TRANSCODE_REPORT_SCOPE& operator=(const TRANSCODE_REPORT_SCOPE&) = delete;
+
+    // The report file of the active scope; empty when none is active or reports go nowhere.
+    static const CString& report_path();
+};
+
+inline constexpr const char* k_transcode_report_file = "Transcode Report.txt";

@@ -1,0 +1,185 @@
+// Whole boards of the shared test data imported as a folder is imported (every extended Gerber
+// file and every NC program, one layer each, in name order): each drill layer must lie on its
+// board, its extent within 2 % of the extent of the board's other layers, with the holes of each
+// tool that a plain count of the file's blocks finds. Drill programs that state no number format
+// (Eagle's mixtape.txt, the ekf2 drill files, the nollezappare and OrCAD programs) land on their
+// board only when their format is recognised from their text.
+
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/aperture_services.h"
+#include "database/element_counts.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/IMPORT_TRANSFORM.h"
+#include "gerber_nc_import/NCToolData.h"
+#include "gerber_nc_import/file_kind.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "nc_test_support.h"
+#include "support/database_test_env.h"
+#include "support/foundation_units_scope.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace {
+
+struct BoardCase {
+    const char* name;
+    const char* folder; // relative to the shared test data
+    int drill_layers;   // NC programs of the folder that hold holes
+};
+
+const BoardCase k_boards[] = {
+    {"Mixtape", "tracespace/boards/8bit-mixtape", 1},
+    {"ArduinoUno", "tracespace/boards/arduino-uno", 1},
+    {"Core", "tracespace/boards/core", 1},
+    {"Ekf2", "gerbv/example/ekf2", 4},
+    {"Hellboard", "gerbv/example/hellboard", 1},
+    {"Nollezappare", "gerbv/example/nollezappare", 1},
+    {"Orcad", "gerbv/example/orcad", 1},
+    {"ProtelPnp", "gerbv/example/protel-pnp", 1},
+    // Not here: gerbv/example/numpres. Its drill program states "INCH,TZ" but no digits and is
+    // written in 2.3 (thousandths), so read with the options' 2.4 its holes lie ten times too
+    // close to the origin; a program that states which zeros it omits is read by its own
+    // statements and the options alone (gerbv reads it so too).
+};
+
+struct LayerFile {
+    std::string path;
+    bool nc = false;
+};
+
+// The folder's files as the folder import takes them: extended Gerber or an NC program.
+std::vector<LayerFile> board_files(const std::string& folder) {
+    std::vector<LayerFile> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        const CString path(entry.path().c_str());
+        if (has_gerber_format_directive(path))
+            files.push_back({entry.path().string(), false});
+        else if (looks_like_nc_program(path))
+            files.push_back({entry.path().string(), true});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const LayerFile& a, const LayerFile& b) { return a.path < b.path; });
+    return files;
+}
+
+lRECT layer_extent(int layer) {
+    lRECT box;
+    for (int t = 0; t < 2; ++t)
+        box.include(ELEMENT_TABLES[t].layers[layer].extent(true, false, true));
+    return box;
+}
+
+// The flashes of a layer per tool number (the Y size of the drill aperture of their D code).
+std::map<int, int> hits_per_tool(int layer) {
+    std::map<int, int> hits;
+    for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        for (const REGION* r = s->first; r; r = r->next) {
+            if (r->kind != KIND_PAD || r->slot < 0 || r->slot >= k_no_dcode_slot)
+                continue;
+            const APERTURE& a = g_dcode_table.entries[r->slot].aperture;
+            if (a.shape == k_shape_drill)
+                hits[a.y] += r->item_count();
+        }
+    return hits;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class BoardDrillLayers : public DatabaseTestEnv, public ::testing::WithParamInterface<BoardCase> {
+protected:
+    void SetUp() override {
+        DatabaseTestEnv::SetUp();
+        clear_aperture_tables();
+        install_aperture_db_services();
+        reset_all_layer_descs();
+        g_import_transform = IMPORT_TRANSFORM{};
+        g_nc_drill_settings = NC_DRILL_SETTINGS{};
+        g_nc_import_options = NC_IMPORT_OPTIONS{};
+        init_gerber_options(g_import_options, true);
+        init_rout_path_numbering();
+        g_verbosity = 0;
+    }
+    void TearDown() override {
+        clear_database(true, true);
+        clear_aperture_tables();
+        reset_all_layer_descs();
+        DatabaseTestEnv::TearDown();
+    }
+
+    UnitsScope units{1000, 0};
+};
+
+TEST_P(BoardDrillLayers, DrillLayersLieOnTheirBoardWithEveryHole) {
+    const std::string folder = std::string(QUILLON_TESTDATA_DIR) + "/" + GetParam().folder;
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << "missing test folder " << folder;
+    const std::vector<LayerFile> files = board_files(folder);
+
+    lRECT board;
+    std::vector<std::pair<int, const LayerFile*>> drill_layers;
+    for (size_t k = 0; k < files.size(); ++k) {
+        const int layer = int(k) + 1;
+        SCOPED_TRACE(files[k].path);
+        if (files[k].nc) {
+            ASSERT_TRUE(import_nc_file(files[k].path.c_str(), layer)) << g_last_error_text.str();
+            if (layer_has_data(layer))
+                drill_layers.push_back({layer, &files[k]});
+        } else {
+            ASSERT_TRUE(import_gerber_file(files[k].path.c_str(), layer))
+                << g_last_error_text.str();
+            board.include(layer_extent(layer));
+        }
+    }
+    ASSERT_FALSE(board.is_inverted()) << "no board layers";
+    ASSERT_EQ(int(drill_layers.size()), GetParam().drill_layers);
+
+    const double slack_x = 0.02 * (double(board.xmax) - board.xmin);
+    const double slack_y = 0.02 * (double(board.ymax) - board.ymin);
+    for (const auto& [layer, file] : drill_layers) {
+        SCOPED_TRACE(file->path);
+        const lRECT holes = layer_extent(layer);
+        const double inch = RESOLUTION * 10000.0;
+        const auto text = [&](const lRECT& r) {
+            return "(" + std::to_string(r.xmin / inch) + ", " + std::to_string(r.ymin / inch) +
+                   ") to (" + std::to_string(r.xmax / inch) + ", " + std::to_string(r.ymax / inch) +
+                   ") inch";
+        };
+        EXPECT_GE(holes.xmin, board.xmin - slack_x) << text(holes) << " on " << text(board);
+        EXPECT_GE(holes.ymin, board.ymin - slack_y) << text(holes) << " on " << text(board);
+        EXPECT_LE(holes.xmax, board.xmax + slack_x) << text(holes) << " on " << text(board);
+        EXPECT_LE(holes.ymax, board.ymax + slack_y) << text(holes) << " on " << text(board);
+
+        const NcBlockCount expected = nc_block_count(file_text(file->path));
+        const std::map<int, int> got = hits_per_tool(layer);
+        int total = 0;
+        for (const auto& [tool, n] : got)
+            total += n;
+        EXPECT_EQ(total, expected.total_hits);
+        for (const auto& [tool, n] : expected.hits) {
+            if (tool < 1 || tool > 255)
+                continue; // renumbered on transfer; the total covers it
+            const auto it = got.find(tool);
+            EXPECT_EQ(it == got.end() ? 0 : it->second, n) << "T" << tool;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedBoards, BoardDrillLayers, ::testing::ValuesIn(k_boards),
+                         [](const ::testing::TestParamInfo<BoardCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

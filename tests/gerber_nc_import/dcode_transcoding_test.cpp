@@ -1,0 +1,131 @@
+// Files imported one after the other into one job, each defining its own D codes: a D code the
+// job's elements already use keeps its aperture, and the later file's elements carry the D code
+// its definition was mapped to, with the renumbering in the transcode report.
+
+#include "database/DCODE_TABLE.h"
+#include "database/DCODE_TRANSCODER.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/aperture_services.h"
+#include "foundation/APP_SETTINGS.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "platform/MessageSink.h"
+#include "support/database_test_env.h"
+#include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
+#include "support/test_data_guard.h"
+
+#include "gerber_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// D10 is a 0.1 inch round aperture in the first file (the board outline) and a 0.01 inch one in
+// the second (its pads).
+const char* const k_outline = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.1*%D10*X0Y0D02*X10000D01*M02*";
+const char* const k_pads = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%%ADD11C,0.1*%"
+                           "D10*X100Y100D03*X200Y100D03*D11*X5000Y5000D03*M02*";
+
+class DcodeTranscodingImport : public DatabaseTestEnv {
+protected:
+    void SetUp() override {
+        DatabaseTestEnv::SetUp();
+        units_ = std::make_unique<UnitsScope>(1000, 0);
+        clear_database(true, false);
+        clear_aperture_tables();
+        install_aperture_db_services();
+        saved_settings_ = g_gerber_import_settings;
+        g_import_kind = 0;
+        g_verbosity = 0;
+    }
+    void TearDown() override {
+        g_gerber_import_settings = saved_settings_;
+        keep_reports_out_of_test_data();
+        clear_database(true, false);
+        clear_aperture_tables();
+        units_.reset();
+        DatabaseTestEnv::TearDown();
+    }
+
+    bool import(const char* name, const char* text, int layer) {
+        folder.write(name, text);
+        return import_gerber_file(folder.file(name).c_str(), layer);
+    }
+
+    // Each D code the groups of a layer use (number -> aperture X), in table 0.
+    static std::map<int, int32_t> layer_dcodes(int layer) {
+        std::map<int, int32_t> out;
+        for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+            for (const REGION* r = s->first; r; r = r->next)
+                if (r->slot != NO_SLOT) {
+                    const DIX_DESC& e = g_dcode_table.entries[r->slot];
+                    out[e.number] = e.aperture.x;
+                }
+        return out;
+    }
+
+    TestFolder folder;
+    std::unique_ptr<UnitsScope> units_;
+    GERBER_IMPORT_SETTINGS saved_settings_;
+};
+
+constexpr int32_t k_inch = 10000000; // database units per inch at 1000 per mil
+
+TEST_F(DcodeTranscodingImport, AUsedDcodeKeepsItsApertureAndTheLaterFileIsRenumbered) {
+    g_app_settings.set(settings_field::transcode_report_mode, uint8_t(1));
+    ASSERT_TRUE(import("outline.gbr", k_outline, 1));
+    ASSERT_TRUE(import("pads.gbr", k_pads, 2));
+    // The outline is still drawn 0.1 inch wide.
+    EXPECT_EQ(layer_dcodes(1), (std::map<int, int32_t>{{10, k_inch / 10}}));
+    // The pads' D10 became a new D code; their D11 was free and keeps its number.
+    EXPECT_EQ(layer_dcodes(2), (std::map<int, int32_t>{{11, k_inch / 10}, {100, k_inch / 100}}));
+    EXPECT_EQ(folder.read(k_transcode_report_file),
+              "Transcoding '" + folder.file("pads.gbr") + "'\nD10   --> D100\n");
+}
+
+TEST_F(DcodeTranscodingImport, FilesThatAgreeShareTheirDcodesAndReportNothing) {
+    g_app_settings.set(settings_field::transcode_report_mode, uint8_t(1));
+    ASSERT_TRUE(import("a.gbr", k_pads, 1));
+    ASSERT_TRUE(import("b.gbr", k_pads, 2));
+    EXPECT_EQ(layer_dcodes(1), layer_dcodes(2));
+    EXPECT_EQ(layer_dcodes(2), (std::map<int, int32_t>{{10, k_inch / 100}, {11, k_inch / 10}}));
+    EXPECT_FALSE(std::filesystem::exists(folder.file(k_transcode_report_file)));
+}
+
+TEST_F(DcodeTranscodingImport, WithoutAutoTranscodeARefusedChangeEndsTheFileAndKeepsTheJob) {
+    g_gerber_import_settings.pick_and_load_flags &= uint8_t(~8u);
+    ASSERT_TRUE(import("outline.gbr", k_outline, 1));
+    g_verbosity = 1;
+    sink.next_answer = IDNO;
+    EXPECT_FALSE(import("pads.gbr", k_pads, 2));
+    bool asked = false;
+    for (const std::string& text : box_texts())
+        asked = asked || text.find("D10 is used and will be changed") != std::string::npos;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(layer_dcodes(1), (std::map<int, int32_t>{{10, k_inch / 10}}));
+    EXPECT_TRUE(layer_dcodes(2).empty());
+}
+
+// The reader asks for transcoding for definitions of a parameter block when the option is on.
+class ReaderTranscodeFlag : public GerberReaderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReaderTranscodeFlag, FollowsTheAutoTranscodeOption) {
+    options.set(k_import_auto_transcode, GetParam());
+    ASSERT_TRUE(read_text("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%%AMBOX*21,1,0.1,0.1,0,0,0*%"
+                          "%ADD11BOX*%M02*"));
+    EXPECT_EQ(result->transcoding, (std::map<int32_t, bool>{{10, GetParam()}, {11, GetParam()}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Option, ReaderTranscodeFlag, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "on" : "off");
+                         });
+
+} // namespace
