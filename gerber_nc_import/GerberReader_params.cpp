@@ -1,6 +1,7 @@
 // Parameter blocks ("%...%") and X2 attributes of the Gerber reader.
 
 #include "foundation/StringUtil.h"
+#include "foundation/TEXT_BLOCK_READER.h"
 #include "foundation/TEXT_STREAM.h"
 #include "foundation/c_number.h"
 #include "foundation/exceptions.h"
@@ -60,10 +61,14 @@ bool GerberReader::ReadParameterBlock() {
     std::vector<CString> statements;
     CString statement;
     bool closed = false;
+    uint32_t length = 0;
     for (;;) {
         const int c = text_stream_getc();
         if (c < 0)
             break;
+        if (++length > k_max_block_length)
+            throw_block_too_long(statements.empty() ? statement.GetString()
+                                                    : statements[0].GetString());
         if (c == '%') {
             closed = true;
             break;

@@ -1,6 +1,7 @@
 #include "view/DrawStyles.h"
 
 #include "geometry/orientation.h"
+#include "view/LayerPipeline.h"
 #include "view/MonoBitmap.h"
 #include "view/RgbFrame.h"
 
@@ -10,6 +11,8 @@
 
 MonoBitmap g_element_raster;
 MonoBitmap g_stamp_raster;
+uint64_t g_raster_work = 0;
+uint64_t g_raster_work_limit = 0;
 
 void raster_span(MonoBitmap& raster, int32_t row, int32_t a, int32_t b, bool on) {
     if (!raster.bits() || row < 0 || row >= raster.rows())
@@ -21,6 +24,9 @@ void raster_span(MonoBitmap& raster, int32_t row, int32_t a, int32_t b, bool on)
     uint8_t* p = raster.row(row);
     const int32_t first = a >> 3;
     const int32_t last = b >> 3;
+    g_raster_work += uint64_t(last - first) + 64;
+    if (g_raster_work_limit != 0 && g_raster_work > g_raster_work_limit)
+        raise_abort_drawing();
     const uint8_t lead = g_lead_masks[a & 7];
     const uint8_t trail = g_trail_masks[b & 7];
     if (first == last) {

@@ -23,8 +23,16 @@ extern MonoBitmap g_stamp_raster;
 // previous style.
 uint32_t set_draw_style(DRAW_RECORD& record, uint32_t style);
 
-// Sets (on) or clears pixels a..b of one row of a raster.
+// Sets (on) or clears pixels a..b of one row of a raster. Adds its work to g_raster_work; may
+// throw ABORT_DRAWING (see g_raster_work_limit).
 void raster_span(MonoBitmap& raster, int32_t row, int32_t a, int32_t b, bool on);
+
+// The work of the span writers since it was last set to 0: the bytes each span touched plus 64
+// for the span itself. With g_raster_work_limit not 0, the span that passes the limit abandons
+// the drawing (ABORT_DRAWING, caught where the drawing started); the bitmap renderer sets the
+// limit, so that no file can keep it drawing for long.
+extern uint64_t g_raster_work;
+extern uint64_t g_raster_work_limit;
 
 // A segment between two pixels already inside the window, one span per row: a flat segment by
 // run slices (Bresenham's run-length form), a steep one by single pixels.

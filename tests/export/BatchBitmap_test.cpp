@@ -46,6 +46,9 @@ protected:
     // Writes the parameter file, runs it and answers the report's text (line ends as "\n").
     std::string run(const std::string& parameters, bool expect_ok,
                     const std::string& report = "out.txt") {
+        // The stand-in importer reads nothing, but the run checks that its input is a file.
+        if (!std::filesystem::exists(folder.file("board.gbr")))
+            folder.write("board.gbr", "G04 stand-in*\n");
         folder.write("params.txt", parameters);
         EXPECT_EQ(run_bmp_parameter_file(folder.file("params.txt").c_str()), expect_ok)
             << parameters;
@@ -98,7 +101,7 @@ TEST_F(BatchBitmap, MissingParameterFileIsReportedBesideIt) {
     EXPECT_FALSE(run_bmp_parameter_file(("\"" + missing + "\"").c_str()));
     std::string text = folder.read("nothing.txt");
     std::erase(text, '\r');
-    EXPECT_EQ(text, "Error\nCan't read file '" + missing + "'");
+    EXPECT_EQ(text, "Error\nCan't read file '" + missing + "': no such file");
 }
 
 TEST_F(BatchBitmap, ReportNeverReplacesAnInput) {
@@ -125,7 +128,9 @@ TEST_F(BatchBitmap, ImportFailuresAreReported) {
     EXPECT_EQ(run("Gerber=board.gbr\noutput=out.bmp\n", false), "Error\nUnexpected end of file");
     import_throws = false;
     import_succeeds = false;
-    EXPECT_EQ(run("Gerber=board.gbr\noutput=out.bmp\n", false), "Error\nUnknown error");
+    // A failed import without a numbered error names the file (never a bare "Unknown error").
+    EXPECT_EQ(run("Gerber=board.gbr\noutput=out.bmp\n", false),
+              "Error\nThe import of '" + folder.file("board.gbr") + "' failed");
     EXPECT_FALSE(std::filesystem::exists(folder.file("out.bmp")));
     g_batch_gerber_importer = nullptr;
     EXPECT_EQ(run("Gerber=board.gbr\noutput=out.bmp\n", false),
