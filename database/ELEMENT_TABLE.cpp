@@ -1,6 +1,7 @@
 #include "database/ELEMENT_TABLE.h"
 
 #include "database/EL_COUNTER.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/db_services.h"
 #include "database/selection_moves.h"
 
@@ -104,6 +105,19 @@ lRECT ELEMENT_TABLE::extent(bool grow, bool visible_only, bool include_scratch) 
         return r;
     for (int l = 1; l <= highest_layer; ++l)
         r.include(layers[l].extent(grow, visible_only, include_scratch));
+    return r;
+}
+
+lRECT ELEMENT_TABLE::extent(bool grow, bool visible_only, bool include_scratch,
+                            const LAYER_CHOOSER_BASE* set) const {
+    if (!set)
+        return extent(grow, visible_only, include_scratch);
+    lRECT r;
+    if (visible_only && !is_shown())
+        return r;
+    for (int l = 1; l <= highest_layer; ++l)
+        if (set->contains(l))
+            r.include(layers[l].extent(grow, visible_only, include_scratch));
     return r;
 }
 

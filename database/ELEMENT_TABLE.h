@@ -35,6 +35,9 @@ struct ELEMENT_TABLE {
     void clear(bool record_undo);
     void update_use_counts(bool subtract);
     lRECT extent(bool grow, bool visible_only, bool include_scratch) const;
+    // The same over the layers of the set only (null: all layers).
+    lRECT extent(bool grow, bool visible_only, bool include_scratch,
+                 const class LAYER_CHOOSER_BASE* set) const;
     int count_elements(int limit = -1) const;
 
     // Walks and the engine on this table (element_walks.h, element_engine.h, element_visits.h).

@@ -158,11 +158,7 @@ bool is_silkscreen_layer(int layer) {
     return t == k_lt_sku || t == k_lt_skl;
 }
 bool is_silk_or_mask_layer(int layer) {
-    if (is_soldermask_layer(layer)) {
-        LAYER_DESCRIPTORS[layer].state &= static_cast<uint8_t>(~LAYER_NEGATIVE);
-        return true;
-    }
-    return is_silkscreen_layer(layer);
+    return is_soldermask_layer(layer) || is_silkscreen_layer(layer);
 }
 
 bool is_layer_negative(int layer) {

@@ -90,8 +90,8 @@ bool is_copper_layer(int layer);
 bool is_electrical_layer(int layer);
 bool is_soldermask_layer(int layer);
 bool is_silkscreen_layer(int layer);
-// SKU, SKL, MSU, MSL; a mask layer also loses its Negative bit (netlist extraction treats mask
-// layers as positive auxiliary layers).
+// SKU, SKL, MSU, MSL. A pure question: netlist extraction, which treats mask layers as positive
+// auxiliary layers, clears their Negative bit itself under a LAYER_FLAGS_SNAPSHOT.
 bool is_silk_or_mask_layer(int layer);
 
 bool is_layer_negative(int layer);

@@ -45,6 +45,20 @@ void PROP_REGISTRY::clear() {
         r = nullptr;
 }
 
+bool PROP_REGISTRY::erase(const char* name) {
+    if (!name)
+        return false;
+    auto it = entries_.find(CString(name));
+    if (it == entries_.end())
+        return false;
+    for (const PROP_DEF*& r : reserved_)
+        if (r == it->second)
+            r = nullptr;
+    delete it->second;
+    entries_.erase(it);
+    return true;
+}
+
 const PROP_DEF* find_property_def(const char* name) {
     const PROP_DEF* def = g_prop_registry.find(name);
     return def && def->kind != k_prop_text_value ? def : nullptr;

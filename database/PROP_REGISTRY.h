@@ -42,6 +42,10 @@ public:
 
     // Deletes every entry and forgets the reserved definitions (a new or opened job).
     void clear();
+    // Deletes the entry of that name (a reserved definition is forgotten, and registered again on
+    // its next use); false when there is none. Pointers to it dangle: callers erase only
+    // entries nothing refers to.
+    bool erase(const char* name);
     // Entries of every kind; the job-file version policy tests it.
     int size() const { return static_cast<int>(entries_.size()); }
     const std::map<CString, PROP_DEF*>& entries() const { return entries_; }

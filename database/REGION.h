@@ -96,12 +96,7 @@ struct REGION {
 // Whether a kind is enabled in ELEMENT_DISPLAY_MASK.
 bool kind_is_displayed(int kind);
 
-// One element: the group and the item in it. An empty DBP has a null region.
-struct DBP {
-    REGION* region = nullptr;
-    ITEM_LINK* item = nullptr;
-    bool operator==(const DBP&) const = default;
-};
+#include "database/DBP.h"
 
 // The element being visited by any walk or by the operation engine.
 extern DBP g_walk_cursor;

@@ -345,15 +345,22 @@ bool TOOL_TABLE::is_unmapped_or_unused(int tool) const {
     return valid_tool(tool) && (types[tool] == k_tool_unmapped || is_unused(tool));
 }
 
+// A tool of the wanted diameter may become a Rout tool only when nothing else relies on its type:
+// turning a plated drill in use into a rout would change the holes it drills.
+int TOOL_TABLE::reusable_rout_tool(int32_t d) const {
+    for (int t = 1; t < k_tools; ++t)
+        if (diameters[t] == d && (types[t] == k_tool_rout || is_unmapped_or_unused(t)))
+            return t;
+    return 0;
+}
+
 int TOOL_TABLE::get_rout_tool(int32_t d, bool force_new) {
     if (d == 0)
         d = METRIC_UNITS ? RESOLUTION * 2500 : RESOLUTION * 30000 / 32;
     if (!force_new) {
-        for (int t = 1; t < k_tools; ++t) {
-            if (diameters[t] == d) {
-                types[t] = k_tool_rout;
-                return t;
-            }
+        if (const int t = reusable_rout_tool(d)) {
+            types[t] = k_tool_rout;
+            return t;
         }
     }
     int t = first_free_tool(1);
@@ -362,7 +369,7 @@ int TOOL_TABLE::get_rout_tool(int32_t d, bool force_new) {
     } else {
         if (!force_new)
             return -1;
-        t = find_tool_by_diameter(d);
+        t = reusable_rout_tool(d);
         if (t == 0)
             return -1;
     }

@@ -88,7 +88,11 @@ public:
     bool is_unused(int tool) const;
     bool is_unmapped_unused(int tool) const;
     bool is_unmapped_or_unused(int tool) const;
+    // A Rout tool of the diameter (0: the default rout diameter): an existing tool of that diameter
+    // when it is a Rout, unmapped or unused tool, else the first free tool; -1 when none.
     int get_rout_tool(int32_t diameter, bool force_new);
+    // The first tool of exactly that diameter that is a Rout, unmapped or unused tool; 0 when none.
+    int reusable_rout_tool(int32_t diameter) const;
     bool matches(const TOOL_DESC& desc) const;
 
     // Chain maintenance used by the aperture operations.

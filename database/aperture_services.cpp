@@ -191,6 +191,12 @@ bool meets_segment(int slot, const END_PTS* segment) {
     return met;
 }
 
+// The shape of a slot's aperture; 12 (undefined) for no D code.
+uint8_t slot_shape(int slot) {
+    const APERTURE* a = aperture_of_slot(slot);
+    return a ? a->shape : k_shape_undefined;
+}
+
 } // namespace
 
 void install_aperture_db_services() {
@@ -199,6 +205,7 @@ void install_aperture_db_services() {
     g_db_services.tool_half_diameter = tool_half;
     g_db_services.use_counter = counter;
     g_db_services.aperture_meets_segment = meets_segment;
+    g_db_services.aperture_shape = slot_shape;
     g_rout_tool_diameter = tool_diameter;
 }
 

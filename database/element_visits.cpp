@@ -261,3 +261,10 @@ std::vector<lPOINT> layer_set_point_list(const LAYER_CHOOSER_BASE& set,
 bool ELEMENT_TABLE::visit(const std::function<int()>& visitor, int target_table) {
     return table_visit(*this, visitor, target_table);
 }
+
+lRECT DBP_LIST::extent(bool with_aperture) const {
+    lRECT box = lRECT::empty();
+    for (const DBP& e : items)
+        box.include(e.extent(with_aperture));
+    return box;
+}

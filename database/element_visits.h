@@ -45,6 +45,8 @@ struct DBP_LIST {
     }
     // One handle per item of the group, in list order, at the end.
     void add_region_items(REGION* region);
+    // The union of the elements' boxes (DBP::extent).
+    lRECT extent(bool with_aperture) const;
 };
 
 // Sets or clears bit 0 of an element's net word (never for components).

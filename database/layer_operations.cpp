@@ -115,6 +115,18 @@ lRECT extent_unselected_selected(bool grow, bool visible_only, bool include_scra
     return r;
 }
 
+lRECT extent_all_tables(bool grow, bool visible_only, bool include_scratch, int layer) {
+    lRECT r;
+    for (int t = 0; t < 2; ++t) {
+        const ELEMENT_TABLE& table = ELEMENT_TABLES[t];
+        if (layer == 0)
+            r.include(table.extent(grow, visible_only, include_scratch));
+        else if (layer >= 1 && layer <= table.highest_layer)
+            r.include(table.layers[layer].extent(grow, visible_only, include_scratch));
+    }
+    return r;
+}
+
 lRECT layer_set_extent(const LAYER_CHOOSER_BASE& set, bool grow, bool selected_only,
                        bool skip_scratch_layers) {
     lRECT r;
@@ -157,6 +169,16 @@ void APERTURE_BOX::set_from_region(const REGION* region) {
         half_x = half_y = 0;
         break;
     }
+}
+
+uint8_t g_draw_shape = 12;
+lPOINT g_draw_half_size;
+
+void set_draw_size_from_region(const REGION* region) {
+    APERTURE_BOX box;
+    box.set_from_region(region);
+    g_draw_shape = box.shape;
+    g_draw_half_size = {box.half_x, box.half_y};
 }
 
 void APERTURE_BOX::include_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -30,6 +30,8 @@ lRECT extent_unselected_selected(bool grow, bool visible_only, bool include_scra
 lRECT layer_set_extent(const LAYER_CHOOSER_BASE& set, bool grow, bool selected_only,
                        bool skip_scratch_layers);
 lRECT visible_extent();
+// Tables 0 and 1: the whole tables (layer 0) or the one layer.
+lRECT extent_all_tables(bool grow, bool visible_only, bool include_scratch, int layer);
 
 // An extent accumulator that grows by an aperture: each point, box, segment or arc included is
 // widened by the aperture's half sizes.
@@ -48,6 +50,12 @@ struct APERTURE_BOX {
     void include_segment(const END_PTS& segment);
     void include_arc(const lARC& arc);
 };
+
+// The aperture shape and half sizes that the drawing of outlines uses, set from a group by the
+// rule of APERTURE_BOX::set_from_region.
+extern uint8_t g_draw_shape;
+extern lPOINT g_draw_half_size;
+void set_draw_size_from_region(const REGION* region);
 
 // Empties the chain and adds an edge for every trace and one arc edge (flags 17) per quadrant
 // piece of every arc on the set's layers in tables 0 and 1, each moved by the step-and-repeat

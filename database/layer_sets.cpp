@@ -220,6 +220,12 @@ int find_or_add_named_layer(const char* name, int start) {
         }
     }
     const int l = first_free_layer(start);
+    if (l == 0) {
+        // Naming a layer that holds data would merge the new data into it.
+        show_error("No free layer for \"%s\": every layer from %d to 255 holds data", name,
+                   std::clamp(start, 1, 255));
+        return 0;
+    }
     LYDESC& d = LAYER_DESCRIPTORS[l];
     d.assign_name(name);
     d.type = k_lt_oth;
@@ -284,10 +290,11 @@ bool first_layer_of_types_out(int lo, int hi, int* layer) {
 }
 
 int first_free_layer(int start) {
-    for (int l = std::max(start, 1); l <= 255; ++l)
+    // A start beyond the last layer still asks about layer 255.
+    for (int l = std::clamp(start, 1, 255); l <= 255; ++l)
         if (!layer_has_data(l))
             return l;
-    return 255;
+    return 0;
 }
 
 void for_each_layer_desc(const std::function<void(int layer, LYDESC& desc)>& fn) {

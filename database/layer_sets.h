@@ -56,7 +56,8 @@ LAYER_CHOOSER_BASE via_layers_at_board_layer(int extra, int b);
 // The layers whose span starts (upper) or ends (lower) at the bnum of the first CPU (CPL) layer.
 std::vector<int> via_layers_from_outer_copper(bool upper);
 // Layers 1 to 254 searched for the exact name (found: made Visible); else the first free layer
-// from start on gets the name, type OTH and Visible.
+// from start on gets the name, type OTH and Visible. 0, with an error shown, when no layer from
+// start on is free.
 int find_or_add_named_layer(const char* name, int start);
 
 // "No layers", "Layer 7", "Layers 1-3, 5", "Layers All"; lower-case first letter unless capital.
@@ -72,7 +73,8 @@ int layer_of_board_layer(int b);
 // The first Visible layer with data (1 to the highest in use) whose type is in lo..hi; 0 if none.
 int first_layer_of_types(int lo, int hi);
 bool first_layer_of_types_out(int lo, int hi, int* layer);
-// The first layer from start on with no sublayer in any table; 255 when none (or start > 255).
+// The first layer from start on (a start above 255 means 255, below 1 means 1) with no sublayer
+// in any table; 0 when none is free.
 int first_free_layer(int start);
 void for_each_layer_desc(const std::function<void(int layer, LYDESC& desc)>& fn);
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 class LayerDescriptors : public LayerTestEnv {};
@@ -70,15 +72,23 @@ TEST_F(LayerDescriptors, PredicatesReadTheTypeByte) {
     EXPECT_TRUE(is_signal_or_outer_copper_layer(1));
 }
 
-TEST_F(LayerDescriptors, SilkOrMaskMakesOnlyMaskLayersPositive) {
+// Regression: asking whether a layer is silk or mask cleared a negative mask layer's Negative bit,
+// so a plain query changed how the layer draws and exports.
+TEST_F(LayerDescriptors, SilkOrMaskQueryKeepsNegativeBit) {
     desc(1).type = k_lt_msu;
     desc(2).type = k_lt_sku;
-    desc(1).state |= LAYER_NEGATIVE;
-    desc(2).state |= LAYER_NEGATIVE;
+    desc(3).type = k_lt_msl;
+    desc(4).type = k_lt_cpu;
+    for (int l = 1; l <= 4; ++l)
+        desc(l).state |= LAYER_NEGATIVE;
+    const LAYER_FLAGS_SNAPSHOT before;
     EXPECT_TRUE(is_silk_or_mask_layer(1));
     EXPECT_TRUE(is_silk_or_mask_layer(2));
-    EXPECT_FALSE(is_layer_negative(1));
-    EXPECT_TRUE(is_layer_negative(2));
+    EXPECT_TRUE(is_silk_or_mask_layer(3));
+    EXPECT_FALSE(is_silk_or_mask_layer(4));
+    for (int l = 1; l <= 4; ++l)
+        EXPECT_TRUE(is_layer_negative(l)) << l;
+    EXPECT_EQ(std::memcmp(before.bytes, LAYER_FLAGS_SNAPSHOT().bytes, sizeof before.bytes), 0);
 }
 
 TEST_F(LayerDescriptors, FlagsAndSnapshot) {

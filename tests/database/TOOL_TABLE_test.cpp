@@ -107,6 +107,42 @@ TEST_F(ToolTableTest, FindingToolsForDiameters) {
     EXPECT_EQ(g_tool_table.diameters[rout], 1000 * 30000 / 32);
 }
 
+// Regression: a rout request of the same diameter as a plated drill in use turned that drill into a
+// Rout tool, so its holes would have been routed.
+TEST_F(ToolTableTest, GetRoutToolKeepsPlatedDrillInUse) {
+    constexpr int32_t d = 123456;
+    for (int t = 1; t <= 3; ++t) {
+        g_tool_table.types[t] = k_tool_plated;
+        g_tool_table.uses[t] = 1;
+    }
+    g_tool_table.diameters[2] = d;
+    const int rout = g_tool_table.get_rout_tool(d, false);
+    EXPECT_EQ(rout, 4);
+    EXPECT_EQ(g_tool_table.types[2], k_tool_plated);
+    EXPECT_EQ(g_tool_table.types[4], k_tool_rout);
+    EXPECT_EQ(g_tool_table.diameters[4], d);
+    // An existing Rout tool of the diameter is reused.
+    EXPECT_EQ(g_tool_table.get_rout_tool(d, false), 4);
+    // So is an unused drill of the diameter.
+    g_tool_table.uses[2] = 0;
+    EXPECT_EQ(g_tool_table.get_rout_tool(d, false), 2);
+    EXPECT_EQ(g_tool_table.types[2], k_tool_rout);
+}
+
+TEST_F(ToolTableTest, ForcedRoutToolWithoutFreeToolsSkipsDrillsInUse) {
+    constexpr int32_t d = 777;
+    for (int t = 1; t < 256; ++t) {
+        g_tool_table.types[t] = k_tool_plated;
+        g_tool_table.uses[t] = 1;
+    }
+    g_tool_table.diameters[9] = d;
+    EXPECT_EQ(g_tool_table.get_rout_tool(d, true), -1);
+    EXPECT_EQ(g_tool_table.types[9], k_tool_plated);
+    g_tool_table.types[200] = k_tool_rout;
+    g_tool_table.diameters[200] = d;
+    EXPECT_EQ(g_tool_table.get_rout_tool(d, true), 200);
+}
+
 TEST_F(ToolTableTest, ParameterTextRoundTrip) {
     const TOOL_PARAMS p = sample_params();
     EXPECT_EQ(p.to_text(), "English\t120.5\t300\t45000\t0.0625\t500\t7.25");

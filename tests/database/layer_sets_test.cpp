@@ -104,6 +104,23 @@ TEST_F(LayerSets, FreeAndNamedLayers) {
     EXPECT_TRUE(desc(3).is_visible());
 }
 
+// Regression: with every layer in use first_free_layer answered 255, and the named layer took over
+// layer 255 and its data.
+TEST_F(LayerSets, FirstFreeLayerIsZeroWhenLayer255HoldsData) {
+    pad(0, 255, 0, 10, 0, 0);
+    EXPECT_EQ(first_free_layer(300), 0);
+    EXPECT_EQ(first_free_layer(255), 0);
+    EXPECT_EQ(first_free_layer(254), 254);
+    for (int l = 1; l <= 254; ++l)
+        pad(0, l, 0, 10, 0, 0);
+    EXPECT_EQ(first_free_layer(1), 0);
+    EXPECT_EQ(find_or_add_named_layer("DRILL", 1), 0);
+    for (int l = 1; l <= 255; ++l)
+        EXPECT_NE(desc(l).name.str(), "DRILL") << l;
+    ASSERT_EQ(box_texts().size(), 1u);
+    EXPECT_NE(box_texts()[0].find("No free layer for \"DRILL\""), std::string::npos);
+}
+
 TEST_F(LayerSets, OperationRangeAndIteration) {
     pad(0, 9, 0, 10, 0, 0);
     for (int l = 1; l <= 9; ++l)

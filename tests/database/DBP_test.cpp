@@ -1,0 +1,204 @@
+#include "database/DBP.h"
+
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
+#include "database/aperture_services.h"
+#include "database/element_insert.h"
+#include "database/element_visits.h"
+#include "foundation/units.h"
+#include "geometry/distance.h"
+#include "geometry/lARC.h"
+#include "geometry/transform.h"
+#include "support/database_test_env.h"
+#include "support/foundation_units_scope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DbpQueries : public DatabaseTestEnv {
+protected:
+    void SetUp() override {
+        DatabaseTestEnv::SetUp();
+        clear_aperture_tables();
+        install_aperture_db_services();
+    }
+    void TearDown() override {
+        clear_database(true, true);
+        clear_aperture_tables();
+        DatabaseTestEnv::TearDown();
+    }
+    static int dcode(int number, int shape, int32_t x, int32_t y) {
+        APERTURE a;
+        a.reset(shape);
+        a.x = x;
+        a.y = y;
+        EXPECT_TRUE(define_dcode(a, number));
+        return dcode_slot_of(number);
+    }
+    static DBP add_pad(int slot, lPOINT p) {
+        pad(0, 1, 1, slot, p.x, p.y); // odd sublayers draw, even ones scratch
+        return g_walk_cursor;
+    }
+    static DBP add_trace(int slot, END_PTS s) {
+        trace(0, 1, 1, slot, s);
+        return g_walk_cursor;
+    }
+    static DBP add_arc(int slot, lPOINT centre, lPOINT start, lPOINT end) {
+        EL_PLACE{0, 1, 1}.add_region(KIND_ARC, slot);
+        lARC a;
+        a.centre = centre;
+        a.start = start;
+        a.end = end;
+        a.radius = static_cast<int32_t>(std::lround(std::hypot(start.x, start.y)));
+        a.update_quadrants();
+        EXPECT_TRUE(add_arc_item(a));
+        return g_walk_cursor;
+    }
+
+    UnitsScope units{1000, k_unit_mil}; // 10000 units per mil
+};
+
+TEST_F(DbpQueries, EmptyHandleGivesNeutralValues) {
+    const DBP e;
+    EXPECT_EQ(e.segment(), END_PTS());
+    EXPECT_EQ(e.first_point(), g_neutral_point);
+    EXPECT_EQ(e.center(), g_neutral_point);
+    EXPECT_EQ(e.reference_point_offset(), g_neutral_point);
+    EXPECT_TRUE(e.extent(true).is_inverted());
+    EXPECT_EQ(e.distance_to({1, 1}, nullptr), -1);
+    EXPECT_EQ(e.aperture(), nullptr);
+    EXPECT_EQ(e.aperture_min_size(), 0);
+    EXPECT_FALSE(e.uses_drill_tool());
+    EXPECT_EQ(e.description().str(), "<Null>");
+    EXPECT_TRUE(pad_round_or_core_box(e).box.is_inverted());
+    DBP_LIST list;
+    EXPECT_TRUE(list.extent(true).is_inverted());
+}
+
+struct TEXT_CASE {
+    const char* name;
+    int kind;
+    int sublayer;           // odd sublayers draw, even ones are scratch
+    std::vector<int32_t> n; // pad x, y; trace x1, y1, x2, y2; arc centre, start, end (relative)
+    const char* description;
+};
+
+class DbpTexts : public DbpQueries, public ::testing::WithParamInterface<TEXT_CASE> {};
+
+TEST_P(DbpTexts, DescriptionInUserUnits) {
+    const int slot = dcode(10, k_shape_circle, 50000, 50000);
+    const TEXT_CASE& c = GetParam();
+    DBP e;
+    if (c.kind == KIND_PAD) {
+        pad(0, 1, c.sublayer, slot, c.n[0], c.n[1]);
+        e = g_walk_cursor;
+    } else if (c.kind == KIND_TRACE) {
+        trace(0, 1, c.sublayer, slot, END_PTS(c.n[0], c.n[1], c.n[2], c.n[3]));
+        e = g_walk_cursor;
+    } else {
+        e = add_arc(slot, {c.n[0], c.n[1]}, {c.n[2], c.n[3]}, {c.n[4], c.n[5]});
+    }
+    EXPECT_EQ(e.description().str(), c.description);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DbpTexts,
+    ::testing::Values(TEXT_CASE{"Pad", KIND_PAD, 1, {10000, -25000}, "Pad: 1, -2.5"},
+                      TEXT_CASE{
+                          "Trace", KIND_TRACE, 1, {0, 0, 123450, 10000}, "Trace: 0, 0, 12.345, 1"},
+                      TEXT_CASE{"Arc",
+                                KIND_ARC,
+                                1,
+                                {100000, 100000, 20000, 0, 0, -20000},
+                                "Arc: 12, 10, 10, 8, 10, 10"},
+                      TEXT_CASE{"ScratchPad", KIND_PAD, 2, {0, 0}, "Pad: 0, 0 (scratch)"}),
+    [](const ::testing::TestParamInfo<TEXT_CASE>& info) { return std::string(info.param.name); });
+
+TEST_F(DbpQueries, SegmentsCentresAndFirstPoints) {
+    const int slot = dcode(10, k_shape_circle, 40000, 40000);
+    const DBP p = add_pad(slot, {7, 9});
+    EXPECT_EQ(p.segment(), END_PTS(7, 9, 7, 9));
+    EXPECT_EQ(p.center(), lPOINT(7, 9));
+    const DBP t = add_trace(slot, END_PTS(10, 20, 30, 60));
+    EXPECT_EQ(t.segment(), END_PTS(10, 20, 30, 60));
+    EXPECT_EQ(t.center(), lPOINT(20, 40));
+    EXPECT_EQ(t.first_point(), lPOINT(10, 20));
+    CURRENT_SR_OFFSET.x = 100;
+    CURRENT_SR_OFFSET.y = -100;
+    EXPECT_EQ(t.segment_offset(), END_PTS(110, -80, 130, -40));
+    CURRENT_SR_OFFSET = SR_OFFSET();
+    const DBP a = add_arc(slot, {0, 0}, {1000, 0}, {0, -1000});
+    EXPECT_EQ(a.segment(), END_PTS(1000, 0, 0, -1000));
+    EXPECT_EQ(a.first_point(), lPOINT(1000, 0));
+    EXPECT_EQ(p.aperture_min_size(), 40000);
+    EXPECT_FALSE(p.uses_drill_tool());
+    EXPECT_STREQ(p.kind_name(), "Pad");
+    EXPECT_STREQ(t.kind_name(), "Trace");
+    const lRECT grown = t.extent(true);
+    EXPECT_EQ(grown.xmin, 10 - 20000);
+    EXPECT_EQ(grown.ymax, 60 + 20000);
+    DBP_LIST list;
+    list.add_head(p);
+    list.add_head(t);
+    EXPECT_EQ(list.extent(false).xmin, 7);
+    EXPECT_EQ(list.extent(false).ymax, 60);
+}
+
+TEST_F(DbpQueries, TranslateByOffsetMovesTheItem) {
+    const int slot = dcode(10, k_shape_circle, 40000, 40000);
+    const DBP t = add_trace(slot, END_PTS(0, 0, 5, 5));
+    const lPOINT saved = transform_offset;
+    transform_offset = {10, -10};
+    t.translate_by_offset();
+    transform_offset = saved;
+    EXPECT_EQ(t.segment(), END_PTS(10, -10, 15, -5));
+}
+
+TEST_F(DbpQueries, PadRoundOrCoreBox) {
+    const DBP round = add_pad(dcode(10, k_shape_circle, 1001, 1001), {100, 200});
+    const PAD_SHAPE_BOX r = pad_round_or_core_box(round);
+    EXPECT_TRUE(r.circular);
+    EXPECT_EQ(r.centre, lPOINT(100, 200));
+    EXPECT_DOUBLE_EQ(r.radius, 501.0);
+    const DBP oblong = add_pad(dcode(11, k_shape_obround, 3000, 1000), {0, 0});
+    const PAD_SHAPE_BOX o = pad_round_or_core_box(oblong);
+    EXPECT_FALSE(o.circular);
+    EXPECT_EQ(o.box.xmin, -1000);
+    EXPECT_EQ(o.box.xmax, 1000);
+    EXPECT_EQ(o.box.ymin, 0);
+    EXPECT_EQ(o.box.ymax, 0);
+}
+
+// The nearest point against a dense sampling of the centre line: the distance may be at most one
+// unit off the sampled minimum, never more.
+TEST_F(DbpQueries, DistanceToAgreesWithSampling) {
+    const int slot = dcode(10, k_shape_circle, 1000, 1000);
+    std::mt19937 rng(34);
+    std::uniform_int_distribution<int32_t> coord(-100000, 100000);
+    for (int i = 0; i < 200; ++i) {
+        const END_PTS s(coord(rng), coord(rng), coord(rng), coord(rng));
+        const DBP t = add_trace(slot, s);
+        const lPOINT p(coord(rng), coord(rng));
+        lPOINT nearest;
+        const int32_t d = t.distance_to(p, &nearest);
+        double best = 1e300;
+        for (int k = 0; k <= 20000; ++k) {
+            const double u = k / 20000.0;
+            const double x = s.p1.x + u * (s.p2.x - s.p1.x), y = s.p1.y + u * (s.p2.y - s.p1.y);
+            best = std::min(best, std::hypot(x - p.x, y - p.y));
+        }
+        EXPECT_NEAR(d, best, 1.0 + 300000.0 / 20000) << i;
+        EXPECT_LE(std::abs(d - std::hypot(nearest.x - p.x, nearest.y - p.y)), 1.0);
+    }
+    const DBP a = add_arc(slot, {0, 0}, {0, 50000}, {50000, 0}); // clockwise quarter, upper right
+    EXPECT_EQ(a.distance_to({0, 0}, nullptr), 50000);
+    EXPECT_EQ(a.distance_to({-60000, 0}, nullptr), 78102); // to the end (0, 50000)
+}
+
+} // namespace
