@@ -82,7 +82,11 @@ bool GerberReader::ReadParameterBlock() {
             continue;
         statement += char(c);
     }
-    (void)closed;
+    // A file cut short inside a parameter block (a macro definition half written) is named as
+    // such: what follows would otherwise only show as missing data.
+    if (!closed)
+        note_problem(format_message(false, 81, "The file ends inside a parameter block "
+                                               "(no closing '%')"));
     CString rest = statement;
     rest.Trim();
     CString first = statements.empty() ? CString() : statements[0];

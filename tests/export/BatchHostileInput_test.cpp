@@ -297,9 +297,15 @@ const HostileCase k_cases[] = {
          return std::string("Gerber=in.gbr\noutput=out.bmp\n");
      },
      false, "the drawing was stopped after", "out.txt", ""},
-    {"NothingToDraw",
+    {"FileCutInsideAMacroDefinition",
      [](const fs::path& f) {
          write_file(f / "in.gbr", "%FSLAX24Y24*%\n%MOIN*%\n%AMTHING*1,1,0.5,0,0*");
+         return std::string("Gerber=in.gbr\noutput=out.bmp\n");
+     },
+     false, "line 3: The file ends inside a parameter block (no closing '%')", "out.txt", ""},
+    {"NothingToDraw",
+     [](const fs::path& f) {
+         write_file(f / "in.gbr", "%FSLAX24Y24*%\n%MOIN*%\nM02*\n");
          return std::string("Gerber=in.gbr\noutput=out.bmp\n");
      },
      false, "Nothing to draw: './in.gbr' holds no elements", "out.txt", ""},
