@@ -4,8 +4,11 @@
 
 #include "app/CTarnApp.h"
 #include "foundation/startup_tables.h"
+#include "platform/AtomicOutputFile.h"
 
 int main(int argc, char** argv) {
+    // A run ended by SIGTERM or SIGINT while it writes leaves no temporary file behind.
+    install_temporary_file_cleanup();
     run_startup_tables();
     CTarnApp app(argc, argv);
     int status = app.exit_status();

@@ -487,6 +487,7 @@ PrimListBuffer::PrimListBuffer() {
 void PrimListBuffer::clear() {
     words_.assign(3, 0);
     used_ = 0;
+    count_ = dark_ = clear_ = 0;
     header()->summary = 1;
 }
 
@@ -499,7 +500,7 @@ PRIM_TYPE* PrimListBuffer::append(uint8_t polarity, uint8_t type, int body_words
     rec->type = type;
     rec->vertices = vertices;
     used_ += 4 * (1 + body_words);
-    finish();
+    note_record(polarity, type);
     return rec;
 }
 
@@ -511,7 +512,22 @@ void PrimListBuffer::append_record(const PRIM_TYPE* record) {
     words_.resize(at + n / 4);
     std::memcpy(&words_[at], record, n);
     used_ += n;
-    finish();
+    note_record(record->polarity, record->type);
+}
+
+void PrimListBuffer::note_record(uint8_t polarity, uint8_t type) {
+    // Counted as the records come, so that a list of n records costs n steps, not n * n.
+    ++count_;
+    if (type != k_prim_filler)
+        (polarity ? dark_ : clear_)++;
+    write_header();
+}
+
+void PrimListBuffer::write_header() {
+    PRIM_LIST_HEADER* h = header();
+    h->bytes = used_;
+    h->count = count_;
+    h->summary = clear_ == 0 ? 1 : (dark_ == 0 ? -1 : 0);
 }
 
 void PrimListBuffer::append_circle(uint8_t pol, int32_t d, int32_t cx, int32_t cy) {
@@ -550,6 +566,12 @@ void PrimListBuffer::append_ring(uint8_t pol, int32_t outer, int32_t inner, int3
 
 void PrimListBuffer::append_outline(uint8_t pol, const std::vector<lPOINT>& v) {
     const int n = static_cast<int>(v.size());
+    if (v.size() > k_max_outline_record_vertices) {
+        // The outline record counts its vertices in 16 bits; a longer outline becomes a
+        // polygon-set record of one ring, which holds the same shape.
+        append_polyset(pol, lPOLYGROUP(lPOLY(v.data(), n)));
+        return;
+    }
     int32_t* b = append(pol, k_prim_outline, 2 * n, static_cast<uint16_t>(n))->body();
     for (int i = 0; i < n; ++i) {
         b[2 * i] = v[i].x;
@@ -558,9 +580,11 @@ void PrimListBuffer::append_outline(uint8_t pol, const std::vector<lPOINT>& v) {
 }
 
 void PrimListBuffer::finish() {
+    // The records are whole by construction; the header is recounted from them only when a
+    // caller changed records in place.
+    uint32_t count = 0, dark = 0, clear = 0;
     PRIM_LIST_HEADER* h = header();
     h->bytes = used_;
-    uint32_t count = 0, dark = 0, clear = 0;
     h->count = 0xFFFFFFFFu; // walk by bytes while counting
     for_each_primitive_fn(h, [&](const PRIM_TYPE* rec) {
         ++count;
@@ -569,8 +593,10 @@ void PrimListBuffer::finish() {
         (rec->polarity ? dark : clear)++;
         return true;
     });
-    h->count = count;
-    h->summary = clear == 0 ? 1 : (dark == 0 ? -1 : 0);
+    count_ = count;
+    dark_ = dark;
+    clear_ = clear;
+    write_header();
 }
 
 void init_circle_record(PRIM_TYPE* rec, int32_t diameter) {

@@ -129,7 +129,11 @@ const PRIM_LIST_HEADER* scaled_question_mark(int32_t size);
 // Scales every record of a list (sizes rounded half away from zero) and compacts it.
 void scale_primitive_list(PRIM_LIST_HEADER* list, double factor);
 
-// Byte builder for primitive lists; records are appended whole.
+// The most vertices an outline record holds (its count is 16 bits wide).
+inline constexpr size_t k_max_outline_record_vertices = 65535;
+
+// Byte builder for primitive lists; records are appended whole. An outline of more than
+// k_max_outline_record_vertices vertices is stored as a polygon-set record of one ring.
 class PrimListBuffer {
 public:
     PrimListBuffer();
@@ -147,12 +151,19 @@ public:
     void append_outline(uint8_t polarity, const std::vector<lPOINT>& vertices);
     // A polygon-set record of the group's polygons (outline first, then the holes).
     void append_polyset(uint8_t polarity, const lPOLYGROUP& group);
-    // Recomputes bytes, count and summary from the records.
+    // Recomputes bytes, count and summary from the records (only needed after records were
+    // changed in place; every append keeps the header up to date).
     void finish();
+    // The number of records appended.
+    uint32_t count() const { return count_; }
 
 private:
+    void note_record(uint8_t polarity, uint8_t type);
+    void write_header();
+
     std::vector<uint32_t> words_;
     uint32_t used_ = 0; // bytes after the header
+    uint32_t count_ = 0, dark_ = 0, clear_ = 0;
 };
 
 // A custom aperture's primitives turned about the origin, or mirrored in X (x := -x) or Y.

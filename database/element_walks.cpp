@@ -7,10 +7,44 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 
+#include <cmath>
 #include <new>
 #include <stdexcept>
 
 SR_OFFSET CURRENT_SR_OFFSET;
+SR_COPY_CELLS g_sr_copy_cells;
+
+std::vector<int32_t> distinct_copy_indexes(int32_t n, int32_t step, double cells) {
+    std::vector<int32_t> out;
+    if (n <= 0)
+        return out;
+    if (!(cells > 0.0) || step == 0) {
+        // Without a grid every copy is its own; with no step all copies are the first one.
+        if (step == 0 && cells > 0.0) {
+            out.push_back(n - 1);
+            return out;
+        }
+        out.reserve(size_t(n));
+        for (int32_t k = n - 1; k >= 0; --k)
+            out.push_back(k);
+        return out;
+    }
+    // The cell of copy k is monotonic in k, so copies sharing a cell are neighbours: one visit
+    // per run of equal cells, at most one per cell the block's copies span.
+    const double per_copy = double(step) * cells;
+    int64_t last = 0;
+    for (int32_t k = n - 1; k >= 0; --k) {
+        const int64_t cell = std::llround(double(k) * per_copy);
+        if (!out.empty() && cell == last)
+            continue;
+        out.push_back(k);
+        last = cell;
+    }
+    // The first copy itself stands for its cell, so that both ends of the block are exact.
+    if (out.back() != 0 && last == 0)
+        out.back() = 0;
+    return out;
+}
 SR_STACK SR_STACK_ARRAY;
 TEXT_BLOCK* g_current_text_block = nullptr;
 uint32_t g_walk_flags = 0;
@@ -99,6 +133,20 @@ bool visit_region(REGION* r, bool visible_only, bool into_text, int mode, WALK_L
             return true;
         g_walk_flags |= 2;
         SR_BLOCK* sr = r->sr_block();
+        if (mode & 4) {
+            OFFSET_GUARD guard;
+            const std::vector<int32_t> columns =
+                distinct_copy_indexes(sr->nx, sr->dx, g_sr_copy_cells.x);
+            const std::vector<int32_t> rows =
+                distinct_copy_indexes(sr->ny, sr->dy, g_sr_copy_cells.y);
+            for (const int32_t i : columns)
+                for (const int32_t j : rows) {
+                    CURRENT_SR_OFFSET.set_copy(guard.saved.x, guard.saved.y, i, j, *sr);
+                    if (!walk_regions_list(sr, visible_only, into_text, mode, callback, context))
+                        return false;
+                }
+            return true;
+        }
         if (mode & 2) {
             OFFSET_GUARD guard;
             for (int i = sr->nx - 1; i >= 0; --i)

@@ -72,9 +72,21 @@ bool walk_layer_set_items(ELEMENT_TABLE& table, const LAYER_CHOOSER_BASE& set,
 // Every item of a layer's leaf groups, blocks entered without copy offsets.
 bool layer_walk_items(LAYER_DATA& layer, WALK_ITEM_FN item_cb, void* context);
 
-// Group walks. Mode bit 0: enter step-and-repeat blocks; bit 1: expand their copies.
+// Group walks. Mode bit 0: enter step-and-repeat blocks; bit 1: expand their copies; bit 2
+// (with bit 1): visit only one copy of those whose offsets from the block's first copy fall in
+// the same cell of g_sr_copy_cells (the copies that a drawing puts on the same pixels).
 constexpr int SR_ENTER = 1;
 constexpr int SR_EXPAND = 3;
+constexpr int SR_EXPAND_DISTINCT = 7;
+// Cells per database unit along x and y for SR_EXPAND_DISTINCT (a drawing's pixel scale); a
+// value of 0 or less makes every copy distinct.
+struct SR_COPY_CELLS {
+    double x = 0.0, y = 0.0;
+};
+extern SR_COPY_CELLS g_sr_copy_cells;
+// The copy indexes, from n - 1 down to 0, of which SR_EXPAND_DISTINCT visits one per cell when
+// copy k lies k * step database units from the first and `cells` cells make a unit.
+std::vector<int32_t> distinct_copy_indexes(int32_t n, int32_t step, double cells);
 bool walk_regions(LIST_HOLDER* holder, bool visible_only, bool into_text, int sr_mode,
                   WALK_LEAF_FN callback, void* context);
 bool walk_layer_data(LAYER_DATA& layer, bool visible_only, bool into_blocks, bool include_scratch,

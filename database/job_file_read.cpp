@@ -140,6 +140,25 @@ bool lead_edge_is_valid(const lPOLY_EDGE& e) {
     return !e.is_arc() || (e.radius > 0 && e.radius <= k_max_db_magnitude);
 }
 
+// Whether an arc record read from a file (ends relative to the centre) has its ends, as
+// points, and its radius in the valid range, like every other coordinate of the file: a radius
+// beyond it would not fit the arc's 32-bit words.
+bool arc_record_fits(const lARC& a) {
+    for (const lPOINT& v : {a.start, a.end}) {
+        if (!valid_coord(int64_t(a.centre.x) + v.x) || !valid_coord(int64_t(a.centre.y) + v.y))
+            return false;
+        if (std::hypot(double(v.x), double(v.y)) > k_max_db_magnitude)
+            return false;
+    }
+    return true;
+}
+
+// The completed arc (its centre may have moved to fit the ends) still in range.
+bool arc_fits(const lARC& a) {
+    return valid_coord(a.centre.x) && valid_coord(a.centre.y) && a.radius >= 0 &&
+           a.radius <= k_max_db_magnitude;
+}
+
 // A lead edge taken from a file of other units: every stored word scales alike (the ends of an
 // arc are relative to its centre).
 void scale_edge(lPOLY_EDGE& e, double factor) {
@@ -951,9 +970,12 @@ void READER::items(uint32_t count, int kind, int32_t net_words) {
                 arc.start = lPOINT{start.x - offset.x, start.y - offset.y};
                 arc.end = lPOINT{end.x - offset.x, end.y - offset.y};
                 arc.centre = centre;
+                ok = arc_record_fits(arc);
+            }
+            if (ok) {
                 try {
                     arc.complete(false);
-                    ok = add_arc_item(arc);
+                    ok = arc_fits(arc) && add_arc_item(arc);
                 } catch (const std::exception&) {
                     ok = false;
                 }

@@ -12,6 +12,14 @@
 // The bitmap covers the frame, or the data's extent without one, at the resolution (300 dots
 // per inch by default), black elements on white, and carries its resolution.
 //
+// Hostile input: the run refuses, before anything is read or written, an output that is the
+// Gerber or the parameter file (also through a link), an output that is a folder, inputs that
+// are no readable regular files (folders, devices, pipes), a parameter file over 1 MB, and a
+// frame whose bitmap would exceed k_bmp_max_raster_bytes; without a frame the size is checked
+// after the import, before any raster is made. The report names the reason in printable text
+// (control bytes appear as \xNN); a run that succeeded with reader warnings lists them after
+// the two "OK" lines. The limits are listed in docs/reader_limits.md.
+//
 // The Gerber reading itself belongs to the import code, which installs its entry here.
 // User-interface thread only.
 
@@ -19,10 +27,13 @@
 #include "platform/CString.h"
 
 #include <functional>
+#include <vector>
 
 struct BATCH_IMPORT_RESULT {
     bool imported = false;     // the file was read to its end
     bool format_found = false; // the reader met a format directive (FS)
+    // The reader's errors and warnings, each with file and line: the report lists them.
+    std::vector<CString> problems;
 };
 // Reads a Gerber file into the cleared job, starting from the reader's default state and import
 // options. May throw; exceptions count as a failed import.
@@ -36,7 +47,7 @@ BATCH_IMPORT_RESULT import_gerber_for_batch(const CString& path);
 void install_gerber_batch_importer();
 
 // The report path: the output with the extension "txt", or the parameter file's when no output
-// is known; ".rep" is appended when that would be one of the input files.
+// is known; ".rep" is appended when that would be one of the input files or the output.
 CString bmp_report_path(const CString& output, const CString& gerber, const CString& parameters);
 
 // Runs the parameter file at path (double quotes in it are dropped) and writes the report; true

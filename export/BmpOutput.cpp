@@ -3,6 +3,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
+#include "foundation/c_number.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
@@ -11,6 +12,9 @@
 #include "view/RasterImages.h"
 #include "view/RenderState.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <strings.h>
 
 BMP_OUTPUT_STATE g_bmp_output_state;
@@ -30,11 +34,34 @@ template <size_t N> int index_of_text(const char* const (&table)[N], const char*
     return -1;
 }
 
-bool write_raster(const char* path, MonoBitmap& image, bool black_on_white, double dpi) {
+// Writes the finished raster; the reason of a failure, or empty.
+CString write_raster(const char* path, const MonoBitmap& image, bool black_on_white, double dpi) {
     // Elements are set pixels, which a one-bit bitmap shows white.
-    if (black_on_white)
-        image.invert();
-    return save_mono_as_bmp(path, image, dpi);
+    errno = 0;
+    if (save_mono_as_bmp(path, image, dpi, black_on_white))
+        return CString();
+    const int error = errno;
+    return c_format("Can't write file '%s'", path) +
+           (error ? CString(": ") + std::strerror(error) : CString());
+}
+
+// 512 MB, 1.9 GB.
+CString size_text(uint64_t bytes) {
+    const double mib = double(bytes) / double(1 << 20);
+    return mib >= 1024 ? c_format("%.1f GB", mib / 1024) : c_format("%.0f MB", std::ceil(mib));
+}
+
+// Renders the area into the element raster and writes it; the reason of a failure, or empty.
+CString render_area(const char* path, const lRECT& area, double pixel_mils,
+                    const std::vector<int>& layers, bool black_on_white, double dpi) {
+    RENDER_JOB job(false, &area, pixel_mils, false, nullptr, nullptr, 0, true);
+    if (!job.ready())
+        return "the area cannot be rendered at this resolution";
+    if (!job.render_layer_list(layers))
+        return job.raster().bits() ? CString("the drawing failed")
+                                   : "not enough memory for the raster of " +
+                                         size_text(uint64_t(job.raster().size()));
+    return write_raster(path, job.raster(), black_on_white, dpi);
 }
 
 } // namespace
@@ -86,6 +113,32 @@ double bmp_pixel_size(double dots_per_inch) {
     return db_units_per(k_unit_inch) / dots_per_inch;
 }
 
+uint64_t bmp_raster_bytes(const lRECT& area, double dots_per_inch, int64_t* w_out, int64_t* h_out) {
+    const double s = dots_per_inch / db_units_per(k_unit_inch);
+    if (area.is_inverted() || !(s > 0) || !std::isfinite(s))
+        return 0;
+    // As the render job sizes its raster: the sides rounded, at least one pixel each, rows
+    // padded to 32 pixels plus one spare word.
+    const int64_t w = std::max<int64_t>(1, std::llround(double(area.width()) * s));
+    const int64_t h = std::max<int64_t>(1, std::llround(double(area.height()) * s));
+    if (w_out)
+        *w_out = w;
+    if (h_out)
+        *h_out = h;
+    const uint64_t stride = ((uint64_t(w) + 31) / 32 * 32 + 32) / 8;
+    return stride * uint64_t(h);
+}
+
+CString bmp_size_problem(const lRECT& area, double dots_per_inch) {
+    int64_t w = 0, h = 0;
+    const uint64_t bytes = bmp_raster_bytes(area, dots_per_inch, &w, &h);
+    if (bytes <= k_bmp_max_raster_bytes)
+        return CString();
+    return c_format("A bitmap of %lld x %lld pixels needs %s; the limit is %s", (long long)w,
+                    (long long)h, size_text(bytes).GetString(),
+                    size_text(k_bmp_max_raster_bytes).GetString());
+}
+
 std::vector<int> bmp_layers(int board_layer, bool visible_only) {
     std::vector<int> out;
     for (int layer = 1; layer <= 255; ++layer) {
@@ -108,32 +161,32 @@ bool render_one_bmp(const char* path, const BMP_OUTPUT_STATE& state, const lRECT
             show_error("Bitmap generation failed");
         return written;
     }
-    bool ok = false;
     const bool black_on_white =
         (state.flags & k_bmp_black_and_white) && (state.flags & k_bmp_black_on_white);
+    CString reason;
     if (state.flags & k_bmp_frame_mode) {
         const double dpi = state.dots_per_inch();
-        lRECT area = (frame && !frame->is_inverted()) ? *frame : layers_extent(layers);
-        if (dpi >= k_bmp_min_resolution && dpi <= k_bmp_max_resolution * 2.54 &&
-            !area.is_inverted()) {
-            RENDER_JOB job(false, &area, bmp_pixel_size(dpi) / g_db_units_per_mil, false, nullptr,
-                           nullptr, 0, true);
-            ok = job.ready() && job.render_layer_list(layers) &&
-                 write_raster(path, job.raster(), state.flags & k_bmp_black_on_white, dpi);
-        }
+        const lRECT area = (frame && !frame->is_inverted()) ? *frame : layers_extent(layers);
+        if (!(dpi >= k_bmp_min_resolution && dpi <= k_bmp_max_resolution * 2.54))
+            reason = c_format("Invalid resolution (%g dpi)", dpi);
+        else if (area.is_inverted())
+            reason = "Nothing to draw: the layers hold no elements";
+        else if ((reason = bmp_size_problem(area, dpi)).IsEmpty())
+            reason = render_area(path, area, bmp_pixel_size(dpi) / g_db_units_per_mil, layers,
+                                 state.flags & k_bmp_black_on_white, dpi);
     } else {
         const lRECT area = g_view_box;
         const double pixel = g_view_scale.sx > 0 ? 1.0 / g_view_scale.sx : 0.0;
-        if (pixel > 0 && !area.is_inverted()) {
-            RENDER_JOB job(false, &area, pixel / g_db_units_per_mil, false, nullptr, nullptr, 0,
-                           true);
-            ok = job.ready() && job.render_layer_list(layers) &&
-                 write_raster(path, job.raster(), black_on_white, 0.0);
-        }
+        if (!(pixel > 0) || area.is_inverted())
+            reason = "the view shows no area";
+        else
+            reason =
+                render_area(path, area, pixel / g_db_units_per_mil, layers, black_on_white, 0.0);
     }
-    if (!ok)
-        show_error("Bitmap generation failed");
-    return ok;
+    if (reason.IsEmpty())
+        return true;
+    show_error("Bitmap generation failed\n%s", reason.GetString());
+    return false;
 }
 
 bool render_to_bmp(const BMP_OUTPUT_STATE& state, const char* path, const lRECT* frame,

@@ -22,6 +22,11 @@ constexpr uint8_t k_bmp_by_board_layer = 8;
 constexpr double k_bmp_min_resolution = 1.0;
 constexpr double k_bmp_max_resolution = 200000.0;
 
+// The largest raster a bitmap file is rendered into (512 MiB, about 4.3 billion pixels): the
+// rendering keeps at most a few rasters of this size, which bounds its memory whatever the
+// data's extent and the resolution.
+constexpr uint64_t k_bmp_max_raster_bytes = uint64_t(512) << 20;
+
 struct BMP_OUTPUT_STATE {
     LAYER_CHOOSER_BASE board_layers; // the board-layer numbers of the by-board-layer modes
     double resolution = 300.0;       // dots per inch, or per centimetre with per_centimetre
@@ -55,6 +60,14 @@ extern bool (*g_bmp_screen_writer)(const char* path);
 // Database units per pixel for a resolution in dots per inch.
 double bmp_pixel_size(double dots_per_inch);
 
+// The raster size of an area (database units) at a resolution (dots per inch): w x h pixels and
+// the bytes its raster needs. 0 bytes for an empty area or an unusable resolution.
+uint64_t bmp_raster_bytes(const lRECT& area, double dots_per_inch, int64_t* w = nullptr,
+                          int64_t* h = nullptr);
+// Empty when the area at the resolution fits k_bmp_max_raster_bytes; else the refusal naming
+// the size needed: "A bitmap of 81000 x 63000 pixels needs 638 MB; the limit is 512 MB".
+CString bmp_size_problem(const lRECT& area, double dots_per_inch);
+
 // The layers 1 .. 255 that would be drawn: with data (and Visible with visible_only); with
 // board_layer > 0 only those of that board layer.
 std::vector<int> bmp_layers(int board_layer, bool visible_only = true);
@@ -63,8 +76,9 @@ std::vector<int> bmp_layers(int board_layer, bool visible_only = true);
 // empty) at the state's resolution, the file carrying that resolution. View mode: the view's
 // box at the view's scale, written without a resolution (screen colours are the view's own
 // image, which only the window has: here they fall back to white on black). Black on white
-// inverts the image. The layers drawn are `layers`. "Bitmap generation failed" (shown) and
-// false on any failure, including a file that cannot be written.
+// inverts the image. The layers drawn are `layers`. On any failure, including a file that
+// cannot be written, shows "Bitmap generation failed" followed by the reason on a second line
+// when one is known (nothing to draw, the size limit, memory, the file), and returns false.
 bool render_one_bmp(const char* path, const BMP_OUTPUT_STATE& state, const lRECT* frame,
                     const std::vector<int>& layers);
 

@@ -1,6 +1,7 @@
 #include "foundation/TEXT_BLOCK_READER.h"
 
 #include "foundation/TEXT_STREAM.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 
@@ -25,6 +26,8 @@ TEXT_BLOCK_READER::TEXT_BLOCK_READER() {
 }
 
 void TEXT_BLOCK_READER::append(int c) {
+    if (block.size() >= k_max_block_length)
+        throw_block_too_long(text());
     // One spare byte keeps the block zero-terminated (growth zero-fills).
     block.reserve(block.size() + 2);
     block.push_back(uint8_t(c));
@@ -190,6 +193,15 @@ CString TEXT_BLOCK_READER::block_text(bool with_star) const {
     if (star)
         out += '*';
     return out;
+}
+
+void throw_block_too_long(const char* block_start) {
+    // Error 91 names the line; the file goes in front, as the readers name both.
+    const char* head = block_start ? block_start : "";
+    const CString text = format_string("Error %d:\nFile '%s'", 91, g_text_stream.path.GetString()) +
+                         format_message(true, 91, text_stream_line(), head) +
+                         format_string(" (more than %u bytes)", k_max_block_length);
+    throw KRV_EXCEPTION(text);
 }
 
 void skip_bad_block() {

@@ -7,7 +7,9 @@
 // buffers are reused from block to block, so a block costs no allocation once the longest
 // block has been seen. Every 512th block end polls for a user abort (USER_CANCEL_EXCEPTION);
 // an asterisk met while the caller asked for line-end blocks asks warning 46, whose No throws
-// USER_CANCEL_EXCEPTION. A buffer that cannot grow throws std::bad_alloc.
+// USER_CANCEL_EXCEPTION. A buffer that cannot grow throws std::bad_alloc. A block longer than
+// k_max_block_length bytes ends the read: throw_block_too_long reports error 91 with the file
+// and the line and throws.
 
 #include "foundation/BYTE_BUFFER.h"
 #include "platform/CString.h"
@@ -52,6 +54,14 @@ private:
     void append(int c);
     void count_block_end();
 };
+
+// The longest block (significant bytes between two block ends) any reader keeps: no real
+// Gerber or NC block comes near it, and it bounds a reader's memory for one block.
+constexpr uint32_t k_max_block_length = 4u << 20;
+// Reports error 91 ("Block too long") for the stream's file at its current line, with the first
+// characters of the block, and throws it as a KRV_EXCEPTION carrying that text. For readers that
+// gather a block themselves (the Gerber parameter blocks) as well as for the block reader.
+[[noreturn]] void throw_block_too_long(const char* block_start);
 
 // The reader that the Gerber and NC readers share.
 extern TEXT_BLOCK_READER g_block_reader;

@@ -3,6 +3,7 @@
 #include "foundation/file_helpers.h"
 #include "foundation/paths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -279,6 +280,34 @@ int text_stream_getc() {
         c = s.table[c];
     s.last_char = c;
     return c;
+}
+
+int text_stream_line() {
+    TEXT_STREAM& s = g_text_stream;
+    if (!s.file || !s.reading)
+        return 0;
+    const long pos = std::ftell(s.file);
+    FILE* f = open_file_any_separators(s.path, "rb");
+    if (pos < 0 || !f) {
+        if (f)
+            std::fclose(f);
+        return 0;
+    }
+    int line = 1;
+    long done = 0;
+    char chunk[65536];
+    while (done < pos) {
+        const size_t want = size_t(std::min<long>(pos - done, long(sizeof chunk)));
+        const size_t got = std::fread(chunk, 1, want, f);
+        if (got == 0)
+            break;
+        for (const char* p = chunk;
+             (p = static_cast<const char*>(std::memchr(p, '\n', size_t(chunk + got - p)))); ++p)
+            ++line;
+        done += long(got);
+    }
+    std::fclose(f);
+    return line;
 }
 
 int text_stream_putc(uint8_t c) {

@@ -64,6 +64,9 @@ FILE* text_stream_file();
 bool text_stream_is_open();
 
 int text_stream_getc();
+// The line (from 1) of the read position of the stream's file, counted from its start; 0 when
+// nothing is open. Reads the file again, so it is for messages only.
+int text_stream_line();
 
 // Writes return the number of bytes written by their last write, or EOF when it failed.
 int text_stream_putc(uint8_t c);

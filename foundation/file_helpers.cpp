@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,13 +43,61 @@ std::string read_raw_line(FILE* file, int max, bool& at_end) {
     return line;
 }
 
+bool read_only_mode(const char* mode) {
+    return mode[0] == 'r' && !std::strchr(mode, '+');
+}
+
+// Opens a regular file for reading. The open itself does not block (a pipe without a writer
+// would wait forever), and the kind is checked on the open descriptor, so a name swapped after
+// a check cannot slip a device in.
+FILE* open_regular_for_reading(const char* path, const char* mode) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int reason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = reason;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+    }
+    return f;
+}
+
+FILE* open_any(const char* path, const char* mode) {
+    return read_only_mode(mode) ? open_regular_for_reading(path, mode) : std::fopen(path, mode);
+}
+
 } // namespace
 
+CString input_file_problem(const char* path) {
+    struct stat st {};
+    if (!path || ::stat(path, &st) != 0) {
+        if (path && std::strchr(path, '\\') && ::stat(normalise_separators(path), &st) == 0)
+            return input_file_problem(normalise_separators(path));
+        return errno == ENOENT || !path ? CString("no such file") : CString(std::strerror(errno));
+    }
+    if (S_ISDIR(st.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(st.st_mode))
+        return "it is not a regular file (a device, pipe or socket)";
+    if (::access(path, R_OK) != 0)
+        return std::strerror(errno);
+    return CString();
+}
+
 FILE* open_file_any_separators(const char* path, const char* mode) {
-    FILE* f = std::fopen(path, mode);
+    FILE* f = open_any(path, mode);
     if (!f && std::strchr(path, '\\')) {
         int saved = errno;
-        f = std::fopen(normalise_separators(path), mode);
+        f = open_any(normalise_separators(path), mode);
         if (!f)
             errno = saved;
     }

@@ -12,8 +12,14 @@
 #include <istream>
 #include <vector>
 
-// fopen that also tries a path written with '\' separators as the same path with '/'.
+// fopen that also tries a path written with '\' separators as the same path with '/'. A mode
+// that only reads ("r", "rb") opens regular files only: a folder, a device (/dev/zero), a pipe
+// or a socket gives null with errno EISDIR or EINVAL, and opening never waits for a writer.
 FILE* open_file_any_separators(const char* path, const char* mode);
+// Why a file cannot be read as input, or empty when it is a readable regular file:
+// "no such file", "it is a folder", "it is not a regular file (a device, pipe or socket)", or the
+// system's text ("Permission denied").
+CString input_file_problem(const char* path);
 FILE* open_file_or_report(const char* path, const char* mode);
 bool close_file_checked(const char* path, FILE* file);
 // Opens a file shipped with the program (find_program_file); null without a message when

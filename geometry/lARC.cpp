@@ -145,6 +145,10 @@ void lARC::update_quadrants() {
 lRECT lARC::bounding_box() const {
     const int q = quadrants & 15;
     lRECT box;
+    // A radius that is no length (an arc that was never completed, or a corrupt one) has no
+    // box; negating it could overflow.
+    if (radius < 0)
+        return box;
     if (q == 15) {
         box = {-radius, -radius, radius, radius};
     } else {

@@ -410,7 +410,7 @@ void GerberReader::ResetGerberModal() {
     f_.g = 1;
     f_.d_op = 2;
     f_.x = f_.y = 0;
-    sink_.step_repeat_pop(true);
+    sr_pop(true);
     IMPORT_TRANSFORM& t = g_import_transform;
     t.reset_coordinates();
     t.offset_x = start_point_.x;
@@ -622,12 +622,14 @@ bool GerberReader::ReadGerber(M02_CALLBACK on_m02, double offset_x, double offse
         close_text_stream();
         g_import_transform = saved_transform;
         macros_.clear();
+        macro_index_.clear();
         throw;
     }
     // The end of the image: an open contour is closed and what is pending emitted (the sink
     // discards it when the read failed).
     EndGerberImage();
     macros_.clear();
+    macro_index_.clear();
     g_import_transform = saved_transform;
     return ok && failure_code_ == 0;
 }

@@ -21,6 +21,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class IImportSink;
@@ -122,6 +124,20 @@ private:
     void StoreMacro(const CString& name, const std::vector<CString>& statements, size_t first);
     void ExecuteMacro(const Macro& macro);
     bool ParsePrimitive(const CString& statement, int& skip, int& count, lPOINT offset, int depth);
+    // Adds a primitive to the working aperture, counting it and its vertices against the
+    // aperture's and the file's limits.
+    void add_primitive(ReaderPrimitive primitive);
+    // Counts one visited macro statement against the definition's and the file's limits.
+    void count_macro_visit();
+    [[noreturn]] void description_too_long(const char* what, uint64_t limit);
+    // Counts the elements that one element read now places through the open step-and-repeat
+    // levels; a count beyond the limit ends the read with the step-and-repeat error.
+    void count_placement();
+    // The step-and-repeat levels, kept here beside the sink's so that the reader can bound what
+    // they place; `text` is the statement that opened the level.
+    void sr_push(int64_t nx, int64_t ny, const lPOINT& step, const CString& text);
+    void sr_pop(bool close_all);
+    [[noreturn]] void step_repeat_too_large(int64_t copies, bool in_parameter);
     bool AddLinePrimitive(ReaderPrimitive line, lPOINT centre, lPOINT offset, double rotation);
     void NormaliseLinePrimitive(ReaderPrimitive line);
     const Macro* find_macro(const CString& name) const;
@@ -169,6 +185,17 @@ private:
 
     // Parameter and aperture state.
     std::vector<Macro> macros_;
+    // The newest macro of each name: its index in macros_.
+    std::unordered_map<std::string, size_t> macro_index_;
+    // Work of the definition being made and of the whole file (limits in reader_limits.h).
+    uint64_t macro_visits_ = 0, file_macro_visits_ = 0;
+    uint64_t aperture_vertices_ = 0, file_shape_points_ = 0;
+    // The open step-and-repeat levels' copy counts, their product and the SR statement that
+    // opened the innermost level; the elements placed so far.
+    std::vector<int64_t> sr_levels_;
+    int64_t sr_copies_ = 1;
+    CString sr_statement_;
+    int64_t sr_placements_ = 0;
     std::vector<double> variables_;
     CString definition_name_;
     int32_t definition_dcode_ = 0;

@@ -9,6 +9,7 @@
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ImportWorkspace.h"
 #include "gerber_nc_import/macro_expression.h"
+#include "gerber_nc_import/reader_limits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,9 +18,6 @@
 namespace {
 
 constexpr double k_degree = 0.017453292519943295;
-// Limits that keep a hostile macro from multiplying primitives or nesting without end.
-constexpr int k_max_macro_depth = 8;
-constexpr size_t k_max_primitives = 100000;
 constexpr int k_max_polygon_vertices = 10000;
 constexpr int k_max_moire_rings = 10000;
 constexpr int32_t k_max_size = 2000000000;
@@ -150,11 +148,10 @@ void GerberReader::FinishCustomAperture() {
 }
 
 const GerberReader::Macro* GerberReader::find_macro(const CString& name) const {
-    // The newest definition of a name wins.
-    for (auto it = macros_.rbegin(); it != macros_.rend(); ++it)
-        if (it->name == name)
-            return &*it;
-    return nullptr;
+    // The newest definition of a name wins; the index keeps it, so that a call costs the same
+    // however many macros the file defines.
+    const auto it = macro_index_.find(std::string(name.GetString(), size_t(name.GetLength())));
+    return it != macro_index_.end() && it->second < macros_.size() ? &macros_[it->second] : nullptr;
 }
 
 void GerberReader::StoreMacro(const CString& name, const std::vector<CString>& statements,
@@ -172,7 +169,10 @@ void GerberReader::StoreMacro(const CString& name, const std::vector<CString>& s
             // it and replaces the next three statements.
             CString after = s.Mid(1);
             if (after.GetLength() >= 10 && after.Left(10).CompareNoCase("---BTIenv:") == 0) {
-                m.statements.push_back(after.Mid(10));
+                CString primitive = after.Mid(10);
+                primitive.Trim();
+                if (!primitive.IsEmpty())
+                    m.statements.push_back(primitive);
                 skip = 3;
             }
             continue;
@@ -183,12 +183,17 @@ void GerberReader::StoreMacro(const CString& name, const std::vector<CString>& s
         }
         m.statements.push_back(s);
     }
+    // Statements are kept trimmed and without comments: a macro is prepared once here, however
+    // often it is executed or called.
+    macro_index_[std::string(name.GetString(), size_t(name.GetLength()))] = macros_.size();
     macros_.push_back(std::move(m));
 }
 
 void GerberReader::ExecuteMacro(const Macro& macro) {
     working_ = ReaderAperture{};
     working_.shape = k_shape_none;
+    macro_visits_ = 0;
+    aperture_vertices_ = 0;
     const char saved_separator = separator_;
     separator_ = ',';
     int skip = 0, count = 0;
@@ -224,11 +229,50 @@ void GerberReader::NormaliseLinePrimitive(ReaderPrimitive line) {
             r.size = horizontal ? int32_t(len) : line.size;
             r.size2 = horizontal ? line.size : int32_t(len);
             r.p1 = mid_point(line.p1, line.p2);
-            working_.primitives.push_back(r);
+            add_primitive(r);
             return;
         }
     }
-    working_.primitives.push_back(line);
+    add_primitive(std::move(line));
+}
+
+void GerberReader::count_macro_visit() {
+    ++macro_visits_;
+    ++file_macro_visits_;
+    if (macro_visits_ > k_max_macro_visits)
+        description_too_long("macro statements visited for this aperture", k_max_macro_visits);
+    if (file_macro_visits_ > k_max_file_macro_visits)
+        description_too_long("macro statements visited in this file", k_max_file_macro_visits);
+}
+
+void GerberReader::add_primitive(ReaderPrimitive primitive) {
+    const uint64_t vertices = primitive.outline.size();
+    if (working_.primitives.size() >= k_max_aperture_primitives)
+        description_too_long("primitives in one aperture", k_max_aperture_primitives);
+    aperture_vertices_ += vertices;
+    file_shape_points_ += 1 + vertices;
+    if (aperture_vertices_ > k_max_aperture_vertices)
+        description_too_long("vertices in one aperture", k_max_aperture_vertices);
+    if (file_shape_points_ > k_max_file_shape_points)
+        description_too_long("primitives and vertices of apertures in this file",
+                             k_max_file_shape_points);
+    working_.primitives.push_back(std::move(primitive));
+}
+
+void GerberReader::description_too_long(const char* what, uint64_t limit) {
+    // Error 23 names the aperture; the limit that was reached follows in parentheses.
+    CString label;
+    const CString name = MacroNameText();
+    if (name.IsEmpty())
+        label.Format("D%d (more than %llu %s)", int(definition_dcode_), (unsigned long long)limit,
+                     what);
+    else
+        label.Format("D%d %s (more than %llu %s)", int(definition_dcode_), name.GetString(),
+                     (unsigned long long)limit, what);
+    note_problem(format_message(true, 23, label.GetString()));
+    report_error(23, label.GetString());
+    working_ = ReaderAperture{};
+    throw ParamAbort{-1};
 }
 
 bool GerberReader::AddLinePrimitive(ReaderPrimitive line, lPOINT centre, lPOINT offset,
@@ -249,10 +293,11 @@ bool GerberReader::AddLinePrimitive(ReaderPrimitive line, lPOINT centre, lPOINT 
     return true;
 }
 
-bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPOINT offset,
+bool GerberReader::ParsePrimitive(const CString& statement, int& skip, int& count, lPOINT offset,
                                   int depth) {
-    CString statement = raw;
-    statement.Trim();
+    // Every visit counts, also of statements that add nothing: a call tree of empty leaves
+    // costs as much time as one that adds primitives.
+    count_macro_visit();
     if (statement.IsEmpty())
         return true;
     if (statement[0] == '0')
@@ -261,8 +306,6 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
         --skip;
         return true;
     }
-    if (working_.primitives.size() > k_max_primitives)
-        shape_error(statement);
     cursor_text_ = &statement;
     cursor_ = 0;
     double code_value = 0;
@@ -312,7 +355,7 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
         p.polarity = polarity;
         p.size = d;
         p.p1 = plus(c, offset);
-        working_.primitives.push_back(p);
+        add_primitive(p);
         return true;
     }
     case 2:
@@ -423,7 +466,7 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
         }
         for (lPOINT& q : p.outline)
             q = plus(q, offset);
-        working_.primitives.push_back(std::move(p));
+        add_primitive(std::move(p));
         return true;
     }
     case 5: {
@@ -448,7 +491,7 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
             p.outline.push_back({round_to_int(c.x + d / 2.0 * std::cos(a)) + offset.x,
                                  round_to_int(c.y + d / 2.0 * std::sin(a)) + offset.y});
         }
-        working_.primitives.push_back(std::move(p));
+        add_primitive(std::move(p));
         return true;
     }
     case 6: {
@@ -475,13 +518,13 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
             if (d - 2 * int64_t(thickness) < 1) {
                 ring.kind = k_prim_circle;
                 ring.size = int32_t(d);
-                working_.primitives.push_back(ring);
+                add_primitive(ring);
                 break;
             }
             ring.kind = k_prim_ring;
             ring.size = int32_t(d);
             ring.size2 = thickness;
-            working_.primitives.push_back(ring);
+            add_primitive(ring);
             d -= 2 * (int64_t(thickness) + gap);
         }
         if (cross_thickness > 0 && cross_length > 0) {
@@ -529,7 +572,7 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
         p.size3 = gap;
         p.rotation = rot;
         p.p1 = plus(c, offset);
-        working_.primitives.push_back(p);
+        add_primitive(p);
         return true;
     }
     case 121: {
@@ -551,7 +594,7 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
         } catch (const std::exception&) {
             shape_error(statement);
         }
-        working_.primitives.push_back(p);
+        add_primitive(p);
         return true;
     }
     case 122: {
@@ -569,8 +612,9 @@ bool GerberReader::ParsePrimitive(const CString& raw, int& skip, int& count, lPO
         if (o.is_invalid())
             shape_error(statement);
         o = plus(o, offset);
-        const Macro called = *m;
-        for (const CString& s : called.statements)
+        // The called macro is executed in place: the list of macros does not change while an
+        // aperture is defined.
+        for (const CString& s : m->statements)
             if (!ParsePrimitive(s, skip, count, o, depth + 1))
                 return false;
         return true;
@@ -596,7 +640,7 @@ void GerberReader::DefineStandardAperture(char letter) {
     auto custom_with_hole = [&](ReaderPrimitive paint, int32_t hx, int32_t hy) {
         a.primitives.clear();
         paint.polarity = 1;
-        a.primitives.push_back(paint);
+        add_primitive(std::move(paint));
         add_hole(a.primitives, hx, hy);
         FinishCustomAperture();
     };
@@ -750,6 +794,7 @@ void GerberReader::DefineAperture(const CString& text) {
 void GerberReader::define_aperture_from(const CString& text) {
     definition_dcode_ = 0;
     working_ = ReaderAperture{};
+    aperture_vertices_ = 0;
     if (text.IsEmpty())
         return;
     if (text[0] != 'D' && text[0] != 'd') {
@@ -788,8 +833,7 @@ void GerberReader::define_aperture_from(const CString& text) {
         variables_.push_back(value);
     const Macro* m = find_macro(name);
     if (m) {
-        const Macro macro = *m;
-        ExecuteMacro(macro);
+        ExecuteMacro(*m);
         return;
     }
     if (!warn_once("It will be mapped to a default custom", 22, name.GetString()))

@@ -315,6 +315,7 @@ void GerberReader::ProcessCoordinateBlock(bool circular) {
     }
     if (!(f_.mask & (k_mask_d | k_mask_x | k_mask_y | k_mask_i | k_mask_j)))
         return;
+    count_placement();
     previous_ = current_;
     int64_t px, py;
     NextPoint(px, py);

@@ -1,6 +1,7 @@
 // Parameter blocks ("%...%") and X2 attributes of the Gerber reader.
 
 #include "foundation/StringUtil.h"
+#include "foundation/TEXT_BLOCK_READER.h"
 #include "foundation/TEXT_STREAM.h"
 #include "foundation/c_number.h"
 #include "foundation/exceptions.h"
@@ -60,10 +61,14 @@ bool GerberReader::ReadParameterBlock() {
     std::vector<CString> statements;
     CString statement;
     bool closed = false;
+    uint32_t length = 0;
     for (;;) {
         const int c = text_stream_getc();
         if (c < 0)
             break;
+        if (++length > k_max_block_length)
+            throw_block_too_long(statements.empty() ? statement.GetString()
+                                                    : statements[0].GetString());
         if (c == '%') {
             closed = true;
             break;
@@ -240,11 +245,11 @@ void GerberReader::ParseStepRepeat(const CString& raw, bool nested) {
     }
     sink_.flush_current();
     if (!nested && file_.display_text.IsEmpty()) {
-        sink_.step_repeat_pop(true);
+        sr_pop(true);
         if (nx <= 1 && ny <= 1)
             return;
     } else if (nx == 0 && ny == 0) {
-        sink_.step_repeat_pop(false);
+        sr_pop(false);
         return;
     }
     lPOINT step = g_import_transform.apply_file_units(step_i, step_j);
@@ -257,7 +262,7 @@ void GerberReader::ParseStepRepeat(const CString& raw, bool nested) {
         step.x = 0;
     if (ny <= 1)
         step.y = 0;
-    sink_.step_repeat_push(int(std::max(1L, nx)), int(std::max(1L, ny)), step);
+    sr_push(std::max(1L, nx), std::max(1L, ny), step, raw);
 }
 
 void GerberReader::ProcessParameterStatement(const CString& statement) {

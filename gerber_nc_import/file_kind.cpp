@@ -1,5 +1,7 @@
 #include "gerber_nc_import/file_kind.h"
 
+#include "foundation/file_helpers.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -7,9 +9,10 @@
 
 namespace {
 
-// The first 64 KiB of the file; empty when it cannot be read.
+// The first 64 KiB of the file; empty when it cannot be read (or is no regular file: a pipe
+// would wait for a writer).
 std::string file_head(const CString& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(open_file_any_separators(path, "rb"), std::fclose);
     if (!file)
         return {};
     std::string head(64 * 1024, '\0');

@@ -25,7 +25,7 @@ std::vector<uint32_t> free_tools() {
 
 } // namespace
 
-bool import_gerber_file(const CString& path, int layer) {
+bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems) {
     MESSAGE_SCOPE scope;
     check_gerberx_options(g_import_options, g_import_kind);
     const int warnings_before = g_last_warning_code;
@@ -41,6 +41,15 @@ bool import_gerber_file(const CString& path, int layer) {
     // make, so until then the data stay on this layer.
     auto on_m02 = [] { return g_import_options.data_after_m02 == 2; };
     bool ok = false;
+    // The problems are handed out on every way out of the read.
+    struct ProblemCopy {
+        const GerberReader& reader;
+        std::vector<CString>* out;
+        ~ProblemCopy() {
+            if (out)
+                *out = reader.problems();
+        }
+    } copy{reader, problems};
     try {
         ok = reader.ReadGerber(on_m02);
         g_import_sink.finish();

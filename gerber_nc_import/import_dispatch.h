@@ -18,8 +18,9 @@ extern uint32_t g_import_kind;
 
 // Reads a Gerber file into `layer` of the unselected table. True when the file was read to its
 // end; false when it could not be opened or its reading failed (reported). A user abort and a
-// declined question of the options check pass through as USER_CANCEL_EXCEPTION.
-bool import_gerber_file(const CString& path, int layer);
+// declined question of the options check pass through as USER_CANCEL_EXCEPTION. problems, when
+// given, receives the reader's problems (errors and warnings, each with file and line).
+bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems = nullptr);
 
 // Reads several Gerber files, one layer each: the first into `first_layer`, each next one into
 // the layer above the last one used when that layer already holds data (at most 255). Stops at

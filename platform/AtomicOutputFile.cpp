@@ -1,13 +1,87 @@
 #include "platform/AtomicOutputFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The registry of temporary files in flight. A slot is claimed (0 -> 1) by one writer, filled,
+// and published (1 -> 2); the signal handler reads only published slots, so it never sees a
+// half-written path. Everything the handler touches is a plain array and lock-free atomics.
+constexpr int k_temp_slots = 64;
+constexpr size_t k_temp_path_max = 4096;
+std::atomic<int> g_temp_state[k_temp_slots];
+char g_temp_paths[k_temp_slots][k_temp_path_max];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+int register_temporary(const char* path) {
+    const size_t length = std::strlen(path);
+    if (length >= k_temp_path_max)
+        return -1;
+    for (int i = 0; i < k_temp_slots; ++i) {
+        int expected = 0;
+        if (g_temp_state[i].compare_exchange_strong(expected, 1)) {
+            std::memcpy(g_temp_paths[i], path, length + 1);
+            g_temp_state[i].store(2, std::memory_order_release);
+            return i;
+        }
+    }
+    // A full table only means that this file is not removed on a signal.
+    return -1;
+}
+
+void unregister_temporary(int slot) {
+    if (slot >= 0 && slot < k_temp_slots)
+        g_temp_state[slot].store(0, std::memory_order_release);
+}
+
+extern "C" void remove_temporaries_and_reraise(int sig) {
+    const int saved = errno;
+    for (int i = 0; i < k_temp_slots; ++i)
+        if (g_temp_state[i].load(std::memory_order_acquire) == 2)
+            ::unlink(g_temp_paths[i]);
+    errno = saved;
+    std::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+} // namespace
+
+void install_temporary_file_cleanup() {
+    for (int sig : {SIGTERM, SIGINT}) {
+        struct sigaction current {};
+        if (::sigaction(sig, nullptr, &current) != 0)
+            continue;
+        // Someone else's handler (or an ignored signal) stays as it is.
+        if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = remove_temporaries_and_reraise;
+        sigemptyset(&action.sa_mask);
+        // Both signals wait while one is handled, so the table is walked once.
+        sigaddset(&action.sa_mask, SIGTERM);
+        sigaddset(&action.sa_mask, SIGINT);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(sig, &action, nullptr);
+    }
+}
+
+int temporary_files_in_flight() {
+    int n = 0;
+    for (const auto& state : g_temp_state)
+        if (state.load() == 2)
+            ++n;
+    return n;
+}
 
 AtomicOutputFile::~AtomicOutputFile() {
     discard();
@@ -60,6 +134,7 @@ bool AtomicOutputFile::open(const char* target_path) {
     }
     target_ = target.string();
     temp_ = pattern;
+    slot_ = register_temporary(pattern.c_str());
     return true;
 }
 
@@ -75,6 +150,8 @@ bool AtomicOutputFile::commit() {
         ok = std::rename(temp_, target_) == 0;
     if (!ok)
         ::unlink(temp_);
+    unregister_temporary(slot_);
+    slot_ = -1;
     temp_.Empty();
     return ok;
 }
@@ -86,6 +163,8 @@ void AtomicOutputFile::discard() {
     }
     if (!temp_.IsEmpty()) {
         ::unlink(temp_);
+        unregister_temporary(slot_);
+        slot_ = -1;
         temp_.Empty();
     }
 }

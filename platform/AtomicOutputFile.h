@@ -4,6 +4,11 @@
 // everything was written and closed without error. A writer that is destroyed or discarded
 // before commit() removes its temporary file and leaves the target untouched. A target that is
 // a device or a pipe (not a regular file) is written directly.
+//
+// Temporary files in flight are listed in a process-wide registry (a fixed table of 64 paths,
+// lock-free), so that a SIGTERM or SIGINT handler can remove them before the process ends:
+// install_temporary_file_cleanup() installs that handler, which unlinks every listed file and
+// then re-raises the signal with its default action. Any thread may open and commit writers.
 
 #include "platform/CString.h"
 
@@ -31,8 +36,16 @@ private:
     FILE* file_ = nullptr;
     CString target_;
     CString temp_;
+    int slot_ = -1; // the registry entry of temp_, or -1
     bool failed_ = false;
 };
+
+// Installs the SIGTERM and SIGINT handler that removes the temporary files in flight and then
+// ends the process as the signal would have (a signal whose handler is already set is left
+// alone). Safe to call more than once.
+void install_temporary_file_cleanup();
+// The temporary files in flight (for tests).
+int temporary_files_in_flight();
 
 // Writes bytes to a file through AtomicOutputFile; false when anything fails.
 bool write_file_atomically(const char* path, const void* data, size_t size);

@@ -76,7 +76,13 @@ MonoBitmap g_offscreen_total;
 
 void keep_offscreen_board(MonoBitmap& element) {
     if (!g_offscreen_total.bits()) {
+        // The first board: its buffer becomes the total (no second raster of this size).
         g_offscreen_total.set_size(element.width(), element.height());
+        element.hand_over(g_offscreen_total);
+        if (g_offscreen_total.bits()) {
+            g_offscreen_total.dirty = true;
+            return;
+        }
         g_offscreen_total.clear();
     }
     if (g_offscreen_total.bits() && element.bits()) {
@@ -197,7 +203,13 @@ void reset_rasters() {
     g_layer_accumulator.release();
     g_board_accumulator.release();
     g_offscreen_total.release();
+    // A drawing may end with the element raster's buffer handed on (nothing reached the
+    // board): it gets a cleared one back, as every drawing leaves it.
+    if (g_element_raster.lazy_buffer && !g_element_raster.bits() && g_element_raster.rows() > 0)
+        g_element_raster.clear();
+    g_element_raster.lazy_buffer = false;
     for (MonoBitmap* r : {&g_layer_accumulator, &g_board_accumulator}) {
+        r->lazy_buffer = false;
         r->dirty = false;
         r->scratch = false;
         r->negative = false;
@@ -213,10 +225,13 @@ void prepare_rasters() {
     g_element_raster.invalidate_used_rows();
     g_element_raster.dirty = false;
     g_element_raster.scratch = false;
+    // The accumulators get their buffers from the element raster as content reaches them
+    // (hand-overs), and the element raster a new one only when it is drawn into again
+    // (begin_element): a layer without clear parts costs one raster, not three.
+    g_element_raster.lazy_buffer = true;
     for (MonoBitmap* r : {&g_layer_accumulator, &g_board_accumulator}) {
         r->set_size(g_element_raster.width(), g_element_raster.height());
-        r->allocate();
-        r->clear();
+        r->lazy_buffer = true;
     }
     g_render_flags = k_render_drawing;
     g_colour_pair = {0, 0};
@@ -341,21 +356,35 @@ void begin_element(int colour_index) {
             }
         }
     }
+    // The element raster may have handed its buffer on; the element needs one to draw into.
+    if (!g_element_raster.bits()) {
+        g_element_raster.clear();
+        if (!g_element_raster.bits())
+            raise_abort_drawing();
+    }
     g_element_raster.dirty = true;
 }
 
 void draw_sublayer(SUBLAYER& sublayer) {
     g_render_flags |= k_render_colour_check | k_render_polarity_check;
     g_current_sublayer = &sublayer;
+    // Step-and-repeat copies that land on the same pixels are drawn once.
+    struct COPY_CELLS_SCOPE {
+        SR_COPY_CELLS saved = g_sr_copy_cells;
+        COPY_CELLS_SCOPE() {
+            g_sr_copy_cells = {std::fabs(g_view_scale.sx), std::fabs(g_view_scale.sy)};
+        }
+        ~COPY_CELLS_SCOPE() { g_sr_copy_cells = saved; }
+    } cells;
     // Pads first, in the pad colour; then the colour is checked again for the other kinds.
     if (ELEMENT_DISPLAY_MASK & DISPLAY_PADS) {
         bool pads = true;
-        walk_regions(&sublayer, false, true, SR_EXPAND, draw_leaf_of_kind, &pads);
+        walk_regions(&sublayer, false, true, SR_EXPAND_DISTINCT, draw_leaf_of_kind, &pads);
         g_render_flags |= k_render_colour_check;
     }
     if (ELEMENT_DISPLAY_MASK & (DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS)) {
         bool pads = false;
-        walk_regions(&sublayer, false, true, SR_EXPAND, draw_leaf_of_kind, &pads);
+        walk_regions(&sublayer, false, true, SR_EXPAND_DISTINCT, draw_leaf_of_kind, &pads);
     }
     g_element_raster.invalidate_used_rows();
 }

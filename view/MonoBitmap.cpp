@@ -33,7 +33,7 @@ void MonoBitmap::set_size(int32_t w, int32_t h) {
     const uint64_t stride = (uint64_t(padded) + 32) / 8;
     const uint64_t size = stride * static_cast<uint64_t>(h);
     if (size > 0xFFFFFFFFull)
-        throw_error("Cannot allocate more that 4G bytes");
+        throw_error("Cannot allocate more than 4G bytes");
     width_ = w;
     height_ = rows_ = h;
     padded_width_ = static_cast<int32_t>(padded);
@@ -207,7 +207,7 @@ void MonoBitmap::hand_over(MonoBitmap& target) {
     }
     std::swap(bits_, target.bits_);
     std::swap(allocated_, target.allocated_);
-    if (!bits_)
+    if (!bits_ && !lazy_buffer)
         allocate();
     if (bits_)
         std::memset(bits_.get(), 0, size_);

@@ -27,7 +27,7 @@ public:
     MonoBitmap& operator=(const MonoBitmap&) = delete;
 
     // Geometry and storage. set_size does not allocate (it drops a buffer too small for the new
-    // geometry); it throws KRV_EXCEPTION "Cannot allocate more that 4G bytes" when rows x
+    // geometry); it throws KRV_EXCEPTION "Cannot allocate more than 4G bytes" when rows x
     // stride does not fit in 32 bits.
     void set_size(int32_t w, int32_t h);
     // set_size, then, when megabytes is not 0 and the raster would need more than that, the
@@ -53,7 +53,9 @@ public:
     // different geometry take theirs along.
     void swap_buffers(MonoBitmap& other);
     // Moves dirty content to target: target takes this buffer (and its geometry when it had
-    // none) and this raster gets the target's old buffer zeroed. Not dirty: both lose dirty.
+    // none) and this raster gets the target's old buffer zeroed (a new one when the target had
+    // none, unless lazy_buffer is set: then this raster is left without a buffer). Not dirty:
+    // both lose dirty.
     void hand_over(MonoBitmap& target);
 
     // Pixel access.
@@ -106,6 +108,10 @@ public:
     bool no_transfer = false;
     // Accumulators only: the content must be inverted before it is combined.
     bool negative = false;
+    // Set on the drawing pipeline's rasters while a drawing runs: a raster that hands its
+    // buffer to one without a buffer stays without one until it is drawn into again, so that
+    // content moving through the accumulators costs one buffer, not one per raster.
+    bool lazy_buffer = false;
     // Set while this raster holds a redraw suspension (suspend_redraw) taken by a render-scale
     // set-up; release() and the destructor give it back, so the suspensions stay balanced.
     void hold_redraw_suspension();

@@ -2,10 +2,13 @@
 
 #include "foundation/bmp_files.h"
 #include "foundation/exceptions.h"
+#include "platform/AtomicOutputFile.h"
 #include "view/MonoBitmap.h"
 #include "view/RgbFrame.h"
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -86,10 +89,58 @@ void mono_from_bmp_image(const DibImage& image, MonoBitmap& out, bool dark_is_se
         }
 }
 
-bool save_mono_as_bmp(const char* path, const MonoBitmap& raster, double dots_per_inch) {
-    DibImage image;
-    mono_to_bmp_image(raster, image);
-    return save_bitmap_as_bmp(path, image, dots_per_inch);
+bool save_mono_as_bmp(const char* path, const MonoBitmap& raster, double dots_per_inch,
+                      bool inverted) {
+    const int32_t w = raster.width(), h = raster.height();
+    if (!raster.bits() || w <= 0 || h <= 0)
+        return false;
+    const uint32_t stride = ((uint32_t(w) + 31) / 32) * 4;
+    const uint64_t image_bytes = uint64_t(stride) * uint64_t(h);
+    constexpr uint32_t bits_offset = 14 + 40 + 2 * 4;
+    if (image_bytes + bits_offset > 0x7FFFFFFFull)
+        return false;
+    BITMAPINFOHEADER info{};
+    info.biSize = 40;
+    info.biWidth = w;
+    info.biHeight = h;
+    info.biPlanes = 1;
+    info.biBitCount = 1;
+    info.biSizeImage = uint32_t(image_bytes);
+    if (dots_per_inch != 0) {
+        const double ppm = dots_per_inch / 0.0254;
+        info.biXPelsPerMeter = info.biYPelsPerMeter =
+            int32_t(ppm < 0 ? -std::floor(-ppm + 0.5) : std::floor(ppm + 0.5));
+    }
+    info.biClrUsed = 2;
+    uint8_t header[bits_offset] = {'B', 'M'};
+    const uint32_t file_size = bits_offset + uint32_t(image_bytes);
+    std::memcpy(header + 2, &file_size, 4);
+    std::memcpy(header + 10, &bits_offset, 4);
+    std::memcpy(header + 14, &info, sizeof info);
+    // Palette: entry 0 black, entry 1 white (blue, green, red, 0).
+    const uint8_t white[4] = {0xFF, 0xFF, 0xFF, 0};
+    std::memcpy(header + 14 + 40 + 4, white, 4);
+
+    AtomicOutputFile out;
+    if (!out.open(path))
+        return false;
+    bool ok = std::fwrite(header, 1, sizeof header, out.file()) == sizeof header;
+    const uint32_t whole = uint32_t(w) >> 3;
+    const int32_t rest = w & 7;
+    const uint32_t used = whole + (rest ? 1 : 0);
+    std::vector<uint8_t> row(stride, 0);
+    // File rows run from the bottom; the columns past the width stay clear.
+    for (int32_t y = h - 1; ok && y >= 0; --y) {
+        const uint8_t* src = raster.row(y);
+        for (uint32_t i = 0; i < used; ++i)
+            row[i] = inverted ? uint8_t(~src[i]) : src[i];
+        if (rest)
+            row[whole] &= g_trail_masks[rest - 1];
+        ok = std::fwrite(row.data(), 1, stride, out.file()) == stride;
+    }
+    if (!ok)
+        out.set_failed();
+    return out.commit();
 }
 
 bool save_frame_as_bmp(const char* path, const RgbFrame& frame, double dots_per_inch) {

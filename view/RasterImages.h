@@ -18,6 +18,10 @@ void frame_to_bmp_image(const RgbFrame& frame, DibImage& out);
 void mono_from_bmp_image(const DibImage& image, MonoBitmap& out, bool dark_is_set = false);
 // The colour of a pixel (row 0 at the top) as 0x00BBGGRR.
 uint32_t dib_colour_at(const DibImage& image, int32_t x, int32_t y);
-// Writes the raster as a 1-bit bitmap file; dots_per_inch 0 writes no resolution.
-bool save_mono_as_bmp(const char* path, const MonoBitmap& raster, double dots_per_inch);
+// Writes the raster as a 1-bit bitmap file; dots_per_inch 0 writes no resolution; inverted
+// writes every pixel inverted (the raster itself is not changed). The rows go to the file one
+// by one, so no copy of the raster is made. False when the raster has no buffer, its rows would
+// not fit in a bitmap file, or the file cannot be written (the old one then stays).
+bool save_mono_as_bmp(const char* path, const MonoBitmap& raster, double dots_per_inch,
+                      bool inverted = false);
 bool save_frame_as_bmp(const char* path, const RgbFrame& frame, double dots_per_inch);

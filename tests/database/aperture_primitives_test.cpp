@@ -290,4 +290,60 @@ TEST_F(PrimitivesTest, PolygonSetsKeepTheirPolygons) {
     EXPECT_EQ(a.y, 100);
 }
 
+TEST_F(PrimitivesTest, OutlinesBeyondTheSixteenBitCountKeepEveryVertex) {
+    // A regression: the count was cut to 16 bits, so 70,000 vertices were stored as 4,464 and
+    // the shape drawn as a sliver. Such an outline becomes a one-ring polygon-set record.
+    for (const int n : {65535, 65536, 70000}) {
+        // A star: every other vertex lies inward, so that no three are in line.
+        std::vector<lPOINT> v;
+        for (int k = 0; k < n; ++k) {
+            const double a = 2 * M_PI * k / n, r = k % 2 ? 0.9e6 : 1e6;
+            v.push_back(
+                {int32_t(std::lround(r * std::cos(a))), int32_t(std::lround(r * std::sin(a)))});
+        }
+        PrimListBuffer b;
+        b.append_outline(1, v);
+        EXPECT_EQ(b.header()->count, 1u);
+        EXPECT_TRUE(primitive_list_well_formed(b.header(), b.header()->bytes)) << n;
+        const PRIM_TYPE* rec = first_primitive(b.header());
+        EXPECT_EQ(rec->type, n <= 65535 ? k_prim_outline : k_prim_polyset) << n;
+        lRECT box;
+        primitive_bounding_box(rec, box);
+        EXPECT_EQ(box.xmax, 1000000) << n;
+        EXPECT_LE(box.xmin, -999999) << n;
+        EXPECT_GE(box.ymax, 999999) << n;
+        EXPECT_LE(box.ymin, -999999) << n;
+        const std::unique_ptr<lPOLYGROUP> back = rec->to_poly_group();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->outline()->count, n);
+        // Between the inner and the outer circle.
+        const double area = std::fabs(back->outline()->area());
+        EXPECT_GT(area, M_PI * 0.81e12) << n;
+        EXPECT_LT(area, M_PI * 1e12) << n;
+    }
+}
+
+TEST_F(PrimitivesTest, AppendingKeepsCountAndSummaryAsItGoes) {
+    PrimListBuffer b;
+    for (int k = 0; k < 1000; ++k)
+        b.append_circle(1, 10, k, 0);
+    EXPECT_EQ(b.header()->count, 1000u);
+    EXPECT_EQ(b.header()->summary, 1);
+    b.append_rect(0, 5, 5, 0, 0);
+    EXPECT_EQ(b.header()->count, 1001u);
+    EXPECT_EQ(b.header()->summary, 0);
+    EXPECT_EQ(b.header()->bytes, 1000u * 16 + 20);
+    EXPECT_TRUE(primitive_list_well_formed(b.header(), b.header()->bytes));
+    // Recounting from the records gives the same header.
+    const PRIM_LIST_HEADER before = *b.header();
+    b.finish();
+    EXPECT_EQ(b.header()->count, before.count);
+    EXPECT_EQ(b.header()->summary, before.summary);
+    b.clear();
+    b.append_ring(0, 10, 5, 0, 0);
+    EXPECT_EQ(b.header()->count, 1u);
+    EXPECT_EQ(b.header()->summary, -1);
+    EXPECT_EQ(b.count(), 1u);
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,62 @@ TEST_F(ElementWalks, NestedBlocksAddTheirSteps) {
     OFFSETS seen;
     walk_region_list(s, nullptr, record_offset, &seen, true);
     EXPECT_EQ(seen, (OFFSETS{{1000, 10}, {1000, 0}, {0, 10}, {0, 0}}));
+}
+
+struct DistinctCase {
+    const char* name;
+    int32_t n, step;
+    double cells;
+    std::vector<int32_t> expected; // empty: see `count`
+    size_t count;
+};
+
+class DistinctCopies : public ::testing::TestWithParam<DistinctCase> {};
+
+TEST_P(DistinctCopies, OneCopyPerCell) {
+    const DistinctCase& c = GetParam();
+    const std::vector<int32_t> got = distinct_copy_indexes(c.n, c.step, c.cells);
+    if (!c.expected.empty())
+        EXPECT_EQ(got, c.expected);
+    else
+        EXPECT_EQ(got.size(), c.count);
+    if (!got.empty()) {
+        EXPECT_EQ(got.front(), c.n - 1);
+        EXPECT_TRUE(std::is_sorted(got.rbegin(), got.rend()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DistinctCopies,
+    ::testing::Values(DistinctCase{"WholeCellSteps", 4, 10, 0.1, {3, 2, 1, 0}, 0},
+                      DistinctCase{"NoGridKeepsEveryCopy", 3, 1, 0.0, {2, 1, 0}, 0},
+                      DistinctCase{"NoStepIsOneCopy", 1000, 0, 1.0, {999}, 0},
+                      DistinctCase{"HalfCellSteps", 5, 1, 0.5, {4, 2, 0}, 0},
+                      // 10^5 copies a hundred-thousandth of a cell apart span one cell and a bit.
+                      DistinctCase{"CopiesWithinOneCell", 100000, 1, 1e-5, {}, 2},
+                      DistinctCase{"NegativeSteps", 4, -10, 0.1, {3, 2, 1, 0}, 0},
+                      DistinctCase{"NoCopies", 0, 10, 1.0, {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ElementWalks, DistinctExpansionVisitsCopiesOnTheSameCellOnce) {
+    SUBLAYER* s = layer(0, 1).get_sublayer(0);
+    SR_BLOCK* sr = sr_block(s, 1000, 1000, 1, 1);
+    pad_in(sr, 10, 0, 0);
+    auto cb = [](REGION*, void* c) {
+        static_cast<OFFSETS*>(c)->emplace_back(CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y);
+        return true;
+    };
+    OFFSETS seen;
+    g_sr_copy_cells = {0.01, 0.01};
+    EXPECT_TRUE(walk_regions(s, false, true, SR_EXPAND_DISTINCT, cb, &seen));
+    g_sr_copy_cells = {};
+    // Offsets 0 to 999 rounded to hundreds: 11 columns and 11 rows.
+    EXPECT_EQ(seen.size(), 121u);
+    EXPECT_EQ(seen.front(), std::make_pair(999, 999));
+    EXPECT_EQ(seen.back(), std::make_pair(0, 0));
+    seen.clear();
+    EXPECT_TRUE(walk_regions(s, false, true, SR_EXPAND, cb, &seen));
+    EXPECT_EQ(seen.size(), 1000000u);
 }
 
 TEST_F(ElementWalks, StopInSecondCopyRestoresOffset) {

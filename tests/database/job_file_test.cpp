@@ -1284,6 +1284,48 @@ std::vector<int32_t> path_group(int32_t group_tool, std::vector<int32_t> words, 
     return out; // the flag byte and the lead block follow as bytes
 }
 
+TEST_F(JobFileTest, ArcRecordsOutOfRangeAreRefused) {
+    // A regression found by fuzzing: an arc whose end lay more than 2^31 units from its centre
+    // got the radius INT32_MIN, which the box computation negated. Arc records are checked like
+    // every other coordinate: ends, centre and radius within the valid range.
+    add_quarter_arc(0, 1);
+    ASSERT_TRUE(save(path("arc.bin"), 14));
+    const std::vector<uint8_t> good = file_bytes(path("arc.bin"));
+    auto words = [](std::initializer_list<int32_t> w) {
+        std::vector<uint8_t> out(w.size() * 4);
+        std::memcpy(out.data(), std::data(w), out.size());
+        return out;
+    };
+    // The record: start and end relative to the centre, then the centre.
+    const std::vector<uint8_t> stored = words({1000, 0, 0, -1000, 20000, 20000});
+    const auto at = std::search(good.begin(), good.end(), stored.begin(), stored.end());
+    ASSERT_NE(at, good.end());
+    const struct {
+        const char* name;
+        std::vector<uint8_t> record;
+        bool kept;
+    } cases[] = {
+        {"as saved", stored, true},
+        {"end 1.4e9 from its centre",
+         words({1000000000, 1000000000, 1000000000, -1000000000, 0, 0}), false},
+        {"ends beyond the range", words({500000000, 0, 0, -500000000, 900000000, 0}), false},
+        {"unequal radii about a far centre",
+         words({1000000000, 0, -1000000000, 1, -1000000000, 1000000000}), false},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        std::copy(c.record.begin(), c.record.end(), bytes.begin() + (at - good.begin()));
+        put_bytes(path("bad_arc.bin"), bytes);
+        empty_job();
+        g_verbosity = 0;
+        open_job_file(path("bad_arc.bin").c_str(), false);
+        const std::vector<std::string> sig = job_signature();
+        EXPECT_EQ(sig.size(), c.kept ? 1u : 0u) << c.name << testing::PrintToString(sig);
+        for (const std::string& e : sig)
+            EXPECT_EQ(e.find("-2147483648"), std::string::npos) << c.name << e;
+    }
+}
+
 } // namespace
 
 TEST_F(JobFileTest, BadRoutingPathRecordsAreReportedAndSkipped) {

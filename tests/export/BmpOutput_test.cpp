@@ -162,7 +162,8 @@ TEST_F(BmpOutput, FailuresAreReportedAndLeaveNoFile) {
     state.set_bmp_mode(2);
     // An empty job has no extent to render.
     EXPECT_FALSE(render_to_bmp(state, folder.file("empty.bmp").c_str(), nullptr));
-    EXPECT_EQ(g_status_text, CString("Bitmap generation failed"));
+    EXPECT_EQ(g_status_text,
+              CString("Bitmap generation failed\nNothing to draw: the layers hold no elements"));
     EXPECT_FALSE(std::filesystem::exists(folder.file("empty.bmp")));
 
     export_rect_aperture(1, static_cast<int32_t>(db_units_per(k_unit_inch)), 1000);

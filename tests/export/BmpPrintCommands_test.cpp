@@ -98,7 +98,10 @@ TEST_F(BmpPrint, AnUnwritableFileIsReportedAsAFailure) {
     state.set_bmp_mode(2);
     state.resolution = 100;
     EXPECT_FALSE(print_bmp(state, folder.file("missing/folder/x.bmp").c_str()));
-    EXPECT_EQ(g_last_error_text, CString("Bitmap generation failed"));
+    // The reason follows on a second line: the file that cannot be written, and why.
+    EXPECT_EQ(g_last_error_text,
+              CString("Bitmap generation failed\nCan't write file '" +
+                      folder.file("missing/folder/x.bmp") + "': No such file or directory"));
 }
 
 } // namespace

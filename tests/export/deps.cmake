@@ -1,3 +1,6 @@
 # The rendering tests and the comparison with gerbv read its PNG output through libpng
 # (Debian libpng-dev).
 target_link_libraries(test_export PRIVATE png)
+# The hostile-input runs start the program itself.
+add_dependencies(test_export quillon)
+target_compile_definitions(test_export PRIVATE QUILLON_PROGRAM="$<TARGET_FILE:quillon>")

@@ -382,3 +382,38 @@ TEST_F(TextStreamTest, ScanLineReadsOneField) {
 }
 
 } // namespace
+
+namespace {
+
+// A block longer than the limit ends the read with error 91, naming the file and the line,
+// however the block is read; the memory of one block stays bounded by the limit.
+TEST_F(TextStreamTest, OverlongBlockEndsWithErrorNinetyOneNamingFileAndLine) {
+    const std::string tail(k_max_block_length + 10, '7');
+    for (const bool significant : {false, true}) {
+        open_bytes("G04 a*\nX1Y1D03*\n\nX" + tail, k_text_ascii, false);
+        TEXT_BLOCK_READER& r = g_block_reader;
+        r.next_char();
+        try {
+            for (int i = 0; i < 3; ++i) {
+                if (significant)
+                    for (int c = r.read_significant(); c > 0 && c != '*';)
+                        c = r.read_significant();
+                else
+                    r.read_block(true);
+                r.end_block();
+                r.next_char();
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const KRV_EXCEPTION& e) {
+            const std::string text = e.message().GetString();
+            EXPECT_EQ(
+                text.rfind("Error 91:\nFile '" + folder_.file("in.txt") + "'\nLine 4: X777", 0), 0u)
+                << text.substr(0, 200);
+            EXPECT_NE(text.find("Block too long"), std::string::npos);
+        }
+        EXPECT_LE(r.block.size(), k_max_block_length);
+        discard_text_stream();
+    }
+}
+
+} // namespace

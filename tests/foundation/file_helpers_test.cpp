@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -114,6 +115,43 @@ TEST(AtomicOutputFile, DevicesAreWrittenInPlaceAndFoldersNeverReplaced) {
     EXPECT_TRUE(write_file_atomically(f.file("link.txt").c_str(), "new", 3));
     EXPECT_TRUE(std::filesystem::is_symlink(f.file("link.txt")));
     EXPECT_EQ(f.read("real.txt"), "new");
+}
+
+} // namespace
+
+namespace {
+
+// Readers read regular files only: a folder, a device or a pipe is refused at once (a pipe
+// without a writer must not block the open), with the reason input_file_problem names.
+TEST(FileHelpersInput, OnlyRegularFilesOpenForReading) {
+    TestFolder folder;
+    folder.write("plain.gbr", "G04*");
+    std::filesystem::create_directory(folder.path() / "folder");
+    ASSERT_EQ(mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {folder.file("plain.gbr"), ""},
+        {folder.file("folder"), "it is a folder"},
+        {folder.file("pipe"), "it is not a regular file (a device, pipe or socket)"},
+        {"/dev/zero", "it is not a regular file (a device, pipe or socket)"},
+        {folder.file("absent.gbr"), "no such file"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(input_file_problem(c.path.c_str()), CString(c.problem)) << c.path;
+        FILE* f = open_file_any_separators(c.path.c_str(), "rb");
+        EXPECT_EQ(f != nullptr, *c.problem == '\0') << c.path;
+        if (f)
+            std::fclose(f);
+        CString text;
+        EXPECT_EQ(read_small_file(c.path.c_str(), text, 1000), *c.problem == '\0') << c.path;
+    }
+    // Writing modes keep their old behaviour (devices are written in place).
+    FILE* null_device = open_file_any_separators("/dev/null", "wb");
+    ASSERT_NE(null_device, nullptr);
+    std::fclose(null_device);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -165,6 +166,16 @@ TEST(LArc, RotateQuarters) {
     EXPECT_EQ(a.start, lPOINT(-10, 0));
     EXPECT_EQ(a.end, lPOINT(0, 10));
     EXPECT_EQ(a.quadrants, 0);
+}
+
+TEST(lARC, ANegativeRadiusHasNoBox) {
+    // The radius of a corrupt arc could be INT32_MIN; negating it for the box overflowed.
+    lARC a;
+    a.radius = INT32_MIN;
+    a.quadrants = ARC_FULL_CIRCLE;
+    EXPECT_EQ(a.bounding_box(), lRECT());
+    a.radius = -5;
+    EXPECT_EQ(a.bounding_box(), lRECT());
 }
 
 } // namespace

@@ -33,7 +33,7 @@ TEST(MonoBitmap, SizeBeyond4GThrows) {
         b.set_size(2000000000, 100);
         FAIL() << "no exception";
     } catch (const KRV_EXCEPTION& e) {
-        EXPECT_STREQ(e.message(), "Cannot allocate more that 4G bytes");
+        EXPECT_STREQ(e.message(), "Cannot allocate more than 4G bytes");
     }
 }
 

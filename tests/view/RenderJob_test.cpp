@@ -232,6 +232,31 @@ TEST_F(RenderJob, FlashesAreCollectedPerPlacedPad) {
     EXPECT_TRUE(collect_flashes(0).empty());
 }
 
+TEST_F(RenderJob, CopiesOnTheSamePixelsAreDrawnOnce) {
+    // 10^10 copies of a square one unit apart (a step-and-repeat block that once rendered copy by
+    // copy for hours): at 1000 units a pixel they fall on about 100 x 100 pixel offsets.
+    const lRECT area(-2000, -2000, 102000, 102000);
+    pad(0, 1, 1, 1, 0, 0); // the sublayer, and a pad under the first copy
+    SR_BLOCK* block = sr_block(layer(0, 1).head, 100000, 100000, 1, 1);
+    pad_in(block, 1, 0, 0); // 1000 x 1000 units
+    const double pixel = 1000.0 / g_db_units_per_mil;
+    int64_t copies_pixels = 0;
+    {
+        RENDER_JOB job(false, &area, pixel, false, nullptr, nullptr, 0, true);
+        ASSERT_TRUE(job.render_layers(1));
+        copies_pixels = job.raster().count_pixels();
+    }
+    // The same area as one square over every copy.
+    clear_database(true, false);
+    rectangle(3, 100999, 100999);
+    pad(0, 1, 1, 3, 49999, 49999);
+    RENDER_JOB job(false, &area, pixel, false, nullptr, nullptr, 0, true);
+    ASSERT_TRUE(job.render_layers(1));
+    const int64_t square_pixels = job.raster().count_pixels();
+    EXPECT_GT(square_pixels, 100 * 100);
+    EXPECT_NEAR(double(copies_pixels), double(square_pixels), 2 * 102 + 1);
+}
+
 class RealBoardFlashes : public SlotAperturesEnv {
 protected:
     void SetUp() override {

@@ -1,0 +1,53 @@
+// The step-and-repeat levels of the Gerber reader and the bound on the elements they place.
+
+#include "foundation/messages.h"
+#include "gerber_nc_import/GerberReader.h"
+#include "gerber_nc_import/IImportSink.h"
+#include "gerber_nc_import/reader_limits.h"
+
+void GerberReader::sr_push(int64_t nx, int64_t ny, const lPOINT& step, const CString& text) {
+    // Counts come clamped to 1e9 each, so their product fits; the product with the levels
+    // around it is formed only when it stays within the limit.
+    const int64_t copies = nx * ny;
+    if (copies > k_max_step_repeat_placements / sr_copies_) {
+        sr_statement_ = text;
+        step_repeat_too_large(copies > k_max_step_repeat_placements ? copies : copies * sr_copies_,
+                              true);
+    }
+    sr_levels_.push_back(copies);
+    sr_copies_ *= copies;
+    sr_statement_ = text;
+    sink_.step_repeat_push(int(nx), int(ny), step);
+}
+
+void GerberReader::sr_pop(bool close_all) {
+    if (close_all)
+        sr_levels_.clear();
+    else if (!sr_levels_.empty())
+        sr_levels_.pop_back();
+    sr_copies_ = 1;
+    for (const int64_t n : sr_levels_)
+        sr_copies_ *= n;
+    sink_.step_repeat_pop(close_all);
+}
+
+void GerberReader::count_placement() {
+    if (sr_levels_.empty())
+        return;
+    // Both terms are at most the limit, so the sum cannot overflow.
+    sr_placements_ += sr_copies_;
+    if (sr_placements_ > k_max_step_repeat_placements)
+        step_repeat_too_large(sr_copies_, false);
+}
+
+void GerberReader::step_repeat_too_large(int64_t copies, bool in_parameter) {
+    CString text;
+    text.Format("%s\n%lld copies: more than %lld elements would be placed by step and repeat",
+                sr_statement_.GetString(), (long long)copies,
+                (long long)k_max_step_repeat_placements);
+    note_problem(format_message(true, 74, text.GetString()));
+    report_error(74, text.GetString());
+    if (in_parameter)
+        throw ParamAbort{-1};
+    abort_read(-1);
+}
