@@ -127,11 +127,13 @@ private:
     // Adds a primitive to the working aperture, counting it and its vertices against the
     // aperture's and the file's limits.
     void add_primitive(ReaderPrimitive primitive);
-    // Counts one visited macro statement against the definition's and the file's limits.
+    // Counts one visited macro statement or value read in a macro against the definition's
+    // and the file's limits.
     void count_macro_visit();
     [[noreturn]] void description_too_long(const char* what, uint64_t limit);
-    // Counts the elements that one element read now places through the open step-and-repeat
-    // levels; a count beyond the limit ends the read with the step-and-repeat error.
+    // Counts what one coordinate block read now places through the open step-and-repeat levels
+    // and draws of its custom aperture; a count beyond its limit ends the read with the
+    // step-and-repeat error (74) or the drawing error (142).
     void count_placement();
     // The step-and-repeat levels, kept here beside the sink's so that the reader can bound what
     // they place; `text` is the statement that opened the level.
@@ -189,6 +191,7 @@ private:
     std::unordered_map<std::string, size_t> macro_index_;
     // Work of the definition being made and of the whole file (limits in reader_limits.h).
     uint64_t macro_visits_ = 0, file_macro_visits_ = 0;
+    bool executing_macro_ = false;
     uint64_t aperture_vertices_ = 0, file_shape_points_ = 0;
     // The open step-and-repeat levels' copy counts, their product and the SR statement that
     // opened the innermost level; the elements placed so far.
@@ -196,6 +199,10 @@ private:
     int64_t sr_copies_ = 1;
     CString sr_statement_;
     int64_t sr_placements_ = 0;
+    // Primitives plus vertices of the custom apertures defined by the file, by D code, and what
+    // the elements read so far draw of them.
+    std::unordered_map<int32_t, uint64_t> dcode_points_;
+    uint64_t drawn_points_ = 0;
     std::vector<double> variables_;
     CString definition_name_;
     int32_t definition_dcode_ = 0;

@@ -67,6 +67,10 @@ bool GerberReader::ReadValue(double& value) {
         ++end;
     const CString text = t.Mid(cursor_, end - cursor_);
     cursor_ = end < t.GetLength() ? end + 1 : end;
+    // Inside a macro every value read is work: a statement of many values that adds nothing
+    // must not be visited without bound.
+    if (executing_macro_)
+        count_macro_visit();
     value = EvaluateExpression(text, variables_, !x_separator);
     return true;
 }
@@ -139,6 +143,12 @@ void GerberReader::FinishCustomAperture() {
             working_.name = working_.name.Left(30);
     }
     file_.apertures_defined = 1;
+    if (working_.shape == k_shape_custom) {
+        uint64_t points = working_.primitives.size();
+        for (const ReaderPrimitive& p : working_.primitives)
+            points += p.outline.size();
+        dcode_points_[definition_dcode_] = points;
+    }
     DefineCurrentDCode(working_);
     if (working_.shape == k_shape_custom && working_.primitives.front().polarity == 0) {
         note_problem(format_message(false, 77, definition_dcode_, definition_name_.GetString()));
@@ -194,6 +204,11 @@ void GerberReader::ExecuteMacro(const Macro& macro) {
     working_.shape = k_shape_none;
     macro_visits_ = 0;
     aperture_vertices_ = 0;
+    struct EXECUTING {
+        bool& flag;
+        explicit EXECUTING(bool& f) : flag(f) { flag = true; }
+        ~EXECUTING() { flag = false; }
+    } executing(executing_macro_);
     const char saved_separator = separator_;
     separator_ = ',';
     int skip = 0, count = 0;
@@ -240,9 +255,11 @@ void GerberReader::count_macro_visit() {
     ++macro_visits_;
     ++file_macro_visits_;
     if (macro_visits_ > k_max_macro_visits)
-        description_too_long("macro statements visited for this aperture", k_max_macro_visits);
+        description_too_long("macro statements and values read for this aperture",
+                             k_max_macro_visits);
     if (file_macro_visits_ > k_max_file_macro_visits)
-        description_too_long("macro statements visited in this file", k_max_file_macro_visits);
+        description_too_long("macro statements and values read in this file",
+                             k_max_file_macro_visits);
 }
 
 void GerberReader::add_primitive(ReaderPrimitive primitive) {
@@ -814,6 +831,7 @@ void GerberReader::define_aperture_from(const CString& text) {
     if (pos == 1 || n < lowest || n > 99999 || pos >= text.GetLength())
         return;
     definition_dcode_ = int32_t(n);
+    dcode_points_.erase(definition_dcode_);
     sink_.flush_current();
     const CString rest = text.Mid(pos);
     const int comma = rest.Find(',');

@@ -32,6 +32,23 @@ void GerberReader::sr_pop(bool close_all) {
 }
 
 void GerberReader::count_placement() {
+    // A move draws nothing; every other block may draw its aperture once per copy.
+    if (current_d_ != 2) {
+        const auto it = dcode_points_.find(current_dcode_);
+        if (it != dcode_points_.end()) {
+            // At most 10^8 copies of at most a few million points: no overflow.
+            drawn_points_ += uint64_t(sr_copies_) * it->second;
+            if (drawn_points_ > k_max_file_drawn_shape_points) {
+                CString text;
+                text.Format("D%d: the elements of this file would draw more than %llu primitives "
+                            "and vertices of custom apertures",
+                            int(current_dcode_), (unsigned long long)k_max_file_drawn_shape_points);
+                note_problem(format_message(true, 142, text.GetString()));
+                report_error(142, text.GetString());
+                abort_read(-1);
+            }
+        }
+    }
     if (sr_levels_.empty())
         return;
     // Both terms are at most the limit, so the sum cannot overflow.

@@ -11,9 +11,10 @@
 inline constexpr int k_max_macro_depth = 8;
 // Primitives of one aperture.
 inline constexpr size_t k_max_aperture_primitives = 100000;
-// Macro statements visited (calls included) while one aperture is defined, and in one file.
-inline constexpr uint64_t k_max_macro_visits = 1000000;
-inline constexpr uint64_t k_max_file_macro_visits = 10000000;
+// Macro statements visited (calls included) plus the values read in them, while one aperture
+// is defined and in one file.
+inline constexpr uint64_t k_max_macro_visits = 4000000;
+inline constexpr uint64_t k_max_file_macro_visits = 20000000;
 // Outline and polygon vertices of one aperture.
 inline constexpr uint64_t k_max_aperture_vertices = 1000000;
 // Primitives plus vertices of all apertures defined in one file.
@@ -21,3 +22,6 @@ inline constexpr uint64_t k_max_file_shape_points = 10000000;
 // Elements placed by step and repeat in one file: every element read inside a step-and-repeat
 // block counts as many times as the block (with the blocks around it) repeats it.
 inline constexpr int64_t k_max_step_repeat_placements = 100000000;
+// Primitives plus vertices drawn by the elements of one file: an element of a custom aperture
+// counts the aperture's primitives and vertices, times the copies step and repeat makes of it.
+inline constexpr uint64_t k_max_file_drawn_shape_points = 500000000;

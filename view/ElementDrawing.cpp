@@ -36,6 +36,15 @@ dPOINT to_px(double x, double y) {
     return p;
 }
 
+// Appends a vertex of a ring unless it lies within the chord error of the last one in both
+// directions: an outline of many more vertices than pixels costs no more than its pixels.
+void push_vertex(std::vector<dPOINT>& ring, const dPOINT& p) {
+    if (!ring.empty() && std::fabs(p.x - ring.back().x) < k_chord_error &&
+        std::fabs(p.y - ring.back().y) < k_chord_error)
+        return;
+    ring.push_back(p);
+}
+
 double px_len(double db) {
     return db * g_view_scale.sx;
 }
@@ -127,7 +136,7 @@ void add_polygon_ring(PixelRings& rings, const lPOLY& poly) {
             add_arc_points(ring, c, r, a0, ccw ? sweep : -sweep);
             ring.pop_back(); // the next vertex adds the end point
         } else {
-            ring.push_back(to_px(p.x, p.y));
+            push_vertex(ring, to_px(p.x, p.y));
         }
         i = j;
     }
@@ -239,7 +248,7 @@ bool primitive_rings(const PRIM_TYPE* rec, const dPOINT& at, PixelRings& rings) 
     case k_prim_outline2: {
         std::vector<dPOINT> ring;
         for (int k = 0; k < rec->vertices; ++k)
-            ring.push_back(to_px(at.x + b[2 * k], at.y + b[2 * k + 1]));
+            push_vertex(ring, to_px(at.x + b[2 * k], at.y + b[2 * k + 1]));
         rings.push_back(std::move(ring));
         return true;
     }

@@ -238,4 +238,20 @@ TEST_F(GerberImport, SharedBoardFilesGiveTheReadersObjects) {
     }
 }
 
+TEST_F(GerberImport, AFileEndedByALimitLeavesTheJobAsItWas) {
+    const std::string head = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%";
+    ASSERT_TRUE(import_gerber_file(write(head + "D10*X0Y0D03*X1000Y0D03*M02*").c_str(), 1));
+    ASSERT_EQ(layer_kind_counts_both(1, false).n[KIND_PAD], 2);
+    // 10^10 copies of a flash: refused at the SR statement, before anything is placed.
+    const std::string path =
+        write(head + "\n%SRX100000Y100000I0.00001J0.00001*%\nD10*X0Y0D03*M02*");
+    EXPECT_FALSE(import_gerber_file(path.c_str(), 2));
+    EXPECT_EQ(g_last_error_code, 74);
+    EXPECT_EQ(layer_kind_counts_both(2, false).total(), 0);
+    EXPECT_EQ(layer_kind_counts_both(1, false).n[KIND_PAD], 2);
+    EXPECT_NE(std::string(g_status_text.GetString()).find("line 2: reading ended"),
+              std::string::npos)
+        << g_status_text.GetString();
+}
+
 } // namespace

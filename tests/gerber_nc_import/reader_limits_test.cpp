@@ -60,7 +60,19 @@ std::string repeated_definitions(const std::string& macros, int definitions) {
 const HostileCase k_hostile[] = {
     // Eight levels of ten calls over a leaf that adds nothing: 10^8 statements.
     {"EmptyLeafCallTree", k_head + call_tree(8, 10, "$1=1*") + "M02*\n", 23,
-     "more than 1000000 macro statements visited for this aperture", 11},
+     "more than 4000000 macro statements and values read for this aperture", 11},
+    // An outline of 5000 equal points adds nothing, but its values are read at every call.
+    {"ValuesThatAddNothing",
+     k_head +
+         call_tree(3, 10,
+                   [] {
+                       std::string s = "4,1,5000";
+                       for (int k = 0; k <= 5000; ++k)
+                           s += ",0,0";
+                       return s + ",0*";
+                   }()) +
+         "M02*\n",
+     23, "more than 4000000 macro statements and values read for this aperture", 6},
     // Five levels of ten calls of a 1000-vertex outline: 10^8 vertices.
     {"OutlineCallTree", k_head + call_tree(5, 10, outline_leaf(1000)) + "M02*\n", 23,
      "more than 1000000 vertices in one aperture", 8},
@@ -83,6 +95,24 @@ const HostileCase k_hostile[] = {
     // 10^8 copies are allowed, but not of two flashes.
     {"StepRepeatCopiesTimesElements", step_repeat("%SRX10000Y10000I0.001J0.001*%", 2), 74,
      "100000000 copies", 5},
+    // Five hundred flashes of an aperture of a million vertices.
+    {"FlashesOfAHeavyAperture",
+     k_head + "%AMP100*" +
+         [] {
+             std::string s;
+             for (int k = 0; k < 100; ++k)
+                 s += "5,1,10000,0,0,0.1,0*";
+             return s;
+         }() +
+         "%\n%ADD12P100*%\nD12*\n" +
+         [] {
+             std::string s;
+             for (int k = 0; k < 600; ++k)
+                 s += "X" + std::to_string(k) + "Y0D03*\n";
+             return s;
+         }() +
+         "M02*\n",
+     142, "D12: the elements of this file would draw more than 500000000", 504},
     // Nested levels multiply.
     {"NestedStepRepeatLevels", step_repeat("%SRX1000Y1000I0.1J0.1*%%SNX1000Y1000I0.01J0.01*%", 1),
      74, "more than 100000000 elements", 2},
