@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes through the whole Gerber import into the element database: the reader,
 // the import sink, the D-code table and the element tables. Every input must end normally or
-// with its own failure; the database is cleared after each input.
+// with its own failure; the database and the D-code and tool tables are cleared after each
+// input, so inputs do not see each other.
 
+#include "database/aperture_services.h"
 #include "database/selection_moves.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -16,7 +18,9 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = prepare_fuzz_input(data, size);
+    prepare_fuzz_run();
+    const FuzzInputFile input(data, size);
+    const std::string& path = input.path();
 
     init_gerber_options(g_import_options, true);
     g_import_transform = IMPORT_TRANSFORM{};
@@ -25,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const KRV_EXC_BASE&) {
     }
     clear_database(true, false);
+    clear_aperture_tables();
     return 0;
 }

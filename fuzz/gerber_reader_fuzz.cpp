@@ -61,7 +61,9 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = prepare_fuzz_input(data, size);
+    prepare_fuzz_run();
+    const FuzzInputFile input(data, size);
+    const std::string& path = input.path();
 
     IMPORT_OPTIONS options;
     init_gerber_options(options, true);

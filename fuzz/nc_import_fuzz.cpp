@@ -15,7 +15,9 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = prepare_fuzz_input(data, size);
+    prepare_fuzz_run();
+    const FuzzInputFile input(data, size, "input.drl");
+    const std::string& path = input.path();
     init_gerber_options(g_import_options, true);
     g_import_transform = IMPORT_TRANSFORM{};
     g_nc_import_options = NC_IMPORT_OPTIONS{};
