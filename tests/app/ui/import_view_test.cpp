@@ -11,6 +11,7 @@
 #include "app/modal_dialogs.h"
 
 #include "platform/ui/test_application.h"
+#include "real_app_env.h"
 #include "support/app_shell_hooks_env.h"
 #include "support/foundation_test_folder.h"
 
@@ -41,7 +42,7 @@
 
 namespace {
 
-const std::string k_board = QUILLON_TESTDATA_DIR "/tracespace/boards/arduino-uno";
+const std::string& k_board = k_real_app_board;
 
 // Keeps the first picture the view paints once armed: the paint shows the layer image that
 // refresh_layer_image leaves, so refreshing just before it gives exactly what is painted.
@@ -68,59 +69,14 @@ protected:
     }
 };
 
-class ImportViewTest : public ShellHooksEnv {
+class ImportViewTest : public RealAppEnv {
 protected:
-    ImportViewTest() : ShellHooksEnv(true) {}
-    void SetUp() override {
-        test_application();
-        ShellHooksEnv::SetUp();
-        saved_drawing_hooks_ = g_view_drawing_hooks;
-        g_view_drawing_hooks = VIEW_DRAWING_HOOKS();
-        reset_globals();
-        for (int layer = 0; layer < 256; ++layer)
-            reset_layer_desc(layer);
-        ASSERT_TRUE(std::filesystem::is_directory(k_board)) << k_board;
-    }
-    void TearDown() override {
-        if (app) {
-            // The imported job is not saved: it may go without a question.
-            app->document()->SetModifiedFlag(false);
-            app->ExitInstance();
-            app.reset();
-        }
-        g_modal_driver = nullptr;
-        g_view_drawing_hooks = saved_drawing_hooks_;
-        clear_database(true, false);
-        for (int layer = 0; layer < 256; ++layer)
-            reset_layer_desc(layer);
-        g_view_window = VIEW_WINDOW();
-        g_ui_lock = 1;
-        reset_globals();
-        ShellHooksEnv::TearDown();
-    }
-    static void reset_globals() {
-        g_app_state = 0;
-        g_app_mode = APP_MODE();
-        g_batch_exit_status = 0;
-        g_restore_defaults = 0;
-        g_cfg_folder.Empty();
-    }
-
     // Starts the program with the arguments as its command line and lets it show its window
     // (an empty view painted first, as the event loop does before idle time comes).
     void start(std::vector<std::string> args) {
-        args_ = {"quillon", "/cfg", folder.file("cfg")};
-        args_.insert(args_.end(), args.begin(), args.end());
-        argv_.clear();
-        for (std::string& a : args_)
-            argv_.push_back(a.data());
-        argc_ = int(argv_.size());
-        app = std::make_unique<CTarnApp>(argc_, argv_.data());
-        ASSERT_TRUE(app->InitInstance());
-        ASSERT_NE(app->main_frame(), nullptr);
-        // Messages on the status line: no box waits for a click.
-        set_messages_mode(0);
-        app->main_frame()->resize(1000, 720);
+        start_program(std::move(args));
+        if (HasFatalFailure())
+            return;
         view = qobject_cast<CTarnView*>(app->main_frame()->view_area());
         ASSERT_NE(view, nullptr);
         QApplication::processEvents();
@@ -200,16 +156,8 @@ protected:
             << "the first picture after the import is the picture To Show All gives";
     }
 
-    TestFolder folder;
-    std::unique_ptr<CTarnApp> app;
     CTarnView* view = nullptr;
     FirstPaint first_paint;
-
-private:
-    VIEW_DRAWING_HOOKS saved_drawing_hooks_;
-    std::vector<std::string> args_;
-    std::vector<char*> argv_;
-    int argc_ = 0;
 };
 
 TEST_F(ImportViewTest, BoardFolderOnTheCommandLineIsShownWholeInTheFirstPicture) {

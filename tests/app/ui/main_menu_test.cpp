@@ -12,6 +12,7 @@
 #include "app/modal_dialogs.h"
 
 #include "platform/ui/test_application.h"
+#include "real_app_env.h"
 #include "support/app_shell_hooks_env.h"
 #include "support/foundation_test_folder.h"
 
@@ -47,56 +48,14 @@
 
 namespace {
 
-const std::string k_board = QUILLON_TESTDATA_DIR "/tracespace/boards/arduino-uno";
+const std::string& k_board = k_real_app_board;
 
-class MainMenuTest : public ShellHooksEnv {
+class MainMenuTest : public RealAppEnv {
 protected:
-    MainMenuTest() : ShellHooksEnv(true) {}
-    void SetUp() override {
-        test_application();
-        ShellHooksEnv::SetUp();
-        saved_drawing_hooks_ = g_view_drawing_hooks;
-        g_view_drawing_hooks = VIEW_DRAWING_HOOKS();
-        reset_globals();
-        for (int layer = 0; layer < 256; ++layer)
-            reset_layer_desc(layer);
-        ASSERT_TRUE(std::filesystem::is_directory(k_board)) << k_board;
-    }
-    void TearDown() override {
-        if (app) {
-            app->document()->SetModifiedFlag(false);
-            app->ExitInstance();
-            app.reset();
-        }
-        g_modal_driver = nullptr;
-        g_view_drawing_hooks = saved_drawing_hooks_;
-        clear_database(true, false);
-        for (int layer = 0; layer < 256; ++layer)
-            reset_layer_desc(layer);
-        g_view_window = VIEW_WINDOW();
-        g_ui_lock = 1;
-        reset_globals();
-        ShellHooksEnv::TearDown();
-    }
-    static void reset_globals() {
-        g_app_state = 0;
-        g_app_mode = APP_MODE();
-        g_batch_exit_status = 0;
-        g_restore_defaults = 0;
-        g_cfg_folder.Empty();
-    }
     void start(std::vector<std::string> args) {
-        args_ = {"quillon", "/cfg", folder.file("cfg")};
-        args_.insert(args_.end(), args.begin(), args.end());
-        argv_.clear();
-        for (std::string& a : args_)
-            argv_.push_back(a.data());
-        argc_ = int(argv_.size());
-        app = std::make_unique<CTarnApp>(argc_, argv_.data());
-        ASSERT_TRUE(app->InitInstance());
-        ASSERT_NE(app->main_frame(), nullptr);
-        set_messages_mode(0);
-        app->main_frame()->resize(1000, 720);
+        start_program(std::move(args));
+        if (HasFatalFailure())
+            return;
         QApplication::processEvents();
         app->OnIdle();
         QApplication::processEvents();
@@ -133,15 +92,6 @@ protected:
         std::filesystem::create_directories(shots);
         EXPECT_TRUE(widget->grab().save(QString::fromStdString((shots / name).string()))) << name;
     }
-
-    TestFolder folder;
-    std::unique_ptr<CTarnApp> app;
-
-private:
-    VIEW_DRAWING_HOOKS saved_drawing_hooks_;
-    std::vector<std::string> args_;
-    std::vector<char*> argv_;
-    int argc_ = 0;
 };
 
 // The built commands and their keys; every one must be in a menu with exactly that key.

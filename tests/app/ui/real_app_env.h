@@ -1,0 +1,96 @@
+#pragma once
+// The running program over the real element database, importers and layer pipeline, for tests that
+// drive it through its window: `start` builds the application from a command line (with its own
+// settings folder), shows the main window at 1000 x 720 and puts back every global it touched when
+// the test ends. The imported job is never saved: it goes without a question.
+#include "app/CMainFrame.h"
+#include "app/CTarnApp.h"
+#include "app/CTarnDoc.h"
+#include "app/app_state.h"
+#include "app/modal_dialogs.h"
+
+#include "platform/ui/test_application.h"
+#include "support/app_shell_hooks_env.h"
+#include "support/foundation_test_folder.h"
+
+#include "database/LYDESC.h"
+#include "database/VIEW_WINDOW.h"
+#include "database/layer_operations.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/messages.h"
+#include "platform/settings_folder.h"
+#include "view/RenderState.h"
+#include "view/view_rendering.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A real board folder of the shared test data.
+inline const std::string k_real_app_board = QUILLON_TESTDATA_DIR "/tracespace/boards/arduino-uno";
+
+class RealAppEnv : public ShellHooksEnv {
+protected:
+    RealAppEnv() : ShellHooksEnv(true) {}
+    void SetUp() override {
+        test_application();
+        ShellHooksEnv::SetUp();
+        saved_drawing_hooks_ = g_view_drawing_hooks;
+        g_view_drawing_hooks = VIEW_DRAWING_HOOKS();
+        reset_globals();
+        for (int layer = 0; layer < 256; ++layer)
+            reset_layer_desc(layer);
+        ASSERT_TRUE(std::filesystem::is_directory(k_real_app_board)) << k_real_app_board;
+    }
+    void TearDown() override {
+        if (app) {
+            app->document()->SetModifiedFlag(false);
+            app->ExitInstance();
+            app.reset();
+        }
+        g_modal_driver = nullptr;
+        g_view_drawing_hooks = saved_drawing_hooks_;
+        clear_database(true, false);
+        for (int layer = 0; layer < 256; ++layer)
+            reset_layer_desc(layer);
+        g_view_window = VIEW_WINDOW();
+        g_ui_lock = 1;
+        reset_globals();
+        ShellHooksEnv::TearDown();
+    }
+    static void reset_globals() {
+        g_app_state = 0;
+        g_app_mode = APP_MODE();
+        g_batch_exit_status = 0;
+        g_restore_defaults = 0;
+        g_cfg_folder.Empty();
+    }
+
+    // Starts the program with the arguments as its command line; messages go to the status line
+    // so that no box waits for a click. The window is not shown to the event loop yet.
+    void start_program(std::vector<std::string> args) {
+        args_ = {"quillon", "/cfg", folder.file("cfg")};
+        args_.insert(args_.end(), args.begin(), args.end());
+        argv_.clear();
+        for (std::string& a : args_)
+            argv_.push_back(a.data());
+        argc_ = int(argv_.size());
+        app = std::make_unique<CTarnApp>(argc_, argv_.data());
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_NE(app->main_frame(), nullptr);
+        set_messages_mode(0);
+        app->main_frame()->resize(1000, 720);
+    }
+
+    TestFolder folder;
+    std::unique_ptr<CTarnApp> app;
+
+private:
+    VIEW_DRAWING_HOOKS saved_drawing_hooks_;
+    std::vector<std::string> args_;
+    std::vector<char*> argv_;
+    int argc_ = 0;
+};
