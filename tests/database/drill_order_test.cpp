@@ -11,6 +11,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/nc_import.h"
 #include "support/database_test_env.h"
+#include "support/nc_import_env.h"
 #include "support/foundation_units_scope.h"
 
 #include <gtest/gtest.h>
@@ -25,27 +26,8 @@
 
 namespace {
 
-class DrillOrder : public DatabaseTestEnv {
+class DrillOrder : public NcImportEnv {
 protected:
-    void SetUp() override {
-        DatabaseTestEnv::SetUp();
-        clear_aperture_tables();
-        install_aperture_db_services();
-        reset_all_layer_descs();
-        g_import_transform = IMPORT_TRANSFORM{};
-        g_nc_drill_settings = NC_DRILL_SETTINGS{};
-        g_nc_import_options = NC_IMPORT_OPTIONS{};
-        init_gerber_options(g_import_options, true);
-        init_rout_path_numbering();
-        g_verbosity = 0;
-    }
-    void TearDown() override {
-        clear_database(true, true);
-        clear_aperture_tables();
-        reset_all_layer_descs();
-        DatabaseTestEnv::TearDown();
-    }
-
     // Every pad of table 0, layer by layer and group by group.
     static DBP_LIST all_pads() {
         DBP_LIST list;

@@ -18,6 +18,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "nc_test_support.h"
 #include "support/database_test_env.h"
+#include "support/nc_import_env.h"
 #include "support/foundation_units_scope.h"
 
 #include <gtest/gtest.h>
@@ -99,27 +100,8 @@ std::string file_text(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class BoardDrillLayers : public DatabaseTestEnv, public ::testing::WithParamInterface<BoardCase> {
+class BoardDrillLayers : public NcImportEnv, public ::testing::WithParamInterface<BoardCase> {
 protected:
-    void SetUp() override {
-        DatabaseTestEnv::SetUp();
-        clear_aperture_tables();
-        install_aperture_db_services();
-        reset_all_layer_descs();
-        g_import_transform = IMPORT_TRANSFORM{};
-        g_nc_drill_settings = NC_DRILL_SETTINGS{};
-        g_nc_import_options = NC_IMPORT_OPTIONS{};
-        init_gerber_options(g_import_options, true);
-        init_rout_path_numbering();
-        g_verbosity = 0;
-    }
-    void TearDown() override {
-        clear_database(true, true);
-        clear_aperture_tables();
-        reset_all_layer_descs();
-        DatabaseTestEnv::TearDown();
-    }
-
     UnitsScope units{1000, 0};
 };
 

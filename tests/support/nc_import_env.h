@@ -1,0 +1,34 @@
+#pragma once
+// An empty job ready for whole-file imports of drill and Gerber files: the D-code and tool tables
+// connected to the element store, default import transform and options, rout-path numbers from
+// the start, and questions answered with their defaults. Everything is emptied again afterwards.
+#include "database/DCODE_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/aperture_services.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/IMPORT_TRANSFORM.h"
+#include "gerber_nc_import/NCToolData.h"
+#include "gerber_nc_import/NC_IMPORT_OPTIONS.h"
+#include "support/database_test_env.h"
+
+class NcImportEnv : public DatabaseTestEnv {
+protected:
+    void SetUp() override {
+        DatabaseTestEnv::SetUp();
+        clear_aperture_tables();
+        install_aperture_db_services();
+        reset_all_layer_descs();
+        g_import_transform = IMPORT_TRANSFORM{};
+        g_nc_drill_settings = NC_DRILL_SETTINGS{};
+        g_nc_import_options = NC_IMPORT_OPTIONS{};
+        init_gerber_options(g_import_options, true);
+        init_rout_path_numbering();
+        g_verbosity = 0;
+    }
+    void TearDown() override {
+        clear_database(true, true);
+        clear_aperture_tables();
+        reset_all_layer_descs();
+        DatabaseTestEnv::TearDown();
+    }
+};
