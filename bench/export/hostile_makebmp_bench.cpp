@@ -10,6 +10,8 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 
+#include "child_run.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -22,7 +24,7 @@
 
 namespace {
 
-std::string scratch(const std::string& name) {
+std::string hostile_scratch(const std::string& name) {
     return (std::filesystem::temp_directory_path() /
             ("quillon_hostile_" + std::to_string(getpid()) + "_" + name))
         .string();
@@ -63,26 +65,12 @@ std::string hostile_file(int which) {
     }
 }
 
-template <class F> bool run_child(F fn, long& peak_kb) {
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0)
-        _exit(fn() ? 0 : 1);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return false;
-    peak_kb = usage.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void BM_MakeBmpHostileFile(benchmark::State& state) {
     const int which = int(state.range(0));
-    const std::string gerber = scratch("in.gbr");
+    const std::string gerber = hostile_scratch("in.gbr");
     std::ofstream(gerber, std::ios::binary) << hostile_file(which);
-    const std::string params = scratch("run.prm");
-    std::ofstream(params) << "Gerber=" << gerber << "\noutput=" << scratch("out.bmp")
+    const std::string params = hostile_scratch("run.prm");
+    std::ofstream(params) << "Gerber=" << gerber << "\noutput=" << hostile_scratch("out.bmp")
                           << "\ndpi=300\n";
     long peak_kb = 0;
     bool drawn = false;
@@ -106,7 +94,7 @@ void BM_MakeBmpHostileFile(benchmark::State& state) {
     state.counters["drawn"] = drawn ? 1 : 0;
     std::filesystem::remove(gerber);
     std::filesystem::remove(params);
-    std::filesystem::remove(scratch("out.bmp"));
+    std::filesystem::remove(hostile_scratch("out.bmp"));
 }
 BENCHMARK(BM_MakeBmpHostileFile)
     ->ArgName("file")

@@ -9,6 +9,8 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 
+#include "child_run.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -25,25 +27,6 @@ namespace {
 
 const std::string k_board =
     std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard/hellboard.front.gbr";
-
-std::string scratch(const char* name) {
-    return (std::filesystem::temp_directory_path() / name).string();
-}
-
-// Runs fn in a child process; false when it failed. peak_kb receives its peak resident size.
-template <class F> bool run_child(F fn, long& peak_kb) {
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0)
-        _exit(fn() ? 0 : 1);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return false;
-    peak_kb = usage.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 void BM_MakeBmpLargestBoard(benchmark::State& state) {
     if (!std::filesystem::exists(k_board)) {
