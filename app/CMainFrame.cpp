@@ -74,6 +74,27 @@ std::function<QStatusBar*(QWidget*)>& status_bar_factory() {
 
 } // namespace
 
+namespace {
+
+std::function<bool(const QString&)>& url_opener() {
+    static std::function<bool(const QString&)> opener;
+    return opener;
+}
+
+} // namespace
+
+bool CMainFrame::open_url(const QString& url) {
+    if (url_opener())
+        return url_opener()(url);
+    // Local files go by their file URL; no shell ever reads the name.
+    const QUrl target = url.contains("://") ? QUrl(url) : QUrl::fromLocalFile(url);
+    return QDesktopServices::openUrl(target);
+}
+
+void CMainFrame::set_url_opener(std::function<bool(const QString& url)> opener) {
+    url_opener() = std::move(opener);
+}
+
 void CMainFrame::set_status_bar_factory(std::function<QStatusBar*(QWidget* parent)> factory) {
     status_bar_factory() = std::move(factory);
 }
@@ -211,7 +232,7 @@ void CMainFrame::list_item_update(const CRecentFileList& list, unsigned k, CCmdU
 
 void CMainFrame::register_help_links() {
     const auto open_link = [](const char* url) {
-        if (!QDesktopServices::openUrl(QUrl(QString::fromUtf8(url))))
+        if (!open_url(QString::fromUtf8(url)))
             show_error("Cannot open %s", url);
     };
     router_.add(CommandRouter::Frame, 33039, [open_link] { open_link(k_product_website_url); });
@@ -222,7 +243,7 @@ void CMainFrame::register_help_links() {
             show_error("The documentation folder %s is missing", folder.GetString());
             return;
         }
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(to_qt(folder))))
+        if (!open_url(to_qt(folder)))
             show_error("Cannot open %s", folder.GetString());
     });
 }
@@ -353,7 +374,8 @@ void CMainFrame::open_help_file() {
         show_error("The help file %s is missing", help.GetString());
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(to_qt(help)));
+    if (!open_url(to_qt(help)))
+        show_error("Cannot open %s", help.GetString());
 }
 
 QMenu* CMainFrame::add_menu(QMenu* parent, const char* text) {
@@ -412,6 +434,16 @@ void CMainFrame::build_menus() {
     update_menu_states();
 }
 
+namespace {
+
+// The items that show the entries of a list (recent files, favourite directories and positions).
+bool is_list_item(unsigned id) {
+    return (id >= k_recent_file_first && id < k_recent_file_first + k_recent_file_count) ||
+           (id >= 33245 && id <= 33249) || (id >= 33629 && id <= 33634);
+}
+
+} // namespace
+
 void CMainFrame::update_menu_states() {
     for (auto& [id, item] : actions_) {
         const CCmdUI ui = router_.update(id);
@@ -425,8 +457,8 @@ void CMainFrame::update_menu_states() {
             group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
             group->addAction(item);
         }
-        if (id >= k_recent_file_first && id < k_recent_file_first + k_recent_file_count) {
-            // Unused entries of the recent-file list are not shown.
+        if (is_list_item(id)) {
+            // Unused entries of the recent-file and favourite lists are not shown.
             item->setVisible(ui.enabled);
             if (ui.enabled)
                 item->setText(to_qt(ui.text));

@@ -33,6 +33,11 @@ public:
     // Makes the status bar of a window being built; null when it cannot be made. A test replaces
     // it to see the failure path (an empty function restores the default).
     static void set_status_bar_factory(std::function<QStatusBar*(QWidget* parent)> factory);
+    // Opens a web address or a local file with the desktop's program for it (help file, links,
+    // documentation); false when nothing could open it. A test replaces the opener so that no
+    // program starts (an empty function restores the desktop's).
+    static bool open_url(const QString& url);
+    static void set_url_opener(std::function<bool(const QString& url)> opener);
 
     // 0 built; 1 shown once (files may be dropped); 2 once the bar layout has been applied.
     int creation_state() const { return creation_state_; }

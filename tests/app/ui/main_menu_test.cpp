@@ -206,6 +206,39 @@ const BuiltCommand k_built[] = {
     {33825, ""},
     {33090, ""},
     {57664, ""},
+    // Go, frame corners, favourites, plotter resolution, start-up directory, links.
+    {1726, "Ctrl+PgUp"},
+    {33148, "Ctrl+E"},
+    {33061, "W"},
+    {33095, "Ctrl+Shift+W"},
+    {33629, ""},
+    {33630, ""},
+    {33631, ""},
+    {33632, ""},
+    {33633, ""},
+    {33634, ""},
+    {33274, ""},
+    {33361, ""},
+    {33245, ""},
+    {33246, ""},
+    {33247, ""},
+    {33248, ""},
+    {33249, ""},
+    {33250, ""},
+    {33211, ""},
+    {33212, ""},
+    {33231, ""},
+    {33232, ""},
+    {33233, ""},
+    {33234, ""},
+    {33235, ""},
+    {33236, ""},
+    {33237, ""},
+    {33238, ""},
+    {33239, ""},
+    {34059, ""},
+    {33039, ""},
+    {33767, ""},
 };
 
 TEST_F(MainMenuTest, EveryBuiltCommandIsInAMenuWithItsKey) {
@@ -231,7 +264,7 @@ TEST_F(MainMenuTest, TypingKeysActOnlyInTheView) {
     start({});
     if (HasFatalFailure())
         return;
-    for (unsigned id : {32789u, 32990u, 33034u, 32797u, 1287u}) {
+    for (unsigned id : {32789u, 32990u, 33034u, 32797u, 1287u, 33061u}) {
         QAction* a = frame()->action(id);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->shortcutContext(), Qt::WidgetShortcut) << id;

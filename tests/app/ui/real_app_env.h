@@ -43,6 +43,11 @@ protected:
         reset_globals();
         for (int layer = 0; layer < 256; ++layer)
             reset_layer_desc(layer);
+        // Links and help files are recorded, never handed to a desktop program.
+        CMainFrame::set_url_opener([this](const QString& url) {
+            opened_urls.push_back(url.toStdString());
+            return true;
+        });
         ASSERT_TRUE(std::filesystem::is_directory(k_real_app_board)) << k_real_app_board;
     }
     void TearDown() override {
@@ -52,6 +57,7 @@ protected:
             app.reset();
         }
         g_modal_driver = nullptr;
+        CMainFrame::set_url_opener(nullptr);
         g_view_drawing_hooks = saved_drawing_hooks_;
         clear_database(true, false);
         for (int layer = 0; layer < 256; ++layer)
@@ -87,6 +93,8 @@ protected:
 
     TestFolder folder;
     std::unique_ptr<CTarnApp> app;
+    // The addresses and files the program asked the desktop to open.
+    std::vector<std::string> opened_urls;
 
 private:
     VIEW_DRAWING_HOOKS saved_drawing_hooks_;
