@@ -3,10 +3,14 @@
 // directories, plotter resolution, start-up directory, the zoom box, the units combo, the D code
 // and layer boxes, Ctrl+PgUp to the navigation window, the help links, the window placement on a
 // vanished screen, and a status bar that cannot be made.
+#include "app/CFileExport.h"
 #include "app/frame_go_commands.h"
 #include "app/main_menu.h"
 
 #include "real_app_env.h"
+#include "support/zip_entries.h"
+
+#include "database/element_counts.h"
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -14,6 +18,7 @@
 #include "database/db_services.h"
 #include "database/job_file.h"
 #include "foundation/APP_SETTINGS.h"
+#include "foundation/CFolderUtils.h"
 #include "foundation/units.h"
 #include "platform/CRegistry.h"
 #include "view/VIEW_OVERLAYS.h"
@@ -32,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -340,6 +346,83 @@ TEST_F(MainWindowRowsTest, APlacementOnAVanishedScreenOpensVisibly) {
     ASSERT_TRUE(frame()->restore_window_placement());
     EXPECT_EQ(frame()->geometry(), QRect(40, 30, 1150, 900));
     CMainFrame::set_screen_size(QSize());
+}
+
+// The element counts per kind over every layer of the job.
+std::string job_kind_counts() {
+    int64_t n[6] = {0, 0, 0, 0, 0, 0};
+    for (int layer = 1; layer <= 255; ++layer) {
+        const ELEMENT_COUNTS c = layer_kind_counts_both(layer, false);
+        for (int k = 0; k < 6; ++k)
+            n[k] += c.n[k];
+    }
+    std::string text;
+    for (int64_t v : n)
+        text += std::to_string(v) + " ";
+    return text;
+}
+
+TEST_F(MainWindowRowsTest, GerberExportIntoOneZipFileImportsBackAlike) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    const std::string before = job_kind_counts();
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer) && layer_desc(layer).name.IsEmpty())
+            layer_desc(layer).name.Format("layer%d.gbr", layer);
+    const std::string zip = folder.file("board.zip");
+    std::vector<int> offered;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* exporter = qobject_cast<CFileExport*>(&dialog);
+        ASSERT_NE(exporter, nullptr);
+        offered = exporter->offered_layers();
+        exporter->set_method(1);
+        exporter->set_zip(true);
+        EXPECT_EQ(exporter->method(), 0) << "a zip file holds the files of Layer by layer";
+        exporter->set_path(zip.c_str());
+        dialog.accept();
+    };
+    run(33829);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(g_status_text.str(), "Wrote file " + zip);
+    std::string why;
+    const auto entries = read_zip_entries(zip, &why);
+    ASSERT_EQ(entries.size(), offered.size()) << why;
+
+    // The archive's files, unpacked, import back as a job with the same counts per kind.
+    const std::string unpacked = folder.file("unpacked");
+    fs::create_directories(unpacked);
+    for (const auto& [name, bytes] : entries)
+        std::ofstream(unpacked + "/" + name, std::ios::binary) << bytes;
+    app->document()->SetModifiedFlag(false);
+    ASSERT_TRUE(app->OpenDocumentFile(unpacked.c_str()));
+    QApplication::processEvents();
+    EXPECT_EQ(job_kind_counts(), before);
+}
+
+TEST_F(MainWindowRowsTest, AZipExportRefusesANameThatIsNoZipFile) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    const std::string target = folder.file("board.gbr");
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* exporter = qobject_cast<CFileExport*>(&dialog);
+        ASSERT_NE(exporter, nullptr);
+        exporter->set_zip(true);
+        exporter->set_path(target.c_str());
+        dialog.accept();
+    };
+    run(33829);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(g_last_error_text.str(), "Please enter a zip file name. Got \"" + target + "\"");
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::is_empty(CFolderUtils::TempRoot()) ||
+                std::none_of(fs::directory_iterator(CFolderUtils::TempRoot()),
+                             fs::directory_iterator(),
+                             [](const fs::directory_entry& e) {
+                                 return e.path().filename().string().rfind("Zipped", 0) == 0;
+                             }))
+        << "no working folder is left";
 }
 
 TEST_F(MainWindowRowsTest, AStatusBarThatCannotBeMadeEndsTheStart) {
