@@ -7,6 +7,7 @@
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
 #include "app/document_services.h"
+#include "app/frame_display_switches.h"
 #include "app/frame_go_commands.h"
 #include "app/frame_option_commands.h"
 #include "app/frame_requests.h"
@@ -195,6 +196,7 @@ void CMainFrame::register_frame_commands() {
         CommandRouter::Frame, 59393, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
         [this](CCmdUI& ui) { ui.SetCheck(statusBar()->isVisible() ? 1 : 0); });
     register_frame_option_commands(router_);
+    register_frame_display_switches(router_);
     register_export_commands(router_, this);
     router_.add(CommandRouter::Frame, 32901, [] {
         set_status_text("");

@@ -88,6 +88,7 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 33221, "Pol&ygons\tShift+I"},
     {K::Item, 32804, "&Selected\tShift+S"},
     {K::Item, 32805, "&Unselected\tShift+U"},
+    {K::Item, 33259, "&All Visible", "Show every kind of element on every layer"},
     {K::Separator, 0, nullptr},
     {K::Item, 32797, "&Next Layer\tShift+Equal"},
     {K::Item, 32798, "&Previous Layer\tShift+Backspace"},

@@ -4,6 +4,7 @@
 // and layer boxes, Ctrl+PgUp to the navigation window, the help links, the window placement on a
 // vanished screen, and a status bar that cannot be made.
 #include "app/CFileExport.h"
+#include "app/frame_display_switches.h"
 #include "app/frame_go_commands.h"
 #include "app/main_menu.h"
 
@@ -17,10 +18,12 @@
 #include "database/aperture_text.h"
 #include "database/db_services.h"
 #include "database/job_file.h"
+#include "database/selection_frame.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/units.h"
 #include "platform/CRegistry.h"
+#include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/view_window_ops.h"
 
@@ -33,6 +36,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -346,6 +350,71 @@ TEST_F(MainWindowRowsTest, APlacementOnAVanishedScreenOpensVisibly) {
     ASSERT_TRUE(frame()->restore_window_placement());
     EXPECT_EQ(frame()->geometry(), QRect(40, 30, 1150, 900));
     CMainFrame::set_screen_size(QSize());
+}
+
+TEST_F(MainWindowRowsTest, VisibilityAndSelectionBarButtonsSwitchTheDisplay) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    run(k_cmd_bars_all_on);
+    const auto click = [this](unsigned id) {
+        frame()->update_menu_states();
+        auto* button = control<QToolButton>(id);
+        EXPECT_NE(button, nullptr) << id;
+        if (!button)
+            return;
+        EXPECT_TRUE(button->isEnabled()) << id;
+        button->click();
+        QApplication::processEvents();
+        frame()->update_menu_states();
+    };
+    g_view_display_flags = 0;
+    g_pad_outlines_follow_traces = false;
+    frame()->update_menu_states();
+    EXPECT_FALSE(control<QToolButton>(32879)->isEnabled()) << "pads outlined needs zero width";
+    click(32878);
+    EXPECT_TRUE(g_view_display_flags & k_display_outlines);
+    EXPECT_TRUE(control<QToolButton>(32878)->isChecked());
+    click(32879);
+    EXPECT_TRUE(g_pad_outlines_follow_traces);
+    click(32878);
+    EXPECT_FALSE(g_view_display_flags & k_display_outlines);
+
+    // Pads contrast: on, off, and refused while a layer holds scratch elements.
+    g_pad_contrast_setting = false;
+    click(1335);
+    EXPECT_TRUE(g_pad_contrast_setting);
+    click(1335);
+    EXPECT_FALSE(g_pad_contrast_setting);
+    int layer = 1;
+    while (layer <= 255 && !layer_has_data(layer))
+        ++layer;
+    ASSERT_LE(layer, 255);
+    layer_desc(layer).state ^= LAYER_SCRATCH;
+    click(1335);
+    EXPECT_FALSE(g_pad_contrast_setting);
+    EXPECT_NE(g_status_text.Find("Pads contrast cannot be activated"), -1)
+        << g_status_text.GetString();
+    layer_desc(layer).state ^= LAYER_SCRATCH;
+
+    // All Visible brings back what was hidden and then has nothing left to do.
+    run(32802);
+    layer_desc(layer).state &= uint8_t(~LAYER_VISIBLE);
+    run(33259);
+    EXPECT_TRUE(everything_visible());
+    EXPECT_TRUE(layer_desc(layer).is_visible());
+    frame()->update_menu_states();
+    EXPECT_FALSE(frame()->action(33259)->isEnabled());
+
+    // The Selection bar's switches.
+    const uint8_t inside = g_select_inside;
+    click(1110);
+    EXPECT_NE(g_select_inside, inside);
+    click(1110);
+    const uint8_t crossing = g_app_settings.image()[557] & 0x80;
+    click(1331);
+    EXPECT_NE(g_app_settings.image()[557] & 0x80, crossing);
+    click(1331);
 }
 
 // The element counts per kind over every layer of the job.
