@@ -628,6 +628,25 @@ int layer_of_combo_text(const QString& text) {
 
 } // namespace
 
+void CMainFrame::add_value_box(QToolBar* bar, unsigned id, int width, const char* tip,
+                               std::function<void(QLineEdit*, const QString&)> apply) {
+    auto* box = control<QLineEdit>(bar, id);
+    box->setFixedWidth(width);
+    box->setToolTip(tip);
+    // Enter or leaving the box applies the typed value once: a refusal's message box takes the
+    // focus and would apply it a second time.
+    connect(box, &QLineEdit::editingFinished, this, [this, box, apply] {
+        if (applying_box_)
+            return;
+        applying_box_ = true;
+        apply(box, box->text());
+        applying_box_ = false;
+        update_bar_controls();
+        view_area_->setFocus(Qt::OtherFocusReason);
+    });
+    bar->addWidget(box);
+}
+
 void CMainFrame::fill_dialog_bar(unsigned id, QToolBar* bar) {
     if (id == 59402) {
         // Current: the current layer, the current D code and its shape.
@@ -644,26 +663,15 @@ void CMainFrame::fill_dialog_bar(unsigned id, QToolBar* bar) {
         auto* d = new QLabel("D", bar);
         d->setObjectName("control1604");
         bar->addWidget(d);
-        auto* dcode = control<QLineEdit>(bar, 1249);
-        dcode->setFixedWidth(60);
-        dcode->setToolTip("Current D code");
-        connect(dcode, &QLineEdit::editingFinished, this, [this, dcode] {
-            if (applying_box_)
-                return;
-            applying_box_ = true;
-            const QString typed = dcode->text().trimmed();
-            dcode->setText(QString::number(g_active_dcode.number));
+        add_value_box(bar, 1249, 60, "Current D code", [](QLineEdit* box, const QString& typed) {
+            box->setText(QString::number(g_active_dcode.number));
             bool ok = false;
-            const int number = typed.toInt(&ok);
+            const int number = typed.trimmed().toInt(&ok);
             if (!ok)
                 show_error("D code: '%s' is not a D code number", typed.toUtf8().constData());
             else if (check_dcode_number(number))
                 select_current_dcode(g_active_dcode, number);
-            applying_box_ = false;
-            update_bar_controls();
-            view_area_->setFocus(Qt::OtherFocusReason);
         });
-        bar->addWidget(dcode);
         bar->addWidget(control<QLabel>(bar, 1302));
     } else if (id == 59413) {
         // Position: the units, the cursor's coordinates and the zoom.
@@ -687,24 +695,13 @@ void CMainFrame::fill_dialog_bar(unsigned id, QToolBar* bar) {
             bar->addWidget(field);
         }
         bar->addWidget(new QLabel("Zoom:", bar));
-        auto* zoom = control<QLineEdit>(bar, 1739);
-        zoom->setFixedWidth(90);
-        zoom->setToolTip("Zoom level");
-        connect(zoom, &QLineEdit::editingFinished, this, [this, zoom] {
-            if (applying_box_)
-                return;
-            applying_box_ = true;
-            const CString typed(zoom->text().toUtf8().constData());
+        add_value_box(bar, 1739, 90, "Zoom level", [this](QLineEdit* box, const QString& typed) {
             // The box shows the zoom in force again before a refusal is reported.
             zoom_shown_ = g_view_window.zoom;
-            zoom->setText(to_qt(zoom_box_text(zoom_shown_)));
-            if (apply_zoom_text(typed))
+            box->setText(to_qt(zoom_box_text(zoom_shown_)));
+            if (apply_zoom_text(CString(typed.toUtf8().constData())))
                 redraw_view();
-            applying_box_ = false;
-            update_bar_controls();
-            view_area_->setFocus(Qt::OtherFocusReason);
         });
-        bar->addWidget(zoom);
     }
 }
 

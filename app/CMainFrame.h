@@ -135,6 +135,9 @@ private:
     // The list's entry `k` as a menu item: shown with "&<k+1> <entry>" while it exists.
     static void list_item_update(const CRecentFileList& list, unsigned k, CCmdUI& ui);
     void fill_dialog_bar(unsigned id, class QToolBar* bar);
+    // A bar's entry field: `apply` gets the typed text when Enter is pressed or the field is left.
+    void add_value_box(class QToolBar* bar, unsigned id, int width, const char* tip,
+                       std::function<void(class QLineEdit* box, const QString& typed)> apply);
     void update_bar_controls();
     void create_bars();
     void dock_default_layout();

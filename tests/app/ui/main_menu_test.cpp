@@ -52,14 +52,6 @@ const std::string& k_board = k_real_app_board;
 
 class MainMenuTest : public RealAppEnv {
 protected:
-    void start(std::vector<std::string> args) {
-        start_program(std::move(args));
-        if (HasFatalFailure())
-            return;
-        QApplication::processEvents();
-        app->OnIdle();
-        QApplication::processEvents();
-    }
     CMainFrame* frame() { return app->main_frame(); }
 
     // Every item of the menu bar with the path of popups that leads to it.
@@ -378,11 +370,8 @@ TEST_F(MainMenuTest, ABoardReopensFromTheRecentListOfARebuiltWindow) {
     EXPECT_EQ(unique.size(), 10u);
 
     // The window is built again (as at the next start) and the board opens from its list.
-    app->document()->SetModifiedFlag(false);
-    app->ExitInstance();
-    app.reset();
+    stop();
     clear_database(true, false);
-    reset_globals();
     start({});
     if (HasFatalFailure())
         return;
@@ -465,10 +454,7 @@ TEST_F(MainMenuTest, LayoutIsKeptPerScreenSizeAndADamagedOneGivesTheDefault) {
     EXPECT_EQ(shown_bars(frame()), users);
 
     const auto restart = [this](QSize screen) {
-        app->document()->SetModifiedFlag(false);
-        app->ExitInstance();
-        app.reset();
-        reset_globals();
+        stop();
         CMainFrame::set_screen_size(screen);
         start({});
     };
@@ -514,30 +500,13 @@ TEST_F(MainMenuTest, BatchRunsStoreNoLayout) {
     CMainFrame::set_screen_size(QSize());
 }
 
-// The element counts per kind over every layer of the job.
-std::string job_kind_counts() {
-    int64_t n[6] = {0, 0, 0, 0, 0, 0};
-    for (int layer = 1; layer <= 255; ++layer) {
-        const ELEMENT_COUNTS c = layer_kind_counts_both(layer, false);
-        for (int k = 0; k < 6; ++k)
-            n[k] += c.n[k];
-    }
-    std::string text;
-    for (int64_t v : n)
-        text += std::to_string(v) + " ";
-    return text;
-}
-
 TEST_F(MainMenuTest, GerberExportWritesFilesThatImportBackAlike) {
     start({k_board});
     if (HasFatalFailure())
         return;
     const std::string before = job_kind_counts();
     ASSERT_NE(before, "0 0 0 0 0 0 ");
-    // Layer by layer names each file after its layer: the layers get names, as in Setup > Layers.
-    for (int layer = 1; layer <= 255; ++layer)
-        if (is_layer_active_with_data(layer) && layer_desc(layer).name.IsEmpty())
-            layer_desc(layer).name.Format("layer%d.gbr", layer);
+    name_unnamed_layers();
     const std::string out = folder.file("gerber_out");
     std::filesystem::create_directories(out);
     std::vector<int> offered;

@@ -49,14 +49,6 @@ namespace fs = std::filesystem;
 
 class MainWindowRowsTest : public RealAppEnv {
 protected:
-    void start(std::vector<std::string> args) {
-        start_program(std::move(args));
-        if (HasFatalFailure())
-            return;
-        QApplication::processEvents();
-        app->OnIdle();
-        QApplication::processEvents();
-    }
     CMainFrame* frame() { return app->main_frame(); }
     // Triggers the item as the menu does, after the menu's update.
     void run(unsigned id) {
@@ -68,10 +60,7 @@ protected:
         QApplication::processEvents();
     }
     void restart() {
-        app->document()->SetModifiedFlag(false);
-        app->ExitInstance();
-        app.reset();
-        reset_globals();
+        stop();
         start({});
     }
     template <class W> W* control(unsigned id) {
@@ -170,10 +159,7 @@ TEST_F(MainWindowRowsTest, StartupDirectoryLastUsedIsTheDirectoryOfTheLastExit) 
     const fs::path last = folder.file("last");
     fs::create_directories(last);
     fs::current_path(last);
-    app->document()->SetModifiedFlag(false);
-    app->ExitInstance();
-    app.reset();
-    reset_globals();
+    stop();
     fs::current_path(saved);
     start({});
     if (HasFatalFailure())
@@ -417,28 +403,12 @@ TEST_F(MainWindowRowsTest, VisibilityAndSelectionBarButtonsSwitchTheDisplay) {
     click(1331);
 }
 
-// The element counts per kind over every layer of the job.
-std::string job_kind_counts() {
-    int64_t n[6] = {0, 0, 0, 0, 0, 0};
-    for (int layer = 1; layer <= 255; ++layer) {
-        const ELEMENT_COUNTS c = layer_kind_counts_both(layer, false);
-        for (int k = 0; k < 6; ++k)
-            n[k] += c.n[k];
-    }
-    std::string text;
-    for (int64_t v : n)
-        text += std::to_string(v) + " ";
-    return text;
-}
-
 TEST_F(MainWindowRowsTest, GerberExportIntoOneZipFileImportsBackAlike) {
     start({k_real_app_board});
     if (HasFatalFailure())
         return;
     const std::string before = job_kind_counts();
-    for (int layer = 1; layer <= 255; ++layer)
-        if (is_layer_active_with_data(layer) && layer_desc(layer).name.IsEmpty())
-            layer_desc(layer).name.Format("layer%d.gbr", layer);
+    name_unnamed_layers();
     const std::string zip = folder.file("board.zip");
     std::vector<int> offered;
     g_modal_driver = [&](QDialog& dialog) {
