@@ -272,7 +272,11 @@ TEST_F(MainMenuTest, TypingKeysActOnlyInTheView) {
 const std::set<unsigned> k_not_run = {57665, 33825, 33090, 57667, 33772, 33268};
 
 TEST_F(MainMenuTest, EveryItemRunsOrIsDisabledByItsRule) {
-    start({k_board});
+    // File > Save writes the job beside the folder it was opened from: the walk opens a copy, so
+    // that the shared board folders stay as they are.
+    const std::string board = folder.file("arduino-uno");
+    std::filesystem::copy(k_board, board);
+    start({board});
     if (HasFatalFailure())
         return;
     // Every dialog the walk opens is cancelled.
