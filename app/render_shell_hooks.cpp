@@ -10,6 +10,7 @@
 #include "view/LayerPipeline.h"
 #include "view/REX_APP_PARAMS.h"
 #include "view/RenderState.h"
+#include "view/VIEW_OVERLAYS.h"
 #include "view/view_rendering.h"
 
 bool draw_view_layers(RgbFrame&) {
@@ -24,6 +25,8 @@ void install_view_db_services() {
     // installed while the view exists (view/ui/CTarnView.h).
     g_db_services.redraw_view = redraw_view;
     g_db_services.mark_data_changed = mark_data_changed;
+    // The job frame that the database's frame around data sets.
+    g_db_services.set_frame_rect = set_frame_rect;
 }
 
 void install_rendering_services() {

@@ -1,17 +1,24 @@
 #include "database/DBP.h"
 
 #include "database/APERTURE.h"
+#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
+#include "database/EL_COUNTER.h"
+#include "database/EL_PLACE.h"
+#include "database/PATH_ITEM.h"
 #include "database/REGION.h"
 #include "database/db_services.h"
+#include "database/element_insert.h"
 #include "database/element_walks.h"
 #include "foundation/ITEM_LIST.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
 #include "geometry/distance.h"
+#include "geometry/edge_queries.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/transform.h"
 
 #include <algorithm>
@@ -39,8 +46,53 @@ lPOINT offset_point(lPOINT p) {
     return {p.x + CURRENT_SR_OFFSET.x, p.y + CURRENT_SR_OFFSET.y};
 }
 
-int32_t rounded_distance(lPOINT a, lPOINT b) {
-    return static_cast<int32_t>(hypot_rounded(int64_t{a.x} - b.x, int64_t{a.y} - b.y));
+// Distances are the true distance rounded once, so that they are within half a unit of the exact
+// value; the nearest point is the rounded foot, which may lie a little farther.
+double segment_real_distance(const END_PTS& s, lPOINT p) {
+    const dPOINT q = closest_dpoint_on_segment(s, p.x, p.y);
+    return std::hypot(q.x - p.x, q.y - p.y);
+}
+
+// An arc in clockwise form: to its circle where the point's direction lies in the sweep, else to
+// the nearer end.
+double arc_real_distance(const lARC& arc, lPOINT p) {
+    if (arc_covers_point_for_distance(arc, p))
+        return std::fabs(std::hypot(double(p.x) - arc.centre.x, double(p.y) - arc.centre.y) -
+                         arc.radius);
+    const lPOINT a = arc.start_abs(), b = arc.end_abs();
+    return std::min(std::hypot(double(p.x) - a.x, double(p.y) - a.y),
+                    std::hypot(double(p.x) - b.x, double(p.y) - b.y));
+}
+
+// The nearest point to p over the edges of a polygon chain (an open polyline without its closing
+// edge; a polygon of one vertex is that vertex). `best` holds the real distance so far.
+void nearest_on_edges(const lPOLY* polygons, lPOINT p, double& best, lPOINT& at) {
+    const auto consider = [&](double d, const lPOINT& q) {
+        if (d < best) {
+            best = d;
+            at = q;
+        }
+    };
+    for (const lPOLY* poly = polygons; poly; poly = poly->next) {
+        if (poly->count == 1) {
+            const lPOINT v = poly->vertex_point(0);
+            consider(std::hypot(double(p.x) - v.x, double(p.y) - v.y), v);
+            continue;
+        }
+        poly->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+            if (e.is_arc()) {
+                const lARC cw = edge_clockwise_arc(e, e.flags);
+                consider(arc_real_distance(cw, p), arc_closest_point(cw, p.x, p.y));
+            } else {
+                const END_PTS s(e.start, e.end);
+                consider(segment_real_distance(s, p), closest_point_on_segment(s, p.x, p.y));
+            }
+        });
+    }
+}
+
+int32_t rounded_length(double d) {
+    return static_cast<int32_t>(std::min<long long>(std::llround(d), INT32_MAX));
 }
 
 } // namespace
@@ -147,22 +199,67 @@ void DBP::translate_by_offset() const {
 
 int32_t DBP::distance_to(lPOINT p, lPOINT* nearest) const {
     lPOINT q;
+    double d = -1;
     switch (kind()) {
     case KIND_PAD:
         q = as_pad(item)->pos;
+        d = std::hypot(double(p.x) - q.x, double(p.y) - q.y);
         break;
     case KIND_TRACE:
         q = closest_point_on_segment(as_trace(item)->seg, p.x, p.y);
+        d = segment_real_distance(as_trace(item)->seg, p);
         break;
     case KIND_ARC:
+        // Arcs are stored in clockwise form.
         q = arc_closest_point(as_arc(item)->arc, p.x, p.y);
+        d = arc_real_distance(as_arc(item)->arc, p);
         break;
-    default:
-        return -1;
+    case KIND_PATH:
+    case KIND_COMPONENT: {
+        double best = HUGE_VAL;
+        if (region->kind == KIND_PATH) {
+            nearest_on_edges(&static_cast<const PATH_ITEM*>(item)->path.path, p, best, q);
+        } else if (const auto chain = static_cast<const COMP_ITEM*>(item)->package()) {
+            for (const lPOLYGROUP* g = chain->head; g; g = g->next)
+                nearest_on_edges(g->polygons, p, best, q);
+        }
+        if (best != HUGE_VAL)
+            d = best;
+        break;
     }
+    default:
+        break;
+    }
+    if (d < 0)
+        return -1;
     if (nearest)
         *nearest = q;
-    return rounded_distance(p, q);
+    return rounded_length(d);
+}
+
+bool DBP::copy_to(int table, int layer) const {
+    const int k = kind();
+    if (k != KIND_PAD && k != KIND_TRACE && k != KIND_ARC && k != KIND_POLYGON)
+        return false;
+    if (table < 0 || table > 3 || layer < 1 || layer > 255)
+        return false;
+    const DBP source = *this; // may be g_walk_cursor itself
+    const DBP cursor = g_walk_cursor;
+    const EL_COUNTER counter = g_el_counter;
+    EL_PLACE{table, layer, source.region->sublayer_number()}.add_region(k, source.region->slot);
+    bool added = false;
+    try {
+        added = copy_element_into_current(source);
+    } catch (...) {
+        g_walk_cursor = cursor;
+        g_el_counter = counter;
+        throw;
+    }
+    g_walk_cursor = cursor;
+    const int32_t total = g_el_counter.total;
+    g_el_counter = counter;
+    g_el_counter.total = total;
+    return added;
 }
 
 const APERTURE* DBP::aperture() const {

@@ -44,8 +44,17 @@ struct DBP {
     lRECT extent(bool with_aperture) const;
     // Moves the item by transform_offset (geometry/transform.h); the group's box grows to it.
     void translate_by_offset() const;
-    // Distance from p to a pad's position (rounded) or to a trace's or arc's centre line, with
-    // the nearest point in *nearest when given; -1 for other kinds or an empty handle.
+    // Adds a copy of a pad, trace, arc or polygon to a table (0 to 3) and layer (1 to 255), in the
+    // group of the same kind and slot under the same sublayer number (pads, traces and arcs by
+    // their geometry, polygons with their tag; no net, no properties). The walk cursor and the
+    // use counter's binding are put back, so a walk may copy the element it visits. False for
+    // other kinds, an empty handle or a table or layer out of range.
+    bool copy_to(int table, int layer) const;
+    // Distance from p to a pad's position (rounded); to a trace's or arc's centre line; to the
+    // nearest edge of a routing path's drawn path (an open path without its closing edge) or of a
+    // component's footprint outline polygons; with the nearest point in *nearest when given.
+    // -1 for other kinds (polygons included: their distance belongs to the polygon sets), an
+    // empty handle, or a path or footprint without vertices.
     int32_t distance_to(lPOINT p, lPOINT* nearest) const;
     // The aperture of the group's D-code slot; null for none.
     const APERTURE* aperture() const;

@@ -2,6 +2,7 @@
 
 #include "database/PROP_LIST.h"
 #include "database/element_counts.h"
+#include "foundation/messages.h"
 #include "foundation/progress.h"
 #include "geometry/geometry_types.h"
 #include "platform/CString.h"
@@ -70,6 +71,14 @@ CString plain_selection_text(int change_kind, int count) {
                                               : "selected");
 }
 
+bool no_view_frame(const lRECT&) {
+    show_status_text("The job frame is kept by the view, which is not in this run");
+    return false;
+}
+CString vertex_text_not_built(const lPOINT&) {
+    return "Vertex text of the element navigation is not built";
+}
+
 } // namespace
 
 // Constant-initialised, so the defaults are in place before any static initialiser runs.
@@ -101,6 +110,8 @@ constexpr DB_SERVICES default_services{
     .set_current_layer = set_fallback_current_layer,
     .set_current_dcode = ignore_int,
     .flush_import_queue = nothing,
+    .set_frame_rect = no_view_frame,
+    .path_vertex_text = vertex_text_not_built,
 };
 
 DB_SERVICES g_db_services = default_services;

@@ -11,6 +11,8 @@ struct REGION;
 struct LAYER_DATA;
 struct PROP_LIST;
 class CString;
+struct lRECT;
+struct lPOINT;
 
 // Layer state bits of a layer descriptor.
 constexpr unsigned LAYER_VISIBLE = 1;
@@ -75,6 +77,12 @@ struct DB_SERVICES {
     // Draws what the running import has queued for the current D code, before that D code's
     // aperture changes (default: nothing queued).
     void (*flush_import_queue)();
+    // The view's job frame: stores a box as the frame; false when refused. Until the view fills
+    // it the default refuses with a message that the view is not in this run.
+    bool (*set_frame_rect)(const lRECT& frame);
+    // The view's status text of a path vertex (its element navigation). Until the view fills it
+    // the default gives a text saying that the vertex text is not built.
+    CString (*path_vertex_text)(const lPOINT& vertex);
 };
 extern DB_SERVICES g_db_services;
 

@@ -7,8 +7,7 @@
 
 #include "database/element_visits.h"
 
-// Three-way comparators (-1, 0, 1) on element handles by reference point.
-using DBP_COMPARE = int (*)(const DBP& a, const DBP& b);
+// Three-way comparators (DBP_COMPARE) on element handles by reference point.
 int compare_x(const DBP& a, const DBP& b);
 int compare_y(const DBP& a, const DBP& b);
 int compare_x_then_y(const DBP& a, const DBP& b);

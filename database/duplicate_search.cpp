@@ -10,6 +10,7 @@
 #include "geometry/lARC.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <utility>
@@ -65,31 +66,77 @@ private:
     std::vector<int32_t> representatives_;
 };
 
-struct ENTRY {
-    DBPF handle;
-    int kind = 0;
-    int group = 0;
+// The marks of the duplicate search, by the element's place in the collecting walk. The marking
+// walk visits the same elements in the same order, so it finds each element's place by counting;
+// should the order ever differ, the element is looked up by its item address instead.
+class WALK_MARKS {
+public:
+    void add(ITEM_LINK* item) {
+        items_.push_back(item);
+        marked_.push_back(0);
+    }
+    size_t size() const { return items_.size(); }
+    void mark(uint32_t index) { marked_[index] = 1; }
+    bool any() const { return std::find(marked_.begin(), marked_.end(), 1) != marked_.end(); }
+
+    bool is_marked(const ITEM_LINK* item) {
+        if (next_ < items_.size() && items_[next_] == item)
+            return marked_[next_++] != 0;
+        if (by_item_.empty()) {
+            by_item_.reserve(items_.size());
+            for (uint32_t i = 0; i < items_.size(); ++i)
+                by_item_.emplace_back(items_[i], i);
+            std::sort(by_item_.begin(), by_item_.end());
+        }
+        const auto found = std::lower_bound(by_item_.begin(), by_item_.end(),
+                                            std::pair<const ITEM_LINK*, uint32_t>{item, 0});
+        if (found == by_item_.end() || found->first != item)
+            return false;
+        next_ = found->second + 1;
+        return marked_[found->second] != 0;
+    }
+
+private:
+    std::vector<ITEM_LINK*> items_;
+    std::vector<uint8_t> marked_;
+    std::vector<std::pair<const ITEM_LINK*, uint32_t>> by_item_;
+    size_t next_ = 0;
 };
 
-// Hands every marked element to the operation in one more walk; the number handed over.
-int process_marks(const std::vector<ITEM_LINK*>& marked_items, int mode,
-                  const ELEMENT_VISITOR& operation, const REGION_FILTER& filter) {
-    if (marked_items.empty())
-        return 0;
-    std::vector<ITEM_LINK*> marked = marked_items;
-    std::sort(marked.begin(), marked.end(), std::less<ITEM_LINK*>());
-    int handed = 0;
-    const ELEMENT_VISITOR pick = [&]() -> ACT_V {
-        if (!std::binary_search(marked.begin(), marked.end(), g_walk_cursor.item,
-                                std::less<ITEM_LINK*>()))
-            return ACT_KEEP;
-        ++handed;
-        return operation();
-    };
-    EDIT_WALK_CALLBACKS callbacks;
-    callbacks.pad = callbacks.trace = callbacks.arc = pick;
-    edit_tools_walk(mode, callbacks, filter);
-    return handed;
+// One element of a kind by its aperture group and its normalised geometry (the words that
+// compare_element_geometry compares, in its order), with its place in the collecting walk.
+// Keys are compared inline, so sorting touches no item.
+template <size_t N> struct GEOMETRY_KEY {
+    int32_t group = 0;
+    std::array<int32_t, N> words{};
+    uint32_t index = 0;
+
+    bool same_element(const GEOMETRY_KEY& o) const { return group == o.group && words == o.words; }
+    // The walk place breaks ties, so the order (and the element kept) is the same for the same
+    // data.
+    bool operator<(const GEOMETRY_KEY& o) const {
+        if (group != o.group)
+            return group < o.group;
+        if (words != o.words)
+            return words < o.words;
+        return index < o.index;
+    }
+};
+
+// Sorts the keys and marks, of each run of equal elements, all but the last.
+template <size_t N> void mark_repeats(std::vector<GEOMETRY_KEY<N>>& keys, WALK_MARKS& marks) {
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i + 1 < keys.size(); ++i)
+        if (keys[i].same_element(keys[i + 1]))
+            marks.mark(keys[i].index);
+}
+
+void put_pair(int32_t* out, const lPOINT& a, const lPOINT& b) {
+    const auto [p, q] = ordered(a, b);
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = q.x;
+    out[3] = q.y;
 }
 
 int32_t pad_aperture_size(const REGION* region) {
@@ -175,43 +222,67 @@ int walk_with_operation(int mode, const EDIT_WALK_CALLBACKS& callbacks,
 
 int find_duplicate_elements(const ELEMENT_VISITOR& operation, int mode) {
     show_progress("%s in layer %d", "Searching for duplicates", g_current_layer_hook());
-    std::vector<ENTRY> entries;
+    WALK_MARKS marks;
+    std::vector<GEOMETRY_KEY<2>> pads;
+    std::vector<GEOMETRY_KEY<4>> traces;
+    std::vector<GEOMETRY_KEY<7>> arcs;
     APERTURE_GROUPS groups;
-    const ELEMENT_VISITOR collect = [&]() -> ACT_V {
-        const REGION* r = g_walk_cursor.region;
-        entries.push_back({DBPF{g_walk_cursor, false}, r->kind, groups.group_of(r->slot)});
+    const REGION* last_region = nullptr;
+    int last_group = 0;
+    const auto group_of = [&](const REGION* r) {
+        if (r != last_region) {
+            last_region = r;
+            last_group = groups.group_of(r->slot);
+        }
+        return last_group;
+    };
+    EDIT_WALK_CALLBACKS collect;
+    collect.pad = [&]() -> ACT_V {
+        const lPOINT& p = static_cast<const PAD_ITEM*>(g_walk_cursor.item)->pos;
+        pads.push_back({group_of(g_walk_cursor.region), {p.x, p.y}, uint32_t(marks.size())});
+        marks.add(g_walk_cursor.item);
         return ACT_KEEP;
     };
-    EDIT_WALK_CALLBACKS callbacks;
-    callbacks.pad = callbacks.trace = callbacks.arc = collect;
-    edit_tools_walk(mode, callbacks);
-    if (entries.size() < 2)
+    collect.trace = [&]() -> ACT_V {
+        const END_PTS& t = static_cast<const TRACE_ITEM*>(g_walk_cursor.item)->seg;
+        GEOMETRY_KEY<4> key{group_of(g_walk_cursor.region), {}, uint32_t(marks.size())};
+        put_pair(key.words.data(), t.p1, t.p2);
+        traces.push_back(key);
+        marks.add(g_walk_cursor.item);
+        return ACT_KEEP;
+    };
+    collect.arc = [&]() -> ACT_V {
+        const lARC& a = static_cast<const ARC_ITEM*>(g_walk_cursor.item)->arc;
+        GEOMETRY_KEY<7> key{group_of(g_walk_cursor.region), {}, uint32_t(marks.size())};
+        key.words[0] = a.quadrants & 0x1F;
+        key.words[1] = a.centre.x;
+        key.words[2] = a.centre.y;
+        put_pair(key.words.data() + 3, a.start, a.end);
+        arcs.push_back(key);
+        marks.add(g_walk_cursor.item);
+        return ACT_KEEP;
+    };
+    edit_tools_walk(mode, collect);
+    if (marks.size() < 2)
+        return 0;
+    mark_repeats(pads, marks);
+    mark_repeats(traces, marks);
+    mark_repeats(arcs, marks);
+    if (!marks.any())
         return 0;
 
-    // A total order: kind, aperture group, geometry, and the item's address last, so that equal
-    // elements stand together and the order is the same for the same data.
-    std::sort(entries.begin(), entries.end(), [](const ENTRY& a, const ENTRY& b) {
-        if (a.kind != b.kind)
-            return a.kind < b.kind;
-        if (a.group != b.group)
-            return a.group < b.group;
-        if (const int c =
-                compare_element_geometry(a.kind, a.handle.element.item, b.handle.element.item))
-            return c < 0;
-        return std::less<ITEM_LINK*>()(a.handle.element.item, b.handle.element.item);
-    });
-    // Of each run of equal entries all but the last are marked.
-    std::vector<ITEM_LINK*> marked;
-    for (size_t i = 0; i + 1 < entries.size(); ++i) {
-        const ENTRY& a = entries[i];
-        const ENTRY& b = entries[i + 1];
-        if (a.kind == b.kind && a.group == b.group &&
-            compare_element_geometry(a.kind, a.handle.element.item, b.handle.element.item) == 0) {
-            entries[i].handle.marked = true;
-            marked.push_back(a.handle.element.item);
-        }
-    }
-    return process_marks(marked, mode, operation, nullptr);
+    // Hands every marked element to the operation in one more walk.
+    int handed = 0;
+    const ELEMENT_VISITOR pick = [&]() -> ACT_V {
+        if (!marks.is_marked(g_walk_cursor.item))
+            return ACT_KEEP;
+        ++handed;
+        return operation();
+    };
+    EDIT_WALK_CALLBACKS callbacks;
+    callbacks.pad = callbacks.trace = callbacks.arc = pick;
+    edit_tools_walk(mode, callbacks);
+    return handed;
 }
 
 int find_coincident_pads(const ELEMENT_VISITOR& operation, int32_t tolerance, int mode) {
@@ -219,13 +290,16 @@ int find_coincident_pads(const ELEMENT_VISITOR& operation, int32_t tolerance, in
         DBPF handle;
         lPOINT pos;
         int32_t size = 0;
+        uint32_t index = 0; // place in the collecting walk
     };
     std::vector<PAD_ENTRY> pads;
+    WALK_MARKS marks;
     EDIT_WALK_CALLBACKS callbacks;
     callbacks.pad = [&]() -> ACT_V {
         const auto* pad = static_cast<const PAD_ITEM*>(g_walk_cursor.item);
-        pads.push_back(
-            {DBPF{g_walk_cursor, false}, pad->pos, pad_aperture_size(g_walk_cursor.region)});
+        pads.push_back({DBPF{g_walk_cursor, false}, pad->pos,
+                        pad_aperture_size(g_walk_cursor.region), uint32_t(marks.size())});
+        marks.add(g_walk_cursor.item);
         return ACT_KEEP;
     };
     const int count = edit_tools_walk(mode, callbacks);
@@ -235,7 +309,7 @@ int find_coincident_pads(const ELEMENT_VISITOR& operation, int32_t tolerance, in
     std::sort(pads.begin(), pads.end(), [](const PAD_ENTRY& a, const PAD_ENTRY& b) {
         if (const int c = compare_points(a.pos, b.pos))
             return c < 0;
-        return std::less<ITEM_LINK*>()(a.handle.element.item, b.handle.element.item);
+        return a.index < b.index;
     });
     const auto near = [&](const PAD_ENTRY& e, const PAD_ENTRY& f) {
         return !f.handle.marked &&
@@ -266,19 +340,14 @@ int find_coincident_pads(const ELEMENT_VISITOR& operation, int32_t tolerance, in
                 pads[j].handle.marked = true;
         }
     }
-    std::vector<ITEM_LINK*> marked;
     for (const PAD_ENTRY& p : pads)
         if (p.handle.marked)
-            marked.push_back(p.handle.element.item);
-    if (marked.empty())
+            marks.mark(p.index);
+    if (!marks.any())
         return 0;
-    std::sort(marked.begin(), marked.end(), std::less<ITEM_LINK*>());
     EDIT_WALK_CALLBACKS pick;
     pick.pad = [&]() -> ACT_V {
-        if (!std::binary_search(marked.begin(), marked.end(), g_walk_cursor.item,
-                                std::less<ITEM_LINK*>()))
-            return ACT_KEEP;
-        return operation();
+        return marks.is_marked(g_walk_cursor.item) ? operation() : ACT_KEEP;
     };
     return edit_tools_walk(mode, pick);
 }

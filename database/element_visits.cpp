@@ -8,6 +8,8 @@
 #include "foundation/exceptions.h"
 #include "view/ELEMENT_VALUE.h"
 
+#include <functional>
+
 namespace {
 
 // Acts on one answer; false when the walk stops. A paired walk frees on 2 instead of moving.
@@ -153,9 +155,37 @@ void region_for_each_item(REGION* region, ITEM_FN pad, ITEM_FN trace, ITEM_FN ar
         fns[region->kind](i, region, context);
 }
 
+int compare_dbp_by_item(const DBP& a, const DBP& b) {
+    const std::less<const void*> less;
+    if (a.item != b.item)
+        return less(a.item, b.item) ? -1 : 1;
+    if (a.region != b.region)
+        return less(a.region, b.region) ? -1 : 1;
+    return 0;
+}
+
 void DBP_LIST::add_region_items(REGION* region) {
     for (ITEM_LINK* i = region->first_item(); i; i = i->next)
         items.push_back(DBP{region, i});
+}
+
+namespace {
+
+bool add_visible_paint_traces(REGION* r, void* context) {
+    if ((r->kind == KIND_TRACE || r->kind == KIND_ARC) && !r->sublayer_is_scratch() &&
+        r->is_visible())
+        static_cast<DBP_LIST*>(context)->add_region_items(r);
+    return true;
+}
+
+} // namespace
+
+void collect_visible_paint_traces(ELEMENT_TABLE& table, DBP_LIST& list) {
+    walk_table(table, false, true, add_visible_paint_traces, &list);
+}
+
+void collect_visible_paint_traces(LAYER_DATA& layer, DBP_LIST& list) {
+    walk_layer_data(layer, false, true, true, add_visible_paint_traces, &list);
 }
 
 void dbp_set_mark(const DBP& element, bool on) {

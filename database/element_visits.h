@@ -35,6 +35,11 @@ using ITEM_FN = void (*)(ITEM_LINK* item, REGION* region, void* context);
 void region_for_each_item(REGION* region, ITEM_FN pad, ITEM_FN trace, ITEM_FN arc, ITEM_FN polygon,
                           ITEM_FN path, void* context);
 
+// Three-way comparators (-1, 0, 1) on element handles.
+using DBP_COMPARE = int (*)(const DBP& a, const DBP& b);
+// By item address (then group address): the order in which a sorted collection finds a handle.
+int compare_dbp_by_item(const DBP& a, const DBP& b);
+
 // Element handles in a list; nodes are allocated one by one.
 struct DBP_LIST {
     std::list<DBP> items;
@@ -48,6 +53,11 @@ struct DBP_LIST {
     // The union of the elements' boxes (DBP::extent).
     lRECT extent(bool with_aperture) const;
 };
+
+// Appends the items of every visible trace or arc group (REGION::is_visible) in a paint sublayer
+// (odd number) of a table, or of one layer's data, blocks entered once (no copies).
+void collect_visible_paint_traces(ELEMENT_TABLE& table, DBP_LIST& list);
+void collect_visible_paint_traces(LAYER_DATA& layer, DBP_LIST& list);
 
 // Sets or clears bit 0 of an element's net word (never for components).
 void dbp_set_mark(const DBP& element, bool on);

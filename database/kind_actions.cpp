@@ -295,17 +295,6 @@ bool inspect_layer_range(bool frame, const KIND_ACTIONS& actions, bool (*layer_p
 
 namespace {
 
-bool dbp_less(const DBP& a, const DBP& b) {
-    if (a.item != b.item)
-        return std::less<const ITEM_LINK*>()(a.item, b.item);
-    return std::less<const REGION*>()(a.region, b.region);
-}
-
-// Items identify elements; the group of a listed element may have changed since it was listed.
-bool item_less(const DBP& a, const DBP& b) {
-    return std::less<const ITEM_LINK*>()(a.item, b.item);
-}
-
 KIND_ACTIONS actions_for(KIND_ACTION action) {
     KIND_ACTIONS a;
     for (int k = 0; k < 5; ++k)
@@ -319,12 +308,28 @@ bool has_data(int layer) {
 
 } // namespace
 
-void DBP_COLLECTION::sort() {
-    std::sort(items.begin(), items.end(), dbp_less);
+int DBP_COLLECTION::sort(DBP_COMPARE compare) {
+    items.insert(items.end(), list.items.begin(), list.items.end());
+    list.items.clear();
+    order = compare ? compare : compare_dbp_by_item;
+    std::sort(items.begin(), items.end(),
+              [this](const DBP& a, const DBP& b) { return order(a, b) < 0; });
+    return static_cast<int>(items.size());
 }
 
 bool DBP_COLLECTION::contains(const DBP& element) const {
-    return std::binary_search(items.begin(), items.end(), element, item_less);
+    if (order == compare_dbp_by_item) {
+        // Items identify elements; the group of a listed element may have changed since it was
+        // listed, so only the item part of the order is searched.
+        const auto by_item = [](const DBP& a, const DBP& b) {
+            return std::less<const ITEM_LINK*>()(a.item, b.item);
+        };
+        return std::binary_search(items.begin(), items.end(), element, by_item);
+    }
+    const auto [first, last] =
+        std::equal_range(items.begin(), items.end(), element,
+                         [this](const DBP& a, const DBP& b) { return order(a, b) < 0; });
+    return std::any_of(first, last, [&](const DBP& e) { return e.item == element.item; });
 }
 
 ACT_V is_listed_element() {
@@ -362,7 +367,7 @@ int select_layer_except_collection(DBP_COLLECTION& collection, int layer) {
 }
 
 int delete_listed_elements(DBP_COLLECTION& collection) {
-    if (collection.items.empty())
+    if (collection.items.empty() && collection.list.items.empty())
         return 0;
     collection.sort();
     bool ok = run_element_operation(

@@ -6,6 +6,7 @@
 // deletions in the pending tables do not mark the view dirty.
 
 #include "database/element_engine.h"
+#include "database/element_visits.h"
 
 #include <functional>
 
@@ -71,10 +72,17 @@ void run_on_each_layer_no_commit(bool (*function)(), int first_output_layer, int
 void run_on_each_layer(bool (*function)(), int first_output_layer, int output_base,
                        bool (*layer_predicate)(int));
 
-// Selection from lists of elements (sorted by item address for binary search).
+// Selection from lists of elements. Handles are gathered in `list` or straight in `items`; the
+// first sort moves the list's handles to the end of the array (the list is emptied), and every
+// sort orders the array by the comparator given, which `contains` then searches with. The default
+// order, by item address, finds any listed element; with another order `contains` still answers
+// only for the very element (an equal-comparing neighbour is not taken for it).
 struct DBP_COLLECTION {
     std::vector<DBP> items;
-    void sort();
+    DBP_LIST list;
+    DBP_COMPARE order = compare_dbp_by_item; // the order of the last sort
+    // Returns the number of handles in the array.
+    int sort(DBP_COMPARE compare = compare_dbp_by_item);
     bool contains(const DBP& element) const;
 };
 extern const DBP_COLLECTION* g_listed_elements;

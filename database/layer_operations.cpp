@@ -12,6 +12,8 @@
 #include "geometry/EDGE_CHAIN.h"
 #include "platform/CException.h"
 
+#include <algorithm>
+
 int remove_empty_regions(LIST_HOLDER* holder) {
     int n = 0;
     for (REGION* r = holder->first; r;) {
@@ -140,6 +142,20 @@ lRECT layer_set_extent(const LAYER_CHOOSER_BASE& set, bool grow, bool selected_o
                 r.include(ELEMENT_TABLES[t].layers[l].extent(grow, false, !skip_scratch_layers));
     }
     return r;
+}
+
+bool selection_frame(const LAYER_CHOOSER_BASE& set, int32_t dx, int32_t dy, bool grow,
+                     bool skip_scratch) {
+    const lRECT box = layer_set_extent(set, grow, false, skip_scratch);
+    if (box.is_inverted())
+        return false;
+    const auto widen = [](int32_t v, int64_t by) {
+        return static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{v} + by, -MAX_VALID_COORD, MAX_VALID_COORD));
+    };
+    const lRECT frame(widen(box.xmin, -int64_t{dx}), widen(box.ymin, -int64_t{dy}),
+                      widen(box.xmax, dx), widen(box.ymax, dy));
+    return g_db_services.set_frame_rect(frame);
 }
 
 lRECT visible_extent() {

@@ -32,6 +32,12 @@ lRECT layer_set_extent(const LAYER_CHOOSER_BASE& set, bool grow, bool selected_o
 lRECT visible_extent();
 // Tables 0 and 1: the whole tables (layer 0) or the one layer.
 lRECT extent_all_tables(bool grow, bool visible_only, bool include_scratch, int layer);
+// The job frame around the data of a layer set: layer_set_extent of both tables (grown by the
+// apertures when asked, scratch layers skipped when asked), widened by dx and dy (clamped to the
+// coordinate range), goes to the view's frame (g_db_services.set_frame_rect). False, and the
+// frame unchanged, when the set holds no data or the view refuses the box.
+bool selection_frame(const LAYER_CHOOSER_BASE& set, int32_t dx, int32_t dy, bool grow,
+                     bool skip_scratch);
 
 // An extent accumulator that grows by an aperture: each point, box, segment or arc included is
 // widened by the aperture's half sizes.

@@ -10,6 +10,7 @@
 
 class lPOLY;
 struct SUBLAYER;
+struct ELEMENT_VALUE;
 
 struct NEAREST_SEARCH {
     lPOINT target;
@@ -29,5 +30,15 @@ struct NEAREST_EDGE {
 bool nearest_edge_of_path(const lPOLY& polygon, NEAREST_EDGE& out);
 // The same test for one segment; true (and the best updated) when it lies nearer than the best.
 bool nearer_than_best(const END_PTS& segment);
+// Steps the current vertex (ELEMENT_VALUE::vertex) of a polygon value's outline or a routing
+// path value's drawn path. When the crosshair (g_view_window.previous_centre) is not on the
+// current vertex, the vertex nearest the crosshair (the first of equally near ones) becomes
+// current first; then the vertex moves to the next (forward) or previous one, wrapping on
+// closed polygons. On an open path, stepping past its last (or before its first) vertex beeps,
+// shows "End of path\n" and leaves the vertex; otherwise the status line shows the view's text
+// of the new vertex (g_db_services.path_vertex_text). Moving the crosshair there is the
+// caller's. False when nothing moved: another kind, fewer than two vertices, or the end of an open
+// path.
+bool step_path_vertex(ELEMENT_VALUE& value, bool forward);
 // Orders sublayers by number (signed, ascending): -1, 0 or 1.
 int compare_sublayers_by_number(const SUBLAYER* a, const SUBLAYER* b);

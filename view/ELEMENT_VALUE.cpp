@@ -19,11 +19,13 @@ void ELEMENT_VALUE::reset() {
     point = lPOINT();
     seg = END_PTS();
     arc = lARC();
+    vertex = 0;
 }
 
 void ELEMENT_VALUE::load_item(int item_kind, const ITEM_LINK* item) {
     free_owned();
     kind = static_cast<uint8_t>(item_kind);
+    vertex = 0;
     switch (item_kind) {
     case KIND_PAD:
         point = static_cast<const PAD_ITEM*>(item)->pos;

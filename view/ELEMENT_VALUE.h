@@ -20,6 +20,9 @@ struct ELEMENT_VALUE {
     lPOLYGROUP* polygon = nullptr;   // polygon, owned
     ITEM_LINK* record = nullptr;     // routing path or component item, owned
     uint8_t record_kind = KIND_NONE; // the kind `record` was made as
+    // The current vertex of a polygon's outline or a routing path's drawn path (the word index
+    // of the vertex in its vertex array), which vertex stepping moves; 0 after a load or reset.
+    int32_t vertex = 0;
 
     ELEMENT_VALUE() = default;
     ~ELEMENT_VALUE() { free_owned(); }

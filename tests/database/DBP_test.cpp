@@ -1,20 +1,27 @@
 #include "database/DBP.h"
 
 #include "database/APERTURE.h"
+#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
+#include "database/PATH_ITEM.h"
 #include "database/aperture_services.h"
 #include "database/element_insert.h"
 #include "database/element_visits.h"
 #include "foundation/units.h"
 #include "geometry/distance.h"
 #include "geometry/lARC.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/transform.h"
+#include "support/components_packages.h"
 #include "support/database_test_env.h"
 #include "support/foundation_units_scope.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -175,6 +182,30 @@ TEST_F(DbpQueries, PadRoundOrCoreBox) {
     EXPECT_EQ(o.box.ymax, 0);
 }
 
+// The exact distance from p to the segment, in long double: the independent model of the edge
+// distances below.
+long double model_segment_distance(lPOINT p, lPOINT a, lPOINT b) {
+    const long double dx = (long double)b.x - a.x, dy = (long double)b.y - a.y;
+    const long double len2 = dx * dx + dy * dy;
+    long double u =
+        len2 == 0 ? 0 : (((long double)p.x - a.x) * dx + ((long double)p.y - a.y) * dy) / len2;
+    u = std::clamp<long double>(u, 0, 1);
+    return std::hypot((long double)p.x - (a.x + u * dx), (long double)p.y - (a.y + u * dy));
+}
+
+// The smallest distance from p to the straight edges of a polygon (the closing edge only when
+// closed).
+long double model_polygon_distance(lPOINT p, const lPOLY& poly) {
+    std::vector<lPOINT> v;
+    for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i))
+        v.push_back(poly.vertex_point(i));
+    long double best = 1e300L;
+    const size_t edges = poly.is_open() ? v.size() - 1 : v.size();
+    for (size_t k = 0; k < edges; ++k)
+        best = std::min(best, model_segment_distance(p, v[k], v[(k + 1) % v.size()]));
+    return best;
+}
+
 // The nearest point against a dense sampling of the centre line: the distance may be at most one
 // unit off the sampled minimum, never more.
 TEST_F(DbpQueries, DistanceToAgreesWithSampling) {
@@ -194,11 +225,183 @@ TEST_F(DbpQueries, DistanceToAgreesWithSampling) {
             best = std::min(best, std::hypot(x - p.x, y - p.y));
         }
         EXPECT_NEAR(d, best, 1.0 + 300000.0 / 20000) << i;
+        // Regression: the distance was taken to the rounded foot point, up to 1.2 units off the
+        // true distance; it is the true distance rounded once.
+        EXPECT_LE(std::fabs((long double)d - model_segment_distance(p, s.p1, s.p2)), 0.5L) << i;
         EXPECT_LE(std::abs(d - std::hypot(nearest.x - p.x, nearest.y - p.y)), 1.0);
     }
     const DBP a = add_arc(slot, {0, 0}, {0, 50000}, {50000, 0}); // clockwise quarter, upper right
     EXPECT_EQ(a.distance_to({0, 0}, nullptr), 50000);
     EXPECT_EQ(a.distance_to({-60000, 0}, nullptr), 78102); // to the end (0, 50000)
+}
+
+DBP add_path(const lPOLY& poly) {
+    EL_PLACE{0, 1, 1}.add_region(KIND_PATH, 3);
+    cursor_insert_item(new PATH_ITEM(ROUTING_PATH(poly, 3, 0, 0)));
+    return g_walk_cursor;
+}
+
+// Routing paths: the distance to the drawn path's edges (an open path has no closing edge), the
+// nearest point on them.
+TEST_F(DbpQueries, DistanceToRoutingPathsAgreesWithTheModel) {
+    std::mt19937 rng(3411);
+    std::uniform_int_distribution<int32_t> coord(-200000, 200000);
+    std::uniform_int_distribution<int> vertices(2, 7);
+    for (int i = 0; i < 200; ++i) {
+        std::vector<lPOINT> points(vertices(rng));
+        for (lPOINT& q : points)
+            q = lPOINT(coord(rng), coord(rng));
+        lPOLY poly(points.data(), static_cast<int>(points.size()));
+        if (poly.count < 2)
+            continue;
+        if (i % 2)
+            poly.flags |= POLY_OPEN;
+        const DBP path = add_path(poly);
+        const lPOINT p(coord(rng), coord(rng));
+        lPOINT nearest;
+        const int32_t d = path.distance_to(p, &nearest);
+        const long double expected =
+            model_polygon_distance(p, static_cast<const PATH_ITEM*>(path.item)->path.path);
+        EXPECT_LE(std::fabs((long double)d - expected), 0.5L) << i; // the true distance rounded
+        // The nearest point is the rounded foot: within a unit of the true foot.
+        EXPECT_LE(std::fabs(std::hypot((long double)nearest.x - p.x, (long double)nearest.y - p.y) -
+                            expected),
+                  1.0L)
+            << i;
+    }
+}
+
+// Regression: an open path is measured without its closing edge. A U open at the top: the point
+// in the opening is far from the walls, but on the closing line.
+TEST_F(DbpQueries, DistanceToOpenPathLeavesOutTheClosingEdge) {
+    const lPOINT u[] = {{0, 100000}, {0, 0}, {100000, 0}, {100000, 100000}};
+    lPOLY open(u, 4);
+    open.flags |= POLY_OPEN;
+    EXPECT_EQ(add_path(open).distance_to({50000, 100000}, nullptr), 50000);
+    lPOLY closed(u, 4);
+    EXPECT_EQ(add_path(closed).distance_to({50000, 100000}, nullptr), 0);
+}
+
+// Components: the distance to the nearest edge of the placed footprint's polygons (outline and
+// pins), against the model over the same polygons.
+TEST_F(DbpQueries, DistanceToComponentsAgreesWithTheModel) {
+    using namespace components_test;
+    KRV::g_packages.clear();
+    const uint32_t id = add_package(two_pin_package("R0805", 50));
+    EL_PLACE{0, 1, 1}.add_region(KIND_COMPONENT, NO_SLOT);
+    cursor_insert_item(
+        new COMP_ITEM(std::make_shared<KRV::ComponentInfo>(id, lPOINT(300000, -40000))));
+    const DBP c = g_walk_cursor;
+    const auto chain = static_cast<const COMP_ITEM*>(c.item)->package();
+    ASSERT_TRUE(chain && chain->head);
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int32_t> coord(-600000, 600000);
+    for (int i = 0; i < 100; ++i) {
+        const lPOINT p(coord(rng), coord(rng));
+        long double expected = 1e300L;
+        for (const lPOLYGROUP* g = chain->head; g; g = g->next)
+            for (const lPOLY* poly = g->polygons; poly; poly = poly->next)
+                expected = std::min(expected, model_polygon_distance(p, *poly));
+        lPOINT nearest;
+        EXPECT_LE(std::fabs((long double)c.distance_to(p, &nearest) - expected), 0.5L) << i;
+    }
+    KRV::g_packages.clear();
+}
+
+struct COPY_CASE {
+    const char* name;
+    int kind;
+    std::function<DBP(int slot)> build; // the element, in table 0, layer 1, sublayer 3
+    bool copied;
+};
+
+class DbpCopyTo : public DbpQueries, public ::testing::WithParamInterface<COPY_CASE> {};
+
+// The copy lands in the given table and layer, under the same sublayer number, in the group of
+// the same kind and slot, with the same geometry; the source stays.
+TEST_P(DbpCopyTo, CopiesIntoTheGroupOfTheSameKindAndSlot) {
+    const COPY_CASE& c = GetParam();
+    const int slot = dcode(10, k_shape_circle, 1000, 1000);
+    const DBP source = c.build(slot);
+    ASSERT_FALSE(source.empty());
+    EXPECT_EQ(source.copy_to(2, 7), c.copied);
+    SUBLAYER* s = ELEMENT_TABLES[2].layers[7].head;
+    if (!c.copied) {
+        EXPECT_EQ(s, nullptr);
+        return;
+    }
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->number, 3);
+    REGION* r = s->first;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->kind, c.kind);
+    EXPECT_EQ(r->slot, source.region->slot);
+    ASSERT_EQ(r->item_count(), 1);
+    EXPECT_TRUE(items_equal(c.kind, r->first_item(), source.item));
+    EXPECT_NE(r->first_item(), source.item);
+    EXPECT_EQ(source.region->item_count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DbpCopyTo,
+    ::testing::Values(COPY_CASE{"Pad", KIND_PAD,
+                                [](int slot) {
+                                    EL_PLACE{0, 1, 3}.add_region(KIND_PAD, slot);
+                                    add_pad_item({5, 6});
+                                    return g_walk_cursor;
+                                },
+                                true},
+                      COPY_CASE{"Trace", KIND_TRACE,
+                                [](int slot) {
+                                    EL_PLACE{0, 1, 3}.add_region(KIND_TRACE, slot);
+                                    add_trace_item(END_PTS(1, 2, 300, 400));
+                                    return g_walk_cursor;
+                                },
+                                true},
+                      COPY_CASE{"Arc", KIND_ARC,
+                                [](int slot) {
+                                    EL_PLACE{0, 1, 3}.add_region(KIND_ARC, slot);
+                                    lARC a;
+                                    a.start = {1000, 0};
+                                    a.end = {0, -1000};
+                                    a.radius = 1000;
+                                    a.update_quadrants();
+                                    add_arc_item(a);
+                                    return g_walk_cursor;
+                                },
+                                true},
+                      COPY_CASE{"Polygon", KIND_POLYGON,
+                                [](int) {
+                                    EL_PLACE{0, 1, 3}.add_region(KIND_POLYGON, NO_SLOT);
+                                    add_polygon_item(
+                                        new_poly_group(new lPOLY(lRECT(0, 0, 50, 80))));
+                                    return g_walk_cursor;
+                                },
+                                true},
+                      COPY_CASE{"RoutingPathIsNotCopied", KIND_PATH,
+                                [](int) {
+                                    const lPOINT pts[] = {{0, 0}, {100, 0}};
+                                    EL_PLACE{0, 1, 3}.add_region(KIND_PATH, 3);
+                                    cursor_insert_item(
+                                        new PATH_ITEM(ROUTING_PATH(lPOLY(pts, 2), 3, 0, 0)));
+                                    return g_walk_cursor;
+                                },
+                                false}),
+    [](const ::testing::TestParamInfo<COPY_CASE>& info) { return std::string(info.param.name); });
+
+// Regression: copying the element a walk is visiting must not move the walk's cursor or the use
+// counter's binding to the copy's group, or the walk would go on in the wrong group.
+TEST_F(DbpQueries, CopyToKeepsTheWalkCursor) {
+    const int slot = dcode(10, k_shape_circle, 1000, 1000);
+    const DBP pad_element = add_pad(slot, {5, 5});
+    const EL_COUNTER counter = g_el_counter;
+    EXPECT_TRUE(g_walk_cursor.copy_to(3, 2));
+    EXPECT_EQ(g_walk_cursor, pad_element);
+    EXPECT_EQ(g_el_counter.group, counter.group);
+    EXPECT_EQ(ELEMENT_TABLES[3].layers[2].head->first->item_count(), 1);
+    EXPECT_FALSE(pad_element.copy_to(4, 2)); // no such table
+    EXPECT_FALSE(pad_element.copy_to(1, 0)); // no such layer
+    EXPECT_FALSE(DBP().copy_to(1, 1));
 }
 
 } // namespace

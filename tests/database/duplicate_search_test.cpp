@@ -223,6 +223,26 @@ INSTANTIATE_TEST_SUITE_P(Table, CoincidentCases,
                              return std::string(info.param.name);
                          });
 
+// The operation may add elements that the handing walk meets later (here a copy of each handed
+// pad on a later layer): they were never searched, so they are not handed over, and the
+// elements after them are still recognised.
+TEST_F(DuplicateSearch, ElementsAddedDuringTheSearchAreNotHanded) {
+    const int d10 = dcode(10, 1000);
+    pad(1, 1, 0, d10, 5, 5);
+    pad(1, 1, 0, d10, 5, 5);
+    pad(1, 4, 0, d10, 7, 7);
+    pad(1, 4, 0, d10, 7, 7);
+    int calls = 0;
+    const int handed = find_duplicate_elements([&] {
+        ++calls;
+        EXPECT_TRUE(g_walk_cursor.copy_to(1, 2));
+        return ACT_KEEP;
+    });
+    EXPECT_EQ(handed, 2);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(ELEMENT_TABLES[1].layers[2].head->first->item_count(), 2);
+}
+
 TEST_F(DuplicateSearch, EmptySelectionCallsNothing) {
     int calls = 0;
     const auto op = [&] {

@@ -1,7 +1,12 @@
 #include "database/element_visits.h"
+
+#include "geometry/lARC.h"
 #include "support/database_test_env.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -89,6 +94,46 @@ TEST_F(ElementVisits, MarkBitAndSharedProperties) {
     list.add_head(DBP{nested, nested->first_item()});
     EXPECT_EQ(list.count(), 2);
     EXPECT_EQ(list.items.front().region, nested);
+}
+
+// Only traces and arcs of visible groups in paint sublayers (odd numbers) are collected; pads,
+// scratch sublayers, hidden layers and other tables are not. Elements inside a step-and-repeat
+// block are collected once.
+TEST_F(ElementVisits, CollectsVisiblePaintTracesAndArcs) {
+    trace(0, 1, 1, 10, END_PTS(0, 0, 10, 0)); // collected
+    trace(0, 1, 3, 10, END_PTS(0, 1, 10, 1)); // collected
+    trace(0, 1, 2, 10, END_PTS(0, 2, 10, 2)); // scratch sublayer
+    pad(0, 1, 1, 10, 5, 5);                   // a pad
+    trace(0, 4, 1, 10, END_PTS(0, 4, 10, 4)); // hidden layer
+    trace(1, 1, 1, 10, END_PTS(0, 5, 10, 5)); // other table
+    EL_PLACE{0, 2, 1}.add_region(KIND_ARC, 10);
+    lARC a;
+    a.start = {1000, 0};
+    a.end = {0, -1000};
+    a.radius = 1000;
+    a.update_quadrants();
+    add_arc_item(a); // collected
+    SR_BLOCK* block = sr_block(layer(0, 2).head, 3, 2, 100, 100);
+    g_insert_list_override = block;
+    trace(0, 2, 1, 10, END_PTS(0, 9, 10, 9)); // collected once
+    g_insert_list_override = nullptr;
+    g_db_services.layer_state = [](int l) { return l == 4 ? 0u : LAYER_VISIBLE; };
+    DBP_LIST list;
+    collect_visible_paint_traces(ELEMENT_TABLES[0], list);
+    std::vector<int32_t> ys;
+    int arcs = 0;
+    for (const DBP& e : list.items) {
+        if (e.region->kind == KIND_ARC)
+            ++arcs;
+        else
+            ys.push_back(static_cast<TRACE_ITEM*>(e.item)->seg.p1.y);
+    }
+    std::sort(ys.begin(), ys.end());
+    EXPECT_EQ(ys, (std::vector<int32_t>{0, 1, 9}));
+    EXPECT_EQ(arcs, 1);
+    DBP_LIST one_layer;
+    collect_visible_paint_traces(layer(0, 1), one_layer);
+    EXPECT_EQ(one_layer.count(), 2);
 }
 
 } // namespace

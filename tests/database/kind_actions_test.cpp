@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class KindActions : public DatabaseTestEnv {
@@ -75,6 +78,62 @@ TEST_F(KindActions, SelectingAndDeselectingListedElements) {
     DBP_COLLECTION none;
     EXPECT_EQ(select_layer_except_collection(none, 1), 4);
     EXPECT_EQ(layer(1, 1).count_elements(), 4);
+}
+
+int compare_pad_x(const DBP& a, const DBP& b) {
+    const int32_t x = static_cast<PAD_ITEM*>(a.item)->pos.x,
+                  y = static_cast<PAD_ITEM*>(b.item)->pos.x;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// The first sort takes the gathered list into the array and empties it; a second sort keeps the
+// array and only orders it again, by the comparator given.
+TEST_F(KindActions, CollectionSortTakesTheListOnce) {
+    for (int x : {3, 1, 2})
+        pad(0, 1, 0, 10, x, 0);
+    REGION* g = layer(0, 1).head->first;
+    DBP_COLLECTION c;
+    for (ITEM_LINK* i = g->first_item(); i; i = i->next)
+        c.list.add_head(DBP{g, i});
+    EXPECT_EQ(c.sort(compare_pad_x), 3);
+    EXPECT_EQ(c.list.count(), 0);
+    std::vector<int> xs;
+    for (const DBP& e : c.items)
+        xs.push_back(static_cast<PAD_ITEM*>(e.item)->pos.x);
+    EXPECT_EQ(xs, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(c.sort(), 3);
+    EXPECT_TRUE(std::is_sorted(c.items.begin(), c.items.end(), [](const DBP& a, const DBP& b) {
+        return compare_dbp_by_item(a, b) < 0;
+    }));
+    for (ITEM_LINK* i = g->first_item(); i; i = i->next)
+        EXPECT_TRUE(c.contains(DBP{g, i}));
+}
+
+// Regression: a collection sorted by position must not take another element at the same
+// position for a listed one, or the list actions would act on elements never listed.
+TEST_F(KindActions, CollectionSortedByAnotherOrderFindsOnlyListedElements) {
+    pad(0, 1, 0, 10, 5, 0);
+    pad(0, 1, 0, 10, 5, 0);
+    pad(0, 1, 0, 10, 7, 0);
+    REGION* g = layer(0, 1).head->first;
+    ITEM_LINK* listed = g->first_item();
+    DBP_COLLECTION c;
+    c.items.push_back(DBP{g, listed});
+    c.sort(compare_pad_x);
+    EXPECT_TRUE(c.contains(DBP{g, listed}));
+    EXPECT_FALSE(c.contains(DBP{g, listed->next})); // the other pad at x = 5
+    EXPECT_FALSE(c.contains(DBP{g, listed->next->next}));
+}
+
+// Elements gathered in the list (not yet sorted into the array) are deleted too.
+TEST_F(KindActions, DeletingListedElementsTakesTheGatheredList) {
+    for (int x = 1; x <= 3; ++x)
+        pad(1, 1, 0, 10, x, 0);
+    REGION* g = layer(1, 1).head->first;
+    DBP_COLLECTION c;
+    c.list.add_head(DBP{g, g->first_item()});
+    EXPECT_EQ(delete_listed_elements(c), 1);
+    EXPECT_EQ(layer(1, 1).count_elements(), 2);
 }
 
 TEST_F(KindActions, InspectionChangesNothing) {
