@@ -5,6 +5,8 @@
 #include "view/RenderState.h"
 #include "view/RgbFrame.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -27,8 +29,20 @@ MonoBitmap::~MonoBitmap() {
 }
 
 void MonoBitmap::FreeBuffer::operator()(uint8_t* p) const {
-    std::free(p);
+    if (mapped)
+        ::munmap(p, mapped);
+    else
+        std::free(p);
 }
+
+namespace {
+
+// Rasters of at least this many bytes are mapped directly in huge pages where the system
+// allows: a large raster then costs one page fault per 2 MB written instead of one per 4 KB.
+constexpr size_t k_huge_raster_bytes = size_t(4) << 20;
+constexpr size_t k_huge_page_bytes = size_t(2) << 20;
+
+} // namespace
 
 void MonoBitmap::set_size(int32_t w, int32_t h) {
     if (w < 0 || h < 0)
@@ -92,7 +106,23 @@ void MonoBitmap::allocate() {
     // Zeroed by the allocator: a large buffer comes as fresh pages, which cost nothing until
     // a row is written.
     const size_t bytes = (size_t(size_) + 4) & ~size_t(3);
-    bits_.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
+    if (bytes >= k_huge_raster_bytes) {
+        // A fresh anonymous mapping is zero by definition (calloc's memory may come from a
+        // heap whose pages are reused).
+        const size_t mapped = (bytes + k_huge_page_bytes - 1) & ~(k_huge_page_bytes - 1);
+        void* p =
+            ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+#ifdef MADV_HUGEPAGE
+            ::madvise(p, mapped, MADV_HUGEPAGE);
+#endif
+            bits_ = std::unique_ptr<uint8_t[], FreeBuffer>(static_cast<uint8_t*>(p),
+                                                           FreeBuffer{mapped});
+        }
+    } else {
+        bits_ = std::unique_ptr<uint8_t[], FreeBuffer>(static_cast<uint8_t*>(std::calloc(bytes, 1)),
+                                                       FreeBuffer{});
+    }
     allocated_ = bits_ ? bytes : 0;
     mark_no_rows();
     used_rows_ = -1;

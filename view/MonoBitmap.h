@@ -144,8 +144,12 @@ public:
     bool holds_redraw_suspension() const { return holds_redraw_; }
 
 private:
+    // Frees a buffer from calloc, or unmaps one mapped directly (mapped bytes not 0).
     struct FreeBuffer {
+        FreeBuffer() noexcept : mapped(0) {}
+        explicit FreeBuffer(size_t bytes) noexcept : mapped(bytes) {}
         void operator()(uint8_t* p) const;
+        size_t mapped;
     };
     void take_geometry(const MonoBitmap& other);
     uint8_t* raw_row(int32_t r) const { return bits_.get() + static_cast<size_t>(r) * stride_; }
