@@ -7,8 +7,8 @@
 // Goals (counters; "goals_met" is 1 when all three hold):
 //   cpu_ratio             quillon's CPU time over gerbv's: at most 0.10
 //   peak_over_raster_MB   quillon's peak resident size less the one-bit raster: at most 40 MB
-//   import_s_per_10MB     the import alone (in a child of this process): under 0.25 s per 10 MB
-//                         of input
+//   import_s_per_10MB     the import call alone (CPU time around it, in a child of this
+//                         process): under 0.25 s per 10 MB of input
 
 #include "export/BatchBitmap.h"
 
@@ -16,6 +16,8 @@
 #include "child_run.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +50,14 @@ bool make_panel(const std::string& panel, double window[4]) {
         return false;
     std::ifstream in(panel + ".window");
     return bool(in >> window[0] >> window[1] >> window[2] >> window[3]);
+}
+
+// User plus system CPU seconds of this process so far.
+double own_cpu_seconds() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec) + double(ru.ru_stime.tv_sec) +
+           1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
 }
 
 std::string inches(double v) {
@@ -99,13 +109,19 @@ void BM_PanelMakeBmpVersusGerbv(benchmark::State& state) {
                 state.SkipWithError("gerbv failed or is not installed");
                 return;
             }
+            // The import's own CPU time, measured inside the child around the import call.
+            const std::string import_time = scratch("quillon_panel_import.txt");
             const bool imported = run_child(
                 [&] {
                     prepare_batch_job();
-                    return import_gerber_for_batch(panel.c_str()).imported;
+                    const double start = own_cpu_seconds();
+                    const bool ok = import_gerber_for_batch(panel.c_str()).imported;
+                    std::ofstream(import_time) << own_cpu_seconds() - start << "\n";
+                    return ok;
                 },
                 import);
-            if (!imported) {
+            std::ifstream read_back(import_time);
+            if (!imported || !(read_back >> import.cpu_s)) {
                 state.SkipWithError("the import of the panel failed");
                 return;
             }
@@ -136,8 +152,9 @@ void BM_PanelMakeBmpVersusGerbv(benchmark::State& state) {
     state.counters["import_s_per_10MB"] = import_per_10mb;
     state.counters["goals_met"] =
         (cpu_ratio <= 0.10 && over_raster <= 40 && import_per_10mb < 0.25) ? 1 : 0;
-    for (const std::string& f : {panel, panel + ".window", params, bmp,
-                                 scratch("quillon_panel.txt"), scratch("quillon_panel_gerbv.png")})
+    for (const std::string& f :
+         {panel, panel + ".window", params, bmp, scratch("quillon_panel.txt"),
+          scratch("quillon_panel_gerbv.png"), scratch("quillon_panel_import.txt")})
         std::filesystem::remove(f);
 }
 BENCHMARK(BM_PanelMakeBmpVersusGerbv)
