@@ -6,6 +6,7 @@
 // are handled through ITEM_KIND_OPS entries that their own code installs.
 
 #include "database/PROP_LIST.h"
+#include "database/item_pool.h"
 #include "geometry/geometry_types.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLYGROUP.h"
@@ -36,6 +37,9 @@ inline bool net_word_has_net(int32_t word) {
 
 struct ITEM_LINK {
     ITEM_LINK* next = nullptr;
+    // Items live in the item pool (database/item_pool.h), whichever type frees them.
+    static void* operator new(size_t bytes) { return item_pool_allocate(bytes); }
+    static void operator delete(void* p) noexcept { item_pool_free(p); }
 };
 
 struct PAD_ITEM : ITEM_LINK {

@@ -80,7 +80,7 @@ CString render_area(const char* path, const lRECT& area, double pixel_mils,
                         "data overlap too much",
                         size_text(g_raster_work).GetString());
     if (!drawn)
-        return job.raster().bits() ? CString("the drawing failed")
+        return job.raster().has_buffer() ? CString("the drawing failed")
                                    : "not enough memory for the raster of " +
                                          size_text(uint64_t(job.raster().size()));
     return write_raster(path, job.raster(), black_on_white, dpi);

@@ -26,7 +26,14 @@ public:
     // Appends n bytes (copied from data when given) and returns where they start.
     uint8_t* append(const void* data, uint32_t n);
     uint8_t* append_cstr(const char* s);
-    uint8_t* push_back(uint8_t byte) { return append(&byte, 1); }
+    uint8_t* push_back(uint8_t byte) {
+        // Within the capacity a byte is stored in place (the readers append byte by byte).
+        if (size_ < capacity_) {
+            data_[size_] = byte;
+            return data_ + size_++;
+        }
+        return append(&byte, 1);
+    }
     // Inserts n bytes before pos and returns pos's new place (storage may move).
     uint8_t* insert_at(uint8_t* pos, const void* data, uint32_t n);
     uint8_t* erase_at(uint8_t* pos, uint32_t n);

@@ -29,7 +29,8 @@ void TEXT_BLOCK_READER::append(int c) {
     if (block.size() >= k_max_block_length)
         throw_block_too_long(text());
     // One spare byte keeps the block zero-terminated (growth zero-fills).
-    block.reserve(block.size() + 2);
+    if (block.size() + 2 > block.capacity())
+        block.reserve(block.size() + 2);
     block.push_back(uint8_t(c));
 }
 

@@ -266,22 +266,6 @@ bool text_stream_is_open() {
     return g_text_stream.file != nullptr;
 }
 
-int text_stream_getc() {
-    TEXT_STREAM& s = g_text_stream;
-    int c = s.file ? getc_unlocked(s.file) : EOF;
-    s.last_raw = c;
-    if (c == EOF) {
-        s.last_char = -1;
-        return -1;
-    }
-    if (s.code == k_text_ascii || !s.table)
-        c = c >= 0x80 ? 0x20 : c;
-    else
-        c = s.table[c];
-    s.last_char = c;
-    return c;
-}
-
 int text_stream_line() {
     TEXT_STREAM& s = g_text_stream;
     if (!s.file || !s.reading)

@@ -63,7 +63,23 @@ int text_stream_seek(long offset);
 FILE* text_stream_file();
 bool text_stream_is_open();
 
-int text_stream_getc();
+// The next character of the open file, translated by the stream's coding (ASCII maps bytes
+// from 0x80 to blanks); -1 at the end. Inline: the readers call it for every byte.
+inline int text_stream_getc() {
+    TEXT_STREAM& s = g_text_stream;
+    int c = s.file ? getc_unlocked(s.file) : EOF;
+    s.last_raw = c;
+    if (c == EOF) {
+        s.last_char = -1;
+        return -1;
+    }
+    if (s.code == k_text_ascii || !s.table)
+        c = c >= 0x80 ? 0x20 : c;
+    else
+        c = s.table[c];
+    s.last_char = c;
+    return c;
+}
 // The line (from 1) of the read position of the stream's file, counted from its start; 0 when
 // nothing is open. Reads the file again, so it is for messages only.
 int text_stream_line();

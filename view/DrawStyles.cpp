@@ -15,13 +15,13 @@ uint64_t g_raster_work = 0;
 uint64_t g_raster_work_limit = 0;
 
 void raster_span(MonoBitmap& raster, int32_t row, int32_t a, int32_t b, bool on) {
-    if (!raster.bits() || row < 0 || row >= raster.rows())
+    if (!raster.has_buffer() || row < 0 || row >= raster.rows())
         return;
     a = std::max(a, 0);
     b = std::min(b, raster.padded_width() - 1);
     if (a > b)
         return;
-    uint8_t* p = raster.row(row);
+    uint8_t* p = raster.row_to_set(row);
     const int32_t first = a >> 3;
     const int32_t last = b >> 3;
     g_raster_work += uint64_t(last - first) + 64;

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -36,14 +38,54 @@ dPOINT to_px(double x, double y) {
     return p;
 }
 
-// Appends a vertex of a ring unless it lies within the chord error of the last one in both
-// directions: an outline of many more vertices than pixels costs no more than its pixels.
-void push_vertex(std::vector<dPOINT>& ring, const dPOINT& p) {
-    if (!ring.empty() && std::fabs(p.x - ring.back().x) < k_chord_error &&
-        std::fabs(p.y - ring.back().y) < k_chord_error)
-        return;
-    ring.push_back(p);
-}
+// The rings of the shape being drawn, one after another in one array of points: the buffers
+// keep their capacity from element to element, so drawing an element allocates nothing once the
+// largest shape so far has been met.
+class FlatRings {
+public:
+    void clear() {
+        points_.clear();
+        ends_.clear();
+        start_ = 0;
+    }
+    // A new ring starts at the next point pushed.
+    void begin() { start_ = points_.size(); }
+    void push(const dPOINT& p) { points_.push_back(p); }
+    // Appends a vertex unless it lies within the chord error of the ring's last one in both
+    // directions: an outline of many more vertices than pixels costs no more than its pixels.
+    void push_vertex(const dPOINT& p) {
+        if (points_.size() > start_ && std::fabs(p.x - points_.back().x) < k_chord_error &&
+            std::fabs(p.y - points_.back().y) < k_chord_error)
+            return;
+        points_.push_back(p);
+    }
+    void drop_last() {
+        if (points_.size() > start_)
+            points_.pop_back();
+    }
+    size_t ring_size() const { return points_.size() - start_; }
+    // Ends the ring begun last; a ring of fewer than min_points vertices is dropped.
+    void end(size_t min_points = 0) {
+        if (ring_size() < min_points) {
+            points_.resize(start_);
+            return;
+        }
+        ends_.push_back(points_.size());
+        start_ = points_.size();
+    }
+    void reserve_more(size_t n) { points_.reserve(points_.size() + n); }
+    size_t count() const { return ends_.size(); }
+    const dPOINT* ring(size_t k, size_t& n) const {
+        const size_t from = k == 0 ? 0 : ends_[k - 1];
+        n = ends_[k] - from;
+        return points_.data() + from;
+    }
+
+private:
+    std::vector<dPOINT> points_;
+    std::vector<size_t> ends_;
+    size_t start_ = 0;
+};
 
 double px_len(double db) {
     return db * g_view_scale.sx;
@@ -57,50 +99,79 @@ int chords_for(double radius_px, double sweep) {
     return static_cast<int>(std::clamp(n, 4.0, double(k_max_chords)));
 }
 
+// cos and sin of an angle, remembered: the chord angles of traces repeat from element to element
+// (the same directions, the same aperture sizes), and the values are those std::cos and std::sin
+// give, so the pixels are the same with or without the table.
+struct CosSin {
+    double c, s;
+};
+CosSin cos_sin(double a) {
+    struct Entry {
+        uint64_t key;
+        CosSin value;
+        bool set;
+    };
+    static Entry table[4096];
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    Entry& e = table[(bits * 0x9E3779B97F4A7C15ull) >> 52];
+    if (!e.set || e.key != bits)
+        e = {bits, {std::cos(a), std::sin(a)}, true};
+    return e.value;
+}
+
 // Points of an arc in pixel space from angle a0 over sweep (radians, positive counter-clockwise
 // in database orientation), end points included.
-void add_arc_points(std::vector<dPOINT>& ring, const dPOINT& centre_db, double r_db, double a0,
+void add_arc_points(FlatRings& rings, const dPOINT& centre_db, double r_db, double a0,
                     double sweep) {
     const int n = chords_for(px_len(r_db), std::fabs(sweep));
+    rings.reserve_more(size_t(n) + 1);
     for (int k = 0; k <= n; ++k) {
-        const double a = a0 + sweep * k / n;
-        ring.push_back(to_px(centre_db.x + r_db * std::cos(a), centre_db.y + r_db * std::sin(a)));
+        const CosSin cs = cos_sin(a0 + sweep * k / n);
+        rings.push(to_px(centre_db.x + r_db * cs.c, centre_db.y + r_db * cs.s));
     }
 }
 
 // The convex shape a disc of radius r sweeps along p1-p2, as one ring (database units).
-void add_stadium(PixelRings& rings, const dPOINT& p1, const dPOINT& p2, double r) {
+void add_stadium(FlatRings& rings, const dPOINT& p1, const dPOINT& p2, double r) {
     const double dx = p2.x - p1.x, dy = p2.y - p1.y;
     const double a = (dx == 0 && dy == 0) ? 0.0 : std::atan2(dy, dx);
-    std::vector<dPOINT> ring;
-    add_arc_points(ring, p2, r, a - k_pi / 2, k_pi);
-    add_arc_points(ring, p1, r, a + k_pi / 2, k_pi);
-    rings.push_back(std::move(ring));
+    rings.begin();
+    add_arc_points(rings, p2, r, a - k_pi / 2, k_pi);
+    add_arc_points(rings, p1, r, a + k_pi / 2, k_pi);
+    rings.end();
 }
 
-void add_db_circle(PixelRings& rings, const dPOINT& c, double r) {
-    std::vector<dPOINT> ring;
-    add_arc_points(ring, c, r, 0, 2 * k_pi);
-    ring.pop_back();
-    rings.push_back(std::move(ring));
+void add_db_circle(FlatRings& rings, const dPOINT& c, double r) {
+    rings.begin();
+    add_arc_points(rings, c, r, 0, 2 * k_pi);
+    rings.drop_last();
+    rings.end();
+}
+
+void add_ring(FlatRings& rings, std::initializer_list<dPOINT> points) {
+    rings.begin();
+    for (const dPOINT& p : points)
+        rings.push(p);
+    rings.end();
 }
 
 // The rectangle of width w along p1-p2 (flat ends at the end points).
-void add_band(PixelRings& rings, const dPOINT& p1, const dPOINT& p2, double w) {
+void add_band(FlatRings& rings, const dPOINT& p1, const dPOINT& p2, double w) {
     const double dx = p2.x - p1.x, dy = p2.y - p1.y;
     const double len = std::hypot(dx, dy);
     if (len == 0) {
-        rings.push_back({to_px(p1.x - w / 2, p1.y - w / 2), to_px(p1.x + w / 2, p1.y - w / 2),
+        add_ring(rings, {to_px(p1.x - w / 2, p1.y - w / 2), to_px(p1.x + w / 2, p1.y - w / 2),
                          to_px(p1.x + w / 2, p1.y + w / 2), to_px(p1.x - w / 2, p1.y + w / 2)});
         return;
     }
     const double nx = -dy / len * w / 2, ny = dx / len * w / 2;
-    rings.push_back({to_px(p1.x + nx, p1.y + ny), to_px(p2.x + nx, p2.y + ny),
+    add_ring(rings, {to_px(p1.x + nx, p1.y + ny), to_px(p2.x + nx, p2.y + ny),
                      to_px(p2.x - nx, p2.y - ny), to_px(p1.x - nx, p1.y - ny)});
 }
 
 // The ring of a thick arc: the band between r - w/2 and r + w/2 from a0 over sweep.
-void add_arc_band(PixelRings& rings, const dPOINT& c, double r, double w, double a0, double sweep) {
+void add_arc_band(FlatRings& rings, const dPOINT& c, double r, double w, double a0, double sweep) {
     const double outer = r + w / 2, inner = std::max(0.0, r - w / 2);
     if (std::fabs(sweep) >= 2 * k_pi) {
         add_db_circle(rings, c, outer);
@@ -108,17 +179,17 @@ void add_arc_band(PixelRings& rings, const dPOINT& c, double r, double w, double
             add_db_circle(rings, c, inner);
         return;
     }
-    std::vector<dPOINT> ring;
-    add_arc_points(ring, c, outer, a0, sweep);
+    rings.begin();
+    add_arc_points(rings, c, outer, a0, sweep);
     if (inner > 0)
-        add_arc_points(ring, c, inner, a0 + sweep, -sweep);
+        add_arc_points(rings, c, inner, a0 + sweep, -sweep);
     else
-        ring.push_back(to_px(c.x, c.y));
-    rings.push_back(std::move(ring));
+        rings.push(to_px(c.x, c.y));
+    rings.end();
 }
 
-void add_polygon_ring(PixelRings& rings, const lPOLY& poly) {
-    std::vector<dPOINT> ring;
+void add_polygon_ring(FlatRings& rings, const lPOLY& poly) {
+    rings.begin();
     int32_t i = 0;
     for (int32_t k = 0; k < poly.count; ++k) {
         const lPOINT p = poly.vertex_point(i);
@@ -133,18 +204,17 @@ void add_polygon_ring(PixelRings& rings, const lPOLY& poly) {
             while (sweep <= 1e-12)
                 sweep += 2 * k_pi;
             const double r = std::hypot(p.x - c.x, p.y - c.y);
-            add_arc_points(ring, c, r, a0, ccw ? sweep : -sweep);
-            ring.pop_back(); // the next vertex adds the end point
+            add_arc_points(rings, c, r, a0, ccw ? sweep : -sweep);
+            rings.drop_last(); // the next vertex adds the end point
         } else {
-            push_vertex(ring, to_px(p.x, p.y));
+            rings.push_vertex(to_px(p.x, p.y));
         }
         i = j;
     }
-    if (ring.size() >= 3)
-        rings.push_back(std::move(ring));
+    rings.end(3);
 }
 
-void add_group_rings(PixelRings& rings, const lPOLYGROUP& group) {
+void add_group_rings(FlatRings& rings, const lPOLYGROUP& group) {
     for (const lPOLY* p = group.outline(); p; p = p->next)
         add_polygon_ring(rings, *p);
 }
@@ -161,67 +231,129 @@ double clockwise_sweep(const lARC& arc, double& a0) {
     return sweep;
 }
 
-using SpanFn = std::function<void(int32_t row, int32_t x1, int32_t x2)>;
-
 struct Edge {
     double y_low, y_high, x_at_low, slope;
 };
 
-// Even-odd spans of the rings at pixel centres, rows limited to [0, H].
-void scan_rings(const PixelRings& rings, const SpanFn& span) {
-    std::vector<Edge> edges;
-    for (const auto& ring : rings) {
-        const size_t n = ring.size();
+// Even-odd spans of rings at pixel centres, rows limited to [0, H]. The edge, active and
+// crossing lists are kept from shape to shape (one scanner per nesting depth), so a shape's
+// scan allocates nothing once the largest shape so far has been met.
+class RingScanner {
+public:
+    void add_ring(const dPOINT* ring, size_t n) {
         for (size_t k = 0; k < n; ++k) {
             dPOINT a = ring[k], b = ring[(k + 1) % n];
             if (a.y == b.y || !std::isfinite(a.x + a.y + b.x + b.y))
                 continue;
             if (a.y > b.y)
                 std::swap(a, b);
-            edges.push_back({a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y)});
+            edges_.push_back({a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y)});
         }
     }
-    if (edges.empty())
-        return;
-    std::sort(edges.begin(), edges.end(),
-              [](const Edge& l, const Edge& r) { return l.y_low < r.y_low; });
-    double y_top = edges.front().y_low, y_bottom = edges.front().y_high;
-    for (const Edge& e : edges)
-        y_bottom = std::max(y_bottom, e.y_high);
-    const double first = std::max(std::ceil(y_top), 0.0);
-    const double last = std::min(std::ceil(y_bottom) - 1, double(g_clip_size.h));
-    if (first > last)
-        return;
-    std::vector<const Edge*> active;
-    std::vector<double> xs;
-    size_t next = 0;
-    const double w = g_clip_size.w;
-    for (int32_t row = static_cast<int32_t>(first); row <= static_cast<int32_t>(last); ++row) {
-        const double y = row;
-        while (next < edges.size() && edges[next].y_low <= y)
-            active.push_back(&edges[next++]);
-        std::erase_if(active, [y](const Edge* e) { return e->y_high <= y; });
-        xs.clear();
-        for (const Edge* e : active)
-            if (e->y_low <= y)
-                xs.push_back(e->x_at_low + (y - e->y_low) * e->slope);
-        std::sort(xs.begin(), xs.end());
-        for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-            const double x1 = std::max(std::ceil(xs[k]), 0.0);
-            const double x2 = std::min(std::ceil(xs[k + 1]) - 1, w);
-            if (x1 <= x2)
-                span(row, static_cast<int32_t>(x1), static_cast<int32_t>(x2));
+    void add(const FlatRings& rings) {
+        for (size_t k = 0; k < rings.count(); ++k) {
+            size_t n = 0;
+            const dPOINT* ring = rings.ring(k, n);
+            add_ring(ring, n);
         }
     }
-}
+    void add(const PixelRings& rings) {
+        for (const auto& ring : rings)
+            add_ring(ring.data(), ring.size());
+    }
+    // Hands every span to span(row, x1, x2) and forgets the edges.
+    template <class Span> void scan(const Span& span) {
+        struct Forget {
+            RingScanner& s;
+            ~Forget() { s.edges_.clear(); }
+        } forget{*this};
+        if (edges_.empty())
+            return;
+        std::sort(edges_.begin(), edges_.end(),
+                  [](const Edge& l, const Edge& r) { return l.y_low < r.y_low; });
+        const double y_top = edges_.front().y_low;
+        double y_bottom = edges_.front().y_high;
+        for (const Edge& e : edges_)
+            y_bottom = std::max(y_bottom, e.y_high);
+        const double first = std::max(std::ceil(y_top), 0.0);
+        const double last = std::min(std::ceil(y_bottom) - 1, double(g_clip_size.h));
+        if (first > last)
+            return;
+        active_.clear();
+        size_t next = 0;
+        const double w = g_clip_size.w;
+        for (int32_t row = static_cast<int32_t>(first); row <= static_cast<int32_t>(last); ++row) {
+            const double y = row;
+            while (next < edges_.size() && edges_[next].y_low <= y)
+                active_.push_back(&edges_[next++]);
+            std::erase_if(active_, [y](const Edge* e) { return e->y_high <= y; });
+            xs_.clear();
+            for (const Edge* e : active_)
+                if (e->y_low <= y)
+                    xs_.push_back(e->x_at_low + (y - e->y_low) * e->slope);
+            std::sort(xs_.begin(), xs_.end());
+            for (size_t k = 0; k + 1 < xs_.size(); k += 2) {
+                const double x1 = std::max(std::ceil(xs_[k]), 0.0);
+                const double x2 = std::min(std::ceil(xs_[k + 1]) - 1, w);
+                if (x1 <= x2)
+                    span(row, static_cast<int32_t>(x1), static_cast<int32_t>(x2));
+            }
+        }
+    }
+
+private:
+    std::vector<Edge> edges_;
+    std::vector<const Edge*> active_;
+    std::vector<double> xs_;
+};
+
+// The scanner and ring buffer of the shape being drawn. A drawing inside another (a component's
+// parts) takes the next level, so no level's buffers change under a scan that uses them.
+struct ShapeScratch {
+    FlatRings rings;
+    RingScanner scanner;
+};
+int g_scratch_depth = 0;
+
+class SCRATCH_SCOPE {
+public:
+    SCRATCH_SCOPE() : level_(g_scratch_depth++) {
+        if (level_ >= k_levels)
+            own_ = std::make_unique<ShapeScratch>();
+        scratch().rings.clear();
+    }
+    ~SCRATCH_SCOPE() { --g_scratch_depth; }
+    SCRATCH_SCOPE(const SCRATCH_SCOPE&) = delete;
+    SCRATCH_SCOPE& operator=(const SCRATCH_SCOPE&) = delete;
+    ShapeScratch& scratch() { return own_ ? *own_ : s_levels[level_]; }
+    FlatRings& rings() { return scratch().rings; }
+    template <class Rings, class Span> void fill(const Rings& rings, const Span& span) {
+        scratch().scanner.add(rings);
+        scratch().scanner.scan(span);
+    }
+
+private:
+    static constexpr int k_levels = 4;
+    static ShapeScratch s_levels[k_levels];
+    int level_;
+    std::unique_ptr<ShapeScratch> own_;
+};
+ShapeScratch SCRATCH_SCOPE::s_levels[SCRATCH_SCOPE::k_levels];
 
 void fill_span_in_window(int32_t row, int32_t x1, int32_t x2) {
     fill_span(row, x1, x2);
 }
 
+// Builds one shape's rings with build(FlatRings&) into the scratch buffers and fills them.
+template <class Build> void fill_shape(const Build& build) {
+    SCRATCH_SCOPE scratch;
+    build(scratch.rings());
+    scratch.fill(scratch.rings(), fill_span_in_window);
+}
+
 // One primitive of a shape list at a position, as the rings of one shape; false for records
 // that draw nothing.
-bool primitive_rings(const PRIM_TYPE* rec, const dPOINT& at, PixelRings& rings) {
+bool primitive_rings(const PRIM_TYPE* rec, const dPOINT& at, FlatRings& rings) {
     const int32_t* b = rec->body();
     switch (rec->type) {
     case k_prim_circle:
@@ -234,7 +366,7 @@ bool primitive_rings(const PRIM_TYPE* rec, const dPOINT& at, PixelRings& rings) 
         return true;
     case k_prim_rect: {
         const double x1 = at.x + b[2] - b[0] / 2.0, y1 = at.y + b[3] - b[1] / 2.0;
-        rings.push_back({to_px(x1, y1), to_px(x1 + b[0], y1), to_px(x1 + b[0], y1 + b[1]),
+        add_ring(rings, {to_px(x1, y1), to_px(x1 + b[0], y1), to_px(x1 + b[0], y1 + b[1]),
                          to_px(x1, y1 + b[1])});
         return true;
     }
@@ -246,10 +378,10 @@ bool primitive_rings(const PRIM_TYPE* rec, const dPOINT& at, PixelRings& rings) 
         return true;
     case k_prim_outline:
     case k_prim_outline2: {
-        std::vector<dPOINT> ring;
+        rings.begin();
         for (int k = 0; k < rec->vertices; ++k)
-            push_vertex(ring, to_px(at.x + b[2 * k], at.y + b[2 * k + 1]));
-        rings.push_back(std::move(ring));
+            rings.push_vertex(to_px(at.x + b[2 * k], at.y + b[2 * k + 1]));
+        rings.end();
         return true;
     }
     case k_prim_arc:
@@ -295,13 +427,17 @@ void draw_mixed_flash(const PRIM_LIST_HEADER* list, const dPOINT& at) {
     if (x0 > x1 || y0 > y1)
         return;
     const int32_t gw = x1 - x0 + 1, gh = y1 - y0 + 1;
-    std::vector<uint8_t> grid(static_cast<size_t>(gw) * gh, 0);
+    // The grid is kept from flash to flash and cleared only over the box this flash uses.
+    static std::vector<uint8_t> grid;
+    grid.assign(static_cast<size_t>(gw) * gh, 0);
+    SCRATCH_SCOPE scratch;
     for_each_primitive_fn(list, [&](const PRIM_TYPE* rec) {
-        PixelRings rings;
+        FlatRings& rings = scratch.rings();
+        rings.clear();
         if (!primitive_rings(rec, at, rings))
             return true;
         const uint8_t value = rec->polarity ? 1 : 0;
-        scan_rings(rings, [&](int32_t row, int32_t sx1, int32_t sx2) {
+        scratch.fill(rings, [&](int32_t row, int32_t sx1, int32_t sx2) {
             if (row < y0 || row > y1)
                 return;
             sx1 = std::max(sx1, x0);
@@ -330,7 +466,8 @@ void draw_mixed_flash(const PRIM_LIST_HEADER* list, const dPOINT& at) {
 } // namespace
 
 void fill_pixel_rings(const PixelRings& rings) {
-    scan_rings(rings, fill_span_in_window);
+    SCRATCH_SCOPE scratch;
+    scratch.fill(rings, fill_span_in_window);
 }
 
 void add_pixel_circle(PixelRings& rings, const dPOINT& c, double r) {
@@ -363,9 +500,7 @@ void draw_flash(const APERTURE& aperture, const lPOINT& position) {
         return;
     }
     for_each_primitive_fn(list, [&](const PRIM_TYPE* rec) {
-        PixelRings rings;
-        if (primitive_rings(rec, at, rings))
-            fill_pixel_rings(rings);
+        fill_shape([&](FlatRings& rings) { primitive_rings(rec, at, rings); });
         return true;
     });
 }
@@ -412,22 +547,25 @@ std::vector<dPOINT> convex_hull(std::vector<dPOINT> pts) {
 } // namespace
 
 void draw_trace(const APERTURE& aperture, const END_PTS& segment) {
-    PixelRings rings;
     const dPOINT p1{double(segment.p1.x), double(segment.p1.y)};
     const dPOINT p2{double(segment.p2.x), double(segment.p2.y)};
-    if (is_rectangular(aperture)) {
-        const double hx = aperture.x / 2.0;
-        const double hy = (aperture.shape == k_shape_square ? aperture.x : aperture.y) / 2.0;
-        std::vector<dPOINT> corners;
-        for (const dPOINT& p : {p1, p2})
-            for (int sx : {-1, 1})
-                for (int sy : {-1, 1})
-                    corners.push_back(to_px(p.x + sx * hx, p.y + sy * hy));
-        rings.push_back(convex_hull(std::move(corners)));
-    } else {
-        add_stadium(rings, p1, p2, stroke_radius(aperture));
-    }
-    fill_pixel_rings(rings);
+    fill_shape([&](FlatRings& rings) {
+        if (is_rectangular(aperture)) {
+            const double hx = aperture.x / 2.0;
+            const double hy = (aperture.shape == k_shape_square ? aperture.x : aperture.y) / 2.0;
+            std::vector<dPOINT> corners;
+            for (const dPOINT& p : {p1, p2})
+                for (int sx : {-1, 1})
+                    for (int sy : {-1, 1})
+                        corners.push_back(to_px(p.x + sx * hx, p.y + sy * hy));
+            rings.begin();
+            for (const dPOINT& p : convex_hull(std::move(corners)))
+                rings.push(p);
+            rings.end();
+        } else {
+            add_stadium(rings, p1, p2, stroke_radius(aperture));
+        }
+    });
 }
 
 namespace {
@@ -439,15 +577,12 @@ void stroke_arc(const lARC& arc, double half) {
     const double sweep = clockwise_sweep(arc, a0);
     const double r = std::hypot(double(arc.start.x), double(arc.start.y));
     const dPOINT c{double(arc.centre.x), double(arc.centre.y)};
-    PixelRings band;
-    add_arc_band(band, c, r, 2 * half, a0, -sweep);
-    fill_pixel_rings(band);
+    fill_shape([&](FlatRings& band) { add_arc_band(band, c, r, 2 * half, a0, -sweep); });
     if (sweep < 2 * k_pi) {
-        for (const lPOINT& end : {arc.start_abs(), arc.end_abs()}) {
-            PixelRings cap;
-            add_db_circle(cap, {double(end.x), double(end.y)}, half);
-            fill_pixel_rings(cap);
-        }
+        for (const lPOINT& end : {arc.start_abs(), arc.end_abs()})
+            fill_shape([&](FlatRings& cap) {
+                add_db_circle(cap, {double(end.x), double(end.y)}, half);
+            });
     }
 }
 
@@ -459,10 +594,10 @@ void stroke_edge(lPOLY_EDGE edge, double half) {
         stroke_arc(edge, half);
         return;
     }
-    PixelRings rings;
     const lPOINT a = edge.start_point(), b = edge.end_point();
-    add_stadium(rings, {double(a.x), double(a.y)}, {double(b.x), double(b.y)}, half);
-    fill_pixel_rings(rings);
+    fill_shape([&](FlatRings& rings) {
+        add_stadium(rings, {double(a.x), double(a.y)}, {double(b.x), double(b.y)}, half);
+    });
 }
 
 } // namespace
@@ -482,16 +617,14 @@ void mark_tool_start(ROUTING_PATH& path, double hairline) {
     const lPOINT s = centre.vertex_point(0);
     const dPOINT c{double(s.x), double(s.y)};
     const double r = path.tool_diameter() / 2.0;
-    PixelRings circle;
-    add_arc_band(circle, c, r, 2 * hairline, 0, 2 * k_pi);
-    fill_pixel_rings(circle);
+    fill_shape([&](FlatRings& circle) { add_arc_band(circle, c, r, 2 * hairline, 0, 2 * k_pi); });
     const double len = std::hypot(double(path.entry_direction.x), double(path.entry_direction.y));
     if (len == 0 || r == 0)
         return;
     const dPOINT v{path.entry_direction.x * r / len, path.entry_direction.y * r / len};
-    PixelRings tick;
-    add_stadium(tick, {c.x + v.x, c.y + v.y}, {c.x - v.x, c.y - v.y}, hairline);
-    fill_pixel_rings(tick);
+    fill_shape([&](FlatRings& tick) {
+        add_stadium(tick, {c.x + v.x, c.y + v.y}, {c.x - v.x, c.y - v.y}, hairline);
+    });
 }
 
 } // namespace
@@ -511,9 +644,7 @@ void draw_routing_path(ROUTING_PATH& path) {
 }
 
 void draw_polygon_group(const lPOLYGROUP& group) {
-    PixelRings rings;
-    add_group_rings(rings, group);
-    fill_pixel_rings(rings);
+    fill_shape([&](FlatRings& rings) { add_group_rings(rings, group); });
 }
 
 void draw_pixel_line(const dPOINT& a, const dPOINT& b) {
@@ -549,11 +680,15 @@ void draw_pixel_line(const dPOINT& a, const dPOINT& b) {
 }
 
 void outline_polygon_group(const lPOLYGROUP& group) {
-    PixelRings rings;
+    SCRATCH_SCOPE scratch;
+    FlatRings& rings = scratch.rings();
     add_group_rings(rings, group);
-    for (const auto& ring : rings)
-        for (size_t i = 0; i < ring.size(); ++i)
-            draw_pixel_line(ring[i], ring[(i + 1) % ring.size()]);
+    for (size_t k = 0; k < rings.count(); ++k) {
+        size_t n = 0;
+        const dPOINT* ring = rings.ring(k, n);
+        for (size_t i = 0; i < n; ++i)
+            draw_pixel_line(ring[i], ring[(i + 1) % n]);
+    }
 }
 
 bool draw_region_elements(const REGION& region, const lPOINT& offset) {

@@ -75,17 +75,17 @@ bool draw_leaf_of_kind(REGION* region, void* pads) {
 MonoBitmap g_offscreen_total;
 
 void keep_offscreen_board(MonoBitmap& element) {
-    if (!g_offscreen_total.bits()) {
+    if (!g_offscreen_total.has_buffer()) {
         // The first board: its buffer becomes the total (no second raster of this size).
         g_offscreen_total.set_size(element.width(), element.height());
         element.hand_over(g_offscreen_total);
-        if (g_offscreen_total.bits()) {
+        if (g_offscreen_total.has_buffer()) {
             g_offscreen_total.dirty = true;
             return;
         }
         g_offscreen_total.clear();
     }
-    if (g_offscreen_total.bits() && element.bits()) {
+    if (g_offscreen_total.has_buffer() && element.has_buffer()) {
         element.or_into(g_offscreen_total);
         g_offscreen_total.dirty = true;
     }
@@ -205,7 +205,8 @@ void reset_rasters() {
     g_offscreen_total.release();
     // A drawing may end with the element raster's buffer handed on (nothing reached the
     // board): it gets a cleared one back, as every drawing leaves it.
-    if (g_element_raster.lazy_buffer && !g_element_raster.bits() && g_element_raster.rows() > 0)
+    if (g_element_raster.lazy_buffer && !g_element_raster.has_buffer() &&
+        g_element_raster.rows() > 0)
         g_element_raster.clear();
     g_element_raster.lazy_buffer = false;
     for (MonoBitmap* r : {&g_layer_accumulator, &g_board_accumulator}) {
@@ -220,9 +221,9 @@ void reset_rasters() {
 
 void prepare_rasters() {
     reset_rasters();
-    g_element_raster.allocate();
+    // A buffer of the drawing's size is kept and cleared over the rows the last drawing left
+    // set; a new one comes zeroed.
     g_element_raster.clear();
-    g_element_raster.invalidate_used_rows();
     g_element_raster.dirty = false;
     g_element_raster.scratch = false;
     // The accumulators get their buffers from the element raster as content reaches them
@@ -302,7 +303,7 @@ bool flush_board() {
 bool finish_drawing(bool ok) {
     if (ok)
         ok = flush_board();
-    if (ok && g_offscreen_total.dirty && g_offscreen_total.bits()) {
+    if (ok && g_offscreen_total.dirty && g_offscreen_total.has_buffer()) {
         // The element raster ends holding every board layer drawn off screen.
         g_element_raster.swap_buffers(g_offscreen_total);
         g_element_raster.invalidate_used_rows();
@@ -357,9 +358,9 @@ void begin_element(int colour_index) {
         }
     }
     // The element raster may have handed its buffer on; the element needs one to draw into.
-    if (!g_element_raster.bits()) {
+    if (!g_element_raster.has_buffer()) {
         g_element_raster.clear();
-        if (!g_element_raster.bits())
+        if (!g_element_raster.has_buffer())
             raise_abort_drawing();
     }
     g_element_raster.dirty = true;

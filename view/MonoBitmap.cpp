@@ -5,12 +5,14 @@
 #include "view/RenderState.h"
 #include "view/RgbFrame.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <utility>
 
 const uint8_t g_lead_masks[8] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
@@ -26,6 +28,22 @@ MonoBitmap::~MonoBitmap() {
     drop_redraw_suspension();
 }
 
+void MonoBitmap::FreeBuffer::operator()(uint8_t* p) const {
+    if (mapped)
+        ::munmap(p, mapped);
+    else
+        std::free(p);
+}
+
+namespace {
+
+// Rasters of at least this many bytes are mapped directly in huge pages where the system
+// allows: a large raster then costs one page fault per 2 MB written instead of one per 4 KB.
+constexpr size_t k_huge_raster_bytes = size_t(4) << 20;
+constexpr size_t k_huge_page_bytes = size_t(2) << 20;
+
+} // namespace
+
 void MonoBitmap::set_size(int32_t w, int32_t h) {
     if (w < 0 || h < 0)
         throw_error("Bad raster size %d x %d", w, h);
@@ -34,20 +52,24 @@ void MonoBitmap::set_size(int32_t w, int32_t h) {
     const uint64_t size = stride * static_cast<uint64_t>(h);
     if (size > 0xFFFFFFFFull)
         throw_error("Cannot allocate more than 4G bytes");
+    const bool same_rows = stride_ == stride && rows_ == h;
     width_ = w;
     height_ = rows_ = h;
     padded_width_ = static_cast<int32_t>(padded);
     stride_ = static_cast<uint32_t>(stride);
     size_ = static_cast<uint32_t>(size);
     // A buffer too small for the new geometry goes, so that nothing runs past it; the next
-    // clear or allocate makes a fitting one.
+    // clear or allocate makes a fitting one. A kept buffer's bytes now fall on other rows.
     if (bits_ && allocated_ < size_)
         release_buffer();
+    else if (bits_ && !same_rows)
+        mark_all_rows();
 }
 
 void MonoBitmap::release_buffer() {
     bits_.reset();
     allocated_ = 0;
+    mark_no_rows();
 }
 
 double MonoBitmap::set_size_limited(int32_t w, int32_t h, uint32_t megabytes) {
@@ -81,18 +103,49 @@ void MonoBitmap::allocate() {
     size_ = static_cast<uint32_t>(uint64_t(rows_) * stride_);
     release_buffer();
     // Four spare bytes so that word-wise scans may read one word past the last row.
+    // Zeroed by the allocator: a large buffer comes as fresh pages, which cost nothing until
+    // a row is written.
     const size_t bytes = (size_t(size_) + 4) & ~size_t(3);
-    bits_.reset(new (std::nothrow) uint8_t[bytes]);
+    if (bytes >= k_huge_raster_bytes) {
+        // A fresh anonymous mapping is zero by definition (calloc's memory may come from a
+        // heap whose pages are reused).
+        const size_t mapped = (bytes + k_huge_page_bytes - 1) & ~(k_huge_page_bytes - 1);
+        void* p =
+            ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+#ifdef MADV_HUGEPAGE
+            ::madvise(p, mapped, MADV_HUGEPAGE);
+#endif
+            bits_ = std::unique_ptr<uint8_t[], FreeBuffer>(static_cast<uint8_t*>(p),
+                                                           FreeBuffer{mapped});
+        }
+    } else {
+        bits_ = std::unique_ptr<uint8_t[], FreeBuffer>(static_cast<uint8_t*>(std::calloc(bytes, 1)),
+                                                       FreeBuffer{});
+    }
     allocated_ = bits_ ? bytes : 0;
+    mark_no_rows();
     used_rows_ = -1;
 }
 
 void MonoBitmap::clear() {
     if (!bits_)
         allocate();
-    if (bits_)
-        std::memset(bits_.get(), 0, size_);
+    else
+        clear_band();
     used_rows_ = -1;
+}
+
+void MonoBitmap::clear_band() {
+    const int32_t lo = std::max(band_lo_, 0);
+    const int32_t hi = std::min(band_hi_, rows_ - 1);
+    if (bits_ && lo <= hi) {
+        const size_t from = size_t(lo) * stride_;
+        const size_t to = std::min(size_t(hi + 1) * stride_, size_t(size_));
+        if (from < to)
+            std::memset(bits_.get() + from, 0, to - from);
+    }
+    mark_no_rows();
 }
 
 void MonoBitmap::release() {
@@ -124,11 +177,11 @@ void MonoBitmap::assign_from_bits(const uint8_t* src, int32_t w, int32_t h,
     allocate();
     if (!bits_)
         return;
-    std::memset(bits_.get(), 0, size_);
+    mark_all_rows();
     const uint32_t n = std::min(src_row_bytes, stride_);
     const uint32_t whole = static_cast<uint32_t>(w) >> 3;
     for (int32_t r = 0; r < h; ++r) {
-        uint8_t* d = row(r);
+        uint8_t* d = raw_row(r);
         std::memcpy(d, src + size_t(r) * src_row_bytes, n);
         // Bits beyond the width stay clear, whatever the source's padding holds.
         if (whole < n) {
@@ -146,7 +199,7 @@ void MonoBitmap::restride(uint32_t align) {
         throw_error("Cannot widen raster rows to %u bytes", new_stride);
     if (bits_) {
         for (int32_t r = 1; r < rows_; ++r)
-            std::memmove(bits_.get() + size_t(r) * new_stride, row(r), new_stride);
+            std::memmove(bits_.get() + size_t(r) * new_stride, raw_row(r), new_stride);
     }
     stride_ = new_stride;
     size_ = static_cast<uint32_t>(uint64_t(rows_) * stride_);
@@ -189,10 +242,16 @@ void MonoBitmap::swap_buffers(MonoBitmap& other) {
         take_geometry(other);
         other.take_geometry(temp);
     }
-    std::swap(bits_, other.bits_);
-    std::swap(allocated_, other.allocated_);
+    swap_buffer_state(other);
     used_rows_ = -1;
     other.used_rows_ = -1;
+}
+
+void MonoBitmap::swap_buffer_state(MonoBitmap& other) {
+    std::swap(bits_, other.bits_);
+    std::swap(allocated_, other.allocated_);
+    std::swap(band_lo_, other.band_lo_);
+    std::swap(band_hi_, other.band_hi_);
 }
 
 void MonoBitmap::hand_over(MonoBitmap& target) {
@@ -205,12 +264,12 @@ void MonoBitmap::hand_over(MonoBitmap& target) {
         target.release_buffer();
         target.take_geometry(*this);
     }
-    std::swap(bits_, target.bits_);
-    std::swap(allocated_, target.allocated_);
-    if (!bits_ && !lazy_buffer)
-        allocate();
+    swap_buffer_state(target);
+    // The target's old buffer is cleared over the rows it used; a new one comes zeroed.
     if (bits_)
-        std::memset(bits_.get(), 0, size_);
+        clear_band();
+    else if (!lazy_buffer)
+        allocate();
     target.used_rows_ = used_rows_;
     used_rows_ = -1;
     target.dirty = true;
@@ -218,7 +277,7 @@ void MonoBitmap::hand_over(MonoBitmap& target) {
 }
 
 bool MonoBitmap::set_pixel(int32_t x, int32_t y, bool on) {
-    uint8_t& b = row(y)[x >> 3];
+    uint8_t& b = (on ? row_to_set(y) : raw_row(y))[x >> 3];
     const uint8_t mask = uint8_t(0x80 >> (x & 7));
     const bool was = b & mask;
     if (on)
@@ -271,11 +330,15 @@ int32_t MonoBitmap::used_rows() {
     if (used_rows_ >= 0)
         return used_rows_;
     used_rows_ = 0;
-    if (!bits_ || stride_ == 0)
+    const int32_t lo = std::max(band_lo_, 0);
+    const int32_t hi = std::min(band_hi_, rows_ - 1);
+    if (!bits_ || stride_ == 0 || lo > hi)
         return 0;
-    // The stride is a multiple of four, so the buffer is scanned backwards word by word.
-    const size_t words = size_ / 4;
-    for (size_t i = words; i-- > 0;) {
+    // The stride is a multiple of four, so the rows of the band are scanned backwards word by
+    // word; rows past the band hold nothing.
+    const size_t words = std::min(size_t(hi + 1) * stride_, size_t(size_)) / 4;
+    const size_t first = size_t(lo) * stride_ / 4;
+    for (size_t i = words; i-- > first;) {
         uint32_t w;
         std::memcpy(&w, bits_.get() + i * 4, 4);
         if (w) {
@@ -292,7 +355,7 @@ int64_t MonoBitmap::count_pixels() {
     const uint32_t whole = static_cast<uint32_t>(width_) >> 3;
     const uint8_t last_mask = (width_ & 7) ? g_trail_masks[(width_ & 7) - 1] : 0;
     for (int32_t r = 0; r < n; ++r) {
-        const uint8_t* p = row(r);
+        const uint8_t* p = raw_row(r);
         for (uint32_t i = 0; i < whole; ++i) {
             if (p[i] == 0xFF)
                 count += 8;
@@ -311,6 +374,7 @@ void MonoBitmap::invert_all() {
     uint8_t* p = bits_.get();
     for (uint32_t i = 0; i < size_; ++i)
         p[i] = uint8_t(~p[i]);
+    mark_all_rows();
     used_rows_ = -1;
 }
 
@@ -319,46 +383,61 @@ void MonoBitmap::invert() {
         return;
     const uint32_t whole = static_cast<uint32_t>(width_) >> 3;
     for (int32_t r = 0; r < rows_; ++r) {
-        uint8_t* p = row(r);
+        uint8_t* p = raw_row(r);
         for (uint32_t i = 0; i < whole; ++i)
             p[i] = uint8_t(~p[i]);
         if (width_ & 7)
             p[whole] ^= g_trail_masks[(width_ & 7) - 1];
     }
+    mark_all_rows();
     used_rows_ = -1;
 }
 
-namespace {
-
-template <typename Op> void combine(const MonoBitmap& a, MonoBitmap& target, Op op) {
-    if (!a.bits() || !target.bits())
+// Combines this raster's rows into the target's, byte by byte over the rows of this raster's
+// band (rows outside it are zero, which leaves the target as it is for every operation here).
+template <class Op> void MonoBitmap::combine_into(MonoBitmap& target, Op op) const {
+    const int32_t lo = std::max(band_lo_, 0);
+    const int32_t hi = std::min(band_hi_, rows_ - 1);
+    if (!bits_ || !target.bits_ || lo > hi)
         return;
-    const uint32_t n = std::min(a.size(), target.size());
-    const uint8_t* s = a.bits();
-    uint8_t* d = target.bits();
-    for (uint32_t i = 0; i < n; ++i)
+    const size_t n = std::min(size_, target.size_);
+    const size_t from = std::min(size_t(lo) * stride_, n);
+    const size_t to = std::min(size_t(hi + 1) * stride_, n);
+    const uint8_t* s = bits_.get();
+    uint8_t* d = target.bits_.get();
+    for (size_t i = from; i < to; ++i)
         d[i] = op(d[i], s[i]);
-    target.invalidate_used_rows();
+    if (target.stride_ == stride_) {
+        target.band_lo_ = std::min(target.band_lo_, lo);
+        target.band_hi_ = std::max(target.band_hi_, hi);
+    } else {
+        target.mark_all_rows();
+    }
+    target.used_rows_ = -1;
 }
 
-} // namespace
-
 void MonoBitmap::xor_from(const MonoBitmap& other) {
-    combine(other, *this, [](uint8_t d, uint8_t s) { return uint8_t(d ^ s); });
+    other.combine_into(*this, [](uint8_t d, uint8_t s) { return uint8_t(d ^ s); });
 }
 
 void MonoBitmap::or_into(MonoBitmap& target) const {
-    combine(*this, target, [](uint8_t d, uint8_t s) { return uint8_t(d | s); });
+    combine_into(target, [](uint8_t d, uint8_t s) { return uint8_t(d | s); });
 }
 
 void MonoBitmap::and_not_into(MonoBitmap& target) const {
-    combine(*this, target, [](uint8_t d, uint8_t s) { return uint8_t(d & ~s); });
+    // Clearing never adds rows; the band the target had still covers what is left.
+    const int32_t lo = target.band_lo_, hi = target.band_hi_;
+    combine_into(target, [](uint8_t d, uint8_t s) { return uint8_t(d & ~s); });
+    if (target.stride_ == stride_) {
+        target.band_lo_ = lo;
+        target.band_hi_ = hi;
+    }
 }
 
 void MonoBitmap::stipple(const uint16_t pattern[8]) {
     const int32_t n = used_rows();
     for (int32_t r = 0; r < n; ++r) {
-        uint8_t* p = row(r);
+        uint8_t* p = raw_row(r);
         const uint8_t m = uint8_t(pattern[r & 7] & 0xFF);
         for (uint32_t i = 0; i < stride_; ++i)
             p[i] &= m;
@@ -382,7 +461,7 @@ void MonoBitmap::mirror_rows() {
     }();
     const uint32_t n = static_cast<uint32_t>(padded_width_) / 8;
     for (int32_t r = 0; r < rows_; ++r) {
-        uint8_t* p = row(r);
+        uint8_t* p = raw_row(r);
         std::reverse(p, p + n);
         for (uint32_t i = 0; i < n; ++i)
             p[i] = reversed[p[i]];
@@ -392,10 +471,10 @@ void MonoBitmap::mirror_rows() {
 void MonoBitmap::clear_frame(int32_t n) {
     if (!bits_ || n < 0 || n >= rows_)
         return;
-    std::memset(row(0), 0, stride_);
-    std::memset(row(n), 0, stride_);
+    std::memset(raw_row(0), 0, stride_);
+    std::memset(raw_row(n), 0, stride_);
     for (int32_t r = 1; r < n; ++r) {
-        uint8_t* p = row(r);
+        uint8_t* p = raw_row(r);
         p[0] &= 0x7F;
         p[stride_ - 1] &= 0xFE;
     }
@@ -426,8 +505,8 @@ void MonoBitmap::absorb(MonoBitmap& source, bool paint_all, bool scratch_pass) {
             source.and_not_into(*this);
         }
     }
-    if (source.bits_)
-        std::memset(source.bits_.get(), 0, source.size_);
+    // Only the rows the source was drawn on need clearing, not the whole raster.
+    source.clear_band();
     source.used_rows_ = -1;
     source.dirty = false;
     source.scratch = false;
@@ -449,7 +528,7 @@ bool MonoBitmap::transfer(RgbFrame& frame, uint32_t rop, int32_t x, int32_t y) {
     }
     no_transfer = false;
     const bool ok = frame.blit_mono(bits_.get(), stride_, padded_width_, n, x, y, rop);
-    std::memset(bits_.get(), 0, size_);
+    clear_band();
     used_rows_ = -1;
     return ok;
 }

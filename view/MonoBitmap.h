@@ -9,10 +9,19 @@
 // 32-bit word beyond it, so stride = (padded width + 32) / 8 bytes, a multiple of 4. Nothing
 // ever sets the spare bits through the pixel writers (callers clip to the window).
 //
-// The raster owns its buffer. An allocation failure leaves a null buffer, and the operations
-// that need one then do nothing. Coordinates given to the pixel functions are not checked
-// unless the function says so.
+// The raster owns its buffer, which is allocated zeroed (fresh pages cost nothing until they
+// are written). An allocation failure leaves a null buffer, and the operations that need one
+// then do nothing. Coordinates given to the pixel functions are not checked unless the function
+// says so.
+//
+// Set rows: the raster keeps the band of rows that may hold set bits (a row outside it is all
+// zero). The span writers and set_pixel widen it by the rows they write; anything that takes
+// a writable row() or bits() widens it to the whole raster, since it may write anywhere.
+// Clearing, combining and the used-row scan work over the band only, so a raster with little
+// content costs little to clear or combine, however large it is.
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -90,10 +99,27 @@ public:
     // zeroed. Returns true (an empty raster transfers nothing).
     bool transfer(RgbFrame& frame, uint32_t rop, int32_t x, int32_t y);
 
-    uint8_t* bits() { return bits_.get(); }
+    // Writable access counts as a write anywhere (the band becomes the whole raster).
+    uint8_t* bits() {
+        mark_all_rows();
+        return bits_.get();
+    }
     const uint8_t* bits() const { return bits_.get(); }
-    uint8_t* row(int32_t r) { return bits_.get() + static_cast<size_t>(r) * stride_; }
+    uint8_t* row(int32_t r) {
+        mark_all_rows();
+        return bits_.get() + static_cast<size_t>(r) * stride_;
+    }
     const uint8_t* row(int32_t r) const { return bits_.get() + static_cast<size_t>(r) * stride_; }
+    // Row r for a writer that sets bits in that row only (r within the raster).
+    uint8_t* row_to_set(int32_t r) {
+        band_lo_ = std::min(band_lo_, r);
+        band_hi_ = std::max(band_hi_, r);
+        return bits_.get() + static_cast<size_t>(r) * stride_;
+    }
+    bool has_buffer() const { return bits_ != nullptr; }
+    // The rows that may hold set bits, first to last; empty (first > last) when none may.
+    int32_t first_set_row() const { return band_lo_; }
+    int32_t last_set_row() const { return band_hi_; }
     uint32_t size() const { return size_; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
@@ -118,11 +144,31 @@ public:
     bool holds_redraw_suspension() const { return holds_redraw_; }
 
 private:
+    // Frees a buffer from calloc, or unmaps one mapped directly (mapped bytes not 0).
+    struct FreeBuffer {
+        FreeBuffer() noexcept : mapped(0) {}
+        explicit FreeBuffer(size_t bytes) noexcept : mapped(bytes) {}
+        void operator()(uint8_t* p) const;
+        size_t mapped;
+    };
     void take_geometry(const MonoBitmap& other);
+    uint8_t* raw_row(int32_t r) const { return bits_.get() + static_cast<size_t>(r) * stride_; }
+    void mark_all_rows() {
+        band_lo_ = 0;
+        band_hi_ = rows_ - 1;
+    }
+    void mark_no_rows() {
+        band_lo_ = INT32_MAX;
+        band_hi_ = -1;
+    }
+    // Zeroes the rows of the band; afterwards no row may hold set bits.
+    void clear_band();
+    void swap_buffer_state(MonoBitmap& other);
+    template <class Op> void combine_into(MonoBitmap& target, Op op) const;
     void drop_redraw_suspension();
     void release_buffer();
 
-    std::unique_ptr<uint8_t[]> bits_;
+    std::unique_ptr<uint8_t[], FreeBuffer> bits_;
     uint32_t size_ = 0;
     int32_t width_ = 0;
     int32_t height_ = 0;
@@ -131,6 +177,8 @@ private:
     uint32_t stride_ = 0;
     size_t allocated_ = 0; // bytes of the buffer
     int32_t used_rows_ = -1;
+    int32_t band_lo_ = INT32_MAX;
+    int32_t band_hi_ = -1;
     bool holds_redraw_ = false;
 };
 

@@ -200,7 +200,7 @@ bool RENDER_JOB::size_raster_to_area() {
 }
 
 bool RENDER_JOB::draw_layers(uint32_t table_mask, const std::vector<int>& layers) {
-    bool ok = g_element_raster.bits() != nullptr;
+    bool ok = g_element_raster.has_buffer();
     try {
         for (size_t i = 0; ok && i < layers.size(); ++i)
             ok = draw_layer_for_job(table_mask, layers[i], false, false);
@@ -229,7 +229,7 @@ int RENDER_JOB::render_board_layer() {
         return 0;
     begin_drawing(false, for_bitmap_);
     prepare_rasters();
-    bool ok = g_element_raster.bits() != nullptr;
+    bool ok = g_element_raster.has_buffer();
     const unsigned char display_mask = ELEMENT_DISPLAY_MASK;
     try {
         const std::vector<int> layers = layer_set_.to_vector();

@@ -1,28 +1,65 @@
 #pragma once
 // What the /makebmp benchmarks share: a scratch path in the temporary folder, and a run in a
-// child process whose peak resident size is measured apart from the benchmark's own.
+// child process whose CPU time and peak resident size are measured apart from the benchmark's
+// own.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 inline std::string scratch(const std::string& name) {
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
-// Runs fn in a child process; false when it failed. peak_kb receives its peak resident size.
-template <class F> bool run_child(F fn, long& peak_kb) {
+// What a finished child cost: user plus system CPU seconds, and its peak resident size.
+struct ChildUsage {
+    double cpu_s = 0;
+    long peak_kb = 0;
+};
+
+// Runs fn in a child process; false when it failed. usage receives what the child cost.
+template <class F> bool run_child(F fn, ChildUsage& usage) {
     const pid_t pid = fork();
     if (pid < 0)
         return false;
     if (pid == 0)
         _exit(fn() ? 0 : 1);
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    rusage ru{};
+    if (wait4(pid, &status, 0, &ru) != pid)
         return false;
-    peak_kb = usage.ru_maxrss;
+    usage.peak_kb = ru.ru_maxrss;
+    usage.cpu_s = double(ru.ru_utime.tv_sec) + double(ru.ru_stime.tv_sec) +
+                  1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// As above, with only the peak resident size.
+template <class F> bool run_child(F fn, long& peak_kb) {
+    ChildUsage usage;
+    const bool ok = run_child(fn, usage);
+    peak_kb = usage.peak_kb;
+    return ok;
+}
+
+// Runs a program (found on PATH when the name has no slash) with its output thrown away; false
+// when it could not start or did not end with status 0.
+inline bool run_program(const std::vector<std::string>& argv, ChildUsage& usage) {
+    return run_child(
+        [&] {
+            const int null = ::open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::vector<char*> args;
+            for (const std::string& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            return false; // the program is not installed
+        },
+        usage);
 }

@@ -3,13 +3,9 @@
 // core, whether the file is drawn or ends at a limit. Each run is a child process, so that it
 // reports its own peak memory (counter peak_kb) next to the time.
 
-#include "database/LYDESC.h"
-#include "database/aperture_services.h"
-#include "database/selection_moves.h"
 #include "export/BatchBitmap.h"
-#include "foundation/messages.h"
-#include "foundation/units.h"
 
+#include "batch_job.h"
 #include "child_run.h"
 
 #include <benchmark/benchmark.h>
@@ -77,15 +73,7 @@ void BM_MakeBmpHostileFile(benchmark::State& state) {
     for (auto _ : state) {
         drawn = run_child(
             [&] {
-                RESOLUTION = 1000;
-                set_display_unit(k_unit_mil);
-                g_verbosity = 0;
-                install_aperture_db_services();
-                install_layer_db_services();
-                for (int layer = 0; layer < 256; ++layer)
-                    reset_layer_desc(layer);
-                clear_database(true, true);
-                install_gerber_batch_importer();
+                prepare_batch_job();
                 return run_bmp_parameter_file(params.c_str());
             },
             peak_kb);

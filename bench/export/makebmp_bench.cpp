@@ -2,18 +2,13 @@
 // per inch, side by side with `gerbv -x png --dpi=1000` of the same file. Each run is a child
 // process, so that both report their own peak memory (counter peak_kb) next to the time.
 
-#include "database/LYDESC.h"
-#include "database/aperture_services.h"
-#include "database/selection_moves.h"
 #include "export/BatchBitmap.h"
-#include "foundation/messages.h"
-#include "foundation/units.h"
 
+#include "batch_job.h"
 #include "child_run.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,15 +35,7 @@ void BM_MakeBmpLargestBoard(benchmark::State& state) {
     for (auto _ : state) {
         const bool ok = run_child(
             [&] {
-                RESOLUTION = 1000;
-                set_display_unit(k_unit_mil);
-                g_verbosity = 0;
-                install_aperture_db_services();
-                install_layer_db_services();
-                for (int layer = 0; layer < 256; ++layer)
-                    reset_layer_desc(layer);
-                clear_database(true, true);
-                install_gerber_batch_importer();
+                prepare_batch_job();
                 return run_bmp_parameter_file(params.c_str());
             },
             peak_kb);
@@ -69,16 +56,10 @@ void BM_GerbvPngLargestBoard(benchmark::State& state) {
     const std::string out = scratch("quillon_makebmp_gerbv.png");
     long peak_kb = 0;
     for (auto _ : state) {
-        const bool ok = run_child(
-            [&] {
-                const int null = ::open("/dev/null", O_WRONLY);
-                dup2(null, 1);
-                dup2(null, 2);
-                execlp("gerbv", "gerbv", "-x", "png", "--dpi=1000", "-o", out.c_str(),
-                       k_board.c_str(), static_cast<char*>(nullptr));
-                return false; // gerbv is not installed
-            },
-            peak_kb);
+        ChildUsage usage;
+        const bool ok =
+            run_program({"gerbv", "-x", "png", "--dpi=1000", "-o", out, k_board}, usage);
+        peak_kb = usage.peak_kb;
         if (!ok) {
             state.SkipWithError("gerbv failed or is not installed");
             return;

@@ -2,6 +2,7 @@
 
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
+#include "view/DrawStyles.h"
 #include "view/RenderState.h"
 #include "view/RgbFrame.h"
 
@@ -282,3 +283,109 @@ TEST(MonoBitmap, ResizingNeverRunsPastTheBuffer) {
     EXPECT_EQ(small.width(), 500);
     EXPECT_TRUE(small.get_pixel(499, 399));
 }
+
+// The band of set rows: whichever way bits reach a raster, clearing, combining and the used-row
+// scan over the band must leave it exactly as a whole-raster operation would.
+namespace {
+
+struct BandCase {
+    const char* name;
+    // Writes into a cleared 100 x 40 raster.
+    void (*write)(MonoBitmap& b);
+};
+
+void write_spans(MonoBitmap& b) {
+    raster_span(b, 7, 3, 60, true);
+    raster_span(b, 30, 0, 99, true);
+}
+void write_pixels(MonoBitmap& b) {
+    b.set_pixel(5, 2, true);
+    b.set_pixel(99, 39, true);
+}
+void write_through_row(MonoBitmap& b) {
+    b.row(12)[3] = 0x5A; // a writer the raster cannot follow
+}
+void write_through_bits(MonoBitmap& b) {
+    b.bits()[b.stride() * 25 + 1] = 0x81;
+}
+void write_then_resize(MonoBitmap& b) {
+    raster_span(b, 30, 0, 99, true);
+    // The same buffer, read with another stride: the old row 30 lies on rows 18 and 19 now.
+    b.set_size(200, 20);
+}
+
+const BandCase k_band_cases[] = {
+    {"Spans", write_spans},
+    {"Pixels", write_pixels},
+    {"WritableRow", write_through_row},
+    {"WritableBits", write_through_bits},
+    {"ResizedBuffer", write_then_resize},
+};
+
+bool all_zero(const MonoBitmap& b) {
+    for (uint32_t i = 0; i < b.size(); ++i)
+        if (b.bits()[i])
+            return false;
+    return true;
+}
+
+// The reference: every row scanned.
+int32_t scanned_used_rows(const MonoBitmap& b) {
+    for (int32_t r = b.rows(); r-- > 0;)
+        for (uint32_t i = 0; i < b.stride(); ++i)
+            if (b.row(r)[i])
+                return r + 1;
+    return 0;
+}
+
+class MonoBitmapBand : public ::testing::TestWithParam<BandCase> {};
+
+} // namespace
+
+TEST_P(MonoBitmapBand, ClearLeavesNothing) {
+    MonoBitmap b;
+    init(b, 100, 40);
+    GetParam().write(b);
+    const MonoBitmap& view = b;
+    EXPECT_EQ(b.used_rows(), scanned_used_rows(view));
+    b.clear();
+    EXPECT_TRUE(all_zero(view));
+    EXPECT_EQ(b.used_rows(), 0);
+}
+
+TEST_P(MonoBitmapBand, AbsorbAndHandOverLeaveTheSourceEmpty) {
+    MonoBitmap source, target;
+    init(source, 100, 40);
+    init(target, 100, 40);
+    GetParam().write(source);
+    if (source.size() != target.size())
+        return; // the resized case has no partner of its geometry
+    const MonoBitmap& src = source;
+    std::vector<uint8_t> expected(src.bits(), src.bits() + src.size());
+    raster_span(target, 20, 0, 99, true);
+    for (size_t r = 0; r < 100 / 8 + 1; ++r)
+        expected[20 * src.stride() + r] |= uint8_t(r < 12 ? 0xFF : 0xF0);
+    source.dirty = true;
+    target.dirty = true;
+    target.absorb(source, false, false); // paint: OR
+    EXPECT_TRUE(all_zero(src));
+    const MonoBitmap& tgt = target;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), tgt.bits()));
+    EXPECT_EQ(target.used_rows(), scanned_used_rows(tgt));
+
+    // The target's buffer handed back to the source comes cleared.
+    target.hand_over(source);
+    EXPECT_TRUE(all_zero(tgt));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), src.bits()));
+    source.dirty = true;
+    source.scratch = true;
+    target.dirty = false;
+    raster_span(target, 20, 0, 99, true);
+    target.dirty = true;
+    target.absorb(source, false, false); // scratch: AND NOT
+    EXPECT_TRUE(all_zero(tgt));
+    EXPECT_TRUE(all_zero(src));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, MonoBitmapBand, ::testing::ValuesIn(k_band_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
