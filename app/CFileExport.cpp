@@ -1,5 +1,8 @@
 #include "app/CFileExport.h"
 
+#include "app/CCustomFileDialog.h"
+#include "app/dialogs/CSelectFolderDialog.h"
+#include "app/file_filters.h"
 #include "app/modal_dialogs.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -9,7 +12,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,11 +126,18 @@ void CFileExport::set_layer_chosen(int layer, bool chosen) {
 }
 
 void CFileExport::browse() {
-    const QString chosen =
-        method() == 0 ? QFileDialog::getExistingDirectory(this, "Export Into Folder", path_->text())
-                      : QFileDialog::getSaveFileName(this, "Export Gerber Files", path_->text());
-    if (!chosen.isEmpty())
-        path_->setText(chosen);
+    CString chosen(path_->text().toStdString());
+    if (method() == 0) {
+        if (!select_folder(chosen, "Export Into Folder"))
+            return;
+    } else {
+        CCustomFileDialog dialog(this, false, "Export Gerber Files", nullptr, chosen,
+                                 qt_file_filter(build_file_filter(1, {})), nullptr);
+        if (!dialog.DoModal())
+            return;
+        chosen = dialog.path();
+    }
+    path_->setText(QString::fromUtf8(chosen.GetString()));
 }
 
 bool run_gerber_export_command(QWidget* parent) {

@@ -228,8 +228,9 @@ TEST_F(DatabaseUnits, DeclinedConversionChangesNothing) {
     undo_record_item(1, layer(0, 1).head->first, layer(0, 1).head->first->first_item());
     undo_step(false);
     sink.next_answer = IDNO;
-    EXPECT_TRUE(set_units_convert(k_unit_mm, true));
+    EXPECT_FALSE(set_units_convert(k_unit_mm, true)) << "No is a cancel, not a success";
     EXPECT_FALSE(METRIC_UNITS);
+    EXPECT_EQ(current_user_unit(), k_unit_inch);
     EXPECT_EQ(coordinates(), (std::vector<int64_t>{10, 10}));
     EXPECT_TRUE(undo_available());
     // A conversion that happens leaves no step in the old units.

@@ -1,0 +1,18 @@
+#pragma once
+// The shell's commands that run the shared dialogs: Setup > Preferences > Max Undo Memory (the
+// undo memory dialog) and Setup > Units (units and resolution), and the undo stack's prompt when
+// one operation alone exceeds the limit (filled while the main frame lives).
+// User-interface thread only.
+
+class CommandRouter;
+class QtMessageSink;
+class QWidget;
+
+constexpr unsigned k_cmd_max_undo_memory = 33094;
+constexpr unsigned k_cmd_units = 33581;
+
+void register_dialog_commands(CommandRouter& router, QWidget* frame);
+// Takes the undo stack's prompt away again (the frame is going).
+void unregister_dialog_commands();
+// Lets the message sink's choose() ask with the program's list picker.
+void install_list_chooser(QtMessageSink& sink);
