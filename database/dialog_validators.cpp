@@ -86,7 +86,11 @@ bool ddv_layer_list(DATA_EXCHANGE* dx, int id, const CString& text) {
     if (!dx->saving || !dx->ok())
         return dx->ok();
     LAYER_CHOOSER_BASE set;
-    init_from_text(set, text.GetString());
+    // A blank field names no layer (the layer-set reader would take it as a prefix of "All").
+    CString trimmed = text;
+    trimmed.Trim();
+    if (!trimmed.IsEmpty())
+        init_from_text(set, text.GetString());
     if (set.count() > 0)
         return true;
     return dx->fail(id, "Please enter a valid layer number or list of layers");

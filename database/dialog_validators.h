@@ -29,7 +29,7 @@ bool ddv_length(DATA_EXCHANGE* dx, int id, const CString& text);
 bool ddv_coordinate(DATA_EXCHANGE* dx, int id, const CString& text);
 // 4 .. 99999.
 bool ddv_dcode_number(DATA_EXCHANGE* dx, int id, int n);
-// "All" or numbers and ranges naming at least one layer.
+// "All" or numbers and ranges naming at least one layer; a blank text names none.
 bool ddv_layer_list(DATA_EXCHANGE* dx, int id, const CString& text);
 // Trims the caller's text in place; empty fails with "String cannot be empty".
 bool ddv_not_empty(DATA_EXCHANGE* dx, int id, CString& text);
