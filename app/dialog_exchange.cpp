@@ -6,6 +6,7 @@
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/coord_text.h"
 #include "foundation/number_text.h"
+#include "foundation/units.h"
 
 #include <cerrno>
 #include <cmath>
@@ -27,6 +28,15 @@ bool whole_real(CString text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.GetString(), &end);
     return *end == '\0' && std::isfinite(out);
+}
+
+// An area as typed: without a unit word in the user unit; a word that names no unit leaves the
+// unit undefined (-1) instead of taking the user unit.
+VALUE_WITH_UNITS area_as_typed(const CString& text) {
+    VALUE_WITH_UNITS v = VALUE_WITH_UNITS::from_area_text(text.GetString(), k_unit_none);
+    if (v.unit < 0 && text.FindOneOf("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\"") < 0)
+        v.unit = current_user_unit();
+    return v;
 }
 
 } // namespace
@@ -143,8 +153,8 @@ bool exchange_two_areas(DATA_EXCHANGE& dx, const CString texts[2], VALUE_WITH_UN
                         VALUE_WITH_UNITS* second, const PAIR_CHECK& check) {
     if (!dx.saving)
         return true;
-    const VALUE_WITH_UNITS a = VALUE_WITH_UNITS::from_area_text(texts[0].GetString());
-    const VALUE_WITH_UNITS b = VALUE_WITH_UNITS::from_area_text(texts[1].GetString());
+    const VALUE_WITH_UNITS a = area_as_typed(texts[0]);
+    const VALUE_WITH_UNITS b = area_as_typed(texts[1]);
     if (!(a.value > 0) || a.unit < 0)
         return dx.fail(k_id_number_edit, "Must be larger than 0");
     if (!(b.value > 0) || b.unit < 0)
