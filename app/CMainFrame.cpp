@@ -503,6 +503,12 @@ int CMainFrame::send_command(unsigned id) {
     return router_.dispatch(id) ? 1 : 0;
 }
 
+size_t CMainFrame::drain_app_messages(int kind) {
+    const size_t before = requests_.size();
+    std::erase_if(requests_, [kind](const Request& r) { return r.kind == kind; });
+    return before - requests_.size();
+}
+
 void CMainFrame::run_requests() {
     while (!requests_.empty()) {
         if (g_app_state == 0) {

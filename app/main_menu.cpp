@@ -67,6 +67,7 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 34078, "&On Selection\tCtrl+Shift+Home", "Show the selected elements"},
     {K::Item, 33034, "To &Reference\tMinus", "Switch between the reference zoom and the last one"},
     {K::Item, 33033, "&Set Reference\tShift+Minus", "The current zoom becomes the reference"},
+    {K::Item, 32812, "Set &Level...\tShift+Z", "Type the zoom level"},
     {K::End, 0, nullptr},
     {K::Item, 33097, "&Center Display At Cursor\tEnd"},
     {K::Item, 33004, "Refres&h\tShift+End", "Draw the view again"},

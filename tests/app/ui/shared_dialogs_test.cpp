@@ -13,6 +13,7 @@
 
 #include "app/CCustomFileDialog.h"
 #include "app/dialog_commands.h"
+#include "app/frame_requests.h"
 #include "app/job_saving.h"
 #include "platform/ui/test_application.h"
 #include "real_app_env.h"
@@ -23,6 +24,7 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "database/VIEW_WINDOW.h"
 #include "database/database_units.h"
 #include "database/db_units.h"
 #include "database/dialog_validators.h"
@@ -561,6 +563,47 @@ TEST_F(DialogCommands, ChooseOfTheMessagesAsksWithTheListPicker) {
     };
     EXPECT_EQ(message_sink().choose("Pick", "a, b", {"a", "b"}).str(), "b");
     set_message_sink(&sink);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogCommands, SetLevelTakesAZoomWithinTheViewsLimits) {
+    start_board();
+    if (HasFatalFailure())
+        return;
+    g_modal_driver = [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Zoom level");
+        auto* e = edit_of(d, k_id_number_edit);
+        ASSERT_NE(e, nullptr);
+        e->setText("0");
+        d.accept();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        e->setText("2.5");
+        capture(d, "set_level");
+        d.accept();
+    };
+    run_menu(k_cmd_set_level);
+    EXPECT_EQ(sink.boxes.back().text.Left(40).str(), "0 is not a valid value.\nEnter a value be");
+    EXPECT_DOUBLE_EQ(g_view_window.zoom, 2.5);
+    EXPECT_EQ(app->main_frame()->action(k_cmd_set_level)->shortcut(), QKeySequence("Shift+Z"));
+}
+
+TEST_F(DialogCommands, DrainingRequestsOfOneKindKeepsEveryOtherRequest) {
+    start_board();
+    if (HasFatalFailure())
+        return;
+    CMainFrame* frame = app->main_frame();
+    const size_t before = frame->pending_requests();
+    for (int kind : {k_request_refresh_overview, k_request_none_10, k_request_refresh_overview,
+                     k_request_none_11, k_request_refresh_overview})
+        post_frame_app_message(kind, 0);
+    EXPECT_EQ(frame->drain_app_messages(k_request_refresh_overview), 3u);
+    EXPECT_EQ(frame->pending_requests(), before + 2) << "the other requests stay queued";
+    EXPECT_EQ(frame->drain_app_messages(k_request_refresh_overview), 0u);
+    EXPECT_EQ(frame->drain_app_messages(k_request_none_10), 1u);
+    EXPECT_EQ(frame->drain_app_messages(k_request_none_11), 1u);
 }
 
 } // namespace
