@@ -10,6 +10,7 @@
 #include "app/dialogs/numeric_dialogs.h"
 #include "app/dialogs/picker_dialogs.h"
 #include "app/dialogs/text_dialogs.h"
+#include "app/dialogs/window_helpers.h"
 
 #include "app/CCustomFileDialog.h"
 #include "app/dialog_commands.h"
@@ -30,6 +31,7 @@
 #include "database/dialog_validators.h"
 #include "database/element_counts.h"
 #include "database/undo_recording.h"
+#include "foundation/paths.h"
 #include "foundation/units.h"
 #include "platform/CRegistry.h"
 #include "platform/settings_folder.h"
@@ -39,6 +41,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,6 +52,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -604,6 +608,63 @@ TEST_F(DialogCommands, DrainingRequestsOfOneKindKeepsEveryOtherRequest) {
     EXPECT_EQ(frame->drain_app_messages(k_request_refresh_overview), 0u);
     EXPECT_EQ(frame->drain_app_messages(k_request_none_10), 1u);
     EXPECT_EQ(frame->drain_app_messages(k_request_none_11), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SharedDialogs, ItemTextReplacedAndPathsFittedToTheWindow) {
+    CUnitsAndResolutionDialog units;
+    replace_in_dialog_item_text(&units, 2062, "nanometer", "nm");
+    EXPECT_EQ(units.resolution_button(1)->text().toStdString(), "0.1 microinch / 1 nm");
+    replace_in_dialog_item_text(&units, 9999, "a", "b"); // no such item: nothing happens
+
+    QLabel label;
+    label.resize(10 * label.fontMetrics().averageCharWidth() + 2, 20);
+    EXPECT_EQ(chars_fitting_window(&label), 10);
+    const CString path = "/very/long/folder/names/board.gtl";
+    set_window_text_abbreviated(&label, path);
+    EXPECT_LE(label.text().size(), 10);
+    EXPECT_EQ(abbreviate_path(path, 10).str(), label.text().toStdString());
+    QLabel narrow;
+    narrow.resize(0, 20);
+    EXPECT_EQ(abbreviate_path_to_window(path, &narrow).str(), path.str())
+        << "no character fits: the path is kept";
+}
+
+TEST_F(SharedDialogs, FontDialogWritesTheChosenFontBack) {
+    LOGFONT lf{};
+    std::strcpy(lf.lfFaceName, "Sans");
+    lf.lfHeight = -12;
+    lf.lfWeight = 700;
+    lf.lfItalic = 1;
+    const QFont start = font_from_logfont(lf);
+    EXPECT_EQ(start.family().toStdString(), "Sans");
+    EXPECT_EQ(start.pixelSize(), 12);
+    EXPECT_EQ(start.weight(), QFont::Bold);
+    EXPECT_TRUE(start.italic());
+    LOGFONT back{};
+    logfont_from_font(start, back);
+    EXPECT_EQ(back.lfHeight, -12);
+    EXPECT_EQ(back.lfWeight, 700);
+    EXPECT_EQ(back.lfItalic, 1);
+    EXPECT_STREQ(back.lfFaceName, "Sans");
+
+    QFont shown;
+    g_modal_driver = [&](QDialog& d) {
+        shown = dynamic_cast<QFontDialog&>(d).currentFont();
+        capture(d, "choose_font");
+        d.accept();
+    };
+    ASSERT_TRUE(choose_font(lf));
+    LOGFONT expected = lf;
+    logfont_from_font(shown, expected);
+    EXPECT_EQ(std::memcmp(&expected, &lf, sizeof lf), 0) << "the dialog's font is written back";
+    const LOGFONT kept = lf;
+    g_modal_driver = [](QDialog& d) { d.reject(); };
+    EXPECT_FALSE(choose_font(lf));
+    EXPECT_EQ(std::memcmp(&kept, &lf, sizeof lf), 0) << "Cancel changes nothing";
 }
 
 } // namespace
