@@ -7,6 +7,7 @@
 #include "app/dialogs/CSelectFolderDialog.h"
 #include "app/dialogs/CUndoMemoryDlg.h"
 #include "app/dialogs/CUnitsAndResolutionDialog.h"
+#include "app/dialogs/file_prompts.h"
 #include "app/dialogs/numeric_dialogs.h"
 #include "app/dialogs/picker_dialogs.h"
 #include "app/dialogs/text_dialogs.h"
@@ -54,6 +55,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -665,6 +667,56 @@ TEST_F(SharedDialogs, FontDialogWritesTheChosenFontBack) {
     g_modal_driver = [](QDialog& d) { d.reject(); };
     EXPECT_FALSE(choose_font(lf));
     EXPECT_EQ(std::memcmp(&kept, &lf, sizeof lf), 0) << "Cancel changes nothing";
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_seen_files;
+bool take_until_second(const char* path) {
+    g_seen_files.push_back(std::filesystem::path(path).filename().string());
+    return g_seen_files.size() < 2;
+}
+
+TEST_F(SharedDialogs, SeveralChosenFilesGoToTheCallbackInOrderUntilOneRefuses) {
+    for (const char* name : {"a.gbr", "b.gbr", "c.gbr"})
+        std::ofstream(folder.file(name)) << "G04*\n";
+    const auto choose_all = [&](QDialog& d) {
+        auto& files = dynamic_cast<CCustomFileDialog&>(d);
+        files.setDirectory(QString::fromStdString(folder.file("")));
+        files.findChild<QLineEdit*>("fileNameEdit")->setText("\"a.gbr\" \"b.gbr\" \"c.gbr\"");
+        capture(d, "browse_files");
+        files.accept();
+    };
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    {
+        auto browse = make_file_browse(nullptr, nullptr, nullptr, nullptr, true, true);
+        EXPECT_EQ(browse->windowTitle().toStdString(), "Browse Files");
+        g_modal_driver = choose_all;
+        g_seen_files.clear();
+        EXPECT_FALSE(run_file_dialog(*browse, take_until_second, true));
+        EXPECT_EQ(g_seen_files, (std::vector<std::string>{"a.gbr", "b.gbr"}));
+        EXPECT_EQ(std::filesystem::current_path(), cwd) << "the current directory is kept";
+    }
+    {
+        auto browse = make_file_browse("Import", nullptr, nullptr, nullptr, true, true);
+        std::vector<std::string> each;
+        EXPECT_TRUE(run_file_dialog_each(*browse, [&](CString path) {
+            each.push_back(std::filesystem::path(path.str()).filename().string());
+        }));
+        EXPECT_EQ(each, (std::vector<std::string>{"a.gbr", "b.gbr", "c.gbr"}));
+    }
+    {
+        CString text = folder.file("notes.txt").c_str();
+        g_modal_driver = [&](QDialog& d) {
+            auto& files = dynamic_cast<QFileDialog&>(d);
+            EXPECT_TRUE(files.nameFilters().front().startsWith("Text Files (*.txt"));
+            d.reject();
+        };
+        EXPECT_FALSE(browse_for_text_file(text, nullptr, false));
+        EXPECT_EQ(text.str(), folder.file("notes.txt")) << "Cancel leaves the path";
+    }
 }
 
 } // namespace
