@@ -283,3 +283,25 @@ bool exchange_chosen_folder(DATA_EXCHANGE& dx, CString typed, const CString& bro
     *chosen = typed == "/" ? typed : typed + "/";
     return true;
 }
+
+bool FOUR_COORDS::exchange(DATA_EXCHANGE& dx, int first_id) {
+    if (!dx.saving)
+        return true;
+    for (int i = 0; i < 4; ++i)
+        if (!ddv_coordinate(&dx, first_id + i, texts[i]))
+            return false;
+    to_values(values);
+    return true;
+}
+
+void FOUR_COORDS::to_values(int32_t out[4]) const {
+    for (int i = 0; i < 4; ++i)
+        out[i] = parse_length(texts[i]);
+}
+
+void FOUR_COORDS::from_values(const int32_t v[4]) {
+    for (int i = 0; i < 4; ++i) {
+        values[i] = v[i];
+        texts[i] = db_length_text(v[i]);
+    }
+}

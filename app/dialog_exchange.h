@@ -94,3 +94,18 @@ CString undo_kilobytes_text(uint32_t bytes);
 // folder fails with "Folder does not exist."; chosen becomes the folder with a final '/'.
 bool exchange_chosen_folder(DATA_EXCHANGE& dx, CString typed, const CString& browsed,
                             CString* chosen);
+
+// Four coordinate fields of consecutive controls (first id + 0 .. + 3) and the values they stand
+// for in database units.
+struct FOUR_COORDS {
+    CString texts[4];
+    int32_t values[4] = {0, 0, 0, 0};
+
+    // Saving: each text must be a coordinate within +/-1,000,000,000 database units (the
+    // coordinate message on the failing control); then values are read from the texts.
+    bool exchange(DATA_EXCHANGE& dx, int first_id);
+    // The texts read as lengths (a unit word after the number is honoured).
+    void to_values(int32_t out[4]) const;
+    // The texts become the values in the user unit with its decimals, trailing zeros removed.
+    void from_values(const int32_t v[4]);
+};

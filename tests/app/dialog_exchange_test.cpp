@@ -310,3 +310,28 @@ TEST(FileFilters, QtFormAddsUpperCaseTwinsAndAnyName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DialogExchange, FourCoordsCheckEveryFieldAndReadLengths) {
+    FOUR_COORDS box;
+    const int32_t v[4] = {0, -15000000, 10000000, 2540};
+    box.from_values(v);
+    EXPECT_EQ(box.texts[1].str(), "-1.5");
+    EXPECT_EQ(box.texts[3].str(), "0.000254");
+    box.texts[2] = "2e9";
+    DATA_EXCHANGE dx;
+    EXPECT_FALSE(box.exchange(dx, 2000));
+    EXPECT_EQ(dx.failed_id, 2002);
+    EXPECT_EQ(dx.message.str(),
+              "2000000000 is not a valid coordinate.\nEnter a value between -100 inches and 100 "
+              "inches");
+    EXPECT_EQ(box.values[2], 10000000) << "values change only after every field passed";
+    box.texts[2] = "25.4mm";
+    DATA_EXCHANGE ok;
+    EXPECT_TRUE(box.exchange(ok, 2000));
+    EXPECT_EQ(box.values[2], 10000000);
+    EXPECT_EQ(box.values[1], -15000000);
+}
+
+} // namespace
