@@ -359,6 +359,12 @@ protected:
         // Boxes answered here, not by a window.
         previous_ = set_message_sink(&sink);
     }
+    // Every test starts the program on the board.
+    void SetUp() override {
+        RealAppEnv::SetUp();
+        if (!HasFatalFailure())
+            start_board();
+    }
     void TearDown() override {
         if (previous_)
             set_message_sink(previous_);
@@ -392,9 +398,6 @@ protected:
 };
 
 TEST_F(DialogCommands, UnitsThereAndBackLeaveEveryCoordinateWithinOneUnit) {
-    start_board();
-    if (HasFatalFailure())
-        return;
     g_verbosity = 1;
     const int unit = current_user_unit();
     const int other = is_metric_unit(unit) ? k_unit_inch : k_unit_mm;
@@ -423,9 +426,6 @@ TEST_F(DialogCommands, UnitsThereAndBackLeaveEveryCoordinateWithinOneUnit) {
 }
 
 TEST_F(DialogCommands, NoToConvertExistingDataIsACancel) {
-    start_board();
-    if (HasFatalFailure())
-        return;
     g_verbosity = 1;
     const int unit = current_user_unit();
     const bool fine = is_fine_resolution();
@@ -450,9 +450,6 @@ TEST_F(DialogCommands, NoToConvertExistingDataIsACancel) {
 }
 
 TEST_F(DialogCommands, MaxUndoMemoryAndTheExceededForm) {
-    start_board();
-    if (HasFatalFailure())
-        return;
     g_modal_driver = fill_and_accept(k_id_undo_limit, "100", "undo_memory");
     run_menu(k_cmd_max_undo_memory);
     EXPECT_EQ(undo_memory_limit(), 102400u);
@@ -495,9 +492,6 @@ TEST_F(DialogCommands, MaxUndoMemoryAndTheExceededForm) {
 }
 
 TEST_F(DialogCommands, AutoSavePeriodAsksWithinTwoTo120Minutes) {
-    start_board();
-    if (HasFatalFailure())
-        return;
     g_modal_driver = [](QDialog& d) {
         auto* e = edit_of(d, k_id_number_edit);
         ASSERT_NE(e, nullptr);
@@ -513,9 +507,6 @@ TEST_F(DialogCommands, AutoSavePeriodAsksWithinTwoTo120Minutes) {
 }
 
 TEST_F(DialogCommands, FileOpenFiltersListUpperCaseBoardFiles) {
-    start_board();
-    if (HasFatalFailure())
-        return;
     QStringList filters;
     g_modal_driver = [&](QDialog& d) {
         filters = dynamic_cast<QFileDialog&>(d).nameFilters();
@@ -541,9 +532,6 @@ TEST_F(DialogCommands, FileOpenFiltersListUpperCaseBoardFiles) {
 }
 
 TEST_F(DialogCommands, SaveByBoardLayerAsksTheBaseName) {
-    start_board();
-    if (HasFatalFailure())
-        return;
     const std::string base = folder.file("split");
     g_modal_driver = [&](QDialog& d) {
         auto& files = dynamic_cast<CCustomFileDialog&>(d);
@@ -558,9 +546,6 @@ TEST_F(DialogCommands, SaveByBoardLayerAsksTheBaseName) {
 }
 
 TEST_F(DialogCommands, ChooseOfTheMessagesAsksWithTheListPicker) {
-    start_board();
-    if (HasFatalFailure())
-        return;
     set_message_sink(previous_);
     g_modal_driver = [](QDialog& d) {
         auto& combo = dynamic_cast<CComboBoxDlg&>(d);
@@ -576,9 +561,6 @@ TEST_F(DialogCommands, ChooseOfTheMessagesAsksWithTheListPicker) {
 namespace {
 
 TEST_F(DialogCommands, SetLevelTakesAZoomWithinTheViewsLimits) {
-    start_board();
-    if (HasFatalFailure())
-        return;
     g_modal_driver = [](QDialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Zoom level");
         auto* e = edit_of(d, k_id_number_edit);
@@ -597,9 +579,6 @@ TEST_F(DialogCommands, SetLevelTakesAZoomWithinTheViewsLimits) {
 }
 
 TEST_F(DialogCommands, DrainingRequestsOfOneKindKeepsEveryOtherRequest) {
-    start_board();
-    if (HasFatalFailure())
-        return;
     CMainFrame* frame = app->main_frame();
     const size_t before = frame->pending_requests();
     for (int kind : {k_request_refresh_overview, k_request_none_10, k_request_refresh_overview,
