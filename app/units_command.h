@@ -5,9 +5,9 @@
 // "Units changed" is shown. A refused conversion (extents too large) skips the resolution too.
 // User-interface thread only.
 
-// The resolution change: nothing when the database already has it; otherwise the undo stack is
-// cleared and the job converted (database/database_units.h set_database_resolution). False
-// when refused.
+// The resolution change: nothing when the database already has it; otherwise the job is
+// converted (database/database_units.h set_database_resolution) and the undo stack cleared.
+// False when refused (job and undo steps unchanged).
 bool set_nanometer_resolution(bool fine);
 
 // unit: 0 inch .. 4 micron; fine: the 0.1 microinch / 1 nanometer resolution. True when the
