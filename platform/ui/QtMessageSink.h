@@ -27,8 +27,8 @@ public:
     // The window that owns boxes when no window is active.
     void set_main_window(QWidget* window) { main_window_ = window; }
     // The application's list picker for choose(); without one a plain item dialog asks.
-    using Chooser = std::function<CString(const CString& caption,
-                                          const std::vector<CString>& choices)>;
+    using Chooser =
+        std::function<CString(const CString& caption, const std::vector<CString>& choices)>;
     void set_chooser(Chooser chooser) { chooser_ = std::move(chooser); }
 
     void set_status_pane(int pane, const CString& text) override;

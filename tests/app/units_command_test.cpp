@@ -7,7 +7,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/units.h"
 #include "support/database_coordinates.h"
-#include "support/database_undo_env.h"
+#include "support/database_units_env.h"
 #include "support/foundation_units_scope.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +16,8 @@
 
 namespace {
 
-class UnitsCommand : public UndoTestEnv {
+class UnitsCommand : public UnitsTestEnv {
 protected:
-    void SetUp() override {
-        UndoTestEnv::SetUp();
-        units_ = std::make_unique<UnitsScope>(1000, k_unit_inch);
-        install_database_units();
-    }
-    void TearDown() override {
-        set_convert_database_units_hook(nullptr);
-        units_.reset();
-        UndoTestEnv::TearDown();
-    }
     // A pad with one undo step behind it.
     void job_with_undo(int32_t x) {
         pad(0, 1, 1, slot(10), x, 0);
@@ -36,7 +26,6 @@ protected:
         undo_step(false);
         ASSERT_TRUE(undo_available());
     }
-    std::unique_ptr<UnitsScope> units_;
 };
 
 TEST_F(UnitsCommand, NoToConvertKeepsUnitResolutionJobAndUndo) {

@@ -7,7 +7,7 @@
 #include "foundation/units.h"
 #include "geometry/lARC.h"
 #include "support/database_coordinates.h"
-#include "support/database_undo_env.h"
+#include "support/database_units_env.h"
 #include "support/foundation_units_scope.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +16,8 @@
 
 namespace {
 
-class DatabaseUnits : public UndoTestEnv {
+class DatabaseUnits : public UnitsTestEnv {
 protected:
-    void SetUp() override {
-        UndoTestEnv::SetUp();
-        units_ = std::make_unique<UnitsScope>(1000, k_unit_inch);
-        install_database_units();
-    }
-    void TearDown() override {
-        set_convert_database_units_hook(nullptr);
-        units_.reset();
-        UndoTestEnv::TearDown();
-    }
-    std::unique_ptr<UnitsScope> units_;
-
     static REGION* arc(int table, int layer, int slot_, const lARC& a) {
         REGION* r = EL_PLACE{table, layer, 1}.add_region(KIND_ARC, slot_);
         add_arc_item(a);

@@ -21,8 +21,8 @@ std::vector<int64_t> job_coordinates() {
                                        {tr->seg.p1.x, tr->seg.p1.y, tr->seg.p2.x, tr->seg.p2.y});
                         } else if (r->kind == KIND_ARC) {
                             const lARC& a = static_cast<ARC_ITEM*>(i)->arc;
-                            out.insert(out.end(), {a.start_abs().x, a.start_abs().y,
-                                                   a.end_abs().x, a.end_abs().y});
+                            out.insert(out.end(), {a.start_abs().x, a.start_abs().y, a.end_abs().x,
+                                                   a.end_abs().y});
                         }
                     }
     return out;
