@@ -1,6 +1,9 @@
 #include "app/CFileExport.h"
 
+#include "app/CCustomFileDialog.h"
+#include "app/dialogs/CSelectFolderDialog.h"
 #include "app/document_services.h"
+#include "app/file_filters.h"
 #include "app/modal_dialogs.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -14,7 +17,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,16 +148,23 @@ void CFileExport::set_layer_chosen(int layer, bool chosen) {
 }
 
 void CFileExport::browse() {
-    QString chosen;
-    if (zip())
-        chosen = QFileDialog::getSaveFileName(this, "Export Into Zip File", path_->text(),
-                                              "Zip files (*.zip)");
-    else if (method() == 0)
-        chosen = QFileDialog::getExistingDirectory(this, "Export Into Folder", path_->text());
-    else
-        chosen = QFileDialog::getSaveFileName(this, "Export Gerber Files", path_->text());
-    if (!chosen.isEmpty())
-        path_->setText(chosen);
+    CString chosen(path_->text().toStdString());
+    if (method() == 0 && !zip()) {
+        if (!select_folder(chosen, "Export Into Folder"))
+            return;
+    } else {
+        const bool into_zip = zip();
+        CCustomFileDialog dialog(this, false,
+                                 into_zip ? "Export Into Zip File" : "Export Gerber Files",
+                                 into_zip ? "zip" : nullptr, chosen,
+                                 qt_file_filter(into_zip ? build_file_filter(-1, {{"Zip Files", "zip"}})
+                                                         : build_file_filter(1, {})),
+                                 nullptr);
+        if (!dialog.DoModal())
+            return;
+        chosen = dialog.path();
+    }
+    path_->setText(QString::fromUtf8(chosen.GetString()));
 }
 
 namespace {

@@ -6,12 +6,15 @@
 #include "app/CTarnDoc.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
+#include "app/dialog_commands.h"
+#include "app/dialogs/numeric_dialogs.h"
 #include "app/document_services.h"
 #include "app/frame_display_switches.h"
 #include "app/frame_go_commands.h"
 #include "app/frame_option_commands.h"
 #include "app/frame_requests.h"
 #include "app/main_menu.h"
+#include "app/modal_dialogs.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -43,7 +46,6 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -174,6 +176,7 @@ CMainFrame::~CMainFrame() {
         g_bmp_screen_writer = nullptr;
     }
     router_.clear(CommandRouter::Frame);
+    unregister_dialog_commands();
     // The export command belongs to the frame's dialogs: it goes with the frame.
     router_.remove(CommandRouter::Document, 33829);
     if (g_main_frame == this)
@@ -185,13 +188,12 @@ void CMainFrame::register_frame_commands() {
         CommandRouter::Frame, 33216, [this] { toggle_autosave(); },
         [this](CCmdUI& ui) { ui.SetCheck(autosave_running() ? 1 : 0); });
     router_.add(CommandRouter::Frame, 33217, [this] {
-        bool ok = false;
-        const int minutes =
-            QInputDialog::getInt(this, to_qt(g_app_title), "Minutes To Repeat AutoSave",
-                                 autosave_minutes_, 2, 120, 1, &ok);
-        if (ok)
+        int32_t minutes = autosave_minutes_;
+        CDialogInt dialog("Minutes To Repeat AutoSave", &minutes, 2, 120, this);
+        if (run_modal(dialog) == QDialog::Accepted)
             set_autosave_period(minutes);
     });
+    register_dialog_commands(router_, this);
     router_.add(
         CommandRouter::Frame, 59393, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
         [this](CCmdUI& ui) { ui.SetCheck(statusBar()->isVisible() ? 1 : 0); });
@@ -879,6 +881,12 @@ void CMainFrame::post_command(unsigned id) {
 
 int CMainFrame::send_command(unsigned id) {
     return router_.dispatch(id) ? 1 : 0;
+}
+
+size_t CMainFrame::drain_app_messages(int kind) {
+    const size_t before = requests_.size();
+    std::erase_if(requests_, [kind](const Request& r) { return r.kind == kind; });
+    return before - requests_.size();
 }
 
 void CMainFrame::run_requests() {

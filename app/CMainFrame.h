@@ -111,6 +111,9 @@ public:
     size_t pending_requests() const { return requests_.size(); }
     // Carries out the queued requests that can run now.
     void run_requests();
+    // Takes the queued requests of one kind out of the queue; every other request stays, in its
+    // order. The number taken out.
+    size_t drain_app_messages(int kind);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,13 +2,13 @@
 
 #include "app/CTarnDoc.h"
 #include "foundation/messages.h"
+#include "platform/MessageSink.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -43,9 +43,9 @@ CSaveJobPrefsDlg::CSaveJobPrefsDlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(info, &QPushButton::clicked, this, [this] {
-        QMessageBox::information(this, QString::fromUtf8(g_app_title.GetString()),
-                                 QString::fromUtf8(CTarnDoc::job_save_info_text()));
+    connect(info, &QPushButton::clicked, this, [] {
+        message_sink().message_box(g_app_title, CTarnDoc::job_save_info_text(),
+                                   MB_OK | MB_ICONINFORMATION);
     });
 }
 

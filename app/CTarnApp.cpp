@@ -8,7 +8,10 @@
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
 #include "app/database_shell_hooks.h"
+#include "app/dialog_commands.h"
+#include "app/dialogs/file_prompts.h"
 #include "app/document_services.h"
+#include "app/file_filters.h"
 #include "app/frame_requests.h"
 #include "app/job_file_association.h"
 #include "app/job_saving.h"
@@ -171,6 +174,7 @@ bool CTarnApp::InitInstance() {
     }
 
     session_ = std::make_unique<GuiSession>();
+    install_list_chooser(session_->sink());
     frame_ = std::make_unique<CMainFrame>(router_);
     if (!frame_->created()) {
         frame_.reset();
@@ -305,9 +309,8 @@ bool CTarnApp::save_document() {
         return document_->OnSaveDocument(path);
     if (g_app_mode.batch)
         return false;
-    const QString chosen = QFileDialog::getSaveFileName(
-        frame_.get(), "Save As", to_qt(job_file_title(true)), "Job files (*.bin)");
-    return !chosen.isEmpty() && save_document_as(from_qt(chosen));
+    CString chosen;
+    return prompt_job_save_path(frame_.get(), chosen) && save_document_as(chosen);
 }
 
 void CTarnApp::register_app_commands() {
@@ -322,9 +325,7 @@ void CTarnApp::register_app_commands() {
         if (frame_ && !frame_->SaveModified())
             return;
         CCustomFileDialog dialog(frame_.get(), true, "Open", nullptr, nullptr,
-                                 "All Files (*);;Job Files (*.bin);;Gerber Job Files "
-                                 "(*.gbrjob);;Quote Files (*.rnq *.xml)",
-                                 nullptr);
+                                 qt_file_filter(open_file_filter()), nullptr);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         if (!dialog.DoModal())
             return;
@@ -363,10 +364,9 @@ void CTarnApp::register_document_commands() {
     CTarnDoc* doc = document_.get();
     router_.add(CommandRouter::Document, 57603, [this] { save_document(); });
     router_.add(CommandRouter::Document, 57604, [this] {
-        const QString chosen = QFileDialog::getSaveFileName(
-            frame_.get(), "Save As", to_qt(job_file_title(true)), "Job files (*.bin)");
-        if (!chosen.isEmpty())
-            save_document_as(from_qt(chosen));
+        CString chosen;
+        if (prompt_job_save_path(frame_.get(), chosen))
+            save_document_as(chosen);
     });
     router_.add(
         CommandRouter::Document, 33023, [doc] { doc->OnRevertToSaved(); },
@@ -382,14 +382,9 @@ void CTarnApp::register_document_commands() {
     });
     router_.add(
         CommandRouter::Document, 33040,
-        [this] {
-            const QString chosen =
-                QFileDialog::getSaveFileName(frame_.get(), "Save By Board Layer: Base Name",
-                                             to_qt(job_file_title(true)), "Job Files (*.bin)");
-            if (chosen.isEmpty())
-                return;
-            g_base_name = strip_extension(from_qt(chosen));
-            save_by_board_layer();
+        [] {
+            if (prompt_base_name("Save By Board Layer"))
+                save_by_board_layer();
         },
         [](CCmdUI& ui) {
             ui.Enable(shell_hooks().database_is_empty && !shell_hooks().database_is_empty());

@@ -482,8 +482,9 @@ bool set_units_convert(int unit, bool ask) {
         set_display_unit(unit);
         return true;
     }
+    // No is a cancel: the job, the unit and the resolution stay as they are.
     if (ask && job_has_elements() && !ask_yes_no("Convert existing data"))
-        return true;
+        return false;
     BUSY_GUARD busy(1);
     g_file_scale = unit_system_factor(true, to_metric);
     if (!extent_fits_after_scaling()) {

@@ -73,8 +73,9 @@ void convert_region_chain(LIST_HOLDER* holder);
 bool job_has_elements();
 
 // Changes the display unit; when the unit system changes the job is converted (after "Convert
-// existing data" when asked and there are elements; No changes nothing and is success). A unit
-// above 4 means the current system's default. False on failure (job unchanged).
+// existing data" when asked and there are elements; No is a cancel: nothing changes and the
+// answer is false). A unit above 4 means the current system's default. False on failure or
+// cancel (job unchanged).
 bool set_units_convert(int unit, bool ask);
 // Switches between fine (true) and coarse resolution, converting the job; false when refused.
 // Nothing happens when the resolution is already the asked one.

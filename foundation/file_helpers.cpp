@@ -4,6 +4,7 @@
 #include "foundation/paths.h"
 #include "platform/AtomicOutputFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -251,4 +252,33 @@ long file_size(const char* path) {
     if (::stat(path, &st) == 0 || ::stat(normalise_separators(path), &st) == 0)
         return long(st.st_size);
     return 0;
+}
+
+CString file_head_text(const char* path, int n) {
+    FILE* file = open_file_any_separators(path, "rb");
+    if (!file)
+        return CString(std::strerror(errno));
+    std::string text;
+    bool any = false;
+    for (int line = 0; line < n; ++line) {
+        std::string piece;
+        int c = EOF;
+        while (piece.size() < 400 && (c = std::getc(file)) != EOF && c != '\n')
+            piece += c == 0 ? '?' : char(c);
+        if (c == EOF && piece.empty())
+            break;
+        any = true;
+        while (!piece.empty() && std::isspace(static_cast<unsigned char>(piece.back())))
+            piece.pop_back();
+        text += piece;
+        text += '\n';
+        if (c == EOF)
+            break;
+    }
+    std::fclose(file);
+    return any ? CString(text) : CString("<empty>");
+}
+
+CString file_first_line(const char* path) {
+    return file_head_text(path, 1).Trim();
 }

@@ -42,3 +42,10 @@ CString read_nonblank_line_stdio(FILE* file);
 bool read_nonblank_line_stream(std::istream& in, CString& out);
 long file_length(FILE* file);
 long file_size(const char* path);
+
+// The first n lines of a text file, each at most 400 characters (a longer line goes on as the
+// next line), trailing blanks removed, each followed by "\n"; NUL bytes shown as '?'. A file
+// that cannot be opened gives the system's error text; an empty one "<empty>".
+CString file_head_text(const char* path, int n);
+// file_head_text of one line, trimmed.
+CString file_first_line(const char* path);

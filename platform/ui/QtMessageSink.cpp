@@ -180,6 +180,8 @@ std::unique_ptr<IProgressDialog> QtMessageSink::create_progress_dialog(const CSt
 
 CString QtMessageSink::choose(const CString& caption, const CString& prompt,
                               const std::vector<CString>& choices) {
+    if (chooser_)
+        return chooser_(caption, choices);
     QStringList items;
     for (const CString& choice : choices)
         items << to_qt(choice);

@@ -8,6 +8,9 @@
 
 #include <QPointer>
 
+#include <functional>
+#include <vector>
+
 class AbortKeyFilter;
 class QLabel;
 class QStatusBar;
@@ -23,6 +26,10 @@ public:
     void attach_status_bar(QStatusBar* bar);
     // The window that owns boxes when no window is active.
     void set_main_window(QWidget* window) { main_window_ = window; }
+    // The application's list picker for choose(); without one a plain item dialog asks.
+    using Chooser =
+        std::function<CString(const CString& caption, const std::vector<CString>& choices)>;
+    void set_chooser(Chooser chooser) { chooser_ = std::move(chooser); }
 
     void set_status_pane(int pane, const CString& text) override;
     int message_box(const CString& caption, const CString& text, unsigned style) override;
@@ -46,4 +53,5 @@ private:
     QPointer<QWidget> main_window_;
     QPointer<QLabel> panes_[2];
     int wait_cursor_depth_ = 0;
+    Chooser chooser_;
 };

@@ -6,7 +6,8 @@
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/units.h"
 #include "geometry/lARC.h"
-#include "support/database_undo_env.h"
+#include "support/database_coordinates.h"
+#include "support/database_units_env.h"
 #include "support/foundation_units_scope.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,8 @@
 
 namespace {
 
-class DatabaseUnits : public UndoTestEnv {
+class DatabaseUnits : public UnitsTestEnv {
 protected:
-    void SetUp() override {
-        UndoTestEnv::SetUp();
-        units_ = std::make_unique<UnitsScope>(1000, k_unit_inch);
-        install_database_units();
-    }
-    void TearDown() override {
-        set_convert_database_units_hook(nullptr);
-        units_.reset();
-        UndoTestEnv::TearDown();
-    }
-    std::unique_ptr<UnitsScope> units_;
-
     static REGION* arc(int table, int layer, int slot_, const lARC& a) {
         REGION* r = EL_PLACE{table, layer, 1}.add_region(KIND_ARC, slot_);
         add_arc_item(a);
@@ -36,28 +25,7 @@ protected:
     }
 
     // Every coordinate of the job's pads, traces and arc ends, in a fixed order.
-    static std::vector<int64_t> coordinates() {
-        std::vector<int64_t> out;
-        for (int t = 0; t < 2; ++t)
-            for (int l = 1; l <= 255; ++l)
-                for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
-                    for (REGION* r = s->first; r; r = r->next)
-                        for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
-                            if (r->kind == KIND_PAD) {
-                                auto* p = static_cast<PAD_ITEM*>(i);
-                                out.insert(out.end(), {p->pos.x, p->pos.y});
-                            } else if (r->kind == KIND_TRACE) {
-                                auto* tr = static_cast<TRACE_ITEM*>(i);
-                                out.insert(out.end(), {tr->seg.p1.x, tr->seg.p1.y, tr->seg.p2.x,
-                                                       tr->seg.p2.y});
-                            } else if (r->kind == KIND_ARC) {
-                                const lARC& a = static_cast<ARC_ITEM*>(i)->arc;
-                                out.insert(out.end(), {a.start_abs().x, a.start_abs().y,
-                                                       a.end_abs().x, a.end_abs().y});
-                            }
-                        }
-        return out;
-    }
+    static std::vector<int64_t> coordinates() { return job_coordinates(); }
 
     void random_job(unsigned seed, int32_t extent = 300000000) {
         std::mt19937 rng(seed);
@@ -228,8 +196,9 @@ TEST_F(DatabaseUnits, DeclinedConversionChangesNothing) {
     undo_record_item(1, layer(0, 1).head->first, layer(0, 1).head->first->first_item());
     undo_step(false);
     sink.next_answer = IDNO;
-    EXPECT_TRUE(set_units_convert(k_unit_mm, true));
+    EXPECT_FALSE(set_units_convert(k_unit_mm, true)) << "No is a cancel, not a success";
     EXPECT_FALSE(METRIC_UNITS);
+    EXPECT_EQ(current_user_unit(), k_unit_inch);
     EXPECT_EQ(coordinates(), (std::vector<int64_t>{10, 10}));
     EXPECT_TRUE(undo_available());
     // A conversion that happens leaves no step in the old units.

@@ -154,4 +154,55 @@ TEST(FileHelpersInput, OnlyRegularFilesOpenForReading) {
     std::fclose(null_device);
 }
 
+// The first lines of a file as a preview: what an empty, missing, binary or endless-line file
+// gives, and that nothing is read past the lines asked for.
+struct HeadCase {
+    const char* name;
+    std::string content; // "<missing>" for no file
+    int lines;
+    std::string head;
+    std::string first_line;
+};
+
+class FileHead : public ::testing::TestWithParam<HeadCase> {
+protected:
+    TestFolder f_;
+};
+
+TEST_P(FileHead, LinesOrTheReason) {
+    const HeadCase& c = GetParam();
+    const std::string path = f_.file("head.txt");
+    if (c.content != "<missing>") {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(c.content.data(), 1, c.content.size(), out);
+        std::fclose(out);
+    }
+    EXPECT_EQ(file_head_text(path.c_str(), c.lines).str(), c.head);
+    EXPECT_EQ(file_first_line(path.c_str()).str(), c.first_line);
+}
+
+const std::string k_endless(100000, 'A');
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileHead,
+    ::testing::Values(HeadCase{"Empty", "", 3, "<empty>", "<empty>"},
+                      HeadCase{"Missing", "<missing>", 3, "No such file or directory",
+                               "No such file or directory"},
+                      HeadCase{"ThreeOfFour", "G04 a*  \r\nX1Y2D01*\n\nM02*\n", 3,
+                               "G04 a*\nX1Y2D01*\n\n", "G04 a*"},
+                      HeadCase{"LastLineWithoutEnd", "one\ntwo", 5, "one\ntwo\n", "one"},
+                      HeadCase{"Binary", std::string("\x01\0\xff\n\0", 5), 2, "\x01?\xff\n?\n",
+                               "\x01?\xff"},
+                      HeadCase{"EndlessLine", k_endless, 2,
+                               std::string(400, 'A') + "\n" + std::string(400, 'A') + "\n",
+                               std::string(400, 'A')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileHeadOfAFolder, GivesTheReasonInsteadOfReading) {
+    TestFolder f;
+    EXPECT_FALSE(file_head_text(f.file("").c_str(), 2).IsEmpty());
+    EXPECT_NE(file_head_text(f.file("").c_str(), 2).str(), "<empty>");
+}
+
 } // namespace

@@ -19,9 +19,9 @@
 #include "view/VIEW_OVERLAYS.h"
 #include "view/layer_stepping.h"
 #include "view/screen_calibration.h"
-#include "view/ui/CDialogXY.h"
 #include "view/ui/CNavBar.h"
 #include "view/ui/CVisibilityDlg.h"
+#include "view/ui/grid_units_dialog.h"
 #include "view/view_rendering.h"
 #include "view/view_window_ops.h"
 

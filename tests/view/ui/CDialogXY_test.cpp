@@ -1,7 +1,9 @@
-#include "view/ui/CDialogXY.h"
+#include "app/dialogs/numeric_dialogs.h"
 
 #include "platform/ui/test_application.h"
 
+#include "database/db_units.h"
+#include "database/dialog_validators.h"
 #include "foundation/units.h"
 #include "support/foundation_test_env.h"
 #include "support/foundation_units_scope.h"
@@ -23,19 +25,21 @@ protected:
 };
 
 TEST_F(GridUnitsDialogTest, AcceptsPositiveLengthsAndKeepsInvalidOnesOpen) {
-    CDialogXY dialog("Grid units", 100000, 200000);
+    lPOINT spacing(100000, 200000);
+    CDialogXY dialog("Grid units", &spacing, 3, is_positive_size, length_message);
     EXPECT_EQ(dialog.x_edit()->text().toStdString(), "10");
     dialog.x_edit()->setText("25");
     dialog.y_edit()->setText("0");
     dialog.accept();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(spacing.x, 100000) << "nothing is written before every field passed";
     ASSERT_FALSE(box_texts().empty());
     EXPECT_NE(box_texts().back().find("0 is not a valid length."), std::string::npos);
     dialog.y_edit()->setText("2.5");
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.x(), 250000);
-    EXPECT_EQ(dialog.y(), 25000);
+    EXPECT_EQ(spacing.x, 250000);
+    EXPECT_EQ(spacing.y, 25000);
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+#include "app/dialog_commands.h"
+
+#include "app/CommandRouter.h"
+#include "app/dialogs/CUndoMemoryDlg.h"
+#include "app/dialogs/CUnitsAndResolutionDialog.h"
+#include "app/dialogs/numeric_dialogs.h"
+#include "app/dialogs/picker_dialogs.h"
+#include "app/modal_dialogs.h"
+#include "database/VIEW_WINDOW.h"
+#include "database/undo_recording.h"
+#include "foundation/number_text.h"
+#include "platform/ui/QtMessageSink.h"
+#include "view/view_window_ops.h"
+
+#include <list>
+
+namespace {
+
+bool undo_limit_exceeded_dialog() {
+    return run_undo_memory_dialog(true);
+}
+
+// Set Level: the zoom typed in the number prompt, 0.001 up to the view's ceiling, around the
+// crosshair.
+void run_set_level_command(QWidget* frame) {
+    double zoom = g_view_window.zoom;
+    const CString range = format_cstring("between 0.001 and %.10g", g_view_state.zoom_ceiling);
+    CDialogDouble dialog("Zoom level", &zoom, is_valid_zoom, range, frame);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    const lPOINT cursor = view_cursor();
+    set_view(zoom, cursor.x, cursor.y, true, true);
+}
+
+} // namespace
+
+void register_dialog_commands(CommandRouter& router, QWidget* frame) {
+    router.add(CommandRouter::Frame, k_cmd_max_undo_memory, [] { run_undo_memory_dialog(false); });
+    router.add(CommandRouter::Frame, k_cmd_units, [frame] { run_units_command(frame); });
+    router.add(CommandRouter::Frame, k_cmd_set_level, [frame] { run_set_level_command(frame); });
+    g_undo_limit_exceeded_dialog = undo_limit_exceeded_dialog;
+}
+
+void unregister_dialog_commands() {
+    if (g_undo_limit_exceeded_dialog == undo_limit_exceeded_dialog)
+        g_undo_limit_exceeded_dialog = nullptr;
+}
+
+void install_list_chooser(QtMessageSink& sink) {
+    sink.set_chooser([](const CString& caption, const std::vector<CString>& choices) {
+        return choose_from_list(caption, std::list<CString>(choices.begin(), choices.end()));
+    });
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The shell's commands that run the shared dialogs: Setup > Preferences > Max Undo Memory (the
+// undo memory dialog), Setup > Units (units and resolution), View > Zoom > Set Level (the zoom
+// typed in the number prompt), and the undo stack's prompt when
+// one operation alone exceeds the limit (filled while the main frame lives).
+// User-interface thread only.
+
+class CommandRouter;
+class QtMessageSink;
+class QWidget;
+
+constexpr unsigned k_cmd_max_undo_memory = 33094;
+constexpr unsigned k_cmd_units = 33581;
+constexpr unsigned k_cmd_set_level = 32812;
+
+void register_dialog_commands(CommandRouter& router, QWidget* frame);
+// Takes the undo stack's prompt away again (the frame is going).
+void unregister_dialog_commands();
+// Lets the message sink's choose() ask with the program's list picker.
+void install_list_chooser(QtMessageSink& sink);
