@@ -720,24 +720,6 @@ double point_edge_distance(const lPOINT& p, const lPOLY_EDGE& e) {
 
 } // namespace
 
-void NEAR_ENDS::offer(const lPOINT& p, double distance) {
-    if (p.is_invalid() || !(distance <= tolerance))
-        return;
-    for (int i = 0; i < count; ++i)
-        if (cheb(p, point[i]) <= 1)
-            return;
-    if (count < 2) {
-        point[count] = p;
-        deviation[count++] = distance;
-        return;
-    }
-    const int worst = deviation[1] > deviation[0] ? 1 : 0;
-    if (deviation[worst] > distance) {
-        point[worst] = p;
-        deviation[worst] = distance;
-    }
-}
-
 ARC_RADII::ARC_RADII(const lARC& a)
     : start(std::round(vector_length_f(a.start))), end(std::round(vector_length_f(a.end))),
       differ(start != end) {}

@@ -47,7 +47,6 @@ private:
 // kept is not added again; of more than two, the two nearest are kept.
 struct NEAR_ENDS : CONTACT_RECORD {
     explicit NEAR_ENDS(double tol) : CONTACT_RECORD(tol) {}
-    void offer(const lPOINT& p, double distance);
 };
 
 // The distances of an arc's two ends from its centre, rounded, and whether they differ (then the

@@ -9,11 +9,14 @@
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/intersections.h>
 
+#include "support/geometry_dend_points.h"
+#include "support/geometry_test_arcs.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,16 +31,6 @@ constexpr double LIMIT = 1e8;
 
 double chebyshev(const dPOINT& a, const dPOINT& b) {
     return std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
-}
-
-std::vector<dPOINT> reported(const dEND_PTS& d) {
-    std::vector<dPOINT> out;
-    if (!d.is_none()) {
-        out.push_back(d.p1);
-        if (std::isfinite(d.p2.x))
-            out.push_back(d.p2);
-    }
-    return out;
 }
 
 std::string text(const lPOLY_EDGE& e) {
@@ -79,21 +72,17 @@ public:
     // A clockwise arc whose two ends lie at the same rounded distance from the centre.
     lPOLY_EDGE arc(const lPOINT& anchor, double s) {
         for (;;) {
-            lPOLY_EDGE a;
-            a.centre = point_near(anchor, s);
+            const lPOINT c = point_near(anchor, s);
             const int32_t r = std::max<int32_t>(2, int32_t(std::llround(unit() * s)));
             const double t0 = unit() * 2 * M_PI, sweep = 0.05 + unit() * (2 * M_PI - 0.1);
-            a.start = {int32_t(std::llround(r * std::cos(t0))),
-                       int32_t(std::llround(r * std::sin(t0)))};
-            a.end = {int32_t(std::llround(r * std::cos(t0 - sweep))),
-                     int32_t(std::llround(r * std::sin(t0 - sweep)))};
-            if (a.start == a.end || vector_length(a.start) != uint32_t(r) ||
-                vector_length(a.end) != uint32_t(r))
+            const lPOINT start(int32_t(std::llround(r * std::cos(t0))),
+                               int32_t(std::llround(r * std::sin(t0))));
+            const lPOINT end(int32_t(std::llround(r * std::cos(t0 - sweep))),
+                             int32_t(std::llround(r * std::sin(t0 - sweep))));
+            if (start == end || vector_length(start) != uint32_t(r) ||
+                vector_length(end) != uint32_t(r))
                 continue;
-            a.radius = r;
-            a.update_quadrants();
-            a.flags = EDGE_ARC | EDGE_CW_FORM;
-            return a;
+            return clockwise_arc_edge(c, r, start + c, end + c);
         }
     }
 
@@ -242,7 +231,7 @@ struct Tally {
 
 // The checks common to the curved cases.
 void check_curved(const lPOLY_EDGE& a, const lPOLY_EDGE& b, int i, Tally& tally) {
-    const std::vector<dPOINT> got = reported(intersect_edges_real(a, b));
+    const std::vector<dPOINT> got = dend_points(intersect_edges_real(a, b));
     const std::vector<dPOINT> exact = exact_carrier_points(a, b);
     for (const dPOINT& p : got) {
         ++tally.points;
@@ -313,7 +302,7 @@ TEST(EdgeIntersectionOracle, SegmentPairs) {
             continue;
         const K::Segment_2 sa(K::Point_2(a.start.x, a.start.y), K::Point_2(a.end.x, a.end.y));
         const K::Segment_2 sb(K::Point_2(b.start.x, b.start.y), K::Point_2(b.end.x, b.end.y));
-        const std::vector<dPOINT> got = reported(intersect_edges_real(a, b));
+        const std::vector<dPOINT> got = dend_points(intersect_edges_real(a, b));
         const auto x = CGAL::intersection(sa, sb);
         if (x)
             ++meetings;
@@ -343,52 +332,55 @@ TEST(EdgeIntersectionOracle, SegmentPairs) {
     EXPECT_GT(tally.snaps, SEGMENT_PAIRS / 100);
 }
 
-TEST(EdgeIntersectionOracle, SegmentArcPairs) {
-    Maker m(77);
+// Runs `count` cases made by make(maker, anchor, scale, a, b) (false: no case) through
+// check_curved.
+template <class MAKE> Tally run_curved(uint64_t seed, int count, MAKE make) {
+    Maker m(seed);
     Tally tally;
-    for (int i = 0; i < SEGMENT_ARC_PAIRS; ++i) {
+    for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i) {
         const double s = m.scale();
         const lPOINT anchor(m.coord(), m.coord());
-        const lPOLY_EDGE a = m.arc(anchor, s);
-        lPOLY_EDGE b = m.segment(a.centre, s);
-        switch (m.pick(4)) {
-        case 0: // from the arc's end
-            b.start = a.end_abs();
-            break;
-        case 1: // an end on or next to the arc
-            b.start = m.point_near(m.point_on(a), 1.0);
-            break;
-        default:
-            break;
-        }
-        if (b.start == b.end)
-            continue;
-        if (i % 2)
+        lPOLY_EDGE a, b;
+        if (make(m, anchor, s, a, b))
             check_curved(a, b, i, tally);
-        else
-            check_curved(b, a, i, tally);
-        if (HasFatalFailure())
-            return;
     }
+    return tally;
+}
+
+TEST(EdgeIntersectionOracle, SegmentArcPairs) {
+    const Tally tally =
+        run_curved(77, SEGMENT_ARC_PAIRS,
+                   [](Maker& m, const lPOINT& anchor, double s, lPOLY_EDGE& a, lPOLY_EDGE& b) {
+                       a = m.arc(anchor, s);
+                       b = m.segment(a.centre, s);
+                       switch (m.pick(4)) {
+                       case 0: // from the arc's end
+                           b.start = a.end_abs();
+                           break;
+                       case 1: // an end on or next to the arc
+                           b.start = m.point_near(m.point_on(a), 1.0);
+                           break;
+                       default:
+                           break;
+                       }
+                       const bool usable = b.start != b.end;
+                       if (m.pick(2))
+                           std::swap(a, b);
+                       return usable;
+                   });
     EXPECT_GT(tally.points, SEGMENT_ARC_PAIRS / 5);
     EXPECT_GT(tally.checked_exact, SEGMENT_ARC_PAIRS / 10);
     EXPECT_GT(tally.snaps, SEGMENT_ARC_PAIRS / 100);
 }
 
 TEST(EdgeIntersectionOracle, ArcPairs) {
-    Maker m(4242);
-    Tally tally;
-    for (int i = 0; i < ARC_PAIRS; ++i) {
-        const double s = m.scale();
-        const lPOINT anchor(m.coord(), m.coord());
-        const lPOLY_EDGE a = m.arc(anchor, s);
-        lPOLY_EDGE b = m.arc(a.centre, s);
-        if (a.centre == b.centre)
-            continue;
-        check_curved(a, b, i, tally);
-        if (HasFatalFailure())
-            return;
-    }
+    const Tally tally =
+        run_curved(4242, ARC_PAIRS,
+                   [](Maker& m, const lPOINT& anchor, double s, lPOLY_EDGE& a, lPOLY_EDGE& b) {
+                       a = m.arc(anchor, s);
+                       b = m.arc(a.centre, s);
+                       return a.centre != b.centre;
+                   });
     EXPECT_GT(tally.points, ARC_PAIRS / 5);
     EXPECT_GT(tally.checked_exact, ARC_PAIRS / 10);
 }

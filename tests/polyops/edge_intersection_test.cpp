@@ -2,6 +2,8 @@
 
 #include "geometry/lPOLY.h"
 
+#include "support/geometry_dend_points.h"
+#include "support/geometry_test_arcs.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,28 +19,6 @@ lPOLY_EDGE seg(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     e.start = {x1, y1};
     e.end = {x2, y2};
     return e;
-}
-
-// A clockwise arc about c from the absolute point s to the absolute point e.
-lPOLY_EDGE cw_arc(lPOINT c, int32_t r, lPOINT s, lPOINT e) {
-    lPOLY_EDGE a;
-    a.centre = c;
-    a.start = s - c;
-    a.end = e - c;
-    a.radius = r;
-    a.update_quadrants();
-    a.flags = EDGE_ARC | EDGE_CW_FORM;
-    return a;
-}
-
-std::vector<dPOINT> points_of(const dEND_PTS& d) {
-    std::vector<dPOINT> out;
-    if (!d.is_none()) {
-        out.push_back(d.p1);
-        if (std::isfinite(d.p2.x))
-            out.push_back(d.p2);
-    }
-    return out;
 }
 
 std::string text(const std::vector<dPOINT>& v) {
@@ -76,10 +56,10 @@ class EdgeIntersection : public ::testing::TestWithParam<Case> {};
 TEST_P(EdgeIntersection, MeetsWhereTheRulesSay) {
     const Case& c = GetParam();
     END_SNAP_TOLERANCE_SCOPE snap(c.snap);
-    const auto ab = points_of(intersect_edges_real(c.a, c.b));
+    const auto ab = dend_points(intersect_edges_real(c.a, c.b));
     EXPECT_TRUE(same_points(ab, c.want, c.tol)) << text(ab) << " want " << text(c.want);
     // The order of the edges changes at most the order of the points.
-    const auto ba = points_of(intersect_edges_real(c.b, c.a));
+    const auto ba = dend_points(intersect_edges_real(c.b, c.a));
     EXPECT_TRUE(same_points(ba, c.want, c.tol)) << "reversed: " << text(ba);
 }
 
@@ -123,52 +103,52 @@ INSTANTIATE_TEST_SUITE_P(
         // arc) gives the foot moved onto the circle; an end of the segment on the arc.
         Case{"segment_through_arc",
              seg(-200, 50, 200, 50),
-             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             clockwise_arc_edge(O, 100, {-100, 0}, {100, 0}),
              0.49,
              {{-86.6025403784, 50}, {86.6025403784, 50}},
              1e-6},
         Case{"segment_tangent_to_arc",
              seg(-300, 100, 700, 101),
-             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             clockwise_arc_edge(O, 100, {-100, 0}, {100, 0}),
              0.49,
              {{-0.1, 100.0}},
              0.01},
         Case{"segment_misses_arc_sweep",
              seg(-200, -50, 200, -50),
-             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             clockwise_arc_edge(O, 100, {-100, 0}, {100, 0}),
              0.49,
              {}},
         Case{"segment_ends_on_arc",
              seg(0, 0, 60, 80),
-             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             clockwise_arc_edge(O, 100, {-100, 0}, {100, 0}),
              0.49,
              {{60, 80}}},
         Case{"segment_from_arc_end",
              seg(100, 0, 300, 5),
-             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             clockwise_arc_edge(O, 100, {-100, 0}, {100, 0}),
              0.49,
              {{100, 0}}},
         // Arcs on one circle: end to end they meet at the shared end; an arc within another
         // gives its own two ends; a partial overlap is not a meeting.
         Case{"cocircular_end_to_end",
-             cw_arc(O, 100, {0, 100}, {100, 0}),
-             cw_arc(O, 100, {100, 0}, {0, -100}),
+             clockwise_arc_edge(O, 100, {0, 100}, {100, 0}),
+             clockwise_arc_edge(O, 100, {100, 0}, {0, -100}),
              0.49,
              {{100, 0}}},
         Case{"cocircular_inner_arc",
-             cw_arc(O, 100, {-100, 0}, {100, 0}),
-             cw_arc(O, 100, {-60, 80}, {60, 80}),
+             clockwise_arc_edge(O, 100, {-100, 0}, {100, 0}),
+             clockwise_arc_edge(O, 100, {-60, 80}, {60, 80}),
              0.49,
              {{-60, 80}, {60, 80}}},
         Case{"arcs_crossing",
-             cw_arc(O, 100, {-100, 0}, {100, 0}),
-             cw_arc({100, 0}, 100, {0, 0}, {200, 0}),
+             clockwise_arc_edge(O, 100, {-100, 0}, {100, 0}),
+             clockwise_arc_edge({100, 0}, 100, {0, 0}, {200, 0}),
              0.49,
              {{50, 86.6025403784}},
              1e-6},
         Case{"arcs_same_ends",
-             cw_arc(O, 100, {-100, 0}, {100, 0}),
-             cw_arc({0, 50}, 112, {100, 0}, {-100, 0}),
+             clockwise_arc_edge(O, 100, {-100, 0}, {100, 0}),
+             clockwise_arc_edge({0, 50}, 112, {100, 0}, {-100, 0}),
              0.49,
              {{-100, 0}, {100, 0}}},
         // Degenerate edges: a point 0.8 from a segment meets it; 1.4 away (rounding to 1) and
@@ -177,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"point_1_4_from_segment", seg(0, 0, 10, 10), seg(2, 0, 2, 0), 0.49, {}},
         Case{"point_1_6_from_segment", seg(0, 0, 6, 8), seg(2, 0, 2, 0), 0.49, {}},
         Case{"point_on_arc",
-             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             clockwise_arc_edge(O, 100, {-100, 0}, {100, 0}),
              seg(0, 100, 0, 100),
              0.49,
              {{0, 100}}}),
@@ -231,7 +211,8 @@ TEST(EdgeIntersection, RoundedAnswerAndAliases) {
     END_PTS two = edge_carriers_meet(seg(0, 5, 20, 5), seg(10, 5, 30, 5));
     two.normalize();
     EXPECT_EQ(two, END_PTS(10, 5, 20, 5));
-    two = edge_segment_crossings(cw_arc(O, 100, {-100, 0}, {100, 0}), END_PTS(-200, 50, 200, 50));
+    two = edge_segment_crossings(clockwise_arc_edge(O, 100, {-100, 0}, {100, 0}),
+                                 END_PTS(-200, 50, 200, 50));
     two.normalize();
     EXPECT_EQ(two, END_PTS(-87, 50, 87, 50));
     lPOINT p;
@@ -242,7 +223,7 @@ TEST(EdgeIntersection, RoundedAnswerAndAliases) {
 
 TEST(EdgeIntersection, JoinPointIsTheMeetingNearerTheFirstEdgesEnd) {
     // The segment crosses the arc twice; the join is the crossing nearer the segment's end.
-    const lPOLY_EDGE arc = cw_arc(O, 100, {-100, 0}, {100, 0});
+    const lPOLY_EDGE arc = clockwise_arc_edge(O, 100, {-100, 0}, {100, 0});
     EXPECT_EQ(edge_join_point(seg(-200, 50, 200, 50), arc), lPOINT(87, 50));
     EXPECT_EQ(edge_join_point(seg(200, 50, -200, 50), arc), lPOINT(-87, 50));
     lPOINT out;

@@ -3,6 +3,8 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 
+#include "support/geometry_lpoly_words.h"
+#include "support/geometry_test_arcs.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,22 +14,6 @@
 
 namespace {
 
-lPOLY ring(const std::vector<lPOINT>& pts) {
-    lPOLY p(int(pts.size()));
-    for (size_t i = 0; i < pts.size(); ++i) {
-        p.coords[2 * i] = pts[i].x;
-        p.coords[2 * i + 1] = pts[i].y;
-    }
-    p.box = lRECT::empty();
-    for (const lPOINT& q : pts)
-        p.box.include_point(q);
-    return p;
-}
-
-lPOLY square(int32_t x, int32_t y, int32_t side) {
-    return ring({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}});
-}
-
 // A polygon of n vertices on a circle of the given diameter about (cx, cy).
 lPOLY regular(int n, double diameter, int32_t cx = 0, int32_t cy = 0) {
     std::vector<lPOINT> pts;
@@ -36,7 +22,7 @@ lPOLY regular(int n, double diameter, int32_t cx = 0, int32_t cy = 0) {
         pts.push_back({int32_t(std::lround(cx + diameter / 2 * std::cos(t))),
                        int32_t(std::lround(cy + diameter / 2 * std::sin(t)))});
     }
-    return ring(pts);
+    return ring_of_points(pts);
 }
 
 struct ContactCase {
@@ -48,7 +34,7 @@ struct ContactCase {
 class ContactClass : public ::testing::TestWithParam<ContactCase> {};
 
 TEST_P(ContactClass, OfTwoPolygons) {
-    lPOLY a = ring(GetParam().a), b = ring(GetParam().b);
+    lPOLY a = ring_of_points(GetParam().a), b = ring_of_points(GetParam().b);
     const pkPOLY_PG ta(a), tb(b);
     EXPECT_EQ(edge_contact_class(ta, tb), GetParam().contact_class);
     EXPECT_EQ(edge_contact_class(tb, ta), GetParam().contact_class);
@@ -88,16 +74,16 @@ const std::vector<lPOINT> k_figure_eight = {{0, 0},   {10, 0},  {10, 10}, {20, 1
                                             {20, 20}, {10, 20}, {10, 10}, {0, 10}};
 
 TEST(EdgeContacts, FigureEightMeetsItselfOnlyWithoutTheVertexContactFlag) {
-    const lPOLY eight = ring(k_figure_eight);
+    const lPOLY eight = ring_of_points(k_figure_eight);
     EXPECT_TRUE(eight.has_crossings(false));
     EXPECT_EQ(g_intersection_point, lPOINT(10, 10));
     EXPECT_FALSE(eight.has_crossings(true));
     EXPECT_TRUE(g_intersection_point.is_invalid());
     // A plain square does not meet itself; a bow tie crosses either way.
-    const lPOLY sq = square(0, 0, 10);
+    const lPOLY sq = square_ring(0, 0, 10);
     EXPECT_FALSE(sq.has_crossings(false));
     EXPECT_FALSE(sq.has_crossings(true));
-    const lPOLY bow = ring({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
+    const lPOLY bow = ring_of_points({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
     EXPECT_TRUE(bow.has_crossings(false));
     EXPECT_EQ(g_intersection_point, lPOINT(5, 5));
     EXPECT_TRUE(bow.has_crossings(true));
@@ -117,7 +103,7 @@ TEST(EdgeContacts, FigureEightMeetsItselfOnlyWithoutTheVertexContactFlag) {
 }
 
 TEST(EdgeContacts, IdenticalTreesMeetAtTheFirstCommonVertex) {
-    lPOLY a = square(0, 0, 10), b = square(0, 0, 10);
+    lPOLY a = square_ring(0, 0, 10), b = square_ring(0, 0, 10);
     const pkPOLY_PG ta(a), tb(b);
     g_intersection_point = lPOINT::invalid();
     ASSERT_TRUE(edge_trees_meet(ta.root.get(), tb.root.get()));
@@ -142,21 +128,16 @@ TEST(EdgeContacts, PairCrossingRules) {
     EXPECT_FALSE(segment_edge_crosses(seg(0, 0, 10, 10), END_PTS(10, 10, 20, 0)));
     EXPECT_FALSE(segment_edge_crosses(seg(0, 0, 10, 10), END_PTS(0, 5, 3, 20)));
     // An arc crossing a segment and one touching it (tangent).
-    lPOLY_EDGE arc;
-    arc.centre = {0, 0};
-    arc.start = {-100, 0};
-    arc.end = {100, 0};
-    arc.radius = 100;
-    arc.update_quadrants();
-    arc.flags = EDGE_ARC | EDGE_CW_FORM;
+    const lPOLY_EDGE arc = clockwise_arc_edge({0, 0}, 100, {-100, 0}, {100, 0});
     EXPECT_TRUE(edge_pair_crosses({{0, 100}, lPOINT::invalid()}, arc, seg(-10, 90, 10, 110)));
     EXPECT_FALSE(edge_pair_crosses({{0, 100}, lPOINT::invalid()}, arc, seg(-10, 100, 10, 100)));
     EXPECT_NEAR(sagitta_error(lRECT(0, 0, 60, 80), 100.0), 100 - std::sqrt(10000 - 2500), 1e-9);
 }
 
 TEST(EdgeContacts, ContainmentOnTrees) {
-    lPOLY big = square(0, 0, 100), small = square(10, 10, 20), touching = square(0, 10, 20);
-    lPOLY crossing = square(90, 90, 20);
+    lPOLY big = square_ring(0, 0, 100), small = square_ring(10, 10, 20),
+          touching = square_ring(0, 10, 20);
+    lPOLY crossing = square_ring(90, 90, 20);
     const pkPOLY_PG tb(big), ts(small), tt(touching), tc(crossing);
     EXPECT_TRUE(pkPOLY_PG::contains(tb, ts, 1));
     EXPECT_TRUE(pkPOLY_PG::contains(tb, tt, 1)); // touching the outer boundary from inside
@@ -172,15 +153,15 @@ TEST(EdgeContacts, ContainmentOnTrees) {
     EXPECT_TRUE(big.contains_polygon(small));
     EXPECT_FALSE(small.contains_polygon(big));
     EXPECT_FALSE(big.contains_polygon(big));
-    lPOLY hole = square(40, 40, 10);
+    lPOLY hole = square_ring(40, 40, 10);
     const pkPOLY_PG th(hole);
     EXPECT_TRUE(polygon_between(small, tb, nullptr));
     EXPECT_FALSE(polygon_between(small, tb, &th)); // the hole is not inside `small`
 }
 
 TEST(EdgeContacts, PolygonPairPredicates) {
-    const lPOLY a = square(0, 0, 10), b = square(5, 5, 10), c = square(20, 20, 5),
-                in = square(2, 2, 3);
+    const lPOLY a = square_ring(0, 0, 10), b = square_ring(5, 5, 10), c = square_ring(20, 20, 5),
+                in = square_ring(2, 2, 3);
     EXPECT_TRUE(a.overlaps(b));
     EXPECT_FALSE(a.overlaps(c));
     EXPECT_TRUE(a.overlaps(in));
@@ -191,10 +172,10 @@ TEST(EdgeContacts, PolygonPairPredicates) {
     EXPECT_TRUE(groups_overlap(ga, gb));
     EXPECT_FALSE(groups_overlap(ga, gc));
     // A square inside a hole of a group is apart from it.
-    lPOLYGROUP holed(square(0, 0, 100));
-    lPOLY* h = new lPOLY(ring({{20, 20}, {20, 80}, {80, 80}, {80, 20}}));
+    lPOLYGROUP holed(square_ring(0, 0, 100));
+    lPOLY* h = new lPOLY(ring_of_points({{20, 20}, {20, 80}, {80, 80}, {80, 20}}));
     holed.polygons->next = h;
-    const lPOLYGROUP inner(square(40, 40, 10));
+    const lPOLYGROUP inner(square_ring(40, 40, 10));
     EXPECT_TRUE(groups_apart(holed, inner));
 
     EXPECT_TRUE(segment_touches_polygon(a, END_PTS(-5, 5, 5, 5)));
@@ -210,11 +191,11 @@ TEST(EdgeContacts, PolygonPairPredicates) {
     EXPECT_TRUE(group_edge_meets_box(holed, lRECT(10, 30, 30, 50))); // across the hole's side
     EXPECT_FALSE(group_edge_meets_box(holed, lRECT(30, 30, 70, 70)));
 
-    EXPECT_TRUE(polygons_match_within(square(0, 0, 100), 0, square(3, 0, 100)));
-    EXPECT_FALSE(polygons_match_within(square(0, 0, 100), 5, square(10, 0, 100)));
-    EXPECT_TRUE(polygons_match_within(square(0, 0, 100), 12, square(10, 0, 100)));
+    EXPECT_TRUE(polygons_match_within(square_ring(0, 0, 100), 0, square_ring(3, 0, 100)));
+    EXPECT_FALSE(polygons_match_within(square_ring(0, 0, 100), 5, square_ring(10, 0, 100)));
+    EXPECT_TRUE(polygons_match_within(square_ring(0, 0, 100), 12, square_ring(10, 0, 100)));
     EXPECT_TRUE(groups_match_within(holed, 0, holed));
-    EXPECT_FALSE(groups_match_within(holed, 0, lPOLYGROUP(square(0, 0, 100))));
+    EXPECT_FALSE(groups_match_within(holed, 0, lPOLYGROUP(square_ring(0, 0, 100))));
 }
 
 TEST(EdgeContacts, PolygonAsCircle) {
@@ -222,7 +203,7 @@ TEST(EdgeContacts, PolygonAsCircle) {
     EXPECT_EQ(c.x, 0);
     EXPECT_EQ(c.y, 0);
     EXPECT_EQ(c.d, 1000);
-    EXPECT_TRUE(polygon_as_circle(square(0, 0, 1000), 3).x == INVALID_COORD);
+    EXPECT_TRUE(polygon_as_circle(square_ring(0, 0, 1000), 3).x == INVALID_COORD);
     // At the coordinate limit: the box's sides add up to 4e9, beyond 32 bits (checked under
     // UBSan by scripts/ubsan.sh).
     const CIRCLE_FIT big = polygon_as_circle(regular(65536, 2e9), 3);
@@ -232,7 +213,7 @@ TEST(EdgeContacts, PolygonAsCircle) {
 }
 
 TEST(EdgeContacts, AdjacencyOfEdgeReferences) {
-    const lPOLY a = square(0, 0, 10), b = square(0, 0, 10);
+    const lPOLY a = square_ring(0, 0, 10), b = square_ring(0, 0, 10);
     EXPECT_EQ(lpEDGE_PTR::adjacency({&a, 2}, {&a, 2}), 1);
     EXPECT_EQ(lpEDGE_PTR::adjacency({&a, 2}, {&a, 0}), 2);
     EXPECT_EQ(lpEDGE_PTR::adjacency({&a, 0}, {&a, 2}), 3);
@@ -242,7 +223,7 @@ TEST(EdgeContacts, AdjacencyOfEdgeReferences) {
 }
 
 TEST(EdgeContacts, SingleEdgeQueries) {
-    lPOLY sq = square(0, 0, 10);
+    lPOLY sq = square_ring(0, 0, 10);
     const pkPOLY_PG t(sq);
     lPOLY_EDGE e;
     e.start = {-5, 5};

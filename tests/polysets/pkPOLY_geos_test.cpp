@@ -102,18 +102,7 @@ Tally cross_check(GEOSContextHandle_t ctx, std::unique_ptr<lPOLYGROUP> group, in
     return tally;
 }
 
-class GeosCrossCheck : public FoundationTestEnv {
-protected:
-    void SetUp() override {
-        FoundationTestEnv::SetUp();
-        ctx = GEOS_init_r();
-    }
-    void TearDown() override {
-        GEOS_finish_r(ctx);
-        FoundationTestEnv::TearDown();
-    }
-    GEOSContextHandle_t ctx = nullptr;
-};
+using GeosCrossCheck = GeosTestEnv;
 
 } // namespace
 

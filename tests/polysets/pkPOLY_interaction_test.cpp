@@ -4,6 +4,7 @@
 #include "polysets/pkPOLY.h"
 #include "polysets/pkPOLY_QT.h"
 
+#include "support/geometry_lpoly_words.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,29 +13,13 @@
 
 namespace {
 
-lPOLY ring(const std::vector<lPOINT>& pts) {
-    lPOLY p(int(pts.size()));
-    for (size_t i = 0; i < pts.size(); ++i) {
-        p.coords[2 * i] = pts[i].x;
-        p.coords[2 * i + 1] = pts[i].y;
-    }
-    p.box = lRECT::empty();
-    for (const lPOINT& q : pts)
-        p.box.include_point(q);
-    return p;
-}
-
-lPOLY square(int32_t x, int32_t y, int32_t side) {
-    return ring({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}});
-}
-
 // A square group with square holes (each given by corner and side).
 std::unique_ptr<lPOLYGROUP> group(const lPOLY& outline,
                                   const std::vector<std::vector<int32_t>>& holes = {}) {
     auto g = std::make_unique<lPOLYGROUP>(outline);
     lPOLY* last = g->polygons;
     for (const auto& h : holes) {
-        last->next = new lPOLY(square(h[0], h[1], h[2]));
+        last->next = new lPOLY(square_ring(h[0], h[1], h[2]));
         last = last->next;
     }
     return g;
@@ -66,8 +51,8 @@ class Interaction : public ::testing::TestWithParam<InteractionCase> {};
 
 TEST_P(Interaction, OfTwoIndexedGroups) {
     const InteractionCase& c = GetParam();
-    auto a = indexed(group(square(c.a[0], c.a[1], c.a[2]), c.a_holes));
-    auto b = indexed(group(square(c.b[0], c.b[1], c.b[2]), c.b_holes));
+    auto a = indexed(group(square_ring(c.a[0], c.a[1], c.a[2]), c.a_holes));
+    auto b = indexed(group(square_ring(c.b[0], c.b[1], c.b[2]), c.b_holes));
     EXPECT_EQ(a->interaction(*b), c.ab);
     EXPECT_EQ(b->interaction(*a), c.ba);
     EXPECT_EQ(a->is_apart(*b), c.ab == INTERACTION_APART);
@@ -123,8 +108,8 @@ struct ContainsCase {
 class ContainsGroup : public ::testing::TestWithParam<ContainsCase> {};
 
 TEST_P(ContainsGroup, AgainstASquareOf100) {
-    auto a = indexed(group(square(0, 0, 100)));
-    auto b = indexed(group(square(GetParam().b[0], GetParam().b[1], GetParam().b[2])));
+    auto a = indexed(group(square_ring(0, 0, 100)));
+    auto b = indexed(group(square_ring(GetParam().b[0], GetParam().b[1], GetParam().b[2])));
     EXPECT_EQ(a->contains_group(*b, GetParam().tolerance), GetParam().want);
 }
 
@@ -142,18 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ContainsCase>& i) { return i.param.name; });
 
 TEST(PkPolyInteraction, ContainsGroupLooksAtTheHoles) {
-    auto a = indexed(group(square(0, 0, 100), {{40, 40, 10}}));
-    auto around_hole = indexed(group(square(30, 30, 30)));
-    auto beside_hole = indexed(group(square(5, 5, 20)));
+    auto a = indexed(group(square_ring(0, 0, 100), {{40, 40, 10}}));
+    auto around_hole = indexed(group(square_ring(30, 30, 30)));
+    auto beside_hole = indexed(group(square_ring(5, 5, 20)));
     EXPECT_EQ(a->contains_group(*around_hole, 0), 0);
     EXPECT_EQ(a->contains_group(*beside_hole, 0), 1);
 }
 
 TEST(PkPolyInteraction, MarkedHolesLeaveTheTreeAndTheGroup) {
-    auto a = indexed(group(square(0, 0, 100), {{10, 10, 10}, {50, 50, 10}}));
+    auto a = indexed(group(square_ring(0, 0, 100), {{10, 10, 10}, {50, 50, 10}}));
     ASSERT_EQ(hole_count(*a), 2);
     ASSERT_EQ(a->hole_tree->count(), 2u);
-    lPOLY probe = square(0, 0, 100);
+    lPOLY probe = square_ring(0, 0, 100);
     pkPOLY_PG p(probe);
     // Mark the lower hole for removal from the group, the upper one from the tree only.
     const PAIR_FUNCTION mark = [](pkPOLY_PG* hole, pkPOLY_PG*) {
@@ -165,24 +150,24 @@ TEST(PkPolyInteraction, MarkedHolesLeaveTheTreeAndTheGroup) {
     EXPECT_EQ(a->group->holes()->box.xmin, 50);
     EXPECT_EQ(a->group->holes()->flags & (HOLE_REMOVE_FROM_GROUP | HOLE_REMOVE_FROM_TREE), 0u);
     // A pair function answering 1 ends the query with true.
-    auto b = indexed(group(square(0, 0, 100), {{10, 10, 10}}));
+    auto b = indexed(group(square_ring(0, 0, 100), {{10, 10, 10}}));
     EXPECT_TRUE(b->query_holes(
         &p, [](pkPOLY_PG*, pkPOLY_PG*) { return INTERACTION_FIRST_INSIDE; }, 0));
     EXPECT_EQ(b->hole_tree->count(), 1u);
 }
 
 TEST(PkPolyInteraction, MatchingAndSegments) {
-    auto a = indexed(group(square(0, 0, 100), {{40, 40, 10}}));
-    auto b = indexed(group(square(2, 0, 100), {{41, 40, 10}}));
-    auto c = indexed(group(square(2, 0, 100)));
+    auto a = indexed(group(square_ring(0, 0, 100), {{40, 40, 10}}));
+    auto b = indexed(group(square_ring(2, 0, 100), {{41, 40, 10}}));
+    auto c = indexed(group(square_ring(2, 0, 100)));
     lPOINT place;
     EXPECT_TRUE(a->matches_within(*b, 0, place));
     EXPECT_FALSE(a->matches_within(*c, 0, place));
     EXPECT_EQ(place, lPOINT(0, 0)); // hole counts differ: the outline's first vertex
-    lPOLY h = ring({{40, 40}, {40, 50}, {50, 50}, {50, 40}});
+    lPOLY h = ring_of_points({{40, 40}, {40, 50}, {50, 50}, {50, 40}});
     pkPOLY_PG hp(h);
     EXPECT_NE(a->find_matching_hole(hp, 0), nullptr);
-    lPOLY far_hole = square(70, 70, 10);
+    lPOLY far_hole = square_ring(70, 70, 10);
     pkPOLY_PG fp(far_hole);
     EXPECT_EQ(a->find_matching_hole(fp, 0), nullptr);
 
@@ -207,7 +192,7 @@ TEST(PkPolyList, ListOfIndexedCopies) {
     EXPECT_TRUE(make_pkpoly_list(empty).empty());
     lPOLYGROUP_CHAIN chain;
     for (int k = 2; k >= 0; --k) {
-        lPOLYGROUP* g = new lPOLYGROUP(square(k * 100, 0, 50));
+        lPOLYGROUP* g = new lPOLYGROUP(square_ring(k * 100, 0, 50));
         g->next = chain.head;
         chain.head = g;
     }
@@ -225,11 +210,11 @@ TEST(PkPolyList, ListOfIndexedCopies) {
 
 TEST(PkPolyQuadtree, GroupContainingAPoint) {
     lPOLYGROUP_CHAIN chain;
-    chain.assign_group(*group(square(0, 0, 100), {{20, 20, 60}}));
-    lPOLYGROUP* island = new lPOLYGROUP(square(40, 40, 20));
+    chain.assign_group(*group(square_ring(0, 0, 100), {{20, 20, 60}}));
+    lPOLYGROUP* island = new lPOLYGROUP(square_ring(40, 40, 20));
     island->next = chain.head->next;
     chain.head->next = island;
-    lPOLYGROUP* far = new lPOLYGROUP(square(1000, 1000, 10));
+    lPOLYGROUP* far = new lPOLYGROUP(square_ring(1000, 1000, 10));
     far->next = chain.head->next;
     chain.head->next = far;
     pkPOLY_QT qt;
@@ -259,7 +244,7 @@ TEST(PkPolyQuadtree, GroupContainingAPoint) {
 
 TEST(PkPolyQuadtree, FromTheCallersList) {
     lPOLYGROUP_CHAIN chain;
-    chain.assign_polygon(square(0, 0, 10));
+    chain.assign_polygon(square_ring(0, 0, 10));
     PKPOLY_LIST list = make_pkpoly_list(chain);
     pkPOLY_QT qt;
     qt.from_list(list);
@@ -277,11 +262,11 @@ TEST(PkPolyQuadtree, ArcTangent) {
 
 TEST(GroupChains, InteractsWith) {
     lPOLYGROUP_CHAIN a, touching, apart, inside, in_hole;
-    a.assign_group(*group(square(0, 0, 100), {{20, 20, 60}}));
-    touching.assign_polygon(square(100, 0, 10));
-    apart.assign_polygon(square(200, 0, 10));
-    inside.assign_polygon(square(5, 5, 5));
-    in_hole.assign_polygon(square(40, 40, 10));
+    a.assign_group(*group(square_ring(0, 0, 100), {{20, 20, 60}}));
+    touching.assign_polygon(square_ring(100, 0, 10));
+    apart.assign_polygon(square_ring(200, 0, 10));
+    inside.assign_polygon(square_ring(5, 5, 5));
+    in_hole.assign_polygon(square_ring(40, 40, 10));
     EXPECT_TRUE(a.interacts_with(touching));
     EXPECT_FALSE(a.interacts_with(apart));
     EXPECT_TRUE(a.interacts_with(inside));

@@ -12,6 +12,7 @@
 #include "polysets/pkPOLY.h"
 #include "support/foundation_test_env.h"
 #include "support/foundation_units_scope.h"
+#include "support/geometry_test_arcs.h"
 #include "support/geos_shapes.h"
 #include "support/gerber_collecting_sink.h"
 
@@ -41,13 +42,7 @@ std::unique_ptr<lPOLYGROUP> stroke_outline(const lPOINT& p1, const lPOINT& p2, i
     // A counter-clockwise half turn about `centre` from `from` to `to`, in the clockwise form the
     // collector takes.
     auto cap = [r](const lPOINT& centre, const lPOINT& from, const lPOINT& to) {
-        lARC arc;
-        arc.centre = centre;
-        arc.start = to - centre;
-        arc.end = from - centre;
-        arc.radius = r;
-        arc.update_quadrants();
-        return arc;
+        return lARC(clockwise_arc_edge(centre, r, to, from));
     };
     lPOLY_COLLECTOR col;
     col.start();
@@ -65,15 +60,8 @@ std::unique_ptr<lPOLYGROUP> stroke_outline(const lPOINT& p1, const lPOINT& p2, i
 // The stroke outlines of the draws of a Gerber file, with their apertures' diameters; the
 // widest pen is left in `widest`.
 std::vector<std::unique_ptr<lPOLYGROUP>> read_strokes(const std::string& path, int32_t& widest) {
-    UnitsScope units(1000, 0);
-    IMPORT_OPTIONS options;
-    init_gerber_options(options, true);
-    g_import_transform = IMPORT_TRANSFORM{};
-    READER_FILE file;
-    file.path = path.c_str();
     CollectingSink sink;
-    GerberReader reader(sink, options, file);
-    EXPECT_TRUE(reader.ReadGerber()) << path;
+    read_gerber_into(path, sink);
     std::vector<std::unique_ptr<lPOLYGROUP>> out;
     for (const CollectedObject& o : sink.objects) {
         if (o.kind != 1 || o.p1 == o.p2)
@@ -88,17 +76,8 @@ std::vector<std::unique_ptr<lPOLYGROUP>> read_strokes(const std::string& path, i
     return out;
 }
 
-class RelateCrossCheck : public FoundationTestEnv {
+class RelateCrossCheck : public GeosTestEnv {
 protected:
-    void SetUp() override {
-        FoundationTestEnv::SetUp();
-        ctx = GEOS_init_r();
-    }
-    void TearDown() override {
-        GEOS_finish_r(ctx);
-        FoundationTestEnv::TearDown();
-    }
-
     struct Tally {
         int pairs = 0, ambiguous = 0;
         int by_answer[4] = {0, 0, 0, 0};
@@ -159,8 +138,6 @@ protected:
             GEOSGeom_destroy_r(ctx, g);
         return t;
     }
-
-    GEOSContextHandle_t ctx = nullptr;
 };
 
 TEST_F(RelateCrossCheck, MentorArtworkRegions) {

@@ -7,6 +7,7 @@
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "gerber_nc_import/GerberReader.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
+#include "support/foundation_test_env.h"
 #include "support/foundation_units_scope.h"
 #include "support/gerber_collecting_sink.h"
 
@@ -61,17 +62,22 @@ inline GEOSGeometry* geos_polygon(GEOSContextHandle_t ctx, const lPOLYGROUP& g) 
                                     unsigned(holes.size()));
 }
 
-// The region contours of a Gerber file, each as a polygon group (arcs kept).
-inline std::vector<std::unique_ptr<lPOLYGROUP>> read_regions(const std::string& path) {
+// Reads a Gerber file into the sink, with the units the board tests use.
+inline void read_gerber_into(const std::string& path, CollectingSink& sink) {
     UnitsScope units(1000, 0);
     IMPORT_OPTIONS options;
     init_gerber_options(options, true);
     g_import_transform = IMPORT_TRANSFORM{};
     READER_FILE file;
     file.path = path.c_str();
-    CollectingSink sink;
     GerberReader reader(sink, options, file);
     EXPECT_TRUE(reader.ReadGerber()) << path;
+}
+
+// The region contours of a Gerber file, each as a polygon group (arcs kept).
+inline std::vector<std::unique_ptr<lPOLYGROUP>> read_regions(const std::string& path) {
+    CollectingSink sink;
+    read_gerber_into(path, sink);
     std::vector<std::unique_ptr<lPOLYGROUP>> out;
     for (const CollectedObject& o : sink.objects) {
         if (o.kind != 3 || o.edges.empty())
@@ -91,3 +97,17 @@ inline std::vector<std::unique_ptr<lPOLYGROUP>> read_regions(const std::string& 
     }
     return out;
 }
+
+// A test with a GEOS context of its own.
+class GeosTestEnv : public FoundationTestEnv {
+protected:
+    void SetUp() override {
+        FoundationTestEnv::SetUp();
+        ctx = GEOS_init_r();
+    }
+    void TearDown() override {
+        GEOS_finish_r(ctx);
+        FoundationTestEnv::TearDown();
+    }
+    GEOSContextHandle_t ctx = nullptr;
+};
