@@ -131,28 +131,29 @@ lPOINT segment_lines_intersection(const END_PTS& a, const END_PTS& b) {
     return a.is_collinear_with(b) ? a.p1 : lPOINT::invalid();
 }
 
+void CONTACT_RECORD::offer(const lPOINT& pt, double dev) {
+    if (pt.is_invalid() || !(dev <= tolerance))
+        return;
+    for (int i = 0; i < count; ++i)
+        if (near_on_both_axes(pt, point[i], 1.0))
+            return;
+    if (count < 2) {
+        point[count] = pt;
+        deviation[count++] = dev;
+        return;
+    }
+    const int worst = deviation[1] > deviation[0] ? 1 : 0;
+    if (deviation[worst] > dev) {
+        point[worst] = pt;
+        deviation[worst] = dev;
+    }
+}
+
 void CONTACT_RECORD::add_line_contacts(const END_PTS& p, const END_PTS& s) {
     LINE_ABC line(s);
-    for (const lPOINT& pt : {p.p2, p.p1}) {
-        bool skip = false;
-        for (int i = 0; i < count; ++i)
-            skip = skip || near_on_both_axes(pt, point[i], 1.0);
-        if (skip)
-            continue;
-        const double dev = line.distance_to(pt.x, pt.y);
-        if (!(dev <= tolerance) || !s.covers_point(pt))
-            continue;
-        if (count < 2) {
-            point[count] = pt;
-            deviation[count++] = dev;
-            continue;
-        }
-        const int worst = deviation[1] > deviation[0] ? 1 : 0;
-        if (deviation[worst] > dev) {
-            point[worst] = pt;
-            deviation[worst] = dev;
-        }
-    }
+    for (const lPOINT& pt : {p.p2, p.p1})
+        if (s.covers_point(pt))
+            offer(pt, line.distance_to(pt.x, pt.y));
 }
 
 bool CONTACT_RECORD::sort() {

@@ -78,4 +78,11 @@ public:
     // whatever its area); null when none.
     lPOLYGROUP* detach_largest();
     bool arcs_to_chords(const CHORD_PARAMS& params);
+
+    // Some group intersects itself (polyops/edge_contacts.cpp).
+    bool has_crossings(bool vertex_contact) const;
+    // False when the chains' boxes are disjoint; otherwise true when a group of this chain and a
+    // group of the other interact: their edges meet, or one lies inside the other
+    // (polysets/pkPOLY_interaction.cpp).
+    bool interacts_with(const lPOLYGROUP_CHAIN& other) const;
 };

@@ -21,6 +21,9 @@ struct lpEDGE_PTR {
     // Degrees, counter-clockwise, from the arriving direction of the previous edge to the
     // leaving direction of this one.
     double corner_angle() const;
+    // 0 unrelated (different polygons included), 1 the same edge, 2 a follows b (b's next vertex
+    // is a's start), 3 b follows a (polyops/edge_contacts.cpp).
+    static int adjacency(const lpEDGE_PTR& a, const lpEDGE_PTR& b);
 };
 
 // A point (x, y) lying on the edge that starts at word index `index`.

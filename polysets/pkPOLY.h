@@ -21,6 +21,32 @@
 
 class lPOLYGROUP;
 struct INTERSECTION;
+class pkPOLY;
+
+// The answer of the interaction tests and of the pair functions and hole callbacks they call:
+// for two groups 0 apart, 1 the first inside the second, 2 the second inside the first, 3 the
+// boundaries meet. A pair function answers 1 for "yes"; a hole callback may answer 2 (remove
+// the hole from its group after the walk) or 3 (remove it from the hole tree only).
+enum INTERACTION_RESULT : int32_t {
+    INTERACTION_APART = 0,
+    INTERACTION_FIRST_INSIDE = 1,
+    INTERACTION_SECOND_INSIDE = 2,
+    INTERACTION_MEET = 3,
+};
+using PAIR_FUNCTION = std::function<INTERACTION_RESULT(pkPOLY_PG*, pkPOLY_PG*)>;
+
+// Marks of a hole's lPOLY flags set by a hole query: remove from the group, or from the hole
+// tree only.
+inline constexpr uint32_t HOLE_REMOVE_FROM_GROUP = 0x1000000;
+inline constexpr uint32_t HOLE_REMOVE_FROM_TREE = 0x2000000;
+
+// The pair functions of the interaction tests (polysets/pkPOLY_interaction.cpp): 1 when the
+// two edge trees meet; when two of their edges cross; when their contact class is 3; when the
+// second polygon's first edge-tree point lies inside the first.
+INTERACTION_RESULT pair_edge_trees_meet(pkPOLY_PG* a, pkPOLY_PG* b);
+INTERACTION_RESULT pair_edge_trees_cross(pkPOLY_PG* a, pkPOLY_PG* b);
+INTERACTION_RESULT pair_contact_crosses(pkPOLY_PG* a, pkPOLY_PG* b);
+INTERACTION_RESULT pair_hole_point_inside(pkPOLY_PG* a, pkPOLY_PG* b);
 
 class pkPOLY {
 public:
@@ -75,6 +101,51 @@ public:
     // tree order (polyops/line_crossings.cpp).
     std::list<INTERSECTION> line_crossings(int32_t y);
 
-private:
+    // Interaction with another indexed group (polysets/pkPOLY_interaction.cpp; both are indexed
+    // on demand). Boxes are the outlines' boxes. The first-hit walks leave by their return value.
+    INTERACTION_RESULT interaction(pkPOLY& b);
+    bool is_apart(pkPOLY& b) { return interaction(b) == INTERACTION_APART; }
+    // f on the outlines, then on each one's holes against the other's outline, then on the holes
+    // of both; holes marked by f are removed afterwards.
+    static bool edges_interact(pkPOLY& a, pkPOLY& b, const PAIR_FUNCTION& f);
+    bool boundaries_meet(pkPOLY& b) { return edges_interact(*this, b, pair_edge_trees_meet); }
+    bool boundaries_cross(pkPOLY& b) { return edges_interact(*this, b, pair_contact_crosses); }
+    // f on each hole whose box meets p's polygon box: f(hole, p) with order non-zero, else
+    // f(p, hole). True at the first 1; marked holes are removed afterwards.
+    bool query_holes(pkPOLY_PG* p, const PAIR_FUNCTION& f, int order);
+    // Takes out of the hole tree every hole (meeting the box) that carries a mark; the ones
+    // marked HOLE_REMOVE_FROM_GROUP also leave the group and are freed.
+    void remove_marked_holes(const lRECT& box);
+    // 1 when b lies inside this group, -1 when the two coincide within the tolerance (raised to
+    // 5 when below 6), 0 otherwise.
+    int contains_group(pkPOLY& b, uint32_t tolerance);
+    // The groups coincide within the tolerance (raised to 5 when below 6): boxes, hole counts and
+    // every edge start and midpoint both ways. Otherwise `place` is the first point too far (this
+    // outline's first vertex when the boxes differ).
+    bool matches_within(pkPOLY& b, uint32_t tolerance, lPOINT& place);
+    // The first hole coinciding with p's polygon within the tolerance, or null.
+    BOX_TREE_ENTRY* find_matching_hole(pkPOLY_PG& p, uint32_t tolerance);
+    // Some hole's edge tree meets itself (edge_trees_intersect with vertex_contact = strict).
+    static bool holes_self_intersect(BOX_TREE& holes, bool strict);
+    // The meeting points of e with the outline and the holes whose boxes meet e's box.
+    bool edge_crossings(const lPOLY_EDGE& e);
+    void collect_edge_crossings(const lPOLY_EDGE& e, std::list<lPOINT>& out);
+    // No boundary edge meets the segment other than at its ends, and its midpoint is inside.
+    bool contains_segment(const END_PTS& s);
+    // The boundary comes within `limit` of (x, y).
+    bool point_within(int32_t x, int32_t y, uint32_t limit);
+
     lRECT outline_box() const;
 };
+
+// The hole-tree walks of the interaction tests: 0 nothing, 1 f answered 1, 2 holes were marked.
+int hole_tree_query(pkPOLY_PG* p, BOX_TREE::NODE* node, const PAIR_FUNCTION& f, int order);
+int hole_list_query(pkPOLY_PG* p, BOX_TREE::NODE& node, const PAIR_FUNCTION& f, int order);
+// Every hole of `a` against the holes of `b` (f(hole of a, hole of b)); marks land on b's holes.
+int hole_trees_query(BOX_TREE& a, BOX_TREE& b, const PAIR_FUNCTION& f);
+
+// Every edge start and midpoint of the group's polygons lies within the tolerance of b's
+// boundary; otherwise `place` is the first point too far.
+bool group_vertices_within(const lPOLYGROUP& group, pkPOLY& b, uint32_t tolerance, lPOINT& place);
+bool polygon_vertices_within(const lPOLY& poly, const pkPOLY_PG& b, uint32_t tolerance);
+bool polygon_vertices_within_group(const lPOLY& poly, pkPOLY& b, uint32_t tolerance, lPOINT& place);

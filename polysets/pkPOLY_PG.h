@@ -8,9 +8,21 @@
 
 #include "polysets/BBNODE.h"
 
+#include <cstdint>
+#include <list>
 #include <memory>
+#include <set>
 
 struct BOX_TREE_ENTRY;
+
+// One meeting point of a query edge with an edge of a tree; ordered by the point alone (x, then
+// y), so that a set keeps one record per point.
+struct EDGE_HIT {
+    lpEDGE_PTR edge;
+    lPOINT point;
+
+    bool operator<(const EDGE_HIT& o) const { return point < o.point; }
+};
 
 struct pkPOLY_PG {
     std::unique_ptr<BBNODE> root;
@@ -40,6 +52,26 @@ struct pkPOLY_PG {
     bool contains_dpoint(const dPOINT& q) const;
     // Inside and not on the boundary.
     bool strictly_contains_dpoint(const dPOINT& q) const;
+
+    // Contact queries (polyops/edge_contacts.cpp). The first meeting point of e with an edge
+    // of the tree (with ends_count false a point at an end of e is passed over for the pair's
+    // second point), or the invalid point; it also becomes g_intersection_point.
+    lPOINT first_edge_hit(const lPOLY_EDGE& e, bool ends_count) const;
+    // Every meeting point of e with the tree's edges, one record per point.
+    void edge_hits(const lPOLY_EDGE& e, std::set<EDGE_HIT>& out) const;
+    // e's carrier line clipped to the tree's box, and its crossings with the tree's edges in
+    // order along it; empty when the line misses the box.
+    std::list<lPOINT> line_crossings(const lPOLY_EDGE& e) const;
+    // inner lies inside outer. When the boundaries touch, no start point of an outer edge may
+    // lie inside or on inner, nor any of the n points dividing the edge into n + 1 parts inside.
+    static bool contains(const pkPOLY_PG& outer, const pkPOLY_PG& inner, uint32_t n);
+    // The ring meets itself (lPOLY::has_crossings); g_intersection_point is reset first.
+    bool has_crossings(bool vertex_contact) const;
+    // The boundary comes within `limit` of (x, y).
+    bool point_within(int32_t x, int32_t y, uint32_t limit) const;
+    // Every edge start and midpoint of each lies within the tolerance (raised to 5 when below 6)
+    // of the other's boundary, and the boxes agree within it (polysets/pkPOLY_interaction.cpp).
+    static bool matches_within(const pkPOLY_PG& a, uint32_t tolerance, const pkPOLY_PG& b);
 };
 
 // The free forms the hole-tree entries use: `root` may be null (counts 0, no boundary).

@@ -1,0 +1,659 @@
+#include "polysets/edge_contacts.h"
+
+#include "geometry/LINE_ABC.h"
+#include "geometry/edge_queries.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/orientation.h"
+#include "polyops/edge_intersection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+lPOINT g_intersection_point = lPOINT::invalid();
+
+namespace {
+
+// A value no winding count takes, marking a point on the boundary.
+constexpr int ON_EDGE = 0x40000000;
+
+// Calls fn(edge of a, edge of b) for the leaf pairs whose boxes meet, a's left subtree before
+// its right, until fn answers true.
+template <class FN> bool dual_walk(const BBNODE* a, const BBNODE* b, FN& fn) {
+    if (!a || !b || a->box.is_disjoint(b->box))
+        return false;
+    if (!a->is_leaf())
+        return dual_walk(a->left.get(), b, fn) || dual_walk(a->right.get(), b, fn);
+    if (!b->is_leaf())
+        return dual_walk(a, b->left.get(), fn) || dual_walk(a, b->right.get(), fn);
+    if (a->edge.poly == b->edge.poly && a->edge.index == b->edge.index)
+        return false;
+    return fn(a->edge, b->edge);
+}
+
+END_PTS meeting_points(const lpEDGE_PTR& a, const lpEDGE_PTR& b) {
+    return intersect_edges_rounded(a.get_edge(), b.get_edge());
+}
+
+END_PTS absolute_ends(const lPOLY_EDGE& e) {
+    return {e.start_point(), e.end_point()};
+}
+
+// How many of the two edges have p as an end point; 3 for an absent point.
+int end_count(const lPOINT& p, const END_PTS& ea, const END_PTS& eb) {
+    if (p.is_invalid())
+        return 3;
+    return (ea.which_end(p) ? 1 : 0) + (eb.which_end(p) ? 1 : 0);
+}
+
+// How many of the two points equal an end of the edge.
+int ends_hit(const END_PTS& points, const END_PTS& edge) {
+    int n = 0;
+    for (const lPOINT& p : {points.p1, points.p2})
+        if (!p.is_invalid() && edge.which_end(p))
+            ++n;
+    return n;
+}
+
+bool is_end_of_either(const lPOINT& p, const END_PTS& ea, const END_PTS& eb) {
+    return ea.which_end(p) || eb.which_end(p);
+}
+
+// The three points are not in line: the two farthest apart (Chebyshev) define the line, and the
+// third lies more than 3.0 from it.
+bool off_line(const lPOINT& p, const lPOINT& c1, const lPOINT& c2) {
+    const lPOINT pts[3] = {p, c1, c2};
+    int64_t best = -1;
+    int bi = 0, bj = 1;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j) {
+            const int64_t s = std::max(std::llabs(int64_t(pts[i].x) - pts[j].x),
+                                       std::llabs(int64_t(pts[i].y) - pts[j].y));
+            if (s > best) {
+                best = s;
+                bi = i;
+                bj = j;
+            }
+        }
+    const lPOINT& third = pts[3 - bi - bj];
+    if (pts[bi] == pts[bj])
+        return false;
+    return END_PTS(pts[bi], pts[bj]).distance_to_point_real(third) > 3.0 &&
+           LINE_ABC(pts[bi], pts[bj]).distance_to(third.x, third.y) > 3.0;
+}
+
+std::unique_ptr<BBNODE> tree_of(const lPOLY& p) {
+    return build_edge_tree(p);
+}
+
+// The first vertex of a group's outline lies inside the other group (holes excluded).
+bool first_vertex_inside(const lPOLYGROUP& a, const lPOLYGROUP& b) {
+    if (!a.polygons || !b.polygons)
+        return false;
+    const lPOINT v = a.polygons->vertex_point(0);
+    return b.contains_point(v.x, v.y);
+}
+
+lRECT group_box(const lPOLYGROUP& g) {
+    return g.polygons ? g.polygons->box : lRECT::empty();
+}
+
+bool edge_meets_box(const lPOLY_EDGE& e, const lRECT& r) {
+    return r.contains(e.start_point()) || r.contains(e.end_point()) || edge_intersects_box(e, r);
+}
+
+bool any_edge_meets_box(const lPOLY& p, const lRECT& r) {
+    bool hit = false;
+    const BBNODE* root = nullptr;
+    std::unique_ptr<BBNODE> tree = tree_of(p);
+    root = tree.get();
+    std::function<bool(const BBNODE*)> search = [&](const BBNODE* n) {
+        if (!n || n->box.is_disjoint(r))
+            return false;
+        if (n->is_leaf())
+            return edge_meets_box(n->edge.get_edge(), r);
+        return search(n->left.get()) || search(n->right.get());
+    };
+    hit = search(root);
+    return hit;
+}
+
+// The first meeting of a segment with the tree's edges, its ends counting.
+bool tree_meets_segment(const pkPOLY_PG& t, const END_PTS& s) {
+    lPOLY_EDGE e;
+    e.start = s.p1;
+    e.end = s.p2;
+    return !t.first_edge_hit(e, true).is_invalid();
+}
+
+bool boxes_near(const lRECT& a, const lRECT& b, uint32_t tolerance) {
+    return END_PTS(a.min_corner(), a.max_corner())
+        .is_near(END_PTS(b.min_corner(), b.max_corner()), int32_t(tolerance));
+}
+
+// Every edge start and midpoint of the polygon lies within the tolerance of the tree.
+bool vertices_within_tree(const lPOLY& p, const BBNODE* tree, uint32_t tolerance) {
+    bool ok = true;
+    p.for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+        if (!ok)
+            return;
+        ok = edge_tree_point_within(tree, e.start_point(), tolerance) &&
+             edge_tree_point_within(tree, e.mid_point(), tolerance);
+    });
+    return ok;
+}
+
+} // namespace
+
+int lpEDGE_PTR::adjacency(const lpEDGE_PTR& a, const lpEDGE_PTR& b) {
+    if (!a.poly || a.poly != b.poly)
+        return 0;
+    if (a.index == b.index)
+        return 1;
+    if (a.poly->next_vertex_index(b.index) == a.index)
+        return 2;
+    if (a.poly->next_vertex_index(a.index) == b.index)
+        return 3;
+    return 0;
+}
+
+bool edge_trees_meet(const BBNODE* a, const BBNODE* b) {
+    auto fn = [](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb) {
+        const END_PTS m = meeting_points(ea, eb);
+        if (m.p1.is_invalid())
+            return false;
+        g_intersection_point = m.p1;
+        return true;
+    };
+    return dual_walk(a, b, fn);
+}
+
+bool edge_trees_cross(const BBNODE* a, const BBNODE* b) {
+    auto fn = [](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb) {
+        const lPOLY_EDGE x = ea.get_edge(), y = eb.get_edge();
+        const END_PTS m = intersect_edges_rounded(x, y);
+        return !m.p1.is_invalid() && edge_pair_crosses(m, x, y);
+    };
+    return dual_walk(a, b, fn);
+}
+
+int edge_contact_class(const BBNODE* a, const BBNODE* b) {
+    int cls = 0;
+    auto fn = [&](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb) {
+        const lPOLY_EDGE x = ea.get_edge(), y = eb.get_edge();
+        const END_PTS m = intersect_edges_rounded(x, y);
+        if (m.p1.is_invalid())
+            return false;
+        if (edge_pair_crosses(m, x, y)) {
+            cls = 3;
+            return true;
+        }
+        const END_PTS ex = absolute_ends(x), ey = absolute_ends(y);
+        const bool vertex =
+            end_count(m.p1, ex, ey) == 2 && (m.p2.is_invalid() || end_count(m.p2, ex, ey) == 2);
+        cls = vertex ? 1 : 2;
+        return false;
+    };
+    dual_walk(a, b, fn);
+    return cls;
+}
+
+bool edge_trees_intersect(const BBNODE* a, const BBNODE* b, bool vertex_contact) {
+    auto fn = [vertex_contact](const lpEDGE_PTR& ea, const lpEDGE_PTR& eb) {
+        const lPOLY_EDGE x = ea.get_edge(), y = eb.get_edge();
+        if (vertex_contact) {
+            const lRECT bx = x.bounding_box(), by = y.bounding_box();
+            if (bx.width() < 2 && bx.height() < 2 && by.width() < 2 && by.height() < 2)
+                return false;
+        }
+        const END_PTS m = intersect_edges_rounded(x, y);
+        if (m.p1.is_invalid())
+            return false;
+        const END_PTS ex = absolute_ends(x), ey = absolute_ends(y);
+        const int k1 = end_count(m.p1, ex, ey), k2 = end_count(m.p2, ex, ey);
+        const bool arcs = ea.poly->is_arc_vertex(ea.index) || eb.poly->is_arc_vertex(eb.index);
+        lPOINT counted = m.p1;
+        if (vertex_contact) {
+            if (k1 + k2 == 4 && !arcs)
+                counted = m.p1;
+            else if (k1 == 2) {
+                if (k2 > 1)
+                    return false;
+                counted = m.p2;
+            }
+        } else if (lpEDGE_PTR::adjacency(ea, eb) != 0 && k1 == 2) {
+            if (m.p2.is_invalid() || (k2 == 2 && arcs))
+                return false;
+            counted = m.p2;
+        }
+        g_intersection_point = counted;
+        return true;
+    };
+    return dual_walk(a, b, fn);
+}
+
+bool edge_pair_crosses(const END_PTS& m, const lPOLY_EDGE& a_in, const lPOLY_EDGE& b_in) {
+    if (m.p1.is_invalid())
+        return false;
+    const bool two = !m.p2.is_invalid();
+    if (!a_in.is_arc() && !b_in.is_arc()) {
+        if (two)
+            return false;
+        return !is_end_of_either(m.p1, absolute_ends(a_in), absolute_ends(b_in));
+    }
+    // The arc first.
+    const bool swap = !a_in.is_arc();
+    const lPOLY_EDGE& a = swap ? b_in : a_in;
+    const lPOLY_EDGE& b = swap ? a_in : b_in;
+    const END_PTS ea = absolute_ends(a), eb = absolute_ends(b);
+    const lARC arc = edge_clockwise_arc(a, a.flags);
+    if (!b.is_arc()) {
+        if (!two) {
+            if (is_end_of_either(m.p1, ea, eb))
+                return false;
+            if (eb.same_side(ea.p1, ea.p2)) {
+                const int s1 = arc.compare_radius(eb.p1.x, eb.p1.y);
+                const int s2 = arc.compare_radius(eb.p2.x, eb.p2.y);
+                return s1 != 0 && s2 != 0 && s1 != s2;
+            }
+            return true;
+        }
+        const int na = ends_hit(m, ea), nb = ends_hit(m, eb);
+        if (na == 2 || na + nb == 2)
+            return false;
+        return sagitta_error(lRECT(m), double(arc.radius)) > 9.0;
+    }
+    if (two) {
+        const int na = ends_hit(m, ea), nb = ends_hit(m, eb);
+        return !(na == 2 || na + nb == 2);
+    }
+    if (is_end_of_either(m.p1, ea, eb))
+        return false;
+    return off_line(m.p1, a.centre, b.centre);
+}
+
+bool segment_edge_crosses(const lPOLY_EDGE& e, const END_PTS& s) {
+    lPOLY_EDGE seg;
+    seg.start = s.p1;
+    seg.end = s.p2;
+    const END_PTS m = intersect_edges_rounded(e, seg);
+    if (m.p1.is_invalid())
+        return false;
+    const END_PTS ee = absolute_ends(e);
+    const bool e1 = is_end_of_either(m.p1, ee, s);
+    if (m.p2.is_invalid())
+        return !e1;
+    return !(e1 && is_end_of_either(m.p2, ee, s));
+}
+
+double sagitta_error(const lRECT& box, double r) {
+    const double c2 =
+        double(box.width()) * double(box.width()) + double(box.height()) * double(box.height());
+    const double h = r * r - c2 / 4;
+    return std::fabs(r - std::sqrt(std::max(0.0, h)));
+}
+
+bool edge_tree_point_within(const BBNODE* root, const lPOINT& p, uint32_t limit) {
+    lRECT probe = lRECT::of_point(p);
+    probe.inflate(int32_t(std::min<uint32_t>(limit, 0x3FFFFFFF)));
+    std::function<bool(const BBNODE*)> search = [&](const BBNODE* n) {
+        if (!n || n->box.is_disjoint(probe))
+            return false;
+        if (n->is_leaf())
+            return distance_to_edge(p, n->edge.get_edge()) <= limit;
+        return search(n->left.get()) || search(n->right.get());
+    };
+    return search(root);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Single-edge queries
+
+lPOINT pkPOLY_PG::first_edge_hit(const lPOLY_EDGE& e, bool ends_count) const {
+    const lRECT box = e.bounding_box();
+    const END_PTS ee = absolute_ends(e);
+    lPOINT found = lPOINT::invalid();
+    std::function<bool(const BBNODE*)> search = [&](const BBNODE* n) {
+        if (!n || n->box.is_disjoint(box))
+            return false;
+        if (!n->is_leaf())
+            return search(n->left.get()) || search(n->right.get());
+        const END_PTS m = intersect_edges_rounded(e, n->edge.get_edge());
+        lPOINT p = m.p1;
+        if (!ends_count && !p.is_invalid() && ee.which_end(p))
+            p = m.p2;
+        if (p.is_invalid() || (!ends_count && ee.which_end(p)))
+            return false;
+        found = p;
+        return true;
+    };
+    if (search(root.get()))
+        g_intersection_point = found;
+    return found;
+}
+
+void pkPOLY_PG::edge_hits(const lPOLY_EDGE& e, std::set<EDGE_HIT>& out) const {
+    const lRECT box = e.bounding_box();
+    std::function<void(const BBNODE*)> search = [&](const BBNODE* n) {
+        if (!n || n->box.is_disjoint(box))
+            return;
+        if (!n->is_leaf()) {
+            search(n->left.get());
+            search(n->right.get());
+            return;
+        }
+        const END_PTS m = intersect_edges_rounded(e, n->edge.get_edge());
+        for (const lPOINT& p : {m.p1, m.p2})
+            if (!p.is_invalid())
+                out.insert({n->edge, p});
+    };
+    search(root.get());
+}
+
+std::list<lPOINT> pkPOLY_PG::line_crossings(const lPOLY_EDGE& e) const {
+    std::list<lPOINT> out;
+    if (!root)
+        return out;
+    const END_PTS clipped = LINE_ABC(e.start_point(), e.end_point()).clip_to_box(root->box);
+    if (clipped.p1.is_invalid() || clipped.p2.is_invalid())
+        return out;
+    lPOLY_EDGE line;
+    line.start = clipped.p1;
+    line.end = clipped.p2;
+    std::set<EDGE_HIT> hits;
+    edge_hits(line, hits);
+    std::vector<lPOINT> pts;
+    for (const EDGE_HIT& h : hits)
+        pts.push_back(h.point);
+    const dPOINT o(clipped.p1), d = dPOINT(clipped.p2) - o;
+    std::stable_sort(pts.begin(), pts.end(), [&](const lPOINT& a, const lPOINT& b) {
+        return (a.x - o.x) * d.x + (a.y - o.y) * d.y < (b.x - o.x) * d.x + (b.y - o.y) * d.y;
+    });
+    out.assign(pts.begin(), pts.end());
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Containment on trees
+
+bool pkPOLY_PG::contains(const pkPOLY_PG& outer, const pkPOLY_PG& inner, uint32_t n) {
+    if (!outer.root || !inner.root || !outer.poly || !inner.poly ||
+        !inner.poly->box.is_inside(outer.poly->box))
+        return false;
+    const int cls = edge_contact_class(outer, inner);
+    if (cls == 0)
+        return outer.contains_point(inner.first_point().x, inner.first_point().y);
+    if (cls == 3)
+        return false;
+    // The boundaries touch: the outer boundary must not enter the inner polygon.
+    return outer.all_edges([&](const lpEDGE_PTR& ep) {
+        const lPOLY_EDGE e = ep.poly->get_edge(ep.index);
+        if (inner.contains_point(e.start_point().x, e.start_point().y))
+            return false;
+        for (uint32_t k = 1; k <= n; ++k) {
+            const dPOINT q = e.point_at(double(k) / double(n + 1));
+            if (inner.strictly_contains_dpoint(q))
+                return false;
+        }
+        return true;
+    });
+}
+
+int classify_polygon_against(const pkPOLY_PG& p, const pkPOLY_PG& q) {
+    if (!p.poly || !q.poly || !p.root || !q.root || p.poly->box.is_disjoint(q.poly->box))
+        return 2;
+    const int cls = edge_contact_class(p, q);
+    if (cls == 0) {
+        // Re-test over the vertices until two answers agree.
+        int seen[2] = {0, 0};
+        int answer = 2;
+        int32_t i = 0;
+        for (int32_t k = 0; k < p.poly->count; ++k) {
+            const lPOINT v = p.poly->vertex_point(i);
+            const int r = q.crossing_count(v.x, v.y) != 0 ? 0 : 1;
+            answer = r == 0 ? 0 : 2;
+            if (++seen[r] == 2)
+                break;
+            i = p.poly->next_vertex_index(i);
+        }
+        return answer;
+    }
+    if (cls == 3)
+        return 5;
+    int inside = 0, outside = 0, on = 0;
+    int32_t i = 0;
+    for (int32_t k = 0; k < p.poly->count; ++k) {
+        const lPOINT v = p.poly->vertex_point(i);
+        const int r = q.point_test(v.x, v.y, ON_EDGE);
+        if (r == ON_EDGE)
+            ++on;
+        else if (r != 0)
+            ++inside;
+        else
+            ++outside;
+        i = p.poly->next_vertex_index(i);
+    }
+    if (inside == 0 && outside == 0)
+        return (p.poly->count == q.poly->count && p.poly->box == q.poly->box) ? 4 : 1;
+    if (outside == 0)
+        return 1;
+    if (inside == 0)
+        return 3;
+    return 5;
+}
+
+bool polygon_inside(const pkPOLY_PG& p, const pkPOLY_PG& q, bool strict) {
+    if (&p == &q || p.root.get() == q.root.get() || !p.poly || !q.poly ||
+        !q.poly->box.is_inside(p.poly->box))
+        return false;
+    if (strict && p.poly->box == q.poly->box)
+        return false;
+    switch (classify_polygon_against(q, p)) {
+    case 0:
+        return true;
+    case 1:
+        return !strict;
+    case 5: {
+        if (strict)
+            return false;
+        double in = 0, out = 0;
+        q.all_edges([&](const lpEDGE_PTR& ep) {
+            const lPOLY_EDGE e = ep.poly->get_edge(ep.index);
+            const double len = e.length();
+            const bool a = p.point_test(e.start_point().x, e.start_point().y, ON_EDGE) != 0;
+            const bool b = p.point_test(e.end_point().x, e.end_point().y, ON_EDGE) != 0;
+            if (a && b)
+                in += len;
+            else if (!a && !b)
+                out += len;
+            else {
+                in += len / 2;
+                out += len / 2;
+            }
+            return true;
+        });
+        return in >= out;
+    }
+    default:
+        return false;
+    }
+}
+
+bool pkPOLY_PG::has_crossings(bool vertex_contact) const {
+    g_intersection_point = lPOINT::invalid();
+    return edge_trees_intersect(root.get(), root.get(), vertex_contact);
+}
+
+bool pkPOLY_PG::point_within(int32_t x, int32_t y, uint32_t limit) const {
+    return edge_tree_point_within(root.get(), {x, y}, limit);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pair predicates
+
+bool lPOLY::contains_polygon(const lPOLY& b) const {
+    if (this == &b || is_degenerate() || b.is_degenerate() || !b.box.is_inside(box))
+        return false;
+    lPOLY ca(*this), cb(b);
+    const pkPOLY_PG ta(ca), tb(cb);
+    return polygon_inside(ta, tb, false);
+}
+
+bool polygons_cross(const lPOLY& a, const lPOLY& b) {
+    if (a.box.is_disjoint(b.box))
+        return false;
+    return edge_contact_class(tree_of(a).get(), tree_of(b).get()) == 3;
+}
+
+bool lPOLY::overlaps(const lPOLY& b) const {
+    if (box.interiors_disjoint(b.box) || is_degenerate() || b.is_degenerate())
+        return false;
+    const int cls = edge_contact_class(tree_of(*this).get(), tree_of(b).get());
+    if (cls >= 2)
+        return true;
+    const lPOINT va = vertex_point(0), vb = b.vertex_point(0);
+    return b.parity_test(va.x, va.y) != 0 || parity_test(vb.x, vb.y) != 0;
+}
+
+bool groups_apart(const lPOLYGROUP& a, const lPOLYGROUP& b) {
+    if (group_box(a).is_disjoint(group_box(b)))
+        return true;
+    if (edge_contact_class(build_group_edge_tree(a).get(), build_group_edge_tree(b).get()) != 0)
+        return false;
+    return !first_vertex_inside(a, b) && !first_vertex_inside(b, a);
+}
+
+bool groups_overlap(const lPOLYGROUP& a, const lPOLYGROUP& b) {
+    if (group_box(a).is_disjoint(group_box(b)))
+        return false;
+    if (edge_contact_class(build_group_edge_tree(a).get(), build_group_edge_tree(b).get()) != 0)
+        return true;
+    return first_vertex_inside(a, b) || first_vertex_inside(b, a);
+}
+
+bool polygon_between(const lPOLY& a, const pkPOLY_PG& outer, const pkPOLY_PG* inner) {
+    if (!outer.poly || !a.box.is_inside(outer.poly->box))
+        return false;
+    if (inner && (!inner->poly || !inner->poly->box.is_inside(a.box)))
+        return false;
+    lPOLY copy(a);
+    const pkPOLY_PG ta(copy);
+    // One midpoint per edge catches an outer edge lying along the inner boundary and dipping in.
+    return pkPOLY_PG::contains(outer, ta, 1) && (!inner || pkPOLY_PG::contains(ta, *inner, 1));
+}
+
+CIRCLE_FIT polygon_as_circle(const lPOLY& a, uint32_t tolerance) {
+    CIRCLE_FIT out;
+    const lRECT& b = a.box;
+    // The sides and their sum in 64 bits: near the coordinate limit each side alone is up to
+    // 2e9 and the sum would overflow 32 bits.
+    const int64_t d = (b.width() + b.height()) / 2;
+    const lPOINT c = mid_point(b.min_corner(), b.max_corner());
+    const double t = 2.0 * std::max<uint32_t>(tolerance, 3);
+    const double outer = (double(d) + t) / 2, inner = double(d) > t ? (double(d) - t) / 2 : -1;
+    bool ok = !a.is_degenerate();
+    a.for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+        for (const lPOINT& p : {e.start_point(), e.mid_point()}) {
+            const double r = std::hypot(double(p.x) - c.x, double(p.y) - c.y);
+            ok = ok && r <= outer && r >= inner;
+        }
+    });
+    out.d = d;
+    if (ok) {
+        out.x = c.x;
+        out.y = c.y;
+    }
+    return out;
+}
+
+bool segment_touches_polygon(const lPOLY& a, const END_PTS& s) {
+    if (a.is_degenerate() || s.bounding_box().is_disjoint(a.box))
+        return false;
+    lPOLY copy(a);
+    const pkPOLY_PG t(copy);
+    return t.contains_point(s.p1.x, s.p1.y) || t.contains_point(s.p2.x, s.p2.y) ||
+           tree_meets_segment(t, s);
+}
+
+bool group_touches_segment(const lPOLYGROUP& g, const END_PTS& s) {
+    if (!g.polygons || s.bounding_box().is_disjoint(g.polygons->box))
+        return false;
+    if (g.contains_point(s.p1.x, s.p1.y) || g.contains_point(s.p2.x, s.p2.y))
+        return true;
+    pkPOLY_PG t;
+    t.root = build_group_edge_tree(g);
+    t.poly = g.polygons;
+    return tree_meets_segment(t, s);
+}
+
+bool chain_touches_segment(const lPOLYGROUP_CHAIN& chain, const END_PTS& s) {
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+        if (group_touches_segment(*g, s))
+            return true;
+    return false;
+}
+
+bool polygon_edge_meets_box(const lPOLY& a, const lRECT& r) {
+    if (a.is_degenerate() || a.box.is_disjoint(r))
+        return false;
+    return any_edge_meets_box(a, r);
+}
+
+bool group_edge_meets_box(const lPOLYGROUP& g, const lRECT& r) {
+    for (const lPOLY* p = g.polygons; p; p = p->next)
+        if (!p->box.is_disjoint(r) && polygon_edge_meets_box(*p, r))
+            return true;
+    return false;
+}
+
+bool lPOLY::has_crossings(bool vertex_contact) const {
+    g_intersection_point = lPOINT::invalid();
+    if (is_degenerate())
+        return false;
+    const std::unique_ptr<BBNODE> t = build_edge_tree(*this);
+    return edge_trees_intersect(t.get(), t.get(), vertex_contact);
+}
+
+bool lPOLYGROUP::has_crossings(bool vertex_contact) const {
+    g_intersection_point = lPOINT::invalid();
+    const std::unique_ptr<BBNODE> t = build_group_edge_tree(*this);
+    return edge_trees_intersect(t.get(), t.get(), vertex_contact);
+}
+
+bool lPOLYGROUP_CHAIN::has_crossings(bool vertex_contact) const {
+    for (const lPOLYGROUP* g = head; g; g = g->next)
+        if (g->has_crossings(vertex_contact))
+            return true;
+    return false;
+}
+
+bool polygons_match_within(const lPOLY& a, uint32_t tolerance, const lPOLY& b) {
+    tolerance = std::max<uint32_t>(tolerance, 5);
+    if (a.is_degenerate() || b.is_degenerate() || !boxes_near(a.box, b.box, tolerance))
+        return false;
+    const std::unique_ptr<BBNODE> ta = build_edge_tree(a), tb = build_edge_tree(b);
+    return vertices_within_tree(b, ta.get(), tolerance) &&
+           vertices_within_tree(a, tb.get(), tolerance);
+}
+
+bool groups_match_within(const lPOLYGROUP& a, uint32_t tolerance, const lPOLYGROUP& b) {
+    tolerance = std::max<uint32_t>(tolerance, 5);
+    if (!a.polygons || !b.polygons || !boxes_near(a.polygons->box, b.polygons->box, tolerance))
+        return false;
+    int ha = 0, hb = 0;
+    for (const lPOLY* h = a.holes(); h; h = h->next)
+        ++ha;
+    for (const lPOLY* h = b.holes(); h; h = h->next)
+        ++hb;
+    if (ha != hb)
+        return false;
+    const std::unique_ptr<BBNODE> ta = build_group_edge_tree(a), tb = build_group_edge_tree(b);
+    for (const lPOLY* p = a.polygons; p; p = p->next)
+        if (!vertices_within_tree(*p, tb.get(), tolerance))
+            return false;
+    for (const lPOLY* p = b.polygons; p; p = p->next)
+        if (!vertices_within_tree(*p, ta.get(), tolerance))
+            return false;
+    return true;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// Whether two polygons touch, cross, contain one another or meet themselves, decided on their
+// edge trees: two trees are walked in parallel and only edge pairs whose boxes meet are
+// intersected (polyops/edge_intersection.h, up to two rounded points per pair). The first-hit
+// walks leave the recursion by their return value as soon as the answer is known.
+//
+// The pair predicates on plain polygons, groups and chains build temporary trees and free them
+// before they return. Process-wide state: `g_intersection_point`, the point found by the last
+// successful `edge_trees_meet`, `edge_trees_intersect` or first-hit query (invalid when reset).
+// Defined in polyops/edge_contacts.cpp, beside the edge intersection. User-interface thread only. A
+// malformed vertex array throws KRV_EXCEPTION (from the tree builders); allocation failure throws
+// std::bad_alloc.
+
+#include "polysets/pkPOLY_PG.h"
+
+#include <cstdint>
+
+class lPOLYGROUP;
+class lPOLYGROUP_CHAIN;
+
+extern lPOINT g_intersection_point;
+
+// Dual-tree walks. The same edge of the same polygon is never tested against itself.
+// True at the first pair of edges with a meeting point, which becomes g_intersection_point.
+bool edge_trees_meet(const BBNODE* a, const BBNODE* b);
+// True at the first pair whose first meeting point is a crossing (edge_pair_crosses).
+bool edge_trees_cross(const BBNODE* a, const BBNODE* b);
+// 0 no contact; 1 the boundaries meet only at vertices of both; 2 they touch; 3 they cross.
+// (Of touching contacts the last one found decides between 1 and 2.)
+int edge_contact_class(const BBNODE* a, const BBNODE* b);
+inline int edge_contact_class(const pkPOLY_PG& a, const pkPOLY_PG& b) {
+    return edge_contact_class(a.root.get(), b.root.get());
+}
+// True at the first pair with a counted contact (its point becomes g_intersection_point). With
+// vertex_contact set, contacts at vertices shared by both edges do not count (and pairs of two
+// edges shorter than 2 units in x and y are passed over); with it clear, only the joint of two
+// consecutive edges is passed over.
+bool edge_trees_intersect(const BBNODE* a, const BBNODE* b, bool vertex_contact);
+
+// Whether the meeting points of two edges (rounded, from the edge intersection) make a crossing
+// rather than a touch.
+bool edge_pair_crosses(const END_PTS& points, const lPOLY_EDGE& a, const lPOLY_EDGE& b);
+// The segment and the edge meet at a point that is an end of neither, or at two points not
+// both ends.
+bool segment_edge_crosses(const lPOLY_EDGE& e, const END_PTS& s);
+
+// Classification of polygon p against polygon q: 0 inside, 2 outside (no contact; also 2 for
+// disjoint boxes), 1 inside with contact, 3 outside with contact, 4 the same outline, 5 the
+// boundaries cross or the vertices disagree.
+int classify_polygon_against(const pkPOLY_PG& p, const pkPOLY_PG& q);
+// q lies inside p (strict: not with equal boxes, nor touching from inside).
+bool polygon_inside(const pkPOLY_PG& p, const pkPOLY_PG& q, bool strict);
+
+// Pair predicates on plain polygons, groups and chains.
+bool polygons_cross(const lPOLY& a, const lPOLY& b);
+bool groups_apart(const lPOLYGROUP& a, const lPOLYGROUP& b);
+bool groups_overlap(const lPOLYGROUP& a, const lPOLYGROUP& b);
+// a lies inside outer, and inner (when given) inside a.
+bool polygon_between(const lPOLY& a, const pkPOLY_PG& outer, const pkPOLY_PG* inner);
+
+// A polygon read as a circle: centre and diameter, the centre invalid when it is not one.
+struct CIRCLE_FIT {
+    int32_t x = INVALID_COORD;
+    int32_t y = INVALID_COORD;
+    int64_t d = 0;
+};
+// Centre := the box's middle, d := ((x2 - x1) + (y2 - y1)) / 2 (formed in 64 bits); with
+// t = 2 max(tolerance, 3) every vertex and edge midpoint must lie within the circle of diameter
+// d + t and, when d > t, outside the circle of diameter d - t.
+CIRCLE_FIT polygon_as_circle(const lPOLY& a, uint32_t tolerance);
+
+bool segment_touches_polygon(const lPOLY& a, const END_PTS& s);
+bool group_touches_segment(const lPOLYGROUP& g, const END_PTS& s);
+bool chain_touches_segment(const lPOLYGROUP_CHAIN& chain, const END_PTS& s);
+bool polygon_edge_meets_box(const lPOLY& a, const lRECT& r);
+bool group_edge_meets_box(const lPOLYGROUP& g, const lRECT& r);
+
+// Boxes near within the tolerance (raised to 5 when below 5) and every edge start and midpoint
+// of each within it of the other's boundary.
+bool polygons_match_within(const lPOLY& a, uint32_t tolerance, const lPOLY& b);
+// The same for groups, which must also have as many holes.
+bool groups_match_within(const lPOLYGROUP& a, uint32_t tolerance, const lPOLYGROUP& b);
+
+// |r - sqrt(r^2 - c^2 / 4)| for the chord c along the box's diagonal.
+double sagitta_error(const lRECT& chord_box, double r);
+
+// The boundary of the tree comes within `limit` of p.
+bool edge_tree_point_within(const BBNODE* root, const lPOINT& p, uint32_t limit);

@@ -1,0 +1,253 @@
+#include "polysets/edge_contacts.h"
+
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+
+#include "support/geometry_lpoly_words.h"
+#include "support/geometry_test_arcs.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A polygon of n vertices on a circle of the given diameter about (cx, cy).
+lPOLY regular(int n, double diameter, int32_t cx = 0, int32_t cy = 0) {
+    std::vector<lPOINT> pts;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * M_PI * k / n;
+        pts.push_back({int32_t(std::lround(cx + diameter / 2 * std::cos(t))),
+                       int32_t(std::lround(cy + diameter / 2 * std::sin(t)))});
+    }
+    return ring_of_points(pts);
+}
+
+struct ContactCase {
+    std::string name;
+    std::vector<lPOINT> a, b;
+    int contact_class;
+};
+
+class ContactClass : public ::testing::TestWithParam<ContactCase> {};
+
+TEST_P(ContactClass, OfTwoPolygons) {
+    lPOLY a = ring_of_points(GetParam().a), b = ring_of_points(GetParam().b);
+    const pkPOLY_PG ta(a), tb(b);
+    EXPECT_EQ(edge_contact_class(ta, tb), GetParam().contact_class);
+    EXPECT_EQ(edge_contact_class(tb, ta), GetParam().contact_class);
+    EXPECT_EQ(polygons_cross(a, b), GetParam().contact_class == 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ContactClass,
+                         ::testing::Values(ContactCase{"apart",
+                                                       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+                                                       {{20, 0}, {30, 0}, {30, 10}, {20, 10}},
+                                                       0},
+                                           ContactCase{"sharing_a_corner",
+                                                       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+                                                       {{10, 10}, {20, 10}, {20, 20}, {10, 20}},
+                                                       1},
+                                           ContactCase{"touching_along_an_edge",
+                                                       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+                                                       {{10, 2}, {20, 2}, {20, 8}, {10, 8}},
+                                                       2},
+                                           ContactCase{"vertex_on_an_edge",
+                                                       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+                                                       {{10, 5}, {20, 0}, {20, 10}},
+                                                       2},
+                                           ContactCase{"overlapping_across_edges",
+                                                       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+                                                       {{5, 5}, {15, 5}, {15, 15}, {5, 15}},
+                                                       3},
+                                           ContactCase{"inside_without_contact",
+                                                       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+                                                       {{2, 2}, {8, 2}, {8, 8}, {2, 8}},
+                                                       0}),
+                         [](const ::testing::TestParamInfo<ContactCase>& i) {
+                             return i.param.name;
+                         });
+
+const std::vector<lPOINT> k_figure_eight = {{0, 0},   {10, 0},  {10, 10}, {20, 10},
+                                            {20, 20}, {10, 20}, {10, 10}, {0, 10}};
+
+TEST(EdgeContacts, FigureEightMeetsItselfOnlyWithoutTheVertexContactFlag) {
+    const lPOLY eight = ring_of_points(k_figure_eight);
+    EXPECT_TRUE(eight.has_crossings(false));
+    EXPECT_EQ(g_intersection_point, lPOINT(10, 10));
+    EXPECT_FALSE(eight.has_crossings(true));
+    EXPECT_TRUE(g_intersection_point.is_invalid());
+    // A plain square does not meet itself; a bow tie crosses either way.
+    const lPOLY sq = square_ring(0, 0, 10);
+    EXPECT_FALSE(sq.has_crossings(false));
+    EXPECT_FALSE(sq.has_crossings(true));
+    const lPOLY bow = ring_of_points({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
+    EXPECT_TRUE(bow.has_crossings(false));
+    EXPECT_EQ(g_intersection_point, lPOINT(5, 5));
+    EXPECT_TRUE(bow.has_crossings(true));
+    // The same through a group, a chain and an existing tree.
+    lPOLYGROUP g(eight);
+    EXPECT_TRUE(g.has_crossings(false));
+    EXPECT_FALSE(g.has_crossings(true));
+    lPOLYGROUP_CHAIN chain;
+    chain.assign_polygon(sq);
+    EXPECT_FALSE(chain.has_crossings(false));
+    chain.assign_polygon(bow);
+    EXPECT_TRUE(chain.has_crossings(true));
+    lPOLY copy = eight;
+    const pkPOLY_PG t(copy);
+    EXPECT_TRUE(t.has_crossings(false));
+    EXPECT_FALSE(t.has_crossings(true));
+}
+
+TEST(EdgeContacts, IdenticalTreesMeetAtTheFirstCommonVertex) {
+    lPOLY a = square_ring(0, 0, 10), b = square_ring(0, 0, 10);
+    const pkPOLY_PG ta(a), tb(b);
+    g_intersection_point = lPOINT::invalid();
+    ASSERT_TRUE(edge_trees_meet(ta.root.get(), tb.root.get()));
+    EXPECT_EQ(g_intersection_point, lPOINT(0, 0));
+    EXPECT_FALSE(edge_trees_cross(ta.root.get(), tb.root.get()));
+}
+
+TEST(EdgeContacts, PairCrossingRules) {
+    auto seg = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        lPOLY_EDGE e;
+        e.start = {x1, y1};
+        e.end = {x2, y2};
+        return e;
+    };
+    // A crossing, a T (end on the other), a collinear overlap.
+    EXPECT_TRUE(
+        edge_pair_crosses({{5, 5}, lPOINT::invalid()}, seg(0, 0, 10, 10), seg(0, 10, 10, 0)));
+    EXPECT_FALSE(
+        edge_pair_crosses({{5, 5}, lPOINT::invalid()}, seg(0, 0, 10, 10), seg(5, 5, 10, 0)));
+    EXPECT_FALSE(edge_pair_crosses({{2, 0}, {5, 0}}, seg(0, 0, 5, 0), seg(2, 0, 9, 0)));
+    EXPECT_TRUE(segment_edge_crosses(seg(0, 0, 10, 10), END_PTS(0, 10, 10, 0)));
+    EXPECT_FALSE(segment_edge_crosses(seg(0, 0, 10, 10), END_PTS(10, 10, 20, 0)));
+    EXPECT_FALSE(segment_edge_crosses(seg(0, 0, 10, 10), END_PTS(0, 5, 3, 20)));
+    // An arc crossing a segment and one touching it (tangent).
+    const lPOLY_EDGE arc = clockwise_arc_edge({0, 0}, 100, {-100, 0}, {100, 0});
+    EXPECT_TRUE(edge_pair_crosses({{0, 100}, lPOINT::invalid()}, arc, seg(-10, 90, 10, 110)));
+    EXPECT_FALSE(edge_pair_crosses({{0, 100}, lPOINT::invalid()}, arc, seg(-10, 100, 10, 100)));
+    EXPECT_NEAR(sagitta_error(lRECT(0, 0, 60, 80), 100.0), 100 - std::sqrt(10000 - 2500), 1e-9);
+}
+
+TEST(EdgeContacts, ContainmentOnTrees) {
+    lPOLY big = square_ring(0, 0, 100), small = square_ring(10, 10, 20),
+          touching = square_ring(0, 10, 20);
+    lPOLY crossing = square_ring(90, 90, 20);
+    const pkPOLY_PG tb(big), ts(small), tt(touching), tc(crossing);
+    EXPECT_TRUE(pkPOLY_PG::contains(tb, ts, 1));
+    EXPECT_TRUE(pkPOLY_PG::contains(tb, tt, 1)); // touching the outer boundary from inside
+    EXPECT_FALSE(pkPOLY_PG::contains(tb, tc, 1));
+    EXPECT_FALSE(pkPOLY_PG::contains(ts, tb, 1));
+    EXPECT_EQ(classify_polygon_against(ts, tb), 0);
+    EXPECT_EQ(classify_polygon_against(tt, tb), 1);
+    EXPECT_EQ(classify_polygon_against(tc, tb), 5);
+    EXPECT_EQ(classify_polygon_against(tb, tb), 4);
+    EXPECT_TRUE(polygon_inside(tb, ts, true));
+    EXPECT_TRUE(polygon_inside(tb, tt, false));
+    EXPECT_FALSE(polygon_inside(tb, tt, true));
+    EXPECT_TRUE(big.contains_polygon(small));
+    EXPECT_FALSE(small.contains_polygon(big));
+    EXPECT_FALSE(big.contains_polygon(big));
+    lPOLY hole = square_ring(40, 40, 10);
+    const pkPOLY_PG th(hole);
+    EXPECT_TRUE(polygon_between(small, tb, nullptr));
+    EXPECT_FALSE(polygon_between(small, tb, &th)); // the hole is not inside `small`
+}
+
+TEST(EdgeContacts, PolygonPairPredicates) {
+    const lPOLY a = square_ring(0, 0, 10), b = square_ring(5, 5, 10), c = square_ring(20, 20, 5),
+                in = square_ring(2, 2, 3);
+    EXPECT_TRUE(a.overlaps(b));
+    EXPECT_FALSE(a.overlaps(c));
+    EXPECT_TRUE(a.overlaps(in));
+    EXPECT_TRUE(in.overlaps(a));
+    const lPOLYGROUP ga(a), gb(b), gc(c);
+    EXPECT_FALSE(groups_apart(ga, gb));
+    EXPECT_TRUE(groups_apart(ga, gc));
+    EXPECT_TRUE(groups_overlap(ga, gb));
+    EXPECT_FALSE(groups_overlap(ga, gc));
+    // A square inside a hole of a group is apart from it.
+    lPOLYGROUP holed(square_ring(0, 0, 100));
+    lPOLY* h = new lPOLY(ring_of_points({{20, 20}, {20, 80}, {80, 80}, {80, 20}}));
+    holed.polygons->next = h;
+    const lPOLYGROUP inner(square_ring(40, 40, 10));
+    EXPECT_TRUE(groups_apart(holed, inner));
+
+    EXPECT_TRUE(segment_touches_polygon(a, END_PTS(-5, 5, 5, 5)));
+    EXPECT_TRUE(segment_touches_polygon(a, END_PTS(2, 2, 3, 3))); // wholly inside
+    EXPECT_FALSE(segment_touches_polygon(a, END_PTS(-5, 5, -1, 20)));
+    EXPECT_TRUE(group_touches_segment(holed, END_PTS(10, 50, 30, 50)));
+    EXPECT_FALSE(group_touches_segment(holed, END_PTS(30, 50, 70, 50))); // inside the hole
+    lPOLYGROUP_CHAIN chain;
+    chain.assign_group(holed);
+    EXPECT_TRUE(chain_touches_segment(chain, END_PTS(-10, 50, 5, 50)));
+    EXPECT_TRUE(polygon_edge_meets_box(a, lRECT(8, 8, 20, 20)));
+    EXPECT_FALSE(polygon_edge_meets_box(a, lRECT(2, 2, 8, 8)));      // the box lies inside
+    EXPECT_TRUE(group_edge_meets_box(holed, lRECT(10, 30, 30, 50))); // across the hole's side
+    EXPECT_FALSE(group_edge_meets_box(holed, lRECT(30, 30, 70, 70)));
+
+    EXPECT_TRUE(polygons_match_within(square_ring(0, 0, 100), 0, square_ring(3, 0, 100)));
+    EXPECT_FALSE(polygons_match_within(square_ring(0, 0, 100), 5, square_ring(10, 0, 100)));
+    EXPECT_TRUE(polygons_match_within(square_ring(0, 0, 100), 12, square_ring(10, 0, 100)));
+    EXPECT_TRUE(groups_match_within(holed, 0, holed));
+    EXPECT_FALSE(groups_match_within(holed, 0, lPOLYGROUP(square_ring(0, 0, 100))));
+}
+
+TEST(EdgeContacts, PolygonAsCircle) {
+    const CIRCLE_FIT c = polygon_as_circle(regular(64, 1000), 3);
+    EXPECT_EQ(c.x, 0);
+    EXPECT_EQ(c.y, 0);
+    EXPECT_EQ(c.d, 1000);
+    EXPECT_TRUE(polygon_as_circle(square_ring(0, 0, 1000), 3).x == INVALID_COORD);
+    // At the coordinate limit: the box's sides add up to 4e9, beyond 32 bits (checked under
+    // UBSan by scripts/ubsan.sh).
+    const CIRCLE_FIT big = polygon_as_circle(regular(65536, 2e9), 3);
+    EXPECT_EQ(big.x, 0);
+    EXPECT_EQ(big.y, 0);
+    EXPECT_EQ(big.d, 2000000000);
+}
+
+TEST(EdgeContacts, AdjacencyOfEdgeReferences) {
+    const lPOLY a = square_ring(0, 0, 10), b = square_ring(0, 0, 10);
+    EXPECT_EQ(lpEDGE_PTR::adjacency({&a, 2}, {&a, 2}), 1);
+    EXPECT_EQ(lpEDGE_PTR::adjacency({&a, 2}, {&a, 0}), 2);
+    EXPECT_EQ(lpEDGE_PTR::adjacency({&a, 0}, {&a, 2}), 3);
+    EXPECT_EQ(lpEDGE_PTR::adjacency({&a, 0}, {&a, 6}), 2); // the ring closes
+    EXPECT_EQ(lpEDGE_PTR::adjacency({&a, 0}, {&a, 4}), 0);
+    EXPECT_EQ(lpEDGE_PTR::adjacency({&a, 0}, {&b, 0}), 0);
+}
+
+TEST(EdgeContacts, SingleEdgeQueries) {
+    lPOLY sq = square_ring(0, 0, 10);
+    const pkPOLY_PG t(sq);
+    lPOLY_EDGE e;
+    e.start = {-5, 5};
+    e.end = {15, 5};
+    std::set<EDGE_HIT> hits;
+    t.edge_hits(e, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits.begin()->point, lPOINT(0, 5));
+    EXPECT_EQ(hits.rbegin()->point, lPOINT(10, 5));
+    EXPECT_EQ(t.first_edge_hit(e, true).y, 5);
+    // From a point on the boundary, with its own end not counting.
+    e.start = {0, 5};
+    e.end = {5, 5};
+    EXPECT_TRUE(t.first_edge_hit(e, false).is_invalid());
+    EXPECT_EQ(t.first_edge_hit(e, true), lPOINT(0, 5));
+    // The carrier line across the whole box, crossings in order along it.
+    e.start = {20, 5};
+    e.end = {19, 5};
+    const std::list<lPOINT> line = t.line_crossings(e);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_EQ(std::min(line.front(), line.back()), lPOINT(0, 5));
+    EXPECT_EQ(std::max(line.front(), line.back()), lPOINT(10, 5));
+    EXPECT_TRUE(t.point_within(12, 5, 2));
+    EXPECT_FALSE(t.point_within(13, 5, 2));
+}
+
+} // namespace
