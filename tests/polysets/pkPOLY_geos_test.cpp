@@ -5,14 +5,11 @@
 
 #include "geometry/PIP_TOLERANCE_SCOPE.h"
 #include "geometry/lPOLYGROUP.h"
-#include "geometry/lPOLY_COLLECTOR.h"
-#include "gerber_nc_import/GerberReader.h"
-#include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "polysets/pkPOLY.h"
 #include "support/foundation_test_env.h"
-#include "support/foundation_units_scope.h"
 #include "support/geometry_random_polygons.h"
-#include "support/gerber_collecting_sink.h"
+#include "support/geos_polygons.h"
+#include "support/gerber_region_groups.h"
 
 #include <geos_c.h>
 #include <gtest/gtest.h>
@@ -26,36 +23,7 @@
 
 namespace {
 
-constexpr double k_sagitta = 0.05;
-
-// The ring of a polygon as GEOS coordinates, arcs densified.
-GEOSGeometry* geos_ring(GEOSContextHandle_t ctx, const lPOLY& p) {
-    std::vector<dPOINT> pts;
-    for (int32_t i = 0; i < p.used; i += p.vertex_size(i)) {
-        const lPOINT a = p.vertex_point(i);
-        pts.push_back(dPOINT(a.x, a.y));
-        if (!p.is_arc_vertex(i))
-            continue;
-        const lPOINT b = p.vertex_point(p.next_vertex_index(i));
-        const double cx = p.coords[i + 1], cy = p.coords[i + 2], r = p.coords[i + 3];
-        const bool ccw = (p.coords[i + 4] & ARC_VERTEX_CCW) != 0;
-        double a0 = std::atan2(a.y - cy, a.x - cx), a1 = std::atan2(b.y - cy, b.x - cx);
-        double sweep = ccw ? a1 - a0 : a0 - a1;
-        while (sweep < 0)
-            sweep += 2 * M_PI;
-        const double step = 2 * std::acos(1 - k_sagitta / r);
-        const int n = int(std::ceil(sweep / step));
-        for (int k = 1; k < n; ++k) {
-            const double t = a0 + (ccw ? 1 : -1) * sweep * k / n;
-            pts.push_back(dPOINT(cx + r * std::cos(t), cy + r * std::sin(t)));
-        }
-    }
-    pts.push_back(pts.front());
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size()), 2);
-    for (size_t k = 0; k < pts.size(); ++k)
-        GEOSCoordSeq_setXY_r(ctx, seq, unsigned(k), pts[k].x, pts[k].y);
-    return GEOSGeom_createLinearRing_r(ctx, seq);
-}
+constexpr double k_sagitta = k_geos_sagitta;
 
 struct GeosGroup {
     GEOSContextHandle_t ctx;
@@ -65,11 +33,7 @@ struct GeosGroup {
     const GEOSPreparedGeometry* prepared_boundary = nullptr;
 
     GeosGroup(GEOSContextHandle_t c, const lPOLYGROUP& g) : ctx(c) {
-        std::vector<GEOSGeometry*> holes;
-        for (const lPOLY* h = g.holes(); h; h = h->next)
-            holes.push_back(geos_ring(ctx, *h));
-        polygon = GEOSGeom_createPolygon_r(ctx, geos_ring(ctx, *g.polygons), holes.data(),
-                                           unsigned(holes.size()));
+        polygon = geos_polygon(ctx, g);
         boundary = GEOSBoundary_r(ctx, polygon);
         prepared = GEOSPrepare_r(ctx, polygon);
         prepared_boundary = GEOSPrepare_r(ctx, boundary);
@@ -148,37 +112,6 @@ protected:
     }
     GEOSContextHandle_t ctx = nullptr;
 };
-
-// The region contours of a Gerber file, each as a polygon group (arcs kept).
-std::vector<std::unique_ptr<lPOLYGROUP>> read_regions(const std::string& path) {
-    UnitsScope units(1000, 0);
-    IMPORT_OPTIONS options;
-    init_gerber_options(options, true);
-    g_import_transform = IMPORT_TRANSFORM{};
-    READER_FILE file;
-    file.path = path.c_str();
-    CollectingSink sink;
-    GerberReader reader(sink, options, file);
-    EXPECT_TRUE(reader.ReadGerber()) << path;
-    std::vector<std::unique_ptr<lPOLYGROUP>> out;
-    for (const CollectedObject& o : sink.objects) {
-        if (o.kind != 3 || o.edges.empty())
-            continue;
-        lPOLY_COLLECTOR c;
-        c.start();
-        for (const CollectedObject::Edge& e : o.edges) {
-            c.add_point(e.from);
-            if (e.is_arc)
-                c.add_arc(e.arc, (e.arc.quadrants & ARC_FROM_CCW) ? 1 : 0);
-            else
-                c.add_point(e.to);
-        }
-        lPOLY p;
-        if (c.make_polygon(p))
-            out.push_back(std::make_unique<lPOLYGROUP>(p));
-    }
-    return out;
-}
 
 } // namespace
 
