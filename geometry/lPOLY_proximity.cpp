@@ -46,9 +46,8 @@ lPOINT nearest_edge_point(const lPOLY& p, int32_t x, int32_t y, lPOINT none, int
 } // namespace
 
 lPOINT lPOLY::closest_boundary_point(int32_t x, int32_t y, int32_t* index) const {
-    return nearest_edge_point(*this, x, y, {0, 0}, index, [&](const lPOLY_EDGE& e) {
-        return edge_closest_point(e, x, y);
-    });
+    return nearest_edge_point(*this, x, y, {0, 0}, index,
+                              [&](const lPOLY_EDGE& e) { return edge_closest_point(e, x, y); });
 }
 
 uint32_t lPOLY::distance_to_point(int32_t x, int32_t y) const {

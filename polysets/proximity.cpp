@@ -95,8 +95,8 @@ void hole_point_query_node(const NODE& n, bool is_root) {
         n.entries_box.distance_to_point(g_query_point.x, g_query_point.y) < g_nearest_distance) {
         for (const BOX_TREE_ENTRY& e : n.entries) {
             const auto* root = static_cast<const BBNODE*>(e.root);
-            if (root && root->box.distance_to_point(g_query_point.x, g_query_point.y) <
-                            g_nearest_distance)
+            if (root &&
+                root->box.distance_to_point(g_query_point.x, g_query_point.y) < g_nearest_distance)
                 point_query(root);
         }
     }
@@ -227,10 +227,10 @@ struct SELF_SEARCH {
         }
         // Descend the inner node with the larger box, nearer child first.
         const bool split_a =
-            !a->is_leaf() && (b->is_leaf() || double(a->box.xmax) - a->box.xmin +
-                                                      double(a->box.ymax) - a->box.ymin >=
-                                                  double(b->box.xmax) - b->box.xmin +
-                                                      double(b->box.ymax) - b->box.ymin);
+            !a->is_leaf() &&
+            (b->is_leaf() ||
+             double(a->box.xmax) - a->box.xmin + double(a->box.ymax) - a->box.ymin >=
+                 double(b->box.xmax) - b->box.xmin + double(b->box.ymax) - b->box.ymin);
         const BBNODE* split = split_a ? a : b;
         const BBNODE* other = split_a ? b : a;
         const BBNODE* l = split->left.get();
@@ -374,8 +374,8 @@ uint32_t edge_to_box_distance(const lRECT& box, const lPOLY_EDGE& edge) {
         cw.to_clockwise_form();
     if (box.contains(cw.start_point().x, cw.start_point().y) || edge_intersects_box(cw, box))
         return 0;
-    const lPOINT c[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax},
-                         {box.xmin, box.ymax}};
+    const lPOINT c[4] = {
+        {box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax}, {box.xmin, box.ymax}};
     uint32_t best = NO_DISTANCE;
     for (int k = 0; k < 4; ++k)
         best = std::min(best, edge_distance(cw, straight_edge(c[k], c[(k + 1) % 4])));

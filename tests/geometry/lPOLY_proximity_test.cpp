@@ -83,8 +83,8 @@ TEST(PolygonProximity, CoveringEdges) {
 TEST(PolygonProximity, SideOfBoundary) {
     const lPOLY p = square();
     EXPECT_EQ(p.side_of_boundary(50, 0), 0);
-    EXPECT_EQ(p.side_of_boundary(50, 10), -1);  // inside: left of the counter-clockwise ring
-    EXPECT_EQ(p.side_of_boundary(50, -10), 1);  // outside: right of it
+    EXPECT_EQ(p.side_of_boundary(50, 10), -1); // inside: left of the counter-clockwise ring
+    EXPECT_EQ(p.side_of_boundary(50, -10), 1); // outside: right of it
     EXPECT_EQ(p.side_of_boundary(110, 50), 1);
     lPOLY cw = square();
     cw.reverse();

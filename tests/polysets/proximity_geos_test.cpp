@@ -164,8 +164,8 @@ TEST_F(ProximityCrossCheck, HellboardFabStrokeOutlines) {
         // (strokes of one glyph touch; neighbours lie close).
         const size_t i = pick(rng), j = pick(rng);
         if (i != j)
-            failures += !check_pair(geos.ctx, v[i], v[j], "strokes " + std::to_string(i) + ", " +
-                                                              std::to_string(j));
+            failures += !check_pair(geos.ctx, v[i], v[j],
+                                    "strokes " + std::to_string(i) + ", " + std::to_string(j));
         size_t best = i;
         uint32_t best_box = NO_DISTANCE;
         for (size_t m = 0; m < v.size(); ++m) {
@@ -177,9 +177,9 @@ TEST_F(ProximityCrossCheck, HellboardFabStrokeOutlines) {
             }
         }
         if (best != i) {
-            failures += !check_pair(geos.ctx, v[i], v[best],
-                                    "neighbours " + std::to_string(i) + ", " +
-                                        std::to_string(best));
+            failures +=
+                !check_pair(geos.ctx, v[i], v[best],
+                            "neighbours " + std::to_string(i) + ", " + std::to_string(best));
             const uint32_t d = v[i].pk->distance_to(*v[best].pk);
             zero += d == 0;
             near += d > 0 && d < 2000;

@@ -76,10 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Inside the outline (no hole around it): the boundaries are what is measured.
         PairCase{"inside", square(0, 0, 1000), {}, square(100, 970, 10), 20},
         // Far apart at the coordinate limit: sums and squares stay in 64 bits and doubles.
-        PairCase{"coordinate_limit", square(-k_limit, -k_limit, 100), {},
-                 square(k_limit - 100, -k_limit, 100), uint32_t(2 * k_limit - 200)},
-        PairCase{"limit_diagonal_capped", square(-k_limit, -k_limit, 100), {},
-                 square(k_limit - 100, k_limit - 100, 100), 0x80000000u}),
+        PairCase{"coordinate_limit",
+                 square(-k_limit, -k_limit, 100),
+                 {},
+                 square(k_limit - 100, -k_limit, 100),
+                 uint32_t(2 * k_limit - 200)},
+        PairCase{"limit_diagonal_capped",
+                 square(-k_limit, -k_limit, 100),
+                 {},
+                 square(k_limit - 100, k_limit - 100, 100),
+                 0x80000000u}),
     [](const testing::TestParamInfo<PairCase>& i) { return i.param.name; });
 
 TEST(PointProximity, PointOnTheOutlineIsItsOwnClosestPoint) {
@@ -253,11 +259,11 @@ TEST(EdgeProximity, MatchingEdgeAndNearPointWalk) {
     EXPECT_TRUE(pg.has_matching_edge(1, e)); // the top side, either direction
     EXPECT_FALSE(pg.has_matching_edge(0, e));
     std::vector<int32_t> found;
-    EXPECT_FALSE(edge_tree_find_near_point(pg.root.get(), {50, -3}, 4,
-                                           [&](const lPOLY*, int32_t i, lPOINT) {
-                                               found.push_back(i);
-                                               return false;
-                                           }));
+    EXPECT_FALSE(
+        edge_tree_find_near_point(pg.root.get(), {50, -3}, 4, [&](const lPOLY*, int32_t i, lPOINT) {
+            found.push_back(i);
+            return false;
+        }));
     EXPECT_EQ(found, std::vector<int32_t>{0});
 }
 
