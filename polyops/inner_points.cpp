@@ -61,15 +61,16 @@ lPOINT lPOLYGROUP::inner_point() const {
     const lPOINT m = mid_point(outline->box.min_corner(), outline->box.max_corner());
     if (outline->strictly_contains_point(m.x, m.y) && outside_every_hole(*this, m))
         return m;
-    for (int32_t i = 0; i < outline->used; i += outline->vertex_size(i)) {
-        const lPOINT p = offset_vertex_point(*outline, i, -10);
-        if (p.is_invalid() || !outline->contains_point(p.x, p.y))
-            continue;
-        bool in_hole = false;
-        for (const lPOLY* h = holes(); h && !in_hole; h = h->next)
-            in_hole = h->strictly_contains_point(p.x, p.y);
-        if (!in_hole)
-            return p;
+    // Corners 10 units in; a ring narrower than 20 units has none inside, so corners 2 units in
+    // are tried next. A corner counts only strictly inside the outline: one that reaches the
+    // far side of a narrow ring lies on its boundary, not inside.
+    for (const int32_t distance : {10, 2}) {
+        for (int32_t i = 0; i < outline->used; i += outline->vertex_size(i)) {
+            const lPOINT p = offset_vertex_point(*outline, i, -distance);
+            if (!p.is_invalid() && outline->strictly_contains_point(p.x, p.y) &&
+                outside_every_hole(*this, p))
+                return p;
+        }
     }
     return outline->vertex_point(0);
 }

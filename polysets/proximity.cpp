@@ -2,6 +2,7 @@
 
 #include "foundation/round_to_int.h"
 #include "geometry/PIP_TOLERANCE_SCOPE.h"
+#include "geometry/edge_distance.h"
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/transform.h"
@@ -55,11 +56,11 @@ void point_query(const BBNODE* n) {
         if (n->box.distance_to_point(g_query_point.x, g_query_point.y) >= g_nearest_distance)
             return;
         if (n->is_leaf()) {
-            const END_PTS p = segment_to_edge(g_query_point, n->edge.get_edge());
-            const uint32_t d = pair_length(p);
+            END_PTS p;
+            const uint32_t d = point_edge_distance(g_query_point, n->edge.get_edge(), &p);
             if (d < g_nearest_distance) {
                 g_nearest_distance = d;
-                g_closest_pair = {p.p2, p.p1};
+                g_closest_pair = p;
             }
             return;
         }
@@ -243,6 +244,21 @@ struct SELF_SEARCH {
 };
 
 } // namespace
+
+uint32_t point_edge_distance(const lPOINT& p, const lPOLY_EDGE& e, END_PTS* pair) {
+    if (e.is_arc()) {
+        lPOLY_EDGE cw = e;
+        cw.to_clockwise_form();
+        const uint32_t d = point_to_arc(p, cw);
+        if (pair)
+            *pair = {g_edge_pair.p2, g_edge_pair.p1};
+        return d;
+    }
+    const dPOINT f = closest_dpoint_on_segment(END_PTS(e.start, e.end), p.x, p.y);
+    if (pair)
+        *pair = {lPOINT(round_to_int(f.x), round_to_int(f.y)), p};
+    return round_length(std::hypot(f.x - p.x, f.y - p.y));
+}
 
 CLOSEST_PAIR_STATE CLOSEST_PAIR_STATE::from_record() {
     return {g_closest_pair, g_nearest_distance};
@@ -434,19 +450,29 @@ void spacing_inside(const BBNODE* t, uint32_t limit, const EDGE_PAIR_CALLBACK& f
 
 } // namespace
 
-void spacing_edge_vs_tree(const BBNODE* node, const lpEDGE_PTR& e, uint32_t limit,
-                          const EDGE_PAIR_CALLBACK& fn) {
-    const lRECT box = e.get_edge().bounding_box();
+namespace {
+
+// The leaves of the tree within the limit of e's box; the callback gets (e, leaf), or (leaf, e)
+// with leaf_first.
+void edge_vs_tree_within(const BBNODE* node, const lpEDGE_PTR& e, const lRECT& box, uint32_t limit,
+                         bool leaf_first, const EDGE_PAIR_CALLBACK& fn) {
     while (node) {
         if (box_distance(node->box, box) > limit)
             return;
         if (node->is_leaf()) {
-            fn(e, node->edge);
+            leaf_first ? fn(node->edge, e) : fn(e, node->edge);
             return;
         }
-        spacing_edge_vs_tree(node->left.get(), e, limit, fn);
+        edge_vs_tree_within(node->left.get(), e, box, limit, leaf_first, fn);
         node = node->right.get();
     }
+}
+
+} // namespace
+
+void spacing_edge_vs_tree(const BBNODE* node, const lpEDGE_PTR& e, uint32_t limit,
+                          const EDGE_PAIR_CALLBACK& fn) {
+    edge_vs_tree_within(node, e, e.get_edge().bounding_box(), limit, false, fn);
 }
 
 void spacing_pair_traversal(const BBNODE* a, const BBNODE* b, uint32_t limit,
@@ -458,12 +484,13 @@ void spacing_pair_traversal(const BBNODE* a, const BBNODE* b, uint32_t limit,
             fn(a->edge, b->edge);
             return;
         }
+        // A's edge comes first in every pair.
         if (a->is_leaf()) {
-            spacing_edge_vs_tree(b, a->edge, limit, fn);
+            edge_vs_tree_within(b, a->edge, a->box, limit, false, fn);
             return;
         }
         if (b->is_leaf()) {
-            spacing_edge_vs_tree(a, b->edge, limit, fn);
+            edge_vs_tree_within(a, b->edge, b->box, limit, true, fn);
             return;
         }
         spacing_pair_traversal(a->left.get(), b->left.get(), limit, fn);

@@ -36,6 +36,9 @@ struct CLOSEST_PAIR_STATE {
     void write_back() const;
 };
 
+// The true distance of a point from an edge, rounded (the arc's stored radius taken), with the
+// pair {edge point, p} when asked.
+uint32_t point_edge_distance(const lPOINT& p, const lPOLY_EDGE& e, END_PTS* pair = nullptr);
 // The rounded distance of two boxes (0 when they touch or overlap).
 uint32_t box_distance(const lRECT& a, const lRECT& b);
 
@@ -81,10 +84,10 @@ bool edge_near_box(const CLOSEST_TO_EDGE_PG& search, const lRECT& box);
 // The pair callback of the limit traversals: two edges in either order.
 using EDGE_PAIR_CALLBACK = std::function<void(const lpEDGE_PTR&, const lpEDGE_PTR&)>;
 // Every leaf pair of two trees whose box distance is within the limit (pairs at exactly the limit
-// included); a pair may be reported more than once.
+// included), each once, a's edge first.
 void spacing_pair_traversal(const BBNODE* a, const BBNODE* b, uint32_t limit,
                             const EDGE_PAIR_CALLBACK& fn);
-// Every pair of distinct leaves of one tree within the limit.
+// Every pair of distinct leaves of one tree within the limit, each once, in either order.
 void spacing_self_traversal(const BBNODE* tree, uint32_t limit, const EDGE_PAIR_CALLBACK& fn);
 // Every leaf of the tree within the limit of the edge's box, as (e, leaf).
 void spacing_edge_vs_tree(const BBNODE* tree, const lpEDGE_PTR& e, uint32_t limit,

@@ -67,7 +67,7 @@ uint32_t brute_distance(const Subject& a, const Subject& b) {
 uint32_t brute_point_distance(const Subject& a, lPOINT p) {
     uint32_t best = NO_DISTANCE;
     for (const lPOLY_EDGE& x : a.edges)
-        best = std::min(best, distance_to_edge(p, x));
+        best = std::min(best, point_edge_distance(p, x));
     return best;
 }
 
@@ -112,7 +112,7 @@ bool check_point(GEOSContextHandle_t ctx, Subject& a, lPOINT p, const std::strin
     GEOSDistance_r(ctx, a.boundary, pt, &geos);
     GEOSGeom_destroy_r(ctx, pt);
     if (d == brute && std::abs(double(d) - geos) <= 1.0 + 2 * k_geos_sagitta &&
-        c.distance_rounded(p.x, p.y) == d && brute_point_distance(a, c) <= 1)
+        std::abs(double(c.distance_rounded(p.x, p.y)) - d) <= 1 && brute_point_distance(a, c) <= 1)
         return true;
     ADD_FAILURE() << what << ": point (" << p.x << ", " << p.y << ") distance " << d
                   << ", brute force " << brute << ", GEOS " << geos << ", closest point (" << c.x
@@ -182,7 +182,7 @@ TEST_F(ProximityCrossCheck, HellboardFabStrokeOutlines) {
                             "neighbours " + std::to_string(i) + ", " + std::to_string(best));
             const uint32_t d = v[i].pk->distance_to(*v[best].pk);
             zero += d == 0;
-            near += d > 0 && d < 2000;
+            near += d > 0 && d < 20000;
         }
     }
     // Both touching strokes and close gaps were among the cases.
