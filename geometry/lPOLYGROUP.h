@@ -85,8 +85,8 @@ public:
     // Inside or on the outline and not strictly inside any hole.
     bool contains_point(int32_t x, int32_t y) const;
     // A point inside the group: the middle of the outline's box when it lies strictly inside
-    // the outline and in no hole; else the first outline vertex corner 10 units inside that lies
-    // in the outline and strictly inside no hole; else the outline's first vertex
+    // the outline and in no hole (nor on one); else the first outline vertex corner 10 units,
+    // then 2 units, inside that does so; else the outline's first vertex
     // (polyops/inner_points.cpp).
     lPOINT inner_point() const;
     // The rounded distance from the nearest outline or hole edge (NO_DISTANCE without edges).
