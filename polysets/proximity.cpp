@@ -104,8 +104,9 @@ void hole_point_query_node(const NODE& n, bool is_root) {
     children_3_to_0(n, [](const NODE& c) { hole_point_query_node(c, false); });
 }
 
-// The box of a hole quadtree node's content: its quadrant box, or for the root (whose entries
-// may lie outside the bounds) everything.
+// Whether a hole quadtree node lies too far from the box to hold a better pair. Entries below the
+// root lie inside their node's quadrant box; the root is never skipped, because entries outside
+// the tree's bounds stay there.
 bool node_too_far(const NODE& n, bool is_root, const lRECT& box, uint32_t best) {
     return !is_root && box_distance(n.box, box) >= best;
 }
