@@ -22,6 +22,16 @@ uint32_t pair_length(const END_PTS& p) {
     return hypot_rounded(int64_t(p.p2.x) - p.p1.x, int64_t(p.p2.y) - p.p1.y);
 }
 
+// The children of an inner node, the one whose box is nearer to the box first (left on a tie);
+// either may be null.
+std::pair<const BBNODE*, const BBNODE*> nearer_child_first(const BBNODE* n, const lRECT& box) {
+    const BBNODE* l = n->left.get();
+    const BBNODE* r = n->right.get();
+    if (l && r && box_distance(r->box, box) < box_distance(l->box, box))
+        std::swap(l, r);
+    return {l, r};
+}
+
 lPOLY_EDGE straight_edge(lPOINT a, lPOINT b) {
     lPOLY_EDGE e;
     e.start = a;
@@ -233,12 +243,8 @@ struct SELF_SEARCH {
             (b->is_leaf() ||
              double(a->box.xmax) - a->box.xmin + double(a->box.ymax) - a->box.ymin >=
                  double(b->box.xmax) - b->box.xmin + double(b->box.ymax) - b->box.ymin);
-        const BBNODE* split = split_a ? a : b;
         const BBNODE* other = split_a ? b : a;
-        const BBNODE* l = split->left.get();
-        const BBNODE* r = split->right.get();
-        if (l && r && box_distance(r->box, other->box) < box_distance(l->box, other->box))
-            std::swap(l, r);
+        const auto [l, r] = nearer_child_first(split_a ? a : b, other->box);
         search(l, other);
         search(r, other);
     }
@@ -300,11 +306,7 @@ void edge_tree_closest_pair(const BBNODE* a, const BBNODE* b, CLOSEST_PAIR_STATE
         if (a->is_leaf() || b->is_leaf()) {
             const bool a_leaf = a->is_leaf();
             const BBNODE* leaf = a_leaf ? a : b;
-            const BBNODE* inner = a_leaf ? b : a;
-            const BBNODE* l = inner->left.get();
-            const BBNODE* r = inner->right.get();
-            if (l && r && box_distance(r->box, leaf->box) < box_distance(l->box, leaf->box))
-                std::swap(l, r);
+            const auto [l, r] = nearer_child_first(a_leaf ? b : a, leaf->box);
             if (l)
                 a_leaf ? edge_tree_closest_pair(leaf, l, s) : edge_tree_closest_pair(l, leaf, s);
             if (!r)
@@ -336,10 +338,7 @@ void edge_vs_tree_closest(const lPOLY_EDGE& edge, const BBNODE* tree, CLOSEST_PA
             measure_edges(edge, tree->edge.get_edge(), s);
             return;
         }
-        const BBNODE* l = tree->left.get();
-        const BBNODE* r = tree->right.get();
-        if (l && r && box_distance(r->box, box) < box_distance(l->box, box))
-            std::swap(l, r);
+        const auto [l, r] = nearer_child_first(tree, box);
         if (l)
             edge_vs_tree_closest(edge, l, s);
         tree = r;
@@ -552,14 +551,7 @@ END_PTS pkPOLY_PG::closest_self_points(uint32_t limit) const {
 
 bool pkPOLY_PG::any_edge_in_box(const lRECT& box,
                                 const std::function<bool(const lpEDGE_PTR&)>& fn) const {
-    std::function<bool(const BBNODE*)> search = [&](const BBNODE* n) {
-        if (!n || n->box.is_disjoint(box))
-            return false;
-        if (n->is_leaf())
-            return fn(n->edge);
-        return search(n->left.get()) || search(n->right.get());
-    };
-    return search(root.get());
+    return BBNODE::any_leaf_in_box(root.get(), box, fn);
 }
 
 bool pkPOLY_PG::has_matching_edge(uint32_t tolerance, const lPOLY_EDGE& edge) const {
