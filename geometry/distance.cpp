@@ -11,6 +11,8 @@
 
 END_PTS g_edge_pair;
 lPOINT g_query_point;
+uint32_t g_nearest_distance = NO_DISTANCE;
+END_PTS g_closest_pair = END_PTS::invalid();
 
 uint32_t hypot_rounded(int64_t dx, int64_t dy) {
     return round_length(vector_length_xy(double(dx), double(dy)));

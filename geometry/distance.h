@@ -18,6 +18,11 @@ inline constexpr uint32_t NO_DISTANCE = 0xFFFFFFFFu;
 extern END_PTS g_edge_pair;
 // The query point of the nearest-point searches.
 extern lPOINT g_query_point;
+// The nearest-query record of the proximity searches over edge trees (polysets/proximity.h):
+// the best rounded distance found (NO_DISTANCE for none) and its pair of points. Process-wide,
+// user-interface thread only; callers preset and read it around the searches.
+extern uint32_t g_nearest_distance;
+extern END_PTS g_closest_pair;
 
 uint32_t hypot_rounded(int64_t dx, int64_t dy);
 // The point of the segment nearest to (x, y); p1 for a zero-length segment.

@@ -309,8 +309,32 @@ public:
     int contains_point(int32_t x, int32_t y) const;
     bool strictly_contains_point(int32_t x, int32_t y) const;
     bool strictly_contains_point_nobox(int32_t x, int32_t y) const;
-    // +1 or -1: the vertical sense of the first non-horizontal edge from i on (0 when none).
+    // +1 or -1: the vertical sense of the first non-horizontal edge from i on; +1 for a ring
+    // whose edges are all horizontal (the walk stops after one lap).
     int vertical_sense_from(int32_t i) const;
+    // Unindexed proximity (geometry/lPOLY_proximity.cpp); an open polyline's closing edge is
+    // skipped. The boundary point nearest to (x, y) and its edge's word index (the first edge
+    // on a tie); (0, 0) and index -1 for a polygon without edges.
+    lPOINT closest_boundary_point(int32_t x, int32_t y, int32_t* index = nullptr) const;
+    // The rounded distance from the boundary (NO_DISTANCE without edges).
+    uint32_t distance_to_point(int32_t x, int32_t y) const;
+    // Of the points where the edges meet the line x = const (axis 0) or y = const (axis 1)
+    // through (x, y), the nearest (the first on a tie); invalid, index -1, when none.
+    lPOINT nearest_axis_crossing(int axis, int32_t x, int32_t y, int32_t* index = nullptr) const;
+    // The first edge that covers the point (between the perpendiculars through a straight
+    // edge's ends, within an arc's sweep), walking forward from edge `index` to the last edge,
+    // or backward from it to edge 0; -1 when none.
+    int32_t covering_edge_forward(int32_t x, int32_t y, int32_t index) const;
+    int32_t covering_edge_backward(int32_t x, int32_t y, int32_t index) const;
+    // 0 on the boundary; else +1 when the point lies right of the nearest edge's direction at
+    // its closest point, -1 when left.
+    int side_of_boundary(int32_t x, int32_t y) const;
+    // The distance between the ring and the outline of its box through edge trees
+    // (polysets/proximity.cpp); the nearest-query record holds the pair.
+    uint32_t box_clearance() const;
+    // A point strictly inside the ring: the first vertex corner 50, 10 or 2 units inside that an
+    // indexed point test finds strictly inside; vertex 0 when none (polyops/inner_points.cpp).
+    lPOINT interior_point() const;
 
     // Walking the ring. The visitors skip an open polyline's closing edge.
     void for_each_vertex(const std::function<void(lPOINT)>& fn) const;

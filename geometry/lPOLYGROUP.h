@@ -84,6 +84,13 @@ public:
     double perimeter() const;
     // Inside or on the outline and not strictly inside any hole.
     bool contains_point(int32_t x, int32_t y) const;
+    // A point inside the group: the middle of the outline's box when it lies strictly inside
+    // the outline and in no hole (nor on one); else the first outline vertex corner 10 units,
+    // then 2 units, inside that does so; else the outline's first vertex
+    // (polyops/inner_points.cpp).
+    lPOINT inner_point() const;
+    // The rounded distance from the nearest outline or hole edge (NO_DISTANCE without edges).
+    uint32_t distance_to_point(int32_t x, int32_t y) const;
     bool arcs_to_chords(const CHORD_PARAMS& params);
     // The group's area lies within 5% of the area of the circle whose radius is the smaller
     // half size of the outline box (of `box_source` when given).

@@ -67,6 +67,8 @@ public:
 
     double area() const;
     bool contains_point(lPOINT p) const;
+    // The least rounded distance from the boundaries of the groups (NO_DISTANCE without edges).
+    uint32_t distance_to_point(int32_t x, int32_t y) const;
     // The middle of the chain's box when some group contains it, else the first vertex of the
     // first outline. The chain must not be empty.
     lPOINT inner_point() const;

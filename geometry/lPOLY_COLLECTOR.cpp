@@ -93,6 +93,22 @@ void lPOLY_COLLECTOR::add_arc(const lARC& arc, int direction, bool with_end) {
         cw.update_quadrants();
     std::list<lARC> pieces;
     cw.split_at_quadrants(pieces);
+    // A full circle entered from a pen point elsewhere on it: the ring runs along the circle
+    // from the pen to the circle's first point before the whole circle, so the pen point is kept.
+    if (cw.is_full_circle() && pen_set_ && pen_ != cw.start_abs()) {
+        lARC lead = cw;
+        lead.quadrants = 0;
+        if (ccw)
+            lead.end = pen_ - cw.centre;
+        else
+            lead.start = pen_ - cw.centre;
+        lead.update_quadrants();
+        std::list<lARC> lead_pieces;
+        lead.split_at_quadrants(lead_pieces);
+        // Clockwise order of the whole run: the lead before the circle when traversed
+        // clockwise, after it when traversed counter-clockwise (the list is reversed below).
+        pieces.splice(ccw ? pieces.end() : pieces.begin(), lead_pieces);
+    }
     if (ccw)
         pieces.reverse();
     lPOINT last_end{};

@@ -222,5 +222,6 @@ int lPOLY::vertical_sense_from(int32_t i) const {
             return s.p2.y > s.p1.y ? 1 : -1;
         i = next_vertex_index(i);
     }
-    return 0;
+    // Every edge is horizontal: no sense to find; one lap is enough to know it.
+    return 1;
 }

@@ -796,10 +796,10 @@ lPOINT offset_vertex_point(const lPOLY& poly, int32_t index, int32_t d) {
     lPOLY_EDGE arriving = poly.get_edge(poly.prev_vertex_index(index));
     lPOLY_EDGE leaving = poly.get_edge(index);
     // lPOLY_EDGE::offset moves to the right of the traversal: outward for a counter-clockwise
-    // ring. A positive d moves both edges into the polygon, whichever way it runs.
+    // ring. A negative d moves both edges into the polygon, whichever way it runs.
     const bool clockwise = (poly.flags & POLY_ORIENT_KNOWN) ? (poly.flags & POLY_CLOCKWISE) != 0
                                                             : poly.orientation_of_points() != 0;
-    const int32_t side = clockwise ? d : -d;
+    const int32_t side = clockwise ? -d : d;
     if (!arriving.offset(side) || !leaving.offset(side))
         return lPOINT::invalid();
     return edge_join_point(arriving, leaving);

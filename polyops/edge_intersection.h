@@ -82,8 +82,9 @@ END_PTS intersect_edges_rounded(lPOLY_EDGE a, lPOLY_EDGE b);
 bool intersect_degenerate_edges(END_PTS& out, const lPOLY_EDGE& a, const lPOLY_EDGE& b);
 
 // The corner of the two edges at vertex `index` (a word index) after moving both sideways by d
-// (a positive d moves them into the polygon, whichever way it runs); the invalid point when the
-// moved edges do not meet.
+// (a negative d moves them into the polygon, whichever way it runs); the invalid point when the
+// moved edges do not meet. When a moved edge shrinks to a point, that point is the answer if it
+// lies within 1.0 of the other moved edge.
 lPOINT offset_vertex_point(const lPOLY& poly, int32_t index, int32_t d);
 // Where the first edge's end meets the second edge: of two meeting points the one nearer the
 // first edge's end; a degenerate edge counts when within 1.0 of the other; invalid when none.

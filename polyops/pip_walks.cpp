@@ -11,6 +11,7 @@
 #include <cmath>
 
 double pip_tolerance = 0.6;
+lpEDGE_PTR g_published_walker_edge;
 
 namespace {
 
@@ -18,6 +19,7 @@ struct WALK {
     double qx = 0, qy = 0;
     double t = 0.6;
     int count = 0;
+    int on_boundary = 0; // edges within the band (boundary counting walk)
 };
 
 double length_of(double x, double y) {
@@ -77,8 +79,13 @@ int vertex_counts(const lPOLY& p, int32_t i) {
     return turn > 0 ? 1 : 0;
 }
 
-// Examines one leaf; true when the point lies within the band of the edge and `abort` is set.
-bool leaf(const BBNODE& n, WALK& w, bool abort) {
+// The three walk families: the counting walk (points in the band count by the edge's
+// direction), the aborting walk (leaves at the first edge within the band) and the boundary
+// counting walk (counts the edges within the band beside the crossings).
+enum class MODE { count, abort, boundary };
+
+// Examines one leaf; true when the point lies within the band of the edge in the aborting walk.
+bool leaf(const BBNODE& n, WALK& w, MODE mode) {
     const lPOLY& p = *n.edge.poly;
     const int32_t i = n.edge.index;
     const lPOINT a = p.vertex_point(i), b = p.vertex_point(p.next_vertex_index(i));
@@ -91,6 +98,7 @@ bool leaf(const BBNODE& n, WALK& w, bool abort) {
         return false;
     }
     bool near = false;
+    bool right = false; // the edge straddles Q's height and crosses the ray right of Q
     if (p.is_arc_vertex(i)) {
         const double cx = p.coords[i + 1], cy = p.coords[i + 2];
         const double ux = w.qx - cx, uy = w.qy - cy;
@@ -102,37 +110,37 @@ bool leaf(const BBNODE& n, WALK& w, bool abort) {
             const bool by_end = std::fabs(w.qx - b.x) <= 60 && std::fabs(w.qy - b.y) <= 60;
             r = by_start && !by_end ? ls : (by_end && !by_start ? le : (ls + le) / 2);
         }
-        if (std::fabs(dist - r) < w.t) {
-            near = true;
-        } else if (straddles) {
+        near = std::fabs(dist - r) < w.t;
+        if (straddles) {
             const double relx = a.x != cx ? a.x - cx : b.x - cx;
             const bool right_half = relx > 0;
-            const bool crosses_right =
-                right_half ? (w.qx < cx || dist < r) : (w.qx < cx && dist > r);
-            if (crosses_right)
-                w.count += dir;
+            right = right_half ? (w.qx < cx || dist < r) : (w.qx < cx && dist > r);
         }
     } else {
         const double dx = double(b.x) - a.x, dy = by - ay;
         if (dx == 0) {
             if (w.qx - a.x >= w.t)
                 return false;
-            near = true;
+            near = true; // a vertical edge within the band crosses nothing right of Q
         } else {
             const double v = ay + (w.qx - a.x) * dy / dx - w.qy;
-            const double d = std::fabs(dx * v) / length_of(dx, dy);
-            if (d >= w.t) {
-                if (straddles && a.x + (w.qy - ay) * dx / dy > w.qx)
-                    w.count += dir;
-            } else {
-                near = true;
-            }
+            near = std::fabs(dx * v) / length_of(dx, dy) < w.t;
+            right = straddles && a.x + (w.qy - ay) * dx / dy > w.qx;
         }
     }
-    if (!near)
+    if (!near) {
+        if (right)
+            w.count += dir;
         return false;
-    if (abort)
+    }
+    if (mode == MODE::abort)
         return true;
+    if (mode == MODE::boundary) {
+        ++w.on_boundary;
+        if (right)
+            w.count += dir;
+        return false;
+    }
     // Counting walk: points in the band count by the edge's direction, so a ring's band counts
     // the same on every edge.
     if (w.qx == a.x && w.qy == a.y)
@@ -148,14 +156,78 @@ bool leaf(const BBNODE& n, WALK& w, bool abort) {
     return false;
 }
 
-bool walk(const BBNODE* n, WALK& w, bool abort) {
+bool walk(const BBNODE* n, WALK& w, MODE mode) {
     if (!n)
         return false;
     if (w.qx > n->box.xmax + w.t || w.qy < n->box.ymin - w.t || w.qy > n->box.ymax + w.t)
         return false;
     if (n->is_leaf())
-        return leaf(*n, w, abort);
-    return walk(n->left.get(), w, abort) || walk(n->right.get(), w, abort);
+        return leaf(*n, w, mode);
+    return walk(n->left.get(), w, mode) || walk(n->right.get(), w, mode);
+}
+
+bool walk(const BBNODE* n, WALK& w, bool abort) {
+    return walk(n, w, abort ? MODE::abort : MODE::count);
+}
+
+int sign_of(double v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+// Where the edge meets the horizontal line at height y (the edge straddles it).
+double crossing_x(const lPOLY& p, int32_t i, double y) {
+    const lPOINT a = p.vertex_point(i), b = p.vertex_point(p.next_vertex_index(i));
+    if (!p.is_arc_vertex(i))
+        return a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+    // A stored piece spans one quadrant: its side of the centre is that of its ends.
+    const double cx = p.coords[i + 1], cy = p.coords[i + 2];
+    const double r = double(uint32_t(p.coords[i + 3]));
+    const double dy = y - cy;
+    const double root = std::sqrt(std::max(0.0, r * r - dy * dy));
+    const double relx = a.x != cx ? a.x - cx : b.x - cx;
+    return relx < 0 ? cx - root : cx + root;
+}
+
+// The edge walker's own winding count: no boundary band; a crossing within t left of Q still
+// counts; a ray through a vertex counts at the edge arriving there when the boundary passes on
+// in the same vertical direction, and at the edge leaving it only when that edge follows the
+// walker's published edge, which is straight and starts at the ray's height.
+void own_leaf(const BBNODE& n, WALK& w) {
+    const lPOLY& p = *n.edge.poly;
+    const int32_t i = n.edge.index;
+    const lPOINT a = p.vertex_point(i), b = p.vertex_point(p.next_vertex_index(i));
+    if (a.y == b.y)
+        return;
+    const int dir = b.y > a.y ? 1 : -1;
+    double x;
+    if (b.y == w.qy) {
+        if (p.vertical_sense_from(p.next_vertex_index(i)) != dir)
+            return;
+        x = b.x;
+    } else if (a.y == w.qy) {
+        const lpEDGE_PTR& e = g_published_walker_edge;
+        if (e.poly != &p || p.next_vertex_index(e.index) != i || p.is_arc_vertex(e.index) ||
+            p.vertex_point(e.index).y != a.y)
+            return;
+        x = a.x;
+    } else if ((a.y < w.qy) != (b.y < w.qy)) {
+        x = crossing_x(p, i, w.qy);
+    } else {
+        return;
+    }
+    if (x > w.qx - w.t)
+        w.count += dir;
+}
+
+void own_walk(const BBNODE* n, WALK& w) {
+    if (!n || w.qx > n->box.xmax + w.t || w.qy < n->box.ymin || w.qy > n->box.ymax)
+        return;
+    if (n->is_leaf()) {
+        own_leaf(*n, w);
+        return;
+    }
+    own_walk(n->left.get(), w);
+    own_walk(n->right.get(), w);
 }
 
 // The query box of the holes that can hold the point or lie within the band.
@@ -180,6 +252,63 @@ int edge_tree_crossing_count(const BBNODE* root, const dPOINT& q) {
     WALK w{q.x, q.y, pip_tolerance, 0};
     walk(root, w, false);
     return w.count;
+}
+
+int boundary_count_walk(const BBNODE* root, const dPOINT& q, int& on_boundary) {
+    WALK w{q.x, q.y, pip_tolerance, 0, 0};
+    walk(root, w, MODE::boundary);
+    on_boundary += w.on_boundary;
+    return w.count;
+}
+
+int boundary_count_walk_holes(BOX_TREE& holes, const dPOINT& q, int& on_boundary) {
+    int count = 0;
+    holes.query(band_box(q), [&](BOX_TREE_ENTRY& e) {
+        count += boundary_count_walk(static_cast<const BBNODE*>(e.root), q, on_boundary);
+    });
+    return count;
+}
+
+int own_edge_walk(const BBNODE* root, const dPOINT& q) {
+    WALK w{q.x, q.y, pip_tolerance, 0, 0};
+    own_walk(root, w);
+    return w.count;
+}
+
+int own_edge_walk_holes(BOX_TREE& holes, const dPOINT& q) {
+    int count = 0;
+    holes.query(band_box(q), [&](BOX_TREE_ENTRY& e) {
+        count += own_edge_walk(static_cast<const BBNODE*>(e.root), q);
+    });
+    return count;
+}
+
+int pkPOLY_PG::crossing_count_alt(const dPOINT& q) const {
+    return own_edge_walk(root.get(), q);
+}
+
+int pkPOLY::crossing_count_alt(const dPOINT& q) {
+    ensure_index(true);
+    if (!group)
+        return 0;
+    int count = own_edge_walk(outline_index->root.get(), q);
+    if (hole_tree)
+        count += own_edge_walk_holes(*hole_tree, q);
+    return count;
+}
+
+int pkPOLY::crossing_count_wide(const dPOINT& q, int* on_boundary) {
+    int near = 0;
+    int count = 0;
+    ensure_index(true);
+    if (group) {
+        count = boundary_count_walk(outline_index->root.get(), q, near);
+        if (hole_tree)
+            count += boundary_count_walk_holes(*hole_tree, q, near);
+    }
+    if (on_boundary)
+        *on_boundary = near;
+    return count;
 }
 
 int pkPOLY_PG::crossing_count(int32_t x, int32_t y) const {

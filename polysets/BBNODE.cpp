@@ -30,6 +30,16 @@ bool BBNODE::all_leaves(const BBNODE* node, const std::function<bool(const lpEDG
     return all_leaves(node->left.get(), fn) && all_leaves(node->right.get(), fn);
 }
 
+bool BBNODE::any_leaf_in_box(const BBNODE* node, const lRECT& box,
+                             const std::function<bool(const lpEDGE_PTR&)>& fn) {
+    if (!node || node->box.is_disjoint(box))
+        return false;
+    if (node->is_leaf())
+        return fn(node->edge);
+    return any_leaf_in_box(node->left.get(), box, fn) ||
+           any_leaf_in_box(node->right.get(), box, fn);
+}
+
 void BBNODE::translate(BBNODE* node, lPOINT offset) {
     if (!node)
         return;

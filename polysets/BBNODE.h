@@ -31,6 +31,10 @@ struct BBNODE {
                                         std::unique_ptr<BBNODE> right);
     // True for a null node; false at the first leaf for which fn is false, left before right.
     static bool all_leaves(const BBNODE* node, const std::function<bool(const lpEDGE_PTR&)>& fn);
+    // True at the first leaf, left before right, whose box meets the box and for which fn is
+    // true; subtrees whose boxes miss the box are skipped.
+    static bool any_leaf_in_box(const BBNODE* node, const lRECT& box,
+                                const std::function<bool(const lpEDGE_PTR&)>& fn);
     // Adds the offset to every box of the subtree.
     static void translate(BBNODE* node, lPOINT offset);
     static size_t leaf_count(const BBNODE* node);

@@ -122,19 +122,15 @@ bool pkPOLY::any_edge_in_box(const lRECT& box, const std::function<bool(const lp
     ensure_index(true);
     if (!group)
         return false;
-    std::function<bool(const BBNODE*)> search = [&](const BBNODE* n) {
-        if (!n || n->box.is_disjoint(box))
-            return false;
-        if (n->is_leaf())
-            return fn(n->edge);
-        return search(n->left.get()) || search(n->right.get());
-    };
-    if (search(outline_index->root.get()))
+    if (BBNODE::any_leaf_in_box(outline_index->root.get(), box, fn))
         return true;
     if (!hole_tree)
         return false;
     return hole_tree->any_entry(
-        [&](BOX_TREE_ENTRY& e) { return search(static_cast<const BBNODE*>(e.root)); }, box);
+        [&](BOX_TREE_ENTRY& e) {
+            return BBNODE::any_leaf_in_box(static_cast<const BBNODE*>(e.root), box, fn);
+        },
+        box);
 }
 
 bool pkPOLY::any_polygon(const std::function<bool(lPOLY*, bool)>& fn, const lRECT& box) {

@@ -91,6 +91,11 @@ public:
     // pip_tolerance of the outline or a hole, else the winding count (non-zero inside).
     int point_test(const dPOINT& q, int on_edge);
     int crossing_count(const dPOINT& q);
+    // The same with the edge walker's own count (own_edge_walk), and with the boundary counting
+    // walk, whose count of edges within pip_tolerance of the point goes to *on_boundary (reset
+    // first) when given.
+    int crossing_count_alt(const dPOINT& q);
+    int crossing_count_wide(const dPOINT& q, int* on_boundary = nullptr);
     // Inside or on the boundary.
     bool contains_point(int32_t x, int32_t y);
     bool contains_dpoint(const dPOINT& q);
@@ -134,6 +139,26 @@ public:
     bool contains_segment(const END_PTS& s);
     // The boundary comes within `limit` of (x, y).
     bool point_within(int32_t x, int32_t y, uint32_t limit);
+
+    // Proximity (polysets/proximity.cpp; indexing first when needed). The point queries set
+    // g_query_point, reset the nearest-query record and leave {boundary point, query point} in
+    // g_closest_pair; the outline and the holes are both searched.
+    uint32_t distance_to_point(int32_t x, int32_t y);
+    // The boundary point nearest to (x, y).
+    lPOINT closest_point_to(int32_t x, int32_t y);
+    // The distance between the two groups' boundaries (outline and holes): resets the
+    // nearest-query record, then distance_accumulate. NO_DISTANCE when either group is empty.
+    uint32_t distance_to(pkPOLY& other);
+    // Starts from the nearest-query record and writes a better pair back (a's point first):
+    // outlines, a's outline against b's holes, b's outline against a's holes, holes against holes.
+    static void distance_accumulate(pkPOLY& a, pkPOLY& b);
+    // The closest pair between the edge and the outline and holes nearer than the limit (the
+    // edge's point first); invalid when none.
+    END_PTS closest_points_to_edge(const lPOLY_EDGE& edge, uint32_t limit);
+    // A point strictly inside the group: the first vertex corner 50, 10 or 2 units inside the
+    // outline that the point test finds strictly inside (polyops/inner_points.cpp); the
+    // outline's first vertex when none.
+    lPOINT interior_point();
 
     lRECT outline_box() const;
 };

@@ -1,6 +1,7 @@
 // Tool compensation of long rout paths: a gear-like ring of n teeth offset outward (round joins
 // at every tooth tip, cuts at every root) and inward (loops cut away where teeth close up).
 
+#include "bench/support/toothed_ring.h"
 #include "geometry/path_offset.h"
 
 #include <benchmark/benchmark.h>
@@ -11,15 +12,7 @@
 namespace {
 
 lPOLY gear(int teeth) {
-    std::vector<lPOINT> pts;
-    const double pi = 3.14159265358979323846;
-    for (int k = 0; k < 2 * teeth; ++k) {
-        const double a = pi * k / teeth;
-        const double r = (k % 2) ? 1000000 : 1030000;
-        pts.push_back(
-            {int32_t(std::lround(r * std::cos(a))), int32_t(std::lround(r * std::sin(a)))});
-    }
-    lPOLY p(pts.data(), int(pts.size()));
+    lPOLY p = toothed_ring(teeth, 1000000, 1030000);
     p.orient(false);
     return p;
 }

@@ -2,6 +2,7 @@
 // edge by edge (lPOLY::contains_point). The plane is a ring of 25,000 teeth (50,000 edges) with
 // points spread over its box; the edge tree is expected to answer well over 50 times faster.
 
+#include "bench/support/toothed_ring.h"
 #include "geometry/lPOLYGROUP.h"
 #include "polysets/pkPOLY.h"
 
@@ -17,15 +18,7 @@ namespace {
 constexpr int k_teeth = 25000;
 
 lPOLY plane() {
-    std::vector<lPOINT> pts;
-    const double pi = 3.14159265358979323846;
-    for (int k = 0; k < 2 * k_teeth; ++k) {
-        const double a = pi * k / k_teeth;
-        const double r = (k % 2) ? 10000000 : 10030000;
-        pts.push_back(
-            {int32_t(std::lround(r * std::cos(a))), int32_t(std::lround(r * std::sin(a)))});
-    }
-    return lPOLY(pts.data(), int(pts.size()));
+    return toothed_ring(k_teeth, 10000000, 10030000);
 }
 
 std::vector<lPOINT> query_points(const lRECT& box) {

@@ -130,3 +130,38 @@ TEST(PolyCollector, FromCollectorCleansTheRing) {
     EXPECT_EQ(p.count, 3);
     EXPECT_FALSE(c.empty()); // the collector keeps its contents
 }
+
+// A full circle drawn from a pen point elsewhere on it: the pen point is kept, the ring runs
+// along the circle to the circle's first point, round the whole circle and leaves the pen there.
+TEST(PolyCollector, FullCircleFromAPenPointOnItKeepsThePenPoint) {
+    // Arc vertices about the origin, radius 10: flags 1 clockwise, 3 counter-clockwise.
+    const auto arcs = [](int32_t flags, std::vector<lPOINT> at) {
+        std::vector<int32_t> w = {-20, 10};
+        for (const lPOINT& p : at)
+            w.insert(w.end(), {M, 0, 0, 10, flags, p.x, p.y});
+        return w;
+    };
+    struct Case {
+        const char* name;
+        int direction;
+        std::vector<int32_t> words;
+    };
+    const lARC circle = lARC::make_circle({0, 0}, 10); // first point (10, 0)
+    for (const Case& k : {
+             // Clockwise from the pen (0, 10) to (10, 0), then the circle's four quadrants.
+             Case{"clockwise", 0, arcs(1, {{0, 10}, {10, 0}, {0, -10}, {-10, 0}, {0, 10}})},
+             // Counter-clockwise from the pen round to (10, 0), then the circle.
+             Case{"counter_clockwise", 1,
+                  arcs(3, {{0, 10}, {-10, 0}, {0, -10}, {10, 0}, {0, 10}, {-10, 0}, {0, -10}})},
+         }) {
+        lPOLY_COLLECTOR c;
+        c.start();
+        c.line_to(-20, 10);
+        c.line_to(0, 10);
+        c.add_arc(circle, k.direction, false);
+        EXPECT_EQ(c.last_point(), (lPOINT{10, 0})) << k.name;
+        lPOLY p;
+        ASSERT_TRUE(c.get(p)) << k.name;
+        EXPECT_EQ(words_of(p), k.words) << k.name;
+    }
+}

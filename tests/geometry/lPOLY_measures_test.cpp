@@ -180,3 +180,16 @@ TEST(Walk, EdgeVisitsAndSearch) {
         ++n;
     EXPECT_EQ(n, 4);
 }
+
+TEST(Measures, VerticalSenseFromSkipsHorizontalEdges) {
+    const lPOLY square = poly_from_words(kSquareCcw);
+    EXPECT_EQ(square.vertical_sense_from(0), 1);  // (10, 0) -> (10, 10) after the bottom edge
+    EXPECT_EQ(square.vertical_sense_from(4), -1); // (0, 10) -> (0, 0) after the top edge
+}
+
+TEST(Measures, VerticalSenseOfAnAllHorizontalRingStopsAfterOneLap) {
+    // Every edge horizontal (a flat sliver): there is no sense to find; the answer is +1.
+    const lPOLY flat = poly_from_words({0, 0, 10, 0, 25, 0});
+    EXPECT_EQ(flat.vertical_sense_from(0), 1);
+    EXPECT_EQ(flat.vertical_sense_from(2), 1);
+}

@@ -1,3 +1,8 @@
 # Edge intersection is checked against CGAL's exact kernels (tests only).
 find_package(CGAL REQUIRED)
 target_link_libraries(test_polyops PRIVATE CGAL::CGAL)
+# The inner points are checked against GEOS (libgeos-dev, tests only).
+find_library(GEOS_C_LIBRARY geos_c REQUIRED)
+find_path(GEOS_C_INCLUDE_DIR geos_c.h REQUIRED)
+target_include_directories(test_polyops PRIVATE ${GEOS_C_INCLUDE_DIR})
+target_link_libraries(test_polyops PRIVATE ${GEOS_C_LIBRARY})

@@ -238,15 +238,15 @@ TEST(EdgeIntersection, OffsetVertexPointMovesIntoThePolygon) {
     const lPOINT ccw[] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
     const lPOINT cw[] = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
     const lPOLY a(ccw, 4), b(cw, 4);
-    EXPECT_EQ(offset_vertex_point(a, 0, 10), lPOINT(10, 10));
-    EXPECT_EQ(offset_vertex_point(b, 0, 10), lPOINT(10, 10));
+    EXPECT_EQ(offset_vertex_point(a, 0, -10), lPOINT(10, 10));
+    EXPECT_EQ(offset_vertex_point(b, 0, -10), lPOINT(10, 10));
     // Moved outward the two edges of a convex corner no longer reach each other.
-    EXPECT_TRUE(offset_vertex_point(a, 4, -10).is_invalid());
+    EXPECT_TRUE(offset_vertex_point(a, 4, 10).is_invalid());
     // At a reflex corner it is the other way round.
     const lPOINT l_shape[] = {{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}};
     const lPOLY l(l_shape, 6);
-    EXPECT_EQ(offset_vertex_point(l, 6, -10), lPOINT(60, 60));
-    EXPECT_TRUE(offset_vertex_point(l, 6, 10).is_invalid());
+    EXPECT_EQ(offset_vertex_point(l, 6, 10), lPOINT(60, 60));
+    EXPECT_TRUE(offset_vertex_point(l, 6, -10).is_invalid());
 }
 
 TEST(EdgeIntersection, SegmentXAtY) {

@@ -5,15 +5,11 @@
 
 #include "geometry/PIP_TOLERANCE_SCOPE.h"
 #include "geometry/lPOLYGROUP.h"
-#include "geometry/lPOLY_COLLECTOR.h"
-#include "gerber_nc_import/GerberReader.h"
-#include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "polysets/pkPOLY.h"
 #include "support/foundation_test_env.h"
-#include "support/foundation_units_scope.h"
 #include "support/geometry_random_polygons.h"
-#include "support/geos_shapes.h"
-#include "support/gerber_collecting_sink.h"
+#include "support/geos_polygons.h"
+#include "support/gerber_region_groups.h"
 
 #include <geos_c.h>
 #include <gtest/gtest.h>
@@ -80,7 +76,7 @@ Tally cross_check(GEOSContextHandle_t ctx, std::unique_ptr<lPOLYGROUP> group, in
         double d = 0;
         const bool geos_inside = geos.contains(x, y, d);
         const bool ours = pk.contains_point(x, y);
-        if (d > pip_tolerance + k_sagitta) {
+        if (d > pip_tolerance + k_geos_sagitta) {
             ++tally.far;
             const bool group_inside = reference.contains_point(x, y);
             if (ours != geos_inside || ours != group_inside) {
@@ -89,7 +85,7 @@ Tally cross_check(GEOSContextHandle_t ctx, std::unique_ptr<lPOLYGROUP> group, in
                               << " edge tree " << ours << " GEOS " << geos_inside << " lPOLYGROUP "
                               << group_inside;
             }
-        } else if (d < pip_tolerance - k_sagitta) {
+        } else if (d < pip_tolerance - k_geos_sagitta) {
             // Within the band: on the boundary, which counts as inside.
             ++tally.band;
             if (!ours) {

@@ -13,8 +13,8 @@
 #include "support/foundation_test_env.h"
 #include "support/foundation_units_scope.h"
 #include "support/geometry_test_arcs.h"
-#include "support/geos_shapes.h"
-#include "support/gerber_collecting_sink.h"
+#include "support/geos_polygons.h"
+#include "support/gerber_region_groups.h"
 
 #include <geos_c.h>
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ namespace {
 
 // The area a round pen of width w sweeps along p1-p2: two straight sides and two half-circle
 // caps (arcs about the ends), counter-clockwise.
-std::unique_ptr<lPOLYGROUP> stroke_outline(const lPOINT& p1, const lPOINT& p2, int32_t w) {
+std::unique_ptr<lPOLYGROUP> stroke_group(const lPOINT& p1, const lPOINT& p2, int32_t w) {
     const int32_t r = std::max(1, w / 2);
     if (p1 == p2) {
         lPOLY circle(p1.x, p1.y, 2 * r);
@@ -61,7 +61,7 @@ std::unique_ptr<lPOLYGROUP> stroke_outline(const lPOINT& p1, const lPOINT& p2, i
 // widest pen is left in `widest`.
 std::vector<std::unique_ptr<lPOLYGROUP>> read_strokes(const std::string& path, int32_t& widest) {
     CollectingSink sink;
-    read_gerber_into(path, sink);
+    read_gerber_objects(path, sink);
     std::vector<std::unique_ptr<lPOLYGROUP>> out;
     for (const CollectedObject& o : sink.objects) {
         if (o.kind != 1 || o.p1 == o.p2)
@@ -69,7 +69,7 @@ std::vector<std::unique_ptr<lPOLYGROUP>> read_strokes(const std::string& path, i
         const auto ap = sink.apertures.find(o.dcode);
         if (ap == sink.apertures.end() || ap->second.x <= 2)
             continue;
-        if (auto g = stroke_outline(o.p1, o.p2, ap->second.x))
+        if (auto g = stroke_group(o.p1, o.p2, ap->second.x))
             out.push_back(std::move(g));
         widest = std::max(widest, ap->second.x);
     }
