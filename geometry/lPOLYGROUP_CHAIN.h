@@ -79,3 +79,11 @@ public:
     lPOLYGROUP* detach_largest();
     bool arcs_to_chords(const CHORD_PARAMS& params);
 };
+
+// lPOLYGROUP::clean on every group of the chain, then the empty groups removed
+// (polysets/lPOLY_clean.cpp). True when anything changed.
+bool normalize_group_chain(lPOLYGROUP_CHAIN& chain, uint32_t mode, uint32_t size);
+// lPOLYGROUP::repair on every group, then the empty groups removed (geometry/lPOLY_repair.cpp).
+// This is the polygon repair of a chain; the group-chain repair that resolves crossing outlines
+// is a different operation. True when anything changed.
+bool repair_chain_polygons(lPOLYGROUP_CHAIN& chain);

@@ -116,6 +116,10 @@ void clear_protected_points() {
     g_protected_points.clear();
 }
 
+bool is_protected_point(lPOINT p) {
+    return is_protected(p);
+}
+
 bool lPOLY::fix_arc_directions() {
     bool changed = false;
     for (int32_t i = 0; i < used; i += vertex_size(i)) {
