@@ -3,9 +3,11 @@
 // moved or removed.
 
 #include "foundation/round_to_int.h"
+#include "geometry/group_mending.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/ring_vertices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,43 +18,12 @@ double g_repair_min_cos = 0.9455185755993168; // cos(19 degrees)
 
 namespace {
 
-// One vertex of the ring; `arc` means the edge that leaves it is an arc.
-struct RING_VERTEX {
-    bool arc = false;
-    int32_t cx = 0, cy = 0, r = 0, f = 0;
-    lPOINT p;
-    lPOINT centre() const { return {cx, cy}; }
-};
-
 std::vector<RING_VERTEX> ring_of(const lPOLY& poly) {
-    std::vector<RING_VERTEX> v;
-    for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i)) {
-        RING_VERTEX x;
-        const int32_t* w = poly.coords + i;
-        if (w[0] == ARC_MARKER) {
-            x.arc = true;
-            x.cx = w[1];
-            x.cy = w[2];
-            x.r = w[3];
-            x.f = w[4];
-            x.p = {w[5], w[6]};
-        } else {
-            x.p = {w[0], w[1]};
-        }
-        v.push_back(x);
-    }
-    return v;
+    return read_ring_vertices(poly);
 }
 
 void store_ring(lPOLY& poly, const std::vector<RING_VERTEX>& v) {
-    std::vector<int32_t> w;
-    w.reserve(v.size() * 7);
-    for (const RING_VERTEX& x : v) {
-        if (x.arc)
-            w.insert(w.end(), {ARC_MARKER, x.cx, x.cy, x.r, x.f});
-        w.push_back(x.p.x);
-        w.push_back(x.p.y);
-    }
+    const std::vector<int32_t> w = ring_vertex_words(v);
     poly.set_coords(w.data(), int32_t(w.size()), 0);
     poly.recount();
 }
@@ -313,15 +284,12 @@ bool lPOLY::relieve_corners(const std::vector<lPOINT>& table) {
     return true;
 }
 
-namespace {
-
-// Outline repaired with protection and its arc radii mended; a collapsed outline frees the
-// group's polygons; holes repaired and the degenerate ones removed.
-bool repair_one_group(lPOLYGROUP& group) {
+bool mend_group(lPOLYGROUP& group, const std::function<bool(lPOLY&)>& outline_pass,
+                const std::function<bool(lPOLY&)>& hole_pass) {
     lPOLY* outline = group.outline();
     if (!outline)
         return false;
-    bool changed = outline->repair(true);
+    bool changed = outline_pass(*outline);
     changed = outline->repair_arc_radii() || changed;
     if (outline->is_degenerate()) {
         free_poly_chain(group.polygons);
@@ -330,7 +298,9 @@ bool repair_one_group(lPOLYGROUP& group) {
     }
     bool hole_degenerate = false;
     for (lPOLY* h = group.holes(); h; h = h->next) {
-        if (h->repair(true)) {
+        if (h->is_degenerate())
+            continue;
+        if (hole_pass(*h)) {
             changed = true;
             hole_degenerate = hole_degenerate || h->is_degenerate();
         }
@@ -338,6 +308,14 @@ bool repair_one_group(lPOLYGROUP& group) {
     if (hole_degenerate)
         group.remove_degenerate_holes();
     return changed;
+}
+
+namespace {
+
+// Outline and holes repaired with their touch points protected.
+bool repair_one_group(lPOLYGROUP& group) {
+    const auto repair = [](lPOLY& p) { return p.repair(true); };
+    return mend_group(group, repair, repair);
 }
 
 } // namespace

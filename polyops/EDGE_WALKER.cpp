@@ -187,6 +187,17 @@ int EDGE_WALKER::test_piece(bool fine, bool direct, bool shared) {
     return piece_inside(fine, direct, {0.5, 0.25, 0.75}) ? 1 : 0;
 }
 
+int EDGE_WALKER::judge_piece_to_next(bool direct, bool check_next_other) {
+    if (step <= 0.3) {
+        status |= WALKER_ZERO_PIECE;
+        return 0;
+    }
+    const bool straight_pair = !is_arc_edge(edge) && !is_arc_edge(current->other);
+    if (coincident_at_start(straight_pair, check_next_other))
+        return 0;
+    return test_piece(true, direct, false);
+}
+
 int EDGE_WALKER::start_piece(bool direct) {
     status = 0;
     set_piece(current->edge, point_of(*current), dPOINT(current->edge.end_point()));
@@ -194,16 +205,8 @@ int EDGE_WALKER::start_piece(bool direct) {
     if (step <= 0.3) {
         // The crossing sits at the edge's end: the piece starts on the following edge.
         next_vertex();
-        const bool straight_pair = !is_arc_edge(edge) && !is_arc_edge(current->other);
-        if (next) {
-            if (step <= 0.3) {
-                status |= WALKER_ZERO_PIECE;
-                return 0;
-            }
-            if (coincident_at_start(straight_pair, true))
-                return 0;
-            return test_piece(fine, direct, false);
-        }
+        if (next)
+            return judge_piece_to_next(direct, true);
         if (mark_if_against(current->other, true))
             return 0;
         const lpEDGE_PTR after = following(edge);
@@ -218,16 +221,8 @@ int EDGE_WALKER::start_piece(bool direct) {
         return test_piece(fine, direct, false);
     }
     seek_next(current);
-    if (next) {
-        if (step <= 0.3) {
-            status |= WALKER_ZERO_PIECE;
-            return 0;
-        }
-        const bool straight_pair = !is_arc_edge(edge) && !is_arc_edge(current->other);
-        if (coincident_at_start(straight_pair, false))
-            return 0;
-        return test_piece(fine, direct, false);
-    }
+    if (next)
+        return judge_piece_to_next(direct, false);
     if (mark_if_against(current->other, true))
         return 0;
     // The piece runs to the edge's end; a short one is judged together with its continuation.

@@ -71,4 +71,6 @@ struct EDGE_WALKER {
 private:
     int test_piece(bool fine, bool direct, bool shared);
     bool coincident_at_start(bool straight_pair, bool check_next_other);
+    // A piece that ends at the next event: zero-length, coincident or tested.
+    int judge_piece_to_next(bool direct, bool check_next_other);
 };

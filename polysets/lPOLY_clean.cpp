@@ -7,6 +7,7 @@
 #include "geometry/LINE_ABC.h"
 #include "geometry/distance.h"
 #include "geometry/edge_queries.h"
+#include "geometry/group_mending.h"
 #include "geometry/intersection.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
@@ -681,7 +682,8 @@ bool EDGE_CHAIN::clean_pass(const std::vector<lPOINT>* repeats, uint32_t mode, u
 }
 
 bool lPOLY::clean(uint32_t mode, uint32_t size) {
-    if (is_degenerate())
+    // The pass joins the last edge to the first: an open polyline has no such joint.
+    if (is_degenerate() || is_open())
         return false;
     TRANSFORM_STATE saved_transform;
     std::vector<lPOINT> repeats;
@@ -713,26 +715,9 @@ bool clean_one_group(lPOLYGROUP& group, uint32_t mode, uint32_t size) {
     if (group.is_empty())
         return false;
     group.orient(true);
-    lPOLY* outline = group.outline();
-    bool changed = outline->clean(mode, size);
-    changed = outline->repair_arc_radii() || changed;
-    if (outline->is_degenerate()) {
-        free_poly_chain(group.polygons);
-        group.polygons = nullptr;
-        return true;
-    }
-    bool hole_degenerate = false;
-    for (lPOLY* h = group.holes(); h; h = h->next) {
-        if (h->is_degenerate())
-            continue;
-        if (h->clean(1, size)) {
-            changed = true;
-            hole_degenerate = hole_degenerate || h->is_degenerate();
-        }
-    }
-    if (hole_degenerate)
-        group.remove_degenerate_holes();
-    return changed;
+    return mend_group(
+        group, [&](lPOLY& outline) { return outline.clean(mode, size); },
+        [&](lPOLY& hole) { return hole.clean(1, size); });
 }
 
 } // namespace
