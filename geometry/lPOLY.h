@@ -268,6 +268,23 @@ public:
     // Not more than vertex_limit vertices, and thin.
     bool is_small_and_thin(int32_t vertex_limit, uint32_t tolerance) const;
 
+    // Splicing at a shared vertex (polyops/DUPLICATE_VERTICES.cpp): when a vertex of `a` lies
+    // within 3.0 (per axis) of a vertex of `b`, both rings are rotated to start there and b's
+    // words are appended to a's (box and arc flag united); b keeps its words. True then, and
+    // also, with nothing changed, when the two boxes agree within 1.0; false when the boxes are
+    // disjoint or no vertex is shared.
+    static bool join_at_common_vertex(lPOLY& a, lPOLY& b);
+    static bool join_at_shared_vertex(lPOLY& a, lPOLY& b) { return join_at_common_vertex(a, b); }
+
+    // Pair predicates on temporary edge trees (polyops/edge_contacts.cpp). contains_polygon: b
+    // lies inside this one (not the same polygon). overlaps: the areas overlap (boundaries that
+    // touch or cross, or one inside the other). has_crossings: the ring meets itself other than
+    // where consecutive edges join; with vertex_contact set, passes through a shared vertex do
+    // not count. All false for a degenerate polygon.
+    bool contains_polygon(const lPOLY& b) const;
+    bool overlaps(const lPOLY& b) const;
+    bool has_crossings(bool vertex_contact) const;
+
     // Orientation. Turn results: 1 clockwise (a right turn), 0 counter-clockwise, -1 undecided.
     // The edge at vertex i with EDGE_CW_FORM set (arcs in clockwise form).
     lPOLY_EDGE get_edge_cw(int32_t i) const;

@@ -1,0 +1,831 @@
+#include "polyops/edge_intersection.h"
+
+#include "foundation/round_to_int.h"
+#include "geometry/edge_queries.h"
+#include "geometry/lPOLY.h"
+#include "geometry/orientation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+double end_snap_tolerance = 0.49;
+
+namespace {
+
+using wide = __int128;
+using real = long double;
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+dPOINT none_point() {
+    return {INF, 0};
+}
+bool is_none(const dPOINT& p) {
+    return p.x == INF;
+}
+dPOINT to_d(const lPOINT& p) {
+    return dPOINT(p);
+}
+double cheb(const dPOINT& a, const dPOINT& b) {
+    return std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
+}
+double cheb(const dPOINT& a, const lPOINT& b) {
+    return cheb(a, to_d(b));
+}
+int64_t cheb(const lPOINT& a, const lPOINT& b) {
+    return std::max(std::llabs(int64_t(a.x) - b.x), std::llabs(int64_t(a.y) - b.y));
+}
+lPOINT rounded(const dPOINT& p) {
+    return p.to_lpoint();
+}
+
+// The answer under construction: up to two points.
+struct ANSWER {
+    dPOINT p[2] = {none_point(), none_point()};
+    int n = 0;
+
+    void add(const dPOINT& q) {
+        if (n < 2)
+            p[n++] = q;
+    }
+    void add(const lPOINT& q) { add(to_d(q)); }
+    dEND_PTS result() const { return {p[0], p[1]}; }
+};
+
+dEND_PTS one(const dPOINT& q) {
+    return {q, none_point()};
+}
+dEND_PTS one(const lPOINT& q) {
+    return one(to_d(q));
+}
+dEND_PTS two(const lPOINT& a, const lPOINT& b) {
+    return {to_d(a), to_d(b)};
+}
+
+bool is_end_of(const lPOINT& p, const END_PTS& s) {
+    return p == s.p1 || p == s.p2;
+}
+
+// Exactly between the perpendiculars through the segment's ends.
+bool between_perpendiculars(const lPOINT& p, const END_PTS& s) {
+    const wide dx = wide(s.p2.x) - s.p1.x, dy = wide(s.p2.y) - s.p1.y;
+    const wide d1 = (wide(p.x) - s.p1.x) * dx + (wide(p.y) - s.p1.y) * dy;
+    const wide d2 = (wide(p.x) - s.p2.x) * dx + (wide(p.y) - s.p2.y) * dy;
+    return d1 >= 0 && d2 <= 0;
+}
+
+// Distance of p from the line of s (not degenerate); exactly 0 on it.
+double line_distance(const lPOINT& p, const END_PTS& s) {
+    const wide dx = wide(s.p2.x) - s.p1.x, dy = wide(s.p2.y) - s.p1.y;
+    const wide c = dx * (wide(p.y) - s.p1.y) - dy * (wide(p.x) - s.p1.x);
+    if (c == 0)
+        return 0;
+    const real len = std::sqrt(real(dx) * real(dx) + real(dy) * real(dy));
+    return double(std::fabs(real(c)) / len);
+}
+
+// The distance with which an end p of one edge is a candidate against the segment s, or
+// +infinity when it lies outside the perpendiculars through s's ends.
+double end_to_segment(const lPOINT& p, const END_PTS& s) {
+    if (is_end_of(p, s))
+        return 0;
+    if (s.p1 == s.p2 || !between_perpendiculars(p, s))
+        return INF;
+    return line_distance(p, s);
+}
+
+// Clockwise sweep of an arc (ends relative to the centre) contains the real direction q.
+bool sweep_contains_real(const lARC& a, const dPOINT& q) {
+    if (a.is_full_circle() || a.start == a.end)
+        return true;
+    auto cross = [](const dPOINT& u, const dPOINT& v) { return u.x * v.y - u.y * v.x; };
+    const dPOINT s = to_d(a.start), e = to_d(a.end);
+    const int se = cross_sign(a.start, a.end);
+    if (se < 0)
+        return cross(s, q) <= 0 && cross(q, e) <= 0;
+    if (se > 0)
+        return !(cross(s, q) > 0 && cross(q, e) > 0);
+    if (vector_pair_dot_sign(a.start, a.end) > 0)
+        return true;
+    return cross(s, q) <= 0;
+}
+
+bool arc_covers_real(const lARC& a, const dPOINT& p) {
+    return sweep_contains_real(a, {p.x - a.centre.x, p.y - a.centre.y});
+}
+
+double dist(const dPOINT& a, const dPOINT& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The distance with which an end p of one edge is a candidate against the arc.
+double end_to_arc(const lPOINT& p, const lARC& a, const ARC_RADII& radii) {
+    if (p == a.start_abs() || p == a.end_abs())
+        return 0;
+    if (!a.arc_covers_point(p.x, p.y))
+        return INF;
+    const double d = dist(to_d(p), to_d(a.centre));
+    double dev = std::fabs(d - a.radius);
+    if (radii.differ)
+        dev = std::min(dev, std::fabs(d + 1.0 - a.radius));
+    return dev;
+}
+
+// Up to two points of the line through s with the circle about c of radius r, and the foot of
+// the perpendicular from c with its distance. Worked relative to the centre in long doubles from
+// exact integer line coefficients, so that points near tangency keep their precision.
+struct LINE_CIRCLE {
+    dPOINT p[2];
+    int n = 0;
+    dPOINT foot;
+    double centre_distance = 0;
+};
+
+LINE_CIRCLE line_circle(const END_PTS& s, const lPOINT& c, double r) {
+    LINE_CIRCLE out;
+    const wide x1 = wide(s.p1.x) - c.x, y1 = wide(s.p1.y) - c.y;
+    const wide x2 = wide(s.p2.x) - c.x, y2 = wide(s.p2.y) - c.y;
+    const wide a = y2 - y1, b = x1 - x2, k = x2 * y1 - y2 * x1; // a x + b y + k = 0
+    const wide n = a * a + b * b;
+    if (n == 0)
+        return out;
+    const real rn = real(n), sq = std::sqrt(rn);
+    const real fx = -real(a) * real(k) / rn, fy = -real(b) * real(k) / rn;
+    out.foot = {double(fx + c.x), double(fy + c.y)};
+    out.centre_distance = double(std::fabs(real(k)) / sq);
+    const real rr = real(r);
+    real disc; // r^2 n - k^2, = (half chord)^2 n
+    const bool small = std::fabs(r - std::round(r)) == 0 && r < 2147483648.0 &&
+                       a < (wide(1) << 31) && a > -(wide(1) << 31) && b < (wide(1) << 31) &&
+                       b > -(wide(1) << 31);
+    if (small) {
+        const wide ri = wide(int64_t(r));
+        disc = real(ri * ri * n - k * k);
+    } else {
+        disc = rr * rr * rn - real(k) * real(k);
+    }
+    if (disc < 0)
+        return out;
+    const real h = std::sqrt(disc / rn);
+    const real ux = -real(b) / sq, uy = real(a) / sq;
+    out.p[0] = {double(fx + h * ux + c.x), double(fy + h * uy + c.y)};
+    out.p[1] = {double(fx - h * ux + c.x), double(fy - h * uy + c.y)};
+    out.n = disc == 0 ? 1 : 2;
+    return out;
+}
+
+// The circles' meeting points with tangency tolerance 0.04 (as intersect_circles), computed in
+// long doubles from exact squared distances.
+dEND_PTS circles_meet(const lPOINT& c1, double r1, const lPOINT& c2, double r2) {
+    constexpr real TOL = 0.04;
+    dEND_PTS out = dEND_PTS::none();
+    const wide dxw = wide(c2.x) - c1.x, dyw = wide(c2.y) - c1.y;
+    if (dxw == 0 && dyw == 0)
+        return out;
+    const real dx = real(dxw), dy = real(dyw);
+    const real d2 = real(dxw * dxw + dyw * dyw), d = std::sqrt(d2);
+    const real R1 = r1, R2 = r2, s = R1 + R2, diff = std::fabs(R1 - R2);
+    if (d - s > TOL || d - diff < -TOL)
+        return out;
+    if (d >= s - TOL) {
+        out.p1 = {double(c1.x + dx * (R1 / s)), double(c1.y + dy * (R1 / s))};
+        return out;
+    }
+    if (d - diff > TOL) {
+        const real t = (d2 + R1 * R1 - R2 * R2) / (2 * d2); // along the centre line, / d
+        real h2 = R1 * R1 / d2 - t * t;
+        if (h2 < 0)
+            h2 = 0;
+        const real k = std::sqrt(h2);
+        const real fx = c1.x + dx * t, fy = c1.y + dy * t;
+        if (k == 0) {
+            out.p1 = {double(fx), double(fy)};
+            return out;
+        }
+        out.p1 = {double(fx - k * dy), double(fy + k * dx)};
+        out.p2 = {double(fx + k * dy), double(fy - k * dx)};
+        return out;
+    }
+    const real f = R1 / (R1 - R2);
+    out.p1 = {double(c1.x + dx * f), double(c1.y + dy * f)};
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Segment / segment
+
+bool horizontal(const END_PTS& s) {
+    return s.p1.y == s.p2.y;
+}
+bool vertical(const END_PTS& s) {
+    return s.p1.x == s.p2.x;
+}
+
+// The overlap of two segments on one horizontal (axis 0) or vertical (axis 1) line.
+dEND_PTS axis_overlap(const END_PTS& s, const END_PTS& t, int axis) {
+    auto coord = [axis](const lPOINT& p) { return axis == 0 ? p.x : p.y; };
+    const int32_t lo =
+        std::max(std::min(coord(s.p1), coord(s.p2)), std::min(coord(t.p1), coord(t.p2)));
+    const int32_t hi =
+        std::min(std::max(coord(s.p1), coord(s.p2)), std::max(coord(t.p1), coord(t.p2)));
+    if (lo > hi)
+        return dEND_PTS::none();
+    auto at = [&](int32_t v) { return axis == 0 ? lPOINT(v, s.p1.y) : lPOINT(s.p1.x, v); };
+    if (lo == hi)
+        return one(at(lo));
+    return two(at(lo), at(hi));
+}
+
+// The exact crossing of the two segments, as reals; false when they do not cross (parallel
+// segments included).
+bool segment_crossing(const END_PTS& s, const END_PTS& t, dPOINT& out) {
+    const wide adx = wide(s.p2.x) - s.p1.x, ady = wide(s.p2.y) - s.p1.y;
+    const wide bdx = wide(t.p2.x) - t.p1.x, bdy = wide(t.p2.y) - t.p1.y;
+    wide den = adx * bdy - ady * bdx;
+    if (den == 0)
+        return false;
+    const wide wx = wide(t.p1.x) - s.p1.x, wy = wide(t.p1.y) - s.p1.y;
+    wide tn = wx * bdy - wy * bdx; // along s
+    wide un = wx * ady - wy * adx; // along t
+    if (den < 0) {
+        den = -den;
+        tn = -tn;
+        un = -un;
+    }
+    if (tn < 0 || tn > den || un < 0 || un > den)
+        return false;
+    // The axis-parallel cases are exact: the point's coordinate on the axis is the line's own.
+    const real rd = real(den);
+    double x = double(s.p1.x + real(adx * tn) / rd), y = double(s.p1.y + real(ady * tn) / rd);
+    if (horizontal(s))
+        y = s.p1.y;
+    else if (horizontal(t))
+        y = t.p1.y;
+    if (vertical(s))
+        x = s.p1.x;
+    else if (vertical(t))
+        x = t.p1.x;
+    out = {x, y};
+    return true;
+}
+
+// Each segment's ends are not both strictly on one side of the other's line, nor both on it.
+bool straddle(const END_PTS& s, const END_PTS& t) {
+    auto one_way = [](const END_PTS& p, const END_PTS& line) {
+        const int a = point_side_of_line(p.p1, line.p1, line.p2);
+        const int b = point_side_of_line(p.p2, line.p1, line.p2);
+        return !(a == b);
+    };
+    return one_way(s, t) && one_way(t, s);
+}
+
+dEND_PTS segment_segment(const END_PTS& s, const END_PTS& t, EDGE_MEETING& rec) {
+    NEAR_ENDS& ne = rec.near;
+    ne = NEAR_ENDS(1.0);
+    for (const lPOINT& p : {s.p1, s.p2})
+        ne.offer(p, end_to_segment(p, t));
+    for (const lPOINT& p : {t.p1, t.p2})
+        ne.offer(p, end_to_segment(p, s));
+    ne.sort();
+    auto from_ends = [&](dEND_PTS r) {
+        rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
+        return r;
+    };
+    const lPOINT c1 = ne.point[0], c2 = ne.point[1];
+    const double d1 = ne.deviation[0], d2 = ne.deviation[1];
+
+    if (ne.count == 2) {
+        const int64_t span = cheb(c1, c2);
+        const double threshold = span >= 10 ? 0.5 : 0.3;
+        if (d2 <= threshold && span > 1)
+            return from_ends(two(c1, c2));
+    }
+
+    dPOINT p;
+    bool have_p = false;
+    if (horizontal(s) && horizontal(t)) {
+        if (s.p1.y == t.p1.y)
+            return axis_overlap(s, t, 0);
+    } else if (vertical(s) && vertical(t)) {
+        if (s.p1.x == t.p1.x)
+            return axis_overlap(s, t, 1);
+    } else {
+        have_p = segment_crossing(s, t, p);
+    }
+
+    if (have_p) {
+        if (!straddle(s, t)) {
+            const bool collinear = point_side_of_line(s.p1, t.p1, t.p2) == 0 &&
+                                   point_side_of_line(s.p2, t.p1, t.p2) == 0;
+            return collinear ? one(p) : dEND_PTS::none();
+        }
+        if (ne.count == 0 || d1 > 0.6)
+            return one(p);
+        if (ne.count == 1)
+            return cheb(rounded(p), c1) <= 3 ? from_ends(one(c1)) : one(p);
+        if (d1 < 0.5 && d2 - d1 <= 0.1)
+            return from_ends(two(c1, c2));
+        return from_ends(one(c1));
+    }
+
+    if (ne.count == 0)
+        return dEND_PTS::none();
+    if (end_snap_tolerance >= d1) {
+        if (ne.count == 2 && d2 <= 0.3)
+            return from_ends(two(c1, c2));
+        return from_ends(one(c1));
+    }
+    return dEND_PTS::none();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Segment / arc
+
+bool on_segment_box(const dPOINT& p, const END_PTS& s) {
+    const double x1 = std::min(s.p1.x, s.p2.x), x2 = std::max(s.p1.x, s.p2.x);
+    const double y1 = std::min(s.p1.y, s.p2.y), y2 = std::max(s.p1.y, s.p2.y);
+    return p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2;
+}
+
+dPOINT onto_circle(const dPOINT& p, const lPOINT& c, double r) {
+    const double dx = p.x - c.x, dy = p.y - c.y, len = std::hypot(dx, dy);
+    if (len == 0)
+        return p;
+    return {c.x + dx * r / len, c.y + dy * r / len};
+}
+
+// e, an end of s answered as the single candidate, stays only when it is not clearly off the arc.
+bool segment_end_survives(const lPOINT& e, const END_PTS& s, const lARC& a) {
+    const lPOINT c = a.centre;
+    const int64_t rd = int64_t(e.distance_rounded(c));
+    if (rd == a.radius)
+        return true;
+    const lPOINT A = a.start_abs(), B = a.end_abs();
+    if (rd < a.radius)
+        return !(points_strictly_same_side(A, B, s.p1, c) &&
+                 points_strictly_same_side(A, B, s.p2, c));
+    const lPOINT other = e == s.p1 ? s.p2 : s.p1;
+    const lPOINT m = a.mid_point() + c;
+    const int sc = point_side_of_line(c, e, m), so = point_side_of_line(other, e, m);
+    if (sc == 0 && so == 0)
+        return false;
+    return sc == so || sc == 0 || so == 0;
+}
+
+dEND_PTS segment_arc(const END_PTS& s, const lARC& a, EDGE_MEETING& rec) {
+    const ARC_RADII radii(a);
+    if (radii.differ)
+        rec.answer_flags |= EDGE_ANSWER_UNEVEN_ARC;
+    const lPOINT A = a.start_abs(), B = a.end_abs();
+    NEAR_ENDS& ne = rec.near;
+    ne = NEAR_ENDS(0.7);
+    for (const lPOINT& p : {s.p1, s.p2})
+        ne.offer(p, end_to_arc(p, a, radii));
+    for (const lPOINT& p : {A, B})
+        ne.offer(p, end_to_segment(p, s));
+    ne.sort();
+    auto from_ends = [&](dEND_PTS r) {
+        rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
+        return r;
+    };
+    lPOINT c1 = ne.point[0], c2 = ne.point[1];
+    double d1 = ne.deviation[0];
+    const double d2 = ne.deviation[1];
+    if (ne.count == 2 && d2 <= 0.3 && cheb(c1, c2) > 2)
+        return from_ends(two(c1, c2));
+
+    // The radii to try.
+    double tries[2] = {double(a.radius), -1};
+    if (radii.differ) {
+        if (s.distance_to(B.x, B.y) <= 2) {
+            tries[0] = radii.end;
+            tries[1] = radii.start;
+        } else if (s.distance_to(A.x, A.y) <= 2) {
+            tries[0] = radii.start;
+            tries[1] = radii.end;
+        }
+    }
+    LINE_CIRCLE lc;
+    for (double r : tries) {
+        if (r < 0)
+            break;
+        lc = line_circle(s, a.centre, r);
+        if (lc.n > 0)
+            break;
+    }
+    if (lc.n == 0 && s.p1 != s.p2 && std::fabs(lc.centre_distance - a.radius) <= 0.49 &&
+        s.box_contains(rounded(lc.foot))) {
+        lc.p[0] = lc.foot;
+        lc.n = 1;
+    }
+
+    // Which computed points lie on both edges.
+    bool merged = false;
+    int computed = lc.n;
+    if (computed == 2 && cheb(lc.p[0], lc.p[1]) <= 1.5) {
+        merged = true;
+        computed = 1;
+    }
+    auto valid = [&](const dPOINT& p) { return on_segment_box(p, s) && arc_covers_real(a, p); };
+    dPOINT p = none_point(), q = none_point();
+    bool two_valid = false;
+    if (computed >= 1) {
+        const bool v0 = valid(lc.p[0]), v1 = computed == 2 && valid(lc.p[1]);
+        if (v0 && v1) {
+            two_valid = true;
+            p = lc.p[0];
+            q = lc.p[1];
+        } else if (v0) {
+            p = lc.p[0];
+            if (computed == 2)
+                q = lc.p[1];
+        } else if (v1) {
+            p = lc.p[1];
+            q = lc.p[0];
+        }
+    }
+
+    if (is_none(p)) {
+        if (ne.count == 2 && d2 <= 0.4)
+            return from_ends(two(c1, c2));
+        if (ne.count >= 1 && d1 <= (radii.differ ? 0.9 : 0.5)) {
+            if (is_end_of(c1, s) && !segment_end_survives(c1, s, a))
+                return dEND_PTS::none();
+            return from_ends(one(c1));
+        }
+        return dEND_PTS::none();
+    }
+
+    if (!radii.differ) {
+        p = onto_circle(p, a.centre, a.radius);
+        if (two_valid)
+            q = onto_circle(q, a.centre, a.radius);
+    }
+    const double u = radii.differ ? 0.9 : 0.64;
+
+    if (two_valid) {
+        if (ne.count == 0)
+            return {p, q};
+        if (ne.count == 2 &&
+            std::min(cheb(p, c2), cheb(q, c2)) < std::min(cheb(p, c1), cheb(q, c1))) {
+            std::swap(c1, c2);
+            d1 = ne.deviation[1];
+        }
+        ANSWER r;
+        if (d1 < 0.1) {
+            if (cheb(q, c1) < cheb(p, c1))
+                q = to_d(c1);
+            else
+                p = to_d(c1);
+        } else if ((horizontal(s) && c1.y == s.p1.y && double(c1.x) == (p.x + q.x) / 2) ||
+                   (vertical(s) && c1.x == s.p1.x && double(c1.y) == (p.y + q.y) / 2)) {
+            return from_ends(one(c1));
+        } else if (cheb(rounded(p), c1) <= 1) {
+            p = to_d(c1);
+        } else if (cheb(rounded(q), c1) <= 1) {
+            q = to_d(c1);
+        }
+        if (p == to_d(c1) || q == to_d(c1))
+            rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
+        if (rounded(p) == rounded(q))
+            return one(p);
+        return {p, q};
+    }
+
+    if (ne.count == 0)
+        return one(p);
+    auto last_rule = [&]() {
+        if (merged)
+            return one(p);
+        const int64_t m = cheb(rounded(p), c1);
+        if (m <= 15 && d1 < (m < 4 ? 0.6 : 0.1))
+            return from_ends(one(c1));
+        return one(p);
+    };
+    if (!is_none(q) && cheb(q, c1) < cheb(p, c1)) {
+        if (!(d1 < 0.001 || (cheb(rounded(q), c1) <= 2 && d1 < u)))
+            return last_rule();
+        if (cheb(p, q) >= 1.0)
+            return from_ends({p, to_d(c1)});
+        return from_ends(one(c1));
+    }
+    if (cheb(rounded(p), c1) <= 2 && d1 < u)
+        return from_ends(one(c1));
+    return last_rule();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arc / arc
+
+// Clockwise angle from the arc's start direction to the direction d, in [0, 2 pi).
+double cw_angle_from_start(const lARC& a, const lPOINT& d) {
+    const double as = std::atan2(double(a.start.y), double(a.start.x));
+    const double ad = std::atan2(double(d.y), double(d.x));
+    double t = as - ad;
+    while (t < 0)
+        t += 2 * M_PI;
+    while (t >= 2 * M_PI)
+        t -= 2 * M_PI;
+    return t;
+}
+
+// b lies wholly within a's sweep (both on one circle about one centre).
+bool arc_within(const lARC& b, const lARC& a) {
+    if (a.is_full_circle())
+        return true;
+    if (b.is_full_circle())
+        return false;
+    const double ts = cw_angle_from_start(a, b.start), te = cw_angle_from_start(a, b.end);
+    const double sweep = a.sweep_angle();
+    return ts <= sweep && te <= sweep && ts <= te;
+}
+
+struct CANDIDATES {
+    lPOINT c1, c2;
+    double d1, d2;
+    int n;
+};
+
+// The point filter of the arc/arc case; false when no circle point lies on both arcs.
+bool filter_arc_points(const dEND_PTS& circle_points, const lARC& a, const lARC& b,
+                       const CANDIDATES& c, EDGE_MEETING& rec, dEND_PTS& answer) {
+    dPOINT q1 = circle_points.p1, q2 = circle_points.p2;
+    auto on_both = [&](const dPOINT& p) {
+        return !is_none(p) && arc_covers_real(a, p) && arc_covers_real(b, p);
+    };
+    const bool k1 = on_both(q1), k2 = on_both(q2);
+    if (!k1 && !k2)
+        return false;
+    auto from_ends = [&](dEND_PTS r) {
+        rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
+        answer = r;
+        return true;
+    };
+    if (k1 && k2) {
+        if (c.n == 1) {
+            if (c.d1 < 0.1) {
+                (cheb(q2, c.c1) < cheb(q1, c.c1) ? q2 : q1) = to_d(c.c1);
+                rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
+            } else if (cheb(q1, c.c1) <= 1.0) {
+                q1 = to_d(c.c1);
+                rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
+            } else if (cheb(q2, c.c1) <= 1.0) {
+                q2 = to_d(c.c1);
+                rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
+            }
+        } else if (c.n == 2) {
+            if (cheb(q2, c.c1) < cheb(q1, c.c1))
+                std::swap(q1, q2);
+            if (c.d1 < 0.6 || cheb(q1, c.c1) <= 1.0) {
+                q1 = to_d(c.c1);
+                rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
+            }
+            if (c.d2 < 0.6 || cheb(q2, c.c2) <= 1.0) {
+                q2 = to_d(c.c2);
+                rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
+            }
+        }
+        answer = q1 == q2 ? one(q1) : dEND_PTS{q1, q2};
+        return true;
+    }
+    // One point kept; `other` is the circle point that failed, if any.
+    const dPOINT q = k1 ? q1 : q2;
+    const dPOINT other = k1 ? q2 : q1;
+    if (c.n == 0) {
+        answer = one(q);
+        return true;
+    }
+    if (c.d1 >= 0.1) {
+        if (cheb(q, c.c1) <= 2.0) {
+            if (c.n == 2 && rounded(q) == c.c2)
+                answer = one(q);
+            else
+                return from_ends(one(c.c1));
+            return true;
+        }
+        if (!is_none(other) && cheb(other, c.c1) <= 1.0)
+            return from_ends({q, to_d(c.c1)});
+        answer = one(q);
+        return true;
+    }
+    if (!is_none(other) && cheb(q, c.c1) > 10.0) {
+        if (c.d1 == 0 && c.n == 2 && c.d2 <= 0.49)
+            return from_ends(two(c.c1, c.c2));
+        return from_ends({q, to_d(c.c1)});
+    }
+    return from_ends(one(c.c1));
+}
+
+dEND_PTS arc_arc(const lARC& a, const lARC& b, EDGE_MEETING& rec) {
+    const lPOINT A1 = a.start_abs(), B1 = a.end_abs(), A2 = b.start_abs(), B2 = b.end_abs();
+    if ((A1 == A2 && B1 == B2) || (A1 == B2 && B1 == A2))
+        return two(A1, B1);
+    const ARC_RADII ra(a), rb(b);
+    if (ra.differ || rb.differ)
+        rec.answer_flags |= EDGE_ANSWER_UNEVEN_ARC;
+    NEAR_ENDS& ne = rec.near;
+    ne = NEAR_ENDS(ra.differ || rb.differ ? 1.2 : 0.9);
+    for (const lPOINT& p : {A1, B1})
+        ne.offer(p, end_to_arc(p, b, rb));
+    for (const lPOINT& p : {A2, B2})
+        ne.offer(p, end_to_arc(p, a, ra));
+    ne.sort();
+    const CANDIDATES c{ne.point[0], ne.point[1], ne.deviation[0], ne.deviation[1], ne.count};
+    auto from_ends = [&](dEND_PTS r) {
+        rec.answer_flags |= EDGE_ANSWER_FROM_ENDS;
+        return r;
+    };
+    if (c.n == 2 && c.d2 == 0)
+        return from_ends(two(c.c1, c.c2));
+
+    const bool uneven = ra.differ || rb.differ;
+    if (a.centre == b.centre && !uneven) {
+        if (a.radius != b.radius)
+            return dEND_PTS::none();
+        if (arc_within(b, a))
+            return two(A2, B2);
+        if (arc_within(a, b))
+            return two(A1, B1);
+        // Partial overlap: the ends of each that lie in the other's sweep. Arcs touching end to
+        // end find their one shared end twice; an overlap along the circle is not a meeting.
+        lPOINT found[4];
+        int n = 0;
+        for (const lPOINT& p : {A2, B2})
+            if (a.arc_covers_point(p.x, p.y))
+                found[n++] = p;
+        for (const lPOINT& p : {A1, B1})
+            if (b.arc_covers_point(p.x, p.y))
+                found[n++] = p;
+        if (n == 2 && found[0] == found[1])
+            return one(found[0]);
+        return dEND_PTS::none();
+    }
+
+    dEND_PTS answer;
+    if (filter_arc_points(circles_meet(a.centre, a.radius, b.centre, b.radius), a, b, c, rec,
+                          answer))
+        return answer;
+    if (a.bounding_box().is_disjoint(b.bounding_box()))
+        return dEND_PTS::none();
+    double threshold;
+    if (uneven) {
+        if (filter_arc_points(circles_meet(a.centre, a.radius - (ra.differ ? 1.0 : 0.0), b.centre,
+                                           b.radius - (rb.differ ? 1.0 : 0.0)),
+                              a, b, c, rec, answer))
+            return answer;
+        threshold = ra.differ && rb.differ ? 0.95 : 0.9;
+    } else {
+        const int64_t manhattan = std::llabs(int64_t(a.centre.x) - b.centre.x) +
+                                  std::llabs(int64_t(a.centre.y) - b.centre.y);
+        threshold = manhattan > 2 ? 0.62 : 0.9;
+    }
+
+    const double centres = std::round(dist(to_d(a.centre), to_d(b.centre)));
+    const bool too_far = centres > double(a.radius) + b.radius + 1;
+    if (!too_far) {
+        if (c.n == 2 && c.d2 <= threshold)
+            return from_ends(two(c.c1, c.c2));
+        if (c.n >= 1 && c.d1 <= threshold)
+            return from_ends(one(c.c1));
+    }
+    if (filter_arc_points(
+            circles_meet(a.centre, (ra.start + ra.end) / 2, b.centre, (rb.start + rb.end) / 2), a,
+            b, c, rec, answer))
+        return answer;
+    return dEND_PTS::none();
+}
+
+bool degenerate(const lPOLY_EDGE& e) {
+    if (e.is_arc())
+        return e.radius == 0;
+    return e.start == e.end;
+}
+
+lPOINT degenerate_point(const lPOLY_EDGE& e) {
+    return e.is_arc() ? e.centre + e.start : e.start;
+}
+
+// Real distance of a point from an edge.
+double point_edge_distance(const lPOINT& p, const lPOLY_EDGE& e) {
+    if (!e.is_arc())
+        return END_PTS(e.start, e.end).distance_to_point_real(p);
+    const lARC a = edge_clockwise_arc(e, e.flags);
+    const double to_ends =
+        std::min(dist(to_d(p), to_d(a.start_abs())), dist(to_d(p), to_d(a.end_abs())));
+    if (p != a.centre && a.arc_covers_point(p.x, p.y))
+        return std::min(to_ends, std::fabs(dist(to_d(p), to_d(a.centre)) - a.radius));
+    return to_ends;
+}
+
+} // namespace
+
+void NEAR_ENDS::offer(const lPOINT& p, double distance) {
+    if (p.is_invalid() || !(distance <= tolerance))
+        return;
+    for (int i = 0; i < count; ++i)
+        if (cheb(p, point[i]) <= 1)
+            return;
+    if (count < 2) {
+        point[count] = p;
+        deviation[count++] = distance;
+        return;
+    }
+    const int worst = deviation[1] > deviation[0] ? 1 : 0;
+    if (deviation[worst] > distance) {
+        point[worst] = p;
+        deviation[worst] = distance;
+    }
+}
+
+ARC_RADII::ARC_RADII(const lARC& a)
+    : start(std::round(vector_length_f(a.start))), end(std::round(vector_length_f(a.end))),
+      differ(start != end) {}
+
+bool intersect_degenerate_edges(END_PTS& out, const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
+    const bool da = degenerate(a), db = degenerate(b);
+    if (!da && !db)
+        return false;
+    out = END_PTS::invalid();
+    if (da && db) {
+        if (degenerate_point(a) == degenerate_point(b))
+            out.p1 = degenerate_point(a);
+        return true;
+    }
+    const lPOINT p = degenerate_point(da ? a : b);
+    if (point_edge_distance(p, da ? b : a) <= 1.0)
+        out.p1 = p;
+    return true;
+}
+
+dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b) {
+    EDGE_MEETING rec;
+    return intersect_edges_real(a, b, rec);
+}
+
+dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b, EDGE_MEETING& rec) {
+    rec = EDGE_MEETING();
+    END_PTS point;
+    if (intersect_degenerate_edges(point, a, b))
+        return point.p1.is_invalid() ? dEND_PTS::none() : one(point.p1);
+    const int kind = (a.is_arc() ? 1 : 0) + (b.is_arc() ? 2 : 0);
+    switch (kind) {
+    case 0:
+        return segment_segment({a.start, a.end}, {b.start, b.end}, rec);
+    case 1:
+        return segment_arc({b.start, b.end}, edge_clockwise_arc(a, a.flags), rec);
+    case 2:
+        return segment_arc({a.start, a.end}, edge_clockwise_arc(b, b.flags), rec);
+    default:
+        return arc_arc(edge_clockwise_arc(a, a.flags), edge_clockwise_arc(b, b.flags), rec);
+    }
+}
+
+END_PTS intersect_edges_rounded(lPOLY_EDGE a, lPOLY_EDGE b) {
+    return intersect_edges_real(a, b).to_end_pts();
+}
+
+END_PTS edge_segment_crossings(const lPOLY_EDGE& e, const END_PTS& segment) {
+    lPOLY_EDGE s;
+    s.start = segment.p1;
+    s.end = segment.p2;
+    return intersect_edges_rounded(e, s);
+}
+
+bool edges_touching_point(lPOINT& out, const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
+    out = intersect_edges_rounded(a, b).p1;
+    return !out.is_invalid();
+}
+
+lPOINT edge_join_point(const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
+    END_PTS m;
+    if (intersect_degenerate_edges(m, a, b))
+        return m.p1;
+    m = intersect_edges(a, b);
+    if (m.p1.is_invalid())
+        return lPOINT::invalid();
+    if (m.p2.is_invalid())
+        return m.p1;
+    const lPOINT end = a.end_point();
+    return m.nearest_end(end.x, end.y) == 1 ? m.p2 : m.p1;
+}
+
+lPOINT offset_vertex_point(const lPOLY& poly, int32_t index, int32_t d) {
+    lPOLY_EDGE arriving = poly.get_edge(poly.prev_vertex_index(index));
+    lPOLY_EDGE leaving = poly.get_edge(index);
+    // lPOLY_EDGE::offset moves to the right of the traversal: outward for a counter-clockwise
+    // ring. A positive d moves both edges into the polygon, whichever way it runs.
+    const bool clockwise = (poly.flags & POLY_ORIENT_KNOWN) ? (poly.flags & POLY_CLOCKWISE) != 0
+                                                            : poly.orientation_of_points() != 0;
+    const int32_t side = clockwise ? d : -d;
+    if (!arriving.offset(side) || !leaving.offset(side))
+        return lPOINT::invalid();
+    return edge_join_point(arriving, leaving);
+}
+
+dPOINT segment_x_at_y_real(const END_PTS& s, double y) {
+    if (s.p1.y == s.p2.y)
+        return {double(s.p1.x), y};
+    const double t = (y - s.p1.y) / (double(s.p2.y) - s.p1.y);
+    return {s.p1.x + t * (double(s.p2.x) - s.p1.x), y};
+}

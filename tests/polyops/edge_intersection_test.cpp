@@ -1,0 +1,276 @@
+#include "polyops/edge_intersection.h"
+
+#include "geometry/lPOLY.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+lPOLY_EDGE seg(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    lPOLY_EDGE e;
+    e.start = {x1, y1};
+    e.end = {x2, y2};
+    return e;
+}
+
+// A clockwise arc about c from the absolute point s to the absolute point e.
+lPOLY_EDGE cw_arc(lPOINT c, int32_t r, lPOINT s, lPOINT e) {
+    lPOLY_EDGE a;
+    a.centre = c;
+    a.start = s - c;
+    a.end = e - c;
+    a.radius = r;
+    a.update_quadrants();
+    a.flags = EDGE_ARC | EDGE_CW_FORM;
+    return a;
+}
+
+std::vector<dPOINT> points_of(const dEND_PTS& d) {
+    std::vector<dPOINT> out;
+    if (!d.is_none()) {
+        out.push_back(d.p1);
+        if (std::isfinite(d.p2.x))
+            out.push_back(d.p2);
+    }
+    return out;
+}
+
+std::string text(const std::vector<dPOINT>& v) {
+    std::string s;
+    for (const dPOINT& p : v)
+        s += "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") ";
+    return s.empty() ? "none" : s;
+}
+
+// The same points in any order, each within tol.
+bool same_points(std::vector<dPOINT> got, std::vector<dPOINT> want, double tol) {
+    if (got.size() != want.size())
+        return false;
+    for (const dPOINT& w : want) {
+        auto it = std::find_if(got.begin(), got.end(), [&](const dPOINT& g) {
+            return std::fabs(g.x - w.x) <= tol && std::fabs(g.y - w.y) <= tol;
+        });
+        if (it == got.end())
+            return false;
+        got.erase(it);
+    }
+    return true;
+}
+
+struct Case {
+    std::string name;
+    lPOLY_EDGE a, b;
+    double snap;
+    std::vector<dPOINT> want;
+    double tol = 0; // 0: exact
+};
+
+class EdgeIntersection : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EdgeIntersection, MeetsWhereTheRulesSay) {
+    const Case& c = GetParam();
+    END_SNAP_TOLERANCE_SCOPE snap(c.snap);
+    const auto ab = points_of(intersect_edges_real(c.a, c.b));
+    EXPECT_TRUE(same_points(ab, c.want, c.tol)) << text(ab) << " want " << text(c.want);
+    // The order of the edges changes at most the order of the points.
+    const auto ba = points_of(intersect_edges_real(c.b, c.a));
+    EXPECT_TRUE(same_points(ba, c.want, c.tol)) << "reversed: " << text(ba);
+}
+
+const lPOINT O(0, 0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EdgeIntersection,
+    ::testing::Values(
+        // A crossing inside both segments is answered in reals, not rounded.
+        Case{"interior_crossing_in_reals", seg(0, 0, 3, 1), seg(0, 1, 3, 0), 0.49, {{1.5, 0.5}}},
+        Case{"large_coordinates_crossing",
+             seg(-100000000, -100000000, 100000000, 100000001),
+             seg(-100000000, 100000000, 100000000, -99999999),
+             0.49,
+             {{0.0, 0.5}},
+             1e-6},
+        // Shared ends: exactly the end, never a point a fraction away.
+        Case{"shared_end_slanted", seg(0, 0, 10, 3), seg(10, 3, 15, -7), 0.49, {{10, 3}}},
+        Case{"shared_end_axis", seg(0, 0, 10, 0), seg(10, 0, 15, 7), 0.49, {{10, 0}}},
+        Case{"collinear_chain_slanted", seg(0, 0, 10, 10), seg(10, 10, 20, 20), 0.49, {{10, 10}}},
+        // An end 0.63 short of the other segment (which it does not cross): no point with the
+        // default tolerance 0.49, the end with 0.65; an end 0.45 short meets with either.
+        Case{"end_short_by_0_63_snap_0_49", seg(0, 0, 30, 10), seg(14, 4, 14, -6), 0.49, {}},
+        Case{"end_short_by_0_63_snap_0_65", seg(0, 0, 30, 10), seg(14, 4, 14, -6), 0.65, {{14, 4}}},
+        Case{"end_short_by_0_45_snap_0_49", seg(0, 0, 20, 10), seg(9, 4, 9, -6), 0.49, {{9, 4}}},
+        // Collinear overlaps on one horizontal line; touching at one value; different heights.
+        Case{"horizontal_overlap", seg(0, 5, 20, 5), seg(10, 5, 30, 5), 0.49, {{10, 5}, {20, 5}}},
+        Case{"horizontal_touch", seg(0, 5, 20, 5), seg(20, 5, 30, 5), 0.49, {{20, 5}}},
+        Case{"horizontal_apart", seg(0, 5, 20, 5), seg(0, 6, 20, 6), 0.49, {}},
+        Case{"vertical_overlap", seg(3, 0, 3, 20), seg(3, 25, 3, 10), 0.49, {{3, 10}, {3, 20}}},
+        Case{"slanted_overlap", seg(0, 0, 20, 20), seg(10, 10, 30, 30), 0.49, {{10, 10}, {20, 20}}},
+        // Running along each other at 0.2 over a span of 50.
+        Case{"along_at_0_2",
+             seg(0, 0, 5000, 1),
+             seg(1000, 0, 1050, 0),
+             0.49,
+             {{1000, 0}, {1050, 0}}},
+        Case{"parallel_apart", seg(0, 0, 10, 10), seg(0, 3, 10, 13), 0.49, {}},
+        Case{"crossing_lines_disjoint_segments", seg(0, 0, 10, 10), seg(20, 0, 12, 8), 0.49, {}},
+        // Segment and arc: two crossings; a tangent (centre distance 100.3 from a radius-100
+        // arc) gives the foot moved onto the circle; an end of the segment on the arc.
+        Case{"segment_through_arc",
+             seg(-200, 50, 200, 50),
+             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             0.49,
+             {{-86.6025403784, 50}, {86.6025403784, 50}},
+             1e-6},
+        Case{"segment_tangent_to_arc",
+             seg(-300, 100, 700, 101),
+             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             0.49,
+             {{-0.1, 100.0}},
+             0.01},
+        Case{"segment_misses_arc_sweep",
+             seg(-200, -50, 200, -50),
+             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             0.49,
+             {}},
+        Case{"segment_ends_on_arc",
+             seg(0, 0, 60, 80),
+             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             0.49,
+             {{60, 80}}},
+        Case{"segment_from_arc_end",
+             seg(100, 0, 300, 5),
+             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             0.49,
+             {{100, 0}}},
+        // Arcs on one circle: end to end they meet at the shared end; an arc within another
+        // gives its own two ends; a partial overlap is not a meeting.
+        Case{"cocircular_end_to_end",
+             cw_arc(O, 100, {0, 100}, {100, 0}),
+             cw_arc(O, 100, {100, 0}, {0, -100}),
+             0.49,
+             {{100, 0}}},
+        Case{"cocircular_inner_arc",
+             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             cw_arc(O, 100, {-60, 80}, {60, 80}),
+             0.49,
+             {{-60, 80}, {60, 80}}},
+        Case{"arcs_crossing",
+             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             cw_arc({100, 0}, 100, {0, 0}, {200, 0}),
+             0.49,
+             {{50, 86.6025403784}},
+             1e-6},
+        Case{"arcs_same_ends",
+             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             cw_arc({0, 50}, 112, {100, 0}, {-100, 0}),
+             0.49,
+             {{-100, 0}, {100, 0}}},
+        // Degenerate edges: a point 0.8 from a segment meets it; 1.4 away (rounding to 1) and
+        // 1.6 away it does not.
+        Case{"point_0_8_from_segment", seg(0, 0, 3, 4), seg(1, 0, 1, 0), 0.49, {{1, 0}}},
+        Case{"point_1_4_from_segment", seg(0, 0, 10, 10), seg(2, 0, 2, 0), 0.49, {}},
+        Case{"point_1_6_from_segment", seg(0, 0, 6, 8), seg(2, 0, 2, 0), 0.49, {}},
+        Case{"point_on_arc",
+             cw_arc(O, 100, {-100, 0}, {100, 0}),
+             seg(0, 100, 0, 100),
+             0.49,
+             {{0, 100}}}),
+    [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+TEST(EdgeIntersection, DegenerateEdgesAnswerThroughTheOutValue) {
+    END_PTS out;
+    EXPECT_FALSE(intersect_degenerate_edges(out, seg(0, 0, 3, 4), seg(1, 0, 5, 0)));
+    ASSERT_TRUE(intersect_degenerate_edges(out, seg(0, 0, 3, 4), seg(1, 0, 1, 0)));
+    EXPECT_EQ(out.p1, lPOINT(1, 0));
+    EXPECT_TRUE(out.p2.is_invalid());
+    ASSERT_TRUE(intersect_degenerate_edges(out, seg(2, 2, 2, 2), seg(2, 2, 2, 2)));
+    EXPECT_EQ(out.p1, lPOINT(2, 2));
+    ASSERT_TRUE(intersect_degenerate_edges(out, seg(2, 2, 2, 2), seg(2, 3, 2, 3)));
+    EXPECT_TRUE(out.p1.is_invalid());
+}
+
+TEST(EdgeIntersection, SharedEndIsAnsweredFromTheCandidates) {
+    EDGE_MEETING rec;
+    const dEND_PTS d = intersect_edges_real(seg(0, 0, 10, 3), seg(10, 3, 15, -7), rec);
+    EXPECT_EQ(d.p1, dPOINT(10, 3));
+    EXPECT_TRUE(rec.answer_flags & EDGE_ANSWER_FROM_ENDS);
+    EXPECT_EQ(rec.near.count, 1);
+    EXPECT_EQ(rec.near.deviation[0], 0.0);
+    intersect_edges_real(seg(0, 0, 3, 1), seg(0, 1, 3, 0), rec);
+    EXPECT_FALSE(rec.answer_flags & EDGE_ANSWER_FROM_ENDS);
+}
+
+TEST(EdgeIntersection, SnapToleranceScopeRestoresAlsoOnException) {
+    ASSERT_EQ(end_snap_tolerance, 0.49);
+    try {
+        END_SNAP_TOLERANCE_SCOPE outer(0.65);
+        EXPECT_EQ(end_snap_tolerance, 0.65);
+        {
+            END_SNAP_TOLERANCE_SCOPE inner(0.1);
+            EXPECT_EQ(end_snap_tolerance, 0.1);
+        }
+        EXPECT_EQ(end_snap_tolerance, 0.65);
+        throw std::runtime_error("passing through");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(end_snap_tolerance, 0.49);
+}
+
+TEST(EdgeIntersection, RoundedAnswerAndAliases) {
+    const END_PTS r = intersect_edges_rounded(seg(0, 0, 3, 1), seg(0, 1, 3, 0));
+    EXPECT_EQ(r.p1, lPOINT(2, 1)); // (1.5, 0.5) half away from zero
+    EXPECT_TRUE(r.p2.is_invalid());
+    EXPECT_TRUE(intersect_edges_rounded(seg(0, 5, 20, 5), seg(0, 6, 20, 6)).p1.is_invalid());
+    // Two points come in either order.
+    END_PTS two = edge_carriers_meet(seg(0, 5, 20, 5), seg(10, 5, 30, 5));
+    two.normalize();
+    EXPECT_EQ(two, END_PTS(10, 5, 20, 5));
+    two = edge_segment_crossings(cw_arc(O, 100, {-100, 0}, {100, 0}), END_PTS(-200, 50, 200, 50));
+    two.normalize();
+    EXPECT_EQ(two, END_PTS(-87, 50, 87, 50));
+    lPOINT p;
+    EXPECT_TRUE(edges_touching_point(p, seg(0, 0, 10, 10), seg(0, 10, 10, 0)));
+    EXPECT_EQ(p, lPOINT(5, 5));
+    EXPECT_FALSE(edges_touching_point(p, seg(0, 0, 10, 10), seg(0, 30, 10, 20)));
+}
+
+TEST(EdgeIntersection, JoinPointIsTheMeetingNearerTheFirstEdgesEnd) {
+    // The segment crosses the arc twice; the join is the crossing nearer the segment's end.
+    const lPOLY_EDGE arc = cw_arc(O, 100, {-100, 0}, {100, 0});
+    EXPECT_EQ(edge_join_point(seg(-200, 50, 200, 50), arc), lPOINT(87, 50));
+    EXPECT_EQ(edge_join_point(seg(200, 50, -200, 50), arc), lPOINT(-87, 50));
+    lPOINT out;
+    edges_meeting_point(seg(0, 0, 10, 0), out, seg(5, -5, 5, 5));
+    EXPECT_EQ(out, lPOINT(5, 0));
+    EXPECT_TRUE(edge_join_point(seg(0, 0, 10, 0), seg(0, 5, 10, 5)).is_invalid());
+}
+
+TEST(EdgeIntersection, OffsetVertexPointMovesIntoThePolygon) {
+    // A counter-clockwise square and the same square clockwise: the corner at (0, 0) moved 10
+    // into the polygon is (10, 10) either way.
+    const lPOINT ccw[] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const lPOINT cw[] = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+    const lPOLY a(ccw, 4), b(cw, 4);
+    EXPECT_EQ(offset_vertex_point(a, 0, 10), lPOINT(10, 10));
+    EXPECT_EQ(offset_vertex_point(b, 0, 10), lPOINT(10, 10));
+    // Moved outward the two edges of a convex corner no longer reach each other.
+    EXPECT_TRUE(offset_vertex_point(a, 4, -10).is_invalid());
+    // At a reflex corner it is the other way round.
+    const lPOINT l_shape[] = {{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}};
+    const lPOLY l(l_shape, 6);
+    EXPECT_EQ(offset_vertex_point(l, 6, -10), lPOINT(60, 60));
+    EXPECT_TRUE(offset_vertex_point(l, 6, 10).is_invalid());
+}
+
+TEST(EdgeIntersection, SegmentXAtY) {
+    EXPECT_EQ(segment_x_at_y_real(END_PTS(0, 0, 10, 20), 5.0), dPOINT(2.5, 5.0));
+    EXPECT_EQ(segment_x_at_y_real(END_PTS(7, 3, 10, 3), 3.0), dPOINT(7, 3.0));
+}
+
+} // namespace
