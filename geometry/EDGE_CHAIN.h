@@ -101,8 +101,5 @@ public:
 EDGE_CHAIN split_arc_to_chain(const lPOLY_EDGE& arc);
 // Appends the one-quadrant pieces of an arc edge (traversal form) to `out` in traversal order.
 void split_arc_edge(const lPOLY_EDGE& arc, std::list<lPOLY_EDGE>& out);
-// The first meeting point of the two edges' carriers (line or circle), or the invalid point
-// (polysets/lPOLY_clean.cpp).
-lPOINT edge_carriers_meet(const lPOLY_EDGE& a, const lPOLY_EDGE& b);
 // True when the contour turns counter-clockwise where `first` ends and `second` starts.
 bool joint_turns_left(const lPOLY_EDGE& first, const lPOLY_EDGE& second);

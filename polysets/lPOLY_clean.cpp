@@ -501,6 +501,12 @@ bool straighten_step(bool same_turn, lPOLY_EDGE& p, lPOLY_EDGE& e, lPOLY_EDGE& n
     return false;
 }
 
+// Where the lines or circles that carry the two edges meet (the first point), or the invalid
+// point. Unlike the edge intersection this reaches beyond the edges' ends.
+lPOINT carriers_meeting_point(const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
+    return edge_carrier(a).intersect(edge_carrier(b)).p1;
+}
+
 bool is_flat_arc(const lPOLY_EDGE& e) {
     const lPOINT m = mid_point(e.start, e.end); // relative ends: the chord's midpoint
     const int64_t d = round_to_int(length_of(m));
@@ -509,10 +515,6 @@ bool is_flat_arc(const lPOLY_EDGE& e) {
 }
 
 } // namespace
-
-lPOINT edge_carriers_meet(const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
-    return edge_carrier(a).intersect(edge_carrier(b)).p1;
-}
 
 void EDGE_CHAIN::absorb_short_edges_into_arcs() {
     auto absorbs = [](const lPOLY_EDGE& arc, const lPOLY_EDGE& s, lPOINT far) {
@@ -588,7 +590,7 @@ bool EDGE_CHAIN::clean_pass(const std::vector<lPOINT>* repeats, uint32_t mode, u
         }
         if (s <= k_gap && edges.size() >= 4) {
             node p = pred(*this, e);
-            const lPOINT meet = edge_carriers_meet(*p, *n);
+            const lPOINT meet = carriers_meeting_point(*p, *n);
             // Meeting the neighbours must not bring back a needle corner that the joint fixer
             // blunts (the short edge may be the one a blunting inserted): the two would undo
             // each other pass after pass.
