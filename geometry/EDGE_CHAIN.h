@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <vector>
 
 class lPOLY;
 
@@ -82,6 +83,18 @@ public:
     void flatten();
     // An arc swallows a neighbour whose midpoint lies within the tolerance of its circle.
     void absorb_neighbours_into_arcs(uint32_t tolerance);
+
+    // Clean-up (polysets/lPOLY_clean.cpp). One pass over the chain: zero-length and short
+    // edges merged into their neighbours (edges of chord extent up to `size`), flat and tiny
+    // arcs made chords, nearly collinear joints straightened, needle spikes and cusps opened to
+    // a 5-unit gap, notches and steps cut off. `repeats` (sorted by x, then y) are the points the
+    // ring passes more than once: with mode 1 edges touching them are left alone, with any
+    // other non-zero mode an acute straight corner there is always blunted. Returns whether the
+    // chain changed; a chain reduced to nothing is cleared.
+    bool clean_pass(const std::vector<lPOINT>* repeats, uint32_t mode, uint32_t size);
+    // Straight edges of at most 6 units whose far end lies just outside an arc's circle (within
+    // 2 units) are swallowed by the arc.
+    void absorb_short_edges_into_arcs();
 };
 
 // The one-quadrant pieces of an arc edge as an open chain, in the edge's traversal order.

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
+#include <vector>
 
 struct ROTATED_RECT;
 class EDGE_CHAIN;
@@ -212,6 +214,34 @@ public:
     bool fix_arc_directions();
     bool straighten_axis_arcs();
     bool repair_arc_radii();
+    // Clean-up on the edge chain (polysets/lPOLY_clean.cpp): repeated clean passes (at most
+    // 15) remove zero-length and short edges (chord extent up to `size`, callers pass 10 or
+    // 3), flat arcs, nearly collinear vertices, needle spikes, cusps and small notches. Mode 0
+    // ignores self-touching vertices; mode 1 leaves the edges at them alone; mode 2 blunts an
+    // acute straight corner there. A degenerate polygon is left alone. The polygon is rewritten
+    // (keeping its `next` link) only when something changed; it may end with no vertices.
+    bool clean(uint32_t mode, uint32_t size);
+    // The same clean-up under the name the set operations use (protect is the mode).
+    bool remove_short_edges(uint32_t protect, uint32_t size) { return clean(protect, size); }
+    // Repair (geometry/lPOLY_repair.cpp): normalised (touch points protected when `protect`),
+    // emptied when its box is at most 12 units or it is two plain vertices, then up to four
+    // rounds of `repair_round`. True when the polygon changed; it may end empty.
+    bool repair(bool protect);
+    // One pass over the corners: backtracks and collinear vertices removed, flat obtuse corners
+    // removed, corners sharper than 19 degrees chamfered 7 units wide (or removed when their
+    // legs are too short), arcs' direction bits mended and corners a little off an arc's
+    // circle moved onto it. Protected touch points stay. True when it changed the polygon.
+    bool repair_round();
+    // Every plain vertex in the sorted table whose previous vertex is plain and whose corner
+    // is convex for the ring's orientation gets a 5-unit chamfer (the angle limit never applies).
+    // True when any corner was relieved (the polygon is then renormalised).
+    bool relieve_corners(const std::vector<lPOINT>& table);
+    // The simple loops of a polygon whose ring passes a vertex more than once (polyops/
+    // junction_loops.cpp): at each repeated vertex the walk leaves by the sharpest turn (to the
+    // right for a known clockwise ring, else to the left); thin and degenerate loops are
+    // dropped; loops of a clockwise ring are opened at their junction points. Empty when there
+    // is nothing to split. The polygon is not changed.
+    std::list<lPOLY> split_at_touching_vertices() const;
     bool remove_redundant_vertices(int32_t tolerance);
     void fix_arc_records();
     // Scales coordinates by a factor; the result of the closing normalisation.
@@ -394,6 +424,17 @@ lPOLY* make_rotated_rectangle(int32_t w, int32_t h, double degrees);
 bool RebuildPolyArcs(lPOLY& poly);
 // Empties the protected point table of the normalisation.
 void clear_protected_points();
+// Whether the point is in the protected point table (geometry/lPOLY_normalize.cpp).
+bool is_protected_point(lPOINT p);
+// Corners sharper than this cosine (19 degrees) are chamfered by the repair round.
+extern double g_repair_min_cos;
+// Chamfers the corner at `corner` whose vectors to its neighbours are u (next) and w
+// (previous): 0 the corner is wider than min_cos allows (left); 1 the legs are too short; 3 the
+// corner moved (new point in `corner`); 4 the corner is replaced by corner + w and corner + u
+// (u and w hold the new vectors). The cut is `width` wide.
+int chamfer_corner(lPOINT& corner, lPOINT& u, lPOINT& w, double min_cos, double width);
+// The point of the circle (centre, radius) in the direction of p.
+lPOINT project_onto_circle(lPOINT p, lPOINT centre, int32_t radius);
 
 // Destroys and deletes every lPOLY of a chain; null is allowed.
 void free_poly_chain(lPOLY* head);

@@ -56,6 +56,15 @@ public:
     void remove_degenerate_holes_only();
 
     bool normalize(int mode, int level);
+    // The edge-chain clean-up of the group (polysets/lPOLY_clean.cpp; not the normalisation
+    // above): oriented with holes clockwise, the outline cleaned with the mode and its arc
+    // radii repaired, the holes cleaned with mode 1. A degenerate outline frees all the
+    // group's polygons; degenerate holes are removed. True when anything changed.
+    bool clean(uint32_t mode, uint32_t size);
+    // Repair (geometry/lPOLY_repair.cpp): the outline repaired with touch points protected and
+    // its arc radii mended; a collapsed outline frees all polygons; holes repaired and the
+    // degenerate ones removed. True when anything changed.
+    bool repair();
     // Each polygon cleaned with its own touch points protected, one pass at level 1.
     bool normalize_protected();
     void scale(double factor);

@@ -88,3 +88,11 @@ public:
     // (polysets/pkPOLY_interaction.cpp).
     bool interacts_with(const lPOLYGROUP_CHAIN& other) const;
 };
+
+// lPOLYGROUP::clean on every group of the chain, then the empty groups removed
+// (polysets/lPOLY_clean.cpp). True when anything changed.
+bool normalize_group_chain(lPOLYGROUP_CHAIN& chain, uint32_t mode, uint32_t size);
+// lPOLYGROUP::repair on every group, then the empty groups removed (geometry/lPOLY_repair.cpp).
+// This is the polygon repair of a chain; the group-chain repair that resolves crossing outlines
+// is a different operation. True when anything changed.
+bool repair_chain_polygons(lPOLYGROUP_CHAIN& chain);

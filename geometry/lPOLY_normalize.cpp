@@ -5,6 +5,7 @@
 #include "geometry/LINE_ABC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/orientation.h"
+#include "geometry/ring_vertices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,51 +40,16 @@ double line_distance(lPOINT p, lPOINT a, lPOINT b) {
 }
 
 // One vertex of the ring as the collapse pass sees it.
-struct VERTEX {
-    bool arc = false;
-    int32_t cx = 0, cy = 0, r = 0, f = 0;
-    lPOINT p;
-
-    lPOINT centre() const { return {cx, cy}; }
-};
+using VERTEX = RING_VERTEX;
 
 std::vector<VERTEX> read_vertices(const lPOLY& poly) {
-    std::vector<VERTEX> v;
-    v.reserve(size_t(poly.count > 0 ? poly.count : 0));
-    for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i)) {
-        VERTEX x;
-        const int32_t* w = poly.coords + i;
-        if (w[0] == ARC_MARKER) {
-            x.arc = true;
-            x.cx = w[1];
-            x.cy = w[2];
-            x.r = w[3];
-            x.f = w[4];
-            x.p = {w[5], w[6]};
-        } else {
-            x.p = {w[0], w[1]};
-        }
-        v.push_back(x);
-    }
-    return v;
+    return read_ring_vertices(poly);
 }
 
 // Writes the vertices back into the polygon's own array (it never grows); returns the new used
 // length.
 int32_t write_vertices(lPOLY& poly, const std::vector<VERTEX>& v) {
-    int32_t k = 0;
-    for (const VERTEX& x : v) {
-        if (x.arc) {
-            poly.coords[k++] = ARC_MARKER;
-            poly.coords[k++] = x.cx;
-            poly.coords[k++] = x.cy;
-            poly.coords[k++] = x.r;
-            poly.coords[k++] = x.f;
-        }
-        poly.coords[k++] = x.p.x;
-        poly.coords[k++] = x.p.y;
-    }
-    return k;
+    return write_ring_vertices_in_place(poly, v);
 }
 
 int32_t rounded_distance(lPOINT a, lPOINT b) {
@@ -114,6 +80,10 @@ void lPOLY::protect_touch_points() {
 
 void clear_protected_points() {
     g_protected_points.clear();
+}
+
+bool is_protected_point(lPOINT p) {
+    return is_protected(p);
 }
 
 bool lPOLY::fix_arc_directions() {

@@ -1,0 +1,174 @@
+// The edge-chain clean-up: collinear joints, short edges, spikes, notches, flat arcs and
+// self-touching vertices.
+
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "support/geometry_lpoly_words.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t M = ARC_MARKER;
+
+std::vector<int32_t> words_of(const lPOLY& p) {
+    return std::vector<int32_t>(p.coords, p.coords + p.used);
+}
+
+std::vector<lPOINT> points_of(const lPOLY& p) {
+    std::vector<lPOINT> out;
+    p.for_each_vertex([&](lPOINT v) { out.push_back(v); });
+    return out;
+}
+
+bool has_point(const lPOLY& p, lPOINT q) {
+    for (const lPOINT& v : points_of(p))
+        if (v == q)
+            return true;
+    return false;
+}
+
+struct CleanCase {
+    std::string name;
+    std::vector<int32_t> words;
+    uint32_t mode;
+    uint32_t size;
+    bool changed;
+    std::vector<int32_t> expected; // empty: the input unchanged
+};
+
+class CleanTable : public ::testing::TestWithParam<CleanCase> {};
+
+TEST_P(CleanTable, GivesTheExpectedRing) {
+    const CleanCase& c = GetParam();
+    lPOLY p = poly_from_words(c.words);
+    EXPECT_EQ(p.clean(c.mode, c.size), c.changed);
+    EXPECT_EQ(words_of(p), c.expected.empty() ? c.words : c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CleanTable,
+    ::testing::Values(
+        // A vertex in the middle of an edge merges away (joint within 0.01 of the line).
+        CleanCase{"MidEdgeVertex",
+                  {0, 0, 500, 0, 1000, 0, 1000, 1000, 0, 1000},
+                  0,
+                  10,
+                  true,
+                  {0, 0, 1000, 0, 1000, 1000, 0, 1000}},
+        // A corner cut of extent 5: its neighbours meet where their lines cross.
+        CleanCase{"ShortEdgeMeetsNeighbours",
+                  {0, 0, 1000, 0, 1000, 995, 995, 1000, 0, 1000},
+                  0,
+                  10,
+                  true,
+                  {0, 0, 1000, 0, 1000, 1000, 0, 1000}},
+        // Long edges and corners of 45 degrees and more: nothing to do.
+        CleanCase{"TriangleKept", {0, 0, 1000, 0, 0, 1000}, 0, 10, false, {}},
+        // A needle of 13 degrees is kept.
+        CleanCase{"ThirteenDegreeSpikeKept", {0, 0, 1000, 0, 974, 225}, 0, 10, false, {}},
+        // A notch 4 deep and 4 wide in a long edge is cut off.
+        CleanCase{"SmallStepNotch",
+                  {0, 0, 500, 0, 500, 4, 504, 4, 504, 0, 1000, 0, 1000, 1000, 0, 1000},
+                  0,
+                  10,
+                  true,
+                  {0, 0, 1000, 0, 1000, 1000, 0, 1000}},
+        // Two touching lobes (a vertex passed twice): mode 1 leaves the edges there alone.
+        CleanCase{"TouchingLobesMode1",
+                  {100, 100, 300, 160, 300, 40, 100, 100, 300, -100, 300, -200},
+                  1,
+                  10,
+                  false,
+                  {}}),
+    [](const ::testing::TestParamInfo<CleanCase>& info) { return info.param.name; });
+
+TEST(Clean, TenDegreeSpikeIsBluntedToAFiveUnitGap) {
+    // The apex at the origin has 10 degrees; the other corners are wide.
+    lPOLY p = poly_from_words({0, 0, 1000, 0, 985, 174});
+    ASSERT_TRUE(p.clean(0, 10));
+    EXPECT_FALSE(has_point(p, {0, 0}));
+    ASSERT_EQ(p.count, 4);
+    // The two new points sit on the legs, about 28.7 from the apex and 5 apart.
+    const std::vector<lPOINT> v = points_of(p);
+    int on_legs = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const lPOINT a = v[i], b = v[(i + 1) % v.size()];
+        const double d = std::hypot(double(a.x - b.x), double(a.y - b.y));
+        if (std::hypot(double(a.x), double(a.y)) < 40 &&
+            std::hypot(double(b.x), double(b.y)) < 40) {
+            EXPECT_NEAR(d, 5.0, 1.0);
+            ++on_legs;
+        }
+    }
+    EXPECT_EQ(on_legs, 1);
+}
+
+TEST(Clean, Mode2BluntsAcuteCornersAtATouchingVertex) {
+    lPOLY p = poly_from_words({100, 100, 300, 160, 300, 40, 100, 100, 300, -100, 300, -200});
+    ASSERT_TRUE(p.clean(2, 10));
+    EXPECT_FALSE(has_point(p, {100, 100}));
+    EXPECT_GE(p.count, 6);
+}
+
+TEST(Clean, FlatArcBecomesItsChord) {
+    // An arc of radius 1000 and sagitta 5 in one quadrant between two straight edges.
+    lPOLY p = poly_from_words({-1000, -1000, 1000, -1000, M, 0, 0, 1000,
+                               ARC_VERTEX_ARC | ARC_VERTEX_CCW, 1000, 0, 980, 199, -1000, 199});
+    ASSERT_TRUE(p.has_arcs());
+    ASSERT_TRUE(p.clean(0, 10));
+    EXPECT_FALSE(p.has_arcs());
+    EXPECT_EQ(words_of(p),
+              (std::vector<int32_t>{-1000, -1000, 1000, -1000, 1000, 0, 980, 199, -1000, 199}));
+}
+
+TEST(Clean, RoundArcStaysAnArc) {
+    // A quarter circle of radius 1000 is no debris.
+    lPOLY p = poly_from_words({-1000, -1000, 1000, -1000, M, 0, 0, 1000,
+                               ARC_VERTEX_ARC | ARC_VERTEX_CCW, 1000, 0, 0, 1000, -1000, 1000});
+    const std::vector<int32_t> before = words_of(p);
+    EXPECT_FALSE(p.clean(0, 10));
+    EXPECT_EQ(words_of(p), before);
+}
+
+TEST(Clean, DegeneratePolygonIsLeftAlone) {
+    lPOLY p = poly_from_words({0, 0, 1000, 0});
+    EXPECT_FALSE(p.clean(0, 10));
+    EXPECT_EQ(p.count, 2);
+}
+
+TEST(Clean, TinyRingVanishes) {
+    // Every edge is shorter than the size: the ring folds to nothing.
+    lPOLY p = poly_from_words({0, 0, 6, 0, 6, 6, 0, 6});
+    EXPECT_TRUE(p.clean(0, 10));
+    EXPECT_TRUE(p.is_degenerate());
+}
+
+TEST(Clean, KeepsTheNextLink) {
+    lPOLY other = poly_from_words({0, 0, 10, 0, 10, 10});
+    lPOLY p = poly_from_words({0, 0, 500, 0, 1000, 0, 1000, 1000, 0, 1000});
+    p.next = &other;
+    ASSERT_TRUE(p.clean(0, 10));
+    EXPECT_EQ(p.next, &other);
+    p.next = nullptr;
+}
+
+TEST(CleanGroup, DegenerateOutlineEmptiesTheGroupAndHolesAreCleaned) {
+    lPOLYGROUP_CHAIN chain;
+    chain.push_back(new_poly_group(new lPOLY(poly_from_words({0, 0, 6, 0, 6, 6, 0, 6}))));
+    lPOLYGROUP* keep = chain.push_back(
+        new_poly_group(new lPOLY(poly_from_words({0, 0, 1000, 0, 1000, 1000, 0, 1000}))));
+    keep->add_hole(new lPOLY(poly_from_words({100, 100, 100, 900, 900, 900, 900, 500, 900, 100})));
+    EXPECT_TRUE(normalize_group_chain(chain, 0, 10));
+    ASSERT_EQ(chain.count(), 1);
+    ASSERT_NE(chain.head->holes(), nullptr);
+    EXPECT_EQ(chain.head->holes()->count, 4);
+    EXPECT_TRUE(chain.head->holes()->is_clockwise());
+}
+
+} // namespace
