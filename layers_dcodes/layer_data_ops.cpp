@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -339,18 +340,22 @@ int delete_layer_data(int layer) {
     return delete_layers_data(LAYER_CHOOSER_BASE::range_of(layer, layer), true);
 }
 
-int combine_layers_into_first(const LAYER_CHOOSER_BASE& set) {
+namespace {
+
+// Throws the polarity mismatch of the first layer of the set that cannot join its first layer.
+void check_combinable(const LAYER_CHOOSER_BASE& set) {
     const int first = set.first();
-    if (!is_layer_number(first))
-        return 0;
-    // All or nothing: every layer is checked before the first one moves.
     for (int l = first; set.next(l) && l <= 255;)
         if (polarity_differs(l, first))
             throw_error("Layer %d cannot be combined into layer %d.\nThey have different "
                         "polarities.",
                         l, first);
+}
+
+// Combines a checked set inside the caller's undo step.
+int combine_checked(const LAYER_CHOOSER_BASE& set) {
+    const int first = set.first();
     int combined = 1;
-    UNDO_STEP_SCOPE step;
     for (int l = first; set.next(l) && l <= 255;) {
         for (int t = 0; t < 2; ++t)
             stage_layer(t, l, first, 0);
@@ -360,6 +365,57 @@ int combine_layers_into_first(const LAYER_CHOOSER_BASE& set) {
     if (commit_pending_swapped(false, true, false) > 0)
         data_changed();
     return combined;
+}
+
+} // namespace
+
+int combine_layers_into_first(const LAYER_CHOOSER_BASE& set) {
+    if (!is_layer_number(set.first()))
+        return 0;
+    // All or nothing: every layer is checked before the first one moves.
+    check_combinable(set);
+    UNDO_STEP_SCOPE step;
+    return combine_checked(set);
+}
+
+bool delete_current_layer(int kind) {
+    const int layer = g_db_services.current_layer();
+    if (!is_layer_number(layer) || !layer_has_data(layer)) {
+        show_status("The current layer %d has no data to delete", layer);
+        return false;
+    }
+    DeleteLayerData(LAYER_CHOOSER_BASE::range_of(layer, layer), kind, true, true);
+    return true;
+}
+
+int combine_by_board_layer() {
+    std::vector<LAYER_CHOOSER_BASE> groups;
+    int layers = 0;
+    for (int b = 0; b <= 255; ++b) {
+        LAYER_CHOOSER_BASE group;
+        for (int l = 1; l <= 255; ++l)
+            if (LAYER_DESCRIPTORS[l].bnum == b && is_layer_active_with_data(l))
+                group.set(l, true);
+        if (group.count() >= 2) {
+            groups.push_back(group);
+            layers += group.count();
+        }
+    }
+    if (groups.empty()) {
+        show_info("There were no layers that could be combined");
+        return 0;
+    }
+    for (const LAYER_CHOOSER_BASE& group : groups)
+        check_combinable(group);
+    {
+        BUSY_GUARD busy(1);
+        UNDO_STEP_SCOPE step;
+        for (const LAYER_CHOOSER_BASE& group : groups)
+            combine_checked(group);
+    }
+    g_view_dirty = 1;
+    show_status("%d layers combined, %d resulting", layers, static_cast<int>(groups.size()));
+    return static_cast<int>(groups.size());
 }
 
 bool set_layer_colour(int layer, int colour) {

@@ -57,6 +57,15 @@ int delete_layer_data(int layer);
 // number of layers combined, the first included.
 int combine_layers_into_first(const LAYER_CHOOSER_BASE& set);
 
+// Edit > Delete Current Layer: DeleteLayerData of the current layer with the kind, keeping the
+// name, with the report. False (with a message) when there is no current layer with data.
+bool delete_current_layer(int kind);
+// Edit > Layers Stackup > Combine By Board Number: the active layers with data of each board
+// layer number are combined into the first of them, in one undo step. Every group is checked
+// before anything moves, so that a polarity mismatch leaves all layers as they were. Returns the
+// number of groups combined.
+int combine_by_board_layer();
+
 // Setters; each answers whether the layer changed.
 bool set_layer_colour(int layer, int colour); // below 1 wraps to 15, above 15 to 1
 bool rename_layer(int layer, const char* name);
