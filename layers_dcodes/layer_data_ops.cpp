@@ -1,6 +1,7 @@
 #include "layers_dcodes/layer_data_ops.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
 #include "database/EL_COUNTER.h"
 #include "database/LYDESC.h"
 #include "database/element_counts.h"
@@ -82,14 +83,6 @@ int smallest_first_sublayer(int layer) {
     return low;
 }
 
-int largest_last_sublayer(int layer) {
-    int top = 0;
-    for (int t = 0; t < 2; ++t)
-        if (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].tail)
-            top = std::max(top, s->number);
-    return top;
-}
-
 void take_descriptor_of(int destination, int source) {
     LYDESC& d = LAYER_DESCRIPTORS[destination];
     const LYDESC& s = LAYER_DESCRIPTORS[source];
@@ -148,7 +141,7 @@ bool transfer_or_replicate(int mode, int source, const LAYER_CHOOSER_BASE& desti
         if (!layer_has_data(target))
             take_descriptor_of(target, source);
         LAYER_DESCRIPTORS[source].name = "";
-        const int top = largest_last_sublayer(target);
+        const int top = highest_sublayer_number(target);
         const int low = smallest_first_sublayer(source);
         int delta;
         if (top == 0)

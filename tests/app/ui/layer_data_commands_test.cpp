@@ -65,14 +65,7 @@ protected:
         clear_undo();
     }
 
-    void trigger(unsigned id) {
-        frame()->update_menu_states();
-        QAction* action = frame()->action(id);
-        ASSERT_NE(action, nullptr) << id;
-        ASSERT_TRUE(action->isEnabled()) << id;
-        action->trigger();
-        QApplication::processEvents();
-    }
+    void trigger(unsigned id) { run_menu_item(id); }
 
     // The first layer that holds elements of the kind (-1: any).
     static int layer_holding(int kind) {
