@@ -15,6 +15,7 @@
 #include "app/frame_requests.h"
 #include "app/job_file_association.h"
 #include "app/job_saving.h"
+#include "app/layer_data_commands.h"
 #include "app/render_shell_hooks.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
@@ -390,4 +391,5 @@ void CTarnApp::register_document_commands() {
             ui.Enable(shell_hooks().database_is_empty && !shell_hooks().database_is_empty());
         });
     register_bmp_print_commands(router_);
+    register_layer_data_commands(router_);
 }

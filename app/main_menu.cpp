@@ -56,6 +56,16 @@ const MENU_ITEM k_main_menu[] = {
 
     {K::Popup, 0, "&Edit"},
     {K::Item, 57643, "&Undo\tCtrl+Z", "Take back the last change"},
+    {K::Popup, 0, "Delete Current &Layer"},
+    {K::Item, 33066, "&All", "Delete every element of the current layer"},
+    {K::Item, 33109, "&Traces Only", "Delete the traces and arcs of the current layer"},
+    {K::Item, 33110, "&Pads Only", "Delete the pads of the current layer"},
+    {K::Item, 33220, "Pol&ygons Only", "Delete the polygons of the current layer"},
+    {K::End, 0, nullptr},
+    {K::Popup, 0, "Layers &Stackup"},
+    {K::Item, 33774, "&Combine By Board Number",
+     "Combine the active layers of each board layer into the first of them"},
+    {K::End, 0, nullptr},
     {K::End, 0, nullptr},
 
     {K::Popup, 0, "&View"},

@@ -8,9 +8,25 @@
 
 struct REGION;
 
-// Six counters, one per element kind 0 to 5.
+// Six counters, one per element kind 0 to 5: pads, traces, arcs, polygons, routing paths and
+// other elements (components, text). Sums saturate at the limits of the counter type.
 struct ELEMENT_COUNTS {
     int32_t n[6] = {0, 0, 0, 0, 0, 0};
+    // Adds another record counter by counter, each staying within INT32_MIN..INT32_MAX.
+    void add(const ELEMENT_COUNTS& other) {
+        for (int k = 0; k < 6; ++k) {
+            const int64_t v = int64_t(n[k]) + other.n[k];
+            n[k] = static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+        }
+    }
+    // The sum of the counters whose kind bit (bit k for kind k) is set in the mask.
+    int64_t sum_kinds(unsigned mask) const {
+        int64_t t = 0;
+        for (int k = 0; k < 6; ++k)
+            if (mask >> k & 1u)
+                t += n[k];
+        return t;
+    }
     int64_t total() const {
         int64_t t = 0;
         for (int32_t v : n)

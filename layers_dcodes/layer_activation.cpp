@@ -2,7 +2,7 @@
 
 #include "database/LYDESC.h"
 
-int activate_board_layer(int board, bool (*predicate)(int layer), bool keep_unassigned) {
+int pick_layers_of_board_layer(int board, bool (*predicate)(int layer), bool keep_unassigned) {
     int lowest = 0;
     for (int layer = 255; layer >= 1; --layer) {
         const int bnum = LAYER_DESCRIPTORS[layer].bnum;

@@ -290,7 +290,7 @@ bool render_job_layers(RENDER_JOB& job, int32_t board_layer, uint32_t mode) {
     const LAYER_FLAGS_SNAPSHOT states;
     const int saved_board = g_op_board_layer;
     g_op_board_layer = board_layer;
-    activate_board_layer(board_layer, nullptr, false);
+    pick_layers_of_board_layer(board_layer, nullptr, false);
     const int result = job.render_board_layer();
     g_op_board_layer = saved_board;
     states.restore();
@@ -365,7 +365,7 @@ uint32_t render_to_buffer(int32_t cx, int32_t cy, double dpi, int32_t w, int32_t
                     break;
                 }
                 g_op_board_layer = n;
-                activate_board_layer(n, nullptr, false);
+                pick_layers_of_board_layer(n, nullptr, false);
                 const int rendered = job.render_board_layer();
                 if (rendered == 0 || !copy_plane(at, row_bytes, w, h, rendered < 0)) {
                     result = 0;

@@ -31,4 +31,25 @@ TEST(ElCounter, CountsSaturateAtTheCounterRange) {
     }
 }
 
+// Adding records saturates each kind on its own; a mask sums only its kinds (kind 5 the last).
+TEST(ElCounter, RecordsAddSaturatingAndSumByKindMask) {
+    constexpr int32_t hi = std::numeric_limits<int32_t>::max();
+    constexpr int32_t lo = std::numeric_limits<int32_t>::min();
+    ELEMENT_COUNTS a{{hi - 1, 5, lo + 1, 0, 7, 1}};
+    const ELEMENT_COUNTS b{{3, 6, -2, 0, 1, 2}};
+    a.add(b);
+    EXPECT_EQ(a.n[0], hi);
+    EXPECT_EQ(a.n[1], 11);
+    EXPECT_EQ(a.n[2], lo);
+    EXPECT_EQ(a.n[5], 3);
+    const ELEMENT_COUNTS c{{1, 2, 4, 8, 16, 32}};
+    struct {
+        unsigned mask;
+        int64_t sum;
+    } const cases[] = {{0, 0}, {1u << 5, 32}, {0b000110, 6}, {0x3f, 63}, {0xffffffc0u, 0}};
+    for (const auto& k : cases)
+        EXPECT_EQ(c.sum_kinds(k.mask), k.sum) << k.mask;
+    EXPECT_EQ(c.total(), 63);
+}
+
 } // namespace

@@ -51,14 +51,7 @@ class MainWindowRowsTest : public RealAppEnv {
 protected:
     CMainFrame* frame() { return app->main_frame(); }
     // Triggers the item as the menu does, after the menu's update.
-    void run(unsigned id) {
-        frame()->update_menu_states();
-        QAction* item = frame()->action(id);
-        ASSERT_NE(item, nullptr) << id;
-        ASSERT_TRUE(item->isEnabled()) << id;
-        item->trigger();
-        QApplication::processEvents();
-    }
+    void run(unsigned id) { run_menu_item(id); }
     void restart() {
         stop();
         start({});

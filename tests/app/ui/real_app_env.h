@@ -13,6 +13,7 @@
 
 #include "support/app_shell_hooks_env.h"
 #include "support/foundation_test_folder.h"
+#include <QAction>
 #include <QApplication>
 
 #include "database/ELEMENT_TABLE.h"
@@ -135,6 +136,16 @@ protected:
         app->ExitInstance();
         app.reset();
         reset_globals();
+    }
+
+    // Triggers a menu item as the menu does, after the menu's update; it must be enabled.
+    void run_menu_item(unsigned id) {
+        app->main_frame()->update_menu_states();
+        QAction* item = app->main_frame()->action(id);
+        ASSERT_NE(item, nullptr) << id;
+        ASSERT_TRUE(item->isEnabled()) << id;
+        item->trigger();
+        QApplication::processEvents();
     }
 
     TestFolder folder;

@@ -1,0 +1,78 @@
+#pragma once
+// Operations on whole layers: swapping, transferring and replicating a layer's contents, moving
+// runs of layers, deleting a layer's data or one element kind of it, combining the layers of one
+// board layer, and the setters of a layer's attributes. The layer bar, the layers table, the
+// document's layer commands and the automation members call these; none of them touches the
+// layer records directly. Every change of elements or layer order is one undo step; a step that
+// changes nothing records nothing. User-interface thread only.
+//
+// What belongs to a layer number and travels with it: its descriptor, its parts of the
+// unselected and selected tables and its element counts. On a swap the colour indexes stay with
+// the layer numbers.
+
+#include "database/LAYER_CHOOSER_BASE.h"
+
+enum LAYER_MOVE_MODE { LAYER_TRANSFER = 0, LAYER_REPLICATE = 1, LAYER_SWAP = 2 };
+
+// Element kinds of DeleteLayerData: pads, traces (arcs too), polygons, everything.
+constexpr int k_delete_pads = 0;
+constexpr int k_delete_traces = 1;
+constexpr int k_delete_polygons = 3;
+constexpr int k_delete_everything = 8;
+
+// Transfer, replicate or swap the source onto the destination set (its first layer for swap
+// and transfer). With no_commit the staged elements stay in the pending tables for the caller
+// to commit. Returns whether something was done.
+bool MoveLayerData(int mode, int source, const LAYER_CHOOSER_BASE& destination, bool no_commit);
+
+// Swaps the data of tables 0 and 1, the element counts and the whole descriptors; false only
+// when a equals b (or either is outside 1..255).
+bool swap_layer_contents(int a, int b);
+// swap_layer_contents, then the two colour indexes go back to their layer numbers; the status
+// line shows the swap. Also the reversal of a recorded swap.
+bool swap_layers(int a, int b);
+// Replicates one layer onto one other layer and commits at once.
+bool replicate_layer(int destination, int source);
+
+// Moves data, counts and descriptor from source to destination (which must be empty); the source
+// descriptor is reset. Nothing happens when the two are equal.
+void relocate_layer(int destination, int source);
+// Moves only descriptor and element counts; the source descriptor is reset.
+void move_layer_descriptor(int destination, int source);
+// Moves the layers first..last by delta layer numbers; false (nothing changed) when the target
+// range leaves 1..255 or a target outside the range holds data.
+bool shift_layer_block(int first, int last, int delta);
+// Moves the run of consecutive loaded layers that starts at layer by delta; false when the
+// layers it would move onto are not empty or leave 1..255.
+bool move_loaded_block(int layer, int delta);
+
+// Deletes the given element kind (k_delete_...) from every layer of the set; returns the
+// number of elements deleted.
+int DeleteLayerData(const LAYER_CHOOSER_BASE& set, int kind, bool keep_name, bool report);
+int delete_layers_data(const LAYER_CHOOSER_BASE& set, bool keep_name);
+int delete_layer_data(int layer);
+
+// Combines every further layer of the set into its first layer. Every layer is checked before
+// anything moves: a polarity mismatch throws and leaves all layers as they were. Returns the
+// number of layers combined, the first included.
+int combine_layers_into_first(const LAYER_CHOOSER_BASE& set);
+
+// Edit > Delete Current Layer: DeleteLayerData of the current layer with the kind, keeping the
+// name, with the report. False (with a message) when there is no current layer with data.
+bool delete_current_layer(int kind);
+// Edit > Layers Stackup > Combine By Board Number: the active layers with data of each board
+// layer number are combined into the first of them, in one undo step. Every group is checked
+// before anything moves, so that a polarity mismatch leaves all layers as they were. Returns the
+// number of groups combined.
+int combine_by_board_layer();
+
+// Setters; each answers whether the layer changed.
+bool set_layer_colour(int layer, int colour); // below 1 wraps to 15, above 15 to 1
+bool rename_layer(int layer, const char* name);
+bool set_board_layer(int layer, int board_layer);
+bool change_layer_type(int layer, int type);
+// -1 toggles, 0 hides all, 1 shows all layers 1 to 255; returns the number changed.
+int set_all_layers_visible(int mode);
+
+// Puts swap_layers into the undo stack's payload reversals.
+void install_layer_data_undo_actions();
