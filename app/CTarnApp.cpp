@@ -10,6 +10,7 @@
 #include "app/database_shell_hooks.h"
 #include "app/document_services.h"
 #include "app/frame_requests.h"
+#include "app/import_commands.h"
 #include "app/job_file_association.h"
 #include "app/job_saving.h"
 #include "app/render_shell_hooks.h"
@@ -305,6 +306,8 @@ bool CTarnApp::save_document() {
 }
 
 void CTarnApp::register_app_commands() {
+    register_import_commands(
+        router_, [this] { return document_.get(); }, [this] { return frame_.get(); });
     router_.add(CommandRouter::Application, 57600, [this] {
         if (g_verbosity < 1)
             document_->SetModifiedFlag(false);
