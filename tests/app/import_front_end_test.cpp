@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -437,6 +438,32 @@ TEST_F(ImportFrontEndTest, EnvironmentFileWithABadLineGivesError172) {
     EXPECT_FALSE(import(folder.file("bad.env")));
     EXPECT_EQ(g_last_error_code, 172);
     EXPECT_NE(g_last_error_text.Find("bad.env"), -1) << g_last_error_text.GetString();
+}
+
+// A board plotted by KiCad (scripts/plot_kicad_board.py): its Gerber job file, opened as a
+// document, imports exactly the files it lists; each layer takes the type its file function
+// gives, and the job's named nets are the board's nets (pcbnew's list, nets.txt).
+TEST_F(ImportFrontEndTest, KiCadGerberJobGivesTypesAndNamedNets) {
+    const std::string plots = QUILLON_SOURCE_DIR "/tests/app/data/kicad_ecc83";
+    ASSERT_TRUE(doc->OnOpenDocument((plots + "/ecc83-pp.gbrjob").c_str()))
+        << g_last_error_text.GetString();
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"ecc83-pp-F_Cu.gbr", k_lt_cpu},   {"ecc83-pp-B_Cu.gbr", k_lt_cpl},
+        {"ecc83-pp-F_Mask.gbr", k_lt_msu}, {"ecc83-pp-B_Mask.gbr", k_lt_msl},
+        {"ecc83-pp-F_Silkscreen.gbr", k_lt_sku}, {"ecc83-pp-Edge_Cuts.gbr", k_lt_bol}};
+    ASSERT_EQ(highest_layer_in_use(), int(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const int layer = int(i) + 1;
+        EXPECT_EQ(std::string(layer_desc(layer).name.GetString()), expected[i].first);
+        EXPECT_EQ(layer_desc(layer).type, expected[i].second) << descriptor(layer);
+    }
+    std::set<std::string> board_nets;
+    std::istringstream lines(read_whole_file(plots + "/nets.txt"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            board_nets.insert(line);
+    ASSERT_FALSE(board_nets.empty());
+    EXPECT_EQ(job_nets(), board_nets);
 }
 
 // Files past layer 255 are reported by name, not dropped unseen.
