@@ -159,9 +159,11 @@ public:
         g_gerber_import_settings.format = format;
         metric_ = format.metric();
         g_env_version_read = version_;
-        if (version_ == 1)
-            read_version_1();
-        else if (version_ == 2)
+        if (version_ == 1) {
+            read_version_1(); // no trailer
+            return;
+        }
+        if (version_ == 2)
             read_version_2();
         else if (!read_versions_3_4())
             return; // a "]" ended the layers
@@ -191,11 +193,11 @@ private:
     void store(int number, const APERTURE& aperture) {
         if (!check_dcode_number(number)) {
             report_error(18, number);
-            throw EnvFault{};
+            throw EnvFault{c_format("D code number %d is outside 4..99999", number)};
         }
         g_active_dcode.number = number;
         if (!set_current_dcode_aperture(aperture, false, 0))
-            throw EnvFault{};
+            throw EnvFault{c_format("D%d cannot take its aperture", number)};
     }
 
     int read_shape() {
@@ -350,6 +352,8 @@ private:
             }
             if (layer < 1 || layer > 255 || got < 4)
                 throw EnvFault{line.c_str()};
+            if (colour < 1 || colour > 15)
+                throw EnvFault{c_format("Invalid layer colour %d", colour)};
             LYDESC* desc = set_layer_name(layer, name);
             if (!desc)
                 continue;

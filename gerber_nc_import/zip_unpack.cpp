@@ -101,10 +101,10 @@ bool checked_entries(zip_t* z, const CString& archive, std::vector<Entry>& entri
         e.folder = !e.name.empty() && e.name.back() == '/';
         e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         if (e.size > k_max_zip_entry_bytes)
-            return fail(raw, "is larger than 1 GiB unpacked");
+            return fail(raw, "is larger than 256 MiB unpacked");
         total += e.size;
         if (total > k_max_zip_total_bytes)
-            return fail(raw, "takes the archive beyond 4 GiB unpacked");
+            return fail(raw, "takes the archive beyond 1 GiB unpacked");
         entries.push_back(std::move(e));
     }
     return true;
