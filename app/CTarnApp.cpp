@@ -20,6 +20,7 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/programs.h"
+#include "gerber_nc_import/outside_file_names.h"
 #include "platform/HeadlessMessageSink.h"
 #include "platform/ui/GuiSession.h"
 
@@ -154,6 +155,7 @@ bool CTarnApp::InitInstance() {
     document_ = std::make_unique<CTarnDoc>();
     register_app_commands();
     register_document_commands();
+    load_outside_data_folders(product_->registry_key());
     set_quit_handler([this] {
         // Qt's exit() outside a running loop does not wait for the main loop: it ends every
         // local loop started later (each modal box at once), and exec() forgets it on entry.

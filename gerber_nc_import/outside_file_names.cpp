@@ -1,7 +1,9 @@
 #include "gerber_nc_import/outside_file_names.h"
 
 #include "foundation/c_number.h"
+#include "platform/CRegistry.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -31,6 +33,23 @@ fs::path canonical_or_empty(const fs::path& path) {
 }
 
 } // namespace
+
+void load_outside_data_folders(const char* profile_key) {
+    g_outside_data_folders.clear();
+    CString text;
+    const CRegistry registry;
+    if (!registry.GetString(CString(profile_key) + "\\Import", "Outside Data Folders", text))
+        return;
+    const std::string all = text.GetString();
+    size_t start = 0;
+    while (start <= all.size()) {
+        const size_t end = std::min(all.find(';', start), all.size());
+        const std::string folder = all.substr(start, end - start);
+        if (!folder.empty())
+            g_outside_data_folders.emplace_back(folder.c_str());
+        start = end + 1;
+    }
+}
 
 bool resolve_named_data_file(const CString& naming_file, const CString& name, CString& path,
                              CString* error) {

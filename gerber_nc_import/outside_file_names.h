@@ -16,6 +16,10 @@
 // default).
 extern std::vector<CString> g_outside_data_folders;
 
+// Reads the setting from the registry profile: the text value "Outside Data Folders" of the
+// key <profile_key>\Import, folders separated by ";" (none when the value is missing).
+void load_outside_data_folders(const char* profile_key);
+
 // The full path of `name` as named inside `naming_file`; false with *error set (a text naming
 // both files) when it is refused or is no readable regular file.
 bool resolve_named_data_file(const CString& naming_file, const CString& name, CString& path,
