@@ -393,8 +393,9 @@ private:
             }
         }
         const int32_t x = read_length(), y = read_length();
-        set_frame_rect(lRECT(x, y, int32_t(std::clamp<int64_t>(int64_t(x) + w, -1000000000, 1000000000)),
-                             int32_t(std::clamp<int64_t>(int64_t(y) + h, -1000000000, 1000000000))));
+        set_frame_rect(
+            lRECT(x, y, int32_t(std::clamp<int64_t>(int64_t(x) + w, -1000000000, 1000000000)),
+                  int32_t(std::clamp<int64_t>(int64_t(y) + h, -1000000000, 1000000000))));
     }
 
     static bool parse_range(const std::string& text, DC_RANGE& range) {
@@ -442,8 +443,8 @@ bool read_environment_text(const std::string& text, bool full, bool keep_tools,
                            const CString& display_name) {
     MESSAGE_SCOPE scope;
     report_error(0);
-    const bool environment = display_name.GetLength() >= 4 &&
-                             display_name.Right(4).CompareNoCase(".env") == 0;
+    const bool environment =
+        display_name.GetLength() >= 4 && display_name.Right(4).CompareNoCase(".env") == 0;
     EnvStream in(text);
     try {
         EnvReader(in, full, keep_tools, environment).read();

@@ -25,8 +25,7 @@ extern int g_env_version_read;
 
 // Reads the file (full: layers, grid and frame as well). True when it was read to its end;
 // false when it cannot be read or holds a fault (reported).
-bool read_environment(const CString& path, bool full, bool keep_tools,
-                      const CString& display_name);
+bool read_environment(const CString& path, bool full, bool keep_tools, const CString& display_name);
 
 // The same over a text already in memory (tests, fuzzing); `display_name` names it in messages.
 bool read_environment_text(const std::string& text, bool full, bool keep_tools,

@@ -3,8 +3,8 @@
 #include "database/DCODE_TRANSCODER.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/TOOL_TABLE.h"
-#include "database/layer_file_names.h"
 #include "database/element_counts.h"
+#include "database/layer_file_names.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -46,7 +46,10 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
     g_import_sink.reset(0, layer);
     g_import_sink.set_file_layer_name(layer_name ? CString(layer_name) : imported_layer_name(path),
                                       g_import_options.has(k_import_ln_sets_layer_name));
-    g_import_sink.set_layer_type(layer_type_from_file_name(path.GetString()));
+    // A layer named by the caller (an environment's layer) keeps the type it was given unless
+    // the file states one; otherwise the file's name suggests it.
+    if (!layer_name)
+        g_import_sink.set_layer_type(layer_type_from_file_name(path.GetString()));
     g_dcode_transcoder.begin_file(path);
     ImportWorkspace workspace(free_tools());
     GerberReader reader(g_import_sink, g_import_options, file);

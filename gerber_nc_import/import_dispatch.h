@@ -22,9 +22,9 @@ extern uint32_t g_import_kind;
 // given, receives the reader's problems (errors and warnings, each with file and line).
 // Every layer the file fills that held no data before is named layer_name (null: the file's
 // name without its folder; "LN" names it instead when the import options allow) and takes the
-// file's negative image; any such layer takes the type the file states (X2 file function), else
-// the one its file name suggests (layer_type_from_file_name). Data after M02 go by the option:
-// a new layer above, the same layer, or nowhere.
+// file's negative image; any such layer takes the type the file states (X2 file function), else,
+// when layer_name is null, the one its file name suggests (layer_type_from_file_name). Data
+// after M02 go by the option: a new layer above, the same layer, or nowhere.
 bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems = nullptr,
                         const char* layer_name = nullptr);
 

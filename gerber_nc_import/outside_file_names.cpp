@@ -55,8 +55,8 @@ bool resolve_named_data_file(const CString& naming_file, const CString& name, CS
                              CString* error) {
     auto fail = [&](const char* why) {
         if (error)
-            *error = c_format("'%s' named in '%s' %s", name.GetString(), naming_file.GetString(),
-                              why);
+            *error =
+                c_format("'%s' named in '%s' %s", name.GetString(), naming_file.GetString(), why);
         return false;
     };
     std::string text = name.GetString();
@@ -68,7 +68,8 @@ bool resolve_named_data_file(const CString& naming_file, const CString& name, CS
             c = '/';
     const fs::path given(text);
     std::error_code ec;
-    const fs::path base = canonical_or_empty(fs::absolute(naming_file.GetString(), ec).parent_path());
+    const fs::path base =
+        canonical_or_empty(fs::absolute(naming_file.GetString(), ec).parent_path());
     if (base.empty())
         return fail("cannot be resolved");
     const fs::path resolved = canonical_or_empty(given.is_absolute() ? given : base / given);

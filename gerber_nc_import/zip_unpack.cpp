@@ -178,8 +178,8 @@ bool unpack_zip(const CString& archive, const CString& folder, std::vector<CStri
         if (!in)
             return fail(e.name, zip_strerror(z.get()));
         // A new file only: a name met twice or a link placed there is never written through.
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              0600);
+        const int fd =
+            ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             return fail(e.name, "the file cannot be created (a name met twice?)");
         files.emplace_back(target.string().c_str());

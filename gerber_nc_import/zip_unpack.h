@@ -14,7 +14,7 @@
 
 inline constexpr int64_t k_max_zip_entries = 4096;
 inline constexpr uint64_t k_max_zip_entry_bytes = 256ull << 20; // 256 MiB unpacked per entry
-inline constexpr uint64_t k_max_zip_total_bytes = 1ull << 30;  // 1 GiB unpacked in all
+inline constexpr uint64_t k_max_zip_total_bytes = 1ull << 30;   // 1 GiB unpacked in all
 inline constexpr size_t k_max_zip_name_length = 1024;
 
 // An entry's name as stored, checked: false when it is absolute (a leading separator or a drive

@@ -23,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string& board_folder() {
-    static const std::string folder = std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard";
+    static const std::string folder =
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard";
     if (!fs::is_directory(folder)) {
         std::fprintf(stderr, "missing test folder %s\n", folder.c_str());
         std::abort();
@@ -34,8 +35,8 @@ const std::string& board_folder() {
 // The folder's files zipped once into the private temporary root.
 const std::string& board_zip() {
     static const std::string archive = [] {
-        const std::string path = std::string(CFolderUtils::TempRootText().GetString()) +
-                                 "hellboard_bench.zip";
+        const std::string path =
+            std::string(CFolderUtils::TempRootText().GetString()) + "hellboard_bench.zip";
         int code = 0;
         zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
         if (!z)

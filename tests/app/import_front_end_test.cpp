@@ -65,8 +65,8 @@ std::set<std::string> job_nets() {
 std::map<int, int> layer_counts() {
     std::map<int, int> counts;
     for (int layer = 1; layer <= highest_layer_in_use(); ++layer)
-        counts[layer] = count_elements_limited(3, LAYER_CHOOSER_BASE::range_of(layer, layer),
-                                               1 << 30);
+        counts[layer] =
+            count_elements_limited(3, LAYER_CHOOSER_BASE::range_of(layer, layer), 1 << 30);
     return counts;
 }
 
@@ -107,9 +107,7 @@ protected:
         g_app_mode = APP_MODE();
         ShellHooksEnv::TearDown();
     }
-    bool import(const std::string& path) {
-        return shell_hooks().import_file_by_type(path.c_str());
-    }
+    bool import(const std::string& path) { return shell_hooks().import_file_by_type(path.c_str()); }
     // The working folders of zip imports left in the private root.
     static int zip_folders_left() {
         int n = 0;
@@ -163,15 +161,14 @@ TEST_P(LayerAttributes, NegativeImagesStayNegativeOnEveryRoad) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, LayerAttributes,
-    ::testing::Values(
-        PolarityCase{"gerbv_image_polarity_open", "gerbv/test/inputs/test-image-polarity-1.gbx",
-                     "open"},
-        PolarityCase{"gerbv_image_polarity_hook", "gerbv/test/inputs/test-image-polarity-1.gbx",
-                     "hook"},
-        PolarityCase{"gerbv_image_polarity_zip", "gerbv/test/inputs/test-image-polarity-1.gbx",
-                     "zip"},
-        PolarityCase{"vbat_open", "gerbv/example/polarity/6_vbat.gbr", "open"},
-        PolarityCase{"vbat_several", "gerbv/example/polarity/6_vbat.gbr", "several"}),
+    ::testing::Values(PolarityCase{"gerbv_image_polarity_open",
+                                   "gerbv/test/inputs/test-image-polarity-1.gbx", "open"},
+                      PolarityCase{"gerbv_image_polarity_hook",
+                                   "gerbv/test/inputs/test-image-polarity-1.gbx", "hook"},
+                      PolarityCase{"gerbv_image_polarity_zip",
+                                   "gerbv/test/inputs/test-image-polarity-1.gbx", "zip"},
+                      PolarityCase{"vbat_open", "gerbv/example/polarity/6_vbat.gbr", "open"},
+                      PolarityCase{"vbat_several", "gerbv/example/polarity/6_vbat.gbr", "several"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImportFrontEndTest, FileFunctionTypeColourAndNamedNetsReachTheJob) {
@@ -324,20 +321,20 @@ INSTANTIATE_TEST_SUITE_P(
     Archives, HostileZips,
     ::testing::Values(
         HostileZip{"parent_entry", {{"../escaped.gbr", k_small_gerber}}, false, "outside"},
-        HostileZip{"deep_parent_entry", {{"a/../../escaped.gbr", k_small_gerber}}, false,
-                   "outside"},
+        HostileZip{
+            "deep_parent_entry", {{"a/../../escaped.gbr", k_small_gerber}}, false, "outside"},
         HostileZip{"absolute_entry", {{"/tmp/escaped.gbr", k_small_gerber}}, false, "outside"},
         HostileZip{"backslash_parent", {{"..\\escaped.gbr", k_small_gerber}}, false, "outside"},
         HostileZip{"symbolic_link", {{"link.gbr", "/etc/passwd", true}}, false, "link"},
-        HostileZip{"truncated", {{"a.gbr", k_small_gerber}, {"b.gbr", k_small_gerber}}, true,
-                   "zip"}),
+        HostileZip{
+            "truncated", {{"a.gbr", k_small_gerber}, {"b.gbr", k_small_gerber}}, true, "zip"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A Gerber job file imports exactly the files it lists, by File > Open too; names that leave
 // its folder are refused unless the setting lists their folder.
 TEST_F(ImportFrontEndTest, GerberJobFileImportsExactlyItsFiles) {
-    for (const char* f : {"arduino-uno.cmp", "arduino-uno.sol", "arduino-uno.drd",
-                          "arduino-uno.gko"})
+    for (const char* f :
+         {"arduino-uno.cmp", "arduino-uno.sol", "arduino-uno.drd", "arduino-uno.gko"})
         fs::copy_file(k_arduino + "/" + f, folder.file(f));
     folder.write("board.gbrjob",
                  R"({"Header": {}, "FilesAttributes": [)"
@@ -448,8 +445,8 @@ TEST_F(ImportFrontEndTest, KiCadGerberJobGivesTypesAndNamedNets) {
     ASSERT_TRUE(doc->OnOpenDocument((plots + "/ecc83-pp.gbrjob").c_str()))
         << g_last_error_text.GetString();
     const std::vector<std::pair<std::string, int>> expected = {
-        {"ecc83-pp-F_Cu.gbr", k_lt_cpu},   {"ecc83-pp-B_Cu.gbr", k_lt_cpl},
-        {"ecc83-pp-F_Mask.gbr", k_lt_msu}, {"ecc83-pp-B_Mask.gbr", k_lt_msl},
+        {"ecc83-pp-F_Cu.gbr", k_lt_cpu},         {"ecc83-pp-B_Cu.gbr", k_lt_cpl},
+        {"ecc83-pp-F_Mask.gbr", k_lt_msu},       {"ecc83-pp-B_Mask.gbr", k_lt_msl},
         {"ecc83-pp-F_Silkscreen.gbr", k_lt_sku}, {"ecc83-pp-Edge_Cuts.gbr", k_lt_bol}};
     ASSERT_EQ(highest_layer_in_use(), int(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -115,8 +115,9 @@ TEST_P(HeadlessHostileZip, FailsClearlyAndLeavesNothing) {
     EXPECT_NE(run.log.find("board.zip"), std::string::npos) << run.log;
     std::vector<std::string> after = outside_entries(folder.path());
     after.erase(std::remove_if(after.begin(), after.end(),
-                               [](const std::string& e) { return e.rfind("work/", 0) == 0 &&
-                                                                 e != "work/board.zip"; }),
+                               [](const std::string& e) {
+                                   return e.rfind("work/", 0) == 0 && e != "work/board.zip";
+                               }),
                 after.end());
     EXPECT_EQ(after, before) << "nothing written outside the temporary root";
     EXPECT_EQ(zip_folders_left(folder.path() / "work"), 0);
@@ -127,8 +128,8 @@ const std::string k_gerber = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.01*%\nD10*\nX0Y0
 INSTANTIATE_TEST_SUITE_P(
     Archives, HeadlessHostileZip,
     ::testing::Values(
-        Hostile{"zip_slip", {{"ok.gbr", k_gerber}, {"../../slipped.gbr", k_gerber}}, false,
-                "outside"},
+        Hostile{
+            "zip_slip", {{"ok.gbr", k_gerber}, {"../../slipped.gbr", k_gerber}}, false, "outside"},
         Hostile{"absolute", {{"/tmp/absolute_slipped.gbr", k_gerber}}, false, "outside"},
         Hostile{"link", {{"link.gbr", "../../outside.gbr", true}}, false, "link"},
         Hostile{"truncated", {{"a.gbr", k_gerber}, {"b.gbr", k_gerber}}, true, "zip"}),

@@ -38,8 +38,7 @@ struct NameType {
 class LayerTypeFromFileName : public ::testing::TestWithParam<NameType> {};
 
 TEST_P(LayerTypeFromFileName, GivesTheTypeOfTheTables) {
-    EXPECT_EQ(int(layer_type_from_file_name(GetParam().path)), GetParam().type)
-        << GetParam().path;
+    EXPECT_EQ(int(layer_type_from_file_name(GetParam().path)), GetParam().type) << GetParam().path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,11 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
 // agree; names the tables do not know are listed.
 TEST(LayerTypeFromFileNameBoards, AgreeWithTheTracespaceManifests) {
     const std::map<std::string, int> by_manifest = {
-        {"top copper", k_lt_cpu},        {"bottom copper", k_lt_cpl},
-        {"top soldermask", k_lt_msu},    {"bottom soldermask", k_lt_msl},
-        {"top silkscreen", k_lt_sku},    {"bottom silkscreen", k_lt_skl},
-        {"top solderpaste", k_lt_spu},   {"bottom solderpaste", k_lt_spl},
-        {"all drill", k_lt_dri},         {"all outline", k_lt_bol}};
+        {"top copper", k_lt_cpu},      {"bottom copper", k_lt_cpl},
+        {"top soldermask", k_lt_msu},  {"bottom soldermask", k_lt_msl},
+        {"top silkscreen", k_lt_sku},  {"bottom silkscreen", k_lt_skl},
+        {"top solderpaste", k_lt_spu}, {"bottom solderpaste", k_lt_spl},
+        {"all drill", k_lt_dri},       {"all outline", k_lt_bol}};
     int known = 0;
     std::string unknown;
     const fs::path boards = fs::path(QUILLON_TESTDATA_DIR) / "tracespace" / "boards";
@@ -112,16 +111,17 @@ TEST_P(ZipEntryNames, EscapesAreRefused) {
     EXPECT_EQ(zip_entry_name_is_safe(GetParam().name), GetParam().safe) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ZipEntryNames,
-    ::testing::Values(EntryName{"top.gbr", true}, EntryName{"board/top.gbr", true},
-                      EntryName{"board/", true}, EntryName{"a..b/c..", true},
-                      EntryName{"", false}, EntryName{"/etc/passwd", false},
-                      EntryName{"\\\\server\\share", false}, EntryName{"C:/x.gbr", false},
-                      EntryName{"c:x.gbr", false}, EntryName{"..", false},
-                      EntryName{"../x", false}, EntryName{"a/../../x", false},
-                      EntryName{"a\\..\\x", false}, EntryName{"a/..", false}),
-    [](const auto& info) { return "case_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Names, ZipEntryNames,
+                         ::testing::Values(EntryName{"top.gbr", true},
+                                           EntryName{"board/top.gbr", true},
+                                           EntryName{"board/", true}, EntryName{"a..b/c..", true},
+                                           EntryName{"", false}, EntryName{"/etc/passwd", false},
+                                           EntryName{"\\\\server\\share", false},
+                                           EntryName{"C:/x.gbr", false},
+                                           EntryName{"c:x.gbr", false}, EntryName{"..", false},
+                                           EntryName{"../x", false}, EntryName{"a/../../x", false},
+                                           EntryName{"a\\..\\x", false}, EntryName{"a/..", false}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 struct JobText {
     const char* name;
@@ -148,12 +148,13 @@ TEST_P(GerberJobTexts, ListThePathsInOrderOrFail) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, GerberJobTexts,
     ::testing::Values(
-        JobText{"two_files", R"({"FilesAttributes":[{"Path":"b.gbr"},{"Path":"a.gbr"}]})",
-                {"b.gbr", "a.gbr"}, true},
+        JobText{"two_files",
+                R"({"FilesAttributes":[{"Path":"b.gbr"},{"Path":"a.gbr"}]})",
+                {"b.gbr", "a.gbr"},
+                true},
         JobText{"no_list", R"({"Header":{}})", {}, true},
         JobText{"empty_list", R"({"FilesAttributes":[]})", {}, true},
-        JobText{"not_json", "G04 a Gerber file*", {}, false},
-        JobText{"array", "[1,2]", {}, false},
+        JobText{"not_json", "G04 a Gerber file*", {}, false}, JobText{"array", "[1,2]", {}, false},
         JobText{"list_not_array", R"({"FilesAttributes":{"Path":"a"}})", {}, false},
         JobText{"path_number", R"({"FilesAttributes":[{"Path":3}]})", {}, false},
         JobText{"no_path", R"({"FilesAttributes":[{"FileFunction":"Copper"}]})", {}, false},
@@ -183,7 +184,7 @@ struct EnvCase {
     int dcode;              // a D code the file must define (0: none checked)
     int shape;
     double x_inch;
-    int tool; // a tool the file must define (0: none checked)
+    int tool;       // a tool the file must define (0: none checked)
     int code = 172; // the error recorded first when not ok
 };
 
@@ -231,31 +232,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EnvCase{"v3_one_round", "[<3\njob\n2 4 0\n10 0 0.01 0\n0\n0\n0 0 0\n1 1 0 0 0\n]\n", true,
                 "", 10, k_shape_circle, 0.01, 0},
-        EnvCase{"v3_range", "[<3\njob\n2 4 0\n10-12 2 0.05 0.02\n0\n0\n0 0 0\n1 1 0 0 0\n]\n",
-                true, "", 12, k_shape_rectangle, 0.05, 0},
+        EnvCase{"v3_range", "[<3\njob\n2 4 0\n10-12 2 0.05 0.02\n0\n0\n0 0 0\n1 1 0 0 0\n]\n", true,
+                "", 12, k_shape_rectangle, 0.05, 0},
         EnvCase{"v3_range_reversed", "[<3\njob\n2 4 0\n12-10 2 0.05 0.02\n0\n", false,
                 "Incorrect D Codes: 12-10", 0, 0, 0, 0},
-        EnvCase{"v4_tool_only",
-                "[<4\njob\n2 4 0\n-5 15 0.02 5 0\n0\n0\n0 0 0\n1 1 0 0 0\n]\n", true, "", 0,
-                0, 0, 5},
-        EnvCase{"v4_metric", "[<4\njob\n3 3 4\n20 0 0.254 0\n0\n0\n0 0 0\n1 1 0 0 0\n]\n", true,
-                "", 20, k_shape_circle, 0.1, 0},
-        EnvCase{"v4_layers_end_with_bracket", "[<4\njob\n2 4 0\n10 0 0.01 0\n0\n]\n", true, "",
-                10, k_shape_circle, 0.01, 0},
-        EnvCase{"v4_bad_layer_line", "[<4\njob\n2 4 0\n10 0 0.01 0\n0\n1 3 1\n", false, "1 3 1",
-                0, 0, 0, 0},
-        EnvCase{"v4_layer_type_out_of_range", "[<4\njob\n2 4 0\n0\n1 3 1 top.gbr 152 1\n",
-                false, "Invalid layer type 152", 0, 0, 0, 0},
-        EnvCase{"v4_board_layer_out_of_range", "[<4\njob\n2 4 0\n0\n1 3 1 top.gbr 5 256\n",
-                false, "Invalid board layer 256", 0, 0, 0, 0},
+        EnvCase{"v4_tool_only", "[<4\njob\n2 4 0\n-5 15 0.02 5 0\n0\n0\n0 0 0\n1 1 0 0 0\n]\n",
+                true, "", 0, 0, 0, 5},
+        EnvCase{"v4_metric", "[<4\njob\n3 3 4\n20 0 0.254 0\n0\n0\n0 0 0\n1 1 0 0 0\n]\n", true, "",
+                20, k_shape_circle, 0.1, 0},
+        EnvCase{"v4_layers_end_with_bracket", "[<4\njob\n2 4 0\n10 0 0.01 0\n0\n]\n", true, "", 10,
+                k_shape_circle, 0.01, 0},
+        EnvCase{"v4_bad_layer_line", "[<4\njob\n2 4 0\n10 0 0.01 0\n0\n1 3 1\n", false, "1 3 1", 0,
+                0, 0, 0},
+        EnvCase{"v4_layer_type_out_of_range", "[<4\njob\n2 4 0\n0\n1 3 1 top.gbr 152 1\n", false,
+                "Invalid layer type 152", 0, 0, 0, 0},
+        EnvCase{"v4_board_layer_out_of_range", "[<4\njob\n2 4 0\n0\n1 3 1 top.gbr 5 256\n", false,
+                "Invalid board layer 256", 0, 0, 0, 0},
         EnvCase{"v4_colour_out_of_range", "[<4\njob\n2 4 0\n0\n1 16 1 top.gbr 5 1\n", false,
                 "Invalid layer colour 16", 0, 0, 0, 0},
         EnvCase{"v4_dcode_number_out_of_range", "[<4\njob\n2 4 0\n3 0 0.01 0\n0\n", false,
                 "D code number 3 is outside 4..99999", 0, 0, 0, 0, 18},
         EnvCase{"v4_tool_out_of_range", "[<4\njob\n2 4 0\n-5 15 0.02 256 0\n0\n", false,
                 "Invalid tool number 256", 0, 0, 0, 0},
-        EnvCase{"v4_missing_number", "[<4\njob\n2 4 0\n10 0 x\n", false, "Missing number", 0,
-                0, 0, 0},
+        EnvCase{"v4_missing_number", "[<4\njob\n2 4 0\n10 0 x\n", false, "Missing number", 0, 0, 0,
+                0},
         EnvCase{"v5", "[<5\njob\n2 4 0\n", false, "Incorrect version", 0, 0, 0, 0},
         EnvCase{"no_bracket", "2 4 0\n", false, "must start with a '['", 0, 0, 0, 0},
         EnvCase{"v2_thermal_is_round",
@@ -270,10 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
 // Version 2's negative-layer mask: 5 makes layers 1 and 3 negative and clears the others.
 TEST_F(EnvironmentFiles, Version2MaskSetsAndClearsNegativeLayers) {
     layer_desc(2).state |= LAYER_NEGATIVE;
-    ASSERT_TRUE(read_environment_text("[<2\njob\n2 4 0\n0\n0\n1 1 0\n"
-                                      "1 1 1 1 1 1 1 1  18688 20736 20224 0 0 0 90\n"
-                                      "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n5\n0 0\n]\n",
-                                      true, false, "mask.env"))
+    ASSERT_TRUE(
+        read_environment_text("[<2\njob\n2 4 0\n0\n0\n1 1 0\n"
+                              "1 1 1 1 1 1 1 1  18688 20736 20224 0 0 0 90\n"
+                              "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n5\n0 0\n]\n",
+                              true, false, "mask.env"))
         << g_last_error_text.GetString();
     EXPECT_TRUE(layer_desc(1).is_negative());
     EXPECT_FALSE(layer_desc(2).is_negative());
