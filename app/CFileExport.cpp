@@ -1,10 +1,15 @@
 #include "app/CFileExport.h"
 
+#include "app/document_services.h"
 #include "app/modal_dialogs.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "export/gerber_export.h"
+#include "export/output_files.h"
+#include "export/zip_folder.h"
+#include "foundation/CFolderUtils.h"
 #include "foundation/messages.h"
+#include "foundation/paths.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,6 +29,7 @@ namespace {
 // The remembered choices of the run.
 CString g_export_path;
 int g_export_method = 0;
+bool g_export_zip = false;
 
 QString to_qt(const CString& text) {
     return QString::fromUtf8(text.GetString());
@@ -60,11 +66,18 @@ CFileExport::CFileExport(QWidget* parent, EXPORT_KIND kind) : QDialog(parent), k
     auto* methods = new QHBoxLayout;
     methods->addWidget(by_layer);
     methods->addWidget(combined);
-    auto* zip = new QCheckBox("Into one &zip file", this);
-    zip->setObjectName("control2016");
-    zip->setEnabled(false);
-    zip->setToolTip("Zip output needs the zip packer, which is not built yet");
-    methods->addWidget(zip);
+    zip_ = new QCheckBox("Into one &zip file", this);
+    zip_->setObjectName("control2016");
+    methods->addWidget(zip_);
+    // One zip file holds the files of Layer by layer.
+    connect(zip_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            set_method(0);
+    });
+    connect(combined, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            zip_->setChecked(false);
+    });
     layout->addLayout(methods);
 
     auto* target = new QHBoxLayout;
@@ -84,6 +97,15 @@ CFileExport::CFileExport(QWidget* parent, EXPORT_KIND kind) : QDialog(parent), k
 
     set_path(g_export_path);
     set_method(g_export_method);
+    set_zip(g_export_zip);
+}
+
+bool CFileExport::zip() const {
+    return zip_->isChecked();
+}
+
+void CFileExport::set_zip(bool zip) {
+    zip_->setChecked(zip);
 }
 
 int CFileExport::method() const {
@@ -124,29 +146,21 @@ void CFileExport::set_layer_chosen(int layer, bool chosen) {
 }
 
 void CFileExport::browse() {
-    const QString chosen =
-        method() == 0 ? QFileDialog::getExistingDirectory(this, "Export Into Folder", path_->text())
-                      : QFileDialog::getSaveFileName(this, "Export Gerber Files", path_->text());
+    QString chosen;
+    if (zip())
+        chosen = QFileDialog::getSaveFileName(this, "Export Into Zip File", path_->text(),
+                                              "Zip files (*.zip)");
+    else if (method() == 0)
+        chosen = QFileDialog::getExistingDirectory(this, "Export Into Folder", path_->text());
+    else
+        chosen = QFileDialog::getSaveFileName(this, "Export Gerber Files", path_->text());
     if (!chosen.isEmpty())
         path_->setText(chosen);
 }
 
-bool run_gerber_export_command(QWidget* parent) {
-    CFileExport dialog(parent, EXPORT_RS274X);
-    if (run_modal(dialog) != QDialog::Accepted)
-        return false;
-    g_export_method = dialog.method();
-    g_export_path = dialog.path();
-    const std::vector<int> chosen = dialog.chosen_layers();
-    if (chosen.empty()) {
-        show_error("No layers chosen for the export");
-        return false;
-    }
-    if (g_export_path.IsEmpty()) {
-        show_error(g_export_method == 0 ? "Please choose the folder to export into"
-                                        : "Please enter the name of the file to write");
-        return false;
-    }
+namespace {
+
+GERBER_EXPORT_REQUEST export_request(const std::vector<int>& chosen) {
     GERBER_EXPORT_REQUEST request;
     request.kind = EXPORT_RS274X;
     // Until the format options page comes, the export writes the finest coordinate format, so
@@ -156,6 +170,65 @@ bool run_gerber_export_command(QWidget* parent) {
     for (int layer : chosen)
         request.layers.push_back(export_layer_of(layer));
     request.all_layers = job_export_layers();
+    return request;
+}
+
+// Layer by layer into a private working folder, then packed into the zip file; the working
+// folder goes in every case.
+bool export_layers_into_zip(const std::vector<int>& chosen, const CString& zip_path) {
+    if (!confirm_overwrite(zip_path))
+        return false;
+    const CString work = CFolderUtils::MakeUniqueFolder("Zipped");
+    if (work.IsEmpty()) {
+        show_error("Cannot make a working folder for the zip file %s", zip_path.GetString());
+        return false;
+    }
+    GERBER_EXPORT_REQUEST request = export_request(chosen);
+    request.folder = work;
+    request.quiet = true;
+    bool ok = export_layers(request).ok;
+    if (ok) {
+        CString why;
+        ok = zip_folder(work, zip_path, &why);
+        if (ok)
+            show_status("Wrote file %s", zip_path.GetString());
+        else
+            show_error("%s", why.GetString());
+    }
+    CFolderUtils::RemoveAll(work);
+    return ok;
+}
+
+} // namespace
+
+bool run_gerber_export_command(QWidget* parent) {
+    CFileExport dialog(parent, EXPORT_RS274X);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return false;
+    g_export_method = dialog.method();
+    g_export_path = dialog.path();
+    g_export_zip = dialog.zip() && g_export_method == 0;
+    const std::vector<int> chosen = dialog.chosen_layers();
+    if (chosen.empty()) {
+        show_error("No layers chosen for the export");
+        return false;
+    }
+    if (g_export_zip) {
+        CString zip_path = g_export_path;
+        if (zip_path.IsEmpty())
+            zip_path = with_extension(job_file_title(false), "zip");
+        if (!has_extension(zip_path, "zip")) {
+            show_error("Please enter a zip file name. Got \"%s\"", zip_path.GetString());
+            return false;
+        }
+        return export_layers_into_zip(chosen, zip_path);
+    }
+    if (g_export_path.IsEmpty()) {
+        show_error(g_export_method == 0 ? "Please choose the folder to export into"
+                                        : "Please enter the name of the file to write");
+        return false;
+    }
+    GERBER_EXPORT_REQUEST request = export_request(chosen);
     const QFileInfo target(to_qt(g_export_path));
     if (g_export_method == 0) {
         if (!target.isDir()) {

@@ -3,8 +3,10 @@
 // target path) and the command that hands the choice to the Gerber export driver. The dialog
 // offers every layer that is active and holds data, all chosen at first; Layer by layer writes
 // one file per layer name into the chosen folder, Combined writes every chosen layer into the
-// one file named. The remembered path and method live for the run. Zip output needs the packer,
-// which is not built: the box is shown disabled and says so. User-interface thread only.
+// one file named; Layer by layer into one zip file writes the layers' files into a private
+// temporary folder and packs them into the zip file named (the job's title with ".zip" when no
+// name is given). The remembered path, method and zip choice live for the run. User-interface
+// thread only.
 
 #include "app/CommandRouter.h"
 #include "export/GERBER_OUTPUT_FORMAT.h"
@@ -28,6 +30,9 @@ public:
     void set_method(int method);
     CString path() const;
     void set_path(const char* path);
+    // Layer by layer into one zip file.
+    bool zip() const;
+    void set_zip(bool zip);
     // The layers offered (ascending) and the ones checked.
     std::vector<int> offered_layers() const;
     std::vector<int> chosen_layers() const;
@@ -40,6 +45,7 @@ private:
     QListWidget* layers_ = nullptr;
     QButtonGroup* method_ = nullptr;
     QLineEdit* path_ = nullptr;
+    class QCheckBox* zip_ = nullptr;
 };
 
 // Runs the Gerber export command: the dialog, then the export; true when files were written.

@@ -7,20 +7,35 @@
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
 #include "app/document_services.h"
+#include "app/frame_display_switches.h"
+#include "app/frame_go_commands.h"
 #include "app/frame_option_commands.h"
 #include "app/frame_requests.h"
 #include "app/main_menu.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/aperture_text.h"
+#include "database/db_services.h"
+#include "database/layer_operations.h"
 #include "export/bmp_print_commands.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/log_file.h"
 #include "foundation/messages.h"
+#include "foundation/number_text.h"
 #include "foundation/paths.h"
+#include "foundation/units.h"
 #include "platform/CRegistry.h"
 #include "platform/MessageSink.h"
+#include "platform/ui/floating_windows.h"
+#include "platform/ui/window_placement.h"
+#include "view/VIEW_OVERLAYS.h"
 #include "view/view_window_ops.h"
 
+#include <QAbstractItemView>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -30,6 +45,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -39,8 +55,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 CMainFrame* g_main_frame = nullptr;
 
@@ -50,10 +68,43 @@ QString to_qt(const CString& text) {
     return QString::fromUtf8(text.GetString());
 }
 
+std::function<QStatusBar*(QWidget*)>& status_bar_factory() {
+    static std::function<QStatusBar*(QWidget*)> factory;
+    return factory;
+}
+
 } // namespace
 
+namespace {
+
+std::function<bool(const QString&)>& url_opener() {
+    static std::function<bool(const QString&)> opener;
+    return opener;
+}
+
+} // namespace
+
+bool CMainFrame::open_url(const QString& url) {
+    if (url_opener())
+        return url_opener()(url);
+    // Local files go by their file URL; no shell ever reads the name.
+    const QUrl target = url.contains("://") ? QUrl(url) : QUrl::fromLocalFile(url);
+    return QDesktopServices::openUrl(target);
+}
+
+void CMainFrame::set_url_opener(std::function<bool(const QString& url)> opener) {
+    url_opener() = std::move(opener);
+}
+
+void CMainFrame::set_status_bar_factory(std::function<QStatusBar*(QWidget* parent)> factory) {
+    status_bar_factory() = std::move(factory);
+}
+
 CMainFrame::CMainFrame(CommandRouter& router)
-    : router_(router), recent_files_("Recent File List", "File%d", k_recent_file_count) {
+    : router_(router), recent_files_("Recent File List", "File%d", k_recent_file_count),
+      favourite_dirs_("Favorite Directories", "Dir%d", 5),
+      favourite_positions_("Favorite Positions", "XYZ%d", 6),
+      recent_macros_("Recent Macros", "Macro%d", 10) {
     g_main_frame = this;
     setObjectName("mainFrame");
     setWindowTitle(to_qt(g_app_title.IsEmpty() ? CString("Quillon") : g_app_title));
@@ -63,12 +114,23 @@ CMainFrame::CMainFrame(CommandRouter& router)
     view_area_ = new CTarnView(&router_, this);
     setCentralWidget(view_area_);
 
-    statusBar()->setObjectName("statusBar");
+    // Without its status bar the window cannot show prompts or the status line: nothing else is
+    // built and the application ends its start-up with the reason.
+    QStatusBar* status = status_bar_factory() ? status_bar_factory()(this) : new QStatusBar(this);
+    if (!status) {
+        write_log("The main window's status bar could not be created");
+        return;
+    }
+    status->setObjectName("statusBar");
+    setStatusBar(status);
     register_frame_commands();
     build_menus();
     create_bars();
     bar_update_timer_.setInterval(250);
-    connect(&bar_update_timer_, &QTimer::timeout, this, [this] { update_menu_states(); });
+    connect(&bar_update_timer_, &QTimer::timeout, this, [this] {
+        update_menu_states();
+        update_bar_controls();
+    });
     bar_update_timer_.start();
 
     autosave_timer_.setTimerType(Qt::VeryCoarseTimer);
@@ -86,21 +148,31 @@ CMainFrame::CMainFrame(CommandRouter& router)
     hooks.add_recent_file = [this](const char* path) { recent_files_.Add(path); };
     // With a window, bitmaps in screen colours are the view's own picture.
     g_bmp_screen_writer = write_view_screen_bmp;
+    hooks.refresh_layers_ui = [this] { update_bar_controls(); };
     // The user-interface settings are loaded with the frame; from now on deferred requests run.
     if (g_app_state < 2)
         g_app_state = 2;
+    created_ = true;
 }
 
 CMainFrame::~CMainFrame() {
     SaveToolbars();
+    // The user-interface settings go with the window, only after a layout was applied.
+    if (created_ && creation_state_ == 2 && !g_app_mode.batch) {
+        save_window_placement();
+        save_last_used_directory(profile_key_);
+    }
     bar_update_timer_.stop();
     ShellHooks& hooks = shell_hooks();
     hooks.is_frame_ready = nullptr;
     hooks.post_frame_command = nullptr;
     hooks.send_frame_command = nullptr;
     hooks.post_frame_app_message = nullptr;
-    hooks.add_recent_file = nullptr;
-    g_bmp_screen_writer = nullptr;
+    if (created_) {
+        hooks.add_recent_file = nullptr;
+        hooks.refresh_layers_ui = nullptr;
+        g_bmp_screen_writer = nullptr;
+    }
     router_.clear(CommandRouter::Frame);
     // The export command belongs to the frame's dialogs: it goes with the frame.
     router_.remove(CommandRouter::Document, 33829);
@@ -124,35 +196,167 @@ void CMainFrame::register_frame_commands() {
         CommandRouter::Frame, 59393, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
         [this](CCmdUI& ui) { ui.SetCheck(statusBar()->isVisible() ? 1 : 0); });
     register_frame_option_commands(router_);
+    register_frame_display_switches(router_);
     register_export_commands(router_, this);
     router_.add(CommandRouter::Frame, 32901, [] {
         set_status_text("");
         center_on(0, 0, true);
     });
     router_.add(CommandRouter::Frame, 57667, [] { open_help_file(); });
+    register_help_links();
+    register_frame_go_commands(router_);
+    register_favourite_commands();
+    // Ctrl+PgUp / Ctrl+PgDn: to the latest result window, or back to the view from there.
+    router_.add(CommandRouter::Frame, 1726, [this] {
+        if (!focus_last_floating_window())
+            view_area_->setFocus(Qt::ShortcutFocusReason);
+    });
     router_.add(
         CommandRouter::Frame, 33772, [] { show_log_file(); },
         [](CCmdUI& ui) { ui.Enable(is_log_open()); });
     for (unsigned k = 0; k < k_recent_file_count; ++k)
         router_.add(
             CommandRouter::Frame, k_recent_file_first + k, [this, k] { open_recent_file(k); },
-            [this, k](CCmdUI& ui) {
-                ui.Enable(k < recent_files_.size());
-                if (k < recent_files_.size()) {
-                    CString text;
-                    if (k < 9)
-                        text.Format("&%u %s", k + 1, recent_files_[k].GetString());
-                    else
-                        text.Format("1&0 %s", recent_files_[k].GetString());
-                    ui.SetText(text);
-                }
-            });
+            [this, k](CCmdUI& ui) { list_item_update(recent_files_, k, ui); });
+}
+
+void CMainFrame::list_item_update(const CRecentFileList& list, unsigned k, CCmdUI& ui) {
+    ui.Enable(k < list.size());
+    if (k < list.size()) {
+        CString text;
+        if (k < 9)
+            text.Format("&%u %s", k + 1, list[k].GetString());
+        else
+            text.Format("1&0 %s", list[k].GetString());
+        ui.SetText(text);
+    }
+}
+
+void CMainFrame::register_help_links() {
+    const auto open_link = [](const char* url) {
+        if (!open_url(QString::fromUtf8(url)))
+            show_error("Cannot open %s", url);
+    };
+    router_.add(CommandRouter::Frame, 33039, [open_link] { open_link(k_product_website_url); });
+    router_.add(CommandRouter::Frame, 33767, [open_link] { open_link(k_product_forum_url); });
+    router_.add(CommandRouter::Frame, 34059, [] {
+        const CString folder = documentation_folder();
+        if (!QFileInfo(to_qt(folder)).isDir()) {
+            show_error("The documentation folder %s is missing", folder.GetString());
+            return;
+        }
+        if (!open_url(to_qt(folder)))
+            show_error("Cannot open %s", folder.GetString());
+    });
+}
+
+void CMainFrame::register_favourite_commands() {
+    for (unsigned k = 0; k < 5; ++k)
+        router_.add(
+            CommandRouter::Frame, 33245 + k,
+            [this, k] {
+                if (k >= favourite_dirs_.size())
+                    return;
+                const CString folder = favourite_dirs_[k];
+                std::error_code ec;
+                std::filesystem::path path(folder.GetString());
+                // An entry may name a file: its folder is meant.
+                if (!std::filesystem::is_directory(path, ec))
+                    path = path.parent_path();
+                std::filesystem::current_path(path, ec);
+                if (ec)
+                    show_error("Cannot change to the directory %s: %s", folder.GetString(),
+                               ec.message().c_str());
+                else
+                    show_status("Current directory: %s", path.string().c_str());
+            },
+            [this, k](CCmdUI& ui) { list_item_update(favourite_dirs_, k, ui); });
+    router_.add(
+        CommandRouter::Frame, 33250,
+        [this] {
+            std::error_code ec;
+            const std::string folder = std::filesystem::current_path(ec).string();
+            if (!ec)
+                favourite_dirs_.Add(folder.c_str());
+        },
+        [](CCmdUI& ui) {
+            std::error_code ec;
+            const std::string folder = std::filesystem::current_path(ec).string();
+            CString text;
+            text.Format("&Add '%s' As Favorite", folder.c_str());
+            ui.SetText(text);
+        });
+    for (unsigned k = 0; k < 6; ++k)
+        router_.add(
+            CommandRouter::Frame, 33629 + k,
+            [this, k] {
+                if (k < favourite_positions_.size())
+                    go_to_favourite_position(favourite_positions_[k]);
+            },
+            [this, k](CCmdUI& ui) { list_item_update(favourite_positions_, k, ui); });
+    router_.add(CommandRouter::Frame, 33274, [this] {
+        const CString entry = favourite_position_text(view_cursor(), g_view_window.zoom);
+        favourite_positions_.Add(entry.GetString());
+        show_status("Added: %s", entry.GetString());
+    });
+    router_.add(
+        CommandRouter::Frame, 33361,
+        [this] {
+            while (favourite_positions_.size() > 0)
+                favourite_positions_.Remove(0);
+        },
+        [this](CCmdUI& ui) {
+            ui.Enable(favourite_positions_.size() > 0 && !favourite_positions_[0].IsEmpty());
+        });
 }
 
 void CMainFrame::LoadRecentFiles(const char* profile_key) {
     profile_key_ = profile_key;
     recent_files_.ReadList(profile_key);
+    favourite_dirs_.ReadList(profile_key);
+    favourite_positions_.ReadList(profile_key);
+    recent_macros_.ReadList(profile_key);
+    if (!g_app_mode.batch) {
+        apply_startup_directory(profile_key);
+        restore_window_placement();
+    }
     update_menu_states();
+}
+
+void CMainFrame::save_window_placement() const {
+    if (profile_key_.IsEmpty())
+        return;
+    const CString section = profile_key_ + "\\Persistance";
+    const QRect r = isMaximized() ? normalGeometry() : geometry();
+    CRegistry registry;
+    registry.SetDword(section, "flags", 0);
+    registry.SetDword(section, "showCmd", isMaximized() ? 3 : 1);
+    registry.SetDword(section, "x1", uint32_t(r.left()));
+    registry.SetDword(section, "y1", uint32_t(r.top()));
+    registry.SetDword(section, "x2", uint32_t(r.left() + r.width()));
+    registry.SetDword(section, "y2", uint32_t(r.top() + r.height()));
+}
+
+bool CMainFrame::restore_window_placement() {
+    const CString section = profile_key_ + "\\Persistance";
+    const CRegistry registry;
+    uint32_t show = 0;
+    if (profile_key_.IsEmpty() || !registry.GetDword(section, "showCmd", show))
+        return false;
+    // A coordinate read as negative becomes 0.
+    const auto coordinate = [&](const char* name) {
+        uint32_t value = 0;
+        registry.GetDword(section, name, value);
+        return std::max(int32_t(value), 0);
+    };
+    const DESKTOP_RECT normal{coordinate("x1"), coordinate("y1"), coordinate("x2"),
+                              coordinate("y2")};
+    const QRect area = desktop_area();
+    if (area.isEmpty())
+        return false;
+    const DESKTOP_RECT desktop{area.left(), area.top(), area.left() + area.width(),
+                               area.top() + area.height()};
+    return set_placement_on_desktop(this, normal, show == 3, desktop, 300);
 }
 
 void CMainFrame::open_recent_file(unsigned index) {
@@ -172,7 +376,8 @@ void CMainFrame::open_help_file() {
         show_error("The help file %s is missing", help.GetString());
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(to_qt(help)));
+    if (!open_url(to_qt(help)))
+        show_error("Cannot open %s", help.GetString());
 }
 
 QMenu* CMainFrame::add_menu(QMenu* parent, const char* text) {
@@ -183,9 +388,15 @@ QMenu* CMainFrame::add_menu(QMenu* parent, const char* text) {
 
 QAction* CMainFrame::add_item(QMenu* menu, unsigned id, const char* text) {
     QAction* item = menu->addAction(QString::fromStdString(menu_label_text(text)));
-    const std::string key = menu_key_text(text);
+    // Several keys are listed with ", "; the menu shows the first.
+    const std::string keys = menu_key_text(text);
+    QList<QKeySequence> shortcuts;
+    for (const QString& key : QString::fromStdString(keys).split(", ", Qt::SkipEmptyParts))
+        shortcuts.append(
+            QKeySequence(QString::fromStdString(portable_key_text(key.toStdString()))));
+    const std::string key = keys.substr(0, keys.find(", "));
     if (!key.empty()) {
-        item->setShortcut(QKeySequence(QString::fromStdString(portable_key_text(key))));
+        item->setShortcuts(shortcuts);
         if (is_typing_key(key)) {
             // Typing keys act only in the view, so that the fields of the bars take text.
             item->setShortcutContext(Qt::WidgetShortcut);
@@ -225,6 +436,16 @@ void CMainFrame::build_menus() {
     update_menu_states();
 }
 
+namespace {
+
+// The items that show the entries of a list (recent files, favourite directories and positions).
+bool is_list_item(unsigned id) {
+    return (id >= k_recent_file_first && id < k_recent_file_first + k_recent_file_count) ||
+           (id >= 33245 && id <= 33249) || (id >= 33629 && id <= 33634);
+}
+
+} // namespace
+
 void CMainFrame::update_menu_states() {
     for (auto& [id, item] : actions_) {
         const CCmdUI ui = router_.update(id);
@@ -238,8 +459,8 @@ void CMainFrame::update_menu_states() {
             group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
             group->addAction(item);
         }
-        if (id >= k_recent_file_first && id < k_recent_file_first + k_recent_file_count) {
-            // Unused entries of the recent-file list are not shown.
+        if (is_list_item(id)) {
+            // Unused entries of the recent-file and favourite lists are not shown.
             item->setVisible(ui.enabled);
             if (ui.enabled)
                 item->setText(to_qt(ui.text));
@@ -353,10 +574,11 @@ void CMainFrame::create_bars() {
                 if (QWidget* button = toolbar->widgetForAction(item))
                     button->setObjectName(QString("control%1").arg(id));
             }
+            fill_dialog_bar(desc.id, toolbar);
             addToolBar(toolbar_area(desc.area), toolbar);
             created = toolbar;
         }
-        if (desc.buttons.empty() && desc.owner) {
+        if (desc.owner) {
             CString tip;
             tip.Format("%s: filled by %s, which is not built yet", desc.title, desc.owner);
             created->setToolTip(to_qt(tip));
@@ -377,6 +599,157 @@ void CMainFrame::create_bars() {
                   g_app_title.GetString());
     });
     update_menu_states();
+}
+
+namespace {
+
+template <class W> W* control(QWidget* parent, unsigned id) {
+    auto* widget = new W(parent);
+    widget->setObjectName(QString("control%1").arg(id));
+    return widget;
+}
+
+// The text of the layer combo's items: the layers with data, "<number> <name>".
+QStringList layer_combo_texts() {
+    QStringList texts;
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (!layer_has_data(layer))
+            continue;
+        const CString& name = layer_desc(layer).name;
+        texts << (name.IsEmpty() ? QString::number(layer)
+                                 : QString("%1 %2").arg(layer).arg(to_qt(name)));
+    }
+    return texts;
+}
+
+int layer_of_combo_text(const QString& text) {
+    return text.section(' ', 0, 0).toInt();
+}
+
+} // namespace
+
+void CMainFrame::add_value_box(QToolBar* bar, unsigned id, int width, const char* tip,
+                               std::function<void(QLineEdit*, const QString&)> apply) {
+    auto* box = control<QLineEdit>(bar, id);
+    box->setFixedWidth(width);
+    box->setToolTip(tip);
+    // Enter or leaving the box applies the typed value once: a refusal's message box takes the
+    // focus and would apply it a second time.
+    connect(box, &QLineEdit::editingFinished, this, [this, box, apply] {
+        if (applying_box_)
+            return;
+        applying_box_ = true;
+        apply(box, box->text());
+        applying_box_ = false;
+        update_bar_controls();
+        view_area_->setFocus(Qt::OtherFocusReason);
+    });
+    bar->addWidget(box);
+}
+
+void CMainFrame::fill_dialog_bar(unsigned id, QToolBar* bar) {
+    if (id == 59402) {
+        // Current: the current layer, the current D code and its shape.
+        auto* layers = control<QComboBox>(bar, 1248);
+        layers->setMinimumContentsLength(14);
+        layers->setToolTip("Current layer");
+        connect(layers, &QComboBox::activated, this, [this, layers](int index) {
+            const int layer = layer_of_combo_text(layers->itemText(index));
+            if (layer >= 1 && layer <= 255)
+                g_db_services.set_current_layer(layer);
+            view_area_->setFocus(Qt::OtherFocusReason);
+        });
+        bar->addWidget(layers);
+        auto* d = new QLabel("D", bar);
+        d->setObjectName("control1604");
+        bar->addWidget(d);
+        add_value_box(bar, 1249, 60, "Current D code", [](QLineEdit* box, const QString& typed) {
+            box->setText(QString::number(g_active_dcode.number));
+            bool ok = false;
+            const int number = typed.trimmed().toInt(&ok);
+            if (!ok)
+                show_error("D code: '%s' is not a D code number", typed.toUtf8().constData());
+            else if (check_dcode_number(number))
+                select_current_dcode(g_active_dcode, number);
+        });
+        bar->addWidget(control<QLabel>(bar, 1302));
+    } else if (id == 59413) {
+        // Position: the units, the cursor's coordinates and the zoom.
+        auto* units = control<QComboBox>(bar, 32934);
+        for (int unit = 0; unit < 5; ++unit)
+            units->addItem(QString::fromUtf8(unit_name(unit)));
+        connect(units, &QComboBox::activated, this, [this](int index) {
+            change_units(index);
+            update_bar_controls();
+            view_area_->setFocus(Qt::OtherFocusReason);
+        });
+        bar->addWidget(units);
+        for (const auto& [label_id, field_id, text] :
+             {std::tuple<unsigned, unsigned, const char*>{1278, 1272, "X:"}, {1279, 1273, "Y:"}}) {
+            auto* label = control<QLabel>(bar, label_id);
+            label->setText(text);
+            bar->addWidget(label);
+            auto* field = control<QLineEdit>(bar, field_id);
+            field->setReadOnly(true);
+            field->setFixedWidth(110);
+            bar->addWidget(field);
+        }
+        bar->addWidget(new QLabel("Zoom:", bar));
+        add_value_box(bar, 1739, 90, "Zoom level", [this](QLineEdit* box, const QString& typed) {
+            // The box shows the zoom in force again before a refusal is reported.
+            zoom_shown_ = g_view_window.zoom;
+            box->setText(to_qt(zoom_box_text(zoom_shown_)));
+            if (apply_zoom_text(CString(typed.toUtf8().constData())))
+                redraw_view();
+        });
+    }
+}
+
+void CMainFrame::update_bar_controls() {
+    if (auto* zoom = findChild<QLineEdit*>("control1739");
+        zoom && !zoom->hasFocus() && g_view_window.zoom != zoom_shown_) {
+        zoom_shown_ = g_view_window.zoom;
+        zoom->setText(to_qt(zoom_box_text(zoom_shown_)));
+    }
+    if (auto* units = findChild<QComboBox*>("control32934"))
+        if (units->currentIndex() != current_user_unit())
+            units->setCurrentIndex(current_user_unit());
+    const lPOINT cursor = view_cursor();
+    for (const auto& [id, value] : {std::pair<unsigned, int32_t>{1272, cursor.x}, {1273, cursor.y}})
+        if (auto* field = findChild<QLineEdit*>(QString("control%1").arg(id))) {
+            const QString text = to_qt(db_to_text(value));
+            if (field->text() != text)
+                field->setText(text);
+        }
+    if (auto* layers = findChild<QComboBox*>("control1248")) {
+        const QStringList texts = layer_combo_texts();
+        QStringList shown;
+        for (int i = 0; i < layers->count(); ++i)
+            shown << layers->itemText(i);
+        if (shown != texts && !layers->view()->isVisible()) {
+            layers->clear();
+            layers->addItems(texts);
+        }
+        const int current = g_db_services.current_layer();
+        for (int i = 0; i < layers->count(); ++i)
+            if (layer_of_combo_text(layers->itemText(i)) == current) {
+                if (layers->currentIndex() != i)
+                    layers->setCurrentIndex(i);
+                break;
+            }
+    }
+    if (auto* dcode = findChild<QLineEdit*>("control1249"); dcode && !dcode->hasFocus()) {
+        const QString text =
+            g_active_dcode.number > 0 ? QString::number(g_active_dcode.number) : "";
+        if (dcode->text() != text)
+            dcode->setText(text);
+    }
+    if (auto* shape = findChild<QLabel*>("control1302")) {
+        const QString text =
+            g_active_dcode.number > 0 ? to_qt(aperture_text(g_active_dcode.number, false)) : "";
+        if (shape->text() != text)
+            shape->setText(text);
+    }
 }
 
 QWidget* CMainFrame::bar(unsigned id) const {
@@ -414,6 +787,13 @@ QSize CMainFrame::screen_size() {
         return *g_injected_screen_size;
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize(0, 0);
+}
+
+QRect CMainFrame::desktop_area() {
+    if (g_injected_screen_size)
+        return QRect(QPoint(0, 0), *g_injected_screen_size);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableVirtualGeometry() : QRect();
 }
 
 void CMainFrame::set_screen_size(QSize size) {

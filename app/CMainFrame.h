@@ -12,10 +12,12 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <map>
 
 class QAction;
 class QMenu;
+class QStatusBar;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -24,6 +26,18 @@ public:
 
     explicit CMainFrame(CommandRouter& router);
     ~CMainFrame() override;
+
+    // Whether the window was built: false when its status bar could not be made, and then
+    // nothing else was built (no menus, bars or hooks); the application ends its start-up.
+    bool created() const { return created_; }
+    // Makes the status bar of a window being built; null when it cannot be made. A test replaces
+    // it to see the failure path (an empty function restores the default).
+    static void set_status_bar_factory(std::function<QStatusBar*(QWidget* parent)> factory);
+    // Opens a web address or a local file with the desktop's program for it (help file, links,
+    // documentation); false when nothing could open it. A test replaces the opener so that no
+    // program starts (an empty function restores the desktop's).
+    static bool open_url(const QString& url);
+    static void set_url_opener(std::function<bool(const QString& url)> opener);
 
     // 0 built; 1 shown once (files may be dropped); 2 once the bar layout has been applied.
     int creation_state() const { return creation_state_; }
@@ -67,6 +81,16 @@ public:
     // written there at once.
     void LoadRecentFiles(const char* profile_key);
     const CRecentFileList& recent_files() const { return recent_files_; }
+    // Setup > Favorite Directories (5, "Dir%d") and Go > Favorite Positions (6, "XYZ%d"), read
+    // with the recent files and written at every change.
+    const CRecentFileList& favourite_directories() const { return favourite_dirs_; }
+    const CRecentFileList& favourite_positions() const { return favourite_positions_; }
+    // The main window's placement in "<profile>\Persistance" ("flags", "showCmd", "x1", "y1",
+    // "x2", "y2"); restoring keeps the window on the desktop (see set_placement_on_desktop).
+    void save_window_placement() const;
+    bool restore_window_placement();
+    // The desktop's available area (the injected screen size when a test set one).
+    static QRect desktop_area();
     // The application's registry profile key; empty until LoadRecentFiles.
     const CString& profile_key() const { return profile_key_; }
     // Opens entry `index` of the recent-file list after asking to save a modified job; an
@@ -106,6 +130,15 @@ private:
     // False when the request must wait and be tried again.
     bool carry_out(const Request& request);
     void register_frame_commands();
+    void register_favourite_commands();
+    void register_help_links();
+    // The list's entry `k` as a menu item: shown with "&<k+1> <entry>" while it exists.
+    static void list_item_update(const CRecentFileList& list, unsigned k, CCmdUI& ui);
+    void fill_dialog_bar(unsigned id, class QToolBar* bar);
+    // A bar's entry field: `apply` gets the typed text when Enter is pressed or the field is left.
+    void add_value_box(class QToolBar* bar, unsigned id, int width, const char* tip,
+                       std::function<void(class QLineEdit* box, const QString& typed)> apply);
+    void update_bar_controls();
     void create_bars();
     void dock_default_layout();
     QAction* bar_action(unsigned id);
@@ -122,6 +155,14 @@ private:
     std::deque<Request> requests_;
     std::map<unsigned, QAction*> actions_;
     CRecentFileList recent_files_;
+    CRecentFileList favourite_dirs_;
+    CRecentFileList favourite_positions_;
+    CRecentFileList recent_macros_;
+    // Zoom last written into the zoom box (-1 none yet); the box is rewritten only on a change.
+    double zoom_shown_ = -1.0;
+    // Keeps the zoom box from being applied twice while one application runs.
+    bool applying_box_ = false;
+    bool created_ = false;
     QWidget* view_area_ = nullptr;
 };
 

@@ -175,6 +175,12 @@ bool CTarnApp::InitInstance() {
 
     session_ = std::make_unique<GuiSession>();
     frame_ = std::make_unique<CMainFrame>(router_);
+    if (!frame_->created()) {
+        frame_.reset();
+        show_error("The main window could not be created: its status bar could not be made");
+        exit_status_ = 1;
+        return false;
+    }
     session_->attach_main_window(frame_.get());
     frame_->LoadRecentFiles(product_->registry_key());
     if (QLabel* prompt = frame_->statusBar()->findChild<QLabel*>("promptPane"))

@@ -23,6 +23,7 @@ const OPTION_SWITCH k_switches[] = {
     {34098, 2914, 0, false, false},   // Info To Clipboard When Selecting
     {34117, 3080, 0, true, true},     // Show Text Horizontally: checked while 0
     {34122, 3100, 0, false, false},   // Show Layer Type in Layers Toolbar
+    {1331, 557, 0x80, false, false},  // Crossing (Selection bar): select crossing elements
 };
 
 uint8_t& option_byte(uint32_t offset) {

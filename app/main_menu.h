@@ -50,8 +50,10 @@ struct BAR_DESC {
     Area area;
     std::span<const unsigned> buttons;
     // Membership of the sets of View > Toolbars.
-    bool common;       // shown by Common and at the first run
-    const char* owner; // the module that fills the bar when it has no buttons here
+    bool common; // shown by Common and at the first run
+    // The module that fills the bar, or its missing part, while it is not built; null once the
+    // bar is complete.
+    const char* owner;
 };
 
 std::span<const BAR_DESC> main_bars();

@@ -6,8 +6,8 @@ PACKAGES=(
     qt6-base-dev libgl-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev libgeos-dev
     protobuf-compiler libprotobuf-dev
-    nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev libpng-dev libzip-dev
-    libcgal-dev libgmp-dev libmpfr-dev libpolyclipping-dev
+    nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev libpng-dev
+    libcgal-dev libgmp-dev libmpfr-dev libpolyclipping-dev libzip-dev
     locales imagemagick librsvg2-bin gerbv libpng-dev
 )
 missing=()

@@ -63,6 +63,9 @@ extern ScaleXY g_scan_scale;
 // bit 2 scratch contrast. Display settings read by begin_drawing: pad outlines follow the trace
 // setting, and pad-to-trace contrast (both kept by the settings store).
 extern uint8_t g_view_display_flags;
+constexpr uint8_t k_display_sr_boxes = 0x01;
+constexpr uint8_t k_display_outlines = 0x02;
+constexpr uint8_t k_display_scratch_contrast = 0x04;
 extern bool g_pad_outlines_follow_traces;
 extern bool g_pad_contrast_setting;
 // Layer colours combine by XOR instead of OR; g_blit_rop is the mask transfer operation.

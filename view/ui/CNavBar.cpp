@@ -2,6 +2,7 @@
 
 #include "app/ShellHooks.h"
 #include "foundation/exceptions.h"
+#include "platform/ui/floating_windows.h"
 #include "view/EXTENT_TRACKER.h"
 #include "view/RenderState.h"
 #include "view/screen_calibration.h"
@@ -96,6 +97,7 @@ CNavBar::CNavBar(QWidget* parent) : QDockWidget("Navigation", parent) {
     canvas_ = new NavCanvas(this);
     setWidget(canvas_);
     g_nav_bar = this;
+    register_floating_window(this);
     g_extent_tracker_hooks.start_timer = start_extent_timer;
     g_extent_tracker_hooks.stop_timer = stop_extent_timer;
     // The walk runs as the frame's deferred request 5 when a frame takes requests.
@@ -111,6 +113,7 @@ CNavBar::CNavBar(QWidget* parent) : QDockWidget("Navigation", parent) {
 }
 
 CNavBar::~CNavBar() {
+    unregister_floating_window(this);
     remove_extent_listener(navigation_extent_changed);
     shell_hooks().invalidate_navigation_overview = nullptr;
     g_extent_tracker_hooks.post_walk_request = nullptr;

@@ -22,9 +22,6 @@ namespace {
 // Second view options byte: bit 2 pad-to-trace contrast, bit 3 contrast as intensity.
 constexpr uint8_t k_opt2_pad_contrast = 0x04;
 constexpr uint8_t k_opt2_intensity = 0x08;
-constexpr uint8_t k_display_sr_boxes = 0x01;
-constexpr uint8_t k_display_outlines = 0x02;
-constexpr uint8_t k_display_scratch_contrast = 0x04;
 constexpr uint8_t k_mask_bits[5] = {1, 2, 16, 8, 4};
 
 uint8_t view_options2() {

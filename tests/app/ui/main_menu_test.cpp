@@ -52,14 +52,6 @@ const std::string& k_board = k_real_app_board;
 
 class MainMenuTest : public RealAppEnv {
 protected:
-    void start(std::vector<std::string> args) {
-        start_program(std::move(args));
-        if (HasFatalFailure())
-            return;
-        QApplication::processEvents();
-        app->OnIdle();
-        QApplication::processEvents();
-    }
     CMainFrame* frame() { return app->main_frame(); }
 
     // Every item of the menu bar with the path of popups that leads to it.
@@ -206,6 +198,40 @@ const BuiltCommand k_built[] = {
     {33825, ""},
     {33090, ""},
     {57664, ""},
+    // Go, frame corners, favourites, plotter resolution, start-up directory, links.
+    {1726, "Ctrl+PgUp"},
+    {33148, "Ctrl+E"},
+    {33061, "W"},
+    {33095, "Ctrl+Shift+W"},
+    {33629, ""},
+    {33630, ""},
+    {33631, ""},
+    {33632, ""},
+    {33633, ""},
+    {33634, ""},
+    {33274, ""},
+    {33361, ""},
+    {33245, ""},
+    {33246, ""},
+    {33247, ""},
+    {33248, ""},
+    {33249, ""},
+    {33250, ""},
+    {33211, ""},
+    {33212, ""},
+    {33231, ""},
+    {33232, ""},
+    {33233, ""},
+    {33234, ""},
+    {33235, ""},
+    {33236, ""},
+    {33237, ""},
+    {33238, ""},
+    {33239, ""},
+    {34059, ""},
+    {33259, ""},
+    {33039, ""},
+    {33767, ""},
 };
 
 TEST_F(MainMenuTest, EveryBuiltCommandIsInAMenuWithItsKey) {
@@ -231,7 +257,7 @@ TEST_F(MainMenuTest, TypingKeysActOnlyInTheView) {
     start({});
     if (HasFatalFailure())
         return;
-    for (unsigned id : {32789u, 32990u, 33034u, 32797u, 1287u}) {
+    for (unsigned id : {32789u, 32990u, 33034u, 32797u, 1287u, 33061u}) {
         QAction* a = frame()->action(id);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->shortcutContext(), Qt::WidgetShortcut) << id;
@@ -246,7 +272,11 @@ TEST_F(MainMenuTest, TypingKeysActOnlyInTheView) {
 const std::set<unsigned> k_not_run = {57665, 33825, 33090, 57667, 33772, 33268};
 
 TEST_F(MainMenuTest, EveryItemRunsOrIsDisabledByItsRule) {
-    start({k_board});
+    // File > Save writes the job beside the folder it was opened from: the walk opens a copy, so
+    // that the shared board folders stay as they are.
+    const std::string board = folder.file("arduino-uno");
+    std::filesystem::copy(k_board, board);
+    start({board});
     if (HasFatalFailure())
         return;
     // Every dialog the walk opens is cancelled.
@@ -344,11 +374,8 @@ TEST_F(MainMenuTest, ABoardReopensFromTheRecentListOfARebuiltWindow) {
     EXPECT_EQ(unique.size(), 10u);
 
     // The window is built again (as at the next start) and the board opens from its list.
-    app->document()->SetModifiedFlag(false);
-    app->ExitInstance();
-    app.reset();
+    stop();
     clear_database(true, false);
-    reset_globals();
     start({});
     if (HasFatalFailure())
         return;
@@ -431,10 +458,7 @@ TEST_F(MainMenuTest, LayoutIsKeptPerScreenSizeAndADamagedOneGivesTheDefault) {
     EXPECT_EQ(shown_bars(frame()), users);
 
     const auto restart = [this](QSize screen) {
-        app->document()->SetModifiedFlag(false);
-        app->ExitInstance();
-        app.reset();
-        reset_globals();
+        stop();
         CMainFrame::set_screen_size(screen);
         start({});
     };
@@ -480,30 +504,13 @@ TEST_F(MainMenuTest, BatchRunsStoreNoLayout) {
     CMainFrame::set_screen_size(QSize());
 }
 
-// The element counts per kind over every layer of the job.
-std::string job_kind_counts() {
-    int64_t n[6] = {0, 0, 0, 0, 0, 0};
-    for (int layer = 1; layer <= 255; ++layer) {
-        const ELEMENT_COUNTS c = layer_kind_counts_both(layer, false);
-        for (int k = 0; k < 6; ++k)
-            n[k] += c.n[k];
-    }
-    std::string text;
-    for (int64_t v : n)
-        text += std::to_string(v) + " ";
-    return text;
-}
-
 TEST_F(MainMenuTest, GerberExportWritesFilesThatImportBackAlike) {
     start({k_board});
     if (HasFatalFailure())
         return;
     const std::string before = job_kind_counts();
     ASSERT_NE(before, "0 0 0 0 0 0 ");
-    // Layer by layer names each file after its layer: the layers get names, as in Setup > Layers.
-    for (int layer = 1; layer <= 255; ++layer)
-        if (is_layer_active_with_data(layer) && layer_desc(layer).name.IsEmpty())
-            layer_desc(layer).name.Format("layer%d.gbr", layer);
+    name_unnamed_layers();
     const std::string out = folder.file("gerber_out");
     std::filesystem::create_directories(out);
     std::vector<int> offered;

@@ -10,11 +10,15 @@
 #include "app/modal_dialogs.h"
 
 #include "platform/ui/test_application.h"
+
 #include "support/app_shell_hooks_env.h"
 #include "support/foundation_test_folder.h"
+#include <QApplication>
 
+#include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/VIEW_WINDOW.h"
+#include "database/element_counts.h"
 #include "database/layer_operations.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
@@ -32,6 +36,28 @@
 // A real board folder of the shared test data.
 inline const std::string k_real_app_board = QUILLON_TESTDATA_DIR "/tracespace/boards/arduino-uno";
 
+// The element counts per kind over every layer of the job, "pads traces arcs ... " in one text.
+inline std::string job_kind_counts() {
+    int64_t n[6] = {0, 0, 0, 0, 0, 0};
+    for (int layer = 1; layer <= 255; ++layer) {
+        const ELEMENT_COUNTS c = layer_kind_counts_both(layer, false);
+        for (int k = 0; k < 6; ++k)
+            n[k] += c.n[k];
+    }
+    std::string text;
+    for (int64_t v : n)
+        text += std::to_string(v) + " ";
+    return text;
+}
+
+// Layer by layer names each file after its layer: the active layers with data that have no name
+// get "layer<n>.gbr", as the user would give them in Setup > Layers.
+inline void name_unnamed_layers() {
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer) && layer_desc(layer).name.IsEmpty())
+            layer_desc(layer).name.Format("layer%d.gbr", layer);
+}
+
 class RealAppEnv : public ShellHooksEnv {
 protected:
     RealAppEnv() : ShellHooksEnv(true) {}
@@ -43,6 +69,11 @@ protected:
         reset_globals();
         for (int layer = 0; layer < 256; ++layer)
             reset_layer_desc(layer);
+        // Links and help files are recorded, never handed to a desktop program.
+        CMainFrame::set_url_opener([this](const QString& url) {
+            opened_urls.push_back(url.toStdString());
+            return true;
+        });
         ASSERT_TRUE(std::filesystem::is_directory(k_real_app_board)) << k_real_app_board;
     }
     void TearDown() override {
@@ -52,6 +83,7 @@ protected:
             app.reset();
         }
         g_modal_driver = nullptr;
+        CMainFrame::set_url_opener(nullptr);
         g_view_drawing_hooks = saved_drawing_hooks_;
         clear_database(true, false);
         for (int layer = 0; layer < 256; ++layer)
@@ -85,8 +117,30 @@ protected:
         app->main_frame()->resize(1000, 720);
     }
 
+    // start_program, then the window's first events and one idle pass (a file named on the
+    // command line is open when it returns).
+    void start(std::vector<std::string> args) {
+        start_program(std::move(args));
+        if (::testing::Test::HasFatalFailure())
+            return;
+        QApplication::processEvents();
+        app->OnIdle();
+        QApplication::processEvents();
+    }
+
+    // Ends the program as at exit (the job unsaved, without a question) and forgets its globals;
+    // start() builds it again as at the next start.
+    void stop() {
+        app->document()->SetModifiedFlag(false);
+        app->ExitInstance();
+        app.reset();
+        reset_globals();
+    }
+
     TestFolder folder;
     std::unique_ptr<CTarnApp> app;
+    // The addresses and files the program asked the desktop to open.
+    std::vector<std::string> opened_urls;
 
 private:
     VIEW_DRAWING_HOOKS saved_drawing_hooks_;

@@ -1,0 +1,6 @@
+# The zip packer of the export uses libzip.
+find_package(PkgConfig REQUIRED)
+if(NOT TARGET PkgConfig::LIBZIP)
+    pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET GLOBAL libzip)
+endif()
+list(APPEND CORE_LIBS PkgConfig::LIBZIP)

@@ -1,0 +1,16 @@
+#pragma once
+// Window placement on the desktop: a stored normal-position rectangle is put back so that the
+// window is reachable even when the screen it was saved on is gone or smaller. User-interface
+// thread only.
+
+#include "foundation/VIEW_MAPPING.h"
+
+class QWidget;
+
+// The stored rectangle moved to the desktop's top-left corner (size kept) when its top-left
+// corner lies outside the desktop, then clamped as clamp_rect_to_desktop does with min_size.
+DESKTOP_RECT placement_on_desktop(DESKTOP_RECT normal, const DESKTOP_RECT& desktop,
+                                  int32_t min_size);
+// Gives the window that placement (maximised when asked); false for a null window.
+bool set_placement_on_desktop(QWidget* window, const DESKTOP_RECT& normal, bool maximised,
+                              const DESKTOP_RECT& desktop, int32_t min_size);

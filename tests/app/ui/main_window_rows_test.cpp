@@ -1,0 +1,493 @@
+// The main window's Go and Setup rows, its bar boxes and links over the running program, each
+// driven from its menu item, key or bar control: frame corners, favourite positions and
+// directories, plotter resolution, start-up directory, the zoom box, the units combo, the D code
+// and layer boxes, Ctrl+PgUp to the navigation window, the help links, the window placement on a
+// vanished screen, and a status bar that cannot be made.
+#include "app/CFileExport.h"
+#include "app/frame_display_switches.h"
+#include "app/frame_go_commands.h"
+#include "app/main_menu.h"
+
+#include "real_app_env.h"
+#include "support/zip_entries.h"
+
+#include "database/element_counts.h"
+
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/aperture_text.h"
+#include "database/db_services.h"
+#include "database/job_file.h"
+#include "database/selection_frame.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/CFolderUtils.h"
+#include "foundation/units.h"
+#include "platform/CRegistry.h"
+#include "view/RenderState.h"
+#include "view/VIEW_OVERLAYS.h"
+#include "view/view_window_ops.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainWindowRowsTest : public RealAppEnv {
+protected:
+    CMainFrame* frame() { return app->main_frame(); }
+    // Triggers the item as the menu does, after the menu's update.
+    void run(unsigned id) {
+        frame()->update_menu_states();
+        QAction* item = frame()->action(id);
+        ASSERT_NE(item, nullptr) << id;
+        ASSERT_TRUE(item->isEnabled()) << id;
+        item->trigger();
+        QApplication::processEvents();
+    }
+    void restart() {
+        stop();
+        start({});
+    }
+    template <class W> W* control(unsigned id) {
+        return frame()->findChild<W*>(QString("control%1").arg(id));
+    }
+};
+
+TEST_F(MainWindowRowsTest, FrameCornerKeysMoveTheCursorAndGrabCorners) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    QAction* corner = frame()->action(33148);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->shortcut(), QKeySequence("Ctrl+E"));
+    const lRECT f = job_frame();
+    set_cursor(f.xmin, f.ymin);
+    run(33148);
+    EXPECT_EQ(view_cursor(), lPOINT(f.xmax, f.ymax)) << "from the lower left to the upper right";
+    run(33148);
+    EXPECT_EQ(view_cursor(), lPOINT(f.xmin, f.ymin)) << "and back";
+
+    // W grabs the lower-left corner, a second W lets it go; Ctrl+Shift+W the upper right.
+    EXPECT_EQ(frame()->action(33061)->shortcut(), QKeySequence("W"));
+    EXPECT_EQ(frame()->action(33095)->shortcut(), QKeySequence("Ctrl+Shift+W"));
+    run(33061);
+    EXPECT_EQ(g_view_overlays.frame_grab, 255);
+    frame()->update_menu_states();
+    EXPECT_TRUE(frame()->action(33061)->isChecked());
+    run(33095);
+    EXPECT_EQ(g_view_overlays.frame_grab, 1);
+    run(33095);
+    EXPECT_EQ(g_view_overlays.frame_grab, 0);
+}
+
+TEST_F(MainWindowRowsTest, FavouritePositionsComeBackFromGoMenuAndAcrossARebuiltWindow) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    const lPOINT where = view_cursor();
+    const double zoom = g_view_window.zoom;
+    run(33274);
+    EXPECT_NE(g_status_text.Find("Added: "), -1) << g_status_text.GetString();
+    ASSERT_EQ(frame()->favourite_positions().size(), 1u);
+    frame()->update_menu_states();
+    QAction* first = frame()->action(33629);
+    ASSERT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->text().startsWith("&1 ")) << first->text().toStdString();
+    EXPECT_FALSE(frame()->action(33630)->isVisible()) << "unused entries are not shown";
+
+    ASSERT_TRUE(set_view(zoom * 4, where.x + 100000, where.y - 100000, true, true));
+    run(33629);
+    EXPECT_NEAR(view_cursor().x, where.x, 2);
+    EXPECT_NEAR(view_cursor().y, where.y, 2);
+    EXPECT_NEAR(g_view_window.zoom, zoom, zoom * 1e-9);
+
+    // The list is kept with the profile.
+    app->document()->SetModifiedFlag(false);
+    restart();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(frame()->favourite_positions().size(), 1u);
+    run(33361);
+    EXPECT_EQ(frame()->favourite_positions().size(), 0u);
+    frame()->update_menu_states();
+    EXPECT_FALSE(frame()->action(33361)->isEnabled()) << "nothing left to remove";
+}
+
+TEST_F(MainWindowRowsTest, FavouriteDirectoriesChangeTheCurrentDirectory) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    const fs::path saved = fs::current_path();
+    const fs::path a = folder.file("a"), b = folder.file("b");
+    fs::create_directories(a);
+    fs::create_directories(b);
+    fs::current_path(a);
+    frame()->update_menu_states();
+    EXPECT_EQ(frame()->action(33250)->text().toStdString(),
+              "&Add '" + a.string() + "' As Favorite");
+    run(33250);
+    fs::current_path(b);
+    run(33245);
+    EXPECT_EQ(fs::current_path(), a);
+    fs::current_path(saved);
+}
+
+TEST_F(MainWindowRowsTest, StartupDirectoryLastUsedIsTheDirectoryOfTheLastExit) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    const fs::path saved = fs::current_path();
+    run(33212);
+    frame()->update_menu_states();
+    EXPECT_TRUE(frame()->action(33212)->isChecked());
+    EXPECT_FALSE(frame()->action(33211)->isChecked());
+    const fs::path last = folder.file("last");
+    fs::create_directories(last);
+    fs::current_path(last);
+    stop();
+    fs::current_path(saved);
+    start({});
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(fs::current_path(), last);
+    // System Default leaves the directory the program was started in.
+    run(33211);
+    fs::current_path(saved);
+    restart();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(fs::current_path(), saved);
+}
+
+TEST_F(MainWindowRowsTest, PlotterResolutionMarksTheJobOnlyWhenItChanges) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    g_job_setup.plotter_resolution = 0;
+    app->document()->SetModifiedFlag(false);
+    frame()->update_menu_states();
+    EXPECT_TRUE(frame()->action(33231)->isChecked()) << "a job that never chose does not care";
+    run(33231);
+    EXPECT_FALSE(app->document()->IsModified()) << "the resolution in use";
+    run(33234);
+    EXPECT_EQ(g_job_setup.plotter_resolution, '4');
+    EXPECT_TRUE(app->document()->IsModified());
+    frame()->update_menu_states();
+    EXPECT_TRUE(frame()->action(33234)->isChecked());
+    EXPECT_FALSE(frame()->action(33231)->isChecked());
+    app->document()->SetModifiedFlag(false);
+    run(33234);
+    EXPECT_FALSE(app->document()->IsModified());
+    g_job_setup.plotter_resolution = 0;
+}
+
+TEST_F(MainWindowRowsTest, TheZoomBoxAppliesATypedZoomAndRefusesText) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    auto* box = control<QLineEdit>(1739);
+    ASSERT_NE(box, nullptr);
+    frame()->bar(59413)->show();
+    frame()->update_menu_states();
+    QTimer::singleShot(0, [] {}); // let the bar timer's first pass run
+    QApplication::processEvents();
+    EXPECT_EQ(box->text().toStdString(), zoom_box_text(g_view_window.zoom).str());
+    box->setText("2.5");
+    emit box->editingFinished();
+    EXPECT_DOUBLE_EQ(g_view_window.zoom, 2.5);
+    EXPECT_EQ(box->text().toStdString(), "2.5");
+    box->setText("big");
+    emit box->editingFinished();
+    EXPECT_DOUBLE_EQ(g_view_window.zoom, 2.5) << "the view stays";
+    EXPECT_EQ(box->text().toStdString(), "2.5") << "the box shows the zoom in force";
+    EXPECT_NE(g_last_error_text.Find("Zoom level"), -1) << g_last_error_text.GetString();
+}
+
+TEST_F(MainWindowRowsTest, TheUnitsComboConvertsTheJob) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    auto* units = control<QComboBox>(32934);
+    ASSERT_NE(units, nullptr);
+    ASSERT_EQ(units->count(), 5);
+    frame()->bar(59413)->show();
+    const int before = current_user_unit();
+    const int other = is_metric_unit(before) ? k_unit_mil : k_unit_mm;
+    const lRECT extent_before = ELEMENT_TABLES[0].extent(false, false, true);
+    emit units->activated(other);
+    EXPECT_EQ(current_user_unit(), other);
+    EXPECT_EQ(g_status_text.str(), "Units changed");
+    EXPECT_NE(ELEMENT_TABLES[0].extent(false, false, true).xmax, extent_before.xmax)
+        << "the job changed its unit system with the unit";
+    emit units->activated(before);
+    EXPECT_EQ(current_user_unit(), before);
+}
+
+TEST_F(MainWindowRowsTest, TheCurrentBarShowsAndTakesTheLayerAndDCode) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    frame()->bar(59402)->show();
+    shell_hooks().refresh_layers_ui();
+    auto* layers = control<QComboBox>(1248);
+    auto* dcode = control<QLineEdit>(1249);
+    auto* shape = control<QLabel>(1302);
+    ASSERT_TRUE(layers && dcode && shape);
+    int with_data = 0;
+    for (int layer = 1; layer <= 255; ++layer)
+        with_data += layer_has_data(layer);
+    ASSERT_GT(with_data, 1);
+    EXPECT_EQ(layers->count(), with_data);
+    emit layers->activated(1);
+    EXPECT_EQ(g_db_services.current_layer(), layers->itemText(1).section(' ', 0, 0).toInt());
+
+    DcodeIter it;
+    dcode_iter_seek(it, 0);
+    ASSERT_TRUE(dcode_iter_next_used(it));
+    const int number = it.entry->number;
+    dcode->setText(QString::number(number));
+    emit dcode->editingFinished();
+    EXPECT_EQ(g_active_dcode.number, number);
+    EXPECT_EQ(shape->text().toStdString(), aperture_text(number, false).str());
+    dcode->setText("D?");
+    emit dcode->editingFinished();
+    EXPECT_EQ(g_active_dcode.number, number) << "text that is no number changes nothing";
+    EXPECT_EQ(dcode->text().toInt(), number);
+}
+
+TEST_F(MainWindowRowsTest, CtrlPageUpSwitchesBetweenTheNavigationWindowAndTheView) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    frame()->show();
+    frame()->activateWindow();
+    QApplication::setActiveWindow(frame());
+    frame()->view_area()->setFocus();
+    QApplication::processEvents();
+    QAction* item = frame()->action(1726);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->shortcuts().size(), 2);
+    EXPECT_EQ(item->shortcuts()[0], QKeySequence("Ctrl+PgUp"));
+    EXPECT_EQ(item->shortcuts()[1], QKeySequence("Ctrl+PgDown"));
+    // No result window: the focus stays in the view.
+    run(1726);
+    EXPECT_TRUE(frame()->view_area()->hasFocus());
+    run(59407);
+    auto* navigation = frame()->findChild<QDockWidget*>("navigationBar");
+    ASSERT_NE(navigation, nullptr);
+    frame()->view_area()->setFocus();
+    QApplication::processEvents();
+    run(1726);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(navigation->isAncestorOf(focus)) << "the navigation window has the focus";
+    run(1726);
+    EXPECT_TRUE(frame()->view_area()->hasFocus()) << "and gives it back to the view";
+}
+
+TEST_F(MainWindowRowsTest, HelpLinksOpenTheirAddressesAndAMissingFolderIsNamed) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    run(33039);
+    run(33767);
+    ASSERT_EQ(opened_urls.size(), 2u);
+    EXPECT_EQ(opened_urls[0], k_product_website_url);
+    EXPECT_EQ(opened_urls[1], k_product_forum_url);
+    run(34059);
+    EXPECT_EQ(opened_urls.size(), 2u) << "the program has no Documentation folder here";
+    EXPECT_NE(g_last_error_text.Find("Documentation"), -1) << g_last_error_text.GetString();
+}
+
+TEST_F(MainWindowRowsTest, APlacementOnAVanishedScreenOpensVisibly) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    const CString section = frame()->profile_key() + "\\Persistance";
+    CRegistry registry;
+    ASSERT_TRUE(registry.SetDword(section, "showCmd", 1));
+    ASSERT_TRUE(registry.SetDword(section, "x1", 3000));
+    ASSERT_TRUE(registry.SetDword(section, "y1", 2000));
+    ASSERT_TRUE(registry.SetDword(section, "x2", 4100));
+    ASSERT_TRUE(registry.SetDword(section, "y2", 2750));
+    CMainFrame::set_screen_size(QSize(1280, 1024));
+    ASSERT_TRUE(frame()->restore_window_placement());
+    const QRect placed = frame()->geometry();
+    EXPECT_EQ(placed.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(placed.size(), QSize(1100, 750)) << "with its stored size";
+    // What the window stores at exit comes back in its next run.
+    frame()->setGeometry(QRect(40, 30, 1150, 900));
+    frame()->save_window_placement();
+    ASSERT_TRUE(frame()->restore_window_placement());
+    EXPECT_EQ(frame()->geometry(), QRect(40, 30, 1150, 900));
+    CMainFrame::set_screen_size(QSize());
+}
+
+TEST_F(MainWindowRowsTest, VisibilityAndSelectionBarButtonsSwitchTheDisplay) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    run(k_cmd_bars_all_on);
+    const auto click = [this](unsigned id) {
+        frame()->update_menu_states();
+        auto* button = control<QToolButton>(id);
+        EXPECT_NE(button, nullptr) << id;
+        if (!button)
+            return;
+        EXPECT_TRUE(button->isEnabled()) << id;
+        button->click();
+        QApplication::processEvents();
+        frame()->update_menu_states();
+    };
+    g_view_display_flags = 0;
+    g_pad_outlines_follow_traces = false;
+    frame()->update_menu_states();
+    EXPECT_FALSE(control<QToolButton>(32879)->isEnabled()) << "pads outlined needs zero width";
+    click(32878);
+    EXPECT_TRUE(g_view_display_flags & k_display_outlines);
+    EXPECT_TRUE(control<QToolButton>(32878)->isChecked());
+    click(32879);
+    EXPECT_TRUE(g_pad_outlines_follow_traces);
+    click(32878);
+    EXPECT_FALSE(g_view_display_flags & k_display_outlines);
+
+    // Pads contrast: on, off, and refused while a layer holds scratch elements.
+    g_pad_contrast_setting = false;
+    click(1335);
+    EXPECT_TRUE(g_pad_contrast_setting);
+    click(1335);
+    EXPECT_FALSE(g_pad_contrast_setting);
+    int layer = 1;
+    while (layer <= 255 && !layer_has_data(layer))
+        ++layer;
+    ASSERT_LE(layer, 255);
+    layer_desc(layer).state ^= LAYER_SCRATCH;
+    click(1335);
+    EXPECT_FALSE(g_pad_contrast_setting);
+    EXPECT_NE(g_status_text.Find("Pads contrast cannot be activated"), -1)
+        << g_status_text.GetString();
+    layer_desc(layer).state ^= LAYER_SCRATCH;
+
+    // All Visible brings back what was hidden and then has nothing left to do.
+    run(32802);
+    layer_desc(layer).state &= uint8_t(~LAYER_VISIBLE);
+    run(33259);
+    EXPECT_TRUE(everything_visible());
+    EXPECT_TRUE(layer_desc(layer).is_visible());
+    frame()->update_menu_states();
+    EXPECT_FALSE(frame()->action(33259)->isEnabled());
+
+    // The Selection bar's switches.
+    const uint8_t inside = g_select_inside;
+    click(1110);
+    EXPECT_NE(g_select_inside, inside);
+    click(1110);
+    const uint8_t crossing = g_app_settings.image()[557] & 0x80;
+    click(1331);
+    EXPECT_NE(g_app_settings.image()[557] & 0x80, crossing);
+    click(1331);
+}
+
+TEST_F(MainWindowRowsTest, GerberExportIntoOneZipFileImportsBackAlike) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    const std::string before = job_kind_counts();
+    name_unnamed_layers();
+    const std::string zip = folder.file("board.zip");
+    std::vector<int> offered;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* exporter = qobject_cast<CFileExport*>(&dialog);
+        ASSERT_NE(exporter, nullptr);
+        offered = exporter->offered_layers();
+        exporter->set_method(1);
+        exporter->set_zip(true);
+        EXPECT_EQ(exporter->method(), 0) << "a zip file holds the files of Layer by layer";
+        exporter->set_path(zip.c_str());
+        dialog.accept();
+    };
+    run(33829);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(g_status_text.str(), "Wrote file " + zip);
+    std::string why;
+    const auto entries = read_zip_entries(zip, &why);
+    ASSERT_EQ(entries.size(), offered.size()) << why;
+
+    // The archive's files, unpacked, import back as a job with the same counts per kind.
+    const std::string unpacked = folder.file("unpacked");
+    fs::create_directories(unpacked);
+    for (const auto& [name, bytes] : entries)
+        std::ofstream(unpacked + "/" + name, std::ios::binary) << bytes;
+    app->document()->SetModifiedFlag(false);
+    ASSERT_TRUE(app->OpenDocumentFile(unpacked.c_str()));
+    QApplication::processEvents();
+    EXPECT_EQ(job_kind_counts(), before);
+}
+
+TEST_F(MainWindowRowsTest, AZipExportRefusesANameThatIsNoZipFile) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    const std::string target = folder.file("board.gbr");
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* exporter = qobject_cast<CFileExport*>(&dialog);
+        ASSERT_NE(exporter, nullptr);
+        exporter->set_zip(true);
+        exporter->set_path(target.c_str());
+        dialog.accept();
+    };
+    run(33829);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(g_last_error_text.str(), "Please enter a zip file name. Got \"" + target + "\"");
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::is_empty(CFolderUtils::TempRoot()) ||
+                std::none_of(fs::directory_iterator(CFolderUtils::TempRoot()),
+                             fs::directory_iterator(),
+                             [](const fs::directory_entry& e) {
+                                 return e.path().filename().string().rfind("Zipped", 0) == 0;
+                             }))
+        << "no working folder is left";
+}
+
+TEST_F(MainWindowRowsTest, AStatusBarThatCannotBeMadeEndsTheStart) {
+    CMainFrame::set_status_bar_factory([](QWidget*) { return nullptr; });
+    // The error box is closed as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(20);
+    std::vector<std::string> args = {"quillon", "/cfg", folder.file("cfg")};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    // The application keeps a reference to the count.
+    static int argc = 0;
+    argc = int(argv.size());
+    app = std::make_unique<CTarnApp>(argc, argv.data());
+    EXPECT_FALSE(app->InitInstance());
+    CMainFrame::set_status_bar_factory(nullptr);
+    EXPECT_EQ(app->main_frame(), nullptr);
+    EXPECT_EQ(g_main_frame, nullptr);
+    EXPECT_NE(g_last_error_text.Find("status bar"), -1) << g_last_error_text.GetString();
+    app->ExitInstance();
+    app.reset();
+}
+
+} // namespace
