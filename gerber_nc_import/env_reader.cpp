@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -468,27 +467,8 @@ bool read_environment_text(const std::string& text, bool full, bool keep_tools,
 
 bool read_environment(const CString& path, bool full, bool keep_tools,
                       const CString& display_name) {
-    const CString problem = input_file_problem(path.GetString());
-    if (!problem.IsEmpty()) {
-        show_error("Can't read environment file '%s': %s", path.GetString(), problem.GetString());
-        return false;
-    }
-    std::unique_ptr<FILE, int (*)(FILE*)> in(open_file_any_separators(path.GetString(), "rb"),
-                                             std::fclose);
-    if (!in) {
-        report_file_read_error(path.GetString());
-        return false;
-    }
     std::string text;
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
-        if (text.size() + n > k_max_env_bytes) {
-            show_error("Can't read environment file '%s': larger than %zu bytes", path.GetString(),
-                       k_max_env_bytes);
-            return false;
-        }
-        text.append(buffer, n);
-    }
+    if (!read_limited_input_file(path.GetString(), k_max_env_bytes, "environment file", text))
+        return false;
     return read_environment_text(text, full, keep_tools, display_name);
 }

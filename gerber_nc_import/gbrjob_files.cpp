@@ -7,8 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
 bool gbrjob_paths_from_text(const std::string& text, std::vector<CString>& paths, CString* error) {
@@ -45,28 +43,9 @@ bool gbrjob_paths_from_text(const std::string& text, std::vector<CString>& paths
 
 bool gbrjob_file_list(const CString& path, std::vector<CString>& files) {
     files.clear();
-    const CString problem = input_file_problem(path.GetString());
-    if (!problem.IsEmpty()) {
-        show_error("Can't read Gerber job file '%s': %s", path.GetString(), problem.GetString());
-        return false;
-    }
-    std::unique_ptr<FILE, int (*)(FILE*)> in(open_file_any_separators(path.GetString(), "rb"),
-                                             std::fclose);
-    if (!in) {
-        report_file_read_error(path.GetString());
-        return false;
-    }
     std::string text;
-    char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
-        if (text.size() + n > k_max_gbrjob_bytes) {
-            show_error("Can't read Gerber job file '%s': larger than %zu bytes", path.GetString(),
-                       k_max_gbrjob_bytes);
-            return false;
-        }
-        text.append(buffer, n);
-    }
+    if (!read_limited_input_file(path.GetString(), k_max_gbrjob_bytes, "Gerber job file", text))
+        return false;
     std::vector<CString> names;
     CString error;
     if (!gbrjob_paths_from_text(text, names, &error)) {

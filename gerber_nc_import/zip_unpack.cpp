@@ -110,6 +110,14 @@ bool checked_entries(zip_t* z, const CString& archive, std::vector<Entry>& entri
     return true;
 }
 
+// The archive opened with every entry checked, or null with *error set.
+ZipPtr open_checked(const CString& archive, std::vector<Entry>& entries, CString* error) {
+    ZipPtr z = open_archive(archive, error);
+    if (z && !checked_entries(z.get(), archive, entries, error))
+        z.reset();
+    return z;
+}
+
 } // namespace
 
 bool zip_entry_name_is_safe(const char* name) {
@@ -132,11 +140,8 @@ bool zip_entry_name_is_safe(const char* name) {
 
 bool list_zip_entries(const CString& archive, std::vector<CString>& names, CString* error) {
     names.clear();
-    ZipPtr z = open_archive(archive, error);
-    if (!z)
-        return false;
     std::vector<Entry> entries;
-    if (!checked_entries(z.get(), archive, entries, error))
+    if (!open_checked(archive, entries, error))
         return false;
     for (const Entry& e : entries)
         names.emplace_back(e.name.c_str());
@@ -147,11 +152,9 @@ bool unpack_zip(const CString& archive, const CString& folder, std::vector<CStri
                 CString* error) {
     namespace fs = std::filesystem;
     files.clear();
-    ZipPtr z = open_archive(archive, error);
-    if (!z)
-        return false;
     std::vector<Entry> entries;
-    if (!checked_entries(z.get(), archive, entries, error))
+    ZipPtr z = open_checked(archive, entries, error);
+    if (!z)
         return false;
     auto fail = [&](const std::string& name, const std::string& why) {
         if (error)

@@ -3,6 +3,7 @@
 // <= 1.2 x folder time).
 
 #include "database/selection_moves.h"
+#include "export/zip_folder.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
@@ -11,7 +12,6 @@
 #include "platform/HeadlessMessageSink.h"
 
 #include <benchmark/benchmark.h>
-#include <zip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,18 +37,11 @@ const std::string& board_zip() {
     static const std::string archive = [] {
         const std::string path =
             std::string(CFolderUtils::TempRootText().GetString()) + "hellboard_bench.zip";
-        int code = 0;
-        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-        if (!z)
+        CString error;
+        if (!zip_folder(board_folder().c_str(), path.c_str(), &error)) {
+            std::fprintf(stderr, "%s\n", error.GetString());
             std::abort();
-        for (const auto& f : fs::directory_iterator(board_folder()))
-            if (f.is_regular_file()) {
-                zip_source_t* s = zip_source_file(z, f.path().c_str(), 0, -1);
-                if (!s || zip_file_add(z, f.path().filename().c_str(), s, 0) < 0)
-                    std::abort();
-            }
-        if (zip_close(z) != 0)
-            std::abort();
+        }
         return path;
     }();
     return archive;

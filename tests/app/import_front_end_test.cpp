@@ -23,6 +23,7 @@
 #include "gerber_nc_import/outside_file_names.h"
 #include "support/app_shell_hooks_env.h"
 #include "support/foundation_test_folder.h"
+#include "export/zip_folder.h"
 #include "support/zip_writer.h"
 
 #include <gtest/gtest.h>
@@ -269,7 +270,7 @@ TEST_F(ImportFrontEndTest, ZippedBoardImportsAsItsFolder) {
 
     const int left_before = zip_folders_left();
     const std::string archive = folder.file("arduino.zip");
-    ASSERT_TRUE(zip_folder_files(archive, k_arduino));
+    ASSERT_TRUE(zip_folder(k_arduino.c_str(), archive.c_str()));
     ASSERT_TRUE(doc->OnOpenDocument(archive.c_str())) << g_last_error_text.GetString();
     EXPECT_EQ(layer_counts(), folder_counts);
     for (int layer = 1; layer <= highest_layer_in_use(); ++layer)

@@ -4,6 +4,7 @@
 // nothing outside the private temporary root and leave no working folder behind.
 
 #include "support/foundation_test_folder.h"
+#include "export/zip_folder.h"
 #include "support/zip_writer.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ int zip_folders_left(const fs::path& folder) {
 
 TEST(HeadlessZipImport, ZippedBoardImportsWithExitZero) {
     TestFolder folder;
-    ASSERT_TRUE(zip_folder_files(folder.file("board.zip"), k_board));
+    ASSERT_TRUE(zip_folder(k_board.c_str(), folder.file("board.zip").c_str()));
     const RunResult run = run_on(folder.path(), "board.zip");
     EXPECT_EQ(run.exit_code, 0) << run.log;
     EXPECT_NE(run.log.find("7 files imported"), std::string::npos) << run.log;

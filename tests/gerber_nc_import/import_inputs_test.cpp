@@ -15,7 +15,7 @@
 #include "gerber_nc_import/env_reader.h"
 #include "gerber_nc_import/gbrjob_files.h"
 #include "gerber_nc_import/zip_unpack.h"
-#include "support/database_test_env.h"
+#include "support/nc_import_env.h"
 #include "support/foundation_test_folder.h"
 
 #include <gtest/gtest.h>
@@ -188,20 +188,15 @@ struct EnvCase {
     int code = 172; // the error recorded first when not ok
 };
 
-class EnvironmentFiles : public DatabaseTestEnv, public ::testing::WithParamInterface<EnvCase> {
+class EnvironmentFiles : public NcImportEnv, public ::testing::WithParamInterface<EnvCase> {
 protected:
     void SetUp() override {
-        DatabaseTestEnv::SetUp();
-        clear_aperture_tables();
-        install_aperture_db_services();
-        reset_all_layer_descs();
+        NcImportEnv::SetUp();
         saved_ = g_gerber_import_settings;
     }
     void TearDown() override {
         g_gerber_import_settings = saved_;
-        clear_aperture_tables();
-        reset_all_layer_descs();
-        DatabaseTestEnv::TearDown();
+        NcImportEnv::TearDown();
     }
     GERBER_IMPORT_SETTINGS saved_;
 };

@@ -9,9 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 bool write_test_zip(const std::string& archive, const std::vector<ZipTestEntry>& entries) {
     int code = 0;
@@ -41,19 +38,4 @@ bool write_test_zip(const std::string& archive, const std::vector<ZipTestEntry>&
         return false;
     }
     return true;
-}
-
-bool zip_folder_files(const std::string& archive, const std::string& folder) {
-    std::vector<ZipTestEntry> entries;
-    for (const auto& f : std::filesystem::directory_iterator(folder)) {
-        if (!f.is_regular_file())
-            continue;
-        std::ifstream in(f.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        entries.push_back({f.path().filename().string(), bytes.str()});
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const ZipTestEntry& a, const ZipTestEntry& b) { return a.name < b.name; });
-    return write_test_zip(archive, entries);
 }

@@ -14,5 +14,3 @@ struct ZipTestEntry {
 
 // Writes the archive; fails the test (and returns false) when libzip refuses.
 bool write_test_zip(const std::string& archive, const std::vector<ZipTestEntry>& entries);
-// Every file of a folder (not below it), stored under its own name.
-bool zip_folder_files(const std::string& archive, const std::string& folder);

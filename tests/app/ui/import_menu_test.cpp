@@ -3,6 +3,7 @@
 // reaches the one import dispatcher and gives the board's layers.
 #include "app/CCustomFileDialog.h"
 #include "real_app_env.h"
+#include "export/zip_folder.h"
 #include "support/zip_writer.h"
 
 #include "database/ELEMENT_TABLE.h"
@@ -83,7 +84,7 @@ TEST_F(ImportMenuTest, DirectoryCommandImportsTheChosenBoardFolder) {
 
 TEST_F(ImportMenuTest, ZipCommandImportsTheChosenArchive) {
     const std::string archive = folder.file("arduino.zip");
-    ASSERT_TRUE(zip_folder_files(archive, k_real_app_board));
+    ASSERT_TRUE(zip_folder(k_real_app_board.c_str(), archive.c_str()));
     int dialogs = 0;
     run_with_choice(33230, archive, &dialogs);
     EXPECT_EQ(dialogs, 1);
@@ -108,7 +109,7 @@ TEST_F(ImportMenuTest, FileOpenOfAGerberJobFileImportsItsFiles) {
 
 TEST_F(ImportMenuTest, ZipDroppedOnTheViewIsImported) {
     const std::string archive = folder.file("arduino.zip");
-    ASSERT_TRUE(zip_folder_files(archive, k_real_app_board));
+    ASSERT_TRUE(zip_folder(k_real_app_board.c_str(), archive.c_str()));
     auto* view = qobject_cast<CTarnView*>(frame()->view_area());
     ASSERT_NE(view, nullptr);
     QMimeData data;
