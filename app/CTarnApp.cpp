@@ -13,6 +13,7 @@
 #include "app/document_services.h"
 #include "app/file_filters.h"
 #include "app/frame_requests.h"
+#include "app/import_commands.h"
 #include "app/job_file_association.h"
 #include "app/job_saving.h"
 #include "app/layer_data_commands.h"
@@ -23,6 +24,7 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/programs.h"
+#include "gerber_nc_import/outside_file_names.h"
 #include "platform/HeadlessMessageSink.h"
 #include "platform/ui/GuiSession.h"
 
@@ -157,6 +159,7 @@ bool CTarnApp::InitInstance() {
     document_ = std::make_unique<CTarnDoc>();
     register_app_commands();
     register_document_commands();
+    load_outside_data_folders(product_->registry_key());
     set_quit_handler([this] {
         // Qt's exit() outside a running loop does not wait for the main loop: it ends every
         // local loop started later (each modal box at once), and exec() forgets it on entry.
@@ -315,6 +318,8 @@ bool CTarnApp::save_document() {
 }
 
 void CTarnApp::register_app_commands() {
+    register_import_commands(
+        router_, [this] { return document_.get(); }, [this] { return frame_.get(); });
     router_.add(CommandRouter::Application, 57600, [this] {
         if (g_verbosity < 1)
             document_->SetModifiedFlag(false);

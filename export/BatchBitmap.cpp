@@ -229,15 +229,8 @@ BATCH_IMPORT_RESULT import_gerber_for_batch(const CString& path) {
     BATCH_IMPORT_RESULT result;
     init_gerber_options(g_import_options, true);
     g_import_kind = 0;
+    // The dispatcher gives layer 1 the polarity of the image just read, as on every road.
     result.imported = import_gerber_file(path, 1, &result.problems);
-    // Layer 1 takes the polarity of the image just read: a negative image from an earlier run
-    // must not stay on it.
-    if (result.imported) {
-        if (g_import_sink.layer_negative())
-            layer_desc(1).state |= LAYER_NEGATIVE;
-        else
-            layer_desc(1).state &= ~LAYER_NEGATIVE;
-    }
     result.format_found = has_gerber_format_directive(path);
     return result;
 }

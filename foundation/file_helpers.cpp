@@ -282,3 +282,37 @@ CString file_head_text(const char* path, int n) {
 CString file_first_line(const char* path) {
     return file_head_text(path, 1).Trim();
 }
+
+bool read_limited_input_file(const char* path, size_t max_bytes, const char* what,
+                             std::string& text) {
+    text.clear();
+    const CString problem = input_file_problem(path);
+    if (!problem.IsEmpty()) {
+        show_error("Can't read %s '%s': %s", what, path, problem.GetString());
+        return false;
+    }
+    FILE* in = open_file_any_separators(path, "rb");
+    if (!in) {
+        report_file_read_error(path);
+        return false;
+    }
+    char buffer[65536];
+    size_t n = 0;
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        if (text.size() + n > max_bytes) {
+            show_error("Can't read %s '%s': larger than %zu bytes", what, path, max_bytes);
+            ok = false;
+            break;
+        }
+        text.append(buffer, n);
+    }
+    if (ok && std::ferror(in)) {
+        report_file_read_error(path);
+        ok = false;
+    }
+    std::fclose(in);
+    if (!ok)
+        text.clear();
+    return ok;
+}

@@ -7,9 +7,11 @@
 
 #include "platform/CString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <istream>
+#include <string>
 #include <vector>
 
 // fopen that also tries a path written with '\' separators as the same path with '/'. A mode
@@ -20,6 +22,10 @@ FILE* open_file_any_separators(const char* path, const char* mode);
 // "no such file", "it is a folder", "it is not a regular file (a device, pipe or socket)", or the
 // system's text ("Permission denied").
 CString input_file_problem(const char* path);
+// The whole of an input file of at most max_bytes: false after a message naming the file
+// ("Can't read <what> '<path>': <why>") when it is no readable regular file or is larger.
+bool read_limited_input_file(const char* path, size_t max_bytes, const char* what,
+                             std::string& text);
 FILE* open_file_or_report(const char* path, const char* mode);
 bool close_file_checked(const char* path, FILE* file);
 // Opens a file shipped with the program (find_program_file); null without a message when

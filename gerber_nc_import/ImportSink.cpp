@@ -15,6 +15,7 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/layer_sets.h"
+#include "database/net_names.h"
 #include "database/via_span.h"
 #include "editing/text_geometry.h"
 #include "foundation/exceptions.h"
@@ -120,6 +121,9 @@ void ImportSink::reset(int table, int layer, bool one_object_nets) {
     layer_negative_ = false;
     layer_type_ = 255;
     pending_layer_name_ = CString();
+    file_layer_name_ = CString();
+    ln_names_layer_ = false;
+    fresh_layer_ = layer >= 1 && layer <= 255 && !layer_has_data(layer);
     span_first_ = 0;
     span_last_ = -1;
     new_layer_pending_ = false;
@@ -152,9 +156,23 @@ void ImportSink::start_new_layer() {
 }
 
 void ImportSink::apply_layer_attributes() {
-    if (layer_type_ == 255 || layer_ < 1 || layer_ > 255)
+    if (layer_ < 1 || layer_ > 255)
         return;
     LYDESC& desc = layer_desc(layer_);
+    // A layer the file merged into keeps its own name and polarity.
+    if (fresh_layer_ && !callback_) {
+        const CString& name = ln_names_layer_ && !pending_layer_name_.IsEmpty()
+                                  ? pending_layer_name_
+                                  : file_layer_name_;
+        if (!name.IsEmpty())
+            desc.set_name(name.GetString());
+        if (layer_negative_)
+            desc.state |= LAYER_NEGATIVE;
+        else
+            desc.state &= ~LAYER_NEGATIVE;
+    }
+    if (layer_type_ == 255)
+        return;
     // A span over every layer of the job is an ordinary through-hole drill layer.
     const bool via = span_first_ >= 0 && span_first_ <= span_last_ &&
                      job_first_layer_ <= job_last_layer_ && span_first_ >= job_first_layer_ &&
@@ -162,7 +180,10 @@ void ImportSink::apply_layer_attributes() {
                      (span_first_ > job_first_layer_ || span_last_ < job_last_layer_);
     if (via && name_with_via_span(desc.name, LAYER_RANGE{span_first_, span_last_}))
         layer_type_ = k_lt_via;
+    const bool new_type = desc.type != uint8_t(layer_type_);
     desc.type = uint8_t(layer_type_);
+    if (fresh_layer_ && new_type)
+        desc.default_color_index();
 }
 
 void ImportSink::enter_pending_layer() {
@@ -176,21 +197,20 @@ void ImportSink::enter_pending_layer() {
     ++layer_;
     // The layer above may be another of the job's layers: merge into it only when the user
     // agrees.
-    if (layer_has_data(layer_))
+    fresh_layer_ = !layer_has_data(layer_);
+    if (!fresh_layer_)
         ask_warning_or_abort(16, 1, layer_);
+    // What the file said of the layer left behind is no statement about the new one.
     layer_type_ = 255;
+    layer_negative_ = false;
+    pending_layer_name_ = CString();
     span_first_ = 0;
     span_last_ = -1;
     blocks_.clear();
 }
 
 int ImportSink::net_number(const CString& name) {
-    const auto it = net_names_.find(name);
-    if (it != net_names_.end())
-        return it->second;
-    const int n = int(net_names_.size()) + 1;
-    net_names_[name] = n;
-    return n;
+    return parse_net_text(name);
 }
 
 void ImportSink::set_net(const CString& text) {
@@ -199,14 +219,9 @@ void ImportSink::set_net(const CString& text) {
         return;
     }
     // The whole value is the name: net names may hold blanks and commas.
-    int number = -1;
-    bool digits = text.GetLength() <= 8;
-    for (int i = 0; i < text.GetLength() && digits; ++i)
-        digits = text[i] >= '0' && text[i] <= '9';
-    if (digits && std::atoi(text.GetString()) < 0x2000000)
-        number = std::atoi(text.GetString());
-    else
-        number = net_number(text);
+    // A named net is the job's net of that name, so that "GND" and net 1 stay two nets and
+    // the names of several files meet in one table.
+    const int number = net_number(text);
     const int32_t flags = net_ == -64 ? 0 : (net_ & 63);
     net_ = int32_t(uint32_t(number) << 6) | (flags & ~32);
     if (text.GetLength() >= 3 && text.Left(3).CompareNoCase("N/C") == 0)

@@ -53,8 +53,18 @@ public:
     bool layer_negative() const { return layer_negative_; }
     int layer_type_code() const { return layer_type_; }
     const CString& pending_layer_name() const { return pending_layer_name_; }
-    // The net number given to a net name within this run (names are numbered from 1 up).
+    // The net number of a net text: a whole decimal number below 2^25 as it is, any other text
+    // the job's number of that name (g_net_table, registered when new; named nets are negative).
     int net_number(const CString& name);
+    // The name the layers this file fills are given (empty: keep their names), and whether a
+    // layer name in the file ("LN") takes its place. Kept until the next call.
+    void set_file_layer_name(const CString& name, bool ln_names_layer) {
+        file_layer_name_ = name;
+        ln_names_layer_ = ln_names_layer;
+    }
+    // The end of a file read to its end: what the file said of its last layer (type, colour,
+    // negative image, name) goes to that layer's descriptor (apply_layer_attributes).
+    void finish_layer() { apply_layer_attributes(); }
 
     // IImportSink
     void select_dcode(int32_t number) override;
@@ -86,7 +96,10 @@ public:
     // within the job's layers as they were at the reset, without covering all of them, makes
     // the layer a via-drill layer ("L<first>L<last> " in front of its name).
     void set_layer_span(int first, int last) override;
-    // Applies the target layer's type (when one was set) and span to its descriptor; the next
+    // Applies what the file said of the target layer to its descriptor: on a layer that held no
+    // data when the file came to it, the name (the "LN" name when allowed, else the file's layer
+    // name) and the negative image bit; on any layer the type (when one was set, with its
+    // default colour on such a layer) and span. The next
     // insertion goes to the layer above when the target layer holds data by then (error 158
     // and a KRV_EXCEPTION without text above layer 255; warning 16 when that layer holds data
     // too, whose No throws USER_CANCEL_EXCEPTION).
@@ -136,6 +149,9 @@ private:
     bool layer_negative_ = false;
     int layer_type_ = 255;
     CString pending_layer_name_;
+    CString file_layer_name_;
+    bool ln_names_layer_ = false;
+    bool fresh_layer_ = false; // the target layer held no data when the file came to it
     int span_first_ = 0, span_last_ = -1;
     bool new_layer_pending_ = false;
     int job_first_layer_ = 1, job_last_layer_ = 0; // the layers in use at the reset
@@ -151,7 +167,6 @@ private:
     std::vector<SR_BLOCK*> blocks_;
     int blocks_position_ = 0;
     LIST_HOLDER* saved_override_ = nullptr;
-    std::map<CString, int> net_names_;
     int emitted_[5] = {0, 0, 0, 0, 0};
     int texts_placed_ = 0;
     OBJECT_CALLBACK callback_;

@@ -4,6 +4,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_counts.h"
+#include "database/layer_file_names.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -27,7 +28,12 @@ std::vector<uint32_t> free_tools() {
 
 } // namespace
 
-bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems) {
+CString imported_layer_name(const CString& path) {
+    return CString(file_name_of(path.GetString()));
+}
+
+bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems,
+                        const char* layer_name) {
     MESSAGE_SCOPE scope;
     check_gerberx_options(g_import_options, g_import_kind);
     const int warnings_before = g_last_warning_code;
@@ -38,12 +44,25 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
     READER_FILE file;
     file.path = path;
     g_import_sink.reset(0, layer);
+    g_import_sink.set_file_layer_name(layer_name ? CString(layer_name) : imported_layer_name(path),
+                                      g_import_options.has(k_import_ln_sets_layer_name));
+    // A layer named by the caller (an environment's layer) keeps the type it was given unless
+    // the file states one; otherwise the file's name suggests it.
+    if (!layer_name)
+        g_import_sink.set_layer_type(layer_type_from_file_name(path.GetString()));
     g_dcode_transcoder.begin_file(path);
     ImportWorkspace workspace(free_tools());
     GerberReader reader(g_import_sink, g_import_options, file);
-    // Data after M02: "discard" ends the reading there; a new layer is the layers code's to
-    // make, so until then the data stay on this layer.
-    auto on_m02 = [] { return g_import_options.data_after_m02 == 2; };
+    // Data after M02: "discard" ends the reading there; "new layer" closes this layer (its
+    // attributes applied) so that what follows goes to the layer above; "same layer" goes on.
+    auto on_m02 = [] {
+        g_import_sink.reset_net(false);
+        g_import_sink.set_component_name(CString());
+        g_import_sink.set_component_pin(CString());
+        if (g_import_options.data_after_m02 == 0)
+            g_import_sink.start_new_layer();
+        return g_import_options.data_after_m02 == 2;
+    };
     bool ok = false;
     // The problems are handed out on every way out of the read.
     struct ProblemCopy {
@@ -57,6 +76,8 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
     try {
         ok = reader.ReadGerber(on_m02);
         g_import_sink.finish();
+        if (ok)
+            g_import_sink.finish_layer();
     } catch (const X2ComponentLayer&) {
         show_error("%s: component layers are read by the component import", path.GetString());
         ok = false;

@@ -20,7 +20,16 @@ extern uint32_t g_import_kind;
 // end; false when it could not be opened or its reading failed (reported). A user abort and a
 // declined question of the options check pass through as USER_CANCEL_EXCEPTION. problems, when
 // given, receives the reader's problems (errors and warnings, each with file and line).
-bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems = nullptr);
+// Every layer the file fills that held no data before is named layer_name (null: the file's
+// name without its folder; "LN" names it instead when the import options allow) and takes the
+// file's negative image; any such layer takes the type the file states (X2 file function), else,
+// when layer_name is null, the one its file name suggests (layer_type_from_file_name). Data
+// after M02 go by the option: a new layer above, the same layer, or nowhere.
+bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems = nullptr,
+                        const char* layer_name = nullptr);
+
+// The layer name of an imported file: its name without the folder.
+CString imported_layer_name(const CString& path);
 
 // Reads several Gerber files, one layer each: the first into `first_layer`, each next one into
 // the layer above the last one used when that layer already holds data (at most 255). Stops at

@@ -65,7 +65,7 @@ bool read_nc_program(NCImport& reader, const std::string& text, const CString& n
     return true;
 }
 
-bool import_nc_file(const CString& path, int layer) {
+bool import_nc_file(const CString& path, int layer, const char* layer_name) {
     MESSAGE_SCOPE scope;
     std::ifstream in(path.GetString(), std::ios::binary);
     if (!in) {
@@ -78,6 +78,8 @@ bool import_nc_file(const CString& path, int layer) {
     report_error(0);
     TRANSCODE_REPORT_SCOPE report_scope(folder_of(path.GetString()));
     g_import_sink.reset(0, layer);
+    g_import_sink.set_file_layer_name(
+        layer_name ? CString(layer_name) : CString(file_name_of(path.GetString())), false);
     g_dcode_transcoder.begin_file(path);
     NC_IMPORT_OPTIONS options = g_nc_import_options;
     options.first_new_dcode = g_nc_drill_settings.first_new_dcode;
@@ -86,6 +88,8 @@ bool import_nc_file(const CString& path, int layer) {
     try {
         ok = read_nc_program(reader, text, path, g_import_sink);
         g_import_sink.finish();
+        if (ok)
+            g_import_sink.finish_layer();
     } catch (...) {
         g_import_sink.finish();
         g_dcode_transcoder.add_tool_lines(reader.result.transcoding);

@@ -24,7 +24,9 @@ bool read_nc_program(NCImport& reader, const std::string& text, const CString& n
 // matrix fonts; the status line counts those that could not be placed. False when the file could
 // not be opened or was abandoned (reported); a KRV_EXCEPTION passes through when a tool cannot be
 // renumbered or no layer is left for a further program.
-bool import_nc_file(const CString& path, int layer);
+// Every layer the program fills that held no data before is named layer_name (null: the file's
+// name without its folder).
+bool import_nc_file(const CString& path, int layer, const char* layer_name = nullptr);
 
 // The largest serial number of the routing paths in the unselected and selected tables (0 when
 // there are none), for init_rout_path_numbering before a run of imports.

@@ -43,9 +43,13 @@ protected:
         DatabaseTestEnv::TearDown();
     }
 
+    // The layer keeps the name it has, as when an entry names its layer (an empty layer is
+    // otherwise named after the file).
     bool import(const std::string& text, int layer) {
         folder.write("board.drl", text);
-        return import_nc_file(folder.file("board.drl").c_str(), layer);
+        const CString name = layer_desc(layer).name;
+        return import_nc_file(folder.file("board.drl").c_str(), layer,
+                              name.IsEmpty() ? nullptr : name.GetString());
     }
 
     // A pad on each of layers 1 to n: a job of n layers.

@@ -292,8 +292,10 @@ TEST_F(BmpPrintUiTest, FrameByBoardLayerWritesOneFilePerChosenBoardLayer) {
             EXPECT_EQ(layers->windowTitle().toStdString(), "Board Layers");
             QTreeWidget* list = layers->list();
             ASSERT_EQ(list->topLevelItemCount(), 3);
-            const char* const rows[3][3] = {
-                {"1", "OTH", ""}, {"2", "SIG", "Top copper"}, {"3", "SIG", ""}};
+            // Imported layers are named after their files and typed by their names.
+            const char* const rows[3][3] = {{"1", "OTH", "arduino-uno.gko"},
+                                            {"2", "CPU", "Top copper"},
+                                            {"3", "CPL", "arduino-uno.sol"}};
             for (int r = 0; r < 3; ++r) {
                 for (int c = 0; c < 3; ++c)
                     EXPECT_EQ(list->topLevelItem(r)->text(c).toStdString(), rows[r][c]) << r;
@@ -362,10 +364,11 @@ TEST_F(BmpPrintUiTest, BoardLayerListFollowsTheFilterAndSorts) {
         return texts;
     };
     EXPECT_EQ(column(0), "1 2 3 4 5 ");
+    // The imported layers carry the types their file names give.
     list->sortByColumn(1, Qt::AscendingOrder);
-    EXPECT_EQ(column(1), "OTH SIG SIG SIG SIG ");
+    EXPECT_EQ(column(1), "BOL CPU MSU OTH SKU ");
     list->sortByColumn(1, Qt::DescendingOrder);
-    EXPECT_EQ(column(1), "SIG SIG SIG SIG OTH ");
+    EXPECT_EQ(column(1), "SKU OTH MSU CPU BOL ");
     list->sortByColumn(0, Qt::DescendingOrder);
     EXPECT_EQ(column(0), "5 4 3 2 1 ");
 }
