@@ -1,12 +1,10 @@
 // The closest-element search: the distance rules, ties kept as a set, and repeated picks stepping
 // through the ties in layer, sublayer, kind and slot order; a cross-check against a plain
 // brute-force scan of the same elements at random points.
-#include "support/database_test_env.h"
-#include "view/ELEMENT_VALUE.h"
 #include "geometry/distance.h"
 #include "geometry/lARC.h"
 #include "view/closest_search.h"
-#include "view/selection_state.h"
+#include "view/selection_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +15,11 @@
 
 namespace {
 
-class ClosestSearchTest : public DatabaseTestEnv {
+class ClosestSearchTest : public SelectionTestEnv {
 protected:
-    void SetUp() override {
-        DatabaseTestEnv::SetUp();
-        reset_state();
-    }
     void TearDown() override {
-        reset_state();
         g_closest_candidates.clear();
-        DatabaseTestEnv::TearDown();
-    }
-    static void reset_state() {
-        g_selection_state.reset();
-        g_selection_state.type_filter = 0;
-        g_selection_state.all_nets = 1;
-        g_selection_state.all_properties = 1;
-        g_element_value.reset();
-        g_picked_element.reset();
+        SelectionTestEnv::TearDown();
     }
 };
 

@@ -1,10 +1,8 @@
 // The selection engine: global and frame selections with the modes new, add and remove, their
 // counts and status texts, and the filters they apply.
-#include "support/database_test_env.h"
 #include "database/element_counts.h"
-#include "view/ELEMENT_VALUE.h"
 #include "view/selection_engine.h"
-#include "view/selection_state.h"
+#include "view/selection_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +10,11 @@
 
 namespace {
 
-class SelectionEngineTest : public DatabaseTestEnv {
+class SelectionEngineTest : public SelectionTestEnv {
 protected:
     void SetUp() override {
-        DatabaseTestEnv::SetUp();
-        reset_state();
+        SelectionTestEnv::SetUp();
         install_selection_services();
-    }
-    void TearDown() override {
-        reset_state();
-        DatabaseTestEnv::TearDown();
-    }
-    static void reset_state() {
-        g_selection_state.reset();
-        g_selection_state.type_filter = 0;
-        g_selection_state.net = NET_NONE;
-        g_selection_state.all_nets = 1;
-        g_selection_state.all_properties = 1;
-        g_element_value.reset();
     }
     // Layer 1: 6 pads on a row (x 0, 10, ... 50) and 4 traces; layer 2: 3 pads.
     static void fill_board() {

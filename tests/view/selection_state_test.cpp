@@ -1,9 +1,8 @@
 // The selection state: criteria rows by name and code, the layer and filter limits, the filter
 // each candidate element passes, the take-over of an element's attributes and the saver of the
 // current element.
-#include "support/database_test_env.h"
-#include "view/ELEMENT_VALUE.h"
-#include "view/selection_state.h"
+#include "database/property_purge.h"
+#include "view/selection_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +10,7 @@
 
 namespace {
 
-class SelectionStateTest : public DatabaseTestEnv {
-protected:
-    void SetUp() override {
-        DatabaseTestEnv::SetUp();
-        reset_state();
-    }
-    void TearDown() override {
-        reset_state();
-        DatabaseTestEnv::TearDown();
-    }
-    static void reset_state() {
-        g_selection_state.reset();
-        g_selection_state.type_filter = 0;
-        g_selection_state.net = NET_NONE;
-        g_selection_state.all_nets = 1;
-        g_selection_state.all_properties = 1;
-        g_element_value.reset();
-        g_picked_element.reset();
-    }
-};
+using SelectionStateTest = SelectionTestEnv;
 
 // One candidate element of the filter table.
 struct FilterCase {
@@ -241,6 +221,16 @@ TEST_F(SelectionStateTest, CopiesOfAPolygonValueOwnTheirOwnGroup) {
     a.reset();
     EXPECT_EQ(a.kind, KIND_NONE);
     EXPECT_NE(b.polygon, nullptr);
+}
+
+TEST_F(SelectionStateTest, PurgeKeepsThePropertyTheSelectionStateHolds) {
+    install_selection_services();
+    purge_unused_property_definitions();
+    ASSERT_TRUE(g_selection_state.set_current_property("Colour=red", true));
+    EXPECT_EQ(purge_unused_property_definitions(), 0) << "the current property is in use";
+    EXPECT_EQ(std::string(g_selection_state.property_text(true).GetString()), "Colour=red");
+    g_selection_state.property.make_undefined();
+    EXPECT_GT(purge_unused_property_definitions(), 0) << "nothing holds it any more";
 }
 
 } // namespace
