@@ -33,6 +33,7 @@
 #include "platform/ui/floating_windows.h"
 #include "platform/ui/window_placement.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/selection_engine.h"
 #include "view/view_window_ops.h"
 
 #include <QAbstractItemView>
@@ -207,6 +208,12 @@ void CMainFrame::register_frame_commands() {
     router_.add(CommandRouter::Frame, 57667, [] { open_help_file(); });
     register_help_links();
     register_frame_go_commands(router_);
+    // Select > Global: New, Add and Remove; the view takes the keyboard focus back.
+    for (const auto& [id, mode] : {std::pair<unsigned, int>{1096, 0}, {1097, 1}, {1098, -1}})
+        router_.add(CommandRouter::Frame, id, [this, mode] {
+            select_global(mode);
+            view_area_->setFocus(Qt::OtherFocusReason);
+        });
     register_favourite_commands();
     // Ctrl+PgUp / Ctrl+PgDn: to the latest result window, or back to the view from there.
     router_.add(CommandRouter::Frame, 1726, [this] {

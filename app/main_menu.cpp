@@ -72,6 +72,15 @@ const MENU_ITEM k_main_menu[] = {
     {K::End, 0, nullptr},
     {K::End, 0, nullptr},
 
+    {K::Popup, 0, "&Select"},
+    {K::Popup, 0, "&Global"},
+    {K::Item, 1096, "&New\tV", "Select every active element that passes the filters"},
+    {K::Item, 1097, "&Add\tShift+V", "Add every active element that passes the filters"},
+    {K::Item, 1098, "&Remove\tCtrl+Shift+V",
+     "Deselect every selected element that passes the filters"},
+    {K::End, 0, nullptr},
+    {K::End, 0, nullptr},
+
     {K::Popup, 0, "&View"},
     {K::Popup, 0, "&Zoom"},
     {K::Item, 32808, "Zoom &Up\tPgUp", "Zoom in"},

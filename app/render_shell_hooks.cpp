@@ -11,6 +11,7 @@
 #include "view/REX_APP_PARAMS.h"
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/selection_state.h"
 #include "view/view_rendering.h"
 
 bool draw_view_layers(RgbFrame&) {
@@ -27,6 +28,8 @@ void install_view_db_services() {
     g_db_services.mark_data_changed = mark_data_changed;
     // The job frame that the database's frame around data sets.
     g_db_services.set_frame_rect = set_frame_rect;
+    // The current layer and D code, the D-code filter and the selection texts.
+    install_selection_services();
 }
 
 void install_rendering_services() {

@@ -1,6 +1,9 @@
 #include "view/ELEMENT_VALUE.h"
 
+#include "database/EL_PLACE.h"
+
 ELEMENT_VALUE g_element_value;
+ELEMENT_VALUE g_picked_element;
 
 void ELEMENT_VALUE::free_owned() {
     delete polygon;
@@ -20,6 +23,45 @@ void ELEMENT_VALUE::reset() {
     seg = END_PTS();
     arc = lARC();
     vertex = 0;
+    attribute = NET_NONE;
+    properties = nullptr;
+}
+
+void ELEMENT_VALUE::copy_from(const ELEMENT_VALUE& other) {
+    kind = other.kind;
+    slot = other.slot;
+    table = other.table;
+    layer = other.layer;
+    sublayer = other.sublayer;
+    point = other.point;
+    seg = other.seg;
+    arc = other.arc;
+    vertex = other.vertex;
+    attribute = other.attribute;
+    properties = other.properties;
+    polygon = other.polygon ? new lPOLYGROUP(*other.polygon) : nullptr;
+    record = other.record ? copy_item(other.record_kind, other.record) : nullptr;
+    record_kind = record ? other.record_kind : static_cast<uint8_t>(KIND_NONE);
+}
+
+ELEMENT_VALUE& ELEMENT_VALUE::operator=(const ELEMENT_VALUE& other) {
+    if (this != &other) {
+        reset();
+        copy_from(other);
+    }
+    return *this;
+}
+
+void ELEMENT_VALUE::load(const DBP& element) {
+    reset();
+    if (element.empty())
+        return;
+    const EL_PLACE place = EL_PLACE::of_region(element.region);
+    table = place.table;
+    layer = place.layer;
+    sublayer = place.sublayer;
+    slot = element.region->slot;
+    load_item(element.region->kind, element.item);
 }
 
 void ELEMENT_VALUE::load_item(int item_kind, const ITEM_LINK* item) {
@@ -47,4 +89,9 @@ void ELEMENT_VALUE::load_item(int item_kind, const ITEM_LINK* item) {
     default:
         break;
     }
+    auto* mutable_item = const_cast<ITEM_LINK*>(item);
+    const int32_t* word = item_kind <= KIND_COMPONENT ? item_net_word(item_kind, mutable_item) : nullptr;
+    attribute = word ? *word : NET_NONE;
+    const PROP_LIST* list = item_kind <= KIND_COMPONENT ? item_props(item_kind, mutable_item) : nullptr;
+    properties = list && !list->empty() ? list : nullptr;
 }
