@@ -5,6 +5,7 @@
 #include "database/REGION.h"
 #include "database/db_services.h"
 #include "database/element_walks.h"
+#include "foundation/messages.h"
 #include "geometry/distance.h"
 #include "geometry/lARC.h"
 #include "view/ELEMENT_VALUE.h"
@@ -152,7 +153,9 @@ void find_closest_element(const lPOINT& point, uint32_t limit, int tables, int w
         break;
     case 4:
     case 24:
-        kinds.pads = kinds.traces = false; // polygons: not searched yet
+        // Distances to polygon outlines are not built: say so rather than find nothing quietly.
+        show_status("The closest-element search does not measure polygons yet: no element found");
+        kinds.pads = kinds.traces = false;
         break;
     default:
         break;

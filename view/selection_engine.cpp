@@ -42,6 +42,14 @@ int commit_selection_change(bool select) {
 
 int select_by_frame(int mode, const LAYER_CHOOSER_BASE& layers, const END_PTS* frame,
                     int frame_mode, bool quiet) {
+    const uint8_t criterion = g_selection_state.type_filter_code();
+    if (criterion == 24 || (criterion >= 27 && criterion <= 29)) {
+        // These criteria judge polygon validity and routing-path outlines.
+        show_error("Selecting by \"%s\" is not built yet: it needs the polygon checks and routing "
+                   "paths, which this version lacks. Nothing was selected.",
+                   SELECTION_CRITERIA[g_selection_state.type_filter].name);
+        return 0;
+    }
     if (!quiet)
         show_status_text("Searching");
     int moved = 0;

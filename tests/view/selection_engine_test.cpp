@@ -109,4 +109,19 @@ TEST_F(SelectionEngineTest, NetLimitSelectsOnlyThatNet) {
     EXPECT_EQ(select_global(0), 2);
 }
 
+// The criteria that judge polygon validity and routing-path outlines wait for the polygon checks:
+// asking for them selects nothing and says why, rather than reporting an empty selection.
+TEST_F(SelectionEngineTest, UnbuiltCriteriaSayWhyNothingIsSelected) {
+    for (const char* name : {"Invalid Polygons", "Open Paths", "Closed Paths", "No Lead-In"}) {
+        fill_board();
+        ASSERT_TRUE(g_selection_state.set_type_filter_by_name(name, false)) << name;
+        sink.boxes.clear();
+        EXPECT_EQ(select_global(0), 0) << name;
+        EXPECT_EQ(count_selected_elements(), 0) << name;
+        ASSERT_EQ(box_texts().size(), 1u) << name;
+        EXPECT_NE(box_texts()[0].find("is not built yet"), std::string::npos) << box_texts()[0];
+        EXPECT_NE(box_texts()[0].find(name), std::string::npos) << box_texts()[0];
+    }
+}
+
 } // namespace
