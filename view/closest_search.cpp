@@ -18,8 +18,6 @@
 #include <tuple>
 
 std::vector<CLOSEST_CANDIDATE> g_closest_candidates;
-uint32_t g_nearest_distance = NO_DISTANCE;
-lPOINT g_nearest_query_point;
 
 namespace {
 
@@ -66,8 +64,8 @@ bool search_leaf(REGION* region, void* context) {
           ((kind == KIND_TRACE || kind == KIND_ARC) && kinds->traces)))
         return true;
     // The query point in the coordinates of the copy being walked.
-    const int32_t qx = g_nearest_query_point.x - CURRENT_SR_OFFSET.x;
-    const int32_t qy = g_nearest_query_point.y - CURRENT_SR_OFFSET.y;
+    const int32_t qx = g_query_point.x - CURRENT_SR_OFFSET.x;
+    const int32_t qy = g_query_point.y - CURRENT_SR_OFFSET.y;
     for (ITEM_LINK* item = region->items.next; item; item = item->next) {
         if (!candidate_passes_filter(region, item))
             continue;
@@ -135,7 +133,7 @@ uint32_t distance_to_arc_points(const lARC& a, int32_t x, int32_t y) {
 
 void find_closest_element(const lPOINT& point, uint32_t limit, int tables, int walk_mode) {
     g_closest_candidates.clear();
-    g_nearest_query_point = point;
+    g_query_point = point;
     g_nearest_distance = limit;
     SEARCH_KINDS kinds;
     switch (g_selection_state.type_filter_code()) {

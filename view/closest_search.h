@@ -6,6 +6,7 @@
 // candidates yet. Process-wide state, UI thread only.
 
 #include "database/DBP.h"
+#include "geometry/distance.h"
 #include "geometry/geometry_types.h"
 
 #include <cstdint>
@@ -18,8 +19,8 @@ struct CLOSEST_CANDIDATE {
     lPOINT offset; // the step-and-repeat copy the element was met in
 };
 extern std::vector<CLOSEST_CANDIDATE> g_closest_candidates;
-extern uint32_t g_nearest_distance;
-extern lPOINT g_nearest_query_point;
+// The search reports through the process-wide nearest-query record of geometry/distance.h
+// (g_nearest_distance, g_query_point).
 
 // Tables: 4 unselected and selected, 0 unselected only, 1 selected only. Walk mode bits: 1 enter
 // step-and-repeat and text blocks, 2 include scratch sublayers, 4 include negative layers.
