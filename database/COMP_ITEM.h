@@ -56,6 +56,7 @@ struct COMP_ITEM : ITEM_LINK {
     // Record size + property list size + 20.
     uint32_t byte_size() const;
 };
+static_assert(alignof(COMP_ITEM) <= 8); // pool items are 8-byte aligned
 
 // Installs the kind-5 operations of g_item_kind_ops (done by every COMP_ITEM construction;
 // callable early by code that wants them before the first item).

@@ -22,6 +22,7 @@ struct PATH_ITEM : ITEM_LINK {
     PATH_ITEM() = default;
     explicit PATH_ITEM(ROUTING_PATH&& p) : path(std::move(p)) {}
 };
+static_assert(alignof(PATH_ITEM) <= 8); // pool items are 8-byte aligned
 
 // Fills the kind-4 entry of g_item_kind_ops (free, copy, extent, reference point, translate,
 // equality, net word, properties, frame tests, transform). Idempotent.

@@ -37,8 +37,9 @@ inline bool net_word_has_net(int32_t word) {
 
 struct ITEM_LINK {
     ITEM_LINK* next = nullptr;
-    // Items live in the item pool (database/item_pool.h), whichever type frees them.
-    static void* operator new(size_t bytes) { return item_pool_allocate(bytes); }
+    // Items live in the item pool (database/item_pool.h), whichever type frees them, in blocks
+    // aligned to 8 bytes (every item type asserts that it needs no more).
+    static void* operator new(size_t bytes) { return item_pool_allocate_item(bytes); }
     static void operator delete(void* p) noexcept { item_pool_free(p); }
 };
 
@@ -66,6 +67,9 @@ struct POLY_ITEM : ITEM_LINK {
     lPOLYGROUP group; // owns its polygons
     PROP_LIST props;
 };
+
+static_assert(alignof(PAD_ITEM) <= 8 && alignof(TRACE_ITEM) <= 8 && alignof(ARC_ITEM) <= 8 &&
+              alignof(POLY_ITEM) <= 8);
 
 // Operations on the items of kinds 4 and 5, installed by the routing-path and component code,
 // and the frame tests of kinds 3 to 5, installed by the polygon-set code. An entry left null

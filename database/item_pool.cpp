@@ -12,14 +12,18 @@ namespace {
 
 constexpr size_t k_arena_bytes = size_t(2) << 20;
 constexpr size_t k_chunk_bytes = size_t(64) << 10;
-constexpr size_t k_granule = 16;
+// Block sizes go in steps of 8 bytes (items need no more alignment); blocks handed out through
+// item_pool_allocate are multiples of 16, and a chunk's blocks start 16 bytes in, so those
+// keep the alignment of any standard type.
+constexpr size_t k_granule = 8;
+constexpr size_t k_header_bytes = 16;
 constexpr size_t k_classes = k_item_pool_max_bytes / k_granule;
 
 struct FreeBlock {
     FreeBlock* next;
 };
 
-// A chunk's first granule holds the size of its blocks.
+// A chunk's first 16 bytes hold the size of its blocks.
 struct ChunkHeader {
     size_t block_bytes;
 };
@@ -60,11 +64,11 @@ char* new_chunk(Pool& p) {
 
 } // namespace
 
-void* item_pool_allocate(size_t bytes) {
-    if (bytes == 0 || bytes > k_item_pool_max_bytes)
-        return ::operator new(bytes);
-    const size_t cls = (bytes + k_granule - 1) / k_granule;
-    const size_t block = cls * k_granule;
+namespace {
+
+// A block of `block` bytes (a multiple of the granule, at most the pool's largest).
+void* allocate_block(size_t block) {
+    const size_t cls = block / k_granule;
     Pool& p = pool();
     const std::lock_guard lock(p.mutex);
     if (FreeBlock* f = p.free_lists[cls]) {
@@ -74,12 +78,26 @@ void* item_pool_allocate(size_t bytes) {
     if (p.carve_next[cls] == nullptr || p.carve_end[cls] - p.carve_next[cls] < ptrdiff_t(block)) {
         char* chunk = new_chunk(p);
         reinterpret_cast<ChunkHeader*>(chunk)->block_bytes = block;
-        p.carve_next[cls] = chunk + k_granule;
+        p.carve_next[cls] = chunk + k_header_bytes;
         p.carve_end[cls] = chunk + k_chunk_bytes;
     }
     void* out = p.carve_next[cls];
     p.carve_next[cls] += block;
     return out;
+}
+
+} // namespace
+
+void* item_pool_allocate(size_t bytes) {
+    if (bytes == 0 || bytes > k_item_pool_max_bytes)
+        return ::operator new(bytes);
+    return allocate_block((bytes + 15) & ~size_t(15));
+}
+
+void* item_pool_allocate_item(size_t bytes) {
+    if (bytes == 0 || bytes > k_item_pool_max_bytes)
+        return ::operator new(bytes);
+    return allocate_block((bytes + k_granule - 1) & ~(k_granule - 1));
 }
 
 void item_pool_free(void* ptr) noexcept {

@@ -12,7 +12,11 @@
 
 constexpr size_t k_item_pool_max_bytes = 512;
 
-// Storage for one item of the given size; throws std::bad_alloc when the system has none.
+// Storage for one block of the given size, aligned for any standard type; throws std::bad_alloc
+// when the system has none.
 void* item_pool_allocate(size_t bytes);
+// The same for a record that needs at most 8-byte alignment (the element items): its size is
+// rounded up to 8 bytes only, so a 40-byte trace takes 40 bytes, not 48.
+void* item_pool_allocate_item(size_t bytes);
 // Gives back storage from item_pool_allocate (null is ignored).
 void item_pool_free(void* p) noexcept;

@@ -20,15 +20,18 @@ void warn_asterisk() {
 
 } // namespace
 
+void TEXT_BLOCK_READER::asterisk_met() {
+    warn_asterisk();
+}
+
 TEXT_BLOCK_READER::TEXT_BLOCK_READER() {
     block.reserve(256);
     previous.reserve(256);
 }
 
-void TEXT_BLOCK_READER::append(int c) {
+void TEXT_BLOCK_READER::append_growing(int c) {
     if (block.size() >= k_max_block_length)
         throw_block_too_long(text());
-    // One spare byte keeps the block zero-terminated (growth zero-fills).
     if (block.size() + 2 > block.capacity())
         block.reserve(block.size() + 2);
     block.push_back(uint8_t(c));
@@ -51,45 +54,6 @@ void TEXT_BLOCK_READER::reset() {
 
 void TEXT_BLOCK_READER::next_char() {
     current = text_stream_getc();
-}
-
-int TEXT_BLOCK_READER::read_significant() {
-    const TEXT_STREAM& s = g_text_stream;
-    for (;;) {
-        int c = text_stream_getc();
-        if (c < 0)
-            return -1;
-        if (c == '*') {
-            warn_asterisk();
-            return '*';
-        }
-        if (c == '\r' || c == '\n') {
-            if (s.newline_ends_block)
-                return '*';
-            continue;
-        }
-        if (c >= 'a' && c <= 'z')
-            c -= 'a' - 'A';
-        if ((c >= 0x25 && c <= 0x5F) || c == '"' || c == '$') {
-            append(c);
-            return c;
-        }
-    }
-}
-
-int TEXT_BLOCK_READER::peek_significant() {
-    if (current == 0)
-        current = read_significant();
-    return current;
-}
-
-int TEXT_BLOCK_READER::take_significant() {
-    if (current != 0) {
-        int c = current;
-        current = 0;
-        return c;
-    }
-    return read_significant();
 }
 
 int TEXT_BLOCK_READER::read_block(bool skip_blanks) {

@@ -12,9 +12,14 @@
 // and the line and throws.
 
 #include "foundation/BYTE_BUFFER.h"
+#include "foundation/TEXT_STREAM.h"
 #include "platform/CString.h"
 
 #include <cstdint>
+
+// The longest block (significant bytes between two block ends) any reader keeps: no real
+// Gerber or NC block comes near it, and it bounds a reader's memory for one block.
+constexpr uint32_t k_max_block_length = 4u << 20;
 
 class TEXT_BLOCK_READER {
 public:
@@ -22,12 +27,24 @@ public:
 
     // current = the next character of the stream.
     void next_char();
-    int peek_significant();
-    int take_significant();
+    // Inline, with read_significant: the readers call them for every character.
+    int peek_significant() {
+        if (current == 0)
+            current = read_significant();
+        return current;
+    }
+    int take_significant() {
+        if (current != 0) {
+            const int c = current;
+            current = 0;
+            return c;
+        }
+        return read_significant();
+    }
     // Reads characters until a significant one ('%'..'_' but '*', lower-case letters made
     // upper-case, '"', '$'), which is appended to block and returned; '*' (and a line end when
     // line ends end blocks) comes back as '*' without being stored; -1 at the end.
-    int read_significant();
+    inline int read_significant();
     // The raw text of one block into block; returns the character that ended it ('*', '%',
     // -1), which stays in current.
     int read_block(bool skip_blanks);
@@ -51,13 +68,42 @@ public:
     int32_t current = 0;
 
 private:
-    void append(int c);
+    void append(int c) {
+        // One spare byte keeps the block zero-terminated (growth zero-fills).
+        if (block.size() + 2 <= block.capacity() && block.size() < k_max_block_length)
+            block.push_back(uint8_t(c));
+        else
+            append_growing(c);
+    }
+    void append_growing(int c);
     void count_block_end();
+    // An asterisk met while line ends end the blocks: asks warning 46 when the caller wants it.
+    static void asterisk_met();
 };
 
-// The longest block (significant bytes between two block ends) any reader keeps: no real
-// Gerber or NC block comes near it, and it bounds a reader's memory for one block.
-constexpr uint32_t k_max_block_length = 4u << 20;
+int TEXT_BLOCK_READER::read_significant() {
+    for (;;) {
+        int c = text_stream_getc();
+        if (c < 0)
+            return -1;
+        if (c == '*') {
+            if (g_text_stream.warn_on_star)
+                asterisk_met();
+            return '*';
+        }
+        if (c == '\r' || c == '\n') {
+            if (g_text_stream.newline_ends_block)
+                return '*';
+            continue;
+        }
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+        if ((c >= 0x25 && c <= 0x5F) || c == '"' || c == '$') {
+            append(c);
+            return c;
+        }
+    }
+}
 // Reports error 91 ("Block too long") for the stream's file at its current line, with the first
 // characters of the block, and throws it as a KRV_EXCEPTION carrying that text. For readers that
 // gather a block themselves (the Gerber parameter blocks) as well as for the block reader.

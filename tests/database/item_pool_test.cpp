@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -75,4 +76,32 @@ TEST(ItemPoolItems, ADeletedItemsPlaceIsReused) {
     EXPECT_EQ(again->next, nullptr);
     delete again;
     item_pool_free(nullptr);
+}
+
+// Items need 8-byte alignment only: a 40-byte trace record takes 40 bytes of its chunk, while
+// blocks asked without that promise keep the alignment of any standard type.
+TEST(ItemPoolItems, ItemBlocksArePackedToEightBytes) {
+    // More blocks than earlier frees can have left on the list: most are carved afresh.
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 5000; ++i) {
+        auto* p = static_cast<unsigned char*>(item_pool_allocate_item(40));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+        std::memset(p, i & 0xFF, 40);
+        blocks.push_back(p);
+    }
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(blocks[i][39], i & 0xFF) << "block " << i << " was overwritten";
+    std::vector<unsigned char*> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end());
+    int packed = 0;
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        ASSERT_GE(sorted[i] - sorted[i - 1], 40);
+        packed += sorted[i] - sorted[i - 1] == 40;
+    }
+    EXPECT_GE(packed, 4000);
+    void* aligned = item_pool_allocate(40);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % alignof(std::max_align_t), 0u);
+    item_pool_free(aligned);
+    for (unsigned char* p : blocks)
+        item_pool_free(p);
 }
