@@ -40,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 
@@ -433,6 +435,18 @@ TEST_F(MainWindowRowsTest, GerberExportIntoOneZipFileImportsBackAlike) {
 }
 
 TEST_F(MainWindowRowsTest, AZipExportRefusesANameThatIsNoZipFile) {
+    // A temporary root of this test's own (when this process has not fixed one yet), so that the
+    // zip exports of tests running beside it leave no working folder here.
+    const std::string own_tmp = folder.file("tmp");
+    fs::create_directories(own_tmp);
+    const char* was = std::getenv("TMPDIR");
+    const std::string previous = was ? was : "";
+    ::setenv("TMPDIR", own_tmp.c_str(), 1);
+    struct Restore {
+        const std::string& previous;
+        bool had;
+        ~Restore() { had ? ::setenv("TMPDIR", previous.c_str(), 1) : ::unsetenv("TMPDIR"); }
+    } restore{previous, was != nullptr};
     start({k_real_app_board});
     if (HasFatalFailure())
         return;
