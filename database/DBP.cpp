@@ -214,10 +214,14 @@ int32_t DBP::distance_to(lPOINT p, lPOINT* nearest) const {
         q = arc_closest_point(as_arc(item)->arc, p.x, p.y);
         d = arc_real_distance(as_arc(item)->arc, p);
         break;
+    case KIND_POLYGON:
     case KIND_PATH:
     case KIND_COMPONENT: {
         double best = HUGE_VAL;
-        if (region->kind == KIND_PATH) {
+        if (region->kind == KIND_POLYGON) {
+            // To the boundary: the outline and the holes.
+            nearest_on_edges(as_poly(item)->group.polygons, p, best, q);
+        } else if (region->kind == KIND_PATH) {
             nearest_on_edges(&static_cast<const PATH_ITEM*>(item)->path.path, p, best, q);
         } else if (const auto chain = static_cast<const COMP_ITEM*>(item)->package()) {
             for (const lPOLYGROUP* g = chain->head; g; g = g->next)

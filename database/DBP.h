@@ -51,9 +51,9 @@ struct DBP {
     // other kinds, an empty handle or a table or layer out of range.
     bool copy_to(int table, int layer) const;
     // Distance from p to a pad's position (rounded); to a trace's or arc's centre line; to the
-    // nearest edge of a routing path's drawn path (an open path without its closing edge) or of a
-    // component's footprint outline polygons; with the nearest point in *nearest when given.
-    // -1 for other kinds (polygons included: their distance belongs to the polygon sets), an
+    // nearest edge of a polygon's boundary (outline and holes: 0 only on it), of a routing
+    // path's drawn path (an open path without its closing edge) or of a component's footprint
+    // outline polygons; with the nearest point in *nearest when given. -1 for other kinds, an
     // empty handle, or a path or footprint without vertices.
     int32_t distance_to(lPOINT p, lPOINT* nearest) const;
     // The aperture of the group's D-code slot; null for none.

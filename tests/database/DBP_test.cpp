@@ -282,6 +282,32 @@ TEST_F(DbpQueries, DistanceToOpenPathLeavesOutTheClosingEdge) {
     EXPECT_EQ(add_path(closed).distance_to({50000, 100000}, nullptr), 0);
 }
 
+// Polygons: the distance to the boundary, holes included (a point deep inside is far from it).
+TEST_F(DbpQueries, DistanceToPolygonsIsTheDistanceToTheirBoundary) {
+    lPOLYGROUP* group = new_poly_group(new lPOLY(lRECT(0, 0, 100000, 100000)));
+    lPOLY* hole = new lPOLY(lRECT(40000, 40000, 60000, 60000));
+    hole->reverse();
+    group->polygons->next = hole;
+    EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    add_polygon_item(group);
+    const DBP poly = g_walk_cursor;
+    struct Case {
+        lPOINT p;
+        int32_t d;
+        lPOINT nearest;
+    };
+    for (const Case& c : {Case{{-3000, 50000}, 3000, {0, 50000}},
+                          Case{{20000, 50000}, 20000, {0, 50000}},
+                          Case{{50000, 35000}, 5000, {50000, 40000}},
+                          Case{{50000, 50000}, 10000, {}},
+                          Case{{100000, 100000}, 0, {100000, 100000}}}) {
+        lPOINT nearest;
+        EXPECT_EQ(poly.distance_to(c.p, &nearest), c.d) << c.p.x << "," << c.p.y;
+        if (c.p != lPOINT(50000, 50000))
+            EXPECT_EQ(nearest, c.nearest) << c.p.x << "," << c.p.y;
+    }
+}
+
 // Components: the distance to the nearest edge of the placed footprint's polygons (outline and
 // pins), against the model over the same polygons.
 TEST_F(DbpQueries, DistanceToComponentsAgreesWithTheModel) {
