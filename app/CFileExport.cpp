@@ -5,6 +5,7 @@
 #include "app/document_services.h"
 #include "app/file_filters.h"
 #include "app/modal_dialogs.h"
+#include "app/remembered_folders.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "export/gerber_export.h"
@@ -97,7 +98,10 @@ CFileExport::CFileExport(QWidget* parent, EXPORT_KIND kind) : QDialog(parent), k
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    set_path(g_export_path);
+    // Before the first export of the run, the remembered export folder of an earlier run.
+    const CString* remembered = export_directory_or_null();
+    set_path(g_export_path.IsEmpty() && remembered ? remembered->GetString()
+                                                   : g_export_path.GetString());
     set_method(g_export_method);
     set_zip(g_export_zip);
 }
@@ -154,12 +158,12 @@ void CFileExport::browse() {
             return;
     } else {
         const bool into_zip = zip();
-        CCustomFileDialog dialog(this, false,
-                                 into_zip ? "Export Into Zip File" : "Export Gerber Files",
-                                 into_zip ? "zip" : nullptr, chosen,
-                                 qt_file_filter(into_zip ? build_file_filter(-1, {{"Zip Files", "zip"}})
-                                                         : build_file_filter(1, {})),
-                                 nullptr);
+        CCustomFileDialog dialog(
+            this, false, into_zip ? "Export Into Zip File" : "Export Gerber Files",
+            into_zip ? "zip" : nullptr, chosen,
+            qt_file_filter(into_zip ? build_file_filter(-1, {{"Zip Files", "zip"}})
+                                    : build_file_filter(1, {})),
+            nullptr);
         if (!dialog.DoModal())
             return;
         chosen = dialog.path();
@@ -217,6 +221,10 @@ bool run_gerber_export_command(QWidget* parent) {
     g_export_method = dialog.method();
     g_export_path = dialog.path();
     g_export_zip = dialog.zip() && g_export_method == 0;
+    if (!g_export_path.IsEmpty())
+        set_export_directory(g_export_method == 0 && !g_export_zip
+                                 ? g_export_path
+                                 : folder_of(g_export_path.GetString()));
     const std::vector<int> chosen = dialog.chosen_layers();
     if (chosen.empty()) {
         show_error("No layers chosen for the export");

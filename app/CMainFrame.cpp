@@ -6,7 +6,9 @@
 #include "app/CTarnDoc.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
+#include "app/current_net_text.h"
 #include "app/dialog_commands.h"
+#include "app/dialogs/CSelectFolderDialog.h"
 #include "app/dialogs/numeric_dialogs.h"
 #include "app/document_services.h"
 #include "app/frame_display_switches.h"
@@ -15,12 +17,14 @@
 #include "app/frame_requests.h"
 #include "app/main_menu.h"
 #include "app/modal_dialogs.h"
+#include "app/remembered_folders.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/aperture_text.h"
 #include "database/db_services.h"
 #include "database/layer_operations.h"
+#include "database/net_names.h"
 #include "export/bmp_print_commands.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/log_file.h"
@@ -33,7 +37,9 @@
 #include "platform/ui/floating_windows.h"
 #include "platform/ui/window_placement.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/coordinate_display.h"
 #include "view/selection_engine.h"
+#include "view/selection_state.h"
 #include "view/view_window_ops.h"
 
 #include <QAbstractItemView>
@@ -55,6 +61,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
@@ -70,6 +77,9 @@ namespace {
 QString to_qt(const CString& text) {
     return QString::fromUtf8(text.GetString());
 }
+
+// The net table's refill hook while the frame's net box exists.
+void refill_frame_net_box();
 
 std::function<QStatusBar*(QWidget*)>& status_bar_factory() {
     static std::function<QStatusBar*(QWidget*)> factory;
@@ -151,7 +161,10 @@ CMainFrame::CMainFrame(CommandRouter& router)
     hooks.add_recent_file = [this](const char* path) { recent_files_.Add(path); };
     // With a window, bitmaps in screen colours are the view's own picture.
     g_bmp_screen_writer = write_view_screen_bmp;
-    hooks.refresh_layers_ui = [this] { update_bar_controls(); };
+    hooks.refresh_layers_ui = [this] {
+        update_bar_controls();
+        refill_net_box();
+    };
     // The user-interface settings are loaded with the frame; from now on deferred requests run.
     if (g_app_state < 2)
         g_app_state = 2;
@@ -164,6 +177,9 @@ CMainFrame::~CMainFrame() {
     if (created_ && creation_state_ == 2 && !g_app_mode.batch) {
         save_window_placement();
         save_last_used_directory(profile_key_);
+        if (!save_remembered_folders(profile_key_))
+            write_log("The remembered folders could not be stored under %s",
+                      profile_key_.GetString());
     }
     bar_update_timer_.stop();
     ShellHooks& hooks = shell_hooks();
@@ -175,6 +191,8 @@ CMainFrame::~CMainFrame() {
         hooks.add_recent_file = nullptr;
         hooks.refresh_layers_ui = nullptr;
         g_bmp_screen_writer = nullptr;
+        if (g_refill_net_picker_hook == refill_frame_net_box)
+            g_refill_net_picker_hook = nullptr;
     }
     router_.clear(CommandRouter::Frame);
     unregister_dialog_commands();
@@ -215,6 +233,8 @@ void CMainFrame::register_frame_commands() {
             view_area_->setFocus(Qt::OtherFocusReason);
         });
     register_favourite_commands();
+    register_current_bar_commands();
+    register_position_bar_commands();
     // Ctrl+PgUp / Ctrl+PgDn: to the latest result window, or back to the view from there.
     router_.add(CommandRouter::Frame, 1726, [this] {
         if (!focus_last_floating_window())
@@ -227,6 +247,74 @@ void CMainFrame::register_frame_commands() {
         router_.add(
             CommandRouter::Frame, k_recent_file_first + k, [this, k] { open_recent_file(k); },
             [this, k](CCmdUI& ui) { list_item_update(recent_files_, k, ui); });
+}
+
+void CMainFrame::register_current_bar_commands() {
+    // The Only switches of the Current bar: each limits the work to the current layer, D code
+    // or net, and gives the keyboard focus back to the view.
+    struct ONLY_SWITCH {
+        unsigned id;
+        bool (*only)();
+        void (*flip)();
+    };
+    static constexpr ONLY_SWITCH k_only[] = {
+        {1251, [] { return !g_selection_state.all_layers(); },
+         [] { g_selection_state.set_layer_scope(!g_selection_state.all_layers()); }},
+        {1252, [] { return !g_selection_state.all_dcodes(); },
+         [] { g_selection_state.set_all_dcodes(!g_selection_state.all_dcodes()); }},
+        {1253, [] { return g_selection_state.all_nets == 0; },
+         [] { g_selection_state.all_nets = g_selection_state.all_nets ? 0 : 1; }},
+    };
+    for (const ONLY_SWITCH& row : k_only)
+        router_.add(
+            CommandRouter::Frame, row.id,
+            [this, flip = row.flip] {
+                flip();
+                view_area_->setFocus(Qt::OtherFocusReason);
+            },
+            [only = row.only](CCmdUI& ui) { ui.SetCheck(only() ? 1 : 0); });
+}
+
+void CMainFrame::register_position_bar_commands() {
+    // Relative (R) and Polar switch the display of the cursor's position; neither acts while the
+    // closest-element distance is shown.
+    router_.add(
+        CommandRouter::Frame, 1271,
+        [this] {
+            set_cursor_relative(!g_coordinate_display.relative);
+            update_bar_controls();
+            view_area_->setFocus(Qt::OtherFocusReason);
+        },
+        [](CCmdUI& ui) {
+            ui.Enable(!g_coordinate_display.delta);
+            ui.SetCheck(g_coordinate_display.relative ? 1 : 0);
+        });
+    router_.add(
+        CommandRouter::Frame, 1738,
+        [this] {
+            g_coordinate_display.polar = !g_coordinate_display.polar;
+            update_bar_controls();
+            view_area_->setFocus(Qt::OtherFocusReason);
+        },
+        [](CCmdUI& ui) {
+            ui.Enable(!g_coordinate_display.delta);
+            ui.SetCheck(g_coordinate_display.polar ? 1 : 0);
+        });
+    router_.add(CommandRouter::Frame, 33605, [this] {
+        set_relative_origin_at_cursor();
+        update_bar_controls();
+    });
+    // Coordinate entry: the label buttons in the form the display shows, Go > Coordinates and
+    // Go > Polar in theirs.
+    const auto polar_shown = [] {
+        return g_coordinate_display.polar && !g_coordinate_display.delta;
+    };
+    router_.add(CommandRouter::Frame, 1278,
+                [this, polar_shown] { run_coordinate_entry(true, polar_shown(), this); });
+    router_.add(CommandRouter::Frame, 1279,
+                [this, polar_shown] { run_coordinate_entry(false, polar_shown(), this); });
+    router_.add(CommandRouter::Frame, 33252, [this] { run_coordinate_entry(true, false, this); });
+    router_.add(CommandRouter::Frame, 33255, [this] { run_coordinate_entry(true, true, this); });
 }
 
 void CMainFrame::list_item_update(const CRecentFileList& list, unsigned k, CCmdUI& ui) {
@@ -295,6 +383,25 @@ void CMainFrame::register_favourite_commands() {
             text.Format("&Add '%s' As Favorite", folder.c_str());
             ui.SetText(text);
         });
+    router_.add(CommandRouter::Frame, 33251, [this] {
+        CString folder = current_directory(false);
+        if (!select_folder(folder, "Add New Favorite"))
+            return;
+        // The list keeps folders without their final separator, as Add Current does.
+        while (folder.GetLength() > 1 && folder[folder.GetLength() - 1] == '/')
+            folder = folder.Left(folder.GetLength() - 1);
+        favourite_dirs_.Add(folder);
+        show_status("Added directory '%s'", folder.GetString());
+    });
+    // Setup > Startup Directory > Choose.
+    router_.add(
+        CommandRouter::Frame, 33213,
+        [] {
+            CString folder = g_startup_directory;
+            if (select_folder(folder, startup_directory_title()))
+                choose_startup_directory(folder);
+        },
+        [](CCmdUI& ui) { ui.SetRadio(startup_directory_mode() == 2); });
     for (unsigned k = 0; k < 6; ++k)
         router_.add(
             CommandRouter::Frame, 33629 + k,
@@ -325,6 +432,7 @@ void CMainFrame::LoadRecentFiles(const char* profile_key) {
     favourite_dirs_.ReadList(profile_key);
     favourite_positions_.ReadList(profile_key);
     recent_macros_.ReadList(profile_key);
+    load_remembered_folders(profile_key);
     if (!g_app_mode.batch) {
         apply_startup_directory(profile_key);
         restore_window_placement();
@@ -397,8 +505,15 @@ QMenu* CMainFrame::add_menu(QMenu* parent, const char* text) {
 
 QAction* CMainFrame::add_item(QMenu* menu, unsigned id, const char* text) {
     QAction* item = menu->addAction(QString::fromStdString(menu_label_text(text)));
+    set_keys(item, menu_key_text(text));
+    item->setData(id);
+    connect(item, &QAction::triggered, this, [this, id] { router_.dispatch(id); });
+    actions_[id] = item;
+    return item;
+}
+
+void CMainFrame::set_keys(QAction* item, const std::string& keys) {
     // Several keys are listed with ", "; the menu shows the first.
-    const std::string keys = menu_key_text(text);
     QList<QKeySequence> shortcuts;
     for (const QString& key : QString::fromStdString(keys).split(", ", Qt::SkipEmptyParts))
         shortcuts.append(
@@ -412,10 +527,6 @@ QAction* CMainFrame::add_item(QMenu* menu, unsigned id, const char* text) {
             view_area_->addAction(item);
         }
     }
-    item->setData(id);
-    connect(item, &QAction::triggered, this, [this, id] { router_.dispatch(id); });
-    actions_[id] = item;
-    return item;
 }
 
 void CMainFrame::build_menus() {
@@ -549,6 +660,12 @@ QAction* CMainFrame::bar_action(unsigned id) {
     // A button whose command has no menu item: routed the same way, its state by the same rule.
     const char* name = bar_button_name(id);
     auto* item = new QAction(name ? QString::fromUtf8(name) : QString("Command %1").arg(id), this);
+    if (const char* key = bar_button_key(id)) {
+        set_keys(item, key);
+        // The button's other keys act in the whole window, also while its bar is hidden.
+        if (!is_typing_key(key))
+            addAction(item);
+    }
     item->setData(id);
     connect(item, &QAction::triggered, this, [this, id] { router_.dispatch(id); });
     actions_[id] = item;
@@ -637,6 +754,84 @@ int layer_of_combo_text(const QString& text) {
 
 } // namespace
 
+namespace {
+
+// The net box as the net table's picker.
+class ComboNetPicker : public INetPicker {
+public:
+    explicit ComboNetPicker(QComboBox* box) : box_(box) {}
+    CString current_text() const override { return CString(box_->currentText().toStdString()); }
+    void reset() override { box_->clear(); }
+    bool add(const char* text) override {
+        box_->addItem(QString::fromUtf8(text));
+        return true;
+    }
+    bool select(const char* text) override {
+        const int index = box_->findText(QString::fromUtf8(text), Qt::MatchExactly);
+        if (index < 0)
+            return false;
+        box_->setCurrentIndex(index);
+        return true;
+    }
+
+private:
+    QComboBox* box_;
+};
+
+// The box shows the current net: its entry when the list has it, else its text typed in.
+void show_current_net(QComboBox* box) {
+    const QString text = to_qt(net_word_text(g_selection_state.net, false));
+    const int index = box->findText(text, Qt::MatchExactly);
+    if (index >= 0 && box->currentIndex() != index)
+        box->setCurrentIndex(index);
+    if (box->currentText() != text)
+        box->setEditText(text);
+}
+
+void refill_frame_net_box() {
+    if (g_main_frame)
+        g_main_frame->refill_net_box();
+}
+
+} // namespace
+
+void CMainFrame::refill_net_box() {
+    auto* box = findChild<QComboBox*>("control1250");
+    if (!box || box->view()->isVisible())
+        return;
+    ComboNetPicker picker(box);
+    fill_net_picker(picker);
+    show_current_net(box);
+}
+
+void CMainFrame::add_net_box(QToolBar* bar) {
+    auto* box = control<QComboBox>(bar, 1250);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumContentsLength(12);
+    box->setToolTip("Current net (for new elements)");
+    const auto apply = [this, box](const QString& typed) {
+        if (applying_box_)
+            return;
+        applying_box_ = true;
+        CString text(typed.trimmed().toStdString());
+        set_current_net_from_text(true, text);
+        show_current_net(box);
+        applying_box_ = false;
+    };
+    // Enter or leaving the box applies what is typed; choosing an entry applies it and gives
+    // the focus back to the view.
+    connect(box->lineEdit(), &QLineEdit::editingFinished, this,
+            [box, apply] { apply(box->currentText()); });
+    connect(box, &QComboBox::activated, this, [this, box, apply](int index) {
+        apply(box->itemText(index));
+        view_area_->setFocus(Qt::OtherFocusReason);
+    });
+    bar->addWidget(box);
+    g_refill_net_picker_hook = refill_frame_net_box;
+    refill_net_box();
+}
+
 void CMainFrame::add_value_box(QToolBar* bar, unsigned id, int width, const char* tip,
                                std::function<void(QLineEdit*, const QString&)> apply) {
     auto* box = control<QLineEdit>(bar, id);
@@ -682,6 +877,8 @@ void CMainFrame::fill_dialog_bar(unsigned id, QToolBar* bar) {
                 select_current_dcode(g_active_dcode, number);
         });
         bar->addWidget(control<QLabel>(bar, 1302));
+        bar->addWidget(new QLabel("Net", bar));
+        add_net_box(bar);
     } else if (id == 59413) {
         // Position: the units, the cursor's coordinates and the zoom.
         auto* units = control<QComboBox>(bar, 32934);
@@ -693,10 +890,14 @@ void CMainFrame::fill_dialog_bar(unsigned id, QToolBar* bar) {
             view_area_->setFocus(Qt::OtherFocusReason);
         });
         bar->addWidget(units);
-        for (const auto& [label_id, field_id, text] :
-             {std::tuple<unsigned, unsigned, const char*>{1278, 1272, "X:"}, {1279, 1273, "Y:"}}) {
-            auto* label = control<QLabel>(bar, label_id);
-            label->setText(text);
+        for (const auto& [label_id, field_id, x_pane] :
+             {std::tuple<unsigned, unsigned, bool>{1278, 1272, true}, {1279, 1273, false}}) {
+            // The label is a button: it asks for the coordinates to move the cursor to.
+            auto* label = control<QToolButton>(bar, label_id);
+            label->setText(coordinate_label(x_pane));
+            label->setToolTip("Move the cursor to typed coordinates");
+            connect(label, &QToolButton::clicked, this,
+                    [this, id = label_id] { router_.dispatch(id); });
             bar->addWidget(label);
             auto* field = control<QLineEdit>(bar, field_id);
             field->setReadOnly(true);
@@ -723,13 +924,17 @@ void CMainFrame::update_bar_controls() {
     if (auto* units = findChild<QComboBox*>("control32934"))
         if (units->currentIndex() != current_user_unit())
             units->setCurrentIndex(current_user_unit());
-    const lPOINT cursor = view_cursor();
-    for (const auto& [id, value] : {std::pair<unsigned, int32_t>{1272, cursor.x}, {1273, cursor.y}})
-        if (auto* field = findChild<QLineEdit*>(QString("control%1").arg(id))) {
-            const QString text = to_qt(db_to_text(value));
+    for (const auto& [label_id, field_id, x_pane] :
+         {std::tuple<unsigned, unsigned, bool>{1278, 1272, true}, {1279, 1273, false}}) {
+        if (auto* field = findChild<QLineEdit*>(QString("control%1").arg(field_id))) {
+            const QString text = to_qt(coordinate_text(x_pane));
             if (field->text() != text)
                 field->setText(text);
         }
+        if (auto* label = findChild<QToolButton*>(QString("control%1").arg(label_id)))
+            if (label->text() != coordinate_label(x_pane))
+                label->setText(coordinate_label(x_pane));
+    }
     if (auto* layers = findChild<QComboBox*>("control1248")) {
         const QStringList texts = layer_combo_texts();
         QStringList shown;
@@ -753,6 +958,9 @@ void CMainFrame::update_bar_controls() {
         if (dcode->text() != text)
             dcode->setText(text);
     }
+    if (auto* net = findChild<QComboBox*>("control1250");
+        net && !net->hasFocus() && !net->view()->isVisible())
+        show_current_net(net);
     if (auto* shape = findChild<QLabel*>("control1302")) {
         const QString text =
             g_active_dcode.number > 0 ? to_qt(aperture_text(g_active_dcode.number, false)) : "";

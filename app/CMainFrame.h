@@ -99,6 +99,8 @@ public:
     // Help Topics: the program's own file name with the extension "chm"; an error when missing.
     static void open_help_file();
     QWidget* view_area() const { return view_area_; }
+    // Fills the Current bar's net box with the nets of the job (not while its list is open).
+    void refill_net_box();
 
     bool autosave_running() const { return autosave_timer_.isActive(); }
     int autosave_period() const { return autosave_minutes_; }
@@ -130,10 +132,17 @@ private:
     void build_menus();
     QMenu* add_menu(QMenu* parent, const char* text);
     QAction* add_item(QMenu* menu, unsigned id, const char* text);
+    // Gives the item its keys (", " between several); typing keys act only in the view.
+    void set_keys(QAction* item, const std::string& keys);
     // False when the request must wait and be tried again.
     bool carry_out(const Request& request);
     void register_frame_commands();
     void register_favourite_commands();
+    void register_current_bar_commands();
+    void register_position_bar_commands();
+    // The Current bar's net box (1250): the typed or chosen net is applied when Enter is
+    // pressed, the box is left or an entry is chosen.
+    void add_net_box(class QToolBar* bar);
     void register_help_links();
     // The list's entry `k` as a menu item: shown with "&<k+1> <entry>" while it exists.
     static void list_item_update(const CRecentFileList& list, unsigned k, CCmdUI& ui);

@@ -1,6 +1,8 @@
 #include "app/dialog_commands.h"
 
 #include "app/CommandRouter.h"
+#include "app/coordinate_entry.h"
+#include "app/dialogs/CMoveToPolarDlg.h"
 #include "app/dialogs/CUndoMemoryDlg.h"
 #include "app/dialogs/CUnitsAndResolutionDialog.h"
 #include "app/dialogs/numeric_dialogs.h"
@@ -8,11 +10,13 @@
 #include "app/modal_dialogs.h"
 #include "database/VIEW_WINDOW.h"
 #include "database/undo_recording.h"
+#include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "platform/ui/QtMessageSink.h"
 #include "view/view_window_ops.h"
 
 #include <list>
+#include <memory>
 
 namespace {
 
@@ -33,6 +37,21 @@ void run_set_level_command(QWidget* frame) {
 }
 
 } // namespace
+
+void run_coordinate_entry(bool focus_first, bool polar, QWidget* parent) {
+    lPOINT values = position_entry_start(current_position_method());
+    std::unique_ptr<CMoveToDlg> dialog;
+    if (polar)
+        dialog = std::make_unique<CMoveToPolarDlg>(focus_first, &values, parent);
+    else
+        dialog = std::make_unique<CMoveToDlg>(focus_first, &values, parent);
+    if (run_modal(*dialog) != QDialog::Accepted)
+        return;
+    // The dialog may have changed the method.
+    const lPOINT to = position_entry_target(current_position_method(), values);
+    set_status_text("");
+    center_on(to.x, to.y, true);
+}
 
 void register_dialog_commands(CommandRouter& router, QWidget* frame) {
     router.add(CommandRouter::Frame, k_cmd_max_undo_memory, [] { run_undo_memory_dialog(false); });

@@ -14,6 +14,11 @@ constexpr unsigned k_cmd_units = 33581;
 constexpr unsigned k_cmd_set_level = 32812;
 
 void register_dialog_commands(CommandRouter& router, QWidget* frame);
+// Coordinate entry (the Position bar's label buttons, X with focus_first; Go > Coordinates and
+// Go > Polar): the move dialog, its polar form when asked, starting from the values of the
+// current position method; on OK the status line is cleared and the view centres on the point
+// they lead to.
+void run_coordinate_entry(bool focus_first, bool polar, QWidget* parent);
 // Takes the undo stack's prompt away again (the frame is going).
 void unregister_dialog_commands();
 // Lets the message sink's choose() ask with the program's list picker.

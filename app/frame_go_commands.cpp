@@ -1,6 +1,7 @@
 #include "app/frame_go_commands.h"
 
 #include "app/document_services.h"
+#include "app/remembered_folders.h"
 #include "database/database_units.h"
 #include "database/job_file.h"
 #include "database/undo_recording.h"
@@ -43,7 +44,7 @@ int g_startup_mode = 0;
 CString g_startup_profile_key;
 
 CString settings_key(const char* profile_key) {
-    return CString(profile_key) + "\\Settings";
+    return join_path(profile_key, "Settings", nullptr);
 }
 
 bool read_number(const CString& text, double& out) {
@@ -222,6 +223,30 @@ void save_last_used_directory(const char* profile_key) {
     CRegistry().SetString(settings_key(profile_key), "LastUsedDirectory", folder.c_str());
 }
 
+CString startup_directory_title() {
+    return "Current startup directory: " + g_startup_directory;
+}
+
+bool choose_startup_directory(const CString& chosen) {
+    CString folder = chosen;
+    // The picker gives the folder with its final separator; a root keeps it.
+    while (folder.GetLength() > 1 && is_path_separator(folder[folder.GetLength() - 1]))
+        folder = folder.Left(folder.GetLength() - 1);
+    std::error_code ec;
+    fs::current_path(fs::path(folder.GetString()), ec);
+    if (ec) {
+        show_error("Cannot change to the directory %s: %s", folder.GetString(),
+                   ec.message().c_str());
+        return false;
+    }
+    g_startup_directory = folder;
+    set_startup_directory_mode(2);
+    if (!g_startup_profile_key.IsEmpty())
+        CRegistry().SetString(settings_key(g_startup_profile_key), "StartupDirectory",
+                              folder.GetString());
+    return true;
+}
+
 CString documentation_folder() {
     return program_folder() + "Documentation";
 }
@@ -244,10 +269,13 @@ void register_frame_go_commands(CommandRouter& router) {
         const lPOINT to = next_frame_corner(view_cursor(), corners);
         center_on(to.x, to.y, true);
     });
-    // System Default and Last Used; Choose waits for the folder chooser.
+    // System Default and Last Used; Choose asks for its folder in the frame.
     for (int mode = 0; mode < 2; ++mode)
         router.add(
             CommandRouter::Frame, 33211 + unsigned(mode),
             [mode] { set_startup_directory_mode(mode); },
             [mode](CCmdUI& ui) { ui.SetRadio(startup_directory_mode() == mode); });
+    router.add(
+        CommandRouter::Frame, k_cmd_remember_directories, [] { toggle_remember_directories(); },
+        [](CCmdUI& ui) { ui.SetCheck((g_settings_flags & k_remember_directories) ? 1 : 0); });
 }

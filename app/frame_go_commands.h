@@ -55,6 +55,13 @@ void set_startup_directory_mode(int mode);
 bool apply_startup_directory(const char* profile_key);
 // At exit in mode 1: stores the current directory as "LastUsedDirectory".
 void save_last_used_directory(const char* profile_key);
+// Setup > Startup Directory > Choose: the folder picker's title, "Current startup directory: "
+// and the folder chosen before.
+CString startup_directory_title();
+// The chosen folder becomes the start-up directory (kept in the profile at once), the mode
+// becomes 2 and the folder the current directory; false, with an error naming the folder, when
+// it cannot be entered (the mode and the folder then stay as they were).
+bool choose_startup_directory(const CString& folder);
 
 // The web addresses of Help > Visit Product Website and the forum.
 extern const char* const k_product_website_url;
@@ -62,6 +69,6 @@ extern const char* const k_product_forum_url;
 // Help > Documentation: the "Documentation" folder beside the program.
 CString documentation_folder();
 
-// Registers the plotter resolution group, the frame-corner rows and the start-up directory
-// modes with the router's frame table.
+// Registers the plotter resolution group, the frame-corner rows, the start-up directory modes
+// System Default and Last Used, and Setup > Remember Directories with the router's frame table.
 void register_frame_go_commands(CommandRouter& router);

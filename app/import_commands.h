@@ -2,7 +2,8 @@
 // File > Import > Directory... (Ctrl+F4) and Zip...: a folder or a zip archive chosen in the
 // program's file dialog is imported into the job, every Gerber and NC file on its own layer,
 // through the same dispatcher as the command line, File > Open and a drop (CTarnDoc::ImportFiles).
-// The dialogs remember their own folder; the current directory is never changed.
+// The dialogs start in the remembered import folder (app/remembered_folders.h) and record the
+// folder they end in there; the current directory is never changed.
 // User-interface thread only.
 
 #include <functional>

@@ -184,6 +184,9 @@ const MENU_ITEM k_main_menu[] = {
 
     {K::Popup, 0, "&Go"},
     {K::Item, 33148, "Frame &Corner\tCtrl+E", "Move the cursor to the next corner of the frame"},
+    {K::Item, 33252, "C&oordinates...", "Move the cursor to typed coordinates"},
+    {K::Item, 33255, "Po&lar...", "Move the cursor to a typed distance and angle"},
+    {K::Item, 33605, "Set &Relative Origin\tShift+R", "The cursor becomes the relative origin"},
     {K::Popup, 0, "Favorite &Positions"},
     {K::Item, 33629, "&1"},
     {K::Item, 33630, "&2"},
@@ -213,12 +216,15 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 33249, "&5"},
     {K::Separator, 0, nullptr},
     {K::Item, 33250, "&Add Current", "Add the current directory to the favorites"},
+    {K::Item, 33251, "Add To &Favorites...", "Choose a folder to add to the favorites"},
     {K::End, 0, nullptr},
     {K::Popup, 0, "Start&up Directory"},
     {K::Item, 33211, "&System Default"},
     {K::Item, 33212, "&Last Used"},
-    {K::Item, 33213, "&Choose..."},
+    {K::Item, 33213, "&Choose...", "Choose the folder the program starts in"},
     {K::End, 0, nullptr},
+    {K::Item, 33319, "Remem&ber Directories",
+     "The import and export dialogs start in the folders used last, also in the next run"},
     {K::Popup, 0, "Plotter &Resolution"},
     {K::Item, 33231, "&Don't Care"},
     {K::Item, 33232, "&1000 dpi"},
@@ -316,11 +322,15 @@ constexpr unsigned k_screen_buttons[] = {32811, 32901, 32903, 32894, 32896, 3289
 constexpr unsigned k_visibility_buttons[] = {32802, 32803, 33221, 32805, 32804, 1335,
                                              32879, 32878, 32792, 32790, 32789, 1287,
                                              1288,  33081, 33082, 33083, 33084};
+constexpr unsigned k_current_buttons[] = {1251, 1252, 1253};
+constexpr unsigned k_position_buttons[] = {1271, 1738};
 constexpr unsigned k_selection_buttons[] = {1110, 1331, 33609, 1232, 1106, 1096, 1097, 1098, 57642};
 
 struct BUTTON_NAME {
     unsigned id;
     const char* name;
+    // The button's key, when it has one, in the notation of the item texts.
+    const char* key = nullptr;
 };
 
 // Names of the bar buttons whose commands have no menu item (yet).
@@ -379,17 +389,16 @@ constexpr BUTTON_NAME k_button_names[] = {
     {1097, "Global Add"},
     {1098, "Global Remove"},
     {57642, "Select All"},
+    {1251, "Only Current Layer", "0"},
+    {1252, "Only Current D Code", "Ctrl+D"},
+    {1253, "Only Current Net", "Ctrl+F"},
+    {1271, "Relative", "R"},
+    {1738, "Polar"},
 };
 
 const BAR_DESC k_bars[] = {
     {59392, "Main", BAR_DESC::IconBar, BAR_DESC::Top, k_main_buttons, true, nullptr},
-    {59402,
-     "Current",
-     BAR_DESC::DialogBar,
-     BAR_DESC::Top,
-     {},
-     true,
-     "the selection state (the net box and the Only switches)"},
+    {59402, "Current", BAR_DESC::DialogBar, BAR_DESC::Top, k_current_buttons, true, nullptr},
     {59403, "Selection", BAR_DESC::DialogBar, BAR_DESC::Top, k_selection_buttons, false, nullptr},
     {59409,
      "Custom Properties",
@@ -401,13 +410,7 @@ const BAR_DESC k_bars[] = {
     {59401, "Layers", BAR_DESC::Resizable, BAR_DESC::Left, {}, true, "the layers bar"},
     {59399, "Editing", BAR_DESC::IconBar, BAR_DESC::Right, k_editing_buttons, true, nullptr},
     {59404, "Insert", BAR_DESC::IconBar, BAR_DESC::Right, k_insert_buttons, false, nullptr},
-    {59413,
-     "Position",
-     BAR_DESC::DialogBar,
-     BAR_DESC::Bottom,
-     {},
-     true,
-     "the coordinate modes (polar, relative and coordinate entry)"},
+    {59413, "Position", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_position_buttons, true, nullptr},
     {59398, "Screen", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_screen_buttons, true, nullptr},
     {59400, "Visibility", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_visibility_buttons, false,
      nullptr},
@@ -425,6 +428,13 @@ const char* bar_button_name(unsigned id) {
     for (const BUTTON_NAME& b : k_button_names)
         if (b.id == id)
             return b.name;
+    return nullptr;
+}
+
+const char* bar_button_key(unsigned id) {
+    for (const BUTTON_NAME& b : k_button_names)
+        if (b.id == id)
+            return b.key;
     return nullptr;
 }
 

@@ -59,6 +59,9 @@ struct BAR_DESC {
 std::span<const BAR_DESC> main_bars();
 // The name of a bar button whose command has no menu item; nullptr when unknown.
 const char* bar_button_name(unsigned id);
+// The key of a bar button whose command has no menu item (same notation as the item texts);
+// nullptr when it has none.
+const char* bar_button_key(unsigned id);
 
 // The commands of View > Toolbars.
 constexpr unsigned k_cmd_bars_all_off = 33047;

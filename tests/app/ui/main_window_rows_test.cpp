@@ -2,11 +2,19 @@
 // driven from its menu item, key or bar control: frame corners, favourite positions and
 // directories, plotter resolution, start-up directory, the zoom box, the units combo, the D code
 // and layer boxes, Ctrl+PgUp to the navigation window, the help links, the window placement on a
-// vanished screen, and a status bar that cannot be made.
+// vanished screen, a status bar that cannot be made, the start-up folder and favourites chosen
+// in the folder picker, the remembered import and export folders, the undo prompt kept between
+// runs, and the Current bar's net box and Only switches.
+#include "app/CCustomFileDialog.h"
 #include "app/CFileExport.h"
+#include "app/coordinate_entry.h"
+#include "app/dialogs/CMoveToPolarDlg.h"
+#include "app/dialogs/CSelectFolderDialog.h"
+#include "app/dialogs/CUndoMemoryDlg.h"
 #include "app/frame_display_switches.h"
 #include "app/frame_go_commands.h"
 #include "app/main_menu.h"
+#include "app/remembered_folders.h"
 
 #include "real_app_env.h"
 #include "support/zip_entries.h"
@@ -18,17 +26,24 @@
 #include "database/aperture_text.h"
 #include "database/db_services.h"
 #include "database/job_file.h"
+#include "database/layer_sets.h"
 #include "database/selection_frame.h"
+#include "database/undo_recording.h"
+#include "export/zip_folder.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/CFolderUtils.h"
+#include "foundation/coord_text.h"
 #include "foundation/units.h"
 #include "platform/CRegistry.h"
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/coordinate_display.h"
+#include "view/selection_state.h"
 #include "view/view_window_ops.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -44,6 +59,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -469,6 +485,338 @@ TEST_F(MainWindowRowsTest, AZipExportRefusesANameThatIsNoZipFile) {
                                  return e.path().filename().string().rfind("Zipped", 0) == 0;
                              }))
         << "no working folder is left";
+}
+
+// Answers the folder picker with `chosen` (Cancel when empty) and keeps its title.
+std::function<void(QDialog&)> pick_folder(const std::string& chosen, std::string* title) {
+    return [chosen, title](QDialog& dialog) {
+        auto* picker = qobject_cast<CSelectFolderDialog*>(&dialog);
+        ASSERT_NE(picker, nullptr);
+        *title = picker->windowTitle().toStdString();
+        if (chosen.empty()) {
+            dialog.reject();
+            return;
+        }
+        picker->set_folder(chosen.c_str());
+        picker->accept();
+    };
+}
+
+TEST_F(MainWindowRowsTest, StartupDirectoryChooseTakesThePickedFolderForTheNextRuns) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    const fs::path saved = fs::current_path();
+    const fs::path chosen = folder.file("start");
+    fs::create_directories(chosen);
+    std::string title;
+    g_modal_driver = pick_folder(chosen.string(), &title);
+    run(33213);
+    EXPECT_EQ(title, "Current startup directory: ");
+    EXPECT_EQ(fs::current_path(), chosen);
+    frame()->update_menu_states();
+    EXPECT_TRUE(frame()->action(33213)->isChecked());
+    EXPECT_FALSE(frame()->action(33211)->isChecked());
+
+    // Cancel changes neither the folder nor the current directory.
+    fs::current_path(saved);
+    g_modal_driver = pick_folder("", &title);
+    run(33213);
+    EXPECT_EQ(fs::current_path(), saved);
+    EXPECT_EQ(g_startup_directory.str(), chosen.string());
+
+    restart();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(fs::current_path(), chosen) << "the next run starts there";
+    run(33213);
+    EXPECT_EQ(title, "Current startup directory: " + chosen.string());
+    g_modal_driver = nullptr;
+    fs::current_path(saved);
+}
+
+TEST_F(MainWindowRowsTest, AddToFavoritesAddsThePickedFolder) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    const fs::path saved = fs::current_path();
+    const fs::path chosen = folder.file("favourite");
+    fs::create_directories(chosen);
+    std::string title;
+    g_modal_driver = pick_folder("", &title);
+    run(33251);
+    EXPECT_EQ(title, "Add New Favorite");
+    EXPECT_EQ(frame()->favourite_directories().size(), 0u) << "Cancel adds nothing";
+    g_modal_driver = pick_folder(chosen.string(), &title);
+    run(33251);
+    g_modal_driver = nullptr;
+    ASSERT_EQ(frame()->favourite_directories().size(), 1u);
+    EXPECT_EQ(frame()->favourite_directories()[0].str(), chosen.string());
+    EXPECT_EQ(g_status_text.str(), "Added directory '" + chosen.string() + "'");
+    run(33245);
+    EXPECT_EQ(fs::current_path(), chosen);
+    fs::current_path(saved);
+}
+
+TEST_F(MainWindowRowsTest, RememberDirectoriesKeepsTheImportAndExportFoldersForTheNextRun) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    run(k_cmd_remember_directories);
+    frame()->update_menu_states();
+    EXPECT_TRUE(frame()->action(k_cmd_remember_directories)->isChecked());
+
+    // An import from a zip archive records the archive's folder.
+    const std::string zips = folder.file("zips");
+    fs::create_directories(zips);
+    const std::string archive = zips + "/arduino.zip";
+    ASSERT_TRUE(zip_folder(k_real_app_board.c_str(), archive.c_str()));
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* open = dynamic_cast<CCustomFileDialog*>(&dialog);
+        ASSERT_NE(open, nullptr);
+        open->setDirectory(QString::fromStdString(zips));
+        open->selectFile(QString::fromStdString(archive));
+        open->accept();
+    };
+    run(33230);
+    ASSERT_GT(highest_layer_in_use(), 0) << g_last_error_text.GetString();
+    EXPECT_EQ(import_dialog_folder().str(), zips);
+
+    // A Gerber export into a folder records that folder.
+    const std::string out = folder.file("out");
+    fs::create_directories(out);
+    name_unnamed_layers();
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* exporter = qobject_cast<CFileExport*>(&dialog);
+        ASSERT_NE(exporter, nullptr);
+        exporter->set_method(0);
+        exporter->set_zip(false);
+        exporter->set_path(out.c_str());
+        dialog.accept();
+    };
+    run(33829);
+    ASSERT_NE(export_directory_or_null(), nullptr);
+    EXPECT_EQ(export_directory_or_null()->str(), out);
+
+    // The next run: the import dialog starts in the archive's folder, the export dialog offers
+    // the export folder.
+    stop();
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    frame()->update_menu_states();
+    EXPECT_TRUE(frame()->action(k_cmd_remember_directories)->isChecked());
+    std::string started, offered;
+    g_modal_driver = [&](QDialog& dialog) {
+        if (auto* open = dynamic_cast<CCustomFileDialog*>(&dialog))
+            started = open->directory().absolutePath().toStdString();
+        if (auto* exporter = qobject_cast<CFileExport*>(&dialog))
+            offered = exporter->path().str();
+        dialog.reject();
+    };
+    run(33230);
+    run(33829);
+    EXPECT_EQ(started, zips);
+    EXPECT_EQ(offered, out);
+
+    // Switched off, the next run starts without them.
+    run(k_cmd_remember_directories);
+    restart();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(import_dialog_folder().IsEmpty());
+    EXPECT_EQ(export_directory_or_null(), nullptr);
+    g_modal_driver = nullptr;
+}
+
+TEST_F(MainWindowRowsTest, ThePromptWhenUndoExceedsTheLimitIsKeptBetweenRuns) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    const auto answer = [](bool prompt, bool* shown) {
+        return [prompt, shown](QDialog& dialog) {
+            auto* undo = qobject_cast<CUndoMemoryDlg*>(&dialog);
+            ASSERT_NE(undo, nullptr);
+            *shown = undo->prompt_box()->isChecked();
+            undo->prompt_box()->setChecked(prompt);
+            dialog.accept();
+        };
+    };
+    bool shown = true;
+    g_modal_driver = answer(true, &shown);
+    run(33094);
+    EXPECT_FALSE(shown) << "off at the first run";
+    EXPECT_TRUE(g_undo_prompt_when_exceeded);
+    stop();
+    g_undo_prompt_when_exceeded = false;
+    start({});
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(g_undo_prompt_when_exceeded);
+    g_modal_driver = answer(false, &shown);
+    run(33094);
+    EXPECT_TRUE(shown);
+    restart();
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(g_undo_prompt_when_exceeded);
+    g_modal_driver = nullptr;
+}
+
+TEST_F(MainWindowRowsTest, TheCurrentBarTakesTheNetAndLimitsTheWorkToTheCurrentOnes) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    frame()->bar(59402)->show();
+    frame()->update_menu_states();
+    struct Only {
+        unsigned id;
+        std::function<bool()> limited;
+    };
+    const Only switches[] = {
+        {1251, [] { return !g_selection_state.all_layers(); }},
+        {1252, [] { return !g_selection_state.all_dcodes(); }},
+        {1253, [] { return g_selection_state.all_nets == 0; }},
+    };
+    for (const Only& only : switches) {
+        auto* button = control<QToolButton>(only.id);
+        ASSERT_NE(button, nullptr) << only.id;
+        ASSERT_FALSE(only.limited()) << only.id;
+        button->click();
+        QApplication::processEvents();
+        frame()->update_menu_states();
+        EXPECT_TRUE(only.limited()) << only.id;
+        EXPECT_TRUE(button->isChecked()) << only.id;
+        button->click();
+        EXPECT_FALSE(only.limited()) << only.id;
+    }
+
+    auto* net = control<QComboBox>(1250);
+    ASSERT_NE(net, nullptr);
+    ASSERT_TRUE(net->isEditable());
+    EXPECT_EQ(net->itemText(0).toStdString(), "?");
+    EXPECT_GE(net->count(), 3);
+    net->setEditText("N/C");
+    emit net->lineEdit()->editingFinished();
+    EXPECT_EQ(g_selection_state.net, -128 + 32);
+    EXPECT_EQ(net->currentText().toStdString(), "N/C");
+    net->setEditText("12 S/C");
+    emit net->lineEdit()->editingFinished();
+    EXPECT_EQ(g_selection_state.net, 12 * 64 + 16);
+    EXPECT_EQ(net->currentText().toStdString(), "12 S/C");
+    net->setEditText("NOSUCH");
+    emit net->lineEdit()->editingFinished();
+    EXPECT_EQ(g_status_text.str(), "Net 'NOSUCH' does not exist");
+    EXPECT_EQ(g_selection_state.net, -64);
+    EXPECT_EQ(net->currentText().toStdString(), "?");
+    net->setEditText("7");
+    emit net->lineEdit()->editingFinished();
+    emit net->activated(0);
+    EXPECT_EQ(g_selection_state.net, -64) << "the chosen entry is applied";
+}
+
+// The dialog as a picture beside the other captures of the window tests.
+void save_dialog_capture(QDialog& dialog, const char* name) {
+    const fs::path shots = fs::path(QUILLON_TEST_BINARY_DIR) / "ui_captures";
+    fs::create_directories(shots);
+    EXPECT_TRUE(dialog.grab().save(QString::fromStdString((shots / name).string()))) << name;
+}
+
+TEST_F(MainWindowRowsTest, ThePositionBarShowsRelativeAndPolarAndMovesToTypedCoordinates) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    frame()->bar(59413)->show();
+    set_display_unit(k_unit_mm);
+    const auto refresh = [this] {
+        frame()->update_menu_states();
+        QTimer::singleShot(0, [] {});
+        QApplication::processEvents();
+    };
+    auto* x_label = control<QToolButton>(1278);
+    auto* y_label = control<QToolButton>(1279);
+    auto* x_field = control<QLineEdit>(1272);
+    ASSERT_TRUE(x_label && y_label && x_field);
+    EXPECT_EQ(x_label->text().toStdString(), "X:");
+    // R is the view's key of Relative; Shift+R sets the relative origin.
+    EXPECT_EQ(frame()->action(1271)->shortcut(), QKeySequence("R"));
+    EXPECT_TRUE(frame()->view_area()->actions().contains(frame()->action(1271)));
+    EXPECT_EQ(frame()->action(33605)->shortcut(), QKeySequence("Shift+R"));
+
+    const lPOINT origin = display_to_db_point(1, 2);
+    set_cursor(origin.x, origin.y);
+    run(33605);
+    EXPECT_EQ(g_coordinate_display.relative_origin, origin);
+    const lPOINT here = display_to_db_point(4, 6);
+    set_cursor(here.x, here.y);
+    control<QToolButton>(1271)->click();
+    refresh();
+    EXPECT_TRUE(g_coordinate_display.relative);
+    EXPECT_TRUE(control<QToolButton>(1271)->isChecked());
+    EXPECT_EQ(x_label->text().toStdString(), "dx:");
+    EXPECT_EQ(x_field->text().toStdString(), "3") << "from the relative origin";
+    control<QToolButton>(1738)->click();
+    refresh();
+    EXPECT_EQ(x_label->text().toStdString(), "dr:");
+    EXPECT_EQ(y_label->text().toStdString(), "da:");
+    EXPECT_EQ(x_field->text().toStdString(), "5");
+
+    // The Y label in polar display asks for distance and angle, starting with the incremental
+    // method of the relative mode.
+    bool polar_form = false;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* move = qobject_cast<CMoveToDlg*>(&dialog);
+        ASSERT_NE(move, nullptr);
+        polar_form = qobject_cast<CMoveToPolarDlg*>(&dialog) != nullptr;
+        EXPECT_EQ(move->method(), k_position_incremental);
+        save_dialog_capture(dialog, "move_cursor_to_polar.png");
+        move->edit(k_id_move_x)->setText("2");
+        move->edit(k_id_move_y)->setText("90");
+        dialog.accept();
+    };
+    y_label->click();
+    EXPECT_TRUE(polar_form);
+    EXPECT_EQ(view_cursor(), display_to_db_point(4, 8)) << "2 up from the cursor";
+
+    // Go > Coordinates: always x and y; a value out of range keeps the dialog open, Relative
+    // then counts from the relative origin.
+    int tries = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* move = qobject_cast<CMoveToDlg*>(&dialog);
+        ASSERT_NE(move, nullptr);
+        EXPECT_EQ(qobject_cast<CMoveToPolarDlg*>(&dialog), nullptr);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Move Cursor To (mm)");
+        save_dialog_capture(dialog, "move_cursor_to.png");
+        move->set_method(k_position_relative);
+        move->edit(k_id_move_x)->setText("1e12");
+        move->edit(k_id_move_y)->setText("1");
+        dialog.accept();
+        tries += dialog.result() != QDialog::Accepted;
+        move->edit(k_id_move_x)->setText("10-4");
+        dialog.accept();
+    };
+    // The refusal's error box is closed as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(20);
+    run(33252);
+    closer.stop();
+    EXPECT_EQ(tries, 1) << "the coordinate beyond the range was refused";
+    EXPECT_EQ(view_cursor(), display_to_db_point(7, 3)) << "6 and 1 from the relative origin";
+    EXPECT_EQ(current_position_method(), k_position_relative) << "kept for the relative mode";
+
+    // Back to absolute: the origin returns to (0, 0).
+    control<QToolButton>(1271)->click();
+    control<QToolButton>(1738)->click();
+    refresh();
+    EXPECT_EQ(x_label->text().toStdString(), "X:");
+    EXPECT_EQ(g_coordinate_display.relative_origin, lPOINT(0, 0));
+    g_modal_driver = nullptr;
+    g_coordinate_display = COORDINATE_DISPLAY();
+    g_position_methods[1] = k_position_incremental;
 }
 
 TEST_F(MainWindowRowsTest, AStatusBarThatCannotBeMadeEndsTheStart) {

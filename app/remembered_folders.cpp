@@ -1,0 +1,118 @@
+#include "app/remembered_folders.h"
+
+#include "database/undo_recording.h"
+#include "foundation/paths.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "platform/CRegistry.h"
+
+#include <cstdarg>
+
+uint32_t g_settings_flags = 0;
+CString g_startup_directory;
+
+namespace {
+
+CString g_import_folder;
+CString g_export_folder;
+
+CString without_final_separator(const char* path) {
+    CString folder = path ? path : "";
+    // A root folder keeps its one separator.
+    while (folder.GetLength() > 1 && is_path_separator(folder[folder.GetLength() - 1]))
+        folder = folder.Left(folder.GetLength() - 1);
+    return folder;
+}
+
+bool remembering() {
+    return (g_settings_flags & k_remember_directories) != 0;
+}
+
+// The import reader keeps its own copy of the remember option (names from layers relative to
+// the remembered folder).
+void share_remember_option() {
+    uint8_t& options = g_gerber_import_settings.directory_options;
+    options = uint8_t(remembering() ? (options | 1) : (options & ~1));
+}
+
+CString settings_section(const char* profile_key) {
+    return join_path(profile_key, "Settings", nullptr);
+}
+
+} // namespace
+
+CString join_path(const char* part, ...) {
+    CString out = part ? part : "";
+    va_list args;
+    va_start(args, part);
+    for (const char* p = va_arg(args, const char*); p; p = va_arg(args, const char*)) {
+        if (!out.IsEmpty())
+            out += '\\';
+        out += p;
+    }
+    va_end(args);
+    return out;
+}
+
+CString import_directory() {
+    if (remembering())
+        return g_import_folder;
+    return current_directory(false);
+}
+
+const CString* import_directory_or_null() {
+    return remembering() ? &g_import_folder : nullptr;
+}
+
+const CString& import_dialog_folder() {
+    return g_import_folder;
+}
+
+void set_import_directory(const char* path) {
+    g_import_folder = without_final_separator(path);
+}
+
+const CString* export_directory_or_null() {
+    return remembering() ? &g_export_folder : nullptr;
+}
+
+void set_export_directory(const char* path) {
+    if (remembering())
+        g_export_folder = without_final_separator(path);
+}
+
+void toggle_remember_directories() {
+    g_settings_flags ^= k_remember_directories;
+    share_remember_option();
+}
+
+void load_remembered_folders(const char* profile_key) {
+    // Every value starts from its default, so that what a run read never leaks into the next.
+    const CRegistry registry;
+    const CString section = settings_section(profile_key);
+    uint32_t value = 0;
+    g_settings_flags = registry.GetDword(section, "Flags", value) ? value : 0;
+    share_remember_option();
+    g_startup_directory.Empty();
+    registry.GetString(section, "StartupDirectory", g_startup_directory);
+    g_undo_prompt_when_exceeded =
+        registry.GetDword(section, "PromptWhenUndoExceeded", value) && value != 0;
+    g_import_folder.Empty();
+    g_export_folder.Empty();
+    if (!remembering())
+        return;
+    registry.GetString(section, "DirectoryForImport", g_import_folder);
+    registry.GetString(section, "DirectoryForExport", g_export_folder);
+}
+
+bool save_remembered_folders(const char* profile_key) {
+    CRegistry registry;
+    const CString section = settings_section(profile_key);
+    bool ok =
+        registry.SetDword(section, "Flags", g_settings_flags) &&
+        registry.SetString(section, "StartupDirectory", g_startup_directory) &&
+        registry.SetDword(section, "PromptWhenUndoExceeded", g_undo_prompt_when_exceeded ? 1 : 0);
+    if (ok && remembering())
+        ok = registry.SetString(section, "DirectoryForImport", g_import_folder) &&
+             registry.SetString(section, "DirectoryForExport", g_export_folder);
+    return ok;
+}

@@ -1,0 +1,86 @@
+#include "view/coordinate_display.h"
+
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/coord_text.h"
+#include "foundation/messages.h"
+#include "foundation/number_text.h"
+#include "foundation/units.h"
+#include "view/view_window_ops.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+COORDINATE_DISPLAY g_coordinate_display;
+
+namespace {
+
+// Option byte 128, bit 6: Autoset Rel. Origin.
+constexpr uint8_t k_autoset_relative_origin = 0x40;
+
+// "%.3f" without trailing zeros and point.
+CString angle_text(double degrees) {
+    CString text = format_cstring("%.3f", degrees);
+    while (text.Find('.') >= 0 && (text[text.GetLength() - 1] == '0'))
+        text = text.Left(text.GetLength() - 1);
+    if (!text.IsEmpty() && text[text.GetLength() - 1] == '.')
+        text = text.Left(text.GetLength() - 1);
+    if (text == "-0")
+        text = "0";
+    return text + "\xC2\xB0";
+}
+
+} // namespace
+
+lPOINT cursor_offset() {
+    const COORDINATE_DISPLAY& d = g_coordinate_display;
+    if (d.delta)
+        return d.delta_vector;
+    const lPOINT cursor = view_cursor();
+    if (!d.relative)
+        return cursor;
+    // The difference of two coordinates within the database's range fits an int only by
+    // saturating at its ends.
+    const auto minus = [](int32_t a, int32_t b) {
+        const int64_t v = int64_t(a) - b;
+        return int32_t(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
+    };
+    return lPOINT(minus(cursor.x, d.relative_origin.x), minus(cursor.y, d.relative_origin.y));
+}
+
+CString coordinate_text(bool x_pane) {
+    const lPOINT offset = cursor_offset();
+    if (g_coordinate_display.polar && !g_coordinate_display.delta) {
+        if (x_pane) {
+            const double length = std::hypot(double(offset.x), double(offset.y));
+            return format_real_trimmed(length / g_user_unit_factor, g_user_unit_decimals);
+        }
+        return angle_text(std::atan2(double(offset.y), double(offset.x)) * 180.0 / M_PI);
+    }
+    return db_to_text(x_pane ? offset.x : offset.y);
+}
+
+const char* coordinate_label(bool x_pane) {
+    const COORDINATE_DISPLAY& d = g_coordinate_display;
+    if (d.delta)
+        return x_pane ? "dx:" : "dy:";
+    if (d.polar)
+        return d.relative ? (x_pane ? "dr:" : "da:") : (x_pane ? "R:" : "A:");
+    return d.relative ? (x_pane ? "dx:" : "dy:") : (x_pane ? "X:" : "Y:");
+}
+
+void set_cursor_relative(bool on) {
+    COORDINATE_DISPLAY& d = g_coordinate_display;
+    if (!on)
+        d.relative_origin = lPOINT(0, 0);
+    else if (g_app_settings.get(settings_field::pick_flags) & k_autoset_relative_origin)
+        d.relative_origin = view_cursor();
+    d.relative = on;
+}
+
+void set_relative_origin_at_cursor() {
+    const lPOINT cursor = view_cursor();
+    g_coordinate_display.relative_origin = cursor;
+    show_status("Relative Origin set to %s",
+                point_to_text(cursor.x, cursor.y, ", ", false).GetString());
+}
