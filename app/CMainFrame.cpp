@@ -18,6 +18,7 @@
 #include "app/main_menu.h"
 #include "app/modal_dialogs.h"
 #include "app/remembered_folders.h"
+#include "app/sibling_programs.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -53,6 +54,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -235,6 +237,10 @@ void CMainFrame::register_frame_commands() {
     register_favourite_commands();
     register_current_bar_commands();
     register_position_bar_commands();
+    // The AddOns bar: the module program with one of its modules.
+    for (const ADDON_BUTTON& button : k_addon_buttons)
+        router_.add(CommandRouter::Frame, button.id,
+                    [module = button.module] { start_sibling_program(k_module_program, module); });
     // Ctrl+PgUp / Ctrl+PgDn: to the latest result window, or back to the view from there.
     router_.add(CommandRouter::Frame, 1726, [this] {
         if (!focus_last_floating_window())
@@ -250,8 +256,9 @@ void CMainFrame::register_frame_commands() {
 }
 
 void CMainFrame::register_current_bar_commands() {
-    // The Only switches of the Current bar: each limits the work to the current layer, D code
-    // or net, and gives the keyboard focus back to the view.
+    // The Only switches of the Current bar and the Custom Properties bar: each limits the work
+    // to the current layer, D code, net or custom property, and gives the keyboard focus back to
+    // the view.
     struct ONLY_SWITCH {
         unsigned id;
         bool (*only)();
@@ -264,6 +271,8 @@ void CMainFrame::register_current_bar_commands() {
          [] { g_selection_state.set_all_dcodes(!g_selection_state.all_dcodes()); }},
         {1253, [] { return g_selection_state.all_nets == 0; },
          [] { g_selection_state.all_nets = g_selection_state.all_nets ? 0 : 1; }},
+        {1863, [] { return g_selection_state.all_properties == 0; },
+         [] { g_selection_state.all_properties = g_selection_state.all_properties ? 0 : 1; }},
     };
     for (const ONLY_SWITCH& row : k_only)
         router_.add(
@@ -685,6 +694,8 @@ void CMainFrame::create_bars() {
             auto* slot = new QLabel(dock);
             slot->setObjectName(name + "Slot");
             dock->setWidget(slot);
+            if (desc.id == 59409)
+                dock->setWidget(make_custom_property_panel(dock));
             addDockWidget(dock_area(desc.area), dock);
             created = dock;
         } else {
@@ -804,6 +815,74 @@ void CMainFrame::refill_net_box() {
     show_current_net(box);
 }
 
+namespace {
+
+// The property box of the Custom Properties bar: its list, when opened, offers the properties of
+// the element last taken over, or the current text alone.
+class PropertyCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        const QString typed = currentText();
+        clear();
+        for (const EL_PROP* p = g_selection_state.properties.head; p; p = p->next)
+            addItem(to_qt(p->format(false)));
+        if (count() == 0)
+            addItem(typed);
+        setEditText(typed);
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
+
+QWidget* CMainFrame::make_custom_property_panel(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName("bar59409Panel");
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(2, 2, 2, 2);
+    auto* only = new QToolButton(panel);
+    only->setObjectName("control1863");
+    QAction* only_action = bar_action(1863);
+    only_action->setText("Only");
+    only_action->setToolTip("Limit selection to this custom property");
+    only->setDefaultAction(only_action);
+    row->addWidget(only);
+    auto* box = new PropertyCombo(panel);
+    box->setObjectName("control1865");
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setToolTip("Current custom property");
+    row->addWidget(box, 1);
+    // Leaving the box (or Enter) makes its text the current custom property; a text that names
+    // no property leaves the current one, which the box shows again.
+    const auto apply = [this, box] {
+        if (applying_box_)
+            return;
+        applying_box_ = true;
+        const CString text(box->currentText().trimmed().toStdString());
+        if (!text.IsEmpty() && text != "?" && !g_selection_state.set_current_property(text, true))
+            show_status("'%s' is not a custom property", text.GetString());
+        box->setEditText(to_qt(g_selection_state.property_text(false)));
+        applying_box_ = false;
+    };
+    connect(box->lineEdit(), &QLineEdit::editingFinished, this, apply);
+    connect(box, &QComboBox::activated, this, [this, box, apply](int index) {
+        box->setEditText(box->itemText(index));
+        apply();
+        view_area_->setFocus(Qt::OtherFocusReason);
+    });
+    auto* enter = new QToolButton(panel);
+    enter->setObjectName("control1864");
+    QAction* enter_action = bar_action(1864);
+    enter_action->setText("<");
+    enter_action->setToolTip("Enter a new custom property (the custom property dialog is not "
+                             "built yet)");
+    enter->setDefaultAction(enter_action);
+    row->addWidget(enter);
+    return panel;
+}
+
 void CMainFrame::add_net_box(QToolBar* bar) {
     auto* box = control<QComboBox>(bar, 1250);
     box->setEditable(true);
@@ -879,6 +958,9 @@ void CMainFrame::fill_dialog_bar(unsigned id, QToolBar* bar) {
         bar->addWidget(control<QLabel>(bar, 1302));
         bar->addWidget(new QLabel("Net", bar));
         add_net_box(bar);
+    } else if (id == 59412) {
+        // The add-ons are wide buttons that name their module.
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     } else if (id == 59413) {
         // Position: the units, the cursor's coordinates and the zoom.
         auto* units = control<QComboBox>(bar, 32934);
@@ -957,6 +1039,12 @@ void CMainFrame::update_bar_controls() {
             g_active_dcode.number > 0 ? QString::number(g_active_dcode.number) : "";
         if (dcode->text() != text)
             dcode->setText(text);
+    }
+    if (auto* property = findChild<QComboBox*>("control1865");
+        property && !property->hasFocus() && !property->view()->isVisible()) {
+        const QString text = to_qt(g_selection_state.property_text(false));
+        if (property->currentText() != text)
+            property->setEditText(text);
     }
     if (auto* net = findChild<QComboBox*>("control1250");
         net && !net->hasFocus() && !net->view()->isVisible())

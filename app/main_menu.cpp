@@ -324,6 +324,7 @@ constexpr unsigned k_visibility_buttons[] = {32802, 32803, 33221, 32805, 32804, 
                                              1288,  33081, 33082, 33083, 33084};
 constexpr unsigned k_current_buttons[] = {1251, 1252, 1253};
 constexpr unsigned k_position_buttons[] = {1271, 1738};
+constexpr unsigned k_addon_bar_buttons[] = {33852, 33854, 33853};
 constexpr unsigned k_selection_buttons[] = {1110, 1331, 33609, 1232, 1106, 1096, 1097, 1098, 57642};
 
 struct BUTTON_NAME {
@@ -394,19 +395,18 @@ constexpr BUTTON_NAME k_button_names[] = {
     {1253, "Only Current Net", "Ctrl+F"},
     {1271, "Relative", "R"},
     {1738, "Polar"},
+    {1863, "Limit selection to this custom property"},
+    {33852, "Ketterby Analysis"},
+    {33853, "Brindor Single Panel"},
+    {33854, "Saltrem Pick And Place"},
+    {1864, "Enter a new custom property"},
 };
 
 const BAR_DESC k_bars[] = {
     {59392, "Main", BAR_DESC::IconBar, BAR_DESC::Top, k_main_buttons, true, nullptr},
     {59402, "Current", BAR_DESC::DialogBar, BAR_DESC::Top, k_current_buttons, true, nullptr},
     {59403, "Selection", BAR_DESC::DialogBar, BAR_DESC::Top, k_selection_buttons, false, nullptr},
-    {59409,
-     "Custom Properties",
-     BAR_DESC::Resizable,
-     BAR_DESC::Top,
-     {},
-     false,
-     "custom properties"},
+    {59409, "Custom Properties", BAR_DESC::Resizable, BAR_DESC::Top, {}, false, nullptr},
     {59401, "Layers", BAR_DESC::Resizable, BAR_DESC::Left, {}, true, "the layers bar"},
     {59399, "Editing", BAR_DESC::IconBar, BAR_DESC::Right, k_editing_buttons, true, nullptr},
     {59404, "Insert", BAR_DESC::IconBar, BAR_DESC::Right, k_insert_buttons, false, nullptr},
@@ -415,7 +415,7 @@ const BAR_DESC k_bars[] = {
     {59400, "Visibility", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_visibility_buttons, false,
      nullptr},
     {59411, "Favorites", BAR_DESC::IconBar, BAR_DESC::Bottom, {}, false, "custom toolbars"},
-    {59412, "AddOns", BAR_DESC::IconBar, BAR_DESC::Top, {}, true, "the add-on programs"},
+    {59412, "AddOns", BAR_DESC::IconBar, BAR_DESC::Top, k_addon_bar_buttons, true, nullptr},
 };
 
 } // namespace

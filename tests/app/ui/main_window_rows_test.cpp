@@ -15,6 +15,7 @@
 #include "app/frame_go_commands.h"
 #include "app/main_menu.h"
 #include "app/remembered_folders.h"
+#include "app/sibling_programs.h"
 
 #include "real_app_env.h"
 #include "support/zip_entries.h"
@@ -817,6 +818,55 @@ TEST_F(MainWindowRowsTest, ThePositionBarShowsRelativeAndPolarAndMovesToTypedCoo
     g_modal_driver = nullptr;
     g_coordinate_display = COORDINATE_DISPLAY();
     g_position_methods[1] = k_position_incremental;
+}
+
+TEST_F(MainWindowRowsTest, TheCustomPropertiesBarTakesThePropertyAndItsOnlySwitch) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    run(59409);
+    ASSERT_TRUE(frame()->bar(59409)->isVisible());
+    frame()->update_menu_states();
+    auto* only = control<QToolButton>(1863);
+    auto* box = control<QComboBox>(1865);
+    auto* enter = control<QToolButton>(1864);
+    ASSERT_TRUE(only && box && enter);
+    EXPECT_FALSE(enter->isEnabled()) << "the custom property dialog is not built";
+    only->click();
+    frame()->update_menu_states();
+    EXPECT_EQ(g_selection_state.all_properties, 0);
+    EXPECT_TRUE(only->isChecked());
+    only->click();
+    EXPECT_EQ(g_selection_state.all_properties, 1);
+
+    box->setEditText("Colour=red");
+    emit box->lineEdit()->editingFinished();
+    EXPECT_EQ(g_selection_state.property.format(false).str(), "Colour=red");
+    EXPECT_EQ(box->currentText().toStdString(), "Colour=red");
+    // Without properties taken over from an element, the list offers the current text alone.
+    box->showPopup();
+    EXPECT_EQ(box->count(), 1);
+    EXPECT_EQ(box->itemText(0).toStdString(), "Colour=red");
+    box->hidePopup();
+    g_selection_state.property.make_undefined();
+}
+
+TEST_F(MainWindowRowsTest, TheAddOnsBarStartsTheModuleProgramOrSaysItIsMissing) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    frame()->bar(59412)->show();
+    frame()->update_menu_states();
+    const std::string missing = program_file_path(k_module_program).str();
+    ASSERT_FALSE(fs::exists(missing));
+    for (unsigned id : {33852u, 33853u, 33854u}) {
+        auto* button = control<QToolButton>(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_TRUE(button->isEnabled()) << id;
+        g_last_error_text.Empty();
+        button->click();
+        EXPECT_EQ(g_last_error_text.str(), "Can't find \"" + missing + "\"") << id;
+    }
 }
 
 TEST_F(MainWindowRowsTest, AStatusBarThatCannotBeMadeEndsTheStart) {

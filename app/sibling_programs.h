@@ -1,0 +1,29 @@
+#pragma once
+// The maker's separate programs that the AddOns bar starts: they sit beside
+// this program (executables carry no extension on this platform) and are started with an
+// argument list, never through a shell. User-interface thread only; no window system here.
+
+#include "platform/CString.h"
+
+// The program's own folder followed by the name.
+CString program_file_path(const char* name);
+// Starts the module program with the argument "QuillonPro|<module>". When a running process's
+// executable has exactly that name, the box "The application is already running." (whatever the
+// verbosity) and nothing else; a program that is not there gives "Can't find "<path>"". True
+// when it was started.
+bool start_sibling_program(const char* file_name, const char* module);
+// Whether a running process's executable file has exactly this name.
+bool is_program_running(const char* file_name);
+
+// The AddOns bar's buttons: the module program started with its analysis, pick-and-place and
+// single-panel modules.
+constexpr const char* k_module_program = "ZOV Thornbury";
+struct ADDON_BUTTON {
+    unsigned id;
+    const char* module;
+};
+inline constexpr ADDON_BUTTON k_addon_buttons[] = {
+    {33852, "Ketterby"},
+    {33853, "Brindor_Single"},
+    {33854, "Saltrem"},
+};
