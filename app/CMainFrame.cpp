@@ -2,6 +2,7 @@
 
 #include "view/ui/CTarnView.h"
 
+#include "app/CCmdCustomToolBar.h"
 #include "app/CFileExport.h"
 #include "app/CTarnDoc.h"
 #include "app/ShellHooks.h"
@@ -175,6 +176,9 @@ CMainFrame::CMainFrame(CommandRouter& router)
 
 CMainFrame::~CMainFrame() {
     SaveToolbars();
+    // The Favorites bar's buttons go to the profile now, only when they were edited.
+    if (favorites_bar_)
+        favorites_bar_->buttons().save_if_modified();
     // The user-interface settings go with the window, only after a layout was applied.
     if (created_ && creation_state_ == 2 && !g_app_mode.batch) {
         save_window_placement();
@@ -237,6 +241,24 @@ void CMainFrame::register_frame_commands() {
     register_favourite_commands();
     register_current_bar_commands();
     register_position_bar_commands();
+    // The Favorites bar's buttons, and Alt+1 .. Alt+9 for its first nine.
+    for (unsigned id = k_favorites_first_id; id <= k_favorites_last_id; ++id)
+        router_.add(CommandRouter::Frame, id, [this, id] {
+            if (favorites_bar_)
+                favorites_bar_->RunButton(id);
+        });
+    for (unsigned k = 0; k < 9; ++k) {
+        const unsigned id = k_favorites_alt_first_id + k;
+        router_.add(CommandRouter::Frame, id, [this, k] {
+            if (favorites_bar_)
+                favorites_bar_->RunButton(k_favorites_first_id + k);
+        });
+        auto* key = new QAction(QString("Favorite %1").arg(k + 1), this);
+        key->setShortcut(QKeySequence(QString("Alt+%1").arg(k + 1)));
+        key->setData(id);
+        connect(key, &QAction::triggered, this, [this, id] { router_.dispatch(id); });
+        addAction(key);
+    }
     // The AddOns bar: the module program with one of its modules.
     for (const ADDON_BUTTON& button : k_addon_buttons)
         router_.add(CommandRouter::Frame, button.id,
@@ -442,6 +464,8 @@ void CMainFrame::LoadRecentFiles(const char* profile_key) {
     favourite_positions_.ReadList(profile_key);
     recent_macros_.ReadList(profile_key);
     load_remembered_folders(profile_key);
+    if (favorites_bar_)
+        favorites_bar_->load(join_path(profile_key, "Persistance", "CustomBar2", nullptr));
     if (!g_app_mode.batch) {
         apply_startup_directory(profile_key);
         restore_window_placement();
@@ -699,7 +723,12 @@ void CMainFrame::create_bars() {
             addDockWidget(dock_area(desc.area), dock);
             created = dock;
         } else {
-            auto* toolbar = new QToolBar(QString::fromUtf8(desc.title), this);
+            // The Favorites bar holds the user's buttons.
+            QToolBar* toolbar = desc.id == k_favorites_bar_id
+                                    ? favorites_bar_ = new CCmdCustomToolBar(
+                                          k_favorites_first_id, k_favorites_last_id, this,
+                                          QString::fromUtf8(desc.title))
+                                    : new QToolBar(QString::fromUtf8(desc.title), this);
             toolbar->setObjectName(name);
             toolbar->setIconSize(QSize(size, size));
             for (unsigned id : desc.buttons) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 
+class CCmdCustomToolBar;
 class QAction;
 class QMenu;
 class QStatusBar;
@@ -23,6 +24,11 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int k_autosave_timer_id = 10;
+    // The Favorites bar: its buttons' commands, and those of Alt+1 .. Alt+9.
+    static constexpr unsigned k_favorites_bar_id = 59411;
+    static constexpr unsigned k_favorites_first_id = 33679;
+    static constexpr unsigned k_favorites_last_id = 33709;
+    static constexpr unsigned k_favorites_alt_first_id = 33711;
 
     explicit CMainFrame(CommandRouter& router);
     ~CMainFrame() override;
@@ -99,6 +105,7 @@ public:
     // Help Topics: the program's own file name with the extension "chm"; an error when missing.
     static void open_help_file();
     QWidget* view_area() const { return view_area_; }
+    CCmdCustomToolBar* favorites_bar() const { return favorites_bar_; }
     // Fills the Current bar's net box with the nets of the job (not while its list is open).
     void refill_net_box();
 
@@ -179,6 +186,7 @@ private:
     bool applying_box_ = false;
     bool created_ = false;
     QWidget* view_area_ = nullptr;
+    CCmdCustomToolBar* favorites_bar_ = nullptr;
 };
 
 extern CMainFrame* g_main_frame;

@@ -414,7 +414,7 @@ const BAR_DESC k_bars[] = {
     {59398, "Screen", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_screen_buttons, true, nullptr},
     {59400, "Visibility", BAR_DESC::DialogBar, BAR_DESC::Bottom, k_visibility_buttons, false,
      nullptr},
-    {59411, "Favorites", BAR_DESC::IconBar, BAR_DESC::Bottom, {}, false, "custom toolbars"},
+    {59411, "Favorites", BAR_DESC::IconBar, BAR_DESC::Bottom, {}, false, nullptr},
     {59412, "AddOns", BAR_DESC::IconBar, BAR_DESC::Top, k_addon_bar_buttons, true, nullptr},
 };
 

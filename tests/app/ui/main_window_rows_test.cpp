@@ -5,9 +5,12 @@
 // vanished screen, a status bar that cannot be made, the start-up folder and favourites chosen
 // in the folder picker, the remembered import and export folders, the undo prompt kept between
 // runs, and the Current bar's net box and Only switches.
+#include "app/CCmdCustomToolBar.h"
 #include "app/CCustomFileDialog.h"
 #include "app/CFileExport.h"
 #include "app/coordinate_entry.h"
+#include "app/dialogs/CExchangeDialog.h"
+#include "app/dialogs/CMenuPicker.h"
 #include "app/dialogs/CMoveToPolarDlg.h"
 #include "app/dialogs/CSelectFolderDialog.h"
 #include "app/dialogs/CUndoMemoryDlg.h"
@@ -49,10 +52,13 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -867,6 +873,131 @@ TEST_F(MainWindowRowsTest, TheAddOnsBarStartsTheModuleProgramOrSaysItIsMissing) 
         button->click();
         EXPECT_EQ(g_last_error_text.str(), "Can't find \"" + missing + "\"") << id;
     }
+}
+
+// Chooses the item of the menu picker's tree at the path (texts from the top down).
+std::function<void(QDialog&)> pick_menu_path(const QStringList& path) {
+    return [path](QDialog& dialog) {
+        auto* picker = qobject_cast<CMenuPicker*>(&dialog);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Pick a menu item");
+        QTreeWidgetItem* item = nullptr;
+        for (const QString& text : path) {
+            QTreeWidgetItem* next = nullptr;
+            const int n = item ? item->childCount() : picker->tree()->topLevelItemCount();
+            for (int i = 0; i < n && !next; ++i) {
+                QTreeWidgetItem* candidate =
+                    item ? item->child(i) : picker->tree()->topLevelItem(i);
+                if (candidate->text(0) == text)
+                    next = candidate;
+            }
+            ASSERT_NE(next, nullptr) << text.toStdString();
+            item = next;
+        }
+        picker->tree()->setCurrentItem(item);
+        dialog.accept();
+    };
+}
+
+TEST_F(MainWindowRowsTest, TheFavoritesBarRunsMenuPathsAndKeepsItsButtons) {
+    // The bar's pictures live in the user's data folder: a scratch one here.
+    const char* was = std::getenv("XDG_DATA_HOME");
+    const std::string previous = was ? was : "";
+    ::setenv("XDG_DATA_HOME", folder.file("data").c_str(), 1);
+    struct Restore {
+        const std::string& previous;
+        bool had;
+        ~Restore() {
+            had ? ::setenv("XDG_DATA_HOME", previous.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+        }
+    } restore{previous, was != nullptr};
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    run(59411);
+    CCmdCustomToolBar* bar = frame()->favorites_bar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->buttons().size(), 1) << "the default button at the first run";
+    auto* first = control<QToolButton>(33679);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text().toStdString(), "1");
+
+    // The default button opens the Visibility and Display dialog through its menu path (the
+    // view's dialog runs modally: it is closed as soon as it shows).
+    std::string opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->windowTitle().toStdString();
+            modal->close();
+        }
+    });
+    closer.start(20);
+    first->click();
+    for (int i = 0; i < 50 && opened.empty(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    closer.stop();
+    EXPECT_FALSE(opened.empty()) << "the posted command opened its dialog; "
+                                 << g_last_error_text.GetString();
+
+    // Add A New Button through the picker, then the same path again.
+    g_modal_driver = pick_menu_path({"View", "Zoom", "To Show All"});
+    bar->add_button();
+    ASSERT_EQ(bar->buttons().size(), 2);
+    EXPECT_NE(g_status_text.Find("Added button #2:"), -1) << g_status_text.GetString();
+    bar->add_button();
+    EXPECT_EQ(bar->buttons().size(), 2);
+    EXPECT_EQ(g_last_error_text.str(),
+              "\"View | Zoom | To Show All\"\nis already mapped to button #2");
+    // Change Text #2.
+    g_modal_driver = [](QDialog& dialog) {
+        auto* prompt = dynamic_cast<CExchangeDialog*>(&dialog);
+        ASSERT_NE(prompt, nullptr);
+        prompt->edit(1299)->setText("All");
+        dialog.accept();
+    };
+    bar->change_text(1);
+    EXPECT_EQ(bar->buttons().display_text(1).str(), "All");
+    EXPECT_EQ(bar->actions().at(1)->text().toStdString(), "All");
+    g_modal_driver = nullptr;
+
+    // The right-click menu of button 2.
+    QStringList entries;
+    {
+        std::unique_ptr<QMenu> menu(bar->make_context_menu(1));
+        for (QAction* a : menu->actions())
+            entries << a->text();
+    }
+    EXPECT_EQ(entries.join("|").toStdString(),
+              "Info|Add A New Button|Change Button #2|Change Text #2|Change Image #2|"
+              "Remove Button #2|Remove All|Close the toolbar");
+
+    // Alt+2 runs button 2: To Show All.
+    QAction* alt2 = nullptr;
+    for (QAction* a : frame()->actions())
+        if (a->shortcut() == QKeySequence("Alt+2"))
+            alt2 = a;
+    ASSERT_NE(alt2, nullptr);
+    ASSERT_TRUE(set_view(g_view_window.zoom * 8, view_cursor().x, view_cursor().y, true, true));
+    const double zoomed = g_view_window.zoom;
+    alt2->trigger();
+    QApplication::processEvents();
+    EXPECT_LT(g_view_window.zoom, zoomed) << "To Show All ran";
+
+    // The buttons come back in the next run; a path the menu no longer has is named.
+    restart();
+    if (HasFatalFailure())
+        return;
+    bar = frame()->favorites_bar();
+    ASSERT_EQ(bar->buttons().size(), 2);
+    EXPECT_EQ(bar->buttons().display_text(1).str(), "All");
+    CString message;
+    ASSERT_TRUE(bar->buttons().change(1, "View | Nowhere", message));
+    bar->RunButton(33680);
+    EXPECT_EQ(g_last_error_text.str(), "Cannot execute:\n\"View | Nowhere\"");
 }
 
 TEST_F(MainWindowRowsTest, AStatusBarThatCannotBeMadeEndsTheStart) {
