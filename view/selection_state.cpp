@@ -311,7 +311,19 @@ bool element_passes_select_filter(const ELEMENT_VALUE& value) {
            passes_type(value, s.type_filter_code());
 }
 
+int item_tool_number(int kind, int slot) {
+    if (kind == KIND_PATH)
+        return slot;
+    const APERTURE* a = kind <= KIND_ARC || kind == KIND_TEXT ? aperture_of_slot(slot) : nullptr;
+    return a && a->shape == k_shape_drill ? a->y : 0;
+}
+
 bool region_passes_dcode_filter(const SELECTION_STATE& state, int kind, int slot) {
+    // The NC-tool limit replaces the D-code limit: paths by their own tool, flashes, traces, arcs
+    // and text by their D code's tool.
+    if (state.tool != 0)
+        return (kind == KIND_PATH || kind <= KIND_ARC || kind == KIND_TEXT) &&
+               item_tool_number(kind, slot) == state.tool;
     if (state.all_dcodes())
         return true;
     return (kind <= KIND_ARC || kind == KIND_TEXT) && slot == g_active_dcode.slot;
