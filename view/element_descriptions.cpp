@@ -150,6 +150,15 @@ ROUTING_PATH* path_of(const ELEMENT_VALUE& v) {
     return v.kind == KIND_PATH && v.record ? &static_cast<PATH_ITEM*>(v.record)->path : nullptr;
 }
 
+// " T<tool> Length: <length>" of a routing path value; empty for other values.
+CString path_tool_and_length(const ELEMENT_VALUE& v) {
+    ROUTING_PATH* path = path_of(v);
+    if (!path)
+        return CString();
+    return format_string(" T%u Length: %s", unsigned(path->tool),
+                         format_db_length(int32_t(std::lround(path->length()))).GetString());
+}
+
 } // namespace
 
 CString describe_element(const ELEMENT_VALUE& v, bool brief) {
@@ -200,10 +209,7 @@ CString describe_element(const ELEMENT_VALUE& v, bool brief) {
         break;
     }
     case KIND_PATH:
-        if (ROUTING_PATH* path = path_of(v))
-            text +=
-                format_string(" T%u Length: %s", unsigned(path->tool),
-                              format_db_length(int32_t(std::lround(path->length()))).GetString());
+        text += path_tool_and_length(v);
         break;
     default:
         break;
@@ -246,10 +252,7 @@ CString describe_element_line(const ELEMENT_VALUE& v) {
         break;
     }
     case KIND_PATH:
-        if (ROUTING_PATH* path = path_of(v))
-            text +=
-                format_string(" T%u Length: %s", unsigned(path->tool),
-                              format_db_length(int32_t(std::lround(path->length()))).GetString());
+        text += path_tool_and_length(v);
         break;
     default:
         break;

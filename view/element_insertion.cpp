@@ -153,7 +153,7 @@ void renumber_all_sublayers() {
 }
 
 int add_to_layers(ELEMENT_VALUE& value, const LAYER_CHOOSER_BASE& layers, bool choose_sublayer) {
-    if (layers.first() == 0) {
+    if (layers.first() < 1) {
         report_error(53);
         return 0;
     }

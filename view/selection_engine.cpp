@@ -23,6 +23,8 @@
 #include "view/selection_state.h"
 #include "view/view_window_ops.h"
 
+#include <vector>
+
 LAYER_CHOOSER_BASE operation_layer_set() {
     LAYER_CHOOSER_BASE set;
     if (!g_selection_state.all_layers()) {
@@ -53,10 +55,10 @@ int commit_selection_change(bool select) {
 int select_by_frame(int mode, const LAYER_CHOOSER_BASE& layers, const END_PTS* frame,
                     int frame_mode, bool quiet) {
     const uint8_t criterion = g_selection_state.type_filter_code();
-    if (criterion == 24 || (criterion >= 27 && criterion <= 29)) {
-        // These criteria judge polygon validity and routing-path outlines.
-        show_error("Selecting by \"%s\" is not built yet: it needs the polygon checks and routing "
-                   "paths, which this version lacks. Nothing was selected.",
+    if (criterion == 24) {
+        // This criterion judges polygon validity.
+        show_error("Selecting by \"%s\" is not built yet: it needs the polygon checks, which this "
+                   "version lacks. Nothing was selected.",
                    SELECTION_CRITERIA[g_selection_state.type_filter].name);
         return 0;
     }
@@ -148,16 +150,17 @@ void move_region_to_table(REGION* region, int table) {
 namespace {
 
 // Every group of a step-and-repeat block id in one table, on all layers, into another table.
+// The groups are collected first: moving one may free the sublayer that held it.
 void move_sr_block_to_table(int from, int block_id, int to) {
     ELEMENT_TABLE& table = ELEMENT_TABLES[from];
+    std::vector<REGION*> blocks;
     for (int l = table.highest_layer; l >= 1; --l)
         for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
-            for (REGION* r = s->first; r;) {
-                REGION* next = r->next;
+            for (REGION* r = s->first; r; r = r->next)
                 if (r->is_sr_block(block_id))
-                    move_region_to_table(r, to);
-                r = next;
-            }
+                    blocks.push_back(r);
+    for (REGION* r : blocks)
+        move_region_to_table(r, to);
 }
 
 // One item out of its group into the group of the same kind and slot at the same place of the

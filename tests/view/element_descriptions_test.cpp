@@ -10,7 +10,7 @@
 #include "support/foundation_units_scope.h"
 #include "view/closest_search.h"
 #include "view/element_descriptions.h"
-#include "view/selection_test_env.h"
+#include "view/selection_aperture_env.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +18,11 @@
 
 namespace {
 
-class DescriptionTest : public SelectionTestEnv {
+class DescriptionTest : public SelectionApertureEnv {
 protected:
-    void SetUp() override {
-        SelectionTestEnv::SetUp();
-        clear_aperture_tables();
-        install_aperture_db_services();
-        install_selection_services();
-    }
     void TearDown() override {
         g_closest_candidates.clear();
-        clear_database(true, true);
-        clear_aperture_tables();
-        SelectionTestEnv::TearDown();
-    }
-    static int round_dcode(int number, int32_t size) {
-        APERTURE a;
-        a.reset(k_shape_circle);
-        a.x = a.y = size;
-        EXPECT_TRUE(define_dcode(a, number));
-        return dcode_slot_of(number);
+        SelectionApertureEnv::TearDown();
     }
     static ELEMENT_VALUE trace_value(int slot, END_PTS s, int layer = 1) {
         ELEMENT_VALUE v;
@@ -46,15 +31,6 @@ protected:
         v.layer = layer;
         v.sublayer = 1;
         v.seg = s;
-        return v;
-    }
-    static ELEMENT_VALUE arc_value(int slot, lARC arc) {
-        ELEMENT_VALUE v;
-        v.kind = KIND_ARC;
-        v.slot = slot;
-        v.layer = 1;
-        v.sublayer = 1;
-        v.arc = arc;
         return v;
     }
     // An outline square of side 10000 with the given holes (squares of side 1000 inside).
@@ -83,7 +59,7 @@ TEST_F(DescriptionTest, StatusLineOfATraceGivesItsEndsAndLength) {
 }
 
 TEST_F(DescriptionTest, BriefTraceHasNoBlankBeforeTheBoxAndEndsWithTheDcode) {
-    const int slot = round_dcode(10, 1000);
+    const int slot = dcode(10, k_shape_circle, 1000, 1000);
     const ELEMENT_VALUE v = trace_value(slot, {{0, 0}, {3000, 4000}}, 3);
     EXPECT_EQ(str(describe_element(v, true)), "Layer 3: Trace(0, 0) (3, 4)  D10");
     EXPECT_EQ(str(describe_element(v, false)), "**Trace**\nLength: 5\nEndpoints: 0 0;    3 4");
@@ -125,7 +101,7 @@ TEST_F(DescriptionTest, EmptyValuesAndTextBlocksAreUndefined) {
 }
 
 TEST_F(DescriptionTest, ReportLineOfAScratchTraceWithItsAperture) {
-    const int slot = round_dcode(11, 1000);
+    const int slot = dcode(11, k_shape_circle, 1000, 1000);
     ELEMENT_VALUE v = trace_value(slot, {{0, 0}, {3000, 4000}}, 4);
     v.sublayer = 2;
     const APERTURE* a = aperture_of_slot(slot);

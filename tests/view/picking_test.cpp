@@ -9,8 +9,8 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "view/closest_search.h"
+#include "view/selection_aperture_env.h"
 #include "view/selection_engine.h"
-#include "view/selection_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +18,17 @@
 
 namespace {
 
-class PickingTest : public SelectionTestEnv {
+class PickingTest : public SelectionApertureEnv {
 protected:
     void SetUp() override {
-        SelectionTestEnv::SetUp();
-        clear_aperture_tables();
-        install_aperture_db_services();
-        install_selection_services();
+        SelectionApertureEnv::SetUp();
         saved_view_box_ = g_view_state.view_box;
         g_view_state.view_box = lRECT(); // no view: the pick box limits nothing
     }
     void TearDown() override {
         g_view_state.view_box = saved_view_box_;
         g_closest_candidates.clear();
-        clear_database(true, true);
-        clear_aperture_tables();
-        SelectionTestEnv::TearDown();
-    }
-    static int dcode(int number, int shape, int32_t x, int32_t y) {
-        APERTURE a;
-        a.reset(shape);
-        a.x = x;
-        a.y = y;
-        EXPECT_TRUE(define_dcode(a, number));
-        return dcode_slot_of(number);
+        SelectionApertureEnv::TearDown();
     }
     // A square polygon of side 100 with its lower left corner at (x, y), on layer 1.
     static void square(int x, int y) {
