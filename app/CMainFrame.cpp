@@ -20,6 +20,7 @@
 #include "app/modal_dialogs.h"
 #include "app/remembered_folders.h"
 #include "app/sibling_programs.h"
+#include "app/selection_commands.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -238,6 +239,7 @@ void CMainFrame::register_frame_commands() {
             select_global(mode);
             view_area_->setFocus(Qt::OtherFocusReason);
         });
+    register_selection_commands(router_, [this] { view_area_->setFocus(Qt::OtherFocusReason); });
     register_favourite_commands();
     register_current_bar_commands();
     register_position_bar_commands();
