@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// Include files ("IF"): an included file includes others at most this deep.
+inline constexpr size_t k_max_include_depth = 8;
 // Aperture macros: calls (primitive 122) nest at most this deep.
 inline constexpr int k_max_macro_depth = 8;
 // Primitives of one aperture.
