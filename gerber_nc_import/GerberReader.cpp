@@ -666,6 +666,7 @@ bool GerberReader::ReadGerber(M02_CALLBACK on_m02, double offset_x, double offse
     failure_code_ = 0;
     failure_location_ = CString();
     includes_.clear();
+    includes_opened_ = 0;
     pending_include_ = CString();
     include_chain_.assign(1, canonical_path_text(file_.path));
     bool ok = false;

@@ -109,7 +109,8 @@ private:
     void queue_draw(const lPOINT& a, const lPOINT& b);
 
     // Include files ("IF"): the statement resolves and checks the name; the lexer switches to
-    // the included file after the parameter block and back to the including one at its end.
+    // the included file after the parameter block and back to the including one at its end. An
+    // M02 in an included file ends the whole read, as it would in the including file.
     void IncludeFile(const CString& name);
     void enter_include();
     bool leave_include();
@@ -203,6 +204,7 @@ private:
     };
     std::vector<OpenInclude> includes_;
     std::vector<std::string> include_chain_;
+    uint32_t includes_opened_ = 0;
     CString pending_include_;
 
     // Parameter and aperture state.

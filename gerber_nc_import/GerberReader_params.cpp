@@ -287,6 +287,9 @@ void GerberReader::IncludeFile(const CString& text) {
             name += ".plt";
         if (includes_.size() >= k_max_include_depth)
             why = c_format("includes nest deeper than %d files", int(k_max_include_depth));
+        else if (includes_opened_ >= k_max_includes_per_read)
+            why = c_format("more than %u included files in one read",
+                           unsigned(k_max_includes_per_read));
         else if (!resolve_named_data_file(file_.path, name, path, &why))
             ; // why says it
         else if (std::find(include_chain_.begin(), include_chain_.end(), path.GetString()) !=
@@ -301,6 +304,7 @@ void GerberReader::IncludeFile(const CString& text) {
         throw ParamAbort{-1};
     }
     pending_include_ = path;
+    ++includes_opened_;
 }
 
 void GerberReader::ProcessParameterStatement(const CString& statement) {

@@ -145,6 +145,14 @@ protected:
         write(folder + "/sub/deep" + std::to_string(k_max_include_depth + 2) + ".gbr",
               "X0Y0D03*\n");
         ASSERT_EQ(mkfifo((folder + "/sub/pipe.gbr").c_str(), 0600), 0);
+        // Each level names the next one many times: exponentially many reads without a limit.
+        for (int i = 0; i < 6; ++i) {
+            std::string fan;
+            for (int k = 0; k < 10; ++k)
+                fan += "%IFfan" + std::to_string(i + 1) + ".gbr*%\n";
+            write(folder + "/sub/fan" + std::to_string(i) + ".gbr", fan);
+        }
+        write(folder + "/sub/fan6.gbr", "X0Y0D03*\n");
     }
 };
 
@@ -169,6 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedInclude{"included_self", "%IFself.gbr*%", "the includes form a cycle"},
         RefusedInclude{"two_file_cycle", "%IFloop_a.gbr*%", "the includes form a cycle"},
         RefusedInclude{"too_deep", "%IFdeep0.gbr*%", "includes nest deeper than"},
+        RefusedInclude{"too_many", "%IFfan0.gbr*%", "more than 1000 included files"},
         RefusedInclude{"parent_folder", "%IF../outside.gbr*%", "lies outside the folder"},
         RefusedInclude{"absolute", "%IF$FOLDER/sub/self.gbr*%", "lies outside the folder"},
         RefusedInclude{"fifo", "%IFpipe.gbr*%", "is not a regular file"},
