@@ -1,12 +1,16 @@
 #pragma once
 // The sink of the reader-only fuzz targets: counts what arrives and keeps nothing, so that
-// memory reflects only the reader.
+// memory reflects only the reader; and the read those targets make of one file.
 
+#include "foundation/exceptions.h"
+#include "gerber_nc_import/GerberReader.h"
 #include "gerber_nc_import/IImportSink.h"
+#include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ReaderAperture.h"
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CountingSink : public IImportSink {
@@ -48,3 +52,20 @@ public:
     size_t objects = 0;
     bool open = false;
 };
+
+// Reads the Gerber file at `path` with the default options into a counting sink; the reader's
+// own failures, a user abort and a component layer are normal endings.
+inline void read_gerber_into_counting_sink(const std::string& path) {
+    IMPORT_OPTIONS options;
+    init_gerber_options(options, true);
+    READER_FILE file;
+    file.path = path.c_str();
+    CountingSink sink;
+    g_import_transform = IMPORT_TRANSFORM{};
+    try {
+        GerberReader reader(sink, options, file);
+        reader.ReadGerber();
+    } catch (const X2ComponentLayer&) {
+    } catch (const KRV_EXC_BASE&) {
+    }
+}

@@ -3,11 +3,8 @@
 // statements (and theirs) may name. Includes of every depth, cycles and names leaving the folder
 // must end in a read or a refusal, never a crash or a hang.
 
-#include "foundation/exceptions.h"
 #include "fuzz/counting_sink.h"
 #include "fuzz/fuzz_input.h"
-#include "gerber_nc_import/GerberReader.h"
-#include "gerber_nc_import/IMPORT_TRANSFORM.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,18 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at = next;
     }
 
-    IMPORT_OPTIONS options;
-    init_gerber_options(options, true);
-    READER_FILE file;
-    file.path = input.path().c_str();
-    CountingSink sink;
-    g_import_transform = IMPORT_TRANSFORM{};
-    try {
-        GerberReader reader(sink, options, file);
-        reader.ReadGerber();
-    } catch (const X2ComponentLayer&) {
-    } catch (const KRV_EXC_BASE&) {
-        // A user abort or a program error the caller reports: both are normal endings.
-    }
+    read_gerber_into_counting_sink(input.path());
     return 0;
 }

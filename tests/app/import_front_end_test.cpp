@@ -311,6 +311,16 @@ TEST_F(ImportFrontEndTest, ZipImportNamesTheFilesInsideTheArchive) {
     EXPECT_EQ(shown.find(CFolderUtils::TempRoot().string()), std::string::npos) << shown;
 }
 
+// A Gerber file with an include statement opened through the program: the included crosshair
+// lands on the master file's layer, named after the master file.
+TEST_F(ImportFrontEndTest, IncludedFileLandsOnTheIncludingFilesLayer) {
+    const std::string master = k_testdata + "/gerbv/test/inputs/test-include-file-1.gbx";
+    ASSERT_TRUE(doc->OnOpenDocument(master.c_str())) << g_last_error_text.GetString();
+    EXPECT_EQ(highest_layer_in_use(), 1);
+    EXPECT_EQ(layer_counts(), (std::map<int, int>{{1, 2}}));
+    EXPECT_EQ(std::string(layer_desc(1).name.GetString()), "test-include-file-1.gbx");
+}
+
 // Hostile archives are refused before anything is written, with the archive and entry named;
 // the job keeps what it had and no working folder stays.
 struct HostileZip {
