@@ -12,6 +12,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -39,6 +41,14 @@ int64_t times_ten(int64_t v) {
 
 bool is_digit(int c) {
     return c >= '0' && c <= '9';
+}
+
+// The full path of a file with links followed, as the include checks compare them.
+std::string canonical_path_text(const CString& path) {
+    std::error_code ec;
+    const std::filesystem::path full =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path.GetString(), ec), ec);
+    return ec ? std::string(path.GetString()) : full.string();
 }
 
 // Closes the text stream on every way out of a read.
@@ -261,8 +271,11 @@ bool GerberReader::ReadBlockFields() {
             r.end_block();
         }
         const int c = r.take_significant();
-        if (c < 0)
+        if (c < 0) {
+            if (leave_include())
+                continue;
             return false;
+        }
         int digits = 0;
         switch (c) {
         case '*':
@@ -281,6 +294,8 @@ bool GerberReader::ReadBlockFields() {
             in_parameter_ = false;
             if (!f_.mask)
                 r.end_block();
+            if (!pending_include_.IsEmpty())
+                enter_include();
             continue;
         case 'D': {
             const int32_t n = ReadInteger(5, digits);
@@ -582,7 +597,7 @@ bool GerberReader::ReadGerberFileBody() {
         return false;
     StreamCloser closer;
     if (file_.display_text.IsEmpty() && !file_.quiet)
-        show_progress("Reading Gerber file '%s'", file_.path.GetString());
+        show_progress("Reading Gerber file '%s'", file_.shown_name().GetString());
     if (file_.seek_offset == 0)
         ResetGerberModal();
     else
@@ -596,6 +611,50 @@ bool GerberReader::ReadGerberFileBody() {
     return true;
 }
 
+void GerberReader::enter_include() {
+    OpenInclude saved;
+    saved.record = file_;
+    saved.position = text_stream_file() ? std::ftell(text_stream_file()) : 0;
+    saved.block_count = g_block_reader.block_count;
+    close_text_stream();
+    includes_.push_back(saved);
+    include_chain_.push_back(pending_include_.GetString());
+    file_.path = pending_include_;
+    file_.display_text = CString();
+    file_.seek_offset = 0;
+    pending_include_ = CString();
+    if (!file_.quiet)
+        show_progress("Reading included file '%s' (IF)", file_.path.GetString());
+    if (!OpenGerberFile())
+        abort_read(-1);
+}
+
+bool GerberReader::leave_include() {
+    if (includes_.empty())
+        return false;
+    const OpenInclude saved = includes_.back();
+    includes_.pop_back();
+    include_chain_.pop_back();
+    close_text_stream();
+    file_ = saved.record;
+    if (!OpenGerberFile())
+        abort_read(-1);
+    // The attributes the including file stated before the include stay.
+    file_.x2_file_polarity = saved.record.x2_file_polarity;
+    file_.x2_layer_kind = saved.record.x2_layer_kind;
+    text_stream_seek(saved.position);
+    g_block_reader.reset();
+    g_block_reader.block_count = saved.block_count;
+    return true;
+}
+
+void GerberReader::drop_includes() {
+    if (!includes_.empty())
+        file_ = includes_.front().record;
+    includes_.clear();
+    pending_include_ = CString();
+}
+
 bool GerberReader::ReadGerber(M02_CALLBACK on_m02, double offset_x, double offset_y,
                               lPOINT start_point) {
     MESSAGE_SCOPE scope;
@@ -606,10 +665,16 @@ bool GerberReader::ReadGerber(M02_CALLBACK on_m02, double offset_x, double offse
     start_point_ = start_point;
     failure_code_ = 0;
     failure_location_ = CString();
+    includes_.clear();
+    includes_opened_ = 0;
+    pending_include_ = CString();
+    include_chain_.assign(1, canonical_path_text(file_.path));
     bool ok = false;
     try {
         ok = ReadGerberFileBody();
+        drop_includes();
     } catch (const ReadAbort& a) {
+        drop_includes();
         failure_code_ = a.code == 0 ? -1 : a.code;
         if (a.code > 0)
             report_error_code(a.code);
@@ -619,6 +684,7 @@ bool GerberReader::ReadGerber(M02_CALLBACK on_m02, double offset_x, double offse
         // The numbered message names the problem; the status line names where it stopped.
         show_status("%s: reading ended", failure_location_.GetString());
     } catch (...) {
+        drop_includes();
         close_text_stream();
         g_import_transform = saved_transform;
         macros_.clear();

@@ -108,6 +108,15 @@ private:
     void RecordFlashPosition(int64_t px, int64_t py, int32_t dcode);
     void queue_draw(const lPOINT& a, const lPOINT& b);
 
+    // Include files ("IF"): the statement resolves and checks the name; the lexer switches to
+    // the included file after the parameter block and back to the including one at its end. An
+    // M02 in an included file ends the whole read, as it would in the including file.
+    void IncludeFile(const CString& name);
+    void enter_include();
+    bool leave_include();
+    // After a read that ended inside included files: the record is the including file's again.
+    void drop_includes();
+
     // Parameter blocks and attributes.
     bool ReadParameterBlock();
     void ProcessParameterStatement(const CString& statement);
@@ -184,6 +193,19 @@ private:
     uint32_t block_counter_ = 0;
     int sublayer_position_ = -1;
     bool block_skipped_ = false;
+
+    // Include state: the records, stream positions and block counts of the files an include
+    // interrupted (innermost last), the resolved paths of the files being read (the file of the
+    // read first), and the included file the current parameter block named.
+    struct OpenInclude {
+        READER_FILE record;
+        long position = 0;
+        uint32_t block_count = 0;
+    };
+    std::vector<OpenInclude> includes_;
+    std::vector<std::string> include_chain_;
+    uint32_t includes_opened_ = 0;
+    CString pending_include_;
 
     // Parameter and aperture state.
     std::vector<Macro> macros_;

@@ -70,9 +70,9 @@ bool GerberReader::NextPoint(int64_t& rx, int64_t& ry) {
             int(format_.decimal_digits), format_.leading_zeros_omitted() ? "leading" : "trailing",
             absolute_ ? "absolute" : "incremental", format_.metric() ? "metric" : "inch");
         const CString largest = format_db_length(MAX_VALID_COORD);
-        note_problem(format_message(true, 4, file_.path.GetString(), largest.GetString(),
+        note_problem(format_message(true, 4, file_.shown_name().GetString(), largest.GetString(),
                                     text.GetString(), point.GetString(), described.GetString()));
-        report_error(4, file_.path.GetString(), largest.GetString(), text.GetString(),
+        report_error(4, file_.shown_name().GetString(), largest.GetString(), text.GetString(),
                      point.GetString(), described.GetString());
     } else {
         const CString largest = format_db_length(MAX_VALID_COORD);

@@ -11,6 +11,8 @@
 #include "gerber_nc_import/GerberReader.h"
 #include "gerber_nc_import/IImportSink.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
+#include "gerber_nc_import/outside_file_names.h"
+#include "gerber_nc_import/reader_limits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,6 +121,9 @@ bool GerberReader::ReadParameterBlock() {
                     continue;
                 throw;
             }
+            // An include ends its parameter block: what follows it there is not read.
+            if (!pending_include_.IsEmpty())
+                break;
         }
     } catch (const ParamAbort& a) {
         if (a.code > 0)
@@ -269,6 +274,39 @@ void GerberReader::ParseStepRepeat(const CString& raw, bool nested) {
     sr_push(std::max(1L, nx), std::max(1L, ny), step, raw);
 }
 
+void GerberReader::IncludeFile(const CString& text) {
+    CString name = text;
+    name.Trim();
+    CString path, why;
+    if (name.IsEmpty()) {
+        why = "names no file";
+    } else {
+        // A name without an extension is a plot file.
+        const int slash = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
+        if (name.Mid(slash + 1).Find('.') < 0)
+            name += ".plt";
+        if (includes_.size() >= k_max_include_depth)
+            why = c_format("includes nest deeper than %d files", int(k_max_include_depth));
+        else if (includes_opened_ >= k_max_includes_per_read)
+            why = c_format("more than %u included files in one read",
+                           unsigned(k_max_includes_per_read));
+        else if (!resolve_named_data_file(file_.path, name, path, &why))
+            ; // why says it
+        else if (std::find(include_chain_.begin(), include_chain_.end(), path.GetString()) !=
+                 include_chain_.end())
+            why = c_format("'%s' is being read already: the includes form a cycle",
+                           path.GetString());
+    }
+    if (!why.IsEmpty()) {
+        note_problem(c_format("%s: IF%s: %s", location().GetString(), name.GetString(),
+                              why.GetString()));
+        report_error(25, "include", name.GetString());
+        throw ParamAbort{-1};
+    }
+    pending_include_ = path;
+    ++includes_opened_;
+}
+
 void GerberReader::ProcessParameterStatement(const CString& statement) {
     int code = -1;
     for (int k = 0; k_directives[k]; ++k)
@@ -330,8 +368,8 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         if (file_.image_polarity != (negative ? 1 : 0)) {
             if (file_.image_polarity >= 0) {
                 note_problem(
-                    format_message(false, 80, statement.GetString(), file_.path.GetString()));
-                if (ask_warning(80, 2, statement.GetString(), file_.path.GetString()))
+                    format_message(false, 80, statement.GetString(), file_.shown_name().GetString()));
+                if (ask_warning(80, 2, statement.GetString(), file_.shown_name().GetString()))
                     return;
             }
             file_.image_polarity = negative ? 1 : 0;
@@ -376,6 +414,8 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         process_attribute(statement, 'O');
     } else if (directive == "TD." || directive == "TD") {
         process_attribute(statement, 'D');
+    } else if (directive == "IF") {
+        IncludeFile(body);
     } else if (directive == "IN" || directive == "AS" || directive == "IC" || directive == "TA.") {
         // Information this program does not use.
     } else if (starts_with_no_case(statement, "G")) {
@@ -383,7 +423,7 @@ void GerberReader::ProcessParameterStatement(const CString& statement) {
         show_error("Unknown Gerber extended directive: %s", statement.GetString());
         throw ParamAbort{-1};
     } else {
-        // Include files ("IF") and the load and block statements of later revisions land here.
+        // The load and block statements of later revisions land here.
         note_problem(format_message(false, 88, statement.GetString()));
         if (!ask_warning(88, 1, statement.GetString()))
             throw ParamAbort{-1};

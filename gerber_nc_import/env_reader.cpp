@@ -5,6 +5,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/TOOL_TABLE.h"
+#include "database/aperture_primitives.h"
 #include "database/current_dcode.h"
 #include "database/db_services.h"
 #include "foundation/DC_RANGE.h"
@@ -15,6 +16,8 @@
 #include "foundation/round_to_int.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/outside_file_names.h"
+#include "layers_dcodes/THERMAL_PARAMS.h"
 #include "view/VIEW_OVERLAYS.h"
 
 #include <algorithm>
@@ -27,6 +30,9 @@
 int g_env_version_read = 0;
 
 namespace {
+
+// The longest custom aperture name (the header holds 30 characters and its end).
+constexpr size_t k_max_custom_name = 30;
 
 // A fault of the file: its text goes after "Syntax error in environment file '%s'".
 struct EnvFault {
@@ -137,8 +143,14 @@ private:
 
 class EnvReader {
 public:
-    EnvReader(EnvStream& in, bool full, bool keep_tools, bool environment)
-        : in_(in), full_(full), keep_tools_(keep_tools), environment_(environment) {}
+    EnvReader(EnvStream& in, bool full, bool keep_tools, bool environment,
+              const CString& naming_file)
+        : in_(in), full_(full), keep_tools_(keep_tools), environment_(environment),
+          naming_file_(naming_file) {}
+
+    // Custom apertures whose shape file was found but is not read (they keep the placeholder
+    // design of their name), as "D<n> '<name>'" lines.
+    const CString& unread_shape_files() const { return unread_shape_files_; }
 
     void read() {
         const std::string header = in_.raw_line(80);
@@ -292,11 +304,11 @@ private:
             a.x = dimension(shape, 0, in_.real());
             switch (shape) {
             case k_shape_thermal:
-                throw EnvFault{"Thermal apertures (shape 5) are not read from environment files "
-                               "by this program yet"};
+                read_thermal(a, range.first);
+                break;
             case k_shape_custom:
-                throw EnvFault{"Custom apertures (shape 14) are not read from environment files "
-                               "by this program yet"};
+                read_custom(a, range.first);
+                break;
             case k_shape_drill: {
                 const int tool = in_.integer();
                 if (tool < 1 || tool > 255)
@@ -372,6 +384,79 @@ private:
         }
     }
 
+    // Shape 5: cut width, inner diameter, number of cuts and first cut angle follow the outer
+    // diameter. A definition that gives no thermal is error 39.
+    void read_thermal(APERTURE& a, int number) {
+        THERMAL_PARAMS t;
+        t.outer = a.x;
+        t.cut = read_length();
+        t.inner = read_length();
+        t.cuts = in_.integer();
+        t.angle = in_.real();
+        if (t.cuts < 1 || t.cuts > 8 || !std::isfinite(t.angle) || !make_thermal_aperture(a, t) ||
+            a.shape == k_shape_undefined || a.shape >= k_shape_none) {
+            CString described;
+            t.describe(described);
+            report_error(39, described.GetString(), number);
+            throw EnvFault{c_format("Invalid thermal D%d", number)};
+        }
+    }
+
+    // Shape 14: an ignored integer, then the custom name (the first word of the rest of the
+    // line): "<Subfigure>" and a subfigure name, or a macro name that also names its shape file.
+    void read_custom(APERTURE& a, int number) {
+        const int32_t size = a.x;
+        in_.integer();
+        std::string name = trimmed(in_.raw_line(100));
+        name = name.substr(0, name.find_first_of(" \t"));
+        if (name.size() > k_max_custom_name)
+            throw EnvFault{c_format("A maximum of %d characters are allowed in custom aperture "
+                                    "name:\n%s",
+                                    int(k_max_custom_name), name.c_str())};
+        static constexpr char k_subfigure[] = "<Subfigure>";
+        const bool subfigure = name.rfind(k_subfigure, 0) == 0;
+        const APERTURE* known = find_dcode_aperture(number);
+        if (known && known->shape == k_shape_custom && !subfigure && !full_) {
+            // The D code keeps its definition at the size read.
+            a = *known;
+            scale_custom(a, size);
+            return;
+        }
+        const std::string header_name = subfigure ? name.substr(sizeof k_subfigure - 1) : name;
+        a.reset(k_shape_undefined);
+        a.x = size > 0 ? size : 10000;
+        if (!a.make_placeholder_custom(header_name.empty() ? nullptr : header_name.c_str()))
+            throw EnvFault{c_format("D%d cannot take the custom aperture '%s'", number,
+                                    name.c_str())};
+        if (subfigure)
+            a.macro_header()->mode = 3;
+        else if (full_ && is_valid_macro_name(name.c_str()))
+            find_custom_shape_file(number, name);
+        scale_custom(a, size);
+    }
+
+    // The custom aperture's definition takes `size` as its size, its primitives scaled so that
+    // its larger extent becomes that size.
+    static void scale_custom(APERTURE& a, int32_t size) {
+        S_HEADER* header = a.macro_header();
+        if (!header)
+            return;
+        header->size = uint32_t(std::max<int32_t>(0, size));
+        const lPOINT extent = a.get_size(false);
+        const int32_t larger = std::max(std::abs(extent.x), std::abs(extent.y));
+        if (larger != 0 && size > 0)
+            a.scale_macro(double(size) / larger);
+    }
+
+    // The shape file of a custom aperture: a plain name in the environment file's folder. A
+    // name that is no plain file name or names no file there ends the read.
+    void find_custom_shape_file(int number, const std::string& name) {
+        CString path, error;
+        if (!resolve_custom_shape_file(naming_file_, name.c_str(), path, &error))
+            throw EnvFault{c_format("D%d: %s", number, error.GetString())};
+        unread_shape_files_ += c_format("\nD%d '%s'", number, path.GetString());
+    }
+
     void read_trailer() {
         const int32_t w = read_length(), h = read_length();
         read_length(); // the grid spacing: the view's grid keeps its own setting
@@ -430,6 +515,8 @@ private:
 
     EnvStream& in_;
     bool full_, keep_tools_, environment_;
+    CString naming_file_;
+    CString unread_shape_files_;
     int version_ = 1;
     bool metric_ = false;
     bool frame_set_ = false;
@@ -439,14 +526,16 @@ private:
 } // namespace
 
 bool read_environment_text(const std::string& text, bool full, bool keep_tools,
-                           const CString& display_name) {
+                           const CString& display_name, const CString& naming_file) {
     MESSAGE_SCOPE scope;
     report_error(0);
     const bool environment =
         display_name.GetLength() >= 4 && display_name.Right(4).CompareNoCase(".env") == 0;
     EnvStream in(text);
+    EnvReader reader(in, full, keep_tools, environment,
+                     naming_file.IsEmpty() ? display_name : naming_file);
     try {
-        EnvReader(in, full, keep_tools, environment).read();
+        reader.read();
     } catch (const EnvFault& fault) {
         CString detail;
         if (!fault.text.IsEmpty())
@@ -459,6 +548,10 @@ bool read_environment_text(const std::string& text, bool full, bool keep_tools,
     }
     if (g_last_error_code != 0)
         return false;
+    if (!reader.unread_shape_files().IsEmpty())
+        show_info("Custom shape files are not read by this program yet; these D codes keep a "
+                  "placeholder of their name and size:%s",
+                  reader.unread_shape_files().GetString());
     show_status(environment ? "Brantley environment loaded from '%s'"
                             : "Apertures imported from '%s'",
                 display_name.GetString());
@@ -470,5 +563,5 @@ bool read_environment(const CString& path, bool full, bool keep_tools,
     std::string text;
     if (!read_limited_input_file(path.GetString(), k_max_env_bytes, "environment file", text))
         return false;
-    return read_environment_text(text, full, keep_tools, display_name);
+    return read_environment_text(text, full, keep_tools, display_name, path);
 }

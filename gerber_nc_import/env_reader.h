@@ -3,7 +3,9 @@
 // D codes (apertures and drill tools), the Gerber number format of the import settings, and,
 // read in full, the layers' names, colours, states, types and board layers, and the job frame.
 // Lengths are inches, or centimetres when the format's metric bit is set (whole mils in
-// version 1).
+// version 1). Thermals (shape 5) come with their cut width, inner diameter, cuts and angle;
+// custom apertures (shape 14) with their name, a subfigure's or a macro's: read in full, a
+// macro name must be a plain file name of the environment file's folder (its shape file).
 //
 // The file is untrusted: at most k_max_env_bytes are read, every number is range-checked, and
 // any fault ends the read with error 172 ("Syntax error in environment file '%s'%s") naming
@@ -28,5 +30,7 @@ extern int g_env_version_read;
 bool read_environment(const CString& path, bool full, bool keep_tools, const CString& display_name);
 
 // The same over a text already in memory (tests, fuzzing); `display_name` names it in messages.
+// Custom shape files named by the text are looked up in the folder of `naming_file` (empty:
+// the display name's).
 bool read_environment_text(const std::string& text, bool full, bool keep_tools,
-                           const CString& display_name);
+                           const CString& display_name, const CString& naming_file = CString());

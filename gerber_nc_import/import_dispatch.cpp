@@ -18,6 +18,9 @@ uint32_t g_import_kind = 0;
 
 namespace {
 
+// The folder of the current SHOWN_FOLDER_SCOPE (with a trailing "/") and its shown name.
+CString g_shown_folder, g_shown_as;
+
 std::vector<uint32_t> free_tools() {
     std::vector<uint32_t> tools;
     for (uint32_t t = 1; t <= 255; ++t)
@@ -32,6 +35,26 @@ CString imported_layer_name(const CString& path) {
     return CString(file_name_of(path.GetString()));
 }
 
+SHOWN_FOLDER_SCOPE::SHOWN_FOLDER_SCOPE(const CString& folder, const CString& shown_as)
+    : saved_folder_(g_shown_folder), saved_shown_(g_shown_as) {
+    g_shown_folder = folder;
+    if (!g_shown_folder.IsEmpty() && g_shown_folder.Right(1) != "/")
+        g_shown_folder += "/";
+    g_shown_as = shown_as;
+}
+
+SHOWN_FOLDER_SCOPE::~SHOWN_FOLDER_SCOPE() {
+    g_shown_folder = saved_folder_;
+    g_shown_as = saved_shown_;
+}
+
+CString shown_import_path(const CString& path) {
+    const int n = g_shown_folder.GetLength();
+    if (n == 0 || path.GetLength() <= n || path.Left(n) != g_shown_folder)
+        return path;
+    return g_shown_as + "/" + path.Mid(n);
+}
+
 bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems,
                         const char* layer_name) {
     MESSAGE_SCOPE scope;
@@ -43,6 +66,9 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
     TRANSCODE_REPORT_SCOPE report_scope(folder_of(path.GetString()));
     READER_FILE file;
     file.path = path;
+    const CString shown = shown_import_path(path);
+    if (shown != path)
+        file.display_text = shown;
     g_import_sink.reset(0, layer);
     g_import_sink.set_file_layer_name(layer_name ? CString(layer_name) : imported_layer_name(path),
                                       g_import_options.has(k_import_ln_sets_layer_name));
@@ -50,7 +76,7 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
     // the file states one; otherwise the file's name suggests it.
     if (!layer_name)
         g_import_sink.set_layer_type(layer_type_from_file_name(path.GetString()));
-    g_dcode_transcoder.begin_file(path);
+    g_dcode_transcoder.begin_file(shown);
     ImportWorkspace workspace(free_tools());
     GerberReader reader(g_import_sink, g_import_options, file);
     // Data after M02: "discard" ends the reading there; "new layer" closes this layer (its
@@ -79,7 +105,7 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
         if (ok)
             g_import_sink.finish_layer();
     } catch (const X2ComponentLayer&) {
-        show_error("%s: component layers are read by the component import", path.GetString());
+        show_error("%s: component layers are read by the component import", shown.GetString());
         ok = false;
     } catch (...) {
         g_import_sink.finish();
@@ -95,7 +121,7 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
         for (const CString& problem : reader.problems())
             show_status_text(problem.GetString());
         CString text;
-        text.Format("Imported %s", path.GetString());
+        text.Format("Imported %s", shown.GetString());
         if (g_last_warning_code != 0)
             text += " (with warnings)";
         show_status_text(text.GetString());

@@ -31,6 +31,25 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
 // The layer name of an imported file: its name without the folder.
 CString imported_layer_name(const CString& path);
 
+// While it lives, files below `folder` (a working folder the program filled, such as an
+// unpacked archive) are named in messages and status lines as `shown_as` followed by their path
+// below the folder (e.g. "board.zip/gerber/top.gbr"). Scopes do not nest: an inner one replaces
+// the outer one until it ends.
+class SHOWN_FOLDER_SCOPE {
+public:
+    SHOWN_FOLDER_SCOPE(const CString& folder, const CString& shown_as);
+    ~SHOWN_FOLDER_SCOPE();
+    SHOWN_FOLDER_SCOPE(const SHOWN_FOLDER_SCOPE&) = delete;
+    SHOWN_FOLDER_SCOPE& operator=(const SHOWN_FOLDER_SCOPE&) = delete;
+
+private:
+    CString saved_folder_, saved_shown_;
+};
+
+// The name messages give an imported file: its path, or its shown name under a
+// SHOWN_FOLDER_SCOPE.
+CString shown_import_path(const CString& path);
+
 // Reads several Gerber files, one layer each: the first into `first_layer`, each next one into
 // the layer above the last one used when that layer already holds data (at most 255). Stops at
 // the first file that fails. The status line reads "<n> files imported". Returns the number of

@@ -92,7 +92,7 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
         // Files that find no layer are not dropped unseen.
         CString names;
         for (size_t i = next; i < entries.size() && i < next + 10; ++i)
-            names += "\n" + CString(entries[i].path);
+            names += "\n" + shown_import_path(entries[i].path);
         if (entries.size() - next > 10)
             names += "\n...";
         show_error("%d files not imported: no layer above 255%s", int(entries.size() - next),
@@ -124,6 +124,8 @@ bool import_zip(const CString& archive) {
         return false;
     }
     const std::vector<IMPORT_ENTRY> entries = importable_entries(unpacked.path().GetString(), true);
+    // Messages name the files inside the archive, not the working folder they were unpacked to.
+    SHOWN_FOLDER_SCOPE shown(unpacked.path(), archive);
     if (entries.empty()) {
         show_error("No Gerber or NC files in zip file \"%s\"", archive.GetString());
         return false;

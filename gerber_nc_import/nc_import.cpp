@@ -8,6 +8,7 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/ImportSink.h"
 
 #include <algorithm>
@@ -73,6 +74,7 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name) {
         return false;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const CString shown = shown_import_path(path);
     const int warnings_before = g_last_warning_code;
     g_last_warning_code = 0;
     report_error(0);
@@ -80,13 +82,13 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name) {
     g_import_sink.reset(0, layer);
     g_import_sink.set_file_layer_name(
         layer_name ? CString(layer_name) : CString(file_name_of(path.GetString())), false);
-    g_dcode_transcoder.begin_file(path);
+    g_dcode_transcoder.begin_file(shown);
     NC_IMPORT_OPTIONS options = g_nc_import_options;
     options.first_new_dcode = g_nc_drill_settings.first_new_dcode;
     NCImport reader(options, nc_reader_settings(g_nc_drill_settings, g_import_options.flags));
     bool ok = false;
     try {
-        ok = read_nc_program(reader, text, path, g_import_sink);
+        ok = read_nc_program(reader, text, shown, g_import_sink);
         g_import_sink.finish();
         if (ok)
             g_import_sink.finish_layer();
@@ -104,10 +106,10 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name) {
     if (ok) {
         // A text the sink could not draw is not lost unseen.
         if (!reader.result.texts.empty())
-            show_status("File '%s': %d canned texts not imported", path.GetString(),
+            show_status("File '%s': %d canned texts not imported", shown.GetString(),
                         int(reader.result.texts.size()));
         CString status;
-        status.Format("Imported %s", path.GetString());
+        status.Format("Imported %s", shown.GetString());
         if (g_last_warning_code != 0 || reader.recognised_with_doubt())
             status += " (with warnings)";
         show_status_text(status.GetString());

@@ -90,3 +90,16 @@ bool resolve_named_data_file(const CString& naming_file, const CString& name, CS
     path = CString(resolved.string().c_str());
     return true;
 }
+
+bool resolve_custom_shape_file(const CString& naming_file, const CString& name, CString& path,
+                               CString* error) {
+    const std::string text = name.GetString();
+    if (text.find_first_of("/\\") != std::string::npos ||
+        text.find("..") != std::string::npos) {
+        if (error)
+            *error = c_format("Custom aperture name '%s' in '%s' is no plain file name",
+                              name.GetString(), naming_file.GetString());
+        return false;
+    }
+    return resolve_named_data_file(naming_file, name, path, error);
+}

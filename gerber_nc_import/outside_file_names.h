@@ -24,3 +24,10 @@ void load_outside_data_folders(const char* profile_key);
 // both files) when it is refused or is no readable regular file.
 bool resolve_named_data_file(const CString& naming_file, const CString& name, CString& path,
                              CString* error);
+
+// The custom shape file of a custom aperture named inside `naming_file` (an environment file):
+// the name must be a plain file name (no folder separator, no "..") and is looked up in the
+// naming file's folder only; false with *error set when it is refused or no regular file is
+// there.
+bool resolve_custom_shape_file(const CString& naming_file, const CString& name, CString& path,
+                               CString* error);

@@ -7,6 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Include files ("IF"): an included file includes others at most this deep, and one read opens
+// at most this many included files (a file that names another many times, on every level,
+// would otherwise read it exponentially often).
+inline constexpr size_t k_max_include_depth = 8;
+inline constexpr uint32_t k_max_includes_per_read = 1000;
 // Aperture macros: calls (primitive 122) nest at most this deep.
 inline constexpr int k_max_macro_depth = 8;
 // Primitives of one aperture.

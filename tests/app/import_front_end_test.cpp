@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -283,6 +284,41 @@ TEST_F(ImportFrontEndTest, ZippedBoardImportsAsItsFolder) {
     clear_database(true, false);
     ASSERT_TRUE(doc->OnOpenDocument(saved.c_str()));
     EXPECT_EQ(layer_counts(), folder_counts);
+}
+
+// Status lines of a zip import name each file inside the archive ("<archive>/<name>"), the
+// drill program as well as the Gerber files, and never the working folder it was unpacked to.
+TEST_F(ImportFrontEndTest, ZipImportNamesTheFilesInsideTheArchive) {
+    const std::string archive = folder.file("arduino.zip");
+    ASSERT_TRUE(zip_folder(k_arduino.c_str(), archive.c_str()));
+    FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    sink.set_stream(log);
+    sink.set_echo_status(true);
+    const bool opened = doc->OnOpenDocument(archive.c_str());
+    sink.set_echo_status(false);
+    sink.set_stream(stderr);
+    std::rewind(log);
+    std::string shown;
+    for (int c; (c = std::fgetc(log)) != EOF;)
+        shown += char(c);
+    std::fclose(log);
+    ASSERT_TRUE(opened) << g_last_error_text.GetString();
+    for (const char* file : {"arduino-uno.cmp", "arduino-uno.drd", "arduino-uno.gko"})
+        EXPECT_NE(shown.find("Imported " + archive + "/" + file), std::string::npos)
+            << file << " in:\n"
+            << shown;
+    EXPECT_EQ(shown.find(CFolderUtils::TempRoot().string()), std::string::npos) << shown;
+}
+
+// A Gerber file with an include statement opened through the program: the included crosshair
+// lands on the master file's layer, named after the master file.
+TEST_F(ImportFrontEndTest, IncludedFileLandsOnTheIncludingFilesLayer) {
+    const std::string master = k_testdata + "/gerbv/test/inputs/test-include-file-1.gbx";
+    ASSERT_TRUE(doc->OnOpenDocument(master.c_str())) << g_last_error_text.GetString();
+    EXPECT_EQ(highest_layer_in_use(), 1);
+    EXPECT_EQ(layer_counts(), (std::map<int, int>{{1, 2}}));
+    EXPECT_EQ(std::string(layer_desc(1).name.GetString()), "test-include-file-1.gbx");
 }
 
 // Hostile archives are refused before anything is written, with the archive and entry named;

@@ -27,6 +27,19 @@ std::string file_text(const std::string& path) {
     return s.str();
 }
 
+// The file's text with each include statement ("%IF<name>*%") replaced by the included text.
+std::string text_with_includes(const std::string& path) {
+    std::string text = file_text(path);
+    for (size_t at; (at = text.find("%IF")) != std::string::npos;) {
+        const size_t end = text.find("*%", at);
+        if (end == std::string::npos)
+            break;
+        const std::string name = text.substr(at + 3, end - at - 3);
+        text.replace(at, end + 2 - at, file_text((fs::path(path).parent_path() / name).string()));
+    }
+    return text;
+}
+
 double number(const std::string& v) {
     return v.empty() || v == "-" || v == "+" || v == "." ? 0.0 : std::stod(v);
 }
@@ -153,7 +166,7 @@ TEST_F(GerberReaderTest, EverySharedGerberFileReadsAndMatchesItsBlockCounts) {
         const bool ok = read_file(path);
         if (!ok)
             continue;
-        const Counts expected = count_blocks(file_text(path));
+        const Counts expected = count_blocks(text_with_includes(path));
         std::map<int, int> flashes, strokes;
         int regions = 0;
         for (const CollectedObject& o : result->objects) {

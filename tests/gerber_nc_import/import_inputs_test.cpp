@@ -6,6 +6,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/TOOL_TABLE.h"
+#include "database/aperture_primitives.h"
 #include "database/aperture_services.h"
 #include "database/layer_file_names.h"
 #include "database/layer_types.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -259,7 +261,32 @@ INSTANTIATE_TEST_SUITE_P(
                 "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n5\n0 0\n]\n",
                 true, "", 10, k_shape_circle, 0.03, 0},
         EnvCase{"v2_custom_refused", "[<2\njob\n2 4 0\n1\n10 14 0.03 0\n", false,
-                "not allowed in version 2", 0, 0, 0, 0}),
+                "not allowed in version 2", 0, 0, 0, 0},
+        EnvCase{"v4_thermal", "[<4\njob\n2 4 0\n10 5 0.05 0.01 0.03 4 45\n0\n]\n", true, "",
+                10, k_shape_thermal, 0.05, 0},
+        EnvCase{"v3_thermal_range", "[<3\njob\n2 4 0\n10-11 5 0.06 0.01 0.03 2 0\n0\n]\n",
+                true, "", 11, k_shape_thermal, 0.06, 0},
+        EnvCase{"v4_thermal_without_cuts", "[<4\njob\n2 4 0\n10 5 0.05 0.01 0.03 0 45\n0\n",
+                false, "Invalid thermal D10", 0, 0, 0, 0, 39},
+        EnvCase{"v4_thermal_inner_too_large",
+                "[<4\njob\n2 4 0\n12 5 0.05 0.01 0.08 4 45\n0\n]\n", true, "", 12,
+                k_shape_thermal, 0.05, 0},
+        EnvCase{"v4_subfigure", "[<4\njob\n2 4 0\n10 14 0.05 0 <Subfigure>logo\n0\n]\n", true,
+                "", 10, k_shape_custom, 0.05, 0},
+        EnvCase{"v4_custom_range", "[<4\njob\n2 4 0\n20-21 14 0.04 0 <Subfigure>pad\n0\n]\n",
+                true, "", 21, k_shape_custom, 0.04, 0},
+        EnvCase{"v4_custom_name_too_long",
+                "[<4\njob\n2 4 0\n10 14 0.05 0 abcdefghijabcdefghijabcdefghijK\n0\n", false,
+                "A maximum of 30 characters", 0, 0, 0, 0},
+        EnvCase{"v4_custom_name_with_folder", "[<4\njob\n2 4 0\n10 14 0.05 0 ../pad\n0\n", false,
+                "'../pad' in 'case.env' is no plain file name", 0, 0, 0, 0},
+        EnvCase{"v4_custom_name_with_separator", "[<4\njob\n2 4 0\n10 14 0.05 0 a/pad\n0\n",
+                false, "is no plain file name", 0, 0, 0, 0},
+        EnvCase{"v4_custom_name_backslash", "[<4\njob\n2 4 0\n10 14 0.05 0 a\\pad\n0\n",
+                false, "is no plain file name", 0, 0, 0, 0},
+        EnvCase{"v4_custom_shape_file_missing",
+                "[<4\njob\n2 4 0\n10 14 0.05 0 no_such_shape_q7\n0\n", false,
+                "does not exist", 0, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Version 2's negative-layer mask: 5 makes layers 1 and 3 negative and clears the others.
@@ -275,6 +302,42 @@ TEST_F(EnvironmentFiles, Version2MaskSetsAndClearsNegativeLayers) {
     EXPECT_FALSE(layer_desc(2).is_negative());
     EXPECT_TRUE(layer_desc(3).is_negative());
     EXPECT_FALSE(layer_desc(4).is_negative());
+}
+
+// Read in full, a custom aperture's macro name is its shape file, looked up beside the
+// environment file only: found there, the D code keeps the placeholder of that name and size and
+// the user is told the file was not read; a link leading out of the folder is refused. Read
+// without the layers, the name is not looked up at all.
+TEST_F(EnvironmentFiles, CustomShapeFilesAreLookedUpBesideTheFileOnly) {
+    TestFolder folder;
+    TestFolder outside;
+    outside.write("secret", "%MOIN*%\n");
+    folder.write("pad7", "%MOIN*%\n");
+    std::filesystem::create_symlink(outside.file("secret"), folder.file("pad8"));
+    const std::string found = "[<4\njob\n2 4 0\n10 14 0.05 0 pad7\n0\n]\n";
+    folder.write("board.env", found);
+    g_verbosity = 1;
+    ASSERT_TRUE(read_environment(folder.file("board.env").c_str(), true, false, "board.env"))
+        << g_last_error_text.GetString();
+    const APERTURE* d10 = find_dcode_aperture(10);
+    ASSERT_NE(d10, nullptr);
+    ASSERT_EQ(d10->shape, k_shape_custom);
+    EXPECT_STREQ(d10->macro_header()->name, "pad7");
+    EXPECT_NEAR(std::max(d10->x, d10->y), 0.05 * 1000.0 * g_db_units_per_mil, 2.0);
+    ASSERT_EQ(sink.boxes.size(), 1u);
+    EXPECT_NE(sink.boxes[0].text.Find("D10 '"), -1) << sink.boxes[0].text.GetString();
+    EXPECT_NE(sink.boxes[0].text.Find("pad7"), -1) << sink.boxes[0].text.GetString();
+
+    EXPECT_FALSE(read_environment_text("[<4\njob\n2 4 0\n10 14 0.05 0 pad8\n0\n]\n", true,
+                                       false, "board.env", folder.file("board.env").c_str()));
+    EXPECT_NE(g_last_error_text.Find("lies outside the folder"), -1)
+        << g_last_error_text.GetString();
+
+    EXPECT_TRUE(read_environment_text("[<4\njob\n2 4 0\n11 14 0.05 0 ../pad\n0\n]\n", false,
+                                      false, "board.env"))
+        << g_last_error_text.GetString();
+    ASSERT_NE(find_dcode_aperture(11), nullptr);
+    EXPECT_EQ(find_dcode_aperture(11)->shape, k_shape_custom);
 }
 
 // A header line with "[" but no "<" is version 1: 90 sizes, frame, grid, shapes.
