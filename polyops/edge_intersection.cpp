@@ -171,6 +171,14 @@ LINE_CIRCLE line_circle(const END_PTS& s, const lPOINT& c, double r) {
     const real ux = -real(b) / sq, uy = real(a) / sq;
     out.p[0] = {double(fx + h * ux + c.x), double(fy + h * uy + c.y)};
     out.p[1] = {double(fx - h * ux + c.x), double(fy - h * uy + c.y)};
+    // On an axis-parallel segment the points keep its exact coordinate: the quotients above
+    // leave a rounding error that would put them beside the segment's box at board scale.
+    for (dPOINT& p : out.p) {
+        if (s.p1.y == s.p2.y)
+            p.y = s.p1.y;
+        if (s.p1.x == s.p2.x)
+            p.x = s.p1.x;
+    }
     out.n = disc == 0 ? 1 : 2;
     return out;
 }

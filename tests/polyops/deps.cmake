@@ -6,3 +6,6 @@ find_library(GEOS_C_LIBRARY geos_c REQUIRED)
 find_path(GEOS_C_INCLUDE_DIR geos_c.h REQUIRED)
 target_include_directories(test_polyops PRIVATE ${GEOS_C_INCLUDE_DIR})
 target_link_libraries(test_polyops PRIVATE ${GEOS_C_LIBRARY})
+# The Boolean engine is checked against Clipper (libpolyclipping-dev, tests only).
+find_library(POLYCLIPPING_LIBRARY polyclipping REQUIRED)
+target_link_libraries(test_polyops PRIVATE ${POLYCLIPPING_LIBRARY})

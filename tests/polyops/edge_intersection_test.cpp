@@ -113,6 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
              0.49,
              {{-0.1, 100.0}},
              0.01},
+        // A long horizontal segment at board scale through an arc whose centre is off its
+        // line: the crossing keeps the segment's exact height (a rounding error of the line
+        // formula once put it beside the segment and the crossing was lost).
+        Case{"long_horizontal_segment_through_arc",
+             seg(-82670902, 0, -10635820, 0),
+             clockwise_arc_edge({-37500000, 63364}, 9271270, {-28228730, 63364},
+                                {-37500000, -9207906}),
+             0.49,
+             {{-28228946.531466663, 0}},
+             1e-3},
         Case{"segment_misses_arc_sweep",
              seg(-200, -50, 200, -50),
              clockwise_arc_edge(O, 100, {-100, 0}, {100, 0}),

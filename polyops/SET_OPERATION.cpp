@@ -1,0 +1,755 @@
+#include "polyops/SET_OPERATION.h"
+
+#include "foundation/exceptions.h"
+#include "geometry/lARC.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLY_COLLECTOR.h"
+#include "geometry/lPOLY_EDGE.h"
+#include "polyops/edge_intersection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+bool g_clean_winding_zero_inside = false;
+int32_t g_clean_winding_level = INT32_MAX;
+int32_t g_set_operation_fault_countdown = -1;
+
+namespace {
+
+using CURVE = SET_OPERATION::CURVE;
+
+void step_checkpoint() {
+    if (g_set_operation_fault_countdown < 0)
+        return;
+    if (g_set_operation_fault_countdown-- == 0) {
+        g_set_operation_fault_countdown = -1;
+        throw KRV_EXCEPTION("Set operation step fault");
+    }
+}
+
+constexpr double k_two_pi = 6.283185307179586476925286766559;
+
+double angle_of(lPOINT p, lPOINT c) {
+    return std::atan2(double(p.y) - c.y, double(p.x) - c.x);
+}
+
+// The angle swept from a to b in the arc's sense, in [0, 2 pi).
+double sweep_between(double from, double to, bool ccw) {
+    double s = ccw ? to - from : from - to;
+    while (s < 0)
+        s += k_two_pi;
+    while (s >= k_two_pi)
+        s -= k_two_pi;
+    return s;
+}
+
+// Where along the curve a point lies: the projection for a segment, the swept angle for an arc.
+double curve_param(const CURVE& c, lPOINT p) {
+    if (!c.arc) {
+        const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
+        return ((double(p.x) - c.a.x) * dx + (double(p.y) - c.a.y) * dy) / (dx * dx + dy * dy);
+    }
+    const double total = sweep_between(angle_of(c.a, c.c), angle_of(c.b, c.c), c.ccw);
+    const double s = sweep_between(angle_of(c.a, c.c), angle_of(p, c.c), c.ccw);
+    // A point a little before the start (rounding) wraps round to nearly a full turn.
+    return s > total + (k_two_pi - total) / 2 ? 0.0 : s;
+}
+
+struct DIRECTION {
+    __int128 dx = 0, dy = 0;
+    int32_t curvature = 0; // +1 turning left, -1 right, 0 straight
+    int64_t radius = 1;
+};
+
+// The traversal direction at the start (at_end false) or the end of the curve, exact.
+DIRECTION curve_direction(const CURVE& c, bool at_end) {
+    DIRECTION d;
+    if (!c.arc) {
+        d.dx = int64_t(c.b.x) - c.a.x;
+        d.dy = int64_t(c.b.y) - c.a.y;
+        return d;
+    }
+    const lPOINT p = at_end ? c.b : c.a;
+    const int64_t vx = int64_t(p.x) - c.c.x, vy = int64_t(p.y) - c.c.y;
+    if (c.ccw) {
+        d.dx = -vy;
+        d.dy = vx;
+    } else {
+        d.dx = vy;
+        d.dy = -vx;
+    }
+    d.curvature = c.ccw ? 1 : -1;
+    d.radius = std::max<int64_t>(c.r, 1);
+    return d;
+}
+
+__int128 cross(const DIRECTION& u, const DIRECTION& v) {
+    return u.dx * v.dy - u.dy * v.dx;
+}
+__int128 dot(const DIRECTION& u, const DIRECTION& v) {
+    return u.dx * v.dx + u.dy * v.dy;
+}
+
+// Signed curvature compared: -1, 0 or 1 for u below, equal to or above v.
+int compare_curvature(const DIRECTION& u, const DIRECTION& v) {
+    const __int128 l = __int128(u.curvature) * v.radius, r = __int128(v.curvature) * u.radius;
+    return l < r ? -1 : (l > r ? 1 : 0);
+}
+
+// The region of the counter-clockwise turn from ref to u: 0 just after ref (same tangent,
+// bending left of it), 1 the open upper half turn, 2 straight back, 3 the lower half turn, 4
+// just before a full turn (same tangent, bending right).
+int turn_region(const DIRECTION& ref, const DIRECTION& u) {
+    const __int128 x = cross(ref, u);
+    if (x > 0)
+        return 1;
+    if (x < 0)
+        return 3;
+    if (dot(ref, u) < 0)
+        return 2;
+    return compare_curvature(u, ref) < 0 ? 4 : 0;
+}
+
+// Whether the counter-clockwise turn from ref to u is smaller than to v.
+bool turns_less(const DIRECTION& ref, const DIRECTION& u, const DIRECTION& v) {
+    const int ru = turn_region(ref, u), rv = turn_region(ref, v);
+    if (ru != rv)
+        return ru < rv;
+    if (ru == 1 || ru == 3) {
+        const __int128 x = cross(u, v);
+        if (x != 0)
+            return x > 0;
+    }
+    return compare_curvature(u, v) < 0;
+}
+
+CURVE reversed(const CURVE& c) {
+    CURVE r = c;
+    std::swap(r.a, r.b);
+    r.ccw = !c.ccw;
+    return r;
+}
+
+// Straight pieces in line, and arc pieces of one circle within one quadrant, become one.
+bool merge_into(CURVE& first, const CURVE& second) {
+    if (first.b != second.a || first.arc != second.arc)
+        return false;
+    if (!first.arc) {
+        const DIRECTION u = curve_direction(first, false), v = curve_direction(second, false);
+        if (cross(u, v) != 0 || dot(u, v) <= 0)
+            return false;
+        first.b = second.b;
+        return true;
+    }
+    if (first.c != second.c || first.r != second.r || first.ccw != second.ccw)
+        return false;
+    const lPOINT p = first.a - first.c, m = first.b - first.c, q = second.b - first.c;
+    if (!signs_compatible(p.x, p.y, m.x, m.y) || !signs_compatible(m.x, m.y, q.x, q.y) ||
+        !signs_compatible(p.x, p.y, q.x, q.y) || first.a == second.b)
+        return false;
+    first.b = second.b;
+    return true;
+}
+
+// A walked ring that passes a point more than once is cut there into simple loops (a hole
+// touching its outline at a point becomes a hole of its own); pieces in line become one, also
+// across a loop's start.
+void split_into_loops(const std::vector<CURVE>& ring, const std::vector<lPOINT>& junctions,
+                      std::vector<std::vector<CURVE>>& out) {
+    // Pieces are not merged across a point where other pieces meet (a touching ring keeps its
+    // vertex there).
+    auto merge = [&](CURVE& first, const CURVE& second) {
+        return !std::binary_search(junctions.begin(), junctions.end(), first.b) &&
+               merge_into(first, second);
+    };
+    std::vector<CURVE> stack;
+    std::map<lPOINT, size_t> at;
+    auto emit = [&](std::vector<CURVE>::iterator from) {
+        std::vector<CURVE> merged;
+        for (auto it = from; it != stack.end(); ++it) {
+            at.erase(it->a);
+            if (merged.empty() || !merge(merged.back(), *it))
+                merged.push_back(*it);
+        }
+        stack.erase(from, stack.end());
+        while (merged.size() > 2 && merge(merged.back(), merged.front()))
+            merged.erase(merged.begin());
+        out.push_back(std::move(merged));
+    };
+    for (const CURVE& c : ring) {
+        const auto found = at.find(c.a);
+        if (found != at.end())
+            emit(stack.begin() + std::ptrdiff_t(found->second));
+        at[c.a] = stack.size();
+        stack.push_back(c);
+    }
+    if (!stack.empty())
+        emit(stack.begin());
+}
+
+lPOLY ring_polygon(const std::vector<CURVE>& ring) {
+    lPOLY_COLLECTOR collector;
+    collector.start();
+    for (const CURVE& c : ring) {
+        if (c.arc) {
+            const int32_t header[5] = {ARC_MARKER, c.c.x, c.c.y, c.r,
+                                       c.ccw ? (ARC_VERTEX_ARC | ARC_VERTEX_CCW) : ARC_VERTEX_ARC};
+            collector.add_arc_header(header);
+        }
+        collector.add_point(c.a);
+    }
+    lPOLY p;
+    collector.get(p);
+    p.recount();
+    return p;
+}
+
+// Even-odd test of a real point against a ring of curves.
+bool ring_holds(const std::vector<CURVE>& ring, const dPOINT& p) {
+    int n = 0;
+    for (const CURVE& c : ring)
+        n += curve_ray_crossing(c, p, 0);
+    return (n & 1) != 0;
+}
+
+} // namespace
+
+dPOINT curve_mid_point(const CURVE& c, dPOINT* tangent) {
+    if (!c.arc) {
+        if (tangent)
+            *tangent = dPOINT(double(c.b.x) - c.a.x, double(c.b.y) - c.a.y);
+        return dPOINT((double(c.a.x) + c.b.x) / 2, (double(c.a.y) + c.b.y) / 2);
+    }
+    const double a0 = angle_of(c.a, c.c);
+    const double sweep = sweep_between(a0, angle_of(c.b, c.c), c.ccw);
+    const double t = a0 + (c.ccw ? sweep : -sweep) / 2;
+    const double ct = std::cos(t), st = std::sin(t);
+    if (tangent)
+        *tangent = c.ccw ? dPOINT(-st, ct) : dPOINT(st, -ct);
+    return dPOINT(c.c.x + c.r * ct, c.c.y + c.r * st);
+}
+
+int curve_ray_crossing(const CURVE& c, const dPOINT& p, int axis) {
+    // Axis 1 is axis 0 with x and y exchanged, which mirrors the sense of the count.
+    const double ay = axis ? c.a.x : c.a.y, by = axis ? c.b.x : c.b.y;
+    const double ax = axis ? c.a.y : c.a.x, bx = axis ? c.b.y : c.b.x;
+    const double py = axis ? p.x : p.y, px = axis ? p.y : p.x;
+    const double lo = std::min(ay, by), hi = std::max(ay, by);
+    if (!(lo <= py && py < hi))
+        return 0;
+    double x;
+    if (!c.arc) {
+        x = ax + (py - ay) * (bx - ax) / (by - ay);
+    } else {
+        const double cy = axis ? c.c.x : c.c.y, cx = axis ? c.c.y : c.c.x;
+        const double side = (ax - cx) + (bx - cx);
+        const double h = double(c.r) * c.r - (py - cy) * (py - cy);
+        if (side == 0) {
+            x = ax + (py - ay) * (bx - ax) / (by - ay);
+        } else {
+            x = cx + (side > 0 ? 1 : -1) * std::sqrt(std::max(h, 0.0));
+            // Ends off the circle by rounding: the arc stays between its ends' x.
+            x = std::clamp(x, std::min(ax, bx), std::max(ax, bx));
+        }
+    }
+    if (!(x > px))
+        return 0;
+    const int up = by > ay ? 1 : -1;
+    return axis ? -up : up;
+}
+
+bool clean_winding_inside(int32_t w) {
+    const int32_t m = w < 0 ? -w : w;
+    if (m == 1)
+        return true;
+    if (m == 0)
+        return g_clean_winding_zero_inside;
+    if (g_clean_winding_level == 1)
+        return (m & 1) == 0;
+    return m <= g_clean_winding_level;
+}
+
+SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mode)
+    : a_(a), b_(b), mode_(mode) {}
+
+lPOLYGROUP* SET_OPERATION::run() {
+    collect_edges();
+    collect_crossings();
+    classify();
+    walk_rings();
+    return assemble();
+}
+
+void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
+    if (!ring.coords || ring.count < 2 || ring.is_open())
+        return;
+    auto push = [&](const CURVE& c) {
+        if (c.a == c.b)
+            return;
+        EDGE e;
+        e.curve = c;
+        e.operand = operand;
+        e.xmin = std::min(c.a.x, c.b.x) - 2.0;
+        e.xmax = std::max(c.a.x, c.b.x) + 2.0;
+        e.ymin = std::min(c.a.y, c.b.y) - 2.0;
+        e.ymax = std::max(c.a.y, c.b.y) + 2.0;
+        edges_.push_back(std::move(e));
+    };
+    for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i)) {
+        CURVE c;
+        c.a = ring.vertex_point(i);
+        c.b = ring.vertex_point(ring.next_vertex_index(i));
+        if (!ring.is_arc_vertex(i) || ring.coords[i + 3] <= 0) {
+            push(c);
+            continue;
+        }
+        c.arc = true;
+        c.c = {ring.coords[i + 1], ring.coords[i + 2]};
+        c.r = ring.coords[i + 3];
+        c.ccw = (ring.coords[i + 4] & ARC_VERTEX_CCW) != 0;
+        // Cut at the axis points the arc passes, so that every piece is monotone.
+        const double a0 = angle_of(c.a, c.c);
+        double sweep = sweep_between(a0, angle_of(c.b, c.c), c.ccw);
+        if (c.a == c.b)
+            sweep = k_two_pi;
+        const double quarter = k_two_pi / 4;
+        double k = c.ccw ? std::floor(a0 / quarter) + 1 : std::ceil(a0 / quarter) - 1;
+        lPOINT from = c.a;
+        for (int guard = 0; guard < 5; ++guard, k += c.ccw ? 1 : -1) {
+            const double along = c.ccw ? k * quarter - a0 : a0 - k * quarter;
+            if (along <= 1e-12 || along >= sweep - 1e-12)
+                break;
+            const int q = int(((int64_t(k) % 4) + 4) % 4);
+            const lPOINT axis_point{q == 0 ? c.c.x + c.r : (q == 2 ? c.c.x - c.r : c.c.x),
+                                    q == 1 ? c.c.y + c.r : (q == 3 ? c.c.y - c.r : c.c.y)};
+            if (axis_point == from || axis_point == c.b)
+                continue;
+            CURVE piece = c;
+            piece.a = from;
+            piece.b = axis_point;
+            push(piece);
+            from = axis_point;
+        }
+        c.a = from;
+        push(c);
+    }
+}
+
+void SET_OPERATION::collect_edges() {
+    step_checkpoint();
+    edges_.clear();
+    for (const lPOLYGROUP* g = a_; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next)
+            add_ring(*p, 0);
+    if (mode_ != SET_CLEAN_WINDING && mode_ != SET_CLEAN_OUTLINE)
+        for (const lPOLYGROUP* g = b_; g; g = g->next)
+            for (const lPOLY* p = g->polygons; p; p = p->next)
+                add_ring(*p, 1);
+}
+
+namespace {
+
+// The distance of a point from the curve: from the segment, or from the arc's circle within
+// its sweep (the nearer end outside it).
+double curve_distance(const CURVE& c, lPOINT p) {
+    const double px = p.x, py = p.y;
+    auto to_end = [&](lPOINT e) { return std::hypot(px - e.x, py - e.y); };
+    if (!c.arc) {
+        const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
+        const double t = ((px - c.a.x) * dx + (py - c.a.y) * dy) / (dx * dx + dy * dy);
+        if (t <= 0 || t >= 1)
+            return std::min(to_end(c.a), to_end(c.b));
+        return std::abs((px - c.a.x) * dy - (py - c.a.y) * dx) / std::hypot(dx, dy);
+    }
+    const double total = sweep_between(angle_of(c.a, c.c), angle_of(c.b, c.c), c.ccw);
+    const double at = sweep_between(angle_of(c.a, c.c), angle_of(p, c.c), c.ccw);
+    if (at > total)
+        return std::min(to_end(c.a), to_end(c.b));
+    return std::abs(std::hypot(px - c.c.x, py - c.c.y) - c.r);
+}
+
+lPOLY_EDGE curve_edge(const CURVE& c) {
+    lPOLY_EDGE e;
+    if (!c.arc) {
+        e.start = c.a;
+        e.end = c.b;
+        return e;
+    }
+    const int32_t header[5] = {ARC_MARKER, c.c.x, c.c.y, c.r,
+                               c.ccw ? (ARC_VERTEX_ARC | ARC_VERTEX_CCW) : ARC_VERTEX_ARC};
+    e.from_arc_header(header, c.a, c.b);
+    return e;
+}
+
+} // namespace
+
+void SET_OPERATION::collect_crossings() {
+    step_checkpoint();
+    std::vector<int32_t> order(edges_.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int32_t(i);
+    std::sort(order.begin(), order.end(),
+              [&](int32_t l, int32_t r) { return edges_[l].xmin < edges_[r].xmin; });
+    std::vector<lPOLY_EDGE> as_edges(edges_.size());
+    for (size_t i = 0; i < edges_.size(); ++i)
+        as_edges[i] = curve_edge(edges_[i].curve);
+    auto add_split = [](EDGE& e, lPOINT p) {
+        if (p != e.curve.a && p != e.curve.b)
+            e.splits.push_back(p);
+    };
+    std::vector<int32_t> active;
+    for (int32_t i : order) {
+        EDGE& e = edges_[i];
+        size_t keep = 0;
+        for (size_t k = 0; k < active.size(); ++k) {
+            EDGE& o = edges_[active[k]];
+            if (o.xmax < e.xmin)
+                continue;
+            active[keep++] = active[k];
+            if (o.ymax < e.ymin || o.ymin > e.ymax)
+                continue;
+            const dEND_PTS m = intersect_edges_real(as_edges[active[k]], as_edges[i]);
+            if (m.is_none())
+                continue;
+            for (const dPOINT& q : {m.p1, m.p2}) {
+                if (!std::isfinite(q.x) || !std::isfinite(q.y))
+                    continue;
+                const lPOINT p = q.to_lpoint();
+                if (p.is_invalid())
+                    continue;
+                add_split(e, p);
+                add_split(o, p);
+            }
+        }
+        active.resize(keep);
+        active.push_back(i);
+    }
+    snap_to_hot_points();
+    make_pieces();
+}
+
+void SET_OPERATION::snap_to_hot_points() {
+    // Every point where pieces will end (edge ends and meeting points) is a hot point: an edge
+    // that passes within half a unit of one is split there too. Otherwise an edge bent onto a
+    // rounded meeting point could pass a vertex of the other side that its old course missed,
+    // and the two sides would no longer agree about which pieces join.
+    std::vector<lPOINT> hot;
+    for (const EDGE& e : edges_) {
+        hot.push_back(e.curve.a);
+        hot.insert(hot.end(), e.splits.begin(), e.splits.end());
+    }
+    std::sort(hot.begin(), hot.end());
+    hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
+    for (EDGE& e : edges_) {
+        const CURVE& c = e.curve;
+        auto from =
+            std::lower_bound(hot.begin(), hot.end(), lPOINT{int32_t(std::ceil(e.xmin)), INT32_MIN});
+        for (auto it = from; it != hot.end() && it->x <= e.xmax; ++it) {
+            const lPOINT p = *it;
+            if (p.y < e.ymin || p.y > e.ymax || p == c.a || p == c.b)
+                continue;
+            if (curve_distance(c, p) <= 0.5)
+                e.splits.push_back(p);
+        }
+    }
+}
+
+void SET_OPERATION::make_pieces() {
+    step_checkpoint();
+    pieces_.clear();
+    for (EDGE& e : edges_) {
+        std::vector<std::pair<double, lPOINT>> at;
+        at.reserve(e.splits.size() + 2);
+        at.push_back({-1.0, e.curve.a});
+        for (lPOINT p : e.splits)
+            at.push_back({curve_param(e.curve, p), p});
+        std::sort(at.begin() + 1, at.end(), [](const auto& l, const auto& r) {
+            return l.first < r.first || (l.first == r.first && l.second < r.second);
+        });
+        at.push_back({2.0 * k_two_pi, e.curve.b});
+        lPOINT from = e.curve.a;
+        for (size_t k = 1; k < at.size(); ++k) {
+            const lPOINT to = at[k].second;
+            if (to == from)
+                continue;
+            PIECE p;
+            p.curve = e.curve;
+            p.curve.a = from;
+            p.curve.b = to;
+            p.operand = e.operand;
+            p.mid = curve_mid_point(p.curve, &p.tangent);
+            p.xmin = std::min(from.x, to.x);
+            p.xmax = std::max(from.x, to.x);
+            p.ymin = std::min(from.y, to.y);
+            p.ymax = std::max(from.y, to.y);
+            pieces_.push_back(p);
+            from = to;
+        }
+        std::vector<lPOINT>().swap(e.splits);
+    }
+    // Bundles: pieces joining the same two points along the same course.
+    bundles_.clear();
+    std::map<std::pair<lPOINT, lPOINT>, std::vector<int32_t>> by_ends;
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        PIECE& p = pieces_[i];
+        const bool forward = p.curve.a < p.curve.b;
+        std::vector<int32_t>& list = by_ends[forward ? std::make_pair(p.curve.a, p.curve.b)
+                                                     : std::make_pair(p.curve.b, p.curve.a)];
+        for (int32_t b : list) {
+            const PIECE& rep = pieces_[bundles_[b].first];
+            if (std::abs(rep.mid.x - p.mid.x) <= 1.0 && std::abs(rep.mid.y - p.mid.y) <= 1.0) {
+                p.bundle = b;
+                break;
+            }
+        }
+        if (p.bundle < 0) {
+            p.bundle = int32_t(bundles_.size());
+            bundles_.push_back(BUNDLE{int32_t(i), {0, 0}, {0, 0}});
+            list.push_back(p.bundle);
+        }
+        BUNDLE& b = bundles_[p.bundle];
+        if (pieces_[b.first].curve.a == p.curve.a)
+            ++b.same[p.operand];
+        else
+            ++b.against[p.operand];
+    }
+    // Bands for the ray tests: about as many as the square root of the piece count.
+    const size_t n = pieces_.size();
+    const size_t bands = std::max<size_t>(1, size_t(std::sqrt(double(n))));
+    double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+    if (n) {
+        x0 = y0 = 1e300;
+        x1 = y1 = -1e300;
+        for (const PIECE& p : pieces_) {
+            x0 = std::min(x0, p.xmin);
+            x1 = std::max(x1, p.xmax);
+            y0 = std::min(y0, p.ymin);
+            y1 = std::max(y1, p.ymax);
+        }
+    }
+    band_x0_ = x0;
+    band_y0_ = y0;
+    band_dx_ = std::max(1.0, (x1 - x0) / double(bands));
+    band_dy_ = std::max(1.0, (y1 - y0) / double(bands));
+    ybands_.assign(bands + 1, {});
+    xbands_.assign(bands + 1, {});
+    auto band = [&](double v, double v0, double dv) {
+        return std::min(bands, size_t(std::max(0.0, std::floor((v - v0) / dv))));
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const PIECE& p = pieces_[i];
+        for (size_t k = band(p.ymin, y0, band_dy_), e = band(p.ymax, y0, band_dy_); k <= e; ++k)
+            ybands_[k].push_back(int32_t(i));
+        for (size_t k = band(p.xmin, x0, band_dx_), e = band(p.xmax, x0, band_dx_); k <= e; ++k)
+            xbands_[k].push_back(int32_t(i));
+    }
+}
+
+void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const {
+    const PIECE& rep = pieces_[bundle.first];
+    const dPOINT m = rep.mid, t = rep.tangent;
+    // The ray runs along the axis the bundle crosses more steeply.
+    const int axis = std::abs(t.y) >= std::abs(t.x) ? 0 : 1;
+    const std::vector<std::vector<int32_t>>& bands = axis ? xbands_ : ybands_;
+    const double v = axis ? (m.x - band_x0_) / band_dx_ : (m.y - band_y0_) / band_dy_;
+    const size_t k = std::min(bands.size() - 1, size_t(std::max(0.0, std::floor(v))));
+    int32_t base[2] = {0, 0};
+    for (int32_t i : bands[k]) {
+        const PIECE& p = pieces_[i];
+        if (p.bundle == &bundle - bundles_.data())
+            continue;
+        base[p.operand] += curve_ray_crossing(p.curve, m, axis);
+    }
+    // The side whose ray meets the bundle: for a ray along +x the side of smaller x, which is
+    // the left side when the bundle runs up; along +y the side of smaller y, the left side when
+    // it runs to -x. A member running as the representative counts as the bundle's direction
+    // does on that ray.
+    const bool left_meets = axis ? t.x < 0 : t.y > 0;
+    const int sense = axis ? (t.x < 0 ? 1 : -1) : (t.y > 0 ? 1 : -1);
+    for (int op = 0; op < 2; ++op) {
+        const int32_t own = sense * (bundle.same[op] - bundle.against[op]);
+        left[op] = base[op] + (left_meets ? own : 0);
+        right[op] = base[op] + (left_meets ? 0 : own);
+    }
+}
+
+bool SET_OPERATION::inside(const int32_t w[2]) const {
+    const bool in_a = (w[0] & 1) != 0, in_b = (w[1] & 1) != 0;
+    switch (mode_) {
+    case SET_UNION:
+        return in_a || in_b;
+    case SET_INTERSECTION:
+        return in_a && in_b;
+    case SET_DIFFERENCE:
+        return in_a && !in_b;
+    case SET_CLEAN_WINDING:
+        return clean_winding_inside(w[0]);
+    case SET_CLEAN_OUTLINE:
+        return w[0] != 0;
+    }
+    return false;
+}
+
+void SET_OPERATION::classify() {
+    step_checkpoint();
+    selected_.clear();
+    for (const BUNDLE& b : bundles_) {
+        int32_t left[2], right[2];
+        winding_beside(b, left, right);
+        const bool l = inside(left), r = inside(right);
+        if (l == r)
+            continue;
+        const CURVE& c = pieces_[b.first].curve;
+        selected_.push_back(l ? c : reversed(c));
+    }
+    std::vector<PIECE>().swap(pieces_);
+    std::vector<std::vector<int32_t>>().swap(ybands_);
+    std::vector<std::vector<int32_t>>().swap(xbands_);
+}
+
+void SET_OPERATION::walk_rings() {
+    step_checkpoint();
+    rings_.clear();
+    const size_t n = selected_.size();
+    // The pieces leaving each point, by point.
+    std::vector<int32_t> by_start(n);
+    for (size_t i = 0; i < n; ++i)
+        by_start[i] = int32_t(i);
+    std::sort(by_start.begin(), by_start.end(), [&](int32_t l, int32_t r) {
+        return selected_[l].a < selected_[r].a || (selected_[l].a == selected_[r].a && l < r);
+    });
+    std::vector<lPOINT> junctions;
+    for (size_t k = 1; k < n; ++k)
+        if (selected_[by_start[k]].a == selected_[by_start[k - 1]].a &&
+            (junctions.empty() || junctions.back() != selected_[by_start[k]].a))
+            junctions.push_back(selected_[by_start[k]].a);
+    std::vector<char> used(n, 0);
+    auto leaving = [&](lPOINT p) {
+        return std::equal_range(by_start.begin(), by_start.end(), p,
+                                [&](const auto& l, const auto& r) {
+                                    if constexpr (std::is_same_v<std::decay_t<decltype(l)>, lPOINT>)
+                                        return l < selected_[r].a;
+                                    else
+                                        return selected_[l].a < r;
+                                });
+    };
+    for (size_t s = 0; s < n; ++s) {
+        if (used[s])
+            continue;
+        step_checkpoint();
+        std::vector<CURVE> ring;
+        size_t cur = s;
+        for (;;) {
+            used[cur] = 1;
+            ring.push_back(selected_[cur]);
+            const CURVE& c = selected_[cur];
+            const auto [first, last] = leaving(c.b);
+            if (first == last)
+                throw_internal_error("The ring walk cannot continue at (%d, %d).", int(c.b.x),
+                                     int(c.b.y));
+            // Leave by the first piece clockwise from the way back.
+            DIRECTION back = curve_direction(c, true);
+            back.dx = -back.dx;
+            back.dy = -back.dy;
+            back.curvature = -back.curvature;
+            int32_t best = *first;
+            DIRECTION best_dir = curve_direction(selected_[best], false);
+            for (auto it = first + 1; it != last; ++it) {
+                const DIRECTION d = curve_direction(selected_[*it], false);
+                if (turns_less(back, best_dir, d)) {
+                    best = *it;
+                    best_dir = d;
+                }
+            }
+            if (size_t(best) == s)
+                break;
+            if (used[best] || ring.size() > n)
+                throw_internal_error("The ring walk cannot continue at (%d, %d).", int(c.b.x),
+                                     int(c.b.y));
+            cur = size_t(best);
+        }
+        split_into_loops(ring, junctions, rings_);
+    }
+    std::vector<CURVE>().swap(selected_);
+}
+
+lPOLYGROUP* SET_OPERATION::assemble() {
+    step_checkpoint();
+    struct RING {
+        lPOLY poly;
+        double area;
+        size_t index;
+    };
+    std::vector<RING> outlines, holes;
+    for (size_t i = 0; i < rings_.size(); ++i) {
+        lPOLY p = ring_polygon(rings_[i]);
+        if (p.count < 2)
+            continue;
+        const double area = p.area();
+        // Rings of no area (a piece walked out and back) and rounding crumbs are dropped.
+        if (std::abs(area) < 1.0)
+            continue;
+        p.set_orientation_flag(area < 0);
+        (area > 0 ? outlines : holes).push_back(RING{std::move(p), area, i});
+    }
+    std::stable_sort(outlines.begin(), outlines.end(),
+                     [](const RING& l, const RING& r) { return l.area < r.area; });
+    std::vector<std::vector<std::unique_ptr<lPOLY>>> owned_holes(outlines.size());
+    for (RING& h : holes) {
+        step_checkpoint();
+        // A point just beside the hole's longest piece, on the material side (its left).
+        const std::vector<CURVE>& ring = rings_[h.index];
+        size_t longest = 0;
+        double best = -1;
+        for (size_t k = 0; k < ring.size(); ++k) {
+            const double dx = double(ring[k].b.x) - ring[k].a.x,
+                         dy = double(ring[k].b.y) - ring[k].a.y;
+            if (dx * dx + dy * dy > best) {
+                best = dx * dx + dy * dy;
+                longest = k;
+            }
+        }
+        dPOINT t;
+        const dPOINT m = curve_mid_point(ring[longest], &t);
+        const double len = std::hypot(t.x, t.y);
+        constexpr double eps = 1e-3;
+        const dPOINT q(m.x - t.y / len * eps, m.y + t.x / len * eps);
+        size_t owner = outlines.size();
+        for (size_t o = 0; o < outlines.size(); ++o) {
+            const lRECT& box = outlines[o].poly.box;
+            if (q.x < box.xmin - 1 || q.x > box.xmax + 1 || q.y < box.ymin - 1 ||
+                q.y > box.ymax + 1)
+                continue;
+            if (ring_holds(rings_[outlines[o].index], q)) {
+                owner = o;
+                break;
+            }
+        }
+        if (owner == outlines.size())
+            throw_internal_error("A hole of the result lies in no outline (%d, %d).",
+                                 int(h.poly.box.xmin), int(h.poly.box.ymin));
+        owned_holes[owner].push_back(std::make_unique<lPOLY>(std::move(h.poly)));
+    }
+    // Largest outline first; each group owns its polygons from here on.
+    lPOLYGROUP* head = nullptr;
+    try {
+        for (size_t o = 0; o < outlines.size(); ++o) {
+            auto group = std::make_unique<lPOLYGROUP>();
+            group->polygons = new lPOLY(std::move(outlines[o].poly));
+            for (std::unique_ptr<lPOLY>& h : owned_holes[o]) {
+                h->next = group->polygons->next;
+                group->polygons->next = h.release();
+            }
+            group->next = head;
+            head = group.release();
+        }
+    } catch (...) {
+        free_poly_group_chain(head);
+        throw;
+    }
+    return head;
+}

@@ -1,0 +1,136 @@
+#pragma once
+// SET_OPERATION: the engine behind the Boolean operations of polygon groups (union,
+// intersection, difference, and the self-clean of a group that crosses itself). Arcs stay arcs
+// from the operands to the result: pieces of an arc keep its centre, radius and sense.
+//
+// One run, in steps:
+// 1. `collect_edges`: every ring of both operands becomes edges; an arc that leaves a quadrant
+//    of its centre is cut at the axis points, so every arc edge is monotone in x and y.
+// 2. `collect_crossings`: every pair of edges whose boxes meet is intersected in reals
+//    (intersect_edges_real, with its end-snapping policy) and both edges are split at the
+//    meeting points rounded half away from zero; an edge that passes within half a unit of
+//    any such point or of an edge end is split there as well. Pieces of both operands that join the
+//    same two points along the same course (within 1 unit at their middles) form one bundle.
+// 3. `classify`: each bundle's middle is tested by a ray along the axis the bundle crosses most
+//    steeply, counting every other piece (half-open rule); the bundle's own members add their
+//    crossings to the side where the ray meets them. This gives both operands' winding counts
+//    on either side of the bundle; the bundle is a boundary piece of the result when the mode's
+//    rule (below) answers differently for its two sides, and it is directed with the result on
+//    its left.
+// 4. `walk_rings`: the result's pieces are linked into rings. Arriving at a point, the walk
+//    leaves by the first piece clockwise from the way it came (exact integer tangents, ties by
+//    curvature), so rings that touch at a point come out as separate simple rings. A walk that
+//    cannot continue (no piece leaves the point, or the chosen one was already walked) throws
+//    the internal error: the result would lack area.
+// 5. `assemble`: straight pieces in line and arc pieces of one circle are merged, rings of no
+//    area are dropped, counter-clockwise rings are outlines and clockwise rings are holes; each
+//    hole joins the smallest outline that holds a point just beside it on its material side.
+//
+// Rules (w: winding count of a point; operand inside tests are even-odd):
+//   union a or b; intersection a and b; difference a and not b; self clean by winding
+//   `clean_winding_inside(w)`; self clean by outline count w != 0.
+//
+// The operands are only read (they must not change during the run); the result is a new chain
+// of groups, outlines counter-clockwise with their holes clockwise behind them, owned by the
+// caller. Failures throw (std::runtime_error for the internal error, KRV_EXCEPTION from the
+// test hook, std::bad_alloc) and leave the operands as they were. Not re-entrant: the edge
+// intersection keeps process-wide state (user-interface thread only).
+
+#include "geometry/geometry_types.h"
+
+#include <cstdint>
+#include <vector>
+
+class lPOLY;
+class lPOLYGROUP;
+
+enum SET_MODE : int32_t {
+    SET_UNION = 0,
+    SET_DIFFERENCE = 1,
+    SET_CLEAN_WINDING = 2,
+    SET_CLEAN_OUTLINE = 3,
+    SET_INTERSECTION = 4,
+};
+
+// The self clean by winding: |w| = 1 inside; |w| = 0 inside when the flag is set; |w| >= 2:
+// with level 1 inside when |w| is even, otherwise inside when |w| <= level.
+extern bool g_clean_winding_zero_inside;
+extern int32_t g_clean_winding_level;
+bool clean_winding_inside(int32_t w);
+
+// Test hook: when not negative, counts down at every step of a run and throws KRV_EXCEPTION
+// "Set operation step fault" when it reaches zero (then it is -1 again).
+extern int32_t g_set_operation_fault_countdown;
+
+class SET_OPERATION {
+public:
+    // Each operand is a chain of groups (their regions taken together, even-odd); b is null
+    // for the self modes (2 and 3), and either may be null (empty).
+    SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mode);
+
+    // All steps; the result chain (null when empty), owned by the caller.
+    lPOLYGROUP* run();
+
+    void collect_edges();
+    void collect_crossings();
+    void classify();
+    void walk_rings();
+    lPOLYGROUP* assemble();
+
+    // An edge or a piece: a segment, or an arc within one quadrant of its centre.
+    struct CURVE {
+        lPOINT a, b; // traversal start and end
+        lPOINT c;    // arc centre
+        int32_t r = 0;
+        bool arc = false;
+        bool ccw = false;
+    };
+    // Pieces of the result in walk order, one vector per ring (after step 4).
+    const std::vector<std::vector<CURVE>>& rings() const { return rings_; }
+
+private:
+    struct EDGE {
+        CURVE curve;
+        uint8_t operand = 0;
+        double xmin, ymin, xmax, ymax; // box, widened by 2 units
+        std::vector<lPOINT> splits;
+    };
+    struct PIECE {
+        CURVE curve;
+        uint8_t operand = 0;
+        int32_t bundle = -1;
+        dPOINT mid;        // the middle of the piece
+        dPOINT tangent;    // traversal direction at the middle
+        double xmin, xmax; // ranges for the ray tests
+        double ymin, ymax;
+    };
+    struct BUNDLE {
+        int32_t first = 0;    // representative piece
+        int32_t same[2]{};    // members per operand running as the representative
+        int32_t against[2]{}; // members per operand running against it
+    };
+
+    void add_ring(const lPOLY& ring, uint8_t operand);
+    void snap_to_hot_points();
+    void make_pieces();
+    void winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const;
+    bool inside(const int32_t w[2]) const;
+
+    const lPOLYGROUP* a_;
+    const lPOLYGROUP* b_;
+    SET_MODE mode_;
+    std::vector<EDGE> edges_;
+    std::vector<PIECE> pieces_;
+    std::vector<BUNDLE> bundles_;
+    std::vector<CURVE> selected_;
+    std::vector<std::vector<CURVE>> rings_;
+    // Ray-test buckets: pieces by y band (x rays) and by x band (y rays).
+    std::vector<std::vector<int32_t>> ybands_, xbands_;
+    double band_y0_ = 0, band_dy_ = 1, band_x0_ = 0, band_dx_ = 1;
+};
+
+// The point of the curve halfway along it, and the traversal direction there.
+dPOINT curve_mid_point(const SET_OPERATION::CURVE& c, dPOINT* tangent = nullptr);
+// The signed count of the curve crossing the ray from p towards +x (axis 0) or +y (axis 1),
+// half-open at the lower end: +1 for a piece that runs up (axis 0) or to -x (axis 1).
+int curve_ray_crossing(const SET_OPERATION::CURVE& c, const dPOINT& p, int axis);

@@ -1,0 +1,170 @@
+#include "polyops/set_operations.h"
+
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polysets/pkPOLY.h"
+
+#include <memory>
+
+namespace {
+
+// Owns a result chain until it is handed on.
+struct CHAIN_OWNER {
+    lPOLYGROUP* head = nullptr;
+    ~CHAIN_OWNER() { free_poly_group_chain(head); }
+    lPOLYGROUP* release() {
+        lPOLYGROUP* h = head;
+        head = nullptr;
+        return h;
+    }
+    int count() const {
+        int n = 0;
+        for (const lPOLYGROUP* g = head; g; g = g->next)
+            ++n;
+        return n;
+    }
+};
+
+bool outline_marked(const pkPOLY& p) {
+    return p.group && p.group->polygons && (p.group->polygons->flags & POLY_MARK);
+}
+
+// The polygon id (tag bits 6 to 31) of `from` with the group's own bits 0 to 5.
+void take_polygon_id(lPOLYGROUP& g, int32_t from) {
+    g.tag = int32_t((uint32_t(from) & ~63u) | (uint32_t(g.tag) & 63u));
+}
+
+void mark_outlines(lPOLYGROUP* head, bool mark) {
+    if (!mark)
+        return;
+    for (lPOLYGROUP* g = head; g; g = g->next)
+        if (g->polygons)
+            g->polygons->flags |= POLY_MARK;
+}
+
+bool coincide(pkPOLY& a, pkPOLY& b, uint32_t tolerance) {
+    lPOINT place;
+    return a.matches_within(b, tolerance, place);
+}
+
+} // namespace
+
+lPOLYGROUP* combine_groups(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mode) {
+    SET_OPERATION op(a, b, mode);
+    return op.run();
+}
+
+pkPOLY* union_groups(pkPOLY* a, pkPOLY* b) {
+    a->ensure_index(true);
+    b->ensure_index(true);
+    if (!b->group)
+        return a->group ? a : nullptr;
+    if (!a->group)
+        return nullptr;
+    if (coincide(*a, *b, 3)) {
+        b->free_index();
+        b->group.reset();
+        return a;
+    }
+    CHAIN_OWNER result{combine_groups(a->group.get(), b->group.get(), SET_UNION)};
+    if (result.count() != 1)
+        return nullptr;
+    std::unique_ptr<lPOLYGROUP> g(result.release());
+    take_polygon_id(*g, a->group->tag);
+    mark_outlines(g.get(), outline_marked(*a) || outline_marked(*b));
+    a->assign(std::move(g));
+    b->free_index();
+    b->group.reset();
+    return a;
+}
+
+bool union_into(lPOLYGROUP& a, const lPOLYGROUP& b) {
+    CHAIN_OWNER rest{combine_groups(&b, &a, SET_DIFFERENCE)};
+    if (!rest.head)
+        return false;
+    CHAIN_OWNER result{combine_groups(&a, &b, SET_UNION)};
+    if (result.count() != 1)
+        return false;
+    const int32_t tag = a.tag;
+    a.assign_copy(*result.head);
+    a.tag = tag;
+    return true;
+}
+
+void intersect_groups(pkPOLY& a, lPOLYGROUP_CHAIN& out, pkPOLY& b) {
+    a.ensure_index(true);
+    b.ensure_index(true);
+    if (!a.group || !b.group)
+        return;
+    CHAIN_OWNER result;
+    if (coincide(a, b, 0))
+        result.head = new lPOLYGROUP(*a.group);
+    else
+        result.head = combine_groups(a.group.get(), b.group.get(), SET_INTERSECTION);
+    mark_outlines(result.head, outline_marked(a) || outline_marked(b));
+    lPOLYGROUP* h = result.release();
+    lPOLYGROUP* tail = h;
+    while (tail && tail->next)
+        tail = tail->next;
+    if (tail) {
+        tail->next = out.head;
+        out.head = h;
+    }
+}
+
+int subtract_group(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b) {
+    a.ensure_index(true);
+    b.ensure_index(true);
+    if (!a.group)
+        return 1;
+    if (!b.group)
+        return 0;
+    if (coincide(a, b, 3)) {
+        a.free_index();
+        a.group.reset();
+        return 1;
+    }
+    {
+        CHAIN_OWNER common{combine_groups(a.group.get(), b.group.get(), SET_INTERSECTION)};
+        if (!common.head)
+            return 0;
+    }
+    CHAIN_OWNER result{combine_groups(a.group.get(), b.group.get(), SET_DIFFERENCE)};
+    a.free_index();
+    if (!result.head) {
+        a.group.reset();
+        return 1;
+    }
+    mark_outlines(result.head, outline_marked(a) || outline_marked(b));
+    const int32_t id = a.group->tag;
+    for (lPOLYGROUP* g = result.head; g; g = g->next)
+        take_polygon_id(*g, id);
+    std::list<lPOLYGROUP*> pieces;
+    lPOLYGROUP_CHAIN::move_to_list(pieces, result.head);
+    out.splice(out.end(), pieces);
+    a.group.reset();
+    return 3;
+}
+
+namespace {
+
+void clean_group(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out, SET_MODE mode) {
+    lPOLYGROUP* h = combine_groups(&group, nullptr, mode);
+    lPOLYGROUP* tail = h;
+    while (tail && tail->next)
+        tail = tail->next;
+    if (tail) {
+        tail->next = out.head;
+        out.head = h;
+    }
+}
+
+} // namespace
+
+void clean_group_winding(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) {
+    clean_group(group, out, SET_CLEAN_WINDING);
+}
+
+void clean_group_outline(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) {
+    clean_group(group, out, SET_CLEAN_OUTLINE);
+}

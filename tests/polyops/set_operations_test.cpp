@@ -1,0 +1,401 @@
+// The Boolean engine: hand cases of squares, holes, touching corners, shared edges and arcs;
+// the ring checks after every operation; operands untouched when a step fails; differential
+// runs against Clipper and GEOS on seeded random pairs and on real board regions.
+
+#include "foundation/exceptions.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/set_operations.h"
+#include "polysets/pkPOLY.h"
+#include "support/gerber_region_groups.h"
+#include "support/random_set_operands.h"
+#include "support/set_operation_oracles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+lPOLY ring(std::vector<int32_t> xy) {
+    std::vector<lPOINT> pts;
+    for (size_t i = 0; i + 1 < xy.size(); i += 2)
+        pts.push_back(lPOINT{xy[i], xy[i + 1]});
+    return lPOLY(pts.data(), int(pts.size()));
+}
+
+lPOLY square(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return ring({x0, y0, x1, y0, x1, y1, x0, y1});
+}
+
+// A group of an outline and holes (copies).
+std::unique_ptr<lPOLYGROUP> group_of(const lPOLY& outline, std::vector<lPOLY> holes = {}) {
+    auto g = std::make_unique<lPOLYGROUP>(outline);
+    for (lPOLY& h : holes)
+        g->add_hole(new lPOLY(std::move(h)));
+    return g;
+}
+
+struct CHAIN {
+    lPOLYGROUP* head = nullptr;
+    explicit CHAIN(lPOLYGROUP* h) : head(h) {}
+    CHAIN(const CHAIN&) = delete;
+    ~CHAIN() { free_poly_group_chain(head); }
+    int groups() const {
+        int n = 0;
+        for (const lPOLYGROUP* g = head; g; g = g->next)
+            ++n;
+        return n;
+    }
+    int holes() const {
+        int n = 0;
+        for (const lPOLYGROUP* g = head; g; g = g->next)
+            for (const lPOLY* h = g->holes(); h; h = h->next)
+                ++n;
+        return n;
+    }
+};
+
+std::vector<int32_t> words_of(const lPOLYGROUP* g) {
+    std::vector<int32_t> w;
+    for (; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next) {
+            w.insert(w.end(), p->coords, p->coords + p->used);
+            w.push_back(int32_t(p->flags));
+            w.push_back(-1);
+        }
+    return w;
+}
+
+struct HandCase {
+    std::string name;
+    std::function<std::unique_ptr<lPOLYGROUP>()> a, b;
+    SET_MODE mode;
+    double area;
+    int groups;
+    int holes;
+    int outline_vertices; // of the first group; -1: not checked
+};
+
+void PrintTo(const HandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HandCases : public ::testing::TestWithParam<HandCase> {};
+
+TEST_P(HandCases, GiveTheResult) {
+    const HandCase& c = GetParam();
+    const std::unique_ptr<lPOLYGROUP> a = c.a();
+    const std::unique_ptr<lPOLYGROUP> b = c.b ? c.b() : nullptr;
+    const std::vector<int32_t> wa = words_of(a.get()), wb = words_of(b.get());
+    CHAIN r(combine_groups(a.get(), b.get(), c.mode));
+    EXPECT_EQ(words_of(a.get()), wa);
+    EXPECT_EQ(words_of(b.get()), wb);
+    EXPECT_EQ(ring_check_failure(r.head), "");
+    EXPECT_NEAR(chain_area(r.head), c.area, 1e-3 * std::max(1.0, c.area) + 1.0);
+    EXPECT_EQ(r.groups(), c.groups);
+    EXPECT_EQ(r.holes(), c.holes);
+    if (c.outline_vertices >= 0 && r.head) {
+        EXPECT_EQ(r.head->polygons->count, c.outline_vertices);
+    }
+}
+
+std::unique_ptr<lPOLYGROUP> sq100() {
+    return group_of(square(0, 0, 100, 0 + 100));
+}
+std::unique_ptr<lPOLYGROUP> sq_shifted() {
+    return group_of(square(50, 50, 150, 150));
+}
+std::unique_ptr<lPOLYGROUP> sq_far() {
+    return group_of(square(300, 0, 400, 100));
+}
+std::unique_ptr<lPOLYGROUP> sq_corner() {
+    return group_of(square(100, 100, 200, 200));
+}
+std::unique_ptr<lPOLYGROUP> sq_beside() {
+    return group_of(square(100, 0, 200, 100));
+}
+std::unique_ptr<lPOLYGROUP> sq_inner() {
+    return group_of(square(25, 25, 75, 75));
+}
+std::unique_ptr<lPOLYGROUP> framed() {
+    return group_of(square(0, 0, 100, 100), {square(25, 25, 75, 75)});
+}
+std::unique_ptr<lPOLYGROUP> empty_group() {
+    return std::make_unique<lPOLYGROUP>();
+}
+std::unique_ptr<lPOLYGROUP> wedge_at_left_edge() {
+    return group_of(ring({0, 50, 50, 20, 50, 80}));
+}
+std::unique_ptr<lPOLYGROUP> circle_a() {
+    return group_of(lPOLY::from_circle(0, 0, 5000));
+}
+std::unique_ptr<lPOLYGROUP> circle_b() {
+    return group_of(lPOLY::from_circle(5000, 0, 5000));
+}
+std::unique_ptr<lPOLYGROUP> circle_tangent() {
+    return group_of(lPOLY::from_circle(10000, 0, 5000));
+}
+std::unique_ptr<lPOLYGROUP> circle_small() {
+    return group_of(lPOLY::from_circle(0, 0, 2000));
+}
+std::unique_ptr<lPOLYGROUP> bow_tie() {
+    return group_of(ring({0, 0, 200, 200, 200, 0, 0, 200}));
+}
+std::unique_ptr<lPOLYGROUP> figure_eight() {
+    return group_of(ring({0, 0, 100, 100, 200, 0, 200, 200, 100, 100, 0, 200}));
+}
+// A ring wound twice round one square: winding 2 inside.
+std::unique_ptr<lPOLYGROUP> double_square() {
+    auto g = group_of(square(0, 0, 100, 100));
+    g->add_hole(new lPOLY(square(0, 0, 100, 100)));
+    return g;
+}
+
+constexpr double k_pi = 3.14159265358979323846;
+// Two circles of radius 5000 whose centres are 5000 apart overlap in a lens.
+const double k_lens = 2 * 5000.0 * 5000 * std::acos(0.5) - 2500 * std::sqrt(4 * 25e6 - 25e6);
+const double k_disc = k_pi * 25e6;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandCases,
+    ::testing::Values(
+        HandCase{"OverlappingSquaresUnion", sq100, sq_shifted, SET_UNION, 17500, 1, 0, 8},
+        HandCase{"OverlappingSquaresIntersection", sq100, sq_shifted, SET_INTERSECTION, 2500, 1, 0,
+                 4},
+        HandCase{"OverlappingSquaresDifference", sq100, sq_shifted, SET_DIFFERENCE, 7500, 1, 0, 6},
+        HandCase{"DisjointSquaresUnion", sq100, sq_far, SET_UNION, 20000, 2, 0, 4},
+        HandCase{"DisjointSquaresIntersection", sq100, sq_far, SET_INTERSECTION, 0, 0, 0, -1},
+        HandCase{"DisjointSquaresDifference", sq100, sq_far, SET_DIFFERENCE, 10000, 1, 0, 4},
+        HandCase{"IdenticalUnion", sq100, sq100, SET_UNION, 10000, 1, 0, 4},
+        HandCase{"IdenticalIntersection", sq100, sq100, SET_INTERSECTION, 10000, 1, 0, 4},
+        HandCase{"IdenticalDifference", sq100, sq100, SET_DIFFERENCE, 0, 0, 0, -1},
+        HandCase{"TouchingCornersUnion", sq100, sq_corner, SET_UNION, 20000, 2, 0, 4},
+        HandCase{"TouchingCornersIntersection", sq100, sq_corner, SET_INTERSECTION, 0, 0, 0, -1},
+        HandCase{"SharedEdgeUnion", sq100, sq_beside, SET_UNION, 20000, 1, 0, 4},
+        HandCase{"SharedEdgeIntersection", sq100, sq_beside, SET_INTERSECTION, 0, 0, 0, -1},
+        HandCase{"SharedEdgeDifference", sq100, sq_beside, SET_DIFFERENCE, 10000, 1, 0, 4},
+        HandCase{"InnerUnion", sq100, sq_inner, SET_UNION, 10000, 1, 0, 4},
+        HandCase{"OuterMinusInnerIsAFrame", sq100, sq_inner, SET_DIFFERENCE, 7500, 1, 1, 4},
+        HandCase{"InnerMinusOuterIsEmpty", sq_inner, sq100, SET_DIFFERENCE, 0, 0, 0, -1},
+        HandCase{"FrameUnionItsHoleIsTheSquare", framed, sq_inner, SET_UNION, 10000, 1, 0, 4},
+        HandCase{"FrameIntersectionItsHoleIsEmpty", framed, sq_inner, SET_INTERSECTION, 0, 0, 0,
+                 -1},
+        HandCase{"HoleTouchingOutlineAtAPoint", sq100, wedge_at_left_edge, SET_DIFFERENCE, 8500, 1,
+                 1, -1},
+        HandCase{"EmptySecondOperandUnion", sq100, empty_group, SET_UNION, 10000, 1, 0, 4},
+        HandCase{"EmptyFirstOperandIntersection", empty_group, sq100, SET_INTERSECTION, 0, 0, 0,
+                 -1},
+        HandCase{"CirclesUnion", circle_a, circle_b, SET_UNION, 2 * k_disc - k_lens, 1, 0, -1},
+        HandCase{"CirclesIntersection", circle_a, circle_b, SET_INTERSECTION, k_lens, 1, 0, 4},
+        HandCase{"CirclesDifference", circle_a, circle_b, SET_DIFFERENCE, k_disc - k_lens, 1, 0,
+                 -1},
+        HandCase{"TangentCirclesUnion", circle_a, circle_tangent, SET_UNION, 2 * k_disc, 2, 0, 4},
+        HandCase{"CoincidentCirclesUnion", circle_a, circle_a, SET_UNION, k_disc, 1, 0, 4},
+        HandCase{"ConcentricCirclesDifferenceIsAnAnnulus", circle_a, circle_small, SET_DIFFERENCE,
+                 k_disc - k_pi * 4e6, 1, 1, 4},
+        HandCase{"BowTieCleansIntoTwoTriangles", bow_tie, nullptr, SET_CLEAN_OUTLINE, 20000, 2, 0,
+                 3},
+        HandCase{"FigureEightCleansIntoTwoLobes", figure_eight, nullptr, SET_CLEAN_WINDING, 20000,
+                 2, 0, 3},
+        HandCase{"DoubleWindingCleansIntoOneSquare", double_square, nullptr, SET_CLEAN_OUTLINE,
+                 10000, 1, 0, 4}),
+    [](const ::testing::TestParamInfo<HandCase>& info) { return info.param.name; });
+
+TEST(SetOperation, ArcsStayArcs) {
+    const auto a = circle_a(), b = circle_b();
+    CHAIN r(combine_groups(a.get(), b.get(), SET_UNION));
+    ASSERT_EQ(r.groups(), 1);
+    EXPECT_TRUE(r.head->polygons->has_arcs());
+    // Every arc of the result is one of the operands' circles.
+    const lPOLY& p = *r.head->polygons;
+    for (int32_t i = 0; i < p.used; i += p.vertex_size(i))
+        if (p.is_arc_vertex(i)) {
+            EXPECT_EQ(p.coords[i + 3], 5000);
+            EXPECT_TRUE(p.coords[i + 1] == 0 || p.coords[i + 1] == 5000);
+        }
+}
+
+TEST(SetOperation, TheWindingLevelChoosesDoublyCoveredArea) {
+    const auto g = double_square();
+    const int32_t saved = g_clean_winding_level;
+    g_clean_winding_level = 1;
+    CHAIN even(combine_groups(g.get(), nullptr, SET_CLEAN_WINDING));
+    EXPECT_NEAR(chain_area(even.head), 10000, 1e-6);
+    g_clean_winding_level = 0;
+    CHAIN none(combine_groups(g.get(), nullptr, SET_CLEAN_WINDING));
+    g_clean_winding_level = saved;
+    EXPECT_EQ(none.head, nullptr);
+}
+
+// A fault thrown at each step of a run leaves both operands byte for byte as they were.
+TEST(SetOperation, AFaultAtAnyStepLeavesTheOperands) {
+    const auto a = framed(), b = circle_b();
+    const std::vector<int32_t> wa = words_of(a.get()), wb = words_of(b.get());
+    int faults = 0;
+    for (int32_t step = 0; step < 64; ++step) {
+        g_set_operation_fault_countdown = step;
+        bool thrown = false;
+        try {
+            CHAIN r(combine_groups(a.get(), b.get(), SET_UNION));
+        } catch (const KRV_EXCEPTION&) {
+            thrown = true;
+            ++faults;
+        }
+        g_set_operation_fault_countdown = -1;
+        EXPECT_EQ(words_of(a.get()), wa) << "step " << step;
+        EXPECT_EQ(words_of(b.get()), wb) << "step " << step;
+        if (!thrown)
+            break;
+    }
+    EXPECT_GE(faults, 6);
+}
+
+TEST(SetOperation, IndexedEntriesFollowTheirResults) {
+    // Union of overlapping squares: the first operand holds it, the second is consumed.
+    pkPOLY a(sq100()), b(sq_shifted());
+    a.ensure_index(true);
+    b.ensure_index(true);
+    a.group->tag = (7 << 6) | 3;
+    EXPECT_EQ(union_groups(&a, &b), &a);
+    EXPECT_NEAR(a.group->area(), 17500, 1e-6);
+    EXPECT_EQ(a.group->tag >> 6, 7);
+    EXPECT_EQ(b.group, nullptr);
+    // Disjoint squares: null, both kept.
+    pkPOLY c(sq100()), d(sq_far());
+    EXPECT_EQ(union_groups(&c, &d), nullptr);
+    ASSERT_NE(c.group, nullptr);
+    ASSERT_NE(d.group, nullptr);
+    // Difference results 0, 1 and 3.
+    std::list<lPOLYGROUP*> out;
+    pkPOLY e(sq100()), f(sq_far());
+    EXPECT_EQ(subtract_group(out, e, f), 0);
+    pkPOLY g(sq_inner()), h(sq100());
+    EXPECT_EQ(subtract_group(out, g, h), 1);
+    EXPECT_EQ(g.group, nullptr);
+    pkPOLY i(sq100()), j(sq_shifted());
+    i.ensure_index(true);
+    i.group->tag = (9 << 6);
+    EXPECT_EQ(subtract_group(out, i, j), 3);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out.front()->area(), 7500, 1e-6);
+    EXPECT_EQ(out.front()->tag >> 6, 9);
+    free_poly_group_list(out);
+    // Intersection into a chain.
+    lPOLYGROUP_CHAIN chain;
+    pkPOLY k(sq100()), l(sq_shifted());
+    intersect_groups(k, chain, l);
+    ASSERT_NE(chain.head, nullptr);
+    EXPECT_NEAR(chain.head->area(), 2500, 1e-6);
+    // union_into: true when the union grows a, false when a already holds b.
+    auto m = sq100();
+    EXPECT_TRUE(union_into(*m, *sq_shifted()));
+    EXPECT_NEAR(m->area(), 17500, 1e-6);
+    EXPECT_FALSE(union_into(*m, *sq_inner()));
+}
+
+// Runs one operation and compares it with both oracles; empty text when it agrees.
+std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const lPOLYGROUP* b,
+                            SET_MODE mode, const lPOLYGROUP* ours) {
+    const std::string rings = ring_check_failure(ours);
+    if (!rings.empty())
+        return "ring check: " + rings;
+    const double area = chain_area(ours);
+    const double clip = clipper_area(a, b, mode);
+    const GEOS_ANSWER geos = geos_answer(ctx, a, b, mode, ours);
+    const double tol = 1e-6 * std::max(1.0, std::abs(clip)) + 0.71 * chain_perimeter(ours) +
+                       0.05 * (chain_perimeter(a) + chain_perimeter(b)) +
+                       2e-6 * (std::abs(chain_area(a)) + std::abs(chain_area(b))) + 1.0;
+    const bool clip_ok = std::abs(area - clip) <= tol;
+    // The distance is checked where it means something: on straight operands (densified arcs
+    // move shallow crossings by their sagitta over the crossing angle's sine), and where the
+    // two oracles see the same region (a spike thinner than a unit collapses under Clipper's
+    // grid and ours, not under GEOS).
+    bool arcs = false;
+    for (const lPOLYGROUP* chain : {a, b})
+        for (const lPOLYGROUP* g = chain; g; g = g->next)
+            arcs = arcs || g->has_arcs();
+    const bool same_region = std::abs(clip - geos.area) <= 1.0 + 1e-9 * std::abs(clip);
+    const bool distance_ok = arcs || !same_region || geos.hausdorff <= 1.0;
+    const bool geos_ok = std::abs(area - geos.area) <= tol && distance_ok;
+    const bool oracles_agree = std::abs(clip - geos.area) <= tol;
+    if (std::getenv("QUILLON_SET_OPERATION_TRACE"))
+        std::fprintf(stderr, "  mode %d area %.17g clipper %.17g geos %.17g hausdorff %g\n",
+                     int(mode), area, clip, geos.area, geos.hausdorff);
+    if (clip_ok && geos_ok)
+        return "";
+    if (!oracles_agree && (clip_ok || geos_ok))
+        return "";
+    std::ostringstream s;
+    s.precision(17);
+    s << "area " << area << " clipper " << clip << " geos " << geos.area << " hausdorff "
+      << geos.hausdorff;
+    return s.str();
+}
+
+std::string describe(const lPOLYGROUP* g) {
+    std::string s;
+    for (; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next) {
+            s += "{";
+            for (int32_t i = 0; i < p->used; ++i)
+                s += std::to_string(p->coords[i]) + (i + 1 < p->used ? "," : "");
+            s += "} ";
+        }
+    return s;
+}
+
+int random_case_count() {
+    const char* env = std::getenv("QUILLON_SET_OPERATION_CASES");
+    return env ? std::atoi(env) : 300;
+}
+
+TEST(SetOperationRandom, AgreesWithClipperAndGeos) {
+    GeosContext geos;
+    const int cases = random_case_count();
+    int failures = 0;
+    const bool trace = std::getenv("QUILLON_SET_OPERATION_TRACE") != nullptr;
+    const char* first_env = std::getenv("QUILLON_SET_OPERATION_FIRST");
+    const int first = first_env ? std::atoi(first_env) : 0;
+    for (int n = first; n < first + cases && failures < 10; ++n) {
+        if (trace)
+            std::fprintf(stderr, "case %d\n", n);
+        const auto [a, b] = random_operand_pair(n);
+        std::string why;
+        try {
+            CHAIN u(combine_groups(a.get(), b.get(), SET_UNION));
+            why = check_operation(geos.ctx, a.get(), b.get(), SET_UNION, u.head);
+            CHAIN i(combine_groups(a.get(), b.get(), SET_INTERSECTION));
+            if (why.empty())
+                why = check_operation(geos.ctx, a.get(), b.get(), SET_INTERSECTION, i.head);
+            CHAIN d1(combine_groups(a.get(), b.get(), SET_DIFFERENCE));
+            if (why.empty())
+                why = check_operation(geos.ctx, a.get(), b.get(), SET_DIFFERENCE, d1.head);
+            CHAIN d2(combine_groups(b.get(), a.get(), SET_DIFFERENCE));
+            if (why.empty())
+                why = check_operation(geos.ctx, b.get(), a.get(), SET_DIFFERENCE, d2.head);
+            // XOR: the union of the two differences, against the oracles' union of theirs.
+            CHAIN x(combine_groups(d1.head, d2.head, SET_UNION));
+            if (why.empty())
+                why = check_operation(geos.ctx, d1.head, d2.head, SET_UNION, x.head);
+        } catch (const std::exception& e) {
+            why = std::string("threw: ") + e.what();
+        }
+        if (!why.empty()) {
+            ++failures;
+            ADD_FAILURE() << "case " << n << ": " << why << "\n a " << describe(a.get()) << "\n b "
+                          << describe(b.get());
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#pragma once
+// Cross-checks of the Boolean engine: the ring checks every result must pass, and the same
+// operation through Clipper (libpolyclipping-dev, coordinates scaled by 16) and GEOS
+// (libgeos-dev), arcs densified to a sagitta of 0.05 unit. Tests only; a folder that includes
+// this links both libraries in its deps.cmake.
+
+#include "geometry/lPOLYGROUP.h"
+#include "polyops/SET_OPERATION.h"
+#include "support/clipper_paths.h"
+#include "support/geos_polygons.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+// The area of the operation through Clipper, in square units. Self modes use the fill rule
+// given; the operands of the others are even-odd.
+inline double clipper_area(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mode,
+                           ClipperLib::PolyFillType self_fill = ClipperLib::pftNonZero) {
+    ClipperLib::Clipper c;
+    c.AddPaths(clipper_paths(a), ClipperLib::ptSubject, true);
+    if (b)
+        c.AddPaths(clipper_paths(b), ClipperLib::ptClip, true);
+    ClipperLib::Paths solution;
+    const ClipperLib::ClipType type = mode == SET_INTERSECTION ? ClipperLib::ctIntersection
+                                      : mode == SET_DIFFERENCE ? ClipperLib::ctDifference
+                                                               : ClipperLib::ctUnion;
+    const ClipperLib::PolyFillType fill = b ? ClipperLib::pftEvenOdd : self_fill;
+    c.Execute(type, solution, fill, fill);
+    double area = 0;
+    for (const ClipperLib::Path& p : solution)
+        area += ClipperLib::Area(p);
+    return area / 256.0;
+}
+
+inline GEOSGeometry* geos_ring_of(GEOSContextHandle_t ctx, const lPOLY& p) {
+    std::vector<dPOINT> pts = densified_ring(p);
+    pts.push_back(pts.front());
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size()), 2);
+    for (size_t k = 0; k < pts.size(); ++k)
+        GEOSCoordSeq_setXY_r(ctx, seq, unsigned(k), pts[k].x, pts[k].y);
+    return GEOSGeom_createLinearRing_r(ctx, seq);
+}
+
+// A chain of groups as one GEOS geometry (the union of its groups; empty for null).
+inline GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP* chain) {
+    std::vector<GEOSGeometry*> polys;
+    for (const lPOLYGROUP* g = chain; g; g = g->next) {
+        if (!g->polygons || g->polygons->count < 2)
+            continue;
+        std::vector<GEOSGeometry*> holes;
+        for (const lPOLY* h = g->holes(); h; h = h->next)
+            if (h->count >= 2)
+                holes.push_back(geos_ring_of(ctx, *h));
+        polys.push_back(GEOSGeom_createPolygon_r(ctx, geos_ring_of(ctx, *g->polygons), holes.data(),
+                                                 unsigned(holes.size())));
+    }
+    GEOSGeometry* coll =
+        GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, polys.data(), unsigned(polys.size()));
+    return coll;
+}
+
+// The operands as valid GEOS areas: a group with rings touching along an edge is made valid
+// the way GEOS reads it (MakeValid), so the oracle sees the region even-odd describes.
+inline GEOSGeometry* geos_operand(GEOSContextHandle_t ctx, const lPOLYGROUP* chain) {
+    GEOSGeometry* g = geos_chain(ctx, chain);
+    if (GEOSisValid_r(ctx, g) == 1)
+        return g;
+    GEOSGeometry* v = GEOSMakeValid_r(ctx, g);
+    GEOSGeom_destroy_r(ctx, g);
+    return v;
+}
+
+// The discrete Hausdorff distance takes time in the product of the vertex counts: results with
+// more vertices (densified arcs of large radius) are compared by area alone.
+inline constexpr int k_hausdorff_vertex_limit = 4000;
+
+struct GEOS_ANSWER {
+    double area = 0;
+    double hausdorff = 0; // between the engine's result and GEOS's
+};
+
+inline GEOS_ANSWER geos_answer(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const lPOLYGROUP* b,
+                               SET_MODE mode, const lPOLYGROUP* ours) {
+    GEOSGeometry* ga = geos_operand(ctx, a);
+    GEOSGeometry* gb = geos_operand(ctx, b);
+    GEOSGeometry* r = mode == SET_INTERSECTION ? GEOSIntersection_r(ctx, ga, gb)
+                      : mode == SET_DIFFERENCE ? GEOSDifference_r(ctx, ga, gb)
+                                               : GEOSUnion_r(ctx, ga, gb);
+    GEOS_ANSWER out;
+    GEOSArea_r(ctx, r, &out.area);
+    // Where the operands only touch, the answer holds lines and points beside its areas.
+    {
+        std::vector<GEOSGeometry*> parts;
+        for (int k = 0; k < GEOSGetNumGeometries_r(ctx, r); ++k) {
+            const GEOSGeometry* part = GEOSGetGeometryN_r(ctx, r, k);
+            const int type = GEOSGeomTypeId_r(ctx, part);
+            if (type == GEOS_POLYGON)
+                parts.push_back(GEOSGeom_clone_r(ctx, part));
+            else if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION)
+                for (int j = 0; j < GEOSGetNumGeometries_r(ctx, part); ++j) {
+                    const GEOSGeometry* q = GEOSGetGeometryN_r(ctx, part, j);
+                    if (GEOSGeomTypeId_r(ctx, q) == GEOS_POLYGON)
+                        parts.push_back(GEOSGeom_clone_r(ctx, q));
+                }
+        }
+        GEOSGeom_destroy_r(ctx, r);
+        r = GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, parts.data(),
+                                        unsigned(parts.size()));
+    }
+    GEOSGeometry* o = geos_chain(ctx, ours);
+    // Lines and points of the answer (where the operands only touch) are no area; the distance
+    // is measured between areas only.
+    double ours_area = 0;
+    GEOSArea_r(ctx, o, &ours_area);
+    if ((out.area > 0) != (ours_area > 0))
+        out.hausdorff = 0; // the area comparison decides
+    else if (out.area > 0 && GEOSGetNumCoordinates_r(ctx, r) < k_hausdorff_vertex_limit &&
+             GEOSGetNumCoordinates_r(ctx, o) < k_hausdorff_vertex_limit)
+        GEOSHausdorffDistance_r(ctx, r, o, &out.hausdorff);
+    GEOSGeom_destroy_r(ctx, o);
+    GEOSGeom_destroy_r(ctx, r);
+    GEOSGeom_destroy_r(ctx, gb);
+    GEOSGeom_destroy_r(ctx, ga);
+    return out;
+}
+
+inline double chain_area(const lPOLYGROUP* chain) {
+    double a = 0;
+    for (const lPOLYGROUP* g = chain; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next)
+            a += p->area();
+    return a;
+}
+
+inline double chain_perimeter(const lPOLYGROUP* chain) {
+    double a = 0;
+    for (const lPOLYGROUP* g = chain; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next)
+            a += p->perimeter();
+    return a;
+}
+
+// The ring checks of a result: outlines counter-clockwise, holes clockwise and inside their
+// outline, no ring crossing itself or another of its group. Empty text when all hold.
+inline std::string ring_check_failure(const lPOLYGROUP* chain) {
+    for (const lPOLYGROUP* g = chain; g; g = g->next) {
+        const lPOLY* o = g->polygons;
+        if (!o || o->count < 2)
+            return "empty group";
+        if (o->area() <= 0)
+            return "outline not counter-clockwise";
+        for (const lPOLY* h = o->next; h; h = h->next) {
+            if (h->area() >= 0)
+                return "hole not clockwise";
+            for (int32_t i = 0; i < h->used; i += h->vertex_size(i)) {
+                const lPOINT v = h->vertex_point(i);
+                if (!o->contains_point(v.x, v.y))
+                    return "hole outside its outline";
+            }
+        }
+        if (g->has_crossings(true))
+            return "rings cross";
+    }
+    return "";
+}
