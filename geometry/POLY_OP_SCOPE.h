@@ -1,9 +1,10 @@
 #pragma once
 // The state that steers polygon-set work, and the scope that every such operation opens first.
 //
-// POLY_OP_SCOPE saves the current polygon set, the polygon flag hook and the operation mode,
-// puts the operation into its default mode (no hook, mode 1), makes sure a progress context
-// exists for its duration, and restores all three when it ends, also during stack unwinding.
+// POLY_OP_SCOPE saves the current polygon set and probe, the polygon flag hook and the operation
+// mode, puts the operation into its default mode (no hook, mode 1), makes sure a progress
+// context exists for its duration, and restores all four when it ends, also during stack
+// unwinding (an error or a user abort).
 // An inactive scope records the values but changes and restores nothing. User-interface thread
 // only; the state is process-wide and unsynchronised.
 
@@ -13,9 +14,13 @@
 #include <memory>
 
 class GRP_QT;
+class pkPOLY;
 
 // The current polygon set; every GRP_QT constructor makes itself current.
 extern GRP_QT* g_current_grp_qt;
+// The probe: the indexed group that a running polygon-set query compares the set's members
+// with (polysets/GRP_QT.h).
+extern pkPOLY* g_current_pkpoly;
 // Optional: when a group is added to a polygon set, the outline's mark (POLY_MARK) is cleared and
 // the hook's result is ORed into the outline's flags.
 using POLY_FLAG_HOOK = uint32_t (*)();
@@ -38,5 +43,6 @@ private:
     POLY_FLAG_HOOK saved_hook_;
     uint32_t saved_mode_;
     GRP_QT* saved_set_;
+    pkPOLY* saved_probe_;
     std::unique_ptr<PROGRESS_CONTEXT> progress_;
 };

@@ -244,6 +244,9 @@ public:
     std::list<lPOLY> split_at_touching_vertices() const;
     bool remove_redundant_vertices(int32_t tolerance);
     void fix_arc_records();
+    // Arc pieces whose two ends share an x or a y coordinate (no room for a bulge in one
+    // quadrant) become straight edges; true when any changed.
+    bool straighten_flat_arcs();
     // Scales coordinates by a factor; the result of the closing normalisation.
     bool scale(double factor);
     // Through the current coordinate transform, edge by edge; keep_orientation false for a
@@ -265,6 +268,10 @@ public:
     // every vertex and arc midpoint lies within the tolerance of the longest edge's line.
     bool is_thin(uint32_t tolerance, int32_t vertex_limit) const;
     bool is_two_vertex_sliver() const;
+    // A repaired copy in `out` (repair without protection, arc radii mended) and its
+    // orientation: false when the copy is degenerate or a two-vertex sliver. clockwise is the
+    // copy's point orientation, or this polygon's cached one when the points leave it undecided.
+    bool repaired_orientation(lPOLY& out, bool& clockwise) const;
     // Not more than vertex_limit vertices, and thin.
     bool is_small_and_thin(int32_t vertex_limit, uint32_t tolerance) const;
 

@@ -51,6 +51,10 @@ public:
     bool is_empty() const;
     bool has_arcs() const;
     void remove_holes_if(const std::function<bool(lPOLY*)>& pred);
+    // Removes the degenerate holes and every hole that repeats an earlier kept hole within
+    // max(tolerance, 5): boxes and every vertex and edge midpoint of each within that of the
+    // other's boundary (polysets/regroup_chain.cpp).
+    void remove_duplicate_holes(uint32_t tolerance);
     // Frees everything when the outline is degenerate, else the degenerate holes.
     void remove_degenerate_holes();
     void remove_degenerate_holes_only();

@@ -81,6 +81,9 @@ public:
     lPOLYGROUP* detach_largest();
     bool arcs_to_chords(const CHORD_PARAMS& params);
 
+    // Every group replaced by its intersection with the group; groups that miss it disappear
+    // (polysets/group_intersections.cpp; real overlaps need the Boolean engine).
+    void combine_each_with(const lPOLYGROUP& group);
     // Some group intersects itself (polyops/edge_contacts.cpp).
     bool has_crossings(bool vertex_contact) const;
     // False when the chains' boxes are disjoint; otherwise true when a group of this chain and a

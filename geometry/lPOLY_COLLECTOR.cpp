@@ -316,7 +316,7 @@ bool lPOLY_COLLECTOR::make_polygon(lPOLY& target) {
     return !target.is_degenerate();
 }
 
-lPOLY lPOLY_COLLECTOR::polygon(int) const {
+lPOLY lPOLY_COLLECTOR::polygon(int flags) const {
     lPOLY out;
     if (words_.empty()) {
         out.box = lRECT::empty();
@@ -326,6 +326,10 @@ lPOLY lPOLY_COLLECTOR::polygon(int) const {
     copy.get(out);
     out.recount();
     out.fix_arc_records();
+    if (flags & POLYGON_REPAIR)
+        out.repair((flags & POLYGON_REPAIR_PROTECT) != 0);
+    if (!out.is_degenerate())
+        out.straighten_flat_arcs();
     return out;
 }
 
@@ -334,7 +338,9 @@ lPOLY lPOLY::from_collector(const lPOLY_COLLECTOR& collector) {
     lPOLY_COLLECTOR copy = collector;
     if (!copy.make_polygon(out))
         return out;
-    if (!out.is_open())
+    if (!out.is_open()) {
         out.fix_arc_records();
+        out.straighten_flat_arcs();
+    }
     return out;
 }

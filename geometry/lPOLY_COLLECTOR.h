@@ -75,7 +75,11 @@ public:
     // Moves the collected coordinates into a polygon with the count and open flag, without
     // normalising; false when nothing was collected. Empties the collector.
     bool get(lPOLY& target);
-    // A new polygon of the collected vertices with its arc records fixed; an empty collector
+    // Flags of polygon(): repair the result, with its touch points protected.
+    static constexpr int POLYGON_REPAIR = 0x10;
+    static constexpr int POLYGON_REPAIR_PROTECT = 0x2;
+    // A new polygon of the collected vertices with its arc records fixed, repaired when the
+    // flags ask, and its flat arc pieces straightened when not degenerate; an empty collector
     // gives an empty polygon. The collector keeps its contents.
     lPOLY polygon(int flags) const;
 

@@ -74,6 +74,34 @@ void lPOLY::fix_arc_records() {
     recount();
 }
 
+bool lPOLY::straighten_flat_arcs() {
+    if (!has_arcs() || count < 2)
+        return false;
+    std::vector<int32_t> words;
+    words.reserve(size_t(used));
+    bool changed = false;
+    for (int32_t i = 0; i < used; i += vertex_size(i)) {
+        const lPOINT p = vertex_point(i);
+        if (coords[i] == ARC_MARKER) {
+            const lPOINT q = vertex_point(next_vertex_index(i));
+            if (p.x != q.x && p.y != q.y) {
+                words.insert(words.end(), coords + i, coords + i + 7);
+                continue;
+            }
+            changed = true;
+        }
+        words.push_back(p.x);
+        words.push_back(p.y);
+    }
+    if (!changed)
+        return false;
+    const uint32_t keep = flags & (POLY_ORIENT_KNOWN | POLY_CLOCKWISE | POLY_MARK | POLY_OPEN);
+    set_coords(words.data(), int32_t(words.size()), count);
+    recount();
+    flags |= keep;
+    return true;
+}
+
 void lPOLY::transform(bool keep_orientation) {
     EDGE_CHAIN chain(*this, false);
     chain.for_each_edge([&](lPOLY_EDGE& e) { e.transform(keep_orientation); });

@@ -76,3 +76,24 @@ bool lPOLY::is_thin(uint32_t tolerance, int32_t vertex_limit) const {
     }
     return true;
 }
+
+bool lPOLY::repaired_orientation(lPOLY& out, bool& clockwise) const {
+    out = *this;
+    out.next = nullptr;
+    out.flags &= ~POLY_NORMALIZED;
+    out.repair(false);
+    out.repair_arc_radii();
+    if (out.is_degenerate())
+        return false;
+    out.flags &= ~(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+    if (out.is_two_vertex_sliver())
+        return false;
+    const int o = out.orientation_of_points();
+    if (o >= 0) {
+        clockwise = o == 1;
+    } else {
+        lPOLY source(*this);
+        clockwise = source.is_clockwise();
+    }
+    return true;
+}

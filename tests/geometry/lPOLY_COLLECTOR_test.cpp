@@ -165,3 +165,33 @@ TEST(PolyCollector, FullCircleFromAPenPointOnItKeepsThePenPoint) {
         EXPECT_EQ(words_of(p), k.words) << k.name;
     }
 }
+
+TEST(PolyCollector, FlatArcPiecesBecomeStraightEdges) {
+    // An arc vertex whose ends share y = 0 has no room for a bulge in one quadrant; a true
+    // quarter arc stays.
+    const std::vector<int32_t> flat = {M, 5, -1000, 1000, 1, 0, 0, 10, 0, 10, 100, 0, 100};
+    lPOLY p;
+    p.set_coords(flat.data(), int32_t(flat.size()), 4);
+    p.recount();
+    EXPECT_TRUE(p.straighten_flat_arcs());
+    EXPECT_FALSE(p.has_arcs());
+    EXPECT_EQ(words_of(p), (std::vector<int32_t>{0, 0, 10, 0, 10, 100, 0, 100}));
+    const std::vector<int32_t> quarter = {M, 0, 0, 100, 3, 100, 0, 0, 100, 0, 0};
+    lPOLY q;
+    q.set_coords(quarter.data(), int32_t(quarter.size()), 3);
+    q.recount();
+    EXPECT_FALSE(q.straighten_flat_arcs());
+    EXPECT_TRUE(q.has_arcs());
+    EXPECT_EQ(words_of(q), quarter);
+}
+
+TEST(PolyCollector, PolygonRepairsOnlyWhenAsked) {
+    // A square of 10 units: kept as collected, emptied by the repair (12 units or less).
+    lPOLY_COLLECTOR c;
+    c.start();
+    for (lPOINT p : {lPOINT{0, 0}, lPOINT{10, 0}, lPOINT{10, 10}, lPOINT{0, 10}})
+        c.add_point(p);
+    EXPECT_EQ(c.polygon(0).count, 4);
+    EXPECT_TRUE(c.polygon(lPOLY_COLLECTOR::POLYGON_REPAIR).is_degenerate());
+    EXPECT_EQ(c.vertex_count(), 4); // the collector keeps its contents
+}
