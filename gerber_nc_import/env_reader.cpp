@@ -16,6 +16,7 @@
 #include "foundation/round_to_int.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/custom_shape_file.h"
 #include "gerber_nc_import/outside_file_names.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
 #include "view/VIEW_OVERLAYS.h"
@@ -148,8 +149,8 @@ public:
         : in_(in), full_(full), keep_tools_(keep_tools), environment_(environment),
           naming_file_(naming_file) {}
 
-    // Custom apertures whose shape file was found but is not read (they keep the placeholder
-    // design of their name), as "D<n> '<name>'" lines.
+    // Custom apertures whose shape file is of a form not read yet (they keep the placeholder
+    // design of their name), as "D<n> '<path>'" lines.
     const CString& unread_shape_files() const { return unread_shape_files_; }
 
     void read() {
@@ -431,7 +432,7 @@ private:
         if (subfigure)
             a.macro_header()->mode = 3;
         else if (full_ && is_valid_macro_name(name.c_str()))
-            find_custom_shape_file(number, name);
+            load_custom_shape_file(a, number, name);
         scale_custom(a, size);
     }
 
@@ -449,12 +450,25 @@ private:
     }
 
     // The shape file of a custom aperture: a plain name in the environment file's folder. A
-    // name that is no plain file name or names no file there ends the read.
-    void find_custom_shape_file(int number, const std::string& name) {
-        CString path, error;
+    // name that is no plain file name, names no file there or a file that defines no shape ends
+    // the read; a file of a form not read yet leaves the placeholder (the user is told).
+    void load_custom_shape_file(APERTURE& a, int number, const std::string& name) {
+        CString path, error, form;
         if (!resolve_custom_shape_file(naming_file_, name.c_str(), path, &error))
             throw EnvFault{c_format("D%d: %s", number, error.GetString())};
-        unread_shape_files_ += c_format("\nD%d '%s'", number, path.GetString());
+        APERTURE shape;
+        switch (read_custom_shape_file(path, name.c_str(), shape, form, &error)) {
+        case ShapeFileResult::read:
+            a = shape;
+            show_status("D%d loaded from file '%s' (%s)", number, path.GetString(),
+                        form.GetString());
+            return;
+        case ShapeFileResult::form_not_read:
+            unread_shape_files_ += c_format("\nD%d '%s'", number, path.GetString());
+            return;
+        case ShapeFileResult::failed:
+            throw EnvFault{c_format("D%d: %s", number, error.GetString())};
+        }
     }
 
     void read_trailer() {
@@ -549,8 +563,8 @@ bool read_environment_text(const std::string& text, bool full, bool keep_tools,
     if (g_last_error_code != 0)
         return false;
     if (!reader.unread_shape_files().IsEmpty())
-        show_info("Custom shape files are not read by this program yet; these D codes keep a "
-                  "placeholder of their name and size:%s",
+        show_info("Custom shape files of the MDA form are not read by this program yet; these D "
+                  "codes keep a placeholder of their name and size:%s",
                   reader.unread_shape_files().GetString());
     show_status(environment ? "Brantley environment loaded from '%s'"
                             : "Apertures imported from '%s'",

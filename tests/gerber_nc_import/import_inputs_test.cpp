@@ -305,39 +305,54 @@ TEST_F(EnvironmentFiles, Version2MaskSetsAndClearsNegativeLayers) {
 }
 
 // Read in full, a custom aperture's macro name is its shape file, looked up beside the
-// environment file only: found there, the D code keeps the placeholder of that name and size and
-// the user is told the file was not read; a link leading out of the folder is refused. Read
+// environment file only. A GerberX shape file gives the D code its primitives at the size the
+// environment states; an MDA file leaves the placeholder of that name and size and the user is
+// told; a file that defines no shape, or a link leading out of the folder, ends the read. Read
 // without the layers, the name is not looked up at all.
-TEST_F(EnvironmentFiles, CustomShapeFilesAreLookedUpBesideTheFileOnly) {
+TEST_F(EnvironmentFiles, CustomShapeFilesAreReadBesideTheFileOnly) {
     TestFolder folder;
     TestFolder outside;
     outside.write("secret", "%MOIN*%\n");
-    folder.write("pad7", "%MOIN*%\n");
+    // A 0.04 inch round pad with a 0.04 x 0.01 inch bar across it.
+    folder.write("pad7", "%MOIN*%\n%AMPAD7*\n1,1,0.04,0,0*\n21,1,0.04,0.01,0,0,0*%\n");
+    folder.write("pad9", "G04 APR*\n");
+    folder.write("empty", "%MOIN*%\n");
     std::filesystem::create_symlink(outside.file("secret"), folder.file("pad8"));
-    const std::string found = "[<4\njob\n2 4 0\n10 14 0.05 0 pad7\n0\n]\n";
-    folder.write("board.env", found);
+    folder.write("board.env", "[<4\njob\n2 4 0\n10 14 0.05 0 pad7\n11 14 0.03 0 pad9\n0\n]\n");
     g_verbosity = 1;
     ASSERT_TRUE(read_environment(folder.file("board.env").c_str(), true, false, "board.env"))
         << g_last_error_text.GetString();
+    const double inch = 1000.0 * g_db_units_per_mil;
     const APERTURE* d10 = find_dcode_aperture(10);
     ASSERT_NE(d10, nullptr);
     ASSERT_EQ(d10->shape, k_shape_custom);
     EXPECT_STREQ(d10->macro_header()->name, "pad7");
-    EXPECT_NEAR(std::max(d10->x, d10->y), 0.05 * 1000.0 * g_db_units_per_mil, 2.0);
+    lRECT box;
+    ASSERT_TRUE(d10->macro_bounding_box(box, false));
+    EXPECT_NEAR(double(box.xmax) - box.xmin, 0.05 * inch, 2.0) << "scaled from 0.04 to 0.05";
+    EXPECT_NEAR(double(box.ymax) - box.ymin, 0.05 * inch, 2.0);
+    const APERTURE* d11 = find_dcode_aperture(11);
+    ASSERT_NE(d11, nullptr);
+    ASSERT_EQ(d11->shape, k_shape_custom);
+    EXPECT_STREQ(d11->macro_header()->name, "pad9");
     ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_NE(sink.boxes[0].text.Find("D10 '"), -1) << sink.boxes[0].text.GetString();
-    EXPECT_NE(sink.boxes[0].text.Find("pad7"), -1) << sink.boxes[0].text.GetString();
+    EXPECT_NE(sink.boxes[0].text.Find("D11 '"), -1) << sink.boxes[0].text.GetString();
+    EXPECT_EQ(sink.boxes[0].text.Find("D10 '"), -1) << sink.boxes[0].text.GetString();
 
+    const std::string board = folder.file("board.env");
     EXPECT_FALSE(read_environment_text("[<4\njob\n2 4 0\n10 14 0.05 0 pad8\n0\n]\n", true,
-                                       false, "board.env", folder.file("board.env").c_str()));
+                                       false, "board.env", board.c_str()));
     EXPECT_NE(g_last_error_text.Find("lies outside the folder"), -1)
         << g_last_error_text.GetString();
+    EXPECT_FALSE(read_environment_text("[<4\njob\n2 4 0\n10 14 0.05 0 empty\n0\n]\n", true,
+                                       false, "board.env", board.c_str()));
+    EXPECT_NE(g_last_error_text.Find("error in shape"), -1) << g_last_error_text.GetString();
 
-    EXPECT_TRUE(read_environment_text("[<4\njob\n2 4 0\n11 14 0.05 0 ../pad\n0\n]\n", false,
+    EXPECT_TRUE(read_environment_text("[<4\njob\n2 4 0\n12 14 0.05 0 ../pad\n0\n]\n", false,
                                       false, "board.env"))
         << g_last_error_text.GetString();
-    ASSERT_NE(find_dcode_aperture(11), nullptr);
-    EXPECT_EQ(find_dcode_aperture(11)->shape, k_shape_custom);
+    ASSERT_NE(find_dcode_aperture(12), nullptr);
+    EXPECT_EQ(find_dcode_aperture(12)->shape, k_shape_custom);
 }
 
 // A header line with "[" but no "<" is version 1: 90 sizes, frame, grid, shapes.
