@@ -421,8 +421,7 @@ void CMainFrame::register_favourite_commands() {
         if (!select_folder(folder, "Add New Favorite"))
             return;
         // The list keeps folders without their final separator, as Add Current does.
-        while (folder.GetLength() > 1 && folder[folder.GetLength() - 1] == '/')
-            folder = folder.Left(folder.GetLength() - 1);
+        folder = folder_without_separator(folder);
         favourite_dirs_.Add(folder);
         show_status("Added directory '%s'", folder.GetString());
     });

@@ -110,6 +110,11 @@ bool paste_coordinates(const CString& clipboard, bool focus_first, CString& x, C
     std::vector<CString> items;
     std::string item;
     for (char c : trimmed.str() + ' ') {
+        // A '-' that begins an item is the sign of its number, not a separator.
+        if (c == '-' && item.empty()) {
+            item += c;
+            continue;
+        }
         if (c == ' ' || c == '\t' || c == ';' || c == '-' || c == '\r' || c == '\n') {
             if (!item.empty())
                 items.emplace_back(item);

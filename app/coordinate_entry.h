@@ -30,7 +30,8 @@ lPOINT position_entry_target(int method, const lPOINT& values);
 // as one length (a unit word honoured). Saturates at the int range.
 int32_t evaluate_length_expression(const CString& text);
 
-// Paste: the clipboard text split at blanks, tabs, ";" and "-" (empty items dropped). One
+// Paste: the clipboard text split at blanks, tabs, ";" and "-" (empty items dropped; a "-" that
+// begins an item stays with it as the sign of its number). One
 // decimal number goes into the field with the first focus (X when focus_first, else Y), two
 // into X and Y; otherwise false with the error to show, and the fields stay.
 bool paste_coordinates(const CString& clipboard, bool focus_first, CString& x, CString& y,

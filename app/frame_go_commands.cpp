@@ -228,10 +228,8 @@ CString startup_directory_title() {
 }
 
 bool choose_startup_directory(const CString& chosen) {
-    CString folder = chosen;
-    // The picker gives the folder with its final separator; a root keeps it.
-    while (folder.GetLength() > 1 && is_path_separator(folder[folder.GetLength() - 1]))
-        folder = folder.Left(folder.GetLength() - 1);
+    // The picker gives the folder with its final separator.
+    const CString folder = folder_without_separator(chosen);
     std::error_code ec;
     fs::current_path(fs::path(folder.GetString()), ec);
     if (ec) {

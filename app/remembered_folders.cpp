@@ -1,6 +1,7 @@
 #include "app/remembered_folders.h"
 
 #include "database/undo_recording.h"
+#include "foundation/CFolderUtils.h"
 #include "foundation/paths.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "platform/CRegistry.h"
@@ -14,14 +15,6 @@ namespace {
 
 CString g_import_folder;
 CString g_export_folder;
-
-CString without_final_separator(const char* path) {
-    CString folder = path ? path : "";
-    // A root folder keeps its one separator.
-    while (folder.GetLength() > 1 && is_path_separator(folder[folder.GetLength() - 1]))
-        folder = folder.Left(folder.GetLength() - 1);
-    return folder;
-}
 
 bool remembering() {
     return (g_settings_flags & k_remember_directories) != 0;
@@ -39,6 +32,11 @@ CString settings_section(const char* profile_key) {
 }
 
 } // namespace
+
+CString folder_without_separator(const char* folder) {
+    const CString text = folder ? folder : "";
+    return text.GetLength() > 1 ? remove_trailing_slash(text) : text;
+}
 
 CString join_path(const char* part, ...) {
     CString out = part ? part : "";
@@ -68,7 +66,7 @@ const CString& import_dialog_folder() {
 }
 
 void set_import_directory(const char* path) {
-    g_import_folder = without_final_separator(path);
+    g_import_folder = folder_without_separator(path);
 }
 
 const CString* export_directory_or_null() {
@@ -77,7 +75,7 @@ const CString* export_directory_or_null() {
 
 void set_export_directory(const char* path) {
     if (remembering())
-        g_export_folder = without_final_separator(path);
+        g_export_folder = folder_without_separator(path);
 }
 
 void toggle_remember_directories() {

@@ -27,6 +27,9 @@ extern CString g_startup_directory;
 // joined by path_join (foundation/paths.h).
 CString join_path(const char* part, ...);
 
+// A folder as the profile keeps it: without its final separator (a root keeps its one).
+CString folder_without_separator(const char* folder);
+
 // The remembered import folder when the option is on, else the current directory (without a
 // final separator).
 CString import_directory();

@@ -38,6 +38,11 @@ protected:
         FoundationTestEnv::TearDown();
     }
     static int32_t mm(double v) { return int32_t(std::llround(v * g_user_unit_factor)); }
+    // The view centres on the point, which puts the cursor there.
+    static void put_cursor(int32_t x, int32_t y) {
+        ASSERT_TRUE(set_view(g_view_window.zoom, x, y, false, true));
+        ASSERT_EQ(view_cursor(), lPOINT(x, y));
+    }
     VIEW_WINDOW saved_window_;
 };
 
@@ -94,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"Pair", "12.5 7", true, true, "12.5", "7", ""},
         PasteCase{"Semicolon", "12.5;7", true, true, "12.5", "7", ""},
         PasteCase{"Tab", "12.5\t7", false, true, "12.5", "7", ""},
+        PasteCase{"Dash", "12.5-7", true, true, "12.5", "7", ""},
+        // A leading minus is the number's sign, not a separator.
+        PasteCase{"Negatives", "-12.5 -7", true, true, "-12.5", "-7", ""},
+        PasteCase{"NegativeAfterDash", "3--4", true, true, "3", "-4", ""},
         PasteCase{"OneIntoX", " 3.5 ", true, true, "3.5", "2", ""},
         PasteCase{"OneIntoY", "3.5", false, true, "1", "3.5", ""},
         PasteCase{"Empty", "  ", true, false, "1", "2", "There is no text in the clipboard"},
@@ -143,7 +152,7 @@ TEST_F(CoordinateEntryTest, OkRefusesWhatLeavesTheRangeAndKeepsThePoint) {
 }
 
 TEST_F(CoordinateEntryTest, EachMethodStartsAndEndsFromItsOwnOrigin) {
-    set_cursor(mm(10), mm(20));
+    put_cursor(mm(10), mm(20));
     g_coordinate_display.relative_origin = lPOINT(mm(1), mm(2));
     EXPECT_EQ(position_entry_start(k_position_absolute), lPOINT(mm(10), mm(20)));
     EXPECT_EQ(position_entry_start(k_position_relative), lPOINT(mm(9), mm(18)));
@@ -178,7 +187,7 @@ class DisplayTest : public CoordinateEntryTest,
 
 TEST_P(DisplayTest, ShowsTheOffsetInTheModesForm) {
     const DisplayCase& c = GetParam();
-    set_cursor(mm(3), mm(4));
+    put_cursor(mm(3), mm(4));
     g_coordinate_display.relative_origin = lPOINT(0, mm(8));
     g_coordinate_display.relative = c.relative;
     g_coordinate_display.polar = c.polar;
@@ -201,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CoordinateEntryTest, RelativeTakesTheCursorOnlyWithAutosetAndOffResetsTheOrigin) {
-    set_cursor(mm(4), mm(7));
+    put_cursor(mm(4), mm(7));
     g_coordinate_display.relative_origin = lPOINT(mm(1), mm(1));
     uint8_t& flags = g_app_settings.image()[128];
     const uint8_t saved = flags;
@@ -217,7 +226,7 @@ TEST_F(CoordinateEntryTest, RelativeTakesTheCursorOnlyWithAutosetAndOffResetsThe
     flags = saved;
 
     g_verbosity = 0;
-    set_cursor(mm(2), mm(-1));
+    put_cursor(mm(2), mm(-1));
     set_relative_origin_at_cursor();
     EXPECT_EQ(g_coordinate_display.relative_origin, lPOINT(mm(2), mm(-1)));
     EXPECT_EQ(g_status_text.str(), "Relative Origin set to 2, -1");

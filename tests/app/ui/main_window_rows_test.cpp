@@ -685,6 +685,12 @@ TEST_F(MainWindowRowsTest, TheCurrentBarTakesTheNetAndLimitsTheWorkToTheCurrentO
         {1252, [] { return !g_selection_state.all_dcodes(); }},
         {1253, [] { return g_selection_state.all_nets == 0; }},
     };
+    // Their keys: 0 in the view, Ctrl+D and Ctrl+F in the whole window.
+    EXPECT_EQ(frame()->action(1251)->shortcut(), QKeySequence("0"));
+    EXPECT_TRUE(frame()->view_area()->actions().contains(frame()->action(1251)));
+    EXPECT_EQ(frame()->action(1252)->shortcut(), QKeySequence("Ctrl+D"));
+    EXPECT_EQ(frame()->action(1253)->shortcut(), QKeySequence("Ctrl+F"));
+    EXPECT_TRUE(frame()->actions().contains(frame()->action(1253)));
     for (const Only& only : switches) {
         auto* button = control<QToolButton>(only.id);
         ASSERT_NE(button, nullptr) << only.id;
