@@ -1,5 +1,7 @@
 #include "app/CMainFrame.h"
 
+#include "app/edit_commands.h"
+
 #include "view/ui/CTarnView.h"
 
 #include "app/CFileExport.h"
@@ -152,6 +154,8 @@ CMainFrame::CMainFrame(CommandRouter& router)
     // With a window, bitmaps in screen colours are the view's own picture.
     g_bmp_screen_writer = write_view_screen_bmp;
     hooks.refresh_layers_ui = [this] { update_bar_controls(); };
+    hooks.view_has_focus = [this] { return view_area_->hasFocus(); };
+    hooks.set_view_focus = [this] { view_area_->setFocus(Qt::OtherFocusReason); };
     // The user-interface settings are loaded with the frame; from now on deferred requests run.
     if (g_app_state < 2)
         g_app_state = 2;
@@ -174,6 +178,8 @@ CMainFrame::~CMainFrame() {
     if (created_) {
         hooks.add_recent_file = nullptr;
         hooks.refresh_layers_ui = nullptr;
+        hooks.view_has_focus = nullptr;
+        hooks.set_view_focus = nullptr;
         g_bmp_screen_writer = nullptr;
     }
     router_.clear(CommandRouter::Frame);
@@ -214,6 +220,7 @@ void CMainFrame::register_frame_commands() {
             select_global(mode);
             view_area_->setFocus(Qt::OtherFocusReason);
         });
+    register_selection_commands(router_);
     register_favourite_commands();
     // Ctrl+PgUp / Ctrl+PgDn: to the latest result window, or back to the view from there.
     router_.add(CommandRouter::Frame, 1726, [this] {
