@@ -1,5 +1,7 @@
 #include "app/CMainFrame.h"
 
+#include "app/edit_commands.h"
+
 #include "view/ui/CTarnView.h"
 
 #include "app/CCmdCustomToolBar.h"
@@ -169,6 +171,8 @@ CMainFrame::CMainFrame(CommandRouter& router)
         update_bar_controls();
         refill_net_box();
     };
+    hooks.view_has_focus = [this] { return view_area_->hasFocus(); };
+    hooks.set_view_focus = [this] { view_area_->setFocus(Qt::OtherFocusReason); };
     // The user-interface settings are loaded with the frame; from now on deferred requests run.
     if (g_app_state < 2)
         g_app_state = 2;
@@ -197,6 +201,8 @@ CMainFrame::~CMainFrame() {
     if (created_) {
         hooks.add_recent_file = nullptr;
         hooks.refresh_layers_ui = nullptr;
+        hooks.view_has_focus = nullptr;
+        hooks.set_view_focus = nullptr;
         g_bmp_screen_writer = nullptr;
         if (g_refill_net_picker_hook == refill_frame_net_box)
             g_refill_net_picker_hook = nullptr;
@@ -240,6 +246,7 @@ void CMainFrame::register_frame_commands() {
             view_area_->setFocus(Qt::OtherFocusReason);
         });
     register_selection_commands(router_, [this] { view_area_->setFocus(Qt::OtherFocusReason); });
+    register_select_all_commands(router_);
     register_favourite_commands();
     register_current_bar_commands();
     register_position_bar_commands();

@@ -1,5 +1,9 @@
 #include "app/CTarnApp.h"
 
+#include "app/clipboard_access.h"
+#include "app/edit_commands.h"
+#include "database/element_clipboard.h"
+
 #include "app/CCustomFileDialog.h"
 #include "app/CMainFrame.h"
 #include "app/CSaveJobPrefsDlg.h"
@@ -204,6 +208,7 @@ bool CTarnApp::InitInstance() {
         exit_status_ = 1;
         return false;
     }
+    register_clipboard_format(k_clipboard_format_name);
     frame_->RestoreToolbars();
     show_status("Settings loaded from: %s", g_settings_path.GetString());
     return true;
@@ -262,6 +267,9 @@ int CTarnApp::ExitInstance() {
         idle_timer_->stop();
     frame_.reset();
     document_.reset();
+    // Copied elements do not outlive the program; what another program put there stays.
+    clear_clipboard();
+    unregister_clipboard_format();
     set_quit_handler(nullptr);
     clear_posted_quit();
     ShellHooks& hooks = shell_hooks();
@@ -397,4 +405,5 @@ void CTarnApp::register_document_commands() {
         });
     register_bmp_print_commands(router_);
     register_layer_data_commands(router_);
+    register_edit_commands(router_);
 }

@@ -140,6 +140,12 @@ bool CTarnDoc::OnOpenDocument(const char* path) {
         report_file_read_error(name);
         return false;
     }
+    if (kind == OpenKind::Quote && !hooks.quote_window_open) {
+        // Opening it would discard the job for a form that is not there.
+        show_error("Can't open the quote file '%s': the quote form is not part of this program",
+                   name.GetString());
+        return false;
+    }
     return open_checked(name, kind);
 }
 

@@ -66,7 +66,13 @@ struct ShellHooks {
     // no D-code setup table is open).
     std::function<void()> invalidate_view_window;
     std::function<bool()> dcode_setup_table_open;
+    // The job frame back to the frame stored in the settings (a new job).
     std::function<void()> reset_job_frame;
+    // The view's keyboard focus: whether it has it, and giving it to the view.
+    std::function<bool()> view_has_focus;
+    std::function<void()> set_view_focus;
+    // The net-compare result of the analyses: drop it (and with `all` its count and file).
+    std::function<void(bool all)> clear_net_compare;
 
     // Connectivity tool: active with a computed result; drop its stale result.
     std::function<bool()> connectivity_tool_active;

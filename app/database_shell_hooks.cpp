@@ -1,5 +1,7 @@
 #include "app/database_shell_hooks.h"
 
+#include "app/document_services.h"
+
 #include "app/ShellHooks.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -50,6 +52,8 @@ void install_database_services() {
     shell_hooks().idle_steps.push_back(refresh_compensated_paths);
     // The D-code and tool tables are part of the job: a new job or an open starts without them.
     register_clear_hook(clear_aperture_tables);
+    // So are the named nets and the net-compare result.
+    register_clear_hook(reset_net_data);
 }
 
 void fill_database_shell_hooks(ShellHooks& hooks) {

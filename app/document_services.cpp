@@ -1,13 +1,24 @@
 #include "app/document_services.h"
 
 #include "app/CTarnDoc.h"
+#include "app/CWaitCursor.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
 #include "app/frame_requests.h"
+#include "database/db_services.h"
+#include "database/element_counts.h"
+#include "database/element_engine.h"
+#include "database/element_walks.h"
+#include "database/layer_sets.h"
+#include "database/net_names.h"
+#include "database/selection_moves.h"
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "foundation/programs.h"
+#include "foundation/units.h"
 
 #include <map>
 #include <sys/stat.h>
@@ -277,4 +288,74 @@ bool queue_file_command(const char* file) {
         g_current_doc->quote_file = file;
     post_frame_command(33603);
     return true;
+}
+
+void delete_selected() {
+    BUSY_GUARD busy(1);
+    CWaitCursor wait;
+    begin_or_end_edit(true);
+    try {
+        show_progress("Deleting");
+        const int n = delete_selected_on_visible_layers();
+        report_operation_count(n, "element", "deleted");
+        if (n != 0)
+            notify_data_changed(true, true);
+    } catch (...) {
+        begin_or_end_edit(false);
+        throw;
+    }
+    begin_or_end_edit(false);
+}
+
+int select_with_filter(int table, const std::function<void()>& fn) {
+    CWaitCursor wait;
+    OPERATION_SCOPE scope;
+    show_progress("Selecting");
+    select_all(false);
+    g_source_table = static_cast<uint8_t>(table);
+    g_target_table = 2;
+    init_operation_layer_range();
+    fn(); // an empty fn throws std::bad_function_call
+    return commit_and_report(0, false, true);
+}
+
+double display_unit_factor(int unit) {
+    return unit_conversion_factor(current_user_unit(), unit);
+}
+
+int current_unit_index() {
+    return current_user_unit();
+}
+
+bool is_layer_active(int layer) {
+    return (layer_state_bits(layer) & LAYER_VISIBLE) != 0;
+}
+
+bool open_text_file(const char* path) {
+    return open_with_registered_program("TXTFILE", path, nullptr);
+}
+
+void clear_net_data() {
+    if (shell_hooks().clear_net_compare)
+        shell_hooks().clear_net_compare(false);
+    reset_named_nets();
+}
+
+void reset_net_data() {
+    if (shell_hooks().clear_net_compare)
+        shell_hooks().clear_net_compare(true);
+    reset_named_nets();
+}
+
+bool view_exists() {
+    return foundation_hooks().view_exists && foundation_hooks().view_exists();
+}
+
+bool view_has_focus() {
+    return shell_hooks().view_has_focus && shell_hooks().view_has_focus();
+}
+
+void set_view_focus() {
+    if (shell_hooks().set_view_focus)
+        shell_hooks().set_view_focus();
 }

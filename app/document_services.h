@@ -75,3 +75,26 @@ bool save_milestone();
 void delete_milestone();
 // Stores the file as the document's quote file and posts command 33603.
 bool queue_file_command(const char* file);
+
+// Deletes the selected elements of every visible layer in one undo step ("%d elements deleted";
+// the change is notified only when something was deleted). The body of Edit > Delete and Cut.
+void delete_selected();
+// Deselects everything, lets `fn` move the chosen elements of `table` into the pending table,
+// commits them selected and shows the count; returns it. An empty fn is a programming error.
+int select_with_filter(int table, const std::function<void()>& fn);
+// The factor from the current display unit to `unit`.
+double display_unit_factor(int unit);
+int current_unit_index();
+// Bit 0 (Visible) of the layer's state.
+bool is_layer_active(int layer);
+// Opens a text file with the program registered for text files.
+bool open_text_file(const char* path);
+// The net data of the job: the net-compare result (kept by the analyses) goes, and the named
+// nets are back to "?", "<Several>" and "N/C". reset_net_data also forgets the compare count and
+// file; it runs whenever the database is cleared.
+void clear_net_data();
+void reset_net_data();
+// The view window: it exists; it has the keyboard focus; give it the focus.
+bool view_exists();
+bool view_has_focus();
+void set_view_focus();

@@ -60,6 +60,18 @@ const MENU_ITEM k_main_menu[] = {
 
     {K::Popup, 0, "&Edit"},
     {K::Item, 57643, "&Undo\tCtrl+Z", "Take back the last change"},
+    {K::Separator, 0, nullptr},
+    {K::Item, 57635, "Cu&t\tCtrl+X", "Put the selection on the clipboard and delete it"},
+    {K::Item, 57634, "&Copy\tCtrl+C",
+     "Put the selection on the clipboard, the cursor as reference"},
+    {K::Item, 57637, "&Paste\tCtrl+V", "Insert the clipboard's elements at the cursor"},
+    {K::Popup, 0, "Edit Se&lection"},
+    {K::Item, 32829, "&Delete\tDelete", "Delete the selected elements of the visible layers"},
+    {K::Popup, 0, "S&pecial"},
+    {K::Item, 34115, "&Extend Traces at Endpoints...",
+     "Lengthen the selected traces at both ends, or shorten them"},
+    {K::End, 0, nullptr},
+    {K::End, 0, nullptr},
     {K::Popup, 0, "Delete Current &Layer"},
     {K::Item, 33066, "&All", "Delete every element of the current layer"},
     {K::Item, 33109, "&Traces Only", "Delete the traces and arcs of the current layer"},
@@ -73,6 +85,10 @@ const MENU_ITEM k_main_menu[] = {
     {K::End, 0, nullptr},
 
     {K::Popup, 0, "&Select"},
+    {K::Item, 57642, "&All\tCtrl+A", "Select every element"},
+    {K::Item, 1232, "&Clear\tCtrl+U", "Deselect every element"},
+    {K::Item, 1106, "&Invert\tCtrl+I",
+     "Select the displayed unselected elements, deselect the others"},
     {K::Popup, 0, "&Global"},
     {K::Item, 1096, "&New\tV", "Select every active element that passes the filters"},
     {K::Item, 1097, "&Add\tShift+V", "Add every active element that passes the filters"},
@@ -329,10 +345,7 @@ struct KEY_NAME {
 
 // Key names of the item texts that the window system's key sequences spell otherwise.
 constexpr KEY_NAME k_key_names[] = {
-    {"Equal", "="},
-    {"Minus", "-"},
-    {"PgUp", "PgUp"},
-    {"PgDn", "PgDown"},
+    {"Equal", "="}, {"Minus", "-"}, {"PgUp", "PgUp"}, {"PgDn", "PgDown"}, {"Delete", "Del"},
 };
 
 constexpr unsigned k_main_buttons[] = {57600, 57601, 57603, 57607, 57635, 57634,
@@ -362,9 +375,6 @@ struct BUTTON_NAME {
 // Names of the bar buttons whose commands have no menu item (yet).
 constexpr BUTTON_NAME k_button_names[] = {
     {57607, "Print"},
-    {57635, "Cut"},
-    {57634, "Copy"},
-    {57637, "Paste"},
     {32814, "Selection Tool"},
     {32831, "Move"},
     {32862, "Copy Tool"},
@@ -378,7 +388,6 @@ constexpr BUTTON_NAME k_button_names[] = {
     {32865, "Scale"},
     {33065, "Convert Drawn Pads"},
     {33655, "Trim Traces"},
-    {32829, "Delete"},
     {32818, "Pad"},
     {32819, "Trace"},
     {32820, "Orthogonal Trace"},
@@ -409,8 +418,6 @@ constexpr BUTTON_NAME k_button_names[] = {
     {1110, "Select Inside"},
     {1331, "Crossing"},
     {33609, "Align To Endpoints"},
-    {1232, "Clear Selection"},
-    {1106, "Invert Selection"},
     {1096, "Global New"},
     {1097, "Global Add"},
     {1098, "Global Remove"},

@@ -7,12 +7,14 @@
 #include "database/db_services.h"
 #include "database/layer_sets.h"
 #include "export/BatchBitmap.h"
+#include "foundation/APP_SETTINGS.h"
 #include "view/LayerPipeline.h"
 #include "view/REX_APP_PARAMS.h"
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/selection_state.h"
 #include "view/view_rendering.h"
+#include "view/view_window_ops.h"
 
 bool draw_view_layers(RgbFrame&) {
     // Nothing visible is a valid picture (the background alone); only a drawing that was
@@ -26,6 +28,14 @@ void install_view_db_services() {
     // installed while the view exists (view/ui/CTarnView.h).
     g_db_services.redraw_view = redraw_view;
     g_db_services.mark_data_changed = mark_data_changed;
+    // A job imported into the job: the view shows all, the bars (the net box among them) and the
+    // document follow.
+    g_db_services.zoom_to_extents = zoom_to_imported_data;
+    g_db_services.refresh_net_bar = [] {
+        if (shell_hooks().refresh_layers_ui)
+            shell_hooks().refresh_layers_ui();
+    };
+    g_db_services.notify_data_changed = [] { notify_data_changed(true, true); };
     // The job frame that the database's frame around data sets.
     g_db_services.set_frame_rect = set_frame_rect;
     // The current layer and D code, the D-code filter and the selection texts.
@@ -45,6 +55,13 @@ void install_rendering_services() {
 }
 
 void fill_rendering_shell_hooks(ShellHooks& hooks) {
+    // A new job starts with the frame kept in the settings (when one is kept).
+    if (!hooks.reset_job_frame)
+        hooks.reset_job_frame = [] {
+            const StoredRect f = g_app_settings.get(settings_field::stored_frame);
+            if (f.x2 > f.x1 && f.y2 > f.y1)
+                set_frame_rect(lRECT(f.x1, f.y1, f.x2, f.y2));
+        };
     if (!hooks.render_file_to_bitmap)
         hooks.render_file_to_bitmap = [](const char* path) { return run_bmp_parameter_file(path); };
 }

@@ -130,6 +130,12 @@ bool JOB_STREAM::commit_write() {
     return ok;
 }
 
+std::vector<uint8_t> JOB_STREAM::take_written() {
+    std::vector<uint8_t> bytes = writing_ ? std::move(out_) : std::vector<uint8_t>();
+    close();
+    return bytes;
+}
+
 void JOB_STREAM::close() {
     std::vector<uint8_t>().swap(data_);
     std::vector<uint8_t>().swap(out_);

@@ -67,6 +67,8 @@ public:
     // Drops what was written after `size` bytes.
     void truncate(size_t size) { out_.resize(size < out_.size() ? size : out_.size()); }
     const std::vector<uint8_t>& written() const { return out_; }
+    // Ends an in-memory write without a file: the bytes written, the stream closed.
+    std::vector<uint8_t> take_written();
 
     // begin_read for a job-file image already in memory; `name` is used in messages.
     bool begin_read_bytes(std::vector<uint8_t> bytes, const char* name, int highest);

@@ -50,6 +50,11 @@ struct DB_SERVICES {
     void (*redraw_view)();
     void (*draw_pending_elements)(bool select);
     void (*mark_data_changed)();
+    // After a job import into the job: the view fits the data, the net bar shows the new nets,
+    // and the document hears of the change (layers and elements).
+    void (*zoom_to_extents)();
+    void (*refresh_net_bar)();
+    void (*notify_data_changed)();
     // Custom properties of items: release and deep copy of a property list.
     void (*free_props)(PROP_LIST& list);
     void (*copy_props)(PROP_LIST& to, const PROP_LIST& from);

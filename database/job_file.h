@@ -7,6 +7,8 @@
 // saving writes a temporary file that replaces the target only when everything was written.
 // User-interface thread only.
 
+#include "platform/CString.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +41,8 @@ struct JOB_SETUP {
     int32_t grid_y = 1;
     uint8_t plotter_resolution = 0;
     int32_t reference_start_layer = 0;
+    // The file name (without folder) of the last job imported above layer 1.
+    CString reference_name;
 };
 extern JOB_SETUP g_job_setup;
 
@@ -65,11 +69,24 @@ bool open_job_file(const char* path, bool verbose);
 bool open_job_image(std::vector<uint8_t> bytes, const char* name);
 
 // Adds a job file's layers (file layer n to layer n + first_layer - 1) and elements (moved by
-// dx, dy) to the loaded job; D codes are matched or added by aperture. The file's tools come
+// dx, dy) to the loaded job; D codes are matched or added by aperture. Unless into_pending the
+// undo stack is cleared first, and afterwards the view shows the extents of the data and the
+// document is told that the data changed; into_pending leaves the elements in the pending
+// tables 2 and 3 for the caller to commit. Above layer 1 the file is the reference
+// (g_job_setup's reference start layer and name). The file's tools come
 // with its drill D codes: a tool whose number the job uses for another tool gets the first
 // unused number (the status line then shows the renumbering).
 bool import_job_file(const char* path, int first_layer, int dx, int dy, bool verbose,
                      bool into_pending, bool with_layer_descriptors);
+
+// The same import from a job-file image in memory (pasted elements), without layer descriptors
+// and without the "Importing job" announcement; `name` is used in messages.
+bool import_job_image(std::vector<uint8_t> bytes, const char* name, int first_layer, int dx,
+                      int dy, bool into_pending);
+// save_job_file's whole-job write (mode 1) of the given version into memory: `image` receives
+// the bytes exactly as a file would hold them. False (reported) when the write failed.
+bool save_job_image(std::vector<uint8_t>& image, int version, uint8_t options,
+                    const LAYER_CHOOSER_BASE& layers);
 
 // The number of items written per element kind by the last save (pads, traces, arcs, ...).
 extern int g_job_written_counts[8];

@@ -26,6 +26,7 @@
 #include "database/selection_moves.h"
 #include "database/sr_blocks.h"
 #include "database/tool_transfer.h"
+#include "database/undo_recording.h"
 #include "editing/TEXT_BLOCK.h"
 #include "editing/text_geometry.h"
 #include "foundation/APP_SETTINGS.h"
@@ -34,6 +35,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
+#include "foundation/paths.h"
 #include "foundation/units.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
 
@@ -1332,16 +1334,21 @@ bool open_job_image(std::vector<uint8_t> bytes, const char* name) {
     return open_job_stream(name, false);
 }
 
-bool import_job_file(const char* path, int first_layer, int dx, int dy, bool verbose,
-                     bool into_pending, bool with_layer_descriptors) {
-    MESSAGE_SCOPE scope;
-    if (first_layer < 1 || first_layer > 255)
+namespace {
+
+// The import of a job file already opened on g_job_stream (or the failed opening: `opened`
+// false). `name` is the file's name for messages and the reference layer.
+bool import_opened_job(bool opened, const char* name, int first_layer, int dx, int dy, bool verbose,
+                       bool into_pending, bool with_layer_descriptors) {
+    if (!opened)
         return false;
-    if (verbose)
-        show_status("Importing job '%s'", path ? path : "");
-    BUSY_GUARD busy(1);
-    if (!g_job_stream.begin_read(path, k_job_version_current))
-        return false;
+    if (!into_pending)
+        clear_undo();
+    if (first_layer > 1) {
+        // The imported layers are the reference of a later comparison.
+        g_job_setup.reference_start_layer = first_layer;
+        g_job_setup.reference_name = file_name_of(name);
+    }
     READER r;
     r.import = true;
     r.flags = JOB_READ_IMPORT | JOB_READ_KEEP_OPTIONS | (into_pending ? JOB_READ_PENDING : 0);
@@ -1351,11 +1358,45 @@ bool import_job_file(const char* path, int first_layer, int dx, int dy, bool ver
     r.file_tools = std::make_unique<TOOL_TABLE>();
     const bool ok = read_job(r);
     named_nets_io(3, 0, nullptr, nullptr);
+    if (!into_pending) {
+        // A paste keeps the view as it is; an import shows what came in.
+        if (r.complete)
+            g_db_services.zoom_to_extents();
+        if (r.flags & JOB_READ_NET_WORDS)
+            g_db_services.refresh_net_bar();
+        g_db_services.notify_data_changed();
+    }
     if (ok && verbose) {
         if (r.transcoding.IsEmpty())
-            show_status("Imported '%s'", path);
+            show_status("Imported '%s'", name);
         else
             show_status("%s", r.transcoding.GetString());
     }
     return ok;
+}
+
+} // namespace
+
+bool import_job_file(const char* path, int first_layer, int dx, int dy, bool verbose,
+                     bool into_pending, bool with_layer_descriptors) {
+    MESSAGE_SCOPE scope;
+    if (!path || first_layer < 1 || first_layer > 255)
+        return false;
+    if (verbose)
+        show_status("Importing job '%s'", path);
+    BUSY_GUARD busy(1);
+    const bool opened = g_job_stream.begin_read(path, k_job_version_current);
+    return import_opened_job(opened, path, first_layer, dx, dy, verbose, into_pending,
+                             with_layer_descriptors);
+}
+
+bool import_job_image(std::vector<uint8_t> bytes, const char* name, int first_layer, int dx, int dy,
+                      bool into_pending) {
+    MESSAGE_SCOPE scope;
+    if (!name || first_layer < 1 || first_layer > 255)
+        return false;
+    BUSY_GUARD busy(1);
+    const bool opened =
+        g_job_stream.begin_read_bytes(std::move(bytes), name, k_job_version_current);
+    return import_opened_job(opened, name, first_layer, dx, dy, false, into_pending, false);
 }

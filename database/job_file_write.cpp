@@ -744,10 +744,12 @@ bool save_module_data(WRITER& w, const char* path, int mode) {
 
 } // namespace
 
-bool save_job_file(const char* path, int version, uint8_t options, const LAYER_CHOOSER_BASE& layers,
-                   int mode) {
-    if (!path)
-        return false;
+namespace {
+
+// The body of a job-file write: with `image` the bytes stay in memory and go there, else they
+// are committed to `path`.
+bool write_job(const char* path, int version, uint8_t options, const LAYER_CHOOSER_BASE& layers,
+               int mode, std::vector<uint8_t>* image) {
     const bool chosen = version <= 0;
     if (chosen) {
         version = choose_job_version(version == 0 ? k_job_version_current : -version);
@@ -814,7 +816,26 @@ bool save_job_file(const char* path, int version, uint8_t options, const LAYER_C
         return false;
     }
     g_last_version = version;
+    if (image) {
+        *image = g_job_stream.take_written();
+        return true;
+    }
     return g_job_stream.commit_write();
+}
+
+} // namespace
+
+bool save_job_file(const char* path, int version, uint8_t options, const LAYER_CHOOSER_BASE& layers,
+                   int mode) {
+    if (!path)
+        return false;
+    return write_job(path, version, options, layers, mode, nullptr);
+}
+
+bool save_job_image(std::vector<uint8_t>& image, int version, uint8_t options,
+                    const LAYER_CHOOSER_BASE& layers) {
+    image.clear();
+    return write_job("clipboard", version, options, layers, 1, &image);
 }
 
 bool save_job_copy(const char* path) {

@@ -2,12 +2,14 @@
 
 #include "database/EL_PROP.h"
 #include "database/LYDESC.h"
+#include "database/aperture_services.h"
 #include "database/database_units.h"
 #include "database/selection_moves.h"
 #include "database/sr_blocks.h"
 #include "database/undo_recording.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/startup_tables.h"
+#include "platform/MessageSink.h"
 
 namespace {
 
@@ -35,4 +37,11 @@ void install_job_state_services() {
     register_clear_hook(clear_job_state);
     APP_SETTINGS::add_load_hook(apply_undo_settings);
     APP_SETTINGS::add_save_hook(keep_undo_settings);
+}
+
+void start_headless_job_database(IMessageSink& sink) {
+    set_message_sink(&sink);
+    run_startup_tables();
+    install_job_state_services();
+    install_aperture_db_services();
 }

@@ -5,3 +5,9 @@
 // start-up tables; calling it again changes nothing.
 
 void install_job_state_services();
+
+class IMessageSink;
+
+// A run of the element database without the application (fuzz targets, benchmarks): messages go
+// to `sink`, the start-up tables run, and the job state and aperture services are installed.
+void start_headless_job_database(IMessageSink& sink);

@@ -4,6 +4,7 @@
 #include "database/EL_COUNTER.h"
 #include "database/PATH_ITEM.h"
 #include "database/db_services.h"
+#include "database/element_counts.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/layer_operations.h"
@@ -116,6 +117,63 @@ int delete_selected_on_visible_layers() {
         if (layer_is_visible(l) && t.layers[l].count)
             n += t.layers[l].delete_elements(true);
     t.refresh_highest();
+    return n;
+}
+
+namespace {
+
+// Moves the displayed groups of one sublayer into the same-numbered sublayer of `to`, in order;
+// the emptied sublayer goes. Returns the elements moved.
+int move_displayed_groups(SUBLAYER* from, LAYER_DATA& to) {
+    int n = 0;
+    SUBLAYER* target = nullptr;
+    REGION* tail = nullptr;
+    REGION** link = &from->first;
+    while (REGION* r = *link) {
+        if (!r->is_visible()) {
+            link = &r->next;
+            continue;
+        }
+        *link = r->next;
+        if (!target) {
+            target = to.get_sublayer(from->number);
+            for (tail = target->first; tail && tail->next; tail = tail->next) {
+            }
+        }
+        r->next = nullptr;
+        (tail ? tail->next : target->first) = r;
+        tail = r;
+        r->holder = target;
+        n += region_element_count(r);
+    }
+    if (!from->first)
+        from->layer_data()->unlink_sublayer(from);
+    return n;
+}
+
+} // namespace
+
+int invert_displayed_selection() {
+    int n = 0;
+    for (int t = 0; t < 2; ++t) {
+        ELEMENT_TABLE& source = ELEMENT_TABLES[t];
+        ELEMENT_TABLE& pending = ELEMENT_TABLES[t + 2];
+        for (int l = 1; l <= source.highest_layer; ++l) {
+            if (!layer_is_visible(l) || !source.layers[l].count)
+                continue;
+            for (SUBLAYER* s = source.layers[l].head; s;) {
+                SUBLAYER* next = s->next;
+                n += move_displayed_groups(s, pending.layers[l]);
+                s = next;
+            }
+        }
+    }
+    refresh_highest_layers(15);
+    // The pending selected go back unselected, the pending unselected become the selection.
+    move_table(0, 3, false, false);
+    move_table(1, 2, false, false);
+    if (n)
+        g_view_dirty = 1;
     return n;
 }
 

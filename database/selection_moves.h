@@ -16,6 +16,10 @@ int deselect_all();
 int select_layers(const LAYER_CHOOSER_BASE& set, bool report);
 int deselect_layer(int layer);
 int delete_selected_on_visible_layers();
+// Swaps the selection of the displayed groups of every active layer: displayed unselected
+// groups become selected and displayed selected ones unselected; groups not displayed keep their
+// state. Returns the number of elements that changed hands.
+int invert_displayed_selection();
 
 int move_layers(const LAYER_CHOOSER_BASE& set, int destination, int source, bool record_undo,
                 bool by_polarity);

@@ -401,6 +401,10 @@ const FieldDefault k_fields[] = {
     {3104, F_U32, 9, 0},
     {3108, F_U8, 1, 0},
     {3112, F_VWU, 0, 1},
+    // The document's editing commands: the confirmation byte (bit 0 Delete Selected, bit 1
+    // Drag And Drop Layers) and the last Extend By.
+    {3128, F_U8, 3, 0},
+    {3136, F_VWU, 0, 1},
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.

@@ -17,14 +17,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static HeadlessMessageSink sink{nullptr};
+    // The job state services free what the reader attaches to elements; paths find their tools
+    // through the aperture services, as in the application.
     static bool started = [] {
-        set_message_sink(&sink);
-        run_startup_tables();
-        // Named here so that the linker keeps it: its start-up entry installs the property
-        // services, which free what the reader attaches to elements. Paths find their tools
-        // through the aperture services, as in the application.
-        install_job_state_services();
-        install_aperture_db_services();
+        start_headless_job_database(sink);
         return true;
     }();
     (void)started;

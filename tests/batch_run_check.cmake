@@ -1,6 +1,7 @@
 # Runs the program with no display and an empty home folder: `--help` prints the usage to stdout
 # and exits 0; a file that does not exist, alone or after /makebmp, exits non-zero with its name
-# on stderr; `/makebmp` without a file is reported. None of these writes a settings file or
+# on stderr; `/makebmp` without a file is reported; a quote file and a damaged zip archive are
+# refused with their names on stderr. None of these writes a settings file or
 # anything else below the home folder.
 # Called with -DQUILLON=<path to the executable> -DWORK=<scratch folder> -DSAMPLE=<a Gerber file>.
 file(REMOVE_RECURSE ${WORK})
@@ -58,6 +59,18 @@ run_quillon(/makebmp ${WORK}/plot/bad.txt)
 file(READ ${WORK}/plot/bad.txt.rep report)
 if(rc EQUAL 0 OR NOT report MATCHES "^Error\n")
     message(FATAL_ERROR "/makebmp of a file that is not Gerber: status ${rc}, report '${report}'")
+endif()
+
+# A quote file and a damaged zip archive: refused with a message naming them, status not 0.
+file(WRITE ${WORK}/plot/q.xml "<quote/>\n")
+run_quillon(${WORK}/plot/q.xml)
+if(rc EQUAL 0 OR NOT err MATCHES "q.xml")
+    message(FATAL_ERROR "a quote file: status ${rc}, errors '${err}'")
+endif()
+file(WRITE ${WORK}/plot/x.zip "this is not a zip archive\n")
+run_quillon(${WORK}/plot/x.zip)
+if(rc EQUAL 0 OR NOT err MATCHES "x.zip")
+    message(FATAL_ERROR "a damaged zip archive: status ${rc}, errors '${err}'")
 endif()
 
 file(GLOB_RECURSE written ${WORK}/home/*)

@@ -35,6 +35,7 @@ protected:
     void TearDown() override {
         doc.reset();
         shell_hooks().post_frame_command = nullptr;
+        shell_hooks().quote_window_open = nullptr;
         g_app_mode = APP_MODE();
         FoundationTestEnv::TearDown();
     }
@@ -156,11 +157,23 @@ TEST_F(DocumentTest, FileIsOnlyRememberedWhileTheFrameIsNotReady) {
 }
 
 TEST_F(DocumentTest, QuoteFileIsRememberedAndItsCommandPosted) {
+    // The quote form is part of the program (its window is simply closed).
+    shell_hooks().quote_window_open = [] { return false; };
     folder.write("request.XML", "<quote/>");
     ASSERT_TRUE(doc->OnOpenDocument(folder.file("request.XML").c_str()));
     EXPECT_STREQ(doc->quote_file, folder.file("request.XML").c_str());
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0], 33603u);
+}
+
+TEST_F(DocumentTest, QuoteFileWithoutTheQuoteFormIsRefusedAndTheJobStays) {
+    const std::string path = job_file("kept.bin", {{1, {1, 4, "a"}}});
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    folder.write("request.rnq", "<quote/>");
+    EXPECT_FALSE(doc->OnOpenDocument(folder.file("request.rnq").c_str()));
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(job.layers.size(), 1u) << "the job stays";
+    EXPECT_NE(std::string(g_last_error_text.GetString()).find("request.rnq"), std::string::npos);
 }
 
 TEST_F(DocumentTest, RenderToBitmapResultIsTheBatchResult) {

@@ -65,7 +65,7 @@ protected:
 TEST_F(AppSettingsTest, NewRecordHoldsTheDefaults) {
     APP_SETTINGS s;
     EXPECT_EQ(s.get(settings_field::signature1), 0xC96B28F9u);
-    EXPECT_EQ(s.get(settings_field::image_size), 3128u);
+    EXPECT_EQ(s.get(settings_field::image_size), APP_SETTINGS::k_image_size);
     EXPECT_EQ(s.get(Setting<uint32_t>{28}), 84u);
     EXPECT_EQ(s.get(Setting<double>{48}), 11.25);
     EXPECT_EQ(s.get(Setting<uint16_t>{461}), 523);
@@ -105,8 +105,8 @@ TEST_F(AppSettingsTest, SaveAndLoadRoundTrip) {
     RESOLUTION = 1000; // the live value is what a save keeps
     s.persist(0, "quillon");
     const std::string file = folder_.read("quillon.cfg");
-    ASSERT_EQ(file.size(), 3128u);
-    EXPECT_EQ(std::memcmp(file.data(), s.image(), 3128), 0);
+    ASSERT_EQ(file.size(), APP_SETTINGS::k_image_size);
+    EXPECT_EQ(std::memcmp(file.data(), s.image(), APP_SETTINGS::k_image_size), 0);
 
     APP_SETTINGS t;
     t.persist(1, "quillon");
@@ -140,7 +140,7 @@ TEST_F(AppSettingsTest, OtherVersionsAreIgnoredAndShorterImagesFillTheFront) {
         s.persist(1, "quillon");
         EXPECT_EQ(s.get(settings_field::snap_tolerance), c.snap) << c.version << " " << c.size;
         EXPECT_EQ(s.get(Setting<uint32_t>{3104}), c.late) << c.version << " " << c.size;
-        EXPECT_EQ(s.get(settings_field::image_size), 3128u);
+        EXPECT_EQ(s.get(settings_field::image_size), APP_SETTINGS::k_image_size);
     }
 }
 
