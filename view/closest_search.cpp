@@ -13,6 +13,7 @@
 #include "geometry/edge_queries.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "geometry/transform.h"
 #include "view/ELEMENT_VALUE.h"
 #include "view/element_descriptions.h"
@@ -141,6 +142,12 @@ uint32_t as_distance(int64_t d) {
     return d < 0 || d >= int64_t(NO_DISTANCE) ? NO_DISTANCE : uint32_t(d);
 }
 
+// A polygon whose outline has arc edges may bulge out of its stored box.
+bool box_holds_polygon(const ITEM_LINK* item) {
+    const lPOLY* outline = static_cast<const POLY_ITEM*>(item)->group.outline();
+    return outline && !outline->has_arcs();
+}
+
 bool search_leaf(REGION* region, void* context) {
     const auto* kinds = static_cast<const SEARCH_KINDS*>(context);
     const int kind = region->kind;
@@ -153,16 +160,27 @@ bool search_leaf(REGION* region, void* context) {
     // The query point in the coordinates of the copy being walked.
     const int32_t qx = g_query_point.x - CURRENT_SR_OFFSET.x;
     const int32_t qy = g_query_point.y - CURRENT_SR_OFFSET.y;
+    // A group whose box is farther than the best distance holds no candidate (an element is never
+    // nearer than its box, and rounding keeps the order). Polygon boxes leave out arc bulges, so
+    // polygons are judged element by element.
+    if (kind <= KIND_ARC && !region->box.is_inverted() &&
+        region->box.distance_to_point(qx, qy) > g_nearest_distance)
+        return true;
     const lRECT box = pick_box(*kinds, region);
     // Outlined kinds are candidates only where their box meets the pick box.
     if (kind >= KIND_POLYGON && !region->box.is_inverted() && region->box.is_disjoint(box))
         return true;
     for (ITEM_LINK* item = region->items.next; item; item = item->next) {
-        if (kind >= KIND_POLYGON && DBP{region, item}.extent(false).is_disjoint(box))
-            continue;
-        if (!g_candidate_filter(region, item))
-            continue;
+        if (kind >= KIND_POLYGON) {
+            const lRECT item_box = DBP{region, item}.extent(false);
+            if (item_box.is_disjoint(box))
+                continue;
+            if (kind == KIND_POLYGON && box_holds_polygon(item) &&
+                item_box.distance_to_point(qx, qy) > g_nearest_distance)
+                continue;
+        }
         uint32_t d = NO_DISTANCE;
+        bool by_ends = false;
         switch (kind) {
         case KIND_PAD:
             d = point_distance(static_cast<PAD_ITEM*>(item)->pos, qx, qy);
@@ -170,8 +188,9 @@ bool search_leaf(REGION* region, void* context) {
         case KIND_TRACE: {
             const END_PTS& s = static_cast<TRACE_ITEM*>(item)->seg;
             if (kinds->ends_only) {
-                offer_end(region, item, nearer_end_in_box(s, box, qx, qy), qx, qy);
-                continue;
+                d = nearer_end_in_box(s, box, qx, qy);
+                by_ends = true;
+                break;
             }
             d = distance_to_segment(s, qx, qy);
             if (d == NO_DISTANCE)
@@ -181,11 +200,11 @@ bool search_leaf(REGION* region, void* context) {
         case KIND_ARC: {
             const lARC& a = static_cast<ARC_ITEM*>(item)->arc;
             if (kinds->ends_only) {
-                if (nearer_end_in_box(END_PTS(a.start_abs(), a.end_abs()), box, qx, qy) ==
+                by_ends = true;
+                if (nearer_end_in_box(END_PTS(a.start_abs(), a.end_abs()), box, qx, qy) !=
                     NO_DISTANCE)
-                    continue;
-                offer_end(region, item, distance_to_arc_points(a, qx, qy), qx, qy);
-                continue;
+                    d = distance_to_arc_points(a, qx, qy);
+                break;
             }
             d = distance_to_arc(a, qx, qy);
             if (d == NO_DISTANCE)
@@ -200,7 +219,13 @@ bool search_leaf(REGION* region, void* context) {
             d = as_distance(DBP{region, item}.distance_to(lPOINT(qx, qy), nullptr));
             break;
         }
-        offer(region, item, d);
+        // The filter loads the element: only for elements that can still be candidates.
+        if (d == NO_DISTANCE || d > g_nearest_distance || !g_candidate_filter(region, item))
+            continue;
+        if (by_ends)
+            offer_end(region, item, d, qx, qy);
+        else
+            offer(region, item, d);
     }
     return true;
 }

@@ -23,9 +23,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -116,8 +119,17 @@ void BM_SelectByNet(benchmark::State& state) {
     const std::string source = __FILE__;
     const std::string dir =
         source.substr(0, source.rfind("/bench/")) + "/tests/app/data/kicad_ecc83/";
-    if (!import_gerber_file(CString(checked(dir + "ecc83-pp-F_Cu.gbr").c_str()), 1) ||
-        !import_gerber_file(CString(checked(dir + "ecc83-pp-B_Cu.gbr").c_str()), 2))
+    // Imported from copies: the import writes its D-code report beside the files it reads.
+    const std::filesystem::path copies =
+        std::filesystem::temp_directory_path() / ("quillon_bench_net_" + std::to_string(getpid()));
+    std::filesystem::create_directories(copies);
+    for (const char* name : {"ecc83-pp-F_Cu.gbr", "ecc83-pp-B_Cu.gbr"})
+        std::filesystem::copy_file(checked(dir + name), copies / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const bool imported = import_gerber_file(CString((copies / "ecc83-pp-F_Cu.gbr").c_str()), 1) &&
+                          import_gerber_file(CString((copies / "ecc83-pp-B_Cu.gbr").c_str()), 2);
+    std::filesystem::remove_all(copies);
+    if (!imported)
         std::abort();
     g_selection_state.set_layer_scope(true);
     // A pad of the first layer that carries a net.
