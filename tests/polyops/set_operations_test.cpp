@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -311,34 +312,37 @@ std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const 
         return "ring check: " + rings;
     const double area = chain_area(ours);
     const double clip = clipper_area(a, b, mode);
-    const GEOS_ANSWER geos = geos_answer(ctx, a, b, mode, ours);
+    // Densified arcs lie up to their sagitta inside the true arcs, and move a shallow crossing
+    // by that over the crossing angle's sine: the distance allowed grows with the largest arc.
+    double radius = 0;
+    for (const lPOLYGROUP* chain : {a, b})
+        for (const lPOLYGROUP* g = chain; g; g = g->next)
+            for (const lPOLY* p = g->polygons; p; p = p->next)
+                for (int32_t i = 0; i < p->used; i += p->vertex_size(i))
+                    if (p->is_arc_vertex(i))
+                        radius = std::max(radius, double(p->coords[i + 3]));
+    const double distance =
+        radius > 0 ? 1.0 + 50 * std::max(k_densify_sagitta, radius * 1e-6) : 1.0;
+    const GEOS_ANSWER geos = geos_answer(ctx, a, b, mode, ours, distance);
     const double tol = 1e-6 * std::max(1.0, std::abs(clip)) + 0.71 * chain_perimeter(ours) +
                        0.05 * (chain_perimeter(a) + chain_perimeter(b)) +
                        2e-6 * (std::abs(chain_area(a)) + std::abs(chain_area(b))) + 1.0;
+    const double slack = 1e-9 * std::max(1.0, std::abs(area)) + 1e-3;
     const bool clip_ok = std::abs(area - clip) <= tol;
-    // The distance is checked where it means something: on straight operands (densified arcs
-    // move shallow crossings by their sagitta over the crossing angle's sine), and where the
-    // two oracles see the same region (a spike thinner than a unit collapses under Clipper's
-    // grid and ours, not under GEOS).
-    bool arcs = false;
-    for (const lPOLYGROUP* chain : {a, b})
-        for (const lPOLYGROUP* g = chain; g; g = g->next)
-            arcs = arcs || g->has_arcs();
-    const bool same_region = std::abs(clip - geos.area) <= 1.0 + 1e-9 * std::abs(clip);
-    const bool distance_ok = arcs || !same_region || geos.hausdorff <= 1.0;
-    const bool geos_ok = std::abs(area - geos.area) <= tol && distance_ok;
+    const bool geos_ok =
+        std::abs(area - geos.area) <= tol && geos.outside <= slack && geos.missing <= slack;
     const bool oracles_agree = std::abs(clip - geos.area) <= tol;
     if (std::getenv("QUILLON_SET_OPERATION_TRACE"))
-        std::fprintf(stderr, "  mode %d area %.17g clipper %.17g geos %.17g hausdorff %g\n",
-                     int(mode), area, clip, geos.area, geos.hausdorff);
+        std::fprintf(stderr, "  mode %d area %.17g clipper %.17g geos %.17g off %g %g\n", int(mode),
+                     area, clip, geos.area, geos.outside, geos.missing);
     if (clip_ok && geos_ok)
         return "";
     if (!oracles_agree && (clip_ok || geos_ok))
         return "";
     std::ostringstream s;
     s.precision(17);
-    s << "area " << area << " clipper " << clip << " geos " << geos.area << " hausdorff "
-      << geos.hausdorff;
+    s << "area " << area << " clipper " << clip << " geos " << geos.area << " outside "
+      << geos.outside << " missing " << geos.missing;
     return s.str();
 }
 
@@ -396,6 +400,74 @@ TEST(SetOperationRandom, AgreesWithClipperAndGeos) {
                           << describe(b.get());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string testdata_file(const char* relative) {
+    return std::string(QUILLON_TESTDATA_DIR) + "/" + relative;
+}
+
+// Pairs of region contours of a real artwork file whose boxes meet (the first 40), through
+// the four operations, against both oracles.
+TEST(SetOperationBoard, ArtworkRegionPairsAgreeWithClipperAndGeos) {
+    const std::string path = testdata_file("gerbv/example/Mentor-BoardStation/artwork_1.grb");
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    const auto regions = read_regions(path);
+    ASSERT_GE(regions.size(), 10u);
+    GeosContext geos;
+    int pairs = 0, failures = 0;
+    constexpr int k_pairs = 40;
+    for (size_t i = 0; i < regions.size() && failures < 5 && pairs < k_pairs; ++i)
+        for (size_t j = i + 1; j < regions.size() && failures < 5 && pairs < k_pairs; ++j) {
+            const lPOLYGROUP* a = regions[i].get();
+            const lPOLYGROUP* b = regions[j].get();
+            if (a->polygons->box.is_disjoint(b->polygons->box))
+                continue;
+            ++pairs;
+            std::string why;
+            for (SET_MODE mode : {SET_UNION, SET_INTERSECTION, SET_DIFFERENCE})
+                for (bool swap : {false, true}) {
+                    const lPOLYGROUP* x = swap ? b : a;
+                    const lPOLYGROUP* y = swap ? a : b;
+                    CHAIN r(combine_groups(x, y, mode));
+                    if (why.empty())
+                        why = check_operation(geos.ctx, x, y, mode, r.head);
+                }
+            if (!why.empty()) {
+                ++failures;
+                ADD_FAILURE() << "regions " << i << ", " << j << ": " << why;
+            }
+        }
+    EXPECT_GT(pairs, 10);
+}
+
+// A whole layer of stroke outlines (straight strokes with true half-circle ends) united at once
+// by the outline count, against Clipper's non-zero union of the same outlines.
+TEST(SetOperationBoard, LayerOfStrokesUnitesAsClipperSays) {
+    const std::string path = testdata_file("gerbv/example/hellboard/hellboard.fab.gbr");
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    auto strokes = read_stroke_outlines(path);
+    ASSERT_GE(strokes.size(), 1000u);
+    lPOLYGROUP* chain = nullptr;
+    for (auto it = strokes.rbegin(); it != strokes.rend(); ++it) {
+        lPOLYGROUP* g = it->release();
+        if (g->polygons->area() < 0)
+            g->orient(true);
+        g->next = chain;
+        chain = g;
+    }
+    CHAIN layer(chain);
+    CHAIN united(combine_groups(layer.head, nullptr, SET_CLEAN_OUTLINE));
+    EXPECT_EQ(ring_check_failure(united.head), "");
+    const double ours = chain_area(united.head);
+    const double clip = clipper_area(layer.head, nullptr, SET_CLEAN_OUTLINE);
+    const double tol =
+        1e-6 * clip + 0.71 * chain_perimeter(united.head) + 0.05 * chain_perimeter(layer.head);
+    EXPECT_NEAR(ours, clip, tol);
+    EXPECT_GT(united.groups(), 1);
 }
 
 } // namespace
