@@ -363,23 +363,11 @@ std::string describe(const lPOLYGROUP* g) {
 }
 
 // Seeded cases the engine does not yet settle: the walk stops (the internal error) or two
-// result rings come within the contact distance of the ring checks after rounding. Run them
-// with --gtest_also_run_disabled_tests.
-class DISABLED_KnownHardRandomCases : public ::testing::TestWithParam<int> {};
-
-TEST_P(DISABLED_KnownHardRandomCases, AgreeWithClipperAndGeos) {
-    GeosContext geos;
-    const auto [a, b] = random_operand_pair(GetParam());
-    for (SET_MODE mode : {SET_UNION, SET_INTERSECTION, SET_DIFFERENCE}) {
-        CHAIN r(combine_groups(a.get(), b.get(), mode));
-        EXPECT_EQ(check_operation(geos.ctx, a.get(), b.get(), mode, r.head), "");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, DISABLED_KnownHardRandomCases,
-                         ::testing::Values(100930, 101694, 101742, 105897, 107812, 115313, 123726,
-                                           126195, 127073, 132450, 132621, 134211, 135787, 136083,
-                                           136377, 137739, 107586, 133218));
+// result rings come within the contact distance of the ring checks after rounding.
+// QUILLON_SET_OPERATION_HARD=1 runs them in place of the seeded range.
+const int k_known_hard_cases[] = {100930, 101694, 101742, 105897, 107812, 115313,
+                                  123726, 126195, 127073, 132450, 132621, 134211,
+                                  135787, 136083, 136377, 137739, 107586, 133218};
 
 int random_case_count() {
     const char* env = std::getenv("QUILLON_SET_OPERATION_CASES");
@@ -393,7 +381,15 @@ TEST(SetOperationRandom, AgreesWithClipperAndGeos) {
     const bool trace = std::getenv("QUILLON_SET_OPERATION_TRACE") != nullptr;
     const char* first_env = std::getenv("QUILLON_SET_OPERATION_FIRST");
     const int first = first_env ? std::atoi(first_env) : 0;
-    for (int n = first; n < first + cases && failures < 10; ++n) {
+    std::vector<int> numbers;
+    if (std::getenv("QUILLON_SET_OPERATION_HARD"))
+        numbers.assign(std::begin(k_known_hard_cases), std::end(k_known_hard_cases));
+    else
+        for (int n = first; n < first + cases; ++n)
+            numbers.push_back(n);
+    for (const int n : numbers) {
+        if (failures >= 10)
+            break;
         if (trace)
             std::fprintf(stderr, "case %d\n", n);
         const auto [a, b] = random_operand_pair(n);
