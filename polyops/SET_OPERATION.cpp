@@ -433,10 +433,11 @@ void SET_OPERATION::collect_crossings() {
 }
 
 void SET_OPERATION::snap_to_hot_points() {
-    // Every point where pieces will end (edge ends and meeting points) is a hot point: an edge
-    // that passes within half a unit of one is split there too. Otherwise an edge bent onto a
+    // Every point where pieces will end (edge ends and meeting points) is a hot point: a piece
+    // that passes within half a unit of one is split there too. Otherwise a piece bent onto a
     // rounded meeting point could pass a vertex of the other side that its old course missed,
-    // and the two sides would no longer agree about which pieces join.
+    // and the two sides would no longer agree about which pieces join. Splitting makes new
+    // pieces, which are looked at again (a few rounds settle it).
     std::vector<lPOINT> hot;
     for (const EDGE& e : edges_) {
         hot.push_back(e.curve.a);
@@ -445,49 +446,74 @@ void SET_OPERATION::snap_to_hot_points() {
     std::sort(hot.begin(), hot.end());
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     for (EDGE& e : edges_) {
-        const CURVE& c = e.curve;
-        auto from =
-            std::lower_bound(hot.begin(), hot.end(), lPOINT{int32_t(std::ceil(e.xmin)), INT32_MIN});
-        for (auto it = from; it != hot.end() && it->x <= e.xmax; ++it) {
-            const lPOINT p = *it;
-            if (p.y < e.ymin || p.y > e.ymax || p == c.a || p == c.b)
-                continue;
-            if (curve_distance(c, p) <= 0.5)
-                e.splits.push_back(p);
+        std::vector<lPOINT> known = e.splits;
+        for (int round = 0; round < 4; ++round) {
+            std::vector<lPOINT> found;
+            for (const CURVE& c : edge_pieces(e)) {
+                const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
+                const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
+                auto it = std::lower_bound(hot.begin(), hot.end(),
+                                           lPOINT{int32_t(std::ceil(x0)), INT32_MIN});
+                for (; it != hot.end() && it->x <= x1; ++it) {
+                    const lPOINT p = *it;
+                    if (p.y < y0 || p.y > y1 || p == c.a || p == c.b ||
+                        std::find(known.begin(), known.end(), p) != known.end())
+                        continue;
+                    if (curve_distance(c, p) <= 0.5)
+                        found.push_back(p);
+                }
+            }
+            if (found.empty())
+                break;
+            for (lPOINT p : found)
+                if (p != e.curve.a && p != e.curve.b &&
+                    std::find(known.begin(), known.end(), p) == known.end()) {
+                    known.push_back(p);
+                    e.splits.push_back(p);
+                }
         }
     }
+}
+
+std::vector<CURVE> SET_OPERATION::edge_pieces(const EDGE& e) const {
+    std::vector<std::pair<double, lPOINT>> at;
+    at.reserve(e.splits.size() + 2);
+    at.push_back({-1.0, e.curve.a});
+    for (lPOINT p : e.splits)
+        at.push_back({curve_param(e.curve, p), p});
+    std::sort(at.begin() + 1, at.end(), [](const auto& l, const auto& r) {
+        return l.first < r.first || (l.first == r.first && l.second < r.second);
+    });
+    at.push_back({2.0 * k_two_pi, e.curve.b});
+    std::vector<CURVE> out;
+    lPOINT from = e.curve.a;
+    for (size_t k = 1; k < at.size(); ++k) {
+        const lPOINT to = at[k].second;
+        if (to == from)
+            continue;
+        CURVE c = e.curve;
+        c.a = from;
+        c.b = to;
+        out.push_back(c);
+        from = to;
+    }
+    return out;
 }
 
 void SET_OPERATION::make_pieces() {
     step_checkpoint();
     pieces_.clear();
     for (EDGE& e : edges_) {
-        std::vector<std::pair<double, lPOINT>> at;
-        at.reserve(e.splits.size() + 2);
-        at.push_back({-1.0, e.curve.a});
-        for (lPOINT p : e.splits)
-            at.push_back({curve_param(e.curve, p), p});
-        std::sort(at.begin() + 1, at.end(), [](const auto& l, const auto& r) {
-            return l.first < r.first || (l.first == r.first && l.second < r.second);
-        });
-        at.push_back({2.0 * k_two_pi, e.curve.b});
-        lPOINT from = e.curve.a;
-        for (size_t k = 1; k < at.size(); ++k) {
-            const lPOINT to = at[k].second;
-            if (to == from)
-                continue;
+        for (const CURVE& c : edge_pieces(e)) {
             PIECE p;
-            p.curve = e.curve;
-            p.curve.a = from;
-            p.curve.b = to;
+            p.curve = c;
             p.operand = e.operand;
-            p.mid = curve_mid_point(p.curve, &p.tangent);
-            p.xmin = std::min(from.x, to.x);
-            p.xmax = std::max(from.x, to.x);
-            p.ymin = std::min(from.y, to.y);
-            p.ymax = std::max(from.y, to.y);
+            p.mid = curve_mid_point(c, &p.tangent);
+            p.xmin = std::min(c.a.x, c.b.x);
+            p.xmax = std::max(c.a.x, c.b.x);
+            p.ymin = std::min(c.a.y, c.b.y);
+            p.ymax = std::max(c.a.y, c.b.y);
             pieces_.push_back(p);
-            from = to;
         }
         std::vector<lPOINT>().swap(e.splits);
     }

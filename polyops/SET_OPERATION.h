@@ -112,6 +112,8 @@ private:
 
     void add_ring(const lPOLY& ring, uint8_t operand);
     void snap_to_hot_points();
+    // The edge cut at its splits in order along it (zero-length pieces left out).
+    std::vector<CURVE> edge_pieces(const EDGE& e) const;
     void make_pieces();
     void winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const;
     bool inside(const int32_t w[2]) const;

@@ -5,6 +5,7 @@
 #include "foundation/exceptions.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/lPOLY_COLLECTOR.h"
 #include "polyops/set_operations.h"
 #include "polysets/pkPOLY.h"
 #include "support/gerber_region_groups.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -311,34 +313,40 @@ std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const 
         return "ring check: " + rings;
     const double area = chain_area(ours);
     const double clip = clipper_area(a, b, mode);
-    const GEOS_ANSWER geos = geos_answer(ctx, a, b, mode, ours);
+    // Densified arcs lie up to their sagitta inside the true arcs, and move a shallow crossing
+    // by that over the crossing angle's sine: the distance allowed grows with the largest arc.
+    double radius = 0;
+    for (const lPOLYGROUP* chain : {a, b})
+        for (const lPOLYGROUP* g = chain; g; g = g->next)
+            for (const lPOLY* p = g->polygons; p; p = p->next)
+                for (int32_t i = 0; i < p->used; i += p->vertex_size(i))
+                    if (p->is_arc_vertex(i))
+                        radius = std::max(radius, double(p->coords[i + 3]));
+    // Past 50,000 units the densified arcs (a millionth of the radius off) can lose a whole
+    // cap that the true arc keeps: the area bound alone decides there.
+    const bool near_check = radius <= 50000;
+    const double distance = radius > 0 ? 1.0 + 50 * k_densify_sagitta : 1.0;
+    const GEOS_ANSWER geos = geos_answer(ctx, a, b, mode, ours, distance);
     const double tol = 1e-6 * std::max(1.0, std::abs(clip)) + 0.71 * chain_perimeter(ours) +
                        0.05 * (chain_perimeter(a) + chain_perimeter(b)) +
                        2e-6 * (std::abs(chain_area(a)) + std::abs(chain_area(b))) + 1.0;
+    // The buffers are polygons of 8 segments a quarter turn: their own error is allowed for.
+    const double slack = 1e-6 * std::max(1.0, std::abs(area)) + 0.1 * distance;
     const bool clip_ok = std::abs(area - clip) <= tol;
-    // The distance is checked where it means something: on straight operands (densified arcs
-    // move shallow crossings by their sagitta over the crossing angle's sine), and where the
-    // two oracles see the same region (a spike thinner than a unit collapses under Clipper's
-    // grid and ours, not under GEOS).
-    bool arcs = false;
-    for (const lPOLYGROUP* chain : {a, b})
-        for (const lPOLYGROUP* g = chain; g; g = g->next)
-            arcs = arcs || g->has_arcs();
-    const bool same_region = std::abs(clip - geos.area) <= 1.0 + 1e-9 * std::abs(clip);
-    const bool distance_ok = arcs || !same_region || geos.hausdorff <= 1.0;
-    const bool geos_ok = std::abs(area - geos.area) <= tol && distance_ok;
+    const bool geos_ok = std::abs(area - geos.area) <= tol &&
+                         (!near_check || (geos.outside <= slack && geos.missing <= slack));
     const bool oracles_agree = std::abs(clip - geos.area) <= tol;
     if (std::getenv("QUILLON_SET_OPERATION_TRACE"))
-        std::fprintf(stderr, "  mode %d area %.17g clipper %.17g geos %.17g hausdorff %g\n",
-                     int(mode), area, clip, geos.area, geos.hausdorff);
+        std::fprintf(stderr, "  mode %d area %.17g clipper %.17g geos %.17g off %g %g\n", int(mode),
+                     area, clip, geos.area, geos.outside, geos.missing);
     if (clip_ok && geos_ok)
         return "";
     if (!oracles_agree && (clip_ok || geos_ok))
         return "";
     std::ostringstream s;
     s.precision(17);
-    s << "area " << area << " clipper " << clip << " geos " << geos.area << " hausdorff "
-      << geos.hausdorff;
+    s << "area " << area << " clipper " << clip << " geos " << geos.area << " outside "
+      << geos.outside << " missing " << geos.missing;
     return s.str();
 }
 
@@ -354,6 +362,13 @@ std::string describe(const lPOLYGROUP* g) {
     return s;
 }
 
+// Seeded cases the engine does not yet settle: the walk stops (the internal error) or two
+// result rings come within the contact distance of the ring checks after rounding.
+// QUILLON_SET_OPERATION_HARD=1 runs them in place of the seeded range.
+const int k_known_hard_cases[] = {100930, 101694, 101742, 105897, 107812, 115313,
+                                  123726, 126195, 127073, 132450, 132621, 134211,
+                                  135787, 136083, 136377, 137739, 107586, 133218};
+
 int random_case_count() {
     const char* env = std::getenv("QUILLON_SET_OPERATION_CASES");
     return env ? std::atoi(env) : 300;
@@ -366,7 +381,15 @@ TEST(SetOperationRandom, AgreesWithClipperAndGeos) {
     const bool trace = std::getenv("QUILLON_SET_OPERATION_TRACE") != nullptr;
     const char* first_env = std::getenv("QUILLON_SET_OPERATION_FIRST");
     const int first = first_env ? std::atoi(first_env) : 0;
-    for (int n = first; n < first + cases && failures < 10; ++n) {
+    std::vector<int> numbers;
+    if (std::getenv("QUILLON_SET_OPERATION_HARD"))
+        numbers.assign(std::begin(k_known_hard_cases), std::end(k_known_hard_cases));
+    else
+        for (int n = first; n < first + cases; ++n)
+            numbers.push_back(n);
+    for (const int n : numbers) {
+        if (failures >= 10)
+            break;
         if (trace)
             std::fprintf(stderr, "case %d\n", n);
         const auto [a, b] = random_operand_pair(n);
@@ -396,6 +419,146 @@ TEST(SetOperationRandom, AgreesWithClipperAndGeos) {
                           << describe(b.get());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string testdata_file(const char* relative) {
+    return std::string(QUILLON_TESTDATA_DIR) + "/" + relative;
+}
+
+// Pairs of region contours of a real artwork file whose boxes meet (the first 40), through
+// the four operations, against both oracles.
+TEST(SetOperationBoard, ArtworkRegionPairsAgreeWithClipperAndGeos) {
+    const std::string path = testdata_file("gerbv/example/Mentor-BoardStation/artwork_1.grb");
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    const auto regions = read_regions(path);
+    ASSERT_GE(regions.size(), 10u);
+    GeosContext geos;
+    int pairs = 0, failures = 0;
+    constexpr int k_pairs = 40;
+    for (size_t i = 0; i < regions.size() && failures < 5 && pairs < k_pairs; ++i)
+        for (size_t j = i + 1; j < regions.size() && failures < 5 && pairs < k_pairs; ++j) {
+            const lPOLYGROUP* a = regions[i].get();
+            const lPOLYGROUP* b = regions[j].get();
+            if (a->polygons->box.is_disjoint(b->polygons->box))
+                continue;
+            ++pairs;
+            std::string why;
+            for (SET_MODE mode : {SET_UNION, SET_INTERSECTION, SET_DIFFERENCE})
+                for (bool swap : {false, true}) {
+                    const lPOLYGROUP* x = swap ? b : a;
+                    const lPOLYGROUP* y = swap ? a : b;
+                    CHAIN r(combine_groups(x, y, mode));
+                    if (why.empty())
+                        why = check_operation(geos.ctx, x, y, mode, r.head);
+                }
+            if (!why.empty()) {
+                ++failures;
+                ADD_FAILURE() << "regions " << i << ", " << j << ": " << why;
+            }
+        }
+    EXPECT_GT(pairs, 10);
+}
+
+// A whole layer of stroke outlines (straight strokes with true half-circle ends) united at once
+// by the outline count, against Clipper's non-zero union of the same outlines.
+TEST(SetOperationBoard, LayerOfStrokesUnitesAsClipperSays) {
+    const std::string path = testdata_file("gerbv/example/hellboard/hellboard.fab.gbr");
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    auto strokes = read_stroke_outlines(path);
+    ASSERT_GE(strokes.size(), 1000u);
+    lPOLYGROUP* chain = nullptr;
+    for (auto it = strokes.rbegin(); it != strokes.rend(); ++it) {
+        lPOLYGROUP* g = it->release();
+        if (g->polygons->area() < 0)
+            g->orient(true);
+        g->next = chain;
+        chain = g;
+    }
+    CHAIN layer(chain);
+    CHAIN united(combine_groups(layer.head, nullptr, SET_CLEAN_OUTLINE));
+    EXPECT_EQ(ring_check_failure(united.head), "");
+    const double ours = chain_area(united.head);
+    const double clip = clipper_area(layer.head, nullptr, SET_CLEAN_OUTLINE);
+    const double tol =
+        1e-6 * clip + 0.71 * chain_perimeter(united.head) + 0.05 * chain_perimeter(layer.head);
+    EXPECT_NEAR(ours, clip, tol);
+    EXPECT_GT(united.groups(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Random self-crossing rings (corners in any order around a centre, some edges replaced by
+// half circles) together with an overlapping circle in one group: both self-cleans against
+// Clipper's non-zero union of the same rings, densified.
+TEST(SetOperationRandom, SelfCleansAgreeWithClipperNonZero) {
+    int failures = 0, with_arcs = 0;
+    for (int n = 0; n < 300 && failures < 5; ++n) {
+        std::mt19937_64 rng(0xc1ea + uint64_t(n));
+        auto uniform = [&](int64_t lo, int64_t hi) {
+            return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
+        };
+        const int64_t scale = n % 2 ? 1000 : 10000000;
+        const int corners = int(uniform(3, 9));
+        lPOLY_COLLECTOR collector;
+        collector.start();
+        lPOINT first, last;
+        for (int k = 0; k < corners; ++k) {
+            const lPOINT p{int32_t(uniform(-scale, scale)), int32_t(uniform(-scale, scale))};
+            // An edge into an even-numbered corner is sometimes a half circle over its chord
+            // (when the chord's ends differ by even amounts, so that its centre is a whole point).
+            const lPOINT d = p - last;
+            if (k > 0 && k % 2 == 0 && uniform(0, 1) == 1 && d.x % 2 == 0 && d.y % 2 == 0 &&
+                p != last) {
+                const lPOINT mid{last.x + d.x / 2, last.y + d.y / 2};
+                lPOLY_EDGE arc;
+                arc.set_arc_3_points(last, mid + lPOINT{-d.y / 2, d.x / 2}, p);
+                collector.add_edge(arc);
+            } else {
+                collector.add_point(p);
+            }
+            if (k == 0)
+                first = p;
+            last = p;
+        }
+        lPOLY ring_poly;
+        collector.get(ring_poly);
+        ring_poly.recount();
+        if (ring_poly.count < 3)
+            continue;
+        with_arcs += ring_poly.has_arcs() ? 1 : 0;
+        auto g = std::make_unique<lPOLYGROUP>(ring_poly);
+        // An overlapping circle, the same way round as the ring's first turn or not.
+        lPOLY circle = lPOLY::from_circle(first.x, first.y, double(uniform(scale / 8, scale)));
+        g->add_hole(new lPOLY(circle));
+        for (SET_MODE mode : {SET_CLEAN_OUTLINE, SET_CLEAN_WINDING}) {
+            std::string why;
+            try {
+                CHAIN r(combine_groups(g.get(), nullptr, mode));
+                why = ring_check_failure(r.head);
+                const double ours = chain_area(r.head);
+                const double clip = clipper_area(g.get(), nullptr, mode, ClipperLib::pftNonZero);
+                const double tol = 1e-6 * std::abs(clip) + 0.71 * chain_perimeter(r.head) +
+                                   0.05 * chain_perimeter(g.get()) +
+                                   2e-6 * std::abs(circle.area()) + 1.0;
+                if (why.empty() && std::abs(ours - clip) > tol)
+                    why = "area " + std::to_string(ours) + " clipper " + std::to_string(clip);
+            } catch (const std::exception& e) {
+                why = std::string("threw: ") + e.what();
+            }
+            if (!why.empty()) {
+                ++failures;
+                ADD_FAILURE() << "case " << n << " mode " << int(mode) << ": " << why << "\n "
+                              << describe(g.get());
+            }
+        }
+    }
+    EXPECT_GT(with_arcs, 30);
 }
 
 } // namespace

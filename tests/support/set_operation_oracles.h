@@ -60,28 +60,41 @@ inline GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP* chain
     return coll;
 }
 
-// The operands as valid GEOS areas: a group with rings touching along an edge is made valid
-// the way GEOS reads it (MakeValid), so the oracle sees the region even-odd describes.
+// The operands as valid GEOS areas: every ring of the chain taken even-odd (symmetric
+// differences), which is how the engine reads its operands also where a hole touches its
+// outline along an edge.
 inline GEOSGeometry* geos_operand(GEOSContextHandle_t ctx, const lPOLYGROUP* chain) {
-    GEOSGeometry* g = geos_chain(ctx, chain);
-    if (GEOSisValid_r(ctx, g) == 1)
-        return g;
-    GEOSGeometry* v = GEOSMakeValid_r(ctx, g);
-    GEOSGeom_destroy_r(ctx, g);
-    return v;
+    GEOSGeometry* region = GEOSGeom_createEmptyPolygon_r(ctx);
+    for (const lPOLYGROUP* g = chain; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next) {
+            if (p->count < 2)
+                continue;
+            GEOSGeometry* ring = GEOSGeom_createPolygon_r(ctx, geos_ring_of(ctx, *p), nullptr, 0);
+            if (GEOSisValid_r(ctx, ring) != 1) {
+                GEOSGeometry* v = GEOSMakeValid_r(ctx, ring);
+                GEOSGeom_destroy_r(ctx, ring);
+                ring = v;
+            }
+            GEOSGeometry* next = GEOSSymDifference_r(ctx, region, ring);
+            GEOSGeom_destroy_r(ctx, ring);
+            GEOSGeom_destroy_r(ctx, region);
+            region = next;
+        }
+    return region;
 }
-
-// The discrete Hausdorff distance takes time in the product of the vertex counts: results with
-// more vertices (densified arcs of large radius) are compared by area alone.
-inline constexpr int k_hausdorff_vertex_limit = 4000;
 
 struct GEOS_ANSWER {
     double area = 0;
-    double hausdorff = 0; // between the engine's result and GEOS's
+    // The area of the engine's result farther than the distance from GEOS's, and of GEOS's
+    // result farther than the distance inside its own boundary that the engine's lacks: both
+    // near zero when the two lie within the distance of each other (features thinner than
+    // twice the distance may differ).
+    double outside = 0;
+    double missing = 0;
 };
 
 inline GEOS_ANSWER geos_answer(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const lPOLYGROUP* b,
-                               SET_MODE mode, const lPOLYGROUP* ours) {
+                               SET_MODE mode, const lPOLYGROUP* ours, double distance) {
     GEOSGeometry* ga = geos_operand(ctx, a);
     GEOSGeometry* gb = geos_operand(ctx, b);
     GEOSGeometry* r = mode == SET_INTERSECTION ? GEOSIntersection_r(ctx, ga, gb)
@@ -109,15 +122,14 @@ inline GEOS_ANSWER geos_answer(GEOSContextHandle_t ctx, const lPOLYGROUP* a, con
                                         unsigned(parts.size()));
     }
     GEOSGeometry* o = geos_chain(ctx, ours);
-    // Lines and points of the answer (where the operands only touch) are no area; the distance
-    // is measured between areas only.
-    double ours_area = 0;
-    GEOSArea_r(ctx, o, &ours_area);
-    if ((out.area > 0) != (ours_area > 0))
-        out.hausdorff = 0; // the area comparison decides
-    else if (out.area > 0 && GEOSGetNumCoordinates_r(ctx, r) < k_hausdorff_vertex_limit &&
-             GEOSGetNumCoordinates_r(ctx, o) < k_hausdorff_vertex_limit)
-        GEOSHausdorffDistance_r(ctx, r, o, &out.hausdorff);
+    GEOSGeometry* grown = GEOSBuffer_r(ctx, r, distance, 8);
+    GEOSGeometry* shrunk = GEOSBuffer_r(ctx, r, -distance, 8);
+    GEOSGeometry* extra = GEOSDifference_r(ctx, o, grown);
+    GEOSGeometry* lack = GEOSDifference_r(ctx, shrunk, o);
+    GEOSArea_r(ctx, extra, &out.outside);
+    GEOSArea_r(ctx, lack, &out.missing);
+    for (GEOSGeometry* g : {grown, shrunk, extra, lack})
+        GEOSGeom_destroy_r(ctx, g);
     GEOSGeom_destroy_r(ctx, o);
     GEOSGeom_destroy_r(ctx, r);
     GEOSGeom_destroy_r(ctx, gb);
