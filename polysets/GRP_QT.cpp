@@ -242,6 +242,9 @@ std::unique_ptr<GRP_QT_NODE> GRP_QT_NODE::copy() const {
         n->entries = std::make_unique<GRP_QT_LIST>();
         n->entries->box = entries->box;
         for (const GRP_QT_ENTRY_PTR& e : entries->entries) {
+            // A borrowed group is copied with the chain that holds it.
+            if (e->borrowed)
+                continue;
             lPOLYGROUP* g = e->group() ? new lPOLYGROUP(*e->group()) : nullptr;
             auto c = std::make_unique<GRP_QT_ENTRY>(g, nullptr, nullptr);
             c->box = e->box;
@@ -291,8 +294,6 @@ GRP_QT::GRP_QT(const GRP_QT& other)
       query_context(other.query_context) {
     if (other.root)
         root = other.root->copy();
-    // Borrowed entries of the source refer to its chain: the copy owns copies of both, so the
-    // chain is copied and the tree's copies of borrowed groups are its own.
     groups.head = copy_poly_group_chain(other.groups.head);
     g_current_grp_qt = this;
 }

@@ -142,7 +142,8 @@ struct GRP_QT_NODE {
     int32_t count() const;
     // Frees child q when it has no entries and no children.
     void prune_child(int q);
-    // A deep copy (same boxes and placement; groups copied, indexed where the source was).
+    // A deep copy (same boxes and placement; groups copied, indexed where the source was;
+    // borrowed entries are left to the copy of the chain that holds their groups).
     std::unique_ptr<GRP_QT_NODE> copy() const;
 
     // The cut walk of GRP_QT::subtract (polysets/GRP_QT_algebra.cpp): every entry meeting the

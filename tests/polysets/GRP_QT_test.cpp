@@ -298,6 +298,8 @@ TEST_F(GrpQtTest, IndexInPlaceBorrowsTheChainsGroups) {
     std::vector<lPOLYGROUP*> visited;
     set->for_each_group([&](lPOLYGROUP* g) { visited.push_back(g); });
     EXPECT_EQ(visited.size(), 2u);
+    GRP_QT copy(*set);
+    EXPECT_EQ(copy.collect_group_pointers().size(), 2u); // each group once in the copy
     set.reset(); // frees each group once (ASan would see a double free)
 }
 
