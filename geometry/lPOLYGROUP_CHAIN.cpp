@@ -96,6 +96,15 @@ void lPOLYGROUP_CHAIN::push_front(lPOLYGROUP* node) {
     head = node;
 }
 
+lPOLYGROUP* lPOLYGROUP_CHAIN::pop_front() {
+    lPOLYGROUP* node = head;
+    if (node) {
+        head = node->next;
+        node->next = nullptr;
+    }
+    return node;
+}
+
 lPOLYGROUP* lPOLYGROUP_CHAIN::push_back(lPOLYGROUP* node) {
     if (!head) {
         head = node;

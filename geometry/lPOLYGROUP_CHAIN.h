@@ -39,6 +39,8 @@ public:
 
     // Chain links; a null node is ignored.
     void push_front(lPOLYGROUP* node);
+    // Unlinks the first node (its next cleared) and hands it to the caller; null when empty.
+    lPOLYGROUP* pop_front();
     // Appends after the last node; the node's own next is kept. Returns the node.
     lPOLYGROUP* push_back(lPOLYGROUP* node);
     // Links a whole chain in front; returns the number of nodes spliced.

@@ -14,15 +14,6 @@ lRECT outline_box_of(const lPOLYGROUP* g) {
     return g && g->polygons ? g->polygons->box : lRECT::empty();
 }
 
-lPOLYGROUP* pop_chain_head(lPOLYGROUP_CHAIN& chain) {
-    lPOLYGROUP* g = chain.head;
-    if (g) {
-        chain.head = g->next;
-        g->next = nullptr;
-    }
-    return g;
-}
-
 template <typename Fn> bool children_until(const GRP_QT_NODE& n, Fn&& fn) {
     for (int q = 3; q >= 0; --q)
         if (GRP_QT_NODE* c = n.child(q); c && fn(*c))
@@ -251,6 +242,9 @@ std::unique_ptr<GRP_QT_NODE> GRP_QT_NODE::copy() const {
         n->entries = std::make_unique<GRP_QT_LIST>();
         n->entries->box = entries->box;
         for (const GRP_QT_ENTRY_PTR& e : entries->entries) {
+            // A borrowed group is copied with the chain that holds it.
+            if (e->borrowed)
+                continue;
             lPOLYGROUP* g = e->group() ? new lPOLYGROUP(*e->group()) : nullptr;
             auto c = std::make_unique<GRP_QT_ENTRY>(g, nullptr, nullptr);
             c->box = e->box;
@@ -300,8 +294,6 @@ GRP_QT::GRP_QT(const GRP_QT& other)
       query_context(other.query_context) {
     if (other.root)
         root = other.root->copy();
-    // Borrowed entries of the source refer to its chain: the copy owns copies of both, so the
-    // chain is copied and the tree's copies of borrowed groups are its own.
     groups.head = copy_poly_group_chain(other.groups.head);
     g_current_grp_qt = this;
 }
@@ -322,7 +314,7 @@ void GRP_QT::release(bool free_groups) {
     if (free_groups)
         groups.clear();
     else
-        while (pop_chain_head(groups)) {
+        while (groups.pop_front()) {
         }
     chain_count = 0;
 }
@@ -347,21 +339,14 @@ lRECT GRP_QT::entries_box() {
     if (!root)
         return groups.get_bbox();
     lRECT acc;
-    lRECT* saved = g_box_accumulator;
-    g_box_accumulator = &acc;
-    try {
-        root->walk([](GRP_QT_ENTRY& e) {
-            const lPOLY* outline = e.poly.outline_index && e.poly.outline_index->poly
-                                       ? e.poly.outline_index->poly
-                                       : (e.group() ? e.group()->polygons : nullptr);
-            if (outline)
-                g_box_accumulator->include(outline->box);
-        });
-    } catch (...) {
-        g_box_accumulator = saved;
-        throw;
-    }
-    g_box_accumulator = saved;
+    POINTER_SCOPE<lRECT> publish(g_box_accumulator, &acc);
+    root->walk([](GRP_QT_ENTRY& e) {
+        const lPOLY* outline = e.poly.outline_index && e.poly.outline_index->poly
+                                   ? e.poly.outline_index->poly
+                                   : (e.group() ? e.group()->polygons : nullptr);
+        if (outline)
+            g_box_accumulator->include(outline->box);
+    });
     return acc;
 }
 
@@ -396,15 +381,8 @@ void GRP_QT::for_each_group(const std::function<void(lPOLYGROUP*)>& fn) {
 
 std::list<lPOLYGROUP*> GRP_QT::collect_group_pointers() {
     std::list<lPOLYGROUP*> out;
-    std::list<lPOLYGROUP*>* saved = g_group_pointer_list;
-    g_group_pointer_list = &out;
-    try {
-        for_each_group([](lPOLYGROUP* g) { g_group_pointer_list->push_back(g); });
-    } catch (...) {
-        g_group_pointer_list = saved;
-        throw;
-    }
-    g_group_pointer_list = saved;
+    POINTER_SCOPE<std::list<lPOLYGROUP*>> publish(g_group_pointer_list, &out);
+    for_each_group([](lPOLYGROUP* g) { g_group_pointer_list->push_back(g); });
     return out;
 }
 
@@ -509,7 +487,7 @@ void GRP_QT::place(GRP_QT_ENTRY_PTR entry) {
 }
 
 void GRP_QT::insert_chain(lPOLYGROUP_CHAIN& chain, uint32_t flags) {
-    while (lPOLYGROUP* g = pop_chain_head(chain)) {
+    while (lPOLYGROUP* g = chain.pop_front()) {
         if (g->polygons)
             g->polygons->flags |= flags;
         insert(g);

@@ -39,30 +39,30 @@ extern std::list<lPOLYGROUP*>* g_group_pointer_list;
 // incoming group. Cleared before add_chain returns.
 inline constexpr uint32_t POLY_INTERACTS = 0x400000;
 
-// Makes a set current for the scope's life and restores the previous one afterwards.
-class GRP_QT_SCOPE {
+// Sets a process-wide pointer for the scope's life and restores its previous value afterwards,
+// also when an exception passes.
+template <typename T> class POINTER_SCOPE {
 public:
-    explicit GRP_QT_SCOPE(GRP_QT* set) : saved_(g_current_grp_qt) { g_current_grp_qt = set; }
-    ~GRP_QT_SCOPE() { g_current_grp_qt = saved_; }
-    GRP_QT_SCOPE(const GRP_QT_SCOPE&) = delete;
-    GRP_QT_SCOPE& operator=(const GRP_QT_SCOPE&) = delete;
+    POINTER_SCOPE(T*& target, T* value) : target_(target), saved_(target) { target = value; }
+    ~POINTER_SCOPE() { target_ = saved_; }
+    POINTER_SCOPE(const POINTER_SCOPE&) = delete;
+    POINTER_SCOPE& operator=(const POINTER_SCOPE&) = delete;
 
 private:
-    GRP_QT* saved_;
+    T*& target_;
+    T* saved_;
 };
 
-// Publishes a probe for the scope's life and restores the previous one afterwards.
-class PKPOLY_PROBE_SCOPE {
+// Makes a set current for the scope's life.
+class GRP_QT_SCOPE : public POINTER_SCOPE<GRP_QT> {
 public:
-    explicit PKPOLY_PROBE_SCOPE(pkPOLY* probe) : saved_(g_current_pkpoly) {
-        g_current_pkpoly = probe;
-    }
-    ~PKPOLY_PROBE_SCOPE() { g_current_pkpoly = saved_; }
-    PKPOLY_PROBE_SCOPE(const PKPOLY_PROBE_SCOPE&) = delete;
-    PKPOLY_PROBE_SCOPE& operator=(const PKPOLY_PROBE_SCOPE&) = delete;
+    explicit GRP_QT_SCOPE(GRP_QT* set) : POINTER_SCOPE(g_current_grp_qt, set) {}
+};
 
-private:
-    pkPOLY* saved_;
+// Publishes a probe for the scope's life.
+class PKPOLY_PROBE_SCOPE : public POINTER_SCOPE<pkPOLY> {
+public:
+    explicit PKPOLY_PROBE_SCOPE(pkPOLY* probe) : POINTER_SCOPE(g_current_pkpoly, probe) {}
 };
 
 // One member of a built set: the indexed group and the outline's box when the entry was made.
@@ -142,7 +142,8 @@ struct GRP_QT_NODE {
     int32_t count() const;
     // Frees child q when it has no entries and no children.
     void prune_child(int q);
-    // A deep copy (same boxes and placement; groups copied, indexed where the source was).
+    // A deep copy (same boxes and placement; groups copied, indexed where the source was;
+    // borrowed entries are left to the copy of the chain that holds their groups).
     std::unique_ptr<GRP_QT_NODE> copy() const;
 
     // The cut walk of GRP_QT::subtract (polysets/GRP_QT_algebra.cpp): every entry meeting the

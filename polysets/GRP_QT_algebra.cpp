@@ -14,15 +14,6 @@
 
 namespace {
 
-lPOLYGROUP* pop_head(lPOLYGROUP_CHAIN& chain) {
-    lPOLYGROUP* g = chain.head;
-    if (g) {
-        chain.head = g->next;
-        g->next = nullptr;
-    }
-    return g;
-}
-
 void report_remaining(int n) {
     if (n % 32 == 0)
         progress_count_throttled(n);
@@ -46,21 +37,6 @@ struct NEAREST_CONTEXT {
     lRECT box{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     GRP_QT_ENTRY* entry = nullptr;
     END_PTS pair;
-};
-
-// Sets query_context for the scope's life.
-class QUERY_CONTEXT_SCOPE {
-public:
-    QUERY_CONTEXT_SCOPE(GRP_QT& set, void* context) : set_(set), saved_(set.query_context) {
-        set.query_context = context;
-    }
-    ~QUERY_CONTEXT_SCOPE() { set_.query_context = saved_; }
-    QUERY_CONTEXT_SCOPE(const QUERY_CONTEXT_SCOPE&) = delete;
-    QUERY_CONTEXT_SCOPE& operator=(const QUERY_CONTEXT_SCOPE&) = delete;
-
-private:
-    GRP_QT& set_;
-    void* saved_;
 };
 
 void clear_interaction_marks(lPOLYGROUP* g) {
@@ -167,7 +143,7 @@ GRP_QT_ENTRY* GRP_QT::closest_to_point(int32_t x, int32_t y) {
         return nullptr;
     GRP_QT_SCOPE current(this);
     NEAREST_CONTEXT context;
-    QUERY_CONTEXT_SCOPE publish(*this, &context);
+    POINTER_SCOPE<void> publish(query_context, &context);
     root->find_first(
         [x, y](GRP_QT_ENTRY& e) {
             auto& c = *static_cast<NEAREST_CONTEXT*>(g_current_grp_qt->query_context);
@@ -195,7 +171,7 @@ GRP_QT_NEAREST GRP_QT::closest_to(pkPOLY& probe, uint32_t /*limit*/, bool skip_i
     GRP_QT_SCOPE current(this);
     PKPOLY_PROBE_SCOPE published(&probe);
     NEAREST_CONTEXT context;
-    QUERY_CONTEXT_SCOPE publish(*this, &context);
+    POINTER_SCOPE<void> publish(query_context, &context);
     const lRECT probe_box = probe.outline_box();
     root->find_first(
         [&](GRP_QT_ENTRY& e) {
@@ -289,7 +265,7 @@ void GRP_QT::add_chain(lPOLYGROUP_CHAIN& incoming) {
         if (incoming.head) {
             drop_tree();
             lPOLYGROUP_CHAIN kept;
-            while (lPOLYGROUP* g = pop_head(groups)) {
+            while (lPOLYGROUP* g = groups.pop_front()) {
                 if (g->polygons && (g->polygons->flags & POLY_INTERACTS)) {
                     clear_interaction_marks(g);
                     kept.push_front(g);
@@ -319,15 +295,10 @@ void GRP_QT::subtract(lPOLYGROUP_CHAIN& cutters) {
     GRP_QT_SCOPE current(this);
     lPOLYGROUP_CHAIN pieces;
     lPOLYGROUP_CHAIN deferred;
-    lPOLYGROUP_CHAIN* saved_output = g_cut_output;
-    g_cut_output = &pieces;
-    struct RESTORE_OUTPUT {
-        lPOLYGROUP_CHAIN* saved;
-        ~RESTORE_OUTPUT() { g_cut_output = saved; }
-    } restore{saved_output};
+    POINTER_SCOPE<lPOLYGROUP_CHAIN> publish(g_cut_output, &pieces);
     build_tree();
     int n = cutters.count();
-    while (lPOLYGROUP* raw = pop_head(cutters)) {
+    while (lPOLYGROUP* raw = cutters.pop_front()) {
         std::unique_ptr<lPOLYGROUP> g(raw);
         report_remaining(n);
         --n;
@@ -366,7 +337,7 @@ void GRP_QT::subtract(lPOLYGROUP_CHAIN& cutters) {
     if (tree_is_empty())
         return;
     std::set<GRP_QT_ENTRY*> changed;
-    while (lPOLYGROUP* raw = pop_head(deferred)) {
+    while (lPOLYGROUP* raw = deferred.pop_front()) {
         std::unique_ptr<lPOLYGROUP> h(raw);
         const lPOINT v = h->polygons->vertex_point(0);
         GRP_QT_ENTRY* e = root->find_at_point(v.x, v.y);

@@ -31,26 +31,33 @@ void free_group_of(pkPOLY& e) {
 
 } // namespace
 
-int compare_boxes_x(const pkPOLY& a, const pkPOLY& b) {
+namespace {
+
+// By the box's low end on the axis, then the other low end ascending; then the high ends
+// descending, the axis first.
+int compare_boxes_on(const pkPOLY& a, const pkPOLY& b, int axis) {
     const lRECT p = a.outline_box(), q = b.outline_box();
-    if (int c = compare_ints(p.xmin, q.xmin))
-        return c;
-    if (int c = compare_ints(p.ymin, q.ymin))
-        return c;
-    if (int c = compare_ints(q.xmax, p.xmax))
-        return c;
-    return compare_ints(q.ymax, p.ymax);
+    const int32_t pk[4] = {box_start(p, axis), box_start(p, 1 - axis), box_end(p, axis),
+                           box_end(p, 1 - axis)};
+    const int32_t qk[4] = {box_start(q, axis), box_start(q, 1 - axis), box_end(q, axis),
+                           box_end(q, 1 - axis)};
+    for (int i = 0; i < 2; ++i)
+        if (int c = compare_ints(pk[i], qk[i]))
+            return c;
+    for (int i = 2; i < 4; ++i)
+        if (int c = compare_ints(qk[i], pk[i]))
+            return c;
+    return 0;
+}
+
+} // namespace
+
+int compare_boxes_x(const pkPOLY& a, const pkPOLY& b) {
+    return compare_boxes_on(a, b, 0);
 }
 
 int compare_boxes_y(const pkPOLY& a, const pkPOLY& b) {
-    const lRECT p = a.outline_box(), q = b.outline_box();
-    if (int c = compare_ints(p.ymin, q.ymin))
-        return c;
-    if (int c = compare_ints(p.xmin, q.xmin))
-        return c;
-    if (int c = compare_ints(q.ymax, p.ymax))
-        return c;
-    return compare_ints(q.xmax, p.xmax);
+    return compare_boxes_on(a, b, 1);
 }
 
 void sort_group_list(PKPOLY_LIST& list, int (*compare)(const pkPOLY&, const pkPOLY&)) {

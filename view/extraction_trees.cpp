@@ -15,15 +15,6 @@ int32_t union_tolerance() {
     return round_to_int(g_db_units_per_mil / 100);
 }
 
-lPOLYGROUP* detach_front(lPOLYGROUP_CHAIN& chain) {
-    lPOLYGROUP* group = chain.head;
-    if (group) {
-        chain.head = group->next;
-        group->next = nullptr;
-    }
-    return group;
-}
-
 } // namespace
 
 std::unique_ptr<lPOLY> polygon_from_chain(const EXTRACTED_CONTOUR& contour) {
@@ -51,11 +42,11 @@ void groups_from_chains(const std::vector<EXTRACTED_CONTOUR>& contours, lPOLYGRO
         unite_group_chain(united, 0, 1, 0, union_tolerance());
         if (!islands) {
             // Every outline is kept: each contour adds its own area.
-            while (lPOLYGROUP* g = detach_front(united))
+            while (lPOLYGROUP* g = united.pop_front())
                 result.push_back(g);
             continue;
         }
-        while (lPOLYGROUP* g = detach_front(united)) {
+        while (lPOLYGROUP* g = united.pop_front()) {
             std::unique_ptr<lPOLYGROUP> hole_area(g);
             while (hole_area->holes()) {
                 auto island = std::make_unique<lPOLYGROUP>();
@@ -88,7 +79,7 @@ int groups_from_extraction_tree(const EXTRACTION_NODE* node,
         shapes.splice_front(islands.head);
         islands.head = nullptr;
         unite_group_chain(shapes, 0, 1, 0, union_tolerance());
-        while (lPOLYGROUP* group = detach_front(shapes)) {
+        while (lPOLYGROUP* group = shapes.pop_front()) {
             consumer(std::unique_ptr<lPOLYGROUP>(group));
             ++total;
         }

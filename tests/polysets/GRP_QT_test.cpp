@@ -298,6 +298,8 @@ TEST_F(GrpQtTest, IndexInPlaceBorrowsTheChainsGroups) {
     std::vector<lPOLYGROUP*> visited;
     set->for_each_group([&](lPOLYGROUP* g) { visited.push_back(g); });
     EXPECT_EQ(visited.size(), 2u);
+    GRP_QT copy(*set);
+    EXPECT_EQ(copy.collect_group_pointers().size(), 2u); // each group once in the copy
     set.reset(); // frees each group once (ASan would see a double free)
 }
 
@@ -429,19 +431,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, GrpQtFindAtPoint,
 
 // ---- nearest queries ----
 
+namespace {
+
+// n random groups with arcs and up to (hole_kinds - 1) holes about centres within +/-spread,
+// put into the set, whose tree is built.
+std::vector<lPOLYGROUP*> fill_random(GRP_QT& set, std::mt19937& rng, int n, int32_t spread,
+                                     int hole_kinds) {
+    std::uniform_int_distribution<int32_t> pos(-spread, spread);
+    std::vector<lPOLYGROUP*> all;
+    for (int i = 0; i < n; ++i) {
+        auto g = random_group_with_holes(rng, {pos(rng), pos(rng)}, i % hole_kinds);
+        all.push_back(g.get());
+        set.push_group(g.release());
+    }
+    set.build_tree();
+    return all;
+}
+
+} // namespace
+
 TEST_F(GrpQtTest, ClosestToPointEqualsBruteForce) {
     std::mt19937 rng(17);
     std::uniform_int_distribution<int32_t> pos(-200000, 200000), jitter(-30000, 30000);
-    static const std::vector<lPOINT> dirs = lattice_circle_points(5525);
     for (int round = 0; round < 10; ++round) {
         GRP_QT set;
-        std::vector<lPOLYGROUP*> all;
-        for (int i = 0; i < 40; ++i) {
-            auto g = random_group_with_holes(rng, {pos(rng), pos(rng)}, i % 3);
-            all.push_back(g.get());
-            set.push_group(g.release());
-        }
-        set.build_tree();
+        const std::vector<lPOLYGROUP*> all = fill_random(set, rng, 40, 200000, 3);
         for (int k = 0; k < 200; ++k) {
             // Half the points near a member (inside, in holes, near edges), half anywhere.
             lPOINT p{pos(rng), pos(rng)};
@@ -465,13 +479,7 @@ TEST_F(GrpQtTest, ClosestToEqualsBruteForce) {
     std::uniform_int_distribution<int32_t> pos(-150000, 150000);
     for (int round = 0; round < 6; ++round) {
         GRP_QT set;
-        std::vector<lPOLYGROUP*> all;
-        for (int i = 0; i < 30; ++i) {
-            auto g = random_group_with_holes(rng, {pos(rng), pos(rng)}, i % 2);
-            all.push_back(g.get());
-            set.push_group(g.release());
-        }
-        set.build_tree();
+        const std::vector<lPOLYGROUP*> all = fill_random(set, rng, 30, 150000, 2);
         for (int k = 0; k < 30; ++k) {
             pkPOLY probe(random_group_with_holes(rng, {pos(rng), pos(rng)}, 1));
             probe.ensure_index(true);
