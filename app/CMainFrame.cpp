@@ -37,6 +37,7 @@
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
 #include "foundation/units.h"
+#include "layers_dcodes/ui/CLayersToolbar.h"
 #include "platform/CRegistry.h"
 #include "platform/MessageSink.h"
 #include "platform/ui/floating_windows.h"
@@ -721,13 +722,18 @@ void CMainFrame::create_bars() {
         const QString name = QString("bar%1").arg(desc.id);
         QWidget* created = nullptr;
         if (desc.kind == BAR_DESC::Resizable) {
-            auto* dock = new QDockWidget(QString::fromUtf8(desc.title), this);
-            dock->setObjectName(name);
-            auto* slot = new QLabel(dock);
-            slot->setObjectName(name + "Slot");
-            dock->setWidget(slot);
-            if (desc.id == 59409)
-                dock->setWidget(make_custom_property_panel(dock));
+            QDockWidget* dock = nullptr;
+            if (desc.id == CLayersToolbar::k_bar_id) {
+                dock = new CLayersToolbar(this);
+            } else {
+                dock = new QDockWidget(QString::fromUtf8(desc.title), this);
+                dock->setObjectName(name);
+                auto* slot = new QLabel(dock);
+                slot->setObjectName(name + "Slot");
+                dock->setWidget(slot);
+                if (desc.id == 59409)
+                    dock->setWidget(make_custom_property_panel(dock));
+            }
             addDockWidget(dock_area(desc.area), dock);
             created = dock;
         } else {

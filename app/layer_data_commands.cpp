@@ -1,9 +1,25 @@
 #include "app/layer_data_commands.h"
 
+#include "app/dialogs/file_prompts.h"
+#include "app/dialogs/numeric_dialogs.h"
+#include "app/dialogs/text_dialogs.h"
+#include "app/modal_dialogs.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/db_services.h"
+#include "database/layer_sets.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "layers_dcodes/COLOR_SCHEME.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "layers_dcodes/ui/CLayerColor.h"
+
+#include <QDialog>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace {
 
@@ -19,10 +35,126 @@ constexpr DELETE_ROW k_delete_rows[] = {
     {33220, k_delete_polygons},
 };
 
+int current_layer() {
+    return g_db_services.current_layer();
+}
+
 bool current_layer_has_data() {
-    const int layer = g_db_services.current_layer();
+    const int layer = current_layer();
     return layer >= 1 && layer <= 255 && layer_has_data(layer);
 }
+
+// The one layer a transfer or swap of the current layer goes to, proposed as the first free
+// layer above it; false on Cancel.
+bool ask_target_layer(const char* caption_format, int layer, LAYER_CHOOSER_BASE* target) {
+    CString caption;
+    caption.Format(caption_format, layer);
+    int32_t value = first_free_layer(layer);
+    if (value == 0)
+        value = layer;
+    CDialogInt dialog(caption.GetString(), &value, 1, 255);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return false;
+    *target = LAYER_CHOOSER_BASE::range_of(value, value);
+    return true;
+}
+
+// The layers a replicate goes to ("12", "12-14, 20"); an entry that names no layer 1 to 255
+// keeps the prompt open.
+bool ask_target_layers(int layer, LAYER_CHOOSER_BASE* target) {
+    CString caption;
+    caption.Format("Replicate Layer %d To", layer);
+    CString text;
+    text.Format("%d", first_free_layer(layer));
+    const auto parse = [](const CString& entry, LAYER_CHOOSER_BASE* set) {
+        init_from_text(*set, entry.GetString());
+        set->set(0, false);
+        return set->count() > 0;
+    };
+    CTextDialog dialog(caption.GetString(), "&Layers:", &text, [&](CString entry) {
+        LAYER_CHOOSER_BASE set;
+        return parse(entry, &set);
+    });
+    if (run_modal(dialog) != QDialog::Accepted)
+        return false;
+    return parse(text, target);
+}
+
+void move_current_layer(int mode) {
+    const int layer = current_layer();
+    LAYER_CHOOSER_BASE target;
+    const bool asked =
+        mode == LAYER_REPLICATE
+            ? ask_target_layers(layer, &target)
+            : ask_target_layer(mode == LAYER_SWAP ? "Swap Layer %d With" : "Transfer Layer %d To",
+                               layer, &target);
+    if (!asked)
+        return;
+    run_guarded([&] {
+        BUSY_GUARD busy(1);
+        MoveLayerData(mode, layer, target, false);
+    });
+    g_db_services.redraw_view();
+}
+
+// Move Up: the layer below the current one is free. Move Down: the loaded run from the current
+// layer ends below 255 (move_loaded_block checks that the layer after it is free).
+bool can_move_block(int delta) {
+    const int layer = current_layer();
+    if (layer < 1 || layer > 255 || !layer_has_data(layer))
+        return false;
+    if (delta < 0)
+        return layer > 1 && !layer_has_data(layer - 1);
+    int last = layer;
+    while (last < 255 && layer_has_data(last + 1))
+        ++last;
+    return last < 255;
+}
+
+// A part 2 application of a scheme that changed something: the layers and the view follow.
+void colours_changed() {
+    g_db_services.mark_data_changed();
+    RefreshLayersUi();
+    g_db_services.redraw_view();
+}
+
+void edit_layer_colour() {
+    CLayerColor dialog(current_layer(), true);
+    if (run_modal(dialog) == QDialog::Accepted)
+        colours_changed();
+}
+
+void save_colours_file() {
+    CString path = "colors.txt";
+    if (!browse_for_text_file(path, "Colors Setup File", false))
+        return;
+    if (COLOR_SCHEME(COLOR_SCHEME::CURRENT).save(path.GetString()))
+        show_info("Current color settings %s:\n'%s'", "saved to", path.GetString());
+}
+
+void restore_colours_file() {
+    CString path;
+    if (!browse_for_text_file(path, "Colors Setup File", true))
+        return;
+    COLOR_SCHEME scheme(COLOR_SCHEME::CURRENT);
+    scheme.load(path.GetString());
+    if (!scheme.ok())
+        return;
+    if (scheme.apply(COLOR_SCHEME::APPLY_CURRENT))
+        colours_changed();
+    show_info("Current color settings %s:\n'%s'", "restored from", path.GetString());
+}
+
+struct MOVE_ROW {
+    unsigned id;
+    int mode;
+};
+
+constexpr MOVE_ROW k_move_rows[] = {
+    {33069, LAYER_TRANSFER},
+    {33068, LAYER_REPLICATE},
+    {33067, LAYER_SWAP},
+};
 
 } // namespace
 
@@ -46,4 +178,43 @@ void register_layer_data_commands(CommandRouter& router) {
             });
         },
         [](CCmdUI& ui) { ui.Enable(!ELEMENT_TABLES[0].empty() || !ELEMENT_TABLES[1].empty()); });
+    for (const MOVE_ROW& row : k_move_rows)
+        router.add(
+            CommandRouter::Document, row.id, [mode = row.mode] { move_current_layer(mode); },
+            [mode = row.mode](CCmdUI& ui) {
+                // A swap may take an empty layer's place; transfer and replicate need data.
+                const int layer = current_layer();
+                ui.Enable(mode == LAYER_SWAP ? layer >= 1 && layer <= 255
+                                             : current_layer_has_data());
+            });
+    for (const int delta : {-1, 1})
+        router.add(
+            CommandRouter::Document, delta < 0 ? 33411 : 33412,
+            [delta] {
+                run_guarded([delta] {
+                    if (!move_loaded_block(current_layer(), delta))
+                        show_status("The layers cannot move there: the layers next to them hold "
+                                    "data");
+                    RefreshLayersUi();
+                    g_db_services.redraw_view();
+                });
+            },
+            [delta](CCmdUI& ui) { ui.Enable(can_move_block(delta)); });
+    router.add(
+        CommandRouter::Document, 33466, [] { edit_layer_colour(); },
+        [](CCmdUI& ui) { ui.Enable(current_layer() >= 1 && current_layer() <= 255); });
+    router.add(CommandRouter::Document, 33554, [] {
+        run_guarded([] {
+            // The factory layer pattern also becomes the layers' default colours.
+            const COLOR_SCHEME factory(COLOR_SCHEME::BUILT_IN);
+            std::array<uint8_t, 256> defaults;
+            std::copy(std::begin(factory.layer_map), std::end(factory.layer_map), defaults.begin());
+            defaults[0] = g_app_settings.get(settings_field::layer_colours)[0];
+            g_app_settings.set(settings_field::layer_colours, defaults);
+            if (factory.apply(COLOR_SCHEME::APPLY_CURRENT))
+                colours_changed();
+        });
+    });
+    router.add(CommandRouter::Document, 33600, [] { run_guarded(save_colours_file); });
+    router.add(CommandRouter::Document, 33601, [] { run_guarded(restore_colours_file); });
 }

@@ -6,6 +6,8 @@
 #include "database/via_span.h"
 #include "foundation/APP_SETTINGS.h"
 
+#include <cstring>
+
 LYDESC LAYER_DESCRIPTORS[256];
 int g_op_board_layer = 0;
 
@@ -218,6 +220,48 @@ void LAYER_FLAGS_SNAPSHOT::restore() const {
         d.bnum = bytes[layer * 3 + 1];
         d.type = bytes[layer * 3 + 2];
     }
+}
+
+std::vector<uint8_t> layer_descriptors_image() {
+    std::vector<uint8_t> out;
+    for (int layer = 1; layer <= 255; ++layer) {
+        const LYDESC& d = LAYER_DESCRIPTORS[layer];
+        const uint32_t length = static_cast<uint32_t>(d.name.GetLength());
+        out.push_back(static_cast<uint8_t>(d.colour));
+        out.push_back(d.state);
+        out.push_back(d.bnum);
+        out.push_back(d.type);
+        const auto* l = reinterpret_cast<const uint8_t*>(&length);
+        out.insert(out.end(), l, l + 4);
+        out.insert(out.end(), d.name.GetString(), d.name.GetString() + length);
+    }
+    return out;
+}
+
+bool restore_layer_descriptors_image(const std::vector<uint8_t>& image) {
+    // Read into copies first, so that a damaged image changes nothing.
+    std::vector<LYDESC> read(256);
+    size_t at = 0;
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (image.size() - at < 8)
+            return false;
+        LYDESC& d = read[static_cast<size_t>(layer)];
+        d.colour = static_cast<int8_t>(image[at]);
+        d.state = image[at + 1];
+        d.bnum = image[at + 2];
+        d.type = image[at + 3];
+        uint32_t length = 0;
+        std::memcpy(&length, image.data() + at + 4, 4);
+        at += 8;
+        if (image.size() - at < length)
+            return false;
+        d.name =
+            CString(reinterpret_cast<const char*>(image.data() + at), static_cast<int>(length));
+        at += length;
+    }
+    for (int layer = 1; layer <= 255; ++layer)
+        LAYER_DESCRIPTORS[layer] = read[static_cast<size_t>(layer)];
+    return true;
 }
 
 int first_component_layer(int side) {

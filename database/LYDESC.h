@@ -10,6 +10,7 @@
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <vector>
 
 struct LAYER_RANGE;
 class LAYER_CHOOSER_BASE;
@@ -114,6 +115,13 @@ struct LAYER_FLAGS_SNAPSHOT {
     void restore() const;
 };
 static_assert(sizeof(LAYER_FLAGS_SNAPSHOT) == 768);
+
+// The whole descriptors of layers 1 to 255 (name, colour, state, bnum, type) as bytes: per layer
+// colour, state, bnum, type, a 32-bit name length and the name. The undo stack keeps this image
+// where a step renames or moves descriptors; restore gives every descriptor back and answers
+// false (changing nothing) when the image is damaged.
+std::vector<uint8_t> layer_descriptors_image();
+bool restore_layer_descriptors_image(const std::vector<uint8_t>& image);
 
 // The lowest layer that is Visible, has data and has the type of the class on that side
 // (0 upper, 1 lower); 0 when none.

@@ -51,6 +51,7 @@ enum UndoPayload : int8_t {
     k_undo_layer_drag = 9,      // {i32 a, i32 b}
     k_undo_made_positive = 10,  // LAYER_CHOOSER_BASE
     k_undo_dcode_centre = 11,   // recorded as type 6 with one D code
+    k_undo_descriptors = 12,    // layer_descriptors_image (variable length)
 };
 
 struct UNDO_NODE {

@@ -300,6 +300,9 @@ CString restore_payload(const UNDO_NODE& node, int dcodes_restored) {
             return failed;
         return format_string("Moved back: L%d -> L%d", second, first);
     }
+    case k_undo_descriptors:
+        g_view_dirty = 1;
+        return restore_layer_descriptors_image(node.payload) ? done : failed;
     case k_undo_made_positive: {
         g_view_dirty = 1;
         const LAYER_CHOOSER_BASE set = payload_set(node, 0);

@@ -3,6 +3,7 @@
 #include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PROP.h"
+#include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
@@ -371,22 +372,37 @@ void undo_record_region_list(REGION* first, int list) {
         undo_record_region(r, list);
 }
 
+namespace {
+
+// The first payload of a step describes the state before the whole step; later ones are
+// dropped, and their bytes are never made.
+template <class BUILD> void store_payload(int type, BUILD build) {
+    guarded([&] {
+        UNDO_NODE* node = step_node();
+        if (node->payload_type != k_undo_no_payload)
+            return;
+        std::vector<uint8_t> bytes = build();
+        if (!undo_reserve(static_cast<uint32_t>(bytes.size())))
+            return;
+        node = g_undo.current;
+        node->payload = std::move(bytes);
+        node->payload_type = static_cast<int8_t>(type);
+    });
+}
+
+} // namespace
+
 void undo_record_payload(int type, const void* data) {
     if (!g_undo_recording || type < 0 || type > 10 || type == k_undo_dcodes || !data)
         return;
-    guarded([&] {
-        UNDO_NODE* node = step_node();
-        // The first payload of a step describes the state before the whole step.
-        if (node->payload_type != k_undo_no_payload)
-            return;
-        const int size = undo_payload_size(type);
-        if (!undo_reserve(static_cast<uint32_t>(size)))
-            return;
-        node = g_undo.current;
-        node->payload.assign(static_cast<const uint8_t*>(data),
-                             static_cast<const uint8_t*>(data) + size);
-        node->payload_type = static_cast<int8_t>(type);
-    });
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    store_payload(type,
+                  [&] { return std::vector<uint8_t>(bytes, bytes + undo_payload_size(type)); });
+}
+
+void undo_record_layer_descriptors() {
+    if (g_undo_recording)
+        store_payload(k_undo_descriptors, layer_descriptors_image);
 }
 
 namespace {

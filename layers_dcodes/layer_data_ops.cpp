@@ -1,8 +1,8 @@
 #include "layers_dcodes/layer_data_ops.h"
 
 #include "database/ELEMENT_TABLE.h"
-#include "database/EL_PLACE.h"
 #include "database/EL_COUNTER.h"
+#include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/element_counts.h"
 #include "database/element_items.h"
@@ -119,15 +119,17 @@ bool swap_and_keep_colours(int a, int b) {
     return true;
 }
 
-bool transfer_or_replicate(int mode, int source, const LAYER_CHOOSER_BASE& destination,
-                           int target, bool no_commit) {
+bool transfer_or_replicate(int mode, int source, const LAYER_CHOOSER_BASE& destination, int target,
+                           bool no_commit) {
     if (!has_committed_data(source))
         return false;
     const int flip = layer_has_data(target) && scratch_differs(source, target) ? 1 : 0;
     if (mode == LAYER_REPLICATE) {
         if (destination.count() == 1 && !layer_has_data(target) &&
-            LAYER_DESCRIPTORS[target].name.IsEmpty())
+            LAYER_DESCRIPTORS[target].name.IsEmpty()) {
+            undo_record_layer_descriptors();
             take_descriptor_of(target, source);
+        }
         destination.for_each([&](int layer) {
             if (layer == source || !is_layer_number(layer))
                 return;
@@ -138,6 +140,8 @@ bool transfer_or_replicate(int mode, int source, const LAYER_CHOOSER_BASE& desti
             }
         });
     } else {
+        // Undo gives the names and descriptors back with the elements.
+        undo_record_layer_descriptors();
         if (!layer_has_data(target))
             take_descriptor_of(target, source);
         LAYER_DESCRIPTORS[source].name = "";
@@ -165,26 +169,59 @@ bool transfer_or_replicate(int mode, int source, const LAYER_CHOOSER_BASE& desti
     return true;
 }
 
-// Deletes the groups of one kind (traces take arcs too) from a layer part, with undo images.
-int delete_kind(LAYER_DATA& layer, int kind) {
+bool kind_matches(const REGION* r, int kind) {
+    return r->is_leaf() && (r->kind == kind || (kind == KIND_TRACE && r->kind == KIND_ARC));
+}
+
+// Whether a list holds a group of the kind, inside step-and-repeat blocks too.
+bool list_holds_kind(const LIST_HOLDER* holder, int kind) {
+    for (const REGION* r = holder ? holder->first : nullptr; r; r = r->next)
+        if (kind_matches(r, kind) || (r->kind == KIND_SR && list_holds_kind(r->sr_block(), kind)))
+            return true;
+    return false;
+}
+
+// Unlinks and frees the groups of the kind from a list, entering step-and-repeat blocks (a
+// block left empty goes too); use counts follow. With record (a sublayer's own list) each
+// group is saved for undo, and a block that keeps some groups is saved whole before and as
+// changed after, so that undo puts the whole block back. Returns the elements deleted.
+int remove_kind_from_list(LIST_HOLDER* holder, int kind, bool record) {
     int n = 0;
-    for (SUBLAYER* s = layer.head; s; s = s->next) {
-        REGION** link = &s->first;
-        while (REGION* r = *link) {
-            const bool match =
-                r->is_leaf() && (r->kind == kind || (kind == KIND_TRACE && r->kind == KIND_ARC));
-            if (!match) {
+    REGION** link = &holder->first;
+    while (REGION* r = *link) {
+        const bool block = r->kind == KIND_SR && list_holds_kind(r->sr_block(), kind);
+        if (!block && !kind_matches(r, kind)) {
+            link = &r->next;
+            continue;
+        }
+        if (record)
+            g_db_services.undo_record_region(r, 1);
+        if (block) {
+            n += remove_kind_from_list(r->sr_block(), kind, false);
+            if (r->sr_block()->first) {
+                r->recompute_extent();
+                if (record)
+                    g_db_services.undo_record_region(r, 0);
                 link = &r->next;
                 continue;
             }
-            g_db_services.undo_record_region(r, 1);
+        } else {
             n += region_element_count(r);
             update_region_use_counts(r, true);
-            *link = r->next;
-            r->next = nullptr;
-            free_region(r);
         }
+        *link = r->next;
+        r->next = nullptr;
+        free_region(r);
     }
+    return n;
+}
+
+// Deletes the groups of one kind (traces take arcs too) from a layer part, inside its
+// step-and-repeat blocks too, with undo images.
+int delete_kind(LAYER_DATA& layer, int kind) {
+    int n = 0;
+    for (SUBLAYER* s = layer.head; s; s = s->next)
+        n += remove_kind_from_list(s, kind, true);
     layer.remove_empty_sublayers();
     return n;
 }
@@ -224,9 +261,8 @@ bool MoveLayerData(int mode, int source, const LAYER_CHOOSER_BASE& destination, 
 }
 
 bool replicate_layer(int destination, int source) {
-    return MoveLayerData(LAYER_REPLICATE, source, LAYER_CHOOSER_BASE::range_of(destination,
-                                                                               destination),
-                         false);
+    return MoveLayerData(LAYER_REPLICATE, source,
+                         LAYER_CHOOSER_BASE::range_of(destination, destination), false);
 }
 
 void move_layer_descriptor(int destination, int source) {
@@ -250,8 +286,8 @@ void relocate_layer(int destination, int source) {
 bool shift_layer_block(int first, int last, int delta) {
     if (last < first || delta == 0)
         return true;
-    if (!is_layer_number(first + delta) || !is_layer_number(last + delta) || !is_layer_number(first) ||
-        !is_layer_number(last))
+    if (!is_layer_number(first + delta) || !is_layer_number(last + delta) ||
+        !is_layer_number(first) || !is_layer_number(last))
         return false;
     // Targets outside the block must be empty, so that nothing is merged or lost.
     for (int l = first + delta; l <= last + delta; ++l)
@@ -286,6 +322,7 @@ bool move_loaded_block(int layer, int delta) {
     }
     {
         UNDO_STEP_SCOPE step;
+        undo_record_layer_descriptors();
         if (!shift_layer_block(layer, last, delta))
             return false;
     }
@@ -309,8 +346,10 @@ int DeleteLayerData(const LAYER_CHOOSER_BASE& set, int kind, bool keep_name, boo
             else
                 n += delete_kind(part, kind);
         }
-        if (!keep_name && !layer_has_data(layer))
+        if (!keep_name && !layer_has_data(layer) && !LAYER_DESCRIPTORS[layer].name.IsEmpty()) {
+            undo_record_layer_descriptors();
             LAYER_DESCRIPTORS[layer].name = "";
+        }
     });
     refresh_highest_layers(3);
     if (n > 0) {
@@ -320,7 +359,8 @@ int DeleteLayerData(const LAYER_CHOOSER_BASE& set, int kind, bool keep_name, boo
     if (report) {
         CString what = set.count() > 1 ? "Layers " : "Layer ";
         what += set.ranges_text();
-        show_status("%s: %s", what.GetString(), count_found_text(n, "element", "deleted").GetString());
+        show_status("%s: %s", what.GetString(),
+                    count_found_text(n, "element", "deleted").GetString());
     }
     return n;
 }
@@ -484,6 +524,153 @@ int set_all_layers_visible(int mode) {
     return changed;
 }
 
+LAYER_UI_HOOKS g_layer_ui_hooks;
+
+void RefreshLayersUi() {
+    if (g_layer_ui_hooks.refresh_layer_bar)
+        g_layer_ui_hooks.refresh_layer_bar(false);
+    if (g_layer_ui_hooks.refresh_layer_row)
+        for (int l = 1; l <= 255; ++l)
+            g_layer_ui_hooks.refresh_layer_row(l);
+}
+
+void refresh_layer_row(int layer) {
+    if (g_layer_ui_hooks.refresh_layer_row)
+        g_layer_ui_hooks.refresh_layer_row(layer);
+}
+
+int set_layer_state_bits(const LAYER_CHOOSER_BASE& set, bool on, unsigned mask, bool refresh) {
+    int changed = 0;
+    set.for_each([&](int layer) {
+        if (!is_layer_number(layer))
+            return;
+        LYDESC& d = LAYER_DESCRIPTORS[layer];
+        const uint8_t state = static_cast<uint8_t>(on ? (d.state | mask) : (d.state & ~mask));
+        if (state == d.state)
+            return;
+        ++changed;
+        if (mask != LAYER_FILL && layer_has_data(layer))
+            g_view_dirty = 1;
+        d.state = state;
+        if (mask == LAYER_SCRATCH && (d.state & LAYER_SCRATCH)) {
+            if (!refresh && layer > 1 && layer_has_data(layer - 1)) {
+                d.colour = LAYER_DESCRIPTORS[layer - 1].colour;
+                d.bnum = LAYER_DESCRIPTORS[layer - 1].bnum;
+            }
+            // A layer that would start with paint drawn as scratch: its parts move down one
+            // number instead, so it keeps its look and the bit is given back.
+            const int low = smallest_first_sublayer(layer);
+            if (low != 0 && (low & 1) == 0) {
+                for (int t = 0; t < 2; ++t)
+                    ELEMENT_TABLES[t].layers[layer].renumber_sublayers(-1);
+                d.state ^= LAYER_SCRATCH;
+            }
+        }
+        refresh_layer_row(layer);
+    });
+    if (changed) {
+        if (mask & (LAYER_NEGATIVE | LAYER_SCRATCH))
+            data_changed();
+        else
+            data_changed();
+        if (refresh) {
+            if (g_layer_ui_hooks.refresh_layer_bar)
+                g_layer_ui_hooks.refresh_layer_bar(false);
+            g_db_services.redraw_view();
+        }
+    }
+    return changed;
+}
+
+int set_layers_visibility(const LAYER_CHOOSER_BASE& set, bool keep_unassigned) {
+    int changed = 0;
+    for (int l = 1; l <= 255; ++l) {
+        LYDESC& d = LAYER_DESCRIPTORS[l];
+        const bool on = set.contains(l) || (keep_unassigned && d.bnum == 0);
+        if (on != d.is_visible()) {
+            d.state ^= LAYER_VISIBLE;
+            refresh_layer_row(l);
+            ++changed;
+        }
+    }
+    if (changed) {
+        g_view_dirty = 1;
+        clear_status();
+    }
+    return changed;
+}
+
+int set_layers_active(const LAYER_CHOOSER_BASE& set, bool on, bool include_all) {
+    int changed = 0;
+    set.for_each([&](int l) {
+        if (!is_layer_number(l))
+            return;
+        LYDESC& d = LAYER_DESCRIPTORS[l];
+        if ((d.bnum == 0 && !include_all) || d.is_visible() == on)
+            return;
+        d.state ^= LAYER_VISIBLE;
+        refresh_layer_row(l);
+        ++changed;
+    });
+    if (changed)
+        g_view_dirty = 1;
+    return changed;
+}
+
+int set_board_layer_flags(int board_layer, bool on, unsigned mask) {
+    int changed = 0;
+    bool data = false;
+    for (int l = 1; l <= 255; ++l) {
+        LYDESC& d = LAYER_DESCRIPTORS[l];
+        if (d.bnum != board_layer || ((d.state & mask) != 0) == on)
+            continue;
+        set_layer_flags(l, on, mask);
+        refresh_layer_row(l);
+        data = data || layer_has_data(l);
+        ++changed;
+    }
+    if (data) {
+        g_view_dirty = 1;
+        data_changed();
+    }
+    return changed;
+}
+
+bool move_layer(int from, int to) {
+    if (from == to || !is_layer_number(from) || !is_layer_number(to))
+        return false;
+    // Neighbour by neighbour: each swap carries data, counts and the whole descriptor, so the
+    // moved layer arrives with its colour and the layers between close up in order.
+    const int step = to > from ? 1 : -1;
+    for (int l = from; l != to; l += step)
+        swap_layer_contents(l, l + step);
+    refresh_highest_layers(3);
+    g_view_dirty = 1;
+    RefreshLayersUi();
+    return true;
+}
+
+bool move_layer_with_undo(int from, int to) {
+    if (!is_layer_number(from) || !is_layer_number(to) || to - from == 0 || to - from == 1)
+        return false;
+    if (to > from)
+        --to;
+    {
+        BUSY_GUARD busy(1);
+        UNDO_STEP_SCOPE step;
+        const int32_t pair[2] = {from, to};
+        undo_record_payload(k_undo_layer_drag, pair);
+        move_layer(from, to);
+    }
+    show_status("L%d -> L%d", from, to);
+    data_changed();
+    return true;
+}
+
 void install_layer_data_undo_actions() {
     g_undo_payload_actions.swap_layers = swap_layers;
+    // The recorded pair is (from, to) of the move: taking it back moves to onto from.
+    g_undo_payload_actions.move_layer_in_bar = [](int from, int to) {
+        return move_layer(to, from);
+    };
 }

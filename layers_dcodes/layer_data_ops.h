@@ -74,5 +74,41 @@ bool change_layer_type(int layer, int type);
 // -1 toggles, 0 hides all, 1 shows all layers 1 to 255; returns the number changed.
 int set_all_layers_visible(int mode);
 
-// Puts swap_layers into the undo stack's payload reversals.
+// Sets (on) or clears the state bits of the mask on every layer of the set; a Scratch bit given
+// to a layer whose first part is a scratch part renumbers the parts instead (the layer then
+// starts with paint). Refreshes the changed rows, and the layer bar and view with refresh.
+// Returns the number of layers changed.
+int set_layer_state_bits(const LAYER_CHOOSER_BASE& set, bool on, unsigned mask, bool refresh);
+// Exactly the layers of the set (and with keep_unassigned those of board layer 0) are visible.
+int set_layers_visibility(const LAYER_CHOOSER_BASE& set, bool keep_unassigned);
+// The layers of the set that have a board layer (every one with include_all) become visible
+// (on) or hidden.
+int set_layers_active(const LAYER_CHOOSER_BASE& set, bool on, bool include_all);
+// Every layer of the board layer takes (on) or loses the flags of the mask.
+int set_board_layer_flags(int board_layer, bool on, unsigned mask);
+
+// Moves layer `from` to place `to` with its whole descriptor (colour too) and element counts;
+// the layers between close up (from < to) or make room (from > to). No undo record of its own:
+// move_layer_with_undo records the move as one step that undo replays backwards.
+bool move_layer(int from, int to);
+// The layer bar's drop of row `from` on row `to` (layer numbers): lands just above the row
+// dropped on when moving down. Nothing happens for a drop on itself or on the next row. One
+// undo step. Returns whether a layer moved.
+bool move_layer_with_undo(int from, int to);
+
+// What the layer operations ask of the windows that show layers. Empty entries: no such window
+// in this run.
+struct LAYER_UI_HOOKS {
+    // The layer bar's selection follows the current layer; when only_when_needed, nothing is
+    // repainted unless the selection was not on it.
+    void (*refresh_layer_bar)(bool only_when_needed) = nullptr;
+    // One layer's row of the layer bar and of an open layers table.
+    void (*refresh_layer_row)(int layer) = nullptr;
+};
+extern LAYER_UI_HOOKS g_layer_ui_hooks;
+// The layer bar and every row of the layers table.
+void RefreshLayersUi();
+void refresh_layer_row(int layer);
+
+// Puts swap_layers and the layer bar's moves into the undo stack's payload reversals.
 void install_layer_data_undo_actions();

@@ -65,8 +65,18 @@ protected:
         for (int l = 1; l <= 255; ++l) {
             const ELEMENT_COUNTS recount = layer_kind_counts_both(l, false);
             for (int k = 0; k < 6; ++k)
-                ASSERT_EQ(g_layer_element_counts[l].n[k], recount.n[k]) << "layer " << l << " kind " << k;
+                ASSERT_EQ(g_layer_element_counts[l].n[k], recount.n[k])
+                    << "layer " << l << " kind " << k;
         }
+    }
+
+    // Undo takes the newest step back: the elements, the counts and the descriptors are as before.
+    static void expect_undo_gives_back(const std::vector<std::string>& before,
+                                       const std::vector<DescImage>& descs) {
+        ASSERT_TRUE(undo_last_step());
+        EXPECT_EQ(job_signature(), before);
+        EXPECT_EQ(descriptors(), descs);
+        expect_counts_true();
     }
 
     static std::vector<DescImage> descriptors() {
@@ -111,6 +121,7 @@ TEST_F(LayerDataOps, TransferOntoEmptyLayerTakesDescriptorAndUndoes) {
     build_job();
     const auto before = job_signature();
     const DescImage three = image(3);
+    const auto descs = descriptors();
     const int colour = LAYER_DESCRIPTORS[3].colour;
     ASSERT_TRUE(MoveLayerData(LAYER_TRANSFER, 3, LAYER_CHOOSER_BASE::range_of(9, 9), false));
     EXPECT_EQ(image(9).name, three.name);
@@ -123,13 +134,14 @@ TEST_F(LayerDataOps, TransferOntoEmptyLayerTakesDescriptorAndUndoes) {
     expect_counts_true();
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), before);
+    EXPECT_EQ(descriptors(), descs) << "undo gives the names back too";
     expect_counts_true();
 }
 
 struct TransferNumbering {
     const char* name;
-    std::vector<int> target;   // sublayers of the target before
-    std::vector<int> source;   // sublayers of the source
+    std::vector<int> target; // sublayers of the target before
+    std::vector<int> source; // sublayers of the source
     bool scratch_differs;
     std::vector<int> expected; // the target's sublayers after
 };
@@ -157,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TransferNumberingCase,
     ::testing::Values(TransferNumbering{"OntoEmpty", {}, {1, 2}, false, {1, 2}},
                       TransferNumbering{"EvenFirstOntoEmpty", {}, {2, 3}, false, {2, 3}},
-                      TransferNumbering{"PaintMergesOntoLastPaint", {1, 2, 3}, {1, 2}, false,
-                                        {1, 2, 3, 4}},
+                      TransferNumbering{
+                          "PaintMergesOntoLastPaint", {1, 2, 3}, {1, 2}, false, {1, 2, 3, 4}},
                       TransferNumbering{"OntoLastScratch", {1, 2}, {1}, false, {1, 2, 3}},
                       TransferNumbering{"ScratchBitsDiffer", {1, 2, 3}, {1}, true, {1, 2, 3, 4}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -172,12 +184,14 @@ TEST_F(LayerDataOps, TransferFromEmptyLayerDoesNothing) {
 TEST_F(LayerDataOps, ReplicateNamesOnlyASingleEmptyUnnamedLayer) {
     build_job();
     const auto before = job_signature();
+    const auto descs = descriptors();
     ASSERT_TRUE(MoveLayerData(LAYER_REPLICATE, 4, LAYER_CHOOSER_BASE::range_of(10, 10), false));
     EXPECT_EQ(image(10).name, image(4).name);
     EXPECT_EQ(layer_kind_counts_both(10, false).total(), layer_kind_counts_both(4, false).total());
     expect_counts_true();
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), before);
+    EXPECT_EQ(descriptors(), descs) << "undo takes the copied name away again";
 
     ASSERT_TRUE(MoveLayerData(LAYER_REPLICATE, 4, LAYER_CHOOSER_BASE::range_of(11, 12), false));
     EXPECT_EQ(image(11).name, "");
@@ -219,6 +233,7 @@ TEST_P(BlockMoveCase, MovesTheLoadedRunOrRefuses) {
     }
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), before);
+    EXPECT_EQ(descriptors(), descs) << "undo puts the names back on their layers";
     expect_counts_true();
 }
 
@@ -239,7 +254,7 @@ struct DeleteKind {
     const char* name;
     int kind;
     bool keep_name;
-    int left;           // elements left on layer 6
+    int left; // elements left on layer 6
     bool name_kept;
 };
 
@@ -251,13 +266,12 @@ TEST_P(DeleteKindCase, DeletesTheKindAndUndoes) {
     build_job();
     const auto before = job_signature();
     const std::string name = image(6).name;
+    const auto descs = descriptors();
     DeleteLayerData(LAYER_CHOOSER_BASE::range_of(6, 6), c.kind, c.keep_name, true);
     EXPECT_EQ(layer_kind_counts_both(6, false).total(), c.left);
     EXPECT_EQ(image(6).name, c.name_kept ? name : "");
     expect_counts_true();
-    ASSERT_TRUE(undo_last_step());
-    EXPECT_EQ(job_signature(), before);
-    expect_counts_true();
+    expect_undo_gives_back(before, descs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,5 +335,149 @@ TEST_F(LayerDataOps, RenameAnswersWhetherTheNameChanged) {
     EXPECT_TRUE(rename_layer(5, "bottom.gbr"));
     EXPECT_EQ(image(5).name, "bottom.gbr");
 }
+
+} // namespace
+
+namespace {
+
+struct LayerDrop {
+    const char* name;
+    int from, onto;
+    std::vector<int> order; // which old layer each of layers 2..9 holds afterwards (0: none)
+};
+
+class LayerDropCase : public LayerDataOps, public ::testing::WithParamInterface<LayerDrop> {};
+
+// Layers 2..7 hold data; every layer's name says where it started.
+TEST_P(LayerDropCase, MovesTheLayerWithItsWholeDescriptorAndUndoes) {
+    const LayerDrop& c = GetParam();
+    build_job();
+    for (int l = 1; l <= 12; ++l)
+        LAYER_DESCRIPTORS[l].colour = static_cast<int8_t>(1 + l % 15);
+    const auto before = job_signature();
+    const auto descs = descriptors();
+    const bool moved = c.order != std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(move_layer_with_undo(c.from, c.onto), moved);
+    for (int l = 2; l <= 9; ++l) {
+        const int was = c.order[static_cast<size_t>(l - 2)];
+        EXPECT_EQ(image(l), descs[static_cast<size_t>(was - 1)]) << "layer " << l;
+    }
+    expect_counts_true();
+    if (!moved) {
+        EXPECT_FALSE(undo_available());
+        return;
+    }
+    expect_undo_gives_back(before, descs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayerDropCase,
+    ::testing::Values(LayerDrop{"OnItself", 5, 5, {2, 3, 4, 5, 6, 7, 8, 9}},
+                      LayerDrop{"OnTheNextRow", 5, 6, {2, 3, 4, 5, 6, 7, 8, 9}},
+                      LayerDrop{"DownLandsAboveTheRow", 5, 9, {2, 3, 4, 6, 7, 8, 5, 9}},
+                      LayerDrop{"UpTakesTheRowsPlace", 7, 3, {2, 7, 3, 4, 5, 6, 8, 9}},
+                      LayerDrop{"OntoEmptyLayers", 2, 10, {3, 4, 5, 6, 7, 8, 9, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StateBits {
+    const char* name;
+    std::vector<int> first_parts; // sublayers of layer 9
+    unsigned mask;
+    bool on;
+    int state_bits_after; // of the mask
+    int first_part_after;
+};
+
+class StateBitsCase : public LayerDataOps, public ::testing::WithParamInterface<StateBits> {};
+
+TEST_P(StateBitsCase, SetsTheBitsOrRenumbersAScratchStart) {
+    const StateBits& c = GetParam();
+    for (int n : c.first_parts)
+        pad(0, 9, n, slot(10), n, 0);
+    EXPECT_EQ(set_layer_state_bits(LAYER_CHOOSER_BASE::range_of(9, 9), c.on, c.mask, true), 1);
+    EXPECT_EQ(static_cast<int>(LAYER_DESCRIPTORS[9].state & c.mask), c.state_bits_after);
+    EXPECT_EQ(numbers(layer(0, 9)).front(), c.first_part_after);
+    EXPECT_EQ(set_layer_state_bits(LAYER_CHOOSER_BASE::range_of(9, 9), c.on, c.mask, true),
+              c.state_bits_after == (c.on ? int(c.mask) : 0) ? 0 : 1)
+        << "setting the same value again changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StateBitsCase,
+    ::testing::Values(
+        StateBits{"Negative", {1}, LAYER_NEGATIVE, true, LAYER_NEGATIVE, 1},
+        StateBits{"ScratchOnPaintStart", {1, 2}, LAYER_SCRATCH, true, LAYER_SCRATCH, 1},
+        StateBits{"ScratchOnScratchStartRenumbers", {2, 3}, LAYER_SCRATCH, true, 0, 1},
+        StateBits{"HideVisible", {1}, LAYER_VISIBLE, false, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LayerDataOps, BoardLayerFlagsChangeEveryLayerOfTheBoardLayer) {
+    build_job(); // layers 2,3 on board layer 1; 4,5 on 2; 6,7 on 3
+    EXPECT_EQ(set_board_layer_flags(2, true, LAYER_NEGATIVE), 1) << "layer 4 was negative already";
+    EXPECT_TRUE(LAYER_DESCRIPTORS[5].state & LAYER_NEGATIVE);
+    EXPECT_FALSE(LAYER_DESCRIPTORS[6].state & LAYER_NEGATIVE);
+    EXPECT_EQ(set_layers_visibility(LAYER_CHOOSER_BASE::range_of(3, 4), false), 253);
+    for (int l = 1; l <= 255; ++l)
+        EXPECT_EQ(LAYER_DESCRIPTORS[l].is_visible(), l == 3 || l == 4) << l;
+    EXPECT_EQ(set_layers_active(LAYER_CHOOSER_BASE::range_of(2, 7), true, false), 4);
+}
+
+} // namespace
+
+namespace {
+
+struct BlockDelete {
+    const char* name;
+    bool trace_in_block;
+    int kind;
+    bool block_stays;
+    int pads_left, traces_left; // on layer 5, counted with the block's six copies
+};
+
+class BlockDeleteCase : public LayerDataOps, public ::testing::WithParamInterface<BlockDelete> {};
+
+// Layer 5: a pad and a trace, and a block of 2 x 3 copies holding a pad (and a trace).
+TEST_P(BlockDeleteCase, DeletesTheKindInsideStepAndRepeatBlocksAndUndoes) {
+    const BlockDelete& c = GetParam();
+    build_job();
+    SR_BLOCK* sr = nullptr;
+    for (REGION* r = layer(0, 5).get_sublayer(1)->first; r; r = r->next)
+        if (r->kind == KIND_SR)
+            sr = r->sr_block();
+    ASSERT_NE(sr, nullptr);
+    if (c.trace_in_block) {
+        LIST_HOLDER* saved = g_insert_list_override;
+        g_insert_list_override = sr;
+        EL_PLACE{0, 5, 1}.add_region(KIND_TRACE, slot(11));
+        add_trace_item(END_PTS(0, 0, 50, 0));
+        g_insert_list_override = saved;
+    }
+    expect_counts_true();
+    clear_undo();
+    const auto before = job_signature();
+    const auto descs = descriptors();
+    const int deleted = DeleteLayerData(LAYER_CHOOSER_BASE::range_of(5, 5), c.kind, true, false);
+    const ELEMENT_COUNTS after = layer_kind_counts_both(5, false);
+    EXPECT_EQ(after.n[0], c.pads_left);
+    EXPECT_EQ(after.n[1], c.traces_left);
+    bool block = false;
+    for (REGION* r = layer(0, 5).head ? layer(0, 5).head->first : nullptr; r; r = r->next)
+        block = block || r->kind == KIND_SR;
+    EXPECT_EQ(block, c.block_stays);
+    expect_counts_true();
+    if (deleted == 0) {
+        EXPECT_FALSE(undo_available()) << "a delete that found nothing records nothing";
+        return;
+    }
+    expect_undo_gives_back(before, descs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockDeleteCase,
+    ::testing::Values(BlockDelete{"PadsLeaveTheBlockItsTraces", true, k_delete_pads, true, 0, 7},
+                      BlockDelete{"TracesLeaveTheBlockItsPads", true, k_delete_traces, true, 7, 0},
+                      BlockDelete{"PolygonsLeaveEverything", true, k_delete_polygons, true, 7, 7},
+                      BlockDelete{"PadsEmptyTheBlock", false, k_delete_pads, false, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,14 +1,31 @@
-// The layer commands of the Edit menu on a real board opened through the program: what they
-// delete or combine, Edit > Undo after them, and the job saved and opened again.
+// The layer commands of the Edit menu and the layer bar on a real board opened through the
+// program: what they delete, combine or move, Edit > Undo after them, and the job saved and
+// opened again.
 #include "real_app_env.h"
 
 #include "database/DCODE_TABLE.h"
-#include "database/undo_recording.h"
+#include "database/layer_types.h"
 #include "database/selection_moves.h"
+#include "database/undo_recording.h"
+#include "layers_dcodes/COLOR_SCHEME.h"
+#include "layers_dcodes/layer_bar_rows.h"
+#include "layers_dcodes/layer_data_ops.h"
+#include "layers_dcodes/ui/CLayerColor.h"
+#include "layers_dcodes/ui/CLayersToolbar.h"
+#include "view/LayerPipeline.h"
 
 #include <QAction>
+#include <QColorDialog>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -17,32 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string k_ekf2 = QUILLON_TESTDATA_DIR "/gerbv/example/ekf2";
-
-// Every leaf group of tables 0 and 1 as "layer name sublayer kind D-code items", sorted (selected
-// or not): layer
-// names and each file's own D codes must come through every step unchanged.
-std::vector<std::string> layer_dcode_signature() {
-    std::vector<std::string> out;
-    for (int t = 0; t < 2; ++t)
-        for (int l = 1; l <= 255; ++l)
-            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
-                for (REGION* r = s->first; r; r = r->next) {
-                    if (!r->is_leaf())
-                        continue;
-                    int items = 0;
-                    for (ITEM_LINK* i = r->first_item(); i; i = i->next)
-                        ++items;
-                    const int dcode = r->slot < k_no_dcode_slot
-                                          ? g_dcode_table.entries[r->slot].number
-                                          : -1;
-                    out.push_back("L" + std::to_string(l) + " " +
-                                  layer_desc(l).name.str() + " ." + std::to_string(s->number) +
-                                  " k" + std::to_string(r->kind) + " D" + std::to_string(dcode) +
-                                  " x" + std::to_string(items));
-                }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -77,6 +68,59 @@ protected:
         return 0;
     }
 
+    // What Undo after a command must give back: the groups with their layers, names and D codes,
+    // the layer names, the counts and the saved job.
+    struct JOB_IMAGE {
+        std::vector<std::string> signature;
+        std::string names, counts, saved;
+    };
+
+    // The names of layers 1 to 40 in one text.
+    static std::string layer_names() {
+        std::string text;
+        for (int l = 1; l <= 40; ++l)
+            text += std::to_string(l) + "=" + layer_desc(l).name.str() + ";";
+        return text;
+    }
+
+    // Saves the job as it is now.
+    JOB_IMAGE keep_job() {
+        JOB_IMAGE image{layer_dcode_signature(), layer_names(), job_kind_counts(), {}};
+        EXPECT_TRUE(app->save_document_as(job_path().c_str()));
+        image.saved = file_bytes(job_path());
+        EXPECT_FALSE(image.saved.empty());
+        return image;
+    }
+
+    // Edit > Undo; the elements come back selected, and deselected the job holds what was saved
+    // before (the same size: Undo may give a group its elements back in another order). Saved
+    // and opened again, it has the same layers, names and D codes.
+    void expect_undo_gives_back(const JOB_IMAGE& image) {
+        trigger(57643);
+        deselect_all();
+        EXPECT_EQ(layer_dcode_signature(), image.signature);
+        EXPECT_EQ(layer_names(), image.names) << "undo gives the layer names back";
+        EXPECT_EQ(job_kind_counts(), image.counts);
+        ASSERT_TRUE(app->save_document_as(job_path().c_str()));
+        EXPECT_EQ(file_bytes(job_path()).size(), image.saved.size())
+            << "the job saved after Undo differs";
+        stop();
+        clear_database(true, false);
+        start({job_path()});
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(layer_dcode_signature(), image.signature);
+    }
+
+    // Each layer's counters agree with a recount.
+    static void expect_counts_true() {
+        for (int l = 1; l <= 255; ++l)
+            ASSERT_EQ(g_layer_element_counts[l].total(), layer_kind_counts_both(l, false).total())
+                << "layer " << l;
+    }
+
+    std::string job_path() const { return folder.file("job.bin"); }
+
     std::string board_;
 };
 
@@ -99,12 +143,7 @@ TEST_P(DeleteCurrentLayerTest, DeletesFromTheMenuUndoesAndSavesTheSameJob) {
     ASSERT_GT(layer, 0);
     g_db_services.set_current_layer(layer);
     const std::string name = layer_desc(layer).name.str();
-    const auto before = layer_dcode_signature();
-    const std::string counts = job_kind_counts();
-    const std::string job = folder.file("job.bin");
-    ASSERT_TRUE(app->save_document_as(job.c_str()));
-    const std::string saved = file_bytes(job);
-    ASSERT_FALSE(saved.empty());
+    const JOB_IMAGE image = keep_job();
 
     trigger(row.id);
     const ELEMENT_COUNTS after = layer_kind_counts_both(layer, false);
@@ -117,26 +156,8 @@ TEST_P(DeleteCurrentLayerTest, DeletesFromTheMenuUndoesAndSavesTheSameJob) {
         }
     }
     EXPECT_EQ(layer_desc(layer).name.str(), name) << "the name stays";
-    for (int l = 1; l <= 255; ++l)
-        ASSERT_EQ(g_layer_element_counts[l].total(), layer_kind_counts_both(l, false).total())
-            << "layer " << l;
-
-    // Undo gives the elements back selected; deselected, the job holds what was saved before (the
-    // same size: Undo may give a group its elements back in another order).
-    trigger(57643);
-    deselect_all();
-    EXPECT_EQ(layer_dcode_signature(), before);
-    EXPECT_EQ(job_kind_counts(), counts);
-    ASSERT_TRUE(app->save_document_as(job.c_str()));
-    EXPECT_EQ(file_bytes(job).size(), saved.size()) << "the job saved after Undo differs";
-
-    // Opened again, the job has the same layers, names and D codes.
-    stop();
-    clear_database(true, false);
-    start({job});
-    if (HasFatalFailure())
-        return;
-    EXPECT_EQ(layer_dcode_signature(), before);
+    expect_counts_true();
+    expect_undo_gives_back(image);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DeleteCurrentLayerTest,
@@ -187,6 +208,282 @@ TEST_F(LayerDataCommandsTest, DeleteRowsAreDisabledWithoutACurrentLayerWithData)
     frame()->update_menu_states();
     for (unsigned id : {33066u, 33109u, 33110u, 33220u})
         EXPECT_FALSE(frame()->action(id)->isEnabled()) << id;
+}
+
+class LayerBarTest : public LayerDataCommandsTest {
+protected:
+    CLayersToolbar* bar() { return frame()->findChild<CLayersToolbar*>(); }
+    QRect row_rect(int layer) {
+        QListView* list = bar()->list();
+        const QModelIndex index = bar()->model()->index(layer - 1, 0);
+        list->scrollTo(index);
+        return list->visualRect(index);
+    }
+    void mouse(QEvent::Type type, int layer, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPointF at = row_rect(layer).center();
+        QMouseEvent event(type, at, bar()->list()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          modifiers);
+        QApplication::sendEvent(bar()->list()->viewport(), &event);
+        QApplication::processEvents();
+    }
+    void click(int layer) {
+        mouse(QEvent::MouseButtonPress, layer);
+        mouse(QEvent::MouseButtonRelease, layer);
+    }
+    // As the window system delivers it: press, release, double click, release.
+    void double_click(int layer, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        mouse(QEvent::MouseButtonPress, layer, modifiers);
+        mouse(QEvent::MouseButtonRelease, layer, modifiers);
+        mouse(QEvent::MouseButtonDblClick, layer, modifiers);
+        mouse(QEvent::MouseButtonRelease, layer, modifiers);
+    }
+    // A key typed while the bar's list has the keyboard focus (the view's own letter keys then
+    // stay with the view).
+    void key(int k) {
+        frame()->activateWindow();
+        QApplication::setActiveWindow(frame());
+        bar()->list()->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), bar()->list());
+        QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(bar()->list(), &event);
+        QApplication::processEvents();
+    }
+    // The visible layers among 1..20 as one text.
+    static std::string visible_layers() {
+        std::string text;
+        for (int l = 1; l <= 20; ++l)
+            if (layer_desc(l).is_visible())
+                text += std::to_string(l) + " ";
+        return text;
+    }
+};
+
+TEST_F(LayerBarTest, TheLayersDockIsTheLayerBarWith255Rows) {
+    open_board();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(bar(), nullptr) << "the Layers dock holds the layer bar";
+    EXPECT_TRUE(bar()->isVisible());
+    EXPECT_EQ(bar()->objectName(), "bar59401");
+    EXPECT_EQ(bar()->model()->rowCount(), 255);
+    EXPECT_EQ(bar()->model()->index(6, 0).data().toString(), "   7  ");
+    const int loaded = layer_holding(-1);
+    ASSERT_GT(loaded, 0);
+    EXPECT_EQ(bar()->model()->index(loaded - 1, 0).data(Qt::ToolTipRole).toString().toStdString(),
+              layer_desc(loaded).name.str() + " (" +
+                  layer_type_abbrev(layer_desc(loaded).type).str() + ")");
+    // View > Toolbars > Layers hides and shows it.
+    run_menu_item(59401);
+    EXPECT_FALSE(bar()->isVisible());
+    run_menu_item(59401);
+    EXPECT_TRUE(bar()->isVisible());
+}
+
+TEST_F(LayerBarTest, ClicksKeysAndDoubleClicksChangeLayersAndTheRowsShowIt) {
+    open_board();
+    if (HasFatalFailure())
+        return;
+    name_unnamed_layers();
+    const auto before = layer_dcode_signature();
+    click(3);
+    EXPECT_EQ(g_db_services.current_layer(), 3);
+    click(5);
+    EXPECT_EQ(g_db_services.current_layer(), 5);
+    EXPECT_EQ(bar()->anchor_layer(), 3);
+
+    // A double click hides the layer: its swatch turns to a cross hatch.
+    ASSERT_TRUE(layer_has_data(5));
+    double_click(5);
+    EXPECT_FALSE(layer_desc(5).is_visible());
+    EXPECT_EQ(layer_swatch(5), SWATCH_HATCH);
+    // Shift+double click switches on the range from the anchor.
+    set_all_layers_visible(0);
+    click(2);
+    click(6);
+    double_click(4, Qt::ShiftModifier);
+    EXPECT_EQ(visible_layers(), "4 5 6 ");
+    // Shift+Ctrl: exactly the range is visible.
+    set_all_layers_visible(1);
+    click(8);
+    double_click(3, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(visible_layers(), "3 4 5 6 7 8 ");
+
+    // N, S and V on the current row; nothing with the shortcuts off.
+    set_all_layers_visible(1);
+    click(4);
+    const int board = layer_desc(4).bnum;
+    key(Qt::Key_N);
+    for (int l = 1; l <= 255; ++l) {
+        if (layer_desc(l).bnum == board) {
+            EXPECT_TRUE(layer_desc(l).is_negative()) << l;
+        }
+    }
+    key(Qt::Key_N);
+    EXPECT_FALSE(layer_desc(4).is_negative());
+    key(Qt::Key_V);
+    EXPECT_FALSE(layer_desc(4).is_visible());
+    key(Qt::Key_Return);
+    EXPECT_TRUE(layer_desc(4).is_visible());
+    key(Qt::Key_S);
+    EXPECT_TRUE(layer_desc(4).state & LAYER_SCRATCH);
+    key(Qt::Key_S);
+    EXPECT_FALSE(layer_desc(4).state & LAYER_SCRATCH);
+    g_layer_bar_shortcuts = false;
+    key(Qt::Key_V);
+    EXPECT_TRUE(layer_desc(4).is_visible());
+    g_layer_bar_shortcuts = true;
+    // Space opens the bar's menu, which says it is not built.
+    key(Qt::Key_Space);
+    EXPECT_NE(g_status_text.Find("menu is not built"), -1) << g_status_text.GetString();
+
+    EXPECT_EQ(layer_dcode_signature(), before) << "no key changed the layers' data";
+    // A screenshot of the bar with its swatches and markers.
+    double_click(2);
+    g_stay_visible_layers.set(6, true);
+    bar()->check_rows();
+    QApplication::processEvents();
+    const std::filesystem::path shots =
+        std::filesystem::path(QUILLON_TEST_BINARY_DIR) / "app_screenshots";
+    std::filesystem::create_directories(shots);
+    EXPECT_TRUE(bar()->grab().save(QString::fromStdString((shots / "layer_bar.png").string())));
+    g_stay_visible_layers = LAYER_CHOOSER_BASE();
+}
+
+TEST_F(LayerBarTest, DraggingALayerOntoAnotherMovesItAndUndoPutsItBack) {
+    open_board();
+    if (HasFatalFailure())
+        return;
+    name_unnamed_layers();
+    ASSERT_TRUE(layer_has_data(5));
+    const std::string five = layer_desc(5).name.str();
+    const std::string six = layer_desc(6).name.str();
+    const JOB_IMAGE image = keep_job();
+
+    QAbstractItemModel* model = bar()->model();
+    std::unique_ptr<QMimeData> dragged(model->mimeData({model->index(4, 0)}));
+    ASSERT_TRUE(dragged);
+    model->dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, model->index(8, 0));
+    EXPECT_EQ(layer_desc(8).name.str(), five) << "lands just above the row dropped on";
+    EXPECT_EQ(layer_desc(5).name.str(), six);
+    EXPECT_EQ(job_kind_counts(), image.counts);
+    expect_counts_true();
+    EXPECT_EQ(
+        model->index(7, 0).data(Qt::ToolTipRole).toString().toStdString().substr(0, five.size()),
+        five);
+    expect_undo_gives_back(image);
+}
+
+TEST_F(LayerBarTest, FilesDroppedOnARowAreImportedFromThatLayerOn) {
+    open_board();
+    if (HasFatalFailure())
+        return;
+    const std::string a = board_ + "/l1.grb";
+    ASSERT_TRUE(std::filesystem::exists(a)) << a;
+    const std::string unknown = folder.file("notes.txt");
+    { std::ofstream(unknown) << "not a board file\n"; }
+    const std::string b = board_ + "/l2.grb";
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(a)),
+                   QUrl::fromLocalFile(QString::fromStdString(unknown)),
+                   QUrl::fromLocalFile(QString::fromStdString(b))});
+    ASSERT_FALSE(layer_has_data(40));
+    bar()->model()->dropMimeData(&files, Qt::CopyAction, -1, -1, bar()->model()->index(39, 0));
+    EXPECT_EQ(g_db_services.current_layer(), 40);
+    EXPECT_TRUE(layer_has_data(40)) << "the file before the unknown one is read";
+    EXPECT_FALSE(layer_has_data(41)) << "the walk stops at the file of no known kind";
+}
+
+struct MoveRow {
+    const char* name;
+    unsigned id;
+    int current;
+    const char* entry; // typed into the prompt; null: no prompt
+};
+
+class LayerMoveRowsTest : public LayerDataCommandsTest,
+                          public ::testing::WithParamInterface<MoveRow> {};
+
+TEST_P(LayerMoveRowsTest, MovesFromTheMenuUndoesAndSavesTheSameJob) {
+    const MoveRow& row = GetParam();
+    open_board();
+    if (HasFatalFailure())
+        return;
+    name_unnamed_layers();
+    ASSERT_TRUE(layer_has_data(row.current));
+    g_db_services.set_current_layer(row.current);
+    const JOB_IMAGE image = keep_job();
+
+    std::string caption;
+    g_modal_driver = [&](QDialog& dialog) {
+        caption = dialog.windowTitle().toStdString();
+        auto* edit = dialog.findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(row.entry);
+        dialog.accept();
+    };
+    trigger(row.id);
+    g_modal_driver = nullptr;
+    if (row.entry) {
+        EXPECT_NE(caption.find(std::to_string(row.current)), std::string::npos) << caption;
+    }
+    EXPECT_NE(layer_dcode_signature(), image.signature) << "the command changed the layers";
+    expect_counts_true();
+    expect_undo_gives_back(image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LayerMoveRowsTest,
+                         ::testing::Values(MoveRow{"TransferTwoToNine", 33069, 2, "9"},
+                                           MoveRow{"ReplicateFourOntoTenEleven", 33068, 4, "10-11"},
+                                           MoveRow{"SwapThreeAndSeven", 33067, 3, "7"},
+                                           MoveRow{"MoveLayersDown", 33412, 1, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LayerDataCommandsTest, ColoursGoToAFileAndComeBackAndTheLayerColourDialogSetsOne) {
+    open_board();
+    if (HasFatalFailure())
+        return;
+    g_db_services.set_current_layer(3);
+    const std::string path = folder.file("colors.txt");
+    const COLOR_SCHEME start(COLOR_SCHEME::CURRENT);
+    g_modal_driver = [&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+        dialog.accept();
+    };
+    trigger(33600);
+    ASSERT_TRUE(std::filesystem::exists(path)) << g_last_error_text.GetString();
+
+    // The dialog: colour 5 for layer 3 and a new unselected grey.
+    g_modal_driver = [&](QDialog& dialog) {
+        if (auto* chooser = qobject_cast<QColorDialog*>(&dialog)) {
+            chooser->setCurrentColor(QColor(10, 20, 30));
+            dialog.accept();
+            return;
+        }
+        auto* colours = qobject_cast<CLayerColor*>(&dialog);
+        ASSERT_NE(colours, nullptr);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Set Layer 3 Color");
+        colours->redefine(16);
+        colours->colour_list()->setCurrentRow(4);
+        const std::filesystem::path shots =
+            std::filesystem::path(QUILLON_TEST_BINARY_DIR) / "app_screenshots";
+        std::filesystem::create_directories(shots);
+        dialog.grab().save(QString::fromStdString((shots / "layer_colour.png").string()));
+        dialog.accept();
+    };
+    trigger(33466);
+    EXPECT_EQ(layer_desc(3).colour, 5);
+    EXPECT_EQ(g_unselected_gray, 0x1E140Au);
+
+    // Restored from the file: the colours saved before come back.
+    g_modal_driver = [&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+        dialog.accept();
+    };
+    trigger(33601);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(COLOR_SCHEME(COLOR_SCHEME::CURRENT).file_text().str(), start.file_text().str());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/VIEW_WINDOW.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -49,6 +51,29 @@ inline std::string job_kind_counts() {
     for (int64_t v : n)
         text += std::to_string(v) + " ";
     return text;
+}
+
+// Every leaf group of tables 0 and 1 as "layer name sublayer kind D-code items", sorted (selected
+// or not): layer names and each file's own D codes must come through every step unchanged.
+inline std::vector<std::string> layer_dcode_signature() {
+    std::vector<std::string> out;
+    for (int t = 0; t < 2; ++t)
+        for (int l = 1; l <= 255; ++l)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next) {
+                    if (!r->is_leaf())
+                        continue;
+                    int items = 0;
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                        ++items;
+                    const int dcode =
+                        r->slot < k_no_dcode_slot ? g_dcode_table.entries[r->slot].number : -1;
+                    out.push_back("L" + std::to_string(l) + " " + layer_desc(l).name.str() + " ." +
+                                  std::to_string(s->number) + " k" + std::to_string(r->kind) +
+                                  " D" + std::to_string(dcode) + " x" + std::to_string(items));
+                }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // Layer by layer names each file after its layer: the active layers with data that have no name

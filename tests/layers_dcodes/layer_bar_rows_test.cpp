@@ -1,0 +1,103 @@
+#include "layers_dcodes/layer_bar_rows.h"
+
+#include "database/LYDESC.h"
+#include "database/layer_types.h"
+#include "support/database_undo_env.h"
+#include "view/layer_stepping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class LayerBarRows : public UndoTestEnv {
+protected:
+    void SetUp() override {
+        UndoTestEnv::SetUp();
+        reset_all_layer_descs();
+        g_stay_visible_layers = LAYER_CHOOSER_BASE();
+    }
+    void TearDown() override {
+        g_stay_visible_layers = LAYER_CHOOSER_BASE();
+        UndoTestEnv::TearDown();
+    }
+};
+
+struct MarkerRow {
+    const char* name;
+    std::vector<int> unselected, selected; // sublayer numbers of layer 9 in tables 0 and 1
+    char marker;
+};
+
+class PolarityMarker : public LayerBarRows, public ::testing::WithParamInterface<MarkerRow> {};
+
+TEST_P(PolarityMarker, ShowsHowTheLayerStarts) {
+    const MarkerRow& row = GetParam();
+    for (int n : row.unselected)
+        pad(0, 9, n, slot(10), n, 0);
+    for (int n : row.selected)
+        pad(1, 9, n, slot(10), n, 5);
+    EXPECT_EQ(layer_polarity_marker(9), row.marker);
+    EXPECT_EQ(layer_row_text(9).str(), std::string("   9") + row.marker + " ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PolarityMarker,
+    ::testing::Values(MarkerRow{"Empty", {}, {}, ' '}, MarkerRow{"OnePaintPart", {1}, {}, ' '},
+                      MarkerRow{"ScratchFirst", {2, 3}, {}, '?'},
+                      MarkerRow{"PaintThenScratch", {1, 2}, {}, '+'},
+                      MarkerRow{"TablesDiffer", {1}, {2}, '+'},
+                      MarkerRow{"SelectedChanges", {3}, {3, 4}, '+'},
+                      MarkerRow{"FirstPartsDifferInPolarity", {3}, {4, 5}, '+'}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SwatchRow {
+    const char* name;
+    bool visible, data;
+    LAYER_SWATCH swatch;
+};
+
+class Swatch : public LayerBarRows, public ::testing::WithParamInterface<SwatchRow> {};
+
+TEST_P(Swatch, FollowsVisibilityAndData) {
+    const SwatchRow& row = GetParam();
+    if (row.data)
+        pad(0, 4, 1, slot(10), 0, 0);
+    set_layer_flags(4, row.visible, LAYER_VISIBLE);
+    EXPECT_EQ(layer_swatch(4), row.swatch);
+    EXPECT_EQ(layer_row_state(4) >> 8, (row.data ? 1 : 0) | (row.visible ? 2 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Swatch,
+                         ::testing::Values(SwatchRow{"VisibleWithData", true, true, SWATCH_SOLID},
+                                           SwatchRow{"VisibleEmpty", true, false, SWATCH_OUTLINE},
+                                           SwatchRow{"HiddenWithData", false, true, SWATCH_HATCH},
+                                           SwatchRow{"HiddenEmpty", false, false,
+                                                     SWATCH_HIDDEN_EMPTY}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LayerBarRows, NamesShowTheFilePartAndTheTypeExceptSig) {
+    LAYER_DESCRIPTORS[3].name = "/boards/ekf2/l1.grb";
+    LAYER_DESCRIPTORS[3].type = k_lt_sig;
+    EXPECT_EQ(layer_row_name(3, true).str(), "l1.grb");
+    LAYER_DESCRIPTORS[3].type = k_lt_cpu;
+    EXPECT_EQ(layer_row_name(3, true).str(), "l1.grb CPU");
+    EXPECT_EQ(layer_row_name(3, false).str(), "l1.grb");
+    EXPECT_EQ(layer_row_name(4, true).str(), "") << "an unnamed layer shows no text";
+    EXPECT_EQ(layer_row_tip(3).str(), "/boards/ekf2/l1.grb (CPU)");
+    LAYER_DESCRIPTORS[3].name = std::string(100, 'x').c_str();
+    EXPECT_EQ(layer_row_tip(3).GetLength(), 79);
+}
+
+TEST_F(LayerBarRows, StayVisibleLayersShowAVAndArePinnedWhileStepping) {
+    install_layer_bar_rows();
+    g_stay_visible_layers.set(12, true);
+    EXPECT_EQ(layer_row_text(12).str(), "  12 V");
+    EXPECT_TRUE(g_layer_bar_hooks.is_pinned(12));
+    EXPECT_FALSE(g_layer_bar_hooks.is_pinned(11));
+    g_layer_bar_hooks = LAYER_BAR_HOOKS();
+}
+
+} // namespace
