@@ -48,6 +48,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTimer>
@@ -493,6 +494,12 @@ void CTarnView::mouseMoveEvent(QMouseEvent* event) {
     if (g_ui_lock != 0 || g_view_rendering)
         return;
     const QPoint pos = event->position().toPoint();
+    if (warp_pixel_.x() >= 0) {
+        const bool warped = pos == warp_pixel_;
+        warp_pixel_ = QPoint(-1, -1);
+        if (warped)
+            return;
+    }
     if (g_view_drag & 8) {
         pan_by_pixels(pos.x(), pos.y());
         update();
@@ -814,11 +821,28 @@ void CTarnView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const int key = virtual_key(event);
+    const lPOINT cursor = view_cursor();
     if (key != 0 && view_key_down(key)) {
+        if (view_cursor() != cursor)
+            warp_pointer_to_crosshair();
         update();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void CTarnView::warp_pointer_to_crosshair() {
+    // The pointer goes where the keys put the crosshair, so that the next move continues from
+    // there; the move the warp itself causes is not taken as the user's. (Where the window
+    // system cannot move the pointer, Wayland, nothing happens and the crosshair jumps back to
+    // the pointer at the next move.)
+    if (!g_crosshair_follows_mouse || !hasFocus() || !underMouse())
+        return;
+    const QPoint pixel(g_last_pixel.x, g_last_pixel.y);
+    if (!rect().contains(pixel))
+        return;
+    warp_pixel_ = pixel;
+    QCursor::setPos(mapToGlobal(pixel));
 }
 
 void CTarnView::keyReleaseEvent(QKeyEvent* event) {

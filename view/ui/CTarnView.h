@@ -86,6 +86,8 @@ private:
     // A scroll action of a bar (line, page, track, ...) in the program's scroll codes.
     void scroll_action(int bar, int code);
     void layout_scroll_bars();
+    // Moves the mouse pointer onto the crosshair after the keys moved it.
+    void warp_pointer_to_crosshair();
     void set_crosshair_pen(uint32_t choice);
 
     CommandRouter* router_ = nullptr;
@@ -97,6 +99,8 @@ private:
     bool mouse_tracked_ = false;
     // A press that activated the window is swallowed, and so is its release.
     bool swallow_release_ = false;
+    // The pixel the pointer was warped to; the move it causes is ignored once.
+    QPoint warp_pixel_{-1, -1};
     QScrollBar* hbar_ = nullptr;
     QScrollBar* vbar_ = nullptr;
     // Whether the system's wheel-scroll-lines setting lets the wheel scroll.
