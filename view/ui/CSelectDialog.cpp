@@ -44,32 +44,26 @@ CSelectDialog::CSelectDialog(QWidget* parent) : CExchangeDialog(parent, 32996) {
     layout->addWidget(traces);
 
     auto* grid = new QGridLayout;
-    auto* layer_only = new QCheckBox("Current &layer only", this);
-    layer_only->setChecked(o.layer_only);
+    // A limit: its check box and, beside it, the value it limits to.
+    auto limit_row = [&](int row, const char* text, bool on, int check_id, QWidget* value,
+                         int value_id) {
+        auto* check = new QCheckBox(text, this);
+        check->setChecked(on);
+        grid->addWidget(check, row, 0);
+        grid->addWidget(value, row, 1);
+        add_field(check_id, check);
+        add_field(value_id, value);
+    };
     auto* layers = new QComboBox(this);
     for (int layer = 1; layer <= 255; ++layer)
         layers->addItem(QString::number(layer));
     layers->setCurrentIndex(std::clamp(g_selection_state.layer, 1, 255) - 1);
-    grid->addWidget(layer_only, 0, 0);
-    grid->addWidget(layers, 0, 1);
-    add_field(select_dlg::layer_only, layer_only);
-    add_field(select_dlg::layer_combo, layers);
-
-    auto* dcode_only = new QCheckBox("Current &D Code only", this);
-    dcode_only->setChecked(o.dcode_only);
-    auto* dcode = new QLineEdit(QString::fromUtf8(o.dcode_text.GetString()), this);
-    grid->addWidget(dcode_only, 1, 0);
-    grid->addWidget(dcode, 1, 1);
-    add_field(select_dlg::dcode_only, dcode_only);
-    add_field(select_dlg::dcode, dcode);
-
-    auto* net_only = new QCheckBox("Current &net only", this);
-    net_only->setChecked(o.net_only);
-    auto* net = new QLineEdit(QString::fromUtf8(o.net_text.GetString()), this);
-    grid->addWidget(net_only, 2, 0);
-    grid->addWidget(net, 2, 1);
-    add_field(select_dlg::net_only, net_only);
-    add_field(select_dlg::net, net);
+    limit_row(0, "Current &layer only", o.layer_only, select_dlg::layer_only, layers,
+              select_dlg::layer_combo);
+    limit_row(1, "Current &D Code only", o.dcode_only, select_dlg::dcode_only,
+              new QLineEdit(QString::fromUtf8(o.dcode_text.GetString()), this), select_dlg::dcode);
+    limit_row(2, "Current &net only", o.net_only, select_dlg::net_only,
+              new QLineEdit(QString::fromUtf8(o.net_text.GetString()), this), select_dlg::net);
 
     auto* special = new QComboBox(this);
     for (int i = 0; i < k_selection_criteria_count; ++i)

@@ -175,31 +175,13 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
         sb->setObjectName(bar == 0 ? "viewHorizontalBar" : "viewVerticalBar");
         sb->hide();
         connect(sb, &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
-            switch (action) {
-            case QAbstractSlider::SliderSingleStepSub:
-                scroll_action(bar, k_scroll_line_up);
-                break;
-            case QAbstractSlider::SliderSingleStepAdd:
-                scroll_action(bar, k_scroll_line_down);
-                break;
-            case QAbstractSlider::SliderPageStepSub:
-                scroll_action(bar, k_scroll_page_up);
-                break;
-            case QAbstractSlider::SliderPageStepAdd:
-                scroll_action(bar, k_scroll_page_down);
-                break;
-            case QAbstractSlider::SliderToMinimum:
-                scroll_action(bar, k_scroll_top);
-                break;
-            case QAbstractSlider::SliderToMaximum:
-                scroll_action(bar, k_scroll_bottom);
-                break;
-            case QAbstractSlider::SliderMove:
-                scroll_action(bar, k_scroll_thumb_track);
-                break;
-            default:
-                break;
-            }
+            // The slider's actions in the order of QAbstractSlider::SliderAction (from 1).
+            static constexpr int codes[] = {
+                k_scroll_line_down, k_scroll_line_up, k_scroll_page_down,  k_scroll_page_up,
+                k_scroll_top,       k_scroll_bottom,  k_scroll_thumb_track};
+            if (action >= QAbstractSlider::SliderSingleStepAdd &&
+                action <= QAbstractSlider::SliderMove)
+                scroll_action(bar, codes[action - QAbstractSlider::SliderSingleStepAdd]);
         });
         connect(sb, &QAbstractSlider::sliderReleased, this,
                 [this, bar] { scroll_action(bar, k_scroll_thumb_position); });
