@@ -186,6 +186,50 @@ TEST_F(ViewToolsTest, DraggingWithoutAToolPansTheView) {
     EXPECT_EQ(g_view_drag, 0);
 }
 
+TEST_F(ViewToolsTest, LivePanFollowsTheMouseWhileDragging) {
+    g_app_settings.set(settings_field::view_flags,
+                       uint8_t(g_app_settings.get(settings_field::view_flags) | 0x40));
+    const lPOINT centre = g_view_window.centre;
+    mouse(QEvent::MouseButtonPress, QPoint(400, 300), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(g_view_drag, 2 | 4 | 8);
+    EXPECT_EQ(view->cursor().shape(), Qt::BitmapCursor) << "the hand";
+    mouse(QEvent::MouseMove, QPoint(430, 300), Qt::NoButton, Qt::LeftButton);
+    EXPECT_LT(g_view_window.centre.x, centre.x) << "the view moved before the release";
+    mouse(QEvent::MouseButtonRelease, QPoint(430, 300), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(g_view_drag, 0);
+    EXPECT_NEAR(centre.x - g_view_window.centre.x, 30 / g_view_scale.sx, 2 / g_view_scale.sx);
+    g_app_settings.set(settings_field::view_flags,
+                       uint8_t(g_app_settings.get(settings_field::view_flags) & ~0x40));
+}
+
+TEST_F(ViewToolsTest, ButtonsWithCtrlShiftZoomAndTheMiddleButtonCentres) {
+    const double zoom = g_view_window.zoom;
+    mouse(QEvent::MouseButtonPress, QPoint(300, 250), Qt::LeftButton, Qt::LeftButton,
+          Qt::ControlModifier | Qt::ShiftModifier);
+    mouse(QEvent::MouseButtonRelease, QPoint(300, 250), Qt::LeftButton, Qt::NoButton,
+          Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NEAR(g_view_window.zoom, zoom * 1.39, zoom * 0.01);
+    mouse(QEvent::MouseButtonPress, QPoint(300, 250), Qt::RightButton, Qt::RightButton,
+          Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NEAR(g_view_window.zoom, zoom, zoom * 0.01);
+    const lPOINT target = pixel_to_db(200, 150);
+    mouse(QEvent::MouseButtonPress, QPoint(200, 150), Qt::MiddleButton, Qt::MiddleButton);
+    EXPECT_EQ(g_view_window.centre, target);
+    EXPECT_NEAR(g_view_window.zoom, zoom, zoom * 0.01);
+}
+
+TEST_F(ViewToolsTest, EscResumesTheToolTheZoomToolSuspended) {
+    send_frame_command(32824); // 3-point arc
+    ASSERT_EQ(g_active_tool.command, 32824u);
+    g_active_tool.step = 1;
+    key(Qt::Key_Z);
+    EXPECT_EQ(g_active_tool.command, 1336u);
+    EXPECT_EQ(g_pending_tool.command, 32824u);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(g_active_tool, (TOOL_STATE{32824, 1, 3}));
+    EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Pick second arc point");
+}
+
 TEST_F(ViewToolsTest, TheWheelKeepsThePointUnderThePointer) {
     const QPointF at(320, 240);
     const lPOINT before = pixel_to_db(320, 240);
