@@ -15,6 +15,7 @@
 #include "app/frame_requests.h"
 #include "app/main_menu.h"
 #include "app/modal_dialogs.h"
+#include "app/selection_commands.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -214,6 +215,7 @@ void CMainFrame::register_frame_commands() {
             select_global(mode);
             view_area_->setFocus(Qt::OtherFocusReason);
         });
+    register_selection_commands(router_, [this] { view_area_->setFocus(Qt::OtherFocusReason); });
     register_favourite_commands();
     // Ctrl+PgUp / Ctrl+PgDn: to the latest result window, or back to the view from there.
     router_.add(CommandRouter::Frame, 1726, [this] {

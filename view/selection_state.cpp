@@ -1,7 +1,9 @@
 #include "view/selection_state.h"
 
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/PATH_ITEM.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_walks.h"
@@ -9,6 +11,8 @@
 #include "database/layer_sets.h"
 #include "database/net_names.h"
 #include "database/property_purge.h"
+#include "foundation/exceptions.h"
+#include "foundation/item_text.h"
 #include "foundation/messages.h"
 #include "view/ELEMENT_VALUE.h"
 
@@ -17,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
+// clang-format off
 const SELECTION_CRITERION SELECTION_CRITERIA[38] = {
     {"Any", 0},           {"Pads", 1},           {"Traces", 2},          {"Arcs", 3},
     {"Polygons", 4},      {"Text", 25},          {"Routing Paths", 26},  {"Invalid Polygons", 24},
@@ -29,6 +34,7 @@ const SELECTION_CRITERION SELECTION_CRITERIA[38] = {
     {"Net Endpoints", 31}, {"Plated N", 34},     {"Non-plated N", 35},   {"Via Holes", 36},
     {"Components", 37},   {nullptr, 0},
 };
+// clang-format on
 
 SELECTION_STATE g_selection_state;
 
@@ -280,6 +286,18 @@ bool passes_type(const ELEMENT_VALUE& v, uint8_t code) {
         return g_current_text_block != nullptr;
     case 26:
         return v.kind == KIND_PATH;
+    case 27:
+    case 28:
+    case 29: {
+        // Routing paths by their outline: open or closed, and closed without a lead-in.
+        if (v.kind != KIND_PATH || !v.record)
+            return false;
+        const ROUTING_PATH& path = static_cast<const PATH_ITEM*>(v.record)->path;
+        const bool open = (path.path.flags & POLY_OPEN) != 0;
+        if (code == 27)
+            return open;
+        return !open && (code == 28 || path.lead.mode == 0);
+    }
     case 30:
         return v.kind == KIND_PAD && !v.has_no_net() && (v.attribute & 1) == 0;
     case 31:
@@ -297,8 +315,8 @@ bool passes_type(const ELEMENT_VALUE& v, uint8_t code) {
     default:
         if (code >= 10 && code <= 22)
             return shape_is(v, k_shape_of_code[code - 10]);
-        // 24 (polygon validity) and 27 to 29 (routing-path outlines) need the polygon checks and
-        // routing paths, which are not built: those criteria select nothing yet.
+        // 24 (polygon validity) needs the polygon checks, which are not built: the selections
+        // refuse that criterion with a message before they walk.
         return false;
     }
 }
@@ -311,11 +329,38 @@ bool element_passes_select_filter(const ELEMENT_VALUE& value) {
            passes_type(value, s.type_filter_code());
 }
 
+int item_tool_number(int kind, int slot) {
+    if (kind == KIND_PATH)
+        return slot;
+    const APERTURE* a = kind <= KIND_ARC || kind == KIND_TEXT ? aperture_of_slot(slot) : nullptr;
+    return a && a->shape == k_shape_drill ? a->y : 0;
+}
+
 bool region_passes_dcode_filter(const SELECTION_STATE& state, int kind, int slot) {
+    // The NC-tool limit replaces the D-code limit: paths by their own tool, flashes, traces, arcs
+    // and text by their D code's tool.
+    if (state.tool != 0)
+        return (kind == KIND_PATH || kind <= KIND_ARC || kind == KIND_TEXT) &&
+               item_tool_number(kind, slot) == state.tool;
     if (state.all_dcodes())
         return true;
     return (kind <= KIND_ARC || kind == KIND_TEXT) && slot == g_active_dcode.slot;
 }
+
+namespace {
+
+// The one selected element when exactly one plain element is selected.
+DBP single_selected_element() {
+    const ELEMENT_TABLE& table = ELEMENT_TABLES[1];
+    for (int l = 1; l <= table.highest_layer; ++l)
+        for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->is_leaf() && r->items.next)
+                    return DBP{r, r->items.next};
+    return DBP{};
+}
+
+} // namespace
 
 CString selection_change_text(int mode, int count, bool take_current, bool with_limits) {
     const int total = count_selected_elements();
@@ -325,8 +370,24 @@ CString selection_change_text(int mode, int count, bool take_current, bool with_
                                                : "removed from selection");
     if (mode != 0)
         text += format_string(". Total elements selected: %d", total);
-    if (take_current)
+    const DBP single = total == 1 ? single_selected_element() : DBP{};
+    if (count != 0 && mode >= 0 && !single.empty()) {
+        // The one selected element's aperture and net.
+        const int kind = single.region->kind;
+        if (kind <= KIND_ARC || kind == KIND_TEXT)
+            if (const APERTURE* a = aperture_of_slot(single.region->slot))
+                text += paren_suffix(a->describe().GetString());
+        const int32_t* word = kind <= KIND_PATH ? item_net_word(kind, single.item) : nullptr;
+        if (word && net_word_has_net(*word))
+            text += " Net: " + net_word_text(*word, false);
+    }
+    if (take_current) {
         g_element_value.reset();
+        if (!single.empty())
+            g_element_value.load(single);
+        if (!ELEMENT_TABLES[1].is_shown())
+            g_view_dirty = 1;
+    }
     if (with_limits && !g_selection_state.no_limits())
         text += format_string(" (%s)", limits_text(g_selection_state).GetString());
     return text;

@@ -24,11 +24,11 @@ constexpr int k_selection_criteria_count = 37;
 
 struct SELECTION_STATE {
     int32_t layer = 1;
-    int32_t tool = 0;          // NC tool that replaces the D-code limit (0 none)
-    int32_t net = -64;         // current net word
-    EL_PROP property;          // current custom property
-    PROP_LIST properties;      // the properties of the element last taken over
-    uint8_t type_filter = 0;   // row of SELECTION_CRITERIA
+    int32_t tool = 0;        // NC tool that replaces the D-code limit (0 none)
+    int32_t net = -64;       // current net word
+    EL_PROP property;        // current custom property
+    PROP_LIST properties;    // the properties of the element last taken over
+    uint8_t type_filter = 0; // row of SELECTION_CRITERIA
     uint8_t last_type_filter = 0;
     uint8_t all_nets = 1;
     uint8_t all_properties = 1;
@@ -75,7 +75,11 @@ CString limits_text(const SELECTION_STATE& state);
 
 // The net limit, the custom-property filter and the element-type criterion.
 bool element_passes_select_filter(const ELEMENT_VALUE& value);
-// The D-code (or NC-tool) limit for a group's kind and slot.
+// A routing path's own tool (its group's slot), else the NC tool of the D code of the slot (0
+// when the aperture is no drill).
+int item_tool_number(int kind, int slot);
+// The D-code limit for a group's kind and slot; a current NC tool (tool != 0) replaces it:
+// then only elements of that tool pass, whatever the D-code scope.
 bool region_passes_dcode_filter(const SELECTION_STATE& state, int kind, int slot);
 
 // "<n> elements selected" and its add/remove forms with the total now selected, the single

@@ -55,10 +55,6 @@ bool select_crossing_on() {
     return (g_app_settings.get(settings_field::select_flags) & 0x80) != 0;
 }
 
-bool align_to_endpoints_only() {
-    return (g_app_settings.get(settings_field::pick_flags) & 0x02) != 0;
-}
-
 bool frame_drag_expected() {
     const uint32_t c = g_active_tool.command;
     return is_frame_drag_tool(c) || (is_press_drag_tool(c) && g_active_tool.step == 0);
@@ -87,15 +83,8 @@ int select_in_frame(int mode, lPOINT a, lPOINT b, int frame_kind, bool with_mess
 }
 
 void pick_select_at_point(lPOINT p, int mode) {
-    // The one road of every click-select to the selection engine's picking.
-    (void)p;
-    (void)mode;
-    sound_warning_beep();
-    show_error("Picking elements with a click is not built yet");
-}
-
-void pick_select_at_cursor(int mode) {
-    pick_select_at_point(view_cursor(), mode);
+    select_element_at_point(mode, p, pick_ends_only());
+    redraw_view();
 }
 
 bool finish_frame_tool() {
@@ -110,7 +99,7 @@ bool finish_frame_tool() {
             select_in_frame(selection_key_mode(), a, b, k_frame_line, true);
             return true;
         }
-        pick_select_at_cursor(selection_key_mode());
+        pick_select_at_point(view_cursor(), selection_key_mode());
         return false;
     }
     bool framed = false;

@@ -17,9 +17,9 @@ const char* frame_kind_name(int kind);
 
 // -1 with Ctrl (remove), 1 with Shift (add), else 0 (new selection).
 int selection_key_mode();
-// Whether the preferences Crossing and Align To Endpoints Only are set.
+// Whether the preference Crossing is set (Align To Endpoints Only is pick_ends_only of the
+// selection engine).
 bool select_crossing_on();
-bool align_to_endpoints_only();
 // The preference Drag Cursor With Mouse: the crosshair follows the mouse pointer.
 extern bool g_crosshair_follows_mouse;
 
@@ -33,10 +33,10 @@ void rubber_frame_at_pixel(bool start, int32_t x, int32_t y);
 // along the line from a to b (kind 2); mode 0 new, 1 add, -1 remove; with_message shows the
 // change on the status line. Marks the view for redrawing; returns the number moved.
 int select_in_frame(int mode, lPOINT a, lPOINT b, int frame_kind, bool with_message);
-// The pick-select of the selection engine at a point (or the crosshair) with the mode, endpoint
-// picking as Align To Endpoints Only says; marks the view for redrawing.
+// The pick-select of the selection engine at a point with the mode, endpoint picking as Align
+// To Endpoints Only says; marks the view for redrawing. (At the crosshair:
+// pick_select_at_cursor of the selection engine.)
 void pick_select_at_point(lPOINT p, int mode);
-void pick_select_at_cursor(int mode);
 
 // Finishes the rubber frame of the active frame tool; true when it was a frame.
 bool finish_frame_tool();

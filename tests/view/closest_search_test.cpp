@@ -64,7 +64,7 @@ TEST_F(ClosestSearchTest, EquallyNearPadsOnTwoLayersAreSteppedThroughInLayerOrde
     ELEMENT_VALUE pick;
     std::vector<int> layers;
     for (int i = 0; i < 3; ++i) {
-        find_closest_element(lPOINT(0, 0), NO_DISTANCE, 4, 7);
+        find_closest_element(lPOINT(0, 0), NO_DISTANCE, 4, false, 7);
         ASSERT_EQ(g_closest_candidates.size(), 2u);
         EXPECT_EQ(g_nearest_distance, 10u);
         ASSERT_NE(choose_closest_candidate(pick, &pick), nullptr);
@@ -75,18 +75,18 @@ TEST_F(ClosestSearchTest, EquallyNearPadsOnTwoLayersAreSteppedThroughInLayerOrde
 
 TEST_F(ClosestSearchTest, TraceWithTheFootOutsideIsMeasuredToItsNearerEnd) {
     trace(0, 1, 1, NO_SLOT, END_PTS{{0, 0}, {10, 0}});
-    find_closest_element(lPOINT(13, 4), NO_DISTANCE, 4, 7);
+    find_closest_element(lPOINT(13, 4), NO_DISTANCE, 4, false, 7);
     ASSERT_EQ(g_closest_candidates.size(), 1u);
     EXPECT_EQ(g_nearest_distance, 5u);
 }
 
 TEST_F(ClosestSearchTest, LimitKeepsFartherElementsOut) {
     pad(0, 1, 1, NO_SLOT, 100, 0);
-    find_closest_element(lPOINT(0, 0), 99, 4, 7);
+    find_closest_element(lPOINT(0, 0), 99, 4, false, 7);
     EXPECT_TRUE(g_closest_candidates.empty());
     ELEMENT_VALUE pick;
     EXPECT_EQ(choose_closest_candidate(pick, nullptr), nullptr);
-    find_closest_element(lPOINT(0, 0), 100, 4, 7);
+    find_closest_element(lPOINT(0, 0), 100, 4, false, 7);
     EXPECT_EQ(g_closest_candidates.size(), 1u);
 }
 
@@ -94,7 +94,7 @@ TEST_F(ClosestSearchTest, PadsCriterionLeavesTracesOut) {
     trace(0, 1, 1, NO_SLOT, END_PTS{{0, 0}, {10, 0}});
     pad(0, 1, 1, NO_SLOT, 40, 40);
     g_selection_state.set_type_filter_by_name("Pads", false);
-    find_closest_element(lPOINT(5, 0), NO_DISTANCE, 4, 7);
+    find_closest_element(lPOINT(5, 0), NO_DISTANCE, 4, false, 7);
     ASSERT_EQ(g_closest_candidates.size(), 1u);
     EXPECT_EQ(g_closest_candidates[0].element.region->kind, KIND_PAD);
 }
@@ -151,7 +151,7 @@ TEST_F(ClosestSearchTest, CandidatesEqualABruteForceScanAtRandomPoints) {
         const lPOINT q(coord(rng), coord(rng));
         uint32_t best = 0;
         const std::set<const ITEM_LINK*> expected = brute_force(q, best);
-        find_closest_element(q, NO_DISTANCE, 4, 7);
+        find_closest_element(q, NO_DISTANCE, 4, false, 7);
         std::set<const ITEM_LINK*> got;
         for (const CLOSEST_CANDIDATE& c : g_closest_candidates)
             got.insert(c.element.item);

@@ -109,10 +109,10 @@ TEST_F(SelectionEngineTest, NetLimitSelectsOnlyThatNet) {
     EXPECT_EQ(select_global(0), 2);
 }
 
-// The criteria that judge polygon validity and routing-path outlines wait for the polygon checks:
-// asking for them selects nothing and says why, rather than reporting an empty selection.
+// The criterion that judges polygon validity waits for the polygon checks: asking for it
+// selects nothing and says why, rather than reporting an empty selection.
 TEST_F(SelectionEngineTest, UnbuiltCriteriaSayWhyNothingIsSelected) {
-    for (const char* name : {"Invalid Polygons", "Open Paths", "Closed Paths", "No Lead-In"}) {
+    for (const char* name : {"Invalid Polygons"}) {
         fill_board();
         ASSERT_TRUE(g_selection_state.set_type_filter_by_name(name, false)) << name;
         sink.boxes.clear();

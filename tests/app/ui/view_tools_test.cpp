@@ -130,14 +130,26 @@ TEST_F(ViewToolsTest, SelectionToolFrameSelectsWhatTheEngineSelects) {
     EXPECT_EQ(g_active_tool.command, 32814u) << "the tool stays";
 }
 
-TEST_F(ViewToolsTest, ADragShorterThanTheThresholdIsAClick) {
+TEST_F(ViewToolsTest, ADragShorterThanTheThresholdIsAClickThatPickSelects) {
     key(Qt::Key_S);
     ASSERT_EQ(g_active_tool.command, 32814u);
     const int threshold = int(std::lround(1.5 * g_view_calibration.pixels_per_mm_x));
     ASSERT_GT(threshold, 2);
-    drag(QPoint(300, 300), QPoint(300 + threshold - 1, 300 + 60));
-    EXPECT_EQ(count_selected_elements(), 0) << "no frame selection";
-    EXPECT_FALSE(g_edit_tracker.rubber.shown);
+    // Over a trace of the board: the pick lands on what lies nearest the frame's lower-left
+    // corner, as the engine's pick at that point finds it.
+    for (const QPoint a : {QPoint(400, 300), QPoint(350, 250), QPoint(500, 330)}) {
+        select_global(-1);
+        const QPoint b = a + QPoint(threshold - 1, 60);
+        drag(a, b);
+        EXPECT_FALSE(g_edit_tracker.rubber.shown);
+        const int by_tool = count_selected_elements();
+        EXPECT_LE(by_tool, 1) << "one element at most: a pick, not a frame";
+        const lPOINT p = pixel_to_db(a.x(), a.y()), q = pixel_to_db(b.x(), b.y());
+        select_global(-1);
+        const int by_engine = select_element_at_point(
+            0, lPOINT(std::min(p.x, q.x), std::min(p.y, q.y)), pick_ends_only());
+        EXPECT_EQ(by_tool, by_engine);
+    }
 }
 
 TEST_F(ViewToolsTest, SelectByLineSelectsAsTheEngineDoesWithALine) {
@@ -395,7 +407,7 @@ TEST_F(ViewToolsTest, SelectionOptionsStoreOnOkAndRefuseAnUnknownDcode) {
     g_modal_driver = nullptr;
     (void)stayed_open;
     EXPECT_EQ(g_select_inside, 0);
-    EXPECT_TRUE(align_to_endpoints_only());
+    EXPECT_TRUE(pick_ends_only());
     EXPECT_EQ(g_selection_state.dcode(), dcode);
     g_select_inside = 1;
     g_app_settings.set(settings_field::pick_flags,

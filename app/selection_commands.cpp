@@ -1,0 +1,124 @@
+#include "app/selection_commands.h"
+
+#include "app/CWaitCursor.h"
+#include "app/dialogs/numeric_dialogs.h"
+#include "app/modal_dialogs.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/db_services.h"
+#include "database/layer_operations.h"
+#include "foundation/messages.h"
+#include "foundation/values_with_units.h"
+#include "view/ELEMENT_VALUE.h"
+#include "view/closest_search.h"
+#include "view/element_descriptions.h"
+#include "view/selection_properties.h"
+#include "view/special_selections.h"
+#include "view/view_window_ops.h"
+
+SPECIAL_THRESHOLDS g_special_thresholds;
+
+void center_of_selection() {
+    LAYER_CHOOSER_BASE visible;
+    for (int l = 1; l <= 255; ++l)
+        if (layer_is_visible(l))
+            visible.set(l, true);
+    const lRECT box = layer_set_extent(visible, false, true, false);
+    if (box.is_inverted()) {
+        sound_warning_beep();
+        return;
+    }
+    const int32_t x = static_cast<int32_t>((int64_t(box.xmin) + box.xmax) / 2);
+    const int32_t y = static_cast<int32_t>((int64_t(box.ymin) + box.ymax) / 2);
+    set_center(x, y);
+    set_cursor(x, y);
+    g_db_services.redraw_view();
+}
+
+namespace {
+
+// A size prompt over a kept threshold, then the selection; Cancel changes nothing.
+void select_by_size(const char* caption, int32_t& threshold, SPECIAL_SELECTION which) {
+    int32_t value = threshold;
+    if (!prompt_dimension(caption, &value))
+        return;
+    threshold = value;
+    const CWaitCursor wait;
+    select_special(which, value, 0);
+}
+
+void select_pads_in_range() {
+    VALUE_WITH_UNITS low, high;
+    low.set_db(g_special_thresholds.range_low);
+    high.set_db(g_special_thresholds.range_high);
+    CDialogTwoDims dialog("Range of Sizes", "Low:", "High:", &low, &high,
+                          [](const VALUE_WITH_UNITS& a, const VALUE_WITH_UNITS& b) -> const char* {
+                              return b.to_db() < a.to_db() ? "Second value must be larger"
+                                                           : nullptr;
+                          });
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    g_special_thresholds.range_low = low.to_db();
+    g_special_thresholds.range_high = high.to_db();
+    const CWaitCursor wait;
+    select_special(SPECIAL_SELECTION::pads_in_range, g_special_thresholds.range_low,
+                   g_special_thresholds.range_high);
+}
+
+} // namespace
+
+void register_selection_commands(CommandRouter& router, std::function<void()> focus_view) {
+    using T = CommandRouter;
+    // Go > Active Element: First, Next, Previous.
+    for (const auto& [id, direction] :
+         {std::pair<unsigned, int>{33016, 0}, {33017, 1}, {33018, -1}})
+        router.add(T::Frame, id, [focus_view, direction] {
+            const CWaitCursor wait;
+            step_active_element(direction);
+            focus_view();
+        });
+    // Go > Closest Active Element: Properties aligns the crosshair onto it; Center Of Closest
+    // centres the view on its middle.
+    router.add(T::Frame, 32939, [] {
+        const CWaitCursor wait;
+        describe_closest(true);
+    });
+    router.add(T::Frame, 33309, [] {
+        const CWaitCursor wait;
+        if (describe_closest(false)) {
+            const lPOINT c = g_picked_element.center();
+            center_on(c.x, c.y, true);
+        }
+    });
+    router.add(T::Frame, 33102, [] {
+        const CString text = selection_properties_text();
+        message_box_main("Selection Properties", "%s", text.GetString());
+    });
+    router.add(T::Frame, 33307, [focus_view] {
+        center_of_selection();
+        focus_view();
+    });
+    SPECIAL_THRESHOLDS& t = g_special_thresholds;
+    router.add(T::Frame, 33620, [&t] {
+        select_by_size("One Dimension Larger Than", t.larger_than, SPECIAL_SELECTION::large_pads);
+    });
+    router.add(T::Frame, 33812, [&t] {
+        select_by_size("One Dimension Smaller Than", t.smaller_than, SPECIAL_SELECTION::small_pads);
+    });
+    router.add(T::Frame, 34111, [] { select_pads_in_range(); });
+    router.add(T::Frame, 33814, [&t] {
+        select_by_size("Aperture Diam Larger Than", t.diameter_larger_than,
+                       SPECIAL_SELECTION::wide_traces);
+    });
+    router.add(T::Frame, 33813, [&t] {
+        select_by_size("Aperture Diam Smaller Than", t.diameter_smaller_than,
+                       SPECIAL_SELECTION::narrow_traces);
+    });
+    router.add(T::Frame, 34121, [&t] {
+        select_by_size("Shorter Than", t.shorter_than, SPECIAL_SELECTION::short_traces);
+    });
+    router.add(T::Frame, 33885, [focus_view] {
+        const CWaitCursor wait;
+        select_special(SPECIAL_SELECTION::scratch, 0, 0);
+        focus_view();
+    });
+}

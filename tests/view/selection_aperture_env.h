@@ -1,0 +1,32 @@
+#pragma once
+// The selection fixture with empty D-code and tool tables, the aperture and selection services
+// installed, and a builder of D codes; the job and the tables are emptied again afterwards.
+#include "database/DCODE_TABLE.h"
+#include "database/aperture_services.h"
+#include "view/selection_test_env.h"
+
+#include <gtest/gtest.h>
+
+class SelectionApertureEnv : public SelectionTestEnv {
+protected:
+    void SetUp() override {
+        SelectionTestEnv::SetUp();
+        clear_aperture_tables();
+        install_aperture_db_services();
+        install_selection_services();
+    }
+    void TearDown() override {
+        clear_database(true, true);
+        clear_aperture_tables();
+        SelectionTestEnv::TearDown();
+    }
+    // Defines D code `number` with the shape and sizes; its slot.
+    static int dcode(int number, int shape, int32_t x, int32_t y) {
+        APERTURE a;
+        a.reset(shape);
+        a.x = x;
+        a.y = y;
+        EXPECT_TRUE(define_dcode(a, number));
+        return dcode_slot_of(number);
+    }
+};
