@@ -206,3 +206,24 @@ bool step_current_layer(int n) {
     }
     return set_current(l, true);
 }
+
+void layer_key(int layer, int mode) {
+    if (layer < 1 || layer > 255) {
+        sound_warning_beep();
+        return;
+    }
+    switch (mode) {
+    case 0:
+        set_current(layer, true);
+        break;
+    case 1:
+        set_layer_flags(layer, !layer_desc(layer).is_visible(), LAYER_VISIBLE);
+        after_visibility_change(true);
+        break;
+    case 2:
+        show_next_layer_only(layer, 0);
+        break;
+    default:
+        break;
+    }
+}

@@ -40,3 +40,7 @@ void next_board_layer(bool forward);
 void show_next_layer_only(int from, int step);
 // Current layer + n, wrapping outside 1..255 with a beep; the result of the setter.
 bool step_current_layer(int n);
+// The layer keys and Setup > Layer: mode 0 makes the layer current (described on the status
+// line), 1 shows or hides it, 2 makes it current and the only visible layer. A layer outside
+// 1..255 beeps and changes nothing.
+void layer_key(int layer, int mode);

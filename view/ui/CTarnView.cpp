@@ -4,6 +4,7 @@
 #include "app/CommandRouter.h"
 #include "app/ShellHooks.h"
 #include "app/document_services.h"
+#include "app/frame_requests.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/db_services.h"
 #include "database/layer_operations.h"
@@ -14,15 +15,24 @@
 #include "foundation/FoundationHooks.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "platform/MessageSink.h"
+#include "view/EDIT_TRACKER.h"
+#include "view/LayerPipeline.h"
 #include "view/RenderState.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/layer_stepping.h"
 #include "view/screen_calibration.h"
+#include "view/tool_clicks.h"
+#include "view/tool_state.h"
 #include "view/ui/CNavBar.h"
+#include "view/ui/CSelectDialog.h"
 #include "view/ui/CVisibilityDlg.h"
 #include "view/ui/grid_units_dialog.h"
+#include "view/ui/view_cursors.h"
+#include "view/view_keys.h"
 #include "view/view_rendering.h"
+#include "view/view_scroll.h"
 #include "view/view_window_ops.h"
 
 #include <QApplication>
@@ -38,11 +48,31 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTimer>
+
 #include <cmath>
 
 namespace {
 
 CTarnView* g_current_view = nullptr;
+// A layer drawing is running (the view's input waits; a nested paint shows the last picture).
+bool g_view_rendering = false;
+// A paint event is running: nothing may process events (a nested paint would break it).
+bool g_view_painting = false;
+// The wheel turned during a drawing: the drawing is abandoned.
+bool g_wheel_abort = false;
+// The last drawing was abandoned by a key or the wheel.
+bool g_drawing_abandoned = false;
+
+struct FLAG_SCOPE {
+    bool& flag;
+    bool was;
+    explicit FLAG_SCOPE(bool& f) : flag(f), was(f) { flag = true; }
+    ~FLAG_SCOPE() { flag = was; }
+};
 // The element store's entry for pending elements as it was before the view came.
 void (*g_draw_pending_without_view)(bool) = nullptr;
 
@@ -128,20 +158,49 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
     sh.view_request = [](int kind, long argument) {
         if (!g_current_view)
             return false;
-        if (kind == 9) {
-            if (is_drawing())
-                return false;
+        if (is_drawing())
+            return false;
+        if (kind == 9)
             g_current_view->set_crosshair_pen(argument ? 1 : 0);
-        }
+        else if (kind == k_request_show_scroll_bars)
+            g_current_view->show_scroll_bars(argument != 0);
+        else if (kind == k_request_scroll_view)
+            g_current_view->apply_scroll(int(argument));
         return true;
     };
-    if (router_)
+    install_tool_hooks();
+    wheel_scrolls_ = QApplication::wheelScrollLines() != 0;
+    for (int bar = 0; bar < 2; ++bar) {
+        auto* sb = new QScrollBar(bar == 0 ? Qt::Horizontal : Qt::Vertical, this);
+        sb->setObjectName(bar == 0 ? "viewHorizontalBar" : "viewVerticalBar");
+        sb->hide();
+        connect(sb, &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
+            // The slider's actions in the order of QAbstractSlider::SliderAction (from 1).
+            static constexpr int codes[] = {
+                k_scroll_line_down, k_scroll_line_up, k_scroll_page_down,  k_scroll_page_up,
+                k_scroll_top,       k_scroll_bottom,  k_scroll_thumb_track};
+            if (action >= QAbstractSlider::SliderSingleStepAdd &&
+                action <= QAbstractSlider::SliderMove)
+                scroll_action(bar, codes[action - QAbstractSlider::SliderSingleStepAdd]);
+        });
+        connect(sb, &QAbstractSlider::sliderReleased, this,
+                [this, bar] { scroll_action(bar, k_scroll_thumb_position); });
+        (bar == 0 ? hbar_ : vbar_) = sb;
+    }
+    if (router_) {
         register_commands();
+        register_tool_commands();
+    }
 }
 
 CTarnView::~CTarnView() {
     if (router_)
         router_->clear(CommandRouter::View);
+    g_tool_ui_hooks = TOOL_UI_HOOKS();
+    g_view_key_hooks = VIEW_KEY_HOOKS();
+    // The bars belong to this view: the next view starts without them.
+    g_scroll_bars_shown = false;
+    g_drawing_abort_check = nullptr;
     g_view_window_hooks.crosshair_moved = nullptr;
     FoundationHooks& fh = foundation_hooks();
     fh.view_exists = nullptr;
@@ -185,7 +244,15 @@ bool CTarnView::refresh_layer_image() {
         layer_image_.width() != g_clip_size.w + 1 || layer_image_.height() != g_clip_size.h + 1;
     if (!g_view_dirty && !size_changed && !layer_image_.isNull())
         return true;
+    if (g_view_rendering)
+        return false;
+    const FLAG_SCOPE rendering(g_view_rendering);
+    g_wheel_abort = false;
+    g_drawing_abandoned = false;
     const bool ok = render_view(frame_);
+    // An abandoned picture is incomplete: the next paint draws it all again.
+    if (g_drawing_abandoned)
+        g_view_dirty = 1;
     if (frame_.width() > 0)
         layer_image_ = to_image(frame_);
     return ok;
@@ -233,6 +300,32 @@ QImage CTarnView::composed_image() const {
                 xor_pixel(image, b.x, y, 0xFFFFFFu);
         }
     }
+    if (g_edit_tracker.rubber.shown) {
+        const EDIT_TRACKER::RUBBER& r = g_edit_tracker.rubber;
+        const lPOINT a = db_to_screen(r.anchor.x, r.anchor.y);
+        const lPOINT b = db_to_screen(r.current.x, r.current.y);
+        if (r.line) {
+            // A line of single pixels from anchor to current.
+            const int n = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+            for (int i = 0; i <= n; ++i)
+                xor_pixel(image, a.x + int(std::lround(double(b.x - a.x) * i / std::max(n, 1))),
+                          a.y + int(std::lround(double(b.y - a.y) * i / std::max(n, 1))),
+                          0xFFFFFFu);
+        } else {
+            const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+            const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+            for (int x = x0; x <= x1; ++x) {
+                xor_pixel(image, x, y0, 0xFFFFFFu);
+                if (y1 != y0)
+                    xor_pixel(image, x, y1, 0xFFFFFFu);
+            }
+            for (int y = y0 + 1; y < y1; ++y) {
+                xor_pixel(image, x0, y, 0xFFFFFFu);
+                if (x1 != x0)
+                    xor_pixel(image, x1, y, 0xFFFFFFu);
+            }
+        }
+    }
     if (g_view_overlays.mark_shown) {
         const lPOINT m = db_to_screen(g_view_overlays.mark.x, g_view_overlays.mark.y);
         xor_ellipse(image, m, g_crosshair_arm.x / 2, g_crosshair_arm.y / 2, 0xFFFFFFu);
@@ -255,30 +348,44 @@ QImage CTarnView::composed_image() const {
 }
 
 void CTarnView::paintEvent(QPaintEvent*) {
+    const FLAG_SCOPE painting(g_view_painting);
     QPainter painter(this);
     if (g_ui_lock != 0 && layer_image_.isNull()) {
         g_view_dirty = 1;
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    if (g_ui_lock == 0)
+    if (g_ui_lock == 0 && !g_view_rendering)
         refresh_layer_image();
     else
         g_view_dirty = 1;
     g_last_pixel = db_to_screen(view_cursor().x, view_cursor().y);
     painter.drawImage(0, 0, composed_image());
     navigation_view_moved();
+    if (g_scroll_bars_shown)
+        update_scroll_bars();
 }
 
 void CTarnView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    set_client_size(width(), height());
+    layout_scroll_bars();
     // The zoom floor depends on the client size.
     apply_zoom(g_view_window.zoom, false);
 }
 
+bool CTarnView::eventFilter(QObject* watched, QEvent* event) {
+    // The layers are drawn before the window paints, where a drawing may look at the keys and
+    // the wheel (Esc abandons it) without a paint in progress.
+    if (watched == window() && event->type() == QEvent::UpdateRequest && g_ui_lock == 0 &&
+        !g_view_rendering && !g_view_painting && isVisible())
+        refresh_layer_image();
+    return QWidget::eventFilter(watched, event);
+}
+
 void CTarnView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (window() && window() != this)
+        window()->installEventFilter(this);
     if (!initial_update_done_) {
         initial_update_done_ = true;
         // The interface stays locked until the view exists.
@@ -326,35 +433,251 @@ void CTarnView::dropEvent(QDropEvent* event) {
     g_current_doc->OnOpenDocument(path.toUtf8().constData());
 }
 
+void CTarnView::take_modifiers(Qt::KeyboardModifiers modifiers) {
+    g_modifier_state = (modifiers & Qt::ShiftModifier ? 1 : 0) |
+                       (modifiers & Qt::ControlModifier ? 2 : 0) |
+                       (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
 void CTarnView::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    if (g_view_rendering) {
+        g_wheel_abort = true;
+        return;
+    }
+    take_modifiers(event->modifiers());
+    if (g_ui_lock != 0)
+        return;
+    if (g_scroll_bars_shown && wheel_scrolls_ && !(g_modifier_state & 2)) {
+        // With the bars shown the wheel scrolls: Shift sideways.
+        const int bar = g_modifier_state & 1 ? 0 : 1;
+        const int delta = event->angleDelta().y();
+        if (delta != 0)
+            scroll_action(bar, wheel_scroll_code(delta));
+        return;
+    }
     // Fine-grained wheels and touchpads send parts of a notch; a zoom step needs a whole one.
     wheel_delta_ += event->angleDelta().y();
     const QPoint pos = event->position().toPoint();
     const lPOINT pixel(pos.x(), pos.y());
+    const uint8_t flags2 = g_app_settings.get(settings_field::view_flags2);
+    const bool reverse = flags2 & 0x02;
+    const bool centre = (flags2 & 0x80) && g_crosshair_follows_mouse;
     while (wheel_delta_ >= 120 || wheel_delta_ <= -120) {
-        zoom_step(wheel_delta_ > 0, &pixel, 1);
-        wheel_delta_ += wheel_delta_ > 0 ? -120 : 120;
+        const bool forwards = wheel_delta_ > 0;
+        zoom_step(forwards != reverse, &pixel, centre ? 0 : 1);
+        wheel_delta_ += forwards ? -120 : 120;
     }
     update();
-    event->accept();
 }
 
 void CTarnView::mouseMoveEvent(QMouseEvent* event) {
-    // The crosshair follows the mouse.
+    take_modifiers(event->modifiers());
+    if (g_ui_lock != 0 || g_view_rendering)
+        return;
     const QPoint pos = event->position().toPoint();
-    const lPOINT p = pixel_to_db(pos.x(), pos.y());
-    set_cursor(p.x, p.y);
+    if (warp_pixel_.x() >= 0) {
+        const bool warped = pos == warp_pixel_;
+        warp_pixel_ = QPoint(-1, -1);
+        if (warped)
+            return;
+    }
+    if (g_view_drag & 8) {
+        pan_by_pixels(pos.x(), pos.y());
+        update();
+        return;
+    }
+    // The crosshair follows the mouse.
+    if (g_crosshair_follows_mouse) {
+        const lPOINT p = pixel_to_db(pos.x(), pos.y());
+        if (!p.is_invalid())
+            set_cursor(p.x, p.y);
+    }
+    if ((event->buttons() & Qt::LeftButton) && (g_view_drag & 2) && frame_drag_expected()) {
+        rubber_frame_at_pixel(false, pos.x(), pos.y());
+        update();
+    }
     if (g_view_overlays.frame_grab != 0) {
         g_view_overlays.track_frame_corner();
         update();
     }
     if (g_screen_grid.follows_crosshair)
         update();
+    if (!mouse_tracked_) {
+        mouse_tracked_ = true;
+        refresh_tool_cursor(1);
+    }
 }
 
 void CTarnView::mousePressEvent(QMouseEvent* event) {
+    if (g_view_rendering)
+        return;
+    take_modifiers(event->modifiers());
+    // The click that brings the window forward only activates it.
+    if (window() && !window()->isActiveWindow() && QApplication::activeWindow() != nullptr) {
+        swallow_release_ = true;
+        window()->activateWindow();
+        setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    swallow_release_ = false;
     setFocus(Qt::MouseFocusReason);
+    if (g_ui_lock != 0)
+        return;
+    const QPoint pos = event->position().toPoint();
+    const lPOINT pixel(pos.x(), pos.y());
+    const int mods = g_modifier_state & 7;
+    if (event->button() == Qt::MiddleButton) {
+        const lPOINT p = pixel_to_db(pos.x(), pos.y());
+        if (!p.is_invalid())
+            set_view(g_view_window.zoom, p.x, p.y, true, false);
+        update();
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        if (mods == 3) {
+            zoom_step(false, &pixel, 0);
+            update();
+            return;
+        }
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
     mouseMoveEvent(event);
+    if (mods == 3) {
+        zoom_step(true, &pixel, 0);
+        update();
+    } else if (frame_drag_expected()) {
+        g_view_drag = 2;
+        rubber_frame_at_pixel(true, pos.x(), pos.y());
+        update();
+    } else if (g_active_tool.command != 0 && mods != 6) {
+        g_view_drag = 0;
+        dispatch_tool_click(g_active_tool);
+        update();
+    } else {
+        const bool live = g_app_settings.get(settings_field::view_flags) & 0x40;
+        g_view_drag = uint8_t(2 | 4 | (live ? 8 : 0));
+        set_view_cursor(543);
+        g_drag_origin = pixel;
+    }
+}
+
+void CTarnView::mouseReleaseEvent(QMouseEvent* event) {
+    if (g_view_rendering)
+        return;
+    take_modifiers(event->modifiers());
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (swallow_release_) {
+        swallow_release_ = false;
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if ((g_view_drag & 2) && (g_view_drag & 4)) {
+        pan_by_pixels(pos.x(), pos.y());
+        g_view_drag = 0;
+        refresh_tool_cursor(3);
+    } else if (g_view_drag & 2) {
+        g_view_drag = 0;
+        rubber_frame_at_pixel(false, pos.x(), pos.y());
+        dispatch_tool_click(g_active_tool);
+    }
+    g_view_drag = 0;
+    update();
+}
+
+void CTarnView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (g_view_rendering)
+        return;
+    take_modifiers(event->modifiers());
+    const int mods = g_modifier_state & 3;
+    if (mods == 3 || g_ui_lock != 0 || event->button() != Qt::LeftButton)
+        return;
+    const uint32_t c = g_active_tool.command;
+    if (c == 32819 || c == 32820 || c == 32821 || c == 32877 || c == 33738 || c == 33996 ||
+        c == 34109) {
+        dispatch_tool_click(g_active_tool);
+    } else if (c == 0) {
+        const QPoint pos = event->position().toPoint();
+        const lPOINT p = pixel_to_db(pos.x(), pos.y());
+        if (!p.is_invalid())
+            pick_select_at_point(p, selection_key_mode());
+    }
+    update();
+}
+
+void CTarnView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    g_view_drag &= uint8_t(~8);
+    mouse_tracked_ = false;
+    refresh_tool_cursor(3);
+}
+
+bool CTarnView::event(QEvent* event) {
+    // Tab makes the keyboard frame instead of moving the focus.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void CTarnView::set_view_cursor(int resource) {
+    setCursor(view_cursor_shape(resource));
+}
+
+void CTarnView::install_tool_hooks() {
+    g_tool_ui_hooks.set_view_cursor = [](int resource) {
+        if (g_current_view)
+            g_current_view->set_view_cursor(resource);
+    };
+    g_tool_ui_hooks.set_idle_prompt = [](const char* text, uint32_t command) {
+        if (text)
+            show_prompt_text(text);
+        else
+            show_command_prompt(command);
+    };
+    g_tool_ui_hooks.view_dragging = [] { return (g_view_drag & 4) != 0; };
+    g_tool_ui_hooks.view_exists = [] { return g_current_view != nullptr; };
+    g_view_key_hooks.post_command = [this](unsigned id) {
+        if (router_ && !router_->has_handler(id)) {
+            sound_warning_beep();
+            CString text;
+            text.Format("Command %u is not built yet", id);
+            show_status_text(text.GetString());
+            return;
+        }
+        post_frame_command(id);
+    };
+    g_view_key_hooks.send_command = [](unsigned id) { send_frame_command(id); };
+    g_view_key_hooks.focus_control = [this](int control_id) {
+        QWidget* control = window()
+                               ? window()->findChild<QWidget*>(QString("control%1").arg(control_id))
+                               : nullptr;
+        if (control)
+            control->setFocus(Qt::ShortcutFocusReason);
+    };
+    // A long drawing looks at the keys and the wheel now and then: Esc, Ctrl+Break and Pause
+    // abandon it (the next paint draws everything again).
+    g_drawing_abort_check = [] {
+        if (!g_wheel_abort && !g_view_painting) {
+            static QElapsedTimer since_poll;
+            if (!since_poll.isValid() || since_poll.elapsed() >= 15) {
+                since_poll.start();
+                if (message_sink().poll_abort_key())
+                    g_wheel_abort = true;
+            }
+        }
+        if (g_wheel_abort)
+            g_drawing_abandoned = true;
+        return g_wheel_abort;
+    };
 }
 
 void CTarnView::focusInEvent(QFocusEvent* event) {
@@ -394,61 +717,123 @@ bool CTarnView::copy_view_to_clipboard() {
     return true;
 }
 
-void CTarnView::keyPressEvent(QKeyEvent* event) {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    unsigned id = 0;
-    switch (event->key()) {
+namespace {
+
+// The view's virtual-key code of a Qt key; 0 for keys the key map does not know.
+int virtual_key(const QKeyEvent* event) {
+    const int key = event->key();
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return key;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return keypad ? vk::numpad0 + (key - Qt::Key_0) : key;
+    // With Shift held the digits arrive as their shifted characters.
+    static constexpr int shifted_digits[10] = {
+        Qt::Key_ParenRight, Qt::Key_Exclam,   Qt::Key_At,          Qt::Key_NumberSign,
+        Qt::Key_Dollar,     Qt::Key_Percent,  Qt::Key_AsciiCircum, Qt::Key_Ampersand,
+        Qt::Key_Asterisk,   Qt::Key_ParenLeft};
+    for (int d = 0; d < 10; ++d)
+        if (key == shifted_digits[d])
+            return '0' + d;
+    switch (key) {
+    case Qt::Key_Backspace:
+        return vk::back;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return vk::tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return vk::enter;
+    case Qt::Key_Shift:
+        return vk::shift;
+    case Qt::Key_Control:
+        return vk::control;
+    case Qt::Key_Space:
+        return vk::space;
     case Qt::Key_PageUp:
-        id = 32808;
-        break;
+        return vk::page_up;
     case Qt::Key_PageDown:
-        id = 32809;
-        break;
-    case Qt::Key_Home:
-        id = 32811;
-        break;
+        return vk::page_down;
     case Qt::Key_End:
-        id = shift ? 33004 : 33097;
-        break;
-    case Qt::Key_Minus:
-        id = 33034;
-        break;
-    case Qt::Key_Underscore:
-        id = 33033;
-        break;
-    case Qt::Key_G:
-        id = shift ? 1287 : ctrl ? 1288 : 32789;
-        break;
-    case Qt::Key_Escape:
-        // Esc gives the view the keyboard focus; the tools take it when it already has it.
-        if (!hasFocus())
-            setFocus(Qt::OtherFocusReason);
-        return;
-    case Qt::Key_M:
-        id = 32990;
-        break;
+        return vk::end;
+    case Qt::Key_Home:
+        return vk::home;
     case Qt::Key_Left:
-    case Qt::Key_Right:
+        return vk::left;
     case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const int dir = event->key() == Qt::Key_Left    ? k_dir_left
-                        : event->key() == Qt::Key_Right ? k_dir_right
-                        : event->key() == Qt::Key_Up    ? k_dir_up
-                                                        : k_dir_down;
-        if (g_ui_lock != 0) {
-            sound_warning_beep();
-        } else {
-            pan_or_step(shift, ctrl ? 0.9 : 0.0, dir);
-            update();
-        }
+        return vk::up;
+    case Qt::Key_Right:
+        return vk::right;
+    case Qt::Key_Down:
+        return vk::down;
+    case Qt::Key_Insert:
+        return vk::insert;
+    case Qt::Key_Delete:
+        return vk::del;
+    case Qt::Key_F5:
+        return vk::f5;
+    case Qt::Key_F8:
+        return vk::f8;
+    case Qt::Key_ScrollLock:
+        return vk::scroll_lock;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+        return vk::equal;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return keypad ? vk::subtract : vk::minus;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void CTarnView::keyPressEvent(QKeyEvent* event) {
+    // Keys typed during a drawing wait for it (Esc has already abandoned it).
+    if (g_view_rendering)
+        return;
+    take_modifiers(event->modifiers());
+    if (event->key() == Qt::Key_Escape) {
+        // Esc ends the tool (or what is left to cancel); without one it gives the view the
+        // keyboard focus.
+        if (!cancel_current_tool(g_active_tool, false, 0) && !hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        update();
         return;
     }
-    default:
-        break;
+    const int key = virtual_key(event);
+    const lPOINT cursor = view_cursor();
+    if (key != 0 && view_key_down(key)) {
+        if (view_cursor() != cursor)
+            warp_pointer_to_crosshair();
+        update();
+        return;
     }
-    if (id == 0 || !run_command(id))
-        QWidget::keyPressEvent(event);
+    QWidget::keyPressEvent(event);
+}
+
+void CTarnView::warp_pointer_to_crosshair() {
+    // The pointer goes where the keys put the crosshair, so that the next move continues from
+    // there; the move the warp itself causes is not taken as the user's. (Where the window
+    // system cannot move the pointer, Wayland, nothing happens and the crosshair jumps back to
+    // the pointer at the next move.)
+    if (!g_crosshair_follows_mouse || !hasFocus() || !underMouse())
+        return;
+    const QPoint pixel(g_last_pixel.x, g_last_pixel.y);
+    if (!rect().contains(pixel))
+        return;
+    warp_pixel_ = pixel;
+    QCursor::setPos(mapToGlobal(pixel));
+}
+
+void CTarnView::keyReleaseEvent(QKeyEvent* event) {
+    // The released key is no longer among the modifiers of its own event.
+    take_modifiers(event->modifiers());
+    const int key = virtual_key(event);
+    if (key == vk::shift || key == vk::control)
+        view_key_up(key);
+    QWidget::keyReleaseEvent(event);
 }
 
 bool CTarnView::run_command(unsigned id) {
@@ -722,4 +1107,118 @@ void CTarnView::register_commands() {
                 update();
         },
         [](CCmdUI& ui) { ui.Enable(undo_available()); });
+}
+
+void CTarnView::register_tool_commands() {
+    // Every tool command starts its tool, or ends it when it is the active one.
+    for_each_tool([this](const TOOL_ROW& row) {
+        const unsigned id = row.command;
+        router_->add(
+            CommandRouter::View, id,
+            [this, id] {
+                toggle_tool(int(id), 0);
+                setFocus(Qt::OtherFocusReason);
+                update();
+            },
+            [id](CCmdUI& ui) { ui.SetCheck(g_active_tool.command == id ? 1 : 0); });
+    });
+    // View > Drag Cursor With Mouse (Space, Scroll Lock).
+    router_->add(
+        CommandRouter::View, 32933,
+        [this] {
+            g_crosshair_follows_mouse = !g_crosshair_follows_mouse;
+            update();
+        },
+        [](CCmdUI& ui) { ui.SetCheck(g_crosshair_follows_mouse ? 1 : 0); });
+    // Select > Options...
+    router_->add(CommandRouter::View, 32996, [] { show_selection_options(); });
+    // View > Scroll Bars: the frame shows or hides them a moment later.
+    router_->add(
+        CommandRouter::View, 33178,
+        [] { post_frame_app_message(k_request_show_scroll_bars, g_scroll_bars_shown ? 0 : 1); },
+        [](CCmdUI& ui) { ui.SetCheck(g_scroll_bars_shown ? 1 : 0); });
+    // Setup > Frame > Zoom On Frame: the job frame fills the window.
+    router_->add(CommandRouter::View, 32810, [this] {
+        const lRECT frame = job_frame();
+        if (frame.is_inverted()) {
+            sound_warning_beep();
+            return;
+        }
+        zoom_to_rect(frame, 1, true);
+        g_view_dirty = 1;
+        setFocus(Qt::OtherFocusReason);
+        update();
+    });
+}
+
+void CTarnView::layout_scroll_bars() {
+    const int bw = g_scroll_bars_shown ? vbar_->sizeHint().width() : 0;
+    const int bh = g_scroll_bars_shown ? hbar_->sizeHint().height() : 0;
+    if (g_scroll_bars_shown) {
+        hbar_->setGeometry(0, height() - bh, std::max(0, width() - bw), bh);
+        vbar_->setGeometry(width() - bw, 0, bw, std::max(0, height() - bh));
+    }
+    set_client_size(std::max(1, width() - bw), std::max(1, height() - bh));
+    // The zoom floor depends on the client size.
+    apply_zoom(g_view_window.zoom, false);
+}
+
+void CTarnView::show_scroll_bars(bool show) {
+    g_scroll_bars_shown = show;
+    hbar_->setVisible(show);
+    vbar_->setVisible(show);
+    layout_scroll_bars();
+    if (show)
+        update_scroll_bars();
+    g_view_dirty = 1;
+    update();
+}
+
+void CTarnView::update_scroll_bars() {
+    const lRECT data = visible_extent();
+    if (!g_scroll_bars_shown || data.is_inverted())
+        return;
+    const bool live = g_app_settings.get(settings_field::view_flags) & 0x40;
+    for (int bar = 0; bar < 2; ++bar) {
+        const SCROLL_BAR_STATE s = scroll_bar_state(bar, data, g_view_box);
+        QScrollBar* sb = scroll_bar(bar);
+        const QSignalBlocker block(sb);
+        sb->setTracking(live);
+        sb->setRange(0, std::max(0, s.maximum - s.page));
+        sb->setPageStep(s.page);
+        sb->setSingleStep(std::max(1, int(std::lround(s.page * 0.1))));
+        // A thumb being dragged stays where the user holds it.
+        if (!sb->isSliderDown())
+            sb->setValue(s.position);
+        sb->setEnabled(s.maximum > s.page);
+    }
+}
+
+void CTarnView::scroll_action(int bar, int code) {
+    const lRECT data = visible_extent();
+    if (data.is_inverted())
+        return;
+    QScrollBar* sb = scroll_bar(bar);
+    SCROLL_BAR_STATE s = scroll_bar_state(bar, data, g_view_box);
+    s.position = scroll_position(s, code, sb->sliderPosition());
+    // The bar shows the program's step, not its own.
+    sb->setSliderPosition(s.position);
+    const bool live = g_app_settings.get(settings_field::view_flags) & 0x40;
+    if (code == k_scroll_end || (code == k_scroll_thumb_track && !live))
+        return;
+    QTimer::singleShot(0, this, [this, bar] { apply_scroll(bar); });
+}
+
+void CTarnView::apply_scroll(int bar) {
+    if (g_ui_lock != 0)
+        return;
+    const lRECT data = visible_extent();
+    if (data.is_inverted())
+        return;
+    SCROLL_BAR_STATE s = scroll_bar_state(bar, data, g_view_box);
+    s.position = scroll_bar(bar)->sliderPosition();
+    const lPOINT c = scroll_centre(bar, s, data, g_view_box, g_view_window.centre);
+    set_center_at(c.x, c.y);
+    g_view_dirty = 1;
+    update();
 }

@@ -2,8 +2,10 @@
 // The main view: shows the frame the renderer draws for the view window, with the crosshair,
 // grid and mark drawn over a cached copy of it at every paint (the layer image is rendered again
 // only when the view is dirty or resized). Carries the zoom, pan and display commands of the
-// view through the command router, the wheel (the point under the pointer stays put) and the
-// keys. One view exists at a time (CTarnView::current()).
+// view through the command router, the wheel (the point under the pointer stays put), the
+// mouse tools (tool_state.h, tool_clicks.h: rubber frames, clicks, panning with the left button
+// when no tool is active or with Ctrl+Alt) and the key map (view_keys.h). One view exists at a
+// time (CTarnView::current()).
 
 #include "view/RgbFrame.h"
 
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 class CommandRouter;
+class QScrollBar;
 
 class CTarnView : public QWidget {
     Q_OBJECT
@@ -40,6 +43,14 @@ public:
     // Runs a view command by id; false when the view does not handle it.
     bool run_command(unsigned id);
 
+    // View > Scroll Bars: shows or hides both bars (the client area gives them room).
+    void show_scroll_bars(bool show);
+    // Puts the bars over the data extent and the visible box.
+    void update_scroll_bars();
+    // Centres the view where bar 0 (horizontal) or 1 (vertical) stands.
+    void apply_scroll(int bar);
+    QScrollBar* scroll_bar(int bar) const { return bar == 0 ? hbar_ : vbar_; }
+
     // The frame's colour words as a Qt image.
     static QImage to_image(const RgbFrame& frame);
 
@@ -50,6 +61,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -60,6 +77,17 @@ protected:
 
 private:
     void register_commands();
+    void register_tool_commands();
+    void install_tool_hooks();
+    // The modifiers of an input event become the tools' modifier state.
+    static void take_modifiers(Qt::KeyboardModifiers modifiers);
+    // Shows the cursor of a resource id (0 the arrow).
+    void set_view_cursor(int resource);
+    // A scroll action of a bar (line, page, track, ...) in the program's scroll codes.
+    void scroll_action(int bar, int code);
+    void layout_scroll_bars();
+    // Moves the mouse pointer onto the crosshair after the keys moved it.
+    void warp_pointer_to_crosshair();
     void set_crosshair_pen(uint32_t choice);
 
     CommandRouter* router_ = nullptr;
@@ -67,5 +95,15 @@ private:
     QImage layer_image_;
     bool initial_update_done_ = false;
     int wheel_delta_ = 0;
+    // The prompt is refreshed on the first move after the mouse entered the view.
+    bool mouse_tracked_ = false;
+    // A press that activated the window is swallowed, and so is its release.
+    bool swallow_release_ = false;
+    // The pixel the pointer was warped to; the move it causes is ignored once.
+    QPoint warp_pixel_{-1, -1};
+    QScrollBar* hbar_ = nullptr;
+    QScrollBar* vbar_ = nullptr;
+    // Whether the system's wheel-scroll-lines setting lets the wheel scroll.
+    bool wheel_scrolls_ = true;
     double scaled_units_per_mm_ = 0;
 };
