@@ -7,11 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace {
-
-// The first 64 KiB of the file; empty when it cannot be read (or is no regular file: a pipe
-// would wait for a writer).
-std::string file_head(const CString& path) {
+std::string file_head_bytes(const CString& path) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(open_file_any_separators(path, "rb"), std::fclose);
     if (!file)
         return {};
@@ -20,18 +16,18 @@ std::string file_head(const CString& path) {
     return head;
 }
 
-} // namespace
-
 bool has_gerber_format_directive(const CString& path) {
-    return file_head(path).find("%FS") != std::string::npos;
+    return file_head_bytes(path).find("%FS") != std::string::npos;
 }
 
 bool looks_like_nc_program(const CString& path) {
-    const std::string head = file_head(path);
+    const std::string head = file_head_bytes(path);
     if (head.empty() || head.find("%FS") != std::string::npos)
         return false;
-    if (head.find("M48") != std::string::npos)
-        return true;
+    return head.find("M48") != std::string::npos || has_drill_extension(path);
+}
+
+bool has_drill_extension(const CString& path) {
     CString extension = path.Mid(path.ReverseFind('.') + 1);
     if (path.ReverseFind('.') < 0 || extension.FindOneOf("/\\") >= 0)
         return false;

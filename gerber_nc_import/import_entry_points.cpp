@@ -10,7 +10,7 @@
 #include "foundation/paths.h"
 #include "gerber_nc_import/NCToolData.h"
 #include "gerber_nc_import/env_reader.h"
-#include "gerber_nc_import/file_kind.h"
+#include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/gbrjob_files.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/nc_import.h"
@@ -31,18 +31,38 @@ bool read_entry(const IMPORT_ENTRY& entry, int layer) {
                                             : import_gerber_file(entry.path, layer, nullptr, name);
 }
 
-// A data file named by the user or by another file: its kind, or a message naming it.
+ImportFileKind kind_of_guess(const IMPORT_FILE_INFO& info) {
+    switch (info.type) {
+    case k_guess_gerber_x:
+        return ImportFileKind::gerber;
+    case k_guess_nc_excellon:
+    case k_guess_nc_wessel:
+    case k_guess_nc_sieb_meyer:
+        return ImportFileKind::nc;
+    default:
+        return ImportFileKind::none;
+    }
+}
+
+// A data file named by the user or by another file: its kind, or a message naming it. What is
+// recognised but has no reader here yet says so.
 bool classify(IMPORT_ENTRY& entry) {
     const CString problem = input_file_problem(entry.path.GetString());
     if (!problem.IsEmpty()) {
         show_error("Can't import '%s': %s", entry.path.GetString(), problem.GetString());
         return false;
     }
-    entry.kind = import_file_kind(entry.path.GetString());
+    IMPORT_FILE_INFO info;
+    info.name = entry.path;
+    if (!guess_file_type(info)) {
+        report_error(28, entry.path.GetString());
+        return false;
+    }
+    entry.kind = kind_of_guess(info);
     if (entry.kind == ImportFileKind::none) {
-        show_error("Can't import \"%s\": it is neither extended Gerber (RS-274X) nor an NC "
-                   "drill or rout program",
-                   entry.path.GetString());
+        show_error("Can't import '%s': it is recognised as %s, and reading such files is not "
+                   "built yet",
+                   entry.path.GetString(), guessed_type_name(info.type));
         return false;
     }
     return true;
@@ -51,11 +71,9 @@ bool classify(IMPORT_ENTRY& entry) {
 } // namespace
 
 ImportFileKind import_file_kind(const char* path) {
-    if (has_gerber_format_directive(path))
-        return ImportFileKind::gerber;
-    if (looks_like_nc_program(path))
-        return ImportFileKind::nc;
-    return ImportFileKind::none;
+    IMPORT_FILE_INFO info;
+    info.name = path;
+    return guess_file_type(info) ? kind_of_guess(info) : ImportFileKind::none;
 }
 
 std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive) {
@@ -203,6 +221,15 @@ bool import_any_path(const CString& path) {
         return import_gerber_job(path);
     if (has_extension(path.GetString(), "env"))
         return import_environment(path);
+    // Archives and Gerber job files under other names are told by their content.
+    IMPORT_FILE_INFO info;
+    info.name = path;
+    if (input_file_problem(path.GetString()).IsEmpty() && guess_file_type(info)) {
+        if (info.type == k_guess_zip)
+            return import_zip(path);
+        if (info.type == k_guess_gerber_job)
+            return import_gerber_job(path);
+    }
     IMPORT_ENTRY entry{path};
     if (!classify(entry))
         return false;

@@ -7,8 +7,11 @@
 // tools, nets and formats of one file never change another's.
 //
 // What kind a path is: a folder, an archive (".zip"), a Gerber job file (".gbrjob"), an
-// environment file (".env"), or a data file whose content shows extended Gerber ("%FS") or an
-// NC program (file_kind.h). The current directory is never changed.
+// environment file (".env"), or a data file whose kind its content shows (file_type_guess.h):
+// an archive or a Gerber job file under another name, extended Gerber or an NC program. A file
+// of no recognised kind gives error 28 "Cannot determine file type of '%s'"; one recognised as a
+// kind without a reader here (aperture lists, RS-274D, HPGL, DXF, netlists, ...) says so. The
+// current directory is never changed.
 //
 // Process-wide state of the readers; user-interface thread only. Failures are reported (the
 // file named) and give false; what earlier files of the run read stays in the job. A user abort
@@ -20,7 +23,8 @@
 
 enum class ImportFileKind { none, gerber, nc };
 
-// The data kind of a file by its content (extended Gerber first, then NC).
+// The data kind of a file by its guessed type (file_type_guess.h); none for kinds without a
+// reader here.
 ImportFileKind import_file_kind(const char* path);
 
 struct IMPORT_ENTRY {

@@ -1,6 +1,8 @@
 // File > Import > Directory... and Zip..., File > Open of a Gerber job file and a zip archive
 // dropped on the view, driven through the running program's menu, dialogs and window: each road
-// reaches the one import dispatcher and gives the board's layers.
+// reaches the one import dispatcher and gives the board's layers. File > Open and the command
+// line of a file under a name that does not tell its kind: its content decides, and a file of no
+// importable kind is refused with a message naming it.
 #include "app/CCustomFileDialog.h"
 #include "real_app_env.h"
 #include "export/zip_folder.h"
@@ -36,6 +38,13 @@ protected:
         start_program({});
     }
     CMainFrame* frame() { return app->main_frame(); }
+
+    // Two layers of the board copied into the folder "board", for a Gerber job file beside them.
+    void copy_job_files() {
+        fs::create_directories(folder.path() / "board");
+        for (const char* f : {"arduino-uno.gko", "arduino-uno.cmp"})
+            fs::copy_file(k_real_app_board + "/" + f, folder.file(std::string("board/") + f));
+    }
 
     // Runs the command from its menu item with the file dialog answered by `chosen`.
     void run_with_choice(unsigned id, const std::string& chosen, int* dialogs) {
@@ -82,21 +91,37 @@ TEST_F(ImportMenuTest, DirectoryCommandImportsTheChosenBoardFolder) {
     EXPECT_EQ(std::string(layer_desc(1).name.GetString()), "arduino-uno.cmp");
 }
 
-TEST_F(ImportMenuTest, ZipCommandImportsTheChosenArchive) {
-    const std::string archive = folder.file("arduino.zip");
+// File > Import > Zip... of an archive, and File > Open of one whose name does not tell its kind
+// (its content does).
+struct ZipRoadCase {
+    const char* label;
+    unsigned command;
+    const char* name;
+};
+
+const ZipRoadCase k_zip_roads[] = {
+    {"import_zip_command", 33230, "arduino.zip"},
+    {"file_open_under_another_name", 57601, "arduino.dat"},
+};
+
+class ZipRoadTest : public ImportMenuTest, public ::testing::WithParamInterface<ZipRoadCase> {};
+
+TEST_P(ZipRoadTest, ImportsTheChosenArchive) {
+    const std::string archive = folder.file(GetParam().name);
     ASSERT_TRUE(zip_folder(k_real_app_board.c_str(), archive.c_str()));
     int dialogs = 0;
-    run_with_choice(33230, archive, &dialogs);
+    run_with_choice(GetParam().command, archive, &dialogs);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(highest_layer_in_use(), 7) << g_last_error_text.GetString();
     EXPECT_EQ(std::string(layer_desc(7).name.GetString()), "arduino-uno.sts");
 }
 
+INSTANTIATE_TEST_SUITE_P(Roads, ZipRoadTest, ::testing::ValuesIn(k_zip_roads),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(ImportMenuTest, FileOpenOfAGerberJobFileImportsItsFiles) {
     const std::string job = folder.file("board/board.gbrjob");
-    fs::create_directories(fs::path(job).parent_path());
-    for (const char* f : {"arduino-uno.gko", "arduino-uno.cmp"})
-        fs::copy_file(k_real_app_board + "/" + f, folder.file(std::string("board/") + f));
+    copy_job_files();
     folder.write("board/board.gbrjob", R"({"FilesAttributes": [{"Path": "arduino-uno.gko"},)"
                                        R"({"Path": "arduino-uno.cmp"}]})");
     int dialogs = 0;
@@ -123,5 +148,65 @@ TEST_F(ImportMenuTest, ZipDroppedOnTheViewIsImported) {
     QApplication::processEvents();
     EXPECT_EQ(highest_layer_in_use(), 7) << g_last_error_text.GetString();
 }
+
+// A Gerber job file whose name does not tell its kind is told by its content.
+TEST_F(ImportMenuTest, CommandLineGerberJobFileUnderAnotherNameImportsItsFiles) {
+    const std::string job = folder.file("board/board.json");
+    copy_job_files();
+    folder.write("board/board.json",
+                 R"({"Header": {"GenerationSoftware": {"Vendor": "test"}},)"
+                 R"( "FilesAttributes": [{"Path": "arduino-uno.gko"},)"
+                 R"( {"Path": "arduino-uno.cmp"}]})");
+    stop();
+    start({job});
+    EXPECT_EQ(highest_layer_in_use(), 2) << g_last_error_text.GetString();
+    EXPECT_EQ(std::string(layer_desc(2).name.GetString()), "arduino-uno.cmp");
+}
+
+// A Gerber file under a name no reader would take is read by its content, on the command line.
+TEST_F(ImportMenuTest, CommandLineGerberUnderAnOddNameIsRead) {
+    const std::string copy = folder.file("top_copper.data");
+    fs::copy_file(k_real_app_board + "/arduino-uno.cmp", copy);
+    stop();
+    start({copy});
+    EXPECT_EQ(highest_layer_in_use(), 1) << g_last_error_text.GetString();
+    EXPECT_EQ(std::string(layer_desc(1).name.GetString()), "top_copper.data");
+}
+
+// Files that are recognised without a reader here, and files of no recognised kind, leave the
+// job empty with a message naming the file.
+struct RefusedOpenCase {
+    const char* label;
+    const char* file; // below the shared test data
+    const char* message;
+};
+
+const RefusedOpenCase k_refused_opens[] = {
+    {"cam350_aperture_list", "gerbv/example/ekf/ekf.gap",
+     "it is recognised as a CAM350 aperture list, and reading such files is not built yet"},
+    {"rs274d_gerber", "gerbv/example/ekf/l1.off",
+     "it is recognised as RS-274D Gerber, and reading such files is not built yet"},
+    {"pick_and_place", "gerbv/example/pick-and-place/LED.xy", "Cannot determine file type of '"},
+    {"binary_drill", "gerbv/example/protel-pnp/SE_SG_IF_V2.DRL", "Cannot determine file type of '"},
+};
+
+class RefusedOpenTest : public ImportMenuTest,
+                        public ::testing::WithParamInterface<RefusedOpenCase> {};
+
+TEST_P(RefusedOpenTest, FileOpenLeavesTheJobEmptyAndNamesTheFile) {
+    const RefusedOpenCase& c = GetParam();
+    const std::string path = std::string(QUILLON_TESTDATA_DIR) + "/" + c.file;
+    ASSERT_TRUE(fs::is_regular_file(path)) << path;
+    int dialogs = 0;
+    run_with_choice(57601, path, &dialogs);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(highest_layer_in_use(), 0);
+    const std::string error = g_last_error_text.GetString();
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_NE(error.find(fs::path(path).filename().string()), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedOpenTest, ::testing::ValuesIn(k_refused_opens),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -1,0 +1,351 @@
+#include "gerber_nc_import/file_type_guess.h"
+
+#include "gerber_nc_import/NCImport.h"
+#include "gerber_nc_import/file_kind.h"
+#include "gerber_nc_import/nc_format_guess.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::vector<std::string_view> nonblank_lines(const std::string& text, size_t most) {
+    std::vector<std::string_view> lines;
+    size_t pos = 0;
+    while (pos < text.size() && lines.size() < most) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos)
+            continue;
+        line.remove_prefix(first);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool starts_with_no_case(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower((unsigned char)text[i]) != std::tolower((unsigned char)prefix[i]))
+            return false;
+    return true;
+}
+
+// Binary data: a NUL byte, or more than one in 32 bytes a control character that text files do
+// not hold, in the first 4 KiB.
+bool has_binary_bytes(const std::string& head) {
+    const size_t n = std::min<size_t>(head.size(), 4096);
+    size_t control = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = (unsigned char)head[i];
+        if (c == 0)
+            return true;
+        if (c < 32 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1a)
+            ++control;
+    }
+    return control * 32 > n;
+}
+
+// One coordinate field of `digits` characters (sign, digits, maybe a point) in file units,
+// written in the format of `info`.
+double coordinate_value(std::string_view digits, const IMPORT_FILE_INFO& info) {
+    std::string text(digits);
+    if (text.find('.') != std::string::npos)
+        return std::strtod(text.c_str(), nullptr);
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        text.erase(0, 1);
+    }
+    const size_t total = info.integer_digits + info.decimal_digits;
+    // Gerber: zero handling 0 means trailing zeros omitted (else leading); NC: zero mode 0 means
+    // trailing zeros omitted, the others count the point from the right.
+    if (info.zero_handling == 0 && text.size() < total)
+        text.append(total - text.size(), '0');
+    double value = text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr);
+    value /= std::pow(10.0, double(info.decimal_digits));
+    return negative ? -value : value;
+}
+
+// The extent of the X and Y fields of the blocks `take` accepts.
+template <class Take>
+void scan_extent(const std::string& head, IMPORT_FILE_INFO& info, Take take) {
+    bool any_x = false, any_y = false;
+    for (std::string_view line : nonblank_lines(head, head.size())) {
+        if (!take(line))
+            continue;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char axis = line[i];
+            if (axis != 'X' && axis != 'Y')
+                continue;
+            size_t end = i + 1;
+            if (end < line.size() && (line[end] == '-' || line[end] == '+'))
+                ++end;
+            while (end < line.size() && (std::isdigit((unsigned char)line[end]) || line[end] == '.'))
+                ++end;
+            if (end == i + 1)
+                continue;
+            const double v = coordinate_value(line.substr(i + 1, end - i - 1), info);
+            if (!std::isfinite(v))
+                continue;
+            if (axis == 'X') {
+                info.x_min = any_x ? std::min(info.x_min, v) : v;
+                info.x_max = any_x ? std::max(info.x_max, v) : v;
+                any_x = true;
+            } else {
+                info.y_min = any_y ? std::min(info.y_min, v) : v;
+                info.y_max = any_y ? std::max(info.y_max, v) : v;
+                any_y = true;
+            }
+            i = end - 1;
+        }
+    }
+    info.extent_valid = any_x && any_y && info.absolute;
+}
+
+// "%FSLAX24Y24*%": zeros, absolute or incremental and digits.
+void read_gerber_format(const std::string& head, size_t fs, IMPORT_FILE_INFO& info) {
+    size_t i = fs + 3;
+    for (; i < head.size() && head[i] != '*' && head[i] != '%'; ++i) {
+        const char c = head[i];
+        if (c == 'L' || c == 'D')
+            info.zero_handling = 1;
+        else if (c == 'T')
+            info.zero_handling = 0;
+        else if (c == 'A')
+            info.absolute = true;
+        else if (c == 'I')
+            info.absolute = false;
+        else if (c == 'X' && i + 2 < head.size() && std::isdigit((unsigned char)head[i + 1]) &&
+                 std::isdigit((unsigned char)head[i + 2])) {
+            info.integer_digits = uint32_t(head[i + 1] - '0');
+            info.decimal_digits = uint32_t(head[i + 2] - '0');
+        }
+    }
+    const size_t mo = head.find("%MO");
+    if (mo != std::string::npos)
+        info.inches = head.compare(mo + 3, 2, "MM") != 0;
+    else if (head.find("G71") != std::string::npos)
+        info.inches = false;
+    info.full_circle_arcs = head.find("G75") != std::string::npos;
+}
+
+bool gerber_data_block(std::string_view line) {
+    return !line.empty() && line.front() != '%' && !starts_with(line, "G04") &&
+           line.find('*') != std::string_view::npos;
+}
+
+// RS-274D: most lines are blocks ending in "*", some of them draw or flash with a D code.
+bool looks_like_gerber_d(const std::vector<std::string_view>& lines) {
+    int blocks = 0, operations = 0;
+    for (std::string_view line : lines) {
+        if (line.back() != '*')
+            continue;
+        const char c = line.front();
+        if (c != 'G' && c != 'D' && c != 'X' && c != 'Y' && c != 'M' && c != 'I' && c != 'J')
+            continue;
+        ++blocks;
+        const size_t d = line.find('D');
+        if (d != std::string_view::npos && (line.front() == 'X' || line.front() == 'Y'))
+            ++operations;
+    }
+    return blocks >= 3 && operations >= 1 && blocks * 10 >= int(lines.size()) * 8;
+}
+
+bool is_shape_word(std::string_view word) {
+    static const char* const k_shapes[] = {
+        "round",  "rounded", "circle",  "circular", "square",  "rect",   "rectangle",
+        "rectangular", "oval", "obround", "octagon", "octagonal", "thermal", "donut",
+        "target", "diamond", "polygon"};
+    for (const char* shape : k_shapes)
+        if (word.size() == std::strlen(shape) && starts_with_no_case(word, shape))
+            return true;
+    return false;
+}
+
+// A line of an aperture table: a D code or number followed, within its next three fields, by
+// a shape word ("D10 ROUNDED 13,000 ...", "10  4  0  round ...").
+bool aperture_table_line(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t pos = 0;
+    while (pos < line.size() && fields.size() < 5) {
+        const size_t start = line.find_first_not_of(" \t", pos);
+        if (start == std::string_view::npos)
+            break;
+        size_t end = line.find_first_of(" \t", start);
+        if (end == std::string_view::npos)
+            end = line.size();
+        fields.push_back(line.substr(start, end - start));
+        pos = end;
+    }
+    if (fields.size() < 2)
+        return false;
+    std::string_view code = fields[0];
+    if (!code.empty() && (code[0] == 'D' || code[0] == 'd'))
+        code.remove_prefix(1);
+    if (code.empty() || !std::all_of(code.begin(), code.end(),
+                                     [](char c) { return std::isdigit((unsigned char)c); }))
+        return false;
+    for (size_t i = 1; i < fields.size() && i <= 3; ++i)
+        if (is_shape_word(fields[i]))
+            return true;
+    return false;
+}
+
+bool looks_like_ipc356(const std::vector<std::string_view>& lines) {
+    for (std::string_view line : lines)
+        if (starts_with(line, "P  JOB") || starts_with(line, "P  UNITS") ||
+            starts_with(line, "P  CODE"))
+            return true;
+    return false;
+}
+
+bool looks_like_hpgl(std::string_view first) {
+    return starts_with(first, "IN;") || starts_with(first, "IN\n") ||
+           (first.size() >= 4 && starts_with(first, "SP") &&
+            std::isdigit((unsigned char)first[2]) && first[3] == ';');
+}
+
+bool nc_data_line(std::string_view line) {
+    return line.front() != ';' && line.front() != '(' && line.front() != '%';
+}
+
+void fill_nc_format(const std::string& head, IMPORT_FILE_INFO& info) {
+    const NcFormatGuess guess = guess_nc_number_format(head, NC_IMPORT_OPTIONS{});
+    info.zero_handling = uint32_t(guess.zero_mode);
+    info.integer_digits = uint32_t(guess.integer_digits);
+    info.decimal_digits = uint32_t(guess.decimal_digits);
+    info.inches = !guess.metric;
+    info.blocks_end_with_star = false;
+    info.keep_format = guess.certain();
+    scan_extent(head, info, nc_data_line);
+}
+
+} // namespace
+
+const char* guessed_type_name(uint32_t type) {
+    switch (type) {
+    case k_guess_aperture_list_gap:
+        return "a CAM350 aperture list";
+    case k_guess_aperture_list:
+        return "an aperture list";
+    case k_guess_hpgl:
+        return "HPGL";
+    case k_guess_gerber_x:
+        return "extended Gerber (RS-274X)";
+    case k_guess_nc_excellon:
+        return "an Excellon drill or rout program";
+    case k_guess_nc_wessel:
+        return "a Wessel drill program";
+    case k_guess_nc_sieb_meyer:
+        return "a Sieb & Meyer drill program";
+    case k_guess_gerber_d:
+        return "RS-274D Gerber";
+    case k_guess_zip:
+        return "a zip archive";
+    case k_guess_dxf:
+        return "DXF";
+    case k_guess_netlist:
+        return "an IPC-D-356 netlist";
+    case k_guess_bitmap:
+        return "a bitmap";
+    case k_guess_ipc2581:
+        return "IPC-2581";
+    case k_guess_gerber_job:
+        return "a Gerber job file";
+    default:
+        return "unknown";
+    }
+}
+
+bool guess_file_type_of_text(const std::string& head, const char* name, IMPORT_FILE_INFO& info) {
+    if (head.empty())
+        return false;
+    auto recognised = [&](uint32_t type) {
+        info.type = type;
+        return true;
+    };
+    if (starts_with(head, "PK\x03\x04"))
+        return recognised(k_guess_zip);
+    if (starts_with(head, "BM") || starts_with(head, std::string_view("II*\0", 4)) ||
+        starts_with(head, std::string_view("MM\0*", 4)))
+        return recognised(k_guess_bitmap);
+    if (has_binary_bytes(head))
+        return false;
+
+    const size_t fs = head.find("%FS");
+    if (fs != std::string::npos) {
+        read_gerber_format(head, fs, info);
+        info.keep_format = true;
+        scan_extent(head, info, gerber_data_block);
+        return recognised(k_guess_gerber_x);
+    }
+    const std::vector<std::string_view> lines = nonblank_lines(head, 400);
+    if (lines.empty())
+        return false;
+    switch (nc_guess_dialect(head)) {
+    case 6:
+        fill_nc_format(head, info);
+        return recognised(k_guess_nc_excellon);
+    case 7:
+        fill_nc_format(head, info);
+        return recognised(k_guess_nc_wessel);
+    case 8:
+        fill_nc_format(head, info);
+        return recognised(k_guess_nc_sieb_meyer);
+    default:
+        break;
+    }
+    if (head.find("M48") != std::string::npos) {
+        fill_nc_format(head, info);
+        return recognised(k_guess_nc_excellon);
+    }
+    const std::string_view first = lines.front();
+    if (first.front() == '{' && head.find("\"Header\"") != std::string::npos &&
+        (head.find("\"GenerationSoftware\"") != std::string::npos ||
+         head.find("\"FilesAttributes\"") != std::string::npos))
+        return recognised(k_guess_gerber_job);
+    if (head.find("<IPC-2581") != std::string::npos)
+        return recognised(k_guess_ipc2581);
+    if (lines.size() >= 2 && first == "0" && lines[1] == "SECTION")
+        return recognised(k_guess_dxf);
+    for (size_t i = 0; i < lines.size() && i < 3; ++i)
+        if (lines[i].find("GAPFile") != std::string_view::npos)
+            return recognised(k_guess_aperture_list_gap);
+    if (looks_like_ipc356(lines))
+        return recognised(k_guess_netlist);
+    if (looks_like_hpgl(first))
+        return recognised(k_guess_hpgl);
+    if (looks_like_gerber_d(lines)) {
+        info.keep_format = false;
+        scan_extent(head, info, gerber_data_block);
+        return recognised(k_guess_gerber_d);
+    }
+    if (std::count_if(lines.begin(), lines.end(), aperture_table_line) >= 3)
+        return recognised(k_guess_aperture_list);
+    // An NC program without a header: only its name tells.
+    if (name && has_drill_extension(name)) {
+        fill_nc_format(head, info);
+        return recognised(k_guess_nc_excellon);
+    }
+    return false;
+}
+
+bool guess_file_type(IMPORT_FILE_INFO& info) {
+    return guess_file_type_of_text(file_head_bytes(info.name), info.name.GetString(), info);
+}
