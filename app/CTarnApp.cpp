@@ -31,6 +31,7 @@
 #include "gerber_nc_import/outside_file_names.h"
 #include "platform/HeadlessMessageSink.h"
 #include "platform/ui/GuiSession.h"
+#include "polyops/set_operations.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -130,6 +131,8 @@ bool CTarnApp::InitInstance() {
     // Before the settings are read: the database's settings hooks apply what they hold.
     install_database_services();
     install_rendering_services();
+    // The polygon sets unite, cut and intersect overlapping groups through the Boolean engine.
+    install_boolean_engine();
     g_app_settings.persist(1, product_->exe_base_name);
     settings_loaded_ = true;
     // After the settings, whose messages mode would otherwise replace it.

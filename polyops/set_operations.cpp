@@ -2,6 +2,7 @@
 
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polysets/boolean_engine.h"
 #include "polysets/pkPOLY.h"
 
 #include <memory>
@@ -167,4 +168,35 @@ void clean_group_winding(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) {
 
 void clean_group_outline(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) {
     clean_group(group, out, SET_CLEAN_OUTLINE);
+}
+
+namespace {
+
+// The polygon sets' union: 1 when a holds it; 2 when a was empty and b is the union; 0 when the
+// two are apart or touch at a point only (neither changed).
+int merge_hook(pkPOLY& a, pkPOLY& b) {
+    if (!a.group)
+        return b.group ? 2 : 0;
+    return union_groups(&a, &b) ? 1 : 0;
+}
+
+// e minus the cutter, the pieces moved into the chain in the engine's order.
+int subtract_hook(pkPOLY& e, pkPOLY& cutter, lPOLYGROUP_CHAIN& pieces) {
+    std::list<lPOLYGROUP*> out;
+    const int r = subtract_group(out, e, cutter);
+    for (auto it = out.rbegin(); it != out.rend(); ++it)
+        pieces.push_front(*it);
+    return r;
+}
+
+void intersect_hook(pkPOLY& a, pkPOLY& b, lPOLYGROUP_CHAIN& out) {
+    intersect_groups(a, out, b);
+}
+
+} // namespace
+
+void install_boolean_engine() {
+    g_boolean_engine.merge = merge_hook;
+    g_boolean_engine.subtract = subtract_hook;
+    g_boolean_engine.intersect = intersect_hook;
 }

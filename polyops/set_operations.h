@@ -44,6 +44,11 @@ int subtract_group(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b);
 void clean_group_winding(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out);
 void clean_group_outline(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out);
 
+// Fills the polygon sets' hook table (polysets/boolean_engine.h) with the entries above: the
+// union, the difference and the intersection of indexed groups. Called once at start-up, before
+// any polygon-set operation; calling it again does no harm.
+void install_boolean_engine();
+
 // Names other modules use for the same operations.
 inline int subtract_indexed(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b) {
     return subtract_group(out, a, b);

@@ -3,8 +3,11 @@
 #include "foundation/exceptions.h"
 #include "geometry/distance.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/set_operations.h"
 #include "polysets/boolean_engine.h"
+#include "polysets/group_intersections.h"
 #include "support/geometry_random_polygons.h"
+#include "support/geos_polygons.h"
 #include "support/gerber_region_groups.h"
 
 #include <gtest/gtest.h>
@@ -96,9 +99,10 @@ void check_invariants(GRP_QT& set, size_t expected_groups) {
     EXPECT_EQ(set.collect_group_pointers().size(), expected_groups);
 }
 
+// The Boolean engine installed as at start-up, the previous table restored after the test.
 class EngineGuard {
 public:
-    EngineGuard() : saved_(g_boolean_engine) { g_boolean_engine = {}; }
+    EngineGuard() : saved_(g_boolean_engine) { install_boolean_engine(); }
     ~EngineGuard() { g_boolean_engine = saved_; }
 
 private:
@@ -115,7 +119,7 @@ protected:
         EXPECT_EQ(g_current_pkpoly, nullptr);
         g_current_grp_qt = nullptr;
     }
-    EngineGuard no_engine_;
+    EngineGuard engine_;
 };
 
 } // namespace
@@ -567,7 +571,7 @@ TEST_F(GrpQtTest, QueryThatThrowsRestoresCurrentSetAndProbe) {
     EXPECT_EQ(set.find_interacting(nullptr, [](GRP_QT_ENTRY&) { return true; }), nullptr);
 }
 
-// ---- union and subtraction without clipping ----
+// ---- union and subtraction ----
 
 TEST_F(GrpQtTest, AddChainIntoEmptySetMovesTheChain) {
     GRP_QT set;
@@ -601,26 +605,67 @@ TEST_F(GrpQtTest, AddChainSettlesCoveredAndDisjointGroups) {
         EXPECT_EQ(g->polygons->flags & POLY_INTERACTS, 0u);
 }
 
-TEST_F(GrpQtTest, AddChainOverlapNeedsTheEngineAndLosesNothing) {
-    GRP_QT set;
-    set.push_group(rect_group(0, 0, 100, 100));
-    set.push_group(rect_group(200, 0, 300, 100));
-    set.push_group(rect_group(1000, 0, 1100, 100));
+// The groups pushed and the set's bounds taken from them.
+void fill_set(GRP_QT& set, std::initializer_list<lPOLYGROUP*> groups) {
+    for (lPOLYGROUP* g : groups)
+        set.push_group(g);
     set.recompute_from_chain();
+}
+
+double set_area(GRP_QT& set) {
+    double area = 0;
+    for (const lPOLYGROUP* g : set.collect_group_pointers())
+        area += g->area();
+    return area;
+}
+
+TEST_F(GrpQtTest, AddChainUnitesOverlappingGroupsThroughTheEngine) {
+    GRP_QT set;
+    fill_set(set, {rect_group(0, 0, 100, 100), rect_group(200, 0, 300, 100),
+                   rect_group(1000, 0, 1100, 100)});
     lPOLYGROUP_CHAIN in;
-    in.push_front(rect_group(50, 0, 250, 100)); // overlaps two members
+    in.push_front(rect_group(50, 0, 250, 100)); // bridges the first two members
     in.push_front(rect_group(2000, 0, 2100, 100));
-    try {
-        set.add_chain(in);
-        FAIL() << "the union of overlapping groups went through without the engine";
-    } catch (const KRV_EXCEPTION& e) {
-        EXPECT_NE(std::string(e.message().GetString()).find("not built"), std::string::npos);
-    }
-    // The set and the incoming chain together still hold every group, with no marks left.
-    EXPECT_EQ(set.count() + in.count(), 5);
-    for (lPOLYGROUP* g = set.groups.head; g; g = g->next)
+    set.add_chain(in);
+    EXPECT_EQ(in.head, nullptr);
+    ASSERT_EQ(set.count(), 3);
+    GRP_QT_ENTRY* bridged = set.find_at_point(150, 50);
+    ASSERT_NE(bridged, nullptr);
+    EXPECT_EQ(bridged->group()->polygons->box, lRECT(0, 0, 300, 100));
+    EXPECT_EQ(bridged->group()->holes(), nullptr);
+    EXPECT_DOUBLE_EQ(bridged->group()->area(), 300.0 * 100);
+    EXPECT_DOUBLE_EQ(set_area(set), 300.0 * 100 + 2 * 100.0 * 100);
+    for (const lPOLYGROUP* g : set.collect_group_pointers())
         EXPECT_EQ(g->polygons->flags & POLY_INTERACTS, 0u);
     EXPECT_EQ(g_current_grp_qt, &set);
+}
+
+TEST_F(GrpQtTest, AddChainClosesAHoleThroughTheEngine) {
+    GRP_QT set;
+    fill_set(set, {framed_group(0, 0, 1000, 1000, 300)});
+    lPOLYGROUP_CHAIN in;
+    in.push_front(rect_group(200, 200, 800, 800)); // covers the hole and overlaps the frame
+    set.add_chain(in);
+    ASSERT_EQ(set.count(), 1);
+    GRP_QT_ENTRY* e = set.find_at_point(500, 500);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->group()->holes(), nullptr);
+    EXPECT_DOUBLE_EQ(e->group()->area(), 1000.0 * 1000);
+}
+
+// The set's one member, found at the point, with the one hole and the area; null on failure.
+GRP_QT_ENTRY* only_member_with_hole(GRP_QT& set, lPOINT at, const lRECT& hole, double area) {
+    EXPECT_EQ(set.count(), 1);
+    GRP_QT_ENTRY* e = set.find_at_point(at.x, at.y);
+    if (!e || !e->group()->holes()) {
+        ADD_FAILURE() << "no member with a hole at " << at.x << "," << at.y;
+        return nullptr;
+    }
+    EXPECT_EQ(e->group()->holes()->box, hole);
+    EXPECT_EQ(e->group()->holes()->next, nullptr);
+    EXPECT_DOUBLE_EQ(e->group()->area(), area);
+    EXPECT_EQ(set.find_at_point((hole.xmin + hole.xmax) / 2, (hole.ymin + hole.ymax) / 2), nullptr);
+    return e;
 }
 
 TEST_F(GrpQtTest, SubtractSettlesOutsideInsideAndCoveringCutters) {
@@ -634,25 +679,37 @@ TEST_F(GrpQtTest, SubtractSettlesOutsideInsideAndCoveringCutters) {
     cutters.push_front(rect_group(1900, -100, 2200, 200));  // covers the small member
     set.subtract(cutters);
     EXPECT_EQ(cutters.head, nullptr);
-    ASSERT_EQ(set.count(), 1);
-    GRP_QT_ENTRY* e = set.find_at_point(500, 500);
+    GRP_QT_ENTRY* e = only_member_with_hole(set, {500, 500}, lRECT(100, 100, 200, 200),
+                                            1000.0 * 1000 - 100.0 * 100);
     ASSERT_NE(e, nullptr);
-    ASSERT_NE(e->group()->holes(), nullptr);
-    EXPECT_EQ(e->group()->holes()->box, lRECT(100, 100, 200, 200));
-    EXPECT_DOUBLE_EQ(e->group()->area(), 1000.0 * 1000 - 100.0 * 100);
-    EXPECT_EQ(set.find_at_point(150, 150), nullptr);
     EXPECT_TRUE(e->poly.is_indexed());
 }
 
-TEST_F(GrpQtTest, CutterOverAMemberHoleGoesToTheEngine) {
+TEST_F(GrpQtTest, CutterOverAMemberHoleWidensTheHole) {
     GRP_QT set;
-    set.push_group(framed_group(0, 0, 1000, 1000, 300));
-    set.recompute_from_chain();
-    lPOLYGROUP_CHAIN cutters;
-    cutters.push_front(rect_group(100, 100, 900, 900)); // covers the hole: must cut
-    EXPECT_THROW(set.subtract(cutters), KRV_EXCEPTION);
-    EXPECT_EQ(set.count(), 1);
-    EXPECT_DOUBLE_EQ(set.find_at_point(50, 50)->group()->area(), 1000.0 * 1000 - 400.0 * 400);
+    fill_set(set, {framed_group(0, 0, 1000, 1000, 300)});
+    lPOLYGROUP_CHAIN cutters(rect_group(100, 100, 900, 900)); // covers the hole: must cut
+    set.subtract(cutters);
+    EXPECT_NE(only_member_with_hole(set, {50, 50}, lRECT(100, 100, 900, 900),
+                                    1000.0 * 1000 - 800.0 * 800),
+              nullptr);
+}
+
+TEST_F(GrpQtTest, CutterAcrossAMemberSplitsIt) {
+    GRP_QT set;
+    fill_set(set, {rect_group(0, 0, 100, 100), rect_group(1000, 0, 1100, 100)});
+    lPOLYGROUP_CHAIN cutters(rect_group(40, -10, 60, 110));
+    set.subtract(cutters);
+    EXPECT_EQ(cutters.head, nullptr);
+    ASSERT_EQ(set.count(), 3);
+    EXPECT_EQ(set.find_at_point(50, 50), nullptr);
+    GRP_QT_ENTRY* left = set.find_at_point(20, 50);
+    GRP_QT_ENTRY* right = set.find_at_point(80, 50);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->group()->polygons->box, lRECT(0, 0, 40, 100));
+    EXPECT_EQ(right->group()->polygons->box, lRECT(60, 0, 100, 100));
+    EXPECT_DOUBLE_EQ(set_area(set), 2 * 40.0 * 100 + 100.0 * 100);
 }
 
 TEST_F(GrpQtTest, ChainLevelOperationsKeepTheCallersData) {
@@ -735,4 +792,62 @@ TEST_F(GrpQtTest, BoardRegionsPlacedAndFound) {
         EXPECT_EQ(n->group()->distance_to_point(x, y), best);
     }
     EXPECT_GT(inside, 0);
+}
+
+// A region of a real board and a shifted copy of it (arcs kept) through the engine: union,
+// difference and intersection, each against GEOS.
+TEST_F(GrpQtTest, BoardRegionPairMatchesGeos) {
+    const std::string path =
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/Mentor-BoardStation/artwork_1.grb";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    std::vector<std::unique_ptr<lPOLYGROUP>> regions = read_regions(path);
+    ASSERT_FALSE(regions.empty());
+    auto largest = std::max_element(regions.begin(), regions.end(), [](auto& a, auto& b) {
+        return std::abs(a->area()) < std::abs(b->area());
+    });
+    lPOLYGROUP a(**largest);
+    a.orient(true);
+    const lRECT box = a.polygons->box;
+    lPOLYGROUP b(a);
+    b.translate({int32_t(box.width() / 3), int32_t(box.height() / 4)});
+
+    GeosContext geos;
+    GEOSGeometry* ga = geos_polygon(geos.ctx, a);
+    GEOSGeometry* gb = geos_polygon(geos.ctx, b);
+    auto geos_area = [&](GEOSGeometry* g) {
+        double area = 0;
+        GEOSArea_r(geos.ctx, g, &area);
+        GEOSGeom_destroy_r(geos.ctx, g);
+        return area;
+    };
+    const double unite = geos_area(GEOSUnion_r(geos.ctx, ga, gb));
+    const double cut = geos_area(GEOSDifference_r(geos.ctx, ga, gb));
+    const double common = geos_area(GEOSIntersection_r(geos.ctx, ga, gb));
+    GEOSGeom_destroy_r(geos.ctx, ga);
+    GEOSGeom_destroy_r(geos.ctx, gb);
+    ASSERT_GT(common, 0.05 * std::abs(a.area())) << "the copy must really overlap";
+    const double tolerance = 1e-4 * std::abs(a.area());
+
+    for (const bool add : {true, false}) {
+        SCOPED_TRACE(add ? "union" : "difference");
+        GRP_QT set;
+        fill_set(set, {new lPOLYGROUP(a)});
+        lPOLYGROUP_CHAIN other(new lPOLYGROUP(b));
+        if (add)
+            set.add_chain(other);
+        else
+            set.subtract(other);
+        EXPECT_EQ(other.head, nullptr);
+        EXPECT_GE(set.count(), 1);
+        EXPECT_NEAR(set_area(set), add ? unite : cut, tolerance);
+    }
+    g_current_grp_qt = nullptr;
+    {
+        lPOLYGROUP_CHAIN pair(new lPOLYGROUP(a));
+        pair.push_front(new lPOLYGROUP(b));
+        intersect_overlapping_pairs(pair);
+        EXPECT_GE(pair.count(), 1);
+        EXPECT_NEAR(pair.area(), common, tolerance);
+    }
+    EXPECT_EQ(g_current_grp_qt, nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/exceptions.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/set_operations.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/boolean_engine.h"
 
@@ -28,19 +29,11 @@ std::multiset<std::tuple<int32_t, int32_t, int32_t, int32_t>> boxes_of(const lPO
     return out;
 }
 
-// Stands in for the engine on axis-parallel rectangles without holes, whose intersection is
-// the intersection of their boxes.
-void rectangle_intersection(pkPOLY& a, pkPOLY& b, lPOLYGROUP_CHAIN& out) {
-    const lRECT r = a.outline_box().intersection(b.outline_box());
-    if (r.width() > 0 && r.height() > 0)
-        out.push_front(rect_group(r.xmin, r.ymin, r.xmax, r.ymax));
-}
-
 class GroupIntersections : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = g_boolean_engine;
-        g_boolean_engine = {};
+        install_boolean_engine();
         g_current_grp_qt = nullptr;
     }
     void TearDown() override {
@@ -64,7 +57,6 @@ TEST_F(GroupIntersections, NestedAndDisjointPairsNeedNoEngine) {
 }
 
 TEST_F(GroupIntersections, ThreeSquaresGiveTheirPairwiseOverlaps) {
-    g_boolean_engine.intersect = rectangle_intersection;
     lPOLYGROUP_CHAIN chain;
     chain.push_front(rect_group(0, 0, 100, 100));
     chain.push_front(rect_group(50, 0, 150, 100));
@@ -72,6 +64,7 @@ TEST_F(GroupIntersections, ThreeSquaresGiveTheirPairwiseOverlaps) {
     intersect_overlapping_pairs(chain);
     EXPECT_EQ(boxes_of(chain), (decltype(boxes_of(chain)){
                                    {50, 0, 100, 100}, {25, 50, 100, 100}, {50, 50, 125, 100}}));
+    EXPECT_DOUBLE_EQ(chain.area(), 50.0 * 100 + 2 * 75.0 * 50);
     lPOLYGROUP_CHAIN again;
     again.push_front(rect_group(0, 0, 100, 100));
     again.push_front(rect_group(50, 0, 150, 100));
@@ -81,6 +74,7 @@ TEST_F(GroupIntersections, ThreeSquaresGiveTheirPairwiseOverlaps) {
 }
 
 TEST_F(GroupIntersections, OverlapWithoutEngineFailsAndKeepsTheChain) {
+    g_boolean_engine = {};
     lPOLYGROUP_CHAIN chain;
     chain.push_front(rect_group(0, 0, 100, 100));
     chain.push_front(rect_group(50, 0, 150, 100));

@@ -2,6 +2,7 @@
 
 #include "foundation/exceptions.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/set_operations.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/boolean_engine.h"
 
@@ -26,7 +27,7 @@ class RegroupChain : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = g_boolean_engine;
-        g_boolean_engine = {};
+        install_boolean_engine();
     }
     void TearDown() override { g_boolean_engine = saved_; }
     BOOLEAN_ENGINE_HOOKS saved_;
@@ -61,7 +62,32 @@ TEST_F(RegroupChain, DisjointAndNestedGroupsWithoutClipping) {
     }
 }
 
-TEST_F(RegroupChain, SquareFillingAHoleNeedsTheEngine) {
+TEST_F(RegroupChain, SquareFillingAHoleClosesIt) {
+    for (bool strips : {false, true}) {
+        lPOLYGROUP_CHAIN chain;
+        lPOLYGROUP* framed = rect_group(0, 0, 1000, 1000);
+        framed->add_hole(new lPOLY(rect_cw(300, 300, 700, 700)));
+        chain.push_front(framed);
+        chain.push_front(rect_group(300, 300, 700, 700));
+        regroup_chain(chain, strips);
+        ASSERT_EQ(chain.count(), 1) << strips;
+        EXPECT_EQ(chain.head->holes(), nullptr) << strips;
+        EXPECT_DOUBLE_EQ(chain.area(), 1000.0 * 1000) << strips;
+    }
+}
+
+TEST_F(RegroupChain, OverlappingSquaresBecomeOneGroup) {
+    lPOLYGROUP_CHAIN chain;
+    chain.push_front(rect_group(0, 0, 100, 100));
+    chain.push_front(rect_group(50, 50, 150, 150));
+    chain.push_front(rect_group(1000, 0, 1100, 100));
+    regroup_chain(chain, true);
+    ASSERT_EQ(chain.count(), 2);
+    EXPECT_DOUBLE_EQ(chain.area(), 2 * 100.0 * 100 - 50.0 * 50 + 100.0 * 100);
+}
+
+TEST_F(RegroupChain, WithoutTheEngineAnOverlapFailsAndKeepsTheChain) {
+    g_boolean_engine = {};
     lPOLYGROUP_CHAIN chain;
     lPOLYGROUP* framed = rect_group(0, 0, 1000, 1000);
     framed->add_hole(new lPOLY(rect_cw(300, 300, 700, 700)));

@@ -16,6 +16,7 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/programs.h"
 #include "platform/settings_folder.h"
+#include "polysets/boolean_engine.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -219,6 +220,7 @@ TEST_F(ApplicationTest, StartUpInstallsTheDatabaseServicesInBothRunModes) {
         reset_db_services();
         shell_hooks().count_found_text = nullptr;
         shell_hooks().set_op_board_layer = nullptr;
+        g_boolean_engine = {};
         auto app = batch ? start_without_display({"/makebmp", folder.file("p.txt")}) : start({});
         ASSERT_TRUE(started_);
         EXPECT_EQ(app->main_frame() == nullptr, batch);
@@ -226,6 +228,9 @@ TEST_F(ApplicationTest, StartUpInstallsTheDatabaseServicesInBothRunModes) {
         ASSERT_TRUE(shell_hooks().count_found_text);
         EXPECT_STREQ(shell_hooks().count_found_text(2, "pad", "found"), "2 pads found");
         EXPECT_TRUE(shell_hooks().set_op_board_layer);
+        // The polygon sets reach the Boolean engine.
+        EXPECT_TRUE(g_boolean_engine.merge && g_boolean_engine.subtract &&
+                    g_boolean_engine.intersect);
 
         // The descriptors' state bits are the element store's layer state.
         LAYER_DESCRIPTORS[3].state = 0;
