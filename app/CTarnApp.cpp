@@ -25,6 +25,7 @@
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/programs.h"
@@ -245,6 +246,11 @@ int CTarnApp::Run() {
 }
 
 void CTarnApp::OnIdle() {
+    // Idle work belongs to the main loop only: a drawing that looks for the abort key pumps
+    // events, and a deferred open or idle step started from there would wait for that same
+    // drawing to finish.
+    if (foundation_hooks().is_drawing && foundation_hooks().is_drawing())
+        return;
     if (document_ && !document_->pending_file.IsEmpty()) {
         std::fesetround(FE_TONEAREST);
         const CString name = document_->pending_file;

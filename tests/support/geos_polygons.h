@@ -4,6 +4,7 @@
 // sagitta of k_geos_sagitta unit.
 
 #include "geometry/lPOLYGROUP.h"
+#include "densified_ring.h"
 #include "support/foundation_test_env.h"
 
 #include <geos_c.h>
@@ -15,28 +16,7 @@ inline constexpr double k_geos_sagitta = 0.05;
 
 // The ring of a polygon as a GEOS linear ring, arcs densified.
 inline GEOSGeometry* geos_ring(GEOSContextHandle_t ctx, const lPOLY& p) {
-    std::vector<dPOINT> pts;
-    for (int32_t i = 0; i < p.used; i += p.vertex_size(i)) {
-        const lPOINT a = p.vertex_point(i);
-        pts.push_back(dPOINT(a.x, a.y));
-        if (!p.is_arc_vertex(i))
-            continue;
-        const lPOINT b = p.vertex_point(p.next_vertex_index(i));
-        const double cx = p.coords[i + 1], cy = p.coords[i + 2], r = p.coords[i + 3];
-        const bool ccw = (p.coords[i + 4] & ARC_VERTEX_CCW) != 0;
-        double a0 = std::atan2(a.y - cy, a.x - cx), a1 = std::atan2(b.y - cy, b.x - cx);
-        double sweep = ccw ? a1 - a0 : a0 - a1;
-        while (sweep < 0)
-            sweep += 2 * M_PI;
-        if (sweep == 0) // an arc that ends where it starts is a full circle
-            sweep = 2 * M_PI;
-        const double step = 2 * std::acos(1 - k_geos_sagitta / r);
-        const int n = int(std::ceil(sweep / step));
-        for (int k = 1; k < n; ++k) {
-            const double t = a0 + (ccw ? 1 : -1) * sweep * k / n;
-            pts.push_back(dPOINT(cx + r * std::cos(t), cy + r * std::sin(t)));
-        }
-    }
+    std::vector<dPOINT> pts = densified_ring(p, k_geos_sagitta);
     pts.push_back(pts.front());
     GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size()), 2);
     for (size_t k = 0; k < pts.size(); ++k)
