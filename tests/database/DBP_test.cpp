@@ -14,6 +14,7 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/transform.h"
 #include "support/components_packages.h"
+#include "support/database_test_dcode.h"
 #include "support/database_test_env.h"
 #include "support/foundation_units_scope.h"
 
@@ -41,12 +42,7 @@ protected:
         DatabaseTestEnv::TearDown();
     }
     static int dcode(int number, int shape, int32_t x, int32_t y) {
-        APERTURE a;
-        a.reset(shape);
-        a.x = x;
-        a.y = y;
-        EXPECT_TRUE(define_dcode(a, number));
-        return dcode_slot_of(number);
+        return define_test_dcode(number, shape, x, y);
     }
     static DBP add_pad(int slot, lPOINT p) {
         pad(0, 1, 1, slot, p.x, p.y); // odd sublayers draw, even ones scratch

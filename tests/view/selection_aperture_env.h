@@ -3,6 +3,7 @@
 // installed, and a builder of D codes; the job and the tables are emptied again afterwards.
 #include "database/DCODE_TABLE.h"
 #include "database/aperture_services.h"
+#include "support/database_test_dcode.h"
 #include "view/selection_test_env.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,6 @@ protected:
     }
     // Defines D code `number` with the shape and sizes; its slot.
     static int dcode(int number, int shape, int32_t x, int32_t y) {
-        APERTURE a;
-        a.reset(shape);
-        a.x = x;
-        a.y = y;
-        EXPECT_TRUE(define_dcode(a, number));
-        return dcode_slot_of(number);
+        return define_test_dcode(number, shape, x, y);
     }
 };
