@@ -28,12 +28,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -117,6 +119,17 @@ protected:
         for (const auto& e : fs::directory_iterator(CFolderUtils::TempRoot(), ec))
             n += e.path().filename().string().rfind("zip", 0) == 0;
         return n;
+    }
+    // True once no more working folders are left than `before`. Tests running beside this one
+    // unpack archives into the same temporary root for a moment, so a count above it is looked
+    // at again for a few seconds before it counts as a folder this import left behind.
+    static bool zip_folders_back_to(int before) {
+        for (int i = 0; i < 100; ++i) {
+            if (zip_folders_left() <= before)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
     std::unique_ptr<CTarnDoc> doc;
@@ -277,7 +290,7 @@ TEST_F(ImportFrontEndTest, ZippedBoardImportsAsItsFolder) {
     for (int layer = 1; layer <= highest_layer_in_use(); ++layer)
         EXPECT_EQ(descriptor(layer), folder_layers[size_t(layer - 1)]);
     EXPECT_EQ(std::string(g_status_text.GetString()), "Imported: \"" + archive + "\"");
-    EXPECT_EQ(zip_folders_left(), left_before);
+    EXPECT_TRUE(zip_folders_back_to(left_before));
 
     const std::string saved = folder.file("arduino.bin");
     ASSERT_TRUE(doc->OnSaveDocument(saved.c_str()));
@@ -347,7 +360,7 @@ TEST_P(HostileZips, AreRefusedAndLeaveNothing) {
     EXPECT_NE(g_last_error_text.Find(c.message), -1) << g_last_error_text.GetString();
     EXPECT_NE(g_last_error_text.Find("hostile.zip"), -1) << g_last_error_text.GetString();
     EXPECT_EQ(layer_counts(), before);
-    EXPECT_EQ(zip_folders_left(), left_before);
+    EXPECT_TRUE(zip_folders_back_to(left_before));
     EXPECT_FALSE(fs::exists(folder.path().parent_path() / "escaped.gbr"));
     EXPECT_FALSE(fs::exists("/tmp/escaped.gbr"));
 }
