@@ -12,7 +12,7 @@
 #include "view/closest_search.h"
 #include "view/element_descriptions.h"
 #include "view/selection_properties.h"
-#include "view/special_selections.h"
+#include "view/selections_by_size.h"
 #include "view/view_window_ops.h"
 
 SPECIAL_THRESHOLDS g_special_thresholds;

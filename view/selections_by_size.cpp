@@ -1,4 +1,4 @@
-#include "view/special_selections.h"
+#include "view/selections_by_size.h"
 
 #include "database/APERTURE.h"
 #include "database/DBP.h"

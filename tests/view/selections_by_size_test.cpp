@@ -6,7 +6,7 @@
 #include "database/element_counts.h"
 #include "view/selection_aperture_env.h"
 #include "view/selection_engine.h"
-#include "view/special_selections.h"
+#include "view/selections_by_size.h"
 
 #include <gtest/gtest.h>
 
