@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -233,31 +234,34 @@ dPOINT curve_mid_point(const CURVE& c, dPOINT* tangent) {
     return dPOINT(c.c.x + c.r * ct, c.c.y + c.r * st);
 }
 
-int curve_ray_crossing(const CURVE& c, const dPOINT& p, int axis) {
-    // Axis 1 is axis 0 with x and y exchanged, which mirrors the sense of the count.
+double curve_coord_at(const CURVE& c, double py, int axis) {
+    // Axis 1 is axis 0 with x and y exchanged.
     const double ay = axis ? c.a.x : c.a.y, by = axis ? c.b.x : c.b.y;
     const double ax = axis ? c.a.y : c.a.x, bx = axis ? c.b.y : c.b.x;
+    if (ay == by)
+        return (ax + bx) / 2;
+    if (c.arc) {
+        const double cy = axis ? c.c.x : c.c.y, cx = axis ? c.c.y : c.c.x;
+        const double side = (ax - cx) + (bx - cx);
+        if (side != 0) {
+            const double h = double(c.r) * c.r - (py - cy) * (py - cy);
+            const double x = cx + (side > 0 ? 1 : -1) * std::sqrt(std::max(h, 0.0));
+            // Ends off the circle by rounding: the arc stays between its ends' x.
+            return std::clamp(x, std::min(ax, bx), std::max(ax, bx));
+        }
+    }
+    return ax + (py - ay) * (bx - ax) / (by - ay);
+}
+
+int curve_ray_crossing(const CURVE& c, const dPOINT& p, int axis) {
+    const double ay = axis ? c.a.x : c.a.y, by = axis ? c.b.x : c.b.y;
     const double py = axis ? p.x : p.y, px = axis ? p.y : p.x;
     const double lo = std::min(ay, by), hi = std::max(ay, by);
     if (!(lo <= py && py < hi))
         return 0;
-    double x;
-    if (!c.arc) {
-        x = ax + (py - ay) * (bx - ax) / (by - ay);
-    } else {
-        const double cy = axis ? c.c.x : c.c.y, cx = axis ? c.c.y : c.c.x;
-        const double side = (ax - cx) + (bx - cx);
-        const double h = double(c.r) * c.r - (py - cy) * (py - cy);
-        if (side == 0) {
-            x = ax + (py - ay) * (bx - ax) / (by - ay);
-        } else {
-            x = cx + (side > 0 ? 1 : -1) * std::sqrt(std::max(h, 0.0));
-            // Ends off the circle by rounding: the arc stays between its ends' x.
-            x = std::clamp(x, std::min(ax, bx), std::max(ax, bx));
-        }
-    }
-    if (!(x > px))
+    if (!(curve_coord_at(c, py, axis) > px))
         return 0;
+    // The mirror of axis 1 turns the sense of the count.
     const int up = by > ay ? 1 : -1;
     return axis ? -up : up;
 }
@@ -413,9 +417,25 @@ void SET_OPERATION::collect_crossings() {
             if (o.ymax < e.ymin || o.ymin > e.ymax)
                 continue;
             const dEND_PTS m = intersect_edges_real(as_edges[active[k]], as_edges[i]);
-            if (m.is_none())
+            // Two curves of which one is an arc can meet twice; where the meeting above was
+            // moved onto a near end, the courses may still cross a unit or so beyond it, and a
+            // crossing left out there leaves pieces that cross between their ends.
+            // Within a unit of an end or of the answer the two are one meeting, moved by
+            // rounding (ends off their circle), and are left as the answer has them.
+            dEND_PTS raw = e.curve.arc || o.curve.arc
+                               ? edge_courses_meet(as_edges[active[k]], as_edges[i])
+                               : dEND_PTS::none();
+            for (dPOINT* q : {&raw.p1, &raw.p2}) {
+                if (!std::isfinite(q->x))
+                    continue;
+                for (const dPOINT near : {m.p1, m.p2, dPOINT(e.curve.a), dPOINT(e.curve.b),
+                                          dPOINT(o.curve.a), dPOINT(o.curve.b)})
+                    if (std::isfinite(near.x) && std::hypot(q->x - near.x, q->y - near.y) <= 1.0)
+                        q->x = std::numeric_limits<double>::infinity();
+            }
+            if (m.is_none() && !std::isfinite(raw.p1.x) && !std::isfinite(raw.p2.x))
                 continue;
-            for (const dPOINT& q : {m.p1, m.p2}) {
+            for (const dPOINT& q : {m.p1, m.p2, raw.p1, raw.p2}) {
                 if (!std::isfinite(q.x) || !std::isfinite(q.y))
                     continue;
                 const lPOINT p = q.to_lpoint();
@@ -508,7 +528,7 @@ void SET_OPERATION::make_pieces() {
             PIECE p;
             p.curve = c;
             p.operand = e.operand;
-            p.mid = curve_mid_point(c, &p.tangent);
+            p.mid = curve_mid_point(c);
             p.xmin = std::min(c.a.x, c.b.x);
             p.xmax = std::max(c.a.x, c.b.x);
             p.ymin = std::min(c.a.y, c.b.y);
@@ -576,10 +596,22 @@ void SET_OPERATION::make_pieces() {
 }
 
 void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const {
-    const PIECE& rep = pieces_[bundle.first];
-    const dPOINT m = rep.mid, t = rep.tangent;
-    // The ray runs along the axis the bundle crosses more steeply.
-    const int axis = std::abs(t.y) >= std::abs(t.x) ? 0 : 1;
+    const CURVE& rep = pieces_[bundle.first].curve;
+    // The ray runs along the axis the bundle's ends differ less in, from the point of the
+    // bundle halfway between its ends across the ray. That point lies strictly inside the
+    // range the bundle spans across the ray (its ends are whole points at least one apart), as
+    // the half-open counts of its neighbours at the shared ends require; the middle of a short
+    // arc whose ends were rounded off its circle need not.
+    const double dx = double(rep.b.x) - rep.a.x, dy = double(rep.b.y) - rep.a.y;
+    const int axis = std::abs(dy) >= std::abs(dx) ? 0 : 1;
+    dPOINT m;
+    if (axis == 0) {
+        m.y = (double(rep.a.y) + rep.b.y) / 2;
+        m.x = curve_coord_at(rep, m.y, 0);
+    } else {
+        m.x = (double(rep.a.x) + rep.b.x) / 2;
+        m.y = curve_coord_at(rep, m.x, 1);
+    }
     const std::vector<std::vector<int32_t>>& bands = axis ? xbands_ : ybands_;
     const double v = axis ? (m.x - band_x0_) / band_dx_ : (m.y - band_y0_) / band_dy_;
     const size_t k = std::min(bands.size() - 1, size_t(std::max(0.0, std::floor(v))));
@@ -594,8 +626,8 @@ void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_
     // the left side when the bundle runs up; along +y the side of smaller y, the left side when
     // it runs to -x. A member running as the representative counts as the bundle's direction
     // does on that ray.
-    const bool left_meets = axis ? t.x < 0 : t.y > 0;
-    const int sense = axis ? (t.x < 0 ? 1 : -1) : (t.y > 0 ? 1 : -1);
+    const bool left_meets = axis ? dx < 0 : dy > 0;
+    const int sense = axis ? (dx < 0 ? 1 : -1) : (dy > 0 ? 1 : -1);
     for (int op = 0; op < 2; ++op) {
         const int32_t own = sense * (bundle.same[op] - bundle.against[op]);
         left[op] = base[op] + (left_meets ? own : 0);
@@ -677,23 +709,32 @@ void SET_OPERATION::walk_rings() {
             if (first == last)
                 throw_internal_error("The ring walk cannot continue at (%d, %d).", int(c.b.x),
                                      int(c.b.y));
-            // Leave by the first piece clockwise from the way back.
+            // Leave by the first piece clockwise from the way back that is not walked yet
+            // (or closes the ring). Where rounding has bent nearly parallel pieces past each
+            // other, the pieces in and out of a point no longer alternate round it, and the
+            // first piece clockwise may be one this ring already left by; any piece still free
+            // keeps every piece walked once, and the loops are cut apart at the point below.
             DIRECTION back = curve_direction(c, true);
             back.dx = -back.dx;
             back.dy = -back.dy;
             back.curvature = -back.curvature;
-            int32_t best = *first;
-            DIRECTION best_dir = curve_direction(selected_[best], false);
-            for (auto it = first + 1; it != last; ++it) {
+            int32_t best = -1;
+            DIRECTION best_dir;
+            for (auto it = first; it != last; ++it) {
+                if (used[*it] && size_t(*it) != s)
+                    continue;
                 const DIRECTION d = curve_direction(selected_[*it], false);
-                if (turns_less(back, best_dir, d)) {
+                if (best < 0 || turns_less(back, best_dir, d)) {
                     best = *it;
                     best_dir = d;
                 }
             }
+            if (best < 0)
+                throw_internal_error("The ring walk cannot continue at (%d, %d).", int(c.b.x),
+                                     int(c.b.y));
             if (size_t(best) == s)
                 break;
-            if (used[best] || ring.size() > n)
+            if (ring.size() > n)
                 throw_internal_error("The ring walk cannot continue at (%d, %d).", int(c.b.x),
                                      int(c.b.y));
             cur = size_t(best);

@@ -7,21 +7,24 @@
 // 1. `collect_edges`: every ring of both operands becomes edges; an arc that leaves a quadrant
 //    of its centre is cut at the axis points, so every arc edge is monotone in x and y.
 // 2. `collect_crossings`: every pair of edges whose boxes meet is intersected in reals
-//    (intersect_edges_real, with its end-snapping policy) and both edges are split at the
-//    meeting points rounded half away from zero; an edge that passes within half a unit of
-//    any such point or of an edge end is split there as well. Pieces of both operands that join the
-//    same two points along the same course (within 1 unit at their middles) form one bundle.
-// 3. `classify`: each bundle's middle is tested by a ray along the axis the bundle crosses most
-//    steeply, counting every other piece (half-open rule); the bundle's own members add their
+//    (intersect_edges_real, with its end-snapping policy; where an arc takes part, also the
+//    meeting points of the courses that policy moved onto a near end more than a unit away)
+//    and both edges are split at the meeting points rounded half away from zero; an edge that
+//    passes within half a unit of any such point or of an edge end is split there as well. Pieces
+//    of both operands that join the same two points along the same course (within 1 unit at their
+//    middles) form one bundle.
+// 3. `classify`: each bundle is tested by a ray along the axis its ends differ less in, from
+//    its point halfway between them across the ray, counting every other piece (half-open
+//    rule); the bundle's own members add their
 //    crossings to the side where the ray meets them. This gives both operands' winding counts
 //    on either side of the bundle; the bundle is a boundary piece of the result when the mode's
 //    rule (below) answers differently for its two sides, and it is directed with the result on
 //    its left.
 // 4. `walk_rings`: the result's pieces are linked into rings. Arriving at a point, the walk
-//    leaves by the first piece clockwise from the way it came (exact integer tangents, ties by
-//    curvature), so rings that touch at a point come out as separate simple rings. A walk that
-//    cannot continue (no piece leaves the point, or the chosen one was already walked) throws
-//    the internal error: the result would lack area.
+//    leaves by the first piece clockwise from the way it came that is not walked yet (exact
+//    integer tangents, ties by curvature), so rings that touch at a point come out as separate
+//    simple rings. A walk that cannot continue (no free piece leaves the point) throws the
+//    internal error: the result would lack area.
 // 5. `assemble`: straight pieces in line and arc pieces of one circle are merged, rings of no
 //    area are dropped, counter-clockwise rings are outlines and clockwise rings are holes; each
 //    hole joins the smallest outline that holds a point just beside it on its material side.
@@ -100,7 +103,6 @@ private:
         uint8_t operand = 0;
         int32_t bundle = -1;
         dPOINT mid;        // the middle of the piece
-        dPOINT tangent;    // traversal direction at the middle
         double xmin, xmax; // ranges for the ray tests
         double ymin, ymax;
     };

@@ -771,6 +771,44 @@ dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b, EDGE_MEETING& rec) {
     }
 }
 
+dEND_PTS edge_courses_meet(const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
+    if (degenerate(a) || degenerate(b))
+        return dEND_PTS::none();
+    if (!a.is_arc() && !b.is_arc()) {
+        dPOINT q;
+        return segment_crossing({a.start, a.end}, {b.start, b.end}, q) ? dEND_PTS{q, none_point()}
+                                                                       : dEND_PTS::none();
+    }
+    dPOINT found[2];
+    int n = 0;
+    if (a.is_arc() != b.is_arc()) {
+        const lPOLY_EDGE& seg = a.is_arc() ? b : a;
+        const lARC arc =
+            a.is_arc() ? edge_clockwise_arc(a, a.flags) : edge_clockwise_arc(b, b.flags);
+        const END_PTS s{seg.start, seg.end};
+        const LINE_CIRCLE lc = line_circle(s, arc.centre, arc.radius);
+        const double dx = double(s.p2.x) - s.p1.x, dy = double(s.p2.y) - s.p1.y;
+        for (int k = 0; k < lc.n; ++k) {
+            const dPOINT& q = lc.p[k];
+            const double t = ((q.x - s.p1.x) * dx + (q.y - s.p1.y) * dy) / (dx * dx + dy * dy);
+            if (t >= 0 && t <= 1 && arc_covers_real(arc, q))
+                found[n++] = q;
+        }
+    } else {
+        const lARC p = edge_clockwise_arc(a, a.flags), q = edge_clockwise_arc(b, b.flags);
+        const dEND_PTS m = circles_meet(p.centre, p.radius, q.centre, q.radius);
+        for (const dPOINT& x : {m.p1, m.p2})
+            if (!is_none(x) && arc_covers_real(p, x) && arc_covers_real(q, x))
+                found[n++] = x;
+    }
+    dEND_PTS out = dEND_PTS::none();
+    if (n > 0)
+        out.p1 = found[0];
+    if (n > 1)
+        out.p2 = found[1];
+    return out;
+}
+
 END_PTS intersect_edges_rounded(lPOLY_EDGE a, lPOLY_EDGE b) {
     return intersect_edges_real(a, b).to_end_pts();
 }

@@ -75,6 +75,11 @@ struct EDGE_MEETING {
 // when it lies within 1.0 of it.
 dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b);
 dEND_PTS intersect_edges_real(lPOLY_EDGE a, lPOLY_EDGE b, EDGE_MEETING& record);
+// The points where the courses of the two edges meet (a segment's line within the segment,
+// an arc's circle within its sweep), with no snapping to near ends: the crossings that the
+// answer above may have merged into a near end up to about a unit away. At most two; two
+// segments give their one crossing (none when parallel). Degenerate edges give none.
+dEND_PTS edge_courses_meet(const lPOLY_EDGE& a, const lPOLY_EDGE& b);
 // The real answer rounded.
 END_PTS intersect_edges_rounded(lPOLY_EDGE a, lPOLY_EDGE b);
 // True when either edge is degenerate (ends equal, or a circle of radius 0); `out` is then the

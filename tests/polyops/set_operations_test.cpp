@@ -305,10 +305,24 @@ TEST(SetOperation, IndexedEntriesFollowTheirResults) {
     EXPECT_FALSE(union_into(*m, *sq_inner()));
 }
 
+std::string describe(const lPOLYGROUP* g) {
+    std::string s;
+    for (; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next) {
+            s += "{";
+            for (int32_t i = 0; i < p->used; ++i)
+                s += std::to_string(p->coords[i]) + (i + 1 < p->used ? "," : "");
+            s += "} ";
+        }
+    return s;
+}
+
 // Runs one operation and compares it with both oracles; empty text when it agrees.
 std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const lPOLYGROUP* b,
                             SET_MODE mode, const lPOLYGROUP* ours) {
     const std::string rings = ring_check_failure(ours);
+    if (std::getenv("QUILLON_SET_OPERATION_TRACE"))
+        std::fprintf(stderr, "  mode %d result %s\n", int(mode), describe(ours).c_str());
     if (!rings.empty())
         return "ring check: " + rings;
     const double area = chain_area(ours);
@@ -350,24 +364,18 @@ std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const 
     return s.str();
 }
 
-std::string describe(const lPOLYGROUP* g) {
-    std::string s;
-    for (; g; g = g->next)
-        for (const lPOLY* p = g->polygons; p; p = p->next) {
-            s += "{";
-            for (int32_t i = 0; i < p->used; ++i)
-                s += std::to_string(p->coords[i]) + (i + 1 < p->used ? "," : "");
-            s += "} ";
-        }
-    return s;
-}
+// Seeded cases that once failed, run with the seeded range: the walk chose a piece its ring had
+// already left where rounding bent nearly parallel pieces past each other (123726, 137739);
+// a short arc whose ends were rounded off its circle was tested from its true middle, beside
+// its own ends (126195, 101742, 105897, 107812, 132621); an arc's second crossing with a
+// circle was merged into a near end (126195).
+const int k_regression_cases[] = {101742, 105897, 107812, 123726, 126195, 132621, 137739};
 
 // Seeded cases the engine does not yet settle: the walk stops (the internal error) or two
 // result rings come within the contact distance of the ring checks after rounding.
 // QUILLON_SET_OPERATION_HARD=1 runs them in place of the seeded range.
-const int k_known_hard_cases[] = {100930, 101694, 101742, 105897, 107812, 115313,
-                                  123726, 126195, 127073, 132450, 132621, 134211,
-                                  135787, 136083, 136377, 137739, 107586, 133218};
+const int k_known_hard_cases[] = {100930, 101694, 115313, 127073, 132450, 134211,
+                                  135787, 136083, 136377, 107586, 133218};
 
 int random_case_count() {
     const char* env = std::getenv("QUILLON_SET_OPERATION_CASES");
@@ -384,9 +392,13 @@ TEST(SetOperationRandom, AgreesWithClipperAndGeos) {
     std::vector<int> numbers;
     if (std::getenv("QUILLON_SET_OPERATION_HARD"))
         numbers.assign(std::begin(k_known_hard_cases), std::end(k_known_hard_cases));
-    else
+    else {
         for (int n = first; n < first + cases; ++n)
             numbers.push_back(n);
+        if (!first_env)
+            numbers.insert(numbers.end(), std::begin(k_regression_cases),
+                           std::end(k_regression_cases));
+    }
     for (const int n : numbers) {
         if (failures >= 10)
             break;
