@@ -376,6 +376,29 @@ double curve_distance(const CURVE& c, lPOINT p) {
     return std::abs(std::hypot(px - c.c.x, py - c.c.y) - c.r);
 }
 
+// Whether the curve passes through the hot pixel of p, the unit square about it (closed). An
+// arc is taken to pass when it comes within half the square's diagonal.
+bool passes_pixel(const CURVE& c, lPOINT p) {
+    if (c.arc)
+        return curve_distance(c, p) <= 0.7072;
+    // The segment clipped to the square's slabs (Liang-Barsky).
+    const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
+    double t0 = 0, t1 = 1;
+    auto clip = [&](double d, double lo, double hi) {
+        // lo <= start + t d <= hi
+        if (d == 0)
+            return lo <= 0 && 0 <= hi;
+        double ta = lo / d, tb = hi / d;
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        return t0 <= t1;
+    };
+    return clip(dx, double(p.x) - c.a.x - 0.5, double(p.x) - c.a.x + 0.5) &&
+           clip(dy, double(p.y) - c.a.y - 0.5, double(p.y) - c.a.y + 0.5);
+}
+
 lPOLY_EDGE curve_edge(const CURVE& c) {
     lPOLY_EDGE e;
     if (!c.arc) {
@@ -454,10 +477,10 @@ void SET_OPERATION::collect_crossings() {
 
 void SET_OPERATION::snap_to_hot_points() {
     // Every point where pieces will end (edge ends and meeting points) is a hot point: a piece
-    // that passes within half a unit of one is split there too. Otherwise a piece bent onto a
-    // rounded meeting point could pass a vertex of the other side that its old course missed,
-    // and the two sides would no longer agree about which pieces join. Splitting makes new
-    // pieces, which are looked at again (a few rounds settle it).
+    // that passes through its pixel (the unit square about it) is split there too. Otherwise a
+    // piece bent onto a rounded meeting point could pass a vertex of the other side that its old
+    // course missed, and the two sides would no longer agree about which pieces join. Splitting
+    // makes new pieces, which are looked at again (a few rounds settle it).
     std::vector<lPOINT> hot;
     for (const EDGE& e : edges_) {
         hot.push_back(e.curve.a);
@@ -479,7 +502,7 @@ void SET_OPERATION::snap_to_hot_points() {
                     if (p.y < y0 || p.y > y1 || p == c.a || p == c.b ||
                         std::find(known.begin(), known.end(), p) != known.end())
                         continue;
-                    if (curve_distance(c, p) <= 0.5)
+                    if (passes_pixel(c, p))
                         found.push_back(p);
                 }
             }
