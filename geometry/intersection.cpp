@@ -134,9 +134,16 @@ lPOINT segment_lines_intersection(const END_PTS& a, const END_PTS& b) {
 void CONTACT_RECORD::offer(const lPOINT& pt, double dev) {
     if (pt.is_invalid() || !(dev <= tolerance))
         return;
+    // Of two points within 1 of each other the nearer stays: an end that both edges share
+    // (deviation 0) is not pushed out by a neighbouring end that was offered first.
     for (int i = 0; i < count; ++i)
-        if (near_on_both_axes(pt, point[i], 1.0))
+        if (near_on_both_axes(pt, point[i], 1.0)) {
+            if (dev < deviation[i]) {
+                point[i] = pt;
+                deviation[i] = dev;
+            }
             return;
+        }
     if (count < 2) {
         point[count] = pt;
         deviation[count++] = dev;

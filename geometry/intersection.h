@@ -28,8 +28,9 @@ struct CONTACT_RECORD {
     explicit CONTACT_RECORD(double tol) : tolerance(tol) {}
     END_PTS points() const { return {point[0], point[1]}; }
 
-    // Keeps p at that deviation when it is within the tolerance and not within 1 (per axis) of
-    // a point already kept; of more than two, the two with the smaller deviations stay.
+    // Keeps p at that deviation when it is within the tolerance; of two points within 1 (per
+    // axis) of each other the one of smaller deviation stays (the first on a tie), and of more
+    // than two, the two with the smaller deviations.
     void offer(const lPOINT& p, double deviation);
     void add_line_contacts(const END_PTS& p, const END_PTS& s);
     void add_segment_contacts(const END_PTS& a, const END_PTS& b);

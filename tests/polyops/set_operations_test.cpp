@@ -370,14 +370,16 @@ std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const 
 // its own ends (126195, 101742, 105897, 107812, 132621); an arc's second crossing with a
 // circle was merged into a near end (126195); a piece passing through the unit square about a
 // rounded meeting point, but more than half a unit from it, was not split there, and crossed
-// a piece bent onto that point (100930, 115313, 127073, 134211, 136083, 136377).
-const int k_regression_cases[] = {100930, 101742, 105897, 107812, 115313, 123726, 126195,
-                                  127073, 132621, 134211, 136083, 136377, 137739};
+// a piece bent onto that point (100930, 115313, 127073, 134211, 136083, 136377); the ring
+// checks took an edge's far end for the end it shares with its neighbour when the two lie
+// within a unit of each other (101694).
+const int k_regression_cases[] = {100930, 101694, 101742, 105897, 107812, 115313, 123726,
+                                  126195, 127073, 132621, 134211, 136083, 136377, 137739};
 
 // Seeded cases the engine does not yet settle: two result rings come within the contact
 // distance of the ring checks after rounding, or the area is off by more than the bound.
 // QUILLON_SET_OPERATION_HARD=1 runs them in place of the seeded range.
-const int k_known_hard_cases[] = {101694, 132450, 135787, 107586, 133218};
+const int k_known_hard_cases[] = {132450, 135787, 107586, 133218};
 
 int random_case_count() {
     const char* env = std::getenv("QUILLON_SET_OPERATION_CASES");
