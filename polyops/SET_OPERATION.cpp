@@ -156,6 +156,20 @@ bool merge_into(CURVE& first, const CURVE& second) {
     return true;
 }
 
+// An arc piece that bulges less than half a unit from its chord: written as the chord, it lies
+// where the arc's rounded ends already put it. Kept as an arc, its ends (rounded meeting
+// points, off its circle) leave it a bulge that it does not have, which neighbouring pieces can
+// meet in the ring checks.
+bool is_flat_arc(const CURVE& c) {
+    const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
+    const double half2 = (dx * dx + dy * dy) / 4, r = c.r;
+    if (half2 >= r * r)
+        return false;
+    // r - sqrt(r^2 - h^2) without the cancellation of the difference.
+    const double sagitta = half2 / (r + std::sqrt(r * r - half2));
+    return sagitta < 0.5;
+}
+
 // A walked ring that passes a point more than once is cut there into simple loops (a hole
 // touching its outline at a point becomes a hole of its own); pieces in line become one, also
 // across a loop's start.
@@ -762,6 +776,9 @@ void SET_OPERATION::walk_rings() {
                                      int(c.b.y));
             cur = size_t(best);
         }
+        for (CURVE& piece : ring)
+            if (piece.arc && is_flat_arc(piece))
+                piece.arc = false;
         split_into_loops(ring, junctions, rings_);
     }
     std::vector<CURVE>().swap(selected_);

@@ -25,7 +25,8 @@
 //    integer tangents, ties by curvature), so rings that touch at a point come out as separate
 //    simple rings. A walk that cannot continue (no free piece leaves the point) throws the
 //    internal error: the result would lack area.
-// 5. `assemble`: straight pieces in line and arc pieces of one circle are merged, rings of no
+// 5. `assemble`: arc pieces that bulge less than half a unit from their chords are written as
+//    their chords, straight pieces in line and arc pieces of one circle are merged, rings of no
 //    area are dropped, counter-clockwise rings are outlines and clockwise rings are holes; each
 //    hole joins the smallest outline that holds a point just beside it on its material side.
 //

@@ -372,14 +372,15 @@ std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const 
 // rounded meeting point, but more than half a unit from it, was not split there, and crossed
 // a piece bent onto that point (100930, 115313, 127073, 134211, 136083, 136377); the ring
 // checks took an edge's far end for the end it shares with its neighbour when the two lie
-// within a unit of each other (101694).
-const int k_regression_cases[] = {100930, 101694, 101742, 105897, 107812, 115313, 123726,
-                                  126195, 127073, 132621, 134211, 136083, 136377, 137739};
+// within a unit of each other (101694); a nearly flat arc piece whose ends were rounded off its
+// circle met its straight neighbour in the ring checks (132450).
+const int k_regression_cases[] = {100930, 101694, 101742, 105897, 107812, 115313, 123726, 126195,
+                                  127073, 132450, 132621, 134211, 136083, 136377, 137739};
 
 // Seeded cases the engine does not yet settle: two result rings come within the contact
 // distance of the ring checks after rounding, or the area is off by more than the bound.
 // QUILLON_SET_OPERATION_HARD=1 runs them in place of the seeded range.
-const int k_known_hard_cases[] = {132450, 135787, 107586, 133218};
+const int k_known_hard_cases[] = {135787, 107586, 133218};
 
 int random_case_count() {
     const char* env = std::getenv("QUILLON_SET_OPERATION_CASES");
