@@ -7,6 +7,8 @@
 #include "polysets/GRP_QT.h"
 #include "polysets/boolean_engine.h"
 
+#include "support/boolean_engine_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <list>
@@ -28,12 +30,7 @@ lPOLY rect_cw(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 class RegroupChain : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = g_boolean_engine;
-        install_boolean_engine();
-    }
-    void TearDown() override { g_boolean_engine = saved_; }
-    BOOLEAN_ENGINE_HOOKS saved_;
+    EngineGuard engine_;
 };
 
 } // namespace

@@ -3,8 +3,7 @@
 // tree's nodes.
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
-#include "polyops/set_operations.h"
-#include "polysets/boolean_engine.h"
+#include "support/boolean_engine_guard.h"
 #include "support/foundation_units_scope.h"
 #include "view/extraction_trees.h"
 
@@ -39,13 +38,8 @@ Collected collect(const EXTRACTION_NODE* node, int& total) {
 
 class ExtractionTrees : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = g_boolean_engine;
-        install_boolean_engine();
-    }
-    void TearDown() override { g_boolean_engine = saved_; }
+    EngineGuard engine_;
     UnitsScope units{1000, k_unit_mil};
-    BOOLEAN_ENGINE_HOOKS saved_;
 };
 
 TEST_F(ExtractionTrees, ContoursBecomeCleanPolygons) {
