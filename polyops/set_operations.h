@@ -45,7 +45,8 @@ void clean_group_winding(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out);
 void clean_group_outline(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out);
 
 // Fills the polygon sets' hook table (polysets/boolean_engine.h) with the entries above: the
-// union, the difference and the intersection of indexed groups. Called once at start-up, before
+// union, the difference and the intersection of indexed groups, and with the strip partition,
+// the slicing and the self-clean of polyops/slab_slicing.h. Called once at start-up, before
 // any polygon-set operation; calling it again does no harm.
 void install_boolean_engine();
 

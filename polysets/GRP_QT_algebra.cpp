@@ -214,6 +214,10 @@ void GRP_QT::add_chain(lPOLYGROUP_CHAIN& incoming) {
         return;
     }
     GRP_QT_SCOPE current(this);
+    // Incoming groups that overlap one another are united first: a group found apart from the
+    // set joins it as it is, so it must be apart from the other incoming groups too.
+    if (incoming.head->next)
+        regroup_chain(incoming, true);
     lPOLYGROUP_CHAIN disjoint;
     // Whatever happens, no mark stays behind and no group is lost: on an error the groups
     // found disjoint so far join the set, the others stay in the incoming chain.
@@ -293,6 +297,10 @@ void GRP_QT::subtract(lPOLYGROUP_CHAIN& cutters) {
     if (!cutters.head)
         return;
     GRP_QT_SCOPE current(this);
+    // Overlapping cutters are united first: a cutter inside a member becomes a hole of it at the
+    // end, which is right only when no other cutter reaches into that hole.
+    if (cutters.head->next)
+        regroup_chain(cutters, true);
     lPOLYGROUP_CHAIN pieces;
     lPOLYGROUP_CHAIN deferred;
     POINTER_SCOPE<lPOLYGROUP_CHAIN> publish(g_cut_output, &pieces);

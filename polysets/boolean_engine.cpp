@@ -24,3 +24,25 @@ void intersect_indexed_groups(pkPOLY& a, pkPOLY& b, lPOLYGROUP_CHAIN& out) {
                             "engine of the polygon operations is missing");
     g_boolean_engine.intersect(a, b, out);
 }
+
+void clean_group_as_filled(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) {
+    if (!g_boolean_engine.clean)
+        throw KRV_EXCEPTION("The clean-up of self-crossing polygons is not built: the Boolean "
+                            "engine of the polygon operations is missing");
+    g_boolean_engine.clean(group, out);
+}
+
+STRIP_PARTITION plan_chain_strips(const lPOLYGROUP_CHAIN& chain) {
+    if (!g_boolean_engine.plan_strips)
+        throw KRV_EXCEPTION("The strip partition of large polygon sets is not built: the polygon "
+                            "operations are missing");
+    return g_boolean_engine.plan_strips(chain);
+}
+
+bool slice_group_at_strips(const STRIP_PARTITION& strips, const lPOLYGROUP& group,
+                           lPOLYGROUP_CHAIN& out) {
+    if (!g_boolean_engine.slice)
+        throw KRV_EXCEPTION("The slicing of polygons into strips is not built: the polygon "
+                            "operations are missing");
+    return g_boolean_engine.slice(strips, group, out);
+}

@@ -1,14 +1,25 @@
 #pragma once
 // The calls the polygon sets make into the Boolean engine of the polygon operations
-// (polyops/): the union and the intersection of two indexed groups and the difference of an
-// indexed group and a cutter. The engine sits above this subsystem, so it fills `g_boolean_engine`
-// when it starts; while it is empty the calls throw KRV_EXCEPTION saying that the engine is not
-// built, and the operands stay as they were. User-interface thread only.
+// (polyops/): the union and the intersection of two indexed groups, the difference of an
+// indexed group and a cutter, the self-clean of a group whose rings cross or touch, and the
+// strip partition of large chains with the slicing of a group at the strip lines. The engine
+// sits above this subsystem, so it fills `g_boolean_engine` when it starts; while an entry is
+// empty its call throws KRV_EXCEPTION saying that it is not built, and the operands stay as
+// they were. User-interface thread only.
 
 #include <cstdint>
 
 class pkPOLY;
+class lPOLYGROUP;
 class lPOLYGROUP_CHAIN;
+
+// Horizontal strips over a chain's box: strip k runs from start + k * width to
+// start + (k + 1) * width on the y axis; count is at least 1 and width at least 1.
+struct STRIP_PARTITION {
+    int32_t count = 1;
+    int32_t start = 0;
+    int32_t width = 1;
+};
 
 struct BOOLEAN_ENGINE_HOOKS {
     // Union of two indexed groups: 0 when they share no area (neither changed), 1 when `a` now
@@ -19,6 +30,18 @@ struct BOOLEAN_ENGINE_HOOKS {
     int (*subtract)(pkPOLY& e, pkPOLY& cutter, lPOLYGROUP_CHAIN& pieces) = nullptr;
     // The area a and b share, as groups pushed onto `out`.
     void (*intersect)(pkPOLY& a, pkPOLY& b, lPOLYGROUP_CHAIN& out) = nullptr;
+    // The simple groups covering the area the group's rings enclose, each ring read as it would
+    // be filled (inside where its winding count is not 0), pushed onto `out`; nothing for a
+    // group without such area.
+    void (*clean)(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) = nullptr;
+    // The strip partition of the chain's outlines (one strip for small chains).
+    STRIP_PARTITION (*plan_strips)(const lPOLYGROUP_CHAIN& chain) = nullptr;
+    // The group cut into pieces that each fit one strip widened by 5 units on either side
+    // (neighbouring pieces overlap by 10), pushed onto `out`. True with `out` empty: the group
+    // fits one widened strip and needs no cutting; true with pieces: they replace it; false:
+    // nothing of the group is left. The group is only read.
+    bool (*slice)(const STRIP_PARTITION& strips, const lPOLYGROUP& group,
+                  lPOLYGROUP_CHAIN& out) = nullptr;
 };
 
 extern BOOLEAN_ENGINE_HOOKS g_boolean_engine;
@@ -27,3 +50,7 @@ extern BOOLEAN_ENGINE_HOOKS g_boolean_engine;
 int merge_indexed_groups(pkPOLY& a, pkPOLY& b);
 int subtract_indexed_group(pkPOLY& e, pkPOLY& cutter, lPOLYGROUP_CHAIN& pieces);
 void intersect_indexed_groups(pkPOLY& a, pkPOLY& b, lPOLYGROUP_CHAIN& out);
+void clean_group_as_filled(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out);
+STRIP_PARTITION plan_chain_strips(const lPOLYGROUP_CHAIN& chain);
+bool slice_group_at_strips(const STRIP_PARTITION& strips, const lPOLYGROUP& group,
+                           lPOLYGROUP_CHAIN& out);

@@ -1,10 +1,14 @@
 #include "polysets/regroup_chain.h"
 
+#include "foundation/exceptions.h"
+#include "foundation/progress.h"
 #include "geometry/POLY_OP_SCOPE.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polysets/boolean_engine.h"
 
+#include <cmath>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -130,6 +134,52 @@ std::unique_ptr<pkPOLY> merge_into(PKPOLY_LIST& list, std::unique_ptr<pkPOLY> e,
     return e;
 }
 
+PROGRESS_RANGE* g_progress_range = nullptr;
+void (*g_progress_tick)() = progress_tick_none;
+
+int32_t PROGRESS_RANGE::percent() const {
+    const double p = std::round(base + ticks * step);
+    return int32_t(std::clamp(p, 1.0, 99.0));
+}
+
+void progress_tick_none() {}
+
+void progress_tick_counting() {
+    PROGRESS_RANGE* r = g_progress_range;
+    if (!r)
+        return;
+    ++r->ticks;
+    const int32_t p = r->percent();
+    if (p > r->last_percent) {
+        r->last_percent = p;
+        progress_detail_throttled(format_string("%d%%", p).GetString());
+    }
+    throw_if_user_abort();
+}
+
+PROGRESS_RANGE_SCOPE::PROGRESS_RANGE_SCOPE(int32_t ticks) : saved_(g_progress_range) {
+    range_.step = range_.span / std::max(1, ticks);
+    g_progress_range = &range_;
+}
+
+PROGRESS_RANGE_SCOPE::PROGRESS_RANGE_SCOPE(int32_t index, int32_t count, int32_t ticks)
+    : saved_(g_progress_range) {
+    if (saved_) {
+        range_.span = saved_->span / std::max(1, count);
+        range_.base = saved_->base + index * range_.span;
+        range_.last_percent = saved_->last_percent;
+    }
+    range_.step = range_.span / std::max(1, ticks);
+    range_.parent = saved_;
+    g_progress_range = &range_;
+}
+
+PROGRESS_RANGE_SCOPE::~PROGRESS_RANGE_SCOPE() {
+    if (saved_)
+        saved_->last_percent = std::max(saved_->last_percent, range_.last_percent);
+    g_progress_range = saved_;
+}
+
 void merge_sorted_groups(PKPOLY_LIST& list) {
     size_t tall = 0;
     for (const auto& e : list) {
@@ -141,6 +191,7 @@ void merge_sorted_groups(PKPOLY_LIST& list) {
     sort_group_list(list, axis == 0 ? compare_boxes_x : compare_boxes_y);
     PKPOLY_LIST out;
     while (!list.empty()) {
+        g_progress_tick();
         std::unique_ptr<pkPOLY> e = std::move(list.front());
         list.pop_front();
         e->ensure_index(true);
@@ -153,16 +204,278 @@ void merge_sorted_groups(PKPOLY_LIST& list) {
     list = std::move(out);
 }
 
-void regroup_chain(lPOLYGROUP_CHAIN& chain, bool /*allow_strips*/) {
+namespace {
+
+// Strips overlap their neighbours by 10 units: each reaches 5 units past its lines.
+constexpr int64_t k_strip_margin = 5;
+// A group of a strip is finished when it lies clear of the neighbouring strips, whose ranges
+// reach 10 units into this one: no group still to come can then share area with it.
+constexpr int64_t k_finished_margin = 2 * k_strip_margin;
+constexpr int32_t k_new_group_tag = -64;
+
+int64_t floor_div(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+struct GROUP_STRIP {
+    PKPOLY_LIST list;
+    int64_t low = 0;
+    int64_t high = 0;
+};
+
+struct STRIPS {
+    std::vector<GROUP_STRIP> strips;
+    STRIP_PARTITION partition;
+    std::list<std::unique_ptr<lPOLY>> leftovers;
+
+    // A partition that falls short of the chain's box is widened at its ends to hold it.
+    STRIPS(const STRIP_PARTITION& p, const lRECT& chain_box) : partition(p) {
+        partition.count = std::max(1, p.count);
+        partition.width = std::max(1, p.width);
+        strips.resize(size_t(partition.count));
+        for (int32_t k = 0; k < partition.count; ++k) {
+            GROUP_STRIP& s = strips[size_t(k)];
+            s.low = int64_t(partition.start) + int64_t(k) * partition.width - k_strip_margin;
+            s.high = int64_t(partition.start) + int64_t(k + 1) * partition.width + k_strip_margin;
+        }
+        strips.front().low -= 2 * k_strip_margin;
+        strips.back().high += 2 * k_strip_margin;
+        if (!chain_box.is_inverted()) {
+            strips.front().low = std::min<int64_t>(strips.front().low, chain_box.ymin);
+            strips.back().high = std::max<int64_t>(strips.back().high, chain_box.ymax);
+        }
+    }
+
+    bool fits(size_t k, int64_t lo, int64_t hi) const {
+        return lo >= strips[k].low && hi <= strips[k].high;
+    }
+
+    // The strip of a box's y range: the one holding its midpoint, or a neighbour when the box
+    // sticks out of that one; -1 when no strip holds it.
+    int strip_for(int64_t lo, int64_t hi) const {
+        const int64_t mid = floor_div(lo + hi, 2);
+        const int64_t k = std::clamp<int64_t>(floor_div(mid - partition.start, partition.width), 0,
+                                              int64_t(strips.size()) - 1);
+        for (const int64_t c : {k, k - 1, k + 1})
+            if (c >= 0 && c < int64_t(strips.size()) && fits(size_t(c), lo, hi))
+                return int(c);
+        return -1;
+    }
+
+    void add(std::unique_ptr<lPOLYGROUP> group) {
+        const lRECT& b = group->outline()->box;
+        const int k = strip_for(b.ymin, b.ymax);
+        if (k < 0)
+            throw_internal_error("a polygon of %d..%d fits no strip", b.ymin, b.ymax);
+        strips[size_t(k)].list.push_back(std::make_unique<pkPOLY>(std::move(group)));
+    }
+};
+
+// Moves the groups lying clear of the strip's neighbours to the output.
+void emit_finished_groups(GROUP_STRIP& strip, std::vector<std::unique_ptr<lPOLYGROUP>>& out) {
+    for (auto it = strip.list.begin(); it != strip.list.end();) {
+        pkPOLY& e = **it;
+        if (!e.group) {
+            it = strip.list.erase(it);
+            continue;
+        }
+        const lRECT b = e.outline_box();
+        if (b.ymin > strip.low + k_finished_margin && b.ymax < strip.high - k_finished_margin) {
+            e.free_index();
+            out.push_back(std::move(e.group));
+            it = strip.list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void move_groups_to_output(PKPOLY_LIST& list, std::vector<std::unique_ptr<lPOLYGROUP>>& out) {
+    for (std::unique_ptr<pkPOLY>& e : list) {
+        e->free_index();
+        if (e->group)
+            out.push_back(std::move(e->group));
+    }
+    list.clear();
+}
+
+// Restores the tick function when the union ends, also when an exception passes.
+class TICK_SCOPE {
+public:
+    TICK_SCOPE() : saved_(g_progress_tick) { g_progress_tick = progress_tick_none; }
+    ~TICK_SCOPE() { g_progress_tick = saved_; }
+    TICK_SCOPE(const TICK_SCOPE&) = delete;
+    TICK_SCOPE& operator=(const TICK_SCOPE&) = delete;
+
+private:
+    void (*saved_)();
+};
+
+bool shows_progress() {
+    return g_progress_top && g_progress_top->callback &&
+           g_progress_top->callback != no_progress_callback;
+}
+
+// The group copied apart from the chain, its cached orientation dropped and oriented with holes
+// clockwise; null for a group without outline.
+std::unique_ptr<lPOLYGROUP> oriented_copy(const lPOLYGROUP& g) {
+    auto copy = std::make_unique<lPOLYGROUP>(g);
+    copy->next = nullptr;
+    for (lPOLY* p = copy->polygons; p; p = p->next)
+        p->flags &= ~uint32_t(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+    copy->orient(true);
+    if (!copy->outline() || copy->outline()->is_degenerate())
+        return nullptr;
+    return copy;
+}
+
+} // namespace
+
+void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
+    STRIPS strips(plan_chain_strips(chain), chain.get_bbox());
+    const int32_t count = int32_t(strips.strips.size());
+    std::vector<std::unique_ptr<lPOLYGROUP>> out;
+    // Half of the progress for the distribution, half for the merges (each strip once and each
+    // pairwise merge once).
+    PROGRESS_RANGE_SCOPE outer(2);
+    {
+        PROGRESS_RANGE_SCOPE distribution(0, 2, chain.count());
+        for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
+            g_progress_tick();
+            std::unique_ptr<lPOLYGROUP> copy = oriented_copy(*g);
+            if (!copy)
+                continue;
+            const lRECT& b = copy->outline()->box;
+            if (strips.strip_for(b.ymin, b.ymax) >= 0) {
+                strips.add(std::move(copy));
+                continue;
+            }
+            lPOLYGROUP_CHAIN pieces;
+            if (!slice_group_at_strips(strips.partition, *copy, pieces))
+                continue; // nothing of the group has area
+            if (pieces.is_empty()) {
+                strips.add(std::move(copy));
+                continue;
+            }
+            while (lPOLYGROUP* piece = pieces.pop_front()) {
+                std::unique_ptr<lPOLYGROUP> owned(piece);
+                owned->orient(true);
+                if (owned->outline() && !owned->outline()->is_degenerate())
+                    strips.add(std::move(owned));
+            }
+        }
+    }
+    PROGRESS_RANGE_SCOPE merging(1, 2, 1);
+    const int32_t merges = 2 * count - 1;
+    int32_t merge_index = 0;
+    for (GROUP_STRIP& s : strips.strips) {
+        if (!s.list.empty()) {
+            PROGRESS_RANGE_SCOPE range(merge_index, merges, int32_t(s.list.size()));
+            merge_sorted_groups(s.list);
+        }
+        ++merge_index;
+        emit_finished_groups(s, out);
+    }
+    for (int32_t step = 1; step < count; step *= 2)
+        for (int32_t i = 0; i + step < count; i += 2 * step) {
+            GROUP_STRIP& a = strips.strips[size_t(i)];
+            GROUP_STRIP& b = strips.strips[size_t(i + step)];
+            const bool both = !a.list.empty() && !b.list.empty();
+            a.list.splice(a.list.end(), b.list);
+            a.high = b.high;
+            if (both) {
+                PROGRESS_RANGE_SCOPE range(merge_index, merges, int32_t(a.list.size()));
+                merge_sorted_groups(a.list);
+            }
+            ++merge_index;
+            emit_finished_groups(a, out);
+        }
+    for (GROUP_STRIP& s : strips.strips)
+        move_groups_to_output(s.list, out);
+    lPOLYGROUP_CHAIN result;
+    for (auto it = out.rbegin(); it != out.rend(); ++it)
+        result.push_front(it->release());
+    if (!strips.leftovers.empty())
+        assign_leftover_polygons(result, strips.leftovers);
+    chain = std::move(result);
+}
+
+void regroup_chain(lPOLYGROUP_CHAIN& chain, bool allow_strips) {
     chain.remove_empty();
     chain.orient(true);
     if (!chain.head || !chain.head->next)
         return;
-    // The union does not depend on the strip partition; the sweep serves every input size.
+    TICK_SCOPE tick;
+    int n = 0;
+    for (const lPOLYGROUP* g = chain.head; g && n < 6; g = g->next)
+        ++n;
+    if (allow_strips && n >= 6) {
+        if (shows_progress())
+            g_progress_tick = progress_tick_counting;
+        regroup_chain_in_strips(chain);
+        return;
+    }
     PKPOLY_LIST list = make_pkpoly_list(chain);
+    g_progress_tick();
     merge_sorted_groups(list);
     chain.clear();
     move_groups_to_chain(list, chain);
+}
+
+void assign_leftover_polygons(lPOLYGROUP_CHAIN& chain,
+                              std::list<std::unique_ptr<lPOLY>>& leftovers) {
+    PKPOLY_LIST entries = make_pkpoly_list(chain);
+    while (!leftovers.empty()) {
+        std::unique_ptr<lPOLY> poly = std::move(leftovers.front());
+        leftovers.pop_front();
+        poly->next = nullptr;
+        if (poly->is_degenerate())
+            continue;
+        const lPOINT m = poly->first_edge_midpoint();
+        pkPOLY* inner = nullptr;
+        for (auto& e : entries) {
+            if (!e->group || !e->outline_box().contains(m) || !e->contains_point(m.x, m.y))
+                continue;
+            const lPOINT own = e->group->outline()->first_edge_midpoint();
+            if (!inner || inner->contains_point(own.x, own.y))
+                inner = e.get();
+        }
+        if (inner) {
+            inner->free_index();
+            inner->group->outline()->insert_after(poly.release());
+            inner->ensure_index(true);
+            continue;
+        }
+        poly->orient(false);
+        auto group = std::make_unique<lPOLYGROUP>();
+        group->tag = k_new_group_tag;
+        group->add_hole(poly.release());
+        auto entry = std::make_unique<pkPOLY>(std::move(group));
+        entry->ensure_index(true);
+        if (!entry->group)
+            continue;
+        const lRECT box = entry->outline_box();
+        bool merged = false;
+        for (auto& e : entries) {
+            if (!e->group || e->outline_box().is_disjoint(box) || !e->boundaries_meet(*entry))
+                continue;
+            const int r = merge_pair(*e, *entry);
+            if (r == 2)
+                std::swap(e, entry);
+            merged = r != 0;
+            break;
+        }
+        // Area that no group holds or meets stays a group of its own.
+        if (!merged)
+            entries.push_back(std::move(entry));
+    }
+    lPOLYGROUP_CHAIN result;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        (*it)->free_index();
+        if ((*it)->group)
+            result.push_front((*it)->group.release());
+    }
+    chain = std::move(result);
 }
 
 void regroup_chain_scoped(lPOLYGROUP_CHAIN& chain) {

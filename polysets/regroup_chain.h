@@ -7,19 +7,70 @@
 // every other overlapping pair goes to the Boolean engine (merge_indexed_groups,
 // polysets/boolean_engine.h), which throws while the engine is not built.
 //
+// Large chains (6 groups or more, when allowed) take the strip path: the chain's box is divided
+// into horizontal strips by the engine's strip partition, groups that reach over a strip border
+// are cut into overlapping pieces, each strip is swept on its own, groups well inside a strip
+// are finished at once, and the strips are merged pairwise in doubling steps. Both paths give
+// the same area; the strip path reports its progress in percent ("%d%%") through the
+// foundation's progress contexts and polls for a user abort (USER_CANCEL_EXCEPTION).
+//
 // Results: outlines counter-clockwise, holes clockwise. The order of the result comes from the
 // sort (ties keep the chain's order), so it is the same from run to run. User-interface thread
-// only; the chain keeps its groups when an error is thrown before the result is written back.
+// only (the progress range and tick below are process-wide); the chain keeps its groups when an
+// error or an abort is thrown before the result is written back.
 
 #include "polysets/pkPOLY_QT.h"
 
 #include <cstdint>
+#include <list>
 
+class lPOLY;
 class lPOLYGROUP_CHAIN;
 
-// Empty groups removed, the chain oriented (holes clockwise), overlapping groups united. The
-// strip partition of large inputs gives the same groups as the sweep, which serves every call.
+// The progress of the strip union. The outermost range spans 100 percent in n ticks; a nested
+// range takes share i of c of its parent's span, in n ticks. The percent shown is
+// base + ticks x step, rounded, from 1 to 99, reported when it grew.
+struct PROGRESS_RANGE {
+    double span = 100.0;
+    double base = 0.0;
+    double step = 0.0;
+    int32_t ticks = 0;
+    PROGRESS_RANGE* parent = nullptr;
+    int32_t last_percent = 0;
+
+    int32_t percent() const;
+};
+
+// The current range and the tick function (progress_tick_none unless a progress context with a
+// callback that shows something is active).
+extern PROGRESS_RANGE* g_progress_range;
+extern void (*g_progress_tick)();
+void progress_tick_none();
+// One tick of the current range: the percent reported through progress_detail_throttled when it
+// grew; a user abort throws USER_CANCEL_EXCEPTION.
+void progress_tick_counting();
+
+// Makes a range current for the scope's life (the outermost one, or share `index` of `count` of
+// the current one) and restores the previous range afterwards, also when an exception passes.
+class PROGRESS_RANGE_SCOPE {
+public:
+    explicit PROGRESS_RANGE_SCOPE(int32_t ticks);
+    PROGRESS_RANGE_SCOPE(int32_t index, int32_t count, int32_t ticks);
+    ~PROGRESS_RANGE_SCOPE();
+    PROGRESS_RANGE_SCOPE(const PROGRESS_RANGE_SCOPE&) = delete;
+    PROGRESS_RANGE_SCOPE& operator=(const PROGRESS_RANGE_SCOPE&) = delete;
+
+private:
+    PROGRESS_RANGE range_;
+    PROGRESS_RANGE* saved_;
+};
+
+// Empty groups removed, the chain oriented (holes clockwise), overlapping groups united: by the
+// sweep, or with allow_strips and at least 6 groups by the strip union.
 void regroup_chain(lPOLYGROUP_CHAIN& chain, bool allow_strips);
+// The strip union of the chain's groups (any number of them); the chain's groups are replaced
+// by the result in the order the groups were finished.
+void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain);
 // regroup_chain(chain, true) inside a POLY_OP_SCOPE.
 void regroup_chain_scoped(lPOLYGROUP_CHAIN& chain);
 // Sweeps the list: every entry is merged with all entries it shares area with.
@@ -41,3 +92,9 @@ void move_groups_to_chain(PKPOLY_LIST& list, lPOLYGROUP_CHAIN& chain);
 // left empty), 2 when `b` does (a is left empty). Apart and hole-free covering pairs are
 // answered here; other pairs go to the Boolean engine.
 int merge_pair(pkPOLY& a, pkPOLY& b);
+// Places polygons left over by the strip union into the chain's groups: a polygon whose first
+// edge's midpoint lies in a group becomes a hole of the innermost such group; any other becomes
+// a group of its own (counter-clockwise, tag -64), united with the first group whose boundary
+// it meets. The list ends empty.
+void assign_leftover_polygons(lPOLYGROUP_CHAIN& chain,
+                              std::list<std::unique_ptr<lPOLY>>& leftovers);

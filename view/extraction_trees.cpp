@@ -1,18 +1,31 @@
 #include "view/extraction_trees.h"
 
-#include "foundation/round_to_int.h"
-#include "foundation/units.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
-#include "polysets/unite_group_chain.h"
+#include "polysets/boolean_engine.h"
+#include "polysets/regroup_chain.h"
 
 namespace {
 
 constexpr int32_t k_extraction_tag = -64;
 
-int32_t union_tolerance() {
-    return round_to_int(g_db_units_per_mil / 100);
+// The chain's groups replaced by the groups of their united area, each contour read as it would
+// be filled: a group whose rings cross or touch goes through the self-clean first. Outlines
+// counter-clockwise, holes clockwise, arcs kept, every group tagged as extracted.
+void unite_as_filled(lPOLYGROUP_CHAIN& chain) {
+    lPOLYGROUP_CHAIN simple;
+    while (lPOLYGROUP* g = chain.pop_front()) {
+        std::unique_ptr<lPOLYGROUP> owned(g);
+        if (owned->has_crossings(true))
+            clean_group_as_filled(*owned, simple);
+        else
+            simple.push_front(owned.release());
+    }
+    regroup_chain(simple, true);
+    for (lPOLYGROUP* g = simple.head; g; g = g->next)
+        g->tag = k_extraction_tag;
+    chain = std::move(simple);
 }
 
 } // namespace
@@ -39,7 +52,7 @@ void groups_from_chains(const std::vector<EXTRACTED_CONTOUR>& contours, lPOLYGRO
         group->tag = k_extraction_tag;
         group->add_hole(poly.release());
         lPOLYGROUP_CHAIN united(group.release());
-        unite_group_chain(united, 0, 1, 0, union_tolerance());
+        unite_as_filled(united);
         if (!islands) {
             // Every outline is kept: each contour adds its own area.
             while (lPOLYGROUP* g = united.pop_front())
@@ -78,7 +91,7 @@ int groups_from_extraction_tree(const EXTRACTION_NODE* node,
         groups_from_chains(item.holes, shapes, &islands);
         shapes.splice_front(islands.head);
         islands.head = nullptr;
-        unite_group_chain(shapes, 0, 1, 0, union_tolerance());
+        unite_as_filled(shapes);
         while (lPOLYGROUP* group = shapes.pop_front()) {
             consumer(std::unique_ptr<lPOLYGROUP>(group));
             ++total;

@@ -3,7 +3,10 @@
 // holds items and up to four child nodes; an item is one extracted shape: its outline contours
 // and its hole contours; a contour is a closed list of points in database units.
 //
-// User-interface thread only. Throws std::bad_alloc when memory runs out.
+// The union runs on the polygon sets' union (polysets/regroup_chain.h) and the Boolean engine,
+// which must be installed (install_boolean_engine); without it the calls throw KRV_EXCEPTION.
+// Results: outlines counter-clockwise, holes clockwise, arcs kept, tag -64. User-interface
+// thread only. Throws std::bad_alloc when memory runs out.
 
 #include "geometry/geometry_types.h"
 
@@ -32,8 +35,9 @@ struct EXTRACTION_NODE {
 // The contour as a cleaned polygon; null when it encloses nothing.
 std::unique_ptr<lPOLY> polygon_from_chain(const EXTRACTED_CONTOUR& contour);
 
-// Every contour that gives a polygon is united on its own (a tolerance of a hundredth of a
-// mil) and its groups are added to result. With islands, the contours are holes: each area
+// Every contour that gives a polygon is read as it would be filled (a contour that touches or
+// crosses itself is cleaned by the Boolean engine's self-clean) and its groups are added to
+// result. With islands, the contours are holes: each area
 // inside such a hole (an island) is pushed at the front of islands as a group of its own, and
 // the hole itself becomes a hole of result's first group.
 void groups_from_chains(const std::vector<EXTRACTED_CONTOUR>& contours, lPOLYGROUP_CHAIN& result,

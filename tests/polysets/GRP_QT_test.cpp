@@ -10,6 +10,8 @@
 #include "support/geos_polygons.h"
 #include "support/gerber_region_groups.h"
 
+#include "support/boolean_engine_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,16 +100,6 @@ void check_invariants(GRP_QT& set, size_t expected_groups) {
     EXPECT_EQ(seen.size(), expected_groups);
     EXPECT_EQ(set.collect_group_pointers().size(), expected_groups);
 }
-
-// The Boolean engine installed as at start-up, the previous table restored after the test.
-class EngineGuard {
-public:
-    EngineGuard() : saved_(g_boolean_engine) { install_boolean_engine(); }
-    ~EngineGuard() { g_boolean_engine = saved_; }
-
-private:
-    BOOLEAN_ENGINE_HOOKS saved_;
-};
 
 class GrpQtTest : public ::testing::Test {
 protected:

@@ -6,6 +6,8 @@
 #include "polysets/GRP_QT.h"
 #include "polysets/boolean_engine.h"
 
+#include "support/boolean_engine_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,17 +33,12 @@ std::multiset<std::tuple<int32_t, int32_t, int32_t, int32_t>> boxes_of(const lPO
 
 class GroupIntersections : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = g_boolean_engine;
-        install_boolean_engine();
-        g_current_grp_qt = nullptr;
-    }
+    void SetUp() override { g_current_grp_qt = nullptr; }
     void TearDown() override {
-        g_boolean_engine = saved_;
         EXPECT_EQ(g_current_pkpoly, nullptr);
         g_current_grp_qt = nullptr;
     }
-    BOOLEAN_ENGINE_HOOKS saved_;
+    EngineGuard engine_;
 };
 
 } // namespace

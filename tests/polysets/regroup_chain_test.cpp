@@ -1,13 +1,18 @@
 #include "polysets/regroup_chain.h"
 
 #include "foundation/exceptions.h"
+#include "foundation/progress.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/set_operations.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/boolean_engine.h"
 
+#include "support/boolean_engine_guard.h"
+
 #include <gtest/gtest.h>
 
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,12 +30,7 @@ lPOLY rect_cw(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 class RegroupChain : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = g_boolean_engine;
-        install_boolean_engine();
-    }
-    void TearDown() override { g_boolean_engine = saved_; }
-    BOOLEAN_ENGINE_HOOKS saved_;
+    EngineGuard engine_;
 };
 
 } // namespace
@@ -163,4 +163,216 @@ TEST_F(RegroupChain, NormalizeUnitesNestedMembers) {
     POLY_OP_SCOPE outer;
     regroup_chain_scoped(c);
     EXPECT_EQ(c.count(), 1);
+}
+
+namespace {
+
+// The partition the strip tests choose, through the engine's table.
+STRIP_PARTITION g_test_partition;
+STRIP_PARTITION chosen_partition(const lPOLYGROUP_CHAIN&) {
+    return g_test_partition;
+}
+
+// Five groups overlapping in a row (one with a hole and one with arcs), and two more overlapping
+// the row's ends.
+lPOLYGROUP_CHAIN row_of_groups(int n) {
+    lPOLYGROUP_CHAIN chain;
+    for (int i = 0; i < n && i < 5; ++i) {
+        lPOLYGROUP* g = rect_group(i * 800, 0, i * 800 + 1000, 3000 + 400 * i);
+        if (i == 2)
+            g->add_hole(new lPOLY(rect_cw(1700, 1200, 2500, 2000)));
+        chain.push_back(g);
+    }
+    if (n > 5)
+        chain.push_back(new lPOLYGROUP(lPOLY::from_circle(0, 3000, 700)));
+    if (n > 6)
+        chain.push_back(rect_group(3500, -500, 5000, 500));
+    return chain;
+}
+
+double chain_area_of(const lPOLYGROUP_CHAIN& c) {
+    double a = 0;
+    for (const lPOLYGROUP* g = c.head; g; g = g->next)
+        a += g->area();
+    return a;
+}
+
+// No two groups of the chain share area.
+bool groups_disjoint(const lPOLYGROUP_CHAIN& c) {
+    for (const lPOLYGROUP* a = c.head; a; a = a->next)
+        for (const lPOLYGROUP* b = a->next; b; b = b->next) {
+            pkPOLY pa(std::make_unique<lPOLYGROUP>(*a)), pb(std::make_unique<lPOLYGROUP>(*b));
+            lPOLYGROUP_CHAIN common;
+            intersect_indexed_groups(pa, pb, common);
+            if (chain_area_of(common) > 1.0)
+                return false;
+        }
+    return true;
+}
+
+lPOLYGROUP_CHAIN swept(const lPOLYGROUP_CHAIN& c) {
+    lPOLYGROUP_CHAIN copy(c);
+    regroup_chain(copy, false);
+    return copy;
+}
+
+} // namespace
+
+// Five groups take the sweep even with strips allowed (the partition is never asked for); seven
+// take the strip path and give the same union as the sweep.
+TEST_F(RegroupChain, FiveGroupsTakeTheSweepAndSevenTheStrips) {
+    int asked = 0;
+    static int* counter = nullptr;
+    counter = &asked;
+    g_test_partition = {4, -600, 1300};
+    g_boolean_engine.plan_strips = [](const lPOLYGROUP_CHAIN& c) {
+        ++*counter;
+        return chosen_partition(c);
+    };
+    lPOLYGROUP_CHAIN five = row_of_groups(5);
+    const lPOLYGROUP_CHAIN five_swept = swept(five);
+    regroup_chain(five, true);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(five.count(), five_swept.count());
+    EXPECT_DOUBLE_EQ(chain_area_of(five), chain_area_of(five_swept));
+
+    lPOLYGROUP_CHAIN seven = row_of_groups(7);
+    const lPOLYGROUP_CHAIN seven_swept = swept(seven);
+    regroup_chain(seven, true);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(seven.count(), seven_swept.count());
+    EXPECT_EQ(seven.count(), 1);
+    EXPECT_NEAR(chain_area_of(seven), chain_area_of(seven_swept),
+                1e-6 * chain_area_of(seven_swept) + 10);
+    EXPECT_EQ(seven.get_bbox(), seven_swept.get_bbox());
+    EXPECT_TRUE(seven.head->has_arcs()) << "arcs kept through the slicing";
+    int holes = 0;
+    for (const lPOLY* h = seven.head->holes(); h; h = h->next)
+        ++holes;
+    EXPECT_EQ(holes, 1);
+    EXPECT_TRUE(group_chains_same_area(seven, seven_swept));
+}
+
+struct PartitionCase {
+    std::string name;
+    STRIP_PARTITION partition;
+};
+
+class RegroupStrips : public RegroupChain, public ::testing::WithParamInterface<PartitionCase> {};
+
+// The union does not depend on the partition: any partition covering the chain's box gives the
+// groups of the sweep.
+TEST_P(RegroupStrips, AnyPartitionGivesTheSweepsGroups) {
+    g_test_partition = GetParam().partition;
+    g_boolean_engine.plan_strips = chosen_partition;
+    lPOLYGROUP_CHAIN chain = row_of_groups(7);
+    // Far groups well inside strips (finished at once) and one reaching over every strip.
+    chain.push_back(rect_group(20000, 100, 20100, 200));
+    chain.push_back(rect_group(20000, 1000, 21000, 1100));
+    chain.push_back(rect_group(20050, 150, 20060, 160));
+    chain.push_back(rect_group(30000, -600, 30050, 3800));
+    chain.push_back(rect_group(29000, 1000, 31000, 1020));
+    const lPOLYGROUP_CHAIN expected = swept(chain);
+    regroup_chain_in_strips(chain);
+    EXPECT_EQ(chain.count(), expected.count());
+    EXPECT_NEAR(chain_area_of(chain), chain_area_of(expected), 1e-6 * chain_area_of(expected) + 10);
+    EXPECT_TRUE(groups_disjoint(chain));
+    EXPECT_TRUE(group_chains_same_area(chain, expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Partitions, RegroupStrips,
+                         ::testing::Values(PartitionCase{"OneStrip", {1, -600, 5300}},
+                                           PartitionCase{"TwoStrips", {2, -600, 2700}},
+                                           PartitionCase{"ThreeStrips", {3, -600, 1800}},
+                                           PartitionCase{"EightStrips", {8, -600, 700}},
+                                           PartitionCase{"SixteenNarrowStrips", {16, -600, 350}},
+                                           PartitionCase{"LinesOnGroupEdges", {4, -500, 1000}},
+                                           PartitionCase{"ShortOfTheChainsBox", {2, 0, 1000}}),
+                         [](const auto& info) { return info.param.name; });
+
+// A group ending 1 unit below a strip line is not finished while the next strip may still hold
+// a group reaching 5 units below that line (the strips overlap by 10 units).
+TEST_F(RegroupChain, GroupNearAStripLineWaitsForTheNextStrip) {
+    g_test_partition = {2, 0, 1000};
+    g_boolean_engine.plan_strips = chosen_partition;
+    lPOLYGROUP_CHAIN chain;
+    chain.push_back(rect_group(0, 100, 500, 999));
+    chain.push_back(rect_group(100, 995, 400, 1500));
+    for (int i = 0; i < 4; ++i)
+        chain.push_back(rect_group(5000 + 300 * i, 300, 5100 + 300 * i, 400));
+    regroup_chain_in_strips(chain);
+    EXPECT_EQ(chain.count(), 5);
+    EXPECT_TRUE(groups_disjoint(chain));
+    EXPECT_DOUBLE_EQ(chain_area_of(chain), 500.0 * 899 + 300.0 * 501 + 4 * 100.0 * 100);
+}
+
+TEST_F(RegroupChain, StripPathWithoutThePartitionFailsAndKeepsTheChain) {
+    g_boolean_engine.plan_strips = nullptr;
+    lPOLYGROUP_CHAIN chain = row_of_groups(7);
+    try {
+        regroup_chain(chain, true);
+        FAIL() << "a strip union without its partition";
+    } catch (const KRV_EXCEPTION& e) {
+        EXPECT_NE(std::string(e.message().GetString()).find("not built"), std::string::npos);
+    }
+    EXPECT_EQ(chain.count(), 7);
+}
+
+namespace {
+
+std::vector<std::string> g_progress_texts;
+bool record_progress(const char* text) {
+    g_progress_texts.push_back(text);
+    return true;
+}
+
+} // namespace
+
+TEST_F(RegroupChain, StripPathReportsPercentAndStopsAtAnAbort) {
+    g_test_partition = {8, -600, 700};
+    g_boolean_engine.plan_strips = chosen_partition;
+    const int saved_interval = g_progress_interval_ms;
+    g_progress_texts.clear();
+    {
+        PROGRESS_CONTEXT context(record_progress);
+        g_progress_interval_ms = -1; // every tick that raises the percent shows it
+        lPOLYGROUP_CHAIN chain = row_of_groups(7);
+        regroup_chain(chain, true);
+        EXPECT_EQ(chain.count(), 1);
+    }
+    ASSERT_FALSE(g_progress_texts.empty());
+    EXPECT_NE(g_progress_texts.back().find('%'), std::string::npos) << g_progress_texts.back();
+    EXPECT_EQ(g_progress_tick, progress_tick_none) << "the tick is restored";
+    EXPECT_EQ(g_progress_range, nullptr);
+    {
+        PROGRESS_CONTEXT context(record_progress);
+        lPOLYGROUP_CHAIN chain = row_of_groups(7);
+        request_user_abort();
+        EXPECT_THROW(regroup_chain(chain, true), USER_CANCEL_EXCEPTION);
+        EXPECT_EQ(chain.count(), 7) << "the chain keeps its groups";
+    }
+    clear_user_abort();
+    EXPECT_EQ(g_progress_range, nullptr);
+    g_progress_interval_ms = saved_interval;
+}
+
+// Leftover polygons: inside a group a hole of the innermost one, across a group's boundary
+// united with it, and elsewhere a group of their own rather than lost.
+TEST_F(RegroupChain, LeftoverPolygonsBecomeHolesMergesOrGroupsOfTheirOwn) {
+    lPOLYGROUP_CHAIN chain;
+    lPOLYGROUP* framed = rect_group(0, 0, 1000, 1000);
+    chain.push_back(framed);
+    chain.push_back(rect_group(5000, 0, 6000, 1000));
+    std::list<std::unique_ptr<lPOLY>> leftovers;
+    leftovers.push_back(std::make_unique<lPOLY>(rect_cw(100, 100, 200, 200)));
+    leftovers.push_back(std::make_unique<lPOLY>(lRECT(5900, 400, 6500, 600)));
+    leftovers.push_back(std::make_unique<lPOLY>(rect_cw(9000, 0, 9100, 100)));
+    assign_leftover_polygons(chain, leftovers);
+    EXPECT_TRUE(leftovers.empty());
+    ASSERT_EQ(chain.count(), 3);
+    EXPECT_DOUBLE_EQ(chain_area_of(chain),
+                     1000.0 * 1000 - 100 * 100 + 1000.0 * 1000 + 500 * 200 + 100 * 100);
+    const lPOLYGROUP* own = chain.head->next->next;
+    EXPECT_EQ(own->tag, -64);
+    EXPECT_GT(own->outline()->area(), 0) << "counter-clockwise";
 }

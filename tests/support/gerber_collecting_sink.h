@@ -2,6 +2,7 @@
 // An import sink for tests: records every object the Gerber reader hands over, per D code, and
 // keeps the apertures and attributes it was given.
 
+#include "geometry/lPOLY_COLLECTOR.h"
 #include "gerber_nc_import/IImportSink.h"
 
 #include <map>
@@ -101,3 +102,17 @@ private:
     CollectedObject contour_;
     lPOINT contour_at_;
 };
+
+// The contour of a region object as a polygon (arcs kept); false when it encloses nothing.
+inline bool region_polygon(const CollectedObject& o, lPOLY& out) {
+    lPOLY_COLLECTOR c;
+    c.start();
+    for (const CollectedObject::Edge& e : o.edges) {
+        c.add_point(e.from);
+        if (e.is_arc)
+            c.add_arc(e.arc, (e.arc.quadrants & ARC_FROM_CCW) ? 1 : 0);
+        else
+            c.add_point(e.to);
+    }
+    return c.make_polygon(out);
+}

@@ -36,17 +36,8 @@ inline std::vector<std::unique_ptr<lPOLYGROUP>> read_regions(const std::string& 
     for (const CollectedObject& o : sink.objects) {
         if (o.kind != 3 || o.edges.empty())
             continue;
-        lPOLY_COLLECTOR c;
-        c.start();
-        for (const CollectedObject::Edge& e : o.edges) {
-            c.add_point(e.from);
-            if (e.is_arc)
-                c.add_arc(e.arc, (e.arc.quadrants & ARC_FROM_CCW) ? 1 : 0);
-            else
-                c.add_point(e.to);
-        }
         lPOLY p;
-        if (c.make_polygon(p))
+        if (region_polygon(o, p))
             out.push_back(std::make_unique<lPOLYGROUP>(p));
     }
     return out;

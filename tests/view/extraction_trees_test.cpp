@@ -3,6 +3,7 @@
 // tree's nodes.
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
+#include "support/boolean_engine_guard.h"
 #include "support/foundation_units_scope.h"
 #include "view/extraction_trees.h"
 
@@ -37,6 +38,7 @@ Collected collect(const EXTRACTION_NODE* node, int& total) {
 
 class ExtractionTrees : public ::testing::Test {
 protected:
+    EngineGuard engine_;
     UnitsScope units{1000, k_unit_mil};
 };
 

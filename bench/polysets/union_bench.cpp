@@ -1,0 +1,157 @@
+// The union of a whole copper layer: the regions, flashes and draws of the largest copper layer
+// of the shared test data (gerbv's hellboard front layer) as polygon groups (regions with their
+// arcs; flashes as circles and boxes; a draw as a rotated rectangle between two circles), united
+// by regroup_chain on the strip path, and the same outlines chorded (0.05 unit) for Clipper's
+// non-zero union. The goal is no more time than Clipper: the counter time_vs_clipper is our time
+// over Clipper's (below 1 meets it); groups and result_groups count the input and the output.
+
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/shape_outlines.h"
+#include "gerber_nc_import/GerberReader.h"
+#include "gerber_nc_import/IMPORT_TRANSFORM.h"
+#include "polyops/set_operations.h"
+#include "polysets/regroup_chain.h"
+#include "tests/support/clipper_paths.h"
+#include "tests/support/foundation_units_scope.h"
+#include "tests/support/gerber_collecting_sink.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string board_path() {
+    const std::string path =
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard/hellboard.front.gbr";
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fclose(f);
+    } else {
+        std::fprintf(stderr, "missing test file %s\n", path.c_str());
+        std::abort();
+    }
+    return path;
+}
+
+lPOLYGROUP* region_group(const CollectedObject& o) {
+    lPOLY p;
+    return region_polygon(o, p) ? new lPOLYGROUP(p) : nullptr;
+}
+
+void push(lPOLYGROUP_CHAIN& chain, const lPOLY& p) {
+    if (!p.is_degenerate())
+        chain.push_front(new lPOLYGROUP(p));
+}
+
+// The flash of a round or rectangular aperture; other shapes are left out.
+void push_flash(lPOLYGROUP_CHAIN& chain, lPOINT at, const ReaderAperture& ap) {
+    if (ap.shape == k_shape_circle && ap.x > 1)
+        push(chain, lPOLY(at.x, at.y, ap.x));
+    else if ((ap.shape == k_shape_square || ap.shape == k_shape_rectangle) && ap.x > 1)
+        push(chain, lPOLY(lRECT(at.x - ap.x / 2, at.y - ap.y / 2, at.x + ap.x - ap.x / 2,
+                                at.y + ap.y - ap.y / 2)));
+}
+
+// A draw of a round aperture: the rotated rectangle between the ends and a circle at each end.
+void push_draw(lPOLYGROUP_CHAIN& chain, lPOINT p1, lPOINT p2, const ReaderAperture& ap) {
+    if (ap.shape != k_shape_circle || ap.x <= 1)
+        return;
+    push(chain, lPOLY(p1.x, p1.y, ap.x));
+    if (p1 == p2)
+        return;
+    push(chain, lPOLY(p2.x, p2.y, ap.x));
+    ROTATED_RECT r;
+    r.cx = int32_t((int64_t(p1.x) + p2.x) / 2);
+    r.cy = int32_t((int64_t(p1.y) + p2.y) / 2);
+    r.w = int32_t(std::lround(std::hypot(double(p2.x) - p1.x, double(p2.y) - p1.y)));
+    r.h = ap.x;
+    r.angle = std::atan2(double(p2.y) - p1.y, double(p2.x) - p1.x);
+    push(chain, lPOLY(r));
+}
+
+const lPOLYGROUP_CHAIN& layer() {
+    static const lPOLYGROUP_CHAIN chain = [] {
+        UnitsScope units(1000, 0);
+        CollectingSink sink;
+        IMPORT_OPTIONS options;
+        init_gerber_options(options, true);
+        g_import_transform = IMPORT_TRANSFORM{};
+        const std::string path = board_path();
+        READER_FILE file;
+        file.path = path.c_str();
+        GerberReader reader(sink, options, file);
+        if (!reader.ReadGerber()) {
+            std::fprintf(stderr, "cannot read %s\n", path.c_str());
+            std::abort();
+        }
+        lPOLYGROUP_CHAIN out;
+        for (const CollectedObject& o : sink.objects) {
+            const auto ap = sink.apertures.find(o.dcode);
+            if (o.kind == 3 && !o.edges.empty()) {
+                if (lPOLYGROUP* g = region_group(o))
+                    out.push_front(g);
+            } else if (o.kind == 0 && ap != sink.apertures.end()) {
+                push_flash(out, o.p1, ap->second);
+            } else if (o.kind == 1 && ap != sink.apertures.end()) {
+                push_draw(out, o.p1, o.p2, ap->second);
+            }
+        }
+        return out;
+    }();
+    return chain;
+}
+
+double clipper_union_seconds(const lPOLYGROUP_CHAIN& chain, int runs) {
+    const ClipperLib::Paths paths = clipper_paths(chain.head);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) {
+        ClipperLib::Clipper c;
+        c.AddPaths(paths, ClipperLib::ptSubject, true);
+        ClipperLib::Paths out;
+        c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        benchmark::DoNotOptimize(out);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+void BM_UniteCopperLayer(benchmark::State& state) {
+    install_boolean_engine();
+    const lPOLYGROUP_CHAIN& source = layer();
+    int result_groups = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lPOLYGROUP_CHAIN chain(source);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        regroup_chain(chain, true);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        result_groups = chain.count();
+    }
+    const double ours = seconds / double(state.iterations());
+    state.counters["groups"] = source.count();
+    state.counters["result_groups"] = result_groups;
+    state.counters["time_vs_clipper"] = ours / clipper_union_seconds(source, 3);
+}
+BENCHMARK(BM_UniteCopperLayer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ClipperCopperLayer(benchmark::State& state) {
+    const lPOLYGROUP_CHAIN& source = layer();
+    const ClipperLib::Paths paths = clipper_paths(source.head);
+    for (auto _ : state) {
+        ClipperLib::Clipper c;
+        c.AddPaths(paths, ClipperLib::ptSubject, true);
+        ClipperLib::Paths out;
+        c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["groups"] = source.count();
+}
+BENCHMARK(BM_ClipperCopperLayer)->Unit(benchmark::kMillisecond);
+
+} // namespace
