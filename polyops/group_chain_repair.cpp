@@ -39,6 +39,33 @@ lPOLYGROUP_CHAIN subtract_chain(const lPOLYGROUP_CHAIN& from, lPOLYGROUP_CHAIN& 
     return out;
 }
 
+// Groups whose outline encloses nothing (degenerate) hold no area; an arc and its chord do.
+void remove_degenerate_groups(lPOLYGROUP_CHAIN& chain) {
+    chain.remove_if_fn([](lPOLYGROUP* g) {
+        const lPOLY* o = g->outline();
+        return !o || o->count < 2 || o->is_degenerate();
+    });
+}
+
+// The clean-up rounds move vertices by a unit here and there, which can leave a hole crossing
+// its outline by that much, or a ring passing one vertex twice: such a group is settled by the
+// engine's even-odd self-clean.
+void settle_remaining_crossings(lPOLYGROUP_CHAIN& chain) {
+    lPOLYGROUP_CHAIN out;
+    while (lPOLYGROUP* g = chain.pop_front()) {
+        std::unique_ptr<lPOLYGROUP> group(g);
+        if (!group->has_crossings(false)) {
+            out.push_front(group.release());
+            continue;
+        }
+        lPOLYGROUP_CHAIN settled(combine_groups(group.get(), nullptr, SET_UNION));
+        out.splice_front(settled.head);
+        settled.head = nullptr;
+    }
+    remove_degenerate_groups(out);
+    chain = std::move(out);
+}
+
 } // namespace
 
 bool is_invalid_group(const lPOLYGROUP& group) {
@@ -249,6 +276,7 @@ bool repair_group_chain(lPOLYGROUP_CHAIN& chain, uint32_t tolerance, uint8_t spl
             repair_groups(work, 1, 0, split_first, tolerance);
         work.remove_empty();
     }
+    settle_remaining_crossings(work);
     chain = std::move(work);
     return true;
 }

@@ -372,9 +372,15 @@ lPOLYGROUP_CHAIN clean_up_group(const lPOLYGROUP& group) {
     // two points: the engine's union of the groups takes such a group apart into valid ones.
     result.orient(true);
     lPOLYGROUP_CHAIN united(combine_groups(result.head, nullptr, SET_CLEAN_OUTLINE));
-    if (holes.is_empty())
-        return united;
-    holes.orient(true);
-    lPOLYGROUP_CHAIN cut(combine_groups(holes.head, nullptr, SET_UNION));
-    return lPOLYGROUP_CHAIN(combine_groups(united.head, cut.head, SET_DIFFERENCE));
+    if (!holes.is_empty()) {
+        holes.orient(true);
+        lPOLYGROUP_CHAIN cut(combine_groups(holes.head, nullptr, SET_UNION));
+        united = lPOLYGROUP_CHAIN(combine_groups(united.head, cut.head, SET_DIFFERENCE));
+    }
+    // Groups whose outline encloses nothing hold no area.
+    united.remove_if_fn([](lPOLYGROUP* g) {
+        const lPOLY* o = g->outline();
+        return !o || o->count < 2 || o->is_degenerate();
+    });
+    return united;
 }

@@ -196,8 +196,9 @@ TEST(RepairGroupChain, FaultAtEachStepLeavesTheInputUntouched) {
 }
 
 // Random self-crossing rings (corners in any order around a centre, some edges half circles),
-// some with a hole crossing the outline and another hole: the repair and the clean-up give
-// groups that GEOS accepts and that cover the even-odd area of the input's rings.
+// some with a self-crossing hole that crosses the outline: the repair and the clean-up give
+// groups that GEOS accepts and that cover the outline's rings even-odd minus the holes' rings
+// even-odd (Clipper's difference of the two, both even-odd).
 class RandomRepair : public GeosTestEnv {};
 
 lPOLY random_crossing_ring(std::mt19937_64& rng, int64_t scale, lPOINT centre) {
@@ -231,7 +232,7 @@ lPOLY random_crossing_ring(std::mt19937_64& rng, int64_t scale, lPOINT centre) {
 
 std::string validity_failure(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain) {
     for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
-        if (!g->polygons || g->polygons->count < 3)
+        if (!g->polygons || g->polygons->count < 2 || g->polygons->is_degenerate())
             return "empty group";
         GEOSGeometry* p = geos_polygon(ctx, *g);
         const bool ok = GEOSisValid_r(ctx, p) == 1;
@@ -251,8 +252,9 @@ std::string validity_failure(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& ch
 double union_area(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain) {
     GEOSGeometry* g = geos_chain(ctx, chain.head);
     GEOSGeometry* u = GEOSUnaryUnion_r(ctx, g);
-    double a = 0;
-    GEOSArea_r(ctx, u, &a);
+    double a = -1;
+    if (u)
+        GEOSArea_r(ctx, u, &a);
     GEOSGeom_destroy_r(ctx, u);
     GEOSGeom_destroy_r(ctx, g);
     return a;
@@ -276,21 +278,34 @@ TEST_F(RandomRepair, AgreesWithGeosAndClipperEvenOdd) {
         }
         with_arcs += outline.has_arcs() ? 1 : 0;
         ++cases;
-        const double clip =
-            std::fabs(clipper_area(input.head, nullptr, SET_UNION, ClipperLib::pftEvenOdd));
-        const double tol = 2e-4 * clip + 0.71 * chain_perimeter(input.head) + 500.0;
+        // The outline's rings even-odd, minus the holes' rings even-odd.
+        lPOLYGROUP outline_only(*input.head->outline());
+        lPOLYGROUP holes_only;
+        holes_only.polygons = copy_poly_chain(input.head->holes());
+        const double clip = std::fabs(clipper_area(
+            &outline_only, holes_only.polygons ? &holes_only : nullptr, SET_DIFFERENCE,
+            ClipperLib::pftEvenOdd));
+        // The repair's clean-up rounds take out needle spikes, notches and short edges (up to 10
+        // units) as well.
+        const double tol = 3e-3 * clip + 0.71 * chain_perimeter(input.head) + 500.0;
         for (int which = 0; which < 2; ++which) {
             std::string why;
             try {
                 lPOLYGROUP_CHAIN out;
                 if (which == 0) {
                     out = input;
-                    repair_group_chain(out, 10, 0);
+                    // A hole lying wholly outside a simple outline crosses nothing: no repair.
+                    if (!repair_group_chain(out, 10, 0)) {
+                        EXPECT_FALSE(input.has_crossings(false)) << n;
+                        continue;
+                    }
                 } else {
                     out = clean_up_group(*input.head);
                 }
                 why = validity_failure(ctx, out);
                 const double ours = union_area(ctx, out);
+                if (why.empty() && ours < 0)
+                    why = "GEOS cannot unite the groups";
                 const double sum = std::fabs(out.area());
                 if (why.empty() && std::fabs(ours - clip) > tol + 0.71 * chain_perimeter(out.head))
                     why = "area " + std::to_string(ours) + " clipper " + std::to_string(clip);
