@@ -77,7 +77,8 @@ void QT1P<lPOLY_EDGE>::insert_record(const EDGE_AT_POINT& record) {
     }
     NODE* node = root_.get();
     lRECT box = header_.bounds;
-    for (int level = 0; level < header_.depth && (box.xmin < box.xmax || box.ymin < box.ymax); ++level) {
+    for (int level = 0; level < header_.depth && (box.xmin < box.xmax || box.ymin < box.ymax);
+         ++level) {
         const int q = quadrant_of_point_in_rect(record.key.x, record.key.y, box);
         box = quadrant_box_of_rect(box, q);
         if (!node->children)
@@ -256,8 +257,8 @@ double signed_turn_angle(lPOINT v, lPOINT d) {
     return -double(uint32_t(a - b)) * 360.0 / full;
 }
 
-CONNECTED_lPOLY_EDGES_TREE::CONNECTED_lPOLY_EDGES_TREE(const EDGE_CHAIN& chain,
-                                                       uint32_t tolerance_, uint8_t repair_)
+CONNECTED_lPOLY_EDGES_TREE::CONNECTED_lPOLY_EDGES_TREE(const EDGE_CHAIN& chain, uint32_t tolerance_,
+                                                       uint8_t repair_)
     : repair(repair_), tolerance(tolerance_), saved_(g_connected_tree) {
     lRECT bounds = lRECT::empty();
     for (const lPOLY_EDGE& e : chain.edges)
@@ -275,15 +276,30 @@ CONNECTED_lPOLY_EDGES_TREE::~CONNECTED_lPOLY_EDGES_TREE() {
 void CONNECTED_lPOLY_EDGES_TREE::add_path(const std::list<EDGE_AT_POINT>& path,
                                           EDGE_CHAIN& out) const {
     // A path record was entered at its key: it runs from the key to its other end. A gap
-    // marker is a straight jump to its key, which the writer closes as a gap.
+    // marker is a straight jump to its key; the ring closes with a straight jump to the start.
+    lPOINT pen = start_point;
+    auto jump_to = [&](lPOINT p) {
+        if (p != pen) {
+            lPOLY_EDGE jump;
+            jump.start = pen;
+            jump.end = p;
+            out.push_back(jump);
+        }
+        pen = p;
+    };
     for (const EDGE_AT_POINT& r : path) {
-        if (r.edge.flags & EDGE_GAP_MARKER)
+        if (r.edge.flags & EDGE_GAP_MARKER) {
+            jump_to(r.key);
             continue;
+        }
+        jump_to(r.key);
         lPOLY_EDGE e = r.edge;
         if (e.start_point() != r.key)
             e.reverse();
         out.push_back(e);
+        pen = e.end_point();
     }
+    jump_to(start_point);
 }
 
 namespace {
@@ -297,8 +313,7 @@ bool straight_overlap(const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
 
 } // namespace
 
-bool CONNECTED_lPOLY_EDGES_TREE::trace_next(uint32_t& gap_bound, int mode,
-                                            std::list<lPOLY*>& out) {
+bool CONNECTED_lPOLY_EDGES_TREE::trace_next(uint32_t& gap_bound, int mode, std::list<lPOLY*>& out) {
     const EDGE_AT_POINT* first = first_record([](const EDGE_AT_POINT&) { return true; });
     if (!first)
         return false;
@@ -332,15 +347,15 @@ bool CONNECTED_lPOLY_EDGES_TREE::trace_next(uint32_t& gap_bound, int mode,
                 if (c.size() > 1) {
                     const lPOINT travel = p - e.key;
                     g_trace_direction = travel;
-                    std::stable_sort(c.begin(), c.end(),
-                                     [&](const EDGE_AT_POINT& a, const EDGE_AT_POINT& b) {
-                                         const double ta = signed_turn_angle(travel, a.other_end() - a.key);
-                                         const double tb = signed_turn_angle(travel, b.other_end() - b.key);
-                                         if (ta != tb)
-                                             return ta < tb;
-                                         return rounded_distance(a.key, a.other_end()) <
-                                                rounded_distance(b.key, b.other_end());
-                                     });
+                    std::stable_sort(
+                        c.begin(), c.end(), [&](const EDGE_AT_POINT& a, const EDGE_AT_POINT& b) {
+                            const double ta = signed_turn_angle(travel, a.other_end() - a.key);
+                            const double tb = signed_turn_angle(travel, b.other_end() - b.key);
+                            if (ta != tb)
+                                return ta < tb;
+                            return rounded_distance(a.key, a.other_end()) <
+                                   rounded_distance(b.key, b.other_end());
+                        });
                 }
                 const EDGE_AT_POINT chosen = c.back();
                 if (!(e.edge.flags & EDGE_GAP_MARKER) && straight_overlap(e.edge, chosen.edge)) {
@@ -388,9 +403,12 @@ bool CONNECTED_lPOLY_EDGES_TREE::trace_next(uint32_t& gap_bound, int mode,
                     break;
                 }
             }
-            // Backtrack.
-            if (d < best_gap) {
-                best_gap = d;
+            // Backtrack. Only the trace's farthest point is a real open end (the points
+            // backtracking passes are not); with nothing left in the tree, the trace's own
+            // start is the far side of its gap.
+            const uint32_t gap = std::min(d, rounded_distance(p, start_point));
+            if (path.size() == longest && gap < best_gap) {
+                best_gap = gap;
                 best_point = p;
             }
             const EDGE_AT_POINT popped = path.back();

@@ -33,7 +33,8 @@ int overlap_pieces(const END_PTS& a, const END_PTS& b, std::vector<END_PTS>& pie
     if (cross(a.p1, a.p2, b.p1) != 0 || cross(a.p1, a.p2, b.p2) != 0)
         return -1;
     END_PTS first = ordered(a), second = ordered(b);
-    if (point_less(second.p1, first.p1) || (second.p1 == first.p1 && point_less(second.p2, first.p2)))
+    if (point_less(second.p1, first.p1) ||
+        (second.p1 == first.p1 && point_less(second.p2, first.p2)))
         std::swap(first, second);
     // On one line, ordered along it: the second must start before the first ends.
     if (!point_less(second.p1, first.p2))

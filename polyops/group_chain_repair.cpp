@@ -184,8 +184,7 @@ void untangle_outline(lPOLYGROUP_CHAIN& chain, uint8_t split_first, uint32_t tol
     chain = std::move(result);
 }
 
-lPOLYGROUP_CHAIN untangle_group(const lPOLYGROUP& group, uint8_t split_first,
-                                uint32_t tolerance) {
+lPOLYGROUP_CHAIN untangle_group(const lPOLYGROUP& group, uint8_t split_first, uint32_t tolerance) {
     POLY_OP_SCOPE scope;
     lPOLYGROUP copy(group);
     lPOLY* holes = copy.detach_holes();

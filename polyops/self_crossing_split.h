@@ -12,9 +12,9 @@
 // polyops/group_polygons.h and the Boolean engine (polyops/set_operations.h).
 //
 // These are free functions taking the polygon or group first (not members of the geometry
-// records, whose headers nearly every file includes). Inputs are only read unless a function says otherwise; a
-// failure (KRV_EXCEPTION for a malformed vertex array, std::runtime_error from the Boolean
-// engine, std::bad_alloc) leaves the input as it was. Process-wide state: the end snap
+// records, whose headers nearly every file includes). Inputs are only read unless a function says
+// otherwise; a failure (KRV_EXCEPTION for a malformed vertex array, std::runtime_error from the
+// Boolean engine, std::bad_alloc) leaves the input as it was. Process-wide state: the end snap
 // tolerance of the edge intersection is 0.65 during a split and restored afterwards, also when
 // an exception passes. User-interface thread only.
 

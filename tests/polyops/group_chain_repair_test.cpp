@@ -88,8 +88,7 @@ TEST_P(RepairTable, GivesValidGroupsOfTheSameArea) {
     EXPECT_TRUE(repair_group_chain(chain, 10, c.split_first));
     const lPOLYGROUP_CHAIN input = one_group(ring_of_points(c.outline), holes);
     const double area =
-        c.area >= 0 ? c.area
-                    : clipper_area(input.head, nullptr, SET_UNION, ClipperLib::pftEvenOdd);
+        c.area >= 0 ? c.area : clipper_area(input.head, nullptr, SET_UNION, ClipperLib::pftEvenOdd);
     if (c.groups >= 0)
         EXPECT_EQ(chain.count(), c.groups);
     EXPECT_NEAR(chain.area(), area, 0.002 * area + 50);
@@ -127,16 +126,28 @@ INSTANTIATE_TEST_SUITE_P(
                     1000000 - 280000 + 40000},
         // The outline wound twice round: the inner loop is a hole (even-odd).
         REPAIR_CASE{"DoubleWinding",
-                    {{0, 0}, {1000, 0}, {1000, 1000}, {200, 1000}, {200, 200}, {800, 200},
-                     {800, 800}, {0, 800}},
+                    {{0, 0},
+                     {1000, 0},
+                     {1000, 1000},
+                     {200, 1000},
+                     {200, 200},
+                     {800, 200},
+                     {800, 800},
+                     {0, 800}},
                     {},
                     0,
                     -1,
                     -1},
         // A spike that runs out through the outline's edge and back.
         REPAIR_CASE{"Spike",
-                    {{0, 0}, {1000, 0}, {1000, 1000}, {500, 1000}, {500, 1500}, {510, 1500},
-                     {510, 1000}, {0, 1000}},
+                    {{0, 0},
+                     {1000, 0},
+                     {1000, 1000},
+                     {500, 1000},
+                     {500, 1500},
+                     {510, 1500},
+                     {510, 1000},
+                     {0, 1000}},
                     {},
                     0,
                     -1,
@@ -152,9 +163,14 @@ TEST(RepairGroupChain, OutlineCollapsingWhileCleanedDisappears) {
 
 TEST(RepairGroupChain, TouchingLoopsComeApart) {
     // Two squares touching at one corner, walked as one ring through the shared corner.
-    lPOLYGROUP_CHAIN chain = one_group(
-        ring_of_points({{0, 0}, {1000, 0}, {1000, 1000}, {2000, 1000}, {2000, 2000},
-                        {1000, 2000}, {1000, 1000}, {0, 1000}}));
+    lPOLYGROUP_CHAIN chain = one_group(ring_of_points({{0, 0},
+                                                       {1000, 0},
+                                                       {1000, 1000},
+                                                       {2000, 1000},
+                                                       {2000, 2000},
+                                                       {1000, 2000},
+                                                       {1000, 1000},
+                                                       {0, 1000}}));
     EXPECT_TRUE(repair_group_chain(chain, 10, 0));
     EXPECT_EQ(chain.count(), 2);
     EXPECT_NEAR(chain.area(), 2000000, 100);
@@ -282,9 +298,9 @@ TEST_F(RandomRepair, AgreesWithGeosAndClipperEvenOdd) {
         lPOLYGROUP outline_only(*input.head->outline());
         lPOLYGROUP holes_only;
         holes_only.polygons = copy_poly_chain(input.head->holes());
-        const double clip = std::fabs(clipper_area(
-            &outline_only, holes_only.polygons ? &holes_only : nullptr, SET_DIFFERENCE,
-            ClipperLib::pftEvenOdd));
+        const double clip =
+            std::fabs(clipper_area(&outline_only, holes_only.polygons ? &holes_only : nullptr,
+                                   SET_DIFFERENCE, ClipperLib::pftEvenOdd));
         // The repair's clean-up rounds take out needle spikes, notches and short edges (up to 10
         // units) as well.
         const double tol = 3e-3 * clip + 0.71 * chain_perimeter(input.head) + 500.0;
@@ -317,8 +333,8 @@ TEST_F(RandomRepair, AgreesWithGeosAndClipperEvenOdd) {
             }
             if (!why.empty()) {
                 ++failures;
-                ADD_FAILURE() << "case " << n << (which ? " clean_up_group: " : " repair: ")
-                              << why << "\n " << words_of(input);
+                ADD_FAILURE() << "case " << n << (which ? " clean_up_group: " : " repair: ") << why
+                              << "\n " << words_of(input);
             }
         }
     }

@@ -52,8 +52,7 @@ struct GROUP_CASE {
     double area;
 };
 
-class GroupPolygons : public FoundationTestEnv,
-                      public ::testing::WithParamInterface<GROUP_CASE> {};
+class GroupPolygons : public FoundationTestEnv, public ::testing::WithParamInterface<GROUP_CASE> {};
 
 TEST_P(GroupPolygons, SortsIntoOutlinesWithHoles) {
     const GROUP_CASE& c = GetParam();
@@ -74,8 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GROUP_CASE{"TwoDisjointSquares", 1, {{0, 0, 100}, {200, 0, 100}}, {0, 0}, 20000},
         GROUP_CASE{"SquareInSquare", 1, {{0, 0, 1000}, {100, 100, 200}}, {1}, 960000},
-        GROUP_CASE{"IslandInHole", 1, {{0, 0, 1000}, {100, 100, 500}, {200, 200, 100}},
-                   {0, 1}, 1000000 - 250000 + 10000},
+        GROUP_CASE{"IslandInHole",
+                   1,
+                   {{0, 0, 1000}, {100, 100, 500}, {200, 200, 100}},
+                   {0, 1},
+                   1000000 - 250000 + 10000},
         // Touching the outline's edge from inside: a hole with the touching test, not with
         // the strict one (there it stays an outline, and the two overlap).
         GROUP_CASE{"TouchingHoleMode1", 1, {{0, 0, 1000}, {0, 100, 200}}, {1}, 960000},
@@ -84,18 +86,29 @@ INSTANTIATE_TEST_SUITE_P(
         // Each contains the other: the first level finds no outline, so both are outlines.
         GROUP_CASE{"IdenticalSquares", 1, {{0, 0, 100}, {0, 0, 100}}, {0, 0}, 20000},
         // Mode 1: of two crossing holes the one visited first becomes an outline.
-        GROUP_CASE{"CrossingHolesMode1", 1, {{0, 0, 1000}, {100, 100, 300}, {300, 300, 300}},
-                   {0, 1}, 1000000},
+        GROUP_CASE{"CrossingHolesMode1",
+                   1,
+                   {{0, 0, 1000}, {100, 100, 300}, {300, 300, 300}},
+                   {0, 1},
+                   1000000},
         // Mode 3: merged into one hole (their union).
-        GROUP_CASE{"OverlappingHolesMode3", 3, {{0, 0, 1000}, {100, 100, 300}, {300, 300, 300}},
-                   {1}, 1000000 - 170000},
+        GROUP_CASE{"OverlappingHolesMode3",
+                   3,
+                   {{0, 0, 1000}, {100, 100, 300}, {300, 300, 300}},
+                   {1},
+                   1000000 - 170000},
         // Mode 5: the overlap of the two holes is material again.
-        GROUP_CASE{"OverlappingHolesMode5", 5, {{0, 0, 1000}, {100, 100, 300}, {300, 300, 300}},
-                   {0, 1}, 1000000 - 170000 + 10000},
+        GROUP_CASE{"OverlappingHolesMode5",
+                   5,
+                   {{0, 0, 1000}, {100, 100, 300}, {300, 300, 300}},
+                   {0, 1},
+                   1000000 - 170000 + 10000},
         // An island inside merged holes stays a group of its own in modes 3 and 4 as well.
-        GROUP_CASE{"IslandInMergedHolesMode3", 3,
+        GROUP_CASE{"IslandInMergedHolesMode3",
+                   3,
                    {{0, 0, 1000}, {100, 100, 300}, {300, 300, 300}, {150, 150, 50}},
-                   {0, 1}, 1000000 - 170000 + 2500}),
+                   {0, 1},
+                   1000000 - 170000 + 2500}),
     [](const ::testing::TestParamInfo<GROUP_CASE>& info) { return info.param.name; });
 
 // Mode 0: a polygon crossing a larger one and lying more than half inside it is its hole.
