@@ -10,6 +10,7 @@
 #include "polyops/self_crossing_split.h"
 #include "support/geometry_lpoly_words.h"
 #include "support/geos_polygons.h"
+#include "support/random_crossing_rings.h"
 #include "support/set_operation_oracles.h"
 
 #include "polyops/set_operations.h"
@@ -216,35 +217,6 @@ TEST(RepairGroupChain, FaultAtEachStepLeavesTheInputUntouched) {
 // groups that GEOS accepts and that cover the outline's rings even-odd minus the holes' rings
 // even-odd (Clipper's difference of the two, both even-odd).
 class RandomRepair : public GeosTestEnv {};
-
-lPOLY random_crossing_ring(std::mt19937_64& rng, int64_t scale, lPOINT centre) {
-    auto uniform = [&](int64_t lo, int64_t hi) {
-        return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
-    };
-    const int corners = int(uniform(4, 9));
-    lPOLY_COLLECTOR collector;
-    collector.start();
-    lPOINT last;
-    for (int k = 0; k < corners; ++k) {
-        const lPOINT p{int32_t(centre.x + uniform(-scale, scale)),
-                       int32_t(centre.y + uniform(-scale, scale))};
-        const lPOINT d = p - last;
-        if (k > 0 && k % 2 == 0 && uniform(0, 1) == 1 && d.x % 2 == 0 && d.y % 2 == 0 &&
-            p != last) {
-            const lPOINT mid{last.x + d.x / 2, last.y + d.y / 2};
-            lPOLY_EDGE arc;
-            arc.set_arc_3_points(last, mid + lPOINT{-d.y / 2, d.x / 2}, p);
-            collector.add_edge(arc);
-        } else {
-            collector.add_point(p);
-        }
-        last = p;
-    }
-    lPOLY ring;
-    collector.get(ring);
-    ring.recount();
-    return ring;
-}
 
 std::string validity_failure(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain) {
     for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
