@@ -19,6 +19,7 @@
 #include "layers_dcodes/layer_data_ops.h"
 #include "layers_dcodes/layer_files.h"
 #include "layers_dcodes/layer_reorganise.h"
+#include "layers_dcodes/polarity_layers.h"
 #include "layers_dcodes/ui/CLayerBarMenu.h"
 #include "layers_dcodes/ui/CLayersToolbar.h"
 #include "layers_dcodes/ui/CSetupLayers.h"
@@ -26,6 +27,8 @@
 
 #include <QApplication>
 #include <QDialog>
+
+#include <utility>
 
 namespace {
 
@@ -279,6 +282,64 @@ const SIMPLE_ROW k_document_rows[] = {
      }},
 };
 
+// Edit > Paint And Scratch.
+void register_polarity_commands(CommandRouter& router) {
+    const auto after = [] {
+        layers_rearranged();
+        g_db_services.mark_data_changed();
+    };
+    router.add(
+        CommandRouter::Document, 33418,
+        [after] {
+            run_guarded([] { separate_one_layer(current_layer()); });
+            after();
+        },
+        [](CCmdUI& ui) {
+            const int l = current_layer();
+            const int n = has_current_layer() ? layer_switch_count(l) : 0;
+            CString text;
+            if (n > 0)
+                text.Format("&Separate Layer %d Into %d-%d", l, l, l + n);
+            else if (has_current_layer() && layer_starts_with_scratch(l))
+                text.Format("&Extract Inner Scratch In Layer %d", l);
+            ui.Enable(!text.IsEmpty());
+            if (!text.IsEmpty())
+                ui.SetText(text.GetString());
+        });
+    router.add(
+        CommandRouter::Document, 33424,
+        [after] {
+            run_guarded([] { separate_all_layers(); });
+            after();
+        },
+        [](CCmdUI& ui) { ui.Enable(any_layer_needs_separation()); });
+    router.add(
+        CommandRouter::Document, 33420,
+        [after] {
+            run_guarded([] { combine_at_layer(current_layer()); });
+            after();
+        },
+        [](CCmdUI& ui) {
+            int inactive = 0;
+            const LAYER_RANGE run =
+                has_current_layer() ? board_layer_run(current_layer(), &inactive) : LAYER_RANGE{};
+            const bool ok = !run.empty() && run.last > run.first;
+            ui.Enable(ok);
+            if (ok) {
+                CString text;
+                text.Format("&Combine Layers %d-%d", run.first, run.last);
+                ui.SetText(text.GetString());
+            }
+        });
+    router.add(
+        CommandRouter::Document, 33422,
+        [after] {
+            run_guarded([] { combine_all_board_layers(); });
+            after();
+        },
+        [](CCmdUI& ui) { ui.Enable(has_combinable_layers()); });
+}
+
 } // namespace
 
 void register_layer_bar_commands(CommandRouter& router, std::function<CString()> profile_key) {
@@ -293,8 +354,12 @@ void register_layer_bar_commands(CommandRouter& router, std::function<CString()>
     router.add(
         CommandRouter::Document, 33639, [] { g_layer_bar_shortcuts = !g_layer_bar_shortcuts; },
         [](CCmdUI& ui) { ui.SetCheck(g_layer_bar_shortcuts); });
-    // The bar's Combine By Board Number is the Edit menu's.
-    router.add(CommandRouter::Document, 33775, [] { post_frame_command(33774); });
+    // The bar's entries that are the Edit menu's commands.
+    for (const auto& [bar, edit] :
+         {std::pair{33775u, 33774u}, std::pair{33414u, 33418u}, std::pair{33415u, 33420u},
+          std::pair{33425u, 33424u}, std::pair{33426u, 33422u}})
+        router.add(CommandRouter::Document, bar, [edit = edit] { post_frame_command(edit); });
+    register_polarity_commands(router);
 
     CLayersToolbar::context_menu() = [&router](int layer, QPoint global) {
         CLayerBarMenu::Commands commands;

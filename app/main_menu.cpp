@@ -78,6 +78,14 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 33110, "&Pads Only", "Delete the pads of the current layer"},
     {K::Item, 33220, "Pol&ygons Only", "Delete the polygons of the current layer"},
     {K::End, 0, nullptr},
+    {K::Popup, 0, "&Paint And Scratch"},
+    {K::Item, 33418, "&Separate Current Layer",
+     "Separate paint elements and scratch elements into individual layers"},
+    {K::Item, 33424, "Separate &All",
+     "Separate scratch elements out of all combined polarity layers"},
+    {K::Item, 33420, "&Combine Layers", "Combine all layers in range into one layer"},
+    {K::Item, 33422, "Combine A&ll", "Combine multiple layers in a board layer"},
+    {K::End, 0, nullptr},
     {K::Popup, 0, "Layers &Stackup"},
     {K::Item, 33774, "&Combine By Board Number",
      "Combine the active layers of each board layer into the first of them"},
@@ -94,7 +102,8 @@ const MENU_ITEM k_main_menu[] = {
     {K::Separator, 0, nullptr},
     {K::Item, 33413, "Co&mpact", "Close the gaps of empty layers between loaded layers"},
     {K::Item, 33227, "&Order Layers By B Layer", "Order the layers by their board layer numbers"},
-    {K::Item, 33141, "Re&number Board Layers", "Every layer's board layer number becomes its number"},
+    {K::Item, 33141, "Re&number Board Layers",
+     "Every layer's board layer number becomes its number"},
     {K::Item, 33808, "&Guess Layer Types From Name", "Type every named layer from its file name"},
     {K::Item, 33783, "Store Layer &Names To File...", "Write the layer names to a text file"},
     {K::Item, 33784, "&Load Layer Names From File...", "Read the layer names from a text file"},
@@ -266,7 +275,8 @@ const MENU_ITEM k_main_menu[] = {
     {K::End, 0, nullptr},
 
     {K::Popup, 0, "&Setup"},
-    {K::Item, 32784, "&Layers...\tF10", "The Layers Table: names, types, colours and states of all layers"},
+    {K::Item, 32784, "&Layers...\tF10",
+     "The Layers Table: names, types, colours and states of all layers"},
     {K::Popup, 0, "La&yer"},
     {K::Item, 33466, "&Color...", "Choose the colour of the current layer and edit the palette"},
     {K::End, 0, nullptr},
@@ -388,8 +398,8 @@ struct KEY_NAME {
 
 // Key names of the item texts that the window system's key sequences spell otherwise.
 constexpr KEY_NAME k_key_names[] = {
-    {"Equal", "="}, {"Minus", "-"}, {"PgUp", "PgUp"}, {"PgDn", "PgDown"}, {"Delete", "Del"},
-    {"Zero", "0"},
+    {"Equal", "="},     {"Minus", "-"},    {"PgUp", "PgUp"},
+    {"PgDn", "PgDown"}, {"Delete", "Del"}, {"Zero", "0"},
 };
 
 constexpr unsigned k_main_buttons[] = {57600, 57601, 57603, 57607, 57635, 57634,

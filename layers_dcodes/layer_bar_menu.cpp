@@ -13,6 +13,7 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "layers_dcodes/layer_bar_rows.h"
+#include "layers_dcodes/polarity_layers.h"
 
 namespace {
 
@@ -118,6 +119,23 @@ LAYER_BAR_MENU_STATE layer_bar_menu_state(int layer, bool is_move_tool_active) {
     items[33658].enabled = d.is_via();
     items[33413].enabled = any_gap_below_highest();
     items[33639].checked = g_layer_bar_shortcuts;
+
+    // Paint And Scratch.
+    const int switches = layer_switch_count(layer);
+    const bool starts_scratch = layer_starts_with_scratch(layer);
+    if (switches > 0)
+        items[33414].text.Format("&Separate Layer %d Into %d-%d", layer, layer, layer + switches);
+    else if (starts_scratch)
+        items[33414].text = "&Extract Inner Scratch";
+    items[33414].enabled = switches > 0 || starts_scratch;
+    int inactive = 0;
+    const LAYER_RANGE run = board_layer_run(layer, &inactive);
+    items[33415].enabled = !run.empty() && run.last > run.first;
+    if (items[33415].enabled)
+        items[33415].text.Format("&Combine Layers %d-%d", run.first, run.last);
+    items[33425].enabled = any_layer_needs_separation();
+    items[33426].enabled = has_combinable_layers();
+    items[33419].enabled = starts_scratch;
     items[34029].checked = g_stay_visible_layers.contains(layer);
     return state;
 }

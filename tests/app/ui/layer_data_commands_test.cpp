@@ -12,6 +12,7 @@
 #include "layers_dcodes/COLOR_SCHEME.h"
 #include "layers_dcodes/layer_bar_rows.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "layers_dcodes/polarity_layers.h"
 #include "layers_dcodes/ui/CLayerBarMenu.h"
 #include "layers_dcodes/ui/CLayerColor.h"
 #include "layers_dcodes/ui/CLayersToolbar.h"
@@ -903,6 +904,72 @@ TEST_F(LayerDataCommandsTest, LayersTableMenuOrdersAndCompactsTheRowsLayers) {
     trigger(32784);
     g_modal_driver = nullptr;
     EXPECT_TRUE(opened);
+}
+
+TEST_F(LayerBarTest, PaintAndScratchSeparateAndCombineFromTheMenusUndoToTheSavedJob) {
+    const std::string file = folder.file("6_vbat.gbr");
+    fs::copy(QUILLON_TESTDATA_DIR "/gerbv/example/polarity/6_vbat.gbr", file);
+    start({file});
+    if (HasFatalFailure())
+        return;
+    set_undo_memory_limit(k_undo_memory_ceiling);
+    clear_undo();
+    const int switches = layer_switch_count(1);
+    ASSERT_GT(switches, 0) << "the file changes polarity";
+    g_db_services.set_current_layer(1);
+    const JOB_IMAGE image = keep_job();
+
+    // The bar's menu names the separation.
+    right_click(1);
+    CLayerBarMenu* menu = open_bar_menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->action(33414)->text().toStdString(),
+              "&Separate Layer 1 Into 1-" + std::to_string(1 + switches));
+    EXPECT_TRUE(menu->popup_menu("&Paint And Scratch")->menuAction()->isEnabled());
+    choose(menu, 33414);
+    for (int l = 1; l <= 1 + switches; ++l)
+        EXPECT_EQ(layer_switch_count(l), 0) << l;
+    EXPECT_TRUE(layer_has_data(1 + switches));
+    expect_counts_true();
+
+    // Combined again from the Edit menu: one layer of the same parts.
+    g_db_services.set_current_layer(1);
+    frame()->update_menu_states();
+    EXPECT_EQ(frame()->action(33420)->text().toStdString(),
+              "&Combine Layers 1-" + std::to_string(1 + switches));
+    trigger(33420);
+    EXPECT_FALSE(layer_has_data(2));
+    EXPECT_EQ(layer_switch_count(1), switches);
+    ASSERT_EQ(g_undo.nodes.size(), 2u) << "one step each";
+    // Undo of the combine gives the separated layers back, undo of the separation the file.
+    trigger(57643);
+    EXPECT_TRUE(layer_has_data(1 + switches));
+    expect_undo_gives_back(image);
+}
+
+TEST_F(LayerDataCommandsTest, CombineAllAndSeparateAllOnTheBoardUndo) {
+    open_board();
+    if (HasFatalFailure())
+        return;
+    name_unnamed_layers();
+    const int highest = highest_layer_in_use();
+    // The first two loaded layers on one board layer, the others on their own.
+    std::vector<int> loaded;
+    for (int l = 1; l <= highest; ++l) {
+        layer_desc(l).bnum = static_cast<uint8_t>(l);
+        if (layer_has_data(l))
+            loaded.push_back(l);
+    }
+    ASSERT_GE(loaded.size(), 2u);
+    ASSERT_EQ(loaded[1], loaded[0] + 1) << "neighbours";
+    layer_desc(loaded[1]).bnum = layer_desc(loaded[0]).bnum;
+    layer_desc(loaded[1]).state = layer_desc(loaded[0]).state;
+    clear_undo();
+    const JOB_IMAGE image = keep_job();
+    trigger(33422);
+    EXPECT_EQ(highest_layer_in_use(), highest - 1);
+    expect_counts_true();
+    expect_undo_gives_back(image);
 }
 
 } // namespace
