@@ -33,6 +33,21 @@ std::vector<CString> trimmed_lines(const std::string& text) {
     return lines;
 }
 
+// The checked entries of a file: false when it cannot be read (reported); a bad line throws
+// with its text before anything is applied.
+template <class ENTRY>
+bool read_checked(const char* path, const char* what,
+                  bool (*parse)(const std::string&, std::vector<ENTRY>&, CString&),
+                  std::vector<ENTRY>& entries) {
+    std::string text;
+    if (!read_limited_input_file(path, k_max_file_bytes, what, text))
+        return false;
+    CString error;
+    if (!parse(text, entries, error))
+        throw_error("%s", error.GetString());
+    return true;
+}
+
 bool write_text(const char* path, const CString& text) {
     if (!write_file_atomically(path, text.GetString(), static_cast<size_t>(text.GetLength()))) {
         report_file_write_error(path);
@@ -82,13 +97,9 @@ bool parse_layer_names(const std::string& text, std::vector<std::pair<int, CStri
 }
 
 bool load_layer_names_file(const char* path) {
-    std::string text;
-    if (!read_limited_input_file(path, k_max_file_bytes, "layer names file", text))
-        return false;
     std::vector<std::pair<int, CString>> names;
-    CString error;
-    if (!parse_layer_names(text, names, error))
-        throw_error("%s", error.GetString());
+    if (!read_checked(path, "layer names file", parse_layer_names, names))
+        return false;
     for (const auto& [layer, name] : names)
         if (rename_layer(layer, name.GetString()))
             refresh_layer_row(layer);
@@ -154,13 +165,9 @@ bool parse_type_map(const std::string& text, std::vector<std::pair<int, int>>& e
 }
 
 bool load_type_map_file(const char* path) {
-    std::string text;
-    if (!read_limited_input_file(path, k_max_file_bytes, "layer type map file", text))
-        return false;
     std::vector<std::pair<int, int>> entries;
-    CString error;
-    if (!parse_type_map(text, entries, error))
-        throw_error("%s", error.GetString());
+    if (!read_checked(path, "layer type map file", parse_type_map, entries))
+        return false;
     auto map = g_app_settings.get(settings_field::default_layer_colours);
     for (const auto& [type, colour] : entries)
         map[static_cast<size_t>(type)] = static_cast<uint8_t>(colour);

@@ -48,9 +48,7 @@ protected:
         ASSERT_TRUE(undo_last_step());
         EXPECT_EQ(job_signature(), job);
         EXPECT_EQ(layer_table(), layers);
-        for (int l = 1; l <= 255; ++l)
-            ASSERT_EQ(g_layer_element_counts[l].total(), layer_kind_counts_both(l, false).total())
-                << "layer " << l;
+        expect_layer_counts_match_recount();
     }
     // The newest box, else the status line.
     std::string last_text() const {
