@@ -1,6 +1,7 @@
 #include "app/layer_bar_commands.h"
 
 #include "app/dialogs/file_prompts.h"
+#include "app/dialogs/numeric_dialogs.h"
 #include "app/dialogs/picker_dialogs.h"
 #include "app/dialogs/text_dialogs.h"
 #include "app/frame_requests.h"
@@ -18,6 +19,7 @@
 #include "layers_dcodes/layer_bar_rows.h"
 #include "layers_dcodes/layer_data_ops.h"
 #include "layers_dcodes/layer_files.h"
+#include "layers_dcodes/layer_moves.h"
 #include "layers_dcodes/layer_reorganise.h"
 #include "layers_dcodes/polarity_layers.h"
 #include "layers_dcodes/ui/CLayerBarMenu.h"
@@ -282,6 +284,38 @@ const SIMPLE_ROW k_document_rows[] = {
      }},
 };
 
+// Edit > Move Layers XY Position > Move By Displacement: the layers (at first every loaded
+// layer), then the displacement.
+void move_layers_by_displacement() {
+    LAYER_CHOOSER_BASE loaded;
+    for (int l = 1; l <= 255; ++l)
+        loaded.set(l, layer_has_data(l));
+    CString text = loaded.to_text();
+    const auto parse = [](const CString& entry, LAYER_CHOOSER_BASE* set) {
+        init_from_text(*set, entry.GetString());
+        set->set(0, false);
+        return set->count() > 0;
+    };
+    CTextDialog layers("Move Layers", "&Layer(s):", &text, [&](CString entry) {
+        LAYER_CHOOSER_BASE set;
+        return parse(entry, &set);
+    });
+    if (run_modal(layers) != QDialog::Accepted)
+        return;
+    lPOINT displacement(0, 0);
+    CDialogXY xy("Move Layers", &displacement, 3);
+    if (run_modal(xy) != QDialog::Accepted)
+        return;
+    if (displacement.x == 0 && displacement.y == 0) {
+        report_error(86);
+        return;
+    }
+    LAYER_CHOOSER_BASE set;
+    parse(text, &set);
+    move_layers_by(displacement.x, displacement.y, set);
+    redraw();
+}
+
 // Edit > Paint And Scratch.
 void register_polarity_commands(CommandRouter& router) {
     const auto after = [] {
@@ -360,6 +394,7 @@ void register_layer_bar_commands(CommandRouter& router, std::function<CString()>
           std::pair{33425u, 33424u}, std::pair{33426u, 33422u}})
         router.add(CommandRouter::Document, bar, [edit = edit] { post_frame_command(edit); });
     register_polarity_commands(router);
+    router.add(CommandRouter::Document, 33101, [] { run_guarded(move_layers_by_displacement); });
 
     CLayersToolbar::context_menu() = [&router](int layer, QPoint global) {
         CLayerBarMenu::Commands commands;

@@ -3,8 +3,10 @@
 // opened again.
 #include "real_app_env.h"
 
+#include "app/dialogs/numeric_dialogs.h"
 #include "database/DCODE_TABLE.h"
 #include "database/layer_names.h"
+#include "database/layer_operations.h"
 #include "database/layer_sets.h"
 #include "database/layer_types.h"
 #include "database/selection_moves.h"
@@ -970,6 +972,71 @@ TEST_F(LayerDataCommandsTest, CombineAllAndSeparateAllOnTheBoardUndo) {
     EXPECT_EQ(highest_layer_in_use(), highest - 1);
     expect_counts_true();
     expect_undo_gives_back(image);
+}
+
+TEST_F(LayerDataCommandsTest, MoveLayersByDisplacementMovesTheChosenLayersAndUndoes) {
+    open_board();
+    if (HasFatalFailure())
+        return;
+    name_unnamed_layers();
+    const int moved = layer_holding(-1);
+    const int kept = [&] {
+        for (int l = moved + 1; l <= 255; ++l)
+            if (layer_has_data(l))
+                return l;
+        return 0;
+    }();
+    ASSERT_GT(kept, 0);
+    const lRECT before_moved = extent_all_tables(false, false, true, moved);
+    const lRECT before_kept = extent_all_tables(false, false, true, kept);
+    clear_undo();
+    const JOB_IMAGE image = keep_job();
+
+    lPOINT typed;
+    int dialogs = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        ++dialogs;
+        if (auto* xy = qobject_cast<CDialogXY*>(&dialog)) {
+            xy->x_edit()->setText("13");
+            xy->y_edit()->setText("-7");
+        } else {
+            EXPECT_EQ(dialog.windowTitle().toStdString(), "Move Layers");
+            dialog.findChild<QLineEdit*>()->setText(QString::number(moved));
+        }
+        dialog.accept();
+    };
+    trigger(33101);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(dialogs, 2);
+    const lRECT after_moved = extent_all_tables(false, false, true, moved);
+    typed = lPOINT(after_moved.xmin - before_moved.xmin, after_moved.ymin - before_moved.ymin);
+    EXPECT_GT(typed.x, 0);
+    EXPECT_LT(typed.y, 0);
+    EXPECT_EQ(typed.x, -typed.y * 13 / 7) << "13 and -7 of one unit";
+    EXPECT_EQ(after_moved.xmax - before_moved.xmax, typed.x);
+    const lRECT after_kept = extent_all_tables(false, false, true, kept);
+    EXPECT_EQ(after_kept.xmin, before_kept.xmin) << "a layer not named stays";
+    expect_undo_gives_back(image);
+    EXPECT_EQ(extent_all_tables(false, false, true, moved).xmin, before_moved.xmin);
+}
+
+TEST_F(LayerDataCommandsTest, MoveLayersByZeroIsRefused) {
+    open_board();
+    if (HasFatalFailure())
+        return;
+    const auto before = layer_dcode_signature();
+    g_modal_driver = [&](QDialog& dialog) {
+        if (auto* xy = qobject_cast<CDialogXY*>(&dialog)) {
+            xy->x_edit()->setText("0");
+            xy->y_edit()->setText("0");
+        }
+        dialog.accept();
+    };
+    trigger(33101);
+    g_modal_driver = nullptr;
+    EXPECT_NE(g_last_error_text.Find("Move by 0"), -1) << g_last_error_text.GetString();
+    EXPECT_EQ(layer_dcode_signature(), before);
+    EXPECT_FALSE(undo_available());
 }
 
 } // namespace
