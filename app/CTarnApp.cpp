@@ -20,6 +20,7 @@
 #include "app/import_commands.h"
 #include "app/job_file_association.h"
 #include "app/job_saving.h"
+#include "app/layer_bar_commands.h"
 #include "app/layer_data_commands.h"
 #include "app/render_shell_hooks.h"
 #include "export/ui/bmp_print_ui.h"
@@ -414,5 +415,8 @@ void CTarnApp::register_document_commands() {
         });
     register_bmp_print_commands(router_);
     register_layer_data_commands(router_);
+    register_layer_bar_commands(router_, [this] {
+        return main_frame() ? main_frame()->profile_key() : CString();
+    });
     register_edit_commands(router_);
 }

@@ -5,6 +5,7 @@
 #include "app/dialogs/text_dialogs.h"
 #include "app/modal_dialogs.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
 #include "database/db_services.h"
 #include "database/layer_sets.h"
 #include "foundation/APP_SETTINGS.h"
@@ -13,6 +14,7 @@
 #include "foundation/messages.h"
 #include "layers_dcodes/COLOR_SCHEME.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "layers_dcodes/layer_files.h"
 #include "layers_dcodes/ui/CLayerColor.h"
 
 #include <QDialog>
@@ -145,6 +147,28 @@ void restore_colours_file() {
     show_info("Current color settings %s:\n'%s'", "restored from", path.GetString());
 }
 
+// Every layer with data takes the colour of its type from the type-to-colour map.
+int set_colours_by_layer_type() {
+    int changed = 0;
+    for (int l = 1; l <= 255; ++l)
+        if (layer_has_data(l) &&
+            set_layer_colour(l, default_type_colour(LAYER_DESCRIPTORS[l].type)))
+            ++changed;
+    return changed;
+}
+
+void save_type_map() {
+    CString path;
+    if (browse_for_text_file(path, "Color Index Map File", false))
+        save_type_map_file(path.GetString());
+}
+
+void restore_type_map() {
+    CString path;
+    if (browse_for_text_file(path, "Color Index Map File", true))
+        load_type_map_file(path.GetString());
+}
+
 struct MOVE_ROW {
     unsigned id;
     int mode;
@@ -203,18 +227,44 @@ void register_layer_data_commands(CommandRouter& router) {
     router.add(
         CommandRouter::Document, 33466, [] { edit_layer_colour(); },
         [](CCmdUI& ui) { ui.Enable(current_layer() >= 1 && current_layer() <= 255); });
-    router.add(CommandRouter::Document, 33554, [] {
+    router.add(
+        CommandRouter::Document, 32923, [] { edit_layer_colour(); },
+        [](CCmdUI& ui) { ui.Enable(current_layer() >= 1 && current_layer() <= 255); });
+    const auto differs_from = [](int preset) {
+        return !COLOR_SCHEME(COLOR_SCHEME::CURRENT).same_as(COLOR_SCHEME(preset), true);
+    };
+    router.add(
+        CommandRouter::Document, 33552,
+        [] {
+            COLOR_SCHEME(COLOR_SCHEME::CURRENT).apply(COLOR_SCHEME::APPLY_DEFAULT);
+            show_info("Current color settings saved as default");
+        },
+        [differs_from](CCmdUI& ui) { ui.Enable(differs_from(COLOR_SCHEME::DEFAULT)); });
+    router.add(
+        CommandRouter::Document, 33553,
+        [] {
+            if (COLOR_SCHEME(COLOR_SCHEME::DEFAULT).apply(COLOR_SCHEME::APPLY_CURRENT))
+                colours_changed();
+        },
+        [differs_from](CCmdUI& ui) { ui.Enable(differs_from(COLOR_SCHEME::DEFAULT)); });
+    router.add(
+        CommandRouter::Document, 33554,
+        [] {
+            run_guarded([] {
+                COLOR_SCHEME(COLOR_SCHEME::BUILT_IN).apply(COLOR_SCHEME::APPLY_DEFAULT);
+                if (COLOR_SCHEME(COLOR_SCHEME::DEFAULT).apply(COLOR_SCHEME::APPLY_CURRENT))
+                    colours_changed();
+            });
+        },
+        [differs_from](CCmdUI& ui) { ui.Enable(differs_from(COLOR_SCHEME::BUILT_IN)); });
+    router.add(CommandRouter::Document, 33968, [] {
         run_guarded([] {
-            // The factory layer pattern also becomes the layers' default colours.
-            const COLOR_SCHEME factory(COLOR_SCHEME::BUILT_IN);
-            std::array<uint8_t, 256> defaults;
-            std::copy(std::begin(factory.layer_map), std::end(factory.layer_map), defaults.begin());
-            defaults[0] = g_app_settings.get(settings_field::layer_colours)[0];
-            g_app_settings.set(settings_field::layer_colours, defaults);
-            if (factory.apply(COLOR_SCHEME::APPLY_CURRENT))
+            if (set_colours_by_layer_type())
                 colours_changed();
         });
     });
+    router.add(CommandRouter::Document, 33970, [] { run_guarded(save_type_map); });
+    router.add(CommandRouter::Document, 33972, [] { run_guarded(restore_type_map); });
     router.add(CommandRouter::Document, 33600, [] { run_guarded(save_colours_file); });
     router.add(CommandRouter::Document, 33601, [] { run_guarded(restore_colours_file); });
 }

@@ -78,6 +78,17 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 33110, "&Pads Only", "Delete the pads of the current layer"},
     {K::Item, 33220, "Pol&ygons Only", "Delete the polygons of the current layer"},
     {K::End, 0, nullptr},
+    {K::Popup, 0, "Move &Layers XY Position"},
+    {K::Item, 33101, "Move By &Displacement...", "Move layers by a typed displacement"},
+    {K::End, 0, nullptr},
+    {K::Popup, 0, "&Paint And Scratch"},
+    {K::Item, 33418, "&Separate Current Layer",
+     "Separate paint elements and scratch elements into individual layers"},
+    {K::Item, 33424, "Separate &All",
+     "Separate scratch elements out of all combined polarity layers"},
+    {K::Item, 33420, "&Combine Layers", "Combine all layers in range into one layer"},
+    {K::Item, 33422, "Combine A&ll", "Combine multiple layers in a board layer"},
+    {K::End, 0, nullptr},
     {K::Popup, 0, "Layers &Stackup"},
     {K::Item, 33774, "&Combine By Board Number",
      "Combine the active layers of each board layer into the first of them"},
@@ -91,6 +102,14 @@ const MENU_ITEM k_main_menu[] = {
      "Move the run of loaded layers from the current layer one layer down in number"},
     {K::Item, 33412, "Move Layers &Down",
      "Move the run of loaded layers from the current layer one layer up in number"},
+    {K::Separator, 0, nullptr},
+    {K::Item, 33413, "Co&mpact", "Close the gaps of empty layers between loaded layers"},
+    {K::Item, 33227, "&Order Layers By B Layer", "Order the layers by their board layer numbers"},
+    {K::Item, 33141, "Re&number Board Layers",
+     "Every layer's board layer number becomes its number"},
+    {K::Item, 33808, "&Guess Layer Types From Name", "Type every named layer from its file name"},
+    {K::Item, 33783, "Store Layer &Names To File...", "Write the layer names to a text file"},
+    {K::Item, 33784, "&Load Layer Names From File...", "Read the layer names from a text file"},
     {K::End, 0, nullptr},
     {K::End, 0, nullptr},
 
@@ -155,6 +174,10 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 33262, "Next &Board Layer\tCtrl+Shift+Equal"},
     {K::Item, 33263, "Previous Board La&yer\tCtrl+Shift+Backspace"},
     {K::Item, 33589, "Board #&0 Always Visible"},
+    {K::Popup, 0, "&Layer"},
+    {K::Item, 1261, "&All Layers Visible\tCtrl+Zero", "Make every layer visible"},
+    {K::Item, 1260, "&Toggle All\tShift+Zero", "Switch the visibility of every layer"},
+    {K::End, 0, nullptr},
     {K::Separator, 0, nullptr},
     {K::Popup, 0, "&Element"},
     {K::Item, 32806, "&Options...", "Element display options"},
@@ -255,14 +278,24 @@ const MENU_ITEM k_main_menu[] = {
     {K::End, 0, nullptr},
 
     {K::Popup, 0, "&Setup"},
+    {K::Item, 32784, "&Layers...\tF10",
+     "The Layers Table: names, types, colours and states of all layers"},
     {K::Popup, 0, "La&yer"},
     {K::Item, 33466, "&Color...", "Choose the colour of the current layer and edit the palette"},
     {K::End, 0, nullptr},
     {K::Popup, 0, "Layer Colo&rs"},
+    {K::Item, 33552, "&Save As Default", "The current colours become the default colours"},
+    {K::Item, 33553, "&Restore From Default", "The default colours become the current colours"},
     {K::Item, 33554, "Restore From &Factory Settings",
      "Give the palette and every layer the built-in colours"},
     {K::Item, 33600, "Save &To File...", "Write the current colours to a colours setup file"},
     {K::Item, 33601, "Restore From F&ile...", "Read the colours from a colours setup file"},
+    {K::Separator, 0, nullptr},
+    {K::Item, 33968, "Set by Layer T&ype", "Every loaded layer takes the colour of its type"},
+    {K::Item, 33970, "Sa&ve Layer Type Map to File...",
+     "Write the colour of each layer type to a file"},
+    {K::Item, 33972, "Restore Layer Type &Map from File...",
+     "Read the colour of each layer type from a file"},
     {K::End, 0, nullptr},
     {K::Popup, 0, "&Frame"},
     {K::Item, 33360, "&Visible"},
@@ -368,7 +401,8 @@ struct KEY_NAME {
 
 // Key names of the item texts that the window system's key sequences spell otherwise.
 constexpr KEY_NAME k_key_names[] = {
-    {"Equal", "="}, {"Minus", "-"}, {"PgUp", "PgUp"}, {"PgDn", "PgDown"}, {"Delete", "Del"},
+    {"Equal", "="},     {"Minus", "-"},    {"PgUp", "PgUp"},
+    {"PgDn", "PgDown"}, {"Delete", "Del"}, {"Zero", "0"},
 };
 
 constexpr unsigned k_main_buttons[] = {57600, 57601, 57603, 57607, 57635, 57634,
@@ -533,5 +567,5 @@ bool is_typing_key(const std::string& key) {
         name = name.substr(6);
     if (name.size() == 1)
         return (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9');
-    return name == "Minus" || name == "Equal" || name == "Space";
+    return name == "Minus" || name == "Equal" || name == "Space" || name == "Zero";
 }

@@ -71,6 +71,15 @@ void undo_record_dcode(int number);
 // One complete step around a change of the current element.
 void run_undoable_edit(const std::function<void()>& fn);
 
+// One undo step (undo_step(true) .. undo_step(false)) closed on every path.
+class UndoStepScope {
+public:
+    UndoStepScope() { undo_step(true); }
+    ~UndoStepScope() { undo_step(false); }
+    UndoStepScope(const UndoStepScope&) = delete;
+    UndoStepScope& operator=(const UndoStepScope&) = delete;
+};
+
 // Undo is off (limit 0) for the guard's lifetime.
 class UndoOffScope {
 public:

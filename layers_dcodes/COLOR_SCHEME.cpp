@@ -112,6 +112,18 @@ COLOR_SCHEME::COLOR_SCHEME(int preset) {
             for (int l = 1; l <= 255; ++l)
                 layer_map[l] = k_factory_layer_pattern[l % 8];
         break;
+    case DEFAULT:
+    case DEFAULT_PALETTE_ONLY: {
+        const DEFAULT_PALETTE saved = g_app_settings.get(settings_field::default_palette);
+        for (int i = 0; i < 17; ++i)
+            colours[i] = saved.saved ? saved.colours[i] : k_factory[i];
+        if (preset == DEFAULT) {
+            const auto indexes = g_app_settings.get(settings_field::layer_colours);
+            for (int l = 1; l <= 255; ++l)
+                layer_map[l] = indexes[static_cast<size_t>(l)];
+        }
+        break;
+    }
     case CURRENT:
     case CURRENT_PALETTE:
         for (int i = 0; i < 16; ++i)
@@ -128,6 +140,21 @@ COLOR_SCHEME::COLOR_SCHEME(int preset) {
 }
 
 bool COLOR_SCHEME::apply(int part) const {
+    if (part == APPLY_DEFAULT || part == APPLY_DEFAULT_PALETTE) {
+        DEFAULT_PALETTE saved{};
+        for (int i = 0; i < 17; ++i)
+            saved.colours[i] = colours[i];
+        saved.saved = 1;
+        g_app_settings.set(settings_field::default_palette, saved);
+        if (part == APPLY_DEFAULT) {
+            auto indexes = g_app_settings.get(settings_field::layer_colours);
+            // Entry 0 is no layer's: it keeps what the settings hold there.
+            for (int l = 1; l <= 255; ++l)
+                indexes[static_cast<size_t>(l)] = layer_map[l];
+            g_app_settings.set(settings_field::layer_colours, indexes);
+        }
+        return false;
+    }
     if (part != APPLY_CURRENT && part != APPLY_CURRENT_PALETTE)
         return false;
     bool changed = false;
@@ -146,6 +173,17 @@ bool COLOR_SCHEME::apply(int part) const {
         g_unselected_gray = colours[16];
     }
     return changed || palette;
+}
+
+bool COLOR_SCHEME::same_as(const COLOR_SCHEME& other, bool layers) const {
+    for (int i = 0; i < 17; ++i)
+        if (colours[i] != other.colours[i])
+            return false;
+    if (layers)
+        for (int l = 1; l <= 255; ++l)
+            if (layer_map[l] != other.layer_map[l])
+                return false;
+    return true;
 }
 
 CString COLOR_SCHEME::rgb_line(int index) const {

@@ -13,13 +13,36 @@
 // scheme's status byte (layer map entry 0) at 16, and the caller applies nothing then.
 // User-interface thread only.
 
+#include "foundation/APP_SETTINGS.h"
 #include "platform/CString.h"
 
 #include <cstdint>
 
+// The default palette of the settings: the seventeen colours and whether they were ever saved
+// (a settings file that never saved them takes the built-in palette as its default).
+struct DEFAULT_PALETTE {
+    uint32_t colours[17];
+    uint32_t saved;
+};
+namespace settings_field {
+inline constexpr Setting<DEFAULT_PALETTE> default_palette{3152};
+} // namespace settings_field
+
 struct COLOR_SCHEME {
-    enum { BUILT_IN = 0, CURRENT = 2, BUILT_IN_PALETTE = 3, CURRENT_PALETTE = 5 };
-    enum { APPLY_CURRENT = 2, APPLY_CURRENT_PALETTE = 5 };
+    enum {
+        BUILT_IN = 0,
+        DEFAULT = 1,
+        CURRENT = 2,
+        BUILT_IN_PALETTE = 3,
+        DEFAULT_PALETTE_ONLY = 4,
+        CURRENT_PALETTE = 5
+    };
+    enum {
+        APPLY_DEFAULT = 1,
+        APPLY_CURRENT = 2,
+        APPLY_DEFAULT_PALETTE = 4,
+        APPLY_CURRENT_PALETTE = 5
+    };
     static constexpr uint8_t k_load_failed = 16;
 
     uint32_t colours[17] = {};
@@ -28,9 +51,13 @@ struct COLOR_SCHEME {
     // Nothing filled for an unknown preset; presets 3 and 5 fill only the colours.
     explicit COLOR_SCHEME(int preset);
 
-    // Part 2: the layer map into the layers' colour indexes, then part 5: the colours into the
-    // display palette and the unselected grey. True when anything changed.
+    // Part 1: the layer map becomes the default layer indexes and the colours the default
+    // palette; part 4: the colours only (both answer false). Part 2: the layer map into the
+    // layers' colour indexes, then part 5: the colours into the display palette and the
+    // unselected grey (true when anything changed).
     bool apply(int part) const;
+    // Whether the colours (and, with layers, the layer map 1 to 255) equal the other's.
+    bool same_as(const COLOR_SCHEME& other, bool layers) const;
     // Reads a colours setup file on top of the current colours; ok() tells the result.
     void load(const char* path);
     bool ok() const { return layer_map[0] == 0; }

@@ -14,6 +14,7 @@
 #include "foundation/messages.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -23,14 +24,6 @@ namespace {
 bool is_layer_number(int layer) {
     return layer >= 1 && layer <= 255;
 }
-
-// One undo step around an operation, closed on every path.
-struct UNDO_STEP_SCOPE {
-    UNDO_STEP_SCOPE() { undo_step(true); }
-    ~UNDO_STEP_SCOPE() { undo_step(false); }
-    UNDO_STEP_SCOPE(const UNDO_STEP_SCOPE&) = delete;
-    UNDO_STEP_SCOPE& operator=(const UNDO_STEP_SCOPE&) = delete;
-};
 
 void data_changed() {
     g_db_services.mark_data_changed();
@@ -248,7 +241,7 @@ bool MoveLayerData(int mode, int source, const LAYER_CHOOSER_BASE& destination, 
         return false;
     if (make_visible(source) | make_visible(target))
         g_view_dirty = 1;
-    UNDO_STEP_SCOPE step;
+    UndoStepScope step;
     if (mode == LAYER_SWAP) {
         if (!swap_and_keep_colours(source, target))
             return false;
@@ -321,7 +314,7 @@ bool move_loaded_block(int layer, int delta) {
                 return false;
     }
     {
-        UNDO_STEP_SCOPE step;
+        UndoStepScope step;
         undo_record_layer_descriptors();
         if (!shift_layer_block(layer, last, delta))
             return false;
@@ -334,7 +327,7 @@ bool move_loaded_block(int layer, int delta) {
 
 int DeleteLayerData(const LAYER_CHOOSER_BASE& set, int kind, bool keep_name, bool report) {
     BUSY_GUARD busy(1);
-    UNDO_STEP_SCOPE step;
+    UndoStepScope step;
     int n = 0;
     set.for_each([&](int layer) {
         if (!is_layer_number(layer))
@@ -407,7 +400,7 @@ int combine_layers_into_first(const LAYER_CHOOSER_BASE& set) {
         return 0;
     // All or nothing: every layer is checked before the first one moves.
     check_combinable(set);
-    UNDO_STEP_SCOPE step;
+    UndoStepScope step;
     return combine_checked(set);
 }
 
@@ -442,7 +435,7 @@ int combine_by_board_layer() {
         check_combinable(group);
     {
         BUSY_GUARD busy(1);
-        UNDO_STEP_SCOPE step;
+        UndoStepScope step;
         for (const LAYER_CHOOSER_BASE& group : groups)
             combine_checked(group);
     }
@@ -465,6 +458,7 @@ bool set_layer_colour(int layer, int colour) {
     if (is_layer_active_with_data(layer))
         g_view_dirty = 1;
     data_changed();
+    refresh_layer_row(layer);
     return true;
 }
 
@@ -476,8 +470,33 @@ bool rename_layer(int layer, const char* name) {
         return false;
     d.set_name(name);
     data_changed();
+    refresh_layer_row(layer);
     return true;
 }
+
+namespace {
+
+// A layer joining the board layer of the layer below whose parts would start with scratch
+// (its first part even) is renumbered down one, so that it draws the same inside the stack: its
+// Scratch bit flips and it takes the Negative bit of the layer below. With staged, the parts go
+// through the pending tables with undo images (the caller commits inside its undo step).
+void normalise_against_below(int layer, int board_layer, bool staged) {
+    LYDESC& d = LAYER_DESCRIPTORS[layer];
+    const int low = smallest_first_sublayer(layer);
+    if (layer <= 1 || LAYER_DESCRIPTORS[layer - 1].bnum != board_layer || low == 0 || (low & 1))
+        return;
+    for (int t = 0; t < 2; ++t) {
+        if (staged)
+            stage_layer(t, layer, layer, -1);
+        else
+            ELEMENT_TABLES[t].layers[layer].renumber_sublayers(-1);
+    }
+    d.state ^= LAYER_SCRATCH;
+    d.state = static_cast<uint8_t>((d.state & ~LAYER_NEGATIVE) |
+                                   (LAYER_DESCRIPTORS[layer - 1].state & LAYER_NEGATIVE));
+}
+
+} // namespace
 
 bool set_board_layer(int layer, int board_layer) {
     if (!is_layer_number(layer) || board_layer < 0 || board_layer > 255)
@@ -486,17 +505,82 @@ bool set_board_layer(int layer, int board_layer) {
     if (d.bnum == board_layer)
         return false;
     d.bnum = static_cast<uint8_t>(board_layer);
-    if (layer > 1 && LAYER_DESCRIPTORS[layer - 1].bnum == board_layer &&
-        (smallest_first_sublayer(layer) & 1) == 0 && smallest_first_sublayer(layer) != 0) {
-        for (int t = 0; t < 2; ++t)
-            ELEMENT_TABLES[t].layers[layer].renumber_sublayers(-1);
-        d.state ^= LAYER_SCRATCH;
-        d.state = static_cast<uint8_t>((d.state & ~LAYER_NEGATIVE) |
-                                       (LAYER_DESCRIPTORS[layer - 1].state & LAYER_NEGATIVE));
+    normalise_against_below(layer, board_layer, false);
+    g_view_dirty = 1;
+    data_changed();
+    refresh_layer_row(layer);
+    return true;
+}
+
+int renumber_board_layers() {
+    int changed = 0;
+    {
+        UndoStepScope step;
+        for (int l = 255; l >= 1; --l) {
+            if (LAYER_DESCRIPTORS[l].bnum == l)
+                continue;
+            if (changed++ == 0)
+                undo_record_layer_descriptors();
+            LAYER_DESCRIPTORS[l].bnum = static_cast<uint8_t>(l);
+            normalise_against_below(l, l, true);
+            refresh_layer_row(l);
+        }
+        if (changed) {
+            refresh_highest_layers(15);
+            commit_pending_swapped(false, true, false);
+        }
+    }
+    if (changed) {
+        g_view_dirty = 1;
+        data_changed();
+    }
+    return changed;
+}
+
+int permute_layers(const std::array<uint8_t, 256>& new_of_old, const LAYER_CHOOSER_BASE& reset) {
+    std::vector<int> moved;
+    std::array<bool, 256> filled{};
+    for (int l = 1; l <= 255; ++l) {
+        const int to = new_of_old[static_cast<size_t>(l)];
+        if (to == 0 || to == l)
+            continue;
+        if (!is_layer_number(to) || filled[static_cast<size_t>(to)])
+            throw_error("Layer %d cannot move to layer %d", l, to);
+        filled[static_cast<size_t>(to)] = true;
+        moved.push_back(l);
+    }
+    // A destination that is not itself moved away must be empty, so that nothing is merged.
+    for (const int l : moved) {
+        const int to = new_of_old[static_cast<size_t>(l)];
+        const int away = new_of_old[static_cast<size_t>(to)];
+        if ((away == 0 || away == to) && layer_has_data(to))
+            throw_error("Layer %d cannot move to layer %d: it holds data", l, to);
+    }
+    if (moved.empty())
+        return 0;
+    {
+        UndoStepScope step;
+        undo_record_layer_descriptors();
+        std::vector<LYDESC> before(LAYER_DESCRIPTORS, LAYER_DESCRIPTORS + 256);
+        for (const int l : moved)
+            reset_layer_desc(l);
+        reset.for_each([&](int l) {
+            if (is_layer_number(l) && !layer_has_data(l))
+                reset_layer_desc(l);
+        });
+        for (const int l : moved) {
+            const int to = new_of_old[static_cast<size_t>(l)];
+            LAYER_DESCRIPTORS[to] = before[static_cast<size_t>(l)];
+            for (int t = 0; t < 2; ++t)
+                stage_layer(t, l, to, 0);
+        }
+        refresh_highest_layers(15);
+        commit_pending_swapped(false, true, false);
+        refresh_highest_layers(3);
     }
     g_view_dirty = 1;
     data_changed();
-    return true;
+    return static_cast<int>(moved.size());
 }
 
 bool change_layer_type(int layer, int type) {
@@ -504,6 +588,7 @@ bool change_layer_type(int layer, int type) {
         return false;
     set_layer_type(layer, type);
     data_changed();
+    refresh_layer_row(layer);
     return true;
 }
 
@@ -529,14 +614,15 @@ LAYER_UI_HOOKS g_layer_ui_hooks;
 void RefreshLayersUi() {
     if (g_layer_ui_hooks.refresh_layer_bar)
         g_layer_ui_hooks.refresh_layer_bar(false);
-    if (g_layer_ui_hooks.refresh_layer_row)
-        for (int l = 1; l <= 255; ++l)
-            g_layer_ui_hooks.refresh_layer_row(l);
+    for (int l = 1; l <= 255; ++l)
+        refresh_layer_row(l);
 }
 
 void refresh_layer_row(int layer) {
     if (g_layer_ui_hooks.refresh_layer_row)
         g_layer_ui_hooks.refresh_layer_row(layer);
+    if (g_layer_ui_hooks.refresh_table_row)
+        g_layer_ui_hooks.refresh_table_row(layer);
 }
 
 int set_layer_state_bits(const LAYER_CHOOSER_BASE& set, bool on, unsigned mask, bool refresh) {
@@ -657,7 +743,7 @@ bool move_layer_with_undo(int from, int to) {
         --to;
     {
         BUSY_GUARD busy(1);
-        UNDO_STEP_SCOPE step;
+        UndoStepScope step;
         const int32_t pair[2] = {from, to};
         undo_record_payload(k_undo_layer_drag, pair);
         move_layer(from, to);

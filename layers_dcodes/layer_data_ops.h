@@ -12,6 +12,9 @@
 
 #include "database/LAYER_CHOOSER_BASE.h"
 
+#include <array>
+#include <cstdint>
+
 enum LAYER_MOVE_MODE { LAYER_TRANSFER = 0, LAYER_REPLICATE = 1, LAYER_SWAP = 2 };
 
 // Element kinds of DeleteLayerData: pads, traces (arcs too), polygons, everything.
@@ -71,6 +74,19 @@ bool set_layer_colour(int layer, int colour); // below 1 wraps to 15, above 15 t
 bool rename_layer(int layer, const char* name);
 bool set_board_layer(int layer, int board_layer);
 bool change_layer_type(int layer, int type);
+// Every layer whose board layer number differs from its layer number gets its own number, from
+// layer 255 down, with set_board_layer's renumbering of a layer that would start with scratch
+// over the layer below. One undo step; returns the number of layers renumbered.
+int renumber_board_layers();
+
+// Moves every layer l with new_of_old[l] neither 0 nor l onto layer new_of_old[l]: its data of
+// tables 0 and 1, its counts and its whole descriptor; a layer left behind and not filled gets
+// the default descriptor, and so does every empty layer of reset that receives none. Throws
+// (nothing changed) when two layers go to one place or a layer goes onto a layer that holds data
+// and stays. One undo step that gives back elements, names and order; nothing is recorded when
+// no layer moves. Returns the number of layers moved.
+int permute_layers(const std::array<uint8_t, 256>& new_of_old,
+                   const LAYER_CHOOSER_BASE& reset = LAYER_CHOOSER_BASE());
 // -1 toggles, 0 hides all, 1 shows all layers 1 to 255; returns the number changed.
 int set_all_layers_visible(int mode);
 
@@ -102,8 +118,10 @@ struct LAYER_UI_HOOKS {
     // The layer bar's selection follows the current layer; when only_when_needed, nothing is
     // repainted unless the selection was not on it.
     void (*refresh_layer_bar)(bool only_when_needed) = nullptr;
-    // One layer's row of the layer bar and of an open layers table.
+    // One layer's row of the layer bar.
     void (*refresh_layer_row)(int layer) = nullptr;
+    // One layer's row of the open layers table.
+    void (*refresh_table_row)(int layer) = nullptr;
 };
 extern LAYER_UI_HOOKS g_layer_ui_hooks;
 // The layer bar and every row of the layers table.

@@ -8,6 +8,7 @@
 #include "database/EL_PROP.h"
 #include "database/PATH_ITEM.h"
 #include "database/aperture_services.h"
+#include "database/element_counts.h"
 #include "database/sr_blocks.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
@@ -139,6 +140,13 @@ protected:
         for (int l = 1; l <= 8; ++l)
             out.push_back(g_layer_element_counts[l].total());
         return out;
+    }
+
+    // Each layer's element counters agree with a recount of its elements.
+    static void expect_layer_counts_match_recount() {
+        for (int l = 1; l <= 255; ++l)
+            ASSERT_EQ(g_layer_element_counts[l].total(), layer_kind_counts_both(l, false).total())
+                << "layer " << l;
     }
 
     static void undo_all() {

@@ -1,0 +1,407 @@
+#include "app/layer_bar_commands.h"
+
+#include "app/dialogs/file_prompts.h"
+#include "app/dialogs/numeric_dialogs.h"
+#include "app/dialogs/picker_dialogs.h"
+#include "app/dialogs/text_dialogs.h"
+#include "app/frame_requests.h"
+#include "app/modal_dialogs.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/db_services.h"
+#include "database/element_counts.h"
+#include "database/layer_names.h"
+#include "database/layer_sets.h"
+#include "database/layer_types.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "layers_dcodes/layer_bar_menu.h"
+#include "layers_dcodes/layer_bar_rows.h"
+#include "layers_dcodes/layer_data_ops.h"
+#include "layers_dcodes/layer_files.h"
+#include "layers_dcodes/layer_moves.h"
+#include "layers_dcodes/layer_reorganise.h"
+#include "layers_dcodes/polarity_layers.h"
+#include "layers_dcodes/ui/CLayerBarMenu.h"
+#include "layers_dcodes/ui/CLayersToolbar.h"
+#include "layers_dcodes/ui/CSetupLayers.h"
+#include "view/selection_state.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <utility>
+
+namespace {
+
+int current_layer() {
+    return g_db_services.current_layer();
+}
+
+bool has_current_layer() {
+    const int l = current_layer();
+    return l >= 1 && l <= 255;
+}
+
+LAYER_CHOOSER_BASE current_set() {
+    return LAYER_CHOOSER_BASE::range_of(current_layer(), current_layer());
+}
+
+void redraw() {
+    g_db_services.redraw_view();
+}
+
+// What every reorganisation does after it changed layer numbers.
+void layers_rearranged() {
+    RefreshLayersUi();
+    redraw();
+}
+
+void toggle_bit(unsigned mask) {
+    if (!has_current_layer())
+        return;
+    const bool on = (LAYER_DESCRIPTORS[current_layer()].state & mask) == 0;
+    set_layer_state_bits(current_set(), on, mask, true);
+}
+
+// The help of the type picker: each type's abbreviation and meaning by group.
+constexpr const char* k_type_help =
+    "--- Signal ---\nSIG\tGeneric signal\nCPU\tCopper upper\nCPL\tCopper lower\n\n"
+    "--- Drill and PadMaster ---\nDRI\tMain drill layer (through)\nPTH\tPlated through holes\n"
+    "NTH\tNon plated through holes\nVIA\tGeneric via\nVID\tDrill via\nBLI\tBlind via\n"
+    "BUR\tBuried via\nPAD\tPadmaster\n\n"
+    "--- Mask ---\nSKU\tSilkscreen upper\nSKL\tSilkscreen lower\nMSU\tSoldermask upper\n"
+    "MSL\tSoldermask lower\nSPU\tSolderpaste upper\nSPL\tSolderpaste lower\n"
+    "\tSolderpaste layers are used for 'Additional Test Points' during netlist extract\n"
+    "STU\tStencil upper\nSTL\tStencil lower\n\n"
+    "--- Power and Ground ---\nPxx\tPlane layer (could be ground or power) xx=01...99\n"
+    "GDx\tGround x=1...5\nPWx\tPower x=1...5\n"
+    "\tFor the power and ground types one should use separate index varieties (x, xx)\n"
+    "\tonly when the layers contain different voltages,\n"
+    "\tbecause then the netlist extract code can report possible shortcuts\n\n"
+    "--- Routing ---\nROU\tGeneric rout\nRPE\tExternal rout, plated\n"
+    "RNE\tExternal rout, non plated\nRPI\tInternal rout, plated\n"
+    "RNI\tInternal rout, non plated\n\n"
+    "--- Components ---\nCMU\tComponent info upper\nCML\tComponent info lower\n\n"
+    "--- Miscellaneous ---\nBOL\tBoard outline\nOTH\tOther, undefined\n"
+    "NFL\tNon-functional layer. Ignored by netlist extract\nPLA\tPlating\nSCG\tScoring\n"
+    "BDU\tBack drill upper. Used in netlist extraction\n"
+    "BDL\tBack drill lower. Used in netlist extraction\n\n"
+    "--- Power and Ground Splits ---\nGSx\tGround split x=1...5\nPSx\tPower split x=1...5\n"
+    "\tThe split layer types are used only in vector netlist to demarcate splits\n"
+    "\tin the corresponding ground and power layers\n"
+    "\tThese are now obsolete as vector netlist is no longer supported";
+
+void pick_layer_type() {
+    const int layer = current_layer();
+    CString entries;
+    for (const unsigned char type : k_layer_type_list_order) {
+        if (!entries.IsEmpty())
+            entries += ", ";
+        entries += layer_type_abbrev(type);
+    }
+    CString caption;
+    caption.Format("Set Layer %d Type", layer);
+    CString chosen = layer_type_abbrev(LAYER_DESCRIPTORS[layer].type);
+    CComboBoxDlg dialog(caption.GetString(), entries, nullptr, &chosen, k_type_help);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    const int type = layer_type_from_abbrev(chosen.GetString());
+    if (type >= 0 && change_layer_type(layer, type)) {
+        refresh_layer_row(layer);
+        redraw();
+    }
+}
+
+void edit_layer_name() {
+    const int layer = current_layer();
+    CString name = LAYER_DESCRIPTORS[layer].name;
+    CTextDialog dialog("Set Layer Name", "&Name:", &name);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    if (rename_layer(layer, name.GetString()))
+        refresh_layer_row(layer);
+}
+
+void edit_board_layer() {
+    const int layer = current_layer();
+    CString entries;
+    for (int b = 0; b <= 255; ++b)
+        entries.AppendFormat(b ? ", %d" : "%d", b);
+    CString chosen;
+    chosen.Format("%d", int(LAYER_DESCRIPTORS[layer].bnum));
+    CComboBoxDlg dialog("Board Layer Number", entries, nullptr, &chosen);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    if (set_board_layer(layer, std::atoi(chosen.GetString()))) {
+        refresh_layer_row(layer);
+        redraw();
+    }
+}
+
+void select_layer(int mode) {
+    const int n = select_layer_elements(mode, current_layer());
+    show_status("%s", selection_change_text(mode, n, false, false).GetString());
+    redraw();
+}
+
+void select_kind(int kind) {
+    const int n = select_layer_kind(current_layer(), kind);
+    show_status("%s", selection_change_text(0, n, false, false).GetString());
+    redraw();
+}
+
+void store_layer_names() {
+    CString path = "LayerNames.txt";
+    if (browse_for_text_file(path, "Store Layer Names", false))
+        save_layer_names_file(path.GetString());
+}
+
+void load_layer_names() {
+    CString path = "LayerNames.txt";
+    if (!browse_for_text_file(path, "Load Layer Names", true))
+        return;
+    if (load_layer_names_file(path.GetString()))
+        layers_rearranged();
+}
+
+// The destination of the table's row operations; an entry that is no layer range keeps the
+// prompt open with the reason.
+bool ask_layer_range(const QString& caption, QString* range) {
+    CString text(range->toUtf8().constData());
+    CTextDialog dialog(caption.toUtf8().constData(), "Layers range:", &text, [](CString entry) {
+        LAYER_RANGE parsed;
+        if (parse_layer_range(parsed, entry.GetString()) && !parsed.empty() && parsed.first >= 1)
+            return true;
+        show_error("%s is not a valid layer range.\nEnter a range (l or l-m)\nWhere l and m are "
+                   "numbers between 1 and %d",
+                   entry.GetString(), 255);
+        return false;
+    });
+    if (run_modal(dialog) != QDialog::Accepted)
+        return false;
+    *range = QString::fromUtf8(text.GetString());
+    return true;
+}
+
+void open_layers_table(const CString& profile_key) {
+    CSetupLayers::Services services;
+    services.post = [](unsigned id) { post_frame_command(id); };
+    services.ask_range = ask_layer_range;
+    if (!profile_key.IsEmpty())
+        services.registry_section =
+            QString::fromUtf8(profile_key.GetString()) + "\\Persistance\\SetupLayers";
+    CSetupLayers table(services, QApplication::activeWindow());
+    run_modal(table);
+    layers_rearranged();
+}
+
+struct SIMPLE_ROW {
+    unsigned id;
+    void (*run)();
+};
+
+// Commands of the current layer that need only a current layer.
+const SIMPLE_ROW k_layer_rows[] = {
+    {32919, [] { toggle_bit(LAYER_VISIBLE); }},
+    {32921, [] { toggle_bit(LAYER_NEGATIVE); }},
+    {32922, [] { toggle_bit(LAYER_SCRATCH); }},
+    {32924, pick_layer_type},
+    {32925, edit_layer_name},
+    {33184, edit_board_layer},
+    {33296,
+     [] {
+         set_board_layer_flags(LAYER_DESCRIPTORS[current_layer()].bnum, true, LAYER_VISIBLE);
+         redraw();
+     }},
+    {33298,
+     [] {
+         set_board_layer_flags(LAYER_DESCRIPTORS[current_layer()].bnum, false, LAYER_VISIBLE);
+         redraw();
+     }},
+    {33140, [] { select_layer(0); }},
+    {33070, [] { select_layer(1); }},
+    {33071, [] { select_layer(-1); }},
+    {33479, [] { select_kind(k_bar_select_all); }},
+    {33480, [] { select_kind(k_bar_select_traces); }},
+    {33481, [] { select_kind(k_bar_select_pads); }},
+    {33482, [] { select_kind(k_bar_select_polygons); }},
+    {33483, [] { select_kind(k_bar_select_routing); }},
+    {33592,
+     [] {
+         set_layers_visibility(current_set(), false);
+         RefreshLayersUi();
+         redraw();
+     }},
+    {34029,
+     [] {
+         const int l = current_layer();
+         g_stay_visible_layers.set(l, !g_stay_visible_layers.contains(l));
+         refresh_layer_row(l);
+     }},
+    {10,
+     [] {
+         show_info("Layer %d: %s", current_layer(),
+                   layer_description(current_layer(), 200).GetString());
+     }},
+};
+
+// The document's reorganisations and files.
+const SIMPLE_ROW k_document_rows[] = {
+    {33413,
+     [] {
+         if (compact_job_layers())
+             layers_rearranged();
+     }},
+    {33227,
+     [] {
+         if (order_layers_by_board_layer())
+             layers_rearranged();
+     }},
+    {33141,
+     [] {
+         const int n = renumber_board_layers();
+         report_operation_count(n, "layer", "renumbered");
+         if (n)
+             layers_rearranged();
+     }},
+    {33808,
+     [] {
+         if (guess_layer_types_from_names())
+             layers_rearranged();
+     }},
+    {33783, store_layer_names},
+    {33784, load_layer_names},
+    {1261,
+     [] {
+         set_all_layers_visible(1);
+         layers_rearranged();
+     }},
+    {1260,
+     [] {
+         set_all_layers_visible(-1);
+         layers_rearranged();
+     }},
+};
+
+// Edit > Move Layers XY Position > Move By Displacement: the layers (at first every loaded
+// layer), then the displacement.
+void move_layers_by_displacement() {
+    LAYER_CHOOSER_BASE loaded;
+    for (int l = 1; l <= 255; ++l)
+        loaded.set(l, layer_has_data(l));
+    CString text = loaded.to_text();
+    const auto parse = [](const CString& entry, LAYER_CHOOSER_BASE* set) {
+        init_from_text(*set, entry.GetString());
+        set->set(0, false);
+        return set->count() > 0;
+    };
+    CTextDialog layers("Move Layers", "&Layer(s):", &text, [&](CString entry) {
+        LAYER_CHOOSER_BASE set;
+        return parse(entry, &set);
+    });
+    if (run_modal(layers) != QDialog::Accepted)
+        return;
+    lPOINT displacement(0, 0);
+    CDialogXY xy("Move Layers", &displacement, 3);
+    if (run_modal(xy) != QDialog::Accepted)
+        return;
+    if (displacement.x == 0 && displacement.y == 0) {
+        report_error(86);
+        return;
+    }
+    LAYER_CHOOSER_BASE set;
+    parse(text, &set);
+    move_layers_by(displacement.x, displacement.y, set);
+    redraw();
+}
+
+// Edit > Paint And Scratch.
+void register_polarity_commands(CommandRouter& router) {
+    const auto after = [] {
+        layers_rearranged();
+        g_db_services.mark_data_changed();
+    };
+    router.add(
+        CommandRouter::Document, 33418,
+        [after] {
+            run_guarded([] { separate_one_layer(current_layer()); });
+            after();
+        },
+        [](CCmdUI& ui) {
+            const int l = current_layer();
+            const int n = has_current_layer() ? layer_switch_count(l) : 0;
+            CString text;
+            if (n > 0)
+                text.Format("&Separate Layer %d Into %d-%d", l, l, l + n);
+            else if (has_current_layer() && layer_starts_with_scratch(l))
+                text.Format("&Extract Inner Scratch In Layer %d", l);
+            ui.Enable(!text.IsEmpty());
+            if (!text.IsEmpty())
+                ui.SetText(text.GetString());
+        });
+    router.add(
+        CommandRouter::Document, 33424,
+        [after] {
+            run_guarded([] { separate_all_layers(); });
+            after();
+        },
+        [](CCmdUI& ui) { ui.Enable(any_layer_needs_separation()); });
+    router.add(
+        CommandRouter::Document, 33420,
+        [after] {
+            run_guarded([] { combine_at_layer(current_layer()); });
+            after();
+        },
+        [](CCmdUI& ui) {
+            int inactive = 0;
+            const LAYER_RANGE run =
+                has_current_layer() ? board_layer_run(current_layer(), &inactive) : LAYER_RANGE{};
+            const bool ok = !run.empty() && run.last > run.first;
+            ui.Enable(ok);
+            if (ok) {
+                CString text;
+                text.Format("&Combine Layers %d-%d", run.first, run.last);
+                ui.SetText(text.GetString());
+            }
+        });
+    router.add(
+        CommandRouter::Document, 33422,
+        [after] {
+            run_guarded([] { combine_all_board_layers(); });
+            after();
+        },
+        [](CCmdUI& ui) { ui.Enable(has_combinable_layers()); });
+}
+
+} // namespace
+
+void register_layer_bar_commands(CommandRouter& router, std::function<CString()> profile_key) {
+    router.add(CommandRouter::Document, 32784,
+               [profile_key] { open_layers_table(profile_key ? profile_key() : CString()); });
+    for (const SIMPLE_ROW& row : k_layer_rows)
+        router.add(
+            CommandRouter::Document, row.id, [run = row.run] { run_guarded(run); },
+            [](CCmdUI& ui) { ui.Enable(has_current_layer()); });
+    for (const SIMPLE_ROW& row : k_document_rows)
+        router.add(CommandRouter::Document, row.id, [run = row.run] { run_guarded(run); });
+    router.add(
+        CommandRouter::Document, 33639, [] { g_layer_bar_shortcuts = !g_layer_bar_shortcuts; },
+        [](CCmdUI& ui) { ui.SetCheck(g_layer_bar_shortcuts); });
+    // The bar's entries that are the Edit menu's commands.
+    for (const auto& [bar, edit] :
+         {std::pair{33775u, 33774u}, std::pair{33414u, 33418u}, std::pair{33415u, 33420u},
+          std::pair{33425u, 33424u}, std::pair{33426u, 33422u}})
+        router.add(CommandRouter::Document, bar, [edit = edit] { post_frame_command(edit); });
+    register_polarity_commands(router);
+    router.add(CommandRouter::Document, 33101, [] { run_guarded(move_layers_by_displacement); });
+
+    CLayersToolbar::context_menu() = [&router](int layer, QPoint global) {
+        CLayerBarMenu::Commands commands;
+        commands.post = [](unsigned id) { post_frame_command(id); };
+        commands.available = [&router](unsigned id) { return router.has_handler(id); };
+        auto* menu = new CLayerBarMenu(layer, std::move(commands), CLayersToolbar::current());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(global);
+    };
+}

@@ -1,0 +1,730 @@
+#include "layers_dcodes/ui/CSetupLayers.h"
+
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/db_services.h"
+#include "database/element_counts.h"
+#include "database/layer_palette.h"
+#include "database/layer_types.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "layers_dcodes/layer_data_ops.h"
+#include "layers_dcodes/layer_reorganise.h"
+#include "layers_dcodes/layers_table_rows.h"
+#include "platform/CRegistry.h"
+#include "view/selection_state.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <set>
+
+bool g_layers_table_by_board_layer = false;
+
+namespace {
+
+CSetupLayers* g_table = nullptr;
+
+QString qt_text(const CString& text) {
+    return QString::fromUtf8(text.GetString());
+}
+
+QColor bgr_colour(uint32_t bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+// The design-time widths, the row labels first: the proportions of the first layout.
+constexpr int k_design_widths[12] = {21, 40, 120, 50, 45, 45, 40, 50, 30, 30, 30, 30};
+
+struct MENU_ENTRY {
+    unsigned id;
+    const char* text;
+};
+
+constexpr MENU_ENTRY k_menu_entries[] = {
+    {33411, "Move &Up"},
+    {33412, "Move &Down"},
+    {540, "&Insert Selection"},
+    {0, nullptr},
+    {33141, "&Renumber board layers"},
+    {33227, "&Order layers by B Layer"},
+    {33774, "Combine by B Layer"},
+    {33413, "&Compact"},
+    {0, nullptr},
+    {33098, "Selec&t"},
+    {33099, "Deselect"},
+    {33100, "&Edit\tF2"},
+    {0, nullptr},
+    {33427, "&Visible\tV"},
+    {33428, "&Negative\tN"},
+    {33429, "&Scratch\tS"},
+    {0, nullptr},
+    {33783, "Store layer names to file..."},
+    {33784, "Load layer names from file..."},
+    {33808, "&Guess layer types from name"},
+};
+
+// The entries that only make sense in layer mode.
+bool layer_mode_entry(unsigned id) {
+    return id == 33141 || id == 33227 || id == 33411 || id == 33412 || id == 540 || id == 33774;
+}
+
+} // namespace
+
+// The table's cells, read from the layers each time they are asked.
+class LayersTableModel : public QAbstractTableModel {
+public:
+    using Edit = std::function<bool(int row, int column, const QVariant& value, int role)>;
+
+    LayersTableModel(LAYERS_TABLE_ROWS* rows, QObject* parent)
+        : QAbstractTableModel(parent), rows_(rows) {}
+    void set_edit(Edit edit) { edit_ = std::move(edit); }
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : rows_->row_count();
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : k_layers_table_columns;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid())
+            return {};
+        const int row = index.row();
+        const int column = index.column();
+        const int layer = rows_->shown_layer(row);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return qt_text(rows_->cell_text(row, column));
+        case Qt::CheckStateRole: {
+            const int check = rows_->cell_check(row, column);
+            if (check < 0)
+                return {};
+            return check ? Qt::Checked : Qt::Unchecked;
+        }
+        case Qt::BackgroundRole: {
+            const bool data = rows_->row_has_data(row);
+            if (column == k_col_colour && layer > 0)
+                return QBrush(bgr_colour(layer_color(layer)));
+            if (column == k_col_name && data && layer > 0 && !LAYER_DESCRIPTORS[layer].is_visible())
+                return QBrush(QColor(128, 128, 128), Qt::DiagCrossPattern);
+            return QBrush(data ? QColor(Qt::white) : QColor(192, 192, 192));
+        }
+        case Qt::ForegroundRole:
+            if (column == k_col_colour && layer > 0)
+                return QBrush(bgr_colour(layer_color(layer)));
+            return {};
+        default:
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Horizontal)
+            return section >= 0 && section < k_layers_table_columns
+                       ? QString(k_layers_table_titles[section])
+                       : QString();
+        return qt_text(rows_->row_label(section));
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid())
+            return Qt::ItemIsDropEnabled;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
+        const int column = index.column();
+        if (!rows_->column_editable(column) || rows_->row_layers(index.row()).empty())
+            return f;
+        if (column >= k_col_visible)
+            return f | Qt::ItemIsUserCheckable;
+        return f | Qt::ItemIsEditable;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!index.isValid() || !edit_)
+            return false;
+        return edit_(index.row(), index.column(), value, role);
+    }
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
+    QStringList mimeTypes() const override { return {"text/uri-list"}; }
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                         const QModelIndex&) const override {
+        return data && data->hasUrls() && !rows_->by_board_layer();
+    }
+    // The first dropped file's full path names the layer of the row dropped on.
+    bool dropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
+                      const QModelIndex& parent) override {
+        const int target = parent.isValid() ? parent.row() : row;
+        if (!data || !data->hasUrls() || rows_->by_board_layer() || target < 0)
+            return false;
+        const QList<QUrl> urls = data->urls();
+        if (urls.isEmpty() || !urls.first().isLocalFile())
+            return false;
+        run_guarded([&] {
+            rename_layer(rows_->shown_layer(target),
+                         urls.first().toLocalFile().toUtf8().constData());
+        });
+        refresh_row(target);
+        return false;
+    }
+
+    void refresh_row(int row) {
+        if (row < 0 || row >= rowCount({}))
+            return;
+        emit dataChanged(index(row, 0), index(row, k_layers_table_columns - 1));
+        emit headerDataChanged(Qt::Vertical, row, row);
+    }
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    LAYERS_TABLE_ROWS* rows_;
+    Edit edit_;
+};
+
+namespace {
+
+// The Type column edits through a list of the type abbreviations.
+class TypeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override {
+        auto* combo = new QComboBox(parent);
+        for (const unsigned char type : k_layer_type_list_order)
+            combo->addItem(qt_text(layer_type_abbrev(type)));
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* combo = static_cast<QComboBox*>(editor);
+        combo->setCurrentIndex(std::max(0, combo->findText(index.data().toString())));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    }
+};
+
+} // namespace
+
+CSetupLayers::CSetupLayers(Services services, QWidget* parent)
+    : QDialog(parent), services_(std::move(services)),
+      rows_(std::make_unique<LAYERS_TABLE_ROWS>(g_layers_table_by_board_layer)) {
+    setObjectName("CSetupLayers");
+    setWindowTitle("Layers Table");
+    g_table = this;
+    g_layer_ui_hooks.refresh_table_row = [](int layer) {
+        if (g_table)
+            g_table->refresh_layer(layer);
+    };
+
+    table_ = new QTableView(this);
+    table_->setObjectName("layers_table");
+    model_ = new LayersTableModel(rows_.get(), this);
+    model_->set_edit([this](int row, int column, const QVariant& value, int role) {
+        bool changed = false;
+        const bool selected = table_->selectionModel()->isRowSelected(row, {});
+        std::vector<int> targets{row};
+        // A value given to a selected row goes to every selected row.
+        if (selected)
+            for (const QModelIndex& i : table_->selectionModel()->selectedRows())
+                if (i.row() != row)
+                    targets.push_back(i.row());
+        run_guarded([&] {
+            if (role == Qt::CheckStateRole) {
+                const bool on = value.toInt() == Qt::Checked;
+                for (const int r : targets)
+                    changed = rows_->set_check(r, column, on) || changed;
+            } else if (role == Qt::EditRole) {
+                const CString text(value.toString().toUtf8().constData());
+                changed = rows_->set_cell(row, column, text);
+                // The edited layer's value, as it was taken, goes to the other rows.
+                const CString taken = rows_->cell_text(row, column);
+                for (size_t i = 1; changed && i < targets.size(); ++i)
+                    rows_->set_cell(targets[i], column, column == k_col_name ? text : taken);
+            }
+        });
+        if (changed) {
+            for (const int r : targets)
+                model_->refresh_row(r);
+            if (g_layer_ui_hooks.refresh_layer_bar)
+                g_layer_ui_hooks.refresh_layer_bar(false);
+            if (g_db_services.redraw_view)
+                g_db_services.redraw_view();
+        }
+        return changed;
+    });
+    table_->setModel(model_);
+    table_->setItemDelegateForColumn(k_col_type, new TypeDelegate(table_));
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::SelectedClicked);
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    table_->setAcceptDrops(true);
+    table_->setDropIndicatorShown(true);
+    table_->setDragDropMode(QAbstractItemView::DropOnly);
+    table_->installEventFilter(this);
+    connect(table_, &QTableView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = table_->indexAt(pos);
+        QMenu* menu = make_context_menu(index.isValid() ? index.row() : -1,
+                                        index.isValid() ? index.column() : -1);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(table_->viewport()->mapToGlobal(pos));
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table_);
+    auto* buttons1 = new QHBoxLayout;
+    auto* buttons2 = new QHBoxLayout;
+    const auto button = [this](QHBoxLayout* row, const char* name, const char* text,
+                               const char* tip, std::function<void()> run) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(name);
+        if (tip)
+            b->setToolTip(tip);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [run] { run(); });
+        row->addWidget(b);
+        return b;
+    };
+    button(buttons1, "all_visible", "All On", "Make all layers visible", [this] {
+        set_all_layers_visible(1);
+        rebuild_rows();
+    });
+    button(buttons1, "toggle_visible", "Toggle", "Toggle visibility of all layers", [this] {
+        set_all_layers_visible(-1);
+        rebuild_rows();
+    });
+    button(buttons1, "select_all", "&All", nullptr, [this] { select_all_rows(); });
+    button(buttons1, "select_none", "&None", nullptr, [this] { select_no_rows(); });
+    button(buttons1, "select_invert", "&Invert", nullptr, [this] { invert_rows(); });
+    button(buttons1, "select_loaded", "&Loaded", nullptr, [this] { select_loaded_rows(); });
+    button(buttons1, "delete", "&Delete", nullptr, [this] { delete_selected(); });
+    layer_mode_buttons_.push_back(
+        button(buttons2, "swap", "S&wap...", nullptr, [this] { move_selected(2); }));
+    layer_mode_buttons_.push_back(
+        button(buttons2, "replicate", "&Replicate...", nullptr, [this] { move_selected(1); }));
+    layer_mode_buttons_.push_back(
+        button(buttons2, "transfer", "&Transfer...", nullptr, [this] { move_selected(0); }));
+    by_board_ = new QCheckBox("&By Board Layer", this);
+    by_board_->setObjectName("by_board_layer");
+    by_board_->setChecked(g_layers_table_by_board_layer);
+    connect(by_board_, &QCheckBox::toggled, this, [this](bool on) { set_by_board_layer(on); });
+    buttons2->addWidget(by_board_);
+    buttons2->addStretch();
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(box, &QDialogButtonBox::accepted, this, &CSetupLayers::accept);
+    buttons2->addWidget(box);
+    layout->addLayout(buttons1);
+    layout->addLayout(buttons2);
+    resize(700, 520);
+
+    rebuild_rows();
+    restore_widths();
+    const int layer = g_db_services.current_layer ? g_db_services.current_layer() : 1;
+    const QModelIndex current = model_->index(rows_->row_holding(layer), k_col_name);
+    table_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    table_->scrollTo(current);
+}
+
+CSetupLayers::~CSetupLayers() {
+    if (g_table == this) {
+        g_table = nullptr;
+        g_layer_ui_hooks.refresh_table_row = nullptr;
+    }
+}
+
+CSetupLayers* CSetupLayers::current() {
+    return g_table;
+}
+
+QString CSetupLayers::row_header_title() const {
+    return rows_->by_board_layer() ? "BL#" : "L#";
+}
+
+void CSetupLayers::rebuild_rows() {
+    rows_->rebuild();
+    model_->reset();
+    for (QWidget* b : layer_mode_buttons_)
+        b->setEnabled(!rows_->by_board_layer());
+    table_->setCornerButtonEnabled(false);
+    table_->verticalHeader()->setToolTip(row_header_title());
+}
+
+void CSetupLayers::refresh_layer(int layer) {
+    model_->refresh_row(rows_->row_of_layer(layer));
+}
+
+void CSetupLayers::set_by_board_layer(bool on) {
+    if (by_board_->isChecked() != on) {
+        by_board_->setChecked(on); // toggled comes back here
+        return;
+    }
+    rows_->set_mode(on);
+    rebuild_rows();
+}
+
+int CSetupLayers::current_row() const {
+    const QModelIndex i = table_->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+int CSetupLayers::current_layer_of_table() const {
+    return rows_->shown_layer(current_row());
+}
+
+std::vector<int> CSetupLayers::selected_layers() const {
+    std::set<int> layers;
+    for (const QModelIndex& i : table_->selectionModel()->selectedRows())
+        for (const int l : rows_->row_layers(i.row()))
+            layers.insert(l);
+    return {layers.begin(), layers.end()};
+}
+
+void CSetupLayers::select_rows(const std::vector<int>& rows) {
+    QItemSelection selection;
+    for (const int r : rows)
+        if (r >= 0 && r < model_->rowCount({}))
+            selection.select(model_->index(r, 0), model_->index(r, k_layers_table_columns - 1));
+    table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void CSetupLayers::select_all_rows() {
+    table_->selectAll();
+}
+
+void CSetupLayers::select_no_rows() {
+    table_->selectionModel()->clearSelection();
+}
+
+void CSetupLayers::invert_rows() {
+    std::vector<int> rows;
+    for (int r = 0; r < model_->rowCount({}); ++r)
+        if (!table_->selectionModel()->isRowSelected(r, {}))
+            rows.push_back(r);
+    select_rows(rows);
+}
+
+void CSetupLayers::select_loaded_rows() {
+    std::vector<int> rows;
+    for (int r = 0; r < model_->rowCount({}); ++r)
+        if (rows_->row_has_data(r))
+            rows.push_back(r);
+    select_rows(rows);
+}
+
+int CSetupLayers::delete_selected() {
+    int deleted = 0;
+    run_guarded([&] {
+        LAYER_CHOOSER_BASE set;
+        for (const int l : selected_layers())
+            if (layer_has_data(l)) {
+                set.set(l, true);
+                ++deleted;
+            }
+        if (deleted)
+            DeleteLayerData(set, k_delete_everything, false, false);
+        report_operation_count(deleted, "layer", "deleted");
+    });
+    rebuild_rows();
+    if (g_db_services.redraw_view)
+        g_db_services.redraw_view();
+    return deleted;
+}
+
+void CSetupLayers::move_selected(int mode) {
+    const std::vector<int> sources = selected_layers();
+    if (sources.empty()) {
+        show_error("You need to select one or more layers first");
+        return;
+    }
+    run_guarded([&] {
+        if (mode == LAYER_SWAP && sources.size() > 2)
+            throw_error("You need to select one or two layers to swap");
+        if (mode == LAYER_SWAP && sources.size() == 2) {
+            MoveLayerData(LAYER_SWAP, sources[0],
+                          LAYER_CHOOSER_BASE::range_of(sources[1], sources[1]), false);
+            return;
+        }
+        static const char* const k_words[3] = {"Transfer", "Replicate", "Swap"};
+        QString caption = k_words[mode];
+        caption += sources.size() == 1 ? QString(" Layer %1 ").arg(sources[0])
+                                       : QString(" Selected Layers ");
+        caption += mode == LAYER_SWAP ? "With" : "To";
+        QString text = QString::number(std::min(sources.back() + 1, 255));
+        if (!services_.ask_range || !services_.ask_range(caption, &text))
+            return;
+        const std::string entered = text.toStdString();
+        CString error;
+        int first = 0, last = 0;
+        if (sources.size() == 1 && mode != LAYER_TRANSFER) {
+            LAYER_CHOOSER_BASE target;
+            if (!destination_range(1, entered.c_str(), &first, &last, &error))
+                throw_error("%s", error.GetString());
+            target = LAYER_CHOOSER_BASE::range_of(first, mode == LAYER_SWAP ? first : last);
+            MoveLayerData(mode, sources[0], target, false);
+            return;
+        }
+        if (!destination_range(static_cast<int>(sources.size()), entered.c_str(), &first, &last,
+                               &error))
+            throw_error("%s", error.GetString());
+        const int moved = transfer_layers(sources, first, mode == LAYER_REPLICATE, &error);
+        if (moved < 0)
+            throw_error("%s", error.GetString());
+        CString verb;
+        verb.Format(
+            "%s to %s", mode == LAYER_REPLICATE ? "replicated" : "transferred",
+            layer_range_text(first, first + static_cast<int>(sources.size()) - 1).GetString());
+        report_operation_count(moved, "layer", verb.GetString());
+        if (moved > 0) {
+            rebuild_rows();
+            std::vector<int> rows;
+            for (int i = 0; i < static_cast<int>(sources.size()); ++i)
+                rows.push_back(first + i - 1);
+            select_rows(rows);
+        }
+    });
+    model_->reset();
+    if (g_db_services.redraw_view)
+        g_db_services.redraw_view();
+}
+
+QMenu* CSetupLayers::make_context_menu(int row, int column) {
+    // The current cell moves to the click; the selected rows stay as they are.
+    if (row >= 0)
+        table_->selectionModel()->setCurrentIndex(model_->index(row, std::max(column, 0)),
+                                                  QItemSelectionModel::NoUpdate);
+    const int layer = rows_->shown_layer(row);
+    const bool board = rows_->by_board_layer();
+    const bool has_data = layer > 0 && layer_has_data(layer);
+    auto* menu = new QMenu(this);
+    menu->setObjectName("layers_table_menu");
+    for (const MENU_ENTRY& e : k_menu_entries) {
+        if (!e.text) {
+            menu->addSeparator();
+            continue;
+        }
+        const unsigned id = e.id;
+        if (board && layer_mode_entry(id))
+            continue;
+        if (!board && row < 0 &&
+            (id == 33098 || id == 33099 || id == 33411 || id == 33412 || id == 540))
+            continue;
+        if ((id == 33411 || id == 33412) && !has_data)
+            continue;
+        if (id == 540 && selected_layers().empty())
+            continue;
+        if (id == 33100 && column != k_col_board_layer && column != k_col_name &&
+            column != k_col_type && column != k_col_colour)
+            continue;
+        QString text = QString::fromUtf8(e.text);
+        if (id == 33411 || id == 33412) {
+            int last = layer;
+            while (last < 255 && layer_has_data(last + 1))
+                ++last;
+            text += " " + qt_text(layer_range_text(layer, last));
+        }
+        QAction* a = menu->addAction(text);
+        a->setData(id);
+        if (id >= 33427 && id <= 33429) {
+            static constexpr unsigned masks[3] = {LAYER_VISIBLE, LAYER_NEGATIVE, LAYER_SCRATCH};
+            a->setCheckable(true);
+            a->setChecked(layer > 0 && (LAYER_DESCRIPTORS[layer].state & masks[id - 33427]));
+            a->setEnabled(layer > 0);
+        }
+        if ((id == 33783 || id == 33784 || id == 33808) && !services_.post)
+            a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, id] { run_menu_command(id); });
+    }
+    return menu;
+}
+
+void CSetupLayers::run_menu_command(unsigned id) {
+    const int row = current_row();
+    const int layer = current_layer_of_table();
+    run_guarded([&] {
+        switch (id) {
+        case 33411:
+        case 33412:
+            select_no_rows();
+            if (!move_loaded_block(layer, id == 33411 ? -1 : 1))
+                show_status("The layers cannot move there: the layers next to them hold data");
+            break;
+        case 540: {
+            const std::vector<int> selected = selected_layers();
+            int e = selected.front();
+            while (std::find(selected.begin(), selected.end(), e + 1) != selected.end())
+                ++e;
+            CString error;
+            const int moved = insert_layers_before(selected.front(), e, layer, &error);
+            if (moved < 0)
+                throw_error("%s", error.GetString());
+            report_operation_count(moved, "layer", "moved");
+            select_no_rows();
+            break;
+        }
+        case 33141:
+            report_operation_count(renumber_board_layers(), "layer", "renumbered");
+            break;
+        case 33227:
+            order_layers_by_board_layer();
+            break;
+        case 33774:
+            combine_by_board_layer();
+            break;
+        case 33413:
+            compact_job_layers();
+            break;
+        case 33098:
+        case 33099:
+            table_->selectionModel()->select(
+                model_->index(row, 0),
+                (id == 33098 ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                    QItemSelectionModel::Rows);
+            return;
+        case 33100:
+            table_->edit(table_->currentIndex());
+            return;
+        case 33427:
+        case 33428:
+        case 33429: {
+            static constexpr int columns[3] = {k_col_visible, k_col_negative, k_col_scratch};
+            const int column = columns[id - 33427];
+            rows_->set_check(row, column, rows_->cell_check(row, column) != 1);
+            break;
+        }
+        default:
+            if (services_.post)
+                services_.post(id);
+            return;
+        }
+    });
+    rebuild_rows();
+    RefreshLayersUi();
+    if (g_db_services.redraw_view)
+        g_db_services.redraw_view();
+}
+
+void CSetupLayers::accept() {
+    const QModelIndexList selected = table_->selectionModel()->selectedRows();
+    const int row = selected.size() == 1 ? selected.first().row() : current_row();
+    const int layer = rows_->shown_layer(row);
+    if (layer >= 1)
+        g_selection_state.set_current_layer(layer, true);
+    g_layers_table_by_board_layer = rows_->by_board_layer();
+    save_widths();
+    QDialog::accept();
+}
+
+bool CSetupLayers::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != table_ || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int column = table_->currentIndex().column();
+    const int row = current_row();
+    if (key->modifiers() & Qt::ControlModifier) {
+        if (key->key() == Qt::Key_A) {
+            select_all_rows();
+            return true;
+        }
+        if (key->key() == Qt::Key_I) {
+            invert_rows();
+            return true;
+        }
+        return false;
+    }
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Closes at once; the changes made stay.
+        save_widths();
+        done(QDialog::Accepted);
+        return true;
+    case Qt::Key_Escape:
+        save_widths();
+        done(QDialog::Rejected);
+        return true;
+    case Qt::Key_Space:
+        if (column >= k_col_visible) {
+            rows_->set_check(row, column, rows_->cell_check(row, column) != 1);
+            model_->refresh_row(row);
+            return true;
+        }
+        return false;
+    case Qt::Key_V:
+    case Qt::Key_N:
+    case Qt::Key_S:
+    case Qt::Key_F: {
+        if (column == k_col_board_layer || column == k_col_name || column == k_col_type ||
+            column == k_col_colour)
+            return false;
+        const int target = key->key() == Qt::Key_V   ? k_col_visible
+                           : key->key() == Qt::Key_N ? k_col_negative
+                           : key->key() == Qt::Key_S ? k_col_scratch
+                                                     : k_col_fill;
+        rows_->set_check(row, target, rows_->cell_check(row, target) != 1);
+        model_->refresh_row(row);
+        if (g_db_services.redraw_view)
+            g_db_services.redraw_view();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CSetupLayers::save_widths() const {
+    if (services_.registry_section.isEmpty())
+        return;
+    const std::string section = services_.registry_section.toStdString();
+    CRegistry registry;
+    for (int c = 0; c < 12; ++c) {
+        const int width = c == 0 ? table_->verticalHeader()->width() : table_->columnWidth(c - 1);
+        registry.SetDword(section.c_str(), QString("Col%1Width").arg(c).toUtf8().constData(),
+                          uint32_t(width));
+    }
+    registry.SetDword(section.c_str(), "RowHeight",
+                      uint32_t(table_->verticalHeader()->defaultSectionSize()));
+}
+
+void CSetupLayers::restore_widths() {
+    const std::string section = services_.registry_section.toStdString();
+    const CRegistry registry;
+    uint32_t saved = 0;
+    if (section.empty() || !registry.GetDword(section.c_str(), "Col0Width", saved) || saved == 0) {
+        // Nothing kept: the design widths scaled to the table.
+        int sum = 0;
+        for (const int w : k_design_widths)
+            sum += w;
+        const double scale = double(std::max(table_->width() - 12, 200)) / sum;
+        for (int c = 1; c < 12; ++c)
+            table_->setColumnWidth(c - 1, int(k_design_widths[c] * scale + 0.5));
+        return;
+    }
+    for (int c = 1; c < 12; ++c) {
+        uint32_t width = 32767;
+        registry.GetDword(section.c_str(), QString("Col%1Width").arg(c).toUtf8().constData(),
+                          width);
+        if (width > 0 && width < 32767)
+            table_->setColumnWidth(c - 1, int(width));
+    }
+    uint32_t height = 32767;
+    registry.GetDword(section.c_str(), "RowHeight", height);
+    if (height > 0 && height < 32767)
+        table_->verticalHeader()->setDefaultSectionSize(int(height));
+}
