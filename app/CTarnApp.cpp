@@ -21,6 +21,7 @@
 #include "app/job_file_association.h"
 #include "app/job_saving.h"
 #include "app/layer_data_commands.h"
+#include "app/layer_view_commands.h"
 #include "app/render_shell_hooks.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
@@ -414,5 +415,6 @@ void CTarnApp::register_document_commands() {
         });
     register_bmp_print_commands(router_);
     register_layer_data_commands(router_);
+    register_layer_view_commands(router_);
     register_edit_commands(router_);
 }
