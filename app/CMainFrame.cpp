@@ -18,11 +18,12 @@
 #include "app/frame_go_commands.h"
 #include "app/frame_option_commands.h"
 #include "app/frame_requests.h"
+#include "app/frame_setup_commands.h"
 #include "app/main_menu.h"
 #include "app/modal_dialogs.h"
 #include "app/remembered_folders.h"
-#include "app/sibling_programs.h"
 #include "app/selection_commands.h"
+#include "app/sibling_programs.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -240,6 +241,7 @@ void CMainFrame::register_frame_commands() {
     router_.add(CommandRouter::Frame, 57667, [] { open_help_file(); });
     register_help_links();
     register_frame_go_commands(router_);
+    register_frame_setup_commands(router_);
     // Select > Global: New, Add and Remove; the view takes the keyboard focus back.
     for (const auto& [id, mode] : {std::pair<unsigned, int>{1096, 0}, {1097, 1}, {1098, -1}})
         router_.add(CommandRouter::Frame, id, [this, mode] {
@@ -1001,6 +1003,17 @@ void CMainFrame::fill_dialog_bar(unsigned id, QToolBar* bar) {
         bar->addWidget(control<QLabel>(bar, 1302));
         bar->addWidget(new QLabel("Net", bar));
         add_net_box(bar);
+    } else if (id == 59403) {
+        // Selection: the selection mode (the element-type criterion every selection passes).
+        auto* modes = control<QComboBox>(bar, 1120);
+        for (int row = 0; row < k_selection_criteria_count; ++row)
+            modes->addItem(QString::fromUtf8(SELECTION_CRITERIA[row].name));
+        modes->setToolTip("Selection mode");
+        connect(modes, &QComboBox::activated, this, [this](int index) {
+            g_selection_state.set_select_mode(index, true);
+            view_area_->setFocus(Qt::OtherFocusReason);
+        });
+        bar->addWidget(modes);
     } else if (id == 59412) {
         // The add-ons are wide buttons that name their module.
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -1077,6 +1090,10 @@ void CMainFrame::update_bar_controls() {
                 break;
             }
     }
+    if (auto* modes = findChild<QComboBox*>("control1120");
+        modes && !modes->view()->isVisible() &&
+        modes->currentIndex() != g_selection_state.type_filter)
+        modes->setCurrentIndex(g_selection_state.type_filter);
     if (auto* dcode = findChild<QLineEdit*>("control1249"); dcode && !dcode->hasFocus()) {
         const QString text =
             g_active_dcode.number > 0 ? QString::number(g_active_dcode.number) : "";

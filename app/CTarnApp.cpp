@@ -22,6 +22,7 @@
 #include "app/job_saving.h"
 #include "app/layer_bar_commands.h"
 #include "app/layer_data_commands.h"
+#include "app/layer_view_commands.h"
 #include "app/render_shell_hooks.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
@@ -418,5 +419,6 @@ void CTarnApp::register_document_commands() {
     register_layer_bar_commands(router_, [this] {
         return main_frame() ? main_frame()->profile_key() : CString();
     });
+    register_layer_view_commands(router_);
     register_edit_commands(router_);
 }

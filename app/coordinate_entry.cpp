@@ -8,6 +8,7 @@
 #include "view/view_window_ops.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -35,7 +36,14 @@ lPOINT plus(const lPOINT& a, const lPOINT& b) {
     return lPOINT(saturated(double(a.x) + b.x), saturated(double(a.y) + b.y));
 }
 
+bool names_unit(const CString& operand) {
+    const int letter = operand.FindOneOf("iImMcCuU");
+    return letter >= 0 && find_unit_keyword(operand.Mid(letter)) >= 0;
+}
+
 // The expression's value in database units, unsaturated, so that the range check sees it.
+// Each operand of "+" and "-" is a length with its own unit word; "*" and "/" scale a length by
+// a plain number (either side may be the length).
 double expression_value(const CString& typed) {
     CString text = typed;
     text.Trim();
@@ -44,17 +52,28 @@ double expression_value(const CString& typed) {
         const char op = s[i];
         if (op != '+' && op != '-' && op != '*' && op != '/')
             continue;
-        // The sign of an exponent belongs to its number.
-        if ((op == '+' || op == '-') && (s[i - 1] == 'e' || s[i - 1] == 'E'))
+        // The sign of an exponent belongs to its number: "1e-3" and "2.5E+2" are one number.
+        if ((op == '+' || op == '-') && (s[i - 1] == 'e' || s[i - 1] == 'E') && i >= 2 &&
+            (std::isdigit(static_cast<unsigned char>(s[i - 2])) || s[i - 2] == '.'))
             continue;
-        const double a = parse_real(CString(s.substr(0, i)));
-        const double b = parse_real(CString(s.substr(i + 1)));
+        const CString left(s.substr(0, i)), right(s.substr(i + 1));
+        const double b = parse_real(right);
         if (!std::isfinite(b) || b == 0.0)
             break;
-        const double v = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
-        return v * g_user_unit_factor;
+        switch (op) {
+        case '+':
+            return parse_length_unrounded(left) + parse_length_unrounded(right);
+        case '-':
+            return parse_length_unrounded(left) - parse_length_unrounded(right);
+        case '*':
+            if (names_unit(right) && !names_unit(left))
+                return parse_real(left) * parse_length_unrounded(right);
+            return parse_length_unrounded(left) * b;
+        default:
+            return parse_length_unrounded(left) / b;
+        }
     }
-    return double(parse_length(text));
+    return parse_length_unrounded(text);
 }
 
 bool check_coordinate(DATA_EXCHANGE& dx, int id, double db) {

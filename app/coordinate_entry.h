@@ -24,10 +24,12 @@ lPOINT position_entry_start(int method);
 // The point the entered values lead to: with the relative origin or the cursor added.
 lPOINT position_entry_target(int method, const lPOINT& values);
 
-// A field's text in database units: two numbers joined by the first "+", "-", "*" or "/" after
-// the first character (not the sign of an exponent) give their result in the user unit; without
-// one, or when the second number is not a finite number other than 0, the whole text is read
-// as one length (a unit word honoured). Saturates at the int range.
+// A field's text in database units: two operands joined by the first "+", "-", "*" or "/" after
+// the first character (not the sign of an exponent, as in "1e-3"). The operands of "+" and "-"
+// are lengths, each in its own unit word or else the user unit ("10mm+5mm" is 15 mm in any
+// display unit); "*" and "/" scale a length by a plain number. Without an operator, or when the
+// second operand is not a finite number other than 0, the whole text is read as one length.
+// Saturates at the int range.
 int32_t evaluate_length_expression(const CString& text);
 
 // Paste: the clipboard text split at blanks, tabs, ";" and "-" (empty items dropped; a "-" that

@@ -9,21 +9,22 @@
 namespace {
 
 const OPTION_SWITCH k_switches[] = {
-    {33396, 100, 0x40, false, false}, // Drag View In Real Time
-    {33606, 101, 0x80, false, false}, // Center On Wheel Zoom
-    {33624, 101, 0x02, false, false}, // Wheel Forwards Decreases Zoom
-    {33399, 128, 0x01, false, false}, // Ignore Preferences From Jobfiles
-    {33642, 1130, 0, false, false},   // Do Not Restore Custom Colors
-    {33572, 557, 0x10, false, false}, // Only One Tool Can Be Active
-    {33617, 557, 0x40, true, false},  // Splash Screen: the bit means no splash
-    {33997, 2224, 0, false, false},   // Zoom On Center Of Selection
-    {33805, 1356, 0, false, false},   // Orthogonal Stretch Only
-    {33214, 128, 0x40, false, false}, // Autoset Rel. Origin
-    {33149, 128, 0x20, false, false}, // 4 Corners Mode
-    {34098, 2914, 0, false, false},   // Info To Clipboard When Selecting
-    {34117, 3080, 0, true, true},     // Show Text Horizontally: checked while 0
-    {34122, 3100, 0, false, false},   // Show Layer Type in Layers Toolbar
-    {1331, 557, 0x80, false, false},  // Crossing (Selection bar): select crossing elements
+    {33396, 100, 0x40, false, false},  // Drag View In Real Time
+    {33606, 101, 0x80, false, false},  // Center On Wheel Zoom
+    {33624, 101, 0x02, false, false},  // Wheel Forwards Decreases Zoom
+    {33399, 128, 0x01, false, false},  // Ignore Preferences From Jobfiles
+    {33642, 1130, 0, false, false},    // Do Not Restore Custom Colors
+    {33572, 557, 0x10, false, false},  // Only One Tool Can Be Active
+    {33617, 557, 0x40, true, false},   // Splash Screen: the bit means no splash
+    {33997, 2224, 0, false, false},    // Zoom On Center Of Selection
+    {33805, 1356, 0, false, false},    // Orthogonal Stretch Only
+    {33214, 128, 0x40, false, false},  // Autoset Rel. Origin
+    {33149, 128, 0x20, false, false},  // 4 Corners Mode
+    {34098, 2914, 0, false, false},    // Info To Clipboard When Selecting
+    {34117, 3080, 0, true, true},      // Show Text Horizontally: checked while 0
+    {34122, 3100, 0, false, false},    // Show Layer Type in Layers Toolbar
+    {1331, 557, 0x80, false, false},   // Crossing (Selection bar): select crossing elements
+    {33626, 3128, 0x01, false, false}, // User Confirmation For > Delete Selected
 };
 
 uint8_t& option_byte(uint32_t offset) {

@@ -12,6 +12,7 @@
 #include "view/REX_APP_PARAMS.h"
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/coordinate_display.h"
 #include "view/selection_state.h"
 #include "view/view_rendering.h"
 #include "view/view_window_ops.h"
@@ -38,6 +39,8 @@ void install_view_db_services() {
     g_db_services.notify_data_changed = [] { notify_data_changed(true, true); };
     // The job frame that the database's frame around data sets.
     g_db_services.set_frame_rect = set_frame_rect;
+    // The status text of a path vertex that the element navigation steps to.
+    g_db_services.path_vertex_text = vertex_position_text;
     // The current layer and D code, the D-code filter and the selection texts.
     install_selection_services();
 }

@@ -1,7 +1,10 @@
 #include "app/selection_commands.h"
 
+#include "app/CTarnDoc.h"
 #include "app/CWaitCursor.h"
 #include "app/dialogs/numeric_dialogs.h"
+#include "app/dialogs/text_dialogs.h"
+#include "app/document_services.h"
 #include "app/modal_dialogs.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/db_services.h"
@@ -93,6 +96,14 @@ void register_selection_commands(CommandRouter& router, std::function<void()> fo
         const CString text = selection_properties_text();
         message_box_main("Selection Properties", "%s", text.GetString());
     });
+    // View > Info > Components Text: the component information kept with the document.
+    router.add(
+        T::Frame, 33722,
+        [] {
+            if (g_current_doc)
+                show_text_modal("Components", g_current_doc->components_text, nullptr);
+        },
+        [](CCmdUI& ui) { ui.Enable(g_current_doc && !g_current_doc->components_text.IsEmpty()); });
     router.add(T::Frame, 33307, [focus_view] {
         center_of_selection();
         focus_view();

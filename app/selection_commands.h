@@ -1,7 +1,8 @@
 #pragma once
 // The main frame's selection and active-element rows: Go > Active Element (First, Next,
 // Previous), Go > Closest Active Element (Properties, Center Of Closest), Go > Center Of
-// Selection, View > Selection > Properties, and Select > Special by sizes and polarity with
+// Selection, View > Selection > Properties, View > Info > Components Text (enabled while the
+// document holds component text), and Select > Special by sizes and polarity with
 // their prompts. The size thresholds
 // asked for are kept for the next prompt while the program runs. User-interface thread only.
 

@@ -111,15 +111,19 @@ int text_to_db(const char* text) {
     return round_to_int_saturating(parse_real(text) * g_user_unit_factor);
 }
 
-int parse_length(const CString& text) {
-    double v = parse_real(text);
-    int letter = text.FindOneOf("iImMcCuU");
+double parse_length_unrounded(const CString& text) {
+    const double v = parse_real(text);
+    const int letter = text.FindOneOf("iImMcCuU");
     if (letter >= 0) {
-        int unit = find_unit_keyword(text.Mid(letter));
+        const int unit = find_unit_keyword(text.Mid(letter));
         if (unit >= 0)
-            return round_to_int_saturating(v * db_units_per(unit));
+            return v * db_units_per(unit);
     }
-    return round_to_int_saturating(v * g_user_unit_factor);
+    return v * g_user_unit_factor;
+}
+
+int parse_length(const CString& text) {
+    return round_to_int_saturating(parse_length_unrounded(text));
 }
 
 void parse_lengths(std::initializer_list<std::pair<int*, const CString*>> pairs) {

@@ -29,6 +29,8 @@ int text_to_db(const char* text);
 // The typed number in the unit its unit word names (from the first of "iImMcCuU"), else in
 // the current user unit.
 int parse_length(const CString& text);
+// parse_length's value in database units before rounding and saturation.
+double parse_length_unrounded(const CString& text);
 // parse_length for each (out, text) pair.
 void parse_lengths(std::initializer_list<std::pair<int*, const CString*>> pairs);
 

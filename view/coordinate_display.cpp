@@ -32,25 +32,32 @@ CString angle_text(double degrees) {
 
 } // namespace
 
-lPOINT cursor_offset() {
+namespace {
+
+// A point as the fields show it: less the relative origin in relative mode.
+lPOINT shown_offset(const lPOINT& p) {
     const COORDINATE_DISPLAY& d = g_coordinate_display;
-    if (d.delta)
-        return d.delta_vector;
-    const lPOINT cursor = view_cursor();
     if (!d.relative)
-        return cursor;
+        return p;
     // The difference of two coordinates within the database's range fits an int only by
     // saturating at its ends.
     const auto minus = [](int32_t a, int32_t b) {
         const int64_t v = int64_t(a) - b;
         return int32_t(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
     };
-    return lPOINT(minus(cursor.x, d.relative_origin.x), minus(cursor.y, d.relative_origin.y));
+    return lPOINT(minus(p.x, d.relative_origin.x), minus(p.y, d.relative_origin.y));
 }
 
-CString coordinate_text(bool x_pane) {
-    const lPOINT offset = cursor_offset();
-    if (g_coordinate_display.polar && !g_coordinate_display.delta) {
+const char* mode_label(bool delta, bool polar, bool relative, bool x_pane) {
+    if (delta)
+        return x_pane ? "dx:" : "dy:";
+    if (polar)
+        return relative ? (x_pane ? "dr:" : "da:") : (x_pane ? "R:" : "A:");
+    return relative ? (x_pane ? "dx:" : "dy:") : (x_pane ? "X:" : "Y:");
+}
+
+CString offset_text(const lPOINT& offset, bool x_pane, bool polar) {
+    if (polar) {
         if (x_pane) {
             const double length = std::hypot(double(offset.x), double(offset.y));
             return format_real_trimmed(length / g_user_unit_factor, g_user_unit_decimals);
@@ -60,13 +67,29 @@ CString coordinate_text(bool x_pane) {
     return db_to_text(x_pane ? offset.x : offset.y);
 }
 
+} // namespace
+
+lPOINT cursor_offset() {
+    const COORDINATE_DISPLAY& d = g_coordinate_display;
+    return d.delta ? d.delta_vector : shown_offset(view_cursor());
+}
+
+CString coordinate_text(bool x_pane) {
+    return offset_text(cursor_offset(), x_pane,
+                       g_coordinate_display.polar && !g_coordinate_display.delta);
+}
+
+CString vertex_position_text(const lPOINT& vertex) {
+    const COORDINATE_DISPLAY& d = g_coordinate_display;
+    const lPOINT offset = shown_offset(vertex);
+    const auto label = [&](bool x_pane) { return mode_label(false, d.polar, d.relative, x_pane); };
+    return CString("Vertex ") + label(true) + " " + offset_text(offset, true, d.polar) + "  " +
+           label(false) + " " + offset_text(offset, false, d.polar);
+}
+
 const char* coordinate_label(bool x_pane) {
     const COORDINATE_DISPLAY& d = g_coordinate_display;
-    if (d.delta)
-        return x_pane ? "dx:" : "dy:";
-    if (d.polar)
-        return d.relative ? (x_pane ? "dr:" : "da:") : (x_pane ? "R:" : "A:");
-    return d.relative ? (x_pane ? "dx:" : "dy:") : (x_pane ? "X:" : "Y:");
+    return mode_label(d.delta, d.polar, d.relative, x_pane);
 }
 
 void set_cursor_relative(bool on) {

@@ -31,6 +31,9 @@ CString coordinate_text(bool x_pane);
 // The labels of the two fields: "dx:"/"dy:" with the delta display; in polar mode "dr:"/"da:"
 // when relative, else "R:"/"A:"; otherwise "dx:"/"dy:" when relative, else "X:"/"Y:".
 const char* coordinate_label(bool x_pane);
+// The status text of a path vertex stepped to: "Vertex " and the vertex as the fields would show
+// it in the current modes (never the delta display), e.g. "Vertex X: 1.5  Y: -2".
+CString vertex_position_text(const lPOINT& vertex);
 
 // Relative (R): on takes the cursor as the relative origin when Autoset Rel. Origin is on (else
 // the origin stays where it was); off puts the relative origin back at (0, 0).

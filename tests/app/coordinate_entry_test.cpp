@@ -69,8 +69,31 @@ INSTANTIATE_TEST_SUITE_P(
                       // Division by zero reads the whole text as one length.
                       ExpressionCase{"ByZero", "7/0", 7}, ExpressionCase{"Exponent", "1e-1", 0.1},
                       ExpressionCase{"WithUnit", "1inch", 25.4},
-                      ExpressionCase{"Blanks", "  4 + 1 ", 5}),
+                      ExpressionCase{"Blanks", "  4 + 1 ", 5},
+                      // Each operand keeps its own unit.
+                      ExpressionCase{"SumOfUnits", "10mm+5mm", 15},
+                      ExpressionCase{"MixedUnits", "1inch-10mm", 15.4},
+                      ExpressionCase{"UnitOnTheRightOnly", "10+1inch", 35.4},
+                      ExpressionCase{"ScaledLengthWithUnit", "2*3mm", 6},
+                      ExpressionCase{"LengthWithUnitHalved", "1inch/2", 12.7},
+                      // An exponent's sign is no operator.
+                      ExpressionCase{"SmallExponent", "1e-3", 0.001},
+                      ExpressionCase{"PositiveExponent", "2.5E+1", 25},
+                      ExpressionCase{"ExponentThenOperator", "1e-1+2", 2.1},
+                      ExpressionCase{"ProductWithZero", "10*0", 10}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Regression: the operands were read as plain numbers in the display unit, so in an inch
+// display "10mm+5mm" gave 15 inches.
+TEST_F(CoordinateEntryTest, ExpressionOperandsKeepTheirUnitsInAnInchDisplay) {
+    set_display_unit(k_unit_inch);
+    const int32_t fifteen_mm = int32_t(std::llround(15.0 * db_units_per(k_unit_mm)));
+    EXPECT_EQ(evaluate_length_expression("10mm+5mm"), fifteen_mm);
+    EXPECT_EQ(evaluate_length_expression("1+1"), int32_t(std::llround(2 * g_user_unit_factor)));
+    // Regression: "1e-3" was split at its "-" into 1 and 3.
+    EXPECT_EQ(evaluate_length_expression("1e-3"),
+              int32_t(std::llround(0.001 * g_user_unit_factor)));
+}
 
 struct PasteCase {
     const char* name;
@@ -208,6 +231,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   "-53.13\xC2\xB0"},
                       DisplayCase{"Delta", false, true, true, "dx:", "dy:", "-2", "0.5"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A path vertex stepped to is described as the fields would show it at that point, in the
+// display's modes but never as the delta display; the element database shows it through its
+// vertex-text service, which the program fills.
+TEST_P(DisplayTest, VertexTextShowsTheVertexInTheModesForm) {
+    const DisplayCase& c = GetParam();
+    put_cursor(mm(-20), mm(30));
+    g_coordinate_display.relative_origin = lPOINT(0, mm(8));
+    g_coordinate_display.relative = c.relative;
+    g_coordinate_display.polar = c.polar;
+    g_coordinate_display.delta = c.delta;
+    g_coordinate_display.delta_vector = lPOINT(mm(-2), mm(0.5));
+    const CString text = vertex_position_text(lPOINT(mm(3), mm(4)));
+    if (c.delta) {
+        EXPECT_EQ(text.str(), "Vertex R: 5  A: 53.13\xC2\xB0");
+        return;
+    }
+    EXPECT_EQ(text.str(), std::string("Vertex ") + c.x_label + " " + c.x_text + "  " + c.y_label +
+                              " " + c.y_text);
+}
 
 TEST_F(CoordinateEntryTest, RelativeTakesTheCursorOnlyWithAutosetAndOffResetsTheOrigin) {
     put_cursor(mm(4), mm(7));

@@ -30,7 +30,7 @@
 namespace {
 
 class DbpQueries : public DatabaseTestEnv {
-protected:
+public:
     void SetUp() override {
         DatabaseTestEnv::SetUp();
         clear_aperture_tables();
@@ -122,6 +122,66 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Arc: 12, 10, 10, 8, 10, 10"},
                       TEXT_CASE{"ScratchPad", KIND_PAD, 2, {0, 0}, "Pad: 0, 0 (scratch)"}),
     [](const ::testing::TestParamInfo<TEXT_CASE>& info) { return std::string(info.param.name); });
+
+// coordinates_text with any formatter (here the database numbers themselves) and description
+// for every kind that has coordinates: a polygon and a routing path give their first point.
+DBP add_path(const lPOLY& poly);
+
+struct COORDINATES_CASE {
+    const char* name;
+    std::function<DBP(int slot)> make;
+    const char* raw;
+    const char* description;
+};
+
+class DbpCoordinates : public DbpQueries, public ::testing::WithParamInterface<COORDINATES_CASE> {};
+
+TEST_P(DbpCoordinates, FormatterGetsEachDefiningNumber) {
+    const int slot = dcode(10, k_shape_circle, 50000, 50000);
+    const DBP e = GetParam().make(slot);
+    ASSERT_FALSE(e.empty());
+    const CString raw = e.coordinates_text([](int32_t v) { return CString(std::to_string(v)); });
+    EXPECT_EQ(raw.str(), GetParam().raw);
+    EXPECT_EQ(e.description().str(), GetParam().description);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DbpCoordinates,
+    ::testing::Values(COORDINATES_CASE{"Pad",
+                                       [](int slot) {
+                                           return DbpQueries::add_pad(slot, {-70000, 5000});
+                                       },
+                                       "-70000, 5000", "Pad: -7, 0.5"},
+                      COORDINATES_CASE{"Trace",
+                                       [](int slot) {
+                                           return DbpQueries::add_trace(
+                                               slot, END_PTS(10000, 20000, 300000, -400000));
+                                       },
+                                       "10000, 20000, 300000, -400000", "Trace: 1, 2, 30, -40"},
+                      // An arc: start, end, centre.
+                      COORDINATES_CASE{
+                          "Arc",
+                          [](int slot) {
+                              return DbpQueries::add_arc(slot, {0, 0}, {0, 50000}, {50000, 0});
+                          },
+                          "0, 50000, 50000, 0, 0, 0", "Arc: 0, 5, 5, 0, 0, 0"},
+                      COORDINATES_CASE{"Polygon",
+                                       [](int) {
+                                           EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+                                           add_polygon_item(new_poly_group(
+                                               new lPOLY(lRECT(10000, 20000, 50000, 80000))));
+                                           return DBP(g_walk_cursor);
+                                       },
+                                       "10000, 20000", "Polygon: 1, 2"},
+                      COORDINATES_CASE{"RoutingPath",
+                                       [](int) {
+                                           const lPOINT pts[] = {{-30000, 0}, {100000, 0}};
+                                           return add_path(lPOLY(pts, 2));
+                                       },
+                                       "-30000, 0", "Path: -3, 0"}),
+    [](const ::testing::TestParamInfo<COORDINATES_CASE>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(DbpQueries, SegmentsCentresAndFirstPoints) {
     const int slot = dcode(10, k_shape_circle, 40000, 40000);

@@ -1,0 +1,173 @@
+// Select > Special by sizes and lengths on a tracespace board opened through the program, for a
+// table of thresholds, against a count made apart from the program: the board's Gerber files
+// read by the @tracespace/parser package (aperture_uses.mjs beside this file), one record per
+// flash and per drawn segment with its tool's extents and the segment's length. The drill file
+// (which that package does not read) is hidden first, so both sides count the same layers.
+#include "tests/app/ui/real_app_env.h"
+
+#include "app/layer_view_commands.h"
+#include "foundation/coord_text.h"
+#include "foundation/units.h"
+#include "view/selection_state.h"
+
+#include <QDialog>
+#include <QLineEdit>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <locale>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace {
+
+struct USE {
+    bool pad;
+    double larger, smaller; // inches
+    double length;          // a segment's, inches
+};
+
+std::vector<USE> g_uses;
+
+// The records of the board's Gerber files; empty (with a failure) when the helper cannot run.
+// The helper writes a file that is read afterwards: a pipe read while the window system's
+// signals arrive may end early.
+const std::vector<USE>& aperture_uses() {
+    if (!g_uses.empty())
+        return g_uses;
+    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                      ("aperture_uses_" + std::to_string(getpid()) + ".txt");
+    std::string command = "node '" QUILLON_SOURCE_DIR "/tests/app/ui/aperture_uses.mjs'";
+    for (const char* ext : {"cmp", "gko", "plc", "sol", "stc", "sts"})
+        command += " '" + k_real_app_board + "/arduino-uno." + ext + "'";
+    command += " > '" + out.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0)
+        << command << " (node and @tracespace/parser are needed)";
+    std::ifstream records(out);
+    // The numbers are read apart from the process's numeric locale, which tests set to one
+    // with a decimal comma.
+    std::string line;
+    while (std::getline(records, line)) {
+        std::istringstream fields(line);
+        fields.imbue(std::locale::classic());
+        char kind = 0;
+        USE use{};
+        if (fields >> kind >> use.larger >> use.smaller) {
+            fields >> use.length;
+            use.pad = kind == 'P';
+            g_uses.push_back(use);
+        }
+    }
+    std::filesystem::remove(out);
+    EXPECT_GT(g_uses.size(), 20000u);
+    return g_uses;
+}
+
+struct SIZE_CASE {
+    const char* name;
+    unsigned command;
+    double low, high; // inches; high only for the range
+};
+
+class SelectBySizeOracleTest : public RealAppEnv, public ::testing::WithParamInterface<SIZE_CASE> {
+protected:
+    void TearDown() override {
+        g_modal_driver = nullptr;
+        RealAppEnv::TearDown();
+    }
+    static void answer(std::vector<std::string> texts) {
+        g_modal_driver = [texts](QDialog& d) {
+            auto edits = d.findChildren<QLineEdit*>();
+            for (size_t i = 0; i < texts.size() && i < size_t(edits.size()); ++i)
+                edits[i]->setText(QString::fromStdString(texts[i]));
+            d.accept();
+        };
+    }
+};
+
+int expected_count(const SIZE_CASE& c) {
+    int n = 0;
+    for (const USE& u : aperture_uses()) {
+        switch (c.command) {
+        case 33620:
+            n += u.pad && u.larger > c.low;
+            break;
+        case 33812:
+            n += u.pad && u.smaller < c.low;
+            break;
+        case 34111:
+            n += u.pad && u.smaller >= c.low && u.smaller <= c.high;
+            break;
+        case 33814:
+            n += !u.pad && u.larger > c.low;
+            break;
+        case 33813:
+            n += !u.pad && u.smaller < c.low;
+            break;
+        case 34121:
+            n += !u.pad && u.length < c.low;
+            break;
+        default:
+            ADD_FAILURE() << c.command;
+        }
+    }
+    return n;
+}
+
+std::string inches(double v) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.precision(10);
+    text << v << "inch";
+    return text.str();
+}
+
+TEST_P(SelectBySizeOracleTest, CountEqualsTheSeparateReading) {
+    const SIZE_CASE& c = GetParam();
+    ASSERT_FALSE(aperture_uses().empty());
+    start({k_real_app_board});
+    ASSERT_FALSE(HasFatalFailure());
+    // Every layer counts, the drill layer aside.
+    g_selection_state.set_layer_scope(true);
+    LAYER_CHOOSER_BASE drill;
+    for (int l = 1; l <= 255; ++l)
+        if (layer_has_data(l) && layer_desc(l).name.Right(4) == ".drd")
+            drill.set(l, true);
+    ASSERT_EQ(drill.count(), 1);
+    ASSERT_EQ(make_layers_visible(drill, false), 1);
+    if (c.command == 34111)
+        answer({inches(c.low), inches(c.high)});
+    else
+        answer({inches(c.low)});
+    run_menu_item(c.command);
+    const int expected = expected_count(c);
+    EXPECT_EQ(count_selected_elements(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, SelectBySizeOracleTest,
+                         ::testing::Values(SIZE_CASE{"LargePads30mil", 33620, 0.03, 0},
+                                           SIZE_CASE{"LargePads68mil", 33620, 0.068, 0},
+                                           SIZE_CASE{"LargePads100mil", 33620, 0.1, 0},
+                                           SIZE_CASE{"SmallPads10mil", 33812, 0.01, 0},
+                                           SIZE_CASE{"SmallPads50mil", 33812, 0.05, 0},
+                                           SIZE_CASE{"PadsIn30To68mil", 34111, 0.03, 0.068},
+                                           // Both ends belong to the range.
+                                           SIZE_CASE{"PadsOfExactly40mil", 34111, 0.04, 0.04},
+                                           SIZE_CASE{"PadsOfExactly11p8mil", 34111, 0.0118, 0.0118},
+                                           SIZE_CASE{"WideTraces6p5mil", 33814, 0.0065, 0},
+                                           SIZE_CASE{"WideTraces25mil", 33814, 0.025, 0},
+                                           // A trace of exactly the threshold is not wider.
+                                           SIZE_CASE{"WideTracesOver8mil", 33814, 0.008, 0},
+                                           SIZE_CASE{"NarrowTracesUnder8mil", 33813, 0.008, 0},
+                                           SIZE_CASE{"NarrowTraces4p5mil", 33813, 0.0045, 0},
+                                           // Lengths between the file's coordinate steps, so
+                                           // that no trace lies on the threshold.
+                                           SIZE_CASE{"ShortTraces10mil", 34121, 0.00999, 0},
+                                           SIZE_CASE{"ShortTraces33mil", 34121, 0.03333, 0},
+                                           SIZE_CASE{"ShortTraces100mil", 34121, 0.09999, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
