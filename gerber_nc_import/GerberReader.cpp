@@ -272,10 +272,13 @@ bool GerberReader::ReadBlockFields() {
         }
         const int c = r.take_significant();
         if (c < 0) {
-            if (leave_include())
+            if (start_next_file() || leave_include())
                 continue;
             return false;
         }
+        // A parameter section of comments ends at the first block that is not a comment.
+        if (par_.active && c != 'G' && c != '*' && c != '>')
+            end_par_section();
         int digits = 0;
         switch (c) {
         case '*':
@@ -323,7 +326,7 @@ bool GerberReader::ReadBlockFields() {
                 continue;
             }
             if (n == 4 || (n >= 40 && n <= 49)) {
-                skip_comment();
+                ReadComment();
                 f_.mask = 0;
                 r.end_block();
                 continue;
@@ -352,6 +355,7 @@ bool GerberReader::ReadBlockFields() {
                 f_.g = n;
                 return true;
             }
+            end_par_section();
             // Old files put a mode code before the interpolation in one block ("G75G03"): the
             // mode takes effect at once and the block keeps the later code.
             if (!((f_.mask & (1u << k_field_g)) && apply_mode_code(f_.g)))
@@ -668,6 +672,10 @@ bool GerberReader::ReadGerber(M02_CALLBACK on_m02, double offset_x, double offse
     includes_.clear();
     includes_opened_ = 0;
     pending_include_ = CString();
+    par_ = ParSection{};
+    env_dcodes_.clear();
+    next_files_.clear();
+    mda_noted_ = false;
     include_chain_.assign(1, canonical_path_text(file_.path));
     bool ok = false;
     try {

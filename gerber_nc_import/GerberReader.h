@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -117,6 +118,19 @@ private:
     // After a read that ended inside included files: the record is the including file's again.
     void drop_includes();
 
+    // Environment comments (G04): a parameter section between "PAR." and "EOP.", D-code
+    // definitions after "---BTIenv:", and files a section names to be read after this one
+    // ("NEXT": resolved like an include; the current file, a cycle or too long a chain end the
+    // read with error 128).
+    std::string read_raw_comment();
+    void ReadComment();
+    void read_comment_text(const std::string& text);
+    void ParSectionLine(const std::string& line);
+    void end_par_section();
+    bool ReadEnvironmentComment(const std::string& text);
+    void QueueNextFile(const std::string& value);
+    bool start_next_file();
+
     // Parameter blocks and attributes.
     bool ReadParameterBlock();
     void ProcessParameterStatement(const CString& statement);
@@ -206,6 +220,17 @@ private:
     std::vector<std::string> include_chain_;
     uint32_t includes_opened_ = 0;
     CString pending_include_;
+
+    // Environment-comment state: the open parameter section and its working format, the D codes
+    // that comments defined (the file's "AD" statements leave them), the files to read next.
+    struct ParSection {
+        bool active = false;
+        GERBER_FORMAT working;
+    };
+    ParSection par_;
+    std::set<int32_t> env_dcodes_;
+    std::vector<std::string> next_files_;
+    bool mda_noted_ = false;
 
     // Parameter and aperture state.
     std::vector<Macro> macros_;

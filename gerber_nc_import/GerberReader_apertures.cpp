@@ -833,6 +833,9 @@ void GerberReader::define_aperture_from(const CString& text) {
     const int64_t lowest = options_.has(k_import_d04_to_d09_allowed) ? 4 : 10;
     if (pos == 1 || n < lowest || n > 99999 || pos >= text.GetLength())
         return;
+    // A D code an environment comment defined keeps that definition.
+    if (env_dcodes_.count(int32_t(n)))
+        return;
     definition_dcode_ = int32_t(n);
     dcode_points_.erase(definition_dcode_);
     sink_.flush_current();

@@ -305,6 +305,8 @@ void GerberReader::IncludeFile(const CString& text) {
     }
     pending_include_ = path;
     ++includes_opened_;
+    // The included file may define the D codes that comments defined again.
+    env_dcodes_.clear();
 }
 
 void GerberReader::ProcessParameterStatement(const CString& statement) {

@@ -1,5 +1,6 @@
 #include "gerber_nc_import/file_type_guess.h"
 
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/NCImport.h"
 #include "gerber_nc_import/file_kind.h"
 #include "gerber_nc_import/nc_format_guess.h"
@@ -83,8 +84,7 @@ double coordinate_value(std::string_view digits, const IMPORT_FILE_INFO& info) {
 }
 
 // The extent of the X and Y fields of the blocks `take` accepts.
-template <class Take>
-void scan_extent(const std::string& head, IMPORT_FILE_INFO& info, Take take) {
+template <class Take> void scan_extent(const std::string& head, IMPORT_FILE_INFO& info, Take take) {
     bool any_x = false, any_y = false;
     for (std::string_view line : nonblank_lines(head, head.size())) {
         if (!take(line))
@@ -96,7 +96,8 @@ void scan_extent(const std::string& head, IMPORT_FILE_INFO& info, Take take) {
             size_t end = i + 1;
             if (end < line.size() && (line[end] == '-' || line[end] == '+'))
                 ++end;
-            while (end < line.size() && (std::isdigit((unsigned char)line[end]) || line[end] == '.'))
+            while (end < line.size() &&
+                   (std::isdigit((unsigned char)line[end]) || line[end] == '.'))
                 ++end;
             if (end == i + 1)
                 continue;
@@ -116,6 +117,10 @@ void scan_extent(const std::string& head, IMPORT_FILE_INFO& info, Take take) {
         }
     }
     info.extent_valid = any_x && any_y && info.absolute;
+    const double near = k_far_away_inches * (info.inches ? 1.0 : 25.4);
+    auto far_axis = [near](double lo, double hi) { return lo > near || hi < -near; };
+    info.far_away =
+        info.extent_valid && (far_axis(info.x_min, info.x_max) || far_axis(info.y_min, info.y_max));
 }
 
 // "%FSLAX24Y24*%": zeros, absolute or incremental and digits.
@@ -150,6 +155,24 @@ bool gerber_data_block(std::string_view line) {
            line.find('*') != std::string_view::npos;
 }
 
+// The most digits of an X or Y field of the text's data blocks.
+size_t longest_coordinate(const std::string& head) {
+    size_t longest = 0;
+    for (size_t i = 0; i < head.size(); ++i) {
+        if (head[i] != 'X' && head[i] != 'Y')
+            continue;
+        size_t end = i + 1;
+        if (end < head.size() && (head[end] == '-' || head[end] == '+'))
+            ++end;
+        const size_t first = end;
+        while (end < head.size() && std::isdigit((unsigned char)head[end]))
+            ++end;
+        longest = std::max(longest, end - first);
+        i = end - 1;
+    }
+    return longest;
+}
+
 // RS-274D: most lines are blocks ending in "*", some of them draw or flash with a D code.
 bool looks_like_gerber_d(const std::vector<std::string_view>& lines) {
     int blocks = 0, operations = 0;
@@ -169,9 +192,9 @@ bool looks_like_gerber_d(const std::vector<std::string_view>& lines) {
 
 bool is_shape_word(std::string_view word) {
     static const char* const k_shapes[] = {
-        "round",  "rounded", "circle",  "circular", "square",  "rect",   "rectangle",
-        "rectangular", "oval", "obround", "octagon", "octagonal", "thermal", "donut",
-        "target", "diamond", "polygon"};
+        "round",     "rounded",     "circle", "circular", "square",  "rect",
+        "rectangle", "rectangular", "oval",   "obround",  "octagon", "octagonal",
+        "thermal",   "donut",       "target", "diamond",  "polygon"};
     for (const char* shape : k_shapes)
         if (word.size() == std::strlen(shape) && starts_with_no_case(word, shape))
             return true;
@@ -333,6 +356,10 @@ bool guess_file_type_of_text(const std::string& head, const char* name, IMPORT_F
         return recognised(k_guess_hpgl);
     if (looks_like_gerber_d(lines)) {
         info.keep_format = false;
+        // The file states no format: coordinates of at most four digits are read as thousandths
+        // (2.3), longer ones in the common 2.4.
+        if (longest_coordinate(head) <= 4)
+            info.decimal_digits = 3;
         scan_extent(head, info, gerber_data_block);
         return recognised(k_guess_gerber_d);
     }
@@ -348,4 +375,38 @@ bool guess_file_type_of_text(const std::string& head, const char* name, IMPORT_F
 
 bool guess_file_type(IMPORT_FILE_INFO& info) {
     return guess_file_type_of_text(file_head_bytes(info.name), info.name.GetString(), info);
+}
+
+void apply_guessed_gerber_format(IMPORT_OPTIONS& options, const IMPORT_FILE_INFO& info) {
+    GERBER_FORMAT& f = options.format;
+    f.integer_digits = uint8_t(std::min<uint32_t>(info.integer_digits, 9));
+    f.decimal_digits = uint8_t(std::min<uint32_t>(info.decimal_digits, 9));
+    f.set_flag(k_format_leading_zeros_omitted, info.zero_handling != 0);
+    f.set_flag(k_format_absolute, info.absolute);
+    f.set_flag(k_format_metric, !info.inches);
+    f.set_flag(k_format_360_arcs, info.full_circle_arcs);
+    options.end_of_block = info.blocks_end_with_star ? 0 : 1;
+    // The file's own format statements keep their effect (the keep-format flag stays clear):
+    // the guess saw only the first ones, a file may change its format further on.
+}
+
+bool apply_guessed_nc_format(NC_IMPORT_OPTIONS& options, const IMPORT_FILE_INFO& info) {
+    switch (info.type) {
+    case k_guess_nc_wessel:
+        options.language = k_nc_language_wessel;
+        break;
+    case k_guess_nc_sieb_meyer:
+        options.language = k_nc_language_sieb_meyer;
+        break;
+    default:
+        options.language = k_nc_language_excellon;
+        break;
+    }
+    options.format.integer_digits = uint8_t(std::min<uint32_t>(info.integer_digits, 9));
+    options.format.decimal_digits = uint8_t(std::min<uint32_t>(info.decimal_digits, 9));
+    options.format.set_flag(k_format_absolute, info.absolute);
+    options.format.set_flag(k_format_metric, !info.inches);
+    const uint32_t zero = info.zero_handling;
+    set_nc_zero_mode(options, zero == 0 || zero == 2 || zero == 3 ? int(zero) : 1);
+    return info.keep_format;
 }

@@ -17,20 +17,21 @@
 
 // The type codes of a recognised file.
 enum : uint32_t {
-    k_guess_aperture_list_gap = 0,   // CAM350 "GAPFile" aperture list
-    k_guess_aperture_list = 1,       // a table of D codes and shapes (Protel .apr and the like)
+    k_guess_aperture_list_gap = 0, // CAM350 "GAPFile" aperture list
+    k_guess_aperture_list = 1,     // a table of D codes and shapes (Protel .apr and the like)
     k_guess_hpgl = 2,
-    k_guess_gerber_x = 3,            // extended Gerber (RS-274X): the file states its format
+    k_guess_gerber_x = 3, // extended Gerber (RS-274X): the file states its format
     k_guess_nc_excellon = 4,
     k_guess_nc_wessel = 5,
     k_guess_nc_sieb_meyer = 6,
-    k_guess_gerber_d = 8,            // RS-274D: coordinates and D codes, apertures defined elsewhere
+    k_guess_gerber_d = 8, // RS-274D: coordinates and D codes, apertures defined elsewhere
     k_guess_zip = 10,
     k_guess_dxf = 14,
-    k_guess_netlist = 17,            // IPC-D-356 netlist
+    k_guess_netlist = 17, // IPC-D-356 netlist
     k_guess_bitmap = 19,
     k_guess_ipc2581 = 23,
     k_guess_gerber_job = 47,
+    k_guess_unknown = 0xFFFFFFFFu, // a listed file of no recognised kind
 };
 
 struct IMPORT_FILE_INFO {
@@ -51,8 +52,31 @@ struct IMPORT_FILE_INFO {
     bool blocks_end_with_star = true; // false: blocks end at the line end
     bool nc_sizes_other_unit = false;
     bool extent_valid = false;
+    // The extent is valid and lies far from the origin: on one axis at least, nowhere within
+    // k_far_away_inches of it (the import offers to move such data, warning 62).
+    bool far_away = false;
     bool keep_format = false; // the format was stated by the file or settled by its content
 };
+
+// Data whose extent stays this far (inches) from the origin on an axis count as far away.
+inline constexpr double k_far_away_inches = 10.0;
+
+// What the guessed-type import hands a reader besides the file: the number format the file's
+// content showed (null: the options' format) and the reader offset in database units,
+// subtracted from every point read.
+struct GUESSED_READ {
+    const IMPORT_FILE_INFO* info = nullptr;
+    double offset_x = 0, offset_y = 0;
+};
+
+// The Gerber number format and the end of blocks of the import options from a guess: the format
+// of a file that states none (RS-274D); the file's own statements still take effect.
+struct IMPORT_OPTIONS;
+void apply_guessed_gerber_format(IMPORT_OPTIONS& options, const IMPORT_FILE_INFO& info);
+// The dialect, number format and zero mode of the NC options from a guess of an NC type; true
+// when the reader is to keep that format (the guess was certain).
+struct NC_IMPORT_OPTIONS;
+bool apply_guessed_nc_format(NC_IMPORT_OPTIONS& options, const IMPORT_FILE_INFO& info);
 
 // The kind of file a type code names, for messages: "extended Gerber (RS-274X)", "a CAM350
 // aperture list", "an IPC-D-356 netlist", ...

@@ -56,9 +56,11 @@ CString shown_import_path(const CString& path) {
 }
 
 bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems,
-                        const char* layer_name) {
+                        const char* layer_name, const GUESSED_READ& guessed) {
     MESSAGE_SCOPE scope;
     check_gerberx_options(g_import_options, g_import_kind);
+    if (guessed.info)
+        apply_guessed_gerber_format(g_import_options, *guessed.info);
     const int warnings_before = g_last_warning_code;
     g_last_warning_code = 0;
     report_error(0);
@@ -100,7 +102,7 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
         }
     } copy{reader, problems};
     try {
-        ok = reader.ReadGerber(on_m02);
+        ok = reader.ReadGerber(on_m02, guessed.offset_x, guessed.offset_y);
         g_import_sink.finish();
         if (ok)
             g_import_sink.finish_layer();

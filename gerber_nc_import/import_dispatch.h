@@ -7,6 +7,7 @@
 // The layer's descriptor (its name, type and negative state) belongs to the layers code; what a
 // file says of it is kept by the sink (g_import_sink) for that code to apply.
 
+#include "gerber_nc_import/file_type_guess.h"
 #include "platform/CString.h"
 
 #include <cstdint>
@@ -24,9 +25,11 @@ extern uint32_t g_import_kind;
 // name without its folder; "LN" names it instead when the import options allow) and takes the
 // file's negative image; any such layer takes the type the file states (X2 file function), else,
 // when layer_name is null, the one its file name suggests (layer_type_from_file_name). Data
-// after M02 go by the option: a new layer above, the same layer, or nowhere.
+// after M02 go by the option: a new layer above, the same layer, or nowhere. A guessed-type
+// import hands over the format its guess found (the file's own statements still rule) and the
+// reader offset.
 bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems = nullptr,
-                        const char* layer_name = nullptr);
+                        const char* layer_name = nullptr, const GUESSED_READ& guessed = {});
 
 // The layer name of an imported file: its name without the folder.
 CString imported_layer_name(const CString& path);

@@ -1,14 +1,20 @@
 #include "gerber_nc_import/import_entry_points.h"
 
 #include "database/LYDESC.h"
+#include "database/database_units.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/layer_sets.h"
 #include "foundation/CFolderUtils.h"
+#include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
+#include "foundation/number_text.h"
 #include "foundation/paths.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/NCToolData.h"
+#include "gerber_nc_import/aperture_list.h"
 #include "gerber_nc_import/env_reader.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/gbrjob_files.h"
@@ -18,6 +24,7 @@
 #include "gerber_nc_import/zip_unpack.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -25,16 +32,45 @@ int next_free_layer() {
     return std::max(1, highest_layer_in_use() + 1);
 }
 
-bool read_entry(const IMPORT_ENTRY& entry, int layer) {
+bool read_entry(const IMPORT_ENTRY& entry, int layer, const GUESSED_READ& guessed) {
     const char* name = entry.layer_name.IsEmpty() ? nullptr : entry.layer_name.GetString();
-    return entry.kind == ImportFileKind::nc ? import_nc_file(entry.path, layer, name)
-                                            : import_gerber_file(entry.path, layer, nullptr, name);
+    return entry.kind == ImportFileKind::nc
+               ? import_nc_file(entry.path, layer, name, guessed)
+               : import_gerber_file(entry.path, layer, nullptr, name, guessed);
+}
+
+// The offset that moves far-away data to the origin: the floored centre of the extent in
+// database units, or false when the user declines it (warning 62). A centre of (0, 0) needs none.
+bool offset_for_far_data(const IMPORT_ENTRY& entry, GUESSED_READ& guessed) {
+    const IMPORT_FILE_INFO& info = entry.info;
+    const double cx = std::floor((info.x_min + info.x_max) * 0.5);
+    const double cy = std::floor((info.y_min + info.y_max) * 0.5);
+    if (cx == 0 && cy == 0)
+        return true;
+    const CString moved =
+        format_cstring("(%g, %g) %s", -cx + 0.0, -cy + 0.0, info.inches ? "inches" : "mm");
+    if (!ask_warning(62, 3, shown_import_path(entry.path).GetString(),
+                     extent_limit_text().GetString(), moved.GetString()))
+        return false;
+    // Database units per file unit: the job's inch or millimetre unit, across systems by 2.54.
+    double per_unit = std::pow(10.0, db_unit_decimals() - (METRIC_UNITS ? 1 : 0));
+    if (info.inches && METRIC_UNITS)
+        per_unit *= 25.4;
+    else if (!info.inches && !METRIC_UNITS)
+        per_unit /= 25.4;
+    guessed.offset_x = cx * per_unit;
+    guessed.offset_y = cy * per_unit;
+    return true;
 }
 
 ImportFileKind kind_of_guess(const IMPORT_FILE_INFO& info) {
     switch (info.type) {
     case k_guess_gerber_x:
+    case k_guess_gerber_d:
         return ImportFileKind::gerber;
+    case k_guess_aperture_list_gap:
+    case k_guess_aperture_list:
+        return ImportFileKind::aperture_list;
     case k_guess_nc_excellon:
     case k_guess_nc_wessel:
     case k_guess_nc_sieb_meyer:
@@ -52,13 +88,19 @@ bool classify(IMPORT_ENTRY& entry) {
         show_error("Can't import '%s': %s", entry.path.GetString(), problem.GetString());
         return false;
     }
-    IMPORT_FILE_INFO info;
+    IMPORT_FILE_INFO& info = entry.info;
     info.name = entry.path;
     if (!guess_file_type(info)) {
         report_error(28, entry.path.GetString());
         return false;
     }
     entry.kind = kind_of_guess(info);
+    if (entry.kind == ImportFileKind::aperture_list) {
+        // An aperture list is read with the data files beside it (a folder or zip import, or
+        // the option that loads it with a Gerber file), never onto a layer of its own.
+        report_error(28, entry.path.GetString());
+        return false;
+    }
     if (entry.kind == ImportFileKind::none) {
         show_error("Can't import '%s': it is recognised as %s, and reading such files is not "
                    "built yet",
@@ -70,37 +112,104 @@ bool classify(IMPORT_ENTRY& entry) {
 
 } // namespace
 
+namespace {
+
+// The aperture lists of the Gerber file's folder, read before it; a folder without one is fine.
+bool autoload_aperture_lists(const CString& gerber_file) {
+    for (const IMPORT_ENTRY& entry : listed_entries(folder_of(gerber_file.GetString()), false))
+        if (entry.kind == ImportFileKind::aperture_list &&
+            !import_aperture_file(entry.path, g_gerber_import_settings.pick_and_load_flags & 0x08))
+            return false;
+    return true;
+}
+
+} // namespace
+
 ImportFileKind import_file_kind(const char* path) {
     IMPORT_FILE_INFO info;
     info.name = path;
     return guess_file_type(info) ? kind_of_guess(info) : ImportFileKind::none;
 }
 
-std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive) {
+std::vector<IMPORT_ENTRY> listed_entries(const char* folder, bool recursive) {
     std::vector<IMPORT_ENTRY> entries;
     for_each_file(folder, "*", recursive, [&](const char* path) {
-        const ImportFileKind kind = import_file_kind(path);
-        if (kind != ImportFileKind::none)
-            entries.push_back({path, kind});
+        IMPORT_ENTRY entry;
+        entry.path = path;
+        entry.info.name = path;
+        if (guess_file_type(entry.info)) {
+            if (entry.info.type == k_guess_zip || entry.info.type == k_guess_gerber_job)
+                return true;
+            entry.kind = kind_of_guess(entry.info);
+        } else {
+            entry.info.type = k_guess_unknown;
+        }
+        entries.push_back(entry);
         return true;
     });
-    std::sort(entries.begin(), entries.end(),
-              [](const IMPORT_ENTRY& a, const IMPORT_ENTRY& b) { return a.path < b.path; });
+    std::sort(entries.begin(), entries.end(), [](const IMPORT_ENTRY& a, const IMPORT_ENTRY& b) {
+        const bool list_a = a.kind == ImportFileKind::aperture_list;
+        const bool list_b = b.kind == ImportFileKind::aperture_list;
+        return list_a != list_b ? list_a : a.path < b.path;
+    });
+    return entries;
+}
+
+std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive) {
+    std::vector<IMPORT_ENTRY> entries = listed_entries(folder, recursive);
+    std::erase_if(entries, [](const IMPORT_ENTRY& e) {
+        return e.kind != ImportFileKind::gerber && e.kind != ImportFileKind::nc;
+    });
     return entries;
 }
 
 bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
     if (entries.empty())
         return false;
+    // Answers to warnings 6 and 62 hold for the whole run.
+    MESSAGE_SCOPE scope;
     init_rout_path_numbering(largest_rout_path_number_in_job());
     int read = 0;
     size_t next = 0;
+    GUESSED_READ guessed;
+    bool offset_found = false;
+    auto stop = [] {
+        show_status_text("Aborted");
+        return false;
+    };
     for (; next < entries.size(); ++next) {
-        const IMPORT_ENTRY& entry = entries[next];
+        IMPORT_ENTRY entry = entries[next];
+        if (entry.info.name.IsEmpty()) {
+            entry.info.name = entry.path;
+            if (!guess_file_type(entry.info))
+                entry.info.type = k_guess_unknown;
+        }
+        if (entry.kind == ImportFileKind::none) {
+            if (!ask_warning(6, 1, shown_import_path(entry.path).GetString()))
+                return stop();
+            continue;
+        }
+        if (entry.kind == ImportFileKind::aperture_list) {
+            // A list's D codes replace the job's: in a job that holds data it is passed over.
+            if (highest_layer_in_use() > 0)
+                show_status("Aperture list '%s' not read: the job holds data",
+                            shown_import_path(entry.path).GetString());
+            else if (!import_aperture_file(entry.path,
+                                           g_gerber_import_settings.pick_and_load_flags & 0x08))
+                return false;
+            continue;
+        }
         const int layer = entry.target_layer > 0 ? entry.target_layer : next_free_layer();
         if (layer > 255)
             break;
-        if (!read_entry(entry, layer))
+        // The offset found for the first far-away file moves every later file as well.
+        if (!offset_found && entry.info.far_away) {
+            if (!offset_for_far_data(entry, guessed))
+                return stop();
+            offset_found = guessed.offset_x != 0 || guessed.offset_y != 0;
+        }
+        guessed.info = &entry.info;
+        if (!read_entry(entry, layer, guessed))
             return false;
         ++read;
     }
@@ -121,12 +230,16 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
 }
 
 bool import_directory(const CString& folder) {
-    const std::vector<IMPORT_ENTRY> entries = importable_entries(folder.GetString(), false);
-    if (entries.empty()) {
+    const std::vector<IMPORT_ENTRY> entries = listed_entries(folder.GetString(), false);
+    if (std::none_of(entries.begin(), entries.end(),
+                     [](const IMPORT_ENTRY& e) { return e.kind != ImportFileKind::none; })) {
         show_error("No Gerber or NC files in \"%s\"", folder.GetString());
         return false;
     }
-    return import_entries(entries);
+    const bool ok = import_entries(entries);
+    if (ok)
+        show_status("Imported: \"%s\"", folder.GetString());
+    return ok;
 }
 
 bool import_zip(const CString& archive) {
@@ -141,10 +254,11 @@ bool import_zip(const CString& archive) {
         show_error("%s", error.GetString());
         return false;
     }
-    const std::vector<IMPORT_ENTRY> entries = importable_entries(unpacked.path().GetString(), true);
+    const std::vector<IMPORT_ENTRY> entries = listed_entries(unpacked.path().GetString(), true);
     // Messages name the files inside the archive, not the working folder they were unpacked to.
     SHOWN_FOLDER_SCOPE shown(unpacked.path(), archive);
-    if (entries.empty()) {
+    if (std::none_of(entries.begin(), entries.end(),
+                     [](const IMPORT_ENTRY& e) { return e.kind != ImportFileKind::none; })) {
         show_error("No Gerber or NC files in zip file \"%s\"", archive.GetString());
         return false;
     }
@@ -164,7 +278,8 @@ bool import_gerber_job(const CString& path) {
     }
     std::vector<IMPORT_ENTRY> entries;
     for (const CString& file : files) {
-        IMPORT_ENTRY entry{file};
+        IMPORT_ENTRY entry;
+        entry.path = file;
         if (!classify(entry))
             return false;
         entries.push_back(entry);
@@ -230,8 +345,12 @@ bool import_any_path(const CString& path) {
         if (info.type == k_guess_gerber_job)
             return import_gerber_job(path);
     }
-    IMPORT_ENTRY entry{path};
+    IMPORT_ENTRY entry;
+    entry.path = path;
     if (!classify(entry))
+        return false;
+    if (entry.kind == ImportFileKind::gerber && g_gerber_import_settings.autoload_apertures &&
+        highest_layer_in_use() == 0 && !autoload_aperture_lists(path))
         return false;
     return import_entries({entry});
 }

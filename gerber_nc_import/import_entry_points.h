@@ -8,20 +8,25 @@
 //
 // What kind a path is: a folder, an archive (".zip"), a Gerber job file (".gbrjob"), an
 // environment file (".env"), or a data file whose kind its content shows (file_type_guess.h):
-// an archive or a Gerber job file under another name, extended Gerber or an NC program. A file
-// of no recognised kind gives error 28 "Cannot determine file type of '%s'"; one recognised as a
-// kind without a reader here (aperture lists, RS-274D, HPGL, DXF, netlists, ...) says so. The
-// current directory is never changed.
+// an archive or a Gerber job file under another name, extended Gerber, RS-274D (its apertures
+// from the job's D codes, an aperture list read before) or an NC program. A file of no
+// recognised kind, and an aperture list opened on its own, give error 28 "Cannot determine file
+// type of '%s'"; one recognised as a kind without a reader here (HPGL, DXF, netlists, ...) says
+// so. With the Gerber option "Autoload Aperture Files", a Gerber file opened into an empty job
+// first loads the aperture lists of its folder. The current directory is never changed.
 //
 // Process-wide state of the readers; user-interface thread only. Failures are reported (the
 // file named) and give false; what earlier files of the run read stays in the job. A user abort
 // passes through as USER_CANCEL_EXCEPTION.
 
+#include "gerber_nc_import/file_type_guess.h"
 #include "platform/CString.h"
 
 #include <vector>
 
-enum class ImportFileKind { none, gerber, nc };
+// aperture_list: a D-code table of another system (aperture_list.h), read into the job's D codes
+// and onto no layer.
+enum class ImportFileKind { none, gerber, nc, aperture_list };
 
 // The data kind of a file by its guessed type (file_type_guess.h); none for kinds without a
 // reader here.
@@ -32,22 +37,34 @@ struct IMPORT_ENTRY {
     ImportFileKind kind = ImportFileKind::none;
     int target_layer = 0; // 0: the next layer above the layers in use
     CString layer_name;   // empty: the file's name without its folder
+    // The guess of the file's kind and format; guessed when the entry is read if its name is
+    // empty.
+    IMPORT_FILE_INFO info;
 };
 
-// The data files of a folder in path order (below it too when recursive); files of no known
-// kind are left out.
+// The files of a folder (below it too when recursive) as a directory import lists them: every
+// regular file but archives and Gerber job files (whose files the folder holds already),
+// aperture lists first (their D codes serve the RS-274D files beside them), then in path order;
+// the kind none for a file of no recognised kind or without a reader here.
+std::vector<IMPORT_ENTRY> listed_entries(const char* folder, bool recursive);
+// The listed data files that are read onto layers (Gerber and NC).
 std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive);
 
-// Reads the entries in order, each onto its target layer (or the next free one). Entries that
-// find no layer at or below 255 are not read and are reported by name. False when any entry
-// was not read; reading stops at the first file that fails.
+// Reads the entries in order, each onto its target layer (or the next free one), in the number
+// format its guess found. Entries that find no layer at or below 255 are not read and are
+// reported by name. An entry of the kind none asks warning 6 ("Unknown file type. Ignore?"; the
+// answer holds for the run): No stops. Data lying far from the origin (the guess's far_away)
+// ask warning 62 once: accepted, that file and every later file of the run are moved by the
+// floored centre of its extent; declined, the run stops before it. False when any entry was not
+// read; reading stops at the first file that fails. Stopping shows "Aborted".
 bool import_entries(const std::vector<IMPORT_ENTRY>& entries);
 
 // The dispatcher: routes the path by its kind (above). False (reported) when nothing or not
 // everything was imported.
 bool import_any_path(const CString& path);
 
-// The roads the dispatcher takes, also reached by their own commands.
+// The roads the dispatcher takes, also reached by their own commands. A folder ends with the
+// status 'Imported: "<folder>"'.
 bool import_directory(const CString& folder);
 // Unpacks into a new folder of the private temporary root, imports its data files (the layers
 // named after the files) and removes the folder, whatever happened.

@@ -8,8 +8,8 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
-#include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/ImportSink.h"
+#include "gerber_nc_import/import_dispatch.h"
 
 #include <algorithm>
 #include <fstream>
@@ -52,10 +52,10 @@ NC_READER_SETTINGS nc_reader_settings(const NC_DRILL_SETTINGS& drill, uint32_t i
 }
 
 bool read_nc_program(NCImport& reader, const std::string& text, const CString& name,
-                     IImportSink& sink) {
+                     IImportSink& sink, double origin_x, double origin_y) {
     reader.sink = &sink;
     try {
-        reader.read(text, name);
+        reader.read(text, name, origin_x, origin_y);
     } catch (const NC_READ_ABORT& abort) {
         reader.sink = nullptr;
         // The numbered message names the problem; the status line names where it stopped.
@@ -66,7 +66,8 @@ bool read_nc_program(NCImport& reader, const std::string& text, const CString& n
     return true;
 }
 
-bool import_nc_file(const CString& path, int layer, const char* layer_name) {
+bool import_nc_file(const CString& path, int layer, const char* layer_name,
+                    const GUESSED_READ& guessed) {
     MESSAGE_SCOPE scope;
     std::ifstream in(path.GetString(), std::ios::binary);
     if (!in) {
@@ -85,10 +86,15 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name) {
     g_dcode_transcoder.begin_file(shown);
     NC_IMPORT_OPTIONS options = g_nc_import_options;
     options.first_new_dcode = g_nc_drill_settings.first_new_dcode;
-    NCImport reader(options, nc_reader_settings(g_nc_drill_settings, g_import_options.flags));
+    NC_READER_SETTINGS settings = nc_reader_settings(g_nc_drill_settings, g_import_options.flags);
+    // A doubtful guess leaves the reading to the reader's own recognition, which asks.
+    if (guessed.info && guessed.info->keep_format)
+        settings.keep_format = apply_guessed_nc_format(options, *guessed.info);
+    NCImport reader(options, settings);
     bool ok = false;
     try {
-        ok = read_nc_program(reader, text, shown, g_import_sink);
+        ok =
+            read_nc_program(reader, text, shown, g_import_sink, guessed.offset_x, guessed.offset_y);
         g_import_sink.finish();
         if (ok)
             g_import_sink.finish_layer();

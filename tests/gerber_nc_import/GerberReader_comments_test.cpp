@@ -1,0 +1,167 @@
+// Environment information in G04 comments: a parameter section ("PAR." ... "EOP.") sets the
+// number format only when it ends, single D-code definitions ("---BTIenv:") win over the file's
+// own "AD" statements, and "NEXT" names a file read after this one, refused when it leads back.
+
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "gerber_test_support.h"
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+void write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A flash at X1000Y2000 read under what a section states: its position in mils shows the format.
+struct ParCase {
+    const char* label;
+    std::string section;
+    double x_mils, y_mils;
+};
+
+const std::string k_flash = "%ADD10C,0.010*%\nD10*\nX1000Y2000D03*\nM02*\n";
+
+const ParCase k_sections[] = {
+    // Without a section: the options' 2.4 inches, leading zeros omitted.
+    {"no_section", "", 100, 200},
+    // The section's own start: 3.3, leading zeros omitted, absolute.
+    {"empty_section", "G04 %PAR.%*\nG04 %EOP.%*\n", 1000, 2000},
+    {"form_2_5_inch", "G04 %PAR.%*\nG04 %FORM=2.5%*\nG04 %EOP.%*\n", 10, 20},
+    {"millimetres", "G04 %PAR.%*\nG04 %UNIT=MM%*\nG04 %EOP.%*\n", 1000 / 25.4, 2000 / 25.4},
+    // Trailing zeros omitted in 2.2: "1000" is 10.00 inches.
+    {"trailing_zeros", "G04 %PAR.%*\nG04 %ZERO=T%*\nG04 %FORM=2.2%*\nG04 %EOP.%*\n", 10000, 20000},
+    // The format applies at EOP. only: a section a data block ends changes nothing.
+    {"ended_by_a_data_block", "G04 %PAR.%*\nG04 %FORM=2.5%*\nG01*\n", 100, 200},
+    // An unreadable FORM ends the section at once; its EOP. then applies nothing.
+    {"bad_form", "G04 %PAR.%*\nG04 %FORM=0.5%*\nG04 %EOP.%*\n", 100, 200},
+    // Lines without '=' are skipped; keys are matched by their start.
+    {"key_prefix_and_plain_comment", "G04 %PAR.%*\nG04 %a note%*\nG04 %FORMAT=2.5%*\nG04 %EOP.%*\n",
+     10, 20},
+    // Plain comments do not open a section.
+    {"plain_comment", "G04 PAR. FORM=2.5*\nG04 %FORM=2.5%*\n", 100, 200},
+};
+
+class ParSections : public GerberReaderTest, public ::testing::WithParamInterface<ParCase> {};
+
+TEST_P(ParSections, SetTheFormatAtTheirEnd) {
+    const ParCase& c = GetParam();
+    options.format = GERBER_FORMAT{k_format_leading_zeros_omitted | k_format_absolute, 2, 4};
+    ASSERT_TRUE(read_text(c.section + k_flash)) << g_last_error_text.GetString();
+    ASSERT_EQ(result->objects.size(), 1u);
+    const double mil = g_db_units_per_mil;
+    EXPECT_NEAR(result->objects[0].p1.x / mil, c.x_mils, 0.01);
+    EXPECT_NEAR(result->objects[0].p1.y / mil, c.y_mils, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParSections, ::testing::ValuesIn(k_sections),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The image type key makes the layer negative as IPNEG would.
+TEST_F(GerberReaderTest, ParSectionImageTypeNegative) {
+    ASSERT_TRUE(read_text("G04 %PAR.%*\nG04 %IMTP=NEG%*\nG04 %EOP.%*\n" + k_flash));
+    EXPECT_TRUE(result->negative_);
+}
+
+struct EnvCase {
+    const char* label;
+    std::string comment;
+    int dcode;
+    int shape; // -1: nothing defined
+    double x_mils, y_mils;
+};
+
+const EnvCase k_env_comments[] = {
+    {"circle", "G04 :---BTIenv:D10 0,0.02*\n", 10, k_shape_circle, 20, 0},
+    {"rectangle", "G04 :---BTIenv:D11 2,0.05,0.03*\n", 11, k_shape_rectangle, 50, 30},
+    {"octagon", "G04 :---BTIenv:D12 16,0.06,0*\n", 12, k_shape_octagon, 60, 0},
+    {"no_values_defines_nothing", "G04 :---BTIenv:D13 0*\n", 13, -1, 0, 0},
+    {"thermal_is_not_defined", "G04 :---BTIenv:D14 5,0.1,0.05,0.01,4,45*\n", 14, -1, 0, 0},
+    {"number_below_10", "G04 :---BTIenv:D3 0,0.02*\n", 3, -1, 0, 0},
+    {"without_colon_is_a_plain_comment", "G04 ---BTIenv:D15 0,0.02*\n", 15, -1, 0, 0},
+};
+
+class EnvironmentComments : public GerberReaderTest,
+                            public ::testing::WithParamInterface<EnvCase> {};
+
+TEST_P(EnvironmentComments, DefineTheirDCode) {
+    const EnvCase& c = GetParam();
+    ASSERT_TRUE(read_text("%FSLAX24Y24*%\n%MOIN*%\n" + c.comment + "M02*\n"));
+    const auto it = result->apertures.find(c.dcode);
+    if (c.shape < 0) {
+        EXPECT_EQ(it, result->apertures.end());
+        return;
+    }
+    ASSERT_NE(it, result->apertures.end());
+    EXPECT_EQ(it->second.shape, c.shape);
+    const double mil = g_db_units_per_mil;
+    EXPECT_NEAR(it->second.x / mil, c.x_mils, 0.01);
+    EXPECT_NEAR(it->second.y / mil, c.y_mils, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EnvironmentComments, ::testing::ValuesIn(k_env_comments),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(GerberReaderTest, EnvironmentCommentDefinitionWinsOverAD) {
+    ASSERT_TRUE(read_text("%FSLAX24Y24*%\n%MOIN*%\nG04 :---BTIenv:D10 0,0.02*\n"
+                          "%ADD10C,0.5*%\n%ADD11C,0.5*%\nM02*\n"));
+    const double mil = g_db_units_per_mil;
+    EXPECT_NEAR(result->apertures.at(10).x / mil, 20, 0.01);
+    EXPECT_NEAR(result->apertures.at(11).x / mil, 500, 0.01);
+}
+
+// NEXT: the named file is read after this one ends, in the same format and apertures.
+TEST_F(GerberReaderTest, NextFileIsReadAfterThisOne) {
+    write(folder + "/second.gbr", "X30000Y30000D03*\nM02*\n");
+    ASSERT_TRUE(read_text("%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\n"
+                          "G04 %PAR.%*\nG04 %NEXT=\"second.gbr\"%*\nG04 %FORM=2.4%*\n"
+                          "G04 %EOP.%*\nX10000Y10000D03*\nM02*\n"))
+        << g_last_error_text.GetString();
+    ASSERT_EQ(result->objects.size(), 2u);
+    EXPECT_EQ(result->objects[1].p1.x, 3 * result->objects[0].p1.x);
+}
+
+struct NextCase {
+    const char* label;
+    const char* name;  // the NEXT value
+    const char* other; // the text of "other.gbr", or null
+};
+
+const NextCase k_bad_next[] = {
+    {"itself", "test.gbr", nullptr},
+    {"two_file_cycle", "other.gbr", "G04 %PAR.%*\nG04 %NEXT=test.gbr%*\nG04 %EOP.%*\nM02*\n"},
+    {"leaves_the_folder", "../other.gbr", nullptr},
+    {"absolute", "/etc/passwd", nullptr},
+};
+
+class BadNextFiles : public GerberReaderTest, public ::testing::WithParamInterface<NextCase> {};
+
+TEST_P(BadNextFiles, EndTheReadWithAMessage) {
+    const NextCase& c = GetParam();
+    if (c.other)
+        write(folder + "/other.gbr", c.other);
+    EXPECT_FALSE(read_text(std::string("%FSLAX24Y24*%\n%MOIN*%\nG04 %PAR.%*\nG04 %NEXT=") + c.name +
+                           "%*\nG04 %EOP.%*\nM02*\n"));
+    EXPECT_NE(g_last_error_code, 0);
+    bool named = false;
+    for (const CString& p : reader->problems())
+        named |= std::string(p.GetString()).find("NEXT") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadNextFiles, ::testing::ValuesIn(k_bad_next),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(GerberReaderTest, NextChainTooLongEndsWithError128) {
+    // Each file names the next: a chain longer than the include limit.
+    for (int i = 1; i <= 12; ++i)
+        write(folder + "/f" + std::to_string(i) + ".gbr",
+              "G04 %PAR.%*\nG04 %NEXT=f" + std::to_string(i + 1) + ".gbr%*\nG04 %EOP.%*\n");
+    write(folder + "/f13.gbr", "M02*\n");
+    EXPECT_FALSE(read_text("%FSLAX24Y24*%\nG04 %PAR.%*\nG04 %NEXT=f1.gbr%*\nG04 %EOP.%*\n"));
+    EXPECT_EQ(g_last_error_code, 128);
+}
+
+} // namespace
