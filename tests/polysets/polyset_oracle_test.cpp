@@ -272,11 +272,14 @@ std::string nearest_failure(const lPOLYGROUP_CHAIN& ours, RandomShapes& gen) {
     for (int k = 0; k < 8; ++k) {
         const lPOINT p{int32_t(gen.uniform(box.xmin - 100, box.xmax + 100)),
                        int32_t(gen.uniform(box.ymin - 100, box.ymax + 100))};
+        // The set measures with the indexed groups' distance, which rounds on its own.
         uint32_t best = NO_DISTANCE;
-        for (const lPOLYGROUP* m : g)
-            best = std::min(best, m->distance_to_point(p.x, p.y));
+        for (const lPOLYGROUP* m : g) {
+            pkPOLY other(std::make_unique<lPOLYGROUP>(*m));
+            best = std::min(best, other.distance_to_point(p.x, p.y));
+        }
         GRP_QT_ENTRY* e = set->closest_to_point(p.x, p.y);
-        if (!e || e->group()->distance_to_point(p.x, p.y) != best)
+        if (!e || e->poly.distance_to_point(p.x, p.y) != best)
             return "closest_to_point at " + std::to_string(p.x) + "," + std::to_string(p.y);
     }
     for (int k = 0; k < 2; ++k) {
