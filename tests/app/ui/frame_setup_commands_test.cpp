@@ -30,12 +30,6 @@ protected:
         g_modal_driver = nullptr;
         RealAppEnv::TearDown();
     }
-    static void save_capture(QWidget* widget, const char* name) {
-        const std::filesystem::path shots =
-            std::filesystem::path(QUILLON_TEST_BINARY_DIR) / "ui_captures";
-        std::filesystem::create_directories(shots);
-        EXPECT_TRUE(widget->grab().save(QString::fromStdString((shots / name).string()))) << name;
-    }
     // Types the texts into the dialog's line edits in order, captures it and presses OK.
     void answer(std::vector<std::string> texts, const char* capture) {
         g_modal_driver = [this, texts, capture](QDialog& d) {
@@ -44,7 +38,7 @@ protected:
             ASSERT_EQ(size_t(edits.size()), texts.size());
             for (size_t i = 0; i < texts.size(); ++i)
                 edits[i]->setText(QString::fromStdString(texts[i]));
-            save_capture(&d, capture);
+            save_ui_capture(&d, capture);
             d.accept();
         };
     }
@@ -165,7 +159,7 @@ TEST_F(FrameSetupTest, AroundAllDataFillsTheExtentOnlyWhenThereIsData) {
               parse_length(db_length_text(box.xmin)));
     EXPECT_EQ(parse_length(CString(dialog.edit(k_id_corner_y2)->text().toStdString())),
               parse_length(db_length_text(box.ymax)));
-    save_capture(&dialog, "frame_corners_around_all_data.png");
+    save_ui_capture(&dialog, "frame_corners_around_all_data.png");
 }
 
 TEST_F(FrameSetupTest, CenterOfDataMovesTheCursorToTheDataInTheFrame) {
@@ -201,7 +195,7 @@ TEST_F(FrameSetupTest, PolygonCorrectionMethodIsKept) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->methods()->checkedId(), 0);
         dialog->methods()->button(1)->setChecked(true);
-        save_capture(&d, "polygon_correction_method.png");
+        save_ui_capture(&d, "polygon_correction_method.png");
         d.accept();
     };
     run_menu_item(33729);

@@ -37,15 +37,9 @@ protected:
             ASSERT_FALSE(edits.empty());
             edits[0]->setText(QString::fromStdString(text));
             if (capture)
-                save_capture(&d, capture);
+                save_ui_capture(&d, capture);
             d.accept();
         };
-    }
-    static void save_capture(QWidget* widget, const char* name) {
-        const std::filesystem::path shots =
-            std::filesystem::path(QUILLON_TEST_BINARY_DIR) / "ui_captures";
-        std::filesystem::create_directories(shots);
-        EXPECT_TRUE(widget->grab().save(QString::fromStdString((shots / name).string()))) << name;
     }
     static std::vector<int> visible_layers_with_data() {
         std::vector<int> out;
@@ -70,7 +64,7 @@ protected:
                 if (caption)
                     *caption = box->windowTitle().toStdString();
                 text = box->text().toStdString();
-                save_capture(box, "job_properties.png");
+                save_ui_capture(box, "job_properties.png");
                 box->close();
             }
         });

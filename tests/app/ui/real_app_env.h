@@ -15,6 +15,8 @@
 #include "support/foundation_test_folder.h"
 #include <QAction>
 #include <QApplication>
+#include <QPixmap>
+#include <QWidget>
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -78,6 +80,14 @@ inline std::vector<std::string> layer_dcode_signature() {
 
 // Layer by layer names each file after its layer: the active layers with data that have no name
 // get "layer<n>.gbr", as the user would give them in Setup > Layers.
+// A picture of a window part (a dialog, a bar) under build/tests/ui_captures, for review.
+inline void save_ui_capture(QWidget* widget, const char* name) {
+    const std::filesystem::path shots =
+        std::filesystem::path(QUILLON_TEST_BINARY_DIR) / "ui_captures";
+    std::filesystem::create_directories(shots);
+    EXPECT_TRUE(widget->grab().save(QString::fromStdString((shots / name).string()))) << name;
+}
+
 inline void name_unnamed_layers() {
     for (int layer = 1; layer <= 255; ++layer)
         if (is_layer_active_with_data(layer) && layer_desc(layer).name.IsEmpty())

@@ -12,15 +12,7 @@
 
 namespace {
 
-class SelectionBarTest : public RealAppEnv {
-protected:
-    static void save_capture(QWidget* widget, const char* name) {
-        const std::filesystem::path shots =
-            std::filesystem::path(QUILLON_TEST_BINARY_DIR) / "ui_captures";
-        std::filesystem::create_directories(shots);
-        EXPECT_TRUE(widget->grab().save(QString::fromStdString((shots / name).string()))) << name;
-    }
-};
+class SelectionBarTest : public RealAppEnv {};
 
 TEST_F(SelectionBarTest, ModeComboChoosesTheCriterion) {
     start({k_real_app_board});
@@ -55,11 +47,11 @@ TEST_F(SelectionBarTest, ModeComboChoosesTheCriterion) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(modes->currentIndex(), 0);
     if (QWidget* current = frame->bar(59402))
-        save_capture(current, "current_bar.png");
+        save_ui_capture(current, "current_bar.png");
     else
         ADD_FAILURE() << "no Current bar";
     if (QWidget* selection = frame->bar(59403))
-        save_capture(selection, "selection_bar.png");
+        save_ui_capture(selection, "selection_bar.png");
     else
         ADD_FAILURE() << "no Selection bar";
 }
