@@ -1,8 +1,9 @@
 // Select > Special by sizes and lengths on a tracespace board opened through the program, for a
 // table of thresholds, against a count made apart from the program: the board's Gerber files
-// read by the @tracespace/parser package (aperture_uses.mjs beside this file), one record per
-// flash and per drawn segment with its tool's extents and the segment's length. The drill file
-// (which that package does not read) is hidden first, so both sides count the same layers.
+// read by the @tracespace/parser package (scripts/aperture_uses.mjs, run once into a committed
+// fixture), one record per flash and per drawn segment with its tool's extents and the
+// segment's length. The drill file (which that package does not read) is hidden first, so both
+// sides count the same layers.
 #include "tests/app/ui/real_app_env.h"
 
 #include "app/layer_view_commands.h"
@@ -13,14 +14,9 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -32,36 +28,29 @@ struct USE {
 
 std::vector<USE> g_uses;
 
-// The records of the board's Gerber files; empty (with a failure) when the helper cannot run.
-// The helper writes a file that is read afterwards: a pipe read while the window system's
-// signals arrive may end early.
+// The records of the board's Gerber files, from the committed fixture that
+// scripts/make_aperture_uses_fixture.sh made: "count kind larger smaller [length]" a line.
 const std::vector<USE>& aperture_uses() {
     if (!g_uses.empty())
         return g_uses;
-    const std::filesystem::path out = std::filesystem::temp_directory_path() /
-                                      ("aperture_uses_" + std::to_string(getpid()) + ".txt");
-    std::string command = "node '" QUILLON_SOURCE_DIR "/tests/app/ui/aperture_uses.mjs'";
-    for (const char* ext : {"cmp", "gko", "plc", "sol", "stc", "sts"})
-        command += " '" + k_real_app_board + "/arduino-uno." + ext + "'";
-    command += " > '" + out.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0)
-        << command << " (node and @tracespace/parser are needed)";
-    std::ifstream records(out);
+    const std::string path = QUILLON_SOURCE_DIR "/tests/app/data/arduino_uno_aperture_uses.txt";
+    std::ifstream records(path);
+    EXPECT_TRUE(records.good()) << path;
     // The numbers are read apart from the process's numeric locale, which tests set to one
     // with a decimal comma.
     std::string line;
     while (std::getline(records, line)) {
         std::istringstream fields(line);
         fields.imbue(std::locale::classic());
+        size_t count = 0;
         char kind = 0;
         USE use{};
-        if (fields >> kind >> use.larger >> use.smaller) {
+        if (fields >> count >> kind >> use.larger >> use.smaller) {
             fields >> use.length;
             use.pad = kind == 'P';
-            g_uses.push_back(use);
+            g_uses.insert(g_uses.end(), count, use);
         }
     }
-    std::filesystem::remove(out);
     EXPECT_GT(g_uses.size(), 20000u);
     return g_uses;
 }

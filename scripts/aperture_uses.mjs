@@ -8,7 +8,9 @@
 // Standard shapes are measured directly; a macro's extent is the box of its circle, vector
 // line, centre line, outline and polygon primitives with the tool's parameters put in. Unknown
 // constructs stop the run with a message on stderr and exit code 2.
-//   node aperture_uses.mjs <file>...
+//   node scripts/aperture_uses.mjs <file>...
+// scripts/make_aperture_uses_fixture.sh runs it once over the arduino-uno board; its output is
+// committed, so the tests never need node.
 import {createRequire} from 'module'
 import fs from 'fs'
 
