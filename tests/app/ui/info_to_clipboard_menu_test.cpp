@@ -2,6 +2,7 @@
 // program's window: with the switch on, a new selection of one round pad puts its diameter
 // twice, its circumference and its area on the window system's clipboard; with it off, the
 // clipboard stays as it was.
+#include "board_pads.h"
 #include "real_app_env.h"
 
 #include "database/APERTURE.h"
@@ -23,20 +24,6 @@
 
 namespace {
 
-// The first unselected round pad of the job.
-DBP first_round_pad() {
-    for (int l = 1; l <= ELEMENT_TABLES[0].highest_layer; ++l)
-        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[l].head; s; s = s->next)
-            for (REGION* r = s->first; r; r = r->next)
-                if (r->kind == KIND_PAD && r->items.next) {
-                    const DBP pad{r, r->items.next};
-                    const APERTURE* a = pad.aperture();
-                    if (a && a->shape == k_shape_circle && a->x > 0)
-                        return pad;
-                }
-    return DBP{};
-}
-
 // A new selection of exactly this element, through the selection engine.
 int select_only(const DBP& element) {
     const ITEM_LINK* item = element.item;
@@ -51,7 +38,8 @@ TEST_F(InfoToClipboardMenuTest, ANewSelectionOfOneRoundPadPutsItsMeasuresOnTheCl
     std::filesystem::copy(k_real_app_board, board);
     start({board});
     ASSERT_FALSE(HasFatalFailure());
-    const DBP pad = first_round_pad();
+    const DBP pad = first_unselected_pad(
+        [](const APERTURE& a) { return a.shape == k_shape_circle && a.x > 0; });
     ASSERT_FALSE(pad.empty()) << "the board has round pads";
     const int32_t d = pad.aperture()->x;
     QClipboard* clipboard = QApplication::clipboard();

@@ -2,6 +2,7 @@
 // custom shape of the one selected macro pad moves so that the point under the crosshair becomes
 // its centre, every pad of that D code with it; the shape survives a save and a reopen, and
 // Edit > Undo gives the old one back.
+#include "board_pads.h"
 #include "real_app_env.h"
 
 #include "app/edit_commands.h"
@@ -25,16 +26,7 @@ namespace fs = std::filesystem;
 
 // The first unselected pad of the job whose aperture is a custom shape.
 DBP first_macro_pad() {
-    for (int l = 1; l <= ELEMENT_TABLES[0].highest_layer; ++l)
-        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[l].head; s; s = s->next)
-            for (REGION* r = s->first; r; r = r->next)
-                if (r->kind == KIND_PAD && r->items.next) {
-                    const DBP pad{r, r->items.next};
-                    const APERTURE* a = pad.aperture();
-                    if (a && a->shape == k_shape_custom)
-                        return pad;
-                }
-    return DBP{};
+    return first_unselected_pad([](const APERTURE& a) { return a.shape == k_shape_custom; });
 }
 
 // The box of the dark parts of a D code's custom shape.
@@ -138,13 +130,8 @@ TEST_F(MacroCenterTest, TwoSelectedPadsOrARoundPadLeaveTheCommandDisabled) {
     ASSERT_GT(count_selected_elements(), 1) << "the board has several pads of that shape";
     EXPECT_FALSE(item_enabled(34026));
     // One pad of a standard shape.
-    DBP plain;
-    for (int l = 1; l <= ELEMENT_TABLES[0].highest_layer && plain.empty(); ++l)
-        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[l].head; s && plain.empty(); s = s->next)
-            for (REGION* r = s->first; r && plain.empty(); r = r->next)
-                if (r->kind == KIND_PAD && r->items.next && r->slot < k_no_dcode_slot &&
-                    aperture_of_slot(r->slot)->shape != k_shape_custom)
-                    plain = DBP{r, r->items.next};
+    const DBP plain =
+        first_unselected_pad([](const APERTURE& a) { return a.shape != k_shape_custom; });
     ASSERT_FALSE(plain.empty());
     select_only(plain);
     ASSERT_FALSE(HasFatalFailure());
