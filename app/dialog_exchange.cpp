@@ -305,3 +305,35 @@ void FOUR_COORDS::from_values(const int32_t v[4]) {
         texts[i] = db_length_text(v[i]);
     }
 }
+
+RATIO_CHOICE RATIO_CHOICE::from_settings() {
+    RATIO_CHOICE c;
+    c.kind = g_app_settings.get(settings_field::ratio_kind) == 1 ? 1 : 0;
+    c.side = g_app_settings.get(settings_field::ratio_side) == 1 ? 1 : 0;
+    c.wall_thickness = g_app_settings.get(settings_field::wall_thickness).to_text();
+    c.aspect_ratio =
+        format_cstring("%.10g", g_app_settings.get(settings_field::aspect_ratio_threshold));
+    c.area_ratio =
+        format_cstring("%.10g", g_app_settings.get(settings_field::area_ratio_threshold));
+    return c;
+}
+
+bool exchange_pads_by_ratio(DATA_EXCHANGE& dx, const RATIO_CHOICE& choice) {
+    if (!dx.saving)
+        return true;
+    if (!ddv_length(&dx, k_id_wall_thickness, choice.wall_thickness))
+        return false;
+    const double aspect = parse_real(choice.aspect_ratio);
+    const double area = parse_real(choice.area_ratio);
+    if (!ddv_invalid_value(&dx, k_id_aspect_ratio, format_cstring("%.10g", aspect), aspect > 0) ||
+        !ddv_invalid_value(&dx, k_id_area_ratio, format_cstring("%.10g", area), area > 0))
+        return false;
+    if (!dx.ok())
+        return false;
+    g_app_settings.set(settings_field::ratio_kind, int32_t(choice.kind == 1 ? 1 : 0));
+    g_app_settings.set(settings_field::ratio_side, int32_t(choice.side == 1 ? 1 : 0));
+    g_app_settings.set(settings_field::wall_thickness, VALUE_WITH_UNITS(choice.wall_thickness));
+    g_app_settings.set(settings_field::aspect_ratio_threshold, aspect);
+    g_app_settings.set(settings_field::area_ratio_threshold, area);
+    return true;
+}

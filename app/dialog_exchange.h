@@ -6,6 +6,7 @@
 // app/dialogs/ call these from their OK button; tests call them directly.
 // User-interface thread only (the unit state is process-wide).
 
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/DATA_EXCHANGE.h"
 #include "foundation/values_with_units.h"
 #include "geometry/geometry_types.h"
@@ -94,6 +95,37 @@ CString undo_kilobytes_text(uint32_t bytes);
 // folder fails with "Folder does not exist."; chosen becomes the folder with a final '/'.
 bool exchange_chosen_folder(DATA_EXCHANGE& dx, CString typed, const CString& browsed,
                             CString* chosen);
+
+// The ratio prompt of pads and polygons (CSelectPadsByRatio); its answers are kept in the
+// settings between uses.
+namespace settings_field {
+inline constexpr Setting<int32_t> ratio_kind{3224};              // 0 aspect, 1 area ratio
+inline constexpr Setting<int32_t> ratio_side{3228};              // 0 larger, 1 smaller
+inline constexpr Setting<VALUE_WITH_UNITS> wall_thickness{3232}; // the stencil's
+inline constexpr Setting<double> aspect_ratio_threshold{3248};
+inline constexpr Setting<double> area_ratio_threshold{3256};
+} // namespace settings_field
+enum : int {
+    k_id_wall_thickness = 2069,
+    k_id_aspect_radio = 2070,
+    k_id_area_radio = 2021,
+    k_id_aspect_ratio = 1231,
+    k_id_area_ratio = 2058,
+    k_id_larger_radio = 2071,
+    k_id_smaller_radio = 2072,
+};
+struct RATIO_CHOICE {
+    int32_t kind = 0; // 0 aspect ratio, 1 area ratio
+    int32_t side = 0; // 0 larger, 1 smaller
+    CString wall_thickness, aspect_ratio, area_ratio;
+
+    // The texts and radio indexes the settings keep.
+    static RATIO_CHOICE from_settings();
+};
+// The ratio prompt's OK: the wall thickness must pass ddv_length; each ratio read with
+// parse_real must be greater than 0 ("<value> is not a valid value"). Then the radio indexes,
+// the thickness with its unit and both ratios go to the settings.
+bool exchange_pads_by_ratio(DATA_EXCHANGE& dx, const RATIO_CHOICE& choice);
 
 // Four coordinate fields of consecutive controls (first id + 0 .. + 3) and the values they stand
 // for in database units.

@@ -4,6 +4,8 @@
 #include "app/dialogs/numeric_dialogs.h"
 #include "app/dialogs/picker_dialogs.h"
 #include "app/document_services.h"
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/VIEW_WINDOW.h"
 #include "database/db_services.h"
@@ -13,9 +15,14 @@
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/selection_moves.h"
+#include "database/undo_recording.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/point_text.h"
+#include "view/selection_state.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -56,7 +63,12 @@ void delete_command() {
 
 bool copy_command() {
     const lPOINT cursor = cursor_position();
-    return copy_elements_to_clipboard(cursor.x, cursor.y);
+    if (!copy_elements_to_clipboard(cursor.x, cursor.y))
+        return false;
+    // The edit tools would keep the copied selection's reference box and point for their
+    // moves; until they exist the user learns that only the clipboard holds the copy.
+    show_status("Copied to clipboard; the edit tools' selection reference is not built yet");
+    return true;
 }
 
 void cut_command() {
@@ -145,6 +157,52 @@ int extend_selected_traces(int32_t amount) {
     return n;
 }
 
+std::optional<DBP> single_selected_macro_flash() {
+    const DBP single = single_selected_element();
+    if (single.empty() || single.kind() != KIND_PAD)
+        return std::nullopt;
+    const APERTURE* a = single.aperture();
+    if (!a || a->shape != k_shape_custom)
+        return std::nullopt;
+    return single;
+}
+
+bool set_macro_center_to_cursor() {
+    const std::optional<DBP> pad = single_selected_macro_flash();
+    if (!pad)
+        return false;
+    const lPOINT centre = pad->center();
+    const lPOINT cursor = cursor_position();
+    if (centre == cursor) {
+        show_status("Cursor is at pad center");
+        return false;
+    }
+    const int64_t dx = int64_t(centre.x) - cursor.x;
+    const int64_t dy = int64_t(centre.y) - cursor.y;
+    if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX)
+        throw_error("The cursor is too far from the pad to move its shape's center there");
+    DIX_DESC& dcode = g_dcode_table.entries[pad->region->slot];
+    BUSY_GUARD busy(1);
+    begin_or_end_edit(true);
+    bool moved = false;
+    try {
+        // The D code as it was, aperture and all, so that Undo gives the shape back.
+        undo_record_dcode(dcode.number);
+        moved = dcode.aperture.translate_macro(int32_t(dx), int32_t(dy));
+    } catch (...) {
+        begin_or_end_edit(false);
+        throw;
+    }
+    begin_or_end_edit(false);
+    if (!moved)
+        throw_error("The custom shape of D%d could not be moved", dcode.number);
+    g_view_dirty = 1;
+    mark_data_changed();
+    show_status("D Code %d center moved by %s", dcode.number,
+                point_paren_text(lPOINT(int32_t(dx), int32_t(dy))).GetString());
+    return true;
+}
+
 bool copy_to_clipboard_with_status(const CString& text) {
     if (!copy_text_to_clipboard(text)) {
         show_status("Error");
@@ -164,6 +222,9 @@ void register_edit_commands(CommandRouter& router) {
         CommandRouter::Document, 57635, [] { run_guarded(cut_command); }, enable_with_selection);
     router.add(
         CommandRouter::Document, 34115, [] { run_guarded(extend_command); }, enable_with_selection);
+    router.add(
+        CommandRouter::Document, 34026, [] { run_guarded([] { set_macro_center_to_cursor(); }); },
+        [](CCmdUI& ui) { ui.Enable(single_selected_macro_flash().has_value()); });
     router.add(
         CommandRouter::Document, 57637, [] { run_guarded(paste_command); },
         [](CCmdUI& ui) { ui.Enable(clipboard_has_elements()); });

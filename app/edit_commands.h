@@ -7,8 +7,11 @@
 // Copy and Paste is the view's crosshair. User-interface thread only.
 
 #include "app/CommandRouter.h"
+#include "database/DBP.h"
 #include "foundation/APP_SETTINGS.h"
 #include "platform/CString.h"
+
+#include <optional>
 
 namespace settings_field {
 // Bit 0 confirms Delete Selected (and Cut), bit 1 drag and drop of layers.
@@ -36,6 +39,16 @@ bool copy_to_clipboard_with_status(const CString& text);
 // negative amount shortens); a trace shorter than |amount| goes. Arcs stay. One undo step;
 // "%d traces extended"; returns the count committed, -1 when the operation failed.
 int extend_selected_traces(int32_t amount);
+
+// The one selected element when it is a pad whose aperture is a custom (macro) shape; none
+// otherwise (also when step-and-repeat copies make it more than one).
+std::optional<DBP> single_selected_macro_flash();
+// Edit > Set M Shape Center To Cursor: the custom shape of the one selected macro pad moves by
+// the pad's centre minus the crosshair, so the point of the shape under the crosshair becomes
+// its centre (every pad of that D code changes). One undo step holding the D code; "D Code %d
+// center moved by (dx, dy)", or "Cursor is at pad center" with nothing changed. False when
+// nothing moved.
+bool set_macro_center_to_cursor();
 
 // The enabling rules shared by the document's commands.
 // The unselected or the selected table has a layer in use.

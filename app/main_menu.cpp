@@ -73,6 +73,8 @@ const MENU_ITEM k_main_menu[] = {
      "Lengthen the selected traces at both ends, or shorten them"},
     {K::End, 0, nullptr},
     {K::End, 0, nullptr},
+    {K::Item, 34026, "Set &M Shape Center To Cursor",
+     "Make the point under the cursor the center of the selected pad's custom shape"},
     {K::Popup, 0, "Delete Current &Layer"},
     {K::Item, 33066, "&All", "Delete every element of the current layer"},
     {K::Item, 33109, "&Traces Only", "Delete the traces and arcs of the current layer"},

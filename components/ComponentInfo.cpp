@@ -1,6 +1,8 @@
 #include "components/ComponentInfo.h"
 
 #include "components/PackageStore.h"
+#include "foundation/ITEM_LIST.h"
+#include "foundation/coord_text.h"
 #include "foundation/round_to_int.h"
 #include "geometry/SIN_COS.h"
 #include "geometry/lPOLY.h"
@@ -257,6 +259,19 @@ bool ComponentInfo::same_as(const ComponentInfo& other) const {
 uint32_t ComponentInfo::byte_size() const {
     return 96u + static_cast<uint32_t>(refDesignator.GetLength()) +
            static_cast<uint32_t>(properties.GetLength());
+}
+
+CString ComponentInfo::description(bool brief) const {
+    ITEM_LIST list("\n");
+    list.add_formatted("%s, %s %.2f\xB0(CCW)%s", refDesignator.GetString(),
+                       package_name().GetString(), ccwDegrees, mirrorX ? " M" : "");
+    if (!brief) {
+        list.add("Center: " + point_to_text(center.x, center.y, " ", false));
+        list.add(properties);
+        if (const Package* p = package())
+            list.add(p->description());
+    }
+    return list.text;
 }
 
 } // namespace KRV

@@ -79,6 +79,11 @@ public:
     // units, so that boxes computed meanwhile hold.
     void scale(double f);
 
+    // "<designator>, <package> <degrees>\xB0(CCW)" with " M" when mirrored; unless brief, the
+    // lines "Center: x y" (display unit), the properties text and the package's description
+    // follow ("\n" between them; empty parts left out).
+    CString description(bool brief) const;
+
     // Equal package, designator (case-sensitive), centre, rotation, mirror flag and properties.
     bool same_as(const ComponentInfo& other) const;
     // What a copy costs the undo accounting: 96 + designator length + properties length.

@@ -118,6 +118,13 @@ double Package::units_scale() const {
     return db_units_per(units);
 }
 
+CString Package::description() const {
+    CString text = format_string("Package Name: %s", name.GetString());
+    if (pitch != 0.0)
+        text += format_string(". Pitch: %g %s", pitch, unit_name(units));
+    return text;
+}
+
 void Package::sort_pins() {
     std::map<long, size_t> order; // number -> index of the last pin of that number
     for (size_t i = 0; i < pins.size(); ++i) {

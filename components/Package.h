@@ -84,6 +84,9 @@ public:
 
     // Database units per package unit; 0 for a unit code outside 0..4.
     double units_scale() const;
+    // "Package Name: <name>", then ". Pitch: <pitch> <unit>" when the pitch is not 0 (the
+    // package's own unit, singular).
+    CString description() const;
     // Pins named by positive decimal numbers are put in numeric order (equal numbers collapse,
     // the later polygon kept); any other name keeps the order as it is.
     void sort_pins();

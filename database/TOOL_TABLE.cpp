@@ -7,6 +7,7 @@
 
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
+#include "database/db_lengths.h"
 #include "database/db_units.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
@@ -451,6 +452,13 @@ const char* tool_type_name(int type) {
 
 const char* tool_hole_type_name(int tool) {
     return tool >= 0 && tool < TOOL_TABLE::k_tools ? tool_type_name(g_tool_table.types[tool]) : "?";
+}
+
+CString tool_description(int tool) {
+    // An unmapped tool keeps only the table's starting diameter: nothing defined it.
+    if (!valid_tool(tool) || g_tool_table.types[tool] == k_tool_unmapped)
+        return "?";
+    return format_db_length(g_tool_table.diameters[tool]) + ", " + tool_hole_type_name(tool);
 }
 
 // Aperture tool link.

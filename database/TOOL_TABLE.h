@@ -113,3 +113,6 @@ bool check_tool_number(int tool);
 // "Plated", "Non-plated", "Tooling", "Via", "?", "Rout" by the tool's type (above 5: "?").
 const char* tool_hole_type_name(int tool);
 const char* tool_type_name(int type);
+// "<diameter>, <type>" of a tool (the diameter in the display unit); "?" for a number outside
+// 1..255 and for a tool still unmapped (never defined).
+CString tool_description(int tool);

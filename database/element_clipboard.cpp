@@ -7,6 +7,7 @@
 #include "database/element_engine.h"
 #include "database/job_file.h"
 #include "database/selection_moves.h"
+#include "foundation/NAME_ID_MAP.h"
 #include "foundation/coord_text.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -121,11 +122,15 @@ int paste_elements_from_clipboard(int x, int y) {
         return -1;
     std::set<int> dcodes_before;
     for_each_dcode([&dcodes_before](DIX_DESC& d) { dcodes_before.insert(d.number); });
+    // The job's net names as they were: the import adds the block's names (or takes its table
+    // whole into a job without names) before its elements are read.
+    const NAME_ID_MAP nets_before = g_net_table;
     if (!import_job_image(std::vector<uint8_t>(job, job + job_size), "clipboard", 1,
                           static_cast<int>(dx), static_cast<int>(dy), true)) {
-        // What a damaged block left half read goes, with the D codes it brought.
+        // What a damaged block left half read goes, with the D codes and net names it brought.
         clear_pending_tables();
         drop_dcodes_added_since(dcodes_before);
+        g_net_table = nets_before;
         return -1;
     }
     g_db_services.undo_step(true);

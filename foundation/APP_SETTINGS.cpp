@@ -405,6 +405,13 @@ const FieldDefault k_fields[] = {
     // Drag And Drop Layers) and the last Extend By.
     {3128, F_U8, 3, 0},
     {3136, F_VWU, 0, 1},
+    // The ratio prompt of pads and polygons: aspect ratio, pads smaller than the threshold,
+    // a stencil 5 mil thick, thresholds 1.5 (aspect) and 0.66 (area).
+    {3224, F_U32, 0, 0},
+    {3228, F_U32, 1, 0},
+    {3232, F_VWU, 5, 1},
+    {3248, F_F64, 1.5, 0},
+    {3256, F_F64, 0.66, 0},
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.

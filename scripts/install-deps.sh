@@ -8,7 +8,7 @@ PACKAGES=(
     protobuf-compiler libprotobuf-dev
     nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev libpng-dev
     libcgal-dev libgmp-dev libmpfr-dev libpolyclipping-dev libzip-dev
-    locales imagemagick librsvg2-bin gerbv libpng-dev xvfb xclip
+    locales imagemagick librsvg2-bin gerbv libpng-dev xvfb xclip python3-shapely
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

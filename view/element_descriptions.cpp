@@ -1,10 +1,13 @@
 #include "view/element_descriptions.h"
 
 #include "database/APERTURE.h"
+#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/PATH_ITEM.h"
+#include "database/TOOL_TABLE.h"
 #include "database/db_lengths.h"
+#include "database/element_counts.h"
 #include "database/net_names.h"
 #include "foundation/coord_text.h"
 #include "foundation/messages.h"
@@ -21,6 +24,7 @@
 
 #include "geometry/distance.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,6 +66,39 @@ CString describe_polygon(const lPOLY& polygon, const lPOLYGROUP* group) {
     return text + " " + box_to_text(polygon.box);
 }
 
+CString path_summary(ROUTING_PATH& path) {
+    const char* side = path.compensation() == 0 ? "None" : path.compensation_name();
+    return format_string("%s, %s, T%d: %s", path.orientation_name(), side, int(path.tool),
+                         tool_description(path.tool).GetString());
+}
+
+CString describe_path(ROUTING_PATH& path) {
+    // The edges the tool runs along: as many as vertices on a closed ring, one fewer on an open
+    // polyline.
+    int edges = path.compensated_path().count;
+    if (path.path.is_open())
+        --edges;
+    return "Routing Path: " + count_noun_text(std::max(edges, 0), "edge", false) + " " +
+           path_summary(path) +
+           format_string(", Prec %d. Length=%s", int32_t(path.spare),
+                         format_db_length(int32_t(std::lround(path.length()))).GetString());
+}
+
+namespace {
+
+// The value's own copy of its routing path; the travel length caches its compensated path.
+ROUTING_PATH* path_of(const ELEMENT_VALUE& v) {
+    return v.kind == KIND_PATH && v.record ? &static_cast<PATH_ITEM*>(v.record)->path : nullptr;
+}
+
+// The value's component record; null for other values.
+const KRV::ComponentInfo* component_of(const ELEMENT_VALUE& v) {
+    return v.kind == KIND_COMPONENT && v.record ? static_cast<COMP_ITEM*>(v.record)->component.get()
+                                                : nullptr;
+}
+
+} // namespace
+
 CString status_description(const ELEMENT_VALUE& v, const SELECTION_STATE& state) {
     CString text;
     switch (v.kind) {
@@ -92,10 +129,12 @@ CString status_description(const ELEMENT_VALUE& v, const SELECTION_STATE& state)
         break;
     }
     case KIND_PATH:
-        text = "Routing Path";
+        if (ROUTING_PATH* path = path_of(v))
+            text = describe_path(*path);
         break;
     case KIND_COMPONENT:
-        text = "Component";
+        if (const KRV::ComponentInfo* c = component_of(v))
+            text = "Component: " + c->description(true);
         break;
     case KIND_TEXT:
         text = "Text: " + spaced_point(v.point + v.offset);
@@ -143,11 +182,6 @@ double degrees(double radians) {
 
 int dcode_number(int slot) {
     return slot >= 0 && slot < k_dcode_slots ? g_dcode_table.entries[slot].number : 0;
-}
-
-// The value's own copy of its routing path; the travel length caches its compensated path.
-ROUTING_PATH* path_of(const ELEMENT_VALUE& v) {
-    return v.kind == KIND_PATH && v.record ? &static_cast<PATH_ITEM*>(v.record)->path : nullptr;
 }
 
 // " T<tool> Length: <length>" of a routing path value; empty for other values.
@@ -211,6 +245,11 @@ CString describe_element(const ELEMENT_VALUE& v, bool brief) {
     case KIND_PATH:
         text += path_tool_and_length(v);
         break;
+    case KIND_COMPONENT:
+        // The brief form parts header and description as the other kinds' point suffix does.
+        if (const KRV::ComponentInfo* c = component_of(v))
+            text += brief ? ": " + c->description(true) : c->description(false);
+        break;
     default:
         break;
     }
@@ -253,6 +292,10 @@ CString describe_element_line(const ELEMENT_VALUE& v) {
     }
     case KIND_PATH:
         text += path_tool_and_length(v);
+        break;
+    case KIND_COMPONENT:
+        if (const KRV::ComponentInfo* c = component_of(v))
+            text += ": " + c->description(true);
         break;
     default:
         break;

@@ -13,6 +13,7 @@ class lPOLY;
 class lPOLYGROUP;
 struct lARC;
 struct lPOLY_EDGE;
+class ROUTING_PATH;
 
 // "Circle:" for a full circle, else "Arc: (start) (end) len=<length>"; then " C=(<x> <y>) R=<r>".
 // The arc's points are absolute.
@@ -20,8 +21,15 @@ CString describe_arc(const lARC& arc);
 // ": <n> vertices.", " Holes=<h>" when a group of more than one polygon is given, then a blank
 // and the polygon's box as two parenthesised points.
 CString describe_polygon(const lPOLY& polygon, const lPOLYGROUP* group);
+// "Open", "CW" or "CCW", then "None", "Left" or "Right", then "T<tool>: <tool description>",
+// joined by ", ".
+CString path_summary(ROUTING_PATH& path);
+// "Routing Path: <n> edges <summary>, Prec <precedence>. Length=<tool travel>"; the edges are
+// those of the tool-compensated path.
+CString describe_path(ROUTING_PATH& path);
 // The status-line description: "Pad: x y", "Trace: (x1, y1) (x2, y2) len=l", the arc text,
-// "Polygon[ hole]: ...", "Text: x y"; then " (scratch)", the aperture, " Net <net>", the current
+// "Polygon[ hole]: ...", the path text, "Component: <designator>, <package> <angle>...",
+// "Text: x y"; then " (scratch)", the aperture, " Net <net>", the current
 // property and, for text, its font in parentheses.
 CString status_description(const ELEMENT_VALUE& value, const SELECTION_STATE& state);
 // The state takes the value over, then the status line shows status_description.

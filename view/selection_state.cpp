@@ -5,16 +5,19 @@
 #include "database/EL_PLACE.h"
 #include "database/PATH_ITEM.h"
 #include "database/db_services.h"
+#include "database/element_clipboard.h"
 #include "database/element_counts.h"
 #include "database/element_walks.h"
 #include "database/kind_actions.h"
 #include "database/layer_sets.h"
 #include "database/net_names.h"
 #include "database/property_purge.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/exceptions.h"
 #include "foundation/item_text.h"
 #include "foundation/messages.h"
 #include "view/ELEMENT_VALUE.h"
+#include "view/outline_info_text.h"
 
 #include <strings.h>
 
@@ -347,10 +350,7 @@ bool region_passes_dcode_filter(const SELECTION_STATE& state, int kind, int slot
     return (kind <= KIND_ARC || kind == KIND_TEXT) && slot == g_active_dcode.slot;
 }
 
-namespace {
-
-// The one selected element when exactly one plain element is selected.
-DBP single_selected_element() {
+DBP first_selected_element() {
     const ELEMENT_TABLE& table = ELEMENT_TABLES[1];
     for (int l = 1; l <= table.highest_layer; ++l)
         for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
@@ -360,7 +360,9 @@ DBP single_selected_element() {
     return DBP{};
 }
 
-} // namespace
+DBP single_selected_element() {
+    return count_selected_elements() == 1 ? first_selected_element() : DBP{};
+}
 
 CString selection_change_text(int mode, int count, bool take_current, bool with_limits) {
     const int total = count_selected_elements();
@@ -370,7 +372,7 @@ CString selection_change_text(int mode, int count, bool take_current, bool with_
                                                : "removed from selection");
     if (mode != 0)
         text += format_string(". Total elements selected: %d", total);
-    const DBP single = total == 1 ? single_selected_element() : DBP{};
+    const DBP single = total == 1 ? first_selected_element() : DBP{};
     if (count != 0 && mode >= 0 && !single.empty()) {
         // The one selected element's aperture and net.
         const int kind = single.region->kind;
@@ -380,6 +382,13 @@ CString selection_change_text(int mode, int count, bool take_current, bool with_
         const int32_t* word = kind <= KIND_PATH ? item_net_word(kind, single.item) : nullptr;
         if (word && net_word_has_net(*word))
             text += " Net: " + net_word_text(*word, false);
+    }
+    // Info To Clipboard When Selecting: a new selection of one pad or polygon puts its
+    // measures on the clipboard.
+    if (mode == 0 && !single.empty() && g_app_settings.get(settings_field::info_to_clipboard)) {
+        const CString info = outline_info_text(single);
+        if (!info.IsEmpty())
+            copy_text_to_clipboard(info);
     }
     if (take_current) {
         g_element_value.reset();

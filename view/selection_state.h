@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+struct DBP;
 struct ELEMENT_VALUE;
 struct REGION;
 
@@ -81,6 +82,12 @@ int item_tool_number(int kind, int slot);
 // The D-code limit for a group's kind and slot; a current NC tool (tool != 0) replaces it:
 // then only elements of that tool pass, whatever the D-code scope.
 bool region_passes_dcode_filter(const SELECTION_STATE& state, int kind, int slot);
+
+// The first element of a plain group of the selected table (none inside step-and-repeat
+// blocks), layers ascending; empty when there is none.
+DBP first_selected_element();
+// That element when it is the only one selected (step-and-repeat copies counted); else empty.
+DBP single_selected_element();
 
 // "<n> elements selected" and its add/remove forms with the total now selected, the single
 // element's aperture and net, and with_limits the active limits in parentheses.

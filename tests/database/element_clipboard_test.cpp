@@ -4,7 +4,9 @@
 
 #include "database/JOB_STREAM.h"
 #include "database/element_engine.h"
+#include "database/element_items.h"
 #include "database/job_file.h"
+#include "foundation/NAME_ID_MAP.h"
 #include "foundation/coord_text.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -189,6 +192,11 @@ class BadClipboardBlockTest : public ElementClipboardTest,
 
 TEST_P(BadClipboardBlockTest, PastesNothingAndLeavesTheJobAsItWas) {
     build_selection();
+    // The copied pad carries a named net, so the block's job has a net-name table.
+    seed_net_table(g_net_table);
+    const int gnd = g_net_table.set("GND", -4);
+    REGION* named = pad(1, 1, 1, slot(12), units(2), units(2));
+    *item_net_word(KIND_PAD, named->items.next) = with_tag_id(0, gnd);
     ASSERT_TRUE(copy_elements_to_clipboard(0, 0));
     const uint32_t l = static_cast<uint32_t>(board_[0]);
     uint32_t n = 0;
@@ -199,6 +207,10 @@ TEST_P(BadClipboardBlockTest, PastesNothingAndLeavesTheJobAsItWas) {
     for (int number = 11; number <= 13; ++number)
         define_dcode(circle(100 * number), number);
     pad(0, 3, 1, slot(12), 7, 7);
+    // The job the block lands in has net names of its own, which must stay exactly as they are.
+    seed_net_table(g_net_table);
+    g_net_table.set("VCC", -4);
+    const std::map<std::string, int> nets = g_net_table.entries();
     const std::vector<std::string> before = job_signature();
     const std::set<int> dcodes = dcode_numbers();
     GetParam().spoil(board_, l, n);
@@ -207,6 +219,7 @@ TEST_P(BadClipboardBlockTest, PastesNothingAndLeavesTheJobAsItWas) {
     EXPECT_EQ(paste_elements_from_clipboard(units(1), units(1)), -1);
     EXPECT_EQ(job_signature(), before);
     EXPECT_EQ(dcode_numbers(), dcodes);
+    EXPECT_EQ(g_net_table.entries(), nets);
     EXPECT_TRUE(ELEMENT_TABLES[2].empty());
     EXPECT_TRUE(ELEMENT_TABLES[3].empty());
     EXPECT_EQ(marks, 0);

@@ -1,12 +1,16 @@
 // The element description texts: the status line after a pick, the brief and long information
 // texts, the one-line report form and the edge texts, as exact outcomes in mils at 1000
 // database units per mil; and the closest-element description with its "Nothing found".
+#include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
+#include "database/PATH_ITEM.h"
+#include "database/TOOL_TABLE.h"
 #include "database/VIEW_WINDOW.h"
 #include "database/aperture_services.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLY_EDGE.h"
+#include "support/components_packages.h"
 #include "support/foundation_units_scope.h"
 #include "view/closest_search.h"
 #include "view/element_descriptions.h"
@@ -14,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -115,6 +120,103 @@ TEST_F(DescriptionTest, StraightEdgeText) {
     edge.start = lPOINT(0, 0);
     edge.end = lPOINT(3000, 4000);
     EXPECT_EQ(str(describe_edge(edge)), "Straight=5; (0, 0) (3, 4) (3 4)");
+}
+
+class PathDescriptionTest : public DescriptionTest {
+protected:
+    void SetUp() override {
+        DescriptionTest::SetUp();
+        g_tool_table.reset();
+        TOOL_DESC rout;
+        rout.tool = 3;
+        rout.diameter = 20000;
+        rout.type = k_tool_rout;
+        ASSERT_TRUE(g_tool_table.set_tool(rout));
+    }
+    void TearDown() override {
+        g_tool_table.reset();
+        DescriptionTest::TearDown();
+    }
+    // A routing path of the tool with precedence 7, owned by the value.
+    static ELEMENT_VALUE path_value(const lPOLY& path, int tool) {
+        ELEMENT_VALUE v;
+        v.kind = KIND_PATH;
+        v.layer = 5;
+        v.sublayer = 1;
+        v.slot = tool;
+        v.record = new PATH_ITEM(ROUTING_PATH(path, tool, 7, 0));
+        v.record_kind = KIND_PATH;
+        return v;
+    }
+};
+
+TEST_F(PathDescriptionTest, ClosedPathCountsItsEdgesAndNamesItsTool) {
+    // Clockwise: up the left side first.
+    const lPOINT ring[4] = {{0, 0}, {0, 10000}, {10000, 10000}, {10000, 0}};
+    const ELEMENT_VALUE v = path_value(lPOLY(ring, 4), 3);
+    EXPECT_EQ(str(status_description(v, g_selection_state)),
+              "Routing Path: 4 edges CW, None, T3: 20, Rout, Prec 7. Length=40");
+    EXPECT_EQ(str(describe_element(v, true)), "Layer 5: Path T3 Length: 40");
+}
+
+TEST_F(PathDescriptionTest, OpenPathHasOneEdgeFewerAndAnUndefinedToolIsAQuestionMark) {
+    const lPOINT line[2] = {{0, 0}, {3000, 4000}};
+    lPOLY open(line, 2);
+    open.flags |= POLY_OPEN;
+    ELEMENT_VALUE v = path_value(open, 9);
+    auto& path = static_cast<PATH_ITEM*>(v.record)->path;
+    EXPECT_EQ(str(path_summary(path)), "Open, None, T9: ?");
+    EXPECT_EQ(str(describe_path(path)),
+              "Routing Path: one edge Open, None, T9: ?, Prec 7. Length=5");
+}
+
+class ComponentDescriptionTest : public DescriptionTest {
+protected:
+    void SetUp() override {
+        DescriptionTest::SetUp();
+        KRV::g_packages.clear();
+    }
+    void TearDown() override {
+        KRV::g_packages.clear();
+        DescriptionTest::TearDown();
+    }
+    // U1 of an SO8 of pitch 50 mil at (5, 0) mil, turned 90 degrees and mirrored.
+    static ELEMENT_VALUE component_value() {
+        auto package = components_test::two_pin_package("SO8", 100);
+        package->pitch = 50;
+        const uint32_t id = components_test::add_package(std::move(package));
+        auto record = std::make_shared<KRV::ComponentInfo>(id, lPOINT(5000, 0));
+        record->refDesignator = "U1";
+        record->ccwDegrees = 90;
+        record->mirrorX = true;
+        record->properties = "Value=10k";
+        ELEMENT_VALUE v;
+        v.kind = KIND_COMPONENT;
+        v.layer = 1;
+        v.sublayer = 1;
+        v.record = new COMP_ITEM(record);
+        v.record_kind = KIND_COMPONENT;
+        return v;
+    }
+};
+
+TEST_F(ComponentDescriptionTest, ShortAndLongFormsOfAPlacedComponent) {
+    const ELEMENT_VALUE v = component_value();
+    const std::string head = "U1, SO8 90.00\xB0(CCW) M";
+    EXPECT_EQ(str(status_description(v, g_selection_state)), "Component: " + head);
+    EXPECT_EQ(str(describe_element(v, true)), "Layer 1: Component: " + head);
+    EXPECT_EQ(str(describe_element(v, false)), "**Component**\n" + head +
+                                                   "\nCenter: 5 0\nValue=10k"
+                                                   "\nPackage Name: SO8. Pitch: 50 mil");
+    EXPECT_EQ(str(describe_element_line(v)), "Layer 1: Component: " + head);
+}
+
+TEST_F(ComponentDescriptionTest, AnUnknownPackageIsNamedSoAndHasNoPackageLine) {
+    ELEMENT_VALUE v = component_value();
+    static_cast<COMP_ITEM*>(v.record)->component->packageId = 99;
+    static_cast<COMP_ITEM*>(v.record)->component->properties.Empty();
+    EXPECT_EQ(str(describe_element(v, false)),
+              "**Component**\nU1, Unknown package ID 90.00\xB0(CCW) M\nCenter: 5 0");
 }
 
 TEST_F(DescriptionTest, NothingFoundNamesTheActiveLimits) {

@@ -12,6 +12,7 @@
 #include "app/dialogs/picker_dialogs.h"
 #include "app/dialogs/text_dialogs.h"
 #include "app/dialogs/window_helpers.h"
+#include "dialog_capture.h"
 
 #include "app/CCustomFileDialog.h"
 #include "app/dialog_commands.h"
@@ -59,14 +60,6 @@
 #include <functional>
 
 namespace {
-
-void capture(QWidget& widget, const std::string& name) {
-    const std::filesystem::path shots =
-        std::filesystem::path(QUILLON_TEST_BINARY_DIR) / "dialog_captures";
-    std::filesystem::create_directories(shots);
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString((shots / (name + ".png")).string())))
-        << name;
-}
 
 QLineEdit* edit_of(QDialog& dialog, int id) {
     auto* d = dynamic_cast<CExchangeDialog*>(&dialog);
