@@ -6,7 +6,6 @@
 #include "database/element_counts.h"
 #include "database/layer_sets.h"
 #include "foundation/CFolderUtils.h"
-#include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
@@ -166,13 +165,12 @@ std::vector<IMPORT_ENTRY> importable_entries(const char* folder, bool recursive)
 bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
     if (entries.empty())
         return false;
-    // Answers to warnings 6 and 62 hold for the whole run.
-    MESSAGE_SCOPE scope;
     init_rout_path_numbering(largest_rout_path_number_in_job());
     int read = 0;
     size_t next = 0;
     GUESSED_READ guessed;
     bool offset_found = false;
+    bool unknown_asked = false;
     auto stop = [] {
         show_status_text("Aborted");
         return false;
@@ -185,8 +183,10 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
                 entry.info.type = k_guess_unknown;
         }
         if (entry.kind == ImportFileKind::none) {
-            if (!ask_warning(6, 1, shown_import_path(entry.path).GetString()))
+            // Asked once: the answer holds for the rest of the run.
+            if (!unknown_asked && !ask_warning(6, 1, shown_import_path(entry.path).GetString()))
                 return stop();
+            unknown_asked = true;
             continue;
         }
         if (entry.kind == ImportFileKind::aperture_list) {

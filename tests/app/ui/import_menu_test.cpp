@@ -4,8 +4,8 @@
 // line of a file under a name that does not tell its kind: its content decides, and a file of no
 // importable kind is refused with a message naming it.
 #include "app/CCustomFileDialog.h"
-#include "real_app_env.h"
 #include "export/zip_folder.h"
+#include "real_app_env.h"
 #include "support/zip_writer.h"
 
 #include "database/ELEMENT_TABLE.h"
@@ -153,10 +153,9 @@ TEST_F(ImportMenuTest, ZipDroppedOnTheViewIsImported) {
 TEST_F(ImportMenuTest, CommandLineGerberJobFileUnderAnotherNameImportsItsFiles) {
     const std::string job = folder.file("board/board.json");
     copy_job_files();
-    folder.write("board/board.json",
-                 R"({"Header": {"GenerationSoftware": {"Vendor": "test"}},)"
-                 R"( "FilesAttributes": [{"Path": "arduino-uno.gko"},)"
-                 R"( {"Path": "arduino-uno.cmp"}]})");
+    folder.write("board/board.json", R"({"Header": {"GenerationSoftware": {"Vendor": "test"}},)"
+                                     R"( "FilesAttributes": [{"Path": "arduino-uno.gko"},)"
+                                     R"( {"Path": "arduino-uno.cmp"}]})");
     stop();
     start({job});
     EXPECT_EQ(highest_layer_in_use(), 2) << g_last_error_text.GetString();
@@ -173,8 +172,8 @@ TEST_F(ImportMenuTest, CommandLineGerberUnderAnOddNameIsRead) {
     EXPECT_EQ(std::string(layer_desc(1).name.GetString()), "top_copper.data");
 }
 
-// Files that are recognised without a reader here, and files of no recognised kind, leave the
-// job empty with a message naming the file.
+// Files of no recognised kind, and an aperture list opened on its own (it is read with the data
+// files beside it), leave the job empty with a message naming the file.
 struct RefusedOpenCase {
     const char* label;
     const char* file; // below the shared test data
@@ -182,10 +181,7 @@ struct RefusedOpenCase {
 };
 
 const RefusedOpenCase k_refused_opens[] = {
-    {"cam350_aperture_list", "gerbv/example/ekf/ekf.gap",
-     "it is recognised as a CAM350 aperture list, and reading such files is not built yet"},
-    {"rs274d_gerber", "gerbv/example/ekf/l1.off",
-     "it is recognised as RS-274D Gerber, and reading such files is not built yet"},
+    {"cam350_aperture_list", "gerbv/example/ekf/ekf.gap", "Cannot determine file type of '"},
     {"pick_and_place", "gerbv/example/pick-and-place/LED.xy", "Cannot determine file type of '"},
     {"binary_drill", "gerbv/example/protel-pnp/SE_SG_IF_V2.DRL", "Cannot determine file type of '"},
 };
@@ -208,5 +204,15 @@ TEST_P(RefusedOpenTest, FileOpenLeavesTheJobEmptyAndNamesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedOpenTest, ::testing::ValuesIn(k_refused_opens),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// An RS-274D file opened with File > Open is read in the format its coordinates show.
+TEST_F(ImportMenuTest, FileOpenReadsAnRs274dFile) {
+    const std::string path = std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/ekf/l1.off";
+    int dialogs = 0;
+    run_with_choice(57601, path, &dialogs);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(highest_layer_in_use(), 1) << g_last_error_text.GetString();
+    EXPECT_EQ(std::string(layer_desc(1).name.GetString()), "l1.off");
+}
 
 } // namespace
