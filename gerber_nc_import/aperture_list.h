@@ -1,5 +1,5 @@
 #pragma once
-// Aperture lists of other systems: the D-code tables that come beside RS-274D files (a CAM350
+// Aperture lists of other systems: the D-code tables that come beside RS-274D files (a
 // "GAPFile", a Protel ".apr" list, a table of numbers, sizes and shape words). Each list is
 // turned into the text of a version-3 environment file, which the environment reader
 // (env_reader.h) loads into the job's D-code table: one way for every D code that does not come

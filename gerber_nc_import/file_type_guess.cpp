@@ -264,7 +264,7 @@ void fill_nc_format(const std::string& head, IMPORT_FILE_INFO& info) {
 const char* guessed_type_name(uint32_t type) {
     switch (type) {
     case k_guess_aperture_list_gap:
-        return "a CAM350 aperture list";
+        return "a GAPFile aperture list";
     case k_guess_aperture_list:
         return "an aperture list";
     case k_guess_hpgl:

@@ -17,7 +17,7 @@
 
 // The type codes of a recognised file.
 enum : uint32_t {
-    k_guess_aperture_list_gap = 0, // CAM350 "GAPFile" aperture list
+    k_guess_aperture_list_gap = 0, // "GAPFile" aperture list
     k_guess_aperture_list = 1,     // a table of D codes and shapes (Protel .apr and the like)
     k_guess_hpgl = 2,
     k_guess_gerber_x = 3, // extended Gerber (RS-274X): the file states its format
@@ -78,7 +78,7 @@ void apply_guessed_gerber_format(IMPORT_OPTIONS& options, const IMPORT_FILE_INFO
 struct NC_IMPORT_OPTIONS;
 bool apply_guessed_nc_format(NC_IMPORT_OPTIONS& options, const IMPORT_FILE_INFO& info);
 
-// The kind of file a type code names, for messages: "extended Gerber (RS-274X)", "a CAM350
+// The kind of file a type code names, for messages: "extended Gerber (RS-274X)", "a GAPFile
 // aperture list", "an IPC-D-356 netlist", ...
 const char* guessed_type_name(uint32_t type);
 

@@ -177,7 +177,7 @@ TEST_F(GuessedImportTest, DataNearTheOriginAskNothing) {
     EXPECT_EQ(boxes_containing("exceed largest allowed value"), 0);
 }
 
-// An RS-274D board with its CAM350 aperture list, imported as a folder: the list defines the D
+// An RS-274D board with its GAPFile aperture list, imported as a folder: the list defines the D
 // codes, the drawing reads in the format its coordinates show (thousandths of an inch). The
 // cross-check is the same drawing with an extended-Gerber header written from the list.
 TEST_F(GuessedImportTest, Rs274dBoardWithItsApertureListReadsAsWithAHeader) {

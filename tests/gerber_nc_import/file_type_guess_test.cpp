@@ -46,7 +46,7 @@ const RealFileCase k_real_files[] = {
     {"pcb_xy", "gerbv/example/pick-and-place/LED.xy", k_none},
     {"pcb_layout", "gerbv/example/hellboard/hellboard.pcb", k_none},
     {"hellboard_cnc", "gerbv/example/hellboard/hellboard.plated-drill.cnc", k_guess_nc_excellon},
-    {"cam350_gap", "gerbv/example/ekf/ekf.gap", k_guess_aperture_list_gap},
+    {"gap_file", "gerbv/example/ekf/ekf.gap", k_guess_aperture_list_gap},
     {"protel_apr", "gerbv/example/protel-pnp/SE_SG_IF_V2.apr", k_guess_aperture_list},
     {"ekf_apt", "gerbv/example/ekf/ekf_08.apt", k_guess_aperture_list},
     {"rs274d_off", "gerbv/example/ekf/l1.off", k_guess_gerber_d},

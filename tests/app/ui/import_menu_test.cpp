@@ -181,7 +181,7 @@ struct RefusedOpenCase {
 };
 
 const RefusedOpenCase k_refused_opens[] = {
-    {"cam350_aperture_list", "gerbv/example/ekf/ekf.gap", "Cannot determine file type of '"},
+    {"gap_aperture_list", "gerbv/example/ekf/ekf.gap", "Cannot determine file type of '"},
     {"pick_and_place", "gerbv/example/pick-and-place/LED.xy", "Cannot determine file type of '"},
     {"binary_drill", "gerbv/example/protel-pnp/SE_SG_IF_V2.DRL", "Cannot determine file type of '"},
 };
