@@ -10,6 +10,7 @@
 // caller's chain is then untouched, which is checked); nothing else may.
 
 #include "foundation/exceptions.h"
+#include "fuzz/poly_checks.h"
 #include "geometry/EDGE_CHAIN.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
@@ -28,13 +29,6 @@
 #include <vector>
 
 namespace {
-
-void check_well_formed(const lPOLY& p) {
-    if (p.used == 0)
-        return;
-    if (!p.coords || lPOLY::count_vertices_checked(p.coords, p.used) < 0)
-        std::abort();
-}
 
 void check_groups(const lPOLYGROUP_CHAIN& chain, bool oriented) {
     for (const lPOLYGROUP* g = chain.head; g; g = g->next)
@@ -133,8 +127,9 @@ void fuzz_groups(const uint8_t* data, size_t size) {
     lPOLYGROUP_CHAIN repaired(input);
     const std::string before = words_of(repaired);
     try {
-        repair_group_chain(repaired, 10, 0);
-        check_groups(repaired, true);
+        // A chain without crossings comes back as it was, in whatever orientation.
+        const bool changed = repair_group_chain(repaired, 10, 0);
+        check_groups(repaired, changed);
     } catch (const std::runtime_error&) {
         if (words_of(repaired) != before)
             std::abort();

@@ -4,6 +4,7 @@
 // vertex array. The first byte picks the clean-up mode and size and the repair's protection.
 
 #include "foundation/exceptions.h"
+#include "fuzz/poly_checks.h"
 #include "geometry/lPOLY.h"
 
 #include <cstddef>
@@ -12,17 +13,6 @@
 #include <cstring>
 #include <list>
 #include <vector>
-
-namespace {
-
-void check_well_formed(const lPOLY& p) {
-    if (p.used == 0)
-        return;
-    if (!p.coords || lPOLY::count_vertices_checked(p.coords, p.used) < 0)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)

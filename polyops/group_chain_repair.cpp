@@ -167,13 +167,7 @@ void untangle_outline(lPOLYGROUP_CHAIN& chain, uint8_t split_first, uint32_t tol
             result.push_front(group.release());
             continue;
         }
-        lPOLYGROUP_CHAIN holes;
-        for (lPOLY* h = group->detach_holes(); h;) {
-            lPOLY* next = h->next;
-            h->next = nullptr;
-            holes.push_front(new_poly_group(h));
-            h = next;
-        }
+        lPOLYGROUP_CHAIN holes = holes_as_groups(*group);
         lPOLYGROUP_CHAIN alone;
         alone.push_front(group.release());
         lPOLYGROUP_CHAIN pieces = subtract_chain(alone, holes);

@@ -189,13 +189,7 @@ void finish_outline_group(lPOLYGROUP_CHAIN& out, lPOLY* p, int mode, bool quiet)
         out.push_front(group.release());
         return;
     }
-    lPOLYGROUP_CHAIN c;
-    for (lPOLY* h = group->detach_holes(); h;) {
-        lPOLY* n = h->next;
-        h->next = nullptr;
-        c.push_front(new_poly_group(h));
-        h = n;
-    }
+    lPOLYGROUP_CHAIN c = holes_as_groups(*group);
     untangle_group_chain(c, 10);
     const int c1 = c.count();
     lPOLYGROUP_CHAIN d;
@@ -230,6 +224,17 @@ void finish_outline_group(lPOLYGROUP_CHAIN& out, lPOLY* p, int mode, bool quiet)
 }
 
 } // namespace
+
+lPOLYGROUP_CHAIN holes_as_groups(lPOLYGROUP& group) {
+    lPOLYGROUP_CHAIN c;
+    for (lPOLY* h = group.detach_holes(); h;) {
+        lPOLY* n = h->next;
+        h->next = nullptr;
+        c.push_front(new_poly_group(h));
+        h = n;
+    }
+    return c;
+}
 
 int group_polygons(lPOLYGROUP_CHAIN& chain, int mode, bool quiet) {
     const int n = chain.count();

@@ -19,8 +19,11 @@
 // error of the Boolean engine) leaves it as it was. The test of the last call and the
 // remaining count are process-wide; user-interface thread only.
 
+#include "geometry/lPOLYGROUP_CHAIN.h"
+
 #include <cstdint>
 
+class lPOLYGROUP;
 class lPOLYGROUP_CHAIN;
 
 // The remaining count of the running grouping (for the progress detail).
@@ -34,3 +37,6 @@ int group_polygons(lPOLYGROUP_CHAIN& chain, int mode, bool quiet);
 // Duplicates (groups whose outlines meet and agree within 30 units) removed, then grouped with
 // the touching test, holes merged as in mode 3, quietly.
 void group_polygons_dedup(lPOLYGROUP_CHAIN& chain);
+
+// The group's holes taken off it, each a one-polygon group of the chain (in reverse order).
+lPOLYGROUP_CHAIN holes_as_groups(lPOLYGROUP& group);

@@ -50,6 +50,12 @@ EDGE_CHAIN chain_of(const std::vector<lPOLY_EDGE>& edges) {
     return c;
 }
 
+// The sides of the square (0, 0) to (100, 100) and one more edge.
+EDGE_CHAIN square_with(const lPOLY_EDGE& extra) {
+    return chain_of({segment(0, 0, 100, 0), segment(100, 0, 100, 100), segment(100, 100, 0, 100),
+                     segment(0, 100, 0, 0), extra});
+}
+
 TEST(ConnectEdgeChain, EmptyChainGivesNothing) {
     TRACED t;
     connect_edge_chain(t.polys, EDGE_CHAIN(), 0, 0, 0);
@@ -75,11 +81,7 @@ TEST(ConnectEdgeChain, SquareInRandomOrderAndDirections) {
 // The square is traced; the dangling segment at its corner is used up by a later trace.
 TEST(ConnectEdgeChain, DanglingSegmentDoesNotPreventTheSquare) {
     TRACED t;
-    connect_edge_chain(
-        t.polys,
-        chain_of({segment(0, 0, 100, 0), segment(100, 0, 100, 100), segment(100, 100, 0, 100),
-                  segment(0, 100, 0, 0), segment(100, 100, 200, 200)}),
-        0, 0, 0);
+    connect_edge_chain(t.polys, square_with(segment(100, 100, 200, 200)), 0, 0, 0);
     ASSERT_EQ(t.polys.size(), 1u);
     EXPECT_EQ(t.total_area(), 10000.0);
 }
@@ -87,11 +89,7 @@ TEST(ConnectEdgeChain, DanglingSegmentDoesNotPreventTheSquare) {
 // A collinear segment lying over the square's side is set aside; the square is traced.
 TEST(ConnectEdgeChain, OverlappingCollinearCandidateIsSetAside) {
     TRACED t;
-    connect_edge_chain(
-        t.polys,
-        chain_of({segment(0, 0, 100, 0), segment(100, 0, 100, 100), segment(100, 100, 0, 100),
-                  segment(0, 100, 0, 0), segment(100, 0, 40, 0)}),
-        0, 0, 0);
+    connect_edge_chain(t.polys, square_with(segment(100, 0, 40, 0)), 0, 0, 0);
     ASSERT_GE(t.polys.size(), 1u);
     EXPECT_EQ(std::fabs(t.polys.front()->area()), 10000.0);
 }

@@ -11,6 +11,7 @@
 #include "support/geometry_lpoly_words.h"
 #include "support/geos_polygons.h"
 #include "support/random_crossing_rings.h"
+#include "support/self_crossing_rings.h"
 #include "support/set_operation_oracles.h"
 
 #include "polyops/set_operations.h"
@@ -126,19 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     1000000 - 280000 + 40000},
         // The outline wound twice round: the inner loop is a hole (even-odd).
-        REPAIR_CASE{"DoubleWinding",
-                    {{0, 0},
-                     {1000, 0},
-                     {1000, 1000},
-                     {200, 1000},
-                     {200, 200},
-                     {800, 200},
-                     {800, 800},
-                     {0, 800}},
-                    {},
-                    0,
-                    -1,
-                    -1},
+        REPAIR_CASE{"DoubleWinding", k_double_winding_ring, {}, 0, -1, -1},
         // A spike that runs out through the outline's edge and back.
         REPAIR_CASE{"Spike",
                     {{0, 0},
@@ -164,14 +153,7 @@ TEST(RepairGroupChain, OutlineCollapsingWhileCleanedDisappears) {
 
 TEST(RepairGroupChain, TouchingLoopsComeApart) {
     // Two squares touching at one corner, walked as one ring through the shared corner.
-    lPOLYGROUP_CHAIN chain = one_group(ring_of_points({{0, 0},
-                                                       {1000, 0},
-                                                       {1000, 1000},
-                                                       {2000, 1000},
-                                                       {2000, 2000},
-                                                       {1000, 2000},
-                                                       {1000, 1000},
-                                                       {0, 1000}}));
+    lPOLYGROUP_CHAIN chain = one_group(ring_of_points(k_touching_squares_ring));
     EXPECT_TRUE(repair_group_chain(chain, 10, 0));
     EXPECT_EQ(chain.count(), 2);
     EXPECT_NEAR(chain.area(), 2000000, 100);

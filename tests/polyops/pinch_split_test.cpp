@@ -3,6 +3,7 @@
 #include "geometry/lPOLY.h"
 #include "polyops/self_crossing_split.h"
 #include "support/geometry_lpoly_words.h"
+#include "support/self_crossing_rings.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,7 @@ TEST(SplitPinches, PinchedHoleIsChainedBehindTheOutline) {
 
 // Two counter-clockwise lobes touching at one vertex share it: joined into one outer polygon.
 TEST(SplitPinches, TouchingLobesJoinIntoOneOuterPolygon) {
-    const lPOLY p = ring_of_points({{0, 0},
-                                    {1000, 0},
-                                    {1000, 1000},
-                                    {2000, 1000},
-                                    {2000, 2000},
-                                    {1000, 2000},
-                                    {1000, 1000},
-                                    {0, 1000}});
+    const lPOLY p = ring_of_points(k_touching_squares_ring);
     std::list<lPOLY> out = split_pinches(p, false);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_NEAR(std::fabs(out.front().area()), 2000000, 100);

@@ -6,6 +6,7 @@
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "polyops/self_crossing_split.h"
 #include "support/geometry_lpoly_words.h"
+#include "support/self_crossing_rings.h"
 #include "support/set_operation_oracles.h"
 
 #include "polyops/set_operations.h"
@@ -121,16 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Five points joined in star order: an outer and an inner loop the same way round.
         LOOP_CASE{"Pentagram", {{0, 1000}, {588, -809}, {-951, 309}, {951, 309}, {-588, -809}}, 2},
         // A ring wound twice round: an outer loop and an inner loop.
-        LOOP_CASE{"DoubleWinding",
-                  {{0, 0},
-                   {1000, 0},
-                   {1000, 1000},
-                   {200, 1000},
-                   {200, 200},
-                   {800, 200},
-                   {800, 800},
-                   {0, 800}},
-                  2},
+        LOOP_CASE{"DoubleWinding", k_double_winding_ring, 2},
         // A spike that runs out across the ring's own edge and back.
         LOOP_CASE{"SpikeThroughEdge",
                   {{0, 0},
