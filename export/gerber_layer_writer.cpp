@@ -2,7 +2,10 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
 #include "database/element_walks.h"
+#include "database/region_visitors.h"
+#include "export/COMPONENT_LAYER_WRITER.h"
 #include "export/COORD_WRITER.h"
 #include "export/gerber_blocks.h"
 #include "foundation/exceptions.h"
@@ -354,6 +357,21 @@ void write_gerber_layer(int layer) {
             continue;
         for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
             by_number[s->number].push_back(s);
+    }
+    // Components have an X2 form only: a component layer in an X2 file of its own.
+    if (is_component_layer_type(layer_desc(layer).type) && x2() && g_gerber_format->single_layer) {
+        COMPONENT_LAYER_WRITER(layer, (g_coord_writer.format.flags & COORD_METRIC) != 0)
+            .write_component_layer();
+        return;
+    }
+    if (g_export_run && !g_export_run->component_layers_told &&
+        (layer_has_component(ELEMENT_TABLES[0].layers[layer]) ||
+         layer_has_component(ELEMENT_TABLES[1].layers[layer]))) {
+        g_export_run->component_layers_told = true;
+        show_info("Layer %d holds components: they are written only as a component layer "
+                  "(layer type CMU or CML) in an X2 file of its own (Layer by layer).\n"
+                  "They are left out of this file.",
+                  layer);
     }
     if (by_number.empty())
         return;

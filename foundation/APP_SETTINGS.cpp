@@ -405,6 +405,26 @@ const FieldDefault k_fields[] = {
     // Drag And Drop Layers) and the last Extend By.
     {3128, F_U8, 3, 0},
     {3136, F_VWU, 0, 1},
+    // The export options (export/export_settings.h): X2 and RS-274-D choices, field flags,
+    // RS-274X option bytes A and B, MDA byte, misc byte, fill with traces, fill D code, the
+    // aperture size thresholds, character coding, drill layers as NC, DXF bits, DPF units and
+    // bits.
+    {3152, F_U8, 0, 0},
+    {3153, F_U8, 0, 0},
+    {3154, F_U8, 0x20, 0},
+    {3155, F_U8, 0x51, 0},
+    {3156, F_U8, 0, 0},
+    {3157, F_U8, 0x42, 0},
+    {3158, F_U8, 0, 0},
+    {3159, F_U8, 0, 0},
+    {3160, F_U32, 10, 0},
+    {3164, F_U32, 0, 0},
+    {3168, F_U32, 400000, 0},
+    {3172, F_U8, 0, 0},
+    {3173, F_U8, 1, 0},
+    {3174, F_U8, 0, 0},
+    {3175, F_U8, 0, 0},
+    {3176, F_U8, 2, 0},
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.
