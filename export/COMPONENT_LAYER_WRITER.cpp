@@ -21,15 +21,8 @@
 
 namespace {
 
-const lPOINT k_invalid(0x7FFFFFFF, 0x7FFFFFFF);
-
 lPOINT out_point(lPOINT db, lPOINT offset) {
-    lPOINT p = g_coord_writer.to_output(lPOINT(db.x + offset.x, db.y + offset.y));
-    if (p == k_invalid)
-        throw_error("%s", format_message(true, 195, "", "",
-                                         describe_coord_format(g_coord_writer.format).c_str())
-                              .GetString());
-    return p;
+    return g_coord_writer.to_output_checked(lPOINT(db.x + offset.x, db.y + offset.y));
 }
 
 void write_line(const std::string& text) {

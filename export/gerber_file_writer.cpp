@@ -27,8 +27,6 @@
 
 namespace {
 
-const lPOINT k_invalid(0x7FFFFFFF, 0x7FFFFFFF);
-
 // The compact writer's state: D code in force, D state (0 none, 1 drew, 2 moved, 3 flashed),
 // last point, and whether "G75*" was written.
 struct QUICK_WRITER {
@@ -38,14 +36,7 @@ struct QUICK_WRITER {
     bool g75_written = false;
     ELEMENT_COUNTS* counts = nullptr;
 
-    lPOINT out(lPOINT db) const {
-        const lPOINT p = g_coord_writer.to_output(db);
-        if (p == k_invalid)
-            throw_error("%s", format_message(true, 195, "", "",
-                                             describe_coord_format(g_coord_writer.format).c_str())
-                                  .GetString());
-        return p;
-    }
+    lPOINT out(lPOINT db) const { return g_coord_writer.to_output_checked(db); }
     void put(const char* format, int value) {
         char buf[32];
         std::snprintf(buf, sizeof buf, format, value);

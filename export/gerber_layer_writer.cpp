@@ -3,11 +3,13 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/element_walks.h"
 #include "database/region_visitors.h"
 #include "export/COMPONENT_LAYER_WRITER.h"
 #include "export/COORD_WRITER.h"
 #include "export/gerber_blocks.h"
+#include "foundation/coord_text.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "geometry/lPOLYGROUP.h"
@@ -27,16 +29,9 @@ bool x2() {
     return g_gerber_format->kind == EXPORT_X2;
 }
 
-const lPOINT k_invalid(0x7FFFFFFF, 0x7FFFFFFF);
-
 lPOINT out_point(lPOINT db) {
     const lPOINT& o = g_gerber_writer.sr_offset;
-    lPOINT p = g_coord_writer.to_output(lPOINT(db.x + o.x, db.y + o.y));
-    if (p == k_invalid)
-        throw_error("%s", format_message(true, 195, "", "",
-                                         describe_coord_format(g_coord_writer.format).c_str())
-                              .GetString());
-    return p;
+    return g_coord_writer.to_output_checked(lPOINT(db.x + o.x, db.y + o.y));
 }
 
 // The D-code number of a group's slot; 0 for none; asks about blanked apertures.
@@ -62,7 +57,10 @@ void collect_items(const LIST_HOLDER* h, int kind, std::vector<DCODE_ITEM>& out)
             if (d)
                 out.push_back({d, r});
         } else if (r->kind == KIND_PATH && kind == KIND_TRACE && r->first_item()) {
-            ask_warning_or_abort(44, 1, r->layer(), "");
+            // Where the path is, so that the user can find it.
+            const lPOLY& path = static_cast<const PATH_ITEM*>(r->first_item())->path.path;
+            const lPOINT at = path.count > 0 ? path.vertex_point(0) : lPOINT(0, 0);
+            ask_warning_or_abort(44, 1, r->layer(), point_to_xy_text(at.x, at.y).GetString());
         }
     }
 }

@@ -18,6 +18,7 @@
 
 #include "gerbv_render.h"
 #include "support/export_gerber_env.h"
+#include "support/program_output.h"
 
 #include <gtest/gtest.h>
 
@@ -29,19 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run_text(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
 
 // One component of the job as the tests compare them.
 struct Placed {
@@ -173,9 +161,10 @@ TEST_F(ComponentLayerTest, X2ComponentLayerParsesRendersAndReadsBackTheSameCompo
     EXPECT_EQ(text.find("G74*"), std::string::npos);
 
     // An independent parser reads every statement; a flash per component and pin.
-    const std::string summary = run_text("NODE_PATH=\"$(npm root -g)\" node '" QUILLON_SOURCE_DIR
-                                         "/tests/export/tracespace_parse.cjs' '" +
-                                         path + "' 2>&1");
+    const std::string summary =
+        program_output("NODE_PATH=\"$(npm root -g)\" node '" QUILLON_SOURCE_DIR
+                       "/tests/export/tracespace_parse.cjs' '" +
+                       path + "' 2>&1");
     EXPECT_NE(summary.find("\"done\":true"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"unplaced\":[]"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"flashes\":14,"), std::string::npos) << summary; // 4 + 2 + 2 + 3 + 3

@@ -14,6 +14,7 @@
 #include "gerber_nc_import/ui/CGerberFormat.h"
 
 #include "real_app_env.h"
+#include "support/program_output.h"
 #include "support/zip_entries.h"
 
 #include "database/layer_operations.h"
@@ -58,16 +59,7 @@ std::map<std::string, std::string> folder_files(const fs::path& folder) {
 
 // What `unzip -l` lists of an archive.
 std::string unzip_listing(const std::string& zip) {
-    std::string out;
-    FILE* pipe = ::popen(("unzip -l '" + zip + "'").c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
+    return program_output("unzip -l '" + zip + "'");
 }
 
 // Per layer name of the job: element counts by kind and the extent.
@@ -111,6 +103,28 @@ protected:
         RealAppEnv::TearDown();
     }
     void run(unsigned id) { run_menu_item(id); }
+
+    // Opens the folder's files as the job: per layer name the same element counts and the
+    // extents of `source` moved by minus `shift`, within one unit of the format (inch 2.5).
+    void expect_read_back(const std::string& files,
+                          const std::map<std::string, LayerPicture>& source, lPOINT shift) {
+        app->document()->SetModifiedFlag(false);
+        ASSERT_TRUE(app->OpenDocumentFile(files.c_str()));
+        QApplication::processEvents();
+        const auto back = layers_by_name();
+        ASSERT_EQ(back.size(), source.size());
+        const int unit = int(std::lround(g_db_units_per_mil * 0.01)) + 1;
+        for (const auto& [name, picture] : source) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(back.count(name), 1u);
+            const LayerPicture& got = back.at(name);
+            EXPECT_EQ(got.counts, picture.counts);
+            EXPECT_NEAR(got.extent.xmin, picture.extent.xmin - shift.x, unit);
+            EXPECT_NEAR(got.extent.ymin, picture.extent.ymin - shift.y, unit);
+            EXPECT_NEAR(got.extent.xmax, picture.extent.xmax - shift.x, unit);
+            EXPECT_NEAR(got.extent.ymax, picture.extent.ymax - shift.y, unit);
+        }
+    }
 
     // Drives the export dialog: fill decides, then OK.
     void export_with(const std::function<void(CFileExport&)>& fill) {
@@ -198,24 +212,8 @@ TEST_F(ExportCommandsTest, LayerByLayerZipAndCombinedOfARealBoardReadBackAlike) 
     ASSERT_TRUE(fs::exists(combined));
     EXPECT_FALSE(fs::exists(folder.file("tmp"))) << "nothing beside the target";
 
-    // The layer files read back into the same elements and extents per layer, within one unit
-    // of the format (inch 2.5).
-    app->document()->SetModifiedFlag(false);
-    ASSERT_TRUE(app->OpenDocumentFile(by_layer.c_str()));
-    QApplication::processEvents();
-    const auto back = layers_by_name();
-    ASSERT_EQ(back.size(), source.size());
-    const int unit = int(std::lround(g_db_units_per_mil * 0.01)) + 1;
-    for (const auto& [name, picture] : source) {
-        SCOPED_TRACE(name);
-        ASSERT_EQ(back.count(name), 1u);
-        const LayerPicture& got = back.at(name);
-        EXPECT_EQ(got.counts, picture.counts);
-        EXPECT_NEAR(got.extent.xmin, picture.extent.xmin, unit);
-        EXPECT_NEAR(got.extent.ymin, picture.extent.ymin, unit);
-        EXPECT_NEAR(got.extent.xmax, picture.extent.xmax, unit);
-        EXPECT_NEAR(got.extent.ymax, picture.extent.ymax, unit);
-    }
+    // The layer files read back into the same elements and extents per layer.
+    expect_read_back(by_layer, source, lPOINT(0, 0));
 }
 
 TEST_F(ExportCommandsTest, TypingANameChoosesTheMethodAndTheZipFile) {
@@ -420,17 +418,7 @@ TEST_F(ExportCommandsTest, TheCursorOriginMovesEveryCoordinate) {
         e.set_path(out.c_str());
     });
     g_export_origin_absolute = true;
-    app->document()->SetModifiedFlag(false);
-    ASSERT_TRUE(app->OpenDocumentFile(out.c_str()));
-    QApplication::processEvents();
-    const auto back = layers_by_name();
-    ASSERT_EQ(back.size(), source.size());
-    const int unit = int(std::lround(g_db_units_per_mil * 0.01)) + 1;
-    for (const auto& [name, picture] : source) {
-        SCOPED_TRACE(name);
-        EXPECT_NEAR(back.at(name).extent.xmin, picture.extent.xmin - cursor.x, unit);
-        EXPECT_NEAR(back.at(name).extent.ymax, picture.extent.ymax - cursor.y, unit);
-    }
+    expect_read_back(out, source, cursor);
 }
 
 TEST_F(ExportCommandsTest, AZipFileThatCannotBeWrittenIsReportedAndTheLayerFilesAreKept) {
