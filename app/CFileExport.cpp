@@ -8,12 +8,18 @@
 #include "app/remembered_folders.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "export/export_settings.h"
 #include "export/gerber_export.h"
 #include "export/output_files.h"
+#include "export/ui/CDlgDPFExportOptions.h"
+#include "export/ui/CDlgDXFExportOptions.h"
+#include "export/ui/CDlgHPGLExportOptions.h"
+#include "export/ui/CGerberExportOptionsSheet.h"
 #include "export/zip_folder.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "view/view_window_ops.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -38,11 +44,43 @@ QString to_qt(const CString& text) {
     return QString::fromUtf8(text.GetString());
 }
 
+const char* export_title(EXPORT_KIND kind) {
+    switch (kind) {
+    case EXPORT_MDA:
+        return "Export MDA Files";
+    case EXPORT_NC:
+        return "Export Drill Files";
+    case EXPORT_CUTTER:
+        return "Export Cutter Code (HPGL)";
+    case EXPORT_DPF:
+        return "Export Barco DPF Files";
+    case EXPORT_DXF:
+        return "Export Autodesk DXF Files";
+    default:
+        return "Export Gerber Files";
+    }
+}
+
+// The file filter of a kind: its own format where it has one, all files otherwise.
+CString export_file_filter(EXPORT_KIND kind) {
+    switch (kind) {
+    case EXPORT_NC:
+        return build_file_filter(-1, {{"Drill files", "dr?"}});
+    case EXPORT_DPF:
+        return build_file_filter(-1, {{"Barco DPF files", "dpf"}});
+    case EXPORT_DXF:
+        return build_file_filter(-1, {{"DXF files", "dxf"}});
+    default:
+        return build_file_filter(1, {});
+    }
+}
+
 } // namespace
 
-CFileExport::CFileExport(QWidget* parent, EXPORT_KIND kind) : QDialog(parent), kind_(kind) {
+CFileExport::CFileExport(QWidget* parent, EXPORT_KIND kind)
+    : QDialog(parent), kind_(kind), origin_(view_cursor()) {
     setObjectName("fileExport");
-    setWindowTitle("Export Gerber Files");
+    setWindowTitle(export_title(kind));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Layers to E&xport:", this));
     layers_ = new QListWidget(this);
@@ -88,8 +126,14 @@ CFileExport::CFileExport(QWidget* parent, EXPORT_KIND kind) : QDialog(parent), k
     path_->setObjectName("exportPath");
     auto* browse_button = new QPushButton("&Browse...", this);
     connect(browse_button, &QPushButton::clicked, this, [this] { browse(); });
+    auto* options = new QPushButton("O&ptions", this);
+    options->setObjectName("control1000");
+    connect(options, &QPushButton::clicked, this, [this] { OnOptions(); });
+    connect(path_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { OnFileNameChange(text); });
     target->addWidget(path_);
     target->addWidget(browse_button);
+    target->addWidget(options);
     layout->addLayout(target);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
@@ -104,6 +148,58 @@ CFileExport::CFileExport(QWidget* parent, EXPORT_KIND kind) : QDialog(parent), k
                                                    : g_export_path.GetString());
     set_method(g_export_method);
     set_zip(g_export_zip);
+    initial_name_ = file_name_of(g_export_path);
+}
+
+void CFileExport::type_path(const char* text) {
+    const QString typed = QString::fromUtf8(text ? text : "");
+    path_->setText(typed);
+    OnFileNameChange(typed);
+}
+
+void CFileExport::OnFileNameChange(const QString& text) {
+    const CString typed(text.toUtf8().constData());
+    // A folder (typed with its final separator, or one that exists) is where Layer by layer
+    // writes: no file name was typed.
+    const CString name = file_name_of(typed);
+    if (name.IsEmpty() || name == initial_name_ || is_directory(typed))
+        return;
+    if (!zip() && has_extension(name, "zip")) {
+        set_method(0);
+        set_zip(true);
+    } else {
+        set_method(1);
+    }
+}
+
+void CFileExport::OnOptions() {
+    switch (kind_) {
+    case EXPORT_BASIC_GERBER:
+    case EXPORT_RS274X:
+    case EXPORT_X2:
+        show_gerber_export_options(this, origin_);
+        break;
+    case EXPORT_CUTTER: {
+        CDlgHPGLExportOptions dialog(this, g_export_cutter_pads);
+        if (run_modal(dialog) == QDialog::Accepted)
+            g_export_cutter_pads = dialog.pads();
+        break;
+    }
+    case EXPORT_DPF: {
+        CDlgDPFExportOptions dialog(this);
+        run_modal(dialog);
+        break;
+    }
+    case EXPORT_DXF: {
+        CDlgDXFExportOptions dialog(this);
+        run_modal(dialog);
+        break;
+    }
+    default:
+        // MDA and drill options come with their writers.
+        show_error("The %s options are not built in this program", export_title(kind_) + 7);
+        break;
+    }
 }
 
 bool CFileExport::zip() const {
@@ -159,10 +255,10 @@ void CFileExport::browse() {
     } else {
         const bool into_zip = zip();
         CCustomFileDialog dialog(
-            this, false, into_zip ? "Export Into Zip File" : "Export Gerber Files",
+            this, false, into_zip ? "Export Into Zip File" : export_title(kind_),
             into_zip ? "zip" : nullptr, chosen,
             qt_file_filter(into_zip ? build_file_filter(-1, {{"Zip Files", "zip"}})
-                                    : build_file_filter(1, {})),
+                                    : export_file_filter(kind_)),
             nullptr);
         if (!dialog.DoModal())
             return;
@@ -173,22 +269,24 @@ void CFileExport::browse() {
 
 namespace {
 
-GERBER_EXPORT_REQUEST export_request(const std::vector<int>& chosen) {
+// The request of an export of the chosen layers with the options of the settings; the origin is
+// the cursor when the dialog opened unless the options say absolute.
+GERBER_EXPORT_REQUEST export_request(const CFileExport& dialog, EXPORT_KIND kind,
+                                     const std::vector<int>& chosen) {
     GERBER_EXPORT_REQUEST request;
-    request.kind = EXPORT_RS274X;
-    // Until the format options page comes, the export writes the finest coordinate format, so
-    // that nothing of the data is rounded away.
-    request.settings.coord.integer_digits = 3;
-    request.settings.coord.decimal_digits = 6;
+    request.kind = kind;
+    request.settings = gerber_export_settings();
+    request.origin = request.settings.absolute_origin ? lPOINT(0, 0) : dialog.origin();
     for (int layer : chosen)
         request.layers.push_back(export_layer_of(layer));
     request.all_layers = job_export_layers();
     return request;
 }
 
-// Layer by layer into a private working folder, then packed into the zip file; the working
-// folder goes in every case.
-bool export_layers_into_zip(const std::vector<int>& chosen, const CString& zip_path) {
+// Layer by layer into a private working folder, then packed into the zip file. The working
+// folder goes unless the zip file could not be written: then the layer files stay there and
+// the message says where.
+bool export_layers_into_zip(GERBER_EXPORT_REQUEST request, const CString& zip_path) {
     if (!confirm_overwrite(zip_path))
         return false;
     const CString work = CFolderUtils::MakeUniqueFolder("Zipped");
@@ -196,26 +294,31 @@ bool export_layers_into_zip(const std::vector<int>& chosen, const CString& zip_p
         show_error("Cannot make a working folder for the zip file %s", zip_path.GetString());
         return false;
     }
-    GERBER_EXPORT_REQUEST request = export_request(chosen);
     request.folder = work;
     request.quiet = true;
-    bool ok = export_layers(request).ok;
-    if (ok) {
-        CString why;
-        ok = zip_folder(work, zip_path, &why);
-        if (ok)
-            show_status("Wrote file %s", zip_path.GetString());
-        else
-            show_error("%s", why.GetString());
+    if (!export_layers(request).ok) {
+        CFolderUtils::RemoveAll(work);
+        return false;
     }
+    CString why;
+    if (!zip_folder(work, zip_path, &why)) {
+        show_error("The zip file %s was not written: %s\nThe exported files are kept in %s",
+                   zip_path.GetString(), why.GetString(), work.GetString());
+        return false;
+    }
+    show_status("Wrote file %s", zip_path.GetString());
     CFolderUtils::RemoveAll(work);
-    return ok;
+    return true;
 }
 
 } // namespace
 
-bool run_gerber_export_command(QWidget* parent) {
-    CFileExport dialog(parent, EXPORT_RS274X);
+bool run_file_export_command(QWidget* parent, EXPORT_KIND kind) {
+    if (kind > EXPORT_X2) {
+        show_error("The %s writer is not built in this program", export_title(kind) + 7);
+        return false;
+    }
+    CFileExport dialog(parent, kind);
     if (run_modal(dialog) != QDialog::Accepted)
         return false;
     g_export_method = dialog.method();
@@ -226,6 +329,9 @@ bool run_gerber_export_command(QWidget* parent) {
                                  ? g_export_path
                                  : folder_of(g_export_path.GetString()));
     const std::vector<int> chosen = dialog.chosen_layers();
+    // The Gerber command writes the kind of the File Format option, as set when it ends.
+    if (kind == EXPORT_BASIC_GERBER)
+        kind = gerber_command_kind();
     if (chosen.empty()) {
         show_error("No layers chosen for the export");
         return false;
@@ -238,14 +344,14 @@ bool run_gerber_export_command(QWidget* parent) {
             show_error("Please enter a zip file name. Got \"%s\"", zip_path.GetString());
             return false;
         }
-        return export_layers_into_zip(chosen, zip_path);
+        return export_layers_into_zip(export_request(dialog, kind, chosen), zip_path);
     }
     if (g_export_path.IsEmpty()) {
         show_error(g_export_method == 0 ? "Please choose the folder to export into"
                                         : "Please enter the name of the file to write");
         return false;
     }
-    GERBER_EXPORT_REQUEST request = export_request(chosen);
+    GERBER_EXPORT_REQUEST request = export_request(dialog, kind, chosen);
     const QFileInfo target(to_qt(g_export_path));
     if (g_export_method == 0) {
         if (!target.isDir()) {
@@ -263,6 +369,16 @@ bool run_gerber_export_command(QWidget* parent) {
     return result.ok;
 }
 
+void reset_remembered_export_choices() {
+    g_export_path.Empty();
+    g_export_method = 0;
+    g_export_zip = false;
+}
+
+bool run_gerber_export_command(QWidget* parent) {
+    return run_file_export_command(parent, EXPORT_BASIC_GERBER);
+}
+
 void register_export_commands(CommandRouter& router, QWidget* parent) {
     router.add(
         CommandRouter::Document, 33829, [parent] { run_gerber_export_command(parent); },
@@ -272,4 +388,6 @@ void register_export_commands(CommandRouter& router, QWidget* parent) {
                 any = is_layer_active_with_data(layer);
             ui.Enable(any);
         });
+    router.add(CommandRouter::Document, 33794,
+               [parent] { show_gerber_export_options(parent, view_cursor()); });
 }

@@ -1,15 +1,19 @@
 #pragma once
-// File > Export > Gerber: the export dialog (layers to export, Layer by layer or Combined, the
-// target path) and the command that hands the choice to the Gerber export driver. The dialog
-// offers every layer that is active and holds data, all chosen at first; Layer by layer writes
-// one file per layer name into the chosen folder, Combined writes every chosen layer into the
-// one file named; Layer by layer into one zip file writes the layers' files into a private
-// temporary folder and packs them into the zip file named (the job's title with ".zip" when no
-// name is given). The remembered path, method and zip choice live for the run. User-interface
-// thread only.
+// File > Export: the export dialog (layers to export, Layer by layer or Combined, the target
+// path, the options of the kind) and the commands that hand the choice to the export driver.
+// The dialog offers every layer that is active and holds data, all chosen at first, and keeps
+// the cursor position as the origin of a cursor-relative export; Layer by layer writes one file
+// per layer name into the chosen folder, Combined writes every chosen layer into the one file
+// named; Layer by layer into one zip file writes the layers' files into a private temporary
+// folder and packs them into the zip file named (the job's title with ".zip" when no name is
+// given). Typing a new name selects Combined, a new ".zip" name Layer by layer into one zip file.
+// File > Export > Gerber writes the kind the File Format option chooses, with the options of the
+// settings. The remembered path, method and zip choice live for the run. User-interface thread
+// only.
 
 #include "app/CommandRouter.h"
 #include "export/GERBER_OUTPUT_FORMAT.h"
+#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 #include <QDialog>
@@ -37,18 +41,35 @@ public:
     std::vector<int> offered_layers() const;
     std::vector<int> chosen_layers() const;
     void set_layer_chosen(int layer, bool chosen);
+    EXPORT_KIND kind() const { return kind_; }
+    // The cursor position when the dialog was made.
+    lPOINT origin() const { return origin_; }
+    // As the user typing the text into the name field.
+    void type_path(const char* text);
+    // The options of the dialog's kind (the O&ptions button).
+    void OnOptions();
 
 private:
     void browse();
+    void OnFileNameChange(const QString& text);
 
     EXPORT_KIND kind_;
+    lPOINT origin_{0, 0};
+    CString initial_name_;
     QListWidget* layers_ = nullptr;
     QButtonGroup* method_ = nullptr;
     QLineEdit* path_ = nullptr;
     class QCheckBox* zip_ = nullptr;
 };
 
-// Runs the Gerber export command: the dialog, then the export; true when files were written.
+// Forgets the remembered path, method and zip choice, as at program start (tests).
+void reset_remembered_export_choices();
+
+// Runs an export command of the kind (File > Export > Gerber passes EXPORT_BASIC_GERBER, which
+// the File Format option turns into the kind to write): the dialog, then the export; true when
+// files were written.
+bool run_file_export_command(QWidget* parent, EXPORT_KIND kind);
 bool run_gerber_export_command(QWidget* parent);
-// Registers File > Export > Gerber (33829) with the document's table.
+// Registers the File > Export rows whose writers the program has: Gerber (33829) and Gerber
+// Export Format (33794). The rows of the other writers stay without a handler (disabled).
 void register_export_commands(CommandRouter& router, QWidget* parent);

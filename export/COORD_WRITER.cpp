@@ -2,6 +2,7 @@
 
 #include "database/database_units.h"
 #include "foundation/exceptions.h"
+#include "foundation/messages.h"
 #include "foundation/units.h"
 
 #include <cmath>
@@ -152,4 +153,13 @@ std::string describe_coord_format(const COORD_FORMAT_BYTES& f) {
                   (f.flags & COORD_ABSOLUTE) ? "absolute" : "incremental",
                   (f.flags & COORD_METRIC) ? "mm" : "inch", f.integer_digits, f.decimal_digits);
     return buf;
+}
+
+lPOINT COORD_WRITER::to_output_checked(lPOINT db) const {
+    const lPOINT p = to_output(db);
+    if (p == lPOINT(0x7FFFFFFF, 0x7FFFFFFF))
+        throw_error(
+            "%s",
+            format_message(true, 195, "", "", describe_coord_format(format).c_str()).GetString());
+    return p;
 }

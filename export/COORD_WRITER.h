@@ -30,6 +30,9 @@ struct COORD_WRITER {
     // A database point in output integers: origin subtracted, scaled, halves away from zero;
     // the invalid point when it overflows.
     lPOINT to_output(lPOINT db) const;
+    // to_output, throwing KRV_EXCEPTION with error 195 (the format's description) when the point
+    // does not fit the format.
+    lPOINT to_output_checked(lPOINT db) const;
     // A database length in output integers (no origin).
     int32_t length_to_output(double db) const;
     // A database length in output units (inch or mm) as a real.

@@ -92,6 +92,11 @@ struct EXPORT_RUN {
     CString format_name;
     CString current_file_name;
     CString current_file_path;
+    // The run has told the user that component layers outside single-layer X2 files lose their
+    // components.
+    bool component_layers_told = false;
+    // The run has said that negative layers are written with LPD whatever the follow-up option.
+    bool follow_up_told = false;
 };
 
 extern GERBER_OUTPUT_FORMAT* g_gerber_format;

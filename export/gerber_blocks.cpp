@@ -4,6 +4,7 @@
 #include "database/net_names.h"
 #include "export/COORD_WRITER.h"
 #include "foundation/TEXT_STREAM.h"
+#include "foundation/messages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -192,8 +193,15 @@ void write_polarity_value(bool clear) {
     if (p == w.polarity)
         return;
     w.polarity = p;
-    if (g_gerber_format && g_gerber_format->negative_follow_up == 1 && w.file_negative)
-        clear = !clear;
+    // The follow-up option LPC would write a negative image's dark data as LPC after IPNEG:
+    // readers (gerbv among them) then draw nothing at all. The image is written with its true
+    // polarities, as this program shows it, and the run says so once.
+    if (g_gerber_format && g_gerber_format->negative_follow_up == 1 && w.file_negative &&
+        g_export_run && !g_export_run->follow_up_told) {
+        g_export_run->follow_up_told = true;
+        show_status("Negative layers are written with LPD after IPNEG (the follow-up option LPC "
+                    "would make readers draw nothing)");
+    }
     write_text(std::string("\r\n%LP") + (clear ? "C" : "D") + "*%\r\n");
     g_coord_writer.reset_modal();
     w.arc_mode_written = false;

@@ -4,9 +4,11 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
+#include "database/layer_types.h"
 #include "database/via_span.h"
 #include "export/COORD_WRITER.h"
 #include "export/aperture_section.h"
+#include "export/export_settings.h"
 #include "export/gerber_blocks.h"
 #include "export/gerber_header.h"
 #include "export/gerber_layer_writer.h"
@@ -211,6 +213,17 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     for (const FILE_GROUP& g : groups)
         if (!check_group(g, req))
             return result;
+
+    // Drill layers go to the NC writers when the option says so; those are not in the program
+    // yet, so such layers are written as Gerber and the run says so once.
+    if (g_app_settings.get(settings_field::drill_layers_as_nc))
+        for (const EXPORT_LAYER& l : req.layers)
+            if (is_drill_type(l.type) || (l.type >= k_lt_rou && l.type <= k_lt_rni)) {
+                show_info("Layer %d is a drill layer: its NC output (Drill & Rout) is not built "
+                          "in this program yet.\nIt is written as Gerber flashes.",
+                          l.layer);
+                break;
+            }
 
     std::vector<GBRJOB_FILE> job_files;
     bool ok = true;

@@ -84,7 +84,9 @@ std::string file_function_text(const EXPORT_LAYER& l, const std::vector<EXPORT_L
         for (const EXPORT_LAYER& c : all)
             if (c.type == copper_type)
                 return "Component," + layer_number_text(c.layer) + "," + side(l.type == k_lt_cmu);
-        return {};
+        // No copper layer of that side in the job: the outer layer of the side, so that readers
+        // still know the file as a component layer.
+        return l.type == k_lt_cmu ? "Component,L1,Top" : "Component,L2,Bot";
     }
     default:
         if (is_inner_copper_type(l.type))

@@ -2,9 +2,14 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/element_walks.h"
+#include "database/region_visitors.h"
+#include "export/COMPONENT_LAYER_WRITER.h"
 #include "export/COORD_WRITER.h"
 #include "export/gerber_blocks.h"
+#include "foundation/coord_text.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "geometry/lPOLYGROUP.h"
@@ -24,16 +29,9 @@ bool x2() {
     return g_gerber_format->kind == EXPORT_X2;
 }
 
-const lPOINT k_invalid(0x7FFFFFFF, 0x7FFFFFFF);
-
 lPOINT out_point(lPOINT db) {
     const lPOINT& o = g_gerber_writer.sr_offset;
-    lPOINT p = g_coord_writer.to_output(lPOINT(db.x + o.x, db.y + o.y));
-    if (p == k_invalid)
-        throw_error("%s", format_message(true, 195, "", "",
-                                         describe_coord_format(g_coord_writer.format).c_str())
-                              .GetString());
-    return p;
+    return g_coord_writer.to_output_checked(lPOINT(db.x + o.x, db.y + o.y));
 }
 
 // The D-code number of a group's slot; 0 for none; asks about blanked apertures.
@@ -59,7 +57,10 @@ void collect_items(const LIST_HOLDER* h, int kind, std::vector<DCODE_ITEM>& out)
             if (d)
                 out.push_back({d, r});
         } else if (r->kind == KIND_PATH && kind == KIND_TRACE && r->first_item()) {
-            ask_warning_or_abort(44, 1, r->layer(), "");
+            // Where the path is, so that the user can find it.
+            const lPOLY& path = static_cast<const PATH_ITEM*>(r->first_item())->path.path;
+            const lPOINT at = path.count > 0 ? path.vertex_point(0) : lPOINT(0, 0);
+            ask_warning_or_abort(44, 1, r->layer(), point_to_xy_text(at.x, at.y).GetString());
         }
     }
 }
@@ -354,6 +355,21 @@ void write_gerber_layer(int layer) {
             continue;
         for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
             by_number[s->number].push_back(s);
+    }
+    // Components have an X2 form only: a component layer in an X2 file of its own.
+    if (is_component_layer_type(layer_desc(layer).type) && x2() && g_gerber_format->single_layer) {
+        COMPONENT_LAYER_WRITER(layer, (g_coord_writer.format.flags & COORD_METRIC) != 0)
+            .write_component_layer();
+        return;
+    }
+    if (g_export_run && !g_export_run->component_layers_told &&
+        (layer_has_component(ELEMENT_TABLES[0].layers[layer]) ||
+         layer_has_component(ELEMENT_TABLES[1].layers[layer]))) {
+        g_export_run->component_layers_told = true;
+        show_info("Layer %d holds components: they are written only as a component layer "
+                  "(layer type CMU or CML) in an X2 file of its own (Layer by layer).\n"
+                  "They are left out of this file.",
+                  layer);
     }
     if (by_number.empty())
         return;

@@ -150,7 +150,11 @@ std::string macro_body_text(const APERTURE& a, const PRIM_LIST_HEADER* list,
                             bool thermal_primitive) {
     if (thermal_primitive && a.shape == k_shape_thermal && a.owns_block()) {
         THERMAL_PARAMS t = THERMAL_PARAMS::from_aperture(a);
-        if (t.cuts == 4) {
+        // Primitive 7 is defined only for an outer diameter above the inner one and a gap
+        // narrower than the outer diameter / sqrt(2); any other thermal is written by its
+        // primitives.
+        if (t.cuts == 4 && t.outer > t.inner && t.inner >= 0 && t.cut >= 0 &&
+            double(t.cut) < double(t.outer) / std::sqrt(2.0)) {
             return "*\r\n7,0,0" + v(t.outer) + v(t.inner) + v(t.cut) + "," +
                    format_real_with(t.angle, "%.3f") + "*%\r\n";
         }

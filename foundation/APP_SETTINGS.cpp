@@ -412,6 +412,26 @@ const FieldDefault k_fields[] = {
     {3232, F_VWU, 5, 1},
     {3248, F_F64, 1.5, 0},
     {3256, F_F64, 0.66, 0},
+    // The export options (export/export_settings.h): X2 and RS-274-D choices, field flags,
+    // RS-274X option bytes A and B, MDA byte, misc byte, fill with traces, fill D code, the
+    // aperture size thresholds, character coding, drill layers as NC, DXF bits, DPF units and
+    // bits.
+    {3264, F_U8, 0, 0},
+    {3265, F_U8, 0, 0},
+    {3266, F_U8, 0x20, 0},
+    {3267, F_U8, 0x51, 0},
+    {3268, F_U8, 0, 0},
+    {3269, F_U8, 0x42, 0},
+    {3270, F_U8, 0, 0},
+    {3271, F_U8, 0, 0},
+    {3272, F_U32, 10, 0},
+    {3276, F_U32, 0, 0},
+    {3280, F_U32, 400000, 0},
+    {3284, F_U8, 0, 0},
+    {3285, F_U8, 1, 0},
+    {3286, F_U8, 0, 0},
+    {3287, F_U8, 0, 0},
+    {3288, F_U8, 2, 0},
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.

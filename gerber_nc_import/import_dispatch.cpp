@@ -55,6 +55,8 @@ CString shown_import_path(const CString& path) {
     return g_shown_as + "/" + path.Mid(n);
 }
 
+COMPONENT_LAYER_READ_FN g_component_layer_reader = nullptr;
+
 bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems,
                         const char* layer_name, const GUESSED_READ& guessed) {
     MESSAGE_SCOPE scope;
@@ -107,8 +109,18 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
         if (ok)
             g_import_sink.finish_layer();
     } catch (const X2ComponentLayer&) {
-        show_error("%s: component layers are read by the component import", shown.GetString());
-        ok = false;
+        g_import_sink.finish();
+        if (!g_component_layer_reader) {
+            show_error("%s: the component layer reader is not built in this program",
+                       shown.GetString());
+        } else {
+            const CString error = g_component_layer_reader(path, layer);
+            ok = error.IsEmpty();
+            if (ok)
+                g_import_sink.finish_layer();
+            else
+                show_error("%s", error.GetString());
+        }
     } catch (...) {
         g_import_sink.finish();
         g_dcode_transcoder.end_file();

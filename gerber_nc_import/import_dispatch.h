@@ -31,6 +31,13 @@ extern uint32_t g_import_kind;
 bool import_gerber_file(const CString& path, int layer, std::vector<CString>* problems = nullptr,
                         const char* layer_name = nullptr, const GUESSED_READ& guessed = {});
 
+// The component-layer reader: an X2 file whose file function names a component layer is read
+// by it into the layer; the answer is the error text, empty on success. The export subsystem,
+// which owns the reader, is installed into it at start-up; while it is empty such files are
+// refused with a message.
+using COMPONENT_LAYER_READ_FN = CString (*)(const char* path, int layer);
+extern COMPONENT_LAYER_READ_FN g_component_layer_reader;
+
 // The layer name of an imported file: its name without the folder.
 CString imported_layer_name(const CString& path);
 

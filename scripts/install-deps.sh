@@ -8,15 +8,16 @@ PACKAGES=(
     protobuf-compiler libprotobuf-dev
     nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev libpng-dev
     libcgal-dev libgmp-dev libmpfr-dev libpolyclipping-dev libzip-dev
-    locales imagemagick librsvg2-bin gerbv libpng-dev xvfb xclip python3-shapely
+    locales imagemagick librsvg2-bin gerbv libpng-dev xvfb xclip python3-shapely unzip
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

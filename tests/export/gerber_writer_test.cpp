@@ -1,10 +1,12 @@
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/layer_types.h"
 #include "export/COORD_WRITER.h"
 #include "export/gerber_blocks.h"
 #include "export/gerber_header.h"
 #include "export/output_files.h"
 #include "foundation/TEXT_STREAM.h"
+#include "foundation/coord_text.h"
 #include "foundation/exceptions.h"
 #include "support/export_gerber_env.h"
 
@@ -413,4 +415,24 @@ TEST(FileFunction, ByLayerType) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(file_function_text(c.layer, job), c.expected) << c.layer.type;
+}
+
+// Routing paths have no Gerber form: the question names the layer and where the path starts.
+TEST_F(GerberExportTest, ARoutingPathIsNamedWithItsLayerAndPlace) {
+    add_pad(1, 1, define(10, k_shape_circle, 0.05), at(0.5, 0.5));
+    const lRECT ring(at(1, 1).x, at(1, 1).y, at(2, 2).x, at(2, 2).y);
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1}, ROUTING_PATH(lPOLY(ring), 1, 0, 0)));
+    export_layers(request(EXPORT_RS274X, {layer_named(1, "r.gbr")}));
+    const lPOINT first = [&] {
+        for (const REGION* r = ELEMENT_TABLES[0].layers[1].head->first; r; r = r->next)
+            if (r->kind == KIND_PATH)
+                return static_cast<const PATH_ITEM*>(r->first_item())->path.path.vertex_point(0);
+        return lPOINT(0, 0);
+    }();
+    const std::string where =
+        "There is a path in layer 1 at (" + point_to_xy_text(first.x, first.y).str() + ")";
+    bool named = false;
+    for (const std::string& text : box_texts())
+        named = named || text.find(where) != std::string::npos;
+    EXPECT_TRUE(named) << where;
 }

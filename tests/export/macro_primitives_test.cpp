@@ -69,3 +69,32 @@ TEST_F(MacroOutputTest, PrimitiveRecordsBecomeMacroPrimitives) {
         std::string::npos)
         << x;
 }
+
+// Primitive 7 only where it is defined: a gap at or beyond the outer diameter / sqrt(2) is
+// written as the thermal's own primitives, which readers draw as they are.
+struct ThermalCase {
+    const char* name;
+    double outer, inner, cut; // mils
+    bool primitive_seven;
+};
+
+class ThermalPrimitiveTest : public MacroOutputTest,
+                             public ::testing::WithParamInterface<ThermalCase> {};
+
+TEST_P(ThermalPrimitiveTest, PrimitiveSevenOnlyWhereItIsDefined) {
+    const ThermalCase& c = GetParam();
+    const int slot = define_thermal(20, c.outer, c.inner, c.cut);
+    ASSERT_NE(slot, k_no_dcode_slot);
+    add_pad(1, 1, slot, at(0.5, 0.5));
+    const std::string x2 = export_text(EXPORT_X2);
+    EXPECT_EQ(x2.find("\r\n7,0,0") != std::string::npos, c.primitive_seven) << x2;
+    EXPECT_NE(x2.find("%ADD20D20*%"), std::string::npos) << x2;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, ThermalPrimitiveTest,
+    ::testing::Values(ThermalCase{"narrow_gap", 200, 120, 30, true},
+                      ThermalCase{"gap_below_limit", 200, 120, 140, true},
+                      ThermalCase{"gap_at_outer_over_root_two", 200, 120, 141.5, false},
+                      ThermalCase{"gap_wider", 200, 120, 160, false}),
+    [](const ::testing::TestParamInfo<ThermalCase>& info) { return info.param.name; });

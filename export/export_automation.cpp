@@ -1,0 +1,142 @@
+#include "export/export_automation.h"
+
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/layer_sets.h"
+#include "export/export_settings.h"
+#include "export/gerber_export.h"
+#include "foundation/exceptions.h"
+#include "foundation/item_text.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "view/view_window_ops.h"
+
+#include <cctype>
+#include <strings.h>
+
+EXPORT_AUTOMATION_HOOKS g_export_automation_hooks;
+
+int export_kind_of_format(const char* format) {
+    if (!format || !*format)
+        return -1;
+    switch (std::toupper(static_cast<unsigned char>(format[0]))) {
+    case 'B':
+        return EXPORT_BASIC_GERBER;
+    case 'D': {
+        const int next = std::toupper(static_cast<unsigned char>(format[1]));
+        return next == 'P' ? EXPORT_DPF : next == 'X' ? EXPORT_DXF : EXPORT_NC;
+    }
+    case 'G':
+        return strcasecmp(format, "GerberX2") == 0 ? EXPORT_X2 : EXPORT_RS274X;
+    case 'H':
+        return EXPORT_CUTTER;
+    case 'M':
+        return EXPORT_MDA;
+    default:
+        return -1;
+    }
+}
+
+namespace {
+
+bool not_built(const char* what) {
+    show_error("The %s export is not built in this program", what);
+    return false;
+}
+
+bool export_kind(const char* file_name, int kind, const char* layers) {
+    if (kind > EXPORT_X2)
+        return not_built(kind == EXPORT_MDA      ? "MDA Autoplot"
+                         : kind == EXPORT_NC     ? "drill and rout"
+                         : kind == EXPORT_CUTTER ? "cutter code (HPGL)"
+                         : kind == EXPORT_DPF    ? "Barco DPF"
+                                                 : "DXF");
+    LAYER_CHOOSER_BASE set;
+    init_from_text(set, layers);
+    mark_picked(set);
+    GERBER_EXPORT_REQUEST request;
+    request.kind = EXPORT_KIND(kind);
+    request.settings = gerber_export_settings();
+    request.origin = request.settings.absolute_origin ? lPOINT(0, 0) : view_cursor();
+    request.layers = picked_export_layers();
+    request.all_layers = job_export_layers();
+    const CString name = file_name ? CString(file_name) : CString();
+    if (name.IsEmpty()) {
+        request.folder = current_directory(false);
+    } else {
+        const CString folder = folder_of(name);
+        request.folder = folder.IsEmpty() ? current_directory(false) : folder;
+        request.name = file_name_of(name);
+    }
+    return export_layers(request).ok;
+}
+
+} // namespace
+
+bool Export(const char* file_name, const char* format, const char* layers) {
+    bool ok = false;
+    run_guarded([&] {
+        const char first = format ? char(std::toupper(static_cast<unsigned char>(*format))) : 0;
+        if (first == 'N') {
+            ok = g_export_automation_hooks.export_netlist
+                     ? g_export_automation_hooks.export_netlist(file_name)
+                     : not_built("netlist");
+            return;
+        }
+        if (first == 'P') {
+            ok = g_export_automation_hooks.export_geometry
+                     ? g_export_automation_hooks.export_geometry(file_name, layers)
+                     : not_built("geometry file");
+            return;
+        }
+        const int kind = export_kind_of_format(format);
+        ok = kind >= 0 && export_kind(file_name, kind, layers);
+    });
+    return ok;
+}
+
+CString ExportGBXOptions() {
+    if (g_app_settings.get(settings_field::fill_with_traces))
+        return CString();
+    const bool strips = g_app_settings.get(settings_field::export_field_flags) & FIELD_STRIPS;
+    return strips ? "PolyHolesAsScratch=False" : "PolyHolesAsScratch=True";
+}
+
+bool SetExportGBXOptions(const char* text) {
+    CString rest = text ? text : "";
+    bool scratch = false, any = false;
+    while (!rest.IsEmpty()) {
+        CString item;
+        cut_token(item, ",", rest);
+        item.Trim();
+        if (item.IsEmpty())
+            continue;
+        CString key = item_key(item);
+        key.Trim();
+        CString value = item_value(item);
+        value.Trim();
+        if (key.CompareNoCase("PolyHolesAsScratch") != 0 || value.IsEmpty()) {
+            report_error(136, item.GetString());
+            return false;
+        }
+        const char c = char(std::toupper(static_cast<unsigned char>(value[0])));
+        scratch = c == 'T' || c == 'Y';
+        any = true;
+    }
+    if (!any)
+        return true;
+    g_app_settings.set(settings_field::fill_with_traces, 0);
+    const uint8_t flags = g_app_settings.get(settings_field::export_field_flags);
+    g_app_settings.set(settings_field::export_field_flags,
+                       scratch ? uint8_t(flags & ~FIELD_STRIPS) : uint8_t(flags | FIELD_STRIPS));
+    return true;
+}
+
+bool ExportGDS_TXT(const char* layers, const char* file_name) {
+    bool ok = false;
+    run_guarded([&] {
+        ok = g_export_automation_hooks.export_gds_txt
+                 ? g_export_automation_hooks.export_gds_txt(layers, file_name)
+                 : not_built("GDS-TXT");
+    });
+    return ok;
+}

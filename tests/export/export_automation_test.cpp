@@ -1,0 +1,109 @@
+// The automation members of the export on their texts: the kind of a format text, Export into
+// a named file and layer by layer, the polygon option text both ways, and the members whose
+// writers are not in the program.
+#include "export/export_automation.h"
+#include "export/export_settings.h"
+
+#include "database/LYDESC.h"
+#include "support/export_gerber_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    const char* format;
+    int kind;
+};
+
+class ExportFormatText : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(ExportFormatText, SelectsTheKind) {
+    EXPECT_EQ(export_kind_of_format(GetParam().format), GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ExportFormatText,
+    ::testing::Values(FormatCase{"x2_any_case", "gERBERx2", EXPORT_X2},
+                      FormatCase{"gerber", "Gerber", EXPORT_RS274X},
+                      FormatCase{"gerber_x2_longer", "GerberX2b", EXPORT_RS274X},
+                      FormatCase{"basic", "basic", EXPORT_BASIC_GERBER},
+                      FormatCase{"dxf", "DXF", EXPORT_DXF}, FormatCase{"dpf", "dpf", EXPORT_DPF},
+                      FormatCase{"drill", "Drill", EXPORT_NC},
+                      FormatCase{"hpgl", "HPGL", EXPORT_CUTTER},
+                      FormatCase{"mda", "Mda", EXPORT_MDA}, FormatCase{"x_letter", "Xnc", -1},
+                      FormatCase{"empty", "", -1}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+
+class ExportAutomationTest : public GerberExportEnv {
+protected:
+    void SetUp() override {
+        GerberExportEnv::SetUp();
+        saved_ = g_app_settings;
+        layer_desc(1).name = "top.gbr";
+        layer_desc(1).state |= LAYER_VISIBLE;
+        add_pad(1, 1, define(10, k_shape_circle, 0.05), at(0.5, 0.5));
+    }
+    void TearDown() override {
+        g_app_settings = saved_;
+        layer_desc(1) = LYDESC();
+        GerberExportEnv::TearDown();
+    }
+    APP_SETTINGS saved_;
+};
+
+TEST_F(ExportAutomationTest, ExportWritesTheNamedFileInTheKindOfTheText) {
+    const std::string target = folder.file("out.gbr");
+    ASSERT_TRUE(Export(target.c_str(), "GerberX2", "1")) << g_last_error_text.GetString();
+    EXPECT_NE(folder.read("out.gbr").find("%TF.FileFunction"), std::string::npos);
+    ASSERT_TRUE(Export(target.c_str(), "gerber", "All"));
+    EXPECT_EQ(folder.read("out.gbr").find("%TF.FileFunction"), std::string::npos);
+    EXPECT_NE(folder.read("out.gbr").find("D10"), std::string::npos);
+    EXPECT_FALSE(Export(target.c_str(), "X", "1"));
+}
+
+TEST_F(ExportAutomationTest, WritersNotInTheProgramSaySoAndGiveFalse) {
+    const std::string target = folder.file("out.dxf");
+    for (const char* format : {"DXF", "Netlist", "Part", "MDA"}) {
+        SCOPED_TRACE(format);
+        g_last_error_text.Empty();
+        EXPECT_FALSE(Export(target.c_str(), format, "1"));
+        EXPECT_NE(g_last_error_text.Find("not built"), -1) << g_last_error_text.GetString();
+    }
+    EXPECT_FALSE(ExportGDS_TXT("1", target.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(ExportAutomationTest, PolygonOptionTextBothWays) {
+    EXPECT_EQ(ExportGBXOptions().str(), "PolyHolesAsScratch=False") << "strips by default";
+    EXPECT_TRUE(SetExportGBXOptions("PolyHolesAsScratch=Yes"));
+    EXPECT_EQ(ExportGBXOptions().str(), "PolyHolesAsScratch=True");
+    g_app_settings.set(settings_field::fill_with_traces, 1);
+    EXPECT_EQ(ExportGBXOptions().str(), "");
+    EXPECT_TRUE(SetExportGBXOptions("polyholesasscratch = false"));
+    EXPECT_EQ(ExportGBXOptions().str(), "PolyHolesAsScratch=False");
+    EXPECT_FALSE(SetExportGBXOptions("Holes=True"));
+    EXPECT_NE(
+        g_last_error_text.Find("ActiveX arguments are out of range or invalid:\n\"Holes=True\""),
+        -1)
+        << g_last_error_text.GetString();
+    EXPECT_EQ(ExportGBXOptions().str(), "PolyHolesAsScratch=False");
+}
+
+} // namespace
+
+namespace {
+
+// Drill layers wait for the NC writers: written as Gerber, and the run says so once.
+TEST_F(ExportAutomationTest, ADrillLayerIsWrittenAsGerberAndTheRunSaysSo) {
+    layer_desc(1).type = k_lt_pth;
+    const std::string target = folder.file("drill.gbr");
+    ASSERT_TRUE(Export(target.c_str(), "Gerber", "1")) << g_last_error_text.GetString();
+    const auto boxes = box_texts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Layer 1 is a drill layer"), std::string::npos) << boxes[0];
+    EXPECT_NE(folder.read("drill.gbr").find("D10"), std::string::npos);
+}
+
+} // namespace
