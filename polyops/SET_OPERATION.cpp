@@ -390,24 +390,25 @@ double curve_distance(const CURVE& c, lPOINT p) {
     return std::abs(std::hypot(px - c.c.x, py - c.c.y) - c.r);
 }
 
-// Whether the curve passes through the hot pixel of p, the unit square about it (closed). An
-// arc is taken to pass when it comes within half the square's diagonal.
+// Whether the curve passes through the hot pixel of p, the open unit square about it: a piece
+// that only grazes its border or corner (a triangle of area 1 past its vertex) is not bent onto
+// p. An arc is taken to pass when it comes within half the square's diagonal.
 bool passes_pixel(const CURVE& c, lPOINT p) {
     if (c.arc)
-        return curve_distance(c, p) <= 0.7072;
-    // The segment clipped to the square's slabs (Liang-Barsky).
+        return curve_distance(c, p) < 0.7071;
+    // The segment clipped to the square's open slabs (Liang-Barsky).
     const double dx = double(c.b.x) - c.a.x, dy = double(c.b.y) - c.a.y;
     double t0 = 0, t1 = 1;
     auto clip = [&](double d, double lo, double hi) {
-        // lo <= start + t d <= hi
+        // lo < start + t d < hi
         if (d == 0)
-            return lo <= 0 && 0 <= hi;
+            return lo < 0 && 0 < hi;
         double ta = lo / d, tb = hi / d;
         if (ta > tb)
             std::swap(ta, tb);
         t0 = std::max(t0, ta);
         t1 = std::min(t1, tb);
-        return t0 <= t1;
+        return t0 < t1;
     };
     return clip(dx, double(p.x) - c.a.x - 0.5, double(p.x) - c.a.x + 0.5) &&
            clip(dy, double(p.y) - c.a.y - 0.5, double(p.y) - c.a.y + 0.5);

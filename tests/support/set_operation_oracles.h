@@ -14,9 +14,11 @@
 #include <vector>
 
 // The area of the operation through Clipper, in square units. Self modes use the fill rule
-// given; the operands of the others are even-odd.
+// given; the operands of the others are even-odd. The perimeter of Clipper's result, in units,
+// goes to `perimeter` when given.
 inline double clipper_area(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mode,
-                           ClipperLib::PolyFillType self_fill = ClipperLib::pftNonZero) {
+                           ClipperLib::PolyFillType self_fill = ClipperLib::pftNonZero,
+                           double* perimeter = nullptr) {
     ClipperLib::Clipper c;
     c.AddPaths(clipper_paths(a), ClipperLib::ptSubject, true);
     if (b)
@@ -30,6 +32,15 @@ inline double clipper_area(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mo
     double area = 0;
     for (const ClipperLib::Path& p : solution)
         area += ClipperLib::Area(p);
+    if (perimeter) {
+        *perimeter = 0;
+        for (const ClipperLib::Path& p : solution)
+            for (size_t k = 0; k < p.size(); ++k) {
+                const ClipperLib::IntPoint& u = p[k];
+                const ClipperLib::IntPoint& v = p[(k + 1) % p.size()];
+                *perimeter += std::hypot(double(v.X - u.X), double(v.Y - u.Y)) / 16.0;
+            }
+    }
     return area / 256.0;
 }
 
