@@ -2,6 +2,7 @@
 
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/group_chain_repair.h"
 #include "polyops/slab_slicing.h"
 #include "polysets/boolean_engine.h"
 #include "polysets/pkPOLY.h"
@@ -200,5 +201,6 @@ void install_boolean_engine() {
     g_boolean_engine.merge = merge_hook;
     g_boolean_engine.subtract = subtract_hook;
     g_boolean_engine.intersect = intersect_hook;
+    g_boolean_engine.repair = repair_group_chain;
     install_slab_slicing();
 }

@@ -129,6 +129,7 @@ void BOX_TREE::init_header() {
     cursor = nullptr;
     parameter = 0;
     count_ = 0;
+    owned_edges_.clear();
 }
 
 void BOX_TREE::init(const lRECT& bounds, uint32_t expected_count) {
@@ -169,6 +170,7 @@ void BOX_TREE::drop_root() {
     root.reset();
     cursor = nullptr;
     count_ = 0;
+    owned_edges_.clear();
 }
 
 bool BOX_TREE::walk_until(const std::function<bool(BOX_TREE_ENTRY&)>& fn) {

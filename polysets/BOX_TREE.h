@@ -10,12 +10,14 @@
 
 #include "geometry/QTMAIN.h"
 #include "geometry/geometry_types.h"
+#include "geometry/lPOLY_EDGE.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
+#include <vector>
 
 class lPOLY;
 class lPOLYGROUP;
@@ -83,6 +85,17 @@ public:
     // first visited on equal areas), or null.
     BOX_TREE_ENTRY* smallest_containing(int32_t x, int32_t y);
 
+    // Edge-tree form, whose entries are {null, edge, edge box} with copies of the edges the tree
+    // owns itself (dropped with the nodes); defined in polysets/BOX_TREE_edges.cpp.
+    // Every edge of every polygon of the group (an open polyline without its closing edge),
+    // over the outline's box. A malformed vertex array throws KRV_EXCEPTION, leaving the tree
+    // empty.
+    void from_group_edges(const lPOLYGROUP& group);
+    // An entry whose edge passes within 1 unit of (x, y), or null; always null for a tree that
+    // from_group_edges did not fill.
+    BOX_TREE_ENTRY* edge_at_point(int32_t x, int32_t y);
+
 private:
     size_t count_ = 0;
+    std::vector<lPOLY_EDGE> owned_edges_;
 };

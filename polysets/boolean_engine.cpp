@@ -32,6 +32,13 @@ void clean_group_as_filled(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) {
     g_boolean_engine.clean(group, out);
 }
 
+bool repair_crossing_groups(lPOLYGROUP_CHAIN& chain, uint32_t tolerance, uint8_t split_first) {
+    if (!g_boolean_engine.repair)
+        throw KRV_EXCEPTION("The repair of self-crossing polygons is not built: the Boolean "
+                            "engine of the polygon operations is missing");
+    return g_boolean_engine.repair(chain, tolerance, split_first);
+}
+
 STRIP_PARTITION plan_chain_strips(const lPOLYGROUP_CHAIN& chain) {
     if (!g_boolean_engine.plan_strips)
         throw KRV_EXCEPTION("The strip partition of large polygon sets is not built: the polygon "

@@ -1,8 +1,8 @@
 #pragma once
 // The calls the polygon sets make into the Boolean engine of the polygon operations
 // (polyops/): the union and the intersection of two indexed groups, the difference of an
-// indexed group and a cutter, the self-clean of a group whose rings cross or touch, and the
-// strip partition of large chains with the slicing of a group at the strip lines. The engine
+// indexed group and a cutter, the self-clean of a group whose rings cross or touch, the repair
+// of a chain whose groups cross themselves, and the strip partition of large chains with the slicing of a group at the strip lines. The engine
 // sits above this subsystem, so it fills `g_boolean_engine` when it starts; while an entry is
 // empty its call throws KRV_EXCEPTION saying that it is not built, and the operands stay as
 // they were. User-interface thread only.
@@ -34,6 +34,10 @@ struct BOOLEAN_ENGINE_HOOKS {
     // be filled (inside where its winding count is not 0), pushed onto `out`; nothing for a
     // group without such area.
     void (*clean)(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) = nullptr;
+    // The group-chain repair: false, the chain untouched, when no group crosses or touches
+    // itself; otherwise such groups are replaced by groups of simple polygons covering the same
+    // area, true. split_first 0 rebuilds each group first; tolerance in database units.
+    bool (*repair)(lPOLYGROUP_CHAIN& chain, uint32_t tolerance, uint8_t split_first) = nullptr;
     // The strip partition of the chain's outlines (one strip for small chains).
     STRIP_PARTITION (*plan_strips)(const lPOLYGROUP_CHAIN& chain) = nullptr;
     // The group cut into pieces that each fit one strip widened by 5 units on either side
@@ -51,6 +55,7 @@ int merge_indexed_groups(pkPOLY& a, pkPOLY& b);
 int subtract_indexed_group(pkPOLY& e, pkPOLY& cutter, lPOLYGROUP_CHAIN& pieces);
 void intersect_indexed_groups(pkPOLY& a, pkPOLY& b, lPOLYGROUP_CHAIN& out);
 void clean_group_as_filled(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out);
+bool repair_crossing_groups(lPOLYGROUP_CHAIN& chain, uint32_t tolerance, uint8_t split_first);
 STRIP_PARTITION plan_chain_strips(const lPOLYGROUP_CHAIN& chain);
 bool slice_group_at_strips(const STRIP_PARTITION& strips, const lPOLYGROUP& group,
                            lPOLYGROUP_CHAIN& out);

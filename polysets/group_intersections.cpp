@@ -198,7 +198,9 @@ void layer_nested_groups(const std::list<lPOLYGROUP*>& groups, NESTED_LAYER_CALL
             pending.pop_front();
         }
         callback(layer, context);
-        for (lPOLYGROUP* g : layer)
+        for (lPOLYGROUP* g : layer) {
+            // A copy: the walk goes on reading the query box after the group is freed.
+            const lRECT box = g->polygons->box;
             set.root->remove_if(
                 [g](GRP_QT_ENTRY& e) {
                     if (e.group() != g)
@@ -206,6 +208,7 @@ void layer_nested_groups(const std::list<lPOLYGROUP*>& groups, NESTED_LAYER_CALL
                     delete e.take_group();
                     return true;
                 },
-                g->polygons->box);
+                box);
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polysets/boolean_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -100,6 +101,39 @@ int merge_pair(pkPOLY& a, pkPOLY& b) {
     return merge_indexed_groups(a, b);
 }
 
+namespace {
+
+// The outline or a hole of the indexed entry crosses or touches itself.
+bool crosses_itself(pkPOLY& e) {
+    if (e.outline_index && e.outline_index->has_crossings(false))
+        return true;
+    return e.hole_tree && pkPOLY::holes_self_intersect(*e.hole_tree, false);
+}
+
+// The entry's group replaced by the groups of simple polygons the group-chain repair gives,
+// each a new indexed entry put where the list's sort order places it (so the sweep still meets
+// it); the entry is left empty.
+void requeue_repaired(PKPOLY_LIST& list, pkPOLY& e, int axis) {
+    lPOLYGROUP_CHAIN repaired;
+    repaired.push_front(new lPOLYGROUP(*e.group));
+    repaired.head->next = nullptr;
+    repair_crossing_groups(repaired, 3, 0);
+    free_group_of(e);
+    const auto compare = axis == 0 ? compare_boxes_x : compare_boxes_y;
+    while (lPOLYGROUP* g = repaired.pop_front()) {
+        auto entry = std::make_unique<pkPOLY>(std::unique_ptr<lPOLYGROUP>(g));
+        entry->ensure_index(true);
+        if (entry_is_empty(*entry))
+            continue;
+        auto at = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<pkPOLY>& f) {
+            return compare(*entry, *f) < 0;
+        });
+        list.insert(at, std::move(entry));
+    }
+}
+
+} // namespace
+
 std::unique_ptr<pkPOLY> merge_into(PKPOLY_LIST& list, std::unique_ptr<pkPOLY> e, int32_t end,
                                    int axis) {
     for (bool merged = true; merged;) {
@@ -116,9 +150,13 @@ std::unique_ptr<pkPOLY> merge_into(PKPOLY_LIST& list, std::unique_ptr<pkPOLY> e,
                 list.erase(it);
                 if (entry_is_empty(*e))
                     return nullptr;
-                // A merged group that crosses itself would be repaired here by the group-chain
-                // repair; until that repair exists the entry stays as merged.
                 e->ensure_index(true);
+                if (entry_is_empty(*e))
+                    return nullptr;
+                if (crosses_itself(*e)) {
+                    requeue_repaired(list, *e, axis);
+                    return nullptr;
+                }
                 end = std::max(end, box_end(e->outline_box(), axis));
                 merged = true;
                 break;

@@ -5,7 +5,10 @@
 // less; a group is compared only with those whose box starts before its own box ends. Pairs
 // that are apart, or of which one lies inside the other's hole-free outline, are settled here;
 // every other overlapping pair goes to the Boolean engine (merge_indexed_groups,
-// polysets/boolean_engine.h), which throws while the engine is not built.
+// polysets/boolean_engine.h), which throws while the engine is not built. A merged group whose
+// outline or a hole crosses or touches itself is replaced by the groups of simple polygons the
+// engine's group-chain repair gives (repair_crossing_groups, tolerance 3), each put back into
+// the sweep in sort order.
 //
 // Large chains (6 groups or more, when allowed) take the strip path: the chain's box is divided
 // into horizontal strips by the engine's strip partition, groups that reach over a strip border

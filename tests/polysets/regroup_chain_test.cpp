@@ -28,6 +28,18 @@ lPOLY rect_cw(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return lPOLY(pts, 4);
 }
 
+// The union of the chain fails with a "not built" error and the chain keeps its groups.
+void expect_not_built(lPOLYGROUP_CHAIN& chain, bool strips, const char* failure) {
+    const int before = chain.count();
+    try {
+        regroup_chain(chain, strips);
+        ADD_FAILURE() << failure;
+    } catch (const KRV_EXCEPTION& e) {
+        EXPECT_NE(std::string(e.message().GetString()).find("not built"), std::string::npos);
+    }
+    EXPECT_EQ(chain.count(), before);
+}
+
 class RegroupChain : public ::testing::Test {
 protected:
     EngineGuard engine_;
@@ -93,13 +105,66 @@ TEST_F(RegroupChain, WithoutTheEngineAnOverlapFailsAndKeepsTheChain) {
     framed->add_hole(new lPOLY(rect_cw(300, 300, 700, 700)));
     chain.push_front(framed);
     chain.push_front(rect_group(300, 300, 700, 700));
-    try {
-        regroup_chain(chain, true);
-        FAIL() << "a hole filled without the engine";
-    } catch (const KRV_EXCEPTION& e) {
-        EXPECT_NE(std::string(e.message().GetString()).find("not built"), std::string::npos);
+    expect_not_built(chain, true, "a hole filled without the engine");
+}
+
+// An engine whose first union answers with a ring that touches itself: two 100-unit squares
+// joined at the corner (100, 100); later unions are the real engine's.
+int (*g_real_merge)(pkPOLY&, pkPOLY&) = nullptr;
+int g_pinched_merges = 0;
+
+int pinched_merge(pkPOLY& a, pkPOLY& b) {
+    if (g_pinched_merges++ > 0)
+        return g_real_merge(a, b);
+    const lPOINT ring[] = {{0, 0},     {100, 0},   {100, 100}, {200, 100},
+                           {200, 200}, {100, 200}, {100, 100}, {0, 100}};
+    a.assign(std::make_unique<lPOLYGROUP>(lPOLY(ring, 8)));
+    b.free_index();
+    b.group.reset();
+    return 1;
+}
+
+void install_pinched_merge() {
+    g_real_merge = g_boolean_engine.merge;
+    g_pinched_merges = 0;
+    g_boolean_engine.merge = pinched_merge;
+}
+
+TEST_F(RegroupChain, MergedGroupThatTouchesItselfIsRepairedIntoSimpleGroups) {
+    install_pinched_merge();
+    lPOLYGROUP_CHAIN chain;
+    chain.push_front(rect_group(0, 0, 100, 100));
+    chain.push_front(rect_group(50, 50, 200, 200));
+    regroup_chain(chain, false);
+    // The repaired squares go back into the sweep; meeting at a corner, they are offered to the
+    // real engine, which keeps them apart.
+    EXPECT_EQ(g_pinched_merges, 2);
+    ASSERT_EQ(chain.count(), 2);
+    EXPECT_DOUBLE_EQ(chain.area(), 2 * 100.0 * 100);
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
+        EXPECT_FALSE(g->has_crossings(false));
+        EXPECT_EQ(g->outline()->count, 4);
+        EXPECT_EQ(g->polygons->next, nullptr);
     }
-    EXPECT_EQ(chain.count(), 2); // the chain keeps its groups
+}
+
+TEST_F(RegroupChain, WithoutTheRepairASelfTouchingMergeFailsAndKeepsTheChain) {
+    install_pinched_merge();
+    g_boolean_engine.repair = nullptr;
+    lPOLYGROUP_CHAIN chain;
+    chain.push_front(rect_group(0, 0, 100, 100));
+    chain.push_front(rect_group(50, 50, 200, 200));
+    expect_not_built(chain, false, "a self-touching merge kept without the repair");
+}
+
+TEST_F(RegroupChain, SimpleMergesNeverAskForTheRepair) {
+    g_boolean_engine.repair = nullptr;
+    lPOLYGROUP_CHAIN chain;
+    chain.push_front(rect_group(0, 0, 100, 100));
+    chain.push_front(rect_group(50, 50, 150, 150));
+    regroup_chain(chain, false);
+    ASSERT_EQ(chain.count(), 1);
+    EXPECT_DOUBLE_EQ(chain.area(), 2 * 100.0 * 100 - 50.0 * 50);
 }
 
 TEST_F(RegroupChain, MergePairSettlesApartAndCoveredPairs) {
@@ -309,13 +374,7 @@ TEST_F(RegroupChain, GroupNearAStripLineWaitsForTheNextStrip) {
 TEST_F(RegroupChain, StripPathWithoutThePartitionFailsAndKeepsTheChain) {
     g_boolean_engine.plan_strips = nullptr;
     lPOLYGROUP_CHAIN chain = row_of_groups(7);
-    try {
-        regroup_chain(chain, true);
-        FAIL() << "a strip union without its partition";
-    } catch (const KRV_EXCEPTION& e) {
-        EXPECT_NE(std::string(e.message().GetString()).find("not built"), std::string::npos);
-    }
-    EXPECT_EQ(chain.count(), 7);
+    expect_not_built(chain, true, "a strip union without its partition");
 }
 
 namespace {

@@ -230,7 +230,7 @@ TEST_F(ApplicationTest, StartUpInstallsTheDatabaseServicesInBothRunModes) {
         EXPECT_TRUE(shell_hooks().set_op_board_layer);
         // The polygon sets reach the Boolean engine.
         EXPECT_TRUE(g_boolean_engine.merge && g_boolean_engine.subtract &&
-                    g_boolean_engine.intersect);
+                    g_boolean_engine.intersect && g_boolean_engine.repair);
 
         // The descriptors' state bits are the element store's layer state.
         LAYER_DESCRIPTORS[3].state = 0;
