@@ -2,12 +2,7 @@
 // of another system and, when it defines D codes, its environment text is read into an emptied
 // job. A conversion that succeeds must give a text the environment reader accepts.
 
-#include "database/DCODE_TABLE.h"
-#include "database/aperture_services.h"
-#include "database/job_state_services.h"
-#include "database/selection_moves.h"
-#include "foundation/startup_tables.h"
-#include "fuzz/fuzz_input.h"
+#include "fuzz/empty_job_fuzz.h"
 #include "gerber_nc_import/aperture_list.h"
 #include "gerber_nc_import/env_reader.h"
 
@@ -17,16 +12,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started = [] {
-        run_startup_tables();
-        install_job_state_services();
-        install_aperture_db_services();
-        return true;
-    }();
-    (void)started;
-    prepare_fuzz_run();
-    clear_database(true, false);
-    clear_dcode_table();
+    prepare_empty_job_fuzz_run();
     APERTURE_LIST_TEXT out;
     CString error;
     if (aperture_list_to_environment(std::string(reinterpret_cast<const char*>(data), size), 2, 4,
