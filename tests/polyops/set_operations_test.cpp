@@ -9,6 +9,7 @@
 #include "polyops/set_operations.h"
 #include "polysets/pkPOLY.h"
 #include "support/gerber_region_groups.h"
+#include "support/random_crossing_rings.h"
 #include "support/random_set_operands.h"
 #include "support/set_operation_oracles.h"
 
@@ -539,18 +540,7 @@ TEST(SetOperationRandom, SelfCleansAgreeWithClipperNonZero) {
         lPOINT first, last;
         for (int k = 0; k < corners; ++k) {
             const lPOINT p{int32_t(uniform(-scale, scale)), int32_t(uniform(-scale, scale))};
-            // An edge into an even-numbered corner is sometimes a half circle over its chord
-            // (when the chord's ends differ by even amounts, so that its centre is a whole point).
-            const lPOINT d = p - last;
-            if (k > 0 && k % 2 == 0 && uniform(0, 1) == 1 && d.x % 2 == 0 && d.y % 2 == 0 &&
-                p != last) {
-                const lPOINT mid{last.x + d.x / 2, last.y + d.y / 2};
-                lPOLY_EDGE arc;
-                arc.set_arc_3_points(last, mid + lPOINT{-d.y / 2, d.x / 2}, p);
-                collector.add_edge(arc);
-            } else {
-                collector.add_point(p);
-            }
+            add_corner_or_half_circle(collector, k, last, p, [&] { return uniform(0, 1); });
             if (k == 0)
                 first = p;
             last = p;
