@@ -486,8 +486,101 @@ void SET_OPERATION::collect_crossings() {
         active.resize(keep);
         active.push_back(i);
     }
-    snap_to_hot_points();
+    // Snap rounding bends pieces onto rounded points, and bent pieces can cross one another
+    // where no edge of the operands crossed (a segment bent past an arc's cap, pieces bent
+    // onto different points beside a spike). Their meeting points are found again and rounded,
+    // and snapped to, until no new point appears.
+    for (int round = 0;; ++round) {
+        snap_to_hot_points();
+        if (round == k_snap_rounds || !split_at_piece_crossings())
+            break;
+    }
     make_pieces();
+}
+
+namespace {
+
+// Whether a piece still lies on its edge's course: both ends on the segment's line, or on the
+// arc's circle. A piece bent onto a rounded point does not.
+bool on_course(const CURVE& piece, const CURVE& edge) {
+    auto on = [&](lPOINT p) {
+        if (edge.arc) {
+            const int64_t dx = int64_t(p.x) - edge.c.x, dy = int64_t(p.y) - edge.c.y;
+            return __int128(dx) * dx + __int128(dy) * dy == __int128(edge.r) * edge.r;
+        }
+        const int64_t ux = int64_t(edge.b.x) - edge.a.x, uy = int64_t(edge.b.y) - edge.a.y;
+        const int64_t vx = int64_t(p.x) - edge.a.x, vy = int64_t(p.y) - edge.a.y;
+        return __int128(ux) * vy - __int128(uy) * vx == 0;
+    };
+    return on(piece.a) && on(piece.b);
+}
+
+} // namespace
+
+bool SET_OPERATION::split_at_piece_crossings() {
+    step_checkpoint();
+    struct SPAN {
+        CURVE curve;
+        int32_t edge;
+        bool bent;
+        double xmin, xmax, ymin, ymax;
+    };
+    std::vector<SPAN> spans;
+    for (size_t i = 0; i < edges_.size(); ++i)
+        for (const CURVE& c : edge_pieces(edges_[i])) {
+            SPAN s{c,
+                   int32_t(i),
+                   !on_course(c, edges_[i].curve),
+                   double(std::min(c.a.x, c.b.x)) - 1.0,
+                   double(std::max(c.a.x, c.b.x)) + 1.0,
+                   double(std::min(c.a.y, c.b.y)) - 1.0,
+                   double(std::max(c.a.y, c.b.y)) + 1.0};
+            spans.push_back(s);
+        }
+    std::vector<int32_t> order(spans.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int32_t(i);
+    std::sort(order.begin(), order.end(),
+              [&](int32_t l, int32_t r) { return spans[l].xmin < spans[r].xmin; });
+    std::vector<std::pair<int32_t, lPOINT>> found;
+    // Pieces on their edges' courses meet only where the edges met, which is known already:
+    // only pairs with a bent piece are intersected.
+    std::vector<int32_t> active;
+    for (int32_t i : order) {
+        const SPAN& s = spans[i];
+        size_t keep = 0;
+        for (size_t k = 0; k < active.size(); ++k) {
+            const SPAN& o = spans[active[k]];
+            if (o.xmax < s.xmin)
+                continue;
+            active[keep++] = active[k];
+            if (o.ymax < s.ymin || o.ymin > s.ymax || (!o.bent && !s.bent))
+                continue;
+            const dEND_PTS m = intersect_edges_real(curve_edge(o.curve), curve_edge(s.curve));
+            for (const dPOINT& q : {m.p1, m.p2}) {
+                if (!std::isfinite(q.x) || !std::isfinite(q.y))
+                    continue;
+                const lPOINT p = q.to_lpoint();
+                if (p.is_invalid())
+                    continue;
+                for (const SPAN* t : {&s, &o})
+                    if (p != t->curve.a && p != t->curve.b)
+                        found.push_back({t->edge, p});
+            }
+        }
+        active.resize(keep);
+        active.push_back(i);
+    }
+    bool added = false;
+    for (const auto& [index, p] : found) {
+        EDGE& e = edges_[index];
+        if (p == e.curve.a || p == e.curve.b ||
+            std::find(e.splits.begin(), e.splits.end(), p) != e.splits.end())
+            continue;
+        e.splits.push_back(p);
+        added = true;
+    }
+    return added;
 }
 
 void SET_OPERATION::snap_to_hot_points() {

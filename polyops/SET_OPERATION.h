@@ -10,7 +10,9 @@
 //    (intersect_edges_real, with its end-snapping policy; where an arc takes part, also the
 //    meeting points of the courses that policy moved onto a near end more than a unit away)
 //    and both edges are split at the meeting points rounded half away from zero; an edge that
-//    passes within half a unit of any such point or of an edge end is split there as well. Pieces
+//    passes within half a unit of any such point or of an edge end is split there as well. The
+//    pieces bent off their edges' courses by that are intersected again, and their new meeting
+//    points rounded and snapped to, until no new point appears. Pieces
 //    of both operands that join the same two points along the same course (within 1 unit at their
 //    middles) form one bundle.
 // 3. `classify`: each bundle is tested by a ray along the axis its ends differ less in, from
@@ -115,6 +117,11 @@ private:
 
     void add_ring(const lPOLY& ring, uint8_t operand);
     void snap_to_hot_points();
+    // The meeting points of pieces of which one at least is bent off its edge's course, rounded,
+    // added as splits where they are new; true when any was.
+    bool split_at_piece_crossings();
+    // Rounds of snapping and finding bent pieces' meeting points, at most.
+    static constexpr int k_snap_rounds = 8;
     // The edge cut at its splits in order along it (zero-length pieces left out).
     std::vector<CURVE> edge_pieces(const EDGE& e) const;
     void make_pieces();

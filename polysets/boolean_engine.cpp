@@ -1,6 +1,7 @@
 #include "polysets/boolean_engine.h"
 
 #include "foundation/exceptions.h"
+#include "polysets/pkPOLY.h"
 
 BOOLEAN_ENGINE_HOOKS g_boolean_engine;
 
@@ -9,6 +10,10 @@ int merge_indexed_groups(pkPOLY& a, pkPOLY& b) {
         throw KRV_EXCEPTION("The union of overlapping polygons is not built: the Boolean engine "
                             "of the polygon operations is missing");
     return g_boolean_engine.merge(a, b);
+}
+
+int pkPOLY::merge(pkPOLY& b) {
+    return merge_indexed_groups(*this, b);
 }
 
 int subtract_indexed_group(pkPOLY& e, pkPOLY& cutter, lPOLYGROUP_CHAIN& pieces) {

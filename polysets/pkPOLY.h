@@ -121,6 +121,10 @@ public:
     // Takes out of the hole tree every hole (meeting the box) that carries a mark; the ones
     // marked HOLE_REMOVE_FROM_GROUP also leave the group and are freed.
     void remove_marked_holes(const lRECT& box);
+    // The union with b through the Boolean engine: merge_indexed_groups(*this, b) under the
+    // name other modules use (polysets/boolean_engine.h: 0 apart, 1 this group holds the union,
+    // 2 b does; throws when the engine is not built, both unchanged).
+    int merge(pkPOLY& b);
     // 1 when b lies inside this group, -1 when the two coincide within the tolerance (raised to
     // 5 when below 6), 0 otherwise.
     int contains_group(pkPOLY& b, uint32_t tolerance);

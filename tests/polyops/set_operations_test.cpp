@@ -8,6 +8,7 @@
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "polyops/set_operations.h"
 #include "polysets/pkPOLY.h"
+#include "support/cgal_set_operation.h"
 #include "support/gerber_region_groups.h"
 #include "support/random_crossing_rings.h"
 #include "support/random_set_operands.h"
@@ -318,9 +319,19 @@ std::string describe(const lPOLYGROUP* g) {
     return s;
 }
 
-// Runs one operation and compares it with both oracles; empty text when it agrees.
+// What the oracles made of one operation, beyond agreeing or not.
+struct ORACLE_NOTES {
+    // GEOS gave no answer (its step and message); Clipper and CGAL decided alone.
+    std::string geos_failure;
+    // Clipper and GEOS disagreed, and CGAL's exact arrangement decided.
+    bool cgal_decided = false;
+};
+
+// Runs one operation and compares it with the oracles; empty text when it agrees. Clipper and
+// GEOS must both agree with the engine, unless they disagree with each other (or GEOS gives no
+// answer): then CGAL's exact arrangement of the same densified operands decides.
 std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const lPOLYGROUP* b,
-                            SET_MODE mode, const lPOLYGROUP* ours) {
+                            SET_MODE mode, const lPOLYGROUP* ours, ORACLE_NOTES* notes = nullptr) {
     const std::string rings = ring_check_failure(ours);
     if (std::getenv("QUILLON_SET_OPERATION_TRACE"))
         std::fprintf(stderr, "  mode %d result %s\n", int(mode), describe(ours).c_str());
@@ -343,6 +354,9 @@ std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const 
     const bool near_check = radius <= 50000;
     const double distance = radius > 0 ? 1.0 + 50 * k_densify_sagitta : 1.0;
     const GEOS_ANSWER geos = geos_answer(ctx, a, b, mode, ours, distance);
+    const bool geos_answered = geos.failure.empty();
+    if (!geos_answered && notes)
+        notes->geos_failure = geos.failure;
     // Rounding the vertices to whole units moves the boundary by up to 0.71 unit: along our
     // result's perimeter, or along the oracle's where a sliver thinner than that collapses.
     const double tol = 1e-6 * std::max(1.0, std::abs(clip)) +
@@ -352,20 +366,33 @@ std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const 
     // The buffers are polygons of 8 segments a quarter turn: their own error is allowed for.
     const double slack = 1e-6 * std::max(1.0, std::abs(area)) + 0.1 * distance;
     const bool clip_ok = std::abs(area - clip) <= tol;
-    const bool geos_ok = std::abs(area - geos.area) <= tol &&
+    const bool geos_ok = geos_answered && std::abs(area - geos.area) <= tol &&
                          (!near_check || (geos.outside <= slack && geos.missing <= slack));
-    const bool oracles_agree = std::abs(clip - geos.area) <= tol;
+    const bool oracles_agree = geos_answered && std::abs(clip - geos.area) <= tol;
     if (std::getenv("QUILLON_SET_OPERATION_TRACE"))
-        std::fprintf(stderr, "  mode %d area %.17g clipper %.17g geos %.17g off %g %g\n", int(mode),
-                     area, clip, geos.area, geos.outside, geos.missing);
+        std::fprintf(stderr, "  mode %d area %.17g clipper %.17g geos %.17g off %g %g%s%s\n",
+                     int(mode), area, clip, geos.area, geos.outside, geos.missing,
+                     geos_answered ? "" : " GEOS: ", geos.failure.c_str());
     if (clip_ok && geos_ok)
-        return "";
-    if (!oracles_agree && (clip_ok || geos_ok))
         return "";
     std::ostringstream s;
     s.precision(17);
-    s << "area " << area << " clipper " << clip << " geos " << geos.area << " outside "
-      << geos.outside << " missing " << geos.missing;
+    s << "area " << area << " clipper " << clip;
+    if (geos_answered)
+        s << " geos " << geos.area << " outside " << geos.outside << " missing " << geos.missing;
+    else
+        s << " (GEOS: " << geos.failure << ")";
+    if (oracles_agree)
+        return s.str();
+    // The oracles disagree, or GEOS gave no answer: the exact arrangement decides.
+    const double exact = cgal_area(a, b, mode);
+    if (notes)
+        notes->cgal_decided = true;
+    if (std::getenv("QUILLON_SET_OPERATION_TRACE"))
+        std::fprintf(stderr, "  mode %d cgal %.17g\n", int(mode), exact);
+    if (std::abs(area - exact) <= tol)
+        return "";
+    s << " cgal " << exact;
     return s.str();
 }
 
@@ -379,19 +406,21 @@ std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const 
 // checks took an edge's far end for the end it shares with its neighbour when the two lie
 // within a unit of each other (101694); a nearly flat arc piece whose ends were rounded off its
 // circle met its straight neighbour in the ring checks (132450); a triangle of area 1 was
-// bent onto its own vertex through the corner of that vertex's unit square (58546, 95302).
-const int k_regression_cases[] = {100930, 101694, 101742, 105897, 107812, 115313, 123726, 126195,
-                                  127073, 132450, 132621, 134211, 136083, 136377, 137739};
+// bent onto its own vertex through the corner of that vertex's unit square (58546, 95302);
+// pieces bent onto different rounded points beside a spike crossed one another where no edge of
+// the operands crossed, and no meeting point recorded it (17853, 135787).
+const int k_regression_cases[] = {17853,  100930, 101694, 101742, 105897, 107812,
+                                  115313, 123726, 126195, 127073, 132450, 132621,
+                                  134211, 135787, 136083, 136377, 137739};
 
 // Seeded cases the engine does not yet settle. A segment bent onto a rounded point beside an
 // arc can cut through that arc (a stadium's cap of radius 2 in 72954, where the walk then
-// stops), and pieces bent onto different points near a spike can cross; no meeting point
-// records such a crossing, and rings cross or a hole lies outside its outline (2839, 17853,
-// 24941, 135787). Meeting points between the bent pieces themselves, found again until none
-// is new, would settle these. In 5904, 107586 and 133218 a little of the result lies more than
-// a unit outside both oracles' results (not yet explained).
+// stops). A hole's vertex one unit from its outline's lies outside the outline where the
+// outline's arc starts at a rounded point off its circle (2839, 24941). In 5904, 107586 and
+// 133218 a little of the result lies more than a unit outside both oracles' results (not yet
+// explained).
 // QUILLON_SET_OPERATION_HARD=1 runs them in place of the seeded range.
-const int k_known_hard_cases[] = {2839, 5904, 17853, 24941, 72954, 135787, 107586, 133218};
+const int k_known_hard_cases[] = {2839, 5904, 24941, 72954, 107586, 133218};
 
 int random_case_count() {
     const char* env = std::getenv("QUILLON_SET_OPERATION_CASES");
@@ -417,38 +446,54 @@ TEST(SetOperationRandom, AgreesWithClipperAndGeos) {
     }
     const char* limit_env = std::getenv("QUILLON_SET_OPERATION_FAILURE_LIMIT");
     const int failure_limit = limit_env ? std::atoi(limit_env) : 10;
+    int ran = 0, geos_silent = 0, cgal_decided = 0;
     for (const int n : numbers) {
         if (failures >= failure_limit)
             break;
         if (trace)
             std::fprintf(stderr, "case %d\n", n);
+        ++ran;
         const auto [a, b] = random_operand_pair(n);
         std::string why;
+        bool geos_failed = false, cgal_used = false;
+        auto check = [&](const lPOLYGROUP* x, const lPOLYGROUP* y, SET_MODE mode,
+                         const lPOLYGROUP* ours) {
+            if (!why.empty())
+                return;
+            ORACLE_NOTES notes;
+            why = check_operation(geos.ctx, x, y, mode, ours, &notes);
+            cgal_used |= notes.cgal_decided;
+            if (!notes.geos_failure.empty()) {
+                geos_failed = true;
+                std::fprintf(stderr, "case %d mode %d: GEOS %s; Clipper and CGAL decided\n", n,
+                             int(mode), notes.geos_failure.c_str());
+            }
+        };
         try {
             CHAIN u(combine_groups(a.get(), b.get(), SET_UNION));
-            why = check_operation(geos.ctx, a.get(), b.get(), SET_UNION, u.head);
+            check(a.get(), b.get(), SET_UNION, u.head);
             CHAIN i(combine_groups(a.get(), b.get(), SET_INTERSECTION));
-            if (why.empty())
-                why = check_operation(geos.ctx, a.get(), b.get(), SET_INTERSECTION, i.head);
+            check(a.get(), b.get(), SET_INTERSECTION, i.head);
             CHAIN d1(combine_groups(a.get(), b.get(), SET_DIFFERENCE));
-            if (why.empty())
-                why = check_operation(geos.ctx, a.get(), b.get(), SET_DIFFERENCE, d1.head);
+            check(a.get(), b.get(), SET_DIFFERENCE, d1.head);
             CHAIN d2(combine_groups(b.get(), a.get(), SET_DIFFERENCE));
-            if (why.empty())
-                why = check_operation(geos.ctx, b.get(), a.get(), SET_DIFFERENCE, d2.head);
+            check(b.get(), a.get(), SET_DIFFERENCE, d2.head);
             // XOR: the union of the two differences, against the oracles' union of theirs.
             CHAIN x(combine_groups(d1.head, d2.head, SET_UNION));
-            if (why.empty())
-                why = check_operation(geos.ctx, d1.head, d2.head, SET_UNION, x.head);
+            check(d1.head, d2.head, SET_UNION, x.head);
         } catch (const std::exception& e) {
             why = std::string("threw: ") + e.what();
         }
+        geos_silent += geos_failed;
+        cgal_decided += cgal_used;
         if (!why.empty()) {
             ++failures;
             ADD_FAILURE() << "case " << n << ": " << why << "\n a " << describe(a.get()) << "\n b "
                           << describe(b.get());
         }
     }
+    std::fprintf(stderr, "%d cases ran, %d failed; GEOS gave no answer in %d, CGAL decided in %d\n",
+                 ran, failures, geos_silent, cgal_decided);
 }
 
 } // namespace

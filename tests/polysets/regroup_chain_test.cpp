@@ -6,6 +6,7 @@
 #include "polyops/set_operations.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/boolean_engine.h"
+#include "polysets/pkPOLY.h"
 
 #include "support/boolean_engine_guard.h"
 
@@ -106,6 +107,29 @@ TEST_F(RegroupChain, WithoutTheEngineAnOverlapFailsAndKeepsTheChain) {
     chain.push_front(framed);
     chain.push_front(rect_group(300, 300, 700, 700));
     expect_not_built(chain, true, "a hole filled without the engine");
+}
+
+// pkPOLY::merge is the union entry under its other name: the first operand holds the union of
+// overlapping squares; without the engine it fails and both keep their squares.
+TEST_F(RegroupChain, IndexedGroupMergeIsTheUnionEntry) {
+    pkPOLY a(std::unique_ptr<lPOLYGROUP>(rect_group(0, 0, 100, 100)));
+    pkPOLY b(std::unique_ptr<lPOLYGROUP>(rect_group(50, 50, 150, 150)));
+    a.ensure_index(true);
+    b.ensure_index(true);
+    EXPECT_EQ(a.merge(b), 1);
+    ASSERT_NE(a.group, nullptr);
+    EXPECT_DOUBLE_EQ(a.group->area(), 2 * 100.0 * 100 - 50.0 * 50);
+    pkPOLY c(std::unique_ptr<lPOLYGROUP>(rect_group(0, 0, 100, 100)));
+    pkPOLY d(std::unique_ptr<lPOLYGROUP>(rect_group(1000, 0, 1100, 100)));
+    EXPECT_EQ(c.merge(d), 0);
+    g_boolean_engine = {};
+    pkPOLY e(std::unique_ptr<lPOLYGROUP>(rect_group(0, 0, 100, 100)));
+    pkPOLY f(std::unique_ptr<lPOLYGROUP>(rect_group(50, 50, 150, 150)));
+    EXPECT_THROW(e.merge(f), KRV_EXCEPTION);
+    ASSERT_NE(e.group, nullptr);
+    ASSERT_NE(f.group, nullptr);
+    EXPECT_DOUBLE_EQ(e.group->area(), 100.0 * 100);
+    EXPECT_DOUBLE_EQ(f.group->area(), 100.0 * 100);
 }
 
 // An engine whose first union answers with a ring that touches itself: two 100-unit squares

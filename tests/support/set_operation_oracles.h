@@ -9,6 +9,7 @@
 #include "support/clipper_paths.h"
 #include "support/geos_polygons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -50,12 +51,19 @@ inline GEOSGeometry* geos_ring_of(GEOSContextHandle_t ctx, const lPOLY& p) {
     GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size()), 2);
     for (size_t k = 0; k < pts.size(); ++k)
         GEOSCoordSeq_setXY_r(ctx, seq, unsigned(k), pts[k].x, pts[k].y);
+    // Null when GEOS refuses the ring (fewer than four points with the closing one).
     return GEOSGeom_createLinearRing_r(ctx, seq);
 }
 
-// A chain of groups as one GEOS geometry (the union of its groups; empty for null).
+// A chain of groups as one GEOS geometry (the union of its groups; empty for null). Null when
+// GEOS refuses a ring (e.g. fewer than four points after densifying).
 inline GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP* chain) {
     std::vector<GEOSGeometry*> polys;
+    auto refuse = [&] {
+        for (GEOSGeometry* g : polys)
+            GEOSGeom_destroy_r(ctx, g);
+        return nullptr;
+    };
     for (const lPOLYGROUP* g = chain; g; g = g->next) {
         if (!g->polygons || g->polygons->count < 2)
             continue;
@@ -63,38 +71,120 @@ inline GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP* chain
         for (const lPOLY* h = g->holes(); h; h = h->next)
             if (h->count >= 2)
                 holes.push_back(geos_ring_of(ctx, *h));
-        polys.push_back(GEOSGeom_createPolygon_r(ctx, geos_ring_of(ctx, *g->polygons), holes.data(),
-                                                 unsigned(holes.size())));
+        GEOSGeometry* shell = geos_ring_of(ctx, *g->polygons);
+        if (!shell || std::find(holes.begin(), holes.end(), nullptr) != holes.end()) {
+            for (GEOSGeometry* r : holes)
+                if (r)
+                    GEOSGeom_destroy_r(ctx, r);
+            if (shell)
+                GEOSGeom_destroy_r(ctx, shell);
+            return refuse();
+        }
+        GEOSGeometry* poly =
+            GEOSGeom_createPolygon_r(ctx, shell, holes.data(), unsigned(holes.size()));
+        if (!poly)
+            return refuse();
+        polys.push_back(poly);
     }
     GEOSGeometry* coll =
         GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, polys.data(), unsigned(polys.size()));
-    return coll;
+    return coll ? coll : refuse();
 }
+
+// GEOS geometries owned for one answer: every one made is destroyed with the holder, and a
+// null (GEOS gave no answer, e.g. a topology exception) is noted with GEOS's own message.
+class GEOS_HOLDER {
+public:
+    explicit GEOS_HOLDER(GEOSContextHandle_t ctx) : ctx_(ctx) {
+        GEOSContext_setErrorMessageHandler_r(ctx_, &GEOS_HOLDER::on_error, this);
+    }
+    GEOS_HOLDER(const GEOS_HOLDER&) = delete;
+    GEOS_HOLDER& operator=(const GEOS_HOLDER&) = delete;
+    ~GEOS_HOLDER() {
+        GEOSContext_setErrorMessageHandler_r(ctx_, nullptr, nullptr);
+        for (GEOSGeometry* g : owned_)
+            GEOSGeom_destroy_r(ctx_, g);
+    }
+    // Keeps g; false (with the step named in `failure`) when it is null.
+    bool keep(GEOSGeometry* g, const char* step) {
+        if (!g) {
+            if (failure.empty())
+                failure = std::string(step) + " gave no answer" +
+                          (message_.empty() ? std::string() : ": " + message_);
+            return false;
+        }
+        owned_.push_back(g);
+        return true;
+    }
+    // Hands a kept geometry (or null) to the caller.
+    GEOSGeometry* take(GEOSGeometry* g) {
+        owned_.erase(std::remove(owned_.begin(), owned_.end(), g), owned_.end());
+        return g;
+    }
+    // Destroys a kept geometry early (before the next step replaces it).
+    void release(GEOSGeometry* g) {
+        for (GEOSGeometry*& o : owned_)
+            if (o == g) {
+                GEOSGeom_destroy_r(ctx_, o);
+                o = owned_.back();
+                owned_.pop_back();
+                return;
+            }
+    }
+    std::string failure;
+
+private:
+    static void on_error(const char* message, void* self) {
+        static_cast<GEOS_HOLDER*>(self)->message_ = message ? message : "";
+    }
+    GEOSContextHandle_t ctx_;
+    std::vector<GEOSGeometry*> owned_;
+    std::string message_;
+};
 
 // The operands as valid GEOS areas: every ring of the chain taken even-odd (symmetric
 // differences), which is how the engine reads its operands also where a hole touches its
-// outline along an edge.
-inline GEOSGeometry* geos_operand(GEOSContextHandle_t ctx, const lPOLYGROUP* chain) {
+// outline along an edge. Null (the step in the holder's failure) when GEOS gives no answer.
+inline GEOSGeometry* geos_operand(GEOSContextHandle_t ctx, GEOS_HOLDER& held,
+                                  const lPOLYGROUP* chain) {
     GEOSGeometry* region = GEOSGeom_createEmptyPolygon_r(ctx);
+    if (!held.keep(region, "empty operand"))
+        return nullptr;
     for (const lPOLYGROUP* g = chain; g; g = g->next)
         for (const lPOLY* p = g->polygons; p; p = p->next) {
             if (p->count < 2)
                 continue;
-            GEOSGeometry* ring = GEOSGeom_createPolygon_r(ctx, geos_ring_of(ctx, *p), nullptr, 0);
+            GEOSGeometry* shell = geos_ring_of(ctx, *p);
+            GEOSGeometry* ring = shell ? GEOSGeom_createPolygon_r(ctx, shell, nullptr, 0) : nullptr;
+            if (!held.keep(ring, "operand ring"))
+                return nullptr;
             if (GEOSisValid_r(ctx, ring) != 1) {
                 GEOSGeometry* v = GEOSMakeValid_r(ctx, ring);
-                GEOSGeom_destroy_r(ctx, ring);
+                if (!held.keep(v, "operand ring made valid"))
+                    return nullptr;
+                held.release(ring);
                 ring = v;
             }
             GEOSGeometry* next = GEOSSymDifference_r(ctx, region, ring);
-            GEOSGeom_destroy_r(ctx, ring);
-            GEOSGeom_destroy_r(ctx, region);
+            if (!held.keep(next, "operand symmetric difference"))
+                return nullptr;
+            held.release(ring);
+            held.release(region);
             region = next;
         }
     return region;
 }
 
+// The same, owned by the caller (null when GEOS gives no answer).
+inline GEOSGeometry* geos_operand(GEOSContextHandle_t ctx, const lPOLYGROUP* chain) {
+    GEOS_HOLDER held(ctx);
+    return held.take(geos_operand(ctx, held, chain));
+}
+
 struct GEOS_ANSWER {
+    // Empty when GEOS answered; otherwise the step that gave no answer with GEOS's message
+    // (the other fields are then 0 and the answer must not be used).
+    std::string failure;
     double area = 0;
     // The area of the engine's result farther than the distance from GEOS's, and of GEOS's
     // result farther than the distance inside its own boundary that the engine's lacks: both
@@ -106,45 +196,61 @@ struct GEOS_ANSWER {
 
 inline GEOS_ANSWER geos_answer(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const lPOLYGROUP* b,
                                SET_MODE mode, const lPOLYGROUP* ours, double distance) {
-    GEOSGeometry* ga = geos_operand(ctx, a);
-    GEOSGeometry* gb = geos_operand(ctx, b);
+    GEOS_HOLDER held(ctx);
+    GEOS_ANSWER out;
+    auto failed = [&] {
+        GEOS_ANSWER f;
+        f.failure = held.failure;
+        return f;
+    };
+    GEOSGeometry* ga = geos_operand(ctx, held, a);
+    if (!ga)
+        return failed();
+    GEOSGeometry* gb = geos_operand(ctx, held, b);
+    if (!gb)
+        return failed();
     GEOSGeometry* r = mode == SET_INTERSECTION ? GEOSIntersection_r(ctx, ga, gb)
                       : mode == SET_DIFFERENCE ? GEOSDifference_r(ctx, ga, gb)
                                                : GEOSUnion_r(ctx, ga, gb);
-    GEOS_ANSWER out;
-    GEOSArea_r(ctx, r, &out.area);
+    if (!held.keep(r, "the operation") || !GEOSArea_r(ctx, r, &out.area))
+        return failed();
     // Where the operands only touch, the answer holds lines and points beside its areas.
-    {
-        std::vector<GEOSGeometry*> parts;
-        for (int k = 0; k < GEOSGetNumGeometries_r(ctx, r); ++k) {
-            const GEOSGeometry* part = GEOSGetGeometryN_r(ctx, r, k);
-            const int type = GEOSGeomTypeId_r(ctx, part);
-            if (type == GEOS_POLYGON)
-                parts.push_back(GEOSGeom_clone_r(ctx, part));
-            else if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION)
-                for (int j = 0; j < GEOSGetNumGeometries_r(ctx, part); ++j) {
-                    const GEOSGeometry* q = GEOSGetGeometryN_r(ctx, part, j);
-                    if (GEOSGeomTypeId_r(ctx, q) == GEOS_POLYGON)
-                        parts.push_back(GEOSGeom_clone_r(ctx, q));
-                }
-        }
-        GEOSGeom_destroy_r(ctx, r);
-        r = GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, parts.data(),
-                                        unsigned(parts.size()));
+    std::vector<GEOSGeometry*> parts;
+    for (int k = 0; k < GEOSGetNumGeometries_r(ctx, r); ++k) {
+        const GEOSGeometry* part = GEOSGetGeometryN_r(ctx, r, k);
+        const int type = GEOSGeomTypeId_r(ctx, part);
+        if (type == GEOS_POLYGON)
+            parts.push_back(GEOSGeom_clone_r(ctx, part));
+        else if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION)
+            for (int j = 0; j < GEOSGetNumGeometries_r(ctx, part); ++j) {
+                const GEOSGeometry* q = GEOSGetGeometryN_r(ctx, part, j);
+                if (GEOSGeomTypeId_r(ctx, q) == GEOS_POLYGON)
+                    parts.push_back(GEOSGeom_clone_r(ctx, q));
+            }
     }
+    GEOSGeometry* areas =
+        GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, parts.data(), unsigned(parts.size()));
+    if (!held.keep(areas, "the answer's areas"))
+        return failed();
     GEOSGeometry* o = geos_chain(ctx, ours);
-    GEOSGeometry* grown = GEOSBuffer_r(ctx, r, distance, 8);
-    GEOSGeometry* shrunk = GEOSBuffer_r(ctx, r, -distance, 8);
+    if (!held.keep(o, "our result"))
+        return failed();
+    GEOSGeometry* grown = GEOSBuffer_r(ctx, areas, distance, 8);
+    if (!held.keep(grown, "the grown answer"))
+        return failed();
+    GEOSGeometry* shrunk = GEOSBuffer_r(ctx, areas, -distance, 8);
+    if (!held.keep(shrunk, "the shrunk answer"))
+        return failed();
     GEOSGeometry* extra = GEOSDifference_r(ctx, o, grown);
+    if (!held.keep(extra, "our result outside the grown answer"))
+        return failed();
     GEOSGeometry* lack = GEOSDifference_r(ctx, shrunk, o);
-    GEOSArea_r(ctx, extra, &out.outside);
-    GEOSArea_r(ctx, lack, &out.missing);
-    for (GEOSGeometry* g : {grown, shrunk, extra, lack})
-        GEOSGeom_destroy_r(ctx, g);
-    GEOSGeom_destroy_r(ctx, o);
-    GEOSGeom_destroy_r(ctx, r);
-    GEOSGeom_destroy_r(ctx, gb);
-    GEOSGeom_destroy_r(ctx, ga);
+    if (!held.keep(lack, "the shrunk answer outside our result"))
+        return failed();
+    if (!GEOSArea_r(ctx, extra, &out.outside) || !GEOSArea_r(ctx, lack, &out.missing)) {
+        held.failure = "the area of the differences gave no answer";
+        return failed();
+    }
     return out;
 }
 
