@@ -658,8 +658,14 @@ void SET_OPERATION::make_pieces() {
         for (const CURVE& c : edge_pieces(e)) {
             PIECE p;
             p.curve = c;
+            // An arc piece that bulges less than half a unit is its chord from here on, as it
+            // will be written. Between ends rounded off its circle the true arc can pass a
+            // piece bent onto one of those ends (a spike narrower than a unit across the
+            // circle), and a ray from the arc's middle would start on the wrong side of it.
+            if (c.arc && is_flat_arc(c))
+                p.curve.arc = false;
             p.operand = e.operand;
-            p.mid = curve_mid_point(c);
+            p.mid = curve_mid_point(p.curve);
             p.xmin = std::min(c.a.x, c.b.x);
             p.xmax = std::max(c.a.x, c.b.x);
             p.ymin = std::min(c.a.y, c.b.y);

@@ -408,10 +408,13 @@ std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const 
 // circle met its straight neighbour in the ring checks (132450); a triangle of area 1 was
 // bent onto its own vertex through the corner of that vertex's unit square (58546, 95302);
 // pieces bent onto different rounded points beside a spike crossed one another where no edge of
-// the operands crossed, and no meeting point recorded it (17853, 135787).
-const int k_regression_cases[] = {17853,  100930, 101694, 101742, 105897, 107812,
-                                  115313, 123726, 126195, 127073, 132450, 132621,
-                                  134211, 135787, 136083, 136377, 137739};
+// the operands crossed, and no meeting point recorded it (17853, 135787); a flat arc piece
+// between ends rounded off its circle was classified from a point of the true arc beyond a
+// spike's side bent onto one of those ends, and was taken for boundary inside the spike, so the
+// walk stopped (63895).
+const int k_regression_cases[] = {17853,  63895,  100930, 101694, 101742, 105897,
+                                  107812, 115313, 123726, 126195, 127073, 132450,
+                                  132621, 134211, 135787, 136083, 136377, 137739};
 
 // Seeded cases the engine does not yet settle. A segment bent onto a rounded point beside an
 // arc can cut through that arc (a stadium's cap of radius 2 in 72954, where the walk then

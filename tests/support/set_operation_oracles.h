@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,12 @@ inline GEOS_ANSWER geos_answer(GEOSContextHandle_t ctx, const lPOLYGROUP* a, con
         held.failure = "the area of the differences gave no answer";
         return failed();
     }
+    if (std::getenv("QUILLON_SET_OPERATION_TRACE"))
+        for (GEOSGeometry* g : {extra, lack}) {
+            char* wkt = GEOSGeomToWKT_r(ctx, g);
+            std::fprintf(stderr, "  %s %s\n", g == extra ? "outside" : "missing", wkt);
+            GEOSFree_r(ctx, wkt);
+        }
     return out;
 }
 
