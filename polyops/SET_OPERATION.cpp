@@ -429,13 +429,66 @@ lPOLY_EDGE curve_edge(const CURVE& c) {
 
 } // namespace
 
-void SET_OPERATION::collect_crossings() {
-    step_checkpoint();
-    std::vector<int32_t> order(edges_.size());
+namespace {
+
+// Every pair of items whose boxes (xmin, xmax, ymin, ymax) meet, by a sweep over x:
+// fn(earlier, later) with the indices of the item entered first and of the other.
+template <class ITEM, class FN> void for_each_meeting_pair(const std::vector<ITEM>& items, FN fn) {
+    std::vector<int32_t> order(items.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int32_t(i);
     std::sort(order.begin(), order.end(),
-              [&](int32_t l, int32_t r) { return edges_[l].xmin < edges_[r].xmin; });
+              [&](int32_t l, int32_t r) { return items[l].xmin < items[r].xmin; });
+    std::vector<int32_t> active;
+    for (int32_t i : order) {
+        const ITEM& e = items[i];
+        size_t keep = 0;
+        for (size_t k = 0; k < active.size(); ++k) {
+            const ITEM& o = items[active[k]];
+            if (o.xmax < e.xmin)
+                continue;
+            active[keep++] = active[k];
+            if (o.ymax < e.ymin || o.ymin > e.ymax)
+                continue;
+            fn(active[k], i);
+        }
+        active.resize(keep);
+        active.push_back(i);
+    }
+}
+
+// The rounded points where the two curves meet (given with their edges, o entered first).
+std::vector<lPOINT> rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, const CURVE& e,
+                                     const lPOLY_EDGE& e_edge) {
+    std::vector<lPOINT> out;
+    const dEND_PTS m = intersect_edges_real(o_edge, e_edge);
+    // Two curves of which one is an arc can meet twice; where the meeting above was moved onto
+    // a near end, the courses may still cross a unit or so beyond it, and a crossing left out
+    // there leaves pieces that cross between their ends. Within a unit of an end or of the
+    // answer the two are one meeting, moved by rounding (ends off their circle), and are left
+    // as the answer has them.
+    dEND_PTS raw = e.arc || o.arc ? edge_courses_meet(o_edge, e_edge) : dEND_PTS::none();
+    for (dPOINT* q : {&raw.p1, &raw.p2}) {
+        if (!std::isfinite(q->x))
+            continue;
+        for (const dPOINT near : {m.p1, m.p2, dPOINT(e.a), dPOINT(e.b), dPOINT(o.a), dPOINT(o.b)})
+            if (std::isfinite(near.x) && std::hypot(q->x - near.x, q->y - near.y) <= 1.0)
+                q->x = std::numeric_limits<double>::infinity();
+    }
+    for (const dPOINT& q : {m.p1, m.p2, raw.p1, raw.p2}) {
+        if (!std::isfinite(q.x) || !std::isfinite(q.y))
+            continue;
+        const lPOINT p = q.to_lpoint();
+        if (!p.is_invalid())
+            out.push_back(p);
+    }
+    return out;
+}
+
+} // namespace
+
+void SET_OPERATION::collect_crossings() {
+    step_checkpoint();
     std::vector<lPOLY_EDGE> as_edges(edges_.size());
     for (size_t i = 0; i < edges_.size(); ++i)
         as_edges[i] = curve_edge(edges_[i].curve);
@@ -443,49 +496,14 @@ void SET_OPERATION::collect_crossings() {
         if (p != e.curve.a && p != e.curve.b)
             e.splits.push_back(p);
     };
-    std::vector<int32_t> active;
-    for (int32_t i : order) {
+    for_each_meeting_pair(edges_, [&](int32_t k, int32_t i) {
+        EDGE& o = edges_[k];
         EDGE& e = edges_[i];
-        size_t keep = 0;
-        for (size_t k = 0; k < active.size(); ++k) {
-            EDGE& o = edges_[active[k]];
-            if (o.xmax < e.xmin)
-                continue;
-            active[keep++] = active[k];
-            if (o.ymax < e.ymin || o.ymin > e.ymax)
-                continue;
-            const dEND_PTS m = intersect_edges_real(as_edges[active[k]], as_edges[i]);
-            // Two curves of which one is an arc can meet twice; where the meeting above was
-            // moved onto a near end, the courses may still cross a unit or so beyond it, and a
-            // crossing left out there leaves pieces that cross between their ends.
-            // Within a unit of an end or of the answer the two are one meeting, moved by
-            // rounding (ends off their circle), and are left as the answer has them.
-            dEND_PTS raw = e.curve.arc || o.curve.arc
-                               ? edge_courses_meet(as_edges[active[k]], as_edges[i])
-                               : dEND_PTS::none();
-            for (dPOINT* q : {&raw.p1, &raw.p2}) {
-                if (!std::isfinite(q->x))
-                    continue;
-                for (const dPOINT near : {m.p1, m.p2, dPOINT(e.curve.a), dPOINT(e.curve.b),
-                                          dPOINT(o.curve.a), dPOINT(o.curve.b)})
-                    if (std::isfinite(near.x) && std::hypot(q->x - near.x, q->y - near.y) <= 1.0)
-                        q->x = std::numeric_limits<double>::infinity();
-            }
-            if (m.is_none() && !std::isfinite(raw.p1.x) && !std::isfinite(raw.p2.x))
-                continue;
-            for (const dPOINT& q : {m.p1, m.p2, raw.p1, raw.p2}) {
-                if (!std::isfinite(q.x) || !std::isfinite(q.y))
-                    continue;
-                const lPOINT p = q.to_lpoint();
-                if (p.is_invalid())
-                    continue;
-                add_split(e, p);
-                add_split(o, p);
-            }
+        for (const lPOINT p : rounded_meetings(o.curve, as_edges[k], e.curve, as_edges[i])) {
+            add_split(e, p);
+            add_split(o, p);
         }
-        active.resize(keep);
-        active.push_back(i);
-    }
+    });
     // Snap rounding bends pieces onto rounded points, and bent pieces can cross one another
     // where no edge of the operands crossed (a segment bent past an arc's cap, pieces bent
     // onto different points beside a spike). Their meeting points are found again and rounded,
@@ -521,56 +539,31 @@ bool SET_OPERATION::split_at_piece_crossings() {
     step_checkpoint();
     struct SPAN {
         CURVE curve;
-        int32_t edge;
+        lPOLY_EDGE edge;
+        int32_t owner;
         bool bent;
         double xmin, xmax, ymin, ymax;
     };
     std::vector<SPAN> spans;
     for (size_t i = 0; i < edges_.size(); ++i)
-        for (const CURVE& c : edge_pieces(edges_[i])) {
-            SPAN s{c,
-                   int32_t(i),
-                   !on_course(c, edges_[i].curve),
-                   double(std::min(c.a.x, c.b.x)) - 1.0,
-                   double(std::max(c.a.x, c.b.x)) + 1.0,
-                   double(std::min(c.a.y, c.b.y)) - 1.0,
-                   double(std::max(c.a.y, c.b.y)) + 1.0};
-            spans.push_back(s);
-        }
-    std::vector<int32_t> order(spans.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int32_t(i);
-    std::sort(order.begin(), order.end(),
-              [&](int32_t l, int32_t r) { return spans[l].xmin < spans[r].xmin; });
+        for (const CURVE& c : edge_pieces(edges_[i]))
+            spans.push_back(
+                SPAN{c, curve_edge(c), int32_t(i), !on_course(c, edges_[i].curve),
+                     double(std::min(c.a.x, c.b.x)) - 1.0, double(std::max(c.a.x, c.b.x)) + 1.0,
+                     double(std::min(c.a.y, c.b.y)) - 1.0, double(std::max(c.a.y, c.b.y)) + 1.0});
     std::vector<std::pair<int32_t, lPOINT>> found;
     // Pieces on their edges' courses meet only where the edges met, which is known already:
     // only pairs with a bent piece are intersected.
-    std::vector<int32_t> active;
-    for (int32_t i : order) {
+    for_each_meeting_pair(spans, [&](int32_t k, int32_t i) {
+        const SPAN& o = spans[k];
         const SPAN& s = spans[i];
-        size_t keep = 0;
-        for (size_t k = 0; k < active.size(); ++k) {
-            const SPAN& o = spans[active[k]];
-            if (o.xmax < s.xmin)
-                continue;
-            active[keep++] = active[k];
-            if (o.ymax < s.ymin || o.ymin > s.ymax || (!o.bent && !s.bent))
-                continue;
-            const dEND_PTS m = intersect_edges_real(curve_edge(o.curve), curve_edge(s.curve));
-            for (const dPOINT& q : {m.p1, m.p2}) {
-                if (!std::isfinite(q.x) || !std::isfinite(q.y))
-                    continue;
-                const lPOINT p = q.to_lpoint();
-                if (p.is_invalid())
-                    continue;
-                for (const SPAN* t : {&s, &o})
-                    if (p != t->curve.a && p != t->curve.b)
-                        found.push_back({t->edge, p});
-            }
-        }
-        active.resize(keep);
-        active.push_back(i);
-    }
+        if (!o.bent && !s.bent)
+            return;
+        for (const lPOINT p : rounded_meetings(o.curve, o.edge, s.curve, s.edge))
+            for (const SPAN* t : {&s, &o})
+                if (p != t->curve.a && p != t->curve.b)
+                    found.push_back({t->owner, p});
+    });
     bool added = false;
     for (const auto& [index, p] : found) {
         EDGE& e = edges_[index];
