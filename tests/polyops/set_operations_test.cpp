@@ -432,6 +432,59 @@ int random_case_count() {
     return env ? std::atoi(env) : 300;
 }
 
+// Where GEOS gives no answer (here our result crosses itself, which GEOS refuses as an
+// operand), the answer names the step and GEOS's message instead of passing a null on.
+TEST(SetOperationOracle, GeosWithoutAnAnswerNamesTheStep) {
+    GeosContext geos;
+    const auto bow_tie = group_of(ring({0, 0, 100, 100, 100, 0, 0, 100}));
+    const GEOS_ANSWER answer =
+        geos_answer(geos.ctx, sq100().get(), sq_shifted().get(), SET_UNION, bow_tie.get(), 1.0);
+    EXPECT_NE(answer.failure.find("gave no answer"), std::string::npos) << answer.failure;
+    EXPECT_NE(answer.failure.find("Self-intersection"), std::string::npos) << answer.failure;
+    // A sound result is answered.
+    CHAIN u(combine_groups(sq100().get(), sq_shifted().get(), SET_UNION));
+    const GEOS_ANSWER sound =
+        geos_answer(geos.ctx, sq100().get(), sq_shifted().get(), SET_UNION, u.head, 1.0);
+    EXPECT_EQ(sound.failure, "");
+    EXPECT_NEAR(sound.area, 17500, 1e-6);
+}
+
+// The exact arrangement that decides between Clipper and GEOS: the areas of the squares' cases,
+// a hole, a shared edge, a touching corner and a slanted cut against their exact values.
+struct CGAL_CASE {
+    const char* name;
+    std::function<std::unique_ptr<lPOLYGROUP>()> a, b;
+    SET_MODE mode;
+    double area;
+};
+
+class CgalAreas : public ::testing::TestWithParam<CGAL_CASE> {};
+
+TEST_P(CgalAreas, MatchTheExactArea) {
+    const CGAL_CASE& c = GetParam();
+    EXPECT_NEAR(cgal_area(c.a().get(), c.b().get(), c.mode), c.area, 1e-6);
+}
+
+std::unique_ptr<lPOLYGROUP> triangle_90() {
+    return group_of(ring({0, 0, 90, 0, 0, 90}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CgalAreas,
+    ::testing::Values(CGAL_CASE{"overlap_union", sq100, sq_shifted, SET_UNION, 17500},
+                      CGAL_CASE{"overlap_intersection", sq100, sq_shifted, SET_INTERSECTION, 2500},
+                      CGAL_CASE{"overlap_difference", sq100, sq_shifted, SET_DIFFERENCE, 7500},
+                      CGAL_CASE{"apart_intersection", sq100, sq_far, SET_INTERSECTION, 0},
+                      CGAL_CASE{"corner_union", sq100, sq_corner, SET_UNION, 20000},
+                      CGAL_CASE{"shared_edge_union", sq100, sq_beside, SET_UNION, 20000},
+                      CGAL_CASE{"shared_edge_intersection", sq100, sq_beside, SET_INTERSECTION, 0},
+                      CGAL_CASE{"hole_filled", framed, sq_inner, SET_UNION, 10000},
+                      CGAL_CASE{"hole_cut", sq100, sq_inner, SET_DIFFERENCE, 7500},
+                      CGAL_CASE{"identical_difference", sq100, sq100, SET_DIFFERENCE, 0},
+                      CGAL_CASE{"slanted_cut", triangle_90, sq_inner, SET_INTERSECTION, 800},
+                      CGAL_CASE{"slanted_union", triangle_90, sq_inner, SET_UNION, 5750}),
+    [](const ::testing::TestParamInfo<CGAL_CASE>& info) { return std::string(info.param.name); });
+
 TEST(SetOperationRandom, AgreesWithClipperAndGeos) {
     GeosContext geos;
     const int cases = random_case_count();
