@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -313,6 +315,31 @@ TEST_F(RandomRepair, AgreesWithGeosAndClipperEvenOdd) {
     EXPECT_GT(with_holes, 50);
 }
 
+// QUILLON_CROSSING_SEED_DIR collects the cases as inputs of the repair's fuzz target (an odd
+// first byte, then each ring as a length byte and its words), moved to the origin; a case whose
+// words the target would fold (beyond 1,000,000) or whose ring is longer than 255 words is left
+// out.
+void write_repair_seed(const lPOLYGROUP& group, lPOINT at, int n) {
+    const char* folder = std::getenv("QUILLON_CROSSING_SEED_DIR");
+    if (!folder)
+        return;
+    std::string bytes(1, '\x01');
+    for (const lPOLY* p = group.polygons; p; p = p->next) {
+        lPOLY moved(*p);
+        moved.translate({-at.x, -at.y});
+        if (moved.used > 255)
+            return;
+        bytes.push_back(char(moved.used));
+        for (int32_t i = 0; i < moved.used; ++i) {
+            const int32_t w = moved.coords[i];
+            if (w != ARC_MARKER && (w > 1000000 || w < -1000000))
+                return;
+            bytes.append(reinterpret_cast<const char*>(&w), 4);
+        }
+    }
+    std::ofstream(std::string(folder) + "/thermal_" + std::to_string(n), std::ios::binary) << bytes;
+}
+
 // Thermals as the aperture code builds them (a ring, its inner circle and the cut lines as holes
 // that cross the ring, the inner circle and each other): the real boards' thermal macros and the
 // program's thermal model with 1 to 8 cuts, turned to any angle and placed anywhere, some of them
@@ -359,6 +386,7 @@ TEST_F(RandomRepair, ThermalsOfRealAperturesAgreeWithGeosAndClipperEvenOdd) {
             }
         }
         ++cases;
+        write_repair_seed(*input.head, at, n);
         const double clip = outline_minus_holes_even_odd(*input.head);
         const double tol = repair_area_tolerance(input, clip, 1e-6);
         for (int which = 0; which < 2; ++which) {
