@@ -2,9 +2,10 @@
 // - even: the rest is a stream of edges (a kind byte, then four or six coordinates: a segment,
 //   or an arc through a middle point), linked by connect_edge_chain with the tolerance and mode
 //   taken from the first byte;
-// - odd: the rest is up to three vertex arrays (a length byte, then words; through
+// - odd: the rest is up to ten vertex arrays (a length byte, then words; through
 //   set_coords_checked, so malformed arrays are refused as they are for files), an outline and
-//   its holes, repaired by repair_group_chain and cleaned up by clean_up_group.
+//   its holes (a thermal of eight cuts is a ring, its inner circle and eight cut lines), repaired
+//   by repair_group_chain and cleaned up by clean_up_group.
 // Every polygon that comes back must be a well-formed vertex array, outlines of repaired groups
 // counter-clockwise and holes clockwise. The Boolean engine's internal error may pass (the
 // caller's chain is then untouched, which is checked); nothing else may.
@@ -95,10 +96,13 @@ void fuzz_edges(uint8_t options, const uint8_t* data, size_t size) {
     }
 }
 
+// An outline and up to nine holes.
+constexpr int k_max_rings = 10;
+
 void fuzz_groups(const uint8_t* data, size_t size) {
     lPOLYGROUP_CHAIN input;
     lPOLYGROUP* group = nullptr;
-    for (int k = 0; k < 3 && size >= 1; ++k) {
+    for (int k = 0; k < k_max_rings && size >= 1; ++k) {
         const size_t n = std::min<size_t>(data[0], (size - 1) / 4);
         std::vector<int32_t> words(n);
         for (size_t i = 0; i < n; ++i) {

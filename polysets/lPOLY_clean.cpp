@@ -501,10 +501,22 @@ bool straighten_step(bool same_turn, lPOLY_EDGE& p, lPOLY_EDGE& e, lPOLY_EDGE& n
     return false;
 }
 
-// Where the lines or circles that carry the two edges meet (the first point), or the invalid
-// point. Unlike the edge intersection this reaches beyond the edges' ends.
-lPOINT carriers_meeting_point(const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
-    return edge_carrier(a).intersect(edge_carrier(b)).p1;
+// Where the lines or circles that carry the two edges meet, or the invalid point. Unlike the
+// edge intersection this reaches beyond the edges' ends. A line meets a circle twice, and so do
+// two circles: the meeting nearer `near` is the one the edges reach, the other may lie across
+// the whole circle.
+lPOINT carriers_meeting_point(const lPOLY_EDGE& a, const lPOLY_EDGE& b, lPOINT near) {
+    const END_PTS m = edge_carrier(a).intersect(edge_carrier(b));
+    if (m.p1.is_invalid() || m.p2.is_invalid())
+        return m.p1;
+    return length_of(m.p2 - near) < length_of(m.p1 - near) ? m.p2 : m.p1;
+}
+
+// Whether the edge p, ending at j, and the edge n, starting there, turn back within 12 degrees:
+// the cusp that the joint fixers open with a short edge.
+bool turns_back_at(const lPOLY_EDGE& p, const lPOLY_EDGE& n, lPOINT j) {
+    const lPOINT tp = p.tangent_at(j), tn = n.tangent_at(j);
+    return dot(tp, tn) < 0 && 180.0 - angle_between(tp, tn) * 180.0 / k_pi <= 12.0;
 }
 
 bool is_flat_arc(const lPOLY_EDGE& e) {
@@ -590,15 +602,21 @@ bool EDGE_CHAIN::clean_pass(const std::vector<lPOINT>* repeats, uint32_t mode, u
         }
         if (s <= k_gap && edges.size() >= 4) {
             node p = pred(*this, e);
-            const lPOINT meet = carriers_meeting_point(*p, *n);
-            // Meeting the neighbours must not bring back a needle corner that the joint fixer
-            // blunts (the short edge may be the one a blunting inserted): the two would undo
-            // each other pass after pass.
+            const lPOINT meet =
+                carriers_meeting_point(*p, *n, mid_point(e->start_point(), e->end_point()));
+            // Meeting the neighbours must not bring back a needle corner or a cusp that the
+            // joint fixers blunt (the short edge may be the one a blunting inserted): the two
+            // would undo each other pass after pass.
             bool needle = false;
             if (!meet.is_invalid() && !p->is_arc() && !n->is_arc()) {
                 const lPOINT a = p->start_point() - meet, b = n->end_point() - meet;
                 needle = dot(a, b) > 0 && (angle_between(a, b) <= k_spike_angle ||
                                            (mode != 0 && mode != 1 && repeated.contains(meet)));
+            } else if (!meet.is_invalid()) {
+                lPOLY_EDGE p_met = *p, n_met = *n;
+                p_met.move_end(1, meet);
+                n_met.move_end(0, meet);
+                needle = turns_back_at(p_met, n_met, meet);
             }
             if (!meet.is_invalid() && !needle && point_in_quadrant_of(*p, meet, true) &&
                 point_in_quadrant_of(*n, meet, false)) {

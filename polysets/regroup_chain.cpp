@@ -218,6 +218,64 @@ PROGRESS_RANGE_SCOPE::~PROGRESS_RANGE_SCOPE() {
     g_progress_range = saved_;
 }
 
+namespace {
+
+// The root of an entry's component (with path halving).
+size_t component_root(std::vector<size_t>& parent, size_t i) {
+    while (parent[i] != i)
+        i = parent[i] = parent[parent[i]];
+    return i;
+}
+
+// The groups of one component of overlapping entries (two or more) united in one run of the
+// Boolean engine: every ring read as it would be filled, which for outlines counter-clockwise
+// and holes clockwise is the union. One run rounds each crossing once, where a chain of pairwise
+// unions would round the growing group again at every step; and its cost grows with the
+// component's size, not with the number of groups times the merged group's size. The result
+// takes the first entry's polygon id and keeps the outline mark when any entry had it; a result
+// group that still crosses or touches itself goes through the group-chain repair.
+void unite_component(std::vector<std::unique_ptr<pkPOLY>>& members, PKPOLY_LIST& out) {
+    const int32_t polygon_id = members.front()->group->tag & ~63;
+    bool marked = false;
+    lPOLYGROUP_CHAIN operands;
+    for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        pkPOLY& e = **it;
+        e.free_index();
+        lPOLYGROUP* g = e.group.release();
+        marked |= g->polygons && (g->polygons->flags & POLY_MARK);
+        operands.push_front(g);
+    }
+    lPOLYGROUP_CHAIN united;
+    clean_group_as_filled(*operands.head, united);
+    lPOLYGROUP_CHAIN repaired;
+    while (lPOLYGROUP* g = united.pop_front()) {
+        g->tag = polygon_id | (g->tag & 63);
+        if (marked && g->polygons)
+            g->polygons->flags |= POLY_MARK;
+        auto entry = std::make_unique<pkPOLY>(std::unique_ptr<lPOLYGROUP>(g));
+        entry->ensure_index(true);
+        if (entry_is_empty(*entry))
+            continue;
+        if (crosses_itself(*entry)) {
+            entry->free_index();
+            repaired.push_front(entry->group.release());
+            continue;
+        }
+        out.push_back(std::move(entry));
+    }
+    if (repaired.is_empty())
+        return;
+    repair_crossing_groups(repaired, 3, 0);
+    while (lPOLYGROUP* g = repaired.pop_front()) {
+        auto entry = std::make_unique<pkPOLY>(std::unique_ptr<lPOLYGROUP>(g));
+        entry->ensure_index(true);
+        if (!entry_is_empty(*entry))
+            out.push_back(std::move(entry));
+    }
+}
+
+} // namespace
+
 void merge_sorted_groups(PKPOLY_LIST& list) {
     size_t tall = 0;
     for (const auto& e : list) {
@@ -227,17 +285,50 @@ void merge_sorted_groups(PKPOLY_LIST& list) {
     }
     const int axis = tall > list.size() - tall ? 0 : 1;
     sort_group_list(list, axis == 0 ? compare_boxes_x : compare_boxes_y);
-    PKPOLY_LIST out;
-    while (!list.empty()) {
-        g_progress_tick();
-        std::unique_ptr<pkPOLY> e = std::move(list.front());
-        list.pop_front();
+    std::vector<std::unique_ptr<pkPOLY>> entries;
+    entries.reserve(list.size());
+    for (std::unique_ptr<pkPOLY>& e : list) {
         e->ensure_index(true);
-        if (entry_is_empty(*e))
+        if (!entry_is_empty(*e))
+            entries.push_back(std::move(e));
+    }
+    list.clear();
+    // The sweep: an entry meets only the later entries whose box starts before its own box
+    // ends; the pairs that share area join one component.
+    std::vector<size_t> parent(entries.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        g_progress_tick();
+        const lRECT bi = entries[i]->outline_box();
+        for (size_t j = i + 1; j < entries.size(); ++j) {
+            const lRECT bj = entries[j]->outline_box();
+            if (box_start(bj, axis) > box_end(bi, axis))
+                break;
+            if (box_start(bj, 1 - axis) > box_end(bi, 1 - axis) ||
+                box_start(bi, 1 - axis) > box_end(bj, 1 - axis))
+                continue;
+            const size_t ri = component_root(parent, i), rj = component_root(parent, j);
+            if (ri != rj && entries[i]->interaction(*entries[j]) != INTERACTION_APART)
+                parent[std::max(ri, rj)] = std::min(ri, rj);
+        }
+    }
+    // Components in the order of their first entries; an entry alone stays as it is.
+    std::vector<std::vector<size_t>> members(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        members[component_root(parent, i)].push_back(i);
+    PKPOLY_LIST out;
+    for (size_t r = 0; r < members.size(); ++r) {
+        if (members[r].empty())
             continue;
-        const int32_t end = box_end(e->outline_box(), axis);
-        if (std::unique_ptr<pkPOLY> r = merge_into(list, std::move(e), end, axis))
-            out.push_back(std::move(r));
+        if (members[r].size() == 1) {
+            out.push_back(std::move(entries[r]));
+            continue;
+        }
+        std::vector<std::unique_ptr<pkPOLY>> component;
+        for (size_t i : members[r])
+            component.push_back(std::move(entries[i]));
+        unite_component(component, out);
     }
     list = std::move(out);
 }

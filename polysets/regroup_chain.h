@@ -2,13 +2,16 @@
 // The union of a chain of polygon groups: regroup_chain replaces groups whose areas overlap by
 // one group (outline and holes) covering their union, so that no two groups of the chain share
 // area. The groups are indexed copies (pkPOLY) swept along the axis on which their boxes overlap
-// less; a group is compared only with those whose box starts before its own box ends. Pairs
-// that are apart, or of which one lies inside the other's hole-free outline, are settled here;
-// every other overlapping pair goes to the Boolean engine (merge_indexed_groups,
-// polysets/boolean_engine.h), which throws while the engine is not built. A merged group whose
-// outline or a hole crosses or touches itself is replaced by the groups of simple polygons the
-// engine's group-chain repair gives (repair_crossing_groups, tolerance 3), each put back into
-// the sweep in sort order.
+// less; a group is compared only with those whose box starts before its own box ends, and the
+// pairs that share area (the interaction test) join one component. Each component of two or
+// more groups is united in one run of the Boolean engine (clean_group_as_filled,
+// polysets/boolean_engine.h, which throws while the engine is not built): one rounding of each
+// crossing, and a cost that grows with the component, not with its group count times the merged
+// group's size as a chain of pairwise unions would. A united group whose outline or a hole
+// crosses or touches itself is replaced by the groups of simple polygons the engine's
+// group-chain repair gives (repair_crossing_groups, tolerance 3). merge_into is the pairwise
+// step for a caller that merges one entry into a sorted list (merge_pair: apart and covered
+// pairs settled here, the rest by merge_indexed_groups).
 //
 // Large chains (6 groups or more, when allowed) take the strip path: the chain's box is divided
 // into horizontal strips by the engine's strip partition, groups that reach over a strip border
@@ -76,7 +79,9 @@ void regroup_chain(lPOLYGROUP_CHAIN& chain, bool allow_strips);
 void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain);
 // regroup_chain(chain, true) inside a POLY_OP_SCOPE.
 void regroup_chain_scoped(lPOLYGROUP_CHAIN& chain);
-// Sweeps the list: every entry is merged with all entries it shares area with.
+// Sweeps the list: every component of entries that share area becomes the groups of its union
+// (one engine run per component); the list then holds the results in the order of each
+// component's first entry.
 void merge_sorted_groups(PKPOLY_LIST& list);
 // Merges e with every entry of the (sorted) list that starts before `end` on the axis (0 x,
 // 1 y) and shares area with it, repeating until nothing merges; the merged entry, or null when

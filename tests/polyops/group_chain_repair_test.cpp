@@ -13,12 +13,15 @@
 #include "support/random_crossing_rings.h"
 #include "support/self_crossing_rings.h"
 #include "support/set_operation_oracles.h"
+#include "support/thermal_groups.h"
 
 #include "polyops/set_operations.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -230,6 +233,53 @@ double union_area(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain) {
     return a;
 }
 
+// Clipper's area of the group's outline rings even-odd minus its holes' rings even-odd.
+double outline_minus_holes_even_odd(const lPOLYGROUP& group) {
+    lPOLYGROUP outline_only(*group.outline());
+    lPOLYGROUP holes_only;
+    holes_only.polygons = copy_poly_chain(group.holes());
+    return std::fabs(clipper_area(&outline_only, holes_only.polygons ? &holes_only : nullptr,
+                                  SET_DIFFERENCE, ClipperLib::pftEvenOdd));
+}
+
+// Why repair_group_chain (which 0) or clean_up_group (1) of a one-group chain fails the
+// cross-check: GEOS validity, area against Clipper's `clip` within `tol`, repaired groups sharing
+// no area; empty when it passes.
+std::string repair_check_failure(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& input,
+                                 double clip, double tol, int which) {
+    std::string why;
+    try {
+        lPOLYGROUP_CHAIN out;
+        if (which == 0) {
+            out = input;
+            // A hole lying wholly outside a simple outline crosses nothing: no repair.
+            if (!repair_group_chain(out, 10, 0))
+                return input.has_crossings(false) ? "crossings left unrepaired" : "";
+        } else {
+            out = clean_up_group(*input.head);
+        }
+        why = validity_failure(ctx, out);
+        const double ours = union_area(ctx, out);
+        if (why.empty() && ours < 0)
+            why = "GEOS cannot unite the groups";
+        const double sum = std::fabs(out.area());
+        if (why.empty() && std::fabs(ours - clip) > tol + 0.71 * chain_perimeter(out.head))
+            why = "area " + std::to_string(ours) + " clipper " + std::to_string(clip);
+        if (why.empty() && which == 0 && std::fabs(sum - ours) > tol)
+            why = "groups overlap: sum " + std::to_string(sum) + " union " + std::to_string(ours);
+    } catch (const std::exception& e) {
+        why = std::string("threw: ") + e.what();
+    }
+    return why;
+}
+
+// The engine's rounding (0.71 unit along the boundary), a share of the area (a millionth covers
+// the densified arcs) and what the repair's clean-up rounds take out as well: needle spikes,
+// notches and short edges (up to 10 units).
+double repair_area_tolerance(const lPOLYGROUP_CHAIN& input, double clip, double share) {
+    return share * clip + 0.71 * chain_perimeter(input.head) + 500.0;
+}
+
 TEST_F(RandomRepair, AgreesWithGeosAndClipperEvenOdd) {
     int failures = 0, with_arcs = 0, with_holes = 0, cases = 0;
     for (int n = 0; n < 200 && failures < 5; ++n) {
@@ -248,43 +298,11 @@ TEST_F(RandomRepair, AgreesWithGeosAndClipperEvenOdd) {
         }
         with_arcs += outline.has_arcs() ? 1 : 0;
         ++cases;
-        // The outline's rings even-odd, minus the holes' rings even-odd.
-        lPOLYGROUP outline_only(*input.head->outline());
-        lPOLYGROUP holes_only;
-        holes_only.polygons = copy_poly_chain(input.head->holes());
-        const double clip =
-            std::fabs(clipper_area(&outline_only, holes_only.polygons ? &holes_only : nullptr,
-                                   SET_DIFFERENCE, ClipperLib::pftEvenOdd));
-        // The repair's clean-up rounds take out needle spikes, notches and short edges (up to 10
-        // units) as well.
-        const double tol = 3e-3 * clip + 0.71 * chain_perimeter(input.head) + 500.0;
+        const double clip = outline_minus_holes_even_odd(*input.head);
+        // Open: a few of these rings lose up to 0.2 % of their area in the repair.
+        const double tol = repair_area_tolerance(input, clip, 3e-3);
         for (int which = 0; which < 2; ++which) {
-            std::string why;
-            try {
-                lPOLYGROUP_CHAIN out;
-                if (which == 0) {
-                    out = input;
-                    // A hole lying wholly outside a simple outline crosses nothing: no repair.
-                    if (!repair_group_chain(out, 10, 0)) {
-                        EXPECT_FALSE(input.has_crossings(false)) << n;
-                        continue;
-                    }
-                } else {
-                    out = clean_up_group(*input.head);
-                }
-                why = validity_failure(ctx, out);
-                const double ours = union_area(ctx, out);
-                if (why.empty() && ours < 0)
-                    why = "GEOS cannot unite the groups";
-                const double sum = std::fabs(out.area());
-                if (why.empty() && std::fabs(ours - clip) > tol + 0.71 * chain_perimeter(out.head))
-                    why = "area " + std::to_string(ours) + " clipper " + std::to_string(clip);
-                if (why.empty() && which == 0 && std::fabs(sum - ours) > tol)
-                    why = "groups overlap: sum " + std::to_string(sum) + " union " +
-                          std::to_string(ours);
-            } catch (const std::exception& e) {
-                why = std::string("threw: ") + e.what();
-            }
+            const std::string why = repair_check_failure(ctx, input, clip, tol, which);
             if (!why.empty()) {
                 ++failures;
                 ADD_FAILURE() << "case " << n << (which ? " clean_up_group: " : " repair: ") << why
@@ -295,6 +313,96 @@ TEST_F(RandomRepair, AgreesWithGeosAndClipperEvenOdd) {
     EXPECT_GT(cases, 150);
     EXPECT_GT(with_arcs, 20);
     EXPECT_GT(with_holes, 50);
+}
+
+// QUILLON_CROSSING_SEED_DIR collects the cases as inputs of the repair's fuzz target (an odd
+// first byte, then each ring as a length byte and its words), moved to the origin; a case whose
+// words the target would fold (beyond 1,000,000) or whose ring is longer than 255 words is left
+// out.
+void write_repair_seed(const lPOLYGROUP& group, lPOINT at, int n) {
+    const char* folder = std::getenv("QUILLON_CROSSING_SEED_DIR");
+    if (!folder)
+        return;
+    std::string bytes(1, '\x01');
+    for (const lPOLY* p = group.polygons; p; p = p->next) {
+        lPOLY moved(*p);
+        moved.translate({-at.x, -at.y});
+        if (moved.used > 255)
+            return;
+        bytes.push_back(char(moved.used));
+        for (int32_t i = 0; i < moved.used; ++i) {
+            const int32_t w = moved.coords[i];
+            if (w != ARC_MARKER && (w > 1000000 || w < -1000000))
+                return;
+            bytes.append(reinterpret_cast<const char*>(&w), 4);
+        }
+    }
+    std::ofstream(std::string(folder) + "/thermal_" + std::to_string(n), std::ios::binary) << bytes;
+}
+
+// Thermals as the aperture code builds them (a ring, its inner circle and the cut lines as holes
+// that cross the ring, the inner circle and each other): the real boards' thermal macros and the
+// program's thermal model with 1 to 8 cuts, turned to any angle and placed anywhere, some of them
+// with a random self-crossing hole as well.
+TEST_F(RandomRepair, ThermalsOfRealAperturesAgreeWithGeosAndClipperEvenOdd) {
+    std::string unread;
+    std::vector<THERMAL_RINGS> pool = board_thermals(QUILLON_TESTDATA_DIR, unread);
+    EXPECT_EQ(unread, "");
+    const size_t from_boards = pool.size();
+    EXPECT_GE(from_boards, 15u);
+    std::mt19937_64 sizes(0x7e4a);
+    auto uniform = [&](std::mt19937_64& rng, int64_t lo, int64_t hi) {
+        return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
+    };
+    for (int k = 0; k < 40; ++k) {
+        // The boards' outer diameters, and the scales of the other random cases.
+        const int32_t outer = k < 3 * int(from_boards)
+                                  ? pool[size_t(k) % from_boards].rings[0].box.width()
+                                  : int32_t(k % 2 ? 20000 : 2000000);
+        const int32_t inner = int32_t(outer * uniform(sizes, 30, 90) / 100);
+        const int32_t cut = int32_t(std::max<int64_t>(1, outer * uniform(sizes, 3, 30) / 100));
+        THERMAL_RINGS t =
+            model_thermal(outer, inner, cut, 1 + k % 8, double(uniform(sizes, 0, 35999)) / 100);
+        ASSERT_FALSE(t.rings.empty()) << t.source;
+        pool.push_back(std::move(t));
+    }
+    int failures = 0, cases = 0, turned = 0, with_random_hole = 0;
+    for (int n = 0; n < 240 && failures < 5; ++n) {
+        std::mt19937_64 rng(0x7e12 + uint64_t(n));
+        const THERMAL_RINGS& t = pool[size_t(n) % pool.size()];
+        const double degrees =
+            n % 3 == 0 ? 90.0 * double(uniform(rng, 0, 3)) : double(uniform(rng, 0, 359999)) / 1000;
+        turned += degrees != 0 ? 1 : 0;
+        const int32_t span = 2000000;
+        const lPOINT at{int32_t(uniform(rng, -span, span)), int32_t(uniform(rng, -span, span))};
+        lPOLYGROUP_CHAIN input;
+        input.push_front(t.group_at(at, degrees).release());
+        if (n % 5 == 4) {
+            const int32_t r = t.rings[0].box.width() / 2;
+            lPOLY hole = random_crossing_ring(rng, r, at);
+            if (hole.count >= 3 && !hole.is_degenerate()) {
+                input.head->add_hole(new lPOLY(hole));
+                ++with_random_hole;
+            }
+        }
+        ++cases;
+        write_repair_seed(*input.head, at, n);
+        const double clip = outline_minus_holes_even_odd(*input.head);
+        const double tol = repair_area_tolerance(input, clip, 1e-6);
+        for (int which = 0; which < 2; ++which) {
+            const std::string why = repair_check_failure(ctx, input, clip, tol, which);
+            if (!why.empty()) {
+                ++failures;
+                ADD_FAILURE() << "case " << n << " (" << t.source << ", " << degrees
+                              << " degrees at " << at.x << "," << at.y << ")"
+                              << (which ? " clean_up_group: " : " repair: ") << why << "\n "
+                              << words_of(input);
+            }
+        }
+    }
+    EXPECT_EQ(cases, 240);
+    EXPECT_GT(turned, 150);
+    EXPECT_GT(with_random_hole, 30);
 }
 
 } // namespace

@@ -136,6 +136,23 @@ TEST(Clean, RoundArcStaysAnArc) {
     EXPECT_EQ(words_of(p), before);
 }
 
+// A cusp between a straight edge and an arc of radius 286,999: the straight edge's line meets
+// the circle again 105,000 units further on. The cusp is opened with a short edge; taking that
+// short edge out must not move the joint to the line's far meeting with the circle (the corner
+// then jumped there, the ring crossed itself and lost 5 % of its area, pass after pass).
+TEST(Clean, CuspAtAnArcStaysWhereItIs) {
+    const lPOINT a{1567949, -359937}, b{1514888, -445177}, cusp{1448424, -243492};
+    lPOLY p = poly_from_words({a.x, a.y, b.x, b.y, M, 1699810, -105023, 286999, 3, cusp.x, cusp.y});
+    const double before = p.area();
+    p.clean(0, 10);
+    EXPECT_NEAR(p.area(), before, 1e-4 * std::fabs(before));
+    for (const lPOINT& v : points_of(p))
+        if (v != a && v != b) {
+            EXPECT_LT(std::hypot(double(v.x - cusp.x), double(v.y - cusp.y)), 50.0)
+                << v.x << "," << v.y;
+        }
+}
+
 TEST(Clean, DegeneratePolygonIsLeftAlone) {
     lPOLY p = poly_from_words({0, 0, 1000, 0});
     EXPECT_FALSE(p.clean(0, 10));

@@ -134,35 +134,32 @@ TEST_F(RegroupChain, IndexedGroupMergeIsTheUnionEntry) {
 
 // An engine whose first union answers with a ring that touches itself: two 100-unit squares
 // joined at the corner (100, 100); later unions are the real engine's.
-int (*g_real_merge)(pkPOLY&, pkPOLY&) = nullptr;
-int g_pinched_merges = 0;
+void (*g_real_clean)(const lPOLYGROUP&, lPOLYGROUP_CHAIN&) = nullptr;
+int g_pinched_unions = 0;
 
-int pinched_merge(pkPOLY& a, pkPOLY& b) {
-    if (g_pinched_merges++ > 0)
-        return g_real_merge(a, b);
+void pinched_clean(const lPOLYGROUP& groups, lPOLYGROUP_CHAIN& out) {
+    if (g_pinched_unions++ > 0)
+        return g_real_clean(groups, out);
     const lPOINT ring[] = {{0, 0},     {100, 0},   {100, 100}, {200, 100},
                            {200, 200}, {100, 200}, {100, 100}, {0, 100}};
-    a.assign(std::make_unique<lPOLYGROUP>(lPOLY(ring, 8)));
-    b.free_index();
-    b.group.reset();
-    return 1;
+    out.push_front(new lPOLYGROUP(lPOLY(ring, 8)));
 }
 
-void install_pinched_merge() {
-    g_real_merge = g_boolean_engine.merge;
-    g_pinched_merges = 0;
-    g_boolean_engine.merge = pinched_merge;
+void install_pinched_union() {
+    g_real_clean = g_boolean_engine.clean;
+    g_pinched_unions = 0;
+    g_boolean_engine.clean = pinched_clean;
 }
 
 TEST_F(RegroupChain, MergedGroupThatTouchesItselfIsRepairedIntoSimpleGroups) {
-    install_pinched_merge();
+    install_pinched_union();
     lPOLYGROUP_CHAIN chain;
     chain.push_front(rect_group(0, 0, 100, 100));
     chain.push_front(rect_group(50, 50, 200, 200));
     regroup_chain(chain, false);
-    // The repaired squares go back into the sweep; meeting at a corner, they are offered to the
-    // real engine, which keeps them apart.
-    EXPECT_EQ(g_pinched_merges, 2);
+    // The repair splits the union at the corner: two squares that share no area, so nothing
+    // more is united.
+    EXPECT_EQ(g_pinched_unions, 1);
     ASSERT_EQ(chain.count(), 2);
     EXPECT_DOUBLE_EQ(chain.area(), 2 * 100.0 * 100);
     for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
@@ -173,7 +170,7 @@ TEST_F(RegroupChain, MergedGroupThatTouchesItselfIsRepairedIntoSimpleGroups) {
 }
 
 TEST_F(RegroupChain, WithoutTheRepairASelfTouchingMergeFailsAndKeepsTheChain) {
-    install_pinched_merge();
+    install_pinched_union();
     g_boolean_engine.repair = nullptr;
     lPOLYGROUP_CHAIN chain;
     chain.push_front(rect_group(0, 0, 100, 100));
