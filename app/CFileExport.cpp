@@ -1,21 +1,30 @@
 #include "app/CFileExport.h"
 
 #include "app/CCustomFileDialog.h"
+#include "app/CFileSaveWOptionsDialog.h"
 #include "app/dialogs/CSelectFolderDialog.h"
 #include "app/document_services.h"
 #include "app/file_filters.h"
+#include "app/layer_view_commands.h"
 #include "app/modal_dialogs.h"
 #include "app/remembered_folders.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/db_services.h"
+#include "export/export_automation.h"
 #include "export/export_settings.h"
 #include "export/gerber_export.h"
 #include "export/output_files.h"
 #include "export/ui/CDlgDPFExportOptions.h"
 #include "export/ui/CDlgDXFExportOptions.h"
 #include "export/ui/CDlgHPGLExportOptions.h"
+#include "export/ui/CDlgODBExportOptions.h"
+#include "export/ui/CGDSExportOptions.h"
 #include "export/ui/CGerberExportOptionsSheet.h"
+#include "export/ui/CMdaExportOptionsSheet.h"
+#include "export/ui/EnvExportOptionsDlg.h"
 #include "export/zip_folder.h"
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
@@ -58,6 +67,24 @@ const char* export_title(EXPORT_KIND kind) {
         return "Export Autodesk DXF Files";
     default:
         return "Export Gerber Files";
+    }
+}
+
+// The writer's name in messages.
+const char* writer_name(EXPORT_KIND kind) {
+    switch (kind) {
+    case EXPORT_MDA:
+        return "MDA Autoplot";
+    case EXPORT_NC:
+        return "Drill & Rout (NC)";
+    case EXPORT_CUTTER:
+        return "Cutter Code (HPGL)";
+    case EXPORT_DPF:
+        return "Barco DPF";
+    case EXPORT_DXF:
+        return "Autodesk DXF";
+    default:
+        return "Gerber";
     }
 }
 
@@ -195,9 +222,12 @@ void CFileExport::OnOptions() {
         run_modal(dialog);
         break;
     }
+    case EXPORT_MDA:
+        show_mda_export_options(this, origin_);
+        break;
     default:
-        // MDA and drill options come with their writers.
-        show_error("The %s options are not built in this program", export_title(kind_) + 7);
+        // The drill options (Drill (NC) Export Format) come with the NC writers.
+        show_error("The %s options are not built in this program", writer_name(kind_));
         break;
     }
 }
@@ -314,10 +344,6 @@ bool export_layers_into_zip(GERBER_EXPORT_REQUEST request, const CString& zip_pa
 } // namespace
 
 bool run_file_export_command(QWidget* parent, EXPORT_KIND kind) {
-    if (kind > EXPORT_X2) {
-        show_error("The %s writer is not built in this program", export_title(kind) + 7);
-        return false;
-    }
     CFileExport dialog(parent, kind);
     if (run_modal(dialog) != QDialog::Accepted)
         return false;
@@ -328,6 +354,12 @@ bool run_file_export_command(QWidget* parent, EXPORT_KIND kind) {
         set_export_directory(g_export_method == 0 && !g_export_zip
                                  ? g_export_path
                                  : folder_of(g_export_path.GetString()));
+    // The dialog and the options of these kinds are here; their writers are not.
+    if (kind > EXPORT_X2) {
+        show_error("The %s writer is not built in this program.\nNothing was written.",
+                   writer_name(kind));
+        return false;
+    }
     const std::vector<int> chosen = dialog.chosen_layers();
     // The Gerber command writes the kind of the File Format option, as set when it ends.
     if (kind == EXPORT_BASIC_GERBER)
@@ -379,15 +411,78 @@ bool run_gerber_export_command(QWidget* parent) {
     return run_file_export_command(parent, EXPORT_BASIC_GERBER);
 }
 
+namespace {
+void enable_with_active_data(CCmdUI& ui) {
+    bool any = false;
+    for (int layer = 1; layer <= 255 && !any; ++layer)
+        any = is_layer_active_with_data(layer);
+    ui.Enable(any);
+}
+} // namespace
+
+bool run_gds_txt_export_command(QWidget* parent) {
+    if (!can_output_data())
+        return false;
+    const int current = g_db_services.current_layer ? g_db_services.current_layer() : 1;
+    const LAYER_CHOOSER_BASE layers =
+        prompt_layer_set("Pick layer(s) to export", format_string("%d", current));
+    if (layers.count() == 0)
+        return false;
+    CFileSaveWOptionsDialog dialog(
+        parent, "Export GDS-TXT File", nullptr,
+        [parent] {
+            CGDSExportOptions options(parent);
+            run_modal(options);
+        },
+        "txt", with_extension(job_file_title(false), "txt").GetString(), nullptr, "E&xport");
+    if (!dialog.DoModal())
+        return false;
+    BUSY_GUARD busy(2);
+    return ExportGDS_TXT(layers.to_text().GetString(), dialog.path().GetString());
+}
+
+bool run_odb_export_command(QWidget* parent) {
+    CDlgODBExportOptions dialog(parent);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return false;
+    show_error("The ODB++ writer is not built in this program.\nThe options were kept; "
+               "nothing was written.");
+    return false;
+}
+
+bool run_env_export_command(QWidget* parent) {
+    CFileSaveWOptionsDialog dialog(
+        parent, "Export Brantley .env File", "&Options...",
+        [parent] { show_env_export_options(parent); }, "env",
+        with_extension(job_file_title(false), "env").GetString(), nullptr, "&Export");
+    if (!dialog.DoModal())
+        return false;
+    show_error("The environment file writer is not built in this program.\nNothing was "
+               "written to %s.",
+               dialog.path().GetString());
+    return false;
+}
+
 void register_export_commands(CommandRouter& router, QWidget* parent) {
     router.add(
         CommandRouter::Document, 33829, [parent] { run_gerber_export_command(parent); },
-        [](CCmdUI& ui) {
-            bool any = false;
-            for (int layer = 1; layer <= 255 && !any; ++layer)
-                any = is_layer_active_with_data(layer);
-            ui.Enable(any);
-        });
+        enable_with_active_data);
+    // The rows whose writers are not in the program open their dialog and options; the export
+    // then says the writer is not built.
+    for (const auto& [id, kind] : {std::pair<unsigned, EXPORT_KIND>{32874, EXPORT_MDA},
+                                   {33264, EXPORT_CUTTER},
+                                   {33295, EXPORT_DPF},
+                                   {33818, EXPORT_DXF}})
+        router.add(
+            CommandRouter::Document, id,
+            [parent, kind = kind] { run_file_export_command(parent, kind); },
+            enable_with_active_data);
     router.add(CommandRouter::Document, 33794,
                [parent] { show_gerber_export_options(parent, view_cursor()); });
+    router.add(
+        CommandRouter::Document, 34005, [parent] { run_gds_txt_export_command(parent); },
+        enable_with_active_data);
+    router.add(CommandRouter::Document, k_id_export_odb,
+               [parent] { run_odb_export_command(parent); });
+    router.add(CommandRouter::Document, 32778, [parent] { run_env_export_command(parent); });
 }

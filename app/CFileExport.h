@@ -70,6 +70,21 @@ void reset_remembered_export_choices();
 // files were written.
 bool run_file_export_command(QWidget* parent, EXPORT_KIND kind);
 bool run_gerber_export_command(QWidget* parent);
-// Registers the File > Export rows whose writers the program has: Gerber (33829) and Gerber
-// Export Format (33794). The rows of the other writers stay without a handler (disabled).
+// File > Export > GDS-TXT: the layers ("Pick layer(s) to export", the current layer offered),
+// then "Export GDS-TXT File" with its O&ptions (the sagitta); the GDS-TXT writer's hook writes
+// it, or says that writer is not built. True when a file was written.
+bool run_gds_txt_export_command(QWidget* parent);
+// File > Export > ODB++: the ODB++ options; there is no ODB++ writer, which the command says.
+bool run_odb_export_command(QWidget* parent);
+// File > Export > Brantley .env File: the save dialog with its options (version, format); the
+// environment file writer is not in the program, which the command says.
+bool run_env_export_command(QWidget* parent);
+
+// The command id of File > Export > ODB++ (the program's own: the menu table has no other).
+inline constexpr unsigned k_id_export_odb = 34190;
+
+// Registers the File > Export rows: Gerber (33829), Gerber Export Format (33794) and GDS-TXT
+// (34005); MDA Autoplot (32874), Cutter Code (33264), Barco DPF (33295), Autodesk DXF (33818),
+// ODB++ and the .env file (32778) open their dialogs and options and then say their writer is
+// not built. Drill & Rout, Drill (NC) Export Format and XNC stay without a handler (disabled).
 void register_export_commands(CommandRouter& router, QWidget* parent);

@@ -239,16 +239,6 @@ LAYER_CHOOSER_BASE layer_set_of_text(const CString& text) {
     return set;
 }
 
-// The layer-set prompt: a layer list ("1-3, 7", "All") in a text field, preset with `text`;
-// OK needs a list naming at least one layer 1 to 255. The empty set on Cancel.
-LAYER_CHOOSER_BASE prompt_layer_set(const char* title, CString text) {
-    CTextDialog dialog(title, "&Layer(s):", &text,
-                       [](CString entry) { return layer_set_of_text(entry).count() > 0; });
-    if (run_modal(dialog) != QDialog::Accepted)
-        return LAYER_CHOOSER_BASE();
-    return layer_set_of_text(text);
-}
-
 CString current_layer_text() {
     return format_string("%d", current_layer());
 }
@@ -274,6 +264,14 @@ bool choose_one_layer(const char* title, int* layer) {
 }
 
 } // namespace
+
+LAYER_CHOOSER_BASE prompt_layer_set(const char* title, CString text) {
+    CTextDialog dialog(title, "&Layer(s):", &text,
+                       [](CString entry) { return layer_set_of_text(entry).count() > 0; });
+    if (run_modal(dialog) != QDialog::Accepted)
+        return LAYER_CHOOSER_BASE();
+    return layer_set_of_text(text);
+}
 
 void register_layer_view_commands(CommandRouter& router) {
     using T = CommandRouter;

@@ -51,4 +51,8 @@ CString memory_size_text(uint64_t bytes);
 // with data, the memory estimate and the job file's name.
 CString job_properties_text();
 
+// The layer-set prompt: a layer list ("1-3, 7", "All") in a text field titled `title`, preset
+// with `text`; OK needs a list naming at least one layer 1 to 255. The empty set on Cancel.
+LAYER_CHOOSER_BASE prompt_layer_set(const char* title, CString text);
+
 void register_layer_view_commands(CommandRouter& router);

@@ -7,6 +7,7 @@
 #include "database/db_services.h"
 #include "database/layer_sets.h"
 #include "export/BatchBitmap.h"
+#include "export/gerber_export.h"
 #include "foundation/APP_SETTINGS.h"
 #include "view/LayerPipeline.h"
 #include "view/REX_APP_PARAMS.h"
@@ -55,6 +56,9 @@ void install_rendering_services() {
         g_rex_host.job_title = [] { return job_file_title(false); };
     fill_rendering_shell_hooks(shell_hooks());
     fill_import_shell_hooks(shell_hooks());
+    // Exports ask the document's output guard (the connectivity tool's computation).
+    if (!g_export_output_allowed)
+        g_export_output_allowed = can_output_data;
 }
 
 void fill_rendering_shell_hooks(ShellHooks& hooks) {

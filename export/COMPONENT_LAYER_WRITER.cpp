@@ -4,6 +4,7 @@
 #include "components/Package.h"
 #include "database/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
 #include "database/element_walks.h"
 #include "database/layer_types.h"
 #include "export/COORD_WRITER.h"
@@ -58,7 +59,53 @@ bool pin_position(const KRV::Package& package, const KRV::PackagePin& pin,
     return true;
 }
 
+using PIN_MAP = std::map<std::pair<int32_t, int32_t>, std::pair<std::string, std::string>>;
+
+void collect_pins(const LIST_HOLDER* holder, lPOINT offset, PIN_MAP& out) {
+    for (const REGION* r = holder ? holder->first : nullptr; r; r = r->next) {
+        if (r->kind == KIND_COMPONENT) {
+            for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                const KRV::ComponentInfo& c = *static_cast<const COMP_ITEM*>(i)->component;
+                const std::string designator = c.refDesignator.GetString();
+                if (designator.empty())
+                    continue;
+                const KRV::Package* package = c.package();
+                if (!package || package->pins.empty()) {
+                    out.emplace(std::make_pair(c.center.x + offset.x, c.center.y + offset.y),
+                                std::make_pair(designator, std::string()));
+                    continue;
+                }
+                const KRV::PACKAGE_PLACEMENT placement(package->units_scale(), c.ccwDegrees,
+                                                       c.mirrorX, c.center);
+                for (const KRV::PackagePin& pin : package->pins) {
+                    lPOINT at;
+                    if (pin_position(*package, pin, placement, at))
+                        out.emplace(std::make_pair(at.x + offset.x, at.y + offset.y),
+                                    std::make_pair(designator, std::string(pin.name.GetString())));
+                }
+            }
+        } else if (r->kind == KIND_TEXT) {
+            collect_pins(r->block_holder(), offset, out);
+        } else if (r->kind == KIND_SR && r->sr_block()) {
+            for (lPOINT copy : copy_offsets(*r->sr_block()))
+                collect_pins(r->sr_block(), lPOINT(offset.x + copy.x, offset.y + copy.y), out);
+        }
+    }
+}
+
 } // namespace
+
+PIN_MAP component_pins_by_position() {
+    PIN_MAP out;
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (!is_component_layer_type(layer_desc(layer).type))
+            continue;
+        for (int t = 0; t < 2; ++t)
+            for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                collect_pins(s, lPOINT(0, 0), out);
+    }
+    return out;
+}
 
 bool is_component_layer_type(int type) {
     return type == k_lt_cmu || type == k_lt_cml;

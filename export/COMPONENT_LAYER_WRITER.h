@@ -11,6 +11,10 @@
 
 #include "geometry/geometry_types.h"
 
+#include <map>
+#include <string>
+#include <utility>
+
 namespace KRV {
 class ComponentInfo;
 }
@@ -34,3 +38,10 @@ private:
 
 // True for the layer types of component layers.
 bool is_component_layer_type(int type);
+
+// Every pin of the components on the component layers (both tables, step-and-repeat copies
+// expanded), by the point where it lies (database units): the designator and the pin name,
+// unescaped. A component without pins stands at its centre with an empty pin name. Where two
+// pins share a point the first found (lowest layer, unselected table first) is kept.
+std::map<std::pair<int32_t, int32_t>, std::pair<std::string, std::string>>
+component_pins_by_position();

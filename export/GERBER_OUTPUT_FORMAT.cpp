@@ -11,6 +11,8 @@ GERBER_OUTPUT_FORMAT gerber_output_format(EXPORT_KIND kind, const GERBER_EXPORT_
     GERBER_OUTPUT_FORMAT f;
     f.kind = kind;
     f.misc_flags = kind == EXPORT_CUTTER ? 1 : s.misc_flags;
+    f.lower_threshold = s.lower_threshold;
+    f.upper_threshold = s.upper_threshold;
     switch (kind) {
     case EXPORT_CUTTER:
         f.field_flags = FIELD_BOTH_XY | FIELD_NEW_LINES | FIELD_STRIPS;

@@ -7,6 +7,9 @@
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 
 enum EXPORT_KIND : int32_t {
     EXPORT_BASIC_GERBER = 0, // RS-274-D
@@ -55,6 +58,8 @@ struct GERBER_EXPORT_SETTINGS {
     uint32_t fill_dcode = 0;  // "Fill with traces" D code; 0 writes regions
     uint8_t negative_follow_up = 0;
     bool warn_small = false, warn_large = false;
+    // Aperture extents (database units) below or above which warn_small and warn_large ask.
+    int32_t lower_threshold = 0, upper_threshold = 400000;
     bool thermal_primitive = false;
     bool step_repeat_codes = false;
     bool time_stamp_header = true;
@@ -71,6 +76,7 @@ struct GERBER_OUTPUT_FORMAT {
     COORD_FORMAT_BYTES coord;
     uint8_t negative_follow_up = 0;
     bool warn_small = false, warn_large = false;
+    int32_t lower_threshold = 0, upper_threshold = 400000;
     bool thermal_primitive = false;
     bool step_repeat_codes = false;
     bool time_stamp_header = false;
@@ -97,6 +103,10 @@ struct EXPORT_RUN {
     bool component_layers_told = false;
     // The run has said that negative layers are written with LPD whatever the follow-up option.
     bool follow_up_told = false;
+    // X2: the component pins of the job by their point (database units): designator and pin
+    // name (unescaped), built at the first pad that asks.
+    std::map<std::pair<int32_t, int32_t>, std::pair<std::string, std::string>> pad_pins;
+    bool pad_pins_built = false;
 };
 
 extern GERBER_OUTPUT_FORMAT* g_gerber_format;

@@ -20,6 +20,8 @@ GERBER_EXPORT_SETTINGS gerber_export_settings() {
     s.negative_follow_up = (opt_a & RS274X_A_FOLLOW_UP_CLEAR) ? 1 : 0;
     s.warn_small = (opt_a & RS274X_A_WARN_SMALL) != 0;
     s.warn_large = (opt_a & RS274X_A_WARN_LARGE) != 0;
+    s.lower_threshold = a.get(settings_field::export_lower_threshold);
+    s.upper_threshold = a.get(settings_field::export_upper_threshold);
     s.thermal_primitive = (opt_a & RS274X_A_THERMAL) != 0;
     s.step_repeat_codes = (opt_a & RS274X_A_STEP_REPEAT) != 0;
     s.time_stamp_header = (opt_a & RS274X_A_TIME_STAMP) != 0;

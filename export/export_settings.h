@@ -6,6 +6,7 @@
 
 #include "export/GERBER_OUTPUT_FORMAT.h"
 #include "foundation/APP_SETTINGS.h"
+#include "foundation/values_with_units.h"
 
 #include <cstdint>
 
@@ -37,6 +38,16 @@ inline constexpr Setting<uint8_t> dxf_export_flags{3286};
 // DPF: units 0 inch, 1 mil, 3 millimetre; bit 0 netlist info, bit 1 force ".dpf".
 inline constexpr Setting<int8_t> dpf_units{3287};
 inline constexpr Setting<uint8_t> dpf_flags{3288};
+// ODB++ options: the panel size and whether N pads are written as holes (else round pads).
+inline constexpr Setting<VALUE_WITH_UNITS> odb_panel_width{3584};
+inline constexpr Setting<VALUE_WITH_UNITS> odb_panel_height{3600};
+inline constexpr Setting<uint8_t> odb_n_pads_as_hole{3632};
+// GDS-TXT: the sagitta of the chords that replace arcs.
+inline constexpr Setting<VALUE_WITH_UNITS> gds_sagitta{3616};
+// Environment-file export: the version (2 to 4) and whether its Gerber format is the export
+// format (else the import format).
+inline constexpr Setting<int32_t> env_export_version{3636};
+inline constexpr Setting<uint8_t> env_format_from_export{3640};
 } // namespace settings_field
 
 enum : uint8_t {

@@ -23,6 +23,9 @@
 #include <cctype>
 #include <memory>
 
+bool (*g_export_output_allowed)() = nullptr;
+lPOINT g_export_offset_point{0, 0};
+
 namespace {
 const char* format_name_of(EXPORT_KIND kind) {
     switch (kind) {
@@ -174,7 +177,6 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
         return result;
     }
     BUSY_GUARD busy(1);
-    MESSAGE_SCOPE scope;
     static const struct {
         int kind;
         const char* name;
@@ -182,8 +184,15 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     for (const auto& h : k_hidden)
         if (!kind_is_displayed(h.kind) && !ask_warning(11, 1, h.name))
             return result;
-    if (!is_table_shown(0) && !ask_warning(11, 1, "Unselected element"))
+    // The writers write what is shown: a hidden table that holds elements would be left out.
+    static const char* const k_table_names[] = {"Unselected element", "Selected element"};
+    for (int t = 0; t < 2; ++t)
+        if (!is_table_shown(t) && !ELEMENT_TABLES[t].empty() &&
+            !ask_warning(11, 1, k_table_names[t]))
+            return result;
+    if (g_export_output_allowed && !g_export_output_allowed())
         return result;
+    MESSAGE_SCOPE scope;
 
     GERBER_OUTPUT_FORMAT format = gerber_output_format(req.kind, req.settings);
     format.single_layer = req.name.IsEmpty() || req.layers.size() < 2;
@@ -203,6 +212,7 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
 
     g_coord_writer.origin_x = req.settings.absolute_origin ? 0 : req.origin.x;
     g_coord_writer.origin_y = req.settings.absolute_origin ? 0 : req.origin.y;
+    g_export_offset_point = lPOINT(g_coord_writer.origin_x, g_coord_writer.origin_y);
     set_overwrite_approved(false);
     set_block_style((format.field_flags & FIELD_TWO_DIGIT) != 0,
                     (format.field_flags & FIELD_NEW_LINES) != 0);

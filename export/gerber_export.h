@@ -32,6 +32,15 @@ struct GERBER_EXPORT_RESULT {
 
 GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& request);
 
+// The document's output guard (`output_allowed`): false, after saying why, while the job may not
+// be written out (the connectivity tool holds a computation). The application fills it at
+// start; empty means no such guard in this run and every export is allowed.
+extern bool (*g_export_output_allowed)();
+
+// The export offset point of the last run: the point subtracted from every database coordinate
+// written ((0, 0) for an absolute export). Kept until the next run.
+extern lPOINT g_export_offset_point;
+
 // The export record of a layer from its descriptor: the name without its via span, the type,
 // the negative state and the via span.
 EXPORT_LAYER export_layer_of(int layer);

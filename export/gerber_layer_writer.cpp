@@ -12,6 +12,8 @@
 #include "foundation/coord_text.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/number_text.h"
+#include "foundation/units.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLY_EDGE.h"
 
@@ -34,7 +36,26 @@ lPOINT out_point(lPOINT db) {
     return g_coord_writer.to_output_checked(lPOINT(db.x + o.x, db.y + o.y));
 }
 
-// The D-code number of a group's slot; 0 for none; asks about blanked apertures.
+// The size warnings of RS-274X and X2: an aperture whose smaller extent is 0 or below the
+// lower threshold, or whose larger extent is above the upper one, is asked about (refusal
+// aborts the export); each D code is asked once a run by the run's message scope.
+void check_aperture_size(const DIX_DESC& e) {
+    const GERBER_OUTPUT_FORMAT& f = *g_gerber_format;
+    if (f.kind != EXPORT_RS274X && !x2())
+        return;
+    const lPOINT size = e.aperture.get_size(false);
+    const int32_t smaller = std::min(size.x, size.y), larger = std::max(size.x, size.y);
+    if (f.warn_small && (smaller <= 0 || smaller < f.lower_threshold))
+        ask_warning_or_abort(57, 1, e.number);
+    if (f.warn_large && larger > f.upper_threshold) {
+        const CString limit = format_real_trimmed(double(f.upper_threshold) / g_user_unit_factor,
+                                                  g_user_unit_decimals);
+        ask_warning_or_abort(48, 1, e.number, limit.GetString(), current_unit_name());
+    }
+}
+
+// The D-code number of a group's slot; 0 for none; asks about blanked apertures and, where
+// the options say so, about apertures too small or too large.
 int group_dcode(const REGION* r) {
     if (r->slot < 0 || r->slot >= k_dcode_slots)
         return 0;
@@ -45,6 +66,7 @@ int group_dcode(const REGION* r) {
         ask_warning_or_abort(24, 1, e.number);
         return 0;
     }
+    check_aperture_size(e);
     return e.number;
 }
 
@@ -112,6 +134,32 @@ void write_traces(const REGION* r) {
     }
 }
 
+// Under a conversion other than the identity the ends and the centre of an arc are rounded
+// apart, and a long arc can come out with its centre on the wrong side of its chord. A major arc
+// over 125 degrees is then written as its two halves (each again when still that long), in
+// clockwise order.
+void arc_pieces(const lARC& a, bool split_long, std::vector<lARC>& out) {
+    if (split_long && !a.is_full_circle() && a.is_major() && a.sweep_angle() > 2.181661564992912) {
+        const lPOINT mid = a.mid_point() - a.centre;
+        lARC first = a, second = a;
+        first.end = mid;
+        second.start = mid;
+        first.update_quadrants();
+        second.update_quadrants();
+        arc_pieces(first, split_long, out);
+        arc_pieces(second, split_long, out);
+        return;
+    }
+    out.push_back(a);
+}
+
+// Database points are written as they are: no scale (the factor is computed, so within
+// rounding of 1) and no origin.
+bool output_is_identity() {
+    return std::fabs(g_coord_writer.scale - 1.0) < 1e-9 && g_coord_writer.origin_x == 0 &&
+           g_coord_writer.origin_y == 0;
+}
+
 void write_arcs(const REGION* r) {
     write_arc_mode();
     std::vector<const ARC_ITEM*> items;
@@ -120,9 +168,10 @@ void write_arcs(const REGION* r) {
         items.push_back(static_cast<const ARC_ITEM*>(i));
         arcs.push_back(&items.back()->arc);
     }
+    const bool split_long = !output_is_identity();
+    std::vector<lARC> pieces;
     for (size_t k = 0; k < arcs.size(); ++k) {
         const lARC& a = *arcs[k];
-        lPOINT s = out_point(a.start_abs()), e = out_point(a.end_abs()), c = out_point(a.centre);
         bool full = a.is_full_circle();
         bool cw = true;
         if (!full && k + 1 < arcs.size()) {
@@ -131,18 +180,52 @@ void write_arcs(const REGION* r) {
                 cw = false;
         }
         write_net_attribute(items[k]->net);
-        if (cw)
-            write_arc_out(s, e, c, true, full, false);
-        else
-            write_arc_out(e, s, c, false, full, false);
+        pieces.clear();
+        arc_pieces(a, split_long, pieces);
+        if (!cw)
+            std::reverse(pieces.begin(), pieces.end());
+        for (const lARC& p : pieces) {
+            lPOINT s = out_point(p.start_abs()), e = out_point(p.end_abs()),
+                   c = out_point(p.centre);
+            if (cw)
+                write_arc_out(s, e, c, true, full, false);
+            else
+                write_arc_out(e, s, c, false, full, false);
+        }
     }
+}
+
+// X2: the component pin (or component) a pad belongs to, as object attributes before its flash;
+// the pad is matched to the pin of a placed component that lies at the same point. Returns the
+// deletion to write after the flash ("TD.P" or "TD.C"), empty when nothing was written.
+std::string write_pad_attributes(lPOINT db_pos) {
+    if (!x2() || !g_export_run)
+        return std::string();
+    if (!g_export_run->pad_pins_built) {
+        g_export_run->pad_pins = component_pins_by_position();
+        g_export_run->pad_pins_built = true;
+    }
+    const auto found = g_export_run->pad_pins.find({db_pos.x, db_pos.y});
+    if (found == g_export_run->pad_pins.end())
+        return std::string();
+    const auto& [designator, pin] = found->second;
+    if (!pin.empty()) {
+        write_x2_attribute("TO.P," + escape_attribute_value(designator) + "," +
+                           escape_attribute_value(pin));
+        return "TD.P";
+    }
+    write_x2_attribute("TO.C," + escape_attribute_value(designator));
+    return "TD.C";
 }
 
 void write_pads(const REGION* r, int dcode) {
     const APERTURE* a = find_dcode_aperture(dcode);
     for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
         lPOINT pos = static_cast<const PAD_ITEM*>(i)->pos;
-        write_net_attribute(static_cast<const PAD_ITEM*>(i)->net);
+        const bool flashed = !a || (a->shape != k_shape_cross &&
+                                    !(a->shape == k_shape_obround_x && a->x != a->y && a->y > 0));
+        if (!flashed)
+            write_net_attribute(static_cast<const PAD_ITEM*>(i)->net);
         if (a && a->shape == k_shape_obround_x && a->x != a->y && a->y > 0) {
             // Stroked with a round aperture of the smaller size along the longer axis.
             int32_t half = (std::max(a->x, a->y) - std::min(a->x, a->y)) / 2;
@@ -163,7 +246,13 @@ void write_pads(const REGION* r, int dcode) {
             write_move(out_point(lPOINT(pos.x, pos.y - lo)));
             write_draw(out_point(lPOINT(pos.x, pos.y + hi)));
         } else {
-            write_flash(out_point(pos));
+            const lPOINT at = out_point(pos);
+            const lPOINT& o = g_gerber_writer.sr_offset;
+            const std::string deletion = write_pad_attributes(lPOINT(pos.x + o.x, pos.y + o.y));
+            write_net_attribute(static_cast<const PAD_ITEM*>(i)->net);
+            write_flash(at);
+            if (!deletion.empty())
+                write_x2_attribute(deletion);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "export/macro_primitives.h"
 
 #include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "export/COORD_WRITER.h"
 #include "export/gerber_blocks.h"
@@ -182,4 +183,19 @@ void write_macro_with_definition(int dcode, const std::vector<std::string>& line
         out += lines[i] + (i + 1 == lines.size() ? "*%\r\n" : "*\r\n");
     out += "%ADD" + std::to_string(dcode) + "D" + std::to_string(dcode) + "*%\r\n";
     write_text(out);
+}
+
+void write_custom_aperture_macro_body(const DIX_DESC& entry) {
+    GERBER_OUTPUT_FORMAT format = gerber_output_format(EXPORT_X2, GERBER_EXPORT_SETTINGS());
+    struct RestoreFormat {
+        GERBER_OUTPUT_FORMAT* saved = g_gerber_format;
+        ~RestoreFormat() { g_gerber_format = saved; }
+    } restore;
+    g_gerber_format = &format;
+    g_coord_writer.metric = METRIC_UNITS != 0;
+    g_coord_writer.refresh_unit_factor();
+    const APERTURE& a = entry.aperture;
+    const PRIM_LIST_HEADER* list =
+        a.rotation != 0.0 ? a.rotated_primitive_list() : a.primitive_list();
+    write_text(macro_body_text(a, list, format.thermal_primitive));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct APERTURE;
+struct DIX_DESC;
 struct PRIM_LIST_HEADER;
 
 // A database length in output units: "%.6f" (inch) or "%.5f" (mm), trailing zeros trimmed.
@@ -27,5 +28,11 @@ std::string macro_body_text(const APERTURE& aperture, const PRIM_LIST_HEADER* li
                             bool thermal_primitive);
 // "%AMD<n>*", the texts each followed by "*" (the last by "*%"), then "%ADD<n>D<n>*%".
 void write_macro_with_definition(int dcode, const std::vector<std::string>& lines);
+// The custom-shape export of the D-code setup: the macro body of one aperture (its primitives
+// and the closing "*%"), after the caller has written the macro name line. Written as X2 output
+// would write it (thermal primitive on), in the database's unit system ("%.5f" mm, "%.6f"
+// inch); g_coord_writer keeps that unit. The run's format pointer is restored when it returns
+// or throws.
+void write_custom_aperture_macro_body(const DIX_DESC& entry);
 // Rotates a point about the origin by degrees (halves away from zero).
 lPOINT rotate_degrees(lPOINT p, double degrees);

@@ -432,6 +432,14 @@ const FieldDefault k_fields[] = {
     {3286, F_U8, 0, 0},
     {3287, F_U8, 0, 0},
     {3288, F_U8, 2, 0},
+    // ODB++ panel 20 x 16 inch, N pads as holes; GDS-TXT sagitta 1 mil; environment files of
+    // version 4 with the Gerber format of the import settings.
+    {3584, F_VWU, 20.0, 0},
+    {3600, F_VWU, 16.0, 0},
+    {3616, F_VWU, 1.0, 1},
+    {3632, F_U8, 1, 0},
+    {3636, F_U32, 4, 0},
+    {3640, F_U8, 0, 0},
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.

@@ -44,6 +44,12 @@ public:
 
 protected:
     void add_field(int id, QWidget* widget);
+    // Registers a control under its id and names it "control<id>", as the pages do.
+    template <class W> W* add(int id, W* widget) {
+        widget->setObjectName(QString("control%1").arg(id));
+        add_field(id, widget);
+        return widget;
+    }
     // Reads the fields when dx.saving; answers dx.ok().
     virtual bool DoDataExchange(DATA_EXCHANGE& dx) = 0;
     // OK and Cancel at the bottom of layout.

@@ -1,9 +1,9 @@
 // X2 component layers: a job with components on a component layer exported as X2 parses cleanly
-// with an independent parser (@tracespace/parser, run once over a committed fixture), renders in gerbv, and reads back into the
-// same designators, rotations, packages and pins; component layers outside single-layer X2
-// files are told about once a run; the reader's messages for malformed files, a "%TD" without a
-// ComponentMain flash that carries nothing into the next component, single-quadrant arcs and
-// hostile numbers.
+// with an independent parser (@tracespace/parser, run once over a committed fixture), renders in
+// gerbv, and reads back into the same designators, rotations, packages and pins; component layers
+// outside single-layer X2 files are told about once a run; the reader's messages for malformed
+// files, a "%TD" without a ComponentMain flash that carries nothing into the next component,
+// single-quadrant arcs and hostile numbers.
 #include "components/ComponentInfo.h"
 #include "components/Package.h"
 #include "components/PackageStore.h"
@@ -184,7 +184,8 @@ TEST_F(ComponentLayerTest, X2ComponentLayerParsesRendersAndReadsBackTheSameCompo
     ASSERT_TRUE(committed.good()) << fixture;
     EXPECT_EQ(stable, std::string(std::istreambuf_iterator<char>(committed), {}))
         << "the output changed: write the fixture anew and check it with the script";
-    std::ifstream summary_file(QUILLON_SOURCE_DIR "/tests/export/data/components_x2.tracespace.json");
+    std::ifstream summary_file(QUILLON_SOURCE_DIR
+                               "/tests/export/data/components_x2.tracespace.json");
     const std::string summary{std::istreambuf_iterator<char>(summary_file), {}};
     EXPECT_NE(summary.find("\"done\":true"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"unplaced\":[]"), std::string::npos) << summary;
@@ -242,6 +243,40 @@ TEST_F(ComponentLayerTest, ComponentsOutsideASingleLayerX2FileAreToldAboutOnce) 
         EXPECT_EQ(told() - before, 1) << "once a run, for two component layers";
         before = told();
     }
+}
+
+// X2 copper: a pad on a placed component's pin carries the pin as an object attribute, deleted
+// after its flash; a pad on no pin carries none, and RS-274X has no attributes.
+TEST_F(ComponentLayerTest, PadsOnComponentPinsCarryThePinInX2) {
+    build_component_job(2, k_lt_cmu);
+    layer_desc(1).type = k_lt_cpu;
+    layer_desc(1).name = "top";
+    const int d10 = define(10, k_shape_circle, 0.02);
+    add_pad(1, 1, d10, at(0.96, 1));  // R1 pin 1
+    add_pad(1, 1, d10, at(2, 1.04));  // R2 (turned 90 degrees) pin 2
+    add_pad(1, 1, d10, at(3.5, 3.5)); // on no pin
+    const std::string path = write_x2(1, "top");
+    ASSERT_FALSE(path.empty());
+    const std::string text = folder.read("top.gbr");
+    const auto flash_after = [&](const std::string& attribute) {
+        const size_t at_attribute = text.find(attribute);
+        if (at_attribute == std::string::npos)
+            return std::string();
+        const size_t end = text.find("D03*\r\n%TD.P*%", at_attribute);
+        return end == std::string::npos ? std::string()
+                                        : text.substr(at_attribute, end - at_attribute);
+    };
+    EXPECT_FALSE(flash_after("%TO.P,R1,1*%").empty()) << text;
+    EXPECT_FALSE(flash_after("%TO.P,R2,2*%").empty()) << text;
+    size_t count = 0;
+    for (size_t at = text.find("%TO.P,"); at != std::string::npos; at = text.find("%TO.P,", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << text;
+
+    GERBER_EXPORT_REQUEST r = request(EXPORT_RS274X, {layer_named(1, "top.art", k_lt_cpu)});
+    ASSERT_TRUE(export_layers(r).ok);
+    EXPECT_EQ(folder.read("top.art").find("TO."), std::string::npos);
+    layer_desc(1) = LYDESC();
 }
 
 struct MalformedCase {

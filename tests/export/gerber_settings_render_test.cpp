@@ -118,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"mm_3_5_incremental", 0, {0x0D, 3, 5}, 0x26, 0x10, false},
         SettingsCase{"quadrant_arcs", 0, {0x03, 2, 5}, 0x26, 0x10, false},
         SettingsCase{"cursor_origin", 0, {0x0B, 2, 5}, 0x26, 0x10, true},
+        // Long arcs under a moving conversion: the 270-degree arc is written as two halves, in
+        // quadrant format each cut again at the axes.
+        SettingsCase{"long_arc_quadrants_cursor", 0, {0x03, 2, 5}, 0x26, 0x10, true},
+        SettingsCase{"long_arc_mm_cursor", 0, {0x0F, 3, 5}, 0x26, 0x10, true},
         SettingsCase{"one_line_blocks", 0, {0x0B, 2, 5}, 0x21, 0x18, false},
         SettingsCase{"step_repeat_and_lpd", 0, {0x0B, 3, 6}, 0x26, 0x30, false},
         SettingsCase{"x2_inch", 1, {0x0B, 2, 5}, 0x20, 0x51, false},

@@ -1,4 +1,6 @@
 #include "database/MACRO_BUILDER.h"
+#include "export/macro_primitives.h"
+#include "export/output_files.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
 #include "support/export_gerber_env.h"
 
@@ -17,6 +19,15 @@ protected:
         ASSERT_TRUE(builder.assign_to(a));
         ASSERT_TRUE(define_dcode(a, 20));
         add_pad(1, 1, dcode_slot_of(20), at(0.5, 0.5));
+    }
+    // D20 of a round-ended line, a clear rectangle and an outline.
+    void mixed_custom_pad() {
+        PrimListBuffer records;
+        records.append_line(1, k_prim_line_round, mils(10), 0, 0, mils(100), 0);
+        records.append_rect(0, mils(20), mils(10), mils(50), 0);
+        records.append_outline(1, {lPOINT(0, 0), lPOINT(mils(10), 0), lPOINT(mils(10), mils(20)),
+                                   lPOINT(0, mils(20))});
+        custom_pad(records);
     }
     std::string export_text(EXPORT_KIND kind) {
         std::string name = kind == EXPORT_X2 ? "m.gbr" : "m.art";
@@ -51,12 +62,7 @@ TEST_F(MacroOutputTest, RegularPolygonIsAStandardPolygonAperture) {
 }
 
 TEST_F(MacroOutputTest, PrimitiveRecordsBecomeMacroPrimitives) {
-    PrimListBuffer records;
-    records.append_line(1, k_prim_line_round, mils(10), 0, 0, mils(100), 0);
-    records.append_rect(0, mils(20), mils(10), mils(50), 0);
-    records.append_outline(
-        1, {lPOINT(0, 0), lPOINT(mils(10), 0), lPOINT(mils(10), mils(20)), lPOINT(0, mils(20))});
-    custom_pad(records);
+    mixed_custom_pad();
     std::string x = export_text(EXPORT_RS274X);
     EXPECT_NE(
         x.find("%AMD20*\r\n"
@@ -98,3 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ThermalCase{"gap_at_outer_over_root_two", 200, 120, 141.5, false},
                       ThermalCase{"gap_wider", 200, 120, 160, false}),
     [](const ::testing::TestParamInfo<ThermalCase>& info) { return info.param.name; });
+
+// The D-code setup's shape export writes a custom aperture's macro body as an X2 export writes
+// it for the same D code, and leaves no run format behind.
+TEST_F(MacroOutputTest, CustomApertureBodyIsTheBodyAnX2ExportWrites) {
+    mixed_custom_pad();
+    const std::string x2 = export_text(EXPORT_X2);
+    const size_t from = x2.find("%AMD20"), to = x2.find("%ADD20D20*%");
+    ASSERT_NE(from, std::string::npos) << x2;
+    ASSERT_NE(to, std::string::npos) << x2;
+    const std::string exported = x2.substr(from + 6, to - from - 6);
+
+    const std::string path = folder.file("shape.txt");
+    ASSERT_TRUE(open_output_file(path.c_str(), 0));
+    write_custom_aperture_macro_body(g_dcode_table.entries[dcode_slot_of(20)]);
+    ASSERT_TRUE(close_output_file(path.c_str()));
+    EXPECT_EQ(folder.read("shape.txt"), exported);
+    EXPECT_EQ(g_gerber_format, nullptr);
+}

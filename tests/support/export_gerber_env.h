@@ -103,6 +103,14 @@ protected:
         return l;
     }
 
+    // How many times `what` stands in `text` (overlaps counted).
+    static int count_of(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
     TestFolder folder;
     int32_t inch = 0;
 

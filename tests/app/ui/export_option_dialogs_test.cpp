@@ -1,0 +1,291 @@
+// File > Export rows whose writers are not in the program, over the running program and a real
+// board: each opens its dialog and its options from the menu, the options are stored (and kept
+// across a restart), and the export says clearly that the writer is not built and writes
+// nothing. Also the MDA sheet, the GDS-TXT, ODB++ and environment-file option dialogs and the
+// refusal of a bad length.
+#include "app/CFileExport.h"
+#include "app/CFileSaveWOptionsDialog.h"
+#include "app/dialogs/CPropertyPage.h"
+#include "app/dialogs/CPropertySheet.h"
+#include "app/dialogs/text_dialogs.h"
+#include "export/export_settings.h"
+#include "export/ui/CDlgDPFExportOptions.h"
+#include "export/ui/CDlgDXFExportOptions.h"
+#include "export/ui/CDlgHPGLExportOptions.h"
+#include "export/ui/CDlgODBExportOptions.h"
+#include "export/ui/CGDSExportOptions.h"
+#include "export/ui/CMdaExportOptionsSheet.h"
+#include "export/ui/EnvExportOptionsDlg.h"
+
+#include "real_app_env.h"
+
+#include "foundation/units.h"
+#include "platform/HeadlessMessageSink.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ExportOptionDialogsTest : public RealAppEnv {
+protected:
+    void SetUp() override {
+        RealAppEnv::SetUp();
+        reset_remembered_export_choices();
+    }
+    void TearDown() override {
+        reset_remembered_export_choices();
+        RealAppEnv::TearDown();
+    }
+    // Every file under the folder (the board's folder and the scratch folder stay as they were).
+    size_t files_in(const std::string& path) {
+        size_t n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(path))
+            n += e.is_regular_file() ? 1 : 0;
+        return n;
+    }
+};
+
+struct WriterRow {
+    const char* name;
+    unsigned id;
+    const char* title;         // the export dialog's title
+    const char* options_class; // the class the Options button opens
+    const char* writer;        // the writer named by the message
+};
+
+class ExportWriterRowTest : public ExportOptionDialogsTest,
+                            public ::testing::WithParamInterface<WriterRow> {};
+
+TEST_P(ExportWriterRowTest, OpensItsDialogAndOptionsAndSaysTheWriterIsNotBuilt) {
+    const WriterRow& row = GetParam();
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    name_unnamed_layers();
+    const std::string target = folder.file("out");
+    fs::create_directories(target);
+    std::vector<std::string> opened;
+    g_modal_driver = [&](QDialog& dialog) {
+        opened.push_back(dialog.metaObject()->className());
+        if (auto* exporter = qobject_cast<CFileExport*>(&dialog)) {
+            EXPECT_EQ(exporter->windowTitle().toStdString(), row.title);
+            EXPECT_FALSE(exporter->chosen_layers().empty());
+            exporter->OnOptions(); // opens the options of the kind, answered below
+            exporter->set_method(0);
+            exporter->set_zip(false);
+            exporter->set_path(target.c_str());
+        }
+        dialog.accept();
+    };
+    run_menu_item(row.id);
+    g_modal_driver = nullptr;
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], "CFileExport");
+    EXPECT_EQ(opened[1], row.options_class);
+    EXPECT_NE(g_last_error_text.str().find(std::string("The ") + row.writer +
+                                           " writer is not built in this program"),
+              std::string::npos)
+        << g_last_error_text.str();
+    EXPECT_EQ(files_in(target), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExportWriterRowTest,
+                         ::testing::Values(WriterRow{"mda", 32874, "Export MDA Files",
+                                                     "CMdaExportOptionsSheet", "MDA Autoplot"},
+                                           WriterRow{"hpgl", 33264, "Export Cutter Code (HPGL)",
+                                                     "CDlgHPGLExportOptions", "Cutter Code (HPGL)"},
+                                           WriterRow{"dpf", 33295, "Export Barco DPF Files",
+                                                     "CDlgDPFExportOptions", "Barco DPF"},
+                                           WriterRow{"dxf", 33818, "Export Autodesk DXF Files",
+                                                     "CDlgDXFExportOptions", "Autodesk DXF"}),
+                         [](const ::testing::TestParamInfo<WriterRow>& info) {
+                             return info.param.name;
+                         });
+
+// Layer by layer into one zip file with a name that is not a zip file's: refused by name,
+// nothing written.
+TEST_F(ExportOptionDialogsTest, AZipExportNamedWithoutZipIsRefused) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    name_unnamed_layers();
+    const std::string out = folder.file("out");
+    fs::create_directories(out);
+    const std::string wrong = out + "/board.gbr";
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* exporter = qobject_cast<CFileExport*>(&dialog);
+        ASSERT_NE(exporter, nullptr);
+        exporter->set_method(0);
+        exporter->set_zip(true);
+        exporter->set_path(wrong.c_str());
+        dialog.accept();
+    };
+    run_menu_item(33829);
+    g_modal_driver = nullptr;
+    EXPECT_NE(g_last_error_text.str().find("Please enter a zip file name. Got \"" + wrong + "\""),
+              std::string::npos)
+        << g_last_error_text.str();
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+// The MDA sheet: its pages, and its option bits stored on OK and shown again after a restart;
+// the bits it does not show stay.
+TEST_F(ExportOptionDialogsTest, MdaOptionsAreStoredAndKeptAcrossARestart) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(g_app_settings.get(settings_field::mda_options), 0x42);
+    g_app_settings.set(settings_field::mda_options, 0x80 | 0x42);
+    g_modal_driver = [](QDialog& dialog) {
+        auto* sheet = qobject_cast<CMdaExportOptionsSheet*>(&dialog);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->page_count(), 4);
+        EXPECT_STREQ(sheet->page(0)->caption(), "Data Format");
+        EXPECT_STREQ(sheet->page(2)->caption(), "MDA Options");
+        sheet->set_active_page(2);
+        CPropertyPage* page = sheet->page(2);
+        EXPECT_TRUE(page->findChild<QRadioButton*>("control1872")->isChecked()) << "bit 0 clear";
+        page->findChild<QRadioButton*>("control1871")->setChecked(true); // Mils
+        page->findChild<QCheckBox*>("control1874")->setChecked(true);    // merge
+        page->findChild<QCheckBox*>("control1878")->setChecked(false);   // BTIenv
+        EXPECT_TRUE(page->isEnabled());
+        dialog.accept();
+    };
+    EXPECT_TRUE(show_mda_export_options(app->main_frame(), lPOINT(0, 0)));
+    g_modal_driver = nullptr;
+    EXPECT_EQ(g_app_settings.get(settings_field::mda_options), 0x80 | 0x02 | 0x04 | 0x01);
+    stop();
+    start({});
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(g_app_settings.get(settings_field::mda_options), 0x80 | 0x02 | 0x04 | 0x01);
+}
+
+// File > Export > GDS-TXT: the layers, the file with its Options (the sagitta, a bad one
+// refused), then the writer says it is not built; the sagitta is kept across a restart.
+TEST_F(ExportOptionDialogsTest, GdsTxtAsksLayersFileAndSagitta) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    const std::string target = folder.file("board.txt");
+    std::vector<std::string> opened;
+    bool refused_zero = false;
+    // The refusal's box is answered here instead of waiting for a click.
+    HeadlessMessageSink sink(nullptr);
+    IMessageSink* previous = set_message_sink(&sink);
+    g_modal_driver = [&](QDialog& dialog) {
+        opened.push_back(dialog.windowTitle().toStdString());
+        if (auto* file = qobject_cast<CFileSaveWOptionsDialog*>(&dialog)) {
+            file->options_button()->click();
+            file->selectFile(QString::fromStdString(target));
+        } else if (auto* options = qobject_cast<CGDSExportOptions*>(&dialog)) {
+            EXPECT_EQ(options->edit(2065)->text().toStdString(), "1 mil");
+            options->edit(2065)->setText("0");
+            dialog.accept();
+            refused_zero = dialog.result() != QDialog::Accepted;
+            options->edit(2065)->setText("0.5 mil");
+        }
+        dialog.accept();
+    };
+    run_menu_item(34005);
+    g_modal_driver = nullptr;
+    set_message_sink(previous);
+    ASSERT_EQ(sink.boxes.size(), 1u) << "the refused sagitta";
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], "Pick layer(s) to export");
+    EXPECT_EQ(opened[1], "Export GDS-TXT File");
+    EXPECT_EQ(opened[2], "Export GDS-TXT Options");
+    EXPECT_TRUE(refused_zero);
+    EXPECT_NE(g_last_error_text.str().find("GDS-TXT"), std::string::npos)
+        << g_last_error_text.str();
+    EXPECT_NE(g_last_error_text.str().find("not built"), std::string::npos);
+    EXPECT_FALSE(fs::exists(target));
+    stop();
+    start({});
+    if (HasFatalFailure())
+        return;
+    const VALUE_WITH_UNITS s = g_app_settings.get(settings_field::gds_sagitta);
+    EXPECT_DOUBLE_EQ(s.value, 0.5);
+    EXPECT_EQ(s.unit, k_unit_mil);
+}
+
+// File > Export > ODB++: the options (panel size with units, N pads), then the message that
+// there is no ODB++ writer.
+TEST_F(ExportOptionDialogsTest, OdbOptionsAreStoredAndTheWriterIsNamedAsMissing) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    HeadlessMessageSink sink(nullptr);
+    IMessageSink* previous = set_message_sink(&sink);
+    g_modal_driver = [](QDialog& dialog) {
+        auto* odb = qobject_cast<CDlgODBExportOptions*>(&dialog);
+        ASSERT_NE(odb, nullptr);
+        EXPECT_EQ(odb->edit(1352)->text().toStdString(), "20 inch");
+        EXPECT_EQ(odb->edit(2057)->text().toStdString(), "16 inch");
+        EXPECT_TRUE(odb->findChild<QRadioButton*>("control2066")->isChecked());
+        odb->edit(1352)->setText("500 mm");
+        odb->edit(2057)->setText("-3");
+        dialog.accept(); // refused: the height is not a length above 0
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        odb->edit(2057)->setText("400mm");
+        odb->findChild<QRadioButton*>("control1937")->setChecked(true);
+        dialog.accept();
+    };
+    run_menu_item(k_id_export_odb);
+    g_modal_driver = nullptr;
+    set_message_sink(previous);
+    ASSERT_EQ(sink.boxes.size(), 1u) << "the refused height";
+    EXPECT_NE(g_last_error_text.str().find("The ODB++ writer is not built"), std::string::npos)
+        << g_last_error_text.str();
+    const VALUE_WITH_UNITS w = g_app_settings.get(settings_field::odb_panel_width);
+    const VALUE_WITH_UNITS h = g_app_settings.get(settings_field::odb_panel_height);
+    EXPECT_DOUBLE_EQ(w.value, 500);
+    EXPECT_EQ(w.unit, k_unit_mm);
+    EXPECT_DOUBLE_EQ(h.value, 400);
+    EXPECT_EQ(g_app_settings.get(settings_field::odb_n_pads_as_hole), 0);
+}
+
+// File > Export > Brantley .env File: the file dialog's Options set the version and the format
+// source; the writer is named as missing and nothing is written.
+TEST_F(ExportOptionDialogsTest, EnvOptionsFromTheFileDialogAreStored) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    const std::string target = folder.file("board.env");
+    g_modal_driver = [&](QDialog& dialog) {
+        if (auto* file = qobject_cast<CFileSaveWOptionsDialog*>(&dialog)) {
+            EXPECT_EQ(file->windowTitle().toStdString(), "Export Brantley .env File");
+            file->options_button()->click();
+            file->selectFile(QString::fromStdString(target));
+        } else if (auto* env = qobject_cast<EnvExportOptionsDlg*>(&dialog)) {
+            EXPECT_TRUE(env->findChild<QRadioButton*>("control2034")->isChecked()) << "version 4";
+            EXPECT_TRUE(env->findChild<QRadioButton*>("control2021")->isChecked()) << "import";
+            env->findChild<QRadioButton*>("control2032")->setChecked(true);
+            env->findChild<QRadioButton*>("control2033")->setChecked(true);
+        }
+        dialog.accept();
+    };
+    run_menu_item(32778);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(g_app_settings.get(settings_field::env_export_version), 3);
+    EXPECT_EQ(g_app_settings.get(settings_field::env_format_from_export), 1);
+    EXPECT_NE(g_last_error_text.str().find("environment file writer is not built"),
+              std::string::npos)
+        << g_last_error_text.str();
+    EXPECT_FALSE(fs::exists(target));
+    // A damaged stored version shows the newest.
+    g_app_settings.set(settings_field::env_export_version, 9);
+    EnvExportOptionsDlg shown(nullptr);
+    EXPECT_TRUE(shown.findChild<QRadioButton*>("control2034")->isChecked());
+}
+
+} // namespace
