@@ -15,6 +15,15 @@
 // The layer list last chosen by a layer-set prompt that remembers ("1-3, 7"); empty before the
 // first choice (the prompt then offers the current layer). Kept while the program runs.
 extern CString g_remembered_layer_text;
+// The same for board-layer numbers, and whether the last choice was of board layers.
+extern CString g_remembered_board_layer_text;
+extern bool g_remembered_board_mode;
+
+// The layer-choice dialog preset with the list remembered for the current mode (layers or board
+// layers; the current layer the first time), which the user may switch. Cancel: the empty set.
+// OK: the chosen text is remembered for the mode now current; board layers are widened to
+// every layer 1 to 255 whose board layer number was chosen.
+LAYER_CHOOSER_BASE choose_layers_remembered(const char* title);
 
 // Inverts the Visible bit of every layer of the set, one layer at a time, then redraws.
 // Returns the number of layers changed.

@@ -56,9 +56,13 @@ public:
     static constexpr uint32_t k_signature2 = 0x17AAD29Fu;
     static constexpr uint32_t k_version = 35;
     static constexpr uint32_t k_header_size = 20;
-    static constexpr uint32_t k_image_size = 3296;
+    static constexpr uint32_t k_image_size = 3360;
 
     APP_SETTINGS();
+
+    // The frame a new job gets and the frame dialog's "To Default": 20000 by 16000 mil from the
+    // origin, in database units of the settings' resolution.
+    StoredRect default_job_frame() const;
 
     uint8_t* image() { return image_.data(); }
     const uint8_t* image() const { return image_.data(); }
