@@ -17,57 +17,44 @@
 #include <climits>
 #include <cmath>
 #include <map>
-#include <unordered_map>
+
+ALIGN_POINT_GRID::ALIGN_POINT_GRID(const std::vector<lPOINT>& points, int64_t cell)
+    : cell_(std::max<int64_t>(cell, 1)) {
+    cells_.reserve(points.size());
+    for (const lPOINT& p : points)
+        cells_[key(cx(p.x), cx(p.y))].push_back(p);
+}
+
+bool ALIGN_POINT_GRID::any_within(int64_t x, int64_t y, int64_t tolerance) const {
+    lPOINT unused;
+    return nearest_within(x, y, tolerance, &unused);
+}
+
+bool ALIGN_POINT_GRID::nearest_within(int64_t x, int64_t y, int64_t tolerance,
+                                      lPOINT* nearest) const {
+    const int64_t kx = cx(x), ky = cx(y);
+    const double limit = double(tolerance) * double(tolerance);
+    double best = INFINITY;
+    for (int64_t i = kx - 1; i <= kx + 1; ++i)
+        for (int64_t j = ky - 1; j <= ky + 1; ++j) {
+            const auto it = cells_.find(key(i, j));
+            if (it == cells_.end())
+                continue;
+            for (const lPOINT& p : it->second) {
+                const double dx = double(p.x - x), dy = double(p.y - y);
+                const double d = dx * dx + dy * dy;
+                if (d <= best) {
+                    best = d;
+                    *nearest = p;
+                }
+            }
+        }
+    return best <= limit;
+}
 
 namespace {
 
 constexpr lPOINT k_no_offset(INT32_MAX, INT32_MAX);
-
-// The pad points filed by cells `cell` units wide: a point within `cell` of a query lies in
-// the query's cell or one of its eight neighbours.
-class POINT_GRID {
-public:
-    POINT_GRID(const std::vector<lPOINT>& points, int64_t cell)
-        : cell_(std::max<int64_t>(cell, 1)) {
-        cells_.reserve(points.size());
-        for (const lPOINT& p : points)
-            cells_[key(cx(p.x), cx(p.y))].push_back(p);
-    }
-    // Whether some point lies within `tolerance` of (x, y).
-    bool any_within(int64_t x, int64_t y, int64_t tolerance) const {
-        lPOINT unused;
-        return nearest_within(x, y, tolerance, &unused);
-    }
-    // The nearest point within `tolerance` of (x, y); false when there is none.
-    bool nearest_within(int64_t x, int64_t y, int64_t tolerance, lPOINT* nearest) const {
-        const int64_t kx = cx(x), ky = cx(y);
-        const double limit = double(tolerance) * double(tolerance);
-        double best = INFINITY;
-        for (int64_t i = kx - 1; i <= kx + 1; ++i)
-            for (int64_t j = ky - 1; j <= ky + 1; ++j) {
-                const auto it = cells_.find(key(i, j));
-                if (it == cells_.end())
-                    continue;
-                for (const lPOINT& p : it->second) {
-                    const double dx = double(p.x - x), dy = double(p.y - y);
-                    const double d = dx * dx + dy * dy;
-                    if (d <= best) {
-                        best = d;
-                        *nearest = p;
-                    }
-                }
-            }
-        return best <= limit;
-    }
-
-private:
-    int64_t cx(int64_t v) const { return v >= 0 ? v / cell_ : -((-v + cell_ - 1) / cell_); }
-    static uint64_t key(int64_t i, int64_t j) {
-        return (uint64_t(uint32_t(int32_t(i))) << 32) | uint32_t(int32_t(j));
-    }
-    int64_t cell_;
-    std::unordered_map<uint64_t, std::vector<lPOINT>> cells_;
-};
 
 lRECT box_of(const std::vector<lPOINT>& points) {
     lRECT box(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
@@ -83,7 +70,7 @@ lRECT box_of(const std::vector<lPOINT>& points) {
 // The anchored offset rests on one drill and its pad, which need not be concentric: the offset
 // that most drills share exactly with their nearest pad replaces it, when every drill still
 // matches with it (ties keep the one nearest to the anchored offset).
-lPOINT agreed_offset(const std::vector<lPOINT>& drills, const POINT_GRID& grid, lPOINT found,
+lPOINT agreed_offset(const std::vector<lPOINT>& drills, const ALIGN_POINT_GRID& grid, lPOINT found,
                      int tolerance) {
     std::map<std::pair<int32_t, int32_t>, int> votes;
     for (const lPOINT& p : drills) {
@@ -315,7 +302,7 @@ lPOINT align_point_sets(std::vector<lPOINT> drills, std::vector<lPOINT> pads, in
     };
     std::sort(drills.begin(), drills.end(), less);
     std::sort(pads.begin(), pads.end(), less);
-    const POINT_GRID grid(pads, tolerance);
+    const ALIGN_POINT_GRID grid(pads, tolerance);
     const lRECT drill_box = box_of(drills);
     lRECT pad_box = box_of(pads);
     const int64_t grow = 3 * int64_t(std::max(tolerance, 0));

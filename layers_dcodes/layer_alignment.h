@@ -12,7 +12,29 @@
 #include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
+
+// The pad points filed by cells `cell` units wide: a point within `cell` of a query lies in
+// the query's cell or one of its eight neighbours. Also what the benchmark's brute force checks
+// each offset with.
+class ALIGN_POINT_GRID {
+public:
+    ALIGN_POINT_GRID(const std::vector<lPOINT>& points, int64_t cell);
+    // Whether some point lies within `tolerance` (at most the cell width) of (x, y).
+    bool any_within(int64_t x, int64_t y, int64_t tolerance) const;
+    // The nearest point within `tolerance` of (x, y); false when there is none.
+    bool nearest_within(int64_t x, int64_t y, int64_t tolerance, lPOINT* nearest) const;
+
+private:
+    int64_t cx(int64_t v) const { return v >= 0 ? v / cell_ : -((-v + cell_ - 1) / cell_); }
+    static uint64_t key(int64_t i, int64_t j) {
+        return (uint64_t(uint32_t(int32_t(i))) << 32) | uint32_t(int32_t(j));
+    }
+    int64_t cell_;
+    std::unordered_map<uint64_t, std::vector<lPOINT>> cells_;
+};
 
 // The offset (0x7FFFFFFF, 0x7FFFFFFF when none) that moves every point of `drills` to within
 // `tolerance` (database units, Euclidean) of a point of `pads`. Without one, *message holds the

@@ -100,6 +100,7 @@ void BM_RowRefreshAgainstReset(benchmark::State& state) {
     double refresh = 0, reset = 0;
     int runs = 0;
     for (auto _ : state) {
+        // Each with the repaint it causes.
         refresh += seconds([&] {
             LAYER_DESCRIPTORS[128].state ^= LAYER_NEGATIVE;
             dialog.refresh_layer(128);
