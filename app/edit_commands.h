@@ -17,6 +17,7 @@ namespace settings_field {
 // Bit 0 confirms Delete Selected (and Cut), bit 1 drag and drop of layers.
 inline constexpr Setting<uint8_t> confirmation_options{3128};
 inline constexpr uint8_t confirm_delete_mask = 1;
+inline constexpr uint8_t confirm_layer_drop_mask = 2;
 // The last Extend By of Extend Traces at Endpoints (kept for that command).
 inline constexpr Setting<VALUE_WITH_UNITS> extend_by{3136};
 } // namespace settings_field

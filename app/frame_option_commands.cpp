@@ -25,6 +25,9 @@ const OPTION_SWITCH k_switches[] = {
     {34122, 3100, 0, false, false},    // Show Layer Type in Layers Toolbar
     {1331, 557, 0x80, false, false},   // Crossing (Selection bar): select crossing elements
     {33626, 3128, 0x01, false, false}, // User Confirmation For > Delete Selected
+    {33627, 3128, 0x02, false, false}, // User Confirmation For > Drag And Drop Layers
+    {33548, 100, 0x08, false, false},  // File Path Options > Discard Path In Layer Names
+    {33612, 100, 0x20, false, false},  // File Path Options > Current Directory Is Set On Import
 };
 
 uint8_t& option_byte(uint32_t offset) {

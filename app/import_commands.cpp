@@ -5,13 +5,29 @@
 #include "app/CommandRouter.h"
 #include "app/remembered_folders.h"
 
+#include "foundation/APP_SETTINGS.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
 
+// File > Import > File Path Options > Current Directory Is Set On Import: bit 5 of the view
+// flags byte.
+constexpr uint8_t k_set_directory_on_import = 0x20;
+
 void import_chosen(const std::function<CTarnDoc*()>& document, const CString& path) {
-    if (CTarnDoc* doc = document(); doc && !path.IsEmpty())
-        doc->ImportFiles({path});
+    CTarnDoc* doc = document();
+    if (!doc || path.IsEmpty())
+        return;
+    doc->ImportFiles({path});
+    if (!(g_app_settings.get(settings_field::view_flags) & k_set_directory_on_import))
+        return;
+    // The folder imported, or the folder of the zip file; later dialogs that start in the
+    // current directory start there.
+    const QFileInfo info(QString::fromUtf8(path.GetString()));
+    QDir::setCurrent(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // program's file dialog is imported into the job, every Gerber and NC file on its own layer,
 // through the same dispatcher as the command line, File > Open and a drop (CTarnDoc::ImportFiles).
 // The dialogs start in the remembered import folder (app/remembered_folders.h) and record the
-// folder they end in there; the current directory is never changed.
+// folder they end in there. The current directory changes only while File > Import > File Path
+// Options > Current Directory Is Set On Import is on: it becomes the imported folder (or the
+// zip file's folder).
 // User-interface thread only.
 
 #include <functional>

@@ -4,6 +4,7 @@
 #include "app/dialogs/numeric_dialogs.h"
 #include "app/dialogs/picker_dialogs.h"
 #include "app/dialogs/text_dialogs.h"
+#include "app/edit_commands.h"
 #include "app/frame_requests.h"
 #include "app/modal_dialogs.h"
 #include "database/ELEMENT_TABLE.h"
@@ -13,8 +14,11 @@
 #include "database/layer_names.h"
 #include "database/layer_sets.h"
 #include "database/layer_types.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/values_with_units.h"
+#include "layers_dcodes/layer_alignment.h"
 #include "layers_dcodes/layer_bar_menu.h"
 #include "layers_dcodes/layer_bar_rows.h"
 #include "layers_dcodes/layer_data_ops.h"
@@ -22,15 +26,28 @@
 #include "layers_dcodes/layer_moves.h"
 #include "layers_dcodes/layer_reorganise.h"
 #include "layers_dcodes/polarity_layers.h"
+#include "layers_dcodes/ui/CAlignLayersPg1.h"
+#include "layers_dcodes/ui/CAlignLayersPg2.h"
+#include "layers_dcodes/ui/CDialogCenterL.h"
 #include "layers_dcodes/ui/CLayerBarMenu.h"
+#include "layers_dcodes/ui/CLayersChooseDialog.h"
 #include "layers_dcodes/ui/CLayersToolbar.h"
 #include "layers_dcodes/ui/CSetupLayers.h"
+#include "view/VIEW_OVERLAYS.h"
+#include "view/element_insertion.h"
 #include "view/selection_state.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <climits>
 
 #include <utility>
+
+lPOINT g_last_alignment(INT32_MAX, INT32_MAX);
 
 namespace {
 
@@ -284,22 +301,31 @@ const SIMPLE_ROW k_document_rows[] = {
      }},
 };
 
+// The tolerance of Auto-Align Drill Layers.
+constexpr Setting<VALUE_WITH_UNITS> k_align_tolerance{3328};
+
+// Preferences > User Confirmation For > Drag And Drop Layers: while bit 1 of the confirmation
+// byte is set, a dragged layer moves only after Yes; "Don't ask again" clears the bit.
+bool confirm_layer_drop(int from, int onto) {
+    const uint8_t options = g_app_settings.get(settings_field::confirmation_options);
+    if (!(options & settings_field::confirm_layer_drop_mask))
+        return true;
+    const uint32_t answer = ask_dont_ask_again(
+        format_string("Layer #%d will be inserted before layer #%d.\nAre you sure?", from, onto));
+    if (answer & 2)
+        g_app_settings.set(settings_field::confirmation_options,
+                           uint8_t(options & ~settings_field::confirm_layer_drop_mask));
+    return (answer & 1) != 0;
+}
+
 // Edit > Move Layers XY Position > Move By Displacement: the layers (at first every loaded
 // layer), then the displacement.
 void move_layers_by_displacement() {
     LAYER_CHOOSER_BASE loaded;
     for (int l = 1; l <= 255; ++l)
         loaded.set(l, layer_has_data(l));
-    CString text = loaded.to_text();
-    const auto parse = [](const CString& entry, LAYER_CHOOSER_BASE* set) {
-        init_from_text(*set, entry.GetString());
-        set->set(0, false);
-        return set->count() > 0;
-    };
-    CTextDialog layers("Move Layers", "&Layer(s):", &text, [&](CString entry) {
-        LAYER_CHOOSER_BASE set;
-        return parse(entry, &set);
-    });
+    LAYER_CHOOSER_BASE set = loaded;
+    CLayersChooseDialog layers("Move Layers", &set, nullptr, require_some_layer);
     if (run_modal(layers) != QDialog::Accepted)
         return;
     lPOINT displacement(0, 0);
@@ -310,10 +336,78 @@ void move_layers_by_displacement() {
         report_error(86);
         return;
     }
-    LAYER_CHOOSER_BASE set;
-    parse(text, &set);
     move_layers_by(displacement.x, displacement.y, set);
     redraw();
+}
+
+// Edit > Move Layers XY Position > Auto-Align Drill Layers: the tolerance (kept in the
+// settings), then the alignment; the result text in "Alignment Results".
+void auto_align_drill_layers_command() {
+    VALUE_WITH_UNITS tolerance = g_app_settings.get(k_align_tolerance);
+    CDialogDim dialog("Tolerance", &tolerance, false);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    g_app_settings.set(k_align_tolerance, tolerance);
+    const int db = tolerance.to_db();
+    if (db < 0 || db > 1000000000) {
+        report_error(158);
+        return;
+    }
+    bool failed = false;
+    const CString text = auto_align_drill_layers(db, &g_last_alignment, &failed);
+    if (failed) {
+        show_error_text(text.GetString());
+        return;
+    }
+    redraw();
+    show_text_modal("Alignment Results", text, nullptr);
+}
+
+// Edit > Move Layers XY Position > Center To Frame: the operation's layers, asked "Center
+// Layers In Frame" when they are more than one.
+void center_layers_to_frame_command() {
+    const LAYER_CHOOSER_BASE set = operation_layer_range_set();
+    if (!set.any())
+        return;
+    bool together = true;
+    if (set.first() != set.last()) {
+        CDialogCenterL dialog;
+        if (run_modal(dialog) != QDialog::Accepted)
+            return;
+        together = dialog.together();
+    }
+    if (center_layers_in_frame(set.first(), set.last(), together, job_frame()) > 0)
+        redraw();
+}
+
+// Edit > Move Layers XY Position > Align Visible Layers: the sheet "Align Visible Layers" of
+// the pages "Match..." and "Fixed Layers"; OK keeps the choices and aligns.
+void align_visible_layers_command() {
+    const std::vector<int> layers = align_candidate_layers();
+    if (layers.size() < 2) {
+        show_error("At least 2 layers need to be visible");
+        return;
+    }
+    QDialog sheet;
+    sheet.setWindowTitle("Align Visible Layers");
+    auto* tabs = new QTabWidget(&sheet);
+    auto* match = new CAlignLayersPg1(g_align_choices);
+    auto* fixed = new CAlignLayersPg2(g_align_choices, layers.front(), current_layer());
+    tabs->addTab(match, "Match...");
+    tabs->addTab(fixed, "Fixed Layers");
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &sheet);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&sheet);
+    layout->addWidget(tabs);
+    layout->addWidget(buttons);
+    if (run_modal(sheet) != QDialog::Accepted)
+        return;
+    match->save(&g_align_choices);
+    fixed->save(&g_align_choices);
+    show_progress("Working");
+    if (align_visible_layers(g_align_choices, current_layer()) > 0)
+        redraw();
 }
 
 // Edit > Paint And Scratch.
@@ -339,6 +433,17 @@ void register_polarity_commands(CommandRouter& router) {
             ui.Enable(!text.IsEmpty());
             if (!text.IsEmpty())
                 ui.SetText(text.GetString());
+        });
+    router.add(
+        CommandRouter::Document, 33419,
+        [] {
+            run_guarded([] {
+                if (expose_scratch(current_layer()))
+                    redraw();
+            });
+        },
+        [](CCmdUI& ui) {
+            ui.Enable(has_current_layer() && layer_starts_with_scratch(current_layer()));
         });
     router.add(
         CommandRouter::Document, 33424,
@@ -395,7 +500,25 @@ void register_layer_bar_commands(CommandRouter& router, std::function<CString()>
         router.add(CommandRouter::Document, bar, [edit = edit] { post_frame_command(edit); });
     register_polarity_commands(router);
     router.add(CommandRouter::Document, 33101, [] { run_guarded(move_layers_by_displacement); });
+    router.add(CommandRouter::Document, 33746,
+               [] { run_guarded(auto_align_drill_layers_command); });
+    router.add(CommandRouter::Document, 32841, [] { run_guarded(align_visible_layers_command); });
+    router.add(CommandRouter::Document, 32928, [] { run_guarded(center_layers_to_frame_command); });
+    router.add(
+        CommandRouter::Document, 32842,
+        [] {
+            run_guarded([] {
+                if (center_layer_to_layers(current_layer()) > 0)
+                    redraw();
+            });
+        },
+        [](CCmdUI& ui) {
+            const int l = current_layer();
+            ui.Enable(has_current_layer() && LAYER_DESCRIPTORS[l].is_visible() &&
+                      layer_has_data(l));
+        });
 
+    CLayersToolbar::confirm_layer_drop() = confirm_layer_drop;
     CLayersToolbar::context_menu() = [&router](int layer, QPoint global) {
         CLayerBarMenu::Commands commands;
         commands.post = [](unsigned id) { post_frame_command(id); };

@@ -8,8 +8,13 @@
 // Table; its column widths live under the profile key's "Persistance\SetupLayers".
 
 #include "app/CommandRouter.h"
+#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 #include <functional>
+
+// The last offset Auto-Align Drill Layers found (0x7FFFFFFF, 0x7FFFFFFF when none yet or when
+// the last drill layer could not be aligned).
+extern lPOINT g_last_alignment;
 
 void register_layer_bar_commands(CommandRouter& router, std::function<CString()> profile_key);

@@ -16,6 +16,7 @@
 #include "layers_dcodes/layer_data_ops.h"
 #include "layers_dcodes/layer_files.h"
 #include "layers_dcodes/ui/CLayerColor.h"
+#include "layers_dcodes/ui/CLayersChooseDialog.h"
 
 #include <QDialog>
 
@@ -61,25 +62,18 @@ bool ask_target_layer(const char* caption_format, int layer, LAYER_CHOOSER_BASE*
     return true;
 }
 
-// The layers a replicate goes to ("12", "12-14, 20"); an entry that names no layer 1 to 255
-// keeps the prompt open.
+// The layers a replicate goes to, in the layer-choice dialog preset with the first free layer
+// above it; an entry that names no layer keeps the dialog open.
 bool ask_target_layers(int layer, LAYER_CHOOSER_BASE* target) {
     CString caption;
     caption.Format("Replicate Layer %d To", layer);
-    CString text;
-    text.Format("%d", first_free_layer(layer));
-    const auto parse = [](const CString& entry, LAYER_CHOOSER_BASE* set) {
-        init_from_text(*set, entry.GetString());
-        set->set(0, false);
-        return set->count() > 0;
-    };
-    CTextDialog dialog(caption.GetString(), "&Layers:", &text, [&](CString entry) {
-        LAYER_CHOOSER_BASE set;
-        return parse(entry, &set);
-    });
+    LAYER_CHOOSER_BASE set =
+        LAYER_CHOOSER_BASE::range_of(first_free_layer(layer), first_free_layer(layer));
+    CLayersChooseDialog dialog(caption.GetString(), &set, nullptr, require_some_layer);
     if (run_modal(dialog) != QDialog::Accepted)
         return false;
-    return parse(text, target);
+    *target = set;
+    return true;
 }
 
 void move_current_layer(int mode) {

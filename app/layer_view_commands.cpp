@@ -1,8 +1,6 @@
 #include "app/layer_view_commands.h"
 
 #include "app/CWaitCursor.h"
-#include "app/dialogs/numeric_dialogs.h"
-#include "app/dialogs/text_dialogs.h"
 #include "app/document_services.h"
 #include "app/modal_dialogs.h"
 #include "database/APERTURE.h"
@@ -21,6 +19,8 @@
 #include "foundation/point_text.h"
 #include "foundation/units.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "layers_dcodes/ui/CLayersChooseDialog.h"
+#include "layers_dcodes/ui/CPickLayerDlg.h"
 #include "view/layer_stepping.h"
 
 #include <QDialog>
@@ -30,6 +30,8 @@
 #include <vector>
 
 CString g_remembered_layer_text;
+CString g_remembered_board_layer_text;
+bool g_remembered_board_mode = false;
 
 namespace {
 
@@ -232,31 +234,14 @@ CString job_properties_text() {
 
 namespace {
 
-LAYER_CHOOSER_BASE layer_set_of_text(const CString& text) {
-    LAYER_CHOOSER_BASE set;
-    init_from_text(set, text.GetString());
-    set.set(0, false);
-    return set;
-}
-
 CString current_layer_text() {
     return format_string("%d", current_layer());
 }
 
-// Preset with the list chosen last (the current layer the first time); the choice is
-// remembered.
-LAYER_CHOOSER_BASE choose_layers_remembered(const char* title) {
-    const LAYER_CHOOSER_BASE set = prompt_layer_set(
-        title, g_remembered_layer_text.IsEmpty() ? current_layer_text() : g_remembered_layer_text);
-    if (set.count() > 0)
-        g_remembered_layer_text = set.to_text();
-    return set;
-}
-
-// One layer 1 to 255, preset with the current layer; false on Cancel.
+// One layer 1 to 255 from the layer picker, preset with the current layer; false on Cancel.
 bool choose_one_layer(const char* title, int* layer) {
-    int32_t value = current_layer();
-    CDialogInt dialog(title, &value, 1, 255);
+    int value = current_layer();
+    CPickLayerDlg dialog(title, &value);
     if (run_modal(dialog) != QDialog::Accepted)
         return false;
     *layer = value;
@@ -266,11 +251,32 @@ bool choose_one_layer(const char* title, int* layer) {
 } // namespace
 
 LAYER_CHOOSER_BASE prompt_layer_set(const char* title, CString text) {
-    CTextDialog dialog(title, "&Layer(s):", &text,
-                       [](CString entry) { return layer_set_of_text(entry).count() > 0; });
+    LAYER_CHOOSER_BASE set;
+    init_from_text(set, text.GetString());
+    CLayersChooseDialog dialog(title, &set, nullptr, require_some_layer);
     if (run_modal(dialog) != QDialog::Accepted)
         return LAYER_CHOOSER_BASE();
-    return layer_set_of_text(text);
+    set.set(0, false);
+    return set;
+}
+
+LAYER_CHOOSER_BASE choose_layers_remembered(const char* title) {
+    CString& remembered =
+        g_remembered_board_mode ? g_remembered_board_layer_text : g_remembered_layer_text;
+    LAYER_CHOOSER_BASE set;
+    set.base = g_remembered_board_mode ? -1 : 0;
+    init_from_text(set, (remembered.IsEmpty() ? current_layer_text() : remembered).GetString());
+    bool board = g_remembered_board_mode;
+    CLayersChooseDialog dialog(title, &set, &board, require_some_layer);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return LAYER_CHOOSER_BASE();
+    g_remembered_board_mode = board;
+    (board ? g_remembered_board_layer_text : g_remembered_layer_text) = set.to_text();
+    if (!board)
+        return set;
+    LAYER_CHOOSER_BASE layers;
+    init_from_board_layer_set(layers, set);
+    return layers;
 }
 
 void register_layer_view_commands(CommandRouter& router) {

@@ -15,6 +15,15 @@
 // The layer list last chosen by a layer-set prompt that remembers ("1-3, 7"); empty before the
 // first choice (the prompt then offers the current layer). Kept while the program runs.
 extern CString g_remembered_layer_text;
+// The same for board-layer numbers, and whether the last choice was of board layers.
+extern CString g_remembered_board_layer_text;
+extern bool g_remembered_board_mode;
+
+// The layer-choice dialog preset with the list remembered for the current mode (layers or board
+// layers; the current layer the first time), which the user may switch. Cancel: the empty set.
+// OK: the chosen text is remembered for the mode now current; board layers are widened to
+// every layer 1 to 255 whose board layer number was chosen.
+LAYER_CHOOSER_BASE choose_layers_remembered(const char* title);
 
 // Inverts the Visible bit of every layer of the set, one layer at a time, then redraws.
 // Returns the number of layers changed.
@@ -51,8 +60,8 @@ CString memory_size_text(uint64_t bytes);
 // with data, the memory estimate and the job file's name.
 CString job_properties_text();
 
-// The layer-set prompt: a layer list ("1-3, 7", "All") in a text field titled `title`, preset
-// with `text`; OK needs a list naming at least one layer 1 to 255. The empty set on Cancel.
+// The layer-set prompt: the layer-choice dialog titled `title`, preset with the list `text`
+// ("1-3, 7", "All"); OK needs a list naming at least one layer 1 to 255. The empty set on Cancel.
 LAYER_CHOOSER_BASE prompt_layer_set(const char* title, CString text);
 
 void register_layer_view_commands(CommandRouter& router);

@@ -7,6 +7,7 @@
 #include "app/document_services.h"
 #include "app/modal_dialogs.h"
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "database/database_units.h"
 #include "database/db_services.h"
 #include "database/layer_operations.h"
 #include "foundation/messages.h"
@@ -18,7 +19,7 @@
 #include "view/selections_by_size.h"
 #include "view/view_window_ops.h"
 
-SPECIAL_THRESHOLDS g_special_thresholds;
+#include <tuple>
 
 void center_of_selection() {
     LAYER_CHOOSER_BASE visible;
@@ -40,19 +41,19 @@ void center_of_selection() {
 namespace {
 
 // A size prompt over a kept threshold, then the selection; Cancel changes nothing.
-void select_by_size(const char* caption, int32_t& threshold, SPECIAL_SELECTION which) {
-    int32_t value = threshold;
+void select_by_size(const char* caption, Setting<int32_t> threshold, SPECIAL_SELECTION which) {
+    int32_t value = g_app_settings.get(threshold);
     if (!prompt_dimension(caption, &value))
         return;
-    threshold = value;
+    g_app_settings.set(threshold, value);
     const CWaitCursor wait;
     select_special(which, value, 0);
 }
 
 void select_pads_in_range() {
     VALUE_WITH_UNITS low, high;
-    low.set_db(g_special_thresholds.range_low);
-    high.set_db(g_special_thresholds.range_high);
+    low.set_db(g_app_settings.get(settings_field::select_range_low));
+    high.set_db(g_app_settings.get(settings_field::select_range_high));
     CDialogTwoDims dialog("Range of Sizes", "Low:", "High:", &low, &high,
                           [](const VALUE_WITH_UNITS& a, const VALUE_WITH_UNITS& b) -> const char* {
                               return b.to_db() < a.to_db() ? "Second value must be larger"
@@ -60,11 +61,10 @@ void select_pads_in_range() {
                           });
     if (run_modal(dialog) != QDialog::Accepted)
         return;
-    g_special_thresholds.range_low = low.to_db();
-    g_special_thresholds.range_high = high.to_db();
+    g_app_settings.set(settings_field::select_range_low, int32_t(low.to_db()));
+    g_app_settings.set(settings_field::select_range_high, int32_t(high.to_db()));
     const CWaitCursor wait;
-    select_special(SPECIAL_SELECTION::pads_in_range, g_special_thresholds.range_low,
-                   g_special_thresholds.range_high);
+    select_special(SPECIAL_SELECTION::pads_in_range, low.to_db(), high.to_db());
 }
 
 } // namespace
@@ -108,25 +108,32 @@ void register_selection_commands(CommandRouter& router, std::function<void()> fo
         center_of_selection();
         focus_view();
     });
-    SPECIAL_THRESHOLDS& t = g_special_thresholds;
-    router.add(T::Frame, 33620, [&t] {
-        select_by_size("One Dimension Larger Than", t.larger_than, SPECIAL_SELECTION::large_pads);
-    });
-    router.add(T::Frame, 33812, [&t] {
-        select_by_size("One Dimension Smaller Than", t.smaller_than, SPECIAL_SELECTION::small_pads);
-    });
+    static const bool registered = [] {
+        for (const Setting<int32_t>& f :
+             {settings_field::select_larger_than, settings_field::select_smaller_than,
+              settings_field::select_range_low, settings_field::select_range_high,
+              settings_field::select_diameter_larger_than,
+              settings_field::select_diameter_smaller_than, settings_field::select_shorter_than})
+            register_unit_setting(UnitSetting::rounded_length, f.offset);
+        return true;
+    }();
+    (void)registered;
+    for (const auto& [id, caption, field, which] :
+         {std::tuple{33620u, "One Dimension Larger Than", settings_field::select_larger_than,
+                     SPECIAL_SELECTION::large_pads},
+          std::tuple{33812u, "One Dimension Smaller Than", settings_field::select_smaller_than,
+                     SPECIAL_SELECTION::small_pads},
+          std::tuple{33814u, "Aperture Diam Larger Than",
+                     settings_field::select_diameter_larger_than, SPECIAL_SELECTION::wide_traces},
+          std::tuple{33813u, "Aperture Diam Smaller Than",
+                     settings_field::select_diameter_smaller_than,
+                     SPECIAL_SELECTION::narrow_traces},
+          std::tuple{34121u, "Shorter Than", settings_field::select_shorter_than,
+                     SPECIAL_SELECTION::short_traces}})
+        router.add(T::Frame, id, [caption = caption, field = field, which = which] {
+            select_by_size(caption, field, which);
+        });
     router.add(T::Frame, 34111, [] { select_pads_in_range(); });
-    router.add(T::Frame, 33814, [&t] {
-        select_by_size("Aperture Diam Larger Than", t.diameter_larger_than,
-                       SPECIAL_SELECTION::wide_traces);
-    });
-    router.add(T::Frame, 33813, [&t] {
-        select_by_size("Aperture Diam Smaller Than", t.diameter_smaller_than,
-                       SPECIAL_SELECTION::narrow_traces);
-    });
-    router.add(T::Frame, 34121, [&t] {
-        select_by_size("Shorter Than", t.shorter_than, SPECIAL_SELECTION::short_traces);
-    });
     router.add(T::Frame, 33885, [focus_view] {
         const CWaitCursor wait;
         select_special(SPECIAL_SELECTION::scratch, 0, 0);

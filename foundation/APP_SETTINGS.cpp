@@ -16,6 +16,12 @@
 #include <vector>
 
 APP_SETTINGS g_app_settings;
+
+StoredRect APP_SETTINGS::default_job_frame() const {
+    const double units_per_mil = 10.0 * get(settings_field::resolution);
+    return StoredRect{0, 0, round_to_int(20000 * units_per_mil),
+                      round_to_int(16000 * units_per_mil)};
+}
 CString g_settings_path;
 
 namespace {
@@ -432,6 +438,18 @@ const FieldDefault k_fields[] = {
     {3286, F_U8, 0, 0},
     {3287, F_U8, 0, 0},
     {3288, F_U8, 2, 0},
+    // The Select > Special thresholds (app/selection_commands.h), database units: One
+    // Dimension Larger and Smaller Than, Range of Sizes low and high, Aperture Diam Larger and
+    // Smaller Than, Shorter Than.
+    {3296, F_U32, 0, 0},
+    {3300, F_U32, 0, 0},
+    {3304, F_U32, 0, 0},
+    {3308, F_U32, 0, 0},
+    {3312, F_U32, 0, 0},
+    {3316, F_U32, 0, 0},
+    {3320, F_U32, 0, 0},
+    // The tolerance of Auto-Align Drill Layers: 2 mil.
+    {3328, F_VWU, 2, 1},
     // ODB++ panel 20 x 16 inch, N pads as holes; GDS-TXT sagitta 1 mil; environment files of
     // version 4 with the Gerber format of the import settings.
     {3584, F_VWU, 20.0, 0},
@@ -706,13 +724,9 @@ void APP_SETTINGS::load(const CString& path) {
     RESOLUTION = get(settings_field::resolution);
     g_verbosity = get(settings_field::messages_mode);
     set_display_unit(get(settings_field::user_unit));
-    StoredRect frame = get(settings_field::job_frame);
-    if (frame.x2 <= frame.x1 || frame.y2 <= frame.y1) {
-        const double units_per_mil = 10.0 * get(settings_field::resolution);
-        frame = StoredRect{0, 0, round_to_int(20000 * units_per_mil),
-                           round_to_int(16000 * units_per_mil)};
-        set(settings_field::job_frame, frame);
-    }
+    const StoredRect frame = get(settings_field::job_frame);
+    if (frame.x2 <= frame.x1 || frame.y2 <= frame.y1)
+        set(settings_field::job_frame, default_job_frame());
     for (const Hook& hook : load_hooks())
         hook(*this);
 }

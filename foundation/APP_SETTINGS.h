@@ -60,6 +60,10 @@ public:
 
     APP_SETTINGS();
 
+    // The frame a new job gets and the frame dialog's "To Default": 20000 by 16000 mil from the
+    // origin, in database units of the settings' resolution.
+    StoredRect default_job_frame() const;
+
     uint8_t* image() { return image_.data(); }
     const uint8_t* image() const { return image_.data(); }
 

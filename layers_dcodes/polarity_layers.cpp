@@ -2,7 +2,10 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/db_lengths.h"
 #include "database/db_services.h"
+#include "database/element_engine.h"
+#include "database/element_insert.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
@@ -10,6 +13,8 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "layers_dcodes/layer_data_ops.h"
 
 #include <algorithm>
@@ -364,4 +369,38 @@ int combine_all_board_layers() {
     combine_ranges(ranges);
     show_status("Combined: %s", layer_ranges_text(ranges).GetString());
     return static_cast<int>(ranges.size());
+}
+
+int expose_scratch(int layer) {
+    if (layer < 1 || layer > 255)
+        return 0;
+    clear_pending_tables();
+    const SUBLAYER* first = ELEMENT_TABLES[0].layers[layer].head;
+    if (!first || (first->number & 1) != 0)
+        return 0;
+    lRECT box(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+    for (const REGION* r = first->first; r; r = r->next) {
+        const lRECT e = r->extent(true, false);
+        if (e.is_inverted())
+            continue;
+        box = lRECT(std::min(box.xmin, e.xmin), std::min(box.ymin, e.ymin),
+                    std::max(box.xmax, e.xmax), std::max(box.ymax, e.ymax));
+    }
+    if (box.is_inverted())
+        return 0;
+    const int64_t grow = to_db_units(10.0);
+    const auto clamp = [](int64_t v) {
+        return int32_t(std::clamp<int64_t>(v, -1000000000, 1000000000));
+    };
+    const lRECT paint(clamp(box.xmin - grow), clamp(box.ymin - grow), clamp(box.xmax + grow),
+                      clamp(box.ymax + grow));
+    if (store_polygons_pending(new lPOLYGROUP(lPOLY(paint)), layer, 1) == 0)
+        return 0;
+    g_db_services.undo_step(true);
+    commit_pending_to(false, true, false);
+    g_db_services.undo_step(false);
+    g_view_dirty = 1;
+    g_db_services.mark_data_changed();
+    show_status("Exposed layer %d", layer);
+    return 1;
 }

@@ -44,3 +44,8 @@ int separate_all_layers();
 int combine_at_layer(int layer);
 // Combines every run of more than one layer; returns the number of runs. Reports "Combined: %s".
 int combine_all_board_layers();
+
+// Expose Scratch: when the layer's first part in the unselected table is scratch, a paint
+// rectangle (that part's box grown by the apertures and by 10 mil on every side) is put beneath
+// it as part 1, committed as one undo step, and "Exposed layer %d" shown. 1 when added, else 0.
+int expose_scratch(int layer);

@@ -112,6 +112,13 @@ CSetupFrameCorners::CSetupFrameCorners(QWidget* parent) : CExchangeDialog(parent
     around_->setObjectName("control1604");
     connect(around_, &QPushButton::clicked, this, [this] { show_box(all_data_box()); });
     layout->addWidget(around_);
+    to_default_ = new QPushButton("To De&fault", this);
+    to_default_->setObjectName("control1011");
+    connect(to_default_, &QPushButton::clicked, this, [this] {
+        const StoredRect f = g_app_settings.default_job_frame();
+        show_box(lRECT(f.x1, f.y1, f.x2, f.y2));
+    });
+    layout->addWidget(to_default_);
     add_ok_cancel(layout);
     around_->setEnabled(
         std::max(ELEMENT_TABLES[0].highest_layer, ELEMENT_TABLES[1].highest_layer) != 0);

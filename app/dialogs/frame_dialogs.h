@@ -46,6 +46,8 @@ class CSetupFrameCorners : public CExchangeDialog {
 public:
     explicit CSetupFrameCorners(QWidget* parent = nullptr);
     QPushButton* around_all_data() const { return around_; }
+    // "To De&fault": the default job frame into the four texts.
+    QPushButton* to_default() const { return to_default_; }
     void show_box(const lRECT& box);
 
 protected:
@@ -53,6 +55,7 @@ protected:
 
 private:
     QPushButton* around_;
+    QPushButton* to_default_;
 };
 
 // "Method for correcting self-intersecting polygons": even-odd (0) or non-zero fill (1), kept in

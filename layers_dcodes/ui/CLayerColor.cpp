@@ -1,10 +1,10 @@
 #include "layers_dcodes/ui/CLayerColor.h"
 
-#include "app/modal_dialogs.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
 #include "foundation/messages.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "platform/ui/run_modal.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>

@@ -405,7 +405,14 @@ bool CLayersToolbar::press_key(int key) {
     }
 }
 
+std::function<bool(int, int)>& CLayersToolbar::confirm_layer_drop() {
+    static std::function<bool(int, int)> confirm;
+    return confirm;
+}
+
 void CLayersToolbar::drop_layer(int from, int onto) {
+    if (confirm_layer_drop() && !confirm_layer_drop()(from, onto))
+        return;
     run_guarded([&] {
         if (move_layer_with_undo(from, onto))
             redraw();

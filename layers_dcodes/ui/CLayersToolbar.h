@@ -62,6 +62,9 @@ public:
 
     // The bar's menu (built by the layer bar commands); empty: the bar says it is not built.
     static std::function<void(int layer, QPoint global)>& context_menu();
+    // The question before a dragged layer moves (false: the drop does nothing); filled by the
+    // layer bar commands. Empty: the drop moves without asking.
+    static std::function<bool(int from, int onto)>& confirm_layer_drop();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -315,6 +315,9 @@ CSetupLayers::CSetupLayers(Services services, QWidget* parent)
     button(buttons1, "select_invert", "&Invert", nullptr, [this] { invert_rows(); });
     button(buttons1, "select_loaded", "&Loaded", nullptr, [this] { select_loaded_rows(); });
     button(buttons1, "delete", "&Delete", nullptr, [this] { delete_selected(); });
+    // Printing has no owner in this program yet: the button says so instead of doing nothing.
+    button(buttons1, "control1345", "&Print...", "Print layers setup table",
+           [] { show_error("Printing the layers setup table is not built in this program yet"); });
     layer_mode_buttons_.push_back(
         button(buttons2, "swap", "S&wap...", nullptr, [this] { move_selected(2); }));
     layer_mode_buttons_.push_back(

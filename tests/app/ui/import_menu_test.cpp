@@ -84,8 +84,12 @@ TEST_F(ImportMenuTest, ImportPopupOffersDirectoryAndZip) {
 }
 
 TEST_F(ImportMenuTest, DirectoryCommandImportsTheChosenBoardFolder) {
+    // A copy: the transcode report of an import goes into the imported folder, and the shared
+    // board folders must stay as they are.
+    const std::string board = folder.file("arduino-uno");
+    fs::copy(k_real_app_board, board);
     int dialogs = 0;
-    run_with_choice(33225, k_real_app_board, &dialogs);
+    run_with_choice(33225, board, &dialogs);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(highest_layer_in_use(), 7) << g_last_error_text.GetString();
     EXPECT_EQ(std::string(layer_desc(1).name.GetString()), "arduino-uno.cmp");

@@ -238,6 +238,14 @@ const BuiltCommand k_built[] = {
     {33259, ""},
     {33039, ""},
     {33767, ""},
+    // File path options, confirmations and the layer moves.
+    {33548, ""},
+    {33612, ""},
+    {33627, ""},
+    {32928, "Shift+C"},
+    {32842, "Shift+Q"},
+    {32841, "Ctrl+Q"},
+    {33746, ""},
 };
 
 TEST_F(MainMenuTest, EveryBuiltCommandIsInAMenuWithItsKey) {

@@ -1,4 +1,4 @@
-#include "app/modal_dialogs.h"
+#include "platform/ui/run_modal.h"
 
 #include <QDialog>
 

@@ -1,0 +1,415 @@
+#include "layers_dcodes/layer_alignment.h"
+
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/REGION.h"
+#include "database/element_counts.h"
+#include "database/layer_operations.h"
+#include "database/layer_types.h"
+#include "foundation/coord_text.h"
+#include "foundation/messages.h"
+#include "geometry/lPOLY.h"
+#include "layers_dcodes/layer_moves.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+
+ALIGN_POINT_GRID::ALIGN_POINT_GRID(const std::vector<lPOINT>& points, int64_t cell)
+    : cell_(std::max<int64_t>(cell, 1)) {
+    cells_.reserve(points.size());
+    for (const lPOINT& p : points)
+        cells_[key(cx(p.x), cx(p.y))].push_back(p);
+}
+
+bool ALIGN_POINT_GRID::any_within(int64_t x, int64_t y, int64_t tolerance) const {
+    lPOINT unused;
+    return nearest_within(x, y, tolerance, &unused);
+}
+
+bool ALIGN_POINT_GRID::nearest_within(int64_t x, int64_t y, int64_t tolerance,
+                                      lPOINT* nearest) const {
+    const int64_t kx = cx(x), ky = cx(y);
+    const double limit = double(tolerance) * double(tolerance);
+    double best = INFINITY;
+    for (int64_t i = kx - 1; i <= kx + 1; ++i)
+        for (int64_t j = ky - 1; j <= ky + 1; ++j) {
+            const auto it = cells_.find(key(i, j));
+            if (it == cells_.end())
+                continue;
+            for (const lPOINT& p : it->second) {
+                const double dx = double(p.x - x), dy = double(p.y - y);
+                const double d = dx * dx + dy * dy;
+                if (d <= best) {
+                    best = d;
+                    *nearest = p;
+                }
+            }
+        }
+    return best <= limit;
+}
+
+namespace {
+
+constexpr lPOINT k_no_offset(INT32_MAX, INT32_MAX);
+
+lRECT box_of(const std::vector<lPOINT>& points) {
+    lRECT box(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+    for (const lPOINT& p : points) {
+        box.xmin = std::min(box.xmin, p.x);
+        box.ymin = std::min(box.ymin, p.y);
+        box.xmax = std::max(box.xmax, p.x);
+        box.ymax = std::max(box.ymax, p.y);
+    }
+    return box;
+}
+
+// The anchored offset rests on one drill and its pad, which need not be concentric: the offset
+// that most drills share exactly with their nearest pad replaces it, when every drill still
+// matches with it (ties keep the one nearest to the anchored offset).
+lPOINT agreed_offset(const std::vector<lPOINT>& drills, const ALIGN_POINT_GRID& grid, lPOINT found,
+                     int tolerance) {
+    std::map<std::pair<int32_t, int32_t>, int> votes;
+    for (const lPOINT& p : drills) {
+        lPOINT q;
+        if (grid.nearest_within(int64_t(p.x) + found.x, int64_t(p.y) + found.y, tolerance, &q))
+            ++votes[{q.x - p.x, q.y - p.y}];
+    }
+    lPOINT best = found;
+    int best_votes = 0;
+    int64_t best_gap = 0;
+    for (const auto& [d, n] : votes) {
+        const int64_t gap =
+            std::llabs(int64_t(d.first) - found.x) + std::llabs(int64_t(d.second) - found.y);
+        if (n > best_votes || (n == best_votes && gap < best_gap)) {
+            best = lPOINT(d.first, d.second);
+            best_votes = n;
+            best_gap = gap;
+        }
+    }
+    for (const lPOINT& p : drills)
+        if (!grid.any_within(int64_t(p.x) + best.x, int64_t(p.y) + best.y, tolerance))
+            return found;
+    return best;
+}
+
+double nearest_distance(const std::vector<lPOINT>& points, int64_t x, int64_t y) {
+    double best = INFINITY;
+    for (const lPOINT& p : points)
+        best = std::min(best, std::hypot(double(p.x - x), double(p.y - y)));
+    return best;
+}
+
+template <class F> void for_each_flash(int layer, F&& visit) {
+    for (int t = 0; t < 2; ++t)
+        for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            for (const REGION* r = s->first; r; r = r->next) {
+                if (r->kind != KIND_PAD || !r->is_visible())
+                    continue;
+                for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    visit(*r, static_cast<const PAD_ITEM*>(i)->pos);
+            }
+}
+
+bool is_alignment_drill_layer(int layer) {
+    const LYDESC& d = LAYER_DESCRIPTORS[layer];
+    return d.is_visible() && layer_has_data(layer) &&
+           (d.type == k_lt_dri || d.type == k_lt_via || d.type == k_lt_pth || d.type == k_lt_bli);
+}
+
+bool is_component_layer(int layer) {
+    const LYDESC& d = LAYER_DESCRIPTORS[layer];
+    return d.is_visible() && layer_has_data(layer) && (d.type == k_lt_cpu || d.type == k_lt_cpl);
+}
+
+CString layer_label(int layer) {
+    return format_string("%d (%s)", layer,
+                         layer_type_abbrev(LAYER_DESCRIPTORS[layer].type).GetString());
+}
+
+} // namespace
+
+ALIGN_CHOICES g_align_choices;
+
+namespace {
+
+lPOINT corner_of(const lRECT& box, int corner) {
+    switch (corner) {
+    case 1:
+        return lPOINT(box.xmax, box.ymin);
+    case 2:
+        return lPOINT(box.xmin, box.ymax);
+    case 3:
+        return lPOINT(box.xmin, box.ymin);
+    default:
+        return lPOINT(box.xmax, box.ymax);
+    }
+}
+
+int64_t rounded_distance(const lPOINT& a, const lPOINT& b) {
+    return std::llround(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
+}
+
+// The element's reference point: a pad's position, a trace's first point, an arc's start, the
+// centre of a polygon's outline box; false for other kinds.
+bool reference_point(const REGION& r, const ITEM_LINK* item, lPOINT* p) {
+    switch (r.kind) {
+    case KIND_PAD:
+        *p = static_cast<const PAD_ITEM*>(item)->pos;
+        return true;
+    case KIND_TRACE:
+        *p = static_cast<const TRACE_ITEM*>(item)->seg.p1;
+        return true;
+    case KIND_ARC:
+        *p = static_cast<const ARC_ITEM*>(item)->arc.start_abs();
+        return true;
+    case KIND_POLYGON: {
+        const lPOLY* outline = static_cast<const POLY_ITEM*>(item)->group.outline();
+        if (!outline)
+            return false;
+        const lRECT& b = outline->box;
+        *p = lPOINT(int32_t((int64_t(b.xmin) + b.xmax) / 2),
+                    int32_t((int64_t(b.ymin) + b.ymax) / 2));
+        return !b.is_inverted();
+    }
+    default:
+        return false;
+    }
+}
+
+// The point nearest to the corner among the layer's candidates (a later one only when strictly
+// nearer); false without candidates.
+bool nearest_to_corner(int layer, int mode, int corner, lPOINT* best) {
+    const lRECT box = extent_all_tables(false, false, true, layer);
+    if (box.is_inverted())
+        return false;
+    const lPOINT c = corner_of(box, corner);
+    bool found = false;
+    int64_t best_distance = 0;
+    const auto offer = [&](const lPOINT& p) {
+        const int64_t d = rounded_distance(p, c);
+        if (!found || d < best_distance) {
+            found = true;
+            best_distance = d;
+            *best = p;
+        }
+    };
+    for (int t = 0; t < 2; ++t)
+        for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            for (const REGION* r = s->first; r; r = r->next)
+                for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    if (mode == 0 && r->kind == KIND_PAD)
+                        offer(static_cast<const PAD_ITEM*>(i)->pos);
+                    else if (mode == 1 && r->kind == KIND_TRACE) {
+                        offer(static_cast<const TRACE_ITEM*>(i)->seg.p1);
+                        offer(static_cast<const TRACE_ITEM*>(i)->seg.p2);
+                    } else if (mode == 1 && r->kind == KIND_ARC) {
+                        offer(static_cast<const ARC_ITEM*>(i)->arc.start_abs());
+                        offer(static_cast<const ARC_ITEM*>(i)->arc.end_abs());
+                    }
+                }
+    return found;
+}
+
+} // namespace
+
+std::vector<int> align_candidate_layers() {
+    std::vector<int> layers;
+    for (int l = 1; l <= 255; ++l)
+        if (LAYER_DESCRIPTORS[l].is_visible() && layer_has_data(l))
+            layers.push_back(l);
+    return layers;
+}
+
+int align_visible_layers(const ALIGN_CHOICES& choices, int current_layer) {
+    const std::vector<int> layers = align_candidate_layers();
+    if (layers.size() < 2) {
+        show_error("At least 2 layers need to be visible");
+        return -1;
+    }
+    if (choices.mode == 3) {
+        show_error("Aligning to a guide element is not built in this program yet");
+        return -1;
+    }
+    std::vector<std::pair<int, lPOINT>> points;
+    for (int l : layers) {
+        lPOINT p;
+        if (choices.mode == 2) {
+            int count = 0;
+            for (const SUBLAYER* s = ELEMENT_TABLES[1].layers[l].head; s; s = s->next)
+                for (const REGION* r = s->first; r; r = r->next)
+                    for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+                        if (reference_point(*r, i, &p) && ++count > 1) {
+                            report_error(179, l);
+                            return -1;
+                        }
+            if (count == 1)
+                points.emplace_back(l, p);
+        } else if (nearest_to_corner(l, choices.mode, choices.corner, &p)) {
+            points.emplace_back(l, p);
+        }
+    }
+    if (points.size() < 2) {
+        static const char* const k_nouns[3] = {"pad", "trace", "element"};
+        show_error("Could not find reference elements.\nThis operation needs one reference %s per "
+                   "layer.",
+                   k_nouns[std::clamp(choices.mode, 0, 2)]);
+        return -1;
+    }
+    // Three or more layers on exactly one point: that point (the most shared, then the smallest).
+    std::map<std::pair<int32_t, int32_t>, int> shared;
+    for (const auto& [l, p] : points)
+        ++shared[{p.x, p.y}];
+    lPOINT target;
+    int best = 0;
+    for (const auto& [p, n] : shared)
+        if (n >= 3 && n > best) {
+            best = n;
+            target = lPOINT(p.first, p.second);
+        }
+    if (best == 0) {
+        target = points.front().second;
+        for (const auto& [l, p] : points)
+            if (l == current_layer)
+                target = p;
+    }
+    std::map<int, lPOINT> offsets;
+    for (int l : layers)
+        offsets[l] = lPOINT(0, 0);
+    for (const auto& [l, p] : points)
+        offsets[l] = lPOINT(target.x - p.x, target.y - p.y);
+    const int fixed = choices.fixed == 1 ? layers.front() : choices.fixed == 2 ? current_layer : 0;
+    if (fixed != 0 && offsets.count(fixed)) {
+        const lPOINT base = offsets[fixed];
+        for (auto& [l, d] : offsets)
+            d = lPOINT(d.x - base.x, d.y - base.y);
+    }
+    std::vector<std::pair<int, lPOINT>> moves(offsets.begin(), offsets.end());
+    return move_layers_by_offsets(moves);
+}
+
+lPOINT align_point_sets(std::vector<lPOINT> drills, std::vector<lPOINT> pads, int tolerance,
+                        CString* message) {
+    if (drills.empty() || pads.empty()) {
+        *message = "There are no pads to match";
+        return k_no_offset;
+    }
+    const auto less = [](const lPOINT& a, const lPOINT& b) {
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+    };
+    std::sort(drills.begin(), drills.end(), less);
+    std::sort(pads.begin(), pads.end(), less);
+    const ALIGN_POINT_GRID grid(pads, tolerance);
+    const lRECT drill_box = box_of(drills);
+    lRECT pad_box = box_of(pads);
+    const int64_t grow = 3 * int64_t(std::max(tolerance, 0));
+    const int64_t gx1 = pad_box.xmin - grow, gy1 = pad_box.ymin - grow;
+    const int64_t gx2 = pad_box.xmax + grow, gy2 = pad_box.ymax + grow;
+    // The last rejection, worded once at the end.
+    bool rejected = false;
+    lPOINT failed_point;
+    int64_t failed_dx = 0, failed_dy = 0;
+    if (pads.size() >= drills.size())
+        for (size_t i = 0; i + drills.size() <= pads.size(); ++i) {
+            const int64_t dx = int64_t(pads[i].x) - drills[0].x;
+            const int64_t dy = int64_t(pads[i].y) - drills[0].y;
+            if (drill_box.xmin + dx < gx1 || drill_box.xmax + dx > gx2 ||
+                drill_box.ymin + dy < gy1 || drill_box.ymax + dy > gy2)
+                continue;
+            bool all = true;
+            for (size_t j = 1; j < drills.size() && all; ++j)
+                if (!grid.any_within(drills[j].x + dx, drills[j].y + dy, tolerance)) {
+                    all = false;
+                    rejected = true;
+                    failed_point = drills[j];
+                    failed_dx = dx;
+                    failed_dy = dy;
+                }
+            if (all)
+                return agreed_offset(drills, grid, lPOINT(int32_t(dx), int32_t(dy)), tolerance);
+        }
+    if (rejected) {
+        const double off =
+            nearest_distance(pads, failed_point.x + failed_dx, failed_point.y + failed_dy);
+        *message = format_string(
+            "Closest match at %s is off by %s",
+            point_to_text(failed_point.x, failed_point.y, " ", false).GetString(),
+            db_to_text(int(std::lround(std::min(off, double(INT32_MAX))))).GetString());
+    } else {
+        *message = "There are no pads to match";
+    }
+    return k_no_offset;
+}
+
+std::vector<lPOINT> plated_drill_positions(int layer) {
+    std::vector<lPOINT> points;
+    if (layer < 1 || layer > 255)
+        return points;
+    for_each_flash(layer, [&](const REGION& r, const lPOINT& p) {
+        const APERTURE* a = aperture_of_slot(r.slot);
+        if (a && a->is_plated_drill())
+            points.push_back(p);
+    });
+    return points;
+}
+
+std::vector<lPOINT> paint_flash_positions(int layer) {
+    std::vector<lPOINT> points;
+    if (layer < 1 || layer > 255)
+        return points;
+    for_each_flash(layer, [&](const REGION& r, const lPOINT& p) {
+        if (!r.is_scratch())
+            points.push_back(p);
+    });
+    return points;
+}
+
+lPOINT find_layer_alignment(int moving, int reference, int tolerance, CString* message) {
+    return align_point_sets(plated_drill_positions(moving), paint_flash_positions(reference),
+                            tolerance, message);
+}
+
+CString auto_align_drill_layers(int tolerance, lPOINT* last, bool* failed) {
+    *last = k_no_offset;
+    *failed = true;
+    std::vector<int> drills, components;
+    for (int l = 1; l <= 255; ++l) {
+        if (is_alignment_drill_layer(l))
+            drills.push_back(l);
+        if (is_component_layer(l))
+            components.push_back(l);
+    }
+    if (drills.empty())
+        return "There are no visible plated drill layers";
+    if (components.empty())
+        return "There are no visible component layers (CPU or CPL)";
+    int reference = components[0];
+    if (components.size() > 1 && layer_kind_counts_both(components[1], false).n[0] >
+                                     layer_kind_counts_both(components[0], false).n[0])
+        reference = components[1];
+    *failed = false;
+    CString text;
+    std::vector<std::pair<int, lPOINT>> moves;
+    for (int layer : drills) {
+        CString reason;
+        const lPOINT d = find_layer_alignment(layer, reference, tolerance, &reason);
+        *last = d;
+        const CString label = layer_label(layer);
+        if (d.x == INT32_MAX) {
+            text += format_string("Cannot automatically align layer %s to layer %d.\n%s.\n",
+                                  label.GetString(), reference, reason.GetString());
+        } else if (d.x == 0 && d.y == 0) {
+            text += format_string("Layer %s is already aligned with layer %d\n", label.GetString(),
+                                  reference);
+        } else {
+            text += format_string("Layer %s moved by %s\n", label.GetString(),
+                                  point_to_text(d.x, d.y, " ", false).GetString());
+            moves.emplace_back(layer, d);
+        }
+    }
+    move_layers_by_offsets(moves);
+    return text;
+}
