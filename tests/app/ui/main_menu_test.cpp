@@ -238,6 +238,10 @@ const BuiltCommand k_built[] = {
     {33259, ""},
     {33039, ""},
     {33767, ""},
+    // The D-code rows.
+    {33012, "Shift+D"},
+    {32807, "Shift+H"},
+    {33820, ""},
 };
 
 TEST_F(MainMenuTest, EveryBuiltCommandIsInAMenuWithItsKey) {
