@@ -21,6 +21,7 @@
 #include "app/job_file_association.h"
 #include "app/job_saving.h"
 #include "app/layer_bar_commands.h"
+#include "app/dcode_commands.h"
 #include "app/layer_data_commands.h"
 #include "app/layer_view_commands.h"
 #include "app/render_shell_hooks.h"
@@ -416,6 +417,7 @@ void CTarnApp::register_document_commands() {
         });
     register_bmp_print_commands(router_);
     register_layer_data_commands(router_);
+    register_dcode_commands(router_);
     register_layer_bar_commands(router_, [this] {
         return main_frame() ? main_frame()->profile_key() : CString();
     });

@@ -92,6 +92,11 @@ bool exchange_dim(DATA_EXCHANGE& dx, const CString& text, int32_t* db_target,
 
 bool exchange_int(DATA_EXCHANGE& dx, const CString& text, int32_t* target, int32_t min,
                   int32_t max) {
+    return exchange_int_field(dx, k_id_number_edit, text, target, min, max);
+}
+
+bool exchange_int_field(DATA_EXCHANGE& dx, int id, const CString& text, int32_t* target,
+                        int32_t min, int32_t max) {
     if (!dx.saving)
         return true;
     CString trimmed = text;
@@ -101,10 +106,9 @@ bool exchange_int(DATA_EXCHANGE& dx, const CString& text, int32_t* target, int32
     const long value = std::strtol(trimmed.GetString(), &end, 10);
     if (trimmed.IsEmpty() || *end != '\0' || errno == ERANGE || value < INT32_MIN ||
         value > INT32_MAX)
-        return dx.fail(k_id_number_edit, "Please enter an integer.");
+        return dx.fail(id, "Please enter an integer.");
     if (min != max && (value < min || value > max))
-        return dx.fail(k_id_number_edit,
-                       format_cstring("Please enter an integer between %d and %d.", min, max));
+        return dx.fail(id, format_cstring("Please enter an integer between %d and %d.", min, max));
     if (!dx.ok())
         return false;
     *target = int32_t(value);

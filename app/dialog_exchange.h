@@ -49,6 +49,9 @@ bool exchange_dim(DATA_EXCHANGE& dx, const CString& text, int32_t* db_target,
 // %d and %d."); min == max takes any integer.
 bool exchange_int(DATA_EXCHANGE& dx, const CString& text, int32_t* target, int32_t min,
                   int32_t max);
+// The same check for the field with control id `id`.
+bool exchange_int_field(DATA_EXCHANGE& dx, int id, const CString& text, int32_t* target,
+                        int32_t min, int32_t max);
 // CDialogEndpoints: texts {x1, y1, x2, y2} (the last two ignored without a second point); each
 // within +/-1,000,000,000 database units; the two points must differ. The points are written
 // only after every check passed.

@@ -167,6 +167,10 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 32996, "&Options...", "Setup the selection tool options"},
     {K::End, 0, nullptr},
 
+    {K::Popup, 0, "&Insert"},
+    {K::Item, 33820, "Using D Code...", "Specify D Code to use for inserting elements"},
+    {K::End, 0, nullptr},
+
     {K::Popup, 0, "&View"},
     {K::Popup, 0, "&Zoom"},
     {K::Item, 32808, "Zoom &Up\tPgUp", "Zoom in"},
@@ -320,6 +324,8 @@ const MENU_ITEM k_main_menu[] = {
     {K::Popup, 0, "&Setup"},
     {K::Item, 32784, "&Layers...\tF10",
      "The Layers Table: names, types, colours and states of all layers"},
+    {K::Item, 33012, "&Current D Code...\tShift+D", "Setup Current D Code"},
+    {K::Item, 32807, "Blan&k D Codes...\tShift+H", "Blank or unblank groups of D Codes"},
     {K::Popup, 0, "La&yer"},
     {K::Item, 33466, "&Color...", "Choose the colour of the current layer and edit the palette"},
     {K::Separator, 0, nullptr},

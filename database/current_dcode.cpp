@@ -4,6 +4,7 @@
 #include "database/DCODE_TRANSCODER.h"
 #include "database/aperture_text.h"
 #include "database/db_services.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 
 namespace {
@@ -37,6 +38,12 @@ DIX_DESC* matching_dcode(const APERTURE& aperture, double tolerance, const DIX_D
 
 } // namespace
 
+void store_dcode_aperture(DIX_DESC& entry, const APERTURE& aperture) {
+    entry.set_aperture(aperture);
+    if (entry.is_used())
+        g_view_dirty = 1;
+}
+
 bool set_current_dcode_aperture(const APERTURE& aperture, bool during_import, int match_mode) {
     APERTURE work;
     DIX_DESC* entry = prepare(aperture, work);
@@ -50,7 +57,7 @@ bool set_current_dcode_aperture(const APERTURE& aperture, bool during_import, in
             !get_dcode_slot_for(&slot, work, match_mode, entry->number, false))
             return false;
     } else {
-        entry->set_aperture(work);
+        store_dcode_aperture(*entry, work);
     }
     g_active_dcode.slot = slot;
     return true;

@@ -4,6 +4,13 @@
 
 #include "database/APERTURE.h"
 
+struct DIX_DESC;
+
+// Gives an entry its aperture (DIX_DESC::set_aperture, which leaves an equal aperture as it is)
+// and notes the use: the view is to be redrawn when elements use the D code. The one way an
+// aperture chosen outside an import reaches the table.
+void store_dcode_aperture(DIX_DESC& entry, const APERTURE& aperture);
+
 // Finds or creates the entry of the current D-code number; the aperture is normalised (equal-sided
 // rectangle -> square, equal-sided obround -> circle) and checked, with errors reported (39 or
 // 69). Outside import the aperture is stored in that entry. During an import the importer's

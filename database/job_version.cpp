@@ -49,15 +49,6 @@ void scan_list(const LIST_HOLDER* holder, bool scratch, JOB_FEATURES& f, int dep
     }
 }
 
-bool has_rotated_dcode() {
-    bool found = false;
-    for_each_dcode([&](DIX_DESC& e) {
-        if (e.aperture.rotation != 0.0 && e.aperture.shape != k_shape_bullet)
-            found = true;
-    });
-    return found;
-}
-
 bool custom_has_polygon(const APERTURE& a) {
     if (a.shape != k_shape_custom || !a.macro_header())
         return false;
@@ -92,6 +83,15 @@ int region_layer_or_0(const REGION* r) {
 
 } // namespace
 
+bool any_dcode_rotated() {
+    bool found = false;
+    for_each_dcode([&](DIX_DESC& e) {
+        if (e.aperture.rotation != 0.0 && e.aperture.shape != k_shape_bullet)
+            found = true;
+    });
+    return found;
+}
+
 JOB_FEATURES scan_job_features() {
     JOB_FEATURES f;
     for (int t = 0; t < 2; ++t) {
@@ -110,7 +110,7 @@ bool job_layer_is_considered(int layer) {
 int choose_job_version(int highest) {
     const JOB_FEATURES f = scan_job_features();
     const bool fine = RESOLUTION == 1000;
-    const bool rotated = has_rotated_dcode();
+    const bool rotated = any_dcode_rotated();
     if (fine || rotated) {
         if (highest > 13)
             return 14;

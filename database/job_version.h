@@ -25,6 +25,11 @@ struct JOB_FEATURES {
 // Walks tables 0 and 1 (every layer, sublayer and group, into blocks).
 JOB_FEATURES scan_job_features();
 
+// True when an aperture of the D-code table is rotated, which only version 14 keeps. Bullets are
+// left out, as the version choice has always done: a rotated bullet alone does not ask for
+// version 14 (a plain "any entry with a rotation" would count it).
+bool any_dcode_rotated();
+
 // Layers whose data or descriptor a job file keeps: data in any table, or a descriptor that is
 // not in its default state.
 bool job_layer_is_considered(int layer);

@@ -119,7 +119,7 @@ TEST(ProtoRecords, ReaderRefusesBadInput) {
     EXPECT_EQ(layer.steps_size(), 0);
 }
 
-TEST(ProtoRecords, DcodeAnglesAreSearchedAsStored) {
+TEST(ProtoRecords, DcodeAnglesListedOutOfOrderAreFoundEach) {
     KRVProto::DCodeAngles m;
     for (auto [d, a] : {std::pair{10, 90.0}, {20, 45.0}, {15, 30.0}}) {
         KRVProto::Angle* e = m.add_angles();
@@ -131,7 +131,7 @@ TEST(ProtoRecords, DcodeAnglesAreSearchedAsStored) {
     angles.read(bytes.data(), bytes.size());
     EXPECT_EQ(angles.angle_of(10), 90.0);
     EXPECT_EQ(angles.angle_of(20), 45.0);
-    EXPECT_EQ(angles.angle_of(15), 0.0); // out of order: the search misses it
+    EXPECT_EQ(angles.angle_of(15), 30.0); // listed out of order: sorted after reading
     EXPECT_EQ(angles.angle_of(11), 0.0);
     angles.read("", 0);
     EXPECT_TRUE(angles.empty());

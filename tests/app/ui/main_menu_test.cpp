@@ -246,6 +246,10 @@ const BuiltCommand k_built[] = {
     {32842, "Shift+Q"},
     {32841, "Ctrl+Q"},
     {33746, ""},
+    // The D-code rows.
+    {33012, "Shift+D"},
+    {32807, "Shift+H"},
+    {33820, ""},
 };
 
 TEST_F(MainMenuTest, EveryBuiltCommandIsInAMenuWithItsKey) {

@@ -1,0 +1,264 @@
+// The D-code table operations: the swell, grow, scale and round rules as a table of apertures,
+// the walk that stops at the first failing D code, deleting with its guards, the allocator, and
+// on a real board (rs232_cm.top) that Delete Unused, Delete of chosen D codes and a failing
+// Round are each taken back whole by Undo.
+#include "layers_dcodes/dcode_operations.h"
+
+#include "database/DCODE_TABLE.h"
+#include "database/MACRO_BUILDER.h"
+#include "database/aperture_primitives.h"
+#include "foundation/messages.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "support/database_undo_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+// Error codes of the boxes shown ("Error %d:" prefix).
+std::vector<int> error_codes_of(const std::vector<std::string>& texts) {
+    std::vector<int> codes;
+    for (const auto& text : texts) {
+        int code = 0;
+        if (std::sscanf(text.c_str(), "Error %d:", &code) == 1)
+            codes.push_back(code);
+    }
+    return codes;
+}
+
+class DcodeOperations : public UndoTestEnv {
+protected:
+    static APERTURE make(int shape, int32_t x, int32_t y) {
+        APERTURE a;
+        a.reset(shape);
+        a.x = x;
+        a.y = y;
+        return a;
+    }
+    // Number -> (shape, x, y, rotation) of every D code.
+    static std::map<int, std::string> table_image() {
+        std::map<int, std::string> out;
+        for_each_dcode([&](DIX_DESC& e) {
+            out[e.number] = std::to_string(e.aperture.shape) + " " + std::to_string(e.aperture.x) +
+                            " " + std::to_string(e.aperture.y) + " " +
+                            std::to_string(e.aperture.rotation) + " " +
+                            std::to_string(e.aperture.secondary);
+        });
+        return out;
+    }
+};
+
+// One swell/grow/scale case: the aperture before and the sizes after.
+struct SizeCase {
+    const char* name;
+    int op; // DCODE_TABLE_OP
+    double parameter;
+    int shape;
+    int32_t x, y;
+    int32_t x_after, y_after;
+};
+
+class ApertureSizes : public DcodeOperations, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ApertureSizes, ChangeAsTheRulesSay) {
+    const SizeCase& c = GetParam();
+    ASSERT_TRUE(define_dcode(make(c.shape, c.x, c.y), 20));
+    g_dcode_swell_amount = static_cast<int32_t>(c.parameter);
+    g_dcode_scale_factor = c.parameter;
+    EXPECT_EQ(run_dcode_table_operation(static_cast<DCODE_TABLE_OP>(c.op), DCODES_LIST(20)), 1);
+    const APERTURE& a = find_dcode(20)->aperture;
+    EXPECT_EQ(a.x, c.x_after);
+    EXPECT_EQ(a.y, c.y_after);
+}
+
+const SizeCase k_size_cases[] = {
+    {"SwellRoundWithHole", k_op_swell, 10, k_shape_circle, 100, 40, 110, 30},
+    {"SwellHoleStopsAtZero", k_op_swell, 10, k_shape_circle, 100, 5, 110, 0},
+    {"GrowRoundWithHole", k_op_grow, 10, k_shape_circle, 100, 40, 110, 50},
+    {"SwellRoundWithoutHole", k_op_swell, 10, k_shape_circle, 100, 0, 110, 0},
+    {"SwellDiamondBySqrtTwo", k_op_swell, 10, k_shape_diamond, 100, 0, 114, 0},
+    {"SwellRectangleBothSides", k_op_swell, 10, k_shape_rectangle, 100, 50, 110, 60},
+    {"ShrinkObround", k_op_swell, -10, k_shape_obround, 100, 50, 90, 40},
+    {"ScaleDimensions", k_op_scale_dimensions, 1.5, k_shape_rectangle, 100, 50, 150, 75},
+    {"ScaleAreaByFourDoublesSizes", k_op_scale_area, 4, k_shape_rectangle, 100, 50, 200, 100},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ApertureSizes, ::testing::ValuesIn(k_size_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DcodeOperations, NullOperationsChangeNothing) {
+    const auto before = table_image();
+    g_dcode_swell_amount = 0;
+    EXPECT_EQ(run_dcode_table_operation(k_op_swell, DCODES_LIST(0)), 0);
+    g_dcode_scale_factor = 1.0;
+    EXPECT_EQ(run_dcode_table_operation(k_op_scale_area, DCODES_LIST(0)), 0);
+    EXPECT_EQ(table_image(), before);
+    EXPECT_FALSE(undo_available());
+    ASSERT_FALSE(box_texts().empty());
+    EXPECT_NE(box_texts().back().find("Null operation"), std::string::npos);
+}
+
+TEST_F(DcodeOperations, RoundingOnTheStepCountsNothing) {
+    // D10 .. D13 are circles of 1000 .. 1300 units: already on a step of 100.
+    EXPECT_EQ(round_dcodes(100, DCODES_LIST(0)), 0);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "No D Codes rounded");
+    ASSERT_TRUE(define_dcode(make(k_shape_circle, 1049, 0), 20));
+    EXPECT_EQ(round_dcodes(100, DCODES_LIST(0)), 1);
+    EXPECT_EQ(find_dcode(20)->aperture.x, 1000);
+}
+
+TEST_F(DcodeOperations, FirstFailingDcodeEndsTheWalkWithError42) {
+    // D11 becomes a round of 150 that a swell of -200 makes negative.
+    ASSERT_TRUE(redefine_dcode(11, make(k_shape_circle, 150, 0)));
+    g_dcode_swell_amount = -200;
+    const int count = run_dcode_table_operation(k_op_swell, DCODES_LIST(0));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(find_dcode(10)->aperture.x, 800);  // done before the failure: kept
+    EXPECT_EQ(find_dcode(12)->aperture.x, 1200); // after it: untouched
+    EXPECT_EQ(error_codes_of(box_texts()), std::vector<int>{42});
+    EXPECT_NE(box_texts().back().find("D11: Cannot swell shape or its primitives"),
+              std::string::npos);
+}
+
+TEST_F(DcodeOperations, OutlinePrimitivesSayTheyNeedPolygonOffsetting) {
+    MACRO_BUILDER builder("M1");
+    PrimListBuffer b;
+    b.append_circle(1, 500, 0, 0);
+    b.append_outline(1, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}});
+    builder.add_list(b.header());
+    APERTURE m;
+    ASSERT_TRUE(builder.assign_to(m));
+    ASSERT_TRUE(define_dcode(m, 20));
+    const auto before = table_image();
+    g_dcode_swell_amount = 10;
+    EXPECT_EQ(run_dcode_table_operation(k_op_swell, DCODES_LIST(20)), 0);
+    EXPECT_EQ(table_image(), before);
+    ASSERT_FALSE(box_texts().empty());
+    EXPECT_NE(box_texts().back().find("D20: The aperture needs polygon offsetting"),
+              std::string::npos);
+}
+
+TEST_F(DcodeOperations, DeletingKeepsTheLastDcode) {
+    remove_dcode(find_dcode(11));
+    remove_dcode(find_dcode(12));
+    remove_dcode(find_dcode(13));
+    EXPECT_EQ(delete_dcodes(DCODES_LIST(0)), 0);
+    EXPECT_EQ(g_dcode_table.count, 1);
+    EXPECT_EQ(delete_unused_dcodes(), 0);
+    EXPECT_EQ(g_dcode_table.count, 1);
+}
+
+TEST_F(DcodeOperations, DeleteUnusedKeepsWhatAUsedDrawnTargetDrawsWith) {
+    APERTURE target = make(k_shape_cross, 5000, 12);
+    ASSERT_TRUE(define_dcode(target, 20));
+    pad(0, 1, 1, slot(20), 0, 0);
+    EXPECT_EQ(delete_unused_dcodes(), 3); // D10, D11, D13
+    EXPECT_NE(find_dcode(12), nullptr);
+    EXPECT_NE(find_dcode(20), nullptr);
+}
+
+TEST_F(DcodeOperations, DeletionIsUndoneAndKeepsEarlierSteps) {
+    // An earlier undoable step survives the deletion.
+    g_dcode_swell_amount = 10;
+    ASSERT_EQ(run_dcode_table_operation(k_op_swell, DCODES_LIST(10)), 1);
+    const auto before = table_image();
+    pad(0, 1, 1, slot(11), 0, 0);
+    EXPECT_EQ(delete_dcodes(DCODES_LIST(0)), 3);
+    EXPECT_EQ(g_dcode_table.count, 1);
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(table_image(), before);
+    ASSERT_TRUE(undo_last_step()); // the swell
+    EXPECT_EQ(find_dcode(10)->aperture.x, 1000);
+}
+
+TEST_F(DcodeOperations, AllocatorReusesCloseApertures) {
+    NEW_DCODE_ALLOCATOR allocator(100, 101, 1.0, 0);
+    const int a = allocator.allocate(make(k_shape_circle, 10000, 0));
+    const int b = allocator.allocate(make(k_shape_circle, 10050, 0));
+    EXPECT_EQ(a, b);
+    const int c = allocator.allocate(make(k_shape_circle, 20000, 0));
+    EXPECT_NE(a, c);
+    EXPECT_EQ(g_dcode_table.entries[c].number, 101);
+    try {
+        allocator.allocate(make(k_shape_circle, 30000, 0));
+        FAIL() << "the range is used up";
+    } catch (const KRV_EXCEPTION& e) {
+        EXPECT_EQ(std::string(e.message().GetString()),
+                  "Cannot generate any more new D Codes in the range:100-101");
+    }
+}
+
+TEST_F(DcodeOperations, BlankingTogglesAndReportsNoChange) {
+    EXPECT_TRUE(set_dcode_blanked(1, 10));
+    EXPECT_EQ(find_dcode(10)->aperture.shape, k_shape_blanked);
+    EXPECT_FALSE(set_dcode_blanked(1, 10));
+    EXPECT_TRUE(set_dcode_blanked(-1, 10));
+    EXPECT_EQ(find_dcode(10)->aperture.shape, k_shape_circle);
+    EXPECT_FALSE(set_dcode_blanked(0, 99));
+    EXPECT_EQ(set_dcodes_blanked({11, 12}, {10}), 2);
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(find_dcode(11)->aperture.shape, k_shape_circle);
+}
+
+// The real board: one Gerber file of the gerbv examples imported into layer 1.
+class DcodeOperationsOnBoard : public DcodeOperations {
+protected:
+    void SetUp() override {
+        DcodeOperations::SetUp();
+        clear_dcode_table();
+        init_gerber_options(g_import_options, true);
+        g_import_kind = 0;
+        const std::string path =
+            std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/orcad/rs232_cm.top";
+        ASSERT_TRUE(import_gerber_file(path.c_str(), 1)) << path;
+        clear_undo();
+        ASSERT_GT(g_dcode_table.count, 3);
+        before_table_ = table_image();
+        before_elements_ = job_signature();
+    }
+    void expect_as_before() {
+        EXPECT_EQ(table_image(), before_table_);
+        EXPECT_EQ(job_signature(), before_elements_);
+    }
+    std::map<int, std::string> before_table_;
+    std::vector<std::string> before_elements_;
+};
+
+TEST_F(DcodeOperationsOnBoard, DeleteUnusedIsUndone) {
+    // An unused D code to delete beside the file's own.
+    ASSERT_TRUE(define_dcode(make(k_shape_circle, 777, 0), 9999));
+    before_table_ = table_image();
+    EXPECT_GE(delete_unused_dcodes(), 1);
+    EXPECT_EQ(find_dcode(9999), nullptr);
+    ASSERT_TRUE(undo_last_step());
+    expect_as_before();
+}
+
+TEST_F(DcodeOperationsOnBoard, DeleteOfChosenDcodesIsUndone) {
+    ASSERT_TRUE(define_dcode(make(k_shape_circle, 777, 0), 9998));
+    ASSERT_TRUE(define_dcode(make(k_shape_circle, 778, 0), 9999));
+    before_table_ = table_image();
+    DCODES_LIST list;
+    ASSERT_TRUE(list.from_text("9998-9999, 10"));
+    EXPECT_EQ(delete_dcodes(list), 2); // D10 is used by the file: kept
+    ASSERT_TRUE(undo_last_step());
+    expect_as_before();
+}
+
+TEST_F(DcodeOperationsOnBoard, FailingRoundIsUndone) {
+    // A bullet that rounding to a coarse step makes invalid (X no longer above Y), after the
+    // file's D codes, which are rounded before it.
+    ASSERT_TRUE(define_dcode(make(k_shape_bullet, 149, 101), 9999));
+    before_table_ = table_image();
+    EXPECT_EQ(round_dcodes(200, DCODES_LIST(0)), -1);
+    EXPECT_NE(before_table_, table_image());
+    ASSERT_TRUE(undo_last_step());
+    expect_as_before();
+}
+
+} // namespace

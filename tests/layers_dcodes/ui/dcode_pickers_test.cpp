@@ -1,0 +1,151 @@
+// The D-code pickers offscreen through run_modal's driver: picking one D code from the list,
+// the number dialog with its range check and browse button, and the range-text dialog with its
+// grammar check and the list behind "<". Captures go under build/tests/dialog_captures.
+#include "app/modal_dialogs.h"
+#include "app/ui/dialog_capture.h"
+#include "database/DCODES_LIST.h"
+#include "database/DCODE_TABLE.h"
+#include "layers_dcodes/ui/CBrowseDCode.h"
+#include "layers_dcodes/ui/CBrowseDCodes.h"
+#include "layers_dcodes/ui/CChooseDCode.h"
+#include "layers_dcodes/ui/CDCodesChooseDlg.h"
+#include "layers_dcodes/ui/DC_LIST.h"
+#include "platform/ui/test_application.h"
+#include "support/database_aperture_env.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DcodePickers : public ApertureEnv {
+protected:
+    void SetUp() override {
+        test_application();
+        ApertureEnv::SetUp();
+        // D10 .. D12 and D20: rounds of 10, 20, 30 and 40 mils.
+        for (int n : {10, 11, 12, 20})
+            ASSERT_TRUE(define_dcode(make(k_shape_circle, (n % 10 + 1) * 10 * k_mil, 0), n));
+    }
+    void TearDown() override {
+        g_modal_driver = nullptr;
+        ApertureEnv::TearDown();
+    }
+};
+
+TEST_F(DcodePickers, BrowseStartsOnTheGivenDcodeAndTakesThePickedRow) {
+    int dcode = 11;
+    CBrowseDCode dialog(&dcode);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Pick a D Code");
+    DC_LIST& list = dialog.list();
+    ASSERT_EQ(list.last_row(), 3);
+    EXPECT_EQ(list.row_dcode(list.current_row()), 11);
+    list.make_dcode_current(20);
+    capture(dialog, "pick_a_dcode");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dcode, 20);
+}
+
+TEST_F(DcodePickers, BrowseOfANumberWithoutDcodeStartsOnTheFirstRow) {
+    int dcode = 55;
+    CBrowseDCode dialog(&dcode);
+    EXPECT_EQ(dialog.list().row_dcode(dialog.list().current_row()), 10);
+}
+
+TEST_F(DcodePickers, ChooseRefusesANumberOutsideTheRangeAndStaysOpen) {
+    int dcode = 11;
+    CChooseDCode dialog(&dcode, "Make Current And Setup", true, "");
+    dialog.edit(CChooseDCode::k_id_number)->setText("5");
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_FALSE(box_texts().empty());
+    EXPECT_EQ(box_texts().back(), "Please enter an integer between 10 and 99999.");
+    EXPECT_EQ(dcode, 11);
+    capture(dialog, "choose_dcode_refused");
+}
+
+TEST_F(DcodePickers, ChooseBrowsesAndClosesAsOk) {
+    int dcode = 10;
+    int browsed = 0;
+    g_modal_driver = [&](QDialog& d) {
+        if (auto* browse = dynamic_cast<CBrowseDCode*>(&d)) {
+            ++browsed;
+            browse->list().make_dcode_current(12);
+            browse->accept();
+            return;
+        }
+        auto& choose = dynamic_cast<CChooseDCode&>(d);
+        static_cast<QPushButton*>(choose.field(CChooseDCode::k_id_browse))->click();
+    };
+    EXPECT_TRUE(choose_dcode_dialog(&dcode, "D Code", ""));
+    EXPECT_EQ(browsed, 1);
+    EXPECT_EQ(dcode, 12);
+}
+
+TEST_F(DcodePickers, ChooseCreatesAMissingDcode) {
+    int dcode = 10;
+    g_modal_driver = [&](QDialog& d) {
+        auto& choose = dynamic_cast<CChooseDCode&>(d);
+        choose.edit(CChooseDCode::k_id_number)->setText("77");
+        choose.accept();
+    };
+    EXPECT_TRUE(choose_dcode_dialog(&dcode, "D Code", ""));
+    EXPECT_EQ(dcode, 77);
+    EXPECT_NE(find_dcode(77), nullptr);
+}
+
+TEST_F(DcodePickers, RangeDialogRefusesBadTextWithTheExample) {
+    DCODES_LIST list(11);
+    CDCodesChooseDlg dialog("Choose", &list);
+    EXPECT_EQ(dialog.edit(CDCodesChooseDlg::k_id_text)->text().toStdString(), "11");
+    dialog.edit(CDCodesChooseDlg::k_id_text)->setText("12-10");
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_FALSE(box_texts().empty());
+    EXPECT_EQ(box_texts().back(),
+              "Invalid D Code or D Codes list\nValid example: 15-17, 200, 302-400");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], DC_RANGE(11, 11));
+    capture(dialog, "dcodes_choose_refused");
+}
+
+TEST_F(DcodePickers, RangeDialogBrowsePicksRowsAsRanges) {
+    // D30 too, so that the picked D codes are not the whole table.
+    ASSERT_TRUE(define_dcode(make(k_shape_circle, 10 * k_mil, 0), 30));
+    DCODES_LIST list(11);
+    g_modal_driver = [&](QDialog& d) {
+        if (auto* browse = dynamic_cast<CBrowseDCodes*>(&d)) {
+            // D11 is picked from the text; add D10, D12 and D20.
+            DC_LIST& rows = browse->list();
+            EXPECT_EQ(rows.selected_rows(), std::vector<int>{1});
+            for (int row : {0, 2, 3})
+                rows.set_row_selected(row, true);
+            capture(*browse, "choose_dcodes_list");
+            browse->accept();
+            return;
+        }
+        auto& choose = dynamic_cast<CDCodesChooseDlg&>(d);
+        static_cast<QPushButton*>(choose.field(CDCodesChooseDlg::k_id_browse))->click();
+        EXPECT_EQ(choose.edit(CDCodesChooseDlg::k_id_text)->text().toStdString(), "10-12, 20");
+        choose.accept();
+    };
+    ASSERT_TRUE(choose_dcodes_dialog("Choose", list));
+    EXPECT_EQ(list.to_text().text, "10-12, 20");
+    EXPECT_EQ(list.count(), 4);
+}
+
+TEST_F(DcodePickers, ReloadKeepsTheSelectionAndMovesOffADeletedCurrentRow) {
+    CString text("10, 12, 20");
+    CBrowseDCodes dialog(&text, nullptr);
+    DC_LIST& list = dialog.list();
+    list.ensure_row_visible(2); // current row D12
+    remove_dcode(find_dcode(12));
+    list.reload(true);
+    EXPECT_EQ(list.selected_rows(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(list.row_dcode(list.current_row()), 11);
+}
+
+} // namespace
