@@ -43,6 +43,7 @@ public:
     void done(int result) override;
 
 protected:
+    // Registers the field; one without an object name is named "control<id>".
     void add_field(int id, QWidget* widget);
     // Reads the fields when dx.saving; answers dx.ok().
     virtual bool DoDataExchange(DATA_EXCHANGE& dx) = 0;
