@@ -1,12 +1,30 @@
 #include "app/import_commands.h"
 
 #include "app/CCustomFileDialog.h"
+#include "app/CFileImportDialog.h"
 #include "app/CTarnDoc.h"
 #include "app/CommandRouter.h"
+#include "app/ShellHooks.h"
+#include "app/dialogs/CSelectFolderDialog.h"
+#include "app/import_command_table.h"
+#include "app/import_shell_hooks.h"
+#include "app/modal_dialogs.h"
 #include "app/remembered_folders.h"
+#include "database/db_services.h"
+#include "database/job_file.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/aperture_list.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "gerber_nc_import/import_entry_points.h"
+#include "gerber_nc_import/ui/CImportDXFOptions.h"
+#include "gerber_nc_import/ui/import_option_sheets.h"
 
 #include "foundation/APP_SETTINGS.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -30,11 +48,74 @@ void import_chosen(const std::function<CTarnDoc*()>& document, const CString& pa
     QDir::setCurrent(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
 }
 
+void run_import_command(const IMPORT_COMMAND& command, const std::function<CTarnDoc*()>& document,
+                        QWidget* parent) {
+    CString folder = import_dialog_folder();
+    CFileImportDialog dialog(parent, command, &folder);
+    const bool chosen = dialog.DoModal() != 0;
+    // The dialog goes from the screen before a long import starts.
+    QApplication::processEvents();
+    CTarnDoc* doc = document();
+    if (!chosen || !doc) {
+        if (dialog.from_dir() && doc)
+            doc->ImportFiles({dialog.from_dir_folder()});
+        return;
+    }
+    set_import_directory(folder);
+    IMPORT_ROUTE_HOOKS hooks;
+    hooks.is_job_file = [](const char* path) {
+        const auto& check = shell_hooks().check_job_file;
+        return check && check(path) == 0;
+    };
+    hooks.import_job = [](const CString& path, int first_layer) {
+        return import_job_file(path.GetString(), first_layer, 0, 0, true, false, true);
+    };
+    hooks.import_paths = [doc](const std::vector<CString>& paths) {
+        return doc->ImportFiles(paths);
+    };
+    hooks.current_layer = g_db_services.current_layer ? g_db_services.current_layer() : 1;
+    hooks.start_layer = g_import_start_layer;
+    import_chosen_paths(command, dialog.paths(), hooks);
+}
+
+// File > Import > From Layers: the base folder of relative layer names, then the import.
+void import_files_from_layer_names(const std::function<CTarnDoc*()>& document) {
+    CString base;
+    if (g_gerber_import_settings.directory_options & 2) {
+        base = current_directory(false);
+        if (!all_layer_names_are_full_paths() && any_named_active_layer()) {
+            CString chosen = base;
+            if (!select_folder(chosen, "Select Base Folder for Files"))
+                return;
+            base = chosen;
+        }
+    } else if (const CString* remembered = import_directory_or_null()) {
+        base = *remembered;
+    } else if (CTarnDoc* doc = document(); doc && !doc->GetPathName().IsEmpty()) {
+        base = folder_of(doc->GetPathName().GetString());
+    } else {
+        base = current_directory(false);
+    }
+    g_import_kind = 0;
+    try {
+        import_from_layers(base);
+    } catch (...) {
+        end_import_run();
+        throw;
+    }
+    end_import_run();
+}
+
 } // namespace
 
 void register_import_commands(CommandRouter& router, std::function<CTarnDoc*()> document,
                               std::function<QWidget*()> parent) {
-    router.add(CommandRouter::Document, 33225, [document, parent] {
+    // An import ends by throwing on a user abort or a declined question: the command's entry
+    // reports it, and the job keeps what was read.
+    const auto add = [&router](unsigned id, std::function<void()> job) {
+        router.add(CommandRouter::Document, id, [job] { run_guarded(job); });
+    };
+    add(33225, [document, parent] {
         CString folder = import_dialog_folder();
         CCustomFileDialog dialog(parent(), true, "Import Directory", nullptr, nullptr, nullptr,
                                  "Import", &folder);
@@ -45,7 +126,7 @@ void register_import_commands(CommandRouter& router, std::function<CTarnDoc*()> 
         set_import_directory(folder);
         import_chosen(document, CString(dialog.selectedFiles().front().toUtf8().constData()));
     });
-    router.add(CommandRouter::Document, 33230, [document, parent] {
+    add(33230, [document, parent] {
         CString folder = import_dialog_folder();
         CCustomFileDialog dialog(parent(), true, "Import Zip File", "zip", nullptr,
                                  "Zip Files (*.zip);;All Files (*)", "Import", &folder);
@@ -54,5 +135,27 @@ void register_import_commands(CommandRouter& router, std::function<CTarnDoc*()> 
             return;
         set_import_directory(folder);
         import_chosen(document, dialog.path());
+    });
+    // Commands whose reader another importer brings have no handler: they show disabled.
+    for (const IMPORT_COMMAND& command : import_command_table())
+        if (command.reader_built)
+            add(command.id,
+                [&command, document, parent] { run_import_command(command, document, parent()); });
+    add(32773, [parent] {
+        CString folder = import_dialog_folder();
+        CCustomFileDialog dialog(parent(), true, "Import Apertures", nullptr, nullptr,
+                                 "All Files (*)", "&Import", &folder);
+        if (!dialog.DoModal())
+            return;
+        set_import_directory(folder);
+        import_aperture_file(dialog.path(), false);
+        end_import_run();
+    });
+    add(33021, [document] { import_files_from_layer_names(document); });
+    add(33022, [parent] { show_gerber_import_options(parent()); });
+    add(33267, [parent] { show_drill_import_options(parent()); });
+    add(33823, [parent] {
+        CImportDXFOptions dialog(parent());
+        run_modal(dialog);
     });
 }

@@ -10,13 +10,6 @@
 
 namespace {
 
-// The end of every run, whatever it read: the view fits the data (what a failed file left
-// included) and the document hears of the new layers, which makes the view draw them.
-void end_import_run() {
-    zoom_to_imported_data();
-    notify_data_changed(true, true);
-}
-
 // Every road (command line, File > Open, drop, File > Import, folder, zip) comes here.
 bool import_run(const char* path) {
     bool ok = false;
@@ -31,6 +24,11 @@ bool import_run(const char* path) {
 }
 
 } // namespace
+
+void end_import_run() {
+    zoom_to_imported_data();
+    notify_data_changed(true, true);
+}
 
 std::vector<CString> importable_files_in_folder(const char* folder) {
     std::vector<CString> paths;

@@ -21,3 +21,7 @@ void fill_import_shell_hooks(ShellHooks& hooks);
 
 // The files of a folder that the import takes, sorted by name (not recursive).
 std::vector<CString> importable_files_in_folder(const char* folder);
+
+// The end of every import run, whatever it read: the view fits the data (what a failed file left
+// included) and the document hears of the new layers, which makes the view draw them.
+void end_import_run();

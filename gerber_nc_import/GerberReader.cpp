@@ -456,7 +456,9 @@ bool GerberReader::OpenGerberFile() {
     // file-type guess, which reads blocks ended by "*".
     const bool line_blocks =
         file_.display_text.IsEmpty() && !file_.quiet && options_.end_of_block == 1;
-    if (!open_text_stream(file_.path.GetString(), "rb", k_text_ascii, line_blocks)) {
+    // Files punched for tape readers come in EBCDIC or EIA: the stream translates them back.
+    const int code = options_.text_code <= 2 ? options_.text_code : k_text_ascii;
+    if (!open_text_stream(file_.path.GetString(), "rb", code, line_blocks)) {
         report_file_read_error(file_.path.GetString());
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "database/job_setup_records.h"
 #include "foundation/messages.h"
+#include "gerber_nc_import/import_settings.h"
 
 IMPORT_OPTIONS g_import_options;
 GERBER_IMPORT_SETTINGS g_gerber_import_settings;
@@ -11,6 +12,12 @@ namespace {
 const bool g_job_option_bytes_linked =
     (g_job_import_interpretation_flags = &g_gerber_import_settings.interpretation_flags,
      g_job_pick_and_load_flags = &g_gerber_import_settings.pick_and_load_flags, true);
+// The settings file carries them all.
+const bool g_import_settings_hooked = (register_import_settings_hooks(), true);
+
+uint8_t well_forming_method() {
+    return g_app_settings.get(settings_field::polygon_wf_method) == 1 ? 1 : 0;
+}
 } // namespace
 
 void init_gerber_options(IMPORT_OPTIONS& r, bool defaults) {
@@ -56,11 +63,11 @@ void init_gerber_options(IMPORT_OPTIONS& r, bool defaults) {
     r.m00_handling = s.m00_handling;
     r.end_of_block = s.end_of_block;
     r.correct_self_intersections = s.correct_self_intersections;
-    r.well_forming_method = s.well_forming_method;
+    r.well_forming_method = well_forming_method();
     r.assume_d2_after_dcode = s.assume_d2_after_dcode;
     r.map_c_to_n_on_drill = s.map_c_to_n_on_drill;
     r.zero_length_draws = s.zero_length_setting == 0 ? 2 : s.zero_length_setting == 1 ? 1 : 0;
-    r.text_code = s.text_code;
+    r.text_code = s.text_code < 3 ? s.text_code : 0;
     r.format = s.format;
 }
 
@@ -74,5 +81,5 @@ void check_gerberx_options(IMPORT_OPTIONS& r, uint32_t import_kind) {
 
 void refresh_polygon_options(IMPORT_OPTIONS& r) {
     r.correct_self_intersections = g_gerber_import_settings.correct_self_intersections;
-    r.well_forming_method = g_gerber_import_settings.well_forming_method;
+    r.well_forming_method = well_forming_method();
 }

@@ -45,8 +45,8 @@ struct IMPORT_OPTIONS {
 };
 
 // The user's Gerber import settings as the option pages keep them (values of the pages, not
-// yet the reader's encoding). The settings file stores them; until it does, they hold the
-// pages' defaults.
+// yet the reader's encoding). The settings file stores them (import_settings.h); the polygon
+// well-forming method is the option record's own (settings_field::polygon_wf_method).
 struct GERBER_IMPORT_SETTINGS {
     uint8_t rs274x_flags = 0;            // bit 0 clockwise macro rotation, bit 1 LN names layer
     uint8_t interpretation_flags = 0x60; // bits 0 D03 modal, 1 D04-D09, 2 isolated D01, 5 keep
@@ -60,11 +60,13 @@ struct GERBER_IMPORT_SETTINGS {
     uint8_t m00_handling = 2;
     uint8_t end_of_block = 0;
     uint8_t correct_self_intersections = 0;
-    uint8_t well_forming_method = 0;
+    // bit 0 all aperture files use the same units, bit 1 Gerber units as the aperture file,
+    // bit 2 aperture information inside the Gerber file (the autoloaded aperture files).
+    uint8_t aperture_import_flags = 0;
     uint8_t assume_d2_after_dcode = 1;
     uint8_t map_c_to_n_on_drill = 1;
     uint8_t zero_length_setting = 0; // 0 make pads, 1 ask, 2 ignore
-    uint8_t text_code = 0;
+    uint8_t text_code = 0;           // 0 ASCII, 1 EBCDIC, 2 EIA
     GERBER_FORMAT format;
 };
 

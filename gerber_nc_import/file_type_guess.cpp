@@ -385,7 +385,9 @@ void apply_guessed_gerber_format(IMPORT_OPTIONS& options, const IMPORT_FILE_INFO
     f.set_flag(k_format_absolute, info.absolute);
     f.set_flag(k_format_metric, !info.inches);
     f.set_flag(k_format_360_arcs, info.full_circle_arcs);
-    options.end_of_block = info.blocks_end_with_star ? 0 : 1;
+    // Blocks ended by line ends are told by the file, unless the user chose them explicitly.
+    if (options.end_of_block != 1)
+        options.end_of_block = info.blocks_end_with_star ? 0 : 1;
     // The file's own format statements keep their effect (the keep-format flag stays clear):
     // the guess saw only the first ones, a file may change its format further on.
 }

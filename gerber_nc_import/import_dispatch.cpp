@@ -15,6 +15,7 @@
 #include "gerber_nc_import/ImportWorkspace.h"
 
 uint32_t g_import_kind = 0;
+int g_import_start_layer = 1;
 
 namespace {
 

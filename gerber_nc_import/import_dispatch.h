@@ -16,6 +16,8 @@
 // The import kind of the current run: 0 Gerber, 1 NC drill and rout, ... (set by the import
 // commands, never reset here).
 extern uint32_t g_import_kind;
+// The first layer the netlist and job imports fill (1 to 255); their Options dialogs edit it.
+extern int g_import_start_layer;
 
 // Reads a Gerber file into `layer` of the unselected table. True when the file was read to its
 // end; false when it could not be opened or its reading failed (reported). A user abort and a

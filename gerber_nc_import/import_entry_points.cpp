@@ -1,5 +1,6 @@
 #include "gerber_nc_import/import_entry_points.h"
 
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/database_units.h"
 #include "database/db_services.h"
@@ -287,6 +288,87 @@ bool import_gerber_job(const CString& path) {
     return import_entries(entries);
 }
 
+bool is_full_path_name(const CString& name) {
+    const char* n = name.GetString();
+    if (n[0] == '/' || n[0] == '\\')
+        return true;
+    return ((n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= 'a' && n[0] <= 'z')) && n[1] == ':';
+}
+
+namespace {
+bool named_and_active(int layer) {
+    const LYDESC& desc = layer_desc(layer);
+    return !desc.name.IsEmpty() && (desc.state & LAYER_VISIBLE) != 0;
+}
+} // namespace
+
+bool any_named_active_layer() {
+    for (int layer = 1; layer <= 255; ++layer)
+        if (named_and_active(layer))
+            return true;
+    return false;
+}
+
+bool all_layer_names_are_full_paths() {
+    bool any = false;
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (!named_and_active(layer))
+            continue;
+        if (!is_full_path_name(layer_desc(layer).name))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+bool named_layer_entries(const LAYER_NAME_RESOLVER& resolve, std::vector<IMPORT_ENTRY>& entries) {
+    CString last;
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (!named_and_active(layer))
+            continue;
+        const LYDESC& desc = layer_desc(layer);
+        if (desc.name.CompareNoCase(last.GetString()) == 0)
+            continue;
+        last = desc.name;
+        IMPORT_ENTRY entry;
+        CString error;
+        if (!resolve(desc.name, entry.path, &error)) {
+            show_error("%s", error.GetString());
+            return false;
+        }
+        if (!classify(entry))
+            return false;
+        entry.target_layer = layer;
+        entry.layer_name = desc.name;
+        entries.push_back(entry);
+    }
+    return true;
+}
+
+bool import_from_layers(const CString& base_folder) {
+    LAYER_CHOOSER_BASE set;
+    set.init_from_predicate(named_and_active, 0);
+    if (!set.any()) {
+        report_error(181);
+        return false;
+    }
+    std::vector<IMPORT_ENTRY> entries;
+    const auto resolve = [&base_folder](const CString& name, CString& path, CString* error) {
+        path = is_full_path_name(name)
+                   ? name
+                   : path_join(base_folder.GetString(), name.GetString(), nullptr);
+        const CString problem = input_file_problem(path.GetString());
+        if (!problem.IsEmpty())
+            error->Format("Can't read '%s' named by a layer: %s", path.GetString(),
+                          problem.GetString());
+        return problem.IsEmpty();
+    };
+    if (!named_layer_entries(resolve, entries) || !import_entries(entries))
+        return false;
+    show_status("Imported from layer names (%s)", set.to_text().GetString());
+    return true;
+}
+
 bool import_environment(const CString& path) {
     // The environment defines the job's D codes and layers as they stand in the file: in a job
     // that holds data that would change what its elements are drawn with.
@@ -300,26 +382,11 @@ bool import_environment(const CString& path) {
         return false;
     // The layers the environment names and keeps active, each read from its file.
     std::vector<IMPORT_ENTRY> entries;
-    CString last;
-    for (int layer = 1; layer <= 255; ++layer) {
-        const LYDESC& desc = layer_desc(layer);
-        if (desc.name.IsEmpty() || !(desc.state & LAYER_VISIBLE))
-            continue;
-        if (desc.name.CompareNoCase(last.GetString()) == 0)
-            continue;
-        last = desc.name;
-        IMPORT_ENTRY entry;
-        CString error;
-        if (!resolve_named_data_file(path, desc.name, entry.path, &error)) {
-            show_error("%s", error.GetString());
-            return false;
-        }
-        if (!classify(entry))
-            return false;
-        entry.target_layer = layer;
-        entry.layer_name = desc.name;
-        entries.push_back(entry);
-    }
+    const auto resolve = [&path](const CString& name, CString& out, CString* error) {
+        return resolve_named_data_file(path, name, out, error);
+    };
+    if (!named_layer_entries(resolve, entries))
+        return false;
     if (entries.empty()) {
         ask_warning(18, 0);
         return true;

@@ -22,6 +22,7 @@
 #include "gerber_nc_import/file_type_guess.h"
 #include "platform/CString.h"
 
+#include <functional>
 #include <vector>
 
 // aperture_list: a D-code table of another system (aperture_list.h), read into the job's D codes
@@ -74,3 +75,19 @@ bool import_gerber_job(const CString& path);
 // The environment (D codes, format, layers); then the data files its named, active layers
 // give, each onto its own layer. Warning 18 when none are named.
 bool import_environment(const CString& path);
+
+// The named, active layers (LYDESC name not empty, LAYER_VISIBLE) as import entries, each read
+// again onto its own layer from the file its name gives: a full path as it stands, another name
+// resolved by `resolve` (false with *error stops). Adjacent layers naming one file read it once.
+using LAYER_NAME_RESOLVER = std::function<bool(const CString& name, CString& path, CString* error)>;
+bool named_layer_entries(const LAYER_NAME_RESOLVER& resolve, std::vector<IMPORT_ENTRY>& entries);
+// True when the name is a full path: it starts with '/' or '\', or with a drive letter and ':'.
+bool is_full_path_name(const CString& name);
+// True when every named, active layer's name is a full path (and there is at least one).
+bool all_layer_names_are_full_paths();
+// True when some layer has a name and the active flag.
+bool any_named_active_layer();
+// File > Import > From Layers once the base folder is known: every named, active layer is read
+// again from its file, relative names under base_folder. No such layer: error 181 and false.
+// Success shows "Imported from layer names (<layers>)".
+bool import_from_layers(const CString& base_folder);

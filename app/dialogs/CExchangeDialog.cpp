@@ -49,6 +49,9 @@ QLineEdit* CExchangeDialog::edit(int id) const {
 
 void CExchangeDialog::add_field(int id, QWidget* widget) {
     fields_[id] = widget;
+    // Tests and failure messages find a field by its id.
+    if (widget->objectName().isEmpty())
+        widget->setObjectName(QString("control%1").arg(id));
 }
 
 QDialogButtonBox* CExchangeDialog::add_ok_cancel(QBoxLayout* layout) {

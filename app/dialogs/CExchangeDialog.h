@@ -43,6 +43,7 @@ public:
     void done(int result) override;
 
 protected:
+    // Registers the field; one without an object name is named "control<id>".
     void add_field(int id, QWidget* widget);
     // Registers a control under its id and names it "control<id>", as the pages do.
     template <class W> W* add(int id, W* widget) {

@@ -250,6 +250,17 @@ const BuiltCommand k_built[] = {
     {33012, "Shift+D"},
     {32807, "Shift+H"},
     {33820, ""},
+    // File > Import and its option sheets.
+    {32869, "F2"},
+    {32772, "Shift+F2"},
+    {33402, "F4"},
+    {33021, "Ctrl+F2"},
+    {33225, "Ctrl+F4"},
+    {33230, ""},
+    {33161, ""},
+    {32773, ""},
+    {33022, "F3"},
+    {33823, ""},
 };
 
 TEST_F(MainMenuTest, EveryBuiltCommandIsInAMenuWithItsKey) {

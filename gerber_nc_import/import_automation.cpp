@@ -1,0 +1,149 @@
+#include "gerber_nc_import/import_automation.h"
+
+#include "foundation/ITEM_LIST.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "gerber_nc_import/NC_IMPORT_OPTIONS.h"
+#include "gerber_nc_import/aperture_list.h"
+#include "gerber_nc_import/env_reader.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "gerber_nc_import/import_entry_points.h"
+#include "gerber_nc_import/import_settings.h"
+
+IMPORT_AUTOMATION_HOOKS g_import_automation_hooks;
+
+namespace {
+
+bool reader_not_built(const char* what, const CString& file) {
+    show_error("Can't import '%s': the %s reader is not built in this program", file.GetString(),
+               what);
+    return false;
+}
+
+// The listing of what an import of the folder reads.
+CString listing_of(const CString& folder) {
+    ITEM_LIST list("\t");
+    for (const IMPORT_ENTRY& entry : listed_entries(folder.GetString(), false))
+        list.add(entry.path.GetString());
+    return list.text;
+}
+
+} // namespace
+
+bool ImportEnv(const CString& file) {
+    return read_environment(file, true, false, file);
+}
+
+bool ImportGuess(const CString& file, int layer) {
+    if (layer <= 0)
+        return import_any_path(file);
+    IMPORT_ENTRY entry;
+    entry.path = file;
+    entry.kind = import_file_kind(file.GetString());
+    entry.target_layer = layer;
+    if (entry.kind == ImportFileKind::none) {
+        report_error(28, file.GetString());
+        return false;
+    }
+    return import_entries({entry});
+}
+
+bool ImportGuessEx(const CString& file, int layer, const CString& options) {
+    if (!options.IsEmpty()) {
+        show_error("Can't import '%s': reading options (\"%s\") are not taken by this program's "
+                   "file-type guess",
+                   file.GetString(), options.GetString());
+        return false;
+    }
+    return ImportGuess(file, layer);
+}
+
+bool ImportNetlist(const CString& file, int layer) {
+    if (!g_import_automation_hooks.import_netlist)
+        return reader_not_built("netlist", file);
+    return g_import_automation_hooks.import_netlist(file.GetString(), layer + 1);
+}
+
+bool ImportApertures(const CString& file) {
+    return import_aperture_file(file, false);
+}
+
+bool ImportGDS_TXT(const CString& file, int layer) {
+    return ImportGDS_TXTEx(file, layer, g_app_settings.get(settings_field::gds_group_polygons),
+                           g_app_settings.get(settings_field::gds_preserve_layer_numbers));
+}
+
+bool ImportGDS_TXTEx(const CString& file, int layer, bool group_polygons, bool keep_layer_numbers) {
+    if (!g_import_automation_hooks.import_gds_txt)
+        return reader_not_built("GDS-TXT", file);
+    return g_import_automation_hooks.import_gds_txt(file.GetString(), layer, group_polygons,
+                                                    keep_layer_numbers);
+}
+
+bool ImportFromLayers() {
+    g_import_kind = 0;
+    return import_from_layers(current_directory(false));
+}
+
+CString zip_key(bool zip) {
+    return zip ? "Zip" : "Directory";
+}
+
+CString zip_item(bool zip, const CString& text) {
+    return zip_key(zip) + "=" + text;
+}
+
+CString ImportDirectory(const CString& text) {
+    ITEM_LIST list(", ");
+    list.text = text;
+    const CString zip = list.find_value("Zip");
+    if (!zip.IsEmpty())
+        return ImportZip(zip_item(true, zip)) ? zip : CString();
+    CString folder = list.find_value("Directory");
+    if (folder.IsEmpty())
+        folder = text;
+    return import_directory(folder) ? listing_of(folder) : CString();
+}
+
+CString import_zip_text(const CString& text) {
+    if (text.Find(',') < 0 && text.Left(3).CompareNoCase("Zip") != 0)
+        return zip_item(true, text);
+    return text;
+}
+
+bool ImportZip(const CString& text) {
+    ITEM_LIST list(", ");
+    list.text = import_zip_text(text);
+    const CString archive = list.find_value("Zip");
+    if (archive.IsEmpty()) {
+        show_error("ImportZip: no archive named in \"%s\"", text.GetString());
+        return false;
+    }
+    return import_zip(archive);
+}
+
+CString DrillImportOptions() {
+    return drill_import_options_text(g_nc_drill_settings);
+}
+
+bool SetDrillImportOptions(const CString& text) {
+    return set_drill_import_options(g_nc_drill_settings, text);
+}
+
+CString ImportDXFUnits() {
+    return g_app_settings.get_text(settings_field::scale_text_offset,
+                                   settings_field::scale_text_size);
+}
+
+void SetImportDXFUnits(const CString& text) {
+    g_app_settings.set_text(settings_field::scale_text_offset, settings_field::scale_text_size,
+                            text.GetString());
+}
+
+bool ImportDXFOverrideUnits() {
+    return g_app_settings.get(settings_field::dxf_override_units) != 0;
+}
+
+void SetImportDXFOverrideUnits(bool on) {
+    g_app_settings.set(settings_field::dxf_override_units, uint8_t(on ? 1 : 0));
+}

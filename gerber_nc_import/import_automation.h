@@ -1,0 +1,56 @@
+#pragma once
+// The import members of the automation interface as plain functions: the automation layer
+// passes their arguments and results through; tests call them directly.
+// User-interface thread only; failures are reported and give false (or an empty text).
+
+#include "platform/CString.h"
+
+// The readers of other importers, filled by them when they are in the program; while a hook is
+// empty its members say that reader is not built and answer false.
+struct IMPORT_AUTOMATION_HOOKS {
+    bool (*import_netlist)(const char* file, int layer) = nullptr;
+    bool (*import_gds_txt)(const char* file, int layer, bool group_polygons,
+                           bool keep_layer_numbers) = nullptr;
+};
+extern IMPORT_AUTOMATION_HOOKS g_import_automation_hooks;
+
+// The environment file, read in full without keeping tools, named as itself.
+bool ImportEnv(const CString& file);
+// The file by its guessed type onto `layer` (0: the next free layer).
+bool ImportGuess(const CString& file, int layer);
+// ImportGuess with an item list of reading options; an empty text counts as none. This
+// program's guess reads no options: a non-empty text is refused with a message.
+bool ImportGuessEx(const CString& file, int layer, const CString& options);
+// The netlist into layer + 1.
+bool ImportNetlist(const CString& file, int layer);
+// The aperture list's D codes into the job (no folder, no per-file options).
+bool ImportApertures(const CString& file);
+// With the two GDS-TXT options of the settings, or the ones given.
+bool ImportGDS_TXT(const CString& file, int layer);
+bool ImportGDS_TXTEx(const CString& file, int layer, bool group_polygons, bool keep_layer_numbers);
+// The named, active layers read again, relative names in the current directory.
+bool ImportFromLayers();
+
+// "Zip" or "Directory", and "<key>=<text>".
+CString zip_key(bool zip);
+CString zip_item(bool zip, const CString& text);
+// The text is "Directory=<folder>", "Zip=<archive>" (any case) or a plain folder. The answer is
+// the listing: the imported files separated by tabs; empty when nothing or not everything was
+// imported.
+CString ImportDirectory(const CString& text);
+// A text without a comma that does not start with "Zip" (any case) is the archive itself and
+// becomes zip_item(true, text); any other text is an item list as it stands.
+CString import_zip_text(const CString& text);
+// import_zip_text, then the archive its "Zip" item names; true when its files were imported.
+bool ImportZip(const CString& text);
+
+// The drill item list "IgnoreG92=..., BlockDelete=..., M00=..., Format2=..." of the settings,
+// and setting it (items not named keep their values; error 136 for an item that does not
+// parse, nothing changed).
+CString DrillImportOptions();
+bool SetDrillImportOptions(const CString& text);
+// The DXF scale text ("1 inch") and the override-units flag.
+CString ImportDXFUnits();
+void SetImportDXFUnits(const CString& text);
+bool ImportDXFOverrideUnits();
+void SetImportDXFOverrideUnits(bool on);
