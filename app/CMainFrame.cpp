@@ -9,6 +9,7 @@
 #include "app/CTarnDoc.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
+#include "app/blankout_commands.h"
 #include "app/current_net_text.h"
 #include "app/dialog_commands.h"
 #include "app/dialogs/CSelectFolderDialog.h"
@@ -242,6 +243,7 @@ void CMainFrame::register_frame_commands() {
     register_help_links();
     register_frame_go_commands(router_);
     register_frame_setup_commands(router_);
+    register_blankout_commands(router_);
     // Select > Global: New, Add and Remove; the view takes the keyboard focus back.
     for (const auto& [id, mode] : {std::pair<unsigned, int>{1096, 0}, {1097, 1}, {1098, -1}})
         router_.add(CommandRouter::Frame, id, [this, mode] {

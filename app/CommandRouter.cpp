@@ -1,5 +1,7 @@
 #include "app/CommandRouter.h"
 
+#include "view/recent_commands.h"
+
 void CommandRouter::add(Target target, unsigned id, Handler run, UpdateHandler update) {
     tables_[target][id] = Entry{std::move(run), std::move(update)};
 }
@@ -29,6 +31,8 @@ bool CommandRouter::dispatch(unsigned id) {
     const Entry* entry = find(id);
     if (!entry || !update(id).enabled)
         return false;
+    // The view's context menu offers the recently routed commands again.
+    remember_command(id);
     // The handler may replace the tables (a new document); it runs from a copy.
     const Handler run = entry->run;
     run();

@@ -45,7 +45,8 @@ public:
     void remove(Target target, unsigned id);
     bool has_handler(unsigned id) const;
     // Runs the first handler of the id in routing order; false when none exists or the item's
-    // update handler disables it.
+    // update handler disables it. A command that runs is handed to remember_command first (the
+    // view's recently used commands).
     bool dispatch(unsigned id);
     // The item's state from the first target that handles the id.
     CCmdUI update(unsigned id) const;

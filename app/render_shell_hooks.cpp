@@ -3,9 +3,12 @@
 #include "app/ShellHooks.h"
 #include "app/document_services.h"
 #include "app/import_shell_hooks.h"
+#include "app/layer_view_commands.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LIMITS_ARRAY.h"
 #include "database/db_services.h"
 #include "database/layer_sets.h"
+#include "database/selection_moves.h"
 #include "export/BatchBitmap.h"
 #include "export/gerber_export.h"
 #include "foundation/APP_SETTINGS.h"
@@ -13,7 +16,10 @@
 #include "view/REX_APP_PARAMS.h"
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/blankout_areas.h"
 #include "view/coordinate_display.h"
+#include "view/markers.h"
+#include "view/screen_paging.h"
 #include "view/selection_state.h"
 #include "view/view_rendering.h"
 #include "view/view_window_ops.h"
@@ -46,11 +52,33 @@ void install_view_db_services() {
     install_selection_services();
 }
 
+namespace {
+
+// A cleared job takes its blankout areas and the markers of its checks with it.
+void clear_view_results() {
+    g_limits.clear();
+    g_blankouts_shown = false;
+    g_marker_list.clear();
+}
+
+} // namespace
+
 void install_rendering_services() {
+    static const bool cleared_with_the_job = (register_clear_hook(clear_view_results), true);
+    (void)cleared_with_the_job;
     install_render_state_hooks();
     install_view_db_services();
     if (!g_view_drawing_hooks.draw_view)
         g_view_drawing_hooks.draw_view = draw_view_layers;
+    if (!g_view_drawing_hooks.page_view)
+        g_view_drawing_hooks.page_view = page_view;
+    // The marker navigator shows a marker's layers and, when it closes, the layers shown before.
+    if (!g_marker_hooks.show_layers)
+        g_marker_hooks.show_layers = [](const LAYER_CHOOSER_BASE& layers) {
+            show_layers(layers, false);
+            if (shell_hooks().refresh_layers_ui)
+                shell_hooks().refresh_layers_ui();
+        };
     install_gerber_batch_importer();
     if (!g_rex_host.job_title)
         g_rex_host.job_title = [] { return job_file_title(false); };

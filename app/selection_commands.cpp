@@ -1,5 +1,7 @@
 #include "app/selection_commands.h"
 
+#include "view/SCREEN_GRID.h"
+
 #include "app/CTarnDoc.h"
 #include "app/CWaitCursor.h"
 #include "app/dialogs/numeric_dialogs.h"
@@ -81,6 +83,12 @@ void register_selection_commands(CommandRouter& router, std::function<void()> fo
         });
     // Go > Closest Active Element: Properties aligns the crosshair onto it; Center Of Closest
     // centres the view on its middle.
+    // Align: the crosshair onto the closest active element, at any distance.
+    router.add(T::Frame, 32938, [] {
+        const CWaitCursor wait;
+        if (!snap_to_closest_element(-1))
+            sound_warning_beep();
+    });
     router.add(T::Frame, 32939, [] {
         const CWaitCursor wait;
         describe_closest(true);

@@ -166,6 +166,39 @@ std::list<lPOLY> split_at_crossings(const lPOLY& poly) {
     return out;
 }
 
+namespace {
+
+// The repeated vertex that comes first in the ring, or the invalid point.
+lPOINT first_repeated_vertex(const lPOLY& poly) {
+    const DUPLICATE_VERTICES<POINT_AND_POS> table(poly);
+    const POINT_AND_POS* first = nullptr;
+    for (const POINT_AND_POS& v : table)
+        if (!first || v.position < first->position)
+            first = &v;
+    return first ? first->point : lPOINT::invalid();
+}
+
+} // namespace
+
+bool first_self_crossing(const lPOLYGROUP& group, lPOINT& where) {
+    for (const lPOLY* p = group.polygons; p; p = p->next) {
+        if (p->count < 3)
+            continue;
+        lPOINT found = first_repeated_vertex(*p);
+        if (found.is_invalid()) {
+            // Crossings become vertices the cut ring passes twice.
+            const std::list<lPOLY> cut = split_at_crossings(*p);
+            if (!cut.empty())
+                found = first_repeated_vertex(cut.front());
+        }
+        if (!found.is_invalid()) {
+            where = found;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::list<lPOLY> split_crossing_loops(const lPOLY& poly) {
     std::list<lPOLY> result;
     const DUPLICATE_VERTICES<POINT_AND_POS> table(poly);

@@ -68,6 +68,12 @@ std::list<lPOLY> split_pinches(const lPOLY& poly, bool ordered);
 // depth 0 the pieces go to `out` as they are.
 void split_into_simple_pieces(std::list<lPOLY>& out, lPOLY& poly, int32_t& depth);
 
+// The polygon validity check: the first point, in ring order (outline, then holes), where a
+// ring of the group passes twice (a repeated vertex) or crosses or touches itself (an edge met by
+// another edge of the same ring away from their shared ends). False, `where` untouched, when
+// every ring is simple. Rings of fewer than 3 vertices count as simple.
+bool first_self_crossing(const lPOLYGROUP& group, lPOINT& where);
+
 // The valid groups of a group whose polygons cross themselves or each other: every polygon
 // split into simple pieces; the outline's pieces grouped (mode 5) and each group lying more than
 // 70 % inside the largest one cut out of it; then the holes' pieces (even-odd among themselves,

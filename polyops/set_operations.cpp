@@ -3,6 +3,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/group_chain_repair.h"
+#include "polyops/self_crossing_split.h"
 #include "polyops/slab_slicing.h"
 #include "polysets/boolean_engine.h"
 #include "polysets/pkPOLY.h"
@@ -202,5 +203,6 @@ void install_boolean_engine() {
     g_boolean_engine.subtract = subtract_hook;
     g_boolean_engine.intersect = intersect_hook;
     g_boolean_engine.repair = repair_group_chain;
+    g_boolean_engine.first_self_crossing = first_self_crossing;
     install_slab_slicing();
 }

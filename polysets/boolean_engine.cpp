@@ -58,3 +58,10 @@ bool slice_group_at_strips(const STRIP_PARTITION& strips, const lPOLYGROUP& grou
                             "operations are missing");
     return g_boolean_engine.slice(strips, group, out);
 }
+
+bool find_self_crossing(const lPOLYGROUP& group, lPOINT& where) {
+    if (!g_boolean_engine.first_self_crossing)
+        throw KRV_EXCEPTION("The validity check of polygons is not built: the polygon operations "
+                            "are missing");
+    return g_boolean_engine.first_self_crossing(group, where);
+}

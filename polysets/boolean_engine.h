@@ -1,15 +1,17 @@
 #pragma once
 // The calls the polygon sets make into the Boolean engine of the polygon operations
 // (polyops/): the union and the intersection of two indexed groups, the difference of an
-// indexed group and a cutter, the self-clean of a group whose rings cross or touch, the repair
-// of a chain whose groups cross themselves, and the strip partition of large chains with the slicing of a group at the strip lines. The engine
-// sits above this subsystem, so it fills `g_boolean_engine` when it starts; while an entry is
-// empty its call throws KRV_EXCEPTION saying that it is not built, and the operands stay as
-// they were. User-interface thread only.
+// indexed group and a cutter, the self-clean of a group whose rings cross or touch, the validity
+// check of a group's rings, the repair of a chain whose groups cross themselves, and the strip
+// partition of large chains with the slicing of a group at the strip lines. The engine sits above
+// this subsystem, so it fills `g_boolean_engine` when it starts; while an entry is empty its call
+// throws KRV_EXCEPTION saying that it is not built, and the operands stay as they were.
+// User-interface thread only.
 
 #include <cstdint>
 
 class pkPOLY;
+struct lPOINT;
 class lPOLYGROUP;
 class lPOLYGROUP_CHAIN;
 
@@ -46,6 +48,10 @@ struct BOOLEAN_ENGINE_HOOKS {
     // nothing of the group is left. The group is only read.
     bool (*slice)(const STRIP_PARTITION& strips, const lPOLYGROUP& group,
                   lPOLYGROUP_CHAIN& out) = nullptr;
+    // The polygon validity check: true, with `where` the first point in ring order (outline
+    // first, then the holes) at which a ring passes twice or crosses itself; false, `where`
+    // untouched, when every ring is simple. The group is only read.
+    bool (*first_self_crossing)(const lPOLYGROUP& group, lPOINT& where) = nullptr;
 };
 
 extern BOOLEAN_ENGINE_HOOKS g_boolean_engine;
@@ -59,3 +65,4 @@ bool repair_crossing_groups(lPOLYGROUP_CHAIN& chain, uint32_t tolerance, uint8_t
 STRIP_PARTITION plan_chain_strips(const lPOLYGROUP_CHAIN& chain);
 bool slice_group_at_strips(const STRIP_PARTITION& strips, const lPOLYGROUP& group,
                            lPOLYGROUP_CHAIN& out);
+bool find_self_crossing(const lPOLYGROUP& group, lPOINT& where);

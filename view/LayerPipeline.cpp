@@ -35,6 +35,7 @@ bool g_intensity_contrast_rgb = false;
 const uint8_t k_view_stipple[8] = {0x49, 0x25, 0x92, 0x4A, 0x29, 0x94, 0x52, 0xA4};
 DrawingAbortCheck g_drawing_abort_check = nullptr;
 
+SCREENFUL_PROBE g_screenful_probe;
 MonoBitmap g_layer_accumulator;
 MonoBitmap g_board_accumulator;
 
@@ -287,6 +288,14 @@ bool flush_board() {
         }
         element.dirty = false;
         element.invalidate_used_rows();
+        if (g_screenful_probe.active) {
+            // Elements of groups that meet the window are begun even when none of their
+            // pixels lands in it: only set pixels count.
+            if (!element.any_set())
+                return true;
+            g_screenful_probe.reached_screen = true;
+            return false;
+        }
         if (!selected_pass() && (g_selected_display == 2 || scratch_pass())) {
             uint16_t rows[8];
             for (int i = 0; i < 8; ++i)

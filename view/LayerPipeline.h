@@ -66,6 +66,15 @@ extern const uint8_t k_view_stipple[8];
 using DrawingAbortCheck = bool (*)();
 extern DrawingAbortCheck g_drawing_abort_check;
 
+// The screenful probe of the paging (view/screen_paging.h): while active, the first board layer
+// with a set pixel that would be transferred to the screen sets reached_screen and abandons the
+// drawing instead; boards without set pixels are dropped.
+struct SCREENFUL_PROBE {
+    bool active = false;
+    bool reached_screen = false;
+};
+extern SCREENFUL_PROBE g_screenful_probe;
+
 // Layer accumulator and board accumulator (the element raster is g_element_raster).
 extern MonoBitmap g_layer_accumulator;
 extern MonoBitmap g_board_accumulator;

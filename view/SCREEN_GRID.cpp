@@ -2,8 +2,12 @@
 
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/number_text.h"
+#include "foundation/point_text.h"
 #include "foundation/units.h"
+#include "view/ELEMENT_VALUE.h"
 #include "view/RenderState.h"
+#include "view/closest_search.h"
+#include "view/selection_engine.h"
 #include "view/view_window_ops.h"
 
 #include <cmath>
@@ -53,7 +57,17 @@ void set_view_options(uint8_t options) {
 
 void SCREEN_GRID::set_spacing(int32_t x, int32_t y) {
     spacing_setting = {x == 0 ? 1 : x, y == 0 ? 1 : y};
+    g_app_settings.set(k_grid_spacing_x, spacing_setting.x);
+    g_app_settings.set(k_grid_spacing_y, spacing_setting.y);
     recompute();
+}
+
+void SCREEN_GRID::snap_point_real(dPOINT& p) const {
+    const auto rounded = [](double v) {
+        return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+    };
+    const lPOINT q = snap(lPOINT(int32_t(rounded(p.x)), int32_t(rounded(p.y))));
+    p = dPOINT(q.x, q.y);
 }
 
 void SCREEN_GRID::recompute() {
@@ -90,6 +104,8 @@ lPOINT SCREEN_GRID::snap(lPOINT p) const {
 }
 
 lPOINT SCREEN_GRID::snap_cursor() {
+    if (auto_snap_active() && snap_to_closest_element(auto_snap_tolerance()))
+        return view_cursor();
     const lPOINT cursor = view_cursor();
     if (!snapping)
         return cursor;
@@ -138,7 +154,40 @@ std::vector<lPOINT> SCREEN_GRID::visible_points(bool at_crosshair) {
     return points;
 }
 
+CString grid_spacing_text(bool single) {
+    const lPOINT s = g_screen_grid.spacing;
+    if (s.x != s.y && !single) {
+        CString text;
+        point_text(text, s, " ");
+        return text;
+    }
+    return format_real_trimmed(s.x / g_user_unit_factor, g_user_unit_decimals);
+}
+
+bool auto_snap_active() {
+    return (g_app_settings.get(settings_field::pick_flags) & 0x80) != 0;
+}
+
+int32_t auto_snap_tolerance() {
+    return g_app_settings.get(settings_field::snap_tolerance);
+}
+
+void set_auto_snap(bool active, int32_t tolerance) {
+    const uint8_t flags = g_app_settings.get(settings_field::pick_flags);
+    g_app_settings.set(settings_field::pick_flags, uint8_t(active ? flags | 0x80 : flags & ~0x80));
+    g_app_settings.set(settings_field::snap_tolerance, tolerance);
+}
+
+bool snap_to_closest_element(int32_t tolerance) {
+    const uint32_t limit = tolerance < 0 ? NO_DISTANCE : uint32_t(tolerance);
+    return find_closest_to_cursor(g_picked_element, 4, pick_ends_only(), true, limit) != nullptr;
+}
+
 void install_screen_grid_hooks() {
+    const int32_t x = g_app_settings.get(k_grid_spacing_x),
+                  y = g_app_settings.get(k_grid_spacing_y);
+    if (x > 0 && y > 0)
+        g_screen_grid.spacing_setting = {x, y};
     g_view_window_hooks.recompute_grid = [] { g_screen_grid.recompute(); };
     g_view_window_hooks.grid_snapping = [] { return g_screen_grid.snapping; };
     g_view_window_hooks.snap_to_grid = [](lPOINT p) { return g_screen_grid.snap(p); };

@@ -23,6 +23,12 @@ bool within_two_percent(double measured, double reference) {
 
 } // namespace
 
+void load_stored_calibration() {
+    const auto density = [](double v) { return std::isfinite(v) && v > 0 ? v : 0.0; };
+    g_stored_pixels_per_mm_x = density(g_app_settings.get(k_stored_pixels_per_mm_x));
+    g_stored_pixels_per_mm_y = density(g_app_settings.get(k_stored_pixels_per_mm_y));
+}
+
 CString ratio_text(double x, double y) {
     return c_real_fixed(x, 3) + " X " + c_real_fixed(y, 3);
 }
@@ -80,6 +86,8 @@ bool calibrate_screen(bool finish, double os_ppmm_x, double os_ppmm_y) {
         g_stored_pixels_per_mm_x = mx;
         g_stored_pixels_per_mm_y = my;
     }
+    g_app_settings.set(k_stored_pixels_per_mm_x, g_stored_pixels_per_mm_x);
+    g_app_settings.set(k_stored_pixels_per_mm_y, g_stored_pixels_per_mm_y);
     show_info("You must close and restart %s for changes to take effect.\nNew resolution is: %s %s",
               g_app_title.GetString(), ratio_text(mx, my).GetString(), "pixels per mm");
     return true;

@@ -17,6 +17,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "geometry/transform.h"
+#include "polysets/boolean_engine.h"
 #include "view/ELEMENT_VALUE.h"
 #include "view/closest_search.h"
 #include "view/element_descriptions.h"
@@ -54,11 +55,10 @@ int commit_selection_change(bool select) {
 
 int select_by_frame(int mode, const LAYER_CHOOSER_BASE& layers, const END_PTS* frame,
                     int frame_mode, bool quiet) {
-    const uint8_t criterion = g_selection_state.type_filter_code();
-    if (criterion == 24) {
-        // This criterion judges polygon validity.
-        show_error("Selecting by \"%s\" is not built yet: it needs the polygon checks, which this "
-                   "version lacks. Nothing was selected.",
+    if (g_selection_state.type_filter_code() == 24 && !g_boolean_engine.first_self_crossing) {
+        // Refused before the walk, so that nothing is half selected.
+        show_error("Selecting by \"%s\" needs the validity check of the polygon operations, "
+                   "which is not in this run. Nothing was selected.",
                    SELECTION_CRITERIA[g_selection_state.type_filter].name);
         return 0;
     }

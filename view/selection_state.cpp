@@ -16,6 +16,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/item_text.h"
 #include "foundation/messages.h"
+#include "polysets/boolean_engine.h"
 #include "view/ELEMENT_VALUE.h"
 #include "view/outline_info_text.h"
 
@@ -23,6 +24,8 @@
 
 #include <cstdlib>
 #include <cstring>
+
+END_PTS g_match_points = END_PTS::invalid();
 
 // clang-format off
 const SELECTION_CRITERION SELECTION_CRITERIA[38] = {
@@ -315,11 +318,12 @@ bool passes_type(const ELEMENT_VALUE& v, uint8_t code) {
         return is_drill_of_type(v, code);
     case 37:
         return v.kind == KIND_COMPONENT;
+    case 24:
+        return v.kind == KIND_POLYGON && v.polygon &&
+               find_self_crossing(*v.polygon, g_match_points.p1);
     default:
         if (code >= 10 && code <= 22)
             return shape_is(v, k_shape_of_code[code - 10]);
-        // 24 (polygon validity) needs the polygon checks, which are not built: the selections
-        // refuse that criterion with a message before they walk.
         return false;
     }
 }

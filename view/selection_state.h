@@ -7,6 +7,7 @@
 
 #include "database/EL_PROP.h"
 #include "database/PROP_LIST.h"
+#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 #include <cstdint>
@@ -74,8 +75,14 @@ extern SELECTION_STATE g_selection_state;
 // "Only <property>", joined by ", "; empty when none is active.
 CString limits_text(const SELECTION_STATE& state);
 
-// The net limit, the custom-property filter and the element-type criterion.
+// The net limit, the custom-property filter and the element-type criterion. Under "Invalid
+// Polygons" the polygon validity check of the polygon operations judges polygons (it throws
+// KRV_EXCEPTION when that check is not in the program); the first problem point of a polygon
+// that fails it goes to g_match_points.p1.
 bool element_passes_select_filter(const ELEMENT_VALUE& value);
+// The match tool's points; the Invalid Polygons criterion leaves the last problem point found
+// in p1.
+extern END_PTS g_match_points;
 // A routing path's own tool (its group's slot), else the NC tool of the D code of the slot (0
 // when the aperture is no drill).
 int item_tool_number(int kind, int slot);

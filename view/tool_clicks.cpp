@@ -11,6 +11,8 @@
 #include "view/EDIT_TRACKER.h"
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/blankout_areas.h"
+#include "view/screen_calibration.h"
 #include "view/selection_engine.h"
 #include "view/view_window_ops.h"
 
@@ -133,6 +135,9 @@ bool finish_frame_tool() {
             select_in_frame(selection_key_mode(), lPOINT(r.xmin, r.ymin), lPOINT(r.xmax, r.ymax),
                             select_crossing_on() ? k_frame_crossing : k_frame_inside, true);
             break;
+        case tool_id::blankout_insert:
+            insert_blankout(r);
+            break;
         default:
             tool_not_built(c);
             break;
@@ -213,6 +218,18 @@ void dispatch_tool_click(TOOL_STATE& active) {
     if (is_press_drag_tool(c) && active.step == 0 && g_edit_tracker.rubber.shown) {
         finish_frame_tool();
         refresh_tool_cursor(3);
+        return;
+    }
+    if (c == tool_id::blankout_delete) {
+        delete_closest_blankout();
+        return;
+    }
+    if (c == tool_id::calibrate) {
+        g_view_overlays.frame_grab = 0;
+        calibrate_screen(true, g_view_calibration.os_pixels_per_mm_x,
+                         g_view_calibration.os_pixels_per_mm_y);
+        select_tool(0, 0);
+        redraw_view();
         return;
     }
     tool_not_built(c);

@@ -1,9 +1,12 @@
 #include "view/tool_state.h"
 
 #include "foundation/APP_SETTINGS.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "view/EDIT_TRACKER.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/blankout_areas.h"
+#include "view/screen_calibration.h"
 
 #include <algorithm>
 #include <iterator>
@@ -311,6 +314,21 @@ void select_tool(int command, int argument) {
         const uint32_t c = uint32_t(command);
         if (is_trace_edit_tool(c))
             g_last_trace_tool = c;
+        if (c == tool_id::blankout_insert && !g_blankouts_shown) {
+            g_blankouts_shown = true;
+            g_view_dirty = 1;
+        }
+        if (c == tool_id::calibrate) {
+            // The reference square becomes the job frame; its upper-right corner follows the
+            // crosshair until the click that finishes. Declined: the tool ends.
+            if (calibrate_screen(false, g_view_calibration.os_pixels_per_mm_x,
+                                 g_view_calibration.os_pixels_per_mm_y)) {
+                g_view_overlays.frame_shown = true;
+                g_view_overlays.frame_grab = 1;
+            } else {
+                set_tool_record(0);
+            }
+        }
         // Tools that cycle through a fixed number of clicks.
         if (c == 32823)
             g_active_tool.set_tool_steps(2);

@@ -39,11 +39,11 @@ inline int modifier_keys() {
 // Command ids of the tools this module names.
 namespace tool_id {
 constexpr uint32_t zoom = 1336, selection = 32814, new_frame = 32815, break_traces = 32837,
-                   distance = 33030, blankout_insert = 33155, clip_replace = 33191,
-                   wait_for_click = 33243, quote_pick = 33299, select_by_line = 34000, ocr = 34073,
-                   break_using_line = 34094, select_by_dcode = 34120, draw_to_flash = 33065,
-                   edge_to_edge = 33257, edge_dimension = 34118, set_precedence = 33485,
-                   calibrate = 33189;
+                   distance = 33030, blankout_insert = 33155, blankout_delete = 33156,
+                   clip_replace = 33191, wait_for_click = 33243, quote_pick = 33299,
+                   select_by_line = 34000, ocr = 34073, break_using_line = 34094,
+                   select_by_dcode = 34120, draw_to_flash = 33065, edge_to_edge = 33257,
+                   edge_dimension = 34118, set_precedence = 33485, calibrate = 33189;
 }
 
 bool is_helper_tool(uint32_t command);

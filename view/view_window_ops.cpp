@@ -85,6 +85,8 @@ bool grid_snapping() {
 
 void VIEW_CALIBRATION::init(double device_dpi_x, double device_dpi_y, int32_t screen_height,
                             double stored_x, double stored_y) {
+    os_pixels_per_mm_x = device_dpi_x / 25.4;
+    os_pixels_per_mm_y = device_dpi_y / 25.4;
     if (stored_x == 0 || stored_y == 0) {
         pixels_per_mm_x = device_dpi_x / 25.4;
         pixels_per_mm_y = device_dpi_y / 25.4;

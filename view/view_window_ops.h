@@ -21,6 +21,9 @@ struct VIEW_CALIBRATION {
     int32_t char_height = 16;
     uint32_t window_text_colour = 0;
     uint32_t grey_text_colour = 0x808080;
+    // The operating system's densities, pixels per millimetre.
+    double os_pixels_per_mm_x = 96.0 / 25.4;
+    double os_pixels_per_mm_y = 96.0 / 25.4;
 
     // Stored calibration values of 0 mean "not calibrated": the device densities (dots per inch)
     // are used then. Also sets the crosshair arm size from the screen height in pixels.

@@ -10,6 +10,7 @@
 #include "support/set_operation_oracles.h"
 
 #include "polyops/set_operations.h"
+#include "polysets/boolean_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -211,3 +212,53 @@ TEST(CleanUpGroup, BowTieOutlineGivesTwoGroups) {
 }
 
 } // namespace
+
+// The polygon validity check behind the Invalid Polygons criterion: which rings fail and the
+// first problem point in ring order.
+struct VALIDITY_CASE {
+    const char* name;
+    std::vector<int32_t> outline; // x, y words
+    std::vector<int32_t> hole;    // empty: none
+    bool invalid;
+    lPOINT where;
+};
+
+class FirstSelfCrossing : public ::testing::TestWithParam<VALIDITY_CASE> {};
+
+TEST_P(FirstSelfCrossing, FindsTheFirstProblemPoint) {
+    const VALIDITY_CASE& c = GetParam();
+    lPOLYGROUP group(poly_from_words(c.outline));
+    if (!c.hole.empty())
+        group.add_hole(new lPOLY(poly_from_words(c.hole)));
+    lPOINT where(-1, -1);
+    EXPECT_EQ(first_self_crossing(group, where), c.invalid);
+    EXPECT_EQ(where, c.invalid ? c.where : lPOINT(-1, -1));
+    // The entry point the selection criterion calls goes to the same check.
+    lPOINT through_hook(-1, -1);
+    EXPECT_EQ(find_self_crossing(group, through_hook), c.invalid);
+    EXPECT_EQ(through_hook, where);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rings, FirstSelfCrossing,
+    ::testing::Values(
+        VALIDITY_CASE{"Square", {0, 0, 100, 0, 100, 100, 0, 100}, {}, false, {}},
+        VALIDITY_CASE{"FigureEight", {0, 0, 200, 200, 200, 0, 0, 200}, {}, true, {100, 100}},
+        VALIDITY_CASE{"TouchesAtAVertex",
+                      {0, 0, 100, 100, 200, 0, 200, 200, 100, 100, 0, 200},
+                      {},
+                      true,
+                      {100, 100}},
+        VALIDITY_CASE{
+            "VertexOnAnotherEdge", {0, 0, 200, 0, 200, 200, 100, 0, 0, 200}, {}, true, {100, 0}},
+        VALIDITY_CASE{"SimpleWithSimpleHole",
+                      {0, 0, 300, 0, 300, 300, 0, 300},
+                      {100, 100, 200, 100, 200, 200, 100, 200},
+                      false,
+                      {}},
+        VALIDITY_CASE{"CrossingHole",
+                      {0, 0, 300, 0, 300, 300, 0, 300},
+                      {100, 100, 200, 200, 200, 100, 100, 200},
+                      true,
+                      {150, 150}}),
+    [](const auto& info) { return std::string(info.param.name); });

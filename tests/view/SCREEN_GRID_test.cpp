@@ -1,6 +1,7 @@
 #include "view/SCREEN_GRID.h"
 
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/point_text.h"
 #include "foundation/units.h"
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
@@ -153,6 +154,50 @@ TEST_F(FrameTrackingTest, MarkTogglesAtTheSamePointAndMovesElsewhere) {
     EXPECT_TRUE(g_view_overlays.mark_shown);
     g_view_overlays.set_mark(30, 20, true);
     EXPECT_FALSE(g_view_overlays.mark_shown);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScreenGridTest, SpacingIsKeptInTheSettings) {
+    g_screen_grid.set_spacing(mil(25), 0);
+    EXPECT_EQ(g_app_settings.get(k_grid_spacing_x), mil(25));
+    EXPECT_EQ(g_app_settings.get(k_grid_spacing_y), 1) << "0 is stored as 1";
+    g_screen_grid = {};
+    install_screen_grid_hooks();
+    EXPECT_EQ(g_screen_grid.spacing_setting, lPOINT(mil(25), 1));
+    g_app_settings.set(k_grid_spacing_x, 0);
+    g_app_settings.set(k_grid_spacing_y, 0);
+}
+
+TEST_F(ScreenGridTest, RealPointsSnapAfterRoundingHalvesAwayFromZero) {
+    g_screen_grid.spacing = {10, 10};
+    g_screen_grid.origin = {0, 0};
+    dPOINT p(14.5, -14.5);
+    g_screen_grid.snap_point_real(p);
+    EXPECT_EQ(p.x, 20.0);
+    EXPECT_EQ(p.y, -20.0);
+    dPOINT q(14.4, -4.4);
+    g_screen_grid.snap_point_real(q);
+    EXPECT_EQ(q.x, 10.0);
+    EXPECT_EQ(q.y, 0.0);
+}
+
+TEST_F(ScreenGridTest, SpacingTextNamesOneOrBothSpacings) {
+    const double factor = g_user_unit_factor;
+    const int decimals = g_user_unit_decimals;
+    g_user_unit_factor = 1000; // mils
+    g_user_unit_decimals = 3;
+    g_screen_grid.spacing = {mil(25), mil(25)};
+    EXPECT_EQ(grid_spacing_text(false).str(), "25");
+    g_screen_grid.spacing = {mil(25), mil(50)};
+    EXPECT_EQ(grid_spacing_text(true).str(), "25");
+    CString both;
+    point_text(both, lPOINT(mil(25), mil(50)), " ");
+    EXPECT_EQ(grid_spacing_text(false).str(), both.str());
+    g_user_unit_factor = factor;
+    g_user_unit_decimals = decimals;
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 // The selection engine: global and frame selections with the modes new, add and remove, their
 // counts and status texts, and the filters they apply.
+#include "database/EL_PLACE.h"
 #include "database/element_counts.h"
+#include "database/element_insert.h"
+#include "geometry/lPOLYGROUP.h"
+#include "support/boolean_engine_guard.h"
 #include "view/selection_engine.h"
 #include "view/selection_test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,19 +114,43 @@ TEST_F(SelectionEngineTest, NetLimitSelectsOnlyThatNet) {
     EXPECT_EQ(select_global(0), 2);
 }
 
-// The criterion that judges polygon validity waits for the polygon checks: asking for it
-// selects nothing and says why, rather than reporting an empty selection.
-TEST_F(SelectionEngineTest, UnbuiltCriteriaSayWhyNothingIsSelected) {
-    for (const char* name : {"Invalid Polygons"}) {
-        fill_board();
-        ASSERT_TRUE(g_selection_state.set_type_filter_by_name(name, false)) << name;
-        sink.boxes.clear();
-        EXPECT_EQ(select_global(0), 0) << name;
-        EXPECT_EQ(count_selected_elements(), 0) << name;
-        ASSERT_EQ(box_texts().size(), 1u) << name;
-        EXPECT_NE(box_texts()[0].find("is not built yet"), std::string::npos) << box_texts()[0];
-        EXPECT_NE(box_texts()[0].find(name), std::string::npos) << box_texts()[0];
-    }
+// Without the polygon operations' validity check, the Invalid Polygons criterion selects
+// nothing and says why, rather than reporting an empty selection.
+TEST_F(SelectionEngineTest, InvalidPolygonsWithoutTheCheckSaysWhyNothingIsSelected) {
+    const BOOLEAN_ENGINE_HOOKS saved = g_boolean_engine;
+    g_boolean_engine.first_self_crossing = nullptr;
+    fill_board();
+    ASSERT_TRUE(g_selection_state.set_type_filter_by_name("Invalid Polygons", false));
+    sink.boxes.clear();
+    EXPECT_EQ(select_global(0), 0);
+    EXPECT_EQ(count_selected_elements(), 0);
+    ASSERT_EQ(box_texts().size(), 1u);
+    EXPECT_NE(box_texts()[0].find("not in this run"), std::string::npos) << box_texts()[0];
+    EXPECT_NE(box_texts()[0].find("Invalid Polygons"), std::string::npos) << box_texts()[0];
+    g_boolean_engine = saved;
+}
+
+// With the check, exactly the polygons whose rings cross or touch themselves are selected, and
+// the problem point of the last one judged is kept for the view.
+TEST_F(SelectionEngineTest, InvalidPolygonsSelectsTheSelfCrossingOnes) {
+    EngineGuard engine;
+    fill_board();
+    auto polygon = [](std::vector<lPOINT> points) {
+        EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+        ASSERT_TRUE(add_polygon_item(
+            new lPOLYGROUP(lPOLY(points.data(), static_cast<int>(points.size())))));
+    };
+    polygon({{0, 1000}, {400, 1000}, {400, 1400}, {0, 1400}});
+    polygon({{1000, 1000}, {1200, 1200}, {1200, 1000}, {1000, 1200}});
+    polygon({{2000, 1000}, {2400, 1000}, {2400, 1400}, {2000, 1400}});
+    ASSERT_TRUE(g_selection_state.set_type_filter_by_name("Invalid Polygons", false));
+    g_match_points = END_PTS::invalid();
+    EXPECT_EQ(select_global(0), 1);
+    EXPECT_EQ(count_selected_elements(), 1);
+    EXPECT_EQ(g_match_points.p1, lPOINT(1100, 1100));
+    // A window around the simple ones selects nothing.
+    const END_PTS window{{-10, 990}, {500, 1500}};
+    EXPECT_EQ(select_by_frame(0, operation_layer_set(), &window, 0, true), 0);
 }
 
 } // namespace

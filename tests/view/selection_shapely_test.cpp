@@ -8,6 +8,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
+#include "database/VIEW_WINDOW.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/layer_operations.h"
@@ -21,6 +22,7 @@
 #include "support/densified_ring.h"
 #include "support/foundation_test_folder.h"
 #include "view/ELEMENT_VALUE.h"
+#include "view/closest_search.h"
 #include "view/element_descriptions.h"
 #include "view/overlap_list.h"
 #include "view/selection_aperture_env.h"
@@ -121,6 +123,7 @@ protected:
         v.layer = layer;
         v.sublayer = sublayer;
         elements_.push_back({i, describe_element_line(v).GetString()});
+        slack_.push_back(0);
         ids_[i] = id;
         const APERTURE* a = aperture_of_slot(r->slot);
         const bool round = a && a->shape == k_shape_circle && a->x > 0;
@@ -150,7 +153,20 @@ protected:
             break;
         }
         case KIND_ARC: {
-            const std::vector<dPOINT> pts = arc_points(static_cast<ARC_ITEM*>(i)->arc);
+            const lARC& arc = static_cast<ARC_ITEM*>(i)->arc;
+            const std::vector<dPOINT> pts = arc_points(arc);
+            // The polyline runs inside the arc by at most its chords' sagitta, and its ends lie off
+            // the circle by as much as the stored radius misses them.
+            const double half_chord = std::hypot(pts[1].x - pts[0].x, pts[1].y - pts[0].y) / 2;
+            const double r = arc.radius;
+            const lPOINT s0 = arc.start_abs(), s1 = arc.end_abs();
+            slack_.back() =
+                r - std::sqrt(std::max(0.0, r * r - half_chord * half_chord)) +
+                std::fabs(std::hypot(double(s0.x) - arc.centre.x, double(s0.y) - arc.centre.y) -
+                          r) +
+                std::fabs(std::hypot(double(s1.x) - arc.centre.x, double(s1.y) - arc.centre.y) -
+                          r) +
+                0.01;
             out << "E " << id << " arc " << (round ? a->x : 0) << " " << pts.size();
             for (const dPOINT& p : pts)
                 out << " " << p.x << " " << p.y;
@@ -167,6 +183,7 @@ protected:
             out << "E " << id << " poly " << rings;
             for (const lPOLY* p = g.polygons; p; p = p->next) {
                 const std::vector<dPOINT> pts = densified_ring(*p, 0.5);
+                slack_.back() = 0.51;
                 out << " " << pts.size();
                 for (const dPOINT& q : pts)
                     out << " " << q.x << " " << q.y;
@@ -226,6 +243,8 @@ protected:
     }
 
     std::vector<ELEMENT> elements_;
+    // How far the script's measure of each element may lie from the true one (densified arcs).
+    std::vector<double> slack_;
     std::map<const ITEM_LINK*, size_t> ids_;
     TestFolder folder_;
 };
@@ -330,6 +349,73 @@ TEST_P(SelectionShapelyTest, OverlapListEqualsShapelyPointInShape) {
     }
     EXPECT_GT(judged, 200);
     EXPECT_GT(covered, 20) << "the points fell on almost nothing";
+}
+
+// The closest-element search against shapely's distances: the search's distance is the nearest
+// one rounded, and its candidates are exactly the elements whose distance rounds to it. An
+// element whose measure lies within the script's slack (and a hair) of a rounding step is not
+// judged at that point.
+TEST_P(SelectionShapelyTest, ClosestCandidatesEqualShapelyNearest) {
+    import_board(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string elements = export_elements();
+    const lRECT board = extent_all_tables(false, false, true, 0);
+    const lRECT saved_box = g_view_state.view_box;
+    g_view_state.view_box = lRECT(); // no view: the pick box limits nothing
+    std::mt19937 rng(44);
+    std::uniform_int_distribution<int32_t> x(board.xmin, board.xmax), y(board.ymin, board.ymax);
+    std::vector<lPOINT> points;
+    std::ostringstream text;
+    for (int k = 0; k < 120; ++k) {
+        points.push_back(lPOINT(x(rng), y(rng)));
+        text << "N " << points.back().x << " " << points.back().y << "\n";
+    }
+    const std::vector<std::string> answers = oracle(elements, text.str());
+    ASSERT_EQ(answers.size(), points.size());
+    size_t judged = 0, candidates = 0;
+    for (size_t k = 0; k < points.size(); ++k) {
+        std::vector<std::pair<size_t, double>> near;
+        std::istringstream in(answers[k].substr(2));
+        for (std::string word; in >> word;) {
+            const size_t colon = word.find(':');
+            near.push_back({std::stoul(word.substr(0, colon)), std::stod(word.substr(colon + 1))});
+        }
+        ASSERT_FALSE(near.empty()) << answers[k];
+        find_closest_element(points[k], NO_DISTANCE, 4, false, 7);
+        ASSERT_FALSE(g_closest_candidates.empty()) << points[k].x << "," << points[k].y;
+        const double best = near.front().second, reported = g_nearest_distance;
+        // The search measures with rounded steps of its own: its distance lies within one unit
+        // (and the script's slack) of the true one, and an element whose measure lies that
+        // near the reported distance's rounding step is not judged.
+        double slack = 0;
+        for (const auto& [id, d] : near)
+            if (d <= best + 2)
+                slack = std::max(slack, slack_[id]);
+        EXPECT_LE(std::fabs(reported - best), 1.01 + slack) << points[k].x << "," << points[k].y;
+        std::set<size_t> got, expected, unsure;
+        for (const CLOSEST_CANDIDATE& c : g_closest_candidates) {
+            auto it = ids_.find(c.element.item);
+            ASSERT_NE(it, ids_.end());
+            got.insert(it->second);
+        }
+        for (const auto& [id, d] : near) {
+            const double off = std::fabs(d - reported);
+            if (off <= 0.49 - slack_[id])
+                expected.insert(id);
+            else if (off <= 1.01 + slack_[id])
+                unsure.insert(id);
+        }
+        for (size_t id : unsure)
+            got.erase(id);
+        EXPECT_EQ(got, expected) << GetParam() << " at " << points[k].x << "," << points[k].y
+                                 << ": " << answers[k].substr(0, 120);
+        judged += unsure.empty() ? 1 : 0;
+        candidates += expected.size();
+    }
+    g_view_state.view_box = saved_box;
+    g_closest_candidates.clear();
+    EXPECT_GT(judged, 100u) << "most points are judged whole";
+    EXPECT_GE(candidates, points.size() * 9 / 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, SelectionShapelyTest, ::testing::Values("arduino", "core"),

@@ -15,16 +15,20 @@ the file named second. All numbers are database units. Input lines:
   T <x1> <y1> <x2> <y2>                  a touching-window selection
   L <x1> <y1> <x2> <y2>                  a line selection
   P <x> <y>                              an overlap query at a point
+  N <x> <y>                              a closest-element query at a point
 
 Output, one line per query in input order:
   S <selected ids> | <ids too near the frame to judge>
   C <covering ids> | <ids too near the point to judge>    (or "C skip" for an unjudged point)
+  N <id>:<distance>...   every element within NEAR_SPAN of the nearest one, nearest first
 
 A window selects pads by position, traces, arcs and polygons lying wholly in the box; a
 touching window selects pads by position and traces, arcs and polygon boundaries meeting the box;
 a line selects pads whose aperture shape it meets and traces and arcs whose centre line it
 meets, and polygons it meets. An element covers a point when the point lies in its drawn shape:
-a pad's aperture shape, a trace or arc swept by its round aperture, a polygon's area.
+a pad's aperture shape, a trace or arc swept by its round aperture, a polygon's area. The closest
+element is measured as the pick measures it: a pad to its position, a trace or arc to its centre
+line, a polygon to its boundary (outline and holes).
 """
 
 import sys
@@ -36,6 +40,7 @@ from shapely.strtree import STRtree
 warnings.simplefilter("ignore", FutureWarning)  # shapely 1.8 announcing its 2.0 tree
 
 EPS = 20.0  # database units within which a relation is not judged
+NEAR_SPAN = 50.0  # how far beyond the nearest element a closest query still lists elements
 
 
 def centre_geometry(e):
@@ -207,11 +212,25 @@ def point_query(q, index, unjudged):
     return covering, unsure
 
 
+def nearest_query(q, elements):
+    p = Point(q[0], q[1])
+    measured = []
+    for e in elements:
+        g = e["centre"].boundary if e["kind"] == "poly" else e["centre"]
+        measured.append((g.distance(p), e["id"]))
+    best = min(d for d, _ in measured)
+    return sorted((d, i) for d, i in measured if d <= best + NEAR_SPAN)
+
+
 def main():
     elements, queries, unjudged = read(sys.argv[1])
     index = INDEX(elements)
     with open(sys.argv[2], "w") as out:
         for kind, q in queries:
+            if kind == "N":
+                out.write("N " + " ".join("%d:%.6f" % (i, d) for d, i in nearest_query(q, elements))
+                          + "\n")
+                continue
             if kind == "P":
                 answer = point_query(q, index, unjudged)
                 if answer is None:

@@ -5,14 +5,20 @@
 #include "app/ShellHooks.h"
 #include "app/document_services.h"
 #include "app/frame_requests.h"
+#include "app/main_menu.h"
+#include "app/view_context_menu.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LIMITS_ARRAY.h"
+#include "database/LYDESC.h"
 #include "database/db_services.h"
 #include "database/layer_operations.h"
+#include "database/layer_sets.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/arrows.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "platform/MessageSink.h"
@@ -21,10 +27,16 @@
 #include "view/RenderState.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/blankout_areas.h"
+#include "view/coordinate_display.h"
 #include "view/layer_stepping.h"
+#include "view/markers.h"
+#include "view/recent_commands.h"
 #include "view/screen_calibration.h"
+#include "view/selection_state.h"
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
+#include "view/ui/CDlgAutoSnap.h"
 #include "view/ui/CNavBar.h"
 #include "view/ui/CSelectDialog.h"
 #include "view/ui/CVisibilityDlg.h"
@@ -37,10 +49,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,6 +70,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -86,6 +103,117 @@ void xor_pixel(QImage& image, int x, int y, uint32_t colour_word) {
         return;
     QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     line[x] ^= to_qrgb(colour_word) & 0x00FFFFFFu;
+}
+
+// A line of single pixels from a to b, each pixel once.
+void xor_line(QImage& image, lPOINT a, lPOINT b, uint32_t colour) {
+    const int n = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    for (int i = 0; i <= n; ++i)
+        xor_pixel(image, a.x + int(std::lround(double(b.x - a.x) * i / std::max(n, 1))),
+                  a.y + int(std::lround(double(b.y - a.y) * i / std::max(n, 1))), colour);
+}
+
+// Marks of the markers, pixels: a point mark is a square of this size with its diagonals.
+constexpr int k_marker_size = 9;
+
+void xor_point_mark(QImage& image, lPOINT p, uint32_t colour) {
+    const int h = k_marker_size / 2;
+    const lPOINT c[4] = {
+        {p.x - h, p.y - h}, {p.x + h, p.y - h}, {p.x + h, p.y + h}, {p.x - h, p.y + h}};
+    // Each pixel once: the square's sides without their last pixel, then the diagonals
+    // without the corners and the centre counted twice.
+    for (int k = 0; k < 4; ++k) {
+        const lPOINT a = c[k], b = c[(k + 1) % 4];
+        const int n = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+        for (int i = 0; i < n; ++i)
+            xor_pixel(image, a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n, colour);
+    }
+    for (int i = 1; i < 2 * h; ++i) {
+        xor_pixel(image, p.x - h + i, p.y - h + i, colour);
+        if (i != h)
+            xor_pixel(image, p.x + h - i, p.y - h + i, colour);
+    }
+}
+
+// A label: white text on black, XOR-ed, in DejaVu Sans, its lower-left corner beside (x, y).
+void xor_label(QImage& image, const QString& text, lPOINT at) {
+    QFont font("DejaVu Sans");
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const QRect box = metrics.boundingRect(text).adjusted(-1, -1, 1, 1);
+    QImage label(box.size(), QImage::Format_RGB32);
+    label.fill(Qt::black);
+    {
+        QPainter painter(&label);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(-box.left(), -box.top(), text);
+    }
+    const int x0 = at.x + 2, y0 = at.y - box.height() - 2;
+    for (int y = 0; y < label.height(); ++y)
+        for (int x = 0; x < label.width(); ++x)
+            xor_pixel(image, x0 + x, y0 + y, qRed(label.pixel(x, y)) * 0x010101u);
+}
+
+// The markers of the marker list on visible layers: point marks, measured pairs as dimension
+// lines with arrowheads and their value as a label, first-point pairs as plain lines.
+void xor_markers(QImage& image) {
+    constexpr uint32_t grey = 0xC0C0C0u;
+    for (const GX_MARKER& m : g_marker_list.markers) {
+        if (m.layer < 1 || m.layer > 255 || !LAYER_DESCRIPTORS[m.layer].is_visible())
+            continue;
+        const lRECT b = m.int_box();
+        const lPOINT p = db_to_screen(b.xmin, b.ymin), q = db_to_screen(b.xmax, b.ymax);
+        if (b.xmin == b.xmax && b.ymin == b.ymax) {
+            const lPOINT at = m.location();
+            xor_point_mark(image, db_to_screen(at.x, at.y), grey);
+        } else if (m.kind == 2) {
+            xor_line(image, p, q, grey);
+            for (const END_PTS& end : {END_PTS(p, q), END_PTS(q, p)}) {
+                const ARROW_BARBS barbs(end, k_marker_size / 2);
+                xor_line(image, barbs.barb1.p1, barbs.barb1.p2, grey);
+                xor_line(image, barbs.barb2.p1, barbs.barb2.p2, grey);
+            }
+            xor_label(image, QString::fromUtf8(marker_value_text(m).GetString()),
+                      lPOINT((p.x + q.x) / 2, (p.y + q.y) / 2));
+        } else if (m.kind == 3 && p != q) {
+            xor_line(image, p, q, grey);
+        }
+    }
+}
+
+// The blankout areas: their union outlined and hatched with a diagonal cross every 8 pixels,
+// every pixel XOR-ed once however many areas cover it.
+void xor_blankouts(QImage& image) {
+    const int w = image.width(), h = image.height();
+    std::vector<QRect> boxes;
+    for (const LIMITS& a : g_limits.frames()) {
+        const lPOINT p = db_to_screen(a.x1, a.y2), q = db_to_screen(a.x2, a.y1);
+        const QRect r = QRect(QPoint(p.x, p.y), QPoint(q.x, q.y)).normalized();
+        if (r.intersects(QRect(-1, -1, w + 2, h + 2)))
+            boxes.push_back(r.intersected(QRect(-1, -1, w + 2, h + 2)));
+    }
+    if (boxes.empty())
+        return;
+    const auto covered = [&](int x, int y) {
+        for (const QRect& r : boxes)
+            if (r.contains(x, y))
+                return true;
+        return false;
+    };
+    QRect span;
+    for (const QRect& r : boxes)
+        span = span.united(r);
+    span = span.intersected(QRect(0, 0, w, h));
+    for (int y = span.top(); y <= span.bottom(); ++y)
+        for (int x = span.left(); x <= span.right(); ++x) {
+            if (!covered(x, y))
+                continue;
+            const bool edge = !covered(x - 1, y) || !covered(x + 1, y) || !covered(x, y - 1) ||
+                              !covered(x, y + 1);
+            if (edge || (x + y) % 8 == 0 || (x - y) % 8 == 0)
+                xor_pixel(image, x, y, 0xFFFFFFu);
+        }
 }
 
 // The mark: an ellipse outline of half the crosshair arms.
@@ -123,6 +251,7 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
     const double dpi_x = screen ? screen->physicalDotsPerInchX() : 96.0;
     const double dpi_y = screen ? screen->physicalDotsPerInchY() : 96.0;
     const int height = screen ? screen->geometry().height() : 1080;
+    load_stored_calibration();
     g_view_calibration.init(dpi_x > 0 ? dpi_x : 96.0, dpi_y > 0 ? dpi_y : 96.0, height,
                             g_stored_pixels_per_mm_x, g_stored_pixels_per_mm_y);
     install_screen_grid_hooks();
@@ -305,12 +434,7 @@ QImage CTarnView::composed_image() const {
         const lPOINT a = db_to_screen(r.anchor.x, r.anchor.y);
         const lPOINT b = db_to_screen(r.current.x, r.current.y);
         if (r.line) {
-            // A line of single pixels from anchor to current.
-            const int n = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
-            for (int i = 0; i <= n; ++i)
-                xor_pixel(image, a.x + int(std::lround(double(b.x - a.x) * i / std::max(n, 1))),
-                          a.y + int(std::lround(double(b.y - a.y) * i / std::max(n, 1))),
-                          0xFFFFFFu);
+            xor_line(image, a, b, 0xFFFFFFu);
         } else {
             const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
             const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
@@ -326,6 +450,10 @@ QImage CTarnView::composed_image() const {
             }
         }
     }
+    if (g_blankouts_shown)
+        xor_blankouts(image);
+    if (g_markers_shown)
+        xor_markers(image);
     if (g_view_overlays.mark_shown) {
         const lPOINT m = db_to_screen(g_view_overlays.mark.x, g_view_overlays.mark.y);
         xor_ellipse(image, m, g_crosshair_arm.x / 2, g_crosshair_arm.y / 2, 0xFFFFFFu);
@@ -431,6 +559,105 @@ void CTarnView::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     g_current_doc->OnOpenDocument(path.toUtf8().constData());
+}
+
+namespace {
+
+// Selected items of the active layers, counted up to two: a step-and-repeat or text block counts
+// as one item. What a single one is.
+void count_selected_items(VIEW_MENU_SITUATION& s) {
+    const ELEMENT_TABLE& table = element_table(1);
+    for (int l = 1; l <= std::min(table.highest_layer, 255) && s.selected_items < 2; ++l) {
+        if (!LAYER_DESCRIPTORS[l].is_visible())
+            continue;
+        for (SUBLAYER* sub = table.layers[l].head; sub && s.selected_items < 2; sub = sub->next)
+            for (REGION* r = sub->first; r && s.selected_items < 2; r = r->next) {
+                if (!r->is_leaf()) {
+                    s.single_is_step_repeat = r->kind == KIND_SR;
+                    s.single_is_text_block = r->kind == KIND_TEXT;
+                    ++s.selected_items;
+                    continue;
+                }
+                for (ITEM_LINK* i = r->first_item(); i && s.selected_items < 2; i = i->next) {
+                    s.single_is_step_repeat = s.single_is_text_block = false;
+                    ++s.selected_items;
+                }
+            }
+    }
+    if (s.selected_items != 1)
+        s.single_is_step_repeat = s.single_is_text_block = false;
+}
+
+QString menu_text(const std::string& text) {
+    const std::string key = menu_key_text(text.c_str());
+    QString out = QString::fromStdString(menu_label_text(text.c_str()));
+    if (!key.empty())
+        out += "\t" + QString::fromStdString(portable_key_text(key));
+    return out;
+}
+
+void fill_context_menu(QMenu* menu, const std::vector<VIEW_MENU_ROW>& rows, CommandRouter* router) {
+    for (const VIEW_MENU_ROW& row : rows) {
+        switch (row.kind) {
+        case VIEW_MENU_ROW::Separator:
+            menu->addSeparator();
+            break;
+        case VIEW_MENU_ROW::Submenu: {
+            // A submenu the main menu does not have is left out.
+            const std::vector<VIEW_MENU_ROW> inner = main_menu_submenu(row.path);
+            if (inner.empty())
+                break;
+            fill_context_menu(menu->addMenu(menu_text(row.text)), inner, router);
+            break;
+        }
+        case VIEW_MENU_ROW::Item: {
+            QAction* action = menu->addAction(menu_text(row.text));
+            action->setData(row.id);
+            if (row.id == 2)
+                break; // "Close This Menu" does nothing
+            CCmdUI ui;
+            if (router)
+                ui = router->update(row.id);
+            else
+                ui.enabled = false;
+            action->setEnabled(ui.enabled);
+            if (ui.checked >= 0) {
+                action->setCheckable(true);
+                action->setChecked(ui.checked == 1);
+            }
+            if (!ui.text.IsEmpty())
+                action->setText(menu_text(ui.text.str()));
+            const unsigned id = row.id;
+            QObject::connect(action, &QAction::triggered, menu, [router, id] {
+                if (router)
+                    router->dispatch(id);
+            });
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+QMenu* CTarnView::make_context_menu() {
+    VIEW_MENU_SITUATION s;
+    s.active_tool = g_active_tool.command;
+    s.recent = recent_commands();
+    count_selected_items(s);
+    s.polar_coordinates = g_coordinate_display.polar;
+    s.current_dcode = g_selection_state.dcode();
+    s.any_layer_has_data = count_layers_where(layer_has_data) > 0;
+    auto* menu = new QMenu(this);
+    fill_context_menu(menu, view_context_menu_rows(s), router_);
+    return menu;
+}
+
+void CTarnView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    QMenu* menu = make_context_menu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void CTarnView::take_modifiers(Qt::KeyboardModifiers modifiers) {
@@ -958,6 +1185,9 @@ bool CTarnView::run_command(unsigned id) {
     case 32790:
         run_grid_units_dialog(this);
         break;
+    case 33285:
+        run_auto_snap_dialog(this);
+        break;
     case 32806:
         run_element_viewing_options(this);
         break;
@@ -991,7 +1221,7 @@ void CTarnView::register_commands() {
         32808, 32809, 32811, 33310, 33034, 33033, 33097, 33004, 32894, 32896, 32898, 32899, 32789,
         32914, 32915, 32916, 32917, 32792, 33086, 32990, 32997, 33710, 59407, 32802, 32803, 32804,
         32805, 33221, 33081, 33082, 33083, 33084, 32797, 32798, 33262, 33263, 33589, 33360, 34078,
-        32930, 32931, 33830, 32790, 32806, 33462, 1287,  1288,  33226, 33363};
+        32930, 32931, 33830, 32790, 32806, 33462, 1287,  1288,  33226, 33363, 33285};
     for (unsigned id : ids) {
         CommandRouter::UpdateHandler update;
         switch (id) {

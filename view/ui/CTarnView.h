@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class CommandRouter;
+class QMenu;
 class QScrollBar;
 
 class CTarnView : public QWidget {
@@ -42,6 +43,9 @@ public:
     void show_all();
     // Runs a view command by id; false when the view does not handle it.
     bool run_command(unsigned id);
+    // The right-click menu for the situation now (view_context_menu_rows), items enabled and
+    // checked as the command router says; the caller owns it. Its items run through the router.
+    QMenu* make_context_menu();
 
     // View > Scroll Bars: shows or hides both bars (the client area gives them room).
     void show_scroll_bars(bool show);
@@ -63,6 +67,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The right-click menu, at the pointer.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;

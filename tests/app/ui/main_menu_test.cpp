@@ -261,6 +261,16 @@ const BuiltCommand k_built[] = {
     {32773, ""},
     {33022, "F3"},
     {33823, ""},
+    // Align, Auto-Snap, the exclusion zones (blankouts) and the screen calibration.
+    {32938, "A"},
+    {33285, ""},
+    {33155, ""},
+    {33156, ""},
+    {33154, ""},
+    {33151, ""},
+    {33153, ""},
+    {33157, ""},
+    {33189, ""},
 };
 
 TEST_F(MainMenuTest, EveryBuiltCommandIsInAMenuWithItsKey) {

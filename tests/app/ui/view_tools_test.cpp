@@ -4,6 +4,7 @@
 // with the left button, the wheel keeping the point under the pointer, Tab frames made with the
 // arrows, typed layer numbers, and the tool commands reached by their keys.
 #include "tests/app/ui/real_app_env.h"
+#include "tests/app/ui/view_mouse_events.h"
 
 #include "app/frame_requests.h"
 #include "database/db_services.h"
@@ -46,10 +47,8 @@ protected:
         start({k_real_app_board});
         if (HasFatalFailure())
             return;
-        view = CTarnView::current();
+        view = focus_current_view();
         ASSERT_NE(view, nullptr);
-        view->setFocus();
-        QApplication::processEvents();
         total = ELEMENT_TABLES[0].count_elements();
         ASSERT_GT(total, 100);
     }
@@ -66,17 +65,10 @@ protected:
 
     void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QMouseEvent e(type, QPointF(p), view->mapToGlobal(QPointF(p)), button, buttons, mods);
-        QApplication::sendEvent(view, &e);
+        send_mouse(view, type, p, button, buttons, mods);
     }
-    // Press at a, move in steps to b, release at b.
     void drag(QPoint a, QPoint b, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        mouse(QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton, mods);
-        mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton, mods);
-        for (int i = 1; i <= 4; ++i)
-            mouse(QEvent::MouseMove, a + (b - a) * i / 4, Qt::NoButton, Qt::LeftButton, mods);
-        mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton, mods);
-        QApplication::processEvents();
+        send_drag(view, a, b, mods);
     }
     void key_event(QEvent::Type type, Qt::Key k, Qt::KeyboardModifiers mods) {
         QKeyEvent e(type, k, mods);

@@ -1,0 +1,44 @@
+#pragma once
+// The limit frames (blankout areas): rectangles of the database plane that the user marks to be
+// left out of the display and of the checks. One process-wide list, `g_limits`, in the order the
+// frames were made; each frame is kept with x1 <= x2 and y1 <= y2. The list holds only the
+// rectangles: the view draws them over the layers while they are shown, and the job changes
+// through the callers (which mark it changed and redraw). User-interface thread only; nothing
+// here fails except by std::bad_alloc, which leaves the list as it was.
+
+#include "geometry/geometry_types.h"
+
+#include <cstddef>
+#include <vector>
+
+struct LIMITS {
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    int32_t x2 = 0;
+    int32_t y2 = 0;
+
+    lRECT box() const { return lRECT(x1, y1, x2, y2); }
+    bool operator==(const LIMITS& o) const = default;
+};
+
+class LIMITS_ARRAY {
+public:
+    const std::vector<LIMITS>& frames() const { return frames_; }
+    size_t size() const { return frames_.size(); }
+    bool empty() const { return frames_.empty(); }
+
+    // Appends the frame, its corners put in order.
+    void add_frame(const LIMITS& frame);
+    // Among the frames whose box meets `visible`, the one nearest `cursor` (distance to its box,
+    // 0 inside; the first of equally near ones) is removed. False, nothing removed, when there is
+    // no frame or none meets `visible`.
+    bool remove_nearest_frame(const lPOINT& cursor, const lRECT& visible);
+    // Replaces every frame at once (the caller has checked the new list completely).
+    void replace(std::vector<LIMITS> frames) { frames_ = std::move(frames); }
+    void clear() { frames_ = {}; }
+
+private:
+    std::vector<LIMITS> frames_;
+};
+
+extern LIMITS_ARRAY g_limits;
