@@ -462,12 +462,14 @@ std::vector<lPOINT> rounded_meetings(const CURVE& o, const lPOLY_EDGE& o_edge, c
                                      const lPOLY_EDGE& e_edge) {
     std::vector<lPOINT> out;
     const dEND_PTS m = intersect_edges_real(o_edge, e_edge);
-    // Two curves of which one is an arc can meet twice; where the meeting above was moved onto
-    // a near end, the courses may still cross a unit or so beyond it, and a crossing left out
-    // there leaves pieces that cross between their ends. Within a unit of an end or of the
-    // answer the two are one meeting, moved by rounding (ends off their circle), and are left
-    // as the answer has them.
-    dEND_PTS raw = e.arc || o.arc ? edge_courses_meet(o_edge, e_edge) : dEND_PTS::none();
+    // Where the meeting above was moved onto a near end, the courses may still cross beyond
+    // it: an arc can meet a curve twice, a unit or so from the end, and two nearly parallel
+    // segments, one passing within a unit of the other's end, cross as far from that end as
+    // their angle makes it. A crossing left out there leaves pieces that cross between their
+    // ends, or moves a sliver between the two to the other side. Within a unit of an end or of
+    // the answer the two are one meeting, moved by rounding (ends off their circle), and are
+    // left as the answer has them.
+    dEND_PTS raw = edge_courses_meet(o_edge, e_edge);
     for (dPOINT* q : {&raw.p1, &raw.p2}) {
         if (!std::isfinite(q->x))
             continue;

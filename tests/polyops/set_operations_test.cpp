@@ -413,19 +413,19 @@ std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const 
 // spike's side bent onto one of those ends, and was taken for boundary inside the spike, so the
 // walk stopped (63895); a segment bent onto the tip of a stadium's cap of radius 2 cut through
 // the cap's arc a unit and a half from the tip, a meeting that the end snapping of the edge
-// intersection merged into the tip, so the walk stopped there (72954).
-const int k_regression_cases[] = {17853,  63895,  72954,  100930, 101694, 101742, 105897,
-                                  107812, 115313, 123726, 126195, 127073, 132450, 132621,
-                                  134211, 135787, 136083, 136377, 137739};
+// intersection merged into the tip, so the walk stopped there (72954); two nearly parallel
+// segments, one passing within a unit of the other's end, crossed several units from it, and the
+// end snapping moved the crossing onto that end, so a sliver between them changed sides (5904,
+// 107586, 133218).
+const int k_regression_cases[] = {5904,   17853,  63895,  72954,  100930, 101694, 101742, 105897,
+                                  107586, 107812, 115313, 123726, 126195, 127073, 132450, 132621,
+                                  133218, 134211, 135787, 136083, 136377, 137739};
 
 // Seeded cases the engine does not yet settle. A hole's vertex one unit from its outline's
 // lies outside the outline where the outline's arc starts at a rounded point off its circle
-// (2839, 24941). In 5904, 107586 and 133218 a little of the result lies more than a unit outside
-// both oracles' results: in 5904 two nearly parallel edges (5 degrees) cross 6 units from a
-// vertex that one of them passes within 0.56 unit of, and the edge intersection's end snapping
-// moves the crossing onto that vertex, so a sliver of 12 by 0.28 units changes sides.
+// (2839, 24941).
 // QUILLON_SET_OPERATION_HARD=1 runs them in place of the seeded range.
-const int k_known_hard_cases[] = {2839, 5904, 24941, 107586, 133218};
+const int k_known_hard_cases[] = {2839, 24941};
 
 int random_case_count() {
     const char* env = std::getenv("QUILLON_SET_OPERATION_CASES");
