@@ -6,6 +6,7 @@
 // operands that cross themselves.
 
 #include "foundation/exceptions.h"
+#include "fuzz/vertex_array_input.h"
 #include "geometry/lPOLYGROUP.h"
 #include "polyops/set_operations.h"
 
@@ -30,30 +31,6 @@ void check_rings(const lPOLYGROUP* chain) {
             if (lPOLY::count_vertices_checked(h->coords, h->used) < 0 || h->area() >= 0)
                 std::abort();
     }
-}
-
-std::unique_ptr<lPOLYGROUP> read_group(const uint8_t*& data, size_t& size) {
-    if (size < 1)
-        return nullptr;
-    const size_t n = std::min<size_t>(data[0], (size - 1) / 4);
-    std::vector<int32_t> words(n);
-    for (size_t i = 0; i < n; ++i) {
-        int32_t w;
-        std::memcpy(&w, data + 1 + 4 * i, 4);
-        // Board-scale coordinates (up to 1e8); the arc marker stays what it is.
-        if (w != ARC_MARKER)
-            w %= 100000001;
-        words[i] = w;
-    }
-    data += 1 + 4 * n;
-    size -= 1 + 4 * n;
-    lPOLY poly;
-    try {
-        poly.set_coords_checked(words.data(), int32_t(words.size()), "fuzz input");
-    } catch (const KRV_EXCEPTION&) {
-        return nullptr;
-    }
-    return std::make_unique<lPOLYGROUP>(poly);
 }
 
 void run(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mode, bool may_fail) {

@@ -2,7 +2,6 @@
 
 #include "foundation/units.h"
 #include "geometry/edge_queries.h"
-#include "geometry/path_offset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,28 +136,6 @@ lPOLY& ROUTING_PATH::comp() {
     return path;
 }
 
-std::unique_ptr<lPOLY> ROUTING_PATH::offset_path(int32_t d, bool polyline_mode) const {
-    if (d == 0 || path.count < 2)
-        return nullptr;
-    auto out = std::make_unique<lPOLY>();
-    if (!path.is_open() && !polyline_mode && !poly_crosses_itself(path)) {
-        lPOLY ring = path;
-        const bool clockwise = ring.is_clockwise();
-        if (!offset_ring(ring, d, *out))
-            return nullptr;
-        out->orient(clockwise);
-        return out;
-    }
-    lPOLY copy = path;
-    copy.remove_redundant_vertices(rout_cleanup_tolerance());
-    copy.recount();
-    const int32_t tolerance = rout_offset_tolerance();
-    simplify_outline(copy, std::max(tolerance, int32_t(std::abs(int64_t(d)) / 10)));
-    if (!offset_polyline(copy, d, !polyline_mode, tolerance, *out))
-        return nullptr;
-    return out;
-}
-
 LEAD_EDGES ROUTING_PATH::lead_edges_for(lPOLY& poly, int32_t diameter) const {
     LEAD_EDGES edges;
     edges.compute(lead, poly, diameter);
@@ -210,21 +187,6 @@ int32_t ROUTING_PATH::shortest_edge() {
             best = len;
     });
     return std::max(best, 0);
-}
-
-double ROUTING_PATH::enclosed_area() {
-    lPOLY& c = comp();
-    if (c.is_open() || c.count < 2)
-        return 0.0;
-    // The tool clears a band of its diameter along the cut; what stays inside is the
-    // compensated path shrunk by half the diameter.
-    const int32_t half = tool_diameter() / 2;
-    if (half <= 0)
-        return std::fabs(c.area());
-    lPOLY inner;
-    if (!offset_ring(c, c.is_clockwise() ? half : -half, inner))
-        return 0.0;
-    return std::fabs(inner.area());
 }
 
 int64_t ROUTING_PATH::distance_to_point(lPOINT p, int mode, bool with_leads) {

@@ -125,8 +125,9 @@ public:
     // An offset that leaves no usable polygon clears the compensation flags.
     const lPOLY& compensated_path() { return comp(); }
     // The path offset sideways by d (positive: right of the direction of travel); a closed path
-    // that does not cross itself is offset as a ring unless polyline_mode, anything else as a
-    // polyline. Null when d is 0 or nothing usable results.
+    // that does not cross itself is offset as a ring unless polyline_mode (offset_group_chain),
+    // anything else as a polyline (lPOLY::offset_edgewise). Null when d is 0 or nothing usable
+    // results. Defined with the offsets in polyops/routing_path_offset.cpp.
     std::unique_ptr<lPOLY> offset_path(int32_t d, bool polyline_mode) const;
     // The lead edges this record's lead gives on another polygon (the uncompensated path, say).
     LEAD_EDGES lead_edges_for(lPOLY& poly, int32_t diameter) const;
@@ -154,7 +155,7 @@ public:
     // counted); 0 without edges.
     int32_t shortest_edge();
     // The area a closed cut cuts free: inside the compensated path less the tool's half width;
-    // 0 for open paths and for cuts the tool fills.
+    // 0 for open paths and for cuts the tool fills (polyops/routing_path_offset.cpp).
     double enclosed_area();
     // mode 0 or 1: the rounded distance from p to the nearest point of the compensated path on
     // the vertical (0) or horizontal (1) line through p, -1 when the line misses the path.

@@ -6,7 +6,7 @@
 #include "geometry/ROUTING_PATH.h"
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLY_COLLECTOR.h"
-#include "geometry/path_offset.h"
+#include "geometry/outline_simplification.h"
 
 #include <cmath>
 #include <iterator>
@@ -171,7 +171,7 @@ bool ROUTING_PATH::flatten_shallow_arcs(double h) {
 
 bool ROUTING_PATH::transform_path(bool keep_orientation, bool checked) {
     cache_.reset();
-    const bool crossed = poly_crosses_itself(path);
+    const bool crossed = path.has_crossings(false);
     lPOLY moved = path;
     moved.transform(keep_orientation);
     if (checked && (!coords_in_range(moved) || moved.count < std::min(path.count, 2)))

@@ -102,6 +102,10 @@ public:
     explicit lPOLY(const ROTATED_RECT& r);
     // A two-vertex open polyline holding one edge.
     explicit lPOLY(const lPOLY_EDGE& edge);
+    // The outline of a segment drawn `width` wide (polyops/segment_outline.cpp): end style 0
+    // flat ends, 1 round ends (a clockwise band of half circles), 2 square ends (reaching
+    // width / 2 beyond each end). Empty for a width of at most 1 or an unknown style.
+    lPOLY(const END_PTS& segment, int width, int end_style);
     ~lPOLY();
 
     lPOLY& operator=(const lPOLY& other);
@@ -262,6 +266,19 @@ public:
     // Replaces every arc edge of radius at most max_radius (0xFFFFFFFF: all) by its chords;
     // false, with the polygon untouched, when no arc qualified.
     bool arcs_to_chords(const CHORD_PARAMS& params, uint32_t max_radius);
+    // Every edge moved sideways by `distance` (positive: right of the direction of travel) and
+    // the moved edges joined again (polyops/edgewise_offset.h); round_corners closes a convex
+    // gap wider than corner_limit (per axis) with an arc about the old corner. The polygon may
+    // end empty.
+    void offset_edgewise(int32_t distance, bool round_corners, uint32_t corner_limit);
+    // Corners (polyops/corner_fillets.cpp). round_corners: every corner between two straight
+    // edges that can take it gets a tangent fillet arc, by radius (the arc's radius is `value`)
+    // or by depth (`value` from the corner to the arc's middle); a chamfer shorter than 10
+    // units between two long edges becomes one fillet. sharpen_small_arcs: tangent arcs of
+    // radius at most max_radius and at most 91 degrees between two straight edges become the
+    // corner where the edges' lines meet. Both: true when the polygon changed.
+    bool round_corners(bool by_radius, int32_t value);
+    bool sharpen_small_arcs(int32_t max_radius);
 
     // Thin tests (polysets/lPOLY_thin.cpp). Thin: the box's smaller side is at most the
     // tolerance, or a two-vertex sliver, or (tolerance above 0, at most vertex_limit vertices)
@@ -309,6 +326,11 @@ public:
     // degenerate polygons.
     bool orient(bool clockwise);
     bool is_convex();
+    // A copy with its features up to d removed (lPOLY::clean with size d) is convex within d:
+    // every corner turning against the ring's orientation (a straight continuation counts as a
+    // clockwise turn) lies within d of the line through its neighbours, and every arc turning
+    // against it is at most d high. A degenerate copy counts as convex.
+    bool is_nearly_convex(int32_t d) const;
     bool concave_turns_below(double degrees);
     const char* orientation_name() const;
     // Four arc vertices around one centre; copies the first arc header (5 words) out.

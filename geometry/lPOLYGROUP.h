@@ -105,6 +105,9 @@ public:
     // The rounded distance from the nearest outline or hole edge (NO_DISTANCE without edges).
     uint32_t distance_to_point(int32_t x, int32_t y) const;
     bool arcs_to_chords(const CHORD_PARAMS& params);
+    // lPOLY::round_corners on every polygon; when anything changed the group is oriented and
+    // normalised (polyops/corner_fillets.cpp).
+    bool round_corners(bool by_radius, int32_t value);
     // The group's area lies within 5% of the area of the circle whose radius is the smaller
     // half size of the outline box (of `box_source` when given).
     // The group's edges (holes included) meet each other other than where consecutive edges join

@@ -66,6 +66,10 @@ public:
     lPOLYGROUP_CHAIN& translate_back(lPOINT offset) { return translate(-offset); }
     lPOLYGROUP_CHAIN& center_at_origin();
     void orient(bool holes_clockwise);
+    // Every group oriented (holes clockwise), every polygon offset edge-wise by `distance`
+    // with sharp corners (lPOLY::offset_edgewise), then the groups repaired (polyops/
+    // edgewise_offset.cpp).
+    void offset_edgewise(int32_t distance);
 
     double area() const;
     bool contains_point(lPOINT p) const;

@@ -363,7 +363,7 @@ void SET_OPERATION::collect_edges() {
     for (const lPOLYGROUP* g = a_; g; g = g->next)
         for (const lPOLY* p = g->polygons; p; p = p->next)
             add_ring(*p, 0);
-    if (mode_ != SET_CLEAN_WINDING && mode_ != SET_CLEAN_OUTLINE)
+    if (mode_ != SET_CLEAN_WINDING && mode_ != SET_CLEAN_OUTLINE && mode_ != SET_CLEAN_POSITIVE)
         for (const lPOLYGROUP* g = b_; g; g = g->next)
             for (const lPOLY* p = g->polygons; p; p = p->next)
                 add_ring(*p, 1);
@@ -780,6 +780,8 @@ bool SET_OPERATION::inside(const int32_t w[2]) const {
         return clean_winding_inside(w[0]);
     case SET_CLEAN_OUTLINE:
         return w[0] != 0;
+    case SET_CLEAN_POSITIVE:
+        return w[0] > 0;
     }
     return false;
 }

@@ -34,7 +34,8 @@
 //
 // Rules (w: winding count of a point; operand inside tests are even-odd):
 //   union a or b; intersection a and b; difference a and not b; self clean by winding
-//   `clean_winding_inside(w)`; self clean by outline count w != 0.
+//   `clean_winding_inside(w)`; self clean by outline count w != 0; self clean by positive
+//   winding w > 0 (what a ring winds round counter-clockwise, as offsets need).
 //
 // The operands are only read (they must not change during the run); the result is a new chain
 // of groups, outlines counter-clockwise with their holes clockwise behind them, owned by the
@@ -56,6 +57,7 @@ enum SET_MODE : int32_t {
     SET_CLEAN_WINDING = 2,
     SET_CLEAN_OUTLINE = 3,
     SET_INTERSECTION = 4,
+    SET_CLEAN_POSITIVE = 5,
 };
 
 // The self clean by winding: |w| = 1 inside; |w| = 0 inside when the flag is set; |w| >= 2:

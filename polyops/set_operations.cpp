@@ -173,6 +173,10 @@ void clean_group_outline(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) {
     clean_group(group, out, SET_CLEAN_OUTLINE);
 }
 
+void clean_group_positive(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) {
+    clean_group(group, out, SET_CLEAN_POSITIVE);
+}
+
 namespace {
 
 // The polygon sets' union: 1 when a holds it; 2 when a was empty and b is the union; 0 when the

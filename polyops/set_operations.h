@@ -43,6 +43,9 @@ int subtract_group(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b);
 // linked in front of out.
 void clean_group_winding(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out);
 void clean_group_outline(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out);
+// The regions the group's rings wind round counter-clockwise (winding count above 0): what
+// offset rings keep (polyops/VORONOI_KIT.h).
+void clean_group_positive(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out);
 
 // Fills the polygon sets' hook table (polysets/boolean_engine.h) with the entries above: the
 // union, the difference and the intersection of indexed groups, and with the strip partition,

@@ -1,3 +1,6 @@
 # The Boolean engine is timed against Clipper (libpolyclipping-dev, benchmarks only).
 find_library(POLYCLIPPING_LIBRARY polyclipping REQUIRED)
 target_link_libraries(bench_polyops PRIVATE ${POLYCLIPPING_LIBRARY})
+# The polygon offset reads the largest real plane through the tests' collecting import sink.
+target_sources(bench_polyops PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/gerber_collecting_sink.cpp)
+target_include_directories(bench_polyops PRIVATE ${CMAKE_SOURCE_DIR}/tests)

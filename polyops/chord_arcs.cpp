@@ -1,0 +1,293 @@
+#include "polyops/chord_arcs.h"
+
+#include "geometry/EDGE_CHAIN.h"
+#include "geometry/lPOLY_COLLECTOR.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr double DEG = PI / 180;
+
+double dist(lPOINT a, lPOINT b) {
+    return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+}
+
+int64_t rounded(double v) {
+    return std::llround(v);
+}
+
+struct FIT_ARC {
+    lPOINT centre;
+    int32_t radius = 0;
+    bool clockwise = false;
+    size_t first = 0, last = 0; // vertex indices (last may wrap past the end)
+};
+
+// The working record of one ring of straight edges.
+class ARC_FITTER {
+public:
+    ARC_FITTER(std::vector<lPOINT> pts, int t) : p_(std::move(pts)), t_(t) {
+        covered_.assign(p_.size(), false);
+        arcs_.assign(p_.size(), std::nullopt);
+    }
+
+    size_t n() const { return p_.size(); }
+    lPOINT at(size_t i) const { return p_[i % p_.size()]; }
+
+    // Fits the run from vertex i to vertex j (j > i, indices may exceed n for a wrapping run).
+    void fit_run(size_t i, size_t j) {
+        if (j <= i + 1)
+            return;
+        if (auto arc = candidate(i, j); arc && accept(*arc)) {
+            store(*arc);
+            return;
+        }
+        const size_t m = i + (j - i) / 2;
+        fit_run(i, m);
+        fit_run(m, j);
+    }
+
+    const std::vector<std::optional<FIT_ARC>>& arcs() const { return arcs_; }
+
+private:
+    // The candidate arc of the run (circle through i and j, radius from the interior vertices).
+    std::optional<FIT_ARC> candidate(size_t i, size_t j) const {
+        const lPOINT a = at(i), b = at(j);
+        if (a == b)
+            return std::nullopt;
+        const double mx = (double(a.x) + b.x) / 2, my = (double(a.y) + b.y) / 2;
+        const double cx = double(b.x) - a.x, cy = double(b.y) - a.y;
+        int sense = 0;
+        std::vector<double> samples;
+        double last_side = 0;
+        for (size_t k = i + 1; k < j; ++k) {
+            const lPOINT q = at(k), prev = at(k - 1);
+            const double s = cx * (double(q.y) - a.y) - cy * (double(q.x) - a.x);
+            bool rejected = s == 0;
+            const int sk = s > 0 ? 1 : -1;
+            if (!rejected) {
+                if (sense == 0)
+                    sense = sk;
+                rejected = sk != sense;
+            }
+            if (!rejected && rounded(dist(q, a)) > t_) {
+                // The bisector of i..k against the chord's: nearly parallel bisectors give no
+                // sample.
+                const double kx = double(q.x) - a.x, ky = double(q.y) - a.y;
+                const double ang = std::fabs(std::atan2(cx * ky - cy * kx, cx * kx + cy * ky));
+                const double acute = std::min(ang, PI - ang);
+                if (acute > 1.6 * DEG) {
+                    // The centre of the circle through a, q and b.
+                    const double ax = a.x, ay = a.y, bx = b.x, by = b.y, qx = q.x, qy = q.y;
+                    const double d = 2 * (ax * (by - qy) + bx * (qy - ay) + qx * (ay - by));
+                    if (d != 0) {
+                        const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by,
+                                     q2 = qx * qx + qy * qy;
+                        const double ux = (a2 * (by - qy) + b2 * (qy - ay) + q2 * (ay - by)) / d;
+                        const double uy = (a2 * (qx - bx) + b2 * (ax - qx) + q2 * (bx - ax)) / d;
+                        samples.push_back(double(rounded(std::hypot(qx - ux, qy - uy))));
+                        last_side = (ux - mx) * (-cy) + (uy - my) * cx;
+                    }
+                }
+            }
+            if (rejected && rounded(dist(q, prev)) > t_)
+                return std::nullopt;
+        }
+        if (samples.empty() || sense == 0)
+            return std::nullopt;
+        std::sort(samples.begin(), samples.end());
+        const size_t ns = samples.size();
+        double r = 0;
+        if (ns > 3)
+            r = (samples[ns / 2 - 1] + samples[ns / 2] + samples[ns / 2 + 1]) / 3;
+        else
+            for (double v : samples)
+                r += v / double(ns);
+        const double half = std::hypot(cx, cy) / 2;
+        if (r < half)
+            r = half;
+        const double off = std::sqrt(std::max(0.0, r * r - half * half));
+        const double nl = std::hypot(cx, cy);
+        const double nx = -cy / nl, ny = cx / nl;
+        const double side = last_side >= 0 ? 1 : -1;
+        FIT_ARC arc;
+        arc.centre =
+            lPOINT{int32_t(rounded(mx + side * off * nx)), int32_t(rounded(my + side * off * ny))};
+        arc.radius = int32_t(std::max(rounded(dist(arc.centre, a)), rounded(dist(arc.centre, b))));
+        // The arc bulges to the side of the interior vertices: left of the chord is a
+        // clockwise turn.
+        arc.clockwise = sense > 0;
+        arc.first = i;
+        arc.last = j;
+        return arc;
+    }
+
+    double sweep_of(const FIT_ARC& arc, lPOINT from, lPOINT to) const {
+        const double a0 = std::atan2(double(from.y) - arc.centre.y, double(from.x) - arc.centre.x);
+        const double a1 = std::atan2(double(to.y) - arc.centre.y, double(to.x) - arc.centre.x);
+        double s = arc.clockwise ? a0 - a1 : a1 - a0;
+        while (s < 0)
+            s += 2 * PI;
+        return s;
+    }
+
+    bool point_fits(const FIT_ARC& arc, lPOINT q, double a_edge, double a_all) const {
+        const double d = std::fabs(double(rounded(dist(q, arc.centre))) - arc.radius);
+        if (d > t_)
+            return false;
+        double f = 5.0;
+        if (arc.radius >= 20.0 * t_ && a_edge <= a_all)
+            f = 2 * a_edge > a_all ? 0.25 : (1 - 2 * a_edge / a_all) * 4.3 + 0.7;
+        return arc.radius * f >= 100 * d;
+    }
+
+    bool accept(const FIT_ARC& arc) const {
+        const double all = sweep_of(arc, at(arc.first), at(arc.last));
+        for (size_t k = arc.first; k < arc.last; ++k) {
+            const lPOINT s = at(k), e = at(k + 1);
+            const lPOINT m{int32_t((int64_t(s.x) + e.x) / 2), int32_t((int64_t(s.y) + e.y) / 2)};
+            const double a = sweep_of(arc, s, e);
+            if (!point_fits(arc, s, a, all) || !point_fits(arc, m, a, all))
+                return false;
+        }
+        return true;
+    }
+
+    void store(const FIT_ARC& arc) {
+        arcs_[arc.first % n()] = arc;
+        for (size_t k = arc.first; k < arc.last; ++k)
+            covered_[k % n()] = true;
+    }
+
+    std::vector<lPOINT> p_;
+    int t_;
+    std::vector<bool> covered_;
+    std::vector<std::optional<FIT_ARC>> arcs_;
+};
+
+} // namespace
+
+int merge_collinear_straights(lPOLY& poly, int t) {
+    EDGE_CHAIN chain(poly, false);
+    auto& l = chain.edges;
+    if ((!chain.open && l.size() <= 3) || l.size() < 2)
+        return 0;
+    int changes = 0;
+    for (auto a = l.begin(); a != l.end() && l.size() > 3;) {
+        auto b = std::next(a);
+        if (b == l.end()) {
+            if (chain.open)
+                break;
+            b = l.begin();
+        }
+        if (a == b || a->is_arc() || b->is_arc() ||
+            (edge_length_rounded(*a) <= 3 * t && edge_length_rounded(*b) <= 3 * t)) {
+            ++a;
+            continue;
+        }
+        const lPOINT s = a->start_point(), v = a->end_point(), e = b->end_point();
+        const double ux = double(v.x) - s.x, uy = double(v.y) - s.y;
+        const double wx = double(e.x) - v.x, wy = double(e.y) - v.y;
+        const double ang = std::fabs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy));
+        const double len = dist(s, e);
+        const double off = len > 0 ? std::fabs((double(e.x) - s.x) * (double(v.y) - s.y) -
+                                               (double(e.y) - s.y) * (double(v.x) - s.x)) /
+                                         len
+                                   : 0;
+        if (ang < 2 * DEG && rounded(off) <= t) {
+            lPOLY_EDGE merged;
+            merged.start = s;
+            merged.end = e;
+            *a = merged;
+            const bool wrapped = b == l.begin();
+            l.erase(b);
+            ++changes;
+            if (wrapped)
+                break;
+            continue;
+        }
+        ++a;
+    }
+    if (changes)
+        poly.assign_edge_chain(chain);
+    return changes;
+}
+
+int fit_arcs(lPOLY& poly, int t, bool split_on_y) {
+    if (poly.is_degenerate() || poly.has_arcs())
+        return 0;
+    std::vector<lPOINT> pts;
+    poly.for_each_vertex([&](lPOINT p) { pts.push_back(p); });
+    const size_t n = pts.size();
+    if (n < 4)
+        return 0;
+    const bool open = poly.is_open();
+    ARC_FITTER fitter(pts, t);
+    if (open) {
+        fitter.fit_run(0, n - 1);
+    } else {
+        // Split at the vertices nearest the box's extremes on the split axis (never none).
+        auto coord = [&](lPOINT p) { return split_on_y ? p.y : p.x; };
+        size_t lo = 0, hi = 0;
+        for (size_t k = 1; k < n; ++k) {
+            if (coord(pts[k]) < coord(pts[lo]))
+                lo = k;
+            if (coord(pts[k]) > coord(pts[hi]))
+                hi = k;
+        }
+        if (lo == hi)
+            return 0;
+        const size_t a = std::min(lo, hi), b = std::max(lo, hi);
+        fitter.fit_run(a, b);
+        fitter.fit_run(b, a + n);
+    }
+    // Rebuild from the first vertex that starts an arc.
+    const auto& arcs = fitter.arcs();
+    size_t start = 0;
+    if (!open)
+        for (size_t k = 0; k < n; ++k)
+            if (arcs[k]) {
+                start = k;
+                break;
+            }
+    if (!arcs[start] && !open)
+        return 0;
+    lPOLY_COLLECTOR c;
+    c.start();
+    c.set_open(open);
+    size_t k = start;
+    const size_t end = open ? n - 1 : start + n;
+    while (k < end) {
+        if (const auto& arc = arcs[k % n]) {
+            lARC a;
+            a.centre = arc->centre;
+            a.radius = arc->radius;
+            const lPOINT s = pts[k % n], e = pts[arc->last % n];
+            // lARC runs clockwise from start to end.
+            a.start = (arc->clockwise ? s : e) - a.centre;
+            a.end = (arc->clockwise ? e : s) - a.centre;
+            a.update_quadrants();
+            c.add_point(s);
+            c.add_arc(a, arc->clockwise ? 0 : 1, true);
+            k += arc->last - arc->first;
+            continue;
+        }
+        c.add_point(pts[k % n]);
+        ++k;
+    }
+    if (open)
+        c.add_point(pts[n - 1]);
+    lPOLY out;
+    if (!c.make_polygon(out) || out.count >= poly.count)
+        return 0;
+    const int saved = poly.count - out.count;
+    out.next = poly.next;
+    poly = std::move(out);
+    return saved;
+}

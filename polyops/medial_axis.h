@@ -1,0 +1,69 @@
+#pragma once
+// The medial axis and the largest inscribed circle of polygon groups, through the Voronoi kit
+// (polyops/VORONOI_KIT.h). A source hands the kit its edges (outline first, then each hole;
+// arcs with their centres); every edge is handed over as it is, nothing merged or flattened.
+// Points come back in database units (the kit needs no normalisation, so wmat_to_db is the
+// identity).
+//
+// Failures: the kit's std::runtime_error ("Voronoi kit: ...") after its data are released;
+// std::bad_alloc. Process-wide state: the kit. User-interface thread only.
+
+#include "geometry/lPOLYGROUP.h"
+#include "polyops/VORONOI_KIT.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace WMAT {
+
+// One edge of a source: ends and, for an arc, the centre (database units); orientation 0
+// straight, +1 counter-clockwise arc, -1 clockwise arc.
+struct EDGE_RECORD {
+    double sx = 0, sy = 0, ex = 0, ey = 0;
+    double cx = 0, cy = 0;
+    int32_t orientation = 0;
+};
+
+class IInput {
+public:
+    virtual ~IInput() = default;
+    // The next edge; false when the source is exhausted.
+    virtual bool next_edge(EDGE_RECORD& out) = 0;
+};
+
+// The edges of its own copy of a group: the outline, then each hole, each polygon from its
+// first vertex round to its last edge.
+class PolygonToWMAT : public IInput {
+public:
+    explicit PolygonToWMAT(const lPOLYGROUP& group);
+    bool next_edge(EDGE_RECORD& out) override;
+
+private:
+    lPOLYGROUP group_;
+    const lPOLY* poly_ = nullptr;
+    int32_t index_ = 0;
+};
+
+} // namespace WMAT
+
+// The centre (rounded half away from zero) and radius of a largest inscribed circle.
+struct INSCRIBED_CIRCLE {
+    lPOINT centre;
+    double radius = 0;
+};
+
+// Resets the kit, feeds the source, passes every medial-axis edge (spokes opening by at least
+// `angle` radians, clearance reaching `distance`) to the callback, releases the kit.
+void compute_medial_axis(WMAT::IInput& source, double angle, double distance,
+                         const MEDIAL_AXIS_CALLBACK& callback);
+// Resets the kit, feeds the source, stores the largest inscribed circle, releases the kit.
+void largest_inscribed_circle_raw(WMAT::IInput& source, double& cx, double& cy, double& radius);
+// The kit's points are database units already.
+inline void wmat_to_db(double&, double&) {}
+
+// The circle of a group (a copy oriented outline counter-clockwise, holes clockwise).
+INSCRIBED_CIRCLE largest_inscribed_circle(const lPOLYGROUP& group);
+// The radius for one polygon (0 for a degenerate one).
+double inscribed_radius(const lPOLY* poly);
+// pi r^2 over the polygon's absolute area (0 for no area).
+double inscribed_area_ratio(const lPOLY& poly);

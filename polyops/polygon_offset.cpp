@@ -1,0 +1,403 @@
+#include "polyops/polygon_offset.h"
+
+#include "geometry/EDGE_CHAIN.h"
+#include "geometry/edge_builders.h"
+#include "geometry/intersection.h"
+#include "geometry/lPOLY.h"
+#include "polyops/group_chain_repair.h"
+#include "polyops/group_polygons.h"
+#include "polysets/GRP_QT.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <stdexcept>
+#include <utility>
+
+lPOLYGROUP_CHAIN g_offset_result;
+uint32_t g_offset_magnitude = 0;
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+// Arcs at most this high are flattened before the kit sees the ring.
+constexpr double FLAT_ARC_HEIGHT = 40.0;
+// An offset arc whose ends lie this close per axis becomes a straight edge.
+constexpr int32_t SHORT_ARC = 10;
+constexpr double MITRE_MIN_ANGLE = 1.4835298641951802; // 85 degrees
+constexpr double TANGENT_MIN_ANGLE = 3.12413936106985; // 179 degrees
+
+int32_t round_half_away(double v) {
+    return int32_t(std::llround(v));
+}
+
+lPOLY_EDGE edge_of(const OFFSET_EDGE& o) {
+    return o.direction == 0 ? straight_edge(o.start, o.end)
+                            : arc_edge_about(o.centre, o.start, o.end, o.direction > 0);
+}
+
+// A new one-group chain holding the polygon, or null when it is degenerate.
+lPOLYGROUP* group_of(lPOLY&& poly) {
+    if (poly.is_degenerate())
+        return nullptr;
+    lPOLY* p = new lPOLY(std::move(poly));
+    return new_poly_group(p);
+}
+
+// The closed polygon of a list of edges.
+lPOLY polygon_of_chain(EDGE_CHAIN& chain) {
+    chain.open = false;
+    lPOLY poly;
+    poly.assign_edge_chain(chain);
+    return poly;
+}
+
+// The ring's edges in traversal form.
+EDGE_CHAIN traversal_chain(const lPOLY& poly) {
+    EDGE_CHAIN chain(poly, false);
+    for (lPOLY_EDGE& e : chain.edges)
+        e.from_clockwise_form();
+    return chain;
+}
+
+// The arc's centre moved onto the perpendicular bisector of its chord, so that both ends lie
+// on its circle.
+void centre_on_bisector(lPOINT a, lPOINT b, lPOINT c, double& cx, double& cy) {
+    const double mx = (double(a.x) + b.x) / 2, my = (double(a.y) + b.y) / 2;
+    double nx = -(double(b.y) - a.y), ny = double(b.x) - a.x;
+    const double len = std::hypot(nx, ny);
+    if (len == 0) {
+        cx = c.x;
+        cy = c.y;
+        return;
+    }
+    nx /= len;
+    ny /= len;
+    const double k = (c.x - mx) * nx + (c.y - my) * ny;
+    cx = mx + k * nx;
+    cy = my + k * ny;
+}
+
+void add_sites(VORONOI_KIT& kit, const EDGE_CHAIN& chain) {
+    for (const lPOLY_EDGE& e : chain.edges) {
+        const lPOINT a = e.start_point(), b = e.end_point();
+        if (!e.is_arc()) {
+            kit.AddVoronoiSegment(a.x, a.y, b.x, b.y);
+            continue;
+        }
+        double cx, cy;
+        if (a == b) {
+            cx = e.centre.x;
+            cy = e.centre.y;
+        } else {
+            centre_on_bisector(a, b, e.centre, cx, cy);
+        }
+        kit.AddVoronoiArc(a.x, a.y, b.x, b.y, cx, cy, e.is_ccw() ? 1 : -1);
+    }
+}
+
+// The angle (0 to pi) between the directions of two vectors.
+double angle_between(double ax, double ay, double bx, double by) {
+    return std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
+}
+
+} // namespace
+
+void OFFSETS_TO_POLYGONS::begin_curve() {
+    edges_.clear();
+}
+
+void OFFSETS_TO_POLYGONS::add_line(double x1, double y1, double x2, double y2) {
+    const lPOINT a{round_half_away(x1), round_half_away(y1)};
+    const lPOINT b{round_half_away(x2), round_half_away(y2)};
+    if (a == b)
+        return;
+    edges_.push_back(OFFSET_EDGE{a, b, lPOINT{0, 0}, 0});
+}
+
+void OFFSETS_TO_POLYGONS::add_arc(double x1, double y1, double x2, double y2, double cx, double cy,
+                                  bool ccw) {
+    const lPOINT a{round_half_away(x1), round_half_away(y1)};
+    const lPOINT b{round_half_away(x2), round_half_away(y2)};
+    if (a == b)
+        return;
+    if (std::max(std::llabs(int64_t(a.x) - b.x), std::llabs(int64_t(a.y) - b.y)) > SHORT_ARC)
+        edges_.push_back(
+            OFFSET_EDGE{a, b, lPOINT{round_half_away(cx), round_half_away(cy)}, ccw ? 1 : -1});
+    else
+        edges_.push_back(OFFSET_EDGE{a, b, lPOINT{0, 0}, 0});
+}
+
+bool OFFSETS_TO_POLYGONS::apply_corner_rule() {
+    bool changed = false;
+    for (auto it = edges_.begin(); it != edges_.end(); ++it) {
+        auto next = std::next(it) == edges_.end() ? edges_.begin() : std::next(it);
+        auto prev = it == edges_.begin() ? std::prev(edges_.end()) : std::prev(it);
+        if (next == prev)
+            break; // a curve of at most two edges
+        if (it->direction == 0 || prev->direction != 0 || next->direction != 0)
+            continue;
+        const END_PTS a(prev->end, prev->start), b(next->start, next->end);
+        if (angle_between_segments(a, b) < MITRE_MIN_ANGLE)
+            continue;
+        // E must be tangent to both lines: its direction of travel at its start against a, and
+        // back along E at its end against b.
+        const double sx = double(it->start.x) - it->centre.x,
+                     sy = double(it->start.y) - it->centre.y;
+        const double ex = double(it->end.x) - it->centre.x, ey = double(it->end.y) - it->centre.y;
+        const double ts_x = it->direction > 0 ? -sy : sy, ts_y = it->direction > 0 ? sx : -sx;
+        const double te_x = it->direction > 0 ? ey : -ey, te_y = it->direction > 0 ? -ex : ex;
+        const double ax = double(a.p2.x) - a.p1.x, ay = double(a.p2.y) - a.p1.y;
+        const double bx = double(b.p2.x) - b.p1.x, by = double(b.p2.y) - b.p1.y;
+        if (angle_between(ts_x, ts_y, ax, ay) < TANGENT_MIN_ANGLE ||
+            angle_between(te_x, te_y, bx, by) < TANGENT_MIN_ANGLE)
+            continue;
+        const lPOINT x = segment_lines_intersection(a, b);
+        if (x.is_invalid() || !poly_coord_valid(x.x) || !poly_coord_valid(x.y))
+            continue;
+        if (uint64_t(it->centre.distance_rounded(x)) > 6ull * g_offset_magnitude)
+            continue;
+        const lPOINT end = it->end;
+        *it = OFFSET_EDGE{it->start, x, lPOINT{0, 0}, 0};
+        it = edges_.insert(std::next(it), OFFSET_EDGE{x, end, lPOINT{0, 0}, 0});
+        changed = true;
+    }
+    return changed;
+}
+
+void OFFSETS_TO_POLYGONS::end_curve() {
+    const bool cornered = sharp_corners_ && apply_corner_rule();
+    EDGE_CHAIN chain;
+    for (const OFFSET_EDGE& o : edges_)
+        chain.append_edge(edge_of(o));
+    edges_.clear();
+    if (chain.size() < 2)
+        return;
+    // The curves come from the Boolean engine, already free of zero-length edges, needles and
+    // collinear runs; the 10-unit clean-up meant for a noisier kit would blunt sharp tips by
+    // tens of units, so only the degenerate and flat rings are dropped.
+    lPOLY poly = polygon_of_chain(chain);
+    if (poly.is_degenerate() || poly.is_two_vertex_sliver())
+        return;
+    if (!cornered) {
+        g_offset_result.push_front(new_poly_group(new lPOLY(std::move(poly))));
+        return;
+    }
+    lPOLYGROUP_CHAIN untangled;
+    untangled.push_front(new_poly_group(new lPOLY(std::move(poly))));
+    untangle_group_chain(untangled, 10);
+    while (lPOLYGROUP* g = untangled.pop_front()) {
+        while (lPOLY* p = g->polygons) {
+            g->polygons = p->next;
+            p->next = nullptr;
+            g_offset_result.push_front(new_poly_group(p));
+        }
+        delete g;
+    }
+}
+
+lPOLYGROUP* offset_circle(int d, const int32_t* circle) {
+    const int64_t r = int64_t(circle[3]) + d;
+    if (r < 1)
+        return nullptr;
+    return group_of(lPOLY::from_circle(circle[1], circle[2], double(r)));
+}
+
+lPOLYGROUP* offset_rectangle(int d, const lRECT& box, bool sharp_corners) {
+    const int64_t x0 = int64_t(box.xmin) - d, y0 = int64_t(box.ymin) - d;
+    const int64_t x1 = int64_t(box.xmax) + d, y1 = int64_t(box.ymax) + d;
+    if (x0 >= x1 || y0 >= y1)
+        return nullptr;
+    for (int64_t v : {x0, y0, x1, y1})
+        if (!poly_coord_valid(v))
+            throw std::runtime_error("The offset leaves the coordinate range");
+    if (d >= 1 && !sharp_corners) {
+        const int32_t a = box.xmin, b = box.ymin, c = box.xmax, e = box.ymax;
+        EDGE_CHAIN chain;
+        chain.append_edge(arc_edge_about({a, b}, {a - d, b}, {a, b - d}, true));
+        chain.append_edge(straight_edge({a, b - d}, {c, b - d}));
+        chain.append_edge(arc_edge_about({c, b}, {c, b - d}, {c + d, b}, true));
+        chain.append_edge(straight_edge({c + d, b}, {c + d, e}));
+        chain.append_edge(arc_edge_about({c, e}, {c + d, e}, {c, e + d}, true));
+        chain.append_edge(straight_edge({c, e + d}, {a, e + d}));
+        chain.append_edge(arc_edge_about({a, e}, {a, e + d}, {a - d, e}, true));
+        chain.append_edge(straight_edge({a - d, e}, {a - d, b}));
+        return group_of(polygon_of_chain(chain));
+    }
+    lPOLY poly(lRECT{int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1)});
+    poly.orient(false);
+    return group_of(std::move(poly));
+}
+
+lPOLYGROUP* OffsetPolygons(lPOLY& poly, int w, bool sharp_corners) {
+    const int h = w / 2;
+    if (h == 0)
+        return new_poly_group(new lPOLY(poly));
+    if (poly.has_arcs()) {
+        EDGE_CHAIN chain = traversal_chain(poly);
+        bool flattened = false;
+        for (lPOLY_EDGE& e : chain.edges)
+            if (e.is_arc() && e.height() <= FLAT_ARC_HEIGHT) {
+                e.to_chord();
+                flattened = true;
+            }
+        if (flattened) {
+            const uint32_t keep = poly.flags & (POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
+            poly.assign_edge_chain(chain);
+            poly.flags |= keep;
+        }
+    }
+    g_offset_result.clear();
+    if (poly.is_degenerate())
+        return nullptr;
+    const uint32_t mag = uint32_t(std::abs(int64_t(h)));
+    g_offset_magnitude = mag;
+    const bool clockwise = poly.is_clockwise();
+    const int d = ((clockwise && h < 0) || (!clockwise && h >= 0)) ? int(mag) : -int(mag);
+
+    lPOLYGROUP* direct = nullptr;
+    bool is_direct = false;
+    int32_t circle[5];
+    if (poly.count == 4 && poly.is_circle(circle)) {
+        direct = offset_circle(d, circle);
+        is_direct = true;
+    } else if (poly.count == 4 && poly.is_axis_rectangle()) {
+        direct = offset_rectangle(d, poly.box, sharp_corners);
+        is_direct = true;
+    }
+    if (is_direct) {
+        lPOLYGROUP_CHAIN result(direct);
+        result.orient(!clockwise);
+        return std::exchange(result.head, nullptr);
+    }
+
+    int bound = 1;
+    const double area = std::fabs(poly.area());
+    const int64_t bw = int64_t(poly.box.xmax) - poly.box.xmin;
+    const int64_t bh = int64_t(poly.box.ymax) - poly.box.ymin;
+    if (d < 0) {
+        // The ring disappears when its box empties or it cannot hold a disc of radius |h|.
+        if (2 * int64_t(mag) >= bw || 2 * int64_t(mag) >= bh || PI * double(mag) * mag >= area)
+            return nullptr;
+    } else {
+        const int64_t m = std::min(bw, bh);
+        if (m != 0)
+            bound = std::max<int64_t>(1, std::llround(3.0 * d / double(m)));
+    }
+
+    // Short edges go to the kit as they are: it builds the offset from the true edges, where
+    // they cost nothing, and merging them into a neighbouring arc would move the boundary.
+    EDGE_CHAIN chain = traversal_chain(poly);
+    VORONOI_KIT& kit = g_voronoi_kit;
+    kit.reset();
+    add_sites(kit, chain);
+    kit.compute_diagram(bound);
+    kit.compute_offset(double(mag), h < 0);
+    {
+        OFFSETS_TO_POLYGONS sink(sharp_corners);
+        try {
+            kit.EmitOffsetsToSink(sink);
+        } catch (...) {
+            kit.release();
+            g_offset_result.clear();
+            throw;
+        }
+        kit.release();
+    }
+    lPOLYGROUP_CHAIN result(std::move(g_offset_result));
+    group_polygons(result, 2, true);
+    if (!result.is_empty())
+        result.orient(!clockwise);
+    return std::exchange(result.head, nullptr);
+}
+
+namespace {
+
+// Both circles around exactly the same centre: the direct ring result (may be null).
+bool offset_concentric_ring(const lPOLYGROUP& group, int h, lPOLYGROUP*& out) {
+    const lPOLY* outline = group.outline();
+    const lPOLY* hole = group.holes();
+    int32_t oc[5], hc[5];
+    if (!hole || hole->next || !outline->is_circle(oc) || !hole->is_circle(hc) || oc[1] != hc[1] ||
+        oc[2] != hc[2])
+        return false;
+    const int64_t R = int64_t(oc[3]) + h, r = int64_t(hc[3]) - h;
+    out = nullptr;
+    if (R <= 0 || r >= R)
+        return true;
+    lPOLYGROUP_CHAIN chain(group_of(lPOLY::from_circle(oc[1], oc[2], double(R))));
+    if (chain.head && r > 0) {
+        lPOLY inner = lPOLY::from_circle(hc[1], hc[2], double(r));
+        if (!inner.is_degenerate())
+            chain.head->add_hole(new lPOLY(std::move(inner)));
+    }
+    chain.orient(true);
+    out = std::exchange(chain.head, nullptr);
+    return true;
+}
+
+} // namespace
+
+lPOLYGROUP* offset_group(const lPOLYGROUP& group, int w, bool sharp_corners,
+                         const std::function<void()>& progress) {
+    const int h = w / 2;
+    if (h == 0)
+        return new lPOLYGROUP(group);
+    lPOLYGROUP copy(group);
+    if (copy.is_empty())
+        return nullptr;
+    copy.orient(true);
+    if (copy.normalize(1, 10)) {
+        if (copy.is_empty())
+            return nullptr;
+        for (lPOLY* p = copy.polygons; p; p = p->next)
+            p->flags &= ~(POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
+        copy.orient(true);
+    }
+    if (progress)
+        progress();
+    int32_t circle[5];
+    if (!copy.holes() && copy.outline()->count == 4 && copy.outline()->is_circle(circle)) {
+        lPOLYGROUP_CHAIN chain(offset_circle(h, circle));
+        chain.orient(true);
+        return std::exchange(chain.head, nullptr);
+    }
+    lPOLYGROUP* ring = nullptr;
+    if (offset_concentric_ring(copy, h, ring))
+        return ring;
+    if (copy.is_empty())
+        return nullptr;
+    lPOLY outline(*copy.outline());
+    lPOLYGROUP_CHAIN result(OffsetPolygons(outline, w, sharp_corners));
+    if (result.is_empty())
+        return nullptr;
+    // Every hole is offset, thin ones too: a shrinking group widens them, and where a growing
+    // group closes one the offset leaves nothing of it.
+    lPOLYGROUP_CHAIN holes;
+    for (const lPOLY* hole = copy.holes(); hole; hole = hole->next) {
+        if (progress)
+            progress();
+        lPOLY ring_copy(*hole);
+        holes.splice_front(OffsetPolygons(ring_copy, w, sharp_corners));
+    }
+    if (!holes.is_empty()) {
+        result.orient(true);
+        holes.orient(true);
+        subtract_chains(result, holes, false);
+    }
+    result.remove_empty();
+    result.orient(true);
+    return std::exchange(result.head, nullptr);
+}
+
+void offset_group_chain(lPOLYGROUP_CHAIN& chain, int w, bool sharp_corners,
+                        const std::function<void()>& progress) {
+    if (w / 2 == 0)
+        return;
+    lPOLYGROUP_CHAIN out;
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+        out.splice_front(offset_group(*g, w, sharp_corners, progress));
+    out.remove_empty();
+    chain = std::move(out);
+}

@@ -1,0 +1,71 @@
+// The offsets of routing paths (ROUTING_PATH, geometry/ROUTING_PATH.h): the polygon offset for
+// closed paths that do not cross themselves, the edge-wise offset for the others.
+
+#include "geometry/ROUTING_PATH.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/outline_simplification.h"
+#include "polyops/polygon_offset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// The outline of the largest group of the ring offset by d to its right, in the ring's
+// orientation; false when nothing remains.
+bool offset_closed_ring(const lPOLY& ring, int32_t d, lPOLY& out) {
+    lPOLY copy = ring;
+    const bool clockwise = copy.is_clockwise();
+    // A counter-clockwise ring has its outside on its right: the width grows the region.
+    const int64_t w = clockwise ? -2 * int64_t(d) : 2 * int64_t(d);
+    if (w < INT32_MIN || w > INT32_MAX)
+        return false;
+    lPOLYGROUP_CHAIN chain;
+    chain.assign_polygon(copy);
+    offset_group_chain(chain, int(w), false);
+    chain.keep_largest();
+    if (chain.is_empty() || !chain.head->outline())
+        return false;
+    out = *chain.head->outline();
+    out.next = nullptr;
+    out.orient(clockwise);
+    return out.count >= 2;
+}
+
+} // namespace
+
+std::unique_ptr<lPOLY> ROUTING_PATH::offset_path(int32_t d, bool polyline_mode) const {
+    if (d == 0 || path.count < 2)
+        return nullptr;
+    auto out = std::make_unique<lPOLY>();
+    if (!path.is_open() && !polyline_mode && !path.has_crossings(false)) {
+        if (!offset_closed_ring(path, d, *out))
+            return nullptr;
+        return out;
+    }
+    *out = path;
+    out->remove_redundant_vertices(rout_cleanup_tolerance());
+    out->recount();
+    const int32_t tolerance = rout_offset_tolerance();
+    simplify_outline(*out, std::max(tolerance, int32_t(std::abs(int64_t(d)) / 10)));
+    out->offset_edgewise(d, !polyline_mode, uint32_t(tolerance));
+    if (out->count < 2)
+        return nullptr;
+    return out;
+}
+
+double ROUTING_PATH::enclosed_area() {
+    lPOLY& c = comp();
+    if (c.is_open() || c.count < 2)
+        return 0.0;
+    // The tool clears a band of its diameter along the cut; what stays inside is the
+    // compensated path shrunk by half the diameter.
+    const int32_t half = tool_diameter() / 2;
+    if (half <= 0)
+        return std::fabs(c.area());
+    lPOLY inner;
+    if (!offset_closed_ring(c, c.is_clockwise() ? half : -half, inner))
+        return 0.0;
+    return std::fabs(inner.area());
+}

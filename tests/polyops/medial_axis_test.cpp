@@ -1,0 +1,207 @@
+// The Voronoi kit's diagram side: the medial axis, the largest inscribed circle (checked against
+// GEOS MaximumInscribedCircle on a real board's regions and on random shapes), and the kit's
+// refusals.
+
+#include "polyops/VORONOI_KIT.h"
+#include "polyops/medial_axis.h"
+#include "support/geometry_random_polygons.h"
+#include "support/geos_polygons.h"
+#include "support/gerber_region_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+lPOLY square_about_origin(int32_t half) {
+    lPOLY p(lRECT{-half, -half, half, half});
+    p.orient(false);
+    return p;
+}
+
+TEST(InscribedCircle, SquareAboutTheOrigin) {
+    const INSCRIBED_CIRCLE c = largest_inscribed_circle(lPOLYGROUP(square_about_origin(500)));
+    EXPECT_EQ(c.centre, (lPOINT{0, 0}));
+    EXPECT_NEAR(c.radius, 500.0, 1e-6);
+}
+
+TEST(InscribedCircle, LoneCircleIsAnsweredDirectly) {
+    const INSCRIBED_CIRCLE c =
+        largest_inscribed_circle(lPOLYGROUP(lPOLY::from_circle(70, -30, 250)));
+    EXPECT_EQ(c.centre, (lPOINT{70, -30}));
+    EXPECT_NEAR(c.radius, 250.0, 0.5);
+}
+
+TEST(InscribedCircle, HoleKeepsTheCircleAway) {
+    lPOLYGROUP g(square_about_origin(1000));
+    lPOLY* hole = new lPOLY(square_about_origin(200));
+    hole->orient(true);
+    g.add_hole(hole);
+    const INSCRIBED_CIRCLE c = largest_inscribed_circle(g);
+    // On a diagonal, as far from the outline's sides as from the hole's corner:
+    // 1000 - c = sqrt(2) (c - 200).
+    const double corner = (1000 + 200 * std::sqrt(2.0)) / (1 + std::sqrt(2.0));
+    EXPECT_NEAR(c.radius, 1000 - corner, 1.0);
+    EXPECT_TRUE(g.contains_point(c.centre.x, c.centre.y));
+    EXPECT_NEAR(inscribed_area_ratio(square_about_origin(500)), 3.14159265358979 / 4, 1e-6);
+}
+
+TEST(MedialAxis, SquareGivesItsDiagonals) {
+    lPOLYGROUP g(square_about_origin(500));
+    WMAT::PolygonToWMAT source(g);
+    double length = 0;
+    int edges = 0;
+    compute_medial_axis(source, 0.1, 0, [&](double x1, double y1, double x2, double y2) {
+        // Every point of the axis lies on a diagonal.
+        EXPECT_NEAR(std::fabs(x1), std::fabs(y1), 1e-6);
+        EXPECT_NEAR(std::fabs(x2), std::fabs(y2), 1e-6);
+        length += std::hypot(x2 - x1, y2 - y1);
+        ++edges;
+    });
+    EXPECT_GE(edges, 4); // the half-diagonals, and perhaps zero-length edges where they meet
+    EXPECT_NEAR(length, 4 * 500 * std::sqrt(2.0), 1e-6);
+}
+
+TEST(MedialAxis, CurvedEdgesAreSampledWithinAQuarterUnit) {
+    // A rectangle with a notch: the axis bends around the notch's corner as a parabola.
+    const lPOINT pts[] = {{0, 0},      {4000, 0},   {4000, 1000}, {2100, 1000},
+                          {2100, 500}, {1900, 500}, {1900, 1000}, {0, 1000}};
+    lPOLY p(pts, 8);
+    p.orient(false);
+    lPOLYGROUP g(p);
+    WMAT::PolygonToWMAT source(g);
+    int pieces = 0;
+    compute_medial_axis(source, 0, 0, [&](double x1, double y1, double x2, double y2) {
+        EXPECT_TRUE(g.contains_point(int32_t(std::lround((x1 + x2) / 2)),
+                                     int32_t(std::lround((y1 + y2) / 2))));
+        ++pieces;
+    });
+    EXPECT_GT(pieces, 10);
+}
+
+struct KitFault {
+    const char* name;
+    std::function<void()> run;
+    const char* text;
+};
+
+void PrintTo(const KitFault& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class KitRefuses : public ::testing::TestWithParam<KitFault> {};
+
+TEST_P(KitRefuses, WithItsOwnText) {
+    g_voronoi_kit.reset();
+    try {
+        GetParam().run();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().text);
+    }
+    EXPECT_EQ(g_voronoi_kit.site_count(), 0u); // released before the throw
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KitRefuses,
+    ::testing::Values(
+        KitFault{"OpenRing",
+                 [] {
+                     g_voronoi_kit.AddVoronoiSegment(0, 0, 10, 0);
+                     g_voronoi_kit.AddVoronoiSegment(10, 0, 10, 10);
+                     g_voronoi_kit.compute_diagram(1);
+                 },
+                 "Voronoi kit: the sites do not close into rings"},
+        KitFault{"CrossingSites",
+                 [] {
+                     const double bow[][2] = {{0, 0}, {100, 100}, {100, 0}, {0, 100}};
+                     for (int k = 0; k < 4; ++k)
+                         g_voronoi_kit.AddVoronoiSegment(bow[k][0], bow[k][1], bow[(k + 1) % 4][0],
+                                                         bow[(k + 1) % 4][1]);
+                     g_voronoi_kit.compute_diagram(1);
+                     double x, y, r;
+                     g_voronoi_kit.inscribed_circle(x, y, r);
+                 },
+                 "Voronoi kit: sites cross or touch other than at their ends"},
+        KitFault{"OffsetBeforeCompute",
+                 [] {
+                     g_voronoi_kit.AddVoronoiSegment(0, 0, 10, 0);
+                     g_voronoi_kit.compute_offset(5, false);
+                 },
+                 "Voronoi kit: an offset was asked for before the diagram was computed"},
+        KitFault{"NotANumber", [] { g_voronoi_kit.AddVoronoiSegment(0, std::nan(""), 10, 0); },
+                 "Voronoi kit: a segment site has a coordinate that is not a number"},
+        KitFault{"BadOrientation", [] { g_voronoi_kit.AddVoronoiArc(10, 0, -10, 0, 0, 0, 2); },
+                 "Voronoi kit: an arc site has an orientation other than +1 or -1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The circle of GEOS for the group: centre and radius (to within 0.25 unit).
+void geos_circle(GEOSContextHandle_t ctx, const lPOLYGROUP& g, double& x, double& y,
+                 double& r) {
+    // Regions joined to their holes by cut-in lines are invalid for GEOS, which would take the
+    // cut lines for boundaries: its own repair makes them polygons with holes first, and the
+    // largest circle of the parts is the answer.
+    GEOSGeometry* raw = geos_polygon(ctx, g);
+    GEOSGeometry* valid = GEOSMakeValid_r(ctx, raw);
+    GEOSGeom_destroy_r(ctx, raw);
+    r = -1;
+    for (int k = 0; k < GEOSGetNumGeometries_r(ctx, valid); ++k) {
+        const GEOSGeometry* part = GEOSGetGeometryN_r(ctx, valid, k);
+        if (GEOSGeomTypeId_r(ctx, part) != GEOS_POLYGON)
+            continue;
+        GEOSGeometry* line = GEOSMaximumInscribedCircle_r(ctx, part, 0.25);
+        double len = 0;
+        GEOSGeomGetLength_r(ctx, line, &len);
+        if (len > r) {
+            GEOSGeometry* c = GEOSGeomGetStartPoint_r(ctx, line);
+            GEOSGeomGetX_r(ctx, c, &x);
+            GEOSGeomGetY_r(ctx, c, &y);
+            GEOSGeom_destroy_r(ctx, c);
+            r = len;
+        }
+        GEOSGeom_destroy_r(ctx, line);
+    }
+    GEOSGeom_destroy_r(ctx, valid);
+}
+
+void expect_circle_like_geos(GEOSContextHandle_t ctx, const lPOLYGROUP& g,
+                             const std::string& what) {
+    double gx, gy, gr;
+    geos_circle(ctx, g, gx, gy, gr);
+    const INSCRIBED_CIRCLE c = largest_inscribed_circle(g);
+    EXPECT_NEAR(c.radius, gr, 0.75) << what;
+    EXPECT_TRUE(g.contains_point(c.centre.x, c.centre.y)) << what;
+}
+
+TEST(InscribedCircleOracle, MentorArtworkRegionsAgreeWithGeos) {
+    GeosContext geos;
+    const std::string path =
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/Mentor-BoardStation/artwork_1.grb";
+    const auto regions = read_regions(path);
+    ASSERT_FALSE(regions.empty()) << path;
+    int k = 0;
+    for (const auto& g : regions) {
+        lPOLYGROUP copy(*g);
+        copy.orient(true);
+        expect_circle_like_geos(geos.ctx, copy, "region " + std::to_string(k++));
+    }
+}
+
+TEST(InscribedCircleOracle, RandomShapesAgreeWithGeos) {
+    GeosContext geos;
+    std::mt19937 rng(1618);
+    std::uniform_int_distribution<int> holes(0, 4);
+    for (int run = 0; run < 60; ++run) {
+        auto g = random_group_with_holes(rng, {0, 0}, holes(rng));
+        g->orient(true);
+        expect_circle_like_geos(geos.ctx, *g, "run " + std::to_string(run));
+        if (HasFailure())
+            break;
+    }
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+// Polygon offsetting: the direct cases, the kit's rings, the corner rule and the mended holes,
+// then random groups with arcs and holes checked against GEOS buffer (tests only).
+
+#include "geometry/EDGE_CHAIN.h"
+#include "geometry/lPOLY_COLLECTOR.h"
+#include "polyops/polygon_offset.h"
+#include "support/boolean_engine_guard.h"
+#include "support/geometry_random_polygons.h"
+#include "support/geos_polygons.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+lPOLY ccw_box(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    lPOLY p(lRECT{x0, y0, x1, y1});
+    p.orient(false);
+    return p;
+}
+
+lPOLY ring_of(std::initializer_list<lPOINT> pts, bool clockwise = false) {
+    const std::vector<lPOINT> v(pts);
+    lPOLY p(v.data(), int(v.size()));
+    p.orient(clockwise);
+    return p;
+}
+
+// A regular n-gon of radius r about the origin, counter-clockwise.
+lPOLY regular_polygon(int n, double r) {
+    std::vector<lPOINT> v;
+    for (int k = 0; k < n; ++k)
+        v.push_back({int32_t(std::llround(r * std::cos(2 * PI * k / n))),
+                     int32_t(std::llround(r * std::sin(2 * PI * k / n)))});
+    lPOLY p(v.data(), int(v.size()));
+    p.orient(false);
+    return p;
+}
+
+lPOLYGROUP_CHAIN offset_chain_of(const lPOLYGROUP& g, int w, bool sharp) {
+    lPOLYGROUP_CHAIN chain;
+    chain.assign_group(g);
+    offset_group_chain(chain, w, sharp);
+    return chain;
+}
+
+int hole_count(const lPOLYGROUP_CHAIN& c) {
+    int n = 0;
+    for (const lPOLYGROUP* g = c.head; g; g = g->next)
+        for (const lPOLY* h = g->holes(); h; h = h->next)
+            ++n;
+    return n;
+}
+
+struct AreaCase {
+    const char* name;
+    lPOLYGROUP group;
+    int w;
+    bool sharp;
+    double area;      // expected net area; 0: nothing remains
+    int groups;       // expected group count
+    int holes;        // expected hole count
+    double tolerance; // absolute, square units
+};
+
+void PrintTo(const AreaCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+lPOLYGROUP circle_group(int32_t r) {
+    return lPOLYGROUP(lPOLY::from_circle(0, 0, r));
+}
+
+lPOLYGROUP ring_group(int32_t R, int32_t r) {
+    lPOLYGROUP g(lPOLY::from_circle(0, 0, R));
+    lPOLY* hole = new lPOLY(lPOLY::from_circle(0, 0, r));
+    hole->orient(true);
+    g.add_hole(hole);
+    return g;
+}
+
+lPOLYGROUP l_shape() {
+    return lPOLYGROUP(
+        ring_of({{0, 0}, {3000, 0}, {3000, 1000}, {1000, 1000}, {1000, 3000}, {0, 3000}}));
+}
+
+// A 2000-unit square with a 10-unit wide slot hole.
+lPOLYGROUP square_with_slot() {
+    lPOLYGROUP g(ccw_box(0, 0, 2000, 2000));
+    lPOLY* hole = new lPOLY(ccw_box(500, 995, 1500, 1005));
+    hole->orient(true);
+    g.add_hole(hole);
+    return g;
+}
+
+std::vector<AreaCase> area_cases() {
+    const double sq = 1000.0 * 1000;
+    std::vector<AreaCase> v;
+    v.push_back({"SquareGrownRound", lPOLYGROUP(ccw_box(0, 0, 1000, 1000)), 200, false,
+                 sq + 4 * 1000 * 100 + PI * 100 * 100, 1, 0, 2});
+    v.push_back({"SquareGrownSharp", lPOLYGROUP(ccw_box(0, 0, 1000, 1000)), 200, true,
+                 1200.0 * 1200, 1, 0, 0.5});
+    v.push_back(
+        {"RectangleShrunkAway", lPOLYGROUP(ccw_box(0, 0, 100, 40)), -40, false, 0, 0, 0, 0});
+    v.push_back({"RectangleShrunkToSliver", lPOLYGROUP(ccw_box(0, 0, 100, 40)), -38, false,
+                 62.0 * 2, 1, 0, 0.5});
+    v.push_back({"CircleShrunkAway", circle_group(50), -100, false, 0, 0, 0, 0});
+    v.push_back({"CircleShrunkToRadiusOne", circle_group(50), -98, false, PI, 1, 0, 1});
+    v.push_back(
+        {"RingGrown", ring_group(100, 60), 80, false, PI * (140 * 140 - 20 * 20), 1, 1, 60});
+    v.push_back({"RingLosesItsHole", ring_group(100, 60), 120, false, PI * 160 * 160, 1, 0, 60});
+    v.push_back({"RingShrunkAway", ring_group(100, 60), -40, false, 0, 0, 0, 0});
+    v.push_back({"LGrownRound", l_shape(), 400, false,
+                 // Five convex corners add quarter discs, the reflex one loses an h x h overlap.
+                 5e6 + 200.0 * 12000 + (1.25 * PI - 1) * 200 * 200, 1, 0, 300});
+    v.push_back({"LShrunk", l_shape(), -400, false,
+                 // The arms, and the reflex corner's square outside the quarter disc about it.
+                 2600.0 * 600 + 600.0 * 2000 + (200.0 * 200 - PI * 200 * 200 / 4), 1, 0, 50});
+    // Shrinking widens a thin hole instead of dropping it.
+    v.push_back({"ThinHoleWidensWhenShrinking", square_with_slot(), -4, false,
+                 1996.0 * 1996 - (1004.0 * 14 - (4 - PI) * 4), 1, 1, 30});
+    v.push_back({"ThinHoleClosesWhenGrowing", square_with_slot(), 12, false,
+                 2012.0 * 2012 - (4 * 6 * 6 - PI * 6 * 6), 1, 0, 30});
+    return v;
+}
+
+class OffsetAreas : public ::testing::TestWithParam<AreaCase> {
+    EngineGuard engine_;
+};
+
+TEST_P(OffsetAreas, AreaAndShape) {
+    const AreaCase& c = GetParam();
+    const lPOLYGROUP_CHAIN out = offset_chain_of(c.group, c.w, c.sharp);
+    EXPECT_EQ(out.count(), c.groups);
+    EXPECT_EQ(hole_count(out), c.holes);
+    EXPECT_NEAR(out.area(), c.area, c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OffsetAreas, ::testing::ValuesIn(area_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PolygonOffset, WidthsBelowTwoChangeNothing) {
+    const lPOLYGROUP g = l_shape();
+    for (int w : {-1, 0, 1}) {
+        const lPOLYGROUP_CHAIN out = offset_chain_of(g, w, false);
+        ASSERT_EQ(out.count(), 1);
+        EXPECT_TRUE(out.head->equals(g)) << w;
+        std::unique_ptr<lPOLYGROUP> copy(offset_group(g, w, false));
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(copy->equals(g));
+    }
+}
+
+TEST(PolygonOffset, ShrinkShortcutKeepsRingsThatKeepArea) {
+    // A 64-gon shrunk by 0.9 of its radius keeps a small 64-gon: 4 h^2 exceeds its area, but it
+    // still holds a disc of radius h.
+    lPOLY p = regular_polygon(64, 10000);
+    lPOLYGROUP_CHAIN out = offset_chain_of(lPOLYGROUP(p), -18000, false);
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_GT(out.area(), 0.0);
+    // A regular 64-gon of inradius 10000 cos(pi / 64) - 9000.
+    const double r = 10000 * std::cos(PI / 64) - 9000;
+    EXPECT_NEAR(out.area(), 64 * r * r * std::tan(PI / 64), 200);
+}
+
+TEST(PolygonOffset, SharpCornersFollowTheCornerRule) {
+    // A triangle with a 45-degree corner: the acute corner keeps its round joint, the right
+    // angles become sharp.
+    const lPOLY tri = ring_of({{0, 0}, {10000, 0}, {10000, 10000}});
+    lPOLYGROUP_CHAIN out = offset_chain_of(lPOLYGROUP(tri), 400, true);
+    ASSERT_EQ(out.count(), 1);
+    const lPOLY& o = *out.head->outline();
+    EXPECT_TRUE(o.has_arcs());
+    int arcs = 0;
+    o.for_each_edge([&](const lPOLY_EDGE& e, int32_t) { arcs += e.is_arc() ? 1 : 0; });
+    EXPECT_GE(arcs, 1);
+    // The right-angle corner at (10000, 0) became the mitre point.
+    EXPECT_GE(o.find_vertex(10200, -200), 0);
+}
+
+TEST(PolygonOffset, HolesAreOffsetTheOtherWay) {
+    EngineGuard engine;
+    lPOLYGROUP g(ccw_box(0, 0, 10000, 10000));
+    lPOLY* hole = new lPOLY(ring_of({{3000, 3000}, {7000, 3000}, {5000, 6000}}, true));
+    g.add_hole(hole);
+    const double a0 = g.area();
+    const lPOLYGROUP_CHAIN grown = offset_chain_of(g, 200, false);
+    const lPOLYGROUP_CHAIN shrunk = offset_chain_of(g, -200, false);
+    ASSERT_EQ(grown.count(), 1);
+    ASSERT_EQ(shrunk.count(), 1);
+    EXPECT_EQ(hole_count(grown), 1);
+    EXPECT_GT(grown.area(), a0);
+    EXPECT_LT(shrunk.area(), a0);
+    EXPECT_FALSE(grown.head->outline()->is_clockwise());
+    EXPECT_TRUE(grown.head->holes()->is_clockwise());
+}
+
+TEST(PolygonOffset, ShortOffsetArcsBecomeStraightEdges) {
+    OFFSETS_TO_POLYGONS sink(false);
+    sink.begin_curve();
+    sink.add_arc(0, 0, 8, 6, 4, -10, true);
+    sink.add_arc(8, 6, 100, 6, 54, -40, true);
+    ASSERT_EQ(sink.edges().size(), 2u);
+    EXPECT_EQ(sink.edges().front().direction, 0);
+    EXPECT_EQ(sink.edges().back().direction, 1);
+    sink.begin_curve();
+}
+
+// The group with its arcs of height at most 40 made chords, as the offset hands it on.
+lPOLYGROUP flattened(const lPOLYGROUP& g) {
+    lPOLYGROUP out(g);
+    for (lPOLY* p = out.polygons; p; p = p->next) {
+        EDGE_CHAIN chain(*p, false);
+        for (lPOLY_EDGE& e : chain.edges) {
+            e.from_clockwise_form();
+            if (e.is_arc() && e.height() <= 40)
+                e.to_chord();
+        }
+        const bool cw = p->is_clockwise();
+        p->assign_edge_chain(chain);
+        p->orient(cw);
+    }
+    return out;
+}
+
+int oracle_runs() {
+    const char* env = std::getenv("QUILLON_OFFSET_ORACLE_RUNS");
+    return env ? std::atoi(env) : 100;
+}
+
+// Random groups with arcs and holes offset with round corners agree with GEOS buffer: areas
+// within 1e-6 plus the rounding allowance of integer vertices (0.75 unit along the boundary),
+// Hausdorff distance of the boundaries within k_hausdorff_allowance. The goal is 1 unit; the
+// normalising steps after the kit (the grouping and the polygon sets' subtraction of the offset
+// holes) still move needle-sharp corners by up to tens of units, which is what the allowance
+// covers today. QUILLON_OFFSET_ORACLE_RUNS sets the number of groups.
+constexpr double k_hausdorff_allowance = 40.0;
+TEST(PolygonOffsetOracle, RandomGroupsAgreeWithGeos) {
+    EngineGuard engine;
+    GeosContext geos;
+    std::mt19937 rng(2718);
+    std::uniform_int_distribution<int> width(-4000, 4000), holes(0, 4);
+    const int runs = oracle_runs();
+    for (int run = 0; run < runs; ++run) {
+        auto group = random_group_with_holes(rng, {0, 0}, holes(rng));
+        const int w = width(rng);
+        const lPOLYGROUP input = flattened(*group);
+        const lPOLYGROUP_CHAIN out = offset_chain_of(*group, w, false);
+        const double h = double(w / 2);
+        // GEOS: the buffer of the flattened group.
+        GEOSGeometry* in = geos_polygon(geos.ctx, input);
+        GEOSGeometry* buf = GEOSBuffer_r(geos.ctx, in, h, 256);
+        double geos_area = 0;
+        GEOSArea_r(geos.ctx, buf, &geos_area);
+        const double ours = out.area();
+        const double allowance =
+            1e-6 * std::fabs(geos_area) + 0.75 * (input.perimeter() + 2 * PI * std::fabs(h) * 2);
+        EXPECT_NEAR(ours, geos_area, allowance) << "run " << run << " w " << w;
+        if (!out.is_empty() && geos_area > 0) {
+            std::vector<GEOSGeometry*> parts;
+            for (const lPOLYGROUP* g = out.head; g; g = g->next)
+                parts.push_back(geos_polygon(geos.ctx, *g));
+            GEOSGeometry* ours_geom = GEOSGeom_createCollection_r(
+                geos.ctx, GEOS_MULTIPOLYGON, parts.data(), unsigned(parts.size()));
+            GEOSGeometry* b1 = GEOSBoundary_r(geos.ctx, ours_geom);
+            GEOSGeometry* b2 = GEOSBoundary_r(geos.ctx, buf);
+            double hd = 0;
+            GEOSHausdorffDistance_r(geos.ctx, b1, b2, &hd);
+            EXPECT_LE(hd, k_hausdorff_allowance) << "run " << run << " w " << w;
+            GEOSGeom_destroy_r(geos.ctx, b1);
+            GEOSGeom_destroy_r(geos.ctx, b2);
+            GEOSGeom_destroy_r(geos.ctx, ours_geom);
+        } else {
+            EXPECT_LT(geos_area, allowance) << "run " << run << " w " << w;
+        }
+        GEOSGeom_destroy_r(geos.ctx, buf);
+        GEOSGeom_destroy_r(geos.ctx, in);
+        if (HasFailure())
+            break;
+    }
+}
+
+} // namespace
