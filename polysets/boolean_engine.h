@@ -34,7 +34,8 @@ struct BOOLEAN_ENGINE_HOOKS {
     void (*intersect)(pkPOLY& a, pkPOLY& b, lPOLYGROUP_CHAIN& out) = nullptr;
     // The simple groups covering the area the group's rings enclose, each ring read as it would
     // be filled (inside where its winding count is not 0), pushed onto `out`; nothing for a
-    // group without such area.
+    // group without such area. The groups linked behind it (`next`) are read with it: for
+    // outlines counter-clockwise and holes clockwise that is their union.
     void (*clean)(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) = nullptr;
     // The group-chain repair: false, the chain untouched, when no group crosses or touches
     // itself; otherwise such groups are replaced by groups of simple polygons covering the same

@@ -1,9 +1,10 @@
 // The union of a whole copper layer: the regions, flashes and draws of the largest copper layer
 // of the shared test data (gerbv's hellboard front layer) as polygon groups (regions with their
 // arcs; flashes as circles and boxes; a draw as a rotated rectangle between two circles), united
-// by regroup_chain on the strip path, and the same outlines chorded (0.05 unit) for Clipper's
-// non-zero union. The goal is no more time than Clipper: the counter time_vs_clipper is our time
-// over Clipper's (below 1 meets it); groups and result_groups count the input and the output.
+// by regroup_chain on the strip path and on the sweep path, and the same outlines chorded
+// (0.05 unit) for Clipper's non-zero union. The goal is no more time than Clipper: the counter
+// time_vs_clipper is our time over Clipper's (below 1 meets it); groups and result_groups count the
+// input and the output.
 
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
@@ -129,7 +130,7 @@ void BM_UniteCopperLayer(benchmark::State& state) {
         lPOLYGROUP_CHAIN chain(source);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        regroup_chain(chain, true);
+        regroup_chain(chain, state.range(0) != 0);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         result_groups = chain.count();
     }
@@ -138,7 +139,8 @@ void BM_UniteCopperLayer(benchmark::State& state) {
     state.counters["result_groups"] = result_groups;
     state.counters["time_vs_clipper"] = ours / clipper_union_seconds(source, 3);
 }
-BENCHMARK(BM_UniteCopperLayer)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument 1: the strip path (the program's way for large chains); 0: the sweep alone.
+BENCHMARK(BM_UniteCopperLayer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ClipperCopperLayer(benchmark::State& state) {
     const lPOLYGROUP_CHAIN& source = layer();

@@ -280,6 +280,24 @@ double repair_area_tolerance(const lPOLYGROUP_CHAIN& input, double clip, double 
     return share * clip + 0.71 * chain_perimeter(input.head) + 500.0;
 }
 
+// Both repairs of a one-group case checked against Clipper's area within the tolerance's share;
+// each failure is reported with the case's label and words. The number of failures.
+int check_repair_case(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& input, double share,
+                      const std::string& label) {
+    const double clip = outline_minus_holes_even_odd(*input.head);
+    const double tol = repair_area_tolerance(input, clip, share);
+    int failures = 0;
+    for (int which = 0; which < 2; ++which) {
+        const std::string why = repair_check_failure(ctx, input, clip, tol, which);
+        if (!why.empty()) {
+            ++failures;
+            ADD_FAILURE() << label << (which ? " clean_up_group: " : " repair: ") << why << "\n "
+                          << words_of(input);
+        }
+    }
+    return failures;
+}
+
 TEST_F(RandomRepair, AgreesWithGeosAndClipperEvenOdd) {
     int failures = 0, with_arcs = 0, with_holes = 0, cases = 0;
     for (int n = 0; n < 200 && failures < 5; ++n) {
@@ -298,17 +316,8 @@ TEST_F(RandomRepair, AgreesWithGeosAndClipperEvenOdd) {
         }
         with_arcs += outline.has_arcs() ? 1 : 0;
         ++cases;
-        const double clip = outline_minus_holes_even_odd(*input.head);
         // Open: a few of these rings lose up to 0.2 % of their area in the repair.
-        const double tol = repair_area_tolerance(input, clip, 3e-3);
-        for (int which = 0; which < 2; ++which) {
-            const std::string why = repair_check_failure(ctx, input, clip, tol, which);
-            if (!why.empty()) {
-                ++failures;
-                ADD_FAILURE() << "case " << n << (which ? " clean_up_group: " : " repair: ") << why
-                              << "\n " << words_of(input);
-            }
-        }
+        failures += check_repair_case(ctx, input, 3e-3, "case " + std::to_string(n));
     }
     EXPECT_GT(cases, 150);
     EXPECT_GT(with_arcs, 20);
@@ -387,18 +396,10 @@ TEST_F(RandomRepair, ThermalsOfRealAperturesAgreeWithGeosAndClipperEvenOdd) {
         }
         ++cases;
         write_repair_seed(*input.head, at, n);
-        const double clip = outline_minus_holes_even_odd(*input.head);
-        const double tol = repair_area_tolerance(input, clip, 1e-6);
-        for (int which = 0; which < 2; ++which) {
-            const std::string why = repair_check_failure(ctx, input, clip, tol, which);
-            if (!why.empty()) {
-                ++failures;
-                ADD_FAILURE() << "case " << n << " (" << t.source << ", " << degrees
-                              << " degrees at " << at.x << "," << at.y << ")"
-                              << (which ? " clean_up_group: " : " repair: ") << why << "\n "
-                              << words_of(input);
-            }
-        }
+        failures += check_repair_case(ctx, input, 1e-6,
+                                      "case " + std::to_string(n) + " (" + t.source + ", " +
+                                          std::to_string(degrees) + " degrees at " +
+                                          std::to_string(at.x) + "," + std::to_string(at.y) + ")");
     }
     EXPECT_EQ(cases, 240);
     EXPECT_GT(turned, 150);

@@ -403,8 +403,8 @@ std::string check_case(GEOSContextHandle_t ctx, int n, double& worst_hausdorff) 
 // Cases the Boolean engine does not settle yet (one pair's union, or a band's intersection with
 // a thin spike, comes out wrong; or the walk stops with the internal error). They run with
 // QUILLON_POLYSET_KNOWN=1 in place of the seeded range and fail until the engine settles them.
-const int k_known_engine_cases[] = {7,  13,  16,  18,  19,  42,  49,  52,  70,  72,  75,  76, 82,
-                                    97, 103, 114, 117, 132, 133, 141, 168, 190, 195, 196, 198};
+const int k_known_engine_cases[] = {7,  13, 16, 18,  19,  42,  49,  52,  70, 75,
+                                    76, 82, 97, 103, 114, 133, 141, 190, 195};
 
 bool is_known_engine_case(int n) {
     return std::find(std::begin(k_known_engine_cases), std::end(k_known_engine_cases), n) !=
