@@ -4,14 +4,12 @@
 // sagitta of 0.05 unit. The goal is no more time than ClipperOffset: the counter
 // time_vs_clipper is our time over Clipper's.
 
+#include "bench/support/collected_gerber.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
-#include "gerber_nc_import/GerberReader.h"
-#include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "polyops/polygon_offset.h"
 #include "polyops/set_operations.h"
 #include "tests/support/clipper_paths.h"
 #include "tests/support/foundation_units_scope.h"
-#include "tests/support/gerber_collecting_sink.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,19 +27,10 @@ constexpr int k_width = 2 * 10000;
 const lPOLYGROUP& front_pour() {
     static const lPOLYGROUP* pour = [] {
         UnitsScope units(1000, 0);
-        CollectingSink sink;
-        IMPORT_OPTIONS options;
-        init_gerber_options(options, true);
-        g_import_transform = IMPORT_TRANSFORM{};
         const std::string path =
             std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard/hellboard.front.gbr";
-        READER_FILE file;
-        file.path = path.c_str();
-        GerberReader reader(sink, options, file);
-        if (!reader.ReadGerber()) {
-            std::fprintf(stderr, "cannot read %s\n", path.c_str());
-            std::abort();
-        }
+        CollectingSink sink;
+        read_gerber_or_abort(sink, path);
         lPOLYGROUP* best = nullptr;
         for (const CollectedObject& o : sink.objects) {
             lPOLY p;

@@ -6,16 +6,14 @@
 // time_vs_clipper is our time over Clipper's (below 1 meets it); groups and result_groups count the
 // input and the output.
 
+#include "bench/support/collected_gerber.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/shape_outlines.h"
-#include "gerber_nc_import/GerberReader.h"
-#include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "polyops/set_operations.h"
 #include "polysets/regroup_chain.h"
 #include "tests/support/clipper_paths.h"
 #include "tests/support/foundation_units_scope.h"
-#include "tests/support/gerber_collecting_sink.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,17 +77,7 @@ const lPOLYGROUP_CHAIN& layer() {
     static const lPOLYGROUP_CHAIN chain = [] {
         UnitsScope units(1000, 0);
         CollectingSink sink;
-        IMPORT_OPTIONS options;
-        init_gerber_options(options, true);
-        g_import_transform = IMPORT_TRANSFORM{};
-        const std::string path = board_path();
-        READER_FILE file;
-        file.path = path.c_str();
-        GerberReader reader(sink, options, file);
-        if (!reader.ReadGerber()) {
-            std::fprintf(stderr, "cannot read %s\n", path.c_str());
-            std::abort();
-        }
+        read_gerber_or_abort(sink, board_path());
         lPOLYGROUP_CHAIN out;
         for (const CollectedObject& o : sink.objects) {
             const auto ap = sink.apertures.find(o.dcode);
