@@ -3,7 +3,7 @@
 #include "app/dialog_exchange.h"
 #include "export/export_settings.h"
 #include "export/ui/CGerberFileFormat.h"
-#include "foundation/messages.h"
+#include "layers_dcodes/ui/CBrowseDCode.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -61,10 +61,7 @@ void CPolygonsPage::load() {
 }
 
 void CPolygonsPage::browse() {
-    // The D code table's picker belongs to the D code setup, which this program does not have
-    // yet: the D code is typed.
-    show_error("The D code table is not built in this program: type the fill D code (10 to "
-               "99999).");
+    browse_dcode_into_edit(dcode_, this);
 }
 
 bool CPolygonsPage::DoDataExchange(DATA_EXCHANGE& dx) {

@@ -47,14 +47,17 @@ bool CBrowseDCode::DoDataExchange(DATA_EXCHANGE& dx) {
     return true;
 }
 
-bool browse_dcode_into_field(CExchangeDialog& dialog, int id) {
-    QLineEdit* edit = dialog.edit(id);
+bool browse_dcode_into_edit(QLineEdit* edit, QWidget* parent) {
     if (!edit)
         return false;
     int dcode = std::atoi(edit->text().toLatin1().constData());
-    CBrowseDCode browse(&dcode, &dialog);
+    CBrowseDCode browse(&dcode, parent);
     if (run_modal(browse) != QDialog::Accepted)
         return false;
     edit->setText(QString::number(dcode));
     return true;
+}
+
+bool browse_dcode_into_field(CExchangeDialog& dialog, int id) {
+    return browse_dcode_into_edit(dialog.edit(id), &dialog);
 }

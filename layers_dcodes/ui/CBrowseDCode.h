@@ -11,6 +11,7 @@
 
 class DC_LIST;
 class QLabel;
+class QLineEdit;
 
 class CBrowseDCode : public CExchangeDialog {
     Q_OBJECT
@@ -31,6 +32,9 @@ private:
     QLabel* picture_;
 };
 
-// Reads the number in the dialog's field `id`, lets the user pick a D code and writes it into
-// the field. True when one was picked.
+// Reads the number in `edit`, lets the user pick a D code (the picker a child of `parent`) and
+// writes it into `edit`. True when one was picked.
+bool browse_dcode_into_edit(QLineEdit* edit, QWidget* parent);
+
+// The same for the dialog's field `id`.
 bool browse_dcode_into_field(CExchangeDialog& dialog, int id);

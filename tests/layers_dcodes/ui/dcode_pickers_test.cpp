@@ -5,6 +5,7 @@
 #include "app/ui/dialog_capture.h"
 #include "database/DCODES_LIST.h"
 #include "database/DCODE_TABLE.h"
+#include "export/ui/CPolygonsPage.h"
 #include "layers_dcodes/ui/CBrowseDCode.h"
 #include "layers_dcodes/ui/CBrowseDCodes.h"
 #include "layers_dcodes/ui/CChooseDCode.h"
@@ -135,6 +136,27 @@ TEST_F(DcodePickers, RangeDialogBrowsePicksRowsAsRanges) {
     ASSERT_TRUE(choose_dcodes_dialog("Choose", list));
     EXPECT_EQ(list.to_text().text, "10-12, 20");
     EXPECT_EQ(list.count(), 4);
+}
+
+// The Gerber export's Polygons page: Browse opens the picker on the typed fill D code and puts
+// the pick into the field; Cancel leaves the typed number.
+TEST_F(DcodePickers, PolygonsPageBrowsePutsThePickInTheFillField) {
+    CPolygonsPage page;
+    QLineEdit* fill = page.fill_dcode_edit();
+    auto* browse = page.findChild<QPushButton*>("control1346");
+    ASSERT_NE(browse, nullptr);
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "OK" : "Cancel");
+        fill->setText("11");
+        g_modal_driver = [&](QDialog& d) {
+            auto& picker = dynamic_cast<CBrowseDCode&>(d);
+            EXPECT_EQ(picker.list().row_dcode(picker.list().current_row()), 11);
+            picker.list().make_dcode_current(20);
+            accept ? picker.accept() : picker.reject();
+        };
+        browse->click();
+        EXPECT_EQ(fill->text().toStdString(), accept ? "20" : "11");
+    }
 }
 
 TEST_F(DcodePickers, ReloadKeepsTheSelectionAndMovesOffADeletedCurrentRow) {
