@@ -9,7 +9,7 @@
 #include "platform/AtomicOutputFile.h"
 #include "platform/CRegistry.h"
 #include "platform/settings_folder.h"
-#include "support/foundation_test_env.h"
+#include "support/database_test_env.h"
 #include "support/foundation_test_folder.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +25,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ReportFileTest : public FoundationTestEnv {
+// The database fixture: the tool report counts the uses of every aperture chained to a tool,
+// so an earlier test's job must not linger.
+class ReportFileTest : public DatabaseTestEnv {
 protected:
     void SetUp() override {
-        FoundationTestEnv::SetUp();
+        DatabaseTestEnv::SetUp();
         g_report_file.Empty();
     }
     void TearDown() override {
         g_report_file.Empty();
-        FoundationTestEnv::TearDown();
+        DatabaseTestEnv::TearDown();
     }
     TestFolder folder;
 };
