@@ -164,7 +164,7 @@ TEST_F(ReportFileTest, TheNameIsKeptInTheSettingsSection) {
 }
 
 TEST_F(ReportFileTest, AJobWithoutToolsHasOnlyTheToolTableFrame) {
-    g_tool_table.reset();
+    g_tool_table = TOOL_TABLE(); // no uses, no chained apertures
     const std::string path = folder.file("tools.txt");
     REPORT_FILE report;
     ASSERT_TRUE(report.open("T", true, path.c_str(), false));
