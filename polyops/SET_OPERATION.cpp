@@ -1,6 +1,7 @@
 #include "polyops/SET_OPERATION.h"
 
 #include "foundation/exceptions.h"
+#include "foundation/small_numeric.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
@@ -168,6 +169,107 @@ bool is_flat_arc(const CURVE& c) {
     // r - sqrt(r^2 - h^2) without the cancellation of the difference.
     const double sagitta = half2 / (r + std::sqrt(r * r - half2));
     return sagitta < 0.5;
+}
+
+// The centre-relative x at which the ring point test (lPOLY::contains_point) reads the arc on
+// row y: its circle's, rounded, on the side of the centre where it takes the arc to lie (left
+// when either end lies left of the centre).
+int64_t arc_row_offset(const CURVE& c, int64_t y, bool left) {
+    const int64_t dy = std::clamp<int64_t>(y - c.c.y, -int64_t(c.r) - 1, int64_t(c.r) + 1);
+    const int64_t xa = sqrt_diff_squares(c.r, int32_t(dy));
+    return left ? -xa : xa;
+}
+
+// How far beside an end of a piece the ring point test reads it on the end's row: 0 for a
+// straight piece (read through its ends).
+int64_t row_reading_error(const CURVE& c, lPOINT end) {
+    if (!c.arc)
+        return 0;
+    const bool left = c.a.x < c.c.x || c.b.x < c.c.x;
+    return arc_row_offset(c, end.y, left) - (int64_t(end.x) - c.c.x);
+}
+
+// An arc's written ends are rounded points, off its circle by up to 0.71 unit. The ring point
+// test reads an arc on each row where its circle crosses the row; near the top or the bottom of
+// the circle a fraction of a unit off the circle is units along the row (the centre-relative y
+// over x times the radial error). Two cases then read wrongly:
+// - on the row of an arc's lower end (the row where the test counts the arc) two or more units
+//   beside the end: a vertex of another ring on that row between the two falls on the wrong
+//   side (a hole's vertex a unit from its outline's falls outside it);
+// - a point where two arcs meet and neither reads it: the point itself reads as outside its own
+//   ring (a hole touching its outline there falls outside it).
+// Such an end is joined by a straight piece to the arc's point on the next row towards its other
+// end, where the test reads the circle within half a unit; an arc spanning too few rows for that
+// is written as its chord. The straight pieces lie within a unit of the arc.
+void join_arc_ends_to_their_rows(std::vector<CURVE>& ring) {
+    const size_t n = ring.size();
+    std::vector<char> fix_a(n, 0), fix_b(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+        const CURVE& c = ring[k];
+        if (!c.arc || c.a.y == c.b.y)
+            continue;
+        if (std::abs(row_reading_error(c, c.a.y < c.b.y ? c.a : c.b)) >= 2)
+            (c.a.y < c.b.y ? fix_a : fix_b)[k] = 1;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const size_t prev = (k + n - 1) % n;
+        const CURVE &p = ring[prev], &c = ring[k];
+        if (!p.arc || !c.arc || fix_b[prev] || fix_a[k] || row_reading_error(p, c.a) == 0 ||
+            row_reading_error(c, c.a) == 0)
+            continue;
+        // The arc that counts on this row reads its neighbours consistently once fixed.
+        if (p.b.y < p.a.y)
+            fix_b[prev] = 1;
+        else
+            fix_a[k] = 1;
+    }
+    std::vector<CURVE> out;
+    out.reserve(n + 4);
+    for (size_t k = 0; k < n; ++k) {
+        const CURVE& c = ring[k];
+        if (!fix_a[k] && !fix_b[k]) {
+            out.push_back(c);
+            continue;
+        }
+        // The arc's own side, from its middle (an end rounded across the centre's axis does
+        // not move it).
+        const bool left = curve_mid_point(c).x < c.c.x;
+        const int64_t step = c.b.y > c.a.y ? 1 : -1;
+        const int64_t ya = c.a.y + (fix_a[k] ? step : 0), yb = c.b.y - (fix_b[k] ? step : 0);
+        auto row_point = [&](int64_t y) {
+            return lPOINT{int32_t(c.c.x + arc_row_offset(c, y, left)), int32_t(y)};
+        };
+        const lPOINT qa = fix_a[k] ? row_point(ya) : c.a, qb = fix_b[k] ? row_point(yb) : c.b;
+        auto between = [](int64_t v, int64_t l, int64_t h) {
+            return std::min(l, h) <= v && v <= std::max(l, h);
+        };
+        CURVE chord = c;
+        chord.arc = false;
+        if (c.a.y == c.b.y || (yb - ya) * step <= 0) {
+            out.push_back(chord);
+            continue;
+        }
+        // Ends within 0.71 of the circle always have their row points within the arc's span;
+        // anything else is left as it was.
+        if (!between(qa.x, c.a.x, c.b.x) || !between(qb.x, c.a.x, c.b.x)) {
+            out.push_back(c);
+            continue;
+        }
+        if (fix_a[k]) {
+            chord.b = qa;
+            out.push_back(chord);
+        }
+        CURVE arc = c;
+        arc.a = qa;
+        arc.b = qb;
+        out.push_back(arc);
+        if (fix_b[k]) {
+            chord.a = qb;
+            chord.b = c.b;
+            out.push_back(chord);
+        }
+    }
+    ring.swap(out);
 }
 
 // A walked ring that passes a point more than once is cut there into simple loops (a hole
@@ -890,6 +992,7 @@ lPOLYGROUP* SET_OPERATION::assemble() {
     };
     std::vector<RING> outlines, holes;
     for (size_t i = 0; i < rings_.size(); ++i) {
+        join_arc_ends_to_their_rows(rings_[i]);
         lPOLY p = ring_polygon(rings_[i]);
         if (p.count < 2)
             continue;

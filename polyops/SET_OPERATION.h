@@ -28,8 +28,11 @@
 //    simple rings. A walk that cannot continue (no free piece leaves the point) throws the
 //    internal error: the result would lack area.
 // 5. `assemble`: arc pieces that bulge less than half a unit from their chords are written as
-//    their chords, straight pieces in line and arc pieces of one circle are merged, rings of no
-//    area are dropped, counter-clockwise rings are outlines and clockwise rings are holes; each
+//    their chords, straight pieces in line and arc pieces of one circle are merged; an arc end
+//    that the ring point test would read on its row a unit or more beside it (rounded off the
+//    circle near the circle's top or bottom: two units or more at the arc's lower end, or where
+//    two arcs meet and neither reads the point) is joined by a straight piece to the arc's point
+//    on the next row; rings of no area are dropped, counter-clockwise rings are outlines and clockwise rings are holes; each
 //    hole joins the smallest outline that holds a point just beside it on its material side.
 //
 // Rules (w: winding count of a point; operand inside tests are even-odd):

@@ -3,6 +3,7 @@
 // runs against Clipper and GEOS on seeded random pairs and on real board regions.
 
 #include "foundation/exceptions.h"
+#include "foundation/small_numeric.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lPOLY_COLLECTOR.h"
@@ -229,6 +230,91 @@ TEST(SetOperation, ArcsStayArcs) {
         }
 }
 
+// Arc ends are rounded points off their circles; near a circle's bottom the ring point test reads
+// such an arc units beside its end along the end's row. Results must read right there: every
+// ring's vertices on its own boundary, every hole's vertices in its outline, and no arc counted
+// on its lower end's row two or more units beside that end.
+struct ROW_CASE {
+    const char* name;
+    std::function<std::unique_ptr<lPOLYGROUP>()> a, b;
+    SET_MODE mode;
+};
+
+void PrintTo(const ROW_CASE& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A disc with a concentric hole of half its radius.
+std::unique_ptr<lPOLYGROUP> ring_disc(int32_t x, int32_t y, int32_t r) {
+    auto g = group_of(lPOLY::from_circle(x, y, r));
+    g->add_hole(new lPOLY(lPOLY::from_circle(x, y, r / 2)));
+    return g;
+}
+
+// The row (relative to the centre) reading of the arc at word i of p, as lPOLY::contains_point
+// makes it, less the relative x of the vertex v.
+int64_t row_reading_beside(const lPOLY& p, int32_t i, lPOINT v) {
+    const lPOINT c{p.coords[i + 1], p.coords[i + 2]};
+    const lPOINT s = p.vertex_point(i), e = p.vertex_point(p.next_vertex_index(i));
+    int64_t xa = sqrt_diff_squares(p.coords[i + 3], v.y - c.y);
+    if (s.x < c.x || e.x < c.x)
+        xa = -xa;
+    return xa - (int64_t(v.x) - c.x);
+}
+
+class ArcEndRows : public ::testing::TestWithParam<ROW_CASE> {};
+
+TEST_P(ArcEndRows, ReadWhereTheyAre) {
+    const ROW_CASE& c = GetParam();
+    const auto a = c.a(), b = c.b();
+    CHAIN r(combine_groups(a.get(), b.get(), c.mode));
+    ASSERT_NE(r.head, nullptr);
+    EXPECT_EQ(ring_check_failure(r.head), "");
+    for (const lPOLYGROUP* g = r.head; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next)
+            for (int32_t i = 0; i < p->used; i += p->vertex_size(i)) {
+                const lPOINT v = p->vertex_point(i);
+                EXPECT_TRUE(p->contains_point(v.x, v.y)) << v.x << "," << v.y;
+                if (!p->is_arc_vertex(i))
+                    continue;
+                const lPOINT w = p->vertex_point(p->next_vertex_index(i));
+                const lPOINT low = v.y < w.y ? v : w;
+                if (v.y != w.y) {
+                    EXPECT_LT(std::abs(row_reading_beside(*p, i, low)), 2) << low.x << "," << low.y;
+                }
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArcEndRows,
+    ::testing::Values(
+        // Two thin spikes meet below a ring disc; the hole between them and the disc has a
+        // vertex a unit from the outline's, where the outline's arc starts 0.34 off its circle.
+        ROW_CASE{
+            "HoleBesideArcStartUnion",
+            [] {
+                return group_of(ring({-19222, 53726, -23130, 37502, -25941, 42284, -23131, 37501}));
+            },
+            [] { return ring_disc(-24818, 50000, 12500); }, SET_UNION},
+        // A spike through a ring disc's rim is cut away at one rounded point where two arcs of
+        // the rim meet; the hole left of the spike touches the outline there.
+        ROW_CASE{"HoleTouchingWhereArcsMeetDifference",
+                 [] { return ring_disc(-27232161, 25000000, 25000000); },
+                 [] {
+                     return group_of(ring({-23431986, 9502364, -26397436, 14415394, -35330638,
+                                           5671944, -32260467, -1247221, -35330635, 5671942}));
+                 },
+                 SET_DIFFERENCE},
+        // Circles crossing near each other's bottoms at board scale.
+        ROW_CASE{"CirclesCrossingNearTheirBottomsUnion",
+                 [] { return group_of(lPOLY::from_circle(0, 0, 25000000)); },
+                 [] { return group_of(lPOLY::from_circle(7000001, 333333, 25000000)); }, SET_UNION},
+        ROW_CASE{"CirclesCrossingNearTheirBottomsIntersection",
+                 [] { return group_of(lPOLY::from_circle(0, 0, 25000000)); },
+                 [] { return group_of(lPOLY::from_circle(7000001, 333333, 25000000)); },
+                 SET_INTERSECTION}),
+    [](const ::testing::TestParamInfo<ROW_CASE>& info) { return info.param.name; });
+
 TEST(SetOperation, TheWindingLevelChoosesDoublyCoveredArea) {
     const auto g = double_square();
     const int32_t saved = g_clean_winding_level;
@@ -416,16 +502,17 @@ std::string check_operation(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const 
 // intersection merged into the tip, so the walk stopped there (72954); two nearly parallel
 // segments, one passing within a unit of the other's end, crossed several units from it, and the
 // end snapping moved the crossing onto that end, so a sliver between them changed sides (5904,
-// 107586, 133218).
-const int k_regression_cases[] = {5904,   17853,  63895,  72954,  100930, 101694, 101742, 105897,
-                                  107586, 107812, 115313, 123726, 126195, 127073, 132450, 132621,
-                                  133218, 134211, 135787, 136083, 136377, 137739};
+// 107586, 133218); an arc's end rounded off its circle near the circle's bottom, read by the
+// ring point test on its row two and a half units beside it, put a hole's vertex a unit from it
+// outside its outline (2839), and a point where two arcs of one circle met, read by neither,
+// put a hole touching the outline there outside it (24941).
+const int k_regression_cases[] = {2839,   5904,   17853,  24941,  63895,  72954,  100930, 101694,
+                                  101742, 105897, 107586, 107812, 115313, 123726, 126195, 127073,
+                                  132450, 132621, 133218, 134211, 135787, 136083, 136377, 137739};
 
-// Seeded cases the engine does not yet settle. A hole's vertex one unit from its outline's
-// lies outside the outline where the outline's arc starts at a rounded point off its circle
-// (2839, 24941).
+// Seeded cases the engine does not yet settle (none at present).
 // QUILLON_SET_OPERATION_HARD=1 runs them in place of the seeded range.
-const int k_known_hard_cases[] = {2839, 24941};
+const std::vector<int> k_known_hard_cases = {};
 
 int random_case_count() {
     const char* env = std::getenv("QUILLON_SET_OPERATION_CASES");
