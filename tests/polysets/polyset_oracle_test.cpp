@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -321,7 +322,14 @@ protected:
 };
 
 // Runs the operations of one case; empty text when all agree.
-std::string check_case(GEOSContextHandle_t ctx, int n, double& worst_hausdorff) {
+// The worst Hausdorff distance seen per operation, and the case it came from.
+struct Worst {
+    double distance = 0;
+    int case_number = -1;
+};
+using WorstByOperation = std::map<std::string, Worst>;
+
+std::string check_case(GEOSContextHandle_t ctx, int n, WorstByOperation& worst) {
     const lPOLYGROUP_CHAIN chain = random_chain(n);
     const std::vector<const lPOLYGROUP*> all = groups_of(chain);
     RandomShapes probes(0x51ea + uint64_t(n));
@@ -335,7 +343,9 @@ std::string check_case(GEOSContextHandle_t ctx, int n, double& worst_hausdorff) 
         if (!why.empty())
             return;
         Outcome o = compare(ctx, ours, theirs, clip, inputs);
-        worst_hausdorff = std::max(worst_hausdorff, o.hausdorff);
+        Worst& w = worst[what];
+        if (o.hausdorff > w.distance)
+            w = {o.hausdorff, n};
         if (o.why.empty())
             o.why = overlap_failure(ctx, ours);
         if (o.why.empty())
@@ -429,7 +439,7 @@ TEST_F(PolysetOracle, UnionsAndDifferencesAgreeWithClipperAndGeos) {
         for (int n = first; n < first + cases; ++n)
             numbers.push_back(n);
     int failures = 0, run = 0, passed_over = 0;
-    double worst_hausdorff = 0;
+    WorstByOperation worst;
     for (const int n : numbers) {
         if (failures >= max_failures)
             break;
@@ -439,7 +449,7 @@ TEST_F(PolysetOracle, UnionsAndDifferencesAgreeWithClipperAndGeos) {
         }
         if (trace)
             std::fprintf(stderr, "case %d\n", n);
-        const std::string why = check_case(geos.ctx, n, worst_hausdorff);
+        const std::string why = check_case(geos.ctx, n, worst);
         ++run;
         if (!why.empty()) {
             ++failures;
@@ -449,10 +459,14 @@ TEST_F(PolysetOracle, UnionsAndDifferencesAgreeWithClipperAndGeos) {
                 ADD_FAILURE() << "case " << n << ": " << why;
         }
     }
+    std::string worst_text;
+    for (const auto& [what, w] : worst)
+        worst_text += " " + what + " " + std::to_string(w.distance).substr(0, 5) + " (case " +
+                      std::to_string(w.case_number) + ")";
     std::fprintf(stderr,
                  "polyset oracle: %d cases run, %d failed, %d known engine cases passed over, "
-                 "worst Hausdorff %.3f\n",
-                 run, failures, passed_over, worst_hausdorff);
+                 "worst Hausdorff:%s\n",
+                 run, failures, passed_over, worst_text.c_str());
     if (cases > 1000)
         EXPECT_EQ(failures, 0);
 }
