@@ -13,9 +13,12 @@
 #include "foundation/units.h"
 #include "geometry/transform.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
+#include "polyops/polygon_offset.h"
 
 #include <cmath>
+#include <memory>
 #include <set>
+#include <stdexcept>
 
 double g_dcode_rotation_angle = 90.0;
 int32_t g_dcode_swell_amount = 0;
@@ -51,11 +54,34 @@ bool deletable(const DIX_DESC& e, const std::set<int>& kept) {
     return !e.is_used() && !kept.count(e.number);
 }
 
-// Swells one primitive record in place; false drops it from the rebuilt aperture.
-bool swell_primitive(PRIM_TYPE* r, bool grow, int32_t dx, int32_t dy, CString* why) {
-    const bool dark = r->polarity != 0;
-    const int32_t a = (dark || grow) ? dx : -dx;
-    const int32_t b = (dark || grow) ? dy : -dy;
+// Outline and polygon-set primitives: the primitive's shape offset by the amount `a` (its
+// boundary moves a / 2 outward for a positive a, as the sizes of the other types grow by a),
+// every group of the result stored as a polygon-set record of the primitive's polarity. An
+// offset that empties the shape drops the primitive; a / 2 of 0 keeps it as it is. A ring the
+// offset cannot take throws KRV_EXCEPTION and leaves the aperture to its caller unchanged.
+void swell_polygon_primitive(const PRIM_TYPE* r, int32_t a, bool sharp_corners,
+                             MACRO_BUILDER& builder) {
+    if (a / 2 == 0) {
+        builder.add_primitive(r, r->polarity);
+        return;
+    }
+    const std::unique_ptr<lPOLYGROUP> group = r->to_poly_group();
+    lPOLYGROUP_CHAIN swollen;
+    try {
+        swollen.head = offset_group(*group, a, sharp_corners);
+    } catch (const std::runtime_error& e) {
+        throw KRV_EXCEPTION(format_cstring("has an outline that cannot be offset (%s)", e.what()));
+    }
+    PrimListBuffer records;
+    for (const lPOLYGROUP* g = swollen.head; g; g = g->next)
+        if (g->polygons)
+            records.append_polyset(r->polarity, *g);
+    builder.add_list(records.header());
+}
+
+// Swells one primitive record in place; false drops it from the rebuilt aperture. Outline and
+// polygon-set records are not swelled here (swell_polygon_primitive).
+bool swell_primitive(PRIM_TYPE* r, int32_t a, int32_t b, bool grow) {
     int32_t* w = r->body();
     switch (r->type) {
     case k_prim_rect:
@@ -76,11 +102,6 @@ bool swell_primitive(PRIM_TYPE* r, bool grow, int32_t dx, int32_t dy, CString* w
     case k_prim_ring:
         w[1] = std::max<int32_t>(0, w[1] + (grow ? a : -a));
         break;
-    case k_prim_outline:
-    case k_prim_outline2:
-    case k_prim_polyset:
-        throw KRV_EXCEPTION(why ? "needs polygon offsetting, which this program does not have yet"
-                                : "");
     default:
         break;
     }
@@ -103,17 +124,28 @@ bool swell_primitive(PRIM_TYPE* r, bool grow, int32_t dx, int32_t dy, CString* w
     return true;
 }
 
-bool swell_custom(APERTURE& a, bool grow, int32_t dx, int32_t dy, CString* why) {
+bool swell_custom(APERTURE& a, bool grow, int32_t dx, int32_t dy, bool sharp_corners,
+                  CString* why) {
     S_HEADER* h = a.macro_header();
     if (!h)
         return false;
     MACRO_BUILDER builder(*h);
     bool refused = false;
     for_each_primitive_fn(&h->list, [&](const PRIM_TYPE* rec) {
-        std::vector<uint32_t> copy = rec->copy();
-        PRIM_TYPE* r = reinterpret_cast<PRIM_TYPE*>(copy.data());
+        // A dark primitive, or any when growing, gets the amounts; a clear one when swelling
+        // their opposites.
+        const bool outward = rec->polarity != 0 || grow;
+        const int32_t amount_x = outward ? dx : -dx;
+        const int32_t amount_y = outward ? dy : -dy;
         try {
-            if (swell_primitive(r, grow, dx, dy, why))
+            if (rec->type == k_prim_outline || rec->type == k_prim_outline2 ||
+                rec->type == k_prim_polyset) {
+                swell_polygon_primitive(rec, amount_x, sharp_corners, builder);
+                return true;
+            }
+            std::vector<uint32_t> copy = rec->copy();
+            PRIM_TYPE* r = reinterpret_cast<PRIM_TYPE*>(copy.data());
+            if (swell_primitive(r, amount_x, amount_y, grow))
                 builder.add_primitive(r, r->polarity);
         } catch (const KRV_EXCEPTION& e) {
             if (why)
@@ -132,7 +164,8 @@ CString step_failure(const DIX_DESC& e, const char* what) {
 
 } // namespace
 
-bool swell_aperture(APERTURE& aperture, bool grow, int32_t dx, int32_t dy, bool, CString* why) {
+bool swell_aperture(APERTURE& aperture, bool grow, int32_t dx, int32_t dy, bool sharp_corners,
+                    CString* why) {
     const int shape = aperture.shape;
     if ((dx == 0 && dy == 0) || shape == k_shape_target || shape == k_shape_blanked ||
         shape == k_shape_fill)
@@ -141,7 +174,7 @@ bool swell_aperture(APERTURE& aperture, bool grow, int32_t dx, int32_t dy, bool,
     const int32_t inner = grow ? dx : -dx;
     const uint8_t flags = shape_flags(shape);
     if (shape == k_shape_custom) {
-        if (!swell_custom(c, grow, dx, dy, why))
+        if (!swell_custom(c, grow, dx, dy, sharp_corners, why))
             return false;
     } else {
         c.x += shape == k_shape_diamond ? round_half_away(dx * std::sqrt(2.0)) : dx;
