@@ -11,9 +11,13 @@
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
+#include "geometry/lARC.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/transform.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
 #include "polyops/polygon_offset.h"
+#include "polyops/set_operations.h"
+#include "polysets/stroke_outlines.h"
 
 #include <cmath>
 #include <memory>
@@ -158,6 +162,85 @@ bool swell_custom(APERTURE& a, bool grow, int32_t dx, int32_t dy, bool sharp_cor
     return !refused && builder.assign_to(a);
 }
 
+// The shape one primitive covers, centred as the aperture's records are; empty for the
+// records that cover nothing.
+lPOLYGROUP_CHAIN primitive_shape(const PRIM_TYPE* r) {
+    const int32_t* b = r->body();
+    lPOLYGROUP_CHAIN shape;
+    auto add = [&](lPOLY&& ring) {
+        if (!ring.is_degenerate())
+            shape.push_front(new lPOLYGROUP(ring));
+    };
+    switch (r->type) {
+    case k_prim_circle:
+        add(lPOLY(b[1], b[2], b[0]));
+        break;
+    case k_prim_rect: {
+        const int32_t x = b[2] - b[0] / 2, y = b[3] - b[1] / 2;
+        add(lPOLY(lRECT(x, y, x + b[0], y + b[1])));
+        break;
+    }
+    case k_prim_line_square:
+    case k_prim_line_round:
+        add(lPOLY(END_PTS({b[1], b[2]}, {b[3], b[4]}), b[0], r->type == k_prim_line_round ? 1 : 0));
+        break;
+    case k_prim_ring:
+        add(lPOLY(b[2], b[3], b[0]));
+        if (shape.head && b[1] > 0)
+            shape.head->add_hole(new lPOLY(b[2], b[3], b[1]));
+        break;
+    case k_prim_arc:
+    case k_prim_arc2: {
+        lARC arc;
+        arc.start = {b[1], b[2]};
+        arc.end = {b[3], b[4]};
+        arc.centre = {b[5], b[6]};
+        arc.radius = b[7];
+        arc.update_quadrants();
+        auto group = std::make_unique<lPOLYGROUP>();
+        arc_stroke_group(*group, arc, b[0], 0);
+        if (group->polygons)
+            shape.push_front(group.release());
+        break;
+    }
+    case k_prim_outline:
+    case k_prim_outline2:
+    case k_prim_polyset:
+        shape.push_front(r->to_poly_group().release());
+        break;
+    default:
+        break;
+    }
+    shape.remove_empty();
+    shape.orient(true);
+    return shape;
+}
+
+// Remove Holes of a custom aperture: when the area it covers is one outline with holes, the
+// aperture becomes one dark polygon-set primitive of that outline (name and mode kept) and the
+// answer is true; any other aperture is left as it is (false).
+bool remove_custom_holes(APERTURE& a, const DIX_DESC& e) {
+    S_HEADER* h = a.macro_header();
+    if (!h)
+        return false;
+    lPOLYGROUP_CHAIN region;
+    try {
+        region = custom_aperture_region(a);
+    } catch (const std::runtime_error& failure) {
+        throw KRV_EXCEPTION(
+            format_cstring("D%d: The aperture's outline cannot be found (%s)", e.number,
+                           failure.what()));
+    }
+    if (region.count() != 1 || !region.head->holes())
+        return false;
+    region.head->free_holes();
+    PrimListBuffer records;
+    records.append_polyset(1, *region.head);
+    MACRO_BUILDER builder(*h);
+    builder.add_list(records.header());
+    return builder.assign_to(a);
+}
+
 CString step_failure(const DIX_DESC& e, const char* what) {
     return format_cstring("D%d: %s", e.number, what);
 }
@@ -226,6 +309,22 @@ bool swell_aperture(APERTURE& aperture, bool grow, int32_t dx, int32_t dy, bool 
         return false;
     aperture = c;
     return true;
+}
+
+lPOLYGROUP_CHAIN custom_aperture_region(const APERTURE& aperture) {
+    lPOLYGROUP_CHAIN region;
+    if (aperture.shape != k_shape_custom)
+        return region;
+    for_each_primitive_fn(aperture.macro_list_header(), [&](const PRIM_TYPE* r) {
+        const lPOLYGROUP_CHAIN shape = primitive_shape(r);
+        if (shape.is_empty() || (!r->polarity && region.is_empty()))
+            return true;
+        lPOLYGROUP_CHAIN next(
+            combine_groups(region.head, shape.head, r->polarity ? SET_UNION : SET_DIFFERENCE));
+        region = std::move(next);
+        return true;
+    });
+    return region;
 }
 
 int apply_to_dcodes(const DCODE_STEP& step, const DCODES_LIST& list) {
@@ -372,13 +471,7 @@ int run_dcode_table_operation(DCODE_TABLE_OP op, const DCODES_LIST& list) {
                     copy.y = 0;
                     return true;
                 }
-                // A custom aperture without clear primitives has no holes to remove.
-                const PRIM_LIST_HEADER* list = copy.macro_list_header();
-                if (copy.shape == k_shape_custom && list && list->summary != 1)
-                    throw KRV_EXCEPTION(step_failure(
-                        e, "The aperture needs polygon offsetting, which this program does not "
-                           "have yet"));
-                return false;
+                return copy.shape == k_shape_custom && remove_custom_holes(copy, e);
             },
             list);
         break;

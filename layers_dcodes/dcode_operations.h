@@ -13,6 +13,7 @@
 
 #include "database/APERTURE.h"
 #include "database/DCODES_LIST.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,11 @@ int apply_to_dcodes(const DCODE_STEP& step, const DCODES_LIST& list);
 // than the sizes (an outline the offset cannot take).
 bool swell_aperture(APERTURE& aperture, bool grow, int32_t dx, int32_t dy, bool sharp_corners,
                     CString* why = nullptr);
+
+// The area a custom aperture covers: its primitives in order, each dark one united with what
+// came before and each clear one taken out of it, as groups (arcs kept as arcs); empty for an
+// aperture that is not custom. The Boolean engine's failures (std::runtime_error) pass through.
+lPOLYGROUP_CHAIN custom_aperture_region(const APERTURE& aperture);
 
 // The step, in database units, of the rounding operations 6, 7 and 10 for the job's units,
 // and the unit text shown in their menu items.

@@ -241,6 +241,97 @@ const PolygonSwellCase k_polygon_swell_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, PolygonPrimitiveSwell, ::testing::ValuesIn(k_polygon_swell_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Remove Holes of custom apertures: the records of the aperture, whether it changes, and the
+// area of its one polygon-set primitive afterwards.
+struct RemoveHolesCase {
+    const char* name;
+    void (*records)(PrimListBuffer&);
+    bool changed;
+    double area_after;
+};
+
+class CustomRemoveHoles : public DcodeOperations,
+                          public ::testing::WithParamInterface<RemoveHolesCase> {};
+
+TEST_P(CustomRemoveHoles, KeepsTheOutlineOfOneHoledShape) {
+    const RemoveHolesCase& c = GetParam();
+    PrimListBuffer b;
+    c.records(b);
+    MACRO_BUILDER builder("HOLED");
+    builder.add_list(b.header());
+    APERTURE m;
+    ASSERT_TRUE(builder.assign_to(m));
+    ASSERT_TRUE(define_dcode(m, 20));
+    const auto before = table_image();
+    EXPECT_EQ(run_dcode_table_operation(k_op_remove_holes, DCODES_LIST(20)), c.changed ? 1 : 0);
+    EXPECT_EQ(error_codes_of(box_texts()), std::vector<int>{});
+    const APERTURE& a = find_dcode(20)->aperture;
+    if (!c.changed) {
+        EXPECT_EQ(table_image(), before);
+        EXPECT_TRUE(compare_primitive_lists(a.macro_list_header(), b.header()));
+        return;
+    }
+    EXPECT_STREQ(a.macro_header()->name, "HOLED");
+    int records = 0;
+    for_each_primitive_fn(a.macro_list_header(), [&](const PRIM_TYPE* r) {
+        ++records;
+        EXPECT_EQ(r->type, k_prim_polyset);
+        EXPECT_EQ(r->polarity, 1);
+        const std::unique_ptr<lPOLYGROUP> g = r->to_poly_group();
+        EXPECT_EQ(g->holes(), nullptr);
+        EXPECT_NEAR(std::fabs(g->area()), c.area_after, 1e-4 * c.area_after);
+        return true;
+    });
+    EXPECT_EQ(records, 1);
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_TRUE(compare_primitive_lists(find_dcode(20)->aperture.macro_list_header(), b.header()));
+}
+
+const RemoveHolesCase k_remove_holes_cases[] = {
+    {"ClearCircleInADarkCircle",
+     [](PrimListBuffer& b) {
+         b.append_circle(1, 1000, 0, 0);
+         b.append_circle(0, 400, 100, 0);
+     },
+     true, 3.14159265358979 * 500 * 500},
+    {"RingPrimitive", [](PrimListBuffer& b) { b.append_ring(1, 1000, 600, 0, 0); }, true,
+     3.14159265358979 * 500 * 500},
+    {"PolygonSetWithAHoleBesideALine",
+     [](PrimListBuffer& b) {
+         lPOLYGROUP group(square_of(1000));
+         group.add_hole(new lPOLY(square_of(400)));
+         b.append_polyset(1, group);
+         b.append_line(1, k_prim_line_round, 100, 500, 0, 900, 0);
+     },
+     true, 1000.0 * 1000 + 400 * 100 + 3.14159265358979 * 50 * 50 / 2},
+    // A clear square over the edge is a notch, not a hole.
+    {"NotchIsNoHole",
+     [](PrimListBuffer& b) {
+         b.append_rect(1, 1000, 1000, 0, 0);
+         b.append_rect(0, 200, 200, 500, 0);
+     },
+     false, 0},
+    // Two shapes apart, one with a hole: not one outline with holes.
+    {"TwoShapesStayAsTheyAre",
+     [](PrimListBuffer& b) {
+         b.append_circle(1, 1000, 0, 0);
+         b.append_circle(0, 400, 0, 0);
+         b.append_circle(1, 1000, 3000, 0);
+     },
+     false, 0},
+    // A hole filled again by a later dark primitive.
+    {"FilledHoleIsNoHole",
+     [](PrimListBuffer& b) {
+         b.append_circle(1, 1000, 0, 0);
+         b.append_circle(0, 400, 0, 0);
+         b.append_circle(1, 500, 0, 0);
+     },
+     false, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CustomRemoveHoles, ::testing::ValuesIn(k_remove_holes_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DcodeOperations, DeletingKeepsTheLastDcode) {
     remove_dcode(find_dcode(11));
     remove_dcode(find_dcode(12));
