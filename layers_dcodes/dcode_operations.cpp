@@ -11,11 +11,18 @@
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
+#include "geometry/lARC.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/transform.h"
 #include "layers_dcodes/THERMAL_PARAMS.h"
+#include "polyops/polygon_offset.h"
+#include "polyops/set_operations.h"
+#include "polysets/stroke_outlines.h"
 
 #include <cmath>
+#include <memory>
 #include <set>
+#include <stdexcept>
 
 double g_dcode_rotation_angle = 90.0;
 int32_t g_dcode_swell_amount = 0;
@@ -51,11 +58,34 @@ bool deletable(const DIX_DESC& e, const std::set<int>& kept) {
     return !e.is_used() && !kept.count(e.number);
 }
 
-// Swells one primitive record in place; false drops it from the rebuilt aperture.
-bool swell_primitive(PRIM_TYPE* r, bool grow, int32_t dx, int32_t dy, CString* why) {
-    const bool dark = r->polarity != 0;
-    const int32_t a = (dark || grow) ? dx : -dx;
-    const int32_t b = (dark || grow) ? dy : -dy;
+// Outline and polygon-set primitives: the primitive's shape offset by the amount `a` (its
+// boundary moves a / 2 outward for a positive a, as the sizes of the other types grow by a),
+// every group of the result stored as a polygon-set record of the primitive's polarity. An
+// offset that empties the shape drops the primitive; a / 2 of 0 keeps it as it is. A ring the
+// offset cannot take throws KRV_EXCEPTION and leaves the aperture to its caller unchanged.
+void swell_polygon_primitive(const PRIM_TYPE* r, int32_t a, bool sharp_corners,
+                             MACRO_BUILDER& builder) {
+    if (a / 2 == 0) {
+        builder.add_primitive(r, r->polarity);
+        return;
+    }
+    const std::unique_ptr<lPOLYGROUP> group = r->to_poly_group();
+    lPOLYGROUP_CHAIN swollen;
+    try {
+        swollen.head = offset_group(*group, a, sharp_corners);
+    } catch (const std::runtime_error& e) {
+        throw KRV_EXCEPTION(format_cstring("has an outline that cannot be offset (%s)", e.what()));
+    }
+    PrimListBuffer records;
+    for (const lPOLYGROUP* g = swollen.head; g; g = g->next)
+        if (g->polygons)
+            records.append_polyset(r->polarity, *g);
+    builder.add_list(records.header());
+}
+
+// Swells one primitive record in place; false drops it from the rebuilt aperture. Outline and
+// polygon-set records are not swelled here (swell_polygon_primitive).
+bool swell_primitive(PRIM_TYPE* r, int32_t a, int32_t b, bool grow) {
     int32_t* w = r->body();
     switch (r->type) {
     case k_prim_rect:
@@ -76,11 +106,6 @@ bool swell_primitive(PRIM_TYPE* r, bool grow, int32_t dx, int32_t dy, CString* w
     case k_prim_ring:
         w[1] = std::max<int32_t>(0, w[1] + (grow ? a : -a));
         break;
-    case k_prim_outline:
-    case k_prim_outline2:
-    case k_prim_polyset:
-        throw KRV_EXCEPTION(why ? "needs polygon offsetting, which this program does not have yet"
-                                : "");
     default:
         break;
     }
@@ -103,17 +128,28 @@ bool swell_primitive(PRIM_TYPE* r, bool grow, int32_t dx, int32_t dy, CString* w
     return true;
 }
 
-bool swell_custom(APERTURE& a, bool grow, int32_t dx, int32_t dy, CString* why) {
+bool swell_custom(APERTURE& a, bool grow, int32_t dx, int32_t dy, bool sharp_corners,
+                  CString* why) {
     S_HEADER* h = a.macro_header();
     if (!h)
         return false;
     MACRO_BUILDER builder(*h);
     bool refused = false;
     for_each_primitive_fn(&h->list, [&](const PRIM_TYPE* rec) {
-        std::vector<uint32_t> copy = rec->copy();
-        PRIM_TYPE* r = reinterpret_cast<PRIM_TYPE*>(copy.data());
+        // A dark primitive, or any when growing, gets the amounts; a clear one when swelling
+        // their opposites.
+        const bool outward = rec->polarity != 0 || grow;
+        const int32_t amount_x = outward ? dx : -dx;
+        const int32_t amount_y = outward ? dy : -dy;
         try {
-            if (swell_primitive(r, grow, dx, dy, why))
+            if (rec->type == k_prim_outline || rec->type == k_prim_outline2 ||
+                rec->type == k_prim_polyset) {
+                swell_polygon_primitive(rec, amount_x, sharp_corners, builder);
+                return true;
+            }
+            std::vector<uint32_t> copy = rec->copy();
+            PRIM_TYPE* r = reinterpret_cast<PRIM_TYPE*>(copy.data());
+            if (swell_primitive(r, amount_x, amount_y, grow))
                 builder.add_primitive(r, r->polarity);
         } catch (const KRV_EXCEPTION& e) {
             if (why)
@@ -126,13 +162,93 @@ bool swell_custom(APERTURE& a, bool grow, int32_t dx, int32_t dy, CString* why) 
     return !refused && builder.assign_to(a);
 }
 
+// The shape one primitive covers, centred as the aperture's records are; empty for the
+// records that cover nothing.
+lPOLYGROUP_CHAIN primitive_shape(const PRIM_TYPE* r) {
+    const int32_t* b = r->body();
+    lPOLYGROUP_CHAIN shape;
+    auto add = [&](lPOLY&& ring) {
+        if (!ring.is_degenerate())
+            shape.push_front(new lPOLYGROUP(ring));
+    };
+    switch (r->type) {
+    case k_prim_circle:
+        add(lPOLY(b[1], b[2], b[0]));
+        break;
+    case k_prim_rect: {
+        const int32_t x = b[2] - b[0] / 2, y = b[3] - b[1] / 2;
+        add(lPOLY(lRECT(x, y, x + b[0], y + b[1])));
+        break;
+    }
+    case k_prim_line_square:
+    case k_prim_line_round:
+        add(lPOLY(END_PTS({b[1], b[2]}, {b[3], b[4]}), b[0], r->type == k_prim_line_round ? 1 : 0));
+        break;
+    case k_prim_ring:
+        add(lPOLY(b[2], b[3], b[0]));
+        if (shape.head && b[1] > 0)
+            shape.head->add_hole(new lPOLY(b[2], b[3], b[1]));
+        break;
+    case k_prim_arc:
+    case k_prim_arc2: {
+        lARC arc;
+        arc.start = {b[1], b[2]};
+        arc.end = {b[3], b[4]};
+        arc.centre = {b[5], b[6]};
+        arc.radius = b[7];
+        arc.update_quadrants();
+        auto group = std::make_unique<lPOLYGROUP>();
+        arc_stroke_group(*group, arc, b[0], 0);
+        if (group->polygons)
+            shape.push_front(group.release());
+        break;
+    }
+    case k_prim_outline:
+    case k_prim_outline2:
+    case k_prim_polyset:
+        shape.push_front(r->to_poly_group().release());
+        break;
+    default:
+        break;
+    }
+    shape.remove_empty();
+    shape.orient(true);
+    return shape;
+}
+
+// Remove Holes of a custom aperture: when the area it covers is one outline with holes, the
+// aperture becomes one dark polygon-set primitive of that outline (name and mode kept) and the
+// answer is true; any other aperture is left as it is (false).
+bool remove_custom_holes(APERTURE& a, const DIX_DESC& e) {
+    S_HEADER* h = a.macro_header();
+    if (!h)
+        return false;
+    lPOLYGROUP_CHAIN region;
+    try {
+        region = custom_aperture_region(a);
+    } catch (const std::runtime_error& failure) {
+        throw KRV_EXCEPTION(
+            format_cstring("D%d: The aperture's outline cannot be found (%s)", e.number,
+                           failure.what()));
+    }
+    if (region.count() != 1 || !region.head->holes())
+        return false;
+    region.head->free_holes();
+    PrimListBuffer records;
+    records.append_polyset(1, *region.head);
+    MACRO_BUILDER builder(*h);
+    builder.add_list(records.header());
+    return builder.assign_to(a);
+}
+
 CString step_failure(const DIX_DESC& e, const char* what) {
     return format_cstring("D%d: %s", e.number, what);
 }
 
 } // namespace
 
-bool swell_aperture(APERTURE& aperture, bool grow, int32_t dx, int32_t dy, bool, CString* why) {
+bool swell_aperture(APERTURE& aperture, bool grow, int32_t dx, int32_t dy, bool sharp_corners,
+                    CString* why) {
     const int shape = aperture.shape;
     if ((dx == 0 && dy == 0) || shape == k_shape_target || shape == k_shape_blanked ||
         shape == k_shape_fill)
@@ -141,7 +257,7 @@ bool swell_aperture(APERTURE& aperture, bool grow, int32_t dx, int32_t dy, bool,
     const int32_t inner = grow ? dx : -dx;
     const uint8_t flags = shape_flags(shape);
     if (shape == k_shape_custom) {
-        if (!swell_custom(c, grow, dx, dy, why))
+        if (!swell_custom(c, grow, dx, dy, sharp_corners, why))
             return false;
     } else {
         c.x += shape == k_shape_diamond ? round_half_away(dx * std::sqrt(2.0)) : dx;
@@ -193,6 +309,22 @@ bool swell_aperture(APERTURE& aperture, bool grow, int32_t dx, int32_t dy, bool,
         return false;
     aperture = c;
     return true;
+}
+
+lPOLYGROUP_CHAIN custom_aperture_region(const APERTURE& aperture) {
+    lPOLYGROUP_CHAIN region;
+    if (aperture.shape != k_shape_custom)
+        return region;
+    for_each_primitive_fn(aperture.macro_list_header(), [&](const PRIM_TYPE* r) {
+        const lPOLYGROUP_CHAIN shape = primitive_shape(r);
+        if (shape.is_empty() || (!r->polarity && region.is_empty()))
+            return true;
+        lPOLYGROUP_CHAIN next(
+            combine_groups(region.head, shape.head, r->polarity ? SET_UNION : SET_DIFFERENCE));
+        region = std::move(next);
+        return true;
+    });
+    return region;
 }
 
 int apply_to_dcodes(const DCODE_STEP& step, const DCODES_LIST& list) {
@@ -339,13 +471,7 @@ int run_dcode_table_operation(DCODE_TABLE_OP op, const DCODES_LIST& list) {
                     copy.y = 0;
                     return true;
                 }
-                // A custom aperture without clear primitives has no holes to remove.
-                const PRIM_LIST_HEADER* list = copy.macro_list_header();
-                if (copy.shape == k_shape_custom && list && list->summary != 1)
-                    throw KRV_EXCEPTION(step_failure(
-                        e, "The aperture needs polygon offsetting, which this program does not "
-                           "have yet"));
-                return false;
+                return copy.shape == k_shape_custom && remove_custom_holes(copy, e);
             },
             list);
         break;

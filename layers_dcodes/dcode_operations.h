@@ -13,6 +13,7 @@
 
 #include "database/APERTURE.h"
 #include "database/DCODES_LIST.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,11 +48,19 @@ using DCODE_STEP = std::function<bool(APERTURE& copy, const DIX_DESC& entry)>;
 int apply_to_dcodes(const DCODE_STEP& step, const DCODES_LIST& list);
 
 // Swells (grow false: holes shrink) or grows (holes grow too) an aperture by dx in X and dy in
-// Y. Targets, blanked and fill apertures are left as they are (true). False, the aperture
-// unchanged, when the result fails its size checks; why then says what went wrong when the
-// cause is more than the sizes (outline and polygon-set primitives need polygon offsetting).
-bool swell_aperture(APERTURE& aperture, bool grow, int32_t dx, int32_t dy, bool flag,
+// Y. Targets, blanked and fill apertures are left as they are (true). Outline and polygon-set
+// primitives of a custom aperture are offset by the amount, so a dark one grows by dx / 2 on
+// every side as a dark circle's diameter grows by dx (sharp_corners keeps their convex corners
+// sharp where it can); one that the amount empties is dropped. False, the aperture unchanged,
+// when the result fails its size checks; why then says what went wrong when the cause is more
+// than the sizes (an outline the offset cannot take).
+bool swell_aperture(APERTURE& aperture, bool grow, int32_t dx, int32_t dy, bool sharp_corners,
                     CString* why = nullptr);
+
+// The area a custom aperture covers: its primitives in order, each dark one united with what
+// came before and each clear one taken out of it, as groups (arcs kept as arcs); empty for an
+// aperture that is not custom. The Boolean engine's failures (std::runtime_error) pass through.
+lPOLYGROUP_CHAIN custom_aperture_region(const APERTURE& aperture);
 
 // The step, in database units, of the rounding operations 6, 7 and 10 for the job's units,
 // and the unit text shown in their menu items.

@@ -445,7 +445,12 @@ bool straighten_step(bool same_turn, lPOLY_EDGE& p, lPOLY_EDGE& e, lPOLY_EDGE& n
                      int32_t limit) {
     const END_PTS ps(p.start_point(), p.end_point()), ns(n.start_point(), n.end_point());
     if (same_turn) {
-        if (s <= 3) {
+        // A needle's tip is blunted once: the short edge a blunting leaves between the legs is
+        // the gap, give or take the rounding of its two ends, and blunting it again would start
+        // from the rounded legs' meeting point and creep down the needle, turning the legs off
+        // their lines a little more each time.
+        const bool blunted = length_of(e.end_point() - e.start_point()) >= k_gap_real - 1.5;
+        if (s <= 3 && !blunted) {
             const double theta = angle_between(ps.p1 - ps.p2, ns.p2 - ns.p1);
             if (theta <= k_spike_angle) {
                 blunt_corner(p, n, theta);

@@ -7,6 +7,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/MACRO_BUILDER.h"
 #include "database/aperture_primitives.h"
+#include "geometry/lPOLYGROUP.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <map>
 #include <string>
 
@@ -125,23 +128,209 @@ TEST_F(DcodeOperations, FirstFailingDcodeEndsTheWalkWithError42) {
               std::string::npos);
 }
 
-TEST_F(DcodeOperations, OutlinePrimitivesSayTheyNeedPolygonOffsetting) {
-    MACRO_BUILDER builder("M1");
+// One swell or grow of a custom aperture with an outline or polygon-set primitive: a dark
+// circle of 5000 at the centre, and the square of side 1000 (with a hole of side 400 for a
+// polygon set) of the given polarity; after the operation the polygon primitives' boxes, the
+// first one's area, and the circle's diameter.
+struct PolygonSwellCase {
+    const char* name;
+    int op;
+    int32_t amount;
+    uint8_t polarity;
+    bool polyset; // a polygon set with a hole, else an outline record
+    int records;  // polygon primitives after the operation
+    int32_t side_after;
+    int32_t hole_after; // -1: no hole
+    double area_after;  // of the first polygon primitive
+    int32_t circle_after;
+    int type_after;
+};
+
+class PolygonPrimitiveSwell : public DcodeOperations,
+                              public ::testing::WithParamInterface<PolygonSwellCase> {};
+
+lPOLY square_of(int32_t side) {
+    const int32_t h = side / 2;
+    const std::vector<lPOINT> v{{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}};
+    return lPOLY(v.data(), int(v.size()));
+}
+
+TEST_P(PolygonPrimitiveSwell, MovesTheBoundaryByHalfTheAmount) {
+    const PolygonSwellCase& c = GetParam();
     PrimListBuffer b;
-    b.append_circle(1, 500, 0, 0);
-    b.append_outline(1, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}});
+    b.append_circle(1, 5000, 0, 0);
+    if (c.polyset) {
+        lPOLYGROUP group(square_of(1000));
+        group.add_hole(new lPOLY(square_of(400)));
+        b.append_polyset(c.polarity, group);
+    } else {
+        b.append_outline(c.polarity, {{-500, -500}, {500, -500}, {500, 500}, {-500, 500}, {-500, -500}});
+    }
+    MACRO_BUILDER builder("M1");
+    builder.add_list(b.header());
+    APERTURE m;
+    ASSERT_TRUE(builder.assign_to(m));
+    ASSERT_TRUE(define_dcode(m, 20));
+    g_dcode_swell_amount = c.amount;
+    EXPECT_EQ(run_dcode_table_operation(static_cast<DCODE_TABLE_OP>(c.op), DCODES_LIST(20)), 1);
+    std::vector<std::unique_ptr<lPOLYGROUP>> polygons;
+    int32_t circle = -1;
+    int type = 0;
+    for_each_primitive_fn(find_dcode(20)->aperture.macro_list_header(), [&](const PRIM_TYPE* r) {
+        if (r->type == k_prim_circle) {
+            circle = r->body()[0];
+        } else {
+            EXPECT_EQ(r->polarity, c.polarity);
+            type = r->type;
+            polygons.push_back(r->to_poly_group());
+        }
+        return true;
+    });
+    EXPECT_EQ(circle, c.circle_after);
+    ASSERT_EQ(int(polygons.size()), c.records);
+    if (polygons.empty())
+        return;
+    EXPECT_EQ(type, c.type_after);
+    const lPOLYGROUP& g = *polygons.front();
+    EXPECT_EQ(g.outline()->box.width(), c.side_after);
+    EXPECT_EQ(g.outline()->box.height(), c.side_after);
+    if (c.hole_after < 0) {
+        EXPECT_EQ(g.holes(), nullptr);
+    } else {
+        ASSERT_NE(g.holes(), nullptr);
+        EXPECT_EQ(g.holes()->box.width(), c.hole_after);
+    }
+    EXPECT_NEAR(std::fabs(g.area()), c.area_after, 2.0);
+    // Undo gives the primitives back as they were.
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_TRUE(compare_primitive_lists(find_dcode(20)->aperture.macro_list_header(), b.header()));
+}
+
+constexpr double k_pi = 3.14159265358979323846;
+// A square of side s grown by h with round corners, and shrunk by h (sharp corners).
+constexpr double grown_square(double s, double h) {
+    return s * s + 4 * s * h + k_pi * h * h;
+}
+constexpr double shrunk_square(double s, double h) {
+    return (s - 2 * h) * (s - 2 * h);
+}
+
+const PolygonSwellCase k_polygon_swell_cases[] = {
+    // A dark outline grows with the aperture, as its dark circle does.
+    {"DarkOutlineSwellsOutward", k_op_swell, 10, 1, false, 1, 1010, -1, grown_square(1000, 5),
+     5010, k_prim_polyset},
+    // Half of 1 is 0: the outline stays as it is, the circle grows.
+    {"OneUnitLeavesTheOutline", k_op_swell, 1, 1, false, 1, 1000, -1, 1000000.0, 5001,
+     k_prim_outline},
+    {"DarkOutlineShrinks", k_op_swell, -100, 1, false, 1, 900, -1, shrunk_square(1000, 50), 4900,
+     k_prim_polyset},
+    // A clear outline is a hole: swelling the aperture shrinks it, growing it grows it.
+    {"ClearOutlineShrinksWhenSwelling", k_op_swell, 10, 0, false, 1, 990, -1,
+     shrunk_square(1000, 5), 5010, k_prim_polyset},
+    {"ClearOutlineGrowsWhenGrowing", k_op_grow, 10, 0, false, 1, 1010, -1, grown_square(1000, 5),
+     5010, k_prim_polyset},
+    // A polygon set's hole shrinks as its outline grows.
+    {"PolygonSetHoleShrinks", k_op_swell, 10, 1, true, 1, 1010, 390,
+     grown_square(1000, 5) - shrunk_square(400, 5), 5010, k_prim_polyset},
+    {"PolygonSetShrinkWidensTheHole", k_op_swell, -40, 1, true, 1, 960, 440,
+     shrunk_square(1000, 20) - grown_square(400, 20), 4960, k_prim_polyset},
+    // A shrink beyond half the side empties the outline: the primitive is dropped.
+    {"ShrinkThatEmptiesDropsThePrimitive", k_op_swell, -1200, 1, false, 0, 0, -1, 0, 3800, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PolygonPrimitiveSwell, ::testing::ValuesIn(k_polygon_swell_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Remove Holes of custom apertures: the records of the aperture, whether it changes, and the
+// area of its one polygon-set primitive afterwards.
+struct RemoveHolesCase {
+    const char* name;
+    void (*records)(PrimListBuffer&);
+    bool changed;
+    double area_after;
+};
+
+class CustomRemoveHoles : public DcodeOperations,
+                          public ::testing::WithParamInterface<RemoveHolesCase> {};
+
+TEST_P(CustomRemoveHoles, KeepsTheOutlineOfOneHoledShape) {
+    const RemoveHolesCase& c = GetParam();
+    PrimListBuffer b;
+    c.records(b);
+    MACRO_BUILDER builder("HOLED");
     builder.add_list(b.header());
     APERTURE m;
     ASSERT_TRUE(builder.assign_to(m));
     ASSERT_TRUE(define_dcode(m, 20));
     const auto before = table_image();
-    g_dcode_swell_amount = 10;
-    EXPECT_EQ(run_dcode_table_operation(k_op_swell, DCODES_LIST(20)), 0);
-    EXPECT_EQ(table_image(), before);
-    ASSERT_FALSE(box_texts().empty());
-    EXPECT_NE(box_texts().back().find("D20: The aperture needs polygon offsetting"),
-              std::string::npos);
+    EXPECT_EQ(run_dcode_table_operation(k_op_remove_holes, DCODES_LIST(20)), c.changed ? 1 : 0);
+    EXPECT_EQ(error_codes_of(box_texts()), std::vector<int>{});
+    const APERTURE& a = find_dcode(20)->aperture;
+    if (!c.changed) {
+        EXPECT_EQ(table_image(), before);
+        EXPECT_TRUE(compare_primitive_lists(a.macro_list_header(), b.header()));
+        return;
+    }
+    EXPECT_STREQ(a.macro_header()->name, "HOLED");
+    int records = 0;
+    for_each_primitive_fn(a.macro_list_header(), [&](const PRIM_TYPE* r) {
+        ++records;
+        EXPECT_EQ(r->type, k_prim_polyset);
+        EXPECT_EQ(r->polarity, 1);
+        const std::unique_ptr<lPOLYGROUP> g = r->to_poly_group();
+        EXPECT_EQ(g->holes(), nullptr);
+        EXPECT_NEAR(std::fabs(g->area()), c.area_after, 1e-4 * c.area_after);
+        return true;
+    });
+    EXPECT_EQ(records, 1);
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_TRUE(compare_primitive_lists(find_dcode(20)->aperture.macro_list_header(), b.header()));
 }
+
+const RemoveHolesCase k_remove_holes_cases[] = {
+    {"ClearCircleInADarkCircle",
+     [](PrimListBuffer& b) {
+         b.append_circle(1, 1000, 0, 0);
+         b.append_circle(0, 400, 100, 0);
+     },
+     true, 3.14159265358979 * 500 * 500},
+    {"RingPrimitive", [](PrimListBuffer& b) { b.append_ring(1, 1000, 600, 0, 0); }, true,
+     3.14159265358979 * 500 * 500},
+    {"PolygonSetWithAHoleBesideALine",
+     [](PrimListBuffer& b) {
+         lPOLYGROUP group(square_of(1000));
+         group.add_hole(new lPOLY(square_of(400)));
+         b.append_polyset(1, group);
+         b.append_line(1, k_prim_line_round, 100, 500, 0, 900, 0);
+     },
+     true, 1000.0 * 1000 + 400 * 100 + 3.14159265358979 * 50 * 50 / 2},
+    // A clear square over the edge is a notch, not a hole.
+    {"NotchIsNoHole",
+     [](PrimListBuffer& b) {
+         b.append_rect(1, 1000, 1000, 0, 0);
+         b.append_rect(0, 200, 200, 500, 0);
+     },
+     false, 0},
+    // Two shapes apart, one with a hole: not one outline with holes.
+    {"TwoShapesStayAsTheyAre",
+     [](PrimListBuffer& b) {
+         b.append_circle(1, 1000, 0, 0);
+         b.append_circle(0, 400, 0, 0);
+         b.append_circle(1, 1000, 3000, 0);
+     },
+     false, 0},
+    // A hole filled again by a later dark primitive.
+    {"FilledHoleIsNoHole",
+     [](PrimListBuffer& b) {
+         b.append_circle(1, 1000, 0, 0);
+         b.append_circle(0, 400, 0, 0);
+         b.append_circle(1, 500, 0, 0);
+     },
+     false, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CustomRemoveHoles, ::testing::ValuesIn(k_remove_holes_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DcodeOperations, DeletingKeepsTheLastDcode) {
     remove_dcode(find_dcode(11));

@@ -316,8 +316,7 @@ TEST_F(RandomRepair, AgreesWithGeosAndClipperEvenOdd) {
         }
         with_arcs += outline.has_arcs() ? 1 : 0;
         ++cases;
-        // Open: a few of these rings lose up to 0.2 % of their area in the repair.
-        failures += check_repair_case(ctx, input, 3e-3, "case " + std::to_string(n));
+        failures += check_repair_case(ctx, input, 1e-6, "case " + std::to_string(n));
     }
     EXPECT_GT(cases, 150);
     EXPECT_GT(with_arcs, 20);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -151,6 +152,33 @@ TEST(Clean, CuspAtAnArcStaysWhereItIs) {
             EXPECT_LT(std::hypot(double(v.x - cusp.x), double(v.y - cusp.y)), 50.0)
                 << v.x << "," << v.y;
         }
+}
+
+// A needle of 8.5 degrees whose tip the clean-up blunts: the short edge the blunting leaves is
+// not blunted again. (It was, from the rounded legs' meeting point, 45 times in one pass: the
+// tip crept 270 units down the needle and the legs turned off their lines, taking a sliver of
+// 340,000 units² off the polygon.)
+TEST(Clean, NeedleTipIsBluntedOnce) {
+    const lPOINT from{-8623, 2825}, tip{4351, -9367}, to{-13496, 13287};
+    lPOLY p = poly_from_words(
+        {-13496, 13287, -19297, 7363, -16518, 2407, -1991, -16379, from.x, from.y, tip.x, tip.y});
+    const std::vector<lPOINT> corners = points_of(p);
+    const double before = p.area();
+    ASSERT_TRUE(p.clean(1, 10));
+    // The blunted ends are rounded: each leg may turn by under a unit at its tip, which over
+    // legs of 17,800 and 28,800 units is up to some 16,000 units².
+    EXPECT_NEAR(p.area(), before, 20000.0);
+    for (const lPOINT& v : points_of(p)) {
+        if (std::find(corners.begin(), corners.end(), v) != corners.end())
+            continue;
+        // A new vertex lies near the tip, on one of the legs' lines (within the rounding).
+        EXPECT_LT(std::hypot(double(v.x - tip.x), double(v.y - tip.y)), 50.0) << v.x << "," << v.y;
+        const auto off = [&](lPOINT a) {
+            const double dx = a.x - tip.x, dy = a.y - tip.y;
+            return std::fabs(dx * (v.y - tip.y) - dy * (v.x - tip.x)) / std::hypot(dx, dy);
+        };
+        EXPECT_LT(std::min(off(from), off(to)), 1.0) << v.x << "," << v.y;
+    }
 }
 
 TEST(Clean, DegeneratePolygonIsLeftAlone) {
