@@ -32,6 +32,7 @@
 #include "database/db_services.h"
 #include "database/layer_operations.h"
 #include "database/net_names.h"
+#include "export/REPORT_FILE.h"
 #include "export/bmp_print_commands.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/log_file.h"
@@ -193,6 +194,9 @@ CMainFrame::~CMainFrame() {
         save_last_used_directory(profile_key_);
         if (!save_remembered_folders(profile_key_))
             write_log("The remembered folders could not be stored under %s",
+                      profile_key_.GetString());
+        if (!save_report_file_name(profile_key_))
+            write_log("The report file name could not be stored under %s",
                       profile_key_.GetString());
     }
     bar_update_timer_.stop();
@@ -477,6 +481,7 @@ void CMainFrame::LoadRecentFiles(const char* profile_key) {
     favourite_positions_.ReadList(profile_key);
     recent_macros_.ReadList(profile_key);
     load_remembered_folders(profile_key);
+    load_report_file_name(profile_key);
     if (favorites_bar_)
         favorites_bar_->load(join_path(profile_key, "Persistance", "CustomBar2", nullptr));
     if (!g_app_mode.batch) {
