@@ -1,7 +1,7 @@
 #include "database/DCODE_TRANSCODER.h"
 
 #include "database/DCODE_TABLE.h"
-#include "database/TRANSCODE_REPORT.h"
+#include "database/transcode_lines.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
@@ -46,7 +46,7 @@ CString DCODE_TRANSCODER::report_text() const {
     CString text;
     text.Format("Transcoding '%s'\n", file_name_.GetString());
     for (const auto& [from, to] : renumbered_)
-        text += transcode_line(TRANSCODE_REPORT::k_dcode, int(from), int(to));
+        text += transcode_line(false, int(from), int(to));
     return text + tool_lines_;
 }
 

@@ -1,6 +1,6 @@
 #include "database/tool_transfer.h"
 
-#include "database/TRANSCODE_REPORT.h"
+#include "database/transcode_lines.h"
 #include "foundation/exceptions.h"
 #include "foundation/int_rounding.h"
 
@@ -28,7 +28,7 @@ uint32_t renumber_clashing_tool(TOOL_DESC& desc, int file_number, CString& repor
         fresh = first_free_tool(fresh + 1);
     if (fresh < 1)
         throw_error("Cannot transcode T%d", file_number);
-    report += transcode_line(TRANSCODE_REPORT::k_tool, file_number, fresh);
+    report += transcode_line(true, file_number, fresh);
     desc.tool = uint32_t(fresh);
     return desc.tool;
 }

@@ -5,7 +5,7 @@
 #include "database/EL_COUNTER.h"
 #include "database/LAYER_DATA.h"
 #include "database/REGION.h"
-#include "database/TRANSCODE_REPORT.h"
+#include "layers_dcodes/TRANSCODE_REPORT.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_engine.h"

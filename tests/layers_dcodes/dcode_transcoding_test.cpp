@@ -7,11 +7,13 @@
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/TOOL_TABLE.h"
-#include "database/TRANSCODE_REPORT.h"
+#include "database/transcode_lines.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "layers_dcodes/TRANSCODE_REPORT.h"
 #include "support/database_undo_env.h"
+#include "support/foundation_test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -172,14 +174,31 @@ TEST_F(DcodeTranscoding, ConsolidationEndsTheReportRunWithItsCount) {
     EXPECT_GE(g_transcode_report.dcodes_in_all_runs(), 2);
 }
 
+TEST_F(DcodeTranscoding, TheRunGoesToTheReportFile) {
+    TestFolder folder;
+    g_report_file = folder.file("report.txt").c_str();
+    ASSERT_TRUE(define_dcode(circle(500), 20));
+    ASSERT_TRUE(define_dcode(circle(500), 21));
+    pad(0, 1, 1, slot(21), 0, 0);
+    EXPECT_EQ(consolidate_similar_dcodes(0, 3), 1);
+    g_report_file.Empty();
+    const std::string text = folder.read("report.txt");
+    EXPECT_NE(text.find("Transcoding 'Unique Shapes'"), std::string::npos) << text;
+    EXPECT_NE(text.find("D21   --> D20\r\n"), std::string::npos) << text;
+    EXPECT_EQ(
+        std::string(g_status_text.GetString()).rfind("One D Code transcoded. Report added to", 0),
+        0u)
+        << g_status_text.GetString();
+}
+
 TEST_F(DcodeTranscoding, AutomationRefusesANegativeTolerance) {
     EXPECT_EQ(automation_transcode_similar_dcodes(-1.0), -1);
     EXPECT_EQ(g_last_error_code, 136);
 }
 
 TEST_F(DcodeTranscoding, ReportLinesAndMessages) {
-    EXPECT_EQ(transcode_line(TRANSCODE_REPORT::k_dcode, 10, 201).str(), "D10   --> D201\n");
-    EXPECT_EQ(transcode_line(TRANSCODE_REPORT::k_tool, 3, 12).str(), "T3   --> T12\n");
+    EXPECT_EQ(transcode_line(false, 10, 201).str(), "D10   --> D201\n");
+    EXPECT_EQ(transcode_line(true, 3, 12).str(), "T3   --> T12\n");
     TRANSCODE_REPORT report;
     report.begin("F5 Modify");
     report.record(TRANSCODE_REPORT::k_dcode, 10, 10); // no renumbering: nothing

@@ -1,18 +1,19 @@
 #pragma once
 // The record of one run of renumberings (D codes moved to other D codes, drill tools to other
 // tools): the operations that transcode begin a run with a title, record each renumbering and
-// end the run, which writes the run's lines under "Transcoding '<title>'" to the report
-// destination and builds the result message ("3 D Codes, One Tool transcoded"). The counters
-// of all runs add up in the totals.
+// end the run, which builds the result message ("3 D Codes, one Tool transcoded") and closes
+// the report. The counters of all runs add up in the totals.
 //
-// Destination: inside a TRANSCODE_REPORT_SCOPE (an import command) the scope's file, or
-// nowhere when the scope has none; otherwise the job's report file, which this program does not
-// have yet: the run's end then says so on the status line and the lines stay in lines() (the
-// result message still counts them). A file that cannot be written clears the title, so that
-// the rest of the run writes nothing, and is named on the status line; the operation goes on.
+// Where the lines go: the first renumbering of a titled run opens the job's report file
+// (REPORT_FILE, not required: without a report-file name nothing is written) with the heading
+// "Transcoding '<title>'", appending; inside an import command's TRANSCODE_REPORT_SCOPE the
+// scope's file instead, or nothing when the scope has none. A report that cannot be opened
+// clears the title, so that the run makes no further attempt; the operation goes on. The
+// run's lines are also kept in lines() until the next begin().
 //
 // Process-wide (g_transcode_report), user-interface thread only.
 
+#include "export/REPORT_FILE.h"
 #include "platform/CString.h"
 
 #include <vector>
@@ -28,8 +29,8 @@ public:
     void record(int kind, int from, int to);
     // Ends the run: n, the run's D codes and tools. With a title, unless always_message is
     // false and n is 0 or an error was recorded, the message ("<counts> transcoded", "Nothing
-    // transcoded") goes to *text and the lines are written. The run counters move into the
-    // totals in every case.
+    // transcoded", followed by where the report was added) goes to *text. The report is closed
+    // and the run counters move into the totals in every case.
     int end(bool always_message, CString* text);
 
     const CString& title() const { return title_; }
@@ -37,8 +38,7 @@ public:
     int tools_in_run() const { return tools_run_; }
     int dcodes_in_all_runs() const { return dcodes_total_; }
     int tools_in_all_runs() const { return tools_total_; }
-    // The lines of the current run ("D%-4d --> D%d\n", "T%-3d --> T%d\n"), in recording order;
-    // kept after end() until the next begin().
+    // The lines of the current run ("D%-4d --> D%d\n", "T%-3d --> T%d\n"), in recording order.
     const std::vector<CString>& lines() const { return lines_; }
 
 private:
@@ -48,13 +48,8 @@ private:
     int dcodes_total_ = 0;
     int tools_total_ = 0;
     std::vector<CString> lines_;
+    bool report_tried_ = false; // the run's report was opened, or found not to be wanted
+    REPORT_FILE report_;
 };
 
 extern TRANSCODE_REPORT g_transcode_report;
-
-// "D%-4d --> D%d\n" for a D code (kind 0), "T%-3d --> T%d\n" for a tool (kind 1).
-CString transcode_line(int kind, int from, int to);
-
-// Appends text to a report file: the file keeps what it held and the new text goes after it;
-// the whole file is replaced only when it was written completely. False when it cannot be.
-bool append_report_text(const CString& path, const CString& text);
