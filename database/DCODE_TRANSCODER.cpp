@@ -28,8 +28,11 @@ int DCODE_TRANSCODER::slot_for(int32_t number) const {
 }
 
 void DCODE_TRANSCODER::assign(int32_t number, int slot, int32_t job_number) {
+    const auto it = slots_.find(number);
+    // A file that defines a number again the same way keeps its mapping and its one line.
+    const bool again = it != slots_.end() && it->second == slot;
     slots_[number] = slot;
-    if (job_number != number)
+    if (job_number != number && !again)
         renumbered_.emplace_back(number, job_number);
 }
 
