@@ -276,10 +276,10 @@ int transcode_pads_and_holes(uint8_t direction, const LAYER_CHOOSER_BASE& layers
             commit_pending_redraw(false, true, false);
         }
     }
-    if (!ok) {
-        drop_unused(made);
+    // Twins made for groups the walk did not take (hidden ones) go again.
+    drop_unused(made);
+    if (!ok)
         return -1;
-    }
     CString verb = "transcoded";
     if (n != 0)
         verb.Format("transcoded from %s to %s in %s", source_text, target_text,

@@ -31,13 +31,6 @@ protected:
         UndoTestEnv::SetUp();
         g_transcode_report.begin("test");
     }
-    static APERTURE make(int shape, int32_t x, int32_t y) {
-        APERTURE a;
-        a.reset(shape);
-        a.x = x;
-        a.y = y;
-        return a;
-    }
     static std::vector<std::string> report_lines() {
         std::vector<std::string> out;
         for (const CString& line : g_transcode_report.lines())
