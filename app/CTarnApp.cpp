@@ -25,6 +25,7 @@
 #include "app/layer_data_commands.h"
 #include "app/layer_view_commands.h"
 #include "app/render_shell_hooks.h"
+#include "app/transcode_commands.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
@@ -418,6 +419,7 @@ void CTarnApp::register_document_commands() {
     register_bmp_print_commands(router_);
     register_layer_data_commands(router_);
     register_dcode_commands(router_);
+    register_transcode_commands(router_);
     register_layer_bar_commands(router_, [this] {
         return main_frame() ? main_frame()->profile_key() : CString();
     });

@@ -1,14 +1,10 @@
 #include "database/DCODE_TRANSCODER.h"
 
 #include "database/DCODE_TABLE.h"
+#include "database/transcode_lines.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
-#include "platform/AtomicOutputFile.h"
-
-#include <fstream>
-#include <iterator>
-#include <string>
 
 DCODE_TRANSCODER g_dcode_transcoder;
 
@@ -16,18 +12,6 @@ namespace {
 
 int g_scope_depth = 0;
 CString g_scope_report_path;
-
-// The report file keeps what earlier imports wrote: the new text goes after it.
-bool append_to_file(const CString& path, const CString& text) {
-    std::string bytes;
-    {
-        std::ifstream in(path.GetString(), std::ios::binary);
-        if (in)
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    bytes.append(text.GetString(), size_t(text.GetLength()));
-    return write_file_atomically(path.GetString(), bytes.data(), bytes.size());
-}
 
 } // namespace
 
@@ -44,8 +28,11 @@ int DCODE_TRANSCODER::slot_for(int32_t number) const {
 }
 
 void DCODE_TRANSCODER::assign(int32_t number, int slot, int32_t job_number) {
+    const auto it = slots_.find(number);
+    // A file that defines a number again the same way keeps its mapping and its one line.
+    const bool again = it != slots_.end() && it->second == slot;
     slots_[number] = slot;
-    if (job_number != number)
+    if (job_number != number && !again)
         renumbered_.emplace_back(number, job_number);
 }
 
@@ -61,18 +48,15 @@ CString DCODE_TRANSCODER::report_text() const {
         return CString();
     CString text;
     text.Format("Transcoding '%s'\n", file_name_.GetString());
-    for (const auto& [from, to] : renumbered_) {
-        CString line;
-        line.Format("D%-4d --> D%d\n", int(from), int(to));
-        text += line;
-    }
+    for (const auto& [from, to] : renumbered_)
+        text += transcode_line(false, int(from), int(to));
     return text + tool_lines_;
 }
 
 CString DCODE_TRANSCODER::end_file() {
     const CString text = report_text();
     const CString& path = TRANSCODE_REPORT_SCOPE::report_path();
-    if (!text.IsEmpty() && !path.IsEmpty() && !append_to_file(path, text))
+    if (!text.IsEmpty() && !path.IsEmpty() && !append_report_text(path, text))
         show_status("Can't write the transcode report to %s", path.GetString());
     return text;
 }
@@ -99,6 +83,10 @@ TRANSCODE_REPORT_SCOPE::TRANSCODE_REPORT_SCOPE(const CString& import_folder) {
 TRANSCODE_REPORT_SCOPE::~TRANSCODE_REPORT_SCOPE() {
     if (--g_scope_depth == 0)
         g_scope_report_path.Empty();
+}
+
+bool TRANSCODE_REPORT_SCOPE::active() {
+    return g_scope_depth > 0;
 }
 
 const CString& TRANSCODE_REPORT_SCOPE::report_path() {

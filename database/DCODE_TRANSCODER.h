@@ -68,6 +68,8 @@ public:
     TRANSCODE_REPORT_SCOPE(const TRANSCODE_REPORT_SCOPE&) = delete;
     TRANSCODE_REPORT_SCOPE& operator=(const TRANSCODE_REPORT_SCOPE&) = delete;
 
+    // Whether an import command's scope is open.
+    static bool active();
     // The report file of the active scope; empty when none is active or reports go nowhere.
     static const CString& report_path();
 };

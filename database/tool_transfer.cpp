@@ -1,5 +1,6 @@
 #include "database/tool_transfer.h"
 
+#include "database/transcode_lines.h"
 #include "foundation/exceptions.h"
 #include "foundation/int_rounding.h"
 
@@ -27,9 +28,7 @@ uint32_t renumber_clashing_tool(TOOL_DESC& desc, int file_number, CString& repor
         fresh = first_free_tool(fresh + 1);
     if (fresh < 1)
         throw_error("Cannot transcode T%d", file_number);
-    CString line;
-    line.Format("T%-3d --> T%d\n", file_number, fresh);
-    report += line;
+    report += transcode_line(true, file_number, fresh);
     desc.tool = uint32_t(fresh);
     return desc.tool;
 }

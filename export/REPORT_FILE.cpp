@@ -2,6 +2,7 @@
 
 #include "database/JOB_STREAM.h"
 #include "database/TOOL_TABLE.h"
+#include "database/transcode_lines.h"
 #include "foundation/item_text.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
@@ -175,10 +176,7 @@ void REPORT_FILE::section(const char* title, int width) {
 }
 
 void REPORT_FILE::write_transcode_line(bool tools, int old_number, int new_number) {
-    if (tools)
-        printf("T%-3d --> T%d\n", old_number, new_number);
-    else
-        printf("D%-4d --> D%d\n", old_number, new_number);
+    puts(transcode_line(tools, old_number, new_number).GetString());
 }
 
 bool REPORT_FILE::view() const {

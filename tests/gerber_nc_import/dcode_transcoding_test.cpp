@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,62 @@ TEST_F(DcodeTranscodingImport, WithoutAutoTranscodeARefusedChangeEndsTheFileAndK
     EXPECT_TRUE(asked);
     EXPECT_EQ(layer_dcodes(1), (std::map<int, int32_t>{{10, k_inch / 10}}));
     EXPECT_TRUE(layer_dcodes(2).empty());
+}
+
+// Every group of a layer as "kind aperture items box", sorted: the file's shapes whatever
+// numbers their D codes got.
+std::vector<std::string> layer_shapes(int layer) {
+    std::vector<std::string> out;
+    for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        for (const REGION* r = s->first; r; r = r->next) {
+            if (!r->is_leaf())
+                continue;
+            const APERTURE* a = aperture_of_slot(r->slot);
+            out.push_back(std::to_string(r->kind) + " " +
+                          (a ? std::string(a->describe().GetString()) : std::string("-")) + " " +
+                          std::to_string(r->item_count()) + " " + std::to_string(r->box.xmin) +
+                          "," + std::to_string(r->box.ymin) + "," + std::to_string(r->box.xmax) +
+                          "," + std::to_string(r->box.ymax));
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Two real boards' files in one job: rs232_cm.bot, then ekf2's l1.grb, which defines some of the
+// same numbers differently. Each keeps its shapes, each renumbering is reported once, and the
+// same file imported again brings no new D code and no report.
+TEST_F(DcodeTranscodingImport, RealFilesOfTwoBoardsKeepTheirShapesInOneJob) {
+    const std::string bot = QUILLON_TESTDATA_DIR "/gerbv/example/orcad/rs232_cm.bot";
+    const std::string l1 = QUILLON_TESTDATA_DIR "/gerbv/example/ekf2/l1.grb";
+    std::filesystem::copy_file(bot, folder.file("rs232_cm.bot"));
+    std::filesystem::copy_file(l1, folder.file("l1.grb"));
+    // Each alone, for its shapes.
+    ASSERT_TRUE(import_gerber_file(folder.file("l1.grb").c_str(), 1));
+    const auto l1_alone = layer_shapes(1);
+    clear_database(true, false);
+    clear_aperture_tables();
+    g_app_settings.set(settings_field::transcode_report_mode, uint8_t(1));
+    ASSERT_TRUE(import_gerber_file(folder.file("rs232_cm.bot").c_str(), 1));
+    const auto bot_alone = layer_shapes(1);
+    ASSERT_TRUE(import_gerber_file(folder.file("l1.grb").c_str(), 2));
+    EXPECT_EQ(layer_shapes(1), bot_alone);
+    EXPECT_EQ(layer_shapes(2), l1_alone);
+    const std::string report = folder.read(k_transcode_report_file);
+    ASSERT_FALSE(report.empty()) << "l1.grb redefines numbers rs232_cm.bot uses";
+    std::set<std::string> lines;
+    size_t count = 0;
+    for (size_t at = 0, end; (end = report.find('\n', at)) != std::string::npos; at = end + 1)
+        if (report.compare(at, 1, "D") == 0) {
+            lines.insert(report.substr(at, end - at));
+            ++count;
+        }
+    EXPECT_GT(count, 0u);
+    EXPECT_EQ(lines.size(), count) << report;
+    // Again: nothing new.
+    const int dcodes = g_dcode_table.count;
+    ASSERT_TRUE(import_gerber_file(folder.file("l1.grb").c_str(), 3));
+    EXPECT_EQ(g_dcode_table.count, dcodes);
+    EXPECT_EQ(layer_shapes(3), l1_alone);
 }
 
 // The reader asks for transcoding for definitions of a parameter block when the option is on.

@@ -1,0 +1,88 @@
+#include "app/transcode_commands.h"
+
+#include "app/CWaitCursor.h"
+#include "app/edit_commands.h"
+#include "app/modal_dialogs.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "editing/pad_conversions.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "layers_dcodes/dcode_transcoding.h"
+#include "layers_dcodes/ui/CChooseDCode.h"
+#include "layers_dcodes/ui/CLayersListDialog.h"
+#include "layers_dcodes/ui/CUniqueShapesDlg.h"
+#include "view/selection_state.h"
+
+bool transcode_selection_command() {
+    int number = g_selection_state.dcode();
+    if (!choose_dcode_dialog(&number, "Transcode To D Code",
+                             "The selected elements are moved to this D Code"))
+        return false;
+    if (!g_selection_state.set_current_dcode(number))
+        return false;
+    CWaitCursor wait;
+    BUSY_GUARD busy(1);
+    transcode_selection_to_dcode(dcode_slot_of(number));
+    return true;
+}
+
+bool unique_shapes_command() {
+    CUniqueShapesDlg dialog(&g_unique_shapes_params);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return false;
+    CWaitCursor wait;
+    BUSY_GUARD busy(1);
+    consolidate_similar_dcodes(g_unique_shapes_params.tolerance.to_db_size(),
+                               g_unique_shapes_params.flags);
+    return true;
+}
+
+bool convert_circles_command() {
+    const bool kept = g_app_settings.get(settings_field::circles_include_dcode_width) != 0;
+    const int answer = ask_question_box("Include D Code width also?", kept, true);
+    if (answer < 0)
+        return false;
+    g_app_settings.set(settings_field::circles_include_dcode_width, uint8_t(answer == 1));
+    CWaitCursor wait;
+    BUSY_GUARD busy(1);
+    convert_circles_to_pads(answer == 1);
+    return true;
+}
+
+bool pads_and_holes_command(uint8_t direction) {
+    const char* source = direction == 1 ? "\"C\"" : "\"N\"";
+    const char* target = direction == 1 ? "\"N\"" : "\"C\"";
+    CString prompt;
+    prompt.Format("Pick layers to convert. Elements of D Code shape %s will be transcoded to "
+                  "elements of shape %s.",
+                  source, target);
+    LAYER_CHOOSER_BASE layers;
+    layers.init_from_predicate(is_layer_active_with_data, 0);
+    CLayersListDialog dialog(&layers, g_selection_state.layer, nullptr, 3, prompt.GetString());
+    if (run_modal(dialog) != QDialog::Accepted)
+        return false;
+    CWaitCursor wait;
+    BUSY_GUARD busy(1);
+    transcode_pads_and_holes(direction, layers);
+    return true;
+}
+
+void register_transcode_commands(CommandRouter& router) {
+    router.add(
+        CommandRouter::Document, 32835, [] { run_guarded([] { transcode_selection_command(); }); },
+        [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); });
+    router.add(
+        CommandRouter::Document, 32950, [] { run_guarded([] { unique_shapes_command(); }); },
+        [](CCmdUI& ui) { ui.Enable(g_dcode_table.count > 1); });
+    router.add(
+        CommandRouter::Document, 33871, [] { run_guarded([] { convert_circles_command(); }); },
+        [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); });
+    router.add(
+        CommandRouter::Document, 33786, [] { run_guarded([] { pads_and_holes_command(1); }); },
+        [](CCmdUI& ui) { ui.Enable(job_has_data()); });
+    router.add(
+        CommandRouter::Document, 33860, [] { run_guarded([] { pads_and_holes_command(0); }); },
+        [](CCmdUI& ui) { ui.Enable(job_has_data()); });
+}

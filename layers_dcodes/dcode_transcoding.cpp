@@ -1,0 +1,325 @@
+#include "layers_dcodes/dcode_transcoding.h"
+
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_COUNTER.h"
+#include "database/LAYER_DATA.h"
+#include "database/REGION.h"
+#include "layers_dcodes/TRANSCODE_REPORT.h"
+#include "database/db_services.h"
+#include "database/element_counts.h"
+#include "database/element_engine.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/selection_moves.h"
+#include "database/undo_recording.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+UNIQUE_SHAPES_PARAMS g_unique_shapes_params;
+
+namespace {
+
+void data_changed() {
+    if (g_db_services.mark_data_changed)
+        g_db_services.mark_data_changed();
+}
+
+// What Unique Shapes compares of an aperture: a drill aperture carries its tool's type itself
+// and no tool number, so that diameter and type count but not the number.
+APERTURE comparable_copy(const APERTURE& a) {
+    APERTURE c(a);
+    if (c.shape == k_shape_drill)
+        c.y = 0;
+    return c;
+}
+
+// Shapes whose comparison is a relative comparison of the X size (and more): their candidates
+// can be sorted by X and only a window of X sizes compared. Every other shape compares its
+// whole class.
+bool compared_by_size(int shape) {
+    switch (shape) {
+    case k_shape_drill:
+    case k_shape_fill:
+    case k_shape_undefined:
+    case k_shape_custom:
+    case k_shape_named_custom:
+    case k_shape_thermal:
+    case k_shape_thermal_short:
+    case k_shape_blanked:
+        return false;
+    default:
+        return true;
+    }
+}
+
+struct CANDIDATE {
+    int number;
+    int slot;
+    APERTURE copy;
+    bool taken = false; // mapped to an earlier candidate
+};
+
+// The X sizes an aperture of size x can equal within `percent` (within_percent compares the
+// difference with the larger size's share).
+void size_window(int32_t x, double percent, double& lo, double& hi) {
+    const double f = percent / 100.0;
+    if (x < 0 || f >= 1.0) {
+        lo = -HUGE_VAL;
+        hi = HUGE_VAL;
+        return;
+    }
+    lo = x * (1.0 - f) - 1.0;
+    hi = x / (1.0 - f) + 1.0;
+}
+
+// Candidate B -> candidate A (numbers), in number order: each candidate in number order
+// takes every later, untaken candidate equal to it. Candidates are bucketed by shape and sorted
+// by X size, so a candidate meets only those of its shape whose size could match.
+std::map<int, int> group_candidates(std::vector<CANDIDATE>& cands, int32_t tolerance) {
+    std::map<int, std::vector<size_t>> by_shape; // shape -> candidate indexes sorted by x
+    for (size_t i = 0; i < cands.size(); ++i)
+        by_shape[cands[i].copy.shape].push_back(i);
+    for (auto& [shape, list] : by_shape)
+        std::sort(list.begin(), list.end(), [&](size_t a, size_t b) {
+            if (cands[a].copy.x != cands[b].copy.x)
+                return cands[a].copy.x < cands[b].copy.x;
+            return cands[a].number < cands[b].number;
+        });
+    std::map<int, int> mapping;
+    for (CANDIDATE& a : cands) {
+        if (a.taken)
+            continue;
+        const lPOINT size = a.copy.get_size(true);
+        const int32_t s = std::max(size.x, size.y);
+        const double percent = s != 0 ? double(tolerance) * 100.0 / s : 0.0;
+        const std::vector<size_t>& list = by_shape[a.copy.shape];
+        auto first = list.begin();
+        auto last = list.end();
+        if (compared_by_size(a.copy.shape)) {
+            double lo, hi;
+            size_window(a.copy.x, percent, lo, hi);
+            first = std::lower_bound(list.begin(), list.end(), lo,
+                                     [&](size_t i, double v) { return cands[i].copy.x < v; });
+            last = std::upper_bound(first, list.end(), hi,
+                                    [&](double v, size_t i) { return v < cands[i].copy.x; });
+        }
+        for (auto it = first; it != last; ++it) {
+            CANDIDATE& b = cands[*it];
+            if (b.taken || b.number <= a.number)
+                continue;
+            if (a.copy.same_as(b.copy, percent)) {
+                b.taken = true;
+                mapping[b.number] = a.number;
+            }
+        }
+    }
+    return mapping;
+}
+
+bool layer_chosen(int layer, uint8_t flags) {
+    return !(flags & k_unique_active_layers) || is_layer_active_with_data(layer);
+}
+
+// The D code of a group and of everything a text block holds.
+void set_group_slot(REGION* r, int slot) {
+    r->slot = slot;
+    if (r->kind == KIND_TEXT)
+        if (LIST_HOLDER* nested = r->block_holder())
+            for (REGION* n = nested->first; n; n = n->next)
+                if (n->kind <= KIND_ARC)
+                    n->slot = slot;
+}
+
+} // namespace
+
+void move_group_to_slot(REGION* r, int slot) {
+    undo_record_region(r, 1);
+    update_region_use_counts(r, true);
+    set_group_slot(r, slot);
+    update_region_use_counts(r, false);
+    undo_record_region(r, 0);
+    if (!r->is_leaf())
+        return;
+    for (REGION* other = r->holder ? r->holder->first : nullptr; other; other = other->next) {
+        if (other != r && other->kind == r->kind && other->slot == slot) {
+            merge_region_items(other, r);
+            unlink_region(r);
+            free_region(r);
+            return;
+        }
+    }
+}
+
+namespace {
+
+// Moves the groups of the mapped D codes (slot -> slot) of tables 0 and 1 on the chosen
+// layers; text blocks of a mapped D code are left with a warning (once per D code). Returns
+// the source slots whose groups moved.
+std::set<int> move_mapped_groups(const std::map<int, int>& slots, uint8_t flags) {
+    std::set<int> applied;
+    std::set<int> warned;
+    for (int t = 0; t < 2; ++t) {
+        ELEMENT_TABLE& table = ELEMENT_TABLES[t];
+        for (int l = 1; l <= table.highest_layer; ++l) {
+            if (!layer_chosen(l, flags))
+                continue;
+            for (SUBLAYER* s = table.layers[l].head; s;) {
+                SUBLAYER* next_sublayer = s->next; // s goes when its last group does
+                for (REGION* r = s->first; r;) {
+                    REGION* next = r->next;
+                    const auto it = slots.find(r->slot);
+                    if (it != slots.end()) {
+                        if (r->kind <= KIND_ARC) {
+                            move_group_to_slot(r, it->second);
+                            applied.insert(it->first);
+                            if (t == 1)
+                                g_view_dirty = 1;
+                        } else if (r->kind == KIND_TEXT && warned.insert(it->first).second) {
+                            show_warning_text(0, true,
+                                              "D%d will not be transcoded as it is in a text block",
+                                              g_dcode_table.entries[it->first].number);
+                        }
+                    }
+                    r = next;
+                }
+                s = next_sublayer;
+            }
+        }
+    }
+    return applied;
+}
+
+} // namespace
+
+int merge_similar_dcodes(int32_t tolerance, uint8_t flags) {
+    if (tolerance < 0)
+        tolerance = 0;
+    std::vector<CANDIDATE> cands;
+    for_each_dcode([&](DIX_DESC& e) {
+        const int shape = e.aperture.shape;
+        if (shape == k_shape_blanked)
+            return;
+        const bool drill = shape == k_shape_drill;
+        if (drill ? !(flags & k_unique_drill_tools) : !(flags & k_unique_other_shapes))
+            return;
+        cands.push_back({e.number, g_dcode_table.slot_of(&e), comparable_copy(e.aperture)});
+    });
+    if (cands.size() < 2) {
+        show_status("No D Codes match the criteria");
+        return 0;
+    }
+    const std::map<int, int> mapping = group_candidates(cands, tolerance);
+    if (mapping.empty()) {
+        show_status("No identical shapes found");
+        return 0;
+    }
+    std::map<int, int> slots;
+    for (const auto& [from, to] : mapping)
+        slots[dcode_slot_of(from)] = dcode_slot_of(to);
+
+    // One undo step: the D-code table as it was (the merged D codes come back), then the
+    // groups before and after their move.
+    UndoStepScope undo;
+    undo_record_dcodes(0);
+    const std::set<int> applied = move_mapped_groups(slots, flags);
+    int count = 0;
+    for (const auto& [from, to] : mapping) {
+        if (!applied.count(dcode_slot_of(from)))
+            continue;
+        g_transcode_report.record(TRANSCODE_REPORT::k_dcode, from, to);
+        ++count;
+        if (DIX_DESC* e = find_dcode(from); e && !e->is_used())
+            remove_dcode(e);
+    }
+    if (count)
+        g_view_dirty = 1;
+    return count;
+}
+
+int consolidate_similar_dcodes(int32_t tolerance, uint8_t flags) {
+    g_transcode_report.begin("Unique Shapes");
+    const int n = merge_similar_dcodes(tolerance, flags);
+    CString text;
+    if (n != 0) {
+        data_changed();
+        g_transcode_report.end(true, &text);
+        show_status("%s", text.GetString());
+    } else {
+        g_transcode_report.end(false, nullptr);
+    }
+    return n;
+}
+
+int automation_transcode_similar_dcodes(double tolerance) {
+    const double db = tolerance * db_units_per(current_user_unit());
+    if (!(db >= 0.0 && db <= 1e9)) {
+        CString arg;
+        arg.Format("%g", tolerance);
+        report_error(136, arg.GetString());
+        return -1;
+    }
+    return consolidate_similar_dcodes(static_cast<int32_t>(std::lround(db)), 3);
+}
+
+int transcode_selection_to_dcode(int target_slot) {
+    if (target_slot < 0 || target_slot >= k_no_dcode_slot ||
+        g_dcode_table.entries[target_slot].number == 0) {
+        show_status("Choose the D Code to transcode to first");
+        return -1;
+    }
+    if (!confirm_selection_without_sr())
+        return -1;
+    DIX_DESC& target = g_dcode_table.entries[target_slot];
+    // The one D code all moved elements came from: -1 none yet, -2 several.
+    int source = -1;
+    int count = 0;
+    {
+        UndoStepScope undo;
+        // The target may receive an aperture below; Undo gives the table back as it was.
+        undo_record_dcodes(0);
+        ELEMENT_TABLE& table = ELEMENT_TABLES[1];
+        for (int l = table.highest_layer; l >= 1; --l) {
+            if (!table.layers[l].is_shown())
+                continue;
+            for (SUBLAYER* s = table.layers[l].head; s;) {
+                SUBLAYER* next_sublayer = s->next;
+                for (REGION* r = s->first; r;) {
+                    REGION* next = r->next;
+                    const bool moves =
+                        r->is_visible() && (r->kind <= KIND_ARC ||
+                                            (r->kind == KIND_TEXT && r->slot != k_no_dcode_slot));
+                    if (moves && r->slot != target_slot) {
+                        source = source == -1 || source == r->slot ? r->slot : -2;
+                        count += r->kind == KIND_TEXT ? 1 : r->item_count();
+                        move_group_to_slot(r, target_slot);
+                    } else if (moves) {
+                        count += r->kind == KIND_TEXT ? 1 : r->item_count();
+                    }
+                    r = next;
+                }
+                s = next_sublayer;
+            }
+        }
+        // A target without a shape takes the aperture of the one D code the elements left.
+        if (source >= 0 && target.aperture.shape == k_shape_undefined)
+            target.set_aperture(APERTURE(g_dcode_table.entries[source].aperture));
+        else if (source >= 0 && !target.aperture.same_as(g_dcode_table.entries[source].aperture, 0))
+            g_view_dirty = 1;
+    }
+    if (source != -1) {
+        g_view_dirty = 1;
+        data_changed();
+    }
+    CString verb;
+    verb.Format("transcoded to D%d", target.number);
+    report_operation_count(count, "element", verb.GetString());
+    return count;
+}
