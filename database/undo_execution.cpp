@@ -232,10 +232,13 @@ CString restore_payload(const UNDO_NODE& node, int dcodes_restored) {
                    ? done
                    : failed;
     case k_undo_sr_created: {
+        // A block made from the selection goes back to its one image: the elements as they were
+        // (replacing it by all its copies would keep the grid as loose elements).
         const int32_t id = payload_as<int32_t>(node);
-        while (explode_sr_blocks(id, false, true)) {
+        while (explode_sr_blocks(id, true, true)) {
         }
-        return done;
+        g_view_dirty = 1;
+        return "Step-and-repeat undone";
     }
     case k_undo_sr_params: {
         const auto rec = payload_as<UndoSrParamsRecord>(node);
@@ -254,6 +257,9 @@ CString restore_payload(const UNDO_NODE& node, int dcodes_restored) {
                         sr->ny = rec.ny;
                         sr->dx = rec.dx;
                         sr->dy = rec.dy;
+                        // A change that gave the blocks a new id gives them the old one back.
+                        if (rec.params_block_id > 0)
+                            sr->block_id = rec.params_block_id;
                         update_region_use_counts(r, false);
                         found = true;
                         last = sr;

@@ -1,9 +1,13 @@
 #include "editing/text_geometry.h"
 
+#include "editing/barcode_outline.h"
+#include "editing/font_file.h"
+
 #include "database/EL_PLACE.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 
 #include <cctype>
@@ -41,11 +45,8 @@ const char* const k_font_names[k_font_count] = {
     "UPC-E (Barcode)",
 };
 
-// The base names of the stroke fonts' files (extension "fnt"); null for fonts without one.
-const char* const k_font_files[k_font_count] = {
-    "hroman", "hitalic", "hgothic", "dmpl",  "view",      "hsymbol",  "odb",
-    "custom", nullptr,   nullptr,   "mflex", "canned_67", "datecode", "simplex",
-};
+// The stroke font made current by load_text_font (wide-form units).
+FONT_DATA g_loaded_font;
 
 // 4X7: "0" to "9", "A" to "Z", "/", "-"; four columns each, left first.
 const uint8_t k_glyphs_4x7[38][4] = {
@@ -164,11 +165,22 @@ bool load_text_font(int index) {
         r.nominal_height = 7;
         r.cell_width = index == k_font_4x7 ? 5 : 6;
     } else if (index < k_first_barcode_font || index >= k_font_count) {
-        // Stroke fonts are drawn from font files, which are not installed with this program.
-        CString file;
-        file.Format("%s.fnt", k_font_files[index >= 0 && index < k_font_count ? index : 0]);
-        report_file_find_error(file.GetString());
-        return false;
+        const int font = index >= 0 && index < k_font_count ? index : 0;
+        try {
+            g_loaded_font = load_font_data(font);
+        } catch (const KRV_EXCEPTION& e) {
+            if (font_file_path(font).IsEmpty()) {
+                CString file;
+                file.Format("%s.fnt", font_file_base_name(font));
+                report_file_find_error(file.GetString());
+            } else {
+                report_error(12);
+            }
+            return false;
+        }
+        r.cell_width = g_loaded_font.cell_width;
+        r.cell_height = g_loaded_font.cell_height;
+        r.nominal_height = k_font_wide_units;
     }
     r.current_font = index;
     r.last_advance = 0;
@@ -200,8 +212,13 @@ void text_point_transform(dPOINT& p) {
 }
 
 bool stroke_text_char(unsigned char c, const TEXT_DOT_SINK& dot) {
+    return stroke_text_char(c, dot, nullptr);
+}
+
+bool stroke_text_char(unsigned char c, const TEXT_DOT_SINK& dot, const TEXT_STROKE_SINK& stroke) {
     TEXT_RENDERER& r = g_text_renderer;
-    if (!is_matrix_font(r.current_font))
+    const bool matrix = is_matrix_font(r.current_font);
+    if (!matrix && (!stroke || !is_stroke_font(r.current_font)))
         return false;
     if (c >= 0x80)
         c = '?';
@@ -216,17 +233,32 @@ bool stroke_text_char(unsigned char c, const TEXT_DOT_SINK& dot) {
         r.last_advance = 0;
         return true;
     }
-    if (const uint8_t* columns = matrix_glyph(r.current_font, c)) {
-        for (int col = 0; col < matrix_columns(r.current_font); ++col)
-            for (int row = 0; row < 7; ++row)
-                if (columns[col] & (1u << row)) {
-                    dPOINT p{double(col), double(row)};
-                    text_point_transform(p);
-                    dot(p.to_lpoint());
-                }
+    if (matrix) {
+        if (const uint8_t* columns = matrix_glyph(r.current_font, c)) {
+            for (int col = 0; col < matrix_columns(r.current_font); ++col)
+                for (int row = 0; row < 7; ++row)
+                    if (columns[col] & (1u << row)) {
+                        dPOINT p{double(col), double(row)};
+                        text_point_transform(p);
+                        dot(p.to_lpoint());
+                    }
+        }
+        // Every printable character of a matrix font takes one cell, drawn or blank.
+        r.last_advance = r.cell_width;
+    } else {
+        const FONT_GLYPH& glyph = g_loaded_font.glyphs[c - 32];
+        for (const FONT_STROKE& s : glyph.strokes) {
+            dPOINT a{double(s.x1), double(s.y1)}, b{double(s.x2), double(s.y2)};
+            text_point_transform(a);
+            text_point_transform(b);
+            const END_PTS ends{a.to_lpoint(), b.to_lpoint()};
+            if (ends.p1 == ends.p2)
+                dot(ends.p1);
+            else
+                stroke(ends);
+        }
+        r.last_advance = glyph.advance ? glyph.advance : r.cell_width;
     }
-    // Every printable character of a matrix font takes one cell, drawn or blank.
-    r.last_advance = r.cell_width;
     r.pen.x +=
         r.additive_spacing ? r.last_advance + r.char_spacing : r.last_advance * r.char_spacing;
     return true;
@@ -242,9 +274,20 @@ bool text_element_make_geometry(TEXT_BLOCK& block) {
     while (block.first)
         delete_region_whole(block.first);
     const int font = find_font_index(block.font_name.GetString());
-    if (!region || !is_matrix_font(font) || !load_text_font(font))
+    if (!region || font < 0)
         return false;
-    setup_text_renderer(block);
+    lPOLYGROUP_CHAIN barcode;
+    if (is_barcode_font(font)) {
+        // An encoder refusal (letters in a UPC-A text, an odd ITF length, bytes that are not
+        // UTF-8) is reported here once; the block draws nothing.
+        if (!block.text.IsEmpty() &&
+            !run_guarded([&] { barcode = build_barcode_outline(BARCODE_TEXT::of_block(block)); }))
+            return false;
+    } else if (!load_text_font(font)) {
+        return false;
+    } else {
+        setup_text_renderer(block);
+    }
 
     // New groups go into the block, not into the step-and-repeat block that may be open.
     LIST_HOLDER* const saved_override = g_insert_list_override;
@@ -259,14 +302,29 @@ bool text_element_make_geometry(TEXT_BLOCK& block) {
     };
     try {
         const EL_PLACE place = EL_PLACE::of_region(region);
+        if (!barcode.is_empty()) {
+            place.add_region(KIND_POLYGON, region->slot);
+            add_polygon_chain_items(barcode.head);
+            barcode.head = nullptr;
+        }
         REGION* dots = nullptr;
-        for (const char* c = block.text.GetString(); *c; ++c)
-            if (!stroke_text_char(static_cast<unsigned char>(*c), [&](const lPOINT& at) {
-                    if (!dots)
-                        dots = place.add_region(KIND_PAD, region->slot);
-                    g_walk_cursor.region = dots;
-                    add_pad_item(at);
-                }))
+        REGION* traces = nullptr;
+        auto into = [&](REGION*& group, int kind) {
+            if (!group)
+                group = place.add_region(kind, region->slot);
+            g_walk_cursor.region = group;
+        };
+        for (const char* c = block.text.GetString(); !is_barcode_font(font) && *c; ++c)
+            if (!stroke_text_char(
+                    static_cast<unsigned char>(*c),
+                    [&](const lPOINT& at) {
+                        into(dots, KIND_PAD);
+                        add_pad_item(at);
+                    },
+                    [&](const END_PTS& s) {
+                        into(traces, KIND_TRACE);
+                        add_trace_item(s);
+                    }))
                 break;
     } catch (...) {
         restore();

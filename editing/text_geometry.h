@@ -2,9 +2,10 @@
 // The text engine: the font catalogue, the built-in dot-matrix fonts "4X7" and "5X7", the layout
 // of characters into database coordinates and the nested geometry of text blocks.
 //
-// Only the two matrix fonts can be drawn: the stroke fonts come from font files that are not
-// shipped with the program, so loading one reports the missing file, and barcodes are not
-// generated. One layout at a time, on the user-interface thread (the renderer is process-wide).
+// Stroke fonts are read from their font files (editing/font_file.h; the four Hershey styles are
+// made at build time, the others report their missing file); barcodes are traced from their
+// module matrix (editing/barcode_outline.h). One layout at a time, on the user-interface thread
+// (the renderer and the loaded font are process-wide).
 
 #include "editing/TEXT_BLOCK.h"
 #include "geometry/SIN_COS.h"
@@ -25,6 +26,13 @@ int find_font_index(const char* name);
 bool is_font_name(const char* name);
 inline bool is_matrix_font(int index) {
     return index == k_font_4x7 || index == k_font_5x7;
+}
+inline bool is_barcode_font(int index) {
+    return index >= k_first_barcode_font && index < k_font_count;
+}
+// A font drawn from a font file.
+inline bool is_stroke_font(int index) {
+    return index >= 0 && index < k_first_barcode_font && !is_matrix_font(index);
 }
 
 // The column bytes of a matrix glyph (bit r of a byte = the dot in row r from the bottom), or
@@ -49,7 +57,9 @@ struct TEXT_RENDERER {
 extern TEXT_RENDERER g_text_renderer;
 
 // Makes a font current. The matrix fonts need no file; a barcode loads nothing; a stroke font
-// reports its missing font file (error 25 with "find") and fails.
+// (an index outside the catalogue counts as "Roman (Hershey)") is read from its file: a missing
+// file reports error 25 with "find" and the file name, a file that is no proper font file error
+// 12, and both fail.
 bool load_text_font(int index);
 
 // Sets up the renderer for a block's style after its font is loaded: scale from the height
@@ -67,12 +77,17 @@ void text_point_transform(dPOINT& p);
 // character cannot be drawn (a stroke font).
 using TEXT_DOT_SINK = std::function<void(const lPOINT&)>;
 bool stroke_text_char(unsigned char c, const TEXT_DOT_SINK& dot);
+// The same for the loaded matrix or stroke font: a stroke whose ends round to one point goes to
+// `dot`, any other to `stroke`, both in database units. False for a barcode or no font.
+using TEXT_STROKE_SINK = std::function<void(const END_PTS&)>;
+bool stroke_text_char(unsigned char c, const TEXT_DOT_SINK& dot, const TEXT_STROKE_SINK& stroke);
 
 // Sets the font of a block to the catalogue name of an index, aspect ratio 1.
 void set_text_font(TEXT_BLOCK& block, int index);
 
 // Rebuilds the nested geometry of a text block (its element must be linked into a list) from its
-// text and style: each matrix dot becomes a flash of the block's D code. What the block held
-// before is freed first. False, with the block left empty, for a font that cannot be drawn (an
-// unknown name, a stroke font, a barcode).
+// text and style: each stroke becomes a trace and each dot a flash of the block's D code, and a
+// barcode becomes polygons. What the block held before is freed first. False, with the block left
+// empty, for a font that cannot be drawn (an unknown name, a missing or improper font file: the
+// loader reports it) or a barcode the encoder refuses (reported once, as an error).
 bool text_element_make_geometry(TEXT_BLOCK& block);

@@ -9,6 +9,7 @@ PACKAGES=(
     nlohmann-json3-dev libpugixml-dev libboost-dev zlib1g-dev libpng-dev
     libcgal-dev libgmp-dev libmpfr-dev libpolyclipping-dev libzip-dev
     locales imagemagick librsvg2-bin gerbv libpng-dev xvfb xclip python3-shapely unzip
+    libzxing-dev hershey-fonts-data libhersheyfont-dev zbar-tools zxing-cpp-tools
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -159,7 +159,8 @@ TEST_F(TextGeometry, TheBlockBoxEnclosesItsDotsAndRebuildingReplacesThem) {
 }
 
 TEST_F(TextGeometry, FontsThatCannotBeDrawnFailWithAnEmptyBlock) {
-    for (const char* font : {"Roman (Hershey)", "QRCode (Barcode)", "No such font", "<Unknown>"}) {
+    // "DMPL" has no font file; a UPC-A text must be digits.
+    for (const char* font : {"DMPL", "UPC-A (Barcode)", "No such font", "<Unknown>"}) {
         SCOPED_TRACE(font);
         TEXT_BLOCK* b = block("ABC", -1);
         b->font_name = font;
