@@ -19,6 +19,7 @@
 #include "export/ui/CDlgDXFExportOptions.h"
 #include "export/ui/CDlgHPGLExportOptions.h"
 #include "export/ui/CDlgODBExportOptions.h"
+#include "export/ui/CExportNcSetupSheet.h"
 #include "export/ui/CGDSExportOptions.h"
 #include "export/ui/CGerberExportOptionsSheet.h"
 #include "export/ui/CMdaExportOptionsSheet.h"
@@ -225,8 +226,10 @@ void CFileExport::OnOptions() {
     case EXPORT_MDA:
         show_mda_export_options(this, origin_);
         break;
+    case EXPORT_NC:
+        show_nc_export_setup(this, origin_);
+        break;
     default:
-        // The drill options (Drill (NC) Export Format) come with the NC writers.
         show_error("The %s options are not built in this program", writer_name(kind_));
         break;
     }
@@ -355,7 +358,7 @@ bool run_file_export_command(QWidget* parent, EXPORT_KIND kind) {
                                  ? g_export_path
                                  : folder_of(g_export_path.GetString()));
     // The dialog and the options of these kinds are here; their writers are not.
-    if (kind > EXPORT_X2) {
+    if (kind > EXPORT_X2 && kind != EXPORT_NC) {
         show_error("The %s writer is not built in this program.\nNothing was written.",
                    writer_name(kind));
         return false;
@@ -479,6 +482,11 @@ void register_export_commands(CommandRouter& router, QWidget* parent) {
             enable_with_active_data);
     router.add(CommandRouter::Document, 33794,
                [parent] { show_gerber_export_options(parent, view_cursor()); });
+    router.add(
+        CommandRouter::Document, 32777, [parent] { run_file_export_command(parent, EXPORT_NC); },
+        enable_with_active_data);
+    router.add(CommandRouter::Document, 33793,
+               [parent] { show_nc_export_setup(parent, view_cursor()); });
     router.add(
         CommandRouter::Document, 34005, [parent] { run_gds_txt_export_command(parent); },
         enable_with_active_data);

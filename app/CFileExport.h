@@ -83,8 +83,9 @@ bool run_env_export_command(QWidget* parent);
 // The command id of File > Export > ODB++ (the program's own: the menu table has no other).
 inline constexpr unsigned k_id_export_odb = 34190;
 
-// Registers the File > Export rows: Gerber (33829), Gerber Export Format (33794) and GDS-TXT
-// (34005); MDA Autoplot (32874), Cutter Code (33264), Barco DPF (33295), Autodesk DXF (33818),
-// ODB++ and the .env file (32778) open their dialogs and options and then say their writer is
-// not built. Drill & Rout, Drill (NC) Export Format and XNC stay without a handler (disabled).
+// Registers the File > Export rows: Gerber (33829), Gerber Export Format (33794), Drill & Rout
+// (32777), Drill (NC) Export Format (33793) and GDS-TXT (34005); MDA Autoplot (32874), Cutter
+// Code (33264), Barco DPF (33295), Autodesk DXF (33818), ODB++ and the .env file (32778) open
+// their dialogs and options and then say their writer is not built. XNC stays without a handler
+// (disabled).
 void register_export_commands(CommandRouter& router, QWidget* parent);

@@ -23,6 +23,7 @@
 #include "app/main_menu.h"
 #include "app/modal_dialogs.h"
 #include "app/remembered_folders.h"
+#include "app/report_commands.h"
 #include "app/selection_commands.h"
 #include "app/sibling_programs.h"
 #include "database/DCODE_TABLE.h"
@@ -239,6 +240,7 @@ void CMainFrame::register_frame_commands() {
     register_frame_option_commands(router_);
     register_frame_display_switches(router_);
     register_export_commands(router_, this);
+    register_report_commands(router_, this);
     router_.add(CommandRouter::Frame, 32901, [] {
         set_status_text("");
         center_on(0, 0, true);

@@ -1,6 +1,8 @@
 #include "export/COORD_WRITER.h"
 
+#include "database/NC_FORMAT.h"
 #include "database/database_units.h"
+#include "foundation/COORD_FORMAT.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
@@ -35,9 +37,26 @@ void COORD_WRITER::setup_gerber(const COORD_FORMAT_BYTES& f) {
     scale = diff >= 0 ? unit_factor / pow10i(diff) : unit_factor * pow10i(-diff);
     total_digits = f.integer_digits + f.decimal_digits;
     zero_mode = (f.flags & COORD_LEADING_OMITTED) ? 0 : 1;
+    decimal_divisor = pow10i(f.decimal_digits);
+    real_decimals = f.decimal_digits;
+    both_coordinates = false;
+    sr_offset = lPOINT(0, 0);
     last_code = -1;
     last_x = last_y = 0;
     delta_x = delta_y = 0;
+}
+
+void COORD_WRITER::setup_nc(const NC_FORMAT& f) {
+    COORD_FORMAT_BYTES bytes;
+    bytes.flags = f.format_flags;
+    bytes.integer_digits = f.integer_digits;
+    bytes.decimal_digits = f.decimal_digits;
+    setup_gerber(bytes);
+    both_coordinates = (f.nc_flags & 0x02) != 0;
+    if (f.nc_flags & NC_FORMAT::k_explicit_point)
+        zero_mode = 3;
+    else if (f.nc_flags & NC_FORMAT::k_all_digits)
+        zero_mode = 2;
 }
 
 lPOINT COORD_WRITER::to_output(lPOINT db) const {
@@ -58,6 +77,8 @@ double COORD_WRITER::length_in_units(double db) const {
 }
 
 std::string COORD_WRITER::digits(char letter, int32_t value) const {
+    if (zero_mode == 3)
+        return real_text(value);
     char buf[32];
     if (zero_mode == 0)
         std::snprintf(buf, sizeof buf, "%d", value);
@@ -103,7 +124,33 @@ std::string COORD_WRITER::code_text(int code, bool force) {
     return std::string("G") + buf;
 }
 
+std::string COORD_WRITER::point_text(int32_t x, int32_t y, bool force) {
+    const lPOINT p = to_output_checked(lPOINT(x + sr_offset.x, y + sr_offset.y));
+    return xy_text(p.x, p.y, force || both_coordinates);
+}
+
+std::string COORD_WRITER::scaled_value_text(char letter, double value) const {
+    const double scaled = std::round(value * scale);
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 2147483647.0)
+        throw_error(
+            "%s",
+            format_message(true, 195, "", "", describe_coord_format(format).c_str()).GetString());
+    return value_text(letter, int32_t(scaled));
+}
+
+std::string COORD_WRITER::scaled_xy_text(int32_t x, int32_t y) const {
+    return scaled_value_text('X', x) + scaled_value_text('Y', y);
+}
+
+std::string COORD_WRITER::real_text(int32_t value) const {
+    char format_text[16];
+    std::snprintf(format_text, sizeof format_text, "%%.%df", real_decimals);
+    return format_real_with(double(value) / decimal_divisor, format_text);
+}
+
 bool COORD_WRITER::too_wide(int32_t value) const {
+    if (zero_mode == 3)
+        return false;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d", value);
     size_t limit = size_t(total_digits) + (value < 0 ? 1 : 0);
@@ -147,12 +194,8 @@ std::string format_real_with(double value, const char* format) {
 }
 
 std::string describe_coord_format(const COORD_FORMAT_BYTES& f) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%s zeros omitted, %s, %s, %d.%d",
-                  (f.flags & COORD_LEADING_OMITTED) ? "Leading" : "Trailing",
-                  (f.flags & COORD_ABSOLUTE) ? "absolute" : "incremental",
-                  (f.flags & COORD_METRIC) ? "mm" : "inch", f.integer_digits, f.decimal_digits);
-    return buf;
+    const COORD_FORMAT record{uint8_t(f.flags & 0x07), f.integer_digits, f.decimal_digits};
+    return DescribeCoordFormat(record).GetString();
 }
 
 lPOINT COORD_WRITER::to_output_checked(lPOINT db) const {

@@ -1,17 +1,20 @@
 #pragma once
-// The coordinate and code formatter of the Gerber writers: turns database points into the digit
-// strings of a coordinate format (zero suppression, absolute or incremental, modal suppression
-// of unchanged coordinates and G codes) and refuses numbers wider than the format. One
-// process-wide instance, g_coord_writer, set up when a file is opened. Also the block style
-// (block end and code width) of the Gerber writer.
+// The coordinate and code formatter of the Gerber and NC writers: turns database points into the
+// digit strings of a coordinate format (zero suppression, all digits or a decimal point,
+// absolute or incremental, modal suppression of unchanged coordinates and G codes) and refuses
+// numbers wider than the format. One process-wide instance, g_coord_writer, set up when a file
+// is opened. Also the block style (block end and code width) of the Gerber writer.
 
 #include "export/GERBER_OUTPUT_FORMAT.h"
 #include "geometry/geometry_types.h"
 
+struct NC_FORMAT;
+
 #include <string>
 
 struct COORD_WRITER {
-    int zero_mode = 0; // 0 leading zeros omitted, 1 trailing zeros omitted
+    // 0 leading zeros omitted, 1 trailing zeros omitted, 2 all digits (NC), 3 decimal point (NC)
+    int zero_mode = 0;
     int last_code = -1;
     int32_t last_x = 0, last_y = 0;
     int32_t delta_x = 0, delta_y = 0;
@@ -22,8 +25,16 @@ struct COORD_WRITER {
     bool metric = false;
     int32_t origin_x = 0, origin_y = 0; // subtracted from every database point
     const char* code_format = "%02d";
+    double decimal_divisor = 10000.0; // 10^decimals: output integers per output unit (mode 3)
+    int real_decimals = 4;            // decimals of real_text and mode 3
+    bool both_coordinates = false;    // NC: X and Y in every block
+    lPOINT sr_offset{0, 0};           // NC: the step-and-repeat copy offset added by point_text
 
     void setup_gerber(const COORD_FORMAT_BYTES& f);
+    // The NC data format: as setup_gerber from its format flags and digits, then "Both X&Y"
+    // (NC flag bit 1), all digits (bit 2, mode 2) or a decimal point (bit 3, mode 3).
+    void setup_nc(const NC_FORMAT& f);
+    void set_real_decimals(int n) { real_decimals = n; }
     void refresh_unit_factor();
     void reset_modal() { last_code = -1; }
 
@@ -42,6 +53,15 @@ struct COORD_WRITER {
     // KRV_EXCEPTION when a number is wider than the format.
     std::string xy_text(int32_t x, int32_t y, bool force);
     std::string value_text(char letter, int32_t value) const;
+    // A database point (step-and-repeat offset added, converted): its xy_text, forced, or with
+    // both coordinates when "Both X&Y" is set.
+    std::string point_text(int32_t x, int32_t y, bool force);
+    // A database length scaled to output integers, then value_text.
+    std::string scaled_value_text(char letter, double value) const;
+    // Two database lengths as "X..Y..", both always present.
+    std::string scaled_xy_text(int32_t x, int32_t y) const;
+    // value / 10^decimals with real_decimals decimals, trailing zeros trimmed (12.0, 1.5).
+    std::string real_text(int32_t value) const;
     // "G" and the number; empty when it equals the last code and force is off.
     std::string code_text(int code, bool force);
     bool too_wide(int32_t value) const;
@@ -62,5 +82,5 @@ const char* move_code_text(); // "D02" or "D2"
 // kept (12.500 gives 12.5, 12.000 gives 12.0).
 std::string format_real_with(double value, const char* format);
 
-// "Leading zeros omitted, absolute, inch, 2.4" style description of a coordinate format.
+// DescribeCoordFormat of the format's first three flag bits and digits.
 std::string describe_coord_format(const COORD_FORMAT_BYTES& f);

@@ -54,7 +54,9 @@ bool read_old_text(const char* path, std::string& text) {
     return !in.bad();
 }
 
-CString local_time_text() {
+} // namespace
+
+CString local_ctime_text() {
     const std::time_t now = std::time(nullptr);
     char buffer[32] = {};
     if (!ctime_r(&now, buffer))
@@ -63,8 +65,6 @@ CString local_time_text() {
     text.TrimRight("\n");
     return text;
 }
-
-} // namespace
 
 REPORT_FILE::REPORT_FILE() = default;
 
@@ -102,7 +102,7 @@ bool REPORT_FILE::open(const char* title, bool required, const char* file_name, 
     if (!old_text.empty() &&
         std::fwrite(old_text.data(), 1, old_text.size(), out_->file()) != old_text.size())
         out_->set_failed();
-    printf("\n\n   ---- %s ----   %s\n\n", title ? title : "", local_time_text().GetString());
+    printf("\n\n   ---- %s ----   %s\n\n", title ? title : "", local_ctime_text().GetString());
     return true;
 }
 
@@ -180,11 +180,18 @@ void REPORT_FILE::write_transcode_line(bool tools, int old_number, int new_numbe
 }
 
 bool REPORT_FILE::view() const {
-    if (out_ || name.IsEmpty())
+    return !out_ && view_report_file(name);
+}
+
+bool view_report_file(const char* path) {
+    bool exists = false;
+    if (!path || !*path || (!is_regular_file(path, &exists) && !exists)) {
+        show_error("The report file '%s' does not exist", path ? path : "");
         return false;
+    }
     CString error;
-    error.Format("Cannot show the report file '%s'.", name.GetString());
-    return open_with_registered_program("TXTFILE", name, error);
+    error.Format("Cannot show the report file '%s'.", path);
+    return open_with_registered_program("TXTFILE", path, error);
 }
 
 void set_report_file_name(const char* file_name) {

@@ -68,7 +68,14 @@ private:
 extern CString g_report_file;
 extern REPORT_FILE g_report;
 
+// The local time in the C library's 24-character ctime form ("Mon Dec 14 15:05:26 2026"), as
+// report and program headers print it.
+CString local_ctime_text();
+
 void set_report_file_name(const char* name);
+// Shows a report file with the program registered for "TXTFILE" (no shell); false, after a
+// message, when it does not exist or nothing could show it.
+bool view_report_file(const char* path);
 // "<profile>\Settings" "ReportFile": read (missing: empty) and written with the other settings.
 void load_report_file_name(const char* profile_key);
 bool save_report_file_name(const char* profile_key);

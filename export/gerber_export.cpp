@@ -12,6 +12,7 @@
 #include "export/gerber_blocks.h"
 #include "export/gerber_header.h"
 #include "export/gerber_layer_writer.h"
+#include "export/nc_drill_writer.h"
 #include "export/output_files.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/MESSAGE_SCOPE.h"
@@ -35,6 +36,8 @@ const char* format_name_of(EXPORT_KIND kind) {
         return "GERBER Extended";
     case EXPORT_X2:
         return "GERBER Extended V2";
+    case EXPORT_NC:
+        return "Drill & Rout (NC)";
     default:
         return "";
     }
@@ -98,7 +101,49 @@ bool check_group(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
     return true;
 }
 
+bool is_drill_or_rout_type(int type) {
+    return is_drill_type(type) || (type >= k_lt_rou && type <= k_lt_rni);
+}
+
+// Drill & Rout writes every file as an NC program; the Gerber kinds hand over files of drill
+// layers only when the option asks for them.
+bool group_is_nc(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
+    if (req.kind == EXPORT_NC)
+        return true;
+    if (!g_app_settings.get(settings_field::drill_layers_as_nc))
+        return false;
+    for (const EXPORT_LAYER& l : g.layers)
+        if (!is_drill_or_rout_type(l.type))
+            return false;
+    return true;
+}
+
+bool write_nc_group(const FILE_GROUP& g, const CString& path, const GERBER_EXPORT_REQUEST& req) {
+    NC_EXPORT_OPTIONS options = nc_export_options();
+    if (!open_output_file(path, options.character_coding))
+        return false;
+    bool complete = false;
+    try {
+        g_export_run->current_file_name = g.file_name;
+        g_export_run->current_file_path = path;
+        complete = write_nc_file(options, layer_numbers(g.layers), req.origin);
+    } catch (...) {
+        discard_text_stream();
+        close_output_file(path);
+        throw;
+    }
+    if (!complete) {
+        // A refused question ends the program early: the old target stays.
+        discard_text_stream();
+        close_output_file(path);
+        return false;
+    }
+    return close_output_file(path);
+}
+
 bool write_file(const FILE_GROUP& g, const CString& path, const GERBER_EXPORT_REQUEST& req) {
+    if (group_is_nc(g, req))
+        return write_nc_group(g, path, req);
     if (req.kind == EXPORT_RS274X && req.settings.character_coding == 2) {
         report_error(190);
         return false;
@@ -223,17 +268,6 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     for (const FILE_GROUP& g : groups)
         if (!check_group(g, req))
             return result;
-
-    // Drill layers go to the NC writers when the option says so; those are not in the program
-    // yet, so such layers are written as Gerber and the run says so once.
-    if (g_app_settings.get(settings_field::drill_layers_as_nc))
-        for (const EXPORT_LAYER& l : req.layers)
-            if (is_drill_type(l.type) || (l.type >= k_lt_rou && l.type <= k_lt_rni)) {
-                show_info("Layer %d is a drill layer: its NC output (Drill & Rout) is not built "
-                          "in this program yet.\nIt is written as Gerber flashes.",
-                          l.layer);
-                break;
-            }
 
     std::vector<GBRJOB_FILE> job_files;
     bool ok = true;

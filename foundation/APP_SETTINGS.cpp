@@ -502,6 +502,28 @@ const FieldDefault k_fields[] = {
     {3632, F_U8, 1, 0},
     {3636, F_U32, 4, 0},
     {3640, F_U8, 0, 0},
+    // NC export (export/NC_EXPORT_OPTIONS.h): Excellon with tool parameters, time stamp and the
+    // INCH/METRIC line, absolute inch 2.4 with trailing zeros omitted; G90/G91 and M71/M72 on;
+    // rout arcs to chords by 2 mil.
+    {3648, F_U8, 0, 0},
+    {3649, F_U8, 0x61, 0},
+    {3650, F_U8, 0x02, 0},
+    {3651, F_U8, 2, 0},
+    {3652, F_U8, 4, 0},
+    {3653, F_U8, 0, 0},
+    {3654, F_U8, 1, 0},
+    {3655, F_U8, 0, 0},
+    {3656, F_U32, 0, 0},
+    {3660, F_U32, 0, 0},
+    {3664, F_U8, 0, 0},
+    {3665, F_U8, 0, 0},
+    {3666, F_U8, 0, 0},
+    {3667, F_U8, 0, 0},
+    {3668, F_U8, 0, 0},
+    {3669, F_U8, 0, 0},
+    {3670, F_U8, 0, 0},
+    {3672, F_U32, 0, 0},
+    {3680, F_VWU, 2.0, 1},
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.

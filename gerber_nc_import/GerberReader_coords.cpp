@@ -2,6 +2,7 @@
 // rectangle block.
 
 #include "database/db_lengths.h"
+#include "foundation/COORD_FORMAT.h"
 #include "foundation/TEXT_BLOCK_READER.h"
 #include "foundation/c_number.h"
 #include "foundation/messages.h"
@@ -64,11 +65,9 @@ bool GerberReader::NextPoint(int64_t& rx, int64_t& ry) {
     if (file_.display_text.IsEmpty()) {
         const CString point =
             "X" + format_db_length_d(d.x - offset_x_) + " Y" + format_db_length_d(d.y - offset_y_);
-        CString described;
-        described.Format(
-            "%d.%d, %s zeros suppressed, %s, %s", int(format_.integer_digits),
-            int(format_.decimal_digits), format_.leading_zeros_omitted() ? "leading" : "trailing",
-            absolute_ ? "absolute" : "incremental", format_.metric() ? "metric" : "inch");
+        const CString described = DescribeCoordFormat(
+            COORD_FORMAT::of(format_.leading_zeros_omitted(), absolute_, format_.metric(),
+                             format_.integer_digits, format_.decimal_digits));
         const CString largest = format_db_length(MAX_VALID_COORD);
         note_problem(format_message(true, 4, file_.shown_name().GetString(), largest.GetString(),
                                     text.GetString(), point.GetString(), described.GetString()));

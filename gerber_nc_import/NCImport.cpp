@@ -1,6 +1,7 @@
 #include "gerber_nc_import/NCImport.h"
 
 #include "database/db_units.h"
+#include "foundation/COORD_FORMAT.h"
 #include "foundation/messages.h"
 #include "foundation/point_text.h"
 #include "foundation/units.h"
@@ -306,9 +307,8 @@ void NCImport::check_point(lPOINT p) {
     point_text(largest, lPOINT{k_max_db_magnitude, k_max_db_magnitude}, ", ");
     point_text(point, p, ", ");
     const GERBER_FORMAT& f = options_.format;
-    format.Format("%s %d.%d, %s zeros omitted, %s", f.metric() ? "mm" : "inch", f.integer_digits,
-                  f.decimal_digits, f.leading_zeros_omitted() ? "leading" : "trailing",
-                  f.absolute() ? "absolute" : "incremental");
+    format = DescribeCoordFormat(COORD_FORMAT::of(f.leading_zeros_omitted(), f.absolute(),
+                                                  f.metric(), f.integer_digits, f.decimal_digits));
     report_error(4, file_name_.GetString(), largest.GetString(), block_.c_str(), point.GetString(),
                  format.GetString());
     abort_read(4);

@@ -1,0 +1,24 @@
+#pragma once
+// The NC drill writer: one drill program for a set of layers in the NC language of the export
+// options (Excellon, Wessel, Sieb & Meyer, Tyco SmartRouter). The drill hits, slots (G85) and
+// drilled circles (G84) of the layers are grouped by tool and written group by group in layer
+// and tool order between the language's header (tool table) and trailer; step-and-repeat blocks
+// are written with the language's pattern codes ("S&R codes") or copy by copy. Coordinates and
+// codes go through g_coord_writer, set up here from the options' NC format; the text goes to the
+// open output file (export/output_files.h), which the caller opens and closes.
+//
+// Refused warnings (21 a non-drill element, 22 too many pattern ends) throw
+// USER_CANCEL_EXCEPTION; a refused warning 26 (unmapped tool) ends the file with false; a number
+// too wide for the format throws KRV_EXCEPTION. The caller then drops the partial file.
+// User-interface thread only.
+
+#include "export/NC_EXPORT_OPTIONS.h"
+#include "geometry/geometry_types.h"
+
+#include <vector>
+
+// Writes the program; false when the writing was refused part way (the file is then not
+// complete and must not replace its target). `cursor` is the origin of the zero-set lines.
+// Sieb & Meyer: options.sieb_meyer_code receives the format code of the file's header; the
+// user's digit counts are left as they are.
+bool write_nc_file(NC_EXPORT_OPTIONS& options, const std::vector<int>& layers, lPOINT cursor);

@@ -1,0 +1,402 @@
+// The NC drill writer: golden texts of its languages and options (headers, step-and-repeat codes,
+// slots, circles, Wessel, Sieb & Meyer), the faults it must not have (a refused unmapped tool
+// keeps the old file, the Sieb & Meyer header leaves the user's format alone), and every drill
+// file of the shared test data written in a table of formats and read back by our NC import
+// with the same tools, hits and slots.
+#include "export/nc_drill_writer.h"
+
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_DATA.h"
+#include "database/REGION.h"
+#include "database/TOOL_TABLE.h"
+#include "database/element_items.h"
+#include "database/element_walks.h"
+#include "database/region_apertures.h"
+#include "export/COORD_WRITER.h"
+#include "export/output_files.h"
+#include "foundation/TEXT_STREAM.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/nc_import.h"
+#include "support/foundation_test_folder.h"
+#include "support/gerber_nc_drill_files.h"
+#include "support/nc_import_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t k_inch = 1000000; // database units per inch at the default resolution
+
+class NcDrillWriterTest : public NcImportEnv {
+protected:
+    void SetUp() override {
+        NcImportEnv::SetUp();
+        g_coord_writer.origin_x = g_coord_writer.origin_y = 0;
+    }
+    void TearDown() override {
+        g_coord_writer.sr_offset = lPOINT(0, 0);
+        NcImportEnv::TearDown();
+    }
+
+    // Reads an NC program given as text into a layer.
+    void import_text(const std::string& text, int layer) {
+        const std::string path = folder.file("in" + std::to_string(layer) + ".drl");
+        folder.write(fs::path(path).filename().string(), text);
+        ASSERT_TRUE(import_nc_file(path.c_str(), layer)) << g_last_error_text.str();
+    }
+
+    // Writes the layers with the options to `name`; true when the file replaced its target.
+    bool write(NC_EXPORT_OPTIONS options, std::vector<int> layers, const std::string& name,
+               lPOINT cursor = lPOINT(0, 0)) {
+        const std::string path = folder.file(name);
+        set_overwrite_approved(true);
+        if (!open_output_file(path.c_str(), options.character_coding))
+            return false;
+        bool ok = false;
+        try {
+            ok = write_nc_file(options, layers, cursor);
+        } catch (...) {
+            ok = false;
+        }
+        last_options = options;
+        if (!ok) {
+            discard_text_stream();
+            close_output_file(path.c_str());
+            return false;
+        }
+        return close_output_file(path.c_str());
+    }
+
+    std::string written(NC_EXPORT_OPTIONS options, std::vector<int> layers = {1}) {
+        EXPECT_TRUE(write(options, layers, "out.drl")) << g_last_error_text.str();
+        return folder.read("out.drl");
+    }
+
+    // The slot of the drill D code that the first group of a layer uses.
+    static int first_slot(int layer) {
+        const SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head;
+        return s && s->first ? s->first->slot : k_no_dcode_slot;
+    }
+
+    TestFolder folder;
+    NC_EXPORT_OPTIONS last_options;
+};
+
+// Inch, 2.4, leading zeros kept and trailing zeros omitted: X015 is 1.5 inch.
+const std::string k_header = "M48\nINCH,LZ\nT1C0.02\nT2C0.04\n%\n";
+
+TEST_F(NcDrillWriterTest, TheDefaultsWriteTheExcellonHeaderWithLzAndTheDigitPattern) {
+    import_text(k_header + "T1\nX02Y0025\nX015Y0025\nT2\nX-005Y01\nM30\n", 1);
+    const std::string text = written(NC_EXPORT_OPTIONS{});
+    EXPECT_EQ(text, "\r\nM48\r\nINCH,LZ,00.0000\r\nT01C0.02\r\nT02C0.04\r\n%\r\nM72\r\nG90\r\n"
+                    "T01\r\nX015Y0025\r\nX02\r\nT02\r\nX-005Y01\r\nM30\r\n");
+}
+
+struct GoldenCase {
+    const char* name;
+    uint8_t nc_flags, format_flags, integer_digits, decimal_digits;
+    uint8_t language;
+    uint8_t format1;
+    const char* expected;
+};
+
+class NcGoldenTest : public NcDrillWriterTest, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(NcGoldenTest, WritesTheExpectedProgram) {
+    const GoldenCase& c = GetParam();
+    import_text(k_header + "T1\nX03Y02\nX01Y02\nM30\n", 1);
+    NC_EXPORT_OPTIONS o;
+    o.format =
+        NC_FORMAT{c.language, c.nc_flags, c.format_flags, c.integer_digits, c.decimal_digits};
+    o.format1 = c.format1;
+    EXPECT_EQ(written(o), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, NcGoldenTest,
+    ::testing::Values(GoldenCase{"LeadingZerosOmittedMetric", 0x41, 0x07, 3, 3, NC_EXCELLON, 0,
+                                 "\r\nM48\r\nMETRIC,TZ,000.000\r\nT01C0.508\r\n%\r\nM71\r\nG90\r\n"
+                                 "T01\r\nX25400Y50800\r\nX76200\r\nM30\r\n"},
+                      GoldenCase{"AllDigits", 0x45, 0x03, 2, 4, NC_EXCELLON, 0,
+                                 "\r\nM48\r\nINCH,TZ,00.0000\r\nT01C0.02\r\n%\r\nM72\r\nG90\r\n"
+                                 "T01\r\nX010000Y020000\r\nX030000\r\nM30\r\n"},
+                      GoldenCase{"DecimalPointBothXY", 0x4B, 0x02, 2, 4, NC_EXCELLON, 0,
+                                 "\r\nM48\r\nINCH\r\nT01C0.02\r\n%\r\nM72\r\nG90\r\n"
+                                 "T01\r\nX1.0Y2.0\r\nX3.0Y2.0\r\nM30\r\n"},
+                      GoldenCase{
+                          "Format1Incremental", 0x41, 0x01, 2, 4, NC_EXCELLON, 1,
+                          "\r\nM48\r\nFMAT,1\r\nINCH,TZ,00.0000\r\nT01C0.02\r\n%\r\nM70\r\nG91\r\n"
+                          "T01\r\nX10000Y20000\r\nX20000\r\nM30\r\n"},
+                      GoldenCase{"NoToolTable", 0x00, 0x02, 2, 4, NC_EXCELLON, 0,
+                                 "%\r\nM72\r\nG90\r\nT01\r\nX01Y02\r\nX03\r\nM30\r\n"},
+                      GoldenCase{"Wessel", 0x00, 0x02, 2, 4, NC_WESSEL, 0,
+                                 "M20X1\r\nM1X01Y02\r\nM1X03\r\nM3X0Y0\r\n"},
+                      GoldenCase{"SiebMeyerInchThreeDecimals", 0x01, 0x02, 3, 3, NC_SIEB_MEYER, 0,
+                                 "%%3009\r\nX01Y02T1\r\nX03\r\n$\r\nT01D0.02\r\n$\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NcDrillWriterTest, TheSiebMeyerHeaderLeavesTheUsersFormatAlone) {
+    import_text(k_header + "T1\nX03Y02\nX01Y02\nM30\n", 1);
+    NC_EXPORT_OPTIONS o;
+    o.format = NC_FORMAT{NC_SIEB_MEYER, 0x06, 0x03, 3, 3}; // all digits, Both X&Y, inch 3.3
+    const std::string text = written(o);
+    // The file uses the two integer digits of its format code, with all digits and both
+    // coordinates in every block still on.
+    EXPECT_EQ(text, "%%3007\r\nX01000Y02000T1\r\nX03000Y02000\r\n");
+    EXPECT_EQ(last_options.format.integer_digits, 3);
+    EXPECT_EQ(last_options.format.nc_flags, 0x06);
+    EXPECT_EQ(last_options.sieb_meyer_code, 3007);
+}
+
+TEST_F(NcDrillWriterTest, SlotsAndCirclesInExcellonAndSiebMeyer) {
+    import_text(k_header + "T1\nX01Y01G85X02Y01\nM30\n", 1);
+    // A full circle of radius 0.1 inch cut with the 0.02 inch tool.
+    const int slot = first_slot(1);
+    EL_PLACE{0, 1, 1}.add_region(KIND_ARC, slot);
+    add_arc_item(lARC::make_circle(lPOINT(5 * k_inch / 10, 5 * k_inch / 10), k_inch / 10));
+    NC_EXPORT_OPTIONS o;
+    o.format.nc_flags = 0;
+    EXPECT_EQ(written(o), "%\r\nM72\r\nG90\r\nT01\r\nX01Y01G85X02Y01\r\nX005Y005G84X0022\r\n"
+                          "M30\r\n");
+    o.format.language = NC_SIEB_MEYER;
+    o.format.decimal_digits = 3;
+    EXPECT_EQ(written(o), "%%3009\r\nX01Y01G85T1\r\nX02Y01\r\nX005Y005G84R0011\r\n");
+}
+
+class NcStepRepeatTest
+    : public NcDrillWriterTest,
+      public ::testing::WithParamInterface<std::tuple<const char*, uint8_t, const char*>> {};
+
+TEST_P(NcStepRepeatTest, ThreeByTwoBlock) {
+    import_text(k_header + "T1\nX0Y0\nM30\n", 1);
+    const int slot = first_slot(1);
+    // Only the block holds the tool: the imported hit goes.
+    clear_database(true, true);
+    SR_BLOCK* block =
+        create_sr_block(ELEMENT_TABLES[0].layers[1].get_sublayer(1), 3, 2, k_inch, k_inch / 2, 0);
+    LIST_HOLDER* saved = g_insert_list_override;
+    g_insert_list_override = block;
+    EL_PLACE{0, 1, 1}.add_region(KIND_PAD, slot);
+    add_pad_item(lPOINT(k_inch / 10, k_inch / 10));
+    g_insert_list_override = saved;
+    ELEMENT_TABLES[0].raise_highest(1);
+    NC_EXPORT_OPTIONS o;
+    o.format.nc_flags = std::get<1>(GetParam());
+    EXPECT_EQ(written(o), std::get<2>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, NcStepRepeatTest,
+    ::testing::Values(
+        std::make_tuple("RepeatedOffsets", uint8_t(NC_SR_CODES | NC_SR_AS_OFFSETS),
+                        "%\r\nM72\r\nG90\r\nT01\r\nM25\r\nX001Y001\r\nM01\r\n"
+                        "M02X01Y0\r\nM02X01Y0\r\nM02X-02Y005\r\nM02X01Y0\r\nM02X01Y0\r\nM02\r\n"
+                        "M08\r\nM30\r\n"),
+        std::make_tuple("RepeatCounts", uint8_t(NC_SR_CODES),
+                        "%\r\nM72\r\nG90\r\nT01\r\nM25\r\nX001Y001\r\nM01\r\nR3M02X01Y0\r\n"
+                        "M01\r\nR2M02X0Y005\r\nM08\r\nM30\r\n"),
+        std::make_tuple("Expanded", uint8_t(0),
+                        "%\r\nM72\r\nG90\r\nT01\r\nX021Y006\r\nY001\r\nX011Y006\r\n"
+                        "Y001\r\nX001Y006\r\nY001\r\nM30\r\n")),
+    [](const auto& info) { return std::string(std::get<0>(info.param)); });
+
+TEST_F(NcDrillWriterTest, ARefusedUnmappedToolKeepsTheOldFileByteForByte) {
+    import_text(k_header + "T1\nX01Y01\nM30\n", 1);
+    g_tool_table.types[1] = k_tool_unmapped;
+    folder.write("out.drl", "the old program\r\n");
+    g_verbosity = 1;
+    sink.next_answer = IDNO;
+    EXPECT_FALSE(write(NC_EXPORT_OPTIONS{}, {1}, "out.drl"));
+    sink.next_answer = 0;
+    EXPECT_EQ(folder.read("out.drl"), "the old program\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
+              2); // the old program and the imported file, no temporary file
+}
+
+TEST_F(NcDrillWriterTest, ExcellonToolsAbove99AreToldOnce) {
+    import_text(k_header + "T1\nX01Y01\nT2\nX02Y02\nM30\n", 1);
+    // Tools 150 and 160 in place of 1 and 2.
+    for (int k = 0; k < 2; ++k) {
+        const int tool = 150 + 10 * k;
+        APERTURE* a = find_dcode_aperture(501 + k);
+        ASSERT_NE(a, nullptr);
+        g_tool_table.diameters[tool] = g_tool_table.diameters[a->y];
+        g_tool_table.types[tool] = k_tool_plated;
+        a->y = tool;
+    }
+    g_verbosity = 1;
+    const std::string text = written(NC_EXPORT_OPTIONS{});
+    size_t told = 0;
+    for (const std::string& box : box_texts())
+        told += box.find("stop at T99") != std::string::npos;
+    EXPECT_EQ(told, 1u);
+    EXPECT_NE(text.find("T150C0.02"), std::string::npos);
+}
+
+// What a layer holds, per tool diameter: hit and slot end points in database units.
+struct LayerContents {
+    std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> hits;
+    std::map<int32_t, std::vector<std::array<int32_t, 4>>> slots;
+};
+
+void collect(const REGION* first, lPOINT offset, LayerContents& out);
+
+void collect_group(const REGION& r, lPOINT off, LayerContents& out) {
+    if (r.kind == KIND_SR) {
+        const SR_BLOCK* b = r.sr_block();
+        for (int i = 0; b && i < b->nx; ++i)
+            for (int j = 0; j < b->ny; ++j)
+                collect(b->first, lPOINT(off.x + i * b->dx, off.y + j * b->dy), out);
+        return;
+    }
+    if (r.kind == KIND_TEXT) {
+        if (r.block_holder())
+            collect(r.block_holder()->first, off, out);
+        return;
+    }
+    const int tool = region_tool_number(r);
+    if (tool == 0 || r.kind == KIND_PATH)
+        return;
+    const int32_t d = g_tool_table.diameters[tool];
+    for (const ITEM_LINK* i = r.first_item(); i; i = i->next) {
+        if (r.kind == KIND_PAD) {
+            const lPOINT p = static_cast<const PAD_ITEM*>(i)->pos;
+            out.hits[d].push_back({p.x + off.x, p.y + off.y});
+        } else if (r.kind == KIND_TRACE) {
+            const END_PTS& s = static_cast<const TRACE_ITEM*>(i)->seg;
+            out.slots[d].push_back(
+                {s.p1.x + off.x, s.p1.y + off.y, s.p2.x + off.x, s.p2.y + off.y});
+        }
+    }
+}
+
+void collect(const REGION* first, lPOINT offset, LayerContents& out) {
+    for (const REGION* r = first; r; r = r->next)
+        collect_group(*r, offset, out);
+}
+
+LayerContents contents_of(int layer) {
+    LayerContents out;
+    for (int t = 0; t < 2; ++t)
+        for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            collect(s->first, lPOINT(0, 0), out);
+    for (auto& [d, v] : out.hits)
+        std::sort(v.begin(), v.end());
+    for (auto& [d, v] : out.slots)
+        std::sort(v.begin(), v.end());
+    return out;
+}
+
+struct RoundTripFormat {
+    const char* name;
+    uint8_t language, nc_flags, format_flags, integer_digits, decimal_digits, format1;
+};
+
+const RoundTripFormat k_round_trip_formats[] = {
+    {"ExcellonLZ", NC_EXCELLON, 0x41, 0x02, 2, 4, 0},
+    {"ExcellonTZ", NC_EXCELLON, 0x41, 0x03, 2, 4, 0},
+    {"ExcellonAllDigits", NC_EXCELLON, 0x45, 0x03, 2, 4, 0},
+    {"ExcellonDecimalPoint", NC_EXCELLON, 0x49, 0x02, 2, 4, 0},
+    {"ExcellonMetric", NC_EXCELLON, 0x41, 0x06, 3, 3, 0},
+    {"ExcellonFormat1", NC_EXCELLON, 0x41, 0x02, 2, 4, 1},
+    {"SiebMeyer", NC_SIEB_MEYER, 0x01, 0x02, 2, 4, 0},
+    {"Wessel", NC_WESSEL, 0x00, 0x02, 2, 4, 0},
+};
+
+// One format unit in database units (and a unit of rounding on each side).
+int32_t format_unit(const RoundTripFormat& f) {
+    const double unit_inch = (f.format_flags & 0x04) ? 1.0 / 25.4 : 1.0;
+    return int32_t(std::ceil(unit_inch * k_inch / std::pow(10.0, f.decimal_digits))) + 1;
+}
+
+bool near_points(const std::vector<std::pair<int32_t, int32_t>>& a,
+                 const std::vector<std::pair<int32_t, int32_t>>& b, int32_t tolerance) {
+    if (a.size() != b.size())
+        return false;
+    // Both sorted by x then y; points within the tolerance may swap places, so match greedily.
+    std::vector<bool> taken(b.size(), false);
+    for (const auto& p : a) {
+        bool found = false;
+        for (size_t k = 0; k < b.size() && !found; ++k)
+            if (!taken[k] && std::abs(p.first - b[k].first) <= tolerance &&
+                std::abs(p.second - b[k].second) <= tolerance)
+                taken[k] = found = true;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+class NcRoundTripTest : public NcDrillWriterTest,
+                        public ::testing::WithParamInterface<RoundTripFormat> {};
+
+TEST_P(NcRoundTripTest, EverySharedDrillFileReadsBackTheSame) {
+    const RoundTripFormat& f = GetParam();
+    const int32_t tolerance = format_unit(f);
+    int files = 0;
+    for (const char* relative : k_shared_drill_files) {
+        SCOPED_TRACE(relative);
+        clear_database(true, true);
+        clear_aperture_tables();
+        install_aperture_db_services();
+        init_rout_path_numbering();
+        const std::string source = std::string(QUILLON_TESTDATA_DIR) + "/" + relative;
+        if (!import_nc_file(source.c_str(), 1))
+            continue; // files the reader refuses are the reader's tests' business
+        const LayerContents before = contents_of(1);
+        if (before.hits.empty() && before.slots.empty())
+            continue;
+        // Holes beyond the format's integer digits cannot be written; the writer refuses them.
+        NC_EXPORT_OPTIONS o;
+        o.format =
+            NC_FORMAT{f.language, f.nc_flags, f.format_flags, f.integer_digits, f.decimal_digits};
+        o.format1 = f.format1;
+        ASSERT_TRUE(write(o, {1}, "round.drl")) << g_last_error_text.str();
+        // Read back with the format written (as a user would state it on import).
+        g_nc_import_options = NC_IMPORT_OPTIONS{};
+        g_nc_import_options.language = int8_t(f.language);
+        g_nc_import_options.format.flags = uint8_t(f.format_flags & 0x07);
+        g_nc_import_options.format.integer_digits = f.integer_digits;
+        g_nc_import_options.format.decimal_digits = f.decimal_digits;
+        set_nc_zero_mode(g_nc_import_options, o.format.zero_mode());
+        ASSERT_TRUE(import_nc_file(folder.file("round.drl").c_str(), 2)) << g_last_error_text.str();
+        g_nc_import_options = NC_IMPORT_OPTIONS{};
+        const LayerContents after = contents_of(2);
+        // Tools by diameter: the same set within one format unit (the diameters are written
+        // with the format's decimals).
+        ASSERT_EQ(before.hits.size(), after.hits.size());
+        auto a = after.hits.begin();
+        for (const auto& [d, points] : before.hits) {
+            EXPECT_LE(std::abs(a->first - d), tolerance) << "tool diameter " << d;
+            EXPECT_TRUE(near_points(points, a->second, tolerance))
+                << points.size() << " hits, " << a->second.size() << " read back";
+            ++a;
+        }
+        if (f.language != NC_WESSEL) {
+            size_t slots_before = 0, slots_after = 0;
+            for (const auto& [d, v] : before.slots)
+                slots_before += v.size();
+            for (const auto& [d, v] : after.slots)
+                slots_after += v.size();
+            EXPECT_EQ(slots_before, slots_after);
+        }
+        ++files;
+    }
+    EXPECT_GE(files, 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, NcRoundTripTest, ::testing::ValuesIn(k_round_trip_formats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
