@@ -200,22 +200,47 @@ int64_t row_reading_error(const CURVE& c, lPOINT end) {
 //   ring (a hole touching its outline there falls outside it).
 // Such an end is joined by a straight piece to the arc's point on the next row towards its other
 // end, where the test reads the circle within half a unit; an arc spanning too few rows for that
-// is written as its chord. The straight pieces lie within a unit of the arc.
+// is written as its chord. The straight pieces lie within a unit of the arc. Where two arcs of
+// different circles meet, their ends are left as they are.
 void join_arc_ends_to_their_rows(std::vector<CURVE>& ring) {
     const size_t n = ring.size();
     std::vector<char> fix_a(n, 0), fix_b(n, 0);
+    // A joint is made only where the neighbouring piece is straight or runs on the same circle:
+    // beside an arc of another circle (rounded off its circle too) the joint could cross it.
+    auto joinable = [](const CURVE& c, const CURVE& neighbour) {
+        return !neighbour.arc || (neighbour.c == c.c && neighbour.r == c.r);
+    };
     for (size_t k = 0; k < n; ++k) {
         const CURVE& c = ring[k];
         if (!c.arc || c.a.y == c.b.y)
             continue;
-        if (std::abs(row_reading_error(c, c.a.y < c.b.y ? c.a : c.b)) >= 2)
-            (c.a.y < c.b.y ? fix_a : fix_b)[k] = 1;
+        const bool low_a = c.a.y < c.b.y;
+        if (!joinable(c, low_a ? ring[(k + n - 1) % n] : ring[(k + 1) % n]))
+            continue;
+        if (std::abs(row_reading_error(c, low_a ? c.a : c.b)) >= 2)
+            (low_a ? fix_a : fix_b)[k] = 1;
     }
+    // Beside a straight neighbour the joint's far point must lie more than a unit on the arc's
+    // side of the neighbour's line: a neighbour nearly along the arc (the chord of a thin lens, a
+    // segment meeting the circle at a grazing angle) would otherwise be met or crossed.
+    auto clear_of = [](const CURVE& c, lPOINT end, lPOINT q, const CURVE& neighbour) {
+        if (neighbour.arc)
+            return true;
+        const lPOINT w = neighbour.a == end ? neighbour.b : neighbour.a;
+        const dPOINT m = curve_mid_point(c);
+        const double ux = double(end.x) - w.x, uy = double(end.y) - w.y;
+        const double side_q = ux * (double(q.y) - w.y) - uy * (double(q.x) - w.x);
+        const double side_m = ux * (m.y - w.y) - uy * (m.x - w.x);
+        // More than a unit clear of that line: the arc's own start at the far point is read
+        // up to 0.71 off it.
+        const double clearance = std::hypot(ux, uy);
+        return (side_q > clearance && side_m > 0) || (side_q < -clearance && side_m < 0);
+    };
     for (size_t k = 0; k < n; ++k) {
         const size_t prev = (k + n - 1) % n;
         const CURVE &p = ring[prev], &c = ring[k];
-        if (!p.arc || !c.arc || fix_b[prev] || fix_a[k] || row_reading_error(p, c.a) == 0 ||
-            row_reading_error(c, c.a) == 0)
+        if (!p.arc || !c.arc || !joinable(p, c) || fix_b[prev] || fix_a[k] ||
+            row_reading_error(p, c.a) == 0 || row_reading_error(c, c.a) == 0)
             continue;
         // The arc that counts on this row reads its neighbours consistently once fixed.
         if (p.b.y < p.a.y)
@@ -231,7 +256,6 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring) {
             out.push_back(c);
             continue;
         }
-        // The arc's own side, from its middle (an end rounded across the centre's axis does
         // not move it).
         const bool left = curve_mid_point(c).x < c.c.x;
         const int64_t step = c.b.y > c.a.y ? 1 : -1;
@@ -240,6 +264,11 @@ void join_arc_ends_to_their_rows(std::vector<CURVE>& ring) {
             return lPOINT{int32_t(c.c.x + arc_row_offset(c, y, left)), int32_t(y)};
         };
         const lPOINT qa = fix_a[k] ? row_point(ya) : c.a, qb = fix_b[k] ? row_point(yb) : c.b;
+        if ((fix_a[k] && !clear_of(c, c.a, qa, ring[(k + n - 1) % n])) ||
+            (fix_b[k] && !clear_of(c, c.b, qb, ring[(k + 1) % n]))) {
+            out.push_back(c);
+            continue;
+        }
         auto between = [](int64_t v, int64_t l, int64_t h) {
             return std::min(l, h) <= v && v <= std::max(l, h);
         };

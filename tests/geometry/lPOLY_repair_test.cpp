@@ -55,6 +55,28 @@ INSTANTIATE_TEST_SUITE_P(
             "TenUnitSquareEmptied", {0, 0, 10, 0, 10, 10, 0, 10}, true, 0, lPOINT::invalid()},
         RepairCase{
             "ThirteenUnitSquareStays", {0, 0, 13, 0, 13, 13, 0, 13}, false, -1, lPOINT::invalid()},
+        // The size rule takes the box's larger side: 12 is still emptied, whatever the sense
+        // or the place, and a strip 10 wide but 1000 long stays.
+        RepairCase{
+            "TwelveUnitSquareEmptied", {0, 0, 12, 0, 12, 12, 0, 12}, true, 0, lPOINT::invalid()},
+        RepairCase{"ClockwiseTenUnitSquareEmptied",
+                   {0, 0, 0, 10, 10, 10, 10, 0},
+                   true,
+                   0,
+                   lPOINT::invalid()},
+        RepairCase{
+            "TenUnitSquareFarOutEmptied",
+            {99999990, -99999990, 100000000, -99999990, 100000000, -99999980, 99999990, -99999980},
+            true,
+            0,
+            lPOINT::invalid()},
+        RepairCase{"TenByThirteenRectangleStays",
+                   {0, 0, 13, 0, 13, 10, 0, 10},
+                   false,
+                   -1,
+                   lPOINT::invalid()},
+        RepairCase{
+            "TenWideStripStays", {0, 0, 1000, 0, 1000, 10, 0, 10}, false, -1, lPOINT::invalid()},
         RepairCase{"TwoPlainVerticesEmptied", {0, 0, 100, 0}, true, 0, lPOINT::invalid()},
         // A circular segment: an arc vertex and a plain one.
         RepairCase{"TwoVerticesWithArcStay",

@@ -110,6 +110,76 @@ TEST(Clean, TenDegreeSpikeIsBluntedToAFiveUnitGap) {
     EXPECT_EQ(on_legs, 1);
 }
 
+// Needle spikes: a corner sharper than 12 degrees between two straight edges is blunted so that
+// its legs end 5 units apart, joined by a straight edge; 12 degrees and wider is kept, and so is
+// any corner at a vertex the ring passes twice in mode 1.
+struct SpikeCase {
+    std::string name;
+    std::vector<int32_t> words;
+    uint32_t mode;
+    lPOINT apex;
+    bool blunted;
+};
+
+class SpikeTable : public ::testing::TestWithParam<SpikeCase> {};
+
+TEST_P(SpikeTable, BluntsOnlyNeedles) {
+    const SpikeCase& c = GetParam();
+    lPOLY p = poly_from_words(c.words);
+    const double area = std::fabs(p.area());
+    EXPECT_EQ(p.clean(c.mode, 10), c.blunted);
+    if (!c.blunted) {
+        EXPECT_EQ(words_of(p), c.words);
+        return;
+    }
+    EXPECT_FALSE(has_point(p, c.apex));
+    // One new edge near the apex, about 5 long, whose ends lie on the old legs' side of it.
+    const std::vector<lPOINT> v = points_of(p);
+    int cuts = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const lPOINT a = v[i], b = v[(i + 1) % v.size()];
+        auto near_apex = [&](lPOINT q) {
+            return std::hypot(double(q.x - c.apex.x), double(q.y - c.apex.y)) < 40;
+        };
+        if (near_apex(a) && near_apex(b)) {
+            EXPECT_NEAR(std::hypot(double(a.x - b.x), double(a.y - b.y)), 5.0, 1.0);
+            ++cuts;
+        }
+    }
+    EXPECT_EQ(cuts, 1);
+    // Only the needle's tip goes: a sliver of the area.
+    EXPECT_NEAR(std::fabs(p.area()), area, 100.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spikes, SpikeTable,
+    ::testing::Values(
+        SpikeCase{"TenDegrees", {0, 0, 1000, 0, 985, 174}, 0, {0, 0}, true},
+        SpikeCase{"TenDegreesClockwise", {0, 0, 985, 174, 1000, 0}, 0, {0, 0}, true},
+        SpikeCase{"ElevenAndAHalfDegrees", {0, 0, 1000, 0, 980, 199}, 0, {0, 0}, true},
+        SpikeCase{"TwelveAndAHalfDegreesKept", {0, 0, 1000, 0, 976, 216}, 0, {0, 0}, false},
+        SpikeCase{"ThirteenDegreesKept", {0, 0, 1000, 0, 974, 225}, 0, {0, 0}, false},
+        // A needle of 10 degrees cut into a square from its top edge: its tip is blunted too.
+        SpikeCase{"TenDegreeNotchIntoASquare",
+                  {0, 0, 2000, 0, 2000, 2000, 1176, 2000, 1088, 1000, 1000, 2000, 0, 2000},
+                  0,
+                  {1088, 1000},
+                  true},
+        // A needle of 10 degrees standing out of a square's top edge.
+        SpikeCase{"TenDegreeNeedleOutOfASquare",
+                  {0, 0, 2000, 0, 2000, 2000, 1176, 2000, 1088, 3000, 1000, 2000, 0, 2000},
+                  0,
+                  {1088, 3000},
+                  true},
+        // Two needles of 10 degrees meeting at one vertex the ring passes twice: mode 1 leaves
+        // the edges there alone.
+        SpikeCase{"NeedlesAtATouchingVertexMode1Kept",
+                  {0, 0, 1000, 0, 985, 174, 0, 0, -1000, 0, -985, -174},
+                  1,
+                  {0, 0},
+                  false}),
+    [](const ::testing::TestParamInfo<SpikeCase>& info) { return info.param.name; });
+
 TEST(Clean, Mode2BluntsAcuteCornersAtATouchingVertex) {
     lPOLY p = poly_from_words({100, 100, 300, 160, 300, 40, 100, 100, 300, -100, 300, -200});
     ASSERT_TRUE(p.clean(2, 10));
