@@ -4,6 +4,7 @@
 #include "export/REPORT_FILE.h"
 
 #include "database/TOOL_TABLE.h"
+#include "database/aperture_services.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "platform/AtomicOutputFile.h"
@@ -162,6 +163,7 @@ TEST_F(ReportFileTest, TheNameIsKeptInTheSettingsSection) {
 }
 
 TEST_F(ReportFileTest, AJobWithoutToolsHasOnlyTheToolTableFrame) {
+    clear_aperture_tables();
     g_tool_table.reset();
     const std::string path = folder.file("tools.txt");
     REPORT_FILE report;
