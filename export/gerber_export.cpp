@@ -218,7 +218,8 @@ CString output_file_name(const char* layer_name) {
 
 GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     GERBER_EXPORT_RESULT result;
-    if (req.kind != EXPORT_BASIC_GERBER && req.kind != EXPORT_RS274X && req.kind != EXPORT_X2) {
+    if (req.kind != EXPORT_BASIC_GERBER && req.kind != EXPORT_RS274X && req.kind != EXPORT_X2 &&
+        req.kind != EXPORT_NC) {
         show_error("This export format is not available.");
         return result;
     }
