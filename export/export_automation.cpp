@@ -44,9 +44,8 @@ bool not_built(const char* what) {
 }
 
 bool export_kind(const char* file_name, int kind, const char* layers) {
-    if (kind > EXPORT_X2)
+    if (kind > EXPORT_X2 && kind != EXPORT_NC)
         return not_built(kind == EXPORT_MDA      ? "MDA Autoplot"
-                         : kind == EXPORT_NC     ? "drill and rout"
                          : kind == EXPORT_CUTTER ? "cutter code (HPGL)"
                          : kind == EXPORT_DPF    ? "Barco DPF"
                                                  : "DXF");

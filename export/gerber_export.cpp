@@ -110,7 +110,8 @@ bool is_drill_or_rout_type(int type) {
 bool group_is_nc(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
     if (req.kind == EXPORT_NC)
         return true;
-    if (!g_app_settings.get(settings_field::drill_layers_as_nc))
+    // X2 hands drill layers to the XNC writer, which is not built: they stay Gerber there.
+    if (req.kind == EXPORT_X2 || !g_app_settings.get(settings_field::drill_layers_as_nc))
         return false;
     for (const EXPORT_LAYER& l : g.layers)
         if (!is_drill_or_rout_type(l.type))
@@ -217,7 +218,8 @@ CString output_file_name(const char* layer_name) {
 
 GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     GERBER_EXPORT_RESULT result;
-    if (req.kind != EXPORT_BASIC_GERBER && req.kind != EXPORT_RS274X && req.kind != EXPORT_X2) {
+    if (req.kind != EXPORT_BASIC_GERBER && req.kind != EXPORT_RS274X && req.kind != EXPORT_X2 &&
+        req.kind != EXPORT_NC) {
         show_error("This export format is not available.");
         return result;
     }
@@ -268,6 +270,15 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     for (const FILE_GROUP& g : groups)
         if (!check_group(g, req))
             return result;
+
+    if (req.kind == EXPORT_X2 && g_app_settings.get(settings_field::drill_layers_as_nc))
+        for (const EXPORT_LAYER& l : req.layers)
+            if (is_drill_or_rout_type(l.type)) {
+                show_info("Layer %d is a drill layer: its X2 drill output (XNC) is not built in "
+                          "this program yet.\nIt is written as Gerber flashes.",
+                          l.layer);
+                break;
+            }
 
     std::vector<GBRJOB_FILE> job_files;
     bool ok = true;

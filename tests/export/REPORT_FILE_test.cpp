@@ -4,6 +4,7 @@
 #include "export/REPORT_FILE.h"
 
 #include "database/TOOL_TABLE.h"
+#include "database/aperture_services.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "platform/AtomicOutputFile.h"
@@ -164,6 +165,7 @@ TEST_F(ReportFileTest, TheNameIsKeptInTheSettingsSection) {
 }
 
 TEST_F(ReportFileTest, AJobWithoutToolsHasOnlyTheToolTableFrame) {
+    clear_aperture_tables();
     g_tool_table = TOOL_TABLE(); // no uses, no chained apertures
     const std::string path = folder.file("tools.txt");
     REPORT_FILE report;

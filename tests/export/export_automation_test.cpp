@@ -96,14 +96,18 @@ TEST_F(ExportAutomationTest, PolygonOptionTextBothWays) {
 namespace {
 
 // Drill layers wait for the NC writers: written as Gerber, and the run says so once.
-TEST_F(ExportAutomationTest, ADrillLayerIsWrittenAsGerberAndTheRunSaysSo) {
+TEST_F(ExportAutomationTest, ADrillLayerIsWrittenAsAnNcProgram) {
     layer_desc(1).type = k_lt_pth;
-    const std::string target = folder.file("drill.gbr");
+    const std::string target = folder.file("drill.drl");
     ASSERT_TRUE(Export(target.c_str(), "Gerber", "1")) << g_last_error_text.GetString();
+    // The round pad is no drill tool: the run asks about it once and leaves it out.
     const auto boxes = box_texts();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("Layer 1 is a drill layer"), std::string::npos) << boxes[0];
-    EXPECT_NE(folder.read("drill.gbr").find("D10"), std::string::npos);
+    EXPECT_NE(boxes[0].find("as a drill file"), std::string::npos) << boxes[0];
+    const std::string text = folder.read("drill.drl");
+    EXPECT_EQ(text.rfind("\r\nM48\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("D10"), std::string::npos) << text;
+    EXPECT_NE(text.find("M30\r\n"), std::string::npos) << text;
 }
 
 } // namespace

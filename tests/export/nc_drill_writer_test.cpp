@@ -22,9 +22,13 @@
 #include "support/gerber_nc_drill_files.h"
 #include "support/nc_import_env.h"
 
+#include "gerbv_render.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -395,6 +399,64 @@ TEST_P(NcRoundTripTest, EverySharedDrillFileReadsBackTheSame) {
     }
     EXPECT_GE(files, 15);
 }
+
+// Our Excellon output rendered by gerbv against gerbv's render of the source file, over the
+// holes' extent: dark pixel counts within 0.5 % and no differing blob wider than 2 pixels.
+class NcGerbvTest : public NcDrillWriterTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NcGerbvTest, OurExcellonRendersAsTheSource) {
+    const std::string source = std::string(QUILLON_TESTDATA_DIR) + "/" + GetParam();
+    ASSERT_TRUE(import_nc_file(source.c_str(), 1)) << g_last_error_text.str();
+    const LayerContents c = contents_of(1);
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN, d = 0;
+    for (const auto& [diameter, points] : c.hits)
+        for (const auto& [x, y] : points) {
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+            d = std::max(d, diameter);
+        }
+    ASSERT_LT(x0, INT32_MAX);
+    // Inch 2.4 with leading zeros omitted and no digit pattern on the INCH line: the form that
+    // gerbv reads without guessing.
+    NC_EXPORT_OPTIONS o;
+    o.format.format_flags = 0x03;
+    o.omit_mn = 1;
+    ASSERT_TRUE(write(o, {1}, "ours.drl"));
+    constexpr int k_dpi = 500;
+    const double margin = (d + 0.05 * k_inch) / k_inch;
+    const double left = std::floor((x0 / double(k_inch) - margin) * k_dpi) / k_dpi;
+    const double bottom = std::floor((y0 / double(k_inch) - margin) * k_dpi) / k_dpi;
+    const double w = (x1 - x0) / double(k_inch) + 2 * margin,
+                 h = (y1 - y0) / double(k_inch) + 2 * margin;
+    const RENDERED_IMAGE theirs =
+        render_with_gerbv(source, folder.file("theirs.png"), k_dpi, w, h, left, bottom);
+    const RENDERED_IMAGE ours = render_with_gerbv(folder.file("ours.drl"), folder.file("ours.png"),
+                                                  k_dpi, w, h, left, bottom);
+    ASSERT_EQ(ours.width, theirs.width);
+    ASSERT_EQ(ours.height, theirs.height);
+    ASSERT_GT(theirs.dark_count(), 0);
+    const DARK_COMPARISON cmp =
+        compare_dark([&](int x, int y) { return bool(ours.dark[size_t(y) * ours.width + x]); },
+                     [&](int x, int y) { return bool(theirs.dark[size_t(y) * theirs.width + x]); },
+                     ours.width, ours.height);
+    EXPECT_LE(std::abs(cmp.ours - cmp.theirs), cmp.theirs * 0.005 + 1)
+        << cmp.ours << " dark pixels against " << cmp.theirs;
+    EXPECT_EQ(cmp.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedDrillFiles, NcGerbvTest,
+                         ::testing::Values("tracespace/gerbers/drill/hit.drl",
+                                           "tracespace/boards/arduino-uno/arduino-uno.drd",
+                                           "gerbv/example/ekf2/drill1.exc"),
+                         [](const auto& info) {
+                             std::string name = fs::path(info.param).stem().string();
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Formats, NcRoundTripTest, ::testing::ValuesIn(k_round_trip_formats),
                          [](const auto& info) { return std::string(info.param.name); });

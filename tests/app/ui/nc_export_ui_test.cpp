@@ -1,0 +1,182 @@
+// File > Export > Drill & Rout, Drill (NC) Export Format and File > Report through the running
+// program on a real board: the drill layer comes out as an Excellon program that reads back with
+// the same holes, the "Export NC Setup" sheet stores and restores its fields, and the report
+// commands write, name and view the report file (a failed report leaves the old one).
+// Before any Qt header: the reader names a member "slots", which Qt makes a keyword.
+#include "gerber_nc_import/nc_import.h"
+
+#include "app/CFileExport.h"
+#include "app/report_commands.h"
+#include "export/NC_EXPORT_OPTIONS.h"
+#include "export/REPORT_FILE.h"
+#include "export/ui/CExportNcSetupSheet.h"
+#include "real_app_env.h"
+
+#include "database/REGION.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class NcExportUiTest : public RealAppEnv {
+protected:
+    CMainFrame* frame() { return app->main_frame(); }
+
+    // The drill layer of the open board: a drill layer type or the drill file's name.
+    static std::vector<int> drill_layers() {
+        std::vector<int> out;
+        for (int layer = 1; layer <= 255; ++layer)
+            if (is_layer_active_with_data(layer) &&
+                (is_drill_layer(layer) || layer_desc(layer).name.Find(".drd") >= 0))
+                out.push_back(layer);
+        return out;
+    }
+};
+
+TEST_F(NcExportUiTest, DrillAndRoutWritesTheDrillLayerAsAnExcellonProgram) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    const std::vector<int> drills = drill_layers();
+    ASSERT_EQ(drills.size(), 1u);
+    const int64_t holes = layer_kind_counts_both(drills[0], false).n[KIND_PAD];
+    ASSERT_GT(holes, 0);
+    const std::string out = folder.file("nc_out");
+    std::filesystem::create_directories(out);
+    set_nc_export_options(NC_EXPORT_OPTIONS{});
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* exporter = qobject_cast<CFileExport*>(&dialog);
+        ASSERT_NE(exporter, nullptr);
+        for (int layer : exporter->offered_layers())
+            exporter->set_layer_chosen(layer, layer == drills[0]);
+        exporter->set_method(1);
+        exporter->set_path((out + "/board.drl").c_str());
+        dialog.accept();
+    };
+    frame()->update_menu_states();
+    ASSERT_TRUE(frame()->action(32777)->isEnabled());
+    frame()->action(32777)->trigger();
+    g_modal_driver = nullptr;
+    const std::string written = out + "/board.drl";
+    ASSERT_TRUE(std::filesystem::exists(written)) << g_last_error_text.str();
+    const std::string text = read_whole_file(written);
+    EXPECT_EQ(text.rfind("\r\nM48\r\nINCH,LZ,00.0000\r\nT01C", 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("\r\nM30\r\n"), std::string::npos);
+    // Every file stays inside the chosen folder.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
+    // Read back into a free layer: the same number of holes.
+    ASSERT_TRUE(import_nc_file(written.c_str(), 200));
+    EXPECT_EQ(layer_kind_counts_both(200, false).n[KIND_PAD], holes);
+}
+
+TEST_F(NcExportUiTest, TheSetupSheetStoresAndRestoresItsFields) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    set_nc_export_options(NC_EXPORT_OPTIONS{});
+    g_modal_driver = [](QDialog& dialog) {
+        auto* sheet = qobject_cast<CExportNcSetupSheet*>(&dialog);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->page_count(), 6);
+        for (int i = 0; i < sheet->page_count(); ++i)
+            sheet->set_active_page(i);
+        sheet->findChild<QRadioButton*>("language2")->setChecked(true);
+        sheet->findChild<QComboBox*>("left")->setCurrentIndex(3);
+        sheet->findChild<QComboBox*>("right")->setCurrentIndex(3);
+        sheet->findChild<QRadioButton*>("zeros3")->setChecked(true);
+        sheet->findChild<QRadioButton*>("units1")->setChecked(true);
+        sheet->findChild<QRadioButton*>("coding2")->setChecked(true);
+        sheet->findChild<QCheckBox*>("bothXY")->setChecked(true);
+        sheet->findChild<QCheckBox*>("srCodes")->setChecked(true);
+        sheet->findChild<QRadioButton*>("format0")->setChecked(true);
+        sheet->findChild<QCheckBox*>("repeatBlocks")->setChecked(false);
+        sheet->findChild<QRadioButton*>("m162")->setChecked(true);
+        sheet->findChild<QLineEdit*>("topM")->setText("47");
+        sheet->findChild<QRadioButton*>("g111")->setChecked(true);
+        sheet->findChild<QCheckBox*>("allG")->setChecked(true);
+        dialog.accept();
+    };
+    frame()->action(33793)->trigger();
+    g_modal_driver = nullptr;
+    const NC_EXPORT_OPTIONS o = nc_export_options();
+    EXPECT_EQ(o.format.language, NC_SIEB_MEYER);
+    EXPECT_EQ(o.format.integer_digits, 3);
+    EXPECT_EQ(o.format.decimal_digits, 3);
+    EXPECT_EQ(o.format.zero_mode(), 3);
+    EXPECT_TRUE(o.format.format_flags & 0x04);
+    EXPECT_EQ(o.character_coding, 2);
+    EXPECT_EQ(o.format.nc_flags & (NC_BOTH_XY | NC_SR_CODES | NC_SR_AS_OFFSETS),
+              NC_BOTH_XY | NC_SR_CODES | NC_SR_AS_OFFSETS);
+    EXPECT_EQ(o.format1, 1);
+    EXPECT_EQ(o.m16_mode, 2);
+    EXPECT_EQ(o.top_m, 47);
+    EXPECT_EQ(o.g11_mode, 1);
+    EXPECT_TRUE(o.rout_options & ROUT_ALL_G);
+    // The sheet shows the stored values again; Cancel changes nothing.
+    g_modal_driver = [](QDialog& dialog) {
+        auto* sheet = qobject_cast<CExportNcSetupSheet*>(&dialog);
+        ASSERT_NE(sheet, nullptr);
+        for (int i = 0; i < sheet->page_count(); ++i)
+            sheet->set_active_page(i);
+        EXPECT_TRUE(sheet->findChild<QRadioButton*>("language2")->isChecked());
+        EXPECT_EQ(sheet->findChild<QComboBox*>("left")->currentIndex(), 3);
+        EXPECT_TRUE(sheet->findChild<QRadioButton*>("zeros3")->isChecked());
+        EXPECT_EQ(sheet->findChild<QLineEdit*>("topM")->text().toStdString(), "47");
+        EXPECT_FALSE(sheet->findChild<QCheckBox*>("repeatBlocks")->isChecked());
+        sheet->findChild<QComboBox*>("left")->setCurrentIndex(5);
+        dialog.reject();
+    };
+    frame()->action(33793)->trigger();
+    g_modal_driver = nullptr;
+    EXPECT_EQ(nc_export_options().format.integer_digits, 3);
+    set_nc_export_options(NC_EXPORT_OPTIONS{});
+}
+
+TEST_F(NcExportUiTest, ReportGenerateAppendsTheJobReportAndAFailedReportKeepsTheOldFile) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    const std::string report = folder.file("job report.txt");
+    ASSERT_TRUE(report_generate_to(report.c_str()));
+    EXPECT_EQ(g_report_file, CString(report.c_str()));
+    const std::string first = read_whole_file(report);
+    EXPECT_NE(first.find(" Report ----   "), std::string::npos);
+    EXPECT_NE(first.find("\r\nLayer Traces (Arcs) Pads   Polys  Size              Name\r\n"),
+              std::string::npos);
+    ASSERT_TRUE(report_generate_to(report.c_str()));
+    const std::string second = read_whole_file(report);
+    EXPECT_EQ(second.rfind(first, 0), 0u) << "the second report is appended";
+    EXPECT_GT(second.size(), first.size());
+    // A report into a folder that is not there fails and leaves no file anywhere.
+    EXPECT_FALSE(report_generate_to(folder.file("missing/r.txt").c_str()));
+    EXPECT_EQ(read_whole_file(report), second);
+    // View hands the file to the registered program, never to a shell.
+    EXPECT_FALSE(report_view(folder.file("nothing.txt").c_str()));
+    // Set Name: the name dialog, preset with the name, changes it on OK.
+    std::string preset;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        preset = edit->text().toStdString();
+        edit->setText(QString::fromStdString(report));
+        dialog.accept();
+    };
+    frame()->action(33280)->trigger();
+    g_modal_driver = nullptr;
+    EXPECT_EQ(preset, folder.file("missing/r.txt"));
+    EXPECT_EQ(g_report_file, CString(report.c_str()));
+}
+
+} // namespace
