@@ -1,4 +1,5 @@
 #include "database/aperture_primitives.h"
+#include "database/primitive_arc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -840,6 +841,17 @@ void PrimListBuffer::append_polyset(uint8_t polarity, const lPOLYGROUP& group) {
         std::memcpy(at + k_ring_header_words, p->coords, sizeof(int32_t) * p->used);
         at += k_ring_header_words + p->used;
     }
+}
+
+lARC primitive_arc(const PRIM_TYPE& record) {
+    const int32_t* b = record.body();
+    lARC arc;
+    arc.start = {b[1], b[2]};
+    arc.end = {b[3], b[4]};
+    arc.centre = {b[5], b[6]};
+    arc.radius = b[7];
+    arc.update_quadrants();
+    return arc;
 }
 
 std::unique_ptr<lPOLYGROUP> PRIM_TYPE::to_poly_group() const {

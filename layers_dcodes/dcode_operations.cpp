@@ -4,6 +4,7 @@
 #include "database/MACRO_BUILDER.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_primitives.h"
+#include "database/primitive_arc.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/undo_recording.h"
@@ -191,14 +192,8 @@ lPOLYGROUP_CHAIN primitive_shape(const PRIM_TYPE* r) {
         break;
     case k_prim_arc:
     case k_prim_arc2: {
-        lARC arc;
-        arc.start = {b[1], b[2]};
-        arc.end = {b[3], b[4]};
-        arc.centre = {b[5], b[6]};
-        arc.radius = b[7];
-        arc.update_quadrants();
         auto group = std::make_unique<lPOLYGROUP>();
-        arc_stroke_group(*group, arc, b[0], 0);
+        arc_stroke_group(*group, primitive_arc(*r), b[0], 0);
         if (group->polygons)
             shape.push_front(group.release());
         break;

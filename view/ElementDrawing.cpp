@@ -6,6 +6,7 @@
 #include "database/PATH_ITEM.h"
 #include "database/REGION.h"
 #include "database/aperture_primitives.h"
+#include "database/primitive_arc.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
@@ -386,12 +387,7 @@ bool primitive_rings(const PRIM_TYPE* rec, const dPOINT& at, FlatRings& rings) {
     }
     case k_prim_arc:
     case k_prim_arc2: {
-        lARC arc;
-        arc.start = {b[1], b[2]};
-        arc.end = {b[3], b[4]};
-        arc.centre = {b[5], b[6]};
-        arc.radius = b[7];
-        arc.update_quadrants();
+        const lARC arc = primitive_arc(*rec);
         double a0 = 0;
         const double sweep = clockwise_sweep(arc, a0);
         add_arc_band(rings, {at.x + b[5], at.y + b[6]}, b[7], b[0], a0, -sweep);

@@ -9,7 +9,9 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "layers_dcodes/layer_activation.h"
+#include "database/APERTURE.h"
 #include "view/DrawStyles.h"
+#include "view/ElementDrawing.h"
 #include "view/LayerPipeline.h"
 #include "view/MonoBitmap.h"
 
@@ -280,6 +282,21 @@ bool RENDER_JOB::render_layer_list(const std::vector<int>& layers) {
     begin_drawing(false, for_bitmap_);
     prepare_rasters();
     return draw_layers(3, sorted);
+}
+
+bool RENDER_JOB::render_flash(const APERTURE& aperture, const lPOINT& at) {
+    if (!ready_ || !size_raster_to_area())
+        return false;
+    begin_drawing(false, for_bitmap_);
+    prepare_rasters();
+    bool ok = g_element_raster.has_buffer();
+    try {
+        if (ok)
+            draw_flash(aperture, at);
+    } catch (const ABORT_DRAWING&) {
+        ok = false;
+    }
+    return finish_drawing(ok);
 }
 
 bool render_job_layers(RENDER_JOB& job, int32_t board_layer, uint32_t mode) {

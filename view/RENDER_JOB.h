@@ -19,6 +19,7 @@
 #include <vector>
 
 class MonoBitmap;
+struct APERTURE;
 struct ELEMENT_TABLE;
 
 using RenderLayerFilter = bool (*)(int layer);
@@ -83,6 +84,8 @@ public:
     bool render_layers(uint32_t mode);
     // The given layers (1 to 255, ascending), tables 0 and 1.
     bool render_layer_list(const std::vector<int>& layers);
+    // One flash of the aperture at a database point, alone in the image.
+    bool render_flash(const APERTURE& aperture, const lPOINT& at);
 
     static bool is_valid_box(const lRECT& box);
 

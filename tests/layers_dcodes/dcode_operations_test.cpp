@@ -43,6 +43,13 @@ protected:
         a.y = y;
         return a;
     }
+    // A custom aperture of the records under the name as D code `number`.
+    static bool define_custom_dcode(PrimListBuffer& records, const char* name, int number) {
+        MACRO_BUILDER builder(name);
+        builder.add_list(records.header());
+        APERTURE m;
+        return builder.assign_to(m) && define_dcode(m, number);
+    }
     // Number -> (shape, x, y, rotation) of every D code.
     static std::map<int, std::string> table_image() {
         std::map<int, std::string> out;
@@ -166,11 +173,7 @@ TEST_P(PolygonPrimitiveSwell, MovesTheBoundaryByHalfTheAmount) {
     } else {
         b.append_outline(c.polarity, {{-500, -500}, {500, -500}, {500, 500}, {-500, 500}, {-500, -500}});
     }
-    MACRO_BUILDER builder("M1");
-    builder.add_list(b.header());
-    APERTURE m;
-    ASSERT_TRUE(builder.assign_to(m));
-    ASSERT_TRUE(define_dcode(m, 20));
+    ASSERT_TRUE(define_custom_dcode(b, "M1", 20));
     g_dcode_swell_amount = c.amount;
     EXPECT_EQ(run_dcode_table_operation(static_cast<DCODE_TABLE_OP>(c.op), DCODES_LIST(20)), 1);
     std::vector<std::unique_ptr<lPOLYGROUP>> polygons;
@@ -257,11 +260,7 @@ TEST_P(CustomRemoveHoles, KeepsTheOutlineOfOneHoledShape) {
     const RemoveHolesCase& c = GetParam();
     PrimListBuffer b;
     c.records(b);
-    MACRO_BUILDER builder("HOLED");
-    builder.add_list(b.header());
-    APERTURE m;
-    ASSERT_TRUE(builder.assign_to(m));
-    ASSERT_TRUE(define_dcode(m, 20));
+    ASSERT_TRUE(define_custom_dcode(b, "HOLED", 20));
     const auto before = table_image();
     EXPECT_EQ(run_dcode_table_operation(k_op_remove_holes, DCODES_LIST(20)), c.changed ? 1 : 0);
     EXPECT_EQ(error_codes_of(box_texts()), std::vector<int>{});

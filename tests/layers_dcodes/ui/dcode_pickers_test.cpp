@@ -11,10 +11,13 @@
 #include "layers_dcodes/ui/CChooseDCode.h"
 #include "layers_dcodes/ui/CDCodesChooseDlg.h"
 #include "layers_dcodes/ui/DC_LIST.h"
+#include "layers_dcodes/ui/DCODE_IMAGE.h"
 #include "platform/ui/test_application.h"
 #include "support/database_aperture_env.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -48,6 +51,34 @@ TEST_F(DcodePickers, BrowseStartsOnTheGivenDcodeAndTakesThePickedRow) {
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dcode, 20);
+}
+
+// The picture beside the list: the aperture drawn by the renderer at 0.9 of its square.
+TEST_F(DcodePickers, ImageDrawsTheApertureAtNineTenthsOfItsBox) {
+    ASSERT_TRUE(define_dcode(make(k_shape_rectangle, 40 * k_mil, 20 * k_mil), 30));
+    DCODE_IMAGE picture(nullptr);
+    const double side = 0.9 * DCODE_IMAGE::k_side;
+    const struct {
+        int dcode;
+        double area; // pixels
+    } cases[] = {{12, 3.14159265358979 * side * side / 4}, {30, side * side / 2}};
+    for (const auto& c : cases) {
+        picture.show_dcode(c.dcode);
+        const QImage image = picture.pixmap().toImage().convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(image.isNull()) << c.dcode;
+        EXPECT_EQ(image.width(), DCODE_IMAGE::k_side);
+        int64_t dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_NEAR(double(dark), c.area, 0.03 * c.area) << c.dcode;
+        EXPECT_NE(picture.toolTip().toStdString().find("D" + std::to_string(c.dcode)),
+                  std::string::npos);
+    }
+    capture(picture, "dcode_image");
+    picture.show_dcode(77);
+    EXPECT_TRUE(picture.pixmap().isNull());
+    EXPECT_TRUE(picture.text().isEmpty());
 }
 
 TEST_F(DcodePickers, BrowseOfANumberWithoutDcodeStartsOnTheFirstRow) {
