@@ -211,7 +211,8 @@ int transcode_pads_and_holes(uint8_t direction, const LAYER_CHOOSER_BASE& layers
                     const APERTURE* a = aperture_of_slot(r->slot);
                     if (!a)
                         continue;
-                    if (a->shape != source_shape) {
+                    // A round aperture with a hole is no plain pad: its drill would lose the hole.
+                    if (a->shape != source_shape || has_hole(*a)) {
                         ignored.add(g_dcode_table.entries[r->slot].number);
                         continue;
                     }

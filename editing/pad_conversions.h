@@ -29,8 +29,9 @@ int convert_circles_to_pads(bool include_width);
 // sublayers: every D code of the source shape gets a twin of the other shape with the same
 // diameter (found or made from D2000) and its pads, traces, arcs and text blocks move onto it.
 // Pads to holes also turns each partial arc of a round aperture into a rout path of the twin's
-// tool. D codes of other shapes are left and listed in the message. Returns the number of
-// elements transcoded; -1 when declined or when the walk failed (then nothing moved).
+// tool. D codes of other shapes, and round ones with a hole, are left and listed in the message.
+// Returns the number of elements transcoded; -1 when declined or when the walk failed (then nothing
+// moved).
 int transcode_pads_and_holes(uint8_t direction, const LAYER_CHOOSER_BASE& layers);
 // ConvertPadsToHoles: the layer range text ("All", "a" or "a-b", 0 <= a <= b <= 255) converted
 // pads to holes; -1 without a message for an invalid text.

@@ -1,0 +1,203 @@
+// The transcoding rows of the main menu on a real board opened through the program: Setup >
+// Unique Shapes... refuses a tolerance that is no dimension and stays open, then merges the
+// board's equal apertures, which Edit > Undo gives back; Edit > Edit Selection > Transcode...
+// (Ctrl+T) moves the selection onto the D code typed in its prompt, also undone whole; Convert
+// Circles To Pads flashes a selected circle; Special Modules > Pads To Holes then Holes To Pads
+// on the board's busiest layer give back the same pads.
+#include "real_app_env.h"
+
+#include "app/dialogs/CExchangeDialog.h"
+#include "database/DCODE_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/selection_moves.h"
+#include "database/undo_recording.h"
+#include "layers_dcodes/ui/CChooseDCode.h"
+#include "layers_dcodes/ui/CLayersListDialog.h"
+#include "layers_dcodes/ui/CUniqueShapesDlg.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string k_ekf2 = QUILLON_TESTDATA_DIR "/gerbv/example/ekf2";
+
+class TranscodeCommandsTest : public RealAppEnv {
+protected:
+    void open_board() {
+        const std::string board = folder.file("ekf2");
+        fs::copy(k_ekf2, board);
+        start({board});
+        if (HasFatalFailure())
+            return;
+        ASSERT_GT(ELEMENT_TABLES[0].highest_layer, 1) << "the board did not open";
+        set_undo_memory_limit(k_undo_memory_ceiling);
+        clear_undo();
+        // Boxes that a refused field shows are closed as they appear.
+        QObject::connect(&closer_, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer_.start(20);
+    }
+    static std::vector<std::pair<int, std::string>> table_image() {
+        std::vector<std::pair<int, std::string>> out;
+        for_each_dcode(
+            [&](DIX_DESC& e) { out.emplace_back(e.number, e.aperture.describe().str()); });
+        return out;
+    }
+    QTimer closer_;
+};
+
+// Every pad of a layer as "x,y aperture", sorted: the same pads whatever their D-code numbers.
+std::vector<std::string> layer_pads(int layer) {
+    std::vector<std::string> out;
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PAD)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        const auto* p = static_cast<PAD_ITEM*>(i);
+                        const APERTURE* a = aperture_of_slot(r->slot);
+                        out.push_back(std::to_string(p->pos.x) + "," + std::to_string(p->pos.y) +
+                                      " " + (a ? a->describe().str() : std::string("-")));
+                    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The shape letter of the D code of every pad of a layer, as one text of counts per letter.
+std::string pad_shapes(int layer) {
+    std::map<int, int> counts;
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PAD)
+                    if (const APERTURE* a = aperture_of_slot(r->slot))
+                        counts[a->shape] += r->item_count();
+    std::string text;
+    for (const auto& [shape, n] : counts)
+        text += std::string(1, shape_letter(shape)) + std::to_string(n) + " ";
+    return text;
+}
+
+TEST_F(TranscodeCommandsTest, UniqueShapesRefusesABadToleranceThenMergesAndIsUndone) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto before = table_image();
+    const std::string counts = job_kind_counts();
+    int opened = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        ++opened;
+        auto& d = dynamic_cast<CUniqueShapesDlg&>(dialog);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Similar Shapes Consolidation");
+        QLineEdit* tolerance = d.edit(CUniqueShapesDlg::k_id_tolerance);
+        ASSERT_NE(tolerance, nullptr);
+        tolerance->setText("-5 mil");
+        d.accept();
+        EXPECT_NE(d.result(), QDialog::Accepted) << "the dialog stays open";
+        EXPECT_EQ(tolerance->selectedText(), tolerance->text()) << "on its field";
+        tolerance->setText("0");
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    };
+    run_menu_item(32950); // Setup > Unique Shapes...
+    EXPECT_EQ(opened, 1);
+    EXPECT_LT(table_image().size(), before.size());
+    EXPECT_NE(std::string(g_status_text.GetString()).find("transcoded"), std::string::npos)
+        << g_status_text.GetString();
+    EXPECT_EQ(job_kind_counts(), counts);
+    g_modal_driver = nullptr;
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_EQ(table_image(), before);
+    EXPECT_EQ(job_kind_counts(), counts);
+}
+
+TEST_F(TranscodeCommandsTest, CtrlTMovesTheSelectionOntoTheTypedDcode) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    QAction* item = app->main_frame()->action(32835);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut().toString().toStdString(), "Ctrl+T");
+    ASSERT_GT(select_layers(LAYER_CHOOSER_BASE::range_of(1, 1), false), 0);
+    const int64_t selected = layer_kind_counts_both(1, false).total();
+    ASSERT_EQ(find_dcode(9000), nullptr);
+    g_modal_driver = [&](QDialog& dialog) {
+        auto& d = dynamic_cast<CChooseDCode&>(dialog);
+        d.edit(CChooseDCode::k_id_number)->setText("9000");
+        d.accept();
+    };
+    run_menu_item(32835);
+    g_modal_driver = nullptr;
+    const DIX_DESC* target = find_dcode(9000);
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->is_used());
+    EXPECT_NE(std::string(g_status_text.GetString()).find("transcoded to D9000"), std::string::npos)
+        << g_status_text.GetString();
+    EXPECT_EQ(layer_kind_counts_both(1, false).total(), selected);
+    run_menu_item(57643); // Edit > Undo
+    target = find_dcode(9000);
+    EXPECT_TRUE(target == nullptr || !target->is_used());
+}
+
+TEST_F(TranscodeCommandsTest, ConvertCirclesFlashesTheSelectedCircle) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    const int slot = dcode_slot_of(first_dcode_number());
+    EL_PLACE{1, 1, 1}.add_region(KIND_ARC, slot);
+    ASSERT_TRUE(add_arc_item(lARC::make_circle(lPOINT(0, 0), 50000)));
+    ELEMENT_TABLES[1].raise_highest(1);
+    const std::string counts = job_kind_counts();
+    run_menu_item(33871); // Edit > Edit Selection > Special > Convert Circles To Pads...
+    EXPECT_STREQ(g_status_text.GetString(), "One circle converted");
+    int pads = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[1].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next) {
+            EXPECT_EQ(r->kind, KIND_PAD);
+            pads += r->item_count();
+        }
+    EXPECT_EQ(pads, 1) << "the new pad is the selection";
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_EQ(job_kind_counts(), counts);
+}
+
+TEST_F(TranscodeCommandsTest, PadsToHolesAndBackGiveTheSamePads) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    int layer = 0;
+    size_t most = 0;
+    for (int l = 1; l <= ELEMENT_TABLES[0].highest_layer; ++l)
+        if (layer_pads(l).size() > most) {
+            most = layer_pads(l).size();
+            layer = l;
+        }
+    ASSERT_GT(layer, 0);
+    const auto before = layer_pads(layer);
+    const std::string shapes_before = pad_shapes(layer);
+    ASSERT_NE(shapes_before.find('C'), std::string::npos) << "a layer with round pads";
+    auto pick_layer = [&](QDialog& dialog) {
+        auto& d = dynamic_cast<CLayersListDialog&>(dialog);
+        LAYER_CHOOSER_BASE set;
+        set.set(layer, true);
+        d.choose(set);
+        d.accept();
+    };
+    g_modal_driver = pick_layer;
+    run_menu_item(33786); // Special Modules > Pads To Holes...
+    // Round pads with a hole stay round: their drill would lose the hole.
+    EXPECT_NE(pad_shapes(layer).find('N'), std::string::npos) << pad_shapes(layer);
+    g_modal_driver = pick_layer;
+    run_menu_item(33860); // Special Modules > Holes To Pads...
+    g_modal_driver = nullptr;
+    EXPECT_EQ(layer_pads(layer), before);
+}
+
+} // namespace
