@@ -73,7 +73,6 @@ void cut_band_by_engine(const lPOLYGROUP& group, SLAB_BAND band, lPOLYGROUP_CHAI
         out.push_front(g);
 }
 
-
 // One crossing of a band line by a boundary edge. A vertex on the lower line counts as lying
 // just above it and a vertex on the upper line as lying just below it, so every crossing is a
 // clean passage from outside the band to inside or back, the crossings of a ring alternate
@@ -294,9 +293,8 @@ bool trace_band_pieces(pkPOLY& group, SLAB_BAND band, lPOLYGROUP_CHAIN& out) {
         for (size_t k = 0; k < crossings.size(); ++k)
             if (crossings[k].line == line)
                 on_line.push_back(k);
-        std::sort(on_line.begin(), on_line.end(), [&](size_t a, size_t b) {
-            return line_order(crossings[a], crossings[b]);
-        });
+        std::sort(on_line.begin(), on_line.end(),
+                  [&](size_t a, size_t b) { return line_order(crossings[a], crossings[b]); });
         if (on_line.size() % 2)
             throw_internal_error("a boundary crosses the band line at %d an odd number of times",
                                  line == 0 ? band.lo : band.hi);
@@ -324,7 +322,8 @@ bool trace_band_pieces(pkPOLY& group, SLAB_BAND band, lPOLYGROUP_CHAIN& out) {
     std::vector<size_t> next_in_ring(crossings.size());
     for (size_t k = 0; k < ring_order.size(); ++k) {
         size_t n = k + 1;
-        if (n == ring_order.size() || crossings[ring_order[n]].ring != crossings[ring_order[k]].ring) {
+        if (n == ring_order.size() ||
+            crossings[ring_order[n]].ring != crossings[ring_order[k]].ring) {
             n = k;
             while (n > 0 && crossings[ring_order[n - 1]].ring == crossings[ring_order[k]].ring)
                 --n;
