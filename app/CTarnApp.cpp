@@ -2,6 +2,7 @@
 
 #include "app/clipboard_access.h"
 #include "app/edit_commands.h"
+#include "app/polygon_edit_commands.h"
 #include "database/element_clipboard.h"
 
 #include "app/CCustomFileDialog.h"
@@ -425,4 +426,5 @@ void CTarnApp::register_document_commands() {
     });
     register_layer_view_commands(router_);
     register_edit_commands(router_);
+    register_polygon_edit_commands(router_);
 }

@@ -6,6 +6,7 @@
 #include "foundation/coord_text.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
+#include "foundation/number_text.h"
 #include "foundation/units.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLYGROUP.h"
@@ -25,9 +26,10 @@ MARKER_HOOKS g_marker_hooks;
 
 namespace {
 
+// Marker boxes come from files and automation: values that are no numbers or lie beyond the
+// 32-bit range saturate instead of overflowing the conversion.
 int32_t round_away(double v) {
-    const double r = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-    return static_cast<int32_t>(std::clamp(r, -2147483647.0, 2147483647.0));
+    return round_to_int_saturating(v);
 }
 
 lPOINT middle(const lRECT& b) {
@@ -56,7 +58,8 @@ lPOINT GX_MARKER::location() const {
     const lRECT b = int_box();
     if (kind == 1 || kind == 3)
         return lPOINT(b.xmin, b.ymin);
-    return middle(b);
+    // The integer middle of the corners, halves toward zero.
+    return lPOINT(int32_t((int64_t(b.xmin) + b.xmax) / 2), int32_t((int64_t(b.ymin) + b.ymax) / 2));
 }
 
 int64_t GX_MARKER::value() const {

@@ -14,6 +14,8 @@
 #include <functional>
 #include <list>
 
+class ITEM_LIST;
+
 struct GX_MARKER {
     // 1 a point; 2 a measured pair shown at its middle; 3 a measured pair shown at its first
     // point; any other value an area.
@@ -32,10 +34,26 @@ struct GX_MARKER {
     // Its correction was inserted: it is not inserted a second time.
     bool corrected = false;
 
-    // The box in database units (halves away from zero).
+    GX_MARKER() = default;
+    // A marker from a field list (polyops/marker_geometry.cpp): the layer number, a kind keyword
+    // ("Position..." kind 1 with one point x y, "Arrow..." kind 2 with two points x1 y1 x2 y2,
+    // letters in any case), then its coordinates as reals in units of `scale`. An unknown keyword
+    // gives kind 0 and a zero box. Refused with a KRV_EXCEPTION naming the field: a missing
+    // layer or coordinate, a layer outside 0 to 255, a scale that is not a positive number.
+    GX_MARKER(ITEM_LIST& fields, double scale);
+
+    // The box in database units (halves away from zero; values that are no numbers or beyond
+    // the 32-bit range saturate).
     lRECT int_box() const;
     // Kinds 1 and 3: the first point; every other kind the middle of int_box.
     lPOINT location() const;
+    // The location without the scale: kinds 1 and 3 the first point rounded, every other kind
+    // the middle of the rounded corners (polyops/marker_geometry.cpp).
+    lPOINT raw_location() const;
+    // Stores the flag as `paint`, replaces the outlines by a copy of the chain and swells them
+    // by w (round joints, polyops/polygon_offset.h); w of -1, 0 or 1 leaves the copy as it is
+    // (polyops/marker_geometry.cpp).
+    void set_outlines(const lPOLYGROUP_CHAIN& chain, uint8_t flag, int w);
     // Kinds 2 and 3: the distance of the two points in database units, a value above 100
     // rounded to the nearest multiple of 10 (halves away from zero).
     int64_t value() const;

@@ -84,18 +84,32 @@ inline lPOLY stroke_outline(lPOINT p1, lPOINT p2, int32_t r) {
     return p;
 }
 
-// The stroke outlines of every draw of a round aperture in the file.
-inline std::vector<std::unique_ptr<lPOLYGROUP>> read_stroke_outlines(const std::string& path) {
+// A draw of a round aperture: its ends and the aperture's width.
+struct ROUND_DRAW {
+    lPOINT p1, p2;
+    int32_t width;
+};
+
+// Every draw of a round aperture (wider than 1) in the file, in file order.
+inline std::vector<ROUND_DRAW> read_round_draws(const std::string& path) {
     CollectingSink sink;
     read_gerber_objects(path, sink);
-    std::vector<std::unique_ptr<lPOLYGROUP>> out;
+    std::vector<ROUND_DRAW> out;
     for (const CollectedObject& o : sink.objects) {
         if (o.kind != 1)
             continue;
         const auto ap = sink.apertures.find(o.dcode);
-        if (ap == sink.apertures.end() || ap->second.shape != k_shape_circle || ap->second.x <= 1)
-            continue;
-        lPOLY p = stroke_outline(o.p1, o.p2, ap->second.x / 2);
+        if (ap != sink.apertures.end() && ap->second.shape == k_shape_circle && ap->second.x > 1)
+            out.push_back({o.p1, o.p2, ap->second.x});
+    }
+    return out;
+}
+
+// The stroke outlines of every draw of a round aperture in the file.
+inline std::vector<std::unique_ptr<lPOLYGROUP>> read_stroke_outlines(const std::string& path) {
+    std::vector<std::unique_ptr<lPOLYGROUP>> out;
+    for (const ROUND_DRAW& d : read_round_draws(path)) {
+        lPOLY p = stroke_outline(d.p1, d.p2, d.width / 2);
         if (!p.is_degenerate())
             out.push_back(std::make_unique<lPOLYGROUP>(p));
     }

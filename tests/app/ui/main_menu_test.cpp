@@ -271,6 +271,9 @@ const BuiltCommand k_built[] = {
     {33153, ""},
     {33157, ""},
     {33189, ""},
+    // Edit > Edit Selection > Polygons.
+    {34136, ""},
+    {34137, ""},
 };
 
 TEST_F(MainMenuTest, EveryBuiltCommandIsInAMenuWithItsKey) {

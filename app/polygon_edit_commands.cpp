@@ -1,0 +1,64 @@
+#include "app/polygon_edit_commands.h"
+
+#include "app/CWaitCursor.h"
+#include "app/document_services.h"
+#include "app/edit_commands.h"
+#include "database/db_services.h"
+#include "database/selection_moves.h"
+#include "editing/polygon_edit.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/progress.h"
+#include "polyops/ui/CSkeletonDlg.h"
+
+int polygon_command(int op) {
+    if (count_selected_polygons() == 0) {
+        show_status("There are no polygons in the selection");
+        return 0;
+    }
+    PROGRESS_SCOPE progress(polygon_edit_name(op), false, false);
+    CWaitCursor wait;
+    begin_or_end_edit(true);
+    POLYGON_EDIT_COUNTS counts;
+    int result = -1;
+    try {
+        const bool ok = run_polygon_edit(op, counts);
+        if (ok) {
+            if (counts.visited > 0)
+                commit_pending(true, false);
+            result = counts.visited;
+        } else {
+            return_pending_elements();
+        }
+    } catch (...) {
+        // The polygons replaced before the failure are deleted already (and recorded for
+        // undo): their replacements are committed in the same step, so that nothing is lost
+        // and Undo takes the whole step back.
+        commit_pending(true, false);
+        begin_or_end_edit(false);
+        g_db_services.redraw_view();
+        throw;
+    }
+    begin_or_end_edit(false);
+    g_db_services.redraw_view();
+    if (result >= 0)
+        report_polygon_edit(op, counts);
+    return result;
+}
+
+void register_polygon_edit_commands(CommandRouter& router) {
+    const auto enable = [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); };
+    router.add(
+        CommandRouter::Document, k_cmd_replace_with_skeleton,
+        [] {
+            run_guarded([] {
+                if (run_skeleton_dialog())
+                    polygon_command(9);
+            });
+        },
+        enable);
+    router.add(
+        CommandRouter::Document, k_cmd_replace_with_inscribed_pad,
+        [] { run_guarded([] { polygon_command(10); }); }, enable);
+}

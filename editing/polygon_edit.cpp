@@ -1,0 +1,176 @@
+#include "editing/polygon_edit.h"
+
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/element_counts.h"
+#include "database/element_engine.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/element_walks.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/progress.h"
+#include "polyops/medial_axis.h"
+#include "polyops/skeleton.h"
+#include "view/ELEMENT_VALUE.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Counts one polygon; every eighth one shows the progress text and lets the user abort.
+void polygon_progress_step(const char* format, int& done, int total) {
+    ++done;
+    if (done % 8 != 0 || !progress_interval_elapsed())
+        return;
+    throw_if_user_abort();
+    progress_printf(format, done, total);
+}
+
+// New elements of one polygon, stored at the polygon's layer and sublayer in g_target_table.
+struct NEW_ELEMENTS {
+    std::vector<lPOINT> pads;
+    std::vector<END_PTS> traces;
+};
+
+int store_new_elements(const NEW_ELEMENTS& made, int slot, int layer, int sublayer) {
+    // Insertion moves the walk cursor; the engine's own walk needs it back afterwards.
+    CURRENT_ELEMENT_SAVER saver;
+    const EL_PLACE place{g_target_table, layer, sublayer};
+    int n = 0;
+    if (!made.traces.empty()) {
+        place.add_region(KIND_TRACE, slot);
+        for (const END_PTS& s : made.traces)
+            n += add_trace_item(s) ? 1 : 0;
+    }
+    if (!made.pads.empty()) {
+        place.add_region(KIND_PAD, slot);
+        for (const lPOINT& p : made.pads)
+            n += add_pad_item(p) ? 1 : 0;
+    }
+    return n;
+}
+
+// The skeleton D code: an F aperture of size 0, the settings' default D code preferred.
+int skeleton_dcode_slot() {
+    if (!get_fill_dcode_slot(g_app_settings.get(settings_field::default_dcode), 0, 0))
+        throw_error("The D code for the skeleton could not be made");
+    return g_new_element_dcode;
+}
+
+// The round D code of a diameter, found or made.
+int round_dcode_slot(int32_t diameter) {
+    APERTURE circle;
+    circle.reset(k_shape_circle);
+    circle.x = diameter;
+    circle.y = diameter;
+    int slot = k_no_dcode_slot;
+    if (!get_dcode_slot_for(&slot, circle, 3, 10, true))
+        throw_error("No D code could be made for a round pad of diameter %d", diameter);
+    return slot;
+}
+
+NEW_ELEMENTS skeleton_of(const lPOLYGROUP& group, int32_t half_width) {
+    NEW_ELEMENTS made;
+    if (g_skeleton_type == 2) {
+        made.pads = skeleton_endpoints(group);
+        return made;
+    }
+    for (const END_PTS& s : skeleton_segments(group, g_skeleton_type == 0, half_width)) {
+        if (s.p1 == s.p2)
+            made.pads.push_back(s.p1);
+        else
+            made.traces.push_back(s);
+    }
+    return made;
+}
+
+} // namespace
+
+int count_selected_polygons() {
+    int n = 0;
+    for (int l = 1; l <= ELEMENT_TABLES[1].highest_layer && l < 256; ++l)
+        n += layer_kind_counts(ELEMENT_TABLES[1].layers[l], false).n[KIND_POLYGON];
+    return n;
+}
+
+const char* polygon_edit_name(int op) {
+    switch (op) {
+    case k_polygon_op_skeleton:
+        return "Replace with skeletons";
+    case k_polygon_op_inscribed_pad:
+        return "Replace with round";
+    default:
+        return "Polygon edit";
+    }
+}
+
+bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts) {
+    if (op != k_polygon_op_skeleton && op != k_polygon_op_inscribed_pad)
+        throw_error("The polygon operation %d is not built in this program", op);
+    counts = {};
+    const int total = count_selected_polygons();
+    const bool skeleton = op == k_polygon_op_skeleton;
+    const char* format = skeleton ? "Skeletons: %d/%d" : "Inscribed: %d/%d";
+    int skeleton_slot = NO_SLOT;
+    int32_t half_width = 0;
+    if (skeleton) {
+        skeleton_slot = skeleton_dcode_slot();
+        const int w = g_skeleton_brush_width.to_db_size();
+        if (w < 0)
+            throw_error("The brush width of the skeleton is not a valid length");
+        half_width = w / 2;
+    }
+    // New round pads are unselected; skeleton elements stay selected like their polygon.
+    const uint8_t target = skeleton ? 3 : 2;
+    int done = 0;
+    const bool ok = run_element_operation(
+        [] { return g_current_block->kind == KIND_POLYGON ? ACT_KEEP : ACT_SKIP; },
+        [&] {
+            auto* item = static_cast<POLY_ITEM*>(g_walk_cursor.item);
+            polygon_progress_step(format, done, total);
+            const int layer = g_element_value.layer, sublayer = g_element_value.sublayer;
+            NEW_ELEMENTS made;
+            int slot = skeleton_slot;
+            if (skeleton) {
+                made = skeleton_of(item->group, half_width);
+            } else {
+                const INSCRIBED_CIRCLE c = largest_inscribed_circle(item->group);
+                const double diameter = 2 * c.radius;
+                if (!(diameter >= 1) || diameter > 2e9)
+                    return ACT_KEEP; // no circle fits: the polygon stays
+                slot = round_dcode_slot(round_to_int(diameter));
+                made.pads.push_back(c.centre);
+            }
+            if (made.pads.empty() && made.traces.empty())
+                return ACT_KEEP;
+            const uint8_t saved_target = g_target_table;
+            g_target_table = target;
+            int stored = 0;
+            try {
+                stored = store_new_elements(made, slot, layer, sublayer);
+            } catch (...) {
+                g_target_table = saved_target;
+                throw;
+            }
+            g_target_table = saved_target;
+            counts.made += stored;
+            ++counts.visited;
+            return ACT_DELETE;
+        });
+    return ok;
+}
+
+void report_polygon_edit(int op, const POLYGON_EDIT_COUNTS& counts) {
+    const CString polygons = count_noun_text(counts.visited, "polygon", false);
+    if (op == k_polygon_op_skeleton) {
+        report_operation_count(counts.visited, "polygon", "replaced with skeleton");
+    } else {
+        const CString pads = count_noun_text(counts.made, "pad", false);
+        show_status("%s replaced with %s", polygons.GetString(), pads.GetString());
+    }
+}

@@ -1,0 +1,224 @@
+// Edit > Edit Selection > Polygons > Replace With Skeleton... and Replace With Inscribed Pad on
+// the imported regions of a real Gerber file, run from the menu: the dialog is driven, the
+// results are checked against the polygons they replaced, a picture of each result is kept
+// (build/tests/ui_captures), and Undo gives back a job that saves byte for byte as before.
+
+#include "real_app_env.h"
+
+#include "app/polygon_edit_commands.h"
+#include "database/DBP.h"
+#include "database/element_items.h"
+#include "database/element_walks.h"
+#include "database/selection_moves.h"
+#include "database/undo_recording.h"
+#include "editing/polygon_edit.h"
+#include "foundation/APP_SETTINGS.h"
+#include "geometry/lPOLYGROUP.h"
+#include "polyops/medial_axis.h"
+#include "polyops/skeleton.h"
+#include "polyops/ui/CSkeletonDlg.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string k_artwork =
+    QUILLON_TESTDATA_DIR "/gerbv/example/Mentor-BoardStation/artwork_1.grb";
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct ELEMENTS {
+    std::vector<lPOLYGROUP> polygons;
+    std::vector<END_PTS> traces;
+    std::vector<std::pair<lPOINT, int32_t>> pads; // position, aperture width
+};
+
+bool collect(void* context) {
+    auto* out = static_cast<ELEMENTS*>(context);
+    const DBP& e = g_walk_cursor;
+    switch (e.kind()) {
+    case KIND_POLYGON:
+        out->polygons.push_back(static_cast<POLY_ITEM*>(e.item)->group);
+        break;
+    case KIND_TRACE:
+        out->traces.push_back(static_cast<TRACE_ITEM*>(e.item)->seg);
+        break;
+    case KIND_PAD: {
+        const APERTURE* a = e.aperture();
+        out->pads.push_back({static_cast<PAD_ITEM*>(e.item)->pos, a ? a->x : -1});
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+ELEMENTS job_elements() {
+    ELEMENTS out;
+    for (int t = 0; t < 2; ++t)
+        for (int l = 1; l <= 255; ++l)
+            layer_walk_items(ELEMENT_TABLES[t].layers[l], collect, &out);
+    return out;
+}
+
+// Within one unit of one of the polygons (inside or on it).
+bool near_some_polygon(const std::vector<lPOLYGROUP>& polygons, const lPOINT& p) {
+    for (const lPOLYGROUP& g : polygons)
+        if (g.contains_point(p.x, p.y) || g.distance_to_point(p.x, p.y) <= 1)
+            return true;
+    return false;
+}
+
+class PolygonEditCommandsTest : public RealAppEnv {
+protected:
+    void SetUp() override {
+        RealAppEnv::SetUp();
+        saved_type_ = g_skeleton_type;
+        saved_width_ = g_skeleton_brush_width;
+    }
+    void TearDown() override {
+        g_skeleton_type = saved_type_;
+        g_skeleton_brush_width = saved_width_;
+        RealAppEnv::TearDown();
+    }
+
+    // Opens a copy of the file, selects everything and saves the job as it is.
+    void open_and_select(const char* job_name) {
+        const std::string copy = folder.file("artwork_1.grb");
+        if (!fs::exists(copy))
+            fs::copy(k_artwork, copy);
+        start({copy});
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_GT(ELEMENT_TABLES[0].highest_layer, 0) << "the file did not open";
+        set_undo_memory_limit(k_undo_memory_ceiling);
+        clear_undo();
+        before_ = job_elements();
+        ASSERT_GT(before_.polygons.size(), 2u) << "the file's regions became no polygons";
+        ASSERT_GT(select_all(true), 0);
+        saved_job_ = folder.file(job_name);
+        ASSERT_TRUE(app->save_document_as(saved_job_.c_str()));
+        for_each_dcode([&](DIX_DESC& e) {
+            if (e.number != 0)
+                dcodes_before_.insert(e.number);
+        });
+    }
+
+    // Undo gives back every element with its layer, sublayer and D code: the job reopened from
+    // the file saved before the command holds the same elements as the job after Undo. (The
+    // undo stack keeps no record of the D codes a step defined nor of the settings a dialog
+    // stored, so the saved bytes themselves are not compared.)
+    void undo_restores_the_saved_job() {
+        run_menu_item(57643); // Edit > Undo
+        for_each_dcode([&](DIX_DESC& e) {
+            if (e.number != 0 && !dcodes_before_.count(e.number))
+                EXPECT_FALSE(e.is_used()) << "D" << e.number << " is still used after Undo";
+        });
+        const std::vector<std::string> undone = layer_dcode_signature();
+        const std::string undone_counts = job_kind_counts();
+        ASSERT_GT(file_bytes(saved_job_).size(), 1000u) << saved_job_ << " was not written";
+        app->document()->SetModifiedFlag(false);
+        ASSERT_TRUE(app->OpenDocumentFile(saved_job_.c_str()));
+        QApplication::processEvents();
+        EXPECT_EQ(job_kind_counts(), undone_counts);
+        EXPECT_EQ(layer_dcode_signature(), undone);
+    }
+
+    std::set<int> dcodes_before_;
+    ELEMENTS before_;
+    std::string saved_job_;
+
+private:
+    uint8_t saved_type_ = 1;
+    VALUE_WITH_UNITS saved_width_;
+};
+
+TEST_F(PolygonEditCommandsTest, ReplaceWithSkeletonFromTheMenu) {
+    open_and_select("before_skeleton.bin");
+    ASSERT_FALSE(HasFatalFailure());
+    int shown = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto& d = dynamic_cast<CSkeletonDlg&>(dialog);
+        ++shown;
+        EXPECT_EQ(d.windowTitle().toStdString(), "Replace With Skeleton");
+        d.type_button(0)->setChecked(true); // Complete
+        d.width_edit()->setText("2 mil");
+        d.dcode_edit()->setText("777");
+        d.accept();
+    };
+    run_menu_item(k_cmd_replace_with_skeleton);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(g_skeleton_type, 0);
+    EXPECT_EQ(g_app_settings.get(settings_field::default_dcode), 777);
+    const ELEMENTS after = job_elements();
+    EXPECT_TRUE(after.polygons.empty()) << after.polygons.size() << " polygons left";
+    EXPECT_GT(after.traces.size(), before_.traces.size());
+    EXPECT_EQ(std::string(g_status_text.GetString()),
+              std::to_string(before_.polygons.size()) + " polygons replaced with skeleton");
+    // Every new trace lies on the polygons it replaced.
+    size_t checked = 0;
+    for (const END_PTS& s : after.traces) {
+        if (std::find(before_.traces.begin(), before_.traces.end(), s) != before_.traces.end())
+            continue;
+        EXPECT_TRUE(near_some_polygon(before_.polygons, s.p1)) << s.p1.x << "," << s.p1.y;
+        EXPECT_TRUE(near_some_polygon(before_.polygons, s.p2)) << s.p2.x << "," << s.p2.y;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0u);
+    save_ui_capture(app->main_frame(), "replace_with_skeleton.png");
+    undo_restores_the_saved_job();
+    EXPECT_EQ(job_elements().polygons.size(), before_.polygons.size());
+}
+
+TEST_F(PolygonEditCommandsTest, CancelledDialogChangesNothing) {
+    open_and_select("before_cancel.bin");
+    ASSERT_FALSE(HasFatalFailure());
+    g_modal_driver = [](QDialog& dialog) { dialog.reject(); };
+    run_menu_item(k_cmd_replace_with_skeleton);
+    EXPECT_EQ(job_elements().polygons.size(), before_.polygons.size());
+}
+
+TEST_F(PolygonEditCommandsTest, ReplaceWithInscribedPadFromTheMenu) {
+    open_and_select("before_inscribed.bin");
+    ASSERT_FALSE(HasFatalFailure());
+    run_menu_item(k_cmd_replace_with_inscribed_pad);
+    const ELEMENTS after = job_elements();
+    EXPECT_TRUE(after.polygons.empty());
+    const size_t made = after.pads.size() - before_.pads.size();
+    EXPECT_EQ(made, before_.polygons.size());
+    EXPECT_EQ(std::string(g_status_text.GetString()), std::to_string(before_.polygons.size()) +
+                                                          " polygons replaced with " +
+                                                          std::to_string(made) + " pads");
+    // Each polygon's pad sits at its inscribed centre with the circle's diameter.
+    for (const lPOLYGROUP& g : before_.polygons) {
+        const INSCRIBED_CIRCLE c = largest_inscribed_circle(g);
+        const auto pad = std::find_if(after.pads.begin(), after.pads.end(),
+                                      [&](const auto& p) { return p.first == c.centre; });
+        ASSERT_NE(pad, after.pads.end()) << c.centre.x << "," << c.centre.y;
+        EXPECT_NEAR(double(pad->second), 2 * c.radius, 1.0);
+        EXPECT_TRUE(g.contains_point(c.centre.x, c.centre.y));
+    }
+    save_ui_capture(app->main_frame(), "replace_with_inscribed_pad.png");
+    undo_restores_the_saved_job();
+}
+
+TEST_F(PolygonEditCommandsTest, WithoutPolygonsTheStatusSaysSo) {
+    open_and_select("before_none.bin");
+    ASSERT_FALSE(HasFatalFailure());
+    select_all(false);
+    EXPECT_EQ(polygon_command(k_polygon_op_inscribed_pad), 0);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "There are no polygons in the selection");
+}
+
+} // namespace
