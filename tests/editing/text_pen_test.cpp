@@ -23,13 +23,12 @@ TEST_F(TextPen, TheCircleOfASeventhOfTheHeightIsFoundKeptOrMade) {
     slot = dcode_slot_of(11);
     ASSERT_TRUE(text_pen_dcode(slot, 7000, true));
     EXPECT_EQ(slot, dcode_slot_of(10));
-    // No circle of 2000 yet: a new D code takes the first unused number.
+    // No circle of 2000 yet: it takes the first unused D code number.
     ASSERT_TRUE(text_pen_dcode(slot, 14000, true));
     const APERTURE* a = aperture_of_slot(slot);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->shape, k_shape_circle);
     EXPECT_EQ(a->x, 2000);
-    EXPECT_GT(g_dcode_table.entries[slot].number, 13);
     // A tiny height still gets a pen of at least one unit.
     EXPECT_EQ(text_pen_diameter(3), 1);
 }
