@@ -930,8 +930,7 @@ QWidget* CMainFrame::make_custom_property_panel(QWidget* parent) {
     enter->setObjectName("control1864");
     QAction* enter_action = bar_action(1864);
     enter_action->setText("<");
-    enter_action->setToolTip("Enter a new custom property (the custom property dialog is not "
-                             "built yet)");
+    enter_action->setToolTip("Enter a new custom property");
     enter->setDefaultAction(enter_action);
     row->addWidget(enter);
     return panel;

@@ -12,7 +12,9 @@
 #include "app/PRODUCT_INFO.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
+#include "app/custom_property_commands.h"
 #include "app/database_shell_hooks.h"
+#include "app/dcode_commands.h"
 #include "app/dialog_commands.h"
 #include "app/dialogs/file_prompts.h"
 #include "app/document_services.h"
@@ -22,10 +24,11 @@
 #include "app/job_file_association.h"
 #include "app/job_saving.h"
 #include "app/layer_bar_commands.h"
-#include "app/dcode_commands.h"
 #include "app/layer_data_commands.h"
 #include "app/layer_view_commands.h"
 #include "app/render_shell_hooks.h"
+#include "app/step_repeat_commands.h"
+#include "app/text_font_commands.h"
 #include "app/transcode_commands.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
@@ -427,4 +430,7 @@ void CTarnApp::register_document_commands() {
     register_layer_view_commands(router_);
     register_edit_commands(router_);
     register_polygon_edit_commands(router_);
+    register_text_font_commands(router_);
+    register_step_repeat_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_custom_property_commands(router_, [this]() -> QWidget* { return frame_.get(); });
 }

@@ -8,6 +8,7 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
+#include "database/prop_list_compare.h"
 #include "database/element_counts.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
@@ -28,15 +29,6 @@ UndoPayloadActions g_undo_payload_actions;
 
 namespace {
 
-bool props_equal(const PROP_LIST& a, const PROP_LIST& b) {
-    const EL_PROP* p = a.head;
-    const EL_PROP* q = b.head;
-    for (; p && q; p = p->next, q = q->next)
-        if (p->def != q->def || p->word != q->word)
-            return false;
-    return !p && !q;
-}
-
 // The saved copy describes exactly this element: same geometry, net word and properties.
 bool same_element(int kind, const ITEM_LINK* saved, ITEM_LINK* live) {
     if (!items_equal(kind, saved, live))
@@ -48,7 +40,7 @@ bool same_element(int kind, const ITEM_LINK* saved, ITEM_LINK* live) {
         return false;
     const PROP_LIST* ps = item_props(kind, s);
     const PROP_LIST* pl = item_props(kind, live);
-    return !ps || !pl || props_equal(*ps, *pl);
+    return !ps || !pl || prop_lists_equal(*ps, *pl);
 }
 
 bool same_text_block(const TEXT_BLOCK& a, const TEXT_BLOCK& b) {

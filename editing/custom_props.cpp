@@ -3,6 +3,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/db_services.h"
 #include "database/element_items.h"
+#include "database/prop_list_compare.h"
 #include "database/undo_recording.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/StringUtil.h"
@@ -102,15 +103,6 @@ std::vector<CString> split_items(const char* text) {
     return out;
 }
 
-bool lists_equal(const PROP_LIST& a, const PROP_LIST& b) {
-    const EL_PROP* p = a.head;
-    const EL_PROP* q = b.head;
-    for (; p && q; p = p->next, q = q->next)
-        if (p->def != q->def || p->word != q->word)
-            return false;
-    return !p && !q;
-}
-
 } // namespace
 
 SELECTION_PROPS collect_selection_props() {
@@ -162,7 +154,7 @@ int set_custom_properties(const char* text) {
     for (const EL_PROP& p : wanted)
         prop_list_set(target, p);
     const int n = change_selection([&](PROP_LIST& list) {
-        if (lists_equal(list, target))
+        if (prop_lists_equal(list, target))
             return false;
         prop_list_free(list);
         prop_list_append_all(list, target);

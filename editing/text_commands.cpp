@@ -1,15 +1,23 @@
 #include "editing/text_commands.h"
 
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/EL_PROP.h"
 #include "database/element_counts.h"
 #include "database/element_engine.h"
+#include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/selection_moves.h"
 #include "editing/text_geometry.h"
 #include "foundation/exceptions.h"
 #include "view/selection_engine.h"
 
+#include <cstdio>
+#include <ctime>
+#include <functional>
 #include <regex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -39,18 +47,27 @@ int ungroup_selected_text(int& strokes) {
     int blocks = 0;
     const bool ok = run_element_operation(
         [&] {
+            // The groups of a block being dissolved are walked for their strokes.
+            if (g_current_text_block)
+                return ACT_KEEP;
             if (g_current_block->kind != KIND_TEXT)
                 return ACT_SKIP;
             ++blocks;
             return ACT_MOVE;
         },
         // Inside a dissolved block every stroke moves; nothing else is touched.
-        [] { return g_current_text_block ? ACT_MOVE : ACT_KEEP; });
+        [&] {
+            if (!g_current_text_block)
+                return ACT_KEEP;
+            ++strokes;
+            return ACT_MOVE;
+        });
     if (!ok) {
         return_pending_elements();
+        strokes = 0;
         return -1;
     }
-    strokes = commit_pending(true, false);
+    commit_pending(true, false);
     return blocks;
 }
 
@@ -97,4 +114,199 @@ int select_text_matching(const char* pattern) {
         move_region_to_table(r, 2);
     commit_selection_change(true);
     return int(found.size());
+}
+
+namespace {
+
+int dcode_number_of(int slot) {
+    return slot >= 0 && slot < k_no_dcode_slot ? g_dcode_table.entries[slot].number : 0;
+}
+
+TEXT_CHANGE describe(const TEXT_BLOCK& b, int slot) {
+    TEXT_CHANGE c;
+    c.text = b.text;
+    c.font = b.font_name;
+    c.height = b.style.height;
+    c.aspect = b.style.font_scale;
+    c.angle = b.style.angle;
+    c.mirrored = (b.style.flags & 1) != 0;
+    c.char_spacing = b.style.size_words[0];
+    c.line_spacing = b.style.size_words[1];
+    c.dcode = dcode_number_of(slot);
+    return c;
+}
+
+// Clears the same-bits of the fields in which the block differs.
+void merge(TEXT_CHANGE& into, const TEXT_CHANGE& b) {
+    const bool differ[8] = {into.text != b.text,
+                            into.font != b.font,
+                            into.height != b.height,
+                            !(into.angle == b.angle),
+                            into.mirrored != b.mirrored,
+                            into.char_spacing != b.char_spacing ||
+                                into.line_spacing != b.line_spacing,
+                            into.dcode != b.dcode,
+                            !(into.aspect == b.aspect)};
+    for (int k = 0; k < 8; ++k)
+        if (differ[k])
+            into.same &= ~(1u << k);
+}
+
+// Runs a replacement over the selected text blocks with a catalogue font: `make` fills the new
+// block from the old one and answers whether it is wanted; the old block is recorded for undo
+// and deleted, the new one waits selected in the pending table until the commit.
+int replace_selected_text_blocks(const std::function<bool(const TEXT_BLOCK& old, int old_slot,
+                                                          TEXT_BLOCK& made, int& slot)>& make) {
+    const bool ok = run_element_operation(
+        [&]() -> ACT_V {
+            REGION* r = g_current_block;
+            if (r->kind != KIND_TEXT)
+                return ACT_SKIP;
+            const TEXT_BLOCK& old = *r->text_block();
+            if (!is_font_name(old.font_name.GetString()))
+                return ACT_SKIP;
+            int slot = r->slot;
+            TEXT_BLOCK probe;
+            if (!make(old, r->slot, probe, slot))
+                return ACT_SKIP;
+            TEXT_BLOCK* made =
+                create_text_block(get_insert_list(3, r->layer(), r->sublayer_number()), slot);
+            made->text = probe.text;
+            made->font_name = probe.font_name;
+            made->origin = old.origin;
+            made->style = probe.style;
+            prop_list_append_all(made->props, old.props);
+            if (!text_element_make_geometry(*made)) {
+                delete_region_whole(static_cast<REGION*>(made->owner));
+                return ACT_SKIP;
+            }
+            ++g_op_count;
+            return ACT_DELETE;
+        },
+        nullptr);
+    return finish_operation(ok, "text block", "changed", false) < 0 ? -1 : g_op_count;
+}
+
+} // namespace
+
+TEXT_CHANGE collect_text_change() {
+    TEXT_CHANGE r;
+    r.same = 0;
+    for_each_top_text_block(1, [&](REGION* block) {
+        const TEXT_CHANGE d = describe(*block->text_block(), block->slot);
+        if (r.found++ == 0) {
+            r = d;
+            r.found = 1;
+        } else {
+            merge(r, d);
+        }
+        return r.same != 0;
+    });
+    return r;
+}
+
+int apply_text_change(const TEXT_CHANGE& c) {
+    if (c.text.IsEmpty())
+        return -1;
+    return replace_selected_text_blocks(
+        [&](const TEXT_BLOCK& old, int old_slot, TEXT_BLOCK& made, int& slot) {
+            const TEXT_CHANGE s = describe(old, old_slot);
+            TEXT_CHANGE differs = s;
+            differs.same = 255;
+            merge(differs, c);
+            if ((c.same & ~differs.same) == 0)
+                return false; // nothing asked for differs
+            made.text = (c.same & 1) ? c.text : s.text;
+            made.font_name = (c.same & 2) ? c.font : s.font;
+            made.style = old.style;
+            if (c.same & 4)
+                made.style.height = c.height;
+            if (c.same & 8)
+                made.style.angle = c.angle;
+            if (c.same & 16)
+                made.style.flags = uint8_t((old.style.flags & ~1) | (c.mirrored ? 1 : 0));
+            if (c.same & 32) {
+                made.style.size_words[0] = c.char_spacing;
+                made.style.size_words[1] = c.line_spacing;
+            }
+            if (c.same & 128)
+                made.style.font_scale = c.aspect;
+            if ((c.same & 64) && c.dcode != s.dcode && !get_or_create_dcode(&slot, c.dcode))
+                return false;
+            return true;
+        });
+}
+
+CString replace_text_date(const CString& text, const CString& format, int year, int month,
+                          int day) {
+    // The format: three fields and two equal separators of one character.
+    const std::string f = format.GetString();
+    std::vector<std::string> fields;
+    char separator = 0;
+    for (size_t i = 0; i < f.size();) {
+        if (f.compare(i, 4, "YYYY") == 0) {
+            fields.push_back("Y");
+            i += 4;
+        } else if (f.compare(i, 2, "MM") == 0 || f.compare(i, 2, "DD") == 0) {
+            fields.push_back(f.substr(i, 1));
+            i += 2;
+        } else {
+            if (separator && separator != f[i])
+                return CString();
+            separator = f[i];
+            ++i;
+        }
+    }
+    std::set<std::string> kinds(fields.begin(), fields.end());
+    if (fields.size() != 3 || kinds.size() != 3 || !separator)
+        return CString();
+    std::string pattern, replacement;
+    char buffer[16];
+    for (size_t k = 0; k < 3; ++k) {
+        if (k)
+            pattern += std::string("\\") + separator;
+        pattern += fields[k] == "Y" ? "2\\d{3}" : "\\d{2}";
+        if (k)
+            replacement += separator;
+        std::snprintf(buffer, sizeof buffer, fields[k] == "Y" ? "%04d" : "%02d",
+                      fields[k] == "Y"   ? year
+                      : fields[k] == "M" ? month
+                                         : day);
+        replacement += buffer;
+    }
+    const std::string t = text.GetString();
+    std::smatch m;
+    if (!std::regex_search(t, m, std::regex(pattern)))
+        return CString();
+    return CString((m.prefix().str() + replacement + m.suffix().str()).c_str());
+}
+
+int change_text_dates(const CString& format) {
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    return replace_selected_text_blocks([&](const TEXT_BLOCK& old, int, TEXT_BLOCK& made, int&) {
+        const CString text = replace_text_date(old.text, format, today.tm_year + 1900,
+                                               today.tm_mon + 1, today.tm_mday);
+        if (text.IsEmpty() || text == old.text)
+            return false;
+        made.text = text;
+        made.font_name = old.font_name;
+        made.style = old.style;
+        return true;
+    });
+}
+
+CString get_selected_text() {
+    const TEXT_CHANGE c = collect_text_change();
+    if (c.found == 0)
+        return CString();
+    return (c.same & 1) ? c.text : CString("<Several>");
+}
+
+int set_selected_text(const CString& text) {
+    TEXT_CHANGE c;
+    c.text = text;
+    c.same = 1;
+    return apply_text_change(c);
 }

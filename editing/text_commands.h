@@ -6,6 +6,8 @@
 
 #include "platform/CString.h"
 
+#include <cstdint>
+
 // Whether any top-level text block lies in the table (with a font of the catalogue, when asked).
 bool any_text_blocks(int table, bool catalogue_font_only);
 
@@ -25,3 +27,40 @@ inline constexpr int k_max_matched_text = 4000;
 // pattern (ECMAScript, case sensitive). Throws KRV_EXCEPTION naming the problem for an invalid
 // or too long pattern, or one the matcher gives up on. Returns the number of blocks selected.
 int select_text_matching(const char* pattern);
+
+// A description of the selected text blocks: the fields of the first block met, and a bit per
+// field that is the same in every block (bit 0 text, 1 font, 2 height, 3 angle, 4 mirrored, 5 the
+// two spacings, 6 D code, 7 aspect ratio). `found` counts the blocks described.
+struct TEXT_CHANGE {
+    CString text;
+    CString font;
+    int32_t height = 0;
+    double aspect = 1.0;
+    double angle = 0.0;
+    bool mirrored = false;
+    int32_t char_spacing = 0, line_spacing = 0;
+    int dcode = 0;
+    uint32_t same = 255;
+    int found = 0;
+};
+TEXT_CHANGE collect_text_change();
+
+// Replaces every selected text block with a catalogue font by a new block whose fields come from
+// the description where its same-bit is set and from the old block otherwise (the insertion point
+// is kept); a block whose new geometry cannot be made, or whose D code cannot be had, stays as it
+// was. Nothing happens for an empty text. Returns the number changed (-1 when nothing ran).
+int apply_text_change(const TEXT_CHANGE& change);
+
+// The text with its date (a year of four digits beginning with 2, month and day of two, in the
+// format's order with its one separator) replaced by the given date in that format; empty when
+// the format is not one of "YYYY", "MM" and "DD" joined by one separator, or the text has no such
+// date.
+CString replace_text_date(const CString& text, const CString& format, int year, int month, int day);
+// Change Date: every selected text block with a catalogue font whose text holds a date gets
+// today's; the number changed.
+int change_text_dates(const CString& format);
+
+// SelectedText: the common text of the selected text blocks, "<Several>" when they differ, empty
+// without one; setting it gives every selected block the text (an empty text changes nothing).
+CString get_selected_text();
+int set_selected_text(const CString& text);

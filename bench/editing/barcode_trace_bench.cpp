@@ -10,6 +10,8 @@
 #include <ZXing/MultiFormatWriter.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,20 +36,33 @@ RASTER qr(int size) {
     return r;
 }
 
-// The image's module size and margin, found from where its first set pixel lies compared with
-// the module matrix; then every ring must map exactly.
+// The set cells' box: {min x, min y, max x, max y}.
+std::array<int, 4> set_box(const RASTER& r) {
+    std::array<int, 4> box{r.w, r.h, -1, -1};
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x)
+            if (r.cells[size_t(y) * r.w + x])
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                       std::max(box[3], y)};
+    return box;
+}
+
+// The image's module size and offset come from the boxes of the set cells (zxing scales the
+// symbol to the image and keeps a quiet zone of its own choosing); then every ring must map
+// exactly.
 void check_same_outline() {
     const RASTER small = qr(0), big = qr(1619);
-    const int scale = big.w / small.w;
-    const int margin_x = (big.w - small.w * scale) / 2, margin_y = (big.h - small.h * scale) / 2;
+    const std::array<int, 4> a_box = set_box(small), b_box = set_box(big);
+    const int scale = (b_box[2] - b_box[0] + 1) / (a_box[2] - a_box[0] + 1);
+    const int offset_x = b_box[0] - a_box[0] * scale, offset_y = b_box[1] - a_box[1] * scale;
     const auto a = trace_bit_raster(small.cells, small.w, small.h);
     const auto b = trace_bit_raster(big.cells, big.w, big.h);
     auto map = [&](std::vector<lPOINT> ring) {
         for (lPOINT& p : ring)
-            p = {p.x * scale + margin_x, p.y * scale + margin_y};
+            p = {p.x * scale + offset_x, p.y * scale + offset_y};
         return ring;
     };
-    bool same = a.size() == b.size();
+    bool same = scale > 1 && a.size() == b.size();
     for (size_t i = 0; same && i < a.size(); ++i) {
         same = map(a[i].outline) == b[i].outline && a[i].holes.size() == b[i].holes.size();
         for (size_t k = 0; same && k < a[i].holes.size(); ++k)

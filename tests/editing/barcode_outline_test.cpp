@@ -8,6 +8,7 @@
 #include "foundation/exceptions.h"
 #include "geometry/bit_raster_outline.h"
 #include "support/foundation_test_folder.h"
+#include "support/program_output.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +39,6 @@ bool covered(const lPOLYGROUP_CHAIN& chain, double x, double y) {
         if (g->contains_point(p.x, p.y))
             return true;
     return false;
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
 }
 
 struct SYMBOLOGY {
@@ -105,15 +94,15 @@ TEST_P(BarcodeDecodes, TheOutlineDecodesToItsTextAndHasZxingsModules) {
         out << "P5\n" << w << " " << h << "\n255\n" << pixels;
     }
     if (s.zbar) {
-        const std::string read =
-            run(std::string(ZBARIMG_PROGRAM) + " --raw -q '" + image.string() + "' 2>/dev/null");
+        const std::string read = program_output(std::string(ZBARIMG_PROGRAM) + " --raw -q '" +
+                                                image.string() + "' 2>/dev/null");
         // UPC-A is read as its EAN-13 form (a leading 0 and the check digit), UPC-E expanded to
         // its UPC-A number in that form.
         EXPECT_NE(read.find(s.decoded ? s.decoded : s.text), std::string::npos)
             << "zbarimg read: " << read;
     } else {
-        const std::string read =
-            run(std::string(ZXING_READER_PROGRAM) + " '" + image.string() + "' 2>/dev/null");
+        const std::string read = program_output(std::string(ZXING_READER_PROGRAM) + " '" +
+                                                image.string() + "' 2>/dev/null");
         EXPECT_NE(read.find(std::string("Text:       \"") + s.text + "\""), std::string::npos)
             << "ZXingReader read: " << read;
     }
