@@ -313,19 +313,64 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
     return out;
 }
 
-// A ring of the clean-up's result as a closed curve.
-CURVE curve_of_ring(const lPOLY& ring) {
+// The shift and power-of-two scale under which a raw offset ring meets the Boolean engine: its
+// box centre at the origin and up to 16 steps per unit, so that the engine's rounding to whole
+// steps moves nothing by more than a sixteenth of a unit and keeps needle tips a few units wide.
+struct RING_FRAME {
+    double ox = 0, oy = 0, scale = 1;
+
+    explicit RING_FRAME(const std::vector<PIECE>& ring) {
+        double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+        auto take = [&](double x, double y) {
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        };
+        for (const PIECE& p : ring) {
+            take(p.x1, p.y1);
+            take(p.x2, p.y2);
+            if (p.arc) {
+                const double r = std::hypot(p.x1 - p.cx, p.y1 - p.cy);
+                take(p.cx - r, p.cy - r);
+                take(p.cx + r, p.cy + r);
+            }
+        }
+        ox = std::floor((x0 + x1) / 2);
+        oy = std::floor((y0 + y1) / 2);
+        const double half = std::max({x1 - ox, ox - x0, y1 - oy, oy - y0, 1.0});
+        scale = 16;
+        while (scale > 1 && half * scale > double(1 << 29))
+            scale /= 2;
+    }
+    PIECE to_frame(PIECE p) const {
+        p.x1 = (p.x1 - ox) * scale;
+        p.y1 = (p.y1 - oy) * scale;
+        p.x2 = (p.x2 - ox) * scale;
+        p.y2 = (p.y2 - oy) * scale;
+        p.cx = (p.cx - ox) * scale;
+        p.cy = (p.cy - oy) * scale;
+        return p;
+    }
+    double x_of(int32_t x) const { return x / scale + ox; }
+    double y_of(int32_t y) const { return y / scale + oy; }
+};
+
+// A ring of the clean-up's result (in the frame) as a closed curve in database units.
+CURVE curve_of_ring(const lPOLY& ring, const RING_FRAME& frame) {
     CURVE c;
     EDGE_CHAIN chain(ring, true);
     for (lPOLY_EDGE e : chain.edges) {
         e.from_clockwise_form();
         const lPOINT a = e.start_point(), b = e.end_point();
+        PIECE p{frame.x_of(a.x), frame.y_of(a.y), frame.x_of(b.x), frame.y_of(b.y)};
         if (e.is_arc()) {
-            c.push_back(PIECE{double(a.x), double(a.y), double(b.x), double(b.y),
-                              double(e.centre.x), double(e.centre.y), true, e.is_ccw()});
-        } else {
-            c.push_back(PIECE{double(a.x), double(a.y), double(b.x), double(b.y)});
+            p.cx = frame.x_of(e.centre.x);
+            p.cy = frame.y_of(e.centre.y);
+            p.arc = true;
+            p.ccw = e.is_ccw();
         }
+        c.push_back(p);
     }
     return c;
 }
@@ -345,9 +390,10 @@ void VORONOI_KIT::compute_offset(double t, bool left_side) {
             if (area2 == 0)
                 continue;
             const std::vector<PIECE> raw = raw_offset_ring(s.sites, first, last, t, sd);
+            const RING_FRAME frame(raw);
             EDGE_CHAIN chain;
             for (const PIECE& p : raw)
-                chain.append_edge(edge_of_piece(p));
+                chain.append_edge(edge_of_piece(frame.to_frame(p)));
             if (chain.size() < 2)
                 continue;
             lPOLY ring;
@@ -364,7 +410,7 @@ void VORONOI_KIT::compute_offset(double t, bool left_side) {
             for (const lPOLYGROUP* g = kept.head; g; g = g->next)
                 for (const lPOLY* p = g->polygons; p; p = p->next)
                     if (p->count >= 2)
-                        s.offsets.push_back(curve_of_ring(*p));
+                        s.offsets.push_back(curve_of_ring(*p, frame));
         }
     } catch (const std::bad_alloc&) {
         release();

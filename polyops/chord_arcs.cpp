@@ -1,10 +1,17 @@
 #include "polyops/chord_arcs.h"
 
 #include "geometry/EDGE_CHAIN.h"
+#include "geometry/edge_builders.h"
+#include "geometry/edge_queries.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lPOLY_COLLECTOR.h"
+#include "polyops/group_chain_repair.h"
+#include "polyops/polygon_offset.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <list>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -290,4 +297,244 @@ int fit_arcs(lPOLY& poly, int t, bool split_on_y) {
     out.next = poly.next;
     poly = std::move(out);
     return saved;
+}
+
+namespace {
+
+// The ring's edge chain in traversal form.
+EDGE_CHAIN traversal_chain(const lPOLY& poly) {
+    EDGE_CHAIN chain(poly, false);
+    for (lPOLY_EDGE& e : chain.edges)
+        e.from_clockwise_form();
+    return chain;
+}
+
+using Node = std::list<lPOLY_EDGE>::iterator;
+
+Node before_node(EDGE_CHAIN& c, Node it) {
+    if (it != c.edges.begin())
+        return std::prev(it);
+    return c.open ? c.edges.end() : std::prev(c.edges.end());
+}
+
+Node after_node(EDGE_CHAIN& c, Node it) {
+    const Node n = std::next(it);
+    if (n != c.edges.end())
+        return n;
+    return c.open ? c.edges.end() : c.edges.begin();
+}
+
+// An arc whose ends were moved together becomes a full circle.
+void settle_moved_arc(lPOLY_EDGE& arc) {
+    if (arc.is_arc() && arc.start_point() == arc.end_point())
+        arc.quadrants = ARC_FULL_CIRCLE;
+}
+
+// The short straight E (p outer end, q the end it shares with the arc) into the arc, whose end
+// `which` (0 start, 1 end) lies at q. Returns 1 when E is to be removed, 0 when E stays (moved),
+// -1 when nothing happened.
+int absorb_into_arc(lPOLY_EDGE& arc, int which, lPOLY_EDGE& e, lPOINT p, int t2) {
+    const double r = arc.radius;
+    const double dp = dist(p, arc.centre);
+    const lPOINT m = e.mid_point();
+    if (rounded(dp) == arc.radius && std::fabs(dist(m, arc.centre) - r) <= t2) {
+        arc.move_end(which, p);
+        arc.complete_arc();
+        settle_moved_arc(arc);
+        return 1;
+    }
+    if (!edge_covers_point(p, arc))
+        return -1;
+    const lPOINT c = edge_closest_point(arc, p.x, p.y);
+    if (c.is_invalid() || dist(c, p) > t2)
+        return -1;
+    arc.move_end(which, c);
+    settle_moved_arc(arc);
+    if (c == p)
+        return 1;
+    e.move_end(which == 0 ? 1 : 0, c);
+    return 0;
+}
+
+// E cut out by meeting the lines of the straight edges before and after it, when the meeting
+// point lies on one of them within 1.0.
+bool mitre_out(lPOLY_EDGE& before, lPOLY_EDGE& after) {
+    const lPOINT x = edge_carrier(before).intersect(edge_carrier(after)).p1;
+    if (x.is_invalid() || !(before.is_near_point(x, 1.0) || after.is_near_point(x, 1.0)))
+        return false;
+    before.move_end(1, x);
+    after.move_end(0, x);
+    return true;
+}
+
+bool is_long_straight(const lPOLY_EDGE& e, int t) {
+    return !e.is_arc() && edge_length_rounded(e) > t;
+}
+
+// The short edge E cut out by meeting the lines of its neighbours (the edge before it straight
+// and longer than t, a ring of at least 4 edges, E not the head of a closed ring).
+bool mitre_cut(EDGE_CHAIN& chain, Node e, Node n, int t) {
+    const Node p = before_node(chain, e);
+    return chain.size() >= 4 && !(e == chain.edges.begin() && !chain.open) &&
+           p != chain.edges.end() && is_long_straight(*p, t) && mitre_out(*p, *n);
+}
+
+// The ring rewritten from the chain when a pass changed it; the pass's count.
+int write_back(lPOLY& poly, EDGE_CHAIN& chain, int changes) {
+    if (changes) {
+        chain.remove_degenerate();
+        poly.assign_edge_chain(chain);
+    }
+    return changes;
+}
+
+} // namespace
+
+int remove_short_edges(lPOLY& poly, int t, bool no_mitre, int t2) {
+    if (poly.is_degenerate())
+        return 0;
+    EDGE_CHAIN chain = traversal_chain(poly);
+    auto& l = chain.edges;
+    int changes = 0;
+    for (Node e = l.begin(); e != l.end() && (chain.open ? l.size() >= 2 : l.size() > 3);) {
+        Node n = after_node(chain, e);
+        if (n == l.end() || n == e)
+            break;
+        const bool wraps = n == l.begin();
+        if (!e->is_arc() && edge_length_rounded(*e) <= t) {
+            if (!n->is_arc() && edge_length_rounded(*n) <= t) {
+                *e = straight_edge(e->start_point(), n->end_point());
+                l.erase(n);
+                ++changes;
+                if (wraps)
+                    break;
+                continue;
+            }
+            if (!n->is_arc()) {
+                if (!no_mitre && mitre_cut(chain, e, n, t)) {
+                    e = l.erase(e);
+                    ++changes;
+                    continue;
+                }
+            } else {
+                const int k = absorb_into_arc(*n, 0, *e, e->start_point(), t2);
+                if (k >= 0)
+                    ++changes;
+                if (k == 1) {
+                    e = l.erase(e);
+                    continue;
+                }
+            }
+        } else if (e->is_arc() && !n->is_arc() && edge_length_rounded(*n) <= t) {
+            const int k = absorb_into_arc(*e, 1, *n, n->end_point(), t2);
+            if (k >= 0)
+                ++changes;
+            if (k == 1) {
+                l.erase(n);
+                if (wraps)
+                    break;
+                continue;
+            }
+        }
+        ++e;
+    }
+    return write_back(poly, chain, changes);
+}
+
+int combine_short_straights(lPOLY& poly, int limit) {
+    if (poly.is_degenerate())
+        return 0;
+    EDGE_CHAIN chain = traversal_chain(poly);
+    auto& l = chain.edges;
+    int changes = 0;
+    for (Node e = l.begin(); e != l.end() && (chain.open ? l.size() >= 2 : l.size() > 3);) {
+        Node n = after_node(chain, e);
+        if (n == l.end() || n == e)
+            break;
+        if (e->is_arc() || n->is_arc()) {
+            ++e;
+            continue;
+        }
+        const bool wraps = n == l.begin();
+        const int32_t le = edge_length_rounded(*e), ln = edge_length_rounded(*n);
+        const lPOINT s = e->start_point();
+        if (le <= 5 && limit >= 6) {
+            n->move_end(0, s);
+            e = l.erase(e);
+            ++changes;
+            continue;
+        }
+        bool joined = false;
+        if (le > limit)
+            joined = dist(n->end_point(), s) <= limit / 2.0;
+        else if (ln <= limit)
+            joined = true;
+        if (joined) {
+            *e = straight_edge(s, n->end_point());
+            l.erase(n);
+            ++changes;
+            if (wraps)
+                break;
+            continue;
+        }
+        if (le <= limit) {
+            if (mitre_cut(chain, e, n, limit)) {
+                e = l.erase(e);
+                ++changes;
+                continue;
+            }
+        }
+        ++e;
+    }
+    return write_back(poly, chain, changes);
+}
+
+int simplify_polygon(lPOLY& poly, int t) {
+    if (poly.count < 3 || poly.is_degenerate())
+        return 0;
+    if (std::min(poly.box.width(), poly.box.height()) <= 2 * int64_t(t))
+        return 0;
+    int changes = merge_collinear_straights(poly, t);
+    changes += remove_short_edges(poly, t, true, t);
+    changes += fit_arcs(poly, t, poly.box.height() >= poly.box.width());
+    poly.repair_arc_radii();
+    changes += remove_short_edges(poly, t, false, t);
+    poly.repair_arc_radii();
+    return changes;
+}
+
+int simplify_group(lPOLYGROUP& group, int t) {
+    int changes = 0;
+    for (lPOLY* p = group.polygons; p; p = p->next) {
+        const bool hole = p != group.polygons;
+        if (hole)
+            p->orient(false);
+        changes += simplify_polygon(*p, t);
+        if (hole)
+            p->orient(true);
+    }
+    if (changes == 0)
+        return 0;
+    lPOLYGROUP_CHAIN untangled = untangle(group, uint32_t(std::max(t, 0)));
+    untangled.keep_largest();
+    if (untangled.is_empty())
+        return 0;
+    lPOLYGROUP* largest = untangled.head;
+    free_poly_chain(group.polygons);
+    group.polygons = largest->polygons;
+    largest->polygons = nullptr;
+    return changes;
+}
+
+int simplify_group_chain(lPOLYGROUP_CHAIN& chain, int t) {
+    int changes = 0;
+    for (lPOLYGROUP* g = chain.head; g; g = g->next)
+        changes += simplify_group(*g, t);
+    return changes;
+}
+
+void close_group_chain(lPOLYGROUP_CHAIN& chain, int w) {
+    offset_group_chain(chain, w, true, nullptr);
+    offset_group_chain(chain, -w, true, nullptr);
+    simplify_group_chain(chain, w);
 }

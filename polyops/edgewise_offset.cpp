@@ -5,6 +5,7 @@
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/edge_intersection.h"
 #include "polyops/group_chain_repair.h"
 
 #include <cmath>
@@ -57,16 +58,34 @@ bool moved_copy(const lPOLY_EDGE& e, int32_t d, lPOLY_EDGE& out) {
     return out.offset(d);
 }
 
+// The side test of a candidate corner against a moved arc: with u the point relative to the
+// centre and r the arc's stored end k (relative), the point passes when (u x r < 0) differs
+// from (ccw == k).
+bool passes_side_test(const lPOLY_EDGE& arc, lPOINT p, int k) {
+    const lPOINT r = k == 1 ? arc.end : arc.start;
+    const int64_t ux = int64_t(p.x) - arc.centre.x, uy = int64_t(p.y) - arc.centre.y;
+    const bool t = uy * r.x - ux * r.y < 0;
+    return t != (arc.is_ccw() == (k == 1));
+}
+
 // The carriers of the moved edges intersected, as the sharp corner of a joint wants it: the
-// first crossing for two straight edges, else the one nearer the middle of the gap lying on
-// (within 1.0 of) the arcs' circles.
+// first crossing for two straight edges, else the one nearer the middle of the gap, which must
+// lie on a moved arc (within 1.0) or on its side of the arc's end (start for B').
 lPOINT offset_meeting_point(const lPOLY_EDGE& am, const lPOLY_EDGE& bm) {
     const END_PTS x = edge_carrier(am).intersect(edge_carrier(bm));
     if ((!am.is_arc() && !bm.is_arc()) || !valid_point(x.p1))
         return valid_point(x.p1) ? x.p1 : lPOINT::invalid();
-    const lPOINT a = am.end_point(), b = bm.start_point();
-    const lPOINT mid{int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
-    return nearest_of(x, mid);
+    lPOINT p = x.p1;
+    if (valid_point(x.p2)) {
+        const lPOINT a = am.end_point(), b = bm.start_point();
+        const lPOINT mid{int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
+        p = nearest_of(x, mid);
+    }
+    if (am.is_arc() && !am.is_near_point(p, 1.0) && !passes_side_test(am, p, 1))
+        return lPOINT::invalid();
+    if (bm.is_arc() && !bm.is_near_point(p, 1.0) && !passes_side_test(bm, p, 0))
+        return lPOINT::invalid();
+    return p;
 }
 
 // Moves the end of the last output edge and the start of the next moved edge to p.
@@ -209,8 +228,9 @@ bool inner_corner_pass(EDGE_CHAIN& s, int32_t d) {
 }
 
 // The joint between the last output edge (moved A) and the moved B, source edges a and b.
-// Appends nothing for B itself; may append a joint arc. Returns false when B is to be skipped.
-void join(Edges& out, lPOLY_EDGE& bm, const lPOLY_EDGE& a, const lPOLY_EDGE& b, int32_t d,
+// Appends nothing for B itself; may append a joint arc. False only for an inner joint whose
+// moved edges neither meet nor touch (the caller then looks one edge further).
+bool join(Edges& out, lPOLY_EDGE& bm, const lPOLY_EDGE& a, const lPOLY_EDGE& b, int32_t d,
           bool round_corners, uint32_t limit) {
     lPOLY_EDGE& am = out.back();
     const lPOINT corner = a.end_point();
@@ -223,31 +243,33 @@ void join(Edges& out, lPOLY_EDGE& bm, const lPOLY_EDGE& a, const lPOLY_EDGE& b, 
         const bool wide = !dpoints_within(dPOINT(p.x, p.y), dPOINT(q.x, q.y), double(limit));
         if (spike || (round_corners && wide)) {
             out.push_back(joint_arc(p, q, corner, d));
-            return;
+            return true;
         }
         if (!cursor_join(am, bm, offset_meeting_point(am, bm)))
             out.push_back(joint_arc(p, q, corner, d));
-        return;
+        return true;
     }
     if (kind == 2) {
         if (cursor_join(am, bm, edges_meeting_point(am, bm)))
-            return;
-        const lPOINT x = nearest_of(edge_carrier(am).intersect(edge_carrier(bm)), am.end_point());
-        if (valid_point(x) && (am.is_near_point(x, 1.0) || bm.is_near_point(x, 1.0)))
-            cursor_join(am, bm, x);
-        // Otherwise the gap stays; the rebuilt ring closes it with a straight edge.
-        return;
+            return true;
+        lPOINT x;
+        if (!edges_touching_point(x, am, bm)) {
+            x = nearest_of(edge_carrier(am).intersect(edge_carrier(bm)), am.end_point());
+            if (valid_point(x) && !am.is_near_point(x, 1.0) && !bm.is_near_point(x, 1.0))
+                x = lPOINT::invalid();
+        }
+        return cursor_join(am, bm, x);
     }
     if (am.end_point() == bm.start_point())
-        return;
+        return true;
     const double da = std::atan2(double(a.end.y) - a.start.y, double(a.end.x) - a.start.x) / DEG;
     const double db = std::atan2(double(b.start.y) - b.end.y, double(b.start.x) - b.end.x) / DEG;
     const bool reversal = !a.is_arc() && !b.is_arc() && std::fabs(da - db) <= 2.0;
     if (!reversal && cursor_join(am, bm, edges_meeting_point(am, bm)))
-        return;
+        return true;
     const lPOINT p = am.end_point(), q = bm.start_point();
     if (dist(p, q) <= ad)
-        return;
+        return true;
     // B' starts where it meets the circle of radius |d| about the corner (already there after
     // an exact reversal, where it only touches it); else A' ends where it meets it.
     auto on_circle = [&](lPOINT x) { return std::fabs(dist(x, corner) - ad) <= 1.0; };
@@ -265,6 +287,82 @@ void join(Edges& out, lPOLY_EDGE& bm, const lPOLY_EDGE& a, const lPOLY_EDGE& b, 
     }
     if (moved)
         out.push_back(joint_arc(am.end_point(), bm.start_point(), corner, d));
+    return true;
+}
+
+// The output of the main pass: the moved edges with the source index of each (NO_SOURCE for
+// a joint arc).
+struct OUTPUT {
+    static constexpr size_t NO_SOURCE = size_t(-1);
+    Edges edges;
+    std::vector<size_t> source;
+
+    void push(const lPOLY_EDGE& e, size_t from) {
+        edges.push_back(e);
+        source.push_back(from);
+    }
+    // The last moved edge, and the joint arc before it.
+    void drop_last() {
+        edges.pop_back();
+        source.pop_back();
+        if (!edges.empty() && (edges.back().flags & EDGE_JOINT_ARC)) {
+            edges.pop_back();
+            source.pop_back();
+        }
+    }
+};
+
+// Walks the joints of the moved edges in order; an inner joint whose moved edges do not meet
+// looks one source edge further: A' meeting C' skips B; B' meeting C' drops A'; otherwise the
+// shorter of A' and B' goes (B skipped, or A' dropped and the walk stepping back).
+Edges main_pass(const Edges& src, const Edges& moved, int32_t d, bool round_corners,
+                uint32_t limit) {
+    const size_t n = src.size();
+    OUTPUT out;
+    out.push(moved[0], 0);
+    size_t a = 0, b = 1;
+    for (size_t guard = 0; b < n && guard < 8 * n + 16; ++guard) {
+        lPOLY_EDGE bm = moved[b];
+        // Joint arcs join the output through join itself; keep the sources in step.
+        const bool joined = join(out.edges, bm, src[a], src[b], d, round_corners, limit);
+        out.source.resize(out.edges.size(), OUTPUT::NO_SOURCE);
+        if (joined || b + 1 >= n) {
+            out.push(bm, b);
+            a = b++;
+            continue;
+        }
+        const size_t c = b + 1;
+        lPOLY_EDGE cm = moved[c];
+        if (cursor_join(out.edges.back(), cm, edges_meeting_point(out.edges.back(), cm))) {
+            out.push(cm, c);
+            a = c;
+            b = c + 1;
+            continue;
+        }
+        const lPOINT y = edges_meeting_point(bm, cm);
+        if (valid_point(y)) {
+            out.drop_last();
+            bm.move_end(1, y);
+            cm.move_end(0, y);
+            out.push(bm, b);
+            out.push(cm, c);
+            a = c;
+            b = c + 1;
+            continue;
+        }
+        if (edge_length_rounded(out.edges.back()) > edge_length_rounded(bm)) {
+            b = c;
+            continue;
+        }
+        out.drop_last();
+        if (out.edges.empty()) {
+            out.push(bm, b);
+            a = b++;
+            continue;
+        }
+        a = out.source.back() == OUTPUT::NO_SOURCE ? a : out.source.back();
+    }
+    return out.edges;
 }
 
 } // namespace
@@ -341,13 +439,8 @@ void lPOLY::offset_edgewise(int32_t distance, bool round_corners, uint32_t corne
         assign_edge_chain(none);
         return;
     }
-    out.push_back(moved[0]);
-    for (size_t k = 1; k < src.size(); ++k) {
-        lPOLY_EDGE bm = moved[k];
-        join(out, bm, src[k - 1], src[k], distance, round_corners, corner_limit);
-        out.push_back(bm);
-    }
-    if (!s.open && src.size() >= 2) {
+    out = main_pass(src, moved, distance, round_corners, corner_limit);
+    if (!s.open && src.size() >= 2 && out.size() >= 2) {
         lPOLY_EDGE first = out.front();
         join(out, first, src.back(), src.front(), distance, round_corners, corner_limit);
         out.front() = first;

@@ -1,10 +1,17 @@
 #include "polyops/medial_axis.h"
 
+#include "foundation/int_rounding.h"
+#include "geometry/edge_queries.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/set_operations.h"
+#include "polysets/pkPOLY_PG.h"
 
+#include <algorithm>
 #include <cmath>
+#include <list>
 #include <new>
+#include <set>
+#include <vector>
 #include <utility>
 
 namespace WMAT {
@@ -137,4 +144,98 @@ double inscribed_area_ratio(const lPOLY& poly) {
         return 0;
     const double r = inscribed_radius(&poly);
     return 3.14159265358979323846 * r * r / area;
+}
+
+namespace {
+
+int64_t rounded_distance(lPOINT a, lPOINT b) {
+    return std::llround(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
+}
+
+// The tree edge the point lies on (within a unit), preferring the given one; a null polygon
+// when none.
+lpEDGE_PTR edge_at(const pkPOLY_PG& tree, lPOINT p, const lpEDGE_PTR& prefer) {
+    if (prefer.poly && prefer.poly->get_edge(prefer.index).is_near_point(p, 1.0))
+        return prefer;
+    lpEDGE_PTR found;
+    const lRECT box(p.x - 1, p.y - 1, p.x + 1, p.y + 1);
+    tree.any_edge_in_box(box, [&](const lpEDGE_PTR& ep) {
+        if (!ep.poly->get_edge(ep.index).is_near_point(p, 1.0))
+            return false;
+        found = ep;
+        return true;
+    });
+    return found;
+}
+
+// C-P crosses no edge between its ends and its middle lies inside.
+bool runs_inside(const pkPOLY_PG& tree, lPOINT c, lPOINT p) {
+    lPOLY_EDGE seg;
+    seg.start = c;
+    seg.end = p;
+    std::set<EDGE_HIT> hits;
+    tree.edge_hits(seg, hits);
+    for (const EDGE_HIT& h : hits)
+        if (rounded_distance(h.point, c) > 1 && rounded_distance(h.point, p) > 1)
+            return false;
+    return tree.contains_dpoint(dPOINT((double(c.x) + p.x) / 2, (double(c.y) + p.y) / 2));
+}
+
+} // namespace
+
+WIDTH_SEGMENT inscribed_width_segment(const lPOLY& poly) {
+    WIDTH_SEGMENT best;
+    if (poly.is_degenerate())
+        return best;
+    lPOLY copy(poly);
+    copy.next = nullptr;
+    const pkPOLY_PG tree(copy);
+    if (!tree.root)
+        return best;
+    const INSCRIBED_CIRCLE circle = largest_inscribed_circle(lPOLYGROUP(copy));
+    best.diameter = 2 * circle.radius;
+    const lPOINT o = circle.centre;
+    const int64_t limit = std::llround(1.3 * circle.radius);
+    tree.all_edges([&](const lpEDGE_PTR& ep) {
+        const lPOLY_EDGE e = ep.poly->get_edge(ep.index);
+        const lPOINT c = edge_closest_point(e, o.x, o.y);
+        if (c.is_invalid() || rounded_distance(o, c) > limit || c == o)
+            return true;
+        // The crossings of the line through C and O, nearest C first.
+        lPOLY_EDGE through;
+        through.start = c;
+        through.end = o;
+        const std::list<lPOINT> crossings = tree.line_crossings(through);
+        std::vector<lPOINT> order(crossings.begin(), crossings.end());
+        std::sort(order.begin(), order.end(), [&](const lPOINT& a, const lPOINT& b) {
+            return rounded_distance(a, c) < rounded_distance(b, c);
+        });
+        for (const lPOINT& p : order) {
+            const int64_t len = rounded_distance(c, p);
+            if (len < 4 || uint64_t(len) >= best.length)
+                continue;
+            if (!END_PTS(c, p).box_contains(o))
+                continue;
+            if (!runs_inside(tree, c, p))
+                continue;
+            const lpEDGE_PTR on = edge_at(tree, p, ep);
+            if (on.poly && lpEDGE_PTR::adjacency(ep, on) != 0) {
+                // P on E itself or a neighbour: the closest points of the two edges, unless
+                // they are the shared corner (no width at all), where C-P stands as found.
+                const END_PTS pair = closest_points_of_edges(e, on.poly->get_edge(on.index));
+                if (!pair.p1.is_invalid() && !pair.p2.is_invalid() &&
+                    rounded_distance(pair.p1, pair.p2) >= 4) {
+                    best.segment = pair;
+                    best.length = uint32_t(rounded_distance(pair.p1, pair.p2));
+                    return false;
+                }
+            }
+            best.segment = END_PTS(c, p);
+            best.length = uint32_t(len);
+            if (within_percent(0.5, double(len), best.diameter))
+                return false;
+        }
+        return true;
+    });
+    return best;
 }

@@ -67,3 +67,18 @@ INSCRIBED_CIRCLE largest_inscribed_circle(const lPOLYGROUP& group);
 double inscribed_radius(const lPOLY* poly);
 // pi r^2 over the polygon's absolute area (0 for no area).
 double inscribed_area_ratio(const lPOLY& poly);
+
+// A segment across a polygon through its largest inscribed circle: its ends on the boundary,
+// its length rounded half away from zero (NO_WIDTH while none is found) and the circle's
+// diameter.
+struct WIDTH_SEGMENT {
+    static constexpr uint32_t NO_WIDTH = 0xFFFFFFFFu;
+    END_PTS segment{0, 0, 0, 0x7FFFFFFF};
+    uint32_t length = NO_WIDTH;
+    double diameter = 0;
+};
+// The shortest segment found from an edge near the circle's centre (within 1.3 radii) along the
+// line through the centre to a crossing on a non-adjacent edge, running inside the polygon and
+// at least 4 units long; the search ends at one within 0.5 percent of the diameter. Where the
+// line meets the edge itself or a neighbour, the closest points of the two edges are taken.
+WIDTH_SEGMENT inscribed_width_segment(const lPOLY& poly);

@@ -123,10 +123,51 @@ void OFFSETS_TO_POLYGONS::add_arc(double x1, double y1, double x2, double y2, do
     if (a == b)
         return;
     if (std::max(std::llabs(int64_t(a.x) - b.x), std::llabs(int64_t(a.y) - b.y)) > SHORT_ARC)
-        edges_.push_back(
-            OFFSET_EDGE{a, b, lPOINT{round_half_away(cx), round_half_away(cy)}, ccw ? 1 : -1});
+        edges_.push_back(OFFSET_EDGE{a, b, lPOINT{round_half_away(cx), round_half_away(cy)},
+                                     ccw ? 1 : -1,
+                                     round_half_away(std::hypot(x1 - cx, y1 - cy))});
     else
         edges_.push_back(OFFSET_EDGE{a, b, lPOINT{0, 0}, 0});
+}
+
+void OFFSETS_TO_POLYGONS::snap_arc_ends() {
+    // Rounded ends of an arc can lie at rounded distances from its centre that differ by 2,
+    // and completing such an arc moves its centre: by tens of units for a half circle, whose
+    // chord then says little about where the centre is. Each end moves instead to the nearest
+    // of its integer neighbours at the arc's rounded radius, and the edge beside it follows.
+    auto on_circle = [](lPOINT p, const OFFSET_EDGE& arc) {
+        return std::llround(std::hypot(double(p.x) - arc.centre.x, double(p.y) - arc.centre.y)) ==
+               arc.radius;
+    };
+    auto snapped = [&](lPOINT p, const OFFSET_EDGE& arc) {
+        if (on_circle(p, arc))
+            return p;
+        lPOINT best = p;
+        double best_d = 1e300;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const lPOINT q{p.x + dx, p.y + dy};
+                const double d = std::hypot(double(dx), double(dy));
+                if (on_circle(q, arc) && d < best_d) {
+                    best = q;
+                    best_d = d;
+                }
+            }
+        return best;
+    };
+    for (auto it = edges_.begin(); it != edges_.end(); ++it) {
+        if (it->direction == 0 || it->radius <= 0)
+            continue;
+        auto prev = it == edges_.begin() ? std::prev(edges_.end()) : std::prev(it);
+        auto next = std::next(it) == edges_.end() ? edges_.begin() : std::next(it);
+        const lPOINT s = snapped(it->start, *it), e = snapped(it->end, *it);
+        if (prev != it && prev->end == it->start)
+            prev->end = s;
+        if (next != it && next->start == it->end)
+            next->start = e;
+        it->start = s;
+        it->end = e;
+    }
 }
 
 bool OFFSETS_TO_POLYGONS::apply_corner_rule() {
@@ -167,6 +208,7 @@ bool OFFSETS_TO_POLYGONS::apply_corner_rule() {
 }
 
 void OFFSETS_TO_POLYGONS::end_curve() {
+    snap_arc_ends();
     const bool cornered = sharp_corners_ && apply_corner_rule();
     EDGE_CHAIN chain;
     for (const OFFSET_EDGE& o : edges_)

@@ -37,6 +37,7 @@ struct OFFSET_EDGE {
     lPOINT end;
     lPOINT centre;
     int32_t direction = 0; // 0 straight, +1 counter-clockwise arc, -1 clockwise arc
+    int32_t radius = 0;    // an arc's radius, rounded from the kit's exact one
 };
 
 // The receiver of the kit's offset curves: each curve becomes one polygon (after the corner
@@ -53,6 +54,9 @@ public:
 
     // The mitre rule over the collected curve; true when it changed a corner.
     bool apply_corner_rule();
+    // Arc ends moved onto the arc's rounded radius (the neighbouring edges with them), so that
+    // completing the arc keeps its centre.
+    void snap_arc_ends();
     const std::list<OFFSET_EDGE>& edges() const { return edges_; }
 
 private:

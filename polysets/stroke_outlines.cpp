@@ -4,7 +4,10 @@
 #include "geometry/EDGE_CHAIN.h"
 #include "geometry/edge_builders.h"
 #include "geometry/lPOLY_COLLECTOR.h"
+#include "geometry/LINE_ABC.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/shape_outlines.h"
+#include "polysets/regroup_chain.h"
 
 #include <cmath>
 
@@ -68,7 +71,91 @@ lPOLY arc_band(lPOINT c, lPOINT s, lPOINT e, double r, int32_t hw, bool round_en
     return poly;
 }
 
+int64_t rounded_distance(lPOINT a, lPOINT b) {
+    return std::llround(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
+}
+
+lPOINT rounded_point(const dPOINT& p) {
+    return lPOINT{int32_t(std::llround(p.x)), int32_t(std::llround(p.y))};
+}
+
+// The ring of the edges, oriented (a hole clockwise, an outline counter-clockwise), into the
+// group; nothing for a degenerate one.
+void add_ring(lPOLYGROUP& group, EDGE_CHAIN& chain, bool hole) {
+    chain.open = false;
+    lPOLY poly;
+    poly.assign_edge_chain(chain);
+    if (poly.is_degenerate())
+        return;
+    poly.orient(hole);
+    add_polygon(group, std::move(poly));
+}
+
+// The loop of one arc about c (radius `radius`, clockwise from the start ray s to the end ray
+// e) closed by the pen's caps about s and e meeting at p: clockwise caps for the outline,
+// counter-clockwise ones for the hole.
+void add_capped_loop(lPOLYGROUP& group, lPOINT c, lPOINT s, lPOINT e, double radius, lPOINT p,
+                     bool hole) {
+    const lPOINT as = at_radius(c, s, radius), ae = at_radius(c, e, radius);
+    EDGE_CHAIN chain;
+    chain.append_edge(arc_edge_about(c, as, ae, false));
+    chain.append_edge(arc_edge_about(e, ae, p, hole));
+    chain.append_edge(arc_edge_about(s, p, as, hole));
+    add_ring(group, chain, hole);
+}
+
 } // namespace
+
+bool arc_stroke_special(lPOLYGROUP& group, const lARC& arc, int32_t hw, uint32_t flags) {
+    const lPOINT s = arc.start_abs(), e = arc.end_abs(), c = arc.centre;
+    const int64_t reach = 2 * int64_t(hw) + 1;
+    if (rounded_distance(s, e) > reach)
+        return false;
+    const double r = arc.radius;
+    const bool round_ends = (flags & 0xFF) == 1;
+    const lPOINT mid = arc.mid_point();
+    if (rounded_distance(mid, s) > reach) {
+        // Two halves outlined on their own and united.
+        lPOLYGROUP_CHAIN halves;
+        for (const auto& [from, to] : {std::pair{s, mid}, std::pair{mid, e}}) {
+            lPOLYGROUP* g = new lPOLYGROUP;
+            halves.push_front(g);
+            add_polygon(*g, arc_band(c, from, to, r, hw, round_ends));
+        }
+        halves.remove_empty();
+        regroup_chain(halves, false);
+        if (halves.is_empty())
+            return true;
+        lPOLYGROUP* merged = halves.head;
+        free_poly_chain(group.polygons);
+        group.polygons = merged->polygons;
+        merged->polygons = nullptr;
+        return true;
+    }
+    const dEND_PTS x = intersect_circles(CIRCLE{s.x, s.y, double(hw)}, CIRCLE{e.x, e.y, double(hw)});
+    if (!std::isfinite(x.p1.x))
+        return false;
+    lPOINT p1 = rounded_point(x.p1);
+    lPOINT p2 = std::isfinite(x.p2.x) ? rounded_point(x.p2) : p1;
+    if (r <= hw) {
+        if (r < 101 && 10 * r <= hw) {
+            add_polygon(group, lPOLY(END_PTS(s, e), 2 * hw, 1));
+            return true;
+        }
+        const lPOINT half = rounded_point(arc.point_at_abs(0.5));
+        if (END_PTS(s, e).same_side(p1, half))
+            p1 = p2;
+    } else {
+        if (rounded_distance(p2, c) > rounded_distance(p1, c))
+            std::swap(p1, p2);
+        if (arc.arc_covers_direction(p1.x - c.x, p1.y - c.y))
+            return false;
+    }
+    add_capped_loop(group, c, s, e, r + hw, p1, false);
+    if (r > hw && group.outline())
+        add_capped_loop(group, c, s, e, r - hw, p2, true);
+    return true;
+}
 
 void add_circle_polygon(lPOLYGROUP& group, lPOINT centre, int32_t diameter) {
     add_polygon(group, lPOLY::from_circle(centre.x, centre.y, diameter / 2));
@@ -121,6 +208,8 @@ void arc_stroke_group(lPOLYGROUP& out, const lARC& arc, int32_t w, uint32_t flag
         add_polygon(out, lPOLY(END_PTS(s, e), w, 1));
         return;
     }
+    if (arc_stroke_special(out, arc, hw, flags))
+        return;
     add_polygon(out, arc_band(arc.centre, s, e, r, hw, style == 1));
 }
 

@@ -2,11 +2,15 @@
 // merging of nearly collinear straights.
 
 #include "geometry/EDGE_CHAIN.h"
+#include "geometry/edge_builders.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/chord_arcs.h"
+#include "support/boolean_engine_guard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,5 +114,154 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeStraights,
                                            MergeCase{"Above2Degrees", 2.1, 10000, 0},
                                            MergeCase{"BothShort", 1.0, 2000, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+lPOLY ring_of(const std::vector<lPOINT>& pts) {
+    return lPOLY(pts.data(), int(pts.size()));
+}
+
+bool has_vertex(const lPOLY& p, lPOINT v) {
+    bool found = false;
+    p.for_each_vertex([&](lPOINT q) { found = found || q == v; });
+    return found;
+}
+
+// The short-edge passes on small rings: what changes, what the ring keeps and loses.
+struct SHORT_EDGE_CASE {
+    const char* name;
+    std::vector<lPOINT> ring;
+    bool combine; // combine_short_straights(limit = t) instead of remove_short_edges
+    int t;
+    bool no_mitre;
+    int changes;
+    std::vector<lPOINT> kept, gone;
+};
+
+class ShortEdges : public ::testing::TestWithParam<SHORT_EDGE_CASE> {};
+
+TEST_P(ShortEdges, Pass) {
+    const SHORT_EDGE_CASE& c = GetParam();
+    lPOLY p = ring_of(c.ring);
+    const double area = p.area();
+    const int n = c.combine ? combine_short_straights(p, c.t)
+                            : remove_short_edges(p, c.t, c.no_mitre, c.t);
+    EXPECT_EQ(n, c.changes);
+    for (const lPOINT& v : c.kept)
+        EXPECT_TRUE(has_vertex(p, v)) << v.x << "," << v.y;
+    for (const lPOINT& v : c.gone)
+        EXPECT_FALSE(has_vertex(p, v)) << v.x << "," << v.y;
+    EXPECT_NEAR(p.area(), area, 0.01 * std::fabs(area));
+}
+
+const std::vector<lPOINT> jog = {{0, 0}, {10000, 0}, {9990, 10}, {9990, 5000}, {0, 5000}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortEdges,
+    ::testing::Values(
+        SHORT_EDGE_CASE{"TwoShortStraightsBecomeOne",
+                        {{0, 0}, {10000, 0}, {10010, 10}, {10000, 20}, {10000, 5000}, {0, 5000}},
+                        false, 25, true, 1, {{10000, 0}}, {{10010, 10}}},
+        SHORT_EDGE_CASE{"JogCutOutByItsNeighbours", jog, false, 25, false, 1, {{9990, 0}},
+                        {{10000, 0}, {9990, 10}}},
+        SHORT_EDGE_CASE{"JogStaysWithoutMitre", jog, false, 25, true, 0, {{10000, 0}, {9990, 10}},
+                        {}},
+        SHORT_EDGE_CASE{"TriangleLeftAlone", {{0, 0}, {10, 0}, {0, 10}}, false, 25, false, 0,
+                        {{10, 0}}, {}},
+        SHORT_EDGE_CASE{"TinyStraightDropped",
+                        {{0, 0}, {10000, 0}, {10003, 2}, {10000, 5000}, {0, 5000}}, true, 25,
+                        false, 1, {{10000, 0}}, {{10003, 2}}},
+        SHORT_EDGE_CASE{"TwoShortCombined",
+                        {{0, 0}, {10000, 0}, {10000, 20}, {10010, 40}, {10000, 5000}, {0, 5000}},
+                        true, 25, false, 1, {{10000, 0}, {10010, 40}}, {{10000, 20}}},
+        SHORT_EDGE_CASE{"LongEdgesStay", {{0, 0}, {10000, 0}, {10000, 5000}, {0, 5000}}, true, 25,
+                        false, 0, {{10000, 0}, {10000, 5000}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShortEdges, ShortStraightIsAbsorbedIntoTheArcItMeets) {
+    // Half a disc of radius 1000: its bottom in two straights, then a 100-unit straight whose
+    // far end lies on the arc's circle, then the arc.
+    EDGE_CHAIN chain;
+    chain.append_edge(straight_edge({-1000, 0}, {0, 0}));
+    chain.append_edge(straight_edge({0, 0}, {1000, 0}));
+    chain.append_edge(straight_edge({1000, 0}, {995, 100}));
+    chain.append_edge(arc_edge_about({0, 0}, {995, 100}, {-1000, 0}, true));
+    chain.open = false;
+    lPOLY p;
+    p.assign_edge_chain(chain);
+    ASSERT_EQ(remove_short_edges(p, 120, true, 120), 1);
+    EXPECT_FALSE(has_vertex(p, {995, 100}));
+    EXPECT_EQ(arcs_in(p), 1);
+    EXPECT_NEAR(std::fabs(p.area()), PI * 1e6 / 2, 2000);
+}
+
+// The whole clean-up leaves small rings alone and turns chorded circles into arcs.
+TEST(SimplifyPolygon, SmallRingsAreLeftAlone) {
+    lPOLY triangle = ring_of({{0, 0}, {10000, 0}, {0, 10000}});
+    EXPECT_EQ(simplify_polygon(triangle, 25), 0);
+    lPOLY sliver = ring_of({{0, 0}, {10000, 0}, {10000, 50}, {9990, 50}, {0, 50}});
+    const int32_t count = sliver.count;
+    EXPECT_EQ(simplify_polygon(sliver, 25), 0);
+    EXPECT_EQ(sliver.count, count);
+}
+
+std::vector<lPOINT> chorded_circle(lPOINT c, double r, int n) {
+    std::vector<lPOINT> pts;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * PI * k / n;
+        pts.push_back({c.x + int32_t(std::llround(r * std::cos(a))),
+                       c.y + int32_t(std::llround(r * std::sin(a)))});
+    }
+    return pts;
+}
+
+TEST(SimplifyPolygon, ChordedCircleBecomesArcs) {
+    lPOLY p = ring_of(chorded_circle({0, 0}, 10000, 64));
+    EXPECT_GT(simplify_polygon(p, 25), 40);
+    EXPECT_GT(arcs_in(p), 0);
+    EXPECT_NEAR(std::fabs(p.area()), PI * 1e8, 1e8 * 0.01);
+}
+
+TEST(SimplifyGroup, HoleStaysAHole) {
+    lPOLY outline(lRECT{-30000, -30000, 30000, 30000});
+    outline.orient(false);
+    lPOLYGROUP g(outline);
+    lPOLY* hole = new lPOLY(ring_of(chorded_circle({0, 0}, 10000, 64)));
+    hole->orient(true);
+    g.add_hole(hole);
+    const double area = g.area();
+    EXPECT_GT(simplify_group(g, 25), 0);
+    ASSERT_NE(g.holes(), nullptr);
+    EXPECT_TRUE(g.holes()->is_clockwise());
+    EXPECT_GT(arcs_in(*g.holes()), 0);
+    EXPECT_NEAR(g.area(), area, std::fabs(area) * 0.01);
+}
+
+TEST(CloseGroupChain, NarrowNotchCloses) {
+    EngineGuard engine;
+    // A 10000-square with a notch 20 wide and 3000 deep cut into its top.
+    lPOLY p = ring_of({{0, 0}, {10000, 0}, {10000, 10000}, {5010, 10000}, {5010, 7000},
+                       {4990, 7000}, {4990, 10000}, {0, 10000}});
+    p.orient(false);
+    lPOLYGROUP_CHAIN chain;
+    chain.push_front(new lPOLYGROUP(p));
+    close_group_chain(chain, 100);
+    ASSERT_FALSE(chain.is_empty());
+    EXPECT_NEAR(chain.area(), 1e8, 1e8 * 1e-4);
+    EXPECT_TRUE(chain.head->contains_point(5000, 9000));
+}
+
+TEST(CloseGroupChain, WidthZeroOrOneOnlySimplifies) {
+    EngineGuard engine;
+    for (int w : {0, 1}) {
+        lPOLY p = ring_of({{0, 0}, {10000, 0}, {10000, 10000}, {5010, 10000}, {5010, 7000},
+                           {4990, 7000}, {4990, 10000}, {0, 10000}});
+        p.orient(false);
+        lPOLYGROUP_CHAIN chain;
+        chain.push_front(new lPOLYGROUP(p));
+        close_group_chain(chain, w);
+        ASSERT_FALSE(chain.is_empty());
+        EXPECT_FALSE(chain.head->contains_point(5000, 9000)) << "w " << w;
+        EXPECT_NEAR(chain.area(), 1e8 - 20 * 3000, 1) << "w " << w;
+    }
+}
 
 } // namespace

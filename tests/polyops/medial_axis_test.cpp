@@ -7,6 +7,7 @@
 #include "support/geometry_random_polygons.h"
 #include "support/geos_polygons.h"
 #include "support/gerber_region_groups.h"
+#include "polysets/pkPOLY_PG.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +50,67 @@ TEST(InscribedCircle, HoleKeepsTheCircleAway) {
     EXPECT_NEAR(c.radius, 1000 - corner, 1.0);
     EXPECT_TRUE(g.contains_point(c.centre.x, c.centre.y));
     EXPECT_NEAR(inscribed_area_ratio(square_about_origin(500)), 3.14159265358979 / 4, 1e-6);
+}
+
+// The width segment runs across the polygon through its inscribed circle.
+struct WIDTH_CASE {
+    const char* name;
+    std::vector<lPOINT> ring;
+    uint32_t length;    // expected length, within `slack`
+    uint32_t slack;
+    double diameter;    // of the inscribed circle, within a unit
+};
+
+class WidthSegment : public ::testing::TestWithParam<WIDTH_CASE> {};
+
+TEST_P(WidthSegment, CrossesThroughTheInscribedCircle) {
+    const WIDTH_CASE& c = GetParam();
+    lPOLY p(c.ring.data(), int(c.ring.size()));
+    p.orient(false);
+    const WIDTH_SEGMENT w = inscribed_width_segment(p);
+    ASSERT_NE(w.length, WIDTH_SEGMENT::NO_WIDTH);
+    EXPECT_NEAR(double(w.length), double(c.length), double(c.slack));
+    EXPECT_NEAR(w.diameter, c.diameter, 1.0);
+    // Both ends on the boundary, the middle inside, the length that of the segment.
+    const lPOLYGROUP g(p);
+    for (const lPOINT& e : {w.segment.p1, w.segment.p2})
+        EXPECT_LE(pkPOLY_PG(p).distance_to_point(e.x, e.y), 1u)
+            << e.x << "," << e.y << " length " << w.length;
+    const lPOINT mid{(w.segment.p1.x + w.segment.p2.x) / 2, (w.segment.p1.y + w.segment.p2.y) / 2};
+    EXPECT_TRUE(g.contains_point(mid.x, mid.y));
+    EXPECT_EQ(w.length, uint32_t(std::llround(std::hypot(double(w.segment.p2.x) - w.segment.p1.x,
+                                                         double(w.segment.p2.y) - w.segment.p1.y))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WidthSegment,
+    ::testing::Values(
+        WIDTH_CASE{"Square", {{-500, -500}, {500, -500}, {500, 500}, {-500, 500}}, 1000, 0, 1000},
+        WIDTH_CASE{"LongBar", {{0, 0}, {10000, 0}, {10000, 300}, {0, 300}}, 300, 0, 300},
+        // A wide end joined to a narrow neck: the segment crosses the wide end.
+        WIDTH_CASE{"Dumbbell",
+                   {{0, 0}, {2000, 0}, {2000, 900}, {5000, 900}, {5000, 1100}, {2000, 1100},
+                    {2000, 2000}, {0, 2000}},
+                   2000, 0, 2000},
+        WIDTH_CASE{"Hexagon",
+                   {{1155, 0}, {577, 1000}, {-577, 1000}, {-1155, 0}, {-577, -1000}, {577, -1000}},
+                   2000, 1, 2000},
+        // Every side of a triangle neighbours the others and meets them only at corners: the
+        // segment from a side through the circle stands as found.
+        WIDTH_CASE{"RightTriangle", {{0, 0}, {3000, 0}, {0, 3000}}, 2121, 2, 1757},
+        // An L: the circle sits in the corner, touching both outer sides and the inner
+        // corner; the segment runs from the inner corner through it to the outer corner.
+        WIDTH_CASE{"LShape",
+                   {{0, 0}, {4000, 0}, {4000, 1000}, {1000, 1000}, {1000, 4000}, {0, 4000}},
+                   1414, 1, 2000 * std::sqrt(2.0) / (1 + std::sqrt(2.0))}),
+    [](const ::testing::TestParamInfo<WIDTH_CASE>& i) { return std::string(i.param.name); });
+
+TEST(WidthSegment, DegeneratePolygonHasNone) {
+    const lPOINT pts[] = {{0, 0}, {100, 0}, {200, 0}};
+    const lPOLY p(pts, 3);
+    const WIDTH_SEGMENT w = inscribed_width_segment(p);
+    EXPECT_EQ(w.length, WIDTH_SEGMENT::NO_WIDTH);
+    EXPECT_EQ(w.segment, (END_PTS{0, 0, 0, 0x7FFFFFFF}));
 }
 
 TEST(MedialAxis, SquareGivesItsDiagonals) {

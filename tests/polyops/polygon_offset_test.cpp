@@ -234,17 +234,53 @@ int oracle_runs() {
     return env ? std::atoi(env) : 100;
 }
 
+// QUILLON_OFFSET_ORACLE_SEED picks another sequence of groups (long runs go in chunks).
+unsigned oracle_seed() {
+    const char* env = std::getenv("QUILLON_OFFSET_ORACLE_SEED");
+    return env ? unsigned(std::strtoul(env, nullptr, 10)) : 2718u;
+}
+
+// The vertex of the first boundary farthest from the second, as text, for a failure message.
+std::string farthest_vertex(GEOSContextHandle_t ctx, const GEOSGeometry* from,
+                            const GEOSGeometry* to) {
+    GEOSGeometry* pts = GEOSGeom_extractUniquePoints_r(ctx, from);
+    double worst = -1, wx = 0, wy = 0;
+    for (int k = 0; k < GEOSGetNumGeometries_r(ctx, pts); ++k) {
+        const GEOSGeometry* pt = GEOSGetGeometryN_r(ctx, pts, k);
+        double d = 0, x = 0, y = 0;
+        GEOSDistance_r(ctx, pt, to, &d);
+        GEOSGeomGetX_r(ctx, pt, &x);
+        GEOSGeomGetY_r(ctx, pt, &y);
+        if (d > worst) {
+            worst = d;
+            wx = x;
+            wy = y;
+        }
+    }
+    GEOSGeom_destroy_r(ctx, pts);
+    return "(" + std::to_string(wx) + ", " + std::to_string(wy) + ") off by " +
+           std::to_string(worst);
+}
+
 // Random groups with arcs and holes offset with round corners agree with GEOS buffer: areas
 // within 1e-6 plus the rounding allowance of integer vertices (0.75 unit along the boundary),
-// Hausdorff distance of the boundaries within k_hausdorff_allowance. The goal is 1 unit; the
-// normalising steps after the kit (the grouping and the polygon sets' subtraction of the offset
-// holes) still move needle-sharp corners by up to tens of units, which is what the allowance
-// covers today. QUILLON_OFFSET_ORACLE_RUNS sets the number of groups.
-constexpr double k_hausdorff_allowance = 40.0;
+// Hausdorff distance of the boundaries within hausdorff_allowance(h). That is 2 units (integer
+// vertices where nearly parallel moved edges cross, and arc ends rounded onto their circle),
+// plus what the receiver's 10-unit rule may cut off a joint arc of radius |h| (an arc whose
+// ends lie within 10 units on both axes comes back as its chord), plus the two oracles' own
+// chords. QUILLON_OFFSET_ORACLE_RUNS sets the number of groups, QUILLON_OFFSET_ORACLE_SEED the
+// sequence, and QUILLON_OFFSET_ORACLE_ALL keeps going after a failure (for long runs).
+double hausdorff_allowance(double h) {
+    const double r = std::fabs(h);
+    const double half_chord2 = 2 * 5.0 * 5.0; // (10 sqrt 2 / 2)^2
+    const double short_arc_sagitta = r * r > half_chord2 ? r - std::sqrt(r * r - half_chord2) : r;
+    return 2.0 + short_arc_sagitta + 0.1;
+}
+
 TEST(PolygonOffsetOracle, RandomGroupsAgreeWithGeos) {
     EngineGuard engine;
     GeosContext geos;
-    std::mt19937 rng(2718);
+    std::mt19937 rng(oracle_seed());
     std::uniform_int_distribution<int> width(-4000, 4000), holes(0, 4);
     const int runs = oracle_runs();
     for (int run = 0; run < runs; ++run) {
@@ -272,7 +308,9 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithGeos) {
             GEOSGeometry* b2 = GEOSBoundary_r(geos.ctx, buf);
             double hd = 0;
             GEOSHausdorffDistance_r(geos.ctx, b1, b2, &hd);
-            EXPECT_LE(hd, k_hausdorff_allowance) << "run " << run << " w " << w;
+            EXPECT_LE(hd, hausdorff_allowance(h))
+                << "run " << run << " w " << w << ": ours " << farthest_vertex(geos.ctx, b1, b2)
+                << ", GEOS's " << farthest_vertex(geos.ctx, b2, b1);
             GEOSGeom_destroy_r(geos.ctx, b1);
             GEOSGeom_destroy_r(geos.ctx, b2);
             GEOSGeom_destroy_r(geos.ctx, ours_geom);
@@ -281,7 +319,7 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithGeos) {
         }
         GEOSGeom_destroy_r(geos.ctx, buf);
         GEOSGeom_destroy_r(geos.ctx, in);
-        if (HasFailure())
+        if (HasFailure() && !std::getenv("QUILLON_OFFSET_ORACLE_ALL"))
             break;
     }
 }

@@ -2,10 +2,12 @@
 
 #include "geometry/EDGE_CHAIN.h"
 #include "polysets/stroke_outlines.h"
+#include "support/boolean_engine_guard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -62,11 +64,14 @@ TEST(StrokeOutlines, FlatArcIsAStraightTrace) {
 }
 
 TEST(StrokeOutlines, NearlyClosedArcBecomesARingOnlyForAWidePen) {
+    EngineGuard engine;
     const lARC a = arc_of(1000, 85, -265); // 350 degrees clockwise
     lPOLYGROUP narrow, wide;
     arc_stroke_group(narrow, a, 400, 1);
     arc_stroke_group(wide, a, 3000, 1);
-    ASSERT_EQ(polygons(narrow), 1);
+    // The narrow pen's caps overlap across the 174-unit gap: an outline with a hole, the two
+    // halves united rather than one ring overlapping itself.
+    ASSERT_EQ(polygons(narrow), 2);
     EXPECT_EQ(polygons(wide), 1);
     EXPECT_TRUE(wide.outline()->is_circle());
     EXPECT_FALSE(narrow.outline()->is_circle());
@@ -99,6 +104,79 @@ TEST(StrokeOutlines, RectangularPen) {
     rect_pen_stroke(p, END_PTS({0, 0}, {1000, 1000}), 100, 50);
     EXPECT_EQ(p.count, 6);
     EXPECT_EQ(p.box, (lRECT{-50, -25, 1050, 1025}));
+}
+
+// The distance from q to the clockwise arc about the origin from a0 to a1 degrees.
+double distance_to_arc(double qx, double qy, double r, double a0, double a1) {
+    auto wrap = [](double d) { return std::fmod(std::fmod(d, 360) + 360, 360); };
+    const double theta = std::atan2(qy, qx) * 180 / PI;
+    if (wrap(a0 - theta) <= wrap(a0 - a1))
+        return std::fabs(std::hypot(qx, qy) - r);
+    double best = 1e300;
+    for (double a : {a0, a1})
+        best = std::min(best, std::hypot(qx - r * std::cos(a * PI / 180),
+                                         qy - r * std::sin(a * PI / 180)));
+    return best;
+}
+
+// Arcs whose chord the pen spans: the outline is the union of the pen's discs along the arc,
+// checked on a grid (area and membership away from the boundary).
+struct SPECIAL_CASE {
+    const char* name;
+    int32_t r;
+    double a0, a1;
+    int32_t w;
+    int polygons;       // of the result
+    double area_share;  // allowed relative area difference
+};
+
+class ArcStrokeSpecial : public ::testing::TestWithParam<SPECIAL_CASE> {};
+
+TEST_P(ArcStrokeSpecial, IsTheUnionOfThePensDiscs) {
+    EngineGuard engine;
+    const SPECIAL_CASE& c = GetParam();
+    const lARC a = arc_of(c.r, c.a0, c.a1);
+    lPOLYGROUP g;
+    arc_stroke_group(g, a, c.w, 1);
+    ASSERT_EQ(polygons(g), c.polygons);
+    const double hw = (c.w + 1) / 2;
+    const double reach = c.r + hw + 10;
+    const double step = reach / 150;
+    double inside = 0;
+    int wrong = 0;
+    for (double x = -reach; x <= reach; x += step)
+        for (double y = -reach; y <= reach; y += step) {
+            const double d = distance_to_arc(x, y, c.r, c.a0, c.a1);
+            if (d <= hw)
+                inside += step * step;
+            if (std::fabs(d - hw) > 3 * step &&
+                (d < hw) != g.contains_point(int32_t(std::llround(x)), int32_t(std::llround(y))))
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NEAR(g.area(), inside, c.area_share * inside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArcStrokeSpecial,
+    ::testing::Values(
+        // Three quarters of a circle under a pen almost its size: the outer arc closed across
+        // the gap, the inner arc's small hole closed by the caps.
+        SPECIAL_CASE{"ThreeQuartersWidePen", 1000, 45, -225, 1900, 2, 0.01},
+        // A radius below the half width: one outline, the caps meeting beyond the centre.
+        SPECIAL_CASE{"RadiusBelowHalfWidth", 300, 90, 0, 800, 1, 0.01},
+        // A tiny radius: the round-ended segment between the ends.
+        SPECIAL_CASE{"TinyRadius", 50, 90, 0, 1200, 1, 0.02},
+        // A nearly closed arc whose gap the pen spans: two halves united into a ring.
+        SPECIAL_CASE{"NearlyClosedNarrowPen", 1000, 85, -265, 400, 2, 0.01}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ArcStrokeSpecial, WideChordIsLeftToTheGeneralOutline) {
+    lPOLYGROUP g;
+    EXPECT_FALSE(arc_stroke_special(g, arc_of(1000, 90, 0), 50, 1));
+    EXPECT_EQ(g.polygons, nullptr);
+    // The caps meet, but beyond the arc's middle within its sweep: general too.
+    EXPECT_FALSE(arc_stroke_special(g, arc_of(1000, 90, 0), 800, 1));
 }
 
 } // namespace
