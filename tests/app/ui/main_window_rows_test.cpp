@@ -843,7 +843,7 @@ TEST_F(MainWindowRowsTest, TheCustomPropertiesBarTakesThePropertyAndItsOnlySwitc
     auto* box = control<QComboBox>(1865);
     auto* enter = control<QToolButton>(1864);
     ASSERT_TRUE(only && box && enter);
-    EXPECT_FALSE(enter->isEnabled()) << "the custom property dialog is not built";
+    EXPECT_TRUE(enter->isEnabled()) << "the \"<\" button opens the custom property dialog";
     only->click();
     frame()->update_menu_states();
     EXPECT_EQ(g_selection_state.all_properties, 0);
