@@ -21,6 +21,7 @@
 #include "foundation/messages.h"
 #include "layers_dcodes/layer_bar_rows.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "view/selection_state.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ void install_database_services() {
     register_clear_hook(clear_aperture_tables);
     // So are the named nets and the net-compare result.
     register_clear_hook(reset_net_data);
+    // And the custom property definitions the selection state points into.
+    register_clear_hook([] { g_selection_state.forget_job_properties(); });
 }
 
 void fill_database_shell_hooks(ShellHooks& hooks) {

@@ -194,6 +194,12 @@ void SELECTION_STATE::reset() {
     last_type_filter = 0;
 }
 
+void SELECTION_STATE::forget_job_properties() {
+    property.make_undefined();
+    prop_list_free(properties);
+    all_properties = 1;
+}
+
 CString limits_text(const SELECTION_STATE& state) {
     CString out;
     auto add = [&](const CString& part) {

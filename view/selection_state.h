@@ -68,6 +68,9 @@ struct SELECTION_STATE {
     // Makes the element's D code (pads, traces, arcs, text), net, layer and properties current.
     void take_over(const ELEMENT_VALUE& value);
     void reset();
+    // A new or opened job deletes every property definition: the current property, the taken-over
+    // list and the property limit refer to them, so they go with the job.
+    void forget_job_properties();
 };
 extern SELECTION_STATE g_selection_state;
 

@@ -38,8 +38,7 @@ int elements_with(const char* property) {
 
 class CustomPropertyBarTest : public RealAppEnv {
 protected:
-    // The selection state keeps its current property across jobs, pointing into the property
-    // registry that the next job empties: the tests here leave it cleared.
+    // The selection state is process-wide: each test leaves it as it found it.
     void TearDown() override {
         g_selection_state.reset();
         RealAppEnv::TearDown();
@@ -69,6 +68,18 @@ TEST_F(CustomPropertyBarTest, TheDialogOfTheBarSetsTheCurrentProperty) {
     EXPECT_EQ(rounds, 1);
     EXPECT_EQ(g_selection_state.property_text(false).str(), "Count=5");
     EXPECT_EQ(box()->currentText().toStdString(), "Count=5");
+}
+
+TEST_F(CustomPropertyBarTest, ANewJobForgetsTheCurrentProperty) {
+    start({});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(g_selection_state.set_current_property("Count=5", true));
+    ASSERT_NE(g_selection_state.property.def, nullptr);
+    g_selection_state.all_properties = 0;
+    run_menu_item(57600); // File > New: the property definitions go with the old job
+    EXPECT_EQ(g_selection_state.property.def, nullptr);
+    EXPECT_EQ(g_selection_state.property_text(false).str(), "?");
+    EXPECT_EQ(g_selection_state.all_properties, 1);
 }
 
 TEST_F(CustomPropertyBarTest, TheBoxSetsThePropertyWhenLeftAndIdleLeavesItWhileEditing) {
