@@ -80,24 +80,10 @@ lPOLY_EDGE straight_edge(const END_PTS& s) {
     return e;
 }
 
-// The segment across the largest inscribed circle: from the boundary point nearest to the
-// centre through the centre to the diameter's far end.
+// The segment across the polygon through its largest inscribed circle.
 END_PTS inscribed_circle_segment(const lPOLY& poly) {
-    const INSCRIBED_CIRCLE c = largest_inscribed_circle(lPOLYGROUP(poly));
-    if (c.radius <= 0)
-        return END_PTS::invalid();
-    const lPOINT near = poly.closest_boundary_point(c.centre.x, c.centre.y);
-    double dx = double(c.centre.x) - near.x, dy = double(c.centre.y) - near.y;
-    const double len = std::hypot(dx, dy);
-    if (len == 0) {
-        dx = 1;
-        dy = 0;
-    } else {
-        dx /= len;
-        dy /= len;
-    }
-    const double d = 2 * c.radius;
-    return {near, {round_to_int(near.x + dx * d), round_to_int(near.y + dy * d)}};
+    const WIDTH_SEGMENT w = inscribed_width_segment(poly);
+    return w.length == WIDTH_SEGMENT::NO_WIDTH ? END_PTS::invalid() : w.segment;
 }
 
 } // namespace
