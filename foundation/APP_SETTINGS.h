@@ -56,7 +56,7 @@ public:
     static constexpr uint32_t k_signature2 = 0x17AAD29Fu;
     static constexpr uint32_t k_version = 35;
     static constexpr uint32_t k_header_size = 20;
-    static constexpr uint32_t k_image_size = 3840;
+    static constexpr uint32_t k_image_size = 4352;
 
     APP_SETTINGS();
 
