@@ -18,7 +18,15 @@
 // checked there (USER_CANCEL_EXCEPTION). Failures: the Voronoi kit's std::runtime_error,
 // KRV_EXCEPTION when the D code cannot be made. User-interface thread only.
 
+#include "foundation/APP_SETTINGS.h"
+
 #include <cstdint>
+
+namespace settings_field {
+// The last "Tolerance" answers (database units) of Chords To Arcs and Flatten Short Straights.
+inline constexpr Setting<int32_t> chords_to_arcs_tolerance{3840};
+inline constexpr Setting<int32_t> short_straights_tolerance{3844};
+} // namespace settings_field
 
 inline constexpr int k_polygon_op_skeleton = 9;
 inline constexpr int k_polygon_op_inscribed_pad = 10;
