@@ -34,7 +34,13 @@ struct FIT_ARC {
     int32_t radius = 0;
     bool clockwise = false;
     size_t first = 0, last = 0; // vertex indices (last may wrap past the end)
+    lRECT box;                  // of the run's vertices
 };
+
+// Twice the signed area of the triangle a, b, c (positive when c lies left of a to b).
+double turn(double ax, double ay, double bx, double by, double cx, double cy) {
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
 
 // The working record of one ring of straight edges.
 class ARC_FITTER {
@@ -73,8 +79,14 @@ private:
         int sense = 0;
         std::vector<double> samples;
         double last_side = 0;
+        lRECT box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                  std::max(a.y, b.y)};
         for (size_t k = i + 1; k < j; ++k) {
             const lPOINT q = at(k), prev = at(k - 1);
+            box.xmin = std::min(box.xmin, q.x);
+            box.ymin = std::min(box.ymin, q.y);
+            box.xmax = std::max(box.xmax, q.x);
+            box.ymax = std::max(box.ymax, q.y);
             const double s = cx * (double(q.y) - a.y) - cy * (double(q.x) - a.x);
             bool rejected = s == 0;
             const int sk = s > 0 ? 1 : -1;
@@ -98,8 +110,16 @@ private:
                                      q2 = qx * qx + qy * qy;
                         const double ux = (a2 * (by - qy) + b2 * (qy - ay) + q2 * (ay - by)) / d;
                         const double uy = (a2 * (qx - bx) + b2 * (ax - qx) + q2 * (bx - ax)) / d;
-                        samples.push_back(double(rounded(std::hypot(qx - ux, qy - uy))));
-                        last_side = (ux - mx) * (-cy) + (uy - my) * cx;
+                        // The centre must lie on the chord's midpoint's side of the edge
+                        // into q, else the run turns back on itself there.
+                        const double sx = turn(prev.x, prev.y, qx, qy, ux, uy);
+                        const double sm = turn(prev.x, prev.y, qx, qy, mx, my);
+                        if ((sx < 0 && sm > 0) || (sx > 0 && sm < 0) || (sx == 0 && sm == 0)) {
+                            rejected = true;
+                        } else {
+                            samples.push_back(double(rounded(std::hypot(qx - ux, qy - uy))));
+                            last_side = (ux - mx) * (-cy) + (uy - my) * cx;
+                        }
                     }
                 }
             }
@@ -132,6 +152,7 @@ private:
         arc.clockwise = sense > 0;
         arc.first = i;
         arc.last = j;
+        arc.box = box;
         return arc;
     }
 
@@ -154,8 +175,35 @@ private:
         return arc.radius * f >= 100 * d;
     }
 
+    // An arc that passes an axis direction of its centre bulges there beyond its ends: it must
+    // stay within t of the run's vertices' box.
+    bool bulge_within_box(const FIT_ARC& arc, double all) const {
+        const lPOINT s = at(arc.first);
+        const double a0 = std::atan2(double(s.y) - arc.centre.y, double(s.x) - arc.centre.x);
+        const double r = arc.radius;
+        const double xs[4] = {r, 0, -r, 0}, ys[4] = {0, r, 0, -r};
+        for (int q = 0; q < 4; ++q) {
+            // The sweep from the start to the axis direction q/4 turn, in the arc's sense.
+            double to = q * PI / 2 - a0;
+            if (arc.clockwise)
+                to = -to;
+            to = std::fmod(to, 2 * PI);
+            if (to < 0)
+                to += 2 * PI;
+            if (to <= 0 || to >= all)
+                continue;
+            const double x = arc.centre.x + xs[q], y = arc.centre.y + ys[q];
+            if (x < double(arc.box.xmin) - t_ || x > double(arc.box.xmax) + t_ ||
+                y < double(arc.box.ymin) - t_ || y > double(arc.box.ymax) + t_)
+                return false;
+        }
+        return true;
+    }
+
     bool accept(const FIT_ARC& arc) const {
         const double all = sweep_of(arc, at(arc.first), at(arc.last));
+        if (!bulge_within_box(arc, all))
+            return false;
         for (size_t k = arc.first; k < arc.last; ++k) {
             const lPOINT s = at(k), e = at(k + 1);
             const lPOINT m{int32_t((int64_t(s.x) + e.x) / 2), int32_t((int64_t(s.y) + e.y) / 2)};
@@ -379,8 +427,31 @@ bool mitre_cut(EDGE_CHAIN& chain, Node e, Node n, int t) {
            p != chain.edges.end() && is_long_straight(*p, t) && mitre_out(*p, *n);
 }
 
-// The ring rewritten from the chain when a pass changed it; the pass's count.
-int write_back(lPOLY& poly, EDGE_CHAIN& chain, int changes) {
+// Where the walk over edge pairs goes after one step: on to the next edge, again from the
+// (possibly replaced) current edge, or to its end.
+enum class PAIR_STEP { next, again, stop };
+
+// The walk over consecutive edge pairs (E, N) of a ring shared by the short-edge passes: `step`
+// (chain, E, N, changes) may change or erase both (setting E to where the walk goes on) and
+// counts its changes; the ring is rewritten from the chain when it counted any. Rings of at
+// most 3 edges (open chains of fewer than 2) are left alone.
+template <class STEP>
+int walk_edge_pairs(lPOLY& poly, STEP&& step) {
+    if (poly.is_degenerate())
+        return 0;
+    EDGE_CHAIN chain = traversal_chain(poly);
+    auto& l = chain.edges;
+    int changes = 0;
+    for (Node e = l.begin(); e != l.end() && (chain.open ? l.size() >= 2 : l.size() > 3);) {
+        const Node n = after_node(chain, e);
+        if (n == l.end() || n == e)
+            break;
+        const PAIR_STEP s = step(chain, e, n, changes);
+        if (s == PAIR_STEP::stop)
+            break;
+        if (s == PAIR_STEP::next)
+            ++e;
+    }
     if (changes) {
         chain.remove_degenerate();
         poly.assign_edge_chain(chain);
@@ -391,30 +462,21 @@ int write_back(lPOLY& poly, EDGE_CHAIN& chain, int changes) {
 } // namespace
 
 int remove_short_edges(lPOLY& poly, int t, bool no_mitre, int t2) {
-    if (poly.is_degenerate())
-        return 0;
-    EDGE_CHAIN chain = traversal_chain(poly);
-    auto& l = chain.edges;
-    int changes = 0;
-    for (Node e = l.begin(); e != l.end() && (chain.open ? l.size() >= 2 : l.size() > 3);) {
-        Node n = after_node(chain, e);
-        if (n == l.end() || n == e)
-            break;
+    return walk_edge_pairs(poly, [&](EDGE_CHAIN& chain, Node& e, Node n, int& changes) {
+        auto& l = chain.edges;
         const bool wraps = n == l.begin();
         if (!e->is_arc() && edge_length_rounded(*e) <= t) {
             if (!n->is_arc() && edge_length_rounded(*n) <= t) {
                 *e = straight_edge(e->start_point(), n->end_point());
                 l.erase(n);
                 ++changes;
-                if (wraps)
-                    break;
-                continue;
+                return wraps ? PAIR_STEP::stop : PAIR_STEP::again;
             }
             if (!n->is_arc()) {
                 if (!no_mitre && mitre_cut(chain, e, n, t)) {
                     e = l.erase(e);
                     ++changes;
-                    continue;
+                    return PAIR_STEP::again;
                 }
             } else {
                 const int k = absorb_into_arc(*n, 0, *e, e->start_point(), t2);
@@ -422,7 +484,7 @@ int remove_short_edges(lPOLY& poly, int t, bool no_mitre, int t2) {
                     ++changes;
                 if (k == 1) {
                     e = l.erase(e);
-                    continue;
+                    return PAIR_STEP::again;
                 }
             }
         } else if (e->is_arc() && !n->is_arc() && edge_length_rounded(*n) <= t) {
@@ -431,30 +493,18 @@ int remove_short_edges(lPOLY& poly, int t, bool no_mitre, int t2) {
                 ++changes;
             if (k == 1) {
                 l.erase(n);
-                if (wraps)
-                    break;
-                continue;
+                return wraps ? PAIR_STEP::stop : PAIR_STEP::again;
             }
         }
-        ++e;
-    }
-    return write_back(poly, chain, changes);
+        return PAIR_STEP::next;
+    });
 }
 
 int combine_short_straights(lPOLY& poly, int limit) {
-    if (poly.is_degenerate())
-        return 0;
-    EDGE_CHAIN chain = traversal_chain(poly);
-    auto& l = chain.edges;
-    int changes = 0;
-    for (Node e = l.begin(); e != l.end() && (chain.open ? l.size() >= 2 : l.size() > 3);) {
-        Node n = after_node(chain, e);
-        if (n == l.end() || n == e)
-            break;
-        if (e->is_arc() || n->is_arc()) {
-            ++e;
-            continue;
-        }
+    return walk_edge_pairs(poly, [&](EDGE_CHAIN& chain, Node& e, Node n, int& changes) {
+        auto& l = chain.edges;
+        if (e->is_arc() || n->is_arc())
+            return PAIR_STEP::next;
         const bool wraps = n == l.begin();
         const int32_t le = edge_length_rounded(*e), ln = edge_length_rounded(*n);
         const lPOINT s = e->start_point();
@@ -462,7 +512,7 @@ int combine_short_straights(lPOLY& poly, int limit) {
             n->move_end(0, s);
             e = l.erase(e);
             ++changes;
-            continue;
+            return PAIR_STEP::again;
         }
         bool joined = false;
         if (le > limit)
@@ -473,20 +523,15 @@ int combine_short_straights(lPOLY& poly, int limit) {
             *e = straight_edge(s, n->end_point());
             l.erase(n);
             ++changes;
-            if (wraps)
-                break;
-            continue;
+            return wraps ? PAIR_STEP::stop : PAIR_STEP::again;
         }
-        if (le <= limit) {
-            if (mitre_cut(chain, e, n, limit)) {
-                e = l.erase(e);
-                ++changes;
-                continue;
-            }
+        if (le <= limit && mitre_cut(chain, e, n, limit)) {
+            e = l.erase(e);
+            ++changes;
+            return PAIR_STEP::again;
         }
-        ++e;
-    }
-    return write_back(poly, chain, changes);
+        return PAIR_STEP::next;
+    });
 }
 
 int simplify_polygon(lPOLY& poly, int t) {
