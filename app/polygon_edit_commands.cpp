@@ -2,6 +2,7 @@
 
 #include "app/CWaitCursor.h"
 #include "app/document_services.h"
+#include "app/dialogs/numeric_dialogs.h"
 #include "app/edit_commands.h"
 #include "database/db_services.h"
 #include "database/selection_moves.h"
@@ -12,7 +13,7 @@
 #include "foundation/progress.h"
 #include "polyops/ui/CSkeletonDlg.h"
 
-int polygon_command(int op) {
+int polygon_command(int op, int32_t tolerance) {
     if (count_selected_polygons() == 0) {
         show_status("There are no polygons in the selection");
         return 0;
@@ -23,7 +24,7 @@ int polygon_command(int op) {
     POLYGON_EDIT_COUNTS counts;
     int result = -1;
     try {
-        const bool ok = run_polygon_edit(op, counts);
+        const bool ok = run_polygon_edit(op, counts, tolerance);
         if (ok) {
             if (counts.visited > 0)
                 commit_pending(true, false);
@@ -47,6 +48,25 @@ int polygon_command(int op) {
     return result;
 }
 
+namespace {
+
+// The "Tolerance" prompt over the kept answer, then the operation; Cancel changes nothing.
+void run_with_tolerance(int op, Setting<int32_t> kept) {
+    if (count_selected_polygons() == 0) {
+        show_status("There are no polygons in the selection");
+        return;
+    }
+    int32_t tolerance = g_app_settings.get(kept);
+    if (tolerance < 0)
+        tolerance = 0;
+    if (!prompt_dimension("Tolerance", &tolerance))
+        return;
+    g_app_settings.set(kept, tolerance);
+    polygon_command(op, tolerance);
+}
+
+} // namespace
+
 void register_polygon_edit_commands(CommandRouter& router) {
     const auto enable = [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); };
     router.add(
@@ -61,4 +81,22 @@ void register_polygon_edit_commands(CommandRouter& router) {
     router.add(
         CommandRouter::Document, k_cmd_replace_with_inscribed_pad,
         [] { run_guarded([] { polygon_command(10); }); }, enable);
+    router.add(
+        CommandRouter::Document, k_cmd_chords_to_arcs,
+        [] {
+            run_guarded([] {
+                run_with_tolerance(k_polygon_op_chords_to_arcs,
+                                   settings_field::chords_to_arcs_tolerance);
+            });
+        },
+        enable);
+    router.add(
+        CommandRouter::Document, k_cmd_flatten_short_straights,
+        [] {
+            run_guarded([] {
+                run_with_tolerance(k_polygon_op_short_straights,
+                                   settings_field::short_straights_tolerance);
+            });
+        },
+        enable);
 }

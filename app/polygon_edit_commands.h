@@ -1,20 +1,27 @@
 #pragma once
 // Edit > Edit Selection > Polygons: Replace With Skeleton... (34136: the "Replace With Skeleton"
 // dialog, then the skeleton operation) and Replace With Inscribed Pad (34137: each selected
-// polygon becomes a round pad at its inscribed centre). Both run the polygon edit operations of
+// polygon becomes a round pad at its inscribed centre), Chords To Arcs... (33287) and Flatten
+// Short Straights... (34014), each after a "Tolerance" prompt whose answer is kept in the
+// settings. All run the polygon edit operations of
 // editing/polygon_edit.h in one undo step and are enabled while the selection is in use and
 // shown. User-interface thread only.
 
 #include "app/CommandRouter.h"
 
+#include <cstdint>
+
 inline constexpr unsigned k_cmd_replace_with_skeleton = 34136;
 inline constexpr unsigned k_cmd_replace_with_inscribed_pad = 34137;
+inline constexpr unsigned k_cmd_chords_to_arcs = 33287;
+inline constexpr unsigned k_cmd_flatten_short_straights = 34014;
 
 // Runs one polygon edit operation over the selected polygons: "There are no polygons in the
 // selection" when there are none; otherwise one undo step, the results committed (or, when the
 // operation failed, the pending elements returned) and the result message shown. Returns the
 // number of polygons replaced, -1 on failure. An exception (a Voronoi kit error, a user abort)
 // passes after what was replaced before it is committed in the same undo step.
-int polygon_command(int op);
+// `tolerance` is the database-unit tolerance of ops 3 and 13.
+int polygon_command(int op, int32_t tolerance = 0);
 
 void register_polygon_edit_commands(CommandRouter& router);

@@ -13,11 +13,13 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
+#include "polyops/chord_arcs.h"
 #include "polyops/medial_axis.h"
 #include "polyops/skeleton.h"
 #include "view/ELEMENT_VALUE.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -89,6 +91,57 @@ NEW_ELEMENTS skeleton_of(const lPOLYGROUP& group, int32_t half_width) {
     return made;
 }
 
+// Every ring of the group reduced by op 3 or 13; the number of vertices removed.
+int reduce_vertices(int op, lPOLYGROUP& group, int32_t tolerance) {
+    int removed = 0;
+    for (lPOLY* p = group.polygons; p; p = p->next) {
+        if (op == k_polygon_op_chords_to_arcs)
+            removed += fit_arcs(*p, tolerance, p->box.height() >= p->box.width());
+        else
+            removed += combine_short_straights(*p, tolerance);
+    }
+    return removed;
+}
+
+// Ops 3 and 13: each changed polygon is recorded for undo and deleted, and its new form, with
+// its custom properties, waits in the pending unselected table.
+bool run_vertex_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance) {
+    if (tolerance < 0)
+        throw_error("The tolerance %d is not a valid length", tolerance);
+    const int total = count_selected_polygons();
+    const char* format =
+        op == k_polygon_op_chords_to_arcs ? "To arcs: %d/%d" : "Short straights: %d/%d";
+    int done = 0;
+    return run_element_operation(
+        [] { return g_current_block->kind == KIND_POLYGON ? ACT_KEEP : ACT_SKIP; },
+        [&] {
+            auto* item = static_cast<POLY_ITEM*>(g_walk_cursor.item);
+            polygon_progress_step(format, done, total);
+            auto copy = std::make_unique<lPOLYGROUP>(item->group);
+            const int removed = reduce_vertices(op, *copy, tolerance);
+            if (removed <= 0 || copy->is_empty())
+                return ACT_KEEP;
+            copy->orient(true); // a rebuilt ring keeps the group's outline/hole senses
+            CURRENT_ELEMENT_SAVER saver;
+            const uint8_t saved_target = g_target_table;
+            g_target_table = 2;
+            int stored = 0;
+            try {
+                stored = add_polygons_with_props(copy.release(), &item->props);
+            } catch (...) {
+                g_target_table = saved_target;
+                throw;
+            }
+            g_target_table = saved_target;
+            if (stored == 0)
+                return ACT_KEEP;
+            counts.made += stored;
+            counts.removed += removed;
+            ++counts.visited;
+            return ACT_DELETE;
+        });
+}
+
 } // namespace
 
 int count_selected_polygons() {
@@ -104,15 +157,21 @@ const char* polygon_edit_name(int op) {
         return "Replace with skeletons";
     case k_polygon_op_inscribed_pad:
         return "Replace with round";
+    case k_polygon_op_chords_to_arcs:
+        return "Chords to arcs";
+    case k_polygon_op_short_straights:
+        return "Combine short straights";
     default:
         return "Polygon edit";
     }
 }
 
-bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts) {
+bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance) {
+    counts = {};
+    if (op == k_polygon_op_chords_to_arcs || op == k_polygon_op_short_straights)
+        return run_vertex_edit(op, counts, tolerance);
     if (op != k_polygon_op_skeleton && op != k_polygon_op_inscribed_pad)
         throw_error("The polygon operation %d is not built in this program", op);
-    counts = {};
     const int total = count_selected_polygons();
     const bool skeleton = op == k_polygon_op_skeleton;
     const char* format = skeleton ? "Skeletons: %d/%d" : "Inscribed: %d/%d";
@@ -167,7 +226,15 @@ bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts) {
 
 void report_polygon_edit(int op, const POLYGON_EDIT_COUNTS& counts) {
     const CString polygons = count_noun_text(counts.visited, "polygon", false);
-    if (op == k_polygon_op_skeleton) {
+    if (op == k_polygon_op_chords_to_arcs) {
+        CString text = count_found_text(counts.visited, "polygon", "changed");
+        if (counts.visited != 0)
+            text.AppendFormat(" (%d vertices removed)", counts.removed);
+        show_status("%s", text.GetString());
+    } else if (op == k_polygon_op_short_straights) {
+        const CString changed = count_noun_text(counts.made, "polygon", false);
+        show_status("%s changed. %d vertices removed", changed.GetString(), counts.removed);
+    } else if (op == k_polygon_op_skeleton) {
         report_operation_count(counts.visited, "polygon", "replaced with skeleton");
     } else {
         const CString pads = count_noun_text(counts.made, "pad", false);

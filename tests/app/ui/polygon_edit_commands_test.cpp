@@ -1,10 +1,13 @@
-// Edit > Edit Selection > Polygons > Replace With Skeleton... and Replace With Inscribed Pad on
-// the imported regions of a real Gerber file, run from the menu: the dialog is driven, the
-// results are checked against the polygons they replaced, a picture of each result is kept
-// (build/tests/ui_captures), and Undo gives back a job that saves byte for byte as before.
+// Edit > Edit Selection > Polygons > Replace With Skeleton..., Replace With Inscribed Pad, Chords
+// To Arcs... and Flatten Short Straights... on the imported regions of a real Gerber file, run
+// from the menu: the dialog is driven, the results are checked against the polygons they
+// replaced, a picture of each result is kept (build/tests/ui_captures), and Undo gives back a
+// job that saves byte for byte as before.
 
 #include "real_app_env.h"
 
+#include "app/dialog_exchange.h"
+#include "app/dialogs/CExchangeDialog.h"
 #include "app/polygon_edit_commands.h"
 #include "database/DBP.h"
 #include "database/element_items.h"
@@ -22,6 +25,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -211,6 +215,106 @@ TEST_F(PolygonEditCommandsTest, ReplaceWithInscribedPadFromTheMenu) {
     }
     save_ui_capture(app->main_frame(), "replace_with_inscribed_pad.png");
     undo_restores_the_saved_job();
+}
+
+int vertex_total(const std::vector<lPOLYGROUP>& polygons) {
+    int n = 0;
+    for (const lPOLYGROUP& g : polygons)
+        for (const lPOLY* p = g.polygons; p; p = p->next)
+            n += p->count;
+    return n;
+}
+
+double area_total(const std::vector<lPOLYGROUP>& polygons) {
+    double a = 0;
+    for (const lPOLYGROUP& g : polygons)
+        a += std::fabs(g.area());
+    return a;
+}
+
+double perimeter_total(const std::vector<lPOLYGROUP>& polygons) {
+    double a = 0;
+    for (const lPOLYGROUP& g : polygons)
+        a += g.perimeter();
+    return a;
+}
+
+struct VertexCommand {
+    const char* name;
+    unsigned command;
+    Setting<int32_t> kept;
+    const char* status_words; // in the result message
+    bool makes_arcs;
+};
+
+void PrintTo(const VertexCommand& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VertexCommands : public PolygonEditCommandsTest,
+                       public ::testing::WithParamInterface<VertexCommand> {};
+
+// The tolerance prompt is driven, the regions lose vertices but keep their place and area
+// within the tolerance along their boundary, the answer is kept, the result saves and reopens
+// as it is, and Undo gives the job back.
+TEST_P(VertexCommands, FromTheMenu) {
+    const VertexCommand& c = GetParam();
+    open_and_select((std::string("before_") + c.name + ".bin").c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    int shown = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* d = dynamic_cast<CExchangeDialog*>(&dialog);
+        ASSERT_NE(d, nullptr);
+        ++shown;
+        EXPECT_EQ(d->windowTitle().toStdString(), "Tolerance");
+        d->edit(k_id_number_edit)->setText("0.05 mm");
+        d->accept();
+    };
+    run_menu_item(c.command);
+    EXPECT_EQ(shown, 1);
+    const int32_t t = g_app_settings.get(c.kept);
+    EXPECT_GT(t, 0) << "the answer was not kept";
+    const ELEMENTS after = job_elements();
+    ASSERT_EQ(after.polygons.size(), before_.polygons.size());
+    const int removed = vertex_total(before_.polygons) - vertex_total(after.polygons);
+    EXPECT_GT(removed, 0);
+    const std::string status = g_status_text.GetString();
+    EXPECT_NE(status.find(c.status_words), std::string::npos) << status;
+    EXPECT_NE(status.find(std::to_string(removed) + " vertices removed"), std::string::npos)
+        << status;
+    EXPECT_NEAR(area_total(after.polygons), area_total(before_.polygons),
+                double(t) * perimeter_total(before_.polygons));
+    if (c.makes_arcs) {
+        const bool arcs = std::any_of(after.polygons.begin(), after.polygons.end(),
+                                      [](const lPOLYGROUP& g) { return g.outline()->has_arcs(); });
+        EXPECT_TRUE(arcs);
+    }
+    save_ui_capture(app->main_frame(), (std::string(c.name) + ".png").c_str());
+    const std::string changed_job = folder.file(std::string("after_") + c.name + ".bin");
+    ASSERT_TRUE(app->save_document_as(changed_job.c_str()));
+    undo_restores_the_saved_job();
+    EXPECT_EQ(vertex_total(job_elements().polygons), vertex_total(before_.polygons));
+    app->document()->SetModifiedFlag(false);
+    ASSERT_TRUE(app->OpenDocumentFile(changed_job.c_str()));
+    QApplication::processEvents();
+    EXPECT_EQ(vertex_total(job_elements().polygons), vertex_total(after.polygons));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Polygons, VertexCommands,
+    ::testing::Values(VertexCommand{"ChordsToArcs", k_cmd_chords_to_arcs,
+                                    settings_field::chords_to_arcs_tolerance, "changed (", true},
+                      VertexCommand{"FlattenShortStraights", k_cmd_flatten_short_straights,
+                                    settings_field::short_straights_tolerance, "changed. ",
+                                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PolygonEditCommandsTest, CancelledToleranceChangesNothing) {
+    open_and_select("before_tolerance_cancel.bin");
+    ASSERT_FALSE(HasFatalFailure());
+    g_modal_driver = [](QDialog& dialog) { dialog.reject(); };
+    run_menu_item(k_cmd_chords_to_arcs);
+    EXPECT_EQ(vertex_total(job_elements().polygons), vertex_total(before_.polygons));
 }
 
 TEST_F(PolygonEditCommandsTest, WithoutPolygonsTheStatusSaysSo) {
