@@ -15,6 +15,19 @@ namespace {
     throw KRV_EXCEPTION("Incorrect polygon format");
 }
 
+bool within_range(int64_t v) {
+    return v >= -MAX_VALID_COORD && v <= MAX_VALID_COORD;
+}
+
+// The arc's centre and the box of its curve lie within the database range.
+bool arc_within_range(const lPOLY_EDGE& e) {
+    if (e.radius < 0 || !within_range(e.centre.x) || !within_range(e.centre.y))
+        return false;
+    const lRECT box = e.bounding_box();
+    return within_range(box.xmin) && within_range(box.xmax) && within_range(box.ymin) &&
+           within_range(box.ymax);
+}
+
 void append_token(CString& out, lPOINT p) {
     char token[32];
     std::snprintf(token, sizeof token, "(%d %d)", p.x, p.y);
@@ -94,6 +107,10 @@ lPOLY lPOLY::from_text(const char* text) {
             pos = ParsePolygonText(pos + 1, m, false);
             pos = ParsePolygonText(pos, q, true);
             e.set_arc_3_points(p, m, q);
+            // Three nearly collinear points make a huge arc: one that leaves the database range
+            // (its centre or its bulge) is no polygon this program can hold.
+            if (e.is_arc() && !arc_within_range(e))
+                bad_format();
         } else {
             pos = ParsePolygonText(pos, q, true);
             e.start = p;
@@ -112,5 +129,8 @@ lPOLY lPOLY::from_text(const char* text) {
     }
     lPOLY poly;
     poly.assign_edge_chain(chain);
+    if (poly.used > 0 &&
+        (!poly.coords || lPOLY::count_vertices_checked(poly.coords, poly.used) < 0))
+        bad_format();
     return poly;
 }

@@ -6,6 +6,7 @@
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
 #include "support/database_test_env.h"
+#include "view/overlap_list.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,28 @@ TEST_F(CoversCursor, CallbackListsAndCountsCoveringElements) {
     EXPECT_EQ(list.count_items(), 1);
     g_overlap_list = nullptr;
     g_element_value.reset();
+}
+
+} // namespace
+
+namespace {
+
+// The crosshair's overlap list judges the shapes it does not know by their outlines through the
+// hook that the rendering services fill.
+TEST_F(CoversCursor, OverlapListJudgesOtherShapesThroughTheOutlineTest) {
+    pad(0, 1, 1, obround_, 0, 0);
+    auto* saved = g_element_outline_covers_hook;
+    g_element_outline_covers_hook = nullptr;
+    EXPECT_NE(
+        std::string(overlapping_elements_text({1400, 0}, 2).GetString()).find("were not checked"),
+        std::string::npos);
+    g_element_outline_covers_hook = element_outline_covers;
+    const std::string inside = overlapping_elements_text({1400, 0}, 2).GetString();
+    EXPECT_EQ(inside.find("No visible elements overlap"), std::string::npos) << inside;
+    EXPECT_EQ(inside.find("were not checked"), std::string::npos) << inside;
+    const std::string outside = overlapping_elements_text({1450, 450}, 2).GetString();
+    EXPECT_NE(outside.find("No visible elements overlap"), std::string::npos) << outside;
+    g_element_outline_covers_hook = saved;
 }
 
 } // namespace
