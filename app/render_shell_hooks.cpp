@@ -12,6 +12,7 @@
 #include "export/BatchBitmap.h"
 #include "export/gerber_export.h"
 #include "foundation/APP_SETTINGS.h"
+#include "polyops/element_covers_cursor.h"
 #include "view/LayerPipeline.h"
 #include "view/REX_APP_PARAMS.h"
 #include "view/RenderState.h"
@@ -19,6 +20,7 @@
 #include "view/blankout_areas.h"
 #include "view/coordinate_display.h"
 #include "view/markers.h"
+#include "view/overlap_list.h"
 #include "view/screen_paging.h"
 #include "view/selection_state.h"
 #include "view/view_rendering.h"
@@ -72,6 +74,9 @@ void install_rendering_services() {
         g_view_drawing_hooks.draw_view = draw_view_layers;
     if (!g_view_drawing_hooks.page_view)
         g_view_drawing_hooks.page_view = page_view;
+    // The elements overlapping the crosshair are judged by their outlines.
+    if (!g_element_outline_covers_hook)
+        g_element_outline_covers_hook = element_outline_covers;
     // The marker navigator shows a marker's layers and, when it closes, the layers shown before.
     if (!g_marker_hooks.show_layers)
         g_marker_hooks.show_layers = [](const LAYER_CHOOSER_BASE& layers) {

@@ -1,13 +1,40 @@
 #include "database/LIMITS_ARRAY.h"
 
+#include "database/LIMITS_INDEX.h"
+
 #include <algorithm>
 #include <cstdint>
 
 LIMITS_ARRAY g_limits;
 
+namespace {
+
+LIMITS ordered(const LIMITS& f) {
+    return {std::min(f.x1, f.x2), std::min(f.y1, f.y2), std::max(f.x1, f.x2), std::max(f.y1, f.y2)};
+}
+
+} // namespace
+
 void LIMITS_ARRAY::add_frame(const LIMITS& frame) {
-    frames_.push_back({std::min(frame.x1, frame.x2), std::min(frame.y1, frame.y2),
-                       std::max(frame.x1, frame.x2), std::max(frame.y1, frame.y2)});
+    frames_.push_back(ordered(frame));
+    free_polygons();
+}
+
+void LIMITS_ARRAY::transform_frames() {
+    for (size_t i = frames_.size(); i-- > 0;) {
+        lPOINT a{frames_[i].x1, frames_[i].y1}, b{frames_[i].x2, frames_[i].y2};
+        a.transform();
+        b.transform();
+        frames_[i] = ordered({a.x, a.y, b.x, b.y});
+    }
+    free_polygons();
+}
+
+LIMITS_INDEX LIMITS_ARRAY::build_index(bool limits_switch) const {
+    LIMITS_INDEX index;
+    if (is_active(limits_switch))
+        index.build(frames_);
+    return index;
 }
 
 bool LIMITS_ARRAY::remove_nearest_frame(const lPOINT& cursor, const lRECT& visible) {
@@ -26,5 +53,6 @@ bool LIMITS_ARRAY::remove_nearest_frame(const lPOINT& cursor, const lRECT& visib
     if (best == frames_.size())
         return false;
     frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(best));
+    free_polygons();
     return true;
 }

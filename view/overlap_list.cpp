@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdlib>
 
+bool (*g_element_outline_covers_hook)(const ELEMENT_VALUE&, lPOINT, int32_t) = nullptr;
+
 namespace {
 
 COVERAGE covered(bool yes) {
@@ -80,6 +82,8 @@ COVERAGE element_covers_point(const ELEMENT_VALUE& v, lPOINT point, int32_t tole
         return covered(2 * std::llabs(int64_t(x) - v.point.x) <= w &&
                        2 * std::llabs(int64_t(y) - v.point.y) <= h);
     }
+    if (g_element_outline_covers_hook)
+        return covered(g_element_outline_covers_hook(v, point, tolerance));
     return COVERAGE::unknown;
 }
 

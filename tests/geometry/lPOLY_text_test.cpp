@@ -1,5 +1,6 @@
 #include "foundation/exceptions.h"
 #include "geometry/lPOLY.h"
+#include "geometry/lPOLY_describe.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,42 @@ TEST(PolygonText, ParseLeavesThePointAloneAtTheEnd) {
     const char* two = "(1 -2)(3 4)";
     EXPECT_EQ(ParsePolygonText(two, p, false), two + 6);
     EXPECT_EQ(p, (lPOINT{1, -2}));
+}
+
+// Regression: numbers were read with sscanf "%d", whose overflow is undefined, and the invalid
+// point 0x7FFFFFFF came through as a vertex. Malformed and out-of-range numbers are refused.
+class PolygonTextNumbers : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PolygonTextNumbers, AreRefused) {
+    try {
+        (void)lPOLY::from_text(GetParam());
+        ADD_FAILURE() << "no exception";
+    } catch (const KRV_EXCEPTION& e) {
+        EXPECT_STREQ(e.message().GetString(), "Incorrect polygon format");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, PolygonTextNumbers,
+    ::testing::Values("(0 0)(2147483647 5)(0 10)", "(0 0)(99999999999999999999 5)(0 10)",
+                      "(0 0)(1000000001 0)(0 10)", "(0 0)(-1000000001 0)(0 10)", "(0 0)(10)(0 10)",
+                      "(0 0)(10 x)(0 10)", "(0 0)(1.5 2)(0 10)", "(0 0)(10 20 30)(0 10)",
+                      "(0 0)(--1 2)(0 10)", "(0 0)()(0 10)"));
+
+TEST(PolygonTextNumbers, DatabaseRangeAndBlanksAreRead) {
+    const lPOLY p = lPOLY::from_text("( -1000000000  +5 )(1000000000 5)(0\t10)");
+    EXPECT_EQ(text_of(p), "(-1000000000 5)(1000000000 5)(0 10)(-1000000000 5)");
+}
+
+TEST(PolygonDescription, OpenPolylineCountsItsEdges) {
+    const lPOINT pts[3] = {{0, 0}, {10, 0}, {10, 10}};
+    lPOLY p(pts, 3);
+    p.flags |= POLY_OPEN;
+    const std::string text = describe_lpoly(&p, 2).GetString();
+    EXPECT_EQ(text.rfind("2 edges. ", 0), 0u) << text;
+    EXPECT_NE(text.find(" (0:0 0)\n (2:10 0)\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("(4:"), std::string::npos) << text;
+    EXPECT_STREQ(describe_lpoly(nullptr, 0).GetString(), "lPOLY is empty");
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Cutting holes open: every group of a chain that has holes is replaced by hole-free polygons,
+// for the writers and editing commands that cannot carry holes. Horizontal cut lines are drawn
+// through the holes (a line through as many holes of overlapping height as possible, kept off the
+// heights of the holes' box edges); every stretch of material on a cut line between two different
+// polygons of the group becomes a cut, and the boundary is traced along outline, holes and cuts
+// into closed rings, each a one-polygon group (tag -64). Arcs stay arcs from the landing point of
+// a cut on.
+//
+// The chain is first made valid (no crossing outlines or holes). Groups come back at the head of
+// the chain in reverse order of processing; the rings of one group in reverse order of tracing.
+// An error or a user abort while a group is cut puts that group and the groups not yet processed
+// back into the chain uncut before it passes on; groups already processed stay cut. User-interface
+// thread only; allocation failure throws std::bad_alloc.
+
+#include "geometry/lPOLYGROUP_CHAIN.h"
+
+#include <cstdint>
+
+// `tolerance` is the writers' 0.01 user unit in database units; the validity repair uses its own.
+void cut_holes(lPOLYGROUP_CHAIN& chain, int32_t tolerance);

@@ -1,0 +1,138 @@
+// Cutting holes open: the pieces carry no holes, cover the group's area exactly (checked against
+// Clipper's union of the pieces), and an abort leaves the chain's groups uncut.
+
+#include "foundation/exceptions.h"
+#include "foundation/progress.h"
+#include "polyops/cut_holes.h"
+#include "support/boolean_engine_guard.h"
+#include "support/clipper_paths.h"
+#include "support/foundation_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+lPOLY box_ring(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return lPOLY(lRECT(x1, y1, x2, y2));
+}
+
+lPOLYGROUP* group_of(const lPOLY& outline, const std::vector<lPOLY>& holes) {
+    auto* g = new lPOLYGROUP(outline);
+    for (const lPOLY& h : holes)
+        g->add_hole(new lPOLY(h));
+    g->orient(true);
+    return g;
+}
+
+int holes_in(const lPOLYGROUP_CHAIN& chain) {
+    int n = 0;
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+        for (const lPOLY* h = g->holes(); h; h = h->next)
+            ++n;
+    return n;
+}
+
+// The area Clipper's positive-fill union of the chain covers, in database units squared.
+double clipper_union_area(const lPOLYGROUP_CHAIN& chain) {
+    ClipperLib::Clipper c;
+    c.AddPaths(clipper_paths(chain.head), ClipperLib::ptSubject, true);
+    ClipperLib::Paths out;
+    c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftPositive, ClipperLib::pftPositive);
+    double a = 0;
+    for (const ClipperLib::Path& p : out)
+        a += ClipperLib::Area(p);
+    return a / 256.0;
+}
+
+struct CutCase {
+    std::string name;
+    std::function<void(lPOLYGROUP_CHAIN&)> build;
+    int pieces;
+};
+
+class CutHoles : public FoundationTestEnv, public ::testing::WithParamInterface<CutCase> {
+protected:
+    EngineGuard engine;
+};
+
+TEST_P(CutHoles, PiecesHaveNoHolesAndCoverTheGroup) {
+    lPOLYGROUP_CHAIN chain;
+    GetParam().build(chain);
+    const double area = chain.area();
+    cut_holes(chain, 1);
+    EXPECT_EQ(holes_in(chain), 0);
+    EXPECT_EQ(chain.count(), GetParam().pieces);
+    // The pieces are disjoint: their areas add up to the group's, and so does their union.
+    EXPECT_NEAR(chain.area(), area, area * 1e-6 + 1);
+    // Clipper sees the arcs as chords of sagitta k_densify_sagitta.
+    double perimeter = 0;
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+        perimeter += g->perimeter();
+    EXPECT_NEAR(clipper_union_area(chain), area, area * 1e-6 + k_densify_sagitta * perimeter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutHoles,
+    ::testing::Values(CutCase{"NoHoles",
+                              [](lPOLYGROUP_CHAIN& c) {
+                                  c.push_front(group_of(box_ring(0, 0, 1000, 1000), {}));
+                                  c.push_front(group_of(box_ring(2000, 0, 3000, 1000), {}));
+                              },
+                              2},
+                      CutCase{"SquareWithHoleInTheMiddle",
+                              [](lPOLYGROUP_CHAIN& c) {
+                                  c.push_front(group_of(box_ring(0, 0, 1000, 1000),
+                                                        {box_ring(400, 400, 600, 600)}));
+                              },
+                              2},
+                      CutCase{"TwoHolesSideBySide",
+                              [](lPOLYGROUP_CHAIN& c) {
+                                  c.push_front(group_of(box_ring(0, 0, 3000, 1000),
+                                                        {box_ring(500, 400, 1000, 600),
+                                                         box_ring(2000, 300, 2500, 700)}));
+                              },
+                              2},
+                      CutCase{"TwoHolesOneAboveTheOther",
+                              [](lPOLYGROUP_CHAIN& c) {
+                                  c.push_front(group_of(box_ring(0, 0, 1000, 3000),
+                                                        {box_ring(400, 500, 600, 1000),
+                                                         box_ring(400, 2000, 600, 2500)}));
+                              },
+                              3},
+                      CutCase{"HoleOfHeightOne",
+                              [](lPOLYGROUP_CHAIN& c) {
+                                  c.push_front(group_of(box_ring(0, 0, 1000, 1000),
+                                                        {box_ring(200, 500, 800, 501)}));
+                              },
+                              2},
+                      CutCase{"RoundHoleInARoundPad",
+                              [](lPOLYGROUP_CHAIN& c) {
+                                  c.push_front(group_of(lPOLY(0, 0, 10000), {lPOLY(0, 0, 4000)}));
+                              },
+                              2}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
+
+// Regression: an abort while a group was cut used to leave the chain without that group and
+// without every group not yet processed.
+TEST_F(FoundationTestEnv, AbortPutsTheGroupsBackUncut) {
+    EngineGuard engine;
+    PROGRESS_CONTEXT progress;
+    lPOLYGROUP_CHAIN chain;
+    chain.push_front(group_of(box_ring(0, 0, 1000, 1000), {box_ring(400, 400, 600, 600)}));
+    chain.push_front(group_of(box_ring(2000, 0, 3000, 1000), {box_ring(2400, 400, 2600, 600)}));
+    chain.push_front(group_of(box_ring(4000, 0, 5000, 1000), {}));
+    const double area = chain.area();
+    request_user_abort();
+    EXPECT_THROW(cut_holes(chain, 1), USER_CANCEL_EXCEPTION);
+    clear_user_abort();
+    EXPECT_EQ(chain.count(), 3);
+    EXPECT_EQ(holes_in(chain), 2);
+    EXPECT_NEAR(chain.area(), area, 1);
+}
+
+} // namespace
