@@ -24,9 +24,11 @@
 #include "export/ui/CGerberExportOptionsSheet.h"
 #include "export/ui/CMdaExportOptionsSheet.h"
 #include "export/ui/EnvExportOptionsDlg.h"
+#include "export/xnc_writer.h"
 #include "export/zip_folder.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/CFolderUtils.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "view/view_window_ops.h"
@@ -466,6 +468,16 @@ bool run_env_export_command(QWidget* parent) {
     return false;
 }
 
+bool run_xnc_export_command(QWidget*) {
+    CString folder = current_directory(false);
+    if (!select_folder(folder, "Export XNC Files Into Folder"))
+        return false;
+    return run_guarded([&] {
+        BUSY_GUARD busy(2);
+        export_xnc(folder, job_name());
+    });
+}
+
 void register_export_commands(CommandRouter& router, QWidget* parent) {
     router.add(
         CommandRouter::Document, 33829, [parent] { run_gerber_export_command(parent); },
@@ -493,4 +505,7 @@ void register_export_commands(CommandRouter& router, QWidget* parent) {
     router.add(CommandRouter::Document, k_id_export_odb,
                [parent] { run_odb_export_command(parent); });
     router.add(CommandRouter::Document, 32778, [parent] { run_env_export_command(parent); });
+    router.add(
+        CommandRouter::Document, 33981, [parent] { run_xnc_export_command(parent); },
+        enable_with_active_data);
 }

@@ -79,6 +79,9 @@ bool run_odb_export_command(QWidget* parent);
 // File > Export > Brantley .env File: the save dialog with its options (version, format); the
 // environment file writer is not in the program, which the command says.
 bool run_env_export_command(QWidget* parent);
+// File > Export > XNC: the shared folder picker, then every NC group of the active drill layers
+// as an XNC file named after the job. False when cancelled or failed (reported).
+bool run_xnc_export_command(QWidget* parent);
 
 // The command id of File > Export > ODB++ (the program's own: the menu table has no other).
 inline constexpr unsigned k_id_export_odb = 34190;
@@ -86,6 +89,6 @@ inline constexpr unsigned k_id_export_odb = 34190;
 // Registers the File > Export rows: Gerber (33829), Gerber Export Format (33794), Drill & Rout
 // (32777), Drill (NC) Export Format (33793) and GDS-TXT (34005); MDA Autoplot (32874), Cutter
 // Code (33264), Barco DPF (33295), Autodesk DXF (33818), ODB++ and the .env file (32778) open
-// their dialogs and options and then say their writer is not built. XNC stays without a handler
-// (disabled).
+// their dialogs and options and then say their writer is not built; XNC (33981) asks for a folder
+// and writes the drill layers' XNC files into it.
 void register_export_commands(CommandRouter& router, QWidget* parent);

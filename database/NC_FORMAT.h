@@ -4,6 +4,7 @@
 // zeros, 1 omit leading zeros, 2 all digits present, 3 explicit decimal point.
 
 #include <cstdint>
+#include <string>
 
 struct NC_FORMAT {
     uint8_t language = 0;       // 0 Excellon, 1 Wessel, 2 Sieb & Meyer, 3 Tyco SmartRouter
@@ -26,3 +27,21 @@ static_assert(sizeof(NC_FORMAT) == 5, "the record is stored byte for byte");
 // {3, 4} in an English database, {7, 5} in a metric one, then the decimals of one database
 // unit (7 at resolution 1000, else 6). Returns record.
 uint8_t* default_nc_format(uint8_t record[3], bool metric);
+
+// The automation text of a data format and its character coding (0 ASCII, 1 EBCDIC, 2 EIA):
+// "Left=2, Right=4, Absolute, English, ASCII, Trailing, Excellon" with the language's name.
+std::string nc_format_text(const NC_FORMAT& f, int coding, const char* language_name);
+
+// The words of such a text set the format: "Trailing", "Leading", "All", "Decimal" the zero
+// mode; "Incremental"/"Absolute", "English"/"Metric", "Quadrant"/"360-Degree" the format flags;
+// "Left=n", "Right=n" the digits (0 to max_digits); "ASCII", "EBCDIC", "EIA" the coding; then,
+// as a second pass, a language name of `languages` the language. With `tools_opposite` also
+// "ToolsOpposite=T..." or "Y..." (true, anything else false). A word of no such form, or a digit
+// count out of range, gives false with the reason in `error` and changes nothing.
+struct NC_FORMAT_WORDS {
+    const char* const* languages;
+    int language_count;
+    int max_digits;
+};
+bool set_nc_format_from_text(const char* text, const NC_FORMAT_WORDS& words, NC_FORMAT& f,
+                             uint8_t& coding, bool* tools_opposite, std::string* error);

@@ -2,6 +2,7 @@
 
 #include "database/database_units.h"
 #include "export/export_settings.h"
+#include "foundation/ITEM_LIST.h"
 
 #include <strings.h>
 
@@ -13,51 +14,6 @@
 namespace {
 
 const char* const k_language_names[] = {"Excellon", "Wessel", "Sieb & Meyer", "Tyco SmartRouter"};
-const char* const k_coding_words[] = {"ASCII", "EBCDIC", "EIA"};
-const char* const k_zero_words[] = {"Trailing", "Leading", "All", "Decimal"};
-
-std::vector<std::string> words_of(const char* text) {
-    std::vector<std::string> out;
-    std::string word;
-    for (const char* p = text ? text : "";; ++p) {
-        if (*p == ',' || *p == '\0') {
-            const size_t a = word.find_first_not_of(" \t");
-            const size_t b = word.find_last_not_of(" \t");
-            if (a != std::string::npos)
-                out.push_back(word.substr(a, b - a + 1));
-            word.clear();
-            if (*p == '\0')
-                break;
-        } else {
-            word += *p;
-        }
-    }
-    return out;
-}
-
-bool same_word(const std::string& a, const char* b) {
-    return strcasecmp(a.c_str(), b) == 0;
-}
-
-int index_of(const std::string& word, const char* const* table, int count) {
-    for (int i = 0; i < count; ++i)
-        if (same_word(word, table[i]))
-            return i;
-    return -1;
-}
-
-// "Left=3" style items: the key and its number; false when the word has another form.
-bool key_number(const std::string& word, const char* key, int* out) {
-    const size_t eq = word.find('=');
-    if (eq == std::string::npos || strcasecmp(word.substr(0, eq).c_str(), key) != 0)
-        return false;
-    char* end = nullptr;
-    const std::string n = word.substr(eq + 1);
-    const long value = std::strtol(n.c_str(), &end, 10);
-    *out = (end && *end == '\0' && !n.empty()) ? int(value) : -1;
-    return true;
-}
-
 } // namespace
 
 NC_EXPORT_OPTIONS nc_export_options() {
@@ -110,55 +66,20 @@ const char* nc_export_language_name(int language) {
 
 CString drill_export_format_text() {
     const NC_EXPORT_OPTIONS o = nc_export_options();
-    const NC_FORMAT& f = o.format;
-    CString text;
-    text.Format("Left=%d, Right=%d, %s, %s, %s, %s, %s", int(f.integer_digits),
-                int(f.decimal_digits), (f.format_flags & 0x02) ? "Absolute" : "Incremental",
-                (f.format_flags & 0x04) ? "Metric" : "English",
-                k_coding_words[o.character_coding <= 2 ? o.character_coding : 0],
-                k_zero_words[f.zero_mode() & 3], nc_export_language_name(f.language));
-    return text;
+    return CString(
+        nc_format_text(o.format, o.character_coding, nc_export_language_name(o.format.language))
+            .c_str());
 }
 
 bool set_drill_export_format(const char* text, CString* error) {
     NC_EXPORT_OPTIONS o = nc_export_options();
-    NC_FORMAT& f = o.format;
-    const std::vector<std::string> words = words_of(text);
-    const int max_digits = std::min(6, db_unit_decimals());
-    for (const std::string& w : words) {
-        int n = 0;
-        if (key_number(w, "Left", &n) || key_number(w, "Right", &n)) {
-            if (n < 0 || n > max_digits) {
-                if (error)
-                    error->Format("'%s': the digits must lie between 0 and %d", w.c_str(),
-                                  max_digits);
-                return false;
-            }
-            (same_word(w.substr(0, w.find('=')), "Left") ? f.integer_digits : f.decimal_digits) =
-                uint8_t(n);
-        } else if (const int zero = index_of(w, k_zero_words, 4); zero >= 0) {
-            f.set_zero_mode(zero);
-        } else if (same_word(w, "Incremental") || same_word(w, "Absolute")) {
-            f.format_flags = uint8_t(same_word(w, "Absolute") ? (f.format_flags | 0x02)
-                                                              : (f.format_flags & ~0x02));
-        } else if (same_word(w, "English") || same_word(w, "Metric")) {
-            f.format_flags = uint8_t(same_word(w, "Metric") ? (f.format_flags | 0x04)
-                                                            : (f.format_flags & ~0x04));
-        } else if (same_word(w, "Quadrant") || same_word(w, "360-Degree")) {
-            f.format_flags = uint8_t(same_word(w, "360-Degree") ? (f.format_flags | 0x08)
-                                                                : (f.format_flags & ~0x08));
-        } else if (const int coding = index_of(w, k_coding_words, 3); coding >= 0) {
-            o.character_coding = uint8_t(coding);
-        } else if (index_of(w, k_language_names, 4) < 0) {
-            if (error)
-                error->Format("'%s' is no drill format word", w.c_str());
-            return false;
-        }
+    std::string reason;
+    const NC_FORMAT_WORDS words{k_language_names, 4, std::min(6, db_unit_decimals())};
+    if (!set_nc_format_from_text(text, words, o.format, o.character_coding, nullptr, &reason)) {
+        if (error)
+            *error = reason.c_str();
+        return false;
     }
-    // The language last, as its own pass.
-    for (const std::string& w : words)
-        if (const int language = index_of(w, k_language_names, 4); language >= 0)
-            f.language = uint8_t(language);
     set_nc_export_options(o);
     return true;
 }
@@ -176,14 +97,20 @@ CString export_rout_options_text() {
 bool set_export_rout_options(const char* text, CString* error) {
     NC_EXPORT_OPTIONS o = nc_export_options();
     uint8_t bits = uint8_t(o.rout_options & ~(ROUT_G40 | ROUT_ALL_G));
-    for (const std::string& w : words_of(text)) {
-        if (same_word(w, "G40")) {
+    ITEM_LIST list;
+    list.text = text ? text : "";
+    CString w;
+    while (!list.text.IsEmpty()) {
+        list.take_next(w);
+        if (w.IsEmpty())
+            continue;
+        if (strcasecmp(w.GetString(), "G40") == 0) {
             bits |= ROUT_G40;
-        } else if (same_word(w, "AllG")) {
+        } else if (strcasecmp(w.GetString(), "AllG") == 0) {
             bits |= ROUT_ALL_G;
         } else {
             if (error)
-                error->Format("'%s' is no rout option word (G40, AllG)", w.c_str());
+                error->Format("'%s' is no rout option word (G40, AllG)", w.GetString());
             return false;
         }
     }

@@ -14,6 +14,7 @@
 #include "export/gerber_layer_writer.h"
 #include "export/nc_drill_writer.h"
 #include "export/output_files.h"
+#include "export/xnc_writer.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/TEXT_STREAM.h"
@@ -110,8 +111,19 @@ bool is_drill_or_rout_type(int type) {
 bool group_is_nc(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
     if (req.kind == EXPORT_NC)
         return true;
-    // X2 hands drill layers to the XNC writer, which is not built: they stay Gerber there.
+    // X2 hands drill layers to the XNC writer (x2_group_is_xnc).
     if (req.kind == EXPORT_X2 || !g_app_settings.get(settings_field::drill_layers_as_nc))
+        return false;
+    for (const EXPORT_LAYER& l : g.layers)
+        if (!is_drill_or_rout_type(l.type))
+            return false;
+    return true;
+}
+
+// X2 writes drill layers as XNC files when drill layers go out as NC data in Excellon.
+bool x2_group_is_xnc(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
+    if (req.kind != EXPORT_X2 || !g_app_settings.get(settings_field::drill_layers_as_nc) ||
+        nc_export_options().format.language != NC_EXCELLON)
         return false;
     for (const EXPORT_LAYER& l : g.layers)
         if (!is_drill_or_rout_type(l.type))
@@ -271,19 +283,26 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
         if (!check_group(g, req))
             return result;
 
-    if (req.kind == EXPORT_X2 && g_app_settings.get(settings_field::drill_layers_as_nc))
-        for (const EXPORT_LAYER& l : req.layers)
-            if (is_drill_or_rout_type(l.type)) {
-                show_info("Layer %d is a drill layer: its X2 drill output (XNC) is not built in "
-                          "this program yet.\nIt is written as Gerber flashes.",
-                          l.layer);
-                break;
-            }
-
     std::vector<GBRJOB_FILE> job_files;
     bool ok = true;
     try {
         for (FILE_GROUP& g : groups) {
+            if (x2_group_is_xnc(g, req)) {
+                // One XNC file per NC group of each drill layer; they carry their own file
+                // attributes, so the job file lists the Gerber files only.
+                const CString path = path_join(req.folder.IsEmpty() ? "." : req.folder.GetString(),
+                                               g.file_name.GetString(), nullptr);
+                for (const EXPORT_LAYER& l : g.layers) {
+                    const int errors_before = g_last_error_code;
+                    const std::vector<CString> files = export_layer_xnc(path, l.layer);
+                    result.files.insert(result.files.end(), files.begin(), files.end());
+                    if (g_last_error_code != 0 && g_last_error_code != errors_before)
+                        ok = false;
+                }
+                if (!ok)
+                    break;
+                continue;
+            }
             if (req.kind == EXPORT_X2)
                 ensure_extension(g.file_name, "gbr"); // the given name too
             CString path = path_join(req.folder.IsEmpty() ? "." : req.folder.GetString(),

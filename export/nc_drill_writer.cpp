@@ -7,8 +7,11 @@
 #include "database/TOOL_TABLE.h"
 #include "database/element_items.h"
 #include "database/region_apertures.h"
+#include "editing/TEXT_BLOCK.h"
+#include "editing/text_geometry.h"
 #include "export/COORD_WRITER.h"
 #include "export/REPORT_FILE.h"
+#include "export/nc_rout_writer.h"
 #include "export/output_files.h"
 #include "foundation/TEXT_STREAM.h"
 #include "foundation/exceptions.h"
@@ -34,7 +37,8 @@ struct TOOL_REG {
 struct NC_ITEM {
     int layer;
     int tool;
-    size_t first, end; // the group's TOOL_REG range
+    size_t first, end; // the group's TOOL_REG range, or its range of rout paths
+    bool drill = true;
 };
 
 // The writer's state for one file.
@@ -167,6 +171,16 @@ std::string tool_parameter_text(int tool) {
     return out;
 }
 
+// The tool's feed (table feed of rout output) in the language's form; empty without one.
+std::string tool_feed_text(int tool) {
+    TOOL_PARAMS p = g_tool_table.params[size_t(tool)];
+    convert_tool_params_units(p, g_coord_writer.metric);
+    if (p.units == 0 || p.feed == 0)
+        return std::string();
+    return g_nc.language == NC_EXCELLON ? rate_text(p.feed, 3)
+                                        : sieb_meyer_rate_text(p.feed, p.units);
+}
+
 std::string sieb_meyer_diameter_text(int tool) {
     double v = g_coord_writer.length_in_units(g_tool_table.diameters[tool]);
     if (g_nc.options->negative_rout_diameters && g_tool_table.types[tool] == k_tool_rout)
@@ -179,11 +193,15 @@ std::string sieb_meyer_diameter_text(int tool) {
     return int_text("%d", round_to_int(v * 100.0));
 }
 
-void write_excellon_header(const std::vector<bool>& used, lPOINT cursor) {
+// `patterns`: the program repeats patterns (M25 ... M01, M02): in Format 2 the header says so,
+// as readers set to Format 1 take M01 and M02 for other codes.
+void write_excellon_header(const std::vector<bool>& used, lPOINT cursor, bool patterns) {
     const NC_FORMAT& f = g_nc.options->format;
     if (has_flag(NC_TOOL_PARAMETERS)) {
         write_line("");
         write_line("M48");
+        if (!format1() && patterns)
+            write_line("FMAT,2");
         if (has_flag(NC_INCH_METRIC_LINE)) {
             if (format1())
                 write_line("FMAT,1");
@@ -474,6 +492,47 @@ void write_circles(const REGION& r) {
     }
 }
 
+// A text block in the 4X7 or 5X7 font, upright or at 90 degrees and not mirrored: the
+// machine's own canned text (M97 / M98), one line per text line at its insertion point.
+bool is_canned_text(const TEXT_BLOCK& b) {
+    const int font = find_font_index(b.font_name.GetString());
+    return (font == k_font_4x7 || font == k_font_5x7) && !(b.style.flags & 1) &&
+           (b.style.angle == 0.0 || b.style.angle == 90.0);
+}
+
+void write_canned_text(const TEXT_BLOCK& b) {
+    if (!load_text_font(find_font_index(b.font_name.GetString())))
+        return;
+    setup_text_renderer(b);
+    const TEXT_RENDERER& tr = g_text_renderer;
+    const int code = b.style.angle == 0.0 ? 97 : 98;
+    CString text = b.text;
+    text.Trim();
+    std::string rest = text.GetString();
+    for (int k = 0;; ++k) {
+        const size_t cut = rest.find('\n');
+        std::string line = rest.substr(0, cut);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // The line's insertion point: the block's, moved down by the line advance.
+        g_text_renderer.pen = dPOINT{0, -k * double(tr.cell_height + tr.line_spacing)};
+        dPOINT at{0, 0};
+        text_point_transform(at);
+        const lPOINT pos(round_to_int(at.x), round_to_int(at.y));
+        std::string out;
+        if (g_nc.language == NC_SIEB_MEYER)
+            out = first_hit_text(pos) + " ";
+        out += "M" + std::to_string(code) + "," + line;
+        write_line(append_pending_repeat_marks(out));
+        if (g_nc.language == NC_EXCELLON)
+            write_line(first_hit_text(pos));
+        if (cut == std::string::npos)
+            break;
+        rest = rest.substr(cut + 1);
+    }
+    g_nc.new_tool = false;
+}
+
 bool write_nc_element_group(const REGION& r, int level) {
     if (r.kind == KIND_SR)
         return write_nc_step_repeat(r, level);
@@ -482,10 +541,17 @@ bool write_nc_element_group(const REGION& r, int level) {
     if (group_tool(r) != g_nc.current_tool)
         return false;
     switch (r.kind) {
-    case KIND_TEXT:
+    case KIND_TEXT: {
         if (!kind_is_displayed(KIND_PAD) || !r.block_holder())
             return false;
-        return write_nc_block_contents(r.block_holder()->first, level);
+        const LIST_HOLDER* holder = r.block_holder();
+        if (g_nc.language != NC_WESSEL && holder->holder_kind == HOLDER_TEXT &&
+            is_canned_text(*static_cast<const TEXT_BLOCK*>(holder))) {
+            write_canned_text(*static_cast<const TEXT_BLOCK*>(holder));
+            return true;
+        }
+        return write_nc_block_contents(holder->first, level);
+    }
     case KIND_PAD:
         if (!kind_is_displayed(KIND_PAD))
             return false;
@@ -551,16 +617,8 @@ bool write_nc_file(NC_EXPORT_OPTIONS& options, const std::vector<int>& layers, l
 
     std::vector<TOOL_REG> items;
     bool has_paths = false;
-    for (int layer : layers) {
-        if (layer < 1 || layer > 255)
-            continue;
-        for (int t = 0; t < 2; ++t) {
-            if (!is_table_shown(t))
-                continue;
-            for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
-                collect_tool_regs(s->first, nullptr, items, has_paths);
-        }
-    }
+    for_each_nc_sublayer(
+        layers, [&](const SUBLAYER& s) { collect_tool_regs(s.first, nullptr, items, has_paths); });
     std::stable_sort(items.begin(), items.end(), [](const TOOL_REG& a, const TOOL_REG& b) {
         if (a.tool != b.tool)
             return a.tool < b.tool;
@@ -584,10 +642,18 @@ bool write_nc_file(NC_EXPORT_OPTIONS& options, const std::vector<int>& layers, l
         groups.back().end = k + 1;
         used[size_t(items[k].tool)] = true;
     }
-    if (has_paths)
-        show_info("The layers hold routing paths: the NC rout writer is not built in this "
-                  "program yet, so they are left out of %s.",
-                  output_file_path().GetString());
+    // Routing paths: one rout group per run of paths of one tool.
+    std::vector<EXPORT_PATH> paths;
+    if (has_paths) {
+        paths = collect_export_paths(layers);
+        for (size_t k = 0; k < paths.size(); ++k) {
+            if (k == 0 || paths[k].tool != paths[k - 1].tool)
+                groups.push_back({paths[k].layer, paths[k].tool, k, k, false});
+            groups.back().end = k + 1;
+            if (paths[k].tool > 0 && paths[k].tool < TOOL_TABLE::k_tools)
+                used[size_t(paths[k].tool)] = true;
+        }
+    }
     if (g_nc.language == NC_EXCELLON && !g_nc.wide_tool_told)
         for (int tool = 100; tool < TOOL_TABLE::k_tools; ++tool)
             if (used[size_t(tool)]) {
@@ -599,7 +665,15 @@ bool write_nc_file(NC_EXPORT_OPTIONS& options, const std::vector<int>& layers, l
             }
 
     if (g_nc.language == NC_EXCELLON) {
-        write_excellon_header(used, cursor);
+        bool patterns = false;
+        for (const EXPORT_PATH& p : paths)
+            patterns = patterns || !p.stack.empty();
+        if (has_flag(NC_SR_CODES))
+            for (const TOOL_REG& item : items)
+                if (const SR_BLOCK* b =
+                        item.group->kind == KIND_SR ? item.group->sr_block() : nullptr)
+                    patterns = patterns || int64_t(b->nx) * b->ny >= 2;
+        write_excellon_header(used, cursor, patterns);
     } else if (g_nc.language == NC_SIEB_MEYER) {
         if (has_flag(NC_TIME_STAMP)) {
             write_line("Quillon");
@@ -609,10 +683,32 @@ bool write_nc_file(NC_EXPORT_OPTIONS& options, const std::vector<int>& layers, l
     }
 
     std::stable_sort(groups.begin(), groups.end(), [](const NC_ITEM& a, const NC_ITEM& b) {
-        return a.layer != b.layer ? a.layer < b.layer : a.tool < b.tool;
+        if (a.layer != b.layer)
+            return a.layer < b.layer;
+        if (a.tool != b.tool)
+            return a.tool < b.tool;
+        return a.drill && !b.drill;
     });
     bool ok = true;
-    for (const NC_ITEM& g : groups) {
+    bool after_rout = false;
+    for (size_t gi = 0; gi < groups.size(); ++gi) {
+        const NC_ITEM& g = groups[gi];
+        if (!g.drill) {
+            const std::vector<EXPORT_PATH> group_paths(paths.begin() + std::ptrdiff_t(g.first),
+                                                       paths.begin() + std::ptrdiff_t(g.end));
+            const bool last = gi + 1 == groups.size();
+            if (g_nc.language == NC_EXCELLON)
+                write_excellon_rout_group(group_paths, options, last, tool_feed_text);
+            else if (g_nc.language == NC_SIEB_MEYER)
+                write_sieb_meyer_rout_group(group_paths, options, last, tool_feed_text);
+            g_coord_writer.code_format = "%02d";
+            g_coord_writer.reset_modal();
+            after_rout = true;
+            continue;
+        }
+        if (after_rout && g_nc.language == NC_EXCELLON)
+            write_line(format1() ? "G81" : "G05"); // back to drilling
+        after_rout = false;
         g_nc.current_tool = 0;
         for (size_t k = g.first; k < g.end && ok; ++k) {
             const TOOL_REG& item = items[k];

@@ -596,12 +596,14 @@ int NCImport::repeat_pattern(int count) {
     mirror_ = saved;
     pattern_origin_ = entry.origin;
     mirror_ = entry.mirror ^ bits;
-    --pattern_index_;
-    for (size_t i = 1; i <= pattern_index_; ++i) {
+    // The inner patterns start afresh in the new copy.
+    for (size_t i = 1; i < pattern_index_; ++i) {
         patterns_[i].origin = pattern_origin_;
         patterns_[i].mirror = mirror_;
         patterns_[i].after_offset = 0;
     }
+    // The body is read again from its start, so its pattern ends count from the first again.
+    pattern_index_ = 0;
     pos_ = patterns_.front().body_offset;
     block_counter_ = patterns_.front().body_block;
     block_.clear();

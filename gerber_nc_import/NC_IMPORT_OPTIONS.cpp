@@ -1,11 +1,14 @@
 #include "gerber_nc_import/NC_IMPORT_OPTIONS.h"
 
 #include "database/NC_FORMAT.h"
+#include "database/database_units.h"
 #include "foundation/ITEM_LIST.h"
 #include "foundation/item_text.h"
 #include "foundation/messages.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <string>
 
 NC_IMPORT_OPTIONS g_nc_import_options;
 NC_DRILL_SETTINGS g_nc_drill_settings;
@@ -98,5 +101,48 @@ bool set_drill_import_options(NC_DRILL_SETTINGS& settings, const CString& text) 
         }
     }
     settings = result;
+    return true;
+}
+
+namespace {
+
+NC_FORMAT import_format_record(const NC_IMPORT_OPTIONS& o) {
+    NC_FORMAT f;
+    f.language = uint8_t(o.language);
+    f.nc_flags = o.zero_flags;
+    f.format_flags = o.format.flags;
+    f.integer_digits = uint8_t(o.format.integer_digits);
+    f.decimal_digits = uint8_t(o.format.decimal_digits);
+    return f;
+}
+
+} // namespace
+
+CString drill_data_format_text(const NC_IMPORT_OPTIONS& options) {
+    const NC_FORMAT f = import_format_record(options);
+    std::string text = nc_format_text(f, options.character_coding, nc_language_name(f.language));
+    text += (options.zero_flags & k_nc_diameters_opposite_unit) ? ", ToolsOpposite=True"
+                                                                : ", ToolsOpposite=False";
+    return CString(text.c_str());
+}
+
+bool set_drill_data_format(NC_IMPORT_OPTIONS& options, const char* text, CString* error) {
+    NC_FORMAT f = import_format_record(options);
+    uint8_t coding = options.character_coding;
+    bool opposite = (options.zero_flags & k_nc_diameters_opposite_unit) != 0;
+    std::string reason;
+    const NC_FORMAT_WORDS words{k_language_names, 5, std::min(6, db_unit_decimals())};
+    if (!set_nc_format_from_text(text, words, f, coding, &opposite, &reason)) {
+        if (error)
+            *error = reason.c_str();
+        return false;
+    }
+    options.language = int8_t(f.language);
+    options.zero_flags = uint8_t((f.nc_flags & ~k_nc_diameters_opposite_unit) |
+                                 (opposite ? k_nc_diameters_opposite_unit : 0));
+    options.format.flags = f.format_flags;
+    options.format.integer_digits = f.integer_digits;
+    options.format.decimal_digits = f.decimal_digits;
+    options.character_coding = coding;
     return true;
 }

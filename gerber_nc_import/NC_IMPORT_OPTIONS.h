@@ -31,6 +31,7 @@ struct NC_IMPORT_OPTIONS {
     // Absolute, trailing zeros omitted, inch, 2.4.
     GERBER_FORMAT format{k_format_absolute, 2, 4};
     int32_t first_new_dcode = 501;
+    uint8_t character_coding = 0; // 0 ASCII, 1 EBCDIC, 2 EIA RS-244: the file is translated
 };
 
 // The zero handling of the options in the modes of the Data Format page (NC_FORMAT): 0 trailing
@@ -63,3 +64,11 @@ CString drill_import_options_text(const NC_DRILL_SETTINGS& settings);
 // not parse leaves the settings untouched and gives error 136 with that item (recorded, not
 // shown: the automation layer reports it); false then.
 bool set_drill_import_options(NC_DRILL_SETTINGS& settings, const CString& text);
+
+// DrillDataFormat get: the import data format as "Left=2, Right=4, Absolute, English, ASCII,
+// Trailing, Excellon, ToolsOpposite=False".
+CString drill_data_format_text(const NC_IMPORT_OPTIONS& options);
+// DrillDataFormat set: the words of the export property (database/NC_FORMAT.h) with the import
+// languages, and "ToolsOpposite=True/False"; false with the reason in `error` (nothing changed)
+// when a word is refused.
+bool set_drill_data_format(NC_IMPORT_OPTIONS& options, const char* text, CString* error);

@@ -70,6 +70,8 @@ void apply_import_settings(const APP_SETTINGS& s) {
     o.zero_flags = s.get(nc_zero_flags);
     o.format = format_of(s.get(nc_format), od.format);
     o.first_new_dcode = n.first_new_dcode;
+    const uint8_t coding = s.get(nc_import_character_coding);
+    o.character_coding = coding <= 2 ? coding : 0;
 }
 
 void keep_import_settings(APP_SETTINGS& s) {
@@ -99,10 +101,15 @@ void keep_import_settings(APP_SETTINGS& s) {
     s.set(nc_m00, n.m00);
     s.set(nc_format2, n.format2);
 
-    const NC_IMPORT_OPTIONS& o = g_nc_import_options;
+    keep_nc_import_format(s, g_nc_import_options);
+}
+
+void keep_nc_import_format(APP_SETTINGS& s, const NC_IMPORT_OPTIONS& o) {
+    using namespace settings_field;
     s.set(nc_language, o.language);
     s.set(nc_zero_flags, o.zero_flags);
     s.set(nc_format, bytes_of(o.format));
+    s.set(nc_import_character_coding, o.character_coding);
 }
 
 void register_import_settings_hooks() {

@@ -43,6 +43,8 @@ inline constexpr Setting<uint8_t> nc_format2{3387};
 inline constexpr Setting<int8_t> nc_language{3388};
 inline constexpr Setting<uint8_t> nc_zero_flags{3389};
 inline constexpr Setting<std::array<uint8_t, 3>> nc_format{3390};
+// The character coding of NC files read (0 ASCII, 1 EBCDIC, 2 EIA).
+inline constexpr Setting<uint8_t> nc_import_character_coding{3904};
 // HPGL import: first new D code (10 to 99899); bits 0 ignore IP, 1 isotropic, 2 zero-length
 // draws make pads, 3 auto-select the text D code, 4 pen apertures, 5 ignore polygon fills.
 inline constexpr Setting<int32_t> hpgl_first_new_dcode{3396};
@@ -63,5 +65,8 @@ inline constexpr Setting<double> bitmap_white_threshold{3408}; // percent intens
 void apply_import_settings(const APP_SETTINGS& settings);
 // Copies the reader settings into the record (a save hook).
 void keep_import_settings(APP_SETTINGS& settings);
+// Copies only the NC import data format (language, zero flags, digits, coding) into the record.
+struct NC_IMPORT_OPTIONS;
+void keep_nc_import_format(APP_SETTINGS& settings, const NC_IMPORT_OPTIONS& options);
 // Registers both as the settings file's hooks (once).
 void register_import_settings_hooks();

@@ -5,6 +5,7 @@
 #include "database/PATH_ITEM.h"
 #include "database/layer_sets.h"
 #include "foundation/MESSAGE_SCOPE.h"
+#include "foundation/TEXT_STREAM.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
@@ -74,7 +75,11 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name,
         report_file_read_error(path.GetString());
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Files punched for tape readers come in EBCDIC or EIA: translated back before reading.
+    if (const uint8_t* table = text_code_table(g_nc_import_options.character_coding, true))
+        for (char& c : text)
+            c = char(table[uint8_t(c)]);
     const CString shown = shown_import_path(path);
     const int warnings_before = g_last_warning_code;
     g_last_warning_code = 0;

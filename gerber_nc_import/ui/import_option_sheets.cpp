@@ -2,7 +2,9 @@
 
 #include "app/dialogs/CPropertySheet.h"
 #include "app/modal_dialogs.h"
+#include "gerber_nc_import/NC_IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_settings.h"
+#include "gerber_nc_import/ui/CDrillFormat.h"
 #include "gerber_nc_import/ui/CGerberFormat.h"
 #include "gerber_nc_import/ui/CImportDrillOptions.h"
 #include "gerber_nc_import/ui/CImportExcellonOptions.h"
@@ -41,9 +43,26 @@ bool show_drill_import_options(QWidget* parent) {
     keep_import_settings(g_app_settings);
     CPropertySheet sheet(parent, "Drill Options");
     sheet.setObjectName("drillImportOptions");
+    // The NC data format the reader starts from, in the page's record form.
+    NC_IMPORT_OPTIONS o = g_nc_import_options;
+    NC_FORMAT format{uint8_t(o.language), o.zero_flags, o.format.flags, o.format.integer_digits,
+                     o.format.decimal_digits};
+    uint8_t coding = o.character_coding;
+    // The page offers the first three languages; a file read as Router table or PMJ keeps its
+    // language.
+    sheet.add_page(
+        new CDrillFormat(&format, &coding, o.language <= k_nc_language_sieb_meyer, false));
     sheet.add_page(new CImportDrillOptions);
     sheet.add_page(new CImportExcellonOptions);
-    return run_import_sheet(sheet, [] {});
+    return run_import_sheet(sheet, [&] {
+        o.language = int8_t(format.language);
+        o.zero_flags = format.nc_flags;
+        o.format.flags = format.format_flags;
+        o.format.integer_digits = format.integer_digits;
+        o.format.decimal_digits = format.decimal_digits;
+        o.character_coding = coding;
+        keep_nc_import_format(g_app_settings, o);
+    });
 }
 
 bool show_hpgl_import_options(QWidget* parent) {

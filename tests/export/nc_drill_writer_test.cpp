@@ -8,13 +8,16 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
+#include "database/PATH_ITEM.h"
 #include "database/REGION.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/region_apertures.h"
 #include "export/COORD_WRITER.h"
+#include "export/nc_rout_writer.h"
 #include "export/output_files.h"
+#include "export/xnc_writer.h"
 #include "foundation/TEXT_STREAM.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/nc_import.h"
@@ -31,6 +34,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -41,6 +45,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t k_inch = 1000000; // database units per inch at the default resolution
+
+// Inch, 2.4, leading zeros kept and trailing zeros omitted: X015 is 1.5 inch.
+const std::string k_header = "M48\nINCH,LZ\nT1C0.02\nT2C0.04\n%\n";
 
 class NcDrillWriterTest : public NcImportEnv {
 protected:
@@ -93,12 +100,26 @@ protected:
         return s && s->first ? s->first->slot : k_no_dcode_slot;
     }
 
+    // Layer 1 holds only a 3 x 2 block (steps 1 and 0.5 inch) with pads of tool 1 at `pads`.
+    void make_three_by_two_block(const std::vector<lPOINT>& pads) {
+        import_text(k_header + "T1\nX0Y0\nM30\n", 1);
+        const int slot = first_slot(1);
+        // Only the block holds the tool: the imported hit goes.
+        clear_database(true, true);
+        SR_BLOCK* block = create_sr_block(ELEMENT_TABLES[0].layers[1].get_sublayer(1), 3, 2, k_inch,
+                                          k_inch / 2, 0);
+        LIST_HOLDER* saved = g_insert_list_override;
+        g_insert_list_override = block;
+        EL_PLACE{0, 1, 1}.add_region(KIND_PAD, slot);
+        for (const lPOINT& p : pads)
+            add_pad_item(p);
+        g_insert_list_override = saved;
+        ELEMENT_TABLES[0].raise_highest(1);
+    }
+
     TestFolder folder;
     NC_EXPORT_OPTIONS last_options;
 };
-
-// Inch, 2.4, leading zeros kept and trailing zeros omitted: X015 is 1.5 inch.
-const std::string k_header = "M48\nINCH,LZ\nT1C0.02\nT2C0.04\n%\n";
 
 TEST_F(NcDrillWriterTest, TheDefaultsWriteTheExcellonHeaderWithLzAndTheDigitPattern) {
     import_text(k_header + "T1\nX02Y0025\nX015Y0025\nT2\nX-005Y01\nM30\n", 1);
@@ -183,18 +204,7 @@ class NcStepRepeatTest
       public ::testing::WithParamInterface<std::tuple<const char*, uint8_t, const char*>> {};
 
 TEST_P(NcStepRepeatTest, ThreeByTwoBlock) {
-    import_text(k_header + "T1\nX0Y0\nM30\n", 1);
-    const int slot = first_slot(1);
-    // Only the block holds the tool: the imported hit goes.
-    clear_database(true, true);
-    SR_BLOCK* block =
-        create_sr_block(ELEMENT_TABLES[0].layers[1].get_sublayer(1), 3, 2, k_inch, k_inch / 2, 0);
-    LIST_HOLDER* saved = g_insert_list_override;
-    g_insert_list_override = block;
-    EL_PLACE{0, 1, 1}.add_region(KIND_PAD, slot);
-    add_pad_item(lPOINT(k_inch / 10, k_inch / 10));
-    g_insert_list_override = saved;
-    ELEMENT_TABLES[0].raise_highest(1);
+    make_three_by_two_block({lPOINT(k_inch / 10, k_inch / 10)});
     NC_EXPORT_OPTIONS o;
     o.format.nc_flags = std::get<1>(GetParam());
     EXPECT_EQ(written(o), std::get<2>(GetParam()));
@@ -302,6 +312,189 @@ LayerContents contents_of(int layer) {
     return out;
 }
 
+// A 3 x 2 block written with the pattern codes (repeated offsets or R counts, Format 1 and 2)
+// reads back through our NC import as the six copies that the expanded form holds.
+struct StepRepeatReadBack {
+    const char* name;
+    uint8_t nc_flags, format1;
+};
+
+class NcStepRepeatReadBackTest : public NcDrillWriterTest,
+                                 public ::testing::WithParamInterface<StepRepeatReadBack> {};
+
+TEST_P(NcStepRepeatReadBackTest, ReadsBackAsTheExpandedHoles) {
+    make_three_by_two_block({lPOINT(k_inch / 10, k_inch / 10), lPOINT(k_inch / 5, k_inch / 10)});
+    const LayerContents expanded = contents_of(1);
+    ASSERT_EQ(expanded.hits.begin()->second.size(), 12u);
+    NC_EXPORT_OPTIONS o;
+    o.format.nc_flags = uint8_t(GetParam().nc_flags | NC_TOOL_PARAMETERS | NC_INCH_METRIC_LINE);
+    o.format1 = GetParam().format1;
+    ASSERT_TRUE(write(o, {1}, "sr.drl")) << g_last_error_text.str();
+    ASSERT_TRUE(import_nc_file(folder.file("sr.drl").c_str(), 2)) << g_last_error_text.str();
+    const LayerContents read = contents_of(2);
+    ASSERT_EQ(read.hits.size(), 1u) << folder.read("sr.drl");
+    EXPECT_EQ(read.hits.begin()->second, expanded.hits.begin()->second) << folder.read("sr.drl");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, NcStepRepeatReadBackTest,
+    ::testing::Values(StepRepeatReadBack{"OffsetsFormat2", NC_SR_CODES | NC_SR_AS_OFFSETS, 0},
+                      StepRepeatReadBack{"CountsFormat2", NC_SR_CODES, 0},
+                      StepRepeatReadBack{"OffsetsFormat1", NC_SR_CODES | NC_SR_AS_OFFSETS, 1},
+                      StepRepeatReadBack{"CountsFormat1", NC_SR_CODES, 1},
+                      StepRepeatReadBack{"Expanded", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Text in the matrix fonts goes out as the machine's canned text at its insertion point, and
+// reads back as the same text.
+TEST_F(NcDrillWriterTest, MatrixFontTextIsWrittenAsCannedText) {
+    import_text(k_header + "T1\nM97,AB\nX01Y01\nM98,C\nX02Y01\nM30\n", 1);
+    int texts = 0;
+    for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (const REGION* r = s->first; r; r = r->next)
+            texts += r->kind == KIND_TEXT;
+    ASSERT_EQ(texts, 2) << "the import makes text blocks of canned text";
+    NC_EXPORT_OPTIONS o;
+    o.format.nc_flags = 0;
+    const std::string text = written(o);
+    EXPECT_NE(text.find("\r\nM97,AB\r\nX01Y01\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nM98,C\r\nX02Y01\r\n"), std::string::npos) << text;
+    o.format.language = NC_SIEB_MEYER;
+    EXPECT_NE(written(o).find("X01Y01T1 M97,AB\r\n"), std::string::npos);
+}
+
+// Routing paths ---------------------------------------------------------------------------------
+
+// A path as the tool centre runs it: compensation side, box and length of its compensated form
+// with the step-and-repeat copy offset.
+struct PathShape {
+    int side;
+    lRECT box;
+    double length;
+};
+
+void collect_paths(const REGION* first, lPOINT off, std::vector<PathShape>& out) {
+    for (const REGION* r = first; r; r = r->next) {
+        if (r->kind == KIND_SR) {
+            const SR_BLOCK* b = r->sr_block();
+            for (int i = 0; b && i < b->nx; ++i)
+                for (int j = 0; j < b->ny; ++j)
+                    collect_paths(b->first, lPOINT(off.x + i * b->dx, off.y + j * b->dy), out);
+        } else if (r->kind == KIND_PATH) {
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                ROUTING_PATH& p = static_cast<PATH_ITEM*>(i)->path;
+                out.push_back({p.compensation(), p.bounding_box(false).offset_by(off), p.length()});
+            }
+        }
+    }
+}
+
+std::vector<PathShape> paths_of(int layer) {
+    std::vector<PathShape> out;
+    for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        collect_paths(s->first, lPOINT(0, 0), out);
+    std::sort(out.begin(), out.end(), [](const PathShape& a, const PathShape& b) {
+        return std::tie(a.box.xmin, a.box.ymin) < std::tie(b.box.xmin, b.box.ymin);
+    });
+    return out;
+}
+
+const std::string k_rout_header = "M48\nINCH,LZ\nT1C0.02\nT2C0.04\n%\n";
+
+struct RoutCase {
+    const char* name;
+    const char* program; // the body after the header
+    uint8_t rout_options;
+    int side_read_back; // compensation side of the path read back
+};
+
+class NcRoutReadBackTest : public NcDrillWriterTest,
+                           public ::testing::WithParamInterface<RoutCase> {};
+
+// A routed outline exported and imported again gives its compensated path within one format
+// unit (box and length), with the side the output keeps.
+TEST_P(NcRoutReadBackTest, TheCompensatedPathComesBack) {
+    const RoutCase& c = GetParam();
+    import_text(k_rout_header + c.program + "M30\n", 1);
+    const std::vector<PathShape> before = paths_of(1);
+    ASSERT_FALSE(before.empty());
+    NC_EXPORT_OPTIONS o;
+    o.rout_options = c.rout_options;
+    ASSERT_TRUE(write(o, {1}, "rout.drl")) << g_last_error_text.str();
+    const std::string text = folder.read("rout.drl");
+    ASSERT_TRUE(import_nc_file(folder.file("rout.drl").c_str(), 2)) << g_last_error_text.str();
+    const std::vector<PathShape> after = paths_of(2);
+    ASSERT_EQ(after.size(), before.size()) << text;
+    constexpr int32_t unit = 2; // 0.0001 inch and a unit of rounding
+    for (size_t k = 0; k < before.size(); ++k) {
+        EXPECT_EQ(after[k].side, c.side_read_back) << text;
+        EXPECT_NEAR(after[k].box.xmin, before[k].box.xmin, 100 * unit) << text;
+        EXPECT_NEAR(after[k].box.xmax, before[k].box.xmax, 100 * unit) << text;
+        EXPECT_NEAR(after[k].box.ymin, before[k].box.ymin, 100 * unit) << text;
+        EXPECT_NEAR(after[k].box.ymax, before[k].box.ymax, 100 * unit) << text;
+        EXPECT_NEAR(after[k].length, before[k].length, 100 * 8 * unit) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NcRoutReadBackTest,
+    ::testing::Values(
+        RoutCase{"Square", "T1\nG00X01Y01\nM15\nG01X02\nY02\nX01\nY01\nM16\n", 0, 0},
+        RoutCase{"OpenPolyline", "T1\nG00X01Y01\nM15\nG01X02\nY02\nX03Y03\nM16\n", 0, 0},
+        RoutCase{"SquareLeft", "T1\nG00X01Y01\nG41\nM15\nG01X02\nY02\nX01\nY01\nM16\n", 0, 1},
+        RoutCase{"SquareRightDisplaced", "T1\nG00X01Y01\nG42\nM15\nG01X02\nY02\nX01\nY01\nM16\n",
+                 ROUT_G40, 0},
+        RoutCase{"Arcs", "T1\nG00X01Y01\nM15\nG01X02\nG03X02Y02A005\nG01X01\nG03X01Y01A005\nM16\n",
+                 0, 0},
+        RoutCase{"WholeArcs",
+                 "T1\nG00X01Y01\nM15\nG01X02\nG03X02Y02A005\nG01X01\nG03X01Y01A005\nM16\n",
+                 ROUT_WHOLE_ARCS, 0},
+        RoutCase{"TwoTools", "T1\nG00X01Y01\nM15\nG01X02\nM16\nT2\nG00X01Y03\nM15\nG01X02\nM16\n",
+                 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NcDrillWriterTest, AnExcellonRoutGroupBetweenDrillGroups) {
+    import_text(k_rout_header + "T1\nX01Y01\nT2\nG00X01Y01\nM15\nG01X02\nY02\nM16\nM30\n", 1);
+    NC_EXPORT_OPTIONS o;
+    o.format.nc_flags = 0;
+    o.m16_mode = 2; // only the last path retracts with M16
+    EXPECT_EQ(written(o), "%\r\nM72\r\nG90\r\nT01\r\nX01Y01\r\nT02\r\nG00X01Y01\r\nG40\r\n"
+                          "M15\r\nG01X02\r\nY02\r\nM16\r\nM30\r\n");
+}
+
+TEST_F(NcDrillWriterTest, APathInATwoByThreeBlockIsRepeatedWithPatternCodes) {
+    import_text(k_rout_header + "T1\nG00X01Y01\nM15\nG01X02\nM16\nM30\n", 1);
+    // Move the path into a 2 x 3 block.
+    SUBLAYER* sub = ELEMENT_TABLES[0].layers[1].head;
+    ASSERT_NE(sub, nullptr);
+    REGION* group = sub->first;
+    ASSERT_NE(group, nullptr);
+    sub->first = group->next;
+    group->next = nullptr;
+    SR_BLOCK* block = create_sr_block(sub, 2, 3, 2 * k_inch, k_inch, 0);
+    block->first = group;
+    group->holder = block;
+    NC_EXPORT_OPTIONS o;
+    o.format.nc_flags = NC_TOOL_PARAMETERS;
+    const std::string text = written(o);
+    // Format 2 pattern codes: the header says so.
+    EXPECT_EQ(text, "\r\nM48\r\nFMAT,2\r\nT01C0.02\r\n%\r\nM72\r\nG90\r\nT01\r\nM25\r\n"
+                    "G00X01Y01\r\nG40\r\nM15\r\nG01X02\r\nM17\r\nM01\r\nR3M02X0Y01\r\nM01\r\n"
+                    "R2M02X02Y0\r\nM08\r\nM30\r\n");
+    ASSERT_TRUE(import_nc_file(folder.file("out.drl").c_str(), 2)) << g_last_error_text.str();
+    EXPECT_EQ(paths_of(2).size(), 6u) << text;
+}
+
+TEST_F(NcDrillWriterTest, SiebMeyerCutsACompensatedCircleWithOneCode) {
+    import_text(k_rout_header + "T1\nG00X02Y01\nG41\nM15\nG02X00Y01A01\nG02X02Y01A01\nM16\nM30\n",
+                1);
+    ASSERT_EQ(paths_of(1).size(), 1u);
+    NC_EXPORT_OPTIONS o;
+    o.format = NC_FORMAT{NC_SIEB_MEYER, 0x00, 0x02, 2, 4};
+    const std::string text = written(o);
+    EXPECT_NE(text.find("G48R01"), std::string::npos) << text;
+}
+
 struct RoundTripFormat {
     const char* name;
     uint8_t language, nc_flags, format_flags, integer_digits, decimal_digits, format1;
@@ -402,48 +595,68 @@ TEST_P(NcRoundTripTest, EverySharedDrillFileReadsBackTheSame) {
 
 // Our Excellon output rendered by gerbv against gerbv's render of the source file, over the
 // holes' extent: dark pixel counts within 0.5 % and no differing blob wider than 2 pixels.
-class NcGerbvTest : public NcDrillWriterTest, public ::testing::WithParamInterface<const char*> {};
+class NcGerbvTest : public NcDrillWriterTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Reads the source into layer 1, writes our file with `write_ours` (its path) and compares
+    // the two gerbv renders over the holes' extent.
+    void expect_renders_as_source(const std::function<std::string()>& write_ours) {
+        const std::string source = std::string(QUILLON_TESTDATA_DIR) + "/" + GetParam();
+        ASSERT_TRUE(import_nc_file(source.c_str(), 1)) << g_last_error_text.str();
+        const LayerContents c = contents_of(1);
+        int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN, d = 0;
+        for (const auto& [diameter, points] : c.hits)
+            for (const auto& [x, y] : points) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+                d = std::max(d, diameter);
+            }
+        ASSERT_LT(x0, INT32_MAX);
+        const std::string ours_path = write_ours();
+        ASSERT_FALSE(ours_path.empty());
+        constexpr int k_dpi = 500;
+        const double margin = (d + 0.05 * k_inch) / k_inch;
+        const double left = std::floor((x0 / double(k_inch) - margin) * k_dpi) / k_dpi;
+        const double bottom = std::floor((y0 / double(k_inch) - margin) * k_dpi) / k_dpi;
+        const double w = (x1 - x0) / double(k_inch) + 2 * margin,
+                     h = (y1 - y0) / double(k_inch) + 2 * margin;
+        const RENDERED_IMAGE theirs =
+            render_with_gerbv(source, folder.file("theirs.png"), k_dpi, w, h, left, bottom);
+        const RENDERED_IMAGE ours =
+            render_with_gerbv(ours_path, folder.file("ours.png"), k_dpi, w, h, left, bottom);
+        ASSERT_EQ(ours.width, theirs.width);
+        ASSERT_EQ(ours.height, theirs.height);
+        ASSERT_GT(theirs.dark_count(), 0);
+        const DARK_COMPARISON cmp = compare_dark(
+            [&](int x, int y) { return bool(ours.dark[size_t(y) * ours.width + x]); },
+            [&](int x, int y) { return bool(theirs.dark[size_t(y) * theirs.width + x]); },
+            ours.width, ours.height);
+        EXPECT_LE(std::abs(cmp.ours - cmp.theirs), cmp.theirs * 0.005 + 1)
+            << cmp.ours << " dark pixels against " << cmp.theirs;
+        EXPECT_EQ(cmp.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+    }
+};
 
 TEST_P(NcGerbvTest, OurExcellonRendersAsTheSource) {
-    const std::string source = std::string(QUILLON_TESTDATA_DIR) + "/" + GetParam();
-    ASSERT_TRUE(import_nc_file(source.c_str(), 1)) << g_last_error_text.str();
-    const LayerContents c = contents_of(1);
-    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN, d = 0;
-    for (const auto& [diameter, points] : c.hits)
-        for (const auto& [x, y] : points) {
-            x0 = std::min(x0, x);
-            y0 = std::min(y0, y);
-            x1 = std::max(x1, x);
-            y1 = std::max(y1, y);
-            d = std::max(d, diameter);
-        }
-    ASSERT_LT(x0, INT32_MAX);
-    // Inch 2.4 with leading zeros omitted and no digit pattern on the INCH line: the form that
-    // gerbv reads without guessing.
-    NC_EXPORT_OPTIONS o;
-    o.format.format_flags = 0x03;
-    o.omit_mn = 1;
-    ASSERT_TRUE(write(o, {1}, "ours.drl"));
-    constexpr int k_dpi = 500;
-    const double margin = (d + 0.05 * k_inch) / k_inch;
-    const double left = std::floor((x0 / double(k_inch) - margin) * k_dpi) / k_dpi;
-    const double bottom = std::floor((y0 / double(k_inch) - margin) * k_dpi) / k_dpi;
-    const double w = (x1 - x0) / double(k_inch) + 2 * margin,
-                 h = (y1 - y0) / double(k_inch) + 2 * margin;
-    const RENDERED_IMAGE theirs =
-        render_with_gerbv(source, folder.file("theirs.png"), k_dpi, w, h, left, bottom);
-    const RENDERED_IMAGE ours = render_with_gerbv(folder.file("ours.drl"), folder.file("ours.png"),
-                                                  k_dpi, w, h, left, bottom);
-    ASSERT_EQ(ours.width, theirs.width);
-    ASSERT_EQ(ours.height, theirs.height);
-    ASSERT_GT(theirs.dark_count(), 0);
-    const DARK_COMPARISON cmp =
-        compare_dark([&](int x, int y) { return bool(ours.dark[size_t(y) * ours.width + x]); },
-                     [&](int x, int y) { return bool(theirs.dark[size_t(y) * theirs.width + x]); },
-                     ours.width, ours.height);
-    EXPECT_LE(std::abs(cmp.ours - cmp.theirs), cmp.theirs * 0.005 + 1)
-        << cmp.ours << " dark pixels against " << cmp.theirs;
-    EXPECT_EQ(cmp.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+    expect_renders_as_source([&] {
+        // Inch 2.4 with leading zeros omitted and no digit pattern on the INCH line: the form
+        // that gerbv reads without guessing.
+        NC_EXPORT_OPTIONS o;
+        o.format.format_flags = 0x03;
+        o.omit_mn = 1;
+        return write(o, {1}, "ours.drl") ? folder.file("ours.drl") : std::string();
+    });
+}
+
+TEST_P(NcGerbvTest, OurXncRendersAsTheSource) {
+    expect_renders_as_source([&] {
+        // All tools plated: one file.
+        for (int tool = 1; tool < TOOL_TABLE::k_tools; ++tool)
+            g_tool_table.types[size_t(tool)] = k_tool_plated;
+        const std::vector<CString> files = export_layer_xnc(folder.file("ours.gbr").c_str(), 1);
+        return files.size() == 1 ? std::string(files[0].GetString()) : std::string();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedDrillFiles, NcGerbvTest,

@@ -6,10 +6,15 @@
 #include "gerber_nc_import/nc_import.h"
 
 #include "app/CFileExport.h"
+#include "app/dialogs/CPropertySheet.h"
+#include "app/dialogs/CSelectFolderDialog.h"
 #include "app/report_commands.h"
+#include "database/LYDESC.h"
+#include "database/TOOL_TABLE.h"
 #include "export/NC_EXPORT_OPTIONS.h"
 #include "export/REPORT_FILE.h"
 #include "export/ui/CExportNcSetupSheet.h"
+#include "gerber_nc_import/NC_IMPORT_OPTIONS.h"
 #include "real_app_env.h"
 
 #include "database/REGION.h"
@@ -177,6 +182,95 @@ TEST_F(NcExportUiTest, ReportGenerateAppendsTheJobReportAndAFailedReportKeepsThe
     g_modal_driver = nullptr;
     EXPECT_EQ(preset, folder.file("missing/r.txt"));
     EXPECT_EQ(g_report_file, CString(report.c_str()));
+}
+
+// The import Drill Options sheet has the NC data format page in its import form: its fields
+// reach the reader's options and the settings, and show again when the sheet opens.
+TEST_F(NcExportUiTest, DrillOptionsEditTheImportDataFormat) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    g_nc_import_options = NC_IMPORT_OPTIONS{};
+    g_modal_driver = [](QDialog& dialog) {
+        auto* sheet = qobject_cast<CPropertySheet*>(&dialog);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->page_count(), 3);
+        for (int i = 0; i < sheet->page_count(); ++i)
+            sheet->set_active_page(i);
+        sheet->findChild<QRadioButton*>("language2")->setChecked(true);
+        sheet->findChild<QRadioButton*>("zeros1")->setChecked(true);
+        sheet->findChild<QComboBox*>("right")->setCurrentIndex(3);
+        sheet->findChild<QRadioButton*>("units1")->setChecked(true);
+        sheet->findChild<QRadioButton*>("coding1")->setChecked(true);
+        sheet->findChild<QCheckBox*>("opposite")->setChecked(true);
+        dialog.accept();
+    };
+    frame()->action(33267)->trigger();
+    g_modal_driver = nullptr;
+    const NC_IMPORT_OPTIONS o = g_nc_import_options;
+    EXPECT_EQ(o.language, k_nc_language_sieb_meyer);
+    EXPECT_EQ(nc_zero_mode(o), 1);
+    EXPECT_EQ(o.format.decimal_digits, 3);
+    EXPECT_TRUE(o.format.metric());
+    EXPECT_EQ(o.character_coding, 1);
+    EXPECT_TRUE(o.zero_flags & k_nc_diameters_opposite_unit);
+    EXPECT_EQ(drill_data_format_text(o),
+              CString("Left=2, Right=3, Absolute, Metric, EBCDIC, Leading, Sieb & Meyer, "
+                      "ToolsOpposite=True"));
+    g_modal_driver = [](QDialog& dialog) {
+        auto* sheet = qobject_cast<CPropertySheet*>(&dialog);
+        ASSERT_NE(sheet, nullptr);
+        sheet->set_active_page(0);
+        EXPECT_TRUE(sheet->findChild<QRadioButton*>("units1")->isChecked());
+        EXPECT_TRUE(sheet->findChild<QRadioButton*>("coding1")->isChecked());
+        EXPECT_TRUE(sheet->findChild<QCheckBox*>("opposite")->isChecked());
+        dialog.reject();
+    };
+    frame()->action(33267)->trigger();
+    g_modal_driver = nullptr;
+    EXPECT_EQ(g_nc_import_options.character_coding, 1);
+    g_nc_import_options = NC_IMPORT_OPTIONS{};
+}
+
+// File > Export > XNC through the folder picker: the board's drill layer comes out as XNC files
+// named after the job, inside the chosen folder, that read back with the same holes.
+TEST_F(NcExportUiTest, XncWritesTheDrillLayerIntoTheChosenFolder) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    const std::vector<int> drills = drill_layers();
+    ASSERT_EQ(drills.size(), 1u);
+    // The drill layer as the Layers table types it.
+    layer_desc(drills[0]).type = k_lt_dri;
+    const int64_t holes = layer_kind_counts_both(drills[0], false).n[KIND_PAD];
+    ASSERT_GT(holes, 0);
+    const std::string out = folder.file("xnc_out");
+    std::filesystem::create_directories(out);
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* picker = dynamic_cast<CSelectFolderDialog*>(&dialog);
+        ASSERT_NE(picker, nullptr);
+        picker->folder_edit()->setText(QString::fromStdString(out + "/"));
+        picker->accept();
+    };
+    frame()->update_menu_states();
+    ASSERT_TRUE(frame()->action(33981)->isEnabled());
+    frame()->action(33981)->trigger();
+    g_modal_driver = nullptr;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        files.push_back(entry.path().string());
+    ASSERT_FALSE(files.empty()) << g_last_error_text.str();
+    int layer = 200;
+    int64_t read_back = 0;
+    for (const std::string& f : files) {
+        EXPECT_EQ(std::filesystem::path(f).extension(), ".xnc") << f;
+        const std::string text = read_whole_file(f);
+        EXPECT_EQ(text.rfind("M48\r\n; #@! TF.GenerationSoftware,", 0), 0u) << f;
+        EXPECT_NE(text.find("; #@! TF.FileFunction,"), std::string::npos) << f;
+        ASSERT_TRUE(import_nc_file(f.c_str(), layer));
+        read_back += layer_kind_counts_both(layer++, false).n[KIND_PAD];
+    }
+    EXPECT_EQ(read_back, holes);
 }
 
 } // namespace

@@ -1,0 +1,163 @@
+// The XNC writer: one file per NC group (plated, non-plated, rout, via spans) named after the
+// job, the X2 attribute lines, step-and-repeat copies written out, the files read back through
+// our NC import with the same holes, and a failed file keeping the old one.
+#include "export/xnc_writer.h"
+
+#include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_DATA.h"
+#include "database/LYDESC.h"
+#include "database/REGION.h"
+#include "database/TOOL_TABLE.h"
+#include "database/element_counts.h"
+#include "database/element_insert.h"
+#include "database/region_apertures.h"
+#include "foundation/exceptions.h"
+#include "gerber_nc_import/nc_import.h"
+#include "support/foundation_test_folder.h"
+#include "support/nc_import_env.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class XncWriterTest : public NcImportEnv {
+protected:
+    void import_text(const std::string& text, int layer) {
+        const std::string path = folder.file("in" + std::to_string(layer) + ".drl");
+        folder.write(fs::path(path).filename().string(), text);
+        ASSERT_TRUE(import_nc_file(path.c_str(), layer)) << g_last_error_text.str();
+    }
+
+    // The tool of the first group of a layer that has one.
+    static int tool_of_layer(int layer, int kind) {
+        for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+            for (const REGION* r = s->first; r; r = r->next)
+                if (r->kind == kind)
+                    return region_tool_number(*r);
+        return 0;
+    }
+
+    // The board of the edge case: plated and non-plated holes and a rout path on a drill layer,
+    // and a via layer spanning board layers 1 to 4.
+    void make_board() {
+        import_text("M48\nINCH,LZ\nT1C0.02\nT2C0.04\nT3C0.1\n%\nT1\nX01Y02\nX03Y02\nT2\nX05Y05\n"
+                    "T3\nG00X0Y0\nM15\nG01X1\nY1\nX0\nY0\nM16\nM30\n",
+                    1);
+        import_text("M48\nINCH,LZ\nT1C0.012\n%\nT1\nX02Y02\nM30\n", 2);
+        layer_desc(0).name = "board.job";
+        layer_desc(1).type = k_lt_dri;
+        layer_desc(1).state |= 1;
+        layer_desc(2).name = "L1L4 vias";
+        layer_desc(2).type = k_lt_via;
+        layer_desc(2).state |= 1;
+        // Tool types as the Tools table would have them.
+        for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+            for (const REGION* r = s->first; r; r = r->next) {
+                const int tool = region_tool_number(*r);
+                const int32_t d = g_tool_table.diameters[size_t(tool)];
+                g_tool_table.types[size_t(tool)] = r->kind == KIND_PATH ? k_tool_rout
+                                                   : d < 30000          ? k_tool_plated
+                                                                        : k_tool_nonplated;
+            }
+        g_tool_table.types[size_t(tool_of_layer(2, KIND_PAD))] = k_tool_via;
+    }
+
+    // The file without its creation date line.
+    std::string file_text(const std::string& name) const {
+        std::istringstream in(folder.read(name));
+        std::string line, out;
+        while (std::getline(in, line))
+            if (line.rfind("; #@! TF.CreationDate,", 0) != 0)
+                out += line + "\n";
+        return out;
+    }
+
+    TestFolder folder;
+};
+
+TEST_F(XncWriterTest, OneFilePerGroupNamedAfterTheJob) {
+    make_board();
+    g_verbosity = 1;
+    const std::vector<CString> files = export_xnc(folder.path().c_str(), layer_desc(0).name);
+    ASSERT_EQ(files.size(), 4u) << g_last_error_text.str();
+    const std::vector<std::string> boxes = box_texts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find(":\nboard.nonplated.xnc\nboard.plated.xnc\nboard.plated.1-4.xnc\n"
+                                "board.rout.xnc"),
+              std::string::npos)
+        << boxes.back();
+    const std::string plated = file_text("board.plated.xnc");
+    EXPECT_EQ(plated.substr(plated.find("; #@! TF.FileFunction")),
+              "; #@! TF.FileFunction,Plated,,,PTH\r\nINCH\r\n"
+              "; #@! TA.AperFunction,ComponentDrill\r\nT1C0.02\r\n%\r\nT1\r\nG05\r\n"
+              "X3.0Y2.0\r\nX1.0Y2.0\r\nM30\r\n")
+        << plated;
+    EXPECT_EQ(plated.rfind("M48\r\n; #@! TF.GenerationSoftware,Quillon,Quillon,", 0), 0u);
+    EXPECT_NE(file_text("board.plated.1-4.xnc").find("; #@! TF.FileFunction,Plated,1,4,Blind"),
+              std::string::npos);
+    const std::string rout = file_text("board.rout.xnc");
+    EXPECT_NE(rout.find("; #@! TF.FileFunction,NonPlated,,,NPTH"), std::string::npos) << rout;
+    EXPECT_NE(rout.find("; #@! TA.AperFunction,CutOut"), std::string::npos) << rout;
+    EXPECT_NE(rout.find("G00X0.0Y0.0\r\nM15\r\nG01X10.0Y0.0\r\n"), std::string::npos) << rout;
+    // Read back: the same holes and the path.
+    ASSERT_TRUE(import_nc_file(folder.file("board.plated.xnc").c_str(), 10));
+    ASSERT_TRUE(import_nc_file(folder.file("board.rout.xnc").c_str(), 11));
+    EXPECT_EQ(layer_kind_counts_both(10, false).n[KIND_PAD], 2);
+    EXPECT_EQ(layer_kind_counts_both(11, false).n[KIND_PATH], 1);
+}
+
+TEST_F(XncWriterTest, NoNcDataIsAnErrorAndWritesNothing) {
+    layer_desc(0).name = "board.job";
+    EXPECT_THROW(export_xnc(folder.path().c_str(), layer_desc(0).name), KRV_EXCEPTION);
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST_F(XncWriterTest, TheLayerExportWritesEveryGroupToItsOwnFile) {
+    make_board();
+    folder.write("layer1.plated.xnc", "the old file\r\n");
+    const std::vector<CString> files = export_layer_xnc(folder.file("layer1.gbr").c_str(), 1);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_TRUE(fs::exists(folder.file("layer1.nonplated.xnc")));
+    EXPECT_TRUE(fs::exists(folder.file("layer1.rout.xnc")));
+    EXPECT_NE(folder.read("layer1.plated.xnc").find("X3.0Y2.0"), std::string::npos);
+}
+
+TEST_F(XncWriterTest, StepAndRepeatCopiesAreWrittenOneByOne) {
+    import_text("M48\nINCH,LZ\nT1C0.02\n%\nT1\nX01Y02\nM30\n", 1);
+    SUBLAYER* sub = ELEMENT_TABLES[0].layers[1].head;
+    ASSERT_NE(sub, nullptr);
+    REGION* list = sub->first;
+    sub->first = nullptr;
+    SR_BLOCK* block = create_sr_block(sub, 2, 2, 1000000, 500000, 0);
+    block->first = list;
+    for (REGION* r = list; r; r = r->next)
+        r->holder = block;
+    layer_desc(1).type = k_lt_dri;
+    layer_desc(1).state |= 1;
+    g_tool_table.types[size_t(tool_of_layer(1, KIND_PAD))] = k_tool_plated;
+    const std::vector<CString> files = export_layer_xnc(folder.file("sr.gbr").c_str(), 1);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = folder.read("sr.plated.xnc");
+    for (const char* hit : {"X1.0Y2.0\r\n", "X1.0Y2.5\r\n", "X2.0Y2.0\r\n", "X2.0Y2.5\r\n"})
+        EXPECT_NE(text.find(hit), std::string::npos) << hit << " in\n" << text;
+}
+
+TEST_F(XncWriterTest, ARefusedOverwriteKeepsTheOldFileByteForByte) {
+    make_board();
+    folder.write("board.nonplated.xnc", "the old file\r\n");
+    g_verbosity = 1;
+    sink.next_answer = IDNO;
+    EXPECT_THROW(export_xnc(folder.path().c_str(), layer_desc(0).name), USER_CANCEL_EXCEPTION);
+    sink.next_answer = 0;
+    EXPECT_EQ(folder.read("board.nonplated.xnc"), "the old file\r\n");
+    EXPECT_FALSE(fs::exists(folder.file("board.plated.xnc")));
+}
+
+} // namespace
