@@ -7,6 +7,7 @@
 #include "foundation/paths.h"
 
 DCODE_TRANSCODER g_dcode_transcoder;
+IMPORT_REPORT_HOOKS g_import_report_hooks;
 
 namespace {
 
@@ -43,20 +44,34 @@ bool DCODE_TRANSCODER::slot_taken_by_other(int slot, int32_t number) const {
     return false;
 }
 
+CString DCODE_TRANSCODER::report_heading() const {
+    CString heading;
+    heading.Format("Transcoding '%s'", file_name_.GetString());
+    return heading;
+}
+
+CString DCODE_TRANSCODER::report_lines() const {
+    CString lines;
+    for (const auto& [from, to] : renumbered_)
+        lines += transcode_line(false, int(from), int(to));
+    return lines + tool_lines_;
+}
+
 CString DCODE_TRANSCODER::report_text() const {
     if (renumbered_.empty() && tool_lines_.IsEmpty())
         return CString();
-    CString text;
-    text.Format("Transcoding '%s'\n", file_name_.GetString());
-    for (const auto& [from, to] : renumbered_)
-        text += transcode_line(false, int(from), int(to));
-    return text + tool_lines_;
+    return report_heading() + "\n" + report_lines();
 }
 
 CString DCODE_TRANSCODER::end_file() {
     const CString text = report_text();
     const CString& path = TRANSCODE_REPORT_SCOPE::report_path();
-    if (!text.IsEmpty() && !path.IsEmpty() && !append_report_text(path, text))
+    if (text.IsEmpty() || path.IsEmpty())
+        return text;
+    const bool written = g_import_report_hooks.append
+                             ? g_import_report_hooks.append(path, report_heading(), report_lines())
+                             : append_report_text(path, text);
+    if (!written)
         show_status("Can't write the transcode report to %s", path.GetString());
     return text;
 }
@@ -71,9 +86,15 @@ TRANSCODE_REPORT_SCOPE::TRANSCODE_REPORT_SCOPE(const CString& import_folder) {
                                         static_cast<const char*>(nullptr));
         break;
     case 2:
-        // The job's report file (File > Report > Set Name) is not part of this program yet.
-        show_status("The transcode report file is not built: renumbered D codes are shown on "
-                    "the status line only");
+        if (!g_import_report_hooks.report_file_name) {
+            show_status("The transcode report file is not built: renumbered D codes are shown "
+                        "on the status line only");
+            break;
+        }
+        g_scope_report_path = g_import_report_hooks.report_file_name();
+        if (g_scope_report_path.IsEmpty())
+            show_status("No report file is set: renumbered D codes are shown on the status "
+                        "line only");
         break;
     default:
         break;

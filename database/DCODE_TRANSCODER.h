@@ -44,6 +44,9 @@ public:
     // "Transcoding '<file>'\n", one "D%-4d --> D%d\n" line per renumbering, then the tool
     // lines; empty when the file kept all its numbers.
     CString report_text() const;
+    // Its parts: "Transcoding '<file>'" and the lines.
+    CString report_heading() const;
+    CString report_lines() const;
     // Ends the file: its report text (empty when there is nothing to report), appended to the
     // report file of the active scope when there is one. The map stays until the next file.
     CString end_file();
@@ -56,6 +59,18 @@ private:
 };
 
 extern DCODE_TRANSCODER g_dcode_transcoder;
+
+// The job's report file, which belongs to a higher subsystem: filled at start-up by its owner
+// (layers_dcodes/TRANSCODE_REPORT). While empty, an import appends its report text to
+// "Transcode Report.txt" itself and the setting "In Report File" says that it is not built.
+struct IMPORT_REPORT_HOOKS {
+    // Appends one file's renumbering lines to the report `path` under the heading (the report's
+    // own section header and closing line around them); false when it could not be written.
+    bool (*append)(const CString& path, const CString& heading, const CString& lines) = nullptr;
+    // The job's report file name (File > Report > Set Name); empty when none is set.
+    CString (*report_file_name)() = nullptr;
+};
+extern IMPORT_REPORT_HOOKS g_import_report_hooks;
 
 // Brackets one import command (a file, a folder): the outermost scope chooses where the transcode
 // reports of its files go, by the Transcode Report setting (settings_field::

@@ -6,10 +6,12 @@
 
 #include "database/APERTURE.h"
 #include "database/LAYER_DATA.h"
+#include "database/TOOL_TABLE.h"
 
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 // Per layer, the saved sublayers, groups and items: the structures of the element tables, owned
@@ -54,6 +56,13 @@ enum UndoPayload : int8_t {
     k_undo_descriptors = 12,    // layer_descriptors_image (variable length)
 };
 
+// The NC tool table's saved part (what a job file keeps of it): diameters, types, parameters.
+struct UndoToolTable {
+    int32_t diameters[256] = {};
+    uint8_t types[256] = {};
+    TOOL_PARAMS params[256];
+};
+
 struct UNDO_NODE {
     uint32_t memory = 0; // bytes charged to this step
     std::vector<uint8_t> payload;
@@ -64,8 +73,17 @@ struct UNDO_NODE {
     std::vector<UndoDcode> payload_dcodes;
     // Slot -> the D code it held when an element of that slot was first saved in this step.
     std::map<int32_t, UndoDcode> slot_dcodes;
+    // What the step did to the D-code and tool tables, found by comparing them with their state
+    // when the step opened: the D codes it defined (deleted again by undo when unused), the ones
+    // it changed or deleted (as they were) and the tool table as it was when any tool changed.
+    std::vector<int32_t> created_dcodes;
+    std::vector<UndoDcode> changed_dcodes;
+    std::unique_ptr<UndoToolTable> tools;
 
     bool has_layer_data() const { return !after.empty() || !before.empty(); }
+    bool has_table_changes() const {
+        return !created_dcodes.empty() || !changed_dcodes.empty() || tools != nullptr;
+    }
 };
 
 // Payload byte counts by type (type 6 is 64 per D code plus 64).

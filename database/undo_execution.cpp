@@ -7,13 +7,14 @@
 #include "database/EL_PROP.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
+#include "database/TOOL_TABLE.h"
 #include "database/db_services.h"
-#include "database/prop_list_compare.h"
 #include "database/element_counts.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
+#include "database/prop_list_compare.h"
 #include "database/selection_moves.h"
 #include "database/sr_blocks.h"
 #include "database/undo_recording.h"
@@ -22,6 +23,7 @@
 #include "foundation/messages.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <set>
 
@@ -200,6 +202,38 @@ int restore_dcodes(const UNDO_NODE& node) {
     return n;
 }
 
+// The tools and D codes the step changed or deleted get back what they were, before the
+// elements come back, so that each finds its own aperture under its own number.
+void restore_changed_tables(const UNDO_NODE& node) {
+    if (node.tools) {
+        std::copy(std::begin(node.tools->diameters), std::end(node.tools->diameters),
+                  std::begin(g_tool_table.diameters));
+        std::copy(std::begin(node.tools->types), std::end(node.tools->types),
+                  std::begin(g_tool_table.types));
+        std::copy(std::begin(node.tools->params), std::end(node.tools->params),
+                  std::begin(g_tool_table.params));
+    }
+    for (const UndoDcode& d : node.changed_dcodes) {
+        DIX_DESC* e = get_or_create_dcode_rec(d.number);
+        if (e && !(e->aperture.shape == d.aperture.shape && e->aperture.same_as(d.aperture, 0)))
+            e->aperture.copy_from(d.aperture, false, d.number);
+    }
+    if (node.has_table_changes())
+        g_view_dirty = 1;
+}
+
+// The D codes the step defined go again once nothing uses them; drill apertures take their
+// tools' diameters again.
+void remove_created_dcodes(const UNDO_NODE& node) {
+    for (int32_t number : node.created_dcodes) {
+        DIX_DESC* e = find_dcode(number);
+        if (e && !e->is_used())
+            remove_dcode(e);
+    }
+    if (node.tools)
+        g_tool_table.rebuild_chains();
+}
+
 CString restore_payload(const UNDO_NODE& node, int dcodes_restored) {
     const UndoPayloadActions& a = g_undo_payload_actions;
     const CString done = "Undo completed";
@@ -330,6 +364,7 @@ bool undo_last_step(CString* message_out) {
         int dcodes_restored = 0;
         if (node.payload_type == k_undo_dcodes)
             dcodes_restored = restore_dcodes(node);
+        restore_changed_tables(node);
         if (node.has_layer_data()) {
             int deleted = 0;
             for (LAYER_DATA& data : node.after.layers())
@@ -353,6 +388,9 @@ bool undo_last_step(CString* message_out) {
                 message += ". ";
             message += restore_payload(node, dcodes_restored);
         }
+        remove_created_dcodes(node);
+        if (message.IsEmpty() && node.has_table_changes())
+            message = "D Codes and tools restored";
         show_status("%s", message.GetString());
     } catch (const std::bad_alloc&) {
         g_view_dirty = 1;

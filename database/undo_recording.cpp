@@ -5,6 +5,7 @@
 #include "database/EL_PROP.h"
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
+#include "database/TOOL_TABLE.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/selection_moves.h"
@@ -14,7 +15,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <new>
+#include <set>
 
 UNDO_ARRAY g_undo;
 uint32_t g_undo_total_memory = 0;
@@ -199,6 +203,71 @@ void save_region_copy(REGION* region, int list, bool with_contents) {
     }
 }
 
+// The D-code and tool tables as the open step found them; compared at the close, so that every
+// step, whatever it calls, keeps what it did to them without recording it itself.
+struct STEP_START_TABLES {
+    bool taken = false;
+    std::map<int32_t, APERTURE> dcodes;
+    UndoToolTable tools;
+};
+STEP_START_TABLES g_step_start;
+
+void take_step_start_tables() {
+    g_step_start.dcodes.clear();
+    for_each_dcode([](DIX_DESC& e) {
+        if (e.number != 0)
+            g_step_start.dcodes.emplace(e.number, e.aperture);
+    });
+    std::copy(std::begin(g_tool_table.diameters), std::end(g_tool_table.diameters),
+              std::begin(g_step_start.tools.diameters));
+    std::copy(std::begin(g_tool_table.types), std::end(g_tool_table.types),
+              std::begin(g_step_start.tools.types));
+    std::copy(std::begin(g_tool_table.params), std::end(g_tool_table.params),
+              std::begin(g_step_start.tools.params));
+    g_step_start.taken = true;
+}
+
+bool tools_changed_since_start() {
+    const UndoToolTable& s = g_step_start.tools;
+    for (int t = 0; t < TOOL_TABLE::k_tools; ++t)
+        if (s.diameters[t] != g_tool_table.diameters[t] || s.types[t] != g_tool_table.types[t] ||
+            !(s.params[t] == g_tool_table.params[t]))
+            return true;
+    return false;
+}
+
+// Keeps in the open step's node what the step did to the D-code and tool tables.
+void record_table_changes() {
+    std::vector<int32_t> created;
+    std::vector<UndoDcode> changed;
+    std::set<int32_t> present;
+    for_each_dcode([&](DIX_DESC& e) {
+        if (e.number == 0)
+            return;
+        present.insert(e.number);
+        auto it = g_step_start.dcodes.find(e.number);
+        if (it == g_step_start.dcodes.end())
+            created.push_back(e.number);
+        else if (it->second.shape != e.aperture.shape || !it->second.same_as(e.aperture, 0))
+            changed.push_back(UndoDcode{it->first, it->second});
+    });
+    for (const auto& [number, aperture] : g_step_start.dcodes)
+        if (!present.count(number))
+            changed.push_back(UndoDcode{number, aperture});
+    const bool tools = tools_changed_since_start();
+    if (created.empty() && changed.empty() && !tools)
+        return;
+    const auto bytes = static_cast<uint32_t>(4 * created.size() + 64 * changed.size() +
+                                             (tools ? sizeof(UndoToolTable) : 0));
+    if (!undo_reserve(bytes))
+        return;
+    UNDO_NODE& node = *g_undo.current;
+    node.created_dcodes = std::move(created);
+    node.changed_dcodes = std::move(changed);
+    if (tools)
+        node.tools = std::make_unique<UndoToolTable>(g_step_start.tools);
+}
+
 template <class F> void guarded(F&& f) {
     try {
         f();
@@ -293,11 +362,16 @@ void undo_step(bool open) {
             g_undo.step_index = -1;
             g_undo.current = nullptr;
             g_undo_recording = 1;
+            guarded(take_step_start_tables);
         } else {
             g_undo_recording = 0;
         }
         return;
     }
+    if (g_undo.step_open && g_undo_recording && g_step_start.taken)
+        guarded(record_table_changes);
+    g_step_start.taken = false;
+    g_step_start.dcodes.clear();
     if (g_undo.step_open && !g_undo_recording && g_undo.current) {
         // Recording stopped inside the step: what it kept would take back only part of it.
         for (size_t i = 0; i < g_undo.nodes.size(); ++i) {

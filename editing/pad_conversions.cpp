@@ -75,6 +75,8 @@ int convert_circles_to_pads(bool include_width) {
             diameters.insert(circle_diameter(include_width));
         return ACT_KEEP;
     });
+    // One undo step from the first D code made: Undo takes the D codes out with the pads.
+    UndoStepScope undo;
     std::map<int32_t, int> slots;
     std::set<int> made;
     for (int32_t d : diameters) {
@@ -99,7 +101,6 @@ int convert_circles_to_pads(bool include_width) {
     std::vector<CIRCLE_RECORD> circles;
     int n = 0;
     {
-        UndoStepScope undo;
         run_element_operation(only_arc_groups, [&] {
             if (!cursor_is_full_circle())
                 return ACT_KEEP;
@@ -197,6 +198,8 @@ int transcode_pads_and_holes(uint8_t direction, const LAYER_CHOOSER_BASE& layers
     const char* source_text = direction == 1 ? "\"C\"" : "\"N\"";
     const char* target_text = direction == 1 ? "\"N\"" : "\"C\"";
 
+    // One undo step from the first twin made: Undo takes the twins and their tools out again.
+    UndoStepScope undo;
     // Every twin first: a D code or tool that cannot be made leaves every element as it was.
     std::map<int, int> twins; // source slot -> twin slot
     std::set<int> made;
@@ -238,7 +241,6 @@ int transcode_pads_and_holes(uint8_t direction, const LAYER_CHOOSER_BASE& layers
     bool ok = false;
     int n = 0;
     {
-        UndoStepScope undo;
         ok = process_two_tables_guarded(
             0, layers,
             [&] {

@@ -2,8 +2,9 @@
 // Conversions between element forms that change D codes: full circles drawn with an aperture
 // become flashes of round D codes (Convert Circles To Pads), and round apertures become drill
 // tools or the reverse (Pads To Holes, Holes To Pads). Each is one undo step holding the
-// elements it changed; the D codes it needs are found or made before any element changes, so a
-// D code that cannot be made changes nothing. User-interface thread only.
+// elements it changed and the D codes and tools it made; the D codes it needs are found or made
+// before any element changes, so a D code that cannot be made changes nothing. User-interface
+// thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "foundation/APP_SETTINGS.h"

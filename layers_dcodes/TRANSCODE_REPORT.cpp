@@ -4,8 +4,32 @@
 #include "database/element_counts.h"
 #include "database/transcode_lines.h"
 #include "foundation/messages.h"
+#include "foundation/startup_tables.h"
 
 TRANSCODE_REPORT g_transcode_report;
+
+namespace {
+
+bool append_import_report(const CString& path, const CString& heading, const CString& lines) {
+    REPORT_FILE report;
+    if (!report.open(heading.GetString(), false, path.GetString(), true) || !report.is_open())
+        return false;
+    report.puts(lines.GetString());
+    // A failed write is reported by the close itself (error 25), the old file kept.
+    report.close(nullptr);
+    return true;
+}
+
+const StartupTableRegistration g_import_report_reg("import transcode report",
+                                                   StartupRank::dcodes_and_layers,
+                                                   install_import_report_hooks);
+
+} // namespace
+
+void install_import_report_hooks() {
+    g_import_report_hooks.append = append_import_report;
+    g_import_report_hooks.report_file_name = [] { return g_report_file; };
+}
 
 void TRANSCODE_REPORT::begin(const char* title) {
     title_ = title ? title : "";

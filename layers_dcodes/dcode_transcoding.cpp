@@ -16,9 +16,12 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "layers_dcodes/dcode_operations.h"
+#include "database/layer_sets.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -140,22 +143,60 @@ void set_group_slot(REGION* r, int slot) {
 
 } // namespace
 
-void move_group_to_slot(REGION* r, int slot) {
+void change_group(REGION* r, int slot, const std::function<void(REGION*)>& change) {
     undo_record_region(r, 1);
     update_region_use_counts(r, true);
-    set_group_slot(r, slot);
+    try {
+        if (change)
+            change(r);
+    } catch (...) {
+        // What changed so far becomes the group's after image, so that taking the open step
+        // back replaces the group whole.
+        update_region_use_counts(r, false);
+        undo_record_region(r, 0);
+        throw;
+    }
+    if (r->slot != slot)
+        set_group_slot(r, slot);
     update_region_use_counts(r, false);
     undo_record_region(r, 0);
+}
+
+bool merge_into_same_group(REGION* r) {
     if (!r->is_leaf())
-        return;
+        return false;
     for (REGION* other = r->holder ? r->holder->first : nullptr; other; other = other->next) {
-        if (other != r && other->kind == r->kind && other->slot == slot) {
+        if (other != r && other->kind == r->kind && other->slot == r->slot) {
             merge_region_items(other, r);
             unlink_region(r);
             free_region(r);
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void for_each_shown_selected_group(const std::function<void(REGION*, int)>& fn) {
+    ELEMENT_TABLE& table = ELEMENT_TABLES[1];
+    for (int l = table.highest_layer; l >= 1; --l) {
+        if (!table.layers[l].is_shown())
+            continue;
+        for (SUBLAYER* s = table.layers[l].head; s;) {
+            SUBLAYER* next_sublayer = s->next; // s goes when its last group does
+            for (REGION* r = s->first; r;) {
+                REGION* next = r->next;
+                if (r->is_visible())
+                    fn(r, l);
+                r = next;
+            }
+            s = next_sublayer;
+        }
+    }
+}
+
+void move_group_to_slot(REGION* r, int slot) {
+    change_group(r, slot, nullptr);
+    merge_into_same_group(r);
 }
 
 namespace {
@@ -163,13 +204,14 @@ namespace {
 // Moves the groups of the mapped D codes (slot -> slot) of tables 0 and 1 on the chosen
 // layers; text blocks of a mapped D code are left with a warning (once per D code). Returns
 // the source slots whose groups moved.
-std::set<int> move_mapped_groups(const std::map<int, int>& slots, uint8_t flags) {
+std::set<int> move_mapped_groups(const std::map<int, int>& slots,
+                                 const std::function<bool(int)>& chosen_layer) {
     std::set<int> applied;
     std::set<int> warned;
     for (int t = 0; t < 2; ++t) {
         ELEMENT_TABLE& table = ELEMENT_TABLES[t];
         for (int l = 1; l <= table.highest_layer; ++l) {
-            if (!layer_chosen(l, flags))
+            if (!chosen_layer(l))
                 continue;
             for (SUBLAYER* s = table.layers[l].head; s;) {
                 SUBLAYER* next_sublayer = s->next; // s goes when its last group does
@@ -229,7 +271,8 @@ int merge_similar_dcodes(int32_t tolerance, uint8_t flags) {
     // groups before and after their move.
     UndoStepScope undo;
     undo_record_dcodes(0);
-    const std::set<int> applied = move_mapped_groups(slots, flags);
+    const std::set<int> applied =
+        move_mapped_groups(slots, [&](int layer) { return layer_chosen(layer, flags); });
     int count = 0;
     for (const auto& [from, to] : mapping) {
         if (!applied.count(dcode_slot_of(from)))
@@ -285,29 +328,17 @@ int transcode_selection_to_dcode(int target_slot) {
         UndoStepScope undo;
         // The target may receive an aperture below; Undo gives the table back as it was.
         undo_record_dcodes(0);
-        ELEMENT_TABLE& table = ELEMENT_TABLES[1];
-        for (int l = table.highest_layer; l >= 1; --l) {
-            if (!table.layers[l].is_shown())
-                continue;
-            for (SUBLAYER* s = table.layers[l].head; s;) {
-                SUBLAYER* next_sublayer = s->next;
-                for (REGION* r = s->first; r;) {
-                    REGION* next = r->next;
-                    const bool moves =
-                        r->is_visible() && (r->kind <= KIND_ARC ||
-                                            (r->kind == KIND_TEXT && r->slot != k_no_dcode_slot));
-                    if (moves && r->slot != target_slot) {
-                        source = source == -1 || source == r->slot ? r->slot : -2;
-                        count += r->kind == KIND_TEXT ? 1 : r->item_count();
-                        move_group_to_slot(r, target_slot);
-                    } else if (moves) {
-                        count += r->kind == KIND_TEXT ? 1 : r->item_count();
-                    }
-                    r = next;
-                }
-                s = next_sublayer;
+        for_each_shown_selected_group([&](REGION* r, int) {
+            const bool moves =
+                r->kind <= KIND_ARC || (r->kind == KIND_TEXT && r->slot != k_no_dcode_slot);
+            if (!moves)
+                return;
+            count += r->kind == KIND_TEXT ? 1 : r->item_count();
+            if (r->slot != target_slot) {
+                source = source == -1 || source == r->slot ? r->slot : -2;
+                move_group_to_slot(r, target_slot);
             }
-        }
+        });
         // A target without a shape takes the aperture of the one D code the elements left.
         if (source >= 0 && target.aperture.shape == k_shape_undefined)
             target.set_aperture(APERTURE(g_dcode_table.entries[source].aperture));
@@ -322,4 +353,85 @@ int transcode_selection_to_dcode(int target_slot) {
     verb.Format("transcoded to D%d", target.number);
     report_operation_count(count, "element", verb.GetString());
     return count;
+}
+
+TRANSCODE_TO_RANGE_PARAMS g_transcode_to_range_params;
+
+namespace {
+
+bool number_is_free(int number) {
+    const DIX_DESC* e = find_dcode(number);
+    return !e || !e->is_used();
+}
+
+} // namespace
+
+int transcode_dcodes_to_range(const DCODES_LIST& list, const TRANSCODE_TO_RANGE_PARAMS& p,
+                              CString* result) {
+    std::vector<int> sources;
+    list.for_each_number([&](int number) {
+        const DIX_DESC* e = find_dcode(number);
+        if (e && e->is_used() && std::find(sources.begin(), sources.end(), number) == sources.end())
+            sources.push_back(number);
+    });
+    if (sources.empty()) {
+        show_info("%s", "There is nothing to transcode");
+        return 0;
+    }
+    long free_numbers = 0;
+    for (int n = std::max(p.range.first, k_min_dcode_number);
+         n <= std::min(p.range.last, k_max_dcode_number) &&
+         free_numbers < static_cast<long>(sources.size());
+         ++n)
+        free_numbers += number_is_free(n) ? 1 : 0;
+    if (free_numbers < static_cast<long>(sources.size())) {
+        report_error(41, format_dcode_range(p.range).GetString(), static_cast<int>(sources.size()));
+        return -1;
+    }
+    const int current_layer = g_current_layer_hook ? g_current_layer_hook() : 1;
+    const auto chosen_layer = [&](int layer) {
+        return p.current_layer_only ? layer == current_layer : is_layer_active_with_data(layer);
+    };
+    g_transcode_report.begin("F5 Modify");
+    std::set<int> assigned;
+    int next = std::max(p.range.first, k_min_dcode_number);
+    try {
+        UndoStepScope undo;
+        for (int source : sources) {
+            int target = next;
+            while (target <= p.range.last && (!number_is_free(target) || assigned.count(target)))
+                ++target;
+            if (target > p.range.last || target > k_max_dcode_number)
+                throw_error("Cannot transcode D%d", source);
+            // The target's aperture is made first: a swell that fails moves nothing.
+            APERTURE copy(find_dcode(source)->aperture);
+            if (p.swell != 0 && !swell_aperture(copy, false, p.swell, p.swell, false))
+                throw_error("D%d: Cannot swell shape or its primitives", source);
+            const bool existed = find_dcode(target) != nullptr;
+            if (!define_dcode(copy, target))
+                throw_error("Cannot transcode D%d", source);
+            const std::map<int, int> slots{{dcode_slot_of(source), dcode_slot_of(target)}};
+            if (move_mapped_groups(slots, chosen_layer).empty()) {
+                // Nothing of it on the chosen layers: the new D code goes again.
+                if (DIX_DESC* made = find_dcode(target); made && !existed && !made->is_used())
+                    remove_dcode(made);
+                continue;
+            }
+            assigned.insert(target);
+            g_transcode_report.record(TRANSCODE_REPORT::k_dcode, source, target);
+            next = target + 1;
+        }
+    } catch (const KRV_EXCEPTION& e) {
+        // The D codes transcoded before stay transcoded and are in the report.
+        report_error(42, e.message().GetString());
+    }
+    CString text;
+    const int n = g_transcode_report.end(true, &text);
+    if (result)
+        *result = text;
+    if (n) {
+        g_view_dirty = 1;
+        data_changed();
+    }
+    return n;
 }

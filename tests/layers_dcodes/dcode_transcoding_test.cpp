@@ -281,3 +281,83 @@ TEST_F(UniqueShapesOnBoard, CutsTheDcodesKeepsEveryShapeAndIsUndoneWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// The setup table's Transcode into a range.
+class TranscodeToRange : public DcodeTranscoding {
+protected:
+    void SetUp() override {
+        DcodeTranscoding::SetUp();
+        pad(0, 1, 1, slot(10), 0, 0);
+        pad(1, 1, 1, slot(10), 100, 0);
+        trace(0, 2, 1, slot(11), END_PTS{{0, 0}, {500, 0}});
+        ASSERT_TRUE(define_dcode(circle(2000), 200));
+        pad(0, 1, 1, slot(200), 900, 900);
+        ASSERT_TRUE(define_dcode(circle(3000), 201)); // unused: free for the transcode
+    }
+    static TRANSCODE_TO_RANGE_PARAMS params(int first, int last, int32_t swell = 0) {
+        TRANSCODE_TO_RANGE_PARAMS p;
+        p.range = DC_RANGE(first, last);
+        p.swell = swell;
+        return p;
+    }
+    static DCODES_LIST list_of(std::vector<int> numbers) {
+        DCODES_LIST list;
+        list.from_numbers(numbers);
+        return list;
+    }
+};
+
+TEST_F(TranscodeToRange, UsedNumbersAreSkippedAndUnusedOnesTaken) {
+    const auto elements_before = job_signature();
+    const auto table_before = table_image();
+    CString text;
+    EXPECT_EQ(transcode_dcodes_to_range(list_of({10, 11, 12}), params(200, 250), &text), 2);
+    EXPECT_EQ(report_lines(), (std::vector<std::string>{"D10   --> D201\n", "D11   --> D202\n"}));
+    EXPECT_FALSE(find_dcode(10)->is_used());
+    EXPECT_EQ(find_dcode(201)->flashes, 2u);
+    EXPECT_EQ(find_dcode(201)->aperture.x, 1000);
+    EXPECT_EQ(find_dcode(202)->traces, 1u);
+    EXPECT_EQ(find_dcode(202)->aperture.x, 1100);
+    EXPECT_EQ(find_dcode(200)->flashes, 1u);
+    EXPECT_NE(std::string(text.GetString()).find("2 D Codes transcoded"), std::string::npos)
+        << text.GetString();
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(job_signature(), elements_before);
+    EXPECT_EQ(table_image(), table_before);
+}
+
+TEST_F(TranscodeToRange, ASwellAmountSwellsTheNewAperture) {
+    EXPECT_EQ(transcode_dcodes_to_range(list_of({10}), params(300, 310, 40), nullptr), 1);
+    EXPECT_EQ(find_dcode(300)->aperture.x, 1040);
+    EXPECT_EQ(find_dcode(10)->aperture.x, 1000);
+}
+
+TEST_F(TranscodeToRange, ARangeWithTooFewFreeNumbersChangesNothing) {
+    const auto elements_before = job_signature();
+    const auto table_before = table_image();
+    EXPECT_EQ(transcode_dcodes_to_range(list_of({10, 11}), params(200, 201), nullptr), -1);
+    EXPECT_EQ(g_last_error_code, 41);
+    EXPECT_EQ(job_signature(), elements_before);
+    EXPECT_EQ(table_image(), table_before);
+    EXPECT_FALSE(undo_available());
+}
+
+TEST_F(TranscodeToRange, NothingUsedIsNothingToTranscode) {
+    EXPECT_EQ(transcode_dcodes_to_range(list_of({12, 13}), params(200, 250), nullptr), 0);
+    EXPECT_FALSE(undo_available());
+}
+
+// Only the current layer (1): D11's trace on layer 2 stays, and its new number goes again.
+TEST_F(TranscodeToRange, ADcodeWithNothingOnTheChosenLayersKeepsItsElements) {
+    TRANSCODE_TO_RANGE_PARAMS p = params(300, 310);
+    p.current_layer_only = true;
+    g_current_layer_hook = [] { return 1; };
+    EXPECT_EQ(transcode_dcodes_to_range(list_of({10, 11}), p, nullptr), 1);
+    EXPECT_EQ(find_dcode(300)->flashes, 2u);
+    EXPECT_EQ(find_dcode(11)->traces, 1u);
+    EXPECT_EQ(find_dcode(301), nullptr);
+}
+
+} // namespace

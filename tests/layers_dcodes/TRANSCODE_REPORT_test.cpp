@@ -1,0 +1,84 @@
+// The import's renumberings written through the job's report file once its owner filled the
+// import's hooks: the import folder's "Transcode Report.txt" and the report file of "In Report
+// File" both get a report section ("---- Transcoding '<file>' ----", the lines, a closing line)
+// appended after what they held.
+#include "layers_dcodes/TRANSCODE_REPORT.h"
+
+#include "database/DCODE_TRANSCODER.h"
+#include "foundation/APP_SETTINGS.h"
+#include "support/foundation_test_env.h"
+#include "support/foundation_test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+class ImportReportThroughReportFile : public FoundationTestEnv {
+protected:
+    void SetUp() override {
+        FoundationTestEnv::SetUp();
+        saved_report_file_ = g_report_file;
+        install_import_report_hooks();
+    }
+    void TearDown() override {
+        g_import_report_hooks = IMPORT_REPORT_HOOKS();
+        g_report_file = saved_report_file_;
+        g_dcode_transcoder.begin_file(CString());
+        FoundationTestEnv::TearDown();
+    }
+    // One file whose D10 went to D100 and D11 to D101, inside an import scope on the folder.
+    void import_one(int mode, const char* file) {
+        g_app_settings.set(settings_field::transcode_report_mode, uint8_t(mode));
+        TRANSCODE_REPORT_SCOPE scope(folder.path().c_str());
+        g_dcode_transcoder.begin_file(file);
+        g_dcode_transcoder.assign(10, 1, 100);
+        g_dcode_transcoder.assign(11, 2, 101);
+        g_dcode_transcoder.end_file();
+    }
+    static size_t count_of(const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
+    TestFolder folder;
+    CString saved_report_file_;
+};
+
+TEST_F(ImportReportThroughReportFile, ToTheImportFolderAppendsAReportSection) {
+    {
+        std::ofstream old(folder.file(k_transcode_report_file), std::ios::binary);
+        old << "kept\r\n";
+    }
+    import_one(1, "a.gbr");
+    import_one(1, "b.gbr");
+    const std::string text = folder.read(k_transcode_report_file);
+    EXPECT_EQ(text.rfind("kept\r\n", 0), 0u) << text;
+    EXPECT_EQ(count_of(text, "---- Transcoding 'a.gbr' ----"), 1u) << text;
+    EXPECT_EQ(count_of(text, "---- Transcoding 'b.gbr' ----"), 1u) << text;
+    EXPECT_EQ(count_of(text, "D10   --> D100\r\nD11   --> D101\r\n"), 2u) << text;
+    EXPECT_EQ(count_of(text, std::string(65, '-') + "\r\n"), 2u) << text;
+}
+
+TEST_F(ImportReportThroughReportFile, InReportFileWritesTheJobsReportFile) {
+    g_report_file = folder.file("job report.txt").c_str();
+    import_one(2, "a.gbr");
+    const std::string text = folder.read("job report.txt");
+    EXPECT_EQ(count_of(text, "---- Transcoding 'a.gbr' ----"), 1u) << text;
+    EXPECT_EQ(count_of(text, "D10   --> D100\r\n"), 1u) << text;
+    EXPECT_FALSE(std::filesystem::exists(folder.file(k_transcode_report_file)));
+}
+
+TEST_F(ImportReportThroughReportFile, InReportFileWithoutANameWritesNothing) {
+    g_report_file.Empty();
+    import_one(2, "a.gbr");
+    EXPECT_FALSE(std::filesystem::exists(folder.file(k_transcode_report_file)));
+    EXPECT_NE(std::string(g_status_text.GetString()).find("No report file is set"),
+              std::string::npos)
+        << g_status_text.GetString();
+}
+
+} // namespace
