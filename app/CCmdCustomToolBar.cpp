@@ -91,7 +91,7 @@ void CCmdCustomToolBar::build() {
         button->setData(id);
         button->setToolTip(to_qt(buttons_.tip_text(i)));
         const CString picture = buttons_.bitmap_path(i);
-        if (is_usable_button_bitmap(picture))
+        if (!picture.IsEmpty() && is_usable_button_bitmap(picture))
             button->setIcon(QIcon(to_qt(picture)));
         connect(button, &QAction::triggered, this, [this, id] { RunButton(id); });
         addAction(button);
@@ -207,9 +207,12 @@ void CCmdCustomToolBar::change_text(int index) {
     if (!PromptText("Enter the text you want on the button", text))
         return;
     buttons_.change_text(index, text);
-    // The text shows only without a picture.
+    // The text shows only without a picture; a name that is no file inside Bitmaps deletes
+    // nothing.
+    const CString picture = buttons_.bitmap_path(index);
     std::error_code ec;
-    std::filesystem::remove(buttons_.bitmap_path(index).GetString(), ec);
+    if (!picture.IsEmpty())
+        std::filesystem::remove(picture.GetString(), ec);
     rebuilt("Text changed");
 }
 
@@ -220,6 +223,11 @@ void CCmdCustomToolBar::change_image(int index) {
         return;
     const CString chosen = dialog.path();
     const CString own = buttons_.bitmap_path(index);
+    if (own.IsEmpty()) {
+        show_error("The button %s cannot have a picture: its name is no file name",
+                   quote_text(buttons_.command(index)).GetString());
+        return;
+    }
     std::error_code ec;
     if (std::filesystem::equivalent(chosen.GetString(), own.GetString(), ec)) {
         show_error("This bitmap is already mapped to the button");

@@ -280,9 +280,18 @@ void CMainFrame::register_frame_commands() {
         addAction(key);
     }
     // The AddOns bar: the module program with one of its modules.
-    for (const ADDON_BUTTON& button : k_addon_buttons)
+    for (const PROGRAM_COMMAND& button : k_addon_buttons)
         router_.add(CommandRouter::Frame, button.id,
-                    [module = button.module] { start_sibling_program(k_module_program, module); });
+                    [module = button.name] { start_sibling_program(k_module_program, module); });
+    // The Tools menu's programs; the layer organizer is offered while the job holds elements.
+    for (const PROGRAM_COMMAND& tool : k_tool_programs)
+        router_.add(
+            CommandRouter::Frame, tool.id, [name = tool.name] { start_tool(name); },
+            [id = tool.id](CCmdUI& ui) {
+                if (id == 33883)
+                    ui.Enable(shell_hooks().database_is_empty &&
+                              !shell_hooks().database_is_empty());
+            });
     // Ctrl+PgUp / Ctrl+PgDn: to the latest result window, or back to the view from there.
     router_.add(CommandRouter::Frame, 1726, [this] {
         if (!focus_last_floating_window())
@@ -387,6 +396,7 @@ void CMainFrame::register_help_links() {
     };
     router_.add(CommandRouter::Frame, 33039, [open_link] { open_link(k_product_website_url); });
     router_.add(CommandRouter::Frame, 33767, [open_link] { open_link(k_product_forum_url); });
+    router_.add(CommandRouter::Frame, 33789, [open_link] { open_link(k_quote_page_url); });
     router_.add(CommandRouter::Frame, 34059, [] {
         const CString folder = documentation_folder();
         if (!QFileInfo(to_qt(folder)).isDir()) {

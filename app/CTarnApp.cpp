@@ -8,17 +8,21 @@
 #include "app/CCustomFileDialog.h"
 #include "app/CMainFrame.h"
 #include "app/CSaveJobPrefsDlg.h"
+#include "app/CSplashWnd.h"
 #include "app/CTarnDoc.h"
 #include "app/PRODUCT_INFO.h"
 #include "app/ShellHooks.h"
+#include "app/ShellOpenChannel.h"
 #include "app/app_state.h"
 #include "app/custom_property_commands.h"
 #include "app/database_shell_hooks.h"
 #include "app/dcode_commands.h"
 #include "app/dialog_commands.h"
+#include "app/dialogs/CAboutDlg.h"
 #include "app/dialogs/file_prompts.h"
 #include "app/document_services.h"
 #include "app/file_filters.h"
+#include "app/frame_display_switches.h"
 #include "app/frame_requests.h"
 #include "app/import_commands.h"
 #include "app/job_file_association.h"
@@ -26,10 +30,13 @@
 #include "app/layer_bar_commands.h"
 #include "app/layer_data_commands.h"
 #include "app/layer_view_commands.h"
+#include "app/modal_dialogs.h"
 #include "app/render_shell_hooks.h"
+#include "app/startup_settings.h"
 #include "app/step_repeat_commands.h"
 #include "app/text_font_commands.h"
 #include "app/transcode_commands.h"
+#include "app/update_check.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
@@ -52,6 +59,7 @@
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -61,6 +69,14 @@ QString to_qt(const CString& text) {
 
 CString from_qt(const QString& text) {
     return CString(text.toUtf8().constData());
+}
+
+// Adds the step to the idle steps unless it is there already (a second start in one process).
+void add_idle_step_once(bool (*step)()) {
+    for (const auto& existing : shell_hooks().idle_steps)
+        if (const auto* target = existing.target<bool (*)()>(); target && *target == step)
+            return;
+    shell_hooks().idle_steps.push_back(step);
 }
 
 bool env_set(const char* name) {
@@ -139,6 +155,8 @@ bool CTarnApp::InitInstance() {
     }
     // Before the settings are read: the database's settings hooks apply what they hold.
     install_database_services();
+    // Pads contrast gives way to a shown scratch part, found one sublayer per idle round.
+    add_idle_step_once(pad_contrast_idle_step);
     install_rendering_services();
     // The polygon sets unite, cut and intersect overlapping groups through the Boolean engine.
     install_boolean_engine();
@@ -156,6 +174,9 @@ bool CTarnApp::InitInstance() {
         }
         return false;
     }
+    // The association is kept at every start of an ordinary run (not one that only registers).
+    if (command_line_.shell_command != CAMCommandLineInfo::AppRegister)
+        keep_job_file_association(executable);
     g_app_state = 1;
     if (command_line_.shell_command == CAMCommandLineInfo::AppRegister) {
         if (!install_job_file_association(executable, true)) {
@@ -163,6 +184,21 @@ bool CTarnApp::InitInstance() {
             exit_status_ = 1;
         }
         return false;
+    }
+
+    // A second start with a file hands it to the running program and ends, changing nothing.
+    if (!g_app_mode.batch && g_app_mode.show_mode != 0 &&
+        command_line_.shell_command == CAMCommandLineInfo::FileOpen) {
+        ensure_qt(false);
+        std::error_code ec;
+        const std::filesystem::path file =
+            std::filesystem::absolute(command_line_.file_name.GetString(), ec);
+        if (!ec && ShellOpenChannel::hand_over(ShellOpenChannel::socket_path(g_settings_path),
+                                               file.c_str())) {
+            settings_loaded_ = false;
+            exit_status_ = 0;
+            return false;
+        }
     }
 
     if (g_app_mode.batch && command_line_.file_name.IsEmpty()) {
@@ -193,6 +229,9 @@ bool CTarnApp::InitInstance() {
         return true;
     }
 
+    // The splash shows for an interactive start whose Splash Screen preference is on.
+    CSplashWnd::enable_splash(g_app_mode.show_mode != 0 && is_interactive() &&
+                              (g_app_settings.get(settings_field::select_flags) & 0x40) == 0);
     session_ = std::make_unique<GuiSession>();
     install_list_chooser(session_->sink());
     frame_ = std::make_unique<CMainFrame>(router_);
@@ -206,10 +245,24 @@ bool CTarnApp::InitInstance() {
     frame_->LoadRecentFiles(product_->registry_key());
     if (QLabel* prompt = frame_->statusBar()->findChild<QLabel*>("promptPane"))
         prompt->setMinimumWidth(QFontMetrics(frame_->font()).averageCharWidth() * 90);
-    if (g_app_mode.show_mode != 0)
+    if (g_app_mode.show_mode != 0) {
         frame_->show();
-    else
+        CSplashWnd::show_splash(frame_.get(), 2.5);
+    } else {
         frame_->showMinimized();
+    }
+
+    // Later starts with a file hand it here.
+    shell_open_ = std::make_unique<ShellOpenChannel>();
+    shell_open_->listen(ShellOpenChannel::socket_path(g_settings_path),
+                        [this](const CString& path) {
+                            if (document_)
+                                document_->pending_file = path;
+                            if (frame_) {
+                                frame_->raise();
+                                frame_->activateWindow();
+                            }
+                        });
 
     idle_timer_ = std::make_unique<QTimer>();
     idle_timer_->setInterval(10);
@@ -222,6 +275,9 @@ bool CTarnApp::InitInstance() {
     }
     register_clipboard_format(k_clipboard_format_name);
     frame_->RestoreToolbars();
+    // Idle time runs the automatic update check once the window is up.
+    if (g_app_mode.show_mode != 0)
+        schedule_update_check(*product_, product_->registry_key());
     show_status("Settings loaded from: %s", g_settings_path.GetString());
     return true;
 }
@@ -282,6 +338,7 @@ int CTarnApp::ExitInstance() {
     exited_ = true;
     if (idle_timer_)
         idle_timer_->stop();
+    shell_open_.reset();
     frame_.reset();
     document_.reset();
     // Copied elements do not outlive the program; what another program put there stays.
@@ -373,7 +430,8 @@ void CTarnApp::register_app_commands() {
             frame_->close();
     });
     router_.add(CommandRouter::Application, 57664, [this] {
-        QMessageBox::about(frame_.get(), "About", to_qt(product_version_text(*product_)));
+        CAboutDlg dialog(*product_, frame_.get());
+        run_modal(dialog);
     });
     router_.add(CommandRouter::Application, 33090, [] {
         g_restore_defaults = 3;
@@ -381,14 +439,11 @@ void CTarnApp::register_app_commands() {
     });
     router_.add(
         CommandRouter::Application, 33825,
-        [] {
-            const CString executable = module_file_name(nullptr);
-            if (job_file_association_is_ours(executable))
-                remove_job_file_association(true);
-            else
-                install_job_file_association(executable, true);
-        },
-        [](CCmdUI& ui) { ui.SetCheck(job_file_association_is_ours(module_file_name(nullptr))); });
+        [] { toggle_job_file_association(module_file_name(nullptr)); },
+        [](CCmdUI& ui) {
+            ui.SetCheck(g_app_settings.get(startup_field::register_bin_files) != 0);
+        });
+    register_update_commands(router_, *product_, product_->registry_key());
 }
 
 void CTarnApp::register_document_commands() {
@@ -424,9 +479,8 @@ void CTarnApp::register_document_commands() {
     register_layer_data_commands(router_);
     register_dcode_commands(router_);
     register_transcode_commands(router_);
-    register_layer_bar_commands(router_, [this] {
-        return main_frame() ? main_frame()->profile_key() : CString();
-    });
+    register_layer_bar_commands(
+        router_, [this] { return main_frame() ? main_frame()->profile_key() : CString(); });
     register_layer_view_commands(router_);
     register_edit_commands(router_);
     register_polygon_edit_commands(router_);

@@ -25,6 +25,7 @@ class IMessageSink;
 class PRODUCT_INFO_holder;
 class QApplication;
 class QTimer;
+class ShellOpenChannel;
 struct PRODUCT_INFO;
 
 class CTarnApp {
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<CTarnDoc> document_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<QTimer> idle_timer_;
+    std::unique_ptr<ShellOpenChannel> shell_open_;
     CommandRouter router_;
     int exit_status_ = 0;
     bool settings_loaded_ = false;

@@ -80,8 +80,22 @@ CString CustomBarButtons::tip_text(int index) const {
     return tip;
 }
 
+CString button_bitmap_file_name(const CString& item) {
+    // The name comes from menu text that the profile may have been edited to hold: every folder
+    // separator becomes '_' so that the file stays inside Bitmaps, and a name of dots alone
+    // (".", "..") names no file at all.
+    std::string name = item.str();
+    for (char& c : name)
+        if (c == '/' || c == '\\')
+            c = '_';
+    if (name.find_first_not_of('.') == std::string::npos)
+        return CString();
+    return CString(name + ".bmp");
+}
+
 CString CustomBarButtons::bitmap_path(int index) const {
-    return application_data_folder() + "Bitmaps/" + menu_path_last_item(command(index)) + ".bmp";
+    const CString name = button_bitmap_file_name(menu_path_last_item(command(index)));
+    return name.IsEmpty() ? CString() : application_data_folder() + "Bitmaps/" + name;
 }
 
 int CustomBarButtons::find_command(const char* command) const {

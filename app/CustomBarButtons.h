@@ -30,7 +30,8 @@ public:
     CString display_text(int index) const;
     // The last item of the button's menu path; the first nine add " (Alt+<n>)".
     CString tip_text(int index) const;
-    // <application data folder>Bitmaps/<last item of the path>.bmp
+    // <application data folder>Bitmaps/<button_bitmap_file_name of the path's last item>; empty
+    // when that item names no file.
     CString bitmap_path(int index) const;
     // The first button with this command (case ignored), or -1.
     int find_command(const char* command) const;
@@ -59,6 +60,9 @@ private:
 // The last item of a menu path ("View | Visibility | Visibility and Display" -> "Visibility and
 // Display").
 CString menu_path_last_item(const CString& path);
+// The picture file of a menu item inside Bitmaps: "<item>.bmp" with '/' and '\' made '_'; empty
+// for an item of dots alone.
+CString button_bitmap_file_name(const CString& item);
 // A menu item's text as the paths spell it: up to the first tab, trailing dots cut, every '&'
 // removed.
 CString cleaned_menu_text(const char* text);

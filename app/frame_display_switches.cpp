@@ -3,6 +3,7 @@
 #include "app/ShellHooks.h"
 #include "app/document_services.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
 #include "database/db_services.h"
@@ -21,6 +22,9 @@ constexpr uint8_t k_all_kinds = 0x1F;
 bool holds_scratch(SUBLAYER* sublayer, void*) {
     return sublayer->is_scratch() && sublayer->first != nullptr;
 }
+
+// Where the idle scan stands: one sublayer of tables 0 and 1.
+EL_PLACE g_pad_contrast_scan;
 
 void flip_display_flag(uint8_t bit) {
     g_view_display_flags ^= bit;
@@ -42,6 +46,21 @@ bool set_pads_contrast(bool on) {
     options = on ? uint8_t(options | k_opt2_pad_contrast) : uint8_t(options & ~k_opt2_pad_contrast);
     g_app_settings.set(settings_field::view_flags2, options);
     redraw_view();
+    return true;
+}
+
+bool pad_contrast_idle_step() {
+    if (!g_pad_contrast_setting || g_app_settings.get(settings_field::pads_contrast_bypass) != 0)
+        return false;
+    g_pad_contrast_scan.advance();
+    if (g_pad_contrast_scan.table != 0)
+        return true;
+    SUBLAYER* sublayer = find_sublayer_at(g_pad_contrast_scan);
+    // A scratch part on a hidden layer draws nothing to contrast with; it counts once shown.
+    if (!sublayer || !holds_scratch(sublayer, nullptr) || !sublayer->is_shown())
+        return true;
+    set_pads_contrast(false);
+    show_status("Switched off pads contrasts, because of layer %d", g_pad_contrast_scan.layer);
     return true;
 }
 

@@ -11,6 +11,12 @@
 // (unless the option store's bypass byte is set); switching it off always works. True when the
 // setting is now as asked.
 bool set_pads_contrast(bool on);
+// One round of the idle scan that keeps pads contrast honest: while it is on (and the bypass byte
+// is clear) the scan cursor moves on by one sublayer of the element tables; a shown scratch part
+// with elements of the unselected table switches it off with "Switched off pads contrasts,
+// because of layer <n>". True when the round did work (the option is on), so that no later idle
+// step runs in it.
+bool pad_contrast_idle_step();
 // Whether every element kind is shown, neither step-and-repeat boxes nor zero width are on, and
 // every layer is visible.
 bool everything_visible();

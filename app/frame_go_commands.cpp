@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 
 const char* const k_product_website_url = "https://quillon.example/";
 const char* const k_product_forum_url = "https://forum.quillon.example/";
+const char* const k_quote_page_url = "https://quillon.example/quote";
 
 namespace {
 

@@ -66,6 +66,8 @@ bool choose_startup_directory(const CString& folder);
 // The web addresses of Help > Visit Product Website and the forum.
 extern const char* const k_product_website_url;
 extern const char* const k_product_forum_url;
+// Get a PCB Quote: the maker's online quote page.
+extern const char* const k_quote_page_url;
 // Help > Documentation: the "Documentation" folder beside the program.
 CString documentation_folder();
 

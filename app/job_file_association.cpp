@@ -1,6 +1,9 @@
 #include "app/job_file_association.h"
 
+#include "app/startup_settings.h"
+
 #include "foundation/CFolderUtils.h"
+#include "foundation/log_file.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/programs.h"
@@ -153,4 +156,32 @@ bool job_file_association_is_ours(const char* executable) {
     if (!read_text(desktop_entry_path(), entry) || !read_text(job_mime_package_path(), package))
         return false;
     return entry == desktop_entry_text(executable).GetString();
+}
+
+void keep_job_file_association(const char* executable) {
+    const bool ours = job_file_association_is_ours(executable);
+    if (g_app_settings.get(startup_field::register_bin_files) == 0) {
+        if (ours)
+            g_app_settings.set(startup_field::register_bin_files, uint8_t(1));
+        return;
+    }
+    if (!ours && !install_job_file_association(executable, true))
+        write_log("The job-file association could not be repaired in %s",
+                  association_data_folder().GetString());
+}
+
+bool toggle_job_file_association(const char* executable) {
+    const bool on = g_app_settings.get(startup_field::register_bin_files) == 0;
+    g_app_settings.set(startup_field::register_bin_files, uint8_t(on ? 1 : 0));
+    if (!on) {
+        remove_job_file_association(true);
+        return false;
+    }
+    if (install_job_file_association(executable, true) && job_file_association_is_ours(executable))
+        return true;
+    g_app_settings.set(startup_field::register_bin_files, uint8_t(0));
+    show_error("Cannot register, insufficient permissions.\nThe association could not be "
+               "written in %s",
+               association_data_folder().GetString());
+    return false;
 }

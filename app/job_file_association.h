@@ -29,3 +29,12 @@ bool install_job_file_association(const char* executable, bool refresh_caches);
 bool remove_job_file_association(bool refresh_caches);
 // True when both files exist and the entry opens files with this executable.
 bool job_file_association_is_ours(const char* executable);
+
+// At every start: with the "Register for .bin files" setting on, an association that is not this
+// executable's is written again quietly (a failure is only logged); with it off, the setting is
+// switched on when the association already is this executable's.
+void keep_job_file_association(const char* executable);
+// Setup > Advanced > Register for .bin files: toggles the setting; off removes the association,
+// on writes it. When writing fails the setting goes back off and the reason is shown. The
+// setting after the toggle.
+bool toggle_job_file_association(const char* executable);

@@ -522,6 +522,12 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 33860, "Holes To Pads...", "Transcode N shape pads and traces to C shape"},
     {K::End, 0, nullptr},
 
+    {K::Popup, 0, "&Tools"},
+    {K::Item, 33842, "&Communicator...", "Start the communicator program"},
+    {K::Item, 33875, "&Ormiston", "Start the Ormiston program"},
+    {K::Item, 33883, "&Wenlow", "Start the Wenlow layer organizer"},
+    {K::End, 0, nullptr},
+
     {K::Popup, 0, "&Help"},
     {K::Item, 57667, "&Help Topics\tF1", "Open the help file"},
     {K::Item, 33772, "&Logfile", "Show the session log"},
@@ -529,6 +535,9 @@ const MENU_ITEM k_main_menu[] = {
     {K::Separator, 0, nullptr},
     {K::Item, 33039, "Visit Product &Website"},
     {K::Item, 33767, "Visit &Forum"},
+    {K::Item, 33789, "Get a PCB &Quote", "Open the online quote page"},
+    {K::Item, 33358, "Check For &Updates", "Ask the maker's query program for a newer version"},
+    {K::Item, 33984, "Update &Reminder", "Check for updates once a month at start-up"},
     {K::Separator, 0, nullptr},
     {K::Item, 57664, "&About Quillon..."},
     {K::End, 0, nullptr},

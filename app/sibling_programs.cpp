@@ -1,5 +1,7 @@
 #include "app/sibling_programs.h"
 
+#include "app/CWaitCursor.h"
+
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/programs.h"
@@ -12,6 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool start_beside(const char* file_name, const CString& argument) {
+    CWaitCursor wait;
     const CString path = program_file_path(file_name);
     std::error_code ec;
     if (!fs::is_regular_file(fs::path(path.GetString()), ec)) {
@@ -48,4 +51,8 @@ bool start_sibling_program(const char* file_name, const char* module) {
         return false;
     }
     return start_beside(file_name, CString("QuillonPro|") + module);
+}
+
+bool start_tool(const char* file_name) {
+    return start_beside(file_name, "QuillonPro");
 }

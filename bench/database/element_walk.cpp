@@ -1,9 +1,15 @@
-// Walking a job of a million elements (255 layers, three levels of nested step-and-repeat).
+// Walking a job of a million elements (255 layers, three levels of nested step-and-repeat), and
+// the same walk reporting its count every 32 items through the throttled progress functions: the
+// reports may cost at most 5 % (the "ratio" counter, reports over plain, at most 1.05).
 #include "database/element_walks.h"
 #include "database/selection_moves.h"
+#include "foundation/progress.h"
+#include "platform/HeadlessMessageSink.h"
 #include "tests/support/database_synthetic_job.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -70,5 +76,44 @@ void BM_walk_groups_expanded(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * items);
 }
 BENCHMARK(BM_walk_groups_expanded)->Unit(benchmark::kMillisecond);
+
+bool count_item_reporting(void* context) {
+    int64_t& n = *static_cast<int64_t*>(context);
+    if ((++n & 31) == 0)
+        progress_count_throttled(static_cast<int>(n));
+    return true;
+}
+
+double seconds_of(bool (*callback)(void*), int64_t& visits) {
+    LAYER_CHOOSER_BASE all = LAYER_CHOOSER_BASE::all_layers();
+    visits = 0;
+    const auto start = std::chrono::steady_clock::now();
+    all.walk_items(callback, &visits);
+    benchmark::DoNotOptimize(visits);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both walks alternate in every iteration, so that both see the same machine load.
+void BM_walk_million_reporting_every_32(benchmark::State& state) {
+    shared_job();
+    HeadlessMessageSink sink(nullptr);
+    IMessageSink* previous = set_message_sink(&sink);
+    double plain = 0, reporting = 0;
+    int64_t visits = 0;
+    {
+        PROGRESS_SCOPE scope("Walking", false, false);
+        for (auto _ : state) {
+            plain += seconds_of(count_item, visits);
+            reporting += seconds_of(count_item_reporting, visits);
+        }
+    }
+    set_message_sink(previous);
+    state.SetItemsProcessed(state.iterations() * visits * 2);
+    state.counters["visits"] = static_cast<double>(visits);
+    state.counters["ratio"] = plain > 0 ? reporting / plain : 0;
+    if (plain > 0 && reporting / plain > 1.05)
+        state.SkipWithError("the progress reports cost more than 5 % of the walk");
+}
+BENCHMARK(BM_walk_million_reporting_every_32)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -142,7 +142,20 @@ void QtMessageSink::beep(unsigned) {
 
 bool QtMessageSink::poll_abort_key() {
     QCoreApplication::processEvents();
+    restore_wait_cursor();
     return filter_->take_abort_request();
+}
+
+void QtMessageSink::restore_wait_cursor() {
+    // What ran during the poll may have put its own cursor over the wait cursor, or taken the
+    // wait cursor away; a long operation that goes on shows the wait cursor again.
+    if (wait_cursor_depth_ == 0)
+        return;
+    const QCursor* top = QApplication::overrideCursor();
+    if (!top)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (top->shape() != Qt::WaitCursor)
+        QApplication::changeOverrideCursor(Qt::WaitCursor);
 }
 
 int QtMessageSink::wait_for_key() {

@@ -34,6 +34,8 @@ public:
     void set_status_pane(int pane, const CString& text) override;
     int message_box(const CString& caption, const CString& text, unsigned style) override;
     void beep(unsigned type) override;
+    // Lets waiting events run, shows the wait cursor again when one is wanted, and takes an abort
+    // key pressed meanwhile.
     bool poll_abort_key() override;
     void pump_messages() override;
     int wait_for_key() override;
@@ -52,6 +54,8 @@ private:
     AbortKeyFilter* filter_;
     QPointer<QWidget> main_window_;
     QPointer<QLabel> panes_[2];
+    void restore_wait_cursor();
+
     int wait_cursor_depth_ = 0;
     Chooser chooser_;
 };

@@ -1,4 +1,5 @@
 #include "app/CMainFrame.h"
+#include "app/CSplashWnd.h"
 #include "app/CTarnApp.h"
 #include "app/CTarnDoc.h"
 #include "app/ShellHooks.h"
@@ -38,6 +39,7 @@ class ApplicationTest : public FoundationTestEnv {
 protected:
     void SetUp() override {
         test_application();
+        CSplashWnd::set_allowed(false);
         FoundationTestEnv::SetUp();
         job.install_foundation_hooks();
         reset_globals();

@@ -9,6 +9,7 @@
 //       an empty job, Edit > Paste at (0, 0); writes the number of elements pasted to
 //       <out>/pasted.
 #include "app/CMainFrame.h"
+#include "app/CSplashWnd.h"
 #include "app/CTarnApp.h"
 #include "app/CTarnDoc.h"
 #include "database/ELEMENT_TABLE.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     for (std::string& a : args)
         argv_app.push_back(a.data());
     int argc_app = static_cast<int>(argv_app.size());
+    CSplashWnd::set_allowed(false);
     CTarnApp app(argc_app, argv_app.data());
     if (!app.InitInstance() || !app.main_frame())
         return 3;

@@ -238,6 +238,13 @@ const BuiltCommand k_built[] = {
     {33259, ""},
     {33039, ""},
     {33767, ""},
+    // Help > Get a PCB Quote, Check For Updates, Update Reminder, and the Tools programs.
+    {33789, ""},
+    {33358, ""},
+    {33984, ""},
+    {33842, ""},
+    {33875, ""},
+    {33883, ""},
     // File path options, confirmations and the layer moves.
     {33548, ""},
     {33612, ""},

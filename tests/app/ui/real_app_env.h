@@ -4,6 +4,7 @@
 // settings folder), shows the main window at 1000 x 720 and puts back every global it touched when
 // the test ends. The imported job is never saved: it goes without a question.
 #include "app/CMainFrame.h"
+#include "app/CSplashWnd.h"
 #include "app/CTarnApp.h"
 #include "app/CTarnDoc.h"
 #include "app/app_state.h"
@@ -99,6 +100,8 @@ protected:
     RealAppEnv() : ShellHooksEnv(true) {}
     void SetUp() override {
         test_application();
+        // A splash would take the first key or click of a test; its own test allows it.
+        CSplashWnd::set_allowed(false);
         ShellHooksEnv::SetUp();
         saved_drawing_hooks_ = g_view_drawing_hooks;
         g_view_drawing_hooks = VIEW_DRAWING_HOOKS();

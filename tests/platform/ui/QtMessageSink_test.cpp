@@ -171,6 +171,36 @@ TEST_F(QtSinkTest, EscPressedDuringALongLoopAbortsItAndKeepsWhatWasCommitted) {
     EXPECT_EQ(g_last_error_code, -1);
 }
 
+TEST_F(QtSinkTest, ARunWithEscQueuedEndsAbortedAndKeepsItsWaitCursorUntilTheEnd) {
+    QWidget target;
+    std::vector<int> shapes;
+    bool ok = run_guarded([&] {
+        PROGRESS_SCOPE scope("Walking", false, false);
+        for (int i = 0; i < 1000; ++i) {
+            if (i == 10)
+                // Something that runs during the poll puts its own cursor over the wait cursor.
+                QTimer::singleShot(0,
+                                   [] { QApplication::setOverrideCursor(Qt::PointingHandCursor); });
+            if (i == 12)
+                QTimer::singleShot(0, [] { QApplication::restoreOverrideCursor(); });
+            if (i == 20)
+                QCoreApplication::postEvent(
+                    &target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            throw_if_user_abort();
+            const QCursor* top = QApplication::overrideCursor();
+            shapes.push_back(top ? int(top->shape()) : -1);
+        }
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(g_status_text, "Aborted");
+    ASSERT_GE(shapes.size(), 20u);
+    for (size_t i = 0; i < shapes.size(); ++i)
+        EXPECT_EQ(shapes[i], int(Qt::WaitCursor)) << "after poll " << i;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor ends with the run";
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
 TEST_F(QtSinkTest, CancelInTheDialogEndsTheOperationAtItsNextPoll) {
     bool ok = run_guarded([] {
         PROGRESS_SCOPE scope("Import", true, true);

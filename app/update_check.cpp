@@ -1,0 +1,172 @@
+#include "app/update_check.h"
+
+#include "app/CMainFrame.h"
+#include "app/CWaitCursor.h"
+#include "app/CommandRouter.h"
+#include "app/PRODUCT_INFO.h"
+#include "app/ShellHooks.h"
+#include "app/dialogs/CUpdateDlg.h"
+#include "app/modal_dialogs.h"
+#include "app/sibling_programs.h"
+#include "app/startup_settings.h"
+#include "foundation/MAIN_THREAD_QUEUE.h"
+#include "foundation/messages.h"
+#include "foundation/number_text.h"
+#include "foundation/paths.h"
+#include "foundation/program_answers.h"
+#include "foundation/programs.h"
+#include "foundation/url_text.h"
+#include "platform/CRegistry.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+CString& query_program_override() {
+    static CString path;
+    return path;
+}
+
+CString settings_key(const CString& profile_key) {
+    return profile_key + "\\Settings";
+}
+
+void store_check_day(const CString& profile_key) {
+    CRegistry().SetDword(settings_key(profile_key), "CheckForUpdate", uint32_t(today_day_number()));
+}
+
+int reminder() {
+    return g_app_settings.get(startup_field::update_reminder);
+}
+
+} // namespace
+
+CString update_query_url(const PRODUCT_INFO& product) {
+    CString name = product.short_name;
+    CString version = product.version.text();
+    base64_encode_in_place(name);
+    base64_encode_in_place(version);
+    return format_cstring("https://%s/Updates/GetUpdates.aspx?p=%s&v=%s", k_update_server,
+                          percent_encode(name).GetString(), percent_encode(version).GetString());
+}
+
+int version_answer_result(const CString& answer, const VERSION_NUMBER& running) {
+    if (answer.IsEmpty() || answer == "?")
+        return -1;
+    // An answer that is no version tells nothing about the latest one.
+    if (!is_version_word(answer))
+        return -1;
+    VERSION_NUMBER latest;
+    latest.parse(answer);
+    return running.is_older_than(latest) ? 1 : 0;
+}
+
+CString update_query_program() {
+    const CString& chosen = query_program_override();
+    return chosen.IsEmpty() ? program_file_path(k_update_query_program) : chosen;
+}
+
+void set_update_query_program(const char* path) {
+    query_program_override() = path ? path : "";
+}
+
+CString query_latest_version(uint32_t product_code, const char* program) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(program, ec))
+        return "?";
+    CString temp;
+    make_unique_temp_file_name(temp, "txt");
+    if (temp.IsEmpty())
+        return CString();
+    if (std::FILE* f = std::fopen(temp, "wb")) {
+        std::fprintf(f, "%u", product_code);
+        std::fclose(f);
+    }
+    CString answer;
+    if (run_and_wait(program, {temp}, true) >= 0) {
+        std::ifstream in(temp.GetString(), std::ios::binary);
+        std::string bytes;
+        bytes.resize(4096);
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        bytes.resize(size_t(in.gcount()));
+        answer = read_version_answer(bytes.data(), bytes.size());
+    }
+    remove_temp_file(temp);
+    return answer;
+}
+
+int check_latest_version(const PRODUCT_INFO& product) {
+    CWaitCursor wait;
+    const CString answer =
+        query_latest_version(uint32_t(product.product_code), update_query_program());
+    return version_answer_result(answer, product.version);
+}
+
+int64_t today_day_number() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::seconds>(now).count() / 86400;
+}
+
+bool update_check_due(int reminder_value, int64_t last_day, int64_t today) {
+    const int interval = reminder_value == 0 ? 30 : 7;
+    return last_day == 0 || today < last_day || last_day + interval <= today;
+}
+
+void schedule_update_check(const PRODUCT_INFO& product, const CString& profile_key) {
+    if (reminder() == 2)
+        return;
+    MAIN_THREAD_QUEUE::instance().post([product, profile_key] {
+        uint32_t last = 0;
+        CRegistry().GetDword(settings_key(profile_key), "CheckForUpdate", last);
+        if (!update_check_due(reminder(), int64_t(last), today_day_number()))
+            return true;
+        store_check_day(profile_key);
+        if (check_latest_version(product) == 1 && shell_hooks().post_frame_command)
+            shell_hooks().post_frame_command(33759);
+        return true;
+    });
+}
+
+void register_update_commands(CommandRouter& router, const PRODUCT_INFO& product,
+                              const CString& profile_key) {
+    router.add(CommandRouter::Application, 33358, [product, profile_key] {
+        store_check_day(profile_key);
+        switch (check_latest_version(product)) {
+        case 0:
+            show_info("You are running the latest version of the software.\nPlease check back "
+                      "soon.");
+            break;
+        case 1:
+            if (shell_hooks().post_frame_command)
+                shell_hooks().post_frame_command(33759);
+            break;
+        default:
+            show_error("Could not determine the latest version available.\nPlease contact "
+                       "Korvath technical support");
+        }
+    });
+    router.add(CommandRouter::Application, 33759, [product] {
+        const CString url = update_query_url(product);
+        if (CMainFrame::open_url(QString::fromUtf8(url.GetString())))
+            return;
+        CUpdateDlg dialog(format_cstring("Software updates for %s", g_app_title.GetString()), url,
+                          reminder(), g_main_frame);
+        run_modal(dialog);
+        g_app_settings.set(startup_field::update_reminder, uint8_t(dialog.reminder()));
+    });
+    router.add(
+        CommandRouter::Application, 33984,
+        [product, profile_key] {
+            if (reminder() != 2) {
+                g_app_settings.set(startup_field::update_reminder, uint8_t(2));
+            } else {
+                g_app_settings.set(startup_field::update_reminder, uint8_t(0));
+                schedule_update_check(product, profile_key);
+            }
+        },
+        [](CCmdUI& ui) { ui.SetCheck(reminder() != 2); });
+}
