@@ -12,6 +12,8 @@
 #include "app/PRODUCT_INFO.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
+#include "app/automation_shell_members.h"
+#include "automation/AutomationSocketServer.h"
 #include "app/custom_property_commands.h"
 #include "app/database_shell_hooks.h"
 #include "app/dcode_commands.h"
@@ -118,9 +120,10 @@ bool CTarnApp::InitInstance() {
         show_error("makebmp without file argument");
         command_line_.make_bitmap = false;
     }
-    g_app_mode.batch = command_line_.make_bitmap || !display;
+    const bool automated = command_line_.run_embedded || command_line_.run_automated;
+    g_app_mode.batch = command_line_.make_bitmap || (!display && !automated);
     g_app_mode.render_to_bitmap = command_line_.make_bitmap;
-    if (command_line_.run_embedded || command_line_.run_automated)
+    if (automated)
         g_app_mode.show_mode = 0;
     if (g_app_mode.batch) {
         batch_sink_ = std::make_unique<HeadlessMessageSink>(stderr);
@@ -171,7 +174,7 @@ bool CTarnApp::InitInstance() {
         return false;
     }
 
-    ensure_qt(g_app_mode.batch);
+    ensure_qt(g_app_mode.batch || !display);
     document_ = std::make_unique<CTarnDoc>();
     register_app_commands();
     register_document_commands();
@@ -206,10 +209,9 @@ bool CTarnApp::InitInstance() {
     frame_->LoadRecentFiles(product_->registry_key());
     if (QLabel* prompt = frame_->statusBar()->findChild<QLabel*>("promptPane"))
         prompt->setMinimumWidth(QFontMetrics(frame_->font()).averageCharWidth() * 90);
+    // A client's start shows no window at all.
     if (g_app_mode.show_mode != 0)
         frame_->show();
-    else
-        frame_->showMinimized();
 
     idle_timer_ = std::make_unique<QTimer>();
     idle_timer_->setInterval(10);
@@ -222,6 +224,14 @@ bool CTarnApp::InitInstance() {
     }
     register_clipboard_format(k_clipboard_format_name);
     frame_->RestoreToolbars();
+    if (automated) {
+        set_messages_mode(0);
+        automation_server_ = start_automation_server(*this);
+        if (!automation_server_) {
+            exit_status_ = 2;
+            return false;
+        }
+    }
     show_status("Settings loaded from: %s", g_settings_path.GetString());
     return true;
 }
@@ -282,6 +292,7 @@ int CTarnApp::ExitInstance() {
     exited_ = true;
     if (idle_timer_)
         idle_timer_->stop();
+    automation_server_.reset();
     frame_.reset();
     document_.reset();
     // Copied elements do not outlive the program; what another program put there stays.
