@@ -30,17 +30,8 @@ struct AutomationConnection {
         const std::string line =
             answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         std::lock_guard<std::mutex> lock(write_mutex);
-        if (!open)
-            return;
-        size_t done = 0;
-        while (done < line.size()) {
-            const ssize_t n = ::send(fd, line.data() + done, line.size() - done, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return;
-            done += static_cast<size_t>(n);
-        }
+        if (open)
+            send_all(fd, line);
     }
 };
 
@@ -163,6 +154,19 @@ std::string automation_socket_path(std::string& error) {
         return std::string();
     }
     return socket.string();
+}
+
+bool send_all(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 long peer_uid_of(int fd) {
@@ -320,10 +324,10 @@ void AutomationSocketServer::accept_loop() {
         if (uid < 0 || static_cast<uid_t>(uid) != options_.expected_uid) {
             log("Refused an automation client of uid " + std::to_string(uid) + " (served: uid " +
                 std::to_string(options_.expected_uid) + ")");
-            const std::string line =
+            send_all(
+                fd,
                 fault_answer(nullptr, "refused", "This program serves only its own user").dump() +
-                "\n";
-            [[maybe_unused]] const ssize_t n = ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+                    "\n");
             ::close(fd);
             continue;
         }

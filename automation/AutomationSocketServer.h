@@ -94,5 +94,7 @@ std::string automation_socket_path(std::string& error);
 // Makes `folder` (and a missing parent) with mode 0700, or checks that the existing one is a
 // real folder of ours; its mode is then set to 0700. False with the reason.
 bool prepare_private_socket_folder(const std::string& folder, std::string& error);
+// Writes all of `bytes` to a connected socket (no SIGPIPE); false when the connection failed.
+bool send_all(int fd, const std::string& bytes);
 // The uid of the process at the other end of a connected Unix socket, or -1.
 long peer_uid_of(int fd);

@@ -8,15 +8,18 @@
 #include "database/undo_recording.h"
 #include "editing/pad_conversions.h"
 #include "export/export_automation.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/import_automation.h"
+#include "gerber_nc_import/import_settings.h"
 #include "layers_dcodes/dcode_operations.h"
 #include "layers_dcodes/dcode_transcoding.h"
 #include "layers_dcodes/layer_data_ops.h"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <strings.h>
@@ -219,6 +222,71 @@ void install_import_members() {
     });
 }
 
+// The import options live in the readers' records while the program runs: a member reads them
+// after copying them into the settings record and writes them by copying the record back.
+template <typename T> T read_import_option(Setting<T> field) {
+    keep_import_settings(g_app_settings);
+    return g_app_settings.get(field);
+}
+template <typename T> void write_import_option(Setting<T> field, T value) {
+    keep_import_settings(g_app_settings);
+    g_app_settings.set(field, value);
+    apply_import_settings(g_app_settings);
+}
+
+// A Boolean property over one bit of an import option byte.
+void import_option_bit(const char* name, Setting<uint8_t> field, uint8_t mask) {
+    on(name, [field, mask](AutomationCall& call) -> json {
+        if (call.is_put()) {
+            const uint8_t old = read_import_option(field);
+            write_import_option(field,
+                                static_cast<uint8_t>(call.arg_bool(0) ? old | mask : old & ~mask));
+        }
+        return (read_import_option(field) & mask) != 0;
+    });
+}
+
+void install_import_option_members() {
+    using namespace settings_field;
+    import_option_bit("ImportD03Modal", gerber_interpretation_flags, 1);
+    import_option_bit("ImportAllowD4D9", gerber_interpretation_flags, 2);
+    import_option_bit("ImportKeepAllFlashes", gerber_interpretation_flags, 32);
+    import_option_bit("ImportMoveArcCenter", gerber_interpretation_flags, 64);
+    import_option_bit("ImportAllApSameUnits", aperture_import_flags, 1);
+    import_option_bit("ImportGerberUnitsSameAsAp", aperture_import_flags, 2);
+    import_option_bit("ImportApsInGerber", aperture_import_flags, 4);
+    import_option_bit("ImportAutotranscode", pick_and_load_flags, 8);
+    on("ImportAutoloadApertures", [](AutomationCall& call) -> json {
+        // A whole byte: any non-zero value reads true; a write keeps the value's low byte.
+        if (call.is_put())
+            write_import_option(autoload_apertures, static_cast<uint8_t>(call.arg_bool(0) ? 1 : 0));
+        return read_import_option(autoload_apertures) != 0;
+    });
+    on("ImportIsolatedD01", [](AutomationCall& call) -> json {
+        if (call.is_put()) {
+            const std::string word = call.arg_text(0);
+            const uint8_t old = read_import_option(gerber_interpretation_flags);
+            const bool zero_length = !word.empty() && (word[0] == 'z' || word[0] == 'Z');
+            write_import_option(gerber_interpretation_flags,
+                                static_cast<uint8_t>(zero_length ? old | 4 : old & ~4));
+        }
+        return (read_import_option(gerber_interpretation_flags) & 4) ? "Zero-length" : "Ignore";
+    });
+    on("ImportZeroLengthDraw", [](AutomationCall& call) -> json {
+        if (call.is_put()) {
+            const std::string word = call.arg_text(0);
+            const char first =
+                word.empty() ? '\0'
+                             : static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+            write_import_option(gerber_zero_length_draws, static_cast<uint8_t>(first == 'a'   ? 1
+                                                                               : first == 'p' ? 0
+                                                                                              : 2));
+        }
+        const uint8_t mode = read_import_option(gerber_zero_length_draws);
+        return mode == 0 ? "Pads" : mode == 1 ? "Ask" : "Ignore";
+    });
+}
+
 void install_export_members() {
     on("Export", [](AutomationCall& call) -> json {
         std::string file = call.arg_text(0);
@@ -304,6 +372,7 @@ void install_core_automation_members() {
     install_server_properties();
     install_program_members();
     install_import_members();
+    install_import_option_members();
     install_export_members();
     install_layer_members();
     install_dcode_members();

@@ -120,19 +120,7 @@ public:
     explicit Connection(int fd) : fd_(fd) {}
     ~Connection() { ::close(fd_); }
 
-    bool send(const json& request) {
-        const std::string line = request.dump() + "\n";
-        size_t done = 0;
-        while (done < line.size()) {
-            const ssize_t n = ::send(fd_, line.data() + done, line.size() - done, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
+    bool send(const json& request) { return send_all(fd_, request.dump() + "\n"); }
 
     // The next answer line; false when the connection ended. While waiting, Ctrl+C sends a
     // cancel of `cancel_id` once; a second Ctrl+C gives up.

@@ -407,3 +407,51 @@ TEST_F(ServerProperties, LayerSwapOfABadLayerReportsOnceAndKeepsTheLayers) {
 }
 
 } // namespace
+
+namespace {
+
+struct ImportOptionCase {
+    const char* name;
+    const char* member;
+    json put;
+    json read;
+};
+
+class ImportOptions : public ServerProperties,
+                      public ::testing::WithParamInterface<ImportOptionCase> {};
+
+TEST_P(ImportOptions, ReadBackWhatTheReaderKeeps) {
+    const ImportOptionCase& c = GetParam();
+    const json put =
+        call(json({{"id", 1}, {"member", c.member}, {"kind", "put"}, {"args", {c.put}}}).dump());
+    ASSERT_FALSE(put.contains("fault")) << put.dump();
+    EXPECT_EQ(call(json({{"id", 2}, {"member", c.member}}).dump())["result"], c.read);
+    EXPECT_EQ(g_last_error_code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportOptions,
+    ::testing::Values(ImportOptionCase{"MakePadsIsIgnore", "ImportZeroLengthDraw", "make pads",
+                                       "Ignore"},
+                      ImportOptionCase{"AskWord", "ImportZeroLengthDraw", "always", "Ask"},
+                      ImportOptionCase{"PadsWord", "ImportZeroLengthDraw", "Pads", "Pads"},
+                      ImportOptionCase{"ZeroLengthD01", "ImportIsolatedD01", "zero", "Zero-length"},
+                      ImportOptionCase{"OtherD01", "ImportIsolatedD01", "x", "Ignore"},
+                      ImportOptionCase{"D03ModalOn", "ImportD03Modal", 1, true},
+                      ImportOptionCase{"D03ModalOff", "ImportD03Modal", "False", false},
+                      ImportOptionCase{"KeepFlashes", "ImportKeepAllFlashes", -1, true},
+                      ImportOptionCase{"Autotranscode", "ImportAutotranscode", 0, false},
+                      ImportOptionCase{"Autoload", "ImportAutoloadApertures", 7, true}),
+    [](const ::testing::TestParamInfo<ImportOptionCase>& info) { return info.param.name; });
+
+TEST_F(ServerProperties, ImportOptionBitsAreIndependent) {
+    call(R"({"id":1,"member":"ImportD03Modal","kind":"put","args":[true]})");
+    call(R"({"id":1,"member":"ImportMoveArcCenter","kind":"put","args":[false]})");
+    call(R"({"id":1,"member":"ImportAllowD4D9","kind":"put","args":[true]})");
+    call(R"({"id":1,"member":"ImportD03Modal","kind":"put","args":[false]})");
+    EXPECT_EQ(call(R"({"id":1,"member":"ImportAllowD4D9"})")["result"], true);
+    EXPECT_EQ(call(R"({"id":1,"member":"ImportD03Modal"})")["result"], false);
+    EXPECT_EQ(call(R"({"id":1,"member":"ImportMoveArcCenter"})")["result"], false);
+}
+
+} // namespace
