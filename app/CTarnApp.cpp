@@ -14,6 +14,8 @@
 #include "app/ShellHooks.h"
 #include "app/ShellOpenChannel.h"
 #include "app/app_state.h"
+#include "app/automation_shell_members.h"
+#include "automation/AutomationSocketServer.h"
 #include "app/custom_property_commands.h"
 #include "app/database_shell_hooks.h"
 #include "app/dcode_commands.h"
@@ -134,9 +136,10 @@ bool CTarnApp::InitInstance() {
         show_error("makebmp without file argument");
         command_line_.make_bitmap = false;
     }
-    g_app_mode.batch = command_line_.make_bitmap || !display;
+    const bool automated = command_line_.run_embedded || command_line_.run_automated;
+    g_app_mode.batch = command_line_.make_bitmap || (!display && !automated);
     g_app_mode.render_to_bitmap = command_line_.make_bitmap;
-    if (command_line_.run_embedded || command_line_.run_automated)
+    if (automated)
         g_app_mode.show_mode = 0;
     if (g_app_mode.batch) {
         batch_sink_ = std::make_unique<HeadlessMessageSink>(stderr);
@@ -207,7 +210,7 @@ bool CTarnApp::InitInstance() {
         return false;
     }
 
-    ensure_qt(g_app_mode.batch);
+    ensure_qt(g_app_mode.batch || !display);
     document_ = std::make_unique<CTarnDoc>();
     register_app_commands();
     register_document_commands();
@@ -245,11 +248,10 @@ bool CTarnApp::InitInstance() {
     frame_->LoadRecentFiles(product_->registry_key());
     if (QLabel* prompt = frame_->statusBar()->findChild<QLabel*>("promptPane"))
         prompt->setMinimumWidth(QFontMetrics(frame_->font()).averageCharWidth() * 90);
+    // A client's start shows no window at all.
     if (g_app_mode.show_mode != 0) {
         frame_->show();
         CSplashWnd::show_splash(frame_.get(), 2.5);
-    } else {
-        frame_->showMinimized();
     }
 
     // Later starts with a file hand it here.
@@ -278,6 +280,14 @@ bool CTarnApp::InitInstance() {
     // Idle time runs the automatic update check once the window is up.
     if (g_app_mode.show_mode != 0)
         schedule_update_check(*product_, product_->registry_key());
+    if (automated) {
+        set_messages_mode(0);
+        automation_server_ = start_automation_server(*this);
+        if (!automation_server_) {
+            exit_status_ = 2;
+            return false;
+        }
+    }
     show_status("Settings loaded from: %s", g_settings_path.GetString());
     return true;
 }
@@ -339,6 +349,7 @@ int CTarnApp::ExitInstance() {
     if (idle_timer_)
         idle_timer_->stop();
     shell_open_.reset();
+    automation_server_.reset();
     frame_.reset();
     document_.reset();
     // Copied elements do not outlive the program; what another program put there stays.

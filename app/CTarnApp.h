@@ -7,7 +7,10 @@
 // says how it ended. A run without a display, or with /makebmp, is a batch run: no window is
 // made (Qt runs on its offscreen platform), the verbosity is -1, messages go to stderr, the named
 // file is opened (or rendered) at once and the exit status tells whether that worked; settings
-// are never saved after it. A quit posted during the run ends the event loop, or, posted before
+// are never saved after it. A run started by an automation client (/Automation, /Embedding)
+// is never a batch run: it shows no window (offscreen without a display), holds an invisible
+// document, answers quietly (messages mode Batch: no box waits for a user nobody sees) and
+// serves its clients (app/automation_shell_members.h) until one asks it to quit or it idles. A quit posted during the run ends the event loop, or, posted before
 // it starts, keeps it from starting. ExitInstance forgets that quit, saves the settings file of an
 // interactive run, or deletes what Restore Factory Defaults asked for.
 
@@ -17,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class AutomationSocketServer;
 class CMainFrame;
 class CTarnDoc;
 class GuiSession;
@@ -80,6 +84,8 @@ private:
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<QTimer> idle_timer_;
     std::unique_ptr<ShellOpenChannel> shell_open_;
+    // The server of a run started by an automation client (/Automation, /Embedding).
+    std::unique_ptr<AutomationSocketServer> automation_server_;
     CommandRouter router_;
     int exit_status_ = 0;
     bool settings_loaded_ = false;

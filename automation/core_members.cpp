@@ -1,0 +1,379 @@
+#include "automation/core_members.h"
+
+#include "automation/CScriptServer.h"
+#include "automation/automation_members.h"
+#include "database/layer_sets.h"
+#include "database/selection_moves.h"
+#include "database/undo_execution.h"
+#include "database/undo_recording.h"
+#include "editing/pad_conversions.h"
+#include "export/export_automation.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/import_automation.h"
+#include "gerber_nc_import/import_settings.h"
+#include "layers_dcodes/dcode_operations.h"
+#include "layers_dcodes/dcode_transcoding.h"
+#include "layers_dcodes/layer_data_ops.h"
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <strings.h>
+#include <unistd.h>
+
+std::string g_automation_current_directory;
+
+namespace {
+
+using json = nlohmann::json;
+constexpr int k_bad_argument_error = 136;
+
+void on(const char* name, MemberHandler handler) {
+    set_member_handler(name, std::move(handler));
+}
+
+// A property kept in a variable: get reads it, put writes it.
+template <typename T> void variable_property(const char* name, T& variable) {
+    on(name, [&variable](AutomationCall& call) -> json {
+        if (call.is_put())
+            variable = call.value().get<T>();
+        return variable;
+    });
+}
+
+// A property that reads a fixed value and ignores writes.
+void fixed_property(const char* name, json value) {
+    on(name, [value](AutomationCall&) { return value; });
+}
+
+std::string current_folder() {
+    std::error_code error;
+    const auto folder = std::filesystem::current_path(error);
+    return error ? std::string("/") : folder.string();
+}
+
+void install_server_properties() {
+    on("LastErrorNumber", [](AutomationCall& call) -> json {
+        if (call.is_put() && call.arg_long(0) == 0)
+            g_last_error_code = 0;
+        return g_last_error_code;
+    });
+    on("LastWarningNumber", [](AutomationCall& call) -> json {
+        if (call.is_put() && call.arg_long(0) == 0)
+            g_last_warning_code = 0;
+        return g_last_warning_code;
+    });
+    on("CSVSeparator", [](AutomationCall& call) -> json {
+        if (call.is_put())
+            call.server.csv_separator = call.arg_text(0);
+        return call.server.csv_separator;
+    });
+    on("LastItemCount", [](AutomationCall& call) -> json {
+        if (call.is_put())
+            call.server.last_item_count = static_cast<int>(call.arg_long(0));
+        return call.server.last_item_count;
+    });
+    on("PolaritySeparateAfterImport", [](AutomationCall& call) -> json {
+        if (call.is_put())
+            call.server.polarity_separate_after_import = call.arg_bool(0);
+        return call.server.polarity_separate_after_import;
+    });
+    fixed_property("HighestPossibleLayerNumber", 255);
+    fixed_property("NameOfResumeFile", "");
+    fixed_property("ImportDiscardCircleInPolygon", false);
+    fixed_property("ExportGBXG36", false);
+    fixed_property("ExportGBXScratchPolygons", false);
+    // Macro files are never run: a client's file must not start code in this program.
+    fixed_property("MacroFileExecuting", false);
+    fixed_property("StartMacroFileExecution", false);
+}
+
+void install_program_members() {
+    on("MessagesMode", [](AutomationCall& call) -> json {
+        if (call.is_put()) {
+            const std::string name = call.arg_text(0);
+            const int level = messages_mode_from_name(name.c_str());
+            if (level < -1)
+                report_error(k_bad_argument_error, name.c_str());
+            else
+                set_messages_mode(level);
+        }
+        const char* name = messages_mode_name(g_verbosity);
+        return name ? name : "";
+    });
+    on("IsBusy", [](AutomationCall&) -> json { return application_busy(); });
+    on("DisableApplication", [](AutomationCall& call) -> json {
+        disable_application(call.arg_bool(0));
+        return nullptr;
+    });
+    on("StatusLineMessage", [](AutomationCall& call) -> json {
+        if (call.is_put())
+            show_status_text(call.arg_text(0).c_str());
+        return std::string(g_status_text.GetString());
+    });
+    on("GetProcessID", [](AutomationCall&) -> json { return static_cast<long>(::getpid()); });
+    on("ExePathName",
+       [](AutomationCall&) -> json { return std::string(module_file_name(nullptr).GetString()); });
+    on("Version", [](AutomationCall&) -> json { return QUILLON_VERSION; });
+    on("CurrentDirectory", [](AutomationCall& call) -> json {
+        if (call.is_put()) {
+            // The folder of the path (the path itself when it is a folder); the process's own
+            // working folder stays as it is.
+            std::filesystem::path path(automation_path(call.arg_text(0)));
+            std::error_code error;
+            if (!std::filesystem::is_directory(path, error))
+                path = path.parent_path();
+            if (std::filesystem::is_directory(path, error))
+                g_automation_current_directory = path.lexically_normal().string();
+            else
+                report_error(k_bad_argument_error, call.arg_text(0).c_str());
+        }
+        std::string folder = g_automation_current_directory;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return folder;
+    });
+    on("Units", [](AutomationCall& call) -> json {
+        if (call.is_put()) {
+            const std::string name = call.arg_text(0);
+            int unit = -1;
+            for (int i = 0; g_unit_names[i]; ++i) {
+                if (strcasecmp(name.c_str(), g_unit_names[i]) == 0)
+                    unit = i;
+            }
+            if (unit < 0)
+                report_error(k_bad_argument_error, name.c_str());
+            else
+                change_unit_system(unit, nullptr);
+        }
+        return current_unit_name();
+    });
+    on("MaxUndo", [](AutomationCall& call) -> json {
+        if (call.is_put()) {
+            // Kilobytes; a negative or unusable value is ignored.
+            const double kilobytes = call.arg_double(0);
+            if (std::isfinite(kilobytes) && kilobytes >= 0 && kilobytes <= 4194303.0)
+                set_undo_memory_limit(static_cast<uint32_t>(std::llround(kilobytes * 1024.0)));
+        }
+        return undo_memory_limit() / 1024.0;
+    });
+}
+
+void install_import_members() {
+    on("ImportEnv", [](AutomationCall& call) -> json {
+        return ImportEnv(automation_path(call.arg_text(0)).c_str());
+    });
+    on("ImportGuess", [](AutomationCall& call) -> json {
+        return ImportGuess(automation_path(call.arg_text(0)).c_str(),
+                           static_cast<int>(call.arg_long(1)));
+    });
+    on("ImportGuessEx", [](AutomationCall& call) -> json {
+        return ImportGuessEx(automation_path(call.arg_text(0)).c_str(),
+                             static_cast<int>(call.arg_long(1)), call.arg_text(2).c_str());
+    });
+    on("ImportNetlist", [](AutomationCall& call) -> json {
+        return ImportNetlist(automation_path(call.arg_text(0)).c_str(),
+                             static_cast<int>(call.arg_long(1)));
+    });
+    on("ImportApertures", [](AutomationCall& call) -> json {
+        return ImportApertures(automation_path(call.arg_text(0)).c_str());
+    });
+    on("ImportGDS_TXT", [](AutomationCall& call) -> json {
+        return ImportGDS_TXT(automation_path(call.arg_text(0)).c_str(),
+                             static_cast<int>(call.arg_long(1)));
+    });
+    on("ImportGDS_TXTEx", [](AutomationCall& call) -> json {
+        return ImportGDS_TXTEx(automation_path(call.arg_text(0)).c_str(),
+                               static_cast<int>(call.arg_long(1)), call.arg_bool(2),
+                               call.arg_bool(3));
+    });
+    on("ImportFromLayers", [](AutomationCall&) -> json { return ImportFromLayers(); });
+    on("ImportDirectory", [](AutomationCall& call) -> json {
+        // A plain folder is relative to CurrentDirectory; an item list is passed as it stands.
+        std::string text = call.arg_text(0);
+        if (text.find('=') == std::string::npos)
+            text = automation_path(text);
+        return std::string(ImportDirectory(text.c_str()).GetString());
+    });
+    on("ImportZip", [](AutomationCall& call) -> json {
+        std::string text = call.arg_text(0);
+        if (text.find('=') == std::string::npos && text.find(',') == std::string::npos)
+            text = automation_path(text);
+        return ImportZip(text.c_str());
+    });
+    on("DrillImportOptions", [](AutomationCall& call) -> json {
+        if (call.is_put())
+            SetDrillImportOptions(call.arg_text(0).c_str());
+        return std::string(DrillImportOptions().GetString());
+    });
+    on("ImportDXFUnits", [](AutomationCall& call) -> json {
+        if (call.is_put())
+            SetImportDXFUnits(call.arg_text(0).c_str());
+        return std::string(ImportDXFUnits().GetString());
+    });
+    on("ImportDXFOverrideUnits", [](AutomationCall& call) -> json {
+        if (call.is_put())
+            SetImportDXFOverrideUnits(call.arg_bool(0));
+        return ImportDXFOverrideUnits();
+    });
+}
+
+// The import options live in the readers' records while the program runs: a member reads them
+// after copying them into the settings record and writes them by copying the record back.
+template <typename T> T read_import_option(Setting<T> field) {
+    keep_import_settings(g_app_settings);
+    return g_app_settings.get(field);
+}
+template <typename T> void write_import_option(Setting<T> field, T value) {
+    keep_import_settings(g_app_settings);
+    g_app_settings.set(field, value);
+    apply_import_settings(g_app_settings);
+}
+
+// A Boolean property over one bit of an import option byte.
+void import_option_bit(const char* name, Setting<uint8_t> field, uint8_t mask) {
+    on(name, [field, mask](AutomationCall& call) -> json {
+        if (call.is_put()) {
+            const uint8_t old = read_import_option(field);
+            write_import_option(field,
+                                static_cast<uint8_t>(call.arg_bool(0) ? old | mask : old & ~mask));
+        }
+        return (read_import_option(field) & mask) != 0;
+    });
+}
+
+void install_import_option_members() {
+    using namespace settings_field;
+    import_option_bit("ImportD03Modal", gerber_interpretation_flags, 1);
+    import_option_bit("ImportAllowD4D9", gerber_interpretation_flags, 2);
+    import_option_bit("ImportKeepAllFlashes", gerber_interpretation_flags, 32);
+    import_option_bit("ImportMoveArcCenter", gerber_interpretation_flags, 64);
+    import_option_bit("ImportAllApSameUnits", aperture_import_flags, 1);
+    import_option_bit("ImportGerberUnitsSameAsAp", aperture_import_flags, 2);
+    import_option_bit("ImportApsInGerber", aperture_import_flags, 4);
+    import_option_bit("ImportAutotranscode", pick_and_load_flags, 8);
+    on("ImportAutoloadApertures", [](AutomationCall& call) -> json {
+        // A whole byte: any non-zero value reads true; a write keeps the value's low byte.
+        if (call.is_put())
+            write_import_option(autoload_apertures, static_cast<uint8_t>(call.arg_bool(0) ? 1 : 0));
+        return read_import_option(autoload_apertures) != 0;
+    });
+    on("ImportIsolatedD01", [](AutomationCall& call) -> json {
+        if (call.is_put()) {
+            const std::string word = call.arg_text(0);
+            const uint8_t old = read_import_option(gerber_interpretation_flags);
+            const bool zero_length = !word.empty() && (word[0] == 'z' || word[0] == 'Z');
+            write_import_option(gerber_interpretation_flags,
+                                static_cast<uint8_t>(zero_length ? old | 4 : old & ~4));
+        }
+        return (read_import_option(gerber_interpretation_flags) & 4) ? "Zero-length" : "Ignore";
+    });
+    on("ImportZeroLengthDraw", [](AutomationCall& call) -> json {
+        if (call.is_put()) {
+            const std::string word = call.arg_text(0);
+            const char first =
+                word.empty() ? '\0'
+                             : static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+            write_import_option(gerber_zero_length_draws, static_cast<uint8_t>(first == 'a'   ? 1
+                                                                               : first == 'p' ? 0
+                                                                                              : 2));
+        }
+        const uint8_t mode = read_import_option(gerber_zero_length_draws);
+        return mode == 0 ? "Pads" : mode == 1 ? "Ask" : "Ignore";
+    });
+}
+
+void install_export_members() {
+    on("Export", [](AutomationCall& call) -> json {
+        std::string file = call.arg_text(0);
+        if (!file.empty())
+            file = automation_path(file);
+        return Export(file.c_str(), call.arg_text(1).c_str(), call.arg_text(2).c_str());
+    });
+    on("ExportGBXOptions", [](AutomationCall& call) -> json {
+        if (call.is_put())
+            SetExportGBXOptions(call.arg_text(0).c_str());
+        return std::string(ExportGBXOptions().GetString());
+    });
+    on("ExportGDS_TXT", [](AutomationCall& call) -> json {
+        return ExportGDS_TXT(call.arg_text(1).c_str(), automation_path(call.arg_text(0)).c_str());
+    });
+}
+
+void install_layer_members() {
+    on("SelectLayers", [](AutomationCall& call) -> json {
+        LAYER_CHOOSER_BASE set;
+        init_from_text(set, call.arg_text(0).c_str());
+        return select_layers(set, true);
+    });
+    const auto layer_pair = [](int mode) {
+        return [mode](AutomationCall& call) -> json {
+            const int from = static_cast<int>(call.arg_long(0));
+            const int to = static_cast<int>(call.arg_long(1));
+            // One report for the first bad layer; nothing moves and no undo step is made.
+            if (!check_layer_number(from) || !check_layer_number(to))
+                return nullptr;
+            MoveLayerData(mode, from, LAYER_CHOOSER_BASE::range_of(to, to), false);
+            return nullptr;
+        };
+    };
+    on("LayerSwap", layer_pair(LAYER_SWAP));
+    on("LayerMove", layer_pair(LAYER_TRANSFER));
+    on("LayerCopy", layer_pair(LAYER_REPLICATE));
+    on("GetHighestLoadedLayer", [](AutomationCall&) -> json { return highest_layer_in_use(); });
+    on("Undo", [](AutomationCall&) -> json {
+        undo_last_step();
+        return nullptr;
+    });
+}
+
+void install_dcode_members() {
+    on("DeleteDCodesIfUnused", [](AutomationCall& call) -> json {
+        return automation_delete_dcodes_if_unused(call.arg_text(0).c_str());
+    });
+    on("ConvertDCodesToCustom", [](AutomationCall& call) -> json {
+        return automation_convert_dcodes_to_custom(call.arg_text(0).c_str());
+    });
+    on("RoundDCodeSizes", [](AutomationCall& call) -> json {
+        return automation_round_dcode_sizes(call.arg_double(0), call.arg_text(1).c_str());
+    });
+    on("BlankDCode", [](AutomationCall& call) -> json {
+        automation_blank_dcode(call.arg_long(0), call.arg_long(1));
+        return nullptr;
+    });
+    on("TranscodeSimilarDCodes", [](AutomationCall& call) -> json {
+        automation_transcode_similar_dcodes(call.arg_double(0));
+        return nullptr;
+    });
+    on("ConvertPadsToHoles", [](AutomationCall& call) -> json {
+        return automation_convert_pads_to_holes(call.arg_text(0).c_str());
+    });
+}
+
+} // namespace
+
+std::string automation_path(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
+    if (g_automation_current_directory.empty())
+        g_automation_current_directory = current_folder();
+    return (std::filesystem::path(g_automation_current_directory) / path)
+        .lexically_normal()
+        .string();
+}
+
+void install_core_automation_members() {
+    if (g_automation_current_directory.empty())
+        g_automation_current_directory = current_folder();
+    install_server_properties();
+    install_program_members();
+    install_import_members();
+    install_import_option_members();
+    install_export_members();
+    install_layer_members();
+    install_dcode_members();
+}

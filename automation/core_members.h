@@ -1,0 +1,16 @@
+#pragma once
+// The members of the automation interface whose work is done by the core's subsystems (the
+// server's own properties, the last numbers, the messages mode, the import, export, layer and
+// D-code operations, undo and the program's identity). install_core_automation_members joins
+// their handlers to the member table; the shell joins its own (app/automation_shell_members.h).
+// User-interface thread only.
+
+#include <string>
+
+void install_core_automation_members();
+
+// The base folder of the members' relative paths (`CurrentDirectory`): the process's working
+// folder at start, changed only by the member; the process's own working folder never changes.
+extern std::string g_automation_current_directory;
+// A client's path made absolute against g_automation_current_directory (an empty text stays).
+std::string automation_path(const std::string& path);

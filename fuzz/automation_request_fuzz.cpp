@@ -1,0 +1,91 @@
+// libFuzzer target of the automation server's requests: the input is split into lines, each
+// read as a request line, checked against the member table (its arguments coerced to the
+// declared types) and, as a client's option list, split and read with a keyword table under a
+// separator the first byte chooses. Every answer must be a JSON object that serialises; a
+// coerced argument must have its declared type; nothing may crash or hang.
+
+#include "automation/CScriptServer.h"
+#include "automation/automation_request.h"
+#include "automation/script_args.h"
+#include "fuzz/fuzz_input.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void check_type(const nlohmann::json& value, ArgType type) {
+    bool ok = false;
+    switch (type) {
+    case ArgType::Void:
+        ok = value.is_null();
+        break;
+    case ArgType::Long:
+    case ArgType::Short:
+        ok = value.is_number_integer();
+        break;
+    case ArgType::Double:
+        ok = value.is_number();
+        break;
+    case ArgType::Boolean:
+        ok = value.is_boolean();
+        break;
+    case ArgType::Text:
+        ok = value.is_string();
+        break;
+    }
+    if (!ok)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    prepare_fuzz_run();
+    if (size == 0)
+        return 0;
+    const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    size_t start = 0;
+    while (start <= input.size()) {
+        size_t end = input.find('\n', start);
+        if (end == std::string_view::npos)
+            end = input.size();
+        const std::string_view line = input.substr(start, end - start);
+        const AutomationRequest request = parse_request_line(line);
+        if (request.type == RequestType::Member) {
+            const PreparedCall call = prepare_call(request);
+            if (call.fault.is_null()) {
+                const auto& params = call.member->params;
+                for (size_t i = 0; i < call.args.size(); ++i)
+                    check_type(call.args[i],
+                               i < params.size() ? params[i].type : call.member->result);
+            } else if (!call.fault.is_object()) {
+                std::abort();
+            }
+            call.fault.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
+        for (const ArgType type :
+             {ArgType::Long, ArgType::Short, ArgType::Double, ArgType::Boolean, ArgType::Text}) {
+            if (const auto value = coerce_argument(nlohmann::json(std::string(line)), type))
+                check_type(*value, type);
+        }
+        start = end + 1;
+    }
+    CScriptServer server;
+    server.csv_separator = std::string(1, static_cast<char>(data[0]));
+    ScriptServerScope scope(server);
+    int items = 0;
+    script_text_arg(
+        std::string(input), {"Left", "Right", "Metric", "Leading", "DCode"},
+        [&](const OptionItem& item, int key) {
+            ++items;
+            if (item.key.empty() || key < 0 || key > 4)
+                std::abort();
+            return item.value != "9";
+        },
+        data[0] & 1);
+    return 0;
+}

@@ -1,0 +1,286 @@
+#include "automation/AutomationSocketServer.h"
+#include "automation/automation_members.h"
+#include "foundation/exceptions.h"
+#include "support/foundation_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+// The test's thread plays the user-interface thread: dispatched jobs wait here until pumped.
+class JobLoop {
+public:
+    void post(std::function<void()> job) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    void run_pending() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (jobs_.empty())
+                    return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> jobs_;
+};
+
+class Client {
+public:
+    explicit Client(const std::string& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~Client() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    void send(const json& request) {
+        const std::string line = request.dump() + "\n";
+        ASSERT_EQ(::send(fd_, line.data(), line.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(line.size()));
+    }
+    // The next line, pumping the loop meanwhile; null after 10 s or when the server closed.
+    json next(JobLoop& loop) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const size_t end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                const json line = json::parse(buffer_.substr(0, end));
+                buffer_.erase(0, end + 1);
+                return line;
+            }
+            loop.run_pending();
+            char chunk[4096];
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n == 0)
+                return nullptr;
+            if (n > 0)
+                buffer_.append(chunk, static_cast<size_t>(n));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return nullptr;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    std::string buffer_;
+};
+
+class AutomationServerTest : public FoundationTestEnv {
+protected:
+    void SetUp() override {
+        FoundationTestEnv::SetUp();
+        folder_ =
+            fs::temp_directory_path() / ("quillon_automation_test_" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        socket_ = (folder_ / "sub" / "automation.sock").string();
+    }
+    void TearDown() override {
+        server_.reset();
+        clear_member_handlers();
+        fs::remove_all(folder_);
+        FoundationTestEnv::TearDown();
+    }
+    void start(uid_t expected = static_cast<uid_t>(-1)) {
+        AutomationSocketServer::Options options;
+        options.dispatch = [this](std::function<void()> job) { loop_.post(std::move(job)); };
+        options.on_quit = [this] { quit_ = true; };
+        options.log = [this](const std::string& text) {
+            std::lock_guard<std::mutex> lock(log_mutex_);
+            log_.push_back(text);
+        };
+        options.expected_uid = expected;
+        server_ = std::make_unique<AutomationSocketServer>(std::move(options));
+        std::string error;
+        ASSERT_TRUE(server_->start(socket_, error)) << error;
+    }
+
+    fs::path folder_;
+    std::string socket_;
+    JobLoop loop_;
+    std::unique_ptr<AutomationSocketServer> server_;
+    bool quit_ = false;
+    std::mutex log_mutex_;
+    std::vector<std::string> log_;
+};
+
+TEST_F(AutomationServerTest, FolderIsPrivateAndSocketIsOwnerOnly) {
+    start();
+    struct stat st {};
+    ASSERT_EQ(::stat((folder_ / "sub").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(socket_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(AutomationServerTest, AFolderOfOpenModeIsMadePrivate) {
+    fs::create_directories(folder_ / "sub");
+    ::chmod((folder_ / "sub").c_str(), 0777);
+    start();
+    struct stat st {};
+    ASSERT_EQ(::stat((folder_ / "sub").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(AutomationServerTest, ALinkInPlaceOfTheFolderIsRefused) {
+    fs::create_directories(folder_ / "elsewhere");
+    fs::create_directory_symlink(folder_ / "elsewhere", folder_ / "sub");
+    AutomationSocketServer server({[](std::function<void()>) {}, nullptr, 0, nullptr});
+    std::string error;
+    EXPECT_FALSE(server.start(socket_, error));
+    EXPECT_NE(error.find("is not a folder"), std::string::npos) << error;
+}
+
+TEST_F(AutomationServerTest, CallsAnswerInOrderWithTheLastNumbers) {
+    std::vector<long> order;
+    set_member_handler("TransferSelected", [&](AutomationCall& call) -> json {
+        order.push_back(call.arg_long(0));
+        return nullptr;
+    });
+    set_member_handler("Version", [](AutomationCall&) -> json { return "9.9"; });
+    start();
+    Client client(socket_);
+    ASSERT_TRUE(client.connected());
+    client.send({{"id", 1}, {"member", "TransferSelected"}, {"args", {"3"}}});
+    client.send({{"id", 2}, {"member", "TransferSelected"}, {"args", {4}}});
+    client.send({{"id", 3}, {"member", "version"}});
+    EXPECT_EQ(client.next(loop_)["id"], 1);
+    EXPECT_EQ(client.next(loop_)["id"], 2);
+    const json third = client.next(loop_);
+    EXPECT_EQ(third["result"], "9.9");
+    EXPECT_EQ(third["error"], 0);
+    EXPECT_EQ(order, (std::vector<long>{3, 4}));
+}
+
+TEST_F(AutomationServerTest, RefusalsAndMissingOwnersAreFaults) {
+    start();
+    Client client(socket_);
+    client.send({{"id", 1}, {"member", "TransferSelected"}, {"args", {"abc"}}});
+    EXPECT_EQ(client.next(loop_)["fault"], "type");
+    client.send({{"id", 2}, {"member", "SelectDuplicateElements"}});
+    EXPECT_EQ(client.next(loop_)["fault"], "not available");
+    Client raw(socket_);
+    raw.send("x"); // a JSON string is not a request object
+    EXPECT_EQ(raw.next(loop_)["fault"], "syntax");
+}
+
+TEST_F(AutomationServerTest, TypeInfoAndQuit) {
+    start();
+    Client client(socket_);
+    client.send({{"id", 1}, {"kind", "typeinfo"}, {"member", "LayerSwap"}});
+    const json info = client.next(loop_);
+    EXPECT_EQ(info["result"]["dispid"], 121);
+    EXPECT_EQ(info["result"]["params"].size(), 2u);
+    client.send({{"id", 2}, {"kind", "quit"}});
+    EXPECT_EQ(client.next(loop_)["result"], true);
+    loop_.run_pending();
+    EXPECT_TRUE(quit_);
+}
+
+TEST_F(AutomationServerTest, AClientOfAnotherUidIsRefusedAndLogged) {
+    start(::geteuid() + 1000);
+    Client client(socket_);
+    ASSERT_TRUE(client.connected());
+    const json answer = client.next(loop_);
+    EXPECT_EQ(answer["fault"], "refused");
+    EXPECT_TRUE(client.next(loop_).is_null()); // closed
+    std::lock_guard<std::mutex> lock(log_mutex_);
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find("Refused an automation client of uid " + std::to_string(::geteuid())),
+              std::string::npos)
+        << log_[0];
+}
+
+TEST_F(AutomationServerTest, CancelActsAsEscOnTheRunningCall) {
+    bool aborted = false;
+    std::atomic<bool> started{false};
+    set_member_handler("RoutingAutoLead", [&](AutomationCall&) -> json {
+        started = true;
+        const int code = run_at_recovery_point([] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < deadline) {
+                check_user_abort();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        aborted = code == -1;
+        return code;
+    });
+    start();
+    Client client(socket_);
+    client.send({{"id", 5}, {"member", "RoutingAutoLead"}});
+    // The cancel reaches the reader thread while the call runs on this one.
+    std::thread canceller([&] {
+        while (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        client.send({{"cancel", 5}});
+    });
+    const json answer = client.next(loop_);
+    canceller.join();
+    EXPECT_EQ(answer["id"], 5);
+    EXPECT_TRUE(aborted);
+}
+
+TEST_F(AutomationServerTest, AWaitingCallCanBeCancelled) {
+    start();
+    Client client(socket_);
+    client.send({{"id", 1}, {"member", "LastItemCount"}});
+    client.send({{"cancel", 1}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const json answer = client.next(loop_);
+    EXPECT_EQ(answer["id"], 1);
+    EXPECT_EQ(answer["fault"], "cancelled");
+}
+
+TEST_F(AutomationServerTest, ASecondServerOnTheSameSocketIsRefused) {
+    start();
+    AutomationSocketServer second({[](std::function<void()>) {}, nullptr, 0, nullptr});
+    std::string error;
+    EXPECT_FALSE(second.start(socket_, error));
+    EXPECT_NE(error.find("Another automation server"), std::string::npos) << error;
+}
+
+TEST_F(AutomationServerTest, ConnectionsAreCountedWhileTheyLive) {
+    start();
+    {
+        Client client(socket_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (server_->connection_count() != 1 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(server_->connection_count(), 1u);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server_->connection_count() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(server_->connection_count(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Drives the program headless through quillon-cmd, as a user's shell script would: the first
+# call starts `quillon /Automation` (offscreen, no display) beside the client; then a new job,
+# the import of a copy of the arduino-uno board folder, per-layer selection counts, save,
+# reopen (same counts), delete, layer swap and undo with the counts expected at each step, the
+# refusals (unknown member, "abc" for a long, a put on a method), a client of another uid
+# refused by a server run as that uid (setpriv), and a cancelled import of hellboard that
+# shows progress and ends "Aborted". The shared data is read from copies only.
+# Usage: automation_script_check.sh <quillon-cmd> <scratch folder> <testdata folder>
+set -u
+cmd=$1
+work=$2
+data=$3
+fail() {
+    echo "FAIL: $*" >&2
+    "$cmd" --quit >/dev/null 2>&1
+    exit 1
+}
+rm -rf "$work"
+mkdir -p "$work/home" "$work/run" "$work/boards"
+cp -r "$data/tracespace/boards/arduino-uno" "$work/boards/"
+cp -r "$data/gerbv/example/hellboard" "$work/boards/"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME
+export HOME="$work/home" KORVATH_HOME="$work/home/cfg" XDG_RUNTIME_DIR="$work/run"
+export QUILLON_AUTOMATION_SOCKET="$work/run/quillon/automation.sock" QUILLON_AUTOMATION_IDLE=120
+mkdir -p "$KORVATH_HOME"
+
+q() { "$cmd" "$@" 2>>"$work/client.err"; }
+expect() { # expect <wanted> <member> [args...]
+    local wanted=$1
+    shift
+    local got
+    got=$(q "$@") || fail "$* exited $? (answer '$got')"
+    [ "$got" = "$wanted" ] || fail "$*: '$got', expected '$wanted'"
+}
+
+q MessagesMode >/dev/null || fail "the first call did not start the program"
+[ -S "$QUILLON_AUTOMATION_SOCKET" ] || fail "no socket at $QUILLON_AUTOMATION_SOCKET"
+[ "$(stat -c %a "$work/run/quillon")" = 700 ] || fail "the socket folder is not 0700"
+[ "$(stat -c %a "$QUILLON_AUTOMATION_SOCKET")" = 600 ] || fail "the socket is not 0600"
+expect Batch MessagesMode
+
+# Refusals before any member runs: exit status 2.
+q NoSuchMember >/dev/null; [ $? -eq 2 ] || fail "an unknown member is not refused"
+q LayerSwap abc 2 >/dev/null; [ $? -eq 2 ] || fail "\"abc\" for a long is not refused"
+q LayerSwap 1 >/dev/null; [ $? -eq 2 ] || fail "a wrong count is not refused"
+q --put Version 3 >/dev/null; [ $? -eq 2 ] || fail "a put on a method is not refused"
+q SelectDuplicateElements >/dev/null; [ $? -eq 2 ] || fail "a member without its owner answers"
+
+q NewJob || fail NewJob
+listing=$(q ImportDirectory "$work/boards/arduino-uno") || fail "ImportDirectory exited $?"
+[ -n "$listing" ] || fail "ImportDirectory imported nothing"
+expect 0 LastErrorNumber
+layers=$(q GetHighestLoadedLayer) || fail GetHighestLoadedLayer
+[ "$layers" -eq 7 ] || fail "$layers layers after the import of seven files: $listing"
+
+counts() {
+    local out="" layer n
+    for layer in $(seq 1 "$layers"); do
+        n=$(q SelectLayers "$layer") || fail "SelectLayers $layer exited $?"
+        out="$out $n"
+    done
+    echo "$out"
+}
+before=$(counts)
+for n in $before; do [ "$n" -gt 0 ] || fail "a layer without elements: $before"; done
+q SaveJob "$work/job.bin" >/dev/null || fail SaveJob
+[ -f "$work/job.bin" ] || fail "SaveJob wrote no file"
+expect True LoadJob "$work/job.bin"
+after=$(counts)
+[ "$before" = "$after" ] || fail "counts after LoadJob '$after', before '$before'"
+expect 0 LastErrorNumber
+# A folder is not a job file: refused with a message, the job stays.
+expect False LoadJob "$work/boards"
+q --put LastErrorNumber 0 >/dev/null
+[ "$(counts)" = "$before" ] || fail "a refused LoadJob changed the job"
+
+set -- $before
+n1=$1 n2=$2
+q SelectLayers 1 >/dev/null
+q DeleteSelected || fail DeleteSelected
+expect 0 SelectLayers 1
+q LayerSwap 1 2 || fail LayerSwap
+expect "$n2" SelectLayers 1
+expect 0 SelectLayers 2
+q SaveJob "$work/job2.bin" >/dev/null || fail "SaveJob 2"
+expect True LoadJob "$work/job2.bin"
+expect "$n2" SelectLayers 1
+expect 0 SelectLayers 2
+# Bad layers: error 158 once, nothing swapped.
+q LayerSwap 0 256 >/dev/null
+[ $? -eq 1 ] || fail "LayerSwap 0 256 did not end with a member error"
+[ "$(q LastErrorNumber)" = 158 ] || fail "LayerSwap 0 256 did not give error 158"
+q --put LastErrorNumber 0 >/dev/null
+expect "$n2" SelectLayers 1
+# Undo takes back the swap made after the reopen.
+q LayerSwap 1 2 || fail "LayerSwap after reopen"
+expect "$n2" SelectLayers 2
+q Undo || fail Undo
+expect "$n2" SelectLayers 1
+expect 0 SelectLayers 2
+[ "$n1" -gt 0 ] || fail "layer 1 was empty"
+
+# A cancelled import shows progress and ends "Aborted".
+q NewJob
+"$cmd" ImportDirectory "$work/boards/hellboard" >"$work/cancel.out" 2>"$work/cancel.err" &
+client=$!
+# Cancel as soon as the first progress text arrives.
+for _ in $(seq 1 400); do
+    [ -s "$work/cancel.err" ] && break
+    sleep 0.02
+done
+kill -INT $client
+wait $client
+status=$?
+grep -q . "$work/cancel.err" || fail "no progress during the import"
+grep -q "Aborted" "$work/cancel.err" || fail "a cancelled import did not end \"Aborted\" (status $status)"
+[ $status -ne 0 ] || fail "a cancelled import exited 0"
+q --put LastErrorNumber 0 >/dev/null
+[ "$(q IsBusy)" = False ] || fail "still busy after the cancel"
+
+q --quit || fail "--quit"
+for _ in $(seq 1 100); do
+    [ -S "$QUILLON_AUTOMATION_SOCKET" ] || break
+    sleep 0.1
+done
+[ ! -S "$QUILLON_AUTOMATION_SOCKET" ] || fail "the program did not end after --quit"
+
+# A server of another user refuses this client, and says so in its log.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    other="$work/other"
+    mkdir -p "$other/cfg"
+    chown -R 65534:65534 "$other"
+    chmod 755 "$work"
+    socket="$other/run/automation.sock"
+    exe_dir=$(dirname "$(readlink -f "$cmd")")
+    QUILLON_AUTOMATION_SOCKET=$socket KORVATH_HOME="$other/cfg" HOME="$other" QT_QPA_PLATFORM=offscreen \
+        setpriv --reuid 65534 --regid 65534 --clear-groups "$exe_dir/quillon" /Automation \
+        2>"$work/other.log" &
+    server=$!
+    for _ in $(seq 1 200); do
+        [ -S "$socket" ] && break
+        sleep 0.1
+    done
+    [ -S "$socket" ] || fail "the other user's server did not start: $(cat "$work/other.log")"
+    QUILLON_AUTOMATION_SOCKET=$socket "$cmd" Units >/dev/null 2>"$work/refused.err"
+    refused=$?
+    kill $server
+    wait $server
+    [ $refused -eq 2 ] || fail "a client of another uid was not refused (status $refused)"
+    grep -q "Refused an automation client of uid 0" "$work/other.log" || fail "the refusal was not logged"
+else
+    fail "this check needs root and setpriv to run a server as another user"
+fi
+echo "automation script check passed"
