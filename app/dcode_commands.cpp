@@ -6,11 +6,16 @@
 #include "database/DCODES_LIST.h"
 #include "database/DCODE_TABLE.h"
 #include "foundation/exceptions.h"
+#include "foundation/paths.h"
 #include "layers_dcodes/aperture_shapes.h"
+#include "layers_dcodes/tool_setup_callback.h"
 #include "layers_dcodes/ui/BlankDCodes.h"
 #include "layers_dcodes/ui/CDCodesChooseDlg.h"
 #include "layers_dcodes/ui/CDCodesForInsertDialog.h"
+#include "layers_dcodes/ui/CSetupDCodes.h"
+#include "layers_dcodes/ui/CSetupToolcodes.h"
 #include "layers_dcodes/ui/CShapePopup.h"
+#include "layers_dcodes/ui/CToolSetupForm.h"
 #include "layers_dcodes/ui/dcode_shape_commands.h"
 #include "view/selection_state.h"
 
@@ -41,6 +46,31 @@ CShapePopup* show_current_dcode_shape_popup(QWidget* parent) {
 }
 
 void register_dcode_commands(CommandRouter& router) {
+    router.add(CommandRouter::Document, 32782, [&router] {
+        run_guarded([&router] {
+            CSetupDCodes::Services services;
+            services.run_command = [&router](unsigned id) { return router.dispatch(id); };
+            if (g_main_frame && !g_main_frame->profile_key().IsEmpty())
+                services.registry_section =
+                    QString::fromUtf8(g_main_frame->profile_key().GetString()) + "\\Persistance";
+            run_dcode_setup_table(services);
+        });
+    });
+    router.add(CommandRouter::Document, 32783,
+               [] { run_guarded([] { run_tool_setup(false, program_folder()); }); });
+    router.add(CommandRouter::Document, 33841,
+               [] { run_guarded([] { run_tool_setup(true, program_folder()); }); });
+    router.add(
+        CommandRouter::Frame, 33840,
+        [] {
+            const bool old = g_app_settings.get(settings_field::old_tool_codes_dialog) != 0;
+            g_app_settings.set(settings_field::old_tool_codes_dialog, old ? 0 : 1);
+        },
+        [](CCmdUI& ui) {
+            ui.SetCheck(g_app_settings.get(settings_field::old_tool_codes_dialog) != 0);
+        });
+    router.add(CommandRouter::Document, 34016,
+               [] { run_guarded([] { run_select_nc_tools_dialog(); }); });
     router.add(CommandRouter::Frame, 33012, [] { run_guarded(setup_current_dcode); });
     router.add(CommandRouter::Document, 32807, [] { run_guarded(run_blank_dcodes_dialog); });
     router.add(CommandRouter::Frame, 33820, [] { run_guarded(run_insert_dcode_dialog); });

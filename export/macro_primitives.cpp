@@ -186,6 +186,10 @@ void write_macro_with_definition(int dcode, const std::vector<std::string>& line
 }
 
 void write_custom_aperture_macro_body(const DIX_DESC& entry) {
+    write_text(custom_aperture_macro_body_text(entry));
+}
+
+std::string custom_aperture_macro_body_text(const DIX_DESC& entry) {
     GERBER_OUTPUT_FORMAT format = gerber_output_format(EXPORT_X2, GERBER_EXPORT_SETTINGS());
     struct RestoreFormat {
         GERBER_OUTPUT_FORMAT* saved = g_gerber_format;
@@ -197,5 +201,5 @@ void write_custom_aperture_macro_body(const DIX_DESC& entry) {
     const APERTURE& a = entry.aperture;
     const PRIM_LIST_HEADER* list =
         a.rotation != 0.0 ? a.rotated_primitive_list() : a.primitive_list();
-    write_text(macro_body_text(a, list, format.thermal_primitive));
+    return macro_body_text(a, list, format.thermal_primitive);
 }

@@ -34,5 +34,7 @@ void write_macro_with_definition(int dcode, const std::vector<std::string>& line
 // inch); g_coord_writer keeps that unit. The run's format pointer is restored when it returns
 // or throws.
 void write_custom_aperture_macro_body(const DIX_DESC& entry);
+// The same body as a text.
+std::string custom_aperture_macro_body_text(const DIX_DESC& entry);
 // Rotates a point about the origin by degrees (halves away from zero).
 lPOINT rotate_degrees(lPOINT p, double degrees);

@@ -3,6 +3,7 @@
 
 #include "gerber_nc_import/NCImport.h"
 
+#include "database/hole_type_words.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 
@@ -71,22 +72,6 @@ int parse_unit_suffix(const char* p) {
         if (strncasecmp(p, s.text, std::strlen(s.text)) == 0)
             return s.unit;
     return -1;
-}
-
-// "Plated" 0, "Non-plated"/"Non_plated"/"Unplated" 1, "Tooling" 2, "Via" 3, "Rout" 5, else 4.
-int parse_hole_type(const CString& word) {
-    if (word.CompareNoCase("Plated") == 0)
-        return 0;
-    if (word.CompareNoCase("Non-plated") == 0 || word.CompareNoCase("Non_plated") == 0 ||
-        word.CompareNoCase("Unplated") == 0)
-        return 1;
-    if (word.CompareNoCase("Tooling") == 0)
-        return 2;
-    if (word.CompareNoCase("Via") == 0)
-        return 3;
-    if (word.CompareNoCase("Rout") == 0)
-        return 5;
-    return 4;
 }
 
 bool is_hole_type_word(const CString& word) {

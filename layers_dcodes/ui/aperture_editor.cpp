@@ -12,6 +12,7 @@
 #include "layers_dcodes/aperture_shapes.h"
 #include "layers_dcodes/ui/CFShapeDlg.h"
 #include "layers_dcodes/ui/CRRDialog.h"
+#include "layers_dcodes/ui/CSetupToolcodes.h"
 #include "layers_dcodes/ui/CTargetDialog.h"
 #include "layers_dcodes/ui/CThermalDialog.h"
 
@@ -98,9 +99,19 @@ bool edit_aperture_dimensions(bool report, DIX_DESC* entry) {
         g_edited_dcode = entry;
         show_error("%s", "The custom aperture dialog is not built in this program yet");
         return false;
-    case k_shape_drill:
-        show_error("%s", "The NC tool setup dialog is not built in this program yet");
-        return false;
+    case k_shape_drill: {
+        // Map Tool: the tool the drill D code is mapped to.
+        if (!entry) {
+            show_error("%s", "A drill tool is mapped for a D code only");
+            return false;
+        }
+        CSetupToolcodes dialog(entry->number);
+        if (run_modal(dialog) != QDialog::Accepted)
+            return false;
+        a.y = dialog.chosen_tool();
+        a.x = g_tool_table.diameters[a.y];
+        break;
+    }
     default:
         if (report)
             show_error("%s", "Nothing to set for this shape type");

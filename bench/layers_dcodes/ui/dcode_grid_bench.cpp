@@ -1,0 +1,133 @@
+// The D Codes setup table with 10,000 D codes of mixed shapes. Targets: the table opens (rows
+// filled, shown, one event pass) in at most 2 times what a QTableView takes for a
+// QStandardItemModel of the same cells; a sort by any column takes at most 3 times a
+// std::stable_sort of the same cell texts with the same comparison. Qt's offscreen platform.
+
+#include "database/DCODE_TABLE.h"
+#include "layers_dcodes/dcode_grid_cells.h"
+#include "layers_dcodes/ui/DC_GRID.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+struct Fixture {
+    int argc = 1;
+    char name[8] = "quillon";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QApplication> app;
+
+    Fixture() {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+        clear_dcode_table();
+        const int shapes[] = {k_shape_circle, k_shape_square, k_shape_rectangle, k_shape_obround,
+                              k_shape_octagon};
+        for (int n = 10; n < 10010; ++n) {
+            APERTURE a;
+            a.reset(shapes[n % 5]);
+            a.x = 1000 + (n * 7919) % 50000;
+            a.y = a.shape == k_shape_rectangle || a.shape == k_shape_obround ? 500 + n % 3000 : 0;
+            if (!define_dcode(a, n))
+                std::abort();
+            DIX_DESC* e = find_dcode(n);
+            e->flashes = static_cast<uint32_t>((n * 31) % 97);
+            e->traces = static_cast<uint32_t>((n * 17) % 13);
+        }
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_StandardItemModelTableOpens(benchmark::State& state) {
+    fixture();
+    for (auto _ : state) {
+        QWidget window;
+        auto* view = new QTableView(&window);
+        auto* model = new QStandardItemModel(0, k_dcode_grid_columns, view);
+        for (int i = 0; i < g_dcode_table.count; ++i) {
+            const DIX_DESC& e = g_dcode_table.entries[g_dcode_table.index[i].slot];
+            QList<QStandardItem*> row;
+            for (int c = 0; c < k_dcode_grid_columns; ++c)
+                row.push_back(
+                    new QStandardItem(QString::fromLatin1(dcode_grid_cell(e, c).GetString())));
+            model->appendRow(row);
+        }
+        view->setModel(model);
+        view->setSortingEnabled(true);
+        window.resize(700, 500);
+        view->resize(700, 500);
+        window.show();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_StandardItemModelTableOpens)->Unit(benchmark::kMillisecond);
+
+void BM_DcodeGridOpens(benchmark::State& state) {
+    fixture();
+    for (auto _ : state) {
+        QWidget window;
+        DC_GRID grid(&window, QString());
+        grid.set_redraw(false);
+        grid.fill();
+        grid.set_redraw(true);
+        grid.init_columns();
+        window.resize(700, 500);
+        grid.control()->resize(700, 500);
+        window.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(grid.last_row());
+    }
+}
+BENCHMARK(BM_DcodeGridOpens)->Unit(benchmark::kMillisecond);
+
+void BM_DcodeGridSorts(benchmark::State& state) {
+    fixture();
+    QWidget window;
+    DC_GRID grid(&window, QString());
+    grid.set_redraw(false);
+    grid.fill();
+    grid.set_redraw(true);
+    const int column = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.control()->sortByColumn(-1, Qt::AscendingOrder);
+        grid.proxy()->sort(-1);
+        state.ResumeTiming();
+        grid.proxy()->sort(column, Qt::AscendingOrder);
+    }
+}
+BENCHMARK(BM_DcodeGridSorts)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
+void BM_StableSortOfTheSameKeys(benchmark::State& state) {
+    fixture();
+    const int column = static_cast<int>(state.range(0));
+    std::vector<CString> keys;
+    for (int i = 0; i < g_dcode_table.count; ++i)
+        keys.push_back(dcode_grid_cell(g_dcode_table.entries[g_dcode_table.index[i].slot], column));
+    std::vector<int> order(keys.size());
+    for (auto _ : state) {
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return dcode_grid_compare(column, keys[size_t(a)], keys[size_t(b)]) < 0;
+        });
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+BENCHMARK(BM_StableSortOfTheSameKeys)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// The custom shape file: one custom (macro) aperture written as a small Gerber file whose name
+// is the aperture's macro name, in the GerberX form ("%AM" 'I' or 'M' "D%03d" and the macro
+// body as the Gerber writer writes it). The name comes from the job or from a Gerber file and is
+// taken only as a plain file name: one that is empty, begins with '<', holds '*', '?', a path
+// separator, a control character, or is "." or "..", is refused, so a shape file is never
+// written outside its folder. The file goes through the output-file protocol (temporary file,
+// renamed over the target only when complete). User-interface thread only.
+
+#include "platform/CString.h"
+
+struct DIX_DESC;
+
+// True when name can be a custom shape file's name; else why (when given) says what is wrong.
+bool custom_shape_file_name_ok(const char* name, CString* why);
+// "%AMMD010" / "%AMID010" and the macro body: the custom shape file's text of an entry's custom
+// aperture; name receives the macro name. Empty for an entry that is not custom.
+CString custom_aperture_macro_text(const DIX_DESC& entry, CString* name);
+// Writes the entry's custom aperture into folder (null: the current folder) under its macro
+// name; "D%d shape written to file '%s'" as a box (as_box) or in the status line. A bad name is
+// error 58 ("Bad file name: '%s'") and writes nothing; the MDA definitions are refused with a
+// message. False when nothing was written.
+bool write_custom_shape_file(const DIX_DESC& entry, bool as_box, const char* folder = nullptr);

@@ -1,0 +1,123 @@
+#pragma once
+// The D Codes setup table's grid: DC_LIST_BASE over a QTableView (DC_GRID_CTRL) of eight
+// columns (dcode_grid_cells.h) whose rows sort by a click on a column header through a
+// QSortFilterProxyModel with the grid's own comparison. Rows of DC_LIST_BASE are the rows as
+// shown (sorted); the model keeps them in D-code number order. While drawing is off, appended
+// rows are gathered and handed to the view in one reset. The column widths persist in the
+// registry ("<section>", "F5_Grid_Ctrl_Cols", eight integers joined by ", "): read when the
+// columns are set up, written when the grid goes only when they changed. User-interface
+// thread only.
+
+#include "layers_dcodes/DC_LIST_BASE.h"
+#include "layers_dcodes/dcode_grid_cells.h"
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class DcGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Row {
+        int number = 0;
+        bool used = false;
+        std::array<CString, k_dcode_grid_columns> cells;
+    };
+
+    explicit DcGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // A row's cells from the D-code table (a number without a D code keeps only its column 0).
+    static Row make_row(int number);
+
+    std::vector<Row> rows; // in number order
+
+private:
+    friend class DC_GRID;
+};
+
+class DcGridSortProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit DcGridSortProxy(QObject* parent) : QSortFilterProxyModel(parent) {}
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+};
+
+class DC_GRID_CTRL : public QTableView {
+    Q_OBJECT
+public:
+    DC_GRID_CTRL(QWidget* parent, QString registry_section);
+    ~DC_GRID_CTRL() override;
+
+    // Sets the header texts and the widths kept in the registry (sized to the content when
+    // none are kept), and remembers them as the saved widths.
+    void init_columns();
+    // Writes the widths when any differs from the saved ones.
+    void persist_widths();
+
+    std::array<int, k_dcode_grid_columns> saved_widths{};
+    int saved_sort_column = -1;
+    bool saved_ascending = true;
+
+private:
+    QString registry_section_;
+};
+
+class DC_GRID : public DC_LIST_BASE {
+public:
+    DC_GRID(QWidget* parent, QString registry_section);
+    ~DC_GRID() override;
+
+    DC_GRID_CTRL* control() const { return view_; }
+    DcGridModel* model() const { return model_; }
+    DcGridSortProxy* proxy() const { return proxy_; }
+    std::function<void()> on_selection_changed;
+
+    void init_columns() { view_->init_columns(); }
+    void clear_rows() override;
+    void set_redraw(bool on) override;
+    int last_row() const override;
+    int selected_count() const override;
+    void append_row(int index, int dcode) override;
+    int find_or_add_row(int dcode) override;
+    std::vector<int> selected_rows() const override;
+    bool is_row_selected(int row) const override;
+    int current_row() const override;
+    void ensure_row_visible(int row) override;
+    void delete_row(int row) override;
+    void set_row_selected(int row, bool on) override;
+    void select_only_row(int row) override;
+    int row_dcode(int row) const override;
+    int find_row(int dcode) const override;
+    void refresh_current_row() override;
+    void select_all() override;
+    void save_order() override;
+    void restore_order() override;
+    void notify_owner() override;
+    void repaint() override;
+    // The row under a point of the view's viewport; -1 when none.
+    int row_at(const QPoint& point) const;
+    // Prints the table through a print dialog.
+    void print();
+
+private:
+    void flush();
+    int source_row(int row) const;
+    int view_row(int source) const;
+
+    DC_GRID_CTRL* view_;
+    DcGridModel* model_;
+    DcGridSortProxy* proxy_;
+    int redraw_off_ = 0;
+    bool staged_ = false; // rows appended while drawing was off, not yet shown
+    bool quiet_ = false;
+};

@@ -1,0 +1,84 @@
+// Custom shape file names come from the job or a Gerber file: a name that could leave the
+// folder or name no file is refused and nothing is written anywhere.
+#include "layers_dcodes/custom_shape_file.h"
+
+#include "database/DCODE_TABLE.h"
+#include "database/MACRO_BUILDER.h"
+#include "database/aperture_primitives.h"
+#include "support/database_test_env.h"
+#include "support/foundation_test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct NameCase {
+    const char* name;
+    const char* text;
+    bool ok;
+};
+
+class ShapeFileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ShapeFileNames, AreTakenOnlyAsPlainNames) {
+    CString why;
+    EXPECT_EQ(custom_shape_file_name_ok(GetParam().text, &why), GetParam().ok) << why.GetString();
+    EXPECT_EQ(why.IsEmpty(), GetParam().ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShapeFileNames,
+    ::testing::Values(NameCase{"Plain", "pad1.gbr", true}, NameCase{"DotsInside", "a..b", true},
+                      NameCase{"Parent", "../x", false}, NameCase{"Absolute", "/tmp/x", false},
+                      NameCase{"Backslash", "..\\x", false}, NameCase{"DotDot", "..", false},
+                      NameCase{"Dot", ".", false}, NameCase{"Drive", "C:x", false},
+                      NameCase{"Empty", "", false}, NameCase{"Screen", "<Screen>", false},
+                      NameCase{"Wildcard", "a*", false}, NameCase{"Control", "a\tb", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ShapeFileWriting : public DatabaseTestEnv {};
+
+TEST_F(ShapeFileWriting, BadNamesWriteNothing) {
+    TestFolder folder;
+    std::filesystem::create_directories(folder.path() / "inner");
+    for (const char* name : {"../x", "/tmp/x_quillon_shape_file_test", "..", "inner/../../y"}) {
+        PrimListBuffer records;
+        records.append_circle(1, 1000, 0, 0);
+        MACRO_BUILDER builder(name);
+        builder.add_list(records.header());
+        APERTURE m;
+        ASSERT_TRUE(builder.assign_to(m)) << name;
+        ASSERT_TRUE(define_dcode(m, 10));
+        EXPECT_FALSE(write_custom_shape_file(*find_dcode(10), false,
+                                             (folder.path() / "inner").string().c_str()))
+            << name;
+        clear_dcode_table();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "inner"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_FALSE(std::filesystem::exists("/tmp/x_quillon_shape_file_test"));
+}
+
+TEST_F(ShapeFileWriting, MacroTextNamesTheDcode) {
+    PrimListBuffer records;
+    records.append_circle(1, 1000, 0, 0);
+    MACRO_BUILDER builder("pad.gbr");
+    builder.add_list(records.header());
+    APERTURE m;
+    ASSERT_TRUE(builder.assign_to(m));
+    ASSERT_TRUE(define_dcode(m, 10));
+    CString name;
+    const CString text = custom_aperture_macro_text(*find_dcode(10), &name);
+    EXPECT_EQ(std::string(name.GetString()), "pad.gbr");
+    EXPECT_EQ(std::string(text.GetString()).substr(0, 8), "%AMID010");
+    TestFolder folder;
+    ASSERT_TRUE(write_custom_shape_file(*find_dcode(10), false, folder.path().string().c_str()));
+    EXPECT_EQ(folder.read("pad.gbr"), std::string(text.GetString()));
+}
+
+} // namespace
