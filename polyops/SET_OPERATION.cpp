@@ -562,16 +562,21 @@ lPOLY_EDGE curve_edge(const CURVE& c) {
 
 namespace {
 
-// Every pair of items whose boxes (xmin, xmax, ymin, ymax) meet, by a sweep over x:
-// fn(earlier, later) with the indices of the item entered first and of the other.
-template <class ITEM, class FN> void for_each_meeting_pair(const std::vector<ITEM>& items, FN fn) {
+// Every pair of items whose boxes (xmin, xmax, ymin, ymax) meet and of which one at least is
+// marked (marked(i) true), by a sweep over x: fn(earlier, later) with the indices of the item
+// entered first and of the other. Items not marked are compared only with the marked ones in
+// reach, so that a few marked items among many cost about one pass over the items rather than
+// every pair whose boxes meet.
+template <class ITEM, class MARKED, class FN>
+void for_each_meeting_pair_marked(const std::vector<ITEM>& items, MARKED marked, FN fn) {
     std::vector<int32_t> order(items.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int32_t(i);
     std::sort(order.begin(), order.end(),
               [&](int32_t l, int32_t r) { return items[l].xmin < items[r].xmin; });
-    std::vector<int32_t> active;
-    for (int32_t i : order) {
+    // Items passed on the sweep are dropped from a list when it is next gone through.
+    std::vector<int32_t> active_marked, active_other;
+    auto visit = [&](std::vector<int32_t>& active, int32_t i) {
         const ITEM& e = items[i];
         size_t keep = 0;
         for (size_t k = 0; k < active.size(); ++k) {
@@ -584,8 +589,23 @@ template <class ITEM, class FN> void for_each_meeting_pair(const std::vector<ITE
             fn(active[k], i);
         }
         active.resize(keep);
-        active.push_back(i);
+    };
+    for (int32_t i : order) {
+        if (marked(i)) {
+            visit(active_marked, i);
+            visit(active_other, i);
+            active_marked.push_back(i);
+        } else {
+            visit(active_marked, i);
+            active_other.push_back(i);
+        }
     }
+}
+
+// Every pair of items whose boxes meet.
+template <class ITEM, class FN> void for_each_meeting_pair(const std::vector<ITEM>& items, FN fn) {
+    for_each_meeting_pair_marked(
+        items, [](int32_t) { return true; }, fn);
 }
 
 // The rounded points where the two curves meet (given with their edges, o entered first).
@@ -687,16 +707,16 @@ bool SET_OPERATION::split_at_piece_crossings() {
     std::vector<std::pair<int32_t, lPOINT>> found;
     // Pieces on their edges' courses meet only where the edges met, which is known already:
     // only pairs with a bent piece are intersected.
-    for_each_meeting_pair(spans, [&](int32_t k, int32_t i) {
-        const SPAN& o = spans[k];
-        const SPAN& s = spans[i];
-        if (!o.bent && !s.bent)
-            return;
-        for (const lPOINT p : rounded_meetings(o.curve, o.edge, s.curve, s.edge))
-            for (const SPAN* t : {&s, &o})
-                if (p != t->curve.a && p != t->curve.b)
-                    found.push_back({t->owner, p});
-    });
+    for_each_meeting_pair_marked(
+        spans, [&](int32_t i) { return spans[i].bent; },
+        [&](int32_t k, int32_t i) {
+            const SPAN& o = spans[k];
+            const SPAN& s = spans[i];
+            for (const lPOINT p : rounded_meetings(o.curve, o.edge, s.curve, s.edge))
+                for (const SPAN* t : {&s, &o})
+                    if (p != t->curve.a && p != t->curve.b)
+                        found.push_back({t->owner, p});
+        });
     bool added = false;
     for (const auto& [index, p] : found) {
         EDGE& e = edges_[index];
@@ -722,6 +742,12 @@ void SET_OPERATION::snap_to_hot_points() {
     }
     std::sort(hot.begin(), hot.end());
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
+    // The same points by y: a piece looks through the hot points of its x range or of its y
+    // range, whichever holds fewer (an upright piece in a tall operand would otherwise go
+    // through every point of its column).
+    std::vector<lPOINT> hot_by_y = hot;
+    std::sort(hot_by_y.begin(), hot_by_y.end(),
+              [](lPOINT l, lPOINT r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
     for (EDGE& e : edges_) {
         std::vector<lPOINT> known = e.splits;
         for (int round = 0; round < 4; ++round) {
@@ -729,11 +755,23 @@ void SET_OPERATION::snap_to_hot_points() {
             for (const CURVE& c : edge_pieces(e)) {
                 const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
                 const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
-                auto it = std::lower_bound(hot.begin(), hot.end(),
-                                           lPOINT{int32_t(std::ceil(x0)), INT32_MIN});
-                for (; it != hot.end() && it->x <= x1; ++it) {
+                const auto by_x = std::lower_bound(hot.begin(), hot.end(),
+                                                   lPOINT{int32_t(std::ceil(x0)), INT32_MIN});
+                const auto by_x_end =
+                    std::upper_bound(by_x, hot.end(), lPOINT{int32_t(std::floor(x1)), INT32_MAX});
+                const auto by_y =
+                    std::lower_bound(hot_by_y.begin(), hot_by_y.end(), int32_t(std::ceil(y0)),
+                                     [](lPOINT l, int32_t y) { return l.y < y; });
+                const auto by_y_end =
+                    std::upper_bound(by_y, hot_by_y.end(), int32_t(std::floor(y1)),
+                                     [](int32_t y, lPOINT r) { return y < r.y; });
+                const bool columns = by_x_end - by_x <= by_y_end - by_y;
+                const lPOINT* from = columns ? hot.data() + (by_x - hot.begin())
+                                             : hot_by_y.data() + (by_y - hot_by_y.begin());
+                const lPOINT* to = from + (columns ? by_x_end - by_x : by_y_end - by_y);
+                for (const lPOINT* it = from; it != to; ++it) {
                     const lPOINT p = *it;
-                    if (p.y < y0 || p.y > y1 || p == c.a || p == c.b ||
+                    if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1 || p == c.a || p == c.b ||
                         std::find(known.begin(), known.end(), p) != known.end())
                         continue;
                     if (passes_pixel(c, p))

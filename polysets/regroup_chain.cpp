@@ -274,9 +274,27 @@ void unite_component(std::vector<std::unique_ptr<pkPOLY>>& members, PKPOLY_LIST&
     }
 }
 
+// The range of the strip axis (y) inside which a component is finished: one that reaches to
+// `low` or below, or to `high` or above, may still grow by groups of a neighbouring strip.
+struct OPEN_RANGE {
+    int64_t low = INT64_MIN;
+    int64_t high = INT64_MAX;
+};
+
+// merge_sorted_groups, with the components that reach out of the range left as their members
+// in `open` when `open` is given: they are united in one engine run at the step where they are
+// finished, instead of again at every doubling step of the strip union.
+void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range);
+
 } // namespace
 
 void merge_sorted_groups(PKPOLY_LIST& list) {
+    merge_components(list, nullptr, OPEN_RANGE{});
+}
+
+namespace {
+
+void merge_components(PKPOLY_LIST& list, PKPOLY_LIST* open, OPEN_RANGE range) {
     size_t tall = 0;
     for (const auto& e : list) {
         const lRECT b = e->outline_box();
@@ -325,6 +343,19 @@ void merge_sorted_groups(PKPOLY_LIST& list) {
             out.push_back(std::move(entries[r]));
             continue;
         }
+        if (open) {
+            int64_t low = INT64_MAX, high = INT64_MIN;
+            for (size_t i : members[r]) {
+                const lRECT b = entries[i]->outline_box();
+                low = std::min<int64_t>(low, b.ymin);
+                high = std::max<int64_t>(high, b.ymax);
+            }
+            if (low <= range.low || high >= range.high) {
+                for (size_t i : members[r])
+                    open->push_back(std::move(entries[i]));
+                continue;
+            }
+        }
         std::vector<std::unique_ptr<pkPOLY>> component;
         for (size_t i : members[r])
             component.push_back(std::move(entries[i]));
@@ -332,6 +363,8 @@ void merge_sorted_groups(PKPOLY_LIST& list) {
     }
     list = std::move(out);
 }
+
+} // namespace
 
 namespace {
 
@@ -347,7 +380,10 @@ int64_t floor_div(int64_t a, int64_t b) {
 }
 
 struct GROUP_STRIP {
+    // The strip's groups (none of which shares area with another) and, apart, the members of
+    // the components that still reach a neighbouring strip, not united yet.
     PKPOLY_LIST list;
+    PKPOLY_LIST open;
     int64_t low = 0;
     int64_t high = 0;
 };
@@ -399,6 +435,19 @@ struct STRIPS {
         strips[size_t(k)].list.push_back(std::make_unique<pkPOLY>(std::move(group)));
     }
 };
+
+// Merges the strip's groups and open members. With `defer`, a component that comes within the
+// finishing margin of a side with a neighbouring strip stays open (its members unite when it is
+// finished); the outermost sides have no neighbour (`outer`).
+void merge_strip(GROUP_STRIP& strip, const GROUP_STRIP& outer, bool defer) {
+    strip.list.splice(strip.list.end(), strip.open);
+    OPEN_RANGE range;
+    if (defer && strip.low > outer.low)
+        range.low = strip.low + k_finished_margin;
+    if (defer && strip.high < outer.high)
+        range.high = strip.high - k_finished_margin;
+    merge_components(strip.list, &strip.open, range);
+}
 
 // Moves the groups lying clear of the strip's neighbours to the output.
 void emit_finished_groups(GROUP_STRIP& strip, std::vector<std::unique_ptr<lPOLYGROUP>>& out) {
@@ -497,10 +546,19 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     PROGRESS_RANGE_SCOPE merging(1, 2, 1);
     const int32_t merges = 2 * count - 1;
     int32_t merge_index = 0;
+    // Each strip is united on its own first: that settles the many small groups of a strip in
+    // runs of the strip's size. At the doubling steps a component that still reaches a
+    // neighbouring strip is left open and united once, at the step that finishes it, rather
+    // than again at every step (a board-wide group would otherwise go through the engine as
+    // many times as there are doubling steps). The strips' outermost range: a side there has
+    // no neighbour.
+    GROUP_STRIP bounds;
+    bounds.low = strips.strips.front().low;
+    bounds.high = strips.strips.back().high;
     for (GROUP_STRIP& s : strips.strips) {
         if (!s.list.empty()) {
             PROGRESS_RANGE_SCOPE range(merge_index, merges, int32_t(s.list.size()));
-            merge_sorted_groups(s.list);
+            merge_strip(s, bounds, false);
         }
         ++merge_index;
         emit_finished_groups(s, out);
@@ -509,18 +567,30 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
         for (int32_t i = 0; i + step < count; i += 2 * step) {
             GROUP_STRIP& a = strips.strips[size_t(i)];
             GROUP_STRIP& b = strips.strips[size_t(i + step)];
-            const bool both = !a.list.empty() && !b.list.empty();
+            // Open members are merged again even beside an empty strip: the merged strip's
+            // wider range may finish them.
+            const bool merge =
+                (!a.list.empty() && !b.list.empty()) || !a.open.empty() || !b.open.empty();
             a.list.splice(a.list.end(), b.list);
+            a.open.splice(a.open.end(), b.open);
             a.high = b.high;
-            if (both) {
-                PROGRESS_RANGE_SCOPE range(merge_index, merges, int32_t(a.list.size()));
-                merge_sorted_groups(a.list);
+            if (merge) {
+                PROGRESS_RANGE_SCOPE range(merge_index, merges,
+                                           int32_t(a.list.size() + a.open.size()));
+                merge_strip(a, bounds, true);
             }
             ++merge_index;
             emit_finished_groups(a, out);
         }
-    for (GROUP_STRIP& s : strips.strips)
+    for (GROUP_STRIP& s : strips.strips) {
+        // Only a strip spanning the whole range is left at the end, which leaves nothing open;
+        // anything still open is united here all the same.
+        if (!s.open.empty()) {
+            s.list.splice(s.list.end(), s.open);
+            merge_sorted_groups(s.list);
+        }
         move_groups_to_output(s.list, out);
+    }
     lPOLYGROUP_CHAIN result;
     for (auto it = out.rbegin(); it != out.rend(); ++it)
         result.push_front(it->release());

@@ -5,6 +5,11 @@
 // (0.05 unit) for Clipper's non-zero union. The goal is no more time than Clipper: the counter
 // time_vs_clipper is our time over Clipper's (below 1 meets it); groups and result_groups count the
 // input and the output.
+//
+// Last measured (RelWithDebInfo, on a heavily loaded machine): strip path 4.3 s of CPU, sweep
+// 4.5 s, Clipper 4.2 s, time_vs_clipper 1.37 and 1.30 by wall clock; before a component over
+// many strips was united once per finishing step rather than at every doubling step, the strip
+// path took 2.4 times Clipper.
 
 #include "bench/support/collected_gerber.h"
 #include "geometry/lPOLYGROUP.h"

@@ -1,10 +1,12 @@
 // Seeded random chains of 2 to 50 groups (boxes, circles, stars and stadiums, many with holes,
 // some touching their outline, copies, mirrored and shifted twins, groups without area) through the
-// polygon set's union and difference, against Clipper and GEOS (arcs densified to 0.05 unit): the
+// polygon set's union and difference, against Clipper (arcs densified to 0.05 unit) and GEOS
+// (0.005 unit, so that its boundary lies within a few hundredths of a unit of the true one): the
 // sweep and the strip union of regroup_chain, GRP_QT::add_chain into a set and GRP_QT::subtract
 // from it. Each result passes the ring checks, its area agrees with both oracles within the
-// engine's rounding allowance, its boundary lies within 1 unit of GEOS's (Hausdorff distance), its
-// groups share no area, and the nearest-member searches over it equal a brute force.
+// engine's rounding allowance, its boundary lies within 1 unit of GEOS's (Hausdorff distance; more
+// for operations whose result went through several roundings, hausdorff_limit), its groups share
+// no area, and the nearest-member searches over it equal a brute force.
 //
 // 12 cases run by default. QUILLON_POLYSET_CASES=n runs n cases from QUILLON_POLYSET_FIRST
 // (default 0); the full comparison is 100,000 cases, run in shards. The cases the engine does not
@@ -133,12 +135,14 @@ GEOSGeometry* polygons_only(GEOSContextHandle_t ctx, GEOSGeometry* r) {
                                        unsigned(parts.size()));
 }
 
-// The union of the groups through GEOS, each group's rings taken even-odd.
-GEOSGeometry* geos_union(GEOSContextHandle_t ctx, const std::vector<const lPOLYGROUP*>& groups) {
+// The union of the groups through GEOS, each group's rings taken even-odd, arcs densified to
+// the sagitta.
+GEOSGeometry* geos_union(GEOSContextHandle_t ctx, const std::vector<const lPOLYGROUP*>& groups,
+                         double sagitta) {
     std::vector<GEOSGeometry*> parts;
     for (const lPOLYGROUP* g : groups) {
         const lPOLYGROUP alone(*g);
-        parts.push_back(geos_operand(ctx, &alone));
+        parts.push_back(geos_operand(ctx, &alone, sagitta));
     }
     GEOSGeometry* coll = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION, parts.data(),
                                                      unsigned(parts.size()));
@@ -172,16 +176,80 @@ double area_of(const std::vector<const lPOLYGROUP*>& groups) {
     return a;
 }
 
-constexpr double k_hausdorff_limit = 2.0;
+// The Hausdorff distance allowed per operation, in units (the densified arcs' sagitta on our
+// side comes on top). Every engine run rounds the crossings it makes to whole units and snaps
+// pieces passing within half a unit onto them, which moves the boundary by up to 0.71 unit;
+// where a later run snaps the boundary again onto those points, the moves add up (a sharp
+// corner 2 units from a strip line, whose two crossings with the line round to one point, is
+// cut off 1.41 units short by the union that puts the pieces together again).
+// - sweep: each component of overlapping groups is united in one run: 1 unit.
+// - strips: the groups are cut at the strip lines (one rounding) and the pieces united
+//   (another): 1.5 units.
+// - add_chain: the set's members were united, and the incoming groups are united and then
+//   merged with them: 1.5 units.
+// - subtract: the cutters are united on the strip path (two roundings), then each member is
+//   cut by each cutter it meets: 2 units.
+double hausdorff_limit(const std::string& operation) {
+    if (operation == "sweep")
+        return 1.0;
+    if (operation == "subtract")
+        return 2.0;
+    return 1.5;
+}
+
+constexpr double k_hausdorff_trace = 1.0;
+
+// The vertex of `from` farthest from the boundary of `to`, printed (QUILLON_POLYSET_TRACE).
+void print_farthest_vertex(GEOSContextHandle_t ctx, const char* what, const GEOSGeometry* from,
+                           const GEOSGeometry* to) {
+    GEOSGeometry* boundary = GEOSBoundary_r(ctx, to);
+    GEOSGeometry* points = GEOSGeom_extractUniquePoints_r(ctx, from);
+    double worst = -1, wx = 0, wy = 0;
+    for (int k = 0; boundary && points && k < GEOSGetNumGeometries_r(ctx, points); ++k) {
+        const GEOSGeometry* p = GEOSGetGeometryN_r(ctx, points, k);
+        double d = 0;
+        if (GEOSDistance_r(ctx, p, boundary, &d) && d > worst) {
+            worst = d;
+            GEOSGeomGetX_r(ctx, p, &wx);
+            GEOSGeomGetY_r(ctx, p, &wy);
+        }
+    }
+    std::fprintf(stderr, "  farthest vertex of %s: (%.3f, %.3f) at %.3f\n", what, wx, wy, worst);
+    // The other side's vertices near it.
+    GEOSGeometry* others = GEOSGeom_extractUniquePoints_r(ctx, to);
+    for (int k = 0; others && k < GEOSGetNumGeometries_r(ctx, others); ++k) {
+        double x = 0, y = 0;
+        const GEOSGeometry* p = GEOSGetGeometryN_r(ctx, others, k);
+        GEOSGeomGetX_r(ctx, p, &x);
+        GEOSGeomGetY_r(ctx, p, &y);
+        if (std::hypot(x - wx, y - wy) < 10)
+            std::fprintf(stderr, "    near: (%.3f, %.3f)\n", x, y);
+    }
+    if (others)
+        GEOSGeom_destroy_r(ctx, others);
+    for (GEOSGeometry* g : {boundary, points})
+        if (g)
+            GEOSGeom_destroy_r(ctx, g);
+}
+
+// Past 50,000 units of radius the densification is relative (a millionth of the radius) and the
+// area bound alone decides; below, GEOS's reference and our result are densified to the fine
+// sagitta for the Hausdorff distance.
+constexpr double k_hausdorff_radius = 50000;
+
+double reference_sagitta(const std::vector<const lPOLYGROUP*>& groups) {
+    return largest_radius(groups) <= k_hausdorff_radius ? k_fine_sagitta : k_densify_sagitta;
+}
 
 struct Outcome {
     std::string why;
     double hausdorff = 0;
 };
 
-// Our result against the oracles' answer (GEOS geometry `theirs`, Clipper area `clip`).
-Outcome compare(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& ours, GEOSGeometry* theirs,
-                double clip, const std::vector<const lPOLYGROUP*>& inputs) {
+// Our result against the oracles' answer (GEOS geometry `theirs` densified as
+// reference_sagitta(inputs) says, Clipper area `clip`); the Hausdorff distance allowed in units.
+Outcome compare(GEOSContextHandle_t ctx, double allowed, const lPOLYGROUP_CHAIN& ours,
+                GEOSGeometry* theirs, double clip, const std::vector<const lPOLYGROUP*>& inputs) {
     Outcome out;
     // A group that overlaps nothing passes through as it came (oriented), touching or crossing
     // rings included; the ring checks hold for every other one.
@@ -216,11 +284,9 @@ Outcome compare(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& ours, GEOSGeome
         out.why = s.str();
         return out;
     }
-    // Densified arcs lie up to their sagitta inside the true arcs; past 50,000 units the
-    // densification is relative (a millionth of the radius) and the area bound alone decides.
     const double radius = largest_radius(inputs);
-    if (radius <= 50000) {
-        GEOSGeometry* mine = geos_chain(ctx, ours.head);
+    if (radius <= k_hausdorff_radius) {
+        GEOSGeometry* mine = geos_chain(ctx, ours.head, k_fine_sagitta);
         const bool mine_empty = GEOSisEmpty_r(ctx, mine) == 1;
         const bool theirs_empty = GEOSisEmpty_r(ctx, theirs) == 1;
         if (mine_empty != theirs_empty) {
@@ -229,11 +295,12 @@ Outcome compare(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& ours, GEOSGeome
         } else if (!mine_empty) {
             GEOSHausdorffDistanceDensify_r(ctx, mine, theirs, 0.25, &out.hausdorff);
         }
+        if (out.hausdorff > k_hausdorff_trace && std::getenv("QUILLON_POLYSET_TRACE")) {
+            print_farthest_vertex(ctx, "ours", mine, theirs);
+            print_farthest_vertex(ctx, "GEOS's", theirs, mine);
+        }
         GEOSGeom_destroy_r(ctx, mine);
-        // One unit, and the engine's rounding: each united pair rounds its crossings to whole
-        // units and snaps edges to points within half a unit, and a result goes through up
-        // to 49 of them.
-        const double limit = k_hausdorff_limit + (radius > 0 ? k_densify_sagitta : 0.0);
+        const double limit = allowed + (radius > 0 ? k_fine_sagitta : 0.0);
         if (out.hausdorff > limit)
             out.why = "Hausdorff distance " + std::to_string(out.hausdorff);
     }
@@ -336,13 +403,14 @@ std::string check_case(GEOSContextHandle_t ctx, int n, WorstByOperation& worst) 
     probes.scale = std::max<int64_t>(1000, chain.get_bbox().width() / 2);
     probes.grid = std::max<int64_t>(1, probes.scale / 8);
     const ClipperLib::Paths clip_all = clipper_union(all);
-    GEOSGeometry* geos_all = geos_union(ctx, all);
+    const double sagitta = reference_sagitta(all);
+    GEOSGeometry* geos_all = geos_union(ctx, all, sagitta);
     std::string why;
     auto check = [&](const char* what, const lPOLYGROUP_CHAIN& ours, GEOSGeometry* theirs,
                      double clip, const std::vector<const lPOLYGROUP*>& inputs) {
         if (!why.empty())
             return;
-        Outcome o = compare(ctx, ours, theirs, clip, inputs);
+        Outcome o = compare(ctx, hausdorff_limit(what), ours, theirs, clip, inputs);
         Worst& w = worst[what];
         if (o.hausdorff > w.distance)
             w = {o.hausdorff, n};
@@ -391,8 +459,8 @@ std::string check_case(GEOSContextHandle_t ctx, int n, WorstByOperation& worst) 
             lPOLYGROUP_CHAIN cutters = chain_of_rest();
             set->subtract(cutters);
             set->drop_tree();
-            GEOSGeometry* a = geos_union(ctx, first);
-            GEOSGeometry* b = geos_union(ctx, rest);
+            GEOSGeometry* a = geos_union(ctx, first, sagitta);
+            GEOSGeometry* b = geos_union(ctx, rest, sagitta);
             GEOSGeometry* d = polygons_only(ctx, GEOSDifference_r(ctx, a, b));
             check("subtract", set->groups, d,
                   clipper_difference_area(clipper_union(first), clipper_union(rest)), all);

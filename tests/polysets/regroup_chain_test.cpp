@@ -456,3 +456,36 @@ TEST_F(RegroupChain, LeftoverPolygonsBecomeHolesMergesOrGroupsOfTheirOwn) {
     EXPECT_EQ(own->tag, -64);
     EXPECT_GT(own->outline()->area(), 0) << "counter-clockwise";
 }
+
+namespace {
+
+int g_clean_runs = 0;
+void (*g_counted_clean)(const lPOLYGROUP&, lPOLYGROUP_CHAIN&) = nullptr;
+void counting_clean(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) {
+    ++g_clean_runs;
+    g_counted_clean(group, out);
+}
+
+} // namespace
+
+// A group reaching over all 16 strips, with a small group on it in each strip: every strip is
+// united once, and the pieces of the tall group once more when the last doubling step finishes
+// them, not again at each of the 4 doubling steps (15 more runs over ever larger pieces).
+TEST_F(RegroupChain, GroupOverEveryStripIsUnitedOnceAfterTheStrips) {
+    g_test_partition = {16, 0, 1000};
+    g_boolean_engine.plan_strips = chosen_partition;
+    g_counted_clean = g_boolean_engine.clean;
+    g_boolean_engine.clean = counting_clean;
+    g_clean_runs = 0;
+    lPOLYGROUP_CHAIN chain;
+    chain.push_back(rect_group(0, 0, 100, 16000));
+    for (int k = 0; k < 16; ++k)
+        chain.push_back(rect_group(50, 1000 * k + 400, 300, 1000 * k + 600));
+    const lPOLYGROUP_CHAIN expected = swept(chain);
+    g_clean_runs = 0;
+    regroup_chain_in_strips(chain);
+    EXPECT_EQ(g_clean_runs, 17);
+    ASSERT_EQ(chain.count(), 1);
+    EXPECT_DOUBLE_EQ(chain_area_of(chain), 100.0 * 16000 + 16 * 200.0 * 200);
+    EXPECT_TRUE(group_chains_same_area(chain, expected));
+}

@@ -1,8 +1,11 @@
 #pragma once
 // Cross-checks of the Boolean engine: the ring checks every result must pass, and the same
 // operation through Clipper (libpolyclipping-dev, coordinates scaled by 16) and GEOS
-// (libgeos-dev), arcs densified to a sagitta of 0.05 unit. Tests only; a folder that includes
-// this links both libraries in its deps.cmake.
+// (libgeos-dev), arcs densified to a sagitta of 0.05 unit. The GEOS side also takes a finer
+// sagitta (k_fine_sagitta) for distance checks: where a densified arc meets another edge at a
+// shallow angle, the chords move the crossing along that edge by the sagitta over the slope, so
+// a reference of 0.05 unit chords lies units away from the true boundary there. Tests only; a
+// folder that includes this links both libraries in its deps.cmake.
 
 #include "geometry/lPOLYGROUP.h"
 #include "polyops/SET_OPERATION.h"
@@ -47,8 +50,18 @@ inline double clipper_area(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE mo
     return area / 256.0;
 }
 
-inline GEOSGeometry* geos_ring_of(GEOSContextHandle_t ctx, const lPOLY& p) {
-    std::vector<dPOINT> pts = densified_ring(p);
+// The sagitta of the fine reference: a crossing at a slope of 1 in 100 moves by 0.5 unit.
+inline constexpr double k_fine_sagitta = 0.005;
+
+// The ring's points with arcs densified to the sagitta given; past 50,000 units of radius the
+// sagitta grows with the radius, as for the 0.05 unit default (densified_ring(p)).
+inline std::vector<dPOINT> densified_ring_to(const lPOLY& p, double sagitta) {
+    return densified_ring(p, sagitta, sagitta / 50000);
+}
+
+inline GEOSGeometry* geos_ring_of(GEOSContextHandle_t ctx, const lPOLY& p,
+                                  double sagitta = k_densify_sagitta) {
+    std::vector<dPOINT> pts = densified_ring_to(p, sagitta);
     pts.push_back(pts.front());
     GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size()), 2);
     for (size_t k = 0; k < pts.size(); ++k)
@@ -57,9 +70,11 @@ inline GEOSGeometry* geos_ring_of(GEOSContextHandle_t ctx, const lPOLY& p) {
     return GEOSGeom_createLinearRing_r(ctx, seq);
 }
 
-// A chain of groups as one GEOS geometry (the union of its groups; empty for null). Null when
-// GEOS refuses a ring (e.g. fewer than four points after densifying).
-inline GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP* chain) {
+// A chain of groups as one GEOS geometry (the union of its groups; empty for null), arcs
+// densified to the sagitta. Null when GEOS refuses a ring (e.g. fewer than four points after
+// densifying).
+inline GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP* chain,
+                                double sagitta = k_densify_sagitta) {
     std::vector<GEOSGeometry*> polys;
     auto refuse = [&] {
         for (GEOSGeometry* g : polys)
@@ -72,8 +87,8 @@ inline GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP* chain
         std::vector<GEOSGeometry*> holes;
         for (const lPOLY* h = g->holes(); h; h = h->next)
             if (h->count >= 2)
-                holes.push_back(geos_ring_of(ctx, *h));
-        GEOSGeometry* shell = geos_ring_of(ctx, *g->polygons);
+                holes.push_back(geos_ring_of(ctx, *h, sagitta));
+        GEOSGeometry* shell = geos_ring_of(ctx, *g->polygons, sagitta);
         if (!shell || std::find(holes.begin(), holes.end(), nullptr) != holes.end()) {
             for (GEOSGeometry* r : holes)
                 if (r)
@@ -146,9 +161,10 @@ private:
 
 // The operands as valid GEOS areas: every ring of the chain taken even-odd (symmetric
 // differences), which is how the engine reads its operands also where a hole touches its
-// outline along an edge. Null (the step in the holder's failure) when GEOS gives no answer.
+// outline along an edge; arcs densified to the sagitta. Null (the step in the holder's failure)
+// when GEOS gives no answer.
 inline GEOSGeometry* geos_operand(GEOSContextHandle_t ctx, GEOS_HOLDER& held,
-                                  const lPOLYGROUP* chain) {
+                                  const lPOLYGROUP* chain, double sagitta = k_densify_sagitta) {
     GEOSGeometry* region = GEOSGeom_createEmptyPolygon_r(ctx);
     if (!held.keep(region, "empty operand"))
         return nullptr;
@@ -156,7 +172,7 @@ inline GEOSGeometry* geos_operand(GEOSContextHandle_t ctx, GEOS_HOLDER& held,
         for (const lPOLY* p = g->polygons; p; p = p->next) {
             if (p->count < 2)
                 continue;
-            GEOSGeometry* shell = geos_ring_of(ctx, *p);
+            GEOSGeometry* shell = geos_ring_of(ctx, *p, sagitta);
             GEOSGeometry* ring = shell ? GEOSGeom_createPolygon_r(ctx, shell, nullptr, 0) : nullptr;
             if (!held.keep(ring, "operand ring"))
                 return nullptr;
@@ -178,9 +194,10 @@ inline GEOSGeometry* geos_operand(GEOSContextHandle_t ctx, GEOS_HOLDER& held,
 }
 
 // The same, owned by the caller (null when GEOS gives no answer).
-inline GEOSGeometry* geos_operand(GEOSContextHandle_t ctx, const lPOLYGROUP* chain) {
+inline GEOSGeometry* geos_operand(GEOSContextHandle_t ctx, const lPOLYGROUP* chain,
+                                  double sagitta = k_densify_sagitta) {
     GEOS_HOLDER held(ctx);
-    return held.take(geos_operand(ctx, held, chain));
+    return held.take(geos_operand(ctx, held, chain, sagitta));
 }
 
 struct GEOS_ANSWER {
