@@ -12,6 +12,7 @@
 // path took 2.4 times Clipper.
 
 #include "bench/support/collected_gerber.h"
+#include "bench/support/hellboard_path.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/shape_outlines.h"
@@ -29,18 +30,6 @@
 #include <string>
 
 namespace {
-
-std::string board_path() {
-    const std::string path =
-        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard/hellboard.front.gbr";
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fclose(f);
-    } else {
-        std::fprintf(stderr, "missing test file %s\n", path.c_str());
-        std::abort();
-    }
-    return path;
-}
 
 lPOLYGROUP* region_group(const CollectedObject& o) {
     lPOLY p;
@@ -82,7 +71,7 @@ const lPOLYGROUP_CHAIN& layer() {
     static const lPOLYGROUP_CHAIN chain = [] {
         UnitsScope units(1000, 0);
         CollectingSink sink;
-        read_gerber_or_abort(sink, board_path());
+        read_gerber_or_abort(sink, hellboard_front_path());
         lPOLYGROUP_CHAIN out;
         for (const CollectedObject& o : sink.objects) {
             const auto ap = sink.apertures.find(o.dcode);

@@ -7,6 +7,7 @@
 #include "support/boolean_engine_guard.h"
 #include "support/clipper_paths.h"
 #include "support/foundation_test_env.h"
+#include "support/group_chain_counts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,6 @@ lPOLYGROUP* group_of(const lPOLY& outline, const std::vector<lPOLY>& holes) {
         g->add_hole(new lPOLY(h));
     g->orient(true);
     return g;
-}
-
-int holes_in(const lPOLYGROUP_CHAIN& chain) {
-    int n = 0;
-    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
-        for (const lPOLY* h = g->holes(); h; h = h->next)
-            ++n;
-    return n;
 }
 
 // The area Clipper's positive-fill union of the chain covers, in database units squared.
@@ -65,15 +58,13 @@ TEST_P(CutHoles, PiecesHaveNoHolesAndCoverTheGroup) {
     GetParam().build(chain);
     const double area = chain.area();
     cut_holes(chain, 1);
-    EXPECT_EQ(holes_in(chain), 0);
+    EXPECT_EQ(chain_hole_count(chain), 0);
     EXPECT_EQ(chain.count(), GetParam().pieces);
     // The pieces are disjoint: their areas add up to the group's, and so does their union.
     EXPECT_NEAR(chain.area(), area, area * 1e-6 + 1);
     // Clipper sees the arcs as chords of sagitta k_densify_sagitta.
-    double perimeter = 0;
-    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
-        perimeter += g->perimeter();
-    EXPECT_NEAR(clipper_union_area(chain), area, area * 1e-6 + k_densify_sagitta * perimeter);
+    EXPECT_NEAR(clipper_union_area(chain), area,
+                area * 1e-6 + k_densify_sagitta * chain_perimeter(chain));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,7 +122,7 @@ TEST_F(FoundationTestEnv, AbortPutsTheGroupsBackUncut) {
     EXPECT_THROW(cut_holes(chain, 1), USER_CANCEL_EXCEPTION);
     clear_user_abort();
     EXPECT_EQ(chain.count(), 3);
-    EXPECT_EQ(holes_in(chain), 2);
+    EXPECT_EQ(chain_hole_count(chain), 2);
     EXPECT_NEAR(chain.area(), area, 1);
 }
 

@@ -8,6 +8,7 @@
 #include "polysets/aperture_outlines.h"
 #include "support/boolean_engine_guard.h"
 #include "support/foundation_test_env.h"
+#include "support/group_chain_counts.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,6 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-
-int hole_count(const lPOLYGROUP_CHAIN& chain) {
-    int n = 0;
-    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
-        for (const lPOLY* h = g->holes(); h; h = h->next)
-            ++n;
-    return n;
-}
 
 APERTURE custom(const std::function<void(PrimListBuffer&)>& fill) {
     PrimListBuffer list;
@@ -72,7 +65,7 @@ TEST_P(ApertureOutline, AreaGroupsAndHoles) {
         return;
     }
     EXPECT_EQ(aperture_groups.count(), c.groups);
-    EXPECT_EQ(hole_count(aperture_groups), c.holes);
+    EXPECT_EQ(chain_hole_count(aperture_groups), c.holes);
     EXPECT_NEAR(aperture_groups.area(), c.area, c.area * 2e-3);
     EXPECT_TRUE(aperture_groups.contains_point(aperture_inner_point))
         << aperture_inner_point.x << " " << aperture_inner_point.y;

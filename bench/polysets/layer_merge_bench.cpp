@@ -1,0 +1,117 @@
+// The largest copper layer of the shared test data (gerbv's hellboard front layer) from import to
+// merged area: the file imported into the element database, every element outlined into the
+// layer's polarity stack, the stack merged; and Clipper's union of the same outlines with their
+// arcs chorded within 1 unit. The goal is no more time than Clipper: time_vs_clipper is the merge
+// time over Clipper's (below 1 meets it); import_ms, stack_ms and merge_ms split our time, and
+// outlines and result_groups count the input and the output.
+
+#include "bench/support/hellboard_path.h"
+#include "database/DCODE_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/aperture_services.h"
+#include "database/db_services.h"
+#include "database/selection_moves.h"
+#include "foundation/messages.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/IMPORT_TRANSFORM.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "polyops/layer_outline_stacks.h"
+#include "polyops/set_operations.h"
+#include "polysets/boolean_engine.h"
+#include "tests/support/densified_ring.h"
+#include "tests/support/foundation_units_scope.h"
+
+#include <benchmark/benchmark.h>
+#include <polyclipping/clipper.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point start) {
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+void empty_job() {
+    reset_db_services();
+    install_database_hooks();
+    clear_database(true, true);
+    clear_aperture_tables();
+    install_aperture_db_services();
+    reset_all_layer_descs();
+    g_import_transform = IMPORT_TRANSFORM{};
+    init_gerber_options(g_import_options, true);
+    g_verbosity = 0;
+}
+
+ClipperLib::Paths chorded_paths(const lPOLYGROUP_CHAIN& chain) {
+    ClipperLib::Paths out;
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next) {
+            ClipperLib::Path path;
+            for (const dPOINT& q : densified_ring(*p, 1.0))
+                path.push_back(ClipperLib::IntPoint(ClipperLib::cInt(std::llround(q.x)),
+                                                    ClipperLib::cInt(std::llround(q.y))));
+            out.push_back(path);
+        }
+    return out;
+}
+
+void BM_MergeCopperLayerFromImport(benchmark::State& state) {
+    install_boolean_engine();
+    UnitsScope units(1000, 0);
+    double import_s = 0, stack_s = 0, merge_s = 0, clipper_s = 0;
+    int outlines = 0, result_groups = 0;
+    for (auto _ : state) {
+        empty_job();
+        auto start = clock_type::now();
+        if (!import_gerber_file(hellboard_front_path().c_str(), 1)) {
+            state.SkipWithError("the board did not import");
+            return;
+        }
+        import_s += seconds_since(start);
+        start = clock_type::now();
+        POLARITY_STACK stack;
+        layer_polarity_stack(stack, 1);
+        stack_s += seconds_since(start);
+
+        ClipperLib::Paths paths;
+        outlines = 0;
+        for (const auto& layer : stack.layers) {
+            const ClipperLib::Paths more = chorded_paths(layer->groups);
+            paths.insert(paths.end(), more.begin(), more.end());
+            outlines += layer->groups.count();
+        }
+        start = clock_type::now();
+        const lPOLYGROUP_CHAIN merged = merge_polarity_stack(stack);
+        merge_s += seconds_since(start);
+        result_groups = merged.count();
+
+        start = clock_type::now();
+        ClipperLib::Clipper c;
+        c.AddPaths(paths, ClipperLib::ptSubject, true);
+        ClipperLib::Paths out;
+        c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftPositive, ClipperLib::pftPositive);
+        clipper_s += seconds_since(start);
+        benchmark::DoNotOptimize(out);
+    }
+    const double n = double(state.iterations());
+    state.counters["import_ms"] = 1000 * import_s / n;
+    state.counters["stack_ms"] = 1000 * stack_s / n;
+    state.counters["merge_ms"] = 1000 * merge_s / n;
+    state.counters["clipper_ms"] = 1000 * clipper_s / n;
+    state.counters["time_vs_clipper"] = merge_s / clipper_s;
+    state.counters["outlines"] = outlines;
+    state.counters["result_groups"] = result_groups;
+    clear_database(true, true);
+    clear_aperture_tables();
+}
+BENCHMARK(BM_MergeCopperLayerFromImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,363 @@
+// The real boards of the shared test data as area: every extended Gerber file and NC program of
+// the tracespace boards and of gerbv's examples imported into one layer, turned into its polarity
+// stack and merged, and the merged area cut open (ImportsMergesAndCuts). On the files whose
+// comparison has been run through (k_checked_with_oracles; the oracles take minutes on the large
+// layers) the merged area agrees with Clipper's and with GEOS's evaluation of the same
+// stack (paint united, scratch cut, bottom to top; arcs densified to 0.05 unit) within 1e-6 of
+// the area plus the engine's rounding allowance (half a unit along the boundary), and lies within
+// 1.5 units of GEOS's area and it within 1.5 units of ours (a Hausdorff distance of 1 unit plus
+// the rounding of crossing points to whole units). Cutting the holes of the merged area open
+// leaves no hole and the pieces cover the same area. A file that cannot be imported fails its
+// case. The files where the import or the Boolean engine is known to fail are in the table
+// below with the failure they show; their cases expect that failure, so a mended engine shows
+// up as a failing case whose entry is to be removed.
+
+#include "database/ELEMENT_TABLE.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "gerber_nc_import/file_kind.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "gerber_nc_import/nc_import.h"
+#include "polyops/cut_holes.h"
+#include "polyops/layer_outline_stacks.h"
+#include "support/boolean_engine_guard.h"
+#include "support/clipper_paths.h"
+#include "support/foundation_units_scope.h"
+#include "support/geos_polygons.h"
+#include "support/group_chain_counts.h"
+#include "support/nc_import_env.h"
+#include "support/test_data_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BoardFile {
+    std::string path; // relative to the shared test data
+    bool nc = false;
+};
+
+enum class KNOWN { engine_stops, hausdorff };
+
+struct KNOWN_FAILURE {
+    const char* path;
+    KNOWN kind;
+    double figure; // the Hausdorff distance seen (units) for KNOWN::hausdorff
+    const char* what;
+};
+
+const KNOWN_FAILURE k_known[] = {
+    {"gerbv/example/Mentor-BoardStation/artwork_1.grb", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (8473504, 9244764)."},
+    {"gerbv/example/amacro-ref/1.grb", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (3248000, 1645300)."},
+    {"gerbv/example/amacro-ref/stp0.grb", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (738637, 5119228)."},
+    {"gerbv/example/ekf2/d1.grb", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (1932000, 1787000)."},
+    {"gerbv/example/ekf2/l0.grb", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (5827000, 3121999)."},
+    {"gerbv/example/polarity/6_vbat.gbr", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (9586500, 7527929)."},
+    {"gerbv/example/orcad/rs232_cm.sst", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (950300, -41700)."},
+    {"gerbv/example/protel-pnp/SE_SG_IF_V2.GBL", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (883193, 1930244)."},
+    {"tracespace/boards/arduino-uno/arduino-uno.cmp", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (2010900, 2227999)."},
+    {"tracespace/boards/arduino-uno/arduino-uno.plc", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (2299300, 2848400)."},
+    {"gerbv/example/nollezappare/EtchLayer2Bottom.gdo", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (3078950, 1495346)."},
+    {"gerbv/example/orcad/rs232_cm.drd", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (8538700, -1988300)."},
+    {"tracespace/boards/8bit-mixtape/mixtape.gto", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (971500, 960900)."},
+    {"tracespace/boards/core/core.GTS", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (863813, 1391615)."},
+    {"gerbv/example/dan/top_sr.gbx", KNOWN::hausdorff, 2.2,
+     "GEOS's union reaches 2.11 units beyond ours"},
+};
+
+// The files whose oracle comparison has been run to its end and holds (or shows the known
+// deviation above); the other files of the boards are merged and cut by ImportsMergesAndCuts.
+const char* const k_checked_with_oracles[] = {
+    "gerbv/example/am-test/am-test.gbx",
+    "gerbv/example/amacro-ref/full-ex.grb",
+    "gerbv/example/amacro-ref/gerbv_am_expression_bug.ger",
+    "gerbv/example/amacro-ref/jj1.drl",
+    "gerbv/example/amacro-ref/jj1.grb",
+    "gerbv/example/amacro-ref/limit-ex.grb",
+    "gerbv/example/cslk/cslk.gbx",
+    "gerbv/example/dan/top.gbx",
+    "gerbv/example/dan/top_sr.gbx",
+    "gerbv/example/eaglecad1/top-cop.gbx",
+    "gerbv/example/ekf2/drill0.exc",
+    "gerbv/example/ekf2/drill1.exc",
+    "gerbv/example/ekf2/drill20.exc",
+    "gerbv/example/ekf2/drill30.exc",
+    "gerbv/example/ekf2/gnd.grb",
+};
+
+const KNOWN_FAILURE* known_failure(const std::string& path) {
+    for (const KNOWN_FAILURE& k : k_known)
+        if (path == k.path)
+            return &k;
+    return nullptr;
+}
+
+std::vector<BoardFile> shared_board_files() {
+    std::vector<BoardFile> files;
+    const std::string root = QUILLON_TESTDATA_DIR;
+    for (const char* parent : {"tracespace/boards", "gerbv/example"}) {
+        const fs::path dir = fs::path(root) / parent;
+        if (!fs::is_directory(dir))
+            continue;
+        for (const auto& board : fs::directory_iterator(dir)) {
+            if (!board.is_directory())
+                continue;
+            for (const auto& entry : fs::directory_iterator(board.path())) {
+                if (!entry.is_regular_file())
+                    continue;
+                const CString path(entry.path().c_str());
+                const std::string rel = fs::relative(entry.path(), root).string();
+                if (has_gerber_format_directive(path))
+                    files.push_back({rel, false});
+                else if (looks_like_nc_program(path))
+                    files.push_back({rel, true});
+            }
+        }
+    }
+    std::sort(files.begin(), files.end(),
+              [](const BoardFile& a, const BoardFile& b) { return a.path < b.path; });
+    return files;
+}
+
+std::vector<BoardFile> files_listed(const char* const* first, const char* const* last) {
+    std::vector<BoardFile> out;
+    for (const BoardFile& f : shared_board_files())
+        if (std::find_if(first, last, [&](const char* p) { return f.path == p; }) != last)
+            out.push_back(f);
+    return out;
+}
+
+std::vector<BoardFile> oracle_files() {
+    return files_listed(std::begin(k_checked_with_oracles), std::end(k_checked_with_oracles));
+}
+
+std::string case_name(const std::string& path) {
+    std::string out;
+    for (char c : path)
+        out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return out;
+}
+
+// Clipper's evaluation of the stack's layers (copies taken before the merge).
+double clipper_stack_area(const std::vector<std::pair<bool, lPOLYGROUP_CHAIN>>& layers) {
+    ClipperLib::Paths result;
+    for (const auto& [dark, chain] : layers) {
+        ClipperLib::Clipper c;
+        c.AddPaths(result, ClipperLib::ptSubject, true);
+        c.AddPaths(clipper_paths(chain.head), ClipperLib::ptClip, true);
+        ClipperLib::Paths out;
+        c.Execute(dark ? ClipperLib::ctUnion : ClipperLib::ctDifference, out,
+                  ClipperLib::pftPositive, ClipperLib::pftPositive);
+        result.swap(out);
+    }
+    double a = 0;
+    for (const ClipperLib::Path& p : result)
+        a += ClipperLib::Area(p);
+    return a / 256.0;
+}
+
+GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain) {
+    std::vector<GEOSGeometry*> parts;
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+        if (g->polygons && !g->polygons->is_degenerate())
+            parts.push_back(geos_polygon(ctx, *g));
+    GEOSGeometry* collection = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION,
+                                                           parts.data(), unsigned(parts.size()));
+    GEOSGeometry* united = GEOSUnaryUnion_r(ctx, collection);
+    GEOSGeom_destroy_r(ctx, collection);
+    return united;
+}
+
+// GEOS's evaluation of the stack's layers.
+GEOSGeometry* geos_stack(GEOSContextHandle_t ctx,
+                         const std::vector<std::pair<bool, lPOLYGROUP_CHAIN>>& layers) {
+    GEOSGeometry* result = GEOSGeom_createEmptyPolygon_r(ctx);
+    for (const auto& [dark, chain] : layers) {
+        GEOSGeometry* layer = geos_chain(ctx, chain);
+        GEOSGeometry* next =
+            dark ? GEOSUnion_r(ctx, result, layer) : GEOSDifference_r(ctx, result, layer);
+        GEOSGeom_destroy_r(ctx, layer);
+        GEOSGeom_destroy_r(ctx, result);
+        result = next;
+    }
+    return result;
+}
+
+double geos_area(GEOSContextHandle_t ctx, const GEOSGeometry* g) {
+    double a = 0;
+    GEOSArea_r(ctx, g, &a);
+    return a;
+}
+
+// The farthest that a reaches beyond b: the largest distance from b of the vertices of what is
+// left of a outside b grown by 1 unit (0 when nothing is left).
+double reach_beyond(GEOSContextHandle_t ctx, const GEOSGeometry* a, const GEOSGeometry* b) {
+    GEOSGeometry* grown = GEOSBuffer_r(ctx, b, 1.0, 8);
+    GEOSGeometry* rest = GEOSDifference_r(ctx, a, grown);
+    GEOSGeom_destroy_r(ctx, grown);
+    double farthest = 0;
+    if (!GEOSisEmpty_r(ctx, rest)) {
+        const GEOSPreparedGeometry* prepared = GEOSPrepare_r(ctx, b);
+        GEOSGeometry* points = GEOSGeom_extractUniquePoints_r(ctx, rest);
+        for (int k = 0; k < GEOSGetNumGeometries_r(ctx, points); ++k) {
+            double d = 0;
+            GEOSPreparedDistance_r(ctx, prepared, GEOSGetGeometryN_r(ctx, points, k), &d);
+            farthest = std::max(farthest, d);
+        }
+        GEOSGeom_destroy_r(ctx, points);
+        GEOSPreparedGeom_destroy_r(ctx, prepared);
+    }
+    GEOSGeom_destroy_r(ctx, rest);
+    return farthest;
+}
+
+// The merge of a known failure stops with the engine's internal error.
+void expect_engine_stop(POLARITY_STACK& stack, const KNOWN_FAILURE& known) {
+    try {
+        (void)merge_polarity_stack(stack);
+        ADD_FAILURE() << "merges now: remove the entry \"" << known.what << "\"";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("ring walk cannot continue"), std::string::npos)
+            << e.what();
+    }
+}
+
+constexpr size_t k_geos_word_limit = 150000;
+
+// Cutting the merged area's holes open leaves no hole; the pieces cover the same area.
+void cut_and_check(const lPOLYGROUP_CHAIN& merged, double area, double allowance) {
+    lPOLYGROUP_CHAIN pieces = merged;
+    cut_holes(pieces, 10);
+    EXPECT_EQ(chain_hole_count(pieces), 0);
+    EXPECT_NEAR(pieces.area(), area, allowance) << "pieces";
+    std::vector<std::pair<bool, lPOLYGROUP_CHAIN>> as_one;
+    as_one.emplace_back(true, pieces);
+    EXPECT_NEAR(clipper_stack_area(as_one), area, allowance) << "Clipper union of the pieces";
+}
+
+class RealBoardUnion : public NcImportEnv, public ::testing::WithParamInterface<BoardFile> {
+protected:
+    void SetUp() override {
+        NcImportEnv::SetUp();
+        keep_reports_out_of_test_data();
+        ctx = GEOS_init_r();
+    }
+    void TearDown() override {
+        GEOS_finish_r(ctx);
+        NcImportEnv::TearDown();
+    }
+    // A database unit of 0.01 mil: the oracles' densified arcs (0.05 unit sagitta) stay a size
+    // they can unite in seconds.
+    UnitsScope units{100, 0};
+    EngineGuard engine;
+    GEOSContextHandle_t ctx = nullptr;
+};
+
+class RealBoardOracles : public RealBoardUnion {};
+
+TEST_P(RealBoardOracles, MergedLayerAgreesWithClipperAndGeos) {
+    const std::string path = std::string(QUILLON_TESTDATA_DIR) + "/" + GetParam().path;
+    ASSERT_TRUE(fs::is_regular_file(path)) << "missing test file " << path;
+    if (GetParam().nc)
+        ASSERT_TRUE(import_nc_file(path.c_str(), 1)) << g_last_error_text.GetString();
+    else
+        ASSERT_TRUE(import_gerber_file(path.c_str(), 1)) << g_last_error_text.GetString();
+
+    POLARITY_STACK stack;
+    ASSERT_TRUE(layer_polarity_stack(stack, 1));
+    ASSERT_TRUE(stack.ok);
+    std::vector<std::pair<bool, lPOLYGROUP_CHAIN>> layers;
+    for (const auto& layer : stack.layers)
+        layers.emplace_back((layer->layer & 1u) != 0, layer->groups);
+    const KNOWN_FAILURE* known = known_failure(GetParam().path);
+    if (known && known->kind == KNOWN::engine_stops) {
+        expect_engine_stop(stack, *known);
+        return;
+    }
+    lPOLYGROUP_CHAIN merged = merge_polarity_stack(stack);
+
+    const double area = merged.area();
+    const double allowance = 1e-6 * area + 0.5 * chain_perimeter(merged);
+    EXPECT_NEAR(area, clipper_stack_area(layers), allowance) << "Clipper";
+
+    // GEOS's union of the densified outlines takes minutes beyond this size; the larger layers
+    // are checked against Clipper alone, and the output says so.
+    size_t words = 0;
+    for (const auto& layer : layers)
+        for (const lPOLYGROUP* g = layer.second.head; g; g = g->next)
+            for (const lPOLY* p = g->polygons; p; p = p->next)
+                words += size_t(p->used);
+    if (words > k_geos_word_limit) {
+        std::cout << "GEOS check left out: " << words << " vertex words\n";
+        return cut_and_check(merged, area, allowance);
+    }
+    GEOSGeometry* theirs = geos_stack(ctx, layers);
+    GEOSGeometry* ours = geos_chain(ctx, merged);
+    EXPECT_NEAR(area, geos_area(ctx, theirs), allowance) << "GEOS";
+    // GEOS's arcs are chords 0.05 unit inside ours; its buffer's round joins are chorded too.
+    const double bound = known && known->kind == KNOWN::hausdorff ? known->figure : 1.5;
+    EXPECT_LE(reach_beyond(ctx, ours, theirs), bound) << "ours beyond GEOS's";
+    EXPECT_LE(reach_beyond(ctx, theirs, ours), bound) << "GEOS's beyond ours";
+    GEOSGeom_destroy_r(ctx, theirs);
+    GEOSGeom_destroy_r(ctx, ours);
+
+    cut_and_check(merged, area, allowance);
+}
+
+// Every file: imported, stacked and merged (the known engine failures expected), its merged
+// area cut open. The oracles' comparisons run on the files of k_checked_with_oracles below.
+TEST_P(RealBoardUnion, ImportsMergesAndCuts) {
+    const std::string path = std::string(QUILLON_TESTDATA_DIR) + "/" + GetParam().path;
+    ASSERT_TRUE(fs::is_regular_file(path)) << "missing test file " << path;
+    if (GetParam().nc)
+        ASSERT_TRUE(import_nc_file(path.c_str(), 1)) << g_last_error_text.GetString();
+    else
+        ASSERT_TRUE(import_gerber_file(path.c_str(), 1)) << g_last_error_text.GetString();
+    POLARITY_STACK stack;
+    ASSERT_TRUE(layer_polarity_stack(stack, 1));
+    const KNOWN_FAILURE* known = known_failure(GetParam().path);
+    if (known && known->kind == KNOWN::engine_stops) {
+        expect_engine_stop(stack, *known);
+        return;
+    }
+    const lPOLYGROUP_CHAIN merged = merge_polarity_stack(stack);
+    const double area = merged.area();
+    cut_and_check(merged, area, 1e-6 * area + 0.5 * chain_perimeter(merged));
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedBoards, RealBoardUnion, ::testing::ValuesIn(shared_board_files()),
+                         [](const ::testing::TestParamInfo<BoardFile>& info) {
+                             return case_name(info.param.path);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(SharedBoards, RealBoardOracles, ::testing::ValuesIn(oracle_files()),
+                         [](const ::testing::TestParamInfo<BoardFile>& info) {
+                             return case_name(info.param.path);
+                         });
+
+} // namespace
