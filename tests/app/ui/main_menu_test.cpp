@@ -257,6 +257,11 @@ const BuiltCommand k_built[] = {
     {33012, "Shift+D"},
     {32807, "Shift+H"},
     {33820, ""},
+    {32782, "F5"},
+    {32783, "Shift+F5"},
+    {33841, "Ctrl+Shift+F5"},
+    {33840, ""},
+    {34016, "Ctrl+Shift+T"},
     // File > Import and its option sheets.
     {32869, "F2"},
     {32772, "Shift+F2"},
