@@ -13,12 +13,11 @@
 #include "database/EL_PLACE.h"
 #include "database/aperture_services.h"
 #include "database/element_insert.h"
-#include "database/job_state_services.h"
 #include "database/selection_moves.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
-#include "foundation/startup_tables.h"
 #include "foundation/units.h"
+#include "fuzz/empty_job_fuzz.h"
 #include "fuzz/fuzz_input.h"
 #include "gerber_nc_import/GerberReader.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
@@ -69,15 +68,6 @@ void make_job_with_dcodes() {
     }
 }
 
-// The services the application installs at start for the database, as far as the import uses
-// them (the use counts of the D codes among them).
-void install_services() {
-    run_startup_tables();
-    install_database_hooks();
-    install_job_state_services();
-    install_aperture_db_services();
-}
-
 void check_job_dcodes() {
     for (const JOB_DCODE& d : g_job_dcodes) {
         const DIX_DESC* e = find_dcode(d.number);
@@ -121,12 +111,8 @@ void clear_job() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool installed = [] {
-        install_services();
-        return true;
-    }();
-    (void)installed;
-    prepare_fuzz_run();
+    // The start-up tables and the database services (the D codes' use counts among them).
+    prepare_empty_job_fuzz_run();
     const FuzzInputFile input(data, size);
     const std::string& path = input.path();
 

@@ -11,6 +11,7 @@
 #include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "support/database_test_dcode.h"
 #include "support/database_undo_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/test_data_guard.h"
@@ -30,12 +31,7 @@ namespace {
 class SelectionRotation : public UndoTestEnv {
 protected:
     static int define(int number, int shape, int32_t x, int32_t y) {
-        APERTURE a;
-        a.reset(shape);
-        a.x = x;
-        a.y = y;
-        EXPECT_TRUE(define_dcode(a, number));
-        return dcode_slot_of(number);
+        return define_test_dcode(number, shape, x, y);
     }
     // Every defined D code with its aperture's description.
     static std::map<int, std::string> table_image() {

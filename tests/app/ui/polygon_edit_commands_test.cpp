@@ -1,8 +1,8 @@
 // Edit > Edit Selection > Polygons > Replace With Skeleton..., Replace With Inscribed Pad, Chords
 // To Arcs... and Flatten Short Straights... on the imported regions of a real Gerber file, run
 // from the menu: the dialog is driven, the results are checked against the polygons they
-// replaced, a picture of each result is kept (build/tests/ui_captures), and Undo gives back a
-// job that saves byte for byte as before.
+// replaced, a picture of each result is kept (build/tests/ui_captures), and Undo gives back the
+// job's elements and its D-code table.
 
 #include "real_app_env.h"
 
@@ -119,16 +119,18 @@ protected:
         });
     }
 
-    // Undo gives back every element with its layer, sublayer and D code: the job reopened from
-    // the file saved before the command holds the same elements as the job after Undo. (The
-    // undo stack keeps no record of the D codes a step defined nor of the settings a dialog
-    // stored, so the saved bytes themselves are not compared.)
+    // Undo gives back every element with its layer, sublayer and D code, and the D-code table as
+    // it was (the D codes the step defined go with it): the job reopened from the file saved
+    // before the command holds the same elements as the job after Undo. (The order of elements
+    // within their groups may change with Undo, so the saved bytes themselves are not compared.)
     void undo_restores_the_saved_job() {
         run_menu_item(57643); // Edit > Undo
+        std::set<int> dcodes_after;
         for_each_dcode([&](DIX_DESC& e) {
-            if (e.number != 0 && !dcodes_before_.count(e.number))
-                EXPECT_FALSE(e.is_used()) << "D" << e.number << " is still used after Undo";
+            if (e.number != 0)
+                dcodes_after.insert(e.number);
         });
+        EXPECT_EQ(dcodes_after, dcodes_before_);
         const std::vector<std::string> undone = layer_dcode_signature();
         const std::string undone_counts = job_kind_counts();
         ASSERT_GT(file_bytes(saved_job_).size(), 1000u) << saved_job_ << " was not written";

@@ -1,0 +1,48 @@
+#include "layers_dcodes/ui/CTranscodeDlg.h"
+
+#include "database/DCODES_LIST.h"
+#include "database/dialog_validators.h"
+#include "foundation/coord_text.h"
+#include "layers_dcodes/dcode_transcoding.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+CTranscodeDlg::CTranscodeDlg(TRANSCODE_TO_RANGE_PARAMS* params, QWidget* parent)
+    : CExchangeDialog(parent, 0), params_(params) {
+    setWindowTitle("Transcode");
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow("&To range:",
+                 add(k_id_range, new QLineEdit(QString::fromLatin1(
+                                     format_dcode_range(params->range).GetString()))));
+    form->addRow(
+        "&Swell dimension:",
+        add(k_id_swell, new QLineEdit(QString::fromLatin1(db_to_text(params->swell).GetString()))));
+    layout->addLayout(form);
+    auto* only = add(k_id_only, new QCheckBox("O&nly the current layer", this));
+    only->setChecked(params->current_layer_only);
+    layout->addWidget(only);
+    add_ok_cancel(layout);
+}
+
+bool CTranscodeDlg::DoDataExchange(DATA_EXCHANGE& dx) {
+    if (!dx.saving)
+        return true;
+    const CString range_text(edit(k_id_range)->text().toStdString());
+    DC_RANGE range;
+    if (!parse_dcode_range(range, range_text.GetString())) {
+        CString message;
+        message.Format("%s is not a valid D Code range", range_text.GetString());
+        return dx.fail(k_id_range, message);
+    }
+    const CString swell_text(edit(k_id_swell)->text().toStdString());
+    if (!ddv_coordinate(&dx, k_id_swell, swell_text))
+        return false;
+    params_->range = range;
+    params_->swell = parse_length(swell_text);
+    params_->current_layer_only = static_cast<QCheckBox*>(field(k_id_only))->isChecked();
+    return true;
+}
