@@ -18,8 +18,10 @@
 #include "layers_dcodes/aperture_shapes.h"
 #include "layers_dcodes/custom_shape_file.h"
 #include "layers_dcodes/dcode_operations.h"
+#include "layers_dcodes/dcode_transcoding.h"
 #include "layers_dcodes/ui/CChooseDCode.h"
 #include "layers_dcodes/ui/CShapePopup.h"
+#include "layers_dcodes/ui/CTranscodeDlg.h"
 #include "layers_dcodes/ui/DCODE_IMAGE.h"
 #include "layers_dcodes/ui/aperture_editor.h"
 #include "platform/ui/run_modal.h"
@@ -263,11 +265,7 @@ void CSetupDCodes::build_menus(bool picker) {
                  show_error("Unique Shapes is not available here");
              reload_table();
          }},
-        {32946,
-         [] {
-             show_error("Transcode from the D Code table waits for the transcoding dialog, which "
-                        "is not built yet");
-         }},
+        {32946, [this] { transcode_to_range(); }},
         {33536, [this] { grid_->print(); }},
     };
     for (unsigned id : {32945u, 32971u, 32983u, 34038u})
@@ -746,6 +744,22 @@ void CSetupDCodes::table_operation(unsigned id) {
         return;
     }
     run_dcode_table_operation(op, list_of(numbers));
+    reload_table();
+}
+
+// Transcode...: the picked D codes move into the range the dialog asks for; the report's
+// message is shown when the run made one.
+void CSetupDCodes::transcode_to_range() {
+    const std::vector<int> numbers = picked_numbers(*grid_);
+    if (numbers.empty())
+        return;
+    CTranscodeDlg dialog(&g_transcode_to_range_params, this);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    CString result;
+    transcode_dcodes_to_range(list_of(numbers), g_transcode_to_range_params, &result);
+    if (!result.IsEmpty())
+        show_info("%s", result.GetString());
     reload_table();
 }
 

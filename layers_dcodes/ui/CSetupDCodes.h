@@ -79,6 +79,7 @@ private:
     void set_picked_angle();
     void layer_usage();
     void table_operation(unsigned id);
+    void transcode_to_range();
     void select_pads_and_traces();
     void next_unused();
     void view_macro_primitives();

@@ -1,7 +1,8 @@
 // Setup > D Codes... (F5) on the ekf2 board opened through the program: every column sorts in
 // the table's own order, the preview draws only a single selection, Ctrl+D deletes the unused D
 // codes while D alone makes the selected D code a diamond, a full table refuses Insert with
-// error 7, and the column widths come back after a restart. Setup > Tool Codes... (Shift+F5)
+// error 7, Transcode... moves the picked D code into the asked range (one undo step), and the
+// column widths come back after a restart. Setup > Tool Codes... (Shift+F5)
 // and Select > Drill And Rout... (Ctrl+Shift+T) reach their dialogs, and Select selects the
 // elements of the chosen tool. Captures go under build/tests/dialog_captures.
 #include "real_app_env.h"
@@ -12,6 +13,7 @@
 #include "database/element_counts.h"
 #include "database/region_apertures.h"
 #include "layers_dcodes/dcode_grid_cells.h"
+#include "layers_dcodes/dcode_transcoding.h"
 #include "layers_dcodes/tool_transcoding.h"
 #include "layers_dcodes/ui/CSetupDCodes.h"
 #include "layers_dcodes/ui/CSetupToolcodes.h"
@@ -152,6 +154,37 @@ TEST_F(DcodeSetupTable, CtrlDDeletesUnusedAndDMakesADiamond) {
     // One undo step gives the round back.
     run_menu_item(57643);
     EXPECT_EQ(find_dcode(used)->aperture.shape, k_shape_circle);
+}
+
+TEST_F(DcodeSetupTable, TranscodeMovesThePickedDCodeIntoTheRange) {
+    open_ekf2();
+    if (HasFatalFailure())
+        return;
+    int used = 0;
+    for_each_dcode([&](DIX_DESC& e) {
+        if (!used && e.is_used())
+            used = e.number;
+    });
+    ASSERT_NE(used, 0);
+    ASSERT_EQ(find_dcode(5000), nullptr);
+    const TRANSCODE_TO_RANGE_PARAMS kept = g_transcode_to_range_params;
+    g_transcode_to_range_params = TRANSCODE_TO_RANGE_PARAMS{};
+    g_transcode_to_range_params.range = DC_RANGE(5000, 5010);
+    with_table([&](CSetupDCodes& t) {
+        t.grid().select_only_row(t.grid().find_row(used));
+        ASSERT_NE(t.action(32946), nullptr);
+        t.action(32946)->trigger();
+        EXPECT_NE(t.grid().find_row(5000), -1) << "the table reloaded";
+    });
+    g_transcode_to_range_params = kept;
+    ASSERT_NE(find_dcode(5000), nullptr) << "nothing was transcoded";
+    EXPECT_TRUE(find_dcode(5000)->is_used());
+    EXPECT_FALSE(find_dcode(used) && find_dcode(used)->is_used());
+    // One undo step gives the elements back to their D code and removes the one made.
+    run_menu_item(57643);
+    EXPECT_EQ(find_dcode(5000), nullptr);
+    ASSERT_NE(find_dcode(used), nullptr);
+    EXPECT_TRUE(find_dcode(used)->is_used());
 }
 
 TEST_F(DcodeSetupTable, FullTableRefusesInsertWithError7) {
