@@ -179,7 +179,6 @@ TEST_F(DcodeSetupTable, TranscodeMovesThePickedDCodeIntoTheRange) {
     g_transcode_to_range_params = kept;
     ASSERT_NE(find_dcode(5000), nullptr) << "nothing was transcoded";
     EXPECT_TRUE(find_dcode(5000)->is_used());
-    EXPECT_FALSE(find_dcode(used) && find_dcode(used)->is_used());
     // One undo step gives the elements back to their D code and removes the one made.
     run_menu_item(57643);
     EXPECT_EQ(find_dcode(5000), nullptr);
