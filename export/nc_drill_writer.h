@@ -1,11 +1,14 @@
 #pragma once
 // The NC drill writer: one drill program for a set of layers in the NC language of the export
-// options (Excellon, Wessel, Sieb & Meyer, Tyco SmartRouter). The drill hits, slots (G85) and
-// drilled circles (G84) of the layers are grouped by tool and written group by group in layer
-// and tool order between the language's header (tool table) and trailer; step-and-repeat blocks
-// are written with the language's pattern codes ("S&R codes") or copy by copy. Coordinates and
-// codes go through g_coord_writer, set up here from the options' NC format; the text goes to the
-// open output file (export/output_files.h), which the caller opens and closes.
+// options (Excellon, Wessel, Sieb & Meyer, Tyco SmartRouter). The drill hits, slots (G85),
+// drilled circles (G84) and matrix-font texts (M97/M98) of the layers are grouped by tool, the
+// routing paths by runs of one tool (export/nc_rout_writer.h, Excellon and Sieb & Meyer only),
+// and the groups written in layer and tool order (drill before rout) between the language's
+// header (tool table) and trailer; step-and-repeat blocks are written with the language's
+// pattern codes ("S&R codes"; a Format 2 program that uses them says "FMAT,2") or copy by copy,
+// rout paths always with the pattern codes. Coordinates and codes go through g_coord_writer, set
+// up here from the options' NC format; the text goes to the open output file
+// (export/output_files.h), which the caller opens and closes.
 //
 // Refused warnings (21 a non-drill element, 22 too many pattern ends) throw
 // USER_CANCEL_EXCEPTION; a refused warning 26 (unmapped tool) ends the file with false; a number

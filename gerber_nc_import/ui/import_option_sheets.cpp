@@ -48,12 +48,12 @@ bool show_drill_import_options(QWidget* parent) {
     NC_FORMAT format{uint8_t(o.language), o.zero_flags, o.format.flags, o.format.integer_digits,
                      o.format.decimal_digits};
     uint8_t coding = o.character_coding;
+    sheet.add_page(new CImportDrillOptions);
+    sheet.add_page(new CImportExcellonOptions);
     // The page offers the first three languages; a file read as Router table or PMJ keeps its
     // language.
     sheet.add_page(
         new CDrillFormat(&format, &coding, o.language <= k_nc_language_sieb_meyer, false));
-    sheet.add_page(new CImportDrillOptions);
-    sheet.add_page(new CImportExcellonOptions);
     return run_import_sheet(sheet, [&] {
         o.language = int8_t(format.language);
         o.zero_flags = format.nc_flags;

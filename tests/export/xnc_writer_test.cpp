@@ -3,6 +3,10 @@
 // our NC import with the same holes, and a failed file keeping the old one.
 #include "export/xnc_writer.h"
 
+#include "export/NC_EXPORT_OPTIONS.h"
+#include "export/export_settings.h"
+#include "export/gerber_export.h"
+
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
@@ -158,6 +162,33 @@ TEST_F(XncWriterTest, ARefusedOverwriteKeepsTheOldFileByteForByte) {
     sink.next_answer = 0;
     EXPECT_EQ(folder.read("board.nonplated.xnc"), "the old file\r\n");
     EXPECT_FALSE(fs::exists(folder.file("board.plated.xnc")));
+}
+
+// An X2 export with drill layers as NC data writes the drill layer as XNC files beside the
+// Gerber layers, not as Gerber.
+TEST_F(XncWriterTest, X2WritesTheDrillLayerAsXnc) {
+    make_board();
+    layer_desc(1).name = "board.drl";
+    const uint8_t saved = g_app_settings.get(settings_field::drill_layers_as_nc);
+    g_app_settings.set(settings_field::drill_layers_as_nc, uint8_t(1));
+    set_nc_export_options(NC_EXPORT_OPTIONS{});
+    GERBER_EXPORT_REQUEST r;
+    r.kind = EXPORT_X2;
+    r.folder = folder.path().string().c_str();
+    r.layers = {export_layer_of(1)};
+    r.quiet = true;
+    r.settings = gerber_export_settings();
+    r.settings.time_stamp_header = false;
+    const GERBER_EXPORT_RESULT result = export_layers(r);
+    g_app_settings.set(settings_field::drill_layers_as_nc, saved);
+    EXPECT_TRUE(result.ok) << g_last_error_text.str();
+    ASSERT_EQ(result.files.size(), 3u);
+    for (const CString& f : result.files) {
+        EXPECT_EQ(fs::path(f.GetString()).extension(), ".xnc") << f.GetString();
+        // Inside the chosen folder.
+        EXPECT_TRUE(fs::equivalent(fs::path(f.GetString()).parent_path(), folder.path()))
+            << f.GetString();
+    }
 }
 
 } // namespace

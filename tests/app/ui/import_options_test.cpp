@@ -252,7 +252,7 @@ TEST_F(ImportOptionsTest, MenuKeysOfTheImportCommands) {
 TEST_F(ImportOptionsTest, GerberAndDrillOptionsOpenTheirSheetsAfterTheDialog) {
     const std::pair<unsigned, std::vector<std::string>> cases[] = {
         {32869, {"Data Format", "File Interpretation", "RS274-X Options", "Auto Features"}},
-        {32772, {"Options", "Excellon"}},
+        {32772, {"Options", "Excellon", "Data Format"}},
     };
     for (const auto& [id, captions] : cases) {
         std::vector<std::string> seen;

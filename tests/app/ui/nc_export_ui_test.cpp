@@ -205,7 +205,7 @@ TEST_F(NcExportUiTest, DrillOptionsEditTheImportDataFormat) {
         sheet->findChild<QCheckBox*>("opposite")->setChecked(true);
         dialog.accept();
     };
-    frame()->action(33267)->trigger();
+    frame()->send_command(33267); // as the drill import dialog's Options button posts it
     g_modal_driver = nullptr;
     const NC_IMPORT_OPTIONS o = g_nc_import_options;
     EXPECT_EQ(o.language, k_nc_language_sieb_meyer);
@@ -220,13 +220,13 @@ TEST_F(NcExportUiTest, DrillOptionsEditTheImportDataFormat) {
     g_modal_driver = [](QDialog& dialog) {
         auto* sheet = qobject_cast<CPropertySheet*>(&dialog);
         ASSERT_NE(sheet, nullptr);
-        sheet->set_active_page(0);
+        sheet->set_active_page(2); // the Data Format page comes after Options and Excellon
         EXPECT_TRUE(sheet->findChild<QRadioButton*>("units1")->isChecked());
         EXPECT_TRUE(sheet->findChild<QRadioButton*>("coding1")->isChecked());
         EXPECT_TRUE(sheet->findChild<QCheckBox*>("opposite")->isChecked());
         dialog.reject();
     };
-    frame()->action(33267)->trigger();
+    frame()->send_command(33267); // as the drill import dialog's Options button posts it
     g_modal_driver = nullptr;
     EXPECT_EQ(g_nc_import_options.character_coding, 1);
     g_nc_import_options = NC_IMPORT_OPTIONS{};
