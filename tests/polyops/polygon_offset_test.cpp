@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -276,9 +277,27 @@ GEOSGeometry* without_sub_unit_parts(GEOSContextHandle_t ctx, const GEOSGeometry
     return out;
 }
 
+// The largest distance from a point of `from` (sampled every half unit) to `to`.
+double directed_distance(GEOSContextHandle_t ctx, const GEOSGeometry* from, const GEOSGeometry* to) {
+    GEOSGeometry* dense = GEOSDensify_r(ctx, from, 0.5);
+    GEOSGeometry* pts = GEOSGeom_extractUniquePoints_r(ctx, dense);
+    const GEOSPreparedGeometry* prepared = GEOSPrepare_r(ctx, to);
+    double worst = 0;
+    for (int k = 0; k < GEOSGetNumGeometries_r(ctx, pts); ++k) {
+        double d = 0;
+        GEOSPreparedDistance_r(ctx, prepared, GEOSGetGeometryN_r(ctx, pts, k), &d);
+        worst = std::max(worst, d);
+    }
+    GEOSPreparedGeom_destroy_r(ctx, prepared);
+    GEOSGeom_destroy_r(ctx, pts);
+    GEOSGeom_destroy_r(ctx, dense);
+    return worst;
+}
+
 // A group offset with round corners agrees with GEOS buffer: areas within 1e-6 plus the
 // rounding allowance of integer vertices (0.75 unit along the boundary), Hausdorff distance of
-// the boundaries (parts narrower than a unit left out on both sides) within
+// the boundaries (where that is over: each side without its parts narrower than a unit against
+// the other's whole boundary) within
 // hausdorff_allowance(h). That is 2 units (integer vertices where nearly parallel moved edges
 // cross, and arc ends rounded onto their circle), plus what the receiver's 10-unit rule may cut
 // off a joint arc of radius |h| (an arc whose ends lie within 10 units on both axes comes back
@@ -316,17 +335,18 @@ void expect_offset_agrees_with_geos(GeosContext& geos, const lPOLYGROUP& group, 
         double hd = 0;
         GEOSHausdorffDistance_r(geos.ctx, b1, b2, &hd);
         if (hd > hausdorff_allowance(h)) {
-            // Measured again without the parts narrower than a unit (the slow way, so only
-            // where the plain distance is over).
-            for (GEOSGeometry* g : {b1, b2})
-                GEOSGeom_destroy_r(geos.ctx, g);
+            // Measured again the slow way, where the plain distance is over: each side's
+            // boundary without its parts narrower than a unit against the other's whole one,
+            // so that a part at the edge of that width may go on either side.
             GEOSGeometry* ours_kept = without_sub_unit_parts(geos.ctx, ours_geom);
             GEOSGeometry* geos_kept = without_sub_unit_parts(geos.ctx, buf);
-            b1 = GEOSBoundary_r(geos.ctx, ours_kept);
-            b2 = GEOSBoundary_r(geos.ctx, geos_kept);
-            GEOSHausdorffDistance_r(geos.ctx, b1, b2, &hd);
-            GEOSGeom_destroy_r(geos.ctx, ours_kept);
-            GEOSGeom_destroy_r(geos.ctx, geos_kept);
+            GEOSGeometry* k1 = GEOSBoundary_r(geos.ctx, ours_kept);
+            GEOSGeometry* k2 = GEOSBoundary_r(geos.ctx, geos_kept);
+            hd = std::max(directed_distance(geos.ctx, k1, b2), directed_distance(geos.ctx, k2, b1));
+            for (GEOSGeometry* g : {b1, b2, ours_kept, geos_kept})
+                GEOSGeom_destroy_r(geos.ctx, g);
+            b1 = k1;
+            b2 = k2;
         }
         EXPECT_LE(hd, hausdorff_allowance(h))
             << label << " w " << w << ": ours " << farthest_vertex(geos.ctx, b1, b2)
@@ -369,8 +389,9 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithGeos) {
 }
 
 // Cases of the long runs that once failed: holes shrunk to slivers of a fraction of a square
-// unit that GEOS keeps (far from every boundary of ours), and widths that leave the group as
-// it is, arcs of every height included.
+// unit that GEOS keeps (far from every boundary of ours), a sliver part a unit wide in GEOS's
+// result and narrower in ours, and widths that leave the group as it is, arcs of every height
+// included.
 struct ORACLE_RUN {
     const char* name;
     unsigned seed;
@@ -400,7 +421,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"HoleLeavesASliverOfATenthOfAUnit", 24, 20},
                       ORACLE_RUN{"HoleShrinksToAPoint", 33, 8},
                       ORACLE_RUN{"HolesMeetAtANeckBelowAUnit", 39, 12},
-                      ORACLE_RUN{"WidthOneKeepsArcsOfEveryHeight", 3, 67}),
+                      ORACLE_RUN{"WidthOneKeepsArcsOfEveryHeight", 3, 67},
+                      ORACLE_RUN{"SliverPartsOfDifferentWidthsOnBothSides", 102, 58}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
