@@ -1,7 +1,8 @@
 // libFuzzer target of the offsets: the input becomes a vertex array (the outline of a group,
 // refused as files refuse malformed arrays) and a signed width; the group is offset with round
 // and with sharp corners, its outline edge-wise, and its inscribed circle is asked for. Every
-// result must be well-formed (outlines counter-clockwise, holes clockwise); the only failures
+// offset result must be well-formed (outlines counter-clockwise, holes clockwise; a width below
+// 2 leaves the input as it came, unchecked); the only failures
 // allowed are the Voronoi kit's and the Boolean engine's std::runtime_error, and only for an
 // outline that crosses or touches itself.
 
@@ -55,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             lPOLYGROUP_CHAIN chain;
             chain.assign_group(*g);
             offset_group_chain(chain, w, sharp);
-            check_groups(chain);
+            // A width below 2 changes nothing: the chain is the input as it came.
+            if (w / 2 != 0)
+                check_groups(chain);
         } catch (const std::runtime_error&) {
             if (!crossing)
                 std::abort();

@@ -18,8 +18,10 @@ int merge_collinear_straights(lPOLY& poly, int t);
 // The chord-to-arc fitter: the ring split at its extreme vertices on the split axis (y when
 // split_on_y, else x; the vertex nearest the box's extreme when an arc bulges beyond every
 // vertex), each run fitted by one arc when every chord's end and middle lie within t (and
-// within a share of the radius) of it, else split at its middle vertex and fitted again. The
-// result is the number of vertices saved.
+// within a share of the radius) of it, no sampled centre lies beyond a chord from the run's
+// middle, and an arc that passes an axis direction stays within t of the run's vertices' box;
+// else the run is split at its middle vertex and fitted again. The result is the number of
+// vertices saved.
 int fit_arcs(lPOLY& poly, int t, bool split_on_y);
 // Short edges (rounded length at most t) go: two short straights become one; a short straight
 // before a long one is cut out by meeting its neighbours' lines (unless no_mitre, and never at

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -262,14 +264,46 @@ std::string farthest_vertex(GEOSContextHandle_t ctx, const GEOSGeometry* from,
            std::to_string(worst);
 }
 
-// Random groups with arcs and holes offset with round corners agree with GEOS buffer: areas
-// within 1e-6 plus the rounding allowance of integer vertices (0.75 unit along the boundary),
-// Hausdorff distance of the boundaries within hausdorff_allowance(h). That is 2 units (integer
-// vertices where nearly parallel moved edges cross, and arc ends rounded onto their circle),
-// plus what the receiver's 10-unit rule may cut off a joint arc of radius |h| (an arc whose
-// ends lie within 10 units on both axes comes back as its chord), plus the two oracles' own
-// chords. QUILLON_OFFSET_ORACLE_RUNS sets the number of groups, QUILLON_OFFSET_ORACLE_SEED the
-// sequence, and QUILLON_OFFSET_ORACLE_ALL keeps going after a failure (for long runs).
+// Regions and holes narrower than a unit removed (opened, then closed, by half a unit). GEOS
+// keeps slivers of a fraction of a square unit, such as a shrinking hole's last sliver or a
+// neck a tenth of a unit wide, that no ring of integer vertices holds; both sides of the
+// comparison lose them alike.
+GEOSGeometry* without_sub_unit_parts(GEOSContextHandle_t ctx, const GEOSGeometry* g) {
+    GEOSGeometry* opened = GEOSBuffer_r(ctx, g, -0.5, 8);
+    GEOSGeometry* grown = GEOSBuffer_r(ctx, opened, 1.0, 8);
+    GEOSGeometry* out = GEOSBuffer_r(ctx, grown, -0.5, 8);
+    GEOSGeom_destroy_r(ctx, opened);
+    GEOSGeom_destroy_r(ctx, grown);
+    return out;
+}
+
+// The largest distance from a point of `from` (sampled every half unit) to `to`.
+double directed_distance(GEOSContextHandle_t ctx, const GEOSGeometry* from, const GEOSGeometry* to) {
+    GEOSGeometry* dense = GEOSDensify_r(ctx, from, 0.5);
+    GEOSGeometry* pts = GEOSGeom_extractUniquePoints_r(ctx, dense);
+    const GEOSPreparedGeometry* prepared = GEOSPrepare_r(ctx, to);
+    double worst = 0;
+    for (int k = 0; k < GEOSGetNumGeometries_r(ctx, pts); ++k) {
+        double d = 0;
+        GEOSPreparedDistance_r(ctx, prepared, GEOSGetGeometryN_r(ctx, pts, k), &d);
+        worst = std::max(worst, d);
+    }
+    GEOSPreparedGeom_destroy_r(ctx, prepared);
+    GEOSGeom_destroy_r(ctx, pts);
+    GEOSGeom_destroy_r(ctx, dense);
+    return worst;
+}
+
+// A group offset with round corners agrees with GEOS buffer: areas within 1e-6 plus the
+// rounding allowance of integer vertices (0.75 unit along the boundary), Hausdorff distance of
+// the boundaries (where that is over: each side without its parts narrower than a unit against
+// the other's whole boundary) within
+// hausdorff_allowance(h). That is 2 units (integer vertices where nearly parallel moved edges
+// cross, and arc ends rounded onto their circle), plus what the receiver's 10-unit rule may cut
+// off a joint arc of radius |h| (an arc whose ends lie within 10 units on both axes comes back
+// as its chord), plus the two oracles' own chords. GEOS buffers the group as the offset's first
+// step leaves it (arcs of height at most 40 made chords), unless the width leaves the group as
+// it is.
 double hausdorff_allowance(double h) {
     const double r = std::fabs(h);
     const double half_chord2 = 2 * 5.0 * 5.0; // (10 sqrt 2 / 2)^2
@@ -277,51 +311,118 @@ double hausdorff_allowance(double h) {
     return 2.0 + short_arc_sagitta + 0.1;
 }
 
+void expect_offset_agrees_with_geos(GeosContext& geos, const lPOLYGROUP& group, int w,
+                                    const std::string& label) {
+    const lPOLYGROUP_CHAIN out = offset_chain_of(group, w, false);
+    const double h = double(w / 2);
+    const lPOLYGROUP input = h == 0 ? group : flattened(group);
+    GEOSGeometry* in = geos_polygon(geos.ctx, input);
+    GEOSGeometry* buf = GEOSBuffer_r(geos.ctx, in, h, 256);
+    double geos_area = 0;
+    GEOSArea_r(geos.ctx, buf, &geos_area);
+    const double ours = out.area();
+    const double allowance =
+        1e-6 * std::fabs(geos_area) + 0.75 * (input.perimeter() + 2 * PI * std::fabs(h) * 2);
+    EXPECT_NEAR(ours, geos_area, allowance) << label << " w " << w;
+    if (!out.is_empty() && geos_area > 0) {
+        std::vector<GEOSGeometry*> parts;
+        for (const lPOLYGROUP* g = out.head; g; g = g->next)
+            parts.push_back(geos_polygon(geos.ctx, *g));
+        GEOSGeometry* ours_geom = GEOSGeom_createCollection_r(
+            geos.ctx, GEOS_MULTIPOLYGON, parts.data(), unsigned(parts.size()));
+        GEOSGeometry* b1 = GEOSBoundary_r(geos.ctx, ours_geom);
+        GEOSGeometry* b2 = GEOSBoundary_r(geos.ctx, buf);
+        double hd = 0;
+        GEOSHausdorffDistance_r(geos.ctx, b1, b2, &hd);
+        if (hd > hausdorff_allowance(h)) {
+            // Measured again the slow way, where the plain distance is over: each side's
+            // boundary without its parts narrower than a unit against the other's whole one,
+            // so that a part at the edge of that width may go on either side.
+            GEOSGeometry* ours_kept = without_sub_unit_parts(geos.ctx, ours_geom);
+            GEOSGeometry* geos_kept = without_sub_unit_parts(geos.ctx, buf);
+            GEOSGeometry* k1 = GEOSBoundary_r(geos.ctx, ours_kept);
+            GEOSGeometry* k2 = GEOSBoundary_r(geos.ctx, geos_kept);
+            hd = std::max(directed_distance(geos.ctx, k1, b2), directed_distance(geos.ctx, k2, b1));
+            for (GEOSGeometry* g : {b1, b2, ours_kept, geos_kept})
+                GEOSGeom_destroy_r(geos.ctx, g);
+            b1 = k1;
+            b2 = k2;
+        }
+        EXPECT_LE(hd, hausdorff_allowance(h))
+            << label << " w " << w << ": ours " << farthest_vertex(geos.ctx, b1, b2)
+            << ", GEOS's " << farthest_vertex(geos.ctx, b2, b1);
+        for (GEOSGeometry* g : {b1, b2, ours_geom})
+            GEOSGeom_destroy_r(geos.ctx, g);
+    } else {
+        EXPECT_LT(geos_area, allowance) << label << " w " << w;
+    }
+    GEOSGeom_destroy_r(geos.ctx, buf);
+    GEOSGeom_destroy_r(geos.ctx, in);
+}
+
+// The random sequence: a group with up to 4 holes and a width of either sign per run.
+struct ORACLE_SEQUENCE {
+    std::mt19937 rng;
+    std::uniform_int_distribution<int> width{-4000, 4000}, holes{0, 4};
+    explicit ORACLE_SEQUENCE(unsigned seed) : rng(seed) {}
+    std::unique_ptr<lPOLYGROUP> next(int& w) {
+        auto group = random_group_with_holes(rng, {0, 0}, holes(rng));
+        w = width(rng);
+        return group;
+    }
+};
+
+// QUILLON_OFFSET_ORACLE_RUNS sets the number of groups, QUILLON_OFFSET_ORACLE_SEED the
+// sequence, and QUILLON_OFFSET_ORACLE_ALL keeps going after a failure (for long runs).
 TEST(PolygonOffsetOracle, RandomGroupsAgreeWithGeos) {
     EngineGuard engine;
     GeosContext geos;
-    std::mt19937 rng(oracle_seed());
-    std::uniform_int_distribution<int> width(-4000, 4000), holes(0, 4);
+    ORACLE_SEQUENCE sequence(oracle_seed());
     const int runs = oracle_runs();
     for (int run = 0; run < runs; ++run) {
-        auto group = random_group_with_holes(rng, {0, 0}, holes(rng));
-        const int w = width(rng);
-        const lPOLYGROUP input = flattened(*group);
-        const lPOLYGROUP_CHAIN out = offset_chain_of(*group, w, false);
-        const double h = double(w / 2);
-        // GEOS: the buffer of the flattened group.
-        GEOSGeometry* in = geos_polygon(geos.ctx, input);
-        GEOSGeometry* buf = GEOSBuffer_r(geos.ctx, in, h, 256);
-        double geos_area = 0;
-        GEOSArea_r(geos.ctx, buf, &geos_area);
-        const double ours = out.area();
-        const double allowance =
-            1e-6 * std::fabs(geos_area) + 0.75 * (input.perimeter() + 2 * PI * std::fabs(h) * 2);
-        EXPECT_NEAR(ours, geos_area, allowance) << "run " << run << " w " << w;
-        if (!out.is_empty() && geos_area > 0) {
-            std::vector<GEOSGeometry*> parts;
-            for (const lPOLYGROUP* g = out.head; g; g = g->next)
-                parts.push_back(geos_polygon(geos.ctx, *g));
-            GEOSGeometry* ours_geom = GEOSGeom_createCollection_r(
-                geos.ctx, GEOS_MULTIPOLYGON, parts.data(), unsigned(parts.size()));
-            GEOSGeometry* b1 = GEOSBoundary_r(geos.ctx, ours_geom);
-            GEOSGeometry* b2 = GEOSBoundary_r(geos.ctx, buf);
-            double hd = 0;
-            GEOSHausdorffDistance_r(geos.ctx, b1, b2, &hd);
-            EXPECT_LE(hd, hausdorff_allowance(h))
-                << "run " << run << " w " << w << ": ours " << farthest_vertex(geos.ctx, b1, b2)
-                << ", GEOS's " << farthest_vertex(geos.ctx, b2, b1);
-            GEOSGeom_destroy_r(geos.ctx, b1);
-            GEOSGeom_destroy_r(geos.ctx, b2);
-            GEOSGeom_destroy_r(geos.ctx, ours_geom);
-        } else {
-            EXPECT_LT(geos_area, allowance) << "run " << run << " w " << w;
-        }
-        GEOSGeom_destroy_r(geos.ctx, buf);
-        GEOSGeom_destroy_r(geos.ctx, in);
+        int w = 0;
+        const auto group = sequence.next(w);
+        expect_offset_agrees_with_geos(geos, *group, w, "run " + std::to_string(run));
         if (HasFailure() && !std::getenv("QUILLON_OFFSET_ORACLE_ALL"))
             break;
     }
 }
+
+// Cases of the long runs that once failed: holes shrunk to slivers of a fraction of a square
+// unit that GEOS keeps (far from every boundary of ours), a sliver part a unit wide in GEOS's
+// result and narrower in ours, and widths that leave the group as it is, arcs of every height
+// included.
+struct ORACLE_RUN {
+    const char* name;
+    unsigned seed;
+    int run;
+};
+
+void PrintTo(const ORACLE_RUN& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OffsetOracleRuns : public ::testing::TestWithParam<ORACLE_RUN> {};
+
+TEST_P(OffsetOracleRuns, AgreeWithGeos) {
+    EngineGuard engine;
+    GeosContext geos;
+    ORACLE_SEQUENCE sequence(GetParam().seed);
+    int w = 0;
+    std::unique_ptr<lPOLYGROUP> group;
+    for (int run = 0; run <= GetParam().run; ++run)
+        group = sequence.next(w);
+    expect_offset_agrees_with_geos(geos, *group, w, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, OffsetOracleRuns,
+    ::testing::Values(ORACLE_RUN{"HoleLeavesASliverOfAFifthOfAUnit", 15, 73},
+                      ORACLE_RUN{"HoleLeavesASliverOfATenthOfAUnit", 24, 20},
+                      ORACLE_RUN{"HoleShrinksToAPoint", 33, 8},
+                      ORACLE_RUN{"HolesMeetAtANeckBelowAUnit", 39, 12},
+                      ORACLE_RUN{"WidthOneKeepsArcsOfEveryHeight", 3, 67},
+                      ORACLE_RUN{"SliverPartsOfDifferentWidthsOnBothSides", 102, 58}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
