@@ -172,8 +172,9 @@ TEST_F(DcodeSetupTable, TranscodeMovesThePickedDCodeIntoTheRange) {
     g_transcode_to_range_params.range = DC_RANGE(5000, 5010);
     with_table([&](CSetupDCodes& t) {
         t.grid().select_only_row(t.grid().find_row(used));
+        // As the Operations menu runs it (the menu enables it for a picked row).
         ASSERT_NE(t.action(32946), nullptr);
-        t.action(32946)->trigger();
+        t.run_command(32946);
         EXPECT_NE(t.grid().find_row(5000), -1) << "the table reloaded";
     });
     g_transcode_to_range_params = kept;
