@@ -222,6 +222,11 @@ void OFFSETS_TO_POLYGONS::end_curve() {
     lPOLY poly = polygon_of_chain(chain);
     if (poly.is_degenerate() || poly.is_two_vertex_sliver())
         return;
+    // The sense comes from the signed area, not from the turn at the extreme vertex: rounding
+    // a needle tip to whole units can cross its two sides a unit from the tip, and the turn
+    // there then belongs to a loop of a fraction of a square unit wound the other way, while
+    // the rest of the ring (millions of square units) would be reversed after it.
+    poly.set_orientation_flag(poly.area() < 0);
     if (!cornered) {
         g_offset_result.push_front(new_poly_group(new lPOLY(std::move(poly))));
         return;

@@ -214,6 +214,24 @@ TEST(PolygonOffset, ShortOffsetArcsBecomeStraightEdges) {
     sink.begin_curve();
 }
 
+TEST(PolygonOffset, RoundedNeedleTipKeepsTheRingsSense) {
+    // A needle tip rounded to whole units: its sides cross a unit and a half below the tip, so
+    // the turn at the rightmost vertex is that of a loop of a fraction of a square unit, while
+    // the ring as a whole runs clockwise.
+    OFFSETS_TO_POLYGONS sink(false);
+    g_offset_result.clear();
+    sink.begin_curve();
+    const lPOINT v[] = {{-2567, -10808}, {-3085, -14423}, {-3800, -14215}, {-2567, -10809}};
+    for (int k = 0; k < 4; ++k)
+        sink.add_line(v[k].x, v[k].y, v[(k + 1) % 4].x, v[(k + 1) % 4].y);
+    sink.end_curve();
+    ASSERT_EQ(g_offset_result.count(), 1);
+    lPOLY& ring = *g_offset_result.head->polygons;
+    EXPECT_LT(ring.area(), 0.0);
+    EXPECT_TRUE(ring.is_clockwise());
+    g_offset_result.clear();
+}
+
 // The group with its arcs of height at most 40 made chords, as the offset hands it on.
 lPOLYGROUP flattened(const lPOLYGROUP& g) {
     lPOLYGROUP out(g);
@@ -422,7 +440,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"HoleShrinksToAPoint", 33, 8},
                       ORACLE_RUN{"HolesMeetAtANeckBelowAUnit", 39, 12},
                       ORACLE_RUN{"WidthOneKeepsArcsOfEveryHeight", 3, 67},
-                      ORACLE_RUN{"SliverPartsOfDifferentWidthsOnBothSides", 102, 58}),
+                      ORACLE_RUN{"SliverPartsOfDifferentWidthsOnBothSides", 102, 58},
+                      ORACLE_RUN{"ResultOutlineKeepsItsTrueOrientation", 225, 53}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
