@@ -4,7 +4,8 @@
 // offset result must be well-formed (outlines counter-clockwise, holes clockwise; a width below
 // 2 leaves the input as it came, unchecked); the only failures
 // allowed are the Voronoi kit's and the Boolean engine's std::runtime_error, and only for an
-// outline that crosses or touches itself.
+// outline that crosses or touches itself, and the edge-wise offset's refusal of a move beyond
+// the coordinate range.
 
 #include "fuzz/poly_checks.h"
 #include "fuzz/vertex_array_input.h"
@@ -66,8 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     lPOLY ring = *g->outline();
     ring.next = nullptr;
-    ring.offset_edgewise(w / 2, true, 100);
-    check_well_formed(ring);
+    try {
+        ring.offset_edgewise(w / 2, true, 100);
+        check_well_formed(ring);
+    } catch (const std::runtime_error& e) {
+        // Refused only where a moved edge or arc would leave the coordinate range.
+        if (!std::strstr(e.what(), "beyond the coordinate range"))
+            std::abort();
+    }
     try {
         largest_inscribed_circle(*g);
     } catch (const std::runtime_error&) {

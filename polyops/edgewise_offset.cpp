@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -120,12 +121,44 @@ lPOINT edge_meets_circle(const lPOLY_EDGE& e, lPOINT c, double r, lPOINT near) {
 // arcs flattened and arc pieces merged again.
 EDGE_CHAIN source_chain(const lPOLY& poly) {
     EDGE_CHAIN s(poly, false);
-    for (lPOLY_EDGE& e : s.edges)
+    for (lPOLY_EDGE& e : s.edges) {
         e.from_clockwise_form();
+        // The centre and the ends make the arc; a stored radius more than a unit off theirs
+        // (a damaged vertex array) would move the arc somewhere else entirely.
+        if (e.is_arc() && std::llabs(int64_t(e.radius) - e.max_end_radius()) > 1)
+            e.fit_radius();
+    }
     s.split_arcs();
     s.flatten();
     s.merge_arc_pieces();
     return s;
+}
+
+// Throws std::runtime_error, naming the edge, when an edge moved by d would leave the coordinate
+// range (for an arc: any point of its circle), before anything is moved.
+void require_moves_in_range(const EDGE_CHAIN& s, int32_t d) {
+    for (const lPOLY_EDGE& e : s.edges) {
+        const lPOINT a = e.start_point(), b = e.end_point();
+        bool inside = true;
+        if (e.is_arc()) {
+            const int64_t r = e.is_ccw() ? int64_t(e.radius) + d : int64_t(e.radius) - d;
+            inside = r <= 0 || (poly_coord_valid(e.centre.x - r) && poly_coord_valid(e.centre.x + r) &&
+                                poly_coord_valid(e.centre.y - r) && poly_coord_valid(e.centre.y + r));
+        } else {
+            const double len = dist(a, b);
+            const double nx = len > 0 ? (double(b.y) - a.y) / len * d : 0;
+            const double ny = len > 0 ? -(double(b.x) - a.x) / len * d : 0;
+            for (const lPOINT& p : {a, b})
+                inside = inside && poly_coord_valid(std::llround(p.x + nx)) &&
+                         poly_coord_valid(std::llround(p.y + ny));
+        }
+        if (!inside)
+            throw std::runtime_error(
+                "The edge-wise offset by " + std::to_string(d) + " moves the " +
+                (e.is_arc() ? "arc" : "edge") + " from (" + std::to_string(a.x) + ", " +
+                std::to_string(a.y) + ") to (" + std::to_string(b.x) + ", " +
+                std::to_string(b.y) + ") beyond the coordinate range");
+    }
 }
 
 // The edge before and after a position of a closed or open chain; end() when there is none.
@@ -383,6 +416,7 @@ int joint_kind(const lPOLY_EDGE& a, const lPOLY_EDGE& b, bool side, double& angl
 
 void lPOLY::offset_edgewise(int32_t distance, bool round_corners, uint32_t corner_limit) {
     EDGE_CHAIN s = source_chain(*this);
+    require_moves_in_range(s, distance);
     for (int pass = 0; pass < 1000 && inner_corner_pass(s, distance); ++pass) {
     }
     const bool open = is_open();

@@ -7,8 +7,11 @@
 // corner (always for a spike turning by more than 177 degrees; with round corners when the gap
 // exceeds the corner limit); where they cross they are trimmed to the crossing. Arcs whose
 // radius would become negative disappear. No Voronoi kit, no Boolean engine (except the group
-// repair of the chain form). User-interface thread only; failures: std::bad_alloc, and the
-// group repair's std::runtime_error for the chain form.
+// repair of the chain form). An arc's radius is taken from its centre and ends where the stored
+// one is more than a unit off. User-interface thread only; failures: std::bad_alloc, the
+// group repair's std::runtime_error for the chain form, and std::runtime_error ("The edge-wise
+// offset by d moves the arc from (x, y) to (x, y) beyond the coordinate range") when a moved
+// edge, or a moved arc's circle, would leave +/-1e9; the polygon is then left as it was.
 
 #include "geometry/lPOLY_EDGE.h"
 

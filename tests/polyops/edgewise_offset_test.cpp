@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <stdexcept>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -284,5 +285,64 @@ TEST(EdgewiseOffset, TracespaceOutlinesKeepTheirDistance) {
     }
     EXPECT_GE(checked, 6);
 }
+
+TEST(EdgewiseOffset, DamagedArcRadiusIsTakenFromItsEnds) {
+    // A vertex array whose arc stores radius 2^31 - 1 while its ends lie about 9e7 from its
+    // centre: moved by that radius its ends overflowed, and splitting it at the axes negated
+    // -2^31.
+    const int32_t words[] = {ARC_MARKER, 1,         -65536,    ARC_MARKER, 1,        0,
+                             -89643898,  49141318,  -42008576, -70574340,  -14324169};
+    lPOLY p;
+    p.set_coords_checked(words, int32_t(std::size(words)), "test");
+    p.offset_edgewise(-25088, true, 100);
+    ASSERT_GE(p.count, 3);
+    EDGE_CHAIN out(p, false);
+    for (const lPOLY_EDGE& e : out.edges) {
+        EXPECT_LE(std::abs(e.start_point().x), 1000000000);
+        EXPECT_LE(std::abs(e.start_point().y), 1000000000);
+        if (e.is_arc())
+            EXPECT_LE(std::llabs(int64_t(e.radius) - e.max_end_radius()), 1);
+    }
+}
+
+struct OutOfRangeCase {
+    const char* name;
+    lPOLY ring;
+    int32_t d;
+};
+
+void PrintTo(const OutOfRangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+lPOLY circle_ring(int32_t r) {
+    lPOLY p = lPOLY::from_circle(0, 0, r);
+    p.orient(false);
+    return p;
+}
+
+class EdgewiseOutOfRange : public ::testing::TestWithParam<OutOfRangeCase> {};
+
+TEST_P(EdgewiseOutOfRange, RefusedAndLeftAsItWas) {
+    lPOLY p = GetParam().ring;
+    const lPOLY before = p;
+    try {
+        p.offset_edgewise(GetParam().d, true, 100);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("beyond the coordinate range"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(p == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EdgewiseOutOfRange,
+    ::testing::Values(
+        // Counter-clockwise: to the right is outward.
+        OutOfRangeCase{"CircleGrownPastTheRange", circle_ring(900000000), 200000000},
+        OutOfRangeCase{"SquareGrownPastTheRange", ccw_square(999000000), 2000000},
+        OutOfRangeCase{"SquareMovedByMoreThanTheRange", ccw_square(1000), -2100000000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
