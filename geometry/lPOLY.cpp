@@ -260,7 +260,10 @@ int32_t lPOLY::count_vertices_checked(const int32_t* words, int32_t n) {
             if (n - i < 7)
                 return -1;
             const int32_t* w = words + i;
+            // The radius is a length in the same range as the coordinates: beyond it, centre
+            // plus radius overflows wherever the arc is split at the axes.
             if (!is_valid_coordinate(w[1]) || !is_valid_coordinate(w[2]) || w[3] < 0 ||
+                !is_valid_coordinate(w[3]) ||
                 (w[4] != ARC_VERTEX_ARC && w[4] != (ARC_VERTEX_ARC | ARC_VERTEX_CCW)) ||
                 !is_valid_coordinate(w[5]) || !is_valid_coordinate(w[6]))
                 return -1;

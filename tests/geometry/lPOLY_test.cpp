@@ -52,6 +52,7 @@ TEST(lPOLY, MalformedArraysFromOutsideAreRefused) {
         {0, 0, 10},                             // a half vertex
         {0, 0, ARC_MARKER, 5, 0, 5, 7, 10, 0},  // arc flags neither 1 nor 3
         {0, 0, ARC_MARKER, 5, 0, -5, 1, 10, 0}, // negative radius
+        {0, 0, ARC_MARKER, 5, 0, 2147483647, 1, 10, 0}, // radius beyond the coordinate range
         {0, 0, 2000000000, 0},                  // coordinate out of range
     };
     for (const auto& w : bad) {

@@ -287,11 +287,12 @@ TEST(EdgewiseOffset, TracespaceOutlinesKeepTheirDistance) {
 }
 
 TEST(EdgewiseOffset, DamagedArcRadiusIsTakenFromItsEnds) {
-    // A vertex array whose arc stores radius 2^31 - 1 while its ends lie about 9e7 from its
-    // centre: moved by that radius its ends overflowed, and splitting it at the axes negated
-    // -2^31.
-    const int32_t words[] = {ARC_MARKER, 1,         -65536,    ARC_MARKER, 1,        0,
-                             -89643898,  49141318,  -42008576, -70574340,  -14324169};
+    // A vertex array whose arc stores radius 999,999,999 while its ends lie about 9e7 from its
+    // centre: moved by that radius the arc would leave the coordinate range (at 2^31 - 1 its
+    // ends overflowed, and splitting it at the axes negated -2^31; the array reader now refuses
+    // that one).
+    const int32_t words[] = {ARC_MARKER, 1,         -65536,    999999999, 1,         0,
+                             -89643898,  49141318,  -42008576, -70574340, -14324169};
     lPOLY p;
     p.set_coords_checked(words, int32_t(std::size(words)), "test");
     p.offset_edgewise(-25088, true, 100);
