@@ -619,6 +619,35 @@ TEST_F(NcDrillWriterTest, SiebMeyerCutsACompensatedCircleWithOneCode) {
     EXPECT_NE(text.find("G48R01"), std::string::npos) << text;
 }
 
+// A circle that came in as chords is cut with one code too, when its chords stay within 0.2
+// mil of the circle; a coarser polygon is routed edge by edge.
+TEST_F(NcDrillWriterTest, SiebMeyerCutsAChordedCircleWithOneCode) {
+    const struct {
+        int vertices;
+        bool one_code;
+    } cases[] = {{128, true}, {8, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vertices);
+        clear_database(true, true);
+        // Radius 0.05 inch about (1, 1), run counter-clockwise with the tool left (G41).
+        std::string program = "M48\nINCH,LZ\nT1C0.004\n%\nT1\n";
+        char buf[64];
+        for (int k = 0; k <= c.vertices; ++k) {
+            const double a = 2 * 3.14159265358979 * k / c.vertices;
+            std::snprintf(buf, sizeof buf, "X%.5fY%.5f\n", 1 + 0.05 * std::cos(a),
+                          1 + 0.05 * std::sin(a));
+            program += k == 0 ? std::string("G00") + buf + "G41\nM15\n" : "G01" + std::string(buf);
+        }
+        import_text(program + "M16\nM30\n", 1);
+        ASSERT_EQ(paths_of(1).size(), 1u);
+        NC_EXPORT_OPTIONS o;
+        o.format = NC_FORMAT{NC_SIEB_MEYER, 0x00, 0x02, 2, 4};
+        const std::string text = written(o);
+        EXPECT_EQ(text.find("G45R0005") != std::string::npos, c.one_code) << text;
+        EXPECT_EQ(text.find("G1X") == std::string::npos, c.one_code) << text;
+    }
+}
+
 struct RoundTripFormat {
     const char* name;
     uint8_t language, nc_flags, format_flags, integer_digits, decimal_digits, format1;
