@@ -99,26 +99,6 @@ const GERBV_EXCLUSION k_excluded[] = {
      "gerbv: holes placed otherwise under conflicting FILE_FORMAT comments"},
 };
 
-// Files whose header defines "T0C0.006", which gerbv cannot read ("Undefined code 'C'"): it
-// draws the holes of T0, nearly all of the file's, at a default size of its own. gerbv renders
-// a copy in which tool 0 is T2, a number the file does not use; we read the file itself.
-const char* const k_tool_zero_files[] = {
-    "gerbv/example/ekf2/drill20.exc",
-    "gerbv/example/ekf2/drill30.exc",
-};
-
-// `text` with its tool 0 lines ("T0", "T0C...") naming tool `to` instead.
-std::string tool_zero_renamed(const std::string& text, int to) {
-    std::istringstream in(text);
-    std::string out, line;
-    while (std::getline(in, line)) {
-        if (line.rfind("T0", 0) == 0 && (line.size() == 2 || !std::isdigit((unsigned char)line[2])))
-            line = "T" + std::to_string(to) + line.substr(2);
-        out += line + "\n";
-    }
-    return out;
-}
-
 // One drill layer rendered at k_dpi over its extent grown by the margin, the window's corner on
 // the pixel grid counted from the origin (so that gerbv can be given the same window).
 struct LAYER_PICTURE {
@@ -203,20 +183,7 @@ TEST_F(DrillGerbvComparison, DrillLayersAgreeWithGerbv) {
         const int w = ours.w, h = ours.h;
         const std::string png = folder.file("drill.png");
         std::filesystem::remove(png);
-        std::string gerbv_path = path;
-        if (std::find_if(std::begin(k_tool_zero_files), std::end(k_tool_zero_files),
-                         [&](const char* f) { return std::string(f) == file; }) !=
-            std::end(k_tool_zero_files)) {
-            std::ifstream in(path, std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-            for (size_t at = text.find("\nT2"); at != std::string::npos;
-                 at = text.find("\nT2", at + 1))
-                ASSERT_FALSE(at + 3 >= text.size() || !std::isdigit((unsigned char)text[at + 3]))
-                    << "T2 is the file's own";
-            gerbv_path = folder.file("tool_zero_as_t2.exc");
-            folder.write("tool_zero_as_t2.exc", tool_zero_renamed(text, 2));
-        }
+        const std::string gerbv_path = gerbv_readable_source(path, folder.file("source.exc"));
         const RENDERED_IMAGE theirs =
             render_with_gerbv(gerbv_path, png, k_dpi, (w + 0.001) / k_dpi, (h + 0.001) / k_dpi,
                               ours.x1 / k_dpi, ours.y1 / k_dpi);

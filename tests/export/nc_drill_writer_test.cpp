@@ -750,7 +750,7 @@ TEST_P(NcRoundTripTest, EverySharedDrillFileReadsBackTheSame) {
 // differing blob wider than 2 pixels.
 void expect_same_gerbv_render(const std::string& theirs_path, const std::string& ours_path,
                               const TestFolder& folder, int dpi, double w, double h, double left,
-                              double bottom) {
+                              double bottom, bool compare_counts = true) {
     const RENDERED_IMAGE theirs =
         render_with_gerbv(theirs_path, folder.file("theirs.png"), dpi, w, h, left, bottom);
     const RENDERED_IMAGE ours =
@@ -762,13 +762,40 @@ void expect_same_gerbv_render(const std::string& theirs_path, const std::string&
         compare_dark([&](int x, int y) { return bool(ours.dark[size_t(y) * ours.width + x]); },
                      [&](int x, int y) { return bool(theirs.dark[size_t(y) * theirs.width + x]); },
                      ours.width, ours.height);
-    EXPECT_LE(std::abs(cmp.ours - cmp.theirs), cmp.theirs * 0.005 + 1)
-        << cmp.ours << " dark pixels against " << cmp.theirs;
+    if (compare_counts)
+        EXPECT_LE(std::abs(cmp.ours - cmp.theirs), cmp.theirs * 0.005 + 1)
+            << cmp.ours << " dark pixels against " << cmp.theirs;
     EXPECT_EQ(cmp.wide, 0) << "pixels of differing blobs wider than 2 pixels";
 }
 
-// Our Excellon output rendered by gerbv against gerbv's render of the source file, over the
-// holes' extent: dark pixel counts within 0.5 % and no differing blob wider than 2 pixels.
+// The shared drill files that the comparison of our output with the source in gerbv leaves out
+// (skip) or compares by shape only (shape), each with the reason.
+const GERBV_EXCLUSION k_nc_gerbv_excluded[] = {
+    {"gerbv/test/inputs/empty.xnc", GerbvExcluded::skip, "no holes"},
+    {"gerbv/test/inputs/test-out-of-bounds-drill-tool.exc", GerbvExcluded::skip, "no holes"},
+    {"gerbv/example/numpres/numpres.pcb.output_unplated-drill.grb", GerbvExcluded::skip,
+     "no holes"},
+    // Rout paths only, which gerbv does not draw: NcRoutGerbvTest compares them.
+    {"gerbv/example/amacro-ref/jj1.drl", GerbvExcluded::skip, "rout only"},
+    {"tracespace/gerbers/drill/linear-route.drl", GerbvExcluded::skip, "rout only"},
+    {"tracespace/gerbers/drill/arc-route.drl", GerbvExcluded::skip, "rout only"},
+    // gerbv reads the source otherwise than its statements say (DrillGerbvComparison_test.cpp
+    // gives the details), so its render of the source is no reference.
+    {"gerbv/test/inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl", GerbvExcluded::skip,
+     "gerbv: holes placed otherwise under conflicting FILE_FORMAT comments"},
+    {"gerbv/test/inputs/test-drill-trailing-zero-suppression.exc", GerbvExcluded::skip,
+     "gerbv's own guess of the format differs from the format its test project gives"},
+    {"gerbv/example/protel-pnp/SE_SG_IF_V2.TXT", GerbvExcluded::skip,
+     "gerbv: four-digit coordinates read with leading zeros omitted despite LZ"},
+    // Coordinates in more decimals than our 2.4 output: the rounding moves some hole centres
+    // across pixel boundaries (0.7 % of the dark pixels), no differing blob wider than 2 pixels.
+    {"gerbv/example/nollezappare/ThruHolePlated.ncd", GerbvExcluded::shape,
+     "2.4 rounding across pixel boundaries"},
+};
+
+// Our Excellon and XNC output of every shared drill file rendered by gerbv against gerbv's render
+// of the source file, over the holes' extent: dark pixel counts within 0.5 % and no differing
+// blob wider than 2 pixels. The files left out are in k_nc_gerbv_excluded with the reason.
 class NcGerbvTest : public NcDrillWriterTest, public ::testing::WithParamInterface<const char*> {
 protected:
     // Reads the source into layer 1, writes our file with `write_ours` (its path) and compares
@@ -778,13 +805,20 @@ protected:
         ASSERT_TRUE(import_nc_file(source.c_str(), 1)) << g_last_error_text.str();
         const LayerContents c = contents_of(1);
         int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN, d = 0;
+        auto include = [&](int32_t diameter, int32_t x, int32_t y) {
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+            d = std::max(d, diameter);
+        };
         for (const auto& [diameter, points] : c.hits)
-            for (const auto& [x, y] : points) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-                d = std::max(d, diameter);
+            for (const auto& [x, y] : points)
+                include(diameter, x, y);
+        for (const auto& [diameter, slots] : c.slots)
+            for (const auto& s : slots) {
+                include(diameter, s[0], s[1]);
+                include(diameter, s[2], s[3]);
             }
         ASSERT_LT(x0, INT32_MAX);
         const std::string ours_path = write_ours();
@@ -795,7 +829,9 @@ protected:
         const double bottom = std::floor((y0 / double(k_inch) - margin) * k_dpi) / k_dpi;
         const double w = (x1 - x0) / double(k_inch) + 2 * margin,
                      h = (y1 - y0) / double(k_inch) + 2 * margin;
-        expect_same_gerbv_render(source, ours_path, folder, k_dpi, w, h, left, bottom);
+        const GERBV_EXCLUSION* excluded = find_exclusion(k_nc_gerbv_excluded, GetParam());
+        expect_same_gerbv_render(gerbv_readable_source(source, folder.file("source.exc")),
+                                 ours_path, folder, k_dpi, w, h, left, bottom, excluded == nullptr);
     }
 };
 
@@ -816,14 +852,33 @@ TEST_P(NcGerbvTest, OurXncRendersAsTheSource) {
         for (int tool = 1; tool < TOOL_TABLE::k_tools; ++tool)
             g_tool_table.types[size_t(tool)] = k_tool_plated;
         const std::vector<CString> files = export_layer_xnc(folder.file("ours.gbr").c_str(), 1);
-        return files.size() == 1 ? std::string(files[0].GetString()) : std::string();
+        if (files.size() != 1)
+            return std::string();
+        // XNC writes a slot as a routed move (G00, M15, G01, M16), which gerbv does not draw:
+        // such a file goes to gerbv as the Gerber draws of its tools.
+        const std::string text = read_whole_file(files[0].GetString());
+        if (text.find("\r\nM15\r\n") == std::string::npos)
+            return std::string(files[0].GetString());
+        std::string problem;
+        const std::string gerber = nc_rout_as_gerber(text, problem);
+        EXPECT_FALSE(gerber.empty()) << problem << "\n" << text;
+        folder.write("ours_xnc.gbr", gerber);
+        return gerber.empty() ? std::string() : folder.file("ours_xnc.gbr");
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedDrillFiles, NcGerbvTest,
-                         ::testing::Values("tracespace/gerbers/drill/hit.drl",
-                                           "tracespace/boards/arduino-uno/arduino-uno.drd",
-                                           "gerbv/example/ekf2/drill1.exc"),
+// The shared drill files less those k_nc_gerbv_excluded leaves out.
+std::vector<const char*> nc_gerbv_files() {
+    std::vector<const char*> out;
+    for (const char* file : k_shared_drill_files) {
+        const GERBV_EXCLUSION* excluded = find_exclusion(k_nc_gerbv_excluded, file);
+        if (!excluded || excluded->how != GerbvExcluded::skip)
+            out.push_back(file);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedDrillFiles, NcGerbvTest, ::testing::ValuesIn(nc_gerbv_files()),
                          [](const auto& info) {
                              std::string name = fs::path(info.param).stem().string();
                              for (char& ch : name)
