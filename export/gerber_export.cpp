@@ -288,14 +288,18 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     try {
         for (FILE_GROUP& g : groups) {
             if (x2_group_is_xnc(g, req)) {
-                // One XNC file per NC group of each drill layer; they carry their own file
-                // attributes, so the job file lists the Gerber files only.
+                // One XNC file per NC group of each drill layer, each listed in the job file
+                // with the file function its attribute line states.
                 const CString path = path_join(req.folder.IsEmpty() ? "." : req.folder.GetString(),
                                                g.file_name.GetString(), nullptr);
                 for (const EXPORT_LAYER& l : g.layers) {
                     const int errors_before = g_last_error_code;
-                    const std::vector<CString> files = export_layer_xnc(path, l.layer);
+                    std::vector<std::string> functions;
+                    const std::vector<CString> files = export_layer_xnc(path, l.layer, &functions);
                     result.files.insert(result.files.end(), files.begin(), files.end());
+                    for (size_t i = 0; i < files.size() && i < functions.size(); ++i)
+                        job_files.push_back(
+                            {file_name_of(files[i].GetString()).GetString(), functions[i], false});
                     if (g_last_error_code != 0 && g_last_error_code != errors_before)
                         ok = false;
                 }

@@ -13,6 +13,7 @@
 #include "geometry/EDGE_CHAIN.h"
 #include "geometry/ROUTING_PATH.h"
 #include "geometry/lPOLY.h"
+#include "geometry/polygon_as_circle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,15 +213,16 @@ void sieb_meyer_rout_edge(const lPOLY_EDGE& edge, bool retract) {
     write_line(text + pending_feed());
 }
 
-// The centre and radius of a path that is one whole circle (its arcs joined); false otherwise.
+// The centre and radius of a closed path that is a circle within (resolution x 10) / 50: one
+// whole-circle edge or its arcs, or a circle that came in as chords; false otherwise.
 bool path_as_circle(const lPOLY& poly, lPOINT& centre, int32_t& radius) {
     if (poly.is_open())
         return false;
-    const EDGE_CHAIN chain(poly, true);
-    if (chain.size() != 1 || !chain.edges.front().is_circle())
+    const CIRCLE_FIT fit = polygon_as_circle(poly, uint32_t(std::max(0, RESOLUTION * 10 / 50)));
+    if (fit.x == INVALID_COORD || fit.d <= 0)
         return false;
-    centre = chain.edges.front().centre;
-    radius = chain.edges.front().radius;
+    centre = lPOINT(fit.x, fit.y);
+    radius = int32_t(std::llround(double(fit.d) / 2));
     return true;
 }
 

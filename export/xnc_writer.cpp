@@ -190,29 +190,8 @@ std::string utc_stamp() {
     return buf;
 }
 
-// The file function line of a key: a span file names its copper positions and whether it
-// runs through the board (PTH), from an outer layer (Blind) or between inner ones (Buried).
 std::string file_function_line(const std::string& key, int copper_count) {
-    const size_t dot = key.find('.');
-    const std::string base = key.substr(0, dot);
-    const bool plated = base == "plated";
-    const char* kind = plated ? "Plated" : "NonPlated";
-    int first = 0, last = 0;
-    char buf[160];
-    if (dot != std::string::npos &&
-        std::sscanf(key.c_str() + dot + 1, "%d-%d", &first, &last) == 2) {
-        const bool top = first <= 1, bottom = copper_count > 0 && last >= copper_count;
-        const char* span = top && bottom ? "PTH" : (top || bottom) ? "Blind" : "Buried";
-        std::snprintf(buf, sizeof buf, "; #@! TF.FileFunction,%s,%d,%d,%s", kind, first, last,
-                      span);
-    } else if (copper_count > 0) {
-        std::snprintf(buf, sizeof buf, "; #@! TF.FileFunction,%s,1,%d,%s", kind, copper_count,
-                      plated ? "PTH" : "NPTH");
-    } else {
-        std::snprintf(buf, sizeof buf, "; #@! TF.FileFunction,%s,,,%s", kind,
-                      plated ? "PTH" : "NPTH");
-    }
-    return buf;
+    return "; #@! TF.FileFunction," + xnc_file_function(key, copper_count);
 }
 
 // The coordinate writer for XNC: decimal numbers in the database's own unit system.
@@ -243,6 +222,26 @@ std::vector<int> xnc_drill_layers() {
 }
 
 } // namespace
+
+std::string xnc_file_function(const std::string& key, int copper_count) {
+    const size_t dot = key.find('.');
+    const std::string base = key.substr(0, dot);
+    const bool plated = base == "plated";
+    const char* kind = plated ? "Plated" : "NonPlated";
+    int first = 0, last = 0;
+    char buf[128];
+    if (dot != std::string::npos &&
+        std::sscanf(key.c_str() + dot + 1, "%d-%d", &first, &last) == 2) {
+        const bool top = first <= 1, bottom = copper_count > 0 && last >= copper_count;
+        const char* span = top && bottom ? "PTH" : (top || bottom) ? "Blind" : "Buried";
+        std::snprintf(buf, sizeof buf, "%s,%d,%d,%s", kind, first, last, span);
+    } else if (copper_count > 0) {
+        std::snprintf(buf, sizeof buf, "%s,1,%d,%s", kind, copper_count, plated ? "PTH" : "NPTH");
+    } else {
+        std::snprintf(buf, sizeof buf, "%s,,,%s", kind, plated ? "PTH" : "NPTH");
+    }
+    return buf;
+}
 
 std::map<std::string, std::vector<XNC_GROUP>> group_nc_elements(const std::vector<int>& layers) {
     std::map<std::string, std::vector<XNC_GROUP>> out;
@@ -329,7 +328,8 @@ std::vector<CString> export_xnc(const CString& folder, const CString& job_name) 
     return written;
 }
 
-std::vector<CString> export_layer_xnc(const CString& path, int layer) {
+std::vector<CString> export_layer_xnc(const CString& path, int layer,
+                                      std::vector<std::string>* file_functions) {
     set_overwrite_approved(true);
     std::vector<CString> written;
     const std::map<std::string, std::vector<XNC_GROUP>> map = group_nc_elements({layer});
@@ -341,6 +341,8 @@ std::vector<CString> export_layer_xnc(const CString& path, int layer) {
             if (!write_xnc_file(target, key, groups))
                 break;
             written.push_back(target);
+            if (file_functions)
+                file_functions->push_back(xnc_file_function(key, int(copper_layers().size())));
         }
         return 0;
     });

@@ -26,6 +26,12 @@ struct XNC_GROUP {
 // for a group without an NC tool.
 std::map<std::string, std::vector<XNC_GROUP>> group_nc_elements(const std::vector<int>& layers);
 
+// The FileFunction value of a group key in a job of `copper_count` copper layers, as the file's
+// attribute line and the job file give it: "Plated,1,4,PTH", "NonPlated,1,4,NPTH", a span key
+// "Plated,2,3,Buried" (PTH through the board, Blind from an outer layer); without copper
+// layers the span is left empty ("Plated,,,PTH").
+std::string xnc_file_function(const std::string& key, int copper_count);
+
 // The file name of a group key: the job name's stem + "." + key + ".xnc".
 CString xnc_file_name(const CString& job_name, const std::string& key);
 
@@ -42,5 +48,7 @@ std::vector<CString> export_xnc(const CString& folder, const CString& job_name);
 
 // The X2 export's drill layer: one file per group of the layer, named after `path` (its stem +
 // "." + key + ".xnc"), replacing existing files. Returns the paths written; stops at the first
-// file that fails (error reported).
-std::vector<CString> export_layer_xnc(const CString& path, int layer);
+// file that fails (error reported). `file_functions`, when given, receives the FileFunction
+// value of each file written, in the same order.
+std::vector<CString> export_layer_xnc(const CString& path, int layer,
+                                      std::vector<std::string>* file_functions = nullptr);

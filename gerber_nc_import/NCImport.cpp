@@ -371,10 +371,23 @@ NCToolData* NCImport::current_tool() {
     return tool_;
 }
 
+void NCImport::unload_tool() {
+    tool_number_ = 0;
+    tool_ = nullptr;
+}
+
+void NCImport::load_tool_zero() {
+    tool_number_ = 0;
+    tool_ = find_tool(0);
+}
+
 int NCImport::select_tool(int number) {
     if (number == 0) {
-        tool_number_ = 0;
-        tool_ = nullptr;
+        const auto zero = tools_.find(0);
+        if (zero != tools_.end() && zero->second->desc.diameter > 0)
+            load_tool_zero();
+        else
+            unload_tool();
         return 0;
     }
     if (!check_tool_number(number))
@@ -527,7 +540,7 @@ void NCImport::read(const std::string& text, const CString& file_name, double or
     reapply_format();
     block_counter_ = 0;
     reset_state();
-    select_tool(0);
+    unload_tool();
     plating_default_ = 7;
     sm_percent_seen_ = false;
     switch (options_.language) {

@@ -119,7 +119,14 @@ private:
     void reset_state();
     void finish_program();
     void reapply_format();
+    // A T code of the program. Tool 0 is a tool when the program gave it a size ("T0C0.006"),
+    // otherwise T0 unloads the tool and the next hit takes the next tool number.
     int select_tool(int number);
+    // Loads tool 0 for its definition; select_tool(0) after the definition keeps it loaded only
+    // when it now has a size.
+    void load_tool_zero();
+    // No tool loaded: the start of a program, a "%" rewind.
+    void unload_tool();
     NCToolData* current_tool();
     void push_pattern_entry();
     void free_patterns();

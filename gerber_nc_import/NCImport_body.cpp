@@ -93,7 +93,7 @@ int NCImport::read_excellon_field(int flags) {
         mirror_ = 0;
         free_patterns();
         push_pattern_entry();
-        select_tool(0);
+        unload_tool();
         return done;
     case '/':
         return (block_delete_ & 1) ? done : more;
@@ -166,17 +166,27 @@ int NCImport::read_excellon_field(int flags) {
         const size_t paren = block_.find('(', cur_);
         if (paren != std::string::npos)
             block_.resize(paren);
-        select_tool(number);
-        if (tool_number_ == 0 || number == 0)
-            return done;
+        if (number == 0) {
+            // "T0C0.006" defines tool 0; a bare T0 selects it when it has a size.
+            load_tool_zero();
+        } else {
+            select_tool(number);
+            if (tool_number_ == 0)
+                return done;
+        }
         skip_blanks();
-        if (peek() == 'X' || peek() == 'Y')
+        if (peek() == 'X' || peek() == 'Y') {
+            if (number == 0)
+                select_tool(0);
             return more;
+        }
         for (size_t i = cur_; i + 1 < block_.size(); ++i)
             if (block_[i] == ',' && std::isdigit((unsigned char)block_[i + 1]))
                 block_[i] = '.';
         if (tool_)
             read_tool_definition(number);
+        if (number == 0)
+            select_tool(0);
         if (block_.find(';', cur_) != std::string::npos) {
             cur_ = block_.find(';', cur_);
             read_comment();

@@ -277,13 +277,17 @@ void NCImport::read_excellon_header() {
         case 'T': {
             ++cur_;
             const int number = read_code(6, true);
-            if (select_tool(number) != 0 && number != 0) {
+            if (number == 0)
+                load_tool_zero();
+            if (number == 0 || select_tool(number) != 0) {
                 std::string rest = block_.substr(std::min(cur_, block_.size()));
                 commas_to_points(rest);
                 block_ = block_.substr(0, cur_) + rest;
                 read_tool_definition(number);
                 if (aperture_function_ != 4 && tool_)
                     tool_->set_type(aperture_function_);
+                if (number == 0)
+                    select_tool(0);
             }
             break;
         }

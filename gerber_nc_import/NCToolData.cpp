@@ -2,12 +2,14 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/tool_transfer.h"
+#include "database/transcode_lines.h"
 #include "foundation/exceptions.h"
 #include "foundation/int_rounding.h"
 #include "geometry/edge_queries.h"
 #include "gerber_nc_import/IImportSink.h"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -16,6 +18,22 @@ int32_t g_rout_path_serial = 0;
 bool rates_given(const TOOL_PARAMS& p) {
     return p.speed != 0 || p.feed != 0 || p.extra_rate != 0 || p.retract != 0 || p.depth != 0 ||
            p.hits != 1;
+}
+
+// A mapped job tool, not among `taken`, that `desc` could share: the same diameter (within 0.1
+// percent) and no different strong type. 0 when none is, or `desc` has no size.
+int job_tool_like(const TOOL_DESC& desc, const std::set<int>& taken) {
+    if (desc.diameter <= 0)
+        return 0;
+    for (int t = 1; t <= 255; ++t) {
+        if (taken.count(t) || g_tool_table.types[t] == k_tool_unmapped)
+            continue;
+        TOOL_DESC as_t = desc;
+        as_t.tool = uint32_t(t);
+        if (!tool_clashes_with_job(as_t))
+            return t;
+    }
+    return 0;
 }
 
 } // namespace
@@ -100,13 +118,29 @@ IMPORT_TEXT canned_text_block(const NC_TEXT& text, int32_t tool_diameter, int fi
 }
 
 void NCDataMap::transfer(int file_type, bool renumber_all) {
+    // A tool without a number in the job's table must not take one that a later tool of this
+    // file keeps (without renumbering, that tool would change the size of the first one's holes).
+    std::set<int> taken;
+    for (const auto& [number, tool] : tools_)
+        if (number >= 1 && number <= 255 && tool->holds_anything())
+            taken.insert(number);
     bool stored = false;
     for (auto& [number, tool] : tools_) {
         if (!tool->holds_anything())
             continue;
         TOOL_DESC desc = tool->desc;
-        if (desc.tool > 255 || renumber_all)
+        if (desc.tool < 1 || desc.tool > 255) {
+            // The job's table has no such number: a job tool of the same size and type serves
+            // (another file's tool 0), else a free number.
+            if (const int same = job_tool_like(desc, taken); same != 0) {
+                result.transcoding += transcode_line(true, number, same);
+                desc.tool = uint32_t(same);
+            } else {
+                renumber_clashing_tool(desc, number, result.transcoding, &taken);
+            }
+        } else if (renumber_all) {
             renumber_clashing_tool(desc, number, result.transcoding);
+        }
         const bool routs_only = tool->hits.empty() && tool->slots.empty() &&
                                 tool->circles.empty() && tool->texts.empty();
         if (routs_only)

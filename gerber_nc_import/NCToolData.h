@@ -73,6 +73,9 @@ public:
     // circles to `sink` under their tool's D code (found or added from first_new_dcode on), rout
     // paths of two points or more to `sink` with the (new) tool number, texts to `sink` as text
     // blocks of the tool's D code (those it does not place into `result`).
+    // A tool numbered outside 1..255 (an Excellon tool 0 with a size) joins a job tool of its
+    // size and type that no tool of this transfer keeps, else takes a free number no tool of
+    // this transfer keeps ("T0   --> T2" in result.transcoding).
     // file_type: 6 Excellon, 7 Wessel, 8 Sieb & Meyer. Throws KRV_EXCEPTION "Cannot transcode T%d"
     // when a tool that must be renumbered finds no free number. The records stay (emptied) so tool
     // definitions survive.

@@ -11,6 +11,7 @@
 // malformed vertex array throws KRV_EXCEPTION (from the tree builders); allocation failure throws
 // std::bad_alloc.
 
+#include "geometry/polygon_as_circle.h"
 #include "polysets/pkPOLY_PG.h"
 
 #include <cstdint>
@@ -58,16 +59,7 @@ bool groups_overlap(const lPOLYGROUP& a, const lPOLYGROUP& b);
 // a lies inside outer, and inner (when given) inside a.
 bool polygon_between(const lPOLY& a, const pkPOLY_PG& outer, const pkPOLY_PG* inner);
 
-// A polygon read as a circle: centre and diameter, the centre invalid when it is not one.
-struct CIRCLE_FIT {
-    int32_t x = INVALID_COORD;
-    int32_t y = INVALID_COORD;
-    int64_t d = 0;
-};
-// Centre := the box's middle, d := ((x2 - x1) + (y2 - y1)) / 2 (formed in 64 bits); with
-// t = 2 max(tolerance, 3) every vertex and edge midpoint must lie within the circle of diameter
-// d + t and, when d > t, outside the circle of diameter d - t.
-CIRCLE_FIT polygon_as_circle(const lPOLY& a, uint32_t tolerance);
+// polygon_as_circle: geometry/polygon_as_circle.h.
 
 bool segment_touches_polygon(const lPOLY& a, const END_PTS& s);
 bool group_touches_segment(const lPOLYGROUP& g, const END_PTS& s);

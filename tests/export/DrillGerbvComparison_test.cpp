@@ -21,9 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,14 +61,12 @@ const GERBV_EXCLUSION k_excluded[] = {
     {"gerbv/example/numpres/numpres.pcb.output_plated-drill.grb", GerbvExcluded::shape, k_snap},
     {"tracespace/boards/core/core.TXT", GerbvExcluded::shape, k_snap},
     {"gerbv/example/ekf2/drill0.exc", GerbvExcluded::shape, k_snap},
+    // Nearly all holes 0.006 inch (6 pixels): ours are 30 % darker in all, no blob wider.
+    {"gerbv/example/ekf2/drill20.exc", GerbvExcluded::shape, k_snap},
+    {"gerbv/example/ekf2/drill30.exc", GerbvExcluded::shape, k_snap},
     {"tracespace/boards/8bit-mixtape/mixtape.txt", GerbvExcluded::shape, k_snap},
 
     // The file reads otherwise here.
-    // The header defines "T0C0.006", which gerbv cannot read ("Undefined code 'C'"): it draws
-    // the holes of T0, nearly all of the file's, at a default size of its own. The reader takes
-    // T0 for no tool and drills those holes with the next tool, T1 (0.012 inch).
-    {"gerbv/example/ekf2/drill20.exc", GerbvExcluded::skip, "gerbv: T0 holes at a default size"},
-    {"gerbv/example/ekf2/drill30.exc", GerbvExcluded::skip, "gerbv: T0 holes at a default size"},
     // The file states only its units (M71, after the header). gerbv's own test reads it with a
     // project file that gives millimetres, trailing zeros omitted and 3 integer digits, which is
     // the format recognised here ("Y095885" is 95.885 mm); gerbv guessing alone reads it
@@ -180,8 +183,9 @@ TEST_F(DrillGerbvComparison, DrillLayersAgreeWithGerbv) {
         const int w = ours.w, h = ours.h;
         const std::string png = folder.file("drill.png");
         std::filesystem::remove(png);
+        const std::string gerbv_path = gerbv_readable_source(path, folder.file("source.exc"));
         const RENDERED_IMAGE theirs =
-            render_with_gerbv(path, png, k_dpi, (w + 0.001) / k_dpi, (h + 0.001) / k_dpi,
+            render_with_gerbv(gerbv_path, png, k_dpi, (w + 0.001) / k_dpi, (h + 0.001) / k_dpi,
                               ours.x1 / k_dpi, ours.y1 / k_dpi);
         if (theirs.dark.empty()) {
             ADD_FAILURE() << "gerbv wrote no image";

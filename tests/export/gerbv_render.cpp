@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 long RENDERED_IMAGE::dark_count() const {
     long n = 0;
@@ -106,4 +110,27 @@ const GERBV_EXCLUSION* find_exclusion(std::span<const GERBV_EXCLUSION> table,
         if (file == e.file)
             return &e;
     return nullptr;
+}
+
+std::string gerbv_readable_source(const std::string& path, const std::string& copy_path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream lines(text);
+    std::string out, line;
+    bool tool_zero_defined = false, t2_used = false;
+    while (std::getline(lines, line)) {
+        const bool t0 =
+            line.rfind("T0", 0) == 0 && (line.size() == 2 || !std::isdigit((unsigned char)line[2]));
+        tool_zero_defined = tool_zero_defined || (t0 && line.size() > 2 && line[2] == 'C');
+        t2_used = t2_used || (line.rfind("T2", 0) == 0 &&
+                              (line.size() == 2 || !std::isdigit((unsigned char)line[2])));
+        out += (t0 ? "T2" + line.substr(2) : line) + "\n";
+    }
+    if (!tool_zero_defined)
+        return path;
+    EXPECT_FALSE(t2_used) << path << " uses T2 itself";
+    std::ofstream copy(copy_path, std::ios::binary);
+    copy << out;
+    EXPECT_TRUE(copy.good()) << copy_path;
+    return copy_path;
 }

@@ -44,3 +44,9 @@ struct GERBV_EXCLUSION {
 // The entry of `table` for `file` (a path relative to the test data), or null.
 const GERBV_EXCLUSION* find_exclusion(std::span<const GERBV_EXCLUSION> table,
                                       const std::string& file);
+
+// The path gerbv should render for the drill program at `path`: the program itself, or, when its
+// header defines tool 0 with a size ("T0C0.006", which gerbv cannot read: "Undefined code 'C'",
+// and then draws T0's holes at a default size of its own), a copy written to `copy_path` in
+// which its tool 0 lines are T2, a number the program must not use (the test fails if it does).
+std::string gerbv_readable_source(const std::string& path, const std::string& copy_path);

@@ -22,10 +22,12 @@
 #include "foundation/units.h"
 #include "gerber_nc_import/nc_import.h"
 #include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
 #include "support/gerber_nc_drill_files.h"
 #include "support/nc_import_env.h"
 
 #include "gerbv_render.h"
+#include "nc_rout_as_gerber.h"
 
 #include <gtest/gtest.h>
 
@@ -453,6 +455,128 @@ INSTANTIATE_TEST_SUITE_P(
                  0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// XNC rout files read back with the paths they were written from, in an inch job and in a
+// metric one (decimal millimetres). Half-circle arcs are where a radius alone leaves the side of
+// the centre open: each must come back bulging the way it went out.
+struct XncRoutCase {
+    const char* name;
+    bool metric;
+    const char* program; // a whole program
+};
+
+class NcXncReadBackTest : public NcDrillWriterTest,
+                          public ::testing::WithParamInterface<XncRoutCase> {
+protected:
+    UnitsSnapshot units;
+};
+
+TEST_P(NcXncReadBackTest, ThePathComesBack) {
+    const XncRoutCase& c = GetParam();
+    METRIC_UNITS = c.metric ? 1 : 0;
+    import_text(c.program, 1);
+    const std::vector<PathShape> before = paths_of(1);
+    ASSERT_FALSE(before.empty());
+    const std::vector<CString> files = export_layer_xnc(folder.file("ours.gbr").c_str(), 1);
+    ASSERT_EQ(files.size(), 1u) << g_last_error_text.str();
+    const std::string name = fs::path(files[0].GetString()).filename().string();
+    const std::string text = folder.read(name);
+    EXPECT_NE(text.find(c.metric ? "\r\nMETRIC\r\n" : "\r\nINCH\r\n"), std::string::npos) << text;
+    ASSERT_TRUE(import_nc_file(files[0].GetString(), 2)) << g_last_error_text.str();
+    const std::vector<PathShape> after = paths_of(2);
+    ASSERT_EQ(after.size(), before.size()) << text;
+    // Two units of the file's last decimal.
+    const double unit =
+        c.metric ? db_units_per(k_unit_mm) / std::pow(10, display_decimals(k_unit_mm))
+                 : db_units_per(k_unit_inch) / std::pow(10, display_decimals(k_unit_inch));
+    const double tol = std::max(2.0, 2 * unit);
+    for (size_t k = 0; k < before.size(); ++k) {
+        EXPECT_NEAR(after[k].box.xmin, before[k].box.xmin, tol) << text;
+        EXPECT_NEAR(after[k].box.xmax, before[k].box.xmax, tol) << text;
+        EXPECT_NEAR(after[k].box.ymin, before[k].box.ymin, tol) << text;
+        EXPECT_NEAR(after[k].box.ymax, before[k].box.ymax, tol) << text;
+        EXPECT_NEAR(after[k].length, before[k].length, 8 * tol) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, NcXncReadBackTest,
+    ::testing::Values(
+        // A racetrack of two counter-clockwise half circles (bulging left and right).
+        XncRoutCase{"InchHalfCirclesCounterClockwise", false,
+                    "M48\nINCH,LZ\nT1C0.02\n%\nT1\nG00X01Y01\nM15\nG01X02\nG03X02Y03A01\n"
+                    "G01X01\nG03X01Y01A01\nM16\nM30\n"},
+        // The same track run clockwise.
+        XncRoutCase{"InchHalfCirclesClockwise", false,
+                    "M48\nINCH,LZ\nT1C0.02\n%\nT1\nG00X01Y01\nM15\nG02X01Y03A01\nG01X02\n"
+                    "G02X02Y01A01\nG01X01\nM16\nM30\n"},
+        // An open path ending in one half circle.
+        XncRoutCase{"InchOpenHalfCircle", false,
+                    "M48\nINCH,LZ\nT1C0.02\n%\nT1\nG00X01Y01\nM15\nG01X02\nG02X04Y01A01\n"
+                    "M16\nM30\n"},
+        XncRoutCase{"MetricSquare", true,
+                    "M48\nMETRIC,LZ\nT1C0.5\n%\nT1\nG00X10.0Y10.0\nM15\nG01X35.4\nY35.4\n"
+                    "X10.0\nY10.0\nM16\nM30\n"},
+        XncRoutCase{"MetricHalfCircles", true,
+                    "M48\nMETRIC,LZ\nT1C0.5\n%\nT1\nG00X10.0Y10.0\nM15\nG01X30.0\n"
+                    "G03X30.0Y30.0A10.0\nG01X10.0\nG03X10.0Y10.0A10.0\nM16\nM30\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Golden rout programs: cutter compensation kept (G41) or written displaced (G40), a G code in
+// every block, the retract after each path, the table feed once per tool. The source is a
+// square run with the tool left of the path (T1, 0.02 inch, feed 100), then an open line with
+// T2 (no feed).
+struct RoutGolden {
+    const char* name;
+    uint8_t rout_options;
+    uint8_t m16_mode;
+    uint8_t parameter_flags;
+    const char* expected;
+};
+
+class NcRoutGoldenTest : public NcDrillWriterTest,
+                         public ::testing::WithParamInterface<RoutGolden> {};
+
+TEST_P(NcRoutGoldenTest, WritesTheExpectedProgram) {
+    const RoutGolden& c = GetParam();
+    import_text("M48\nINCH,LZ\nT1C0.02\nT2C0.04\n%\nT1\nG00X01Y01\nG41\nM15\nG01X02\nY02\n"
+                "X01\nY01\nM16\nT2\nG00X01Y03\nM15\nG01X02\nM16\nM30\n",
+                1);
+    NC_EXPORT_OPTIONS o;
+    o.format.nc_flags = 0;
+    o.rout_options = c.rout_options;
+    o.m16_mode = c.m16_mode;
+    o.parameter_flags = c.parameter_flags;
+    // T1's feed as the Tools table sets it.
+    g_tool_table.params[1].feed = 100;
+    g_tool_table.params[1].units = 1;
+    EXPECT_EQ(written(o), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, NcRoutGoldenTest,
+    ::testing::Values(
+        RoutGolden{"CompensationKept", 0, 0, 0,
+                   "%\r\nM72\r\nG90\r\nT01\r\nG00X01Y01\r\nG41\r\nM15\r\nG01X02\r\nY02\r\nX01\r\nY0"
+                   "1\r\nM17\r\n"
+                   "T02\r\nG00X01Y03\r\nG40\r\nM15\r\nG01X02\r\nM17\r\nM30\r\n"},
+        RoutGolden{
+            "DisplacedWithG40", ROUT_G40, 0, 0,
+            "%\r\nM72\r\nG90\r\nT01\r\nG00X0101Y0101\r\nG40\r\nM15\r\nG01X0199\r\nY0199\r\n"
+            "X0101\r\nY0101\r\nM17\r\nT02\r\nG00X01Y03\r\nG40\r\nM15\r\nG01X02\r\nM17\r\nM30\r\n"},
+        RoutGolden{"AllG", ROUT_ALL_G, 0, 0,
+                   "%\r\nM72\r\nG90\r\nT01\r\nG00X01Y01\r\nG41\r\nM15\r\nG01X02\r\nG01Y02\r\n"
+                   "G01X01\r\nG01Y01\r\nM17\r\nT02\r\nG00X01Y03\r\nG40\r\nM15\r\nG01X02\r\nM17\r\nM"
+                   "30\r\n"},
+        RoutGolden{"RetractAfterEveryPath", 0, 1, 0,
+                   "%\r\nM72\r\nG90\r\nT01\r\nG00X01Y01\r\nG41\r\nM15\r\nG01X02\r\nY02\r\nX01\r\nY0"
+                   "1\r\nM16\r\n"
+                   "T02\r\nG00X01Y03\r\nG40\r\nM15\r\nG01X02\r\nM16\r\nM30\r\n"},
+        RoutGolden{
+            "TableFeed", 0, 0, NC_PARAM_TABLE_FEED,
+            "%\r\nM72\r\nG90\r\nT01\r\nG00X01Y01\r\nG41\r\nF100\r\nM15\r\nG01X02\r\nY02\r\n"
+            "X01\r\nY01\r\nM17\r\nT02\r\nG00X01Y03\r\nG40\r\nM15\r\nG01X02\r\nM17\r\nM30\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(NcDrillWriterTest, AnExcellonRoutGroupBetweenDrillGroups) {
     import_text(k_rout_header + "T1\nX01Y01\nT2\nG00X01Y01\nM15\nG01X02\nY02\nM16\nM30\n", 1);
     NC_EXPORT_OPTIONS o;
@@ -493,6 +617,35 @@ TEST_F(NcDrillWriterTest, SiebMeyerCutsACompensatedCircleWithOneCode) {
     o.format = NC_FORMAT{NC_SIEB_MEYER, 0x00, 0x02, 2, 4};
     const std::string text = written(o);
     EXPECT_NE(text.find("G48R01"), std::string::npos) << text;
+}
+
+// A circle that came in as chords is cut with one code too, when its chords stay within 0.2
+// mil of the circle; a coarser polygon is routed edge by edge.
+TEST_F(NcDrillWriterTest, SiebMeyerCutsAChordedCircleWithOneCode) {
+    const struct {
+        int vertices;
+        bool one_code;
+    } cases[] = {{128, true}, {8, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vertices);
+        clear_database(true, true);
+        // Radius 0.05 inch about (1, 1), run counter-clockwise with the tool left (G41).
+        std::string program = "M48\nINCH,LZ\nT1C0.004\n%\nT1\n";
+        char buf[64];
+        for (int k = 0; k <= c.vertices; ++k) {
+            const double a = 2 * 3.14159265358979 * k / c.vertices;
+            std::snprintf(buf, sizeof buf, "X%.5fY%.5f\n", 1 + 0.05 * std::cos(a),
+                          1 + 0.05 * std::sin(a));
+            program += k == 0 ? std::string("G00") + buf + "G41\nM15\n" : "G01" + std::string(buf);
+        }
+        import_text(program + "M16\nM30\n", 1);
+        ASSERT_EQ(paths_of(1).size(), 1u);
+        NC_EXPORT_OPTIONS o;
+        o.format = NC_FORMAT{NC_SIEB_MEYER, 0x00, 0x02, 2, 4};
+        const std::string text = written(o);
+        EXPECT_EQ(text.find("G45R0005") != std::string::npos, c.one_code) << text;
+        EXPECT_EQ(text.find("G1X") == std::string::npos, c.one_code) << text;
+    }
 }
 
 struct RoundTripFormat {
@@ -593,8 +746,56 @@ TEST_P(NcRoundTripTest, EverySharedDrillFileReadsBackTheSame) {
     EXPECT_GE(files, 15);
 }
 
-// Our Excellon output rendered by gerbv against gerbv's render of the source file, over the
-// holes' extent: dark pixel counts within 0.5 % and no differing blob wider than 2 pixels.
+// gerbv's renders of two files over one window (inches): dark pixel counts within 0.5 % and no
+// differing blob wider than 2 pixels.
+void expect_same_gerbv_render(const std::string& theirs_path, const std::string& ours_path,
+                              const TestFolder& folder, int dpi, double w, double h, double left,
+                              double bottom, bool compare_counts = true) {
+    const RENDERED_IMAGE theirs =
+        render_with_gerbv(theirs_path, folder.file("theirs.png"), dpi, w, h, left, bottom);
+    const RENDERED_IMAGE ours =
+        render_with_gerbv(ours_path, folder.file("ours.png"), dpi, w, h, left, bottom);
+    ASSERT_EQ(ours.width, theirs.width);
+    ASSERT_EQ(ours.height, theirs.height);
+    ASSERT_GT(theirs.dark_count(), 0);
+    const DARK_COMPARISON cmp =
+        compare_dark([&](int x, int y) { return bool(ours.dark[size_t(y) * ours.width + x]); },
+                     [&](int x, int y) { return bool(theirs.dark[size_t(y) * theirs.width + x]); },
+                     ours.width, ours.height);
+    if (compare_counts)
+        EXPECT_LE(std::abs(cmp.ours - cmp.theirs), cmp.theirs * 0.005 + 1)
+            << cmp.ours << " dark pixels against " << cmp.theirs;
+    EXPECT_EQ(cmp.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+}
+
+// The shared drill files that the comparison of our output with the source in gerbv leaves out
+// (skip) or compares by shape only (shape), each with the reason.
+const GERBV_EXCLUSION k_nc_gerbv_excluded[] = {
+    {"gerbv/test/inputs/empty.xnc", GerbvExcluded::skip, "no holes"},
+    {"gerbv/test/inputs/test-out-of-bounds-drill-tool.exc", GerbvExcluded::skip, "no holes"},
+    {"gerbv/example/numpres/numpres.pcb.output_unplated-drill.grb", GerbvExcluded::skip,
+     "no holes"},
+    // Rout paths only, which gerbv does not draw: NcRoutGerbvTest compares them.
+    {"gerbv/example/amacro-ref/jj1.drl", GerbvExcluded::skip, "rout only"},
+    {"tracespace/gerbers/drill/linear-route.drl", GerbvExcluded::skip, "rout only"},
+    {"tracespace/gerbers/drill/arc-route.drl", GerbvExcluded::skip, "rout only"},
+    // gerbv reads the source otherwise than its statements say (DrillGerbvComparison_test.cpp
+    // gives the details), so its render of the source is no reference.
+    {"gerbv/test/inputs/LimeSDR-QPCIe_1v2-RoundHoles.drl", GerbvExcluded::skip,
+     "gerbv: holes placed otherwise under conflicting FILE_FORMAT comments"},
+    {"gerbv/test/inputs/test-drill-trailing-zero-suppression.exc", GerbvExcluded::skip,
+     "gerbv's own guess of the format differs from the format its test project gives"},
+    {"gerbv/example/protel-pnp/SE_SG_IF_V2.TXT", GerbvExcluded::skip,
+     "gerbv: four-digit coordinates read with leading zeros omitted despite LZ"},
+    // Coordinates in more decimals than our 2.4 output: the rounding moves some hole centres
+    // across pixel boundaries (0.7 % of the dark pixels), no differing blob wider than 2 pixels.
+    {"gerbv/example/nollezappare/ThruHolePlated.ncd", GerbvExcluded::shape,
+     "2.4 rounding across pixel boundaries"},
+};
+
+// Our Excellon and XNC output of every shared drill file rendered by gerbv against gerbv's render
+// of the source file, over the holes' extent: dark pixel counts within 0.5 % and no differing
+// blob wider than 2 pixels. The files left out are in k_nc_gerbv_excluded with the reason.
 class NcGerbvTest : public NcDrillWriterTest, public ::testing::WithParamInterface<const char*> {
 protected:
     // Reads the source into layer 1, writes our file with `write_ours` (its path) and compares
@@ -604,13 +805,20 @@ protected:
         ASSERT_TRUE(import_nc_file(source.c_str(), 1)) << g_last_error_text.str();
         const LayerContents c = contents_of(1);
         int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN, d = 0;
+        auto include = [&](int32_t diameter, int32_t x, int32_t y) {
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+            d = std::max(d, diameter);
+        };
         for (const auto& [diameter, points] : c.hits)
-            for (const auto& [x, y] : points) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-                d = std::max(d, diameter);
+            for (const auto& [x, y] : points)
+                include(diameter, x, y);
+        for (const auto& [diameter, slots] : c.slots)
+            for (const auto& s : slots) {
+                include(diameter, s[0], s[1]);
+                include(diameter, s[2], s[3]);
             }
         ASSERT_LT(x0, INT32_MAX);
         const std::string ours_path = write_ours();
@@ -621,20 +829,9 @@ protected:
         const double bottom = std::floor((y0 / double(k_inch) - margin) * k_dpi) / k_dpi;
         const double w = (x1 - x0) / double(k_inch) + 2 * margin,
                      h = (y1 - y0) / double(k_inch) + 2 * margin;
-        const RENDERED_IMAGE theirs =
-            render_with_gerbv(source, folder.file("theirs.png"), k_dpi, w, h, left, bottom);
-        const RENDERED_IMAGE ours =
-            render_with_gerbv(ours_path, folder.file("ours.png"), k_dpi, w, h, left, bottom);
-        ASSERT_EQ(ours.width, theirs.width);
-        ASSERT_EQ(ours.height, theirs.height);
-        ASSERT_GT(theirs.dark_count(), 0);
-        const DARK_COMPARISON cmp = compare_dark(
-            [&](int x, int y) { return bool(ours.dark[size_t(y) * ours.width + x]); },
-            [&](int x, int y) { return bool(theirs.dark[size_t(y) * theirs.width + x]); },
-            ours.width, ours.height);
-        EXPECT_LE(std::abs(cmp.ours - cmp.theirs), cmp.theirs * 0.005 + 1)
-            << cmp.ours << " dark pixels against " << cmp.theirs;
-        EXPECT_EQ(cmp.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+        const GERBV_EXCLUSION* excluded = find_exclusion(k_nc_gerbv_excluded, GetParam());
+        expect_same_gerbv_render(gerbv_readable_source(source, folder.file("source.exc")),
+                                 ours_path, folder, k_dpi, w, h, left, bottom, excluded == nullptr);
     }
 };
 
@@ -655,14 +852,83 @@ TEST_P(NcGerbvTest, OurXncRendersAsTheSource) {
         for (int tool = 1; tool < TOOL_TABLE::k_tools; ++tool)
             g_tool_table.types[size_t(tool)] = k_tool_plated;
         const std::vector<CString> files = export_layer_xnc(folder.file("ours.gbr").c_str(), 1);
-        return files.size() == 1 ? std::string(files[0].GetString()) : std::string();
+        if (files.size() != 1)
+            return std::string();
+        // XNC writes a slot as a routed move (G00, M15, G01, M16), which gerbv does not draw:
+        // such a file goes to gerbv as the Gerber draws of its tools.
+        const std::string text = read_whole_file(files[0].GetString());
+        if (text.find("\r\nM15\r\n") == std::string::npos)
+            return std::string(files[0].GetString());
+        std::string problem;
+        const std::string gerber = nc_rout_as_gerber(text, problem);
+        EXPECT_FALSE(gerber.empty()) << problem << "\n" << text;
+        folder.write("ours_xnc.gbr", gerber);
+        return gerber.empty() ? std::string() : folder.file("ours_xnc.gbr");
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedDrillFiles, NcGerbvTest,
-                         ::testing::Values("tracespace/gerbers/drill/hit.drl",
-                                           "tracespace/boards/arduino-uno/arduino-uno.drd",
-                                           "gerbv/example/ekf2/drill1.exc"),
+// The shared drill files less those k_nc_gerbv_excluded leaves out.
+std::vector<const char*> nc_gerbv_files() {
+    std::vector<const char*> out;
+    for (const char* file : k_shared_drill_files) {
+        const GERBV_EXCLUSION* excluded = find_exclusion(k_nc_gerbv_excluded, file);
+        if (!excluded || excluded->how != GerbvExcluded::skip)
+            out.push_back(file);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedDrillFiles, NcGerbvTest, ::testing::ValuesIn(nc_gerbv_files()),
+                         [](const auto& info) {
+                             std::string name = fs::path(info.param).stem().string();
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+// Rout output in gerbv. gerbv does not draw rout mode, so the source program and ours are each
+// turned into the Gerber draws of their tools (nc_rout_as_gerber, which knows nothing of our
+// reader or writer) and rendered by gerbv over the paths' extent, by the rules above.
+class NcRoutGerbvTest : public NcDrillWriterTest,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NcRoutGerbvTest, OurRoutRendersAsTheSource) {
+    const std::string source = std::string(QUILLON_TESTDATA_DIR) + "/" + GetParam();
+    ASSERT_TRUE(fs::exists(source)) << source;
+    ASSERT_TRUE(import_nc_file(source.c_str(), 1)) << g_last_error_text.str();
+    ASSERT_FALSE(paths_of(1).empty());
+    NC_EXPORT_OPTIONS o;
+    o.format.format_flags = 0x03; // inch 2.4, leading zeros omitted
+    o.omit_mn = 1;
+    ASSERT_TRUE(write(o, {1}, "ours.drl")) << g_last_error_text.str();
+    std::string problem;
+    const std::string theirs = nc_rout_as_gerber(read_whole_file(source), problem);
+    ASSERT_FALSE(theirs.empty()) << "source " << problem;
+    const std::string ours_text = folder.read("ours.drl");
+    const std::string ours = nc_rout_as_gerber(ours_text, problem);
+    ASSERT_FALSE(ours.empty()) << "ours " << problem << "\n" << ours_text;
+    folder.write("theirs.gbr", theirs);
+    folder.write("ours.gbr", ours);
+    lRECT box;
+    for (const PathShape& p : paths_of(1))
+        box.include(p.box);
+    // Fine enough that the strokes of jj1's 1 mm tool (0.0394 inch as written, one format unit
+    // off 0.03937) stay within the 0.5 % that whole pixels leave.
+    constexpr int k_dpi = 2000;
+    const double margin = 0.3; // inches: the widest tool's radius and some paper
+    const double left = std::floor((box.xmin / double(k_inch) - margin) * k_dpi) / k_dpi;
+    const double bottom = std::floor((box.ymin / double(k_inch) - margin) * k_dpi) / k_dpi;
+    const double w = (double(box.xmax) - box.xmin) / k_inch + 2 * margin,
+                 h = (double(box.ymax) - box.ymin) / k_inch + 2 * margin;
+    expect_same_gerbv_render(folder.file("theirs.gbr"), folder.file("ours.gbr"), folder, k_dpi, w,
+                             h, left, bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedRoutFiles, NcRoutGerbvTest,
+                         ::testing::Values("tracespace/gerbers/drill/linear-route.drl",
+                                           "tracespace/gerbers/drill/arc-route.drl",
+                                           "gerbv/example/amacro-ref/jj1.drl"),
                          [](const auto& info) {
                              std::string name = fs::path(info.param).stem().string();
                              for (char& ch : name)

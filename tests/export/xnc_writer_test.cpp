@@ -189,6 +189,24 @@ TEST_F(XncWriterTest, X2WritesTheDrillLayerAsXnc) {
         EXPECT_TRUE(fs::equivalent(fs::path(f.GetString()).parent_path(), folder.path()))
             << f.GetString();
     }
+    // The job file lists each XNC file with the file function of its attribute line.
+    ASSERT_FALSE(result.job_file.IsEmpty());
+    const std::string job = folder.read(fs::path(result.job_file.GetString()).filename().string());
+    for (const CString& f : result.files) {
+        const std::string name = fs::path(f.GetString()).filename().string();
+        const std::string text = folder.read(name);
+        const std::string tag = "; #@! TF.FileFunction,";
+        const size_t at = text.find(tag);
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::string function =
+            text.substr(at + tag.size(), text.find('\r', at) - at - tag.size());
+        const size_t entry = job.find("\"Path\": \"" + name + "\"");
+        ASSERT_NE(entry, std::string::npos) << name << " not in\n" << job;
+        EXPECT_EQ(job.find("\"FileFunction\": \"" + function + "\"", entry),
+                  job.find("\"FileFunction\"", entry))
+            << name << ": " << function << " in\n"
+            << job;
+    }
 }
 
 } // namespace

@@ -33,15 +33,16 @@ TEST_P(NcDrillFiles, HitsSlotsAndDiametersPerToolMatchTheBlockCount) {
     for (const auto& [tool, hits] : expected.hits) {
         if (tool > 255)
             continue; // renumbered on transfer; the total covers it
-        EXPECT_EQ(count_for_tool(0, tool), hits) << "T" << tool;
+        EXPECT_EQ(count_for_tool(0, job_tool(tool)), hits) << "T" << tool;
     }
     for (const auto& [tool, slots] : expected.slots)
-        EXPECT_EQ(count_for_tool(1, tool), slots) << "T" << tool;
+        EXPECT_EQ(count_for_tool(1, job_tool(tool)), slots) << "T" << tool;
     for (const auto& [tool, mm] : expected.diameter_mm) {
         const bool used = expected.hits.count(tool) || expected.slots.count(tool);
-        if (tool < 1 || tool > 255 || !used)
+        const int in_job = job_tool(tool);
+        if (in_job < 1 || in_job > 255 || !used)
             continue;
-        const double got_mm = g_tool_table.diameters[tool] / db_per_inch() * 25.4;
+        const double got_mm = g_tool_table.diameters[in_job] / db_per_inch() * 25.4;
         EXPECT_NEAR(got_mm, mm, 0.0011) << "T" << tool;
     }
 }

@@ -388,3 +388,57 @@ TEST_F(NcReaderTest, ArcsAndCirclesReachingBeyondTheRangeAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// Tool 0: a tool when a tool line gives it a size, otherwise T0 unloads the tool and the next
+// hit takes tool 1. `small` holes are expected on the 0.006 inch tool, `large` ones on T1
+// (0.012 inch). Tool 0 has no number in the job's table: it moves to the first number that no
+// tool of the file keeps.
+struct ToolZeroCase {
+    const char* name;
+    const char* text;
+    int small, large;
+    const char* transcoding;
+};
+
+const ToolZeroCase k_tool_zero_cases[] = {
+    // The ekf2 drill files: a header "T0C0.006" and bare T0 lines in the program.
+    {"HeaderSizeThenBareT0",
+     "M48\nINCH,TZ\nT0C0.006\nT1C0.012\n%\nT0\nX01Y01\nX02Y01\nT1\nX03Y01\nT0\nX04Y01\nM30\n", 3, 1,
+     "T0   --> T2\n"},
+    {"SizeAndHitOnOneLine", "M48\nINCH,TZ\nT0C0.006\nT1C0.012\n%\nT1\nX03Y01\nT0X01Y01\nM30\n", 1,
+     1, "T0   --> T2\n"},
+    {"DefinedInTheProgram",
+     "M48\nINCH,TZ\nT1C0.012\n%\nT0C0.006\nX01Y01\nT1\nX03Y01\nT0\nX04Y01\nM30\n", 2, 1,
+     "T0   --> T2\n"},
+    // No size anywhere: T0 unloads.
+    {"BareT0Unloads", "M48\nINCH,TZ\nT1C0.012\n%\nT1\nX01Y01\nT0\nX02Y01\nM30\n", 0, 2, ""},
+    {"HeaderT0WithoutSize", "M48\nINCH,TZ\nT0\nT1C0.012\n%\nT0\nX01Y01\nX02Y01\nM30\n", 0, 2, ""},
+};
+
+class NcToolZero : public NcReaderTest, public ::testing::WithParamInterface<ToolZeroCase> {};
+
+TEST_P(NcToolZero, HitsLandOnTheToolOfTheirSize) {
+    const ToolZeroCase& c = GetParam();
+    ASSERT_TRUE(read_text(c.text)) << g_last_error_text.GetString();
+    EXPECT_EQ(reader->result.transcoding, c.transcoding);
+    const double mil = db_per_inch() / 1000;
+    EXPECT_NEAR(g_tool_table.diameters[1], 12 * mil, 0.5);
+    EXPECT_EQ(count_for_tool(0, 1), c.large);
+    if (c.small == 0) {
+        EXPECT_EQ(result->count(0), c.large);
+        return;
+    }
+    const int zero = job_tool(0);
+    ASSERT_NE(zero, 0);
+    EXPECT_NEAR(g_tool_table.diameters[zero], 6 * mil, 0.5);
+    EXPECT_EQ(count_for_tool(0, zero), c.small);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, NcToolZero, ::testing::ValuesIn(k_tool_zero_cases),
+                         [](const ::testing::TestParamInfo<ToolZeroCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

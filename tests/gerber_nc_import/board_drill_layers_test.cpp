@@ -18,12 +18,13 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "nc_test_support.h"
 #include "support/database_test_env.h"
-#include "support/nc_import_env.h"
 #include "support/foundation_units_scope.h"
+#include "support/nc_import_env.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,17 +82,14 @@ lRECT layer_extent(int layer) {
     return box;
 }
 
-// The flashes of a layer per tool number (the Y size of the drill aperture of their D code).
-std::map<int, int> hits_per_tool(int layer) {
-    std::map<int, int> hits;
-    for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
-        for (const REGION* r = s->first; r; r = r->next) {
-            if (r->kind != KIND_PAD || r->slot < 0 || r->slot >= k_no_dcode_slot)
-                continue;
-            const APERTURE& a = g_dcode_table.entries[r->slot].aperture;
-            if (a.shape == k_shape_drill)
-                hits[a.y] += r->item_count();
-        }
+// The flashes of a layer per diameter in micrometres: the diameter the job's tool table gives
+// the tool of their D code once every file of the board is in.
+std::map<long, int> hits_per_table_diameter(int layer) {
+    std::map<long, int> hits;
+    for (const auto& [tool, n] : drill_hits_per_tool(layer)) {
+        const int32_t d = tool >= 1 && tool <= 255 ? g_tool_table.diameters[tool] : -1;
+        hits[std::lround(d / (RESOLUTION * 10000.0) * 25400)] += n;
+    }
     return hits;
 }
 
@@ -145,17 +143,30 @@ TEST_P(BoardDrillLayers, DrillLayersLieOnTheirBoardWithEveryHole) {
         EXPECT_LE(holes.ymax, board.ymax + slack_y) << text(holes) << " on " << text(board);
 
         const NcBlockCount expected = nc_block_count(file_text(file->path));
-        const std::map<int, int> got = hits_per_tool(layer);
+        const std::map<int, int> got = drill_hits_per_tool(layer);
         int total = 0;
         for (const auto& [tool, n] : got)
             total += n;
         EXPECT_EQ(total, expected.total_hits);
         for (const auto& [tool, n] : expected.hits) {
             if (tool < 1 || tool > 255)
-                continue; // renumbered on transfer; the total covers it
+                continue; // renumbered on transfer; the diameters below cover it
             const auto it = got.find(tool);
             EXPECT_EQ(it == got.end() ? 0 : it->second, n) << "T" << tool;
         }
+        // Every hole on a tool of its own size, after the other files of the board met its
+        // tools in the job's table (the ekf2 files each define a T0 of their own).
+        std::map<long, int> expected_sizes;
+        bool sized = true;
+        for (const auto& [tool, n] : expected.hits) {
+            const auto d = expected.diameter_mm.find(tool);
+            sized = sized && d != expected.diameter_mm.end();
+            if (sized)
+                expected_sizes[std::lround(d->second * 1000)] += n;
+        }
+        if (!sized)
+            continue; // some sizes come from comments or defaults
+        EXPECT_EQ(hits_per_table_diameter(layer), expected_sizes);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "support/database_test_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
+#include "support/nc_import_env.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -287,6 +289,48 @@ TEST_F(NcImportLayers, CannedTextMirrorBitsAndDialectChooseFontAngleAndMirroring
         EXPECT_EQ(t.mirrored, c.mirrored);
         EXPECT_EQ(t.height, 42000); // a 0.5 mm tool in 0.1 micron units: 4.2 mm
     }
+}
+
+// Tool 0 ("T0C0.006") has no number in the job's table. Each file's tool 0 joins a job tool of
+// its size that the file does not use itself, else takes a free number; with the default
+// transcoding no file changes the size of another's holes.
+TEST_F(NcImportLayers, ToolZeroOfManyFilesInOneJob) {
+    struct RESTORE {
+        IMPORT_OPTIONS saved = g_import_options;
+        ~RESTORE() { g_import_options = saved; }
+    } restore;
+    init_gerber_options(g_import_options, true);
+    ASSERT_TRUE(g_import_options.has(k_import_auto_transcode));
+    const struct {
+        const char* text;
+        std::map<int, int> mils; // holes per diameter in mils
+    } files[] = {
+        {"M48\nINCH,TZ\nT0C0.006\nT1C0.012\n%\nT0\nX01Y01\nX02Y01\nT1\nX03Y01\nT0\nX04Y01\nM30\n",
+         {{6, 3}, {12, 1}}},
+        // Its own T2 keeps the number the first file's tool 0 took.
+        {"M48\nINCH,TZ\nT0C0.006\nT2C0.020\n%\nT0\nX01Y02\nT2\nX02Y02\nM30\n", {{6, 1}, {20, 1}}},
+        {"M48\nINCH,TZ\nT0C0.006\n%\nT0\nX01Y03\nM30\n", {{6, 1}}},
+        {"M48\nINCH,TZ\nT0C0.008\nT1C0.012\n%\nT0\nX01Y04\nT1\nX02Y04\nM30\n", {{8, 1}, {12, 1}}},
+    };
+    const double mil = RESOLUTION * 10;
+    int layer = 0;
+    for (const auto& f : files) {
+        ++layer;
+        SCOPED_TRACE(f.text);
+        ASSERT_TRUE(import(f.text, layer)) << g_last_error_text.str();
+    }
+    layer = 0;
+    for (const auto& f : files) {
+        ++layer;
+        SCOPED_TRACE(f.text);
+        std::map<int, int> got;
+        for (const auto& [tool, n] : drill_hits_per_tool(layer))
+            got[int(std::lround(g_tool_table.diameters[tool] / mil))] += n;
+        EXPECT_EQ(got, f.mils);
+    }
+    // The third file's tool 0 joined the first's.
+    const int third_zero = drill_hits_per_tool(3).begin()->first;
+    EXPECT_EQ(drill_hits_per_tool(1).count(third_zero), 1u);
 }
 
 } // namespace

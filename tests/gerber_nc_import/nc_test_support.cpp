@@ -5,6 +5,7 @@
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -44,7 +45,8 @@ NcBlockCount nc_block_count(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     bool header = false, rout = false;
-    int tool = 0;
+    // -1: no tool loaded (before the first, after a T0 that gave tool 0 no size).
+    int tool = -1;
     while (std::getline(in, line)) {
         std::string l;
         for (char ch : line)
@@ -70,7 +72,7 @@ NcBlockCount nc_block_count(const std::string& text) {
             if (cpos != std::string::npos && l.find('.', cpos) != std::string::npos)
                 c.diameter_mm[n] = std::stod(l.substr(cpos + 1)) * (metric ? 1.0 : 25.4);
             if (!header)
-                tool = n;
+                tool = n == 0 && !c.diameter_mm.count(0) ? -1 : n;
             continue;
         }
         if (header)
@@ -81,7 +83,7 @@ NcBlockCount nc_block_count(const std::string& text) {
             rout = false;
         if (l.find_first_of("XY") == std::string::npos || starts(l, "G9"))
             continue;
-        const int t = tool ? tool : 1;
+        const int t = tool >= 0 ? tool : 1;
         if (rout || starts(l, "G0"))
             continue;
         if (l.find("G85") != std::string::npos) {
@@ -123,6 +125,17 @@ bool NcReaderTest::read_file(const std::string& path) {
     EXPECT_TRUE(in.good()) << path;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return read_text(text, path.c_str());
+}
+
+int NcReaderTest::job_tool(int tool) const {
+    std::istringstream lines(reader->result.transcoding.GetString());
+    std::string line;
+    while (std::getline(lines, line)) {
+        int from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "T%d --> T%d", &from, &to) == 2 && from == tool)
+            return to;
+    }
+    return tool;
 }
 
 int NcReaderTest::count_for_tool(int kind, int tool) const {

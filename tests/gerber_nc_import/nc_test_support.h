@@ -12,7 +12,8 @@
 
 // The hits, slots and tool diameters of an NC program as a plain block scanner counts them,
 // independently of the reader: it knows only what the shared files use (headers, tool lines,
-// G00/G05 rout mode, G85 slots, R repeats). Hits before any tool count for tool 1.
+// G00/G05 rout mode, G85 slots, R repeats). Tool 0 is a tool when a tool line gives it a size;
+// hits before any tool, or after a T0 without a size, count for tool 1.
 struct NcBlockCount {
     std::map<int, int> hits;
     std::map<int, int> slots;
@@ -30,6 +31,9 @@ protected:
     // reader and the sink stay for inspection.
     bool read_text(const std::string& text, const char* name = "test.drl");
     bool read_file(const std::string& path);
+    // The job's number for the file's tool `tool`: the one the reader's transcoding lines
+    // ("T0   --> T2") give it, else its own.
+    int job_tool(int tool) const;
     // Flashes, draws or arcs (kind 0, 1, 2) under the D code of tool `tool`.
     int count_for_tool(int kind, int tool) const;
     // The database units of one inch in the test's unit setting.
