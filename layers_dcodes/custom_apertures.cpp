@@ -602,14 +602,7 @@ CString import_custom_shape_file(DIX_DESC& entry, const char* folder) {
         report_error(58, name.GetString());
         return CString();
     }
-    CString path = name;
-    if (folder && *folder) {
-        path = folder;
-        if (path.Right(1) != "/")
-            path += "/";
-        path += name;
-    }
-    return import_custom_shape_path(entry, path);
+    return import_custom_shape_path(entry, custom_shape_file_path(name, folder));
 }
 
 CString import_custom_shape_path(DIX_DESC& entry, const char* path) {

@@ -52,6 +52,15 @@ bool custom_shape_file_name_ok(const char* name, CString* why) {
     return true;
 }
 
+CString custom_shape_file_path(const CString& name, const char* folder) {
+    if (!folder || !*folder)
+        return name;
+    CString path = folder;
+    if (path.Right(1) != "/")
+        path += "/";
+    return path + name;
+}
+
 CString custom_aperture_macro_text(const DIX_DESC& entry, CString* name) {
     if (name)
         *name = macro_name(entry.aperture);
@@ -219,13 +228,7 @@ bool write_custom_shape_file(const DIX_DESC& entry, bool as_box, const char* fol
         show_status("D%d: %s", entry.number, why.GetString());
         return false;
     }
-    CString path = name;
-    if (folder && *folder) {
-        path = folder;
-        if (path.Right(1) != "/")
-            path += "/";
-        path += name;
-    }
+    const CString path = custom_shape_file_path(name, folder);
     const CString text =
         h->mode == 1 ? custom_aperture_mda_text(entry) : custom_aperture_macro_text(entry, nullptr);
     if (!open_output_file(path, 0))

@@ -14,6 +14,8 @@ struct DIX_DESC;
 
 // True when name can be a custom shape file's name; else why (when given) says what is wrong.
 bool custom_shape_file_name_ok(const char* name, CString* why);
+// The file of a plain name in folder (null or empty: the current folder).
+CString custom_shape_file_path(const CString& name, const char* folder);
 // "%AMMD010" / "%AMID010" and the macro body: the custom shape file's text of an entry's custom
 // aperture; name receives the macro name. Empty for an entry that is not custom.
 CString custom_aperture_macro_text(const DIX_DESC& entry, CString* name);

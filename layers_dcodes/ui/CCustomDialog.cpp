@@ -157,20 +157,28 @@ void CCustomDialog::browse() {
         path_relative_to(dialog.path().GetString(), current_directory(true).GetString())));
 }
 
-void CCustomDialog::import_file() {
-    if (!entry_)
-        return;
+// The open or save dialog of a custom shape file, starting from the File text when it is a
+// usable name; on OK File takes the chosen file's name and path the whole path.
+bool CCustomDialog::choose_shape_file(bool open, CString& path, CString& folder) {
     const QByteArray start = file_->text().toLatin1();
-    CCustomFileDialog dialog(this, true, "Import Shape From Gerber File", nullptr,
-                             is_valid_macro_name(start.constData()) ? start.constData() : nullptr,
-                             "Gerber Files (*.gb? *.ge? *.pho);;All Files (*)", "&Import");
+    CCustomFileDialog dialog(
+        this, open, open ? "Import Shape From Gerber File" : "Export Shape To Gerber File", nullptr,
+        is_valid_macro_name(start.constData()) ? start.constData() : nullptr,
+        "Gerber Files (*.gb? *.ge? *.pho);;All Files (*)", open ? "&Import" : "&Export");
     if (dialog.DoModal() != 1)
-        return;
-    const CString path = dialog.path();
-    CString folder, name;
+        return false;
+    path = dialog.path();
+    CString name;
     split_path(path, folder, name);
     file_->setText(QString::fromLatin1(name.GetString()));
     store_fields();
+    return true;
+}
+
+void CCustomDialog::import_file() {
+    CString path, folder;
+    if (!entry_ || !choose_shape_file(true, path, folder))
+        return;
     entry_->set_aperture(*working_);
     const CString text = import_custom_shape_path(*entry_, path);
     if (text.IsEmpty())
@@ -182,16 +190,9 @@ void CCustomDialog::import_file() {
 }
 
 void CCustomDialog::export_file() {
-    const QByteArray start = file_->text().toLatin1();
-    CCustomFileDialog dialog(this, false, "Export Shape To Gerber File", nullptr,
-                             is_valid_macro_name(start.constData()) ? start.constData() : nullptr,
-                             "Gerber Files (*.gb? *.ge? *.pho);;All Files (*)", "&Export");
-    if (dialog.DoModal() != 1)
+    CString path, folder;
+    if (!choose_shape_file(false, path, folder))
         return;
-    CString folder, name;
-    split_path(dialog.path(), folder, name);
-    file_->setText(QString::fromLatin1(name.GetString()));
-    store_fields();
     DIX_DESC shown;
     shown.number = entry_ ? entry_->number : 0;
     shown.aperture = *working_;

@@ -5,6 +5,8 @@
 // edits a copy of an aperture and writes the fields back into it on OK; Import and Export work
 // on the D-code entry behind it (none: Import is disabled). User-interface thread only.
 
+#include "platform/CString.h"
+
 #include <QDialog>
 
 struct APERTURE;
@@ -32,6 +34,7 @@ public:
     void export_file();
 
 private:
+    bool choose_shape_file(bool open, CString& path, CString& folder);
     void store_fields();
     void show_fields();
 
