@@ -119,6 +119,8 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 34115, "&Extend Traces at Endpoints...",
      "Lengthen the selected traces at both ends, or shorten them"},
     {K::Item, 33871, "Convert &Circles To Pads...", "Convert full circles to pads"},
+    {K::Item, 33433, "Replace &M-type Pads With Primitives",
+     "Replace all pads of shape M with the constituent primitives"},
     {K::End, 0, nullptr},
     {K::Popup, 0, "Pol&ygons"},
     {K::Item, 34136, "Replace With S&keleton...", "Replace selected polygons with their skeletons"},

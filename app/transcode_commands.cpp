@@ -9,6 +9,7 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "layers_dcodes/custom_apertures.h"
 #include "layers_dcodes/dcode_transcoding.h"
 #include "layers_dcodes/ui/CChooseDCode.h"
 #include "layers_dcodes/ui/CLayersListDialog.h"
@@ -78,6 +79,15 @@ void register_transcode_commands(CommandRouter& router) {
         [](CCmdUI& ui) { ui.Enable(g_dcode_table.count > 1); });
     router.add(
         CommandRouter::Document, 33871, [] { run_guarded([] { convert_circles_command(); }); },
+        [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); });
+    router.add(
+        CommandRouter::Document, 33433,
+        [] {
+            run_guarded([] {
+                CWaitCursor wait;
+                replace_custom_pads();
+            });
+        },
         [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); });
     router.add(
         CommandRouter::Document, 33786, [] { run_guarded([] { pads_and_holes_command(1); }); },

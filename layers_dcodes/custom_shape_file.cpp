@@ -3,6 +3,7 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/aperture_primitives.h"
+#include "database/primitive_arc.h"
 #include "export/gerber_blocks.h"
 #include "export/macro_primitives.h"
 #include "export/output_files.h"
@@ -10,7 +11,9 @@
 #include "foundation/number_text.h"
 #include "foundation/units.h"
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -49,6 +52,15 @@ bool custom_shape_file_name_ok(const char* name, CString* why) {
     return true;
 }
 
+CString custom_shape_file_path(const CString& name, const char* folder) {
+    if (!folder || !*folder)
+        return name;
+    CString path = folder;
+    if (path.Right(1) != "/")
+        path += "/";
+    return path + name;
+}
+
 CString custom_aperture_macro_text(const DIX_DESC& entry, CString* name) {
     if (name)
         *name = macro_name(entry.aperture);
@@ -57,6 +69,151 @@ CString custom_aperture_macro_text(const DIX_DESC& entry, CString* name) {
     const std::string body = custom_aperture_macro_body_text(entry);
     return format_cstring("%%AM%cD%03d", METRIC_UNITS ? 'M' : 'I', entry.number) +
            CString(body.c_str());
+}
+
+namespace {
+
+// A diameter or width: at least 1.
+int32_t mda_size(int32_t v) {
+    return v == 0 ? 1 : v;
+}
+
+// A sweep in thousandths of an arc second, counter-clockwise positive.
+long long mda_sweep(double radians) {
+    return std::llround(radians * 180.0 / M_PI * 3600.0 * 1000.0);
+}
+
+// The angle from a to b around c, counter-clockwise positive, in (-pi, pi].
+double turn(const lPOINT& c, const lPOINT& a, const lPOINT& b) {
+    const double a1 = std::atan2(double(a.y) - c.y, double(a.x) - c.x);
+    const double a2 = std::atan2(double(b.y) - c.y, double(b.x) - c.x);
+    double d = a2 - a1;
+    while (d > M_PI)
+        d -= 2 * M_PI;
+    while (d <= -M_PI)
+        d += 2 * M_PI;
+    return d;
+}
+
+CString xy(const lPOINT& p) {
+    return format_cstring(",X%d,Y%d", p.x, p.y);
+}
+
+CString centre_item(int32_t x, int32_t y) {
+    return x == 0 && y == 0 ? CString() : xy(lPOINT(x, y));
+}
+
+// One ring of a polygon-set primitive as an outline record: the first vertex, then straight
+// and arc items, a new record after every six items.
+CString mda_ring(const int32_t* w, int32_t words) {
+    CString out = "POL";
+    bool first = true;
+    int items = 0;
+    lPOINT previous;
+    const int32_t* arc = nullptr; // the arc that leaves the previous vertex
+    for (int32_t i = 0; i + 1 < words;) {
+        const bool is_arc = w[i] == 0x7FFFFFFF && i + 7 <= words;
+        const lPOINT p = is_arc ? lPOINT(w[i + 5], w[i + 6]) : lPOINT(w[i], w[i + 1]);
+        if (first) {
+            out += xy(p);
+            first = false;
+        } else {
+            out += items > 0 && items % 6 == 0 ? ",%*G04%" : ",";
+            if (arc) {
+                const double d = turn(lPOINT(arc[1], arc[2]), previous, p);
+                const bool ccw = arc[4] == 3;
+                double sweep = std::fabs(d);
+                out += format_cstring("CUR,%lld", ccw ? mda_sweep(sweep) : -mda_sweep(sweep));
+            } else {
+                out += "STR";
+            }
+            out += xy(p);
+            ++items;
+        }
+        arc = is_arc ? w + i : nullptr;
+        previous = p;
+        i += is_arc ? 7 : 2;
+    }
+    return out;
+}
+
+CString mda_primitive(const PRIM_TYPE* rec) {
+    const int32_t* b = rec->body();
+    CString out = rec->polarity ? "" : "-";
+    switch (rec->type) {
+    case k_prim_circle:
+        out += format_cstring("CIR,%d", mda_size(b[0])) + centre_item(b[1], b[2]);
+        break;
+    case k_prim_rect:
+        out += format_cstring("REC,%d,%d", b[0], b[1]) + centre_item(b[2], b[3]);
+        break;
+    case k_prim_line_square:
+    case k_prim_line_round:
+        out += format_cstring("%s,%d", rec->type == k_prim_line_square ? "LNE" : "REL",
+                              mda_size(b[0])) +
+               xy(lPOINT(b[1], b[2])) + xy(lPOINT(b[3], b[4]));
+        break;
+    case k_prim_ring:
+        out += format_cstring("ARC,%d", mda_size((b[0] - b[1]) / 2)) + xy(lPOINT(b[2], b[3])) +
+               xy(lPOINT(b[2] + (b[0] + b[1]) / 4, b[3]));
+        break;
+    case k_prim_outline:
+    case k_prim_outline2:
+        out += "POL";
+        for (int i = 0; i < rec->vertices; ++i) {
+            if (i)
+                out += ",%*G04%STR";
+            out += xy(lPOINT(b[2 * i], b[2 * i + 1]));
+        }
+        break;
+    case k_prim_arc:
+    case k_prim_arc2: {
+        const lARC arc = primitive_arc(*rec);
+        out += format_cstring("%s,%d", rec->type == k_prim_arc ? "ARC" : "REA", mda_size(b[0]));
+        if (!arc.is_full_circle())
+            out += format_cstring(",%lld", -mda_sweep(arc.sweep_angle()));
+        out += xy(arc.centre) + xy(arc.start_abs());
+        break;
+    }
+    case k_prim_polyset: {
+        const uint32_t rings = static_cast<uint32_t>(b[0]);
+        const int32_t* at = b + 1;
+        for (uint32_t r = 0; r < rings; ++r) {
+            if (r)
+                out += ";%*G04%" + CString(rec->polarity ? "" : "-");
+            const int32_t used = at[1];
+            out += mda_ring(at + 11, used);
+            at += 11 + used;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
+} // namespace
+
+CString custom_aperture_mda_text(const DIX_DESC& entry) {
+    const S_HEADER* h =
+        entry.aperture.shape == k_shape_custom ? entry.aperture.macro_header() : nullptr;
+    if (!h)
+        return CString();
+    CString out = format_cstring("G04%%APR,%lld.%%*", std::llround(g_db_units_per_mil * 1000.0));
+    out += format_cstring("G04%%A%03d:", entry.number);
+    std::vector<CString> records;
+    for_each_primitive_fn(&h->list, [&](const PRIM_TYPE* rec) {
+        records.push_back(mda_primitive(rec));
+        return true;
+    });
+    for (size_t i = 0; i < records.size(); ++i) {
+        out += "%*G04%" + records[i];
+        if (i + 1 < records.size())
+            out += ";";
+    }
+    out += ".%*G04%EOP.%*";
+    return out;
 }
 
 bool write_custom_shape_file(const DIX_DESC& entry, bool as_box, const char* folder) {
@@ -71,19 +228,9 @@ bool write_custom_shape_file(const DIX_DESC& entry, bool as_box, const char* fol
         show_status("D%d: %s", entry.number, why.GetString());
         return false;
     }
-    if (h->mode == 1) {
-        show_error("D%d: writing the MDA form of custom shape files is not built yet",
-                   entry.number);
-        return false;
-    }
-    CString path = name;
-    if (folder && *folder) {
-        path = folder;
-        if (path.Right(1) != "/")
-            path += "/";
-        path += name;
-    }
-    const CString text = custom_aperture_macro_text(entry, nullptr);
+    const CString path = custom_shape_file_path(name, folder);
+    const CString text =
+        h->mode == 1 ? custom_aperture_mda_text(entry) : custom_aperture_macro_text(entry, nullptr);
     if (!open_output_file(path, 0))
         return false;
     write_text(text.GetString());

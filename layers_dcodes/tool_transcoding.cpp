@@ -11,6 +11,7 @@
 #include "database/layer_operations.h"
 #include "database/layer_types.h"
 #include "database/region_apertures.h"
+#include "database/undo_recording.h"
 #include "export/REPORT_FILE.h"
 #include "export/job_report.h"
 #include "foundation/messages.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 uint8_t g_tool_transcode_order = 0;
@@ -65,6 +67,8 @@ void move_routing_paths(const std::map<int, int>& map) {
         const auto it = map.find(r.slot);
         if (it == map.end())
             return;
+        // Kept for Undo as it was and as it becomes (list 1 before, list 0 after).
+        undo_record_region(&r, 1);
         r.slot = it->second;
         for (ITEM_LINK* i = r.first_item(); i; i = i->next) {
             ROUTING_PATH& path = static_cast<PATH_ITEM*>(i)->path;
@@ -72,6 +76,7 @@ void move_routing_paths(const std::map<int, int>& map) {
             path.drop_cache();
             path.update_entry_direction();
         }
+        undo_record_region(&r, 0);
     });
 }
 
@@ -162,6 +167,11 @@ bool transcode_tools_from(int start, const std::set<int>& tools, std::map<int, i
 void apply_tool_renumbering(const std::map<int, int>& map) {
     if (map.empty())
         return;
+    // One undo step, unless the caller has one open: the step keeps the tool and D-code tables
+    // as they were; the routing-path groups are recorded as they change.
+    std::optional<UndoStepScope> undo;
+    if (!g_undo.step_open)
+        undo.emplace();
     std::set<int> new_numbers;
     std::vector<TOOL_DESC> kept;
     for (const auto& [from, to] : map) {

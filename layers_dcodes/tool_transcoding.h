@@ -6,8 +6,10 @@
 // D codes (shape 15) follow their tools, routing-path groups and their paths take the new
 // numbers (cached compensated outlines dropped, entry directions rebuilt), the direct use
 // counts are recounted with step-and-repeat copies and the pairs go to the report file's
-// "Transcoded Tools" section. A renumbering never gives a tool a number that another tool in
-// use keeps: two tools are never merged by a renumbering, only by merge_equal_tools.
+// "Transcoded Tools" section; it is one undo step (or part of the caller's open step) that
+// gives the tools, drill D codes and routing paths their old numbers back. A renumbering never
+// gives a tool a number that another tool in use keeps: two tools are never merged by a
+// renumbering, only by merge_equal_tools.
 // Process-wide state: g_tool_transcode_order. User-interface thread only.
 
 #include "platform/CString.h"

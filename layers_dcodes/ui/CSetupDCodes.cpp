@@ -6,6 +6,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
+#include "database/aperture_primitives.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_walks.h"
@@ -16,6 +17,7 @@
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "layers_dcodes/aperture_shapes.h"
+#include "layers_dcodes/custom_apertures.h"
 #include "layers_dcodes/custom_shape_file.h"
 #include "layers_dcodes/dcode_operations.h"
 #include "layers_dcodes/dcode_transcoding.h"
@@ -42,8 +44,6 @@
 #include <cmath>
 #include <map>
 #include <set>
-
-bool g_rounded_ends_ok = false;
 
 namespace {
 
@@ -277,8 +277,10 @@ void CSetupDCodes::build_menus(bool picker) {
     for (unsigned id :
          {32948u, 33108u, 33621u, 34116u, 33728u, 32947u, 32972u, 32973u, 32974u, 34113u})
         handlers_[id] = [this, id] { table_operation(id); };
-    for (unsigned id : {32984u, 32986u, 33229u, 33990u})
-        handlers_[id] = [] { show_error("This custom aperture command is not built yet"); };
+    handlers_[32984] = [this] { import_custom_files(); };
+    handlers_[32986] = [this] { replace_with_primitives(); };
+    handlers_[33229] = [this] { replace_with_subfigures(); };
+    handlers_[33990] = [this] { convert_to_builtin(); };
 }
 
 void CSetupDCodes::prepare_menus() {
@@ -827,6 +829,87 @@ void CSetupDCodes::export_custom_files() {
         write_custom_shape_file(e, false);
         return true;
     });
+}
+
+namespace {
+
+bool is_subfigure(const DIX_DESC& e) {
+    const S_HEADER* h = e.aperture.shape == k_shape_custom ? e.aperture.macro_header() : nullptr;
+    return h && h->mode == 3;
+}
+
+} // namespace
+
+void CSetupDCodes::import_custom_files() {
+    bool visited = false;
+    grid_->for_each_selected([&](DIX_DESC& e) {
+        if (e.aperture.shape != k_shape_custom || is_subfigure(e))
+            return true;
+        visited = true;
+        const CString text = import_custom_shape_file(e);
+        if (text.IsEmpty())
+            return false;
+        show_status("%s", text.GetString());
+        return true;
+    });
+    if (visited)
+        reload_table();
+}
+
+void CSetupDCodes::replace_with_primitives() {
+    g_primitive_counts = {};
+    bool visited = false;
+    bool ok = true;
+    {
+        UndoStepScope undo;
+        grid_->for_each_selected([&](DIX_DESC& e) {
+            if (e.aperture.shape != k_shape_custom || is_subfigure(e))
+                return true;
+            visited = true;
+            ok = replace_dcode_pads_with_primitives(e.number);
+            return ok;
+        });
+    }
+    if (!ok)
+        return;
+    announce_change();
+    show_info("%d pads replaced with %d elements\n%s", g_primitive_counts.pads,
+              g_primitive_counts.elements,
+              count_found_text(g_primitive_counts.new_dcodes, "new D Code", "created").GetString());
+    if (visited)
+        reload_table();
+}
+
+void CSetupDCodes::replace_with_subfigures() {
+    if (!g_expand_subfigure_hook) {
+        show_error("Replace With Subfigures expands subfigures through the drawn-pad "
+                   "conversion, which is not built yet");
+        return;
+    }
+    CString text;
+    bool ok = true;
+    grid_->for_each_selected([&](DIX_DESC& e) {
+        if (!is_subfigure(e))
+            return true;
+        const int found = g_expand_subfigure_hook(e.number);
+        ok = found >= 0;
+        if (ok)
+            text += format_cstring("\nD%d: %d", e.number, found);
+        return ok;
+    });
+    if (!ok)
+        return;
+    show_info("Replaced:\n%s", text.GetString());
+    reload_table();
+}
+
+void CSetupDCodes::convert_to_builtin() {
+    const CString text = convert_custom_to_builtin(picked_numbers(*grid_));
+    if (text.IsEmpty())
+        show_info("None of the custom shapes could be converted");
+    else
+        show_info("Converted\n%s", text.GetString());
+    reload_table();
 }
 
 void run_dcode_setup_table(const CSetupDCodes::Services& services) {

@@ -84,6 +84,10 @@ private:
     void next_unused();
     void view_macro_primitives();
     void export_custom_files();
+    void import_custom_files();
+    void replace_with_primitives();
+    void replace_with_subfigures();
+    void convert_to_builtin();
 
     Services services_;
     int* result_;
@@ -97,8 +101,6 @@ private:
 
 // Reloads the open D Codes setup table keeping its selection; nothing when none is open.
 void refresh_dcode_setup_table();
-// The rounded-ends flag of "Custom Apertures > Rounded Ends OK".
-extern bool g_rounded_ends_ok;
 // Runs the table for Setup > D Codes...: the current D code is the starting row; afterwards the
 // row's D code becomes current.
 void run_dcode_setup_table(const CSetupDCodes::Services& services);

@@ -10,6 +10,7 @@
 #include "foundation/number_text.h"
 #include "foundation/small_numeric.h"
 #include "layers_dcodes/aperture_shapes.h"
+#include "layers_dcodes/ui/CCustomDialog.h"
 #include "layers_dcodes/ui/CFShapeDlg.h"
 #include "layers_dcodes/ui/CRRDialog.h"
 #include "layers_dcodes/ui/CSetupToolcodes.h"
@@ -95,10 +96,12 @@ bool edit_aperture_dimensions(bool report, DIX_DESC* entry) {
     case k_shape_fill:
         accepted = run_shape_dialog<CFShapeDlg>(a);
         break;
-    case k_shape_custom:
+    case k_shape_custom: {
         g_edited_dcode = entry;
-        show_error("%s", "The custom aperture dialog is not built in this program yet");
-        return false;
+        CCustomDialog dialog(&a, entry);
+        accepted = run_modal(dialog) == QDialog::Accepted;
+        break;
+    }
     case k_shape_drill: {
         // Map Tool: the tool the drill D code is mapped to.
         if (!entry) {

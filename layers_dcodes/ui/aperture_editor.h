@@ -2,8 +2,8 @@
 // The dimension editor: opens the dialog that belongs to the working aperture's shape (the
 // two-value dialog for simple shapes, the thermal, target, rounded-rectangle and polygon-outline
 // dialogs) and ends with the editors' size rule. A drill-tool aperture of a D code maps its
-// tool in the tool table's Map Tool dialog; the custom aperture dialog is not built yet and
-// says so. User-interface thread only.
+// tool in the tool table's Map Tool dialog; a custom aperture opens the custom aperture dialog
+// (CCustomDialog). User-interface thread only.
 
 struct DIX_DESC;
 

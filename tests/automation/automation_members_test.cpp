@@ -3,10 +3,14 @@
 #include "automation/automation_request.h"
 #include "automation/core_members.h"
 #include "automation/script_args.h"
+#include "database/TOOL_TABLE.h"
+#include "foundation/messages.h"
 #include "support/foundation_test_env.h"
+#include "support/foundation_units_scope.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -404,6 +408,30 @@ TEST_F(ServerProperties, LayerSwapOfABadLayerReportsOnceAndKeepsTheLayers) {
         EXPECT_EQ(answer["error"], 158) << line;
         EXPECT_EQ(sink.boxes.size(), 1u) << line;
     }
+}
+
+TEST_F(ServerProperties, ToolMembersReadAndChangeTheToolTable) {
+    UnitsScope units(RESOLUTION, k_unit_mil);
+    g_tool_table.reset();
+    call(R"({"id":1,"member":"ToolShape","kind":"put","args":[7,"12.5, Rout"]})");
+    EXPECT_EQ(g_tool_table.types[7], k_tool_rout);
+    EXPECT_EQ(g_tool_table.diameters[7], int32_t(std::lround(12.5 * g_db_units_per_mil)));
+    EXPECT_EQ(call(R"({"id":1,"member":"ToolShape","kind":"get","args":[7]})")["result"],
+              "12.5, Rout");
+    // A bad size changes nothing.
+    call(R"({"id":1,"member":"ToolShape","kind":"put","args":[7,"many, Plated"]})");
+    EXPECT_EQ(g_tool_table.types[7], k_tool_rout);
+    EXPECT_EQ(call(R"({"id":1,"member":"ToolCount","args":[7]})")["result"], 0);
+    g_last_error_code = 0;
+    EXPECT_EQ(call(R"({"id":1,"member":"ToolCount","args":[256]})")["result"], -1);
+    EXPECT_EQ(g_last_error_code, 157);
+    EXPECT_EQ(call(R"({"id":1,"member":"ToolShape","kind":"get","args":[0]})")["result"], "?");
+    g_last_error_code = 0;
+    EXPECT_EQ(call(R"({"id":1,"member":"ToolNumbersTranscode","args":[4]})")["result"], -1);
+    EXPECT_EQ(g_last_error_code, 136);
+    EXPECT_EQ(call(R"({"id":1,"member":"ToolNumbersTranscode","args":[0]})")["result"], 0);
+    EXPECT_EQ(call(R"({"id":1,"member":"ToolNumbersTranscodeAscending","args":[1]})")["result"], 0);
+    g_tool_table.reset();
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
+#include "database/aperture_services.h"
+#include "database/undo_execution.h"
+#include "database/undo_recording.h"
 #include "export/REPORT_FILE.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
@@ -207,6 +210,43 @@ TEST_F(ToolTranscoding, RoutingPathsFollowMergesAndRenumberingsWithTheirCopies) 
     EXPECT_EQ(g_tool_table.uses[20], 7u);
     EXPECT_EQ(g_tool_table.diameters[20], 1000);
     EXPECT_EQ(g_tool_table.types[20], k_tool_rout);
+}
+
+TEST_F(ToolTranscoding, RenumberingIsOneUndoStep) {
+    install_aperture_db_services();
+    install_undo_db_services();
+    set_undo_memory_limit(k_undo_memory_ceiling);
+    clear_undo();
+    ASSERT_TRUE(g_tool_table.set_diameter(6, 1000));
+    g_tool_table.types[6] = k_tool_rout;
+    const lPOINT points[] = {{0, 0}, {5000, 0}};
+    lPOLY open(points, 2);
+    open.flags |= POLY_OPEN;
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, 1, 1}, ROUTING_PATH(open, 6, 0, 0)));
+    used_tool(7, 500, k_tool_plated, 70, 3);
+    recount_direct_tool_uses();
+    const std::vector<int32_t> diameters(std::begin(g_tool_table.diameters),
+                                         std::end(g_tool_table.diameters));
+    const std::vector<uint8_t> types(std::begin(g_tool_table.types), std::end(g_tool_table.types));
+
+    std::map<int, int> map;
+    ASSERT_TRUE(transcode_tools_from(20, {6, 7}, map));
+    EXPECT_EQ(map, (std::map<int, int>{{6, 20}, {7, 21}}));
+    EXPECT_EQ(path_tools(), (std::vector<int>{20}));
+    EXPECT_EQ(tool_of_dcode(70), 21);
+    ASSERT_TRUE(undo_available());
+
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(path_tools(), (std::vector<int>{6}));
+    EXPECT_EQ(tool_of_dcode(70), 7);
+    for (int t : {6, 7, 20, 21}) {
+        EXPECT_EQ(g_tool_table.diameters[t], diameters[size_t(t)]) << t;
+        EXPECT_EQ(g_tool_table.types[t], types[size_t(t)]) << t;
+    }
+    recount_direct_tool_uses();
+    EXPECT_EQ(g_tool_table.uses[6], 1u);
+    EXPECT_EQ(g_tool_table.uses[20], 0u);
+    clear_undo();
 }
 
 // The hits per tool diameter (inches, four decimals) of an Excellon program, counted from its

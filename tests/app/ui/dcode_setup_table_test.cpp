@@ -5,6 +5,7 @@
 // column widths come back after a restart. Setup > Tool Codes... (Shift+F5)
 // and Select > Drill And Rout... (Ctrl+Shift+T) reach their dialogs, and Select selects the
 // elements of the chosen tool. Captures go under build/tests/dialog_captures.
+#include "dcode_table_driver.h"
 #include "real_app_env.h"
 
 #include "app/ui/dialog_capture.h"
@@ -42,19 +43,7 @@ protected:
     }
     // Runs F5 with fn driving the table; other dialogs opened meanwhile are accepted.
     void with_table(const std::function<void(CSetupDCodes&)>& fn) {
-        bool seen = false;
-        g_modal_driver = [&](QDialog& d) {
-            if (auto* table = dynamic_cast<CSetupDCodes*>(&d)) {
-                seen = true;
-                fn(*table);
-                table->accept();
-                return;
-            }
-            d.accept();
-        };
-        run_menu_item(32782);
-        g_modal_driver = nullptr;
-        EXPECT_TRUE(seen) << "F5 opened no table";
+        EXPECT_TRUE(drive_dcode_table([&] { run_menu_item(32782); }, fn)) << "F5 opened no table";
     }
     static void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QKeyEvent down(QEvent::KeyPress, key, mods);

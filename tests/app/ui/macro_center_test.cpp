@@ -2,8 +2,8 @@
 // custom shape of the one selected macro pad moves so that the point under the crosshair becomes
 // its centre, every pad of that D code with it; the shape survives a save and a reopen, and
 // Edit > Undo gives the old one back.
+#include "board_copy_env.h"
 #include "board_pads.h"
-#include "real_app_env.h"
 
 #include "app/edit_commands.h"
 #include "database/APERTURE.h"
@@ -38,18 +38,8 @@ lRECT shape_box(int number) {
     return box;
 }
 
-class MacroCenterTest : public RealAppEnv {
+class MacroCenterTest : public BoardCopyEnv {
 protected:
-    void open_board() {
-        const std::string board = folder.file("arduino");
-        fs::copy(k_real_app_board, board);
-        start({board});
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_GT(ELEMENT_TABLES[0].highest_layer, 1) << "the board did not open";
-        set_undo_memory_limit(k_undo_memory_ceiling);
-        clear_undo();
-    }
-
     // Only this pad selected, through the selection engine.
     static void select_only(const DBP& pad) {
         const ITEM_LINK* item = pad.item;

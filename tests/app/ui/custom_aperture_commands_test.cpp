@@ -1,0 +1,249 @@
+// Custom apertures on a real board opened through the program's window: Edit > Edit Selection >
+// Special > Replace M-type Pads With Primitives replaces every selected macro pad, survives a
+// save and a reopen, and Edit > Undo gives back the very elements; the D Codes table's Custom
+// Apertures > Replace With Primitives does the same for one D code on every layer; its
+// Properties... opens the custom aperture dialog, whose Build Shape takes the pads inside the
+// job frame and whose Make Primitives puts the same pads back at the cursor on another layer.
+#include "board_copy_env.h"
+#include "board_pads.h"
+#include "dcode_table_driver.h"
+
+#include "app/ui/dialog_capture.h"
+#include "database/DCODE_TABLE.h"
+#include "database/aperture_primitives.h"
+#include "database/element_counts.h"
+#include "database/element_items.h"
+#include "database/kind_actions.h"
+#include "database/selection_moves.h"
+#include "database/undo_recording.h"
+#include "foundation/coord_text.h"
+#include "layers_dcodes/custom_apertures.h"
+#include "layers_dcodes/ui/CCustomDialog.h"
+#include "layers_dcodes/ui/CLayersCombo.h"
+#include "layers_dcodes/ui/CPickLayerDlg.h"
+#include "layers_dcodes/ui/CSetupDCodes.h"
+#include "view/VIEW_OVERLAYS.h"
+#include "view/selection_state.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Pads of custom apertures in a table.
+int custom_pads(int table) {
+    int n = 0;
+    for (int l = 1; l <= ELEMENT_TABLES[table].highest_layer; ++l)
+        for (SUBLAYER* s = ELEMENT_TABLES[table].layers[l].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PAD)
+                    if (const APERTURE* a = aperture_of_slot(r->slot);
+                        a && a->shape == k_shape_custom)
+                        for (ITEM_LINK* i = r->items.next; i; i = i->next)
+                            ++n;
+    return n;
+}
+
+// Every element of both tables as "table layer polarity kind D-code geometry", sorted; without
+// the table when selection does not matter.
+std::vector<std::string> element_multiset(bool with_table = true) {
+    std::vector<std::string> out;
+    for (int t = 0; t < 2; ++t)
+        for (int l = 1; l <= ELEMENT_TABLES[t].highest_layer; ++l)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    for (ITEM_LINK* i = r->items.next; r->is_leaf() && i; i = i->next) {
+                        std::string e = (with_table ? std::to_string(t) : "") + " L" +
+                                        std::to_string(l) + ((s->number & 1) ? " +" : " -") + " k" +
+                                        std::to_string(r->kind);
+                        if (r->kind <= KIND_ARC)
+                            e += " D" + std::to_string(g_dcode_table.entries[r->slot].number);
+                        const lRECT box = item_extent(r->kind, i);
+                        e += " " + std::to_string(box.xmin) + "," + std::to_string(box.ymin) + "," +
+                             std::to_string(box.xmax) + "," + std::to_string(box.ymax);
+                        out.push_back(e);
+                    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class CustomApertureCommands : public BoardCopyEnv {
+protected:
+    // F5 with fn driving the table; other dialogs are driven by `others` (default: OK).
+    void with_table(const std::function<void(CSetupDCodes&)>& fn,
+                    const std::function<void(QDialog&)>& others = nullptr) {
+        EXPECT_TRUE(drive_dcode_table([&] { run_menu_item(32782); }, fn, others))
+            << "F5 opened no table";
+    }
+    // An item of the table's Custom Apertures menu, chosen as the menu does after it opened.
+    static void choose(CSetupDCodes& t, unsigned id) {
+        auto* menu = t.findChild<QMenu*>("custom_menu");
+        ASSERT_NE(menu, nullptr);
+        emit menu->aboutToShow();
+        ASSERT_NE(t.action(id), nullptr);
+        ASSERT_TRUE(t.action(id)->isEnabled()) << id;
+        t.action(id)->trigger();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(CustomApertureCommands, ReplaceMTypePadsSurvivesASaveAndUndoGivesTheSameElements) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    const int macro_pads = custom_pads(0);
+    ASSERT_GT(macro_pads, 0) << "the board has pads of custom shapes";
+    select_all(true);
+    const std::vector<std::string> before = element_multiset();
+    run_menu_item(33433); // Edit > Edit Selection > Special > Replace M-type Pads
+    EXPECT_EQ(custom_pads(0) + custom_pads(1), 0);
+    EXPECT_EQ(g_primitive_counts.pads, macro_pads);
+    EXPECT_GE(g_primitive_counts.elements, macro_pads);
+    EXPECT_EQ(std::string(g_status_text.GetString()),
+              std::to_string(macro_pads) + " pads replaced with primitives");
+    const std::vector<std::string> replaced = element_multiset();
+    EXPECT_NE(replaced, before);
+
+    const std::string job = folder.file("replaced.bin");
+    ASSERT_TRUE(app->save_document_as(job.c_str()));
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_EQ(element_multiset(), before);
+    EXPECT_EQ(custom_pads(1), macro_pads);
+
+    stop();
+    start({job});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(custom_pads(0) + custom_pads(1), 0);
+    std::vector<std::string> reopened = element_multiset();
+    // The reopened job comes back unselected.
+    std::vector<std::string> expected;
+    for (std::string e : replaced) {
+        e[0] = '0';
+        expected.push_back(e);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(reopened.begin(), reopened.end());
+    EXPECT_EQ(reopened.size(), expected.size());
+}
+
+TEST_F(CustomApertureCommands, TheTablesReplaceWithPrimitivesTakesOneDcodeOnEveryLayer) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    const DBP pad =
+        first_unselected_pad([](const APERTURE& a) { return a.shape == k_shape_custom; });
+    ASSERT_FALSE(pad.empty());
+    const int number = g_dcode_table.entries[pad.region->slot].number;
+    const uint32_t flashes = find_dcode(number)->flashes;
+    ASSERT_GT(flashes, 0u);
+    const std::vector<std::string> before = element_multiset(false);
+    std::string shown;
+    with_table([&](CSetupDCodes& t) {
+        t.grid().select_only_row(t.grid().find_row(number));
+        QApplication::processEvents();
+        choose(t, 32986); // Custom Apertures > Replace With Primitives
+        QApplication::processEvents();
+        capture(t, "dcode_table_replaced_with_primitives");
+    });
+    EXPECT_EQ(find_dcode(number)->flashes, 0u);
+    EXPECT_EQ(g_primitive_counts.pads, int(flashes));
+    run_menu_item(57643);                       // Edit > Undo
+    EXPECT_EQ(element_multiset(false), before); // Undo gives them back selected
+    EXPECT_EQ(find_dcode(number)->flashes, flashes);
+}
+
+TEST_F(CustomApertureCommands, BuildShapeFromTheFrameThenMakePrimitivesGivesTheSamePads) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    // A cluster of round pads: the frame round the first round pad and its neighbours.
+    const DBP seed =
+        first_unselected_pad([](const APERTURE& a) { return a.shape == k_shape_circle; });
+    ASSERT_FALSE(seed.empty());
+    const int layer = EL_PLACE::of_region(seed.region).layer;
+    const lPOINT c = static_cast<const PAD_ITEM*>(seed.item)->pos;
+    const int32_t reach = parse_length("3mm");
+    ASSERT_TRUE(set_frame_rect(lRECT(c.x - reach, c.y - reach, c.x + reach, c.y + reach)));
+    g_view_window.previous_centre = c;
+    // Only the seed's layer takes part.
+    g_selection_state.set_current_layer(layer, false);
+    ALL_LAYERS_MODE = false;
+    // The framed elements of the seed's layer, moved to layer 200 as the result must be.
+    auto framed = [&](int on_layer) {
+        std::vector<std::string> out;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[on_layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    for (ITEM_LINK* i = r->items.next; r->is_leaf() && i; i = i->next) {
+                        const lRECT at = item_extent(r->kind, i);
+                        if (on_layer == layer && !job_frame().contains_rect(at))
+                            continue;
+                        // The box the element covers, its aperture included: an octagon pad
+                        // made into a polygon covers the same box.
+                        lRECT box = at;
+                        if (const APERTURE* a =
+                                r->kind <= KIND_ARC ? aperture_of_slot(r->slot) : nullptr) {
+                            const lRECT ab = a->bounding_box(true);
+                            box = lRECT(at.xmin + ab.xmin, at.ymin + ab.ymin, at.xmax + ab.xmax,
+                                        at.ymax + ab.ymax);
+                        }
+                        out.push_back(std::to_string(box.xmin) + "," + std::to_string(box.ymin) +
+                                      "," + std::to_string(box.xmax) + "," +
+                                      std::to_string(box.ymax));
+                    }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> source = framed(layer);
+    ASSERT_GT(source.size(), 1u);
+
+    APERTURE m;
+    ASSERT_TRUE(m.make_placeholder_custom("cluster.gbr"));
+    ASSERT_TRUE(define_dcode(m, 9001));
+    DIX_DESC* entry = find_dcode(9001);
+    bool dialog_seen = false;
+    with_table(
+        [&](CSetupDCodes& t) {
+            t.grid().select_only_row(t.grid().find_row(9001));
+            QApplication::processEvents();
+            choose(t, 32977); // Custom Apertures > Properties...
+            QApplication::processEvents();
+        },
+        [&](QDialog& d) {
+            if (auto* custom = dynamic_cast<CCustomDialog*>(&d)) {
+                dialog_seen = true;
+                EXPECT_EQ(custom->file_edit()->text().toStdString(), "cluster.gbr");
+                custom->button("build_shape")->click(); // "Autocenter?" answered by default
+                EXPECT_EQ(custom->file_edit()->text().toStdString(), "<Screen>");
+                EXPECT_EQ(custom->type_combo()->currentText().toStdString(), "GerberX");
+                // At the point the shape was built around (the framed elements' centre).
+                custom->button("make_primitives")->click();
+                capture(*custom, "custom_aperture_dialog");
+                custom->file_edit()->setText("cluster2.gbr");
+                custom->accept();
+                return;
+            }
+            if (auto* picker = dynamic_cast<CPickLayerDlg*>(&d)) {
+                picker->combo()->setEditText("200");
+                picker->accept();
+                return;
+            }
+            d.accept();
+        });
+    EXPECT_TRUE(dialog_seen);
+    entry = find_dcode(9001);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->aperture.shape, k_shape_custom);
+    EXPECT_EQ(std::string(entry->aperture.macro_header()->name), "cluster2.gbr");
+    EXPECT_EQ(int(entry->aperture.macro_header()->list.count), int(source.size()));
+    EXPECT_EQ(framed(200), source);
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+// Primitives of custom apertures made into elements: each primitive type becomes the element
+// and aperture the operator expects (a square-ended line of an axis becomes a square-aperture
+// trace along the longer side of its rectangle, a diagonal one a polygon unless rounded ends are
+// allowed, a width of 0 the polygon-outline aperture), clear primitives land in scratch
+// sublayers, and a pad of one D code replaced by its primitives comes back whole with Undo.
+#include "layers_dcodes/custom_apertures.h"
+
+#include "database/DCODE_TABLE.h"
+#include "database/MACRO_BUILDER.h"
+#include "database/aperture_primitives.h"
+#include "database/element_items.h"
+#include "support/database_undo_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// "P C500.0 (x,y)", "T S2000.0 (x,y)-(x,y)", "A C300.0 r1000", "G 4": kind, shape letter and
+// X.Y of the aperture, geometry; prefixed with '-' for a scratch sublayer; sorted.
+std::vector<std::string> layer_elements(int table, int layer) {
+    std::vector<std::string> out;
+    for (SUBLAYER* s = ELEMENT_TABLES[table].layers[layer].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            for (ITEM_LINK* i = r->items.next; i; i = i->next) {
+                std::string text = (s->number & 1) ? "" : "-";
+                const APERTURE* a = r->kind <= KIND_ARC ? aperture_of_slot(r->slot) : nullptr;
+                const std::string ap = a ? std::string(1, shape_letter(a->shape)) +
+                                               std::to_string(a->x) + "." + std::to_string(a->y)
+                                         : "";
+                auto pt = [](const lPOINT& p) {
+                    return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+                };
+                switch (r->kind) {
+                case KIND_PAD:
+                    text += "P " + ap + " " + pt(static_cast<PAD_ITEM*>(i)->pos);
+                    break;
+                case KIND_TRACE: {
+                    END_PTS seg = static_cast<TRACE_ITEM*>(i)->seg;
+                    seg.normalize();
+                    text += "T " + ap + " " + pt(seg.p1) + "-" + pt(seg.p2);
+                    break;
+                }
+                case KIND_ARC:
+                    text +=
+                        "A " + ap + " r" + std::to_string(static_cast<ARC_ITEM*>(i)->arc.radius);
+                    break;
+                case KIND_POLYGON:
+                    text +=
+                        "G " + std::to_string(static_cast<POLY_ITEM*>(i)->group.polygons->count);
+                    break;
+                default:
+                    text += "?";
+                }
+                out.push_back(text);
+            }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> both_tables(int layer) {
+    std::vector<std::string> out = layer_elements(0, layer);
+    for (const std::string& e : layer_elements(1, layer))
+        out.push_back(e);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+APERTURE custom_of(const std::function<void(PrimListBuffer&)>& fill) {
+    PrimListBuffer records;
+    fill(records);
+    MACRO_BUILDER builder("shape.gbr");
+    builder.add_list(records.header());
+    APERTURE m;
+    builder.assign_to(m);
+    return m;
+}
+
+struct PrimitiveCase {
+    const char* name;
+    std::function<void(PrimListBuffer&)> fill;
+    bool rounded_ends;
+    std::vector<std::string> expected; // at (1000, 2000) on layer 1
+};
+
+class PrimitiveElements : public UndoTestEnv, public ::testing::WithParamInterface<PrimitiveCase> {
+protected:
+    void SetUp() override {
+        UndoTestEnv::SetUp();
+        clear_dcode_table();
+    }
+    void TearDown() override {
+        g_rounded_ends_ok = false;
+        UndoTestEnv::TearDown();
+    }
+};
+
+TEST_P(PrimitiveElements, BecomeTheExpectedElements) {
+    g_rounded_ends_ok = GetParam().rounded_ends;
+    const APERTURE m = custom_of(GetParam().fill);
+    ASSERT_EQ(m.shape, k_shape_custom);
+    ASSERT_TRUE(make_primitives_at(m, lPOINT(1000, 2000), 1));
+    EXPECT_EQ(layer_elements(0, 1), GetParam().expected);
+    EXPECT_EQ(g_primitive_counts.elements, int(GetParam().expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrimitiveElements,
+    ::testing::Values(
+        PrimitiveCase{"Circle",
+                      [](PrimListBuffer& b) { b.append_circle(1, 500, 100, -100); },
+                      false,
+                      {"P C500.0 (1100,1900)"}},
+        PrimitiveCase{"Rectangle",
+                      [](PrimListBuffer& b) { b.append_rect(1, 600, 200, 0, 0); },
+                      false,
+                      {"P R600.200 (1000,2000)"}},
+        PrimitiveCase{"SquareFromEqualSides",
+                      [](PrimListBuffer& b) { b.append_rect(1, 300, 300, 0, 0); },
+                      false,
+                      {"P S300.0 (1000,2000)"}},
+        PrimitiveCase{"Ring",
+                      [](PrimListBuffer& b) { b.append_ring(1, 800, 300, 0, 0); },
+                      false,
+                      {"P C800.300 (1000,2000)"}},
+        // 100 long and 20 wide (times 100): a square of 2000 drawing 8000 along the line.
+        PrimitiveCase{"HorizontalSquareLine",
+                      [](PrimListBuffer& b) {
+                          b.append_line(1, k_prim_line_square, 2000, -5000, 0, 5000, 0);
+                      },
+                      false,
+                      {"T S2000.0 (-3000,2000)-(5000,2000)"}},
+        // Wider than long: the trace runs across the line, along the longer side.
+        PrimitiveCase{"ShortWideVerticalLine",
+                      [](PrimListBuffer& b) {
+                          b.append_line(1, k_prim_line_square, 6000, 0, -1000, 0, 1000);
+                      },
+                      false,
+                      {"T S2000.0 (-1000,2000)-(3000,2000)"}},
+        PrimitiveCase{"SquareLineAsLongAsWide",
+                      [](PrimListBuffer& b) {
+                          b.append_line(1, k_prim_line_square, 2000, 0, -1000, 0, 1000);
+                      },
+                      false,
+                      {"P S2000.0 (1000,2000)"}},
+        PrimitiveCase{
+            "DiagonalSquareLineIsAPolygon",
+            [](PrimListBuffer& b) { b.append_line(1, k_prim_line_square, 1000, 0, 0, 3000, 3000); },
+            false,
+            {"G 4"}},
+        PrimitiveCase{
+            "DiagonalSquareLineWithRoundedEnds",
+            [](PrimListBuffer& b) { b.append_line(1, k_prim_line_square, 1000, 0, 0, 3000, 3000); },
+            true,
+            {"T C1000.0 (1000,2000)-(4000,5000)"}},
+        PrimitiveCase{
+            "ZeroWidthLineUsesThePolygonOutlineAperture",
+            [](PrimListBuffer& b) { b.append_line(1, k_prim_line_square, 0, 0, 0, 3000, 3000); },
+            false,
+            {"T F-1.0 (1000,2000)-(4000,5000)"}},
+        PrimitiveCase{
+            "RoundLine",
+            [](PrimListBuffer& b) { b.append_line(1, k_prim_line_round, 400, 0, 0, 3000, 1000); },
+            false,
+            {"T C400.0 (1000,2000)-(4000,3000)"}},
+        PrimitiveCase{"Outline",
+                      [](PrimListBuffer& b) {
+                          b.append_outline(1, {{0, 0}, {2000, 0}, {0, 2000}, {0, 0}});
+                      },
+                      false,
+                      {"G 3"}},
+        PrimitiveCase{"ClearPrimitiveGoesToAScratchSublayer",
+                      [](PrimListBuffer& b) {
+                          b.append_circle(1, 2000, 0, 0);
+                          b.append_circle(0, 500, 0, 0);
+                      },
+                      false,
+                      {"-P C500.0 (1000,2000)", "P C2000.0 (1000,2000)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class DcodePadsToPrimitives : public UndoTestEnv {};
+
+TEST_F(DcodePadsToPrimitives, ReplacesEveryPadAndUndoGivesThemBack) {
+    const APERTURE m = custom_of([](PrimListBuffer& b) {
+        b.append_rect(1, 2000, 1000, 0, 0);
+        b.append_circle(0, 400, 0, 0);
+    });
+    ASSERT_TRUE(define_dcode(m, 20));
+    pad(0, 1, 1, dcode_slot_of(20), 0, 0);
+    pad(0, 1, 1, dcode_slot_of(20), 10000, 0);
+    pad(1, 2, 1, dcode_slot_of(20), 0, 10000);
+    ELEMENT_TABLES[0].raise_highest(1);
+    ELEMENT_TABLES[1].raise_highest(2);
+    const auto before1 = both_tables(1);
+    const auto before2 = both_tables(2);
+    {
+        UndoStepScope undo;
+        ASSERT_TRUE(replace_dcode_pads_with_primitives(20));
+    }
+    EXPECT_EQ(g_primitive_counts.pads, 3);
+    EXPECT_EQ(g_primitive_counts.elements, 6);
+    EXPECT_EQ(g_primitive_counts.new_dcodes, 2);
+    EXPECT_EQ(find_dcode(20)->flashes, 0u);
+    EXPECT_EQ(layer_elements(0, 1),
+              (std::vector<std::string>{"-P C400.0 (0,0)", "-P C400.0 (10000,0)",
+                                        "P R2000.1000 (0,0)", "P R2000.1000 (10000,0)"}));
+    EXPECT_EQ(layer_elements(0, 2),
+              (std::vector<std::string>{"-P C400.0 (0,10000)", "P R2000.1000 (0,10000)"}));
+    ASSERT_TRUE(undo_available());
+    CString message;
+    EXPECT_TRUE(undo_last_step(&message)) << message.GetString();
+    // Undo gives the pads back as the selection.
+    EXPECT_EQ(both_tables(1), before1);
+    EXPECT_EQ(both_tables(2), before2);
+    EXPECT_EQ(find_dcode(20)->flashes, 3u);
+}
+
+TEST_F(DcodePadsToPrimitives, RefusesAnApertureThatIsNotCustom) {
+    APERTURE round;
+    round.reset(k_shape_circle);
+    round.x = 1000;
+    ASSERT_TRUE(define_dcode(round, 40));
+    pad(0, 1, 1, dcode_slot_of(40), 0, 0);
+    EXPECT_FALSE(replace_dcode_pads_with_primitives(40));
+    EXPECT_EQ(layer_elements(0, 1), std::vector<std::string>{"P C1000.0 (0,0)"});
+}
+
+TEST_F(DcodePadsToPrimitives, ConvertsCustomCirclesToBuiltInShapes) {
+    ASSERT_TRUE(
+        define_dcode(custom_of([](PrimListBuffer& b) { b.append_circle(1, 700, 0, 0); }), 30));
+    ASSERT_TRUE(define_dcode(custom_of([](PrimListBuffer& b) {
+                                 b.append_circle(1, 700, 0, 0);
+                                 b.append_rect(1, 100, 2000, 0, 0);
+                             }),
+                             31));
+    const CString text = convert_custom_to_builtin({30, 31});
+    EXPECT_EQ(std::string(text.GetString()), "\nD30 converted to C");
+    EXPECT_EQ(find_dcode(30)->aperture.shape, k_shape_circle);
+    EXPECT_EQ(find_dcode(31)->aperture.shape, k_shape_custom);
+}
+
+} // namespace
