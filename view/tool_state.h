@@ -96,6 +96,12 @@ extern CString g_tool_prompt;
 // Starts `command` (0: ends the active tool and resumes the pending one); always ends with the
 // cursor and prompt refreshed.
 void select_tool(int command, int argument);
+// What starting a tool asks beyond its record (the centre question of Rotate and Mirror):
+// registered by the tool's owner, run by select_tool once the tool is the active one. It may
+// end the tool (select_tool(0)). A null handler removes the registration.
+using TOOL_START_HANDLER = void (*)(TOOL_STATE& active);
+void register_tool_start(uint32_t command, TOOL_START_HANDLER handler);
+TOOL_START_HANDLER tool_start_handler(uint32_t command);
 // The bookkeeping of select_tool; false when the switch is refused.
 bool set_tool_record(int command);
 void end_tool_feedback(int command);
