@@ -1,29 +1,36 @@
 // The edit tools and commands of the selection on a copy of a real board opened through the
 // program, each started from its key or menu row: Transfer (J) moves the selected layer onto the
-// typed one, and the job saved then opens again with it there; Mirror X (Shift+X) and Rotate
-// (Ctrl+R, the angle typed in its prompt) turn every pad about the selection's centre; Match Two
-// Points (Special > Match Two Points, four Enter clicks) lands a third pad on its target; the move
-// tool (Shift+M) moves the selection by the two clicks' distance. Edit > Undo gives back a job
-// that saves as before.
+// typed one, and the job saved then opens again with it there; Mirror X (Shift+X) turns every
+// pad about the selection's centre, Rotate (Ctrl+R) about a clicked point by the angle typed in
+// its prompt; Match Two Points (Special > Match Two Points, four Enter clicks) lands a third pad on
+// its target; the move tool (Shift+M) moves the selection by the two clicks' distance. Edit > Undo
+// gives back a job that saves as before. Select > Components... lists the pads' component names and
+// moves them between its lists; One Component By Name... says when the job has no components.
 #include "tests/app/ui/real_app_env.h"
 
 #include "app/dialog_exchange.h"
 #include "app/dialogs/CExchangeDialog.h"
 #include "app/selection_edit_commands.h"
+#include "database/DBP.h"
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "database/component_attributes.h"
 #include "database/element_items.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "editing/selection_edits.h"
 #include "editing/ui/CAroundCursorDlg.h"
+#include "platform/ui/CListBoxWSel.h"
 #include "view/SCREEN_GRID.h"
 #include "view/tool_state.h"
+#include "view/ui/CCompSelDlg.h"
 #include "view/ui/CTarnView.h"
 #include "view/view_window_ops.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <cmath>
@@ -305,6 +312,74 @@ TEST_F(SelectionEditCommandsTest, MoveToolMovesBetweenItsClicks) {
     key(Qt::Key_Escape);
     undo_gives_back(before);
     EXPECT_EQ(pads_of(0, layer_), pads);
+}
+
+} // namespace
+
+namespace {
+
+// Gives every pad of a layer a component name: the first `named` pads "R12", the rest none.
+void name_pads(int layer, size_t named) {
+    size_t n = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_PAD)
+                for (ITEM_LINK* i = r->first_item(); i && n < named; i = i->next, ++n)
+                    set_component_name(DBP{r, i}, "R12");
+}
+
+std::vector<std::string> texts_of(QListWidget* list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->count(); ++i)
+        out.push_back(list->item(i)->text().toStdString());
+    return out;
+}
+
+TEST_F(SelectionEditCommandsTest, ComponentsWindowMovesANameBetweenItsLists) {
+    open_board();
+    if (HasFatalFailure())
+        return;
+    deselect_all();
+    name_pads(layer_, 3);
+    run_menu_item(k_cmd_components_window);
+    CCompSelDlg* window = CCompSelDlg::instance();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Components");
+    EXPECT_EQ(texts_of(window->visible_list()), std::vector<std::string>{"R12"});
+    EXPECT_TRUE(texts_of(window->selected_list()).empty());
+    EXPECT_FALSE(window->select_button()->isEnabled());
+    window->visible_list()->item(0)->setSelected(true);
+    ASSERT_TRUE(window->select_button()->isEnabled());
+    window->select_button()->click();
+    EXPECT_EQ(count_selected_elements(), 3);
+    EXPECT_EQ(texts_of(window->selected_list()), std::vector<std::string>{"R12"});
+    EXPECT_TRUE(texts_of(window->visible_list()).empty());
+    // The menu row again brings back the same window.
+    run_menu_item(k_cmd_components_window);
+    EXPECT_EQ(CCompSelDlg::instance(), window);
+    window->selected_list()->item(0)->setSelected(true);
+    window->deselect_button()->click();
+    EXPECT_EQ(count_selected_elements(), 0);
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(CCompSelDlg::instance(), nullptr);
+}
+
+TEST_F(SelectionEditCommandsTest, SelectOneWithoutComponentsSaysSo) {
+    open_board();
+    if (HasFatalFailure())
+        return;
+    g_last_error_text.Empty();
+    bool asked = false;
+    g_modal_driver = [&](QDialog& d) {
+        asked = true;
+        d.reject();
+    };
+    run_menu_item(k_cmd_select_one_component);
+    g_modal_driver = nullptr;
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(std::string(g_last_error_text.GetString()), "No components found");
 }
 
 } // namespace
