@@ -115,6 +115,8 @@ const MENU_ITEM k_main_menu[] = {
     {K::Popup, 0, "Edit Se&lection"},
     {K::Item, 32829, "&Delete\tDelete", "Delete the selected elements of the visible layers"},
     {K::Item, 32835, "T&ranscode...\tCtrl+T", "Move the selected elements to one D Code"},
+    {K::Item, 33165, "Center To &Frame\tCtrl+Shift+C",
+     "Move the selection to the middle of the job frame"},
     {K::Item, 34128, "C&hange Coordinates...",
      "Change coordinates of selected pad or linear trace"},
     {K::Popup, 0, "S&pecial"},

@@ -98,13 +98,21 @@ void mark_at_crosshair() {
 
 // Move and copy: the first click marks the start, every further click moves or copies the
 // selection from the mark to the snapped crosshair, which becomes the next mark.
-void move_or_copy_click(TOOL_STATE& active) {
+// The first click of the two-click tools marks the start; a later one takes the offset from
+// the mark to the snapped crosshair. True for the later click.
+bool offset_click(TOOL_STATE& active) {
     if (active.step == 0) {
         mark_at_crosshair();
         active.step = 1;
-        return;
+        return false;
     }
     compute_move_offset();
+    return true;
+}
+
+void move_or_copy_click(TOOL_STATE& active) {
+    if (!offset_click(active))
+        return;
     const bool move = active.command == 32831;
     run_guarded([&] { move_or_copy_selection(move ? k_move_by_offset : k_copy_by_offset, 1); });
     mark_at_crosshair();
@@ -112,12 +120,8 @@ void move_or_copy_click(TOOL_STATE& active) {
 }
 
 void move_layers_click(TOOL_STATE& active) {
-    if (active.step == 0) {
-        mark_at_crosshair();
-        active.step = 1;
+    if (!offset_click(active))
         return;
-    }
-    compute_move_offset();
     g_view_overlays.hide_mark();
     active.step = 0;
     if (active.command == 32840) {
@@ -212,7 +216,6 @@ void install_selection_edit_tools() {
         register_tool_start(c, turn_start);
     }
     register_tool_click(k_cmd_match_two_points, match_points_click);
-    install_selection_edit_undo_actions();
 }
 
 void register_selection_edit_commands(CommandRouter& router, std::function<QWidget*()> parent) {
@@ -224,6 +227,15 @@ void register_selection_edit_commands(CommandRouter& router, std::function<QWidg
     router.add(
         CommandRouter::Document, k_cmd_replicate_selection,
         [] { transfer_or_replicate_selection(false); }, enable);
+    router.add(
+        CommandRouter::Document, k_cmd_centre_selection_on_frame,
+        [] {
+            run_guarded([] {
+                BUSY_GUARD busy(1);
+                move_or_copy_selection(k_centre_on_frame, 0);
+            });
+        },
+        enable);
     router.add(
         CommandRouter::Document, k_cmd_change_coordinates, [] { change_coordinates(); },
         [](CCmdUI& ui) { ui.Enable(single_pad_or_trace_selected()); });

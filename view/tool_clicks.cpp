@@ -18,7 +18,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
 
 bool g_crosshair_follows_mouse = true;
 
@@ -31,10 +30,7 @@ void request_view_redraw() {
 namespace {
 
 // The clicks of tools whose owners sit above the view, by command id.
-std::map<uint32_t, TOOL_CLICK_HANDLER>& click_handlers() {
-    static std::map<uint32_t, TOOL_CLICK_HANDLER> handlers;
-    return handlers;
-}
+TOOL_HANDLERS<TOOL_CLICK_HANDLER> g_click_handlers;
 
 void tool_not_built(uint32_t command) {
     sound_warning_beep();
@@ -249,15 +245,11 @@ void dispatch_tool_click(TOOL_STATE& active) {
 }
 
 void register_tool_click(uint32_t command, TOOL_CLICK_HANDLER handler) {
-    if (handler)
-        click_handlers()[command] = handler;
-    else
-        click_handlers().erase(command);
+    g_click_handlers.set(command, handler);
 }
 
 TOOL_CLICK_HANDLER tool_click_handler(uint32_t command) {
-    const auto it = click_handlers().find(command);
-    return it == click_handlers().end() ? nullptr : it->second;
+    return g_click_handlers.find(command);
 }
 
 uint8_t g_view_drag = 0;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <map>
 
 TOOL_STATE g_active_tool;
 TOOL_STATE g_pending_tool;
@@ -347,23 +346,16 @@ void select_tool(int command, int argument) {
 
 namespace {
 
-std::map<uint32_t, TOOL_START_HANDLER>& start_handlers() {
-    static std::map<uint32_t, TOOL_START_HANDLER> handlers;
-    return handlers;
-}
+TOOL_HANDLERS<TOOL_START_HANDLER> g_start_handlers;
 
 } // namespace
 
 void register_tool_start(uint32_t command, TOOL_START_HANDLER handler) {
-    if (handler)
-        start_handlers()[command] = handler;
-    else
-        start_handlers().erase(command);
+    g_start_handlers.set(command, handler);
 }
 
 TOOL_START_HANDLER tool_start_handler(uint32_t command) {
-    const auto it = start_handlers().find(command);
-    return it == start_handlers().end() ? nullptr : it->second;
+    return g_start_handlers.find(command);
 }
 
 void end_tool_feedback(int command) {

@@ -2,19 +2,14 @@
 // selection: each turn takes at most five times the move. Undo is off, as for a job larger than
 // the undo limit; every pass turns (or moves) back, so the layer stays where it was.
 #include "database/ELEMENT_TABLE.h"
-#include "database/aperture_services.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "editing/selection_edits.h"
 #include "editing/selection_rotation.h"
-#include "foundation/messages.h"
-#include "foundation/units.h"
-#include "gerber_nc_import/IMPORT_OPTIONS.h"
-#include "gerber_nc_import/import_dispatch.h"
 #include "geometry/transform.h"
-#include "platform/HeadlessMessageSink.h"
-#include "view/selection_state.h"
+#include "gerber_nc_import/import_dispatch.h"
 
+#include "bench/support/headless_session.h"
 #include "bench/support/hellboard_path.h"
 
 #include <benchmark/benchmark.h>
@@ -24,13 +19,7 @@
 namespace {
 
 void load_front_selected() {
-    static HeadlessMessageSink sink(nullptr);
-    set_message_sink(&sink);
-    g_verbosity = 0;
-    RESOLUTION = 1000;
-    install_aperture_db_services();
-    install_selection_services();
-    init_gerber_options(g_import_options, true);
+    start_headless_session();
     set_undo_memory_limit(0);
     clear_database(true, false);
     if (!import_gerber_file(CString(hellboard_front_path().c_str()), 1))

@@ -21,6 +21,7 @@
 #include "editing/ui/CAroundCursorDlg.h"
 #include "platform/ui/CListBoxWSel.h"
 #include "view/SCREEN_GRID.h"
+#include "view/VIEW_OVERLAYS.h"
 #include "view/tool_state.h"
 #include "view/ui/CCompSelDlg.h"
 #include "view/ui/CTarnView.h"
@@ -35,19 +36,10 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::string k_ekf2 = QUILLON_TESTDATA_DIR "/gerbv/example/ekf2";
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Every pad of a table's layer, sorted.
 std::vector<lPOINT> pads_of(int table, int layer) {
@@ -76,14 +68,9 @@ std::function<void(QDialog&)> type_and_accept(const char* text) {
 class SelectionEditCommandsTest : public RealAppEnv {
 protected:
     void open_board() {
-        board_ = folder.file("ekf2");
-        fs::copy(k_ekf2, board_);
-        start({board_});
+        board_ = open_board_copy(k_ekf2, "ekf2");
         if (HasFatalFailure())
             return;
-        ASSERT_GT(ELEMENT_TABLES[0].highest_layer, 1) << "the board did not open";
-        set_undo_memory_limit(k_undo_memory_ceiling);
-        clear_undo();
         view = app->main_frame()->findChild<CTarnView*>();
         ASSERT_NE(view, nullptr);
         // Clicks land where the tests put the crosshair.
@@ -96,6 +83,15 @@ protected:
                 layer_ = l;
             }
         ASSERT_GT(most, 10u);
+    }
+    void SetUp() override {
+        RealAppEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        open_board();
+        if (HasFatalFailure())
+            return;
+        before_ = save("before.bin");
     }
     void TearDown() override {
         g_active_tool.clear();
@@ -124,7 +120,7 @@ protected:
     std::string save(const char* name) {
         const std::string path = folder.file(name);
         EXPECT_TRUE(app->save_document_as(path.c_str()));
-        return file_bytes(path);
+        return read_file_bytes(path);
     }
     void undo_gives_back(const std::string& saved) {
         run_menu_item(57643);
@@ -133,17 +129,15 @@ protected:
     }
 
     std::string board_;
+    // The job as opened, saved.
+    std::string before_;
     int layer_ = 0;
     CTarnView* view = nullptr;
 };
 
 TEST_F(SelectionEditCommandsTest, TransferByKeyMovesTheLayerAndTheSavedJobKeepsIt) {
-    open_board();
-    if (HasFatalFailure())
-        return;
     const std::vector<lPOINT> pads = pads_of(0, layer_);
     ASSERT_FALSE(layer_has_data(40));
-    const std::string before = save("before.bin");
     select_layer();
     g_modal_driver = type_and_accept("40");
     key(Qt::Key_J);
@@ -173,20 +167,15 @@ TEST_F(SelectionEditCommandsTest, TransferByKeyMovesTheLayerAndTheSavedJobKeepsI
         return;
     EXPECT_EQ(pads_of(0, 40), pads);
     EXPECT_TRUE(pads_of(0, layer_).empty());
-    (void)before;
 }
 
 TEST_F(SelectionEditCommandsTest, TransferIsUndoneByEditUndo) {
-    open_board();
-    if (HasFatalFailure())
-        return;
-    const std::string before = save("before.bin");
     select_layer();
     g_modal_driver = type_and_accept("41");
     key(Qt::Key_J);
     g_modal_driver = nullptr;
     ASSERT_TRUE(layer_has_data(41));
-    undo_gives_back(before);
+    undo_gives_back(before_);
     EXPECT_FALSE(layer_has_data(41));
 }
 
@@ -214,10 +203,6 @@ std::vector<lPOINT> sorted(std::vector<lPOINT> v) {
 // answered; Rotate about the cursor position waits for the click and turns (x, y) about it into
 // (-y, x) by the 90 degrees typed in its prompt.
 TEST_F(SelectionEditCommandsTest, MirrorAndRotateByTheirKeysTurnEveryPad) {
-    open_board();
-    if (HasFatalFailure())
-        return;
-    const std::string before = save("before.bin");
     select_layer();
     const std::vector<lPOINT> pads = pads_of(1, layer_);
     const lPOINT c = rotation_centre(false);
@@ -230,7 +215,7 @@ TEST_F(SelectionEditCommandsTest, MirrorAndRotateByTheirKeysTurnEveryPad) {
     for (lPOINT p : pads)
         want.emplace_back(2 * c.x - p.x, p.y);
     EXPECT_EQ(pads_of(1, layer_), sorted(want));
-    undo_gives_back(before);
+    undo_gives_back(before_);
     EXPECT_EQ(pads_of(0, layer_), pads);
 
     select_layer();
@@ -246,14 +231,11 @@ TEST_F(SelectionEditCommandsTest, MirrorAndRotateByTheirKeysTurnEveryPad) {
     for (lPOINT p : pads)
         want.emplace_back(p0.x - (p.y - p0.y), p0.y + (p.x - p0.x));
     EXPECT_EQ(pads_of(1, layer_), sorted(want));
-    undo_gives_back(before);
+    undo_gives_back(before_);
 }
 
 // Esc before the click of Rotate about the cursor turns nothing.
 TEST_F(SelectionEditCommandsTest, EscBeforeTheRotateClickTurnsNothing) {
-    open_board();
-    if (HasFatalFailure())
-        return;
     select_layer();
     const std::vector<lPOINT> pads = pads_of(1, layer_);
     g_modal_driver = answer_turn(true, "90");
@@ -269,10 +251,6 @@ TEST_F(SelectionEditCommandsTest, EscBeforeTheRotateClickTurnsNothing) {
 // Two pads of the board are mapped onto targets a quarter turn away; a third pad lands on its own
 // target within one unit.
 TEST_F(SelectionEditCommandsTest, MatchTwoPointsLandsAThirdPadOnItsTarget) {
-    open_board();
-    if (HasFatalFailure())
-        return;
-    const std::string before = save("before.bin");
     select_layer();
     const std::vector<lPOINT> pads = pads_of(1, layer_);
     const lPOINT a = pads.front(), b = pads.back(), third = pads[pads.size() / 2];
@@ -291,14 +269,10 @@ TEST_F(SelectionEditCommandsTest, MatchTwoPointsLandsAThirdPadOnItsTarget) {
         return std::abs(p.x - target.x) <= 1 && std::abs(p.y - target.y) <= 1;
     });
     EXPECT_TRUE(found) << "no pad at " << target.x << ", " << target.y;
-    undo_gives_back(before);
+    undo_gives_back(before_);
 }
 
 TEST_F(SelectionEditCommandsTest, MoveToolMovesBetweenItsClicks) {
-    open_board();
-    if (HasFatalFailure())
-        return;
-    const std::string before = save("before.bin");
     select_layer();
     const std::vector<lPOINT> pads = pads_of(1, layer_);
     key(Qt::Key_M, Qt::ShiftModifier);
@@ -310,7 +284,7 @@ TEST_F(SelectionEditCommandsTest, MoveToolMovesBetweenItsClicks) {
         want.emplace_back(p.x + 3000, p.y - 4000);
     EXPECT_EQ(pads_of(1, layer_), want);
     key(Qt::Key_Escape);
-    undo_gives_back(before);
+    undo_gives_back(before_);
     EXPECT_EQ(pads_of(0, layer_), pads);
 }
 
@@ -336,9 +310,6 @@ std::vector<std::string> texts_of(QListWidget* list) {
 }
 
 TEST_F(SelectionEditCommandsTest, ComponentsWindowMovesANameBetweenItsLists) {
-    open_board();
-    if (HasFatalFailure())
-        return;
     deselect_all();
     name_pads(layer_, 3);
     run_menu_item(k_cmd_components_window);
@@ -367,9 +338,6 @@ TEST_F(SelectionEditCommandsTest, ComponentsWindowMovesANameBetweenItsLists) {
 }
 
 TEST_F(SelectionEditCommandsTest, SelectOneWithoutComponentsSaysSo) {
-    open_board();
-    if (HasFatalFailure())
-        return;
     g_last_error_text.Empty();
     bool asked = false;
     g_modal_driver = [&](QDialog& d) {
@@ -380,6 +348,25 @@ TEST_F(SelectionEditCommandsTest, SelectOneWithoutComponentsSaysSo) {
     g_modal_driver = nullptr;
     EXPECT_FALSE(asked);
     EXPECT_EQ(std::string(g_last_error_text.GetString()), "No components found");
+}
+
+} // namespace
+
+namespace {
+
+lPOINT middle(const lRECT& r) {
+    return lPOINT(int32_t((int64_t(r.xmin) + r.xmax) / 2), int32_t((int64_t(r.ymin) + r.ymax) / 2));
+}
+
+TEST_F(SelectionEditCommandsTest, CenterToFrameMovesTheSelectionIntoTheFrame) {
+    select_layer();
+    ASSERT_TRUE(set_frame_rect(lRECT(-500000, -300000, 700000, 900000)));
+    run_menu_item(k_cmd_centre_selection_on_frame);
+    const lPOINT got = middle(ELEMENT_TABLES[1].extent(false, false, true));
+    const lPOINT want = middle(job_frame());
+    EXPECT_LE(std::abs(got.x - want.x), 1);
+    EXPECT_LE(std::abs(got.y - want.y), 1);
+    undo_gives_back(before_);
 }
 
 } // namespace
