@@ -18,6 +18,7 @@
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "editing/selection_edits.h"
 #include "foundation/messages.h"
 #include "layers_dcodes/layer_bar_rows.h"
 #include "layers_dcodes/layer_data_ops.h"
@@ -46,6 +47,7 @@ void install_database_services() {
     install_aperture_db_services();
     install_job_state_services();
     install_layer_data_undo_actions();
+    install_selection_edit_undo_actions();
     install_layer_bar_rows();
     fill_database_shell_hooks(shell_hooks());
     if (installed)

@@ -99,15 +99,6 @@ int show_layers(const LAYER_CHOOSER_BASE& set, bool report) {
     return changed;
 }
 
-LAYER_CHOOSER_BASE layers_with_selection() {
-    LAYER_CHOOSER_BASE set;
-    const ELEMENT_TABLE& table = ELEMENT_TABLES[1];
-    for (int l = 1; l <= table.highest_layer && l <= 255; ++l)
-        if (table.layers[l].head)
-            set.set(l, true);
-    return set;
-}
-
 int show_layers_with_selection() {
     const int changed = set_layers_visibility(layers_with_selection(), false);
     if (changed) {

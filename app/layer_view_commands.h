@@ -8,6 +8,7 @@
 
 #include "app/CommandRouter.h"
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "editing/selection_edits.h"
 #include "platform/CString.h"
 
 #include <cstdint>
@@ -38,8 +39,6 @@ int make_layers_visible(const LAYER_CHOOSER_BASE& set, bool on);
 int show_layers(const LAYER_CHOOSER_BASE& set, bool report);
 // The layers holding selected elements become exactly the visible ones; "<n> layers toggled".
 int show_layers_with_selection();
-// The layers 1 to 255 holding elements of the selected table.
-LAYER_CHOOSER_BASE layers_with_selection();
 // Any of the layers 1 to 255 is not Visible.
 bool any_layer_inactive();
 

@@ -8,6 +8,8 @@
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
 #include "editing/pad_conversions.h"
+#include "editing/selection_edits.h"
+#include "editing/selection_rotation.h"
 #include "export/export_automation.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
@@ -19,6 +21,7 @@
 #include "layers_dcodes/dcode_operations.h"
 #include "layers_dcodes/dcode_transcoding.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "layers_dcodes/layer_moves.h"
 
 #include <cctype>
 #include <cmath>
@@ -355,6 +358,76 @@ void install_dcode_members() {
     });
 }
 
+// A point in the display unit as database units; error 136 (naming the member) outside the
+// coordinate limits or for a value that is no number.
+bool automation_point(AutomationCall& call, size_t first, lPOINT* p) {
+    const double factor = db_units_per(current_user_unit());
+    const double x = std::round(call.arg_double(first) * factor);
+    const double y = std::round(call.arg_double(first + 1) * factor);
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > MAX_VALID_COORD ||
+        std::fabs(y) > MAX_VALID_COORD) {
+        report_error(k_bad_argument_error, call.member.name);
+        return false;
+    }
+    *p = lPOINT(int32_t(x), int32_t(y));
+    return true;
+}
+
+// A report path of RotateSelectedEx and MirrorSelectedEx: empty (no report) or a regular file
+// or a new one; a folder, device or pipe is refused (error 136) before anything turns.
+bool report_path_usable(const std::string& path) {
+    if (path.empty())
+        return true;
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+        return true;
+    report_error(k_bad_argument_error, path.c_str());
+    return false;
+}
+
+void install_selection_edit_members() {
+    const auto turn = [](bool mirror, bool with_report) {
+        return [mirror, with_report](AutomationCall& call) -> json {
+            const std::string report = with_report ? automation_path(call.arg_text(2)) : "";
+            if (!report_path_usable(report))
+                return nullptr;
+            const lPOINT c = rotation_centre(call.arg_long(1) != 0);
+            BUSY_GUARD busy(1);
+            if (mirror)
+                rotate_or_mirror_selection(c.x, c.y, true, 0, call.arg_long(0) != 0,
+                                           report.c_str());
+            else
+                rotate_or_mirror_selection(c.x, c.y, false, call.arg_double(0), false,
+                                           report.c_str());
+            return nullptr;
+        };
+    };
+    on("RotateSelected", turn(false, false));
+    on("RotateSelectedEx", turn(false, true));
+    on("MirrorSelected", turn(true, false));
+    on("MirrorSelectedEx", turn(true, true));
+    on("TransferSelected", [](AutomationCall& call) -> json {
+        move_or_copy_selection(k_transfer_to_layers, static_cast<int>(call.arg_long(0)));
+        return nullptr;
+    });
+    on("MoveLayers", [](AutomationCall& call) -> json {
+        lPOINT offset;
+        if (!automation_point(call, 1, &offset))
+            return nullptr;
+        LAYER_CHOOSER_BASE set;
+        init_from_text(set, call.arg_text(0).c_str());
+        move_layers_by(offset.x, offset.y, set);
+        return nullptr;
+    });
+    on("SetAbsoluteOrigin", [](AutomationCall& call) -> json {
+        lPOINT origin;
+        if (automation_point(call, 0, &origin))
+            set_absolute_origin(origin.x, origin.y, 2);
+        return nullptr;
+    });
+}
+
 } // namespace
 
 std::string automation_path(const std::string& path) {
@@ -378,4 +451,5 @@ void install_core_automation_members() {
     install_layer_members();
     install_dcode_members();
     install_tool_automation_members();
+    install_selection_edit_members();
 }

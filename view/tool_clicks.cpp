@@ -21,13 +21,16 @@
 
 bool g_crosshair_follows_mouse = true;
 
-namespace {
-
-void redraw_view() {
+void request_view_redraw() {
     g_view_dirty = 1;
     if (foundation_hooks().redraw_view)
         foundation_hooks().redraw_view();
 }
+
+namespace {
+
+// The clicks of tools whose owners sit above the view, by command id.
+TOOL_HANDLERS<TOOL_CLICK_HANDLER> g_click_handlers;
 
 void tool_not_built(uint32_t command) {
     sound_warning_beep();
@@ -80,13 +83,13 @@ int select_in_frame(int mode, lPOINT a, lPOINT b, int frame_kind, bool with_mess
         frame = END_PTS(r.xmin, r.ymin, r.xmax, r.ymax);
     }
     const int n = select_by_frame(mode, operation_layer_set(), &frame, frame_kind, !with_message);
-    redraw_view();
+    request_view_redraw();
     return n;
 }
 
 void pick_select_at_point(lPOINT p, int mode) {
     select_element_at_point(mode, p, pick_ends_only());
-    redraw_view();
+    request_view_redraw();
 }
 
 bool finish_frame_tool() {
@@ -125,11 +128,11 @@ bool finish_frame_tool() {
         case tool_id::new_frame:
             set_frame_rect(r);
             g_view_overlays.frame_shown = true;
-            redraw_view();
+            request_view_redraw();
             break;
         case tool_id::zoom:
             zoom_to_rect(r, g_crosshair_follows_mouse ? 0 : 1, true);
-            redraw_view();
+            request_view_redraw();
             break;
         case tool_id::selection:
             select_in_frame(selection_key_mode(), lPOINT(r.xmin, r.ymin), lPOINT(r.xmax, r.ymax),
@@ -149,7 +152,7 @@ bool finish_frame_tool() {
         const bool out = (modifier_keys() & 7) != 0;
         const lPOINT pixel = db_to_screen(click.x, click.y);
         zoom_step(!out, &pixel, 0);
-        redraw_view();
+        request_view_redraw();
         break;
     }
     case tool_id::selection:
@@ -193,7 +196,7 @@ void new_frame_click(TOOL_STATE& active) {
         }
         active.step = 0;
     }
-    redraw_view();
+    request_view_redraw();
 }
 
 } // namespace
@@ -229,11 +232,24 @@ void dispatch_tool_click(TOOL_STATE& active) {
         calibrate_screen(true, g_view_calibration.os_pixels_per_mm_x,
                          g_view_calibration.os_pixels_per_mm_y);
         select_tool(0, 0);
-        redraw_view();
+        request_view_redraw();
+        return;
+    }
+    if (const TOOL_CLICK_HANDLER handler = tool_click_handler(c)) {
+        handler(active);
+        refresh_tool_cursor(3);
         return;
     }
     tool_not_built(c);
     refresh_tool_cursor(3);
+}
+
+void register_tool_click(uint32_t command, TOOL_CLICK_HANDLER handler) {
+    g_click_handlers.set(command, handler);
+}
+
+TOOL_CLICK_HANDLER tool_click_handler(uint32_t command) {
+    return g_click_handlers.find(command);
 }
 
 uint8_t g_view_drag = 0;
@@ -254,5 +270,5 @@ void pan_by_pixels(int32_t x, int32_t y) {
         return;
     }
     set_center_at(nx, ny);
-    redraw_view();
+    request_view_redraw();
 }

@@ -43,6 +43,17 @@ bool finish_frame_tool();
 // One click of the active tool at the crosshair (nothing while the interface is locked).
 void dispatch_tool_click(TOOL_STATE& active);
 
+// The click of a tool whose owner sits above the view (the edit tools of the element editing
+// subsystem): registered by the owner at start-up, called by dispatch_tool_click with the active
+// tool record, which it may advance or end (select_tool(0)). A tool without a handler says that
+// it is not built. A null handler removes the registration.
+using TOOL_CLICK_HANDLER = void (*)(TOOL_STATE& active);
+void register_tool_click(uint32_t command, TOOL_CLICK_HANDLER handler);
+TOOL_CLICK_HANDLER tool_click_handler(uint32_t command);
+
+// Marks the view dirty and asks for a redraw (nothing more without a view).
+void request_view_redraw();
+
 // The drag state of the view: bit 1 the left button went down for a frame or a pan, bit 2 a pan
 // is in progress, bit 3 the pan follows the mouse live. Cleared on release.
 extern uint8_t g_view_drag;

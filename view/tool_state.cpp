@@ -80,18 +80,18 @@ const TOOL_ROW k_tools[] = {
      false},
     {32827, "Insert Center And Chord Arc", 287, 287, 287,
      P("Pick arc center", "Pick chord start point", "Pick chord end point"), false},
-    {32831, "Move", 311, 311, 311, MOVE, false},
+    {32831, "Move", 311, 311, 311, MOVE, true},
     {32836, "Insert Text", 1354, 1354, 1354, P("Select text origin"), false},
     {32837, "Break Traces And Clip Polygons", 305, 305, 305, OWN, false},
-    {32840, "Move Layers", 311, 311, 311, MOVE, false},
+    {32840, "Move Layers", 311, 311, 311, MOVE, true},
     {32845, "Insert Elbow", 291, 291, 291, ELBOW, false},
     {32846, "Insert 90-Degree Elbow", 292, 292, 292, ELBOW, false},
     {32862, "Copy Tool", 312, 312, 312,
-     P("Pick copy start point", "Pick destination point of copy"), false},
-    {32863, "Rotate", 0, 0, 0, OWN, false},
+     P("Pick copy start point", "Pick destination point of copy"), true},
+    {32863, "Rotate", 0, 0, 0, OWN, true},
     {32877, "Insert Rectangle Outline", 294, 294, 294, RECT, false},
-    {32892, "Mirror X", 313, 313, 313, P("Select point"), false},
-    {32893, "Mirror Y", 315, 315, 315, P("Select point"), false},
+    {32892, "Mirror X", 313, 313, 313, P("Select point"), true},
+    {32893, "Mirror Y", 315, 315, 315, P("Select point"), true},
     {32935, "Frame-Sized Contour", 0, 0, 0, OWN, false},
     {32936, "Insert Contour", 0, 0, 0, OWN, false},
     {33025, "Chain", 306, 1358, 2067, P("Pick starting point"), false},
@@ -102,12 +102,12 @@ const TOOL_ROW k_tools[] = {
     {33065, "Draw-To-Flash Single Shape", 0, 0, 0, OWN, false},
     {33155, "Insert Blankout", 283, 283, 283, OWN, false},
     {33156, "Delete Blankout", 1353, 1353, 1353, OWN, false},
-    {33182, "Move Chosen Layers", 311, 311, 311, MOVE, false},
+    {33182, "Move Chosen Layers", 311, 311, 311, MOVE, true},
     {33189, "Calibrate Screen", 0, 0, 0,
      P("Move UR corner to make a 2 inch frame then press Enter"), false},
     {33191, "Clip And Replace", 305, 305, 305, P("Drag (mouse) or construct a frame (Tab)"), false},
     {33210, "Properties Tool", 477, 477, 477, P("Click to align and view properties"), false},
-    {33215, "Absolute Origin Tool", 308, 308, 308, OWN, false},
+    {33215, "Absolute Origin Tool", 308, 308, 308, OWN, true},
     {33241, "Insert Location", 520, 520, 520, OWN, false},
     {33243, "Wait For Click", 452, 452, 452, OWN, false},
     {33257, "Edge To Edge", 486, 486, 486, P("Pick first element", "Pick second element"), false},
@@ -120,8 +120,8 @@ const TOOL_ROW k_tools[] = {
     {33308, "Match Two Points", 0, 0, 0,
      P("Pick first source point", "Pick second source point", "Pick first destination point",
        "Pick second destination point"),
-     false},
-    {33331, "Move Layer", 311, 311, 311, MOVE, false},
+     true},
+    {33331, "Move Layer", 311, 311, 311, MOVE, true},
     {33385, "Set Lead-In", 0, 0, 0, OWN, false},
     {33450, "Move Trace", 567, 567, 567,
      P("Pick a trace", "Pick point to move to", "Pick starting point", "Pick move-to point"),
@@ -339,6 +339,23 @@ void select_tool(int command, int argument) {
             g_active_tool.set_tool_steps(2);
     }
     refresh_tool_cursor(3);
+    if (command != 0 && g_active_tool.command == uint32_t(command))
+        if (const TOOL_START_HANDLER start = tool_start_handler(uint32_t(command)))
+            start(g_active_tool);
+}
+
+namespace {
+
+TOOL_HANDLERS<TOOL_START_HANDLER> g_start_handlers;
+
+} // namespace
+
+void register_tool_start(uint32_t command, TOOL_START_HANDLER handler) {
+    g_start_handlers.set(command, handler);
+}
+
+TOOL_START_HANDLER tool_start_handler(uint32_t command) {
+    return g_start_handlers.find(command);
 }
 
 void end_tool_feedback(int command) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 struct TOOL_STATE {
     uint32_t command = 0; // 0: no tool
@@ -96,6 +97,31 @@ extern CString g_tool_prompt;
 // Starts `command` (0: ends the active tool and resumes the pending one); always ends with the
 // cursor and prompt refreshed.
 void select_tool(int command, int argument);
+// Handlers that owners above the view register per tool command (the starts below, the clicks
+// of tool_clicks.h); a null handler removes a registration, a missing one is found as null.
+template <class HANDLER> class TOOL_HANDLERS {
+public:
+    void set(uint32_t command, HANDLER handler) {
+        if (handler)
+            map_[command] = handler;
+        else
+            map_.erase(command);
+    }
+    HANDLER find(uint32_t command) const {
+        const auto it = map_.find(command);
+        return it == map_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::map<uint32_t, HANDLER> map_;
+};
+
+// What starting a tool asks beyond its record (the centre question of Rotate and Mirror):
+// registered by the tool's owner, run by select_tool once the tool is the active one. It may
+// end the tool (select_tool(0)). A null handler removes the registration.
+using TOOL_START_HANDLER = void (*)(TOOL_STATE& active);
+void register_tool_start(uint32_t command, TOOL_START_HANDLER handler);
+TOOL_START_HANDLER tool_start_handler(uint32_t command);
 // The bookkeeping of select_tool; false when the switch is refused.
 bool set_tool_record(int command);
 void end_tool_feedback(int command);

@@ -17,6 +17,8 @@
 #include "view/selection_engine.h"
 #include "view/selection_state.h"
 
+#include "bench/support/headless_session.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,13 +44,7 @@ std::string checked(const std::string& path) {
 }
 
 void quiet() {
-    static HeadlessMessageSink sink(nullptr);
-    set_message_sink(&sink);
-    g_verbosity = 0;
-    RESOLUTION = 1000;
-    install_aperture_db_services();
-    install_selection_services();
-    init_gerber_options(g_import_options, true);
+    start_headless_session();
 }
 
 // Every hellboard layer, one per layer number; the extent of the data.

@@ -11,7 +11,9 @@
 #include "database/job_file.h"
 #include "database/selection_moves.h"
 #include "editing/pad_conversions.h"
+#include "editing/selection_edits.h"
 #include "editing/selection_rotation.h"
+#include "geometry/transform.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "layers_dcodes/TRANSCODE_REPORT.h"
@@ -45,6 +47,7 @@ protected:
         g_tool_table.reset();
         clear_dcode_table();
         g_transcode_report.begin("test");
+        install_selection_edit_undo_actions();
     }
     void TearDown() override {
         g_tool_table.reset();
@@ -128,6 +131,28 @@ bool mirror_in_y() {
     return rotate_or_mirror_selection(0, 500, true, 0, false, "") > 0;
 }
 
+bool move_selection() {
+    transform_offset = lPOINT(12345, -6789);
+    return move_or_copy_selection(k_move_by_offset, 0) > 0;
+}
+
+bool copy_selection() {
+    transform_offset = lPOINT(-40000, 250);
+    return move_or_copy_selection(k_copy_by_offset, 0) > 0;
+}
+
+bool transfer_selection() {
+    return move_or_copy_selection(k_transfer_to_layers, 7) > 0;
+}
+
+bool replicate_selection() {
+    return move_or_copy_selection(k_replicate_to_layers, 9) > 0;
+}
+
+bool absolute_origin() {
+    return set_absolute_origin(100000, -20000, 2);
+}
+
 const BytesCase k_cases[] = {
     {"PadsToHolesOnRs232Top", "orcad/rs232_cm.top", nullptr, pads_to_holes},
     {"UniqueShapesOnEkf2Inner", "ekf2/l1.grb", nullptr, unique_shapes},
@@ -135,6 +160,11 @@ const BytesCase k_cases[] = {
     {"RotateSelectionOnRs232Top", "orcad/rs232_cm.top", "orcad/rs232_cm.bot", rotate_by_30},
     {"RotateWholeRs232Top", "orcad/rs232_cm.top", nullptr, rotate_by_30},
     {"MirrorSelectionOnRs232Top", "orcad/rs232_cm.top", "orcad/rs232_cm.bot", mirror_in_y},
+    {"MoveSelectionOnRs232Top", "orcad/rs232_cm.top", "orcad/rs232_cm.bot", move_selection},
+    {"CopySelectionOnRs232Top", "orcad/rs232_cm.top", "orcad/rs232_cm.bot", copy_selection},
+    {"TransferSelectionOnRs232Top", "orcad/rs232_cm.top", "orcad/rs232_cm.bot", transfer_selection},
+    {"ReplicateSelectionOnRs232Top", "orcad/rs232_cm.top", nullptr, replicate_selection},
+    {"AbsoluteOriginOnRs232", "orcad/rs232_cm.top", "orcad/rs232_cm.bot", absolute_origin},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, UndoJobBytes, ::testing::ValuesIn(k_cases),

@@ -286,6 +286,13 @@ const BuiltCommand k_built[] = {
     // Edit > Edit Selection > Polygons.
     {34136, ""},
     {34137, ""},
+    // The selection's edits: Center To Frame, Change Coordinates, Match Two Points, and the
+    // component selection by name.
+    {33165, "Ctrl+Shift+C"},
+    {34128, ""},
+    {33308, ""},
+    {33530, ""},
+    {33976, ""},
 };
 
 TEST_F(MainMenuTest, EveryBuiltCommandIsInAMenuWithItsKey) {

@@ -25,6 +25,7 @@
 #include "database/VIEW_WINDOW.h"
 #include "database/element_counts.h"
 #include "database/layer_operations.h"
+#include "database/undo_recording.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 #include "platform/settings_folder.h"
@@ -35,6 +36,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +80,12 @@ inline std::vector<std::string> layer_dcode_signature() {
                 }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// A file's bytes (empty when it cannot be read).
+inline std::string read_file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Layer by layer names each file after its layer: the active layers with data that have no name
@@ -174,6 +183,20 @@ protected:
         app->ExitInstance();
         app.reset();
         reset_globals();
+    }
+
+    // Opens a copy of a shared board folder (the shared one is never written beside), named
+    // `name` in the test's folder, with an empty undo stack at its ceiling; the copy's path.
+    std::string open_board_copy(const std::string& source, const char* name) {
+        const std::string board = folder.file(name);
+        std::filesystem::copy(source, board);
+        start({board});
+        if (::testing::Test::HasFatalFailure())
+            return board;
+        EXPECT_GT(ELEMENT_TABLES[0].highest_layer, 1) << "the board did not open";
+        set_undo_memory_limit(k_undo_memory_ceiling);
+        clear_undo();
+        return board;
     }
 
     // Triggers a menu item as the menu does, after the menu's update; it must be enabled.
