@@ -53,17 +53,39 @@ public:
     size_t n() const { return p_.size(); }
     lPOINT at(size_t i) const { return p_[i % p_.size()]; }
 
-    // Fits the run from vertex i to vertex j (j > i, indices may exceed n for a wrapping run).
+    // Fits the run from vertex i to vertex j (j > i, indices may exceed n for a wrapping run):
+    // one arc over it, else both halves, and when the middle vertex stays uncovered a shorter
+    // run or a window of up to two vertices either side of it, until that is a single vertex.
     void fit_run(size_t i, size_t j) {
-        if (j <= i + 1)
-            return;
-        if (auto arc = candidate(i, j); arc && accept(*arc)) {
-            store(*arc);
-            return;
+        while (j > i + 1) {
+            if (auto arc = candidate(i, j); arc && accept(*arc)) {
+                store(*arc);
+                return;
+            }
+            const size_t m = i + (j - i) / 2;
+            fit_run(i, m);
+            fit_run(m, j);
+            if (covered(m))
+                return;
+            if (j - i == 3) {
+                if (covered(i + 2))
+                    return;
+                if (!covered(i))
+                    --j;
+                else
+                    ++i;
+                continue;
+            }
+            // No step onto a covered vertex, nor back onto the run's first vertex or forward
+            // onto its last.
+            size_t s = m, e = m;
+            for (int step = 0; step < 2 && s - 1 > i && !covered(s - 1); ++step)
+                --s;
+            for (int step = 0; step < 2 && e + 1 < j && !covered(e + 1); ++step)
+                ++e;
+            i = s;
+            j = e;
         }
-        const size_t m = i + (j - i) / 2;
-        fit_run(i, m);
-        fit_run(m, j);
     }
 
     const std::vector<std::optional<FIT_ARC>>& arcs() const { return arcs_; }
@@ -213,6 +235,8 @@ private:
         }
         return true;
     }
+
+    bool covered(size_t k) const { return covered_[k % n()]; }
 
     void store(const FIT_ARC& arc) {
         arcs_[arc.first % n()] = arc;

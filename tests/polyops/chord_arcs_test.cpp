@@ -65,6 +65,38 @@ TEST(ChordArcs, AVertexFarOffTheCircleSplitsTheRun) {
     EXPECT_NE(arcs_in(p), 1);
 }
 
+TEST(ChordArcs, AWindowAroundTheMiddleFindsTheArcNeitherHalfHolds) {
+    // Two long edges turning at right angles either side of five vertices on a circle of
+    // radius 1000, 200 units apart: neither half of the polyline is one arc, and with t = 250
+    // the circle's short runs of two edges give no radius sample (a vertex at most t from the
+    // run's first), so only the window of two vertices either side of the middle finds it.
+    std::vector<lPOINT> pts;
+    std::vector<lPOINT> on_circle;
+    for (int k = -2; k <= 2; ++k) {
+        const double a = PI / 2 - 0.2 * k;
+        on_circle.push_back({int32_t(std::llround(1000 * std::cos(a))),
+                             int32_t(std::llround(1000 * std::sin(a)))});
+    }
+    const lPOINT left = on_circle.front(), right = on_circle.back();
+    pts.push_back({left.x - 600, left.y - 900});
+    pts.push_back({left.x, left.y - 600});
+    pts.insert(pts.end(), on_circle.begin(), on_circle.end());
+    pts.push_back({right.x, right.y - 600});
+    pts.push_back({right.x + 600, right.y - 300});
+    lPOLY p = open_polyline(pts);
+    ASSERT_EQ(p.count, 9);
+    EXPECT_GT(fit_arcs(p, 250, false), 0);
+    ASSERT_EQ(arcs_in(p), 1);
+    EDGE_CHAIN chain(p, true);
+    for (lPOLY_EDGE e : chain.edges)
+        if (e.is_arc()) {
+            e.from_clockwise_form();
+            EXPECT_EQ(e.start_point(), left);
+            EXPECT_EQ(e.end_point(), right);
+            EXPECT_NEAR(e.radius, 1000, 5);
+        }
+}
+
 TEST(ChordArcs, ZigZagIsNeverAnArc) {
     std::vector<lPOINT> pts;
     for (int k = 0; k <= 10; ++k)
