@@ -10,6 +10,7 @@
 #include "export/REPORT_FILE.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "support/aperture_uses_fixture.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "support/nc_import_env.h"
@@ -34,22 +35,11 @@ SIZE_KEY size_key(bool pad, double larger_inch, double smaller_inch) {
     return {pad, std::lround(larger_inch * 10000), std::lround(smaller_inch * 10000)};
 }
 
-// A fixture's records: "count kind larger smaller [length]" a line.
+// A fixture's records summed by kind and extents.
 std::map<SIZE_KEY, long> parser_counts(const std::string& path) {
     std::map<SIZE_KEY, long> out;
-    std::ifstream records(path);
-    EXPECT_TRUE(records.good()) << path;
-    std::string line;
-    while (std::getline(records, line)) {
-        std::istringstream fields(line);
-        fields.imbue(std::locale::classic());
-        long count = 0;
-        char kind = 0;
-        double larger = 0, smaller = 0;
-        if (fields >> count >> kind >> larger >> smaller)
-            out[size_key(kind == 'P', larger, smaller)] += count;
-    }
-    EXPECT_FALSE(out.empty());
+    for (const APERTURE_USE& r : read_aperture_uses(path))
+        out[size_key(r.pad, r.larger, r.smaller)] += long(r.count);
     return out;
 }
 

@@ -867,6 +867,15 @@ TEST_P(NcGerbvTest, OurXncRendersAsTheSource) {
     });
 }
 
+// A test case's name from the stem of its file, letters and digits kept.
+std::string file_case_name(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name = fs::path(info.param).stem().string();
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
 // The shared drill files less those k_nc_gerbv_excluded leaves out.
 std::vector<const char*> nc_gerbv_files() {
     std::vector<const char*> out;
@@ -879,13 +888,7 @@ std::vector<const char*> nc_gerbv_files() {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedDrillFiles, NcGerbvTest, ::testing::ValuesIn(nc_gerbv_files()),
-                         [](const auto& info) {
-                             std::string name = fs::path(info.param).stem().string();
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         file_case_name);
 
 // Rout output in gerbv. gerbv does not draw rout mode, so the source program and ours are each
 // turned into the Gerber draws of their tools (nc_rout_as_gerber, which knows nothing of our
@@ -929,13 +932,7 @@ INSTANTIATE_TEST_SUITE_P(SharedRoutFiles, NcRoutGerbvTest,
                          ::testing::Values("tracespace/gerbers/drill/linear-route.drl",
                                            "tracespace/gerbers/drill/arc-route.drl",
                                            "gerbv/example/amacro-ref/jj1.drl"),
-                         [](const auto& info) {
-                             std::string name = fs::path(info.param).stem().string();
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         file_case_name);
 
 INSTANTIATE_TEST_SUITE_P(Formats, NcRoundTripTest, ::testing::ValuesIn(k_round_trip_formats),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -6,6 +6,8 @@
 // sides count the same layers.
 #include "tests/app/ui/real_app_env.h"
 
+#include "support/aperture_uses_fixture.h"
+
 #include "app/layer_view_commands.h"
 #include "foundation/coord_text.h"
 #include "foundation/units.h"
@@ -34,23 +36,8 @@ const std::vector<USE>& aperture_uses() {
     if (!g_uses.empty())
         return g_uses;
     const std::string path = QUILLON_SOURCE_DIR "/tests/app/data/arduino_uno_aperture_uses.txt";
-    std::ifstream records(path);
-    EXPECT_TRUE(records.good()) << path;
-    // The numbers are read apart from the process's numeric locale, which tests set to one
-    // with a decimal comma.
-    std::string line;
-    while (std::getline(records, line)) {
-        std::istringstream fields(line);
-        fields.imbue(std::locale::classic());
-        size_t count = 0;
-        char kind = 0;
-        USE use{};
-        if (fields >> count >> kind >> use.larger >> use.smaller) {
-            fields >> use.length;
-            use.pad = kind == 'P';
-            g_uses.insert(g_uses.end(), count, use);
-        }
-    }
+    for (const APERTURE_USE& r : read_aperture_uses(path))
+        g_uses.insert(g_uses.end(), r.count, USE{r.pad, r.larger, r.smaller, r.length});
     EXPECT_GT(g_uses.size(), 20000u);
     return g_uses;
 }
