@@ -568,6 +568,26 @@ bool build_custom_from_frame(APERTURE& target, bool autocenter, int defining_dco
     return true;
 }
 
+bool automation_build_custom_from_frame(int dcode) {
+    UndoStepScope undo;
+    const bool existed = find_dcode(dcode) != nullptr;
+    DIX_DESC* entry = get_or_create_dcode_rec(dcode);
+    if (!entry)
+        return false;
+    APERTURE built = entry->aperture;
+    if (!build_custom_from_frame(built, true, dcode)) {
+        // A D code made for a build that failed goes again.
+        if (!existed)
+            remove_dcode(entry);
+        return false;
+    }
+    undo_record_dcode(dcode);
+    entry->set_aperture(built);
+    if (g_db_services.redraw_view)
+        g_db_services.redraw_view();
+    return true;
+}
+
 CString convert_custom_to_builtin(const std::vector<int>& numbers) {
     const int32_t tolerance = int32_t(std::lround(0.05 * g_db_units_per_mil));
     CString text;
