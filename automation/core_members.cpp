@@ -18,6 +18,7 @@
 #include "foundation/units.h"
 #include "gerber_nc_import/import_automation.h"
 #include "gerber_nc_import/import_settings.h"
+#include "layers_dcodes/custom_apertures.h"
 #include "layers_dcodes/dcode_operations.h"
 #include "layers_dcodes/dcode_transcoding.h"
 #include "layers_dcodes/layer_data_ops.h"
@@ -355,6 +356,9 @@ void install_dcode_members() {
     });
     on("ConvertPadsToHoles", [](AutomationCall& call) -> json {
         return automation_convert_pads_to_holes(call.arg_text(0).c_str());
+    });
+    on("BuildCustomFromFrame", [](AutomationCall& call) -> json {
+        return automation_build_custom_from_frame(int(call.arg_long(0)));
     });
 }
 

@@ -214,35 +214,36 @@ int emit_plan(const std::vector<PRIM_ELEMENT>& plan, const lPOINT& at, int layer
         else if (((sublayer & 1) != 0) != paint)
             ++sublayer;
         const EL_PLACE place{2, layer, sublayer};
+        REGION* group = nullptr;
         bool added = false;
         switch (e.kind) {
         case KIND_PAD:
-            place.add_region(KIND_PAD, e.slot);
+            group = place.add_region(KIND_PAD, e.slot);
             added = add_pad_item(e.pad + at);
             break;
         case KIND_TRACE:
-            place.add_region(KIND_TRACE, e.slot);
+            group = place.add_region(KIND_TRACE, e.slot);
             added = add_trace_item(END_PTS(e.seg.p1 + at, e.seg.p2 + at));
             break;
         case KIND_ARC: {
             lARC arc = e.arc;
             arc.centre = arc.centre + at;
-            place.add_region(KIND_ARC, e.slot);
+            group = place.add_region(KIND_ARC, e.slot);
             added = add_arc_item(arc);
             break;
         }
         case KIND_POLYGON: {
             auto* g = new lPOLYGROUP(*e.group);
             g->translate(at);
-            place.add_region(KIND_POLYGON, NO_SLOT);
+            group = place.add_region(KIND_POLYGON, NO_SLOT);
             added = add_polygon_item(g);
             break;
         }
         default:
             break;
         }
-        if (!added)
-            delete_region_if_empty(g_walk_cursor.region);
+        if (!added && group)
+            delete_region_if_empty(group);
         n += added;
     }
     return n;
@@ -565,6 +566,26 @@ bool build_custom_from_frame(APERTURE& target, bool autocenter, int defining_dco
     if (g_db_services.mark_data_changed)
         g_db_services.mark_data_changed();
     show_info("Shape primitives: Paint=%d Scratch=%d", paint, scratch);
+    return true;
+}
+
+bool automation_build_custom_from_frame(int dcode) {
+    UndoStepScope undo;
+    const bool existed = find_dcode(dcode) != nullptr;
+    DIX_DESC* entry = get_or_create_dcode_rec(dcode);
+    if (!entry)
+        return false;
+    APERTURE built = entry->aperture;
+    if (!build_custom_from_frame(built, true, dcode)) {
+        // A D code made for a build that failed goes again.
+        if (!existed)
+            remove_dcode(entry);
+        return false;
+    }
+    undo_record_dcode(dcode);
+    entry->set_aperture(built);
+    if (g_db_services.redraw_view)
+        g_db_services.redraw_view();
     return true;
 }
 

@@ -40,6 +40,10 @@ extern PRIMITIVE_RUN_COUNTS g_primitive_counts;
 // success the definition is named "<Screen>" (GerberX) and "Shape primitives: Paint=%d
 // Scratch=%d" is shown.
 bool build_custom_from_frame(APERTURE& target, bool autocenter, int defining_dcode);
+// BuildCustomFromFrame: the D code (made when missing) becomes the custom aperture built from
+// the frame with autocenter, as one undo step, and the view is redrawn. False when the entry
+// cannot be had or the build fails (the D code then stays as it was).
+bool automation_build_custom_from_frame(int dcode);
 // One element per primitive of a custom aperture, centred at `at` in the paint
 // sublayer of `layer`, committed as one undo step; the elements and new D codes are reported
 // ("%s generated in layer %d at (%s)\n%s"). False when nothing was made.

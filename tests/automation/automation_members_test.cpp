@@ -3,6 +3,7 @@
 #include "automation/automation_request.h"
 #include "automation/core_members.h"
 #include "automation/script_args.h"
+#include "database/DCODE_TABLE.h"
 #include "database/TOOL_TABLE.h"
 #include "foundation/messages.h"
 #include "support/foundation_test_env.h"
@@ -432,6 +433,12 @@ TEST_F(ServerProperties, ToolMembersReadAndChangeTheToolTable) {
     EXPECT_EQ(call(R"({"id":1,"member":"ToolNumbersTranscode","args":[0]})")["result"], 0);
     EXPECT_EQ(call(R"({"id":1,"member":"ToolNumbersTranscodeAscending","args":[1]})")["result"], 0);
     g_tool_table.reset();
+}
+
+TEST_F(ServerProperties, BuildCustomFromFrameWithNothingFramedLeavesNoDcode) {
+    clear_dcode_table();
+    EXPECT_EQ(call(R"({"id":1,"member":"BuildCustomFromFrame","args":[4000]})")["result"], false);
+    EXPECT_EQ(find_dcode(4000), nullptr);
 }
 
 } // namespace

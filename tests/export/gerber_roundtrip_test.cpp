@@ -3,6 +3,7 @@
 // gerbv renders each output like the source file.
 
 #include "database/element_counts.h"
+#include "fine_gerber_import_env.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
 #include "gerber_nc_import/ImportSink.h"
@@ -41,22 +42,7 @@ std::string counts_text(const ELEMENT_COUNTS& c) {
 }
 } // namespace
 
-class GerberRoundTripTest : public GerberExportEnv {
-protected:
-    void SetUp() override {
-        GerberExportEnv::SetUp();
-        fine_ = std::make_unique<UnitsScope>(1000, k_unit_inch);
-        init_gerber_options(g_import_options, true);
-        g_import_transform = IMPORT_TRANSFORM{};
-        g_verbosity = 0;
-    }
-    void TearDown() override {
-        clear_database(true, false);
-        fine_.reset();
-        GerberExportEnv::TearDown();
-    }
-    std::unique_ptr<UnitsScope> fine_;
-};
+class GerberRoundTripTest : public FineGerberImportEnv {};
 
 TEST_F(GerberRoundTripTest, BoardLayersExportAndReadBackAlike) {
     std::vector<std::string> files = board_gerber_layers();

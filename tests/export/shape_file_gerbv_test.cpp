@@ -13,6 +13,7 @@
 #include "support/export_gerber_env.h"
 #include "support/foundation_test_folder.h"
 
+#include "fine_gerber_import_env.h"
 #include "gerbv_render.h"
 
 #include <gtest/gtest.h>
@@ -99,22 +100,13 @@ void write_file(const std::string& path, const std::string& text) {
     out << text;
 }
 
-class ShapeFileGerbv : public GerberExportEnv, public ::testing::WithParamInterface<const char*> {
+class ShapeFileGerbv : public FineGerberImportEnv,
+                       public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override {
-        GerberExportEnv::SetUp();
-        fine_ = std::make_unique<UnitsScope>(1000, k_unit_inch);
-        init_gerber_options(g_import_options, true);
-        g_import_transform = IMPORT_TRANSFORM{};
-        g_verbosity = 0;
-    }
     void TearDown() override {
-        clear_database(true, false);
         clear_dcode_table();
-        fine_.reset();
-        GerberExportEnv::TearDown();
+        FineGerberImportEnv::TearDown();
     }
-    std::unique_ptr<UnitsScope> fine_;
     TestFolder folder;
 };
 

@@ -9,11 +9,15 @@
 #include "database/MACRO_BUILDER.h"
 #include "database/aperture_primitives.h"
 #include "database/element_items.h"
+#include "foundation/messages.h"
+#include "layers_dcodes/custom_shape_file.h"
 #include "support/database_undo_env.h"
+#include "support/foundation_test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -241,6 +245,40 @@ TEST_F(DcodePadsToPrimitives, ConvertsCustomCirclesToBuiltInShapes) {
     EXPECT_EQ(std::string(text.GetString()), "\nD30 converted to C");
     EXPECT_EQ(find_dcode(30)->aperture.shape, k_shape_circle);
     EXPECT_EQ(find_dcode(31)->aperture.shape, k_shape_custom);
+}
+
+TEST_F(DcodePadsToPrimitives, ImportReadsTheShapeFileBackAsOneUndoStep) {
+    const APERTURE m = custom_of([](PrimListBuffer& b) {
+        b.append_rect(1, 20000, 10000, 0, 0);
+        b.append_circle(0, 4000, 1000, 0);
+    });
+    ASSERT_TRUE(define_dcode(m, 50));
+    TestFolder folder;
+    const std::string dir = folder.path().string();
+    ASSERT_TRUE(write_custom_shape_file(*find_dcode(50), false, dir.c_str()));
+    // The D code changes; Import From File gives it the file's shape again.
+    ASSERT_TRUE(
+        define_dcode(custom_of([](PrimListBuffer& b) { b.append_circle(1, 10, 0, 0); }), 50));
+    const CString text = import_custom_shape_file(*find_dcode(50), dir.c_str());
+    EXPECT_EQ(std::string(text.GetString()),
+              "D50 loaded from file '" + dir + "/shape.gbr' (GerberX)");
+    const S_HEADER* h = find_dcode(50)->aperture.macro_header();
+    ASSERT_NE(h, nullptr);
+    // The same shape: as many records, the same polarities and boxes.
+    EXPECT_EQ(h->list.count, m.macro_header()->list.count);
+    EXPECT_EQ(h->list.summary, m.macro_header()->list.summary);
+    lRECT got, want;
+    all_bounding_box(&h->list, got);
+    all_bounding_box(&m.macro_header()->list, want);
+    EXPECT_EQ(got, want);
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(find_dcode(50)->aperture.macro_header()->list.count, 1u);
+    // A macro name that is no plain file name reads nothing.
+    APERTURE bad = custom_of([](PrimListBuffer& b) { b.append_circle(1, 10, 0, 0); });
+    std::strcpy(bad.macro_header()->name, "../shape.gbr");
+    ASSERT_TRUE(define_dcode(bad, 51));
+    EXPECT_TRUE(import_custom_shape_file(*find_dcode(51), dir.c_str()).IsEmpty());
+    EXPECT_EQ(g_last_error_code, 58);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "app/ui/dialog_capture.h"
 #include "database/DCODE_TABLE.h"
+#include "database/MACRO_BUILDER.h"
 #include "database/aperture_primitives.h"
 #include "database/element_counts.h"
 #include "database/element_items.h"
@@ -17,6 +18,7 @@
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "foundation/coord_text.h"
+#include "foundation/messages.h"
 #include "layers_dcodes/custom_apertures.h"
 #include "layers_dcodes/ui/CCustomDialog.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
@@ -244,6 +246,41 @@ TEST_F(CustomApertureCommands, BuildShapeFromTheFrameThenMakePrimitivesGivesTheS
     EXPECT_EQ(std::string(entry->aperture.macro_header()->name), "cluster2.gbr");
     EXPECT_EQ(int(entry->aperture.macro_header()->list.count), int(source.size()));
     EXPECT_EQ(framed(200), source);
+}
+
+TEST_F(CustomApertureCommands, ConvertToBuiltInTakesOnlyShapesThatAreOneAndUndoGivesThemBack) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    APERTURE m;
+    ASSERT_TRUE(m.make_placeholder_custom("round.gbr"));
+    {
+        PrimListBuffer one;
+        one.append_circle(1, parse_length("1mm"), 0, 0);
+        MACRO_BUILDER builder("round.gbr");
+        builder.add_list(one.header());
+        ASSERT_TRUE(builder.assign_to(m));
+    }
+    ASSERT_TRUE(define_dcode(m, 9002));
+    APERTURE placeholder;
+    ASSERT_TRUE(placeholder.make_placeholder_custom("letter.gbr"));
+    ASSERT_TRUE(define_dcode(placeholder, 9003));
+    clear_undo();
+    with_table([&](CSetupDCodes& t) {
+        // Subfigures are expanded by the drawn-pad conversion, which says it is not built.
+        t.grid().select_only_row(t.grid().find_row(9003));
+        QApplication::processEvents();
+        g_last_error_text.Empty();
+        choose(t, 33229); // Custom Apertures > Replace With Subfigures
+        EXPECT_NE(std::string(g_last_error_text.GetString()).find("not built"), std::string::npos);
+        t.grid().set_row_selected(t.grid().find_row(9002), true);
+        QApplication::processEvents();
+        choose(t, 33990); // Custom Apertures > Convert To Built-in
+    });
+    EXPECT_EQ(find_dcode(9002)->aperture.shape, k_shape_circle);
+    EXPECT_EQ(find_dcode(9002)->aperture.x, parse_length("1mm"));
+    EXPECT_EQ(find_dcode(9003)->aperture.shape, k_shape_custom);
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_EQ(find_dcode(9002)->aperture.shape, k_shape_custom);
 }
 
 } // namespace
