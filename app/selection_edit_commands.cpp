@@ -55,6 +55,22 @@ void transfer_or_replicate_selection(bool transfer) {
     g_db_services.redraw_view();
 }
 
+// Move By Displacement ("Move Selection By") and Copy By Displacement ("Make Selection Copy
+// Displaced By"), both starting from the last move's offset; a copy by (0, 0) does nothing.
+void displace_selection(bool copy) {
+    lPOINT offset = g_last_move_offset;
+    CDialogXY dialog(copy ? "Make Selection Copy Displaced By" : "Move Selection By", &offset, 3);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    if (copy && offset.x == 0 && offset.y == 0)
+        return;
+    transform_offset = offset;
+    run_guarded([copy] {
+        BUSY_GUARD busy(1);
+        move_or_copy_selection(copy ? k_copy_prepared_offset : k_move_by_offset, 0);
+    });
+}
+
 // One point through two coordinate prompts; false on Cancel.
 bool ask_point(const char* x_caption, const char* y_caption, lPOINT* p) {
     int32_t x = p->x, y = p->y;
@@ -235,6 +251,12 @@ void register_selection_edit_commands(CommandRouter& router, std::function<QWidg
                 move_or_copy_selection(k_centre_on_frame, 0);
             });
         },
+        enable);
+    router.add(
+        CommandRouter::Document, k_cmd_move_by_displacement, [] { displace_selection(false); },
+        enable);
+    router.add(
+        CommandRouter::Document, k_cmd_copy_by_displacement, [] { displace_selection(true); },
         enable);
     router.add(
         CommandRouter::Document, k_cmd_change_coordinates, [] { change_coordinates(); },

@@ -1,7 +1,8 @@
 #pragma once
 // The edit commands and tools of the selection: Transfer (32833, J) and Replicate (32839,
 // Ctrl+J) of the selected layers onto the layers from a typed one upwards, Center To Frame
-// (33165) of the selection, Change Coordinates (34128) of the one selected pad or trace,
+// (33165), Move By Displacement... (33544) and Copy By Displacement... (34129) of the
+// selection, Change Coordinates (34128) of the one selected pad or trace,
 // Select > Components... (33530, the modeless Components window) and One Component By Name...
 // (33976), and the starts and clicks of the edit tools (move 32831, copy 32862, Move Layers
 // 32840, Move Chosen Layers 33182 and 33331, Absolute Origin 33215, Rotate 32863, Mirror X and Y
@@ -17,6 +18,8 @@ inline constexpr unsigned k_cmd_transfer_selection = 32833;
 inline constexpr unsigned k_cmd_replicate_selection = 32839;
 inline constexpr unsigned k_cmd_change_coordinates = 34128;
 inline constexpr unsigned k_cmd_centre_selection_on_frame = 33165;
+inline constexpr unsigned k_cmd_move_by_displacement = 33544;
+inline constexpr unsigned k_cmd_copy_by_displacement = 34129;
 inline constexpr unsigned k_cmd_match_two_points = 33308;
 inline constexpr unsigned k_cmd_components_window = 33530;
 inline constexpr unsigned k_cmd_select_one_component = 33976;

@@ -289,6 +289,8 @@ const BuiltCommand k_built[] = {
     // The selection's edits: Center To Frame, Change Coordinates, Match Two Points, and the
     // component selection by name.
     {33165, "Ctrl+Shift+C"},
+    {33544, ""},
+    {34129, ""},
     {34128, ""},
     {33308, ""},
     {33530, ""},

@@ -10,6 +10,7 @@
 
 #include "app/dialog_exchange.h"
 #include "app/dialogs/CExchangeDialog.h"
+#include "app/dialogs/numeric_dialogs.h"
 #include "app/selection_edit_commands.h"
 #include "database/DBP.h"
 #include "database/LAYER_CHOOSER_BASE.h"
@@ -367,6 +368,51 @@ TEST_F(SelectionEditCommandsTest, CenterToFrameMovesTheSelectionIntoTheFrame) {
     EXPECT_LE(std::abs(got.x - want.x), 1);
     EXPECT_LE(std::abs(got.y - want.y), 1);
     undo_gives_back(before_);
+}
+
+} // namespace
+
+namespace {
+
+// Move By Displacement moves the selection by the typed distance; Copy By Displacement starts
+// from that last move and adds a copy there, the selection staying where it is.
+TEST_F(SelectionEditCommandsTest, MoveAndCopyByDisplacementTakeTheTypedDistance) {
+    select_layer();
+    const std::vector<lPOINT> pads = pads_of(1, layer_);
+    const int unselected = ELEMENT_TABLES[0].count_elements();
+    const int selected = ELEMENT_TABLES[1].count_elements();
+    std::vector<std::string> titles;
+    std::string preset;
+    g_modal_driver = [&](QDialog& dialog) {
+        titles.push_back(dialog.windowTitle().toStdString());
+        auto* xy = qobject_cast<CDialogXY*>(&dialog);
+        ASSERT_NE(xy, nullptr);
+        if (titles.size() == 1) {
+            xy->x_edit()->setText("13");
+            xy->y_edit()->setText("-7");
+        } else {
+            preset = xy->x_edit()->text().toStdString();
+        }
+        dialog.accept();
+    };
+    run_menu_item(k_cmd_move_by_displacement);
+    const std::vector<lPOINT> moved = pads_of(1, layer_);
+    ASSERT_EQ(moved.size(), pads.size());
+    const lPOINT d(moved[0].x - pads[0].x, moved[0].y - pads[0].y);
+    EXPECT_GT(d.x, 0);
+    EXPECT_EQ(d.x, -d.y * 13 / 7);
+    EXPECT_EQ(g_last_move_offset, d);
+    run_menu_item(k_cmd_copy_by_displacement);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Move Selection By", "Make Selection Copy Displaced By"}));
+    EXPECT_EQ(preset, "13");
+    EXPECT_EQ(pads_of(1, layer_), moved) << "the selection stays";
+    EXPECT_EQ(ELEMENT_TABLES[0].count_elements(), unselected + selected);
+    run_menu_item(57643);
+    run_menu_item(57643);
+    deselect_all();
+    EXPECT_EQ(pads_of(0, layer_), pads);
 }
 
 } // namespace
