@@ -2,6 +2,7 @@
 
 #include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
+#include "automation/clip_members.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
 #include "database/undo_execution.h"
@@ -376,4 +377,5 @@ void install_core_automation_members() {
     install_export_members();
     install_layer_members();
     install_dcode_members();
+    install_clip_automation_members();
 }

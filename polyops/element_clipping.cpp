@@ -1,0 +1,336 @@
+#include "polyops/element_clipping.h"
+
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/element_engine.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/element_walks.h"
+#include "database/kind_actions.h"
+#include "database/layer_sets.h"
+#include "database/selection_moves.h"
+#include "database/undo_recording.h"
+#include "foundation/BUSY_GUARD.h"
+#include "geometry/POLY_OP_SCOPE.h"
+#include "geometry/lARC.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/orientation.h"
+#include "polyops/set_operations.h"
+#include "view/ELEMENT_VALUE.h"
+#include "view/element_insertion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+uint8_t g_clip_inside = 1;
+uint8_t g_clip_polygons = 1;
+
+namespace {
+
+// The state of one call, read by the kind actions.
+struct CLIP_STATE {
+    lRECT box;          // the clip box as given
+    lRECT working;      // adjusted to the element in hand
+    bool inside = true; // the clipped side
+    bool deleting = false;
+    LAYER_CHOOSER_BASE clipped_layers;
+};
+CLIP_STATE g_clip;
+
+constexpr int32_t k_none = INVALID_COORD;
+
+// The working box for the element in hand: the clip box grown (selecting the inside) or shrunk
+// (any other case) by half the aperture's extent; an inverted result holds no point.
+void adjust_working_box(int kind) {
+    lPOINT half(0, 0);
+    if (kind == KIND_PAD || kind == KIND_TRACE || kind == KIND_ARC) {
+        if (const APERTURE* a = aperture_of_slot(g_element_value.slot)) {
+            const lPOINT size = a->get_size(true);
+            half = lPOINT((size.x + 1) / 2, (size.y + 1) / 2);
+        }
+    }
+    lRECT w = g_clip.box;
+    if (g_clip.inside && !g_clip.deleting)
+        w.inflate_xy(half.x, half.y);
+    else
+        w.inflate_xy(-half.x, -half.y);
+    if (w.is_inverted())
+        w = lRECT(k_none, k_none, k_none, k_none);
+    g_clip.working = w;
+}
+
+bool on_clipped_side(const lPOINT& p) {
+    return g_clip.working.contains(p) == g_clip.inside;
+}
+
+// The answer for a whole element on one side.
+ACT_V classify_whole(bool clipped) {
+    if (!clipped)
+        return ACT_KEEP;
+    g_clip.clipped_layers.set(g_element_value.layer, true);
+    if (g_clip.deleting)
+        return ACT_DELETE;
+    // The commit records the pending tables as added; the element's old place must be on
+    // record too, or taking the step back would lose it.
+    undo_record_current_item(1);
+    g_target_table = 3;
+    return ACT_MOVE;
+}
+
+ACT_V classify_point(const lPOINT& p) {
+    return classify_whole(on_clipped_side(p));
+}
+
+// Adds the pieces of the element in hand at its place: the clipped side into pending table 3
+// (or dropped when deleting), the other side into table 2. The walk's cursor is restored.
+struct PIECE_SINK {
+    int kind;
+    int32_t net;
+    std::vector<std::pair<bool, END_PTS>> traces;
+    std::vector<std::pair<bool, lARC>> arcs;
+
+    void add(bool clipped, const END_PTS& s) { traces.emplace_back(clipped, s); }
+    void add(bool clipped, const lARC& a) { arcs.emplace_back(clipped, a); }
+
+    void store() {
+        const CURRENT_ELEMENT_SAVER saver;
+        const int32_t slot = g_element_value.slot;
+        const EL_PLACE at{0, g_element_value.layer, g_element_value.sublayer};
+        auto place = [&](bool clipped) {
+            EL_PLACE p = at;
+            p.table = clipped ? 3 : 2;
+            p.add_region(kind, slot);
+        };
+        for (const auto& [clipped, s] : traces) {
+            if (clipped && g_clip.deleting)
+                continue;
+            place(clipped);
+            if (add_trace_item(s))
+                static_cast<TRACE_ITEM*>(g_walk_cursor.item)->net = net;
+        }
+        for (const auto& [clipped, a] : arcs) {
+            if (clipped && g_clip.deleting)
+                continue;
+            place(clipped);
+            if (add_arc_item(a))
+                static_cast<ARC_ITEM*>(g_walk_cursor.item)->net = net;
+        }
+    }
+};
+
+ACT_V clip_pad() {
+    adjust_working_box(KIND_PAD);
+    return classify_point(static_cast<PAD_ITEM*>(g_walk_cursor.item)->pos);
+}
+
+ACT_V clip_trace() {
+    adjust_working_box(KIND_TRACE);
+    auto* item = static_cast<TRACE_ITEM*>(g_walk_cursor.item);
+    const END_PTS seg = item->seg;
+    const lRECT& w = g_clip.working;
+    if (w.contains(seg.p1) && w.contains(seg.p2))
+        return classify_whole(g_clip.inside);
+    END_PTS in;
+    // No part inside, or a single point of it (touching the box): the trace lies outside.
+    if (!clip_segment_to_box(in, seg, w) || in.p1 == in.p2)
+        return classify_whole(!g_clip.inside);
+    // The clip point nearer the trace's start comes first.
+    auto d2 = [](const lPOINT& a, const lPOINT& b) {
+        const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
+        return dx * dx + dy * dy;
+    };
+    if (d2(in.p2, seg.p1) < d2(in.p1, seg.p1))
+        in.swap_ends();
+    PIECE_SINK sink{KIND_TRACE, item->net, {}, {}};
+    sink.add(!g_clip.inside, END_PTS(seg.p1, in.p1));
+    sink.add(g_clip.inside, in);
+    sink.add(!g_clip.inside, END_PTS(in.p2, seg.p2));
+    sink.store();
+    g_clip.clipped_layers.set(g_element_value.layer, true);
+    return ACT_DELETE;
+}
+
+// Clockwise distance of a relative point from the arc's start, a full turn being 2^32.
+uint64_t clockwise_from_start(const lARC& a, const lPOINT& rel) {
+    return uint32_t(pseudo_angle(a.start.x, a.start.y) - pseudo_angle(rel.x, rel.y));
+}
+
+ACT_V clip_arc() {
+    adjust_working_box(KIND_ARC);
+    auto* item = static_cast<ARC_ITEM*>(g_walk_cursor.item);
+    const lARC arc = item->arc;
+    const lRECT& w = g_clip.working;
+    const lRECT box = arc.bounding_box();
+    if (box.is_disjoint(w))
+        return classify_point(arc.start_abs());
+    if (box.is_inside(w))
+        return classify_whole(g_clip.inside);
+    const bool full = arc.is_full_circle();
+    // The crossings of the circle with the box's four lines, as points relative to the centre
+    // with their clockwise position from the start.
+    std::vector<std::pair<uint64_t, lPOINT>> cuts;
+    const double r = arc.radius;
+    auto cross_line = [&](int32_t at, bool vertical) {
+        const double d = double(at) - (vertical ? arc.centre.x : arc.centre.y);
+        if (std::fabs(d) >= r)
+            return;
+        const double h = std::sqrt(r * r - d * d);
+        for (double s : {h, -h}) {
+            const lPOINT rel = vertical ? dPOINT(d, s).round() : dPOINT(s, d).round();
+            const uint64_t t = clockwise_from_start(arc, rel);
+            if (full || (t > 0 && t < clockwise_from_start(arc, arc.end)))
+                cuts.emplace_back(t, rel);
+        }
+    };
+    cross_line(w.xmin, true);
+    cross_line(w.xmax, true);
+    cross_line(w.ymin, false);
+    cross_line(w.ymax, false);
+    std::sort(cuts.begin(), cuts.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    cuts.erase(std::unique(cuts.begin(), cuts.end(),
+                           [](const auto& a, const auto& b) { return a.second == b.second; }),
+               cuts.end());
+    std::vector<lPOINT> ends;
+    if (full) {
+        if (cuts.size() < 2)
+            return classify_point(arc.start_abs());
+        for (const auto& c : cuts)
+            ends.push_back(c.second);
+        ends.push_back(cuts.front().second); // round the circle back to the first cut
+    } else {
+        if (cuts.empty())
+            return classify_point(arc.mid_point());
+        ends.push_back(arc.start);
+        for (const auto& c : cuts)
+            if (c.second != arc.start && c.second != arc.end)
+                ends.push_back(c.second);
+        ends.push_back(arc.end);
+    }
+    PIECE_SINK sink{KIND_ARC, item->net, {}, {}};
+    for (size_t i = 0; i + 1 < ends.size(); ++i) {
+        lARC piece;
+        piece.centre = arc.centre;
+        piece.radius = arc.radius;
+        piece.start = ends[i];
+        piece.end = ends[i + 1];
+        piece.update_quadrants();
+        sink.add(on_clipped_side(piece.mid_point()), piece);
+    }
+    sink.store();
+    g_clip.clipped_layers.set(g_element_value.layer, true);
+    return ACT_DELETE;
+}
+
+// Polygon pieces as elements at the place of the polygon in hand, with its properties.
+void store_polygon_pieces(lPOLYGROUP* chain, bool clipped, const POLY_ITEM& item) {
+    if (clipped && g_clip.deleting) {
+        lPOLYGROUP_CHAIN drop(chain);
+        return;
+    }
+    for (lPOLYGROUP* g = chain; g; g = g->next)
+        g->tag = item.group.tag;
+    const CURRENT_ELEMENT_SAVER saver;
+    const uint8_t saved = g_target_table;
+    g_target_table = clipped ? 3 : 2;
+    try {
+        add_polygons_with_props(chain, &item.props);
+    } catch (...) {
+        g_target_table = saved;
+        throw;
+    }
+    g_target_table = saved;
+}
+
+ACT_V clip_polygon() {
+    adjust_working_box(KIND_POLYGON);
+    auto* item = static_cast<POLY_ITEM*>(g_walk_cursor.item);
+    const lPOLY* outline = item->group.outline();
+    if (!outline)
+        return ACT_KEEP;
+    const lRECT& w = g_clip.working;
+    // The vertex box leaves arc bulges out: only straight polygons take the shortcuts.
+    if (!item->group.has_arcs()) {
+        if (outline->box.is_inside(w))
+            return classify_whole(g_clip.inside);
+        if (outline->box.is_disjoint(w))
+            return classify_whole(!g_clip.inside);
+    }
+    const lPOLYGROUP rect{lPOLY(w)};
+    std::unique_ptr<lPOLYGROUP> inner(combine_groups(&item->group, &rect, SET_INTERSECTION));
+    if (!inner || inner->is_empty())
+        return classify_point(outline->vertex_point(0));
+    std::unique_ptr<lPOLYGROUP> outer(combine_groups(&item->group, &rect, SET_DIFFERENCE));
+    store_polygon_pieces(inner.release(), g_clip.inside, *item);
+    if (outer)
+        store_polygon_pieces(outer.release(), !g_clip.inside, *item);
+    g_clip.clipped_layers.set(g_element_value.layer, true);
+    return ACT_DELETE;
+}
+
+// The replacing pad: a rectangle of the box's size at its centre on every clipped layer.
+void place_replacing_pad(int pad_dcode) {
+    APERTURE rect;
+    rect.reset(k_shape_rectangle);
+    rect.x = int32_t(g_clip.box.width());
+    rect.y = int32_t(g_clip.box.height());
+    const int slot = find_or_make_dcode_for(rect, 5, pad_dcode >= 10 ? pad_dcode : 10, 0, 0, false);
+    if (slot == k_no_dcode_slot)
+        return;
+    ELEMENT_VALUE pad;
+    pad.kind = KIND_PAD;
+    pad.slot = slot;
+    pad.point = lPOINT(int32_t((int64_t(g_clip.box.xmin) + g_clip.box.xmax) / 2),
+                       int32_t((int64_t(g_clip.box.ymin) + g_clip.box.ymax) / 2));
+    if (add_to_layers(pad, g_clip.clipped_layers, true) > 0)
+        commit_pending_to(false, true, false);
+}
+
+} // namespace
+
+int clip_elements_to_box(bool deselect_first, bool delete_and_replace, const END_PTS& corners,
+                         int pad_dcode) {
+    if (deselect_first)
+        select_all(false);
+    BUSY_GUARD busy(1);
+    UndoStepScope undo;
+    g_clip = CLIP_STATE{};
+    g_clip.box = lRECT(corners.p1.x, corners.p1.y, corners.p2.x, corners.p2.y);
+    g_clip.box.normalize();
+    // A deleting call removes what lies inside, whatever the setting says; the setting itself
+    // stays as the user left it.
+    g_clip.inside = delete_and_replace || g_clip_inside != 0;
+    g_clip.deleting = delete_and_replace;
+    const POLY_OP_SCOPE scope;
+    init_operation_layer_range();
+    KIND_ACTIONS actions;
+    actions.action[KIND_PAD] = clip_pad;
+    actions.action[KIND_TRACE] = clip_trace;
+    actions.action[KIND_ARC] = clip_arc;
+    if (g_clip_polygons == 1)
+        actions.action[KIND_POLYGON] = clip_polygon;
+    const bool ok = guarded_layer_operation_dcode(false, actions, false, 3, false, 0);
+    const int clipped = g_op_count;
+    finish_operation(ok, nullptr, "clipped", false);
+    if (!ok)
+        return -1;
+    if (clipped > 0 && delete_and_replace)
+        place_replacing_pad(pad_dcode);
+    return clipped;
+}
+
+int clip_elements_to_box_side(bool deselect_first, bool inside, const END_PTS& corners) {
+    const uint8_t saved = g_clip_inside;
+    g_clip_inside = inside ? 1 : 0;
+    struct RESTORE {
+        uint8_t value;
+        ~RESTORE() { g_clip_inside = value; }
+    } restore{saved};
+    return clip_elements_to_box(deselect_first, false, corners);
+}
