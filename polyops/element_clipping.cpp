@@ -4,6 +4,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "database/db_lengths.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
@@ -13,11 +14,14 @@
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "foundation/BUSY_GUARD.h"
+#include "geometry/LINE_ABC.h"
 #include "geometry/POLY_OP_SCOPE.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "geometry/lPOLY_COLLECTOR.h"
+#include "geometry/lPOLY_EDGE.h"
 #include "geometry/orientation.h"
 #include "polyops/set_operations.h"
 #include "view/ELEMENT_VALUE.h"
@@ -292,7 +296,212 @@ void place_replacing_pad(int pad_dcode) {
         commit_pending_to(false, true, false);
 }
 
+// The split: the segment, its box, and whether the element in hand lies near it.
+struct SPLIT_STATE {
+    END_PTS line;
+    lRECT box;
+};
+SPLIT_STATE g_split;
+
+bool split_box_overlaps_element() {
+    return !g_walk_cursor.extent(false).interiors_disjoint(g_split.box);
+}
+
+ACT_V split_trace() {
+    if (!split_box_overlaps_element())
+        return ACT_KEEP;
+    auto* item = static_cast<TRACE_ITEM*>(g_walk_cursor.item);
+    const END_PTS seg = item->seg;
+    const lPOINT p = seg.intersect(g_split.line);
+    if (p.is_invalid() || p == seg.p1 || p == seg.p2)
+        return ACT_KEEP;
+    PIECE_SINK sink{KIND_TRACE, item->net, {}, {}};
+    sink.add(false, END_PTS(seg.p1, p));
+    sink.add(true, END_PTS(p, seg.p2));
+    sink.store();
+    return ACT_DELETE;
+}
+
+lARC arc_between(const lARC& arc, const lPOINT& from, const lPOINT& to) {
+    lARC piece;
+    piece.centre = arc.centre;
+    piece.radius = arc.radius;
+    piece.start = from;
+    piece.end = to;
+    piece.update_quadrants();
+    return piece;
+}
+
+ACT_V split_arc() {
+    if (!split_box_overlaps_element())
+        return ACT_KEEP;
+    auto* item = static_cast<ARC_ITEM*>(g_walk_cursor.item);
+    const lARC arc = item->arc;
+    const END_PTS q = g_split.line.intersect_circle(arc.centre.x, arc.centre.y, arc.radius);
+    std::vector<std::pair<uint64_t, lPOINT>> cuts;
+    const bool full = arc.is_full_circle();
+    for (const lPOINT& p : {q.p1, q.p2}) {
+        if (p.is_invalid() || !g_split.line.is_near_point(p, 1))
+            continue;
+        const lPOINT rel = p - arc.centre;
+        const uint64_t t = clockwise_from_start(arc, rel);
+        if (full ||
+            (arc.arc_covers_point(p.x, p.y) && t > 0 && t < clockwise_from_start(arc, arc.end)))
+            cuts.emplace_back(t, rel);
+    }
+    std::sort(cuts.begin(), cuts.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (cuts.size() == 2 && cuts[0].second == cuts[1].second)
+        cuts.pop_back();
+    if (cuts.empty() || (full && cuts.size() < 2))
+        return ACT_KEEP;
+    PIECE_SINK sink{KIND_ARC, item->net, {}, {}};
+    if (full) {
+        sink.add(false, arc_between(arc, cuts[0].second, cuts[1].second));
+        sink.add(true, arc_between(arc, cuts[1].second, cuts[0].second));
+    } else {
+        std::vector<lPOINT> ends{arc.start};
+        for (const auto& c : cuts)
+            ends.push_back(c.second);
+        ends.push_back(arc.end);
+        for (size_t i = 0; i + 1 < ends.size(); ++i)
+            sink.add(i % 2 == 1, arc_between(arc, ends[i], ends[i + 1]));
+    }
+    sink.store();
+    return ACT_DELETE;
+}
+
+// The position of a boundary point of the box along its outline, counter-clockwise from the
+// lower-left corner.
+double perimeter_position(const lRECT& r, const lPOINT& p) {
+    const double w = double(r.width()), h = double(r.height());
+    if (p.y == r.ymin && p.x < r.xmax)
+        return double(p.x) - r.xmin;
+    if (p.x == r.xmax && p.y < r.ymax)
+        return w + (double(p.y) - r.ymin);
+    if (p.y == r.ymax && p.x > r.xmin)
+        return w + h + (double(r.xmax) - p.x);
+    return 2 * w + h + (double(r.ymax) - p.y);
+}
+
+// The part of the box on one side of the chord from a to b (both on its outline): a, the
+// corners passed counter-clockwise from a to b, b.
+lPOLYGROUP half_frame(const lRECT& r, const lPOINT& a, const lPOINT& b) {
+    const double w = double(r.width()), h = double(r.height()), total = 2 * (w + h);
+    const lPOINT corners[4] = {
+        {r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}};
+    const double at[4] = {0, w, w + h, 2 * w + h};
+    const double ta = perimeter_position(r, a);
+    double tb = perimeter_position(r, b);
+    if (tb <= ta)
+        tb += total;
+    lPOLY_COLLECTOR c;
+    c.start();
+    c.add_point(a.x, a.y);
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < 4; ++k) {
+            const double t = at[k] + round * total;
+            if (t > ta && t < tb)
+                c.add_point(corners[k].x, corners[k].y);
+        }
+    c.add_point(b.x, b.y);
+    lPOLY ring;
+    c.make_polygon(ring);
+    lPOLYGROUP g{ring};
+    g.orient(true);
+    return g;
+}
+
+// A piece is near the cut when one of its straight edges lies on the carrier line and over the
+// segment.
+bool piece_near_segment(const lPOLYGROUP& piece) {
+    const lPOLY* outline = piece.outline();
+    if (!outline || !outline->coords || outline->count < 2)
+        return false;
+    const END_PTS& s = g_split.line;
+    for (int32_t i = 0;;) {
+        lPOLY_EDGE e;
+        outline->next_edge(e, i);
+        const lPOINT a = e.start, b = e.end; // absolute for a straight edge
+        if (!e.is_arc() && std::fabs(s.line_distance(a.x, a.y)) <= 2 &&
+            std::fabs(s.line_distance(b.x, b.y)) <= 2 &&
+            s.distance_to((a.x + b.x) / 2, (a.y + b.y) / 2) <= 5)
+            return true;
+        if (i == 0)
+            break;
+    }
+    return false;
+}
+
+ACT_V split_polygon() {
+    if (!split_box_overlaps_element())
+        return ACT_KEEP;
+    auto* item = static_cast<POLY_ITEM*>(g_walk_cursor.item);
+    const lPOLY* outline = item->group.outline();
+    if (!outline)
+        return ACT_KEEP;
+    const END_PTS& s = g_split.line;
+    if (outline->strictly_contains_point(s.p1.x, s.p1.y) ||
+        outline->strictly_contains_point(s.p2.x, s.p2.y))
+        return ACT_KEEP;
+    lRECT frame = ring_extent_with_arcs(*outline);
+    const int32_t g = to_db_units(10);
+    frame.inflate((g + 1) / 2);
+    const END_PTS ab = LINE_ABC(s).clip_to_box(frame);
+    if (ab.p1.is_invalid() || ab.p2.is_invalid() || ab.p1 == ab.p2)
+        return ACT_KEEP;
+    std::vector<std::pair<int, std::unique_ptr<lPOLYGROUP>>> pieces; // half, piece
+    for (int half = 0; half < 2; ++half) {
+        const lPOLYGROUP region =
+            half == 0 ? half_frame(frame, ab.p1, ab.p2) : half_frame(frame, ab.p2, ab.p1);
+        lPOLYGROUP* chain = combine_groups(&item->group, &region, SET_INTERSECTION);
+        if (!chain)
+            return ACT_KEEP;
+        while (chain) {
+            lPOLYGROUP* next = chain->next;
+            chain->next = nullptr;
+            pieces.emplace_back(half, std::unique_ptr<lPOLYGROUP>(chain));
+            chain = next;
+        }
+    }
+    if (pieces.size() > 2) {
+        // Pieces that the carrier line cut off away from the segment go back to a near piece.
+        std::vector<std::pair<int, std::unique_ptr<lPOLYGROUP>>> near, far;
+        for (auto& p : pieces)
+            (piece_near_segment(*p.second) ? near : far).push_back(std::move(p));
+        for (auto& f : far)
+            for (auto& n : near)
+                if (union_into(*n.second, *f.second))
+                    break;
+        pieces = std::move(near);
+    }
+    if (pieces.size() < 2)
+        return ACT_KEEP;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        pieces[i].second->tag = item->group.tag;
+        const bool second = i < 2 ? i == 1 : pieces[i].first == 1;
+        store_polygon_pieces(pieces[i].second.release(), second, *item);
+    }
+    return ACT_DELETE;
+}
+
 } // namespace
+
+lRECT ring_extent_with_arcs(const lPOLY& ring) {
+    lRECT box;
+    if (!ring.coords || ring.count < 2) {
+        box.include(ring.box);
+        return box;
+    }
+    for (int32_t i = 0;;) {
+        lPOLY_EDGE e;
+        ring.next_edge(e, i);
+        box.include(e.bounding_box());
+        if (i == 0)
+            break;
+    }
+    return box;
+}
 
 int clip_elements_to_box(bool deselect_first, bool delete_and_replace, const END_PTS& corners,
                          int pad_dcode) {
@@ -333,4 +542,23 @@ int clip_elements_to_box_side(bool deselect_first, bool inside, const END_PTS& c
         ~RESTORE() { g_clip_inside = value; }
     } restore{saved};
     return clip_elements_to_box(deselect_first, false, corners);
+}
+
+int split_elements_by_line(const END_PTS& line) {
+    select_all(false);
+    BUSY_GUARD busy(1);
+    UndoStepScope undo;
+    g_clip = CLIP_STATE{};
+    g_split.line = line;
+    g_split.box = lRECT(line);
+    g_split.box.normalize();
+    const POLY_OP_SCOPE scope;
+    init_operation_layer_range();
+    KIND_ACTIONS actions;
+    actions.action[KIND_TRACE] = split_trace;
+    actions.action[KIND_ARC] = split_arc;
+    actions.action[KIND_POLYGON] = split_polygon;
+    const bool ok = guarded_layer_operation_dcode(false, actions, false, 3, false, 0);
+    finish_operation(ok, nullptr, "clipped", false);
+    return ok ? g_op_count : -1;
 }

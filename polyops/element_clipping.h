@@ -18,6 +18,11 @@
 
 #include <cstdint>
 
+class lPOLY;
+
+// The box of a ring's edges, arc bulges included (the ring's own box holds its vertices only).
+lRECT ring_extent_with_arcs(const lPOLY& ring);
+
 // 1: the parts inside the box are the clipped side; 0: the parts outside. A setting of the edit
 // tools, 1 at start. A deleting call uses 1 for that call only.
 extern uint8_t g_clip_inside;
@@ -36,3 +41,12 @@ int clip_elements_to_box(bool deselect_first, bool delete_and_replace, const END
 
 // The same with the clipped side given for this call only (inside true: g_clip_inside 1).
 int clip_elements_to_box_side(bool deselect_first, bool inside, const END_PTS& corners);
+
+// Splits every active trace, arc and polygon that the segment crosses (deselecting everything
+// first): a trace at the crossing point (not at its own ends), an arc at its one or two crossings
+// (a full circle needs two), a polygon along the segment when the segment crosses it from side
+// to side. The pieces on the two sides alternate between unselected and selected (the first
+// unselected); the cut element is recorded for undo and deleted; elements whose box does not
+// overlap the segment's box (touching does not count) are not visited. Reports "n elements
+// clipped"; returns that number, -1 when the operation failed.
+int split_elements_by_line(const END_PTS& line);

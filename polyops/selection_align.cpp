@@ -12,6 +12,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lPOLY_EDGE.h"
+#include "polyops/element_clipping.h"
 #include "polyops/element_outlines.h"
 #include "view/closest_search.h"
 #include "view/selection_engine.h"
@@ -22,26 +23,11 @@ lPOINT g_align_target;
 
 namespace {
 
-// The box of a ring's edges, arc bulges included.
-void include_ring(lRECT& box, const lPOLY& ring) {
-    if (!ring.coords || ring.count < 2) {
-        box.include(ring.box);
-        return;
-    }
-    for (int32_t i = 0;;) {
-        lPOLY_EDGE e;
-        ring.next_edge(e, i);
-        box.include(e.bounding_box());
-        if (i == 0)
-            break;
-    }
-}
-
 lRECT chain_box(const lPOLYGROUP_CHAIN& chain) {
     lRECT box;
     for (const lPOLYGROUP* g = chain.head; g; g = g->next)
         if (const lPOLY* outline = g->outline())
-            include_ring(box, *outline);
+            box.include(ring_extent_with_arcs(*outline));
     return box;
 }
 
@@ -98,7 +84,7 @@ lRECT align_outline_box(const DBP& element) {
     if (kind == KIND_POLYGON) {
         lRECT box;
         if (const lPOLY* outline = static_cast<POLY_ITEM*>(element.item)->group.outline())
-            include_ring(box, *outline);
+            box = ring_extent_with_arcs(*outline);
         return box;
     }
     if (kind != KIND_PAD && kind != KIND_TRACE && kind != KIND_ARC)

@@ -26,6 +26,7 @@
 #include "support/database_test_dcode.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
+#include "support/merged_layer_area.h"
 #include "support/nc_import_env.h"
 
 #include <gtest/gtest.h>
@@ -152,20 +153,6 @@ TEST_F(ClipToPolygon, TraceAlongTheBoundaryIsCopiedWholeAndACrossingOneIsCut) {
     EXPECT_EQ(selected[KIND_POLYGON], 1) << "the outside piece";
 }
 
-double chain_area(const lPOLYGROUP_CHAIN& chain) {
-    double a = 0;
-    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
-        for (const lPOLY* p = g->polygons; p; p = p->next)
-            a += p == g->polygons ? std::fabs(p->area()) : -std::fabs(p->area());
-    return a;
-}
-
-double merged_area(int layer) {
-    POLARITY_STACK stack;
-    EXPECT_TRUE(layer_polarity_stack(stack, layer));
-    return chain_area(merge_polarity_stack(stack));
-}
-
 TEST_F(ClipToPolygon, RealLayerCopiesUniteToTheLayersArea) {
     TestFolder folder;
     ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, "gerbv/example/ekf2/l1.grb", 5));
@@ -190,7 +177,7 @@ TEST_F(ClipToPolygon, RealLayerCopiesUniteToTheLayersArea) {
     // The whole layers, unselected, as area.
     select_all(false);
     EXPECT_GT(kinds(0, 10)[KIND_POLYGON] + kinds(1, 10)[KIND_POLYGON], 0) << "nothing was cut";
-    const double input = merged_area(5), copies = merged_area(10);
+    const double input = merged_layer_area(5), copies = merged_layer_area(10);
     ASSERT_GT(input, 0);
     EXPECT_NEAR(copies, input, input * 1e-4);
 }

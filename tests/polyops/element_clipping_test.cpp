@@ -11,6 +11,7 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
+#include "database/selection_moves.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
 #include "foundation/messages.h"
@@ -23,6 +24,7 @@
 #include "support/database_test_dcode.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
+#include "support/merged_layer_area.h"
 #include "support/nc_import_env.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +361,8 @@ TEST_F(ElementClipping, RealLayerTracesKeepTheirLength) {
     };
     const auto before = job_elements();
     const double length = total(before);
+    const double area = merged_layer_area(1);
+    ASSERT_GT(area, 0);
     ASSERT_GT(length, 0);
     lRECT extent = ELEMENT_TABLES[0].extent(false, false, true);
     const int64_t w = extent.width(), h = extent.height();
@@ -372,6 +376,10 @@ TEST_F(ElementClipping, RealLayerTracesKeepTheirLength) {
     // Each cut trace gives at most three pieces: at most two cuts per clipped trace.
     EXPECT_NEAR(total(after), length, 2.0 * double(clipped));
     EXPECT_GE(traces_after, traces_before);
+    // The pieces cover what the traces covered: cut ends lie under the neighbouring piece's
+    // round end.
+    select_all(false);
+    EXPECT_NEAR(merged_layer_area(1), area, area * 1e-6);
     // Elements other than traces, arcs and polygons are not touched.
     EXPECT_EQ(of_kind(after, KIND_PAD, -1).size(), of_kind(before, KIND_PAD, -1).size());
     // No selected trace sticks out of the box grown by the widest aperture.
@@ -381,6 +389,68 @@ TEST_F(ElementClipping, RealLayerTracesKeepTheirLength) {
         EXPECT_TRUE(grown.contains(f.seg.p1));
         EXPECT_TRUE(grown.contains(f.seg.p2));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Splitting at a line: a trace at the crossing, not at its own end; a full circle by a chord
+// into two arcs; an arc crossed twice into three; a polygon crossed from side to side into two
+// pieces of its area; a segment ending inside a polygon, and an element whose box only touches
+// the segment's box, left alone.
+class SplitAtLine : public ElementClipping {};
+
+TEST_F(SplitAtLine, TraceIsSplitAtTheCrossingButNotAtItsEnd) {
+    add_trace(thin_, END_PTS(0, 0, 10000, 0));
+    EXPECT_EQ(split_elements_by_line(END_PTS(4000, -1000, 4000, 1000)), 1);
+    auto all = job_elements();
+    ASSERT_EQ(of_kind(all, KIND_TRACE, 0).size(), 1u);
+    ASSERT_EQ(of_kind(all, KIND_TRACE, 1).size(), 1u);
+    EXPECT_EQ(of_kind(all, KIND_TRACE, 0)[0].seg, END_PTS(0, 0, 4000, 0));
+    EXPECT_EQ(of_kind(all, KIND_TRACE, 1)[0].seg, END_PTS(4000, 0, 10000, 0));
+    EXPECT_EQ(split_elements_by_line(END_PTS(10000, -1000, 10000, 1000)), 0);
+}
+
+TEST_F(SplitAtLine, FullCircleByAChordGivesTwoArcs) {
+    add_arc(thin_, circle({0, 0}, 1000));
+    EXPECT_EQ(split_elements_by_line(END_PTS(-2000, 0, 2000, 0)), 1);
+    const auto all = job_elements();
+    ASSERT_EQ(of_kind(all, KIND_ARC, 0).size(), 1u);
+    ASSERT_EQ(of_kind(all, KIND_ARC, 1).size(), 1u);
+    EXPECT_NEAR(of_kind(all, KIND_ARC, 0)[0].arc.sweep_angle(), M_PI, 1e-3);
+    EXPECT_NEAR(of_kind(all, KIND_ARC, 1)[0].arc.sweep_angle(), M_PI, 1e-3);
+}
+
+TEST_F(SplitAtLine, ArcCrossedTwiceGivesThreePieces) {
+    // Clockwise from the left over the top to the right; a horizontal line at y = 500 crosses
+    // it twice.
+    add_arc(thin_, arc_from({0, 0}, {-1000, 0}, {1000, 0}));
+    EXPECT_EQ(split_elements_by_line(END_PTS(-2000, 500, 2000, 500)), 1);
+    const auto all = job_elements();
+    EXPECT_EQ(of_kind(all, KIND_ARC, 0).size(), 2u);
+    EXPECT_EQ(of_kind(all, KIND_ARC, 1).size(), 1u);
+}
+
+TEST_F(SplitAtLine, PolygonCrossedFromSideToSideIsCutInTwo) {
+    add_square_polygon(lRECT(0, 0, 10000, 6000));
+    EXPECT_EQ(split_elements_by_line(END_PTS(4000, -1000, 4000, 7000)), 1);
+    const auto all = job_elements();
+    ASSERT_EQ(of_kind(all, KIND_POLYGON, 0).size(), 1u);
+    ASSERT_EQ(of_kind(all, KIND_POLYGON, 1).size(), 1u);
+    const double a = of_kind(all, KIND_POLYGON, 0)[0].area,
+                 b = of_kind(all, KIND_POLYGON, 1)[0].area;
+    EXPECT_NEAR(a + b, 10000.0 * 6000, 2);
+    EXPECT_NEAR(std::min(a, b), 4000.0 * 6000, 2);
+}
+
+TEST_F(SplitAtLine, SegmentEndingInsideAPolygonOrOnlyTouchingBoxesChangesNothing) {
+    add_square_polygon(lRECT(0, 0, 10000, 6000));
+    EXPECT_EQ(split_elements_by_line(END_PTS(4000, -1000, 4000, 3000)), 0);
+    add_trace(thin_, END_PTS(20000, 0, 30000, 0));
+    // The segment's box touches the trace's box at x = 20000 only.
+    EXPECT_EQ(split_elements_by_line(END_PTS(19000, -1000, 20000, 1000)), 0);
+    EXPECT_EQ(of_kind(job_elements(), KIND_TRACE, 0).size(), 1u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/VIEW_WINDOW.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
@@ -16,10 +17,15 @@
 #include "polyops/touching_elements.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
+#include "support/foundation_test_folder.h"
+#include "support/geos_polygons.h"
+#include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -129,6 +135,84 @@ TEST_F(TouchingElements, OnlyTheCandidatesGivenTakePart) {
     const DBP c = trace(1, END_PTS(2000, 0, 3000, 0));
     EXPECT_EQ(touching({a, c}, a), (std::vector<DBP>{a}));
     EXPECT_EQ(touching({a, b, c}, a).size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// Real copper layers: the elements found from a start element equal its connected component
+// under "the boundaries of the two outlines intersect" as GEOS computes it, and the tool's form
+// never reaches another layer.
+class TouchingRealBoard : public NcImportEnv {
+protected:
+    EngineGuard engine;
+    GeosContext geos;
+};
+
+bool collect_element(void* context) {
+    if (g_walk_cursor.kind() <= KIND_POLYGON)
+        static_cast<std::vector<DBP>*>(context)->push_back(g_walk_cursor);
+    return true;
+}
+
+TEST_F(TouchingRealBoard, ComponentsEqualGeosAndStayOnTheirLayer) {
+    TestFolder folder;
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.top", 1));
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.bot", 2));
+    std::vector<DBP> elements;
+    layer_walk_items(ELEMENT_TABLES[0].layers[1], collect_element, &elements);
+    ASSERT_GT(elements.size(), 50u);
+    // Each element's boundary as one GEOS geometry (all groups of its outline).
+    ELEMENT_OUTLINER outliner;
+    std::vector<GEOSGeometry*> boundaries;
+    for (const DBP& e : elements) {
+        lPOLYGROUP_CHAIN outline;
+        outliner.add_item(*e.region, e.item, lPOINT(0, 0), outline);
+        std::vector<GEOSGeometry*> parts;
+        for (lPOLYGROUP* g = outline.head; g; g = g->next)
+            if (!g->is_empty())
+                parts.push_back(geos_polygon(geos.ctx, *g));
+        GEOSGeometry* multi = GEOSGeom_createCollection_r(geos.ctx, GEOS_MULTIPOLYGON, parts.data(),
+                                                          unsigned(parts.size()));
+        boundaries.push_back(GEOSBoundary_r(geos.ctx, multi));
+        GEOSGeom_destroy_r(geos.ctx, multi);
+    }
+    // Union-find over the pairs whose boundaries meet.
+    std::vector<size_t> parent(elements.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    std::function<size_t(size_t)> root = [&](size_t i) {
+        return parent[i] == i ? i : parent[i] = root(parent[i]);
+    };
+    for (size_t i = 0; i < elements.size(); ++i)
+        for (size_t j = i + 1; j < elements.size(); ++j)
+            if (!elements[i].extent(true).is_disjoint(elements[j].extent(true)) &&
+                GEOSIntersects_r(geos.ctx, boundaries[i], boundaries[j]) == 1)
+                parent[root(i)] = root(j);
+    for (GEOSGeometry* b : boundaries)
+        GEOSGeom_destroy_r(geos.ctx, b);
+    size_t largest = 0;
+    for (size_t start = 0; start < elements.size(); start += 7) {
+        std::set<std::pair<REGION*, ITEM_LINK*>> expected;
+        for (size_t j = 0; j < elements.size(); ++j)
+            if (root(j) == root(start))
+                expected.insert({elements[j].region, elements[j].item});
+        std::vector<DBP> found = elements;
+        collect_touching_elements(found, elements[start]);
+        std::set<std::pair<REGION*, ITEM_LINK*>> got;
+        for (const DBP& e : found)
+            got.insert({e.region, e.item});
+        EXPECT_EQ(got, expected) << "from element " << start << " "
+                                 << elements[start].description().GetString();
+        largest = std::max(largest, got.size());
+    }
+    EXPECT_GT(largest, 2u);
+    // The tool's form from an element of layer 1 selects nothing of layer 2.
+    g_view_window.previous_centre = elements.front().first_point();
+    EXPECT_GT(select_touching_at_cursor(), 0);
+    EXPECT_EQ(ELEMENT_TABLES[1].layers[2].count_elements(), 0);
+    EXPECT_GT(ELEMENT_TABLES[1].layers[1].count_elements(), 0);
 }
 
 } // namespace
