@@ -106,25 +106,25 @@ struct PIECE_SINK {
         const CURRENT_ELEMENT_SAVER saver;
         const int32_t slot = g_element_value.slot;
         const EL_PLACE at{0, g_element_value.layer, g_element_value.sublayer};
+        // False for a piece that is dropped; else its group is the cursor's.
         auto place = [&](bool clipped) {
+            if (clipped && g_clip.deleting)
+                return false;
             EL_PLACE p = at;
             p.table = clipped ? 3 : 2;
             p.add_region(kind, slot);
+            return true;
         };
-        for (const auto& [clipped, s] : traces) {
-            if (clipped && g_clip.deleting)
-                continue;
-            place(clipped);
-            if (add_trace_item(s))
-                static_cast<TRACE_ITEM*>(g_walk_cursor.item)->net = net;
-        }
-        for (const auto& [clipped, a] : arcs) {
-            if (clipped && g_clip.deleting)
-                continue;
-            place(clipped);
-            if (add_arc_item(a))
-                static_cast<ARC_ITEM*>(g_walk_cursor.item)->net = net;
-        }
+        auto keep_net = [&](bool added) {
+            if (int32_t* word = added ? item_net_word(kind, g_walk_cursor.item) : nullptr)
+                *word = net;
+        };
+        for (const auto& [clipped, s] : traces)
+            if (place(clipped))
+                keep_net(add_trace_item(s));
+        for (const auto& [clipped, a] : arcs)
+            if (place(clipped))
+                keep_net(add_arc_item(a));
     }
 };
 
