@@ -2,6 +2,7 @@
 
 #include "app/modal_dialogs.h"
 #include "database/DCODE_TABLE.h"
+#include "foundation/exceptions.h"
 #include "layers_dcodes/ui/CChooseDCode.h"
 #include "polyops/element_clipping.h"
 #include "view/clip_tool_hooks.h"
@@ -11,9 +12,12 @@
 void install_clip_tool_hooks() {
     g_clip_tool_hooks.clip_to_box = [](bool deselect_first, bool inside, bool replace,
                                        const END_PTS& corners, int pad_dcode) {
-        if (replace)
-            return clip_elements_to_box(deselect_first, true, corners, pad_dcode);
-        return clip_elements_to_box_side(deselect_first, inside, corners);
+        int n = -1;
+        run_guarded([&] {
+            n = replace ? clip_elements_to_box(deselect_first, true, corners, pad_dcode)
+                        : clip_elements_to_box_side(deselect_first, inside, corners);
+        });
+        return n;
     };
     g_clip_tool_hooks.ask_pad_dcode = [](int* dcode) {
         int number = *dcode >= 10 ? *dcode : next_free_dcode_number(10);

@@ -77,7 +77,8 @@ void install_clip_automation_members() {
         for (size_t i = 0; i < 4; ++i)
             if (!db_coordinate(call.arg_double(i), c[i], names[i]))
                 return nullptr;
-        clip_elements_to_box_side(true, true, END_PTS(c[0], c[1], c[2], c[3]));
+        run_guarded(
+            [&] { clip_elements_to_box_side(true, true, END_PTS(c[0], c[1], c[2], c[3])); });
         return nullptr;
     });
 }

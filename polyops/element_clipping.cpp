@@ -485,6 +485,18 @@ ACT_V split_polygon() {
     return ACT_DELETE;
 }
 
+// The walk over both tables of the active layers. When a polygon operation throws, what was
+// cut so far is committed with its undo records before the exception goes on, so that the job
+// stays whole and the step can be taken back.
+bool run_clipping_walk(const KIND_ACTIONS& actions) {
+    try {
+        return guarded_layer_operation_dcode(false, actions, false, 3, false, 0);
+    } catch (...) {
+        commit_pending(true, false);
+        throw;
+    }
+}
+
 } // namespace
 
 lRECT ring_extent_with_arcs(const lPOLY& ring) {
@@ -524,7 +536,7 @@ int clip_elements_to_box(bool deselect_first, bool delete_and_replace, const END
     actions.action[KIND_ARC] = clip_arc;
     if (g_clip_polygons == 1)
         actions.action[KIND_POLYGON] = clip_polygon;
-    const bool ok = guarded_layer_operation_dcode(false, actions, false, 3, false, 0);
+    const bool ok = run_clipping_walk(actions);
     const int clipped = g_op_count;
     finish_operation(ok, nullptr, "clipped", false);
     if (!ok)
@@ -558,7 +570,7 @@ int split_elements_by_line(const END_PTS& line) {
     actions.action[KIND_TRACE] = split_trace;
     actions.action[KIND_ARC] = split_arc;
     actions.action[KIND_POLYGON] = split_polygon;
-    const bool ok = guarded_layer_operation_dcode(false, actions, false, 3, false, 0);
+    const bool ok = run_clipping_walk(actions);
     finish_operation(ok, nullptr, "clipped", false);
     return ok ? g_op_count : -1;
 }

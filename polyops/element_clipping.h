@@ -10,9 +10,9 @@
 // when the clipped side is selected (so that a pad reaching into the box counts), shrunk by it
 // when the clipped side is deleted (so that the replacing pad's edge meets the cut ends).
 //
-// Module state: the two settings below; user-interface thread only. A failure during the walk
-// (an abort, a polygon operation that throws) is reported by the element operation engine and
-// the pending pieces are returned to the tables (elements already cut stay cut).
+// Module state: the two settings below; user-interface thread only. An abort during the walk is
+// reported by the element operation engine; an exception of a polygon operation passes to the
+// caller. Either way the elements already cut stay cut, committed with their undo records.
 
 #include "geometry/geometry_types.h"
 

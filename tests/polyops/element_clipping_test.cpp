@@ -14,11 +14,13 @@
 #include "database/selection_moves.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "polyops/SET_OPERATION.h"
 #include "polyops/element_clipping.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
@@ -246,6 +248,28 @@ TEST_F(ElementClipping, UndoGivesBackElementsSelectedWhole) {
     ASSERT_EQ(of_kind(undone, KIND_TRACE, -1).size(), 1u);
     EXPECT_EQ(of_kind(undone, KIND_TRACE, -1)[0].seg, END_PTS(-5000, 5000, 15000, 5000));
     EXPECT_EQ(undone.size(), 3u);
+}
+
+// A polygon operation that fails during the walk: the error passes to the caller, the
+// traces cut before it stay cut and on record, and Undo gives the job back.
+TEST_F(ElementClipping, FailingPolygonOperationLeavesTheJobWholeAndUndoable) {
+    install_undo_db_services();
+    set_undo_memory_limit(k_undo_memory_ceiling);
+    clear_undo();
+    add_square_polygon(lRECT(5000, 2000, 15000, 8000));
+    add_trace(thin_, END_PTS(-5000, 5000, 15000, 5000)); // its group comes first in the walk
+    g_set_operation_fault_countdown = 0;
+    EXPECT_THROW(clip_elements_to_box(true, false, box_), KRV_EXCEPTION);
+    g_set_operation_fault_countdown = -1;
+    auto all = job_elements();
+    EXPECT_EQ(of_kind(all, KIND_TRACE, -1).size(), 3u) << "the trace was cut before the fault";
+    EXPECT_EQ(of_kind(all, KIND_POLYGON, -1).size(), 1u) << "the polygon is still there";
+    EXPECT_EQ(ELEMENT_TABLES[2].count_elements() + ELEMENT_TABLES[3].count_elements(), 0);
+    EXPECT_TRUE(undo_last_step());
+    all = job_elements();
+    ASSERT_EQ(of_kind(all, KIND_TRACE, -1).size(), 1u);
+    EXPECT_EQ(of_kind(all, KIND_TRACE, -1)[0].seg, END_PTS(-5000, 5000, 15000, 5000));
+    EXPECT_EQ(of_kind(all, KIND_POLYGON, -1).size(), 1u);
 }
 
 // Nothing clipped, nothing replaced.
