@@ -485,6 +485,18 @@ ACT_V split_polygon() {
     return ACT_DELETE;
 }
 
+// The frame of one call: busy, one undo step, the polygon state saved, the module state reset
+// and the operation's layer range prepared.
+struct CLIP_RUN {
+    BUSY_GUARD busy{1};
+    UndoStepScope undo;
+    POLY_OP_SCOPE scope;
+    CLIP_RUN() {
+        g_clip = CLIP_STATE{};
+        init_operation_layer_range();
+    }
+};
+
 // The walk over both tables of the active layers. When a polygon operation throws, what was
 // cut so far is committed with its undo records before the exception goes on, so that the job
 // stays whole and the step can be taken back.
@@ -519,17 +531,13 @@ int clip_elements_to_box(bool deselect_first, bool delete_and_replace, const END
                          int pad_dcode) {
     if (deselect_first)
         select_all(false);
-    BUSY_GUARD busy(1);
-    UndoStepScope undo;
-    g_clip = CLIP_STATE{};
+    const CLIP_RUN run;
     g_clip.box = lRECT(corners.p1.x, corners.p1.y, corners.p2.x, corners.p2.y);
     g_clip.box.normalize();
     // A deleting call removes what lies inside, whatever the setting says; the setting itself
     // stays as the user left it.
     g_clip.inside = delete_and_replace || g_clip_inside != 0;
     g_clip.deleting = delete_and_replace;
-    const POLY_OP_SCOPE scope;
-    init_operation_layer_range();
     KIND_ACTIONS actions;
     actions.action[KIND_PAD] = clip_pad;
     actions.action[KIND_TRACE] = clip_trace;
@@ -558,14 +566,10 @@ int clip_elements_to_box_side(bool deselect_first, bool inside, const END_PTS& c
 
 int split_elements_by_line(const END_PTS& line) {
     select_all(false);
-    BUSY_GUARD busy(1);
-    UndoStepScope undo;
-    g_clip = CLIP_STATE{};
+    const CLIP_RUN run;
     g_split.line = line;
     g_split.box = lRECT(line);
     g_split.box.normalize();
-    const POLY_OP_SCOPE scope;
-    init_operation_layer_range();
     KIND_ACTIONS actions;
     actions.action[KIND_TRACE] = split_trace;
     actions.action[KIND_ARC] = split_arc;
