@@ -34,6 +34,7 @@
 #include "app/layer_data_commands.h"
 #include "app/layer_view_commands.h"
 #include "app/modal_dialogs.h"
+#include "app/clip_tool_shell.h"
 #include "app/render_shell_hooks.h"
 #include "app/startup_settings.h"
 #include "app/step_repeat_commands.h"
@@ -164,6 +165,8 @@ bool CTarnApp::InitInstance() {
     install_rendering_services();
     // The polygon sets unite, cut and intersect overlapping groups through the Boolean engine.
     install_boolean_engine();
+    // The clipping tools of the view run the element clipping.
+    install_clip_tool_hooks();
     g_app_settings.persist(1, product_->exe_base_name);
     settings_loaded_ = true;
     // After the settings, whose messages mode would otherwise replace it.

@@ -2,6 +2,7 @@
 
 #include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
+#include "automation/clip_members.h"
 #include "automation/tool_members.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
@@ -456,4 +457,5 @@ void install_core_automation_members() {
     install_dcode_members();
     install_tool_automation_members();
     install_selection_edit_members();
+    install_clip_automation_members();
 }

@@ -12,6 +12,7 @@
 #include "view/RenderState.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/blankout_areas.h"
+#include "view/clip_tool_hooks.h"
 #include "view/screen_calibration.h"
 #include "view/selection_engine.h"
 #include "view/view_window_ops.h"
@@ -141,6 +142,11 @@ bool finish_frame_tool() {
         case tool_id::blankout_insert:
             insert_blankout(r);
             break;
+        case tool_id::break_traces:
+        case tool_id::clip_replace:
+            clip_tool_frame(c, r, modifier_keys());
+            redraw_view();
+            break;
         default:
             tool_not_built(c);
             break;
@@ -159,6 +165,10 @@ bool finish_frame_tool() {
         pick_select_at_point(click, selection_key_mode());
         break;
     case tool_id::new_frame:
+        break;
+    case tool_id::break_traces:
+        clip_tool_click(modifier_keys());
+        redraw_view();
         break;
     case tool_id::blankout_insert:
     case tool_id::clip_replace:

@@ -6,6 +6,7 @@
 #include "view/EDIT_TRACKER.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/blankout_areas.h"
+#include "view/clip_tool_hooks.h"
 #include "view/screen_calibration.h"
 
 #include <algorithm>
@@ -317,6 +318,11 @@ void select_tool(int command, int argument) {
         if (c == tool_id::blankout_insert && !g_blankouts_shown) {
             g_blankouts_shown = true;
             g_view_dirty = 1;
+        }
+        if (c == tool_id::clip_replace && !clip_replace_tool_start()) {
+            set_tool_record(0);
+            refresh_tool_cursor(3);
+            return;
         }
         if (c == tool_id::calibrate) {
             // The reference square becomes the job frame; its upper-right corner follows the

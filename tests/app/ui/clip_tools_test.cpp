@@ -1,0 +1,248 @@
+// The clipping tools of the view on a copy of a real board opened through the program: Break
+// Traces And Clip Polygons (Ctrl+B) and Clip And Replace (its "D Code For Pad" prompt answered)
+// clip at a frame dragged with the mouse as the headless operation clips at the same rectangle
+// on the job reopened from before; the clipped job is saved and reopens as it was; one Undo
+// gives every element back.
+// A click with Break Traces And Clip Polygons says that breaking at a click is not built yet.
+
+#include "tests/app/ui/real_app_env.h"
+#include "tests/app/ui/view_mouse_events.h"
+
+#include "app/frame_requests.h"
+#include "database/APERTURE.h"
+#include "database/DBP.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_DATA.h"
+#include "database/element_counts.h"
+#include "database/selection_moves.h"
+#include "database/undo_recording.h"
+#include "foundation/messages.h"
+#include "polyops/element_clipping.h"
+#include "view/EDIT_TRACKER.h"
+#include "view/clip_tool_hooks.h"
+#include "view/tool_clicks.h"
+#include "view/tool_state.h"
+#include "view/ui/CTarnView.h"
+#include "view/view_keys.h"
+#include "view/view_window_ops.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every element of the job as "table layer sublayer kind D-code geometry", sorted: the job's
+// content with its selection, whatever the order of elements within their groups.
+std::vector<std::string> job_element_texts() {
+    std::vector<std::string> out;
+    for (int t = 0; t < 2; ++t)
+        for (int l = 1; l <= 255; ++l)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    for (ITEM_LINK* i = r->items.next; i; i = i->next) {
+                        const DBP e{r, i};
+                        // The aperture by its shape and sizes: slots are renumbered when a
+                        // job is read.
+                        char head[48];
+                        std::snprintf(head, sizeof head, "%d %d %d %d ", t, l, s->number, r->kind);
+                        const APERTURE* a = e.aperture();
+                        out.push_back(head +
+                                      std::string(a ? a->columns_text_spaced().GetString() : "-") +
+                                      " " + e.description().GetString());
+                    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Equal lists; otherwise up to five texts found on one side only, from each side.
+::testing::AssertionResult same_elements(const std::vector<std::string>& a,
+                                         const std::vector<std::string>& b) {
+    if (a == b)
+        return ::testing::AssertionSuccess();
+    std::vector<std::string> only_a, only_b;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(only_a));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(only_b));
+    auto result = ::testing::AssertionFailure();
+    result << a.size() << " against " << b.size() << " elements";
+    for (size_t i = 0; i < only_a.size() && i < 5; ++i)
+        result << "\n  first only: " << only_a[i];
+    for (size_t i = 0; i < only_b.size() && i < 5; ++i)
+        result << "\n  second only: " << only_b[i];
+    return result;
+}
+
+class ClipToolsTest : public RealAppEnv {
+protected:
+    void SetUp() override {
+        RealAppEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::string board = folder.file("board");
+        fs::copy(k_real_app_board, board, fs::copy_options::recursive);
+        start({board});
+        if (HasFatalFailure())
+            return;
+        view = focus_current_view();
+        ASSERT_NE(view, nullptr);
+        ASSERT_GT(ELEMENT_TABLES[0].count_elements(), 100);
+        set_undo_memory_limit(k_undo_memory_ceiling);
+        clear_undo();
+        // Record the rectangle the tool hands to the clipping.
+        original_ = g_clip_tool_hooks.clip_to_box;
+        ASSERT_TRUE(original_) << "the program did not fill the clipping hook";
+        g_clip_tool_hooks.clip_to_box = [this](bool deselect, bool inside, bool replace,
+                                               const END_PTS& corners, int dcode) {
+            ++calls;
+            last_corners = corners;
+            last_inside = inside;
+            last_result = original_(deselect, inside, replace, corners, dcode);
+            return last_result;
+        };
+    }
+    void TearDown() override {
+        if (original_)
+            g_clip_tool_hooks.clip_to_box = original_;
+        g_active_tool.clear();
+        g_pending_tool.clear();
+        g_modifier_state = 0;
+        g_edit_tracker = EDIT_TRACKER();
+        g_clip_pad_dcode = 0;
+        RealAppEnv::TearDown();
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers mods) {
+        QKeyEvent press(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, mods);
+        QApplication::sendEvent(view, &release);
+        QApplication::processEvents();
+    }
+
+    std::string save(const char* name) {
+        const std::string path = folder.file(name);
+        EXPECT_TRUE(app->save_document_as(path.c_str())) << path;
+        return file_bytes(path);
+    }
+
+    // Undo gives the job's elements back (selected, as Undo does): after emptying the selection
+    // the job holds what it held before, element for element. (The saved bytes differ: the
+    // crosshair moved with the drag, and the elements given back stand in their groups in
+    // another order.)
+    void undo_restores(const std::vector<std::string>& before) {
+        run_menu_item(57643); // Edit > Undo
+        deselect_all();
+        EXPECT_TRUE(same_elements(job_element_texts(), before)) << "one Undo restores the job";
+    }
+
+    // Drags the frame, then checks: something was clipped, one Undo restores the job, and the
+    // headless clip of the same rectangle on the job reopened from the file saved before gives
+    // the same elements (with their selection) as the tool; the saved result reopens as it was.
+    void drag_and_compare(bool replace) {
+        const std::vector<std::string> before = job_element_texts();
+        ASSERT_GT(save("before.bin").size(), 1000u);
+        send_drag(view, QPoint(380, 250), QPoint(560, 420));
+        ASSERT_EQ(calls, 1) << "the frame did not reach the clipping";
+        ASSERT_GT(last_result, 0) << "nothing was clipped in the frame";
+        const std::vector<std::string> by_tool = job_element_texts();
+        EXPECT_NE(by_tool, before);
+        save("by_tool.bin");
+        undo_restores(before);
+
+        app->document()->SetModifiedFlag(false);
+        ASSERT_TRUE(app->OpenDocumentFile(folder.file("by_tool.bin").c_str()));
+        QApplication::processEvents();
+        EXPECT_TRUE(same_elements(job_element_texts(), by_tool))
+            << "the clipped job reopens as saved";
+
+        app->document()->SetModifiedFlag(false);
+        ASSERT_TRUE(app->OpenDocumentFile(folder.file("before.bin").c_str()));
+        QApplication::processEvents();
+        EXPECT_TRUE(same_elements(job_element_texts(), before));
+        const int n = replace ? clip_elements_to_box(true, true, last_corners, g_clip_pad_dcode)
+                              : clip_elements_to_box_side(true, last_inside, last_corners);
+        EXPECT_EQ(n, last_result);
+        EXPECT_TRUE(same_elements(job_element_texts(), by_tool))
+            << "the tool clips as the operation does";
+    }
+
+    CTarnView* view = nullptr;
+    std::function<int(bool, bool, bool, const END_PTS&, int)> original_;
+    int calls = 0;
+    END_PTS last_corners;
+    bool last_inside = true;
+    int last_result = -2;
+};
+
+TEST_F(ClipToolsTest, BreakTracesFrameClipsTheInside) {
+    key(Qt::Key_B, Qt::ControlModifier);
+    ASSERT_EQ(g_active_tool.command, uint32_t(tool_id::break_traces)) << "Ctrl+B starts the tool";
+    drag_and_compare(false);
+    EXPECT_TRUE(last_inside);
+}
+
+TEST_F(ClipToolsTest, BreakTracesFrameWithShiftClipsTheOutside) {
+    key(Qt::Key_B, Qt::ControlModifier);
+    ASSERT_EQ(g_active_tool.command, uint32_t(tool_id::break_traces));
+    g_modifier_state = 1; // Shift held through the drag
+    const std::vector<std::string> before = job_element_texts();
+    send_drag(view, QPoint(380, 250), QPoint(560, 420), Qt::ShiftModifier);
+    g_modifier_state = 0;
+    ASSERT_EQ(calls, 1);
+    EXPECT_FALSE(last_inside);
+    EXPECT_GT(last_result, 0);
+    undo_restores(before);
+}
+
+TEST_F(ClipToolsTest, ClipAndReplaceAsksTheDcodeAndPlacesThePad) {
+    int asked = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        ++asked;
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "D Code For Pad");
+        auto* number = dialog.findChild<QLineEdit*>();
+        EXPECT_NE(number, nullptr);
+        if (number)
+            number->setText("777");
+        dialog.accept();
+    };
+    send_frame_command(33191);
+    ASSERT_EQ(asked, 1);
+    ASSERT_EQ(g_active_tool.command, uint32_t(tool_id::clip_replace));
+    EXPECT_EQ(g_clip_pad_dcode, 777);
+    drag_and_compare(true);
+}
+
+TEST_F(ClipToolsTest, ClipAndReplaceCancelledEndsTheTool) {
+    g_modal_driver = [](QDialog& dialog) { dialog.reject(); };
+    send_frame_command(33191);
+    EXPECT_EQ(g_active_tool.command, 0u);
+}
+
+TEST_F(ClipToolsTest, BreakTracesClickSaysItIsNotBuilt) {
+    key(Qt::Key_B, Qt::ControlModifier);
+    ASSERT_EQ(g_active_tool.command, uint32_t(tool_id::break_traces));
+    const int elements = ELEMENT_TABLES[0].count_elements();
+    send_drag(view, QPoint(400, 300), QPoint(401, 301));
+    EXPECT_EQ(calls, 0);
+    EXPECT_NE(std::string(g_last_error_text.GetString()).find("not built yet"), std::string::npos)
+        << g_last_error_text.GetString();
+    EXPECT_EQ(ELEMENT_TABLES[0].count_elements(), elements);
+}
+
+} // namespace

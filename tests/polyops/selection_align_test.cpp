@@ -1,0 +1,131 @@
+// Align: the reference point of each mode, mode 3 (left) moving pads of different sizes so that
+// their outlines' left edges meet the picked pad's while y stays, an element already in place
+// not counted, error 31 without a pick, and the selected pads of a real solder-mask layer
+// aligned to one of them.
+
+#include "database/DBP.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/element_walks.h"
+#include "database/selection_moves.h"
+#include "database/undo_recording.h"
+#include "foundation/messages.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "polyops/selection_align.h"
+#include "support/boolean_engine_guard.h"
+#include "support/database_test_dcode.h"
+#include "support/foundation_test_folder.h"
+#include "support/imported_test_copy.h"
+#include "support/nc_import_env.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct REFERENCE_CASE {
+    const char* name;
+    uint8_t mode;
+    lPOINT expected;
+};
+
+class AlignReference : public ::testing::TestWithParam<REFERENCE_CASE> {};
+
+TEST_P(AlignReference, OneAxisOnly) {
+    const uint8_t saved = g_align_mode;
+    g_align_mode = GetParam().mode;
+    EXPECT_EQ(align_reference(lRECT(-10, 20, 31, 41)), GetParam().expected);
+    g_align_mode = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AlignReference,
+                         ::testing::Values(REFERENCE_CASE{"Top", 0, {0, 41}},
+                                           REFERENCE_CASE{"VerticalCentre", 1, {0, 30}},
+                                           REFERENCE_CASE{"Bottom", 2, {0, 20}},
+                                           REFERENCE_CASE{"Left", 3, {-10, 0}},
+                                           REFERENCE_CASE{"HorizontalCentre", 4, {10, 0}},
+                                           REFERENCE_CASE{"Right", 5, {31, 0}},
+                                           REFERENCE_CASE{"AboveRight", 9, {31, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SelectionAlign : public NcImportEnv {
+protected:
+    void SetUp() override {
+        NcImportEnv::SetUp();
+        install_undo_db_services();
+        set_undo_memory_limit(k_undo_memory_ceiling);
+        clear_undo();
+        small_ = define_test_dcode(10, k_shape_square, 1000, 0);
+        large_ = define_test_dcode(11, k_shape_square, 3000, 0);
+        g_align_mode = 3;
+    }
+    void TearDown() override {
+        g_align_mode = 0;
+        clear_undo();
+        NcImportEnv::TearDown();
+    }
+    DBP pad(int slot, lPOINT p) {
+        EL_PLACE{1, 1, 1}.add_region(KIND_PAD, slot);
+        add_pad_item(p);
+        ELEMENT_TABLES[1].raise_highest(1);
+        return g_walk_cursor;
+    }
+    EngineGuard engine;
+    int small_ = 0, large_ = 0;
+};
+
+bool collect_pad(void* context) {
+    if (g_walk_cursor.kind() == KIND_PAD)
+        static_cast<std::vector<DBP>*>(context)->push_back(g_walk_cursor);
+    return true;
+}
+
+std::vector<DBP> pads(int table, int layer) {
+    std::vector<DBP> out;
+    layer_walk_items(ELEMENT_TABLES[table].layers[layer], collect_pad, &out);
+    return out;
+}
+
+TEST_F(SelectionAlign, LeftEdgesMeetAndYStays) {
+    const DBP picked = pad(large_, {0, 0}); // left edge at -1500
+    pad(small_, {5000, 700});
+    pad(small_, {-1000, 900}); // already in place: left edge -1500
+    ASSERT_TRUE(align_selection_to(picked));
+    EXPECT_EQ(std::string(g_status_text.GetString()), "One element aligned");
+    std::vector<lPOINT> positions;
+    for (const DBP& p : pads(1, 1))
+        positions.push_back(static_cast<PAD_ITEM*>(p.item)->pos);
+    std::sort(positions.begin(), positions.end());
+    EXPECT_EQ(positions, (std::vector<lPOINT>{{-1000, 700}, {-1000, 900}, {0, 0}}));
+}
+
+TEST_F(SelectionAlign, NothingPickedIsError31) {
+    EXPECT_FALSE(align_selection_to_picked());
+    EXPECT_EQ(g_last_error_code, 31);
+}
+
+TEST_F(SelectionAlign, RealPadsMeetThePickedPadsEdge) {
+    TestFolder folder;
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.smt", 1));
+    ASSERT_GT(select_all(true), 20);
+    const std::vector<DBP> selected = pads(1, 1);
+    ASSERT_GT(selected.size(), 20u);
+    for (uint8_t mode : {uint8_t(0), uint8_t(3), uint8_t(4)}) {
+        g_align_mode = mode;
+        const DBP picked = pads(1, 1)[selected.size() / 2];
+        const lPOINT target = align_reference(align_outline_box(picked));
+        ASSERT_TRUE(align_selection_to(picked));
+        for (const DBP& p : pads(1, 1)) {
+            const lPOINT at = align_reference(align_outline_box(p));
+            EXPECT_LE(std::abs(at.x - target.x) + std::abs(at.y - target.y), 1)
+                << "mode " << int(mode);
+        }
+    }
+}
+
+} // namespace
