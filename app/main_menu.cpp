@@ -115,6 +115,8 @@ const MENU_ITEM k_main_menu[] = {
     {K::Popup, 0, "Edit Se&lection"},
     {K::Item, 32829, "&Delete\tDelete", "Delete the selected elements of the visible layers"},
     {K::Item, 32835, "T&ranscode...\tCtrl+T", "Move the selected elements to one D Code"},
+    {K::Item, 32865, "&Scale...", "Scale the selection"},
+    {K::Item, 33261, "S&well...", "Swell (inflate or deflate) selection"},
     {K::Popup, 0, "S&pecial"},
     {K::Item, 34115, "&Extend Traces at Endpoints...",
      "Lengthen the selected traces at both ends, or shorten them"},

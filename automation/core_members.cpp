@@ -7,6 +7,7 @@
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
 #include "editing/pad_conversions.h"
+#include "editing/scale_swell.h"
 #include "export/export_automation.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
@@ -351,6 +352,15 @@ void install_dcode_members() {
     });
     on("ConvertPadsToHoles", [](AutomationCall& call) -> json {
         return automation_convert_pads_to_holes(call.arg_text(0).c_str());
+    });
+    on("ScaleSelected", [](AutomationCall& call) -> json {
+        automation_scale_selected(call.arg_double(0), call.arg_double(1), call.arg_long(2),
+                                  call.arg_long(3));
+        return nullptr;
+    });
+    on("SwellSelected", [](AutomationCall& call) -> json {
+        return automation_swell_selected(call.arg_double(0), call.arg_long(1), call.arg_long(2),
+                                         static_cast<short>(call.arg_long(3)));
     });
 }
 
