@@ -180,4 +180,7 @@ void undo_order_saved(UNDO_ORDER& order, const void* live, const void* copy) {
 void undo_order_restore(const UNDO_ORDER& order) {
     for (const auto& [place, picture] : order.sublayers)
         restore_sublayer(order, place.first, place.second, picture);
+    // The cursor may name a group that was rebuilt.
+    if (!order.sublayers.empty())
+        g_walk_cursor = DBP();
 }
