@@ -61,6 +61,22 @@ protected:
             [&](DIX_DESC& e) { out.emplace_back(e.number, e.aperture.describe().str()); });
         return out;
     }
+    // Runs a menu row whose dialog `fill` sets up (the title checked), then OK; the number of
+    // dialogs opened.
+    template <class D, class F> int run_dialog_command(unsigned id, const char* title, F fill) {
+        int opened = 0;
+        g_modal_driver = [&](QDialog& dialog) {
+            ++opened;
+            auto& d = dynamic_cast<D&>(dialog);
+            EXPECT_EQ(d.windowTitle().toStdString(), title);
+            fill(d);
+            d.accept();
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+        };
+        run_menu_item(id);
+        g_modal_driver = nullptr;
+        return opened;
+    }
     QTimer closer_;
 };
 
@@ -238,20 +254,15 @@ TEST_F(TranscodeCommandsTest, SwellRefusesBadValuesThenGrowsTheLayerAndIsUndone)
     const auto table_before = table_image();
     const std::string counts = job_kind_counts();
     const auto groups_before = layer_dcode_signature();
-    int opened = 0;
-    g_modal_driver = [&](QDialog& dialog) {
-        ++opened;
-        auto& d = dynamic_cast<CSwellDlg&>(dialog);
-        EXPECT_EQ(d.windowTitle().toStdString(), "Swell Selection");
-        refuse_then_accept(d, CSwellDlg::k_id_amount, "99999999 inch", "2 mil");
-        refuse_then_accept(d, CSwellDlg::k_id_amount, "5 %x", "2 mil");
-        refuse_then_accept(d, CSwellDlg::k_id_range, "400-300", "300-400");
-        d.accept();
-        EXPECT_EQ(d.result(), QDialog::Accepted);
-    };
-    run_menu_item(33261); // Edit > Edit Selection > Swell...
-    g_modal_driver = nullptr;
-    EXPECT_EQ(opened, 1);
+    // Edit > Edit Selection > Swell...
+    EXPECT_EQ(run_dialog_command<CSwellDlg>(
+                  33261, "Swell Selection",
+                  [](CSwellDlg& d) {
+                      refuse_then_accept(d, CSwellDlg::k_id_amount, "99999999 inch", "2 mil");
+                      refuse_then_accept(d, CSwellDlg::k_id_amount, "5 %x", "2 mil");
+                      refuse_then_accept(d, CSwellDlg::k_id_range, "400-300", "300-400");
+                  }),
+              1);
     const std::string status = g_status_text.GetString();
     EXPECT_NE(status.find("swelled by 2"), std::string::npos) << status;
     EXPECT_NE(table_image(), table_before);
@@ -283,21 +294,17 @@ TEST_F(TranscodeCommandsTest, ScaleRefusesBadFactorsThenDoublesAboutTheOriginAnd
     const auto table_before = table_image();
     const std::string counts = job_kind_counts();
     const auto groups_before = layer_dcode_signature();
-    int opened = 0;
-    g_modal_driver = [&](QDialog& dialog) {
-        ++opened;
-        auto& d = dynamic_cast<CEditScale&>(dialog);
-        EXPECT_EQ(d.windowTitle().toStdString(), "Scale Dimensions of Selected Elements ");
-        refuse_then_accept(d, CEditScale::k_id_x, "0", "2");
-        refuse_then_accept(d, CEditScale::k_id_y, "-1", "2");
-        refuse_then_accept(d, CEditScale::k_id_range, "x", "200-250");
-        static_cast<QRadioButton*>(d.field(CEditScale::k_id_origin))->setChecked(true);
-        d.accept();
-        EXPECT_EQ(d.result(), QDialog::Accepted);
-    };
-    run_menu_item(32865); // Edit > Edit Selection > Scale...
-    g_modal_driver = nullptr;
-    EXPECT_EQ(opened, 1);
+    // Edit > Edit Selection > Scale...
+    EXPECT_EQ(
+        run_dialog_command<CEditScale>(
+            32865, "Scale Dimensions of Selected Elements ",
+            [](CEditScale& d) {
+                refuse_then_accept(d, CEditScale::k_id_x, "0", "2");
+                refuse_then_accept(d, CEditScale::k_id_y, "-1", "2");
+                refuse_then_accept(d, CEditScale::k_id_range, "x", "200-250");
+                static_cast<QRadioButton*>(d.field(CEditScale::k_id_origin))->setChecked(true);
+            }),
+        1);
     const std::string status = g_status_text.GetString();
     EXPECT_NE(status.find("scaled by 2"), std::string::npos) << status;
     EXPECT_EQ(g_scale_params.origin_mode, 2);
