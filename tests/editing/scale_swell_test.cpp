@@ -11,6 +11,7 @@
 #include "database/selection_moves.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "layers_dcodes/TRANSCODE_REPORT.h"
@@ -112,6 +113,53 @@ const SwellCase k_swell_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Edges, SwellCases, ::testing::ValuesIn(k_swell_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A 1000-unit square polygon swelled: a length moves every edge by half of it, a percentage is
+// of the diameter of the largest inscribed circle (the square's side), and a polygon a negative
+// swell empties is deleted and counted.
+struct PolygonSwellCase {
+    const char* name;
+    bool percent;
+    double amount;      // database units, or percent
+    int32_t side_after; // 0: the polygon vanished
+};
+
+class PolygonSwellCases : public ScaleSwell,
+                          public ::testing::WithParamInterface<PolygonSwellCase> {};
+
+TEST_P(PolygonSwellCases, PolygonsGrowByHalfTheAmountOnEachSide) {
+    const PolygonSwellCase& c = GetParam();
+    EL_PLACE{1, 1, 1}.add_region(KIND_POLYGON, k_no_dcode_slot);
+    ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(lRECT(0, 0, 1000, 1000)))));
+    g_swell_params.is_percent = c.percent;
+    if (c.percent)
+        g_swell_params.percent = c.amount;
+    else
+        swell_by(static_cast<int32_t>(c.amount));
+    g_app_settings.set(settings_field::swell_flags, k_swell_sharp_corners);
+    const auto before = job_signature();
+    ASSERT_TRUE(swell_selection(200, 250));
+    const lRECT box = ELEMENT_TABLES[1].extent(false, false, true);
+    if (c.side_after == 0) {
+        EXPECT_TRUE(box.is_inverted());
+        EXPECT_NE(status().find("One polygon vanished"), std::string::npos) << status();
+    } else {
+        EXPECT_NEAR(box.width(), c.side_after, 2);
+        EXPECT_NEAR(box.height(), c.side_after, 2);
+    }
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(job_signature(), before);
+}
+
+const PolygonSwellCase k_polygon_swell_cases[] = {
+    {"GrowByALength", false, 200, 1200},
+    {"ShrinkByALength", false, -200, 800},
+    {"GrowByTenPercentOfTheInscribedCircle", true, 10, 1100},
+    {"ShrinkUntilItVanishes", false, -2000, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edges, PolygonSwellCases, ::testing::ValuesIn(k_polygon_swell_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScaleSwell, PercentGrowsARoundPadByItsShareOfTheDiameter) {
