@@ -122,6 +122,8 @@ const MENU_ITEM k_main_menu[] = {
      "Add a copy of the selection displaced by a typed distance"},
     {K::Item, 34128, "C&hange Coordinates...",
      "Change coordinates of selected pad or linear trace"},
+    {K::Item, 32865, "&Scale...", "Scale the selection"},
+    {K::Item, 33261, "S&well...", "Swell (inflate or deflate) selection"},
     {K::Popup, 0, "S&pecial"},
     {K::Item, 33308, "&Match Two Points",
      "Map two picked points of the selection onto two picked destination points"},

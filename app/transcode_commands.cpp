@@ -6,6 +6,9 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "editing/pad_conversions.h"
+#include "editing/scale_swell.h"
+#include "editing/ui/CEditScale.h"
+#include "editing/ui/CSwellDlg.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -70,7 +73,32 @@ bool pads_and_holes_command(uint8_t direction) {
     return true;
 }
 
+bool scale_command() {
+    CEditScale dialog(&g_scale_params);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return false;
+    CWaitCursor wait;
+    BUSY_GUARD busy(1);
+    return scale_selection(g_scale_params.scale_range.first, g_scale_params.scale_range.last) >= 0;
+}
+
+bool swell_command() {
+    CSwellDlg dialog(&g_swell_params);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return false;
+    CWaitCursor wait;
+    BUSY_GUARD busy(1);
+    const DC_RANGE range = swell_range();
+    return swell_selection(range.first, range.last);
+}
+
 void register_transcode_commands(CommandRouter& router) {
+    router.add(
+        CommandRouter::Document, 32865, [] { run_guarded([] { scale_command(); }); },
+        [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); });
+    router.add(
+        CommandRouter::Document, 33261, [] { run_guarded([] { swell_command(); }); },
+        [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); });
     router.add(
         CommandRouter::Document, 32835, [] { run_guarded([] { transcode_selection_command(); }); },
         [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); });

@@ -1,6 +1,7 @@
 #pragma once
 // The menu rows that move elements from D code to D code: Edit > Edit Selection > Transcode...
-// (Ctrl+T: the selection onto one chosen D code), Setup > Unique Shapes... (D codes of equal
+// (Ctrl+T: the selection onto one chosen D code), Scale... and Swell... (the selection resized,
+// its apertures resized or transcoded with it), Setup > Unique Shapes... (D codes of equal
 // apertures merged, through "Similar Shapes Consolidation"), Edit > Edit Selection > Special >
 // Convert Circles To Pads... and Special Modules > Pads To Holes... and Holes To Pads... (over the
 // layers picked in the layers list). User-interface thread only.
@@ -17,6 +18,10 @@ bool transcode_selection_command();
 // Unique Shapes: the dialog over the kept parameters, then the consolidation. False when the
 // dialog was cancelled.
 bool unique_shapes_command();
+// Edit > Edit Selection > Scale... and Swell...: the dialog over the kept parameters, then the
+// scale or swell of the selection. False when the dialog was cancelled or the command refused.
+bool scale_command();
+bool swell_command();
 // Convert Circles To Pads: the question "Include D Code width also?" (Cancel ends), then the
 // conversion of the selection.
 bool convert_circles_command();

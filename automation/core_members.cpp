@@ -11,6 +11,7 @@
 #include "editing/pad_conversions.h"
 #include "editing/selection_edits.h"
 #include "editing/selection_rotation.h"
+#include "editing/scale_swell.h"
 #include "export/export_automation.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
@@ -360,6 +361,15 @@ void install_dcode_members() {
     });
     on("BuildCustomFromFrame", [](AutomationCall& call) -> json {
         return automation_build_custom_from_frame(int(call.arg_long(0)));
+    });
+    on("ScaleSelected", [](AutomationCall& call) -> json {
+        automation_scale_selected(call.arg_double(0), call.arg_double(1), call.arg_long(2),
+                                  call.arg_long(3));
+        return nullptr;
+    });
+    on("SwellSelected", [](AutomationCall& call) -> json {
+        return automation_swell_selected(call.arg_double(0), call.arg_long(1), call.arg_long(2),
+                                         static_cast<short>(call.arg_long(3)));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "database/dialog_validators.h"
 
+#include "database/DCODES_LIST.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/database_units.h"
 #include "database/db_units.h"
@@ -80,6 +81,17 @@ bool ddv_coordinate(DATA_EXCHANGE* dx, int id, const CString& text) {
 
 bool ddv_dcode_number(DATA_EXCHANGE* dx, int id, int n) {
     return ddv_fail_message(dx, id, n, n >= 4 && n <= 99999, dcode_message);
+}
+
+bool ddv_dcode_range(DATA_EXCHANGE* dx, int id, const CString& text, DC_RANGE& range) {
+    DC_RANGE read;
+    if (!parse_dcode_range(read, text.GetString())) {
+        CString message;
+        message.Format("%s is not a valid D Code range", text.GetString());
+        return dx->fail(id, message);
+    }
+    range = read;
+    return true;
 }
 
 bool ddv_layer_list(DATA_EXCHANGE* dx, int id, const CString& text) {

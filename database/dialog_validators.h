@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+struct DC_RANGE;
+
 // First-step message formats (a "%.10g" or "%g" for the value stays in the result).
 void coordinate_message(
     CString& out); // "%.10g is not a valid coordinate.\nEnter a value between -E and E"
@@ -29,6 +31,9 @@ bool ddv_length(DATA_EXCHANGE* dx, int id, const CString& text);
 bool ddv_coordinate(DATA_EXCHANGE* dx, int id, const CString& text);
 // 4 .. 99999.
 bool ddv_dcode_number(DATA_EXCHANGE* dx, int id, int n);
+// A D-code range text (parse_dcode_range) into range; otherwise "%s is not a valid D Code
+// range" with the text, range unchanged.
+bool ddv_dcode_range(DATA_EXCHANGE* dx, int id, const CString& text, DC_RANGE& range);
 // "All" or numbers and ranges naming at least one layer; a blank text names none.
 bool ddv_layer_list(DATA_EXCHANGE* dx, int id, const CString& text);
 // Trims the caller's text in place; empty fails with "String cannot be empty".

@@ -5,6 +5,7 @@
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
+#include "database/region_item_filter.h"
 #include "database/selection_moves.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/exceptions.h"
@@ -37,20 +38,8 @@ namespace {
 void transform_list_as(LIST_HOLDER* holder, bool mirrored) {
     for (REGION* r = holder ? holder->first : nullptr; r; r = r->next) {
         if (r->is_leaf()) {
-            g_el_counter.bind(r);
-            ITEM_LINK* link = &r->items;
-            for (ITEM_LINK* item = r->items.next; item;) {
-                ITEM_LINK* next = item->next;
-                if (transform_item(r->kind, item, mirrored)) {
-                    link = item;
-                } else {
-                    link->next = next;
-                    free_item(r->kind, item);
-                    g_el_counter.add(-1);
-                }
-                item = next;
-            }
-            r->recompute_extent();
+            keep_region_items(
+                r, [&](ITEM_LINK* item) { return transform_item(r->kind, item, mirrored); });
         } else if (r->kind == KIND_SR) {
             transform_list_as(r->sr_block(), mirrored);
         } else if (r->kind == KIND_TEXT) {

@@ -17,6 +17,7 @@
 #include "database/prop_list_compare.h"
 #include "database/selection_moves.h"
 #include "database/sr_blocks.h"
+#include "database/undo_order.h"
 #include "database/undo_recording.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/exceptions.h"
@@ -380,6 +381,9 @@ bool undo_last_step(CString* message_out) {
                 // elements) selected.
                 g_db_services.draw_pending_elements(false);
             const int restored = commit_pending_plain();
+            // Every element back in its group and place, as the step found them.
+            if (const UNDO_ORDER* order = find_undo_order(&node))
+                undo_order_restore(*order);
             message = restored ? count_found_text(restored, "element", "restored")
                                : count_found_text(deleted, "element", "undone");
         }

@@ -10,6 +10,7 @@
 #include "database/element_insert.h"
 #include "database/selection_moves.h"
 #include "database/sr_blocks.h"
+#include "database/undo_order.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
 
@@ -119,6 +120,13 @@ bool has_saved_sublayer(UNDO_NODE& node, int list, int layer, int number) {
     return false;
 }
 
+// The picture of a sublayer's order, taken before the step's first record there.
+UNDO_ORDER& node_order(UNDO_NODE& node, int layer, int number) {
+    UNDO_ORDER& order = undo_order_of(&node);
+    undo_order_take(order, layer, number);
+    return order;
+}
+
 void link_at_head(LIST_HOLDER* holder, REGION* r) {
     r->holder = holder;
     r->next = holder->first;
@@ -163,6 +171,7 @@ void save_region_copy(REGION* region, int list, bool with_contents) {
     if (!undo_reserve(bytes))
         return;
     node = g_undo.current;
+    UNDO_ORDER& order = node_order(*node, layer, number);
     SUBLAYER* s = saved_sublayer(*node, list, layer, number);
     const bool before = list == 1;
     if (region->is_leaf()) {
@@ -178,10 +187,14 @@ void save_region_copy(REGION* region, int list, bool with_contents) {
                 copy->next = to->items.next;
                 to->items.next = copy;
                 to->include_item_extent(copy);
+                if (before)
+                    undo_order_saved(order, i, copy);
             }
         }
     } else if (const SR_BLOCK* sr = region->sr_block()) {
         SR_BLOCK* saved = create_sr_block(s, sr_params_of(*sr));
+        if (before)
+            undo_order_saved(order, region, s->first);
         if (with_contents) {
             if (before)
                 remember_list_slots(*node, sr);
@@ -200,6 +213,8 @@ void save_region_copy(REGION* region, int list, bool with_contents) {
         copy_region_list(s, &one);
         region->next = next;
         s->first->box = region->box;
+        if (before)
+            undo_order_saved(order, region, s->first);
     }
 }
 
@@ -322,6 +337,7 @@ void undo_remove_node(size_t index) {
     g_undo_total_memory -= std::min(g_undo_total_memory, node->memory);
     if (node == g_undo.current)
         g_undo.current = nullptr;
+    forget_undo_order(node);
     g_undo.nodes.erase(g_undo.nodes.begin() + static_cast<std::ptrdiff_t>(index));
     if (g_undo.step_index >= 0 && static_cast<size_t>(g_undo.step_index) > index)
         --g_undo.step_index;
@@ -343,6 +359,7 @@ bool undo_available() {
 
 void clear_undo() {
     g_undo.nodes.clear();
+    forget_all_undo_orders();
     g_undo.current = nullptr;
     g_undo.step_index = -1;
     g_undo.step_open = 0;
@@ -412,6 +429,7 @@ void undo_record_item(int list, REGION* region, const ITEM_LINK* item) {
         if (!undo_reserve(bytes))
             return;
         node = g_undo.current;
+        UNDO_ORDER& order = node_order(*node, layer, number);
         if (list == 1)
             remember_slot(*node, region->kind, region->slot);
         SUBLAYER* s = saved_sublayer(*node, list, layer, number);
@@ -424,6 +442,8 @@ void undo_record_item(int list, REGION* region, const ITEM_LINK* item) {
             copy->next = to->items.next;
             to->items.next = copy;
             to->include_item_extent(copy);
+            if (list == 1)
+                undo_order_saved(order, item, copy);
         }
     });
 }

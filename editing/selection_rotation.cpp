@@ -10,6 +10,7 @@
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/layer_operations.h"
+#include "database/region_item_filter.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
 #include "editing/TEXT_BLOCK.h"
@@ -159,22 +160,14 @@ void check_in_range(int kind, const ITEM_LINK* item, int layer) {
 
 // Turns the items of a leaf group in place; polygons that degenerate are deleted (counted).
 void turn_items(REGION* r, bool mirrored, int layer, int& deleted) {
-    g_el_counter.bind(r);
-    ITEM_LINK* link = &r->items;
-    for (ITEM_LINK* item = r->items.next; item;) {
-        ITEM_LINK* next = item->next;
-        if (transform_item(r->kind, item, mirrored)) {
-            check_in_range(r->kind, item, layer);
-            link = item;
-        } else {
-            link->next = next;
-            free_item(r->kind, item);
-            g_el_counter.add(-1);
+    keep_region_items(r, [&](ITEM_LINK* item) {
+        if (!transform_item(r->kind, item, mirrored)) {
             ++deleted;
+            return false;
         }
-        item = next;
-    }
-    r->recompute_extent();
+        check_in_range(r->kind, item, layer);
+        return true;
+    });
 }
 
 void check_list_in_range(const LIST_HOLDER* holder, int layer) {

@@ -31,13 +31,9 @@ CTranscodeDlg::CTranscodeDlg(TRANSCODE_TO_RANGE_PARAMS* params, QWidget* parent)
 bool CTranscodeDlg::DoDataExchange(DATA_EXCHANGE& dx) {
     if (!dx.saving)
         return true;
-    const CString range_text(edit(k_id_range)->text().toStdString());
     DC_RANGE range;
-    if (!parse_dcode_range(range, range_text.GetString())) {
-        CString message;
-        message.Format("%s is not a valid D Code range", range_text.GetString());
-        return dx.fail(k_id_range, message);
-    }
+    if (!ddv_dcode_range(&dx, k_id_range, CString(edit(k_id_range)->text().toStdString()), range))
+        return false;
     const CString swell_text(edit(k_id_swell)->text().toStdString());
     if (!ddv_coordinate(&dx, k_id_swell, swell_text))
         return false;

@@ -3,16 +3,20 @@
 // elements: setup, tools, D codes) and its elements listed, a command runs as one undo step and
 // is undone, and the tables saved again must equal the first ones, the elements the first list.
 // The undo layer itself keeps what a step did to the D-code and tool tables (the D codes and
-// tools a step made for twins included), so no command has to record them itself. (The order of
-// the elements within their groups may change with Undo, so whole job images are not compared.)
+// tools a step made for twins included), so no command has to record them itself. The whole job
+// image saved after Undo equals the one saved before the command, byte for byte: every element
+// back in its table, its group and its place in the group.
 #include "database/DCODE_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/TOOL_TABLE.h"
 #include "database/job_file.h"
 #include "database/selection_moves.h"
 #include "editing/pad_conversions.h"
+#include "editing/polygon_edit.h"
+#include "editing/scale_swell.h"
 #include "editing/selection_edits.h"
 #include "editing/selection_rotation.h"
+#include "foundation/units.h"
 #include "geometry/transform.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
@@ -74,6 +78,12 @@ protected:
         EXPECT_TRUE(save_job_image(image, 14, 0, LAYER_CHOOSER_BASE()));
         return image;
     }
+    // The whole job image: setup, tables and every element of every layer in file order.
+    static std::vector<uint8_t> job_bytes() {
+        std::vector<uint8_t> image;
+        EXPECT_TRUE(save_job_image(image, 14, 0, LAYER_CHOOSER_BASE::all_layers()));
+        return image;
+    }
     // The first differing byte, for the failure message.
     static std::string first_difference(const std::vector<uint8_t>& a,
                                         const std::vector<uint8_t>& b) {
@@ -102,6 +112,16 @@ TEST_P(UndoJobBytes, UndoSavesTheTablesAsBefore) {
     EXPECT_TRUE(after == before) << first_difference(before, after);
     EXPECT_EQ(job_signature(), elements);
     EXPECT_FALSE(undo_available());
+}
+
+TEST_P(UndoJobBytes, UndoSavesTheWholeJobAsBefore) {
+    const BytesCase& c = GetParam();
+    import_board(c.file, c.unselected_file);
+    const std::vector<uint8_t> before = job_bytes();
+    ASSERT_TRUE(c.act()) << c.name << " changed nothing";
+    ASSERT_TRUE(undo_last_step());
+    const std::vector<uint8_t> after = job_bytes();
+    EXPECT_TRUE(after == before) << first_difference(before, after);
 }
 
 // Pads To Holes makes a drill D code (from D2000) and a tool for every round D code: the twins
@@ -153,6 +173,33 @@ bool absolute_origin() {
     return set_absolute_origin(100000, -20000, 2);
 }
 
+// Scale by 2 about the origin, the D codes following (shared ones transcoded into 200-250).
+bool scale_by_two() {
+    g_scale_params = SCALE_PARAMS();
+    g_scale_params.x_factor = g_scale_params.y_factor = 2;
+    g_scale_params.origin_mode = 2;
+    g_app_settings.set(settings_field::scale_flags, k_scale_dcodes_flag);
+    const int n = scale_selection(200, 250);
+    g_app_settings.set(settings_field::scale_flags, uint8_t(0));
+    return n > 0;
+}
+
+bool swell_by_two_mil() {
+    g_swell_params = SWELL_PARAMS();
+    g_swell_params.length = VALUE_WITH_UNITS(2.0, k_unit_mil);
+    return swell_selection(200, 1000);
+}
+
+// A polygon edit as its menu row runs it: one step, the replacements committed.
+bool polygon_edit(int op) {
+    UndoStepScope undo;
+    POLYGON_EDIT_COUNTS counts;
+    if (!run_polygon_edit(op, counts))
+        return false;
+    commit_pending(true, false);
+    return counts.visited > 0;
+}
+
 const BytesCase k_cases[] = {
     {"PadsToHolesOnRs232Top", "orcad/rs232_cm.top", nullptr, pads_to_holes},
     {"UniqueShapesOnEkf2Inner", "ekf2/l1.grb", nullptr, unique_shapes},
@@ -165,6 +212,12 @@ const BytesCase k_cases[] = {
     {"TransferSelectionOnRs232Top", "orcad/rs232_cm.top", "orcad/rs232_cm.bot", transfer_selection},
     {"ReplicateSelectionOnRs232Top", "orcad/rs232_cm.top", nullptr, replicate_selection},
     {"AbsoluteOriginOnRs232", "orcad/rs232_cm.top", "orcad/rs232_cm.bot", absolute_origin},
+    {"ScaleSelectionOnRs232Top", "orcad/rs232_cm.top", "orcad/rs232_cm.bot", scale_by_two},
+    {"SwellSelectionOnRs232Bottom", "orcad/rs232_cm.bot", "orcad/rs232_cm.top", swell_by_two_mil},
+    {"SkeletonsOnMentorArtwork", "Mentor-BoardStation/artwork_1.grb", nullptr,
+     [] { return polygon_edit(k_polygon_op_skeleton); }},
+    {"InscribedPadsOnMentorArtwork", "Mentor-BoardStation/artwork_1.grb", nullptr,
+     [] { return polygon_edit(k_polygon_op_inscribed_pad); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, UndoJobBytes, ::testing::ValuesIn(k_cases),

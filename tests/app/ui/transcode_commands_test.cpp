@@ -3,10 +3,13 @@
 // board's equal apertures, which Edit > Undo gives back; Edit > Edit Selection > Transcode...
 // (Ctrl+T) moves the selection onto the D code typed in its prompt, also undone whole; Convert
 // Circles To Pads flashes a selected circle; Special Modules > Pads To Holes then Holes To Pads
-// on the board's busiest layer give back the same pads.
+// on the board's busiest layer give back the same pads. Edit > Edit Selection > Scale... and
+// Swell... refuse bad values and stay open, then resize the selected layer; the saved job reopens
+// with the result and Undo gives back the D codes and elements.
 #include "real_app_env.h"
 
 #include "app/dialogs/CExchangeDialog.h"
+#include "app/job_saving.h"
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
@@ -14,12 +17,16 @@
 #include "database/element_items.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "editing/scale_swell.h"
+#include "editing/ui/CEditScale.h"
+#include "editing/ui/CSwellDlg.h"
 #include "layers_dcodes/ui/CChooseDCode.h"
 #include "layers_dcodes/ui/CLayersListDialog.h"
 #include "layers_dcodes/ui/CUniqueShapesDlg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <map>
@@ -53,6 +60,22 @@ protected:
         for_each_dcode(
             [&](DIX_DESC& e) { out.emplace_back(e.number, e.aperture.describe().str()); });
         return out;
+    }
+    // Runs a menu row whose dialog `fill` sets up (the title checked), then OK; the number of
+    // dialogs opened.
+    template <class D, class F> int run_dialog_command(unsigned id, const char* title, F fill) {
+        int opened = 0;
+        g_modal_driver = [&](QDialog& dialog) {
+            ++opened;
+            auto& d = dynamic_cast<D&>(dialog);
+            EXPECT_EQ(d.windowTitle().toStdString(), title);
+            fill(d);
+            d.accept();
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+        };
+        run_menu_item(id);
+        g_modal_driver = nullptr;
+        return opened;
     }
     QTimer closer_;
 };
@@ -198,6 +221,106 @@ TEST_F(TranscodeCommandsTest, PadsToHolesAndBackGiveTheSamePads) {
     run_menu_item(33860); // Special Modules > Holes To Pads...
     g_modal_driver = nullptr;
     EXPECT_EQ(layer_pads(layer), before);
+}
+
+// The first pad of the lowest layer with pads (either table); the layer goes to *layer.
+lPOINT first_pad(int* layer) {
+    for (int l = 1; l <= 255; ++l)
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_PAD && r->first_item()) {
+                        *layer = l;
+                        return static_cast<PAD_ITEM*>(r->first_item())->pos;
+                    }
+    return lPOINT::invalid();
+}
+
+// Refuses `bad` in the field (the dialog stays open on it), then puts `good` there.
+template <class D> void refuse_then_accept(D& d, int id, const char* bad, const char* good) {
+    QLineEdit* edit = d.edit(id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setText(bad);
+    d.accept();
+    EXPECT_NE(d.result(), QDialog::Accepted) << bad << ": the dialog stays open";
+    EXPECT_EQ(edit->selectedText(), edit->text()) << "on its field";
+    edit->setText(good);
+}
+
+TEST_F(TranscodeCommandsTest, SwellRefusesBadValuesThenGrowsTheLayerAndIsUndone) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(select_layers(LAYER_CHOOSER_BASE::range_of(1, 1), false), 0);
+    const auto table_before = table_image();
+    const std::string counts = job_kind_counts();
+    const auto groups_before = layer_dcode_signature();
+    // Edit > Edit Selection > Swell...
+    EXPECT_EQ(run_dialog_command<CSwellDlg>(
+                  33261, "Swell Selection",
+                  [](CSwellDlg& d) {
+                      refuse_then_accept(d, CSwellDlg::k_id_amount, "99999999 inch", "2 mil");
+                      refuse_then_accept(d, CSwellDlg::k_id_amount, "5 %x", "2 mil");
+                      refuse_then_accept(d, CSwellDlg::k_id_range, "400-300", "300-400");
+                  }),
+              1);
+    const std::string status = g_status_text.GetString();
+    EXPECT_NE(status.find("swelled by 2"), std::string::npos) << status;
+    EXPECT_NE(table_image(), table_before);
+    EXPECT_EQ(job_kind_counts(), counts);
+    const auto table_after = table_image();
+    const std::string saved = folder.file("swelled.bin");
+    ASSERT_TRUE(save_job_to_file(saved.c_str()));
+
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_EQ(table_image(), table_before);
+    EXPECT_EQ(layer_dcode_signature(), groups_before);
+
+    stop();
+    start({saved});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(job_kind_counts(), counts);
+    for (const auto& [number, text] : table_after)
+        if (const DIX_DESC* e = find_dcode(number); e && e->is_used())
+            EXPECT_EQ(e->aperture.describe().str(), text) << "D" << number;
+}
+
+TEST_F(TranscodeCommandsTest, ScaleRefusesBadFactorsThenDoublesAboutTheOriginAndIsUndone) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    int layer = 0;
+    const lPOINT pad = first_pad(&layer);
+    ASSERT_FALSE(pad.is_invalid());
+    ASSERT_GT(select_layers(LAYER_CHOOSER_BASE::range_of(layer, layer), false), 0);
+    const auto table_before = table_image();
+    const std::string counts = job_kind_counts();
+    const auto groups_before = layer_dcode_signature();
+    // Edit > Edit Selection > Scale...
+    EXPECT_EQ(
+        run_dialog_command<CEditScale>(
+            32865, "Scale Dimensions of Selected Elements ",
+            [](CEditScale& d) {
+                refuse_then_accept(d, CEditScale::k_id_x, "0", "2");
+                refuse_then_accept(d, CEditScale::k_id_y, "-1", "2");
+                refuse_then_accept(d, CEditScale::k_id_range, "x", "200-250");
+                static_cast<QRadioButton*>(d.field(CEditScale::k_id_origin))->setChecked(true);
+            }),
+        1);
+    const std::string status = g_status_text.GetString();
+    EXPECT_NE(status.find("scaled by 2"), std::string::npos) << status;
+    EXPECT_EQ(g_scale_params.origin_mode, 2);
+    EXPECT_EQ(table_image(), table_before) << "the D codes were not asked to follow";
+    EXPECT_EQ(job_kind_counts(), counts);
+    bool doubled = false;
+    for (SUBLAYER* s = ELEMENT_TABLES[1].layers[layer].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_PAD)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    doubled =
+                        doubled || static_cast<PAD_ITEM*>(i)->pos == lPOINT(pad.x * 2, pad.y * 2);
+    EXPECT_TRUE(doubled) << "the pad at " << pad.x << "," << pad.y << " moved to twice that";
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_EQ(layer_dcode_signature(), groups_before);
+    EXPECT_EQ(first_pad(&layer), pad);
 }
 
 } // namespace

@@ -1,0 +1,186 @@
+#include "database/undo_order.h"
+
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/REGION.h"
+
+#include <unordered_set>
+
+namespace {
+
+std::unordered_map<const UNDO_NODE*, UNDO_ORDER> g_orders;
+
+SUBLAYER* live_sublayer(int table, int layer, int number) {
+    SUBLAYER* s = find_sublayer_at(EL_PLACE{table, layer, number});
+    return s && s->number == number ? s : nullptr;
+}
+
+// The groups of one table's sublayer, rebuilt: their items relinked in order.
+struct REBUILT {
+    std::vector<REGION*> groups;
+    std::unordered_map<REGION*, ITEM_LINK*> tails;
+
+    void append(REGION* r, ITEM_LINK* item) {
+        ITEM_LINK*& tail = tails[r];
+        if (!tail)
+            tail = &r->items;
+        tail->next = item;
+        item->next = nullptr;
+        tail = item;
+    }
+};
+
+void restore_sublayer(const UNDO_ORDER& order, int layer, int number,
+                      const std::vector<UNDO_ORDER_GROUP>& picture) {
+    SUBLAYER* subs[2] = {live_sublayer(0, layer, number), live_sublayer(1, layer, number)};
+    // Every live group and its items, the items detached from their groups.
+    std::vector<REGION*> live[2];
+    std::unordered_map<REGION*, std::vector<ITEM_LINK*>> items_of;
+    std::unordered_map<const ITEM_LINK*, REGION*> owner;
+    std::unordered_map<const REGION*, int> table_of;
+    for (int t = 0; t < 2; ++t) {
+        for (REGION* r = subs[t] ? subs[t]->first : nullptr; r; r = r->next) {
+            live[t].push_back(r);
+            table_of[r] = t;
+            if (!r->is_leaf())
+                continue;
+            std::vector<ITEM_LINK*>& items = items_of[r];
+            for (ITEM_LINK* i = r->items.next; i; i = i->next) {
+                items.push_back(i);
+                owner[i] = r;
+            }
+        }
+    }
+    if (live[0].empty() && live[1].empty())
+        return;
+    for (auto& [r, items] : items_of)
+        r->items.next = nullptr;
+
+    const auto resolve = [&](const void* p) {
+        const auto it = order.saved.find(p);
+        return it == order.saved.end() ? p : it->second;
+    };
+    std::unordered_set<const void*> taken;
+    REBUILT lists[2];
+    // Each element stays in the table the undo put it in (restored elements are selected).
+    for (const UNDO_ORDER_GROUP& g : picture) {
+        if (g.block) {
+            const auto* b = static_cast<const REGION*>(resolve(g.block));
+            const auto it = table_of.find(b);
+            if (it != table_of.end() && !b->is_leaf() && taken.insert(b).second)
+                lists[it->second].groups.push_back(const_cast<REGION*>(b));
+            continue;
+        }
+        REGION* current[2] = {nullptr, nullptr};
+        for (const ITEM_LINK* p : g.items) {
+            const auto* q = static_cast<const ITEM_LINK*>(resolve(p));
+            const auto it = owner.find(q);
+            if (it == owner.end() || it->second->kind != g.kind || !taken.insert(q).second)
+                continue;
+            const REGION* from = it->second;
+            const int t = table_of[from];
+            // Undo may have given the group another slot for the same D code.
+            if (!current[t] || current[t]->slot != from->slot) {
+                current[t] = new REGION(g.kind, from->slot);
+                current[t]->flags = from->flags;
+                lists[t].groups.push_back(current[t]);
+            }
+            lists[t].append(current[t], const_cast<ITEM_LINK*>(q));
+        }
+    }
+    // What the picture does not hold stays in its own group, after the others.
+    for (int t = 0; t < 2; ++t) {
+        for (REGION* r : live[t]) {
+            if (!r->is_leaf()) {
+                if (taken.insert(r).second)
+                    lists[t].groups.push_back(r);
+                continue;
+            }
+            bool kept = false;
+            for (ITEM_LINK* i : items_of[r]) {
+                if (taken.count(i))
+                    continue;
+                lists[t].append(r, i);
+                kept = true;
+            }
+            if (kept)
+                lists[t].groups.push_back(r);
+            else
+                free_region(r);
+        }
+    }
+    for (int t = 0; t < 2; ++t) {
+        std::vector<REGION*>& groups = lists[t].groups;
+        SUBLAYER* s = subs[t];
+        if (!s && !groups.empty()) {
+            s = ELEMENT_TABLES[t].layers[layer].get_sublayer(number);
+            ELEMENT_TABLES[t].raise_highest(layer);
+        }
+        if (!s)
+            continue;
+        s->first = nullptr;
+        for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+            REGION* r = *it;
+            r->holder = s;
+            r->next = s->first;
+            s->first = r;
+            if (r->is_leaf())
+                r->recompute_extent();
+        }
+    }
+}
+
+} // namespace
+
+UNDO_ORDER& undo_order_of(const UNDO_NODE* node) {
+    return g_orders[node];
+}
+
+const UNDO_ORDER* find_undo_order(const UNDO_NODE* node) {
+    const auto it = g_orders.find(node);
+    return it == g_orders.end() ? nullptr : &it->second;
+}
+
+void forget_undo_order(const UNDO_NODE* node) {
+    g_orders.erase(node);
+}
+
+void forget_all_undo_orders() {
+    g_orders.clear();
+}
+
+void undo_order_take(UNDO_ORDER& order, int layer, int number) {
+    const auto key = std::make_pair(layer, number);
+    if (order.sublayers.count(key))
+        return;
+    std::vector<UNDO_ORDER_GROUP>& picture = order.sublayers[key];
+    for (int t = 0; t < 2; ++t) {
+        for (const REGION* r =
+                 live_sublayer(t, layer, number) ? live_sublayer(t, layer, number)->first : nullptr;
+             r; r = r->next) {
+            UNDO_ORDER_GROUP g;
+            g.table = static_cast<int8_t>(t);
+            g.kind = r->kind;
+            g.slot = r->slot;
+            if (r->is_leaf())
+                for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    g.items.push_back(i);
+            else
+                g.block = r;
+            picture.push_back(std::move(g));
+        }
+    }
+}
+
+void undo_order_saved(UNDO_ORDER& order, const void* live, const void* copy) {
+    if (live && copy)
+        order.saved.emplace(live, copy);
+}
+
+void undo_order_restore(const UNDO_ORDER& order) {
+    for (const auto& [place, picture] : order.sublayers)
+        restore_sublayer(order, place.first, place.second, picture);
+    // The cursor may name a group that was rebuilt.
+    if (!order.sublayers.empty())
+        g_walk_cursor = DBP();
+}
