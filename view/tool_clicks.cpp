@@ -145,7 +145,7 @@ bool finish_frame_tool() {
         case tool_id::break_traces:
         case tool_id::clip_replace:
             clip_tool_frame(c, r, modifier_keys());
-            redraw_view();
+            request_view_redraw();
             break;
         default:
             tool_not_built(c);
@@ -168,7 +168,7 @@ bool finish_frame_tool() {
         break;
     case tool_id::break_traces:
         clip_tool_click(modifier_keys());
-        redraw_view();
+        request_view_redraw();
         break;
     case tool_id::blankout_insert:
     case tool_id::clip_replace:
