@@ -58,6 +58,12 @@ struct KNOWN_FAILURE {
 };
 
 const KNOWN_FAILURE k_known[] = {
+    // Two arcs of radii 6500 and 25849 nearly tangent, crossing at two points 66 units apart,
+    // beside a third circle of radius 6500 one unit off the first: an arc piece bent onto a
+    // corner of the first arc's chord is read level with that chord's middle, and the chord is
+    // left out of the result.
+    {"gerbv/example/protel-pnp/SE_SG_IF_V2.GTL", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (775489, 2401515)."},
     {"gerbv/example/dan/top_sr.gbx", KNOWN::hausdorff, 2.2,
      "GEOS's union reaches 2.11 units beyond ours"},
     {"gerbv/example/nollezappare/EtchLayer2Bottom.gdo", KNOWN::hausdorff, 1.8,
@@ -76,17 +82,22 @@ const char* const k_checked_with_oracles[] = {
     "gerbv/example/amacro-ref/jj1.drl",
     "gerbv/example/amacro-ref/jj1.grb",
     "gerbv/example/amacro-ref/limit-ex.grb",
+    "gerbv/example/amacro-ref/stp0.grb",
     "gerbv/example/cslk/cslk.gbx",
     "gerbv/example/dan/top.gbx",
     "gerbv/example/dan/top_sr.gbx",
     "gerbv/example/eaglecad1/top-cop.gbx",
+    "gerbv/example/ekf2/d1.grb",
     "gerbv/example/ekf2/drill0.exc",
     "gerbv/example/ekf2/drill1.exc",
     "gerbv/example/ekf2/drill20.exc",
     "gerbv/example/ekf2/drill30.exc",
     "gerbv/example/ekf2/gnd.grb",
+    "gerbv/example/ekf2/l0.grb",
     "gerbv/example/nollezappare/EtchLayer2Bottom.gdo",
     "gerbv/example/orcad/rs232_cm.drd",
+    "gerbv/example/orcad/rs232_cm.sst",
+    "gerbv/example/polarity/6_vbat.gbr",
     "tracespace/boards/8bit-mixtape/mixtape.gto",
     "tracespace/boards/arduino-uno/arduino-uno.cmp",
     "tracespace/boards/arduino-uno/arduino-uno.plc",
