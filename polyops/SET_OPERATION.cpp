@@ -389,9 +389,16 @@ double curve_coord_at(const CURVE& c, double py, int axis) {
         const double cy = axis ? c.c.x : c.c.y, cx = axis ? c.c.y : c.c.x;
         const double side = (ax - cx) + (bx - cx);
         if (side != 0) {
-            const double h = double(c.r) * c.r - (py - cy) * (py - cy);
+            // The ends are rounded points, off the circle by up to 0.71 unit (more where a
+            // piece was bent onto a point beside it). The curve read here runs through both
+            // ends: its radius goes from the one end's distance from the centre to the other's
+            // along the row. Read on the circle itself, an end outside it lies on rows the
+            // circle does not reach, and the piece would be read along the end's row up to the
+            // circle's extreme, where it meets the neighbouring pieces' reading.
+            const double ra = std::hypot(ax - cx, ay - cy), rb = std::hypot(bx - cx, by - cy);
+            const double r = ra + (rb - ra) * (py - ay) / (by - ay);
+            const double h = r * r - (py - cy) * (py - cy);
             const double x = cx + (side > 0 ? 1 : -1) * std::sqrt(std::max(h, 0.0));
-            // Ends off the circle by rounding: the arc stays between its ends' x.
             return std::clamp(x, std::min(ax, bx), std::max(ax, bx));
         }
     }
@@ -672,8 +679,11 @@ void SET_OPERATION::collect_crossings() {
 namespace {
 
 // Whether a piece still lies on its edge's course: both ends on the segment's line, or on the
-// arc's circle. A piece bent onto a rounded point does not.
+// arc's circle. A piece bent onto a rounded point does not, nor an arc's piece taken as its chord.
 bool on_course(const CURVE& piece, const CURVE& edge) {
+    // A piece of an arc written as its chord (edge_pieces) leaves the circle between its ends.
+    if (edge.arc && !piece.arc)
+        return false;
     auto on = [&](lPOINT p) {
         if (edge.arc) {
             const int64_t dx = int64_t(p.x) - edge.c.x, dy = int64_t(p.y) - edge.c.y;
@@ -809,6 +819,13 @@ std::vector<CURVE> SET_OPERATION::edge_pieces(const EDGE& e) const {
         CURVE c = e.curve;
         c.a = from;
         c.b = to;
+        // An arc piece that bulges less than half a unit is its chord from the first round on,
+        // as it will be written. Taken as an arc, a piece between two points at (nearly) the
+        // same angle from its centre (an arc's end and a point a unit inside the circle, where
+        // a segment ends beside it) reads as a full circle, and its meetings with everything
+        // round that circle become splits of the edge.
+        if (c.arc && is_flat_arc(c))
+            c.arc = false;
         out.push_back(c);
         from = to;
     }
@@ -821,13 +838,11 @@ void SET_OPERATION::make_pieces() {
     for (EDGE& e : edges_) {
         for (const CURVE& c : edge_pieces(e)) {
             PIECE p;
+            // Flat arc pieces come as their chords (edge_pieces): between ends rounded off its
+            // circle the true arc can pass a piece bent onto one of those ends (a spike
+            // narrower than a unit across the circle), and a ray from the arc's middle would
+            // start on the wrong side of it.
             p.curve = c;
-            // An arc piece that bulges less than half a unit is its chord from here on, as it
-            // will be written. Between ends rounded off its circle the true arc can pass a
-            // piece bent onto one of those ends (a spike narrower than a unit across the
-            // circle), and a ray from the arc's middle would start on the wrong side of it.
-            if (c.arc && is_flat_arc(c))
-                p.curve.arc = false;
             p.operand = e.operand;
             p.mid = curve_mid_point(p.curve);
             p.xmin = std::min(c.a.x, c.b.x);

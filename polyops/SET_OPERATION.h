@@ -12,16 +12,17 @@
 //    and both edges are split at the meeting points rounded half away from zero; an edge that
 //    passes within half a unit of any such point or of an edge end is split there as well. The
 //    pieces bent off their edges' courses by that are intersected again, and their new meeting
-//    points rounded and snapped to, until no new point appears. Pieces
-//    of both operands that join the same two points along the same course (within 1 unit at their
+//    points rounded and snapped to, until no new point appears. An arc piece that bulges less
+//    than half a unit from its chord is that chord from the first round on. Pieces of both
+//    operands that join the same two points along the same course (within 1 unit at their
 //    middles) form one bundle.
 // 3. `classify`: each bundle is tested by a ray along the axis its ends differ less in, from
 //    its point halfway between them across the ray, counting every other piece (half-open
-//    rule); the bundle's own members add their
-//    crossings to the side where the ray meets them. This gives both operands' winding counts
-//    on either side of the bundle; the bundle is a boundary piece of the result when the mode's
-//    rule (below) answers differently for its two sides, and it is directed with the result on
-//    its left.
+//    rule; an arc piece is read through both its ends, which rounding put off its circle); the
+//    bundle's own members add their crossings to the side where the ray meets them. This
+//    gives both operands' winding counts on either side of the bundle; the bundle is a
+//    boundary piece of the result when the mode's rule (below) answers differently for its two
+//    sides, and it is directed with the result on its left.
 // 4. `walk_rings`: the result's pieces are linked into rings. Arriving at a point, the walk
 //    leaves by the first piece clockwise from the way it came that is not walked yet (exact
 //    integer tangents, ties by curvature), so rings that touch at a point come out as separate

@@ -58,56 +58,50 @@ struct KNOWN_FAILURE {
 };
 
 const KNOWN_FAILURE k_known[] = {
-    {"gerbv/example/Mentor-BoardStation/artwork_1.grb", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (8473504, 9244764)."},
-    {"gerbv/example/amacro-ref/1.grb", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (3248000, 1645300)."},
-    {"gerbv/example/amacro-ref/stp0.grb", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (738637, 5119228)."},
-    {"gerbv/example/ekf2/d1.grb", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (1932000, 1787000)."},
-    {"gerbv/example/ekf2/l0.grb", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (5827000, 3121999)."},
-    {"gerbv/example/polarity/6_vbat.gbr", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (9586500, 7527929)."},
-    {"gerbv/example/orcad/rs232_cm.sst", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (950300, -41700)."},
-    {"gerbv/example/protel-pnp/SE_SG_IF_V2.GBL", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (883193, 1930244)."},
-    {"tracespace/boards/arduino-uno/arduino-uno.cmp", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (2010900, 2227999)."},
-    {"tracespace/boards/arduino-uno/arduino-uno.plc", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (2299300, 2848400)."},
-    {"gerbv/example/nollezappare/EtchLayer2Bottom.gdo", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (3078950, 1495346)."},
-    {"gerbv/example/orcad/rs232_cm.drd", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (8538700, -1988300)."},
-    {"tracespace/boards/8bit-mixtape/mixtape.gto", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (971500, 960900)."},
-    {"tracespace/boards/core/core.GTS", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (863813, 1391615)."},
+    // Two arcs of radii 6500 and 25849 nearly tangent, crossing at two points 66 units apart,
+    // beside a third circle of radius 6500 one unit off the first: an arc piece bent onto a
+    // corner of the first arc's chord is read level with that chord's middle, and the chord is
+    // left out of the result.
+    {"gerbv/example/protel-pnp/SE_SG_IF_V2.GTL", KNOWN::engine_stops, 0,
+     "The ring walk cannot continue at (775489, 2401515)."},
     {"gerbv/example/dan/top_sr.gbx", KNOWN::hausdorff, 2.2,
      "GEOS's union reaches 2.11 units beyond ours"},
+    {"gerbv/example/nollezappare/EtchLayer2Bottom.gdo", KNOWN::hausdorff, 1.8,
+     "GEOS's union reaches 1.74 units beyond ours"},
+    {"tracespace/boards/core/core.GTS", KNOWN::hausdorff, 4.7,
+     "GEOS's union reaches 4.67 units beyond ours"},
 };
 
 // The files whose oracle comparison has been run to its end and holds (or shows the known
 // deviation above); the other files of the boards are merged and cut by ImportsMergesAndCuts.
 const char* const k_checked_with_oracles[] = {
+    "gerbv/example/Mentor-BoardStation/artwork_1.grb",
     "gerbv/example/am-test/am-test.gbx",
     "gerbv/example/amacro-ref/full-ex.grb",
     "gerbv/example/amacro-ref/gerbv_am_expression_bug.ger",
     "gerbv/example/amacro-ref/jj1.drl",
     "gerbv/example/amacro-ref/jj1.grb",
     "gerbv/example/amacro-ref/limit-ex.grb",
+    "gerbv/example/amacro-ref/stp0.grb",
     "gerbv/example/cslk/cslk.gbx",
     "gerbv/example/dan/top.gbx",
     "gerbv/example/dan/top_sr.gbx",
     "gerbv/example/eaglecad1/top-cop.gbx",
+    "gerbv/example/ekf2/d1.grb",
     "gerbv/example/ekf2/drill0.exc",
     "gerbv/example/ekf2/drill1.exc",
     "gerbv/example/ekf2/drill20.exc",
     "gerbv/example/ekf2/drill30.exc",
     "gerbv/example/ekf2/gnd.grb",
+    "gerbv/example/ekf2/l0.grb",
+    "gerbv/example/nollezappare/EtchLayer2Bottom.gdo",
+    "gerbv/example/orcad/rs232_cm.drd",
+    "gerbv/example/orcad/rs232_cm.sst",
+    "gerbv/example/polarity/6_vbat.gbr",
+    "tracespace/boards/8bit-mixtape/mixtape.gto",
+    "tracespace/boards/arduino-uno/arduino-uno.cmp",
+    "tracespace/boards/arduino-uno/arduino-uno.plc",
+    "tracespace/boards/core/core.GTS",
 };
 
 const KNOWN_FAILURE* known_failure(const std::string& path) {

@@ -1,0 +1,146 @@
+// Whole layers of the shared boards merged by the outline count stopped in the ring walk ("The
+// ring walk cannot continue"): each input here is the engine run of one such layer, reduced to the
+// few rings that still stopped it. Each now gives rings that pass the ring checks, with the area of
+// Clipper's non-zero union of the same rings (arcs densified to 0.05 unit) within the rounding
+// allowance.
+
+#include "geometry/lPOLYGROUP.h"
+#include "polyops/set_operations.h"
+#include "support/geometry_lpoly_words.h"
+#include "support/set_operation_oracles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t M = ARC_MARKER;
+
+struct WALK_CASE {
+    const char* name;
+    std::vector<std::vector<int32_t>> rings; // vertex words; each ring a group of its own
+    const char* ring_check = "";             // what the ring checks answer ("": they pass)
+};
+
+void PrintTo(const WALK_CASE& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReducedLayerRuns : public ::testing::TestWithParam<WALK_CASE> {};
+
+TEST_P(ReducedLayerRuns, WalkIntoRingsOfClippersArea) {
+    lPOLYGROUP* head = nullptr;
+    for (auto it = GetParam().rings.rbegin(); it != GetParam().rings.rend(); ++it) {
+        auto* g = new lPOLYGROUP(poly_from_words(*it));
+        g->next = head;
+        head = g;
+    }
+    lPOLYGROUP* result = nullptr;
+    try {
+        result = combine_groups(head, nullptr, SET_CLEAN_OUTLINE);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(ring_check_failure(result), GetParam().ring_check);
+    const double ours = chain_area(result);
+    const double clip = clipper_area(head, nullptr, SET_CLEAN_OUTLINE);
+    EXPECT_NEAR(ours, clip,
+                1e-6 * clip + 0.71 * chain_perimeter(result) + 0.05 * chain_perimeter(head) + 1.0);
+    EXPECT_GT(ours, 0.0);
+    free_poly_group_chain(result);
+    free_poly_group_chain(head);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReducedLayerRuns,
+    ::testing::Values(
+        // An edge or a crossing puts a split of an arc a unit inside its circle beside the arc's
+        // end, at (nearly) the same angle from the centre (a triangle's corner one unit above a
+        // pad circle's lowest point, an arc's end one unit off another's corner). The piece
+        // between the two bulges less than half a unit, but taken as an arc with its ends at
+        // one angle it was a full circle: its meetings with everything round that circle split
+        // the edge out of order, and pieces ran backwards round the circle. Flat pieces are now
+        // their chords from the first round of splitting on.
+        WALK_CASE{"CircleStartBesideTriangleCorner_rs232_cm_drd",
+                  {{M, 8538700, -1983300, 5000, 3, 8538700, -1988300, 8543700, -1983300, 8538700,
+                    -1978300},
+                   {8533700, -1983299, 8538700, -1988299, 8543172, -1985535}}},
+        WALK_CASE{"CircleStartBesideTriangleCorner_rs232_cm_sst",
+                  {{M, 950300, -36700, 5000, 3, 950300, -41700, 955300, -36700, 950300, -31700},
+                   {945300, -36699, 950300, -41699, 954772, -38935}}},
+        WALK_CASE{
+            "CircleStartBesideTriangleCorner_arduino_uno_plc",
+            {{2308258, 2855909, M, 2299300, 2851900, 3500, 3, 2295800, 2851900, 2299300, 2848400},
+             {2296826, 2849425, 2299300, 2848401, 2302799, 2851900}}},
+        WALK_CASE{
+            "PadArcsBesideTrace_artwork_1",
+            {{M, 8475866, 9244763, 2362, 3, 8477536, 9246433, 8475866, 9247125, 8473504, 9244763},
+             {8476339, 9246653, 8541929, 9244291, 8539567, 9246653},
+             {8475866, 9242402, M, 8475866, 9244764, 2362, 3, 8478228, 9244764, 8475866, 9247126}}},
+        WALK_CASE{
+            "NearlyCoincidentPadArcs_stp0",
+            {{740400, 5124556, M, 740400, 5121600, 2956, 3, 737444, 5121600, 739258, 5118874},
+             {M, 740400, 5121600, 2955, 3, 738311, 5119510, 740400, 5118645, 743355, 5121600},
+             {738578, 5119257, 738779, 5119157, 740100, 5118845},
+             {M, 739900, 5121900, 2955, 3, 737791, 5119830, 739900, 5118945, 742855, 5121900}}},
+        WALK_CASE{
+            "ArcStartBesideSlantedEdge_ekf2_d1",
+            {{1932000, 1787000, M, 1932000, 1789000, 2000, 3, 1934000, 1789000, 1932000, 1791000},
+             {1929793, 1799677, 1925471, 1799677, 1930149, 1788243, 1933851, 1789757},
+             {1933912, 1789587, M, 1932000, 1788999, 2000, 3, 1932000, 1790999, 1930000, 1788999}}},
+        WALK_CASE{"ArcEndOneUnitOffCorner_ekf2_l0",
+                  {{M, 5827000, 3128000, 6001, 3, 5822757, 3123757, M, 5827000, 3128000, 6001, 3,
+                    5827000, 3121999, 5833001, 3128000},
+                   {5825000, 3122000, 5827000, 3122000, 5833000, 3128000},
+                   {5821000, 3128000, 5827000, 3122000, 5831332, 3123848}}},
+        // Open: the arc of radius 2501 is bent onto the corner (2500, 0) of the concentric arc of
+        // radius 2500 beside its start; the result keeps a sliver of 1.5 square units, (2500, -3)
+        // (2501, 0) (2500, 0), and the arc leaving (2500, 0) starts where the circle meets the
+        // sliver's corner, which the ring checks read as the rings crossing.
+        WALK_CASE{
+            "ConcentricPadArcsAndTangentEdge_6_vbat",
+            {{9585909, 7526385, M, 9584000, 7528000, 2501, 3, 9586501, 7528000, 9584000, 7530501},
+             {9586500, 7528000, 9586236, 7529118, 9585236, 7531118},
+             {9586500, 7515000, M, 9584000, 7528000, 2500, 3, 9586500, 7528000, 9584000, 7530500}},
+            "rings cross"},
+        WALK_CASE{
+            "ArcStartsOnOneCircle_SE_SG_IF_V2_GBL",
+            {{M, 885000, 1924000, 6500, 3, 885000, 1930500, 878500, 1924000, 885000, 1917500},
+             {M, 885000, 1924000, 6500, 3, 883093, 1930213, 878500, 1924000, 885000, 1917500}}},
+        WALK_CASE{
+            "ArcEndBesideTriangleEdge_EtchLayer2Bottom",
+            {{3064448, 1483360, 3078949, 1495217, 3078949, 1495300},
+             {3063250, 1495293, M, 3071100, 1495300, 7850, 3, 3071100, 1487450, 3078950, 1495300}}},
+        WALK_CASE{
+            "SmallPadArcsBesideTrace_core_GTS",
+            {{864558, 1391929, M, 864300, 1391500, 501, 3, 864300, 1392001, 863799, 1391500},
+             {866818, 1401134, 865797, 1401134, 863811, 1391603},
+             {M, 864300, 1391500, 500, 3, 864300, 1392000, 863800, 1391500, 864300, 1391000}}},
+
+        // An arc piece whose end was rounded or bent a unit outside its circle (two concentric
+        // pad outlines a unit apart, an arc starting a unit beside a straight edge): the rays
+        // of the winding counts read the piece on the circle itself, which does not reach the
+        // end's row, so next to that end the piece lay on the end's row and a ray from a
+        // neighbouring piece missed it. A piece is now read through both its ends, its radius
+        // going from the one end's distance from the centre to the other's.
+        WALK_CASE{"ConcentricArcsAUnitApart_mixtape_gto",
+                  {{963500, 956159, 971500, 956159, M, 967500, 960900, 4000, 3, 971500, 960900,
+                    971138, 962562},
+                   {971137, 962562, 960210, 962562, M, 967500, 960900, 3999, 3, 971499, 960900}}},
+        WALK_CASE{
+            "ArcStartBesideHorizontalEdge_arduino_uno_cmp",
+            {{2005334, 2221447, 2044666, 2221447, 2034113, 2232000},
+             {2085200, 2228000, 2010900, 2228000, 2006900, 2224000},
+             {M, 2010900, 2223999, 4000, 3, 2014810, 2224845, 2010900, 2227999, 2006900, 2223999}}},
+        WALK_CASE{
+            "ConcentricArcsAUnitApart_amacro_ref_1",
+            {{5126000, 1798900, M, 5123500, 1825500, 2500, 3, 5126000, 1825500, 5123500, 1828000},
+             {5121519, 1823976, M, 5123501, 1825500, 2500, 3, 5123501, 1823000, M, 5123501, 1825500,
+              2500, 3, 5126001, 1825500, 5125482, 1827025}}}),
+    [](const ::testing::TestParamInfo<WALK_CASE>& info) { return std::string(info.param.name); });
+
+} // namespace
