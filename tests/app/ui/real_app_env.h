@@ -82,12 +82,6 @@ inline std::vector<std::string> layer_dcode_signature() {
     return out;
 }
 
-// A file's bytes (empty when it cannot be read).
-inline std::string read_file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Layer by layer names each file after its layer: the active layers with data that have no name
 // get "layer<n>.gbr", as the user would give them in Setup > Layers.
 // A picture of a window part (a dialog, a bar) under build/tests/ui_captures, for review.

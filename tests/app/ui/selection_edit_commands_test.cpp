@@ -121,7 +121,7 @@ protected:
     std::string save(const char* name) {
         const std::string path = folder.file(name);
         EXPECT_TRUE(app->save_document_as(path.c_str()));
-        return read_file_bytes(path);
+        return read_whole_file(path);
     }
     void undo_gives_back(const std::string& saved) {
         run_menu_item(57643);
