@@ -171,6 +171,14 @@ bool is_flat_arc(const CURVE& c) {
     return sagitta < 0.5;
 }
 
+// How far the arc's ends lie off its circle (the larger of the two).
+double arc_end_error(const CURVE& c) {
+    auto off = [&](lPOINT p) {
+        return std::abs(std::hypot(double(p.x) - c.c.x, double(p.y) - c.c.y) - c.r);
+    };
+    return std::max(off(c.a), off(c.b));
+}
+
 // The centre-relative x at which the ring point test (lPOLY::contains_point) reads the arc on
 // row y: its circle's, rounded, on the side of the centre where it takes the arc to lie (left
 // when either end lies left of the centre).
@@ -509,8 +517,11 @@ void SET_OPERATION::collect_edges() {
 
 namespace {
 
-// The distance of a point from the curve: from the segment, or from the arc's circle within
-// its sweep (the nearer end outside it).
+// The distance of a point from the curve: from the segment, or within the arc's sweep from the
+// arc as the rays read it (its radius going from the one end's distance from the centre to the
+// other's; the nearer end outside the sweep). Measured from the circle itself, a piece bent onto
+// a point beside its circle would pass hot points that its reading crosses or comes within a
+// third of a unit of, unsplit, and its reading would cross the pieces there.
 double curve_distance(const CURVE& c, lPOINT p) {
     const double px = p.x, py = p.y;
     auto to_end = [&](lPOINT e) { return std::hypot(px - e.x, py - e.y); };
@@ -525,7 +536,10 @@ double curve_distance(const CURVE& c, lPOINT p) {
     const double at = sweep_between(angle_of(c.a, c.c), angle_of(p, c.c), c.ccw);
     if (at > total)
         return std::min(to_end(c.a), to_end(c.b));
-    return std::abs(std::hypot(px - c.c.x, py - c.c.y) - c.r);
+    const double ra = std::hypot(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y);
+    const double rb = std::hypot(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y);
+    const double r = total > 0 ? ra + (rb - ra) * at / total : double(c.r);
+    return std::abs(std::hypot(px - c.c.x, py - c.c.y) - r);
 }
 
 // Whether the curve passes through the hot pixel of p, the open unit square about it: a piece
@@ -878,6 +892,21 @@ void SET_OPERATION::make_pieces() {
             ++b.same[p.operand];
         else
             ++b.against[p.operand];
+    }
+    // An arc bundle is written and read as the member whose ends lie nearest its circle: a
+    // member bent onto a point beside its circle (an arc split at a corner a unit inside it)
+    // would start the result's arc off its circle, where the rings' own reading of the arc
+    // meets the neighbouring pieces.
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        BUNDLE& b = bundles_[pieces_[i].bundle];
+        const CURVE& rep = pieces_[b.first].curve;
+        const CURVE& c = pieces_[i].curve;
+        if (!rep.arc || !c.arc || arc_end_error(c) >= arc_end_error(rep))
+            continue;
+        if (c.a != rep.a)
+            for (int op = 0; op < 2; ++op)
+                std::swap(b.same[op], b.against[op]);
+        b.first = int32_t(i);
     }
     // Bands for the ray tests: about as many as the square root of the piece count.
     const size_t n = pieces_.size();

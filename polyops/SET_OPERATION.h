@@ -10,12 +10,14 @@
 //    (intersect_edges_real, with its end-snapping policy; where an arc takes part, also the
 //    meeting points of the courses that policy moved onto a near end more than a unit away)
 //    and both edges are split at the meeting points rounded half away from zero; an edge that
-//    passes within half a unit of any such point or of an edge end is split there as well. The
+//    passes within half a unit of any such point or of an edge end is split there as well (an
+//    arc piece measured as the rays read it, below: through its ends). The
 //    pieces bent off their edges' courses by that are intersected again, and their new meeting
 //    points rounded and snapped to, until no new point appears. An arc piece that bulges less
 //    than half a unit from its chord is that chord from the first round on. Pieces of both
 //    operands that join the same two points along the same course (within 1 unit at their
-//    middles) form one bundle.
+//    middles) form one bundle; an arc bundle is read and written as the member whose ends lie
+//    nearest its circle.
 // 3. `classify`: each bundle is tested by a ray along the axis its ends differ less in, from
 //    its point halfway between them across the ray, counting every other piece (half-open
 //    rule; an arc piece is read through both its ends, which rounding put off its circle); the
@@ -33,8 +35,9 @@
 //    that the ring point test would read on its row a unit or more beside it (rounded off the
 //    circle near the circle's top or bottom: two units or more at the arc's lower end, or where
 //    two arcs meet and neither reads the point) is joined by a straight piece to the arc's point
-//    on the next row; rings of no area are dropped, counter-clockwise rings are outlines and clockwise rings are holes; each
-//    hole joins the smallest outline that holds a point just beside it on its material side.
+//    on the next row; rings of no area are dropped, counter-clockwise rings are outlines and
+//    clockwise rings are holes; each hole joins the smallest outline that holds a point just beside
+//    it on its material side.
 //
 // Rules (w: winding count of a point; operand inside tests are even-odd):
 //   union a or b; intersection a and b; difference a and not b; self clean by winding

@@ -97,20 +97,49 @@ INSTANTIATE_TEST_SUITE_P(
                     5827000, 3121999, 5833001, 3128000},
                    {5825000, 3122000, 5827000, 3122000, 5833000, 3128000},
                    {5821000, 3128000, 5827000, 3122000, 5831332, 3123848}}},
-        // Open: the arc of radius 2501 is bent onto the corner (2500, 0) of the concentric arc of
-        // radius 2500 beside its start; the result keeps a sliver of 1.5 square units, (2500, -3)
-        // (2501, 0) (2500, 0), and the arc leaving (2500, 0) starts where the circle meets the
-        // sliver's corner, which the ring checks read as the rings crossing.
+        // The arc of radius 2501 is bent onto the corner (2500, 0) of the concentric arc of
+        // radius 2500 beside its start, and the two pieces from there form one bundle. The
+        // bundle was written as its first member, the bent arc of radius 2501 starting a unit
+        // inside its circle, which the ring checks read as crossing the spike (2500, -3)
+        // (2501, 0) (2500, 0) before it. An arc bundle is now written as the member whose ends
+        // lie nearest its circle.
         WALK_CASE{
             "ConcentricPadArcsAndTangentEdge_6_vbat",
             {{9585909, 7526385, M, 9584000, 7528000, 2501, 3, 9586501, 7528000, 9584000, 7530501},
              {9586500, 7528000, 9586236, 7529118, 9585236, 7531118},
-             {9586500, 7515000, M, 9584000, 7528000, 2500, 3, 9586500, 7528000, 9584000, 7530500}},
-            "rings cross"},
+             {9586500, 7515000, M, 9584000, 7528000, 2500, 3, 9586500, 7528000, 9584000, 7530500}}},
         WALK_CASE{
             "ArcStartsOnOneCircle_SE_SG_IF_V2_GBL",
             {{M, 885000, 1924000, 6500, 3, 885000, 1930500, 878500, 1924000, 885000, 1917500},
              {M, 885000, 1924000, 6500, 3, 883093, 1930213, 878500, 1924000, 885000, 1917500}}},
+        // Three circles of radius 6500 (6501) a unit apart and two nearly tangent arcs meeting
+        // them at (775489, 2401515), 0.64 unit outside the third circle. The third circle's
+        // piece bent onto that point runs beside the chord of the first circle's piece from
+        // there to (775579, 2401573): read through its ends (the bent end's offset carried
+        // along), it passed that chord's far end within 0.3 unit, but the hot pixel test
+        // measured the true circle, 0.89 unit away, and did not split it there. The two
+        // readings crossed, the ray from the chord's middle counted the arc on the wrong side,
+        // and the chord was left out of the result. The hot pixel test now measures an arc
+        // piece as it is read.
+        WALK_CASE{
+            "BentArcBesideChordOfNearCircle_SE_SG_IF_V2_GTL",
+            {{M,       768000,  2403999, 6500,    3,       763712,  2408884, M,
+              768000,  2403999, 6500,    3,       761500,  2403999, M,       768000,
+              2403999, 6500,    3,       768000,  2397499, M,       789440,  2379580,
+              25996,   1,       772289,  2399115, M,       772000,  2406999, 6500,
+              3,       775489,  2401515, M,       772000,  2406999, 6500,    3,
+              778500,  2406999, M,       772000,  2406999, 6500,    3,       772000,
+              2413499, M,       789440,  2379580, 38996,   3,       768512,  2412484},
+             {802056,  2416862, M,       789809,  2379994, 38849,   3,       777562,  2416862,
+              M,       771999,  2406999, 6500,    3,       768422,  2412426, M,       772000,
+              2407000, 6501,    3,       765499,  2407000, M,       772000,  2407000, 6501,
+              3,       772000,  2400499, M,       789809,  2379994, 25849,   1,       775579,
+              2401573, M,       789809,  2379994, 25849,   1,       789809,  2405843, M,
+              806000,  2408000, 6500,    3,       802747,  2402372, M,       806000,  2408000,
+              6500,    3,       806000,  2401500, M,       806000,  2408000, 6500,    3,
+              812500,  2408000, M,       789809,  2379994, 38849,   3,       809253,  2413627},
+             {778500,  2416862, 765500, 2416862, M,    772000, 2407000, 6500,    3,      765500,
+              2407000, M,       772000, 2407000, 6500, 3,      772000,  2400500, 778500, 2407000}}},
         WALK_CASE{
             "ArcEndBesideTriangleEdge_EtchLayer2Bottom",
             {{3064448, 1483360, 3078949, 1495217, 3078949, 1495300},

@@ -58,12 +58,6 @@ struct KNOWN_FAILURE {
 };
 
 const KNOWN_FAILURE k_known[] = {
-    // Two arcs of radii 6500 and 25849 nearly tangent, crossing at two points 66 units apart,
-    // beside a third circle of radius 6500 one unit off the first: an arc piece bent onto a
-    // corner of the first arc's chord is read level with that chord's middle, and the chord is
-    // left out of the result.
-    {"gerbv/example/protel-pnp/SE_SG_IF_V2.GTL", KNOWN::engine_stops, 0,
-     "The ring walk cannot continue at (775489, 2401515)."},
     {"gerbv/example/dan/top_sr.gbx", KNOWN::hausdorff, 2.2,
      "GEOS's union reaches 2.11 units beyond ours"},
     {"gerbv/example/nollezappare/EtchLayer2Bottom.gdo", KNOWN::hausdorff, 1.8,
@@ -98,6 +92,7 @@ const char* const k_checked_with_oracles[] = {
     "gerbv/example/orcad/rs232_cm.drd",
     "gerbv/example/orcad/rs232_cm.sst",
     "gerbv/example/polarity/6_vbat.gbr",
+    "gerbv/example/protel-pnp/SE_SG_IF_V2.GTL",
     "tracespace/boards/8bit-mixtape/mixtape.gto",
     "tracespace/boards/arduino-uno/arduino-uno.cmp",
     "tracespace/boards/arduino-uno/arduino-uno.plc",
