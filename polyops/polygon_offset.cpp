@@ -236,7 +236,12 @@ void OFFSETS_TO_POLYGONS::end_curve() {
     // a needle tip to whole units can cross its two sides a unit from the tip, and the turn
     // there then belongs to a loop of a fraction of a square unit wound the other way, while
     // the rest of the ring (millions of square units) would be reversed after it.
-    poly.set_orientation_flag(poly.area() < 0);
+    // A ring whose vertices rounded onto one line (the last sliver of a needle shrunk to less
+    // than a unit) encloses nothing and has no sense: it goes like a degenerate one.
+    const double area = poly.area();
+    if (area == 0)
+        return;
+    poly.set_orientation_flag(area < 0);
     if (!cornered) {
         g_offset_result.push_front(new_poly_group(new lPOLY(std::move(poly))));
         return;

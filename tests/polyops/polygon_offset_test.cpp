@@ -262,6 +262,20 @@ TEST(PolygonOffset, TwoArcsMeetingAtARoundedPointKeepTheirRadii) {
     g_offset_result.clear();
 }
 
+TEST(PolygonOffset, NeedleShrunkToARoundedLineLeavesNothing) {
+    // A triangle 249 units wide and 107 million long shrunk by 105: what remains rounds to three
+    // vertices on one line, a ring that encloses nothing and must not come out as an outline.
+    EngineGuard engine;
+    const lPOINT v[] = {{-249, 66687}, {0, -16777216}, {-246, 90325120}};
+    lPOLY p(v, 3);
+    p.orient(false);
+    for (bool sharp : {false, true}) {
+        const lPOLYGROUP_CHAIN out = offset_chain_of(lPOLYGROUP(p), -210, sharp);
+        for (const lPOLYGROUP* g = out.head; g; g = g->next)
+            EXPECT_GT(g->polygons->area(), 0.0) << sharp;
+    }
+}
+
 // The group with its arcs of height at most 40 made chords, as the offset hands it on.
 lPOLYGROUP flattened(const lPOLYGROUP& g) {
     lPOLYGROUP out(g);
