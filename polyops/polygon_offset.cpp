@@ -113,7 +113,7 @@ void OFFSETS_TO_POLYGONS::add_line(double x1, double y1, double x2, double y2) {
     const lPOINT b{round_half_away(x2), round_half_away(y2)};
     if (a == b)
         return;
-    edges_.push_back(OFFSET_EDGE{a, b, lPOINT{0, 0}, 0});
+    edges_.push_back(OFFSET_EDGE{a, b, lPOINT{0, 0}, 0, 0, dPOINT(x1, y1)});
 }
 
 void OFFSETS_TO_POLYGONS::add_arc(double x1, double y1, double x2, double y2, double cx, double cy,
@@ -125,48 +125,58 @@ void OFFSETS_TO_POLYGONS::add_arc(double x1, double y1, double x2, double y2, do
     if (std::max(std::llabs(int64_t(a.x) - b.x), std::llabs(int64_t(a.y) - b.y)) > SHORT_ARC)
         edges_.push_back(OFFSET_EDGE{a, b, lPOINT{round_half_away(cx), round_half_away(cy)},
                                      ccw ? 1 : -1,
-                                     round_half_away(std::hypot(x1 - cx, y1 - cy))});
+                                     round_half_away(std::hypot(x1 - cx, y1 - cy)),
+                                     dPOINT(x1, y1)});
     else
-        edges_.push_back(OFFSET_EDGE{a, b, lPOINT{0, 0}, 0});
+        edges_.push_back(OFFSET_EDGE{a, b, lPOINT{0, 0}, 0, 0, dPOINT(x1, y1)});
 }
 
 void OFFSETS_TO_POLYGONS::snap_arc_ends() {
-    // Rounded ends of an arc can lie at rounded distances from its centre that differ by 2,
-    // and completing such an arc moves its centre: by tens of units for a half circle, whose
-    // chord then says little about where the centre is. Each end moves instead to the nearest
-    // of its integer neighbours at the arc's rounded radius, and the edge beside it follows.
-    auto on_circle = [](lPOINT p, const OFFSET_EDGE& arc) {
-        return std::llround(std::hypot(double(p.x) - arc.centre.x, double(p.y) - arc.centre.y)) ==
-               arc.radius;
+    // An arc whose rounded ends lie at rounded distances from its centre that differ is
+    // completed with the larger one, or its centre moves: by tens of units for a half circle,
+    // whose chord then says little about where the centre is, and by a whole unit of radius
+    // along the arc otherwise. Each vertex next to an arc therefore moves to the integer point
+    // near the kit's exact vertex that lies on the rounded radius of every arc meeting there
+    // (two arcs meet where a joint arc crosses another one), the nearest such point winning;
+    // where none lies on all of them, the one that misses the fewest units of radius.
+    auto miss = [](lPOINT p, const OFFSET_EDGE& arc) {
+        return std::llabs(
+            std::llround(std::hypot(double(p.x) - arc.centre.x, double(p.y) - arc.centre.y)) -
+            arc.radius);
     };
-    auto snapped = [&](lPOINT p, const OFFSET_EDGE& arc) {
-        if (on_circle(p, arc))
-            return p;
+    if (edges_.empty())
+        return;
+    for (auto it = edges_.begin(); it != edges_.end(); ++it) {
+        auto prev = it == edges_.begin() ? std::prev(edges_.end()) : std::prev(it);
+        const bool arc_here = it->direction != 0 && it->radius > 0;
+        const bool arc_before = prev != it && prev->direction != 0 && prev->radius > 0 &&
+                                prev->end == it->start;
+        if (!arc_here && !arc_before)
+            continue;
+        auto cost = [&](lPOINT q) {
+            return (arc_here ? miss(q, *it) : 0) + (arc_before ? miss(q, *prev) : 0);
+        };
+        const lPOINT p = it->start;
+        if (cost(p) == 0)
+            continue;
+        const dPOINT x = it->exact_start;
         lPOINT best = p;
-        double best_d = 1e300;
+        int64_t best_cost = cost(p);
+        double best_d = std::hypot(p.x - x.x, p.y - x.y);
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy) {
                 const lPOINT q{p.x + dx, p.y + dy};
-                const double d = std::hypot(double(dx), double(dy));
-                if (on_circle(q, arc) && d < best_d) {
+                const int64_t c = cost(q);
+                const double d = std::hypot(q.x - x.x, q.y - x.y);
+                if (c < best_cost || (c == best_cost && d < best_d)) {
                     best = q;
+                    best_cost = c;
                     best_d = d;
                 }
             }
-        return best;
-    };
-    for (auto it = edges_.begin(); it != edges_.end(); ++it) {
-        if (it->direction == 0 || it->radius <= 0)
-            continue;
-        auto prev = it == edges_.begin() ? std::prev(edges_.end()) : std::prev(it);
-        auto next = std::next(it) == edges_.end() ? edges_.begin() : std::next(it);
-        const lPOINT s = snapped(it->start, *it), e = snapped(it->end, *it);
-        if (prev != it && prev->end == it->start)
-            prev->end = s;
-        if (next != it && next->start == it->end)
-            next->start = e;
-        it->start = s;
-        it->end = e;
+        it->start = best;
+        if (prev != it && prev->end == p)
+            prev->end = best;
     }
 }
 
@@ -200,8 +210,8 @@ bool OFFSETS_TO_POLYGONS::apply_corner_rule() {
         if (uint64_t(it->centre.distance_rounded(x)) > 6ull * g_offset_magnitude)
             continue;
         const lPOINT end = it->end;
-        *it = OFFSET_EDGE{it->start, x, lPOINT{0, 0}, 0};
-        it = edges_.insert(std::next(it), OFFSET_EDGE{x, end, lPOINT{0, 0}, 0});
+        *it = OFFSET_EDGE{it->start, x, lPOINT{0, 0}, 0, 0, it->exact_start};
+        it = edges_.insert(std::next(it), OFFSET_EDGE{x, end, lPOINT{0, 0}, 0, 0, dPOINT(x)});
         changed = true;
     }
     return changed;
@@ -226,7 +236,12 @@ void OFFSETS_TO_POLYGONS::end_curve() {
     // a needle tip to whole units can cross its two sides a unit from the tip, and the turn
     // there then belongs to a loop of a fraction of a square unit wound the other way, while
     // the rest of the ring (millions of square units) would be reversed after it.
-    poly.set_orientation_flag(poly.area() < 0);
+    // A ring whose vertices rounded onto one line (the last sliver of a needle shrunk to less
+    // than a unit) encloses nothing and has no sense: it goes like a degenerate one.
+    const double area = poly.area();
+    if (area == 0)
+        return;
+    poly.set_orientation_flag(area < 0);
     if (!cornered) {
         g_offset_result.push_front(new_poly_group(new lPOLY(std::move(poly))));
         return;

@@ -38,6 +38,7 @@ struct OFFSET_EDGE {
     lPOINT centre;
     int32_t direction = 0; // 0 straight, +1 counter-clockwise arc, -1 clockwise arc
     int32_t radius = 0;    // an arc's radius, rounded from the kit's exact one
+    dPOINT exact_start;    // the start as the kit gave it, before rounding
 };
 
 // The receiver of the kit's offset curves: each curve becomes one polygon (after the corner
@@ -55,7 +56,8 @@ public:
     // The mitre rule over the collected curve; true when it changed a corner.
     bool apply_corner_rule();
     // Arc ends moved onto the arc's rounded radius (the neighbouring edges with them), so that
-    // completing the arc keeps its centre.
+    // completing the arc keeps its centre; where two arcs meet, onto both circles where an
+    // integer point near the kit's meeting point lies on both.
     void snap_arc_ends();
     const std::list<OFFSET_EDGE>& edges() const { return edges_; }
 

@@ -1,10 +1,12 @@
 // Polygon offsetting: the direct cases, the kit's rings, the corner rule and the mended holes,
-// then random groups with arcs and holes checked against GEOS buffer (tests only).
+// then random groups with arcs and holes checked against Clipper's ClipperOffset and GEOS buffer
+// (tests only).
 
 #include "geometry/EDGE_CHAIN.h"
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "polyops/polygon_offset.h"
 #include "support/boolean_engine_guard.h"
+#include "support/clipper_paths.h"
 #include "support/geometry_random_polygons.h"
 #include "support/geos_polygons.h"
 
@@ -16,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -232,6 +235,47 @@ TEST(PolygonOffset, RoundedNeedleTipKeepsTheRingsSense) {
     g_offset_result.clear();
 }
 
+TEST(PolygonOffset, TwoArcsMeetingAtARoundedPointKeepTheirRadii) {
+    // Circles of radius 1996 about (0, 0) and (-3295, -1728) cross at (-1983.46, -223.38),
+    // whose rounded point (-1983, -223) lies 1995 from one centre and 1997 from the other. The
+    // meeting point moves to an integer point on both circles, so that neither arc is completed
+    // with a radius a unit too large.
+    const double px = -1983.460958903127, py = -223.38000023969687;
+    const double bx = -3295, by = -1728;
+    const double ex = bx + 1996 * std::cos(2 * PI / 3), ey = by + 1996 * std::sin(2 * PI / 3);
+    OFFSETS_TO_POLYGONS sink(false);
+    g_offset_result.clear();
+    sink.begin_curve();
+    sink.add_arc(0, 1996, px, py, 0, 0, true);
+    sink.add_arc(px, py, ex, ey, bx, by, true);
+    sink.add_line(ex, ey, 0, 1996);
+    sink.end_curve();
+    ASSERT_EQ(g_offset_result.count(), 1);
+    int arcs = 0;
+    g_offset_result.head->polygons->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+        if (!e.is_arc())
+            return;
+        ++arcs;
+        EXPECT_EQ(e.radius, 1996) << e.centre.x << ", " << e.centre.y;
+    });
+    EXPECT_GE(arcs, 2);
+    g_offset_result.clear();
+}
+
+TEST(PolygonOffset, NeedleShrunkToARoundedLineLeavesNothing) {
+    // A triangle 249 units wide and 107 million long shrunk by 105: what remains rounds to three
+    // vertices on one line, a ring that encloses nothing and must not come out as an outline.
+    EngineGuard engine;
+    const lPOINT v[] = {{-249, 66687}, {0, -16777216}, {-246, 90325120}};
+    lPOLY p(v, 3);
+    p.orient(false);
+    for (bool sharp : {false, true}) {
+        const lPOLYGROUP_CHAIN out = offset_chain_of(lPOLYGROUP(p), -210, sharp);
+        for (const lPOLYGROUP* g = out.head; g; g = g->next)
+            EXPECT_GT(g->polygons->area(), 0.0) << sharp;
+    }
+}
+
 // The group with its arcs of height at most 40 made chords, as the offset hands it on.
 lPOLYGROUP flattened(const lPOLYGROUP& g) {
     lPOLYGROUP out(g);
@@ -312,68 +356,145 @@ double directed_distance(GEOSContextHandle_t ctx, const GEOSGeometry* from, cons
     return worst;
 }
 
-// A group offset with round corners agrees with GEOS buffer: areas within 1e-6 plus the
-// rounding allowance of integer vertices (0.75 unit along the boundary), Hausdorff distance of
-// the boundaries (where that is over: each side without its parts narrower than a unit against
-// the other's whole boundary) within
-// hausdorff_allowance(h). That is 2 units (integer vertices where nearly parallel moved edges
-// cross, and arc ends rounded onto their circle), plus what the receiver's 10-unit rule may cut
-// off a joint arc of radius |h| (an arc whose ends lie within 10 units on both axes comes back
-// as its chord), plus the two oracles' own chords. GEOS buffers the group as the offset's first
-// step leaves it (arcs of height at most 40 made chords), unless the width leaves the group as
-// it is.
-double hausdorff_allowance(double h) {
+// The allowance of the boundaries' Hausdorff distance, over `base`: what the receiver's 10-unit
+// rule may cut off a joint arc of radius |h| (an arc whose ends lie within 10 units on both axes
+// comes back as its chord), plus the oracles' own chords.
+double hausdorff_allowance(double h, double base) {
     const double r = std::fabs(h);
     const double half_chord2 = 2 * 5.0 * 5.0; // (10 sqrt 2 / 2)^2
     const double short_arc_sagitta = r * r > half_chord2 ? r - std::sqrt(r * r - half_chord2) : r;
-    return 2.0 + short_arc_sagitta + 0.1;
+    return base + short_arc_sagitta + 0.1;
 }
 
-void expect_offset_agrees_with_geos(GeosContext& geos, const lPOLYGROUP& group, int w,
-                                    const std::string& label) {
+// Against Clipper, whose offset keeps every input vertex, the boundaries agree within a unit
+// (integer vertices: half a unit each way). GEOS buffer first drops input vertices that lie
+// within a hundredth of the distance of a straight run on the inner side of the offset, which
+// moves its boundary by up to a couple of units where a short edge meets a long one at a
+// shallow angle (a 3-unit kink seen from 1038 units away, seed 2718 run 209); against it the
+// allowance is 2 units.
+constexpr double k_clipper_base = 1.0;
+constexpr double k_geos_base = 2.0;
+
+// Clipper's round offset (arc tolerance 0.05 unit) of the group, in a frame scaled by 16, as
+// outlines with their holes.
+ClipperLib::PolyTree clipper_offset(const lPOLYGROUP& input, double h) {
+    // Clipper reads the role of a ring from its sense: the outline (the first path) positive,
+    // the holes negative.
+    ClipperLib::Paths rings = clipper_paths(&input);
+    for (size_t k = 0; k < rings.size(); ++k)
+        if (ClipperLib::Orientation(rings[k]) != (k == 0))
+            ClipperLib::ReversePath(rings[k]);
+    ClipperLib::ClipperOffset offset(2.0, 0.05 * 16);
+    offset.AddPaths(rings, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths paths;
+    offset.Execute(paths, h * 16);
+    // Sorted into outlines and holes by a union of the result.
+    ClipperLib::Clipper sort;
+    sort.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::PolyTree tree;
+    sort.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return tree;
+}
+
+GEOSGeometry* geos_ring_of(GEOSContextHandle_t ctx, const ClipperLib::Path& path) {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(path.size() + 1), 2);
+    for (size_t k = 0; k <= path.size(); ++k) {
+        const ClipperLib::IntPoint& q = path[k % path.size()];
+        GEOSCoordSeq_setXY_r(ctx, seq, unsigned(k), double(q.X) / 16, double(q.Y) / 16);
+    }
+    return GEOSGeom_createLinearRing_r(ctx, seq);
+}
+
+// The outer rings of the tree with their holes as one GEOS multipolygon, with its area.
+GEOSGeometry* geos_of_tree(GEOSContextHandle_t ctx, const ClipperLib::PolyTree& tree,
+                           double& area) {
+    std::vector<GEOSGeometry*> polys;
+    area = 0;
+    std::vector<const ClipperLib::PolyNode*> todo(tree.Childs.begin(), tree.Childs.end());
+    while (!todo.empty()) {
+        const ClipperLib::PolyNode* outer = todo.back();
+        todo.pop_back();
+        std::vector<GEOSGeometry*> holes;
+        area += ClipperLib::Area(outer->Contour) / 256;
+        for (const ClipperLib::PolyNode* hole : outer->Childs) {
+            holes.push_back(geos_ring_of(ctx, hole->Contour));
+            area += ClipperLib::Area(hole->Contour) / 256;
+            todo.insert(todo.end(), hole->Childs.begin(), hole->Childs.end());
+        }
+        polys.push_back(GEOSGeom_createPolygon_r(ctx, geos_ring_of(ctx, outer->Contour),
+                                                 holes.data(), unsigned(holes.size())));
+    }
+    return GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, polys.data(),
+                                       unsigned(polys.size()));
+}
+
+// The Hausdorff distance of the two regions' boundaries; where that is over `allowance`,
+// measured again the slow way: each side's boundary without its parts narrower than a unit
+// against the other's whole one, so that a part at the edge of that width may go on either
+// side. `where` names the farthest points.
+double boundary_distance(GEOSContextHandle_t ctx, const GEOSGeometry* ours,
+                         const GEOSGeometry* theirs, double allowance, std::string& where) {
+    GEOSGeometry* b1 = GEOSBoundary_r(ctx, ours);
+    GEOSGeometry* b2 = GEOSBoundary_r(ctx, theirs);
+    double hd = 0;
+    GEOSHausdorffDistance_r(ctx, b1, b2, &hd);
+    if (hd > allowance) {
+        GEOSGeometry* ours_kept = without_sub_unit_parts(ctx, ours);
+        GEOSGeometry* theirs_kept = without_sub_unit_parts(ctx, theirs);
+        GEOSGeometry* k1 = GEOSBoundary_r(ctx, ours_kept);
+        GEOSGeometry* k2 = GEOSBoundary_r(ctx, theirs_kept);
+        hd = std::max(directed_distance(ctx, k1, b2), directed_distance(ctx, k2, b1));
+        for (GEOSGeometry* g : {b1, b2, ours_kept, theirs_kept})
+            GEOSGeom_destroy_r(ctx, g);
+        b1 = k1;
+        b2 = k2;
+    }
+    if (hd > allowance)
+        where = "ours " + farthest_vertex(ctx, b1, b2) + ", theirs " + farthest_vertex(ctx, b2, b1);
+    GEOSGeom_destroy_r(ctx, b1);
+    GEOSGeom_destroy_r(ctx, b2);
+    return hd;
+}
+
+// A group offset with round corners agrees with Clipper's ClipperOffset and GEOS buffer: areas
+// within 1e-6 plus the rounding allowance of integer vertices (0.75 unit along the boundary),
+// and the boundaries within the allowances above. The oracles offset the group as the offset's
+// first step leaves it (arcs of height at most 40 made chords), unless the width leaves the
+// group as it is.
+void expect_offset_agrees_with_oracles(GeosContext& geos, const lPOLYGROUP& group, int w,
+                                       const std::string& label) {
     const lPOLYGROUP_CHAIN out = offset_chain_of(group, w, false);
     const double h = double(w / 2);
     const lPOLYGROUP input = h == 0 ? group : flattened(group);
     GEOSGeometry* in = geos_polygon(geos.ctx, input);
     GEOSGeometry* buf = GEOSBuffer_r(geos.ctx, in, h, 256);
-    double geos_area = 0;
+    double geos_area = 0, clipper_area = 0;
     GEOSArea_r(geos.ctx, buf, &geos_area);
+    GEOSGeometry* clipped = geos_of_tree(geos.ctx, clipper_offset(input, h), clipper_area);
     const double ours = out.area();
     const double allowance =
         1e-6 * std::fabs(geos_area) + 0.75 * (input.perimeter() + 2 * PI * std::fabs(h) * 2);
-    EXPECT_NEAR(ours, geos_area, allowance) << label << " w " << w;
+    EXPECT_NEAR(ours, geos_area, allowance) << label << " w " << w << " (GEOS)";
+    EXPECT_NEAR(ours, clipper_area, allowance) << label << " w " << w << " (Clipper)";
     if (!out.is_empty() && geos_area > 0) {
         std::vector<GEOSGeometry*> parts;
         for (const lPOLYGROUP* g = out.head; g; g = g->next)
             parts.push_back(geos_polygon(geos.ctx, *g));
         GEOSGeometry* ours_geom = GEOSGeom_createCollection_r(
             geos.ctx, GEOS_MULTIPOLYGON, parts.data(), unsigned(parts.size()));
-        GEOSGeometry* b1 = GEOSBoundary_r(geos.ctx, ours_geom);
-        GEOSGeometry* b2 = GEOSBoundary_r(geos.ctx, buf);
-        double hd = 0;
-        GEOSHausdorffDistance_r(geos.ctx, b1, b2, &hd);
-        if (hd > hausdorff_allowance(h)) {
-            // Measured again the slow way, where the plain distance is over: each side's
-            // boundary without its parts narrower than a unit against the other's whole one,
-            // so that a part at the edge of that width may go on either side.
-            GEOSGeometry* ours_kept = without_sub_unit_parts(geos.ctx, ours_geom);
-            GEOSGeometry* geos_kept = without_sub_unit_parts(geos.ctx, buf);
-            GEOSGeometry* k1 = GEOSBoundary_r(geos.ctx, ours_kept);
-            GEOSGeometry* k2 = GEOSBoundary_r(geos.ctx, geos_kept);
-            hd = std::max(directed_distance(geos.ctx, k1, b2), directed_distance(geos.ctx, k2, b1));
-            for (GEOSGeometry* g : {b1, b2, ours_kept, geos_kept})
-                GEOSGeom_destroy_r(geos.ctx, g);
-            b1 = k1;
-            b2 = k2;
+        for (const auto& [oracle, geom, base] :
+             {std::tuple{"Clipper", clipped, k_clipper_base}, std::tuple{"GEOS", buf, k_geos_base}}) {
+            std::string where;
+            const double a = hausdorff_allowance(h, base);
+            EXPECT_LE(boundary_distance(geos.ctx, ours_geom, geom, a, where), a)
+                << label << " w " << w << " (" << oracle << "): " << where;
         }
-        EXPECT_LE(hd, hausdorff_allowance(h))
-            << label << " w " << w << ": ours " << farthest_vertex(geos.ctx, b1, b2)
-            << ", GEOS's " << farthest_vertex(geos.ctx, b2, b1);
-        for (GEOSGeometry* g : {b1, b2, ours_geom})
-            GEOSGeom_destroy_r(geos.ctx, g);
+        GEOSGeom_destroy_r(geos.ctx, ours_geom);
     } else {
         EXPECT_LT(geos_area, allowance) << label << " w " << w;
+        EXPECT_LT(clipper_area, allowance) << label << " w " << w;
     }
+    GEOSGeom_destroy_r(geos.ctx, clipped);
     GEOSGeom_destroy_r(geos.ctx, buf);
     GEOSGeom_destroy_r(geos.ctx, in);
 }
@@ -392,7 +513,7 @@ struct ORACLE_SEQUENCE {
 
 // QUILLON_OFFSET_ORACLE_RUNS sets the number of groups, QUILLON_OFFSET_ORACLE_SEED the
 // sequence, and QUILLON_OFFSET_ORACLE_ALL keeps going after a failure (for long runs).
-TEST(PolygonOffsetOracle, RandomGroupsAgreeWithGeos) {
+TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
     EngineGuard engine;
     GeosContext geos;
     ORACLE_SEQUENCE sequence(oracle_seed());
@@ -400,7 +521,7 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithGeos) {
     for (int run = 0; run < runs; ++run) {
         int w = 0;
         const auto group = sequence.next(w);
-        expect_offset_agrees_with_geos(geos, *group, w, "run " + std::to_string(run));
+        expect_offset_agrees_with_oracles(geos, *group, w, "run " + std::to_string(run));
         if (HasFailure() && !std::getenv("QUILLON_OFFSET_ORACLE_ALL"))
             break;
     }
@@ -408,8 +529,10 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithGeos) {
 
 // Cases of the long runs that once failed: holes shrunk to slivers of a fraction of a square
 // unit that GEOS keeps (far from every boundary of ours), a sliver part a unit wide in GEOS's
-// result and narrower in ours, and widths that leave the group as it is, arcs of every height
-// included.
+// result and narrower in ours, widths that leave the group as it is, arcs of every height
+// included, two joint arcs meeting at a vertex whose rounding kept only one of them on its
+// radius (the other came out a unit too large), and a 3-unit kink that GEOS's input
+// simplification drops (held to 1 unit against Clipper, 2 against GEOS).
 struct ORACLE_RUN {
     const char* name;
     unsigned seed;
@@ -422,7 +545,7 @@ void PrintTo(const ORACLE_RUN& c, std::ostream* os) {
 
 class OffsetOracleRuns : public ::testing::TestWithParam<ORACLE_RUN> {};
 
-TEST_P(OffsetOracleRuns, AgreeWithGeos) {
+TEST_P(OffsetOracleRuns, AgreeWithClipperAndGeos) {
     EngineGuard engine;
     GeosContext geos;
     ORACLE_SEQUENCE sequence(GetParam().seed);
@@ -430,7 +553,7 @@ TEST_P(OffsetOracleRuns, AgreeWithGeos) {
     std::unique_ptr<lPOLYGROUP> group;
     for (int run = 0; run <= GetParam().run; ++run)
         group = sequence.next(w);
-    expect_offset_agrees_with_geos(geos, *group, w, GetParam().name);
+    expect_offset_agrees_with_oracles(geos, *group, w, GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -441,7 +564,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"HolesMeetAtANeckBelowAUnit", 39, 12},
                       ORACLE_RUN{"WidthOneKeepsArcsOfEveryHeight", 3, 67},
                       ORACLE_RUN{"SliverPartsOfDifferentWidthsOnBothSides", 102, 58},
-                      ORACLE_RUN{"ResultOutlineKeepsItsTrueOrientation", 225, 53}),
+                      ORACLE_RUN{"ResultOutlineKeepsItsTrueOrientation", 225, 53},
+                      ORACLE_RUN{"JointArcsMeetingAtAVertexKeepTheirRadius", 2718, 31},
+                      ORACLE_RUN{"GeosDropsAShallowKinkOfTheInput", 2718, 209}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
