@@ -16,7 +16,16 @@ bool tool_clashes_with_job(const TOOL_DESC& tool) {
         return false;
     if (tool.diameter > 0 && !within_percent(0.1, tool.diameter, g_tool_table.diameters[t]))
         return true;
-    return tool_type_is_strong(tool.type) && tool.type != g_tool_table.types[t];
+    if (tool_type_is_strong(tool.type) && tool.type != g_tool_table.types[t])
+        return true;
+    // Both sides state machining parameters and they differ: merging would give the job's holes
+    // of this tool the other file's feed and speed.
+    const TOOL_PARAMS& held = g_tool_table.params[t];
+    if (tool.params.units == 0 || held.units == 0)
+        return false;
+    TOOL_PARAMS in_held_units = tool.params;
+    convert_tool_params_units(in_held_units, held.units == 2);
+    return !in_held_units.matches(held);
 }
 
 uint32_t renumber_clashing_tool(TOOL_DESC& desc, int file_number, CString& report,

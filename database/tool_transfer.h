@@ -13,8 +13,9 @@
 bool tool_type_is_strong(uint32_t type);
 
 // Whether the job's table holds the tool's number for another tool: a mapped tool whose
-// diameter differs by more than 0.1 percent, or whose strong type differs. Numbers outside
-// 1..255 always clash.
+// diameter differs by more than 0.1 percent, whose strong type differs, or whose machining
+// parameters differ where both state them (a rate either side leaves at 0 matches any). Numbers
+// outside 1..255 always clash.
 bool tool_clashes_with_job(const TOOL_DESC& tool);
 
 // When `desc` clashes, gives it the first tool number that has no uses and is not in `taken`,

@@ -1,5 +1,6 @@
 // Aperture definitions ("AD") and aperture macros ("AM") of the Gerber reader.
 
+#include "foundation/StringUtil.h"
 #include "foundation/c_number.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -160,10 +161,19 @@ void GerberReader::FinishCustomAperture() {
     working_ = ReaderAperture{};
 }
 
+namespace {
+// Aperture definitions are read without white space, so a macro named with blanks
+// ("VB_Custom_LFPAK4 Pin5 Copper") is known by its name without them.
+std::string macro_key(const CString& name) {
+    const CString key = without_white_space(name);
+    return std::string(key.GetString(), size_t(key.GetLength()));
+}
+} // namespace
+
 const GerberReader::Macro* GerberReader::find_macro(const CString& name) const {
     // The newest definition of a name wins; the index keeps it, so that a call costs the same
     // however many macros the file defines.
-    const auto it = macro_index_.find(std::string(name.GetString(), size_t(name.GetLength())));
+    const auto it = macro_index_.find(macro_key(name));
     return it != macro_index_.end() && it->second < macros_.size() ? &macros_[it->second] : nullptr;
 }
 
@@ -198,7 +208,7 @@ void GerberReader::StoreMacro(const CString& name, const std::vector<CString>& s
     }
     // Statements are kept trimmed and without comments: a macro is prepared once here, however
     // often it is executed or called.
-    macro_index_[std::string(name.GetString(), size_t(name.GetLength()))] = macros_.size();
+    macro_index_[macro_key(name)] = macros_.size();
     macros_.push_back(std::move(m));
 }
 

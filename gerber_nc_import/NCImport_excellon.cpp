@@ -434,8 +434,9 @@ void NCImport::read_tool_definition(int number) {
         if (db >= 1 && db <= 1e9)
             record.diameter = int32_t(db);
     }
-    const TOOL_PARAMS defaults;
-    if (!record.params.matches(defaults) || record.params.hits != 1)
+    // Any rate or hit count given makes the parameters the file's (in its units). Not
+    // `matches`: that takes a zero as "any", so every record would match the defaults.
+    if (!(record.params == TOOL_PARAMS{}))
         record.params.units = options_.format.metric() ? 2 : 1;
     if (record.diameter > 0 || record.params.units != 0)
         tool_->set_parameters(record);

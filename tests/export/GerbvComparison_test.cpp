@@ -93,6 +93,8 @@ const GERBV_EXCLUSION k_excluded[] = {
     // gerbv's non-antialiased PNG output snaps coordinates and widths to whole pixels (a stroke
     // 2.5 pixels wide becomes 3): on files of many small pads and thin strokes the dark counts
     // drift apart by 0.6 to 8 % while no differing blob is wider than 2 pixels.
+    // A solder mask of some thousand small pads: 1 % of the dark pixels lie on their edges.
+    {"gerbv/example/amacro-ref/stp0.grb", GerbvExcluded::shape, k_snap},
     {"gerbv/example/ekf2/sieb0.grb", GerbvExcluded::shape, k_snap},
     {"gerbv/example/exposure/example.grb", GerbvExcluded::shape, k_snap},
     {"gerbv/example/orcad/rs232_cm.asb", GerbvExcluded::shape, k_snap},
@@ -265,6 +267,9 @@ TEST_F(GerbvComparison, BitmapsAgreeWithGerbv) {
     std::vector<std::string> files = gerbv_default_inputs();
     ASSERT_GT(files.size(), 50u);
     for (const std::string& f : tracespace_board_files())
+        files.push_back(f);
+    // gerbv's macro examples whose macro names hold spaces and slashes.
+    for (const char* f : {"gerbv/example/amacro-ref/1.grb", "gerbv/example/amacro-ref/stp0.grb"})
         files.push_back(f);
 
     struct Job {

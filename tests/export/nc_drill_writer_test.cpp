@@ -523,14 +523,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Golden rout programs: cutter compensation kept (G41) or written displaced (G40), a G code in
 // every block, the retract after each path, the table feed once per tool. The source is a
-// square run with the tool left of the path (T1, 0.02 inch, feed 100), then an open line with
-// T2 (no feed).
+// square run counter-clockwise with the tool left of the path (or right: `side` "G42"; T1, 0.02
+// inch, its tool line's feed 100), then an open line with T2 (no feed).
 struct RoutGolden {
     const char* name;
     uint8_t rout_options;
     uint8_t m16_mode;
     uint8_t parameter_flags;
     const char* expected;
+    const char* side = "G41";
 };
 
 class NcRoutGoldenTest : public NcDrillWriterTest,
@@ -538,17 +539,16 @@ class NcRoutGoldenTest : public NcDrillWriterTest,
 
 TEST_P(NcRoutGoldenTest, WritesTheExpectedProgram) {
     const RoutGolden& c = GetParam();
-    import_text("M48\nINCH,LZ\nT1C0.02\nT2C0.04\n%\nT1\nG00X01Y01\nG41\nM15\nG01X02\nY02\n"
-                "X01\nY01\nM16\nT2\nG00X01Y03\nM15\nG01X02\nM16\nM30\n",
+    import_text("M48\nINCH,LZ\nT1C0.02F100\nT2C0.04\n%\nT1\nG00X01Y01\n" + std::string(c.side) +
+                    "\nM15\nG01X02\nY02\nX01\nY01\nM16\nT2\nG00X01Y03\nM15\nG01X02\nM16\nM30\n",
                 1);
     NC_EXPORT_OPTIONS o;
     o.format.nc_flags = 0;
     o.rout_options = c.rout_options;
     o.m16_mode = c.m16_mode;
     o.parameter_flags = c.parameter_flags;
-    // T1's feed as the Tools table sets it.
-    g_tool_table.params[1].feed = 100;
-    g_tool_table.params[1].units = 1;
+    // T1's feed comes from its tool line.
+    EXPECT_EQ(g_tool_table.params[1].feed, 100);
     EXPECT_EQ(written(o), c.expected);
 }
 
@@ -574,7 +574,19 @@ INSTANTIATE_TEST_SUITE_P(
         RoutGolden{
             "TableFeed", 0, 0, NC_PARAM_TABLE_FEED,
             "%\r\nM72\r\nG90\r\nT01\r\nG00X01Y01\r\nG41\r\nF100\r\nM15\r\nG01X02\r\nY02\r\n"
-            "X01\r\nY01\r\nM17\r\nT02\r\nG00X01Y03\r\nG40\r\nM15\r\nG01X02\r\nM17\r\nM30\r\n"}),
+            "X01\r\nY01\r\nM17\r\nT02\r\nG00X01Y03\r\nG40\r\nM15\r\nG01X02\r\nM17\r\nM30\r\n"},
+        // The tool right of the path: kept as G42, or displaced outwards (G40).
+        RoutGolden{"RightCompensationKept", 0, 0, 0,
+                   "%\r\nM72\r\nG90\r\nT01\r\nG00X01Y01\r\nG42\r\nM15\r\nG01X02\r\nY02\r\nX01\r\nY0"
+                   "1\r\nM17\r\nT02\r\nG00X01Y03\r\nG40\r\nM15\r\nG01X02\r\nM17\r\nM30\r\n",
+                   "G42"},
+        // Outside the square by the tool's radius, its corners rounded about the square's.
+        RoutGolden{"RightDisplacedWithG40", ROUT_G40, 0, 0,
+                   "%\r\nM72\r\nG90\r\nT01\r\nG00X0099Y01\r\nG40\r\nM15\r\nG03X01Y0099A0001\r\n"
+                   "G01X02\r\nG03X0201Y01A0001\r\nG01Y02\r\nG03X02Y0201A0001\r\nG01X01\r\n"
+                   "G03X0099Y02A0001\r\nG01Y01\r\nM17\r\nT02\r\nG00X01Y03\r\nG40\r\nM15\r\nG01X02"
+                   "\r\nM17\r\nM30\r\n",
+                   "G42"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NcDrillWriterTest, AnExcellonRoutGroupBetweenDrillGroups) {

@@ -182,6 +182,11 @@ TEST_P(ShapeFileGerbv, EveryCustomDcodeRendersLikeItsSourceAndReadsBackEqual) {
         lRECT box;
         all_bounding_box(&h->list, box);
         ASSERT_FALSE(box.is_inverted());
+        // Below two pixels either way gerbv draws nothing at all (amacro-ref 1.grb's obstruct
+        // markers are 0.4 mil dots): read back equal above is all there is to compare.
+        if ((double(box.xmax) - box.xmin) / db_per_inch * k_dpi < 2 &&
+            (double(box.ymax) - box.ymin) / db_per_inch * k_dpi < 2)
+            return;
         // Whole thousandths of an inch: gerbv reads only short window texts.
         const double margin = 0.02;
         const double x0 = std::floor((box.xmin / db_per_inch - margin) * 1000) / 1000;
@@ -211,9 +216,8 @@ TEST_P(ShapeFileGerbv, EveryCustomDcodeRendersLikeItsSourceAndReadsBackEqual) {
 
 INSTANTIATE_TEST_SUITE_P(
     MacroFiles, ShapeFileGerbv,
-    // amacro-ref's 1.grb and stp0.grb are left out: their import stops at D41 ("Invalid
-    // shape: 180 0"), before any shape file could be written.
-    ::testing::Values("gerbv/example/am-test/am-test.gbx", "gerbv/example/amacro-ref/full-ex.grb",
+    ::testing::Values("gerbv/example/am-test/am-test.gbx", "gerbv/example/amacro-ref/1.grb",
+                      "gerbv/example/amacro-ref/stp0.grb", "gerbv/example/amacro-ref/full-ex.grb",
                       "gerbv/example/amacro-ref/gerbv_am_expression_bug.ger",
                       "gerbv/example/amacro-ref/jj1.grb", "gerbv/example/amacro-ref/limit-ex.grb",
                       "tracespace/gerbers/macros/clear-with-moire.gbr",
