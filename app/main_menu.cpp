@@ -240,6 +240,11 @@ const MENU_ITEM k_main_menu[] = {
 
     {K::Popup, 0, "&Insert"},
     {K::Item, 33820, "Using D Code...", "Specify D Code to use for inserting elements"},
+    // Annotations.
+    {K::Separator, 0, nullptr},
+    {K::Item, 33241, "&Location", "Write the coordinates of the clicked point beside a target"},
+    {K::Item, 33291, "&Dimension", "Dimension the distance between two points"},
+    {K::Item, 33537, "&Arrow", "Draw an arrow from its head to its tail"},
     {K::End, 0, nullptr},
 
     {K::Popup, 0, "&View"},
@@ -408,6 +413,7 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 32807, "Blan&k D Codes...\tShift+H", "Blank or unblank groups of D Codes"},
     {K::Item, 32950, "&Unique Shapes...",
      "Transcode similar D Codes so that only unique D Codes are left"},
+    {K::Item, 33292, "Di&mensioning...", "Setup for Location and Dimension"},
     {K::Popup, 0, "La&yer"},
     {K::Item, 33466, "&Color...", "Choose the colour of the current layer and edit the palette"},
     {K::Separator, 0, nullptr},

@@ -1,5 +1,7 @@
 #include "app/selection_edit_commands.h"
 
+#include "app/annotation_commands.h"
+
 #include "app/dialogs/numeric_dialogs.h"
 #include "app/edit_commands.h"
 #include "app/modal_dialogs.h"
@@ -236,6 +238,7 @@ void install_selection_edit_tools() {
 
 void register_selection_edit_commands(CommandRouter& router, std::function<QWidget*()> parent) {
     install_selection_edit_tools();
+    register_annotation_commands(router, parent);
     const auto enable = [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); };
     router.add(
         CommandRouter::Document, k_cmd_transfer_selection,

@@ -8,6 +8,7 @@
 #include "database/selection_moves.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
+#include "editing/annotations.h"
 #include "editing/pad_conversions.h"
 #include "editing/selection_edits.h"
 #include "editing/selection_rotation.h"
@@ -439,6 +440,13 @@ void install_selection_edit_members() {
         lPOINT origin;
         if (automation_point(call, 0, &origin))
             set_absolute_origin(origin.x, origin.y, 2);
+        return nullptr;
+    });
+    // A refused item ("Key=Value": unknown key or value out of range) stops the list there.
+    on("SetTextParameters", [](AutomationCall& call) -> json {
+        const CString refused = set_text_parameters(call.arg_text(0).c_str());
+        if (!refused.IsEmpty())
+            report_error(k_bad_argument_error, refused.GetString());
         return nullptr;
     });
 }

@@ -264,6 +264,73 @@ bool stroke_text_char(unsigned char c, const TEXT_DOT_SINK& dot, const TEXT_STRO
     return true;
 }
 
+bool lay_out_text_block(const TEXT_BLOCK& block, const TEXT_DOT_SINK& dot,
+                        const TEXT_STROKE_SINK& stroke) {
+    const int font = find_font_index(block.font_name.GetString());
+    if (font < 0 || is_barcode_font(font) || !load_text_font(font))
+        return false;
+    setup_text_renderer(block);
+    for (const char* c = block.text.GetString(); *c; ++c)
+        if (!stroke_text_char(static_cast<unsigned char>(*c), dot, stroke))
+            break;
+    return true;
+}
+
+void align_text_run(const char* text, dPOINT& anchor, int code, bool reset_pen,
+                    const TEXT_DOT_SINK& dot, const TEXT_STROKE_SINK& stroke) {
+    TEXT_RENDERER& r = g_text_renderer;
+    const auto lay_out = [&](const TEXT_DOT_SINK& d, const TEXT_STROKE_SINK& s) {
+        r.pen = dPOINT{0, 0};
+        for (const char* c = text ? text : ""; *c; ++c)
+            if (!stroke_text_char(static_cast<unsigned char>(*c), d, s))
+                break;
+    };
+    r.origin = anchor;
+    if (code > 1) {
+        const double step =
+            r.additive_spacing ? r.cell_height + r.line_spacing : r.cell_height * r.line_spacing;
+        const int saved_advance = r.last_advance;
+        lay_out([](const lPOINT&) {}, [](const END_PTS&) {});
+        r.last_advance = saved_advance;
+        const double width = r.pen.x;
+        const double height = step / 2 - r.pen.y;
+        const int c = code > 10 ? code - 10 : code;
+        const double across = c <= 3 ? 0 : c <= 6 ? 0.5 : 1;
+        const double up = (c == 1 || c == 4 || c == 7) ? 0 : (c == 2 || c == 5 || c == 8) ? 0.5 : 1;
+        double dx = across * width, dy = up * height;
+        const double quarter_char =
+            (r.additive_spacing ? r.cell_width + r.char_spacing : r.cell_width * r.char_spacing) /
+            4;
+        if (code >= 11 && code <= 13)
+            dx -= quarter_char;
+        if (code >= 17 && code <= 19)
+            dx += quarter_char;
+        if (code == 11 || code == 14 || code == 17)
+            dy -= step / 4;
+        if (code == 13 || code == 16 || code == 19)
+            dy += step / 4;
+        r.origin.x -= dx * r.scale_x;
+        r.origin.y -= dy * r.scale_y;
+    }
+    lay_out(dot, stroke);
+    if (reset_pen)
+        r.pen.x = 0;
+    r.origin = anchor;
+    dPOINT at{0, 0};
+    text_point_transform(at);
+    anchor = at;
+}
+
+bool text_block_extent(const TEXT_BLOCK& block, lRECT& extent) {
+    extent = lRECT();
+    return lay_out_text_block(
+        block, [&](const lPOINT& at) { extent.include_point(at); },
+        [&](const END_PTS& s) {
+            extent.include_point(s.p1);
+            extent.include_point(s.p2);
+        });
+}
+
 void set_text_font(TEXT_BLOCK& block, int index) {
     block.font_name = font_name_of(index);
     block.style.font_scale = 1.0;

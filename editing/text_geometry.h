@@ -82,6 +82,29 @@ bool stroke_text_char(unsigned char c, const TEXT_DOT_SINK& dot);
 using TEXT_STROKE_SINK = std::function<void(const END_PTS&)>;
 bool stroke_text_char(unsigned char c, const TEXT_DOT_SINK& dot, const TEXT_STROKE_SINK& stroke);
 
+// Lays out a block's text at its origin, angle and mirroring without storing anything: every
+// dot and stroke goes to the sinks in database units. False for a barcode or a font that cannot
+// be loaded (the loader reports it).
+bool lay_out_text_block(const TEXT_BLOCK& block, const TEXT_DOT_SINK& dot,
+                        const TEXT_STROKE_SINK& stroke);
+// Measures a block's text without storing anything: the box (database units) of every stroke
+// end and dot the text would draw at the block's origin, angle and mirroring. False, with the
+// box left empty, for a barcode or a font that cannot be loaded (the loader reports it).
+bool text_block_extent(const TEXT_BLOCK& block, lRECT& extent);
+
+// Lays out one line of text at its anchor (database units) with an alignment code, through the
+// loaded font and the renderer as set up (scale, spacing, angle). Codes above 1 measure the run
+// first: its width W (the pen's advance) and V (half a line step less the pen's drop) give the
+// shift; with c = code - 10 for codes above 10, else code, the run moves left by 0, W / 2 or W
+// (c of 1-3, 4-6, else) and down by 0, V / 2 or V (c of 1, 4, 7; 2, 5, 8; else). Codes 11-13
+// and 17-19 move a further quarter of the default character step left or right, 11, 14, 17 and
+// 13, 16, 19 a quarter line step down or up. The shift runs along the board axes (it neither
+// turns nor mirrors with the text). Codes 0, 1 and below start the run at the anchor. The dots
+// and strokes go to the sinks; afterwards the anchor becomes the board point where the pen
+// stopped (the start of a following run), and with reset_pen the pen's x returns to 0.
+void align_text_run(const char* text, dPOINT& anchor, int code, bool reset_pen,
+                    const TEXT_DOT_SINK& dot, const TEXT_STROKE_SINK& stroke);
+
 // Sets the font of a block to the catalogue name of an index, aspect ratio 1.
 void set_text_font(TEXT_BLOCK& block, int index);
 

@@ -102,7 +102,65 @@ bool lPOLY::straighten_flat_arcs() {
     return true;
 }
 
+namespace {
+
+// lPOLY::transform's path for a polygon of straight edges whose array it owns: in place,
+// without an edge chain.
+void transform_straight_edges(lPOLY& poly) {
+    // Each vertex turns once, in place; then the edges that collapsed to a point are dropped as
+    // the edge chain drops them: a vertex is kept when it differs from the one after it (in a
+    // closed ring the last is compared with the first), and an open polyline keeps the end of
+    // its last edge. The kept vertices never run ahead of the ones still to be read, and the
+    // first vertex stays where it is, so the array is compacted where it lies.
+    const int32_t n = poly.count;
+    for (int32_t i = 0; i < n; ++i) {
+        lPOINT p(poly.coords[2 * i], poly.coords[2 * i + 1]);
+        p.transform();
+        poly.coords[2 * i] = p.x;
+        poly.coords[2 * i + 1] = p.y;
+    }
+    const lPOINT first(poly.coords[0], poly.coords[1]);
+    const bool open = poly.is_open();
+    const int32_t edges = open ? n - 1 : n;
+    int32_t kept = 0;
+    bool any_edge = false;
+    lPOINT last_end_point;
+    for (int32_t i = 0; i < edges; ++i) {
+        const lPOINT a(poly.coords[2 * i], poly.coords[2 * i + 1]);
+        const lPOINT b = i + 1 < n ? lPOINT(poly.coords[2 * i + 2], poly.coords[2 * i + 3]) : first;
+        if (a == b)
+            continue;
+        poly.coords[2 * kept] = a.x;
+        poly.coords[2 * kept + 1] = a.y;
+        ++kept;
+        any_edge = true;
+        last_end_point = b;
+    }
+    if (open && any_edge) {
+        poly.coords[2 * kept] = last_end_point.x;
+        poly.coords[2 * kept + 1] = last_end_point.y;
+        ++kept;
+    }
+    poly.used = 2 * kept;
+    poly.count = kept;
+    poly.flags &= ~POLY_NORMALIZED;
+    if (kept == 0) {
+        poly.box = lRECT::empty();
+        poly.flags &= ~POLY_HAS_ARCS;
+    } else {
+        poly.recount();
+    }
+}
+
+} // namespace
+
 void lPOLY::transform(bool keep_orientation) {
+    if (!has_arcs() && owns_coords() && coords && count >= 2 && used == 2 * count) {
+        transform_straight_edges(*this);
+        if (!keep_orientation)
+            flags &= ~(POLY_ORIENT_KNOWN | POLY_CLOCKWISE);
+        return;
+    }
     EDGE_CHAIN chain(*this, false);
     chain.for_each_edge([&](lPOLY_EDGE& e) { e.transform(keep_orientation); });
     assign_edge_chain(chain);

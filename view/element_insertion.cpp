@@ -176,20 +176,22 @@ int add_to_layers(ELEMENT_VALUE& value, const LAYER_CHOOSER_BASE& layers, bool c
     return written;
 }
 
+LAYER_CHOOSER_BASE insertion_layer_set() {
+    if (!g_insert_layers.enabled)
+        return operation_layer_range_set();
+    LAYER_CHOOSER_BASE layers;
+    for (int l = 0; g_insert_layers.layers.next(l);)
+        if (layer_is_visible(l))
+            layers.set(l, true);
+    return layers;
+}
+
 int insert_value(ELEMENT_VALUE& value, bool choose_sublayer) {
     if (value.kind == KIND_NONE)
         return 0;
     value.slot = current_dcode_index_or_override();
     value.sublayer = -1;
-    LAYER_CHOOSER_BASE layers;
-    if (g_insert_layers.enabled) {
-        for (int l = 0; g_insert_layers.layers.next(l);)
-            if (layer_is_visible(l))
-                layers.set(l, true);
-    } else {
-        layers = operation_layer_range_set();
-    }
-    const int added = add_to_layers(value, layers, choose_sublayer);
+    const int added = add_to_layers(value, insertion_layer_set(), choose_sublayer);
     if (added <= 0)
         return 0;
     undo_step(true);

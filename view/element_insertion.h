@@ -50,6 +50,9 @@ void renumber_all_sublayers();
 // layers written; error 53 and 0 for an empty set; -1 (pending tables cleared) when a store
 // failed.
 int add_to_layers(ELEMENT_VALUE& value, const LAYER_CHOOSER_BASE& layers, bool choose_sublayer);
+// The layers an insertion goes to: the visible layers of the layers for insert when those are
+// enabled, else the operation range.
+LAYER_CHOOSER_BASE insertion_layer_set();
 // Inserts a prepared element: the current (or override) D code, the layers for insert or the
 // operation range, then one undo step that commits the pending table and "<n> element(s)
 // inserted". The number inserted.
