@@ -4,6 +4,9 @@
 #include "database/REGION.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "polyops/edge_intersection.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -70,6 +73,26 @@ double EDGE::length() const {
     if (is_arc())
         return as_arc().sweep_angle() * edge.radius;
     return std::hypot(double(edge.end.x) - edge.start.x, double(edge.end.y) - edge.start.y);
+}
+
+std::vector<lPOINT> edge_meeting_points(const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
+    std::vector<lPOINT> out;
+    if (a.start.is_invalid() || b.start.is_invalid())
+        return out;
+    const END_PTS m = intersect_edges_rounded(a, b);
+    if (!m.p1.is_invalid())
+        out.push_back(m.p1);
+    if (!m.p2.is_invalid() && (out.empty() || m.p2 != out.front()))
+        out.push_back(m.p2);
+    return out;
+}
+
+lRECT grown_box(const lRECT& box, int64_t d) {
+    auto clamp = [](int64_t v) {
+        return int32_t(std::clamp<int64_t>(v, -INVALID_COORD, INVALID_COORD));
+    };
+    return lRECT(clamp(box.xmin - d), clamp(box.ymin - d), clamp(box.xmax + d),
+                 clamp(box.ymax + d));
 }
 
 int add_edges_as_elements(const std::list<EDGE>& edges, int table) {

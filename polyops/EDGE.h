@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 struct REGION;
 struct ITEM_LINK;
@@ -47,6 +48,12 @@ struct EDGE {
     lRECT box() const;
     double length() const;
 };
+
+// The points where two edges meet (polyops/edge_intersection.h, rounded), none, one or two
+// distinct ones; degenerate edges meet nothing.
+std::vector<lPOINT> edge_meeting_points(const lPOLY_EDGE& a, const lPOLY_EDGE& b);
+// The box grown by d on every side, clamped to the coordinate range.
+lRECT grown_box(const lRECT& box, int64_t d);
 
 // Adds each edge as a trace or an arc element to the pending table `table` (2 or 3) at its
 // group's layer and sublayer number and D-code slot, keeping the net word of the item it came

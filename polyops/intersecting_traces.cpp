@@ -25,17 +25,8 @@ bool on_circle(lPOINT p, const EDGE& circle) {
     return dx * dx + dy * dy == r * r;
 }
 
-// The points where the two edges meet, invalid ones left out.
 std::vector<lPOINT> meeting_points(const EDGE& a, const EDGE& b) {
-    std::vector<lPOINT> out;
-    if (a.is_invalid() || b.is_invalid())
-        return out;
-    const END_PTS m = intersect_edges_rounded(a.edge, b.edge);
-    if (!m.p1.is_invalid())
-        out.push_back(m.p1);
-    if (!m.p2.is_invalid() && (out.empty() || m.p2 != out.front()))
-        out.push_back(m.p2);
-    return out;
+    return edge_meeting_points(a.edge, b.edge);
 }
 
 // Whether c crosses q at a point that is not one of q's ends (full circles: see the header).
@@ -53,18 +44,13 @@ bool crosses(const EDGE& q, const EDGE& c) {
     return false;
 }
 
-// Clockwise angle from the arc's start to the point, in [0, 2 pi).
+// Clockwise angle from the arc's start to the point, in [0, 2 pi): the sweep of the arc from
+// its start to the point.
 double clockwise_angle(const EDGE& arc, lPOINT p) {
-    const lPOINT c = arc.edge.centre;
-    const lPOINT s = arc.start_point();
-    const double a0 = std::atan2(double(s.y) - c.y, double(s.x) - c.x);
-    const double a1 = std::atan2(double(p.y) - c.y, double(p.x) - c.x);
-    double d = a0 - a1;
-    while (d < 0)
-        d += 2 * M_PI;
-    while (d >= 2 * M_PI)
-        d -= 2 * M_PI;
-    return d;
+    lARC to_p = arc.as_arc();
+    to_p.end = p - to_p.centre;
+    to_p.update_quadrants();
+    return to_p.start == to_p.end ? 0.0 : to_p.sweep_angle();
 }
 
 double position_along(const EDGE& e, lPOINT p) {

@@ -41,16 +41,6 @@ bool has_free_end(const EDGE& e) {
     return is_free(e, 0) || is_free(e, 1);
 }
 
-std::vector<lPOINT> meeting_points(const lPOLY_EDGE& a, const lPOLY_EDGE& b) {
-    std::vector<lPOINT> out;
-    const END_PTS m = intersect_edges_rounded(a, b);
-    if (!m.p1.is_invalid())
-        out.push_back(m.p1);
-    if (!m.p2.is_invalid() && (out.empty() || m.p2 != out.front()))
-        out.push_back(m.p2);
-    return out;
-}
-
 // Of the meeting points, the one nearer to p (the first unless the second is strictly nearer).
 bool nearer_point(const std::vector<lPOINT>& pts, lPOINT p, lPOINT& out) {
     if (pts.empty())
@@ -204,12 +194,7 @@ public:
         lPOLY_EDGE al = a.e.edge;
         al.extend(lengthening_of(a.e));
         // The lengthened edges may meet beyond both boxes, by at most the clip length.
-        const int64_t reach = std::min<int64_t>(clip_length_, MAX_VALID_COORD);
-        lRECT box = a.e.box();
-        box = lRECT(int32_t(std::max<int64_t>(-INVALID_COORD, box.xmin - reach)),
-                    int32_t(std::max<int64_t>(-INVALID_COORD, box.ymin - reach)),
-                    int32_t(std::min<int64_t>(INVALID_COORD, box.xmax + reach)),
-                    int32_t(std::min<int64_t>(INVALID_COORD, box.ymax + reach)));
+        const lRECT box = grown_box(a.e.box(), std::min<int64_t>(clip_length_, MAX_VALID_COORD));
         tree_.query(box, [&](BOX_TREE_ENTRY& entry) {
             auto* b = static_cast<TRIM_EDGE*>(entry.item);
             if (b == &a || b->done || b->order >= a.order || !has_free_end(b->e))
@@ -217,7 +202,7 @@ public:
             lPOLY_EDGE bl = b->e.edge;
             bl.extend(lengthening_of(b->e));
             lPOINT p;
-            if (!nearer_point(meeting_points(al, bl), current, p))
+            if (!nearer_point(edge_meeting_points(al, bl), current, p))
                 return;
             if (rounded_distance(p, current) > rounded_distance(p, end_of(a.e, 1 - wa)))
                 return;
@@ -251,16 +236,8 @@ public:
         const bool unlimited = connect_ == UINT32_MAX;
         uint32_t best = unlimited ? UINT32_MAX : connect_ + 1;
         TRIM_EDGE* found = nullptr;
-        lRECT box = lRECT::of_point(current);
-        if (unlimited) {
-            box = lRECT(-INVALID_COORD, -INVALID_COORD, INVALID_COORD, INVALID_COORD);
-        } else {
-            const int64_t g = int64_t(connect_) + 1;
-            box = lRECT(int32_t(std::max<int64_t>(-INVALID_COORD, current.x - g)),
-                        int32_t(std::max<int64_t>(-INVALID_COORD, current.y - g)),
-                        int32_t(std::min<int64_t>(INVALID_COORD, current.x + g)),
-                        int32_t(std::min<int64_t>(INVALID_COORD, current.y + g)));
-        }
+        const lRECT box = grown_box(lRECT::of_point(current),
+                                    unlimited ? int64_t(INVALID_COORD) * 2 : int64_t(connect_) + 1);
         tree_.query(box, [&](BOX_TREE_ENTRY& entry) {
             auto* b = static_cast<TRIM_EDGE*>(entry.item);
             if (b == &a || b->done || b->order >= a.order || !has_free_end(b->e))
@@ -269,7 +246,7 @@ public:
                 if (!is_free(b->e, wb))
                     continue;
                 const uint32_t d = rounded_distance(current, end_of(b->e, wb));
-                if (d < best && meeting_points(a.e.edge, b->e.edge).empty()) {
+                if (d < best && edge_meeting_points(a.e.edge, b->e.edge).empty()) {
                     best = d;
                     found = b;
                 }
@@ -343,7 +320,7 @@ public:
             if (b == &a || b->e.item == a.e.item)
                 return;
             lPOINT p;
-            if (!nearer_point(meeting_points(a.e.edge, b->e.edge), current, p))
+            if (!nearer_point(edge_meeting_points(a.e.edge, b->e.edge), current, p))
                 return;
             if (rounded_distance(p, current) > rounded_distance(p, end_of(a.e, 1 - wa)))
                 return;

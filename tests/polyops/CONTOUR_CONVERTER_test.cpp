@@ -29,6 +29,7 @@
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
+#include "support/trace_edge_lines.h"
 
 #include <geos_c.h>
 #include <gtest/gtest.h>
@@ -409,24 +410,6 @@ TEST_F(FlashContours, ATriangleIsNeitherAndStays) {
 
 // ---- Real boards ----------------------------------------------------------------------------
 
-std::vector<std::pair<double, double>> edge_points(const EDGE& e) {
-    std::vector<std::pair<double, double>> pts;
-    const lPOINT s = e.start_point(), t = e.end_point();
-    pts.emplace_back(s.x, s.y);
-    if (e.is_arc()) {
-        const double r = e.edge.radius;
-        const double sweep = e.as_arc().sweep_angle();
-        const int n = std::max(2, int(std::ceil(sweep * 64 / (2 * M_PI))) * 8);
-        const double a0 = std::atan2(double(s.y) - e.edge.centre.y, double(s.x) - e.edge.centre.x);
-        for (int k = 1; k < n; ++k) {
-            const double a = a0 - sweep * k / n;
-            pts.emplace_back(e.edge.centre.x + r * std::cos(a), e.edge.centre.y + r * std::sin(a));
-        }
-    }
-    pts.emplace_back(t.x, t.y);
-    return pts;
-}
-
 // The areas of the faces GEOS polygonize makes of the layer's strokes (noded first), each
 // face's outer ring.
 std::vector<double> polygonize_areas(const std::vector<EDGE>& edges) {
@@ -435,11 +418,7 @@ std::vector<double> polygonize_areas(const std::vector<EDGE>& edges) {
     for (const EDGE& e : edges) {
         if (e.is_invalid())
             continue;
-        const auto pts = edge_points(e);
-        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size()), 2);
-        for (size_t k = 0; k < pts.size(); ++k)
-            GEOSCoordSeq_setXY_r(ctx, seq, unsigned(k), pts[k].first, pts[k].second);
-        lines.push_back(GEOSGeom_createLineString_r(ctx, seq));
+        lines.push_back(geos_edge_line(ctx, e));
     }
     GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_MULTILINESTRING, lines.data(),
                                                     unsigned(lines.size()));
@@ -462,15 +441,6 @@ std::vector<double> polygonize_areas(const std::vector<EDGE>& edges) {
     GEOS_finish_r(ctx);
     std::sort(areas.begin(), areas.end());
     return areas;
-}
-
-std::vector<EDGE> layer_edges(int table, int layer) {
-    DBP_LIST list;
-    collect_visible_paint_traces(ELEMENT_TABLES[table].layers[layer], list);
-    std::vector<EDGE> out;
-    for (const DBP& d : list.items)
-        out.emplace_back(d);
-    return out;
 }
 
 // Every trace and arc of the layer made zero width: the D codes they use get zero sizes.

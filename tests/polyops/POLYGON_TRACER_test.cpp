@@ -47,6 +47,10 @@ double net_area(const std::list<TRACED_POLYGON>& list, int depth = 0) {
     return a;
 }
 
+std::vector<lPOINT> square(int x, int y, int side) {
+    return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
+
 class TracerEnv : public NcImportEnv {
 protected:
     void SetUp() override {
@@ -79,12 +83,17 @@ protected:
         });
         return out;
     }
+    // One square of D20 traced and organised into trace_poly_list.
+    void trace_one_square() {
+        loop(square(0, 0, 1000));
+        init_trace_options(0, 0);
+        g_trace_options.id = 7;
+        g_trace_options.dcode = 20;
+        ASSERT_TRUE(trace_dcode_polygons());
+        organise_polygons(1);
+    }
     int f_ = 0;
 };
-
-std::vector<lPOINT> square(int x, int y, int side) {
-    return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
-}
 
 struct TRACE_CASE {
     const char* name;
@@ -321,12 +330,7 @@ TEST_F(TracerEnv, AnAbortAfterEveryIdEndsAbortedWithTheListsEmpty) {
 // ---- Fill passes ------------------------------------------------------------------------------
 
 TEST_F(TracerEnv, LineFillsStaggerTheirPhaseFromLayerToLayer) {
-    loop(square(0, 0, 1000));
-    init_trace_options(0, 0);
-    g_trace_options.id = 7;
-    g_trace_options.dcode = 20;
-    ASSERT_TRUE(trace_dcode_polygons());
-    organise_polygons(1);
+    ASSERT_NO_FATAL_FAILURE(trace_one_square());
     FILL_PARAMETERS& f = g_fill_parameters;
     f.pattern = 0;
     f.first_layer = f.target_layer = 3;
@@ -342,12 +346,7 @@ TEST_F(TracerEnv, LineFillsStaggerTheirPhaseFromLayerToLayer) {
 }
 
 TEST_F(TracerEnv, AngledPatternsTurnThePolygonsAndTheNextLayerTurnsThemBack) {
-    loop(square(0, 0, 1000));
-    init_trace_options(0, 0);
-    g_trace_options.id = 7;
-    g_trace_options.dcode = 20;
-    ASSERT_TRUE(trace_dcode_polygons());
-    organise_polygons(1);
+    ASSERT_NO_FATAL_FAILURE(trace_one_square());
     FILL_PARAMETERS& f = g_fill_parameters;
     f.pattern = 6;
     f.first_layer = f.target_layer = 1;

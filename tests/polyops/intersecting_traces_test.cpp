@@ -21,6 +21,7 @@
 #include "support/imported_test_copy.h"
 #include "support/merged_layer_area.h"
 #include "support/nc_import_env.h"
+#include "support/trace_edge_lines.h"
 
 #include <geos_c.h>
 #include <gtest/gtest.h>
@@ -185,36 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The real layer -------------------------------------------------------------------------
 
-// An edge as a GEOS line string, arcs densified to a tenth of a unit's sagitta.
-GEOSGeometry* geos_line(GEOSContextHandle_t ctx, const EDGE& e) {
-    std::vector<std::pair<double, double>> pts;
-    const lPOINT s = e.start_point(), t = e.end_point();
-    pts.emplace_back(s.x, s.y);
-    if (e.is_arc()) {
-        const double r = e.edge.radius;
-        const double sweep = e.as_arc().sweep_angle();
-        const double step = r > 1 ? 2 * std::acos(std::max(-1.0, 1 - 0.1 / r)) : sweep;
-        const int n = std::max(2, int(std::ceil(sweep / std::max(step, 1e-6))));
-        const double a0 = std::atan2(double(s.y) - e.edge.centre.y, double(s.x) - e.edge.centre.x);
-        for (int k = 1; k < n; ++k) {
-            const double a = a0 - sweep * k / n; // clockwise
-            pts.emplace_back(e.edge.centre.x + r * std::cos(a), e.edge.centre.y + r * std::sin(a));
-        }
-    }
-    pts.emplace_back(t.x, t.y);
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size()), 2);
-    for (size_t k = 0; k < pts.size(); ++k)
-        GEOSCoordSeq_setXY_r(ctx, seq, unsigned(k), pts[k].first, pts[k].second);
-    return GEOSGeom_createLineString_r(ctx, seq);
-}
-
 // Pairs of edges whose lines cross away from their ends (more than 1.5 units from all four).
 int crossings_away_from_ends(const std::vector<EDGE>& edges) {
     GEOSContextHandle_t ctx = GEOS_init_r();
     std::vector<GEOSGeometry*> lines;
     std::vector<GEOSGeometry*> ends;
     for (const EDGE& e : edges) {
-        lines.push_back(geos_line(ctx, e));
+        lines.push_back(geos_edge_line(ctx, e));
         GEOSGeometry* a = GEOSGeom_createPointFromXY_r(ctx, e.start_point().x, e.start_point().y);
         GEOSGeometry* b = GEOSGeom_createPointFromXY_r(ctx, e.end_point().x, e.end_point().y);
         GEOSGeometry* u = GEOSUnion_r(ctx, a, b);
@@ -248,15 +226,6 @@ int crossings_away_from_ends(const std::vector<EDGE>& edges) {
         GEOSGeom_destroy_r(ctx, g);
     GEOS_finish_r(ctx);
     return count;
-}
-
-std::vector<EDGE> layer_edges(int table, int layer) {
-    DBP_LIST list;
-    collect_visible_paint_traces(ELEMENT_TABLES[table].layers[layer], list);
-    std::vector<EDGE> out;
-    for (const DBP& d : list.items)
-        out.emplace_back(d);
-    return out;
 }
 
 class BreakRealLayer : public NcImportEnv {};
