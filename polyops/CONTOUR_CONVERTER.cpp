@@ -226,8 +226,12 @@ int CONTOUR_CONVERTER::contours_to_polygons() {
         for (SUBLAYER* s = layer.head; s;) {
             SUBLAYER* next = s->next;
             sublayer_contours(*s);
-            if (!chain.is_empty())
-                per_sublayer(*s);
+            if (!chain.is_empty()) {
+                if (per_sublayer)
+                    per_sublayer(*s);
+                else
+                    add_contour_polygons(*this, *s);
+            }
             s = next;
         }
     }

@@ -53,7 +53,9 @@ struct CONTOUR_CONVERTER {
     lPOLYGROUP_CHAIN chain;     // the polygon groups found so far
     DBP_COLLECTION to_delete;   // the traces of accepted loops and converted full circles
     std::function<bool(const lPOLY&)> accept = [](const lPOLY&) { return true; };
-    std::function<void(SUBLAYER&)> per_sublayer = [](SUBLAYER&) {};
+    // Empty: the groups become polygon elements (add_contour_polygons), so that the traces that
+    // contours_to_polygons deletes never go without their polygons.
+    std::function<void(SUBLAYER&)> per_sublayer;
     uint32_t smallest_gap = UINT32_MAX; // database units; UINT32_MAX: no open loop
     // The smallest open gap of the last run in the tolerance's unit (undefined unit when every
     // loop closed or report_open is off).

@@ -260,6 +260,21 @@ TEST_F(ContourEnv, AnOpenLoopIsReportedAndTheNextRunStillBridgesNothing) {
     EXPECT_EQ(content(1, 1).traces, 4);
 }
 
+TEST_F(ContourEnv, WithoutACallbackTheLoopsBecomePolygonElements) {
+    loop(zero_, square(0, 0, 1000));
+    CONTOUR_CONVERTER& conv = g_contour_converter;
+    conv.zero_width = 1;
+    {
+        UndoStepScope undo;
+        EXPECT_EQ(conv.contours_to_polygons(), 4);
+        commit_pending_to(true, true, false);
+    }
+    const LAYER_CONTENT after = content(1, 1);
+    EXPECT_EQ(after.traces, 0);
+    EXPECT_EQ(after.polygons, 1) << "the deleted traces' polygon is there";
+    EXPECT_NEAR(after.polygon_area, 1e6, 1);
+}
+
 TEST(ContourPrompts, ReadAsWritten) {
     EXPECT_STREQ(k_f_to_polygons_prompt, "Replace F trace contours in selection with polygons");
     EXPECT_STREQ(k_flash_contours_prompt, "Replace zero-width contours in selection with pads");
