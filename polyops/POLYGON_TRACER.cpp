@@ -3,8 +3,10 @@
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LAYER_DATA.h"
 #include "database/REGION.h"
+#include "database/element_engine.h"
 #include "database/element_items.h"
 #include "database/element_visits.h"
 #include "database/kind_actions.h"
@@ -122,6 +124,22 @@ DBP_LIST traced_elements() {
                 if (is_traced_element(r))
                     out.add_region_items(r);
     return out;
+}
+
+// Deletes the listed elements of the traced layer, selected or not, with undo records.
+void remove_sources(DBP_COLLECTION& sources) {
+    sources.sort();
+    const LAYER_CHOOSER_BASE layer =
+        LAYER_CHOOSER_BASE::range_of(g_trace_options.layer, g_trace_options.layer);
+    const auto groups = [] {
+        return g_current_block && g_current_block->kind >= KIND_SR ? ACT_SKIP : ACT_KEEP;
+    };
+    const auto items = [&sources] {
+        return sources.contains(g_walk_cursor) ? ACT_DELETE : ACT_KEEP;
+    };
+    const OPERATION_SCOPE scope;
+    for (int table = 0; table < 2; ++table)
+        process_table(ELEMENT_TABLES[table], layer, groups, items);
 }
 
 void add_polygon_from(std::vector<lPOINT> pts, int32_t dcode) {
@@ -492,7 +510,7 @@ bool trace_dcode_polygons() {
         for (const POLY_EDGE& e : g_poly_edges)
             if ((e.flags & POLY_EDGE_IN_POLYGON) && !(e.flags & POLY_EDGE_REVERSED))
                 sources.items.push_back(e.item);
-        delete_listed_elements(sources);
+        remove_sources(sources);
     }
     g_poly_edges.clear();
 

@@ -7,6 +7,8 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/LAYER_DATA.h"
+#include "database/REGION.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "foundation/exceptions.h"
@@ -208,6 +210,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  M_PI * 1e6}),
     [](const ::testing::TestParamInfo<TRACE_CASE>& info) { return std::string(info.param.name); });
 
+TEST_F(TracerEnv, RemoveSourcesDeletesTheTracesOfCreatedPolygonsOnly) {
+    loop(square(0, 0, 1000));
+    trace({5000, 0}, {6000, 0}); // an open chain: no polygon, stays
+    init_trace_options(0, 0);
+    g_trace_options.remove_sources = true;
+    const std::list<TRACED_POLYGON> polygons = traced();
+    g_trace_options.remove_sources = false;
+    EXPECT_EQ(polygons.size(), 1u);
+    int traces = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_TRACE)
+                traces += r->item_count();
+    EXPECT_EQ(traces, 1);
+}
+
 // ---- Random polygons with holes ---------------------------------------------------------------
 
 struct RANDOM_SHAPE {
@@ -319,6 +337,36 @@ TEST_F(TracerEnv, AnAbortAfterEveryIdEndsAbortedWithTheListsEmpty) {
         clear_user_abort();
         EXPECT_FALSE(ok) << abort_after;
         EXPECT_EQ(ids, abort_after);
+        EXPECT_TRUE(g_poly_edges.empty());
+        EXPECT_TRUE(g_vertex_list.empty());
+        EXPECT_TRUE(trace_poly_list.empty());
+        EXPECT_NE(std::string(g_status_text.GetString()).find("Aborted"), std::string::npos)
+            << g_status_text.GetString();
+    }
+}
+
+TEST_F(TracerEnv, AnAbortInsideTheFillPassEndsAbortedWithTheListsEmpty) {
+    loop(square(0, 0, 1000));
+    loop(square(200, 200, 100));
+    loop(square(5000, 0, 1000));
+    for (int abort_at = 1; abort_at <= 3; ++abort_at) {
+        g_status_text = "";
+        init_trace_options(0, 0);
+        g_fill_parameters = FILL_PARAMETERS{};
+        int filled = 0;
+        const bool ok = run_guarded([&] {
+            trace_polygons_by_id(nullptr, [&] {
+                fill_traced_polygons([&](TRACED_POLYGON&) {
+                    if (++filled == abort_at)
+                        request_user_abort();
+                    throw_if_user_abort();
+                });
+            });
+        });
+        clear_user_abort();
+        reset_fill_rotation();
+        EXPECT_FALSE(ok) << abort_at;
+        EXPECT_EQ(filled, abort_at);
         EXPECT_TRUE(g_poly_edges.empty());
         EXPECT_TRUE(g_vertex_list.empty());
         EXPECT_TRUE(trace_poly_list.empty());
