@@ -158,7 +158,8 @@ TRACER_RUN::~TRACER_RUN() {
     g_poly_edges.clear();
     g_poly_edges.shrink_to_fit();
     g_vertex_list.clear();
-    free_polygon_list();
+    if (!keep_ || std::uncaught_exceptions() > exceptions_)
+        free_polygon_list();
 }
 
 void init_trace_options(int gap_setting, uint32_t tolerance) {
@@ -416,6 +417,7 @@ void trace_loop(int32_t start) {
 }
 
 bool trace_dcode_polygons() {
+    const TRACER_RUN run(true);
     const bool found_before = g_polygon_found;
     g_polygon_found = false;
     g_poly_edges.clear();
@@ -540,7 +542,7 @@ bool trace_dcode_polygons() {
 }
 
 bool trace_polygons_by_id(const lRECT* box, const std::function<void()>& callback) {
-    TRACER_RUN run;
+    TRACER_RUN run(!callback);
     bool anything = false;
     g_trace_options.id = -1;
     for (;;) {

@@ -10,16 +10,18 @@
 // vertex list `g_vertex_list`, the traced polygons `trace_poly_list` (newest first, each with
 // its tree of holes and islands), the options `g_trace_options`, the found flags and the
 // progress counter. A run starts from an empty list; every way out of trace_polygons_by_id and
-// trace_dcode_polygons, an exception included, leaves the edge array and the vertex list empty
-// and the polygon list freed (TRACER_RUN). Progress texts ("Searching for polygons", "Sorting",
-// "Grouping polygons", "Tracing polygons", "Normalizing", each "%s (%d)") poll for a user abort,
-// which throws USER_CANCEL_EXCEPTION. User-interface thread only; not reentrant.
+// trace_dcode_polygons, an exception included, leaves the edge array and the vertex list empty;
+// the polygon list is freed after each callback and when an exception leaves (TRACER_RUN). Progress
+// texts ("Searching for polygons", "Sorting", "Grouping polygons", "Tracing polygons",
+// "Normalizing", each "%s (%d)") poll for a user abort, which throws USER_CANCEL_EXCEPTION.
+// User-interface thread only; not reentrant.
 
 #include "database/DBP.h"
 #include "geometry/geometry_types.h"
 #include "polyops/POINT_RING.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <list>
 #include <vector>
@@ -102,11 +104,17 @@ void organise_polygons(int mode);
 int count_polygons();
 void free_polygon_list();
 
-// Frees the tracer's lists on every way out of a run, an exception included.
+// Empties the edge array and the vertex list on every way out of a run; frees the traced
+// polygons too when an exception leaves, or always unless they are kept for the caller.
 class TRACER_RUN {
 public:
-    TRACER_RUN() = default;
+    explicit TRACER_RUN(bool keep_polygons = false)
+        : keep_(keep_polygons), exceptions_(std::uncaught_exceptions()) {}
     ~TRACER_RUN();
     TRACER_RUN(const TRACER_RUN&) = delete;
     TRACER_RUN& operator=(const TRACER_RUN&) = delete;
+
+private:
+    bool keep_;
+    int exceptions_;
 };

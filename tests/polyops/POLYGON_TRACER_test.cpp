@@ -210,6 +210,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  M_PI * 1e6}),
     [](const ::testing::TestParamInfo<TRACE_CASE>& info) { return std::string(info.param.name); });
 
+TEST_F(TracerEnv, WithoutACallbackThePolygonsOfEveryIdStayForTheCaller) {
+    loop(square(0, 0, 1000));
+    const int other = define_test_dcode(22, k_shape_fill, 8, 0);
+    const auto far = square(5000, 0, 1000);
+    for (size_t k = 0; k < 4; ++k)
+        trace(far[k], far[(k + 1) % 4], other);
+    init_trace_options(0, 0);
+    EXPECT_TRUE(trace_polygons_by_id(nullptr, nullptr));
+    EXPECT_EQ(count_polygons(), 2);
+    EXPECT_TRUE(g_poly_edges.empty());
+    free_polygon_list();
+}
+
 TEST_F(TracerEnv, RemoveSourcesDeletesTheTracesOfCreatedPolygonsOnly) {
     loop(square(0, 0, 1000));
     trace({5000, 0}, {6000, 0}); // an open chain: no polygon, stays
