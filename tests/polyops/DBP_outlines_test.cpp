@@ -13,8 +13,10 @@
 #include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
+#include "database/element_counts.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/selection_moves.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
@@ -24,6 +26,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "polyops/DBP_outlines.h"
 #include "polyops/area_selections.h"
+#include "polyops/selection_area.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_custom_definition.h"
 #include "support/database_test_dcode.h"
@@ -60,15 +63,22 @@ void require_shapely() {
 }
 
 // Runs the oracle on the lines; the answers by element id ("skip" gives -1).
-std::map<int, double> run_oracle(const std::string& lines, const std::string& name) {
+// Runs the oracle on the lines (with a mode argument when given); its output file's text.
+std::string run_oracle_text(const std::string& lines, const std::string& name,
+                            const char* mode = "") {
     const TestFolder folder;
     const fs::path in = folder.path() / (name + ".in"), out = folder.path() / (name + ".out");
     std::ofstream(in) << lines;
-    const std::string cmd =
-        std::string(k_python) + " " + k_oracle + " '" + in.string() + "' '" + out.string() + "'";
+    const std::string cmd = std::string(k_python) + " " + k_oracle + " '" + in.string() + "' '" +
+                            out.string() + "' " + mode;
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return read_whole_file(out.string());
+}
+
+// The answers by element id ("skip" gives -1).
+std::map<int, double> run_oracle(const std::string& lines, const std::string& name) {
     std::map<int, double> answers;
-    std::ifstream read(out);
+    std::istringstream read(run_oracle_text(lines, name));
     std::string id, value;
     while (read >> id >> value)
         answers[std::stoi(id)] = value == "skip" ? -1.0 : std::stod(value);
@@ -218,6 +228,47 @@ TEST_P(FeatureFileOutlines, AreaAgreesWithShapely) {
 
 INSTANTIATE_TEST_SUITE_P(Tracespace, FeatureFileOutlines, ::testing::ValuesIn(feature_files()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string n = info.param;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
+
+// The area and circumference of a whole selected copper layer against shapely's union of the
+// same elements (its area and boundary length) within 0.1 %.
+class CopperLayerArea : public OutlineEnv, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        OutlineEnv::SetUp();
+        require_shapely();
+    }
+};
+
+TEST_P(CopperLayerArea, SelectionAreaAgreesWithShapelysUnion) {
+    const std::string path = k_data + "/tracespace/boards/" + GetParam();
+    ASSERT_TRUE(import_gerber_file(path.c_str(), 1)) << g_last_error_text.GetString();
+    keep_reports_out_of_test_data();
+    std::ostringstream lines;
+    lines << "F " << path << " " << g_db_units_per_mil << "\n";
+    for (const ELEMENT& e : layer_elements())
+        lines << e.line << "\n";
+    std::string name = GetParam();
+    std::replace(name.begin(), name.end(), '/', '_');
+    std::istringstream answer(run_oracle_text(lines.str(), name, "union"));
+    double area = 0, length = 0;
+    ASSERT_TRUE(answer >> area >> length) << "an element the oracle does not model";
+    select_all(true);
+    ASSERT_GT(count_selected_elements(), 0);
+    const AREA_AND_CIRCUMFERENCE m = selection_area_and_circumference();
+    EXPECT_NEAR(m.area, area, area * 0.001);
+    EXPECT_NEAR(m.circumference, length, length * 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracespace, CopperLayerArea,
+                         ::testing::Values("arduino-uno/arduino-uno.cmp", "core/core.GBL",
+                                           "8bit-mixtape/mixtape.gtl"),
+                         [](const auto& info) {
                              std::string n = info.param;
                              for (char& c : n)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))

@@ -12,6 +12,9 @@ from it, and writes the area each element covers. Input file lines (database uni
   G <id> <rings> (<n> <x y>...)...           a region: its outline, then its holes (densified)
 
 Output, one line per element: "<id> <area>", or "<id> skip" when the aperture is not modelled.
+With a third argument "union": one line, the area and boundary length of the union of all
+elements ("skip" when one of them is not modelled). Macros made of regular polygons only
+(primitive 5, such as the octagon pads of Eagle plots) are modelled too.
 A draw covers its centre line swept by the aperture: a round aperture buffers the line, a
 rectangle is the convex hull of the rectangle at both ends of each straight piece.
 """
@@ -31,13 +34,38 @@ def read_apertures(path, per_mil):
     unit = 1000.0 * per_mil  # inch
     if re.search(r"%MOMM\*%", text):
         unit = 1000.0 * per_mil / 25.4
+    macros = {}
+    for m in re.finditer(r"%AM([A-Za-z_][^*]*)\*([^%]*)%", text):
+        body = [p.strip() for p in m.group(2).split("*") if p.strip()]
+        # Only macros of regular polygons (primitive 5) are modelled here.
+        if body and all(p.startswith("5,") for p in body):
+            macros[m.group(1)] = body
     apertures = {}
     for m in re.finditer(r"%ADD(\d+)([A-Za-z_][^,*]*),?([^*]*)\*%", text):
         name, params = m.group(2), m.group(3)
         values = [float(v) for v in params.split("X") if v.strip()] if params else []
         if name in ("C", "R", "O", "P"):
             apertures[int(m.group(1))] = (name, values, unit)
+        elif name in macros:
+            apertures[int(m.group(1))] = ("M", macro_shape(macros[name], values, unit), unit)
     return apertures
+
+
+def macro_shape(body, values, unit):
+    def value(expr):
+        expr = expr.replace("X", "*").replace("x", "*")
+        expr = re.sub(r"\$(\d+)", lambda m: repr(values[int(m.group(1)) - 1]), expr)
+        return float(eval(expr, {"__builtins__": {}}))
+    shapes = []
+    for p in body:
+        f = [value(x) for x in p.split(",")[1:]]
+        _, n, cx, cy, d, rot = f[0], int(f[1]), f[2], f[3], f[4], math.radians(f[5])
+        shapes.append(Polygon([((cx + d / 2 * math.cos(2 * math.pi * k / n)) * unit,
+                                (cy + d / 2 * math.sin(2 * math.pi * k / n)) * unit)
+                               for k in range(n)]))
+        from shapely.affinity import rotate
+        shapes[-1] = rotate(shapes[-1], rot, origin=(0, 0), use_radians=True)
+    return unary_union(shapes)
 
 
 def hole(values, first, unit):
@@ -52,6 +80,8 @@ def hole(values, first, unit):
 
 def flash_shape(aperture):
     name, v, unit = aperture
+    if name == "M":
+        return v
     if name == "C":
         shape, first = Point(0, 0).buffer(v[0] * unit / 2, RESOLUTION), 1
     elif name == "R":
@@ -108,6 +138,8 @@ def arc_points(cx, cy, sx, sy, ex, ey, full):
 
 def main():
     lines = open(sys.argv[1]).read().split("\n")
+    union = len(sys.argv) > 3 and sys.argv[3] == "union"
+    shapes = []
     out = []
     apertures = {}
     for line in lines:
@@ -140,6 +172,14 @@ def main():
                 elif w[0] == "A" and aperture[0] == "C":
                     geometry = draw_shape(aperture, arc_points(*nums[:6], int(nums[6])))
         out.append("%s %s" % (ident, "skip" if geometry is None else repr(geometry.area)))
+        shapes.append(geometry)
+    if union:
+        # The union's area and boundary length, or "skip" when an element is not modelled.
+        if any(g is None for g in shapes):
+            out = ["skip"]
+        else:
+            merged = unary_union(shapes)
+            out = ["%r %r" % (merged.area, merged.boundary.length)]
     open(sys.argv[2], "w").write("\n".join(out) + "\n")
 
 
