@@ -9,13 +9,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 struct REGION;
 struct ITEM_LINK;
 struct APERTURE;
 struct ELEMENT_TABLE;
-class lPOLYGROUP_CHAIN;
 
 // The point that point queries answer for an empty handle or an uncovered kind.
 extern lPOINT g_neutral_point;
@@ -58,27 +56,6 @@ struct DBP {
     // outline polygons; with the nearest point in *nearest when given. -1 for other kinds, an
     // empty handle, or a path or footprint without vertices.
     int32_t distance_to(lPOINT p, lPOINT* nearest) const;
-    // The element as area (defined in polyops/DBP_outlines.cpp beside the area builders, which
-    // sit above the database). Outlines come counter-clockwise with clockwise holes, normalised.
-    // A new chain, or null without area: a pad, the custom outline of its aperture (cached) or
-    // the aperture's outline at its position (none for a zero-size aperture); a trace or arc,
-    // stroked by its aperture; a polygon, cleaned at a hundredth of a mil; a routing path, the
-    // area its tool mills; a component, its footprint outline polygons.
-    std::unique_ptr<lPOLYGROUP_CHAIN> outline() const;
-    // The same area as a chain of groups (empty without area).
-    lPOLYGROUP_CHAIN outline_polygons() const;
-    // A point on the element: for a pad the inner point of its outline (its position when it has
-    // none), the midpoint of a trace or arc, a point inside a polygon, the middle of a path;
-    // else the neutral point.
-    lPOINT point_on_element() const;
-    // The process-wide cached outline of a custom pad's aperture about the origin, built when
-    // not cached for this aperture; null for other kinds or an aperture without a custom shape.
-    // Valid until free_cached_outline (every edit bracket frees it).
-    const lPOLYGROUP_CHAIN* custom_pad_outline() const;
-    // False when the element's box (with aperture) misses the groups' box; else whether the
-    // element's area (polygons, pads, components) or centre line (traces, arcs, paths) interacts
-    // with one of the groups.
-    bool intersects_groups(const lPOLYGROUP_CHAIN& groups) const;
     // The aperture of the group's D-code slot; null for none.
     const APERTURE* aperture() const;
     // The smaller of the aperture's X and Y size; 0 for an empty handle or no aperture.

@@ -150,67 +150,67 @@ void free_cached_outline() {
     g_cached_ok = false;
 }
 
-std::unique_ptr<lPOLYGROUP_CHAIN> DBP::outline() const {
-    if (empty())
+std::unique_ptr<lPOLYGROUP_CHAIN> outline(const DBP& element) {
+    if (element.empty())
         return nullptr;
-    auto out = std::make_unique<lPOLYGROUP_CHAIN>(element_outline(*region, item));
+    auto out = std::make_unique<lPOLYGROUP_CHAIN>(element_outline(*element.region, element.item));
     if (out->is_empty())
         return nullptr;
     return out;
 }
 
-lPOLYGROUP_CHAIN DBP::outline_polygons() const {
-    if (empty())
+lPOLYGROUP_CHAIN outline_polygons(const DBP& element) {
+    if (element.empty())
         return {};
-    return element_outline(*region, item);
+    return element_outline(*element.region, element.item);
 }
 
-lPOINT DBP::point_on_element() const {
-    switch (kind()) {
+lPOINT point_on_element(const DBP& element) {
+    switch (element.kind()) {
     case KIND_PAD: {
-        const lPOINT at = static_cast<PAD_ITEM*>(item)->pos;
-        const lPOLYGROUP_CHAIN* c = custom_pad_outline();
+        const lPOINT at = static_cast<PAD_ITEM*>(element.item)->pos;
+        const lPOLYGROUP_CHAIN* c = custom_pad_outline(element);
         return c && !c->is_empty() ? c->inner_point() + at : at;
     }
     case KIND_POLYGON: {
-        const lPOLYGROUP& g = static_cast<POLY_ITEM*>(item)->group;
+        const lPOLYGROUP& g = static_cast<POLY_ITEM*>(element.item)->group;
         return g.polygons ? g.inner_point() : g_neutral_point;
     }
     case KIND_PATH: {
-        const lPOLYGROUP_CHAIN swept = element_outline(*region, item);
-        return swept.is_empty() ? center() : swept.inner_point();
+        const lPOLYGROUP_CHAIN swept = element_outline(*element.region, element.item);
+        return swept.is_empty() ? element.center() : swept.inner_point();
     }
     default:
-        return center();
+        return element.center();
     }
 }
 
-const lPOLYGROUP_CHAIN* DBP::custom_pad_outline() const {
-    if (kind() != KIND_PAD)
+const lPOLYGROUP_CHAIN* custom_pad_outline(const DBP& element) {
+    if (element.kind() != KIND_PAD)
         return nullptr;
-    const APERTURE* a = aperture();
+    const APERTURE* a = element.aperture();
     if (!a || !aperture_has_custom_outline(*a))
         return nullptr;
-    return cached_custom_outline(*a, region->slot);
+    return cached_custom_outline(*a, element.region->slot);
 }
 
-bool DBP::intersects_groups(const lPOLYGROUP_CHAIN& groups) const {
-    if (empty() || groups.is_empty())
+bool intersects_groups(const DBP& element, const lPOLYGROUP_CHAIN& groups) {
+    if (element.empty() || groups.is_empty())
         return false;
-    if (extent(true).is_disjoint(groups.get_bbox()))
+    if (element.extent(true).is_disjoint(groups.get_bbox()))
         return false;
-    switch (kind()) {
+    switch (element.kind()) {
     case KIND_TRACE: {
-        const END_PTS& s = static_cast<TRACE_ITEM*>(item)->seg;
+        const END_PTS& s = static_cast<TRACE_ITEM*>(element.item)->seg;
         return centre_line_meets_groups(groups, centre_line_edge(s), s.p1);
     }
     case KIND_ARC: {
-        const lARC& arc = static_cast<ARC_ITEM*>(item)->arc;
+        const lARC& arc = static_cast<ARC_ITEM*>(element.item)->arc;
         return centre_line_meets_groups(groups, centre_line_edge(arc), arc.start_abs());
     }
     case KIND_PATH: {
         // The drawn path edge by edge (an open path without its closing edge).
-        const ROUTING_PATH& path = static_cast<PATH_ITEM*>(item)->path;
+        const ROUTING_PATH& path = static_cast<PATH_ITEM*>(element.item)->path;
         const lPOLY& poly = path.path;
         if (poly.count < 1)
             return false;
@@ -223,14 +223,14 @@ bool DBP::intersects_groups(const lPOLYGROUP_CHAIN& groups) const {
         return false;
     }
     default: {
-        const lPOLYGROUP_CHAIN own = element_outline(*region, item);
+        const lPOLYGROUP_CHAIN own = element_outline(*element.region, element.item);
         return own.interacts_with(groups);
     }
     }
 }
 
 double current_element_area() {
-    const std::unique_ptr<lPOLYGROUP_CHAIN> chain = g_walk_cursor.outline();
+    const std::unique_ptr<lPOLYGROUP_CHAIN> chain = outline(g_walk_cursor);
     return chain ? chain->area() : 0.0;
 }
 

@@ -1,14 +1,14 @@
 #pragma once
-// Elements as area through their handles: the outline members of DBP (declared in
-// database/DBP.h, defined in DBP_outlines.cpp because the area builders sit above the
-// database), the cached outline of the current custom pad aperture, the outline groups of the
+// Elements as area through their handles: the outline queries of a DBP (free functions here,
+// because the area builders sit above the database that defines the handle), the cached outline
+// of the current custom pad aperture, the outline groups of the
 // current element (the item under the walk cursor or the current element record) and the test
 // whether later sublayers of a layer touch a shape.
 //
 // Process-wide state (user-interface thread only): the cached custom pad outline. It is built on
 // demand for one aperture and stays until free_cached_outline, which every edit bracket calls
 // (ShellHooks::free_outline_cache and the "element outlines" clear hook), so a pointer handed
-// out by DBP::custom_pad_outline is valid only until the next edit. Nothing is reported: an
+// out by custom_pad_outline is valid only until the next edit. Nothing is reported: an
 // element without area gives null or 0. Allocation failure throws std::bad_alloc.
 
 #include "geometry/lPOLYGROUP_CHAIN.h"
@@ -17,9 +17,31 @@
 #include <memory>
 
 struct APERTURE;
+struct DBP;
 struct ELEMENT_VALUE;
 struct LAYER_DATA;
 struct SUBLAYER;
+
+// Outlines come counter-clockwise with clockwise holes, normalised. A new chain, or null without
+// area: a pad, the custom outline of its aperture (cached) or the aperture's outline at its
+// position (none for a zero-size aperture); a trace or arc, stroked by its aperture; a polygon,
+// cleaned at a hundredth of a mil; a routing path, the area its tool mills; a component, its
+// footprint outline polygons. Null for an empty handle.
+std::unique_ptr<lPOLYGROUP_CHAIN> outline(const DBP& element);
+// The same area as a chain of groups (empty without area).
+lPOLYGROUP_CHAIN outline_polygons(const DBP& element);
+// A point on the element: for a pad the inner point of its custom outline moved to the pad (its
+// position otherwise), the midpoint of a trace or arc, a point inside a polygon, a point of the
+// area a path mills; else the neutral point.
+lPOINT point_on_element(const DBP& element);
+// The process-wide cached outline of a custom pad's aperture about the origin, built when not
+// cached for this aperture; null for other kinds or an aperture without a custom shape. Valid
+// until free_cached_outline.
+const lPOLYGROUP_CHAIN* custom_pad_outline(const DBP& element);
+// False when the element's box (with aperture) misses the groups' box; else whether the element's
+// area (polygons, pads, components) or centre line (traces, arcs, routing paths edge by edge)
+// interacts with one of the groups.
+bool intersects_groups(const DBP& element, const lPOLYGROUP_CHAIN& groups);
 
 // Frees the cached custom pad outline (its aperture forgotten).
 void free_cached_outline();

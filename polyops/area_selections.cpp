@@ -40,8 +40,8 @@ int select_small_area(double area) {
     // The outline cache holds one custom aperture at a time; it is not kept past the command.
     const int n = select_filtered([area](const DBP& e) {
         // An element without area counts as area 0, as current_element_area measures it.
-        const std::unique_ptr<lPOLYGROUP_CHAIN> outline = e.outline();
-        return (outline ? outline->area() : 0.0) < area;
+        const std::unique_ptr<lPOLYGROUP_CHAIN> area_of = outline(e);
+        return (area_of ? area_of->area() : 0.0) < area;
     });
     free_cached_outline();
     return n;

@@ -7,8 +7,9 @@
 #include "database/element_items.h"
 #include "database/region_visitors.h"
 #include "foundation/units.h"
-#include "geometry/lPOLY.h"
+#include "geometry//lPOLY.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/DBP_outlines.h"
 #include "polyops/polygon_offset.h"
 #include "polyops/set_operations.h"
 #include "polysets/pkPOLY.h"
@@ -59,7 +60,7 @@ const char* collect_pads_and_trace(PADS_AND_TRACE& out) {
 }
 
 int pad_shaving_polygons(const PADS_AND_TRACE& plan, int32_t gap, lPOLYGROUP_CHAIN& out) {
-    const std::unique_ptr<lPOLYGROUP_CHAIN> trace = plan.trace.outline();
+    const std::unique_ptr<lPOLYGROUP_CHAIN> trace = outline(plan.trace);
     if (!trace)
         return 0;
     // The offset width is a diameter: twice the gap grows the band by the gap on each side.
@@ -71,7 +72,7 @@ int pad_shaving_polygons(const PADS_AND_TRACE& plan, int32_t gap, lPOLYGROUP_CHA
         std::min<int32_t>(gap / 20, static_cast<int32_t>(std::lround(0.1 * g_user_unit_factor)));
     int kept = 0;
     for (const DBP& pad : plan.pads) {
-        std::unique_ptr<lPOLYGROUP_CHAIN> piece = pad.outline();
+        std::unique_ptr<lPOLYGROUP_CHAIN> piece = outline(pad);
         if (!piece)
             continue;
         for (const lPOLYGROUP* t = trace->head; t; t = t->next) {
@@ -166,8 +167,8 @@ std::unique_ptr<lPOLYGROUP> cut_beyond(const lPOLYGROUP& group, dPOINT at, dPOIN
 
 const char* plan_pair_shave(const SHAVE_PAIR& pair, int32_t gap, SHAVE_CUTS& out) {
     out = {};
-    const std::unique_ptr<lPOLYGROUP_CHAIN> pad = pair.pad.outline();
-    const std::unique_ptr<lPOLYGROUP_CHAIN> partner = pair.partner.outline();
+    const std::unique_ptr<lPOLYGROUP_CHAIN> pad = outline(pair.pad);
+    const std::unique_ptr<lPOLYGROUP_CHAIN> partner = outline(pair.partner);
     if (!pad || !partner || pad->count() != 1 || partner->count() != 1)
         return "Pad shape is too complex";
     pkPOLY a(std::make_unique<lPOLYGROUP>(*pad->head));

@@ -34,7 +34,7 @@ lPOLYGROUP_CHAIN board_layer_polygons(int board_layer) {
         for (SUBLAYER* s = ELEMENT_TABLES[1].layers[l].head; s; s = s->next)
             for (REGION* r = s->first; r; r = r->next)
                 for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
-                    lPOLYGROUP_CHAIN one = DBP{r, i}.outline_polygons();
+                    lPOLYGROUP_CHAIN one = outline_polygons(DBP{r, i});
                     outlines.splice_front(one.head);
                     one.head = nullptr;
                 }

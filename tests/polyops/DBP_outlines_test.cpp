@@ -198,8 +198,8 @@ TEST_P(FeatureFileOutlines, AreaAgreesWithShapely) {
     std::vector<double> areas;
     for (size_t id = 0; id < elements.size(); ++id) {
         const DBP& h = elements[id].handle;
-        const std::unique_ptr<lPOLYGROUP_CHAIN> outline = h.outline();
-        const double area = outline ? outline->area() : 0.0;
+        const std::unique_ptr<lPOLYGROUP_CHAIN> shape = outline(h);
+        const double area = shape ? shape->area() : 0.0;
         areas.push_back(area);
         g_walk_cursor = h;
         EXPECT_DOUBLE_EQ(current_element_area(), area) << elements[id].line;
@@ -209,8 +209,8 @@ TEST_P(FeatureFileOutlines, AreaAgreesWithShapely) {
         ++judged;
         EXPECT_NEAR(area, want, want * 0.005) << h.description().GetString() << "\n"
                                               << elements[id].line;
-        if (outline) {
-            for (const lPOLYGROUP* g = outline->head; g; g = g->next)
+        if (shape) {
+            for (const lPOLYGROUP* g = shape->head; g; g = g->next)
                 EXPECT_GT(g->area(), 0) << "an outline comes counter-clockwise";
         }
     }
@@ -312,33 +312,33 @@ std::vector<uint8_t> square_definition(int32_t side) {
 
 TEST_F(DbpOutlines, EmptyHandleAnswersNeutralValues) {
     const DBP none;
-    EXPECT_EQ(none.outline(), nullptr);
-    EXPECT_TRUE(none.outline_polygons().is_empty());
-    EXPECT_EQ(none.point_on_element(), g_neutral_point);
-    EXPECT_EQ(none.custom_pad_outline(), nullptr);
+    EXPECT_EQ(outline(none), nullptr);
+    EXPECT_TRUE(outline_polygons(none).is_empty());
+    EXPECT_EQ(point_on_element(none), g_neutral_point);
+    EXPECT_EQ(custom_pad_outline(none), nullptr);
     lPOLYGROUP_CHAIN square;
     square.assign_polygon(lPOLY(lRECT(0, 0, 100, 100)));
-    EXPECT_FALSE(none.intersects_groups(square));
+    EXPECT_FALSE(intersects_groups(none, square));
     g_walk_cursor = none;
     EXPECT_EQ(current_element_area(), 0.0);
 }
 
 TEST_F(DbpOutlines, PadOfZeroSizeApertureHasNoOutline) {
     const DBP pad = add_pad(define_test_dcode(10, k_shape_circle, 0, 0), {500, 500});
-    EXPECT_EQ(pad.outline(), nullptr);
-    EXPECT_TRUE(pad.outline_polygons().is_empty());
-    EXPECT_EQ(pad.point_on_element(), lPOINT(500, 500));
+    EXPECT_EQ(outline(pad), nullptr);
+    EXPECT_TRUE(outline_polygons(pad).is_empty());
+    EXPECT_EQ(point_on_element(pad), lPOINT(500, 500));
 }
 
 TEST_F(DbpOutlines, TraceOutlineIsOrientedAndMatchesTheRoundEndedBand) {
     const DBP trace =
         add_trace(define_test_dcode(11, k_shape_circle, 100, 0), END_PTS{{0, 0}, {1000, 0}});
-    const std::unique_ptr<lPOLYGROUP_CHAIN> outline = trace.outline();
-    ASSERT_NE(outline, nullptr);
-    ASSERT_EQ(outline->count(), 1);
-    EXPECT_FALSE(outline->head->polygons->is_clockwise());
-    EXPECT_NEAR(outline->area(), 1000 * 100 + M_PI * 50 * 50, 0.005 * 1000 * 100);
-    EXPECT_EQ(trace.point_on_element(), lPOINT(500, 0));
+    const std::unique_ptr<lPOLYGROUP_CHAIN> shape = outline(trace);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->count(), 1);
+    EXPECT_FALSE(shape->head->polygons->is_clockwise());
+    EXPECT_NEAR(shape->area(), 1000 * 100 + M_PI * 50 * 50, 0.005 * 1000 * 100);
+    EXPECT_EQ(point_on_element(trace), lPOINT(500, 0));
 }
 
 // The cache answers the outline of the aperture it was asked for, not the last one it built.
@@ -346,31 +346,31 @@ TEST_F(DbpOutlines, CustomOutlineCacheIsKeptPerAperture) {
     const DBP holed = add_pad(custom_dcode(20, outline_with_hole_definition()), {0, 0});
     const DBP square = add_pad(custom_dcode(21, square_definition(200)), {5000, 0});
     const double holed_area = 400.0 * 300 - M_PI * 50 * 50;
-    ASSERT_NE(holed.custom_pad_outline(), nullptr);
-    EXPECT_NEAR(holed.custom_pad_outline()->area(), holed_area, holed_area * 0.005);
-    ASSERT_NE(square.custom_pad_outline(), nullptr);
-    EXPECT_NEAR(square.custom_pad_outline()->area(), 40000, 200);
-    EXPECT_NEAR(holed.outline()->area(), holed_area, holed_area * 0.005);
-    const std::unique_ptr<lPOLYGROUP_CHAIN> moved = square.outline();
+    ASSERT_NE(custom_pad_outline(holed), nullptr);
+    EXPECT_NEAR(custom_pad_outline(holed)->area(), holed_area, holed_area * 0.005);
+    ASSERT_NE(custom_pad_outline(square), nullptr);
+    EXPECT_NEAR(custom_pad_outline(square)->area(), 40000, 200);
+    EXPECT_NEAR(outline(holed)->area(), holed_area, holed_area * 0.005);
+    const std::unique_ptr<lPOLYGROUP_CHAIN> moved = outline(square);
     ASSERT_NE(moved, nullptr);
     EXPECT_GE(moved->get_bbox().xmin, 4000) << "the custom outline is moved to the pad";
     // The point on a pad with a hole lies in its dark area.
-    const lPOINT p = holed.point_on_element();
-    EXPECT_TRUE(holed.outline()->contains_point(p)) << p.x << ", " << p.y;
+    const lPOINT p = point_on_element(holed);
+    EXPECT_TRUE(outline(holed)->contains_point(p)) << p.x << ", " << p.y;
 }
 
 // An edit of the aperture is seen once the cache is freed, as every edit bracket does.
 TEST_F(DbpOutlines, FreedCacheIsRebuiltFromTheEditedAperture) {
     const int slot = custom_dcode(22, square_definition(200));
     const DBP pad = add_pad(slot, {0, 0});
-    ASSERT_NE(pad.custom_pad_outline(), nullptr);
-    EXPECT_NEAR(pad.custom_pad_outline()->area(), 40000, 200);
+    ASSERT_NE(custom_pad_outline(pad), nullptr);
+    EXPECT_NEAR(custom_pad_outline(pad)->area(), 40000, 200);
     const std::vector<uint8_t> bigger = square_definition(400);
     ASSERT_TRUE(g_dcode_table.entries[slot].aperture.set_custom_definition(
         bigger.data(), static_cast<uint32_t>(bigger.size())));
     free_cached_outline();
-    ASSERT_NE(pad.custom_pad_outline(), nullptr);
-    EXPECT_NEAR(pad.custom_pad_outline()->area(), 160000, 800);
+    ASSERT_NE(custom_pad_outline(pad), nullptr);
+    EXPECT_NEAR(custom_pad_outline(pad)->area(), 160000, 800);
 }
 
 struct INTERSECT_CASE {
@@ -390,7 +390,7 @@ TEST_P(IntersectsGroups, TracesByTheirCentreLine) {
     groups.head->add_hole(new lPOLY(hole));
     groups.orient(true);
     const DBP trace = add_trace(define_test_dcode(11, k_shape_circle, 200, 0), GetParam().trace);
-    EXPECT_EQ(trace.intersects_groups(groups), GetParam().meets);
+    EXPECT_EQ(intersects_groups(trace, groups), GetParam().meets);
 }
 
 const INTERSECT_CASE k_intersect_cases[] = {
@@ -410,8 +410,8 @@ TEST_F(DbpOutlines, PadsAreTestedByTheirArea) {
     groups.assign_polygon(lPOLY(lRECT(0, 0, 1000, 1000)));
     groups.orient(true);
     const int slot = define_test_dcode(10, k_shape_circle, 200, 0);
-    EXPECT_TRUE(add_pad(slot, {1050, 500}).intersects_groups(groups)) << "its disc overlaps";
-    EXPECT_FALSE(add_pad(slot, {1200, 500}).intersects_groups(groups)) << "its disc is 100 off";
+    EXPECT_TRUE(intersects_groups(add_pad(slot, {1050, 500}), groups)) << "its disc overlaps";
+    EXPECT_FALSE(intersects_groups(add_pad(slot, {1200, 500}), groups)) << "its disc is 100 off";
 }
 
 TEST_F(DbpOutlines, LaterSublayersStopAtTheStopNumber) {
