@@ -14,6 +14,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 lPOLYGROUP_CHAIN g_offset_result;
 uint32_t g_offset_magnitude = 0;
@@ -97,6 +98,44 @@ void add_sites(VORONOI_KIT& kit, const EDGE_CHAIN& chain) {
     }
 }
 
+// A circle an offset vertex should lie on: its rounded distance from the centre is the radius.
+struct ARC_CIRCLE {
+    lPOINT centre;
+    int32_t radius = 0;
+};
+
+// The units of radius by which p misses the circles.
+int64_t circle_miss(lPOINT p, const std::vector<ARC_CIRCLE>& circles) {
+    int64_t miss = 0;
+    for (const ARC_CIRCLE& c : circles)
+        miss += std::llabs(
+            std::llround(std::hypot(double(p.x) - c.centre.x, double(p.y) - c.centre.y)) -
+            c.radius);
+    return miss;
+}
+
+// The integer point within `reach` units (per axis) of p that misses the circles by the fewest
+// units of radius, the nearest to `exact` among those; p itself when it misses none.
+lPOINT point_on_circles(lPOINT p, dPOINT exact, const std::vector<ARC_CIRCLE>& circles,
+                        int reach) {
+    lPOINT best = p;
+    int64_t best_miss = circle_miss(p, circles);
+    double best_d = std::hypot(p.x - exact.x, p.y - exact.y);
+    for (int r = 1; r <= reach && best_miss > 0; ++r)
+        for (int dx = -r; dx <= r; ++dx)
+            for (int dy = -r; dy <= r; ++dy) {
+                const lPOINT q{p.x + dx, p.y + dy};
+                const int64_t m = circle_miss(q, circles);
+                const double d = std::hypot(q.x - exact.x, q.y - exact.y);
+                if (m < best_miss || (m == best_miss && d < best_d)) {
+                    best = q;
+                    best_miss = m;
+                    best_d = d;
+                }
+            }
+    return best;
+}
+
 // The angle (0 to pi) between the directions of two vectors.
 double angle_between(double ax, double ay, double bx, double by) {
     return std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
@@ -139,41 +178,33 @@ void OFFSETS_TO_POLYGONS::snap_arc_ends() {
     // near the kit's exact vertex that lies on the rounded radius of every arc meeting there
     // (two arcs meet where a joint arc crosses another one), the nearest such point winning;
     // where none lies on all of them, the one that misses the fewest units of radius.
-    auto miss = [](lPOINT p, const OFFSET_EDGE& arc) {
-        return std::llabs(
-            std::llround(std::hypot(double(p.x) - arc.centre.x, double(p.y) - arc.centre.y)) -
-            arc.radius);
-    };
     if (edges_.empty())
         return;
     for (auto it = edges_.begin(); it != edges_.end(); ++it) {
         auto prev = it == edges_.begin() ? std::prev(edges_.end()) : std::prev(it);
-        const bool arc_here = it->direction != 0 && it->radius > 0;
-        const bool arc_before = prev != it && prev->direction != 0 && prev->radius > 0 &&
-                                prev->end == it->start;
-        if (!arc_here && !arc_before)
+        std::vector<ARC_CIRCLE> circles;
+        if (it->direction != 0 && it->radius > 0)
+            circles.push_back({it->centre, it->radius});
+        if (prev != it && prev->direction != 0 && prev->radius > 0 && prev->end == it->start)
+            circles.push_back({prev->centre, prev->radius});
+        if (circles.empty())
             continue;
-        auto cost = [&](lPOINT q) {
-            return (arc_here ? miss(q, *it) : 0) + (arc_before ? miss(q, *prev) : 0);
-        };
         const lPOINT p = it->start;
-        if (cost(p) == 0)
+        const lPOINT best = point_on_circles(p, it->exact_start, circles, 1);
+        if (circles.size() == 2 && circle_miss(best, circles) > 0) {
+            // No integer point near the crossing lies on both circles (the two annuli of
+            // rounding meet in a patch between the lattice points): each arc ends on its own
+            // circle and a straight edge of a unit or so joins them, rather than one arc
+            // taking a unit more radius along its whole length.
+            const lPOINT on_here = point_on_circles(p, it->exact_start, {circles[0]}, 1);
+            const lPOINT on_before = point_on_circles(p, it->exact_start, {circles[1]}, 1);
+            it->start = on_here;
+            prev->end = on_before;
+            if (on_before != on_here)
+                edges_.insert(it, OFFSET_EDGE{on_before, on_here, lPOINT{0, 0}, 0, 0,
+                                              it->exact_start});
             continue;
-        const dPOINT x = it->exact_start;
-        lPOINT best = p;
-        int64_t best_cost = cost(p);
-        double best_d = std::hypot(p.x - x.x, p.y - x.y);
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy) {
-                const lPOINT q{p.x + dx, p.y + dy};
-                const int64_t c = cost(q);
-                const double d = std::hypot(q.x - x.x, q.y - x.y);
-                if (c < best_cost || (c == best_cost && d < best_d)) {
-                    best = q;
-                    best_cost = c;
-                    best_d = d;
-                }
-            }
+        }
         it->start = best;
         if (prev != it && prev->end == p)
             prev->end = best;
@@ -399,6 +430,67 @@ bool offset_concentric_ring(const lPOLYGROUP& group, int h, lPOLYGROUP*& out) {
     return true;
 }
 
+// The circles of the chain's arcs.
+void collect_circles(const lPOLYGROUP_CHAIN& chain, std::vector<ARC_CIRCLE>& out) {
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next)
+            p->for_each_edge([&](const lPOLY_EDGE& e, int32_t) {
+                if (e.is_arc())
+                    out.push_back({e.centre, e.radius});
+            });
+}
+
+// Where the hole subtraction made two arcs of different circles meet (a grown hole crossing
+// the shrunk outline or another grown hole), the engine's rounded meeting point may lie a
+// couple of units along them and off one circle by a unit, and that arc is then completed
+// with a unit more radius than the operand it came from. Such a vertex moves to the nearest
+// integer point within two units that lies on both operands' circles, when there is one.
+void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>& operands) {
+    auto operand_circle = [&](const lPOLY_EDGE& e) {
+        ARC_CIRCLE best{e.centre, e.radius};
+        int32_t best_off = 2;
+        for (const ARC_CIRCLE& c : operands)
+            if (c.centre == e.centre && std::abs(c.radius - e.radius) < best_off) {
+                best = c;
+                best_off = std::abs(c.radius - e.radius);
+            }
+        return best;
+    };
+    for (lPOLYGROUP* g = chain.head; g; g = g->next)
+        for (lPOLY* p = g->polygons; p; p = p->next) {
+            if (!p->has_arcs())
+                continue;
+            EDGE_CHAIN edges(*p, true);
+            for (lPOLY_EDGE& e : edges.edges)
+                e.from_clockwise_form();
+            bool moved = false;
+            for (auto it = edges.edges.begin(); it != edges.edges.end(); ++it) {
+                auto next = std::next(it) == edges.edges.end() ? edges.edges.begin() : std::next(it);
+                if (next == it || !it->is_arc() || !next->is_arc() ||
+                    it->end_point() != next->start_point() || it->centre == next->centre)
+                    continue;
+                const ARC_CIRCLE a = operand_circle(*it), b = operand_circle(*next);
+                if (a.radius == it->radius && b.radius == next->radius)
+                    continue;
+                const lPOINT v = it->end_point();
+                const std::vector<ARC_CIRCLE> circles{a, b};
+                const lPOINT q = point_on_circles(v, dPOINT(v), circles, 2);
+                if (circle_miss(q, circles) != 0)
+                    continue;
+                *it = arc_edge_about(it->centre, it->start_point(), q, it->is_ccw());
+                *next = arc_edge_about(next->centre, q, next->end_point(), next->is_ccw());
+                moved = true;
+            }
+            if (moved) {
+                const uint32_t keep = p->flags & (POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
+                lPOLY* after = p->next;
+                p->assign_edge_chain(edges);
+                p->next = after;
+                p->flags |= keep;
+            }
+        }
+}
+
 } // namespace
 
 lPOLYGROUP* offset_group(const lPOLYGROUP& group, int w, bool sharp_corners,
@@ -446,7 +538,11 @@ lPOLYGROUP* offset_group(const lPOLYGROUP& group, int w, bool sharp_corners,
     if (!holes.is_empty()) {
         result.orient(true);
         holes.orient(true);
+        std::vector<ARC_CIRCLE> operands;
+        collect_circles(result, operands);
+        collect_circles(holes, operands);
         subtract_chains(result, holes, false);
+        settle_arc_meetings(result, operands);
     }
     result.remove_empty();
     result.orient(true);
@@ -463,3 +559,4 @@ void offset_group_chain(lPOLYGROUP_CHAIN& chain, int w, bool sharp_corners,
     out.remove_empty();
     chain = std::move(out);
 }
+

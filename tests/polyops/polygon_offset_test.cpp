@@ -532,7 +532,9 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
 // result and narrower in ours, widths that leave the group as it is, arcs of every height
 // included, two joint arcs meeting at a vertex whose rounding kept only one of them on its
 // radius (the other came out a unit too large), and a 3-unit kink that GEOS's input
-// simplification drops (held to 1 unit against Clipper, 2 against GEOS).
+// simplification drops (held to 1 unit against Clipper, 2 against GEOS), and two grown holes
+// whose joint arcs cross where no integer point lies on both circles (a unit-long straight
+// edge joins them, neither arc taking a unit more radius).
 struct ORACLE_RUN {
     const char* name;
     unsigned seed;
@@ -566,7 +568,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"SliverPartsOfDifferentWidthsOnBothSides", 102, 58},
                       ORACLE_RUN{"ResultOutlineKeepsItsTrueOrientation", 225, 53},
                       ORACLE_RUN{"JointArcsMeetingAtAVertexKeepTheirRadius", 2718, 31},
-                      ORACLE_RUN{"GeosDropsAShallowKinkOfTheInput", 2718, 209}),
+                      ORACLE_RUN{"GeosDropsAShallowKinkOfTheInput", 2718, 209},
+                      ORACLE_RUN{"GrownHolesMeetOffTheLattice", 9100, 407}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
