@@ -47,6 +47,33 @@ protected:
         reset_remembered_export_choices();
         RealAppEnv::TearDown();
     }
+    // The real board, its layers named, exported by the menu row `id` through its export
+    // dialog (titled `title`, every layer chosen, its Options opened and answered, Layer by
+    // layer) into the folder `target`, made here. The classes of the dialogs that opened.
+    std::vector<std::string> export_by_row(unsigned id, const char* title,
+                                           const std::string& target) {
+        std::vector<std::string> opened;
+        start({k_real_app_board});
+        if (HasFatalFailure())
+            return opened;
+        name_unnamed_layers();
+        fs::create_directories(target);
+        g_modal_driver = [&](QDialog& dialog) {
+            opened.push_back(dialog.metaObject()->className());
+            if (auto* exporter = qobject_cast<CFileExport*>(&dialog)) {
+                EXPECT_EQ(exporter->windowTitle().toStdString(), title);
+                EXPECT_FALSE(exporter->chosen_layers().empty());
+                exporter->OnOptions(); // opens the options of the kind, answered below
+                exporter->set_method(0);
+                exporter->set_zip(false);
+                exporter->set_path(target.c_str());
+            }
+            dialog.accept();
+        };
+        run_menu_item(id);
+        g_modal_driver = nullptr;
+        return opened;
+    }
     // Every file under the folder (the board's folder and the scratch folder stay as they were).
     size_t files_in(const std::string& path) {
         size_t n = 0;
@@ -69,27 +96,10 @@ class ExportWriterRowTest : public ExportOptionDialogsTest,
 
 TEST_P(ExportWriterRowTest, OpensItsDialogAndOptionsAndSaysTheWriterIsNotBuilt) {
     const WriterRow& row = GetParam();
-    start({k_real_app_board});
+    const std::string target = folder.file("out");
+    const std::vector<std::string> opened = export_by_row(row.id, row.title, target);
     if (HasFatalFailure())
         return;
-    name_unnamed_layers();
-    const std::string target = folder.file("out");
-    fs::create_directories(target);
-    std::vector<std::string> opened;
-    g_modal_driver = [&](QDialog& dialog) {
-        opened.push_back(dialog.metaObject()->className());
-        if (auto* exporter = qobject_cast<CFileExport*>(&dialog)) {
-            EXPECT_EQ(exporter->windowTitle().toStdString(), row.title);
-            EXPECT_FALSE(exporter->chosen_layers().empty());
-            exporter->OnOptions(); // opens the options of the kind, answered below
-            exporter->set_method(0);
-            exporter->set_zip(false);
-            exporter->set_path(target.c_str());
-        }
-        dialog.accept();
-    };
-    run_menu_item(row.id);
-    g_modal_driver = nullptr;
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], "CFileExport");
     EXPECT_EQ(opened[1], row.options_class);
@@ -127,26 +137,10 @@ class ExportBuiltWriterTest : public ExportOptionDialogsTest,
 
 TEST_P(ExportBuiltWriterTest, WritesEveryLayerThroughItsDialogAndOptions) {
     const BuiltWriterRow& row = GetParam();
-    start({k_real_app_board});
+    const std::string target = folder.file("out");
+    const std::vector<std::string> opened = export_by_row(row.id, row.title, target);
     if (HasFatalFailure())
         return;
-    name_unnamed_layers();
-    const std::string target = folder.file("out");
-    fs::create_directories(target);
-    std::vector<std::string> opened;
-    g_modal_driver = [&](QDialog& dialog) {
-        opened.push_back(dialog.metaObject()->className());
-        if (auto* exporter = qobject_cast<CFileExport*>(&dialog)) {
-            EXPECT_EQ(exporter->windowTitle().toStdString(), row.title);
-            exporter->OnOptions();
-            exporter->set_method(0);
-            exporter->set_zip(false);
-            exporter->set_path(target.c_str());
-        }
-        dialog.accept();
-    };
-    run_menu_item(row.id);
-    g_modal_driver = nullptr;
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], row.options_class);
     EXPECT_EQ(g_last_error_code, 0) << g_last_error_text.str();
