@@ -179,6 +179,21 @@ std::set<int> used_dcode_numbers(const std::vector<int>& layers) {
     return out;
 }
 
+bool layers_hold_polygons(const std::vector<int>& layers) {
+    bool found = false;
+    for (int t = 0; t < 2 && !found; ++t)
+        for (int layer : layers) {
+            if (layer < 1 || layer > 255)
+                continue;
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                walk_list(s, [&](const REGION* r) {
+                    if (r->kind == KIND_POLYGON && r->first_item())
+                        found = true;
+                });
+        }
+    return found;
+}
+
 void write_aperture_section(const std::vector<int>& layers) {
     std::set<int> numbers = used_dcode_numbers(layers);
     if (g_gerber_format && g_gerber_format->fill_dcode)

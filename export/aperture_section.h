@@ -18,5 +18,7 @@ void reset_aperture_section();
 void write_aperture_section(const std::vector<int>& layers);
 // The D-code numbers the elements of the layers use (blanked apertures left out).
 std::set<int> used_dcode_numbers(const std::vector<int>& layers);
+// Whether the layers (tables 0 and 1, nested blocks included) hold a polygon.
+bool layers_hold_polygons(const std::vector<int>& layers);
 // One definition (and its own macro when it needs one) of an aperture as D code `dcode`.
 void write_aperture_definition(int dcode, const APERTURE& aperture);

@@ -8,14 +8,17 @@
 #include "database/via_span.h"
 #include "export/COORD_WRITER.h"
 #include "export/aperture_section.h"
+#include "export/cutter_hpgl.h"
 #include "export/export_settings.h"
 #include "export/gerber_blocks.h"
 #include "export/gerber_header.h"
 #include "export/gerber_layer_writer.h"
+#include "export/mda_output.h"
 #include "export/nc_drill_writer.h"
 #include "export/output_files.h"
 #include "export/xnc_writer.h"
 #include "foundation/BUSY_GUARD.h"
+#include "foundation/CFolderUtils.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/TEXT_STREAM.h"
 #include "foundation/exceptions.h"
@@ -37,6 +40,10 @@ const char* format_name_of(EXPORT_KIND kind) {
         return "GERBER Extended";
     case EXPORT_X2:
         return "GERBER Extended V2";
+    case EXPORT_MDA:
+        return "MDA Autoplot";
+    case EXPORT_CUTTER:
+        return "Cutter Code";
     case EXPORT_NC:
         return "Drill & Rout (NC)";
     default:
@@ -67,7 +74,12 @@ bool group_layers(const GERBER_EXPORT_REQUEST& req, std::vector<FILE_GROUP>& gro
         groups.push_back({name, req.layers});
         return true;
     }
-    for (const EXPORT_LAYER& l : req.layers) {
+    // MDA merging paint and scratch: each layer takes the next picked layer into its file.
+    const bool mda_merge =
+        req.kind == EXPORT_MDA &&
+        (g_app_settings.get(settings_field::mda_options) & MDA_MERGE_PAINT_SCRATCH);
+    for (size_t k = 0; k < req.layers.size(); ++k) {
+        const EXPORT_LAYER& l = req.layers[k];
         CString name = output_file_name(l.name);
         if (name.IsEmpty()) {
             report_error(92, l.layer);
@@ -84,13 +96,41 @@ bool group_layers(const GERBER_EXPORT_REQUEST& req, std::vector<FILE_GROUP>& gro
             found->layers.push_back(l);
         else
             groups.push_back({name, {l}});
+        if (mda_merge && k + 1 < req.layers.size()) {
+            (found ? found : &groups.back())->layers.push_back(req.layers[k + 1]);
+            ++k;
+        }
     }
     return true;
+}
+
+// Whether the layer's sub-layers switch between dark and clear.
+bool layer_switches_polarity(int layer) {
+    int seen = -1;
+    for (int t = 0; t < 2; ++t)
+        for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next) {
+            if (!s->first)
+                continue;
+            const int clear = s->is_scratch() ? 1 : 0;
+            if (seen >= 0 && seen != clear)
+                return true;
+            seen = clear;
+        }
+    return false;
 }
 
 bool check_group(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
     if (req.name.IsEmpty() && g.layers.size() >= 2 && !ask_warning(78, 1))
         return false;
+    if (req.kind == EXPORT_MDA) {
+        // The plotter has no polarity switches: merged paint and scratch layers are the one
+        // way to clear, each layer of one polarity.
+        for (const EXPORT_LAYER& l : g.layers)
+            if (layer_switches_polarity(l.layer)) {
+                report_error(160);
+                return false;
+            }
+    }
     if (req.kind == EXPORT_RS274X || req.kind == EXPORT_X2) {
         for (const EXPORT_LAYER& l : g.layers) {
             if (l.negative != g.layers.front().negative) {
@@ -169,7 +209,16 @@ bool write_file(const FILE_GROUP& g, const CString& path, const GERBER_EXPORT_RE
         g_coord_writer.setup_gerber(g_gerber_format->coord);
         g_gerber_writer = GERBER_WRITER_STATE();
         reset_aperture_section();
-        write_gerber_header(g.layers, req.all_layers.empty() ? req.layers : req.all_layers);
+        if (req.kind == EXPORT_MDA) {
+            write_output_comment_header("*G04 %s*");
+            if (!write_mda_header(g.layers, req.origin)) {
+                discard_text_stream();
+                close_output_file(path);
+                return false;
+            }
+        } else {
+            write_gerber_header(g.layers, req.all_layers.empty() ? req.layers : req.all_layers);
+        }
         write_layer_body(layer_numbers(g.layers));
         write_end_of_file();
     } catch (...) {
@@ -179,6 +228,29 @@ bool write_file(const FILE_GROUP& g, const CString& path, const GERBER_EXPORT_RE
         throw;
     }
     return close_output_file(path);
+}
+// The cutter's file: the layers as RS-274X into a working file of the private temporary root,
+// converted into HPGL at `path`; the working file goes with its folder.
+bool write_cutter_file(const FILE_GROUP& g, const CString& path, const GERBER_EXPORT_REQUEST& req) {
+    if (group_is_nc(g, req))
+        return write_nc_group(g, path, req);
+    TEMP_FOLDER_SCOPE scratch("cutter");
+    if (scratch.path().IsEmpty()) {
+        show_error("No private temporary folder for the cutter file %s", path.GetString());
+        return false;
+    }
+    const CString temporary = path_join(scratch.path().GetString(), "cutter.tmp", nullptr);
+    GERBER_EXPORT_REQUEST as_gerber = req;
+    as_gerber.kind = EXPORT_RS274X;
+    as_gerber.settings.character_coding = 0;
+    g_gerber_format->kind = EXPORT_RS274X;
+    struct RestoreKind {
+        ~RestoreKind() { g_gerber_format->kind = EXPORT_CUTTER; }
+    } restore;
+    if (!write_file(g, temporary, as_gerber))
+        return false;
+    g_export_run->current_file_path = path;
+    return OutputCutterHPGLFile(temporary.GetString(), path.GetString(), g_export_cutter_pads);
 }
 } // namespace
 
@@ -231,7 +303,7 @@ CString output_file_name(const char* layer_name) {
 GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     GERBER_EXPORT_RESULT result;
     if (req.kind != EXPORT_BASIC_GERBER && req.kind != EXPORT_RS274X && req.kind != EXPORT_X2 &&
-        req.kind != EXPORT_NC) {
+        req.kind != EXPORT_MDA && req.kind != EXPORT_CUTTER && req.kind != EXPORT_NC) {
         show_error("This export format is not available.");
         return result;
     }
@@ -269,8 +341,10 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
         }
     } clear_run;
 
-    g_coord_writer.origin_x = req.settings.absolute_origin ? 0 : req.origin.x;
-    g_coord_writer.origin_y = req.settings.absolute_origin ? 0 : req.origin.y;
+    // A cutter's file starts at the data's own origin.
+    const bool at_origin = req.settings.absolute_origin || req.kind == EXPORT_CUTTER;
+    g_coord_writer.origin_x = at_origin ? 0 : req.origin.x;
+    g_coord_writer.origin_y = at_origin ? 0 : req.origin.y;
     g_export_offset_point = lPOINT(g_coord_writer.origin_x, g_coord_writer.origin_y);
     set_overwrite_approved(false);
     set_block_style((format.field_flags & FIELD_TWO_DIGIT) != 0,
@@ -311,7 +385,9 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
                 ensure_extension(g.file_name, "gbr"); // the given name too
             CString path = path_join(req.folder.IsEmpty() ? "." : req.folder.GetString(),
                                      g.file_name.GetString(), nullptr);
-            if (!write_file(g, path, req)) {
+            const bool written = req.kind == EXPORT_CUTTER ? write_cutter_file(g, path, req)
+                                                           : write_file(g, path, req);
+            if (!written) {
                 ok = false;
                 break;
             }

@@ -10,12 +10,14 @@
 #include "foundation/paths.h"
 #include "foundation/units.h"
 #include "platform/AtomicOutputFile.h"
+#include "platform/settings_folder.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 namespace {
 std::string layer_number_text(int n) {
@@ -95,8 +97,29 @@ std::string file_function_text(const EXPORT_LAYER& l, const std::vector<EXPORT_L
     }
 }
 
+void write_output_comment_header(const char* format) {
+    const std::string by = "Output by " + std::string(own_product_name().GetString()) + " V" +
+                           own_file_version().GetString() + "  Korvath";
+    char when[64];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(when, sizeof when, "%a %b %d %H:%M:%S %Y", &tm);
+    for (const std::string& text : {by, std::string(when)}) {
+        char line[512];
+        std::snprintf(line, sizeof line, format, text.c_str());
+        write_text(std::string(line) + "\r\n");
+    }
+}
+
 void copy_user_header_file(const char* name) {
-    std::FILE* f = std::fopen(name, "rb");
+    // Only the settings folder: a file that happens to lie in the current folder must not end
+    // up in production data.
+    const CString path = path_join(settings_folder().GetString(), name, nullptr);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path.GetString(), error))
+        return;
+    std::FILE* f = std::fopen(path.GetString(), "rb");
     if (!f)
         return;
     std::string out;
@@ -106,6 +129,7 @@ void copy_user_header_file(const char* name) {
             out += char(c);
     std::fclose(f);
     write_text(out);
+    show_status("The header file \"%s\" was added to the output", path.GetString());
 }
 
 void write_gerber_header(const std::vector<EXPORT_LAYER>& layers,
@@ -137,16 +161,8 @@ void write_gerber_header(const std::vector<EXPORT_LAYER>& layers,
         }
         write_format_parameters();
     } else if (f.kind == EXPORT_RS274X) {
-        if (f.time_stamp_header) {
-            write_text("G04 Output by " + std::string(own_product_name().GetString()) + " V" +
-                       own_file_version().GetString() + "  Korvath*\r\n");
-            char when[64];
-            std::time_t now = std::time(nullptr);
-            std::tm tm{};
-            localtime_r(&now, &tm);
-            std::strftime(when, sizeof when, "%a %b %d %H:%M:%S %Y", &tm);
-            write_text(std::string("G04 ") + when + "*\r\n");
-        }
+        if (f.time_stamp_header)
+            write_output_comment_header("G04 %s*");
         if (f.layer_name && single && !layers.front().name.IsEmpty()) {
             // '*' and '%' would end the parameter early.
             std::string name = layers.front().name.GetString();

@@ -1,7 +1,7 @@
 #pragma once
 // What stands in a Gerber file before its first data block: RS-274X comments, layer name and
 // image polarity, or the X2 file attributes; the format and unit parameters; the optional user
-// header file "GBX_HDR.ADD"; then the aperture section. Also the X2 file function of a layer
+// header file "GBX_HDR.ADD" of the settings folder; then the aperture section. Also the X2 file function of a layer
 // and the Gerber job file (".gbrjob") of an X2 export.
 
 #include "export/EXPORT_LAYER.h"
@@ -17,7 +17,11 @@ std::string file_function_text(const EXPORT_LAYER& layer, const std::vector<EXPO
 // The header of a file holding `layers` (ascending) in the run's kind, then its apertures.
 void write_gerber_header(const std::vector<EXPORT_LAYER>& layers,
                          const std::vector<EXPORT_LAYER>& all);
-// Copies a user header file from the current folder (printable and white-space characters).
+// Two comment lines through `format` (one "%s"): "Output by <program> V<version>  Korvath" and
+// the local time ("Mon Dec 14 23:31:14 2026").
+void write_output_comment_header(const char* format);
+// Copies a user header file ("GBX_HDR.ADD", "MDA_HDR.ADD") of the settings folder, when there is
+// one (printable and white-space characters), and says so on the status line.
 void copy_user_header_file(const char* name);
 
 struct GBRJOB_FILE {

@@ -9,6 +9,7 @@
 #include "export/COMPONENT_LAYER_WRITER.h"
 #include "export/COORD_WRITER.h"
 #include "export/gerber_blocks.h"
+#include "export/mda_output.h"
 #include "foundation/coord_text.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -359,6 +360,17 @@ void write_contour(const lPOLY& poly) {
     }
 }
 
+// A polygon contour of an MDA file: a closed stroke with the current (EX or IN) D code.
+void write_mda_contour(const lPOLY& poly) {
+    if (poly.count < 2 || poly.is_degenerate())
+        return;
+    if (g_mda_polygon_codes.outline == 0 || g_mda_polygon_codes.hole == 0)
+        throw_error("The MDA polygon D codes are not set");
+    if (poly.has_arcs())
+        write_arc_mode();
+    write_contour(poly);
+}
+
 void write_region(const lPOLY& poly) {
     if (poly.count < 2 || poly.is_degenerate())
         return;
@@ -394,6 +406,18 @@ void write_polygons(const std::vector<const LIST_HOLDER*>& lists, const SUBLAYER
     }
     if (polys.empty())
         return;
+    if (g_gerber_format->kind == EXPORT_MDA) {
+        // MDA plotters fill what the outline code strokes and clear what the hole code strokes.
+        for (const POLY_ITEM* p : polys) {
+            ensure_aperture(g_mda_polygon_codes.outline);
+            write_mda_contour(*p->group.outline());
+            for (const lPOLY* hole = p->group.holes(); hole; hole = hole->next) {
+                ensure_aperture(g_mda_polygon_codes.hole);
+                write_mda_contour(*hole);
+            }
+        }
+        return;
+    }
     if (any_holes && (g_gerber_format->kind != EXPORT_RS274X && !x2()))
         throw_error("Polygons with holes cannot be written in this format yet.\n"
                     "Convert them to polygons without holes first.");

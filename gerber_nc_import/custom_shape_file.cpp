@@ -37,6 +37,28 @@ public:
 
 } // namespace
 
+bool read_gerber_file_plainly(IImportSink& sink, const CString& path, const CString& shown) {
+    IMPORT_OPTIONS options;
+    init_gerber_options(options, true);
+    READER_FILE file;
+    file.path = path;
+    file.display_text = shown;
+    file.quiet = 1;
+    const IMPORT_TRANSFORM saved_transform = g_import_transform;
+    g_import_transform = IMPORT_TRANSFORM{};
+    bool read = false;
+    try {
+        GerberReader reader(sink, options, file);
+        read = reader.ReadGerber();
+    } catch (const KRV_EXC_BASE&) {
+        read = false;
+    } catch (const X2ComponentLayer&) {
+        read = false;
+    }
+    g_import_transform = saved_transform;
+    return read;
+}
+
 ShapeFileResult read_custom_shape_file(const CString& path, const CString& name, APERTURE& out,
                                        CString& form, CString* error) {
     auto fail = [&](const CString& why, ShapeFileResult result = ShapeFileResult::failed) {
@@ -74,29 +96,13 @@ ShapeFileResult read_custom_shape_file(const CString& path, const CString& name,
         const std::string program = std::string("%FSLAX46Y46*%\n%MO") + (metric ? "MM" : "IN") +
                                     "*%\n" + text + "\n%ADD10" + macro_name + "*%\nM02*\n";
         FILE* f = std::fopen(program_path.c_str(), "wb");
-        const bool written = f && std::fwrite(program.data(), 1, program.size(), f) == program.size();
+        const bool written =
+            f && std::fwrite(program.data(), 1, program.size(), f) == program.size();
         if (!f || std::fclose(f) != 0 || !written)
             return fail(c_format("Can't write the working copy of '%s'", path.GetString()));
     }
-    IMPORT_OPTIONS options;
-    init_gerber_options(options, true);
-    READER_FILE file;
-    file.path = program_path.c_str();
-    file.display_text = path;
-    file.quiet = 1;
     ShapeSink sink;
-    const IMPORT_TRANSFORM saved_transform = g_import_transform;
-    g_import_transform = IMPORT_TRANSFORM{};
-    bool read = false;
-    try {
-        GerberReader reader(sink, options, file);
-        read = reader.ReadGerber();
-    } catch (const KRV_EXC_BASE&) {
-        read = false;
-    } catch (const X2ComponentLayer&) {
-        read = false;
-    }
-    g_import_transform = saved_transform;
+    const bool read = read_gerber_file_plainly(sink, program_path.c_str(), path);
     APERTURE shape;
     if (!read || !sink.has_definition || !make_table_aperture(sink.defined, shape) ||
         shape.shape == k_shape_undefined || shape.shape >= k_shape_none)

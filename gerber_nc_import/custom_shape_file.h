@@ -47,6 +47,11 @@ private:
     bool contour_open_ = false;
 };
 
+// Reads the Gerber file at `path` into `sink` with the default import options and no import
+// transform (the user's is put back afterwards), quietly: no progress, no questions; `shown` is
+// the name messages give. True when it was read to its end; a reader error gives false.
+bool read_gerber_file_plainly(IImportSink& sink, const CString& path, const CString& shown);
+
 enum class ShapeFileResult { read, failed, form_not_read };
 
 // Reads the custom shape file at `path` into `out`, a custom aperture whose definition is named

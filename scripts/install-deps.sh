@@ -10,7 +10,7 @@ PACKAGES=(
     libcgal-dev libgmp-dev libmpfr-dev libpolyclipping-dev libzip-dev
     locales imagemagick librsvg2-bin gerbv libpng-dev xvfb xclip python3-shapely unzip
     libzxing-dev hershey-fonts-data libhersheyfont-dev zbar-tools zxing-cpp-tools
-    desktop-file-utils xdg-utils
+    desktop-file-utils xdg-utils hp2xx
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,7 @@
-// All layers of the largest board of the shared test data written as Gerber X2, beside gerbv
-// re-exporting the same files as RS-274X (`gerbv -x rs274x`, one run per file). The board is read
-// once before the timing; each X2 run writes every layer into a fresh folder.
+// All layers of the largest board of the shared test data written as Gerber X2, RS-274X and MDA
+// Autoplot, beside gerbv re-exporting the same files as RS-274X (`gerbv -x rs274x`, one run per
+// file). The board is read once before the timing; each run writes every layer into a fresh
+// folder.
 
 #include "export/export_settings.h"
 #include "export/gerber_export.h"
@@ -34,7 +35,8 @@ std::vector<std::string> board_files() {
     return out;
 }
 
-void BM_X2ExportLargestBoard(benchmark::State& state) {
+// Every layer of the board written in the kind, each run into a fresh folder.
+void export_largest_board(benchmark::State& state, EXPORT_KIND kind) {
     const std::vector<std::string> files = board_files();
     if (files.empty()) {
         state.SkipWithError("the largest board of the test data is missing");
@@ -51,14 +53,14 @@ void BM_X2ExportLargestBoard(benchmark::State& state) {
     int layer = 1;
     for (const std::string& f : files)
         layer_desc(layer++).name = fs::path(f).filename().string().c_str();
-    const std::string out = scratch("quillon_x2_bench");
+    const std::string out = scratch("quillon_export_bench");
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(out);
         fs::create_directories(out);
         state.ResumeTiming();
         GERBER_EXPORT_REQUEST r;
-        r.kind = EXPORT_X2;
+        r.kind = kind;
         r.folder = out.c_str();
         r.quiet = true;
         r.settings = gerber_export_settings();
@@ -71,7 +73,22 @@ void BM_X2ExportLargestBoard(benchmark::State& state) {
     }
     fs::remove_all(out);
 }
+
+void BM_X2ExportLargestBoard(benchmark::State& state) {
+    export_largest_board(state, EXPORT_X2);
+}
 BENCHMARK(BM_X2ExportLargestBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// MDA Autoplot should take at most twice the RS-274X export of the same board.
+void BM_Rs274xExportLargestBoard(benchmark::State& state) {
+    export_largest_board(state, EXPORT_RS274X);
+}
+BENCHMARK(BM_Rs274xExportLargestBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MdaExportLargestBoard(benchmark::State& state) {
+    export_largest_board(state, EXPORT_MDA);
+}
+BENCHMARK(BM_MdaExportLargestBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GerbvRs274xLargestBoard(benchmark::State& state) {
     const std::vector<std::string> files = board_files();

@@ -10,6 +10,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerbv_render.h"
 #include "support/export_gerber_env.h"
+#include "tracespace_board_layers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,22 +19,6 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-std::vector<std::string> board_gerber_layers() {
-    std::vector<std::string> out;
-    const std::string root = std::string(QUILLON_TESTDATA_DIR) + "/tracespace/boards";
-    for (const char* board : {"8bit-mixtape", "arduino-uno", "core"}) {
-        std::ifstream in(root + "/" + board + "/manifest.json");
-        EXPECT_TRUE(in.good()) << board;
-        if (!in.good())
-            continue;
-        nlohmann::json manifest = nlohmann::json::parse(in);
-        for (const auto& layer : manifest["layers"])
-            if (layer["format"] == "gerber")
-                out.push_back(root + "/" + board + "/" + layer["name"].get<std::string>());
-    }
-    return out;
-}
-
 std::string counts_text(const ELEMENT_COUNTS& c) {
     std::string s;
     for (int k = 0; k <= KIND_POLYGON; ++k)
@@ -45,7 +30,7 @@ std::string counts_text(const ELEMENT_COUNTS& c) {
 class GerberRoundTripTest : public FineGerberImportEnv {};
 
 TEST_F(GerberRoundTripTest, BoardLayersExportAndReadBackAlike) {
-    std::vector<std::string> files = board_gerber_layers();
+    std::vector<std::string> files = tracespace_board_gerber_layers();
     ASSERT_GE(files.size(), 20u);
     const double db_per_inch = db_units_per(k_unit_inch);
     for (const std::string& source : files) {

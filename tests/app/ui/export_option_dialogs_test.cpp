@@ -1,8 +1,8 @@
 // File > Export rows whose writers are not in the program, over the running program and a real
-// board: each opens its dialog and its options from the menu, the options are stored (and kept
-// across a restart), and the export says clearly that the writer is not built and writes
-// nothing. Also the MDA sheet, the GDS-TXT, ODB++ and environment-file option dialogs and the
-// refusal of a bad length.
+// board (and the MDA Autoplot and cutter rows, whose writers are): each opens its dialog and its
+// options from the menu, the options are stored (and kept across a restart), and the export says
+// clearly that the writer is not built and writes nothing. Also the MDA sheet, the GDS-TXT, ODB++
+// and environment-file option dialogs and the refusal of a bad length.
 #include "app/CFileExport.h"
 #include "app/CFileSaveWOptionsDialog.h"
 #include "app/dialogs/CPropertyPage.h"
@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -44,6 +46,33 @@ protected:
     void TearDown() override {
         reset_remembered_export_choices();
         RealAppEnv::TearDown();
+    }
+    // The real board, its layers named, exported by the menu row `id` through its export
+    // dialog (titled `title`, every layer chosen, its Options opened and answered, Layer by
+    // layer) into the folder `target`, made here. The classes of the dialogs that opened.
+    std::vector<std::string> export_by_row(unsigned id, const char* title,
+                                           const std::string& target) {
+        std::vector<std::string> opened;
+        start({k_real_app_board});
+        if (HasFatalFailure())
+            return opened;
+        name_unnamed_layers();
+        fs::create_directories(target);
+        g_modal_driver = [&](QDialog& dialog) {
+            opened.push_back(dialog.metaObject()->className());
+            if (auto* exporter = qobject_cast<CFileExport*>(&dialog)) {
+                EXPECT_EQ(exporter->windowTitle().toStdString(), title);
+                EXPECT_FALSE(exporter->chosen_layers().empty());
+                exporter->OnOptions(); // opens the options of the kind, answered below
+                exporter->set_method(0);
+                exporter->set_zip(false);
+                exporter->set_path(target.c_str());
+            }
+            dialog.accept();
+        };
+        run_menu_item(id);
+        g_modal_driver = nullptr;
+        return opened;
     }
     // Every file under the folder (the board's folder and the scratch folder stay as they were).
     size_t files_in(const std::string& path) {
@@ -67,27 +96,10 @@ class ExportWriterRowTest : public ExportOptionDialogsTest,
 
 TEST_P(ExportWriterRowTest, OpensItsDialogAndOptionsAndSaysTheWriterIsNotBuilt) {
     const WriterRow& row = GetParam();
-    start({k_real_app_board});
+    const std::string target = folder.file("out");
+    const std::vector<std::string> opened = export_by_row(row.id, row.title, target);
     if (HasFatalFailure())
         return;
-    name_unnamed_layers();
-    const std::string target = folder.file("out");
-    fs::create_directories(target);
-    std::vector<std::string> opened;
-    g_modal_driver = [&](QDialog& dialog) {
-        opened.push_back(dialog.metaObject()->className());
-        if (auto* exporter = qobject_cast<CFileExport*>(&dialog)) {
-            EXPECT_EQ(exporter->windowTitle().toStdString(), row.title);
-            EXPECT_FALSE(exporter->chosen_layers().empty());
-            exporter->OnOptions(); // opens the options of the kind, answered below
-            exporter->set_method(0);
-            exporter->set_zip(false);
-            exporter->set_path(target.c_str());
-        }
-        dialog.accept();
-    };
-    run_menu_item(row.id);
-    g_modal_driver = nullptr;
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], "CFileExport");
     EXPECT_EQ(opened[1], row.options_class);
@@ -99,17 +111,66 @@ TEST_P(ExportWriterRowTest, OpensItsDialogAndOptionsAndSaysTheWriterIsNotBuilt) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExportWriterRowTest,
-                         ::testing::Values(WriterRow{"mda", 32874, "Export MDA Files",
-                                                     "CMdaExportOptionsSheet", "MDA Autoplot"},
-                                           WriterRow{"hpgl", 33264, "Export Cutter Code (HPGL)",
-                                                     "CDlgHPGLExportOptions", "Cutter Code (HPGL)"},
-                                           WriterRow{"dpf", 33295, "Export Barco DPF Files",
+                         ::testing::Values(WriterRow{"dpf", 33295, "Export Barco DPF Files",
                                                      "CDlgDPFExportOptions", "Barco DPF"},
                                            WriterRow{"dxf", 33818, "Export Autodesk DXF Files",
                                                      "CDlgDXFExportOptions", "Autodesk DXF"}),
                          [](const ::testing::TestParamInfo<WriterRow>& info) {
                              return info.param.name;
                          });
+
+// File > Export rows whose writers are built, through their dialog and their options: one file
+// per layer name (the drill layer as an NC program) that starts, holds and ends as its kind
+// does.
+struct BuiltWriterRow {
+    const char* name;
+    unsigned id;
+    const char* title;         // the export dialog's title
+    const char* options_class; // the class the Options button opens
+    const char* start;         // how each file of the kind starts
+    const char* inside;        // what each holds
+    const char* end;           // how each ends, before its last line end
+};
+
+class ExportBuiltWriterTest : public ExportOptionDialogsTest,
+                              public ::testing::WithParamInterface<BuiltWriterRow> {};
+
+TEST_P(ExportBuiltWriterTest, WritesEveryLayerThroughItsDialogAndOptions) {
+    const BuiltWriterRow& row = GetParam();
+    const std::string target = folder.file("out");
+    const std::vector<std::string> opened = export_by_row(row.id, row.title, target);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], row.options_class);
+    EXPECT_EQ(g_last_error_code, 0) << g_last_error_text.str();
+    int written = 0;
+    for (const auto& e : fs::directory_iterator(target)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        if (text.rfind(row.start, 0) != 0)
+            continue; // an NC program
+        ++written;
+        SCOPED_TRACE(e.path().string());
+        EXPECT_NE(text.find(row.inside), std::string::npos);
+        // Line ends after the last block are the Fields page's choice.
+        std::string last = text;
+        while (!last.empty() && (last.back() == '\n' || last.back() == '\r'))
+            last.pop_back();
+        EXPECT_TRUE(last.ends_with(row.end))
+            << text.substr(text.size() - std::min<size_t>(40, text.size()));
+    }
+    EXPECT_GT(written, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExportBuiltWriterTest,
+    ::testing::Values(BuiltWriterRow{"mda", 32874, "Export MDA Files", "CMdaExportOptionsSheet",
+                                     "*G04 Output by ", "G04%EOA.%*\r\n", "M02*"},
+                      BuiltWriterRow{"hpgl", 33264, "Export Cutter Code (HPGL)",
+                                     "CDlgHPGLExportOptions", "IN;SP1;PA;", "PD", "SP0;"}),
+    [](const ::testing::TestParamInfo<BuiltWriterRow>& info) { return info.param.name; });
 
 // Layer by layer into one zip file with a name that is not a zip file's: refused by name,
 // nothing written.
