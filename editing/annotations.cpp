@@ -117,8 +117,9 @@ bool store_piece(ELEMENT_VALUE& v) {
     return true;
 }
 
-// Stores the annotation into pending table 2 on every insertion layer and commits it as one
-// undo step (selected when asked). The number of elements committed; 0 when nothing was stored.
+// Stores the annotation into pending table 2 on every insertion layer and commits it (selected
+// when asked) into the caller's undo step. The number of elements committed; 0 when nothing was
+// stored.
 int store_annotation(const ANNOTATION& a, bool select) {
     const LAYER_CHOOSER_BASE layers = insertion_layer_set();
     if (layers.first() < 1) {
@@ -181,9 +182,7 @@ int store_annotation(const ANNOTATION& a, bool select) {
         show_error("The annotation could not be inserted: %s", e.what());
         return 0;
     }
-    undo_step(true);
     const int n = commit_pending_redraw(select, true, true);
-    undo_step(false);
     show_status_text(
         format_string("%d %s inserted", n, n == 1 ? "element" : "elements").GetString());
     return n;
@@ -409,6 +408,8 @@ bool plan_dimension(int modifiers, lPOINT p1, lPOINT p2, lPOINT t, DIMENSION_PLA
 }
 
 int insert_location(int32_t x, int32_t y) {
+    // The D codes made for it belong to the step too, so that Undo takes them away again.
+    UndoStepScope step;
     const double height = annotation_text_height();
     CString target;
     target.Format("T, Diam=%g, TargetType=10",
@@ -436,12 +437,13 @@ int insert_location(int32_t x, int32_t y) {
 }
 
 int insert_dimension(int modifiers, lPOINT p1, lPOINT p2, lPOINT text_point, bool style) {
+    DIMENSION_PLAN plan;
+    if (!plan_dimension(modifiers, p1, p2, text_point, plan))
+        return 0;
+    UndoStepScope step;
     const int line_dcode = annotation_line_dcode();
     const int text_dcode = line_dcode ? annotation_text_dcode() : 0;
     if (!line_dcode || !text_dcode)
-        return 0;
-    DIMENSION_PLAN plan;
-    if (!plan_dimension(modifiers, p1, p2, text_point, plan))
         return 0;
     ANNOTATION a;
     a.lines = plan.lines;
@@ -459,6 +461,7 @@ int insert_arrow(lPOINT head, lPOINT tail) {
         show_error("The head and the tail of the arrow coincide");
         return 0;
     }
+    UndoStepScope step;
     const int line_dcode = annotation_line_dcode();
     if (!line_dcode)
         return 0;

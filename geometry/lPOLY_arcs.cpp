@@ -4,6 +4,8 @@
 #include "geometry/lPOLY.h"
 #include "geometry/transform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 bool lPOLY::repair_arc_radii() {
@@ -112,44 +114,72 @@ void transform_straight_edges(lPOLY& poly) {
     // closed ring the last is compared with the first), and an open polyline keeps the end of
     // its last edge. The kept vertices never run ahead of the ones still to be read, and the
     // first vertex stays where it is, so the array is compacted where it lies.
+    //
+    // A normalised polygon that the transform carries exactly onto the grid with every edge's
+    // length kept (a quarter turn or a mirror about a grid point) is normalised still: the
+    // normalisation that follows a transform would find nothing to change, so its flag stays.
     const int32_t n = poly.count;
+    int32_t* const w = poly.coords;
+    bool isometric = (poly.flags & POLY_NORMALIZED) != 0;
+    const auto squared = [](lPOINT a, lPOINT b) {
+        const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
+        return dx * dx + dy * dy;
+    };
+    lPOINT first_before, previous_before;
     for (int32_t i = 0; i < n; ++i) {
-        lPOINT p(poly.coords[2 * i], poly.coords[2 * i + 1]);
-        p.transform();
-        poly.coords[2 * i] = p.x;
-        poly.coords[2 * i + 1] = p.y;
+        const lPOINT before(w[2 * i], w[2 * i + 1]);
+        dPOINT d(before);
+        current_transform_fn(&d);
+        // As lPOINT::transform: a point that leaves the 32-bit range becomes the invalid point.
+        const lPOINT p = std::fabs(d.x) < 2147483647.0 && std::fabs(d.y) < 2147483647.0
+                             ? d.round()
+                             : lPOINT::invalid();
+        if (isometric)
+            isometric = d.x == p.x && d.y == p.y &&
+                        (i == 0 || squared(before, previous_before) ==
+                                       squared(p, lPOINT(w[2 * i - 2], w[2 * i - 1])));
+        if (i == 0)
+            first_before = before;
+        previous_before = before;
+        w[2 * i] = p.x;
+        w[2 * i + 1] = p.y;
     }
-    const lPOINT first(poly.coords[0], poly.coords[1]);
+    const lPOINT first(w[0], w[1]);
+    if (isometric && !poly.is_open())
+        isometric = squared(previous_before, first_before) ==
+                    squared(lPOINT(w[2 * n - 2], w[2 * n - 1]), first);
     const bool open = poly.is_open();
     const int32_t edges = open ? n - 1 : n;
     int32_t kept = 0;
+    lRECT box;
+    const auto keep = [&](lPOINT p) {
+        w[2 * kept] = p.x;
+        w[2 * kept + 1] = p.y;
+        ++kept;
+        box.xmin = std::min(box.xmin, p.x);
+        box.ymin = std::min(box.ymin, p.y);
+        box.xmax = std::max(box.xmax, p.x);
+        box.ymax = std::max(box.ymax, p.y);
+    };
     bool any_edge = false;
     lPOINT last_end_point;
     for (int32_t i = 0; i < edges; ++i) {
-        const lPOINT a(poly.coords[2 * i], poly.coords[2 * i + 1]);
-        const lPOINT b = i + 1 < n ? lPOINT(poly.coords[2 * i + 2], poly.coords[2 * i + 3]) : first;
+        const lPOINT a(w[2 * i], w[2 * i + 1]);
+        const lPOINT b = i + 1 < n ? lPOINT(w[2 * i + 2], w[2 * i + 3]) : first;
         if (a == b)
             continue;
-        poly.coords[2 * kept] = a.x;
-        poly.coords[2 * kept + 1] = a.y;
-        ++kept;
+        keep(a);
         any_edge = true;
         last_end_point = b;
     }
-    if (open && any_edge) {
-        poly.coords[2 * kept] = last_end_point.x;
-        poly.coords[2 * kept + 1] = last_end_point.y;
-        ++kept;
-    }
+    if (open && any_edge)
+        keep(last_end_point);
     poly.used = 2 * kept;
     poly.count = kept;
-    poly.flags &= ~POLY_NORMALIZED;
-    if (kept == 0) {
-        poly.box = lRECT::empty();
-        poly.flags &= ~POLY_HAS_ARCS;
-    } else {
-        poly.recount();
-    }
+    poly.box = box;
+    poly.flags &= ~POLY_HAS_ARCS;
+    if (!isometric || kept != n)
+        poly.flags &= ~POLY_NORMALIZED;
 }
 
 } // namespace

@@ -93,3 +93,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A normalised ring turned a quarter about the origin, or mirrored, stays normalised (the
+// normalisation after it has nothing to do); one that is scaled must be normalised again.
+TEST(StraightTransformNormalised, OnlyExactTurnsKeepTheFlag) {
+    const lPOINT square[] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+    for (TRANSFORM_FN fn : {rotate_dpoint_90, mirror_dpoint_x, shrink_hundredfold}) {
+        lPOLY p(square, 4);
+        p.normalize(6, 3);
+        ASSERT_TRUE(p.flags & POLY_NORMALIZED);
+        lPOLY renormalised = p;
+        TRANSFORM_STATE saved;
+        saved.save_and_set(fn);
+        p.transform(fn == rotate_dpoint_90);
+        renormalised.transform(fn == rotate_dpoint_90);
+        renormalised.renormalize(3);
+        EXPECT_EQ((p.flags & POLY_NORMALIZED) != 0, fn != shrink_hundredfold);
+        p.normalize(6, 3);
+        EXPECT_EQ(
+            std::vector<int32_t>(p.coords, p.coords + p.used),
+            std::vector<int32_t>(renormalised.coords, renormalised.coords + renormalised.used));
+    }
+}
+
+} // namespace

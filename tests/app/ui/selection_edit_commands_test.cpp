@@ -6,7 +6,7 @@
 // its target; the move tool (Shift+M) moves the selection by the two clicks' distance. Edit > Undo
 // gives back a job that saves as before. Select > Components... lists the pads' component names and
 // moves them between its lists; One Component By Name... says when the job has no components.
-#include "tests/app/ui/real_app_env.h"
+#include "tests/app/ui/view_tool_env.h"
 
 #include "app/dialog_exchange.h"
 #include "app/dialogs/CExchangeDialog.h"
@@ -66,14 +66,15 @@ std::function<void(QDialog&)> type_and_accept(const char* text) {
     };
 }
 
-class SelectionEditCommandsTest : public RealAppEnv {
+class SelectionEditCommandsTest : public ViewToolAppEnv {
 protected:
     void open_board() {
         board_ = open_board_copy(k_ekf2, "ekf2");
         if (HasFatalFailure())
             return;
-        view = app->main_frame()->findChild<CTarnView*>();
-        ASSERT_NE(view, nullptr);
+        find_view();
+        if (HasFatalFailure())
+            return;
         // Clicks land where the tests put the crosshair.
         g_screen_grid.snapping = false;
         layer_ = 0;
@@ -106,23 +107,6 @@ protected:
         ASSERT_FALSE(ELEMENT_TABLES[1].layers[layer_].head == nullptr);
         clear_undo();
     }
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QKeyEvent press(QEvent::KeyPress, k, mods);
-        QApplication::sendEvent(view, &press);
-        QKeyEvent release(QEvent::KeyRelease, k, mods);
-        QApplication::sendEvent(view, &release);
-        QApplication::processEvents();
-    }
-    // A click of the active tool at a point: the crosshair goes there, Enter clicks.
-    void click_at(lPOINT p) {
-        g_view_window.previous_centre = p;
-        key(Qt::Key_Return);
-    }
-    std::string save(const char* name) {
-        const std::string path = folder.file(name);
-        EXPECT_TRUE(app->save_document_as(path.c_str()));
-        return read_whole_file(path);
-    }
     void undo_gives_back(const std::string& saved) {
         run_menu_item(57643);
         deselect_all();
@@ -133,7 +117,6 @@ protected:
     // The job as opened, saved.
     std::string before_;
     int layer_ = 0;
-    CTarnView* view = nullptr;
 };
 
 TEST_F(SelectionEditCommandsTest, TransferByKeyMovesTheLayerAndTheSavedJobKeepsIt) {
