@@ -13,6 +13,7 @@
 #include "database/kind_actions.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 #include "polysets/BOX_TREE.h"
 
@@ -206,6 +207,7 @@ int merge_collinear_traces_command() {
     int deleted = 0;
     int added = 0;
     {
+        const BUSY_GUARD busy(1);
         UndoStepScope undo;
         const int saved_target = g_target_table;
         g_target_table = 3;

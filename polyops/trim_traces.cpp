@@ -340,6 +340,9 @@ public:
             apply_end(a.e, wa, best_point);
     }
 
+    // The box tree of all the edges (their boxes as they were given).
+    BOX_TREE& tree() { return tree_; }
+
 private:
     static double y_of(const dPOINT& p) { return p.y; }
 
@@ -371,14 +374,7 @@ void trim_traces(DBP_LIST& elements, uint32_t connect_distance, uint32_t clip_le
         TRIMMER trimmer(edges, connect_distance, clip_length, clip_fraction, bridges);
 
         // Connectivity: shared ends and exact duplicates, each unordered pair once.
-        BOX_TREE tree;
-        lRECT bounds;
-        for (const TRIM_EDGE& t : edges)
-            bounds.include(t.e.box());
-        tree.init(bounds, uint32_t(edges.size()));
-        for (TRIM_EDGE& t : edges)
-            if (!t.e.is_invalid())
-                tree.insert({nullptr, &t, t.e.box()});
+        BOX_TREE& tree = trimmer.tree();
         for (TRIM_EDGE& t : edges) {
             if (t.e.is_invalid())
                 continue;

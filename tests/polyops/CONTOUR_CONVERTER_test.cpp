@@ -285,6 +285,7 @@ TEST(ContourPrompts, ReadAsWritten) {
 TEST_F(ContourEnv, AnAbortAtEveryLoopLeavesNoTraceDeletedWithoutItsPolygon) {
     for (int abort_at = 1; abort_at <= 4; ++abort_at) {
         clear_database(true, true);
+        g_status_text = "";
         for (int k = 0; k < 4; ++k)
             loop(zero_, square(k * 2000, 0, 1000));
         CONTOUR_CONVERTER conv;
@@ -302,14 +303,15 @@ TEST_F(ContourEnv, AnAbortAtEveryLoopLeavesNoTraceDeletedWithoutItsPolygon) {
             try {
                 conv.contours_to_polygons();
             } catch (const USER_CANCEL_EXCEPTION&) {
-                // The command's guard commits what is pending and shows "Aborted".
+                // As the command does: what is pending is committed, the guard says "Aborted".
                 commit_pending_to(true, true, false);
-                show_aborted();
                 throw;
             }
         });
         clear_user_abort();
         EXPECT_FALSE(ok) << abort_at;
+        EXPECT_NE(std::string(g_status_text.GetString()).find("Aborted"), std::string::npos)
+            << g_status_text.GetString();
         const LAYER_CONTENT after = content(1, 1);
         EXPECT_EQ(after.traces, 16) << "no trace is deleted before the run ends";
         EXPECT_EQ(after.polygons, 0) << "the polygons wait in the sublayer callback";
