@@ -22,6 +22,7 @@
 #include "app/frame_setup_commands.h"
 #include "app/main_menu.h"
 #include "app/modal_dialogs.h"
+#include "app/outline_commands.h"
 #include "app/remembered_folders.h"
 #include "app/report_commands.h"
 #include "app/selection_commands.h"
@@ -257,6 +258,7 @@ void CMainFrame::register_frame_commands() {
             view_area_->setFocus(Qt::OtherFocusReason);
         });
     register_selection_commands(router_, [this] { view_area_->setFocus(Qt::OtherFocusReason); });
+    register_outline_commands(router_);
     register_select_all_commands(router_);
     register_favourite_commands();
     register_current_bar_commands();

@@ -22,6 +22,7 @@
 #include "foundation/messages.h"
 #include "layers_dcodes/layer_bar_rows.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "polyops/DBP_outlines.h"
 #include "view/selection_state.h"
 
 namespace {
@@ -61,6 +62,8 @@ void install_database_services() {
     register_clear_hook(reset_net_data);
     // And the custom property definitions the selection state points into.
     register_clear_hook([] { g_selection_state.forget_job_properties(); });
+    // And the cached outline of a custom pad aperture, which points at the job's D codes.
+    register_clear_hook(free_cached_outline);
 }
 
 void fill_database_shell_hooks(ShellHooks& hooks) {
@@ -98,4 +101,5 @@ void fill_database_shell_hooks(ShellHooks& hooks) {
          });
     fill(hooks.save_job_copy, [](const char* path) { return save_job_copy(path); });
     fill(hooks.reset_operation_state, reset_operation_state);
+    fill(hooks.free_outline_cache, free_cached_outline);
 }

@@ -20,8 +20,10 @@ void install_database_services();
 // included), highest_layer, layer_active_with_data, board_layer_of (the descriptor's board layer
 // number), set_op_board_layer (g_op_board_layer, and g_op_layer unless the layer is 0),
 // count_found_text, undo_step, the job file (check_job_file, open_job_file, save_job_file with
-// flags bit 0 nets and bit 1 step-and-repeat blocks, save_job_copy) and reset_operation_state ("Working", last error code and operation
-// count 0, D-code usage flags cleared, the operation layer range recomputed). An entry that is
-// already filled is kept, so that a stand-in installed first (a test's fake job) stays in place.
-// free_outline_cache is left empty: nothing caches element outlines between edits yet.
+// flags bit 0 nets and bit 1 step-and-repeat blocks, save_job_copy), reset_operation_state
+// ("Working", last error code and operation count 0, D-code usage flags cleared, the operation
+// layer range recomputed) and free_outline_cache (the cached custom pad outline of
+// polyops/DBP_outlines.h, which every edit bracket and every cleared job forget). An entry that
+// is already filled is kept, so that a stand-in installed first (a test's fake job) stays in
+// place.
 void fill_database_shell_hooks(ShellHooks& hooks);

@@ -208,6 +208,9 @@ int apply_pair_shave(const SHAVE_PAIR& pair, SHAVE_CUTS& cuts) {
                               if (!cut || !*cut)
                                   return ACT_KEEP;
                               auto* pad = static_cast<PAD_ITEM*>(g_walk_cursor.item);
+                              // Storing moves the walk cursor onto the new polygon; the engine
+                              // is to delete the pad.
+                              CURRENT_ELEMENT_SAVER saver;
                               const uint8_t saved_target = g_target_table;
                               g_target_table = 2;
                               try {

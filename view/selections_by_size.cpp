@@ -63,6 +63,11 @@ bool special_selection_accepts(SPECIAL_SELECTION which, const DBP& element, int3
 }
 
 int select_special(SPECIAL_SELECTION which, int32_t low, int32_t high) {
+    return select_special_by(
+        [&](const DBP& e) { return special_selection_accepts(which, e, low, high); });
+}
+
+int select_special_by(const std::function<bool(const DBP&)>& accepts) {
     const LAYER_CHOOSER_BASE layers = operation_layer_set();
     return select_by_predicates(
         0,
@@ -71,7 +76,7 @@ int select_special(SPECIAL_SELECTION which, int32_t low, int32_t high) {
                    region_passes_dcode_filter(g_selection_state, r->kind, r->slot);
         },
         [&](const DBP& e) {
-            if (!special_selection_accepts(which, e, low, high))
+            if (!accepts(e))
                 return false;
             g_element_value.load_item(e.region->kind, e.item);
             return element_passes_select_filter(g_element_value);

@@ -6,6 +6,7 @@
 // is taken with its rotation. User-interface thread only.
 
 #include <cstdint>
+#include <functional>
 
 struct DBP;
 
@@ -24,3 +25,5 @@ bool special_selection_accepts(SPECIAL_SELECTION which, const DBP& element, int3
                                int32_t high);
 // The selection itself; the number selected.
 int select_special(SPECIAL_SELECTION which, int32_t low, int32_t high);
+// The same selection with a test of the caller's own (a Select > Special command elsewhere).
+int select_special_by(const std::function<bool(const DBP&)>& accepts);

@@ -122,20 +122,10 @@ std::vector<ELEMENT> layer_elements() {
                          << (a.is_full_circle() ? 1 : 0);
                     break;
                 }
-                case KIND_POLYGON: {
-                    const lPOLYGROUP& g = static_cast<POLY_ITEM*>(i)->group;
-                    int rings = 0;
-                    for (const lPOLY* p = g.polygons; p; p = p->next)
-                        ++rings;
-                    line << "G " << id << " " << rings;
-                    for (const lPOLY* p = g.polygons; p; p = p->next) {
-                        const std::vector<dPOINT> pts = densified_ring(*p, 0.05);
-                        line << " " << pts.size();
-                        for (const dPOINT& q : pts)
-                            line << " " << q.x << " " << q.y;
-                    }
+                case KIND_POLYGON:
+                    line << "G " << id;
+                    write_group_rings(line, static_cast<POLY_ITEM*>(i)->group, 0.05);
                     break;
-                }
                 default:
                     ADD_FAILURE() << "an element of kind " << int(r->kind) << " on a Gerber layer";
                     continue;
@@ -227,13 +217,7 @@ TEST_P(FeatureFileOutlines, AreaAgreesWithShapely) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracespace, FeatureFileOutlines, ::testing::ValuesIn(feature_files()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string n = info.param;
-                             for (char& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return param_text_name(info.param); });
 
 // The area and circumference of a whole selected copper layer against shapely's union of the
 // same elements (its area and boundary length) within 0.1 %.
@@ -268,13 +252,7 @@ TEST_P(CopperLayerArea, SelectionAreaAgreesWithShapelysUnion) {
 INSTANTIATE_TEST_SUITE_P(Tracespace, CopperLayerArea,
                          ::testing::Values("arduino-uno/arduino-uno.cmp", "core/core.GBL",
                                            "8bit-mixtape/mixtape.gtl"),
-                         [](const auto& info) {
-                             std::string n = info.param;
-                             for (char& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return param_text_name(info.param); });
 
 class DbpOutlines : public OutlineEnv {
 protected:

@@ -18,6 +18,7 @@
 #include "polyops/board_outline.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
+#include "support/densified_ring.h"
 #include "support/foundation_test_folder.h"
 #include "support/nc_import_env.h"
 #include "support/test_data_guard.h"
@@ -46,25 +47,13 @@ LAYER_CHOOSER_BASE layer_set(int layer) {
     return set;
 }
 
-// A clockwise arc as a polyline from its start to its end, chords at most 0.05 units inside.
+// A clockwise arc as a polyline, chords at most 0.05 units inside; the ends are the stored ends,
+// so that the pieces meet where the file says.
 void arc_line(std::ostringstream& out, const lARC& a) {
-    const lPOINT s = a.start_abs(), e = a.end_abs();
-    const double r = a.radius, a0 = std::atan2(s.y - a.centre.y, s.x - a.centre.x);
-    double sweep = a0 - std::atan2(e.y - a.centre.y, e.x - a.centre.x);
-    while (sweep <= 0)
-        sweep += 2 * M_PI;
-    if (a.is_full_circle())
-        sweep = 2 * M_PI;
-    const int n = std::max(
-        8, int(std::ceil(sweep / (2 * std::acos(std::max(0.0, 1 - 0.05 / std::max(r, 1.0)))))));
-    out << "L " << n + 1;
-    for (int i = 0; i <= n; ++i) {
-        const double t = a0 - sweep * i / n;
-        // The ends are the stored ends, so that the pieces meet where the file says.
-        const double x = i == 0 ? s.x : i == n ? e.x : a.centre.x + r * std::cos(t);
-        const double y = i == 0 ? s.y : i == n ? e.y : a.centre.y + r * std::sin(t);
-        out << " " << x << " " << y;
-    }
+    const std::vector<dPOINT> pts = densified_arc(a, 0.05);
+    out << "L " << pts.size();
+    for (const dPOINT& p : pts)
+        out << " " << p.x << " " << p.y;
     out << "\n";
 }
 
@@ -112,13 +101,7 @@ TEST_P(BoardOutlineFiles, AreaAgreesWithShapelyPolygonize) {
 INSTANTIATE_TEST_SUITE_P(Tracespace, BoardOutlineFiles,
                          ::testing::Values("arduino-uno/arduino-uno.gko", "core/core.MIL",
                                            "8bit-mixtape/mixtape.gml"),
-                         [](const auto& info) {
-                             std::string n = info.param;
-                             for (char& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return param_text_name(info.param); });
 
 TEST_F(BoardOutline, EmptySetHasNone) {
     EXPECT_EQ(board_outline_polygon(LAYER_CHOOSER_BASE{}), nullptr);

@@ -1,11 +1,16 @@
 #pragma once
-// The points of a ring with its arcs replaced by chords, for the cross-checks against other
-// geometry libraries (tests and benchmarks only).
+// The points of rings and arcs with their arcs replaced by chords, for the cross-checks against
+// other geometry libraries and their scripts (tests and benchmarks only).
 
+#include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <vector>
 
 // The ring's points, closing point not repeated. Each arc becomes chords whose sagitta is at most
@@ -36,4 +41,50 @@ inline std::vector<dPOINT> densified_ring(const lPOLY& p, double sagitta,
         }
     }
     return pts;
+}
+
+// One clockwise arc as a polyline from its stored start to its stored end (both kept exactly),
+// its chords at most `sagitta` inside the circle, at least `min_chords` of them; a full circle
+// goes once round.
+inline std::vector<dPOINT> densified_arc(const lARC& a, double sagitta, int min_chords = 8) {
+    const lPOINT s = a.start_abs(), e = a.end_abs();
+    const double r = a.radius, a0 = std::atan2(s.y - a.centre.y, s.x - a.centre.x);
+    double sweep = a0 - std::atan2(e.y - a.centre.y, e.x - a.centre.x);
+    while (sweep <= 0)
+        sweep += 2 * M_PI;
+    if (a.is_full_circle())
+        sweep = 2 * M_PI;
+    const double step = r > sagitta ? 2 * std::acos(1 - sagitta / r) : M_PI;
+    const int n = std::max(min_chords, int(std::ceil(sweep / step)));
+    std::vector<dPOINT> out{dPOINT(s.x, s.y)};
+    for (int i = 1; i < n; ++i) {
+        const double t = a0 - sweep * i / n;
+        out.push_back(dPOINT(a.centre.x + r * std::cos(t), a.centre.y + r * std::sin(t)));
+    }
+    out.push_back(dPOINT(e.x, e.y));
+    return out;
+}
+
+// The rings of a group for a script: " <rings>", then " <n> <x y>..." per ring (the outline
+// first), each densified as densified_ring does.
+inline void write_group_rings(std::ostream& out, const lPOLYGROUP& g, double sagitta) {
+    int rings = 0;
+    for (const lPOLY* p = g.polygons; p; p = p->next)
+        ++rings;
+    out << " " << rings;
+    for (const lPOLY* p = g.polygons; p; p = p->next) {
+        const std::vector<dPOINT> pts = densified_ring(*p, sagitta);
+        out << " " << pts.size();
+        for (const dPOINT& q : pts)
+            out << " " << q.x << " " << q.y;
+    }
+}
+
+// A test-case name of a parameter text (a file path, say): every character that is not a letter
+// or a digit becomes '_'.
+inline std::string param_text_name(std::string text) {
+    for (char& c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return text;
 }

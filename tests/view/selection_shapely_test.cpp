@@ -50,22 +50,9 @@ const char* const k_python = "/usr/bin/python3";
 const std::string k_oracle =
     std::string(QUILLON_SOURCE_DIR) + "/tests/view/shapely_selection_oracle.py";
 
-// One clockwise arc as a dense polyline from its start to its end.
+// One clockwise arc as a dense polyline from its start to its end: chords of 1/64 radian.
 std::vector<dPOINT> arc_points(const lARC& a) {
-    const lPOINT s = a.start_abs(), e = a.end_abs();
-    const double r = a.radius, a0 = std::atan2(s.y - a.centre.y, s.x - a.centre.x);
-    double sweep = a0 - std::atan2(e.y - a.centre.y, e.x - a.centre.x);
-    while (sweep <= 0)
-        sweep += 2 * M_PI;
-    if (a.is_full_circle())
-        sweep = 2 * M_PI;
-    const int n = std::max(16, int(std::ceil(sweep * 64)));
-    std::vector<dPOINT> out;
-    for (int i = 0; i <= n; ++i) {
-        const double t = a0 - sweep * i / n;
-        out.push_back(dPOINT(a.centre.x + r * std::cos(t), a.centre.y + r * std::sin(t)));
-    }
-    return out;
+    return densified_arc(a, a.radius * (1 - std::cos(1.0 / 128)), 16);
 }
 
 // What the script reads of an element, and what the element is in the overlap list.
@@ -177,17 +164,10 @@ protected:
         }
         case KIND_POLYGON: {
             const lPOLYGROUP& g = static_cast<POLY_ITEM*>(i)->group;
-            int rings = 0;
-            for (const lPOLY* p = g.polygons; p; p = p->next)
-                ++rings;
-            out << "E " << id << " poly " << rings;
-            for (const lPOLY* p = g.polygons; p; p = p->next) {
-                const std::vector<dPOINT> pts = densified_ring(*p, 0.5);
+            if (g.polygons)
                 slack_.back() = 0.51;
-                out << " " << pts.size();
-                for (const dPOINT& q : pts)
-                    out << " " << q.x << " " << q.y;
-            }
+            out << "E " << id << " poly";
+            write_group_rings(out, g, 0.5);
             out << "\n";
             break;
         }
