@@ -65,7 +65,6 @@ constexpr const char* k_chamfer_moved = "Pick the location where the chamfer wil
 const TOOL_ROW k_tools[] = {
     {1336, "Zoom Tool", 301, 303, 303, P("Zoom up, down or drag zoom frame"), true},
     {1740, "Relative Origin Tool", 308, 308, 308, OWN, true},
-    {1740, "Relative Origin Tool", 308, 308, 308, OWN, false},
     {32814, "Selection Tool", 283, 309, 310, P(k_select_prompt), true},
     {32815, "Draw New Frame", 304, 304, 304, P("Pick first corner", "Pick second corner"), true},
     {32818, "Insert Pad", 284, 284, 284, OWN, false},
