@@ -4,6 +4,7 @@
 #include "app/CFileSaveWOptionsDialog.h"
 #include "app/dialogs/CSelectFolderDialog.h"
 #include "app/document_services.h"
+#include "app/env_export.h"
 #include "app/file_filters.h"
 #include "app/layer_view_commands.h"
 #include "app/modal_dialogs.h"
@@ -462,10 +463,7 @@ bool run_env_export_command(QWidget* parent) {
         with_extension(job_file_title(false), "env").GetString(), nullptr, "&Export");
     if (!dialog.DoModal())
         return false;
-    show_error("The environment file writer is not built in this program.\nNothing was "
-               "written to %s.",
-               dialog.path().GetString());
-    return false;
+    return export_environment(dialog.path());
 }
 
 bool run_xnc_export_command(QWidget*) {

@@ -4,6 +4,11 @@
 #include "app/edit_commands.h"
 #include "app/polygon_edit_commands.h"
 #include "app/selection_edit_commands.h"
+#include "app/env_export.h"
+#include "app/layer_pair_commands.h"
+#include "app/mouse_tool_rows.h"
+#include "app/print_setup.h"
+#include "app/special_selection_commands.h"
 #include "database/element_clipboard.h"
 
 #include "app/CCustomFileDialog.h"
@@ -503,4 +508,10 @@ void CTarnApp::register_document_commands() {
     register_text_font_commands(router_);
     register_step_repeat_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_custom_property_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    // The mouse tools beside the view, the layer pair rows, special selections, Print Setup.
+    install_mouse_tool_clicks();
+    install_env_version_chooser();
+    register_layer_pair_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_special_selection_commands(router_);
+    register_print_setup_command(router_, [this]() -> QWidget* { return frame_.get(); });
 }

@@ -320,12 +320,8 @@ void install_layer_members() {
     });
     const auto layer_pair = [](int mode) {
         return [mode](AutomationCall& call) -> json {
-            const int from = static_cast<int>(call.arg_long(0));
-            const int to = static_cast<int>(call.arg_long(1));
-            // One report for the first bad layer; nothing moves and no undo step is made.
-            if (!check_layer_number(from) || !check_layer_number(to))
-                return nullptr;
-            MoveLayerData(mode, from, LAYER_CHOOSER_BASE::range_of(to, to), false);
+            layer_move_copy_swap(mode, static_cast<int>(call.arg_long(0)),
+                                 static_cast<int>(call.arg_long(1)));
             return nullptr;
         };
     };

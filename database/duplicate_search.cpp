@@ -220,7 +220,8 @@ int walk_with_operation(int mode, const EDIT_WALK_CALLBACKS& callbacks,
     return edit_tools_walk(mode, callbacks, filter);
 }
 
-int find_duplicate_elements(const ELEMENT_VISITOR& operation, int mode) {
+int find_duplicate_elements(const ELEMENT_VISITOR& operation, int mode,
+                            const REGION_FILTER& filter) {
     show_progress("%s in layer %d", "Searching for duplicates", g_current_layer_hook());
     WALK_MARKS marks;
     std::vector<GEOMETRY_KEY<2>> pads;
@@ -262,7 +263,7 @@ int find_duplicate_elements(const ELEMENT_VISITOR& operation, int mode) {
         marks.add(g_walk_cursor.item);
         return ACT_KEEP;
     };
-    edit_tools_walk(mode, collect);
+    edit_tools_walk(mode, collect, filter);
     if (marks.size() < 2)
         return 0;
     mark_repeats(pads, marks);
@@ -281,7 +282,7 @@ int find_duplicate_elements(const ELEMENT_VISITOR& operation, int mode) {
     };
     EDIT_WALK_CALLBACKS callbacks;
     callbacks.pad = callbacks.trace = callbacks.arc = pick;
-    edit_tools_walk(mode, callbacks);
+    edit_tools_walk(mode, callbacks, filter);
     return handed;
 }
 

@@ -45,8 +45,10 @@ int walk_with_operation(int mode, const EDIT_WALK_CALLBACKS& callbacks,
                         const REGION_FILTER& filter = nullptr);
 
 // Hands every duplicate (all but one of each set of equal elements) to the operation. Returns
-// the number of elements handed over.
-int find_duplicate_elements(const ELEMENT_VISITOR& operation, int mode = EDIT_WALK_SELECTION);
+// the number of elements handed over. Only the groups the filter accepts take part (a filter
+// of one layer keeps the search within that layer).
+int find_duplicate_elements(const ELEMENT_VISITOR& operation, int mode = EDIT_WALK_SELECTION,
+                            const REGION_FILTER& filter = nullptr);
 // Hands the coincident pads (tolerance in database units, >= 0) to the operation, keeping the
 // largest of each cluster. Returns the engine's count of removed elements.
 int find_coincident_pads(const ELEMENT_VISITOR& operation, int32_t tolerance,

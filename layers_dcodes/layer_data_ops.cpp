@@ -4,8 +4,10 @@
 #include "database/EL_COUNTER.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
+#include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_items.h"
+#include "database/layer_sets.h"
 #include "database/selection_moves.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
@@ -251,6 +253,15 @@ bool MoveLayerData(int mode, int source, const LAYER_CHOOSER_BASE& destination, 
         return true;
     }
     return transfer_or_replicate(mode, source, destination, target, no_commit);
+}
+
+bool layer_move_copy_swap(int mode, int source, int target) {
+    if (!check_layer_number(source) || !check_layer_number(target))
+        return false;
+    const bool done = MoveLayerData(mode, source, LAYER_CHOOSER_BASE::range_of(target, target),
+                                    false);
+    g_db_services.redraw_view();
+    return done;
 }
 
 bool replicate_layer(int destination, int source) {

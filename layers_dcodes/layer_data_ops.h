@@ -28,6 +28,12 @@ constexpr int k_delete_everything = 8;
 // to commit. Returns whether something was done.
 bool MoveLayerData(int mode, int source, const LAYER_CHOOSER_BASE& destination, bool no_commit);
 
+// The layer-stack commands and the LayerSwap, LayerMove and LayerCopy members: both numbers must
+// be layer numbers 1..255 (else error 158 for the first bad one, and nothing changes and no undo
+// step is made); then MoveLayerData onto the target alone, in one undo step, and the view is
+// redrawn. Returns whether something was done.
+bool layer_move_copy_swap(int mode, int source, int target);
+
 // Swaps the data of tables 0 and 1, the element counts and the whole descriptors; false only
 // when a equals b (or either is outside 1..255).
 bool swap_layer_contents(int a, int b);

@@ -92,8 +92,9 @@ void collect_touching_elements(std::vector<DBP>& elements, const DBP& start) {
     }
 }
 
-int select_touching_at_cursor() {
-    find_closest_element(view_cursor(), 0xFFFFFFFFu, 0, false, 0);
+int select_touching_at_cursor(int mode) {
+    const int table = mode < 0 ? 1 : 0;
+    find_closest_element(view_cursor(), 0xFFFFFFFFu, table, false, 0);
     DBP start;
     for (const CLOSEST_CANDIDATE& c : g_closest_candidates)
         if (c.element.kind() <= KIND_POLYGON) {
@@ -105,7 +106,7 @@ int select_touching_at_cursor() {
     if (!start.empty()) {
         const int layer = region_layer(start.region);
         layer_walk_items(
-            ELEMENT_TABLES[0].layers[layer],
+            ELEMENT_TABLES[table].layers[layer],
             [](void* context) {
                 if (g_walk_cursor.kind() <= KIND_POLYGON)
                     static_cast<std::vector<DBP>*>(context)->push_back(g_walk_cursor);
@@ -120,5 +121,5 @@ int select_touching_at_cursor() {
     }
     DBP_COLLECTION collection;
     collection.items = elements;
-    return change_selection_of_collection(collection, 1, true);
+    return change_selection_of_collection(collection, mode < 0 ? -1 : 1, true);
 }

@@ -23,5 +23,6 @@ void collect_touching_elements(std::vector<DBP>& elements, const DBP& start);
 // The view tool's and SelectTouching's form: the element nearest the crosshair among the
 // unselected ones is the start; the candidates are the unselected pads, traces, arcs and
 // polygons of its layer. Selects what is found (the selection made so far stays) and returns
-// the count; "Could not find connected elements" and 0 when nothing is found or picked.
-int select_touching_at_cursor();
+// the count; "Could not find connected elements" and 0 when nothing is found or picked. A
+// negative mode works on the selected elements instead and deselects what it finds.
+int select_touching_at_cursor(int mode = 1);

@@ -6,6 +6,7 @@
 #include "app/document_services.h"
 #include "app/frame_requests.h"
 #include "app/main_menu.h"
+#include "app/mouse_tool_rows.h"
 #include "app/view_context_menu.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LIMITS_ARRAY.h"
@@ -1350,7 +1351,7 @@ void CTarnView::register_tool_commands() {
                 setFocus(Qt::OtherFocusReason);
                 update();
             },
-            [id](CCmdUI& ui) { ui.SetCheck(g_active_tool.command == id ? 1 : 0); });
+            [id](CCmdUI& ui) { update_mouse_tool_row(id, ui); });
     });
     // View > Drag Cursor With Mouse (Space, Scroll Lock).
     router_->add(

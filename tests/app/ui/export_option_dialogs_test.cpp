@@ -8,6 +8,7 @@
 #include "app/dialogs/CPropertyPage.h"
 #include "app/dialogs/CPropertySheet.h"
 #include "app/dialogs/text_dialogs.h"
+#include "database/DCODE_TABLE.h"
 #include "export/export_settings.h"
 #include "export/ui/CDlgDPFExportOptions.h"
 #include "export/ui/CDlgDXFExportOptions.h"
@@ -20,6 +21,7 @@
 #include "real_app_env.h"
 
 #include "foundation/units.h"
+#include "gerber_nc_import/env_reader.h"
 #include "platform/HeadlessMessageSink.h"
 
 #include <QCheckBox>
@@ -36,6 +38,19 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Every defined D code as "D<n> <shape> <x> <y>", ascending.
+std::vector<std::string> dcode_list() {
+    std::vector<std::string> out;
+    DcodeIter it;
+    while (dcode_iter_next(it))
+        if (it.entry->number != 0)
+            out.push_back("D" + std::to_string(it.entry->number) + " " +
+                          std::to_string(it.entry->aperture.shape) + " " +
+                          std::to_string(it.entry->aperture.x) + " " +
+                          std::to_string(it.entry->aperture.y));
+    return out;
+}
 
 class ExportOptionDialogsTest : public RealAppEnv {
 protected:
@@ -316,7 +331,8 @@ TEST_F(ExportOptionDialogsTest, OdbOptionsAreStoredAndTheWriterIsNamedAsMissing)
 }
 
 // File > Export > Brantley .env File: the file dialog's Options set the version and the format
-// source; the writer is named as missing and nothing is written.
+// source; the board's layer types need version 4, which the version question offers; the file
+// written gives the environment reader, in an empty job, the same D codes back.
 TEST_F(ExportOptionDialogsTest, EnvOptionsFromTheFileDialogAreStored) {
     start({k_real_app_board});
     if (HasFatalFailure())
@@ -335,18 +351,28 @@ TEST_F(ExportOptionDialogsTest, EnvOptionsFromTheFileDialogAreStored) {
         }
         dialog.accept();
     };
+    const std::vector<std::string> dcodes = dcode_list();
+    ASSERT_GT(dcodes.size(), 5u);
     run_menu_item(32778);
     g_modal_driver = nullptr;
     EXPECT_EQ(g_app_settings.get(settings_field::env_export_version), 3);
     EXPECT_EQ(g_app_settings.get(settings_field::env_format_from_export), 1);
-    EXPECT_NE(g_last_error_text.str().find("environment file writer is not built"),
-              std::string::npos)
-        << g_last_error_text.str();
-    EXPECT_FALSE(fs::exists(target));
+    ASSERT_TRUE(fs::exists(target)) << g_last_error_text.str();
+    EXPECT_NE(g_status_text.str().find("Brantley environment saved to '"), std::string::npos)
+        << g_status_text.str();
     // A damaged stored version shows the newest.
     g_app_settings.set(settings_field::env_export_version, 9);
-    EnvExportOptionsDlg shown(nullptr);
-    EXPECT_TRUE(shown.findChild<QRadioButton*>("control2034")->isChecked());
+    {
+        EnvExportOptionsDlg shown(nullptr);
+        EXPECT_TRUE(shown.findChild<QRadioButton*>("control2034")->isChecked());
+    }
+    stop();
+    clear_database(true, false);
+    clear_dcode_table();
+    ASSERT_TRUE(read_environment(target.c_str(), false, false, "board.env"))
+        << g_last_error_text.str();
+    EXPECT_EQ(g_env_version_read, 4);
+    EXPECT_EQ(dcode_list(), dcodes);
 }
 
 } // namespace
