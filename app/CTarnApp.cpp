@@ -6,6 +6,7 @@
 #include "app/selection_edit_commands.h"
 #include "database/element_clipboard.h"
 
+#include "analyses/net_compare.h"
 #include "app/CCustomFileDialog.h"
 #include "app/CMainFrame.h"
 #include "app/CSaveJobPrefsDlg.h"
@@ -16,7 +17,7 @@
 #include "app/ShellOpenChannel.h"
 #include "app/app_state.h"
 #include "app/automation_shell_members.h"
-#include "automation/AutomationSocketServer.h"
+#include "app/clip_tool_shell.h"
 #include "app/custom_property_commands.h"
 #include "app/database_shell_hooks.h"
 #include "app/dcode_commands.h"
@@ -34,13 +35,13 @@
 #include "app/layer_data_commands.h"
 #include "app/layer_view_commands.h"
 #include "app/modal_dialogs.h"
-#include "app/clip_tool_shell.h"
 #include "app/render_shell_hooks.h"
 #include "app/startup_settings.h"
 #include "app/step_repeat_commands.h"
 #include "app/text_font_commands.h"
 #include "app/transcode_commands.h"
 #include "app/update_check.h"
+#include "automation/AutomationSocketServer.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
@@ -49,6 +50,7 @@
 #include "foundation/paths.h"
 #include "foundation/programs.h"
 #include "gerber_nc_import/outside_file_names.h"
+#include "importers/netlist_import.h"
 #include "platform/HeadlessMessageSink.h"
 #include "platform/ui/GuiSession.h"
 #include "polyops/set_operations.h"
@@ -167,6 +169,10 @@ bool CTarnApp::InitInstance() {
     install_boolean_engine();
     // The clipping tools of the view run the element clipping.
     install_clip_tool_hooks();
+    // The netlist imports answer the automation's ImportNetlist; a new job drops the errors of
+    // the last net compare.
+    install_netlist_import_hooks();
+    install_net_compare_hooks();
     g_app_settings.persist(1, product_->exe_base_name);
     settings_loaded_ = true;
     // After the settings, whose messages mode would otherwise replace it.
