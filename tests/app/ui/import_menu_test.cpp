@@ -49,17 +49,7 @@ protected:
 
     // Runs the command from its menu item with the file dialog answered by `chosen`.
     void run_with_choice(unsigned id, const std::string& chosen, int* dialogs) {
-        g_modal_driver = [&](QDialog& dialog) {
-            ++*dialogs;
-            choose_file(dialog, chosen);
-        };
-        frame()->update_menu_states();
-        QAction* action = frame()->action(id);
-        ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-        g_modal_driver = nullptr;
-        QApplication::processEvents();
+        run_with_chosen_file(frame(), id, chosen, dialogs);
     }
 };
 

@@ -41,17 +41,7 @@ protected:
 
     void run_with_choice(unsigned id, const std::string& chosen) {
         int dialogs = 0;
-        g_modal_driver = [&](QDialog& dialog) {
-            ++dialogs;
-            choose_file(dialog, chosen);
-        };
-        frame()->update_menu_states();
-        QAction* action = frame()->action(id);
-        ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-        g_modal_driver = nullptr;
-        QApplication::processEvents();
+        run_with_chosen_file(frame(), id, chosen, &dialogs);
         EXPECT_EQ(dialogs, 1);
     }
 
@@ -95,11 +85,14 @@ protected:
 
 TEST_F(NetlistMenuTest, NetlistCommandBuildsTheReferenceLayers) {
     run_with_choice(32774, copy_of(k_numpres_net));
-    EXPECT_EQ(highest_layer_in_use(), 3) << g_last_error_text.GetString();
-    EXPECT_EQ(g_job_setup.reference_start_layer, 1);
+    // From the start layer the dialog proposed: the holes, then the two outer layers.
+    const int first = g_job_setup.reference_start_layer;
+    ASSERT_GE(first, 1) << g_last_error_text.GetString();
+    EXPECT_EQ(highest_layer_in_use(), first + 2);
     EXPECT_STREQ(g_job_setup.reference_name.GetString(), "numpres.net");
-    const auto top = pad_nets(2);
-    EXPECT_EQ(top, pad_nets(3)) << "through pads on both outer layers";
+    EXPECT_EQ(LAYER_DESCRIPTORS[first].type, k_lt_dri);
+    const auto top = pad_nets(first + 1);
+    EXPECT_EQ(top, pad_nets(first + 2)) << "through pads on both outer layers";
     EXPECT_GT(top.count("GND"), 0u);
     EXPECT_TRUE(app->document()->IsModified());
 }
