@@ -9,6 +9,7 @@
 #include "database/element_walks.h"
 #include "database/job_file.h"
 #include "database/net_names.h"
+#include "database/selection_moves.h"
 #include "export/REPORT_FILE.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
@@ -29,6 +30,14 @@ void (*g_close_net_compare_browser)() = nullptr;
 
 void discard_net_compare_errors() {
     g_net_compare_errors.reset();
+}
+
+void install_net_compare_hooks() {
+    static const bool registered = [] {
+        register_clear_hook(discard_net_compare_errors);
+        return true;
+    }();
+    (void)registered;
 }
 
 namespace {

@@ -71,6 +71,8 @@ struct NETCMP_ERRORS {
 // The errors of the last run that found some; null otherwise.
 extern std::unique_ptr<NETCMP_ERRORS> g_net_compare_errors;
 void discard_net_compare_errors();
+// Registers discard_net_compare_errors with the clearing of the job (once, at start).
+void install_net_compare_hooks();
 
 struct NETCMP_RESULT {
     int errors = 0;

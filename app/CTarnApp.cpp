@@ -54,6 +54,8 @@
 #include "foundation/paths.h"
 #include "foundation/programs.h"
 #include "gerber_nc_import/outside_file_names.h"
+#include "importers/netlist_import.h"
+#include "analyses/net_compare.h"
 #include "platform/HeadlessMessageSink.h"
 #include "platform/ui/GuiSession.h"
 #include "polyops/set_operations.h"
@@ -172,6 +174,10 @@ bool CTarnApp::InitInstance() {
     install_boolean_engine();
     // The clipping tools of the view run the element clipping.
     install_clip_tool_hooks();
+    // The netlist imports answer the automation's ImportNetlist; a new job drops the errors of
+    // the last net compare.
+    install_netlist_import_hooks();
+    install_net_compare_hooks();
     g_app_settings.persist(1, product_->exe_base_name);
     settings_loaded_ = true;
     // After the settings, whose messages mode would otherwise replace it.

@@ -129,7 +129,7 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      B::netlist_dialog,
      -1,
      R::netlist,
-     false},
+     true},
     {33180,
      "Net Info...",
      "Import Net Info From File",
@@ -138,7 +138,7 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      B::none,
      -1,
      R::net_info,
-     false},
+     true},
 };
 
 bool is_odb_archive(const CString& path) {
@@ -212,7 +212,14 @@ bool import_chosen_paths(const IMPORT_COMMAND& command, const std::vector<CStrin
         }
         return hooks.import_job(first, hooks.start_layer);
     case ImportRoute::netlist:
+        if (hooks.import_netlist)
+            return hooks.import_netlist(first, hooks.start_layer);
+        show_error("Can't import '%s': the netlist reader is not built in this program",
+                   first.GetString());
+        return false;
     case ImportRoute::net_info:
+        if (hooks.import_net_info)
+            return hooks.import_net_info(first);
         show_error("Can't import '%s': the netlist reader is not built in this program",
                    first.GetString());
         return false;

@@ -29,8 +29,8 @@ enum class ImportRoute {
     files,    // every chosen path: a job file or a Gerber job file first, else all of them
     guess,    // one file: an archive, else its guessed type
     job,      // one file, by its type: a Gerber job file, an ODB++ archive or a job file
-    netlist,  // the netlist reader (another importer's)
-    net_info, // the net information reader (another importer's)
+    netlist,  // one net file as new layers from the start layer
+    net_info, // one net file's nets onto the job's elements
 };
 
 struct IMPORT_COMMAND {
@@ -66,6 +66,9 @@ struct IMPORT_ROUTE_HOOKS {
     std::function<bool(const char* path)> is_job_file;
     std::function<bool(const CString& path, int first_layer)> import_job;
     std::function<bool(const std::vector<CString>& paths)> import_paths;
+    // The netlist imports (importers/); while empty the command says its reader is not built.
+    std::function<bool(const CString& path, int first_layer)> import_netlist;
+    std::function<bool(const CString& path)> import_net_info;
     int current_layer = 1;
     int start_layer = 1;
 };

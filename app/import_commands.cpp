@@ -6,6 +6,7 @@
 #include "app/CommandRouter.h"
 #include "app/ShellHooks.h"
 #include "app/dialogs/CSelectFolderDialog.h"
+#include "app/document_services.h"
 #include "app/import_command_table.h"
 #include "app/import_shell_hooks.h"
 #include "app/modal_dialogs.h"
@@ -19,8 +20,11 @@
 #include "gerber_nc_import/aperture_list.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
+#include "gerber_nc_import/import_settings.h"
 #include "gerber_nc_import/ui/CImportDXFOptions.h"
 #include "gerber_nc_import/ui/import_option_sheets.h"
+#include "importers/net_info_import.h"
+#include "importers/netlist_import.h"
 
 #include "foundation/APP_SETTINGS.h"
 
@@ -72,6 +76,21 @@ void run_import_command(const IMPORT_COMMAND& command, const std::function<CTarn
     };
     hooks.import_paths = [doc](const std::vector<CString>& paths) {
         return doc->ImportFiles(paths);
+    };
+    // The netlist imports change the job in place: the layers and views follow.
+    const auto after_netlist = [](bool ok) {
+        notify_data_changed(true, true);
+        flush_data_changes();
+        if (ok)
+            mark_document_modified();
+        return ok;
+    };
+    hooks.import_netlist = [after_netlist](const CString& path, int first_layer) {
+        return after_netlist(import_netlist(path.GetString(), path, first_layer));
+    };
+    hooks.import_net_info = [after_netlist](const CString& path) {
+        const bool rename_nc = (g_app_settings.get(settings_field::netlist_options) & 2) != 0;
+        return after_netlist(import_net_info(path.GetString(), 0, nullptr, 1, 255, rename_nc));
     };
     hooks.current_layer = g_db_services.current_layer ? g_db_services.current_layer() : 1;
     hooks.start_layer = g_import_start_layer;

@@ -65,6 +65,24 @@ bool expect(const std::string& text, size_t* at, char c) {
     return false;
 }
 
+// Past up to two coordinate tokens ('X' or 'Y' and a number) from `at`, blanks before each
+// skipped when asked.
+size_t skip_coordinate_tokens(const std::string& r, size_t at, bool skip_blanks) {
+    for (int token = 0; token < 2; ++token) {
+        while (skip_blanks && at < r.size() && r[at] == ' ')
+            ++at;
+        size_t t = at;
+        long long v = 0;
+        if (t >= r.size() || (r[t] != 'X' && r[t] != 'Y'))
+            break;
+        ++t;
+        if (!read_number(r, &t, &v, false))
+            break;
+        at = t;
+    }
+    return at;
+}
+
 CString trimmed(const std::string& text) {
     CString s(text.c_str());
     s.Trim();
@@ -621,18 +639,7 @@ void NETLIST_READER::read_points(size_t at, NetlistPass pass, INetlistSink& sink
                 ask_record_warning(67, "Arcs are not currently supported", "They will be ignored");
                 arcs_warned_ = true;
             }
-            ++at;
-            for (int token = 0; token < 2; ++token) {
-                while (at < r.size() && r[at] == ' ')
-                    ++at;
-                size_t t = at;
-                long long v = 0;
-                if (t < r.size() && (r[t] == 'X' || r[t] == 'Y') &&
-                    (++t, read_number(r, &t, &v, false)))
-                    at = t;
-                else
-                    break;
-            }
+            at = skip_coordinate_tokens(r, at + 1, true);
             continue;
         }
         int32_t point[2] = {current_[0], current_[1]};
@@ -746,15 +753,7 @@ void NETLIST_READER::outline_record(bool continuation, INetlistSink& sink) {
         size_t at = 22;
         if (kind == ' ') {
             // A size group of up to two tokens comes first and is not used.
-            for (int token = 0; token < 2; ++token) {
-                size_t t = at;
-                long long v = 0;
-                if (t < record_.size() && (record_[t] == 'X' || record_[t] == 'Y') &&
-                    (++t, read_number(record_, &t, &v, false)))
-                    at = t;
-                else
-                    break;
-            }
+            at = skip_coordinate_tokens(record_, at, false);
         }
         element.net = -1;
         element.flags = 0;

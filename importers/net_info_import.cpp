@@ -18,13 +18,18 @@
 #include "polyops/element_outlines.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <strings.h>
+#include <tuple>
 
 namespace {
 
-// The records of one list sorted by x (then y, then their order in the file), each point once.
+// The points of one list in rows of equal height (about the square root of the count of rows),
+// sorted by row, then x, then y, then their order in the file; each point once. A box query
+// visits the rows the box meets and, in each, the points from its left edge to its right.
 class POINT_INDEX {
 public:
     struct ENTRY {
@@ -32,13 +37,27 @@ public:
         int32_t y;
         int32_t order; // position in the file, the tie-breaker between points in one outline
         const NET_EL* record;
+        int32_t row = 0;
     };
 
     void build(std::vector<ENTRY> entries) {
-        std::stable_sort(entries.begin(), entries.end(), [](const ENTRY& a, const ENTRY& b) {
-            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.order < b.order;
-        });
         entries_.clear();
+        if (entries.empty())
+            return;
+        int64_t ymin = entries[0].y;
+        int64_t ymax = ymin;
+        for (const ENTRY& e : entries) {
+            ymin = std::min<int64_t>(ymin, e.y);
+            ymax = std::max<int64_t>(ymax, e.y);
+        }
+        ymin_ = ymin;
+        const int64_t rows = std::max<int64_t>(1, int64_t(std::sqrt(double(entries.size()))));
+        row_height_ = std::max<int64_t>(1, (ymax - ymin) / rows + 1);
+        for (ENTRY& e : entries)
+            e.row = row_of(e.y);
+        std::sort(entries.begin(), entries.end(), [](const ENTRY& a, const ENTRY& b) {
+            return std::tie(a.row, a.x, a.y, a.order) < std::tie(b.row, b.x, b.y, b.order);
+        });
         for (const ENTRY& e : entries) {
             if (!entries_.empty() && entries_.back().x == e.x && entries_.back().y == e.y) {
                 const NET_EL* earlier = entries_.back().record;
@@ -53,14 +72,22 @@ public:
 
     // The earliest entry inside the box that the outline contains; null for none.
     const ENTRY* find(const lRECT& box, const lPOLYGROUP_CHAIN& outline) const {
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), box.xmin,
-                                   [](const ENTRY& e, int32_t x) { return e.x < x; });
         const ENTRY* best = nullptr;
-        for (; it != entries_.end() && it->x <= box.xmax; ++it) {
-            if (it->y < box.ymin || it->y > box.ymax || (best && best->order < it->order))
-                continue;
-            if (outline.contains_point(lPOINT(it->x, it->y)))
-                best = &*it;
+        if (entries_.empty())
+            return best;
+        // Only the rows that hold points: a box far beyond them visits none.
+        const int32_t last_row = std::min(row_of(box.ymax), entries_.back().row);
+        for (int32_t row = std::max(row_of(box.ymin), 0); row <= last_row; ++row) {
+            auto it = std::lower_bound(entries_.begin(), entries_.end(), std::pair(row, box.xmin),
+                                       [](const ENTRY& e, const std::pair<int32_t, int32_t>& k) {
+                                           return std::pair(e.row, e.x) < k;
+                                       });
+            for (; it != entries_.end() && it->row == row && it->x <= box.xmax; ++it) {
+                if (it->y < box.ymin || it->y > box.ymax || (best && best->order < it->order))
+                    continue;
+                if (outline.contains_point(lPOINT(it->x, it->y)))
+                    best = &*it;
+            }
         }
         return best;
     }
@@ -74,7 +101,13 @@ private:
                     net_name(earlier.net).GetString());
     }
 
+    int32_t row_of(int64_t y) const {
+        return int32_t(std::clamp<int64_t>((y - ymin_) / row_height_, -1, INT32_MAX - 1));
+    }
+
     std::vector<ENTRY> entries_;
+    int64_t ymin_ = 0;
+    int64_t row_height_ = 1;
 };
 
 bool layer_takes_nets(int layer) {

@@ -90,19 +90,26 @@ struct Writer {
         put(r, 39, "A");
         if (!number(r, 40, p.access, 2, false, "Access"))
             return false;
-        put(r, 42, "X");
-        if (!number(r, 43, file_units(p.x), 6, true, "X"))
-            return false;
-        put(r, 50, "Y");
-        if (!number(r, 51, file_units(p.y), 6, true, "Y"))
-            return false;
+        // Letter, then the value: the position, then the feature size.
+        const struct {
+            int column;
+            const char* letter;
+            int32_t value;
+            int digits;
+            bool sign;
+            const char* what;
+        } fields[] = {{42, "X", p.x, 6, true, "X"},
+                      {50, "Y", p.y, 6, true, "Y"},
+                      {58, "X", p.size_x, 4, false, "Feature size"},
+                      {63, "Y", p.size_y, 4, false, "Feature size"}};
+        for (const auto& f : fields) {
+            if (f.column >= 58 && p.size_x <= 0)
+                break;
+            put(r, f.column, f.letter);
+            if (!number(r, f.column + 1, file_units(f.value), f.digits, f.sign, f.what))
+                return false;
+        }
         if (p.size_x > 0) {
-            put(r, 58, "X");
-            if (!number(r, 59, file_units(p.size_x), 4, false, "Feature size"))
-                return false;
-            put(r, 63, "Y");
-            if (!number(r, 64, file_units(p.size_y), 4, false, "Feature size"))
-                return false;
             put(r, 68, "R");
             if (!number(r, 69, ((p.rotation % 360) + 360) % 360, 3, false, "Rotation"))
                 return false;

@@ -12,8 +12,8 @@
 #include "foundation/NAME_ID_MAP.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
-#include "support/database_test_env.h"
 #include "support/foundation_units_scope.h"
+#include "support/netlist_job_env.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,10 @@ namespace {
 
 constexpr int32_t k_step = 1000000; // 0.1 inch
 
-class NetCompareTest : public DatabaseTestEnv {
+class NetCompareTest : public NetlistJobEnv {
 protected:
     void SetUp() override {
-        DatabaseTestEnv::SetUp();
-        RESOLUTION = 1000;
-        METRIC_UNITS = 0;
-        g_net_table.clear();
-        register_special_nets();
-        clear_dcode_table();
+        NetlistJobEnv::SetUp();
         round_ = define_test_dcode(10, k_shape_circle, 300000, 0);
         thin_ = define_test_dcode(11, k_shape_circle, 50000, 0);
         for (int layer : {1, 2, 10, 11}) {
@@ -43,14 +38,6 @@ protected:
         }
         g_job_setup.reference_start_layer = 10;
         g_job_setup.reference_name = "board.ipc";
-        discard_net_compare_errors();
-    }
-    void TearDown() override {
-        discard_net_compare_errors();
-        g_job_setup = JOB_SETUP{};
-        g_net_table.clear();
-        register_special_nets();
-        DatabaseTestEnv::TearDown();
     }
 
     static int32_t word(const char* net) { return (parse_net_text(net) << 6) | 1; }
@@ -84,8 +71,6 @@ protected:
         return compare_netlists({1, 2}, options, report_);
     }
 
-    UnitsSnapshot units_;
-    EngineGuard engine_;
     std::string report_;
     int round_ = 0;
     int thin_ = 0;

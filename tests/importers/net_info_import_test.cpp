@@ -12,9 +12,9 @@
 #include "netlist_reader_env.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
-#include "support/database_test_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
+#include "support/netlist_job_env.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +22,10 @@
 
 namespace {
 
-class NetInfoImport : public DatabaseTestEnv {
+class NetInfoImport : public NetlistJobEnv {
 protected:
     void SetUp() override {
-        DatabaseTestEnv::SetUp();
-        RESOLUTION = 1000;
-        METRIC_UNITS = 0;
-        g_net_table.clear();
-        register_special_nets();
-        g_prop_registry.clear();
-        clear_dcode_table();
+        NetlistJobEnv::SetUp();
         // A round pad of 0.01 inch.
         round_ = define_test_dcode(10, k_shape_circle, 100000, 0);
         LAYER_DESCRIPTORS[1].type = k_lt_cpu;
@@ -41,12 +35,6 @@ protected:
         a_ = place(1, 100000, 100000);
         b_ = place(1, 200000, 100000);
         c_ = place(2, 100000, 100000);
-    }
-    void TearDown() override {
-        g_net_table.clear();
-        register_special_nets();
-        g_prop_registry.clear();
-        DatabaseTestEnv::TearDown();
     }
 
     // A pad of the round D code; pads of one layer share their group, so tests keep the item.
@@ -69,8 +57,6 @@ protected:
         word(c_) = 7 << 6;
     }
 
-    UnitsSnapshot units_;
-    EngineGuard engine_;
     TestFolder folder_;
     int round_ = 0;
     DBP a_;
@@ -189,31 +175,28 @@ TEST_F(NetInfoImport, MissingFileIsError25AndChangesNothing) {
 TEST_F(NetInfoImport, WriterFileReadsBack) {
     NETLIST_FILE file;
     file.title = "round trip";
-    NETLIST_PAD p;
-    p.net = "GND";
-    p.reference = "U1";
-    p.pin = "1";
-    p.x = 1000400; // 100.04 file units: rounds to 100
-    p.y = -2000600;
-    p.hole = 30000;
-    p.size_x = 60000;
-    file.pads.push_back(p);
-    p = NETLIST_PAD{};
-    p.net = "A_NET_NAME_LONGER_THAN_FOURTEEN";
-    p.access = 2;
-    p.x = 3000000;
-    p.y = 4000000;
-    p.size_x = 50000;
-    p.size_y = 20000;
-    p.rotation = 90;
-    file.pads.push_back(p);
-    p = NETLIST_PAD{};
-    p.net = "VIA1";
-    p.via_first = 1;
-    p.via_second = 4;
-    p.hole = 10000;
-    p.size_x = 20000;
-    file.pads.push_back(p);
+    // Net, reference, pin, x, y, access, hole, size x, size y, rotation, via layers.
+    const auto pad = [&](const char* net, const char* ref, int32_t x, int32_t y, int access,
+                         int32_t hole, int32_t sx, int32_t sy, int rotation, int via) {
+        NETLIST_PAD p;
+        p.net = net;
+        p.reference = ref;
+        p.pin = *ref ? "1" : "";
+        p.x = x;
+        p.y = y;
+        p.access = access;
+        p.hole = hole;
+        p.size_x = sx;
+        p.size_y = sy;
+        p.rotation = rotation;
+        p.via_first = via ? 1 : 0;
+        p.via_second = via;
+        file.pads.push_back(p);
+    };
+    // 100.04 file units round to 100, -2000.6 to -2001.
+    pad("GND", "U1", 1000400, -2000600, 0, 30000, 60000, 0, 0, 0);
+    pad("A_NET_NAME_LONGER_THAN_FOURTEEN", "", 3000000, 4000000, 2, 0, 50000, 20000, 90, 0);
+    pad("VIA1", "", 0, 0, 0, 10000, 20000, 0, 0, 4);
     NETLIST_CONDUCTOR c;
     c.net = "GND";
     c.layer = 1;
@@ -243,7 +226,7 @@ TEST_F(NetInfoImport, WriterFileReadsBack) {
     EXPECT_EQ(box_texts().size(), 0u) << text.GetString();
     ASSERT_EQ(sink.pads.size(), 2u) << text.GetString(); // the via is not net info
     EXPECT_EQ(sink.pads[0].x1, 1000000);
-    EXPECT_EQ(sink.pads[0].y1, -2001000); // -2000.6 file units
+    EXPECT_EQ(sink.pads[0].y1, -2001000);
     EXPECT_EQ(sink.pads[0].netlist_layer, 0);
     EXPECT_STREQ(net_name(sink.pads[0].net).GetString(), "GND");
     EXPECT_STREQ(sink.pads[0].reference->name.GetString(), "U1");

@@ -11,13 +11,14 @@
 #include "database/job_file.h"
 #include "database/net_names.h"
 #include "foundation/NAME_ID_MAP.h"
+#include "gerber_nc_import/import_automation.h"
 #include "importers/net_info_import.h"
 #include "importers/netlist_import.h"
 #include "support/boolean_engine_guard.h"
-#include "support/database_test_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
+#include "support/netlist_job_env.h"
 
 #include <gtest/gtest.h>
 
@@ -52,28 +53,8 @@ PlainCounts plain_counts(const std::string& path) {
     return c;
 }
 
-class NetlistFixtures : public DatabaseTestEnv {
+class NetlistFixtures : public NetlistJobEnv {
 protected:
-    void SetUp() override {
-        DatabaseTestEnv::SetUp();
-        RESOLUTION = 1000;
-        METRIC_UNITS = 0;
-        g_net_table.clear();
-        register_special_nets();
-        g_prop_registry.clear();
-        clear_dcode_table();
-        reset_all_layer_descs();
-        g_job_setup = JOB_SETUP{};
-    }
-    void TearDown() override {
-        g_job_setup = JOB_SETUP{};
-        discard_net_compare_errors();
-        g_net_table.clear();
-        register_special_nets();
-        g_prop_registry.clear();
-        DatabaseTestEnv::TearDown();
-    }
-
     static int pads_on(int layer) {
         int n = 0;
         walk_layer_data(
@@ -88,8 +69,6 @@ protected:
         return n;
     }
 
-    UnitsSnapshot units_;
-    EngineGuard engine_;
     TestFolder folder_;
 };
 
@@ -172,6 +151,24 @@ TEST_F(NetlistFixtures, NumpresGerbersMatchTheirNetlist) {
     const NETCMP_RESULT r = compare_netlists({0, 1, 2}, NETCMP_OPTIONS{}, report);
     EXPECT_EQ(r.errors, 0) << report;
     EXPECT_GT(r.nut_nets, 0) << report;
+}
+
+} // namespace
+
+namespace {
+
+// The automation member ImportNetlist reaches the import through its hook: the netlist goes
+// into layer + 1 and up.
+TEST_F(NetlistFixtures, ImportNetlistMemberBuildsFromLayerPlusOne) {
+    const IMPORT_AUTOMATION_HOOKS saved = g_import_automation_hooks;
+    install_netlist_import_hooks();
+    const std::string path = k_fixtures + "numpres.net";
+    EXPECT_TRUE(ImportNetlist(path.c_str(), 4)) << g_last_error_text.GetString();
+    g_import_automation_hooks = saved;
+    EXPECT_EQ(g_job_setup.reference_start_layer, 5);
+    EXPECT_EQ(LAYER_DESCRIPTORS[5].type, k_lt_dri);
+    EXPECT_GT(pads_on(6), 0);
+    EXPECT_EQ(pads_on(6), pads_on(7));
 }
 
 } // namespace

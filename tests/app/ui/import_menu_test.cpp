@@ -4,6 +4,7 @@
 // line of a file under a name that does not tell its kind: its content decides, and a file of no
 // importable kind is refused with a message naming it.
 #include "app/CCustomFileDialog.h"
+#include "chosen_file_driver.h"
 #include "export/zip_folder.h"
 #include "real_app_env.h"
 #include "support/zip_writer.h"
@@ -48,21 +49,7 @@ protected:
 
     // Runs the command from its menu item with the file dialog answered by `chosen`.
     void run_with_choice(unsigned id, const std::string& chosen, int* dialogs) {
-        g_modal_driver = [&](QDialog& dialog) {
-            ++*dialogs;
-            auto* open = dynamic_cast<CCustomFileDialog*>(&dialog);
-            ASSERT_NE(open, nullptr);
-            open->setDirectory(QString::fromStdString(fs::path(chosen).parent_path().string()));
-            open->selectFile(QString::fromStdString(chosen));
-            open->accept();
-        };
-        frame()->update_menu_states();
-        QAction* action = frame()->action(id);
-        ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-        g_modal_driver = nullptr;
-        QApplication::processEvents();
+        run_with_chosen_file(frame(), id, chosen, dialogs);
     }
 };
 

@@ -1,0 +1,129 @@
+// File > Import > Netlist... and Net Info... driven through the running program's menu and file
+// dialog: the netlist becomes reference layers, and its nets reach the board's own copper,
+// survive a save and an open, and a file that does not match changes no net.
+#include "chosen_file_driver.h"
+#include "real_app_env.h"
+
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/element_items.h"
+#include "database/element_walks.h"
+#include "database/job_file.h"
+#include "database/layer_sets.h"
+#include "database/net_names.h"
+#include "foundation/file_helpers.h"
+#include "gerber_nc_import/import_dispatch.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string k_numpres_net = QUILLON_SOURCE_DIR "/tests/importers/fixtures/numpres.net";
+const std::string k_numpres = QUILLON_TESTDATA_DIR "/gerbv/example/numpres/numpres.pcb.output_";
+
+class NetlistMenuTest : public RealAppEnv {
+protected:
+    void SetUp() override {
+        RealAppEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        start_program({});
+    }
+    CMainFrame* frame() { return app->main_frame(); }
+
+    void run_with_choice(unsigned id, const std::string& chosen) {
+        int dialogs = 0;
+        run_with_chosen_file(frame(), id, chosen, &dialogs);
+        EXPECT_EQ(dialogs, 1);
+    }
+
+    std::string copy_of(const std::string& source) {
+        const std::string copy = folder.file(fs::path(source).filename().string());
+        fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+        return copy;
+    }
+
+    // The net names of the pads of a layer, counted.
+    static std::map<std::string, int> pad_nets(int layer) {
+        std::map<std::string, int> nets;
+        walk_layer_data(
+            ELEMENT_TABLES[0].layers[layer], false, true, true,
+            [](REGION* r, void* context) {
+                if (r->kind != KIND_PAD)
+                    return true;
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    ++(*static_cast<std::map<std::string, int>*>(
+                        context))[net_word_text(*item_net_word(KIND_PAD, i), false).str()];
+                return true;
+            },
+            &nets);
+        return nets;
+    }
+
+    void import_numpres_copper() {
+        for (const auto& [layer, name] : {std::pair{1, "group1.grb"}, std::pair{2, "group2.grb"},
+                                          std::pair{3, "plated-drill.grb"}}) {
+            const std::string copy = copy_of(k_numpres + name);
+            ASSERT_TRUE(import_gerber_file(copy.c_str(), layer)) << g_last_error_text.GetString();
+        }
+        const int types[] = {0, k_lt_cpu, k_lt_cpl, k_lt_dri};
+        for (int layer = 1; layer <= 3; ++layer) {
+            set_layer_type(layer, types[layer]);
+            LAYER_DESCRIPTORS[layer].bnum = uint8_t(layer == 3 ? 0 : layer);
+            LAYER_DESCRIPTORS[layer].state |= LAYER_VISIBLE;
+        }
+    }
+};
+
+TEST_F(NetlistMenuTest, NetlistCommandBuildsTheReferenceLayers) {
+    run_with_choice(32774, copy_of(k_numpres_net));
+    // From the start layer the dialog proposed: the holes, then the two outer layers.
+    const int first = g_job_setup.reference_start_layer;
+    ASSERT_GE(first, 1) << g_last_error_text.GetString();
+    EXPECT_EQ(highest_layer_in_use(), first + 2);
+    EXPECT_STREQ(g_job_setup.reference_name.GetString(), "numpres.net");
+    EXPECT_EQ(LAYER_DESCRIPTORS[first].type, k_lt_dri);
+    const auto top = pad_nets(first + 1);
+    EXPECT_EQ(top, pad_nets(first + 2)) << "through pads on both outer layers";
+    EXPECT_GT(top.count("GND"), 0u);
+    EXPECT_TRUE(app->document()->IsModified());
+}
+
+TEST_F(NetlistMenuTest, NetInfoCommandGivesTheCopperItsNetsAndTheyAreSaved) {
+    ASSERT_NO_FATAL_FAILURE(import_numpres_copper());
+    run_with_choice(33180, copy_of(k_numpres_net));
+    auto top = pad_nets(1);
+    EXPECT_GT(top["GND"], 0) << g_last_error_text.GetString();
+    EXPECT_GT(top["+5V"], 0);
+    EXPECT_EQ(top.count("?"), 0u) << "every pad of the top copper has its net";
+
+    const std::string saved = folder.file("numpres.bin");
+    ASSERT_TRUE(app->document()->OnSaveDocument(saved.c_str())) << g_last_error_text.GetString();
+    clear_database(true, false);
+    ASSERT_TRUE(app->document()->OnOpenDocument(saved.c_str())) << g_last_error_text.GetString();
+    EXPECT_EQ(pad_nets(1), top);
+}
+
+TEST_F(NetlistMenuTest, UnmatchedNetInfoLeavesTheNetsAsTheyWere) {
+    ASSERT_NO_FATAL_FAILURE(import_numpres_copper());
+    run_with_choice(33180, copy_of(k_numpres_net));
+    const auto before = pad_nets(1);
+    const std::string far = folder.file("far.ipc");
+    // A surface pad far from the board (access 01 at column 39).
+    write_text_file(far.c_str(),
+                    ("327FAR" + std::string(32, ' ') + "A01X+900000Y+900000X0010\n").c_str());
+    g_last_error_code = 0;
+    run_with_choice(33180, far);
+    EXPECT_EQ(g_last_error_code, 57) << "Net info in ... does not match loaded data";
+    EXPECT_EQ(pad_nets(1), before);
+}
+
+} // namespace
