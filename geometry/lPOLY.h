@@ -136,8 +136,8 @@ public:
     lPOINT edge_tangent_at(int32_t i, lPOINT p) const;
 
     // Checks that `used` words form a well-made vertex array: every arc marker is followed by a
-    // whole arc vertex with arc flags 1 or 3 and a positive radius, every coordinate lies within
-    // plus or minus 1,000,000,000, and the vertex sizes add up to `used`. Returns the number of
+    // whole arc vertex with arc flags 1 or 3 and a radius from 0 to 1,000,000,000, every
+    // coordinate lies within plus or minus 1,000,000,000, and the vertex sizes add up to `used`. Returns the number of
     // vertices, or -1 when the array is malformed. Use it on arrays that come from files.
     static int32_t count_vertices_checked(const int32_t* words, int32_t used);
     // set_coords for arrays from outside: validates first and throws KRV_EXCEPTION naming
