@@ -36,6 +36,8 @@ BUSY_GUARD::BUSY_GUARD(int mode) {
     int previous_mode = g_busy_mode;
     g_busy_mode = mode;
     if (g_busy_count == 1) {
+        // Keys pressed before the operation began (an Esc that ended a tool) are not its abort.
+        message_sink().discard_abort_keys();
         if (foundation_hooks().wait_for_drawing)
             foundation_hooks().wait_for_drawing();
         suspend_redraw(true);

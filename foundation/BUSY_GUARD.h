@@ -1,8 +1,9 @@
 #pragma once
-// The guard of a long operation. Modes: 1 sets the busy flag, clears a pending user abort and
-// suspends redrawing; 2 also disables the main window and the registered modeless windows; 3 also
-// minimises the main window. Guards nest: an inner guard with a higher mode raises the effects at
-// once, and only the end of the outermost guard undoes them (also when an exception passes).
+// The guard of a long operation. Modes: 1 sets the busy flag, clears a pending user abort (the
+// outermost guard also forgets abort keys pressed before it) and suspends redrawing; 2 also
+// disables the main window and the registered modeless windows; 3 also minimises the main window.
+// Guards nest: an inner guard with a higher mode raises the effects at once, and only the end of
+// the outermost guard undoes them (also when an exception passes).
 // Created and destroyed on the user-interface thread.
 
 #include <mutex>

@@ -40,6 +40,9 @@ public:
     virtual void beep(unsigned type) = 0;
     // True once for each abort key (Esc, Pause, Ctrl+Break) pressed since the last poll.
     virtual bool poll_abort_key() = 0;
+    // Forgets the abort keys pressed so far: a long operation that starts now is not aborted by
+    // an Esc that ended a tool or closed a dialog before it.
+    virtual void discard_abort_keys() {}
     // Lets the window system process pending events during a long loop.
     virtual void pump_messages() {}
     // Waits for the next key press and returns its virtual key code (13 Enter, 27 Escape).

@@ -146,6 +146,10 @@ bool QtMessageSink::poll_abort_key() {
     return filter_->take_abort_request();
 }
 
+void QtMessageSink::discard_abort_keys() {
+    filter_->take_abort_request();
+}
+
 void QtMessageSink::restore_wait_cursor() {
     // What ran during the poll may have put its own cursor over the wait cursor, or taken the
     // wait cursor away; a long operation that goes on shows the wait cursor again.

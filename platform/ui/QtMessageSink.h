@@ -37,6 +37,7 @@ public:
     // Lets waiting events run, shows the wait cursor again when one is wanted, and takes an abort
     // key pressed meanwhile.
     bool poll_abort_key() override;
+    void discard_abort_keys() override;
     void pump_messages() override;
     int wait_for_key() override;
     void set_wait_cursor(bool on) override;

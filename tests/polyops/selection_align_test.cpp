@@ -85,6 +85,13 @@ bool collect_pad(void* context) {
     return true;
 }
 
+bool collect_trace(void* context) {
+    if (g_walk_cursor.kind() == KIND_TRACE)
+        static_cast<std::vector<END_PTS>*>(context)->push_back(
+            static_cast<TRACE_ITEM*>(g_walk_cursor.item)->seg);
+    return true;
+}
+
 std::vector<DBP> pads(int table, int layer) {
     std::vector<DBP> out;
     layer_walk_items(ELEMENT_TABLES[table].layers[layer], collect_pad, &out);
@@ -102,6 +109,29 @@ TEST_F(SelectionAlign, LeftEdgesMeetAndYStays) {
         positions.push_back(static_cast<PAD_ITEM*>(p.item)->pos);
     std::sort(positions.begin(), positions.end());
     EXPECT_EQ(positions, (std::vector<lPOINT>{{-1000, 700}, {-1000, 900}, {0, 0}}));
+}
+
+TEST_F(SelectionAlign, TracesAreAlignedByTheirStrokedOutlines) {
+    const int round = define_test_dcode(12, k_shape_circle, 1000, 0);
+    EL_PLACE{1, 1, 1}.add_region(KIND_TRACE, round);
+    add_trace_item(END_PTS{lPOINT(0, 0), lPOINT(4000, 0)}); // left edge at -500
+    const DBP picked = g_walk_cursor;
+    EL_PLACE{1, 1, 1}.add_region(KIND_TRACE, round);
+    add_trace_item(END_PTS{lPOINT(3000, 2000), lPOINT(6000, 5000)});
+    ELEMENT_TABLES[1].raise_highest(1);
+    const lRECT box = align_outline_box(picked);
+    ASSERT_FALSE(box.is_inverted());
+    EXPECT_NEAR(box.xmin, -500, 1);
+    EXPECT_NEAR(box.xmax, 4500, 1);
+    ASSERT_TRUE(align_selection_to(picked));
+    EXPECT_EQ(std::string(g_status_text.GetString()), "One element aligned");
+    std::vector<END_PTS> segments;
+    layer_walk_items(ELEMENT_TABLES[1].layers[1], collect_trace, &segments);
+    ASSERT_EQ(segments.size(), 2u);
+    const END_PTS& seg = segments[0].p1.y == 2000 ? segments[0] : segments[1];
+    EXPECT_NEAR(seg.p1.x, 0, 1);
+    EXPECT_EQ(seg.p1.y, 2000);
+    EXPECT_NEAR(seg.p2.x, 3000, 1);
 }
 
 TEST_F(SelectionAlign, NothingPickedIsError31) {

@@ -213,4 +213,15 @@ TEST_F(AnnotationCommandsTest, LocationAndArrowAreUndoneByEditUndo) {
     undo_gives_back();
 }
 
+TEST_F(AnnotationCommandsTest, EscThatEndsAToolDoesNotAbortTheNextSave) {
+    // Esc ends the tool; the key press must not be taken later as the abort of a save.
+    run_menu_item(k_cmd_insert_location);
+    ASSERT_EQ(g_active_tool.command, k_cmd_insert_location);
+    key(Qt::Key_Escape);
+    ASSERT_EQ(g_active_tool.command, 0u);
+    const std::string saved = folder.file("after_esc.bin");
+    EXPECT_TRUE(app->save_document_as(saved.c_str())) << g_last_error_text.str();
+    EXPECT_TRUE(std::filesystem::exists(saved));
+}
+
 } // namespace
