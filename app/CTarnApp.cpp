@@ -8,7 +8,7 @@
 #include "app/layer_pair_commands.h"
 #include "app/mouse_tool_rows.h"
 #include "app/print_setup.h"
-#include "app/special_selection_commands.h"
+#include "app/duplicate_and_overlap_commands.h"
 #include "database/element_clipboard.h"
 
 #include "app/CCustomFileDialog.h"
@@ -518,6 +518,6 @@ void CTarnApp::register_document_commands() {
     install_mouse_tool_clicks();
     install_env_version_chooser();
     register_layer_pair_commands(router_, [this]() -> QWidget* { return frame_.get(); });
-    register_special_selection_commands(router_);
+    register_duplicate_and_overlap_commands(router_);
     register_print_setup_command(router_, [this]() -> QWidget* { return frame_.get(); });
 }

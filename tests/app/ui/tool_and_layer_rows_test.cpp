@@ -17,7 +17,7 @@
 #include "app/dialogs/text_dialogs.h"
 #include "app/mouse_tool_rows.h"
 #include "app/selection_edit_commands.h"
-#include "app/special_selection_commands.h"
+#include "app/duplicate_and_overlap_commands.h"
 #include "app/ui/dialog_capture.h"
 #include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"

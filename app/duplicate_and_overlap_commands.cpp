@@ -1,4 +1,4 @@
-#include "app/special_selection_commands.h"
+#include "app/duplicate_and_overlap_commands.h"
 
 #include "app/CWaitCursor.h"
 #include "app/dialogs/text_dialogs.h"
@@ -37,7 +37,7 @@ int select_duplicate_elements(const LAYER_CHOOSER_BASE& layers) {
     return n;
 }
 
-void register_special_selection_commands(CommandRouter& router) {
+void register_duplicate_and_overlap_commands(CommandRouter& router) {
     const auto with_data = [](CCmdUI& ui) { ui.Enable(job_has_data()); };
     router.add(
         CommandRouter::Document, k_cmd_select_duplicates,

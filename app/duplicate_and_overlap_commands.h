@@ -15,4 +15,4 @@ inline constexpr unsigned k_cmd_elements_at_crosshair = 33355;
 // selected (shown in the status line).
 int select_duplicate_elements(const LAYER_CHOOSER_BASE& layers);
 
-void register_special_selection_commands(CommandRouter& router);
+void register_duplicate_and_overlap_commands(CommandRouter& router);
