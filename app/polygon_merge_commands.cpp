@@ -1,0 +1,168 @@
+#include "app/polygon_merge_commands.h"
+
+#include "app/CWaitCursor.h"
+#include "app/document_services.h"
+#include "app/edit_commands.h"
+#include "app/modal_dialogs.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/LYDESC.h"
+#include "database/db_services.h"
+#include "database/element_counts.h"
+#include "database/element_walks.h"
+#include "database/selection_moves.h"
+#include "editing/outline_polygons.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/progress.h"
+#include "foundation/time_texts.h"
+#include "layers_dcodes/layer_booleans.h"
+#include "layers_dcodes/ui/CPickTwoLayersDlg.h"
+
+#include <QDialog>
+
+namespace {
+
+// Runs an edit of the selection in one undo step: the pending elements are committed when the
+// body succeeds and returned when it fails; the step is closed on every path.
+template <typename BODY> void run_selection_edit(BODY&& body) {
+    CWaitCursor wait;
+    BUSY_GUARD busy(1);
+    begin_or_end_edit(true);
+    try {
+        body();
+    } catch (...) {
+        return_pending_elements();
+        begin_or_end_edit(false);
+        g_db_services.redraw_view();
+        throw;
+    }
+    commit_pending(true, false);
+    begin_or_end_edit(false);
+    g_db_services.redraw_view();
+}
+
+bool two_layers_hold_data() {
+    int n = 0;
+    for (int l = 1; l <= 255 && n < 2; ++l)
+        n += layer_has_data(l) ? 1 : 0;
+    return n >= 2;
+}
+
+bool active_with_data(int layer) {
+    return layer_desc(layer).is_visible() && layer_has_data(layer);
+}
+
+struct PICKER_TEXTS {
+    unsigned command;
+    const char* first;
+    const char* second;
+};
+
+constexpr PICKER_TEXTS k_pickers[] = {
+    {k_cmd_region_clipping, "Layer to clip:", "Clipping layer:"},
+    {k_cmd_layer_or, "Target layer:", "Other layer:"},
+    {k_cmd_layer_and, "Layer to intersect:", "Intersecting layer:"},
+    {k_cmd_layer_minus, "Target layer:", "Subtracting layer:"},
+};
+
+void pick_and_run(const PICKER_TEXTS& texts, QWidget* parent) {
+    LAYER_CHOOSER_BASE candidates;
+    for (int l = 1; l <= 255; ++l)
+        candidates.set(l, active_with_data(l));
+    CPickTwoLayersDlg dialog("Pick Layers", texts.first, texts.second, candidates, 2, parent);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    layer_boolean_command(texts.command, dialog.first_layer(), dialog.second_layer());
+}
+
+} // namespace
+
+int convert_to_polygons_command() {
+    if (!confirm_selection_without_sr())
+        return 0;
+    int converted = 0, made = 0;
+    run_selection_edit([&] { converted = convert_selection_to_polygons(made); });
+    report_operation_count(converted, "element", "converted");
+    return converted;
+}
+
+bool merged_polygons_command(bool per_board_layer) {
+    if (selection_has_blocks() &&
+        !ask_continue("They will be left unchanged. If you want to merge them\nyou need to "
+                      "'Ungroup' them"))
+        return false;
+    CString title = "Merging contours in ";
+    title += document_title();
+    PROGRESS_SCOPE progress(title.GetString(), false, false);
+    const STOPWATCH clock;
+    MERGE_COUNTS counts;
+    run_selection_edit([&] { merge_selection_into_polygons(per_board_layer, counts); });
+    if (counts.polygons > 0)
+        notify_data_changed(true, true);
+    show_status("%d elements merged into %d polygons%s", counts.merged, counts.polygons,
+                elapsed_text(int(clock.elapsed_ms())).GetString());
+    return true;
+}
+
+int layer_boolean_command(unsigned command, int first, int second) {
+    int count = 0;
+    const bool ok = run_guarded([&] {
+        CWaitCursor wait;
+        BUSY_GUARD busy(1);
+        PROGRESS_SCOPE progress("Layer Boolean", false, true);
+        begin_or_end_edit(true);
+        struct CLOSE {
+            ~CLOSE() {
+                begin_or_end_edit(false);
+                g_db_services.redraw_view();
+            }
+        } close;
+        switch (command) {
+        case k_cmd_region_clipping:
+            count = intersect_layers(first, second) ? 1 : 0;
+            break;
+        case k_cmd_layer_and:
+            count = layer_and(first, second);
+            if (count != 0)
+                show_status("Layer %d changed", first);
+            else
+                show_status("No change");
+            break;
+        case k_cmd_layer_or:
+            count = layer_or(first, second);
+            break;
+        case k_cmd_layer_minus:
+            count = layer_minus(first, second);
+            break;
+        default:
+            throw_error("Unknown layer operation %u", command);
+        }
+    }) == 0;
+    if (!ok)
+        return 0;
+    if (command == k_cmd_layer_or || command == k_cmd_layer_minus)
+        show_info("%s", count_found_text(count, "polygon", "resulting").GetString());
+    if (count != 0)
+        notify_data_changed(true, true);
+    return count;
+}
+
+void register_polygon_merge_commands(CommandRouter& router, std::function<QWidget*()> parent) {
+    const auto selection = [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); };
+    router.add(
+        CommandRouter::Document, k_cmd_convert_to_polygons,
+        [] { run_guarded([] { convert_to_polygons_command(); }); }, selection);
+    router.add(
+        CommandRouter::Document, k_cmd_replace_with_merged_polygons,
+        [] { run_guarded([] { merged_polygons_command(false); }); }, selection);
+    router.add(
+        CommandRouter::Document, k_cmd_merged_polygons_per_board_layer,
+        [] { run_guarded([] { merged_polygons_command(true); }); }, selection);
+    for (const PICKER_TEXTS& texts : k_pickers)
+        router.add(
+            CommandRouter::Document, texts.command,
+            [&texts, parent] { pick_and_run(texts, parent ? parent() : nullptr); },
+            [](CCmdUI& ui) { ui.Enable(two_layers_hold_data()); });
+}

@@ -1,0 +1,388 @@
+// Convert To Polygons and Replace With Merged Polygons on real copper layers, checked against
+// GEOS: the area the layer covers (paint united, scratch cut out, as GEOS computes it from the
+// element outlines) stays what it was within 0.1 %; the merged polygons share no area; one undo
+// step gives back the same elements. Per board layer: two layers of one board layer end as one
+// set of polygons in the first. The layer Booleans (Region Clipping, AND, OR, MINUS) of ekf2's
+// l1 and gnd give the areas Clipper gives for the chorded outlines within 1e-4, and their
+// refusals run as a table.
+
+#include "editing/outline_polygons.h"
+
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/element_items.h"
+#include "database/selection_moves.h"
+#include "database/undo_execution.h"
+#include "database/undo_recording.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "layers_dcodes/layer_booleans.h"
+#include "polyops/element_outlines.h"
+#include "polyops/set_operations.h"
+#include "support/clipper_paths.h"
+#include "support/database_undo_env.h"
+#include "support/foundation_test_folder.h"
+#include "support/geos_polygons.h"
+#include "support/imported_test_copy.h"
+#include "support/test_data_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The outline groups of a layer's elements (tables 0 and 1), per sublayer number.
+std::map<int32_t, std::vector<lPOLYGROUP>> sublayer_outlines(int layer) {
+    std::map<int32_t, std::vector<lPOLYGROUP>> out;
+    ELEMENT_OUTLINER outliner;
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    lPOLYGROUP_CHAIN chain;
+                    outliner.add_item(*r, i, lPOINT{0, 0}, chain);
+                    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+                        if (!g->is_empty())
+                            out[s->number].push_back(*g);
+                }
+    return out;
+}
+
+// The area the layer shows, by GEOS: each sublayer's outlines united, odd sublayers painted,
+// even ones cut out, bottom to top.
+double geos_layer_area(GEOSContextHandle_t ctx, int layer) {
+    GEOSGeometry* result = nullptr;
+    for (auto& [number, groups] : sublayer_outlines(layer)) {
+        std::vector<GEOSGeometry*> parts;
+        for (const lPOLYGROUP& g : groups) {
+            GEOSGeometry* p = geos_polygon(ctx, g);
+            GEOSGeometry* valid = GEOSMakeValid_r(ctx, p);
+            GEOSGeom_destroy_r(ctx, p);
+            parts.push_back(valid);
+        }
+        GEOSGeometry* collection = GEOSGeom_createCollection_r(
+            ctx, GEOS_GEOMETRYCOLLECTION, parts.data(), unsigned(parts.size()));
+        GEOSGeometry* united = GEOSUnaryUnion_r(ctx, collection);
+        GEOSGeom_destroy_r(ctx, collection);
+        if (!result) {
+            if ((number & 1) != 0)
+                result = united;
+            else
+                GEOSGeom_destroy_r(ctx, united);
+            continue;
+        }
+        GEOSGeometry* next = (number & 1) != 0 ? GEOSUnion_r(ctx, result, united)
+                                               : GEOSDifference_r(ctx, result, united);
+        GEOSGeom_destroy_r(ctx, result);
+        GEOSGeom_destroy_r(ctx, united);
+        result = next;
+    }
+    if (!result)
+        return 0;
+    double area = 0;
+    GEOSArea_r(ctx, result, &area);
+    GEOSGeom_destroy_r(ctx, result);
+    return area;
+}
+
+double clipper_area(const ClipperLib::Paths& paths) {
+    double a = 0;
+    for (const ClipperLib::Path& p : paths)
+        a += ClipperLib::Area(p);
+    return a / 256.0;
+}
+
+ClipperLib::Paths clipper_combine(const ClipperLib::Paths& a, const ClipperLib::Paths& b,
+                                  ClipperLib::ClipType op) {
+    ClipperLib::Clipper c;
+    c.AddPaths(a, ClipperLib::ptSubject, true);
+    c.AddPaths(b, ClipperLib::ptClip, true);
+    ClipperLib::Paths out;
+    c.Execute(op, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return out;
+}
+
+// The layer's area by Clipper on the chorded outlines (as geos_layer_area).
+ClipperLib::Paths clipper_layer(int layer) {
+    ClipperLib::Paths result;
+    bool started = false;
+    for (auto& [number, groups] : sublayer_outlines(layer)) {
+        ClipperLib::Paths sub;
+        for (lPOLYGROUP& g : groups) {
+            const ClipperLib::Paths p = clipper_paths(&g);
+            sub.insert(sub.end(), p.begin(), p.end());
+        }
+        ClipperLib::Paths united;
+        ClipperLib::Clipper c;
+        c.AddPaths(sub, ClipperLib::ptSubject, true);
+        c.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        if (!started) {
+            if ((number & 1) != 0) {
+                result = united;
+                started = true;
+            }
+            continue;
+        }
+        result = clipper_combine(result, united,
+                                 (number & 1) != 0 ? ClipperLib::ctUnion
+                                                   : ClipperLib::ctDifference);
+    }
+    return result;
+}
+
+int count_kind(int layer, int kind) {
+    int n = 0;
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == kind)
+                    n += r->item_count();
+    return n;
+}
+
+int count_elements(int layer) {
+    int n = 0;
+    for (int k = KIND_PAD; k <= KIND_PATH; ++k)
+        n += count_kind(layer, k);
+    return n;
+}
+
+class OutlinePolygons : public UndoTestEnv {
+protected:
+    void SetUp() override {
+        UndoTestEnv::SetUp();
+        install_boolean_engine();
+        keep_reports_out_of_test_data();
+        clear_dcode_table();
+        init_gerber_options(g_import_options, true);
+        g_import_kind = 0;
+        ctx_ = GEOS_init_r();
+    }
+    void TearDown() override {
+        GEOS_finish_r(ctx_);
+        UndoTestEnv::TearDown();
+    }
+
+    void import(const char* relative, int layer) {
+        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder_, relative, layer));
+        ASSERT_GT(count_elements(layer), 0) << relative;
+    }
+
+    // One edit as the commands run it: one undo step, the pending tables committed.
+    template <typename FN> void edit(FN&& fn) {
+        undo_step(true);
+        fn();
+        commit_pending(true, false);
+        undo_step(false);
+    }
+
+    TestFolder folder_;
+    GEOSContextHandle_t ctx_ = nullptr;
+};
+
+struct BoardFile {
+    const char* path;
+};
+
+class ConvertAndMerge : public OutlinePolygons, public ::testing::WithParamInterface<BoardFile> {};
+
+TEST_P(ConvertAndMerge, ConvertToPolygonsKeepsTheAreaAndUndoes) {
+    ASSERT_NO_FATAL_FAILURE(import(GetParam().path, 1));
+    clear_undo();
+    const double before = geos_layer_area(ctx_, 1);
+    ASSERT_GT(before, 0);
+    const auto signature = job_signature();
+    const int elements = count_elements(1);
+    ASSERT_GT(select_all(true), 0);
+    int converted = 0, made = 0;
+    edit([&] { converted = convert_selection_to_polygons(made); });
+    EXPECT_GT(converted, 0);
+    EXPECT_LE(converted, elements);
+    EXPECT_GE(made, converted);
+    // Everything with area became polygons: nothing else is left but elements without area.
+    EXPECT_EQ(count_kind(1, KIND_POLYGON), made + 0) << "no polygons were there before";
+    EXPECT_EQ(count_elements(1) - made, elements - converted);
+    const double after = geos_layer_area(ctx_, 1);
+    EXPECT_NEAR(after, before, before * 1e-3);
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(job_signature(), signature);
+}
+
+TEST_P(ConvertAndMerge, MergedPolygonsCoverTheLayerOnceAndUndo) {
+    ASSERT_NO_FATAL_FAILURE(import(GetParam().path, 1));
+    clear_undo();
+    const double before = geos_layer_area(ctx_, 1);
+    const auto signature = job_signature();
+    const int elements = count_elements(1);
+    ASSERT_GT(select_all(true), 0);
+    MERGE_COUNTS counts;
+    edit([&] { merge_selection_into_polygons(false, counts); });
+    EXPECT_EQ(counts.merged, elements);
+    EXPECT_GT(counts.polygons, 0);
+    EXPECT_LT(counts.polygons, elements);
+    EXPECT_EQ(count_elements(1), counts.polygons);
+    // The merged polygons share no area: their areas add up to the area they cover.
+    double sum = 0;
+    for (const auto& [number, groups] : sublayer_outlines(1))
+        for (const lPOLYGROUP& g : groups)
+            sum += std::fabs(g.area());
+    const double after = geos_layer_area(ctx_, 1);
+    EXPECT_NEAR(after, before, before * 1e-3);
+    EXPECT_NEAR(sum, after, after * 1e-4);
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(job_signature(), signature);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealLayers, ConvertAndMerge,
+                         ::testing::Values(BoardFile{"gerbv/example/ekf2/l1.grb"},
+                                           BoardFile{"gerbv/example/hellboard/hellboard.front.gbr"}));
+
+TEST_F(OutlinePolygons, PerBoardLayerMergesIntoTheFirstLayerOnce) {
+    ASSERT_NO_FATAL_FAILURE(import("gerbv/example/ekf2/l1.grb", 1));
+    ASSERT_NO_FATAL_FAILURE(import("gerbv/example/ekf2/gnd.grb", 2));
+    ASSERT_NO_FATAL_FAILURE(import("gerbv/example/ekf2/l2.grb", 3));
+    LAYER_DESCRIPTORS[1].bnum = 1;
+    LAYER_DESCRIPTORS[2].bnum = 1;
+    LAYER_DESCRIPTORS[3].bnum = 3;
+    const ClipperLib::Paths expected =
+        clipper_combine(clipper_layer(1), clipper_layer(2), ClipperLib::ctUnion);
+    const double layer3 = geos_layer_area(ctx_, 3);
+    clear_undo();
+    const auto signature = job_signature();
+    ASSERT_GT(select_all(true), 0);
+    MERGE_COUNTS counts;
+    edit([&] { merge_selection_into_polygons(true, counts); });
+    EXPECT_EQ(count_elements(2), 0);
+    EXPECT_EQ(count_kind(1, KIND_POLYGON), count_elements(1));
+    const double want = clipper_area(expected);
+    EXPECT_NEAR(clipper_area(clipper_layer(1)), want, want * 1e-4);
+    EXPECT_NEAR(geos_layer_area(ctx_, 3), layer3, layer3 * 1e-3);
+    EXPECT_EQ(count_elements(1) + count_elements(3), counts.polygons);
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(job_signature(), signature);
+}
+
+TEST_F(OutlinePolygons, NegativeConversionNeedsAFrame) {
+    lPOLYGROUP_CHAIN square;
+    square.push_front(new lPOLYGROUP(lPOLY(lRECT(0, 0, 100, 100))));
+    EXPECT_THROW(invert_within_frame(square, lRECT::empty()), KRV_EXC_BASE);
+    try {
+        invert_within_frame(square, lRECT(0, 0, 0, 500));
+        ADD_FAILURE() << "a flat frame was taken";
+    } catch (const KRV_EXC_BASE& e) {
+        EXPECT_STREQ(e.message().GetString(), "Frame has 0 dimensions");
+    }
+    const lPOLYGROUP_CHAIN framed = invert_within_frame(square, lRECT(-100, -100, 200, 200));
+    EXPECT_NEAR(framed.area(), 300.0 * 300 - 100.0 * 100, 1);
+}
+
+// The layer Booleans of ekf2's l1 (layer 1) and gnd (layer 2) against Clipper.
+struct BooleanCase {
+    const char* name;
+    int op; // 0 Region Clipping, 1 AND, 2 OR, 3 MINUS
+    ClipperLib::ClipType clip;
+};
+
+class LayerBooleans : public OutlinePolygons, public ::testing::WithParamInterface<BooleanCase> {};
+
+TEST_P(LayerBooleans, AreaIsClippersAndUndoGivesTheLayerBack) {
+    const BooleanCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(import("gerbv/example/ekf2/l1.grb", 1));
+    ASSERT_NO_FATAL_FAILURE(import("gerbv/example/ekf2/gnd.grb", 2));
+    const double want = clipper_area(clipper_combine(clipper_layer(1), clipper_layer(2), c.clip));
+    ASSERT_GT(want, 0);
+    clear_undo();
+    const auto signature = job_signature();
+    int result = 0;
+    switch (c.op) {
+    case 0:
+        EXPECT_TRUE(intersect_layers(1, 2));
+        EXPECT_NE(std::string(g_status_text.GetString()).find("replaced with"), std::string::npos);
+        break;
+    case 1:
+        result = layer_and(1, 2);
+        EXPECT_GT(result, 0);
+        break;
+    case 2:
+        result = layer_or(1, 2);
+        EXPECT_GT(result, 0);
+        break;
+    default:
+        result = layer_minus(1, 2);
+        EXPECT_GT(result, 0);
+        break;
+    }
+    const double got = clipper_area(clipper_layer(1));
+    EXPECT_NEAR(got, want, want * 1e-4) << c.name;
+    EXPECT_GT(count_elements(2), 0) << "the other layer stays";
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(job_signature(), signature);
+    EXPECT_FALSE(undo_available()) << "one step only";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ekf2, LayerBooleans,
+                         ::testing::Values(BooleanCase{"RegionClipping", 0, ClipperLib::ctIntersection},
+                                           BooleanCase{"And", 1, ClipperLib::ctIntersection},
+                                           BooleanCase{"Or", 2, ClipperLib::ctUnion},
+                                           BooleanCase{"Minus", 3, ClipperLib::ctDifference}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Refusals: each leaves the job as it was and records nothing.
+struct RefusalCase {
+    const char* name;
+    int op; // 0 Region Clipping, 1 AND
+    int a, b;
+    unsigned state_a; // layer a's state bits besides Visible
+    bool scratch_sublayers; // layer a gets a second and a third sublayer
+    const char* text;
+};
+
+class LayerBooleanRefusals : public OutlinePolygons,
+                             public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LayerBooleanRefusals, RefuseWithTheirText) {
+    const RefusalCase& c = GetParam();
+    pad(0, 1, 1, slot(10), 0, 0);
+    pad(0, 2, 1, slot(11), 0, 0);
+    if (c.scratch_sublayers) {
+        pad(0, 1, 2, slot(12), 0, 0);
+        pad(0, 1, 3, slot(12), 500, 0);
+    }
+    LAYER_DESCRIPTORS[1].state |= uint8_t(c.state_a);
+    clear_undo();
+    const auto signature = job_signature();
+    std::string text;
+    try {
+        if (c.op == 0)
+            intersect_layers(c.a, c.b);
+        else
+            layer_and(c.a, c.b);
+    } catch (const KRV_EXC_BASE& e) {
+        text = e.message().GetString();
+        if (text.empty())
+            text = g_last_error_text.GetString();
+    }
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(job_signature(), signature);
+    EXPECT_FALSE(undo_available());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LayerBooleanRefusals,
+    ::testing::Values(
+        RefusalCase{"SameLayers", 0, 1, 1, 0, false, "Layer numbers to intersect must be distinct"},
+        RefusalCase{"EmptyOther", 0, 1, 5, 0, false, "There is no data to intersect"},
+        RefusalCase{"BadNumber", 0, 1, 256, 0, false,
+                    "Invalid layer number: 256\nMust be between 1 and 255"},
+        RefusalCase{"Negative", 1, 1, 2, 2, false, "Can't intersect negative layer 1"},
+        RefusalCase{"PaintAndScratch", 1, 1, 2, 0, true,
+                    "Can't intersect. Try first running \"Edit > Paint And Scratch > Scratch "
+                    "Holes To Polygons\" on source layer 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
