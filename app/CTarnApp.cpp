@@ -4,6 +4,7 @@
 #include "app/edit_commands.h"
 #include "app/polygon_edit_commands.h"
 #include "app/polygon_merge_commands.h"
+#include "app/contour_commands.h"
 #include "app/selection_edit_commands.h"
 #include "app/env_export.h"
 #include "app/layer_pair_commands.h"
@@ -512,6 +513,7 @@ void CTarnApp::register_document_commands() {
     register_edit_commands(router_);
     register_polygon_edit_commands(router_);
     register_polygon_merge_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_contour_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_selection_edit_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_text_font_commands(router_);
     register_step_repeat_commands(router_, [this]() -> QWidget* { return frame_.get(); });

@@ -4,6 +4,7 @@
 #include "app/document_services.h"
 #include "app/dialogs/numeric_dialogs.h"
 #include "app/edit_commands.h"
+#include "app/modal_dialogs.h"
 #include "database/db_services.h"
 #include "database/selection_moves.h"
 #include "editing/polygon_edit.h"
@@ -12,6 +13,10 @@
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 #include "polyops/ui/CSkeletonDlg.h"
+
+#include <QDialog>
+
+#include <utility>
 
 int polygon_command(int op, int32_t tolerance) {
     if (count_selected_polygons() == 0) {
@@ -26,8 +31,13 @@ int polygon_command(int op, int32_t tolerance) {
     try {
         const bool ok = run_polygon_edit(op, counts, tolerance);
         if (ok) {
-            if (counts.visited > 0)
+            if (counts.visited > 0) {
+                // These leave only their new selected pieces selected.
+                if (op == k_polygon_op_well_formed || op == k_polygon_op_separate_holes ||
+                    op == k_polygon_op_remove_dents)
+                    select_all(false);
                 commit_pending(true, false);
+            }
             result = counts.visited;
         } else {
             return_pending_elements();
@@ -51,7 +61,7 @@ int polygon_command(int op, int32_t tolerance) {
 namespace {
 
 // The "Tolerance" prompt over the kept answer, then the operation; Cancel changes nothing.
-void run_with_tolerance(int op, Setting<int32_t> kept) {
+void run_with_tolerance(int op, Setting<int32_t> kept, const char* caption = "Tolerance") {
     if (count_selected_polygons() == 0) {
         show_status("There are no polygons in the selection");
         return;
@@ -59,10 +69,24 @@ void run_with_tolerance(int op, Setting<int32_t> kept) {
     int32_t tolerance = g_app_settings.get(kept);
     if (tolerance < 0)
         tolerance = 0;
-    if (!prompt_dimension("Tolerance", &tolerance))
+    if (!prompt_dimension(caption, &tolerance))
         return;
     g_app_settings.set(kept, tolerance);
     polygon_command(op, tolerance);
+}
+
+// The signed "Offset" prompt over the kept answer, then the offset; 0 changes nothing.
+void run_offset() {
+    if (count_selected_polygons() == 0) {
+        show_status("There are no polygons in the selection");
+        return;
+    }
+    int32_t amount = g_app_settings.get(settings_field::polygon_offset_amount);
+    CDialogDim dialog("Offset", &amount, true);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    g_app_settings.set(settings_field::polygon_offset_amount, amount);
+    polygon_command(k_polygon_op_offset, amount);
 }
 
 } // namespace
@@ -87,6 +111,26 @@ void register_polygon_edit_commands(CommandRouter& router) {
             run_guarded([] {
                 run_with_tolerance(k_polygon_op_chords_to_arcs,
                                    settings_field::chords_to_arcs_tolerance);
+            });
+        },
+        enable);
+    for (const auto& [id, op] : {std::pair{k_cmd_make_well_formed, k_polygon_op_well_formed},
+                                 std::pair{k_cmd_separate_holes, k_polygon_op_separate_holes},
+                                 std::pair{k_cmd_group_holes, k_polygon_op_attach_holes}}) {
+        const int the_op = op;
+        router.add(
+            CommandRouter::Document, id, [the_op] { run_guarded([the_op] { polygon_command(the_op); }); },
+            enable);
+    }
+    router.add(
+        CommandRouter::Document, k_cmd_polygon_offset, [] { run_guarded([] { run_offset(); }); },
+        enable);
+    router.add(
+        CommandRouter::Document, k_cmd_remove_dents,
+        [] {
+            run_guarded([] {
+                run_with_tolerance(k_polygon_op_remove_dents, settings_field::polygon_dent_depth,
+                                   "Depth");
             });
         },
         enable);

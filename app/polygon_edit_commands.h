@@ -3,7 +3,9 @@
 // dialog, then the skeleton operation) and Replace With Inscribed Pad (34137: each selected
 // polygon becomes a round pad at its inscribed centre), Chords To Arcs... (33287) and Flatten
 // Short Straights... (34014), each after a "Tolerance" prompt whose answer is kept in the
-// settings. All run the polygon edit operations of
+// settings; Make Well Formed (33282), Separate Holes (33316), Group Holes (544), Offset...
+// (34017, a signed "Offset" prompt) and Remove Dents... (34123, a "Depth" prompt), the two
+// answers kept in the settings. All run the polygon edit operations of
 // editing/polygon_edit.h in one undo step and are enabled while the selection is in use and
 // shown. User-interface thread only.
 
@@ -15,6 +17,11 @@ inline constexpr unsigned k_cmd_replace_with_skeleton = 34136;
 inline constexpr unsigned k_cmd_replace_with_inscribed_pad = 34137;
 inline constexpr unsigned k_cmd_chords_to_arcs = 33287;
 inline constexpr unsigned k_cmd_flatten_short_straights = 34014;
+inline constexpr unsigned k_cmd_make_well_formed = 33282;
+inline constexpr unsigned k_cmd_separate_holes = 33316;
+inline constexpr unsigned k_cmd_group_holes = 544;
+inline constexpr unsigned k_cmd_polygon_offset = 34017;
+inline constexpr unsigned k_cmd_remove_dents = 34123;
 
 // Runs one polygon edit operation over the selected polygons: "There are no polygons in the
 // selection" when there are none; otherwise one undo step, the results committed (or, when the

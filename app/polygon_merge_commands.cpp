@@ -18,6 +18,8 @@
 #include "foundation/progress.h"
 #include "foundation/time_texts.h"
 #include "layers_dcodes/layer_booleans.h"
+#include "editing/negative_to_positive.h"
+#include "layers_dcodes/ui/CLayersChooseDialog.h"
 #include "layers_dcodes/ui/CPickTwoLayersDlg.h"
 
 #include <QDialog>
@@ -77,6 +79,27 @@ void pick_and_run(const PICKER_TEXTS& texts, QWidget* parent) {
     layer_boolean_command(texts.command, dialog.first_layer(), dialog.second_layer());
 }
 
+void negative_to_positive(QWidget* parent) {
+    LAYER_CHOOSER_BASE set;
+    for (int l = 1; l <= 255; ++l)
+        set.set(l, layer_desc(l).is_negative() && layer_has_data(l));
+    if (set.count() == 0) {
+        show_error("There are no negative layers");
+        return;
+    }
+    CLayersChooseDialog dialog("Convert To Positive", &set, nullptr, {}, parent);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    run_guarded([&] {
+        CWaitCursor wait;
+        BUSY_GUARD busy(1);
+        // The conversion records its own two undo steps: the trimming and the conversion.
+        convert_negative_to_positive(set);
+        notify_data_changed(true, true);
+        g_db_services.redraw_view();
+    });
+}
+
 } // namespace
 
 int convert_to_polygons_command() {
@@ -112,12 +135,9 @@ int layer_boolean_command(unsigned command, int first, int second) {
         CWaitCursor wait;
         BUSY_GUARD busy(1);
         PROGRESS_SCOPE progress("Layer Boolean", false, true);
-        begin_or_end_edit(true);
+        // The layer operations record their own undo step (an open step would stop it).
         struct CLOSE {
-            ~CLOSE() {
-                begin_or_end_edit(false);
-                g_db_services.redraw_view();
-            }
+            ~CLOSE() { g_db_services.redraw_view(); }
         } close;
         switch (command) {
         case k_cmd_region_clipping:
@@ -160,6 +180,15 @@ void register_polygon_merge_commands(CommandRouter& router, std::function<QWidge
     router.add(
         CommandRouter::Document, k_cmd_merged_polygons_per_board_layer,
         [] { run_guarded([] { merged_polygons_command(true); }); }, selection);
+    router.add(
+        CommandRouter::Document, k_cmd_negative_to_positive,
+        [parent] { negative_to_positive(parent ? parent() : nullptr); },
+        [](CCmdUI& ui) {
+            bool any = false;
+            for (int l = 1; l <= 255 && !any; ++l)
+                any = layer_desc(l).is_negative() && layer_has_data(l);
+            ui.Enable(any);
+        });
     for (const PICKER_TEXTS& texts : k_pickers)
         router.add(
             CommandRouter::Document, texts.command,

@@ -5,7 +5,10 @@
 // board layer into its first layer); Edit > Region Clipping... (34085) and Edit > Layer Boolean
 // Ops > OR (Union)... (34090), AND (Intersection)... (34091), MINUS (Difference)... (34092):
 // the "Pick Layers" two-layer picker over the active layers with data, then the layer Boolean of
-// layers_dcodes/layer_booleans.h, the first layer receiving the result.
+// layers_dcodes/layer_booleans.h, the first layer receiving the result; Edit > Convert Negative
+// To Positive... (33653: "There are no negative layers", else the "Convert To Positive" layer
+// choice preset with the negative layers with data, then editing/negative_to_positive.h in two
+// undo steps, enabled while a negative layer holds data).
 //
 // Each command is one undo step; an error or an abort closes the step on every path (the merge
 // changes nothing before its area is complete). The selection commands are enabled while the
@@ -25,6 +28,7 @@ inline constexpr unsigned k_cmd_region_clipping = 34085;
 inline constexpr unsigned k_cmd_layer_or = 34090;
 inline constexpr unsigned k_cmd_layer_and = 34091;
 inline constexpr unsigned k_cmd_layer_minus = 34092;
+inline constexpr unsigned k_cmd_negative_to_positive = 33653;
 
 // The bodies of the commands (also for the automation members): the number of elements
 // converted; false when the user stopped at the block warning.

@@ -13,13 +13,21 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
+#include "foundation/units.h"
 #include "polyops/chord_arcs.h"
+#include "polyops/group_chain_repair.h"
+#include "polyops/group_polygons.h"
+#include "polyops/polygon_offset.h"
+#include "view/ScanConversion.h"
 #include "polyops/medial_axis.h"
 #include "polyops/skeleton.h"
 #include "view/ELEMENT_VALUE.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -142,6 +150,167 @@ bool run_vertex_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance) {
         });
 }
 
+// What one polygon becomes: its replacements, unselected and selected; nothing to keep it.
+struct REPLACEMENT {
+    lPOLYGROUP_CHAIN unselected;
+    lPOLYGROUP_CHAIN selected;
+    int removed = 0; // vertices removed
+};
+using POLYGON_REPLACER = std::function<std::optional<REPLACEMENT>(const lPOLYGROUP&)>;
+
+int store_with_props(lPOLYGROUP_CHAIN& chain, uint8_t table, const PROP_LIST* props) {
+    chain.remove_empty();
+    if (chain.is_empty())
+        return 0;
+    CURRENT_ELEMENT_SAVER saver;
+    const uint8_t saved_target = g_target_table;
+    g_target_table = table;
+    int stored = 0;
+    try {
+        lPOLYGROUP* head = chain.head;
+        chain.head = nullptr;
+        stored = add_polygons_with_props(head, props);
+    } catch (...) {
+        g_target_table = saved_target;
+        throw;
+    }
+    g_target_table = saved_target;
+    return stored;
+}
+
+// Each selected polygon that the replacer changes is recorded for undo and deleted; its
+// replacements, with its custom properties, wait in the pending tables.
+bool run_replacer(const char* format, POLYGON_EDIT_COUNTS& counts,
+                  const POLYGON_REPLACER& replace) {
+    const int total = count_selected_polygons();
+    int done = 0;
+    return run_element_operation(
+        [] { return g_current_block->kind == KIND_POLYGON ? ACT_KEEP : ACT_SKIP; },
+        [&] {
+            auto* item = static_cast<POLY_ITEM*>(g_walk_cursor.item);
+            polygon_progress_step(format, done, total);
+            std::optional<REPLACEMENT> r = replace(item->group);
+            if (!r)
+                return ACT_KEEP;
+            counts.made += store_with_props(r->unselected, 2, &item->props);
+            counts.made += store_with_props(r->selected, 3, &item->props);
+            counts.removed += r->removed;
+            ++counts.visited;
+            return ACT_DELETE;
+        });
+}
+
+int32_t hundredth_mil() {
+    return std::max<int32_t>(1, int32_t(std::lround(0.01 * db_units_per(k_unit_mil))));
+}
+
+std::optional<REPLACEMENT> well_formed(const lPOLYGROUP& group) {
+    lPOLYGROUP_CHAIN chain;
+    chain.push_front(new lPOLYGROUP(group));
+    const uint8_t method = g_app_settings.get(settings_field::polygon_wf_method) == 1 ? 1 : 0;
+    if (!repair_group_chain(chain, uint32_t(hundredth_mil()), method))
+        return std::nullopt;
+    chain.remove_empty();
+    if (chain.is_empty())
+        return std::nullopt;
+    REPLACEMENT r;
+    r.unselected = std::move(chain);
+    return r;
+}
+
+std::optional<REPLACEMENT> separate_holes(const lPOLYGROUP& group) {
+    if (!group.holes())
+        return std::nullopt;
+    auto copy = std::make_unique<lPOLYGROUP>(group);
+    REPLACEMENT r;
+    r.selected = holes_as_groups(*copy);
+    r.selected.orient(true); // a hole standing alone runs counter-clockwise
+    r.unselected.push_front(copy.release());
+    return r;
+}
+
+std::optional<REPLACEMENT> offset_polygon(const lPOLYGROUP& group, int32_t amount) {
+    REPLACEMENT r;
+    r.unselected = lPOLYGROUP_CHAIN(offset_group(group, amount, false));
+    return r;
+}
+
+std::optional<REPLACEMENT> remove_dents(const lPOLYGROUP& group, int32_t depth) {
+    if (!group.polygons)
+        return std::nullopt;
+    auto copy = std::make_unique<lPOLYGROUP>(group);
+    const int32_t removed = RemoveShortEdges(*copy->polygons, uint32_t(depth));
+    if (removed <= 0)
+        return std::nullopt;
+    REPLACEMENT r;
+    r.removed = removed;
+    r.unselected.push_front(copy.release());
+    return r;
+}
+
+// Attach holes: the selected polygons of each place regrouped together; a place whose grouping
+// changes nothing keeps its polygons.
+bool attach_holes(POLYGON_EDIT_COUNTS& counts) {
+    struct PLACE_POLYGONS {
+        std::vector<ITEM_LINK*> items;
+        lPOLYGROUP_CHAIN chain;
+        int before = 0;
+    };
+    std::map<std::pair<int, int32_t>, PLACE_POLYGONS> places;
+    ELEMENT_TABLE& table = ELEMENT_TABLES[1];
+    if (!table.is_shown())
+        return true;
+    for (int l = 1; l <= table.highest_layer && l < 256; ++l) {
+        if (!table.layers[l].is_shown())
+            continue;
+        for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next) {
+                if (r->kind != KIND_POLYGON || !r->is_visible())
+                    continue;
+                PLACE_POLYGONS& p = places[{l, s->number}];
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    p.items.push_back(i);
+                    p.chain.push_front(new lPOLYGROUP(static_cast<POLY_ITEM*>(i)->group));
+                    ++p.before;
+                }
+            }
+    }
+    std::unordered_set<const ITEM_LINK*> replaced;
+    for (auto& [where, p] : places) {
+        if (p.before < 2)
+            continue;
+        throw_if_user_abort();
+        group_polygons(p.chain, 0, true);
+        p.chain.remove_empty();
+        if (p.chain.count() == p.before)
+            continue; // nothing became a hole
+        for (ITEM_LINK* i : p.items)
+            replaced.insert(i);
+    }
+    if (replaced.empty())
+        return true;
+    const bool ok = run_element_operation(
+        [] { return g_current_block->kind == KIND_POLYGON ? ACT_KEEP : ACT_SKIP; },
+        [&] {
+            if (replaced.count(g_walk_cursor.item) == 0)
+                return ACT_KEEP;
+            ++counts.visited;
+            return ACT_DELETE;
+        });
+    if (!ok)
+        return false;
+    for (auto& [where, p] : places) {
+        if (p.items.empty() || replaced.count(p.items.front()) == 0)
+            continue;
+        CURRENT_ELEMENT_SAVER saver;
+        EL_PLACE{3, where.first, where.second}.add_region(KIND_POLYGON, NO_SLOT);
+        lPOLYGROUP* head = p.chain.head;
+        p.chain.head = nullptr;
+        counts.made += add_polygon_chain_items(head);
+    }
+    return true;
+}
+
 } // namespace
 
 int count_selected_polygons() {
@@ -161,6 +330,16 @@ const char* polygon_edit_name(int op) {
         return "Chords to arcs";
     case k_polygon_op_short_straights:
         return "Combine short straights";
+    case k_polygon_op_well_formed:
+        return "Make well formed";
+    case k_polygon_op_separate_holes:
+        return "Separate holes";
+    case k_polygon_op_attach_holes:
+        return "Attach holes";
+    case k_polygon_op_offset:
+        return "Offset";
+    case k_polygon_op_remove_dents:
+        return "Remove dents";
     default:
         return "Polygon edit";
     }
@@ -168,8 +347,31 @@ const char* polygon_edit_name(int op) {
 
 bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance) {
     counts = {};
+    counts.selected = count_selected_polygons();
     if (op == k_polygon_op_chords_to_arcs || op == k_polygon_op_short_straights)
         return run_vertex_edit(op, counts, tolerance);
+    switch (op) {
+    case k_polygon_op_well_formed:
+        return run_replacer("Well formed: %d/%d", counts, well_formed);
+    case k_polygon_op_separate_holes:
+        return run_replacer("Separate holes: %d/%d", counts, separate_holes);
+    case k_polygon_op_attach_holes:
+        return attach_holes(counts);
+    case k_polygon_op_offset:
+        if (tolerance == 0)
+            return true;
+        return run_replacer("Offset: %d/%d", counts, [tolerance](const lPOLYGROUP& g) {
+            return offset_polygon(g, tolerance);
+        });
+    case k_polygon_op_remove_dents:
+        if (tolerance < 0)
+            throw_error("The depth %d is not a valid length", tolerance);
+        return run_replacer("Dents: %d/%d", counts, [tolerance](const lPOLYGROUP& g) {
+            return remove_dents(g, tolerance);
+        });
+    default:
+        break;
+    }
     if (op != k_polygon_op_skeleton && op != k_polygon_op_inscribed_pad)
         throw_error("The polygon operation %d is not built in this program", op);
     const int total = count_selected_polygons();
@@ -234,6 +436,33 @@ void report_polygon_edit(int op, const POLYGON_EDIT_COUNTS& counts) {
     } else if (op == k_polygon_op_short_straights) {
         const CString changed = count_noun_text(counts.made, "polygon", false);
         show_status("%s changed. %d vertices removed", changed.GetString(), counts.removed);
+    } else if (op == k_polygon_op_well_formed) {
+        if (counts.visited == 0) {
+            show_status("%s already well-formed",
+                        counts.selected == 1 ? "Selected polygon was"
+                                                       : "All selected polygons were");
+            return;
+        }
+        CString text = count_found_text(counts.visited, "polygon", "changed");
+        if (counts.made != counts.visited)
+            text.AppendFormat(" (replaced with %d)", counts.made);
+        show_status("%s", text.GetString());
+    } else if (op == k_polygon_op_separate_holes || op == k_polygon_op_attach_holes ||
+               op == k_polygon_op_offset) {
+        const CString counted = count_noun_text(counts.visited, "polygon", true);
+        if (op == k_polygon_op_offset)
+            show_status("%s offset", counted.GetString());
+        else if (op == k_polygon_op_attach_holes)
+            show_status("%s grouped, %d resulting", counted.GetString(), counts.made);
+        else if (counts.visited == 0)
+            show_status("No holes in selection");
+        else
+            show_status("%s separated into %d", counted.GetString(), counts.made);
+    } else if (op == k_polygon_op_remove_dents) {
+        CString text = count_found_text(counts.made, "polygon", "changed");
+        if (counts.visited != 0)
+            text.AppendFormat(" (%d vertices removed)", counts.removed);
+        show_status("%s", text.GetString());
     } else if (op == k_polygon_op_skeleton) {
         report_operation_count(counts.visited, "polygon", "replaced with skeleton");
     } else {

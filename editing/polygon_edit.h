@@ -18,6 +18,17 @@
 //   their neighbours (combine_short_straights on every ring).
 //   Both replace a changed polygon by its new form with its custom properties, unselected, and
 //   count the vertices removed; an unchanged polygon stays as it is.
+// - 2 "Make well formed": a polygon whose rings cross or touch themselves is repaired (polyops/
+//   group_chain_repair.h, tolerance 0.01 mil, the settings' correction method) and replaced by
+//   the groups of simple polygons covering it.
+// - 6 "Separate holes": a polygon with holes becomes its outline (unselected) and one polygon
+//   per hole (selected).
+// - 7 "Attach holes": the selected polygons of each layer and sublayer regrouped, polygons
+//   inside others becoming their holes (polyops/group_polygons.h, mode 0).
+// - 14 "Offset": each polygon grown (positive) or shrunk by the signed amount, each side moving
+//   by half of it; a polygon that vanishes is deleted, one that splits gives several.
+// - 15 "Remove dents": notches of the outline no deeper than the depth removed, holes kept.
+//   All keep the replaced polygon's custom properties on its replacements.
 // Every other number is refused with a KRV_EXCEPTION saying that the operation is not built.
 //
 // Progress: "Skeletons: %d/%d", "Inscribed: %d/%d", "To arcs: %d/%d" or "Short straights: %d/%d", every eighth polygon, with the user abort
@@ -29,6 +40,9 @@
 #include <cstdint>
 
 namespace settings_field {
+// The last "Offset" and "Depth" answers (database units) of Polygons > Offset and Remove Dents.
+inline constexpr Setting<int32_t> polygon_offset_amount{3872};
+inline constexpr Setting<int32_t> polygon_dent_depth{3876};
 // The last "Tolerance" answers (database units) of Chords To Arcs and Flatten Short Straights.
 inline constexpr Setting<int32_t> chords_to_arcs_tolerance{3840};
 inline constexpr Setting<int32_t> short_straights_tolerance{3844};
@@ -38,6 +52,11 @@ inline constexpr int k_polygon_op_chords_to_arcs = 3;
 inline constexpr int k_polygon_op_skeleton = 9;
 inline constexpr int k_polygon_op_inscribed_pad = 10;
 inline constexpr int k_polygon_op_short_straights = 13;
+inline constexpr int k_polygon_op_well_formed = 2;
+inline constexpr int k_polygon_op_separate_holes = 6;
+inline constexpr int k_polygon_op_attach_holes = 7;
+inline constexpr int k_polygon_op_offset = 14;
+inline constexpr int k_polygon_op_remove_dents = 15;
 
 // The polygons of the selected table (layers 1 to its highest).
 int count_selected_polygons();
@@ -45,11 +64,13 @@ int count_selected_polygons();
 struct POLYGON_EDIT_COUNTS {
     int visited = 0; // polygons replaced
     int made = 0;    // new elements
-    int removed = 0; // vertices removed (chords to arcs, short straights)
+    int removed = 0; // vertices removed (chords to arcs, short straights, dents)
+    int selected = 0; // selected polygons at the start
 };
 
 // Runs one operation over the selected polygons; false when the engine reported an error.
-// `tolerance` (database units) is the tolerance of ops 3 and 13; a negative one is refused.
+// `tolerance` (database units) is the tolerance of ops 3 and 13 and the depth of op 15 (a
+// negative one is refused), the signed amount of op 14 (0 changes nothing).
 bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance = 0);
 
 // The operation's name ("Replace with skeletons", "Chords to arcs", ...), its result message

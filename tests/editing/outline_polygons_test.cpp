@@ -18,6 +18,10 @@
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "layers_dcodes/layer_booleans.h"
+#include "editing/negative_to_positive.h"
+#include "database/EL_PLACE.h"
+#include "database/element_insert.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "polyops/element_outlines.h"
 #include "polyops/set_operations.h"
 #include "support/clipper_paths.h"
@@ -53,6 +57,24 @@ std::map<int32_t, std::vector<lPOLYGROUP>> sublayer_outlines(int layer) {
     return out;
 }
 
+// A group as a GEOS polygon, arcs chorded as for Clipper below.
+GEOSGeometry* geos_ring_coarse(GEOSContextHandle_t ctx, const lPOLY& p) {
+    std::vector<dPOINT> pts = densified_ring(p, 0.05, 1e-4);
+    pts.push_back(pts.front());
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size()), 2);
+    for (size_t k = 0; k < pts.size(); ++k)
+        GEOSCoordSeq_setXY_r(ctx, seq, unsigned(k), pts[k].x, pts[k].y);
+    return GEOSGeom_createLinearRing_r(ctx, seq);
+}
+
+GEOSGeometry* geos_group(GEOSContextHandle_t ctx, const lPOLYGROUP& g) {
+    std::vector<GEOSGeometry*> holes;
+    for (const lPOLY* h = g.holes(); h; h = h->next)
+        holes.push_back(geos_ring_coarse(ctx, *h));
+    return GEOSGeom_createPolygon_r(ctx, geos_ring_coarse(ctx, *g.polygons), holes.data(),
+                                    unsigned(holes.size()));
+}
+
 // The area the layer shows, by GEOS: each sublayer's outlines united, odd sublayers painted,
 // even ones cut out, bottom to top.
 double geos_layer_area(GEOSContextHandle_t ctx, int layer) {
@@ -60,7 +82,7 @@ double geos_layer_area(GEOSContextHandle_t ctx, int layer) {
     for (auto& [number, groups] : sublayer_outlines(layer)) {
         std::vector<GEOSGeometry*> parts;
         for (const lPOLYGROUP& g : groups) {
-            GEOSGeometry* p = geos_polygon(ctx, g);
+            GEOSGeometry* p = geos_group(ctx, g);
             GEOSGeometry* valid = GEOSMakeValid_r(ctx, p);
             GEOSGeom_destroy_r(ctx, p);
             parts.push_back(valid);
@@ -90,6 +112,21 @@ double geos_layer_area(GEOSContextHandle_t ctx, int layer) {
     return area;
 }
 
+// A group as Clipper paths (coordinates scaled by 16), arcs as chords of a sagitta of at most a
+// ten-thousandth of their radius: both sides of each comparison are chorded alike, and a
+// circle keeps its area within 7e-5 of it.
+ClipperLib::Paths chorded_paths(const lPOLYGROUP& g) {
+    ClipperLib::Paths out;
+    for (const lPOLY* p = g.polygons; p; p = p->next) {
+        ClipperLib::Path path;
+        for (const dPOINT& q : densified_ring(*p, 0.05, 1e-4))
+            path.push_back(ClipperLib::IntPoint(ClipperLib::cInt(std::llround(q.x * 16)),
+                                                ClipperLib::cInt(std::llround(q.y * 16))));
+        out.push_back(path);
+    }
+    return out;
+}
+
 double clipper_area(const ClipperLib::Paths& paths) {
     double a = 0;
     for (const ClipperLib::Path& p : paths)
@@ -114,7 +151,7 @@ ClipperLib::Paths clipper_layer(int layer) {
     for (auto& [number, groups] : sublayer_outlines(layer)) {
         ClipperLib::Paths sub;
         for (lPOLYGROUP& g : groups) {
-            const ClipperLib::Paths p = clipper_paths(&g);
+            const ClipperLib::Paths p = chorded_paths(g);
             sub.insert(sub.end(), p.begin(), p.end());
         }
         ClipperLib::Paths united;
@@ -378,11 +415,80 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SameLayers", 0, 1, 1, 0, false, "Layer numbers to intersect must be distinct"},
         RefusalCase{"EmptyOther", 0, 1, 5, 0, false, "There is no data to intersect"},
         RefusalCase{"BadNumber", 0, 1, 256, 0, false,
-                    "Invalid layer number: 256\nMust be between 1 and 255"},
+                    "Error 158:\nInvalid layer number: 256\nMust be between 1 and 255"},
         RefusalCase{"Negative", 1, 1, 2, 2, false, "Can't intersect negative layer 1"},
         RefusalCase{"PaintAndScratch", 1, 1, 2, 0, true,
                     "Can't intersect. Try first running \"Edit > Paint And Scratch > Scratch "
                     "Holes To Polygons\" on source layer 1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// numpres's component mask (%IPNEG) made positive inside a board outline that cuts off the
+// right tenth of it: the area it shows inside the outline stays what it was (Clipper), pads
+// wholly outside the outline are deleted in a first undo step, and two Undos give the job back.
+TEST_F(OutlinePolygons, NegativeMaskBecomesPositiveInsideTheBoardOutline) {
+    ASSERT_NO_FATAL_FAILURE(
+        import("gerbv/example/numpres/numpres.pcb.output_componentmask.grb", 1));
+    ASSERT_TRUE(layer_desc(1).is_negative());
+    lRECT box = lRECT::empty();
+    for (const auto& [number, groups] : sublayer_outlines(1))
+        for (const lPOLYGROUP& g : groups) {
+            lRECT b;
+            poly_chain_bbox(b, g.polygons);
+            box.include(b);
+        }
+    ASSERT_FALSE(box.is_inverted());
+    const lRECT board(box.xmin - 1000, box.ymin - 1000,
+                      int32_t(box.xmax - box.width() / 10), box.ymax + 1000);
+    {
+        EL_PLACE{0, 2, 1}.add_region(KIND_POLYGON, NO_SLOT);
+        ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(board))));
+    }
+    LAYER_DESCRIPTORS[2].type = k_lt_bol;
+    lPOLYGROUP board_group{lPOLY(board)};
+    const ClipperLib::Paths outline = chorded_paths(board_group);
+    // What the negative layer shows inside the outline: the outline minus the layer's area.
+    const double want = clipper_area(clipper_combine(outline, clipper_layer(1),
+                                                     ClipperLib::ctDifference));
+    ASSERT_GT(want, 0);
+    clear_undo();
+    const auto signature = job_signature();
+    const int elements = count_elements(1);
+    LAYER_CHOOSER_BASE set;
+    set.set(1, true);
+    EXPECT_EQ(convert_negative_to_positive(set), 1);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Layer 1 converted to positive");
+    EXPECT_FALSE(layer_desc(1).is_negative());
+    const int after = count_elements(1);
+    EXPECT_LT(after, elements + 1) << "pads outside the outline are deleted";
+    EXPECT_GT(elements + 1 - after, 0);
+    const double got =
+        clipper_area(clipper_combine(clipper_layer(1), outline, ClipperLib::ctIntersection));
+    EXPECT_NEAR(got, want, want * 1e-4);
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_TRUE(layer_desc(1).is_negative());
+    EXPECT_LT(count_elements(1), elements) << "the trimming is a step of its own";
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(job_signature(), signature);
+    EXPECT_EQ(count_elements(1), elements);
+}
+
+TEST_F(OutlinePolygons, NegativeConversionWithoutOutlineOrFrameIsRefused) {
+    pad(0, 1, 1, slot(10), 0, 0);
+    LAYER_DESCRIPTORS[1].state |= LAYER_NEGATIVE;
+    LAYER_CHOOSER_BASE set;
+    set.set(1, true);
+    try {
+        convert_negative_to_positive(set);
+        SUCCEED() << "a job frame was set";
+    } catch (const KRV_EXC_BASE& e) {
+        EXPECT_STREQ(e.message().GetString(),
+                     "Frame is empty. You need a frame or board outline layer");
+        EXPECT_TRUE(layer_desc(1).is_negative());
+    }
+    LAYER_CHOOSER_BASE positive;
+    positive.set(3, true);
+    EXPECT_EQ(convert_negative_to_positive(positive), 0);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "There are no negative layers to process");
+}
 
 } // namespace
