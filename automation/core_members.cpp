@@ -1,4 +1,5 @@
 #include "automation/core_members.h"
+#include "automation/layer_boolean_members.h"
 
 #include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
@@ -474,4 +475,5 @@ void install_core_automation_members() {
     install_selection_edit_members();
     install_clip_automation_members();
     install_net_compare_automation_members();
+    install_layer_boolean_members();
 }

@@ -177,4 +177,41 @@ TEST_F(PolygonMergeCommandsTest, CancelledPickerChangesNothing) {
     EXPECT_FALSE(undo_available());
 }
 
+TEST_F(PolygonMergeCommandsTest, ConvertNegativeToPositiveFromTheMenu) {
+    const std::string copy = folder.file("componentmask.grb");
+    fs::copy(QUILLON_TESTDATA_DIR "/gerbv/example/numpres/numpres.pcb.output_componentmask.grb",
+             copy);
+    start({copy});
+    ASSERT_FALSE(HasFatalFailure());
+    int layer = 0;
+    for (int l = 1; l <= 255 && !layer; ++l)
+        if (layer_has_data(l))
+            layer = l;
+    ASSERT_GT(layer, 0);
+    ASSERT_TRUE(layer_desc(layer).is_negative()) << "%IPNEG was not read";
+    g_app_settings.set(settings_field::job_frame,
+                       StoredRect{-100000000, -100000000, 100000000, 100000000});
+    set_undo_memory_limit(k_undo_memory_ceiling);
+    clear_undo();
+    before_ = job_elements();
+    std::string title;
+    g_modal_driver = [&](QDialog& d) {
+        title = d.windowTitle().toStdString();
+        d.accept();
+    };
+    run_menu_item(k_cmd_negative_to_positive);
+    EXPECT_EQ(title, "Convert To Positive");
+    EXPECT_EQ(status(), "Layer " + std::to_string(layer) + " converted to positive");
+    EXPECT_FALSE(layer_desc(layer).is_negative());
+    EXPECT_EQ(kind_count(layer, KIND_POLYGON),
+              int(std::count_if(before_.begin(), before_.end(),
+                                [](const std::string& e) { return e.find(" k3 ") != e.npos; })) +
+                  1)
+        << "the frame became the paint polygon under the former clear elements";
+    save_ui_capture(app->main_frame(), "negative_to_positive.png");
+    run_menu_item(57643);
+    EXPECT_TRUE(layer_desc(layer).is_negative());
+    EXPECT_EQ(job_elements(), before_);
+}
+
 } // namespace
