@@ -152,6 +152,7 @@ const MENU_ITEM k_main_menu[] = {
      "Replace all pads of shape M with the constituent primitives"},
     {K::Item, 33473, "Merge Co&llinear Traces",
      "Replace collinear, extending traces with single traces"},
+    {K::Item, 33835, "Convert &O-type Pads to Traces", "Converts pads of shape O to traces"},
     {K::End, 0, nullptr},
     {K::Popup, 0, "Pol&ygons"},
     {K::Item, 33224, "F &To Polygons...", "Replace F trace contours in selection with polygons"},

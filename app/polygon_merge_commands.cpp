@@ -111,6 +111,15 @@ int convert_to_polygons_command() {
     return converted;
 }
 
+int o_pads_to_traces_command() {
+    if (!confirm_selection_without_sr())
+        return 0;
+    int converted = 0;
+    run_selection_edit([&] { converted = convert_o_pads_to_traces(); });
+    report_operation_count(converted, "pad", "converted to traces");
+    return converted;
+}
+
 bool merged_polygons_command(bool per_board_layer) {
     if (selection_has_blocks() &&
         !ask_continue("They will be left unchanged. If you want to merge them\nyou need to "
@@ -174,6 +183,9 @@ void register_polygon_merge_commands(CommandRouter& router, std::function<QWidge
     router.add(
         CommandRouter::Document, k_cmd_convert_to_polygons,
         [] { run_guarded([] { convert_to_polygons_command(); }); }, selection);
+    router.add(
+        CommandRouter::Document, k_cmd_o_pads_to_traces,
+        [] { run_guarded([] { o_pads_to_traces_command(); }); }, selection);
     router.add(
         CommandRouter::Document, k_cmd_replace_with_merged_polygons,
         [] { run_guarded([] { merged_polygons_command(false); }); }, selection);

@@ -29,10 +29,14 @@ inline constexpr unsigned k_cmd_layer_or = 34090;
 inline constexpr unsigned k_cmd_layer_and = 34091;
 inline constexpr unsigned k_cmd_layer_minus = 34092;
 inline constexpr unsigned k_cmd_negative_to_positive = 33653;
+inline constexpr unsigned k_cmd_o_pads_to_traces = 33835;
 
 // The bodies of the commands (also for the automation members): the number of elements
 // converted; false when the user stopped at the block warning.
 int convert_to_polygons_command();
+// Edit > Edit Selection > Special > Convert O-type Pads to Traces (33835): "%d %s %s" with "pad"
+// and "converted to traces".
+int o_pads_to_traces_command();
 bool merged_polygons_command(bool per_board_layer);
 // The layer Booleans by command id with the two layers, reported as the menu reports them;
 // the count the operation handed back (0 when it failed or changed nothing).

@@ -1,5 +1,7 @@
 #include "editing/outline_polygons.h"
 
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
@@ -16,6 +18,8 @@
 #include "polysets/regroup_chain.h"
 #include "view/ELEMENT_VALUE.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <unordered_set>
 
@@ -243,6 +247,59 @@ void merge_selection_into_polygons(bool per_board_layer, MERGE_COUNTS& counts) {
         throw_error("Replace With Merged Polygons stopped");
     for (MERGED& m : results)
         counts.polygons += store_selected_polygons(m.chain, m.layer, m.sublayer);
+}
+
+int convert_o_pads_to_traces() {
+    struct FLASH {
+        lPOINT at;
+        int32_t x, y;
+        int layer;
+        int32_t sublayer;
+    };
+    std::vector<FLASH> flashes;
+    const bool ok = run_element_operation(
+        [] {
+            REGION* r = g_current_block;
+            if (r->kind != KIND_PAD || !r->first_item())
+                return ACT_SKIP;
+            const APERTURE* a = DBP{r, r->first_item()}.aperture();
+            if (!a || a->shape != k_shape_obround || a->x == a->y)
+                return ACT_SKIP;
+            return ACT_KEEP;
+        },
+        [&] {
+            const APERTURE* a = g_walk_cursor.aperture();
+            const lPOINT at = static_cast<PAD_ITEM*>(g_walk_cursor.item)->pos;
+            flashes.push_back({at, a->x, a->y, g_element_value.layer, g_element_value.sublayer});
+            return ACT_DELETE;
+        });
+    if (!ok)
+        throw_error("Convert O-type Pads to Traces stopped");
+    int converted = 0;
+    CURRENT_ELEMENT_SAVER saver;
+    for (const FLASH& f : flashes) {
+        const int32_t d = std::min(f.x, f.y);
+        const int32_t length = std::abs(f.x - f.y);
+        APERTURE circle;
+        circle.reset(k_shape_circle);
+        circle.x = d;
+        circle.y = d;
+        int slot = k_no_dcode_slot;
+        if (!get_dcode_slot_for(&slot, circle, 6, 10, true))
+            throw_error("No D code could be made for a round aperture of %d", d);
+        END_PTS s;
+        if (f.x > f.y) {
+            s.p1 = lPOINT{f.at.x - length / 2, f.at.y};
+            s.p2 = lPOINT{s.p1.x + length, f.at.y};
+        } else {
+            s.p1 = lPOINT{f.at.x, f.at.y - length / 2};
+            s.p2 = lPOINT{f.at.x, s.p1.y + length};
+        }
+        EL_PLACE{2, f.layer, f.sublayer}.add_region(KIND_TRACE, slot);
+        if (add_trace_item(s))
+            ++converted;
+    }
+    return converted;
 }
 
 lPOLYGROUP_CHAIN invert_within_frame(const lPOLYGROUP_CHAIN& chain, const lRECT& frame) {

@@ -38,6 +38,14 @@ struct MERGE_COUNTS {
 // Replace With Merged Polygons over the selection (per board layer when asked).
 void merge_selection_into_polygons(bool per_board_layer, MERGE_COUNTS& counts);
 
+// Convert O-type Pads to Traces: every selected flash of an obround (shape O) aperture whose
+// sizes differ becomes a draw with a round aperture of the smaller size, centred on the flash
+// along its longer side, of the length that brings its round ends to the obround's ends. The
+// flashes are recorded for undo and deleted; the draws wait in the pending unselected table.
+// Returns the number converted; a D code that cannot be made stops the conversion (what was
+// converted so far stays pending for the caller).
+int convert_o_pads_to_traces();
+
 // The negative area of a chain inside a frame: the frame minus the chain. Throws "Frame has 0
 // dimensions" for an empty or flat frame.
 lPOLYGROUP_CHAIN invert_within_frame(const lPOLYGROUP_CHAIN& chain, const lRECT& frame);

@@ -5,6 +5,9 @@
 // polygon go with its replacements; each run is one undo step that gives the job back.
 
 #include "editing/polygon_edit.h"
+#include "editing/outline_polygons.h"
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
 
 #include "database/EL_PLACE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -263,6 +266,58 @@ TEST_F(PolygonOps, RemoveDentsKeepsHolesAndProperties) {
         for (REGION* r = s->first; r; r = r->next)
             for (ITEM_LINK* i = r->first_item(); i; i = i->next)
                 EXPECT_EQ(props_text(static_cast<POLY_ITEM*>(i)->props), "Net=VCC");
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(job_signature(), signature);
+}
+
+// An O pad of 60 by 20 becomes a draw of length 40 along X with a round aperture of 20, a
+// vertical one a draw along Y; an O pad of equal sides stays and is not counted.
+TEST_F(PolygonOps, OTypePadsBecomeRoundEndedDraws) {
+    APERTURE wide;
+    wide.reset(k_shape_obround);
+    wide.x = 6000;
+    wide.y = 2000;
+    define_dcode(wide, 20);
+    APERTURE tall = wide;
+    tall.x = 2000;
+    tall.y = 6000;
+    define_dcode(tall, 21);
+    APERTURE round = wide;
+    round.y = 6000;
+    define_dcode(round, 22);
+    pad(1, 1, 1, slot(20), 1000, 2000);
+    pad(1, 1, 1, slot(21), -5000, 0);
+    pad(1, 1, 1, slot(22), 9000, 9000);
+    clear_undo();
+    const auto signature = job_signature();
+    int converted = 0;
+    undo_step(true);
+    converted = convert_o_pads_to_traces();
+    commit_pending(true, false);
+    undo_step(false);
+    EXPECT_EQ(converted, 2);
+    std::vector<std::pair<END_PTS, int32_t>> draws;
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_TRACE)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        const APERTURE* a = DBP{r, i}.aperture();
+                        ASSERT_NE(a, nullptr);
+                        EXPECT_EQ(a->shape, k_shape_circle);
+                        draws.push_back({static_cast<TRACE_ITEM*>(i)->seg, a->x});
+                    }
+    ASSERT_EQ(draws.size(), 2u);
+    for (const auto& [seg, d] : draws) {
+        EXPECT_EQ(d, 2000);
+        if (seg.p1.y == seg.p2.y) {
+            EXPECT_EQ(seg.p1, lPOINT(-1000, 2000));
+            EXPECT_EQ(seg.p2, lPOINT(3000, 2000));
+        } else {
+            EXPECT_EQ(seg.p1, lPOINT(-5000, -2000));
+            EXPECT_EQ(seg.p2, lPOINT(-5000, 2000));
+        }
+    }
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
 }

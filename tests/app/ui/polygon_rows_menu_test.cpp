@@ -1,5 +1,6 @@
 // The rows of Edit > Edit Selection > Polygons (Make Well Formed, Separate Holes, Group Holes,
-// Offset..., Remove Dents..., F To Polygons...), Special > Merge Collinear Traces and Special
+// Offset..., Remove Dents..., F To Polygons...), Special > Merge Collinear Traces and Convert
+// O-type Pads to Traces, and Special
 // Modules > Convert Drawn Pads > Flash Contours in Selection, run from the menus on the regions
 // of a real Gerber file opened by the program: the prompts are driven, each reports its
 // result, and Edit > Undo gives back exactly the elements the job had.
@@ -8,6 +9,7 @@
 
 #include "app/contour_commands.h"
 #include "app/polygon_edit_commands.h"
+#include "app/polygon_merge_commands.h"
 #include "database/selection_moves.h"
 #include "editing/polygon_edit.h"
 #include "job_elements.h"
