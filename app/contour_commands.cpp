@@ -4,6 +4,7 @@
 #include "app/document_services.h"
 #include "app/edit_commands.h"
 #include "app/modal_dialogs.h"
+#include "app/polygon_merge_commands.h"
 #include "database/APERTURE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/db_services.h"
@@ -51,25 +52,6 @@ int pending_polygons() {
     return n;
 }
 
-// One undo step around the body; the pending elements committed selected, or returned when
-// the body throws (the step closed on every path).
-template <typename BODY> void in_one_step(BODY&& body) {
-    CWaitCursor wait;
-    BUSY_GUARD busy(1);
-    begin_or_end_edit(true);
-    try {
-        body();
-    } catch (...) {
-        return_pending_elements();
-        begin_or_end_edit(false);
-        g_db_services.redraw_view();
-        throw;
-    }
-    commit_pending_to(true, true, false);
-    begin_or_end_edit(false);
-    g_db_services.redraw_view();
-}
-
 void run_f_to_polygons(QWidget* parent) {
     if (!selection_has_f_traces()) {
         show_status("There are no F-type traces in the selection");
@@ -97,11 +79,13 @@ int f_to_polygons_command() {
         VALUE_WITH_UNITS kept;
         ~RESTORE() { c.gap_tolerance = kept; }
     } restore{c, kept};
-    in_one_step([&] {
-        c.reset_results();
-        traces = c.contours_to_polygons();
-        polygons = pending_polygons();
-    });
+    run_selection_edit(
+        [&] {
+            c.reset_results();
+            traces = c.contours_to_polygons();
+            polygons = pending_polygons();
+        },
+        true);
     if (traces == 0) {
         show_status("No closed loops found");
         return 0;
@@ -118,7 +102,7 @@ int f_to_polygons_command() {
 int flash_contours_command() {
     int traces = 0, pads = 0;
     PROGRESS_SCOPE progress("Converting to pads", false, true);
-    in_one_step([&] { traces = flash_contours(&pads); });
+    run_selection_edit([&] { traces = flash_contours(&pads); }, true);
     if (traces > 0)
         notify_data_changed(false, true);
     show_status("%s converted to %s", count_noun_text(traces, "trace", true).GetString(),

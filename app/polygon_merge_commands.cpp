@@ -26,25 +26,6 @@
 
 namespace {
 
-// Runs an edit of the selection in one undo step: the pending elements are committed when the
-// body succeeds and returned when it fails; the step is closed on every path.
-template <typename BODY> void run_selection_edit(BODY&& body) {
-    CWaitCursor wait;
-    BUSY_GUARD busy(1);
-    begin_or_end_edit(true);
-    try {
-        body();
-    } catch (...) {
-        return_pending_elements();
-        begin_or_end_edit(false);
-        g_db_services.redraw_view();
-        throw;
-    }
-    commit_pending(true, false);
-    begin_or_end_edit(false);
-    g_db_services.redraw_view();
-}
-
 bool two_layers_hold_data() {
     int n = 0;
     for (int l = 1; l <= 255 && n < 2; ++l)
@@ -101,6 +82,26 @@ void negative_to_positive(QWidget* parent) {
 }
 
 } // namespace
+
+void run_selection_edit(const std::function<void()>& body, bool commit_swapped) {
+    CWaitCursor wait;
+    BUSY_GUARD busy(1);
+    begin_or_end_edit(true);
+    try {
+        body();
+    } catch (...) {
+        return_pending_elements();
+        begin_or_end_edit(false);
+        g_db_services.redraw_view();
+        throw;
+    }
+    if (commit_swapped)
+        commit_pending_to(true, true, false);
+    else
+        commit_pending(true, false);
+    begin_or_end_edit(false);
+    g_db_services.redraw_view();
+}
 
 int convert_to_polygons_command() {
     if (!confirm_selection_without_sr())

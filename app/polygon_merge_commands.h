@@ -31,6 +31,11 @@ inline constexpr unsigned k_cmd_layer_minus = 34092;
 inline constexpr unsigned k_cmd_negative_to_positive = 33653;
 inline constexpr unsigned k_cmd_o_pads_to_traces = 33835;
 
+// Runs an edit of the selection in one undo step (wait cursor, busy guard, edit bracket): the
+// pending elements are committed when the body returns (with commit_to_selected, all of them
+// into the selected table) and returned when it throws; the step is closed on every path.
+void run_selection_edit(const std::function<void()>& body, bool commit_to_selected = false);
+
 // The bodies of the commands (also for the automation members): the number of elements
 // converted; false when the user stopped at the block warning.
 int convert_to_polygons_command();

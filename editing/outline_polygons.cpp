@@ -1,5 +1,7 @@
 #include "editing/outline_polygons.h"
 
+#include "editing/polygon_edit.h"
+#include "layers_dcodes/layer_booleans.h"
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -76,14 +78,6 @@ lPOLYGROUP_CHAIN merge_layer_outlines(LAYER_OUTLINES& layer) {
     if (stack.empty())
         return {};
     return merge_polarity_stack(stack);
-}
-
-void unite_into(lPOLYGROUP_CHAIN& board, lPOLYGROUP_CHAIN& more) {
-    if (more.is_empty())
-        return;
-    board.splice_front(more.head);
-    more.head = nullptr;
-    regroup_chain_scoped(board);
 }
 
 // The sublayer that receives a layer's merged polygons: the first odd number at or above its
@@ -177,7 +171,7 @@ MERGED merge_job(const MERGE_JOB& job, SELECTION_OUTLINES& outlines) {
             if (!out.chain.is_empty() && !area.is_empty())
                 subtract_chains(out.chain, area, false);
         } else {
-            unite_into(out.chain, area);
+            unite_chains(out.chain, area);
         }
     }
     return out;
@@ -280,13 +274,7 @@ int convert_o_pads_to_traces() {
     for (const FLASH& f : flashes) {
         const int32_t d = std::min(f.x, f.y);
         const int32_t length = std::abs(f.x - f.y);
-        APERTURE circle;
-        circle.reset(k_shape_circle);
-        circle.x = d;
-        circle.y = d;
-        int slot = k_no_dcode_slot;
-        if (!get_dcode_slot_for(&slot, circle, 6, 10, true))
-            throw_error("No D code could be made for a round aperture of %d", d);
+        const int slot = round_dcode_slot(d, 6);
         END_PTS s;
         if (f.x > f.y) {
             s.p1 = lPOINT{f.at.x - length / 2, f.at.y};

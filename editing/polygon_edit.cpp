@@ -72,17 +72,6 @@ int skeleton_dcode_slot() {
     return g_new_element_dcode;
 }
 
-// The round D code of a diameter, found or made.
-int round_dcode_slot(int32_t diameter) {
-    APERTURE circle;
-    circle.reset(k_shape_circle);
-    circle.x = diameter;
-    circle.y = diameter;
-    int slot = k_no_dcode_slot;
-    if (!get_dcode_slot_for(&slot, circle, 3, 10, true))
-        throw_error("No D code could be made for a round pad of diameter %d", diameter);
-    return slot;
-}
 
 NEW_ELEMENTS skeleton_of(const lPOLYGROUP& group, int32_t half_width) {
     NEW_ELEMENTS made;
@@ -109,45 +98,6 @@ int reduce_vertices(int op, lPOLYGROUP& group, int32_t tolerance) {
             removed += combine_short_straights(*p, tolerance);
     }
     return removed;
-}
-
-// Ops 3 and 13: each changed polygon is recorded for undo and deleted, and its new form, with
-// its custom properties, waits in the pending unselected table.
-bool run_vertex_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance) {
-    if (tolerance < 0)
-        throw_error("The tolerance %d is not a valid length", tolerance);
-    const int total = count_selected_polygons();
-    const char* format =
-        op == k_polygon_op_chords_to_arcs ? "To arcs: %d/%d" : "Short straights: %d/%d";
-    int done = 0;
-    return run_element_operation(
-        [] { return g_current_block->kind == KIND_POLYGON ? ACT_KEEP : ACT_SKIP; },
-        [&] {
-            auto* item = static_cast<POLY_ITEM*>(g_walk_cursor.item);
-            polygon_progress_step(format, done, total);
-            auto copy = std::make_unique<lPOLYGROUP>(item->group);
-            const int removed = reduce_vertices(op, *copy, tolerance);
-            if (removed <= 0 || copy->is_empty())
-                return ACT_KEEP;
-            copy->orient(true); // a rebuilt ring keeps the group's outline/hole senses
-            CURRENT_ELEMENT_SAVER saver;
-            const uint8_t saved_target = g_target_table;
-            g_target_table = 2;
-            int stored = 0;
-            try {
-                stored = add_polygons_with_props(copy.release(), &item->props);
-            } catch (...) {
-                g_target_table = saved_target;
-                throw;
-            }
-            g_target_table = saved_target;
-            if (stored == 0)
-                return ACT_KEEP;
-            counts.made += stored;
-            counts.removed += removed;
-            ++counts.visited;
-            return ACT_DELETE;
-        });
 }
 
 // What one polygon becomes: its replacements, unselected and selected; nothing to keep it.
@@ -198,6 +148,28 @@ bool run_replacer(const char* format, POLYGON_EDIT_COUNTS& counts,
             ++counts.visited;
             return ACT_DELETE;
         });
+}
+
+// Ops 3 and 13: each changed polygon is recorded for undo and deleted, and its new form, with
+// its custom properties, waits in the pending unselected table.
+bool run_vertex_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance) {
+    if (tolerance < 0)
+        throw_error("The tolerance %d is not a valid length", tolerance);
+    const char* format =
+        op == k_polygon_op_chords_to_arcs ? "To arcs: %d/%d" : "Short straights: %d/%d";
+    return run_replacer(format, counts,
+                        [op, tolerance](const lPOLYGROUP& g) -> std::optional<REPLACEMENT> {
+                            auto copy = std::make_unique<lPOLYGROUP>(g);
+                            const int removed = reduce_vertices(op, *copy, tolerance);
+                            if (removed <= 0 || copy->is_empty())
+                                return std::nullopt;
+                            REPLACEMENT r;
+                            r.removed = removed;
+                            r.unselected.push_front(copy.release());
+                            // A rebuilt ring keeps the group's outline and hole senses.
+                            r.unselected.orient(true);
+                            return r;
+                        });
 }
 
 int32_t hundredth_mil() {
@@ -312,6 +284,17 @@ bool attach_holes(POLYGON_EDIT_COUNTS& counts) {
 }
 
 } // namespace
+
+int round_dcode_slot(int32_t diameter, int mode) {
+    APERTURE circle;
+    circle.reset(k_shape_circle);
+    circle.x = diameter;
+    circle.y = diameter;
+    int slot = k_no_dcode_slot;
+    if (!get_dcode_slot_for(&slot, circle, mode, 10, true))
+        throw_error("No D code could be made for a round aperture of diameter %d", diameter);
+    return slot;
+}
 
 int count_selected_polygons() {
     int n = 0;

@@ -58,6 +58,10 @@ inline constexpr int k_polygon_op_attach_holes = 7;
 inline constexpr int k_polygon_op_offset = 14;
 inline constexpr int k_polygon_op_remove_dents = 15;
 
+// The slot of a round aperture of the diameter, found or made with the D-code matching mode;
+// throws KRV_EXCEPTION when none can be made.
+int round_dcode_slot(int32_t diameter, int mode = 3);
+
 // The polygons of the selected table (layers 1 to its highest).
 int count_selected_polygons();
 

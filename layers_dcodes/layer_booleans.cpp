@@ -46,14 +46,6 @@ bool add_region_outlines(REGION* region, void* context) {
     return true;
 }
 
-void unite_into(lPOLYGROUP_CHAIN& into, lPOLYGROUP_CHAIN& more) {
-    if (more.is_empty())
-        return;
-    into.splice_front(more.head);
-    more.head = nullptr;
-    regroup_chain_scoped(into);
-}
-
 // The groups of layer a that the element engine visits (shown tables, visible leaf groups).
 template <typename FN> void for_each_visited_group(int layer, FN&& fn) {
     for (int t = 0; t < 2; ++t) {
@@ -126,6 +118,14 @@ void require_layer(int layer) {
 
 } // namespace
 
+void unite_chains(lPOLYGROUP_CHAIN& into, lPOLYGROUP_CHAIN& more) {
+    if (more.is_empty())
+        return;
+    into.splice_front(more.head);
+    more.head = nullptr;
+    regroup_chain_scoped(into);
+}
+
 lPOLYGROUP_CHAIN layer_area(int layer) {
     require_layer(layer);
     std::map<int32_t, lPOLYGROUP_CHAIN> sublayers;
@@ -186,7 +186,7 @@ int layer_or(int a, int b) {
     if (other.is_empty())
         return 0;
     lPOLYGROUP_CHAIN result = layer_area(a);
-    unite_into(result, other);
+    unite_chains(result, other);
     return replace_layer_with_polygons(a, result);
 }
 

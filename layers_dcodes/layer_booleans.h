@@ -22,6 +22,9 @@
 // Every layer number is checked first (error 158 "Invalid layer number: %d\nMust be between 1
 // and 255", reported, then thrown without a second report).
 
+// into := the union of both chains (more is consumed); nothing happens when more is empty.
+void unite_chains(lPOLYGROUP_CHAIN& into, lPOLYGROUP_CHAIN& more);
+
 // The area of a layer (see above), as groups that share no area.
 lPOLYGROUP_CHAIN layer_area(int layer);
 
