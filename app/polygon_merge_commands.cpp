@@ -169,13 +169,13 @@ int layer_boolean_command(unsigned command, int first, int second) {
         default:
             throw_error("Unknown layer operation %u", command);
         }
-    }) == 0;
+    });
     if (!ok)
         return 0;
-    if (command == k_cmd_layer_or || command == k_cmd_layer_minus)
-        show_info("%s", count_found_text(count, "polygon", "resulting").GetString());
     if (count != 0)
         notify_data_changed(true, true);
+    if (command == k_cmd_layer_or || command == k_cmd_layer_minus)
+        show_info("%s", count_found_text(count, "polygon", "resulting").GetString());
     return count;
 }
 

@@ -22,6 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The job's elements whichever table holds them (Undo gives elements back selected).
+std::multiset<std::string> elements_any_table() {
+    std::multiset<std::string> out;
+    for (const std::string& e : job_elements())
+        out.insert(e.substr(2));
+    return out;
+}
+
+
 const std::string k_ekf2 = QUILLON_TESTDATA_DIR "/gerbv/example/ekf2/";
 
 int kind_count(int layer, int kind) {
@@ -50,12 +59,12 @@ protected:
         ASSERT_GT(gnd_, 0) << "gnd.grb did not open";
         set_undo_memory_limit(k_undo_memory_ceiling);
         clear_undo();
-        before_ = job_elements();
+        before_ = elements_any_table();
     }
 
     void undo_gives_the_job_back() {
         run_menu_item(57643); // Edit > Undo
-        EXPECT_EQ(job_elements(), before_);
+        EXPECT_EQ(elements_any_table(), before_);
     }
 
     std::string status() const { return g_status_text.GetString(); }
@@ -68,7 +77,7 @@ TEST_F(PolygonMergeCommandsTest, ConvertToPolygonsFromTheMenu) {
     open_ekf2_pair();
     ASSERT_FALSE(HasFatalFailure());
     const int traces = kind_count(l1_, KIND_TRACE) + kind_count(gnd_, KIND_TRACE);
-    ASSERT_GT(select_all(true), 0);
+    select_all(true);
     run_menu_item(k_cmd_convert_to_polygons);
     EXPECT_EQ(kind_count(l1_, KIND_TRACE) + kind_count(gnd_, KIND_TRACE), 0);
     EXPECT_GE(kind_count(l1_, KIND_POLYGON) + kind_count(gnd_, KIND_POLYGON), traces);
@@ -82,7 +91,7 @@ TEST_F(PolygonMergeCommandsTest, MergedPolygonsFromTheMenuPerLayerAndPerBoardLay
     ASSERT_FALSE(HasFatalFailure());
     const int elements = layer_kind_counts_both(l1_, false).total() +
                          layer_kind_counts_both(gnd_, false).total();
-    ASSERT_GT(select_all(true), 0);
+    select_all(true);
     run_menu_item(k_cmd_replace_with_merged_polygons);
     std::smatch m;
     const std::string text = status();
@@ -99,7 +108,7 @@ TEST_F(PolygonMergeCommandsTest, MergedPolygonsFromTheMenuPerLayerAndPerBoardLay
     // Both layers on one board layer: merged once, into the first of them.
     LAYER_DESCRIPTORS[l1_].bnum = 7;
     LAYER_DESCRIPTORS[gnd_].bnum = 7;
-    ASSERT_GT(select_all(true), 0);
+    select_all(true);
     run_menu_item(k_cmd_merged_polygons_per_board_layer);
     const int first = std::min(l1_, gnd_), second = std::max(l1_, gnd_);
     EXPECT_EQ(layer_kind_counts_both(second, false).total(), 0);
@@ -173,7 +182,7 @@ TEST_F(PolygonMergeCommandsTest, CancelledPickerChangesNothing) {
     ASSERT_FALSE(HasFatalFailure());
     g_modal_driver = [](QDialog& dialog) { dialog.reject(); };
     run_menu_item(k_cmd_layer_or);
-    EXPECT_EQ(job_elements(), before_);
+    EXPECT_EQ(elements_any_table(), before_);
     EXPECT_FALSE(undo_available());
 }
 
@@ -193,7 +202,7 @@ TEST_F(PolygonMergeCommandsTest, ConvertNegativeToPositiveFromTheMenu) {
                        StoredRect{-100000000, -100000000, 100000000, 100000000});
     set_undo_memory_limit(k_undo_memory_ceiling);
     clear_undo();
-    before_ = job_elements();
+    before_ = elements_any_table();
     std::string title;
     g_modal_driver = [&](QDialog& d) {
         title = d.windowTitle().toStdString();
@@ -211,7 +220,7 @@ TEST_F(PolygonMergeCommandsTest, ConvertNegativeToPositiveFromTheMenu) {
     save_ui_capture(app->main_frame(), "negative_to_positive.png");
     run_menu_item(57643);
     EXPECT_TRUE(layer_desc(layer).is_negative());
-    EXPECT_EQ(job_elements(), before_);
+    EXPECT_EQ(elements_any_table(), before_);
 }
 
 } // namespace

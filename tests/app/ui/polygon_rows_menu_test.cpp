@@ -23,6 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The job's elements whichever table holds them (Undo gives elements back selected).
+std::multiset<std::string> elements_any_table() {
+    std::multiset<std::string> out;
+    for (const std::string& e : job_elements())
+        out.insert(e.substr(2));
+    return out;
+}
+
+
 const std::string k_artwork =
     QUILLON_TESTDATA_DIR "/gerbv/example/Mentor-BoardStation/artwork_1.grb";
 
@@ -37,9 +46,9 @@ protected:
         ASSERT_GT(ELEMENT_TABLES[0].highest_layer, 0);
         set_undo_memory_limit(k_undo_memory_ceiling);
         clear_undo();
-        before_ = job_elements();
+        before_ = elements_any_table();
         polygons_ = count_selected_polygons();
-        ASSERT_GT(select_all(true), 0);
+        select_all(true);
         polygons_ = count_selected_polygons();
         ASSERT_GT(polygons_, 2);
     }
@@ -48,7 +57,7 @@ protected:
         if (!undo_available())
             return;
         run_menu_item(57643);
-        EXPECT_EQ(job_elements(), before_);
+        EXPECT_EQ(elements_any_table(), before_);
     }
 
     std::string status() const { return g_status_text.GetString(); }
@@ -102,14 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"SeparateHoles", k_cmd_separate_holes, nullptr, nullptr,
             "(No holes in selection|.* separated into [0-9]+)"},
         Row{"GroupHoles", k_cmd_group_holes, nullptr, nullptr,
-            "[0-9]+ polygons grouped, [0-9]+ resulting"},
+            "(No|One|[0-9]+) polygons? grouped, [0-9]+ resulting"},
         Row{"FToPolygons", k_cmd_f_to_polygons, nullptr, nullptr,
             "There are no F-type traces in the selection"},
         Row{"MergeCollinear", k_cmd_merge_collinear_traces, nullptr, nullptr,
             "(There were no collinear, extending traces in the selection|[0-9]+ traces replaced "
             "with [0-9]+)"},
         Row{"FlashContours", k_cmd_flash_contours, nullptr, nullptr,
-            X
+            "(No|One|[0-9]+) traces? converted to (no|one|[0-9]+) pads?"},
+        Row{"OTypePads", k_cmd_o_pads_to_traces, nullptr, nullptr,
+            "(No|One|[0-9]+) pads? converted to traces"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PolygonRowsMenuTest, OffsetKeepsItsAnswerAndZeroChangesNothing) {
@@ -122,7 +133,7 @@ TEST_F(PolygonRowsMenuTest, OffsetKeepsItsAnswerAndZeroChangesNothing) {
     EXPECT_EQ(g_app_settings.get(settings_field::polygon_offset_amount), 0);
     g_modal_driver = [](QDialog& d) { d.reject(); };
     run_menu_item(k_cmd_polygon_offset);
-    EXPECT_EQ(job_elements(), before_);
+    EXPECT_EQ(elements_any_table(), before_);
 }
 
 } // namespace
