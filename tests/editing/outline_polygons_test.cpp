@@ -25,7 +25,7 @@
 #include "polyops/element_outlines.h"
 #include "polyops/set_operations.h"
 #include "support/clipper_paths.h"
-#include "support/database_undo_env.h"
+#include "support/polygon_edit_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/geos_polygons.h"
 #include "support/imported_test_copy.h"
@@ -189,37 +189,12 @@ int count_elements(int layer) {
     return n;
 }
 
-class OutlinePolygons : public UndoTestEnv {
+class OutlinePolygons : public PolygonEditEnv {
 protected:
-    void SetUp() override {
-        UndoTestEnv::SetUp();
-        install_boolean_engine();
-        keep_reports_out_of_test_data();
-        clear_dcode_table();
-        init_gerber_options(g_import_options, true);
-        g_import_kind = 0;
-        ctx_ = GEOS_init_r();
-    }
-    void TearDown() override {
-        GEOS_finish_r(ctx_);
-        UndoTestEnv::TearDown();
-    }
-
     void import(const char* relative, int layer) {
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder_, relative, layer));
         ASSERT_GT(count_elements(layer), 0) << relative;
     }
-
-    // One edit as the commands run it: one undo step, the pending tables committed.
-    template <typename FN> void edit(FN&& fn) {
-        undo_step(true);
-        fn();
-        commit_pending(true, false);
-        undo_step(false);
-    }
-
-    TestFolder folder_;
-    GEOSContextHandle_t ctx_ = nullptr;
 };
 
 struct BoardFile {

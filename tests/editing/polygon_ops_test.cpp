@@ -22,7 +22,7 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "polyops/set_operations.h"
-#include "support/database_undo_env.h"
+#include "support/polygon_edit_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/geos_polygons.h"
 #include "support/imported_test_copy.h"
@@ -65,35 +65,18 @@ std::string props_text(const PROP_LIST& list) {
     return s;
 }
 
-class PolygonOps : public UndoTestEnv {
+class PolygonOps : public PolygonEditEnv {
 protected:
-    void SetUp() override {
-        UndoTestEnv::SetUp();
-        install_boolean_engine();
-        keep_reports_out_of_test_data();
-        clear_dcode_table();
-        init_gerber_options(g_import_options, true);
-        g_import_kind = 0;
-        ctx_ = GEOS_init_r();
-    }
-    void TearDown() override {
-        GEOS_finish_r(ctx_);
-        UndoTestEnv::TearDown();
-    }
-
     void import_artwork() {
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(
             folder_, "gerbv/example/Mentor-BoardStation/artwork_1.grb", 1));
         ASSERT_GT(all_polygons(1).size(), 2u);
     }
 
-    // One run as the commands run it: one undo step, the pending tables committed.
+    // One run as the commands run it.
     POLYGON_EDIT_COUNTS run(int op, int32_t parameter = 0) {
         POLYGON_EDIT_COUNTS counts;
-        undo_step(true);
-        EXPECT_TRUE(run_polygon_edit(op, counts, parameter));
-        commit_pending(true, false);
-        undo_step(false);
+        edit([&] { EXPECT_TRUE(run_polygon_edit(op, counts, parameter)); });
         return counts;
     }
 
@@ -110,9 +93,6 @@ protected:
         GEOSGeom_destroy_r(ctx_, united);
         return a;
     }
-
-    TestFolder folder_;
-    GEOSContextHandle_t ctx_ = nullptr;
 };
 
 TEST_F(PolygonOps, OffsetEqualsTheGeosBufferOfHalfTheAmount) {
@@ -291,10 +271,7 @@ TEST_F(PolygonOps, OTypePadsBecomeRoundEndedDraws) {
     clear_undo();
     const auto signature = job_signature();
     int converted = 0;
-    undo_step(true);
-    converted = convert_o_pads_to_traces();
-    commit_pending(true, false);
-    undo_step(false);
+    edit([&] { converted = convert_o_pads_to_traces(); });
     EXPECT_EQ(converted, 2);
     std::vector<std::pair<END_PTS, int32_t>> draws;
     for (int t = 0; t < 2; ++t)

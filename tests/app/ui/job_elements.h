@@ -51,3 +51,12 @@ inline std::multiset<std::string> job_elements() {
                 walk(s, t, "");
     return out;
 }
+
+// The same elements whichever table holds them: Undo gives the elements of a step back
+// selected, so a change and its Undo are compared this way.
+inline std::multiset<std::string> elements_any_table() {
+    std::multiset<std::string> out;
+    for (const std::string& e : job_elements())
+        out.insert(e.substr(2));
+    return out;
+}

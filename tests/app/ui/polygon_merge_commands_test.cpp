@@ -22,14 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The job's elements whichever table holds them (Undo gives elements back selected).
-std::multiset<std::string> elements_any_table() {
-    std::multiset<std::string> out;
-    for (const std::string& e : job_elements())
-        out.insert(e.substr(2));
-    return out;
-}
-
 
 const std::string k_ekf2 = QUILLON_TESTDATA_DIR "/gerbv/example/ekf2/";
 

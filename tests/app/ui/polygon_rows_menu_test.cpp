@@ -23,14 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The job's elements whichever table holds them (Undo gives elements back selected).
-std::multiset<std::string> elements_any_table() {
-    std::multiset<std::string> out;
-    for (const std::string& e : job_elements())
-        out.insert(e.substr(2));
-    return out;
-}
-
 
 const std::string k_artwork =
     QUILLON_TESTDATA_DIR "/gerbv/example/Mentor-BoardStation/artwork_1.grb";
