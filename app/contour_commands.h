@@ -4,8 +4,8 @@
 // replaced by polygons; "No closed loops found", or "%d traces converted into %s" with the
 // open-loop note), Edit > Edit Selection > Special > Merge Collinear Traces (33473) and Special
 // Modules > Convert Drawn Pads > Flash Contours in Selection (33824: zero-width circles and
-// rectangles replaced by pads, "%s converted to %s" with the traces, then the pads). Each runs in one undo step and is enabled
-// while the selection is in use and shown. User-interface thread only.
+// rectangles replaced by pads, "%s converted to %s" with the traces, then the pads). Each runs in
+// one undo step and is enabled while the selection is in use and shown. User-interface thread only.
 
 #include "app/CommandRouter.h"
 

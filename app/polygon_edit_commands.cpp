@@ -119,8 +119,8 @@ void register_polygon_edit_commands(CommandRouter& router) {
                                  std::pair{k_cmd_group_holes, k_polygon_op_attach_holes}}) {
         const int the_op = op;
         router.add(
-            CommandRouter::Document, id, [the_op] { run_guarded([the_op] { polygon_command(the_op); }); },
-            enable);
+            CommandRouter::Document, id,
+            [the_op] { run_guarded([the_op] { polygon_command(the_op); }); }, enable);
     }
     router.add(
         CommandRouter::Document, k_cmd_polygon_offset, [] { run_guarded([] { run_offset(); }); },

@@ -11,6 +11,7 @@
 #include "database/element_counts.h"
 #include "database/element_walks.h"
 #include "database/selection_moves.h"
+#include "editing/negative_to_positive.h"
 #include "editing/outline_polygons.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
@@ -18,7 +19,6 @@
 #include "foundation/progress.h"
 #include "foundation/time_texts.h"
 #include "layers_dcodes/layer_booleans.h"
-#include "editing/negative_to_positive.h"
 #include "layers_dcodes/ui/CLayersChooseDialog.h"
 #include "layers_dcodes/ui/CPickTwoLayersDlg.h"
 

@@ -32,8 +32,7 @@ void install_layer_boolean_members() {
         if (!both_layers(call))
             return false;
         bool done = false;
-        run_guarded(
-            [&] { done = intersect_layers(int(call.arg_long(0)), int(call.arg_long(1))); });
+        run_guarded([&] { done = intersect_layers(int(call.arg_long(0)), int(call.arg_long(1))); });
         return done;
     });
     set_member_handler("LayersOr",

@@ -15,8 +15,8 @@
 #include "foundation/messages.h"
 #include "polyops/element_outlines.h"
 #include "polysets/pkPOLY.h"
-#include "view/VIEW_OVERLAYS.h"
 #include "view/ELEMENT_VALUE.h"
+#include "view/VIEW_OVERLAYS.h"
 
 #include <cmath>
 #include <vector>
@@ -122,8 +122,8 @@ int convert_negative_to_positive(LAYER_CHOOSER_BASE set) {
                     continue;
                 undo_record_layer(&layer, 1);
                 for (SUBLAYER* s = layer.head; s; s = s->next)
-                    move_region_list(ELEMENT_TABLES[t + 2].layers[l].get_sublayer(s->number + 1),
-                                     s, true);
+                    move_region_list(ELEMENT_TABLES[t + 2].layers[l].get_sublayer(s->number + 1), s,
+                                     true);
             }
             {
                 CURRENT_ELEMENT_SAVER saver;

@@ -1,7 +1,5 @@
 #include "editing/outline_polygons.h"
 
-#include "editing/polygon_edit.h"
-#include "layers_dcodes/layer_booleans.h"
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -10,9 +8,11 @@
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "editing/polygon_edit.h"
 #include "foundation/exceptions.h"
 #include "foundation/progress.h"
 #include "geometry/POLY_OP_SCOPE.h"
+#include "layers_dcodes/layer_booleans.h"
 #include "polyops/element_outlines.h"
 #include "polyops/layer_outline_stacks.h"
 #include "polysets/GRP_QT.h"
@@ -50,7 +50,7 @@ struct LAYER_OUTLINES {
 };
 
 struct SELECTION_OUTLINES {
-    std::map<int, LAYER_OUTLINES> layers; // ascending layer numbers
+    std::map<int, LAYER_OUTLINES> layers;       // ascending layer numbers
     std::unordered_set<const ITEM_LINK*> items; // the elements that gave area
 };
 

@@ -17,11 +17,11 @@
 #include "polyops/chord_arcs.h"
 #include "polyops/group_chain_repair.h"
 #include "polyops/group_polygons.h"
-#include "polyops/polygon_offset.h"
-#include "view/ScanConversion.h"
 #include "polyops/medial_axis.h"
+#include "polyops/polygon_offset.h"
 #include "polyops/skeleton.h"
 #include "view/ELEMENT_VALUE.h"
+#include "view/ScanConversion.h"
 
 #include <cmath>
 #include <map>
@@ -71,7 +71,6 @@ int skeleton_dcode_slot() {
         throw_error("The D code for the skeleton could not be made");
     return g_new_element_dcode;
 }
-
 
 NEW_ELEMENTS skeleton_of(const lPOLYGROUP& group, int32_t half_width) {
     NEW_ELEMENTS made;
@@ -421,9 +420,9 @@ void report_polygon_edit(int op, const POLYGON_EDIT_COUNTS& counts) {
         show_status("%s changed. %d vertices removed", changed.GetString(), counts.removed);
     } else if (op == k_polygon_op_well_formed) {
         if (counts.visited == 0) {
-            show_status("%s already well-formed",
-                        counts.selected == 1 ? "Selected polygon was"
-                                                       : "All selected polygons were");
+            show_status("%s already well-formed", counts.selected == 1
+                                                      ? "Selected polygon was"
+                                                      : "All selected polygons were");
             return;
         }
         CString text = count_found_text(counts.visited, "polygon", "changed");

@@ -31,9 +31,10 @@
 //   All keep the replaced polygon's custom properties on its replacements.
 // Every other number is refused with a KRV_EXCEPTION saying that the operation is not built.
 //
-// Progress: "Skeletons: %d/%d", "Inscribed: %d/%d", "To arcs: %d/%d" or "Short straights: %d/%d", every eighth polygon, with the user abort
-// checked there (USER_CANCEL_EXCEPTION). Failures: the Voronoi kit's std::runtime_error,
-// KRV_EXCEPTION when the D code cannot be made. User-interface thread only.
+// Progress: "Skeletons: %d/%d", "Inscribed: %d/%d", "To arcs: %d/%d" or "Short straights: %d/%d",
+// every eighth polygon, with the user abort checked there (USER_CANCEL_EXCEPTION). Failures: the
+// Voronoi kit's std::runtime_error, KRV_EXCEPTION when the D code cannot be made. User-interface
+// thread only.
 
 #include "foundation/APP_SETTINGS.h"
 
@@ -66,9 +67,9 @@ int round_dcode_slot(int32_t diameter, int mode = 3);
 int count_selected_polygons();
 
 struct POLYGON_EDIT_COUNTS {
-    int visited = 0; // polygons replaced
-    int made = 0;    // new elements
-    int removed = 0; // vertices removed (chords to arcs, short straights, dents)
+    int visited = 0;  // polygons replaced
+    int made = 0;     // new elements
+    int removed = 0;  // vertices removed (chords to arcs, short straights, dents)
     int selected = 0; // selected polygons at the start
 };
 

@@ -16,12 +16,12 @@
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 #include "polyops/element_outlines.h"
+#include "polyops/layer_outline_stacks.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/POLARITY_STACK.h"
 #include "polysets/group_intersections.h"
 #include "polysets/pkPOLY.h"
 #include "polysets/regroup_chain.h"
-#include "polyops/layer_outline_stacks.h"
 
 #include <map>
 #include <memory>

@@ -20,9 +20,9 @@ CFToPolygonsDlg::CFToPolygonsDlg(CONTOUR_CONVERTER* converter, QWidget* parent)
     setWindowTitle("F To Polygons");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    form->addRow("&Tolerance:", add(k_id_tolerance, new QLineEdit(QString::fromLatin1(
-                                                         converter->gap_tolerance.to_text()
-                                                             .GetString()))));
+    form->addRow("&Tolerance:",
+                 add(k_id_tolerance, new QLineEdit(QString::fromLatin1(
+                                         converter->gap_tolerance.to_text().GetString()))));
     layout->addLayout(form);
     auto* autoset = add(k_id_autoset, new QCheckBox("&Autoset Tolerance", this));
     autoset->setChecked(g_app_settings.get(settings_field::f_to_polygons_autoset) != 0);

@@ -9,26 +9,26 @@
 #include "editing/outline_polygons.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
+#include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/selection_moves.h"
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
+#include "editing/negative_to_positive.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "layers_dcodes/layer_booleans.h"
-#include "editing/negative_to_positive.h"
-#include "database/EL_PLACE.h"
-#include "database/element_insert.h"
-#include "database/LAYER_CHOOSER_BASE.h"
 #include "polyops/element_outlines.h"
 #include "polyops/set_operations.h"
 #include "support/clipper_paths.h"
-#include "support/polygon_edit_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/geos_polygons.h"
 #include "support/imported_test_copy.h"
+#include "support/polygon_edit_env.h"
 #include "support/test_data_guard.h"
 
 #include <gtest/gtest.h>
@@ -165,9 +165,8 @@ ClipperLib::Paths clipper_layer(int layer) {
             }
             continue;
         }
-        result = clipper_combine(result, united,
-                                 (number & 1) != 0 ? ClipperLib::ctUnion
-                                                   : ClipperLib::ctDifference);
+        result = clipper_combine(
+            result, united, (number & 1) != 0 ? ClipperLib::ctUnion : ClipperLib::ctDifference);
     }
     return result;
 }
@@ -252,7 +251,8 @@ TEST_P(ConvertAndMerge, MergedPolygonsCoverTheLayerOnceAndUndo) {
 
 INSTANTIATE_TEST_SUITE_P(RealLayers, ConvertAndMerge,
                          ::testing::Values(BoardFile{"gerbv/example/ekf2/l1.grb"},
-                                           BoardFile{"gerbv/example/hellboard/hellboard.front.gbr"}));
+                                           BoardFile{
+                                               "gerbv/example/hellboard/hellboard.front.gbr"}));
 
 TEST_F(OutlinePolygons, PerBoardLayerMergesIntoTheFirstLayerOnce) {
     ASSERT_NO_FATAL_FAILURE(import("gerbv/example/ekf2/l1.grb", 1));
@@ -338,7 +338,8 @@ TEST_P(LayerBooleans, AreaIsClippersAndUndoGivesTheLayerBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ekf2, LayerBooleans,
-                         ::testing::Values(BooleanCase{"RegionClipping", 0, ClipperLib::ctIntersection},
+                         ::testing::Values(BooleanCase{"RegionClipping", 0,
+                                                       ClipperLib::ctIntersection},
                                            BooleanCase{"And", 1, ClipperLib::ctIntersection},
                                            BooleanCase{"Or", 2, ClipperLib::ctUnion},
                                            BooleanCase{"Minus", 3, ClipperLib::ctDifference}),
@@ -349,7 +350,7 @@ struct RefusalCase {
     const char* name;
     int op; // 0 Region Clipping, 1 AND
     int a, b;
-    unsigned state_a; // layer a's state bits besides Visible
+    unsigned state_a;       // layer a's state bits besides Visible
     bool scratch_sublayers; // layer a gets a second and a third sublayer
     const char* text;
 };
@@ -412,8 +413,8 @@ TEST_F(OutlinePolygons, NegativeMaskBecomesPositiveInsideTheBoardOutline) {
             box.include(b);
         }
     ASSERT_FALSE(box.is_inverted());
-    const lRECT board(box.xmin - 1000, box.ymin - 1000,
-                      int32_t(box.xmax - box.width() / 10), box.ymax + 1000);
+    const lRECT board(box.xmin - 1000, box.ymin - 1000, int32_t(box.xmax - box.width() / 10),
+                      box.ymax + 1000);
     {
         EL_PLACE{0, 2, 1}.add_region(KIND_POLYGON, NO_SLOT);
         ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(board))));
@@ -422,8 +423,8 @@ TEST_F(OutlinePolygons, NegativeMaskBecomesPositiveInsideTheBoardOutline) {
     lPOLYGROUP board_group{lPOLY(board)};
     const ClipperLib::Paths outline = chorded_paths(board_group);
     // What the negative layer shows inside the outline: the outline minus the layer's area.
-    const double want = clipper_area(clipper_combine(outline, clipper_layer(1),
-                                                     ClipperLib::ctDifference));
+    const double want =
+        clipper_area(clipper_combine(outline, clipper_layer(1), ClipperLib::ctDifference));
     ASSERT_GT(want, 0);
     clear_undo();
     const auto signature = job_signature();

@@ -4,13 +4,13 @@
 // Make Well Formed leaves only polygons GEOS finds valid; the custom properties of a changed
 // polygon go with its replacements; each run is one undo step that gives the job back.
 
-#include "editing/polygon_edit.h"
-#include "editing/outline_polygons.h"
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
+#include "editing/outline_polygons.h"
+#include "editing/polygon_edit.h"
 
-#include "database/EL_PLACE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
 #include "database/EL_PROP.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
@@ -22,10 +22,10 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "polyops/set_operations.h"
-#include "support/polygon_edit_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/geos_polygons.h"
 #include "support/imported_test_copy.h"
+#include "support/polygon_edit_env.h"
 #include "support/test_data_guard.h"
 
 #include <gtest/gtest.h>
@@ -68,8 +68,8 @@ std::string props_text(const PROP_LIST& list) {
 class PolygonOps : public PolygonEditEnv {
 protected:
     void import_artwork() {
-        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(
-            folder_, "gerbv/example/Mentor-BoardStation/artwork_1.grb", 1));
+        ASSERT_NO_FATAL_FAILURE(
+            import_gerber_test_copy(folder_, "gerbv/example/Mentor-BoardStation/artwork_1.grb", 1));
         ASSERT_GT(all_polygons(1).size(), 2u);
     }
 
@@ -84,8 +84,8 @@ protected:
         std::vector<GEOSGeometry*> parts;
         for (const lPOLYGROUP& g : groups)
             parts.push_back(geos_polygon(ctx_, g));
-        GEOSGeometry* all = GEOSGeom_createCollection_r(ctx_, GEOS_GEOMETRYCOLLECTION,
-                                                        parts.data(), unsigned(parts.size()));
+        GEOSGeometry* all = GEOSGeom_createCollection_r(ctx_, GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                                        unsigned(parts.size()));
         GEOSGeometry* united = GEOSUnaryUnion_r(ctx_, all);
         double a = 0;
         GEOSArea_r(ctx_, united, &a);
@@ -171,7 +171,8 @@ TEST_F(PolygonOps, MakeWellFormedGivesValidPolygonsAndKeepsProperties) {
     const POLYGON_EDIT_COUNTS again = run(k_polygon_op_well_formed);
     EXPECT_EQ(again.visited, 0);
     report_polygon_edit(k_polygon_op_well_formed, again);
-    EXPECT_EQ(std::string(g_status_text.GetString()), "All selected polygons were already well-formed");
+    EXPECT_EQ(std::string(g_status_text.GetString()),
+              "All selected polygons were already well-formed");
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
 }
@@ -219,8 +220,8 @@ TEST_F(PolygonOps, SeparateHolesWithoutHolesSaysSo) {
 
 TEST_F(PolygonOps, RemoveDentsKeepsHolesAndProperties) {
     // A square with a notch 500 deep in its bottom edge and one hole.
-    const lPOINT points[] = {{0, 0},         {4000, 0},      {4500, 500}, {5000, 0},
-                             {10000, 0},     {10000, 10000}, {0, 10000}};
+    const lPOINT points[] = {{0, 0},     {4000, 0},      {4500, 500}, {5000, 0},
+                             {10000, 0}, {10000, 10000}, {0, 10000}};
     const lPOLY outline(points, 7);
     lPOLYGROUP_CHAIN chain;
     chain.push_front(new lPOLYGROUP(outline));

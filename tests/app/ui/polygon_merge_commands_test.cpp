@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 const std::string k_ekf2 = QUILLON_TESTDATA_DIR "/gerbv/example/ekf2/";
 
 int kind_count(int layer, int kind) {
@@ -81,14 +80,15 @@ TEST_F(PolygonMergeCommandsTest, ConvertToPolygonsFromTheMenu) {
 TEST_F(PolygonMergeCommandsTest, MergedPolygonsFromTheMenuPerLayerAndPerBoardLayer) {
     open_ekf2_pair();
     ASSERT_FALSE(HasFatalFailure());
-    const int elements = layer_kind_counts_both(l1_, false).total() +
-                         layer_kind_counts_both(gnd_, false).total();
+    const int elements =
+        layer_kind_counts_both(l1_, false).total() + layer_kind_counts_both(gnd_, false).total();
     select_all(true);
     run_menu_item(k_cmd_replace_with_merged_polygons);
     std::smatch m;
     const std::string text = status();
-    ASSERT_TRUE(std::regex_match(text, m, std::regex("([0-9]+) elements merged into ([0-9]+) "
-                                                     "polygons.*")))
+    ASSERT_TRUE(std::regex_match(text, m,
+                                 std::regex("([0-9]+) elements merged into ([0-9]+) "
+                                            "polygons.*")))
         << text;
     EXPECT_EQ(std::stoi(m[1]), elements);
     EXPECT_EQ(std::stoi(m[2]), kind_count(l1_, KIND_POLYGON) + kind_count(gnd_, KIND_POLYGON));

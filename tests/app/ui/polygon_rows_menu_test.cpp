@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 const std::string k_artwork =
     QUILLON_TESTDATA_DIR "/gerbv/example/Mentor-BoardStation/artwork_1.grb";
 
