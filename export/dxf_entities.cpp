@@ -27,17 +27,9 @@ const APERTURE* region_aperture(const REGION* r) {
     return &g_dcode_table.entries[r->slot].aperture;
 }
 
-double chord_length(double dx, double dy) {
-    if (dy == 0)
-        return std::fabs(dx);
-    if (dx == 0)
-        return std::fabs(dy);
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 // The bulge of a clockwise arc record run from its start to its end (negative), or back (+).
 double arc_bulge(const lARC& a) {
-    const double c = chord_length(double(a.end.x) - a.start.x, double(a.end.y) - a.start.y);
+    const double c = vector_length_xy(double(a.end.x) - a.start.x, double(a.end.y) - a.start.y);
     return c > 0 ? a.height() / (c / 2) : 0.0;
 }
 

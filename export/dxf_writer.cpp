@@ -96,6 +96,15 @@ bool forbidden_in_name(unsigned char c) {
     return c < 32 || c == 127 || std::strchr("<>/\\\":;?*|=`", c) != nullptr;
 }
 
+// The head of a symbol table with its handle and entry count.
+void table_head(DL_WriterA& w, const char* name, int handle, int count) {
+    w.dxfString(0, "TABLE");
+    w.dxfString(2, name);
+    w.dxfHex(5, handle);
+    w.dxfString(100, "AcDbSymbolTable");
+    w.dxfInt(70, count);
+}
+
 std::string lower(std::string s) {
     for (char& c : s)
         c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -223,23 +232,20 @@ void DXF_WRITE_CONTEXT::write_dxf_tables(const std::vector<int>& layers) {
     const int64_t grow = int64_t(2000) * RESOLUTION;
     double x1 = double(box.xmin) - grow, y1 = double(box.ymin) - grow;
     double x2 = double(box.xmax) + grow, y2 = double(box.ymax) + grow;
-    w.dxfString(9, "$EXTMIN");
-    w.dxfReal(10, u(x1));
-    w.dxfReal(20, u(y1));
-    w.dxfString(9, "$EXTMAX");
-    w.dxfReal(10, u(x2));
-    w.dxfReal(20, u(y2));
+    const auto point_variable = [&](const char* name, double x, double y) {
+        w.dxfString(9, name);
+        w.dxfReal(10, u(x));
+        w.dxfReal(20, u(y));
+    };
+    point_variable("$EXTMIN", x1, y1);
+    point_variable("$EXTMAX", x2, y2);
     const double more = double(int64_t(std::max(x2 - x1, y2 - y1)) >> 3);
     x1 = std::min(x1 - more, 0.0);
     y1 = std::min(y1 - more, 0.0);
     x2 = std::max(x2 + more, 0.0);
     y2 = std::max(y2 + more, 0.0);
-    w.dxfString(9, "$LIMMIN");
-    w.dxfReal(10, u(x1));
-    w.dxfReal(20, u(y1));
-    w.dxfString(9, "$LIMMAX");
-    w.dxfReal(10, u(x2));
-    w.dxfReal(20, u(y2));
+    point_variable("$LIMMIN", x1, y1);
+    point_variable("$LIMMAX", x2, y2);
     w.dxfString(9, "$DIMEXE");
     w.dxfReal(40, 1.25);
     w.dxfString(9, "$TEXTSTYLE");
@@ -252,21 +258,13 @@ void DXF_WRITE_CONTEXT::write_dxf_tables(const std::vector<int>& layers) {
 
     w.sectionTables();
     dxf.writeVPort(w);
-    w.dxfString(0, "TABLE");
-    w.dxfString(2, "LTYPE");
-    w.dxfHex(5, 5);
-    w.dxfString(100, "AcDbSymbolTable");
-    w.dxfInt(70, 3);
+    table_head(w, "LTYPE", 5, 3);
     dxf.writeLinetype(w, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
     dxf.writeLinetype(w, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
     dxf.writeLinetype(w, DL_LinetypeData("CONTINUOUS", "Continuous", 0, 0, 0.0));
     w.dxfString(0, "ENDTAB");
 
-    w.dxfString(0, "TABLE");
-    w.dxfString(2, "LAYER");
-    w.dxfHex(5, 2);
-    w.dxfString(100, "AcDbSymbolTable");
-    w.dxfInt(70, int(layers.size()) + 1);
+    table_head(w, "LAYER", 2, int(layers.size()) + 1);
     DL_Attributes zero("", 3, -1, 100, "CONTINUOUS");
     dxf.writeLayer(w, DL_LayerData("0", 0, false), zero);
     for (int l : layers) {
@@ -275,11 +273,7 @@ void DXF_WRITE_CONTEXT::write_dxf_tables(const std::vector<int>& layers) {
     }
     w.dxfString(0, "ENDTAB");
 
-    w.dxfString(0, "TABLE");
-    w.dxfString(2, "STYLE");
-    w.dxfHex(5, 3);
-    w.dxfString(100, "AcDbSymbolTable");
-    w.dxfInt(70, 1);
+    table_head(w, "STYLE", 3, 1);
     DL_StyleData style("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", "");
     style.bold = false;
     style.italic = false;
@@ -288,11 +282,7 @@ void DXF_WRITE_CONTEXT::write_dxf_tables(const std::vector<int>& layers) {
     dxf.writeView(w);
     dxf.writeUcs(w);
 
-    w.dxfString(0, "TABLE");
-    w.dxfString(2, "APPID");
-    w.dxfHex(5, 9);
-    w.dxfString(100, "AcDbSymbolTable");
-    w.dxfInt(70, 1);
+    table_head(w, "APPID", 9, 1);
     w.dxfString(0, "APPID");
     w.dxfHex(5, 0x12);
     w.dxfString(100, "AcDbSymbolTableRecord");

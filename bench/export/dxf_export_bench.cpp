@@ -7,6 +7,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 
 #include "batch_job.h"
+#include "child_run.h"
 
 #include <benchmark/benchmark.h>
 

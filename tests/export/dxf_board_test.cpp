@@ -2,8 +2,10 @@
 // python3-ezdxf, dxf_oracle.py beside this file): its audit finds no error, every INSERT names a
 // block of the file and each pad block has as many INSERTs as its D code has pads, and the
 // drawing rendered by ezdxf's drawing add-on (python3-matplotlib) over the layer's window agrees
-// with our own bitmap of the file (the parameter-file run) at 500 dots per inch: dark pixel
-// counts within 0.5 %, no differing blob wider than 2 pixels.
+// with our own bitmap of the file (the parameter-file run) at 509 dots per inch: dark pixel
+// counts within 0.5 %, no differing blob wider than 2 pixels. (At 500 the edges of strokes a
+// whole number of mils wide fall on pixel centres, where the two renderers break the tie to
+// opposite sides.)
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -38,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int k_dpi = 500;
+constexpr int k_dpi = 509;
 constexpr double k_margin_inch = 0.05;
 const char* const k_python = "/usr/bin/python3";
 

@@ -45,9 +45,13 @@ def render(doc, job):
     ctx = RenderContext(doc)
     ctx.set_current_layout(doc.modelspace())
     out = MatplotlibBackend(ax, adjust_figure=False)
-    # Curves flattened to a twentieth of a pixel.
+    # Curves flattened to a twentieth of a pixel; lines without a width (the polylines of width
+    # 0) drawn one pixel wide, as our renderer draws zero-width strokes (matplotlib's line
+    # widths are points: 72 / 100 at the figure's 100 pixels per inch).
     config = Configuration.defaults().with_changes(
-        max_flattening_distance=0.05 / job["dpi"], min_lineweight=0.0, lineweight_scaling=0.0
+        max_flattening_distance=0.05 / job["dpi"],
+        min_lineweight=72.0 / dpi,
+        lineweight_scaling=0.0,
     )
     BlackFrontend(ctx, out, config=config).draw_layout(doc.modelspace(), finalize=False)
     x0, y0 = job["x0"], job["y0"]

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -179,6 +180,37 @@ TEST_F(DxfWriterTest, TracesGetRoundEndPadsUnlessTheirApertureIsEmpty) {
 
     f = export_top(4); // no pads at trace ends
     EXPECT_EQ(f.of("LWPOLYLINE", "").size(), 2u);
+}
+
+// With "chained traces" the traces of one aperture that meet end to end are one polyline: an
+// open chain with round pads at its two ends, a closed one with none.
+TEST_F(DxfWriterTest, ChainedTracesAsOnePolyline) {
+    const int d10 = define_units(10, k_shape_circle, 100);
+    add_trace(1, 1, d10, at(0, 0), at(1, 0));
+    add_trace(1, 1, d10, at(1, 1), at(1, 0));
+    DXF_TEST_FILE f = export_top(16);
+    std::vector<const DXF_TEST_ENTITY*> open, closed;
+    for (const DXF_TEST_ENTITY* e : f.of("LWPOLYLINE", ""))
+        (e->text(70) == "1" ? closed : open).push_back(e);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->text(90), "3");
+    EXPECT_DOUBLE_EQ(open[0]->real(43), u(100));
+    std::vector<double> xs = open[0]->reals(10), ys = open[0]->reals(20);
+    if (xs.front() != 0.0) {
+        std::reverse(xs.begin(), xs.end());
+        std::reverse(ys.begin(), ys.end());
+    }
+    EXPECT_EQ(xs, (std::vector<double>{0.0, 1.0, 1.0}));
+    EXPECT_EQ(ys, (std::vector<double>{0.0, 0.0, 1.0}));
+    EXPECT_EQ(closed.size(), 2u) << "the end pads";
+
+    add_trace(1, 1, d10, at(1, 1), at(0, 1));
+    add_trace(1, 1, d10, at(0, 0), at(0, 1));
+    f = export_top(16);
+    const auto lines = f.of("LWPOLYLINE", "");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->text(70), "1");
+    EXPECT_EQ(lines[0]->text(90), "4");
 }
 
 // A clockwise quarter arc from (10, 0) to (0, -10) about its centre runs back from its end with
