@@ -36,7 +36,9 @@ def render(doc, job):
     matplotlib.rcParams["patch.antialiased"] = True
     matplotlib.rcParams["lines.antialiased"] = True
     dpi = 100.0
-    w, h = job["w"], job["h"]
+    # A tenth of a pixel more, so that the canvas, which truncates, has w x h pixels; the axes
+    # span the same tenth, so the scale stays job["dpi"].
+    w, h = job["w"] + 0.1, job["h"] + 0.1
     fig = plt.figure(figsize=(w / dpi, h / dpi), dpi=dpi)
     fig.patch.set_facecolor("#FFFFFF")
     ax = fig.add_axes([0, 0, 1, 1])

@@ -182,6 +182,23 @@ TEST_F(DxfWriterTest, TracesGetRoundEndPadsUnlessTheirApertureIsEmpty) {
     EXPECT_EQ(f.of("LWPOLYLINE", "").size(), 2u);
 }
 
+// A trace of a rectangular aperture covers the box swept along it: the hatch of that area, not
+// a polyline of the aperture's X size with round ends.
+TEST_F(DxfWriterTest, RectangleApertureTracesAsTheirSweptArea) {
+    const int d10 = define_units(10, k_shape_rectangle, 400, 100);
+    add_trace(1, 1, d10, at(0, 0), at(1, 0));
+    const DXF_TEST_FILE f = export_top();
+    EXPECT_TRUE(f.of("LWPOLYLINE", "").empty());
+    ASSERT_EQ(f.of("HATCH", "").size(), 1u);
+    const DXF_TEST_ENTITY& h = *f.of("HATCH", "")[0];
+    std::vector<double> ys = h.reals(20);
+    ASSERT_FALSE(ys.empty());
+    EXPECT_DOUBLE_EQ(*std::max_element(ys.begin(), ys.end()), u(50));
+    EXPECT_DOUBLE_EQ(*std::min_element(ys.begin(), ys.end()), u(-50));
+    std::vector<double> xs = h.reals(10);
+    EXPECT_DOUBLE_EQ(*std::max_element(xs.begin(), xs.end()), u(at(1, 0).x + 200));
+}
+
 // With "chained traces" the traces of one aperture that meet end to end are one polyline: an
 // open chain with round pads at its two ends, a closed one with none.
 TEST_F(DxfWriterTest, ChainedTracesAsOnePolyline) {
