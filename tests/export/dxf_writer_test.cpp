@@ -15,6 +15,7 @@
 #include "support/export_gerber_env.h"
 
 #include "dxf_test_reader.h"
+#include "gerbv_render.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,43 @@ TEST_F(DxfWriterTest, RectangleApertureTracesAsTheirSweptArea) {
     EXPECT_DOUBLE_EQ(*std::min_element(ys.begin(), ys.end()), u(-50));
     std::vector<double> xs = h.reals(10);
     EXPECT_DOUBLE_EQ(*std::max_element(xs.begin(), xs.end()), u(at(1, 0).x + 200));
+}
+
+// A polygon with round holes whose arcs run either way: ezdxf's drawing of the hatch
+// (python3-ezdxf, dxf_oracle.py) covers the polygon's area, so the arc edges' angles and senses
+// are read as written.
+TEST_F(DxfWriterTest, HatchArcsOfBothSensesDrawTheirArea) {
+    EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    auto* group = new lPOLYGROUP(lPOLY(lRECT(0, 0, at(2, 0).x, at(0, 2).y)));
+    auto* hole = new lPOLY(at(0.6, 0).x, at(0, 1).y, at(0.8, 0).x);
+    auto* other = new lPOLY(at(1.4, 0).x, at(0, 1).y, at(0.8, 0).x);
+    other->reverse();
+    group->add_hole(hole);
+    group->add_hole(other);
+    add_polygon_item(group);
+    const DXF_TEST_FILE f = export_top();
+    ASSERT_EQ(f.of("HATCH", "").size(), 1u);
+    EXPECT_EQ(f.of("HATCH", "")[0]->text(91), "3");
+    const std::string list = folder.file("jobs.json");
+    const std::string png = folder.file("hatch.png");
+    folder.write("jobs.json", "[{\"dxf\": \"" + folder.file("top.dxf") + "\", \"png\": \"" + png +
+                                  "\", \"x0\": -0.1, \"y0\": -0.1, \"w\": 220, \"h\": 220, "
+                                  "\"dpi\": 100}]");
+    const std::string command = "/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
+                                "/tests/export/dxf_oracle.py' '" + list + "' > '" +
+                                folder.file("out.json") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<uint8_t> gray;
+    int w = 0, h = 0;
+    ASSERT_TRUE(read_png_gray(png, gray, w, h));
+    ASSERT_EQ(w, 220);
+    ASSERT_EQ(h, 220);
+    long dark = 0;
+    for (uint8_t g : gray)
+        dark += g < 128;
+    // 2 x 2 inches less two circles of 0.4 inch radius, at 100 pixels per inch.
+    const double area = (4 - 2 * M_PI * 0.16) * 10000;
+    EXPECT_NEAR(double(dark), area, area * 0.01) << dark;
 }
 
 // With "chained traces" the traces of one aperture that meet end to end are one polyline: an
