@@ -9,6 +9,7 @@
 #include "export/COORD_WRITER.h"
 #include "export/aperture_section.h"
 #include "export/cutter_hpgl.h"
+#include "export/dxf_writer.h"
 #include "export/export_settings.h"
 #include "export/gerber_blocks.h"
 #include "export/gerber_header.h"
@@ -81,6 +82,9 @@ bool group_layers(const GERBER_EXPORT_REQUEST& req, std::vector<FILE_GROUP>& gro
     for (size_t k = 0; k < req.layers.size(); ++k) {
         const EXPORT_LAYER& l = req.layers[k];
         CString name = output_file_name(l.name);
+        // A DXF file of a layer without a name is named after its number.
+        if (name.IsEmpty() && req.kind == EXPORT_DXF)
+            name.Format("Layer%d", l.layer);
         if (name.IsEmpty()) {
             report_error(92, l.layer);
             return false;
@@ -303,7 +307,8 @@ CString output_file_name(const char* layer_name) {
 GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     GERBER_EXPORT_RESULT result;
     if (req.kind != EXPORT_BASIC_GERBER && req.kind != EXPORT_RS274X && req.kind != EXPORT_X2 &&
-        req.kind != EXPORT_MDA && req.kind != EXPORT_CUTTER && req.kind != EXPORT_NC) {
+        req.kind != EXPORT_MDA && req.kind != EXPORT_CUTTER && req.kind != EXPORT_NC &&
+        req.kind != EXPORT_DXF) {
         show_error("This export format is not available.");
         return result;
     }
@@ -341,8 +346,9 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
         }
     } clear_run;
 
-    // A cutter's file starts at the data's own origin.
-    const bool at_origin = req.settings.absolute_origin || req.kind == EXPORT_CUTTER;
+    // A cutter's file starts at the data's own origin; a DXF drawing keeps the job's.
+    const bool at_origin =
+        req.settings.absolute_origin || req.kind == EXPORT_CUTTER || req.kind == EXPORT_DXF;
     g_coord_writer.origin_x = at_origin ? 0 : req.origin.x;
     g_coord_writer.origin_y = at_origin ? 0 : req.origin.y;
     g_export_offset_point = lPOINT(g_coord_writer.origin_x, g_coord_writer.origin_y);
@@ -353,9 +359,17 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     std::vector<FILE_GROUP> groups;
     if (!group_layers(req, groups))
         return result;
-    for (const FILE_GROUP& g : groups)
-        if (!check_group(g, req))
+    DXF_EXPORT_OPTIONS dxf_options;
+    if (req.kind == EXPORT_DXF) {
+        dxf_options = dxf_export_options_from_settings();
+        dxf_options.file_name = req.name;
+        if (!check_dxf_layers(layer_numbers(req.layers), dxf_options))
             return result;
+    } else {
+        for (const FILE_GROUP& g : groups)
+            if (!check_group(g, req))
+                return result;
+    }
 
     std::vector<GBRJOB_FILE> job_files;
     bool ok = true;
@@ -385,8 +399,12 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
                 ensure_extension(g.file_name, "gbr"); // the given name too
             CString path = path_join(req.folder.IsEmpty() ? "." : req.folder.GetString(),
                                      g.file_name.GetString(), nullptr);
-            const bool written = req.kind == EXPORT_CUTTER ? write_cutter_file(g, path, req)
-                                                           : write_file(g, path, req);
+            std::vector<CString> dxf_files;
+            const bool written =
+                req.kind == EXPORT_DXF
+                    ? write_dxf_file(path, layer_numbers(g.layers), dxf_files, dxf_options)
+                : req.kind == EXPORT_CUTTER ? write_cutter_file(g, path, req)
+                                            : write_file(g, path, req);
             if (!written) {
                 ok = false;
                 break;

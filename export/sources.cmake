@@ -4,3 +4,8 @@ if(NOT TARGET PkgConfig::LIBZIP)
     pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET GLOBAL libzip)
 endif()
 list(APPEND CORE_LIBS PkgConfig::LIBZIP)
+# The DXF writer uses dxflib (Debian libdxflib-dev).
+if(NOT TARGET PkgConfig::DXFLIB)
+    pkg_check_modules(DXFLIB REQUIRED IMPORTED_TARGET GLOBAL dxflib)
+endif()
+list(APPEND CORE_LIBS PkgConfig::DXFLIB)

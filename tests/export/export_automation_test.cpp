@@ -63,9 +63,19 @@ TEST_F(ExportAutomationTest, ExportWritesTheNamedFileInTheKindOfTheText) {
     EXPECT_FALSE(Export(target.c_str(), "X", "1"));
 }
 
+TEST_F(ExportAutomationTest, DxfWritesTheNamedDrawing) {
+    const std::string target = folder.file("out.dxf");
+    ASSERT_TRUE(Export(target.c_str(), "DXF", "1")) << g_last_error_text.GetString();
+    const std::string text = folder.read("out.dxf");
+    EXPECT_NE(text.find("AC1015"), std::string::npos);
+    EXPECT_NE(text.find("INSERT\r\n  5"), std::string::npos) << "the pad";
+    EXPECT_NE(text.find("\r\nD10\r\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("EOF\r\n"));
+}
+
 TEST_F(ExportAutomationTest, WritersNotInTheProgramSaySoAndGiveFalse) {
     const std::string target = folder.file("out.dxf");
-    for (const char* format : {"DXF", "Netlist", "Part", "MDA"}) {
+    for (const char* format : {"Netlist", "Part", "MDA"}) {
         SCOPED_TRACE(format);
         g_last_error_text.Empty();
         EXPECT_FALSE(Export(target.c_str(), format, "1"));

@@ -127,9 +127,7 @@ TEST_P(ExportWriterRowTest, OpensItsDialogAndOptionsAndSaysTheWriterIsNotBuilt) 
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExportWriterRowTest,
                          ::testing::Values(WriterRow{"dpf", 33295, "Export Barco DPF Files",
-                                                     "CDlgDPFExportOptions", "Barco DPF"},
-                                           WriterRow{"dxf", 33818, "Export Autodesk DXF Files",
-                                                     "CDlgDXFExportOptions", "Autodesk DXF"}),
+                                                     "CDlgDPFExportOptions", "Barco DPF"}),
                          [](const ::testing::TestParamInfo<WriterRow>& info) {
                              return info.param.name;
                          });

@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""Reads DXF files with ezdxf (Debian python3-ezdxf) for the DXF writer's tests.
+
+Argument: a JSON file holding a list of jobs {"dxf": path, "png": path or "", "x0", "y0",
+"w", "h", "dpi"}: the window's lower-left corner in drawing units, its size in pixels and the
+pixels per drawing unit. Writes a JSON list to stdout, one record a job: the audit's error count
+and texts, the INSERT count of every block name, the block names defined, and, when a PNG path is
+given, the drawing rendered by ezdxf's drawing add-on (matplotlib, black on white, antialiased:
+the test reads gray levels below 128 as dark) over exactly that window.
+"""
+import json
+import sys
+
+import ezdxf
+from ezdxf.addons.drawing import Frontend, RenderContext
+from ezdxf.addons.drawing.config import Configuration
+from ezdxf.addons.drawing.properties import Properties
+
+
+class BlackFrontend(Frontend):
+    """Every entity drawn black, whatever its layer colour."""
+
+    def override_properties(self, entity, properties: Properties) -> None:
+        properties.color = "#000000"
+
+
+def render(doc, job):
+    import matplotlib
+
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    from ezdxf.addons.drawing.matplotlib import MatplotlibBackend
+
+    # Antialiased: a pixel read as dark when at least half of it is covered (gray below 128)
+    # is the pixel-centre rule of our own renderer; Agg's plain fill takes every pixel touched.
+    matplotlib.rcParams["patch.antialiased"] = True
+    matplotlib.rcParams["lines.antialiased"] = True
+    dpi = 100.0
+    # A tenth of a pixel more, so that the canvas, which truncates, has w x h pixels; the axes
+    # span the same tenth, so the scale stays job["dpi"].
+    w, h = job["w"] + 0.1, job["h"] + 0.1
+    fig = plt.figure(figsize=(w / dpi, h / dpi), dpi=dpi)
+    fig.patch.set_facecolor("#FFFFFF")
+    ax = fig.add_axes([0, 0, 1, 1])
+    ax.set_axis_off()
+    ax.set_facecolor("#FFFFFF")
+    ctx = RenderContext(doc)
+    ctx.set_current_layout(doc.modelspace())
+    out = MatplotlibBackend(ax, adjust_figure=False)
+    # Curves flattened to a twentieth of a pixel; lines without a width (the polylines of width
+    # 0) drawn one pixel wide, as our renderer draws zero-width strokes (matplotlib's line
+    # widths are points: 72 / 100 at the figure's 100 pixels per inch).
+    config = Configuration.defaults().with_changes(
+        max_flattening_distance=0.05 / job["dpi"],
+        min_lineweight=72.0 / dpi,
+        lineweight_scaling=0.0,
+    )
+    BlackFrontend(ctx, out, config=config).draw_layout(doc.modelspace(), finalize=False)
+    x0, y0 = job["x0"], job["y0"]
+    ax.set_xlim(x0, x0 + w / job["dpi"])
+    ax.set_ylim(y0, y0 + h / job["dpi"])
+    ax.set_aspect("auto")
+    fig.savefig(job["png"], dpi=dpi, facecolor="#FFFFFF")
+    plt.close(fig)
+
+
+def check(job):
+    doc = ezdxf.readfile(job["dxf"])
+    auditor = doc.audit()
+    inserts = {}
+    for e in doc.modelspace().query("INSERT"):
+        inserts[e.dxf.name] = inserts.get(e.dxf.name, 0) + 1
+    nested = {}
+    for block in doc.blocks:
+        for e in block.query("INSERT"):
+            nested[e.dxf.name] = nested.get(e.dxf.name, 0) + 1
+    record = {
+        "errors": len(auditor.errors),
+        "error_texts": [str(e.message) for e in auditor.errors][:5],
+        "inserts": inserts,
+        "block_inserts": nested,
+        "blocks": [b.name for b in doc.blocks],
+        "layers": [l.dxf.name for l in doc.layers],
+    }
+    if job.get("png"):
+        render(doc, job)
+    return record
+
+
+def main():
+    with open(sys.argv[1]) as f:
+        jobs = json.load(f)
+    results = []
+    for job in jobs:
+        try:
+            results.append(check(job))
+        except Exception as e:  # reported to the test as the job's failure
+            results.append({"failure": repr(e)})
+    json.dump(results, sys.stdout)
+
+
+if __name__ == "__main__":
+    main()
