@@ -11,6 +11,7 @@ PACKAGES=(
     locales imagemagick librsvg2-bin gerbv libpng-dev xvfb xclip python3-shapely unzip
     libzxing-dev hershey-fonts-data libhersheyfont-dev zbar-tools zxing-cpp-tools
     desktop-file-utils xdg-utils hp2xx
+    libxml2-utils poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
