@@ -46,12 +46,11 @@ void print_now(QWidget* parent) {
 
 void preview_now(QWidget* parent) {
     QPrintPreviewDialog dialog(&program_printer(), parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [](QPrinter* printer) {
-                         previewing = true;
-                         print_job_pages(*printer);
-                         previewing = false;
-                     });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [](QPrinter* printer) {
+        previewing = true;
+        print_job_pages(*printer);
+        previewing = false;
+    });
     run_modal(dialog);
 }
 
@@ -95,8 +94,8 @@ void register_print_commands(CommandRouter& router, std::function<QWidget*()> pa
         },
         enabled);
     router.add(
-        CommandRouter::View, k_cmd_print_direct, [parent] { print_now(parent ? parent() : nullptr); },
-        enabled);
+        CommandRouter::View, k_cmd_print_direct,
+        [parent] { print_now(parent ? parent() : nullptr); }, enabled);
     router.add(
         CommandRouter::View, k_cmd_print_preview_direct,
         [parent] { preview_now(parent ? parent() : nullptr); }, enabled);

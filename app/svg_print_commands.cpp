@@ -10,7 +10,6 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 
-
 namespace {
 
 CString choose_file(QWidget* parent, const char* extension, const CString& initial,

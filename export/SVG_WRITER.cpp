@@ -133,11 +133,11 @@ void SVG_WRITER::end_document() {
 
 bool SVG_WRITER::write_layer(int layer) {
     layer_ = layer;
-    const CString colour = (layer_state_bits(layer) & LAYER_NEGATIVE) ? layer_colour_text(layer)
-                                                                      : background_;
+    const CString colour =
+        (layer_state_bits(layer) & LAYER_NEGATIVE) ? layer_colour_text(layer) : background_;
     write_header(colour);
-    bool ok = walk_layer_data_safe(ELEMENT_TABLES[0].layers[layer], true, true, write_region_cb,
-                                   this);
+    bool ok =
+        walk_layer_data_safe(ELEMENT_TABLES[0].layers[layer], true, true, write_region_cb, this);
     if (ok)
         ok = walk_layer_data_safe(ELEMENT_TABLES[1].layers[layer], true, true, write_region_cb,
                                   this);
@@ -235,9 +235,8 @@ void SVG_WRITER::write_region(REGION& region) {
     }
     stroke_width_ = size_x_;
     const bool negative = (layer_state_bits(region.layer()) & LAYER_NEGATIVE) != 0;
-    const CString colour = region.sublayer_is_scratch() == negative
-                               ? layer_colour_text(region.layer())
-                               : background_;
+    const CString colour =
+        region.sublayer_is_scratch() == negative ? layer_colour_text(region.layer()) : background_;
     switch (region.kind) {
     case KIND_PAD:
         write_pads(region, colour);
@@ -308,7 +307,8 @@ void SVG_WRITER::write_aperture_pads(REGION& region, const char* colour) {
     // colour: such a definition is kept apart from the layer-coloured one of the same D code.
     const bool in_background = background_ == colour;
     const int key = dcode * 2 + (in_background ? 1 : 0);
-    const CString id = in_background ? c_format("DCode%d_clear", dcode) : c_format("DCode%d", dcode);
+    const CString id =
+        in_background ? c_format("DCode%d_clear", dcode) : c_format("DCode%d", dcode);
     if (defined_dcodes_.insert(key).second) {
         lPOLYGROUP_CHAIN chain;
         group_chain_from_aperture(chain, *aperture_, true);
@@ -419,7 +419,8 @@ void SVG_WRITER::write_polygons(REGION& region, const char* colour) {
 void SVG_WRITER::write_paths(REGION& region, const char* colour) {
     begin_fill_group(colour);
     for (ITEM_LINK* it = region.first_item(); it; it = it->next) {
-        std::unique_ptr<lPOLYGROUP> swept = rout_path_swept_group(static_cast<PATH_ITEM*>(it)->path);
+        std::unique_ptr<lPOLYGROUP> swept =
+            rout_path_swept_group(static_cast<PATH_ITEM*>(it)->path);
         if (!swept)
             continue;
         swept->orient(false);

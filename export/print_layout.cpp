@@ -74,7 +74,8 @@ double print_db_units_per_inch() {
 }
 
 int32_t print_header_height(const PRINT_OPTIONS& options, const PRINT_DEVICE& device) {
-    const int lines = (options.has(k_print_header) ? 1 : 0) + (options.has(k_print_layer_line) ? 1 : 0);
+    const int lines =
+        (options.has(k_print_header) ? 1 : 0) + (options.has(k_print_layer_line) ? 1 : 0);
     return lines * device.line_height;
 }
 
@@ -204,8 +205,8 @@ bool print_area(const PRINT_OPTIONS& options, const std::vector<PRINT_PAGE>& pag
     return true;
 }
 
-CString print_title_line(const PRINT_OPTIONS& options, const PRINT_PAGE& page,
-                         const char* job_path, double shown_scale, std::time_t now) {
+CString print_title_line(const PRINT_OPTIONS& options, const PRINT_PAGE& page, const char* job_path,
+                         double shown_scale, std::time_t now) {
     const bool full = options.has(k_print_full_path);
     const CString job = full ? CString(job_path) : CString(file_name_of(job_path));
     CString title;

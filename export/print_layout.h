@@ -67,12 +67,12 @@ struct PRINT_DEVICE {
 
 // The set-up of the pages of one print: all pages share the area and the scales.
 struct PRINT_GEOMETRY {
-    lRECT area;                    // database area printed
-    double scale_x = 1.0;          // printer pixels per database unit
+    lRECT area;           // database area printed
+    double scale_x = 1.0; // printer pixels per database unit
     double scale_y = 1.0;
-    double shown_scale = 0.0;      // the scale in the title: 1.0 = true size
+    double shown_scale = 0.0; // the scale in the title: 1.0 = true size
     int32_t margin_x = 0, margin_y = 0;
-    int32_t header_height = 0;     // pixels
+    int32_t header_height = 0; // pixels
     bool mirror_x = false;
     double origin_x = 0, origin_y = 0; // page pixel of the area's top-left corner (top-right
                                        // when mirrored)
@@ -120,8 +120,8 @@ bool print_area(const PRINT_OPTIONS& options, const std::vector<PRINT_PAGE>& pag
 // to a full path beside the job with full path), "<job> (Board layer %d)", "<job> (Visible
 // layers)"; then " Scale=%.2f  " and the 24-character ctime text of `now`. The job title is the
 // document's path, reduced to its file name unless full path is set.
-CString print_title_line(const PRINT_OPTIONS& options, const PRINT_PAGE& page,
-                         const char* job_path, double shown_scale, std::time_t now);
+CString print_title_line(const PRINT_OPTIONS& options, const PRINT_PAGE& page, const char* job_path,
+                         double shown_scale, std::time_t now);
 // The layer-info line: n = page width / average character width (0 when that is 0); the items
 // " L%d: %s (%s)" of the page's layers while they stay within n / 2 characters, after the job
 // file's path (extension "bin") shortened to n less the items' length.

@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // One picture of one layer over the box; the writer's reason on failure.
-CString write_layer_picture(const char* path, const lRECT& box, const char* background,
-                            int layer) {
+CString write_layer_picture(const char* path, const lRECT& box, const char* background, int layer) {
     SVG_WRITER writer(path, box, background);
     writer.write_layer(layer);
     if (!writer.close())
@@ -46,8 +45,8 @@ bool layer_by_layer_archive(const char* path, const std::vector<int>& layers, co
     for (int layer : layers) {
         const CString name = c_format("Layer%d.svg", layer);
         show_progress("Writing %s", name.GetString());
-        const CString problem =
-            write_layer_picture(path_join(work.folder.GetString(), name.GetString(), nullptr), box, background, layer);
+        const CString problem = write_layer_picture(
+            path_join(work.folder.GetString(), name.GetString(), nullptr), box, background, layer);
         if (!problem.IsEmpty()) {
             clear_progress_text();
             show_error("%s", problem.GetString());
@@ -70,7 +69,8 @@ bool layer_by_layer_archive(const char* path, const std::vector<int>& layers, co
         if (!moved)
             break;
         const CString name = c_format("Layer%d.svg", layer);
-        fs::copy_file(path_join(work.folder.GetString(), name.GetString(), nullptr).GetString(), path_join(kept.GetString(), name.GetString(), nullptr).GetString(),
+        fs::copy_file(path_join(work.folder.GetString(), name.GetString(), nullptr).GetString(),
+                      path_join(kept.GetString(), name.GetString(), nullptr).GetString(),
                       fs::copy_options::overwrite_existing, ec);
         moved = !ec;
     }

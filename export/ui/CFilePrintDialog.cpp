@@ -72,7 +72,8 @@ CFilePrintDialog::CFilePrintDialog(PRINT_OPTIONS& options, bool preview, bool vi
     auto* scale_layout = new QVBoxLayout(scale_group);
     fit = radio(scale_group, scale_layout, "To fit &page", "fit");
     by_factor = radio(scale_group, scale_layout, "By &factor:", "by_factor");
-    factor = new QLineEdit(QString::fromUtf8(c_real_g(options.scale_factor, 10).GetString()), scale_group);
+    factor = new QLineEdit(QString::fromUtf8(c_real_g(options.scale_factor, 10).GetString()),
+                           scale_group);
     factor->setObjectName("factor");
     scale_layout->addWidget(factor);
     (options.has(k_print_fit) ? fit : by_factor)->setChecked(true);
@@ -86,8 +87,8 @@ CFilePrintDialog::CFilePrintDialog(PRINT_OPTIONS& options, bool preview, bool vi
                    options.has(k_print_raster) || !view_allows_vector);
     raster->setEnabled(view_allows_vector);
     frame = check(this, "Pr&int Frame also", "frame", options.has(k_print_frame));
-    inside_frame = check(this, "Print only what is inside Frame", "inside_frame",
-                         options.inside_frame_only);
+    inside_frame =
+        check(this, "Print only what is inside Frame", "inside_frame", options.inside_frame_only);
     mirror_x = check(this, "Mirror &X", "mirror_x", options.mirror_x);
 
     auto* setup_button = new QPushButton("Se&tup...", this);

@@ -44,8 +44,8 @@ double page_angle(double board_degrees, bool mirror) {
 
 // An arc from the current point of `path` (its start) about the centre to `end`, sweeping
 // counter-clockwise on the board when ccw.
-void arc_to(QPainterPath& path, const PRINT_GEOMETRY& g, double cx, double cy, double r,
-            double sx, double sy, double ex, double ey, bool ccw) {
+void arc_to(QPainterPath& path, const PRINT_GEOMETRY& g, double cx, double cy, double r, double sx,
+            double sy, double ex, double ey, bool ccw) {
     const double a0 = std::atan2(sy - cy, sx - cx) * k_degrees;
     const double a1 = std::atan2(ey - cy, ex - cx) * k_degrees;
     double sweep = a1 - a0;
@@ -103,9 +103,9 @@ bool paint_region(REGION* region, void* context) {
     const lPOINT offset{CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y};
     const bool negative = (layer_state_bits(lp.layer) & LAYER_NEGATIVE) != 0;
     const QColor colour = region->is_scratch() != negative ? lp.clear : lp.paint;
-    const APERTURE* aperture =
-        region->kind <= KIND_ARC && region->slot != NO_SLOT ? aperture_of_slot(region->slot)
-                                                            : nullptr;
+    const APERTURE* aperture = region->kind <= KIND_ARC && region->slot != NO_SLOT
+                                   ? aperture_of_slot(region->slot)
+                                   : nullptr;
     QPainter& p = *lp.painter;
     switch (region->kind) {
     case KIND_PAD: {
@@ -218,8 +218,8 @@ void paint_vector(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<
     for (int layer : layers) {
         lp.layer = layer;
         for (int table = 0; table < 2; ++table)
-            if (!walk_layer_data_safe(ELEMENT_TABLES[table].layers[layer], true, true,
-                                      paint_region, &lp))
+            if (!walk_layer_data_safe(ELEMENT_TABLES[table].layers[layer], true, true, paint_region,
+                                      &lp))
                 return;
     }
 }
@@ -339,9 +339,10 @@ PRINT_RESULT paint_print_job(QPrinter& printer, const PRINT_OPTIONS& options,
         painter.setPen(white_page ? Qt::black : Qt::white);
         double y = options.header_offset + metrics.ascent();
         if (options.has(k_print_header)) {
-            painter.drawText(QPointF(0, y), QString::fromUtf8(print_title_line(
-                                                 options, page, job_path, g.shown_scale, now)
-                                                                   .GetString()));
+            painter.drawText(
+                QPointF(0, y),
+                QString::fromUtf8(
+                    print_title_line(options, page, job_path, g.shown_scale, now).GetString()));
             y += device.line_height;
         }
         if (options.has(k_print_layer_line))

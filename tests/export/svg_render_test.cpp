@@ -63,7 +63,8 @@ protected:
 
         const std::string text = folder.read("picture.svg");
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(text, m, std::regex("width=\"([0-9]+)\" height=\"([0-9]+)\"")));
+        ASSERT_TRUE(
+            std::regex_search(text, m, std::regex("width=\"([0-9]+)\" height=\"([0-9]+)\"")));
         const int w = std::stoi(m[1]), h = std::stoi(m[2]);
         const std::string png = folder.file("picture.png");
         fs::remove(png);
@@ -102,14 +103,14 @@ protected:
         const double background_gray = white ? 255 : 0;
         const double threshold = (colour_gray + background_gray) / 2;
         const bool colour_above = colour_gray > background_gray;
-        const DARK_COMPARISON c = compare_dark(
-            [&](int x, int y) { return ours.get_pixel(x, y); },
-            [&](int x, int y) {
-                const double v = gray[size_t(y) * w + x];
-                // Negative: the background word's pixels are the clear ones.
-                return colour_above ? v > threshold : v < threshold;
-            },
-            cw, ch);
+        const DARK_COMPARISON c =
+            compare_dark([&](int x, int y) { return ours.get_pixel(x, y); },
+                         [&](int x, int y) {
+                             const double v = gray[size_t(y) * w + x];
+                             // Negative: the background word's pixels are the clear ones.
+                             return colour_above ? v > threshold : v < threshold;
+                         },
+                         cw, ch);
         // The picture's coordinates, radii and widths are whole picture units: each edge may
         // move by up to half a pixel. Beyond 0.5 %, the counts may differ by at most half the
         // edge pixels of our image (dark pixels with a light neighbour).

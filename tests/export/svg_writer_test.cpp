@@ -67,8 +67,9 @@ TEST_F(SvgWriter, PictureSizeFollowsTheShortSide) {
     w.write_header("black");
     EXPECT_NE(w.text().find("width=\"3960\" height=\"2160\" >"), std::string::npos);
     // The background is a rectangle (renderers ignore a CSS background).
-    EXPECT_NE(w.text().find("<rect x=\"0\" y=\"0\" width=\"3960\" height=\"2160\" fill=\"black\" />"),
-              std::string::npos);
+    EXPECT_NE(
+        w.text().find("<rect x=\"0\" y=\"0\" width=\"3960\" height=\"2160\" fill=\"black\" />"),
+        std::string::npos);
     EXPECT_EQ(w.text().find("background-color"), std::string::npos);
 }
 
@@ -110,8 +111,7 @@ TEST_F(SvgWriter, KindsAreDrawnAsTheirShapes) {
     EXPECT_NE(t.find("<rect x=\"580\" y=\"1430\" width=\"200\" height=\"100\" />"),
               std::string::npos);
     EXPECT_NE(t.find("<use x=\"1080\" y=\"1880\" xlink:href=\"#DCode"), std::string::npos);
-    EXPECT_NE(t.find("<line x1=\"180\" y1=\"1980\" x2=\"1980\" y2=\"1980\" />"),
-              std::string::npos);
+    EXPECT_NE(t.find("<line x1=\"180\" y1=\"1980\" x2=\"1980\" y2=\"1980\" />"), std::string::npos);
     // Strokes are not filled: "none", never the invalid "transparent".
     EXPECT_NE(t.find("fill=\"none\""), std::string::npos);
     EXPECT_EQ(t.find("transparent"), std::string::npos);
@@ -165,7 +165,8 @@ TEST_F(SvgWriter, UnwritableFileIsReported) {
     pad(0, 1, 1, 1, 100, 100);
     ELEMENT_TABLES[0].raise_highest(1);
     EXPECT_FALSE(print_to_svg(folder.file("missing/folder/x.svg").c_str(), false, false));
-    EXPECT_NE(g_status_text, CString("File saved to ") + folder.file("missing/folder/x.svg").c_str());
+    EXPECT_NE(g_status_text,
+              CString("File saved to ") + folder.file("missing/folder/x.svg").c_str());
     EXPECT_NE(std::string(g_last_error_text.GetString()).find("Cannot create"), std::string::npos)
         << g_last_error_text.GetString();
 
@@ -201,8 +202,7 @@ TEST_F(SvgWriter, LayerByLayerArchive) {
     ASSERT_TRUE(print_to_svg(path.c_str(), true, false));
     EXPECT_EQ(g_status_text, CString("SVG images saved to: ") + folder.file("board.zip").c_str());
     EXPECT_FALSE(fs::exists(path));
-    const std::map<std::string, std::string> entries =
-        read_zip_entries(folder.file("board.zip"));
+    const std::map<std::string, std::string> entries = read_zip_entries(folder.file("board.zip"));
     ASSERT_EQ(entries.size(), 3u);
     std::set<std::string> names;
     std::set<std::string> sizes;

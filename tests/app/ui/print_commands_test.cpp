@@ -2,10 +2,10 @@
 // output, offscreen): the options dialog is answered, the printer dialog accepted, and every page
 // turned into a PNG by pdftoppm (poppler-utils) at the printer's resolution and compared with our
 // renderer's bitmap of the page's area at the page's scale: no differing blob wider than 2
-// pixels, dark counts within 0.5 % plus half the edge pixels (the rasterizers' pixel rules). By factor 1.0 one inch of the board is one inch on paper;
-// all board layers give one page each; fit fills the page inside its margins; the header and
-// the layer line print above the data; mirror X mirrors; both methods agree; the preview shows
-// the pages that print.
+// pixels, dark counts within 0.5 % plus half the edge pixels (the rasterizers' pixel rules). By
+// factor 1.0 one inch of the board is one inch on paper; all board layers give one page each; fit
+// fills the page inside its margins; the header and the layer line print above the data; mirror X
+// mirrors; both methods agree; the preview shows the pages that print.
 #include "real_app_env.h"
 
 #include "app/print_commands.h"
@@ -75,10 +75,9 @@ protected:
     // The page as gray levels at the printer's resolution.
     std::vector<uint8_t> page_png(const std::string& pdf, int page, int& w, int& h) {
         const std::string base = folder.file("page");
-        const std::string command = "pdftoppm -r " + std::to_string(k_dpi) +
-                                    " -png -f " + std::to_string(page) +
-                                    " -l " + std::to_string(page) + " -singlefile '" + pdf +
-                                    "' '" + base + "'";
+        const std::string command = "pdftoppm -r " + std::to_string(k_dpi) + " -png -f " +
+                                    std::to_string(page) + " -l " + std::to_string(page) +
+                                    " -singlefile '" + pdf + "' '" + base + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::vector<uint8_t> gray;
         EXPECT_TRUE(read_png_gray(base + ".png", gray, w, h));
@@ -102,7 +101,8 @@ protected:
         const MonoBitmap& ours = job.raster();
         const int x0 = paint.left() + int(std::lround(g.origin_x));
         const int y0 = paint.top() + int(std::lround(g.origin_y));
-        const int cw = std::min<int>(ours.width(), w - x0), ch = std::min<int>(ours.height(), h - y0);
+        const int cw = std::min<int>(ours.width(), w - x0),
+                  ch = std::min<int>(ours.height(), h - y0);
         ASSERT_GT(cw, 10);
         ASSERT_GT(ch, 10);
         const DARK_COMPARISON c = compare_dark(

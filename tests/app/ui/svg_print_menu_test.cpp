@@ -35,7 +35,8 @@ TEST_F(SvgPrintMenuTest, FourRowsWritePicturesAndArchives) {
 
     for (unsigned id : {k_cmd_svg_layers_black, k_cmd_svg_layers_white}) {
         SCOPED_TRACE(id);
-        const std::string zip = folder.file(id == k_cmd_svg_layers_black ? "black.zip" : "white.zip");
+        const std::string zip =
+            folder.file(id == k_cmd_svg_layers_black ? "black.zip" : "white.zip");
         int dialogs = 0;
         run_with_chosen_file(app->main_frame(), id, zip, &dialogs);
         EXPECT_EQ(dialogs, 1);
@@ -47,7 +48,7 @@ TEST_F(SvgPrintMenuTest, FourRowsWritePicturesAndArchives) {
             ASSERT_NE(it, entries.end()) << layer;
             sizes.insert(size_of(it->second));
             EXPECT_NE(it->second.find(id == k_cmd_svg_layers_black ? "fill=\"black\" />"
-                                                                  : "fill=\"white\" />"),
+                                                                   : "fill=\"white\" />"),
                       std::string::npos);
         }
         EXPECT_EQ(sizes.size(), 1u);
