@@ -9,7 +9,9 @@
 #include "app/env_export.h"
 #include "app/layer_pair_commands.h"
 #include "app/mouse_tool_rows.h"
+#include "app/print_commands.h"
 #include "app/print_setup.h"
+#include "app/svg_print_commands.h"
 #include "app/duplicate_and_overlap_commands.h"
 #include "database/element_clipboard.h"
 
@@ -504,6 +506,7 @@ void CTarnApp::register_document_commands() {
             ui.Enable(shell_hooks().database_is_empty && !shell_hooks().database_is_empty());
         });
     register_bmp_print_commands(router_);
+    register_svg_print_commands(router_);
     register_layer_data_commands(router_);
     register_dcode_commands(router_);
     register_transcode_commands(router_);
@@ -524,4 +527,5 @@ void CTarnApp::register_document_commands() {
     register_layer_pair_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_duplicate_and_overlap_commands(router_);
     register_print_setup_command(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_print_commands(router_, [this]() -> QWidget* { return frame_.get(); });
 }

@@ -5,6 +5,7 @@
 #include "automation/automation_members.h"
 #include "automation/clip_members.h"
 #include "automation/net_compare_members.h"
+#include "automation/svg_members.h"
 #include "automation/tool_members.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
@@ -476,4 +477,5 @@ void install_core_automation_members() {
     install_clip_automation_members();
     install_net_compare_automation_members();
     install_layer_boolean_members();
+    install_svg_automation_members();
 }

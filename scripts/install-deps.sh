@@ -10,8 +10,9 @@ PACKAGES=(
     libcgal-dev libgmp-dev libmpfr-dev libpolyclipping-dev libzip-dev
     locales imagemagick librsvg2-bin gerbv libpng-dev xvfb xclip python3-shapely unzip
     libzxing-dev hershey-fonts-data libhersheyfont-dev zbar-tools zxing-cpp-tools
-    desktop-file-utils xdg-utils hp2xx
+    desktop-file-utils xdg-utils libfile-mimeinfo-perl hp2xx
     libdxflib-dev python3-ezdxf python3-matplotlib
+    libxml2-utils poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

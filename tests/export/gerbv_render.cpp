@@ -134,3 +134,13 @@ std::string gerbv_readable_source(const std::string& path, const std::string& co
     EXPECT_TRUE(copy.good()) << copy_path;
     return copy_path;
 }
+
+int64_t edge_pixels(const std::function<bool(int, int)>& dark, int w, int h) {
+    int64_t n = 0;
+    for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x)
+            if (dark(x, y) &&
+                (!dark(x - 1, y) || !dark(x + 1, y) || !dark(x, y - 1) || !dark(x, y + 1)))
+                ++n;
+    return n;
+}

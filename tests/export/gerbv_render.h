@@ -30,6 +30,9 @@ struct DARK_COMPARISON {
 // `ours` and `theirs` say whether pixel (x, y), counted from the top left, is dark.
 DARK_COMPARISON compare_dark(const std::function<bool(int, int)>& ours,
                              const std::function<bool(int, int)>& theirs, int w, int h);
+// Dark pixels with a light 4-neighbour (the image's border rows and columns left out): how many
+// pixels a rasterizer's rule may move when each edge shifts by up to half a pixel.
+int64_t edge_pixels(const std::function<bool(int, int)>& dark, int w, int h);
 // Gray levels of a PNG file, one byte a pixel, rows from the top; false when it cannot be read.
 bool read_png_gray(const std::string& path, std::vector<uint8_t>& gray, int& w, int& h);
 

@@ -435,7 +435,8 @@ TEST_F(ToolAndLayerRowsTest, RowsWhoseOperationsAreNotBuiltStayDisabled) {
     if (HasFatalFailure())
         return;
     frame()->update_menu_states();
-    for (unsigned id : {33862u, 33567u, 34040u, 34042u, 33900u, 33901u, 33902u, 33903u}) {
+    // File > Print To ".svg" File (33900-33903) is built: svg_print_menu_test drives it.
+    for (unsigned id : {33862u, 33567u, 34040u, 34042u}) {
         QAction* item = frame()->action(id);
         ASSERT_NE(item, nullptr) << id;
         EXPECT_FALSE(item->isEnabled()) << id;

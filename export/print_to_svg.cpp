@@ -1,0 +1,140 @@
+#include "export/print_to_svg.h"
+
+#include "database/ELEMENT_TABLE.h"
+#include "database/layer_operations.h"
+#include "export/SVG_WRITER.h"
+#include "export/zip_folder.h"
+#include "foundation/CFolderUtils.h"
+#include "foundation/c_number.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One picture of one layer over the box; the writer's reason on failure.
+CString write_layer_picture(const char* path, const lRECT& box, const char* background, int layer) {
+    SVG_WRITER writer(path, box, background);
+    writer.write_layer(layer);
+    if (!writer.close())
+        return writer.error();
+    return CString();
+}
+
+// Removes the working folder in every case.
+struct FolderRemover {
+    CString folder;
+    ~FolderRemover() {
+        if (!folder.IsEmpty())
+            CFolderUtils::RemoveAll(folder);
+    }
+};
+
+bool layer_by_layer_archive(const char* path, const std::vector<int>& layers, const lRECT& box,
+                            const char* background) {
+    FolderRemover work{CFolderUtils::MakeUniqueFolder("SVG")};
+    if (work.folder.IsEmpty()) {
+        show_error("Cannot make a working folder for the SVG pictures");
+        return false;
+    }
+    for (int layer : layers) {
+        const CString name = c_format("Layer%d.svg", layer);
+        show_progress("Writing %s", name.GetString());
+        const CString problem = write_layer_picture(
+            path_join(work.folder.GetString(), name.GetString(), nullptr), box, background, layer);
+        if (!problem.IsEmpty()) {
+            clear_progress_text();
+            show_error("%s", problem.GetString());
+            return false;
+        }
+    }
+    const CString zip_path = with_extension(path, "zip");
+    CString error;
+    if (zip_folder(work.folder, zip_path, &error)) {
+        show_status("SVG images saved to: %s", zip_path.GetString());
+        return true;
+    }
+    clear_progress_text();
+    // The pictures are not lost with the working folder: they move beside the archive.
+    const CString kept = svg_kept_pictures_folder(zip_path);
+    std::error_code ec;
+    fs::create_directories(kept.GetString(), ec);
+    bool moved = !ec;
+    for (int layer : layers) {
+        if (!moved)
+            break;
+        const CString name = c_format("Layer%d.svg", layer);
+        fs::copy_file(path_join(work.folder.GetString(), name.GetString(), nullptr).GetString(),
+                      path_join(kept.GetString(), name.GetString(), nullptr).GetString(),
+                      fs::copy_options::overwrite_existing, ec);
+        moved = !ec;
+    }
+    if (moved)
+        show_error("The zip archive '%s' could not be written: %s\nThe SVG pictures were kept "
+                   "in '%s'",
+                   zip_path.GetString(), error.GetString(), kept.GetString());
+    else
+        show_error("The zip archive '%s' could not be written: %s\nThe SVG pictures could not "
+                   "be kept in '%s' either",
+                   zip_path.GetString(), error.GetString(), kept.GetString());
+    return false;
+}
+
+} // namespace
+
+std::vector<int> svg_layers() {
+    std::vector<int> layers;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer))
+            layers.push_back(layer);
+    return layers;
+}
+
+CString svg_kept_pictures_folder(const char* zip_path) {
+    return strip_extension(zip_path) + "_svg";
+}
+
+bool print_to_svg(const char* path, bool layer_by_layer, bool white_background) {
+    if (!path || !*path)
+        return false;
+    bool result = false;
+    const bool ran = run_guarded([&] {
+        const std::vector<int> layers = svg_layers();
+        const char* background = white_background ? "white" : "black";
+        if (layers.empty()) {
+            show_error("No visible layers with data");
+            result = true;
+            return;
+        }
+        if (layers.size() == 1) {
+            show_progress("Writing %s", path);
+            const lRECT box = extent_all_tables(true, true, true, layers[0]);
+            const CString problem = write_layer_picture(path, box, background, layers[0]);
+            clear_progress_text();
+            if (!problem.IsEmpty()) {
+                show_error("%s", problem.GetString());
+                return;
+            }
+            show_status("File saved to %s", path);
+            result = true;
+            return;
+        }
+        if (!layer_by_layer) {
+            show_error("The combined SVG picture of two or more layers is not built in this "
+                       "program yet (it needs the polygon commands); save layer by layer, or "
+                       "leave one layer visible");
+            return;
+        }
+        LAYER_CHOOSER_BASE set;
+        for (int layer : layers)
+            set.set(layer, true);
+        const lRECT box = extent_unselected_selected(true, true, true, &set);
+        result = layer_by_layer_archive(path, layers, box, background);
+    });
+    return ran && result;
+}

@@ -1,0 +1,375 @@
+#include "export/ui/print_painter.h"
+
+#include "database/APERTURE.h"
+#include "database/COMP_ITEM.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_DATA.h"
+#include "database/PATH_ITEM.h"
+#include "database/REGION.h"
+#include "database/db_services.h"
+#include "database/element_walks.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polysets/aperture_outlines.h"
+#include "polysets/stroke_outlines.h"
+#include "view/MonoBitmap.h"
+#include "view/RENDER_JOB.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrinter>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <numbers>
+
+namespace {
+
+constexpr double k_degrees = 180.0 / std::numbers::pi;
+
+// The board angle (degrees, counter-clockwise from +x) of a direction as Qt's arcTo reads it on
+// the page: the page's y points down, Qt's angles run counter-clockwise as seen, so without a
+// mirror they are the board's angles; mirror X reflects them.
+double page_angle(double board_degrees, bool mirror) {
+    return mirror ? 180.0 - board_degrees : board_degrees;
+}
+
+// An arc from the current point of `path` (its start) about the centre to `end`, sweeping
+// counter-clockwise on the board when ccw.
+void arc_to(QPainterPath& path, const PRINT_GEOMETRY& g, double cx, double cy, double r, double sx,
+            double sy, double ex, double ey, bool ccw) {
+    const double a0 = std::atan2(sy - cy, sx - cx) * k_degrees;
+    const double a1 = std::atan2(ey - cy, ex - cx) * k_degrees;
+    double sweep = a1 - a0;
+    if (ccw) {
+        while (sweep <= 0)
+            sweep += 360;
+    } else {
+        while (sweep >= 0)
+            sweep -= 360;
+    }
+    if (std::abs(sx - ex) < 0.5 && std::abs(sy - ey) < 0.5 && r > 0)
+        sweep = ccw ? 360 : -360; // a whole circle
+    const QRectF square(QPointF(g.page_x(cx) - r * g.scale_x, g.page_y(cy) - r * g.scale_y),
+                        QSizeF(2 * r * g.scale_x, 2 * r * g.scale_y));
+    path.arcTo(square, page_angle(a0, g.mirror_x), g.mirror_x ? -sweep : sweep);
+}
+
+QPointF page_point(const PRINT_GEOMETRY& g, lPOINT p, lPOINT offset) {
+    return QPointF(g.page_x(double(p.x) + offset.x), g.page_y(double(p.y) + offset.y));
+}
+
+struct LAYER_PAINT {
+    QPainter* painter = nullptr;
+    const PRINT_GEOMETRY* g = nullptr;
+    int layer = 0;
+    QColor paint, clear;
+};
+
+QPainterPath group_chain_path(const lPOLYGROUP_CHAIN& chain, const PRINT_GEOMETRY& g,
+                              lPOINT offset) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const lPOLYGROUP* group = chain.head; group; group = group->next)
+        draw_group_path(path, *group, g, offset);
+    return path;
+}
+
+void fill_group(LAYER_PAINT& lp, const lPOLYGROUP* group, const QColor& colour, lPOINT offset,
+                lPOINT dot) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    if (group)
+        draw_group_path(path, *group, *lp.g, offset);
+    if (path.isEmpty()) {
+        lp.painter->setPen(QPen(colour, 1));
+        lp.painter->drawPoint(page_point(*lp.g, dot, offset));
+        return;
+    }
+    lp.painter->fillPath(path, colour);
+}
+
+bool paint_region(REGION* region, void* context) {
+    LAYER_PAINT& lp = *static_cast<LAYER_PAINT*>(context);
+    const PRINT_GEOMETRY& g = *lp.g;
+    const lPOINT offset{CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y};
+    const bool negative = (layer_state_bits(lp.layer) & LAYER_NEGATIVE) != 0;
+    const QColor colour = region->is_scratch() != negative ? lp.clear : lp.paint;
+    const APERTURE* aperture = region->kind <= KIND_ARC && region->slot != NO_SLOT
+                                   ? aperture_of_slot(region->slot)
+                                   : nullptr;
+    QPainter& p = *lp.painter;
+    switch (region->kind) {
+    case KIND_PAD: {
+        if (!aperture)
+            break;
+        lPOLYGROUP_CHAIN chain;
+        group_chain_from_aperture(chain, *aperture, true);
+        for (ITEM_LINK* it = region->first_item(); it; it = it->next) {
+            const lPOINT pos = static_cast<PAD_ITEM*>(it)->pos;
+            QPainterPath path = group_chain_path(chain, g, pos + offset);
+            if (path.isEmpty()) {
+                p.setPen(QPen(colour, 1));
+                p.drawPoint(page_point(g, pos, offset));
+            } else {
+                p.fillPath(path, colour);
+            }
+        }
+        break;
+    }
+    case KIND_TRACE: {
+        if (!aperture)
+            break;
+        const bool rect = aperture->shape == k_shape_square || aperture->shape == k_shape_rectangle;
+        const double width = aperture->get_size(true).x * g.scale_x;
+        QPen pen(colour, std::max(width, 1.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        for (ITEM_LINK* it = region->first_item(); it; it = it->next) {
+            const END_PTS& s = static_cast<TRACE_ITEM*>(it)->seg;
+            if (rect || s.p1 == s.p2) {
+                const std::unique_ptr<lPOLYGROUP> group = make_draw_group(s, *aperture);
+                fill_group(lp, group.get(), colour, offset,
+                           lPOINT{(s.p1.x + s.p2.x) / 2, (s.p1.y + s.p2.y) / 2});
+            } else {
+                p.setPen(pen);
+                p.drawLine(page_point(g, s.p1, offset), page_point(g, s.p2, offset));
+            }
+        }
+        break;
+    }
+    case KIND_ARC: {
+        if (!aperture)
+            break;
+        const double width = aperture->get_size(true).x * g.scale_x;
+        QPen pen(colour, std::max(width, 1.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setBrush(Qt::NoBrush);
+        for (ITEM_LINK* it = region->first_item(); it; it = it->next) {
+            const lARC& a = static_cast<ARC_ITEM*>(it)->arc;
+            const lPOINT s = a.start_abs() + offset, e = a.end_abs() + offset;
+            QPainterPath path;
+            path.moveTo(page_point(g, s, {0, 0}));
+            if (a.is_full_circle())
+                arc_to(path, g, a.centre.x + offset.x, a.centre.y + offset.y, a.radius, s.x, s.y,
+                       s.x, s.y, false);
+            else
+                arc_to(path, g, a.centre.x + offset.x, a.centre.y + offset.y, a.radius, s.x, s.y,
+                       e.x, e.y, false);
+            p.strokePath(path, pen);
+        }
+        break;
+    }
+    case KIND_POLYGON:
+        for (ITEM_LINK* it = region->first_item(); it; it = it->next) {
+            const lPOLYGROUP& group = static_cast<POLY_ITEM*>(it)->group;
+            const lRECT box = group.polygons ? group.polygons->box : lRECT{0, 0, 0, 0};
+            fill_group(lp, &group, colour, offset,
+                       lPOINT{(box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2});
+        }
+        break;
+    case KIND_PATH:
+        for (ITEM_LINK* it = region->first_item(); it; it = it->next) {
+            ROUTING_PATH& path = static_cast<PATH_ITEM*>(it)->path;
+            const std::unique_ptr<lPOLYGROUP> swept = rout_path_swept_group(path);
+            if (swept)
+                fill_group(lp, swept.get(), colour, offset, {0, 0});
+        }
+        break;
+    case KIND_COMPONENT:
+        p.setPen(QPen(colour, 1));
+        p.setBrush(Qt::NoBrush);
+        for (ITEM_LINK* it = region->first_item(); it; it = it->next) {
+            const COMP_ITEM& comp = *static_cast<COMP_ITEM*>(it);
+            if (const auto package = comp.package())
+                p.drawPath(group_chain_path(*package, g, offset));
+            for (const auto& list : {comp.outline_segments(), comp.detail_segments()})
+                if (list)
+                    for (const END_PTS& s : *list)
+                        if (!(s.p1 == s.p2))
+                            p.drawLine(page_point(g, s.p1, offset), page_point(g, s.p2, offset));
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// The layers of the page by the vector method.
+void paint_vector(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<int>& layers) {
+    LAYER_PAINT lp;
+    lp.painter = &painter;
+    lp.g = &g;
+    lp.paint = Qt::black;
+    lp.clear = Qt::white;
+    bool any_negative = false;
+    for (int layer : layers)
+        any_negative = any_negative || (layer_state_bits(layer) & LAYER_NEGATIVE) != 0;
+    double left, top, right, bottom;
+    g.page_rect(left, top, right, bottom);
+    if (any_negative)
+        painter.fillRect(QRectF(QPointF(left, top), QPointF(right, bottom)), Qt::black);
+    for (int layer : layers) {
+        lp.layer = layer;
+        for (int table = 0; table < 2; ++table)
+            if (!walk_layer_data_safe(ELEMENT_TABLES[table].layers[layer], true, true, paint_region,
+                                      &lp))
+                return;
+    }
+}
+
+// The layers of the page by the raster method: our renderer's image at the page's scale.
+bool paint_raster(QPainter& painter, const PRINT_GEOMETRY& g, const std::vector<int>& layers,
+                  bool white_on_black) {
+    const double pixel_mils = 1.0 / (g.scale_x * g_db_units_per_mil);
+    RENDER_JOB job(false, &g.area, pixel_mils, false, nullptr, nullptr, 256, true);
+    if (!job.ready() || !job.render_layer_list(layers))
+        return false;
+    MonoBitmap& raster = job.raster();
+    QImage image(raster.width(), raster.height(), QImage::Format_Mono);
+    image.setColorCount(2);
+    // A set bit is data: black on white paper, white on a black page.
+    image.setColor(0, white_on_black ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    image.setColor(1, white_on_black ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const int bytes = (raster.width() + 7) / 8;
+    for (int y = 0; y < raster.height(); ++y)
+        std::memcpy(image.scanLine(y), raster.row(y), size_t(bytes));
+    if (g.mirror_x)
+        image = image.mirrored(true, false);
+    double left, top, right, bottom;
+    g.page_rect(left, top, right, bottom);
+    painter.drawImage(QRectF(QPointF(left, top), QPointF(right, bottom)), image);
+    return true;
+}
+
+PRINT_RESULT g_last_print_result;
+
+} // namespace
+
+const PRINT_RESULT& last_print_result() {
+    return g_last_print_result;
+}
+
+QFont& print_header_font() {
+    static QFont font("DejaVu Sans", 10);
+    return font;
+}
+
+void draw_group_path(QPainterPath& path, const lPOLYGROUP& group, const PRINT_GEOMETRY& g,
+                     lPOINT offset) {
+    for (const lPOLY* poly = group.polygons; poly; poly = poly->next) {
+        if (poly->count <= 0 || !poly->coords)
+            continue;
+        path.moveTo(page_point(g, poly->vertex_point(0), offset));
+        for (int32_t i = 0; i < poly->used; i += poly->vertex_size(i)) {
+            const int32_t next = poly->next_vertex_index(i);
+            const bool closing = next <= i;
+            if (closing && poly->is_open())
+                break;
+            const lPOINT a = poly->vertex_point(i), b = poly->vertex_point(closing ? 0 : next);
+            if (poly->is_arc_vertex(i) && !(a == b)) {
+                const int32_t* h = poly->coords + i;
+                arc_to(path, g, double(h[1]) + offset.x, double(h[2]) + offset.y, h[3],
+                       double(a.x) + offset.x, double(a.y) + offset.y, double(b.x) + offset.x,
+                       double(b.y) + offset.y, (h[4] & ARC_VERTEX_CCW) != 0);
+            } else {
+                path.lineTo(page_point(g, b, offset));
+            }
+        }
+        if (!poly->is_open())
+            path.closeSubpath();
+    }
+}
+
+PRINT_RESULT paint_print_job(QPrinter& printer, const PRINT_OPTIONS& options,
+                             const lRECT& visible_area, const lRECT& job_frame, int current_layer,
+                             const char* job_path, bool preview) {
+    PRINT_RESULT result;
+    g_last_print_result = result;
+    const std::vector<PRINT_PAGE> pages = print_pages(options, current_layer);
+    if (pages.empty() || pages[0].layers.empty()) {
+        show_error("There are no visible layers with data to print");
+        return result;
+    }
+    lRECT area;
+    if (!print_area(options, pages, visible_area, job_frame, area)) {
+        show_error_box("Frame is outside screen");
+        return result;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        show_error("The printer cannot be opened");
+        return result;
+    }
+    PRINT_DEVICE device;
+    device.dpi_x = printer.logicalDpiX();
+    device.dpi_y = printer.logicalDpiY();
+    const QRect paint_rect = printer.pageLayout().paintRectPixels(printer.resolution());
+    device.page_w = paint_rect.width();
+    device.page_h = paint_rect.height();
+    const QFont font(print_header_font(), &printer);
+    const QFontMetricsF metrics(font, &printer);
+    if (options.has(k_print_header) || options.has(k_print_layer_line)) {
+        device.line_height = int(std::ceil(metrics.height() + metrics.leading())) + 3;
+        device.average_char_width = metrics.averageCharWidth();
+    }
+    const PRINT_GEOMETRY g =
+        set_up_print_geometry(options, area, device, print_db_units_per_inch());
+    result.geometry = g;
+    const bool raster = options.uses_raster(true);
+    const bool white_page = options.colours() == 0 || options.colours() == 2;
+    const std::time_t now = std::time(nullptr);
+    for (size_t k = 0; k < pages.size(); ++k) {
+        const PRINT_PAGE& page = pages[k];
+        show_progress(preview ? "Page %d" : "Printing page %d", int(k + 1));
+        if (k > 0)
+            printer.newPage();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        if (!white_page)
+            painter.fillRect(QRect(0, 0, device.page_w, device.page_h), Qt::black);
+        // The header lines, at the page's left edge.
+        painter.setFont(font);
+        painter.setPen(white_page ? Qt::black : Qt::white);
+        double y = options.header_offset + metrics.ascent();
+        if (options.has(k_print_header)) {
+            painter.drawText(
+                QPointF(0, y),
+                QString::fromUtf8(
+                    print_title_line(options, page, job_path, g.shown_scale, now).GetString()));
+            y += device.line_height;
+        }
+        if (options.has(k_print_layer_line))
+            painter.drawText(QPointF(0, y),
+                             QString::fromUtf8(print_layer_line(page, job_path, device.page_w,
+                                                                device.average_char_width)
+                                                   .GetString()));
+        double left, top, right, bottom;
+        g.page_rect(left, top, right, bottom);
+        painter.setClipRect(QRectF(QPointF(left - 9, std::max<double>(top - 9, g.header_height)),
+                                   QPointF(right + 9, bottom + 9)));
+        if (raster)
+            paint_raster(painter, g, page.layers, !white_page);
+        else
+            paint_vector(painter, g, page.layers);
+        if (options.has(k_print_frame) && !job_frame.is_inverted()) {
+            painter.setPen(QPen(white_page ? Qt::black : Qt::white, 0));
+            painter.setBrush(Qt::NoBrush);
+            const QPointF a(g.page_x(job_frame.xmin), g.page_y(job_frame.ymin));
+            const QPointF b(g.page_x(job_frame.xmax), g.page_y(job_frame.ymax));
+            painter.drawRect(QRectF(a, b).normalized());
+        }
+        painter.restore();
+        ++result.pages;
+    }
+    painter.end();
+    clear_progress_text();
+    g_last_print_result = result;
+    return result;
+}

@@ -1,0 +1,236 @@
+// File > Print... and Print Preview... on a real board, printing into a PDF file (QPrinter's PDF
+// output, offscreen): the options dialog is answered, the printer dialog accepted, and every page
+// turned into a PNG by pdftoppm (poppler-utils) at the printer's resolution and compared with our
+// renderer's bitmap of the page's area at the page's scale: no differing blob wider than 2
+// pixels, dark counts within 0.5 % plus half the edge pixels (the rasterizers' pixel rules). By
+// factor 1.0 one inch of the board is one inch on paper; all board layers give one page each; fit
+// fills the page inside its margins; the header and the layer line print above the data; mirror X
+// mirrors; both methods agree; the preview shows the pages that print.
+#include "real_app_env.h"
+
+#include "app/print_commands.h"
+#include "app/print_setup.h"
+#include "export/ui/CFilePrintDialog.h"
+#include "export/ui/print_painter.h"
+#include "foundation/units.h"
+#include "view/MonoBitmap.h"
+#include "view/RENDER_JOB.h"
+
+#include "export/gerbv_render.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QRadioButton>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int k_dpi = 300;
+
+class PrintCommandsTest : public RealAppEnv {
+protected:
+    void TearDown() override {
+        QPrinter& printer = program_printer();
+        printer.setOutputFileName(QString());
+        RealAppEnv::TearDown();
+    }
+
+    // Runs File > Print... with the dialog's fields set by `fill`, into `pdf`; the pages printed.
+    int print_to_pdf(const std::function<void(CFilePrintDialog&)>& fill, const std::string& pdf) {
+        QPrinter& printer = program_printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        printer.setResolution(k_dpi);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        int dialogs = 0;
+        g_modal_driver = [&](QDialog& dialog) {
+            ++dialogs;
+            if (auto* options = dynamic_cast<CFilePrintDialog*>(&dialog)) {
+                fill(*options);
+                options->accept();
+            } else if (dynamic_cast<QPrintDialog*>(&dialog)) {
+                // OK as it stands: the printer keeps its PDF output.
+                dialog.done(QDialog::Accepted);
+            } else {
+                ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
+                dialog.reject();
+            }
+        };
+        run_menu_item(k_cmd_file_print);
+        g_modal_driver = nullptr;
+        EXPECT_EQ(dialogs, 2);
+        return last_print_result().pages;
+    }
+
+    // The page as gray levels at the printer's resolution.
+    std::vector<uint8_t> page_png(const std::string& pdf, int page, int& w, int& h) {
+        const std::string base = folder.file("page");
+        const std::string command = "pdftoppm -r " + std::to_string(k_dpi) + " -png -f " +
+                                    std::to_string(page) + " -l " + std::to_string(page) +
+                                    " -singlefile '" + pdf + "' '" + base + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::vector<uint8_t> gray;
+        EXPECT_TRUE(read_png_gray(base + ".png", gray, w, h));
+        return gray;
+    }
+
+    // Compares page `page` of the PDF with our bitmap of the layers over the print's area.
+    void compare_page(const std::string& pdf, int page, const std::vector<int>& layers,
+                      bool mirror) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        int w = 0, h = 0;
+        const std::vector<uint8_t> gray = page_png(pdf, page, w, h);
+        ASSERT_GT(w, 0);
+        const PRINT_GEOMETRY& g = last_print_result().geometry;
+        const QRect paint =
+            program_printer().pageLayout().paintRectPixels(program_printer().resolution());
+        RENDER_JOB job(false, &g.area, 1.0 / (g.scale_x * g_db_units_per_mil), false, nullptr,
+                       nullptr, 0, true);
+        ASSERT_TRUE(job.ready());
+        ASSERT_TRUE(job.render_layer_list(layers));
+        const MonoBitmap& ours = job.raster();
+        const int x0 = paint.left() + int(std::lround(g.origin_x));
+        const int y0 = paint.top() + int(std::lround(g.origin_y));
+        const int cw = std::min<int>(ours.width(), w - x0),
+                  ch = std::min<int>(ours.height(), h - y0);
+        ASSERT_GT(cw, 10);
+        ASSERT_GT(ch, 10);
+        const DARK_COMPARISON c = compare_dark(
+            [&](int x, int y) { return ours.get_pixel(mirror ? ours.width() - 1 - x : x, y); },
+            [&](int x, int y) { return gray[size_t(y + y0) * w + x + x0] < 128; }, cw, ch);
+        // Rasterizers differ in which pixels an edge takes: beyond 0.5 %, the counts may differ
+        // by half the edge pixels (an edge moved by up to half a pixel).
+        const int64_t edge = edge_pixels(
+            [&](int x, int y) { return ours.get_pixel(mirror ? ours.width() - 1 - x : x, y); }, cw,
+            ch);
+        EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + edge / 2 + 2)
+            << "dark pixels: ours " << c.ours << ", printed " << c.theirs << ", edge " << edge;
+        EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+    }
+
+    static void by_factor(CFilePrintDialog& d, const char* factor) {
+        d.by_factor->setChecked(true);
+        d.factor->setText(factor);
+    }
+};
+
+TEST_F(PrintCommandsTest, AllBoardLayersAtTrueSizeByBothMethods) {
+    ASSERT_EQ(std::system("pdftoppm -v > /dev/null 2>&1"), 0) << "pdftoppm (poppler-utils) missing";
+    open_board_copy(k_real_app_board, "board");
+    if (HasFatalFailure())
+        return;
+    std::vector<int> layers;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer))
+            layers.push_back(layer);
+    ASSERT_GE(layers.size(), 3u);
+    for (bool raster : {false, true}) {
+        SCOPED_TRACE(raster ? "raster" : "vector");
+        const std::string pdf = folder.file(raster ? "raster.pdf" : "vector.pdf");
+        const int pages = print_to_pdf(
+            [&](CFilePrintDialog& d) {
+                d.content[k_print_all_board_layers]->setChecked(true);
+                d.colours[0]->setChecked(true);
+                by_factor(d, "1");
+                d.raster->setChecked(raster);
+                d.header->setChecked(false);
+                d.layer_line->setChecked(false);
+                d.mirror_x->setChecked(false);
+                d.frame->setChecked(false);
+                d.inside_frame->setChecked(false);
+            },
+            pdf);
+        // One page per board layer (each file its own board layer here).
+        ASSERT_EQ(pages, int(layers.size()));
+        // By factor 1.0: one inch is one inch at the printer's resolution.
+        const PRINT_GEOMETRY& g = last_print_result().geometry;
+        EXPECT_NEAR(g.scale_x * db_units_per(k_unit_inch), k_dpi, 1e-9);
+        EXPECT_DOUBLE_EQ(g.shown_scale, 1.0);
+        for (size_t k = 0; k < layers.size(); ++k)
+            compare_page(pdf, int(k + 1), {layers[k]}, false);
+    }
+}
+
+TEST_F(PrintCommandsTest, FitHeaderMirrorAndPreview) {
+    open_board_copy(k_real_app_board, "board");
+    if (HasFatalFailure())
+        return;
+    // Only the first layer stays visible: the visible layers print as one page.
+    int first = 0;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer)) {
+            if (!first)
+                first = layer;
+            else
+                LAYER_DESCRIPTORS[layer].state &= uint8_t(~LAYER_VISIBLE);
+        }
+    const std::string pdf = folder.file("fit.pdf");
+    ASSERT_EQ(print_to_pdf(
+                  [](CFilePrintDialog& d) {
+                      d.content[k_print_visible_layers]->setChecked(true);
+                      d.colours[0]->setChecked(true);
+                      d.fit->setChecked(true);
+                      d.raster->setChecked(false);
+                      d.header->setChecked(true);
+                      d.layer_line->setChecked(true);
+                      d.mirror_x->setChecked(true);
+                      d.frame->setChecked(false);
+                      d.inside_frame->setChecked(false);
+                  },
+                  pdf),
+              1);
+    const PRINT_GEOMETRY g = last_print_result().geometry;
+    const QRect paint =
+        program_printer().pageLayout().paintRectPixels(program_printer().resolution());
+    // Fit: the area fills the page inside the margins along one side.
+    double left, top, right, bottom;
+    g.page_rect(left, top, right, bottom);
+    const double fill_w = (right - left) / (paint.width() - 2.0 * g.margin_x);
+    const double fill_h = (bottom - top) / (paint.height() - 2.0 * g.margin_y);
+    EXPECT_NEAR(std::max(fill_w, fill_h), 1.0, 1e-6);
+    EXPECT_LE(std::min(fill_w, fill_h), 1.0 + 1e-6);
+    EXPECT_GE(top, g.header_height);
+    EXPECT_GT(g.header_height, 0);
+    compare_page(pdf, 1, {first}, true);
+    // The header lines print in the band above the data.
+    int w = 0, h = 0;
+    const std::vector<uint8_t> gray = page_png(pdf, 1, w, h);
+    int64_t header_dark = 0;
+    for (int y = paint.top(); y < paint.top() + g.header_height; ++y)
+        for (int x = 0; x < w; ++x)
+            header_dark += gray[size_t(y) * w + x] < 128;
+    EXPECT_GT(header_dark, 100);
+
+    // The preview draws the same pages.
+    int preview_pages = -1;
+    g_modal_driver = [&](QDialog& dialog) {
+        if (auto* options = dynamic_cast<CFilePrintDialog*>(&dialog)) {
+            options->accept();
+            return;
+        }
+        auto* preview = dynamic_cast<QPrintPreviewDialog*>(&dialog);
+        ASSERT_NE(preview, nullptr);
+        auto* widget = preview->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(widget, nullptr);
+        widget->updatePreview();
+        preview_pages = widget->pageCount();
+        dialog.reject();
+    };
+    run_menu_item(k_cmd_file_print_preview);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(preview_pages, 1);
+    EXPECT_EQ(last_print_result().pages, 1);
+    EXPECT_DOUBLE_EQ(last_print_result().geometry.scale_x, g.scale_x);
+}
+
+} // namespace
