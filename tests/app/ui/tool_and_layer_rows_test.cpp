@@ -435,7 +435,9 @@ TEST_F(ToolAndLayerRowsTest, RowsWhoseOperationsAreNotBuiltStayDisabled) {
     if (HasFatalFailure())
         return;
     frame()->update_menu_states();
-    for (unsigned id : {33862u, 33567u, 34040u, 34042u, 33900u, 33901u, 33902u, 33903u}) {
+    // (Approx Duplicate, Covered, Pads With Plated Holes and Off Center Pads are built now:
+    // comparison_selection_menu_test.cpp drives them.)
+    for (unsigned id : {33900u, 33901u, 33902u, 33903u}) {
         QAction* item = frame()->action(id);
         ASSERT_NE(item, nullptr) << id;
         EXPECT_FALSE(item->isEnabled()) << id;
