@@ -9,6 +9,7 @@
 #include "foundation/messages.h"
 #include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/ImportSink.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "polyops/self_crossing_split.h"
 #include "support/database_test_env.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +108,30 @@ TEST_F(ImportedPolygonCheckTest, WithoutTheOptionTheRingStaysAsRead) {
     ASSERT_EQ(groups.size(), 1u);
     lPOINT where;
     EXPECT_TRUE(first_self_crossing(*groups[0], where));
+}
+
+// Readers whose regions arrive as separate rings: an outline and a ring inside it become one
+// polygon with a hole, handed to the caller or emitted into the layer.
+TEST_F(ImportedPolygonCheckTest, SeparateRingsAreGroupedIntoOutlinesWithHoles) {
+    const std::vector<lPOINT> outer{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+    const std::vector<lPOINT> inner{{400, 400}, {600, 400}, {600, 600}, {400, 600}};
+    g_import_sink.reset(0, 1);
+    g_import_sink.polygon(outer);
+    g_import_sink.polygon(inner);
+    lPOLYGROUP_CHAIN taken = g_import_sink.ImportTakeRegions();
+    ASSERT_EQ(taken.count(), 1);
+    ASSERT_NE(taken.head->holes(), nullptr);
+    EXPECT_NEAR(std::abs(taken.head->area()), 1000.0 * 1000 - 200.0 * 200, 1);
+    EXPECT_TRUE(polygons().empty());
+
+    g_import_sink.reset(0, 1);
+    g_import_sink.polygon(outer);
+    g_import_sink.polygon(inner);
+    g_import_sink.ImportEmitRegions();
+    g_import_sink.finish();
+    const auto groups = polygons();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_NE(groups[0]->holes(), nullptr);
 }
 
 } // namespace
