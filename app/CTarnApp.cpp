@@ -13,6 +13,7 @@
 #include "app/print_setup.h"
 #include "app/svg_print_commands.h"
 #include "app/duplicate_and_overlap_commands.h"
+#include "app/comparison_selection_commands.h"
 #include "database/element_clipboard.h"
 
 #include "app/CCustomFileDialog.h"
@@ -526,6 +527,7 @@ void CTarnApp::register_document_commands() {
     install_env_version_chooser();
     register_layer_pair_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_duplicate_and_overlap_commands(router_);
+    register_comparison_selection_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_print_setup_command(router_, [this]() -> QWidget* { return frame_.get(); });
     register_print_commands(router_, [this]() -> QWidget* { return frame_.get(); });
 }

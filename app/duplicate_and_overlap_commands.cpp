@@ -10,6 +10,7 @@
 #include "database/selection_moves.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
+#include "view/element_comparison.h"
 #include "view/overlap_list.h"
 #include "view/selection_engine.h"
 #include "view/tool_clicks.h"
@@ -31,6 +32,14 @@ int select_duplicate_elements(const LAYER_CHOOSER_BASE& layers) {
             },
             EDIT_WALK_DISPLAYED,
             [layer](const REGION& region) { return region_layer(&region) == layer; });
+        // Polygons and routing paths by their outlines, sublayer by sublayer.
+        if (is_layer_active_with_data(layer)) {
+            COMPARISON_CONTEXT context;
+            context.flags = k_rel_duplicate | k_rel_same_polarity;
+            context.kinds = (1u << KIND_POLYGON) | (1u << KIND_PATH);
+            const std::vector<DBP> areas = compare_layers(context, layer, layer);
+            found.items.insert(found.items.end(), areas.begin(), areas.end());
+        }
     }
     const int n = change_selection_of_collection(found, 0, true);
     request_view_redraw();

@@ -1,8 +1,9 @@
 #pragma once
 // Select > Special > Duplicate Elements (33474) and View > Info > Elements Overlapping Crosshair
 // (33355). Duplicate Elements replaces the selection with the elements that have an equal element
-// (same kind, equal aperture, same geometry) on the same layer of the operation layers, one of
-// every set of equal elements staying unselected. Both are enabled while the job holds elements.
+// (same kind, equal aperture, same geometry; polygons and routing paths by their outlines, on the
+// same sublayer) on the same layer of the operation layers, one of every set of equal elements
+// staying unselected. Both are enabled while the job holds elements.
 // User-interface thread only.
 
 #include "app/CommandRouter.h"

@@ -21,6 +21,9 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "gerber_nc_import/imported_polygon_check.h"
+#include "polyops/group_polygons.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -387,9 +390,13 @@ void ImportSink::region_contour(bool start_new, bool finish_current) {
         }
         auto poly = std::make_unique<lPOLY>();
         if (contour_->make_polygon(*poly)) {
-            auto group = std::make_unique<lPOLYGROUP>();
+            lPOLYGROUP_CHAIN chain;
+            auto* group = new lPOLYGROUP;
             group->add_hole(poly.release());
-            queue_polygon(std::move(group));
+            chain.push_back(group);
+            CheckImportedPolygons(chain, layer_);
+            while (lPOLYGROUP* g = chain.pop_front())
+                queue_polygon(std::unique_ptr<lPOLYGROUP>(g));
         }
     }
     contour_.reset();
@@ -484,6 +491,47 @@ void ImportSink::enter_step_repeat(int position) {
     }
     blocks_position_ = position;
     g_insert_list_override = blocks_.back();
+}
+
+lPOLYGROUP_CHAIN ImportSink::take_grouped_polygons(int mode) {
+    lPOLYGROUP_CHAIN chain;
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if (it->kind == 3) {
+            if (it->group)
+                chain.push_back(it->group.release());
+            it = queue_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    kinds_ &= ~8u;
+    if (!chain.is_empty())
+        group_polygons(chain, mode, true);
+    return chain;
+}
+
+void ImportSink::ImportEmitRegions() {
+    if (g_last_error_code != 0 || !(kinds_ & 8u))
+        return;
+    lPOLYGROUP_CHAIN chain = take_grouped_polygons(1);
+    CheckImportedPolygons(chain, layer_);
+    if (chain.is_empty())
+        return;
+    // Emitted on their own, ahead of what else is queued for the D code.
+    std::vector<Item> others;
+    others.swap(queue_);
+    const uint32_t other_kinds = kinds_;
+    kinds_ = 0;
+    while (lPOLYGROUP* g = chain.pop_front())
+        queue_polygon(std::unique_ptr<lPOLYGROUP>(g));
+    ImportQueueEmit();
+    queue_.clear();
+    queue_.swap(others);
+    kinds_ = other_kinds;
+}
+
+lPOLYGROUP_CHAIN ImportSink::ImportTakeRegions() {
+    return take_grouped_polygons(2);
 }
 
 void ImportSink::FlushImportQueue(int32_t new_dcode) {

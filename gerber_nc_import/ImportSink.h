@@ -13,6 +13,7 @@
 // the import with a KRV_EXCEPTION without text (the table has reported).
 
 #include "geometry/lARC.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "gerber_nc_import/IImportSink.h"
 
@@ -66,6 +67,13 @@ public:
     // negative image, name) goes to that layer's descriptor (apply_layer_attributes).
     void finish_layer() { apply_layer_attributes(); }
 
+    // For readers whose regions arrive as separate rings (outlines and holes alike): the queued
+    // region polygons taken out, grouped into outlines with their holes and checked
+    // (CheckImportedPolygons), then emitted as polygon elements now (nothing when an error is
+    // recorded), or handed to the caller instead of the database.
+    void ImportEmitRegions();
+    lPOLYGROUP_CHAIN ImportTakeRegions();
+
     // IImportSink
     void select_dcode(int32_t number) override;
     void flush_current() override;
@@ -118,6 +126,8 @@ private:
     };
 
     void FlushImportQueue(int32_t new_dcode);
+    // The queue's region polygons moved out onto a chain (their items dropped), grouped.
+    lPOLYGROUP_CHAIN take_grouped_polygons(int mode);
     // The job slot of the file's D code: the one its definition was mapped to, else the job's D
     // code of that number (created when missing; a KRV_EXCEPTION without text when it cannot).
     int dcode_slot(int32_t number) const;

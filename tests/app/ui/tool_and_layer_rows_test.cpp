@@ -435,8 +435,9 @@ TEST_F(ToolAndLayerRowsTest, RowsWhoseOperationsAreNotBuiltStayDisabled) {
     if (HasFatalFailure())
         return;
     frame()->update_menu_states();
-    // File > Print To ".svg" File (33900-33903) is built: svg_print_menu_test drives it.
-    for (unsigned id : {33862u, 33567u, 34040u, 34042u}) {
+    // The special selections and File > Print To ".svg" File are built now (their menu tests
+    // drive them); Add Filleting still waits for its engine.
+    for (unsigned id : {32850u}) {
         QAction* item = frame()->action(id);
         ASSERT_NE(item, nullptr) << id;
         EXPECT_FALSE(item->isEnabled()) << id;

@@ -1,0 +1,12 @@
+#pragma once
+// The check of imported region polygons: with the Gerber option "correct self-intersecting
+// polygons" on, a chain one of whose groups crosses or touches itself gets a point marker (kind 1)
+// at the first crossing, on the import's layer, holding a copy of the chain as it was read; the
+// chain is then rebuilt into valid groups (the self-crossing repair, even-odd rule; with the
+// non-zero well-forming method the status line says that its own repair is not built yet). With
+// the option off the chain is left as read. Fills the job's marker list; user-interface thread only.
+
+#include "geometry/lPOLYGROUP_CHAIN.h"
+
+// Returns whether the chain was rebuilt.
+bool CheckImportedPolygons(lPOLYGROUP_CHAIN& chain, int layer);
