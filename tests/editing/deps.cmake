@@ -8,3 +8,11 @@ find_program(ZBARIMG_PROGRAM zbarimg REQUIRED)
 find_program(ZXING_READER_PROGRAM ZXingReader REQUIRED)
 target_compile_definitions(test_editing PRIVATE ZBARIMG_PROGRAM="${ZBARIMG_PROGRAM}"
                            ZXING_READER_PROGRAM="${ZXING_READER_PROGRAM}")
+# The trace repair commands are checked against GEOS (libgeos-dev) and Clipper
+# (libpolyclipping-dev), tests only.
+find_library(GEOS_C_LIBRARY geos_c REQUIRED)
+find_path(GEOS_C_INCLUDE_DIR geos_c.h REQUIRED)
+target_include_directories(test_editing PRIVATE ${GEOS_C_INCLUDE_DIR})
+target_link_libraries(test_editing PRIVATE ${GEOS_C_LIBRARY})
+find_library(POLYCLIPPING_LIBRARY polyclipping REQUIRED)
+target_link_libraries(test_editing PRIVATE ${POLYCLIPPING_LIBRARY})
