@@ -12,9 +12,9 @@
 #include "editing/trace_repair.h"
 #include "editing/ui/CDeletePadsDlg.h"
 #include "editing/ui/CSnapToPadmaster.h"
-#include "editing/unused_pads.h"
 #include "editing/ui/CToChordsDlg.h"
 #include "editing/ui/CTrimTracesDlg.h"
+#include "editing/unused_pads.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -174,8 +174,7 @@ void register_trace_repair_commands(CommandRouter& router) {
         T::Document, k_cmd_selected_arcs_to_quadrants,
         [] { run_guarded([] { selected_arcs_command(false); }); }, with_selection);
     router.add(
-        T::Document, k_cmd_snap_to_grid, [] { run_guarded(snap_to_grid_command); },
-        with_selection);
+        T::Document, k_cmd_snap_to_grid, [] { run_guarded(snap_to_grid_command); }, with_selection);
     router.add(
         T::Document, k_cmd_snap_to_padmaster,
         [] {
@@ -195,9 +194,7 @@ void register_trace_repair_commands(CommandRouter& router) {
     router.add(
         T::Document, k_cmd_delete_pads_vector,
         [] {
-            run_guarded([] {
-                run_delete_pads_sheet(nullptr, [] { return save_milestone(); });
-            });
+            run_guarded([] { run_delete_pads_sheet(nullptr, [] { return save_milestone(); }); });
         },
         with_data);
 }

@@ -2,17 +2,17 @@
 
 #include "automation/automation_members.h"
 #include "automation/script_args.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/database_units.h"
-#include "database/LAYER_CHOOSER_BASE.h"
 #include "editing/arc_conversion.h"
 #include "editing/snapping.h"
 #include "editing/trace_repair.h"
 #include "editing/unused_pads.h"
 #include "fabrication/tool_layers.h"
-#include "foundation/messages.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
+#include "foundation/messages.h"
 
 #include <cstdio>
 
@@ -74,8 +74,8 @@ void install_trace_repair_automation_members() {
             return nullptr;
         if (!script_int_range_arg(padmaster, 1, 255))
             return nullptr;
-        uint8_t flags = snap_padmaster_flags() & ~(SNAP_PM_IN_FRAME | SNAP_PM_CURRENT_DCODE |
-                                                   SNAP_PM_TRACES);
+        uint8_t flags =
+            snap_padmaster_flags() & ~(SNAP_PM_IN_FRAME | SNAP_PM_CURRENT_DCODE | SNAP_PM_TRACES);
         if (call.arg_long(1))
             flags |= SNAP_PM_IN_FRAME;
         if (call.arg_long(2))

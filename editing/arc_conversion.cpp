@@ -1,7 +1,7 @@
 #include "editing/arc_conversion.h"
 
-#include "database/EL_PLACE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/REGION.h"
 #include "database/database_units.h"
@@ -163,10 +163,8 @@ void store_chord_params(const CHORD_PARAMS& p) {
 
 void register_chord_unit_settings() {
     static const bool registered = [] {
-        register_unit_setting(UnitSetting::rounded_length,
-                              settings_field::chord_max_length.offset);
-        register_unit_setting(UnitSetting::rounded_length,
-                              settings_field::chord_min_length.offset);
+        register_unit_setting(UnitSetting::rounded_length, settings_field::chord_max_length.offset);
+        register_unit_setting(UnitSetting::rounded_length, settings_field::chord_min_length.offset);
         register_unit_setting(UnitSetting::rounded_length, settings_field::chord_sagitta.offset);
         return true;
     }();

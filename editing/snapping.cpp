@@ -89,8 +89,8 @@ bool snap_point(lPOINT& p) {
     if (q == p)
         return false;
     const int32_t tolerance = g_app_settings.get(settings_field::snap_tolerance);
-    if (tolerance != 0 && (std::llabs(int64_t(q.x) - p.x) > tolerance ||
-                           std::llabs(int64_t(q.y) - p.y) > tolerance))
+    if (tolerance != 0 &&
+        (std::llabs(int64_t(q.x) - p.x) > tolerance || std::llabs(int64_t(q.y) - p.y) > tolerance))
         return false;
     p = q;
     return true;
@@ -105,7 +105,7 @@ bool snap_segment(lPOINT ends[2]) {
     if (a == b) {
         if (moved_a != moved_b)
             return false; // one end landed on the other
-        ends[0] = a;       // both landed on one point: only the first moves there
+        ends[0] = a;      // both landed on one point: only the first moves there
         return a != ends[1];
     }
     ends[0] = a;
@@ -154,8 +154,8 @@ ACT_V snap_arc_item() {
             return ACT_KEEP;
         const int64_t c1 = chord_length(ends[0], ends[1]);
         const double r = double(c1) * arc.radius / double(c0);
-        const dEND_PTS candidates = intersect_circles(CIRCLE{ends[0].x, ends[0].y, r},
-                                                      CIRCLE{ends[1].x, ends[1].y, r});
+        const dEND_PTS candidates =
+            intersect_circles(CIRCLE{ends[0].x, ends[0].y, r}, CIRCLE{ends[1].x, ends[1].y, r});
         if (candidates.is_none())
             return ACT_KEEP;
         // The centre on the side that keeps the arc's bend: a clockwise arc shorter than half a

@@ -69,9 +69,10 @@ void mark_found(const DBP_LIST& found, int layer, const char* text) {
         m.layer = layer;
         m.text = text;
         const EDGE e(d);
-        const lPOINT p = e.is_arc() ? e.as_arc().mid_point() + e.as_arc().centre
-                                    : lPOINT(int32_t((int64_t(e.start_point().x) + e.end_point().x) / 2),
-                                             int32_t((int64_t(e.start_point().y) + e.end_point().y) / 2));
+        const lPOINT p = e.is_arc()
+                             ? e.as_arc().mid_point() + e.as_arc().centre
+                             : lPOINT(int32_t((int64_t(e.start_point().x) + e.end_point().x) / 2),
+                                      int32_t((int64_t(e.start_point().y) + e.end_point().y) / 2));
         m.box[0] = m.box[2] = p.x;
         m.box[1] = m.box[3] = p.y;
         add_marker(g_marker_list, m);
@@ -87,30 +88,37 @@ int select_found(DBP_COLLECTION& found) {
     return select_collection(found, true);
 }
 
-// Distance from p to the area of an outline chain: 0 inside, else to the nearest edge.
+// A selection over the visible layers: everything deselected, the markers cleared; `find` turns
+// each layer's candidate traces into the ones to select (and marks them); the found ones become
+// the selection.
+template <class F> int select_from_layers(F find) {
+    const BUSY_GUARD busy(1);
+    g_marker_list.clear();
+    deselect_all();
+    DBP_COLLECTION found;
+    for (int l = 1; l <= ELEMENT_TABLES[0].highest_layer && l < 256; ++l) {
+        if (!is_layer_active_with_data(l))
+            continue;
+        DBP_LIST candidates = layer_traces(0, l);
+        if (candidates.items.empty())
+            continue;
+        const std::vector<DBP> chosen = find(l, candidates);
+        found.items.insert(found.items.end(), chosen.begin(), chosen.end());
+    }
+    return select_found(found);
+}
+
+} // namespace
+
 uint32_t area_distance(const lPOLYGROUP_CHAIN& chain, const lPOINT& p) {
     uint32_t best = NO_DISTANCE;
     for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
         if (g->contains_point(p.x, p.y))
             return 0;
-        for (const lPOLY* poly = g->polygons; poly; poly = poly->next) {
-            struct NEAREST : lPOLY_EDGE_VISITOR {
-                lPOINT p;
-                uint32_t best;
-                void visit(const lPOLY_EDGE& e) override {
-                    best = std::min(best, point_edge_distance(p, e));
-                }
-            } v;
-            v.p = p;
-            v.best = best;
-            poly->for_each_edge_visitor(v);
-            best = v.best;
-        }
+        best = std::min(best, g->distance_to_point(p.x, p.y));
     }
     return best;
 }
-
-} // namespace
 
 TRIM_PARAMS stored_trim_params() {
     TRIM_PARAMS p;
@@ -139,10 +147,8 @@ void store_trim_params(const TRIM_PARAMS& p) {
 
 void register_trim_unit_settings() {
     static const bool registered = [] {
-        register_unit_setting(UnitSetting::rounded_length,
-                              settings_field::trim_connect_gap.offset);
-        register_unit_setting(UnitSetting::rounded_length,
-                              settings_field::trim_clip_length.offset);
+        register_unit_setting(UnitSetting::rounded_length, settings_field::trim_connect_gap.offset);
+        register_unit_setting(UnitSetting::rounded_length, settings_field::trim_clip_length.offset);
         return true;
     }();
     (void)registered;
@@ -246,34 +252,15 @@ int break_selected_intersecting_traces() {
 }
 
 int select_intersecting_traces() {
-    const BUSY_GUARD busy(1);
-    g_marker_list.clear();
-    deselect_all();
-    DBP_COLLECTION found;
-    for (int l = 1; l <= ELEMENT_TABLES[0].highest_layer && l < 256; ++l) {
-        if (!is_layer_active_with_data(l))
-            continue;
-        DBP_LIST candidates = layer_traces(0, l);
-        if (candidates.items.empty())
-            continue;
+    return select_from_layers([](int layer, DBP_LIST& candidates) {
         find_crossing_elements(candidates, true);
-        mark_found(candidates, l, "intersecting trace");
-        found.items.insert(found.items.end(), candidates.items.begin(), candidates.items.end());
-    }
-    return select_found(found);
+        mark_found(candidates, layer, "intersecting trace");
+        return std::vector<DBP>(candidates.items.begin(), candidates.items.end());
+    });
 }
 
 int select_dangling_traces() {
-    const BUSY_GUARD busy(1);
-    g_marker_list.clear();
-    deselect_all();
-    DBP_COLLECTION found;
-    for (int l = 1; l <= ELEMENT_TABLES[0].highest_layer && l < 256; ++l) {
-        if (!is_layer_active_with_data(l))
-            continue;
-        DBP_LIST candidates = layer_traces(0, l);
-        if (candidates.items.empty())
-            continue;
+    return select_from_layers([](int l, DBP_LIST& candidates) {
         // Every other element of the layer's paint sublayers as an area, in a box tree.
         struct AREA {
             DBP element;
@@ -358,7 +345,6 @@ int select_dangling_traces() {
         DBP_LIST marked;
         marked.items.assign(dangling.begin(), dangling.end());
         mark_found(marked, l, "dangling trace");
-        found.items.insert(found.items.end(), dangling.begin(), dangling.end());
-    }
-    return select_found(found);
+        return dangling;
+    });
 }

@@ -17,6 +17,7 @@
 #include <list>
 
 struct DBP_LIST;
+class lPOLYGROUP_CHAIN;
 
 namespace settings_field {
 // Trim parameters: the switches (bit 0 connect, bit 1 clip, bit 7 set once written; 0: both
@@ -69,6 +70,10 @@ int break_selected_intersecting_traces();
 // another one crosses at a point other than their ends; everything else is deselected. Fills the
 // marker list with "intersecting trace" markers. The number selected, -1 on failure.
 int select_intersecting_traces();
+
+// The distance from p to the area of an outline chain: 0 inside (or on it), else the rounded
+// distance to its nearest edge (NO_DISTANCE for an empty chain).
+uint32_t area_distance(const lPOLYGROUP_CHAIN& chain, const lPOINT& p);
 
 // Selects the dangling traces of the visible layers: a trace (or arc) is kept out when each of
 // its two ends reaches an element (inside it or within half the trace's width of it) and the two

@@ -1,8 +1,8 @@
 #include "editing/unused_pads.h"
 
 #include "database/APERTURE.h"
-#include "database/DCODE_TABLE.h"
 #include "database/DBP.h"
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
@@ -16,6 +16,7 @@
 #include "database/selection_frame.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "editing/trace_repair.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
@@ -87,29 +88,6 @@ void join_touching(std::vector<AREA>& areas, UNION_FIND& sets) {
 
 bool in_paint_sublayer(const REGION* r) {
     return r->is_top_level() && !r->is_scratch();
-}
-
-// Distance from p to an area: 0 inside, else to its nearest edge.
-uint32_t area_distance(const lPOLYGROUP_CHAIN& chain, const lPOINT& p) {
-    uint32_t best = NO_DISTANCE;
-    for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
-        if (g->contains_point(p.x, p.y))
-            return 0;
-        for (const lPOLY* poly = g->polygons; poly; poly = poly->next) {
-            struct NEAREST : lPOLY_EDGE_VISITOR {
-                lPOINT p;
-                uint32_t best;
-                void visit(const lPOLY_EDGE& e) override {
-                    best = std::min(best, point_edge_distance(p, e));
-                }
-            } v;
-            v.p = p;
-            v.best = best;
-            poly->for_each_edge_visitor(v);
-            best = v.best;
-        }
-    }
-    return best;
 }
 
 // Every vertex of a lies in b and their boundaries do not cross.
@@ -209,10 +187,10 @@ int remove_pads(const LAYER_CHOOSER_BASE& layers, int destination) {
         for (int t = 0; t < 2; ++t) {
             g_target_table = uint8_t(t + 2);
             OPERATION_SCOPE scope;
-            process_table(ELEMENT_TABLES[t], LAYER_CHOOSER_BASE::range_of(output, output),
-                          [] { return g_current_block && g_current_block->is_leaf() ? ACT_KEEP
-                                                                                     : ACT_SKIP; },
-                          [] { return ACT_DELETE; });
+            process_table(
+                ELEMENT_TABLES[t], LAYER_CHOOSER_BASE::range_of(output, output),
+                [] { return g_current_block && g_current_block->is_leaf() ? ACT_KEEP : ACT_SKIP; },
+                [] { return ACT_DELETE; });
         }
         reset_engine_cursors();
     }
@@ -259,15 +237,18 @@ int remove_pads(const LAYER_CHOOSER_BASE& layers, int destination) {
                 }
         }
         std::vector<char> is_found(pads.size(), 0);
-        const auto position = [&](size_t k) { return static_cast<PAD_ITEM*>(pads[k].element.item)->pos; };
+        const auto position = [&](size_t k) {
+            return static_cast<PAD_ITEM*>(pads[k].element.item)->pos;
+        };
         if (s.flags & DELETE_PADS_STACKED) {
             // Of identical pads at one place the last stays; a pad inside another is stacked.
             for (size_t k = 0; k < pads.size(); ++k)
                 for (size_t j = 0; j < pads.size() && !is_found[k]; ++j) {
                     if (j == k || is_found[j] || !pads[j].box.contains_rect(pads[k].box))
                         continue;
-                    const bool same = pads[j].element.region->slot == pads[k].element.region->slot &&
-                                      position(j) == position(k);
+                    const bool same =
+                        pads[j].element.region->slot == pads[k].element.region->slot &&
+                        position(j) == position(k);
                     if (same ? j > k : chain_inside(*pads[k].outline, *pads[j].outline))
                         is_found[k] = 1;
                 }

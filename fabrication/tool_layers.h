@@ -2,7 +2,9 @@
 // The layers the shared operation pages return: the destination layer of the last layer page
 // with a destination list (0: "Same", each result on the layer of its source) and the padmaster
 // layer of the last padmaster page. Zero at start, kept until the program ends; not settings.
-// User-interface thread only.
+// Transfer and Replicate of the selection keep their last destination in the same
+// g_destination_layer (declared for them in app/selection_edit_commands.h). User-interface thread
+// only.
 
 #include <cstdint>
 

@@ -25,7 +25,8 @@ QString length_text(int32_t db) {
 
 } // namespace
 
-CDeletePadsDlg::CDeletePadsDlg(uint8_t* flags) : CPropertyPage("Removal Settings", 349), flags_(flags) {
+CDeletePadsDlg::CDeletePadsDlg(uint8_t* flags)
+    : CPropertyPage("Removal Settings", 349), flags_(flags) {
     auto* layout = new QVBoxLayout(this);
     auto* which = new QGroupBox("Pads to remove", this);
     auto* which_layout = new QVBoxLayout(which);

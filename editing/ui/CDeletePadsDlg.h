@@ -16,8 +16,15 @@ class QRadioButton;
 class CDeletePadsDlg : public CPropertyPage {
     Q_OBJECT
 public:
-    enum { k_id_unused = 1396, k_id_stacked = 1397, k_id_centre = 1527, k_id_gap = 1398,
-           k_id_offset = 1399, k_id_deleting = 1429, k_id_transferring = 1401 };
+    enum {
+        k_id_unused = 1396,
+        k_id_stacked = 1397,
+        k_id_centre = 1527,
+        k_id_gap = 1398,
+        k_id_offset = 1399,
+        k_id_deleting = 1429,
+        k_id_transferring = 1401
+    };
     explicit CDeletePadsDlg(uint8_t* flags);
 
     bool DoDataExchange(DATA_EXCHANGE& dx) override;

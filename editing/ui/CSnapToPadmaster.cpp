@@ -23,14 +23,15 @@ CSnapToPadmaster::CSnapToPadmaster(uint8_t* flags)
     auto* form = new QFormLayout;
     const double tolerance =
         g_app_settings.get(settings_field::snap_tolerance) / g_user_unit_factor;
-    tolerance_ = add(k_id_tolerance,
-                     new QLineEdit(QString::fromLatin1(
-                         format_real_trimmed(tolerance, g_user_unit_decimals).GetString())));
+    tolerance_ =
+        add(k_id_tolerance, new QLineEdit(QString::fromLatin1(
+                                format_real_trimmed(tolerance, g_user_unit_decimals).GetString())));
     form->addRow("&Snap tolerance:", tolerance_);
     layout->addLayout(form);
     traces_ = add_check(k_id_traces, "Snap &traces in addition to pads", layout,
                         (*flags & SNAP_PM_TRACES) != 0);
-    select_ = add_check(k_id_select, "S&elect result", layout, (*flags & SNAP_PM_SELECT_RESULT) != 0);
+    select_ =
+        add_check(k_id_select, "S&elect result", layout, (*flags & SNAP_PM_SELECT_RESULT) != 0);
     layout->addStretch();
 }
 
@@ -52,8 +53,8 @@ bool run_snap_to_padmaster_sheet(QWidget* parent, const std::function<bool()>& s
     uint8_t flags = snap_padmaster_flags();
     CPropertySheet sheet(parent, "Snap To Padmaster");
     auto* layers = new CToolLayers(0, &remembered, 1, nullptr, 0, nullptr);
-    auto* options = new CToolOptions(&flags, SNAP_PM_CURRENT_DCODE, SNAP_PM_IN_FRAME,
-                                     SNAP_PM_MILESTONE);
+    auto* options =
+        new CToolOptions(&flags, SNAP_PM_CURRENT_DCODE, SNAP_PM_IN_FRAME, SNAP_PM_MILESTONE);
     sheet.add_page(layers);
     sheet.add_page(options);
     sheet.add_page(new CSnapToPadmaster(&flags));

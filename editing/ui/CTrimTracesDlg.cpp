@@ -21,22 +21,22 @@ CTrimTracesDlg::CTrimTracesDlg(QWidget* parent) : CExchangeDialog(parent, 471) {
     connect->setChecked(p.connect);
     grid->addWidget(connect, 0, 0);
     grid->addWidget(new QLabel("traces closer than:", this), 0, 1);
-    grid->addWidget(add(k_id_gap, new QLineEdit(QString::fromLatin1(
-                                       db_to_text(p.connect_gap).GetString()))),
-                    0, 2);
+    grid->addWidget(
+        add(k_id_gap, new QLineEdit(QString::fromLatin1(db_to_text(p.connect_gap).GetString()))), 0,
+        2);
     auto* clip = add(k_id_clip, new QCheckBox("Cli&p", this));
     clip->setChecked(p.clip);
     grid->addWidget(clip, 1, 0);
     grid->addWidget(new QLabel("Largest clipped", this), 1, 1);
     grid->addWidget(new QLabel("&length", this), 2, 1);
-    grid->addWidget(add(k_id_length, new QLineEdit(QString::fromLatin1(
-                                         db_to_text(p.clip_length).GetString()))),
-                    2, 2);
+    grid->addWidget(
+        add(k_id_length, new QLineEdit(QString::fromLatin1(db_to_text(p.clip_length).GetString()))),
+        2, 2);
     grid->addWidget(new QLabel("p&ercent of total length", this), 3, 1);
-    grid->addWidget(add(k_id_percent,
-                        new QLineEdit(QString::fromLatin1(
-                            format_real_trimmed(p.clip_fraction * 100.0, 4).GetString()))),
-                    3, 2);
+    grid->addWidget(
+        add(k_id_percent, new QLineEdit(QString::fromLatin1(
+                              format_real_trimmed(p.clip_fraction * 100.0, 4).GetString()))),
+        3, 2);
     grid->addWidget(new QLabel("%", this), 3, 3);
     layout->addLayout(grid);
     add_ok_cancel(layout);

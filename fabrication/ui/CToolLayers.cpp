@@ -23,8 +23,8 @@ bool padmaster_mode(int mode) {
 
 } // namespace
 
-CToolLayers::CToolLayers(int single_layer, LAYER_CHOOSER_BASE* remembered, int mode,
-                         uint8_t* flags, uint8_t clear_mask, const char* source_label)
+CToolLayers::CToolLayers(int single_layer, LAYER_CHOOSER_BASE* remembered, int mode, uint8_t* flags,
+                         uint8_t clear_mask, const char* source_label)
     : CPropertyPage("Layer Selection", single_layer ? 377 : 348), remembered_(remembered),
       mode_(mode), flags_(flags), clear_mask_(clear_mask) {
     layers_.init_from_predicate(is_layer_active_with_data, 0);

@@ -20,8 +20,13 @@ class QCheckBox;
 class CToolLayers : public CPropertyPage {
     Q_OBJECT
 public:
-    enum { k_id_list = 1063, k_id_list_label = 1495, k_id_combo = 1394, k_id_combo_label = 1430,
-           k_id_clear = 1395 };
+    enum {
+        k_id_list = 1063,
+        k_id_list_label = 1495,
+        k_id_combo = 1394,
+        k_id_combo_label = 1430,
+        k_id_clear = 1395
+    };
     CToolLayers(int single_layer, LAYER_CHOOSER_BASE* remembered, int mode, uint8_t* flags,
                 uint8_t clear_mask, const char* source_label);
 

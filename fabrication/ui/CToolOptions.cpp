@@ -17,8 +17,7 @@ CToolOptions::CToolOptions(uint8_t* flags, uint8_t dcode_mask, uint8_t frame_mas
     auto* row = new QHBoxLayout;
     dcode_check_ = add_check(k_id_dcode_check, "Affect only elements of Current &D Code:", row,
                              (f & dcode_mask) != 0);
-    dcode_edit_ =
-        add(k_id_dcode, new QLineEdit(QString::number(g_selection_state.dcode()), this));
+    dcode_edit_ = add(k_id_dcode, new QLineEdit(QString::number(g_selection_state.dcode()), this));
     row->addWidget(dcode_edit_);
     layout->addLayout(row);
     frame_ = add_check(k_id_frame, "Affect only elements inside &Reference Frame", layout,

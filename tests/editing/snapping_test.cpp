@@ -43,8 +43,9 @@ protected:
 };
 
 void grid_fn(dPOINT* p) {
-    const lPOINT q = grid_snapped_point(lPOINT(int32_t(std::lround(p->x)), int32_t(std::lround(p->y))),
-                                        g_screen_grid.origin, g_screen_grid.spacing);
+    const lPOINT q =
+        grid_snapped_point(lPOINT(int32_t(std::lround(p->x)), int32_t(std::lround(p->y))),
+                           g_screen_grid.origin, g_screen_grid.spacing);
     *p = dPOINT(q.x, q.y);
 }
 
@@ -59,13 +60,13 @@ TEST_F(Snapping, PointRuleTable) {
     TRANSFORM_STATE state;
     set_transform_function(grid_fn);
     const POINT_CASE cases[] = {
-        {{10100, 0}, 300, true, {10000, 0}},      // within the tolerance
-        {{11000, 0}, 300, false, {11000, 0}},     // too far
-        {{10100, 12400}, 300, false, {10100, 12400}}, // y too far (axes apart)
+        {{10100, 0}, 300, true, {10000, 0}},           // within the tolerance
+        {{11000, 0}, 300, false, {11000, 0}},          // too far
+        {{10100, 12400}, 300, false, {10100, 12400}},  // y too far (axes apart)
         {{10300, -10300}, 300, true, {10000, -10000}}, // exactly the tolerance
-        {{11000, 2400}, 0, true, {10000, 0}},     // no limit
-        {{10000, 5000}, 300, false, {10000, 5000}}, // already on the grid
-        {{-12500, 0}, 0, true, {-15000, 0}},      // halves away from zero
+        {{11000, 2400}, 0, true, {10000, 0}},          // no limit
+        {{10000, 5000}, 300, false, {10000, 5000}},    // already on the grid
+        {{-12500, 0}, 0, true, {-15000, 0}},           // halves away from zero
     };
     for (const POINT_CASE& c : cases) {
         g_app_settings.set(settings_field::snap_tolerance, c.tolerance);
@@ -143,9 +144,9 @@ TEST_F(Snapping, ArcsKeepTheirBendAndCirclesTheirCentre) {
 }
 
 TEST_F(Snapping, OnlyTheSnappedElementsEndSelectedAndTheCountIsReported) {
-    pad(1, 1, slot_, {10100, 0});   // moves
-    pad(1, 1, slot_, {11000, 0});   // too far
-    pad(1, 1, slot_, {20000, 5000}); // on the grid
+    pad(1, 1, slot_, {10100, 0});                      // moves
+    pad(1, 1, slot_, {11000, 0});                      // too far
+    pad(1, 1, slot_, {20000, 5000});                   // on the grid
     trace(1, 1, slot_, END_PTS(100, 100, 4900, 5100)); // moves
     trace(0, 1, slot_, END_PTS(100, 100, 4900, 5000)); // unselected: stays
     const auto before = elements(false);
@@ -176,8 +177,7 @@ std::map<std::string, int> multiset(const std::vector<std::string>& v) {
 
 TEST_F(Snapping, JitteredRs232TopSnapsBack) {
     TestFolder folder;
-    ASSERT_NO_FATAL_FAILURE(
-        import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.top", 1));
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.top", 1));
     const int32_t mil = int32_t(std::lround(g_db_units_per_mil));
     ASSERT_GT(mil, 0);
     const int32_t grid = 5 * mil;

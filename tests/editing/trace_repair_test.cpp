@@ -93,8 +93,8 @@ TEST_F(TraceRepair, OnePickedTraceIsRefused) {
 TEST_F(TraceRepair, DanglingTraceFigures) {
     pad(0, 1, pad_slot_, {0, 0});
     pad(0, 1, pad_slot_, {10000, 0});
-    const DBP between = trace(0, 1, slot_, END_PTS(0, 0, 10000, 0)); // pad to pad
-    const DBP loose = trace(0, 1, slot_, END_PTS(0, 0, 0, 8000));      // one end free
+    const DBP between = trace(0, 1, slot_, END_PTS(0, 0, 10000, 0));    // pad to pad
+    const DBP loose = trace(0, 1, slot_, END_PTS(0, 0, 0, 8000));       // one end free
     const DBP island = trace(0, 1, slot_, END_PTS(20000, 0, 25000, 0)); // both free
     pad(0, 1, pad_slot_, {50000, 0});
     const DBP in_one_pad = trace(0, 1, slot_, END_PTS(50000, 0, 50100, 100)); // both in one pad
@@ -148,8 +148,8 @@ std::set<int> geos_crossed(const std::vector<EDGE>& edges) {
             for (int k = 0; k < n; ++k) {
                 const GEOSGeometry* part = GEOSGetGeometryN_r(g.ctx, meet, k);
                 double x = 0, y = 0;
-                if (GEOSGeomTypeId_r(g.ctx, part) != GEOS_POINT || GEOSGeomGetX_r(g.ctx, part, &x) != 1 ||
-                    GEOSGeomGetY_r(g.ctx, part, &y) != 1)
+                if (GEOSGeomTypeId_r(g.ctx, part) != GEOS_POINT ||
+                    GEOSGeomGetX_r(g.ctx, part, &x) != 1 || GEOSGeomGetY_r(g.ctx, part, &y) != 1)
                     continue;
                 const auto away = [&](const EDGE& e) {
                     for (const lPOINT& p : {e.start_point(), e.end_point()})
@@ -223,11 +223,10 @@ TEST_F(HellboardFab, SelectIntersectingEqualsGeos) {
     const std::vector<EDGE> edges = layer_edges(0, 1);
     std::set<std::string> expected;
     for (int k : geos_crossed(edges))
-        expected.insert(TraceRepairEnv::signature(0, 1, edges[k].region->holder
-                                                             ? static_cast<SUBLAYER*>(
-                                                                   edges[k].region->holder)
-                                                             : nullptr,
-                                                  edges[k].region, edges[k].item));
+        expected.insert(TraceRepairEnv::signature(
+            0, 1,
+            edges[k].region->holder ? static_cast<SUBLAYER*>(edges[k].region->holder) : nullptr,
+            edges[k].region, edges[k].item));
     ASSERT_FALSE(expected.empty());
     const int n = select_intersecting_traces();
     EXPECT_EQ(n, int(expected.size()));
@@ -244,7 +243,9 @@ TEST_F(HellboardFab, SelectIntersectingEqualsGeos) {
 TEST_F(HellboardFab, SelectDanglingMatchesGeosEnds) {
     const std::vector<EDGE> edges = layer_edges(0, 1);
     GEOS_LINES g(edges);
-    const auto half_width = [](const EDGE& e) { return DBP{e.region, e.item}.aperture_min_size() / 2.0; };
+    const auto half_width = [](const EDGE& e) {
+        return DBP{e.region, e.item}.aperture_min_size() / 2.0;
+    };
     // An end reaches another stroke when it lies within the sum of the half widths of its centre
     // line; a trace is kept out when its two ends reach two different strokes. Cases within two
     // units of the limit are left to either answer.

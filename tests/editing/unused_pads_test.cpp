@@ -46,16 +46,16 @@ protected:
 };
 
 TEST_F(UnusedPads, SelectUnusedPadsFigures) {
-    pad(1, 1, pad_slot_, {0, 0});         // alone: unused
-    pad(1, 1, pad_slot_, {10000, 0});     // two overlapping pads: both unused
+    pad(1, 1, pad_slot_, {0, 0});     // alone: unused
+    pad(1, 1, pad_slot_, {10000, 0}); // two overlapping pads: both unused
     pad(1, 1, pad_slot_, {10600, 0});
-    pad(1, 1, pad_slot_, {20000, 0});     // a selected trace ends in it: used
+    pad(1, 1, pad_slot_, {20000, 0}); // a selected trace ends in it: used
     trace(1, 1, trace_slot_, END_PTS(20000, 0, 25000, 0));
-    pad(1, 1, pad_slot_, {30000, 0});     // only an unselected trace: unused
+    pad(1, 1, pad_slot_, {30000, 0}); // only an unselected trace: unused
     trace(0, 1, trace_slot_, END_PTS(30000, 0, 35000, 0));
     LAYER_DESCRIPTORS[2].state |= LAYER_NEGATIVE;
-    pad(1, 2, pad_slot_, {40000, 0});     // negative layer: never reported
-    pad(1, 3, pad_slot_, {20000, 2000});  // another board layer: the trace of layer 1 is no help
+    pad(1, 2, pad_slot_, {40000, 0});    // negative layer: never reported
+    pad(1, 3, pad_slot_, {20000, 2000}); // another board layer: the trace of layer 1 is no help
     LAYER_DESCRIPTORS[3].bnum = 3;
     EXPECT_EQ(select_unused_pads(), 5);
     EXPECT_EQ(selected_pads(), (std::set<std::pair<int, int>>{
@@ -88,7 +88,7 @@ TEST_F(UnusedPads, ThreeIdenticalStackedPadsLeaveOne) {
 TEST_F(UnusedPads, UnusedByThePadGapAndCentreOffsetClusters) {
     pad(0, 1, pad_slot_, {0, 0});
     trace(0, 1, trace_slot_, END_PTS(700, 0, 5000, 0)); // 200 beyond the pad's edge
-    pad(0, 1, pad_slot_, {20000, 0});                  // nothing near
+    pad(0, 1, pad_slot_, {20000, 0});                   // nothing near
     g_delete_pads.flags = DELETE_PADS_UNUSED;
     g_delete_pads.pad_gap = 300;
     const auto before = elements(false);
@@ -123,8 +123,7 @@ TEST_F(UnusedPads, TransferMovesTheFoundPadsToTheDestination) {
 
 TEST_F(UnusedPads, DuplicatesAddedToARealLayerAreRemovedExactly) {
     TestFolder folder;
-    ASSERT_NO_FATAL_FAILURE(
-        import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.top", 1));
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.top", 1));
     g_delete_pads.flags = DELETE_PADS_STACKED;
     // The layer's own stacked pads first, so that only the duplicates remain to find.
     remove_pads(LAYER_CHOOSER_BASE::range_of(1, 1), 0);
@@ -171,8 +170,8 @@ GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain)
             rings.push_back(GEOSGeom_createLinearRing_r(ctx, seq));
         }
         GEOSGeometry* shell = rings[0];
-        polygons.push_back(GEOSGeom_createPolygon_r(ctx, shell, rings.data() + 1,
-                                                    unsigned(rings.size() - 1)));
+        polygons.push_back(
+            GEOSGeom_createPolygon_r(ctx, shell, rings.data() + 1, unsigned(rings.size() - 1)));
     }
     GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION, polygons.data(),
                                                     unsigned(polygons.size()));
@@ -183,8 +182,7 @@ GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain)
 
 TEST_F(UnusedPads, Rs232TopEqualsGeosIslands) {
     TestFolder folder;
-    ASSERT_NO_FATAL_FAILURE(
-        import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.top", 1));
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.top", 1));
     // The oracle: the union of every element's area; a pad is unused when the island holding its
     // centre meets no trace.
     GEOSContextHandle_t ctx = GEOS_init_r();

@@ -5,8 +5,8 @@
 // Undo must give back exactly.
 
 #include "database/DCODE_TABLE.h"
-#include "database/EL_PLACE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/undo_execution.h"
@@ -75,17 +75,16 @@ protected:
 
     static std::string signature(int table, int layer, const SUBLAYER* s, const REGION* r,
                                  const ITEM_LINK* i) {
-        std::string g = "T" + std::to_string(table) + " L" + std::to_string(layer) + "." +
-                        std::to_string(s->number) + " D" +
-                        std::to_string(r->slot < k_no_dcode_slot
-                                           ? g_dcode_table.entries[r->slot].number
-                                           : -1) +
-                        " ";
+        std::string g =
+            "T" + std::to_string(table) + " L" + std::to_string(layer) + "." +
+            std::to_string(s->number) + " D" +
+            std::to_string(r->slot < k_no_dcode_slot ? g_dcode_table.entries[r->slot].number : -1) +
+            " ";
         switch (r->kind) {
         case KIND_PAD: {
             const auto* p = static_cast<const PAD_ITEM*>(i);
-            return g + "pad " + std::to_string(p->pos.x) + "," + std::to_string(p->pos.y) +
-                   " n" + std::to_string(p->net);
+            return g + "pad " + std::to_string(p->pos.x) + "," + std::to_string(p->pos.y) + " n" +
+                   std::to_string(p->net);
         }
         case KIND_TRACE: {
             const auto* t = static_cast<const TRACE_ITEM*>(i);

@@ -24,12 +24,12 @@
 #include "editing/trace_repair.h"
 #include "editing/ui/CDeletePadsDlg.h"
 #include "editing/ui/CSnapToPadmaster.h"
+#include "editing/ui/CToChordsDlg.h"
+#include "editing/ui/CTrimTracesDlg.h"
 #include "editing/unused_pads.h"
 #include "fabrication/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "fabrication/ui/CToolOptions.h"
-#include "editing/ui/CToChordsDlg.h"
-#include "editing/ui/CTrimTracesDlg.h"
 #include "view/SCREEN_GRID.h"
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
@@ -69,9 +69,10 @@ std::vector<std::string> job_elements() {
                                  std::to_string(q.p2.x) + "," + std::to_string(q.p2.y);
                         } else if (r->kind == KIND_ARC) {
                             const lARC& a = static_cast<ARC_ITEM*>(i)->arc;
-                            e += " " + std::to_string(a.centre.x) + "," + std::to_string(a.centre.y) +
-                                 " " + std::to_string(a.start.x) + "," + std::to_string(a.start.y) +
-                                 " " + std::to_string(a.end.x) + "," + std::to_string(a.end.y);
+                            e += " " + std::to_string(a.centre.x) + "," +
+                                 std::to_string(a.centre.y) + " " + std::to_string(a.start.x) +
+                                 "," + std::to_string(a.start.y) + " " + std::to_string(a.end.x) +
+                                 "," + std::to_string(a.end.y);
                         }
                         out.push_back(e);
                     }
@@ -302,8 +303,8 @@ TEST_F(TraceRepairCommandsTest, TrimTracesToolClipsTwoCrossingTraces) {
     const lPOINT o = g_view_window.centre + lPOINT(7 * mil, 3 * mil);
     EL_PLACE{0, 1, 1}.add_region(KIND_TRACE, slot);
     ASSERT_TRUE(add_trace_item(END_PTS(o, o + lPOINT(200 * mil, 0))));
-    ASSERT_TRUE(add_trace_item(END_PTS(o + lPOINT(150 * mil, -5 * mil),
-                                       o + lPOINT(150 * mil, 200 * mil))));
+    ASSERT_TRUE(
+        add_trace_item(END_PTS(o + lPOINT(150 * mil, -5 * mil), o + lPOINT(150 * mil, 200 * mil))));
     deselect_all();
     const auto before = job_elements();
     QAction* tool = app->main_frame()->action(k_cmd_trim_traces_tool);
