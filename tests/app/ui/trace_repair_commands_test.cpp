@@ -92,8 +92,8 @@ int count_kind(int table, int kind) {
 
 class TraceRepairCommandsTest : public RealAppEnv {
 protected:
-    void open_board() {
-        open_board_copy(k_hellboard, "hellboard");
+    void open_board(const std::string& source = k_hellboard, const char* name = "hellboard") {
+        open_board_copy(source, name);
         if (HasFatalFailure())
             return;
         // Boxes that a refused field shows are closed as they appear.
@@ -176,7 +176,7 @@ TEST_F(TraceRepairCommandsTest, BreakAndSelectCrossingAndDanglingFromTheMenu) {
     EXPECT_NE(g_status_text.str().find("changed"), std::string::npos) << g_status_text;
     // The result saved and reopened is the result.
     const auto broken = job_elements();
-    const std::string saved = folder.file("broken.job");
+    const std::string saved = folder.file("broken.bin");
     ASSERT_TRUE(app->save_document_as(saved.c_str()));
     undo_gives_back(before);
     app->document()->SetModifiedFlag(false);
@@ -299,13 +299,15 @@ TEST_F(TraceRepairCommandsTest, TrimTracesToolClipsTwoCrossingTraces) {
     ASSERT_FALSE(HasFatalFailure());
     const int slot = ELEMENT_TABLES[0].layers[1].head->first->slot;
     const int32_t mil = int32_t(std::lround(g_db_units_per_mil));
-    // In the middle of the view: two traces crossing with an overhang of 5 mil.
-    const lPOINT o = g_view_window.centre + lPOINT(7 * mil, 3 * mil);
+    // Away from the board's data, with the view on them: two traces crossing with an overhang
+    // of 5 mil.
+    const lPOINT o(-3000 * mil, -3000 * mil);
     EL_PLACE{0, 1, 1}.add_region(KIND_TRACE, slot);
     ASSERT_TRUE(add_trace_item(END_PTS(o, o + lPOINT(200 * mil, 0))));
     ASSERT_TRUE(
         add_trace_item(END_PTS(o + lPOINT(150 * mil, -5 * mil), o + lPOINT(150 * mil, 200 * mil))));
     deselect_all();
+    zoom_to_rect(lRECT(o.x - 50 * mil, o.y - 50 * mil, o.x + 250 * mil, o.y + 250 * mil), 0, true);
     const auto before = job_elements();
     QAction* tool = app->main_frame()->action(k_cmd_trim_traces_tool);
     ASSERT_NE(tool, nullptr);
@@ -334,7 +336,7 @@ TEST_F(TraceRepairCommandsTest, TrimTracesToolClipsTwoCrossingTraces) {
 }
 
 TEST_F(TraceRepairCommandsTest, SnapToPadmasterSheetStoresOnlyVisitedPagesAndRefusesBadValues) {
-    open_board_copy(QUILLON_TESTDATA_DIR "/gerbv/example/ekf2", "ekf2");
+    open_board(QUILLON_TESTDATA_DIR "/gerbv/example/ekf2", "ekf2");
     ASSERT_FALSE(HasFatalFailure());
     set_snap_padmaster_flags(SNAP_PM_IN_FRAME | SNAP_PM_SELECT_RESULT);
     const int32_t mil = int32_t(std::lround(g_db_units_per_mil));
@@ -393,6 +395,7 @@ TEST_F(TraceRepairCommandsTest, DeletePadsSheetAndSelectUnusedPads) {
         ASSERT_NE(page, nullptr);
         static_cast<QCheckBox*>(page->field(CDeletePadsDlg::k_id_unused))->setChecked(false);
         static_cast<QCheckBox*>(page->field(CDeletePadsDlg::k_id_stacked))->setChecked(true);
+        static_cast<QRadioButton*>(page->field(CDeletePadsDlg::k_id_deleting))->setChecked(true);
         auto* gap = static_cast<QLineEdit*>(page->field(CDeletePadsDlg::k_id_gap));
         gap->setText("-1");
         sheet.accept();
