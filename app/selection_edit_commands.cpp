@@ -27,7 +27,6 @@
 
 #include <QDialog>
 
-int g_destination_layer = 0;
 
 namespace {
 

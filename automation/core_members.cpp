@@ -7,6 +7,7 @@
 #include "automation/net_compare_members.h"
 #include "automation/svg_members.h"
 #include "automation/tool_members.h"
+#include "automation/trace_repair_members.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
 #include "database/undo_execution.h"
@@ -475,6 +476,7 @@ void install_core_automation_members() {
     install_tool_automation_members();
     install_selection_edit_members();
     install_clip_automation_members();
+    install_trace_repair_automation_members();
     install_net_compare_automation_members();
     install_layer_boolean_members();
     install_svg_automation_members();

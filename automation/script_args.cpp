@@ -2,7 +2,9 @@
 
 #include "automation/CScriptServer.h"
 #include "foundation/messages.h"
+#include "foundation/units.h"
 
+#include <cmath>
 #include <cstdio>
 #include <strings.h>
 
@@ -30,6 +32,18 @@ bool script_int_range_arg(long v, long low, long high) {
         return true;
     char text[96];
     std::snprintf(text, sizeof text, "%ld (should be between %ld and %ld)", v, low, high);
+    report_bad_argument(text);
+    return false;
+}
+
+bool script_size_arg(double user, int32_t& db) {
+    const double v = std::round(user * g_user_unit_factor);
+    if (std::isfinite(v) && v >= 0 && v <= 1e9) {
+        db = int32_t(v);
+        return true;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", user);
     report_bad_argument(text);
     return false;
 }

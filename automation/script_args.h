@@ -4,12 +4,16 @@
 // check returns false; the member then answers its failure value without acting.
 // User-interface thread only (the reports go through the message functions).
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 // low <= v <= high, else error 136 with "<v> (should be between <low> and <high>)".
 bool script_int_range_arg(long v, long low, long high);
+// A size in user units as database units (halves away from zero) when it lies in 0 to
+// 1,000,000,000 units, else error 136 with the value.
+bool script_size_arg(double user, int32_t& db);
 // The index of `text` in `table` (any case), else error 136 with the text.
 bool script_keyword_arg(int& out, const std::string& text, const std::vector<const char*>& table);
 // 1 for a text starting with a or A (add), -1 for r or R (remove), 0 for anything else (new).

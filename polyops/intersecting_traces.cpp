@@ -212,7 +212,7 @@ void break_intersecting_traces(std::list<EDGE>& result, DBP_LIST& elements) {
             result.push_back(e);
 }
 
-void find_crossing_elements(DBP_LIST& elements) {
+void find_crossing_elements(DBP_LIST& elements, bool at_neither_end) {
     std::list<EDGE> edges;
     for (const DBP& d : elements.items)
         edges.emplace_back(d);
@@ -228,7 +228,7 @@ void find_crossing_elements(DBP_LIST& elements) {
                 if (c == &q || c->item == q.item)
                     return false;
                 for (lPOINT p : meeting_points(q, *c))
-                    if (!q.has_end(p))
+                    if (!q.has_end(p) && !(at_neither_end && c->has_end(p)))
                         return true;
                 return false;
             },

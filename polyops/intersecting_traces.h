@@ -24,8 +24,9 @@
 void break_intersecting_traces(std::list<EDGE>& result, DBP_LIST& elements);
 
 // On return the list holds the elements that some other element of the list crosses at a point
-// that is not one of their own ends, in the order given.
-void find_crossing_elements(DBP_LIST& elements);
+// that is not one of their own ends, in the order given. With at_neither_end the point must be
+// an end of neither element (two strokes crossing; a stroke ending on another is no crossing).
+void find_crossing_elements(DBP_LIST& elements, bool at_neither_end = false);
 
 // The pieces of `e` cut at the points where `c` crosses it (none, two or three pieces appended
 // to `pieces`); false when `c` does not cut it.

@@ -8,8 +8,8 @@ find_program(ZBARIMG_PROGRAM zbarimg REQUIRED)
 find_program(ZXING_READER_PROGRAM ZXingReader REQUIRED)
 target_compile_definitions(test_editing PRIVATE ZBARIMG_PROGRAM="${ZBARIMG_PROGRAM}"
                            ZXING_READER_PROGRAM="${ZXING_READER_PROGRAM}")
-# The element outlines, merged polygons and layer Booleans are checked against GEOS
-# (libgeos-dev) and Clipper (libpolyclipping-dev), tests only.
+# The element outlines, merged polygons, layer Booleans and trace repair commands are checked
+# against GEOS (libgeos-dev) and Clipper (libpolyclipping-dev), tests only.
 find_library(GEOS_C_LIBRARY geos_c REQUIRED)
 find_path(GEOS_C_INCLUDE_DIR geos_c.h REQUIRED)
 target_include_directories(test_editing PRIVATE ${GEOS_C_INCLUDE_DIR})
