@@ -172,10 +172,18 @@ int32_t closest_points_distance(const END_PTS& c) {
 }
 
 EDGE_TO_EDGE measure_selected_pair(bool with_dimension) {
-    EDGE_TO_EDGE m;
     DBP items[2];
+    if (get_two_selected_items(items) != 2) {
+        cannot_compute();
+        return EDGE_TO_EDGE();
+    }
+    return measure_element_pair(items, with_dimension);
+}
+
+EDGE_TO_EDGE measure_element_pair(const DBP items[2], bool with_dimension) {
+    EDGE_TO_EDGE m;
     lPOLYGROUP_CHAIN one, two;
-    if (get_two_selected_items(items) != 2 || !element_outlines(items, one, two)) {
+    if (!element_outlines(items, one, two)) {
         cannot_compute();
         return m;
     }

@@ -44,6 +44,8 @@ struct EDGE_TO_EDGE {
 // dimension (when the clearance is above 0). Not ok, with "Cannot compute distance" reported,
 // when not exactly two elements are selected or no distance can be found.
 EDGE_TO_EDGE measure_selected_pair(bool with_dimension);
+// The same for two given elements.
+EDGE_TO_EDGE measure_element_pair(const DBP items[2], bool with_dimension);
 // One click of the tools at the crosshair: pick-selects (a new selection at step 0, added at
 // step 1); the second element measures and the tool is back at step 0.
 void measure_edge_to_edge(bool with_dimension, uint32_t& step);

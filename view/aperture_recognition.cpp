@@ -21,6 +21,10 @@
 
 namespace {
 
+// The most primitives plus outline vertices a macro may have to be compared with the standard
+// shapes by its outline.
+constexpr uint32_t k_most_recognised_vertices = 2000;
+
 bool near(int64_t a, int64_t b, int32_t tol) {
     return std::llabs(a - b) <= tol;
 }
@@ -484,6 +488,15 @@ bool simplify_custom_aperture(APERTURE& a, int32_t tolerance, bool exact, int fl
         tol = std::min<int32_t>(tol, std::min(a.x, a.y) / 80);
     if (direct_conversion(a, tol, flag))
         return true;
+    // A standard shape is a handful of primitives; a heavy macro is not one and is not worth
+    // the outline work (hostile files define thousands of them).
+    uint32_t weight = 0;
+    for_each_primitive_fn(&a.macro_header()->list, [&weight](const PRIM_TYPE* r) {
+        weight += 1 + r->vertices;
+        return weight <= k_most_recognised_vertices;
+    });
+    if (weight > k_most_recognised_vertices)
+        return false;
     lPOLYGROUP_CHAIN outline;
     try {
         outline = aperture_outline_chain(a);

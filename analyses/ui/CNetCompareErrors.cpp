@@ -72,6 +72,22 @@ void fill_nets(QListWidget* list, std::vector<int32_t> nets) {
     list->selectAll();
 }
 
+// Where an element is now: selecting moves items between groups and tables (the item keeps its
+// address), so the group a cause recorded may be another one by now. Empty when it is gone.
+DBP locate_item(const ITEM_LINK* item) {
+    if (!item)
+        return DBP();
+    for (int t = 0; t < 2; ++t)
+        for (int l = 1; l <= ELEMENT_TABLES[t].highest_layer && l < 256; ++l)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->is_leaf())
+                        for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                            if (i == item)
+                                return DBP{r, i};
+    return DBP();
+}
+
 CString count_text(int n, const char* noun) {
     CString s;
     s.Format("%d %s%s", n, noun, n == 1 ? "" : "s");
@@ -272,20 +288,24 @@ void CNetCompareErrors::cause_picked() {
         return;
     const ERROR_CAUSE& c = e.causes[size_t(k)];
     CString text = picked.front()->text().toLatin1().constData();
-    if (c.element.empty()) {
+    const DBP element = locate_item(c.element.item);
+    if (element.empty()) {
         center_on(c.point.x, c.point.y, true);
         show_status_text(text.GetString());
         return;
     }
-    const lPOINT at = c.element.center();
+    const lPOINT at = element.center();
     center_on(at.x, at.y, false);
     select_all(false);
+    const ITEM_LINK* item = element.item;
     select_by_predicates(
-        1, [&](const REGION* r) { return r == c.element.region; },
-        [&](const DBP& d) { return d.item == c.element.item; });
+        1, [](const REGION* r) { return r->is_leaf(); },
+        [item](const DBP& d) { return d.item == item; });
     request_view_redraw();
     ELEMENT_VALUE v;
-    v.load(c.element);
+    const DBP selected = locate_item(item);
+    if (!selected.empty())
+        v.load(selected);
     if (c.first != -1)
         text += ": ";
     text += describe_element(v, false);

@@ -4,6 +4,7 @@
 // its start-up, best of three). The goal is at most twice shapely's time: time_vs_shapely is our
 // time over shapely's (2 or below meets it); area_vs_shapely checks that both measure the same.
 
+#include "bench/support/empty_import_job.h"
 #include "bench/support/hellboard_path.h"
 #include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"
@@ -32,17 +33,6 @@
 
 namespace {
 
-void empty_job() {
-    reset_db_services();
-    install_database_hooks();
-    clear_database(true, true);
-    clear_aperture_tables();
-    install_aperture_db_services();
-    reset_all_layer_descs();
-    g_import_transform = IMPORT_TRANSFORM{};
-    init_gerber_options(g_import_options, true);
-    g_verbosity = 0;
-}
 
 // Every element's outline of the selected layer 1, one polygon a line.
 void write_outlines(const std::string& path) {
@@ -72,7 +62,7 @@ void write_outlines(const std::string& path) {
 void BM_SelectionAreaOfHellboardFront(benchmark::State& state) {
     install_boolean_engine();
     UnitsScope units(1000, 0);
-    empty_job();
+    empty_import_job();
     if (!import_gerber_file(hellboard_front_path().c_str(), 1)) {
         state.SkipWithError("the board did not import");
         return;
@@ -113,7 +103,7 @@ void BM_SelectionAreaOfHellboardFront(benchmark::State& state) {
     state.counters["shapely_s"] = shapely_s;
     state.counters["time_vs_shapely"] = ours / runs / shapely_s;
     state.counters["area_vs_shapely"] = area / shapely_area;
-    empty_job();
+    empty_import_job();
 }
 BENCHMARK(BM_SelectionAreaOfHellboardFront)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -20,6 +20,7 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "polyops/DBP_outlines.h"
+#include "support/database_test_dcode.h"
 #include "support/database_undo_env.h"
 #include "support/foundation_units_scope.h"
 #include "view/element_insertion.h"
@@ -45,13 +46,8 @@ protected:
         UndoTestEnv::TearDown();
     }
     static int32_t mils(double m) { return int32_t(std::lround(m * g_db_units_per_mil)); }
-    static int define(int number, int shape, int32_t x, int32_t y = 0) {
-        APERTURE a;
-        a.reset(shape);
-        a.x = x;
-        a.y = y;
-        EXPECT_TRUE(define_dcode(a, number));
-        return dcode_slot_of(number);
+    static int define(int number, int shape, int32_t x) {
+        return define_test_dcode(number, shape, x, 0);
     }
     static int define_custom(int number, const PrimListBuffer& records) {
         MACRO_BUILDER m("test");

@@ -300,13 +300,6 @@ public:
     std::map<int32_t, ReaderAperture> defined;
 };
 
-void write_chain(std::ostream& out, char side, const std::string& id,
-                 const lPOLYGROUP_CHAIN& chain) {
-    out << side << " " << id << " " << chain.count();
-    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
-        write_group_rings(out, *g, 0.5);
-    out << "\n";
-}
 
 TEST_F(ApertureRecognitionTest, GerbvMacrosOfStandardShapesAreRecognisedWithinTheTolerance) {
     ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0)
@@ -340,8 +333,8 @@ TEST_F(ApertureRecognitionTest, GerbvMacrosOfStandardShapesAreRecognisedWithinTh
             lPOLYGROUP_CHAIN a, b;
             group_chain_from_aperture(a, macro, true);
             group_chain_from_aperture(b, simplified, true);
-            write_chain(script, 'A', id, a);
-            write_chain(script, 'B', id, b);
+            write_chain_line(script, 'A', id, a.head, 0.5);
+            write_chain_line(script, 'B', id, b.head, 0.5);
         }
     }
     script.close();

@@ -7,8 +7,10 @@ numbers in database units, every ring densified:
   A <id> <groups> (<rings> (<n> <x y>...)...)...   the macro's outline groups
   B <id> <groups> (<rings> (<n> <x y>...)...)...   the recognised shape's outline groups
 
+  P <id> ...   Q <id> ...                       two elements' outlines, the same way
+
 Output, one line per id in input order: "<id> <area of the symmetric difference> <perimeter of
-the macro's outline>".
+the macro's outline>" for A and B, "<id> <distance between the two outlines>" for P and Q.
 """
 
 import sys
@@ -49,7 +51,11 @@ def main():
             shapes[ident][side] = read_groups(t[2:])
     with open(sys.argv[2], "w") as out:
         for ident in order:
-            a, b = shapes[ident]["A"], shapes[ident]["B"]
+            pair = shapes[ident]
+            if "P" in pair:
+                out.write("%s %.6f\n" % (ident, pair["P"].distance(pair["Q"])))
+                continue
+            a, b = pair["A"], pair["B"]
             out.write("%s %.6f %.6f\n" % (ident, a.symmetric_difference(b).area, a.length))
 
 

@@ -70,6 +70,11 @@ protected:
         g_modifier_state = 0;
         RealAppEnv::TearDown();
     }
+    // The clicks pick the pads, not the traces that end on them.
+    void hide_traces_and_polygons() {
+        run_menu_item(32803); // View > Visibility > Traces
+        run_menu_item(33221); // View > Visibility > Polygons
+    }
     void click_at(const lPOINT& p) {
         CTarnView* view = focus_current_view();
         ASSERT_NE(view, nullptr);
@@ -92,6 +97,7 @@ TEST_F(MeasureCommandsTest, EdgeToEdgeToolMeasuresTwoPickedElements) {
         return;
     lPOINT a, b;
     ASSERT_TRUE(two_nearby_pads(a, b));
+    hide_traces_and_polygons();
     run_menu_item(k_cmd_edge_to_edge);
     ASSERT_EQ(g_active_tool.command, k_cmd_edge_to_edge);
     EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Pick first element");
@@ -119,6 +125,7 @@ TEST_F(MeasureCommandsTest, EdgeToEdgeDimensionDrawsOnItsLayerAndUndoTakesItOut)
     lPOINT a, b;
     ASSERT_TRUE(two_nearby_pads(a, b));
     ASSERT_EQ(named_layer(k_edge_to_edge_layer), 0);
+    hide_traces_and_polygons();
     run_menu_item(k_cmd_edge_to_edge_dimension);
     ASSERT_EQ(g_active_tool.command, k_cmd_edge_to_edge_dimension);
     click_at(a);
