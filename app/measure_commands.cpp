@@ -8,6 +8,9 @@
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
 
+#include <QByteArray>
+#include <QString>
+
 namespace {
 
 void edge_to_edge_click(TOOL_STATE& active) {
@@ -25,6 +28,8 @@ void install_measure_commands() {
     register_tool_click(k_cmd_edge_to_edge, edge_to_edge_click);
     register_tool_click(k_cmd_edge_to_edge_dimension, edge_to_edge_click);
     g_area_report_window = [](const char* caption, const CString& text) {
-        show_text_window(caption, text);
+        // The area's unit carries an 8-bit superscript two; the window reads UTF-8.
+        const QByteArray utf8 = QString::fromLatin1(text.GetString()).toUtf8();
+        show_text_window(caption, CString(utf8.constData()));
     };
 }

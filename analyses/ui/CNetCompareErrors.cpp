@@ -259,8 +259,8 @@ void CNetCompareErrors::side_clicked(bool nut) {
     const bool on = (nut ? nut_box_ : ref_box_)->isChecked();
     const LAYER_CHOOSER_BASE layers = side_layers(nut, on && outer_only_);
     const int changed = set_layers_active(layers, on, true);
-    show_status("Visibility of %d layer(s) changed", changed);
     apply_selection(false);
+    show_status("Visibility of %d layer(s) changed", changed);
 }
 
 void CNetCompareErrors::outer_toggled() {

@@ -18,6 +18,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "polyops/DBP_outlines.h"
 #include "polyops/selection_area.h"
+#include "polyops/set_operations.h"
 #include "polysets/boolean_engine.h"
 #include "tests/support/densified_ring.h"
 #include "tests/support/foundation_units_scope.h"

@@ -52,8 +52,6 @@ TEST_F(EdgeToEdgeShapely, ClearancesOfPadAndTracePairsAgreeWithShapely) {
                     if (!outline_polygons(DBP{r, i}).is_empty())
                         elements.push_back(DBP{r, i});
     ASSERT_GT(elements.size(), 100u);
-    // Each of 60 elements spread over the board with its nearest neighbour by centre (every other
-    // pad with its nearest pad).
     struct PAIR {
         lPOINT a_centre, b_centre;
         bool pads;
@@ -64,16 +62,21 @@ TEST_F(EdgeToEdgeShapely, ClearancesOfPadAndTracePairsAgreeWithShapely) {
     const std::string in = folder.file("pairs.txt"), out = folder.file("distances.txt");
     std::ofstream script(in);
     script.precision(17);
-    const size_t stride = elements.size() / 60;
+    std::vector<DBP> pads;
+    for (const DBP& e : elements)
+        if (e.kind() == KIND_PAD)
+            pads.push_back(e);
+    ASSERT_GT(pads.size(), 30u);
     for (size_t k = 0; k < 60; ++k) {
-        const DBP a = elements[k * stride];
+        // The first half: pads with their nearest pad; the rest: any element with its nearest.
+        const bool pads_only = k < 30;
+        const DBP a = pads_only ? pads[k * (pads.size() / 30)]
+                                : elements[(k - 30) * (elements.size() / 30)];
         const lPOINT ca = a.center();
         DBP b;
         double best = 0;
-        // Every other pad is paired with its nearest pad.
-        const bool pads_only = a.kind() == KIND_PAD && k % 2 == 0;
-        for (const DBP& e : elements) {
-            if (e == a || (pads_only && e.kind() != KIND_PAD))
+        for (const DBP& e : pads_only ? pads : elements) {
+            if (e == a)
                 continue;
             const lPOINT ce = e.center();
             const double d = std::hypot(double(ce.x) - ca.x, double(ce.y) - ca.y);

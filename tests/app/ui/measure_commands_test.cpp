@@ -165,10 +165,11 @@ TEST_F(MeasureCommandsTest, AreaReportShowsItsTextWindow) {
     else if (auto* rich = window->findChild<QTextEdit*>())
         shown = rich->toPlainText();
     EXPECT_FALSE(shown.isEmpty());
-    const std::string status = g_status_text.GetString();
-    EXPECT_EQ(status.rfind("Area of selection = " + shown.toStdString() + "; Circumference = ", 0),
-              0u)
-        << status;
+    EXPECT_FALSE(shown.contains(QChar(0xFFFD))) << "no character lost on the way";
+    // The status text is 8-bit (the unit's superscript two is one byte); the window shows it.
+    const QString status = QString::fromLatin1(g_status_text.GetString());
+    EXPECT_TRUE(status.startsWith("Area of selection = " + shown + "; Circumference = "))
+        << status.toStdString() << " / " << shown.toStdString();
     capture(*window, "area_of_selection");
     window->close();
 }
