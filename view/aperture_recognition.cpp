@@ -290,6 +290,12 @@ void recognize_aperture_shape(RECOGNITION_REQUEST& rq) {
     const lPOINT origin = box_middle(box);
     double angle = 0;
     if (rq.flag != 0) {
+        // A shape that matches as it lies keeps rotation 0 (an octagon or a square whose sides
+        // run at 45 degrees is no turned shape).
+        lPOLYGROUP as_is(*group);
+        recognize_in_place(rq, as_is);
+        if (rq.result.shape != k_shape_none)
+            return;
         // A turned shape is recognised in its axis-parallel position.
         angle = outline_angle(*group->outline());
         if (angle != 0) {
@@ -305,9 +311,19 @@ void recognize_aperture_shape(RECOGNITION_REQUEST& rq) {
         const double dx = double(rq.centre.x) - origin.x, dy = double(rq.centre.y) - origin.y;
         rq.centre = lPOINT(round_to_int(origin.x + dx * std::cos(r) - dy * std::sin(r)),
                            round_to_int(origin.y + dx * std::sin(r) + dy * std::cos(r)));
-        rq.result.set_rotation(rq.result.rotation + angle);
-        if (rq.result.shape == k_shape_circle)
-            rq.result.set_rotation(0);
+        // Turns the shape's symmetry maps onto itself are no rotation.
+        const int shape = rq.result.shape;
+        const double period = shape == k_shape_circle                                    ? 0.0
+                              : shape == k_shape_octagon                                 ? 45.0
+                              : shape == k_shape_square || shape == k_shape_diamond      ? 90.0
+                              : shape == k_shape_bullet                                  ? 360.0
+                                                                                         : 180.0;
+        double turned = period > 0 ? std::fmod(rq.result.rotation + angle, period) : 0.0;
+        if (turned < 0)
+            turned += period;
+        if (period - turned < 1e-6)
+            turned = 0;
+        rq.result.set_rotation(turned);
     }
     if (rq.result.shape == k_shape_none && (rq.mode & k_recognize_custom_result)) {
         if (angle != 0) {
