@@ -312,7 +312,7 @@ TEST_F(ApertureRecognitionTest, GerbvMacrosOfStandardShapesAreRecognisedWithinTh
     std::map<std::string, int> shape_of;
     const char* const files[] = {"am-test/am-test.gbx", "amacro-ref/jj1.grb",
                                  "amacro-ref/full-ex.grb", "amacro-ref/stp0.grb",
-                                 "amacro-ref/1.grb"};
+                                 "amacro-ref/1.grb", "amacro-ref/gerbv_am_expression_bug.ger"};
     int customs = 0;
     for (const char* f : files) {
         DefinitionSink sink;
@@ -345,6 +345,8 @@ TEST_F(ApertureRecognitionTest, GerbvMacrosOfStandardShapesAreRecognisedWithinTh
         rounded += shape == k_shape_rounded_rect;
     EXPECT_GE(rounded, 7);
     EXPECT_EQ(shape_of.count("am-test/am-test.gbx:D11"), 1u);
+    EXPECT_EQ(shape_of["amacro-ref/gerbv_am_expression_bug.ger:D10"], int(k_shape_circle))
+        << "a circle with a concentric clear circle is a circle with a hole";
     EXPECT_EQ(shape_of.count("am-test/am-test.gbx:D15"), 0u) << "the triangle stays custom";
     EXPECT_EQ(shape_of.count("am-test/am-test.gbx:D17"), 0u) << "the hexagon stays custom";
     EXPECT_EQ(shape_of.count("am-test/am-test.gbx:D19"), 0u) << "the thermal stays custom";
