@@ -10,6 +10,8 @@
 #include "app/layer_pair_commands.h"
 #include "app/mouse_tool_rows.h"
 #include "app/print_commands.h"
+#include "app/measure_commands.h"
+#include "analyses/ui/CNetCompareErrors.h"
 #include "app/print_setup.h"
 #include "app/svg_print_commands.h"
 #include "app/duplicate_and_overlap_commands.h"
@@ -526,6 +528,8 @@ void CTarnApp::register_document_commands() {
     register_custom_property_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     // The mouse tools beside the view, the layer pair rows, special selections, Print Setup.
     install_mouse_tool_clicks();
+    install_measure_commands();
+    install_net_compare_browser();
     install_env_version_chooser();
     register_layer_pair_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_duplicate_and_overlap_commands(router_);

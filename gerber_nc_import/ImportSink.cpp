@@ -24,6 +24,7 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "gerber_nc_import/imported_polygon_check.h"
 #include "polyops/group_polygons.h"
+#include "view/aperture_recognition.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -414,6 +415,9 @@ bool ImportSink::define_dcode(int32_t number, const ReaderAperture& aperture, bo
     APERTURE a;
     if (!make_table_aperture(aperture, a))
         a.reset(k_shape_undefined);
+    // A macro that is in fact a standard shape is defined as that shape.
+    if (a.shape == k_shape_custom)
+        simplify_custom_aperture_auto(a);
     // The reader's number is the current D code for the service; the user's current D code is
     // put back afterwards.
     const DcodePair saved = g_active_dcode;

@@ -22,6 +22,7 @@
 #include "gerber_nc_import/import_settings.h"
 #include "importers/NETLIST_READER.h"
 #include "importers/net_info_import.h"
+#include "layers_dcodes/layer_compaction.h"
 
 #include <algorithm>
 #include <map>
@@ -359,8 +360,12 @@ bool import_netlist(const char* path, const CString& display, int first_layer) {
         show_progress("Finalizing %s", quoted.GetString());
         mark_single_point_nets(sink.imported_layers);
         type_imported_layers(reader, sink.imported_layers, first_layer, cpu_number, cpl_number);
-        const int after =
-            sink.imported_layers.empty() ? first_layer : *sink.imported_layers.rbegin() + 1;
+        int after = first_layer;
+        if (!sink.imported_layers.empty()) {
+            // Netlist layers that received nothing leave no gap between the imported layers.
+            const int low = *sink.imported_layers.begin(), high = *sink.imported_layers.rbegin();
+            after = high + 1 - compact_layer_range(low, high);
+        }
         add_test_point_layers(after, upper, lower);
         apply_long_net_names(nnames);
         g_job_setup.reference_start_layer = first_layer;

@@ -105,6 +105,8 @@ AREA_AND_CIRCUMFERENCE selection_area_and_circumference() {
     return measure_groups(groups);
 }
 
+void (*g_area_report_window)(const char* caption, const CString& text) = nullptr;
+
 double report_selection_area() {
     const AREA_AND_CIRCUMFERENCE m = selection_area_and_circumference();
     const CString area = area_to_text(m.area, true, g_user_unit_decimals);
@@ -112,6 +114,8 @@ double report_selection_area() {
         format_real_trimmed(m.circumference / g_user_unit_factor, g_user_unit_decimals);
     show_status("%s = %s; Circumference = %s %s", "Area of selection", area.GetString(),
                 length.GetString(), current_unit_name());
+    if (g_verbosity >= 1 && g_area_report_window)
+        g_area_report_window("Area of selection", area);
     return m.area;
 }
 

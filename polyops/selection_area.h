@@ -28,6 +28,9 @@ AREA_AND_CIRCUMFERENCE selection_area_and_circumference();
 // Computes, shows "Area of selection = %s; Circumference = %s %s" in the status line and returns
 // the area.
 double report_selection_area();
+// The window report_selection_area shows the area text in (caption "Area of selection") when
+// messages are shown (verbosity 1 or more); filled by the application, empty: no window.
+extern void (*g_area_report_window)(const char* caption, const CString& text);
 // The automation members: the area in user units squared; per group of the selection polygons
 // "x y area circumference" (the group's point in user units, the area in user units squared,
 // the circumference in user units), the entries separated by one space.

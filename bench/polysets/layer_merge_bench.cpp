@@ -5,6 +5,7 @@
 // time over Clipper's (below 1 meets it); import_ms, stack_ms and merge_ms split our time, and
 // outlines and result_groups count the input and the output.
 
+#include "bench/support/empty_import_job.h"
 #include "bench/support/hellboard_path.h"
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
@@ -38,17 +39,6 @@ double seconds_since(clock_type::time_point start) {
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-void empty_job() {
-    reset_db_services();
-    install_database_hooks();
-    clear_database(true, true);
-    clear_aperture_tables();
-    install_aperture_db_services();
-    reset_all_layer_descs();
-    g_import_transform = IMPORT_TRANSFORM{};
-    init_gerber_options(g_import_options, true);
-    g_verbosity = 0;
-}
 
 ClipperLib::Paths chorded_paths(const lPOLYGROUP_CHAIN& chain) {
     ClipperLib::Paths out;
@@ -69,7 +59,7 @@ void BM_MergeCopperLayerFromImport(benchmark::State& state) {
     double import_s = 0, stack_s = 0, merge_s = 0, clipper_s = 0;
     int outlines = 0, result_groups = 0;
     for (auto _ : state) {
-        empty_job();
+        empty_import_job();
         auto start = clock_type::now();
         if (!import_gerber_file(hellboard_front_path().c_str(), 1)) {
             state.SkipWithError("the board did not import");

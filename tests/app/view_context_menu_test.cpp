@@ -58,31 +58,32 @@ VIEW_MENU_SITUATION polar_with_text_block() {
 INSTANTIATE_TEST_SUITE_P(
     Situations, ViewContextMenu,
     ::testing::Values(
-        // Nothing loaded: no selection, visibility, overlap or job items.
+        // Nothing loaded: no selection, visibility, overlap or job items. The edge-to-edge tool
+        // (33257) is copied from the main menu in every situation.
         MENU_CASE{"NothingLoaded", situation(0, {}, 0, false),
-                  "32933 32912 - 32808 32809 - 33609 57643 32975 2"},
+                  "32933 33257 32912 - 32808 32809 - 33609 57643 32975 2"},
         MENU_CASE{"DataWithoutSelection", situation(0, {}, 0, true),
-                  "32933 32912 - 32808 32809 - 33609 57643 32975 [Visibility] 33355 "
+                  "32933 33257 32912 - 32808 32809 - 33609 57643 32975 [Visibility] 33355 "
                   "33024 2"},
         MENU_CASE{"SelectionAndATool", situation(32814, {}, 2, true),
-                  "32933 32912 - 32808 32809 - 33609 33011 57643 32975 "
+                  "32933 33257 32912 - 32808 32809 - 33609 33011 57643 32975 "
                   "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"},
         // Recent commands come first, with the main menu's text; one without a text is left out.
         MENU_CASE{"RecentCommandsFirst", situation(0, {33157, 33153}, 0, false),
-                  "33157 33153 32933 32912 - 32808 32809 - 33609 57643 32975 2"},
+                  "33157 33153 32933 33257 32912 - 32808 32809 - 33609 57643 32975 2"},
         MENU_CASE{"RecentWithoutMenuTextLeftOut", situation(0, {33999, 33153}, 0, false),
-                  "33153 32933 32912 - 32808 32809 - 33609 57643 32975 2"},
+                  "33153 32933 33257 32912 - 32808 32809 - 33609 57643 32975 2"},
         MENU_CASE{"RecentTraceCommandGivesEditTraces", situation(0, {33452}, 0, false),
-                  "[Edit Traces] - 32933 32912 - 32808 32809 - 33609 57643 32975 2"},
+                  "[Edit Traces] - 32933 33257 32912 - 32808 32809 - 33609 57643 32975 2"},
         MENU_CASE{"TraceToolGivesEditTraces", situation(33450, {33153}, 0, false),
-                  "[Edit Traces] - 32933 32912 - 32808 32809 - 33609 33011 57643 "
+                  "[Edit Traces] - 32933 33257 32912 - 32808 32809 - 33609 33011 57643 "
                   "32975 2"},
         MENU_CASE{"InsertToolOffersScratch", situation(32818, {}, 0, false),
-                  "33602 32933 32912 - 32808 32809 - 33609 33011 57643 32975 2"},
+                  "33602 32933 33257 32912 - 32808 32809 - 33609 33011 57643 32975 2"},
         MENU_CASE{"LocationToolSetup", situation(33241, {33602}, 0, false),
-                  "32933 32912 - 32808 32809 - 33609 33011 33292 57643 32975 2"},
+                  "32933 33257 32912 - 32808 32809 - 33609 33011 33292 57643 32975 2"},
         MENU_CASE{"TextBlockPolarAndEdgeDistances", polar_with_text_block(),
-                  "33321 32933 32911 - 32808 32809 - 33609 57643 32975 "
+                  "33321 32933 33257 32911 - 32808 32809 - 33609 57643 32975 "
                   "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -214,11 +214,13 @@ TEST_P(ShapeFileGerbv, EveryCustomDcodeRendersLikeItsSourceAndReadsBackEqual) {
     EXPECT_GT(compared, 0) << "the file defines no custom D code";
 }
 
+// gerbv_am_expression_bug.ger is left out: its one macro (a circle with a concentric clear circle)
+// is read as a circle with a hole, so it defines no custom D code (tests/view/
+// aperture_recognition_test.cpp checks it).
 INSTANTIATE_TEST_SUITE_P(
     MacroFiles, ShapeFileGerbv,
     ::testing::Values("gerbv/example/am-test/am-test.gbx", "gerbv/example/amacro-ref/1.grb",
                       "gerbv/example/amacro-ref/stp0.grb", "gerbv/example/amacro-ref/full-ex.grb",
-                      "gerbv/example/amacro-ref/gerbv_am_expression_bug.ger",
                       "gerbv/example/amacro-ref/jj1.grb", "gerbv/example/amacro-ref/limit-ex.grb",
                       "tracespace/gerbers/macros/clear-with-moire.gbr",
                       "tracespace/gerbers/macros/clear-with-multiple-exposures.gbr",

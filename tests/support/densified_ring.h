@@ -88,3 +88,16 @@ inline std::string param_text_name(std::string text) {
             c = '_';
     return text;
 }
+
+// One line for a script: "<side> <id> <groups>", then each group as write_group_rings writes it.
+template <class ID>
+inline void write_chain_line(std::ostream& out, char side, const ID& id, const lPOLYGROUP* head,
+                             double sagitta) {
+    int groups = 0;
+    for (const lPOLYGROUP* g = head; g; g = g->next)
+        ++groups;
+    out << side << " " << id << " " << groups;
+    for (const lPOLYGROUP* g = head; g; g = g->next)
+        write_group_rings(out, *g, sagitta);
+    out << "\n";
+}

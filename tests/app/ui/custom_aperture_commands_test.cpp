@@ -100,7 +100,7 @@ protected:
 };
 
 TEST_F(CustomApertureCommands, ReplaceMTypePadsSurvivesASaveAndUndoGivesTheSameElements) {
-    open_board();
+    open_board(true);
     ASSERT_FALSE(HasFatalFailure());
     const int macro_pads = custom_pads(0);
     ASSERT_GT(macro_pads, 0) << "the board has pads of custom shapes";
@@ -138,7 +138,7 @@ TEST_F(CustomApertureCommands, ReplaceMTypePadsSurvivesASaveAndUndoGivesTheSameE
 }
 
 TEST_F(CustomApertureCommands, TheTablesReplaceWithPrimitivesTakesOneDcodeOnEveryLayer) {
-    open_board();
+    open_board(true);
     ASSERT_FALSE(HasFatalFailure());
     const DBP pad =
         first_unselected_pad([](const APERTURE& a) { return a.shape == k_shape_custom; });

@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(MacroCenterTest, ThePointUnderTheCursorBecomesTheShapesCenterUntilUndo) {
-    open_board();
+    open_board(true);
     ASSERT_FALSE(HasFatalFailure());
     const DBP pad = first_macro_pad();
     ASSERT_FALSE(pad.empty()) << "the board has a pad of a custom shape";
@@ -109,7 +109,7 @@ TEST_F(MacroCenterTest, ThePointUnderTheCursorBecomesTheShapesCenterUntilUndo) {
 }
 
 TEST_F(MacroCenterTest, TwoSelectedPadsOrARoundPadLeaveTheCommandDisabled) {
-    open_board();
+    open_board(true);
     ASSERT_FALSE(HasFatalFailure());
     const DBP pad = first_macro_pad();
     ASSERT_FALSE(pad.empty());

@@ -1,0 +1,150 @@
+// The net compare error browser in the running program: a seeded board (four pads in nets A and
+// B under test on layers 1 and 2, the same pads as the reference on layers 10 and 11, a trace
+// joining A to the top left pad of B) compared, the browser opened by the run's hook: its title,
+// the short's cause and nets, First/Next/Previous/Last, the selection of the nets' elements, the
+// NUT and REF boxes switching the layers' visibility ("Visibility of %d layer(s) changed"),
+// picking a cause, and the outer-layers flag kept in the settings when the browser closes.
+#include "real_app_env.h"
+
+#include "analyses/net_compare.h"
+#include "analyses/net_compare_settings.h"
+#include "analyses/ui/CNetCompareErrors.h"
+#include "app/ui/dialog_capture.h"
+#include "database/EL_PLACE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/job_file.h"
+#include "database/layer_types.h"
+#include "database/net_names.h"
+#include "foundation/messages.h"
+#include "support/database_test_dcode.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+constexpr int32_t k_step = 1000000;
+
+int32_t word(const char* net) {
+    return (parse_net_text(net) << 6) | 1;
+}
+
+REGION* add_pad(int layer, int slot, lPOINT at, int32_t net) {
+    REGION* r = EL_PLACE{0, layer, 1}.add_region(KIND_PAD, slot);
+    add_pad_item(at);
+    *item_net_word(KIND_PAD, r->first_item()) = net;
+    return r;
+}
+
+class NetCompareBrowserTest : public RealAppEnv {
+protected:
+    void TearDown() override {
+        close_net_compare_browser();
+        QApplication::processEvents();
+        discard_net_compare_errors();
+        g_job_setup = JOB_SETUP{};
+        RealAppEnv::TearDown();
+    }
+
+    // The seeded board and one compare run; the browser opened as a run with errors opens it.
+    void seeded_run() {
+        const int round = define_test_dcode(10, k_shape_circle, 300000, 0);
+        const int thin = define_test_dcode(11, k_shape_circle, 50000, 0);
+        for (int layer : {1, 2, 10, 11}) {
+            LAYER_DESCRIPTORS[layer].type = layer % 2 ? k_lt_cpu : k_lt_cpl;
+            LAYER_DESCRIPTORS[layer].bnum = layer % 2 ? 1 : 2;
+            LAYER_DESCRIPTORS[layer].state = LAYER_VISIBLE;
+        }
+        g_job_setup.reference_start_layer = 10;
+        g_job_setup.reference_name = "board.ipc";
+        const lPOINT at[4] = {{0, 0}, {k_step, 0}, {0, k_step}, {k_step, k_step}};
+        const int32_t nut[4] = {word("A"), word("A"), word("A"), word("B")};
+        const int32_t ref[4] = {word("A"), word("A"), word("B"), word("B")};
+        for (int side : {0, 1})
+            for (int k = 0; k < 4; ++k) {
+                add_pad(1 + side, round, at[k], nut[k]);
+                add_pad(10 + side, round, at[k], ref[k]);
+            }
+        REGION* t = EL_PLACE{0, 1, 1}.add_region(KIND_TRACE, thin);
+        add_trace_item(END_PTS(lPOINT(0, 0), lPOINT(0, k_step)));
+        *item_net_word(KIND_TRACE, t->first_item()) = word("A");
+        std::string report;
+        const NETCMP_RESULT r = compare_netlists({1, 2}, NETCMP_OPTIONS{}, report);
+        ASSERT_GE(r.errors, 1) << report;
+        ASSERT_NE(g_show_net_compare_browser, nullptr) << "the program fills the hook";
+        g_show_net_compare_browser();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(NetCompareBrowserTest, BrowserStepsThroughTheErrorsAndSelectsTheirNets) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    g_app_settings.set(settings_field::net_compare_outer_only, uint8_t(0));
+    seeded_run();
+    if (HasFatalFailure())
+        return;
+    CNetCompareErrors* b = net_compare_browser();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isVisible());
+    const int count = int(g_net_compare_errors->errors.size());
+    const QString title = b->windowTitle();
+    EXPECT_TRUE(title.startsWith(QString::asprintf("NetCompare: %d error", count)))
+        << title.toStdString();
+    EXPECT_TRUE(title.endsWith("#1: Short")) << title.toStdString();
+    EXPECT_EQ(b->cause_heading()->text().toStdString(), "Shorting elements:");
+    ASSERT_GE(b->cause_list()->count(), 1);
+    EXPECT_TRUE(b->cause_list()->item(0)->text().contains("...")) << "first net...second net";
+    ASSERT_EQ(b->nut_list()->count(), 1);
+    EXPECT_EQ(b->nut_list()->item(0)->text().toStdString(), "A");
+    EXPECT_GE(b->ref_list()->count(), 1);
+    // The short's nets are selected on both sides.
+    EXPECT_GT(ELEMENT_TABLES[1].count_elements(), 0);
+    EXPECT_FALSE(b->previous_button()->isEnabled());
+    EXPECT_EQ(b->next_button()->isEnabled(), count > 1);
+    b->last_button()->click();
+    EXPECT_EQ(b->current_error(), count - 1);
+    EXPECT_FALSE(b->next_button()->isEnabled());
+    b->first_button()->click();
+    EXPECT_EQ(b->current_error(), 0);
+    if (count > 1) {
+        b->next_button()->click();
+        EXPECT_EQ(b->current_error(), 1);
+        b->previous_button()->click();
+        EXPECT_EQ(b->current_error(), 0);
+    }
+    // Picking the cause selects the trace that joins the nets.
+    b->cause_list()->setCurrentRow(b->cause_list()->count() - 1);
+    QApplication::processEvents();
+    EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 1);
+    EXPECT_NE(std::string(g_status_text.GetString()).find("..."), std::string::npos)
+        << g_status_text.GetString();
+    capture(*b, "net_compare_browser");
+
+    // R&EF unchecked hides the reference layers; checked again shows them.
+    b->ref_box()->click();
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Visibility of 2 layer(s) changed");
+    EXPECT_FALSE(LAYER_DESCRIPTORS[10].is_visible());
+    EXPECT_FALSE(LAYER_DESCRIPTORS[11].is_visible());
+    EXPECT_TRUE(LAYER_DESCRIPTORS[1].is_visible());
+    b->ref_box()->click();
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Visibility of 2 layer(s) changed");
+    EXPECT_TRUE(LAYER_DESCRIPTORS[10].is_visible());
+
+    // The outer-layers flag goes to the settings when the browser closes.
+    b->outer_box()->click();
+    EXPECT_TRUE(b->outer_box()->isChecked());
+    close_net_compare_browser();
+    QApplication::processEvents();
+    EXPECT_EQ(net_compare_browser(), nullptr);
+    EXPECT_EQ(g_app_settings.get(settings_field::net_compare_outer_only), 1);
+    g_app_settings.set(settings_field::net_compare_outer_only, uint8_t(0));
+}
+
+} // namespace
