@@ -8,6 +8,7 @@
 #include "app/layer_pair_commands.h"
 #include "app/mouse_tool_rows.h"
 #include "app/print_setup.h"
+#include "app/centroid_commands.h"
 #include "app/duplicate_and_overlap_commands.h"
 #include "database/element_clipboard.h"
 
@@ -514,6 +515,9 @@ void CTarnApp::register_document_commands() {
     register_text_font_commands(router_);
     register_step_repeat_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_custom_property_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_centroid_commands(
+        router_, [this]() -> QWidget* { return frame_.get(); },
+        [this] { return main_frame() ? main_frame()->profile_key() : CString(); });
     // The mouse tools beside the view, the layer pair rows, special selections, Print Setup.
     install_mouse_tool_clicks();
     install_env_version_chooser();

@@ -592,6 +592,7 @@ const MENU_ITEM k_main_menu[] = {
     {K::Popup, 0, "Special &Modules"},
     {K::Item, 33786, "Pads To &Holes...", "Transcode C shape pads and traces to N shape"},
     {K::Item, 33860, "Holes To Pads...", "Transcode N shape pads and traces to C shape"},
+    {K::Item, 32857, "Generate Cent&roid Data...", "Create centroid data"},
     {K::End, 0, nullptr},
 
     {K::Popup, 0, "&Tools"},

@@ -3,6 +3,7 @@
 #include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
 #include "automation/clip_members.h"
+#include "automation/geometry_aoi_members.h"
 #include "automation/net_compare_members.h"
 #include "automation/tool_members.h"
 #include "database/layer_sets.h"
@@ -474,4 +475,5 @@ void install_core_automation_members() {
     install_selection_edit_members();
     install_clip_automation_members();
     install_net_compare_automation_members();
+    install_geometry_aoi_automation_members();
 }
