@@ -32,7 +32,6 @@ CString g_camtek_ini_path;
 CString g_camtek_outdir;
 CString g_camtek_server_outdir;
 CString (*g_camtek_profile_key)() = nullptr;
-bool g_camtek_crm = false;
 int g_aoi_connect_timeout_ms = 10000;
 int g_aoi_reply_timeout_ms = 600000;
 
@@ -686,7 +685,8 @@ bool signal_aoi_server() {
         aoi_error("Could not communicate with server %s\nError #%d", server.GetString(), error);
         return false;
     }
-    const std::string request = aoi_server_request(server_layer_folder(p), g_camtek_crm);
+    const bool crm = g_app_settings.get(camtek_field::crm) != 0;
+    const std::string request = aoi_server_request(server_layer_folder(p), crm);
     size_t sent = 0;
     const auto send_deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(g_aoi_connect_timeout_ms);

@@ -10,6 +10,7 @@
 // reads the file again; values that would make later arithmetic meaningless (frame sizes of 0)
 // fail the load. Process-wide state; user-interface thread only.
 
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/ITEM_LIST.h"
 #include "platform/CString.h"
 
@@ -99,8 +100,10 @@ extern CString g_camtek_server_outdir;
 // The registry key of the application's profile ("<profile>\CAMTEK" holds the values); filled
 // by the application shell. While empty the defaults are used and nothing is stored.
 extern CString (*g_camtek_profile_key)();
-// When set, the server signal sends the folder path with its trailing separator.
-extern bool g_camtek_crm;
+namespace camtek_field {
+// The CRM flag: when not 0 the server signal sends the folder path with its trailing separator.
+inline constexpr Setting<uint8_t> crm{4016};
+} // namespace camtek_field
 
 extern const char* const g_aoi_calibration_names[20];
 extern const char* const g_aoi_design_names[7];
@@ -138,7 +141,7 @@ bool is_plain_folder_name(const char* name);
 // text otherwise (statuses 11 to 255 "Unknown status code (%d)").
 CString aoi_status_text(int status);
 // The request of one layer folder: 0x01, the count, the path bytes, "0". Without the CRM flag
-// the trailing separator is not sent.
+// the trailing separator is not sent (the flag is camtek_field::crm of the settings).
 std::string aoi_server_request(const char* folder_path, bool crm);
 // Timeouts of the server signal, milliseconds.
 extern int g_aoi_connect_timeout_ms;

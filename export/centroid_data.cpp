@@ -107,6 +107,12 @@ CString centroid_record_line(int number, lPOINT position, int format) {
 bool generate_centroid_data(const LAYER_CHOOSER_BASE& sources, int destination, lPOINT origin) {
     const CString path = centroid_file_name();
     const int32_t label = centroid_label_size();
+    // Nothing changes, no D code either, when there is no pad.
+    const std::vector<CENTROID_PAD> pads = ordered_pads(sources, g_centroid_settings.sorted != 0);
+    if (pads.empty()) {
+        report_error(89);
+        return false;
+    }
     UndoStepScope step;
     const int text_dcode = get_round_dcode(std::max<int32_t>(1, label / 9), 0);
     const int marker_dcode = get_round_dcode(METRIC_UNITS ? 203 : 80, 0);
@@ -121,19 +127,17 @@ bool generate_centroid_data(const LAYER_CHOOSER_BASE& sources, int destination, 
         !read_limited_input_file(path, k_max_centroid_file_bytes, "centroid file", old_text))
         return false;
 
-    const std::vector<CENTROID_PAD> pads = ordered_pads(sources, g_centroid_settings.sorted != 0);
-    if (pads.empty()) {
-        report_error(89);
-        return false;
-    }
     std::string lines;
     int number = g_centroid_settings.starting_number;
     try {
         for (const CENTROID_PAD& pad : pads) {
             const int layer = destination > 0 ? destination : pad.layer;
-            const APERTURE& a = g_dcode_table.entries[pad.slot].aperture;
-            const int32_t half_x = a.x > marker_width ? a.x - marker_width : 0;
-            const int32_t half_y = a.y - marker_width >= 1 ? a.y - marker_width : 0;
+            // The aperture's X and Y sizes (a circle's Y size is its diameter too).
+            const lRECT box = g_dcode_table.entries[pad.slot].aperture.bounding_box(true);
+            const int64_t size_x = box.is_inverted() ? 0 : int64_t(box.xmax) - box.xmin;
+            const int64_t size_y = box.is_inverted() ? 0 : int64_t(box.ymax) - box.ymin;
+            const int32_t half_x = size_x > marker_width ? int32_t(size_x - marker_width) : 0;
+            const int32_t half_y = size_y - marker_width >= 1 ? int32_t(size_y - marker_width) : 0;
             g_target_table = 2;
             ELEMENT_VALUE v;
             v.table = 2;

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <strings.h>
 
@@ -323,7 +324,11 @@ struct GEOMETRY_READER {
         const lPOINT m = point();
         const lPOINT b = point();
         lPOLY_EDGE e;
-        e.set_arc_3_points(a, m, b);
+        try {
+            e.set_arc_3_points(a, m, b);
+        } catch (const std::runtime_error&) {
+            fail("Invalid arc"); // no integer centre fits the three points
+        }
         if (!e.is_arc() && (a != b || m != a))
             fail("Invalid arc");
         return e;
@@ -616,6 +621,11 @@ bool read_geometry_file(const char* path, int index) {
     } catch (const KRV_EXCEPTION& e) {
         g_file_scale = saved_scale;
         report_error(159, reader_line_for_message(r).GetString(), e.message().GetString());
+        return false;
+    } catch (const std::runtime_error& e) {
+        // The geometry code's internal errors on degenerate input end the line, not the program.
+        g_file_scale = saved_scale;
+        report_error(159, reader_line_for_message(r).GetString(), e.what());
         return false;
     } catch (...) {
         g_file_scale = saved_scale;

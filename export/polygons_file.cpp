@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -294,8 +295,22 @@ bool POLYGONS_BY_BOARD_LAYER::read_polygons_file(const char* path) {
                 throw MALFORMED{"group count too large", count_at};
             e.count = 0;
             for (int32_t i = 0; i < n; ++i) {
+                const size_t group_at = in.position();
                 std::unique_ptr<lPOLYGROUP> g(in.group());
-                g->transform(true);
+                try {
+                    g->transform(true);
+                } catch (const USER_CANCEL_EXCEPTION&) {
+                    throw;
+                } catch (const std::exception&) {
+                    // An arc whose ends and centre do not fit a circle cannot be converted.
+                    throw MALFORMED{"an arc that cannot be converted to the job's units",
+                                    group_at};
+                }
+                // The unit conversion may carry coordinates past the database's limits.
+                for (const lPOLY* p = g->polygons; p; p = p->next)
+                    if (p->used > 0 && lPOLY::count_vertices_checked(p->coords, p->used) < 0)
+                        throw MALFORMED{"coordinates beyond the limits in the job's units",
+                                        group_at};
                 if (g->is_empty())
                     continue;
                 e.array[e.count++].group = g.release();

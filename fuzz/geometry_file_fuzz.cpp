@@ -8,6 +8,7 @@
 #include "export/geometry_file.h"
 #include "fuzz/empty_job_fuzz.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -19,6 +20,7 @@ int fuzz_layer() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prepare_empty_job_fuzz_run();
+    set_display_unit(k_unit_inch); // the unit factor of the fine resolution
     g_current_layer_hook = fuzz_layer;
     FuzzInputFile input(data, size, "input.geo");
     const double scale = g_file_scale;
@@ -34,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!write_geometry_file(set, out.c_str(), true))
         return 0;
     g_layer = 2;
-    if (!read_geometry_file(out.c_str(), 0))
+    if (!read_geometry_file(out.c_str(), 0)) {
+        std::fprintf(stderr, "%s\n", g_last_error_text.GetString());
         std::abort();
+    }
     return 0;
 }

@@ -129,7 +129,7 @@ protected:
         g_camtek_ini_path.Empty();
         g_camtek_outdir.Empty();
         g_camtek_server_outdir.Empty();
-        g_camtek_crm = false;
+        g_app_settings.set(camtek_field::crm, uint8_t(0));
         g_aoi_connect_timeout_ms = 10000;
         g_aoi_reply_timeout_ms = 600000;
     }

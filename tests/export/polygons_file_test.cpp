@@ -120,6 +120,30 @@ TEST_F(PolygonsFileTest, UnitSystemOfTheFileIsConvertedAndTheTransformRestored) 
         EXPECT_EQ(c.entries[3].array[0].group->outline()->box, lRECT(2540, 5080, 3810, 6350));
         EXPECT_TRUE(is_identity_transform());
         EXPECT_EQ(g_file_scale, scale_before);
+
+        // A coordinate that the conversion would carry past the limits is refused.
+        std::vector<uint8_t> far = header(k_unit_mil);
+        put(far, 3);
+        put(far, 1);
+        put_square_group(far, 450000000, 0, 1000);
+        put(far, -1);
+        write_bytes(file("far.pol"), far);
+        g_last_error_text.Empty();
+        EXPECT_FALSE(c.read_polygons_file(file("far.pol").c_str()));
+        EXPECT_EQ(c.count_polygon_layers(), 0);
+        EXPECT_NE(std::string(g_last_error_text.GetString()).find("beyond the limits"),
+                  std::string::npos)
+            << g_last_error_text.GetString();
+
+        // An arc whose ends do not lie on its circle cannot be converted (found by fuzzing: the
+        // conversion's arc fit failed with an internal error that ended the program).
+        g_last_error_text.Empty();
+        EXPECT_FALSE(c.read_polygons_file(QUILLON_SOURCE_DIR "/tests/export/data/polygons_bad_arc.pol"));
+        EXPECT_EQ(c.count_polygon_layers(), 0);
+        EXPECT_NE(std::string(g_last_error_text.GetString()).find("cannot be converted"),
+                  std::string::npos)
+            << g_last_error_text.GetString();
+        EXPECT_TRUE(is_identity_transform());
     }
     EXPECT_TRUE(is_identity_transform());
 }
