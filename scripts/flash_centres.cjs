@@ -1,4 +1,4 @@
-// Prints the flash positions of a Gerber file as the @tracespace/parser package reads them
+// Prints the flash positions (and the places of draws that do not move) of a Gerber file as the @tracespace/parser package reads them
 // (npm install -g @tracespace/parser@5.0.0-next.0), one "x y" line in the file's unit each,
 // sorted and without repeats: a reader apart from the program's, for the centroid fixtures.
 // Coordinates are decoded from the file's format statement (zero suppression, digits); a
@@ -35,8 +35,12 @@ for (const node of tree.children) {
     if (node.zeroSuppression) zeros = node.zeroSuppression
   }
   if (node.type !== 'graphic' || !node.coordinates) continue
+  const px = x
+  const py = y
   if (node.coordinates.x !== undefined) x = decode(node.coordinates.x)
   if (node.coordinates.y !== undefined) y = decode(node.coordinates.y)
   if (node.graphic === 'shape') seen.add(`${x} ${y}`)
+  // A draw that does not move is a dot of its aperture: the program imports it as a pad.
+  if (node.graphic === 'segment' && x === px && y === py) seen.add(`${x} ${y}`)
 }
 console.log([...seen].sort().join('\n'))

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Writes tests/app/data/arduino_uno_cmp_flashes.txt: the flash positions (inches) of the
+# Writes tests/app/data/arduino_uno_cmp_flashes.txt: the flash positions and the places of draws
+# that do not move (the program reads those as pads), in inches, of the
 # arduino-uno top copper as the @tracespace/parser npm package reads them, for the centroid
 # command's test. Run once, with node and `npm install -g @tracespace/parser@5.0.0-next.0` (or
 # NODE_PATH naming a folder that holds it); the output is committed, so the tests never need

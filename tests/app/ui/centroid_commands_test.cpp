@@ -17,7 +17,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
+#include <cstdio>
 #include <fstream>
 #include <locale>
 #include <regex>
@@ -113,9 +115,13 @@ TEST_F(CentroidCommandsTest, RunsAppendNumbersOnAndUndoTakesTheDrawingsAway) {
     ASSERT_GT(centres.size(), 10u);
     const auto before = job_elements();
 
-    answer(std::to_string(copper).c_str(), 0, true);
-    run_menu_item(k_cmd_generate_centroid);
     const std::string cen = centroid_file_name().GetString();
+    std::remove(cen.c_str());
+    answer(std::to_string(copper).c_str(), 0, true);
+    g_last_error_text.Empty();
+    run_menu_item(k_cmd_generate_centroid);
+    EXPECT_STREQ(g_last_error_text.GetString(), "");
+    EXPECT_EQ(centroid_file_name().str(), cen);
     std::vector<std::string> first = lines_of(cen);
     ASSERT_GE(first.size(), centres.size());
     EXPECT_EQ(text_blocks(0), int(first.size()));
@@ -168,15 +174,25 @@ TEST_F(CentroidCommandsTest, RunsAppendNumbersOnAndUndoTakesTheDrawingsAway) {
 
     // A text size of 0 is refused and the sheet stays open; nothing is written.
     bool stayed_open = false;
+    QTimer closer; // the refusal's message box
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            if (!qobject_cast<CPropertySheet*>(box))
+                box->close();
+    });
+    closer.start(20);
     answer(std::to_string(copper).c_str(), 0, false, "0", &stayed_open);
     run_menu_item(k_cmd_generate_centroid);
+    closer.stop();
     EXPECT_TRUE(stayed_open);
     EXPECT_EQ(lines_of(cen).size(), both.size());
+    std::remove(cen.c_str());
 }
 
 TEST_F(CentroidCommandsTest, NoPadsIsError89AndNothingIsWritten) {
     open_board_copy(k_real_app_board, "uno");
     ASSERT_FALSE(HasFatalFailure());
+    std::remove(centroid_file_name().GetString());
     // A layer number beyond the job's layers holds no pads.
     answer("200", 0, false);
     g_last_error_code = 0;
