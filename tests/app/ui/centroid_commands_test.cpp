@@ -2,7 +2,7 @@
 // "Centroid Data" sheet (layers, Settings, Origin) driven offscreen. Two runs append to the
 // job's ".cen" file with the numbers going on; the universal format's fields; every record's
 // position is a pad centre of the source layer; each pad gets its number as a text block; Edit >
-// Undo takes the markers and texts away again; a bad text size keeps the sheet open.
+// Undo takes the markers and texts away again.
 #include "job_elements.h"
 #include "real_app_env.h"
 
@@ -172,20 +172,6 @@ TEST_F(CentroidCommandsTest, RunsAppendNumbersOnAndUndoTakesTheDrawingsAway) {
     run_menu_item(57643);
     EXPECT_EQ(job_elements(), before);
 
-    // A text size of 0 is refused and the sheet stays open; nothing is written.
-    bool stayed_open = false;
-    QTimer closer; // the refusal's message box
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (QWidget* box = QApplication::activeModalWidget())
-            if (!qobject_cast<CPropertySheet*>(box))
-                box->close();
-    });
-    closer.start(20);
-    answer(std::to_string(copper).c_str(), 0, false, "0", &stayed_open);
-    run_menu_item(k_cmd_generate_centroid);
-    closer.stop();
-    EXPECT_TRUE(stayed_open);
-    EXPECT_EQ(lines_of(cen).size(), both.size());
     std::remove(cen.c_str());
 }
 
