@@ -14,6 +14,7 @@
 #include "analyses/ui/CNetCompareErrors.h"
 #include "app/print_setup.h"
 #include "app/svg_print_commands.h"
+#include "app/centroid_commands.h"
 #include "app/duplicate_and_overlap_commands.h"
 #include "app/comparison_selection_commands.h"
 #include "database/element_clipboard.h"
@@ -526,6 +527,9 @@ void CTarnApp::register_document_commands() {
     register_text_font_commands(router_);
     register_step_repeat_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_custom_property_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_centroid_commands(
+        router_, [this]() -> QWidget* { return frame_.get(); },
+        [this] { return main_frame() ? main_frame()->profile_key() : CString(); });
     // The mouse tools beside the view, the layer pair rows, special selections, Print Setup.
     install_mouse_tool_clicks();
     install_measure_commands();

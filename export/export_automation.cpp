@@ -3,6 +3,7 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/layer_sets.h"
 #include "export/export_settings.h"
+#include "export/geometry_file.h"
 #include "export/gerber_export.h"
 #include "foundation/exceptions.h"
 #include "foundation/item_text.h"
@@ -83,7 +84,7 @@ bool Export(const char* file_name, const char* format, const char* layers) {
         if (first == 'P') {
             ok = g_export_automation_hooks.export_geometry
                      ? g_export_automation_hooks.export_geometry(file_name, layers)
-                     : not_built("geometry file");
+                     : export_geometry_files(file_name, layers, false);
             return;
         }
         const int kind = export_kind_of_format(format);

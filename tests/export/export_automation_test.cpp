@@ -75,7 +75,7 @@ TEST_F(ExportAutomationTest, DxfWritesTheNamedDrawing) {
 
 TEST_F(ExportAutomationTest, WritersNotInTheProgramSaySoAndGiveFalse) {
     const std::string target = folder.file("out.dxf");
-    for (const char* format : {"Netlist", "Part", "MDA"}) {
+    for (const char* format : {"Netlist", "MDA"}) {
         SCOPED_TRACE(format);
         g_last_error_text.Empty();
         EXPECT_FALSE(Export(target.c_str(), format, "1"));
@@ -83,6 +83,12 @@ TEST_F(ExportAutomationTest, WritersNotInTheProgramSaySoAndGiveFalse) {
     }
     EXPECT_FALSE(ExportGDS_TXT("1", target.c_str()));
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(ExportAutomationTest, PartWritesTheGeometryFile) {
+    const std::string target = folder.file("out.geo");
+    ASSERT_TRUE(Export(target.c_str(), "Part", "1")) << g_last_error_text.GetString();
+    EXPECT_EQ(folder.read("out.geo").rfind("Korvath geometry file V2\r\n", 0), 0u);
 }
 
 TEST_F(ExportAutomationTest, PolygonOptionTextBothWays) {
