@@ -11,7 +11,8 @@
 #include "export/geometry_file.h"
 #include "export/ui/CCentroidPage.h"
 #include "export/ui/COriginPage.h"
-#include "export/ui/CToolLayers.h"
+#include "fabrication/tool_layers.h"
+#include "fabrication/ui/CToolLayers.h"
 #include "foundation/exceptions.h"
 #include "platform/ui/run_modal.h"
 #include "view/view_window_ops.h"
@@ -19,6 +20,9 @@
 namespace {
 
 std::function<CString()> g_profile_key_source;
+
+// The layers chosen at the last run, offered again at the next.
+LAYER_CHOOSER_BASE g_centroid_layers;
 
 CString camtek_profile_key() {
     return g_profile_key_source ? g_profile_key_source() : CString();
@@ -31,16 +35,15 @@ CString job_title_for_centroid() {
 void run_centroid_sheet(QWidget* parent) {
     const lPOINT cursor = view_cursor();
     CPropertySheet sheet(parent, "Centroid Data");
-    sheet.add_page(new CToolLayers());
+    auto* layers = new CToolLayers(0, &g_centroid_layers, 0, nullptr, 0, nullptr);
+    sheet.add_page(layers);
     sheet.add_page(new CCentroidPage());
     sheet.add_page(new COriginPage(cursor));
     if (run_modal(sheet) != QDialog::Accepted)
         return;
-    LAYER_CHOOSER_BASE sources;
-    init_from_text(sources, CToolLayers::s_sources.GetString());
-    mark_picked(sources);
+    const LAYER_CHOOSER_BASE sources = layers->layers();
     const lPOINT origin = g_export_origin_absolute ? lPOINT(0, 0) : cursor;
-    run_guarded([&] { generate_centroid_data(sources, CToolLayers::s_destination, origin); });
+    run_guarded([&] { generate_centroid_data(sources, g_destination_layer, origin); });
 }
 
 } // namespace

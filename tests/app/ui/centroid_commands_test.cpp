@@ -11,7 +11,10 @@
 #include "database/element_items.h"
 #include "export/centroid_data.h"
 #include "export/ui/CCentroidPage.h"
-#include "export/ui/CToolLayers.h"
+#include "fabrication/tool_layers.h"
+#include "fabrication/ui/CToolLayers.h"
+#include "layers_dcodes/ui/CLayersCombo.h"
+#include "layers_dcodes/ui/CLayersSelect.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -67,22 +70,25 @@ protected:
     void TearDown() override {
         g_modal_driver = nullptr;
         g_centroid_settings = CENTROID_SETTINGS();
-        CToolLayers::s_sources.Empty();
-        CToolLayers::s_destination = 0;
+        g_destination_layer = 0;
         RealAppEnv::TearDown();
     }
-    // Drives the sheet: sources, destination, format, sorted, size text; OK.
-    void answer(const char* sources, int destination, bool universal, const char* size = nullptr,
+    // Drives the sheet: source layer, destination, format, sorted, size text; OK.
+    void answer(int source, int destination, bool universal, const char* size = nullptr,
                 bool* stayed_open = nullptr) {
         g_modal_driver = [=](QDialog& dialog) {
             auto* sheet = dynamic_cast<CPropertySheet*>(&dialog);
             ASSERT_NE(sheet, nullptr);
             EXPECT_EQ(dialog.windowTitle().toStdString(), "Centroid Data");
             ASSERT_EQ(sheet->page_count(), 3);
-            auto* layers = static_cast<QLineEdit*>(sheet->page(0)->field(CToolLayers::k_id_sources));
-            layers->setText(sources);
-            static_cast<QSpinBox*>(sheet->page(0)->field(CToolLayers::k_id_destination))
-                ->setValue(destination);
+            auto* layers = dynamic_cast<CToolLayers*>(sheet->page(0));
+            ASSERT_NE(layers, nullptr);
+            QListWidget* list = layers->layer_list();
+            for (int row = 0; row < list->count(); ++row)
+                list->item(row)->setSelected(list->item(row)->data(Qt::UserRole).toInt() == source);
+            ASSERT_TRUE(layers->layers().contains(source)) << source;
+            ASSERT_NE(layers->combo(), nullptr);
+            EXPECT_TRUE(layers->combo()->select_layer(destination)) << destination;
             sheet->set_active_page(1);
             static_cast<QRadioButton*>(sheet->page(1)->field(universal ? CCentroidPage::k_id_universal
                                                                        : CCentroidPage::k_id_own_format))
@@ -117,7 +123,7 @@ TEST_F(CentroidCommandsTest, RunsAppendNumbersOnAndUndoTakesTheDrawingsAway) {
 
     const std::string cen = centroid_file_name().GetString();
     std::remove(cen.c_str());
-    answer(std::to_string(copper).c_str(), 0, true);
+    answer(copper, 0, true);
     g_last_error_text.Empty();
     run_menu_item(k_cmd_generate_centroid);
     EXPECT_STREQ(g_last_error_text.GetString(), "");
@@ -159,7 +165,7 @@ TEST_F(CentroidCommandsTest, RunsAppendNumbersOnAndUndoTakesTheDrawingsAway) {
     }
 
     // A second run in the program's own format appends, numbers going on.
-    answer(std::to_string(copper).c_str(), 0, false);
+    answer(copper, 0, false);
     run_menu_item(k_cmd_generate_centroid);
     std::vector<std::string> both = lines_of(cen);
     ASSERT_EQ(both.size(), 2 * first.size());
@@ -179,8 +185,13 @@ TEST_F(CentroidCommandsTest, NoPadsIsError89AndNothingIsWritten) {
     open_board_copy(k_real_app_board, "uno");
     ASSERT_FALSE(HasFatalFailure());
     std::remove(centroid_file_name().GetString());
-    // A layer number beyond the job's layers holds no pads.
-    answer("200", 0, false);
+    // The board outline (arduino-uno.gko) is drawn without a flash.
+    int outline = 0;
+    for (int l = 1; l <= 255 && !outline; ++l)
+        if (std::string(LAYER_DESCRIPTORS[l].name.GetString()).find(".gko") != std::string::npos)
+            outline = l;
+    ASSERT_GT(outline, 0);
+    answer(outline, 0, false);
     g_last_error_code = 0;
     run_menu_item(k_cmd_generate_centroid);
     EXPECT_EQ(g_last_error_code, 89);
