@@ -4,7 +4,6 @@
 #include "database/LYDESC.h"
 
 int32_t g_destination_layer = 0;
-int32_t g_padmaster_layer = 0;
 
 int32_t proposed_padmaster_layer(int32_t current) {
     const auto first_typed = [](int low, int high) {

@@ -6,10 +6,11 @@
 // g_destination_layer (declared for them in app/selection_edit_commands.h). User-interface thread
 // only.
 
+#include "view/plated_hole_sum.h" // g_padmaster_layer, kept with the padmaster search
+
 #include <cstdint>
 
 extern int32_t g_destination_layer;
-extern int32_t g_padmaster_layer;
 
 // The padmaster layer a padmaster page proposes: the first active layer with data typed as a pad
 // or drill layer, else as a soldermask layer, else the current layer when it is active, else the
