@@ -535,17 +535,21 @@ void reduce_case(GEOSContextHandle_t ctx, int n, const std::string& why) {
     const std::string kind = failure_kind(why);
     const std::string operation = kind.substr(0, kind.find(':'));
     const std::string only = operation == "threw" ? "" : operation;
+    // The failure of the two parts' copies chained (the set's part first).
+    auto failure = [&](const std::vector<const lPOLYGROUP*>& f,
+                       const std::vector<const lPOLYGROUP*>& r) {
+        lPOLYGROUP_CHAIN c;
+        for (const std::vector<const lPOLYGROUP*>* part : {&r, &f})
+            for (auto it = part->rbegin(); it != part->rend(); ++it)
+                c.push_front(new lPOLYGROUP(**it));
+        WorstByOperation unused;
+        return check_chain(ctx, c, f.size(), n, unused, only);
+    };
     auto fails = [&](const std::vector<const lPOLYGROUP*>& f,
                      const std::vector<const lPOLYGROUP*>& r) {
         if (f.empty())
             return false;
-        lPOLYGROUP_CHAIN c;
-        for (auto it = r.rbegin(); it != r.rend(); ++it)
-            c.push_front(new lPOLYGROUP(**it));
-        for (auto it = f.rbegin(); it != f.rend(); ++it)
-            c.push_front(new lPOLYGROUP(**it));
-        WorstByOperation unused;
-        const std::string w = check_chain(ctx, c, f.size(), n, unused, only);
+        const std::string w = failure(f, r);
         return !w.empty() && failure_kind(w) == kind;
     };
     // Runs of groups first (half a part, then a quarter, ...), single groups at the end.
@@ -566,13 +570,7 @@ void reduce_case(GEOSContextHandle_t ctx, int n, const std::string& why) {
                     end = from;
                 }
         }
-    WorstByOperation unused;
-    lPOLYGROUP_CHAIN c;
-    for (auto it = rest.rbegin(); it != rest.rend(); ++it)
-        c.push_front(new lPOLYGROUP(**it));
-    for (auto it = first.rbegin(); it != first.rend(); ++it)
-        c.push_front(new lPOLYGROUP(**it));
-    const std::string w = check_chain(ctx, c, first.size(), n, unused, only);
+    const std::string w = failure(first, rest);
     std::fprintf(stderr, "case %d reduced to %zu + %zu groups: %s\n set:\n%s incoming:\n%s", n,
                  first.size(), rest.size(), w.substr(0, w.find('\n')).c_str(),
                  chain_words(first).c_str(), chain_words(rest).c_str());
@@ -581,8 +579,9 @@ void reduce_case(GEOSContextHandle_t ctx, int n, const std::string& why) {
 // Cases the Boolean engine does not settle yet (one pair's union, or a band's intersection with
 // a thin spike, comes out wrong; or the walk stops with the internal error). They run with
 // QUILLON_POLYSET_KNOWN=1 in place of the seeded range and fail until the engine settles them.
-const int k_known_engine_cases[] = {7,  13, 16, 18,  19,  42,  49,  52,  70, 75,
-                                    76, 82, 97, 103, 114, 133, 141, 190, 195};
+// Cases 7 to 97 of the list before pass since features narrower than a unit are left out of
+// the reference; the rest were not run again.
+const int k_known_engine_cases[] = {103, 114, 133, 141, 190, 195};
 
 bool is_known_engine_case(int n) {
     return std::find(std::begin(k_known_engine_cases), std::end(k_known_engine_cases), n) !=
