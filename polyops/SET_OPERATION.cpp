@@ -441,10 +441,23 @@ SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE 
     : a_(a), b_(b), mode_(mode) {}
 
 lPOLYGROUP* SET_OPERATION::run() {
+    search_readings_ = false;
     collect_edges();
     collect_crossings();
     classify();
-    walk_rings();
+    try {
+        walk_rings();
+    } catch (const WALK_STOPPED&) {
+        // A piece that crosses an arc piece as the rays read it, but not its circle, is read on
+        // both sides of it, and the walk finds a selected piece with no way on. Such crossings
+        // are rare and costly to search for (every arc piece against every piece near it), so
+        // the run is made again with them, only when the walk has stopped.
+        search_readings_ = true;
+        collect_edges();
+        collect_crossings();
+        classify();
+        walk_rings();
+    }
     return assemble();
 }
 
@@ -710,6 +723,161 @@ bool on_course(const CURVE& piece, const CURVE& edge) {
     return on(piece.a) && on(piece.b);
 }
 
+// An arc piece as the rays read it: round its centre, its radius going from the one end's
+// distance from the centre to the other's along its sweep.
+struct ARC_READING {
+    double cx, cy, a0, total, ra, rb;
+    bool ccw;
+
+    explicit ARC_READING(const CURVE& c)
+        : cx(c.c.x), cy(c.c.y), a0(angle_of(c.a, c.c)),
+          total(sweep_between(a0, angle_of(c.b, c.c), c.ccw)),
+          ra(std::hypot(double(c.a.x) - c.c.x, double(c.a.y) - c.c.y)),
+          rb(std::hypot(double(c.b.x) - c.c.x, double(c.b.y) - c.c.y)), ccw(c.ccw) {}
+
+    dPOINT at(double u) const {
+        const double t = a0 + (ccw ? u : -u) * total, r = ra + (rb - ra) * u;
+        return dPOINT(cx + r * std::cos(t), cy + r * std::sin(t));
+    }
+    // How far the point lies outside the reading at its angle (negative inside); NaN where its
+    // angle lies outside the sweep.
+    double offset(const dPOINT& p) const {
+        const double s = sweep_between(a0, std::atan2(p.y - cy, p.x - cx), ccw);
+        if (s > total)
+            return std::numeric_limits<double>::quiet_NaN();
+        const double r = total > 0 ? ra + (rb - ra) * s / total : ra;
+        return std::hypot(p.x - cx, p.y - cy) - r;
+    }
+};
+
+// The rounded points where the piece q crosses the arc piece p, both as the rays read them.
+// The rays classify every piece by these readings; an arc piece whose end was rounded or bent
+// off its circle is read up to 0.71 unit beside the circle, and a piece that comes that close to
+// the circle without meeting it (a small circle a fraction of a unit inside a bent arc) can cross
+// the reading twice between the two pieces' ends: it would then lie on both sides of it. Such a
+// crossing is a meeting point like any other. Only the stretches of q that lie within the ring
+// between the distances of p's ends from its centre (where the reading runs) and within p's box
+// are followed, in steps of most of q's distance from the reading (at least a quarter of a unit);
+// each change of side is narrowed down by halving. Arcs of one centre are left to the meetings
+// and hot points of their ends.
+void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out) {
+    if (q.arc && q.c == p.c)
+        return;
+    const ARC_READING reading(p);
+    const double rlo = std::min(reading.ra, reading.rb), rhi = std::max(reading.ra, reading.rb);
+    const double px0 = std::min(p.a.x, p.b.x) - 1.5, px1 = std::max(p.a.x, p.b.x) + 1.5;
+    const double py0 = std::min(p.a.y, p.b.y) - 1.5, py1 = std::max(p.a.y, p.b.y) + 1.5;
+    // The stretches [from, to] of q's parameter to follow.
+    std::vector<std::pair<double, double>> stretches;
+    std::unique_ptr<ARC_READING> q_reading;
+    double length = 0;
+    if (!q.arc) {
+        const double ax = q.a.x - reading.cx, ay = q.a.y - reading.cy;
+        const double dx = double(q.b.x) - q.a.x, dy = double(q.b.y) - q.a.y;
+        length = std::hypot(dx, dy);
+        if (!(length > 0))
+            return;
+        // |a + u d|^2 = A u^2 + 2 B u + C, within the ring's radii widened a little.
+        const double A = dx * dx + dy * dy, B = ax * dx + ay * dy, C = ax * ax + ay * ay;
+        auto roots = [&](double r, double& u1, double& u2) {
+            const double disc = B * B - A * (C - r * r);
+            if (disc < 0)
+                return false;
+            const double sq = std::sqrt(disc);
+            u1 = (-B - sq) / A;
+            u2 = (-B + sq) / A;
+            return true;
+        };
+        double o1, o2, i1, i2;
+        if (!roots(rhi + 0.01, o1, o2))
+            return;
+        if (rlo > 0.01 && roots(rlo - 0.01, i1, i2)) {
+            stretches.push_back({o1, i1});
+            stretches.push_back({i2, o2});
+        } else {
+            stretches.push_back({o1, o2});
+        }
+        // Clipped to p's box (Liang-Barsky).
+        double t0 = 0, t1 = 1;
+        auto clip = [&](double d, double lo, double hi) {
+            if (d == 0)
+                return lo <= 0 && 0 <= hi;
+            double ta = lo / d, tb = hi / d;
+            if (ta > tb)
+                std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            return t0 <= t1;
+        };
+        if (!clip(dx, px0 - q.a.x, px1 - q.a.x) || !clip(dy, py0 - q.a.y, py1 - q.a.y))
+            return;
+        for (auto& [from, to] : stretches) {
+            from = std::max(from, t0);
+            to = std::min(to, t1);
+        }
+    } else {
+        q_reading = std::make_unique<ARC_READING>(q);
+        // q's reading runs at a distance from p's centre that stays within the box of its ends
+        // widened by a unit; it must reach into p's ring.
+        const double qx0 = std::min(q.a.x, q.b.x) - 1, qx1 = std::max(q.a.x, q.b.x) + 1;
+        const double qy0 = std::min(q.a.y, q.b.y) - 1, qy1 = std::max(q.a.y, q.b.y) + 1;
+        const double nx = std::clamp(reading.cx, qx0, qx1) - reading.cx;
+        const double ny = std::clamp(reading.cy, qy0, qy1) - reading.cy;
+        const double fx = std::max(std::abs(qx0 - reading.cx), std::abs(qx1 - reading.cx));
+        const double fy = std::max(std::abs(qy0 - reading.cy), std::abs(qy1 - reading.cy));
+        if (std::hypot(nx, ny) > rhi + 0.01 || std::hypot(fx, fy) < rlo - 0.01)
+            return;
+        if (qx1 < px0 || qx0 > px1 || qy1 < py0 || qy0 > py1)
+            return;
+        length = (q_reading->ra + q_reading->rb) / 2 * q_reading->total;
+        if (!(length > 0))
+            return;
+        stretches.push_back({0.0, 1.0});
+    }
+    auto point_of_q = [&](double u) {
+        if (q_reading)
+            return q_reading->at(u);
+        return dPOINT(q.a.x + (double(q.b.x) - q.a.x) * u, q.a.y + (double(q.b.y) - q.a.y) * u);
+    };
+    // Outside p's sweep the reading is nearest at one of its ends.
+    auto end_distance = [&](const dPOINT& x) {
+        return std::min(std::hypot(x.x - p.a.x, x.y - p.a.y), std::hypot(x.x - p.b.x, x.y - p.b.y));
+    };
+    // Offsets this small are rounding noise of a point on the reading (a shared end).
+    constexpr double k_on_reading = 1e-6;
+    constexpr int k_step_limit = 4000;
+    for (const auto& [from, to] : stretches) {
+        if (!(from < to))
+            continue;
+        double u = from, f = reading.offset(point_of_q(u));
+        for (int steps = 0; u < to && steps < k_step_limit; ++steps) {
+            const double away = std::isnan(f) ? end_distance(point_of_q(u)) - 1.0 : std::abs(f);
+            const double next_u = std::min(to, u + std::max(0.25, 0.8 * away) / length);
+            const double next_f = reading.offset(point_of_q(next_u));
+            if (!std::isnan(f) && !std::isnan(next_f) && std::abs(f) > k_on_reading &&
+                std::abs(next_f) > k_on_reading && (f < 0) != (next_f < 0)) {
+                double lo = u, hi = next_u, flo = f;
+                for (int k = 0; k < 48 && (hi - lo) * length > 1e-4; ++k) {
+                    const double mid = (lo + hi) / 2, fm = reading.offset(point_of_q(mid));
+                    if (std::isnan(fm))
+                        break;
+                    if ((fm < 0) == (flo < 0)) {
+                        lo = mid;
+                        flo = fm;
+                    } else {
+                        hi = mid;
+                    }
+                }
+                const lPOINT r = point_of_q((lo + hi) / 2).to_lpoint();
+                if (!r.is_invalid())
+                    out.push_back(r);
+            }
+            u = next_u;
+            f = next_f;
+        }
+    }
+}
+
 } // namespace
 
 bool SET_OPERATION::split_at_piece_crossings() {
@@ -736,7 +904,13 @@ bool SET_OPERATION::split_at_piece_crossings() {
         [&](int32_t k, int32_t i) {
             const SPAN& o = spans[k];
             const SPAN& s = spans[i];
-            for (const lPOINT p : rounded_meetings(o.curve, o.edge, s.curve, s.edge))
+            std::vector<lPOINT> points = rounded_meetings(o.curve, o.edge, s.curve, s.edge);
+            if (!search_readings_) {
+            } else if (o.curve.arc && o.bent)
+                reading_crossings(o.curve, s.curve, points);
+            else if (s.curve.arc && s.bent)
+                reading_crossings(s.curve, o.curve, points);
+            for (const lPOINT p : points)
                 for (const SPAN* t : {&s, &o})
                     if (p != t->curve.a && p != t->curve.b)
                         found.push_back({t->owner, p});
@@ -1016,6 +1190,12 @@ void SET_OPERATION::classify() {
     std::vector<std::vector<int32_t>>().swap(xbands_);
 }
 
+void SET_OPERATION::walk_stopped(lPOINT at) const {
+    if (!search_readings_)
+        throw WALK_STOPPED{};
+    throw_internal_error("The ring walk cannot continue at (%d, %d).", int(at.x), int(at.y));
+}
+
 void SET_OPERATION::walk_rings() {
     step_checkpoint();
     rings_.clear();
@@ -1054,8 +1234,7 @@ void SET_OPERATION::walk_rings() {
             const CURVE& c = selected_[cur];
             const auto [first, last] = leaving(c.b);
             if (first == last)
-                throw_internal_error("The ring walk cannot continue at (%d, %d).", int(c.b.x),
-                                     int(c.b.y));
+                walk_stopped(c.b);
             // Leave by the first piece clockwise from the way back that is not walked yet
             // (or closes the ring). Where rounding has bent nearly parallel pieces past each
             // other, the pieces in and out of a point no longer alternate round it, and the
@@ -1077,13 +1256,11 @@ void SET_OPERATION::walk_rings() {
                 }
             }
             if (best < 0)
-                throw_internal_error("The ring walk cannot continue at (%d, %d).", int(c.b.x),
-                                     int(c.b.y));
+                walk_stopped(c.b);
             if (size_t(best) == s)
                 break;
             if (ring.size() > n)
-                throw_internal_error("The ring walk cannot continue at (%d, %d).", int(c.b.x),
-                                     int(c.b.y));
+                walk_stopped(c.b);
             cur = size_t(best);
         }
         for (CURVE& piece : ring)

@@ -13,7 +13,10 @@
 //    passes within half a unit of any such point or of an edge end is split there as well (an
 //    arc piece measured as the rays read it, below: through its ends). The
 //    pieces bent off their edges' courses by that are intersected again, and their new meeting
-//    points rounded and snapped to, until no new point appears. An arc piece that bulges less
+//    points rounded and snapped to, until no new point appears. When the walk of step 4 stops
+//    (a selected piece with no way on), the run is made again with the crossings of every
+//    bent arc piece as the rays read it (below) searched as well: a piece that comes within a
+//    fraction of a unit of an arc's circle can cross that reading without meeting the circle. An arc piece that bulges less
 //    than half a unit from its chord is that chord from the first round on. Pieces of both
 //    operands that join the same two points along the same course (within 1 unit at their
 //    middles) form one bundle; an arc bundle is read and written as the member whose ends lie
@@ -123,6 +126,12 @@ private:
         int32_t same[2]{};    // members per operand running as the representative
         int32_t against[2]{}; // members per operand running against it
     };
+
+    // The walk could not continue (a selected piece with no way on): thrown within the first
+    // run, which run() then repeats with the crossings of the arc pieces' readings searched.
+    struct WALK_STOPPED {};
+    [[noreturn]] void walk_stopped(lPOINT at) const;
+    bool search_readings_ = false;
 
     void add_ring(const lPOLY& ring, uint8_t operand);
     void snap_to_hot_points();

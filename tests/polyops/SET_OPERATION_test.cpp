@@ -173,3 +173,102 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WALK_CASE>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Chains of the polygon sets' random comparison (tests/polysets/polyset_oracle_test.cpp) that
+// the engine stopped on or united wrongly, each reduced to the few groups that still did so.
+// The groups of `a` (and `b` for a difference) are read as the union sweep reads a component:
+// every ring as it would be filled (SET_CLEAN_OUTLINE over the groups linked together), or a
+// minus b. The result passes the ring checks and lies within a unit of GEOS's answer (arcs
+// densified to 0.005 unit), features narrower than a unit aside (thin_feature_distance).
+namespace {
+
+using GROUP_WORDS = std::vector<std::vector<int32_t>>; // rings: outline first, then holes
+
+struct ORACLE_CASE {
+    const char* name;
+    std::vector<GROUP_WORDS> a;
+    std::vector<GROUP_WORDS> b; // empty: the union of a
+};
+
+void PrintTo(const ORACLE_CASE& c, std::ostream* os) {
+    *os << c.name;
+}
+
+lPOLYGROUP* chain_of_words(const std::vector<GROUP_WORDS>& groups) {
+    lPOLYGROUP* head = nullptr;
+    for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
+        auto* group = new lPOLYGROUP(poly_from_words(g->front()));
+        for (size_t k = 1; k < g->size(); ++k)
+            group->add_hole(new lPOLY(poly_from_words((*g)[k])));
+        group->orient(true);
+        group->next = head;
+        head = group;
+    }
+    return head;
+}
+
+// The union (or the difference) of the groups through GEOS, each group's rings even-odd.
+GEOSGeometry* geos_reference(GEOSContextHandle_t ctx, const lPOLYGROUP* a, const lPOLYGROUP* b) {
+    auto united = [&](const lPOLYGROUP* chain) {
+        std::vector<GEOSGeometry*> parts;
+        for (const lPOLYGROUP* g = chain; g; g = g->next) {
+            const lPOLYGROUP alone(*g);
+            parts.push_back(geos_operand(ctx, &alone, k_fine_sagitta));
+        }
+        GEOSGeometry* coll = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION,
+                                                         parts.data(), unsigned(parts.size()));
+        GEOSGeometry* u = GEOSUnaryUnion_r(ctx, coll);
+        GEOSGeom_destroy_r(ctx, coll);
+        return u;
+    };
+    GEOSGeometry* ua = united(a);
+    if (!b)
+        return ua;
+    GEOSGeometry* ub = united(b);
+    GEOSGeometry* d = GEOSDifference_r(ctx, ua, ub);
+    GEOSGeom_destroy_r(ctx, ua);
+    GEOSGeom_destroy_r(ctx, ub);
+    return d;
+}
+
+class ReducedOracleChains : public ::testing::TestWithParam<ORACLE_CASE> {};
+
+TEST_P(ReducedOracleChains, AgreeWithGeos) {
+    lPOLYGROUP* a = chain_of_words(GetParam().a);
+    lPOLYGROUP* b = GetParam().b.empty() ? nullptr : chain_of_words(GetParam().b);
+    lPOLYGROUP* result = nullptr;
+    try {
+        result = b ? combine_groups(a, b, SET_DIFFERENCE) : combine_groups(a, nullptr, SET_CLEAN_OUTLINE);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(ring_check_failure(result), "");
+    GeosContext geos;
+    GEOSGeometry* theirs = geos_reference(geos.ctx, a, b);
+    GEOSGeometry* ours = geos_chain(geos.ctx, result, k_fine_sagitta);
+    ASSERT_TRUE(theirs && ours);
+    double plain = 0;
+    GEOSHausdorffDistanceDensify_r(geos.ctx, ours, theirs, 0.25, &plain);
+    const double limit = 1.0 + k_fine_sagitta;
+    if (plain > limit) {
+        EXPECT_LE(thin_feature_distance(geos.ctx, ours, theirs), limit) << "plain " << plain;
+    }
+    GEOSGeom_destroy_r(geos.ctx, ours);
+    GEOSGeom_destroy_r(geos.ctx, theirs);
+    free_poly_group_chain(result);
+    free_poly_group_chain(a);
+    free_poly_group_chain(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReducedOracleChains,
+    ::testing::Values(
+        ORACLE_CASE{"SmallCircleBesideBandArc_5019",
+                    {{{-250, 385, M, 0, 375, 250, 3, 250, 385, 136, 585, M, 0, 375, 250, 3, -136,
+                       585}},
+                     {{M, 214, 500, 2, 3, 216, 500, M, 214, 500, 2, 3, 214, 502, M, 214, 500, 2, 3, 212,
+                       500, M, 214, 500, 2, 3, 214, 498}}},
+                    {}}),
+    [](const ::testing::TestParamInfo<ORACLE_CASE>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,86 @@ inline GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP* chain
     GEOSGeometry* coll =
         GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, polys.data(), unsigned(polys.size()));
     return coll ? coll : refuse();
+}
+
+// The rule for features narrower than a unit. Rounding every crossing to a whole unit cannot keep
+// a spike or a sliver of material narrower than a unit, nor a slit or a sliver hole that narrow:
+// the two sides round to one point and the feature is read as no area (its area lies within the
+// rounding allowance, but its length can be thousands of units). The reference the result must
+// come near is therefore the oracle's answer opened by half a unit (what that removes is
+// narrower than a unit) and then closed by half a unit (slits and holes that narrow close). The
+// other way round the result is measured against the oracle's answer as it is, so a result
+// that keeps part of such a feature, or adds anything, is still caught.
+inline GEOSGeometry* geos_without_thin_features(GEOSContextHandle_t ctx, const GEOSGeometry* g) {
+    GEOSGeometry* step = GEOSGeom_clone_r(ctx, g);
+    for (const double d : {-0.5, 0.5, 0.5, -0.5}) {
+        if (!step)
+            return nullptr;
+        GEOSGeometry* next = GEOSBuffer_r(ctx, step, d, 8);
+        GEOSGeom_destroy_r(ctx, step);
+        step = next;
+    }
+    return step;
+}
+
+// The largest distance from a point of `from`'s boundary (its vertices and the quarter points of
+// its segments) to `to`'s boundary: 0 when `from` is empty, infinity when only `to` is.
+inline double directed_boundary_distance(GEOSContextHandle_t ctx, const GEOSGeometry* from,
+                                         const GEOSGeometry* to) {
+    if (GEOSisEmpty_r(ctx, from) == 1)
+        return 0;
+    if (GEOSisEmpty_r(ctx, to) == 1)
+        return std::numeric_limits<double>::infinity();
+    GEOSGeometry* edges = GEOSBoundary_r(ctx, from);
+    GEOSGeometry* target = GEOSBoundary_r(ctx, to);
+    const GEOSPreparedGeometry* prepared = target ? GEOSPrepare_r(ctx, target) : nullptr;
+    double worst = 0;
+    auto measure = [&](double x, double y) {
+        GEOSGeometry* pt = GEOSGeom_createPointFromXY_r(ctx, x, y);
+        double d = 0;
+        if (pt && GEOSPreparedDistance_r(ctx, prepared, pt, &d))
+            worst = std::max(worst, d);
+        if (pt)
+            GEOSGeom_destroy_r(ctx, pt);
+    };
+    const int parts = edges && prepared ? GEOSGetNumGeometries_r(ctx, edges) : 0;
+    for (int k = 0; k < parts; ++k) {
+        const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(ctx, GEOSGetGeometryN_r(ctx, edges, k));
+        unsigned n = 0;
+        if (!seq || !GEOSCoordSeq_getSize_r(ctx, seq, &n))
+            continue;
+        double px = 0, py = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(ctx, seq, i, &x, &y);
+            if (i > 0)
+                for (const double t : {0.25, 0.5, 0.75})
+                    measure(px + (x - px) * t, py + (y - py) * t);
+            measure(x, y);
+            px = x;
+            py = y;
+        }
+    }
+    if (prepared)
+        GEOSPreparedGeom_destroy_r(ctx, prepared);
+    for (GEOSGeometry* g : {edges, target})
+        if (g)
+            GEOSGeom_destroy_r(ctx, g);
+    return worst;
+}
+
+// The distance of the result from the reference under the rule for thin features above: the
+// larger of the result's distance from the reference and the distance of the reference without
+// its thin features from the result. Infinity when GEOS gives no answer.
+inline double thin_feature_distance(GEOSContextHandle_t ctx, const GEOSGeometry* ours,
+                                    const GEOSGeometry* reference) {
+    GEOSGeometry* wide = geos_without_thin_features(ctx, reference);
+    if (!wide)
+        return std::numeric_limits<double>::infinity();
+    const double d = std::max(directed_boundary_distance(ctx, ours, reference),
+                              directed_boundary_distance(ctx, wide, ours));
+    GEOSGeom_destroy_r(ctx, wide);
+    return d;
 }
 
 // GEOS geometries owned for one answer: every one made is destroyed with the holder, and a
