@@ -7,6 +7,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -386,6 +387,34 @@ bool confirm_selection_without_sr() {
         return true;
     show_aborted_if_progress();
     return false;
+}
+
+namespace {
+
+bool count_selected_kind(REGION* region, void* counts) {
+    if (region->kind <= KIND_COMPONENT) {
+        const int64_t n = int64_t(region->item_count()) * SR_STACK_ARRAY.copy_count();
+        ELEMENT_COUNTS one;
+        one.n[region->kind] = static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
+        static_cast<ELEMENT_COUNTS*>(counts)->add(one);
+    }
+    return true;
+}
+
+} // namespace
+
+bool confirm_no_composites(const char* consequence, ELEMENT_COUNTS* counts) {
+    ELEMENT_COUNTS local;
+    ELEMENT_COUNTS& by_kind = counts ? *counts : local;
+    by_kind.clear();
+    const uint32_t flags = walk_selected_layers(count_selected_kind, &by_kind);
+    if (!(flags & 6))
+        return true;
+    const char* what = (flags & 6) == 6 ? "Step-and-Repeat blocks, text blocks"
+                       : (flags & 2)    ? "Step-and-Repeat blocks"
+                                        : "text blocks";
+    return ask_yes_no("Selection contains composites ( %s ).\n%s", what,
+                      consequence ? consequence : "They will be ignored");
 }
 
 namespace {

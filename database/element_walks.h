@@ -112,6 +112,12 @@ SUBLAYER* find_sublayer_in_table(ELEMENT_TABLE& table, bool (*callback)(SUBLAYER
 
 // Asks warning 36 when the selection holds step-and-repeat blocks; false when declined.
 bool confirm_selection_without_sr();
+// Counts the selected elements of the visible layers by kind (a text block counts its items;
+// each count weighted by the copies of the step-and-repeat blocks it sits in) into counts when
+// given, and when the selection holds step-and-repeat or text blocks asks "Selection contains
+// composites ( %s ).\n%s" with the kinds met and the consequence ("They will be ignored" when
+// null). False when the user declines; true otherwise.
+bool confirm_no_composites(const char* consequence, struct ELEMENT_COUNTS* counts = nullptr);
 
 // Predicate walks of tables 0 and 1 over a set's layers; blocks entered without offsets.
 bool walk_layer_set_elements(const LAYER_CHOOSER_BASE& set, WALK_ITEM_FN fn, void* context);

@@ -75,14 +75,6 @@ constexpr LAYER_BAR_MENU_ROW k_rows[] = {
     {R::Item, 33930, "Change Font"},
 };
 
-bool any_gap_below_highest() {
-    const int high = highest_layer_in_use();
-    for (int l = 1; l < high; ++l)
-        if (!layer_has_data(l))
-            return true;
-    return false;
-}
-
 } // namespace
 
 std::span<const LAYER_BAR_MENU_ROW> layer_bar_menu_rows() {
@@ -117,7 +109,7 @@ LAYER_BAR_MENU_STATE layer_bar_menu_state(int layer, bool is_move_tool_active) {
     items[33654].enabled = state.layer_popups_enabled && d.is_negative();
     items[10].enabled = data;
     items[33658].enabled = d.is_via();
-    items[33413].enabled = any_gap_below_highest();
+    items[33413].enabled = first_empty_layer_from(1) != 0;
     items[33639].checked = g_layer_bar_shortcuts;
 
     // Paint And Scratch.

@@ -1,4 +1,5 @@
 #include "layers_dcodes/layer_reorganise.h"
+#include "layers_dcodes/polarity_layers.h"
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -15,14 +16,8 @@
 std::array<uint8_t, 256> compact_layers_map(int first, int last, int* removed) {
     std::array<uint8_t, 256> map{};
     *removed = 0;
-    const int high = highest_layer_in_use();
     last = std::min(last, 255);
-    int free = 0;
-    for (int l = std::max(first, 1); l < high; ++l)
-        if (!layer_has_data(l)) {
-            free = l;
-            break;
-        }
+    int free = first_empty_layer_from(first);
     if (free == 0 || free > last)
         return map;
     int empties = 0;

@@ -33,6 +33,17 @@ std::map<int, std::vector<SUBLAYER*>> layer_parts(int layer) {
     return parts;
 }
 
+// Appends the groups of `from` to the end of `into`'s list (the caller unlinks `from`).
+void merge_part_into(SUBLAYER& into, SUBLAYER& from) {
+    REGION** tail = &into.first;
+    while (*tail)
+        tail = &(*tail)->next;
+    for (REGION* r = from.first; r; r = r->next)
+        r->holder = &into;
+    *tail = from.first;
+    from.first = nullptr;
+}
+
 bool is_scratch_number(int number) {
     return (number & 1) == 0;
 }
@@ -205,14 +216,7 @@ CString range_text(const LAYER_RANGE& r) {
 int layer_switch_count(int layer) {
     if (layer < 1 || layer > 255)
         return 0;
-    int switches = 0;
-    int previous = 0;
-    for (const auto& [number, list] : layer_parts(layer)) {
-        if (previous && is_scratch_number(number) != is_scratch_number(previous))
-            ++switches;
-        previous = number;
-    }
-    return switches;
+    return SUBL_ARRAY(LAYER_CHOOSER_BASE::range_of(layer, layer), false).count_switches();
 }
 
 bool layer_starts_with_scratch(int layer) {
@@ -403,4 +407,97 @@ int expose_scratch(int layer) {
     g_db_services.mark_data_changed();
     show_status("Exposed layer %d", layer);
     return 1;
+}
+
+SUBL_ARRAY::SUBL_ARRAY(const LAYER_CHOOSER_BASE& set, bool active_only) {
+    for (int t = 0; t < 2; ++t) {
+        if (active_only && !is_table_shown(t))
+            continue;
+        for (int layer = 1; layer <= 255; ++layer) {
+            if (!set.contains(layer) ||
+                !(active_only ? is_layer_active_with_data(layer) : layer_has_data(layer)))
+                continue;
+            LAYER_DATA& data = ELEMENT_TABLES[t].layers[layer];
+            // Parts of one number in one list become one part.
+            for (SUBLAYER* s = data.head; s && s->next;) {
+                SUBLAYER* next = s->next;
+                if (next->number != s->number) {
+                    s = next;
+                    continue;
+                }
+                merge_part_into(*s, *next);
+                data.unlink_sublayer(next);
+            }
+            for (SUBLAYER* s = data.head; s; s = s->next)
+                parts_.push_back(s);
+        }
+    }
+    std::stable_sort(parts_.begin(), parts_.end(), [](const SUBLAYER* a, const SUBLAYER* b) {
+        const int la = a->layer(), lb = b->layer();
+        return la != lb ? la < lb : a->number < b->number;
+    });
+}
+
+int SUBL_ARRAY::count_switches() const {
+    int switches = 0;
+    for (size_t i = 1; i < parts_.size(); ++i)
+        if ((parts_[i - 1]->number ^ parts_[i]->number) & 1)
+            ++switches;
+    return switches;
+}
+
+bool next_range(LAYER_RANGE& cursor, const LAYER_RANGE_SET& ranges) {
+    int first = cursor.first == INT32_MAX ? 0 : cursor.last;
+    if (!ranges.starts.next(first))
+        return false;
+    int last = first - 1;
+    if (!ranges.ends.next(last))
+        last = first;
+    cursor = {first, last};
+    return true;
+}
+
+CString layer_ranges_text(const LAYER_RANGE_SET& ranges) {
+    std::vector<LAYER_RANGE> list;
+    LAYER_RANGE cursor;
+    while (next_range(cursor, ranges))
+        list.push_back(cursor);
+    return layer_ranges_text(list);
+}
+
+int first_empty_layer_from(int layer) {
+    const int high = highest_layer_in_use();
+    for (int l = std::max(layer, 1); l < high; ++l)
+        if (!layer_has_data(l))
+            return l;
+    return 0;
+}
+
+bool merge_adjacent_same_parity(LAYER_DATA& layer) {
+    bool merged = false;
+    for (SUBLAYER* s = layer.head; s && s->next;) {
+        SUBLAYER* next = s->next;
+        if ((s->number ^ next->number) & 1) {
+            s = next;
+            continue;
+        }
+        merge_part_into(*s, *next);
+        layer.unlink_sublayer(next);
+        merged = true;
+    }
+    return merged;
+}
+
+void shift_layer_sublayers(int delta, int layer) {
+    if (layer < 0 || layer > 255)
+        return;
+    for (int t = 0; t < 2; ++t)
+        ELEMENT_TABLES[t].layers[layer].renumber_sublayers(delta);
+}
+
+void flip_layer_polarity_numbering(int layer) {
+    if (layer < 1 || layer > 255)
+        return;
+    shift_layer_sublayers(-1, layer);
+    LAYER_DESCRIPTORS[layer].state ^= LAYER_SCRATCH;
 }

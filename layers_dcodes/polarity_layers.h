@@ -13,6 +13,9 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "platform/CString.h"
 
+struct LAYER_DATA;
+struct SUBLAYER;
+
 #include <vector>
 
 // Polarity changes between neighbouring parts of the layer (parts of both tables with one
@@ -49,3 +52,43 @@ int combine_all_board_layers();
 // rectangle (that part's box grown by the apertures and by 10 mil on every side) is put beneath
 // it as part 1, committed as one undo step, and "Exposed layer %d" shown. 1 when added, else 0.
 int expose_scratch(int layer);
+
+// The parts of a set of layers, ordered by layer and then by part number (parts of tables 0 and
+// 1 with one number are neighbours in either order). Building it first merges, inside each
+// layer's list, every part into its predecessor when both carry the same number.
+class SUBL_ARRAY {
+public:
+    // With active_only, only layers that are active with data and tables that are shown.
+    SUBL_ARRAY(const LAYER_CHOOSER_BASE& set, bool active_only);
+    // Neighbouring pairs whose raw numbers differ in parity; 0 for fewer than two parts.
+    int count_switches() const;
+    int size() const { return static_cast<int>(parts_.size()); }
+    SUBLAYER* operator[](int i) const { return parts_[static_cast<size_t>(i)]; }
+
+private:
+    std::vector<SUBLAYER*> parts_;
+};
+
+// Ranges of layers: the k-th range runs from the k-th layer of starts to the k-th of ends
+// (ascending, never overlapping).
+struct LAYER_RANGE_SET {
+    LAYER_CHOOSER_BASE starts;
+    LAYER_CHOOSER_BASE ends;
+};
+// Steps a cursor through the ranges; start it as LAYER_RANGE{} ({INT32_MAX, INT32_MIN}). False
+// when starts has no further layer.
+bool next_range(LAYER_RANGE& cursor, const LAYER_RANGE_SET& ranges);
+// "2-3, 6-8" of a range set.
+CString layer_ranges_text(const LAYER_RANGE_SET& ranges);
+
+// The first layer at or above the given one, below the highest layer in use, without data; 0
+// when there is none.
+int first_empty_layer_from(int layer);
+// Merges each part into its predecessor when their raw numbers have the same parity (going on
+// from the predecessor); true when anything was merged.
+bool merge_adjacent_same_parity(LAYER_DATA& layer);
+// Every part number of the layer in tables 0 and 1 down by one and the Scratch bit toggled: each
+// part keeps its effective polarity while the raw parity flips.
+void flip_layer_polarity_numbering(int layer);
+// Adds delta to every part number of the layer in tables 0 and 1.
+void shift_layer_sublayers(int delta, int layer);

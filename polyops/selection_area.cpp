@@ -5,6 +5,7 @@
 #include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
+#include "database/element_walks.h"
 #include "database/region_visitors.h"
 #include "foundation/coord_text.h"
 #include "foundation/messages.h"
@@ -66,19 +67,8 @@ bool selection_polygons(lPOLYGROUP_CHAIN& out) {
         report_error(any_selected ? 124 : 125);
         return false;
     }
-    bool blocks = false;
-    for (int l = 1; l <= ELEMENT_TABLES[1].highest_layer && l < 256; ++l)
-        for (SUBLAYER* s = ELEMENT_TABLES[1].layers[l].head; s && !blocks; s = s->next)
-            blocks = list_has_sr_block(s, true);
-    const bool texts = selection_has_text_block();
-    if (blocks || texts) {
-        const CString what = blocks && texts ? "Step-and-Repeat blocks, text blocks"
-                             : blocks        ? "Step-and-Repeat blocks"
-                                             : "text blocks";
-        if (!ask_yes_no("Selection contains composites ( %s ).\n%s", what.GetString(),
-                        "They will be ignored"))
-            return false;
-    }
+    if (!confirm_no_composites(nullptr))
+        return false;
     // Board layers ascending, each run put in front: each is merged on its own and never
     // normalised together with another, which would unite copper of different sides.
     for (int b : board_layers) {

@@ -687,40 +687,44 @@ void outline_polygon_group(const lPOLYGROUP& group) {
     }
 }
 
-bool draw_region_elements(const REGION& region, const lPOINT& offset) {
-    const APERTURE* aperture = aperture_of_slot(region.slot);
+bool draw_region_item(const REGION& region, const APERTURE* aperture, ITEM_LINK* item,
+                      const lPOINT& offset) {
     s_offset = offset;
     bool drawn = true;
-    for (ITEM_LINK* item = region.first_item(); item; item = item->next) {
-        switch (region.kind) {
-        case KIND_PAD:
-            if (aperture)
-                draw_flash(*aperture, static_cast<PAD_ITEM*>(item)->pos);
-            break;
-        case KIND_TRACE:
-            if (aperture)
-                draw_trace(*aperture, static_cast<TRACE_ITEM*>(item)->seg);
-            break;
-        case KIND_ARC:
-            if (aperture)
-                draw_arc(*aperture, static_cast<ARC_ITEM*>(item)->arc);
-            break;
-        case KIND_POLYGON:
-            draw_polygon_group(static_cast<POLY_ITEM*>(item)->group);
-            break;
-        case KIND_COMPONENT:
-            draw_component(*static_cast<COMP_ITEM*>(item), offset);
-            break;
-        case KIND_PATH:
-            draw_routing_path(static_cast<PATH_ITEM*>(item)->path);
-            break;
-        default:
-            drawn = false;
-            break;
-        }
-        if (!drawn)
-            break;
+    switch (region.kind) {
+    case KIND_PAD:
+        if (aperture)
+            draw_flash(*aperture, static_cast<PAD_ITEM*>(item)->pos);
+        break;
+    case KIND_TRACE:
+        if (aperture)
+            draw_trace(*aperture, static_cast<TRACE_ITEM*>(item)->seg);
+        break;
+    case KIND_ARC:
+        if (aperture)
+            draw_arc(*aperture, static_cast<ARC_ITEM*>(item)->arc);
+        break;
+    case KIND_POLYGON:
+        draw_polygon_group(static_cast<POLY_ITEM*>(item)->group);
+        break;
+    case KIND_COMPONENT:
+        draw_component(*static_cast<COMP_ITEM*>(item), offset);
+        break;
+    case KIND_PATH:
+        draw_routing_path(static_cast<PATH_ITEM*>(item)->path);
+        break;
+    default:
+        drawn = false;
+        break;
     }
     s_offset = {0, 0};
-    return drawn && region.is_leaf();
+    return drawn;
+}
+
+bool draw_region_elements(const REGION& region, const lPOINT& offset) {
+    const APERTURE* aperture = aperture_of_slot(region.slot);
+    for (ITEM_LINK* item = region.first_item(); item; item = item->next)
+        if (!draw_region_item(region, aperture, item, offset))
+            return false;
+    return region.is_leaf();
 }

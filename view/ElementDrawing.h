@@ -13,6 +13,7 @@
 
 struct APERTURE;
 struct REGION;
+struct ITEM_LINK;
 struct lARC;
 class lPOLYGROUP;
 class ROUTING_PATH;
@@ -52,3 +53,7 @@ void draw_routing_path(ROUTING_PATH& path);
 // Draws every element of a leaf group (pads, traces, arcs, polygons, routing paths, components)
 // moved by offset; kinds without a drawing here (blocks) are skipped. Returns false for those.
 bool draw_region_elements(const REGION& region, const lPOINT& offset);
+// Draws one item of a leaf group with the group's aperture, moved by offset; false for kinds
+// without a drawing here.
+bool draw_region_item(const REGION& region, const APERTURE* aperture, ITEM_LINK* item,
+                      const lPOINT& offset);

@@ -1,5 +1,6 @@
 #include "view/LayerPipeline.h"
 
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
@@ -15,6 +16,7 @@
 #include "view/MonoBitmap.h"
 #include "view/RenderState.h"
 #include "view/RgbFrame.h"
+#include "view/region_list_drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,14 +63,31 @@ int current_layer() {
     return g_current_sublayer ? EL_PLACE::of_sublayer(g_current_sublayer).layer : 0;
 }
 
-// Draws the pad groups (context points at true) or the groups of every other kind, each in its
-// colour of g_colour_pair.
-bool draw_leaf_of_kind(REGION* region, void* pads) {
-    if ((region->kind == KIND_PAD) != *static_cast<bool*>(pads) || !kind_is_displayed(region->kind))
-        return true;
-    begin_element(region->kind == KIND_PAD ? 0 : 1);
-    draw_region_elements(*region, {CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y});
-    return true;
+// The item drawers of the filled pass: the pad pass draws the pad groups, the other pass the
+// groups of every other kind, each in its colour of g_colour_pair. A group starts its element
+// (colour, layer and polarity checks) before its first item is drawn.
+bool g_group_begun = false;
+const APERTURE* g_group_aperture = nullptr;
+
+void draw_current_item() {
+    const REGION& region = *g_walk_cursor.region;
+    if (!g_group_begun) {
+        begin_element(region.kind == KIND_PAD ? 0 : 1);
+        g_group_aperture = aperture_of_slot(region.slot);
+        g_group_begun = true;
+    }
+    draw_region_item(region, g_group_aperture, g_walk_cursor.item,
+                     {CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y});
+}
+
+ITEM_DRAWER pad_pass_drawer(int kind) {
+    g_group_begun = false;
+    return kind == KIND_PAD && kind_is_displayed(kind) ? draw_current_item : nullptr;
+}
+
+ITEM_DRAWER other_pass_drawer(int kind) {
+    g_group_begun = false;
+    return kind != KIND_PAD && kind_is_displayed(kind) ? draw_current_item : nullptr;
 }
 
 // Off screen, each finished board layer is added here, so that the layers of the next board
@@ -388,14 +407,11 @@ void draw_sublayer(SUBLAYER& sublayer) {
     } cells;
     // Pads first, in the pad colour; then the colour is checked again for the other kinds.
     if (ELEMENT_DISPLAY_MASK & DISPLAY_PADS) {
-        bool pads = true;
-        walk_regions(&sublayer, false, true, SR_EXPAND_DISTINCT, draw_leaf_of_kind, &pads);
+        draw_region_list(&sublayer, pad_pass_drawer);
         g_render_flags |= k_render_colour_check;
     }
-    if (ELEMENT_DISPLAY_MASK & (DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS)) {
-        bool pads = false;
-        walk_regions(&sublayer, false, true, SR_EXPAND_DISTINCT, draw_leaf_of_kind, &pads);
-    }
+    if (ELEMENT_DISPLAY_MASK & (DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS))
+        draw_region_list(&sublayer, other_pass_drawer);
     g_element_raster.invalidate_used_rows();
 }
 
@@ -451,7 +467,11 @@ bool draw_layer_for_job(uint32_t table_mask, int layer, bool mark_scratch, bool 
         g_marked_scratch_layer = layer;
         g_db_services.layer_state = marked_layer_state;
     }
+    // The job chose the layer: it is drawn whether or not the view shows it.
+    const bool drawing_hidden = g_draw_hidden_layers;
+    g_draw_hidden_layers = true;
     const auto restore = [&] {
+        g_draw_hidden_layers = drawing_hidden;
         desc.bnum = board;
         if (marking) {
             g_db_services.layer_state = g_unmarked_layer_state;

@@ -106,3 +106,12 @@ void VIEW_OVERLAYS::track_frame_corner() {
     }
     store_frame(clamp_frame(f));
 }
+
+void VIEW_OVERLAYS::toggle_xor_line(const END_PTS& line) {
+    for (auto it = xor_lines.begin(); it != xor_lines.end(); ++it)
+        if ((it->p1 == line.p1 && it->p2 == line.p2) || (it->p1 == line.p2 && it->p2 == line.p1)) {
+            xor_lines.erase(it);
+            return;
+        }
+    xor_lines.push_back(line);
+}

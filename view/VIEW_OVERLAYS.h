@@ -7,6 +7,7 @@
 #include "geometry/geometry_types.h"
 
 #include <cstdint>
+#include <vector>
 
 struct VIEW_OVERLAYS {
     // The crosshair is shown (hidden while a tool or dialog takes it away).
@@ -38,6 +39,12 @@ struct VIEW_OVERLAYS {
     void track_frame_corner();
     // Releases a grabbed corner (the crosshair becomes a cross again).
     void hide_crosshair_for_frame_release() { frame_grab = 0; }
+
+    // XOR lines an edit tracks over the view (database coordinates). As with a pen that XORs,
+    // drawing a line that is shown takes it away again.
+    std::vector<END_PTS> xor_lines;
+    void toggle_xor_line(const END_PTS& line);
+    void clear_xor_lines() { xor_lines.clear(); }
 };
 
 // The job frame, kept in the settings (lower-left corner first).

@@ -258,6 +258,57 @@ protected:
         return true;
     }
 
+    // Runs the bitmap parameter file over the window and compares its picture with gerbv's PNG;
+    // false (with a failure added) when either picture is missing.
+    bool compare_with_gerbv(const std::string& file, const std::string& png, const Window& window,
+                            DARK_COMPARISON& c) {
+        char frame[256];
+        std::snprintf(frame, sizeof frame, "(%.6f,%.6f)(%.6f,%.6f)", window.x, window.y,
+                      window.x + double(window.w) / k_dpi, window.y + double(window.h) / k_dpi);
+        clear_job();
+        folder.write("run.prm", "Gerber=" + k_data + "/" + file +
+                                    "\noutput=out.bmp\nunits=inch\ndpi=" + std::to_string(k_dpi) +
+                                    "\nframe=" + frame + "\n");
+        if (!run_bmp_parameter_file(folder.file("run.prm").c_str())) {
+            ADD_FAILURE() << "the run failed: " << folder.read("out.txt");
+            return false;
+        }
+        DibImage image;
+        if (!load_bmp_file(folder.file("out.bmp").c_str(), image, nullptr)) {
+            ADD_FAILURE() << "no bitmap written";
+            return false;
+        }
+        MonoBitmap ours;
+        mono_from_bmp_image(image, ours, true);
+        std::vector<uint8_t> theirs;
+        int w = 0, h = 0;
+        if (!read_png_gray(png, theirs, w, h)) {
+            ADD_FAILURE() << "gerbv wrote no image";
+            return false;
+        }
+        if (ours.width() != w || ours.height() != h) {
+            ADD_FAILURE() << "sizes differ: " << ours.width() << " x " << ours.height() << ", gerbv "
+                          << w << " x " << h;
+            return false;
+        }
+        write_difference(file, ours, theirs, w, h);
+        c = compare_dark([&](int x, int y) { return ours.get_pixel(x, y); },
+                         [&](int x, int y) { return theirs[size_t(y) * w + x] < 128; }, w, h);
+        return true;
+    }
+
+    // gerbv's PNG of a window of a file.
+    static std::string gerbv_command(const std::string& path, const std::string& png,
+                                     const Window& window) {
+        char command[4096];
+        std::snprintf(command, sizeof command,
+                      "-x png -B 0 --dpi=%d --origin=%.6fx%.6f --window_inch=%.6fx%.6f -b #FFFFFF "
+                      "-f #000000FF -o '%s' '%s'\n",
+                      k_dpi, window.x, window.y, (window.w + 0.001) / k_dpi,
+                      (window.h + 0.001) / k_dpi, png.c_str(), path.c_str());
+        return command;
+    }
+
     UnitsScope units{1000, k_unit_mil};
     TestFolder folder;
 };
@@ -294,13 +345,7 @@ TEST_F(GerbvComparison, BitmapsAgreeWithGerbv) {
             ADD_FAILURE() << file << " does not import";
             continue;
         }
-        char command[4096];
-        std::snprintf(command, sizeof command,
-                      "-x png -B 0 --dpi=%d --origin=%.6fx%.6f --window_inch=%.6fx%.6f -b #FFFFFF "
-                      "-f #000000FF -o '%s' '%s'\n",
-                      k_dpi, job.window.x, job.window.y, (job.window.w + 0.001) / k_dpi,
-                      (job.window.h + 0.001) / k_dpi, job.png.c_str(), path.c_str());
-        script += command;
+        script += gerbv_command(path, job.png, job.window);
         jobs.push_back(job);
     }
     folder.write("gerbv.args", script);
@@ -311,39 +356,50 @@ TEST_F(GerbvComparison, BitmapsAgreeWithGerbv) {
 
     for (const Job& job : jobs) {
         SCOPED_TRACE(job.file);
-        char frame[256];
-        std::snprintf(frame, sizeof frame, "(%.6f,%.6f)(%.6f,%.6f)", job.window.x, job.window.y,
-                      job.window.x + double(job.window.w) / k_dpi,
-                      job.window.y + double(job.window.h) / k_dpi);
-        clear_job();
-        folder.write("run.prm", "Gerber=" + k_data + "/" + job.file +
-                                    "\noutput=out.bmp\nunits=inch\ndpi=" + std::to_string(k_dpi) +
-                                    "\nframe=" + frame + "\n");
-        if (!run_bmp_parameter_file(folder.file("run.prm").c_str())) {
-            ADD_FAILURE() << "the run failed: " << folder.read("out.txt");
+        DARK_COMPARISON c;
+        if (!compare_with_gerbv(job.file, job.png, job.window, c))
             continue;
-        }
-        DibImage image;
-        ASSERT_TRUE(load_bmp_file(folder.file("out.bmp").c_str(), image, nullptr));
-        MonoBitmap ours;
-        mono_from_bmp_image(image, ours, true);
-        std::vector<uint8_t> theirs;
-        int w = 0, h = 0;
-        if (!read_png_gray(job.png, theirs, w, h)) {
-            ADD_FAILURE() << "gerbv wrote no image";
-            continue;
-        }
-        ASSERT_EQ(ours.width(), w);
-        ASSERT_EQ(ours.height(), h);
-        write_difference(job.file, ours, theirs, w, h);
-        const DARK_COMPARISON c =
-            compare_dark([&](int x, int y) { return ours.get_pixel(x, y); },
-                         [&](int x, int y) { return theirs[size_t(y) * w + x] < 128; }, w, h);
         if (!find_exclusion(k_excluded, job.file)) {
             EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + 1)
                 << "dark pixels: ours " << c.ours << ", gerbv " << c.theirs;
         }
         EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+    }
+}
+
+// Step-and-repeat panels through the drawing walk: the whole panel, and a window onto one
+// corner of it (the copies outside the window are not walked), each within 0.1 % of gerbv's
+// dark pixels.
+TEST_F(GerbvComparison, StepAndRepeatPanelsWholeAndZoomedAgreeWithGerbv) {
+    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
+    std::vector<std::string> files = {"gerbv/example/dan/top_sr.gbx"};
+    for (const auto& entry : fs::directory_iterator(k_data + "/tracespace/gerbers/step-repeats"))
+        if (entry.path().extension() == ".gbr")
+            files.push_back(fs::relative(entry.path(), k_data).string());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 5u);
+    for (const std::string& file : files) {
+        const std::string path = k_data + "/" + file;
+        Window whole;
+        ASSERT_TRUE(data_window(path, whole)) << file;
+        // The lower left third of the data, at the same resolution.
+        const Window zoomed{whole.x, whole.y, std::max(whole.w / 3, 8), std::max(whole.h / 3, 8)};
+        for (const auto& [name, window] : {std::pair{"whole", whole}, std::pair{"zoomed", zoomed}}) {
+            SCOPED_TRACE(file + " " + name);
+            const std::string png = folder.file(std::string("sr_") + name + ".png");
+            folder.write("gerbv.args", gerbv_command(path, png, window));
+            const std::string run =
+                "xargs -L 1 gerbv < '" + folder.file("gerbv.args") + "' > /dev/null 2>&1";
+            EXPECT_NE(std::system(run.c_str()), -1);
+            DARK_COMPARISON c;
+            if (!compare_with_gerbv(file, png, window, c))
+                continue;
+            EXPECT_GT(c.theirs, 0);
+            EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.001 + 1)
+                << "dark pixels: ours " << c.ours << ", gerbv " << c.theirs;
+            EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
+            fs::remove(png);
+        }
     }
 }
 

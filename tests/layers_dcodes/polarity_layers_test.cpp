@@ -133,4 +133,73 @@ TEST_F(PolarityLayers, SeparateAllWithoutRoomChangesNothing) {
     EXPECT_FALSE(undo_available());
 }
 
+TEST_F(PolarityLayers, PartArrayOrdersByLayerThenNumberAndCountsSwitches) {
+    load(2, {1, 2, 3}, "a");
+    load(4, {3, 5}, "b");
+    pad(1, 2, 2, slot(10), 7, 7);
+    const SUBL_ARRAY all(LAYER_CHOOSER_BASE::all_layers(), false);
+    std::vector<std::pair<int, int>> order;
+    for (int i = 0; i < all.size(); ++i)
+        order.emplace_back(all[i]->layer(), all[i]->number);
+    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}, {2, 2}, {2, 3}, {4, 3},
+                                                        {4, 5}}));
+    // 1|2, 2|3 and 3 (layer 2) | 3 (layer 4) is no switch: parity only.
+    EXPECT_EQ(all.count_switches(), 2);
+    EXPECT_EQ(SUBL_ARRAY(LAYER_CHOOSER_BASE::range_of(4, 4), false).count_switches(), 0);
+    LAYER_DESCRIPTORS[4].state &= ~LAYER_VISIBLE;
+    EXPECT_EQ(SUBL_ARRAY(LAYER_CHOOSER_BASE::all_layers(), true).size(), 4)
+        << "inactive layers are left out";
+}
+
+TEST_F(PolarityLayers, MergingSameParityNeighboursAndFlippingTheNumbering) {
+    load(3, {1, 3, 4, 6, 7}, "a");
+    const std::vector<std::string> before = job_signature();
+    EXPECT_TRUE(merge_adjacent_same_parity(ELEMENT_TABLES[0].layers[3]));
+    EXPECT_EQ(stack(), "3:a[147] ");
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[3].count_elements(), 5) << "no element is lost";
+    EXPECT_FALSE(merge_adjacent_same_parity(ELEMENT_TABLES[0].layers[3]));
+    flip_layer_polarity_numbering(3);
+    EXPECT_EQ(stack(), "3:a[036]s ");
+    shift_layer_sublayers(2, 3);
+    EXPECT_EQ(stack(), "3:a[258]s ");
+    EXPECT_EQ(before.size(), job_signature().size());
+}
+
+TEST_F(PolarityLayers, RangesAreSteppedAndWrittenInOrder) {
+    LAYER_RANGE_SET set;
+    for (const int l : {2, 6, 9})
+        set.starts.set(l, true);
+    for (const int l : {3, 8, 9})
+        set.ends.set(l, true);
+    std::vector<std::pair<int, int>> seen;
+    LAYER_RANGE cursor{INT32_MAX, 0};
+    while (next_range(cursor, set))
+        seen.emplace_back(cursor.first, cursor.last);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{2, 3}, {6, 8}, {9, 9}}));
+    EXPECT_EQ(std::string(layer_ranges_text(set).GetString()), "2-3, 6-8, 9");
+}
+
+struct EmptyLayerCase {
+    std::vector<int> loaded;
+    int from;
+    int expected;
+};
+
+class FirstEmptyLayer : public PolarityLayers,
+                        public ::testing::WithParamInterface<EmptyLayerCase> {};
+
+TEST_P(FirstEmptyLayer, IsBelowTheHighestLayerInUse) {
+    for (const int l : GetParam().loaded)
+        load(l, {1}, "x");
+    EXPECT_EQ(first_empty_layer_from(GetParam().from), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstEmptyLayer,
+                         ::testing::Values(EmptyLayerCase{{1, 2, 5}, 1, 3},
+                                           EmptyLayerCase{{1, 2, 5}, 4, 4},
+                                           EmptyLayerCase{{1, 2, 3}, 1, 0},
+                                           EmptyLayerCase{{}, 1, 0},
+                                           EmptyLayerCase{{2}, 1, 1},
+                                           EmptyLayerCase{{1, 3}, 3, 0}));
+
 } // namespace

@@ -451,6 +451,9 @@ QImage CTarnView::composed_image() const {
             }
         }
     }
+    for (const END_PTS& line : g_view_overlays.xor_lines)
+        xor_line(image, db_to_screen(line.p1.x, line.p1.y), db_to_screen(line.p2.x, line.p2.y),
+                 0xFFFFFFu);
     if (g_blankouts_shown)
         xor_blankouts(image);
     if (g_markers_shown)
