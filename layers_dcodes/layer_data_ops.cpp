@@ -671,8 +671,9 @@ int set_layer_state_bits(const LAYER_CHOOSER_BASE& set, bool on, unsigned mask, 
         else
             data_changed();
         if (refresh) {
+            // The changed rows were refreshed one by one; the bar only follows the current layer.
             if (g_layer_ui_hooks.refresh_layer_bar)
-                g_layer_ui_hooks.refresh_layer_bar(false);
+                g_layer_ui_hooks.refresh_layer_bar(true);
             g_db_services.redraw_view();
         }
     }

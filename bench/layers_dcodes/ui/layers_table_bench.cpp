@@ -2,13 +2,9 @@
 // and painted) against a QTableView over a QStandardItemModel holding the same cells, and one
 // setter's row refresh against a full rebuild of the rows. Counters: `open_vs_standard_model`
 // should stay at or below 2, `row_refresh_vs_reset` at or below 1/50 (0.02).
-#include "database/ELEMENT_TABLE.h"
-#include "database/LYDESC.h"
-#include "database/element_insert.h"
-#include "database/selection_moves.h"
-#include "foundation/messages.h"
 #include "layers_dcodes/ui/CSetupLayers.h"
-#include "platform/HeadlessMessageSink.h"
+
+#include "bench/support/loaded_layers_ui.h"
 
 #include <QApplication>
 #include <QStandardItemModel>
@@ -16,45 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <memory>
 
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
-}
-
-void load_255_layers() {
-    static HeadlessMessageSink sink(nullptr);
-    set_message_sink(&sink);
-    g_verbosity = 0;
-    clear_database(true, false);
-    for (int l = 1; l <= 255; ++l) {
-        EL_PLACE{0, l, 1}.add_region(KIND_PAD, 10);
-        ELEMENT_TABLES[0].raise_highest(l);
-        add_pad_item(lPOINT(1000 * l, 500 * l));
-        LAYER_DESCRIPTORS[l].name.Format("layer%d.gbr", l);
-        LAYER_DESCRIPTORS[l].state |= LAYER_VISIBLE;
-    }
-}
-
-template <class F> double seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The table's cells copied into a standard model, shown the same way.
 double open_standard_model(const QAbstractItemModel& source) {
-    return seconds([&] {
+    return elapsed_seconds([&] {
         QStandardItemModel model(source.rowCount(), source.columnCount());
         for (int r = 0; r < source.rowCount(); ++r)
             for (int c = 0; c < source.columnCount(); ++c)
@@ -69,12 +32,12 @@ double open_standard_model(const QAbstractItemModel& source) {
 }
 
 void BM_OpenLayersTable(benchmark::State& state) {
-    application();
+    offscreen_application();
     load_255_layers();
     double table = 0, standard = 0;
     int runs = 0;
     for (auto _ : state) {
-        table += seconds([&] {
+        table += elapsed_seconds([&] {
             CSetupLayers dialog(CSetupLayers::Services{});
             dialog.resize(900, 600);
             dialog.show();
@@ -91,7 +54,7 @@ void BM_OpenLayersTable(benchmark::State& state) {
 BENCHMARK(BM_OpenLayersTable)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RowRefreshAgainstReset(benchmark::State& state) {
-    application();
+    offscreen_application();
     load_255_layers();
     CSetupLayers dialog(CSetupLayers::Services{});
     dialog.resize(900, 600);
@@ -101,12 +64,12 @@ void BM_RowRefreshAgainstReset(benchmark::State& state) {
     int runs = 0;
     for (auto _ : state) {
         // Each with the repaint it causes.
-        refresh += seconds([&] {
+        refresh += elapsed_seconds([&] {
             LAYER_DESCRIPTORS[128].state ^= LAYER_NEGATIVE;
             dialog.refresh_layer(128);
             QApplication::processEvents();
         });
-        reset += seconds([&] {
+        reset += elapsed_seconds([&] {
             dialog.rebuild_rows();
             QApplication::processEvents();
         });
