@@ -109,7 +109,8 @@ void draw_sr_block(REGION& region, DRAWER_LOOKUP lookup) {
     SR_BLOCK* sr = region.sr_block();
     if (!sr)
         return;
-    const lRECT box = region_list_extent(sr, true, true);
+    // A render job's hidden layer counts all its groups; the view only the visible ones.
+    const lRECT box = region_list_extent(sr, true, !g_draw_hidden_layers);
     if (box.is_inverted())
         return;
     if (g_render_options & k_render_option_sr_frames) {

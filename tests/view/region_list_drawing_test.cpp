@@ -160,4 +160,18 @@ TEST_F(RegionListDrawing, GroupsOfHiddenLayersAreNotPrepared) {
     g_db_services.layer_state = shown;
 }
 
+TEST_F(RegionListDrawing, ARenderJobDrawsTheBlocksOfAHiddenLayer) {
+    SR_BLOCK* sr = sr_block(sublayer(), 2, 1, 100, 0);
+    pad_in(sr, 10, 0, 0);
+    const auto shown = g_db_services.layer_state;
+    g_db_services.layer_state = [](int) { return 0u; };
+    draw_region_list(sublayer(), pads_only);
+    EXPECT_TRUE(g_drawn.empty()) << "the view draws nothing of a hidden layer";
+    g_draw_hidden_layers = true;
+    draw_region_list(sublayer(), pads_only);
+    g_draw_hidden_layers = false;
+    g_db_services.layer_state = shown;
+    EXPECT_EQ(g_drawn, (std::vector<DRAWN>{{100, 0, 0, 0}, {0, 0, 0, 0}}));
+}
+
 } // namespace
