@@ -5,7 +5,8 @@
 // selected pads whose island (the elements whose areas touch or overlap, joined) holds nothing
 // but pads of positive layers become the new selection. A trace, arc, polygon, routing path or a
 // flash of a negative layer in the island makes its pads used; unselected elements do not count;
-// scratch elements are left out of the islands.
+// selected scratch elements first clear the paint of lower sublayers of their layer, so copper they
+// cut apart makes separate islands (a pad whose position they clear is not reported).
 //
 // Delete Pads (the vector method) works layer by layer on the picked layers: it finds stacked
 // pads (a pad whose area lies inside the area of another pad; of identical pads at one place the

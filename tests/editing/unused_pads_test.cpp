@@ -11,6 +11,7 @@
 #include "geometry/CHORD_PARAMS.h"
 #include "geometry/lPOLY.h"
 #include "polyops/DBP_outlines.h"
+#include "support/boolean_engine_guard.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
 #include "support/trace_repair_env.h"
@@ -62,6 +63,24 @@ TEST_F(UnusedPads, SelectUnusedPadsFigures) {
                                    {0, 0}, {10000, 0}, {10600, 0}, {30000, 0}, {20000, 2000}}));
     EXPECT_EQ(g_status_text, "5 unused pads selected");
     EXPECT_FALSE(undo_available());
+}
+
+TEST_F(UnusedPads, ScratchThatCutsTheTraceOffLeavesThePadUnused) {
+    // A pad whose trace only just overlaps its edge, and a selected scratch trace (sublayer 2)
+    // across that overlap: the pad's copper is cut off the trace. A second pad's trace is only
+    // nicked along its side by scratch: still joined.
+    pad(1, 1, pad_slot_, {0, 0});
+    trace(1, 1, trace_slot_, END_PTS(540, 0, 5000, 0));
+    pad(1, 1, pad_slot_, {0, 20000});
+    trace(1, 1, trace_slot_, END_PTS(0, 20000, 5000, 20000));
+    const int wide = define_test_dcode(13, k_shape_circle, 140, 0);
+    EL_PLACE{1, 1, 2}.add_region(KIND_TRACE, wide);
+    ASSERT_TRUE(add_trace_item(END_PTS(550, -1000, 550, 1000)));
+    ASSERT_TRUE(add_trace_item(END_PTS(1000, 20060, 2000, 20060)));
+    ASSERT_TRUE(g_walk_cursor.region->is_scratch()) << "sublayer 2 clears";
+    const EngineGuard engine;
+    EXPECT_EQ(select_unused_pads(), 1);
+    EXPECT_EQ(selected_pads(), (std::set<std::pair<int, int>>{{0, 0}}));
 }
 
 TEST_F(UnusedPads, NoPadsInTheSelection) {
