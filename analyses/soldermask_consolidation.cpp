@@ -12,6 +12,7 @@
 #include "database/kind_actions.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "editing/unused_pads.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
@@ -254,17 +255,8 @@ int autoblob_layer(int source, int destination) {
             }
             flashes.push_back({slot, centre_of(b.box)});
         }
-        if (g_autoblob.flags & 0x01) {
-            for (int t = 0; t < 2; ++t) {
-                g_target_table = uint8_t(t + 2);
-                OPERATION_SCOPE scope;
-                process_table(
-                    ELEMENT_TABLES[t], LAYER_CHOOSER_BASE::range_of(destination, destination),
-                    [] { return g_current_block && g_current_block->is_leaf() ? ACT_KEEP : ACT_SKIP; },
-                    [] { return ACT_DELETE; });
-            }
-            reset_engine_cursors();
-        }
+        if (g_autoblob.flags & 0x01)
+            clear_destination_layer(destination);
         g_target_table = 2;
         const int sublayer = choose_sublayer_number(false, destination, lRECT());
         for (const auto& [slot, at] : flashes) {

@@ -14,6 +14,7 @@
 #include "database/kind_actions.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "editing/unused_pads.h"
 #include "fabrication/trace_pad_contacts.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
@@ -512,15 +513,7 @@ int run_filleting(int destination) {
     const int made = g_dcodes_changed;
     if (destination != 0 && (s.flags & FILLET_CLEAR_DESTINATION)) {
         // The destination is emptied first (with undo); the fillets wait in the pending tables.
-        for (int t = 0; t < 2; ++t) {
-            g_target_table = uint8_t(t + 2);
-            OPERATION_SCOPE scope;
-            process_table(
-                ELEMENT_TABLES[t], LAYER_CHOOSER_BASE::range_of(destination, destination),
-                [] { return g_current_block && g_current_block->is_leaf() ? ACT_KEEP : ACT_SKIP; },
-                [] { return ACT_DELETE; });
-        }
-        reset_engine_cursors();
+        clear_destination_layer(destination);
     }
     const int n = run.added;
     if (n > 0)

@@ -233,6 +233,18 @@ int select_unused_pads() {
     return n;
 }
 
+void clear_destination_layer(int layer) {
+    for (int t = 0; t < 2; ++t) {
+        g_target_table = uint8_t(t + 2);
+        OPERATION_SCOPE scope;
+        process_table(
+            ELEMENT_TABLES[t], LAYER_CHOOSER_BASE::range_of(layer, layer),
+            [] { return g_current_block && g_current_block->is_leaf() ? ACT_KEEP : ACT_SKIP; },
+            [] { return ACT_DELETE; });
+    }
+    reset_engine_cursors();
+}
+
 int remove_pads(const LAYER_CHOOSER_BASE& layers, int destination) {
     const DELETE_PADS_SETTINGS& s = g_delete_pads;
     const bool transfer = (s.flags & DELETE_PADS_TRANSFER) != 0;
@@ -242,16 +254,7 @@ int remove_pads(const LAYER_CHOOSER_BASE& layers, int destination) {
     const BUSY_GUARD busy(1);
     UndoStepScope undo;
     if (transfer && output != 0 && (s.flags & DELETE_PADS_CLEAR_DESTINATION)) {
-        // The destination layer is emptied first (with undo).
-        for (int t = 0; t < 2; ++t) {
-            g_target_table = uint8_t(t + 2);
-            OPERATION_SCOPE scope;
-            process_table(
-                ELEMENT_TABLES[t], LAYER_CHOOSER_BASE::range_of(output, output),
-                [] { return g_current_block && g_current_block->is_leaf() ? ACT_KEEP : ACT_SKIP; },
-                [] { return ACT_DELETE; });
-        }
-        reset_engine_cursors();
+        clear_destination_layer(output);
     }
     const int current_dcode = g_selection_state.dcode();
     std::vector<DBP> found;

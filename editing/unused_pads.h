@@ -43,6 +43,11 @@ extern DELETE_PADS_SETTINGS g_delete_pads;
 // when the step-and-repeat question was declined.
 int select_unused_pads();
 
+// Empties an operation's destination layer before the operation adds to it: every element of its
+// element groups in both tables is deleted with undo records (blocks are left alone). Delete Pads,
+// filleting and the soldermask consolidation share it.
+void clear_destination_layer(int layer);
+
 // Delete Pads over the layers with the settings; `destination` is the layer that transferred
 // pads go to (0: selected on their own layer). The number of pads found.
 int remove_pads(const LAYER_CHOOSER_BASE& layers, int destination);

@@ -37,8 +37,8 @@ struct PAD_ZONE_CLASS {
 
 // The class by shape letter (`shape` is the shape code to classify, which callers may map from the
 // aperture's own): C, H, ? and N round; S, R, E and Q rectangle; O and X oblong along the longer
-// side; T unsupported; M unsupported when strict (else a rectangle when its primitives are
-// centred); any other shape unsupported when strict, else a rectangle. False when unsupported.
+// side; T unsupported; any other shape (custom ones included) unsupported when strict, else a
+// rectangle. False when unsupported.
 bool classify_pad_zone(const APERTURE& pad, int shape, bool strict, PAD_ZONE_CLASS& out);
 
 // Orders a segment's ends: by x then y when |dx| >= |dy|, else by y then x.

@@ -20,7 +20,7 @@
 #include "support/imported_test_copy.h"
 #include "support/trace_repair_env.h"
 
-#include <geos_c.h>
+#include "support/geos_polygons.h"
 
 #include <cmath>
 #include <map>
@@ -276,37 +276,6 @@ TEST_F(Filleting, OffCentreTraceGetsACentralTrace) {
 
 // ---- ekf2's inner copper against GEOS ----------------------------------------------------
 
-GEOSGeometry* geos_outline(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain) {
-    std::vector<GEOSGeometry*> polygons;
-    for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
-        std::vector<GEOSGeometry*> rings;
-        for (const lPOLY* p = g->polygons; p; p = p->next) {
-            lPOLY flat(*p);
-            CHORD_PARAMS chords;
-            chords.mode = 3;
-            chords.sagitta = 1;
-            flat.arcs_to_chords(chords, 0xFFFFFFFFu);
-            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(flat.count + 1), 2);
-            int n = 0;
-            lPOINT first;
-            for (int32_t i = 0; n < flat.count; i = flat.next_vertex_index(i), ++n) {
-                const lPOINT v = flat.vertex_point(i);
-                if (n == 0)
-                    first = v;
-                GEOSCoordSeq_setXY_r(ctx, seq, unsigned(n), v.x, v.y);
-            }
-            GEOSCoordSeq_setXY_r(ctx, seq, unsigned(n), first.x, first.y);
-            rings.push_back(GEOSGeom_createLinearRing_r(ctx, seq));
-        }
-        polygons.push_back(GEOSGeom_createPolygon_r(ctx, rings[0], rings.data() + 1,
-                                                    unsigned(rings.size() - 1)));
-    }
-    GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION, polygons.data(),
-                                                    unsigned(polygons.size()));
-    GEOSGeometry* u = GEOSUnaryUnion_r(ctx, all);
-    GEOSGeom_destroy_r(ctx, all);
-    return u;
-}
 
 struct COPPER {
     GEOSGeometry* area = nullptr;
@@ -320,7 +289,7 @@ COPPER copper_of(GEOSContextHandle_t ctx, const std::vector<DBP>& elements, doub
     for (const DBP& d : elements)
         chain.append_copy(outline_polygons(d));
     COPPER c;
-    c.area = geos_outline(ctx, chain);
+    c.area = geos_chain_union(ctx, chain, 1.0);
     c.islands = GEOSGetNumGeometries_r(ctx, c.area);
     GEOSSTRtree* tree = GEOSSTRtree_create_r(ctx, 10);
     for (int k = 0; k < c.islands; ++k)
@@ -376,7 +345,7 @@ TEST_F(Filleting, Ekf2CopperAgainstGeos) {
     // The run is limited to a window of the board by the job frame; the oracle looks at the
     // copper around it.
     const lRECT extent = ELEMENT_TABLES[0].layers[1].extent(true, false, true);
-    const int32_t w4 = (extent.xmax - extent.xmin) / 4, h4 = (extent.ymax - extent.ymin) / 4;
+    const int32_t w4 = (extent.xmax - extent.xmin) / 6, h4 = (extent.ymax - extent.ymin) / 6;
     const lRECT frame(extent.xmin + w4, extent.ymin + h4, extent.xmin + 2 * w4,
                       extent.ymin + 2 * h4);
     g_app_settings.set(settings_field::job_frame,
@@ -415,7 +384,7 @@ TEST_F(Filleting, Ekf2CopperAgainstGeos) {
             }
             lPOLYGROUP_CHAIN one;
             one.append_copy(outline_polygons(d));
-            GEOSGeometry* g = geos_outline(ctx, one);
+            GEOSGeometry* g = geos_chain_union(ctx, one, 1.0);
             if (GEOSPreparedCovers_r(ctx, it->second.second, g) != 1)
                 ++outside;
             GEOSGeom_destroy_r(ctx, g);

@@ -5,12 +5,14 @@
 // job saved after the run reopens with the fillets; then snowmen from l1 into l3 through the
 // destination, and Cancel changes nothing.
 
+#include "job_elements.h"
 #include "real_app_env.h"
 
 #include "app/dialogs/CExchangeDialog.h"
 #include "app/dialogs/CPropertySheet.h"
 #include "app/filleting_commands.h"
 #include "app/job_saving.h"
+#include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/element_items.h"
 #include "database/selection_moves.h"
@@ -21,6 +23,7 @@
 #include "fabrication/ui/CToolLayers.h"
 #include "fabrication/ui/CToolOptions.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
+#include "layers_dcodes/ui/CLayersSelect.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,32 +32,27 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <regex>
 
 namespace {
 
 const std::string k_ekf2 = QUILLON_TESTDATA_DIR "/gerbv/example/ekf2";
 
-std::vector<std::string> job_elements() {
-    std::vector<std::string> out;
-    for (int t = 0; t < 2; ++t)
-        for (int l = 1; l <= 255; ++l)
-            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
-                for (REGION* r = s->first; r; r = r->next)
-                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
-                        std::string e = "L" + std::to_string(l) + "." + std::to_string(s->number) +
-                                        " k" + std::to_string(r->kind) + " s" +
-                                        std::to_string(r->slot);
-                        if (r->kind == KIND_PAD) {
-                            const lPOINT p = static_cast<PAD_ITEM*>(i)->pos;
-                            e += " " + std::to_string(p.x) + "," + std::to_string(p.y);
-                        } else if (r->kind == KIND_TRACE) {
-                            const END_PTS q = static_cast<TRACE_ITEM*>(i)->seg;
-                            e += " " + std::to_string(q.p1.x) + "," + std::to_string(q.p1.y) + " " +
-                                 std::to_string(q.p2.x) + "," + std::to_string(q.p2.y);
-                        }
-                        out.push_back(e);
-                    }
-    std::sort(out.begin(), out.end());
+// The job's elements with D-code numbers in place of slots (a reopened job numbers its slots
+// anew).
+std::multiset<std::string> elements_by_dcode() {
+    static const std::regex slot(" s([0-9]+)");
+    std::multiset<std::string> out;
+    for (const std::string& e : job_elements()) {
+        std::smatch m;
+        if (!std::regex_search(e, m, slot)) {
+            out.insert(e);
+            continue;
+        }
+        const int s = std::stoi(m[1].str());
+        const int number = s < k_no_dcode_slot ? g_dcode_table.entries[s].number : -1;
+        out.insert(m.prefix().str() + " D" + std::to_string(number) + m.suffix().str());
+    }
     return out;
 }
 
@@ -161,7 +159,7 @@ TEST_F(FilletingCommandsTest, SheetRefusesBadValuesThenAddsTeardropsAndIsUndone)
     EXPECT_GT(added, 50);
     EXPECT_EQ(g_status_text.str(), "Traces added = " + std::to_string(added) + ". D Codes set = 0");
     // Saved and reopened, the fillets are there; Undo gives back the board.
-    const auto filleted = job_elements();
+    const auto filleted = elements_by_dcode();
     const std::string saved = folder.file("filleted.bin");
     ASSERT_TRUE(app->save_document_as(saved.c_str()));
     run_menu_item(57643); // Edit > Undo
@@ -169,7 +167,7 @@ TEST_F(FilletingCommandsTest, SheetRefusesBadValuesThenAddsTeardropsAndIsUndone)
     app->document()->SetModifiedFlag(false);
     ASSERT_TRUE(app->OpenDocumentFile(saved.c_str()));
     QApplication::processEvents();
-    EXPECT_EQ(job_elements(), filleted);
+    EXPECT_EQ(elements_by_dcode(), filleted);
 }
 
 TEST_F(FilletingCommandsTest, SnowmenGoToTheDestinationLayerAndCancelChangesNothing) {

@@ -5,13 +5,14 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "editing/unused_pads.h"
-#include "fine_gerber_import_env.h"
+#include "export/fine_gerber_import_env.h"
 #include "gerber_nc_import/ImportSink.h"
 #include "gerber_nc_import/import_dispatch.h"
-#include "gerbv_render.h"
+#include "export/gerbv_render.h"
 #include "support/export_gerber_env.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,9 +52,17 @@ TEST_F(DeletePadsRender, DuplicatesRemovedRenderLikeTheSource) {
     const double w = (box.xmax - box.xmin) / db_per_inch + 0.1;
     const double h = (box.ymax - box.ymin) / db_per_inch + 0.1;
     const int dpi = int(std::min(1000.0, std::sqrt(6e6 / (w * h))));
+    // gerbv reads its window sizes with a decimal point: not in the comma locale of these tests.
+    const char* locale = std::getenv("LC_ALL");
+    const std::string saved = locale ? locale : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
     RENDERED_IMAGE a = render_with_gerbv(source, folder.file("src.png"), dpi, w, h, x0, y0);
     RENDERED_IMAGE b =
         render_with_gerbv(r.files[0].GetString(), folder.file("out.png"), dpi, w, h, x0, y0);
+    if (locale)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
     ASSERT_FALSE(a.dark.empty());
     const long diff = differing_pixels(a, b);
     EXPECT_LE(double(diff), 0.005 * double(a.dark_count()))
