@@ -136,6 +136,7 @@ TEST_F(Filleting, InconsistentFactorsAndNothingToFillet) {
     EXPECT_EQ(g_status_text, "No fillets");
     EXPECT_EQ(elements(), before);
     EXPECT_EQ(find_dcode(100), nullptr);
+    EXPECT_FALSE(undo_available()) << "a run that adds nothing records nothing";
 }
 
 TEST_F(Filleting, OneSnowmanDCodePerTraceWidth) {
