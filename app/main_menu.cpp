@@ -646,7 +646,7 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 33438, "Select &Unused Pads", "Unused pads in the selection become the new selection"},
     {K::Item, 32854, "&Vector...", "Delete unused pads and padstacks using legacy vector method"},
     {K::End, 0, nullptr},
-    {K::Item, 32850, "Add &Filleting...", "Add filleting (not built in this program yet)"},
+    {K::Item, 32850, "Add &Filleting...", "Add filleting"},
     {K::Item, 32857, "Generate Cent&roid Data...", "Create centroid data"},
     {K::End, 0, nullptr},
 

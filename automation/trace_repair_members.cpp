@@ -1,11 +1,13 @@
 #include "automation/trace_repair_members.h"
 
+#include "analyses/soldermask_consolidation.h"
 #include "automation/automation_members.h"
 #include "automation/script_args.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/database_units.h"
 #include "editing/arc_conversion.h"
+#include "editing/filleting.h"
 #include "editing/snapping.h"
 #include "editing/trace_repair.h"
 #include "editing/unused_pads.h"
@@ -29,6 +31,10 @@ bool fillet_dcode_ok(long number) {
     report_error(18, int(number));
     report_error(k_bad_argument_error, "");
     return false;
+}
+
+uint8_t set_flag(uint8_t flags, uint8_t mask, bool on) {
+    return on ? uint8_t(flags | mask) : uint8_t(flags & ~mask);
 }
 
 } // namespace
@@ -119,8 +125,27 @@ void install_trace_repair_automation_members() {
         run_guarded([&] { remove_pads(layers, g_destination_layer); });
         return nullptr;
     });
-    // Filleting: every argument is checked before anything changes; the operation itself is
-    // not in this program yet and says so.
+    // Soldermask consolidation of the first picked layer into the last destination layer.
+    set_member_handler("Autoblob", [](AutomationCall& call) -> json {
+        int32_t tolerance = 0, largest = 0;
+        if (!script_size_arg(call.arg_double(2), tolerance) ||
+            !script_size_arg(call.arg_double(3), largest))
+            return nullptr;
+        g_autoblob.flags = uint8_t((call.arg_long(0) ? 0x01 : 0) | (call.arg_long(1) ? 0x02 : 0));
+        g_autoblob.tolerance = tolerance;
+        g_autoblob.largest_shape = largest;
+        LAYER_CHOOSER_BASE picked;
+        picked.init_from_predicate(is_layer_picked, 0);
+        const int source = picked.first();
+        if (source < 1) {
+            show_error("No soldermask layer");
+            return nullptr;
+        }
+        run_guarded([&] { autoblob_layer(source, g_destination_layer); });
+        return nullptr;
+    });
+    // Filleting: every argument is checked before any setting changes; the run uses the
+    // destination layer and the layers of the last sheet.
     set_member_handler("AddTeardropFilleting", [](AutomationCall& call) -> json {
         const double factor = call.arg_double(4);
         if (!(factor > 1.0)) {
@@ -129,10 +154,22 @@ void install_trace_repair_automation_members() {
             report_error(k_bad_argument_error, text);
             return -1;
         }
-        if (!fillet_dcode_ok(call.arg_long(3)))
+        const long first = call.arg_long(3);
+        if (!fillet_dcode_ok(first))
             return -1;
-        show_error("Teardrop filleting is not built in this program yet");
-        return -1;
+        using namespace settings_field;
+        uint8_t flags = g_app_settings.get(fillet_flags) | FILLET_TEARDROP;
+        flags = set_flag(flags, FILLET_CLEAR_DESTINATION, call.arg_long(0) != 0);
+        flags = set_flag(flags, FILLET_IN_FRAME, call.arg_long(1) != 0);
+        flags = set_flag(flags, FILLET_CURRENT_DCODE, call.arg_long(2) != 0);
+        flags = set_flag(flags, FILLET_TEARDROP_NEW_DCODE, first != 0);
+        g_app_settings.set(fillet_flags, flags);
+        g_app_settings.set(fillet_endpoint_factor, factor);
+        if (first != 0)
+            g_app_settings.set(fillet_first_dcode, int32_t(first));
+        long n = -1;
+        run_guarded([&] { n = run_filleting(g_destination_layer); });
+        return n;
     });
     set_member_handler("AddSnowmanFilleting", [](AutomationCall& call) -> json {
         const double tolerance = call.arg_double(4), reduction = call.arg_double(7),
@@ -143,13 +180,29 @@ void install_trace_repair_automation_members() {
             report_error(k_bad_argument_error, "");
             return -1;
         }
-        if (!fillet_dcode_ok(call.arg_long(3)))
+        const long first = call.arg_long(3);
+        if (!fillet_dcode_ok(first))
             return -1;
         if (!(reduction + centre > 1.0)) {
             show_error("The settings RF=%.10g and CF=%.10g are inconsistent", reduction, centre);
             return -1;
         }
-        show_error("Snowman filleting is not built in this program yet");
-        return -1;
+        using namespace settings_field;
+        uint8_t flags = g_app_settings.get(fillet_flags) & ~FILLET_TEARDROP;
+        flags = set_flag(flags, FILLET_SNOWMAN_PAD_AND_TRACE, call.arg_long(6) != 0);
+        flags = set_flag(flags, FILLET_CLEAR_DESTINATION, call.arg_long(0) != 0);
+        flags = set_flag(flags, FILLET_IN_FRAME, call.arg_long(1) != 0);
+        flags = set_flag(flags, FILLET_CURRENT_DCODE, call.arg_long(2) != 0);
+        flags = set_flag(flags, FILLET_SNOWMAN_NEW_DCODES, first != 0);
+        g_app_settings.set(fillet_flags, flags);
+        g_app_settings.set(fillet_reduction_factor, reduction);
+        g_app_settings.set(fillet_centerpoint_factor, centre);
+        g_app_settings.set(fillet_dcode_tolerance, tolerance);
+        g_app_settings.set(fillet_round_index, uint8_t(round - 2));
+        if (first != 0)
+            g_app_settings.set(fillet_first_dcode, int32_t(first));
+        long n = -1;
+        run_guarded([&] { n = run_filleting(g_destination_layer); });
+        return n;
     });
 }

@@ -24,6 +24,7 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/DBP_outlines.h"
 #include "polysets/BOX_TREE.h"
+#include "polysets/GRP_QT.h"
 #include "polysets/edge_contacts.h"
 #include "polysets/proximity.h"
 #include "view/ELEMENT_VALUE.h"
@@ -46,6 +47,15 @@ struct AREA {
     std::unique_ptr<lPOLYGROUP_CHAIN> outline;
     lRECT box;
     bool pad_only = false; // a flash of a positive layer
+    bool reported = true;  // the piece of a pad that holds the pad's position
+};
+
+// A scratch element of the selection: it clears what the paint below it drew.
+struct CUTTER {
+    std::unique_ptr<lPOLYGROUP_CHAIN> outline;
+    lRECT box;
+    int layer = 0;
+    int sublayer = 0;
 };
 
 struct UNION_FIND {
@@ -110,6 +120,41 @@ bool chain_inside(const lPOLYGROUP_CHAIN& a, const lPOLYGROUP_CHAIN& b) {
     return true;
 }
 
+// The selection's scratch elements clear the paint of lower sublayers of their layer: each paint
+// area loses what they cover, and an area cut apart becomes one area per piece (of a pad, only
+// the piece holding its position stands for it; a pad whose position is cleared is not reported).
+void cut_by_scratch(std::vector<AREA>& paint, const std::vector<CUTTER>& cutters) {
+    if (cutters.empty())
+        return;
+    std::vector<AREA> pieces;
+    for (AREA& a : paint) {
+        lPOLYGROUP_CHAIN cut;
+        const int sublayer = a.element.region->sublayer_number();
+        for (const CUTTER& c : cutters)
+            if (c.sublayer > sublayer && !c.box.is_disjoint(a.box))
+                cut.append_copy(*c.outline);
+        if (cut.is_empty()) {
+            pieces.push_back(std::move(a));
+            continue;
+        }
+        subtract_chain(*a.outline, cut);
+        a.outline->remove_empty();
+        const lPOINT at = a.element.kind() == KIND_PAD ? static_cast<PAD_ITEM*>(a.element.item)->pos
+                                                        : lPOINT();
+        for (const lPOLYGROUP* g = a.outline->head; g; g = g->next) {
+            AREA piece;
+            piece.element = a.element;
+            piece.pad_only = a.pad_only;
+            piece.outline = std::make_unique<lPOLYGROUP_CHAIN>();
+            piece.outline->assign_group(*g);
+            piece.box = piece.outline->get_bbox();
+            piece.reported = a.element.kind() != KIND_PAD || g->contains_point(at.x, at.y);
+            pieces.push_back(std::move(piece));
+        }
+    }
+    paint = std::move(pieces);
+}
+
 int32_t aperture_extent(const DBP& d) {
     const APERTURE* a = d.aperture();
     return a ? std::max(a->x, a->y) : 0;
@@ -127,22 +172,36 @@ int select_unused_pads() {
     for (int l = 1; l <= table.highest_layer && l < 256; ++l) {
         if (!is_layer_active_with_data(l))
             continue;
+        std::vector<AREA> paint;
+        std::vector<CUTTER> cutters;
         for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
             for (REGION* r = s->first; r; r = r->next) {
-                if (!r->is_leaf() || !r->is_visible() || !in_paint_sublayer(r))
+                if (!r->is_leaf() || !r->is_visible() || !r->is_top_level())
                     continue;
+                const bool scratch = r->is_scratch();
                 for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    const DBP element{r, i};
+                    std::unique_ptr<lPOLYGROUP_CHAIN> o = outline(element);
+                    if (!o || !o->head)
+                        continue;
+                    if (scratch) {
+                        cutters.push_back({std::move(o), lRECT(), l, s->number});
+                        cutters.back().box = cutters.back().outline->get_bbox();
+                        continue;
+                    }
                     AREA a;
-                    a.element = DBP{r, i};
+                    a.element = element;
                     a.pad_only = r->kind == KIND_PAD && !is_layer_negative(l);
                     any_pad = any_pad || r->kind == KIND_PAD;
-                    a.outline = outline(a.element);
-                    if (!a.outline || !a.outline->head)
-                        continue;
+                    a.outline = std::move(o);
                     a.box = a.outline->get_bbox();
-                    boards[LAYER_DESCRIPTORS[l].bnum].push_back(std::move(a));
+                    paint.push_back(std::move(a));
                 }
             }
+        cut_by_scratch(paint, cutters);
+        auto& board = boards[LAYER_DESCRIPTORS[l].bnum];
+        for (AREA& a : paint)
+            board.push_back(std::move(a));
     }
     if (!any_pad) {
         show_status("There are no pads in the selection!");
@@ -160,7 +219,7 @@ int select_unused_pads() {
             if (!areas[k].pad_only)
                 used.insert(sets.find(k));
         for (size_t k = 0; k < areas.size(); ++k)
-            if (areas[k].pad_only && !used.count(sets.find(k)))
+            if (areas[k].pad_only && areas[k].reported && !used.count(sets.find(k)))
                 unused.items.push_back(areas[k].element);
     }
     deselect_all();
@@ -174,6 +233,18 @@ int select_unused_pads() {
     return n;
 }
 
+void clear_destination_layer(int layer) {
+    for (int t = 0; t < 2; ++t) {
+        g_target_table = uint8_t(t + 2);
+        OPERATION_SCOPE scope;
+        process_table(
+            ELEMENT_TABLES[t], LAYER_CHOOSER_BASE::range_of(layer, layer),
+            [] { return g_current_block && g_current_block->is_leaf() ? ACT_KEEP : ACT_SKIP; },
+            [] { return ACT_DELETE; });
+    }
+    reset_engine_cursors();
+}
+
 int remove_pads(const LAYER_CHOOSER_BASE& layers, int destination) {
     const DELETE_PADS_SETTINGS& s = g_delete_pads;
     const bool transfer = (s.flags & DELETE_PADS_TRANSFER) != 0;
@@ -183,16 +254,7 @@ int remove_pads(const LAYER_CHOOSER_BASE& layers, int destination) {
     const BUSY_GUARD busy(1);
     UndoStepScope undo;
     if (transfer && output != 0 && (s.flags & DELETE_PADS_CLEAR_DESTINATION)) {
-        // The destination layer is emptied first (with undo).
-        for (int t = 0; t < 2; ++t) {
-            g_target_table = uint8_t(t + 2);
-            OPERATION_SCOPE scope;
-            process_table(
-                ELEMENT_TABLES[t], LAYER_CHOOSER_BASE::range_of(output, output),
-                [] { return g_current_block && g_current_block->is_leaf() ? ACT_KEEP : ACT_SKIP; },
-                [] { return ACT_DELETE; });
-        }
-        reset_engine_cursors();
+        clear_destination_layer(output);
     }
     const int current_dcode = g_selection_state.dcode();
     std::vector<DBP> found;

@@ -5,7 +5,8 @@
 // selected pads whose island (the elements whose areas touch or overlap, joined) holds nothing
 // but pads of positive layers become the new selection. A trace, arc, polygon, routing path or a
 // flash of a negative layer in the island makes its pads used; unselected elements do not count;
-// scratch elements are left out of the islands.
+// selected scratch elements first clear the paint of lower sublayers of their layer, so copper they
+// cut apart makes separate islands (a pad whose position they clear is not reported).
 //
 // Delete Pads (the vector method) works layer by layer on the picked layers: it finds stacked
 // pads (a pad whose area lies inside the area of another pad; of identical pads at one place the
@@ -41,6 +42,11 @@ extern DELETE_PADS_SETTINGS g_delete_pads;
 // The number of unused pads selected; 0 when there are none (or no pads in the selection), -1
 // when the step-and-repeat question was declined.
 int select_unused_pads();
+
+// Empties an operation's destination layer before the operation adds to it: every element of its
+// element groups in both tables is deleted with undo records (blocks are left alone). Delete Pads,
+// filleting and the soldermask consolidation share it.
+void clear_destination_layer(int layer);
 
 // Delete Pads over the layers with the settings; `destination` is the layer that transferred
 // pads go to (0: selected on their own layer). The number of pads found.

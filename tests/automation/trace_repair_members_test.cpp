@@ -1,16 +1,21 @@
 // The automation members of trace repair, arc conversion, snapping and pads as a client calls
 // them: every argument is checked before anything changes (error 136, the settings as they
 // were), ConvertArcsToChords refuses an unknown mode and angles outside (0, 90], the filleting
-// members check everything first and then say that filleting is not built.
+// members check everything first, change no setting when an argument is refused, and store the
+// valid ones before the run.
 
 #include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
 #include "automation/automation_request.h"
 #include "automation/trace_repair_members.h"
+#include "analyses/soldermask_consolidation.h"
+#include "database/LYDESC.h"
+#include "fabrication/tool_layers.h"
 #include "database/EL_PLACE.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "editing/arc_conversion.h"
+#include "editing/filleting.h"
 #include "editing/snapping.h"
 #include "editing/unused_pads.h"
 #include "foundation/messages.h"
@@ -92,9 +97,46 @@ TEST_F(TraceRepairMembers, FilletMembersCheckEveryArgumentFirst) {
     EXPECT_EQ(r["result"], -1);
     EXPECT_NE(g_last_error_text.str().find("RF=0.5 and CF=0.5"), std::string::npos)
         << g_last_error_text;
-    r = call(R"({"id":1,"member":"AddSnowmanFilleting","args":[0,0,0,0,0.1,2,0,0.5,1.0]})");
-    EXPECT_EQ(r["result"], -1);
-    EXPECT_NE(g_last_error_text.str().find("not built"), std::string::npos) << g_last_error_text;
+    // Nothing of the refused calls reached the settings.
+    EXPECT_EQ(g_app_settings.get(settings_field::fillet_flags), 0x34);
+    EXPECT_EQ(g_app_settings.get(settings_field::fillet_endpoint_factor), 1.5);
+    EXPECT_EQ(g_app_settings.get(settings_field::fillet_centerpoint_factor), 1.0);
+    EXPECT_EQ(g_app_settings.get(settings_field::fillet_first_dcode), 100);
+    // Valid arguments are stored and the run reports that nothing was filleted.
+    g_last_error_code = 0;
+    r = call(R"({"id":1,"member":"AddSnowmanFilleting","args":[0,1,0,120,0.2,3,1,0.4,0.9]})");
+    EXPECT_EQ(r["result"], 0);
+    EXPECT_EQ(g_app_settings.get(settings_field::fillet_flags),
+              (0x34 & ~0x20) | 0x02 | 0x04 | 0x10);
+    EXPECT_EQ(g_app_settings.get(settings_field::fillet_first_dcode), 120);
+    EXPECT_EQ(g_app_settings.get(settings_field::fillet_round_index), 1);
+    EXPECT_EQ(g_app_settings.get(settings_field::fillet_reduction_factor), 0.4);
+    EXPECT_EQ(g_app_settings.get(settings_field::fillet_centerpoint_factor), 0.9);
+}
+
+TEST_F(TraceRepairMembers, AutoblobConsolidatesThePickedLayer) {
+    g_autoblob = AUTOBLOB_OPTIONS{};
+    call(R"({"id":1,"member":"Autoblob","args":[0,0,0.0,-1.0]})");
+    EXPECT_EQ(g_last_error_code, 136) << "a negative largest shape";
+    call(R"({"id":1,"member":"Autoblob","args":[0,0,0.0,0.0]})");
+    EXPECT_EQ(g_last_error_text, "No soldermask layer");
+    EL_PLACE{0, 3, 1}.add_region(KIND_PAD, slot_);
+    ASSERT_TRUE(add_pad_item({0, 0}));
+    ASSERT_TRUE(add_pad_item({50, 0})); // overlapping: one shape
+    ASSERT_TRUE(add_pad_item({5000, 0}));
+    ELEMENT_TABLES[0].raise_highest(3);
+    LAYER_DESCRIPTORS[3].state |= LAYER_PICKED;
+    g_destination_layer = 4;
+    call(R"({"id":1,"member":"Autoblob","args":[1,0,0.0,0.0]})");
+    EXPECT_EQ(g_status_text, "2 found");
+    EXPECT_EQ(g_autoblob.flags, 0x01);
+    int flashes = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[4].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            flashes += r->item_count();
+    EXPECT_EQ(flashes, 2);
+    LAYER_DESCRIPTORS[3].state &= ~LAYER_PICKED;
+    g_destination_layer = 0;
 }
 
 TEST_F(TraceRepairMembers, ConvertArcsToChordsModesAndQuadrants) {

@@ -11,11 +11,12 @@
 #include "geometry/CHORD_PARAMS.h"
 #include "geometry/lPOLY.h"
 #include "polyops/DBP_outlines.h"
+#include "support/boolean_engine_guard.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
 #include "support/trace_repair_env.h"
 
-#include <geos_c.h>
+#include "support/geos_polygons.h"
 
 #include <map>
 #include <set>
@@ -62,6 +63,24 @@ TEST_F(UnusedPads, SelectUnusedPadsFigures) {
                                    {0, 0}, {10000, 0}, {10600, 0}, {30000, 0}, {20000, 2000}}));
     EXPECT_EQ(g_status_text, "5 unused pads selected");
     EXPECT_FALSE(undo_available());
+}
+
+TEST_F(UnusedPads, ScratchThatCutsTheTraceOffLeavesThePadUnused) {
+    // A pad whose trace only just overlaps its edge, and a selected scratch trace (sublayer 2)
+    // across that overlap: the pad's copper is cut off the trace. A second pad's trace is only
+    // nicked along its side by scratch: still joined.
+    pad(1, 1, pad_slot_, {0, 0});
+    trace(1, 1, trace_slot_, END_PTS(540, 0, 5000, 0));
+    pad(1, 1, pad_slot_, {0, 20000});
+    trace(1, 1, trace_slot_, END_PTS(0, 20000, 5000, 20000));
+    const int wide = define_test_dcode(13, k_shape_circle, 140, 0);
+    EL_PLACE{1, 1, 2}.add_region(KIND_TRACE, wide);
+    ASSERT_TRUE(add_trace_item(END_PTS(550, -1000, 550, 1000)));
+    ASSERT_TRUE(add_trace_item(END_PTS(1000, 20060, 2000, 20060)));
+    ASSERT_TRUE(g_walk_cursor.region->is_scratch()) << "sublayer 2 clears";
+    const EngineGuard engine;
+    EXPECT_EQ(select_unused_pads(), 1);
+    EXPECT_EQ(selected_pads(), (std::set<std::pair<int, int>>{{0, 0}}));
 }
 
 TEST_F(UnusedPads, NoPadsInTheSelection) {
@@ -147,38 +166,6 @@ TEST_F(UnusedPads, DuplicatesAddedToARealLayerAreRemovedExactly) {
 
 // ---- Select Unused Pads against GEOS ----------------------------------------------------------
 
-GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain) {
-    std::vector<GEOSGeometry*> polygons;
-    for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
-        std::vector<GEOSGeometry*> rings;
-        for (const lPOLY* p = g->polygons; p; p = p->next) {
-            lPOLY flat(*p);
-            CHORD_PARAMS chords;
-            chords.mode = 3;
-            chords.sagitta = 1;
-            flat.arcs_to_chords(chords, 0xFFFFFFFFu);
-            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(flat.count + 1), 2);
-            int n = 0;
-            lPOINT first;
-            for (int32_t i = 0; n < flat.count; i = flat.next_vertex_index(i), ++n) {
-                const lPOINT v = flat.vertex_point(i);
-                if (n == 0)
-                    first = v;
-                GEOSCoordSeq_setXY_r(ctx, seq, unsigned(n), v.x, v.y);
-            }
-            GEOSCoordSeq_setXY_r(ctx, seq, unsigned(n), first.x, first.y);
-            rings.push_back(GEOSGeom_createLinearRing_r(ctx, seq));
-        }
-        GEOSGeometry* shell = rings[0];
-        polygons.push_back(
-            GEOSGeom_createPolygon_r(ctx, shell, rings.data() + 1, unsigned(rings.size() - 1)));
-    }
-    GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION, polygons.data(),
-                                                    unsigned(polygons.size()));
-    GEOSGeometry* u = GEOSUnaryUnion_r(ctx, all);
-    GEOSGeom_destroy_r(ctx, all);
-    return u;
-}
 
 TEST_F(UnusedPads, Rs232TopEqualsGeosIslands) {
     TestFolder folder;
@@ -195,10 +182,10 @@ TEST_F(UnusedPads, Rs232TopEqualsGeosIslands) {
                 (r->kind == KIND_PAD ? pads : traces).push_back(d);
                 everything.append_copy(outline_polygons(d));
             }
-    GEOSGeometry* copper = geos_chain(ctx, everything);
+    GEOSGeometry* copper = geos_chain_union(ctx, everything, 1.0);
     std::vector<GEOSGeometry*> trace_areas;
     for (const DBP& t : traces)
-        trace_areas.push_back(geos_chain(ctx, outline_polygons(t)));
+        trace_areas.push_back(geos_chain_union(ctx, outline_polygons(t), 1.0));
     std::set<std::pair<int, int>> expected;
     const int islands = GEOSGetNumGeometries_r(ctx, copper);
     for (const DBP& p : pads) {

@@ -4,6 +4,7 @@
 // sagitta of k_geos_sagitta unit.
 
 #include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "densified_ring.h"
 #include "support/foundation_test_env.h"
 
@@ -14,9 +15,10 @@
 
 inline constexpr double k_geos_sagitta = 0.05;
 
-// The ring of a polygon as a GEOS linear ring, arcs densified.
-inline GEOSGeometry* geos_ring(GEOSContextHandle_t ctx, const lPOLY& p) {
-    std::vector<dPOINT> pts = densified_ring(p, k_geos_sagitta);
+// The ring of a polygon as a GEOS linear ring, arcs densified (to a coarser sagitta when given).
+inline GEOSGeometry* geos_ring(GEOSContextHandle_t ctx, const lPOLY& p,
+                               double sagitta = k_geos_sagitta) {
+    std::vector<dPOINT> pts = densified_ring(p, sagitta);
     pts.push_back(pts.front());
     GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(pts.size()), 2);
     for (size_t k = 0; k < pts.size(); ++k)
@@ -25,12 +27,27 @@ inline GEOSGeometry* geos_ring(GEOSContextHandle_t ctx, const lPOLY& p) {
 }
 
 // The group as a GEOS polygon (outline and holes); the caller destroys it.
-inline GEOSGeometry* geos_polygon(GEOSContextHandle_t ctx, const lPOLYGROUP& g) {
+inline GEOSGeometry* geos_polygon(GEOSContextHandle_t ctx, const lPOLYGROUP& g,
+                                  double sagitta = k_geos_sagitta) {
     std::vector<GEOSGeometry*> holes;
     for (const lPOLY* h = g.holes(); h; h = h->next)
-        holes.push_back(geos_ring(ctx, *h));
-    return GEOSGeom_createPolygon_r(ctx, geos_ring(ctx, *g.polygons), holes.data(),
+        holes.push_back(geos_ring(ctx, *h, sagitta));
+    return GEOSGeom_createPolygon_r(ctx, geos_ring(ctx, *g.polygons, sagitta), holes.data(),
                                     unsigned(holes.size()));
+}
+
+// The union of a chain's groups (board-sized copper takes a coarser sagitta); the caller
+// destroys it.
+inline GEOSGeometry* geos_chain_union(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain,
+                                      double sagitta = k_geos_sagitta) {
+    std::vector<GEOSGeometry*> polygons;
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+        polygons.push_back(geos_polygon(ctx, *g, sagitta));
+    GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION, polygons.data(),
+                                                    unsigned(polygons.size()));
+    GEOSGeometry* u = GEOSUnaryUnion_r(ctx, all);
+    GEOSGeom_destroy_r(ctx, all);
+    return u;
 }
 
 // A GEOS context for one test.

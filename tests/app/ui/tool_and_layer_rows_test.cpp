@@ -435,13 +435,13 @@ TEST_F(ToolAndLayerRowsTest, RowsWhoseOperationsAreNotBuiltStayDisabled) {
     if (HasFatalFailure())
         return;
     frame()->update_menu_states();
-    // The special selections and File > Print To ".svg" File are built now (their menu tests
-    // drive them); Add Filleting still waits for its engine.
+    // The special selections, File > Print To ".svg" File and Add Filleting are built now (their
+    // menu tests drive them): none of them says it is not built.
     for (unsigned id : {32850u}) {
         QAction* item = frame()->action(id);
         ASSERT_NE(item, nullptr) << id;
-        EXPECT_FALSE(item->isEnabled()) << id;
-        EXPECT_TRUE(item->statusTip().contains("not built")) << item->statusTip().toStdString();
+        EXPECT_TRUE(item->isEnabled()) << id;
+        EXPECT_FALSE(item->statusTip().contains("not built")) << item->statusTip().toStdString();
     }
 }
 
