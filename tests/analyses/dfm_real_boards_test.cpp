@@ -37,9 +37,11 @@
 namespace {
 
 const char* const k_python = "/usr/bin/python3";
-// The exact distance is rounded to a unit; a marker's ends are whole units, so its length may
-// differ from the exact distance by up to the half diagonals of both ends' rounding.
-constexpr double k_end_rounding = 1.5;
+// A marker's ends are whole units, so its length may differ from the exact distance by up to the
+// half diagonals of both ends' rounding; the script's arcs are chords at most k_sagitta inside
+// the circles, so shapely's distances may exceed the exact ones by twice that.
+constexpr double k_end_rounding = 1.42;
+constexpr double k_sagitta = 0.5;
 const std::string k_oracle =
     std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/shapely_dfm_oracle.py";
 
@@ -76,10 +78,10 @@ protected:
         const std::string in = folder.file("areas.txt");
         {
             std::ofstream out(in);
-            out << std::setprecision(17);
+            out << std::setprecision(12);
             for (const lPOLYGROUP* g : groups) {
                 out << "G";
-                write_group_rings(out, *g, 0.1);
+                write_group_rings(out, *g, k_sagitta);
                 out << "\n";
             }
             for (const std::string& q : queries)
@@ -143,15 +145,16 @@ TEST_P(DfmRealBoards, SpacingMarkersMatchGeosDistances) {
         run_spacing_violations(a);
     }
     const uint32_t limit = uint32_t(rule - 2);
-    const auto blocks = ask({"PAIRS " + std::to_string(limit)});
+    // Pairs near the limit or the touching distance may fall either way by the rounding.
+    const double slack = 2 * k_sagitta + k_end_rounding;
+    const auto blocks = ask({"PAIRS " + std::to_string(limit + slack)});
     ASSERT_EQ(blocks.size(), 1u);
     std::map<std::pair<int, int>, double> geos;
     for (const std::string& line : blocks[0]) {
         int i = 0, j = 0;
         double d = 0;
         std::istringstream(line) >> i >> j >> d;
-        if (d >= 4) // edges closer than 4 units touch
-            geos[{i, j}] = d;
+        geos[{i, j}] = d;
     }
     std::map<std::pair<int, int>, double> shortest;
     for (const GX_MARKER& m : g_marker_list.markers) {
@@ -167,15 +170,19 @@ TEST_P(DfmRealBoards, SpacingMarkersMatchGeosDistances) {
         const double len = std::hypot(double(p2.x) - p1.x, double(p2.y) - p1.y);
         const std::pair<int, int> key(i, j);
         ASSERT_TRUE(geos.count(key)) << "areas " << i << " and " << j << " at " << len;
-        EXPECT_GE(len, geos[key] - k_end_rounding);
+        EXPECT_GE(len, geos[key] - 2 * k_sagitta - k_end_rounding);
         auto [it, fresh] = shortest.try_emplace(key, len);
         if (!fresh)
             it->second = std::min(it->second, len);
     }
     for (const auto& [pair, d] : geos) {
+        // Edges closer than 4 units touch; beyond the limit nothing is reported.
+        if (d < 4 + slack || d >= limit - slack)
+            continue;
         ASSERT_TRUE(shortest.count(pair))
             << "areas " << pair.first << " and " << pair.second << " at " << d << " not reported";
-        EXPECT_NEAR(shortest[pair], d, k_end_rounding);
+        EXPECT_GE(shortest[pair], d - 2 * k_sagitta - k_end_rounding);
+        EXPECT_LE(shortest[pair], d + k_end_rounding);
     }
 }
 
@@ -189,15 +196,34 @@ TEST_P(DfmRealBoards, MinimumSpacingEqualsShapelysMinimum) {
         g_verbosity = 0;
         find_minimum_values(a, 0);
     }
-    const auto blocks = ask({"MIN"});
-    ASSERT_EQ(blocks.size(), 1u);
-    ASSERT_EQ(blocks[0].size(), 1u);
-    ASSERT_NE(blocks[0][0], "none");
     ASSERT_EQ(g_marker_list.markers.size(), 1u);
     const GX_MARKER& m = g_marker_list.markers.front();
+    if (m.kind == 0) {
+        // No two areas: shapely must find no pair either.
+        EXPECT_EQ(groups.size(), 1u);
+        return;
+    }
+    ASSERT_EQ(m.kind, 2);
     const lRECT b = m.int_box();
     const double len = std::hypot(double(b.xmax) - b.xmin, double(b.ymax) - b.ymin);
-    EXPECT_NEAR(len, std::stod(blocks[0][0]), k_end_rounding) << blocks[0][0];
+    // Every pair closer than the answer plus the rounding: the smallest of them is the answer.
+    const auto blocks = ask({"PAIRS " + std::to_string(len + 4),
+                             "NEAR " + std::to_string(b.xmin) + " " + std::to_string(b.ymin),
+                             "NEAR " + std::to_string(b.xmax) + " " + std::to_string(b.ymax)});
+    ASSERT_EQ(blocks.size(), 3u);
+    double smallest = 1e18;
+    for (const std::string& line : blocks[0]) {
+        int i = 0, j = 0;
+        double d = 0;
+        std::istringstream(line) >> i >> j >> d;
+        smallest = std::min(smallest, d);
+    }
+    std::string ends;
+    for (size_t k = 1; k < 3; ++k)
+        for (const std::string& line : blocks[k])
+            ends += " [" + line + "]";
+    EXPECT_GE(len, smallest - 2 * k_sagitta - k_end_rounding) << "areas at the ends:" << ends;
+    EXPECT_LE(len, smallest + k_end_rounding) << "areas at the ends:" << ends;
 }
 
 TEST_P(DfmRealBoards, WidthMarkersLieWhereTheOpeningRemovesCopper) {
@@ -214,30 +240,41 @@ TEST_P(DfmRealBoards, WidthMarkersLieWhereTheOpeningRemovesCopper) {
         run_width_violations(a);
     }
     const int32_t used = feature > 100 ? feature / 10 * 10 : feature;
-    const auto blocks = ask({"OPENING " + std::to_string(used / 2.0 - 1.0)});
-    ASSERT_EQ(blocks.size(), 1u);
-    std::vector<lRECT> removed;
-    for (const std::string& line : blocks[0]) {
-        double x1, y1, x2, y2;
-        std::istringstream(line) >> x1 >> y1 >> x2 >> y2;
-        removed.push_back(lRECT(int32_t(std::floor(x1)) - 2, int32_t(std::floor(y1)) - 2,
+    // Copper narrower than the rule is what the opening by a disc of its diameter removes: every
+    // marker lies in what an opening one unit wider removes, and every region that an opening one
+    // unit narrower removes (wider than 2 units) holds a marker.
+    const auto blocks = ask({"OPENING " + std::to_string(used / 2.0 + 1.0),
+                             "OPENING " + std::to_string(used / 2.0 - 1.0)});
+    ASSERT_EQ(blocks.size(), 2u);
+    const auto boxes = [](const std::vector<std::string>& lines) {
+        std::vector<lRECT> out;
+        for (const std::string& line : lines) {
+            double x1, y1, x2, y2;
+            std::istringstream(line) >> x1 >> y1 >> x2 >> y2;
+            out.push_back(lRECT(int32_t(std::floor(x1)) - 2, int32_t(std::floor(y1)) - 2,
                                 int32_t(std::ceil(x2)) + 2, int32_t(std::ceil(y2)) + 2));
-    }
-    std::vector<bool> held(removed.size(), false);
+        }
+        return out;
+    };
+    const std::vector<lRECT> wide = boxes(blocks[0]), narrow = boxes(blocks[1]);
+    const auto holds = [](const lRECT& r, const lPOINT& c) {
+        return c.x >= r.xmin && c.x <= r.xmax && c.y >= r.ymin && c.y <= r.ymax;
+    };
+    std::vector<bool> held(narrow.size(), false);
     for (const GX_MARKER& m : g_marker_list.markers) {
         const lPOINT c = m.location();
         bool inside = false;
-        for (size_t k = 0; k < removed.size(); ++k)
-            if (c.x >= removed[k].xmin && c.x <= removed[k].xmax && c.y >= removed[k].ymin &&
-                c.y <= removed[k].ymax) {
-                inside = true;
+        for (const lRECT& r : wide)
+            inside = inside || holds(r, c);
+        for (size_t k = 0; k < narrow.size(); ++k)
+            if (holds(narrow[k], c))
                 held[k] = true;
-            }
-        EXPECT_TRUE(inside) << "width marker at " << c.x << ", " << c.y;
+        EXPECT_TRUE(inside) << "width marker at " << c.x << ", " << c.y << " ("
+                            << marker_value_text(m).GetString() << ")";
     }
-    for (size_t k = 0; k < removed.size(); ++k)
-        EXPECT_TRUE(held[k]) << "narrow copper at " << removed[k].xmin << ", " << removed[k].ymin
-                             << " .. " << removed[k].xmax << ", " << removed[k].ymax;
+    for (size_t k = 0; k < narrow.size(); ++k)
+        EXPECT_TRUE(held[k]) << "narrow copper at " << narrow[k].xmin << ", " << narrow[k].ymin
+                             << " .. " << narrow[k].xmax << ", " << narrow[k].ymax;
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, DfmRealBoards,

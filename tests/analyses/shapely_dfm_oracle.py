@@ -3,12 +3,12 @@
 # Input (stdin): one line per area, "G <rings> <n> <x y>... ..." (outline first, then holes),
 # then query lines:
 #   PAIRS <limit>  -> one line "i j distance" per pair of areas closer than the limit
-#   MIN            -> one line: the smallest distance between two areas ("none" for fewer than 2)
+#   NEAR <x> <y>   -> one line: "i distance" of the areas within 5 units of the point
 #   OPENING <r>    -> one line per piece that the opening by a disc of radius r removes, wider
 #                     than 2 units: "x1 y1 x2 y2" (its box)
 import sys
 
-from shapely.geometry import Polygon
+from shapely.geometry import LineString, Polygon, box
 from shapely.ops import unary_union
 from shapely.strtree import STRtree
 
@@ -43,31 +43,37 @@ def main():
     index = {id(a): i for i, a in enumerate(areas)}
     tree = STRtree(areas)
     out = []
+    rings = None
     for q in queries:
         if q[0] == "PAIRS":
+            # Areas do not overlap, so the distance of two is that of their boundary rings;
+            # rings are compared where their boxes come within the limit.
             limit = float(q[1])
-            for i, a in enumerate(areas):
-                for b in tree.query(a.buffer(limit, 4)):
-                    j = index[id(b)]
-                    if j <= i:
+            if rings is None:
+                rings, owner = [], []
+                for i, a in enumerate(areas):
+                    for r in [a.exterior] + list(a.interiors):
+                        rings.append(LineString(r.coords))
+                        owner.append(i)
+                ring_tree = STRtree(rings)
+                ring_index = {id(r): k for k, r in enumerate(rings)}
+            best = {}
+            for k, r in enumerate(rings):
+                x1, y1, x2, y2 = r.bounds
+                for s in ring_tree.query(box(x1 - limit, y1 - limit, x2 + limit, y2 + limit)):
+                    i, j = owner[k], owner[ring_index[id(s)]]
+                    if i >= j:
                         continue
-                    d = a.distance(b)
-                    if d < limit:
-                        out.append("%d %d %.6f" % (i, j, d))
-        elif q[0] == "MIN":
-            best = None
-            for i, a in enumerate(areas):
-                radius = 1.0
-                while True:
-                    near = [b for b in tree.query(a.buffer(radius, 4)) if index[id(b)] != i]
-                    if near or radius > 1e9:
-                        break
-                    radius *= 4
-                for b in near:
-                    d = a.distance(b)
-                    if best is None or d < best:
-                        best = d
-            out.append("none" if best is None else "%.6f" % best)
+                    d = r.distance(s)
+                    if d < limit and d < best.get((i, j), limit):
+                        best[(i, j)] = d
+            for (i, j), d in sorted(best.items()):
+                out.append("%d %d %.6f" % (i, j, d))
+        elif q[0] == "NEAR":
+            from shapely.geometry import Point
+            p = Point(float(q[1]), float(q[2]))
+            for b in tree.query(p.buffer(5.0)):
+                out.append("%d %.6f" % (index[id(b)], b.distance(p)))
         elif q[0] == "OPENING":
             r = float(q[1])
             whole = unary_union(areas)
