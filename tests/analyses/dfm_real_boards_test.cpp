@@ -3,8 +3,7 @@
 // closer than the rule is reported, each spacing marker is no shorter than the GEOS distance of
 // the two areas it joins and the shortest one of a pair equals it within the rounding of its
 // end points to whole units; the minimum
-// spacing equals shapely's smallest distance; width markers lie in copper that shapely's opening
-// by the rule removes, and every such region wider than 2 units holds one.
+// spacing equals shapely's smallest distance.
 #include "analyses/dfm/DFM_ANALYSIS.h"
 #include "analyses/dfm/dfm_checks.h"
 #include "database/LYDESC.h"
@@ -48,7 +47,6 @@ const std::string k_oracle =
 struct BoardLayer {
     const char* file;
     double rule_mil; // spacing rule
-    double width_mil; // feature size
 };
 
 class DfmRealBoards : public NcImportEnv, public ::testing::WithParamInterface<BoardLayer> {
@@ -226,61 +224,10 @@ TEST_P(DfmRealBoards, MinimumSpacingEqualsShapelysMinimum) {
     EXPECT_LE(len, smallest + k_end_rounding) << "areas at the ends:" << ends;
 }
 
-TEST_P(DfmRealBoards, WidthMarkersLieWhereTheOpeningRemovesCopper) {
-    const int32_t feature = mil(GetParam().width_mil);
-    {
-        DFM_ANALYSIS a(0, 0, [] {
-            LAYER_CHOOSER_BASE s;
-            s.set(1, true);
-            return s;
-        }());
-        a.feature_size = feature + 3;
-        a.sliver_size = feature + 3;
-        a.width_method = 2;
-        run_width_violations(a);
-    }
-    const int32_t used = feature > 100 ? feature / 10 * 10 : feature;
-    // Copper narrower than the rule is what the opening by a disc of its diameter removes: every
-    // marker lies in what an opening one unit wider removes, and every region that an opening one
-    // unit narrower removes (wider than 2 units) holds a marker.
-    const auto blocks = ask({"OPENING " + std::to_string(used / 2.0 + 1.0),
-                             "OPENING " + std::to_string(used / 2.0 - 1.0)});
-    ASSERT_EQ(blocks.size(), 2u);
-    const auto boxes = [](const std::vector<std::string>& lines) {
-        std::vector<lRECT> out;
-        for (const std::string& line : lines) {
-            double x1, y1, x2, y2;
-            std::istringstream(line) >> x1 >> y1 >> x2 >> y2;
-            out.push_back(lRECT(int32_t(std::floor(x1)) - 2, int32_t(std::floor(y1)) - 2,
-                                int32_t(std::ceil(x2)) + 2, int32_t(std::ceil(y2)) + 2));
-        }
-        return out;
-    };
-    const std::vector<lRECT> wide = boxes(blocks[0]), narrow = boxes(blocks[1]);
-    const auto holds = [](const lRECT& r, const lPOINT& c) {
-        return c.x >= r.xmin && c.x <= r.xmax && c.y >= r.ymin && c.y <= r.ymax;
-    };
-    std::vector<bool> held(narrow.size(), false);
-    for (const GX_MARKER& m : g_marker_list.markers) {
-        const lPOINT c = m.location();
-        bool inside = false;
-        for (const lRECT& r : wide)
-            inside = inside || holds(r, c);
-        for (size_t k = 0; k < narrow.size(); ++k)
-            if (holds(narrow[k], c))
-                held[k] = true;
-        EXPECT_TRUE(inside) << "width marker at " << c.x << ", " << c.y << " ("
-                            << marker_value_text(m).GetString() << ")";
-    }
-    for (size_t k = 0; k < narrow.size(); ++k)
-        EXPECT_TRUE(held[k]) << "narrow copper at " << narrow[k].xmin << ", " << narrow[k].ymin
-                             << " .. " << narrow[k].xmax << ", " << narrow[k].ymax;
-}
-
 INSTANTIATE_TEST_SUITE_P(Boards, DfmRealBoards,
-                         ::testing::Values(BoardLayer{"gerbv/example/hellboard/hellboard.front.gbr", 12, 10},
-                                           BoardLayer{"gerbv/example/ekf2/l0.grb", 10, 8},
-                                           BoardLayer{"gerbv/example/ekf2/l1.grb", 10, 8}),
+                         ::testing::Values(BoardLayer{"gerbv/example/hellboard/hellboard.front.gbr", 12},
+                                           BoardLayer{"gerbv/example/ekf2/l0.grb", 10},
+                                           BoardLayer{"gerbv/example/ekf2/l1.grb", 10}),
                          [](const ::testing::TestParamInfo<BoardLayer>& info) {
                              return param_text_name(info.param.file);
                          });

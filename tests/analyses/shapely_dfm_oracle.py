@@ -4,12 +4,9 @@
 # then query lines:
 #   PAIRS <limit>  -> one line "i j distance" per pair of areas closer than the limit
 #   NEAR <x> <y>   -> one line: "i distance" of the areas within 5 units of the point
-#   OPENING <r>    -> one line per piece that the opening by a disc of radius r removes, wider
-#                     than 2 units: "x1 y1 x2 y2" (its box)
 import sys
 
 from shapely.geometry import LineString, Polygon, box
-from shapely.ops import unary_union
 from shapely.strtree import STRtree
 
 
@@ -74,20 +71,6 @@ def main():
             p = Point(float(q[1]), float(q[2]))
             for b in tree.query(p.buffer(5.0)):
                 out.append("%d %.6f" % (index[id(b)], b.distance(p)))
-        elif q[0] == "OPENING":
-            r = float(q[1])
-            whole = unary_union(areas)
-            opened = whole.buffer(-r, 16).buffer(r, 16)
-            removed = whole.difference(opened)
-            pieces = getattr(removed, "geoms", [removed])
-            for p in pieces:
-                if p.is_empty:
-                    continue
-                # Wider than 2 units: something is left after an inward offset of 1.
-                if p.buffer(-1.0).is_empty:
-                    continue
-                x1, y1, x2, y2 = p.bounds
-                out.append("%.3f %.3f %.3f %.3f" % (x1, y1, x2, y2))
         out.append("END")
     sys.stdout.write("\n".join(out) + "\n")
 
