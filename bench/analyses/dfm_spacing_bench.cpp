@@ -1,5 +1,6 @@
-// The DFM spacing check on gerbv's hellboard front copper (its sublayers merged into copper
-// areas), rule 12 mil: check_spacing_between_groups over the areas per iteration. The counter
+// The DFM spacing check on gerbv's hellboard front copper and on ekf2's layer 1 (their sublayers
+// merged into copper areas), rule 12 mil: check_spacing_between_groups over the areas per
+// iteration. The hellboard front copper is one connected area. The counter
 // "pairs" is the number of area pairs with a finding; bench/analyses/shapely_spacing_time.py
 // times the all-pairs shapely reference over the same areas (written to the file named by the
 // environment variable DFM_BENCH_AREAS when it is set) and prints its pair count.
@@ -23,30 +24,39 @@
 #include <fstream>
 #include <iomanip>
 #include <set>
+#include <string>
 
 namespace {
 
-const lPOLYGROUP_CHAIN& areas() {
-    static const lPOLYGROUP_CHAIN chain = [] {
-        empty_import_job();
-        install_boolean_engine();
-        if (!import_gerber_file(hellboard_front_path().c_str(), 1))
-            std::abort();
-        POLARITY_STACK stack;
-        if (!layer_polarity_stack(stack, 1))
-            std::abort();
-        lPOLYGROUP_CHAIN merged = merge_polarity_stack(stack);
-        if (const char* out = std::getenv("DFM_BENCH_AREAS")) {
-            std::ofstream f(out);
-            f << std::setprecision(17);
-            for (const lPOLYGROUP* g = merged.head; g; g = g->next) {
-                f << "G";
-                write_group_rings(f, *g, 0.1);
-                f << "\n";
-            }
+lPOLYGROUP_CHAIN merged_areas(const std::string& path, const char* dump) {
+    empty_import_job();
+    install_boolean_engine();
+    if (!import_gerber_file(path.c_str(), 1))
+        std::abort();
+    POLARITY_STACK stack;
+    if (!layer_polarity_stack(stack, 1))
+        std::abort();
+    lPOLYGROUP_CHAIN merged = merge_polarity_stack(stack);
+    if (dump) {
+        std::ofstream f(dump);
+        f << std::setprecision(12);
+        for (const lPOLYGROUP* g = merged.head; g; g = g->next) {
+            f << "G";
+            write_group_rings(f, *g, 0.5);
+            f << "\n";
         }
-        return merged;
-    }();
+    }
+    return merged;
+}
+
+const lPOLYGROUP_CHAIN& hellboard_areas() {
+    static const lPOLYGROUP_CHAIN chain = merged_areas(hellboard_front_path(), nullptr);
+    return chain;
+}
+
+const lPOLYGROUP_CHAIN& ekf2_areas() {
+    static const lPOLYGROUP_CHAIN chain = merged_areas(
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/ekf2/l1.grb", std::getenv("DFM_BENCH_AREAS"));
     return chain;
 }
 
@@ -56,8 +66,7 @@ public:
     size_t findings = 0;
 };
 
-void BM_DfmSpacingHellboardFront(benchmark::State& state) {
-    const lPOLYGROUP_CHAIN& chain = areas();
+void run_spacing(benchmark::State& state, const lPOLYGROUP_CHAIN& chain) {
     const uint32_t limit = uint32_t(std::llround(12 * g_db_units_per_mil)) - 2;
     size_t findings = 0;
     for (auto _ : state) {
@@ -69,6 +78,11 @@ void BM_DfmSpacingHellboardFront(benchmark::State& state) {
     state.counters["findings"] = double(findings);
     state.counters["areas"] = double(chain.count());
 }
+
+void BM_DfmSpacingHellboardFront(benchmark::State& state) { run_spacing(state, hellboard_areas()); }
 BENCHMARK(BM_DfmSpacingHellboardFront)->Unit(benchmark::kMillisecond);
+
+void BM_DfmSpacingEkf2Layer1(benchmark::State& state) { run_spacing(state, ekf2_areas()); }
+BENCHMARK(BM_DfmSpacingEkf2Layer1)->Unit(benchmark::kMillisecond);
 
 } // namespace
