@@ -9,12 +9,15 @@
 #include "automation/CScriptServer.h"
 #include "automation/dfm_members.h"
 #include "database/EL_PLACE.h"
+#include "database/LAYER_DATA.h"
+#include "database/REGION.h"
 #include "database/LYDESC.h"
 #include "database/element_insert.h"
 #include "database/layer_types.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "gerber_nc_import/nc_import.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "polyops/set_operations.h"
@@ -27,6 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -373,6 +379,70 @@ TEST_F(DfmAnalysisTest, MembersCheckTheirArgumentsAndLeaveTheMarkerCount) {
     EXPECT_EQ(g_last_error_code, 0);
     EXPECT_EQ(server.last_item_count, 2) << "the gap at both its ends";
     EXPECT_EQ(segment_lengths(), (std::vector<int64_t>{500, 500}));
+}
+
+TEST_F(DfmAnalysisTest, RealDrillFileWithOneHitDuplicated) {
+    // hellboard's drill program with its first hit given twice.
+    TestFolder folder;
+    std::ifstream in(std::string(QUILLON_TESTDATA_DIR) +
+                     "/gerbv/example/hellboard/hellboard.plated-drill.cnc");
+    ASSERT_TRUE(in.good());
+    std::stringstream text;
+    std::string line;
+    bool doubled = false;
+    std::map<std::string, double> tool_inches;
+    const std::regex tool_def("^T([0-9]+)C([0-9.]+)");
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (std::regex_search(line, m, tool_def))
+            tool_inches[m[1]] = std::stod(m[2]);
+        text << line << "\n";
+        if (!doubled && line.size() > 1 && line[0] == 'X') {
+            text << line << "\n";
+            doubled = true;
+        }
+    }
+    ASSERT_TRUE(doubled);
+    folder.write("board.cnc", text.str());
+    ASSERT_TRUE(import_nc_file(folder.file("board.cnc").c_str(), 2));
+    layer_desc(2).type = k_lt_dri;
+    {
+        DFM_ANALYSIS a(0, 0, layers({2}));
+        a.double_hits = 1;
+        a.hole_spacing_on = 0;
+        run_drill_violations(a);
+    }
+    ASSERT_EQ(count_dfm_markers(), 1u);
+    EXPECT_EQ(g_marker_list.markers.front().text, CString("Double hits violation"));
+    // The smallest drill of the file's tool list: a rule one unit above it flags exactly its
+    // hits (the doubled one included), a rule at it flags nothing.
+    ASSERT_FALSE(tool_inches.empty());
+    double smallest = 1e9;
+    for (const auto& [tool, inches] : tool_inches)
+        smallest = std::min(smallest, inches);
+    const int32_t smallest_db = VALUE_WITH_UNITS(smallest, 0).to_db();
+    const auto flagged = [&](int32_t rule) {
+        g_marker_list.clear();
+        DFM_ANALYSIS a(0, 0, layers({2}));
+        a.min_drill_size_on = 1;
+        a.min_drill_size = rule;
+        a.hole_spacing_on = 0;
+        a.double_hits = 0;
+        run_drill_violations(a);
+        return count_dfm_markers();
+    };
+    EXPECT_EQ(flagged(smallest_db), 0u);
+    size_t expected = 0;
+    for (int table : {0, 1})
+        for (const SUBLAYER* sl = ELEMENT_TABLES[table].layers[2].head; sl; sl = sl->next)
+            for (const REGION* r = sl->first; r; r = r->next)
+                if (r->kind == KIND_PAD) {
+                    const APERTURE* ap = aperture_of_slot(r->slot);
+                    if (ap && ap->get_size(false).x == smallest_db)
+                        expected += size_t(r->item_count());
+                }
+    EXPECT_GT(expected, 1u);
+    EXPECT_EQ(flagged(smallest_db + 1), expected);
 }
 
 } // namespace
