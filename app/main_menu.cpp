@@ -647,6 +647,9 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 32854, "&Vector...", "Delete unused pads and padstacks using legacy vector method"},
     {K::End, 0, nullptr},
     {K::Item, 32850, "Add &Filleting...", "Add filleting"},
+    {K::Popup, 0, "DF&M"},
+    {K::Item, 33649, "Display &Results...", "Show the markers of the last DFM check"},
+    {K::End, 0, nullptr},
     {K::Item, 32857, "Generate Cent&roid Data...", "Create centroid data"},
     {K::End, 0, nullptr},
 

@@ -4,6 +4,7 @@
 #include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
 #include "automation/clip_members.h"
+#include "automation/dfm_members.h"
 #include "automation/geometry_aoi_members.h"
 #include "automation/net_compare_members.h"
 #include "automation/svg_members.h"
@@ -479,6 +480,7 @@ void install_core_automation_members() {
     install_clip_automation_members();
     install_trace_repair_automation_members();
     install_net_compare_automation_members();
+    install_dfm_automation_members();
     install_layer_boolean_members();
     install_svg_automation_members();
     install_geometry_aoi_automation_members();

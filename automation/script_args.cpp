@@ -48,6 +48,25 @@ bool script_size_arg(double user, int32_t& db) {
     return false;
 }
 
+bool script_real_range_arg(double v, double low, double high) {
+    if (v >= low && v <= high)
+        return true;
+    char text[128];
+    std::snprintf(text, sizeof text, "%g (should be between %g and %g)", v, low, high);
+    report_bad_argument(text);
+    return false;
+}
+
+bool script_size_args(std::initializer_list<std::pair<double, int32_t*>> pairs) {
+    for (const auto& [value, out] : pairs) {
+        if (!out)
+            break;
+        if (!script_size_arg(value, *out))
+            return false;
+    }
+    return true;
+}
+
 bool script_keyword_arg(int& out, const std::string& text, const std::vector<const char*>& table) {
     for (size_t i = 0; i < table.size(); ++i) {
         if (strcasecmp(text.c_str(), table[i]) == 0) {

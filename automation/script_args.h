@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,11 @@ bool script_int_range_arg(long v, long low, long high);
 // A size in user units as database units (halves away from zero) when it lies in 0 to
 // 1,000,000,000 units, else error 136 with the value.
 bool script_size_arg(double user, int32_t& db);
+// low <= v <= high, else error 136 with "<v> (should be between <low> and <high>)".
+bool script_real_range_arg(double v, double low, double high);
+// script_size_arg over (value, out) pairs up to the first null out; false at the first refused
+// value (the outs before it are set).
+bool script_size_args(std::initializer_list<std::pair<double, int32_t*>> pairs);
 // The index of `text` in `table` (any case), else error 136 with the text.
 bool script_keyword_arg(int& out, const std::string& text, const std::vector<const char*>& table);
 // 1 for a text starting with a or A (add), -1 for r or R (remove), 0 for anything else (new).

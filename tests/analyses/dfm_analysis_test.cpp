@@ -1,0 +1,448 @@
+// The DFM runner and its checks on small fixtures of known geometry: the report text and the
+// scripted result file (golden texts), the feature-size and spacing thresholds, width modes,
+// acid-trap sizes, hole spacing (large holes included) and the drill rules.
+#include "analyses/dfm/DFM_ANALYSIS.h"
+#include "analyses/dfm/DFM_PARAMETERS.h"
+#include "analyses/dfm/dfm_checks.h"
+#include "analyses/dfm/drill_rules.h"
+#include "analyses/dfm/width_spacing.h"
+#include "automation/CScriptServer.h"
+#include "automation/dfm_members.h"
+#include "database/EL_PLACE.h"
+#include "database/LAYER_DATA.h"
+#include "database/REGION.h"
+#include "database/LYDESC.h"
+#include "database/element_insert.h"
+#include "database/layer_types.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/nc_import.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "polyops/set_operations.h"
+#include "support/boolean_engine_guard.h"
+#include "support/database_test_dcode.h"
+#include "support/foundation_test_folder.h"
+#include "support/nc_import_env.h"
+#include "view/markers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DfmAnalysisTest : public NcImportEnv {
+protected:
+    void SetUp() override {
+        NcImportEnv::SetUp();
+        set_display_unit(1); // mil
+        g_marker_list.clear();
+        round_ = define_test_dcode(10, k_shape_circle, 1000, 0);
+        layer_desc(1).type = k_lt_sig;
+    }
+    void TearDown() override {
+        g_marker_list.clear();
+        NcImportEnv::TearDown();
+    }
+    void polygon(int layer, lPOLYGROUP* g) {
+        g->orient(true);
+        EL_PLACE{0, layer, 1}.add_region(KIND_POLYGON, NO_SLOT);
+        add_polygon_item(g);
+        ELEMENT_TABLES[0].raise_highest(layer);
+    }
+    void square(int layer, lRECT r, const lRECT* hole = nullptr) {
+        auto* g = new lPOLYGROUP(lPOLY(r));
+        if (hole)
+            g->add_hole(new lPOLY(*hole));
+        polygon(layer, g);
+    }
+    // One group made of rectangles united.
+    void united(int layer, std::vector<lRECT> parts) {
+        lPOLYGROUP_CHAIN chain;
+        for (const lRECT& r : parts)
+            chain.push_front(new lPOLYGROUP(lPOLY(r)));
+        lPOLYGROUP* u = combine_groups(chain.head, nullptr, SET_CLEAN_OUTLINE);
+        ASSERT_NE(u, nullptr);
+        ASSERT_EQ(u->next, nullptr);
+        polygon(layer, u);
+    }
+    void drill(int layer, int slot, lPOINT p) {
+        EL_PLACE{0, layer, 1}.add_region(KIND_PAD, slot);
+        add_pad_item(p);
+        ELEMENT_TABLES[0].raise_highest(layer);
+    }
+    static LAYER_CHOOSER_BASE layers(std::vector<int> numbers) {
+        LAYER_CHOOSER_BASE set;
+        for (int n : numbers)
+            set.set(n, true);
+        return set;
+    }
+    // The lengths of the segment markers, sorted.
+    static std::vector<int64_t> segment_lengths() {
+        std::vector<int64_t> out;
+        for (const GX_MARKER& m : g_marker_list.markers)
+            if (m.kind == 2) {
+                const lRECT b = m.int_box();
+                out.push_back(std::llround(std::hypot(double(b.xmax) - b.xmin, double(b.ymax) - b.ymin)));
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    int run_spacing(int32_t spacing) {
+        DFM_ANALYSIS a(0, 0, layers({1}));
+        a.spacing_between_areas = 1;
+        a.spacing = spacing;
+        run_spacing_violations(a);
+        return int(count_dfm_markers());
+    }
+    EngineGuard engine;
+    int round_ = 0;
+};
+
+GX_MARKER* point_marker(DFM_ANALYSIS& a, int layer, int other, int32_t x, int32_t y,
+                        const char* text) {
+    a.current_layer = layer;
+    a.other_layer = other;
+    return a.add_point_violation_text(x, y, text);
+}
+
+TEST_F(DfmAnalysisTest, ReportNumbersTakeTheWidthOfTheMarkerCount) {
+    DFM_ANALYSIS a(0, 0, layers({}));
+    for (int i = 0; i < 9; ++i)
+        point_marker(a, 3, 0, 1000 * i, 0, "Double hits violation");
+    const std::string nine = dfm_report_text("Drill").GetString();
+    EXPECT_EQ(nine.substr(0, nine.find('\n')), "   Layer Drill           At");
+    EXPECT_NE(nine.find("\n9)   3   Double hits vio 8 0\n"), std::string::npos) << nine;
+    point_marker(a, 4, 7, 1000, 2000, "Hole spacing");
+    const std::string ten = dfm_report_text("Drill").GetString();
+    EXPECT_EQ(ten.substr(0, ten.find('\n')), "    Layer Drill           At");
+    EXPECT_NE(ten.find("\n 1)   3   Double hits vio 0 0\n"), std::string::npos) << ten;
+    // Another layer named in the marker is shown; none is not.
+    EXPECT_NE(ten.find("\n10)   4   Hole spacing    1 2 (vs #7)\n"), std::string::npos) << ten;
+    EXPECT_EQ(std::count(ten.begin(), ten.end(), '\n'), 13);
+}
+
+TEST_F(DfmAnalysisTest, NoSpacingEntriesArePrintedOnceAndLeaveTheList) {
+    DFM_ANALYSIS a(0, 0, layers({}));
+    add_no_spacing_entry(5);
+    a.current_layer = 6;
+    a.add_segment_violation(END_PTS(0, 0, 3000, 4000));
+    EXPECT_EQ(count_dfm_markers(), 1u);
+    const std::string text = dfm_report_text("Spacing").GetString();
+    EXPECT_EQ(text,
+              "   Layer Spacing         At\n"
+              "-------------------------------------------------------\n"
+              "1)   5   No spacing. Missing data or only one connected area\n"
+              "2)   6   5               (0, 0) (3, 4)\n"
+              "-------------------------------------------------------\n")
+        << text;
+    EXPECT_EQ(g_marker_list.markers.size(), 1u);
+}
+
+TEST_F(DfmAnalysisTest, ZeroLengthSegmentIsAPointAndTheResultFileIsGolden) {
+    TestFolder folder;
+    DFM_ANALYSIS a(0, 0, layers({}));
+    a.current_layer = 2;
+    GX_MARKER* p = a.add_segment_violation(END_PTS(5000, 6000, 5000, 6000), nullptr, "Hole spacing");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->kind, 1);
+    EXPECT_EQ(p->text, CString("Hole spacing"));
+    a.current_layer = 3;
+    a.add_segment_violation(END_PTS(1000, 2500, 0, -1500));
+    add_no_spacing_entry(4);
+    g_last_error_code = 0;
+    const std::string path = folder.file("result.txt");
+    write_dfm_violations_file(path.c_str());
+    EXPECT_EQ(folder.read("result.txt"), "2, 5, 6, 5, 6\r\n3, 1, 2.5, 0, -1.5");
+    // Nothing is written after an error, nor without a path.
+    g_last_error_code = 136;
+    write_dfm_violations_file(folder.file("other.txt").c_str());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("other.txt")));
+    g_last_error_code = 0;
+}
+
+TEST_F(DfmAnalysisTest, TheBudgetEndsTheRunWithTheMarkersFoundSoFar) {
+    DFM_ANALYSIS a(0, 0, layers({}));
+    a.violations_left = 2;
+    EXPECT_NE(a.add_point_violation(0, 0), nullptr);
+    EXPECT_THROW(a.add_point_violation(1, 1), TOO_MANY_ERRORS);
+    EXPECT_EQ(count_dfm_markers(), 2u);
+}
+
+struct ThresholdCase {
+    int32_t feature, sliver, method;
+    bool runs;
+    int32_t feature_used, method_used;
+};
+
+class DfmWidthThresholds : public DfmAnalysisTest,
+                           public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(DfmWidthThresholds, FeatureSizeIsPreparedAsTheCheckUsesIt) {
+    const ThresholdCase& c = GetParam();
+    square(1, lRECT(0, 0, 100000, 100000));
+    DFM_ANALYSIS a(0, 0, layers({1}));
+    a.feature_size = c.feature;
+    a.sliver_size = c.sliver;
+    a.width_method = c.method;
+    run_width_violations(a);
+    EXPECT_EQ(a.check_width != 0, c.runs);
+    if (c.runs) {
+        EXPECT_EQ(a.feature_size, c.feature_used);
+        EXPECT_EQ(a.width_method, c.method_used);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DfmWidthThresholds,
+                         ::testing::Values(ThresholdCase{1003, 0, 0, true, 1000, 0},
+                                           ThresholdCase{104, 0, 0, true, 100, 0},
+                                           ThresholdCase{103, 0, 2, true, 100, 2},
+                                           ThresholdCase{3, 0, 0, false, 0, 0},
+                                           ThresholdCase{3, 50, 2, true, 0, 1},
+                                           ThresholdCase{500, 0, 1, false, 0, 0}));
+
+TEST_F(DfmAnalysisTest, SpacingRuleAbove20IsSearchedTwoUnitsShorter) {
+    // Gaps of 19 and 18 between three squares; each gap is reported at both of its ends.
+    square(1, lRECT(0, 0, 10000, 10000));
+    square(1, lRECT(10019, 0, 20000, 10000));
+    square(1, lRECT(0, 10018, 10000, 20000));
+    run_spacing(21);
+    EXPECT_EQ(segment_lengths(), (std::vector<int64_t>{18, 18})) << "limit 19: only the gap of 18";
+    g_marker_list.clear();
+    run_spacing(20);
+    EXPECT_EQ(segment_lengths(), (std::vector<int64_t>{18, 18, 19, 19})) << "limit 20: both";
+    g_marker_list.clear();
+    // Edges closer than 4 units touch.
+    clear_database(true, true);
+    square(1, lRECT(0, 0, 10000, 10000));
+    square(1, lRECT(10003, 0, 20000, 10000));
+    EXPECT_EQ(run_spacing(1000), 0);
+}
+
+TEST_F(DfmAnalysisTest, AGapFilledByAThirdAreaIsNotReported) {
+    square(1, lRECT(0, 0, 10000, 10000));
+    square(1, lRECT(10500, 0, 20000, 10000));
+    run_spacing(1000);
+    EXPECT_EQ(segment_lengths(), (std::vector<int64_t>{500, 500}));
+    g_marker_list.clear();
+    // A thin strip in the middle of the gap, longer than it, apart from both: the gap is now two
+    // smaller ones and the 500 across it is blocked.
+    square(1, lRECT(10100, -1000, 10400, 11000));
+    run_spacing(250);
+    EXPECT_FALSE(segment_lengths().empty());
+    for (int64_t len : segment_lengths())
+        EXPECT_EQ(len, 100);
+    g_marker_list.clear();
+    run_spacing(1000);
+    for (int64_t len : segment_lengths())
+        EXPECT_NE(len, 500) << "the island blocks the gap between the two squares";
+}
+
+TEST_F(DfmAnalysisTest, WidthModesSeparateNecksFromSliverTips) {
+    // A dumbbell: two squares joined by a neck 500 wide and 4000 long.
+    united(1, {lRECT(0, 0, 10000, 10000), lRECT(14000, 0, 24000, 10000),
+               lRECT(9000, 4750, 15000, 5250)});
+    const auto run = [&](int method) {
+        g_marker_list.clear();
+        DFM_ANALYSIS a(0, 0, layers({1}));
+        a.feature_size = 1003;
+        a.sliver_size = 1003;
+        a.width_method = method;
+        run_width_violations(a);
+        return segment_lengths();
+    };
+    const std::vector<int64_t> necks = run(0);
+    ASSERT_FALSE(necks.empty());
+    for (int64_t len : necks)
+        EXPECT_EQ(len, 500);
+    EXPECT_EQ(run(2).size(), necks.size());
+    EXPECT_TRUE(run(1).empty()) << "a neck is no sliver";
+    // A thin polygon everywhere narrower than the limit: one finding in modes 1 and 2.
+    clear_database(true, true);
+    square(1, lRECT(0, 0, 20000, 400));
+    EXPECT_TRUE(run(0).empty());
+    EXPECT_EQ(run(1), std::vector<int64_t>{400});
+    EXPECT_EQ(run(2), std::vector<int64_t>{400});
+}
+
+TEST_F(DfmAnalysisTest, OpenAcidTrapSizeBelow50IsRefused) {
+    square(1, lRECT(0, 0, 10000, 10000));
+    const auto run = [&](int32_t open) {
+        g_marker_list.clear();
+        g_last_error_text.Empty();
+        DFM_ANALYSIS a(0, 0, layers({1}));
+        a.spacing_within_area = a.open_acid_traps = 1;
+        a.open_acid_trap = open;
+        a.acid_trap_aspect_ratio = 0.35;
+        run_spacing_violations(a);
+        return std::string(g_last_error_text.GetString());
+    };
+    EXPECT_NE(run(49).find("Open acid trap value is too small"), std::string::npos);
+    EXPECT_EQ(run(50), "");
+}
+
+TEST_F(DfmAnalysisTest, ClosedTrapsAreSmallHolesAndOpenTrapsNarrowNotches) {
+    // A hole 500 square (closed trap at 500, not at 499) ...
+    const lRECT hole(20000, 20000, 20500, 20500);
+    const auto closed = [&](int32_t size) {
+        g_marker_list.clear();
+        DFM_ANALYSIS a(0, 0, layers({1}));
+        a.spacing_within_area = a.closed_acid_traps = 1;
+        a.closed_acid_trap = size;
+        a.acid_trap_aspect_ratio = 0.35;
+        run_spacing_violations(a);
+        return count_dfm_markers();
+    };
+    square(1, lRECT(0, 0, 40000, 40000), &hole);
+    EXPECT_EQ(closed(500), 1u) << "the inscribed diameter equals the size";
+    EXPECT_EQ(closed(499), 0u);
+    // ... and a notch 600 wide and 5000 deep cut into an edge: an open trap for a size of 1000,
+    // none when it is only 700 deep.
+    const auto open_traps = [&]() {
+        g_marker_list.clear();
+        DFM_ANALYSIS a(0, 0, layers({1}));
+        a.spacing_within_area = a.open_acid_traps = 1;
+        a.open_acid_trap = 1000;
+        a.acid_trap_aspect_ratio = 0.35;
+        run_spacing_violations(a);
+        return count_dfm_markers();
+    };
+    clear_database(true, true);
+    united(1, {lRECT(0, 0, 10000, 40000), lRECT(10600, 0, 40000, 40000),
+               lRECT(9000, 5000, 12000, 40000)});
+    EXPECT_EQ(open_traps(), 1u);
+    clear_database(true, true);
+    united(1, {lRECT(0, 0, 10000, 40000), lRECT(10600, 0, 40000, 40000),
+               lRECT(9000, 700, 12000, 40000)});
+    EXPECT_EQ(open_traps(), 0u) << "a shallow notch: its mouth is wider than a third of its sides";
+}
+
+TEST_F(DfmAnalysisTest, HoleSpacingComparesLargeHolesFarApart) {
+    const int small = define_test_dcode(11, k_shape_drill, 3000, 1);
+    const int large = define_test_dcode(12, k_shape_drill, 100000, 2);
+    layer_desc(2).type = k_lt_dri;
+    drill(2, small, {0, 0});
+    drill(2, small, {4000, 0}); // gap 1000
+    drill(2, large, {0, 300000});
+    drill(2, large, {150000, 300000}); // gap 50000
+    DFM_ANALYSIS a(0, 0, layers({2}));
+    a.hole_spacing = 2000;
+    a.hole_spacing_large = 60000;
+    a.hs_diam_large = 90000;
+    a.current_layer = 2;
+    check_hole_spacing(a);
+    EXPECT_EQ(segment_lengths(), (std::vector<int64_t>{1000, 50000}));
+    for (const GX_MARKER& m : g_marker_list.markers)
+        EXPECT_EQ(m.text, CString("Hole spacing"));
+}
+
+TEST_F(DfmAnalysisTest, DoubleHitsOfOneToolAreOneViolation) {
+    const int t1 = define_test_dcode(11, k_shape_drill, 3000, 1); // tool 1
+    layer_desc(2).type = k_lt_dri;
+    drill(2, t1, {0, 0});
+    drill(2, t1, {0, 0});
+    drill(2, t1, {9000, 0});
+    DFM_ANALYSIS a(0, 0, layers({2}));
+    a.double_hits = 1;
+    a.hole_spacing_on = 0;
+    run_drill_violations(a);
+    ASSERT_EQ(count_dfm_markers(), 1u);
+    EXPECT_EQ(g_marker_list.markers.front().text, CString("Double hits violation"));
+}
+
+TEST_F(DfmAnalysisTest, MembersCheckTheirArgumentsAndLeaveTheMarkerCount) {
+    square(1, lRECT(0, 0, 10000, 10000));
+    square(1, lRECT(10500, 0, 20000, 10000));
+    CScriptServer server;
+    server.last_item_count = 7;
+    // No rule at all: nothing runs.
+    dfm_spacing_violations(server, "All", 0, 0, 0, 0, 0, 0.35, "");
+    EXPECT_EQ(server.last_item_count, 0);
+    EXPECT_TRUE(g_marker_list.markers.empty());
+    // A ratio outside 0..1 is refused with error 136.
+    dfm_spacing_violations(server, "All", 0, 1.0, 0, 0, 0, 1.5, "");
+    EXPECT_EQ(g_last_error_code, 136);
+    EXPECT_EQ(server.last_item_count, 0);
+    // A width method outside 0..2 likewise.
+    dfm_width_violations(server, "1", 0, 1.0, 1.0, 3, "");
+    EXPECT_EQ(g_last_error_code, 136);
+    // The spacing of 0.5 mil (500 units) is below a rule of 1 mil.
+    const double rule = 1000.0 / g_user_unit_factor;
+    dfm_spacing_violations(server, "All", 0, rule, 0, 0, 0, 0.35, "");
+    EXPECT_EQ(g_last_error_code, 0);
+    EXPECT_EQ(server.last_item_count, 2) << "the gap at both its ends";
+    EXPECT_EQ(segment_lengths(), (std::vector<int64_t>{500, 500}));
+}
+
+TEST_F(DfmAnalysisTest, RealDrillFileWithOneHitDuplicated) {
+    // hellboard's drill program with its first hit given twice.
+    TestFolder folder;
+    std::ifstream in(std::string(QUILLON_TESTDATA_DIR) +
+                     "/gerbv/example/hellboard/hellboard.plated-drill.cnc");
+    ASSERT_TRUE(in.good());
+    std::stringstream text;
+    std::string line;
+    bool doubled = false;
+    std::map<std::string, double> tool_inches;
+    const std::regex tool_def("^T([0-9]+)C([0-9.]+)");
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (std::regex_search(line, m, tool_def))
+            tool_inches[m[1]] = std::stod(m[2]);
+        text << line << "\n";
+        if (!doubled && line.size() > 1 && line[0] == 'X') {
+            text << line << "\n";
+            doubled = true;
+        }
+    }
+    ASSERT_TRUE(doubled);
+    folder.write("board.cnc", text.str());
+    ASSERT_TRUE(import_nc_file(folder.file("board.cnc").c_str(), 2));
+    layer_desc(2).type = k_lt_dri;
+    {
+        DFM_ANALYSIS a(0, 0, layers({2}));
+        a.double_hits = 1;
+        a.hole_spacing_on = 0;
+        run_drill_violations(a);
+    }
+    ASSERT_EQ(count_dfm_markers(), 1u);
+    EXPECT_EQ(g_marker_list.markers.front().text, CString("Double hits violation"));
+    // The smallest drill of the file's tool list: a rule one unit above it flags exactly its
+    // hits (the doubled one included), a rule at it flags nothing.
+    ASSERT_FALSE(tool_inches.empty());
+    double smallest = 1e9;
+    for (const auto& [tool, inches] : tool_inches)
+        smallest = std::min(smallest, inches);
+    const int32_t smallest_db = VALUE_WITH_UNITS(smallest, 0).to_db();
+    const auto flagged = [&](int32_t rule) {
+        g_marker_list.clear();
+        DFM_ANALYSIS a(0, 0, layers({2}));
+        a.min_drill_size_on = 1;
+        a.min_drill_size = rule;
+        a.hole_spacing_on = 0;
+        a.double_hits = 0;
+        run_drill_violations(a);
+        return count_dfm_markers();
+    };
+    EXPECT_EQ(flagged(smallest_db), 0u);
+    size_t expected = 0;
+    for (int table : {0, 1})
+        for (const SUBLAYER* sl = ELEMENT_TABLES[table].layers[2].head; sl; sl = sl->next)
+            for (const REGION* r = sl->first; r; r = r->next)
+                if (r->kind == KIND_PAD) {
+                    const APERTURE* ap = aperture_of_slot(r->slot);
+                    if (ap && ap->get_size(false).x == smallest_db)
+                        expected += size_t(r->item_count());
+                }
+    EXPECT_GT(expected, 1u);
+    EXPECT_EQ(flagged(smallest_db + 1), expected);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// The width and spacing checks on real copper layers against shapely (GEOS, Debian's
+// python3-shapely through shapely_dfm_oracle.py beside this file): every pair of copper areas
+// closer than the rule is reported, each spacing marker is no shorter than the GEOS distance of
+// the two areas it joins and the shortest one of a pair equals it within the rounding of its
+// end points to whole units; the minimum
+// spacing equals shapely's smallest distance.
+#include "analyses/dfm/DFM_ANALYSIS.h"
+#include "analyses/dfm/dfm_checks.h"
+#include "database/LYDESC.h"
+#include "database/layer_types.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "geometry/edge_queries.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "polyops/layer_outline_stacks.h"
+#include "polysets/POLARITY_STACK.h"
+#include "support/boolean_engine_guard.h"
+#include "support/densified_ring.h"
+#include "support/foundation_test_folder.h"
+#include "support/imported_test_copy.h"
+#include "support/nc_import_env.h"
+#include "view/markers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const k_python = "/usr/bin/python3";
+// A marker's ends are whole units, so its length may differ from the exact distance by up to the
+// half diagonals of both ends' rounding; the script's arcs are chords at most k_sagitta inside
+// the circles, so shapely's distances may exceed the exact ones by twice that.
+constexpr double k_end_rounding = 1.42;
+constexpr double k_sagitta = 0.5;
+const std::string k_oracle =
+    std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/shapely_dfm_oracle.py";
+
+struct BoardLayer {
+    const char* file;
+    double rule_mil; // spacing rule
+};
+
+class DfmRealBoards : public NcImportEnv, public ::testing::WithParamInterface<BoardLayer> {
+protected:
+    void SetUp() override {
+        NcImportEnv::SetUp();
+        ASSERT_EQ(std::system((std::string(k_python) + " -c 'import shapely' 2>/dev/null").c_str()),
+                  0)
+            << "python3-shapely is not installed (scripts/install-deps.sh)";
+        set_display_unit(1);
+        g_marker_list.clear();
+        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, GetParam().file, 1));
+        layer_desc(1).type = k_lt_sig;
+        layer_desc(1).state |= LAYER_VISIBLE;
+        POLARITY_STACK stack;
+        ASSERT_TRUE(layer_polarity_stack(stack, 1));
+        areas = merge_polarity_stack(stack);
+        for (const lPOLYGROUP* g = areas.head; g; g = g->next)
+            groups.push_back(g);
+    }
+    void TearDown() override {
+        g_marker_list.clear();
+        NcImportEnv::TearDown();
+    }
+    // The oracle's answer lines to the queries, one block per query (ended by "END").
+    std::vector<std::vector<std::string>> ask(const std::vector<std::string>& queries) {
+        const std::string in = folder.file("areas.txt");
+        {
+            std::ofstream out(in);
+            out << std::setprecision(12);
+            for (const lPOLYGROUP* g : groups) {
+                out << "G";
+                write_group_rings(out, *g, k_sagitta);
+                out << "\n";
+            }
+            for (const std::string& q : queries)
+                out << q << "\n";
+        }
+        const std::string answer = folder.file("answer.txt");
+        const std::string cmd = std::string(k_python) + " " + k_oracle + " < " + in + " > " + answer;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::vector<std::vector<std::string>> blocks(1);
+        std::ifstream read(answer);
+        std::string line;
+        while (std::getline(read, line)) {
+            if (line == "END")
+                blocks.emplace_back();
+            else
+                blocks.back().push_back(line);
+        }
+        blocks.pop_back();
+        return blocks;
+    }
+    // The area whose boundary passes within 2 units of the point (-1 for none).
+    int area_at(const lPOINT& p) const {
+        int best = -1;
+        uint32_t best_d = 3;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const lRECT& b = groups[i]->outline()->box;
+            if (p.x < int64_t(b.xmin) - 3 || p.x > int64_t(b.xmax) + 3 ||
+                p.y < int64_t(b.ymin) - 3 || p.y > int64_t(b.ymax) + 3)
+                continue;
+            for (const lPOLY* poly = groups[i]->polygons; poly; poly = poly->next) {
+                int32_t k = 0;
+                for (int32_t n = 0; n < poly->count; ++n, k = poly->next_vertex_index(k)) {
+                    const uint32_t d = distance_to_edge(p, poly->get_edge(k));
+                    if (d < best_d) {
+                        best_d = d;
+                        best = int(i);
+                    }
+                }
+            }
+        }
+        return best;
+    }
+    int32_t mil(double v) const { return int32_t(std::llround(v * g_db_units_per_mil)); }
+
+    TestFolder folder;
+    EngineGuard engine;
+    lPOLYGROUP_CHAIN areas;
+    std::vector<const lPOLYGROUP*> groups;
+};
+
+TEST_P(DfmRealBoards, SpacingMarkersMatchGeosDistances) {
+    const int32_t rule = mil(GetParam().rule_mil);
+    {
+        DFM_ANALYSIS a(0, 0, [] {
+            LAYER_CHOOSER_BASE s;
+            s.set(1, true);
+            return s;
+        }());
+        a.spacing_between_areas = 1;
+        a.spacing = rule;
+        run_spacing_violations(a);
+    }
+    const uint32_t limit = uint32_t(rule - 2);
+    // Pairs near the limit or the touching distance may fall either way by the rounding.
+    const double slack = 2 * k_sagitta + k_end_rounding;
+    const auto blocks = ask({"PAIRS " + std::to_string(limit + slack)});
+    ASSERT_EQ(blocks.size(), 1u);
+    std::map<std::pair<int, int>, double> geos;
+    for (const std::string& line : blocks[0]) {
+        int i = 0, j = 0;
+        double d = 0;
+        std::istringstream(line) >> i >> j >> d;
+        geos[{i, j}] = d;
+    }
+    std::map<std::pair<int, int>, double> shortest;
+    for (const GX_MARKER& m : g_marker_list.markers) {
+        ASSERT_EQ(m.kind, 2);
+        const lRECT b = m.int_box();
+        const lPOINT p1(b.xmin, b.ymin), p2(b.xmax, b.ymax);
+        int i = area_at(p1), j = area_at(p2);
+        ASSERT_GE(i, 0) << "marker end off the copper";
+        ASSERT_GE(j, 0) << "marker end off the copper";
+        ASSERT_NE(i, j);
+        if (i > j)
+            std::swap(i, j);
+        const double len = std::hypot(double(p2.x) - p1.x, double(p2.y) - p1.y);
+        const std::pair<int, int> key(i, j);
+        ASSERT_TRUE(geos.count(key)) << "areas " << i << " and " << j << " at " << len;
+        EXPECT_GE(len, geos[key] - 2 * k_sagitta - k_end_rounding);
+        auto [it, fresh] = shortest.try_emplace(key, len);
+        if (!fresh)
+            it->second = std::min(it->second, len);
+    }
+    for (const auto& [pair, d] : geos) {
+        // Edges closer than 4 units touch; beyond the limit nothing is reported.
+        if (d < 4 + slack || d >= limit - slack)
+            continue;
+        ASSERT_TRUE(shortest.count(pair))
+            << "areas " << pair.first << " and " << pair.second << " at " << d << " not reported";
+        EXPECT_GE(shortest[pair], d - 2 * k_sagitta - k_end_rounding);
+        EXPECT_LE(shortest[pair], d + k_end_rounding);
+    }
+}
+
+TEST_P(DfmRealBoards, MinimumSpacingEqualsShapelysMinimum) {
+    {
+        DFM_ANALYSIS a(0, 0, [] {
+            LAYER_CHOOSER_BASE s;
+            s.set(1, true);
+            return s;
+        }());
+        g_verbosity = 0;
+        find_minimum_values(a, 0);
+    }
+    ASSERT_EQ(g_marker_list.markers.size(), 1u);
+    const GX_MARKER& m = g_marker_list.markers.front();
+    if (m.kind == 0) {
+        // No two areas: shapely must find no pair either.
+        EXPECT_EQ(groups.size(), 1u);
+        return;
+    }
+    ASSERT_EQ(m.kind, 2);
+    const lRECT b = m.int_box();
+    const double len = std::hypot(double(b.xmax) - b.xmin, double(b.ymax) - b.ymin);
+    // Every pair closer than the answer plus the rounding: the smallest of them is the answer.
+    const auto blocks = ask({"PAIRS " + std::to_string(len + 4),
+                             "NEAR " + std::to_string(b.xmin) + " " + std::to_string(b.ymin),
+                             "NEAR " + std::to_string(b.xmax) + " " + std::to_string(b.ymax)});
+    ASSERT_EQ(blocks.size(), 3u);
+    double smallest = 1e18;
+    for (const std::string& line : blocks[0]) {
+        int i = 0, j = 0;
+        double d = 0;
+        std::istringstream(line) >> i >> j >> d;
+        smallest = std::min(smallest, d);
+    }
+    std::string ends;
+    for (size_t k = 1; k < 3; ++k)
+        for (const std::string& line : blocks[k])
+            ends += " [" + line + "]";
+    EXPECT_GE(len, smallest - 2 * k_sagitta - k_end_rounding) << "areas at the ends:" << ends;
+    EXPECT_LE(len, smallest + k_end_rounding) << "areas at the ends:" << ends;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, DfmRealBoards,
+                         ::testing::Values(BoardLayer{"gerbv/example/hellboard/hellboard.front.gbr", 12},
+                                           BoardLayer{"gerbv/example/ekf2/l0.grb", 10},
+                                           BoardLayer{"gerbv/example/ekf2/l1.grb", 10}),
+                         [](const ::testing::TestParamInfo<BoardLayer>& info) {
+                             return param_text_name(info.param.file);
+                         });
+
+} // namespace

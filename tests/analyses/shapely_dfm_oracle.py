@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+# Distances between the copper areas of a layer for the DFM tests, by shapely (GEOS).
+# Input (stdin): one line per area, "G <rings> <n> <x y>... ..." (outline first, then holes),
+# then query lines:
+#   PAIRS <limit>  -> one line "i j distance" per pair of areas closer than the limit
+#   NEAR <x> <y>   -> one line: "i distance" of the areas within 5 units of the point
+import sys
+
+from shapely.geometry import LineString, Polygon, box
+from shapely.strtree import STRtree
+
+
+def read_area(fields):
+    rings = int(fields[0])
+    at = 1
+    shells = []
+    for _ in range(rings):
+        n = int(fields[at])
+        at += 1
+        pts = [(float(fields[at + 2 * k]), float(fields[at + 2 * k + 1])) for k in range(n)]
+        at += 2 * n
+        shells.append(pts)
+    poly = Polygon(shells[0], shells[1:])
+    if not poly.is_valid:
+        poly = poly.buffer(0)
+    return poly
+
+
+def main():
+    areas = []
+    queries = []
+    for line in sys.stdin:
+        f = line.split()
+        if not f:
+            continue
+        if f[0] == "G":
+            areas.append(read_area(f[1:]))
+        else:
+            queries.append(f)
+    index = {id(a): i for i, a in enumerate(areas)}
+    tree = STRtree(areas)
+    out = []
+    rings = None
+    for q in queries:
+        if q[0] == "PAIRS":
+            # Areas do not overlap, so the distance of two is that of their boundary rings;
+            # rings are compared where their boxes come within the limit.
+            limit = float(q[1])
+            if rings is None:
+                rings, owner = [], []
+                for i, a in enumerate(areas):
+                    for r in [a.exterior] + list(a.interiors):
+                        rings.append(LineString(r.coords))
+                        owner.append(i)
+                ring_tree = STRtree(rings)
+                ring_index = {id(r): k for k, r in enumerate(rings)}
+            best = {}
+            for k, r in enumerate(rings):
+                x1, y1, x2, y2 = r.bounds
+                for s in ring_tree.query(box(x1 - limit, y1 - limit, x2 + limit, y2 + limit)):
+                    i, j = owner[k], owner[ring_index[id(s)]]
+                    if i >= j:
+                        continue
+                    d = r.distance(s)
+                    if d < limit and d < best.get((i, j), limit):
+                        best[(i, j)] = d
+            for (i, j), d in sorted(best.items()):
+                out.append("%d %d %.6f" % (i, j, d))
+        elif q[0] == "NEAR":
+            from shapely.geometry import Point
+            p = Point(float(q[1]), float(q[2]))
+            for b in tree.query(p.buffer(5.0)):
+                out.append("%d %.6f" % (index[id(b)], b.distance(p)))
+        out.append("END")
+    sys.stdout.write("\n".join(out) + "\n")
+
+
+main()
