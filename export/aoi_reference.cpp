@@ -496,8 +496,20 @@ std::string encode_frame_bitmap(const MonoBitmap& image, int32_t width, int32_t 
     const int32_t bytes = width / 8;
     for (int32_t r = height - 1; r >= 0; --r) {
         const uint8_t* row = image.row(r);
-        for (int32_t i = 0; i < bytes; ++i)
-            rle.add_byte(row[i]);
+        for (int32_t i = 0; i < bytes;) {
+            // Whole bytes of one value go as one run.
+            const uint8_t b = row[i];
+            if (b == 0x00 || b == 0xFF) {
+                int32_t j = i + 1;
+                while (j < bytes && row[j] == b)
+                    ++j;
+                rle.add_run(8 * (j - i), b ? 1 : 0);
+                i = j;
+            } else {
+                rle.add_byte(b);
+                ++i;
+            }
+        }
         for (int32_t x = bytes * 8; x < width; ++x)
             rle.add_run(1, (row[x >> 3] >> (7 - (x & 7))) & 1);
         rle.end_row();

@@ -83,16 +83,18 @@ int tag_index(const lPOLYGROUP* group) {
     return group->tag >> 6;
 }
 
-// The outline groups of an element (a polygon swelled by 0.01 mil), grown by the margin; empty
-// when it has none.
-lPOLYGROUP_CHAIN element_groups(ELEMENT_OUTLINER& outliner, const ENTRY& e, int32_t margin) {
+// The outline groups of an element (a polygon swelled by 0.01 mil unless exact: the duplicate
+// test looks for equal outlines, which the swell would only make slower), grown by the margin;
+// empty when it has none.
+lPOLYGROUP_CHAIN element_groups(ELEMENT_OUTLINER& outliner, const ENTRY& e, int32_t margin,
+                                bool exact_polygons) {
     lPOLYGROUP_CHAIN chain;
     if (e.element.region->kind == KIND_POLYGON) {
         lPOLYGROUP moved(static_cast<const POLY_ITEM*>(e.element.item)->group);
         moved.next = nullptr;
         if (e.offset.x != 0 || e.offset.y != 0)
             moved.translate(e.offset);
-        chain = swell_group(moved, false);
+        chain = swell_group(moved, exact_polygons);
     } else {
         outliner.add_item(*e.element.region, e.element.item, e.offset, chain);
     }
@@ -118,7 +120,7 @@ struct ELEMENT_KEY {
 class REFERENCE_SETS {
 public:
     REFERENCE_SETS(const std::vector<ENTRY>& elements, const std::vector<bool>& is_reference,
-                   int layer, bool by_sublayer) {
+                   int layer, bool by_sublayer, bool exact_polygons) {
         std::map<ELEMENT_KEY, int32_t> index;
         for (size_t i = 0; i < elements.size(); ++i)
             if (is_reference[i] && elements[i].part == PART_AREA)
@@ -136,7 +138,7 @@ public:
                 auto& set = sets_[by_sublayer ? s->number : 0];
                 if (!set)
                     set = std::make_unique<GRP_QT>();
-                build_frame_set(*set, *s, nullptr, -1, tagger);
+                build_frame_set(*set, *s, nullptr, -1, tagger, exact_polygons);
             }
         }
         for (auto it = sets_.begin(); it != sets_.end();) {
@@ -453,17 +455,18 @@ std::vector<DBP> compare_layers(const COMPARISON_CONTEXT& context, int reference
             is_destination.push_back(false);
         }
     }
+    const bool exact = (context.flags & k_rel_duplicate) != 0;
     REFERENCE_SETS sets(elements, is_reference,
                         self_test || reference_layer == destination_layer ? destination_layer
                                                                           : reference_layer,
-                        by_sublayer);
+                        by_sublayer, exact);
     const int32_t margin = self_test ? 0 : context.margin;
     ELEMENT_OUTLINER outliner;
     for (size_t i = 0; i < elements.size(); ++i) {
         if (!is_destination[i] || elements[i].part != PART_AREA ||
             !(context.kinds >> elements[i].element.region->kind & 1u))
             continue;
-        lPOLYGROUP_CHAIN groups = element_groups(outliner, elements[i], margin);
+        lPOLYGROUP_CHAIN groups = element_groups(outliner, elements[i], margin, exact);
         GRP_QT* set = sets.set_of(by_sublayer ? elements[i].sublayer : 0);
         bool meets;
         if (!set)

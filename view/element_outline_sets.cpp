@@ -36,6 +36,7 @@ struct SET_BUILDER {
     const lRECT* frame;
     int32_t slot;
     const OUTLINE_TAGGER& tagger;
+    bool exact_polygons;
     ELEMENT_OUTLINER outliner;
     int added = 0;
 
@@ -61,7 +62,7 @@ struct SET_BUILDER {
             moved.next = nullptr;
             if (e.offset.x != 0 || e.offset.y != 0)
                 moved.translate(e.offset);
-            chain = swell_group(moved, false);
+            chain = swell_group(moved, exact_polygons);
         } else {
             outliner.add_item(region, e.element.item, e.offset, chain);
         }
@@ -137,10 +138,10 @@ int add_chain_to_set(GRP_QT& set, const lPOLYGROUP_CHAIN& chain, bool keep_orien
 }
 
 int build_layer_set(GRP_QT& set, int layer, uint32_t table_mask, const lRECT* frame, int32_t slot,
-                    const OUTLINE_TAGGER& tagger) {
+                    const OUTLINE_TAGGER& tagger, bool exact_polygons) {
     if (layer < 1 || layer > 255)
         return 0;
-    SET_BUILDER builder{set, frame, slot, tagger, {}, 0};
+    SET_BUILDER builder{set, frame, slot, tagger, exact_polygons, {}, 0};
     std::vector<OUTLINE_ELEMENT> elements;
     for (int t = 0; t < 2; ++t) {
         if (!(table_mask >> t & 1u))
@@ -156,8 +157,8 @@ int build_layer_set(GRP_QT& set, int layer, uint32_t table_mask, const lRECT* fr
 }
 
 int build_frame_set(GRP_QT& set, const SUBLAYER& sublayer, const lRECT* frame, int32_t slot,
-                    const OUTLINE_TAGGER& tagger) {
-    SET_BUILDER builder{set, frame, slot, tagger, {}, 0};
+                    const OUTLINE_TAGGER& tagger, bool exact_polygons) {
+    SET_BUILDER builder{set, frame, slot, tagger, exact_polygons, {}, 0};
     std::vector<OUTLINE_ELEMENT> elements;
     outline_elements_of_list(sublayer.first, sublayer.number, sublayer.table_id() == 1,
                              lPOINT{0, 0}, false, elements);

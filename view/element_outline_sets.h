@@ -52,9 +52,10 @@ int add_chain_to_set(GRP_QT& set, const lPOLYGROUP_CHAIN& chain, bool keep_orien
 
 // The outlines of the elements of `layer` in the tables of the mask (bit 0 unselected, bit 1
 // selected), inside the frame when one is given, of the D code slot when slot >= 0. Returns the
-// number of groups added; the set's box and count follow its chain.
+// number of groups added; the set's box and count follow its chain. exact_polygons: polygons
+// as they are (swell_group exact), for comparisons that look for equal outlines only.
 int build_layer_set(GRP_QT& set, int layer, uint32_t table_mask, const lRECT* frame, int32_t slot,
-                    const OUTLINE_TAGGER& tagger = {});
+                    const OUTLINE_TAGGER& tagger = {}, bool exact_polygons = false);
 // The same over one sublayer.
 int build_frame_set(GRP_QT& set, const SUBLAYER& sublayer, const lRECT* frame, int32_t slot,
-                    const OUTLINE_TAGGER& tagger = {});
+                    const OUTLINE_TAGGER& tagger = {}, bool exact_polygons = false);

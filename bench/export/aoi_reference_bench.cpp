@@ -7,6 +7,7 @@
 #include "export/camtek_parameters.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "view/MonoBitmap.h"
 #include "view/RENDER_JOB.h"
 #include "view/VIEW_OVERLAYS.h"
 
