@@ -16,6 +16,7 @@
 #include "export/aoi_reference.h"
 #include "export/camtek_parameters.h"
 #include "fine_gerber_import_env.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/nc_import.h"
@@ -28,7 +29,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <set>
 #include <fstream>
 #include <regex>
@@ -161,6 +164,8 @@ protected:
     void SetUp() override {
         FineGerberImportEnv::SetUp();
         inch = int32_t(db_units_per(k_unit_inch)); // at the fine resolution
+        saved_layers_.assign(LAYER_DESCRIPTORS, LAYER_DESCRIPTORS + 256);
+        saved_frame_ = g_app_settings.get(settings_field::job_frame);
         g_aoi_parameters.reset();
         ini = folder.file("camtek.ini");
         write_ini(ini_text(1024, 1000, 24000, 20000));
@@ -193,6 +198,8 @@ protected:
         g_camtek_outdir.Empty();
         g_limits.clear();
         FineGerberImportEnv::TearDown();
+        std::copy(saved_layers_.begin(), saved_layers_.end(), LAYER_DESCRIPTORS);
+        g_app_settings.set(settings_field::job_frame, saved_frame_);
     }
     void write_ini(const std::string& text) { std::ofstream(ini, std::ios::binary) << text; }
     fs::path layer_folder(int b) const {
@@ -202,6 +209,8 @@ protected:
     }
     TestFolder folder;
     std::string ini, out;
+    std::vector<LYDESC> saved_layers_;
+    StoredRect saved_frame_{};
 };
 
 TEST_F(AoiReferenceTest, FramesEqualTheBitmapRenderAndFilesDescribeThem) {
