@@ -1,18 +1,24 @@
 #include "automation/geometry_aoi_members.h"
 
+#include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
 #include "automation/core_members.h"
+#include "export/aoi_reference.h"
 #include "export/camtek_parameters.h"
 #include "export/geometry_file.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 
 #include "foundation/units.h"
+#include "database/layer_sets.h"
+#include "gerber_nc_import/import_entry_points.h"
+#include "layers_dcodes/polarity_layers.h"
 #include "geometry/transform.h"
 #include "view/closest_search.h"
 #include "view/selection_engine.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 
 std::vector<std::string> g_automation_import_files;
@@ -44,19 +50,100 @@ CString SelectClosestEx(const std::string& mode, double x, double y, bool ends_o
     return text;
 }
 
+int import_type_from_text(const std::string& text) {
+    std::string t;
+    for (char c : text.substr(0, 2))
+        t.push_back(char(std::toupper(static_cast<unsigned char>(c))));
+    if (t.empty())
+        return -1;
+    if (t == "GE")
+        return k_import_type_gerber;
+    if (t == "DP")
+        return 3;
+    if (t == "DR")
+        return 1;
+    if (t == "DX")
+        return 12;
+    if (t == "GD")
+        return 15;
+    switch (t[0]) {
+    case 'B':
+        return 5;
+    case 'H':
+        return 2;
+    case 'I':
+        return 14;
+    case 'O':
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+namespace {
+
+const char* import_type_name(int type) {
+    switch (type) {
+    case 2:
+        return "HPGL";
+    case 3:
+        return "DPF";
+    case 4:
+        return "ODB++";
+    case 5:
+        return "Barco DPF";
+    case 12:
+        return "DXF";
+    case 14:
+        return "IPC-2581";
+    case 15:
+        return "GDS-TXT";
+    default:
+        return "?";
+    }
+}
+
+} // namespace
+
 bool import_file_list(const std::string& format) {
     std::vector<CString> files;
     for (const std::string& f : g_automation_import_files)
         files.emplace_back(f.c_str());
     g_automation_import_files.clear();
     const char first = format.empty() ? '\0' : char(std::toupper(static_cast<unsigned char>(format[0])));
-    if (first != 'P') {
-        show_error("The import of the file list as \"%s\" is not built in this program yet",
-                   format.c_str());
+    bool ok = false;
+    if (first == 'P') {
+        run_guarded([&] { ok = import_geometry_files(files); });
+        return ok;
+    }
+    const int type = import_type_from_text(format);
+    if (type < 0) {
+        report_error(136, format.c_str());
         return false;
     }
-    bool ok = false;
-    run_guarded([&] { ok = import_geometry_files(files); });
+    if (type != k_import_type_gerber && type != 1) {
+        show_error("The import of %s files is not built in this program yet",
+                   import_type_name(type));
+        return false;
+    }
+    // Gerber and NC drill files, each onto its own layer: the first the current layer, every
+    // further one the next layer number.
+    const int base = g_current_layer_hook ? g_current_layer_hook() : 1;
+    std::vector<IMPORT_ENTRY> entries;
+    for (size_t i = 0; i < files.size(); ++i) {
+        IMPORT_ENTRY e;
+        e.path = files[i];
+        e.kind = type == 1 ? ImportFileKind::nc : ImportFileKind::gerber;
+        e.target_layer = std::min(255, base + int(i));
+        if (base + int(i) > 255) {
+            report_error(158, base + int(i));
+            return false;
+        }
+        entries.push_back(e);
+    }
+    if (entries.empty())
+        return true;
+    run_guarded([&] { ok = import_entries(entries); });
     return ok;
 }
 
@@ -72,6 +159,10 @@ void install_geometry_aoi_automation_members() {
     });
     set_member_handler("Import", [](AutomationCall& call) -> json {
         import_file_list(call.arg_text(0));
+        // With PolaritySeparateAfterImport a layer that now holds paint and scratch parts is
+        // separated (Edit > Paint And Scratch > Separate All).
+        if (call.server.polarity_separate_after_import && any_layer_needs_separation())
+            run_guarded([] { separate_all_layers(); });
         return nullptr;
     });
     set_member_handler("SelectClosestEx", [](AutomationCall& call) -> json {
@@ -93,8 +184,9 @@ void install_geometry_aoi_automation_members() {
         }
         return std::string(CAMTEKINI().GetString());
     });
-    set_member_handler("CAMTEKWriteReference", [](AutomationCall&) -> json {
-        show_error("CAMTEK AOI\nThe AOI reference writer is not built in this program yet");
-        return false;
+    set_member_handler("CAMTEKWriteReference", [](AutomationCall& call) -> json {
+        bool ok = false;
+        run_guarded([&] { ok = CAMTEKWriteReference(call.arg_text(0).c_str()); });
+        return ok;
     });
 }

@@ -12,8 +12,15 @@
 // The import file list that AddToFileList fills and Import empties.
 extern std::vector<std::string> g_automation_import_files;
 
-// Import: "P..." reads every listed file as a geometry file, the first into the current layer;
-// other formats say they are not built. The list is emptied either way. True when all were read.
+// The import type of a FileType text by its first letters ignoring case: B 5, DP 3, DR 1 (NC
+// drill), DX 12, GD 15, H 2, I 14, O 4, GE Gerber (k_import_type_gerber); -1 for any other text.
+inline constexpr int k_import_type_gerber = 0;
+int import_type_from_text(const std::string& text);
+
+// Import: "P..." reads every listed file as a geometry file, Gerber and drill types read them
+// as Gerber or NC files; each file onto its own layer, the first the current layer. The types
+// whose readers this program lacks say so; a text that names no type reports error 136. The
+// list is emptied either way. True when all were read.
 bool import_file_list(const std::string& format);
 
 // SelectClosestEx: the element nearest to (x, y) (display unit) is selected ("New" first clears

@@ -17,6 +17,7 @@
 #include "geometry/edge_queries.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
+#include "geometry/lPOLY_EDGE.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/transform.h"
@@ -161,9 +162,31 @@ lPOINT DBP::center() const {
     }
     case KIND_ARC:
         return as_arc(item)->arc.mid_point();
-    case KIND_POLYGON:
-    case KIND_PATH:
-    case KIND_COMPONENT: {
+    case KIND_COMPONENT:
+        return static_cast<const COMP_ITEM*>(item)->center();
+    case KIND_PATH: {
+        // The point halfway along the path (a closed path from its start round the ring).
+        const lPOLY& path = static_cast<const PATH_ITEM*>(item)->path.path;
+        const double half = path.perimeter() / 2;
+        if (path.count >= 2 && half > 0) {
+            double run = 0;
+            const int32_t last = path.last_vertex_index();
+            for (int32_t i = 0;;) {
+                if (path.is_open() && i == last)
+                    break;
+                const lPOLY_EDGE e = path.get_edge(i);
+                const double l = e.length();
+                if (run + l >= half && l > 0)
+                    return e.point_at_length(half - run);
+                run += l;
+                i = path.next_vertex_index(i);
+                if (i == 0)
+                    break;
+            }
+        }
+        [[fallthrough]];
+    }
+    case KIND_POLYGON: {
         const lRECT box = item_extent(region->kind, item);
         if (box.is_inverted())
             return g_neutral_point;

@@ -170,10 +170,6 @@ struct ListWriter {
     }
 };
 
-double mda_factor(bool mils) {
-    return mils ? 1.0 / db_units_per(k_unit_mil) : 1.0;
-}
-
 std::string parameter_block(const std::string& text) {
     return "G04%" + text + ";" + mda_terminator();
 }
@@ -191,7 +187,7 @@ std::string mda_terminator() {
 
 std::string mda_aperture_entry(int dcode, const APERTURE& aperture, bool mils, bool line_ends) {
     ListWriter w;
-    w.factor = mda_factor(mils);
+    w.factor = set_mda_unit_factor(mils);
     w.terminator = line_ends ? "%*\r\n" : "%*";
     w.dcode = dcode;
     APERTURE a = aperture;
@@ -380,4 +376,10 @@ bool write_mda_header(const std::vector<EXPORT_LAYER>& layers, lPOINT cursor) {
     }
     write_text(section_mark("EOA"));
     return true;
+}
+
+double set_mda_unit_factor(bool mils) {
+    // Mils per database unit in the database's own system (a metric database converts through
+    // the inch), or the database units themselves.
+    return mils ? 1.0 / db_units_per(k_unit_mil) : 1.0;
 }

@@ -52,3 +52,7 @@ bool write_mda_header(const std::vector<EXPORT_LAYER>& layers, lPOINT cursor);
 
 // The comment terminator of the open MDA file ("%*", with "\r\n" when line ends are on).
 std::string mda_terminator();
+
+// The factor from database units to the units of the MDA aperture list and of the AOI reference:
+// mils with the flag (whatever the database's system and resolution), else 1.0.
+double set_mda_unit_factor(bool mils);

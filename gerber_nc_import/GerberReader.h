@@ -128,6 +128,8 @@ private:
     void ParSectionLine(const std::string& line);
     void end_par_section();
     bool ReadEnvironmentComment(const std::string& text);
+    // POEX and POIN of a parameter section: the listed D codes become boundary D codes.
+    void DefineBoundaryDCodes(const std::string& list, int kind);
     void QueueNextFile(const std::string& value);
     bool start_next_file();
 

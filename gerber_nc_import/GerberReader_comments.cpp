@@ -167,6 +167,8 @@ void GerberReader::ParSectionLine(const std::string& line) {
         }
         w.integer_digits = uint8_t(integer);
         w.decimal_digits = uint8_t(decimals);
+    } else if (k == "POEX" || k == "POIN") {
+        DefineBoundaryDCodes(value, k == "POEX" ? 1 : 2);
     } else if (k == "IMTP") {
         ProcessParameterStatement(first == 'N' ? "IPNEG" : "IPPOS");
     } else if (k == "NEXT") {
@@ -182,6 +184,43 @@ void GerberReader::ParSectionLine(const std::string& line) {
         // Boundary D codes, layer merging, film size, subfigures and the plotter resolution
         // belong to parts of the program that do not take them from a file yet.
         note_problem(c_format("%s: %s is not read from files", location().GetString(), key));
+    }
+}
+
+void GerberReader::DefineBoundaryDCodes(const std::string& list, int kind) {
+    // Every number of the list names a D code whose strokes outline polygons: an F aperture
+    // with X 1 and Y the kind (1 exterior, 2 interior). 0 is skipped.
+    std::string t = list;
+    std::replace(t.begin(), t.end(), ',', ' ');
+    const char* p = t.c_str();
+    const int lowest = options_.has(k_import_d04_to_d09_allowed) ? 4 : 10;
+    while (*p) {
+        int number = 0;
+        const char* end = nullptr;
+        if (!c_scan_int(p, &number, &end) || end == p) {
+            while (*p == ' ' || *p == '\t')
+                ++p;
+            if (*p)
+                note_problem(c_format("%s: %s: \"%s\" is no D code number", location().GetString(),
+                                      kind == 1 ? "POEX" : "POIN", p));
+            return;
+        }
+        p = end;
+        if (number == 0)
+            continue;
+        if (number < lowest || number > 99999) {
+            note_problem(c_format("%s: %s: D%d is out of range", location().GetString(),
+                                  kind == 1 ? "POEX" : "POIN", number));
+            continue;
+        }
+        ReaderAperture a;
+        a.shape = k_shape_fill;
+        a.x = 1;
+        a.y = kind;
+        definition_dcode_ = number;
+        DefineCurrentDCode(a);
+        env_dcodes_.insert(number);
+        sink_.mark_boundary_dcode(number);
     }
 }
 

@@ -66,6 +66,9 @@ public:
     virtual bool define_dcode(int32_t number, const ReaderAperture& aperture, bool transcode) = 0;
     // The shape code of the file's D code `number` (as mapped), or -1 when it has no entry.
     virtual int dcode_shape(int32_t number) = 0;
+    // Marks a defined D code as a polygon-boundary D code (its strokes outline polygons); the
+    // sinks that make no polygons of them ignore it.
+    virtual void mark_boundary_dcode(int32_t number) { (void)number; }
 
     // Net and component attributes of the objects that follow.
     virtual void set_net(const CString& text) = 0;

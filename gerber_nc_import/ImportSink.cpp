@@ -24,6 +24,11 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "gerber_nc_import/imported_polygon_check.h"
 #include "polyops/group_polygons.h"
+#include "polyops/edge_connectivity.h"
+#include "geometry/EDGE_CHAIN.h"
+#include "geometry/lPOLY.h"
+#include "foundation/coord_text.h"
+#include <list>
 #include "view/aperture_recognition.h"
 
 #include <cmath>
@@ -108,6 +113,8 @@ ImportSink::~ImportSink() = default;
 
 void ImportSink::reset(int table, int layer, bool one_object_nets) {
     queue_.clear();
+    boundary_.clear();
+    has_boundary_ = false;
     kinds_ = 0;
     // A new file: its D-code numbers mean nothing yet.
     g_dcode_transcoder.begin_file(CString());
@@ -144,6 +151,13 @@ void ImportSink::reset(int table, int layer, bool one_object_nets) {
 void ImportSink::finish() {
     region_contour(false, true);
     FlushImportQueue(current_dcode_);
+    // An exterior boundary group still waiting for holes ends with the file.
+    if (has_boundary_ && g_last_error_code == 0)
+        FlushBoundaryGroup(boundary_kind(queue_dcode_) == 2 ? &queue_ : nullptr);
+    queue_.clear();
+    kinds_ = 0;
+    boundary_.clear();
+    has_boundary_ = false;
     step_repeat_pop(true);
 }
 
@@ -522,16 +536,23 @@ void ImportSink::ImportEmitRegions() {
     if (chain.is_empty())
         return;
     // Emitted on their own, ahead of what else is queued for the D code.
+    emit_polygons_now(chain, queue_position_);
+}
+
+void ImportSink::emit_polygons_now(lPOLYGROUP_CHAIN& chain, int position) {
     std::vector<Item> others;
     others.swap(queue_);
     const uint32_t other_kinds = kinds_;
+    const int other_position = queue_position_;
     kinds_ = 0;
+    queue_position_ = position;
     while (lPOLYGROUP* g = chain.pop_front())
         queue_polygon(std::unique_ptr<lPOLYGROUP>(g));
     ImportQueueEmit();
     queue_.clear();
     queue_.swap(others);
     kinds_ = other_kinds;
+    queue_position_ = other_position;
 }
 
 lPOLYGROUP_CHAIN ImportSink::ImportTakeRegions() {
@@ -540,12 +561,103 @@ lPOLYGROUP_CHAIN ImportSink::ImportTakeRegions() {
 
 void ImportSink::FlushImportQueue(int32_t new_dcode) {
     g_walk_cursor = DBP{};
-    if (g_last_error_code == 0 && !queue_.empty())
+    if (g_last_error_code != 0) {
+        boundary_.clear();
+        has_boundary_ = false;
+    } else if (!callback_ && (!queue_.empty() || has_boundary_)) {
+        const int kind = boundary_kind(queue_dcode_);
+        if (kind == 0) {
+            if (has_boundary_)
+                FlushBoundaryGroup(nullptr);
+            if (!queue_.empty())
+                ImportQueueEmit();
+        } else if (kind == 1) {
+            if (has_boundary_)
+                FlushBoundaryGroup(nullptr);
+            for (Item& item : queue_)
+                if (item.kind == 1 || item.kind == 2)
+                    boundary_.push_back(std::move(item));
+            has_boundary_ = !boundary_.empty();
+            boundary_position_ = queue_position_;
+        } else if (has_boundary_) {
+            // Consecutive interior D codes collect into one set of holes.
+            if (boundary_kind(new_dcode) == 2)
+                return;
+            FlushBoundaryGroup(&queue_);
+        }
+    } else if (!queue_.empty()) {
         ImportQueueEmit();
+    }
     queue_.clear();
     kinds_ = 0;
     queue_dcode_ = new_dcode;
     queue_position_ = position_;
+}
+
+void ImportSink::mark_boundary_dcode(int32_t number) {
+    const int mapped = g_dcode_transcoder.slot_for(number);
+    DIX_DESC* e = mapped != k_no_dcode_slot ? &g_dcode_table.entries[mapped] : find_dcode(number);
+    if (e)
+        e->markers |= k_dcode_boundary_marker;
+}
+
+int ImportSink::boundary_kind(int32_t number) const {
+    const int mapped = g_dcode_transcoder.slot_for(number);
+    const DIX_DESC* e =
+        mapped != k_no_dcode_slot ? &g_dcode_table.entries[mapped] : find_dcode(number);
+    if (!e || !(e->markers & k_dcode_boundary_marker) || e->aperture.shape != k_shape_fill)
+        return 0;
+    return e->aperture.y == 2 ? 2 : 1;
+}
+
+void ImportSink::FlushBoundaryGroup(std::vector<Item>* extra) {
+    EDGE_CHAIN edges;
+    auto add = [&edges](const Item& item) {
+        lPOLY_EDGE e;
+        if (item.kind == 1) {
+            e.start = item.segment.p1;
+            e.end = item.segment.p2;
+        } else if (item.kind == 2) {
+            static_cast<lARC&>(e) = item.arc;
+            e.flags = EDGE_ARC | EDGE_CW_FORM;
+        } else {
+            return;
+        }
+        edges.append_edge(e);
+    };
+    for (const Item& item : boundary_)
+        add(item);
+    if (extra)
+        for (const Item& item : *extra)
+            add(item);
+    boundary_.clear();
+    has_boundary_ = false;
+    if (edges.empty())
+        return;
+    const lPOINT unset{0x7FFFFFFF, 0x7FFFFFFF};
+    g_trace_open_point = unset;
+    std::list<lPOLY*> traced;
+    connect_edge_chain(traced, edges, 0, 0, 0);
+    if (!(g_trace_open_point == unset))
+        ask_warning(2, 0,
+                    point_to_text(g_trace_open_point.x, g_trace_open_point.y, ", ", true)
+                        .GetString());
+    lPOLYGROUP_CHAIN chain;
+    for (lPOLY* p : traced) {
+        p->next = nullptr;
+        if (p->is_degenerate()) {
+            delete p;
+            continue;
+        }
+        auto* g = new lPOLYGROUP();
+        g->polygons = p;
+        chain.push_back(g);
+    }
+    if (chain.is_empty())
+        return;
+    group_polygons(chain, 1, true);
+    // Emitted on their own, on the boundary group's sublayer position.
+    emit_polygons_now(chain, boundary_position_);
 }
 
 void ImportSink::check_draw_aperture(int slot) {

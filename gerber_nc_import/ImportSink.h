@@ -26,6 +26,10 @@ class lPOLYGROUP;
 struct SR_BLOCK;
 struct LIST_HOLDER;
 
+// Usage bit (DIX_DESC::markers) of a polygon-boundary D code of an import (POEX and POIN of a
+// Gerber parameter section).
+inline constexpr uint32_t k_dcode_boundary_marker = 0x100;
+
 class ImportSink : public IImportSink {
 public:
     ImportSink();
@@ -91,6 +95,11 @@ public:
     // is mapped to the job's slot its elements use (g_dcode_transcoder).
     bool define_dcode(int32_t number, const ReaderAperture& aperture, bool transcode) override;
     int dcode_shape(int32_t number) override;
+    // Usage bit k_dcode_boundary_marker on the job's entry of the file's D code.
+    void mark_boundary_dcode(int32_t number) override;
+    // 0 for an ordinary D code; 1 exterior (POEX) and 2 interior (POIN) boundary D codes: an
+    // F aperture with X 1 and Y the kind whose entry carries the boundary mark.
+    int boundary_kind(int32_t number) const;
     void set_net(const CString& text) override;
     void reset_net(bool one_object) override;
     void clear_net() override { net_ = -64; }
@@ -126,6 +135,13 @@ private:
     };
 
     void FlushImportQueue(int32_t new_dcode);
+    // The strokes of the boundary group (and of `extra`, interior strokes that become holes)
+    // traced into closed polygons and added as polygon elements; an open outline gives warning
+    // 2 and is discarded. The group is emptied.
+    void FlushBoundaryGroup(std::vector<Item>* extra);
+    // The chain's groups emitted as polygon elements at once, at the sublayer position, apart
+    // from what the queue holds (which stays queued).
+    void emit_polygons_now(lPOLYGROUP_CHAIN& chain, int position);
     // The queue's region polygons moved out onto a chain (their items dropped), grouped.
     lPOLYGROUP_CHAIN take_grouped_polygons(int mode);
     // The job slot of the file's D code: the one its definition was mapped to, else the job's D
@@ -180,6 +196,10 @@ private:
     int emitted_[5] = {0, 0, 0, 0, 0};
     int texts_placed_ = 0;
     OBJECT_CALLBACK callback_;
+    // The strokes of an exterior boundary D code waiting for their holes.
+    std::vector<Item> boundary_;
+    bool has_boundary_ = false;
+    int boundary_position_ = 0;
 };
 
 extern ImportSink g_import_sink;

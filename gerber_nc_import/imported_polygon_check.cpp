@@ -5,6 +5,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "polyops/self_crossing_split.h"
+#include "polyops/set_operations.h"
 #include "view/markers.h"
 
 #include <algorithm>
@@ -25,21 +26,24 @@ bool CheckImportedPolygons(lPOLYGROUP_CHAIN& chain, int layer) {
     marker.box[1] = marker.box[3] = where.y;
     marker.outline = chain;
     add_marker(g_marker_list, std::move(marker));
-    // The repair takes the rings apart at their crossings and regroups the pieces under the
-    // even-odd rule, which for rings without nested loops (a bow-tie) is also their non-zero
-    // area. The non-zero repair of rings that wind twice is not built: say so.
-    if (g_import_options.well_forming_method == 1)
-        show_status("Self-intersecting polygon at (%s) repaired by the even-odd rule: the "
-                    "non-zero fill repair is not built in this program yet",
-                    point_to_text(where.x, where.y, " ", true).GetString());
+    // The repair fills each crossing group by the rule of the well-forming setting: the
+    // non-zero rule (inside where the rings wind round a point at all, so a loop wound twice
+    // stays filled) or the even-odd rule (the rings taken apart at their crossings and regrouped
+    // by containment).
+    const bool non_zero = g_import_options.well_forming_method == 1;
     lPOLYGROUP_CHAIN repaired;
     for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
         lPOINT unused;
         lPOLYGROUP_CHAIN pieces;
-        if (first_self_crossing(*g, unused))
-            pieces = clean_up_group(*g);
-        else
+        if (!first_self_crossing(*g, unused)) {
             pieces.push_back(new lPOLYGROUP(*g));
+        } else if (non_zero) {
+            lPOLYGROUP alone(*g);
+            alone.next = nullptr;
+            clean_group_outline(alone, pieces);
+        } else {
+            pieces = clean_up_group(*g);
+        }
         while (lPOLYGROUP* piece = pieces.pop_front())
             repaired.push_back(piece);
     }

@@ -248,6 +248,9 @@ public:
                 continue;
             if (a.y > b.y)
                 std::swap(a, b);
+            // An edge that meets no row of the window never crosses a scanned row.
+            if (b.y <= 0 || a.y > g_clip_size.h)
+                continue;
             edges_.push_back({a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y)});
         }
     }
@@ -687,6 +690,26 @@ void outline_polygon_group(const lPOLYGROUP& group) {
     }
 }
 
+namespace {
+
+// An outline without arcs whose vertex box (kept with the polygon) lies beyond one side of the
+// view box grown by two pixels draws nothing: a frame of a large layer need not scan every
+// polygon of it.
+bool polygon_misses_view(const lPOLYGROUP& group) {
+    const lPOLY* outline = group.polygons;
+    if (!outline || !outline->coords || outline->used < 2 || outline->has_arcs() ||
+        outline->box.is_inverted() || !(g_view_scale.sx > 0))
+        return false;
+    const double margin = 2.0 / g_view_scale.sx;
+    const lRECT& b = outline->box;
+    return double(b.xmax) + s_offset.x < g_view_box.xmin - margin ||
+           double(b.xmin) + s_offset.x > g_view_box.xmax + margin ||
+           double(b.ymax) + s_offset.y < g_view_box.ymin - margin ||
+           double(b.ymin) + s_offset.y > g_view_box.ymax + margin;
+}
+
+} // namespace
+
 bool draw_region_item(const REGION& region, const APERTURE* aperture, ITEM_LINK* item,
                       const lPOINT& offset) {
     s_offset = offset;
@@ -704,9 +727,12 @@ bool draw_region_item(const REGION& region, const APERTURE* aperture, ITEM_LINK*
         if (aperture)
             draw_arc(*aperture, static_cast<ARC_ITEM*>(item)->arc);
         break;
-    case KIND_POLYGON:
-        draw_polygon_group(static_cast<POLY_ITEM*>(item)->group);
+    case KIND_POLYGON: {
+        const lPOLYGROUP& group = static_cast<POLY_ITEM*>(item)->group;
+        if (!polygon_misses_view(group))
+            draw_polygon_group(group);
         break;
+    }
     case KIND_COMPONENT:
         draw_component(*static_cast<COMP_ITEM*>(item), offset);
         break;

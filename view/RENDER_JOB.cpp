@@ -131,6 +131,13 @@ MonoBitmap& RENDER_JOB::raster() {
     return g_element_raster;
 }
 
+void RENDER_JOB::place_lower_left(const lPOINT& corner) {
+    const double p = 1.0 / g_view_scale.sx;
+    const lRECT box(corner.x, corner.y, corner.x,
+                    clamp_coordinate(std::round(corner.y + g_element_raster.height() * p)));
+    align_view_to_area(box);
+}
+
 bool RENDER_JOB::choose_layers() {
     layer_set_ = LAYER_CHOOSER_BASE();
     for (int layer = 1; layer <= 255; ++layer)

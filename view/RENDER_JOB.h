@@ -53,6 +53,10 @@ public:
     // The image: the element raster.
     MonoBitmap& raster();
 
+    // The raster form: places the view so that the image's lower-left corner lies at the
+    // database point (pixels as the area form would lay them over that box).
+    void place_lower_left(const lPOINT& corner);
+
     // The layers of the current board layer (g_op_board_layer) that the filter accepts, that
     // are active and hold data; false when there is none.
     bool choose_layers();

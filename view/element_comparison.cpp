@@ -20,11 +20,13 @@
 #include "polyops/element_outlines.h"
 #include "polyops/polygon_offset.h"
 #include "polysets/GRP_QT.h"
+#include "view/element_outline_sets.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -52,23 +54,27 @@ struct ENTRY {
     int sublayer = 0;
     bool selected = false;
     PART part = PART_NONE;
+    // Elements inside step-and-repeat blocks (one entry per copy, moved by the copy's offset)
+    // and text blocks take part as reference only: they cannot be selected on their own.
+    lPOINT offset{0, 0};
+    bool in_block = false;
 };
 
-// The leaf elements at the top level of the layer's sublayers, table 0 before table 1, in list
-// order: their index is the storage order of the run.
+// The elements of the layer's sublayers, table 0 before table 1, in list order, blocks
+// entered: their index is the storage order of the run.
 std::vector<ENTRY> layer_elements(int layer, bool unselected, bool selected) {
     std::vector<ENTRY> out;
+    std::vector<OUTLINE_ELEMENT> found;
     for (int t = 0; t < 2; ++t) {
         if ((t == 0 && !unselected) || (t == 1 && !selected) || !is_table_shown(t))
             continue;
-        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
-            for (REGION* r = s->first; r; r = r->next) {
-                if (!r->is_leaf() || !r->is_visible())
-                    continue;
-                const PART part = part_of(*r);
-                for (ITEM_LINK* item = r->first_item(); item; item = item->next)
-                    out.push_back(ENTRY{DBP{r, item}, s->number, t == 1, part});
-            }
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next) {
+            found.clear();
+            outline_elements_of_list(s->first, s->number, t == 1, lPOINT{0, 0}, false, found);
+            for (const OUTLINE_ELEMENT& e : found)
+                out.push_back(ENTRY{e.element, e.sublayer, e.selected, part_of(*e.element.region),
+                                    e.offset, e.in_block});
+        }
     }
     return out;
 }
@@ -77,10 +83,21 @@ int tag_index(const lPOLYGROUP* group) {
     return group->tag >> 6;
 }
 
-// The outline groups of an element, grown by the margin; empty when it has none.
-lPOLYGROUP_CHAIN element_groups(ELEMENT_OUTLINER& outliner, const ENTRY& e, int32_t margin) {
+// The outline groups of an element (a polygon swelled by 0.01 mil unless exact: the duplicate
+// test looks for equal outlines, which the swell would only make slower), grown by the margin;
+// empty when it has none.
+lPOLYGROUP_CHAIN element_groups(ELEMENT_OUTLINER& outliner, const ENTRY& e, int32_t margin,
+                                bool exact_polygons) {
     lPOLYGROUP_CHAIN chain;
-    outliner.add_item(*e.element.region, e.element.item, lPOINT{0, 0}, chain);
+    if (e.element.region->kind == KIND_POLYGON) {
+        lPOLYGROUP moved(static_cast<const POLY_ITEM*>(e.element.item)->group);
+        moved.next = nullptr;
+        if (e.offset.x != 0 || e.offset.y != 0)
+            moved.translate(e.offset);
+        chain = swell_group(moved, exact_polygons);
+    } else {
+        outliner.add_item(*e.element.region, e.element.item, e.offset, chain);
+    }
     if (margin > 0 && !chain.is_empty()) {
         offset_group_chain(chain, 2 * margin, false);
         chain.remove_empty();
@@ -88,28 +105,50 @@ lPOLYGROUP_CHAIN element_groups(ELEMENT_OUTLINER& outliner, const ENTRY& e, int3
     return chain;
 }
 
+// The key of an element as the set builders meet it again.
+struct ELEMENT_KEY {
+    const ITEM_LINK* item;
+    int32_t x, y;
+    bool operator<(const ELEMENT_KEY& o) const {
+        return std::tie(item, x, y) < std::tie(o.item, o.x, o.y);
+    }
+};
+
 // One polygon set per sublayer number (one set under key 0 without the same-polarity flag) of
-// the reference elements' outlines, each group tagged with its element's index.
+// the reference elements' outlines, built from the reference layer's tables, each group tagged
+// with its element's index.
 class REFERENCE_SETS {
 public:
     REFERENCE_SETS(const std::vector<ENTRY>& elements, const std::vector<bool>& is_reference,
-                   bool by_sublayer) {
-        ELEMENT_OUTLINER outliner;
-        for (size_t i = 0; i < elements.size(); ++i) {
-            if (!is_reference[i] || elements[i].part != PART_AREA)
+                   int layer, bool by_sublayer, bool exact_polygons) {
+        std::map<ELEMENT_KEY, int32_t> index;
+        for (size_t i = 0; i < elements.size(); ++i)
+            if (is_reference[i] && elements[i].part == PART_AREA)
+                index.emplace(ELEMENT_KEY{elements[i].element.item, elements[i].offset.x,
+                                          elements[i].offset.y},
+                              int32_t(i));
+        const OUTLINE_TAGGER tagger = [&index](const OUTLINE_ELEMENT& e) {
+            const auto found = index.find(ELEMENT_KEY{e.element.item, e.offset.x, e.offset.y});
+            return found == index.end() ? int32_t(-1) : found->second;
+        };
+        for (int t = 0; t < 2; ++t) {
+            if (!is_table_shown(t))
                 continue;
-            lPOLYGROUP_CHAIN chain = element_groups(outliner, elements[i], 0);
-            const int key = by_sublayer ? elements[i].sublayer : 0;
-            auto& set = sets_[key];
-            if (!set)
-                set = std::make_unique<GRP_QT>();
-            while (lPOLYGROUP* g = chain.pop_front()) {
-                g->tag = int32_t(i) << 6;
-                set->push_group(g);
+            for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next) {
+                auto& set = sets_[by_sublayer ? s->number : 0];
+                if (!set)
+                    set = std::make_unique<GRP_QT>();
+                build_frame_set(*set, *s, nullptr, -1, tagger, exact_polygons);
             }
         }
-        for (auto& [key, set] : sets_)
-            set->build_tree();
+        for (auto it = sets_.begin(); it != sets_.end();) {
+            if (it->second->groups.is_empty()) {
+                it = sets_.erase(it);
+                continue;
+            }
+            it->second->build_tree();
+            ++it;
+        }
     }
     GRP_QT* set_of(int key) {
         const auto found = sets_.find(key);
@@ -220,7 +259,7 @@ bool element_meets(const COMPARISON_CONTEXT& context, GRP_QT& set, int d,
 std::map<int, std::vector<ENTRY>> zero_width_by_sublayer(int layer, int kind) {
     std::map<int, std::vector<ENTRY>> out;
     for (const ENTRY& e : layer_elements(layer, true, true))
-        if (e.part == PART_ZERO_WIDTH && e.element.region->kind == kind)
+        if (e.part == PART_ZERO_WIDTH && e.element.region->kind == kind && !e.in_block)
             out[e.sublayer].push_back(e);
     return out;
 }
@@ -403,11 +442,12 @@ std::vector<DBP> compare_layers(const COMPARISON_CONTEXT& context, int reference
         for (const ENTRY& e : elements) {
             const bool kind_ok = !kinds_only || (context.kinds >> e.element.region->kind & 1u);
             is_reference.push_back(kind_ok && (self_test || !by_sublayer || e.selected));
-            is_destination.push_back(self_test || e.selected);
+            is_destination.push_back((self_test || e.selected) && !e.in_block);
         }
     } else {
         elements = layer_elements(destination_layer, false, true);
-        is_destination.assign(elements.size(), true);
+        for (const ENTRY& e : elements)
+            is_destination.push_back(!e.in_block);
         is_reference.assign(elements.size(), false);
         for (const ENTRY& e : layer_elements(reference_layer, !by_sublayer, true)) {
             elements.push_back(e);
@@ -415,14 +455,18 @@ std::vector<DBP> compare_layers(const COMPARISON_CONTEXT& context, int reference
             is_destination.push_back(false);
         }
     }
-    REFERENCE_SETS sets(elements, is_reference, by_sublayer);
+    const bool exact = (context.flags & k_rel_duplicate) != 0;
+    REFERENCE_SETS sets(elements, is_reference,
+                        self_test || reference_layer == destination_layer ? destination_layer
+                                                                          : reference_layer,
+                        by_sublayer, exact);
     const int32_t margin = self_test ? 0 : context.margin;
     ELEMENT_OUTLINER outliner;
     for (size_t i = 0; i < elements.size(); ++i) {
         if (!is_destination[i] || elements[i].part != PART_AREA ||
             !(context.kinds >> elements[i].element.region->kind & 1u))
             continue;
-        lPOLYGROUP_CHAIN groups = element_groups(outliner, elements[i], margin);
+        lPOLYGROUP_CHAIN groups = element_groups(outliner, elements[i], margin, exact);
         GRP_QT* set = sets.set_of(by_sublayer ? elements[i].sublayer : 0);
         bool meets;
         if (!set)

@@ -9,7 +9,8 @@
 // only against the entries whose boxes meet it. Elements drawn with an aperture that has no area
 // (larger extent at most one unit) are compared by their geometry instead (the zero-width
 // passes); an aperture whose smaller extent is 0 but larger one is 2 or more takes part in
-// nothing. Elements inside step-and-repeat blocks and text blocks are not compared.
+// nothing. Elements inside step-and-repeat blocks (every copy) and text blocks take part as
+// reference elements; they are never selected on their own.
 // Process-wide state: none beyond the run; user-interface thread only.
 
 #include "database/DBP.h"

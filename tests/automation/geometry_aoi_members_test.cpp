@@ -1,8 +1,9 @@
 // The geometry and AOI members as a client calls them: SelectClosestEx answers the picked
 // element's geometry record (or "?") and selects or deselects it by its mode; AddToFileList and
 // Import "P" read geometry files into the current layer and the next ones, an empty name
-// clearing the list and other import types saying they are not built; CAMTEKWriteReference
-// says the reference writer is not built.
+// clearing the list; Import "Gerber" and "Drill" read Gerber and NC files the same way, the
+// types whose readers are missing say so and a text of no type reports error 136;
+// CAMTEKWriteReference fails with the machine's parameter file missing.
 
 #include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
@@ -93,16 +94,53 @@ TEST_F(GeometryAoiMembers, ImportPReadsTheListedFilesIntoConsecutiveLayers) {
 
     call(R"({"id":1,"member":"AddToFileList","args":[")" + folder.file("a.geo") + R"("]})");
     g_last_error_text.Empty();
-    EXPECT_FALSE(import_file_list("Gerber"));
-    EXPECT_NE(g_last_error_text.Find("not built"), -1) << g_last_error_text.GetString();
+    EXPECT_FALSE(import_file_list("DXF"));
+    EXPECT_NE(g_last_error_text.Find("DXF files is not built"), -1) << g_last_error_text.GetString();
+    EXPECT_TRUE(g_automation_import_files.empty());
+    call(R"({"id":1,"member":"AddToFileList","args":[")" + folder.file("a.geo") + R"("]})");
+    g_last_error_code = 0;
+    EXPECT_FALSE(import_file_list("xyz"));
+    EXPECT_EQ(g_last_error_code, 136);
     EXPECT_TRUE(g_automation_import_files.empty());
 }
 
-TEST_F(GeometryAoiMembers, WriteReferenceSaysItIsNotBuilt) {
+TEST_F(GeometryAoiMembers, ImportTypesByTheirFirstLetters) {
+    struct CASE {
+        const char* text;
+        int type;
+    };
+    const CASE cases[] = {{"Barco", 5}, {"dpf", 3},  {"Drill", 1}, {"dxf", 12}, {"GDS", 15},
+                          {"HPGL", 2},  {"IPC", 14}, {"ODB", 4},   {"Gerber", k_import_type_gerber},
+                          {"xyz", -1},  {"", -1},    {"D", -1}};
+    for (const CASE& c : cases)
+        EXPECT_EQ(import_type_from_text(c.text), c.type) << c.text;
+}
+
+TEST_F(GeometryAoiMembers, ImportGerberAndDrillReadTheListedFiles) {
+    std::ofstream(folder.file("top.gbr"))
+        << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX10000Y10000D03*\nX20000Y10000D03*\nM02*\n";
+    std::ofstream(folder.file("bottom.gbr"))
+        << "%FSLAX24Y24*%\n%MOIN*%\n%ADD11C,0.0200*%\nD11*\nX10000Y20000D03*\nM02*\n";
+    std::ofstream(folder.file("holes.drl"))
+        << "M48\nINCH,TZ\nT01C0.0200\n%\nT01\nX10000Y10000\nX20000Y10000\nX30000Y10000\nM30\n";
+    for (const char* name : {"top.gbr", "bottom.gbr"})
+        call(R"({"id":1,"member":"AddToFileList","args":[")" + folder.file(name) + R"("]})");
+    call(R"({"id":1,"member":"Import","args":["Gerber"]})");
+    EXPECT_TRUE(g_automation_import_files.empty());
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[1].count_elements(), 2) << g_last_error_text.GetString();
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[2].count_elements(), 1);
+    g_current_layer_hook = [] { return 3; };
+    call(R"({"id":1,"member":"AddToFileList","args":[")" + folder.file("holes.drl") + R"("]})");
+    call(R"({"id":1,"member":"Import","args":["Drill"]})");
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[3].count_elements(), 3) << g_last_error_text.GetString();
+}
+
+TEST_F(GeometryAoiMembers, WriteReferenceFailsWithoutTheMachineParameters) {
     g_last_error_text.Empty();
     const json a = call(R"({"id":1,"member":"CAMTEKWriteReference","args":["All"]})");
     EXPECT_EQ(a["result"], false);
-    EXPECT_NE(g_last_error_text.Find("not built"), -1);
+    EXPECT_FALSE(g_last_error_text.IsEmpty());
+    EXPECT_EQ(g_last_error_text.Find("not built"), -1);
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 // Region polygons that cross themselves, imported with and without "correct self-intersecting
 // polygons": a bow-tie gets a point marker at its crossing and becomes valid polygons whose area
 // is shapely's repair of it (make_valid, run with Debian's python3-shapely); without the option
-// the ring stays as it was read and no marker is made.
+// the ring stays as it was read and no marker is made. A pentagram, whose centre the ring winds
+// round twice, keeps its centre under the non-zero well-forming rule and loses it under the
+// even-odd rule. Strokes of POEX and POIN D codes of a parameter section close into polygons
+// with holes (two interior D codes in a row give one set of holes); an outline that does not
+// close gives warning 2 and no polygon.
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
 #include "database/element_items.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/messages.h"
+#include "database/selection_moves.h"
 #include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/ImportSink.h"
@@ -101,6 +107,42 @@ TEST_F(ImportedPolygonCheckTest, BowTieGetsAMarkerAndBecomesValidPolygons) {
     EXPECT_NEAR(area / (mm * mm), shapely_area, 1e-3 * shapely_area);
 }
 
+TEST_F(ImportedPolygonCheckTest, WellFormingRuleDecidesAboutTwiceWoundAreas) {
+    // A pentagram of circumradius 10 mm about (10, 10) mm: points 0, 2, 4, 1, 3.
+    const double pi = std::acos(-1.0), R = 10.0;
+    std::string g = "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nG36*\n";
+    for (int i = 0; i <= 5; ++i) {
+        const double a = pi / 2 + 2 * pi / 5 * ((2 * i) % 5);
+        char xy[64];
+        std::snprintf(xy, sizeof xy, "X%ldY%ldD0%d*\n", std::lround((10 + R * std::cos(a)) * 1000),
+                      std::lround((10 + R * std::sin(a)) * 1000), i == 0 ? 2 : 1);
+        g += xy;
+    }
+    g += "G37*\nM02*\n";
+    std::ofstream(path_) << g;
+    const double r = R * std::cos(2 * pi / 5) / std::cos(pi / 5);
+    const double star = 5 * R * r * std::sin(pi / 5);
+    const double pentagon = 2.5 * r * r * std::sin(2 * pi / 5);
+    const double mm = g_db_units_per_mil * 1000 / 25.4;
+    const uint8_t saved_method = g_app_settings.get(settings_field::polygon_wf_method);
+    for (int method : {1, 0}) {
+        clear_database(true, true);
+        g_marker_list.clear();
+        g_app_settings.set(settings_field::polygon_wf_method, uint8_t(method));
+        ASSERT_TRUE(import(true));
+        EXPECT_EQ(g_marker_list.markers.size(), 1u);
+        double area = 0;
+        for (const lPOLYGROUP* grp : polygons()) {
+            lPOINT where;
+            EXPECT_FALSE(first_self_crossing(*grp, where));
+            area += std::abs(grp->area());
+        }
+        const double expected = method == 1 ? star : star - pentagon;
+        EXPECT_NEAR(area / (mm * mm), expected, 1e-3 * expected) << "method " << method;
+    }
+    g_app_settings.set(settings_field::polygon_wf_method, saved_method);
+}
+
 TEST_F(ImportedPolygonCheckTest, WithoutTheOptionTheRingStaysAsRead) {
     ASSERT_TRUE(import(false));
     EXPECT_TRUE(g_marker_list.markers.empty());
@@ -108,6 +150,47 @@ TEST_F(ImportedPolygonCheckTest, WithoutTheOptionTheRingStaysAsRead) {
     ASSERT_EQ(groups.size(), 1u);
     lPOINT where;
     EXPECT_TRUE(first_self_crossing(*groups[0], where));
+}
+
+TEST_F(ImportedPolygonCheckTest, BoundaryStrokesCloseIntoPolygonsWithHoles) {
+    const std::string par = "G04 %PAR.%*\nG04 %POEX=20%*\nG04 %POIN=21,22%*\nG04 %EOP.%*\n"
+                            "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\n";
+    auto square = [](int x, int y, int side) {
+        const std::string x0 = std::to_string(x), y0 = std::to_string(y);
+        const std::string x1 = std::to_string(x + side), y1 = std::to_string(y + side);
+        return "X" + x0 + "Y" + y0 + "D02*\nX" + x1 + "Y" + y0 + "D01*\nX" + x1 + "Y" + y1 +
+               "D01*\nX" + x0 + "Y" + y1 + "D01*\nX" + x0 + "Y" + y0 + "D01*\n";
+    };
+    std::ofstream(path_) << par << "D20*\n" << square(0, 0, 100000) << "D21*\n"
+                         << square(20000, 20000, 20000) << "D22*\n" << square(60000, 60000, 20000)
+                         << "D10*\nX50000Y50000D03*\nM02*\n";
+    g_last_warning_code = 0;
+    ASSERT_TRUE(import(false)) << g_last_error_text.GetString();
+    const auto groups = polygons();
+    ASSERT_EQ(groups.size(), 1u);
+    const double inch = g_db_units_per_mil * 1000;
+    EXPECT_NEAR(std::abs(groups[0]->area()) / (inch * inch), 100.0 - 4.0 - 4.0, 1e-6);
+    int holes = 0;
+    for (const lPOLY* h = groups[0]->holes(); h; h = h->next)
+        ++holes;
+    EXPECT_EQ(holes, 2);
+    int pads = 0, traces = 0;
+    for (SUBLAYER* sub = ELEMENT_TABLES[0].layers[1].head; sub; sub = sub->next)
+        for (REGION* r = sub->first; r; r = r->next) {
+            pads += r->kind == KIND_PAD ? r->item_count() : 0;
+            traces += r->kind == KIND_TRACE ? r->item_count() : 0;
+        }
+    EXPECT_EQ(pads, 1);
+    EXPECT_EQ(traces, 0) << "boundary strokes are no traces";
+    EXPECT_EQ(g_last_warning_code, 0);
+
+    // An outline that stays open: warning 2, no polygon.
+    clear_database(true, true);
+    std::ofstream(path_) << par << "D20*\nX0Y0D02*\nX100000Y0D01*\nX100000Y100000D01*\n"
+                         << "D10*\nX50000Y50000D03*\nM02*\n";
+    ASSERT_TRUE(import(false));
+    EXPECT_TRUE(polygons().empty());
+    EXPECT_EQ(g_last_warning_code, 10000 + 2); // numbered warning 2
 }
 
 // Readers whose regions arrive as separate rings: an outline and a ring inside it become one

@@ -10,6 +10,8 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/selection_moves.h"
+#include "database/element_walks.h"
+#include "database/sr_blocks.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "support/foundation_units_scope.h"
@@ -114,6 +116,27 @@ TEST_F(ElementComparisonTest, OtherSublayersAreComparedApart) {
     pad(0, 1, 2, round_, {0, 0}); // the same pad on a scratch sublayer
     EXPECT_EQ(select_approx_duplicate_elements(all(), 0), 0);
     EXPECT_EQ(select_covered_elements(all(), false), 0);
+}
+
+TEST_F(ElementComparisonTest, StepAndRepeatCopiesCoverButAreNeverSelected) {
+    // A large pad repeated three times, 5000 apart; small pads under the second and third copy
+    // and one beside them.
+    SR_BLOCK* block = create_sr_block(get_insert_list(0, 1, 1), 3, 1, 5000, 0, 1);
+    ASSERT_NE(block, nullptr);
+    g_insert_list_override = block;
+    EL_PLACE{0, 1, 1}.add_region(KIND_PAD, big_);
+    add_pad_item(lPOINT(0, 0));
+    g_insert_list_override = nullptr;
+    pad(0, 1, 1, round_, {5000, 100});
+    pad(0, 1, 1, round_, {10000, 0});
+    pad(0, 1, 1, round_, {20000, 0});
+    EXPECT_EQ(select_covered_elements(all(), false), 2);
+    EXPECT_EQ(selected(), (std::multiset<std::string>{"0:5000,100", "0:10000,0"}));
+
+    // A pad exactly where a copy's pad lies is a duplicate of it; the copies themselves stay.
+    pad(0, 1, 1, big_, {5000, 0});
+    EXPECT_EQ(select_approx_duplicate_elements(all(), 0), 1);
+    EXPECT_EQ(selected(), (std::multiset<std::string>{"0:5000,0"}));
 }
 
 TEST_F(ElementComparisonTest, PreviousSelectionIsReplaced) {

@@ -20,6 +20,9 @@
 #include "support/foundation_units_scope.h"
 #include "view/selection_aperture_env.h"
 
+#include "database/PATH_ITEM.h"
+#include "database/COMP_ITEM.h"
+#include "geometry/ROUTING_PATH.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -132,6 +135,24 @@ TEST_F(SelectionReportsTest, CentresInTheUserUnit) {
     EXPECT_NE(text.find("2 1.5 -0.25"), std::string::npos) << text;
     EXPECT_NE(text.find("2 1 0.5"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\n"), std::string::npos) << text;
+
+    // A routing path's centre is the point halfway along it (an open L of legs 3 and 1: one
+    // unit before the corner), a component's its position, whatever its footprint's box.
+    clear_database(true, true);
+    const lPOINT corner[] = {{0, 0}, {3 * u, 0}, {3 * u, u}};
+    lPOLY open(corner, 3);
+    open.flags |= POLY_OPEN;
+    ASSERT_TRUE(store_routing_path(EL_PLACE{1, 3, 1}, ROUTING_PATH(open, 3, 0, 0)));
+    ASSERT_TRUE(store_routing_path(EL_PLACE{1, 4, 1},
+                                   ROUTING_PATH(lPOLY(lRECT(0, 0, 4 * u, 2 * u)), 3, 0, 0)));
+    EL_PLACE{1, 5, 1}.add_region(KIND_COMPONENT, NO_SLOT);
+    cursor_insert_item(
+        new COMP_ITEM(std::make_shared<KRV::ComponentInfo>(0u, lPOINT(7 * u, -2 * u))));
+    const std::string more = GetSelectedElementsCenters().str();
+    EXPECT_NE(more.find("3 2 0"), std::string::npos) << more;
+    // The ring of 12 units from its first corner (0, 0): six units on is the opposite corner.
+    EXPECT_NE(more.find("4 4 2"), std::string::npos) << more;
+    EXPECT_NE(more.find("5 7 -2"), std::string::npos) << more;
 }
 
 TEST_F(SelectionReportsTest, BarrelSumAddsPlatedHolesAndFlagsOtherTools) {
