@@ -387,6 +387,12 @@ TEST_F(DxfWriterTest, LayerAndFileNames) {
 // (0.2 inch here).
 TEST_F(DxfWriterTest, LayersOfThePolygonPathAreHatchesOfTheirArea) {
     EngineGuard engine;
+    struct ResetLayers {
+        ~ResetLayers() {
+            for (int l = 1; l <= 3; ++l)
+                reset_layer_desc(l);
+        }
+    } reset_layers;
     const int d10 = define(10, k_shape_circle, 0.4);
     // On each layer a 1 inch square with a pad on its corner (a quarter of it inside); on
     // layer 2 a 0.5 inch clear square inside; layer 3 negative.

@@ -72,6 +72,11 @@ protected:
         for (int l = 1; l <= 8; ++l)
             layer_desc(l).state |= LAYER_VISIBLE;
     }
+    void TearDown() override {
+        for (int l = 1; l <= 8; ++l)
+            reset_layer_desc(l);
+        GerberExportEnv::TearDown();
+    }
     lRECT box(double x1, double y1, double x2, double y2) const {
         return lRECT(at(x1, y1).x, at(x1, y1).y, at(x2, y2).x, at(x2, y2).y);
     }
