@@ -63,13 +63,11 @@ bool has_type(int layer, std::initializer_list<int> types) {
     return false;
 }
 
-// The united area of the layers of the types (active ones only when asked): dark parts minus
-// clear parts of each layer.
-lPOLYGROUP_CHAIN layers_outline(std::initializer_list<int> types, bool active_only) {
+// The united area of the layers: dark parts minus clear parts of each layer (inactive layers
+// left out when asked).
+lPOLYGROUP_CHAIN union_of_layers(const std::vector<int>& layers, bool active_only) {
     lPOLYGROUP_CHAIN out;
-    for (int l = 1; l <= 255; ++l) {
-        if (!has_type(l, types))
-            continue;
+    for (int l : layers) {
         GRP_QT area(uint32_t(l), 1);
         area.load_layer(active_only, true, false, 0);
         lPOLYGROUP_CHAIN taken = area.take_chain();
@@ -81,6 +79,15 @@ lPOLYGROUP_CHAIN layers_outline(std::initializer_list<int> types, bool active_on
     if (out.head && out.head->next)
         regroup_chain(out, true);
     return out;
+}
+
+// The united area of the layers of the types.
+lPOLYGROUP_CHAIN layers_outline(std::initializer_list<int> types, bool active_only) {
+    std::vector<int> layers;
+    for (int l = 1; l <= 255; ++l)
+        if (has_type(l, types))
+            layers.push_back(l);
+    return union_of_layers(layers, active_only);
 }
 
 lPOLYGROUP_CHAIN copy_of(const lPOLYGROUP_CHAIN& c) {
@@ -355,19 +362,7 @@ CString generate_3d_data(const char* job_title) {
     const std::vector<int> blind_layers[2] = {blind_via_layers(true), blind_via_layers(false)};
     if (!blind_layers[0].empty() || !blind_layers[1].empty()) {
         for (int side = 0; side < 2; ++side) {
-            lPOLYGROUP_CHAIN union_of;
-            for (int l : blind_layers[side]) {
-                GRP_QT area(uint32_t(l), 1);
-                area.load_layer(false, true, false, 0);
-                lPOLYGROUP_CHAIN taken = area.take_chain();
-                if (taken.head) {
-                    union_of.splice_front(taken.head);
-                    taken.head = nullptr;
-                }
-            }
-            if (union_of.head && union_of.head->next)
-                regroup_chain(union_of, true);
-            blind[side] = std::move(union_of);
+            blind[side] = union_of_layers(blind_layers[side], false);
             const std::vector<lPOINT> vias = via_points_of(blind_layers[side]);
             lPOLYGROUP_CHAIN c = minus(holed_board, blind[side]);
             write_3d_file(file(side == 0 ? "BOLU.txt" : "BOLL.txt"), c, nullptr, &vias);
