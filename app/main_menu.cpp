@@ -662,6 +662,11 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 33842, "&Communicator...", "Start the communicator program"},
     {K::Item, 33875, "&Ormiston", "Start the Ormiston program"},
     {K::Item, 33883, "&Wenlow", "Start the Wenlow layer organizer"},
+    {K::Popup, 0, "3&DView"},
+    {K::Item, 33880, "&Loaded Data", "Show the board in the 3-D viewer (not built in this program yet)"},
+    {K::Item, 33898, "&Save Image To File...", "Save the board's 3-D data as a zip file"},
+    {K::Item, 33881, "S&ample", "Start the 3-D viewer without a board (not built in this program yet)"},
+    {K::End, 0, nullptr},
     {K::End, 0, nullptr},
 
     {K::Popup, 0, "&Help"},

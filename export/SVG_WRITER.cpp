@@ -146,9 +146,9 @@ bool SVG_WRITER::write_layer(int layer) {
     return ok;
 }
 
-void SVG_WRITER::begin_fill_group(const char* colour) {
+void SVG_WRITER::begin_fill_group(const char* colour, double opacity) {
     out_ += "<g ";
-    write_fill_attributes(colour, 1.0);
+    write_fill_attributes(colour, opacity);
 }
 
 void SVG_WRITER::write_fill_attributes(const char* colour, double opacity) {

@@ -54,7 +54,7 @@ public:
     // The text of one element group of the layer being written.
     void write_region(REGION& region);
 
-    void begin_fill_group(const char* colour);
+    void begin_fill_group(const char* colour, double opacity = 1.0);
     void write_fill_attributes(const char* colour, double opacity);
     void write_stroke_attributes(const char* colour, int32_t width);
     void end_group();

@@ -5,6 +5,7 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "export/export_settings.h"
+#include "polysets/GRP_QT.h"
 #include "export/output_files.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
@@ -162,19 +163,8 @@ bool is_dxf_element_layer(int layer) {
     return !layer_desc(layer).is_negative() && !layer_has_even_sublayer(layer);
 }
 
-bool check_dxf_layers(const std::vector<int>& layers, const DXF_EXPORT_OPTIONS& options) {
-    for (int layer : layers) {
-        if (!options.all_as_polygons && is_dxf_element_layer(layer))
-            continue;
-        const char* why = options.all_as_polygons       ? "\"Export all data as polygons\" is on"
-                          : layer_desc(layer).is_negative() ? "it is negative"
-                                                            : "it has clear (scratch) parts";
-        show_error("Layer %d \"%s\" would be written as polygons (%s): the DXF polygon output is "
-                   "not built in this program yet.\nNothing was written.",
-                   layer, layer_desc(layer).name.GetString(), why);
-        return false;
-    }
-    return true;
+bool dxf_layer_takes_polygon_path(int layer, const DXF_EXPORT_OPTIONS& options) {
+    return options.all_as_polygons || !is_dxf_element_layer(layer);
 }
 
 DXF_WRITE_CONTEXT::DXF_WRITE_CONTEXT(DL_Dxf& d, DL_WriterA& w, const DXF_EXPORT_OPTIONS& o)
@@ -344,6 +334,15 @@ void DXF_WRITE_CONTEXT::write_layer_entities(int l) {
     layer = l;
     layer_name = file_layer_name(l);
     offset = lPOINT(0, 0);
+    if (dxf_layer_takes_polygon_path(l, options)) {
+        // The layer's image as area: paint minus scratch, a negative layer inverted within its
+        // extent grown as the drawing's extent is.
+        GRP_QT area(uint32_t(l), 1);
+        area.load_layer(true, false, true, int32_t(2000) * RESOLUTION);
+        write_dxf_group_chain(area.groups, options.polygons_as_outlines);
+        area.release(true);
+        return;
+    }
     for (int t = 0; t < 2; ++t)
         for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
             for (REGION* r = s->first; r; r = r->next)

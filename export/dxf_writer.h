@@ -9,9 +9,9 @@
 // block per D code ("D10"), top-level step-and-repeat blocks INSERTs with rows and columns of a
 // block of their contents ("SnR1", "SnR2", ... numbered in the order met, one number per block
 // record in the file). A layer that is positive and has no scratch (even) sublayer is written
-// element by element; any other layer, and every layer with "all data as polygons", would go
-// through the flattened-area path, which this program does not have yet: such a layer is
-// refused by name before anything is written.
+// element by element; any other layer, and every layer with "all data as polygons", is written
+// as the area of its image (paint minus scratch, a negative layer inverted within its extent
+// grown by 2000 resolution units; GRP_QT::load_layer): one HATCH per group, or its outlines.
 //
 // User-interface thread only. Failures are reported (error 25 for a file that cannot be made,
 // the write error of the file); exceptions pass to the driver, which reports them.
@@ -128,7 +128,6 @@ double dxf_edge_bulge(const lPOLY_EDGE& edge);
 // written is appended to `written`.
 bool write_dxf_file(CString& path, const std::vector<int>& layers,
                     std::vector<CString>& written, const DXF_EXPORT_OPTIONS& options);
-// The layers of a DXF export that would need the flattened-area path, which is not built yet;
-// the first of them is reported by name ("... not built in this program yet") and false is
-// returned; true when every layer can be written.
-bool check_dxf_layers(const std::vector<int>& layers, const DXF_EXPORT_OPTIONS& options);
+// Whether a layer is written as the area of its image (HATCH or outlines) rather than element by
+// element: "Export all data as polygons", a negative layer, or a layer with clear parts.
+bool dxf_layer_takes_polygon_path(int layer, const DXF_EXPORT_OPTIONS& options);

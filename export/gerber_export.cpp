@@ -123,6 +123,28 @@ bool layer_switches_polarity(int layer) {
     return false;
 }
 
+// Whether the layers hold a step-and-repeat element, and whether they hold a polygon together
+// with both paint and scratch sub-layers.
+void scan_group_contents(const FILE_GROUP& g, bool& has_step_repeat, bool& mixed_with_polygon) {
+    has_step_repeat = false;
+    bool paint = false, scratch = false, polygon = false;
+    for (const EXPORT_LAYER& l : g.layers) {
+        if (l.layer < 1 || l.layer > 255)
+            continue;
+        for (int t = 0; t < 2; ++t)
+            for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[l.layer].head; s; s = s->next) {
+                if (!s->first)
+                    continue;
+                (s->is_scratch() ? scratch : paint) = true;
+                for (const REGION* r = s->first; r; r = r->next) {
+                    has_step_repeat = has_step_repeat || r->kind == KIND_SR;
+                    polygon = polygon || r->kind == KIND_POLYGON;
+                }
+            }
+    }
+    mixed_with_polygon = paint && scratch && polygon;
+}
+
 bool check_group(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
     if (req.name.IsEmpty() && g.layers.size() >= 2 && !ask_warning(78, 1))
         return false;
@@ -142,6 +164,15 @@ bool check_group(const FILE_GROUP& g, const GERBER_EXPORT_REQUEST& req) {
                 return false;
             }
         }
+    }
+    // One file of all layers: holes cannot go to the opposite polarity inside step-and-repeat
+    // blocks or between paint and scratch sub-layers, so polygons are cut into strips instead.
+    if (req.kind != EXPORT_MDA && !req.name.IsEmpty() && g_gerber_format &&
+        !(g_gerber_format->field_flags & FIELD_STRIPS)) {
+        bool step_repeat = false, mixed = false;
+        scan_group_contents(g, step_repeat, mixed);
+        if (step_repeat || mixed)
+            g_gerber_format->field_flags |= FIELD_STRIPS;
     }
     return true;
 }
@@ -363,8 +394,6 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     if (req.kind == EXPORT_DXF) {
         dxf_options = dxf_export_options_from_settings();
         dxf_options.file_name = req.name;
-        if (!check_dxf_layers(layer_numbers(req.layers), dxf_options))
-            return result;
     } else {
         for (const FILE_GROUP& g : groups)
             if (!check_group(g, req))

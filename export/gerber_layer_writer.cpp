@@ -8,6 +8,7 @@
 #include "database/region_visitors.h"
 #include "export/COMPONENT_LAYER_WRITER.h"
 #include "export/COORD_WRITER.h"
+#include "export/cut_polygons.h"
 #include "export/gerber_blocks.h"
 #include "export/mda_output.h"
 #include "foundation/coord_text.h"
@@ -17,6 +18,9 @@
 #include "foundation/units.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLY_EDGE.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/polygon_offset.h"
+#include "view/ScanConversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -340,24 +344,45 @@ void write_block_contents(const LIST_HOLDER* holder, const SUBLAYER* sublayer) {
     }
 }
 
-// One polygon contour as a region; `vertices` already in output integers.
-void write_contour(const lPOLY& poly) {
-    const lPOINT& o = g_gerber_writer.sr_offset;
-    auto conv = [&](lPOINT p) { return out_point(p); };
-    (void)o;
-    lPOINT first = conv(poly.vertex_point(0));
-    write_move_forced(first);
+// A copy of a database polygon in output integers (step-and-repeat offset added): vertices and
+// arc centres converted, radii scaled.
+lPOLY polygon_in_output_units(const lPOLY& poly) {
+    lPOLY out(poly);
+    for (int32_t i = 0; i < out.used; i += out.vertex_size(i)) {
+        int32_t* v = out.vertex_ptr(i);
+        const lPOINT p = out_point(lPOINT(v[0], v[1]));
+        v[0] = p.x;
+        v[1] = p.y;
+        if (out.is_arc_vertex(i)) {
+            const lPOINT c = out_point(lPOINT(out.coords[i + 1], out.coords[i + 2]));
+            out.coords[i + 1] = c.x;
+            out.coords[i + 2] = c.y;
+            out.coords[i + 3] = g_coord_writer.length_to_output(double(out.coords[i + 3]));
+        }
+    }
+    out.recount();
+    return out;
+}
+
+// A closed contour as moves, draws and arcs; `poly` already in output integers.
+void write_output_contour(const lPOLY& poly) {
+    write_move_forced(poly.vertex_point(0));
     for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i)) {
         int32_t n = poly.next_vertex_index(i);
-        lPOINT from = conv(poly.vertex_point(i)), to = conv(poly.vertex_point(n));
+        const lPOINT from = poly.vertex_point(i), to = poly.vertex_point(n);
         if (poly.is_arc_vertex(i)) {
-            lPOINT c = conv(lPOINT(poly.coords[i + 1], poly.coords[i + 2]));
+            const lPOINT c(poly.coords[i + 1], poly.coords[i + 2]);
             bool ccw = (poly.coords[i + 4] & ARC_VERTEX_CCW) != 0;
             write_arc_out(from, to, c, !ccw, from == to, true);
         } else if (to != from) {
             write_draw(to);
         }
     }
+}
+
+// One polygon contour in database units.
+void write_contour(const lPOLY& poly) {
+    write_output_contour(polygon_in_output_units(poly));
 }
 
 // A polygon contour of an MDA file: a closed stroke with the current (EX or IN) D code.
@@ -384,7 +409,68 @@ void write_region(const lPOLY& poly) {
 double box_area(const lRECT& b) {
     return (double(b.xmax) - b.xmin) * (double(b.ymax) - b.ymin);
 }
+
+// Polygons cut into hole-free pieces (strips along horizontal cut lines through the holes),
+// each written as a region of its own: no polarity change, so it suits scratch sub-layers,
+// step-and-repeat blocks and formats without polarity.
+void write_polygons_as_strips(const std::vector<const POLY_ITEM*>& polys) {
+    for (const POLY_ITEM* p : polys) {
+        write_net_attribute(p->group.tag);
+        for_each_cut_polygon(p->group, [](const lPOLY& piece) { write_region(piece); });
+    }
+}
 } // namespace
+
+int32_t fill_row_step(int32_t aperture_size) {
+    const double out = double(aperture_size) * g_coord_writer.scale * 0.9;
+    const int32_t step = int32_t(out < 0 ? -std::floor(-out + 0.5) : std::floor(out + 0.5));
+    return step == 0 ? 1 : step;
+}
+
+void fill_polygons_with_traces(const std::vector<const lPOLYGROUP*>& groups, int32_t row_step,
+                               int32_t shrink) {
+    select_aperture(int(g_gerber_format->fill_dcode));
+    for (const lPOLYGROUP* source : groups) {
+        lPOLYGROUP_CHAIN shrunk;
+        shrunk.assign_group(*source);
+        // The stroke's centre line runs half the aperture inside the outline (and outside the
+        // holes), so the stroke's edge lies on the boundary.
+        offset_group_chain(shrunk, -shrink, false);
+        for (const lPOLYGROUP* g = shrunk.head; g; g = g->next) {
+            if (!g->outline())
+                continue;
+            // The group in output integers, normalised, outline and holes chained.
+            std::vector<lPOLY> contours;
+            for (const lPOLY* c = g->outline(); c; c = c->next) {
+                lPOLY o = polygon_in_output_units(*c);
+                o.normalize(6, 3);
+                if (o.count >= 2 && !o.is_degenerate())
+                    contours.push_back(std::move(o));
+            }
+            if (contours.empty())
+                continue;
+            for (lPOLY& c : contours) {
+                if (c.has_arcs())
+                    write_arc_mode();
+                write_output_contour(c);
+            }
+            write_code_block(1, false);
+            for (size_t k = 0; k + 1 < contours.size(); ++k)
+                contours[k].next = &contours[k + 1];
+            ScanFillSpans(&contours.front(), row_step, [](int32_t y, int32_t x1, int32_t x2) {
+                write_fill_span(y, x1, x2);
+                return false;
+            });
+            for (lPOLY& c : contours)
+                c.next = nullptr;
+        }
+    }
+}
+
+void write_fill_span(int32_t y, int32_t x1, int32_t x2) {
+    write_move(lPOINT(x1, y));
+    write_draw(lPOINT(x2, y));
+}
 
 void write_polygons(const std::vector<const LIST_HOLDER*>& lists, const SUBLAYER* sublayer) {
     if (!kind_is_displayed(KIND_POLYGON))
@@ -406,6 +492,16 @@ void write_polygons(const std::vector<const LIST_HOLDER*>& lists, const SUBLAYER
     }
     if (polys.empty())
         return;
+    if (g_gerber_format->fill_dcode && g_gerber_format->kind != EXPORT_MDA) {
+        // write_layer_body has checked that the fill D code is defined and round.
+        const APERTURE* a = find_dcode_aperture(int(g_gerber_format->fill_dcode));
+        const int32_t size = a ? a->get_size(false).x : 0;
+        std::vector<const lPOLYGROUP*> groups;
+        for (const POLY_ITEM* p : polys)
+            groups.push_back(&p->group);
+        fill_polygons_with_traces(groups, fill_row_step(size), size);
+        return;
+    }
     if (g_gerber_format->kind == EXPORT_MDA) {
         // MDA plotters fill what the outline code strokes and clear what the hole code strokes.
         for (const POLY_ITEM* p : polys) {
@@ -418,9 +514,16 @@ void write_polygons(const std::vector<const LIST_HOLDER*>& lists, const SUBLAYER
         }
         return;
     }
-    if (any_holes && (g_gerber_format->kind != EXPORT_RS274X && !x2()))
-        throw_error("Polygons with holes cannot be written in this format yet.\n"
-                    "Convert them to polygons without holes first.");
+    // Holes go to the opposite polarity only where that can show them: a paint sub-layer of a
+    // format with polarity and without strips. A scratch sub-layer's hole written dark would
+    // add copper that was never there, so such holes are cut open as strips.
+    const bool strips = (g_gerber_format->field_flags & FIELD_STRIPS) ||
+                        (g_gerber_format->kind != EXPORT_RS274X && !x2()) ||
+                        (sublayer && sublayer->is_scratch());
+    if (any_holes && strips) {
+        write_polygons_as_strips(polys);
+        return;
+    }
     // Regions are drawn in order, so a hole written clear would erase whatever lies below it.
     // Each hole follows its own outline at once, and outlines that hold holes go first (the
     // larger first), so an island drawn inside another polygon's hole comes after that hole.

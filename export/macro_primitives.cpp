@@ -4,6 +4,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "export/COORD_WRITER.h"
+#include "export/cut_polygons.h"
 #include "export/gerber_blocks.h"
 #include "foundation/units.h"
 #include "geometry/CHORD_PARAMS.h"
@@ -68,14 +69,18 @@ void add_group_outlines(std::vector<std::string>& out, lPOLYGROUP& group, int e)
     chords.mode = 1;
     chords.angle = 1.0;
     group.arcs_to_chords(chords);
-    bool outline = true;
-    for (lPOLY* p = group.polygons; p; p = p->next) {
-        // Holes of a polygon set are cleared after their outline.
-        std::string s = outvector_line_primitive(*p, outline ? e : 1 - e);
-        if (!s.empty())
-            out.push_back(s);
-        outline = false;
-    }
+    // Holes are cut into the outline: a clear primitive in the hole would also erase whatever
+    // earlier primitives put there.
+    const int32_t tolerance =
+        std::max<int32_t>(1, int32_t(std::lround(0.01 * db_units_per(k_unit_mil))));
+    for_each_cut_polygon(
+        group,
+        [&](const lPOLY& piece) {
+            std::string s = outvector_line_primitive(piece, e);
+            if (!s.empty())
+                out.push_back(s);
+        },
+        tolerance);
 }
 
 void arc_chords(std::vector<std::string>& out, const int32_t* b, int e, bool first, bool round) {

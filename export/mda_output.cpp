@@ -10,6 +10,7 @@
 #include "database/primitive_arc.h"
 #include "export/COORD_WRITER.h"
 #include "export/aperture_section.h"
+#include "export/cut_polygons.h"
 #include "export/export_settings.h"
 #include "export/gerber_blocks.h"
 #include "export/gerber_export.h"
@@ -62,7 +63,7 @@ struct ListWriter {
     void new_block() { out += terminator + "G04%"; }
 
     // A polygon as "POL" and its first vertex, then each edge ("STR" or "CUR" with the sweep in
-    // whole degrees times 3600000) to its end, a new block every `block` edges.
+    // thousandths of an arc second) to its end, a new block every `block` edges.
     void polygon(const lPOLY& poly, int block) {
         if (poly.count < 1)
             return;
@@ -87,8 +88,9 @@ struct ListWriter {
                         d += 360.0;
                     sweep = d;
                 }
-                const long degrees = std::lround(sweep) * (ccw ? 1 : -1);
-                out += "CUR," + std::to_string(degrees * 3600000L);
+                // The exact sweep, so that the arc ends on its end point.
+                const long long units = std::llround(sweep * 3600000.0) * (ccw ? 1 : -1);
+                out += "CUR," + std::to_string(units);
             } else {
                 out += "STR";
             }
@@ -130,11 +132,24 @@ struct ListWriter {
             std::unique_ptr<lPOLYGROUP> group = p->to_poly_group();
             if (!group || !group->outline())
                 break;
-            if (group->holes())
-                throw_error("D%d holds an outline with holes, which MDA Autoplot output cannot "
-                            "write yet.\nNothing was written for it.",
-                            dcode);
-            polygon(*group->outline(), p->type == k_prim_polyset ? 6 : 1);
+            const int block = p->type == k_prim_polyset ? 6 : 1;
+            if (!group->holes()) {
+                polygon(*group->outline(), block);
+                break;
+            }
+            // The plotter's polygons have no holes: the outline is cut open at its holes into
+            // hole-free pieces, each a polygon subfigure of the primitive's polarity.
+            bool first_piece = true;
+            for_each_cut_polygon(*group, [&](const lPOLY& piece) {
+                if (!first_piece) {
+                    out += ";";
+                    new_block();
+                    if (p->polarity == 0)
+                        out += "-";
+                }
+                first_piece = false;
+                polygon(piece, block);
+            });
             break;
         }
         case k_prim_arc:

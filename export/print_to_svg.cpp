@@ -9,6 +9,8 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "foundation/progress.h"
+#include "polysets/GRP_QT.h"
 
 #include <filesystem>
 #include <system_error>
@@ -85,6 +87,31 @@ bool layer_by_layer_archive(const char* path, const std::vector<int>& layers, co
     return false;
 }
 
+// All layers in one picture: per layer a group of its area (dark parts minus clear parts) in
+// the layer's colour at opacity 0.6, so overlapping layers show through each other.
+bool combined_picture(const char* path, const std::vector<int>& layers, const lRECT& box,
+                      const char* background) {
+    PROGRESS_SCOPE progress("Generating SVG Data", true, true);
+    SVG_WRITER writer(path, box, background);
+    writer.write_header(background);
+    for (int layer : layers) {
+        check_user_abort();
+        GRP_QT area(uint32_t(layer), 1);
+        area.load_layer(false, true, false, 0);
+        writer.begin_fill_group(layer_colour_text(layer).GetString(), 0.6);
+        writer.write_polygon_chain(area.groups);
+        writer.end_group();
+        area.release(true);
+    }
+    writer.end_document();
+    if (!writer.close()) {
+        show_error("%s", writer.error().GetString());
+        return false;
+    }
+    show_status("File saved to %s", path);
+    return true;
+}
+
 } // namespace
 
 std::vector<int> svg_layers() {
@@ -124,16 +151,14 @@ bool print_to_svg(const char* path, bool layer_by_layer, bool white_background) 
             result = true;
             return;
         }
-        if (!layer_by_layer) {
-            show_error("The combined SVG picture of two or more layers is not built in this "
-                       "program yet (it needs the polygon commands); save layer by layer, or "
-                       "leave one layer visible");
-            return;
-        }
         LAYER_CHOOSER_BASE set;
         for (int layer : layers)
             set.set(layer, true);
         const lRECT box = extent_unselected_selected(true, true, true, &set);
+        if (!layer_by_layer) {
+            result = combined_picture(path, layers, box, background);
+            return;
+        }
         result = layer_by_layer_archive(path, layers, box, background);
     });
     return ran && result;

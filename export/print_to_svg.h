@@ -2,8 +2,8 @@
 // Print to SVG: the active layers that hold data as SVG pictures (SVG_WRITER), on a black or a
 // white background. One layer gives one picture at the path. Layer by layer, two or more layers
 // give one picture per layer ("Layer%d.svg", all of one size) packed into a zip archive at the
-// path with the extension "zip". The combined picture of two or more layers needs the layers'
-// united outlines, which the polygon commands bring; until then it is refused with a message.
+// path with the extension "zip". The combined picture of two or more layers holds one group per
+// layer: the layer's area (dark parts minus clear parts) in its colour at opacity 0.6.
 // User-interface thread only.
 
 #include "platform/CString.h"

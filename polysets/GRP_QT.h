@@ -240,6 +240,13 @@ public:
     // Moves the chain out (the set keeps nothing in its chain).
     lPOLYGROUP_CHAIN take_chain();
 
+    // The area of the set's layer (`layer`) as its groups: sub-layers in number order, paint
+    // united, scratch subtracted, copies of step-and-repeat blocks expanded. With active_only an
+    // inactive layer loads nothing; with invert_negative a negative layer is inverted within its
+    // extent grown by negative_margin; "Preparing layer %s" is shown unless quiet. Replaces what
+    // the set held. Defined with the element outlines (polyops/layer_area.cpp).
+    void load_layer(bool active_only, bool quiet, bool invert_negative, int32_t negative_margin);
+
 private:
     void place(GRP_QT_ENTRY_PTR entry);
     void insert_borrowed(lPOLYGROUP* group);

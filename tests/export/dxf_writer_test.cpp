@@ -3,8 +3,8 @@
 // SOLIDs, turned rectangles and squares with a hole as hatches of their outline, a point for an
 // empty aperture), INSERTs naming defined blocks, trace and arc polylines with their end pads
 // and bulges, step-and-repeat INSERTs with rows and columns (nested blocks expanded), MTEXT,
-// layer and file names, the layers refused until the polygon output exists, and a failed write
-// that keeps the old file.
+// layer and file names, the layers written as the area of their image (negative, with clear
+// parts, all data as polygons), and a failed write that keeps the old file.
 
 #include "database/LYDESC.h"
 #include "editing/TEXT_BLOCK.h"
@@ -12,6 +12,7 @@
 #include "export/export_settings.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "support/boolean_engine_guard.h"
 #include "support/export_gerber_env.h"
 
 #include "dxf_test_reader.h"
@@ -380,31 +381,66 @@ TEST_F(DxfWriterTest, LayerAndFileNames) {
               (std::vector<std::string>{"0", "L2"}));
 }
 
-// Negative layers, layers with clear parts and "all data as polygons" need the polygon output,
-// which is not built: refused by name, nothing written.
-TEST_F(DxfWriterTest, LayersForThePolygonOutputAreRefusedByName) {
-    const int d10 = define_units(10, k_shape_circle, 200);
-    add_pad(1, 1, d10, at(0, 0));
-    add_pad(2, 1, d10, at(0, 0));
-    add_pad(2, 2, d10, at(0, 0));
-    ELEMENT_TABLES[0].raise_highest(2);
+// Negative layers, layers with clear parts and "all data as polygons" are written as the area
+// of their image: ezdxf's auditor finds no error, and ezdxf's drawing of the hatches covers
+// paint minus scratch, a negative layer inverted within its extent grown by 2000 resolution units
+// (0.2 inch here).
+TEST_F(DxfWriterTest, LayersOfThePolygonPathAreHatchesOfTheirArea) {
+    EngineGuard engine;
+    struct ResetLayers {
+        ~ResetLayers() {
+            for (int l = 1; l <= 3; ++l)
+                reset_layer_desc(l);
+        }
+    } reset_layers;
+    const int d10 = define(10, k_shape_circle, 0.4);
+    // On each layer a 1 inch square with a pad on its corner (a quarter of it inside); on
+    // layer 2 a 0.5 inch clear square inside; layer 3 negative.
+    for (int layer = 1; layer <= 3; ++layer) {
+        layer_desc(layer).state |= LAYER_VISIBLE; // an inactive layer's area is empty
+        add_polygon(layer, 1, lRECT(0, 0, at(1, 1).x, at(1, 1).y));
+        add_pad(layer, 1, d10, at(1, 1));
+    }
+    add_polygon(2, 2, lRECT(at(0.25, 0.25).x, at(0.25, 0.25).y, at(0.75, 0.75).x, at(0.75, 0.75).y));
+    layer_desc(3).state |= LAYER_NEGATIVE;
+    ELEMENT_TABLES[0].raise_highest(3);
+    const double image = 1.0 + M_PI * 0.04 * 0.75;
     struct Case {
         int layer;
         uint8_t flags;
-        bool negative;
+        double area; // square inches
     };
-    for (const Case c : {Case{1, 1, false}, Case{1, 0, true}, Case{2, 0, false}}) {
-        layer_desc(1).state &= uint8_t(~LAYER_NEGATIVE);
-        if (c.negative)
-            layer_desc(1).state |= LAYER_NEGATIVE;
+    // The negative layer: its extent (0 .. 1.2) grown by 0.2 on every side, minus the image.
+    for (const Case c : {Case{1, 1, image}, Case{2, 0, image - 0.25},
+                         Case{3, 0, 1.6 * 1.6 - image}}) {
+        SCOPED_TRACE(c.layer);
         g_app_settings.set(settings_field::dxf_export_flags, c.flags);
-        g_last_error_text.Empty();
-        GERBER_EXPORT_RESULT r = export_layers(request(EXPORT_DXF, {layer_named(c.layer, "x")}));
-        EXPECT_FALSE(r.ok);
-        EXPECT_NE(g_last_error_text.Find("not built in this program yet"), -1)
-            << g_last_error_text.GetString();
-        EXPECT_NE(g_last_error_text.Find(format_string("Layer %d", c.layer)), -1);
-        EXPECT_TRUE(fs::is_empty(folder.path()));
+        const std::string name = "layer" + std::to_string(c.layer);
+        GERBER_EXPORT_RESULT r =
+            export_layers(request(EXPORT_DXF, {layer_named(c.layer, name.c_str())}));
+        ASSERT_TRUE(r.ok) << g_last_error_text.GetString();
+        const std::string dxf = folder.file(name + ".dxf");
+        const DXF_TEST_FILE f = read_dxf_test_file(dxf);
+        EXPECT_FALSE(f.of("HATCH", "").empty());
+        EXPECT_TRUE(f.of("INSERT", "").empty()) << "no pads inserted";
+        const std::string list = folder.file("jobs.json");
+        const std::string png = folder.file(name + ".png");
+        folder.write("jobs.json", "[{\"dxf\": \"" + dxf + "\", \"png\": \"" + png +
+                                      "\", \"x0\": -0.5, \"y0\": -0.5, \"w\": 250, "
+                                      "\"h\": 250, \"dpi\": 100}]");
+        const std::string command = "/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) +
+                                    "/tests/export/dxf_oracle.py' '" + list + "' > '" +
+                                    folder.file("out.json") + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string report = folder.read("out.json");
+        EXPECT_NE(report.find("\"errors\": 0"), std::string::npos) << report;
+        std::vector<uint8_t> gray;
+        int w = 0, h = 0;
+        ASSERT_TRUE(read_png_gray(png, gray, w, h));
+        long dark = 0;
+        for (uint8_t g : gray)
+            dark += g < 128;
+        EXPECT_NEAR(double(dark), c.area * 10000, c.area * 10000 * 0.01) << dark;
     }
 }
 

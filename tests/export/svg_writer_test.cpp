@@ -216,10 +216,17 @@ TEST_F(SvgWriter, LayerByLayerArchive) {
     EXPECT_EQ(names, (std::set<std::string>{"Layer1.svg", "Layer3.svg", "Layer12.svg"}));
     EXPECT_EQ(sizes.size(), 1u);
 
-    EXPECT_FALSE(print_to_svg(folder.file("combined.svg").c_str(), false, false));
-    EXPECT_NE(std::string(g_last_error_text.GetString()).find("not built in this program yet"),
-              std::string::npos);
-    EXPECT_FALSE(fs::exists(folder.file("combined.svg")));
+    // Combined: one picture of the same size, one group per layer at opacity 0.6.
+    ASSERT_TRUE(print_to_svg(folder.file("combined.svg").c_str(), false, false));
+    const std::string combined = read_whole_file(folder.file("combined.svg"));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(combined, m, size_re));
+    EXPECT_EQ(m.str(), *sizes.begin());
+    int groups = 0;
+    for (size_t at = combined.find("fill-opacity=\"0.600000\""); at != std::string::npos;
+         at = combined.find("fill-opacity=\"0.600000\"", at + 1))
+        ++groups;
+    EXPECT_EQ(groups, 3) << combined;
 }
 
 // An archive that cannot be written is reported and its pictures are kept beside it.

@@ -17,7 +17,12 @@
 #include "support/program_output.h"
 #include "support/zip_entries.h"
 
+#include "database/DCODE_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/element_insert.h"
 #include "database/layer_operations.h"
+#include "foundation/paths.h"
+#include "geometry/lPOLYGROUP.h"
 #include "foundation/units.h"
 #include "platform/HeadlessMessageSink.h"
 #include "view/view_window_ops.h"
@@ -460,4 +465,73 @@ TEST_F(ExportCommandsTest, DpfMillimetresAreStoredAsThree) {
     g_app_settings.set(settings_field::dpf_units, 7);
     CDlgDPFExportOptions above(nullptr);
     EXPECT_TRUE(above.unit_button(2)->isChecked());
+}
+
+// The Polygons page reaches the three polygon outputs: a polygon with a hole on a board layer is
+// filled with strokes of the chosen round D code, cut into strips, or written with its hole
+// clear, and every file keeps the board's own pads.
+TEST_F(ExportCommandsTest, PolygonsPageChoosesFillStripsOrClearHoles) {
+    start({k_real_app_board});
+    if (HasFatalFailure())
+        return;
+    name_unnamed_layers();
+    int layer = 0;
+    for (int l = 1; l <= 255 && !layer; ++l)
+        if (is_layer_active_with_data(l))
+            layer = l;
+    ASSERT_NE(layer, 0);
+    APERTURE round;
+    round.reset(k_shape_circle);
+    round.x = int32_t(std::lround(8 * g_db_units_per_mil));
+    ASSERT_TRUE(define_dcode(round, 9990));
+    const int32_t inch = int32_t(std::lround(1000 * g_db_units_per_mil));
+    EL_PLACE{0, layer, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    auto* group = new lPOLYGROUP(lPOLY(lRECT(-2 * inch, -2 * inch, -inch, -inch)));
+    group->add_hole(new lPOLY(lRECT(-2 * inch + inch / 4, -2 * inch + inch / 4, -inch - inch / 4,
+                                    -inch - inch / 4)));
+    ASSERT_TRUE(add_polygon_item(group));
+    const std::string name = file_name_of(layer_desc(layer).name.GetString()).GetString();
+
+    struct Case {
+        int choice;
+        const char* folder;
+    };
+    for (const Case c : {Case{0, "filled"}, Case{1, "clear"}, Case{2, "strips"}}) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_EQ(options_with([&](CGerberExportOptionsSheet& sheet) {
+                      no_time_stamp(sheet);
+                      static_cast<CGerberFileFormat*>(sheet.page(0))->set_choice(1);
+                      static_cast<CPolygonsPage*>(sheet.page(4))->set_choice(c.choice);
+                      control_of<QLineEdit>(sheet, 4, "control1351")->setText("9990");
+                  }),
+                  QDialog::Accepted);
+        const std::string out = folder.file(c.folder);
+        fs::create_directories(out);
+        export_with([&](CFileExport& e) {
+            e.set_zip(false);
+            e.set_method(0);
+            e.set_path(out.c_str());
+        });
+        const std::string text = file_bytes(fs::path(out) / name);
+        ASSERT_FALSE(text.empty()) << name << ": " << g_last_error_text.GetString();
+        const int regions = [&] {
+            int n = 0;
+            for (size_t at = text.find("G36*"); at != std::string::npos;
+                 at = text.find("G36*", at + 1))
+                ++n;
+            return n;
+        }();
+        if (c.choice == 0) {
+            EXPECT_NE(text.find("%ADD9990C,"), std::string::npos);
+            EXPECT_NE(text.find("D9990*"), std::string::npos);
+            EXPECT_EQ(regions, 0);
+        } else if (c.choice == 1) {
+            EXPECT_NE(text.find("%LPC*%"), std::string::npos);
+            EXPECT_GE(regions, 2);
+        } else {
+            EXPECT_EQ(text.find("%LPC*%"), std::string::npos);
+            EXPECT_GE(regions, 2);
+        }
+        EXPECT_NE(text.find("D03*"), std::string::npos) << "the board's pads";
+    }
 }

@@ -1,7 +1,6 @@
 // File > Print To ".svg" File through its four menu rows on a real board: the layer-by-layer rows
 // write a zip archive of Layer%d.svg pictures of one size, the combined rows write one picture of
-// a single visible layer (and show it), and refuse two or more layers with a message until the
-// combined picture is built.
+// a single visible layer, or of all visible layers one group each (and show it).
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
 
@@ -55,13 +54,21 @@ TEST_F(SvgPrintMenuTest, FourRowsWritePicturesAndArchives) {
     }
     EXPECT_TRUE(opened_urls.empty()) << "an archive is not opened";
 
-    // Two or more layers: the combined picture is refused and nothing is written.
+    // Two or more layers: one combined picture, a group per layer at opacity 0.6, shown.
     int dialogs = 0;
-    run_with_chosen_file(app->main_frame(), k_cmd_svg_combined_black, folder.file("all.svg"),
-                         &dialogs);
-    EXPECT_FALSE(fs::exists(folder.file("all.svg")));
-    EXPECT_NE(std::string(g_last_error_text.GetString()).find("not built in this program yet"),
-              std::string::npos);
+    const std::string all = folder.file("all.svg");
+    run_with_chosen_file(app->main_frame(), k_cmd_svg_combined_black, all, &dialogs);
+    ASSERT_TRUE(fs::exists(all));
+    EXPECT_EQ(std::system(("xmllint --noout '" + all + "'").c_str()), 0);
+    const std::string combined = read_whole_file(all);
+    size_t groups = 0;
+    for (size_t at = combined.find("fill-opacity=\"0.600000\""); at != std::string::npos;
+         at = combined.find("fill-opacity=\"0.600000\"", at + 1))
+        ++groups;
+    EXPECT_EQ(groups, layers.size());
+    ASSERT_EQ(opened_urls.size(), 1u);
+    EXPECT_EQ(opened_urls[0], all);
+    opened_urls.clear();
 
     // One visible layer: a plain picture, checked by xmllint and shown.
     for (int layer : layers)

@@ -1,0 +1,278 @@
+// Polygons in the Gerber writers: filled with strokes of a round fill aperture, or cut into
+// hole-free strips (RS-274-D, scratch sub-layers, the strips option, one file of layers with
+// step-and-repeat or mixed polarity). gerbv's picture of each must match the one of plain regions.
+
+#include "database/MACRO_BUILDER.h"
+#include "export/COORD_WRITER.h"
+#include "export/gerber_layer_writer.h"
+#include "export/mda_output.h"
+#include "gerbv_render.h"
+#include "support/boolean_engine_guard.h"
+#include "support/export_gerber_env.h"
+
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace {
+constexpr int k_dpi = 1000;
+constexpr double k_w = 3.0, k_h = 2.0;
+
+// The regions of a file: each G36 .. G37 block's straight contour in output integers.
+std::vector<std::vector<std::pair<long, long>>> regions_of(const std::string& text) {
+    std::vector<std::vector<std::pair<long, long>>> out;
+    size_t at = 0;
+    while ((at = text.find("G36*", at)) != std::string::npos) {
+        const size_t end = text.find("G37*", at);
+        if (end == std::string::npos)
+            break;
+        std::vector<std::pair<long, long>> ring;
+        long x = 0, y = 0;
+        const std::string block = text.substr(at, end - at);
+        static const std::regex coord(R"((?:X(-?\d+))?(?:Y(-?\d+))?D0?([12])\*)");
+        for (std::sregex_iterator i(block.begin(), block.end(), coord), e; i != e; ++i) {
+            if ((*i)[1].matched)
+                x = std::stol((*i)[1]);
+            if ((*i)[2].matched)
+                y = std::stol((*i)[2]);
+            if ((*i)[3] == "2" && !ring.empty())
+                ring.push_back({LONG_MIN, LONG_MIN}); // a second contour in one region
+            ring.push_back({x, y});
+        }
+        out.push_back(ring);
+        at = end;
+    }
+    return out;
+}
+
+double shoelace(const std::vector<std::pair<long, long>>& ring) {
+    double a = 0;
+    for (size_t k = 0; k < ring.size(); ++k) {
+        const auto& p = ring[k];
+        const auto& q = ring[(k + 1) % ring.size()];
+        a += double(p.first) * double(q.second) - double(q.first) * double(p.second);
+    }
+    return std::fabs(a) / 2;
+}
+} // namespace
+
+class PolygonOutputTest : public GerberExportEnv {
+protected:
+    EngineGuard engine_;
+    lRECT box(double x1, double y1, double x2, double y2) const {
+        return lRECT(at(x1, y1).x, at(x1, y1).y, at(x2, y2).x, at(x2, y2).y);
+    }
+    // A frame with two holes, an island in one hole and a plain square, on layer 1.
+    void build_polygons(int sublayer = 1) {
+        add_polygon(1, sublayer, box(0.2, 0.2, 1.4, 1.4),
+                    {box(0.4, 0.4, 0.8, 0.8), box(0.9, 0.5, 1.2, 1.2)});
+        add_polygon(1, sublayer, box(0.5, 0.5, 0.7, 0.7));
+        add_polygon(1, sublayer, box(1.8, 0.3, 2.6, 1.1));
+    }
+    GERBER_EXPORT_SETTINGS settings_with(uint8_t extra_field_flags, uint32_t fill_dcode = 0) {
+        GERBER_EXPORT_SETTINGS s;
+        s.time_stamp_header = false;
+        s.field_flags |= extra_field_flags;
+        s.fill_dcode = fill_dcode;
+        return s;
+    }
+    std::string export_text(EXPORT_KIND kind, const std::string& name,
+                             const GERBER_EXPORT_SETTINGS& s) {
+        GERBER_EXPORT_REQUEST req = request(kind, {layer_named(1, name.c_str())});
+        req.settings = s;
+        GERBER_EXPORT_RESULT r = export_layers(req);
+        EXPECT_TRUE(r.ok) << name << ": " << g_last_error_text.GetString();
+        return r.ok ? folder.read(name) : std::string();
+    }
+    RENDERED_IMAGE render(const std::string& name) {
+        return render_with_gerbv(folder.file(name), folder.file(name + ".png"), k_dpi, k_w, k_h);
+    }
+    // The rules of the Gerber comparisons: dark counts within 0.5 %, no differing blob wider
+    // than 2 pixels.
+    static void expect_alike(const RENDERED_IMAGE& ours, const RENDERED_IMAGE& reference,
+                             const std::string& what) {
+        ASSERT_FALSE(ours.dark.empty()) << what;
+        ASSERT_FALSE(reference.dark.empty()) << what;
+        const int w = reference.width;
+        const DARK_COMPARISON c = compare_dark(
+            [&](int x, int y) { return bool(ours.dark[size_t(y) * w + x]); },
+            [&](int x, int y) { return bool(reference.dark[size_t(y) * w + x]); }, w,
+            reference.height);
+        EXPECT_NEAR(double(c.ours), double(c.theirs), 0.005 * double(c.theirs)) << what;
+        EXPECT_EQ(c.wide, 0) << what;
+    }
+};
+
+TEST_F(PolygonOutputTest, FillRowStepIsNineTenthsOfTheApertureInOutputUnits) {
+    g_coord_writer.setup_gerber({COORD_LEADING_OMITTED | COORD_ABSOLUTE, 2, 4});
+    EXPECT_EQ(fill_row_step(mils(10)), 90);
+    EXPECT_EQ(fill_row_step(mils(0.01)), 1); // 0.09 output units: at least 1
+    EXPECT_EQ(fill_row_step(mils(5)), 45);
+}
+
+// The Part's case: D10 of 0.010 inch in a 2.4 format fills a 0.1 inch square with its contour
+// half the aperture inside the outline, then rows 90 units apart.
+TEST_F(PolygonOutputTest, FillWithTracesStrokesTheContourThenTheRows) {
+    define(10, k_shape_circle, 0.010);
+    add_polygon(1, 1, box(0, 0, 0.1, 0.1));
+    const std::string text = export_text(EXPORT_RS274X, "fill.gbr", settings_with(0, 10));
+    const size_t body = text.find("D10*\r\n");
+    ASSERT_NE(body, std::string::npos) << text;
+    EXPECT_EQ(text.find("G36"), std::string::npos);
+    // The contour 0.005 inch inside the outline, then rows 90 units apart from its bottom:
+    // the first row starts where the contour ended, so its move is left out.
+    std::string expected = "D10*\r\nX50Y50D02*\r\nX950D01*\r\nY950D01*\r\nX50D01*\r\nY50D01*\r\n"
+                           "X950D01*\r\n";
+    for (int y = 140; y <= 860; y += 90)
+        expected += "X50Y" + std::to_string(y) + "D02*\r\nX950D01*\r\n";
+    expected += "X0Y0D02*\r\nM02*\r\n";
+    EXPECT_EQ(text.substr(body), expected);
+}
+
+TEST_F(PolygonOutputTest, AMissingOrNonRoundFillApertureStopsTheLayer) {
+    add_polygon(1, 1, box(0, 0, 0.1, 0.1));
+    define(11, k_shape_square, 0.010);
+    for (uint32_t dcode : {12u, 11u}) {
+        GERBER_EXPORT_REQUEST req = request(EXPORT_RS274X, {layer_named(1, "bad.gbr")});
+        req.settings = settings_with(0, dcode);
+        EXPECT_FALSE(export_layers(req).ok) << dcode;
+        EXPECT_NE(std::string(g_last_error_text.GetString()).find("Cannot fill polygons with D"),
+                  std::string::npos)
+            << g_last_error_text.GetString();
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "bad.gbr"));
+    }
+}
+
+TEST_F(PolygonOutputTest, FilledPolygonsRenderLikeRegions) {
+    build_polygons();
+    define(10, k_shape_circle, 0.004); // 2 pixels of radius: corners stay within the rule
+    export_text(EXPORT_RS274X, "regions.gbr", settings_with(0));
+    export_text(EXPORT_RS274X, "filled.gbr", settings_with(0, 10));
+    expect_alike(render("filled.gbr"), render("regions.gbr"), "fill with traces");
+}
+
+TEST_F(PolygonOutputTest, StripsRenderLikeRegionsInEveryDialect) {
+    build_polygons();
+    export_text(EXPORT_RS274X, "regions.gbr", settings_with(0));
+    const RENDERED_IMAGE reference = render("regions.gbr");
+    const std::string x = export_text(EXPORT_RS274X, "strips_x.gbr", settings_with(FIELD_STRIPS));
+    EXPECT_EQ(x.find("%LPC*%"), std::string::npos) << x;
+    expect_alike(render("strips_x.gbr"), reference, "RS-274X strips");
+    // RS-274-D has no polarity: polygons with holes are written as strips, never refused.
+    // RS-274-D has no format in the file: gerbv reads it with the format given in front.
+    const std::string d = export_text(EXPORT_BASIC_GERBER, "strips_d.gbr", settings_with(0));
+    EXPECT_EQ(d.find("%"), std::string::npos) << d;
+    EXPECT_GE(count_of(d, "G36*"), 4) << d;
+    folder.write("strips_d_read.gbr", "%FSLAX24Y24*%\r\n%MOIN*%\r\n" + d);
+    expect_alike(render("strips_d_read.gbr"), reference, "RS-274-D strips");
+}
+
+TEST_F(PolygonOutputTest, StripAreasSumToThePolygonsAndHaveNoHoles) {
+    add_polygon(1, 1, box(0.2, 0.2, 1.4, 1.4), {box(0.4, 0.4, 0.8, 0.8), box(0.9, 0.5, 1.2, 1.2)});
+    const std::string x = export_text(EXPORT_RS274X, "strips.gbr", settings_with(FIELD_STRIPS));
+    const auto regions = regions_of(x);
+    ASSERT_GE(regions.size(), 2u) << x;
+    double sum = 0;
+    for (const auto& ring : regions) {
+        for (const auto& p : ring)
+            ASSERT_NE(p.first, LONG_MIN) << "a strip with a second contour\n" << x;
+        sum += shoelace(ring);
+    }
+    const double expected = (1.2 * 1.2 - 0.4 * 0.4 - 0.3 * 0.7) * 1e8; // 2.4 format: 1e4 / inch
+    EXPECT_NEAR(sum, expected, 1e-6 * expected);
+}
+
+// A hole of a clear polygon written dark would add copper that was never there.
+TEST_F(PolygonOutputTest, HolesInAScratchSubLayerShowWhatLiesBelow) {
+    add_polygon(1, 1, box(0.1, 0.1, 1.5, 1.5));
+    add_polygon(1, 1, box(1.7, 0.1, 2.9, 1.5));
+    add_polygon(1, 2, box(0.3, 0.3, 1.3, 1.3), {box(0.5, 0.5, 1.1, 1.1)});
+    add_polygon(1, 2, box(1.9, 0.3, 2.7, 1.3), {box(2.1, 0.5, 2.5, 1.1)});
+    const std::string x = export_text(EXPORT_RS274X, "scratch.gbr", settings_with(0));
+    const RENDERED_IMAGE image = render("scratch.gbr");
+    ASSERT_FALSE(image.dark.empty());
+    const double area = 1.4 * 1.4 - (1.0 - 0.36) + 1.2 * 1.4 - (0.8 - 0.24);
+    EXPECT_NEAR(double(image.dark_count()), area * k_dpi * k_dpi, 0.005 * area * k_dpi * k_dpi)
+        << x;
+}
+
+// One file of several layers: step-and-repeat blocks and mixed paint and scratch sub-layers
+// cannot carry holes as the opposite polarity, so the run writes strips.
+TEST_F(PolygonOutputTest, OneFileWithStepAndRepeatSwitchesToStrips) {
+    add_polygon(1, 1, box(0.2, 0.2, 1.4, 1.4), {box(0.4, 0.4, 0.8, 0.8)});
+    int d10 = define(10, k_shape_circle, 0.1);
+    SUBLAYER* s = ELEMENT_TABLES[0].layers[2].get_sublayer(1);
+    SR_BLOCK* block = sr_block(s, 2, 1, at(0.3, 0).x, 0);
+    pad_in(block, d10, at(2, 1).x, at(2, 1).y);
+    ELEMENT_TABLES[0].raise_highest(2);
+    GERBER_EXPORT_REQUEST req =
+        request(EXPORT_RS274X, {layer_named(1, "a.gbr"), layer_named(2, "b.gbr")});
+    req.name = "all.gbr";
+    req.settings = settings_with(0);
+    ASSERT_TRUE(export_layers(req).ok) << g_last_error_text.GetString();
+    const std::string text = folder.read("all.gbr");
+    EXPECT_EQ(text.find("%LPC*%"), std::string::npos) << text;
+    EXPECT_GE(count_of(text, "G36*"), 2) << text;
+}
+
+// Macro outlines of a polygon set with a hole: the hole is cut into the outline, so no clear
+// primitive erases the dark primitive drawn inside the hole before it.
+TEST_F(PolygonOutputTest, MacroPolygonSetHolesAreCutIntoTheOutline) {
+    PrimListBuffer records;
+    records.append_circle(1, mils(100), 0, 0);
+    lPOLYGROUP group(lPOLY(lRECT(-mils(200), -mils(200), mils(200), mils(200))));
+    group.add_hole(new lPOLY(lRECT(-mils(100), -mils(100), mils(100), mils(100))));
+    records.append_polyset(1, group);
+    records.finish();
+    MACRO_BUILDER builder("Frame", 2);
+    builder.add_list(records.header());
+    ASSERT_NE(builder.finish(), nullptr);
+    APERTURE a;
+    ASSERT_TRUE(builder.assign_to(a));
+    ASSERT_TRUE(define_dcode(a, 20));
+    add_pad(1, 1, dcode_slot_of(20), at(1, 1));
+    const std::string x = export_text(EXPORT_RS274X, "macro.gbr", settings_with(0));
+    EXPECT_EQ(x.find("\r\n4,0,"), std::string::npos) << x; // no clear outline
+    EXPECT_GE(count_of(x, "\r\n4,1,"), 2) << x;
+    // The picture: the 0.4 inch frame without its 0.2 inch hole, plus the 0.1 inch circle.
+    const RENDERED_IMAGE image = render("macro.gbr");
+    ASSERT_FALSE(image.dark.empty());
+    const double area = 0.16 - 0.04 + M_PI * 0.05 * 0.05;
+    EXPECT_NEAR(double(image.dark_count()), area * k_dpi * k_dpi, 0.01 * area * k_dpi * k_dpi);
+
+    // MDA: the same aperture as polygon subfigures without holes.
+    const std::string entry = mda_aperture_entry(20, *find_dcode_aperture(20), true, false);
+    EXPECT_EQ(entry.find("-POL"), std::string::npos) << entry;
+    EXPECT_GE(count_of(entry, "POL,"), 2) << entry;
+}
+
+// An MDA polygon arc's sweep is written exactly (thousandths of an arc second), so that the arc
+// still ends on its end point.
+TEST_F(PolygonOutputTest, MdaPolygonArcsKeepTheirExactSweep) {
+    PrimListBuffer records;
+    // A sector of 30.5 degrees: whole degrees would end the arc beside its end point.
+    const int32_t r = mils(100);
+    const double a1 = 30.5 * M_PI / 180;
+    const lPOINT end(int32_t(std::lround(r * std::cos(a1))), int32_t(std::lround(r * std::sin(a1))));
+    // (0, 0), then a counter-clockwise arc about (0, 0) from (r, 0) to `end`, then back.
+    const int32_t words[] = {0, 0, int32_t(ARC_MARKER), 0, 0, r, 3, r, 0, end.x, end.y};
+    lPOLY sector;
+    sector.set_coords(words, 11, 3);
+    lPOLYGROUP group(sector);
+    // A circle beside it gives the aperture its size (a polygon set alone gives none).
+    records.append_circle(1, mils(10), 0, 0);
+    records.append_polyset(1, group);
+    records.finish();
+    MACRO_BUILDER builder("Sector", 2);
+    builder.add_list(records.header());
+    ASSERT_NE(builder.finish(), nullptr);
+    APERTURE a;
+    ASSERT_TRUE(builder.assign_to(a));
+    ASSERT_TRUE(define_dcode(a, 21));
+    const std::string entry = mda_aperture_entry(21, *find_dcode_aperture(21), true, false);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(entry, m, std::regex(R"(CUR,(-?\d+))"))) << entry;
+    const double exact = std::atan2(double(end.y), double(end.x)) * 180 / M_PI * 3600000;
+    EXPECT_NEAR(std::fabs(std::stod(m[1])), exact, 1.0) << entry;
+}
