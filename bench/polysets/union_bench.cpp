@@ -7,10 +7,12 @@
 // thread's CPU clock (the wall clock of a shared machine counts other processes' time too);
 // groups and result_groups count the input and the output.
 //
-// Last measured (RelWithDebInfo, on a heavily loaded machine): strip path 4.3 s of CPU, sweep
-// 4.5 s, Clipper 4.2 s, time_vs_clipper 1.37 and 1.30 by wall clock; before a component over
-// many strips was united once per finishing step rather than at every doubling step, the strip
-// path took 2.4 times Clipper.
+// Last measured (RelWithDebInfo, a machine loaded several times over, one iteration each, so
+// figures vary by a third from run to run): strip path 1.5 to 2.1 s of CPU against Clipper's
+// 1.5 to 3.8 s (cpu_vs_clipper 0.53 to 1.07), where it took 2.4 to 2.9 s before groups taller
+// than a strip joined the merge that holds them instead of being cut. Earlier: strip path 4.3 s
+// of CPU, sweep 4.5 s, Clipper 4.2 s; before a component over many strips was united once per
+// finishing step rather than at every doubling step, the strip path took 2.4 times Clipper.
 
 #include "bench/support/collected_gerber.h"
 #include "bench/support/hellboard_path.h"
