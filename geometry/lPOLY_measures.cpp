@@ -11,21 +11,21 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-int64_t cross64(lPOINT a, lPOINT b) {
-    return int64_t(a.x) * b.y - int64_t(a.y) * b.x;
-}
-
 // Twice the signed area between an arc edge and its chord (counter-clockwise positive), as the
-// area sums need it: r^2 theta - |u x v| with the sign of the side the arc bulges to.
-double arc_segment_term(lPOINT a, lPOINT b, const lPOLY_EDGE& e) {
-    lPOINT u = e.start, v = e.end;
-    double theta = END_PTS(u, v).vector_angle();
-    double r = double(uint32_t(e.radius));
-    double seg = r * r * theta - std::fabs(double(u.x) * v.y - double(u.y) * v.x);
-    // The arc bulges away from its centre: a centre left of the chord puts the bulge on the
-    // right, which adds to a counter-clockwise ring's area.
-    bool centre_left = cross64(b - a, e.centre - a) > 0;
-    return centre_left ? seg : -seg;
+// area sums need it. The edge is in traversal form (ends relative to the centre, in the order the
+// ring runs); the arc sweeps `sweep` in its own sense. For a counter-clockwise arc the region
+// between the arc and its chord adds r^2 sweep - u x v; a clockwise arc takes away
+// r^2 sweep + u x v (u x v being negative for a clockwise arc below a half turn). The sense
+// comes from the arc itself, not from the side of the chord its centre lies on: for a half
+// circle the centre lies on the chord, and for an arc of more than a half turn on the bulge's
+// side.
+double arc_segment_term(const lPOLY_EDGE& e) {
+    const lPOINT u = e.start, v = e.end;
+    const double r = double(uint32_t(e.radius));
+    // An arc vertex that returns to its own start is a whole circle.
+    const double sweep = u == v ? 2 * PI : e.sweep_angle();
+    const double uv = double(u.x) * v.y - double(u.y) * v.x;
+    return e.is_ccw() ? r * r * sweep - uv : -(r * r * sweep) - uv;
 }
 
 } // namespace
@@ -56,7 +56,7 @@ double lPOLY::area() const {
         lPOINT a = vertex_point(i) - ref, b = vertex_point(n) - ref;
         twice += double(a.x) * b.y - double(a.y) * b.x;
         if (coords[i] == ARC_MARKER)
-            twice += arc_segment_term(vertex_point(i), vertex_point(n), get_edge(i));
+            twice += arc_segment_term(get_edge(i));
         i = n;
         if (i == 0)
             break;
@@ -78,20 +78,20 @@ lPOINT lPOLY::centroid() const {
         sx += (double(a.x) + b.x) * w / 3.0;
         sy += (double(a.y) + b.y) * w / 3.0;
         if (coords[i] == ARC_MARKER) {
-            lPOLY_EDGE e = get_edge(i);
-            double seg = arc_segment_term(vertex_point(i), vertex_point(n), e);
-            double theta = END_PTS(e.start, e.end).vector_angle();
-            double r = double(uint32_t(e.radius));
-            double lu = vector_length_f(e.start), lv = vector_length_f(e.end);
-            if (seg != 0.0 && theta > 0.0 && lu > 0.0 && lv > 0.0) {
-                // The circular segment's centroid lies on the bisector of the two end
-                // directions at 4 r sin^3(theta/2) / (3 (theta - sin theta)) from the centre.
-                double mx = e.start.x / lu + e.end.x / lv, my = e.start.y / lu + e.end.y / lv;
-                double ml = std::hypot(mx, my);
-                double d =
-                    4.0 * r * std::pow(std::sin(theta / 2), 3) / (3.0 * (theta - std::sin(theta)));
-                double cx = double(e.centre.x) - ref.x + mx / ml * d;
-                double cy = double(e.centre.y) - ref.y + my / ml * d;
+            const lPOLY_EDGE e = get_edge(i);
+            const double seg = arc_segment_term(e);
+            const double sweep = e.start == e.end ? 2 * PI : e.sweep_angle();
+            const double r = double(uint32_t(e.radius));
+            if (seg != 0.0 && sweep > 0.0 && (e.start.x != 0 || e.start.y != 0)) {
+                // The circular segment's centroid lies on the radius through the arc's middle
+                // at 4 r sin^3(sweep/2) / (3 (sweep - sin sweep)) from the centre (the centre
+                // itself for a whole circle).
+                const double t = std::atan2(double(e.start.y), double(e.start.x)) +
+                                 (e.is_ccw() ? sweep : -sweep) / 2;
+                const double d = 4.0 * r * std::pow(std::sin(sweep / 2), 3) /
+                                 (3.0 * (sweep - std::sin(sweep)));
+                const double cx = double(e.centre.x) - ref.x + std::cos(t) * d;
+                const double cy = double(e.centre.y) - ref.y + std::sin(t) * d;
                 sum_w += seg;
                 sx += cx * seg;
                 sy += cy * seg;

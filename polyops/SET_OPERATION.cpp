@@ -441,24 +441,43 @@ SET_OPERATION::SET_OPERATION(const lPOLYGROUP* a, const lPOLYGROUP* b, SET_MODE 
     : a_(a), b_(b), mode_(mode) {}
 
 lPOLYGROUP* SET_OPERATION::run() {
+    // A piece that crosses an arc piece as the rays read it, but not its circle, is read on
+    // both sides of it, and the walk finds a selected piece with no way on. Such crossings are
+    // rare and costly to search for (every bent arc piece against every piece near it), so the
+    // run is made again with them only when the walk has stopped: first searched for the bent
+    // arc pieces near the points where walks stopped, then, if a walk still stops, for all.
     search_readings_ = false;
-    collect_edges();
-    collect_crossings();
-    classify();
-    try {
-        walk_rings();
-    } catch (const WALK_STOPPED&) {
-        // A piece that crosses an arc piece as the rays read it, but not its circle, is read on
-        // both sides of it, and the walk finds a selected piece with no way on. Such crossings
-        // are rare and costly to search for (every arc piece against every piece near it), so
-        // the run is made again with them, only when the walk has stopped.
-        search_readings_ = true;
+    search_near_.clear();
+    for (;;) {
         collect_edges();
         collect_crossings();
         classify();
-        walk_rings();
+        try {
+            walk_rings();
+            break;
+        } catch (const WALK_STOPPED& stop) {
+            if (search_near_.size() >= k_local_searches) {
+                search_near_.clear();
+            } else {
+                search_near_.push_back(stop.at);
+            }
+            search_readings_ = true;
+        }
     }
     return assemble();
+}
+
+bool SET_OPERATION::searches_readings_of(const CURVE& arc) const {
+    if (!search_readings_)
+        return false;
+    if (search_near_.empty())
+        return true;
+    constexpr double k_near = 4.0;
+    const double x0 = std::min(arc.a.x, arc.b.x) - k_near, x1 = std::max(arc.a.x, arc.b.x) + k_near;
+    const double y0 = std::min(arc.a.y, arc.b.y) - k_near, y1 = std::max(arc.a.y, arc.b.y) + k_near;
+    return std::any_of(search_near_.begin(), search_near_.end(), [&](lPOINT p) {
+        return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
+    });
 }
 
 void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
@@ -519,10 +538,19 @@ void SET_OPERATION::add_ring(const lPOLY& ring, uint8_t operand) {
 void SET_OPERATION::collect_edges() {
     step_checkpoint();
     edges_.clear();
+    const bool self = mode_ == SET_CLEAN_WINDING || mode_ == SET_CLEAN_OUTLINE ||
+                      mode_ == SET_CLEAN_POSITIVE;
+    size_t vertices = 0;
+    for (const lPOLYGROUP* chain : {a_, self ? nullptr : b_})
+        for (const lPOLYGROUP* g = chain; g; g = g->next)
+            for (const lPOLY* p = g->polygons; p; p = p->next)
+                vertices += size_t(std::max(p->count, 0));
+    // Arcs are cut at the axis points they pass: room for some of those pieces as well.
+    edges_.reserve(vertices + vertices / 4);
     for (const lPOLYGROUP* g = a_; g; g = g->next)
         for (const lPOLY* p = g->polygons; p; p = p->next)
             add_ring(*p, 0);
-    if (mode_ != SET_CLEAN_WINDING && mode_ != SET_CLEAN_OUTLINE && mode_ != SET_CLEAN_POSITIVE)
+    if (!self)
         for (const lPOLYGROUP* g = b_; g; g = g->next)
             for (const lPOLY* p = g->polygons; p; p = p->next)
                 add_ring(*p, 1);
@@ -884,32 +912,44 @@ bool SET_OPERATION::split_at_piece_crossings() {
     step_checkpoint();
     struct SPAN {
         CURVE curve;
-        lPOLY_EDGE edge;
         int32_t owner;
         bool bent;
         double xmin, xmax, ymin, ymax;
     };
     std::vector<SPAN> spans;
-    for (size_t i = 0; i < edges_.size(); ++i)
-        for (const CURVE& c : edge_pieces(edges_[i]))
+    spans.reserve(edges_.size() + edges_.size() / 4);
+    size_t bent = 0;
+    std::vector<CURVE>& pieces = piece_scratch_;
+    for (size_t i = 0; i < edges_.size(); ++i) {
+        edge_pieces(edges_[i], pieces);
+        for (const CURVE& c : pieces) {
+            const bool off = !on_course(c, edges_[i].curve);
+            bent += off ? 1 : 0;
             spans.push_back(
-                SPAN{c, curve_edge(c), int32_t(i), !on_course(c, edges_[i].curve),
-                     double(std::min(c.a.x, c.b.x)) - 1.0, double(std::max(c.a.x, c.b.x)) + 1.0,
-                     double(std::min(c.a.y, c.b.y)) - 1.0, double(std::max(c.a.y, c.b.y)) + 1.0});
-    std::vector<std::pair<int32_t, lPOINT>> found;
+                SPAN{c, int32_t(i), off, double(std::min(c.a.x, c.b.x)) - 1.0,
+                     double(std::max(c.a.x, c.b.x)) + 1.0, double(std::min(c.a.y, c.b.y)) - 1.0,
+                     double(std::max(c.a.y, c.b.y)) + 1.0});
+        }
+    }
     // Pieces on their edges' courses meet only where the edges met, which is known already:
-    // only pairs with a bent piece are intersected.
+    // only pairs with a bent piece are intersected, and without one there is nothing to do.
+    if (bent == 0)
+        return false;
+    std::vector<std::pair<int32_t, lPOINT>> found;
     for_each_meeting_pair_marked(
         spans, [&](int32_t i) { return spans[i].bent; },
         [&](int32_t k, int32_t i) {
             const SPAN& o = spans[k];
             const SPAN& s = spans[i];
-            std::vector<lPOINT> points = rounded_meetings(o.curve, o.edge, s.curve, s.edge);
+            std::vector<lPOINT> points =
+                rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve));
             if (!search_readings_) {
-            } else if (o.curve.arc && o.bent)
-                reading_crossings(o.curve, s.curve, points);
-            else if (s.curve.arc && s.bent)
+            } else if (o.curve.arc && o.bent) {
+                if (searches_readings_of(o.curve))
+                    reading_crossings(o.curve, s.curve, points);
+            } else if (s.curve.arc && s.bent && searches_readings_of(s.curve)) {
                 reading_crossings(s.curve, o.curve, points);
+            }
             for (const lPOINT p : points)
                 for (const SPAN* t : {&s, &o})
                     if (p != t->curve.a && p != t->curve.b)
@@ -950,7 +990,8 @@ void SET_OPERATION::snap_to_hot_points() {
         std::vector<lPOINT> known = e.splits;
         for (int round = 0; round < 4; ++round) {
             std::vector<lPOINT> found;
-            for (const CURVE& c : edge_pieces(e)) {
+            edge_pieces(e, piece_scratch_);
+            for (const CURVE& c : piece_scratch_) {
                 const double x0 = std::min(c.a.x, c.b.x) - 1.0, x1 = std::max(c.a.x, c.b.x) + 1.0;
                 const double y0 = std::min(c.a.y, c.b.y) - 1.0, y1 = std::max(c.a.y, c.b.y) + 1.0;
                 const auto by_x = std::lower_bound(hot.begin(), hot.end(),
@@ -988,43 +1029,52 @@ void SET_OPERATION::snap_to_hot_points() {
     }
 }
 
-std::vector<CURVE> SET_OPERATION::edge_pieces(const EDGE& e) const {
-    std::vector<std::pair<double, lPOINT>> at;
-    at.reserve(e.splits.size() + 2);
-    at.push_back({-1.0, e.curve.a});
-    for (lPOINT p : e.splits)
-        at.push_back({curve_param(e.curve, p), p});
-    std::sort(at.begin() + 1, at.end(), [](const auto& l, const auto& r) {
-        return l.first < r.first || (l.first == r.first && l.second < r.second);
-    });
-    at.push_back({2.0 * k_two_pi, e.curve.b});
-    std::vector<CURVE> out;
-    lPOINT from = e.curve.a;
-    for (size_t k = 1; k < at.size(); ++k) {
-        const lPOINT to = at[k].second;
-        if (to == from)
-            continue;
+void SET_OPERATION::edge_pieces(const EDGE& e, std::vector<CURVE>& out) const {
+    out.clear();
+    // An arc piece that bulges less than half a unit is its chord from the first round on, as
+    // it will be written. Taken as an arc, a piece between two points at (nearly) the same angle
+    // from its centre (an arc's end and a point a unit inside the circle, where a segment ends
+    // beside it) reads as a full circle, and its meetings with everything round that circle
+    // become splits of the edge.
+    auto push = [&](lPOINT from, lPOINT to) {
         CURVE c = e.curve;
         c.a = from;
         c.b = to;
-        // An arc piece that bulges less than half a unit is its chord from the first round on,
-        // as it will be written. Taken as an arc, a piece between two points at (nearly) the
-        // same angle from its centre (an arc's end and a point a unit inside the circle, where
-        // a segment ends beside it) reads as a full circle, and its meetings with everything
-        // round that circle become splits of the edge.
         if (c.arc && is_flat_arc(c))
             c.arc = false;
         out.push_back(c);
+    };
+    if (e.splits.empty()) {
+        push(e.curve.a, e.curve.b);
+        return;
+    }
+    std::vector<std::pair<double, lPOINT>>& at = split_params_;
+    at.clear();
+    for (lPOINT p : e.splits)
+        at.push_back({curve_param(e.curve, p), p});
+    std::sort(at.begin(), at.end(), [](const auto& l, const auto& r) {
+        return l.first < r.first || (l.first == r.first && l.second < r.second);
+    });
+    at.push_back({2.0 * k_two_pi, e.curve.b});
+    lPOINT from = e.curve.a;
+    for (const auto& [param, to] : at) {
+        if (to == from)
+            continue;
+        push(from, to);
         from = to;
     }
-    return out;
 }
 
 void SET_OPERATION::make_pieces() {
     step_checkpoint();
     pieces_.clear();
+    size_t count = 0;
+    for (const EDGE& e : edges_)
+        count += e.splits.size() + 1;
+    pieces_.reserve(count);
     for (EDGE& e : edges_) {
-        for (const CURVE& c : edge_pieces(e)) {
+        edge_pieces(e, piece_scratch_);
+        for (const CURVE& c : piece_scratch_) {
             PIECE p;
             // Flat arc pieces come as their chords (edge_pieces): between ends rounded off its
             // circle the true arc can pass a piece bent onto one of those ends (a spike
@@ -1041,25 +1091,54 @@ void SET_OPERATION::make_pieces() {
         }
         std::vector<lPOINT>().swap(e.splits);
     }
-    // Bundles: pieces joining the same two points along the same course.
+    // Bundles: pieces joining the same two points along the same course. Pieces are taken in
+    // order; each joins the first bundle of its two ends (in the order the bundles were made)
+    // whose first piece's middle lies within a unit of its own, or makes a new one. The pieces
+    // of each pair of ends are found together by sorting.
     bundles_.clear();
-    std::map<std::pair<lPOINT, lPOINT>, std::vector<int32_t>> by_ends;
-    for (size_t i = 0; i < pieces_.size(); ++i) {
-        PIECE& p = pieces_[i];
-        const bool forward = p.curve.a < p.curve.b;
-        std::vector<int32_t>& list = by_ends[forward ? std::make_pair(p.curve.a, p.curve.b)
-                                                     : std::make_pair(p.curve.b, p.curve.a)];
-        for (int32_t b : list) {
-            const PIECE& rep = pieces_[bundles_[b].first];
-            if (std::abs(rep.mid.x - p.mid.x) <= 1.0 && std::abs(rep.mid.y - p.mid.y) <= 1.0) {
-                p.bundle = b;
-                break;
+    const size_t n = pieces_.size();
+    auto ends_of = [&](size_t i) {
+        const CURVE& c = pieces_[i].curve;
+        return c.a < c.b ? std::make_pair(c.a, c.b) : std::make_pair(c.b, c.a);
+    };
+    std::vector<int32_t> by_ends(n);
+    for (size_t i = 0; i < n; ++i)
+        by_ends[i] = int32_t(i);
+    std::sort(by_ends.begin(), by_ends.end(), [&](int32_t l, int32_t r) {
+        const auto el = ends_of(size_t(l)), er = ends_of(size_t(r));
+        return el < er || (el == er && l < r);
+    });
+    // leader[i]: the piece that made the bundle piece i joins (itself when it makes one).
+    std::vector<int32_t> leader(n);
+    std::vector<int32_t> leaders;
+    for (size_t run = 0; run < n;) {
+        size_t end = run + 1;
+        while (end < n && ends_of(size_t(by_ends[end])) == ends_of(size_t(by_ends[run])))
+            ++end;
+        leaders.clear();
+        for (size_t k = run; k < end; ++k) {
+            const int32_t i = by_ends[k];
+            const PIECE& p = pieces_[size_t(i)];
+            leader[size_t(i)] = i;
+            for (int32_t l : leaders) {
+                const PIECE& rep = pieces_[size_t(l)];
+                if (std::abs(rep.mid.x - p.mid.x) <= 1.0 && std::abs(rep.mid.y - p.mid.y) <= 1.0) {
+                    leader[size_t(i)] = l;
+                    break;
+                }
             }
+            if (leader[size_t(i)] == i)
+                leaders.push_back(i);
         }
-        if (p.bundle < 0) {
+        run = end;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        PIECE& p = pieces_[i];
+        if (leader[i] == int32_t(i)) {
             p.bundle = int32_t(bundles_.size());
             bundles_.push_back(BUNDLE{int32_t(i), {0, 0}, {0, 0}});
-            list.push_back(p.bundle);
+        } else {
+            p.bundle = pieces_[size_t(leader[i])].bundle;
         }
         BUNDLE& b = bundles_[p.bundle];
         if (pieces_[b.first].curve.a == p.curve.a)
@@ -1083,7 +1162,6 @@ void SET_OPERATION::make_pieces() {
         b.first = int32_t(i);
     }
     // Bands for the ray tests: about as many as the square root of the piece count.
-    const size_t n = pieces_.size();
     const size_t bands = std::max<size_t>(1, size_t(std::sqrt(double(n))));
     double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
     if (n) {
@@ -1135,10 +1213,24 @@ void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_
     const double v = axis ? (m.x - band_x0_) / band_dx_ : (m.y - band_y0_) / band_dy_;
     const size_t k = std::min(bands.size() - 1, size_t(std::max(0.0, std::floor(v))));
     int32_t base[2] = {0, 0};
+    const int32_t own = int32_t(&bundle - bundles_.data());
+    // A piece's ends are its extremes along both axes (pieces are monotone) and the rays read it
+    // between them: one whose span across the ray misses the ray's line (half-open), or that
+    // ends before the ray's start, is not crossed; one lying wholly beyond the start is, in its
+    // sense, without reading it (curve_ray_crossing gives the same).
+    const double py = axis ? m.x : m.y, px = axis ? m.y : m.x;
     for (int32_t i : bands[k]) {
         const PIECE& p = pieces_[i];
-        if (p.bundle == &bundle - bundles_.data())
+        const double lo = axis ? p.xmin : p.ymin, hi = axis ? p.xmax : p.ymax;
+        const double far = axis ? p.ymax : p.xmax, near = axis ? p.ymin : p.xmin;
+        if (!(lo <= py && py < hi) || !(far > px) || p.bundle == own)
             continue;
+        if (near > px) {
+            const CURVE& c = p.curve;
+            const int up = (axis ? c.b.x > c.a.x : c.b.y > c.a.y) ? 1 : -1;
+            base[p.operand] += axis ? -up : up;
+            continue;
+        }
         base[p.operand] += curve_ray_crossing(p.curve, m, axis);
     }
     // The side whose ray meets the bundle: for a ray along +x the side of smaller x, which is
@@ -1191,8 +1283,9 @@ void SET_OPERATION::classify() {
 }
 
 void SET_OPERATION::walk_stopped(lPOINT at) const {
-    if (!search_readings_)
-        throw WALK_STOPPED{};
+    // Stops are searched near their points first, then everywhere; a stop after that is final.
+    if (!search_readings_ || !search_near_.empty())
+        throw WALK_STOPPED{at};
     throw_internal_error("The ring walk cannot continue at (%d, %d).", int(at.x), int(at.y));
 }
 

@@ -14,9 +14,11 @@
 //    arc piece measured as the rays read it, below: through its ends). The
 //    pieces bent off their edges' courses by that are intersected again, and their new meeting
 //    points rounded and snapped to, until no new point appears. When the walk of step 4 stops
-//    (a selected piece with no way on), the run is made again with the crossings of every
-//    bent arc piece as the rays read it (below) searched as well: a piece that comes within a
-//    fraction of a unit of an arc's circle can cross that reading without meeting the circle. An arc piece that bulges less
+//    (a selected piece with no way on), the run is made again with the crossings of the bent
+//    arc pieces as the rays read them (below) searched as well: a piece that comes within a
+//    fraction of a unit of an arc's circle can cross that reading without meeting the circle.
+//    The search takes the bent arc pieces within a few units of the points where walks stopped
+//    (up to two such runs), then every bent arc piece. An arc piece that bulges less
 //    than half a unit from its chord is that chord from the first round on. Pieces of both
 //    operands that join the same two points along the same course (within 1 unit at their
 //    middles) form one bundle; an arc bundle is read and written as the member whose ends lie
@@ -56,6 +58,7 @@
 #include "geometry/geometry_types.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class lPOLY;
@@ -129,9 +132,16 @@ private:
 
     // The walk could not continue (a selected piece with no way on): thrown within the first
     // run, which run() then repeats with the crossings of the arc pieces' readings searched.
-    struct WALK_STOPPED {};
+    struct WALK_STOPPED {
+        lPOINT at;
+    };
     [[noreturn]] void walk_stopped(lPOINT at) const;
     bool search_readings_ = false;
+    // Where walks stopped: the readings of the bent arc pieces near these points are searched
+    // (all of them when empty and search_readings_ is set).
+    std::vector<lPOINT> search_near_;
+    static constexpr size_t k_local_searches = 2;
+    bool searches_readings_of(const CURVE& arc) const;
 
     void add_ring(const lPOLY& ring, uint8_t operand);
     void snap_to_hot_points();
@@ -140,8 +150,11 @@ private:
     bool split_at_piece_crossings();
     // Rounds of snapping and finding bent pieces' meeting points, at most.
     static constexpr int k_snap_rounds = 8;
-    // The edge cut at its splits in order along it (zero-length pieces left out).
-    std::vector<CURVE> edge_pieces(const EDGE& e) const;
+    // The edge cut at its splits in order along it (zero-length pieces left out), into `out`.
+    void edge_pieces(const EDGE& e, std::vector<CURVE>& out) const;
+    // Scratch space of edge_pieces and of its callers, kept between calls.
+    mutable std::vector<std::pair<double, lPOINT>> split_params_;
+    std::vector<CURVE> piece_scratch_;
     void make_pieces();
     void winding_beside(const BUNDLE& bundle, int32_t left[2], int32_t right[2]) const;
     bool inside(const int32_t w[2]) const;

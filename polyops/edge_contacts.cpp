@@ -492,12 +492,48 @@ bool pkPOLY_PG::point_within(int32_t x, int32_t y, uint32_t limit) const {
 // ---------------------------------------------------------------------------------------------
 // Pair predicates
 
+namespace {
+
+// Whether the test holds at the quarter points of every edge of the tree (and at each edge's
+// start when asked).
+template <class TEST>
+bool holds_along_edges(const pkPOLY_PG& t, bool with_starts, TEST test) {
+    return t.all_edges([&](const lpEDGE_PTR& ep) {
+        const lPOLY_EDGE e = ep.poly->get_edge(ep.index);
+        if (with_starts && !test(dPOINT(e.start_point())))
+            return false;
+        for (const double along : {0.25, 0.5, 0.75})
+            if (!test(e.point_at(along)))
+                return false;
+        return true;
+    });
+}
+
+} // namespace
+
 bool lPOLY::contains_polygon(const lPOLY& b) const {
     if (this == &b || is_degenerate() || b.is_degenerate() || !b.box.is_inside(box))
         return false;
     lPOLY ca(*this), cb(b);
     const pkPOLY_PG ta(ca), tb(cb);
-    return polygon_inside(ta, tb, false);
+    // Not the loose nesting of polygon_inside, which takes a polygon whose boundary crosses this
+    // one's as inside when most of its length is: b must lie wholly inside or on this boundary.
+    const int cls = classify_polygon_against(tb, ta);
+    if (cls == 0)
+        return true;
+    if (cls != 1 && cls != 4)
+        return false;
+    // Touching from inside (every vertex of b inside or on this boundary). Class 4 (as many
+    // vertices as this one, all on its boundary, and the same box) is the same polygon unless
+    // some of b runs inside (a circle touching the sides of its square).
+    const auto outside_or_on_a = [&](const dPOINT& q) { return !ta.strictly_contains_dpoint(q); };
+    if (cls == 4 && holds_along_edges(tb, false, outside_or_on_a))
+        return false;
+    // b's edges must not leave this polygon between their ends (an edge from one point of the
+    // boundary to another can bridge a notch), nor this boundary pass into b.
+    return holds_along_edges(tb, false, [&](const dPOINT& q) { return ta.contains_dpoint(q); }) &&
+           holds_along_edges(ta, true,
+                             [&](const dPOINT& q) { return !tb.strictly_contains_dpoint(q); });
 }
 
 bool polygons_cross(const lPOLY& a, const lPOLY& b) {

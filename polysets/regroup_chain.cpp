@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -449,8 +450,11 @@ void merge_strip(GROUP_STRIP& strip, const GROUP_STRIP& outer, bool defer) {
     merge_components(strip.list, &strip.open, range);
 }
 
-// Moves the groups lying clear of the strip's neighbours to the output.
-void emit_finished_groups(GROUP_STRIP& strip, std::vector<std::unique_ptr<lPOLYGROUP>>& out) {
+// Moves the groups lying clear of the strip's neighbours to the output, but for those that a
+// group still to join may meet (`held` true for their box).
+template <class HELD>
+void emit_finished_groups(GROUP_STRIP& strip, std::vector<std::unique_ptr<lPOLYGROUP>>& out,
+                          HELD held) {
     for (auto it = strip.list.begin(); it != strip.list.end();) {
         pkPOLY& e = **it;
         if (!e.group) {
@@ -458,7 +462,8 @@ void emit_finished_groups(GROUP_STRIP& strip, std::vector<std::unique_ptr<lPOLYG
             continue;
         }
         const lRECT b = e.outline_box();
-        if (b.ymin > strip.low + k_finished_margin && b.ymax < strip.high - k_finished_margin) {
+        if (b.ymin > strip.low + k_finished_margin && b.ymax < strip.high - k_finished_margin &&
+            !held(b)) {
             e.free_index();
             out.push_back(std::move(e.group));
             it = strip.list.erase(it);
@@ -509,10 +514,40 @@ std::unique_ptr<lPOLYGROUP> oriented_copy(const lPOLYGROUP& g) {
 
 } // namespace
 
+namespace {
+
+// A group taller than one strip joins the strip union at the first doubling step whose merged
+// range holds it: strips k0 to k1 (k0 < k1) first come together at the step of `step` strips,
+// in the merge of the block of 2 * step strips starting at `first`.
+struct TALL_PLACE {
+    int32_t step = 1;
+    int32_t first = 0;
+};
+
+TALL_PLACE tall_place(int32_t k0, int32_t k1) {
+    TALL_PLACE p;
+    while (k0 / (2 * p.step) != k1 / (2 * p.step))
+        p.step *= 2;
+    p.first = k0 / (2 * p.step) * (2 * p.step);
+    return p;
+}
+
+} // namespace
+
 void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
     STRIPS strips(plan_chain_strips(chain), chain.get_bbox());
     const int32_t count = int32_t(strips.strips.size());
     std::vector<std::unique_ptr<lPOLYGROUP>> out;
+    // Groups taller than a strip, by the merge they join (step, first strip of the block). They
+    // are not cut at the strip lines: a cut rounds its crossings with the lines to whole units,
+    // which moves each cut edge by up to half a unit across its whole length, and where two such
+    // edges cross at a shallow angle their crossing moves by that over the angle's sine (units),
+    // so that the union would depend on where the strip lines fall.
+    std::map<std::pair<int32_t, int32_t>, PKPOLY_LIST> tall;
+    auto strip_of = [&](int64_t y) {
+        return int32_t(std::clamp<int64_t>(
+            floor_div(y - strips.partition.start, strips.partition.width), 0, count - 1));
+    };
     // Half of the progress for the distribution, half for the merges (each strip once and each
     // pairwise merge once).
     PROGRESS_RANGE_SCOPE outer(2);
@@ -528,21 +563,19 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
                 strips.add(std::move(copy));
                 continue;
             }
-            lPOLYGROUP_CHAIN pieces;
-            if (!slice_group_at_strips(strips.partition, *copy, pieces))
-                continue; // nothing of the group has area
-            if (pieces.is_empty()) {
-                strips.add(std::move(copy));
-                continue;
-            }
-            while (lPOLYGROUP* piece = pieces.pop_front()) {
-                std::unique_ptr<lPOLYGROUP> owned(piece);
-                owned->orient(true);
-                if (owned->outline() && !owned->outline()->is_degenerate())
-                    strips.add(std::move(owned));
-            }
+            const int32_t k0 = strip_of(b.ymin), k1 = std::max(k0 + 1, strip_of(b.ymax));
+            const TALL_PLACE place = tall_place(k0, std::min(k1, count - 1));
+            tall[{place.step, place.first}].push_back(std::make_unique<pkPOLY>(std::move(copy)));
         }
     }
+    // A finished group that a tall group still to join may meet waits for it.
+    auto held = [&](const lRECT& b) {
+        for (const auto& [place, list] : tall)
+            for (const std::unique_ptr<pkPOLY>& e : list)
+                if (!e->outline_box().is_disjoint(b))
+                    return true;
+        return false;
+    };
     PROGRESS_RANGE_SCOPE merging(1, 2, 1);
     const int32_t merges = 2 * count - 1;
     int32_t merge_index = 0;
@@ -561,16 +594,22 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
             merge_strip(s, bounds, false);
         }
         ++merge_index;
-        emit_finished_groups(s, out);
+        emit_finished_groups(s, out, held);
     }
     for (int32_t step = 1; step < count; step *= 2)
         for (int32_t i = 0; i + step < count; i += 2 * step) {
             GROUP_STRIP& a = strips.strips[size_t(i)];
             GROUP_STRIP& b = strips.strips[size_t(i + step)];
+            bool joined = false;
+            if (auto it = tall.find({step, i}); it != tall.end()) {
+                joined = !it->second.empty();
+                a.list.splice(a.list.end(), it->second);
+                tall.erase(it);
+            }
             // Open members are merged again even beside an empty strip: the merged strip's
             // wider range may finish them.
-            const bool merge =
-                (!a.list.empty() && !b.list.empty()) || !a.open.empty() || !b.open.empty();
+            const bool merge = joined || (!a.list.empty() && !b.list.empty()) ||
+                               !a.open.empty() || !b.open.empty();
             a.list.splice(a.list.end(), b.list);
             a.open.splice(a.open.end(), b.open);
             a.high = b.high;
@@ -580,8 +619,12 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
                 merge_strip(a, bounds, true);
             }
             ++merge_index;
-            emit_finished_groups(a, out);
+            emit_finished_groups(a, out, held);
         }
+    // Every tall group found its merge above (its strips meet at a step below the count); any
+    // left is united with the rest here all the same.
+    for (auto& [place, list] : tall)
+        strips.strips.front().open.splice(strips.strips.front().open.end(), list);
     for (GROUP_STRIP& s : strips.strips) {
         // Only a strip spanning the whole range is left at the end, which leaves nothing open;
         // anything still open is united here all the same.

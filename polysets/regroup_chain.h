@@ -14,9 +14,12 @@
 // pairs settled here, the rest by merge_indexed_groups).
 //
 // Large chains (6 groups or more, when allowed) take the strip path: the chain's box is divided
-// into horizontal strips by the engine's strip partition, groups that reach over a strip border
-// are cut into overlapping pieces, each strip is swept on its own, groups well inside a strip
-// are finished at once, and the strips are merged pairwise in doubling steps. Both paths give
+// into horizontal strips by the engine's strip partition, each strip is swept on its own, groups
+// well inside a strip are finished at once, and the strips are merged pairwise in doubling
+// steps. A group that reaches over a strip border is not cut: it joins at the first doubling
+// step whose merged strips hold it (cutting would round its crossings with the strip lines and
+// move its edges, so that the union would depend on the partition), and the finished groups it
+// may meet wait for it. Both paths give
 // the same area; the strip path reports its progress in percent ("%d%%") through the
 // foundation's progress contexts and polls for a user abort (USER_CANCEL_EXCEPTION).
 //

@@ -3,10 +3,19 @@
 // layer's polarity stack, the stack merged; and Clipper's union of the same outlines with their
 // arcs chorded within 1 unit. The goal is no more time than Clipper: time_vs_clipper is the merge
 // time over Clipper's (below 1 meets it); import_ms, stack_ms and merge_ms split our time, and
-// outlines and result_groups count the input and the output.
+// outlines and result_groups count the input and the output. On a shared machine the wall clock
+// also counts other processes' time: merge_cpu_ms, clipper_cpu_ms and cpu_vs_clipper are the
+// same on this thread's CPU clock.
+//
+// Last measured (RelWithDebInfo, a machine loaded several times over, one iteration each):
+// merge_cpu_ms 1,730 to 2,580 against Clipper's 940 to 2,650 (cpu_vs_clipper 0.97 to 1.83);
+// before groups taller than a strip joined the merge that holds them instead of being cut, and
+// before the engine's bookkeeping and ray tests were made cheaper, 2,230 to 3,190 against 1,120
+// to 1,840 (cpu_vs_clipper 1.74 to 2.53).
 
 #include "bench/support/empty_import_job.h"
 #include "bench/support/hellboard_path.h"
+#include "bench/support/thread_cpu_clock.h"
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/aperture_services.h"
@@ -56,7 +65,7 @@ ClipperLib::Paths chorded_paths(const lPOLYGROUP_CHAIN& chain) {
 void BM_MergeCopperLayerFromImport(benchmark::State& state) {
     install_boolean_engine();
     UnitsScope units(1000, 0);
-    double import_s = 0, stack_s = 0, merge_s = 0, clipper_s = 0;
+    double import_s = 0, stack_s = 0, merge_s = 0, clipper_s = 0, merge_cpu = 0, clipper_cpu = 0;
     int outlines = 0, result_groups = 0;
     for (auto _ : state) {
         empty_import_job();
@@ -79,15 +88,19 @@ void BM_MergeCopperLayerFromImport(benchmark::State& state) {
             outlines += layer->groups.count();
         }
         start = clock_type::now();
+        double cpu = thread_cpu_seconds();
         const lPOLYGROUP_CHAIN merged = merge_polarity_stack(stack);
+        merge_cpu += thread_cpu_seconds() - cpu;
         merge_s += seconds_since(start);
         result_groups = merged.count();
 
         start = clock_type::now();
+        cpu = thread_cpu_seconds();
         ClipperLib::Clipper c;
         c.AddPaths(paths, ClipperLib::ptSubject, true);
         ClipperLib::Paths out;
         c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftPositive, ClipperLib::pftPositive);
+        clipper_cpu += thread_cpu_seconds() - cpu;
         clipper_s += seconds_since(start);
         benchmark::DoNotOptimize(out);
     }
@@ -97,6 +110,9 @@ void BM_MergeCopperLayerFromImport(benchmark::State& state) {
     state.counters["merge_ms"] = 1000 * merge_s / n;
     state.counters["clipper_ms"] = 1000 * clipper_s / n;
     state.counters["time_vs_clipper"] = merge_s / clipper_s;
+    state.counters["merge_cpu_ms"] = 1000 * merge_cpu / n;
+    state.counters["clipper_cpu_ms"] = 1000 * clipper_cpu / n;
+    state.counters["cpu_vs_clipper"] = merge_cpu / clipper_cpu;
     state.counters["outlines"] = outlines;
     state.counters["result_groups"] = result_groups;
     clear_database(true, true);

@@ -3,16 +3,20 @@
 // arcs; flashes as circles and boxes; a draw as a rotated rectangle between two circles), united
 // by regroup_chain on the strip path and on the sweep path, and the same outlines chorded
 // (0.05 unit) for Clipper's non-zero union. The goal is no more time than Clipper: the counter
-// time_vs_clipper is our time over Clipper's (below 1 meets it); groups and result_groups count the
-// input and the output.
+// time_vs_clipper is our time over Clipper's (below 1 meets it), cpu_vs_clipper the same on this
+// thread's CPU clock (the wall clock of a shared machine counts other processes' time too);
+// groups and result_groups count the input and the output.
 //
-// Last measured (RelWithDebInfo, on a heavily loaded machine): strip path 4.3 s of CPU, sweep
-// 4.5 s, Clipper 4.2 s, time_vs_clipper 1.37 and 1.30 by wall clock; before a component over
-// many strips was united once per finishing step rather than at every doubling step, the strip
-// path took 2.4 times Clipper.
+// Last measured (RelWithDebInfo, a machine loaded several times over, one iteration each, so
+// figures vary by a third from run to run): strip path 1.5 to 2.1 s of CPU against Clipper's
+// 1.5 to 3.8 s (cpu_vs_clipper 0.53 to 1.07), where it took 2.4 to 2.9 s before groups taller
+// than a strip joined the merge that holds them instead of being cut. Earlier: strip path 4.3 s
+// of CPU, sweep 4.5 s, Clipper 4.2 s; before a component over many strips was united once per
+// finishing step rather than at every doubling step, the strip path took 2.4 times Clipper.
 
 #include "bench/support/collected_gerber.h"
 #include "bench/support/hellboard_path.h"
+#include "bench/support/thread_cpu_clock.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/shape_outlines.h"
@@ -89,9 +93,16 @@ const lPOLYGROUP_CHAIN& layer() {
     return chain;
 }
 
-double clipper_union_seconds(const lPOLYGROUP_CHAIN& chain, int runs) {
+// Clipper's union of the chorded outlines: wall-clock and CPU seconds per run.
+struct CLIPPER_TIMES {
+    double wall = 0;
+    double cpu = 0;
+};
+
+CLIPPER_TIMES clipper_union_seconds(const lPOLYGROUP_CHAIN& chain, int runs) {
     const ClipperLib::Paths paths = clipper_paths(chain.head);
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = thread_cpu_seconds();
     for (int i = 0; i < runs; ++i) {
         ClipperLib::Clipper c;
         c.AddPaths(paths, ClipperLib::ptSubject, true);
@@ -99,27 +110,34 @@ double clipper_union_seconds(const lPOLYGROUP_CHAIN& chain, int runs) {
         c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
         benchmark::DoNotOptimize(out);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs,
+            (thread_cpu_seconds() - cpu) / runs};
 }
 
 void BM_UniteCopperLayer(benchmark::State& state) {
     install_boolean_engine();
     const lPOLYGROUP_CHAIN& source = layer();
     int result_groups = 0;
-    double seconds = 0;
+    double seconds = 0, cpu_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         lPOLYGROUP_CHAIN chain(source);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = thread_cpu_seconds();
         regroup_chain(chain, state.range(0) != 0);
+        cpu_seconds += thread_cpu_seconds() - cpu;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         result_groups = chain.count();
     }
     const double ours = seconds / double(state.iterations());
+    const CLIPPER_TIMES clipper = clipper_union_seconds(source, 3);
     state.counters["groups"] = source.count();
     state.counters["result_groups"] = result_groups;
-    state.counters["time_vs_clipper"] = ours / clipper_union_seconds(source, 3);
+    state.counters["time_vs_clipper"] = ours / clipper.wall;
+    state.counters["cpu_ms"] = 1000 * cpu_seconds / double(state.iterations());
+    state.counters["clipper_cpu_ms"] = 1000 * clipper.cpu;
+    state.counters["cpu_vs_clipper"] = cpu_seconds / double(state.iterations()) / clipper.cpu;
 }
 // Argument 1: the strip path (the program's way for large chains); 0: the sweep alone.
 BENCHMARK(BM_UniteCopperLayer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);

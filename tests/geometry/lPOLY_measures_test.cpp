@@ -46,6 +46,47 @@ TEST(Measures, HalfDiscCentroidIsExact) {
     EXPECT_EQ(p.centroid(), lPOINT(10000, 5000 + int32_t(std::lround(4 * 3000 / (3 * PI)))));
 }
 
+// Rings with arcs of a half turn and more: the arc's part of the area follows its own sense and
+// sweep (the centre lies on the chord of a half circle, and on the bulge's side of a longer arc).
+struct ArcAreaCase {
+    const char* name;
+    std::vector<int32_t> words;
+    double area;
+    lPOINT centroid;
+};
+
+TEST(Measures, AreaOfArcsOfAHalfTurnAndMore) {
+    constexpr int32_t M = ARC_MARKER;
+    const double disc = PI * 100.0 * 100.0;
+    const ArcAreaCase cases[] = {
+        {"two half circles, counter-clockwise",
+         {M, 0, 0, 100, 3, 100, 0, M, 0, 0, 100, 3, -100, 0}, disc, {0, 0}},
+        {"two half circles, clockwise", {M, 0, 0, 100, 1, -100, 0, M, 0, 0, 100, 1, 100, 0},
+         -disc, {0, 0}},
+        {"half disc on its diameter, counter-clockwise",
+         {-100, 0, M, 0, 0, 100, 3, 100, 0}, disc / 2, {0, 42}},
+        {"lower half disc on its diameter, clockwise", {M, 0, 0, 100, 1, 100, 0, -100, 0},
+         -disc / 2, {0, -42}},
+        {"three quarters of a disc, counter-clockwise",
+         {0, 0, M, 0, 0, 100, 3, 100, 0, 0, -100}, 0.75 * disc, {-14, 14}},
+        {"three quarters of a disc, clockwise", {0, 0, M, 0, 0, 100, 1, 0, -100, 100, 0}, -0.75 * disc,
+         {-14, 14}},
+        {"quarter disc, counter-clockwise", {0, 0, M, 0, 0, 100, 3, 100, 0, 0, 100}, disc / 4,
+         {42, 42}},
+        {"square with a half-circle bite, clockwise arc",
+         {0, 0, 300, 0, 300, 300, M, 150, 300, 50, 1, 200, 300, 100, 300, 0, 300},
+         90000 - PI * 2500 / 2, {150, 144}},
+    };
+    for (const ArcAreaCase& c : cases) {
+        const lPOLY p = poly_from_words(c.words);
+        EXPECT_NEAR(p.area(), c.area, 1e-6 * std::abs(c.area)) << c.name;
+        EXPECT_EQ(p.centroid(), c.centroid) << c.name;
+        lPOLY reversed = p;
+        reversed.reverse();
+        EXPECT_NEAR(reversed.area(), -c.area, 1e-6 * std::abs(c.area)) << c.name;
+    }
+}
+
 TEST(Measures, GroupNetAreaWhateverTheOrientation) {
     for (bool outline_cw : {false, true})
         for (bool hole_cw : {false, true}) {

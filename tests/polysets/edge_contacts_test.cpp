@@ -159,6 +159,42 @@ TEST(EdgeContacts, ContainmentOnTrees) {
     EXPECT_FALSE(polygon_between(small, tb, &th)); // the hole is not inside `small`
 }
 
+// lPOLY::contains_polygon answers whether b lies wholly inside or on a's boundary: a polygon
+// most of whose boundary lies inside, but which crosses a's boundary, is not contained.
+struct ContainsCase {
+    const char* name;
+    lPOLY a, b;
+    bool contained;
+};
+
+TEST(EdgeContacts, ContainsPolygonOnlyWhenWhollyInside) {
+    // A U open at the top: the notch runs from x 40 to 60 down to y 30.
+    const lPOLY u = ring_of_points(
+        {{0, 0}, {100, 0}, {100, 100}, {60, 100}, {60, 30}, {40, 30}, {40, 100}, {0, 100}});
+    const ContainsCase cases[] = {
+        {"inside", square_ring(0, 0, 100), square_ring(10, 10, 20), true},
+        {"touching from inside", square_ring(0, 0, 100), square_ring(0, 10, 20), true},
+        {"in a corner", square_ring(0, 0, 100), square_ring(0, 0, 20), true},
+        {"mostly inside, crossing", square_ring(0, 0, 100), square_ring(10, 10, 95), false},
+        {"a corner poking out", square_ring(0, 0, 100),
+         ring_of_points({{10, 10}, {90, 10}, {105, 50}, {90, 90}, {10, 90}}), false},
+        {"bridging the notch", u, ring_of_points({{10, 50}, {90, 50}, {90, 90}, {10, 90}}),
+         false},
+        {"the notch itself, every vertex on the boundary", u,
+         ring_of_points({{40, 30}, {60, 30}, {60, 100}, {40, 100}}), false},
+        {"a triangle on the notch's floor and mouth", u,
+         ring_of_points({{40, 30}, {60, 30}, {60, 100}}), false},
+        {"in one arm", u, square_ring(5, 40, 30), true},
+        {"outside, touching", square_ring(0, 0, 100), square_ring(100, 10, 20), false},
+        {"around", square_ring(10, 10, 20), square_ring(0, 0, 100), false},
+        {"circle inside", square_ring(0, 0, 100), lPOLY(50, 50, 80), true},
+        {"circle touching the sides", square_ring(0, 0, 100), lPOLY(50, 50, 100), true},
+        {"circle crossing a side", square_ring(0, 0, 100), lPOLY(50, 50, 104), false},
+    };
+    for (const ContainsCase& c : cases)
+        EXPECT_EQ(c.a.contains_polygon(c.b), c.contained) << c.name;
+}
+
 TEST(EdgeContacts, PolygonPairPredicates) {
     const lPOLY a = square_ring(0, 0, 10), b = square_ring(5, 5, 10), c = square_ring(20, 20, 5),
                 in = square_ring(2, 2, 3);

@@ -18,6 +18,7 @@
 #include "polysets/boolean_engine.h"
 #include "polysets/regroup_chain.h"
 #include "support/boolean_engine_guard.h"
+#include "support/geometry_lpoly_words.h"
 #include "support/random_set_operands.h"
 #include "support/set_operation_oracles.h"
 
@@ -183,8 +184,8 @@ double area_of(const std::vector<const lPOLYGROUP*>& groups) {
 // corner 2 units from a strip line, whose two crossings with the line round to one point, is
 // cut off 1.41 units short by the union that puts the pieces together again).
 // - sweep: each component of overlapping groups is united in one run: 1 unit.
-// - strips: the groups are cut at the strip lines (one rounding) and the pieces united
-//   (another): 1.5 units.
+// - strips: a strip's groups are united, and those a taller group (or a component reaching
+//   the next strip) meets are united again with it at a later doubling step: 1.5 units.
 // - add_chain: the set's members were united, and the incoming groups are united and then
 //   merged with them: 1.5 units.
 // - subtract: the cutters are united on the strip path (two roundings), then each member is
@@ -639,3 +640,85 @@ TEST_F(PolysetOracle, UnionsAndDifferencesAgreeWithClipperAndGeos) {
     if (cases > 1000)
         EXPECT_EQ(failures, 0);
 }
+
+namespace {
+
+using RING_WORDS = std::vector<int32_t>;
+using GROUP_WORDS = std::vector<RING_WORDS>;
+constexpr int32_t M = ARC_MARKER;
+
+// Random cases reduced to their fewest groups (QUILLON_POLYSET_REDUCE), the set's part first.
+struct REDUCED_CASE {
+    const char* name;
+    std::vector<GROUP_WORDS> set, incoming;
+    const char* operation;
+};
+
+lPOLYGROUP_CHAIN chain_of(const REDUCED_CASE& c) {
+    lPOLYGROUP_CHAIN chain;
+    for (const std::vector<GROUP_WORDS>* part : {&c.incoming, &c.set})
+        for (auto g = part->rbegin(); g != part->rend(); ++g) {
+            auto* group = new lPOLYGROUP(poly_from_words(g->front()));
+            for (size_t k = 1; k < g->size(); ++k)
+                group->add_hole(new lPOLY(poly_from_words((*g)[k])));
+            chain.push_front(group);
+        }
+    return chain;
+}
+
+class ReducedPolysetCases : public ::testing::TestWithParam<REDUCED_CASE> {
+protected:
+    EngineGuard engine_;
+};
+
+} // namespace
+
+TEST_P(ReducedPolysetCases, AgreeWithClipperAndGeos) {
+    GeosContext geos;
+    const REDUCED_CASE& c = GetParam();
+    const lPOLYGROUP_CHAIN chain = chain_of(c);
+    WorstByOperation worst;
+    EXPECT_EQ(check_chain(geos.ctx, chain, c.set.size(), 0, worst, c.operation), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReducedPolysetCases,
+    ::testing::Values(
+        // Two nearly parallel edges of different groups cross 2 units from a strip line, where
+        // both cross the line within a unit of each other.
+        REDUCED_CASE{"StripLineBesideACrossing_6001",
+                     {{{-37501, 37500, -37499, 37500, -37499, 62500, -37501, 62500}},
+                      {{M, -50000, -12500, 2, 1, -50002, -12500, M, -50000, -12500, 2, 1, -50000,
+                        -12498, M, -50000, -12500, 2, 1, -49998, -12500, M, -50000, -12500, 2, 1,
+                        -50000, -12502}}},
+                     {{{74608, -13396, 50001, -17805, 58140, 3069, 40672, -9486, 44620, -29090,
+                        55693, -28935, 50002, -17808}},
+                      {{15595, 49998, M, 59405, 50000, 2, 3, 59405, 49998, M, 59405, 50000, 2, 3,
+                        59407, 50000, 59405, 50002, M, 15595, 50000, 2, 3, 15595, 50002, M, 15595,
+                        50000, 2, 3, 15593, 50000}},
+                      {{48328, -8766, 41801, -96, 30089, -5227, 35498, -17515, 46382, -23395,
+                        40256, -12502}},
+                      {{M, 0, -37500, 25000, 1, -25000, -37500, M, 0, -37500, 25000, 1, 0, -12500,
+                        M, 0, -37500, 25000, 1, 25000, -37500, M, 0, -37500, 25000, 1, 0,
+                        -62500}}},
+                     "strips"},
+        REDUCED_CASE{"StripLineBesideACrossing_6025",
+                     {{{M, -50000, -37500, 2, 1, -50002, -37500, M, -50000, -37500, 2, 1, -50000,
+                        -37498, M, -50000, -37500, 2, 1, -49998, -37500, M, -50000, -37500, 2, 1,
+                        -50000, -37502}}},
+                     {{{50001, -43131, 38755, -34980, 49998, -43134, 42727, -53299, 46522, -51683,
+                        49999, -43135, 51785, -72342}},
+                      {{4587, -8970, -5690, -8929, -20161, -12499, -55274, -25672, -26378, -49481,
+                        -9092, -18304}},
+                      {{20312, -21794, 15510, -23468, -2087, -66342, 7855, -68231, 8746, -76816,
+                        15182, -53059, 33662, -56240}},
+                      {{M, -37500, 50000, 12500, 1, -50000, 50000, M, -37500, 50000, 12500, 1,
+                        -37500, 62500, M, -37500, 50000, 12500, 1, -25000, 50000, M, -37500,
+                        50000, 12500, 1, -37500, 37500},
+                       {M, -37500, 50000, 6250, 1, -43750, 50000, M, -37500, 50000, 6250, 1,
+                        -37500, 56250, M, -37500, 50000, 6250, 1, -31250, 50000, M, -37500,
+                        50000, 6250, 1, -37500, 43750}},
+                      {{58018, -25572, 71923, -9785, 15299, -18662, 49283, -34516, 37333,
+                        -70059}}},
+                     "strips"}),
+    [](const ::testing::TestParamInfo<REDUCED_CASE>& info) { return std::string(info.param.name); });

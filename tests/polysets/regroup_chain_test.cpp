@@ -468,9 +468,10 @@ void counting_clean(const lPOLYGROUP& group, lPOLYGROUP_CHAIN& out) {
 
 } // namespace
 
-// A group reaching over all 16 strips, with a small group on it in each strip: every strip is
-// united once, and the pieces of the tall group once more when the last doubling step finishes
-// them, not again at each of the 4 doubling steps (15 more runs over ever larger pieces).
+// A group reaching over all 16 strips, with a small group on it in each strip: the tall group is
+// not cut at the strip lines but joins at the last doubling step, where its range first comes
+// together; the small groups wait for it, and all are united in one engine run (not once per
+// strip and again at each of the 4 doubling steps).
 TEST_F(RegroupChain, GroupOverEveryStripIsUnitedOnceAfterTheStrips) {
     g_test_partition = {16, 0, 1000};
     g_boolean_engine.plan_strips = chosen_partition;
@@ -484,7 +485,7 @@ TEST_F(RegroupChain, GroupOverEveryStripIsUnitedOnceAfterTheStrips) {
     const lPOLYGROUP_CHAIN expected = swept(chain);
     g_clean_runs = 0;
     regroup_chain_in_strips(chain);
-    EXPECT_EQ(g_clean_runs, 17);
+    EXPECT_EQ(g_clean_runs, 1);
     ASSERT_EQ(chain.count(), 1);
     EXPECT_DOUBLE_EQ(chain_area_of(chain), 100.0 * 16000 + 16 * 200.0 * 200);
     EXPECT_TRUE(group_chains_same_area(chain, expected));
