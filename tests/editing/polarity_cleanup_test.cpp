@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -31,6 +32,24 @@ namespace {
 
 std::string status() {
     return g_status_text.GetString();
+}
+
+// Every polygon of layer 1 (both tables) by its rings' vertex words, sorted.
+std::vector<std::vector<int32_t>> polygon_fingerprint() {
+    std::vector<std::vector<int32_t>> out;
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_POLYGON)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        std::vector<int32_t> words{s->number};
+                        for (const lPOLY* p = static_cast<POLY_ITEM*>(i)->group.polygons; p;
+                             p = p->next)
+                            words.insert(words.end(), p->coords, p->coords + p->used);
+                        out.push_back(std::move(words));
+                    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 class PolarityCleanup : public PolygonEditEnv {
@@ -114,6 +133,7 @@ TEST_F(PolarityCleanup, ScratchInsideOnePaintPolygonBecomesItsHole) {
     rect(1, 2, lRECT(4000, 4000, 6000, 6000));
     clear_undo();
     const auto signature = job_signature();
+    const auto shapes = polygon_fingerprint();
     EXPECT_EQ(optimize(), 1);
     EXPECT_EQ(status(), "One polarity switch eliminated");
     ASSERT_EQ(part_numbers(1), std::vector<int>{1});
@@ -127,6 +147,7 @@ TEST_F(PolarityCleanup, ScratchInsideOnePaintPolygonBecomesItsHole) {
     EXPECT_EQ(props, "Net=GND");
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
+    EXPECT_EQ(polygon_fingerprint(), shapes);
 }
 
 TEST_F(PolarityCleanup, ScratchThatClearsNothingIsDeleted) {

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -97,6 +98,22 @@ protected:
     }
 };
 
+// Every polygon of layer 1 by its rings' vertex words, sorted: equal when the same polygons are
+// there, whatever their order.
+std::vector<std::vector<int32_t>> polygon_fingerprint() {
+    std::vector<std::vector<int32_t>> out;
+    for (const lPOLYGROUP& g : polygons_in(1)) {
+        std::vector<int32_t> words;
+        for (const lPOLY* p = g.polygons; p; p = p->next) {
+            words.push_back(p->count);
+            words.insert(words.end(), p->coords, p->coords + p->used);
+        }
+        out.push_back(std::move(words));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 lPOLYGROUP framed_square() {
     lPOLYGROUP g(lPOLY(lRECT(0, 0, 100000, 100000)));
     g.add_hole(new lPOLY(lRECT(30000, 40000, 60000, 70000)));
@@ -108,6 +125,7 @@ TEST_F(PolygonConversions, StripsCoverTheAreaWithoutHoles) {
     ASSERT_NO_FATAL_FAILURE(add_selected(framed));
     clear_undo();
     const auto signature = job_signature();
+    const auto shapes = polygon_fingerprint();
     const POLYGON_EDIT_COUNTS counts = run(k_polygon_op_strips);
     EXPECT_EQ(counts.visited, 1);
     EXPECT_GE(counts.made, 2);
@@ -140,6 +158,7 @@ TEST_F(PolygonConversions, StripsCoverTheAreaWithoutHoles) {
     expect_properties_kept();
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
+    EXPECT_EQ(polygon_fingerprint(), shapes);
 }
 
 TEST_F(PolygonConversions, StripsOfAPolygonWithoutHolesChangeNothing) {
@@ -171,6 +190,7 @@ TEST_P(RoundChamfers, CornersLoseTheirShare) {
                        c.value);
     clear_undo();
     const auto signature = job_signature();
+    const auto shapes = polygon_fingerprint();
     const POLYGON_EDIT_COUNTS counts = run(k_polygon_op_round_chamfers);
     EXPECT_EQ(counts.visited, 1);
     EXPECT_EQ(status(), "One polygon changed");
@@ -183,6 +203,7 @@ TEST_P(RoundChamfers, CornersLoseTheirShare) {
     expect_properties_kept();
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
+    EXPECT_EQ(polygon_fingerprint(), shapes);
     g_round_chamfer_method = 0;
 }
 
@@ -201,6 +222,7 @@ TEST_F(PolygonConversions, ArcsToChordsStaysWithinTheSagitta) {
     store_chord_params(params);
     clear_undo();
     const auto signature = job_signature();
+    const auto shapes = polygon_fingerprint();
     const POLYGON_EDIT_COUNTS counts = run(k_polygon_op_arcs_to_chords);
     EXPECT_EQ(counts.visited, 1);
     EXPECT_EQ(status(), "One polygon changed");
@@ -215,6 +237,7 @@ TEST_F(PolygonConversions, ArcsToChordsStaysWithinTheSagitta) {
     expect_properties_kept();
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
+    EXPECT_EQ(polygon_fingerprint(), shapes);
 }
 
 TEST_F(PolygonConversions, PolygonsToFDrawOutlineAndHolesWithTheirDcodes) {
@@ -222,6 +245,7 @@ TEST_F(PolygonConversions, PolygonsToFDrawOutlineAndHolesWithTheirDcodes) {
     g_f_trace_dcode = 70;
     clear_undo();
     const auto signature = job_signature();
+    const auto shapes = polygon_fingerprint();
     const POLYGON_EDIT_COUNTS counts = run(k_polygon_op_to_f);
     EXPECT_EQ(counts.visited, 1);
     EXPECT_EQ(counts.made, 8);
@@ -244,6 +268,7 @@ TEST_F(PolygonConversions, PolygonsToFDrawOutlineAndHolesWithTheirDcodes) {
     EXPECT_EQ(hole, 4);
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
+    EXPECT_EQ(polygon_fingerprint(), shapes);
     g_f_trace_dcode = 0;
 }
 
@@ -353,13 +378,15 @@ TEST_P(PolygonConversionsOnBoard, UndoGivesTheRegionsBack) {
     ASSERT_GT(select_all(true), 0);
     clear_undo();
     const auto signature = job_signature();
+    const auto shapes = polygon_fingerprint();
     POLYGON_EDIT_COUNTS counts;
     edit([&] { EXPECT_TRUE(run_polygon_edit(GetParam(), counts, 0)); });
     if (counts.visited > 0) {
-        EXPECT_NE(job_signature(), signature);
+        EXPECT_NE(polygon_fingerprint(), shapes);
         ASSERT_TRUE(undo_last_step());
     }
     EXPECT_EQ(job_signature(), signature);
+    EXPECT_EQ(polygon_fingerprint(), shapes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ops, PolygonConversionsOnBoard,
