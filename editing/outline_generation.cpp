@@ -287,8 +287,14 @@ bool parse_outline_settings(const std::string& text, OUTLINE_PARAMS& params, CSt
             ok = false;
         }
         if (!ok) {
-            if (error)
-                *error = item.c_str();
+            if (error) {
+                // The item as it can be shown: control characters (a NUL too) as '?'.
+                std::string shown = item;
+                for (char& c : shown)
+                    if (static_cast<unsigned char>(c) < 0x20)
+                        c = '?';
+                *error = shown.c_str();
+            }
             return false;
         }
     }

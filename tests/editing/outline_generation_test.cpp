@@ -198,6 +198,13 @@ TEST_F(OutlineGeneration, SettingsTextRefusesWhatItCannotRead) {
         EXPECT_EQ(p.flags, 0) << text;
         EXPECT_FALSE(item.IsEmpty()) << text;
     }
+    // An item with NUL bytes (a client's text may hold them) is named with them shown as '?'.
+    {
+        OUTLINE_PARAMS p;
+        CString item;
+        EXPECT_FALSE(parse_outline_settings(std::string("\0T\0r, F=1", 10), p, &item));
+        EXPECT_STREQ(item.GetString(), "?T?r");
+    }
     OUTLINE_PARAMS p;
     EXPECT_TRUE(parse_outline_settings("  DCode=12 , f=true ", p, nullptr));
     EXPECT_EQ(p.flags, k_outline_f_traces);

@@ -1,7 +1,8 @@
-// The polygon commands change no picture, checked against gerbv's renders of the files: each
-// layer as imported renders as gerbv renders the file (dark pixel counts within 0.5 %, no
-// differing blob wider than 2 pixels, as the export comparison demands), and after the command
-// the layer renders as before it: Convert To Polygons of the hellboard front and ekf2 l1 within
+// The polygon commands change no picture, checked against gerbv's renders of the files at 1000
+// dots per inch: each layer as imported renders as gerbv renders the file (dark pixel counts
+// within 0.5 %, no differing blob wider than 2 pixels, as the export comparison demands), and
+// after the command the layer renders as before it (pixels on an edge of the expected picture,
+// which the scan rules may put either way, not counted): Convert To Polygons of the hellboard front and ekf2 l1 within
 // 0.1 % of the dark pixels, Scratch Holes To Polygons and Optimize on the polarity example
 // within 0.01 %, and Region Clipping, AND, OR and MINUS of ekf2 l1 and gnd as the pixelwise
 // AND, OR and AND-NOT of the two layers' renders within 0.1 %.
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr int k_dpi = 500;
+constexpr int k_dpi = 1000;
 constexpr double k_margin_inch = 0.05;
 
 struct WINDOW {
@@ -127,12 +128,22 @@ protected:
     }
 
     // Pixels where `after` differs from what `expected` says, as a share of the dark pixels.
+    // A pixel on an edge of the expected picture (one of its eight neighbours differs from it)
+    // may fall either way by the scan rules and is not counted.
     static double differing_share(const PICTURE& after, const std::function<bool(int, int)>& expected,
                                   int64_t dark) {
         int64_t n = 0;
-        for (int y = 0; y < after.h; ++y)
-            for (int x = 0; x < after.w; ++x)
-                n += after.at(x, y) != expected(x, y);
+        for (int y = 1; y + 1 < after.h; ++y)
+            for (int x = 1; x + 1 < after.w; ++x) {
+                const bool e = expected(x, y);
+                if (after.at(x, y) == e)
+                    continue;
+                bool edge = false;
+                for (int dy = -1; dy <= 1 && !edge; ++dy)
+                    for (int dx = -1; dx <= 1 && !edge; ++dx)
+                        edge = expected(x + dx, y + dy) != e;
+                n += edge ? 0 : 1;
+            }
         return double(n) / double(std::max<int64_t>(dark, 1));
     }
 

@@ -10,14 +10,19 @@
 
 #include "app/outline_generation_commands.h"
 #include "app/polarity_cleanup_commands.h"
+#include "app/polygon_command_members.h"
 #include "app/polygon_edit_commands.h"
+#include "automation/CScriptServer.h"
+#include "automation/automation_members.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/layer_operations.h"
 #include "database/selection_moves.h"
+#include "editing/outline_generation.h"
 #include "editing/polarity_optimize.h"
+#include "foundation/messages.h"
 #include "editing/polygon_edit.h"
 #include "job_elements.h"
 
@@ -207,6 +212,60 @@ TEST_F(PolygonCleanupMenuTest, ExpandClosedTraceContourFromTheMenu) {
     run_menu_item(k_cmd_expand_closed_trace_contour);
     EXPECT_EQ(status(), "One contour expanded");
     undo_gives_the_job_back();
+}
+
+// The automation members check their arguments first: a negative offset is error 136 and
+// changes nothing; the conversions run as their menu rows; the outline settings read back.
+class PolygonMembersTest : public PolygonCleanupMenuTest {
+protected:
+    nlohmann::json call(const char* name, std::vector<nlohmann::json> args,
+                        MemberAccess access = MemberAccess::Call) {
+        const AutomationMember* m = find_member(name);
+        EXPECT_NE(m, nullptr) << name;
+        const MemberHandler* h = m ? member_handler(*m) : nullptr;
+        EXPECT_NE(h, nullptr) << name;
+        if (!h)
+            return nullptr;
+        CScriptServer server;
+        AutomationCall c{*m, access, std::move(args), server};
+        return (*h)(c);
+    }
+};
+
+TEST_F(PolygonMembersTest, MembersCheckTheirArgumentsAndRunTheCommands) {
+    open("gerbv/example/Mentor-BoardStation/artwork_1.grb");
+    ASSERT_FALSE(HasFatalFailure());
+    install_polygon_command_members();
+    select_all(true);
+    g_last_error_code = 0;
+    call("OffsetSelectedPolygons", {-2.0});
+    EXPECT_EQ(g_last_error_code, 136);
+    EXPECT_EQ(elements_any_table(), before_);
+    EXPECT_EQ(call("PolygonsToF", {3}), -1);
+    EXPECT_EQ(elements_any_table(), before_);
+    call("OffsetSelectedPolygons", {0.002});
+    EXPECT_TRUE(std::regex_match(status(), std::regex("[0-9]+ polygons offset"))) << status();
+    undo_gives_the_job_back();
+    select_all(true);
+    EXPECT_GT(call("PolygonsToStrips", {}).get<long>(), -1);
+    if (elements_any_table() != before_)
+        undo_gives_the_job_back();
+    select_all(true);
+    call("ReplaceSelectionWithOutlines", {0});
+    EXPECT_NE(elements_any_table(), before_);
+    undo_gives_the_job_back();
+    select_all(true);
+    call("ConvertSelectionToPolygons", {});
+    undo_gives_the_job_back();
+    call("OutlinesSettings", {"TracesAlso=True, F=False, MinSize=0.01, XMargin=0.002"},
+         MemberAccess::Put);
+    const std::string text = call("OutlinesSettings", {}, MemberAccess::Get).get<std::string>();
+    EXPECT_EQ(text.rfind("TracesAlso=True, F=False, MinSize=", 0), 0u) << text;
+    g_last_error_code = 0;
+    call("OutlinesSettings", {"Colour=blue"}, MemberAccess::Put);
+    EXPECT_EQ(g_last_error_code, 136);
+    EXPECT_EQ(call("OutlinesSettings", {}, MemberAccess::Get).get<std::string>(), text);
+    g_outline_params = OUTLINE_PARAMS();
 }
 
 } // namespace
