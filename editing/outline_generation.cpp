@@ -14,6 +14,7 @@
 #include "database/selection_moves.h"
 #include "editing/polygon_edit.h"
 #include "foundation/coord_text.h"
+#include "foundation/StringUtil.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
@@ -88,21 +89,12 @@ bool parse_length_value(const std::string& v, bool may_be_negative, int32_t& out
 }
 
 std::string trimmed(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
+    return trim_std_string(s);
 }
 
+// Keys compare without case; a key holding a NUL byte matches none.
 bool iequals(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && !b[i];
+    return a.find('\0') == std::string::npos && CString(a.c_str()).CompareNoCase(b) == 0;
 }
 
 // The working aperture of a slot: a copy grown by the doubled margins when its shape allows.
