@@ -8,6 +8,7 @@
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/element_walks.h"
 #include "database/layer_operations.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
@@ -377,6 +378,12 @@ int run_optimize(int only_layer, POLARITY_OPTIMIZE_RESULT* out) {
         if (out)
             *out = result;
         return 0;
+    }
+    // Step-and-repeat blocks keep their parts; the user may stop here (warning 36).
+    if (!confirm_selection_without_sr()) {
+        if (out)
+            *out = result;
+        return -1;
     }
     std::set<int> skipped = layers_with_unselected_elements();
     result.skipped_layers = int(skipped.size());

@@ -32,8 +32,10 @@ struct POLARITY_OPTIMIZE_RESULT {
 };
 
 // Optimize over the selection: the number of switches eliminated; when none, the number of
-// elements changed; 0 when already at the optimum. Reports its result in the status line ("%d
-// polarity switches eliminated", "%d elements deleted/merged" or "Already at optimum").
+// elements changed; 0 when already at the optimum; -1 when the user stopped at the warning
+// about step-and-repeat blocks in the selection (the blocks keep their parts). Reports its
+// result in the status line ("%d polarity switches eliminated", "%d elements deleted/merged"
+// or "Already at optimum").
 int optimize_polarity(POLARITY_OPTIMIZE_RESULT* result = nullptr);
 
 // Some shown layer's top selected part lies below its top unselected part.
