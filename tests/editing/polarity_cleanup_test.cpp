@@ -2,8 +2,8 @@
 // polarity they do not touch, deletes scratch that clears nothing and makes a scratch polygon
 // inside one paint polygon its hole; Raise To Top lifts the selected parts above the
 // unselected ones; Scratch Holes To Polygons resolves a layer into plain polygons. On the
-// polarity example board the picture (the layer's area, GEOS symmetric difference) does not
-// change, and one Undo gives back the elements and parts there were.
+// polarity example board one Undo gives back the elements and parts there were (the picture is
+// compared with gerbv's in polygon_gerbv_render_test).
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
@@ -18,7 +18,6 @@
 #include "foundation/messages.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "layers_dcodes/layer_booleans.h"
-#include "support/geos_polygons.h"
 #include "support/polygon_edit_env.h"
 
 #include <gtest/gtest.h>
@@ -83,28 +82,6 @@ protected:
         int n = 0;
         edit([&] { n = optimize_polarity(result); });
         return n;
-    }
-
-    // GEOS area of the symmetric difference of two chains.
-    double xor_area(const lPOLYGROUP_CHAIN& a, const lPOLYGROUP_CHAIN& b) {
-        const auto geometry = [&](const lPOLYGROUP_CHAIN& c) {
-            std::vector<GEOSGeometry*> parts;
-            for (const lPOLYGROUP* g = c.head; g; g = g->next)
-                parts.push_back(geos_polygon(ctx_, *g));
-            GEOSGeometry* all = GEOSGeom_createCollection_r(ctx_, GEOS_GEOMETRYCOLLECTION,
-                                                            parts.data(), unsigned(parts.size()));
-            GEOSGeometry* u = GEOSUnaryUnion_r(ctx_, all);
-            GEOSGeom_destroy_r(ctx_, all);
-            return u;
-        };
-        GEOSGeometry* ga = geometry(a);
-        GEOSGeometry* gb = geometry(b);
-        GEOSGeometry* x = GEOSSymDifference_r(ctx_, ga, gb);
-        double area = 0;
-        GEOSArea_r(ctx_, x, &area);
-        for (GEOSGeometry* g : {ga, gb, x})
-            GEOSGeom_destroy_r(ctx_, g);
-        return area;
     }
 };
 
@@ -223,11 +200,9 @@ protected:
     }
 };
 
-TEST_F(PolarityBoard, OptimizeKeepsThePictureAndUndoGivesTheElementsBack) {
+// The picture of both runs is checked against gerbv's render in polygon_gerbv_render_test.
+TEST_F(PolarityBoard, OptimizeChangesElementsAndUndoGivesThemBack) {
     const auto signature = job_signature();
-    const lPOLYGROUP_CHAIN before = layer_area(1);
-    const double area = before.area();
-    ASSERT_GT(area, 0);
     ASSERT_GT(select_all(true), 0);
     const int switches = count_selected_switches();
     POLARITY_OPTIMIZE_RESULT result;
@@ -236,22 +211,18 @@ TEST_F(PolarityBoard, OptimizeKeepsThePictureAndUndoGivesTheElementsBack) {
     EXPECT_LE(result.switches_after, switches);
     EXPECT_GT(result.changed, 0) << status();
     select_all(false);
-    const lPOLYGROUP_CHAIN after = layer_area(1);
-    EXPECT_LT(xor_area(before, after), area * 1e-4);
+    EXPECT_NE(job_signature(), signature);
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
 }
 
-TEST_F(PolarityBoard, ScratchHolesToPolygonsLeavesOnePartWithThePicture) {
+TEST_F(PolarityBoard, ScratchHolesToPolygonsLeavesOnePart) {
     const auto signature = job_signature();
-    const lPOLYGROUP_CHAIN before = layer_area(1);
-    const double area = before.area();
     EXPECT_TRUE(layer_has_scratch_holes(1));
     EXPECT_EQ(scratch_holes_to_polygons({1}), 1);
     EXPECT_EQ(status(), "One layer changed");
     EXPECT_EQ(part_numbers(0), std::vector<int>{1});
     EXPECT_EQ(ELEMENT_TABLES[0].layers[1].polarity_changes(100), 0);
-    EXPECT_LT(xor_area(before, layer_area(1)), area * 1e-4);
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
 }
