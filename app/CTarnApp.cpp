@@ -30,6 +30,8 @@
 #include "app/ShellOpenChannel.h"
 #include "app/app_state.h"
 #include "app/automation_shell_members.h"
+#include "app/outline_generation_commands.h"
+#include "app/polarity_cleanup_commands.h"
 #include "automation/AutomationSocketServer.h"
 #include "app/custom_property_commands.h"
 #include "app/database_shell_hooks.h"
@@ -528,6 +530,8 @@ void CTarnApp::register_document_commands() {
     register_edit_commands(router_);
     register_polygon_edit_commands(router_);
     register_polygon_merge_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_polarity_cleanup_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_outline_generation_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_contour_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_selection_edit_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_text_font_commands(router_);

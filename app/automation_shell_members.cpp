@@ -5,6 +5,7 @@
 #include "app/PRODUCT_INFO.h"
 #include "app/document_services.h"
 #include "app/edit_commands.h"
+#include "app/polygon_command_members.h"
 #include "automation/AutomationSocketServer.h"
 #include "automation/automation_members.h"
 #include "automation/core_members.h"
@@ -45,6 +46,7 @@ std::string text_of(const CString& text) {
 
 void install_shell_automation_members(CTarnApp& app) {
     install_core_automation_members();
+    install_polygon_command_members();
     CTarnApp* shell = &app;
     set_member_handler("NewJob", [shell](AutomationCall&) -> json {
         CTarnDoc* doc = shell->document();

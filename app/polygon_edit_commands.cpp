@@ -3,15 +3,21 @@
 #include "app/CWaitCursor.h"
 #include "app/document_services.h"
 #include "app/dialogs/numeric_dialogs.h"
+#include "app/dialog_exchange.h"
+#include "app/dialogs/text_dialogs.h"
 #include "app/edit_commands.h"
 #include "app/modal_dialogs.h"
 #include "database/db_services.h"
+#include "database/element_counts.h"
 #include "database/selection_moves.h"
 #include "editing/polygon_edit.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
+#include "editing/ui/CToChordsDlg.h"
+#include "fabrication/ui/CRoundChamfersDlg.h"
+#include "layers_dcodes/ui/CChooseDCode.h"
 #include "polyops/ui/CSkeletonDlg.h"
 
 #include <QDialog>
@@ -19,6 +25,12 @@
 #include <utility>
 
 int polygon_command(int op, int32_t tolerance) {
+    POLYGON_EDIT_COUNTS counts;
+    return polygon_command_counted(op, tolerance, counts);
+}
+
+int polygon_command_counted(int op, int32_t tolerance, POLYGON_EDIT_COUNTS& counts) {
+    counts = {};
     if (count_selected_polygons() == 0) {
         show_status("There are no polygons in the selection");
         return 0;
@@ -26,7 +38,6 @@ int polygon_command(int op, int32_t tolerance) {
     PROGRESS_SCOPE progress(polygon_edit_name(op), false, false);
     CWaitCursor wait;
     begin_or_end_edit(true);
-    POLYGON_EDIT_COUNTS counts;
     int result = -1;
     try {
         const bool ok = run_polygon_edit(op, counts, tolerance);
@@ -89,6 +100,67 @@ void run_offset() {
     polygon_command(k_polygon_op_offset, amount);
 }
 
+// Polygons To F: the "D Code for F traces" over the kept F-trace D code, then the operation.
+void run_polygons_to_f() {
+    if (count_selected_polygons() == 0) {
+        show_status("There are no polygons in the selection");
+        return;
+    }
+    int dcode = g_f_trace_dcode > 0 ? g_f_trace_dcode
+                                    : int(g_app_settings.get(settings_field::default_dcode));
+    if (dcode < 10)
+        dcode = 10;
+    CChooseDCode dialog(&dcode, "D Code for F traces", false, nullptr);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    g_f_trace_dcode = dcode;
+    polygon_command(k_polygon_op_to_f);
+}
+
+// A polygon operation after its dialog; Cancel changes nothing.
+template <class DIALOG> void run_after_dialog(int op, DIALOG& dialog) {
+    if (count_selected_polygons() == 0) {
+        show_status("There are no polygons in the selection");
+        return;
+    }
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    polygon_command(op);
+}
+
+// Expand Closed Trace Contour: the "Expand/Contract By" answer (kept while the program runs,
+// first "1%"); zero does nothing; one undo step.
+void run_expand_closed_trace_contour() {
+    static DIM_OR_PERCENT kept = [] {
+        DIM_OR_PERCENT v;
+        v.from_text("1%");
+        return v;
+    }();
+    DIM_OR_PERCENT value = kept;
+    if (!prompt_dimension_or_percent(value, "Expand/Contract By"))
+        return;
+    kept = value;
+    const int32_t length = value.is_percent ? 0 : value.value.to_db();
+    if (value.is_percent ? value.percent == 0.0 : length == 0)
+        return;
+    CWaitCursor wait;
+    BUSY_GUARD busy(1);
+    begin_or_end_edit(true);
+    int contours = 0;
+    try {
+        contours = expand_closed_trace_contour(value.is_percent, length, value.percent);
+        commit_pending(true, false);
+    } catch (...) {
+        return_pending_elements();
+        begin_or_end_edit(false);
+        throw;
+    }
+    begin_or_end_edit(false);
+    g_db_services.redraw_view();
+    show_status("%s %s", count_noun_text(contours, "contour", true).GetString(),
+                length < 0 || value.percent < 0 ? "contracted" : "expanded");
+}
+
 } // namespace
 
 void register_polygon_edit_commands(CommandRouter& router) {
@@ -134,6 +206,33 @@ void register_polygon_edit_commands(CommandRouter& router) {
             });
         },
         enable);
+    router.add(
+        CommandRouter::Document, k_cmd_polygons_to_f,
+        [] { run_guarded([] { run_polygons_to_f(); }); }, enable);
+    router.add(
+        CommandRouter::Document, k_cmd_arcs_to_chords,
+        [] {
+            run_guarded([] {
+                CToChordsDlg dialog(true);
+                run_after_dialog(k_polygon_op_arcs_to_chords, dialog);
+            });
+        },
+        enable);
+    router.add(
+        CommandRouter::Document, k_cmd_decompose_into_strips,
+        [] { run_guarded([] { polygon_command(k_polygon_op_strips); }); }, enable);
+    router.add(
+        CommandRouter::Document, k_cmd_add_round_chamfers,
+        [] {
+            run_guarded([] {
+                CRoundChamfersDlg dialog;
+                run_after_dialog(k_polygon_op_round_chamfers, dialog);
+            });
+        },
+        enable);
+    router.add(
+        CommandRouter::Document, k_cmd_expand_closed_trace_contour,
+        [] { run_guarded([] { run_expand_closed_trace_contour(); }); }, enable);
     router.add(
         CommandRouter::Document, k_cmd_flatten_short_straights,
         [] {

@@ -22,6 +22,11 @@ inline constexpr unsigned k_cmd_separate_holes = 33316;
 inline constexpr unsigned k_cmd_group_holes = 544;
 inline constexpr unsigned k_cmd_polygon_offset = 34017;
 inline constexpr unsigned k_cmd_remove_dents = 34123;
+inline constexpr unsigned k_cmd_polygons_to_f = 33222;
+inline constexpr unsigned k_cmd_arcs_to_chords = 33288;
+inline constexpr unsigned k_cmd_decompose_into_strips = 33294;
+inline constexpr unsigned k_cmd_add_round_chamfers = 33995;
+inline constexpr unsigned k_cmd_expand_closed_trace_contour = 34033;
 
 // Runs one polygon edit operation over the selected polygons: "There are no polygons in the
 // selection" when there are none; otherwise one undo step, the results committed (or, when the
@@ -30,5 +35,8 @@ inline constexpr unsigned k_cmd_remove_dents = 34123;
 // passes after what was replaced before it is committed in the same undo step.
 // `tolerance` is the database-unit tolerance of ops 3 and 13.
 int polygon_command(int op, int32_t tolerance = 0);
+// The same, handing back the operation's counts (elements made, vertices removed).
+struct POLYGON_EDIT_COUNTS;
+int polygon_command_counted(int op, int32_t tolerance, POLYGON_EDIT_COUNTS& counts);
 
 void register_polygon_edit_commands(CommandRouter& router);

@@ -14,7 +14,13 @@
 #include "foundation/messages.h"
 #include "foundation/progress.h"
 #include "foundation/units.h"
+#include "editing/arc_conversion.h"
+#include "geometry/CHORD_PARAMS.h"
 #include "polyops/chord_arcs.h"
+#include "polyops/edge_connectivity.h"
+#include "polyops/edge_to_element_value.h"
+#include "geometry/EDGE_CHAIN.h"
+#include "polysets/group_intersections.h"
 #include "polyops/group_chain_repair.h"
 #include "polyops/group_polygons.h"
 #include "polyops/medial_axis.h"
@@ -27,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -219,6 +226,91 @@ std::optional<REPLACEMENT> remove_dents(const lPOLYGROUP& group, int32_t depth) 
     return r;
 }
 
+std::optional<REPLACEMENT> arcs_to_chords_of(const lPOLYGROUP& group, const CHORD_PARAMS& params) {
+    auto copy = std::make_unique<lPOLYGROUP>(group);
+    if (!copy->arcs_to_chords(params) || copy->is_empty())
+        return std::nullopt;
+    REPLACEMENT r;
+    r.unselected.push_front(copy.release());
+    return r;
+}
+
+std::optional<REPLACEMENT> strips_of(const lPOLYGROUP& group) {
+    if (!group.holes())
+        return std::nullopt;
+    lPOLYGROUP_CHAIN strips = decompose_into_strips(group);
+    if (strips.is_empty())
+        return std::nullopt;
+    REPLACEMENT r;
+    r.unselected = std::move(strips);
+    return r;
+}
+
+std::optional<REPLACEMENT> round_chamfers_of(const lPOLYGROUP& group, bool by_radius,
+                                             int32_t value) {
+    auto copy = std::make_unique<lPOLYGROUP>(group);
+    if (!copy->round_corners(by_radius, value) || copy->is_empty())
+        return std::nullopt;
+    REPLACEMENT r;
+    r.unselected.push_front(copy.release());
+    return r;
+}
+
+// Every edge of a ring, arc pieces of one circle joined, as a trace or arc of the slot at the
+// place; the number stored.
+int store_ring_edges(const lPOLY& ring, int slot, const EL_PLACE& place) {
+    int n = 0;
+    if (!ring.coords || ring.count < 2)
+        return 0;
+    ELEMENT_VALUE value;
+    int open_kind = KIND_NONE;
+    for (int32_t index = 0, guard = 0; guard <= ring.count; ++guard) {
+        edge_to_element_value(value, ring, &index);
+        if (value.kind != open_kind) {
+            place.add_region(value.kind, slot);
+            open_kind = value.kind;
+        }
+        if (value.kind == KIND_ARC)
+            n += add_arc_item(value.arc) ? 1 : 0;
+        else
+            n += add_trace_item(value.seg) ? 1 : 0;
+        if (index == 0)
+            break;
+    }
+    return n;
+}
+
+// Polygons to F: each polygon replaced by its rings drawn as F traces, selected.
+bool run_polygons_to_f(POLYGON_EDIT_COUNTS& counts) {
+    if (!check_f_trace_dcode())
+        throw_error("The D code for the F traces could not be made");
+    const int total = count_selected_polygons();
+    int done = 0;
+    return run_element_operation(
+        [] { return g_current_block->kind == KIND_POLYGON ? ACT_KEEP : ACT_SKIP; },
+        [&] {
+            auto* item = static_cast<POLY_ITEM*>(g_walk_cursor.item);
+            polygon_progress_step("To F: %d/%d", done, total);
+            if (item->group.is_empty())
+                return ACT_KEEP;
+            const uint8_t saved_target = g_target_table;
+            g_target_table = 3;
+            int stored = 0;
+            try {
+                stored = store_group_as_f_traces(item->group);
+            } catch (...) {
+                g_target_table = saved_target;
+                throw;
+            }
+            g_target_table = saved_target;
+            if (stored < 0)
+                throw_error("The D code for the holes of F traces could not be made");
+            counts.made += stored;
+            ++counts.visited;
+            return ACT_DELETE;
+        });
+}
+
 // Attach holes: the selected polygons of each place regrouped together; a place whose grouping
 // changes nothing keeps its polygons.
 bool attach_holes(POLYGON_EDIT_COUNTS& counts) {
@@ -282,7 +374,81 @@ bool attach_holes(POLYGON_EDIT_COUNTS& counts) {
     return true;
 }
 
+int32_t mils(double m) {
+    return std::max<int32_t>(1, int32_t(std::lround(m * db_units_per(k_unit_mil))));
+}
+
 } // namespace
+
+int g_round_chamfer_method = 0;
+int g_f_trace_dcode = 0;
+
+int32_t round_chamfer_radius() {
+    const int32_t v = g_app_settings.get(settings_field::round_chamfer_radius);
+    return v > 0 ? v : mils(10);
+}
+
+int32_t round_chamfer_offset() {
+    const int32_t v = g_app_settings.get(settings_field::round_chamfer_offset);
+    return v > 0 ? v : mils(2);
+}
+
+bool check_f_trace_dcode() {
+    const int number = g_f_trace_dcode > 0 ? g_f_trace_dcode
+                                           : int(g_app_settings.get(settings_field::default_dcode));
+    g_fill_dcode_interior = k_no_dcode_slot;
+    return get_fill_dcode_slot(number, 1, 0);
+}
+
+int store_group_as_f_traces(const lPOLYGROUP& group) {
+    CURRENT_ELEMENT_SAVER saver;
+    const int outline_slot = g_new_element_dcode;
+    const EL_PLACE place{g_target_table, g_element_value.layer, g_element_value.sublayer};
+    int n = 0;
+    for (const lPOLY* p = group.polygons; p; p = p->next) {
+        int slot = outline_slot;
+        if (p != group.polygons) {
+            if (g_fill_dcode_interior == k_no_dcode_slot) {
+                const int number = outline_slot >= 0 ? int(g_dcode_table.entries[outline_slot].number) : 10;
+                if (!get_fill_dcode_slot(number, 2, 0))
+                    return -1;
+                g_new_element_dcode = outline_slot;
+            }
+            slot = g_fill_dcode_interior;
+        }
+        n += store_ring_edges(*p, slot, place);
+    }
+    return n;
+}
+
+lPOLYGROUP_CHAIN decompose_into_strips(const lPOLYGROUP& group) {
+    lPOLYGROUP_CHAIN strips;
+    if (!group.polygons || !group.holes())
+        return strips;
+    const lRECT box = group.polygons->box;
+    std::set<int32_t> cuts{box.ymin, box.ymax};
+    for (const lPOLY* h = group.holes(); h; h = h->next) {
+        cuts.insert(std::clamp(h->box.ymin, box.ymin, box.ymax));
+        cuts.insert(std::clamp(h->box.ymax, box.ymin, box.ymax));
+    }
+    for (auto lo = cuts.begin(), hi = std::next(lo); hi != cuts.end(); ++lo, ++hi) {
+        throw_if_user_abort();
+        lRECT band;
+        band.xmin = box.xmin - 1;
+        band.xmax = box.xmax + 1;
+        band.ymin = *lo;
+        band.ymax = *hi;
+        const lPOLYGROUP rect{lPOLY(band)};
+        lPOLYGROUP_CHAIN piece;
+        piece.push_front(new lPOLYGROUP(group));
+        piece.combine_each_with(rect);
+        piece.remove_empty();
+        strips.splice_front(piece.head);
+        piece.head = nullptr;
+    }
+    strips.orient(true);
+    return strips;
+}
 
 int round_dcode_slot(int32_t diameter, int mode) {
     APERTURE circle;
@@ -322,6 +488,14 @@ const char* polygon_edit_name(int op) {
         return "Offset";
     case k_polygon_op_remove_dents:
         return "Remove dents";
+    case k_polygon_op_to_f:
+        return "Polygons to F";
+    case k_polygon_op_arcs_to_chords:
+        return "Arcs to chords";
+    case k_polygon_op_strips:
+        return "Decompose into strips";
+    case k_polygon_op_round_chamfers:
+        return "Add round chamfers";
     default:
         return "Polygon edit";
     }
@@ -345,6 +519,23 @@ bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance) {
         return run_replacer("Offset: %d/%d", counts, [tolerance](const lPOLYGROUP& g) {
             return offset_polygon(g, tolerance);
         });
+    case k_polygon_op_to_f:
+        return run_polygons_to_f(counts);
+    case k_polygon_op_arcs_to_chords: {
+        const CHORD_PARAMS params = stored_chord_params();
+        return run_replacer("To chords: %d/%d", counts, [params](const lPOLYGROUP& g) {
+            return arcs_to_chords_of(g, params);
+        });
+    }
+    case k_polygon_op_strips:
+        return run_replacer("Strips: %d/%d", counts, strips_of);
+    case k_polygon_op_round_chamfers: {
+        const bool by_radius = g_round_chamfer_method != 1;
+        const int32_t value = by_radius ? round_chamfer_radius() : round_chamfer_offset();
+        return run_replacer("Chamfers: %d/%d", counts, [by_radius, value](const lPOLYGROUP& g) {
+            return round_chamfers_of(g, by_radius, value);
+        });
+    }
     case k_polygon_op_remove_dents:
         if (tolerance < 0)
             throw_error("The depth %d is not a valid length", tolerance);
@@ -410,7 +601,18 @@ bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance) {
 
 void report_polygon_edit(int op, const POLYGON_EDIT_COUNTS& counts) {
     const CString polygons = count_noun_text(counts.visited, "polygon", false);
-    if (op == k_polygon_op_chords_to_arcs) {
+    if (op == k_polygon_op_arcs_to_chords || op == k_polygon_op_round_chamfers) {
+        show_status("%s", count_found_text(counts.visited, "polygon", "changed").GetString());
+    } else if (op == k_polygon_op_to_f) {
+        show_status("%s converted into %d traces",
+                    count_noun_text(counts.visited, "polygon", true).GetString(), counts.made);
+    } else if (op == k_polygon_op_strips) {
+        if (counts.visited == 0)
+            show_status("No holes in selection");
+        else
+            show_status("%s split into %d strips",
+                        count_noun_text(counts.visited, "polygon", true).GetString(), counts.made);
+    } else if (op == k_polygon_op_chords_to_arcs) {
         CString text = count_found_text(counts.visited, "polygon", "changed");
         if (counts.visited != 0)
             text.AppendFormat(" (%d vertices removed)", counts.removed);
@@ -451,4 +653,88 @@ void report_polygon_edit(int op, const POLYGON_EDIT_COUNTS& counts) {
         const CString pads = count_noun_text(counts.made, "pad", false);
         show_status("%s replaced with %s", polygons.GetString(), pads.GetString());
     }
+}
+
+int expand_closed_trace_contour(bool relative, int32_t length, double percent) {
+    ELEMENT_TABLE& sel = ELEMENT_TABLES[1];
+    int layer = 0;
+    for (int l = 1; l <= sel.highest_layer && l < 256 && layer == 0; ++l)
+        if (sel.layers[l].is_shown() && sel.layers[l].count_elements(1) > 0)
+            layer = l;
+    if (layer == 0)
+        throw_error("No closed contour found in selection");
+    struct CONTOUR {
+        int part = 0;
+        int slot = NO_SLOT;
+        lPOLYGROUP result;
+    };
+    std::vector<CONTOUR> contours;
+    std::unordered_set<const ITEM_LINK*> traced;
+    for (SUBLAYER* s = sel.layers[layer].head; s; s = s->next) {
+        EDGE_CHAIN chain;
+        int slot = NO_SLOT;
+        for (REGION* r = s->first; r; r = r->next) {
+            if (!r->is_leaf() || !r->is_visible() ||
+                (r->kind != KIND_TRACE && r->kind != KIND_ARC) || !r->first_item())
+                continue;
+            if (slot == NO_SLOT)
+                slot = r->slot;
+            else if (r->slot != slot)
+                throw_error("Selection contains more than one D Code");
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                lPOLY_EDGE e;
+                if (r->kind == KIND_TRACE) {
+                    const END_PTS seg = static_cast<const TRACE_ITEM*>(i)->seg;
+                    e.start = seg.p1;
+                    e.end = seg.p2;
+                } else {
+                    static_cast<lARC&>(e) = static_cast<const ARC_ITEM*>(i)->arc;
+                    e.flags = EDGE_ARC;
+                }
+                chain.append_edge(e);
+                traced.insert(i);
+            }
+        }
+        if (chain.empty())
+            continue;
+        std::list<lPOLY*> loops;
+        connect_edge_chain(loops, chain, 2, 0, 0);
+        struct FREE {
+            std::list<lPOLY*>& l;
+            ~FREE() {
+                for (lPOLY* p : l)
+                    delete p;
+            }
+        } free_loops{loops};
+        if (loops.empty())
+            throw_error("No closed contour found in selection");
+        if (loops.size() > 1)
+            throw_error("Selection contains more than one closed contour");
+        lPOLYGROUP contour(*loops.front());
+        lPOLYGROUP_CHAIN oriented;
+        oriented.push_front(new lPOLYGROUP(contour));
+        oriented.orient(true);
+        int32_t amount = length;
+        if (relative) {
+            const INSCRIBED_CIRCLE c = largest_inscribed_circle(*oriented.head);
+            amount = round_to_int(c.radius * 2.0 * percent / 100.0);
+        }
+        lPOLYGROUP_CHAIN result(offset_group(*oriented.head, amount, false));
+        result.remove_empty();
+        if (result.count() != 1 || result.head->holes())
+            throw_error("Could not process selection");
+        contours.push_back(CONTOUR{s->number, slot, lPOLYGROUP(*result.head)});
+    }
+    if (contours.empty())
+        throw_error("No closed contour found in selection");
+    const bool ok = run_element_operation(
+        [] { return g_current_block->is_leaf() ? ACT_KEEP : ACT_SKIP; },
+        [&] { return traced.count(g_walk_cursor.item) ? ACT_DELETE : ACT_KEEP; });
+    if (!ok)
+        throw KRV_EXCEPTION("");
+    for (const CONTOUR& c : contours) {
+        CURRENT_ELEMENT_SAVER saver;
+        store_ring_edges(*c.result.polygons, c.slot, EL_PLACE{2, layer, c.part});
+    }
+    return int(contours.size());
 }

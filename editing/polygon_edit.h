@@ -29,6 +29,15 @@
 //   by half of it; a polygon that vanishes is deleted, one that splits gives several.
 // - 15 "Remove dents": notches of the outline no deeper than the depth removed, holes kept.
 //   All keep the replaced polygon's custom properties on its replacements.
+// - 1 "Polygons to F": every ring of a polygon drawn as F traces and arcs (the outline with
+//   the F-trace D code, the holes with the hole D code, see store_group_as_f_traces); the
+//   polygon is deleted, the traces stay selected.
+// - 4 "Arcs to chords": every arc edge replaced by chords of the stored chord parameters
+//   (editing/arc_conversion.h).
+// - 5 "Decompose into strips": a polygon with holes cut along the horizontal lines through the
+//   top and bottom of each hole into strips without holes.
+// - 12 "Add round chamfers": corners between two straight edges rounded by the chamfer
+//   radius or offset (g_round_chamfer_method, settings round_chamfer_radius/offset).
 // Every other number is refused with a KRV_EXCEPTION saying that the operation is not built.
 //
 // Progress: "Skeletons: %d/%d", "Inscribed: %d/%d", "To arcs: %d/%d" or "Short straights: %d/%d",
@@ -40,6 +49,9 @@
 
 #include <cstdint>
 
+class lPOLYGROUP;
+class lPOLYGROUP_CHAIN;
+
 namespace settings_field {
 // The last "Offset" and "Depth" answers (database units) of Polygons > Offset and Remove Dents.
 inline constexpr Setting<int32_t> polygon_offset_amount{3872};
@@ -47,8 +59,34 @@ inline constexpr Setting<int32_t> polygon_dent_depth{3876};
 // The last "Tolerance" answers (database units) of Chords To Arcs and Flatten Short Straights.
 inline constexpr Setting<int32_t> chords_to_arcs_tolerance{3840};
 inline constexpr Setting<int32_t> short_straights_tolerance{3844};
+// Round chamfers: the radius (method 0) and the largest distance from the vertex (method 1),
+// database units; 0 takes the defaults (10 mil and 2 mil).
+inline constexpr Setting<int32_t> round_chamfer_radius{3896};
+inline constexpr Setting<int32_t> round_chamfer_offset{3900};
 } // namespace settings_field
 
+// The round chamfer method: 0 by radius, 1 by offset (kept while the program runs).
+extern int g_round_chamfer_method;
+int32_t round_chamfer_radius();
+int32_t round_chamfer_offset();
+
+// The D code number of F traces (Polygons To F, "D Code for F traces"); 0 takes the settings'
+// default D code.
+extern int g_f_trace_dcode;
+
+// Makes the F-trace D code (an F aperture 0 by 1 under g_f_trace_dcode or the next free
+// number) current for new elements and forgets the hole D code; false when it cannot be made.
+bool check_f_trace_dcode();
+// Stores every ring of the group as traces and arcs at the current element value's layer and
+// sublayer in g_target_table: the outline with the F-trace D code, each hole with the hole D
+// code (an F aperture 0 by 2, made when the first hole is stored). Returns the elements made;
+// -1 when the hole D code cannot be made.
+int store_group_as_f_traces(const lPOLYGROUP& group);
+
+inline constexpr int k_polygon_op_to_f = 1;
+inline constexpr int k_polygon_op_arcs_to_chords = 4;
+inline constexpr int k_polygon_op_strips = 5;
+inline constexpr int k_polygon_op_round_chamfers = 12;
 inline constexpr int k_polygon_op_chords_to_arcs = 3;
 inline constexpr int k_polygon_op_skeleton = 9;
 inline constexpr int k_polygon_op_inscribed_pad = 10;
@@ -82,3 +120,18 @@ bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance = 0
 // once its pending elements are committed.
 const char* polygon_edit_name(int op);
 void report_polygon_edit(int op, const POLYGON_EDIT_COUNTS& counts);
+
+// The strips of a group with holes (horizontal cuts through the holes' tops and bottoms); an
+// empty chain for a group without holes.
+lPOLYGROUP_CHAIN decompose_into_strips(const lPOLYGROUP& group);
+
+// Expand/Contract of the selection's closed trace contour: the first layer of the selected
+// table that holds elements, each part of it in turn: its selected traces and arcs (all of the
+// first one's D code, else "Selection contains more than one D Code") must close exactly one
+// contour ("No closed contour found in selection", "Selection contains more than one closed
+// contour"); the contour is offset by the amount (each side moving by half of it), relative:
+// the percentage of the diameter of the contour's largest inscribed circle. The result must be
+// one polygon without holes ("Could not process selection"); its edges become traces and arcs
+// of the D code, pending unselected in the part; the traced elements are deleted with undo.
+// Errors throw before anything changes. Returns the number of contours offset.
+int expand_closed_trace_contour(bool relative, int32_t length, double percent);

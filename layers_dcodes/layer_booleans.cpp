@@ -145,16 +145,64 @@ lPOLYGROUP_CHAIN layer_area(int layer) {
     return merge_polarity_stack(stack);
 }
 
-int replace_layer_with_polygons(int a, lPOLYGROUP_CHAIN& chain) {
-    require_layer(a);
-    UndoStepScope step;
+namespace {
+
+// Inside an open undo step: layer a's elements deleted with undo, the chain stored pending.
+int replace_layer_elements(int a, lPOLYGROUP_CHAIN& chain) {
     for (int t = 0; t < 2; ++t)
         ELEMENT_TABLES[t].layers[a].delete_elements(true);
     refresh_highest_layers(3);
     g_view_dirty = 1;
-    const int n = store_pending(chain, a);
+    return store_pending(chain, a);
+}
+
+} // namespace
+
+int replace_layer_with_polygons(int a, lPOLYGROUP_CHAIN& chain) {
+    require_layer(a);
+    UndoStepScope step;
+    const int n = replace_layer_elements(a, chain);
     commit_layer_result();
     return n;
+}
+
+bool scratch_holes_convertible(int layer) {
+    if (layer < 1 || layer > 255 || !layer_has_data(layer))
+        return false;
+    const std::vector<int32_t> numbers = sublayer_numbers(layer);
+    return !numbers.empty() && numbers.size() < 4 && (numbers.front() & 1) != 0;
+}
+
+bool layer_has_scratch_holes(int layer) {
+    return scratch_holes_convertible(layer) && sublayer_numbers(layer).size() > 1;
+}
+
+int scratch_holes_to_polygons(const std::vector<int>& layers) {
+    // Every area is complete before anything changes: an error or an abort leaves the job.
+    std::vector<std::pair<int, lPOLYGROUP_CHAIN>> results;
+    {
+        POLY_OP_SCOPE scope;
+        for (const int l : layers) {
+            if (!scratch_holes_convertible(l))
+                continue;
+            show_progress("Scratch holes in layer %d", l);
+            results.emplace_back(l, layer_area(l));
+        }
+    }
+    int changed = 0;
+    if (!results.empty()) {
+        UndoStepScope step;
+        for (auto& [l, chain] : results) {
+            replace_layer_elements(l, chain);
+            ++changed;
+        }
+        commit_layer_result();
+    }
+    if (changed > 0)
+        show_status("%s changed", count_noun_text(changed, "layer", true).GetString());
+    else
+        show_status("No changes");
+    return changed;
 }
 
 bool intersect_layers(int a, int b) {

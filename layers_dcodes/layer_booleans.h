@@ -19,6 +19,8 @@
 
 #include "geometry/lPOLYGROUP_CHAIN.h"
 
+#include <vector>
+
 // Every layer number is checked first (error 158 "Invalid layer number: %d\nMust be between 1
 // and 255", reported, then thrown without a second report).
 
@@ -44,3 +46,13 @@ bool intersect_layers(int a, int b);
 int layer_and(int a, int b);
 int layer_or(int a, int b);
 int layer_minus(int a, int b);
+
+// Scratch Holes To Polygons: each listed layer of one to three parts whose first part is paint
+// is replaced by the polygons of its area (paint and scratch resolved, blocks expanded); other
+// layers are left alone. One undo step for all; the areas are all made before anything changes.
+// Reports "%s changed" with the layers, or "No changes". Returns the layers changed.
+int scratch_holes_to_polygons(const std::vector<int>& layers);
+// The layer can be converted (data, one to three parts, the first paint).
+bool scratch_holes_convertible(int layer);
+// ... and holds scratch parts: the layers the command proposes.
+bool layer_has_scratch_holes(int layer);

@@ -16,3 +16,7 @@ target_include_directories(test_editing PRIVATE ${GEOS_C_INCLUDE_DIR})
 target_link_libraries(test_editing PRIVATE ${GEOS_C_LIBRARY})
 find_library(POLYCLIPPING_LIBRARY polyclipping REQUIRED)
 target_link_libraries(test_editing PRIVATE ${POLYCLIPPING_LIBRARY})
+# The polygon commands' renders are compared with gerbv's through the export tests' PNG reader
+# (libpng, Debian libpng-dev).
+target_sources(test_editing PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/export/gerbv_render.cpp)
+target_link_libraries(test_editing PRIVATE png)

@@ -295,6 +295,15 @@ const BuiltCommand k_built[] = {
     {33308, ""},
     {33530, ""},
     {33976, ""},
+    {33222, ""},
+    {33288, ""},
+    {33294, ""},
+    {33995, ""},
+    {34033, ""},
+    {33431, ""},
+    {33623, ""},
+    {33432, ""},
+    {33092, ""},
 };
 
 TEST_F(MainMenuTest, EveryBuiltCommandIsInAMenuWithItsKey) {
