@@ -14,6 +14,7 @@
 
 #include "support/app_shell_hooks_env.h"
 #include "support/foundation_test_folder.h"
+#include "support/test_paths.h"
 #include <QAction>
 #include <QApplication>
 #include <QPixmap>
@@ -87,7 +88,7 @@ inline std::vector<std::string> layer_dcode_signature() {
 // A picture of a window part (a dialog, a bar) under build/tests/ui_captures, for review.
 inline void save_ui_capture(QWidget* widget, const char* name) {
     const std::filesystem::path shots =
-        std::filesystem::path(QUILLON_TEST_BINARY_DIR) / "ui_captures";
+        std::filesystem::path(test_binary_dir()) / "ui_captures";
     std::filesystem::create_directories(shots);
     EXPECT_TRUE(widget->grab().save(QString::fromStdString((shots / name).string()))) << name;
 }

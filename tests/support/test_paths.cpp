@@ -1,0 +1,3 @@
+#include "support/test_paths.h"
+
+const char* test_binary_dir() { return QUILLON_TEST_BINARY_DIR; }
