@@ -53,6 +53,7 @@
 #include "app/step_repeat_commands.h"
 #include "app/text_font_commands.h"
 #include "app/transcode_commands.h"
+#include "app/fabrication_commands.h"
 #include "app/trace_repair_commands.h"
 #include "app/update_check.h"
 #include "export/ui/bmp_print_ui.h"
@@ -515,6 +516,7 @@ void CTarnApp::register_document_commands() {
     register_layer_data_commands(router_);
     register_dcode_commands(router_);
     register_transcode_commands(router_);
+    register_fabrication_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_trace_repair_commands(router_);
     register_layer_bar_commands(
         router_, [this] { return main_frame() ? main_frame()->profile_key() : CString(); });

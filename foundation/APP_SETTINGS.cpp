@@ -524,6 +524,10 @@ const FieldDefault k_fields[] = {
     {3670, F_U8, 0, 0},
     {3672, F_U32, 0, 0},
     {3680, F_VWU, 2.0, 1},
+    // Add Round Chamfers (fabrication/round_chamfer_settings.h): by radius, 10 mil; offset 2 mil.
+    {4260, F_VWU, 10.0, 1},
+    {4276, F_VWU, 2.0, 1},
+    {4292, F_U32, 0, 0},
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.

@@ -1,0 +1,89 @@
+#pragma once
+// Where the traces of a layer touch the pads of one D code. The pads (collect_pads into
+// g_candidate_table) are grown by half the trace width into zones; every trace segment of the
+// walked layer gives the points where it enters and leaves a zone (only the outermost of
+// overlapping zones count), kept in g_contacts per trace and indexed by trace. Callers walk the
+// contacts or turn them into the trace pieces outside the pads, or points and short segments at
+// them. Arcs are cut into chords first or refused. User-interface thread only.
+
+#include "database/DBP.h"
+#include "fabrication/shape_records.h"
+#include "geometry/geometry_types.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Pad zone classes: 0 round, 1 rectangle, 2 oblong along X, 3 oblong along Y, 9 not supported.
+extern uint8_t g_pad_zone_class;
+extern lPOINT g_pad_half_extent;
+extern int32_t g_trace_slot;
+extern int32_t g_trace_half_width;
+extern int32_t g_zone_margin;
+extern int32_t g_contact_offset;
+// Called when a trace group's zone is prepared, to set g_zone_margin and g_contact_offset.
+extern std::function<void()> g_zone_hook;
+
+struct PAD_ZONE {
+    int32_t hx = 0, hy = 0;
+    int32_t core_x = 0, core_y = 0;
+    int32_t radius = 0;
+    double radius_squared = 0;
+    lPOINT centre{0, 0};
+};
+extern PAD_ZONE g_pad_zones[2]; // plain, grown by the margin
+
+struct INT_P {
+    lPOINT at;     // the contact (a covered marker: the segment start)
+    lPOINT seg_p1; // the segment, ordered
+    lPOINT seg_p2;
+    DBP element;          // the trace
+    DBP pad;              // the pad (empty for a covered marker)
+    lPOINT pad_at{0, 0};  // the pad's position
+    int32_t dcode_slot = 0;
+    int32_t kind = 0; // 0 enters a zone, 1 leaves one, 2 covered
+};
+// The contacts of the layer last walked; when not empty it ends with a terminating record
+// (at.x = 0x7FFFFFFF).
+extern std::vector<INT_P> g_contacts;
+struct CONTACT_INDEX_ENTRY {
+    DBP element;
+    size_t first; // index of its first contact in g_contacts
+};
+extern std::vector<CONTACT_INDEX_ENTRY> g_contact_index;
+extern uint32_t g_traces_with_contacts;
+extern uint32_t g_contact_emissions;
+extern uint32_t g_item_count;
+
+// Sets the zone class from the aperture of g_current_slot[0]; false for class 9.
+bool classify_pad_zone(bool strict);
+// The zone for a trace group (error 80 for a rectangular trace aperture, 50 for an undefined
+// one, both ending the operation); false refuses the group.
+bool prepare_trace_zone(const REGION& group);
+bool point_in_pad_zone(lPOINT point, bool grown);
+bool point_in_pad_zone_at(lPOINT point, int32_t centre_x, int32_t centre_y);
+
+// Orders a segment's ends in the global point order chosen for it (x then y when |dx| >= |dy|).
+void order_segment(END_PTS& segment);
+// The contacts of one trace segment of `element` with the pads of g_candidate_table.
+void add_segment_contacts(END_PTS segment, const DBP& element);
+
+// Walks the layers that next_layer hands out (starting from next_layer(-1), ending at a negative
+// layer); next_layer is where the caller consumes the contacts of the layer just walked. With no
+// function only frees the contacts. Arcs become chords when allowed, else error 81 ends the
+// operation. True when the last layer walked had contacts.
+bool find_trace_pad_contacts(const std::function<int(int)>& next_layer, bool build_index,
+                             bool allow_arcs);
+void free_contacts();
+
+// The first contact of a trace (index search), or null.
+const INT_P* first_contact_of_element(const DBP& element);
+// The first record after this one with another element.
+const INT_P* next_contact_run(const INT_P* record);
+void for_each_contact_run(const std::function<const INT_P*(const INT_P*)>& function);
+
+// Mode 0: the trace pieces outside the pads; 1: points at the pads; 2: short segments at the
+// pads. Each emission (a point gives p1 = p2) goes to the function. Returns the end of the run,
+// or null when nothing was emitted (see the .cpp for the counting rules).
+const INT_P* emit_trace_pieces(const INT_P* run, const lPOINT* offsets, int mode,
+                               const std::function<void(const END_PTS&)>& function);
