@@ -144,12 +144,7 @@ void install_fabrication_automation_members() {
             !script_size_arg(call.arg_double(2), shortest) ||
             !script_int_range_arg(call.arg_long(5), 0, 4))
             return nullptr;
-        double a = std::fmod(angle, 180.0);
-        if (a > 90)
-            a -= 180;
-        if (a < -90)
-            a += 180;
-        g_fill_setup.angle = a;
+        g_fill_setup.angle = normalised_fill_angle(angle);
         g_fill_setup.polygon_clearance = clearance;
         g_fill_setup.shortest = shortest;
         g_fill_setup.flags = call.arg_long(3) ? uint16_t(g_fill_setup.flags | k_fill_two_dcodes)
@@ -189,13 +184,8 @@ void install_fabrication_automation_members() {
             return bad_value(call.arg_double(0)), nullptr;
         if (!std::isfinite(angle))
             return bad_value(angle), nullptr;
-        double a = std::fmod(angle, 180.0);
-        if (a > 90)
-            a -= 180;
-        if (a < -90)
-            a += 180;
         g_fill_setup.hatch_spacing = spacing;
-        g_fill_setup.crosshatch_angle = a;
+        g_fill_setup.crosshatch_angle = normalised_fill_angle(angle);
         return nullptr;
     });
     set_member_handler("VentPolygons", [](AutomationCall& call) -> json {

@@ -28,6 +28,15 @@
 FILL_SETUP g_fill_setup;
 FILL_STATE g_fill_state;
 
+double normalised_fill_angle(double degrees) {
+    double a = std::fmod(degrees, 180.0);
+    if (a > 90)
+        a -= 180;
+    if (a < -90)
+        a += 180;
+    return a;
+}
+
 namespace {
 
 struct ROT {

@@ -45,6 +45,10 @@ struct FILL_SETUP {
 };
 extern FILL_SETUP g_fill_setup;
 
+// The fill angle or crosshatch angle kept in [-90, 90]: reduced modulo 180, then values above
+// 90 lose 180 and values below -90 gain 180.
+double normalised_fill_angle(double degrees);
+
 // An obstacle of the fill in the job's frame: 0 a circle (a, r), 1 an axis-parallel box (centre
 // a, half sizes hx, hy), 2 a capsule (the segment a-b grown by r), 3 the inside of a polygon
 // (points; its edges come as capsules of their own).

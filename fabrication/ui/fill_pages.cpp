@@ -50,15 +50,6 @@ bool real_of(DATA_EXCHANGE& dx, int id, const CString& text, double& out) {
 
 } // namespace
 
-double normalised_fill_angle(double degrees) {
-    double a = std::fmod(degrees, 180.0);
-    if (a > 90)
-        a -= 180;
-    if (a < -90)
-        a += 180;
-    return a;
-}
-
 CDCodePage::CDCodePage(int32_t* dcode, int32_t* size)
     : CPropertyPage("D Code", 366), dcode_(dcode), size_(size) {
     auto* form = new QFormLayout(this);

@@ -80,10 +80,6 @@ private:
     double angle_ = 90;
 };
 
-// The fill angle or crosshatch angle kept in [-90, 90]: reduced modulo 180, then values above
-// 90 lose 180 and values below -90 gain 180.
-double normalised_fill_angle(double degrees);
-
 // Special Modules > Fill F-Polygonal Outlines: the sheet of the method (0 Solid, 2 Hatched, 3
 // Crosshatched), then the fill; false when cancelled or refused.
 bool fill_polygons_command(QWidget* parent, int method);

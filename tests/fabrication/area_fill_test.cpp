@@ -18,6 +18,8 @@
 #include "geometry/lPOLY.h"
 #include "polyops/DBP_outlines.h"
 #include "support/foundation_test_folder.h"
+#include "support/geos_chain.h"
+#include "support/outline_f_traces.h"
 #include "support/imported_test_copy.h"
 #include "support/trace_repair_env.h"
 
@@ -245,38 +247,6 @@ TEST_F(AreaFill, MethodsNotBuiltSayTheyAreNotAndLeaveTheSetup) {
     EXPECT_EQ(g_last_error_code, 93);
 }
 
-GEOSGeometry* geos_chain(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain) {
-    std::vector<GEOSGeometry*> polygons;
-    for (const lPOLYGROUP* grp = chain.head; grp; grp = grp->next) {
-        std::vector<GEOSGeometry*> rings;
-        for (const lPOLY* p = grp->polygons; p; p = p->next) {
-            lPOLY flat(*p);
-            CHORD_PARAMS chords;
-            chords.mode = 3;
-            chords.sagitta = 1;
-            flat.arcs_to_chords(chords, 0xFFFFFFFFu);
-            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, unsigned(flat.count + 1), 2);
-            int n = 0;
-            lPOINT first;
-            for (int32_t i = 0; n < flat.count; i = flat.next_vertex_index(i), ++n) {
-                const lPOINT v = flat.vertex_point(i);
-                if (n == 0)
-                    first = v;
-                GEOSCoordSeq_setXY_r(ctx, seq, unsigned(n), v.x, v.y);
-            }
-            GEOSCoordSeq_setXY_r(ctx, seq, unsigned(n), first.x, first.y);
-            rings.push_back(GEOSGeom_createLinearRing_r(ctx, seq));
-        }
-        polygons.push_back(GEOSGeom_createPolygon_r(ctx, rings[0], rings.data() + 1,
-                                                    unsigned(rings.size() - 1)));
-    }
-    GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION, polygons.data(),
-                                                    unsigned(polygons.size()));
-    GEOSGeometry* u = GEOSUnaryUnion_r(ctx, all);
-    GEOSGeom_destroy_r(ctx, all);
-    return u;
-}
-
 struct BoardFillCase {
     const char* name;
     int method;
@@ -291,29 +261,9 @@ TEST_P(AreaFillBoard, ArduinoOutlineOnItsCopper) {
     ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, board + "arduino-uno.cmp", 1));
     ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, board + "arduino-uno.gko", 2));
     // The outline's traces and arcs become F traces of polygon id 1 on the copper layer.
-    APERTURE f;
-    f.reset(k_shape_fill);
-    f.x = 1;
-    ASSERT_TRUE(define_dcode(f, 901));
+    const std::vector<END_PTS> outline = copy_outline_as_f_traces(2, 1, 901);
     const int f_slot = dcode_slot_of(901);
-    std::vector<END_PTS> outline;
-    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[2].head; s; s = s->next)
-        for (REGION* r = s->first; r; r = r->next)
-            for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
-                if (r->kind == KIND_TRACE)
-                    outline.push_back(static_cast<TRACE_ITEM*>(i)->seg);
-                else if (r->kind == KIND_ARC) {
-                    CHORD_PARAMS chords;
-                    chords.mode = 3;
-                    chords.sagitta = 10;
-                    for (const END_PTS& c :
-                         chords.chords_of_arc(static_cast<ARC_ITEM*>(i)->arc, true))
-                        outline.push_back(c);
-                }
-            }
     ASSERT_GT(outline.size(), 4u);
-    for (const END_PTS& s : outline)
-        trace(0, 1, f_slot, s);
     // Copper as GEOS sees it (every element but the F traces), before the fill.
     Geos g;
     // Round pads and round traces as GEOS draws them (a point or the centre line buffered by the

@@ -20,6 +20,7 @@
 #include "fabrication/round_chamfer_settings.h"
 #include "fabrication/ui/CRoundChamfersDlg.h"
 #include "fabrication/ui/fill_pages.h"
+#include "support/outline_f_traces.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -95,31 +96,7 @@ TEST_F(FabricationCommandsTest, SolidFillOfTheArduinoOutline) {
     ASSERT_GT(copper, 0);
     ASSERT_GT(outline, 0);
     // The outline becomes F traces (polygon id 1) on the copper layer.
-    APERTURE f;
-    f.reset(k_shape_fill);
-    f.x = 1;
-    ASSERT_TRUE(define_dcode(f, 901));
-    const int f_slot = dcode_slot_of(901);
-    std::vector<END_PTS> edges;
-    for (int t = 0; t < 2; ++t)
-        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[outline].head; s; s = s->next)
-            for (REGION* r = s->first; r; r = r->next)
-                for (ITEM_LINK* i = r->first_item(); i; i = i->next)
-                    if (r->kind == KIND_TRACE)
-                        edges.push_back(static_cast<TRACE_ITEM*>(i)->seg);
-                    else if (r->kind == KIND_ARC) {
-                        CHORD_PARAMS chords;
-                        chords.mode = 3;
-                        chords.sagitta = 10;
-                        for (const END_PTS& c :
-                             chords.chords_of_arc(static_cast<ARC_ITEM*>(i)->arc, true))
-                            edges.push_back(c);
-                    }
-    ASSERT_GT(edges.size(), 4u);
-    for (const END_PTS& e : edges) {
-        EL_PLACE{0, copper, 1}.add_region(KIND_TRACE, f_slot);
-        ASSERT_TRUE(add_trace_item(e));
-    }
+    ASSERT_GT(copy_outline_as_f_traces(outline, copper, 901).size(), 4u);
     clear_undo();
     g_fill_setup = FILL_SETUP{};
     g_fill_setup.flags = 0; // around the elements
