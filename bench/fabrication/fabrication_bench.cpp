@@ -1,8 +1,9 @@
 // The fabrication engines on real boards. The arduino-uno solid fill (the outline copied as F
 // traces onto its copper, 10 mil traces, 8 mil clearance) should take at most the time GEOS
 // takes to subtract the copper grown by the clearance from the outline. The trace and pad
-// contacts of hellboard's front layer (every pad D code in turn) should take at most 1/20 of
-// testing every trace against every pad.
+// contacts of ekf2's layer 1 (every pad D code in turn) should take at most 1/20 of testing every
+// trace against every pad (hellboard's copper is drawn as regions: none of its traces meets a
+// pad, so it says nothing here).
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
@@ -130,11 +131,11 @@ void BM_geos_outline_minus_grown_copper(benchmark::State& state) {
 }
 BENCHMARK(BM_geos_outline_minus_grown_copper)->Unit(benchmark::kMillisecond);
 
-std::set<int> hellboard_pad_slots() {
+std::set<int> ekf2_pad_slots() {
     static std::set<int> slots = [] {
         start_headless_session();
         clear_database(true, true);
-        import_or_abort("gerbv/example/hellboard/hellboard.front.gbr", 1);
+        import_or_abort("gerbv/example/ekf2/l1.grb", 1);
         std::set<int> out;
         for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
             for (REGION* r = s->first; r; r = r->next)
@@ -145,8 +146,8 @@ std::set<int> hellboard_pad_slots() {
     return slots;
 }
 
-void BM_contacts_hellboard(benchmark::State& state) {
-    const std::set<int> slots = hellboard_pad_slots();
+void BM_contacts_ekf2(benchmark::State& state) {
+    const std::set<int> slots = ekf2_pad_slots();
     g_op_layer_range = {1, 1};
     size_t contacts = 0;
     for (auto _ : state) {
@@ -161,12 +162,14 @@ void BM_contacts_hellboard(benchmark::State& state) {
         }
     }
     state.counters["contacts"] = double(contacts);
+    state.counters["pad_codes"] = double(slots.size());
+    state.counters["pads"] = double(g_candidate_table.count());
 }
-BENCHMARK(BM_contacts_hellboard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_contacts_ekf2)->Unit(benchmark::kMillisecond);
 
 // Every trace segment against every pad of each D code, with the same zone test.
-void BM_contacts_all_pairs_hellboard(benchmark::State& state) {
-    const std::set<int> slots = hellboard_pad_slots();
+void BM_contacts_all_pairs_ekf2(benchmark::State& state) {
+    const std::set<int> slots = ekf2_pad_slots();
     g_op_layer_range = {1, 1};
     std::vector<std::pair<REGION*, END_PTS>> traces;
     for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
@@ -201,6 +204,6 @@ void BM_contacts_all_pairs_hellboard(benchmark::State& state) {
     }
     state.counters["touching"] = double(touching);
 }
-BENCHMARK(BM_contacts_all_pairs_hellboard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_contacts_all_pairs_ekf2)->Unit(benchmark::kMillisecond);
 
 } // namespace
