@@ -56,6 +56,7 @@
 #include "app/step_repeat_commands.h"
 #include "app/text_font_commands.h"
 #include "app/transcode_commands.h"
+#include "app/fabrication_commands.h"
 #include "app/trace_repair_commands.h"
 #include "app/filleting_commands.h"
 #include "app/dfm_commands.h"
@@ -521,6 +522,7 @@ void CTarnApp::register_document_commands() {
     register_layer_data_commands(router_);
     register_dcode_commands(router_);
     register_transcode_commands(router_);
+    register_fabrication_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_trace_repair_commands(router_);
     register_filleting_commands(router_);
     register_dfm_commands(router_, [this]() -> QWidget* { return frame_.get(); });

@@ -5,6 +5,7 @@
 #include "automation/automation_members.h"
 #include "automation/clip_members.h"
 #include "automation/dfm_members.h"
+#include "automation/fabrication_members.h"
 #include "automation/geometry_aoi_members.h"
 #include "automation/net_compare_members.h"
 #include "automation/svg_members.h"
@@ -479,6 +480,7 @@ void install_core_automation_members() {
     install_selection_edit_members();
     install_clip_automation_members();
     install_trace_repair_automation_members();
+    install_fabrication_automation_members();
     install_net_compare_automation_members();
     install_dfm_automation_members();
     install_layer_boolean_members();

@@ -2,6 +2,7 @@
 
 #include "geometry/lARC.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,6 +33,18 @@ uint32_t point_distance(int32_t qx, int32_t qy, int32_t x, int32_t y) {
         return static_cast<uint32_t>(std::min<int64_t>(std::llabs(dy), UINT32_MAX));
     double d = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)) + 0.5;
     return d >= double(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(d);
+}
+
+uint32_t max_distance(int32_t qx, int32_t qy, int32_t x, int32_t y) {
+    const int64_t d = std::max(std::llabs(int64_t(x) - qx), std::llabs(int64_t(y) - qy));
+    return static_cast<uint32_t>(std::min<int64_t>(d, UINT32_MAX));
+}
+
+// max(|dx|, |dy|) from the point to the box (0 inside).
+uint32_t max_box_distance(const lRECT& box, int32_t x, int32_t y) {
+    const int64_t dx = x < box.xmin ? int64_t(box.xmin) - x : x > box.xmax ? int64_t(x) - box.xmax : 0;
+    const int64_t dy = y < box.ymin ? int64_t(box.ymin) - y : y > box.ymax ? int64_t(y) - box.ymax : 0;
+    return static_cast<uint32_t>(std::min<int64_t>(std::max(dx, dy), UINT32_MAX));
 }
 
 } // namespace
@@ -91,7 +104,8 @@ bool QT1P<DBP>::remove_from(NODE* node, const RECORD& record, int level) {
         return true;
     }
     for (RECORD* r = node->first; r; r = r->next) {
-        if (r->x != record.x || r->y != record.y || !(r->element == record.element))
+        if (r->x != record.x || r->y != record.y || !(r->element == record.element) ||
+            r->order != record.order)
             continue;
         (r->prev ? r->prev->next : node->first) = r->next;
         (r->next ? r->next->prev : node->last) = r->prev;
@@ -115,15 +129,22 @@ bool QT1P<DBP>::remove(const RECORD& record) {
 bool QT1P<DBP>::search(NODE* node, const FILTER& filter) {
     // Boxes at exactly the best distance are searched too, so that the tie-break of equal
     // distances does not depend on how the points fell into quadrants.
-    if (node->box.distance_to_point(query_x_, query_y_) > best_distance_)
+    const uint32_t box_distance = max_metric_
+                                      ? max_box_distance(node->box, query_x_, query_y_)
+                                      : node->box.distance_to_point(query_x_, query_y_);
+    if (box_distance > best_distance_)
         return false;
     for (RECORD* r = node->first; r; r = r->next) {
-        uint32_t d = point_distance(query_x_, query_y_, r->x, r->y);
+        uint32_t d = max_metric_ ? max_distance(query_x_, query_y_, r->x, r->y)
+                                 : point_distance(query_x_, query_y_, r->x, r->y);
         if (d > best_distance_)
             continue;
         if (filter && !filter(*r, d))
             continue;
-        if (d == best_distance_ && best_) {
+        if (d == best_distance_ && best_ && ties_by_order_) {
+            if (r->order >= best_->order)
+                continue;
+        } else if (d == best_distance_ && best_) {
             uint32_t a_new = pseudo_angle(r->x - query_x_, r->y - query_y_);
             uint32_t a_best = pseudo_angle(best_->x - query_x_, best_->y - query_y_);
             int s_new = pseudo_angle_sin_sign(a_new), s_best = pseudo_angle_sin_sign(a_best);
@@ -135,7 +156,7 @@ bool QT1P<DBP>::search(NODE* node, const FILTER& filter) {
         }
         best_ = r;
         best_distance_ = d;
-        if (d == 0)
+        if (d == 0 && !ties_by_order_)
             return true;
     }
     if (node->children) {

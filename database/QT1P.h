@@ -21,6 +21,7 @@ public:
         int32_t x = 0, y = 0;
         RECORD* next = nullptr;
         RECORD* prev = nullptr;
+        uint32_t order = 0; // the caller's sequence number (ties by order, see below)
     };
     using FILTER = std::function<bool(const RECORD&, uint32_t distance)>;
 
@@ -34,9 +35,14 @@ public:
     // 1 to 7.
     void set_depth(int depth) { depth_ = depth < 1 ? 1 : depth > 7 ? 7 : depth; }
     int depth() const { return depth_; }
+    // Distances as max(|dx|, |dy|) instead of the rounded straight-line distance.
+    void set_max_metric(bool on) { max_metric_ = on; }
+    // Equal distances go to the record with the smaller `order` (instead of the angle rule), so
+    // that the result does not depend on the tree's shape.
+    void set_ties_by_order(bool on) { ties_by_order_ = on; }
 
     RECORD* insert(const DBP& element, int32_t x, int32_t y);
-    // Removes the first record with the same point and element; false when there is none.
+    // Removes the first record with the same point, element and order; false when there is none.
     bool remove(const RECORD& record);
     // The nearest record the filter accepts within max_distance (unsigned; -1 unlimited).
     // best() is the record found (null when none); the result is its distance, or max_distance.
@@ -58,6 +64,8 @@ private:
     bool remove_from(NODE* node, const RECORD& record, int level);
 
     int depth_ = 7;
+    bool max_metric_ = false;
+    bool ties_by_order_ = false;
     lRECT bounds_;
     uint32_t best_distance_ = UINT32_MAX;
     std::unique_ptr<NODE> root_;

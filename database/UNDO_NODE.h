@@ -54,6 +54,7 @@ enum UndoPayload : int8_t {
     k_undo_made_positive = 10,  // LAYER_CHOOSER_BASE
     k_undo_dcode_centre = 11,   // recorded as type 6 with one D code
     k_undo_descriptors = 12,    // layer_descriptors_image (variable length)
+    k_undo_element_order = 13,  // the element order before a reordering (variable length)
 };
 
 // The NC tool table's saved part (what a job file keeps of it): diameters, types, parameters.

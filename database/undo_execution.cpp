@@ -336,6 +336,10 @@ CString restore_payload(const UNDO_NODE& node, int dcodes_restored) {
     case k_undo_descriptors:
         g_view_dirty = 1;
         return restore_layer_descriptors_image(node.payload) ? done : failed;
+    case k_undo_element_order:
+        g_view_dirty = 1;
+        return a.restore_order && a.restore_order(node.payload) ? CString("Element order restored")
+                                                                : failed;
     case k_undo_made_positive: {
         g_view_dirty = 1;
         const LAYER_CHOOSER_BASE set = payload_set(node, 0);

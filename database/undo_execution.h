@@ -10,6 +10,7 @@
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <vector>
 
 class LAYER_CHOOSER_BASE;
 
@@ -25,6 +26,8 @@ struct UndoPayloadActions {
                              CString* text) = nullptr;
     bool (*move_layer_in_bar)(int a, int b) = nullptr;
     bool (*make_layers_negative)(const LAYER_CHOOSER_BASE& set) = nullptr;
+    // Puts back the element order recorded by a reordering (payload type 13).
+    bool (*restore_order)(const std::vector<uint8_t>& bytes) = nullptr;
 };
 extern UndoPayloadActions g_undo_payload_actions;
 

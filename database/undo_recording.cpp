@@ -494,6 +494,11 @@ void undo_record_payload(int type, const void* data) {
                   [&] { return std::vector<uint8_t>(bytes, bytes + undo_payload_size(type)); });
 }
 
+void undo_record_element_order(std::vector<uint8_t> bytes) {
+    if (g_undo_recording)
+        store_payload(k_undo_element_order, [&] { return std::move(bytes); });
+}
+
 void undo_record_layer_descriptors() {
     if (g_undo_recording)
         store_payload(k_undo_descriptors, layer_descriptors_image);

@@ -60,6 +60,9 @@ void undo_record_layer(LAYER_DATA* layer, int list);
 void undo_record_region_list(REGION* first, int list);
 // A payload of types 0 to 5 and 7 to 10 (the byte count is fixed by the type).
 void undo_record_payload(int type, const void* data);
+// Type 13: the order of elements before a command that only reorders them (its bytes are the
+// reordering's own; taking the step back hands them to g_undo_payload_actions.restore_order).
+void undo_record_element_order(std::vector<uint8_t> bytes);
 // Type 12: the whole descriptors of layers 1 to 255 (names too), for steps that rename or move
 // layers; taking the step back gives every descriptor back after the elements.
 void undo_record_layer_descriptors();

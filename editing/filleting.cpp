@@ -15,7 +15,7 @@
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "editing/unused_pads.h"
-#include "fabrication/trace_pad_contacts.h"
+#include "editing/fillet_contacts.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -34,6 +34,8 @@
 #include <map>
 #include <set>
 #include <vector>
+
+using namespace fillet_contacts;
 
 LAYER_CHOOSER_BASE g_fillet_layers;
 

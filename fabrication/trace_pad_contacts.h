@@ -1,112 +1,89 @@
 #pragma once
-// Where the traces of a layer meet the pads of one D code: the trace and pad contact finder.
-//
-// A pad's zone is the area within which a trace of the current width touches the pad: the pad's
-// outline grown by half the trace width, in one of four classes (round, rectangle, oblong along
-// X, oblong along Y). For every trace segment the finder lists the points where it enters and
-// leaves the zones of the candidate pads (`INT_P`, kind entry, exit or covered), ordered along the
-// segment (`order_segment`); of overlapping pads only the outermost entry and exit stay, the inner
-// ones are covered, and a segment that lies wholly inside one zone gives one covered marker. The
-// contacts of one trace form a run; the callers walk the runs and turn contacts into new elements.
-// Crossing points are the exact crossings of the segment with the zone outline, rounded half away
-// from zero. No database access: the callers hand in the pads and trace segments. User-interface
-// thread only (plain data otherwise).
+// Where the traces of a layer touch the pads of one D code. The pads (collect_pads into
+// g_candidate_table) are grown by half the trace width into zones; every trace segment of the
+// walked layer gives the points where it enters and leaves a zone (only the outermost of
+// overlapping zones count), kept in g_contacts per trace and indexed by trace. Callers walk the
+// contacts or turn them into the trace pieces outside the pads, or points and short segments at
+// them. Arcs are cut into chords first or refused. User-interface thread only.
 
+#include "database/DBP.h"
+#include "fabrication/shape_records.h"
 #include "geometry/geometry_types.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-struct APERTURE;
+// Pad zone classes: 0 round, 1 rectangle, 2 oblong along X, 3 oblong along Y, 9 not supported.
+extern uint8_t g_pad_zone_class;
+extern lPOINT g_pad_half_extent;
+extern int32_t g_trace_slot;
+extern int32_t g_trace_half_width;
+extern int32_t g_zone_margin;
+extern int32_t g_contact_offset;
+// Called when a trace group's zone is prepared, to set g_zone_margin and g_contact_offset.
+extern std::function<void()> g_zone_hook;
 
-enum : uint8_t {
-    PAD_ZONE_ROUND = 0,
-    PAD_ZONE_RECTANGLE = 1,
-    PAD_ZONE_OBLONG_X = 2,
-    PAD_ZONE_OBLONG_Y = 3,
-    PAD_ZONE_UNSUPPORTED = 9,
+struct PAD_ZONE {
+    int32_t hx = 0, hy = 0;
+    int32_t core_x = 0, core_y = 0;
+    int32_t radius = 0;
+    double radius_squared = 0;
+    lPOINT centre{0, 0};
 };
+extern PAD_ZONE g_pad_zones[2]; // plain, grown by the margin
 
-// The zone class of a pad aperture and half its X and Y size (rounded up, rotation included).
-struct PAD_ZONE_CLASS {
-    uint8_t zone_class = PAD_ZONE_UNSUPPORTED;
-    lPOINT half_extent;
-};
-
-// The class by shape letter (`shape` is the shape code to classify, which callers may map from the
-// aperture's own): C, H, ? and N round; S, R, E and Q rectangle; O and X oblong along the longer
-// side; T unsupported; any other shape (custom ones included) unsupported when strict, else a
-// rectangle. False when unsupported.
-bool classify_pad_zone(const APERTURE& pad, int shape, bool strict, PAD_ZONE_CLASS& out);
-
-// Orders a segment's ends: by x then y when |dx| >= |dy|, else by y then x.
-END_PTS order_segment(const END_PTS& segment);
-
-enum : int32_t { CONTACT_ENTRY = 0, CONTACT_EXIT = 1, CONTACT_COVERED = 2 };
-
-// One contact of a trace segment with a pad zone.
 struct INT_P {
-    lPOINT at;      // the contact point (the segment start for a covered marker)
-    lPOINT seg_p1;  // the ordered segment
+    lPOINT at;     // the contact (a covered marker: the segment start)
+    lPOINT seg_p1; // the segment, ordered
     lPOINT seg_p2;
-    uint32_t element = 0; // the caller's trace number
-    uint32_t pad = 0;     // the pad's index in the finder plus one; 0 for a covered marker
+    DBP element;          // the trace
+    DBP pad;              // the pad (empty for a covered marker)
+    lPOINT pad_at{0, 0};  // the pad's position
     int32_t dcode_slot = 0;
-    int32_t half_width = 0; // half the trace aperture's X size
-    int32_t kind = CONTACT_COVERED;
+    int32_t kind = 0; // 0 enters a zone, 1 leaves one, 2 covered
 };
-
-struct CONTACT_PAD {
-    lPOINT pos;
-    uint32_t id = 0; // the caller's own number
+// The contacts of the layer last walked; when not empty it ends with a terminating record
+// (at.x = 0x7FFFFFFF).
+extern std::vector<INT_P> g_contacts;
+struct CONTACT_INDEX_ENTRY {
+    DBP element;
+    size_t first; // index of its first contact in g_contacts
 };
+extern std::vector<CONTACT_INDEX_ENTRY> g_contact_index;
+extern uint32_t g_traces_with_contacts;
+extern uint32_t g_contact_emissions;
+extern uint32_t g_item_count;
 
-struct CONTACT_TRACE {
-    END_PTS seg;
-    int32_t half_width = 0;
-    int32_t slot = 0;
-    uint32_t element = 0;
-};
+// Sets the zone class from the aperture of g_current_slot[0]; false for class 9.
+bool classify_pad_zone(bool strict);
+// The zone for a trace group (error 80 for a rectangular trace aperture, 50 for an undefined
+// one, both ending the operation); false refuses the group.
+bool prepare_trace_zone(const REGION& group);
+bool point_in_pad_zone(lPOINT point, bool grown);
+bool point_in_pad_zone_at(lPOINT point, int32_t centre_x, int32_t centre_y);
 
-class TRACE_PAD_CONTACTS {
-public:
-    // The candidate pads of one D code (kept sorted by x) and their zone class.
-    TRACE_PAD_CONTACTS(const PAD_ZONE_CLASS& zone, std::vector<CONTACT_PAD> pads);
+// Orders a segment's ends in the global point order chosen for it (x then y when |dx| >= |dy|).
+void order_segment(END_PTS& segment);
+// The contacts of one trace segment of `element` with the pads of g_candidate_table.
+void add_segment_contacts(END_PTS segment, const DBP& element);
 
-    // Appends the contacts of one trace segment; returns how many were added (a covered marker
-    // counts).
-    size_t add_segment(const CONTACT_TRACE& trace);
+// Walks the layers that next_layer hands out (starting from next_layer(-1), ending at a negative
+// layer); next_layer is where the caller consumes the contacts of the layer just walked. With no
+// function only frees the contacts. Arcs become chords when allowed, else error 81 ends the
+// operation. True when the last layer walked had contacts.
+bool find_trace_pad_contacts(const std::function<int(int)>& next_layer, bool build_index,
+                             bool allow_arcs);
+void free_contacts();
 
-    const std::vector<INT_P>& contacts() const { return contacts_; }
-    std::vector<INT_P>& contacts() { return contacts_; }
-    const CONTACT_PAD& pad_of(const INT_P& contact) const { return pads_[contact.pad - 1]; }
-    // The end (one past) of the run of contacts that starts at `first`.
-    size_t run_end(size_t first) const;
+// The first contact of a trace (index search), or null.
+const INT_P* first_contact_of_element(const DBP& element);
+// The first record after this one with another element.
+const INT_P* next_contact_run(const INT_P* record);
+void for_each_contact_run(const std::function<const INT_P*(const INT_P*)>& function);
 
-    // Whether the point lies in the zone of a pad at `centre` for a trace of that half width.
-    bool point_in_zone(const lPOINT& p, const lPOINT& centre, int32_t half_width) const;
-
-    // Points at the pads for the run starting at `first`: for each contact not covered, the point
-    // at the distance (half width + offset) from the contact towards the pad's position (an exit
-    // at the segment start is skipped). Calls `emit` with each point and its contact; returns
-    // how many were emitted.
-    int emit_points(size_t first, int32_t offset,
-                    const std::function<void(const lPOINT&, const INT_P&)>& emit) const;
-
-private:
-    struct ZONE {
-        double hx = 0, hy = 0, core = 0, radius = 0;
-        int64_t ihx = 0, ihy = 0, icore = 0, iradius = 0;
-    };
-    ZONE zone_for(int32_t half_width) const;
-    bool inside(const ZONE& z, const lPOINT& p, const lPOINT& c) const;
-    // The parameter interval [t0, t1] of the segment's line inside the zone; false when none.
-    bool crossing_interval(const ZONE& z, const END_PTS& s, const lPOINT& c, double& t0,
-                           double& t1) const;
-
-    PAD_ZONE_CLASS zone_;
-    std::vector<CONTACT_PAD> pads_;
-    std::vector<INT_P> contacts_;
-};
+// Mode 0: the trace pieces outside the pads; 1: points at the pads; 2: short segments at the
+// pads. Each emission (a point gives p1 = p2) goes to the function. Returns the end of the run,
+// or null when nothing was emitted (see the .cpp for the counting rules).
+const INT_P* emit_trace_pieces(const INT_P* run, const lPOINT* offsets, int mode,
+                               const std::function<void(const END_PTS&)>& function);

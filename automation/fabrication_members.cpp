@@ -1,0 +1,209 @@
+#include "automation/fabrication_members.h"
+
+#include "automation/automation_members.h"
+#include "automation/script_args.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/LYDESC.h"
+#include "fabrication/area_fill.h"
+#include "fabrication/proximity_sort.h"
+#include "fabrication/tool_layers.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/values_with_units.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+using json = nlohmann::json;
+
+namespace {
+
+constexpr int k_bad_argument_error = 136;
+
+const std::vector<const char*> k_fill_methods = {"Solid", "Outlines Only", "Hatched",
+                                                 "Crosshatched", "Inside Elements"};
+const std::vector<const char*> k_vent_methods = {"Pads",  "Positive VPI", "Negative VPI",
+                                                 "Starburst", "Solid", "Hatched",
+                                                 "Crosshatched"};
+
+bool bad_value(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    report_error(k_bad_argument_error, text);
+    return false;
+}
+
+// A distance in user units (signed) as database units, within the coordinate range.
+bool coordinate_arg(double user, int32_t& db) {
+    if (!std::isfinite(user))
+        return bad_value(user);
+    VALUE_WITH_UNITS v;
+    v.set_display(user);
+    const int value = v.to_db();
+    if (value < -1000000000 || value > 1000000000)
+        return bad_value(user);
+    db = value;
+    return true;
+}
+
+// A layer text: a layer number 0 (each source layer) to 255.
+bool layer_arg(const std::string& text, int& layer) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 0 || n > 255) {
+        report_error(k_bad_argument_error, text.c_str());
+        return false;
+    }
+    layer = int(n);
+    return true;
+}
+
+} // namespace
+
+void install_fabrication_automation_members() {
+    install_proximity_sort_undo();
+    set_member_handler("SortByProximity", [](AutomationCall& call) -> json {
+        const bool use_max = call.arg_long(0) == 0;
+        run_guarded([use_max] {
+            BUSY_GUARD busy(1);
+            sort_by_proximity(use_max);
+        });
+        return nullptr;
+    });
+    // Every argument is checked before anything changes; a refused one reports error 136.
+    set_member_handler("FillPolygons", [](AutomationCall& call) -> json {
+        int method = 0, layer = 0;
+        int32_t size = 0;
+        if (!script_keyword_arg(method, call.arg_text(0), k_fill_methods) ||
+            !layer_arg(call.arg_text(1), layer))
+            return nullptr;
+        const long dcode = call.arg_long(3);
+        if (dcode < 4 || dcode > 99999) {
+            show_error("Invalid D Code number: %ld", dcode);
+            return bad_value(double(dcode)), nullptr;
+        }
+        if (!script_size_arg(call.arg_double(4), size))
+            return nullptr;
+        g_destination_layer = layer;
+        LAYER_CHOOSER_BASE sources;
+        sources.init_from_predicate(is_layer_picked, 0);
+        const bool clear = call.arg_long(2) != 0;
+        run_guarded([&] { fill_polygons(method, sources, clear, int(dcode), size); });
+        return nullptr;
+    });
+    set_member_handler("FillSetupCircuit", [](AutomationCall& call) -> json {
+        int32_t clearance = 0;
+        if (!coordinate_arg(call.arg_double(1), clearance))
+            return nullptr;
+        const bool around = call.arg_long(0) != 0;
+        g_fill_setup.flags = around ? uint16_t(g_fill_setup.flags & ~k_fill_over_elements)
+                                    : uint16_t(g_fill_setup.flags | k_fill_over_elements);
+        g_fill_setup.element_clearance = clearance;
+        return nullptr;
+    });
+    set_member_handler("FillSetupPolygon", [](AutomationCall& call) -> json {
+        int32_t tolerance = 0;
+        const long nesting = call.arg_long(4);
+        if (!script_int_range_arg(nesting, 0, 2) || !script_size_arg(call.arg_double(3), tolerance))
+            return nullptr;
+        uint16_t flags = g_fill_setup.flags & ~(k_fill_use_frame | k_fill_select_polygons |
+                                                k_fill_ignore_duplicates);
+        if (call.arg_long(0))
+            flags |= k_fill_use_frame;
+        if (call.arg_long(1))
+            flags |= k_fill_select_polygons;
+        if (call.arg_long(5))
+            flags |= k_fill_ignore_duplicates;
+        g_fill_setup.flags = flags;
+        switch (call.arg_long(2)) {
+        case 1:
+            g_fill_setup.gap_mode = 0;
+            break;
+        case 2:
+            g_fill_setup.gap_mode = 2;
+            break;
+        case 3:
+            g_fill_setup.gap_mode = 1;
+            break;
+        default:
+            g_fill_setup.gap_mode = 1;
+            tolerance = 0;
+            break;
+        }
+        g_fill_setup.gap_tolerance = tolerance;
+        return nullptr;
+    });
+    set_member_handler("FillSetupGeneral", [](AutomationCall& call) -> json {
+        int32_t clearance = 0, shortest = 0;
+        const double angle = call.arg_double(0);
+        if (!std::isfinite(angle))
+            return bad_value(angle), nullptr;
+        if (!coordinate_arg(call.arg_double(1), clearance) ||
+            !script_size_arg(call.arg_double(2), shortest) ||
+            !script_int_range_arg(call.arg_long(5), 0, 4))
+            return nullptr;
+        g_fill_setup.angle = normalised_fill_angle(angle);
+        g_fill_setup.polygon_clearance = clearance;
+        g_fill_setup.shortest = shortest;
+        g_fill_setup.flags = call.arg_long(3) ? uint16_t(g_fill_setup.flags | k_fill_two_dcodes)
+                                              : uint16_t(g_fill_setup.flags & ~k_fill_two_dcodes);
+        g_fill_setup.outline_mode = call.arg_long(4) ? 2 : 0;
+        return nullptr;
+    });
+    set_member_handler("FillSetupOverlap", [](AutomationCall& call) -> json {
+        int32_t overlap = 0;
+        if (!coordinate_arg(call.arg_double(1), overlap))
+            return nullptr;
+        g_fill_setup.flags = call.arg_long(0)
+                                 ? uint16_t(g_fill_setup.flags | k_fill_variable_overlap)
+                                 : uint16_t(g_fill_setup.flags & ~k_fill_variable_overlap);
+        g_fill_setup.overlap = overlap;
+        return nullptr;
+    });
+    set_member_handler("FillSetupOutline", [](AutomationCall& call) -> json {
+        int32_t polygon = 0, element = 0;
+        if (!coordinate_arg(call.arg_double(1), polygon) ||
+            !coordinate_arg(call.arg_double(2), element))
+            return nullptr;
+        // The page index: PolyOnly != 0 selects "Outline polygons and elements".
+        g_fill_setup.flags = call.arg_long(0)
+                                 ? uint16_t(g_fill_setup.flags & ~k_fill_over_elements)
+                                 : uint16_t(g_fill_setup.flags | k_fill_over_elements);
+        g_fill_setup.polygon_clearance = polygon;
+        g_fill_setup.element_clearance = element;
+        return nullptr;
+    });
+    set_member_handler("FillSetupHatch", [](AutomationCall& call) -> json {
+        int32_t spacing = 0;
+        const double angle = call.arg_double(1);
+        if (!script_size_arg(call.arg_double(0), spacing))
+            return nullptr;
+        if (spacing < 1)
+            return bad_value(call.arg_double(0)), nullptr;
+        if (!std::isfinite(angle))
+            return bad_value(angle), nullptr;
+        g_fill_setup.hatch_spacing = spacing;
+        g_fill_setup.crosshatch_angle = normalised_fill_angle(angle);
+        return nullptr;
+    });
+    set_member_handler("VentPolygons", [](AutomationCall& call) -> json {
+        int method = 0, layer = 0;
+        int32_t size = 0;
+        if (!script_keyword_arg(method, call.arg_text(0), k_vent_methods) ||
+            !layer_arg(call.arg_text(1), layer) ||
+            !script_int_range_arg(call.arg_long(3), 4, 99999) ||
+            !script_size_arg(call.arg_double(4), size))
+            return nullptr;
+        show_error("Copper venting is not built in this program yet");
+        return nullptr;
+    });
+    set_member_handler("VentSetupStarburst", [](AutomationCall& call) -> json {
+        const double angle = call.arg_double(0);
+        if (!std::isfinite(angle) || angle <= 0 || angle > 90)
+            return bad_value(angle), nullptr;
+        show_error("Copper venting is not built in this program yet");
+        return nullptr;
+    });
+}

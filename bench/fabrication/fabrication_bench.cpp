@@ -1,0 +1,209 @@
+// The fabrication engines on real boards. The arduino-uno solid fill (the outline copied as F
+// traces onto its copper, 10 mil traces, 8 mil clearance) should take at most the time GEOS
+// takes to subtract the copper grown by the clearance from the outline. The trace and pad
+// contacts of ekf2's layer 1 (every pad D code in turn) should take at most 1/20 of testing every
+// trace against every pad (hellboard's copper is drawn as regions: none of its traces meets a
+// pad, so it says nothing here).
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/LAYER_DATA.h"
+#include "database/kind_actions.h"
+#include "database/db_lengths.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/selection_moves.h"
+#include "fabrication/area_fill.h"
+#include "fabrication/trace_pad_contacts.h"
+#include "geometry/CHORD_PARAMS.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "polyops/POLYGON_TRACER.h"
+#include "bench/support/headless_session.h"
+#include "tests/support/outline_f_traces.h"
+
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+namespace {
+
+void import_or_abort(const std::string& relative, int layer) {
+    const std::string path = std::string(QUILLON_TESTDATA_DIR) + "/" + relative;
+    if (!import_gerber_file(path.c_str(), layer)) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        std::abort();
+    }
+}
+
+struct ARDUINO {
+    std::vector<std::vector<lPOINT>> rings;
+    std::vector<FILL_OBSTACLE> obstacles;
+    int32_t width = 0, clearance = 0;
+};
+
+const ARDUINO& arduino() {
+    static ARDUINO a = [] {
+        start_headless_session();
+        clear_database(true, true);
+        import_or_abort("tracespace/boards/arduino-uno/arduino-uno.cmp", 1);
+        import_or_abort("tracespace/boards/arduino-uno/arduino-uno.gko", 2);
+        copy_outline_as_f_traces(2, 1, 901);
+        ARDUINO out;
+        out.width = 10 * to_db_units(1.0);
+        out.clearance = 8 * to_db_units(1.0);
+        out.obstacles = layer_fill_obstacles(1, out.clearance + out.width / 2);
+        init_trace_options(1, 0);
+        g_trace_options.layer = 1;
+        trace_polygons_by_id(nullptr, [&] {
+            std::function<void(const std::list<TRACED_POLYGON>&)> add =
+                [&](const std::list<TRACED_POLYGON>& list) {
+                    for (const TRACED_POLYGON& p : list) {
+                        out.rings.push_back(p.ring.points);
+                        add(p.holes);
+                    }
+                };
+            add(trace_poly_list);
+        });
+        return out;
+    }();
+    return a;
+}
+
+void BM_solid_fill_arduino(benchmark::State& state) {
+    const ARDUINO& a = arduino();
+    size_t traces = 0;
+    for (auto _ : state) {
+        const auto fill = scan_fill_polygon(a.rings, a.obstacles, 0, a.width - 2000,
+                                            a.width / 2 + 20000, 0);
+        traces = fill.size();
+        benchmark::DoNotOptimize(fill.data());
+    }
+    state.counters["traces"] = double(traces);
+}
+BENCHMARK(BM_solid_fill_arduino)->Unit(benchmark::kMillisecond);
+
+// The same outline and copper in GEOS: the copper grown by the clearance (round pads and traces
+// as buffered points and lines, the rest as boxes) subtracted from the outline.
+void BM_geos_outline_minus_grown_copper(benchmark::State& state) {
+    const ARDUINO& a = arduino();
+    GEOSContextHandle_t ctx = GEOS_init_r();
+    auto ring_polygon = [&](const std::vector<lPOINT>& ring) {
+        GEOSCoordSequence* s = GEOSCoordSeq_create_r(ctx, unsigned(ring.size() + 1), 2);
+        for (size_t i = 0; i <= ring.size(); ++i)
+            GEOSCoordSeq_setXY_r(ctx, s, unsigned(i), ring[i % ring.size()].x,
+                                 ring[i % ring.size()].y);
+        return GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, s), nullptr, 0);
+    };
+    for (auto _ : state) {
+        std::vector<GEOSGeometry*> parts;
+        for (const FILL_OBSTACLE& o : a.obstacles) {
+            if (o.shape == 1) {
+                parts.push_back(GEOSGeom_createRectangle_r(ctx, o.a.x - o.hx, o.a.y - o.hy,
+                                                           o.a.x + o.hx, o.a.y + o.hy));
+            } else if (o.shape == 3) {
+                std::vector<lPOINT> ring;
+                for (const dPOINT& p : o.points)
+                    ring.push_back({int32_t(p.x), int32_t(p.y)});
+                parts.push_back(ring_polygon(ring));
+            } else {
+                GEOSCoordSequence* s = GEOSCoordSeq_create_r(ctx, 2, 2);
+                GEOSCoordSeq_setXY_r(ctx, s, 0, o.a.x, o.a.y);
+                GEOSCoordSeq_setXY_r(ctx, s, 1, o.b.x + (o.shape == 0 ? 1 : 0), o.b.y);
+                GEOSGeometry* line = GEOSGeom_createLineString_r(ctx, s);
+                parts.push_back(GEOSBuffer_r(ctx, line, o.r, 8));
+                GEOSGeom_destroy_r(ctx, line);
+            }
+        }
+        GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                                        unsigned(parts.size()));
+        GEOSGeometry* copper = GEOSUnaryUnion_r(ctx, all);
+        GEOSGeometry* board = ring_polygon(a.rings.front());
+        GEOSGeometry* left = GEOSDifference_r(ctx, board, copper);
+        benchmark::DoNotOptimize(left);
+        for (GEOSGeometry* g : {all, copper, board, left})
+            GEOSGeom_destroy_r(ctx, g);
+    }
+    GEOS_finish_r(ctx);
+}
+BENCHMARK(BM_geos_outline_minus_grown_copper)->Unit(benchmark::kMillisecond);
+
+std::set<int> ekf2_pad_slots() {
+    static std::set<int> slots = [] {
+        start_headless_session();
+        clear_database(true, true);
+        import_or_abort("gerbv/example/ekf2/l1.grb", 1);
+        std::set<int> out;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PAD)
+                    out.insert(r->slot);
+        return out;
+    }();
+    return slots;
+}
+
+void BM_contacts_ekf2(benchmark::State& state) {
+    const std::set<int> slots = ekf2_pad_slots();
+    g_op_layer_range = {1, 1};
+    size_t contacts = 0;
+    for (auto _ : state) {
+        contacts = 0;
+        for (int slot : slots) {
+            g_current_slot[0] = slot;
+            if (!classify_pad_zone(false))
+                continue;
+            collect_pads(true);
+            find_trace_pad_contacts([](int layer) { return layer < 0 ? 1 : -1; }, true, true);
+            contacts += g_contacts.size();
+        }
+    }
+    state.counters["contacts"] = double(contacts);
+    state.counters["pad_codes"] = double(slots.size());
+    state.counters["pads"] = double(g_candidate_table.count());
+}
+BENCHMARK(BM_contacts_ekf2)->Unit(benchmark::kMillisecond);
+
+// Every trace segment against every pad of each D code, with the same zone test.
+void BM_contacts_all_pairs_ekf2(benchmark::State& state) {
+    const std::set<int> slots = ekf2_pad_slots();
+    g_op_layer_range = {1, 1};
+    std::vector<std::pair<REGION*, END_PTS>> traces;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_TRACE)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    traces.emplace_back(r, static_cast<TRACE_ITEM*>(i)->seg);
+    size_t touching = 0;
+    for (auto _ : state) {
+        touching = 0;
+        for (int slot : slots) {
+            g_current_slot[0] = slot;
+            if (!classify_pad_zone(false))
+                continue;
+            collect_pads(true);
+            for (auto& [region, seg] : traces) {
+                if (!prepare_trace_zone(*region))
+                    continue;
+                for (size_t k = 1; k + 1 < g_candidate_table.stored(); ++k) {
+                    const lPOINT c = g_candidate_table[k].p1;
+                    // The segment's nearest point to the pad's centre inside the zone.
+                    const double dx = double(seg.p2.x) - seg.p1.x, dy = double(seg.p2.y) - seg.p1.y;
+                    const double len2 = dx * dx + dy * dy;
+                    double t = len2 > 0 ? ((c.x - seg.p1.x) * dx + (c.y - seg.p1.y) * dy) / len2 : 0;
+                    t = t < 0 ? 0 : t > 1 ? 1 : t;
+                    const lPOINT p{int32_t(seg.p1.x + t * dx), int32_t(seg.p1.y + t * dy)};
+                    touching += point_in_pad_zone_at(p, c.x, c.y);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(touching);
+    }
+    state.counters["touching"] = double(touching);
+}
+BENCHMARK(BM_contacts_all_pairs_ekf2)->Unit(benchmark::kMillisecond);
+
+} // namespace

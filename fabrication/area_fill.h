@@ -1,0 +1,97 @@
+#pragma once
+// The scan-line area fill: closed polygons (the F-aperture outlines of a layer, traced by
+// polyops/POLYGON_TRACER.h) are covered with rows of parallel traces of one round D code, solid
+// (pitch = width - overlap), hatched (width + spacing) or crosshatched (a second pass at the
+// crosshatch angle). The fill keeps the polygon clearance plus the trace radius from the outline
+// and, unless it fills over them, the element clearance plus the trace radius from the pads,
+// traces and arcs of the layer (their shapes grown: round pads as circles, rectangles as boxes,
+// obrounds and traces as capsules). Every span is found exactly on its scan line; span ends are
+// rounded inwards, so no stored trace comes nearer than the clearance. Polygon fill and copper
+// venting share this engine; its run state is FILL_STATE. User-interface thread only.
+
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "geometry/geometry_types.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Fill option bits.
+constexpr uint16_t k_fill_clear_first = 0x0001;
+constexpr uint16_t k_fill_crosshatch = 0x0002;
+constexpr uint16_t k_fill_variable_overlap = 0x0004;
+constexpr uint16_t k_fill_inside_elements = 0x0008;
+constexpr uint16_t k_fill_over_elements = 0x0010;
+constexpr uint16_t k_fill_ignore_duplicates = 0x0020;
+constexpr uint16_t k_fill_select_polygons = 0x0040;
+constexpr uint16_t k_fill_two_dcodes = 0x0080;
+constexpr uint16_t k_fill_use_frame = 0x0100;
+constexpr uint16_t k_fill_milestone = 0x1000;
+
+// The fill setup of the Fill F-Polygonal Outlines commands (kept for the run of the program).
+struct FILL_SETUP {
+    int32_t dcode = 300;
+    int32_t polygon_clearance = 0;
+    int32_t element_clearance = 0;
+    int32_t overlap = 0;
+    int32_t shortest = 1000;
+    double angle = 0.0;
+    double crosshatch_angle = 90.0;
+    uint16_t flags = 0x0011;
+    int8_t gap_mode = 1;
+    int8_t outline_mode = 2; // 0 none, 1 outlines only, 2 outline and fill
+    int32_t gap_tolerance = 0;
+    int32_t hatch_spacing = 0;
+};
+extern FILL_SETUP g_fill_setup;
+
+// The fill angle or crosshatch angle kept in [-90, 90]: reduced modulo 180, then values above
+// 90 lose 180 and values below -90 gain 180.
+double normalised_fill_angle(double degrees);
+
+// An obstacle of the fill in the job's frame: 0 a circle (a, r), 1 an axis-parallel box (centre
+// a, half sizes hx, hy), 2 a capsule (the segment a-b grown by r), 3 the inside of a polygon
+// (points; its edges come as capsules of their own).
+struct FILL_OBSTACLE {
+    uint8_t shape = 0;
+    dPOINT a{0, 0}, b{0, 0};
+    double r = 0, hx = 0, hy = 0;
+    std::vector<dPOINT> points;
+};
+
+// The engine's run state (one run at a time; reset by the drivers).
+struct FILL_STATE {
+    int8_t pattern = 16;
+    uint16_t flags = 0;
+    int32_t primary_slot = 0;
+    int32_t trace_width = 0;
+    int32_t polygon_offset = 0; // polygon clearance + radius
+    int32_t element_offset = 0; // element clearance + radius
+    int32_t pitch = 0;
+    double angle = 0;
+    double second_angle = 0;
+    int32_t shortest = 0;
+    int32_t destination_layer = 0; // 0: the source layer
+    int32_t polygons = 0;          // polygons filled in the run
+    int32_t traces = 0;            // traces stored in the run
+};
+extern FILL_STATE g_fill_state;
+
+// The spans of one polygon (its rings: outlines and holes alike, inside by even-odd) on scan
+// lines `pitch` apart at `angle` degrees, `polygon_offset` away from the rings and outside the
+// obstacles, as segments in the job's frame (rounded inwards); spans shorter than `shortest`
+// are left out.
+std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& rings,
+                                       const std::vector<FILL_OBSTACLE>& obstacles, double angle,
+                                       int32_t pitch, int32_t polygon_offset, int32_t shortest);
+
+// The pads, traces and arcs of a layer (tables 0 and 1, fill apertures left out) as obstacles
+// grown by `grow`.
+std::vector<FILL_OBSTACLE> layer_fill_obstacles(int layer, int32_t grow);
+
+// The polygon fill of the Special Modules menu: method 0 Solid, 1 Outlines Only, 2 Hatched, 3
+// Crosshatched, 4 Inside Elements, over the source layers into g_destination_layer (0: each
+// source layer), with D code `dcode` made round of diameter `size`. One undo step; false when
+// the run did not start or was refused (the reason reported).
+bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_first, int dcode,
+                   int32_t size);

@@ -1,0 +1,85 @@
+#pragma once
+// The pages of the "Fill Polygons" sheet beside the shared layer page: the fill D code and its
+// size (CDCodePage), the fill angle, polygon clearance and shortest fill trace (CFillGeneralPage),
+// filling over or around the circuit elements with the element clearance (CPolyCircuitPage,
+// verb "Fill"), the overlap of solid fills (CSolidFillPage) and the hatch spacing and crosshatch
+// angle (CFillCrosshatchPage). Each page reads g_fill_setup when built, checks its lengths
+// (coordinates, dimensions or lengths) and stores them on OK. User-interface thread only.
+
+#include "app/dialogs/CPropertyPage.h"
+
+#include <cstdint>
+
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+
+class CDCodePage : public CPropertyPage {
+    Q_OBJECT
+public:
+    enum { k_id_dcode = 1351, k_id_size = 1352 };
+    CDCodePage(int32_t* dcode, int32_t* size);
+    bool DoDataExchange(DATA_EXCHANGE& dx) override;
+    void OnOK() override;
+
+private:
+    int32_t* dcode_;
+    int32_t* size_;
+    int32_t typed_dcode_ = 0, typed_size_ = 0;
+};
+
+class CFillGeneralPage : public CPropertyPage {
+    Q_OBJECT
+public:
+    enum { k_id_angle = 1226, k_id_clearance = 1476, k_id_shortest = 1482 };
+    CFillGeneralPage();
+    bool DoDataExchange(DATA_EXCHANGE& dx) override;
+    void OnOK() override;
+
+private:
+    double angle_ = 0;
+    int32_t clearance_ = 0, shortest_ = 0;
+};
+
+class CPolyCircuitPage : public CPropertyPage {
+    Q_OBJECT
+public:
+    enum { k_id_over = 1471, k_id_around = 1472, k_id_clearance = 1473 };
+    explicit CPolyCircuitPage(const char* verb);
+    bool DoDataExchange(DATA_EXCHANGE& dx) override;
+    void OnOK() override;
+
+private:
+    QRadioButton* over_;
+    int32_t clearance_ = 0;
+};
+
+class CSolidFillPage : public CPropertyPage {
+    Q_OBJECT
+public:
+    enum { k_id_variable = 1477, k_id_set = 1478, k_id_overlap = 1479 };
+    CSolidFillPage();
+    bool DoDataExchange(DATA_EXCHANGE& dx) override;
+    void OnOK() override;
+
+private:
+    QRadioButton* variable_;
+    int32_t overlap_ = 0;
+};
+
+class CFillCrosshatchPage : public CPropertyPage {
+    Q_OBJECT
+public:
+    enum { k_id_spacing = 1485, k_id_angle = 1486 };
+    explicit CFillCrosshatchPage(bool crosshatched);
+    bool DoDataExchange(DATA_EXCHANGE& dx) override;
+    void OnOK() override;
+
+private:
+    int32_t spacing_ = 0;
+    double angle_ = 90;
+};
+
+// Special Modules > Fill F-Polygonal Outlines: the sheet of the method (0 Solid, 2 Hatched, 3
+// Crosshatched), then the fill; false when cancelled or refused.
+bool fill_polygons_command(QWidget* parent, int method);

@@ -1,0 +1,155 @@
+// The fabrication rows of the main menu on real boards opened through the program: Tools >
+// Sort By Proximity > Using Distance and Using Max( X, Y ) reorder the board's layers, report the
+// path lengths, keep every element, and Edit > Undo gives back the same job bytes; Special
+// Modules > Fill F-Polygonal Outlines > Solid... fills the arduino-uno outline (copied onto its
+// copper as F traces) after the sheet refused a bad D-code size and stayed open, and Undo takes
+// the fill back; the rows not built yet say so and change nothing.
+#include "real_app_env.h"
+
+#include "app/dialogs/CPropertySheet.h"
+#include "database/DCODE_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "geometry/CHORD_PARAMS.h"
+#include "database/job_file.h"
+#include "database/kind_actions.h"
+#include "fabrication/area_fill.h"
+#include "fabrication/ui/fill_pages.h"
+#include "support/outline_f_traces.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+const std::string k_ekf2 = QUILLON_TESTDATA_DIR "/gerbv/example/ekf2";
+
+class FabricationCommandsTest : public RealAppEnv {
+protected:
+    void SetUp() override {
+        RealAppEnv::SetUp();
+        // Boxes that a refused field shows are closed as they appear.
+        QObject::connect(&closer_, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                if (!dynamic_cast<QDialog*>(modal) || modal->inherits("QMessageBox"))
+                    modal->close();
+        });
+        closer_.start(20);
+    }
+    static std::vector<uint8_t> job_bytes() {
+        std::vector<uint8_t> image;
+        EXPECT_TRUE(save_job_image(image, 14, 0, LAYER_CHOOSER_BASE::all_layers()));
+        return image;
+    }
+    static int layer_named(const char* suffix) {
+        for (int l = 1; l <= 255; ++l)
+            if (layer_desc(l).name.str().find(suffix) != std::string::npos)
+                return l;
+        return 0;
+    }
+    static int traces_of_dcode(int layer, int number) {
+        int n = 0;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_TRACE && r->slot < k_no_dcode_slot &&
+                        g_dcode_table.entries[r->slot].number == number)
+                        n += r->item_count();
+        return n;
+    }
+    QTimer closer_;
+};
+
+TEST_F(FabricationCommandsTest, SortByProximityRowsReorderAndUndo) {
+    open_board_copy(k_ekf2, "ekf2");
+    ASSERT_FALSE(HasFatalFailure());
+    const bool saved_mode = ALL_LAYERS_MODE;
+    ALL_LAYERS_MODE = true;
+    for (unsigned id : {112u, 114u}) {
+        SCOPED_TRACE(id);
+        const auto elements = layer_dcode_signature();
+        const std::string counts = job_kind_counts();
+        const auto bytes = job_bytes();
+        run_menu_item(id);
+        const std::string status = g_status_text.GetString();
+        EXPECT_EQ(status.rfind("Path lengths: Old=", 0), 0u) << status;
+        EXPECT_NE(status.find("Improved by "), std::string::npos) << status;
+        EXPECT_EQ(job_kind_counts(), counts);
+        EXPECT_NE(job_bytes(), bytes) << "the order changed";
+        run_menu_item(57643); // Edit > Undo
+        EXPECT_EQ(job_bytes(), bytes) << "Undo gives back the old order";
+        EXPECT_EQ(layer_dcode_signature(), elements);
+    }
+    ALL_LAYERS_MODE = saved_mode;
+}
+
+TEST_F(FabricationCommandsTest, SolidFillOfTheArduinoOutline) {
+    open_board_copy(k_real_app_board, "arduino-uno");
+    ASSERT_FALSE(HasFatalFailure());
+    const int copper = layer_named(".cmp"), outline = layer_named(".gko");
+    ASSERT_GT(copper, 0);
+    ASSERT_GT(outline, 0);
+    // The outline becomes F traces (polygon id 1) on the copper layer.
+    ASSERT_GT(copy_outline_as_f_traces(outline, copper, 901).size(), 4u);
+    clear_undo();
+    g_fill_setup = FILL_SETUP{};
+    g_fill_setup.flags = 0; // around the elements
+    const auto bytes = job_bytes();
+    int opened = 0;
+    bool refused = false;
+    g_modal_driver = [&](QDialog& dialog) {
+        ++opened;
+        auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
+        EXPECT_EQ(sheet.windowTitle().toStdString(), "Fill Polygons");
+        ASSERT_EQ(sheet.page_count(), 5);
+        sheet.set_active_page(2);
+        auto* size = static_cast<QLineEdit*>(sheet.page(2)->field(CDCodePage::k_id_size));
+        ASSERT_NE(size, nullptr);
+        size->setText("abc");
+        sheet.accept();
+        refused = sheet.result() != QDialog::Accepted;
+        size->setText("10 mil");
+        sheet.set_active_page(3);
+        static_cast<QLineEdit*>(sheet.page(3)->field(CPolyCircuitPage::k_id_clearance))
+            ->setText("8 mil");
+        save_ui_capture(&sheet, "fill_polygons_sheet.png");
+        sheet.accept();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    };
+    run_menu_item(33049);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Done");
+    EXPECT_GT(traces_of_dcode(copper, 300), 100);
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_EQ(traces_of_dcode(copper, 300), 0);
+    g_fill_setup = FILL_SETUP{};
+}
+
+TEST_F(FabricationCommandsTest, RowsNotBuiltSaySoAndChangeNothing) {
+    open_board_copy(k_ekf2, "ekf2");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto bytes = job_bytes();
+    struct ROW {
+        unsigned id;
+        const char* text;
+    } rows[] = {
+        {33050, "Polygon fill with outlines only is not built in this program yet"},
+        {33053, "Polygon fill inside elements is not built in this program yet"},
+        {33054, "Copper venting is not built in this program yet"},
+        {33060, "Copper venting is not built in this program yet"},
+    };
+    for (const ROW& row : rows) {
+        g_status_text.Empty();
+        run_menu_item(row.id);
+        EXPECT_NE(std::string(g_status_text.GetString()).find(row.text), std::string::npos)
+            << row.id << ": " << g_status_text.GetString();
+    }
+    EXPECT_EQ(job_bytes(), bytes);
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+// The fill and venting members as a client calls them: an unknown method or layer and values out
+// of range report error 136 with the value and leave the fill setup as it was (they used to do
+// nothing without a word); accepted setup calls store their values (a fill angle of 135 is kept
+// as -45, FillSetupOutline (1, ...) picks "Outline polygons and elements"); VentPolygons checks
+// its arguments and then says that venting is not built.
+
+#include "automation/CScriptServer.h"
+#include "automation/automation_members.h"
+#include "automation/automation_request.h"
+#include "automation/fabrication_members.h"
+#include "fabrication/area_fill.h"
+#include "foundation/messages.h"
+#include "support/nc_import_env.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using json = nlohmann::json;
+
+class FabricationMembers : public NcImportEnv {
+protected:
+    void SetUp() override {
+        NcImportEnv::SetUp();
+        install_fabrication_automation_members();
+        g_fill_setup = FILL_SETUP{};
+    }
+    void TearDown() override {
+        clear_member_handlers();
+        g_fill_setup = FILL_SETUP{};
+        NcImportEnv::TearDown();
+    }
+    json call(const std::string& line) {
+        const PreparedCall prepared = prepare_call(parse_request_line(line));
+        EXPECT_TRUE(prepared.fault.is_null()) << line;
+        CScriptServer server;
+        return run_prepared_call(1, prepared, server);
+    }
+    static std::string setup_image() {
+        const FILL_SETUP& s = g_fill_setup;
+        return std::to_string(s.flags) + " " + std::to_string(s.angle) + " " +
+               std::to_string(s.polygon_clearance) + " " + std::to_string(s.element_clearance) +
+               " " + std::to_string(s.overlap) + " " + std::to_string(s.hatch_spacing) + " " +
+               std::to_string(s.gap_mode) + " " + std::to_string(s.outline_mode);
+    }
+};
+
+TEST_F(FabricationMembers, RefusedArgumentsReportError136AndChangeNothing) {
+    const std::string before = setup_image();
+    const char* lines[] = {
+        R"({"id":1,"member":"FillPolygons","args":["Marbled","3",0,300,0.01]})",
+        R"({"id":1,"member":"FillPolygons","args":["Solid","300",0,300,0.01]})",
+        R"({"id":1,"member":"FillPolygons","args":["Solid","3",0,3,0.01]})",
+        R"({"id":1,"member":"FillPolygons","args":["Solid","3",0,300,-1]})",
+        R"({"id":1,"member":"FillSetupPolygon","args":[1,1,1,0.001,3,1]})",
+        R"({"id":1,"member":"FillSetupGeneral","args":[10,0.001,0.01,0,1,5]})",
+        R"({"id":1,"member":"FillSetupHatch","args":[0,45]})",
+        R"({"id":1,"member":"FillSetupHatch","args":[-1,45]})",
+        R"({"id":1,"member":"VentPolygons","args":["Zigzag","3",0,300,0.01]})",
+        R"({"id":1,"member":"VentPolygons","args":["Pads","x",0,300,0.01]})",
+        R"({"id":1,"member":"VentSetupStarburst","args":[0]})",
+    };
+    for (const char* line : lines) {
+        g_last_error_code = 0;
+        call(line);
+        EXPECT_EQ(g_last_error_code, 136) << line;
+        EXPECT_EQ(setup_image(), before) << line;
+    }
+}
+
+TEST_F(FabricationMembers, AcceptedSetupIsStored) {
+    call(R"({"id":1,"member":"FillSetupGeneral","args":[135,0,0,0,1,0]})");
+    EXPECT_DOUBLE_EQ(g_fill_setup.angle, -45);
+    EXPECT_EQ(g_fill_setup.outline_mode, 2);
+    call(R"({"id":1,"member":"FillSetupGeneral","args":[-90,0,0,0,0,0]})");
+    EXPECT_DOUBLE_EQ(g_fill_setup.angle, -90);
+    EXPECT_EQ(g_fill_setup.outline_mode, 0);
+    g_fill_setup.flags |= k_fill_over_elements;
+    call(R"({"id":1,"member":"FillSetupOutline","args":[1,0,0]})");
+    EXPECT_EQ(g_fill_setup.flags & k_fill_over_elements, 0) << "polygons and elements";
+    call(R"({"id":1,"member":"FillSetupOverlap","args":[0,-0.002]})");
+    EXPECT_LT(g_fill_setup.overlap, 0) << "a negative overlap leaves gaps";
+    g_last_error_code = 0;
+    call(R"({"id":1,"member":"VentPolygons","args":["pads","3",0,300,0.01]})");
+    EXPECT_NE(g_last_error_text.str().find("not built"), std::string::npos);
+}
+
+} // namespace

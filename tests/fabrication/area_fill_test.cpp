@@ -1,0 +1,423 @@
+// The scan-line area fill: the engine's edge cases as a table (ten pitches give eleven traces, a
+// round obstacle splits the lines it meets, a line on a rectangle's top edge keeps its span, a
+// vertex touching a line gives no trace, holes by even-odd, a fill at 90 degrees, the shortest
+// trace), random polygons with obstacles against GEOS (nothing outside the polygon shrunk by
+// the offset, nothing inside a grown obstacle), the driver's refusals (an overlap as large as
+// the width is refused before the D code is redefined; the methods not built leave the setup as
+// it was), and the arduino-uno outline copied as F traces onto its copper, filled solid,
+// hatched and crosshatched: the fill keeps the clearance from the copper (GEOS), the solid fill
+// covers what it must, and the rows lie w - overlap or w + s apart.
+#include "fabrication/area_fill.h"
+
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/kind_actions.h"
+#include "fabrication/tool_layers.h"
+#include "database/db_lengths.h"
+#include "foundation/units.h"
+#include "geometry/CHORD_PARAMS.h"
+#include "geometry/lPOLY.h"
+#include "polyops/DBP_outlines.h"
+#include "support/foundation_test_folder.h"
+#include "support/geos_polygons.h"
+#include "support/outline_f_traces.h"
+#include "support/imported_test_copy.h"
+#include "support/trace_repair_env.h"
+
+#include <geos_c.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+
+namespace {
+
+std::vector<lPOINT> rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+FILL_OBSTACLE circle(double x, double y, double r) {
+    FILL_OBSTACLE o;
+    o.shape = 0;
+    o.a = o.b = {x, y};
+    o.r = r;
+    return o;
+}
+
+FILL_OBSTACLE box(double x, double y, double hx, double hy) {
+    FILL_OBSTACLE o;
+    o.shape = 1;
+    o.a = o.b = {x, y};
+    o.hx = hx;
+    o.hy = hy;
+    return o;
+}
+
+std::string text_of(const std::vector<END_PTS>& traces) {
+    std::string s;
+    for (const END_PTS& t : traces)
+        s += std::to_string(t.p1.x) + "," + std::to_string(t.p1.y) + "-" + std::to_string(t.p2.x) +
+             "," + std::to_string(t.p2.y) + " ";
+    return s;
+}
+
+TEST(ScanFill, EdgeCases) {
+    struct CASE {
+        const char* name;
+        std::vector<std::vector<lPOINT>> rings;
+        std::vector<FILL_OBSTACLE> obstacles;
+        double angle;
+        int32_t pitch, offset, shortest;
+        size_t count;
+        std::vector<std::string> contains; // traces that must be there
+    } cases[] = {
+        {"ten pitches give eleven lines", {rect(0, 0, 100000, 11000)}, {}, 0, 1000, 500, 0, 11,
+         {"500,500-99500,500", "500,10500-99500,10500"}},
+        {"a round obstacle splits the lines it meets",
+         {rect(0, 0, 100000, 11000)},
+         {circle(50000, 5500, 2000)},
+         0, 1000, 500, 0, 11 + 3,
+         {"500,5500-48000,5500", "52000,5500-99500,5500", "500,4500-48267,4500",
+          "51733,4500-99500,4500"}},
+        {"a line on a box's top edge keeps its span",
+         {rect(0, 0, 100000, 11000)},
+         {box(50000, 3000, 1000, 1500)},
+         0, 1000, 500, 0, 11 + 2,
+         {"500,4500-99500,4500", "500,1500-99500,1500", "500,3500-49000,3500",
+          "51000,3500-99500,3500"}},
+        {"a vertex touching a line gives no trace",
+         {{{0, 0}, {10000, 0}, {5000, 6000}}},
+         {},
+         0, 1000, 0, 0, 6,
+         {"0,0-10000,0"}},
+        {"holes by even-odd",
+         {rect(0, 0, 20000, 20000), rect(5000, 5000, 15000, 15000)},
+         {},
+         0, 1000, 0, 0, 20 + 10,
+         {"0,10000-5000,10000", "15000,10000-20000,10000", "0,4000-20000,4000"}},
+        {"a fill at 90 degrees runs along y", {rect(0, 0, 11000, 100000)}, {}, 90, 1000, 500, 0,
+         11, {"500,500-500,99500"}},
+        {"spans shorter than the shortest trace are left out",
+         {rect(0, 0, 100000, 11000)},
+         {box(2000, 5500, 1000, 6000)},
+         0, 1000, 500, 1000, 11,
+         {"3000,5500-99500,5500"}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto traces =
+            scan_fill_polygon(c.rings, c.obstacles, c.angle, c.pitch, c.offset, c.shortest);
+        const std::string text = text_of(traces);
+        EXPECT_EQ(traces.size(), c.count) << text;
+        for (const std::string& t : c.contains)
+            EXPECT_NE((" " + text).find(" " + t + " "), std::string::npos) << t << " in " << text;
+        for (const END_PTS& t : traces)
+            EXPECT_FALSE(t.p1 == t.p2);
+    }
+}
+
+// ---- GEOS helpers -------------------------------------------------------------------------
+
+struct Geos {
+    GEOSContextHandle_t ctx = GEOS_init_r();
+    ~Geos() { GEOS_finish_r(ctx); }
+    GEOSGeometry* ring_polygon(const std::vector<lPOINT>& ring) {
+        GEOSCoordSequence* s = GEOSCoordSeq_create_r(ctx, unsigned(ring.size() + 1), 2);
+        for (size_t i = 0; i <= ring.size(); ++i)
+            GEOSCoordSeq_setXY_r(ctx, s, unsigned(i), ring[i % ring.size()].x,
+                                 ring[i % ring.size()].y);
+        return GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, s), nullptr, 0);
+    }
+    GEOSGeometry* line(lPOINT a, lPOINT b) {
+        GEOSCoordSequence* s = GEOSCoordSeq_create_r(ctx, 2, 2);
+        GEOSCoordSeq_setXY_r(ctx, s, 0, a.x, a.y);
+        GEOSCoordSeq_setXY_r(ctx, s, 1, b.x, b.y);
+        return GEOSGeom_createLineString_r(ctx, s);
+    }
+    GEOSGeometry* collection(std::vector<GEOSGeometry*>& parts) {
+        return GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                           unsigned(parts.size()));
+    }
+    void destroy(GEOSGeometry* g) { GEOSGeom_destroy_r(ctx, g); }
+};
+
+TEST(ScanFill, RandomPolygonsAndObstaclesAgainstGeos) {
+    std::mt19937 random(65);
+    Geos g;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // A star-shaped polygon around the origin and a few round and box obstacles.
+        std::uniform_int_distribution<int> points(5, 14), radius(20000, 100000), coord(-60000, 60000);
+        std::vector<lPOINT> ring;
+        const int n = points(random);
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n;
+            const double r = radius(random);
+            ring.push_back({int32_t(std::lround(r * std::cos(a))), int32_t(std::lround(r * std::sin(a)))});
+        }
+        std::vector<FILL_OBSTACLE> obstacles;
+        for (int k = 0; k < 4; ++k)
+            obstacles.push_back(k % 2 ? circle(coord(random), coord(random), 3000 + 500 * k)
+                                      : box(coord(random), coord(random), 2500, 4000));
+        const double angle = std::uniform_real_distribution<double>(-90, 90)(random);
+        const int32_t offset = 1500;
+        const auto traces = scan_fill_polygon({ring}, obstacles, round % 3 ? angle : 0, 900,
+                                              offset, 0);
+        GEOSGeometry* polygon = g.ring_polygon(ring);
+        GEOSGeometry* inner = GEOSBuffer_r(g.ctx, polygon, -(offset - 2), 64);
+        std::vector<GEOSGeometry*> blocked;
+        for (const FILL_OBSTACLE& o : obstacles) {
+            if (o.shape == 0) {
+                GEOSGeometry* p = GEOSGeom_createPointFromXY_r(g.ctx, o.a.x, o.a.y);
+                blocked.push_back(GEOSBuffer_r(g.ctx, p, o.r - 2, 64));
+                g.destroy(p);
+            } else {
+                blocked.push_back(GEOSGeom_createRectangle_r(g.ctx, o.a.x - o.hx + 2,
+                                                             o.a.y - o.hy + 2, o.a.x + o.hx - 2,
+                                                             o.a.y + o.hy - 2));
+            }
+        }
+        int outside = 0, inside_obstacle = 0;
+        for (const END_PTS& t : traces) {
+            GEOSGeometry* l = g.line(t.p1, t.p2);
+            if (!GEOSCovers_r(g.ctx, inner, l))
+                ++outside;
+            for (GEOSGeometry* b : blocked)
+                if (GEOSIntersects_r(g.ctx, b, l) == 1)
+                    ++inside_obstacle;
+            g.destroy(l);
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(inside_obstacle, 0);
+        EXPECT_FALSE(traces.empty());
+        for (GEOSGeometry* b : blocked)
+            g.destroy(b);
+        g.destroy(inner);
+        g.destroy(polygon);
+    }
+}
+
+// ---- The driver on a real board -------------------------------------------------------------
+
+class AreaFill : public TraceRepairEnv {
+protected:
+    void SetUp() override {
+        TraceRepairEnv::SetUp();
+        g_fill_setup = FILL_SETUP{};
+        g_destination_layer = 0;
+    }
+    void TearDown() override {
+        g_fill_setup = FILL_SETUP{};
+        g_destination_layer = 0;
+        TraceRepairEnv::TearDown();
+    }
+    static std::vector<END_PTS> layer_traces(int layer) {
+        std::vector<END_PTS> out;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_TRACE)
+                        for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                            out.push_back(static_cast<TRACE_ITEM*>(i)->seg);
+        return out;
+    }
+};
+
+TEST_F(AreaFill, AnOverlapAsLargeAsTheWidthIsRefusedBeforeTheDCodeChanges) {
+    define_test_dcode(300, k_shape_circle, 1000, 0);
+    g_fill_setup.overlap = 800;
+    LAYER_CHOOSER_BASE sources;
+    sources.set(1, true);
+    EXPECT_FALSE(fill_polygons(0, sources, false, 300, 800));
+    EXPECT_EQ(g_status_text.str(), "Overlap exceeds fill size");
+    EXPECT_EQ(g_dcode_table.entries[dcode_slot_of(300)].aperture.x, 1000) << "D300 unchanged";
+    EXPECT_FALSE(undo_available());
+}
+
+TEST_F(AreaFill, MethodsNotBuiltSayTheyAreNotAndLeaveTheSetup) {
+    LAYER_CHOOSER_BASE sources;
+    sources.set(1, true);
+    g_fill_setup.outline_mode = 2;
+    EXPECT_FALSE(fill_polygons(1, sources, false, 300, 800));
+    EXPECT_NE(g_status_text.str().find("is not built in this program yet"), std::string::npos);
+    EXPECT_EQ(g_fill_setup.outline_mode, 2) << "Outlines Only keeps no mode for later fills";
+    EXPECT_FALSE(fill_polygons(4, sources, false, 300, 800));
+    EXPECT_FALSE(fill_polygons(0, LAYER_CHOOSER_BASE(), false, 300, 800));
+    EXPECT_EQ(g_last_error_code, 93);
+}
+
+struct BoardFillCase {
+    const char* name;
+    int method;
+    bool check_cover;
+};
+
+class AreaFillBoard : public AreaFill, public ::testing::WithParamInterface<BoardFillCase> {};
+
+TEST_P(AreaFillBoard, ArduinoOutlineOnItsCopper) {
+    TestFolder folder;
+    const std::string board = "tracespace/boards/arduino-uno/";
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, board + "arduino-uno.cmp", 1));
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, board + "arduino-uno.gko", 2));
+    // The outline's traces and arcs become F traces of polygon id 1 on the copper layer.
+    const std::vector<END_PTS> outline = copy_outline_as_f_traces(2, 1, 901);
+    const int f_slot = dcode_slot_of(901);
+    ASSERT_GT(outline.size(), 4u);
+    // Copper as GEOS sees it (every element but the F traces), before the fill.
+    Geos g;
+    // Round pads and round traces as GEOS draws them (a point or the centre line buffered by the
+    // radius), every other element by its outline.
+    lPOLYGROUP_CHAIN copper_chain;
+    std::vector<GEOSGeometry*> round_parts;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->slot != f_slot && r->kind <= KIND_ARC)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    const APERTURE* ap = aperture_of_slot(r->slot);
+                    if (ap && ap->shape == k_shape_circle && r->kind != KIND_ARC) {
+                        const END_PTS e = DBP{r, i}.segment();
+                        GEOSGeometry* centre =
+                            r->kind == KIND_PAD
+                                ? GEOSGeom_createPointFromXY_r(g.ctx, e.p1.x, e.p1.y)
+                                : g.line(e.p1, e.p2);
+                        round_parts.push_back(GEOSBuffer_r(g.ctx, centre, ap->x / 2.0, 64));
+                        g.destroy(centre);
+                    } else {
+                        copper_chain.append_copy(outline_polygons(DBP{r, i}));
+                    }
+                }
+    round_parts.push_back(geos_chain_union(g.ctx, copper_chain, 1.0));
+    GEOSGeometry* round_all = g.collection(round_parts);
+    GEOSGeometry* copper = GEOSUnaryUnion_r(g.ctx, round_all);
+    g.destroy(round_all);
+    ASSERT_NE(copper, nullptr);
+
+    const int32_t mil = to_db_units(1.0);
+    const int32_t width = 10 * mil, clearance = 8 * mil, spacing = 15 * mil;
+    g_fill_setup.element_clearance = clearance;
+    g_fill_setup.polygon_clearance = 20 * mil;
+    g_fill_setup.overlap = 2 * mil;
+    g_fill_setup.hatch_spacing = spacing;
+    g_fill_setup.flags = 0;
+    g_fill_setup.shortest = 0;
+    g_fill_setup.crosshatch_angle = 90;
+    g_destination_layer = 3;
+    LAYER_CHOOSER_BASE sources;
+    sources.set(1, true);
+    ASSERT_TRUE(fill_polygons(GetParam().method, sources, false, 300, width))
+        << g_status_text.str();
+    EXPECT_EQ(g_fill_state.polygons, 1);
+    const auto fill = layer_traces(3);
+    ASSERT_GT(fill.size(), 100u);
+    EXPECT_EQ(g_dcode_table.entries[dcode_slot_of(300)].aperture.x, width);
+
+    // Row spacing: w - overlap for solid, w + s for hatched (rows of one direction).
+    std::set<int32_t> rows;
+    for (const END_PTS& t : fill)
+        if (t.p1.y == t.p2.y)
+            rows.insert(t.p1.y);
+    ASSERT_GT(rows.size(), 10u);
+    const int32_t pitch = GetParam().method == 0 ? width - 2 * mil : width + spacing;
+    for (auto it = std::next(rows.begin()); it != rows.end(); ++it)
+        EXPECT_EQ((*it - *std::prev(it)) % pitch, 0) << *it;
+    std::map<int32_t, int> gaps;
+    for (auto it = std::next(rows.begin()); it != rows.end(); ++it)
+        ++gaps[*it - *std::prev(it)];
+    EXPECT_EQ(std::max_element(gaps.begin(), gaps.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; })
+                  ->first,
+              pitch);
+
+    // Clearance: every fill trace, grown by its radius, stays the clearance away from copper.
+    std::vector<GEOSGeometry*> parts;
+    double nearest = INFINITY;
+    for (const END_PTS& t : fill) {
+        GEOSGeometry* l = g.line(t.p1, t.p2);
+        double d = 0;
+        GEOSDistance_r(g.ctx, l, copper, &d);
+        if (d - width / 2.0 < clearance - 1.0) {
+            GEOSCoordSequence* np = GEOSNearestPoints_r(g.ctx, l, copper);
+            double x0, y0, x1, y1;
+            GEOSCoordSeq_getXY_r(g.ctx, np, 0, &x0, &y0);
+            GEOSCoordSeq_getXY_r(g.ctx, np, 1, &x1, &y1);
+            ADD_FAILURE() << "trace " << t.p1.x << "," << t.p1.y << " " << t.p2.x << ","
+                          << t.p2.y << " near " << x1 << "," << y1 << " at " << x0 << "," << y0;
+            GEOSCoordSeq_destroy_r(g.ctx, np);
+
+        }
+        nearest = std::min(nearest, d - width / 2.0);
+        parts.push_back(GEOSBuffer_r(g.ctx, l, width / 2.0, 8));
+        g.destroy(l);
+    }
+    EXPECT_GE(nearest, clearance - 1.0);
+    if (GetParam().check_cover) {
+        // What the solid fill must cover: the outline shrunk by its clearance, minus the copper
+        // grown by its clearance, shrunk by one trace width.
+        std::vector<lPOINT> ring;
+        GEOSGeometry* lines_all = nullptr;
+        {
+            std::vector<GEOSGeometry*> ls;
+            for (const END_PTS& s : outline)
+                ls.push_back(g.line(s.p1, s.p2));
+            GEOSGeometry* coll = g.collection(ls);
+            lines_all = GEOSUnaryUnion_r(g.ctx, coll);
+            g.destroy(coll);
+        }
+        const GEOSGeometry* line_ptr = lines_all;
+        GEOSGeometry* faces = GEOSPolygonize_r(g.ctx, &line_ptr, 1);
+        // The board is the largest face (its mounting holes are holes of it, as the fill's
+        // even-odd rule makes them).
+        const GEOSGeometry* largest = nullptr;
+        double largest_area = 0;
+        for (int k = 0; k < GEOSGetNumGeometries_r(g.ctx, faces); ++k) {
+            const GEOSGeometry* face = GEOSGetGeometryN_r(g.ctx, faces, k);
+            double a = 0;
+            GEOSArea_r(g.ctx, face, &a);
+            if (a > largest_area) {
+                largest_area = a;
+                largest = face;
+            }
+        }
+        ASSERT_NE(largest, nullptr);
+        GEOSGeometry* board_area = GEOSGeom_clone_r(g.ctx, largest);
+        GEOSGeometry* inner = GEOSBuffer_r(g.ctx, board_area, -20.0 * mil, 16);
+        GEOSGeometry* grown = GEOSBuffer_r(g.ctx, copper, clearance, 16);
+        GEOSGeometry* target0 = GEOSDifference_r(g.ctx, inner, grown);
+        GEOSGeometry* target = GEOSBuffer_r(g.ctx, target0, -double(width), 16);
+        GEOSGeometry* coll = g.collection(parts);
+        GEOSGeometry* covered = GEOSUnaryUnion_r(g.ctx, coll);
+        GEOSGeometry* missed = GEOSDifference_r(g.ctx, target, covered);
+        double target_area = 0, missed_area = 0;
+        GEOSArea_r(g.ctx, target, &target_area);
+        GEOSArea_r(g.ctx, missed, &missed_area);
+        EXPECT_GT(target_area, 0);
+        EXPECT_LT(missed_area, 1e-4 * target_area) << missed_area << " of " << target_area;
+        if (missed_area >= 1e-4 * target_area) {
+            double board = 0;
+            GEOSArea_r(g.ctx, board_area, &board);
+            char* wkt = GEOSGeomToWKT_r(g.ctx, GEOSEnvelope_r(g.ctx, missed));
+            ADD_FAILURE() << "board " << board << " missed box " << wkt << " polygons "
+                          << GEOSGetNumGeometries_r(g.ctx, faces) << " fill " << fill.size();
+            GEOSFree_r(g.ctx, wkt);
+        }
+        for (GEOSGeometry* x : {lines_all, faces, board_area, inner, grown, target0, target, coll,
+                                covered, missed})
+            g.destroy(x);
+        parts.clear();
+    }
+    for (GEOSGeometry* p : parts)
+        g.destroy(p);
+    g.destroy(copper);
+    // One undo step takes the fill back.
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_TRUE(layer_traces(3).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, AreaFillBoard,
+                         ::testing::Values(BoardFillCase{"solid", 0, true},
+                                           BoardFillCase{"hatched", 2, false},
+                                           BoardFillCase{"crosshatched", 3, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
