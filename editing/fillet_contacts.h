@@ -22,9 +22,9 @@
 #include <functional>
 #include <vector>
 
-namespace fillet_contacts {
-
 struct APERTURE;
+
+namespace fillet_contacts {
 
 enum : uint8_t {
     PAD_ZONE_ROUND = 0,
