@@ -15,7 +15,8 @@
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "editing/unused_pads.h"
-#include "editing/fillet_contacts.h"
+#include "fabrication/shape_records.h"
+#include "fabrication/trace_pad_contacts.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -34,8 +35,6 @@
 #include <map>
 #include <set>
 #include <vector>
-
-using namespace fillet_contacts;
 
 LAYER_CHOOSER_BASE g_fillet_layers;
 
@@ -77,15 +76,27 @@ FILLET_SETTINGS read_settings() {
 // The pads of one D code on the layer being processed.
 struct PAD_GROUP {
     int32_t slot = 0;
-    std::vector<CONTACT_PAD> pads;
-    std::vector<int32_t> sublayers; // by pad id
+    std::vector<SHAPE_REC> pads;                   // p1 = p2 = the position, link = the pad
+    std::map<const ITEM_LINK*, int32_t> sublayers; // by pad
 };
 
+// One trace segment (an arc gives one per chord); each is a contact run of its own.
 struct TRACE_REC {
     END_PTS seg;
+    DBP element;
     int32_t slot = 0;
     int32_t half_width = 0;
     int32_t sublayer = 0;
+};
+
+// The contact finder's tables hold one pad D code's pads and contacts while it is worked on.
+struct CONTACT_TABLES_SCOPE {
+    int32_t saved_slot = g_current_slot[0];
+    ~CONTACT_TABLES_SCOPE() {
+        free_contacts();
+        collect_pads(false);
+        g_current_slot[0] = saved_slot;
+    }
 };
 
 bool in_frame(const lRECT* frame, const lPOINT& p) {
@@ -120,8 +131,12 @@ void collect_layer(int layer, const lRECT* frame, int current_dcode,
                     const lPOINT p = static_cast<PAD_ITEM*>(i)->pos;
                     if (!in_frame(frame, p))
                         continue;
-                    g.pads.push_back({p, uint32_t(g.sublayers.size())});
-                    g.sublayers.push_back(s->number);
+                    SHAPE_REC rec;
+                    rec.p1 = rec.p2 = p;
+                    rec.link = DBP{r, i};
+                    rec.dcode_slot = r->slot;
+                    g.pads.push_back(rec);
+                    g.sublayers[i] = s->number;
                 }
                 continue;
             }
@@ -134,7 +149,7 @@ void collect_layer(int layer, const lRECT* frame, int current_dcode,
                 const auto add = [&](const END_PTS& e) {
                     if (e.p1 == e.p2 || !in_frame(frame, e.p1) || !in_frame(frame, e.p2))
                         return;
-                    traces.push_back({e, r->slot, half, s->number});
+                    traces.push_back({e, DBP{r, i}, r->slot, half, s->number});
                 };
                 if (r->kind == KIND_TRACE)
                     add(static_cast<TRACE_ITEM*>(i)->seg);
@@ -266,34 +281,47 @@ private:
         else if (shape == k_shape_rectangle || shape == k_shape_rounded_rect ||
                  shape == k_shape_bullet)
             shape = k_shape_obround;
-        if (!classify_pad_zone(*pad, shape, true, zone_))
+        const CONTACT_TABLES_SCOPE tables;
+        g_current_slot[0] = group.slot;
+        if (!classify_pad_zone(true, shape))
             return;
+        half_extent_ = g_pad_half_extent;
+        zone_class_ = g_pad_zone_class;
         show_progress("Working on D Code %d, layer %d", number, layer_);
-        TRACE_PAD_CONTACTS contacts(zone_, group.pads);
+        g_candidate_table.begin();
+        for (const SHAPE_REC& rec : group.pads)
+            g_candidate_table.append(rec);
+        g_candidate_table.end();
+        sort_candidates();
+        free_contacts();
         for (size_t k = 0; k < traces.size(); ++k)
-            contacts.add_segment({traces[k].seg, traces[k].half_width, traces[k].slot, uint32_t(k)});
-        if (contacts.contacts().empty())
+            if (set_trace_zone(traces[k].slot, traces[k].half_width))
+                add_segment_contacts(traces[k].seg, traces[k].element, uint32_t(k));
+        if (!close_contacts(false))
             return;
         if (s_.teardrop())
-            teardrops(contacts, traces);
+            teardrops(traces);
         else
-            snowmen(contacts, group, traces);
+            snowmen(group, traces);
     }
 
     // ---- Snowman fillets: one pass per trace width.
-    void snowmen(const TRACE_PAD_CONTACTS& c, const PAD_GROUP& group,
-                 const std::vector<TRACE_REC>& traces) {
-        const auto& all = c.contacts();
+    void snowmen(const PAD_GROUP& group, const std::vector<TRACE_REC>& traces) {
         std::vector<int32_t> widths;
-        for (const INT_P& p : all)
-            if (p.kind != CONTACT_COVERED &&
-                std::find(widths.begin(), widths.end(), p.half_width) == widths.end())
-                widths.push_back(p.half_width);
-        const int32_t hx = zone_.half_extent.x, hy = zone_.half_extent.y;
+        for_each_contact_run([&](const INT_P* run) {
+            const INT_P* end = next_contact_run(run);
+            const int32_t t = traces[run->piece].half_width;
+            for (const INT_P* p = run; p < end; ++p)
+                if (p->kind != CONTACT_COVERED &&
+                    std::find(widths.begin(), widths.end(), t) == widths.end())
+                    widths.push_back(t);
+            return end;
+        });
+        const int32_t hx = half_extent_.x, hy = half_extent_.y;
         for (const int32_t t : widths) {
             const int32_t offset = round_to_int(std::min(hx, hy) * (1.0 - s_.cf));
             const int32_t sz = (s_.flags & FILLET_SNOWMAN_PAD_AND_TRACE) ? t : 0;
-            const int32_t h = zone_.zone_class == PAD_ZONE_OBLONG_X ? hy : hx;
+            const int32_t h = zone_class_ == PAD_ZONE_OBLONG_X ? hy : hx;
             if (h - sz <= 0)
                 continue; // traces this wide get no snowman at these pads
             const int32_t diameter = 2 * (round_to_int((h - sz) * s_.rf) + sz);
@@ -306,77 +334,86 @@ private:
             const bool make = (s_.flags & FILLET_SNOWMAN_NEW_DCODES) != 0;
             const int32_t slot =
                 fillet_dcode_for(round, make ? 0 : 1, round_to_int(diameter * s_.tolerance));
-            for (size_t k = 0; k < all.size(); k = c.run_end(k)) {
-                if (all[k].half_width != t)
-                    continue;
-                c.emit_points(k, offset, [&](const lPOINT& at, const INT_P& contact) {
+            for_each_contact_run([&](const INT_P* run) {
+                const INT_P* end = next_contact_run(run);
+                if (traces[run->piece].half_width != t)
+                    return end;
+                // Each snowman sits at half the trace width plus the offset from its contact,
+                // towards the pad.
+                g_trace_half_width = t;
+                g_contact_offset = offset;
+                emit_contact_pieces(run, nullptr, 1, [&](const END_PTS& at, const INT_P& contact) {
                     NEW_ELEMENT e;
                     e.kind = KIND_PAD;
                     e.slot = slot;
                     e.layer = output_layer();
-                    e.sublayer = output_sublayer(group.sublayers[c.pad_of(contact).id]);
-                    e.point = at;
+                    e.sublayer = output_sublayer(group.sublayers.at(contact.pad.item));
+                    e.point = at.p1;
                     store(e);
                 });
-            }
+                return end;
+            });
         }
-        (void)traces;
     }
 
     // ---- Teardrops.
-    void teardrops(const TRACE_PAD_CONTACTS& c, const std::vector<TRACE_REC>& traces) {
-        const auto& all = c.contacts();
+    void teardrops(const std::vector<TRACE_REC>& traces) {
         int32_t state = -1, slot = 0;
-        for (size_t k = 0; k < all.size(); k = c.run_end(k)) {
-            const size_t end = c.run_end(k);
-            const INT_P& first = all[k];
-            if (first.kind == CONTACT_COVERED)
-                continue;
-            const int32_t t = first.half_width;
-            const int64_t R = zone_.half_extent.x, rho = R - t;
-            if (rho <= 0)
-                continue;
-            if (t != state) {
-                if (s_.flags & FILLET_TEARDROP_NEW_DCODE) {
-                    const APERTURE* own = aperture_of_slot(first.dcode_slot);
-                    slot = own ? fillet_dcode_for(*own, 0, 0) : first.dcode_slot;
-                } else {
-                    slot = first.dcode_slot;
-                }
-                state = t;
+        for_each_contact_run([&](const INT_P* run) {
+            const INT_P* end = next_contact_run(run);
+            teardrop_run(run, end, traces, state, slot);
+            return end;
+        });
+    }
+
+    void teardrop_run(const INT_P* run, const INT_P* end, const std::vector<TRACE_REC>& traces,
+                      int32_t& state, int32_t& slot) {
+        const INT_P& first = *run;
+        if (first.kind == CONTACT_COVERED)
+            return;
+        const TRACE_REC& trace = traces[first.piece];
+        const int32_t t = trace.half_width;
+        const int64_t R = half_extent_.x, rho = R - t;
+        if (rho <= 0)
+            return;
+        if (t != state) {
+            if (s_.flags & FILLET_TEARDROP_NEW_DCODE) {
+                const APERTURE* own = aperture_of_slot(first.dcode_slot);
+                slot = own ? fillet_dcode_for(*own, 0, 0) : first.dcode_slot;
+            } else {
+                slot = first.dcode_slot;
             }
-            const TRACE_REC& trace = traces[first.element];
-            TEARDROP td{c, slot, t, R, rho, trace.sublayer};
-            td.length = round_to_int(s_.ef * double(R) - t);
-            const END_PTS S{first.seg_p1, first.seg_p2};
-            // The pieces of the run: from the trace start to the first entry, from each exit to
-            // the next entry (or the trace end).
-            size_t i = k;
-            const auto next_of = [&](size_t from, int32_t kind) {
-                while (from < end && all[from].kind != kind)
-                    ++from;
-                return from;
-            };
-            size_t lead = next_of(k, CONTACT_ENTRY), exit0 = next_of(k, CONTACT_EXIT);
-            if (lead < exit0) {
-                piece(td, S, nullptr, &all[lead]);
-                i = lead + 1;
-            }
-            while (true) {
-                const size_t e = next_of(i, CONTACT_EXIT);
-                if (e >= end)
-                    break;
-                const size_t f = next_of(e + 1, CONTACT_ENTRY);
-                piece(td, S, &all[e], f < end ? &all[f] : nullptr);
-                if (f >= end)
-                    break;
-                i = f + 1;
-            }
+            state = t;
+        }
+        TEARDROP td{slot, t, R, rho, trace.sublayer};
+        td.length = round_to_int(s_.ef * double(R) - t);
+        const END_PTS S{first.seg_p1, first.seg_p2};
+        // The pieces of the run: from the trace start to the first entry, from each exit to
+        // the next entry (or the trace end).
+        const INT_P* i = run;
+        const auto next_of = [&](const INT_P* from, int32_t kind) {
+            while (from < end && from->kind != kind)
+                ++from;
+            return from;
+        };
+        const INT_P *lead = next_of(run, CONTACT_ENTRY), *exit0 = next_of(run, CONTACT_EXIT);
+        if (lead < exit0) {
+            piece(td, S, nullptr, lead);
+            i = lead + 1;
+        }
+        while (true) {
+            const INT_P* e = next_of(i, CONTACT_EXIT);
+            if (e >= end)
+                break;
+            const INT_P* f = next_of(e + 1, CONTACT_ENTRY);
+            piece(td, S, e, f < end ? f : nullptr);
+            if (f >= end)
+                break;
+            i = f + 1;
         }
     }
 
     struct TEARDROP {
-        const TRACE_PAD_CONTACTS& c;
         int32_t slot;
         int32_t t;
         int64_t R, rho;
@@ -385,8 +422,8 @@ private:
     };
 
     void piece(const TEARDROP& td, const END_PTS& S, const INT_P* near, const INT_P* far) {
-        const lPOINT a = near ? td.c.pad_of(*near).pos : S.p1;
-        const lPOINT b = far ? td.c.pad_of(*far).pos : S.p2;
+        const lPOINT a = near ? near->pad_at : S.p1;
+        const lPOINT b = far ? far->pad_at : S.p2;
         double D = std::hypot(double(a.x) - b.x, double(a.y) - b.y);
         if (near && far)
             D /= 2;
@@ -463,7 +500,8 @@ private:
     const FILLET_SETTINGS& s_;
     int destination_;
     int layer_ = 0;
-    PAD_ZONE_CLASS zone_;
+    lPOINT half_extent_{0, 0}; // the pad zone of the D code worked on
+    uint8_t zone_class_ = 0;
 };
 
 void drop_dcodes_made(const std::set<int>& before) {

@@ -10,10 +10,10 @@
 //   centrepoint factor CF times the pad radius from the pad centre; one D code per trace width.
 //
 // The run works on every picked layer, pad D code by pad D code, on the trace and pad contacts of
-// editing/fillet_contacts.h; the new elements go to the destination layer (or the
-// processed layer itself with "Same") as one undo step. A run that is abandoned (a D code that
-// cannot be chosen, a user abort) adds nothing: its fillets are discarded and the D codes it made
-// are taken out again. User-interface thread only.
+// the shared finder (fabrication/trace_pad_contacts.h); the new elements go to the destination
+// layer (or the processed layer itself with "Same") as one undo step. A run that is abandoned (a
+// D code that cannot be chosen, a user abort) adds nothing: its fillets are discarded and the D
+// codes it made are taken out again. User-interface thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "foundation/APP_SETTINGS.h"

@@ -164,12 +164,16 @@ bool is_terminator(const INT_P* r) {
 } // namespace
 
 bool classify_pad_zone(bool strict) {
+    const APERTURE* aperture = aperture_of_slot(g_current_slot[0]);
+    return classify_pad_zone(strict, aperture ? int(aperture->shape) : int(k_shape_undefined));
+}
+
+bool classify_pad_zone(bool strict, int shape) {
     int32_t hx = 0, hy = 0;
     if (g_db_services.aperture_half_size)
         g_db_services.aperture_half_size(g_current_slot[0], &hx, &hy);
     g_pad_half_extent = {hx, hy};
-    const APERTURE* aperture = aperture_of_slot(g_current_slot[0]);
-    const char letter = aperture ? shape_letter(aperture->shape) : '?';
+    const char letter = shape_letter(shape);
     switch (letter) {
     case 'C':
     case 'H':
@@ -211,8 +215,12 @@ bool prepare_trace_zone(const REGION& group) {
         report_error(50, g_dcode_table.entries[group.slot].number);
         abort_operation(-1);
     }
-    g_trace_slot = group.slot;
-    g_trace_half_width = hx;
+    return set_trace_zone(group.slot, hx);
+}
+
+bool set_trace_zone(int32_t slot, int32_t half_width) {
+    g_trace_slot = slot;
+    g_trace_half_width = half_width;
     PAD_ZONE z;
     z.hx = g_pad_half_extent.x + g_trace_half_width;
     z.hy = g_pad_half_extent.y + g_trace_half_width;
@@ -276,7 +284,7 @@ void order_segment(END_PTS& segment) {
         segment.swap_ends();
 }
 
-void add_segment_contacts(END_PTS segment, const DBP& element) {
+void add_segment_contacts(END_PTS segment, const DBP& element, uint32_t piece) {
     order_segment(segment);
     const size_t start = g_contacts.size();
     const bool margin = g_zone_margin != 0;
@@ -297,6 +305,7 @@ void add_segment_contacts(END_PTS segment, const DBP& element) {
         c.pad_at = pad.p1;
         c.dcode_slot = g_trace_slot;
         c.kind = kind;
+        c.piece = piece;
         g_contacts.push_back(c);
     };
     auto [before, after] = candidates_in_x_range(int32_t(std::max<int64_t>(int64_t(lo_x) - reach_x, -1000000000)),
@@ -364,6 +373,7 @@ void add_segment_contacts(END_PTS segment, const DBP& element) {
             marker.element = element;
             marker.dcode_slot = g_trace_slot;
             marker.kind = 2;
+            marker.piece = piece;
             g_contacts.push_back(marker);
         } else {
             for (size_t i = start; i < g_contacts.size(); ++i)
@@ -440,6 +450,22 @@ bool walk_trace_group(REGION* region, void* context) {
 
 } // namespace
 
+bool close_contacts(bool build_index) {
+    if (g_contacts.empty())
+        return false;
+    g_contacts.push_back(terminating_record());
+    if (build_index) {
+        for (size_t i = 0; i + 1 < g_contacts.size(); ++i)
+            if (i == 0 || !(g_contacts[i].element == g_contacts[i - 1].element))
+                g_contact_index.push_back({g_contacts[i].element, i});
+        std::sort(g_contact_index.begin(), g_contact_index.end(),
+                  [](const CONTACT_INDEX_ENTRY& a, const CONTACT_INDEX_ENTRY& b) {
+                      return std::less<const void*>()(a.element.item, b.element.item);
+                  });
+    }
+    return true;
+}
+
 bool find_trace_pad_contacts(const std::function<int(int)>& next_layer, bool build_index,
                              bool allow_arcs) {
     if (!next_layer) {
@@ -456,19 +482,7 @@ bool find_trace_pad_contacts(const std::function<int(int)>& next_layer, bool bui
                 if (!walk_layer_data_safe(ELEMENT_TABLES[t].layers[layer], false, true,
                                           walk_trace_group, &context))
                     abort_operation(g_last_error_code ? g_last_error_code : -1);
-        had = !g_contacts.empty();
-        if (!had)
-            continue;
-        g_contacts.push_back(terminating_record());
-        if (build_index) {
-            for (size_t i = 0; i + 1 < g_contacts.size(); ++i)
-                if (i == 0 || !(g_contacts[i].element == g_contacts[i - 1].element))
-                    g_contact_index.push_back({g_contacts[i].element, i});
-            std::sort(g_contact_index.begin(), g_contact_index.end(),
-                      [](const CONTACT_INDEX_ENTRY& a, const CONTACT_INDEX_ENTRY& b) {
-                          return std::less<const void*>()(a.element.item, b.element.item);
-                      });
-        }
+        had = close_contacts(build_index);
     }
     return had;
 }
@@ -485,7 +499,7 @@ const INT_P* first_contact_of_element(const DBP& element) {
 
 const INT_P* next_contact_run(const INT_P* record) {
     const INT_P* r = record;
-    while (!is_terminator(r) && r->element == record->element)
+    while (!is_terminator(r) && r->element == record->element && r->piece == record->piece)
         ++r;
     return r;
 }
@@ -526,6 +540,12 @@ int64_t axis_distance(lPOINT a, lPOINT b) {
 
 const INT_P* emit_trace_pieces(const INT_P* run, const lPOINT* offsets, int mode,
                                const std::function<void(const END_PTS&)>& function) {
+    return emit_contact_pieces(run, offsets, mode,
+                               [&](const END_PTS& e, const INT_P&) { function(e); });
+}
+
+const INT_P* emit_contact_pieces(const INT_P* run, const lPOINT* offsets, int mode,
+                                 const std::function<void(const END_PTS&, const INT_P&)>& function) {
     const INT_P* end = next_contact_run(run);
     int counted = 0;
     bool all_covered = true;
@@ -559,7 +579,7 @@ const INT_P* emit_trace_pieces(const INT_P* run, const lPOINT* offsets, int mode
                     return;
                 ++counted;
                 if (!(a == b))
-                    function(END_PTS{a, b});
+                    function(END_PTS{a, b}, *c);
             };
             if (!kept.empty()) {
                 if (kept.front()->kind == 0)
@@ -588,13 +608,13 @@ const INT_P* emit_trace_pieces(const INT_P* run, const lPOINT* offsets, int mode
             const lPOINT a{base.x + sign * o1.x, base.y + sign * o1.y};
             if (mode == 1) {
                 ++counted;
-                function(END_PTS{a, a});
+                function(END_PTS{a, a}, *c);
             } else {
                 const lPOINT o2 = turned(second, c->seg_p1, c->seg_p2);
                 const lPOINT b{base.x + sign * o2.x, base.y + sign * o2.y};
                 ++counted;
                 if (!(a == b))
-                    function(END_PTS{a, b});
+                    function(END_PTS{a, b}, *c);
             }
         }
         if (counted == 0)

@@ -4,7 +4,10 @@
 // walked layer gives the points where it enters and leaves a zone (only the outermost of
 // overlapping zones count), kept in g_contacts per trace and indexed by trace. Callers walk the
 // contacts or turn them into the trace pieces outside the pads, or points and short segments at
-// them. Arcs are cut into chords first or refused. User-interface thread only.
+// them. Arcs are cut into chords first or refused. Callers that collect their own pads and
+// segments (filleting) fill g_candidate_table themselves, set the zone per trace width with
+// set_trace_zone, feed add_segment_contacts and close the list with close_contacts.
+// User-interface thread only.
 
 #include "database/DBP.h"
 #include "fabrication/shape_records.h"
@@ -15,6 +18,13 @@
 #include <vector>
 
 // Pad zone classes: 0 round, 1 rectangle, 2 oblong along X, 3 oblong along Y, 9 not supported.
+enum : uint8_t {
+    PAD_ZONE_ROUND = 0,
+    PAD_ZONE_RECTANGLE = 1,
+    PAD_ZONE_OBLONG_X = 2,
+    PAD_ZONE_OBLONG_Y = 3,
+    PAD_ZONE_UNSUPPORTED = 9,
+};
 extern uint8_t g_pad_zone_class;
 extern lPOINT g_pad_half_extent;
 extern int32_t g_trace_slot;
@@ -33,6 +43,9 @@ struct PAD_ZONE {
 };
 extern PAD_ZONE g_pad_zones[2]; // plain, grown by the margin
 
+// The kinds of contact.
+enum : int32_t { CONTACT_ENTRY = 0, CONTACT_EXIT = 1, CONTACT_COVERED = 2 };
+
 struct INT_P {
     lPOINT at;     // the contact (a covered marker: the segment start)
     lPOINT seg_p1; // the segment, ordered
@@ -41,7 +54,8 @@ struct INT_P {
     DBP pad;              // the pad (empty for a covered marker)
     lPOINT pad_at{0, 0};  // the pad's position
     int32_t dcode_slot = 0;
-    int32_t kind = 0; // 0 enters a zone, 1 leaves one, 2 covered
+    int32_t kind = 0;   // 0 enters a zone, 1 leaves one, 2 covered
+    uint32_t piece = 0; // the caller's number of the segment; runs also split where it changes
 };
 // The contacts of the layer last walked; when not empty it ends with a terminating record
 // (at.x = 0x7FFFFFFF).
@@ -57,16 +71,26 @@ extern uint32_t g_item_count;
 
 // Sets the zone class from the aperture of g_current_slot[0]; false for class 9.
 bool classify_pad_zone(bool strict);
+// The same with the pad taken as the shape `shape` (a shape code), its size still that of
+// g_current_slot[0]'s aperture.
+bool classify_pad_zone(bool strict, int shape);
 // The zone for a trace group (error 80 for a rectangular trace aperture, 50 for an undefined
 // one, both ending the operation); false refuses the group.
 bool prepare_trace_zone(const REGION& group);
+// The zone for traces of D code `slot` and that half width (no checks of the trace aperture);
+// g_zone_hook runs here. False when the zone is empty.
+bool set_trace_zone(int32_t slot, int32_t half_width);
 bool point_in_pad_zone(lPOINT point, bool grown);
 bool point_in_pad_zone_at(lPOINT point, int32_t centre_x, int32_t centre_y);
 
 // Orders a segment's ends in the global point order chosen for it (x then y when |dx| >= |dy|).
 void order_segment(END_PTS& segment);
-// The contacts of one trace segment of `element` with the pads of g_candidate_table.
-void add_segment_contacts(END_PTS segment, const DBP& element);
+// The contacts of one trace segment of `element` with the pads of g_candidate_table; `piece`
+// tells segments of one element apart where each is to be a run of its own.
+void add_segment_contacts(END_PTS segment, const DBP& element, uint32_t piece = 0);
+// Ends the contacts added (the terminating record) and, when asked, builds the index by trace.
+// False (and nothing appended) when there are none.
+bool close_contacts(bool build_index);
 
 // Walks the layers that next_layer hands out (starting from next_layer(-1), ending at a negative
 // layer); next_layer is where the caller consumes the contacts of the layer just walked. With no
@@ -87,3 +111,7 @@ void for_each_contact_run(const std::function<const INT_P*(const INT_P*)>& funct
 // or null when nothing was emitted (see the .cpp for the counting rules).
 const INT_P* emit_trace_pieces(const INT_P* run, const lPOINT* offsets, int mode,
                                const std::function<void(const END_PTS&)>& function);
+// The same, each emission with the contact it comes from (mode 0: the first contact of its
+// segment).
+const INT_P* emit_contact_pieces(const INT_P* run, const lPOINT* offsets, int mode,
+                                 const std::function<void(const END_PTS&, const INT_P&)>& function);
