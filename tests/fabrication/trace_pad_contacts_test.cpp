@@ -1,8 +1,8 @@
 // The trace and pad contact finder: small figures as a table (a trace from pad to pad, two
 // overlapping pads, a trace inside a pad, a graze near both ends, a trace of zero width, arcs
-// refused or cut into chords), and rs232_cm.top against GEOS: for every pad D code of a
-// supported shape, the entries and exits of each trace are the ends of the pieces of its centre
-// line inside the pads grown by half the trace width, within 1 unit.
+// refused or cut into chords, a caller's own pads and segments), and rs232_cm.top against GEOS:
+// for every pad D code of a supported shape, the entries and exits of each trace are the ends of
+// the pieces of its centre line inside the pads grown by half the trace width, within 1 unit.
 #include "fabrication/trace_pad_contacts.h"
 
 #include "database/APERTURE.h"
@@ -122,6 +122,50 @@ TEST_F(TracePadContacts, PointsAtThePadsInMode1) {
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0].p1, (lPOINT{500, 0}));
     EXPECT_EQ(points[1].p1, (lPOINT{9500, 0}));
+}
+
+// A caller with pads and segments of its own (filleting): the pads go straight into the
+// candidate table, classified as another shape; two segments of one element with their own piece
+// numbers are two runs, and each point emitted in mode 1 comes with its contact.
+TEST_F(TracePadContacts, FedPadsAndSegmentsRunApartWithTheirContacts) {
+    const int pad_slot = define_test_dcode(11, k_shape_circle, 1000, 0);
+    const int trace_slot = define_test_dcode(10, k_shape_circle, 100, 0);
+    const DBP left = pad(0, 1, pad_slot, {0, 0});
+    const DBP right = pad(0, 1, pad_slot, {10000, 0});
+    const DBP t = trace(0, 1, trace_slot, END_PTS(0, 0, 10000, 0));
+    g_current_slot[0] = pad_slot;
+    ASSERT_TRUE(classify_pad_zone(true, k_shape_square));
+    EXPECT_EQ(g_pad_zone_class, PAD_ZONE_RECTANGLE);
+    g_candidate_table.begin();
+    for (const auto& [link, at] : {std::pair{right, lPOINT{10000, 0}}, {left, lPOINT{0, 0}}}) {
+        SHAPE_REC r;
+        r.p1 = r.p2 = at;
+        r.link = link;
+        g_candidate_table.append(r);
+    }
+    g_candidate_table.end();
+    sort_candidates();
+    free_contacts();
+    ASSERT_TRUE(set_trace_zone(trace_slot, 50));
+    add_segment_contacts(END_PTS(0, 0, 5000, 0), t, 0);
+    add_segment_contacts(END_PTS(10000, 0, 5000, 0), t, 1);
+    ASSERT_TRUE(close_contacts(false));
+    EXPECT_EQ(kinds_and_x(), (std::vector<std::pair<int, int32_t>>{{1, 550}, {0, 9450}}));
+    const INT_P* first = g_contacts.data();
+    const INT_P* second = next_contact_run(first);
+    ASSERT_EQ(second, first + 1);
+    EXPECT_EQ(second->piece, 1u);
+    EXPECT_EQ(next_contact_run(second), first + 2); // the terminating record
+    g_contact_offset = 100;
+    std::vector<std::pair<int32_t, DBP>> got;
+    for (const INT_P* run : {first, second})
+        EXPECT_NE(emit_contact_pieces(run, nullptr, 1,
+                                      [&](const END_PTS& e, const INT_P& c) {
+                                          EXPECT_EQ(e.p1, e.p2);
+                                          got.emplace_back(e.p1.x, c.pad);
+                                      }),
+                  nullptr);
+    EXPECT_EQ(got, (std::vector<std::pair<int32_t, DBP>>{{400, left}, {9600, right}}));
 }
 
 TEST_F(TracePadContacts, ZeroWidthTracesAreSkipped) {
