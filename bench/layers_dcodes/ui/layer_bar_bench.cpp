@@ -3,7 +3,7 @@
 // Counter: `toggle_vs_reset` should stay at or below 1/50 (0.02).
 #include "layers_dcodes/ui/CLayersToolbar.h"
 
-#include "bench/support/loaded_layers_ui.h"
+#include "bench/layers_dcodes/ui/loaded_layers_ui.h"
 
 #include <QApplication>
 #include <QMainWindow>

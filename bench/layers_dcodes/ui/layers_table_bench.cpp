@@ -4,7 +4,7 @@
 // should stay at or below 2, `row_refresh_vs_reset` at or below 1/50 (0.02).
 #include "layers_dcodes/ui/CSetupLayers.h"
 
-#include "bench/support/loaded_layers_ui.h"
+#include "bench/layers_dcodes/ui/loaded_layers_ui.h"
 
 #include <QApplication>
 #include <QStandardItemModel>
