@@ -13,6 +13,7 @@
 #include "database/undo_recording.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "polyops/board_outline.h"
 #include "polyops/element_outlines.h"
 #include "polysets/pkPOLY.h"
 #include "view/ELEMENT_VALUE.h"
@@ -65,28 +66,8 @@ int trim_outside(const LAYER_CHOOSER_BASE& set, pkPOLY& board) {
 } // namespace
 
 std::unique_ptr<lPOLYGROUP> negative_conversion_outline() {
-    const lPOLYGROUP* best = nullptr;
-    double best_area = 0;
-    for (int l = 1; l <= 255; ++l) {
-        if (layer_desc(l).type != k_lt_bol)
-            continue;
-        for (int t = 0; t < 2; ++t)
-            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
-                for (REGION* r = s->first; r; r = r->next)
-                    if (r->kind == KIND_POLYGON)
-                        for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
-                            const lPOLYGROUP& g = static_cast<POLY_ITEM*>(i)->group;
-                            const double a = std::fabs(g.area());
-                            if (a > best_area) {
-                                best_area = a;
-                                best = &g;
-                            }
-                        }
-    }
-    if (best) {
-        auto out = std::make_unique<lPOLYGROUP>(lPOLY(*best->polygons)); // the outline only
-        return out;
-    }
+    if (const lPOLYGROUP* best = largest_board_outline_element())
+        return std::make_unique<lPOLYGROUP>(lPOLY(*best->outline())); // the outline only
     const lRECT frame = job_frame();
     if (frame.is_inverted() || (frame.xmin == frame.xmax && frame.ymin == frame.ymax) ||
         frame.width() <= 0 || frame.height() <= 0)

@@ -270,28 +270,8 @@ std::vector<int> blind_via_layers(bool upper) {
 }
 
 std::unique_ptr<lPOLY> board_outline_for_3d() {
-    const lPOLY* best = nullptr;
-    double best_area = 0;
-    for (int l = 1; l <= 255; ++l) {
-        if (layer_desc(l).type != k_lt_bol)
-            continue;
-        for (int t = 0; t < 2; ++t)
-            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
-                for (REGION* r = s->first; r; r = r->next) {
-                    if (r->kind != KIND_POLYGON)
-                        continue;
-                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
-                        const lPOLY* p = static_cast<POLY_ITEM*>(i)->group.outline();
-                        const double a = p ? std::fabs(p->area()) : 0;
-                        if (p && a > best_area) {
-                            best = p;
-                            best_area = a;
-                        }
-                    }
-                }
-    }
-    if (best) {
-        auto out = std::make_unique<lPOLY>(*best);
+    if (const lPOLYGROUP* best = largest_board_outline_element()) {
+        auto out = std::make_unique<lPOLY>(*best->outline());
         out->next = nullptr;
         return out;
     }

@@ -12,6 +12,7 @@
 #include "database/layer_types.h"
 #include "geometry/EDGE_CHAIN.h"
 #include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "polyops/edge_connectivity.h"
 #include "polyops/medial_axis.h"
 
@@ -88,4 +89,29 @@ std::unique_ptr<lPOLY> board_outline_polygon(const LAYER_CHOOSER_BASE& set) {
     auto out = std::make_unique<lPOLY>(*best);
     out->next = nullptr;
     return out;
+}
+
+const lPOLYGROUP* largest_board_outline_element() {
+    const lPOLYGROUP* best = nullptr;
+    double best_area = 0;
+    for (int l = 1; l <= 255; ++l) {
+        if (layer_desc(l).type != k_lt_bol)
+            continue;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next) {
+                    if (r->kind != KIND_POLYGON)
+                        continue;
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        const lPOLYGROUP& g = static_cast<POLY_ITEM*>(i)->group;
+                        const lPOLY* p = g.outline();
+                        const double a = p ? std::fabs(p->area()) : 0;
+                        if (a > best_area) {
+                            best = &g;
+                            best_area = a;
+                        }
+                    }
+                }
+    }
+    return best;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class lPOLY;
+class lPOLYGROUP;
 class LAYER_CHOOSER_BASE;
 
 // Null for an empty set. When the set's first layer holds exactly one polygon element in the
@@ -15,3 +16,8 @@ class LAYER_CHOOSER_BASE;
 // largest absolute area, when the largest circle inside it covers at least 5 % of its area;
 // else null.
 std::unique_ptr<lPOLY> board_outline_polygon(const LAYER_CHOOSER_BASE& set);
+
+// The polygon element of largest outline area on the board-outline layers (type BOL), unselected
+// and selected tables; the first of equal ones. Null when those layers hold no polygon element.
+// The pointer lives until the element database changes.
+const lPOLYGROUP* largest_board_outline_element();
