@@ -7,6 +7,7 @@
 #include "fabrication/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "fabrication/ui/CToolOptions.h"
+#include "fabrication/ui/fill_pages.h"
 #include "foundation/XString.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
@@ -62,14 +63,6 @@ bool exchange_dcode(DATA_EXCHANGE& dx, int id, const QLineEdit* edit) {
     if (text.empty() || end == text.c_str() || *end != '\0')
         return dx.fail(id, "Please enter an integer.");
     return ddv_dcode_number(&dx, id, int(std::max(-1L, std::min(v, 1000000L))));
-}
-
-// The five round-to-decimal entries: 2 to 6 decimals in inches, 1 to 5 in millimetres.
-void fill_round_decimals(QComboBox* combo, int index) {
-    const int first = METRIC_UNITS ? 1 : 2;
-    for (int k = 0; k < 5; ++k)
-        combo->addItem(QString::number(first + k));
-    combo->setCurrentIndex(std::clamp(index, 0, 4));
 }
 
 } // namespace
@@ -135,7 +128,7 @@ CSnomanPage::CSnomanPage(FILLET_SHEET_VALUES* values)
     layout->addWidget(dcodes);
     auto* round_form = new QFormLayout;
     round_ = add(k_id_round, new QComboBox(this));
-    fill_round_decimals(round_, g_app_settings.get(fillet_round_index));
+    fill_round_decimal_combo(round_, g_app_settings.get(fillet_round_index));
     round_form->addRow("Round Size to &Decimal:", round_);
     layout->addLayout(round_form);
     layout->addStretch();

@@ -15,12 +15,21 @@
 #include "foundation/units.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+
+void fill_round_decimal_combo(QComboBox* combo, int index) {
+    const int first = METRIC_UNITS ? 1 : 2;
+    for (int k = 0; k < 5; ++k)
+        combo->addItem(QString::number(first + k));
+    combo->setCurrentIndex(std::clamp(index, 0, 4));
+}
 
 namespace {
 

@@ -10,9 +10,15 @@
 
 #include <cstdint>
 
+class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QWidget;
+
+// Fills a round-to-decimal combo with its five entries (2 to 6 decimals in inches, 1 to 5 in
+// millimetres) and selects the index (clamped to 0..4); the option pages of the fill and
+// filleting sheets share it.
+void fill_round_decimal_combo(QComboBox* combo, int index);
 
 class CDCodePage : public CPropertyPage {
     Q_OBJECT
