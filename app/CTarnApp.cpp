@@ -15,6 +15,7 @@
 #include "app/print_setup.h"
 #include "app/svg_print_commands.h"
 #include "app/three_d_commands.h"
+#include "app/modules_menu_tool_end.h"
 #include "app/centroid_commands.h"
 #include "app/duplicate_and_overlap_commands.h"
 #include "app/comparison_selection_commands.h"
@@ -519,6 +520,7 @@ void CTarnApp::register_document_commands() {
     register_bmp_print_commands(router_);
     register_svg_print_commands(router_);
     register_three_d_commands(router_);
+    end_mouse_tool_before_modules(router_);
     register_layer_data_commands(router_);
     register_dcode_commands(router_);
     register_transcode_commands(router_);

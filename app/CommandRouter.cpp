@@ -35,6 +35,8 @@ bool CommandRouter::dispatch(unsigned id) {
     remember_command(id);
     // The handler may replace the tables (a new document); it runs from a copy.
     const Handler run = entry->run;
+    if (before_run_)
+        before_run_(id);
     run();
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 
 // What an update handler may change of one menu item.
 struct CCmdUI {
@@ -35,6 +36,8 @@ public:
 
     using Handler = std::function<void()>;
     using UpdateHandler = std::function<void(CCmdUI&)>;
+    // Runs before the handler of every command that dispatch runs, with its id.
+    using BeforeRun = std::function<void(unsigned)>;
 
     // Adds or replaces the handlers of `id` in the target's table; an empty update handler
     // leaves the item enabled.
@@ -48,6 +51,8 @@ public:
     // update handler disables it. A command that runs is handed to remember_command first (the
     // view's recently used commands).
     bool dispatch(unsigned id);
+    // Replaces what runs before every dispatched command (empty: nothing).
+    void set_before_run(BeforeRun before) { before_run_ = std::move(before); }
     // The item's state from the first target that handles the id.
     CCmdUI update(unsigned id) const;
 
@@ -58,4 +63,5 @@ private:
     };
     const Entry* find(unsigned id) const;
     std::map<unsigned, Entry> tables_[TargetCount];
+    BeforeRun before_run_;
 };

@@ -896,3 +896,23 @@ bool is_typing_key(const std::string& key) {
         return (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9');
     return name == "Minus" || name == "Equal" || name == "Space" || name == "Zero";
 }
+
+std::vector<unsigned> menu_item_ids_under(const char* popup_text) {
+    std::vector<unsigned> ids;
+    const std::span<const MENU_ITEM> rows = main_menu_items();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind != MENU_ITEM::Popup || std::string(rows[i].text) != popup_text)
+            continue;
+        int depth = 1;
+        for (size_t j = i + 1; j < rows.size() && depth > 0; ++j) {
+            if (rows[j].kind == MENU_ITEM::Popup)
+                ++depth;
+            else if (rows[j].kind == MENU_ITEM::End)
+                --depth;
+            else if (rows[j].kind == MENU_ITEM::Item)
+                ids.push_back(rows[j].id);
+        }
+        break;
+    }
+    return ids;
+}

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 struct MENU_ITEM {
     enum Kind { Item, Popup, End, Separator };
@@ -21,6 +22,10 @@ struct MENU_ITEM {
 
 // Every row of the main menu, in order.
 std::span<const MENU_ITEM> main_menu_items();
+
+// The ids of every item inside the popup of that text (nested popups included), in menu order;
+// empty when no popup has the text.
+std::vector<unsigned> menu_item_ids_under(const char* popup_text);
 
 // The recent-file items of File > Recent Files: 57616 .. 57625.
 constexpr unsigned k_recent_file_first = 57616;
