@@ -2,6 +2,7 @@
 
 #include "analyses/drc/drc_checks.h"
 #include "analyses/drc/drc_violations.h"
+#include "analyses/ui/CCopperAreaDlg.h"
 #include "analyses/ui/CDRCErrorsDisplay.h"
 #include "analyses/ui/drc_setup_sheet.h"
 #include "app/CCustomFileDialog.h"
@@ -9,6 +10,7 @@
 #include "app/document_services.h"
 #include "app/file_filters.h"
 #include "app/frame_requests.h"
+#include "database/ELEMENT_TABLE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
@@ -67,6 +69,13 @@ void install_drc_hooks() {
     h.post_command = [](unsigned id) { post_frame_command(id); };
 }
 
+bool any_layer_with_data() {
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer))
+            return true;
+    return false;
+}
+
 bool list_not_empty() {
     return !g_drc_violations.empty();
 }
@@ -117,6 +126,10 @@ void register_drc_commands(CommandRouter& router, std::function<QWidget*()> wind
                     read_drc_violations_file(path.GetString(), id == k_cmd_drc_add_errors);
             });
         });
+    router.add(
+        R::Document, k_cmd_calculate_copper_area,
+        [] { run_guarded([] { run_copper_area_command(main_window()); }); },
+        [](CCmdUI& ui) { ui.Enable(any_layer_with_data()); });
     router.add(R::View, k_cmd_show_short_circuits, [] {
         run_guarded([] {
             const CString initial = job_file_title(false) + ".sct";

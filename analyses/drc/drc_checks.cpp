@@ -1,5 +1,6 @@
 #include "analyses/drc/drc_checks.h"
 
+#include "analyses/drc/board_layer_netlist.h"
 #include "analyses/drc/drc_settings.h"
 #include "analyses/drc/drc_violations.h"
 #include "analyses/engines/contour_drc.h"
@@ -52,12 +53,17 @@ LAYER_CHOOSER_BASE checked_layers() {
 bool run_engine(int method) {
     g_drc_method = method;
     const DRC_PARAMETERS rules = make_drc_parameters();
+    const LAYER_CHOOSER_BASE layers = checked_layers();
+    if (!check_used_dcodes_mapped(layers))
+        return false;
+    if ((rules.options & k_drc_opt_same_net) && !check_scratch_for_same_net(picked_active_layers()))
+        return false;
     lRECT frame;
     const bool inside = (rules.options & k_drc_opt_inside_frame) != 0;
     if (inside)
         frame = job_frame();
     std::vector<CDRCViolation> found;
-    run_contour_engine(rules, checked_layers(), found, inside ? &frame : nullptr);
+    run_contour_engine(rules, layers, found, inside ? &frame : nullptr);
     if (rules.max_errors > 0 && found.size() > size_t(rules.max_errors))
         found.resize(size_t(rules.max_errors));
     if (method == 1)
@@ -115,7 +121,8 @@ bool run_raster_or_contour_drc(bool raster) {
     {
         BUSY_GUARD busy(2);
         show_working();
-        ok = run_guarded([&] { run_engine(raster ? 0 : 2); });
+        bool ran = false;
+        ok = run_guarded([&] { ran = run_engine(raster ? 0 : 2); }) && ran;
     }
     CString count;
     if (ok) {
@@ -143,7 +150,8 @@ bool run_vector_drc(int op) {
     {
         BUSY_GUARD busy(2);
         show_working();
-        ok = run_guarded([&] { run_engine(1); });
+        bool ran = false;
+        ok = run_guarded([&] { ran = run_engine(1); }) && ran;
     }
     if (!ok)
         return false;

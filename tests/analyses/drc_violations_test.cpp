@@ -297,9 +297,10 @@ TEST_F(DrcViolations, StatusTextsAsATable) {
 // Short-circuit points are inches whatever the database's unit system.
 TEST_F(DrcViolations, ShortCircuitPointsAreInchesInMetricJobsToo) {
     folder.write("job.sct", "Short circuits\r\n\r\n  1.5 -2\r\n0.25 0.5\r\n99999 0\r\n");
+    std::vector<std::pair<int32_t, int32_t>> shown;
     for (int unit : {k_unit_mil, k_unit_mm}) {
         UnitsScope scope(100, unit);
-        std::vector<std::pair<int32_t, int32_t>> shown;
+        shown.clear();
         g_drc_hooks.show_points = [&](const std::vector<std::pair<int32_t, int32_t>>& p) {
             shown = p;
         };

@@ -9,12 +9,16 @@
 
 #include "analyses/drc/drc_settings.h"
 #include "analyses/drc/drc_violations.h"
+#include "analyses/copperarea/copper_area.h"
+#include "analyses/ui/CCopperAreaDlg.h"
 #include "analyses/ui/CDRCErrorsDisplay.h"
 #include "app/CCustomFileDialog.h"
 #include "app/dialogs/CPropertySheet.h"
 #include "app/drc_commands.h"
 
 #include <QCheckBox>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -105,6 +109,38 @@ TEST_F(DrcCommandsTest, RasterCheckFillsTheListAndTheDisplayFiltersIt) {
     ASSERT_EQ(g_drc_violations.size(), found);
     run_menu_item(k_cmd_drc_add_errors);
     EXPECT_EQ(g_drc_violations.size(), 2 * found);
+    g_modal_driver = nullptr;
+}
+
+// Special Modules > Calculate Copper Area...: the dialog takes the report file, the layers of
+// each board layer are measured and the report is appended.
+TEST_F(DrcCommandsTest, CopperAreaCommandWritesItsReport) {
+    open_board_copy(k_hellboard, "hellboard");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string report = folder.file("report.txt");
+    int dialogs = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* area = dynamic_cast<CCopperAreaDlg*>(&dialog);
+        if (!area) { // the report viewer
+            dialog.accept();
+            return;
+        }
+        ++dialogs;
+        EXPECT_GT(area->layer_list()->count(), 1);
+        area->method_button(0)->setChecked(true);
+        area->resolution_edit()->setText("4");
+        area->report_edit()->setText(QString::fromStdString(report));
+        area->accept();
+    };
+    run_menu_item(k_cmd_calculate_copper_area);
+    EXPECT_EQ(dialogs, 1);
+    const std::string text = read_whole_file(report);
+    EXPECT_NE(text.find("COPPER Area Report"), std::string::npos) << text;
+    EXPECT_NE(text.find("Method: Layer by layer"), std::string::npos) << text;
+    int measured = 0;
+    for (double a : g_copper_area_result.area)
+        measured += a >= 0;
+    EXPECT_GE(measured, 2);
     g_modal_driver = nullptr;
 }
 
