@@ -79,6 +79,8 @@ QRadioButton* CCopperAreaDlg::method_button(int method) const {
 }
 
 void CCopperAreaDlg::fill_layers() {
+    if (!list_) // the constructor's first choice comes before the list
+        return;
     list_->clear();
     std::vector<int> layers;
     if (methods_[2] && methods_[2]->isChecked()) {

@@ -1,6 +1,7 @@
 #include "analyses/ui/CDRCErrorsDisplay.h"
 
 #include "analyses/drc/drc_violations.h"
+#include "app/modal_dialogs.h"
 #include "database/LYDESC.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
@@ -196,7 +197,7 @@ void CDRCErrorsDisplay::press(int id) {
         break;
     case Types: {
         CDRCErrorTypes sheet(this);
-        sheet.exec();
+        run_modal(sheet);
         break;
     }
     default:
