@@ -1,5 +1,6 @@
-// The contour check's gap measure on gerbv's hellboard back copper (its sublayers merged into
-// copper areas, each one net), rule 12 mil for every gap kind, against the all-pairs reference:
+// The contour check's gap measure on the arduino-uno top copper (its sublayers merged into
+// copper areas, each one net; hellboard's copper layers are each one connected area, so they
+// have no gap to measure), rule 12 mil for every gap kind, against the all-pairs reference:
 // every pair of areas, every pair of their edges, the smallest distance kept when below the
 // rule. The counter "pairs" is the number of area pairs closer than the rule (both must agree);
 // the contour check must be at least 20 times faster.
@@ -25,12 +26,12 @@
 
 namespace {
 
-const lPOLYGROUP_CHAIN& hellboard_back_areas() {
+const lPOLYGROUP_CHAIN& board_areas() {
     static const lPOLYGROUP_CHAIN chain = [] {
         empty_import_job();
         install_boolean_engine();
         const std::string path =
-            std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard/hellboard.back.gbr";
+            std::string(QUILLON_TESTDATA_DIR) + "/tracespace/boards/arduino-uno/arduino-uno.cmp";
         if (!import_gerber_file(path.c_str(), 1))
             std::abort();
         POLARITY_STACK stack;
@@ -49,7 +50,7 @@ DRC_PARAMETERS bench_rules() {
 }
 
 void BM_ContourGapCheck(benchmark::State& state) {
-    const lPOLYGROUP_CHAIN& areas = hellboard_back_areas();
+    const lPOLYGROUP_CHAIN& areas = board_areas();
     const DRC_PARAMETERS rules = bench_rules();
     size_t pairs = 0;
     for (auto _ : state) {
@@ -66,7 +67,7 @@ void BM_ContourGapCheck(benchmark::State& state) {
 }
 
 void BM_AllPairsReference(benchmark::State& state) {
-    const lPOLYGROUP_CHAIN& areas = hellboard_back_areas();
+    const lPOLYGROUP_CHAIN& areas = board_areas();
     const uint32_t rule = uint32_t(bench_rules().trace_trace);
     std::vector<const lPOLYGROUP*> groups;
     for (const lPOLYGROUP* g = areas.head; g; g = g->next)
