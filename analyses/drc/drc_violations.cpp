@@ -471,7 +471,12 @@ bool DRCErrorsFile(long mode, const char* file) {
         return false;
     if (mode == 0)
         return save_drc_violations(file);
-    return read_drc_violations_file(file, mode == 2);
+    // A script's load opens no navigator.
+    auto open_navigator = std::move(g_drc_hooks.open_navigator);
+    g_drc_hooks.open_navigator = nullptr;
+    const bool ok = read_drc_violations_file(file, mode == 2);
+    g_drc_hooks.open_navigator = std::move(open_navigator);
+    return ok;
 }
 
 // ---- short-circuit points ----

@@ -154,6 +154,14 @@ TEST_F(DrcViolations, SavedListLoadsBackUnchanged) {
             << i;
     ASSERT_TRUE(DRCErrorsFile(2, path.c_str()));
     EXPECT_EQ(g_drc_violations.size(), 4u);
+    // A script's load opens no navigator; the command's does.
+    int opened = 0;
+    g_drc_hooks.open_navigator = [&] { ++opened; };
+    ASSERT_TRUE(DRCErrorsFile(1, path.c_str()));
+    EXPECT_EQ(opened, 0);
+    ASSERT_TRUE(read_drc_violations_file(path.c_str(), false));
+    EXPECT_EQ(opened, 1);
+    g_drc_hooks.open_navigator = nullptr;
 }
 
 TEST_F(DrcViolations, EmptyListFileHasOnlyHeaderBeginAndEnd) {
