@@ -23,13 +23,6 @@
 class lPOLYGROUP;
 class lPOLYGROUP_CHAIN;
 
-// One merged copper area with the pad outlines that take part in it.
-struct CONTOUR_BOARD_LAYER {
-    int board_layer = 0;
-    int layer = 0; // the first layer carrying it
-    int type = 0;  // that layer's type
-};
-
 // The copper layers a check looks at: the given layers that are active, hold data and carry
 // copper (no drill, via, mask, paste or silkscreen layer).
 bool is_contour_copper_layer(int layer);
