@@ -5,6 +5,7 @@
 #include "automation/automation_members.h"
 #include "automation/clip_members.h"
 #include "automation/dfm_members.h"
+#include "automation/drc_members.h"
 #include "automation/fabrication_members.h"
 #include "automation/geometry_aoi_members.h"
 #include "automation/net_compare_members.h"
@@ -483,6 +484,7 @@ void install_core_automation_members() {
     install_fabrication_automation_members();
     install_net_compare_automation_members();
     install_dfm_automation_members();
+    install_drc_automation_members();
     install_layer_boolean_members();
     install_svg_automation_members();
     install_geometry_aoi_automation_members();

@@ -15,6 +15,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "polyops/layer_outline_stacks.h"
 #include "polysets/POLARITY_STACK.h"
+#include "support/area_near_point.h"
 #include "support/boolean_engine_guard.h"
 #include "support/densified_ring.h"
 #include "support/foundation_test_folder.h"
@@ -101,27 +102,7 @@ protected:
         return blocks;
     }
     // The area whose boundary passes within 2 units of the point (-1 for none).
-    int area_at(const lPOINT& p) const {
-        int best = -1;
-        uint32_t best_d = 3;
-        for (size_t i = 0; i < groups.size(); ++i) {
-            const lRECT& b = groups[i]->outline()->box;
-            if (p.x < int64_t(b.xmin) - 3 || p.x > int64_t(b.xmax) + 3 ||
-                p.y < int64_t(b.ymin) - 3 || p.y > int64_t(b.ymax) + 3)
-                continue;
-            for (const lPOLY* poly = groups[i]->polygons; poly; poly = poly->next) {
-                int32_t k = 0;
-                for (int32_t n = 0; n < poly->count; ++n, k = poly->next_vertex_index(k)) {
-                    const uint32_t d = distance_to_edge(p, poly->get_edge(k));
-                    if (d < best_d) {
-                        best_d = d;
-                        best = int(i);
-                    }
-                }
-            }
-        }
-        return best;
-    }
+    int area_at(const lPOINT& p) const { return area_near_point(groups, p); }
     int32_t mil(double v) const { return int32_t(std::llround(v * g_db_units_per_mil)); }
 
     TestFolder folder;

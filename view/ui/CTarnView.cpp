@@ -73,6 +73,8 @@
 #include <cmath>
 #include <vector>
 
+std::function<void(QImage& image)> g_view_overlay_painter;
+
 namespace {
 
 CTarnView* g_current_view = nullptr;
@@ -458,6 +460,8 @@ QImage CTarnView::composed_image() const {
         xor_blankouts(image);
     if (g_markers_shown)
         xor_markers(image);
+    if (g_view_overlay_painter)
+        g_view_overlay_painter(image);
     if (g_view_overlays.mark_shown) {
         const lPOINT m = db_to_screen(g_view_overlays.mark.x, g_view_overlays.mark.y);
         xor_ellipse(image, m, g_crosshair_arm.x / 2, g_crosshair_arm.y / 2, 0xFFFFFFu);

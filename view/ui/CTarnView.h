@@ -12,7 +12,13 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 class CommandRouter;
+
+// Painted over the view's picture after the markers, at every paint (the design-rule
+// violations of analyses/ui/CDRCErrorsDisplay.h); empty: nothing.
+extern std::function<void(QImage& image)> g_view_overlay_painter;
 class QMenu;
 class QScrollBar;
 

@@ -1,0 +1,221 @@
+#include "analyses/drc/drc_checks.h"
+
+#include "analyses/drc/board_layer_netlist.h"
+#include "analyses/drc/drc_settings.h"
+#include "analyses/drc/drc_violations.h"
+#include "analyses/engines/contour_drc.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/LYDESC.h"
+#include "database/element_counts.h"
+#include "database/layer_types.h"
+#include "export/REPORT_FILE.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/file_helpers.h"
+#include "foundation/number_text.h"
+#include "foundation/paths.h"
+#include "foundation/time_texts.h"
+#include "foundation/units.h"
+#include "view/VIEW_OVERLAYS.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+CString g_drc_last_result_text;
+
+namespace {
+
+bool is_auxiliary_type(int type) {
+    return type == k_lt_via || type == k_lt_vid || type == k_lt_sku || type == k_lt_skl ||
+           type == k_lt_spu || type == k_lt_spl;
+}
+
+LAYER_CHOOSER_BASE picked_active_layers() {
+    LAYER_CHOOSER_BASE set;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_picked(layer) && layer_desc(layer).is_visible())
+            set.set(layer, true);
+    return set;
+}
+
+// The picked active layers and the drill layers beside them (the rings need the holes).
+LAYER_CHOOSER_BASE checked_layers() {
+    LAYER_CHOOSER_BASE set = picked_active_layers();
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer) && is_drill_or_pad_type(layer_desc(layer).type))
+            set.set(layer, true);
+    return set;
+}
+
+bool run_engine(int method) {
+    g_drc_method = method;
+    const DRC_PARAMETERS rules = make_drc_parameters();
+    const LAYER_CHOOSER_BASE layers = checked_layers();
+    if (!check_used_dcodes_mapped(layers))
+        return false;
+    if ((rules.options & k_drc_opt_same_net) && !check_scratch_for_same_net(picked_active_layers()))
+        return false;
+    lRECT frame;
+    const bool inside = (rules.options & k_drc_opt_inside_frame) != 0;
+    if (inside)
+        frame = job_frame();
+    std::vector<CDRCViolation> found;
+    run_contour_engine(rules, layers, found, inside ? &frame : nullptr);
+    if (rules.max_errors > 0 && found.size() > size_t(rules.max_errors))
+        found.resize(size_t(rules.max_errors));
+    if (method == 1)
+        std::stable_sort(found.begin(), found.end(),
+                         [](const CDRCViolation& a, const CDRCViolation& b) {
+                             if (a.board_layer != b.board_layer)
+                                 return a.board_layer < b.board_layer;
+                             if (a.code != b.code)
+                                 return a.code < b.code;
+                             return a.distance < b.distance;
+                         });
+    g_drc_violations.items = std::move(found);
+    return true;
+}
+
+// The report section of a run (option 0x0400 with a report name).
+void write_text_report(const char* title) {
+    const DRC_PARAMETERS rules = make_drc_parameters();
+    if (!(rules.options & k_drc_opt_report) || g_report_file.IsEmpty())
+        return;
+    REPORT_FILE report;
+    if (!report.open(title, false, nullptr, true) || !report.is_open())
+        return;
+    int sequence = 0;
+    for (const CDRCViolation& v : g_drc_violations.items)
+        report.printf("%d) %s\n", ++sequence, drc_violation_text(v).GetString());
+    report.close(nullptr);
+}
+
+} // namespace
+
+bool check_drc_layers(int op) {
+    clear_drc_violations();
+    if (op == 3)
+        return true;
+    bool auxiliary = false;
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (!is_layer_picked(layer) || !layer_desc(layer).is_visible())
+            continue;
+        if (!is_auxiliary_type(layer_desc(layer).type))
+            return true;
+        auxiliary = true;
+    }
+    report_error(180, auxiliary ? "Via, solderpaste and silkscreen layers are used only\n"
+                                  "as auxiliary layers."
+                                : "");
+    return false;
+}
+
+bool run_raster_or_contour_drc(bool raster) {
+    if (!check_drc_layers(raster ? 0 : 4))
+        return false;
+    STOPWATCH clock;
+    bool ok = false;
+    {
+        BUSY_GUARD busy(2);
+        show_working();
+        bool ran = false;
+        ok = run_guarded([&] { ran = run_engine(raster ? 0 : 2); }) && ran;
+    }
+    CString count;
+    if (ok) {
+        open_drc_navigator_if_any();
+        count = count_noun_text(int(g_drc_violations.size()), "error", true);
+        if (make_drc_parameters().options & k_drc_opt_inside_frame)
+            count += " inside frame";
+        write_text_report("Design Rules Check");
+    }
+    CString text = format_cstring("%s %s %s", "DRC", ok ? "finished:" : "stopped after",
+                                  clock.elapsed_text().GetString());
+    if (!count.IsEmpty())
+        text += (g_drc_violations.empty() ? "\n" : ".  ") + count;
+    g_drc_last_result_text = text;
+    show_info_or_status(g_drc_violations.empty() || !ok, "%s", text.GetString());
+    return ok;
+}
+
+bool run_vector_drc(int op) {
+    if (!check_drc_layers(op))
+        return false;
+    if (op == 3)
+        return true;
+    bool ok = false;
+    {
+        BUSY_GUARD busy(2);
+        show_working();
+        bool ran = false;
+        ok = run_guarded([&] { ran = run_engine(1); }) && ran;
+    }
+    if (!ok)
+        return false;
+    if (op == 2) {
+        // The gap histogram: the gaps found below the air gap, counted by tenths of it.
+        const DRC_PARAMETERS rules = make_drc_parameters();
+        const int32_t gap = std::max(rules.trace_trace, 1);
+        int bins[10] = {0};
+        for (const CDRCViolation& v : g_drc_violations.items)
+            if (v.code >= 1 && v.code <= 3)
+                ++bins[std::clamp(int(int64_t(v.distance) * 10 / gap), 0, 9)];
+        if (!g_report_file.IsEmpty()) {
+            CString text = "Gap histogram\n";
+            text += format_cstring("Maximum air gap: %s %s\n", drc_length_text(gap, false).GetString(),
+                                   current_unit_name());
+            for (int i = 0; i < 10; ++i)
+                text += format_cstring("%s - %s: %d\n",
+                                       drc_length_text(int32_t(int64_t(gap) * i / 10), false).GetString(),
+                                       drc_length_text(int32_t(int64_t(gap) * (i + 1) / 10), false)
+                                           .GetString(),
+                                       bins[i]);
+            write_text_file((strip_extension(g_report_file.GetString()) + ".dst").GetString(),
+                            text.GetString());
+        }
+        g_drc_violations.clear();
+        show_done();
+        return true;
+    }
+    write_text_report("Design Rules Check");
+    g_drc_last_result_text = count_found_text(int(g_drc_violations.size()), "error", "found");
+    show_info_or_status(true, "%s", g_drc_last_result_text.GetString());
+    open_drc_navigator_if_any();
+    return true;
+}
+
+long DRC(const char* method) {
+    static const char* const k_methods[] = {"Raster", "Vector", "HistogramVector", "ClearErrors",
+                                            "Contour"};
+    int which = -1;
+    const size_t n = method ? std::strlen(method) : 0;
+    for (int i = 0; n > 0 && i < 5 && which < 0; ++i)
+        if (n <= std::strlen(k_methods[i]) && strncasecmp(method, k_methods[i], n) == 0)
+            which = i;
+    if (which < 0) {
+        report_error(136, method ? method : "");
+        return -1;
+    }
+    bool ok = false;
+    switch (which) {
+    case 0:
+        ok = run_raster_or_contour_drc(true);
+        break;
+    case 1:
+        ok = run_vector_drc(1);
+        break;
+    case 2:
+        ok = run_vector_drc(2);
+        break;
+    case 3:
+        ok = run_vector_drc(3);
+        break;
+    default:
+        ok = run_raster_or_contour_drc(false);
+        break;
+    }
+    return ok ? long(g_drc_violations.size()) : -1;
+}

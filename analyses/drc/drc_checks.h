@@ -1,0 +1,22 @@
+#pragma once
+// The design-rule check runs: the layer check of the picked layers, the contour and vector
+// checks on our own engine (analyses/engines/contour_drc.h), the result texts, and the
+// automation entry `DRC`. Every run clears the violation list first and leaves its findings in
+// g_drc_violations. User-interface thread only.
+
+#include "platform/CString.h"
+
+// op 3 only clears the violations; otherwise true when a picked active layer is not an
+// auxiliary one (via, paste, silkscreen); else error 180.
+bool check_drc_layers(int op);
+// The raster (true) or contour (false) check of the picked layers, with its result text.
+bool run_raster_or_contour_drc(bool raster);
+// The vector check: op 1 check, 2 histogram, 3 only clear the violations.
+bool run_vector_drc(int op);
+// "DRC finished: <time>.  <count text>" as the runs show it (for tests).
+extern CString g_drc_last_result_text;
+
+// Automation: the method name matched (ignoring case) as a prefix of "Raster", "Vector",
+// "HistogramVector", "ClearErrors", "Contour" in this order; the number of violations, or -1
+// (error 136 for an unknown method).
+long DRC(const char* method);

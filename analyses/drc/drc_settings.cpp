@@ -1,0 +1,15 @@
+#include "analyses/drc/drc_settings.h"
+
+#include <cstring>
+
+DRC_PARAMETERS make_drc_parameters() {
+    DRC_PARAMETERS p;
+    std::memcpy(static_cast<void*>(&p), g_app_settings.image() + drc_settings::k_rules_offset, 60);
+    p.mask_mask = g_app_settings.get(drc_settings::mask_mask);
+    return p;
+}
+
+void store_drc_parameters(const DRC_PARAMETERS& p) {
+    std::memcpy(g_app_settings.image() + drc_settings::k_rules_offset, &p, 60);
+    g_app_settings.set(drc_settings::mask_mask, p.mask_mask);
+}

@@ -1,0 +1,273 @@
+#include "analyses/engines/contour_drc.h"
+
+#include "analyses/dfm/width_spacing.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/element_items.h"
+#include "database/layer_types.h"
+#include "foundation/exceptions.h"
+#include "foundation/progress.h"
+#include "geometry/edge_queries.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/layer_outline_stacks.h"
+#include "polysets/GRP_QT.h"
+#include "polysets/POLARITY_STACK.h"
+#include "view/element_outline_sets.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace {
+
+// The smallest distance from the point to the group's boundary (every ring).
+uint32_t distance_to_boundary(const lPOINT& p, const lPOLYGROUP& g) {
+    uint32_t best = UINT32_MAX;
+    for (const lPOLY* poly = g.polygons; poly; poly = poly->next) {
+        int32_t k = 0;
+        for (int32_t n = 0; n < poly->count; ++n, k = poly->next_vertex_index(k))
+            best = std::min(best, distance_to_edge(p, poly->get_edge(k)));
+    }
+    return best;
+}
+
+// The point lies in the group's area (inside its outline, in none of its holes).
+bool group_contains(const lPOLYGROUP& g, const lPOINT& p) {
+    const lPOLY* outline = g.polygons;
+    if (!outline || !outline->contains_point(p.x, p.y))
+        return false;
+    for (const lPOLY* hole = outline->next; hole; hole = hole->next)
+        if (hole->strictly_contains_point(p.x, p.y))
+            return false;
+    return true;
+}
+
+bool box_near(const lRECT& b, const lPOINT& p, int64_t margin) {
+    return p.x >= int64_t(b.xmin) - margin && p.x <= int64_t(b.xmax) + margin &&
+           p.y >= int64_t(b.ymin) - margin && p.y <= int64_t(b.ymax) + margin;
+}
+
+bool on_a_pad(const lPOINT& p, const std::vector<const lPOLYGROUP*>& pads) {
+    for (const lPOLYGROUP* pad : pads) {
+        const lPOLY* o = pad->polygons;
+        if (!o || !box_near(o->box, p, 3))
+            continue;
+        if (distance_to_boundary(p, *pad) <= 2)
+            return true;
+    }
+    return false;
+}
+
+class GAP_COLLECTOR : public DIM_VIOLATION_COLLECTOR {
+public:
+    GAP_COLLECTOR(const DRC_PARAMETERS& rules, int board_layer,
+                  const std::vector<const lPOLYGROUP*>& pads, std::vector<CDRCViolation>& out)
+        : rules_(rules), board_layer_(board_layer), pads_(pads), out_(out) {}
+    void callback(const END_PTS& s, uint32_t, const lPOLY*) override {
+        const bool a = on_a_pad(s.p1, pads_), b = on_a_pad(s.p2, pads_);
+        int32_t code = k_drc_trace_trace, rule = rules_.trace_trace;
+        uint32_t bit = k_drc_opt_trace_trace;
+        if (a && b) {
+            code = k_drc_pad_pad;
+            rule = rules_.pad_pad;
+            bit = k_drc_opt_pad_pad;
+        } else if (a || b) {
+            code = k_drc_trace_pad;
+            rule = rules_.trace_pad;
+            bit = k_drc_opt_trace_pad;
+        }
+        if (!(rules_.options & bit))
+            return;
+        const double dx = double(s.p2.x) - s.p1.x, dy = double(s.p2.y) - s.p1.y;
+        const int32_t d = round_to_int(std::sqrt(dx * dx + dy * dy));
+        if (d >= rule)
+            return;
+        CDRCViolation v;
+        v.x1 = s.p1.x;
+        v.y1 = s.p1.y;
+        v.x2 = s.p2.x;
+        v.y2 = s.p2.y;
+        v.distance = d;
+        v.board_layer = board_layer_;
+        v.code = code;
+        out_.push_back(v);
+        ++added;
+    }
+    int added = 0;
+
+private:
+    const DRC_PARAMETERS& rules_;
+    int board_layer_;
+    const std::vector<const lPOLYGROUP*>& pads_;
+    std::vector<CDRCViolation>& out_;
+};
+
+// The copper of a layer merged into areas.
+lPOLYGROUP_CHAIN merged_copper(int layer) {
+    POLARITY_STACK stack;
+    if (!layer_polarity_stack(stack, layer))
+        throw_user_cancel();
+    return merge_polarity_stack(stack);
+}
+
+struct HOLE {
+    lPOINT centre;
+    int32_t radius = 0;
+};
+
+std::vector<HOLE> drill_holes(const LAYER_CHOOSER_BASE& layers) {
+    std::vector<HOLE> holes;
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (!layers.contains(layer) || !is_layer_active_with_data(layer) ||
+            !is_drill_or_pad_type(layer_desc(layer).type) || layer_desc(layer).type == k_lt_pad)
+            continue;
+        GRP_QT set(uint32_t(layer), 1);
+        build_layer_set(set, layer, 1, nullptr, -1, [](const OUTLINE_ELEMENT& e) {
+            return e.element.kind() == KIND_PAD ? int32_t(0) : int32_t(-1);
+        });
+        for (const lPOLYGROUP* g = set.groups.head; g; g = g->next) {
+            const lRECT& b = g->polygons->box;
+            HOLE h;
+            h.centre = {int32_t((int64_t(b.xmin) + b.xmax) / 2), int32_t((int64_t(b.ymin) + b.ymax) / 2)};
+            h.radius = int32_t((int64_t(b.xmax) - b.xmin) / 2);
+            holes.push_back(h);
+        }
+    }
+    return holes;
+}
+
+void check_rings(const DRC_PARAMETERS& rules, int board_layer, int type,
+                 const std::vector<const lPOLYGROUP*>& areas, const std::vector<HOLE>& holes,
+                 std::vector<CDRCViolation>& out) {
+    const bool outer = type == k_lt_cpu || type == k_lt_cpl;
+    const bool plane = is_in_type_family(k_lt_pw1, type) || is_in_type_family(k_lt_gd1, type);
+    std::map<const lPOLYGROUP*, int> holes_per_area;
+    std::vector<std::pair<const HOLE*, const lPOLYGROUP*>> found;
+    for (const HOLE& h : holes) {
+        const lPOLYGROUP* area = nullptr;
+        for (const lPOLYGROUP* g : areas)
+            if (box_near(g->polygons->box, h.centre, 0) && group_contains(*g, h.centre)) {
+                area = g;
+                break;
+            }
+        found.emplace_back(&h, area);
+        if (area)
+            ++holes_per_area[area];
+    }
+    for (const auto& [h, area] : found) {
+        CDRCViolation v;
+        v.board_layer = board_layer;
+        v.x1 = v.x2 = h->centre.x;
+        v.y1 = v.y2 = h->centre.y;
+        if (!area) {
+            // A hole on an inner layer may pass through a clearance; on an outer layer it
+            // needs a pad.
+            if (!outer)
+                continue;
+            v.code = k_drc_ring_no_pad;
+            v.x2 = h->centre.x + h->radius;
+            out.push_back(v);
+            continue;
+        }
+        int32_t rule = rules.drill_other;
+        int32_t code = k_drc_ring;
+        if (outer) {
+            rule = rules.drill_outer;
+            code = k_drc_ring_outer;
+        } else if (plane) {
+            const bool thermal = holes_per_area[area] > 1;
+            rule = thermal ? rules.drill_thermal : rules.drill_plane;
+            code = thermal ? k_drc_ring_thermal : k_drc_ring_plane;
+        }
+        const int64_t ring = int64_t(distance_to_boundary(h->centre, *area)) - h->radius;
+        if (ring >= rule)
+            continue;
+        v.code = code;
+        v.distance = int32_t(std::max<int64_t>(ring, 0));
+        out.push_back(v);
+    }
+}
+
+} // namespace
+
+bool is_contour_copper_layer(int layer) {
+    if (!is_layer_active_with_data(layer))
+        return false;
+    return is_copper_type(layer_desc(layer).type);
+}
+
+int check_area_gaps(const DRC_PARAMETERS& rules, int board_layer, const lPOLYGROUP_CHAIN& areas,
+                    const std::vector<const lPOLYGROUP*>& pads, std::vector<CDRCViolation>& out) {
+    const uint32_t limit = uint32_t(std::max({rules.trace_trace, rules.trace_pad, rules.pad_pad, 0}));
+    if (limit == 0)
+        return 0;
+    GRP_QT set(0, 1);
+    for (const lPOLYGROUP* g = areas.head; g; g = g->next)
+        set.push_group(new lPOLYGROUP(*g));
+    set.recompute_from_chain();
+    GAP_COLLECTOR collector(rules, board_layer, pads, out);
+    check_spacing_between_groups(set, limit, collector);
+    return collector.added;
+}
+
+int run_contour_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& layers,
+                       std::vector<CDRCViolation>& out, const lRECT* frame) {
+    const size_t before = out.size();
+    const bool rings = (rules.options & k_drc_opt_annular_ring) != 0;
+    const std::vector<HOLE> holes = rings ? drill_holes(layers) : std::vector<HOLE>();
+    // Board layers in ascending order, each with its copper layers.
+    std::map<int, std::vector<int>> board_layers;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layers.contains(layer) && is_contour_copper_layer(layer))
+            board_layers[layer_desc(layer).bnum].push_back(layer);
+    for (const auto& [board_layer, members] : board_layers) {
+        progress_set_prefix("Checking board layer %d", board_layer);
+        // The board layer's copper: its layers' areas united.
+        GRP_QT united(0, 1);
+        std::vector<const lPOLYGROUP*> pads;
+        std::vector<std::unique_ptr<GRP_QT>> pad_sets;
+        for (int layer : members) {
+            lPOLYGROUP_CHAIN chain = merged_copper(layer);
+            if (members.size() == 1)
+                united.groups = std::move(chain);
+            else
+                united.add_chain(chain);
+            auto pad_set = std::make_unique<GRP_QT>(uint32_t(layer), 1);
+            build_layer_set(*pad_set, layer, 1, frame, -1, [](const OUTLINE_ELEMENT& e) {
+                return e.element.kind() == KIND_PAD ? int32_t(0) : int32_t(-1);
+            });
+            for (const lPOLYGROUP* g = pad_set->groups.head; g; g = g->next)
+                pads.push_back(g);
+            pad_sets.push_back(std::move(pad_set));
+        }
+        lPOLYGROUP_CHAIN areas = united.take_chain();
+        if (frame) {
+            lPOLYGROUP_CHAIN kept;
+            while (lPOLYGROUP* g = areas.pop_front()) {
+                const lRECT& b = g->polygons->box;
+                if (b.xmin >= frame->xmin && b.xmax <= frame->xmax && b.ymin >= frame->ymin &&
+                    b.ymax <= frame->ymax)
+                    kept.push_back(g);
+                else
+                    delete g;
+            }
+            areas = std::move(kept);
+        }
+        check_area_gaps(rules, board_layer, areas, pads, out);
+        throw_if_user_abort();
+        if (rings && !holes.empty()) {
+            std::vector<const lPOLYGROUP*> list;
+            for (const lPOLYGROUP* g = areas.head; g; g = g->next)
+                list.push_back(g);
+            check_rings(rules, board_layer, layer_desc(members.front()).type, list, holes, out);
+        }
+        if (rules.max_errors > 0 && out.size() - before >= size_t(rules.max_errors))
+            break;
+    }
+    progress_set_prefix("%s", "");
+    return int(out.size() - before);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The contour design-rule engine: the copper of each checked board layer merged into areas (each
+// area one net of that board layer), and
+// - the gaps between different areas, measured by the edge-pair test of the width and spacing
+//   checks (analyses/dfm/width_spacing.h): a gap whose two ends lie on pads is a pad to pad gap
+//   (code 2), one pad end a trace to pad gap (3), else a trace to trace gap (1); a gap below the
+//   rule of its kind (with the kind's option bit on) is a violation;
+// - the annular rings of the drill holes: the copper area around a hole's centre, its closest
+//   boundary less the hole's radius, against the ring rule of the layer's kind (outer 5, plane
+//   7, other 6; a plane area holding more than one hole is a thermal, 8), and a hole on no
+//   copper at all (9).
+// Violations are appended in board layer order. A user abort polled on the way throws.
+// User-interface thread only.
+
+#include "analyses/drc/drc_settings.h"
+#include "analyses/drc/drc_violations.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "geometry/geometry_types.h"
+
+#include <cstdint>
+#include <vector>
+
+class lPOLYGROUP;
+class lPOLYGROUP_CHAIN;
+
+// The copper layers a check looks at: the given layers that are active, hold data and carry
+// copper (no drill, via, mask, paste or silkscreen layer).
+bool is_contour_copper_layer(int layer);
+
+// The gaps and rings of the layers (picked layers of the sheet), appended to `out`. The frame,
+// when given, keeps only the copper inside it. The number of violations added.
+int run_contour_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& layers,
+                       std::vector<CDRCViolation>& out, const lRECT* frame = nullptr);
+
+// The same gap measure on a prepared set of areas (tests and the bench): pads are the outlines
+// that make an end a pad end.
+int check_area_gaps(const DRC_PARAMETERS& rules, int board_layer, const lPOLYGROUP_CHAIN& areas,
+                    const std::vector<const lPOLYGROUP*>& pads, std::vector<CDRCViolation>& out);

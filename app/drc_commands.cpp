@@ -1,0 +1,147 @@
+#include "app/drc_commands.h"
+
+#include "analyses/drc/drc_checks.h"
+#include "analyses/drc/drc_violations.h"
+#include "analyses/ui/CCopperAreaDlg.h"
+#include "analyses/ui/CDRCErrorsDisplay.h"
+#include "analyses/ui/drc_setup_sheet.h"
+#include "app/CCustomFileDialog.h"
+#include "app/dialogs/file_prompts.h"
+#include "app/document_services.h"
+#include "app/file_filters.h"
+#include "app/frame_requests.h"
+#include "database/ELEMENT_TABLE.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "view/markers.h"
+#include "view/ui/CNavigateMarkersDlg.h"
+#include "view/view_window_ops.h"
+
+namespace {
+
+std::function<QWidget*()> g_main_window;
+
+QWidget* main_window() {
+    return g_main_window ? g_main_window() : nullptr;
+}
+
+// A violations file to read or write; false after Cancel.
+bool prompt_errors_file(CString& path, bool open) {
+    if (!open)
+        path = job_file_title(false) + "_DRC_ERRS.txt";
+    return browse_for_text_file(path, "DRC Errors File", open);
+}
+
+void show_short_circuit_points(const std::vector<std::pair<int32_t, int32_t>>& points) {
+    if (CNavigateMarkersDlg* open = CNavigateMarkersDlg::instance())
+        open->close();
+    g_marker_list.clear();
+    for (const auto& [x, y] : points) {
+        GX_MARKER m;
+        m.kind = 1;
+        m.box[0] = m.box[2] = x;
+        m.box[1] = m.box[3] = y;
+        m.text = "Short circuit";
+        add_marker(g_marker_list, std::move(m));
+    }
+    sort_markers(g_marker_list);
+    CNavigateMarkersDlg::open("Short Circuits", "point", false, main_window());
+}
+
+void install_drc_hooks() {
+    DRC_HOOKS& h = g_drc_hooks;
+    h.open_navigator = [] { CDRCErrorsDisplay::open(main_window()); };
+    h.close_navigator = [] {
+        if (CDRCErrorsDisplay* d = CDRCErrorsDisplay::instance())
+            d->close();
+    };
+    h.centre_view = [](int32_t x, int32_t y) { center_on(x, y, true); };
+    h.cursor_position = [](int32_t& x, int32_t& y) {
+        const lPOINT p = view_cursor();
+        x = p.x;
+        y = p.y;
+        return true;
+    };
+    h.invalidate_view = [] { invalidate_view(); };
+    h.job_path = [] { return job_file_title(true); };
+    h.show_points = show_short_circuit_points;
+    h.post_command = [](unsigned id) { post_frame_command(id); };
+}
+
+bool any_layer_with_data() {
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer))
+            return true;
+    return false;
+}
+
+bool list_not_empty() {
+    return !g_drc_violations.empty();
+}
+
+} // namespace
+
+void register_drc_commands(CommandRouter& router, std::function<QWidget*()> window) {
+    g_main_window = std::move(window);
+    install_drc_hooks();
+    using R = CommandRouter;
+    router.add(R::View, k_cmd_run_vector_drc, [] {
+        run_guarded([] {
+            if (run_drc_setup_sheet(0, false, main_window()))
+                run_vector_drc(1);
+        });
+    });
+    router.add(R::View, k_cmd_run_raster_drc, [] {
+        run_guarded([] {
+            if (run_drc_setup_sheet(1, false, main_window()))
+                run_raster_or_contour_drc(true);
+        });
+    });
+    router.add(R::View, k_cmd_drc_histogram, [] {
+        run_guarded([] {
+            if (run_drc_setup_sheet(0, true, main_window()))
+                run_vector_drc(2);
+        });
+    });
+    router.add(
+        R::View, k_cmd_drc_display_errors,
+        [] { run_guarded([] { CDRCErrorsDisplay::open(main_window()); }); },
+        [](CCmdUI& ui) { ui.Enable(list_not_empty()); });
+    router.add(
+        R::View, k_cmd_drc_save_errors,
+        [] {
+            run_guarded([] {
+                CString path;
+                if (prompt_errors_file(path, false))
+                    save_drc_violations(path.GetString());
+            });
+        },
+        [](CCmdUI& ui) { ui.Enable(list_not_empty()); });
+    for (unsigned id : {k_cmd_drc_load_errors, k_cmd_drc_add_errors})
+        router.add(R::View, id, [id] {
+            run_guarded([id] {
+                CString path;
+                if (prompt_errors_file(path, true))
+                    read_drc_violations_file(path.GetString(), id == k_cmd_drc_add_errors);
+            });
+        });
+    router.add(
+        R::Document, k_cmd_calculate_copper_area,
+        [] { run_guarded([] { run_copper_area_command(main_window()); }); },
+        [](CCmdUI& ui) { ui.Enable(any_layer_with_data()); });
+    router.add(R::View, k_cmd_show_short_circuits, [] {
+        run_guarded([] {
+            const CString initial = job_file_title(false) + ".sct";
+            auto dialog = make_file_browse("Show Short Circuits", "sct", initial.GetString(),
+                                           qt_file_filter(build_file_filter(
+                                                              -1, {{"Short Circuit Files", "sct"}}))
+                                               .GetString(),
+                                           false, true);
+            if (!dialog->DoModal())
+                return;
+            if (!load_short_circuits(dialog->path().GetString(), false))
+                show_info("No short circuits found");
+        });
+    });
+}

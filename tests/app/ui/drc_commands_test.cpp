@@ -1,0 +1,147 @@
+// The design-rule rows in the program: hellboard opened through the program, Tools > Design
+// Rules Check > Run Raster DRC... takes the sheet and fills the violation list, "Inspect DRC
+// Errors" steps through it; with every category switched off in Error Types it shows "No
+// errors" and a count of 0 (screenshot under build/tests/ui_captures). The list saved with
+// Save Errors To File... loads back the same, and Display Errors... is disabled while the list
+// is empty.
+
+#include "real_app_env.h"
+
+#include "analyses/drc/drc_settings.h"
+#include "analyses/drc/drc_violations.h"
+#include "analyses/copperarea/copper_area.h"
+#include "analyses/ui/CCopperAreaDlg.h"
+#include "analyses/ui/CDRCErrorsDisplay.h"
+#include "app/CCustomFileDialog.h"
+#include "app/dialogs/CPropertySheet.h"
+#include "app/drc_commands.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstring>
+
+namespace {
+
+const std::string k_hellboard = QUILLON_TESTDATA_DIR "/gerbv/example/hellboard";
+
+class DrcCommandsTest : public RealAppEnv {
+protected:
+    void TearDown() override {
+        if (CDRCErrorsDisplay* d = CDRCErrorsDisplay::instance())
+            d->close();
+        QApplication::processEvents();
+        g_drc_violations.clear();
+        g_drc_category_filter = 0xFFFF;
+        set_messages_mode(0);
+        RealAppEnv::TearDown();
+    }
+};
+
+TEST_F(DrcCommandsTest, RasterCheckFillsTheListAndTheDisplayFiltersIt) {
+    const std::string board = open_board_copy(k_hellboard, "hellboard");
+    ASSERT_FALSE(HasFatalFailure());
+    g_drc_violations.clear();
+    app->main_frame()->update_menu_states();
+    QAction* display = app->main_frame()->action(k_cmd_drc_display_errors);
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(display->isEnabled()) << "no violations yet";
+
+    // The sheet: every layer checked (the layer page's default), a 10 mil rule.
+    std::vector<std::string> sheets;
+    g_modal_driver = [&](QDialog& dialog) {
+        sheets.push_back(dialog.windowTitle().toStdString());
+        dialog.accept();
+    };
+    DRC_PARAMETERS rules = make_drc_parameters();
+    rules.trace_trace = rules.trace_pad = rules.pad_pad = int32_t(10 * g_db_units_per_mil);
+    rules.options = k_drc_opt_trace_trace | k_drc_opt_trace_pad | k_drc_opt_pad_pad;
+    store_drc_parameters(rules);
+    set_messages_mode(1);
+    run_menu_item(k_cmd_run_raster_drc);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0], "Design Rules Check");
+    ASSERT_FALSE(g_drc_violations.empty()) << "hellboard has gaps below 10 mil";
+    const size_t found = g_drc_violations.size();
+    CDRCErrorsDisplay* d = CDRCErrorsDisplay::instance();
+    ASSERT_NE(d, nullptr) << "the check opens the display";
+    EXPECT_EQ(std::string(d->caption_text().GetString()),
+              "DRC Error: #1/" + std::to_string(g_drc_violations.count_shown()));
+    d->press(CDRCErrorsDisplay::Next);
+    EXPECT_EQ(std::string(d->caption_text().GetString()).rfind("DRC Error: #2/", 0), 0u);
+    EXPECT_NE(std::string(g_status_text.GetString()).find("violation, board layer"),
+              std::string::npos);
+
+    // Error Types: every category off.
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* types = dynamic_cast<CDRCErrorTypes*>(&dialog);
+        ASSERT_NE(types, nullptr);
+        for (int c = 0; c < k_drc_categories; ++c)
+            types->show_box(c)->setChecked(false);
+        dialog.accept();
+    };
+    d->press(CDRCErrorsDisplay::Types);
+    EXPECT_EQ(std::string(d->caption_text().GetString()), "0 DRC Errors");
+    d->press(CDRCErrorsDisplay::Next);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "No errors");
+    EXPECT_EQ(g_drc_violations.shown_count, 0);
+    EXPECT_EQ(std::string(d->caption_text().GetString()), "DRC Error: #0/0");
+    save_ui_capture(d, "drc_errors_display_no_errors.png");
+
+    // Save and load back.
+    const std::string file = folder.file("hellboard_DRC_ERRS.txt");
+    const std::vector<CDRCViolation> before = g_drc_violations.items;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* chooser = dynamic_cast<CCustomFileDialog*>(&dialog);
+        ASSERT_NE(chooser, nullptr);
+        chooser->selectFile(QString::fromStdString(file));
+        if (auto* name = chooser->findChild<QLineEdit*>("fileNameEdit"))
+            name->setText(QString::fromStdString(file));
+        dialog.accept();
+    };
+    run_menu_item(k_cmd_drc_save_errors);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    g_drc_violations.clear();
+    run_menu_item(k_cmd_drc_load_errors);
+    ASSERT_EQ(g_drc_violations.size(), found);
+    run_menu_item(k_cmd_drc_add_errors);
+    EXPECT_EQ(g_drc_violations.size(), 2 * found);
+    g_modal_driver = nullptr;
+}
+
+// Special Modules > Calculate Copper Area...: the dialog takes the report file, the layers of
+// each board layer are measured and the report is appended.
+TEST_F(DrcCommandsTest, CopperAreaCommandWritesItsReport) {
+    open_board_copy(k_hellboard, "hellboard");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string report = folder.file("report.txt");
+    int dialogs = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* area = dynamic_cast<CCopperAreaDlg*>(&dialog);
+        if (!area) { // the report viewer
+            dialog.accept();
+            return;
+        }
+        ++dialogs;
+        EXPECT_GT(area->layer_list()->count(), 1);
+        area->method_button(0)->setChecked(true);
+        area->resolution_edit()->setText("4");
+        area->report_edit()->setText(QString::fromStdString(report));
+        area->accept();
+    };
+    run_menu_item(k_cmd_calculate_copper_area);
+    EXPECT_EQ(dialogs, 1);
+    const std::string text = read_whole_file(report);
+    EXPECT_NE(text.find("COPPER Area Report"), std::string::npos) << text;
+    EXPECT_NE(text.find("Method: Layer by layer"), std::string::npos) << text;
+    int measured = 0;
+    for (double a : g_copper_area_result.area)
+        measured += a >= 0;
+    EXPECT_GE(measured, 2);
+    g_modal_driver = nullptr;
+}
+
+} // namespace
