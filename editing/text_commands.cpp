@@ -42,7 +42,7 @@ bool any_text_blocks(int table, bool catalogue_font_only) {
     return found;
 }
 
-int ungroup_selected_text(int& strokes) {
+int ungroup_selected_text(int& strokes, bool catalogue_font_only) {
     strokes = 0;
     int blocks = 0;
     const bool ok = run_element_operation(
@@ -50,7 +50,9 @@ int ungroup_selected_text(int& strokes) {
             // The groups of a block being dissolved are walked for their strokes.
             if (g_current_text_block)
                 return ACT_KEEP;
-            if (g_current_block->kind != KIND_TEXT)
+            if (g_current_block->kind != KIND_TEXT ||
+                (catalogue_font_only &&
+                 !is_font_name(g_current_block->text_block()->font_name.GetString())))
                 return ACT_SKIP;
             ++blocks;
             return ACT_MOVE;
@@ -205,16 +207,23 @@ TEXT_CHANGE collect_text_change() {
     return r;
 }
 
-int apply_text_change(const TEXT_CHANGE& c) {
-    if (c.text.IsEmpty())
+int apply_text_change(const TEXT_CHANGE& change, bool grouped) {
+    if (change.text.IsEmpty())
         return -1;
-    return replace_selected_text_blocks(
+    // Only the name of a font field counts, in the catalogue's spelling.
+    TEXT_CHANGE c = change;
+    if (c.same & 2) {
+        TEXT_BLOCK named;
+        set_font_spec(named, c.font);
+        c.font = named.font_name;
+    }
+    const int changed = replace_selected_text_blocks(
         [&](const TEXT_BLOCK& old, int old_slot, TEXT_BLOCK& made, int& slot) {
             const TEXT_CHANGE s = describe(old, old_slot);
             TEXT_CHANGE differs = s;
             differs.same = 255;
             merge(differs, c);
-            if ((c.same & ~differs.same) == 0)
+            if ((c.same & ~differs.same) == 0 && grouped)
                 return false; // nothing asked for differs
             made.text = (c.same & 1) ? c.text : s.text;
             made.font_name = (c.same & 2) ? c.font : s.font;
@@ -235,6 +244,11 @@ int apply_text_change(const TEXT_CHANGE& c) {
                 return false;
             return true;
         });
+    if (changed <= 0 || grouped)
+        return changed;
+    // The rebuilt blocks are the selected ones now; they become their strokes.
+    int strokes = 0;
+    return ungroup_selected_text(strokes, true) < 0 ? -1 : changed;
 }
 
 CString replace_text_date(const CString& text, const CString& format, int year, int month,

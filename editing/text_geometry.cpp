@@ -11,6 +11,8 @@
 #include "foundation/messages.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <string>
 #include <cmath>
 #include <strings.h>
 
@@ -334,6 +336,50 @@ bool text_block_extent(const TEXT_BLOCK& block, lRECT& extent) {
 void set_text_font(TEXT_BLOCK& block, int index) {
     block.font_name = font_name_of(index);
     block.style.font_scale = 1.0;
+}
+
+CString font_spec_name(const CString& spec) {
+    const std::string s = spec.GetString();
+    const size_t slash = s.find('/');
+    if (slash == std::string::npos || slash == 0)
+        return spec;
+    CString name(s.substr(0, slash).c_str());
+    name.Trim();
+    return name;
+}
+
+void set_font_spec(TEXT_BLOCK& block, const CString& spec) {
+    const CString name = font_spec_name(spec);
+    const int index = find_font_index(name.GetString());
+    block.font_name = index >= 0 ? CString(font_name_of(index)) : name;
+    double aspect = 1.0;
+    const std::string s = spec.GetString();
+    const size_t slash = s.find('/');
+    if (slash != std::string::npos && slash > 0) {
+        const double v = std::atof(s.c_str() + slash + 1);
+        if (std::isfinite(v) && v > 0)
+            aspect = v;
+    }
+    block.style.font_scale = aspect;
+}
+
+CString font_spec(const TEXT_BLOCK& block) {
+    if (block.style.font_scale == 1.0)
+        return block.font_name;
+    return format_string("%s /%g", block.font_name.GetString(), block.style.font_scale);
+}
+
+void adapt_to_transform(TEXT_BLOCK& block, int mode, double angle) {
+    block.origin.transform();
+    double a = block.style.angle;
+    if (mode == TEXT_ROTATED) {
+        a += angle;
+    } else {
+        a = mode == TEXT_MIRRORED_X ? -a : 180.0 - a;
+        block.style.flags ^= 1;
+    }
+    a = std::fmod(a, 360.0);
+    block.style.angle = a < 0 ? a + 360.0 : a;
 }
 
 bool text_element_make_geometry(TEXT_BLOCK& block) {

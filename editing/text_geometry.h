@@ -108,6 +108,25 @@ void align_text_run(const char* text, dPOINT& anchor, int code, bool reset_pen,
 // Sets the font of a block to the catalogue name of an index, aspect ratio 1.
 void set_text_font(TEXT_BLOCK& block, int index);
 
+// A font field may hold a font name followed by a blank, a slash and a width factor
+// ("Roman (Hershey) /1.5"). font_spec_name gives the part before the first "/", trimmed, or the
+// whole field when there is no "/" or it comes first. set_font_spec sets a block's font to that
+// name (in the catalogue's spelling when it names a catalogue font, in any case) and its aspect
+// ratio to the number after the "/" (1 without one, or when the number is not above 0).
+// font_spec gives the field back: "<name> /<aspect>" (%g) when the aspect ratio is not 1, else the
+// name alone.
+CString font_spec_name(const CString& spec);
+void set_font_spec(TEXT_BLOCK& block, const CString& spec);
+CString font_spec(const TEXT_BLOCK& block);
+
+// Keeps a block's style true to its strokes after they went through the current coordinate
+// transform, so that rebuilding the block draws what the transform made: the insertion point
+// goes through the transform too; mode 0 (a rotation by `angle` degrees) adds the angle; mode 1
+// (a mirror negating x) negates the angle and toggles mirroring; mode 2 (a mirror negating y)
+// makes the angle 180 less the angle and toggles mirroring. The angle is kept in [0, 360).
+enum TEXT_TRANSFORM_MODE { TEXT_ROTATED = 0, TEXT_MIRRORED_X = 1, TEXT_MIRRORED_Y = 2 };
+void adapt_to_transform(TEXT_BLOCK& block, int mode, double angle = 0.0);
+
 // Rebuilds the nested geometry of a text block (its element must be linked into a list) from its
 // text and style: each stroke becomes a trace and each dot a flash of the block's D code, and a
 // barcode becomes polygons. What the block held before is freed first. False, with the block left
