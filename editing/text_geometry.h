@@ -8,11 +8,13 @@
 // (the renderer and the loaded font are process-wide).
 
 #include "editing/TEXT_BLOCK.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/SIN_COS.h"
 #include "geometry/geometry_types.h"
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 inline constexpr int k_font_count = 24;
 inline constexpr int k_font_4x7 = 8;
@@ -118,6 +120,24 @@ void set_text_font(TEXT_BLOCK& block, int index);
 CString font_spec_name(const CString& spec);
 void set_font_spec(TEXT_BLOCK& block, const CString& spec);
 CString font_spec(const TEXT_BLOCK& block);
+
+// The strokes of a block's text as one line (carriage returns, line feeds and other control codes
+// draw nothing and do not move the pen), in database units; a dot is a stroke of equal ends. The
+// font is loaded here; false (nothing called) for a barcode or a font that cannot be loaded.
+bool stroke_text_line(const TEXT_BLOCK& block, const TEXT_STROKE_SINK& stroke);
+// The strokes of a one-line text in a catalogue font at a height, from (0, 0), everything else as
+// a new block has it; empty when the font cannot be drawn.
+std::vector<END_PTS> text_line_segments(const char* text, int font, int32_t height);
+// Each stroke of a block's text (laid out as lay_out_text_block does) as a group holding its
+// outline drawn with a round pen of the width (a dot: a circle of that diameter); empty when the
+// font cannot be drawn or the width is below 2.
+lPOLYGROUP_CHAIN text_stroke_polygons(const TEXT_BLOCK& block, int32_t pen_width);
+// After the block's font was loaded and set up (setup_text_renderer): the cell in database units
+// (cell width times x scale, cell height times y scale, rounded), and the step from a line to
+// the next (the cell height with the line spacing added, scaled, mirrored and turned with the
+// text; it points down the text's lines).
+lPOINT text_cell_size();
+lPOINT text_line_feed_vector();
 
 // Keeps a block's style true to its strokes after they went through the current coordinate
 // transform, so that rebuilding the block draws what the transform made: the insertion point
