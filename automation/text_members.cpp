@@ -3,12 +3,14 @@
 #include "automation/automation_members.h"
 #include "database/element_engine.h"
 #include "database/undo_recording.h"
+#include "editing/annotations.h"
 #include "editing/custom_props.h"
 #include "editing/step_repeat.h"
 #include "editing/text_commands.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "view/view_window_ops.h"
 
 using json = nlohmann::json;
 
@@ -35,6 +37,18 @@ template <typename FN> void as_one_text_edit(FN fn) {
 } // namespace
 
 void install_text_automation_members() {
+    // A D code outside 4 to 99999 is error 18 and nothing is inserted.
+    set_member_handler("InsertText", [](AutomationCall& call) -> json {
+        const long dcode = call.arg_long(1);
+        if (dcode < 4 || dcode > 99999) {
+            report_error(18, int(dcode));
+            return false;
+        }
+        const CString text(call.arg_text(0).c_str());
+        int n = 0;
+        run_guarded([&] { n = insert_text_at(view_cursor(), text, int(dcode), true, call.arg_long(2) != 0); });
+        return n > 0;
+    });
     set_member_handler("UngroupSelectedText", [](AutomationCall&) -> json {
         as_one_text_edit([] {
             int strokes = 0;

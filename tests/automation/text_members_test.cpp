@@ -1,5 +1,6 @@
 // The automation members of text blocks, step and repeat and custom properties, called through
-// the dispatcher as a client calls them: SelectedText read and written (one undo step),
+// the dispatcher as a client calls them: InsertText at the crosshair (error 18 for a D code
+// outside 4 to 99999), SelectedText read and written (one undo step),
 // UngroupSelectedText, CustomProperty and CustomProperties set and read back, and the
 // step-and-repeat members refusing a grid past the limits before anything changes.
 #include "automation/CScriptServer.h"
@@ -10,6 +11,8 @@
 #include "database/EL_PROP.h"
 #include "database/element_insert.h"
 #include "editing/text_commands.h"
+#include "view/element_insertion.h"
+#include "view/view_window_ops.h"
 #include "editing/text_geometry.h"
 #include "foundation/messages.h"
 #include "support/database_undo_env.h"
@@ -60,6 +63,32 @@ protected:
     }
     CScriptServer server;
 };
+
+TEST_F(TextMembers, InsertTextPutsATextBlockAtTheCrosshair) {
+    g_insert_layers.enabled = true;
+    g_insert_layers.layers = LAYER_CHOOSER_BASE::range_of(2, 2);
+    g_view_window.previous_centre = lPOINT(30000, 40000);
+    const json refused =
+        call({{"id", 1}, {"member", "InsertText"}, {"args", {"R1", 3, 1}}});
+    EXPECT_EQ(result(refused), false);
+    EXPECT_EQ(g_last_error_code, 18);
+    EXPECT_FALSE(any_text_blocks(0, false) || any_text_blocks(1, false));
+
+    const json made = call({{"id", 1}, {"member", "InsertText"}, {"args", {"R1", 12, 1}}});
+    EXPECT_EQ(result(made), true);
+    ASSERT_TRUE(any_text_blocks(1, true));
+    const REGION* r = ELEMENT_TABLES[1].layers[2].head->first;
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->kind, KIND_TEXT);
+    EXPECT_EQ(r->text_block()->text.str(), "R1");
+    EXPECT_EQ(r->text_block()->origin, lPOINT(30000, 40000));
+    EXPECT_NE(r->text_block()->first, nullptr);
+    CString message;
+    ASSERT_TRUE(undo_last_step(&message));
+    EXPECT_FALSE(any_text_blocks(0, false) || any_text_blocks(1, false));
+    g_insert_layers.enabled = false;
+    g_insert_layers.layers = LAYER_CHOOSER_BASE();
+}
 
 TEST_F(TextMembers, SelectedTextIsReadAndWrittenAsOneUndoStep) {
     selected_text("A1", 0);

@@ -26,6 +26,7 @@
 
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <string>
 
 namespace {
@@ -47,6 +48,19 @@ protected:
         b->style.height = 500000;
         ASSERT_TRUE(text_element_make_geometry(*b));
         static_cast<REGION*>(b->owner)->recompute_extent();
+    }
+
+    // Opens a copy of rs232_cm.top with two texts (text, font) beside the board; Undo from here.
+    void open_board_with_texts(std::pair<const char*, int> a, std::pair<const char*, int> b) {
+        const std::string board = folder.file("rs232_cm.top");
+        fs::copy_file(k_rs232_top, board);
+        start({board});
+        ASSERT_FALSE(HasFatalFailure());
+        add_text(a.first, 100000000, a.second);
+        add_text(b.first, 110000000, b.second);
+        ASSERT_FALSE(HasFatalFailure());
+        set_undo_memory_limit(k_undo_memory_ceiling);
+        clear_undo();
     }
 
     // Answers the text prompt with a text.
@@ -135,15 +149,8 @@ TEST_F(TextFontCommandsTest, SelectByRegexThenUngroupAndUndoOnARealBoard) {
 }
 
 TEST_F(TextFontCommandsTest, ChangeTextAndChangeDateThroughTheirDialogs) {
-    const std::string board = folder.file("rs232_cm.top");
-    fs::copy_file(k_rs232_top, board);
-    start({board});
+    open_board_with_texts({"REV 2019-03-07", 0}, {"LOT 7", 0});
     ASSERT_FALSE(HasFatalFailure());
-    add_text("REV 2019-03-07", 100000000);
-    add_text("LOT 7", 110000000);
-    ASSERT_FALSE(HasFatalFailure());
-    set_undo_memory_limit(k_undo_memory_ceiling);
-    clear_undo();
     const std::multiset<std::string> before = job_elements();
     answer_prompt(".*");
     run_menu_item(34081);
@@ -188,15 +195,8 @@ TEST_F(TextFontCommandsTest, ChangeTextAndChangeDateThroughTheirDialogs) {
 }
 
 TEST_F(TextFontCommandsTest, SeveralFontsStayTheirsAndWithoutGroupedTheBlocksBecomeStrokes) {
-    const std::string board = folder.file("rs232_cm.top");
-    fs::copy_file(k_rs232_top, board);
-    start({board});
+    open_board_with_texts({"AB", 0}, {"CD", 1});
     ASSERT_FALSE(HasFatalFailure());
-    add_text("AB", 100000000, 0);
-    add_text("CD", 110000000, 1);
-    ASSERT_FALSE(HasFatalFailure());
-    set_undo_memory_limit(k_undo_memory_ceiling);
-    clear_undo();
     const std::multiset<std::string> before = job_elements();
     answer_prompt(".*");
     run_menu_item(34081);
