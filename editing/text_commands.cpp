@@ -8,6 +8,8 @@
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/element_values.h"
+#include "database/element_walks.h"
 #include "database/selection_moves.h"
 #include "editing/text_geometry.h"
 #include "foundation/exceptions.h"
@@ -42,7 +44,7 @@ bool any_text_blocks(int table, bool catalogue_font_only) {
     return found;
 }
 
-int ungroup_selected_text(int& strokes, bool catalogue_font_only) {
+int ungroup_selected_text(int& strokes) {
     strokes = 0;
     int blocks = 0;
     const bool ok = run_element_operation(
@@ -50,9 +52,7 @@ int ungroup_selected_text(int& strokes, bool catalogue_font_only) {
             // The groups of a block being dissolved are walked for their strokes.
             if (g_current_text_block)
                 return ACT_KEEP;
-            if (g_current_block->kind != KIND_TEXT ||
-                (catalogue_font_only &&
-                 !is_font_name(g_current_block->text_block()->font_name.GetString())))
+            if (g_current_block->kind != KIND_TEXT)
                 return ACT_SKIP;
             ++blocks;
             return ACT_MOVE;
@@ -157,8 +157,36 @@ void merge(TEXT_CHANGE& into, const TEXT_CHANGE& b) {
 // Runs a replacement over the selected text blocks with a catalogue font: `make` fills the new
 // block from the old one and answers whether it is wanted; the old block is recorded for undo
 // and deleted, the new one waits selected in the pending table until the commit.
+// Stores a drawn block's strokes and dots as loose elements of its slot at its place in the
+// pending selected table; false when they could not all be stored.
+bool store_loose_strokes(const TEXT_BLOCK& made, int layer, int sublayer, int slot) {
+    ELEMENT_VALUE v;
+    v.table = 3;
+    v.layer = layer;
+    v.sublayer = sublayer;
+    v.slot = slot;
+    bool ok = true;
+    const uint8_t saved_target = g_target_table;
+    g_target_table = 3;
+    const bool laid = lay_out_text_block(
+        made,
+        [&](const lPOINT& at) {
+            v.kind = KIND_PAD;
+            v.point = at;
+            ok = store_value(v, true) && ok;
+        },
+        [&](const END_PTS& seg) {
+            v.kind = KIND_TRACE;
+            v.seg = seg;
+            ok = store_value(v, true) && ok;
+        });
+    g_target_table = saved_target;
+    return laid && ok;
+}
+
 int replace_selected_text_blocks(const std::function<bool(const TEXT_BLOCK& old, int old_slot,
-                                                          TEXT_BLOCK& made, int& slot)>& make) {
+                                                          TEXT_BLOCK& made, int& slot)>& make,
+                                 bool loose = false) {
     const bool ok = run_element_operation(
         [&]() -> ACT_V {
             REGION* r = g_current_block;
@@ -181,6 +209,14 @@ int replace_selected_text_blocks(const std::function<bool(const TEXT_BLOCK& old,
             if (!text_element_make_geometry(*made)) {
                 delete_region_whole(static_cast<REGION*>(made->owner));
                 return ACT_SKIP;
+            }
+            // Barcodes have no strokes: they stay blocks.
+            if (loose && !is_barcode_font(find_font_index(made->font_name.GetString()))) {
+                const bool stored =
+                    store_loose_strokes(*made, r->layer(), r->sublayer_number(), slot);
+                delete_region_whole(static_cast<REGION*>(made->owner));
+                if (!stored)
+                    throw KRV_EXCEPTION("the changed text could not be stored as strokes");
             }
             ++g_op_count;
             return ACT_DELETE;
@@ -217,7 +253,7 @@ int apply_text_change(const TEXT_CHANGE& change, bool grouped) {
         set_font_spec(named, c.font);
         c.font = named.font_name;
     }
-    const int changed = replace_selected_text_blocks(
+    return replace_selected_text_blocks(
         [&](const TEXT_BLOCK& old, int old_slot, TEXT_BLOCK& made, int& slot) {
             const TEXT_CHANGE s = describe(old, old_slot);
             TEXT_CHANGE differs = s;
@@ -243,12 +279,8 @@ int apply_text_change(const TEXT_CHANGE& change, bool grouped) {
             if ((c.same & 64) && c.dcode != s.dcode && !get_or_create_dcode(&slot, c.dcode))
                 return false;
             return true;
-        });
-    if (changed <= 0 || grouped)
-        return changed;
-    // The rebuilt blocks are the selected ones now; they become their strokes.
-    int strokes = 0;
-    return ungroup_selected_text(strokes, true) < 0 ? -1 : changed;
+        },
+        !grouped);
 }
 
 CString replace_text_date(const CString& text, const CString& format, int year, int month,

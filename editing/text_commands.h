@@ -11,10 +11,10 @@
 // Whether any top-level text block lies in the table (with a font of the catalogue, when asked).
 bool any_text_blocks(int table, bool catalogue_font_only);
 
-// Every selected text block (with a font of the catalogue, when asked) is replaced by its
-// strokes, which stay selected; each block is recorded for undo. Returns the number of blocks (-1 when the operation failed and was rolled
+// Every selected text block is replaced by its strokes, which stay selected; each block is
+// recorded for undo. Returns the number of blocks (-1 when the operation failed and was rolled
 // back) and sets `strokes` to the number of elements committed.
-int ungroup_selected_text(int& strokes, bool catalogue_font_only = false);
+int ungroup_selected_text(int& strokes);
 // The status text of an ungroup: "3 text blocks replaced with 42 strokes".
 CString ungroup_text_status(int blocks, int strokes);
 
@@ -51,7 +51,8 @@ TEXT_CHANGE collect_text_change();
 // was. The description's font may carry a width factor ("Roman (Hershey) /1.5"): only the name
 // counts, the aspect ratio follows bit 7. Nothing happens for an empty text. Without `grouped`
 // every such block is rebuilt (also when nothing asked for differs) and left as its plain strokes
-// and dots, selected. Returns the number changed (-1 when nothing ran).
+// and dots, selected (a barcode stays a block: it has no strokes). Returns the number changed
+// (-1 when nothing ran).
 int apply_text_change(const TEXT_CHANGE& change, bool grouped = true);
 
 // The text with its date (a year of four digits beginning with 2, month and day of two, in the
