@@ -63,6 +63,13 @@ protected:
         clear_undo();
     }
 
+    // Select > Special > Text... with ".*": the two texts are selected.
+    void select_the_two_texts() {
+        answer_prompt(".*");
+        run_menu_item(34081);
+        ASSERT_EQ(std::string(g_status_text.GetString()), "2 text blocks added to selection");
+    }
+
     // Answers the text prompt with a text.
     static void answer_prompt(const char* text) {
         g_modal_driver = [text](QDialog& dialog) {
@@ -152,9 +159,8 @@ TEST_F(TextFontCommandsTest, ChangeTextAndChangeDateThroughTheirDialogs) {
     open_board_with_texts({"REV 2019-03-07", 0}, {"LOT 7", 0});
     ASSERT_FALSE(HasFatalFailure());
     const std::multiset<std::string> before = job_elements();
-    answer_prompt(".*");
-    run_menu_item(34081);
-    ASSERT_EQ(std::string(g_status_text.GetString()), "2 text blocks added to selection");
+    select_the_two_texts();
+    ASSERT_FALSE(HasFatalFailure());
 
     // Change...: the texts differ, so the text box is disabled; a new font goes to both.
     g_modal_driver = [](QDialog& dialog) {
@@ -198,9 +204,8 @@ TEST_F(TextFontCommandsTest, SeveralFontsStayTheirsAndWithoutGroupedTheBlocksBec
     open_board_with_texts({"AB", 0}, {"CD", 1});
     ASSERT_FALSE(HasFatalFailure());
     const std::multiset<std::string> before = job_elements();
-    answer_prompt(".*");
-    run_menu_item(34081);
-    ASSERT_EQ(std::string(g_status_text.GetString()), "2 text blocks added to selection");
+    select_the_two_texts();
+    ASSERT_FALSE(HasFatalFailure());
 
     g_modal_driver = [](QDialog& dialog) {
         auto* d = dynamic_cast<CTextEntry*>(&dialog);
