@@ -85,7 +85,7 @@ void change_text_command() {
     CTextEntry dialog(change);
     if (run_modal(dialog) != QDialog::Accepted)
         return;
-    run_guarded([&] { as_one_edit([&] { apply_text_change(change); }); });
+    run_guarded([&] { as_one_edit([&] { apply_text_change(change, dialog.grouped()); }); });
     invalidate_view();
 }
 

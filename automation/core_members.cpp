@@ -11,6 +11,7 @@
 #include "automation/net_compare_members.h"
 #include "automation/svg_members.h"
 #include "automation/tool_members.h"
+#include "automation/text_members.h"
 #include "automation/trace_repair_members.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
@@ -481,6 +482,7 @@ void install_core_automation_members() {
     install_selection_edit_members();
     install_clip_automation_members();
     install_trace_repair_automation_members();
+    install_text_automation_members();
     install_fabrication_automation_members();
     install_net_compare_automation_members();
     install_dfm_automation_members();

@@ -436,6 +436,21 @@ int insert_location(int32_t x, int32_t y) {
     return store_annotation(a, false);
 }
 
+int insert_text_at(lPOINT at, const CString& text, int dcode_number, bool grouped, bool select) {
+    if (text.IsEmpty())
+        return 0;
+    UndoStepScope step;
+    int slot = NO_SLOT;
+    if (!get_or_create_dcode(&slot, dcode_number))
+        return 0;
+    ANNOTATION a;
+    a.has_text = true;
+    a.text = text_record(text, at, g_text_angle, (g_dimension_style & 1) != 0);
+    a.text_slot = slot;
+    a.grouped = grouped;
+    return store_annotation(a, select);
+}
+
 int insert_dimension(int modifiers, lPOINT p1, lPOINT p2, lPOINT text_point, bool style) {
     DIMENSION_PLAN plan;
     if (!plan_dimension(modifiers, p1, p2, text_point, plan))

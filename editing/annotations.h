@@ -104,6 +104,11 @@ int insert_dimension(int modifiers, lPOINT p1, lPOINT p2, lPOINT text_point, boo
 // The arrow tool: a closed head with its tip at head and its base toward tail, and the shaft,
 // in the dimension D code; committed selected. The number inserted (0 for coincident points).
 int insert_arrow(lPOINT head, lPOINT tail);
+// A text at a point with the text parameters (font, height, aspect, spacings, angle, mirrored)
+// and a D code number, on the insertion layers, as one undo step: a text block, or loose strokes
+// without `grouped`; committed selected when asked. The number of elements inserted (0 for an
+// empty text, a D code that cannot be had, or no insertion layer: error 53).
+int insert_text_at(lPOINT at, const CString& text, int dcode_number, bool grouped, bool select);
 // The four traces of an arrow (three of the head, then the shaft), database units.
 std::vector<END_PTS> arrow_segments(lPOINT head, lPOINT tail, int32_t half_text_height);
 

@@ -14,6 +14,7 @@
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
 #include "editing/TEXT_BLOCK.h"
+#include "editing/text_geometry.h"
 #include "export/REPORT_FILE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -180,18 +181,15 @@ void check_list_in_range(const LIST_HOLDER* holder, int layer) {
     }
 }
 
-// A text block: its origin and strokes turn; a rotation adds to its angle.
-void turn_text_block(REGION* r, bool mirror, double angle, int layer) {
+// A text block: its strokes turn, and its style follows (origin, angle and, for a mirror, the
+// mirroring), so that rebuilding the block draws the strokes it now has.
+void turn_text_block(REGION* r, int mode, double angle, int layer) {
     TEXT_BLOCK* t = r->text_block();
     if (!t)
         return;
-    t->origin.transform();
     transform_list(t);
     check_list_in_range(t, layer);
-    if (!mirror) {
-        const double a = std::fmod(t->style.angle + angle, 360.0);
-        t->style.angle = a < 0 ? a + 360.0 : a;
-    }
+    adapt_to_transform(*t, mode, angle);
     r->recompute_extent();
 }
 
@@ -274,7 +272,11 @@ int rotate_or_mirror_selection(int32_t cx, int32_t cy, bool mirror, double angle
             turned.push_back(r);
             change_group(r, slot, [&](REGION* g) {
                 if (text)
-                    turn_text_block(g, mirror, angle, layer);
+                    turn_text_block(g,
+                                    !mirror    ? TEXT_ROTATED
+                                    : mirror_x ? TEXT_MIRRORED_X
+                                               : TEXT_MIRRORED_Y,
+                                    angle, layer);
                 else if (g->is_leaf())
                     turn_items(g, mirrored, layer, deleted);
             });

@@ -8,6 +8,8 @@
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/element_values.h"
+#include "database/element_walks.h"
 #include "database/selection_moves.h"
 #include "editing/text_geometry.h"
 #include "foundation/exceptions.h"
@@ -155,8 +157,36 @@ void merge(TEXT_CHANGE& into, const TEXT_CHANGE& b) {
 // Runs a replacement over the selected text blocks with a catalogue font: `make` fills the new
 // block from the old one and answers whether it is wanted; the old block is recorded for undo
 // and deleted, the new one waits selected in the pending table until the commit.
+// Stores a drawn block's strokes and dots as loose elements of its slot at its place in the
+// pending selected table; false when they could not all be stored.
+bool store_loose_strokes(const TEXT_BLOCK& made, int layer, int sublayer, int slot) {
+    ELEMENT_VALUE v;
+    v.table = 3;
+    v.layer = layer;
+    v.sublayer = sublayer;
+    v.slot = slot;
+    bool ok = true;
+    const uint8_t saved_target = g_target_table;
+    g_target_table = 3;
+    const bool laid = lay_out_text_block(
+        made,
+        [&](const lPOINT& at) {
+            v.kind = KIND_PAD;
+            v.point = at;
+            ok = store_value(v, true) && ok;
+        },
+        [&](const END_PTS& seg) {
+            v.kind = KIND_TRACE;
+            v.seg = seg;
+            ok = store_value(v, true) && ok;
+        });
+    g_target_table = saved_target;
+    return laid && ok;
+}
+
 int replace_selected_text_blocks(const std::function<bool(const TEXT_BLOCK& old, int old_slot,
-                                                          TEXT_BLOCK& made, int& slot)>& make) {
+                                                          TEXT_BLOCK& made, int& slot)>& make,
+                                 bool loose = false) {
     const bool ok = run_element_operation(
         [&]() -> ACT_V {
             REGION* r = g_current_block;
@@ -179,6 +209,14 @@ int replace_selected_text_blocks(const std::function<bool(const TEXT_BLOCK& old,
             if (!text_element_make_geometry(*made)) {
                 delete_region_whole(static_cast<REGION*>(made->owner));
                 return ACT_SKIP;
+            }
+            // Barcodes have no strokes: they stay blocks.
+            if (loose && !is_barcode_font(find_font_index(made->font_name.GetString()))) {
+                const bool stored =
+                    store_loose_strokes(*made, r->layer(), r->sublayer_number(), slot);
+                delete_region_whole(static_cast<REGION*>(made->owner));
+                if (!stored)
+                    throw KRV_EXCEPTION("the changed text could not be stored as strokes");
             }
             ++g_op_count;
             return ACT_DELETE;
@@ -205,16 +243,23 @@ TEXT_CHANGE collect_text_change() {
     return r;
 }
 
-int apply_text_change(const TEXT_CHANGE& c) {
-    if (c.text.IsEmpty())
+int apply_text_change(const TEXT_CHANGE& change, bool grouped) {
+    if (change.text.IsEmpty())
         return -1;
+    // Only the name of a font field counts, in the catalogue's spelling.
+    TEXT_CHANGE c = change;
+    if (c.same & 2) {
+        TEXT_BLOCK named;
+        set_font_spec(named, c.font);
+        c.font = named.font_name;
+    }
     return replace_selected_text_blocks(
         [&](const TEXT_BLOCK& old, int old_slot, TEXT_BLOCK& made, int& slot) {
             const TEXT_CHANGE s = describe(old, old_slot);
             TEXT_CHANGE differs = s;
             differs.same = 255;
             merge(differs, c);
-            if ((c.same & ~differs.same) == 0)
+            if ((c.same & ~differs.same) == 0 && grouped)
                 return false; // nothing asked for differs
             made.text = (c.same & 1) ? c.text : s.text;
             made.font_name = (c.same & 2) ? c.font : s.font;
@@ -234,7 +279,8 @@ int apply_text_change(const TEXT_CHANGE& c) {
             if ((c.same & 64) && c.dcode != s.dcode && !get_or_create_dcode(&slot, c.dcode))
                 return false;
             return true;
-        });
+        },
+        !grouped);
 }
 
 CString replace_text_date(const CString& text, const CString& format, int year, int month,

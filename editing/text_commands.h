@@ -48,8 +48,12 @@ TEXT_CHANGE collect_text_change();
 // Replaces every selected text block with a catalogue font by a new block whose fields come from
 // the description where its same-bit is set and from the old block otherwise (the insertion point
 // is kept); a block whose new geometry cannot be made, or whose D code cannot be had, stays as it
-// was. Nothing happens for an empty text. Returns the number changed (-1 when nothing ran).
-int apply_text_change(const TEXT_CHANGE& change);
+// was. The description's font may carry a width factor ("Roman (Hershey) /1.5"): only the name
+// counts, the aspect ratio follows bit 7. Nothing happens for an empty text. Without `grouped`
+// every such block is rebuilt (also when nothing asked for differs) and left as its plain strokes
+// and dots, selected (a barcode stays a block: it has no strokes). Returns the number changed
+// (-1 when nothing ran).
+int apply_text_change(const TEXT_CHANGE& change, bool grouped = true);
 
 // The text with its date (a year of four digits beginning with 2, month and day of two, in the
 // format's order with its one separator) replaced by the given date in that format; empty when

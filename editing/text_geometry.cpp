@@ -11,6 +11,8 @@
 #include "foundation/messages.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <string>
 #include <cmath>
 #include <strings.h>
 
@@ -334,6 +336,100 @@ bool text_block_extent(const TEXT_BLOCK& block, lRECT& extent) {
 void set_text_font(TEXT_BLOCK& block, int index) {
     block.font_name = font_name_of(index);
     block.style.font_scale = 1.0;
+}
+
+bool stroke_text_line(const TEXT_BLOCK& block, const TEXT_STROKE_SINK& stroke) {
+    const int font = find_font_index(block.font_name.GetString());
+    if (font < 0 || is_barcode_font(font) || !load_text_font(font))
+        return false;
+    setup_text_renderer(block);
+    const auto dot = [&](const lPOINT& p) { stroke(END_PTS{p, p}); };
+    for (const char* c = block.text.GetString(); *c; ++c)
+        if (static_cast<unsigned char>(*c) >= 0x20 &&
+            !stroke_text_char(static_cast<unsigned char>(*c), dot, stroke))
+            break;
+    return true;
+}
+
+std::vector<END_PTS> text_line_segments(const char* text, int font, int32_t height) {
+    TEXT_BLOCK block;
+    block.text = text ? text : "";
+    set_text_font(block, font);
+    block.style.height = height;
+    std::vector<END_PTS> out;
+    stroke_text_line(block, [&](const END_PTS& s) { out.push_back(s); });
+    return out;
+}
+
+lPOLYGROUP_CHAIN text_stroke_polygons(const TEXT_BLOCK& block, int32_t pen_width) {
+    lPOLYGROUP_CHAIN chain;
+    if (pen_width < 2)
+        return chain;
+    const auto band = [&](const END_PTS& s) {
+        if (s.p1 == s.p2)
+            chain.push_front(new lPOLYGROUP(lPOLY(s.p1.x, s.p1.y, pen_width)));
+        else
+            chain.push_front(new lPOLYGROUP(lPOLY(s, pen_width, 1)));
+    };
+    lay_out_text_block(block, [&](const lPOINT& p) { band(END_PTS{p, p}); }, band);
+    return chain;
+}
+
+lPOINT text_cell_size() {
+    const TEXT_RENDERER& r = g_text_renderer;
+    return dPOINT{r.cell_width * r.scale_x, r.cell_height * r.scale_y}.to_lpoint();
+}
+
+lPOINT text_line_feed_vector() {
+    const TEXT_RENDERER& r = g_text_renderer;
+    const double step =
+        r.additive_spacing ? r.cell_height + r.line_spacing : r.cell_height * r.line_spacing;
+    // Down the lines in font units, then as a text point turns (without the pen or origin).
+    return r.rotation.rotate(dPOINT{0.0, -step * r.scale_y}).to_lpoint();
+}
+
+CString font_spec_name(const CString& spec) {
+    const std::string s = spec.GetString();
+    const size_t slash = s.find('/');
+    if (slash == std::string::npos || slash == 0)
+        return spec;
+    CString name(s.substr(0, slash).c_str());
+    name.Trim();
+    return name;
+}
+
+void set_font_spec(TEXT_BLOCK& block, const CString& spec) {
+    const CString name = font_spec_name(spec);
+    const int index = find_font_index(name.GetString());
+    block.font_name = index >= 0 ? CString(font_name_of(index)) : name;
+    double aspect = 1.0;
+    const std::string s = spec.GetString();
+    const size_t slash = s.find('/');
+    if (slash != std::string::npos && slash > 0) {
+        const double v = std::atof(s.c_str() + slash + 1);
+        if (std::isfinite(v) && v > 0)
+            aspect = v;
+    }
+    block.style.font_scale = aspect;
+}
+
+CString font_spec(const TEXT_BLOCK& block) {
+    if (block.style.font_scale == 1.0)
+        return block.font_name;
+    return format_string("%s /%g", block.font_name.GetString(), block.style.font_scale);
+}
+
+void adapt_to_transform(TEXT_BLOCK& block, int mode, double angle) {
+    block.origin.transform();
+    double a = block.style.angle;
+    if (mode == TEXT_ROTATED) {
+        a += angle;
+    } else {
+        a = mode == TEXT_MIRRORED_X ? -a : 180.0 - a;
+        block.style.flags ^= 1;
+    }
+    a = std::fmod(a, 360.0);
+    block.style.angle = a < 0 ? a + 360.0 : a;
 }
 
 bool text_element_make_geometry(TEXT_BLOCK& block) {

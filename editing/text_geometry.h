@@ -8,11 +8,13 @@
 // (the renderer and the loaded font are process-wide).
 
 #include "editing/TEXT_BLOCK.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/SIN_COS.h"
 #include "geometry/geometry_types.h"
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 inline constexpr int k_font_count = 24;
 inline constexpr int k_font_4x7 = 8;
@@ -107,6 +109,43 @@ void align_text_run(const char* text, dPOINT& anchor, int code, bool reset_pen,
 
 // Sets the font of a block to the catalogue name of an index, aspect ratio 1.
 void set_text_font(TEXT_BLOCK& block, int index);
+
+// A font field may hold a font name followed by a blank, a slash and a width factor
+// ("Roman (Hershey) /1.5"). font_spec_name gives the part before the first "/", trimmed, or the
+// whole field when there is no "/" or it comes first. set_font_spec sets a block's font to that
+// name (in the catalogue's spelling when it names a catalogue font, in any case) and its aspect
+// ratio to the number after the "/" (1 without one, or when the number is not above 0).
+// font_spec gives the field back: "<name> /<aspect>" (%g) when the aspect ratio is not 1, else the
+// name alone.
+CString font_spec_name(const CString& spec);
+void set_font_spec(TEXT_BLOCK& block, const CString& spec);
+CString font_spec(const TEXT_BLOCK& block);
+
+// The strokes of a block's text as one line (carriage returns, line feeds and other control codes
+// draw nothing and do not move the pen), in database units; a dot is a stroke of equal ends. The
+// font is loaded here; false (nothing called) for a barcode or a font that cannot be loaded.
+bool stroke_text_line(const TEXT_BLOCK& block, const TEXT_STROKE_SINK& stroke);
+// The strokes of a one-line text in a catalogue font at a height, from (0, 0), everything else as
+// a new block has it; empty when the font cannot be drawn.
+std::vector<END_PTS> text_line_segments(const char* text, int font, int32_t height);
+// Each stroke of a block's text (laid out as lay_out_text_block does) as a group holding its
+// outline drawn with a round pen of the width (a dot: a circle of that diameter); empty when the
+// font cannot be drawn or the width is below 2.
+lPOLYGROUP_CHAIN text_stroke_polygons(const TEXT_BLOCK& block, int32_t pen_width);
+// After the block's font was loaded and set up (setup_text_renderer): the cell in database units
+// (cell width times x scale, cell height times y scale, rounded), and the step from a line to
+// the next (the cell height with the line spacing added, scaled, mirrored and turned with the
+// text; it points down the text's lines).
+lPOINT text_cell_size();
+lPOINT text_line_feed_vector();
+
+// Keeps a block's style true to its strokes after they went through the current coordinate
+// transform, so that rebuilding the block draws what the transform made: the insertion point
+// goes through the transform too; mode 0 (a rotation by `angle` degrees) adds the angle; mode 1
+// (a mirror negating x) negates the angle and toggles mirroring; mode 2 (a mirror negating y)
+// makes the angle 180 less the angle and toggles mirroring. The angle is kept in [0, 360).
+enum TEXT_TRANSFORM_MODE { TEXT_ROTATED = 0, TEXT_MIRRORED_X = 1, TEXT_MIRRORED_Y = 2 };
+void adapt_to_transform(TEXT_BLOCK& block, int mode, double angle = 0.0);
 
 // Rebuilds the nested geometry of a text block (its element must be linked into a list) from its
 // text and style: each stroke becomes a trace and each dot a flash of the block's D code, and a

@@ -60,7 +60,6 @@ CTextEntry::CTextEntry(TEXT_CHANGE& change, QWidget* parent)
     line(k_id_dcode, "&D Code:", QString::number(change.dcode), 64);
     auto* grouped = add(k_id_grouped, new QCheckBox("&Grouped", this));
     grouped->setChecked(true);
-    grouped->setEnabled(false);
     form->addRow(grouped);
     layout->addLayout(form);
     add_ok_cancel(layout);
@@ -101,5 +100,6 @@ bool CTextEntry::DoDataExchange(DATA_EXCHANGE& dx) {
         c.same &= ~2u;
     }
     change_ = c;
+    grouped_ = static_cast<QCheckBox*>(field(k_id_grouped))->isChecked();
     return dx.ok();
 }

@@ -4,7 +4,7 @@
 // described; the font box lists the 24 catalogue names and a 25th entry, "<Several>" when the
 // blocks use different fonts (choosing it keeps each block's font). OK checks every field
 // (height greater than 0, spacings from 0, aspect ratio 0.1 to 10, D code 4 to 99999) and writes
-// the description only when all pass. User-interface thread only.
+// the description only when all pass; "&Grouped" cleared leaves the blocks as plain strokes. User-interface thread only.
 
 #include "app/dialogs/CExchangeDialog.h"
 #include "editing/text_commands.h"
@@ -23,6 +23,8 @@ public:
     CTextEntry(TEXT_CHANGE& change, QWidget* parent = nullptr);
     QPlainTextEdit* text_edit() const { return text_; }
     QComboBox* font_box() const { return font_; }
+    // Whether the changed blocks stay text blocks ("&Grouped"; cleared: plain strokes).
+    bool grouped() const { return grouped_; }
 
 protected:
     bool DoDataExchange(DATA_EXCHANGE& dx) override;
@@ -31,4 +33,5 @@ private:
     TEXT_CHANGE& change_;
     QPlainTextEdit* text_;
     QComboBox* font_;
+    bool grouped_ = true;
 };

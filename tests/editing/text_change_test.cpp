@@ -1,12 +1,18 @@
 // Changing the selected text blocks: the description of blocks that differ, a change that keeps
-// every field it was not asked to change (and comes back whole with Undo), the SelectedText
-// property, and the date replacement of Change Date as a table.
+// every field it was not asked to change (and comes back whole with Undo), a change that leaves
+// plain strokes, font fields with a width factor, the SelectedText property, the date
+// replacement of Change Date as a table, and text blocks whose style follows a rotation or
+// mirror of the selection, so that rebuilding them draws what the turn made.
 
+#include "editing/selection_rotation.h"
 #include "editing/text_commands.h"
 #include "editing/text_geometry.h"
 #include "support/database_undo_env.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -78,6 +84,134 @@ TEST_F(TextChange, DifferentTextsReadAsSeveralAndAFontChangeAppliesToAll) {
     for (const TEXT_BLOCK* b : selected_blocks())
         EXPECT_EQ(b->font_name.str(), "5X7");
 }
+
+TEST_F(TextChange, AFontFieldWithAFactorNamesTheFontAndTheAspectFollowsItsOwnBit) {
+    selected_text("A1", k_font_4x7, 7000);
+    TEXT_CHANGE c = collect_text_change();
+    c.font = "5x7 /2";
+    c.same = (1u << 1) | 1u;
+    c.text = "A1";
+    EXPECT_EQ(apply_text_change(c), 1);
+    ASSERT_EQ(selected_blocks().size(), 1u);
+    EXPECT_EQ(selected_blocks()[0]->font_name.str(), "5X7");
+    EXPECT_EQ(selected_blocks()[0]->style.font_scale, 1.0);
+}
+
+TEST_F(TextChange, WithoutGroupedTheBlocksBecomeTheirStrokesAndUndoGivesThemBack) {
+    selected_text("A1", k_font_4x7, 7000);
+    selected_text("B2", k_font_4x7, 7000);
+    const std::vector<std::string> before = job_signature();
+    // Nothing asked for differs, yet every block is rebuilt and dissolved.
+    TEXT_CHANGE c = collect_text_change();
+    c.same = 0;
+    c.text = "x";
+    undo_step(true);
+    EXPECT_EQ(apply_text_change(c, false), 2);
+    undo_step(false);
+    EXPECT_TRUE(selected_blocks().empty());
+    EXPECT_FALSE(any_text_blocks(1, false));
+    int pads = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[1].layers[2].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_PAD)
+                pads += r->item_count();
+    // A = 3f 48 48 3f (16 dots), 1 = 00 20 7f 00 (8), B = 7f 49 49 3e (18), 2 = 4f 49 49 79 (16).
+    EXPECT_EQ(pads, 16 + 8 + 18 + 16);
+    CString message;
+    ASSERT_TRUE(undo_last_step(&message));
+    EXPECT_EQ(job_signature(), before);
+}
+
+struct FONT_SPEC_CASE {
+    const char* spec;
+    const char* name;   // font_spec_name
+    const char* stored; // the font a block gets
+    double aspect;
+    const char* back; // font_spec of that block
+};
+
+void PrintTo(const FONT_SPEC_CASE& c, std::ostream* os) {
+    *os << c.spec;
+}
+
+class FontSpecs : public ::testing::TestWithParam<FONT_SPEC_CASE> {};
+
+TEST_P(FontSpecs, TheNameComesBeforeTheSlashAndTheFactorAfterIt) {
+    const FONT_SPEC_CASE& c = GetParam();
+    EXPECT_EQ(font_spec_name(c.spec).str(), c.name);
+    TEXT_BLOCK b;
+    set_font_spec(b, c.spec);
+    EXPECT_EQ(b.font_name.str(), c.stored);
+    EXPECT_EQ(b.style.font_scale, c.aspect);
+    EXPECT_EQ(font_spec(b).str(), c.back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FontSpecs,
+    ::testing::Values(
+        FONT_SPEC_CASE{"Roman (Hershey) /1.5", "Roman (Hershey)", "Roman (Hershey)", 1.5,
+                       "Roman (Hershey) /1.5"},
+        FONT_SPEC_CASE{"roman (hershey)", "roman (hershey)", "Roman (Hershey)", 1.0,
+                       "Roman (Hershey)"},
+        FONT_SPEC_CASE{"/odd name", "/odd name", "/odd name", 1.0, "/odd name"},
+        FONT_SPEC_CASE{"5X7 /0", "5X7", "5X7", 1.0, "5X7"},
+        FONT_SPEC_CASE{"  Symbol  /2", "Symbol", "Symbol", 2.0, "Symbol /2"}));
+
+// A 4X7 text turned by the selection, and the same style drawn afresh, give the same dots.
+struct TEXT_TURN_CASE {
+    const char* name;
+    bool mirror;
+    bool mirror_x;
+    double angle;
+    double style_angle; // after the turn
+    bool mirrored;      // after the turn
+};
+
+void PrintTo(const TEXT_TURN_CASE& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextTurns : public TextChange, public ::testing::WithParamInterface<TEXT_TURN_CASE> {
+protected:
+    static std::vector<lPOINT> dots(const TEXT_BLOCK& b) {
+        std::vector<lPOINT> out;
+        for (const REGION* r = b.first; r; r = r->next)
+            for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+                out.push_back(static_cast<const PAD_ITEM*>(i)->pos);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_P(TextTurns, RebuildingATurnedBlockDrawsWhatTheTurnMade) {
+    const TEXT_TURN_CASE& c = GetParam();
+    TEXT_BLOCK* b = selected_text("L7", k_font_4x7, 7000);
+    b->style.angle = 90;
+    ASSERT_TRUE(text_element_make_geometry(*b));
+    static_cast<REGION*>(b->owner)->recompute_extent();
+    refresh_highest_layers(15);
+    ASSERT_GT(rotate_or_mirror_selection(50000, 20000, c.mirror, c.angle, c.mirror_x, nullptr), 0);
+    ASSERT_EQ(selected_blocks().size(), 1u);
+    const TEXT_BLOCK& turned = *selected_blocks()[0];
+    EXPECT_EQ(turned.style.angle, c.style_angle);
+    EXPECT_EQ((turned.style.flags & 1) != 0, c.mirrored);
+
+    TEXT_BLOCK* fresh = create_text_block(get_insert_list(0, 3, 1), slot(10));
+    fresh->text = turned.text;
+    fresh->font_name = turned.font_name;
+    fresh->origin = turned.origin;
+    fresh->style = turned.style;
+    ASSERT_TRUE(text_element_make_geometry(*fresh));
+    EXPECT_EQ(dots(*fresh), dots(turned));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextTurns,
+    ::testing::Values(TEXT_TURN_CASE{"MirrorX", true, true, 0, 270, true},
+                      TEXT_TURN_CASE{"MirrorY", true, false, 0, 90, true},
+                      TEXT_TURN_CASE{"QuarterTurn", false, false, 90, 180, false},
+                      TEXT_TURN_CASE{"ThreeQuarterTurn", false, false, 270, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct DATE_CASE {
     const char* name;

@@ -172,4 +172,37 @@ TEST_F(TextGeometry, FontsThatCannotBeDrawnFailWithAnEmptyBlock) {
     EXPECT_EQ(find_font_index("roman (hershey)"), 0);
 }
 
+// One line: line breaks draw nothing and do not move the pen; dots are strokes of equal ends.
+TEST_F(TextGeometry, OneLineSegmentsIgnoreLineBreaks) {
+    const std::vector<END_PTS> one = text_line_segments("1", k_font_4x7, 7000);
+    ASSERT_EQ(one.size(), 8u);
+    for (const END_PTS& s : one)
+        EXPECT_EQ(s.p1, s.p2);
+    const std::vector<END_PTS> two = text_line_segments("1\r\n1", k_font_4x7, 7000);
+    ASSERT_EQ(two.size(), 16u);
+    for (size_t k = 0; k < 8; ++k)
+        EXPECT_EQ(two[k + 8].p1, lPOINT(one[k].p1.x + 5000, one[k].p1.y));
+    EXPECT_TRUE(text_line_segments("1", k_font_count, 7000).empty()); // no such font
+    EXPECT_TRUE(text_line_segments("12", 21, 7000).empty());         // a barcode
+}
+
+TEST_F(TextGeometry, CellAndLineFeedFollowScaleAndAngle) {
+    TEXT_BLOCK* b = block("A", k_font_4x7, 90);
+    b->style.size_words[1] = 2000; // line spacing
+    ASSERT_TRUE(load_text_font(k_font_4x7));
+    setup_text_renderer(*b);
+    EXPECT_EQ(text_cell_size(), lPOINT(5000, 8000));
+    // Down the lines of a text turned by 90 degrees is +x: the cell height and the spacing.
+    EXPECT_EQ(text_line_feed_vector(), lPOINT(10000, 0));
+}
+
+TEST_F(TextGeometry, StrokePolygonsAreOneRoundPenOutlinePerStroke) {
+    TEXT_BLOCK* b = block("1", k_font_4x7);
+    const lPOLYGROUP_CHAIN chain = text_stroke_polygons(*b, 1000);
+    EXPECT_EQ(chain.count(), 8);
+    // Column 1 one dot, column 2 rows 0 to 6, each grown by the pen's radius.
+    EXPECT_EQ(chain.get_bbox(), lRECT(100500, 200000 - 500, 102500, 206500));
+    EXPECT_TRUE(text_stroke_polygons(*b, 1).is_empty());
+}
+
 } // namespace

@@ -2,7 +2,8 @@
 // glyph layers and writes them back as the user's font; on a real board, Select > Special >
 // Text... selects the text blocks whose whole text matches (an invalid expression is refused
 // with a message), Edit > Edit Selection > Text > Ungroup replaces them with their strokes, and
-// Edit > Undo gives the blocks back as they were.
+// Edit > Undo gives the blocks back as they were. Change... with blocks of two fonts shows
+// "<Several>", keeps each block's font when left so, and with Grouped cleared leaves strokes.
 #include "job_elements.h"
 #include "real_app_env.h"
 
@@ -16,6 +17,7 @@
 #include "editing/font_file.h"
 #include "editing/text_geometry.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +26,7 @@
 
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <string>
 
 namespace {
@@ -35,16 +38,36 @@ const std::string k_rs232_top = QUILLON_TESTDATA_DIR "/gerbv/example/orcad/rs232
 class TextFontCommandsTest : public RealAppEnv {
 protected:
     // A Roman text block on layer 1 of the unselected table, drawn.
-    static void add_text(const char* text, int x) {
+    static void add_text(const char* text, int x, int font = 0) {
         int slot = NO_SLOT;
         ASSERT_TRUE(get_or_create_dcode(&slot, 10));
         TEXT_BLOCK* b = create_text_block(get_insert_list(0, 1, 0), slot);
-        set_text_font(*b, 0);
+        set_text_font(*b, font);
         b->text = text;
         b->origin = lPOINT{x, 0};
         b->style.height = 500000;
         ASSERT_TRUE(text_element_make_geometry(*b));
         static_cast<REGION*>(b->owner)->recompute_extent();
+    }
+
+    // Opens a copy of rs232_cm.top with two texts (text, font) beside the board; Undo from here.
+    void open_board_with_texts(std::pair<const char*, int> a, std::pair<const char*, int> b) {
+        const std::string board = folder.file("rs232_cm.top");
+        fs::copy_file(k_rs232_top, board);
+        start({board});
+        ASSERT_FALSE(HasFatalFailure());
+        add_text(a.first, 100000000, a.second);
+        add_text(b.first, 110000000, b.second);
+        ASSERT_FALSE(HasFatalFailure());
+        set_undo_memory_limit(k_undo_memory_ceiling);
+        clear_undo();
+    }
+
+    // Select > Special > Text... with ".*": the two texts are selected.
+    void select_the_two_texts() {
+        answer_prompt(".*");
+        run_menu_item(34081);
+        ASSERT_EQ(std::string(g_status_text.GetString()), "2 text blocks added to selection");
     }
 
     // Answers the text prompt with a text.
@@ -133,19 +156,11 @@ TEST_F(TextFontCommandsTest, SelectByRegexThenUngroupAndUndoOnARealBoard) {
 }
 
 TEST_F(TextFontCommandsTest, ChangeTextAndChangeDateThroughTheirDialogs) {
-    const std::string board = folder.file("rs232_cm.top");
-    fs::copy_file(k_rs232_top, board);
-    start({board});
+    open_board_with_texts({"REV 2019-03-07", 0}, {"LOT 7", 0});
     ASSERT_FALSE(HasFatalFailure());
-    add_text("REV 2019-03-07", 100000000);
-    add_text("LOT 7", 110000000);
-    ASSERT_FALSE(HasFatalFailure());
-    set_undo_memory_limit(k_undo_memory_ceiling);
-    clear_undo();
     const std::multiset<std::string> before = job_elements();
-    answer_prompt(".*");
-    run_menu_item(34081);
-    ASSERT_EQ(std::string(g_status_text.GetString()), "2 text blocks added to selection");
+    select_the_two_texts();
+    ASSERT_FALSE(HasFatalFailure());
 
     // Change...: the texts differ, so the text box is disabled; a new font goes to both.
     g_modal_driver = [](QDialog& dialog) {
@@ -183,6 +198,40 @@ TEST_F(TextFontCommandsTest, ChangeTextAndChangeDateThroughTheirDialogs) {
         found |= e.find(std::string("block ") + expected) != std::string::npos;
     EXPECT_TRUE(found) << expected;
     EXPECT_EQ(g_date_format.str(), "YYYY-MM-DD");
+}
+
+TEST_F(TextFontCommandsTest, SeveralFontsStayTheirsAndWithoutGroupedTheBlocksBecomeStrokes) {
+    open_board_with_texts({"AB", 0}, {"CD", 1});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::multiset<std::string> before = job_elements();
+    select_the_two_texts();
+    ASSERT_FALSE(HasFatalFailure());
+
+    g_modal_driver = [](QDialog& dialog) {
+        auto* d = dynamic_cast<CTextEntry*>(&dialog);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->font_box()->count(), 25);
+        EXPECT_EQ(d->font_box()->currentText().toStdString(), "<Several>");
+        auto* grouped = static_cast<QCheckBox*>(d->field(CTextEntry::k_id_grouped));
+        EXPECT_TRUE(grouped->isEnabled());
+        EXPECT_TRUE(grouped->isChecked());
+        grouped->setChecked(false);
+        dialog.accept();
+    };
+    run_menu_item(33321);
+    EXPECT_EQ(std::string(g_status_text.GetString()).rfind("2 text blocks", 0), 0u)
+        << g_status_text.GetString();
+    EXPECT_FALSE(any_text_blocks(0, false) || any_text_blocks(1, false));
+    run_menu_item(57643); // Edit > Undo
+    run_menu_item(1232);
+    EXPECT_EQ(job_elements(), before);
+    int roman = 0, italic = 0;
+    for (const std::string& e : job_elements()) {
+        roman += e.find("Roman (Hershey)") != std::string::npos;
+        italic += e.find("Italic (Hershey)") != std::string::npos;
+    }
+    EXPECT_EQ(roman, 1);
+    EXPECT_EQ(italic, 1);
 }
 
 } // namespace
