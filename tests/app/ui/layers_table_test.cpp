@@ -422,6 +422,43 @@ TEST_F(LayersTableTest, ColourCommandGivesTheColourToTheSelectedRows) {
     EXPECT_EQ(int(LAYER_DESCRIPTORS[2].colour), 4) << "row 2 is not selected";
 }
 
+// The table's keys: V toggles the row's visibility off the Name column, Space on the Color cell
+// opens the colour command, Ctrl+A selects every row.
+TEST_F(LayersTableTest, KeysToggleBitsOpenTheColourCommandAndSelect) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    set_layer_colour(1, 3);
+    const bool visible = LAYER_DESCRIPTORS[1].is_visible();
+    bool coloured = false;
+    ASSERT_TRUE(with_table(
+        [&](CSetupLayers& t) {
+            t.show();
+            QApplication::processEvents();
+            const auto key = [&](int k, Qt::KeyboardModifiers modifiers = {}) {
+                QKeyEvent press(QEvent::KeyPress, k, modifiers);
+                QApplication::sendEvent(t.table(), &press);
+            };
+            t.table()->setCurrentIndex(t.table()->model()->index(0, k_col_traces));
+            key(Qt::Key_V);
+            EXPECT_NE(LAYER_DESCRIPTORS[1].is_visible(), visible);
+            key(Qt::Key_V);
+            EXPECT_EQ(LAYER_DESCRIPTORS[1].is_visible(), visible);
+            t.table()->setCurrentIndex(t.table()->model()->index(0, k_col_colour));
+            key(Qt::Key_Space);
+            EXPECT_TRUE(coloured);
+            key(Qt::Key_A, Qt::ControlModifier);
+            EXPECT_EQ(t.table()->selectionModel()->selectedRows().size(), 255);
+        },
+        [&](QDialog& dialog) {
+            auto* colour = qobject_cast<CLayerColor*>(&dialog);
+            ASSERT_NE(colour, nullptr);
+            coloured = true;
+            colour->colour_list()->setCurrentRow(6);
+            dialog.accept();
+        }));
+    EXPECT_EQ(int(LAYER_DESCRIPTORS[1].colour), 7);
+}
+
 // Space on the Name cell: the chosen file names the row's layer.
 TEST_F(LayersTableTest, SpaceOnTheNameCellNamesTheLayerFromAFile) {
     open_board();
