@@ -211,8 +211,9 @@ public:
     void refresh_row(int row) {
         if (row < 0 || row >= rowCount({}))
             return;
+        // The row labels are the layer (or board layer) numbers: a setter never changes them, and
+        // a header change would have the header measure every section again.
         emit dataChanged(index(row, 0), index(row, k_layers_table_columns - 1));
-        emit headerDataChanged(Qt::Vertical, row, row);
     }
     void reset() {
         beginResetModel();

@@ -1,10 +1,11 @@
-// The Layers Table's print button: the print dialog, then the rows as the table shows them (row
-// labels, column titles on every page, the grey of rows without data), under the title "Layers"
-// and the job's title.
+// The start of a table's printing, and the Layers Table's print button: the print dialog, then the
+// rows as the table shows them (row labels, column titles on every page, the grey of rows without
+// data), under the title "Layers" and the job's title.
 #include "layers_dcodes/ui/CSetupLayers.h"
 
 #include "foundation/messages.h"
 #include "layers_dcodes/layers_table_rows.h"
+#include "layers_dcodes/ui/table_print.h"
 #include "platform/ui/run_modal.h"
 
 #include <QHeaderView>
@@ -15,17 +16,23 @@
 
 #include <algorithm>
 
-void CSetupLayers::print_table() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle("Print Layers");
+bool start_table_print(QPrinter& printer, QPainter& painter, QWidget* parent, const char* title) {
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
     if (run_modal(dialog) != QDialog::Accepted)
-        return;
-    QPainter painter;
+        return false;
     if (!painter.begin(&printer)) {
         show_error("The printer could not be started");
-        return;
+        return false;
     }
+    return true;
+}
+
+void CSetupLayers::print_table() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPainter painter;
+    if (!start_table_print(printer, painter, this, "Print Layers"))
+        return;
     const QAbstractItemModel* model = table_->model();
     const int columns = model->columnCount();
     const int label_width = std::max(table_->verticalHeader()->width(), 30);
