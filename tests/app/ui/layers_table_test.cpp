@@ -47,13 +47,9 @@ const std::string k_vbat = QUILLON_TESTDATA_DIR "/gerbv/example/polarity/6_vbat.
 class LayersTableTest : public RealAppEnv {
 protected:
     void open_board() {
-        fs::copy(k_ekf2, folder.file("ekf2"));
-        start({folder.file("ekf2")});
-        if (HasFatalFailure())
-            return;
-        ASSERT_GT(ELEMENT_TABLES[0].highest_layer, 3) << "the board did not open";
-        set_undo_memory_limit(k_undo_memory_ceiling);
-        clear_undo();
+        open_board_copy(k_ekf2, "ekf2");
+        if (!HasFatalFailure())
+            ASSERT_GT(ELEMENT_TABLES[0].highest_layer, 3) << "the board did not open";
     }
 
     // F10 with `act` run on the open table; false when the table did not open. Further dialogs
