@@ -1,9 +1,13 @@
 #include "app/layer_bar_commands.h"
 
+#include "app/CCustomFileDialog.h"
+#include "app/CWaitCursor.h"
 #include "app/dialogs/file_prompts.h"
 #include "app/dialogs/numeric_dialogs.h"
 #include "app/dialogs/picker_dialogs.h"
 #include "app/dialogs/text_dialogs.h"
+#include "app/dialogs/window_helpers.h"
+#include "app/document_services.h"
 #include "app/edit_commands.h"
 #include "app/frame_requests.h"
 #include "app/modal_dialogs.h"
@@ -14,7 +18,9 @@
 #include "database/layer_names.h"
 #include "database/layer_sets.h"
 #include "database/layer_types.h"
+#include "editing/negative_to_positive.h"
 #include "foundation/APP_SETTINGS.h"
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/values_with_units.h"
@@ -25,6 +31,7 @@
 #include "layers_dcodes/layer_files.h"
 #include "layers_dcodes/layer_moves.h"
 #include "layers_dcodes/layer_reorganise.h"
+#include "layers_dcodes/layers_table_rows.h"
 #include "layers_dcodes/polarity_layers.h"
 #include "layers_dcodes/ui/CAlignLayersPg1.h"
 #include "layers_dcodes/ui/CAlignLayersPg2.h"
@@ -33,6 +40,7 @@
 #include "layers_dcodes/ui/CLayersChooseDialog.h"
 #include "layers_dcodes/ui/CLayersToolbar.h"
 #include "layers_dcodes/ui/CSetupLayers.h"
+#include "layers_dcodes/ui/via_span_picker.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/element_insertion.h"
 #include "view/selection_state.h"
@@ -205,6 +213,18 @@ void open_layers_table(const CString& profile_key) {
     CSetupLayers::Services services;
     services.post = [](unsigned id) { post_frame_command(id); };
     services.ask_range = ask_layer_range;
+    services.choose_names = [](const QString& start) {
+        const std::unique_ptr<CCustomFileDialog> dialog = make_file_browse(
+            "Layer Name(s)", nullptr, start.toUtf8().constData(), nullptr, true, true);
+        QStringList names;
+        if (run_modal(*dialog) != QDialog::Accepted)
+            return names;
+        for (const CString& name : chosen_files(*dialog))
+            names << QString::fromUtf8(name.GetString());
+        return names;
+    };
+    services.job_title = [] { return QString::fromUtf8(document_title().GetString()); };
+    services.job_folder = [] { return QString::fromUtf8(job_folder().GetString()); };
     if (!profile_key.IsEmpty())
         services.registry_section =
             QString::fromUtf8(profile_key.GetString()) + "\\Persistance\\SetupLayers";
@@ -256,6 +276,20 @@ const SIMPLE_ROW k_layer_rows[] = {
          g_stay_visible_layers.set(l, !g_stay_visible_layers.contains(l));
          refresh_layer_row(l);
      }},
+    {33658,
+     [] {
+         if (pick_via_span(current_layer(), QApplication::activeWindow()))
+             layers_rearranged();
+     }},
+    {33654,
+     [] {
+         CWaitCursor wait;
+         BUSY_GUARD busy(1);
+         // The conversion records its own undo steps.
+         convert_negative_to_positive(current_set());
+         notify_data_changed(true, true);
+         redraw();
+     }},
     {10,
      [] {
          show_info("Layer %d: %s", current_layer(),
@@ -286,6 +320,26 @@ const SIMPLE_ROW k_document_rows[] = {
      [] {
          if (guess_layer_types_from_names())
              layers_rearranged();
+     }},
+    {33809,
+     [] {
+         int32_t points = g_app_settings.get(settings_field::layers_table_font_points);
+         if (points < 7 || points > 20)
+             points = 8;
+         CDialogInt prompt("Font Points", &points, 7, 20, QApplication::activeWindow());
+         if (run_modal(prompt) != QDialog::Accepted)
+             return;
+         g_app_settings.set(settings_field::layers_table_font_points, uint8_t(points));
+         show_info("You need to close this dialog and re-open for changes to take effect");
+     }},
+    {33930,
+     [] {
+         LOGFONT font = g_app_settings.get(settings_field::layer_bar_font);
+         if (!choose_font(font))
+             return;
+         g_app_settings.set(settings_field::layer_bar_font, font);
+         if (CLayersToolbar* bar = CLayersToolbar::current())
+             bar->apply_font();
      }},
     {33783, store_layer_names},
     {33784, load_layer_names},

@@ -135,6 +135,7 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 33544, "&Move By Displacement...", "Move the selection by a typed displacement"},
     {K::Item, 34129, "Cop&y By Displacement...",
      "Add a copy of the selection displaced by a typed distance"},
+    {K::Item, 34028, "Repeat Last Move", "Move the selection by the last move again"},
     {K::Item, 34128, "C&hange Coordinates...",
      "Change coordinates of selected pad or linear trace"},
     {K::Item, 32833, "Trans&fer...\tJ", "Move the selected elements to other layers"},

@@ -16,6 +16,7 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/point_text.h"
 #include "geometry/transform.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
@@ -26,7 +27,6 @@
 #include "view/view_window_ops.h"
 
 #include <QDialog>
-
 
 namespace {
 
@@ -260,6 +260,24 @@ void register_selection_edit_commands(CommandRouter& router, std::function<QWidg
     router.add(
         CommandRouter::Document, k_cmd_copy_by_displacement, [] { displace_selection(true); },
         enable);
+    router.add(
+        CommandRouter::Document, k_cmd_repeat_last_move,
+        [] {
+            transform_offset = g_last_move_offset;
+            run_guarded([] {
+                BUSY_GUARD busy(1);
+                move_or_copy_selection(k_move_by_offset, 0);
+            });
+        },
+        [](CCmdUI& ui) {
+            const bool known = g_last_move_known && selection_in_use_and_shown();
+            ui.Enable(known);
+            if (known) {
+                CString text;
+                text.Format("Move by %s", point_paren_text(g_last_move_offset).GetString());
+                ui.SetText(text.GetString());
+            }
+        });
     router.add(
         CommandRouter::Document, k_cmd_change_coordinates, [] { change_coordinates(); },
         [](CCmdUI& ui) { ui.Enable(single_pad_or_trace_selected()); });

@@ -20,6 +20,8 @@ inline constexpr unsigned k_cmd_change_coordinates = 34128;
 inline constexpr unsigned k_cmd_centre_selection_on_frame = 33165;
 inline constexpr unsigned k_cmd_move_by_displacement = 33544;
 inline constexpr unsigned k_cmd_copy_by_displacement = 34129;
+// Edit > Edit Selection > Repeat Last Move ("Move by %s"): the selection moves by the last move.
+inline constexpr unsigned k_cmd_repeat_last_move = 34028;
 inline constexpr unsigned k_cmd_match_two_points = 33308;
 inline constexpr unsigned k_cmd_components_window = 33530;
 inline constexpr unsigned k_cmd_select_one_component = 33976;

@@ -35,6 +35,7 @@
 #include <vector>
 
 lPOINT g_last_move_offset;
+bool g_last_move_known = false;
 std::unique_ptr<LAYER_CHOOSER_BASE> g_tool_layers;
 double g_rotate_angle = 90.0;
 
@@ -142,8 +143,10 @@ int move_or_copy_selection(int mode, int argument) {
         if (refuse_move_past_limits(ELEMENT_TABLES[1].extent(false, false, true), transform_offset))
             return -1;
     }
-    if (mode == k_move_by_offset || mode == k_copy_prepared_offset)
+    if (mode == k_move_by_offset || mode == k_copy_prepared_offset) {
         g_last_move_offset = transform_offset;
+        g_last_move_known = true;
+    }
 
     UndoStepScope step;
     int count = 0;

@@ -30,8 +30,10 @@ inline constexpr Setting<uint8_t> transcode_report{4097};
 // folder.
 CString transcode_report_path();
 
-// The offset of the last move of the selection (database units).
+// The offset of the last move of the selection (database units); known once a move or copy by
+// an offset has run (Repeat Last Move needs one).
 extern lPOINT g_last_move_offset;
+extern bool g_last_move_known;
 // The layers moved by the tools Move Chosen Layers (33182) and Move Layer (33331).
 extern std::unique_ptr<LAYER_CHOOSER_BASE> g_tool_layers;
 // The last angle asked for a rotation (degrees, counter-clockwise).

@@ -6,11 +6,14 @@
 #include "database/element_items.h"
 #include "database/layer_sets.h"
 #include "database/layer_types.h"
+#include "foundation/paths.h"
 #include "layers_dcodes/layer_data_ops.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 const char* const k_layers_table_titles[k_layers_table_columns] = {
     "B Layer", "Name", "Type", "Traces", "Pads", "Poly", "Color", "Vis", "Neg", "Scr", "Fill"};
@@ -402,4 +405,64 @@ int insert_layers_before(int s, int e, int p, CString* error) {
         emptied.set(l, true);
     permute_layers(map, emptied);
     return n + 1;
+}
+
+namespace {
+
+// The folder as a prefix: '/' separators and one trailing separator.
+CString folder_prefix(const CString& folder) {
+    CString f = normalise_separators(folder);
+    if (!f.IsEmpty() && f[f.GetLength() - 1] != '/')
+        f += '/';
+    return f;
+}
+
+} // namespace
+
+CString layer_name_path_changed(const CString& name, int choice, const CString& current_folder,
+                                const CString& job_folder) {
+    switch (choice) {
+    case k_path_strip: {
+        const char* text = name.GetString();
+        const char* colon = std::strrchr(text, ':');
+        CString part = file_name_of(text);
+        if (colon && file_name_ptr(text) < colon + 1)
+            part = colon + 1;
+        return part;
+    }
+    case k_path_relative_current:
+    case k_path_relative_job: {
+        const CString prefix =
+            folder_prefix(choice == k_path_relative_current ? current_folder : job_folder);
+        const CString plain = normalise_separators(name);
+        if (prefix.IsEmpty() || plain.GetLength() < prefix.GetLength() ||
+            strncasecmp(plain.GetString(), prefix.GetString(), size_t(prefix.GetLength())) != 0)
+            return name;
+        return name.Mid(prefix.GetLength());
+    }
+    case k_path_fill_in: {
+        const bool rooted =
+            (!name.IsEmpty() && is_path_separator(name[0])) ||
+            (name.GetLength() >= 2 && std::isalpha(uint8_t(name[0])) && name[1] == ':');
+        if (rooted)
+            return name;
+        return folder_prefix(job_folder) + name;
+    }
+    default:
+        return name;
+    }
+}
+
+int change_layer_name_paths(const std::vector<int>& layers, int choice,
+                            const CString& current_folder, const CString& job_folder) {
+    int changed = 0;
+    for (const int l : layers) {
+        if (l < 1 || l > 255 || LAYER_DESCRIPTORS[l].name.IsEmpty())
+            continue;
+        const CString& old = LAYER_DESCRIPTORS[l].name;
+        const CString renamed = layer_name_path_changed(old, choice, current_folder, job_folder);
+        if (renamed.Compare(old) != 0 && rename_layer(l, renamed))
+            ++changed;
+    }
+    return changed;
 }

@@ -6,6 +6,7 @@
 // a typed range, delete the layers of rows. User-interface thread only.
 
 #include "database/EL_COUNTER.h"
+#include "foundation/APP_SETTINGS.h"
 #include "platform/CString.h"
 
 #include <array>
@@ -102,3 +103,23 @@ int transfer_layers(const std::vector<int>& sources, int first, bool replicate, 
 // layer p; layers from p on make room. One undo step; returns the number of layers moved, 0
 // when s equals p, -1 with "Not enough room after layer %d".
 int insert_layers_before(int s, int e, int p, CString* error);
+
+// The Path... button: what each choice makes of a layer name. Folders may end with a separator
+// or not; '\\' and '/' are one separator and folder prefixes compare without case.
+enum LAYER_NAME_PATH_CHOICE {
+    k_path_strip = 0,        // the file-name part only
+    k_path_relative_current, // the current folder's prefix removed
+    k_path_relative_job,     // the job folder's prefix removed
+    k_path_fill_in           // a name without a leading separator or drive gets the job folder
+};
+CString layer_name_path_changed(const CString& name, int choice, const CString& current_folder,
+                                const CString& job_folder);
+// Applies the choice to the names of the layers (empty names are left alone); returns the
+// number of names changed.
+int change_layer_name_paths(const std::vector<int>& layers, int choice,
+                            const CString& current_folder, const CString& job_folder);
+
+namespace settings_field {
+// Point size of the Layers Table's font (Font size..., 7 to 20; 0: the system font).
+inline constexpr Setting<uint8_t> layers_table_font_points{3980};
+} // namespace settings_field

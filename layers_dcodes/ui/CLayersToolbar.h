@@ -48,6 +48,8 @@ public:
     void refresh_row(int layer);
     // Rebuilds every row (a new font or a new job).
     void reset_rows();
+    // Takes the bar font of the settings (Change Font) and measures the rows again.
+    void apply_font();
     // The periodic check: rows whose state changed are repainted; returns how many.
     int check_rows();
 
@@ -71,7 +73,6 @@ protected:
 
 private:
     void open_menu(int layer, QPoint global);
-    void apply_font();
 
     QListView* list_ = nullptr;
     LayerRowsModel* model_ = nullptr;

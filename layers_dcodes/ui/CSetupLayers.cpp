@@ -8,24 +8,36 @@
 #include "database/layer_types.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "layers_dcodes/layer_bar_menu.h"
 #include "layers_dcodes/layer_data_ops.h"
 #include "layers_dcodes/layer_reorganise.h"
 #include "layers_dcodes/layers_table_rows.h"
+#include "layers_dcodes/polarity_layers.h"
+#include "layers_dcodes/ui/CLayerColor.h"
+#include "layers_dcodes/ui/radio_group.h"
+#include "layers_dcodes/ui/via_span_picker.h"
 #include "platform/CRegistry.h"
+#include "platform/ui/run_modal.h"
+#include "platform/ui/window_placement.h"
 #include "view/selection_state.h"
 
 #include <QAbstractTableModel>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QUrl>
@@ -72,15 +84,31 @@ constexpr MENU_ENTRY k_menu_entries[] = {
     {33427, "&Visible\tV"},
     {33428, "&Negative\tN"},
     {33429, "&Scratch\tS"},
+    {33749, "Setup VIA..."},
     {0, nullptr},
     {33783, "Store layer names to file..."},
     {33784, "Load layer names from file..."},
     {33808, "&Guess layer types from name"},
+    {33809, "Font size"},
+};
+
+// Paint And Scratch of the table's menu: the table's ids with the layer bar's entries whose
+// look (text, enabled) they take.
+struct PAINT_ENTRY {
+    unsigned id;
+    unsigned bar_id;
+    const char* text;
+};
+constexpr PAINT_ENTRY k_paint_entries[] = {
+    {33418, 33414, "&Separate"},       {33420, 33415, "&Combine"},
+    {33424, 33425, "Separate &All"},   {33422, 33426, "Combine A&ll"},
+    {33419, 33419, "E&xpose Scratch"},
 };
 
 // The entries that only make sense in layer mode.
 bool layer_mode_entry(unsigned id) {
-    return id == 33141 || id == 33227 || id == 33411 || id == 33412 || id == 540 || id == 33774;
+    return id == 33141 || id == 33227 || id == 33411 || id == 33412 || id == 540 || id == 33774 ||
+           id == 33749;
 }
 
 } // namespace
@@ -183,8 +211,9 @@ public:
     void refresh_row(int row) {
         if (row < 0 || row >= rowCount({}))
             return;
+        // The row labels are the layer (or board layer) numbers: a setter never changes them, and
+        // a header change would have the header measure every section again.
         emit dataChanged(index(row, 0), index(row, k_layers_table_columns - 1));
-        emit headerDataChanged(Qt::Vertical, row, row);
     }
     void reset() {
         beginResetModel();
@@ -279,6 +308,14 @@ CSetupLayers::CSetupLayers(Services services, QWidget* parent)
     table_->setDropIndicatorShown(true);
     table_->setDragDropMode(QAbstractItemView::DropOnly);
     table_->installEventFilter(this);
+    table_->viewport()->installEventFilter(this);
+    // The font of "Font size..." (7 to 20 points).
+    const int points = g_app_settings.get(settings_field::layers_table_font_points);
+    if (points >= 7 && points <= 20 && table_->font().pointSize() != points) {
+        QFont font = table_->font();
+        font.setPointSize(points);
+        table_->setFont(font);
+    }
     connect(table_, &QTableView::customContextMenuRequested, this, [this](const QPoint& pos) {
         const QModelIndex index = table_->indexAt(pos);
         QMenu* menu = make_context_menu(index.isValid() ? index.row() : -1,
@@ -315,15 +352,16 @@ CSetupLayers::CSetupLayers(Services services, QWidget* parent)
     button(buttons1, "select_invert", "&Invert", nullptr, [this] { invert_rows(); });
     button(buttons1, "select_loaded", "&Loaded", nullptr, [this] { select_loaded_rows(); });
     button(buttons1, "delete", "&Delete", nullptr, [this] { delete_selected(); });
-    // Printing has no owner in this program yet: the button says so instead of doing nothing.
     button(buttons1, "control1345", "&Print...", "Print layers setup table",
-           [] { show_error("Printing the layers setup table is not built in this program yet"); });
+           [this] { print_table(); });
     layer_mode_buttons_.push_back(
         button(buttons2, "swap", "S&wap...", nullptr, [this] { move_selected(2); }));
     layer_mode_buttons_.push_back(
         button(buttons2, "replicate", "&Replicate...", nullptr, [this] { move_selected(1); }));
     layer_mode_buttons_.push_back(
         button(buttons2, "transfer", "&Transfer...", nullptr, [this] { move_selected(0); }));
+    layer_mode_buttons_.push_back(
+        button(buttons2, "path", "&Path...", nullptr, [this] { change_name_paths(); }));
     by_board_ = new QCheckBox("&By Board Layer", this);
     by_board_->setObjectName("by_board_layer");
     by_board_->setChecked(g_layers_table_by_board_layer);
@@ -339,6 +377,7 @@ CSetupLayers::CSetupLayers(Services services, QWidget* parent)
 
     rebuild_rows();
     restore_widths();
+    restore_placement();
     const int layer = g_db_services.current_layer ? g_db_services.current_layer() : 1;
     const QModelIndex current = model_->index(rows_->row_holding(layer), k_col_name);
     table_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
@@ -532,6 +571,8 @@ QMenu* CSetupLayers::make_context_menu(int row, int column) {
             continue;
         if (id == 540 && selected_layers().empty())
             continue;
+        if (id == 33749 && (layer < 1 || !LAYER_DESCRIPTORS[layer].is_via()))
+            continue;
         if (id == 33100 && column != k_col_board_layer && column != k_col_name &&
             column != k_col_type && column != k_col_colour)
             continue;
@@ -550,11 +591,37 @@ QMenu* CSetupLayers::make_context_menu(int row, int column) {
             a->setChecked(layer > 0 && (LAYER_DESCRIPTORS[layer].state & masks[id - 33427]));
             a->setEnabled(layer > 0);
         }
-        if ((id == 33783 || id == 33784 || id == 33808) && !services_.post)
+        if ((id == 33783 || id == 33784 || id == 33808 || id == 33809) && !services_.post)
             a->setEnabled(false);
         connect(a, &QAction::triggered, this, [this, id] { run_menu_command(id); });
     }
+    add_paint_and_scratch_menu(menu, layer);
     return menu;
+}
+
+void CSetupLayers::add_paint_and_scratch_menu(QMenu* menu, int layer) {
+    menu->addSeparator();
+    QMenu* paint = menu->addMenu("&Paint And Scratch");
+    paint->setObjectName("paint_and_scratch");
+    const LAYER_BAR_MENU_STATE state =
+        layer >= 1 ? layer_bar_menu_state(layer, false) : LAYER_BAR_MENU_STATE{};
+    for (const PAINT_ENTRY& e : k_paint_entries) {
+        QAction* a = paint->addAction(QString::fromUtf8(e.text));
+        a->setData(e.id);
+        const auto look = state.items.find(e.bar_id);
+        if (layer < 1) {
+            // Without a row only the entries of every layer are offered.
+            a->setEnabled(e.id == 33424   ? any_layer_needs_separation()
+                          : e.id == 33422 ? has_combinable_layers()
+                                          : false);
+        } else if (look != state.items.end()) {
+            a->setEnabled(look->second.enabled);
+            if (!look->second.text.IsEmpty())
+                a->setText(qt_text(look->second.text));
+        }
+        const unsigned id = e.id;
+        connect(a, &QAction::triggered, this, [this, id] { run_menu_command(id); });
+    }
 }
 
 void CSetupLayers::run_menu_command(unsigned id) {
@@ -603,6 +670,24 @@ void CSetupLayers::run_menu_command(unsigned id) {
         case 33100:
             table_->edit(table_->currentIndex());
             return;
+        case 33749:
+            pick_via_span(layer, this);
+            break;
+        case 33418:
+            separate_one_layer(layer);
+            break;
+        case 33424:
+            separate_all_layers();
+            break;
+        case 33420:
+            combine_at_layer(layer);
+            break;
+        case 33422:
+            combine_all_board_layers();
+            break;
+        case 33419:
+            expose_scratch(layer);
+            break;
         case 33427:
         case 33428:
         case 33429: {
@@ -619,8 +704,94 @@ void CSetupLayers::run_menu_command(unsigned id) {
     });
     rebuild_rows();
     RefreshLayersUi();
+    if (g_db_services.mark_data_changed)
+        g_db_services.mark_data_changed();
     if (g_db_services.redraw_view)
         g_db_services.redraw_view();
+}
+
+void CSetupLayers::change_name_paths() {
+    const std::vector<int> layers = selected_layers();
+    if (layers.empty()) {
+        report_error(93);
+        return;
+    }
+    const QString current_folder = QDir::currentPath();
+    const QString job_folder = services_.job_folder ? services_.job_folder() : current_folder;
+    QDialog dialog(this);
+    dialog.setObjectName("dialog506");
+    dialog.setWindowTitle("Manipulate layer name for selected layers");
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel("Current directory: " + current_folder, &dialog));
+    layout->addWidget(new QLabel("Job directory: " + job_folder, &dialog));
+    QButtonGroup* choices = add_radio_group(
+        &dialog, layout, "Layer names",
+        {"&Strip path (leave only name)", "Make &relative to current directory",
+         "Make relative to &job directory", "&Fill in full path (prefix by job directory)"},
+        k_path_strip);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(box);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    run_guarded([&] {
+        const int changed = change_layer_name_paths(layers, choices->checkedId(),
+                                                    CString(current_folder.toUtf8().constData()),
+                                                    CString(job_folder.toUtf8().constData()));
+        report_operation_count(changed, "layer name", "changed");
+    });
+    for (const int l : layers)
+        refresh_layer(l);
+    if (g_layer_ui_hooks.refresh_layer_bar)
+        g_layer_ui_hooks.refresh_layer_bar(false);
+}
+
+void CSetupLayers::colour_command() {
+    const int row = current_row();
+    const int layer = rows_->shown_layer(row);
+    if (layer < 1)
+        return;
+    CLayerColor dialog(layer, true, this);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    if (table_->selectionModel()->isRowSelected(row, {})) {
+        const int colour = LAYER_DESCRIPTORS[layer].colour;
+        run_guarded([&] {
+            for (const QModelIndex& i : table_->selectionModel()->selectedRows())
+                for (const int l : rows_->row_layers(i.row()))
+                    set_layer_colour(l, colour);
+        });
+    }
+    rebuild_rows();
+    if (g_layer_ui_hooks.refresh_layer_bar)
+        g_layer_ui_hooks.refresh_layer_bar(false);
+    if (g_db_services.redraw_view)
+        g_db_services.redraw_view();
+}
+
+int CSetupLayers::name_layers_from_files() {
+    const int layer = current_layer_of_table();
+    if (rows_->by_board_layer() || layer < 1 || !services_.choose_names)
+        return 0;
+    const QStringList files = services_.choose_names(qt_text(LAYER_DESCRIPTORS[layer].name));
+    int named = 0;
+    run_guarded([&] {
+        for (int i = 0; i < files.size() && layer + i <= 255; ++i) {
+            rename_layer(layer + i, files[i].toUtf8().constData());
+            refresh_layer(layer + i);
+            ++named;
+        }
+    });
+    if (named && g_layer_ui_hooks.refresh_layer_bar)
+        g_layer_ui_hooks.refresh_layer_bar(false);
+    return named;
+}
+
+void CSetupLayers::mousePressEvent(QMouseEvent* event) {
+    // A click on the dialog's background deselects every row.
+    select_no_rows();
+    QDialog::mousePressEvent(event);
 }
 
 void CSetupLayers::accept() {
@@ -634,7 +805,23 @@ void CSetupLayers::accept() {
     QDialog::accept();
 }
 
+void CSetupLayers::done(int result) {
+    save_widths();
+    QDialog::done(result);
+}
+
 bool CSetupLayers::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // The Name cell's and the Color cell's buttons.
+        const QModelIndex index =
+            table_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (index.isValid() && index.column() == k_col_colour) {
+            table_->setCurrentIndex(index);
+            colour_command();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched != table_ || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -663,6 +850,14 @@ bool CSetupLayers::eventFilter(QObject* watched, QEvent* event) {
         done(QDialog::Rejected);
         return true;
     case Qt::Key_Space:
+        if (column == k_col_name && !rows_->by_board_layer()) {
+            name_layers_from_files();
+            return true;
+        }
+        if (column == k_col_colour) {
+            colour_command();
+            return true;
+        }
         if (column >= k_col_visible) {
             rows_->set_check(row, column, rows_->cell_check(row, column) != 1);
             model_->refresh_row(row);
@@ -696,6 +891,11 @@ void CSetupLayers::save_widths() const {
         return;
     const std::string section = services_.registry_section.toStdString();
     CRegistry registry;
+    const QRect r = geometry();
+    registry.SetDword(section.c_str(), "x1", uint32_t(r.left()));
+    registry.SetDword(section.c_str(), "y1", uint32_t(r.top()));
+    registry.SetDword(section.c_str(), "x2", uint32_t(r.left() + r.width()));
+    registry.SetDword(section.c_str(), "y2", uint32_t(r.top() + r.height()));
     for (int c = 0; c < 12; ++c) {
         const int width = c == 0 ? table_->verticalHeader()->width() : table_->columnWidth(c - 1);
         registry.SetDword(section.c_str(), QString("Col%1Width").arg(c).toUtf8().constData(),
@@ -730,4 +930,25 @@ void CSetupLayers::restore_widths() {
     registry.GetDword(section.c_str(), "RowHeight", height);
     if (height > 0 && height < 32767)
         table_->verticalHeader()->setDefaultSectionSize(int(height));
+}
+
+void CSetupLayers::restore_placement() {
+    const std::string section = services_.registry_section.toStdString();
+    const CRegistry registry;
+    uint32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (section.empty() || !registry.GetDword(section.c_str(), "x2", x2) ||
+        !registry.GetDword(section.c_str(), "y2", y2))
+        return;
+    registry.GetDword(section.c_str(), "x1", x1);
+    registry.GetDword(section.c_str(), "y1", y1);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const DESKTOP_RECT desktop{area.left(), area.top(), area.left() + area.width(),
+                               area.top() + area.height()};
+    set_placement_on_desktop(this,
+                             DESKTOP_RECT{std::max(int32_t(x1), 0), std::max(int32_t(y1), 0),
+                                          std::max(int32_t(x2), 0), std::max(int32_t(y2), 0)},
+                             false, desktop, 650);
 }

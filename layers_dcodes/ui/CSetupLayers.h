@@ -10,12 +10,14 @@
 // thread only.
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QCheckBox;
+class QMouseEvent;
 class QMenu;
 class QTableView;
 class LayersTableModel;
@@ -26,11 +28,17 @@ class CSetupLayers : public QDialog {
 public:
     // post: hands a command of the table's menu to the main frame (the names file and the type
     // guess); ask_range: asks a destination range ("Transfer Selected Layers To"), false on
-    // Cancel; registry_section: where the column widths live ("" keeps none).
+    // Cancel; registry_section: where the column widths and the placement live ("" keeps
+    // none); choose_names: the "Layer Name(s)" file dialog starting from a name (the chosen full
+    // paths in order, none on Cancel); job_title and job_folder: for the printed title and the
+    // Path... choices.
     struct Services {
         std::function<void(unsigned id)> post;
         std::function<bool(const QString& caption, QString* range)> ask_range;
         QString registry_section;
+        std::function<QStringList(const QString& start)> choose_names;
+        std::function<QString()> job_title;
+        std::function<QString()> job_folder;
     };
 
     explicit CSetupLayers(Services services, QWidget* parent = nullptr);
@@ -59,10 +67,23 @@ public:
     QMenu* make_context_menu(int row, int column);
     void refresh_layer(int layer);
     void rebuild_rows();
+    // Path...: the name choices for the selected rows' layers (error 93 without a selection).
+    void change_name_paths();
+    // The colour command: CLayerColor for the current row's layer; on OK every selected row
+    // takes the colour when the current row is selected.
+    void colour_command();
+    // The "Layer Name(s)" files name the layers from the current row's layer on; the number of
+    // layers named.
+    int name_layers_from_files();
+    // Prints the rows through the print dialog, titled "Layers" and the job's title.
+    void print_table();
 
 protected:
     void accept() override;
+    // Every way of closing keeps the column widths and the placement.
+    void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     int current_row() const;
@@ -70,6 +91,8 @@ private:
     void run_menu_command(unsigned id);
     void save_widths() const;
     void restore_widths();
+    void restore_placement();
+    void add_paint_and_scratch_menu(QMenu* menu, int layer);
 
     Services services_;
     std::unique_ptr<LAYERS_TABLE_ROWS> rows_;

@@ -2,27 +2,19 @@
 // on the screen (its proportions kept, header on every page).
 #include "layers_dcodes/ui/DC_GRID.h"
 
-#include "foundation/messages.h"
-#include "platform/ui/run_modal.h"
+#include "layers_dcodes/ui/table_print.h"
 
 #include <QHeaderView>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
 
 void DC_GRID::print() {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, view_);
-    dialog.setWindowTitle("Print D Code Table");
-    if (run_modal(dialog) != QDialog::Accepted)
-        return;
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        show_error("The printer could not be started");
+    if (!start_table_print(printer, painter, view_, "Print D Code Table"))
         return;
-    }
     QHeaderView* header = view_->horizontalHeader();
     const int width = header->length();
     const int row_height = view_->verticalHeader()->defaultSectionSize();

@@ -179,4 +179,46 @@ TEST_F(LayersTableRows, InsertSelectionWithoutRoomChangesNothing) {
     EXPECT_FALSE(undo_available());
 }
 
+struct PathCase {
+    const char* name;
+    const char* layer_name;
+    int choice;
+    const char* expected;
+};
+
+class LayerNamePaths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(LayerNamePaths, EachChoiceOfThePathButton) {
+    const PathCase& c = GetParam();
+    EXPECT_EQ(std::string(
+                  layer_name_path_changed(c.layer_name, c.choice, "/home/me/work", "/jobs/Board1/")
+                      .GetString()),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, LayerNamePaths,
+    ::testing::Values(
+        PathCase{"StripSlashes", "/jobs/board1/top.gbr", k_path_strip, "top.gbr"},
+        PathCase{"StripBackslashesAndDrive", "C:\\cam\\bot.gbr", k_path_strip, "bot.gbr"},
+        PathCase{"StripDriveOnly", "D:drill.drl", k_path_strip, "drill.drl"},
+        PathCase{"StripPlainName", "plain.gbr", k_path_strip, "plain.gbr"},
+        PathCase{"RelativeToCurrent", "/home/me/work/sub/a.gbr", k_path_relative_current,
+                 "sub/a.gbr"},
+        PathCase{"RelativeToCurrentOtherFolder", "/home/me/workshop/a.gbr", k_path_relative_current,
+                 "/home/me/workshop/a.gbr"},
+        PathCase{"RelativeToJobWithoutCase", "/JOBS/board1/a.gbr", k_path_relative_job, "a.gbr"},
+        PathCase{"RelativeToJobBackslashes", "\\jobs\\board1\\a.gbr", k_path_relative_job, "a.gbr"},
+        PathCase{"FillInPlainName", "a.gbr", k_path_fill_in, "/jobs/Board1/a.gbr"},
+        PathCase{"FillInKeepsRootedNames", "/x/a.gbr", k_path_fill_in, "/x/a.gbr"},
+        PathCase{"FillInKeepsDriveNames", "c:a.gbr", k_path_fill_in, "c:a.gbr"}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LayersTableRows, PathChoiceLeavesEmptyNamesAlone) {
+    load(1, 1, "/jobs/a.gbr");
+    load(2, 1, "");
+    EXPECT_EQ(change_layer_name_paths({1, 2, 3}, k_path_strip, "/", "/jobs"), 1);
+    EXPECT_EQ(names(1, 2), "a.gbr  ");
+}
+
 } // namespace

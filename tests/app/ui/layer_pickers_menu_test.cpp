@@ -257,16 +257,22 @@ TEST_F(LayerPickersMenuTest, LayerListBoxKeepsTheCallersSetEqualToItsSelection) 
     save_ui_capture(&list, "layers_select_list.png");
 }
 
-TEST_F(LayerPickersMenuTest, TablePrintSaysItIsNotBuilt) {
+TEST_F(LayerPickersMenuTest, TablePrintOpensThePrintDialog) {
     start({k_real_app_board});
     ASSERT_FALSE(HasFatalFailure());
     CSetupLayers table(CSetupLayers::Services{});
     auto* print = table.findChild<QPushButton*>("control1345");
     ASSERT_NE(print, nullptr);
     g_last_error_text.Empty();
+    std::string title;
+    g_modal_driver = [&](QDialog& dialog) {
+        title = dialog.windowTitle().toStdString();
+        dialog.reject();
+    };
     print->click();
-    EXPECT_STREQ(g_last_error_text.GetString(),
-                 "Printing the layers setup table is not built in this program yet");
+    g_modal_driver = nullptr;
+    EXPECT_EQ(title, "Print Layers");
+    EXPECT_TRUE(g_last_error_text.IsEmpty()) << g_last_error_text.GetString();
 }
 
 TEST_F(LayerPickersMenuTest, FilePathAndConfirmationSwitches) {

@@ -8,6 +8,8 @@
 // moves them between its lists; One Component By Name... says when the job has no components.
 #include "tests/app/ui/view_tool_env.h"
 
+#include "foundation/point_text.h"
+
 #include "app/dialog_exchange.h"
 #include "app/dialogs/CExchangeDialog.h"
 #include "app/dialogs/numeric_dialogs.h"
@@ -396,6 +398,41 @@ TEST_F(SelectionEditCommandsTest, MoveAndCopyByDisplacementTakeTheTypedDistance)
     run_menu_item(57643);
     deselect_all();
     EXPECT_EQ(pads_of(0, layer_), pads);
+}
+
+TEST_F(SelectionEditCommandsTest, RepeatLastMoveMovesByTheLastMoveAndNamesIt) {
+    select_layer();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<lPOINT> pads = pads_of(1, layer_);
+    g_last_move_known = false;
+    app->main_frame()->update_menu_states();
+    QAction* repeat = app->main_frame()->action(k_cmd_repeat_last_move);
+    ASSERT_NE(repeat, nullptr);
+    EXPECT_FALSE(repeat->isEnabled()) << "no move yet";
+    g_modal_driver = [](QDialog& dialog) {
+        auto* xy = qobject_cast<CDialogXY*>(&dialog);
+        ASSERT_NE(xy, nullptr);
+        xy->x_edit()->setText("5");
+        xy->y_edit()->setText("2");
+        dialog.accept();
+    };
+    run_menu_item(k_cmd_move_by_displacement);
+    g_modal_driver = nullptr;
+    const lPOINT d = g_last_move_offset;
+    app->main_frame()->update_menu_states();
+    ASSERT_TRUE(repeat->isEnabled());
+    EXPECT_EQ(repeat->text().toStdString(),
+              std::string("Move by ") + point_paren_text(d).GetString());
+    run_menu_item(k_cmd_repeat_last_move);
+    const std::vector<lPOINT> twice = pads_of(1, layer_);
+    ASSERT_EQ(twice.size(), pads.size());
+    EXPECT_EQ(twice[0], lPOINT(pads[0].x + 2 * d.x, pads[0].y + 2 * d.y));
+    run_menu_item(57643);
+    deselect_all();
+    const std::vector<lPOINT> once = pads_of(0, layer_);
+    EXPECT_NE(std::find(once.begin(), once.end(), lPOINT(pads[0].x + d.x, pads[0].y + d.y)),
+              once.end())
+        << "Undo takes back the repeated move only";
 }
 
 } // namespace
