@@ -2,7 +2,8 @@
 # Drives the program headless through quillon-cmd, as a user's shell script would: the first
 # call starts `quillon /Automation` (offscreen, no display) beside the client; then a new job,
 # the import of a copy of the arduino-uno board folder, per-layer selection counts, save,
-# reopen (same counts), delete, layer swap and undo with the counts expected at each step, the
+# the duplicate search, every layer exported as Gerber X2 and rendered by gerbv against its
+# input, reopen (same counts), delete, layer swap and undo with the counts expected at each step, the
 # refusals (unknown member, "abc" for a long, a put on a method), a client of another uid
 # refused by a server run as that uid (setpriv), and a cancelled import of hellboard that
 # shows progress and ends "Aborted". The shared data is read from copies only.
@@ -45,7 +46,7 @@ q NoSuchMember >/dev/null; [ $? -eq 2 ] || fail "an unknown member is not refuse
 q LayerSwap abc 2 >/dev/null; [ $? -eq 2 ] || fail "\"abc\" for a long is not refused"
 q LayerSwap 1 >/dev/null; [ $? -eq 2 ] || fail "a wrong count is not refused"
 q --put Version 3 >/dev/null; [ $? -eq 2 ] || fail "a put on a method is not refused"
-q SelectDuplicateElements >/dev/null; [ $? -eq 2 ] || fail "a member without its owner answers"
+q GetWindowHandle >/dev/null; [ $? -eq 2 ] || fail "a member without its owner answers"
 
 q NewJob || fail NewJob
 listing=$(q ImportDirectory "$work/boards/arduino-uno") || fail "ImportDirectory exited $?"
@@ -64,6 +65,70 @@ counts() {
 }
 before=$(counts)
 for n in $before; do [ "$n" -gt 0 ] || fail "a layer without elements: $before"; done
+
+# The duplicate search answers a count and leaves no error.
+dups=$(q SelectDuplicateElements) || fail "SelectDuplicateElements exited $?"
+[[ "$dups" =~ ^[0-9]+$ ]] || fail "SelectDuplicateElements answered '$dups'"
+expect 0 LastErrorNumber
+q ClearSelection || fail ClearSelection
+
+# Every layer exported as Gerber X2 renders in gerbv like one of the files it came from (at most
+# 0.1 % of the pixels differ).
+render() { gerbv -x png -D 150 -B 0 -b '#000000' -f '#ffffff' -o "$2" "$1" >/dev/null 2>&1; }
+q MoveCursor 0 0 || fail MoveCursor
+for f in "$work"/boards/arduino-uno/arduino-uno.*; do
+    case $f in *.json) continue ;; esac
+    render "$f" "$work/in_$(basename "$f").png"
+done
+for layer in $(seq 1 "$layers"); do
+    expect True Export "$work/x2_$layer.gbr" GerberX2 "$layer"
+    # A drill layer is written as its X2 drill file beside the name given.
+    out=$(ls "$work/x2_$layer".* | grep -v '\.png$' | head -1)
+    render "$out" "$work/x2_$layer.png" || fail "gerbv cannot render layer $layer"
+    best=""
+    for png in "$work"/in_*.png; do
+        size_a=$(identify -format %wx%h "$png")
+        size_b=$(identify -format %wx%h "$work/x2_$layer.png")
+        [ "$size_a" = "$size_b" ] || continue
+        diff=$(compare -metric AE "$png" "$work/x2_$layer.png" null: 2>&1)
+        total=$(( ${size_a%x*} * ${size_a#*x} ))
+        if [ "$(( ${diff%%.*} * 1000 ))" -le "$total" ]; then best=$png; break; fi
+    done
+    [ -n "$best" ] || fail "the Gerber X2 export of layer $layer renders like no input file"
+done
+expect 0 LastErrorNumber
+
+# The document's and the main frame's members, with their refusals.
+q SetSaveOptions "Version=15" >/dev/null
+[ $? -eq 1 ] || fail "SetSaveOptions Version=15 was not refused"
+[ "$(q LastErrorNumber)" = 136 ] || fail "SetSaveOptions Version=15 did not give error 136"
+q --put LastErrorNumber 0 >/dev/null
+q SetSaveOptions "Version=14, Step And Repeat Blocks=No" || fail "SetSaveOptions Version=14"
+undo_limit=$(q MaxUndo)
+q --put MaxUndo -5 >/dev/null
+expect "$undo_limit" MaxUndo
+expect False SaveBoardLayer 256 "$work/board256.bin"
+[ ! -e "$work/board256.bin" ] || fail "SaveBoardLayer 256 wrote a file"
+mkdir -p "$work/bylayer"
+expect True SaveByLayer "$work/bylayer/job.bin"
+ls "$work"/bylayer/job\(L*\).bin >/dev/null 2>&1 || fail "SaveByLayer wrote no board-layer file"
+[ "$(q SaveBoardLayer 1 "$work/bylayer")" = False ] || fail "SaveBoardLayer onto a folder was not refused"
+[ "$(q LastErrorNumber)" = 136 ] || fail "SaveBoardLayer onto a folder did not give error 136"
+q --put LastErrorNumber 0 >/dev/null
+q --put CursorX 1.5 || fail "CursorX"
+q MoveCursor 0.25 -0.5 || fail MoveCursor
+expect 0.25 CursorX
+expect -0.5 CursorY
+q --put WellFormedMethod "Non-zero fill" || fail WellFormedMethod
+expect "Non-zero fill" WellFormedMethod
+q --put WellFormedMethod "Even-odd" || fail WellFormedMethod
+format=$(q GerberImportFormat)
+q --put GerberImportFormat "Left=3, Right=5" || fail GerberImportFormat
+case $(q GerberImportFormat) in "Left=3, Right=5, "*) ;; *) fail "GerberImportFormat did not keep Left=3, Right=5" ;; esac
+q --put GerberImportFormat "$format" || fail "GerberImportFormat back"
+expect "$format" GerberImportFormat
+q ClearSelection
+expect 0 LastErrorNumber
 q SaveJob "$work/job.bin" >/dev/null || fail SaveJob
 [ -f "$work/job.bin" ] || fail "SaveJob wrote no file"
 expect True LoadJob "$work/job.bin"
