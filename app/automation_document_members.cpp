@@ -24,13 +24,13 @@
 #include "export/job_report.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
-#include "foundation/coord_text.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "layers_dcodes/COLOR_SCHEME.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "view/coordinate_display.h"
 #include "view/element_comparison.h"
 #include "view/selection_engine.h"
 #include "view/selection_properties.h"
@@ -120,8 +120,14 @@ void install_frame_members() {
         return nullptr;
     });
     on("GetCursorPosition", [](AutomationCall&) -> json {
-        const lPOINT c = view_cursor();
-        return std::string(db_to_text(c.x).GetString()) + ", " + db_to_text(c.y).GetString();
+        // As the Position bar shows it (relative or polar when those modes are on).
+        return std::string(coordinate_text(true).GetString()) + ", " +
+               coordinate_text(false).GetString();
+    });
+    on("CursorRelative", [](AutomationCall& call) -> json {
+        if (call.is_put())
+            set_cursor_relative(call.arg_bool(0));
+        return g_coordinate_display.relative;
     });
     on("SelectionInside", [](AutomationCall& call) -> json {
         if (call.is_put())

@@ -127,6 +127,25 @@ q --put GerberImportFormat "Left=3, Right=5" || fail GerberImportFormat
 case $(q GerberImportFormat) in "Left=3, Right=5, "*) ;; *) fail "GerberImportFormat did not keep Left=3, Right=5" ;; esac
 q --put GerberImportFormat "$format" || fail "GerberImportFormat back"
 expect "$format" GerberImportFormat
+expect "0.25, -0.5" GetCursorPosition
+q --put CursorRelative True || fail CursorRelative
+expect True CursorRelative
+q --put CursorRelative False || fail CursorRelative
+expect False CursorRelative
+q SelectLayers 1 >/dev/null
+case $(q SelectionProperties) in *"Selection contains"*) ;; *) fail "SelectionProperties" ;; esac
+guessed=$(q GuessFileTypes "$work/boards/arduino-uno") || fail "GuessFileTypes exited $?"
+case $guessed in *"arduino-uno.sol=Gerber"*"arduino-uno.drd=Drill"* | *"arduino-uno.drd=Drill"*"arduino-uno.sol=Gerber"*) ;;
+    *) fail "GuessFileTypes answered '$guessed'" ;; esac
+[ "$(q GuessFileTypes "$work/nowhere")" = "?" ] || fail "GuessFileTypes of a missing folder"
+[ "$(q LastErrorNumber)" = 189 ] || fail "GuessFileTypes of a missing folder did not give error 189"
+q --put LastErrorNumber 0 >/dev/null
+expect True ColorsSetup 0 "$work/colors.txt"
+[ -s "$work/colors.txt" ] || fail "ColorsSetup wrote no file"
+expect True ColorsSetup 1 "$work/colors.txt"
+q --put ReportFileName "$work/report.txt" || fail ReportFileName
+q GenerateReportFile || fail GenerateReportFile
+[ -s "$work/report.txt" ] || fail "GenerateReportFile wrote no report"
 q ClearSelection
 expect 0 LastErrorNumber
 q SaveJob "$work/job.bin" >/dev/null || fail SaveJob
@@ -165,6 +184,15 @@ q Undo || fail Undo
 expect "$n2" SelectLayers 1
 expect 0 SelectLayers 2
 [ "$n1" -gt 0 ] || fail "layer 1 was empty"
+
+# ImportX reads one file onto the layer named; an unknown type fails without a message.
+q NewJob
+expect True ImportX "$work/boards/arduino-uno/arduino-uno.sol" Gerber 3 0 0
+imported=$(q SelectLayers 3)
+case " $before " in *" $imported "*) ;; *) fail "ImportX gave $imported elements, none of the layers of the folder import: $before" ;; esac
+expect 0 SelectLayers 1
+expect False ImportX "$work/boards/arduino-uno/arduino-uno.sol" Zebra 4 0 0
+expect 0 LastErrorNumber
 
 # A cancelled import shows progress and ends "Aborted".
 q NewJob
