@@ -260,15 +260,7 @@ void install_import_option_words() {
         text += std::string(", Zero-length Draws=") + ((flags & 4) ? "Make pads" : "Ignore");
         return text;
     });
-    on("ImportDiscardPaths", [](AutomationCall& call) -> json {
-        if (call.is_put()) {
-            const uint8_t old = g_app_settings.get(automation_option_flags);
-            g_app_settings.set(automation_option_flags,
-                               uint8_t(call.arg_bool(0) ? old | k_option_discard_paths
-                                                        : old & ~k_option_discard_paths));
-        }
-        return (g_app_settings.get(automation_option_flags) & k_option_discard_paths) != 0;
-    });
+    record_bit("ImportDiscardPaths", automation_option_flags, k_option_discard_paths);
 }
 
 // A Boolean list of bits of one option byte: "Key=True, Key=False, ...".
@@ -301,15 +293,7 @@ void install_export_option_members() {
     record_bit("ExportMDAMergePaintScratch", mda_options, MDA_MERGE_PAINT_SCRATCH);
     record_bit("ExportMDAUniqueLayerNames", mda_options, MDA_UNIQUE_LAYER_NAMES);
     record_bit("ExportGBXBTIenv", automation_option_flags, k_option_bti_env);
-    on("OriginAtZero", [](AutomationCall& call) -> json {
-        if (call.is_put()) {
-            const uint8_t old = g_app_settings.get(automation_option_flags);
-            g_app_settings.set(automation_option_flags,
-                               uint8_t(call.arg_bool(0) ? old | k_option_origin_at_zero
-                                                        : old & ~k_option_origin_at_zero));
-        }
-        return (g_app_settings.get(automation_option_flags) & k_option_origin_at_zero) != 0;
-    });
+    record_bit("OriginAtZero", automation_option_flags, k_option_origin_at_zero);
     on("GerberOutputFlash", [](AutomationCall& call) -> json {
         if (call.is_put() && static_cast<unsigned long>(call.arg_long(0)) <= 3)
             g_export_flash_sequence = static_cast<int>(call.arg_long(0));
