@@ -14,6 +14,7 @@
 #include "automation/core_members.h"
 #include "automation/geometry_aoi_members.h"
 #include "automation/script_args.h"
+#include "database/ELEMENT_TABLE.h"
 #include "database/VIEW_WINDOW.h"
 #include "database/database_units.h"
 #include "database/db_services.h"
@@ -30,6 +31,8 @@
 #include "gerber_nc_import/import_entry_points.h"
 #include "layers_dcodes/COLOR_SCHEME.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "layers_dcodes/layer_moves.h"
+#include "view/VIEW_OVERLAYS.h"
 #include "view/coordinate_display.h"
 #include "view/element_comparison.h"
 #include "view/selection_engine.h"
@@ -155,6 +158,24 @@ void install_frame_members() {
         if (call.is_put())
             set_nanometer_resolution(call.arg_bool(0));
         return is_fine_resolution();
+    });
+    on("CenterDataInFrame", [](AutomationCall&) -> json {
+        // The data of the active layers moves (one undo step) so that its middle lies on the
+        // frame's middle; the cursor follows to the new middle.
+        LAYER_CHOOSER_BASE layers;
+        for (int l = 1; l <= 255; ++l)
+            layers.set(l, is_layer_active_with_data(l));
+        const lRECT frame = job_frame();
+        const lPOINT c = center_of_data(layers, frame, false, false);
+        const int32_t fx = int32_t((int64_t(frame.xmin) + frame.xmax) / 2);
+        const int32_t fy = int32_t((int64_t(frame.ymin) + frame.ymax) / 2);
+        run_guarded([&] {
+            CWaitCursor wait;
+            BUSY_GUARD busy(1);
+            move_layers_by(fx - c.x, fy - c.y, layers);
+        });
+        center_on(fx, fy, true);
+        return nullptr;
     });
     on("MoveCursorToCenterOfFramedData", [](AutomationCall&) -> json {
         move_cursor_to_center_of_framed_data();

@@ -193,6 +193,12 @@ case " $before " in *" $imported "*) ;; *) fail "ImportX gave $imported elements
 expect 0 SelectLayers 1
 expect False ImportX "$work/boards/arduino-uno/arduino-uno.sol" Zebra 4 0 0
 expect 0 LastErrorNumber
+# The data moves onto the frame's middle in one undo step; the cursor goes with it.
+q CenterDataInFrame || fail CenterDataInFrame
+expect 0 LastErrorNumber
+expect "$imported" SelectLayers 3
+q Undo || fail "Undo of CenterDataInFrame"
+expect "$imported" SelectLayers 3
 
 # A cancelled import shows progress and ends "Aborted".
 q NewJob
