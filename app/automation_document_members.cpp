@@ -265,6 +265,9 @@ void install_document_members(CTarnApp* app) {
     on("SelectionProperties", [](AutomationCall&) -> json {
         return std::string(selection_properties_text().GetString());
     });
+    on("GetInfoForSelectedPolygons", [](AutomationCall&) -> json {
+        return std::string(selected_polygons_info_text().GetString());
+    });
     on("SelectCoveredElements", [](AutomationCall&) -> json {
         long count = 0;
         run_guarded([&] {

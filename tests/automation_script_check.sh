@@ -21,6 +21,7 @@ rm -rf "$work"
 mkdir -p "$work/home" "$work/run" "$work/boards"
 cp -r "$data/tracespace/boards/arduino-uno" "$work/boards/"
 cp -r "$data/gerbv/example/hellboard" "$work/boards/"
+cp "$data/tracespace/boards/8bit-mixtape/mixtape.gtl" "$work/boards/"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME
 export HOME="$work/home" KORVATH_HOME="$work/home/cfg" XDG_RUNTIME_DIR="$work/run"
 export QUILLON_AUTOMATION_SOCKET="$work/run/quillon/automation.sock" QUILLON_AUTOMATION_IDLE=120
@@ -143,6 +144,9 @@ q --put LastErrorNumber 0 >/dev/null
 expect True ColorsSetup 0 "$work/colors.txt"
 [ -s "$work/colors.txt" ] || fail "ColorsSetup wrote no file"
 expect True ColorsSetup 1 "$work/colors.txt"
+q ClearSelection
+info=$(q GetInfoForSelectedPolygons) || fail "GetInfoForSelectedPolygons exited $?"
+[ "$info" = "0, 0, 0, 0, 0" ] || fail "GetInfoForSelectedPolygons of no polygon: '$info'"
 q --put ReportFileName "$work/report.txt" || fail ReportFileName
 q GenerateReportFile || fail GenerateReportFile
 [ -s "$work/report.txt" ] || fail "GenerateReportFile wrote no report"
@@ -199,6 +203,15 @@ expect 0 LastErrorNumber
 expect "$imported" SelectLayers 3
 q Undo || fail "Undo of CenterDataInFrame"
 expect "$imported" SelectLayers 3
+# The polygon report over the regions of a copper layer: counts, lengths, area and the box.
+expect True ImportX "$work/boards/mixtape.gtl" Gerber 5 0 0
+q SelectLayers 5 >/dev/null
+info=$(q GetInfoForSelectedPolygons) || fail "GetInfoForSelectedPolygons exited $?"
+IFS=', ' read -r -a fields <<<"$info"
+[ "${fields[0]}" -gt 0 ] || fail "no polygons among the regions of mixtape.gtl: '$info'"
+[ "${fields[2]}" -ge $((3 * fields[0])) ] || fail "fewer than three vertices a polygon: '$info'"
+[ "${#fields[@]}" -eq 9 ] || fail "GetInfoForSelectedPolygons without its box: '$info'"
+q ClearSelection
 
 # A cancelled import shows progress and ends "Aborted".
 q NewJob
