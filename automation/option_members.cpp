@@ -153,9 +153,9 @@ void install_data_format_members() {
     on("GerberImportFormat", [](AutomationCall& call) -> json {
         if (call.is_put()) {
             DataFormat format = import_format();
-            const bool ok = set_format_list(format, call.arg_text(0));
-            store_import_format(format); // the items before a refused one take effect
-            (void)ok;
+            // The items before a refused one take effect.
+            set_format_list(format, call.arg_text(0));
+            store_import_format(format);
         }
         return format_text(import_format());
     });

@@ -144,6 +144,11 @@ TEST_F(OptionMembers, SevenDecimalsPassAtTheFineResolutionOnly) {
     EXPECT_EQ(text.rfind("Left=1, Right=7, ", 0), 0u) << text;
     put("GerberExportFormat", "Right=8");
     EXPECT_EQ(g_last_error_code, 136);
+    // The readers keep seven decimals too: the import format does not fall back to its default.
+    g_last_error_code = 0;
+    put("GerberImportFormat", "Left=3, Right=7, Metric");
+    EXPECT_EQ(g_last_error_code, 0);
+    EXPECT_EQ(get("GerberImportFormat").get<std::string>().rfind("Left=3, Right=7, ", 0), 0u);
 }
 
 TEST_F(OptionMembers, ARefusedItemStopsTheListAfterTheEarlierItems) {
