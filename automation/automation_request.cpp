@@ -290,7 +290,7 @@ json run_prepared_call(const json& id, const PreparedCall& call, CScriptServer& 
     if (!handler)
         return fault_answer(id, "not available",
                             std::string(call.member->name) +
-                                " is not available in this program yet");
+                                " is not built in this program yet");
     ScriptServerScope scope(server);
     AutomationCall invocation{*call.member, call.access, call.args, server};
     json result;

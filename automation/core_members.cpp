@@ -9,6 +9,7 @@
 #include "automation/fabrication_members.h"
 #include "automation/geometry_aoi_members.h"
 #include "automation/net_compare_members.h"
+#include "automation/option_members.h"
 #include "automation/svg_members.h"
 #include "automation/tool_members.h"
 #include "automation/text_members.h"
@@ -208,19 +209,27 @@ void install_import_members() {
                                static_cast<int>(call.arg_long(1)), call.arg_bool(2),
                                call.arg_bool(3));
     });
-    on("ImportFromLayers", [](AutomationCall&) -> json { return ImportFromLayers(); });
+    on("ImportFromLayers", [](AutomationCall& call) -> json {
+        const bool changed = ImportFromLayers();
+        separate_polarity_after_import(call.server);
+        return changed;
+    });
     on("ImportDirectory", [](AutomationCall& call) -> json {
         // A plain folder is relative to CurrentDirectory; an item list is passed as it stands.
         std::string text = call.arg_text(0);
         if (text.find('=') == std::string::npos)
             text = automation_path(text);
-        return std::string(ImportDirectory(text.c_str()).GetString());
+        const std::string answer = ImportDirectory(text.c_str()).GetString();
+        separate_polarity_after_import(call.server);
+        return answer;
     });
     on("ImportZip", [](AutomationCall& call) -> json {
         std::string text = call.arg_text(0);
         if (text.find('=') == std::string::npos && text.find(',') == std::string::npos)
             text = automation_path(text);
-        return ImportZip(text.c_str());
+        const bool ok = ImportZip(text.c_str());
+        separate_polarity_after_import(call.server);
+        return ok;
     });
     on("DrillImportOptions", [](AutomationCall& call) -> json {
         if (call.is_put())
@@ -237,18 +246,6 @@ void install_import_members() {
             SetImportDXFOverrideUnits(call.arg_bool(0));
         return ImportDXFOverrideUnits();
     });
-}
-
-// The import options live in the readers' records while the program runs: a member reads them
-// after copying them into the settings record and writes them by copying the record back.
-template <typename T> T read_import_option(Setting<T> field) {
-    keep_import_settings(g_app_settings);
-    return g_app_settings.get(field);
-}
-template <typename T> void write_import_option(Setting<T> field, T value) {
-    keep_import_settings(g_app_settings);
-    g_app_settings.set(field, value);
-    apply_import_settings(g_app_settings);
 }
 
 // A Boolean property over one bit of an import option byte.
@@ -490,4 +487,5 @@ void install_core_automation_members() {
     install_layer_boolean_members();
     install_svg_automation_members();
     install_geometry_aoi_automation_members();
+    install_option_automation_members();
 }

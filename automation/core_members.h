@@ -5,6 +5,9 @@
 // their handlers to the member table; the shell joins its own (app/automation_shell_members.h).
 // User-interface thread only.
 
+#include "foundation/APP_SETTINGS.h"
+#include "gerber_nc_import/import_settings.h"
+
 #include <string>
 
 void install_core_automation_members();
@@ -14,3 +17,15 @@ void install_core_automation_members();
 extern std::string g_automation_current_directory;
 // A client's path made absolute against g_automation_current_directory (an empty text stays).
 std::string automation_path(const std::string& path);
+
+// The import options live in the readers' records while the program runs: a member reads them
+// after copying them into the settings record and writes them by copying the record back.
+template <typename T> T read_import_option(Setting<T> field) {
+    keep_import_settings(g_app_settings);
+    return g_app_settings.get(field);
+}
+template <typename T> void write_import_option(Setting<T> field, T value) {
+    keep_import_settings(g_app_settings);
+    g_app_settings.set(field, value);
+    apply_import_settings(g_app_settings);
+}

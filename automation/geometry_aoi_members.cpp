@@ -110,6 +110,15 @@ bool import_file_list(const std::string& format) {
     for (const std::string& f : g_automation_import_files)
         files.emplace_back(f.c_str());
     g_automation_import_files.clear();
+    return import_files_as(files, format, g_current_layer_hook ? g_current_layer_hook() : 1);
+}
+
+void separate_polarity_after_import(const CScriptServer& server) {
+    if (server.polarity_separate_after_import && any_layer_needs_separation())
+        run_guarded([] { separate_all_layers(); });
+}
+
+bool import_files_as(const std::vector<CString>& files, const std::string& format, int base) {
     const char first = format.empty() ? '\0' : char(std::toupper(static_cast<unsigned char>(format[0])));
     bool ok = false;
     if (first == 'P') {
@@ -128,7 +137,6 @@ bool import_file_list(const std::string& format) {
     }
     // Gerber and NC drill files, each onto its own layer: the first the current layer, every
     // further one the next layer number.
-    const int base = g_current_layer_hook ? g_current_layer_hook() : 1;
     std::vector<IMPORT_ENTRY> entries;
     for (size_t i = 0; i < files.size(); ++i) {
         IMPORT_ENTRY e;
@@ -159,10 +167,7 @@ void install_geometry_aoi_automation_members() {
     });
     set_member_handler("Import", [](AutomationCall& call) -> json {
         import_file_list(call.arg_text(0));
-        // With PolaritySeparateAfterImport a layer that now holds paint and scratch parts is
-        // separated (Edit > Paint And Scratch > Separate All).
-        if (call.server.polarity_separate_after_import && any_layer_needs_separation())
-            run_guarded([] { separate_all_layers(); });
+        separate_polarity_after_import(call.server);
         return nullptr;
     });
     set_member_handler("SelectClosestEx", [](AutomationCall& call) -> json {

@@ -22,6 +22,12 @@ int import_type_from_text(const std::string& text);
 // whose readers this program lacks say so; a text that names no type reports error 136. The
 // list is emptied either way. True when all were read.
 bool import_file_list(const std::string& format);
+// With the client's PolaritySeparateAfterImport, a layer that holds paint and scratch parts after
+// an import is separated (Edit > Paint And Scratch > Separate All).
+class CScriptServer;
+void separate_polarity_after_import(const CScriptServer& server);
+// import_file_list for the given files, the first onto layer `base`.
+bool import_files_as(const std::vector<CString>& files, const std::string& format, int base);
 
 // SelectClosestEx: the element nearest to (x, y) (display unit) is selected ("New" first clears
 // the selection, "Add") or deselected ("Remove"; the selected elements are searched); with

@@ -15,8 +15,9 @@ uint8_t flag(const APP_SETTINGS& s, Setting<uint8_t> field) {
     return s.get(field) ? 1 : 0;
 }
 
+// Up to seven digits: the fine resolution's database unit has seven decimals.
 GERBER_FORMAT format_of(const std::array<uint8_t, 3>& bytes, const GERBER_FORMAT& fallback) {
-    if (bytes[0] > 0x0F || bytes[1] > 6 || bytes[2] > 6)
+    if (bytes[0] > 0x0F || bytes[1] > 7 || bytes[2] > 7)
         return fallback;
     GERBER_FORMAT f;
     f.flags = bytes[0];

@@ -2,7 +2,8 @@
 # Drives the program headless through quillon-cmd, as a user's shell script would: the first
 # call starts `quillon /Automation` (offscreen, no display) beside the client; then a new job,
 # the import of a copy of the arduino-uno board folder, per-layer selection counts, save,
-# reopen (same counts), delete, layer swap and undo with the counts expected at each step, the
+# the duplicate search, every layer exported as Gerber X2 and rendered by gerbv against its
+# input, reopen (same counts), delete, layer swap and undo with the counts expected at each step, the
 # refusals (unknown member, "abc" for a long, a put on a method), a client of another uid
 # refused by a server run as that uid (setpriv), and a cancelled import of hellboard that
 # shows progress and ends "Aborted". The shared data is read from copies only.
@@ -20,6 +21,7 @@ rm -rf "$work"
 mkdir -p "$work/home" "$work/run" "$work/boards"
 cp -r "$data/tracespace/boards/arduino-uno" "$work/boards/"
 cp -r "$data/gerbv/example/hellboard" "$work/boards/"
+cp "$data/tracespace/boards/8bit-mixtape/mixtape.gtl" "$work/boards/"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_CONFIG_HOME XDG_DATA_HOME
 export HOME="$work/home" KORVATH_HOME="$work/home/cfg" XDG_RUNTIME_DIR="$work/run"
 export QUILLON_AUTOMATION_SOCKET="$work/run/quillon/automation.sock" QUILLON_AUTOMATION_IDLE=120
@@ -45,7 +47,7 @@ q NoSuchMember >/dev/null; [ $? -eq 2 ] || fail "an unknown member is not refuse
 q LayerSwap abc 2 >/dev/null; [ $? -eq 2 ] || fail "\"abc\" for a long is not refused"
 q LayerSwap 1 >/dev/null; [ $? -eq 2 ] || fail "a wrong count is not refused"
 q --put Version 3 >/dev/null; [ $? -eq 2 ] || fail "a put on a method is not refused"
-q SelectDuplicateElements >/dev/null; [ $? -eq 2 ] || fail "a member without its owner answers"
+q GetWindowHandle >/dev/null; [ $? -eq 2 ] || fail "a member without its owner answers"
 
 q NewJob || fail NewJob
 listing=$(q ImportDirectory "$work/boards/arduino-uno") || fail "ImportDirectory exited $?"
@@ -64,6 +66,92 @@ counts() {
 }
 before=$(counts)
 for n in $before; do [ "$n" -gt 0 ] || fail "a layer without elements: $before"; done
+
+# The duplicate search answers a count and leaves no error.
+dups=$(q SelectDuplicateElements) || fail "SelectDuplicateElements exited $?"
+[[ "$dups" =~ ^[0-9]+$ ]] || fail "SelectDuplicateElements answered '$dups'"
+expect 0 LastErrorNumber
+q ClearSelection || fail ClearSelection
+
+# Every layer exported as Gerber X2 renders in gerbv like one of the files it came from (at most
+# 0.1 % of the pixels differ).
+render() { gerbv -x png -D 150 -B 0 -b '#000000' -f '#ffffff' -o "$2" "$1" >/dev/null 2>&1; }
+q MoveCursor 0 0 || fail MoveCursor
+for f in "$work"/boards/arduino-uno/arduino-uno.*; do
+    case $f in *.json) continue ;; esac
+    render "$f" "$work/in_$(basename "$f").png"
+done
+for layer in $(seq 1 "$layers"); do
+    expect True Export "$work/x2_$layer.gbr" GerberX2 "$layer"
+    # A drill layer is written as its X2 drill file beside the name given.
+    out=$(ls "$work/x2_$layer".* | grep -v '\.png$' | head -1)
+    render "$out" "$work/x2_$layer.png" || fail "gerbv cannot render layer $layer"
+    best=""
+    for png in "$work"/in_*.png; do
+        size_a=$(identify -format %wx%h "$png")
+        size_b=$(identify -format %wx%h "$work/x2_$layer.png")
+        [ "$size_a" = "$size_b" ] || continue
+        diff=$(compare -metric AE "$png" "$work/x2_$layer.png" null: 2>&1)
+        total=$(( ${size_a%x*} * ${size_a#*x} ))
+        if [ "$(( ${diff%%.*} * 1000 ))" -le "$total" ]; then best=$png; break; fi
+    done
+    [ -n "$best" ] || fail "the Gerber X2 export of layer $layer renders like no input file"
+done
+expect 0 LastErrorNumber
+
+# The document's and the main frame's members, with their refusals.
+q SetSaveOptions "Version=15" >/dev/null
+[ $? -eq 1 ] || fail "SetSaveOptions Version=15 was not refused"
+[ "$(q LastErrorNumber)" = 136 ] || fail "SetSaveOptions Version=15 did not give error 136"
+q --put LastErrorNumber 0 >/dev/null
+q SetSaveOptions "Version=14, Step And Repeat Blocks=No" || fail "SetSaveOptions Version=14"
+undo_limit=$(q MaxUndo)
+q --put MaxUndo -5 >/dev/null
+expect "$undo_limit" MaxUndo
+expect False SaveBoardLayer 256 "$work/board256.bin"
+[ ! -e "$work/board256.bin" ] || fail "SaveBoardLayer 256 wrote a file"
+mkdir -p "$work/bylayer"
+expect True SaveByLayer "$work/bylayer/job.bin"
+ls "$work"/bylayer/job\(L*\).bin >/dev/null 2>&1 || fail "SaveByLayer wrote no board-layer file"
+[ "$(q SaveBoardLayer 1 "$work/bylayer")" = False ] || fail "SaveBoardLayer onto a folder was not refused"
+[ "$(q LastErrorNumber)" = 136 ] || fail "SaveBoardLayer onto a folder did not give error 136"
+q --put LastErrorNumber 0 >/dev/null
+q --put CursorX 1.5 || fail "CursorX"
+q MoveCursor 0.25 -0.5 || fail MoveCursor
+expect 0.25 CursorX
+expect -0.5 CursorY
+q --put WellFormedMethod "Non-zero fill" || fail WellFormedMethod
+expect "Non-zero fill" WellFormedMethod
+q --put WellFormedMethod "Even-odd" || fail WellFormedMethod
+format=$(q GerberImportFormat)
+q --put GerberImportFormat "Left=3, Right=5" || fail GerberImportFormat
+case $(q GerberImportFormat) in "Left=3, Right=5, "*) ;; *) fail "GerberImportFormat did not keep Left=3, Right=5" ;; esac
+q --put GerberImportFormat "$format" || fail "GerberImportFormat back"
+expect "$format" GerberImportFormat
+expect "0.25, -0.5" GetCursorPosition
+q --put CursorRelative True || fail CursorRelative
+expect True CursorRelative
+q --put CursorRelative False || fail CursorRelative
+expect False CursorRelative
+q SelectLayers 1 >/dev/null
+case $(q SelectionProperties) in *"Selection contains"*) ;; *) fail "SelectionProperties" ;; esac
+guessed=$(q GuessFileTypes "$work/boards/arduino-uno") || fail "GuessFileTypes exited $?"
+case $guessed in *"arduino-uno.sol=Gerber"*"arduino-uno.drd=Drill"* | *"arduino-uno.drd=Drill"*"arduino-uno.sol=Gerber"*) ;;
+    *) fail "GuessFileTypes answered '$guessed'" ;; esac
+[ "$(q GuessFileTypes "$work/nowhere")" = "?" ] || fail "GuessFileTypes of a missing folder"
+[ "$(q LastErrorNumber)" = 189 ] || fail "GuessFileTypes of a missing folder did not give error 189"
+q --put LastErrorNumber 0 >/dev/null
+expect True ColorsSetup 0 "$work/colors.txt"
+[ -s "$work/colors.txt" ] || fail "ColorsSetup wrote no file"
+expect True ColorsSetup 1 "$work/colors.txt"
+q ClearSelection
+info=$(q GetInfoForSelectedPolygons) || fail "GetInfoForSelectedPolygons exited $?"
+[ "$info" = "0, 0, 0, 0, 0" ] || fail "GetInfoForSelectedPolygons of no polygon: '$info'"
+q --put ReportFileName "$work/report.txt" || fail ReportFileName
+q GenerateReportFile || fail GenerateReportFile
+[ -s "$work/report.txt" ] || fail "GenerateReportFile wrote no report"
+q ClearSelection
+expect 0 LastErrorNumber
 q SaveJob "$work/job.bin" >/dev/null || fail SaveJob
 [ -f "$work/job.bin" ] || fail "SaveJob wrote no file"
 expect True LoadJob "$work/job.bin"
@@ -100,6 +188,30 @@ q Undo || fail Undo
 expect "$n2" SelectLayers 1
 expect 0 SelectLayers 2
 [ "$n1" -gt 0 ] || fail "layer 1 was empty"
+
+# ImportX reads one file onto the layer named; an unknown type fails without a message.
+q NewJob
+expect True ImportX "$work/boards/arduino-uno/arduino-uno.sol" Gerber 3 0 0
+imported=$(q SelectLayers 3)
+case " $before " in *" $imported "*) ;; *) fail "ImportX gave $imported elements, none of the layers of the folder import: $before" ;; esac
+expect 0 SelectLayers 1
+expect False ImportX "$work/boards/arduino-uno/arduino-uno.sol" Zebra 4 0 0
+expect 0 LastErrorNumber
+# The data moves onto the frame's middle in one undo step; the cursor goes with it.
+q CenterDataInFrame || fail CenterDataInFrame
+expect 0 LastErrorNumber
+expect "$imported" SelectLayers 3
+q Undo || fail "Undo of CenterDataInFrame"
+expect "$imported" SelectLayers 3
+# The polygon report over the regions of a copper layer: counts, lengths, area and the box.
+expect True ImportX "$work/boards/mixtape.gtl" Gerber 5 0 0
+q SelectLayers 5 >/dev/null
+info=$(q GetInfoForSelectedPolygons) || fail "GetInfoForSelectedPolygons exited $?"
+IFS=', ' read -r -a fields <<<"$info"
+[ "${fields[0]}" -gt 0 ] || fail "no polygons among the regions of mixtape.gtl: '$info'"
+[ "${fields[2]}" -ge $((3 * fields[0])) ] || fail "fewer than three vertices a polygon: '$info'"
+[ "${#fields[@]}" -eq 9 ] || fail "GetInfoForSelectedPolygons without its box: '$info'"
+q ClearSelection
 
 # A cancelled import shows progress and ends "Aborted".
 q NewJob

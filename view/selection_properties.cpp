@@ -203,3 +203,68 @@ CString selection_properties_text() {
     }
     return text;
 }
+
+namespace {
+
+struct POLYGON_TOTALS {
+    double polygons = 0, holes = 0, vertices = 0, perimeter = 0, area = 0;
+    lRECT box{0, 0, 0, 0};
+    bool any = false;
+};
+
+// The selected polygon elements of a list, each counted `copies` times (the step-and-repeat
+// copies in force); text blocks are looked into.
+void add_selected_polygons(LIST_HOLDER* holder, double copies, POLYGON_TOTALS& t) {
+    for (REGION* r = holder->first; r; r = r->next) {
+        if (r->kind == KIND_SR) {
+            if (const SR_BLOCK* b = r->sr_block())
+                add_selected_polygons(const_cast<SR_BLOCK*>(b), copies * b->nx * b->ny, t);
+            continue;
+        }
+        if (r->kind == KIND_TEXT) {
+            if (const TEXT_BLOCK* b = r->text_block())
+                add_selected_polygons(const_cast<TEXT_BLOCK*>(b), copies, t);
+            continue;
+        }
+        if (r->kind != KIND_POLYGON)
+            continue;
+        for (ITEM_LINK* item = r->items.next; item; item = item->next) {
+            for (const lPOLYGROUP* g = &static_cast<POLY_ITEM*>(item)->group; g; g = g->next) {
+                const lPOLY* outline = g->outline();
+                if (!outline)
+                    continue;
+                double area = 0;
+                for (const lPOLY* p = outline; p; p = p->next) {
+                    t.vertices += copies * p->count;
+                    t.perimeter += copies * p->perimeter();
+                    area += p == outline ? std::fabs(p->area()) : -std::fabs(p->area());
+                    if (p != outline)
+                        t.holes += copies;
+                }
+                t.polygons += copies;
+                t.area += copies * area;
+                t.box = t.any ? t.box.union_with(outline->box) : outline->box;
+                t.any = true;
+            }
+        }
+    }
+}
+
+} // namespace
+
+CString selected_polygons_info_text() {
+    POLYGON_TOTALS t;
+    ELEMENT_TABLE& table = ELEMENT_TABLES[1];
+    for (int l = 1; l <= table.highest_layer; ++l) {
+        if (!table.layers[l].head || !layer_is_visible(l))
+            continue;
+        for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
+            add_selected_polygons(s, 1, t);
+    }
+    CString text = format_string("%.0f, %.0f, %.0f, ", t.polygons, t.holes, t.vertices) +
+                   format_db_length_d(t.perimeter) + ", " + area_to_text(t.area, false, -1);
+    if (t.any)
+        text += ", " + format_db_length_d(t.box.xmin) + ", " + format_db_length_d(t.box.ymin) +
+                ", " + format_db_length_d(t.box.xmax) + ", " + format_db_length_d(t.box.ymax);
+    return text;
+}

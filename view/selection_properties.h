@@ -26,3 +26,8 @@ CString describe_element_counts(const ELEMENT_COUNTS& counts);
 // The statistics of the selected elements of the visible layers.
 SELECTION_STATS selection_stats();
 CString selection_properties_text();
+// GetInfoForSelectedPolygons: "<polygons>, <holes>, <vertices>, <perimeter>, <area>" over the
+// selected polygon elements of the visible layers (each step-and-repeat copy counted), then the
+// four corners of their box when there was one; lengths in the display unit, the area in its
+// square without the unit's name.
+CString selected_polygons_info_text();

@@ -284,3 +284,41 @@ TEST_F(AutomationServerTest, ConnectionsAreCountedWhileTheyLive) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AutomationServerTest, AnAdvisedClientIsAnsweredButNeverReceivesOnDone) {
+    set_member_handler("IsBusy", [](AutomationCall&) -> json { return false; });
+    start();
+    Client client(socket_);
+    client.send({{"id", 1}, {"kind", "advise"}});
+    EXPECT_EQ(client.next(loop_), json({{"id", 1}, {"result", true}}));
+    client.send({{"id", 2}, {"member", "IsBusy"}});
+    const json answer = client.next(loop_);
+    EXPECT_EQ(answer["id"], 2);
+    EXPECT_EQ(answer["result"], false);
+    EXPECT_FALSE(answer.contains("event"));
+}
+
+TEST_F(AutomationServerTest, NoClientForTheIdleTimeEndsTheProgramOnce) {
+    AutomationSocketServer::Options options;
+    int quits = 0;
+    options.dispatch = [this](std::function<void()> job) { loop_.post(std::move(job)); };
+    options.on_quit = [&quits] { ++quits; };
+    options.idle_seconds = 1;
+    options.log = [](const std::string&) {};
+    server_ = std::make_unique<AutomationSocketServer>(std::move(options));
+    std::string error;
+    ASSERT_TRUE(server_->start(socket_, error)) << error;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (quits == 0 && std::chrono::steady_clock::now() < deadline) {
+        loop_.run_pending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(quits, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    loop_.run_pending();
+    EXPECT_EQ(quits, 1);
+}
+
+} // namespace

@@ -43,7 +43,8 @@ protected:
         FoundationTestEnv::TearDown();
     }
 
-    // One request and its answer, the program's event loop running meanwhile.
+    // One request and its answer (progress lines passed over), the program's event loop
+    // running meanwhile.
     json ask(const json& request) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -57,8 +58,13 @@ protected:
         ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
         std::string buffer;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (buffer.find('\n') == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
+        while (std::chrono::steady_clock::now() < deadline) {
+            size_t end;
+            while ((end = buffer.find('\n')) != std::string::npos &&
+                   json::parse(buffer.substr(0, end)).contains("progress"))
+                buffer.erase(0, end + 1);
+            if (end != std::string::npos)
+                break;
             QApplication::processEvents();
             char chunk[4096];
             const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
@@ -99,7 +105,12 @@ TEST_F(AutomationStart, ShowsNoWindowHoldsADocumentAndServesTheUser) {
     const json job = ask({{"id", 2}, {"member", "JobName"}});
     EXPECT_FALSE(job["result"].get<std::string>().empty()) << job.dump();
     const json duplicates = ask({{"id", 3}, {"member", "SelectDuplicateElements"}});
-    EXPECT_EQ(duplicates["fault"], "not available");
+    EXPECT_EQ(duplicates["result"], 0) << duplicates.dump();
+    const json handle = ask({{"id", 4}, {"member", "GetWindowHandle"}});
+    EXPECT_EQ(handle["fault"], "not available");
+    EXPECT_NE(handle["message"].get<std::string>().find("is not built in this program yet"),
+              std::string::npos)
+        << handle.dump();
     app.ExitInstance();
     EXPECT_NE(::stat(socket_.c_str(), &st), 0) << "the socket goes with the program";
 }
