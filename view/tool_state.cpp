@@ -67,30 +67,30 @@ const TOOL_ROW k_tools[] = {
     {1740, "Relative Origin Tool", 308, 308, 308, OWN, true},
     {32814, "Selection Tool", 283, 309, 310, P(k_select_prompt), true},
     {32815, "Draw New Frame", 304, 304, 304, P("Pick first corner", "Pick second corner"), true},
-    {32818, "Insert Pad", 284, 284, 284, OWN, false},
-    {32819, "Insert Trace", 295, 295, 295, TRACE, false},
-    {32820, "Insert Orthogonal Trace", 293, 293, 293, TRACE, false},
-    {32821, "Insert 90-Degree Trace Pair", 285, 285, 285, OWN, false},
-    {32823, "Insert Circle", 288, 288, 288, CIRCLE, false},
+    {32818, "Insert Pad", 284, 284, 284, OWN, true},
+    {32819, "Insert Trace", 295, 295, 295, TRACE, true},
+    {32820, "Insert Orthogonal Trace", 293, 293, 293, TRACE, true},
+    {32821, "Insert 90-Degree Trace Pair", 285, 285, 285, OWN, true},
+    {32823, "Insert Circle", 288, 288, 288, CIRCLE, true},
     {32824, "Insert 3-Point Arc", 286, 286, 286,
-     P("Pick first arc point", "Pick second arc point", "Pick third arc point"), false},
+     P("Pick first arc point", "Pick second arc point", "Pick third arc point"), true},
     {32825, "Insert Chord And Tangent Arc", 290, 290, 290,
-     P("Pick chord start point", "Pick chord end point", "Pick tangent"), false},
+     P("Pick chord start point", "Pick chord end point", "Pick tangent"), true},
     {32826, "Insert Chord And Point Arc", 289, 289, 289,
      P("Pick chord start point", "Pick chord end point", "Pick a point on the arc circumference"),
-     false},
+     true},
     {32827, "Insert Center And Chord Arc", 287, 287, 287,
-     P("Pick arc center", "Pick chord start point", "Pick chord end point"), false},
+     P("Pick arc center", "Pick chord start point", "Pick chord end point"), true},
     {32831, "Move", 311, 311, 311, MOVE, true},
     {32836, "Insert Text", 1354, 1354, 1354, P("Select text origin"), false},
     {32837, "Break Traces And Clip Polygons", 305, 305, 305, OWN, false},
     {32840, "Move Layers", 311, 311, 311, MOVE, true},
-    {32845, "Insert Elbow", 291, 291, 291, ELBOW, false},
-    {32846, "Insert 90-Degree Elbow", 292, 292, 292, ELBOW, false},
+    {32845, "Insert Elbow", 291, 291, 291, ELBOW, true},
+    {32846, "Insert 90-Degree Elbow", 292, 292, 292, ELBOW, true},
     {32862, "Copy Tool", 312, 312, 312,
      P("Pick copy start point", "Pick destination point of copy"), true},
     {32863, "Rotate", 0, 0, 0, OWN, true},
-    {32877, "Insert Rectangle Outline", 294, 294, 294, RECT, false},
+    {32877, "Insert Rectangle Outline", 294, 294, 294, RECT, true},
     {32892, "Mirror X", 313, 313, 313, P("Select point"), true},
     {32893, "Mirror Y", 315, 315, 315, P("Select point"), true},
     {32935, "Frame-Sized Contour", 0, 0, 0, OWN, false},
@@ -99,7 +99,7 @@ const TOOL_ROW k_tools[] = {
     {33026, "Chain With Branches", 306, 1358, 2067, P("Pick starting point"), true},
     {33030, "Distance Measurement Tool", 486, 486, 486, P("Pick the starting point of measurement"),
      false},
-    {33031, "Stretch Traces", 307, 307, 307, STRETCH, false},
+    {33031, "Stretch Traces", 307, 307, 307, STRETCH, true},
     {33065, "Draw-To-Flash Single Shape", 0, 0, 0, OWN, false},
     {33155, "Insert Blankout", 283, 283, 283, OWN, false},
     {33156, "Delete Blankout", 1353, 1353, 1353, OWN, false},
@@ -134,7 +134,7 @@ const TOOL_ROW k_tools[] = {
     {33453, "Move Chamfer", 570, 570, 570, P("Pick chamfer to shift", "Pick point to move to"),
      false},
     {33454, "Drag Trace", 573, 573, 573, P("Pick a trace", "Pick point to move to"), false},
-    {33455, "Drag Endpoint", 307, 307, 307, STRETCH, false},
+    {33455, "Drag Endpoint", 307, 307, 307, STRETCH, true},
     {33456, "Drag Vertex", 571, 571, 571, VERTEX, false},
     {33457, "Drag Chamfer", 572, 572, 572,
      P("Pick the chamfer to be moved. Shift:add new, Ctrl:remove", k_chamfer_moved), false},
@@ -152,15 +152,15 @@ const TOOL_ROW k_tools[] = {
     {33730, "Electrically Connected", 617, 618, 619, P("Click on an element"), false},
     {33732, "Mark Midpoint", 1355, 1355, 1355, P("Pick first point", "Pick second point"), false},
     {33735, "Chamfer Of Radius", 563, 563, 563, P("Pick joint where chamfer will be inserted"),
-     false},
-    {33738, "Insert Rectangle Polygon", 294, 294, 294, RECT, false},
+     true},
+    {33738, "Insert Rectangle Polygon", 294, 294, 294, RECT, true},
     {33744, "Connected (Touching)", 306, 1358, 2067, P("Pick a starting element"), true},
-    {33755, "Insert Round Polygon", 288, 288, 288, CIRCLE, false},
+    {33755, "Insert Round Polygon", 288, 288, 288, CIRCLE, true},
     {33765, "Shave Pad", 1355, 1355, 1355,
      P("Pick the pad to shave", "Pick the width of the shave ('X' to type)"), false},
     {33937, "Insert Component", 0, 0, 0, OWN, false},
     {33996, "Insert Polygon", 295, 295, 295,
-     P("Pick starting point", "Click/Enter for next vertex (to align use: Ctrl+Shift+J)"), false},
+     P("Pick starting point", "Click/Enter for next vertex (to align use: Ctrl+Shift+J)"), true},
     {34000, "Select By Line", 869, 870, 871, P(k_select_prompt), true},
     {34066, "Delete Vertex", 1353, 1353, 1353, P("Pick vertex"), false},
     {34071, "Change Reference Designator", 894, 894, 894, P("Click over a component"), false},
@@ -397,7 +397,13 @@ bool cancel_current_tool(TOOL_STATE& record, bool keep_status, int next_command)
     if (in_list(c, {33155, 33191, 34000, 32814, 32815, 1336, 32837, 34073}))
         g_edit_tracker.rubber_frame(2, false, {});
     else if (is_tracker_tool(c)) {
-        g_edit_tracker.end(true);
+        // Mid-cycle, Esc goes back to carrying the tool's shape; the entered vertices go.
+        if (c != 34109 && record.step != 0) {
+            g_edit_tracker.stop(false);
+            g_edit_tracker.polygon.clear();
+        } else {
+            g_edit_tracker.end(true);
+        }
         if (c != 34109 && record.step != 0) {
             record.step = 0;
             refresh_tool_cursor(3);
