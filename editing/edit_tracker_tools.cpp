@@ -7,6 +7,7 @@
 #include "database/db_services.h"
 #include "database/element_items.h"
 #include "database/element_values.h"
+#include "database/element_walks.h"
 #include "database/undo_recording.h"
 #include "editing/edit_scaffolding.h"
 #include "foundation/BUSY_GUARD.h"
@@ -111,8 +112,8 @@ std::vector<ELEMENT_VALUE> traces_touching(int layer, lPOINT p, const ELEMENT_VA
 bool record_and_delete(const ELEMENT_VALUE& value) {
     if (!find_value_in_tables(value, 3))
         return false;
-    undo_record_current_item(1);
-    if (!remove_value_element(value, 3, false))
+    undo_record_current_item(1); // its before image
+    if (!remove_value_element(value, 1u << g_source_table, false))
         return false;
     if (g_walk_cursor.item)
         free_item(value.kind, g_walk_cursor.item);
