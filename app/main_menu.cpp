@@ -328,6 +328,7 @@ const MENU_ITEM k_main_menu[] = {
     {K::End, 0, nullptr},
     {K::Item, 33744, "Connected (&touching)",
      "Click an element to select everything touching it on its layer"},
+    {K::Item, 34120, "By D Code &Tool", "Select an element and all others of the same D Code"},
     {K::Item, 32996, "&Options...", "Setup the selection tool options"},
     {K::End, 0, nullptr},
 

@@ -24,6 +24,8 @@
 #include "view/RenderState.h"
 #include "view/SCREEN_GRID.h"
 #include "view/closest_search.h"
+#include "view/selection_engine.h"
+#include "view/selection_state.h"
 #include "view/element_insertion.h"
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
@@ -683,6 +685,17 @@ void finish_elbow(EDIT_TRACKER& t) {
         show_status_text("One trace replaced with two");
 }
 
+// Inserts a previewed arc (nothing when there is none), one undo step.
+void insert_arc(const std::optional<lARC>& arc) {
+    if (!arc)
+        return;
+    ELEMENT_VALUE v;
+    v.kind = KIND_ARC;
+    v.arc = *arc;
+    BUSY_GUARD busy(1);
+    insert_value(v, true);
+}
+
 void close_polygon(EDIT_TRACKER& t) {
     if (t.polygon.size() >= 2) {
         std::vector<lPOINT> points{t.polygon.front().first};
@@ -785,13 +798,7 @@ void click_in_cycle(int tool_mode) {
     case 14: {
         const auto c = circle_preview(t.cycle_start, t.current);
         t.end(false);
-        if (c) {
-            ELEMENT_VALUE v;
-            v.kind = KIND_ARC;
-            v.arc = *c;
-            BUSY_GUARD busy(1);
-            insert_value(v, true);
-        }
+        insert_arc(c);
         break;
     }
     case 19:
@@ -807,13 +814,7 @@ void click_in_cycle(int tool_mode) {
     case 18: {
         const auto a = arc_preview(mode, t.constraint, t.cycle_start, t.edited.seg.p2, t.current);
         t.end(false);
-        if (a) {
-            ELEMENT_VALUE v;
-            v.kind = KIND_ARC;
-            v.arc = *a;
-            BUSY_GUARD busy(1);
-            insert_value(v, true);
-        }
+        insert_arc(a);
         break;
     }
     case 7:
@@ -1078,7 +1079,36 @@ void tracker_click(int mode) {
         click_in_cycle(mode);
 }
 
+void select_by_dcode_tool_click() {
+    const lPOINT c = view_cursor();
+    ELEMENT_VALUE picked;
+    find_closest_element(c, 0xFFFFFFFFu, 4, pick_ends_only(), 2);
+    choose_closest_candidate(picked, nullptr);
+    g_closest_candidates.clear();
+    if (picked.kind != KIND_PAD && picked.kind != KIND_TRACE && picked.kind != KIND_ARC) {
+        sound_warning_beep();
+        show_status_text("Could not select anything");
+        return;
+    }
+    const int number = picked.slot >= 0 && picked.slot < k_no_dcode_slot
+                           ? g_dcode_table.entries[picked.slot].number
+                           : 0;
+    // Shift alone adds, Ctrl alone removes, none or both replace.
+    const int m = modifier_keys() & 3;
+    const int mode = m == 1 ? 1 : m == 2 ? -1 : 0;
+    const int saved_dcode = g_selection_state.dcode();
+    const bool saved_all = g_selection_state.all_dcodes();
+    g_selection_state.set_current_dcode(number);
+    g_selection_state.set_all_dcodes(false);
+    const int n = select_by_frame(mode, operation_layer_set(), nullptr, 0, true);
+    g_selection_state.set_all_dcodes(saved_all);
+    g_selection_state.set_current_dcode(saved_dcode);
+    show_status_text(selection_change_text(mode, n, false, false).GetString());
+    request_view_redraw();
+}
+
 void install_edit_tracker_tools() {
+    register_tool_click(tool_id::select_by_dcode, [](TOOL_STATE&) { select_by_dcode_tool_click(); });
     g_tracker_hooks.mode_overlay = mode_overlay;
     g_tracker_hooks.begin = tracker_begin;
     for (const TOOL_MODE& r : k_tool_modes) {

@@ -20,8 +20,6 @@ class lPOLY;
 namespace settings_field {
 // Insert > Chamfer of Radius: the radius (database units; 0 means the default 100000).
 inline constexpr Setting<int32_t> chamfer_radius{4112};
-// Bit 0: Insert Chamfer makes arc chamfers.
-inline constexpr Setting<uint8_t> chamfer_options{4116};
 } // namespace settings_field
 
 // Registers the tool starts and clicks of every tracker tool and fills the tracker's hooks.
@@ -53,6 +51,10 @@ std::pair<std::unique_ptr<lPOLY>, std::unique_ptr<lPOLY>> split_path_at_length(c
                                                                                double length);
 // The closed polygons of a chain of points (first point first); self-crossings are split.
 lPOLYGROUP_CHAIN polygon_from_segment_chain(const std::vector<lPOINT>& points);
+// The Select By DCode tool's click: every element of the D code of the pad, trace or arc under
+// the cursor is selected (Shift adds, Ctrl removes, none or both replace); the current D code
+// and the D-code option of the selection state are kept.
+void select_by_dcode_tool_click();
 // Insert > Chamfer of Radius at a point: an arc of `radius` tangent to the two straight traces
 // meeting at the picked corner replaces the corner. True when an arc was stored.
 bool insert_chamfer_of_radius(lPOINT at, int32_t radius);

@@ -11,6 +11,7 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
+#include "support/added_elements.h"
 #include "support/boolean_engine_guard.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
@@ -94,18 +95,7 @@ protected:
         return overlay_text(g_edit_tracker.overlays(view_cursor()));
     }
     // The elements added since the start, as signatures.
-    std::vector<std::string> added() const {
-        std::vector<std::string> now = elements(), out;
-        std::multiset<std::string> old(before_.begin(), before_.end());
-        for (const std::string& s : now) {
-            auto it = old.find(s);
-            if (it != old.end())
-                old.erase(it);
-            else
-                out.push_back(s);
-        }
-        return out;
-    }
+    std::vector<std::string> added() const { return added_elements(before_, elements()); }
     int undo_steps() {
         int n = 0;
         while (undo_available()) {
@@ -477,6 +467,34 @@ TEST_F(EditTrackerTools, AnElementThatVanishedBetweenClicksChangesNothing) {
     EXPECT_FALSE(undo_available());
     EXPECT_EQ(g_edit_tracker.mode, 0);
     EXPECT_EQ(overlay_at(c.at), "") << "no overlay left behind";
+}
+
+TEST_F(EditTrackerTools, SelectByDcodeToolSelectsEveryElementOfThePickedDcode) {
+    // A pad of the front copper and how many elements share its D code there.
+    lPOINT at;
+    int slot = -1, expected = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_PAD && slot < 0) {
+                slot = r->slot;
+                at = static_cast<PAD_ITEM*>(r->first_item())->pos;
+            }
+    ASSERT_GE(slot, 0);
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->slot == slot && r->is_leaf())
+                expected += r->item_count();
+    const int dcode_before = g_selection_state.dcode();
+    start(tool_id::select_by_dcode);
+    click(at);
+    EXPECT_EQ(count_kind(1, KIND_PAD) + count_kind(1, KIND_TRACE) + count_kind(1, KIND_ARC) +
+                  count_kind(1, KIND_POLYGON),
+              expected);
+    EXPECT_EQ(g_selection_state.dcode(), dcode_before) << "the current D code is kept";
+    // Ctrl takes them away again.
+    click(at, 2);
+    EXPECT_EQ(count_kind(1, KIND_PAD), 0);
+    EXPECT_FALSE(undo_available()) << "selecting records no undo step";
 }
 
 TEST_F(EditTrackerTools, NinetyDegreeElbowPaths) {

@@ -10,6 +10,8 @@
 #include "database/undo_execution.h"
 #include "database/undo_recording.h"
 #include "editing/edit_tracker_tools.h"
+#include "layers_dcodes/ui/ButtonsToolbar.h"
+#include "support/added_elements.h"
 #include "view/EDIT_TRACKER.h"
 #include "view/SCREEN_GRID.h"
 #include "view/selection_state.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -42,6 +45,8 @@ protected:
             return;
         view = focus_current_view();
         ASSERT_NE(view, nullptr);
+        // Only Current Layer: the tools insert into the current layer alone.
+        g_selection_state.set_layer_scope(false);
         before = elements_of(0);
     }
     void TearDown() override {
@@ -71,17 +76,13 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    std::vector<std::string> added() const {
-        std::vector<std::string> now = elements_of(0), out;
-        std::multiset<std::string> old(before.begin(), before.end());
-        for (const std::string& s : now) {
-            auto it = old.find(s);
-            if (it != old.end())
-                old.erase(it);
-            else
-                out.push_back(s);
-        }
-        return out;
+    std::vector<std::string> added() const { return added_elements(before, elements_of(0)); }
+    // Both tables: Undo brings removed elements back selected.
+    static std::vector<std::string> all_elements() {
+        std::vector<std::string> all = elements_of(0), selected = elements_of(1);
+        all.insert(all.end(), selected.begin(), selected.end());
+        std::sort(all.begin(), all.end());
+        return all;
     }
     // Presses the toolbar button of a command.
     void press_button(unsigned bar_id, unsigned command) {
@@ -226,7 +227,61 @@ TEST_F(EditTrackerViewTest, ChamferOfRadiusFromTheMenuRoundsARealCorner) {
     EXPECT_EQ(std::string(g_status_text.GetString()), "Arc inserted");
     save_ui_capture(view, "edit_tracker_chamfer_of_radius.png");
     EXPECT_EQ(undo_all(), 1);
-    EXPECT_EQ(elements_of(0), before);
+    EXPECT_EQ(all_elements(), before);
+}
+
+TEST_F(EditTrackerViewTest, MainEditingAndInsertBarsAreButtonTablesInTheirOrder) {
+    const std::pair<unsigned, size_t> bars[] = {{59392, 12}, {59399, 15}, {59404, 19}};
+    for (const auto& [id, count] : bars) {
+        auto* bar = dynamic_cast<ButtonsToolbar*>(app->main_frame()->bar(id));
+        ASSERT_NE(bar, nullptr) << id;
+        ASSERT_EQ(bar->actions().size(), qsizetype(count)) << id;
+        ASSERT_EQ(bar->normal_images().size(), count);
+        const int size = bar->iconSize().width();
+        EXPECT_TRUE(size == 16 || size == 24 || size == 32 || size == 48);
+        for (size_t i = 0; i < count; ++i) {
+            // Button i shows image i in each of its states.
+            const QIcon icon = bar->actions()[qsizetype(i)]->icon();
+            EXPECT_EQ(icon.pixmap(size, size, QIcon::Normal).toImage(),
+                      bar->normal_images()[i].toImage())
+                << id << " " << i;
+            EXPECT_EQ(icon.pixmap(size, size, QIcon::Disabled).toImage(),
+                      bar->normal_images()[i].toImage())
+                << "no disabled image of its own: the normal one";
+            EXPECT_EQ(bar->normal_images()[i].width(), size);
+        }
+    }
+    // The Insert bar's Pad button starts the pad tool.
+    press_button(59404, 32818);
+    EXPECT_EQ(g_edit_tracker.mode, 1);
+}
+
+TEST(ButtonsToolbarTable, AnEmptyTableGivesNoButtonsAndOwnImagesWhereGiven) {
+    test_application();
+    ButtonsToolbar bar("Empty");
+    ASSERT_TRUE(bar.create(nullptr, 59999));
+    EXPECT_EQ(bar.objectName(), "bar59999");
+    const BUTTON_RECORD empty[] = {{}};
+    auto icons = [](uint32_t icon, int size) {
+        QPixmap p(size, size);
+        p.fill(QColor::fromRgb(icon * 40 % 255, 0, 0));
+        return p;
+    };
+    std::vector<std::unique_ptr<QAction>> owned;
+    auto actions = [&](uint32_t) {
+        owned.push_back(std::make_unique<QAction>("a"));
+        return owned.back().get();
+    };
+    EXPECT_EQ(bar.load_buttons(empty, 24, icons, actions), 1);
+    EXPECT_TRUE(bar.actions().isEmpty());
+    EXPECT_TRUE(bar.normal_images().empty());
+    const BUTTON_RECORD table[] = {{1, 1, 2, 0}, {2, 3, 0, 4}, {}};
+    bar.load_buttons(table, 16, icons, actions);
+    ASSERT_EQ(bar.actions().size(), 2);
+    EXPECT_EQ(bar.disabled_images()[0].toImage(), icons(2, 16).toImage());
+    EXPECT_EQ(bar.hot_images()[0].toImage(), icons(1, 16).toImage());
+    EXPECT_EQ(bar.disabled_images()[1].toImage(), icons(3, 16).toImage());
+    EXPECT_EQ(bar.hot_images()[1].toImage(), icons(4, 16).toImage());
 }
 
 } // namespace
