@@ -347,6 +347,7 @@ void push_polyline(std::vector<TRACKER_SHAPE>& out, const std::vector<lPOINT>& p
 
 std::optional<END_PTS> chamfer_preview(const CHAMFER_EDIT& ch, lPOINT p);
 bool chamfer_through(const CHAMFER_EDIT& ch, lPOINT p, END_PTS& out);
+std::vector<ELEMENT_VALUE> trace_edit_result(const EDIT_TRACKER& t, lPOINT d);
 
 // The rubber band of the mode for the cursor.
 void mode_overlay(const EDIT_TRACKER& t, lPOINT cursor, std::vector<TRACKER_SHAPE>& out) {
@@ -419,6 +420,19 @@ void mode_overlay(const EDIT_TRACKER& t, lPOINT cursor, std::vector<TRACKER_SHAP
         out.push_back(TRACKER_SHAPE::line(t.cycle_start, q));
         break;
     }
+    case 29:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+        if (t.chamfer)
+            for (const ELEMENT_VALUE& v : trace_edit_result(t, cursor - t.chamfer->grab)) {
+                if (v.kind == KIND_TRACE)
+                    out.push_back(TRACKER_SHAPE::line(v.seg.p1, v.seg.p2));
+                else if (v.kind == KIND_ARC)
+                    push_arc(out, v.arc);
+            }
+        break;
     case 25:
         if (t.chamfer) {
             // The preview keeps the last cursor position that gave a valid chamfer.
@@ -592,6 +606,90 @@ void apply_chamfer(EDIT_TRACKER& t, bool remove, lPOINT p) {
     replace_elements(removed, added);
 }
 
+// ---- moving and dragging traces ---------------------------------------------------------------
+
+ELEMENT_VALUE translated(const ELEMENT_VALUE& v, lPOINT d) {
+    ELEMENT_VALUE out = v;
+    if (v.kind == KIND_TRACE)
+        out.seg = END_PTS(v.seg.p1 + d, v.seg.p2 + d);
+    else if (v.kind == KIND_ARC)
+        out.arc.centre = v.arc.centre + d;
+    return out;
+}
+
+// A trace with its end `end` (0 first, 1 second) moved by d; other kinds unchanged.
+ELEMENT_VALUE end_moved(const ELEMENT_VALUE& v, int end, lPOINT d) {
+    ELEMENT_VALUE out = v;
+    if (v.kind == KIND_TRACE) {
+        if (end == 0)
+            out.seg.p1 = v.seg.p1 + d;
+        else
+            out.seg.p2 = v.seg.p2 + d;
+    }
+    return out;
+}
+
+lPOINT end_point_of(const ELEMENT_VALUE& v, int end) {
+    if (v.kind == KIND_ARC)
+        return end == 0 ? v.arc.start_abs() : v.arc.end_abs();
+    return end == 0 ? v.seg.p1 : v.seg.p2;
+}
+
+// The first trace of the layer, other than the picked one and not touching `not_at`, with an
+// end at p; its touching end in `end`.
+bool neighbour_at(const ELEMENT_VALUE& picked, lPOINT p, const lPOINT* not_at, ELEMENT_VALUE& out) {
+    for (ELEMENT_VALUE& o : traces_touching(picked.layer, p, &picked)) {
+        if (not_at && (o.seg.p1 == *not_at || o.seg.p2 == *not_at))
+            continue;
+        out = o;
+        out.end = o.seg.p1 == p ? 0 : 1;
+        return true;
+    }
+    return false;
+}
+
+// Picks the trace (or arc) of the move and drag tools with its neighbours.
+bool pick_trace_edit(EDIT_TRACKER& t, int mode) {
+    const lPOINT c = view_cursor();
+    ELEMENT_VALUE picked;
+    if (!pick_trace_at(c, false, picked)) {
+        report_error(76, "");
+        return false;
+    }
+    CHAMFER_EDIT ch;
+    ch.grab = c;
+    ch.is_arc = picked.kind == KIND_ARC;
+    picked.end = distance(c, end_point_of(picked, 0)) <= distance(c, end_point_of(picked, 1)) ? 0 : 1;
+    ch.element[2] = picked;
+    if ((mode == 32 || mode == 33) && picked.kind == KIND_TRACE)
+        neighbour_at(picked, end_point_of(picked, picked.end), nullptr, ch.element[0]);
+    if (mode == 34 && picked.kind == KIND_TRACE) {
+        const lPOINT a = picked.seg.p1, b = picked.seg.p2;
+        neighbour_at(picked, a, &b, ch.element[0]);
+        neighbour_at(picked, b, &a, ch.element[1]);
+    }
+    t.chamfer = ch;
+    return true;
+}
+
+// The elements of a move or drag as they would be stored for the offset d.
+std::vector<ELEMENT_VALUE> trace_edit_result(const EDIT_TRACKER& t, lPOINT d) {
+    std::vector<ELEMENT_VALUE> out;
+    if (!t.chamfer)
+        return out;
+    const CHAMFER_EDIT& ch = *t.chamfer;
+    for (int k = 0; k < 3; ++k) {
+        const ELEMENT_VALUE& v = ch.element[k];
+        if (v.kind == KIND_NONE)
+            continue;
+        if (t.mode == 33 || (t.mode == 34 && k < 2))
+            out.push_back(end_moved(v, v.end, d));
+        else
+            out.push_back(translated(v, d));
+    }
+    return out;
+}
+
 // ---- cycles ----------------------------------------------------------------------------------
 
 void begin_edit(int mode) {
@@ -630,6 +728,14 @@ void begin_edit(int mode) {
             t.current = first_nearer ? picked.seg.p1 : picked.seg.p2;
         }
     }
+    if (mode == 29 || mode == 30 || mode == 32 || mode == 33 || mode == 34) {
+        if (!pick_trace_edit(t, mode))
+            return;
+        if (mode == 30)
+            mode = 29;
+    }
+    if (mode == 31 && !pick_chamfer(t, 25))
+        return;
     if (mode == 25 || mode == 26 || mode == 27) {
         if (!pick_chamfer(t, mode))
             return;
@@ -721,6 +827,19 @@ void click_in_cycle(int tool_mode) {
     if (mode == 20 || mode == 21) {
         t.current = view_cursor();
         finish_stretch(t);
+        return;
+    }
+    if (mode >= 29 && mode <= 34 && t.chamfer) {
+        const lPOINT d = view_cursor() - t.chamfer->grab;
+        std::vector<ELEMENT_VALUE> removed;
+        for (const ELEMENT_VALUE& v : t.chamfer->element)
+            if (v.kind != KIND_NONE)
+                removed.push_back(v);
+        const std::vector<ELEMENT_VALUE> added = trace_edit_result(t, d);
+        t.end(true);
+        if (d != lPOINT(0, 0))
+            replace_elements(removed, added);
+        t.draw(true);
         return;
     }
     if (mode == 25 && t.chamfer) {
@@ -842,7 +961,8 @@ constexpr TOOL_MODE k_tool_modes[] = {
     {32824, 15, 2},   {32825, 16, 2},   {32826, 17, 2},   {32827, 18, 2},   {32845, 7, 255},
     {32846, 8, 255},  {32877, 10, 2},   {33031, 20, 255}, {33455, 20, 255}, {33735, 28, 255},
     {33738, 11, 2},   {33755, 12, 2},   {33996, 13, 255}, {33457, 25, 255}, {33458, 26, 255},
-    {33459, 25, 255},
+    {33459, 25, 255}, {33450, 29, 255}, {33451, 30, 255}, {33452, 32, 255}, {33453, 31, 255},
+    {33454, 34, 255}, {33456, 33, 255},
 };
 
 const TOOL_MODE* tool_mode_row(uint32_t command) {
@@ -1021,9 +1141,9 @@ int tracker_mode_of_command(uint32_t command, int modifiers) {
     if ((command == 33031 || command == 33455) &&
         g_app_settings.get(settings_field::orthogonal_stretch_only) != 0)
         return 21;
-    if (command == 33459 && (modifiers & 2))
+    if ((command == 33457 || command == 33459) && (modifiers & 2))
         return 27;
-    if (command == 33459 && (modifiers & 1))
+    if ((command == 33457 || command == 33459) && (modifiers & 1))
         return 26;
     if (const TOOL_MODE* r = tool_mode_row(command))
         return r->mode;

@@ -497,6 +497,46 @@ TEST_F(EditTrackerTools, SelectByDcodeToolSelectsEveryElementOfThePickedDcode) {
     EXPECT_FALSE(undo_available()) << "selecting records no undo step";
 }
 
+TEST_F(EditTrackerTools, DragTraceAloneTranslatesItAndDragVertexMovesTheSharedEnd) {
+    // A trace of its own on the copper layer: Drag Trace only moves it.
+    g_selection_state.set_current_layer(1, false);
+    start(32819);
+    click(o);
+    click(o + lPOINT(100000, 0));
+    esc();
+    clear_undo();
+    const auto with_trace = elements();
+    start(33454);
+    click(o + lPOINT(50000, 0));
+    ASSERT_EQ(g_edit_tracker.mode, 34);
+    const std::string band = overlay_at(o + lPOINT(50000, 20000));
+    EXPECT_NE(band.find("line 1000000,1020000 1100000,1020000"), std::string::npos) << band;
+    click(o + lPOINT(50000, 20000));
+    const auto moved = added_elements(with_trace, elements(false));
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_NE(moved[0].find("trace 1000000,1020000,1100000,1020000"), std::string::npos);
+    EXPECT_EQ(undo_steps(), 1);
+
+    // Drag Vertex at a real corner of the drawing: both traces keep meeting at the moved point.
+    const std::vector<CORNER> corners = real_corners(40 * mil_units());
+    ASSERT_FALSE(corners.empty());
+    const CORNER& c = corners.front();
+    const auto old = elements(false);
+    start(33456);
+    click(c.at);
+    ASSERT_EQ(g_edit_tracker.mode, 33);
+    const lPOINT d(3 * mil_units(), 2 * mil_units());
+    click(c.at + d);
+    const auto now = added_elements(old, elements(false));
+    ASSERT_EQ(now.size(), 2u);
+    const std::string moved_end =
+        std::to_string(c.at.x + d.x) + "," + std::to_string(c.at.y + d.y);
+    for (const std::string& e : now)
+        EXPECT_NE(e.find(moved_end), std::string::npos) << e;
+    EXPECT_EQ(undo_steps(), 1);
+    EXPECT_EQ(difference(elements(false), old), "");
+}
+
 TEST_F(EditTrackerTools, NinetyDegreeElbowPaths) {
     const lPOINT a(0, 0), b(100, 1000);
     EXPECT_EQ(ninety_degree_elbow_path(a, b, lPOINT(50, 500)).size(), 4u);
@@ -509,7 +549,8 @@ TEST_F(EditTrackerTools, SeededRandomClicksKeysAndEscNeverBreakAndUndoGivesBackT
     std::mt19937 rng(61);
     const uint32_t tools[] = {32818, 32819, 32820, 32821, 32823, 32824, 32825, 32826,
                               32827, 32877, 33738, 33755, 33996, 33031, 32845, 32846,
-                              33457, 33458, 33459, 33735};
+                              33457, 33458, 33459, 33735, 33450, 33451, 33452,
+                              33453, 33454, 33456};
     std::uniform_int_distribution<int> coord(-200000, 200000), pick(0, 99);
     for (int i = 0; i < 400; ++i) {
         const int r = pick(rng);
