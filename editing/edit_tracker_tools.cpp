@@ -23,6 +23,7 @@
 #include "view/EDIT_TRACKER.h"
 #include "view/RenderState.h"
 #include "view/SCREEN_GRID.h"
+#include "view/VIEW_OVERLAYS.h"
 #include "view/closest_search.h"
 #include "view/selection_engine.h"
 #include "view/selection_state.h"
@@ -377,9 +378,17 @@ void mode_overlay(const EDIT_TRACKER& t, lPOINT cursor, std::vector<TRACKER_SHAP
         break;
     case 9:
     case 39:
-    case 36:
         out.push_back(TRACKER_SHAPE::line(t.cycle_start, p));
         break;
+    case 36: {
+        out.push_back(TRACKER_SHAPE::line(t.cycle_start, cursor));
+        TRACKER_SHAPE m;
+        m.kind = TRACKER_SHAPE::Marker;
+        const lPOINT mid = mid_point(t.cycle_start, cursor);
+        m.ends = END_PTS(mid, mid);
+        out.push_back(m);
+        break;
+    }
     case 10:
     case 11: {
         const std::vector<lPOINT> c = rectangle_corners(t, p);
@@ -829,6 +838,14 @@ void click_in_cycle(int tool_mode) {
         finish_stretch(t);
         return;
     }
+    if (mode == 36) {
+        // Mark Midpoint: the view's mark goes to the middle of the two clicks.
+        const lPOINT m = mid_point(t.cycle_start, view_cursor());
+        t.end(true);
+        g_view_overlays.set_mark(m.x, m.y, false);
+        request_view_redraw();
+        return;
+    }
     if (mode >= 29 && mode <= 34 && t.chamfer) {
         const lPOINT d = view_cursor() - t.chamfer->grab;
         std::vector<ELEMENT_VALUE> removed;
@@ -962,7 +979,7 @@ constexpr TOOL_MODE k_tool_modes[] = {
     {32846, 8, 255},  {32877, 10, 2},   {33031, 20, 255}, {33455, 20, 255}, {33735, 28, 255},
     {33738, 11, 2},   {33755, 12, 2},   {33996, 13, 255}, {33457, 25, 255}, {33458, 26, 255},
     {33459, 25, 255}, {33450, 29, 255}, {33451, 30, 255}, {33452, 32, 255}, {33453, 31, 255},
-    {33454, 34, 255}, {33456, 33, 255},
+    {33454, 34, 255}, {33456, 33, 255}, {33732, 36, 255},
 };
 
 const TOOL_MODE* tool_mode_row(uint32_t command) {
@@ -1199,6 +1216,27 @@ void tracker_click(int mode) {
         click_in_cycle(mode);
 }
 
+bool delete_trace_vertex() {
+    const lPOINT c = view_cursor();
+    ELEMENT_VALUE picked;
+    if (!pick_trace_at(c, true, picked) || picked.kind != KIND_TRACE)
+        return false;
+    const bool first_nearer = distance(c, picked.seg.p1) <= distance(c, picked.seg.p2);
+    const lPOINT v = first_nearer ? picked.seg.p1 : picked.seg.p2;
+    const std::vector<ELEMENT_VALUE> others = traces_touching(picked.layer, v, &picked);
+    if (others.size() > 1) {
+        show_error("More than two traces meet at this point");
+        return false;
+    }
+    if (others.empty())
+        return false;
+    const ELEMENT_VALUE& t2 = others.front();
+    const lPOINT far1 = other_end(picked.seg, v), far2 = other_end(t2.seg, v);
+    if (far1 == far2)
+        return false;
+    return replace_elements({picked, t2}, {trace_value(picked, far1, far2)});
+}
+
 void select_by_dcode_tool_click() {
     const lPOINT c = view_cursor();
     ELEMENT_VALUE picked;
@@ -1228,6 +1266,7 @@ void select_by_dcode_tool_click() {
 }
 
 void install_edit_tracker_tools() {
+    register_tool_click(34066, [](TOOL_STATE&) { delete_trace_vertex(); });
     register_tool_click(tool_id::select_by_dcode, [](TOOL_STATE&) { select_by_dcode_tool_click(); });
     g_tracker_hooks.mode_overlay = mode_overlay;
     g_tracker_hooks.begin = tracker_begin;

@@ -51,6 +51,10 @@ std::pair<std::unique_ptr<lPOLY>, std::unique_ptr<lPOLY>> split_path_at_length(c
                                                                                double length);
 // The closed polygons of a chain of points (first point first); self-crossings are split.
 lPOLYGROUP_CHAIN polygon_from_segment_chain(const std::vector<lPOINT>& points);
+// Edit > Edit Traces > Delete Vertex at the cursor: the picked straight trace and the one other
+// trace meeting it at its nearer end become one trace between their far ends. "More than two
+// traces meet at this point" when more meet there; nothing without a second trace.
+bool delete_trace_vertex();
 // The Select By DCode tool's click: every element of the D code of the pad, trace or arc under
 // the cursor is selected (Shift adds, Ctrl removes, none or both replace); the current D code
 // and the D-code option of the selection state are kept.

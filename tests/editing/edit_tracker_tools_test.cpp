@@ -19,6 +19,7 @@
 #include "view/EDIT_TRACKER.h"
 #include "view/RenderState.h"
 #include "view/SCREEN_GRID.h"
+#include "view/VIEW_OVERLAYS.h"
 #include "view/screen_calibration.h"
 #include "view/selection_state.h"
 #include "view/tool_clicks.h"
@@ -537,6 +538,47 @@ TEST_F(EditTrackerTools, DragTraceAloneTranslatesItAndDragVertexMovesTheSharedEn
     EXPECT_EQ(difference(elements(false), old), "");
 }
 
+TEST_F(EditTrackerTools, DeleteVertexJoinsTwoTracesAndRefusesAJunctionOfThree) {
+    g_selection_state.set_current_layer(1, false);
+    start(32819);
+    click(o);
+    click(o + lPOINT(100000, 0));
+    click(o + lPOINT(100000, 100000));
+    esc();
+    clear_undo();
+    const auto two = elements();
+    start(34066);
+    click(o + lPOINT(95000, 0));
+    auto a = added_elements(two, elements(false));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NE(a[0].find("trace 1000000,1000000,1100000,1100000"), std::string::npos) << a[0];
+    EXPECT_EQ(undo_steps(), 1);
+    // A third trace at the vertex: refused, nothing changes.
+    start(32819);
+    click(o + lPOINT(100000, 0));
+    click(o + lPOINT(200000, 0));
+    esc();
+    clear_undo();
+    const auto three = elements();
+    start(34066);
+    click(o + lPOINT(95000, 0));
+    EXPECT_EQ(std::string(g_last_error_text.GetString()), "More than two traces meet at this point");
+    EXPECT_EQ(elements(), three);
+    EXPECT_FALSE(undo_available());
+}
+
+TEST_F(EditTrackerTools, MarkMidpointMarksTheMiddleOfTwoClicks) {
+    start(33732);
+    click(o);
+    const std::string band = overlay_at(o + lPOINT(100000, 40000));
+    EXPECT_NE(band.find("marker 1050000,1020000"), std::string::npos) << band;
+    click(o + lPOINT(100000, 40000));
+    EXPECT_TRUE(g_view_overlays.mark_shown);
+    EXPECT_EQ(g_view_overlays.mark, lPOINT(1050000, 1020000));
+    EXPECT_EQ(g_edit_tracker.mode, 0);
+    EXPECT_TRUE(added().empty());
+}
+
 TEST_F(EditTrackerTools, NinetyDegreeElbowPaths) {
     const lPOINT a(0, 0), b(100, 1000);
     EXPECT_EQ(ninety_degree_elbow_path(a, b, lPOINT(50, 500)).size(), 4u);
@@ -550,7 +592,7 @@ TEST_F(EditTrackerTools, SeededRandomClicksKeysAndEscNeverBreakAndUndoGivesBackT
     const uint32_t tools[] = {32818, 32819, 32820, 32821, 32823, 32824, 32825, 32826,
                               32827, 32877, 33738, 33755, 33996, 33031, 32845, 32846,
                               33457, 33458, 33459, 33735, 33450, 33451, 33452,
-                              33453, 33454, 33456};
+                              33453, 33454, 33456, 34066, 33732};
     std::uniform_int_distribution<int> coord(-200000, 200000), pick(0, 99);
     for (int i = 0; i < 400; ++i) {
         const int r = pick(rng);
