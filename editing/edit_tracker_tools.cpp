@@ -17,7 +17,7 @@
 #include "geometry/EDGE_CHAIN.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
-#include "polyops/DBP_outlines.h"
+#include "polysets/aperture_outlines.h"
 #include "polyops/corner_fillets.h"
 #include "polyops/self_crossing_split.h"
 #include "view/EDIT_TRACKER.h"
@@ -309,14 +309,14 @@ std::shared_ptr<const lPOLYGROUP_CHAIN> make_insert_outline(uint8_t kind) {
     if (!ap || ap->shape == 11)
         return nullptr;
     if (kind == KIND_PAD) {
-        ELEMENT_VALUE v;
-        v.kind = KIND_PAD;
-        v.slot = slot;
-        v.point = lPOINT(0, 0);
-        OUTLINE_HOLDER h = value_outline_holder(v);
-        if (!h.chain || !h.chain->head)
+        // The aperture's own outline about the origin; the renderer's outline caches are left
+        // alone (a repaint may be using them).
+        if (!build_aperture_outline(*ap))
             return nullptr;
-        return std::shared_ptr<const lPOLYGROUP_CHAIN>(std::move(h.chain));
+        auto chain = std::make_shared<lPOLYGROUP_CHAIN>();
+        chain->head = aperture_groups.head;
+        aperture_groups.head = nullptr;
+        return chain;
     }
     // Traces and arcs are previewed with a round aperture of the same size.
     const int32_t d = std::max(ap->x, int32_t(1));

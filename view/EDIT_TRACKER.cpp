@@ -149,8 +149,12 @@ void EDIT_TRACKER::end(bool reset) {
     flags &= uint8_t(~tracker_flag::dragged_outline);
     rect_base.reset();
     preview_valid = false;
-    if (reset)
+    if (reset) {
         polygon.clear();
+        // The frame tools that share the tracker expect a reset to take a leftover frame away.
+        if (rubber.shown)
+            track_frame(1, rubber.current.x, rubber.current.y, false);
+    }
     state = mode;
     if (!active())
         drawn = false;

@@ -127,7 +127,7 @@ struct EDIT_TRACKER {
     void stop(bool reset);
     // Ends the cycle: back to carrying the insertion shape (mode 1) when one is carried and not
     // reset, else idle; the chamfer record and the dragged outlines are dropped; with reset the
-    // polygon vertex list too. The frame and the distance overlays stay.
+    // polygon vertex list and a leftover frame too. The distance overlays stay.
     void end(bool reset);
     // The insertion outline is built again from the current D code at the next drawing.
     void refresh_cursor_overlay();

@@ -46,6 +46,8 @@ protected:
         view = focus_current_view();
         ASSERT_NE(view, nullptr);
         // Only Current Layer: the tools insert into the current layer alone.
+        saved_all_layers_ = g_selection_state.all_layers();
+        saved_layer_ = g_selection_state.layer;
         g_selection_state.set_layer_scope(false);
         before = elements_of(0);
     }
@@ -54,6 +56,8 @@ protected:
         g_pending_tool.clear();
         g_modifier_state = 0;
         g_edit_tracker = EDIT_TRACKER();
+        g_selection_state.set_layer_scope(saved_all_layers_);
+        g_selection_state.set_current_layer(saved_layer_, false);
         RealAppEnv::TearDown();
     }
     static std::vector<std::string> elements_of(int table) {
@@ -131,6 +135,8 @@ protected:
 
     CTarnView* view = nullptr;
     std::vector<std::string> before;
+    bool saved_all_layers_ = true;
+    int saved_layer_ = 1;
 };
 
 TEST_F(EditTrackerViewTest, PadAndTraceToolsFromTheInsertBarStoreWhatTheClicksAsk) {
