@@ -130,13 +130,19 @@ bool store_pending(ELEMENT_VALUE value) {
     return store_value(value, true);
 }
 
-ELEMENT_VALUE trace_value(const ELEMENT_VALUE& like, lPOINT a, lPOINT b) {
+// A new element of a kind with the D code, place and net of another.
+ELEMENT_VALUE value_like(const ELEMENT_VALUE& like, uint8_t kind) {
     ELEMENT_VALUE v;
-    v.kind = KIND_TRACE;
+    v.kind = kind;
     v.slot = like.slot;
     v.layer = like.layer;
     v.sublayer = like.sublayer;
     v.attribute = like.attribute;
+    return v;
+}
+
+ELEMENT_VALUE trace_value(const ELEMENT_VALUE& like, lPOINT a, lPOINT b) {
+    ELEMENT_VALUE v = value_like(like, KIND_TRACE);
     v.seg = END_PTS(a, b);
     return v;
 }
@@ -1132,12 +1138,7 @@ bool insert_chamfer_of_radius(lPOINT at, int32_t radius) {
     lPOINT t0 = arc.start_point(), t1 = arc.end_point();
     if (distance(t0, far0) + distance(t1, far1) > distance(t1, far0) + distance(t0, far1))
         std::swap(t0, t1);
-    ELEMENT_VALUE arc_value;
-    arc_value.kind = KIND_ARC;
-    arc_value.slot = rail.slot;
-    arc_value.layer = rail.layer;
-    arc_value.sublayer = rail.sublayer;
-    arc_value.attribute = rail.attribute;
+    ELEMENT_VALUE arc_value = value_like(rail, KIND_ARC);
     // Clockwise from t0 to t1 when the corner lies to the left of the way round.
     const auto made = make_arc(arc.centre, t0, t1, cross(t0, t1, arc.centre) > 0);
     if (!made) {
