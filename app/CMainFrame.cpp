@@ -42,6 +42,7 @@
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
 #include "foundation/units.h"
+#include "layers_dcodes/ui/ButtonsToolbar.h"
 #include "layers_dcodes/ui/CLayersToolbar.h"
 #include "platform/CRegistry.h"
 #include "platform/MessageSink.h"
@@ -689,6 +690,11 @@ QIcon command_icon(unsigned id, const QString& text, int size) {
     return QIcon(pixmap);
 }
 
+// The bars whose buttons come from a button table.
+bool is_buttons_bar(unsigned id) {
+    return id == 59392 || id == 59399 || id == 59404;
+}
+
 Qt::ToolBarArea toolbar_area(BAR_DESC::Area area) {
     switch (area) {
     case BAR_DESC::Top:
@@ -765,14 +771,31 @@ void CMainFrame::create_bars() {
                                     ? favorites_bar_ = new CCmdCustomToolBar(
                                           k_favorites_first_id, k_favorites_last_id, this,
                                           QString::fromUtf8(desc.title))
+                                    : is_buttons_bar(desc.id)
+                                    ? new ButtonsToolbar(QString::fromUtf8(desc.title), this)
                                     : new QToolBar(QString::fromUtf8(desc.title), this);
             toolbar->setObjectName(name);
             toolbar->setIconSize(QSize(size, size));
+            if (auto* buttons = dynamic_cast<ButtonsToolbar*>(toolbar)) {
+                // The Main, Editing and Insert bars: our own image for each command.
+                std::vector<BUTTON_RECORD> table;
+                for (unsigned id : desc.buttons)
+                    table.push_back({id, id, 0, 0});
+                table.push_back({});
+                buttons->create(this, desc.id);
+                buttons->load_buttons(
+                    table.data(), size,
+                    [this](uint32_t id, int px) {
+                        return command_icon(id, bar_action(id)->text(), px).pixmap(px, px);
+                    },
+                    [this](uint32_t id) { return bar_action(id); });
+            }
             for (unsigned id : desc.buttons) {
                 QAction* item = bar_action(id);
                 if (item->icon().isNull())
                     item->setIcon(command_icon(id, item->text(), size));
-                toolbar->addAction(item);
+                if (!dynamic_cast<ButtonsToolbar*>(toolbar))
+                    toolbar->addAction(item);
                 // Dialog bar buttons are named by their control id.
                 if (QWidget* button = toolbar->widgetForAction(item))
                     button->setObjectName(QString("control%1").arg(id));

@@ -1,28 +1,109 @@
 #include "view/EDIT_TRACKER.h"
 
 #include "foundation/messages.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "view/RenderState.h"
+#include "view/view_window_ops.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
 
 EDIT_TRACKER g_edit_tracker;
+TRACKER_HOOKS g_tracker_hooks;
+
+namespace {
+
+void repaint_overlays() {
+    if (g_tracker_hooks.repaint)
+        g_tracker_hooks.repaint();
+}
+
+std::string point_text(lPOINT p) {
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+} // namespace
+
+std::string overlay_text(const std::vector<TRACKER_SHAPE>& shapes) {
+    std::ostringstream out;
+    for (const TRACKER_SHAPE& s : shapes) {
+        switch (s.kind) {
+        case TRACKER_SHAPE::Line:
+            out << "line " << point_text(s.ends.p1) << " " << point_text(s.ends.p2);
+            break;
+        case TRACKER_SHAPE::Box:
+            out << "box " << point_text(s.ends.p1) << " " << point_text(s.ends.p2);
+            break;
+        case TRACKER_SHAPE::Arc:
+            out << "arc " << point_text(s.arc.centre) << " r" << s.arc.radius << " "
+                << point_text(s.arc.start_abs()) << " " << point_text(s.arc.end_abs());
+            break;
+        case TRACKER_SHAPE::Outline: {
+            int groups = 0;
+            lRECT box;
+            if (s.outline)
+                for (const lPOLYGROUP* g = s.outline->head; g; g = g->next) {
+                    ++groups;
+                    if (const lPOLY* p = g->outline())
+                        box.include(p->box);
+                }
+            out << "outline " << point_text(s.offset) << " " << groups << " "
+                << box.xmin + s.offset.x << "," << box.ymin + s.offset.y << ","
+                << box.xmax + s.offset.x << "," << box.ymax + s.offset.y;
+            break;
+        }
+        case TRACKER_SHAPE::Marker:
+            out << "marker " << point_text(s.ends.p1);
+            break;
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+void EDIT_TRACKER::track_frame(int op, int32_t x, int32_t y, bool as_line) {
+    const lPOINT p(x, y);
+    switch (op) {
+    case -1:
+        flags = uint8_t((flags & ~(tracker_flag::other | tracker_flag::frame_is_line)) |
+                        tracker_flag::frame | (as_line ? tracker_flag::frame_is_line : 0));
+        rubber.anchor = rubber.current = p;
+        break;
+    case 0:
+        if (flags & tracker_flag::frame)
+            rubber.current = p;
+        break;
+    case 1:
+        if (flags & tracker_flag::frame) {
+            start = rubber.anchor;
+            end_point = rubber.current;
+        }
+        flags &= uint8_t(~(tracker_flag::frame | tracker_flag::other | tracker_flag::frame_is_line));
+        break;
+    default:
+        flags = uint8_t((flags & ~(tracker_flag::frame | tracker_flag::frame_is_line)) |
+                        tracker_flag::other);
+        break;
+    }
+    rubber.shown = (flags & tracker_flag::frame) != 0;
+    rubber.line = (flags & tracker_flag::frame_is_line) != 0;
+    repaint_overlays();
+}
 
 void EDIT_TRACKER::rubber_frame(int op, bool line, lPOINT p) {
     switch (op) {
     case 1:
-        rubber.shown = true;
-        rubber.line = line;
-        rubber.anchor = p;
-        rubber.current = p;
+        track_frame(-1, p.x, p.y, line);
         break;
     case 0:
-        if (rubber.shown)
-            rubber.current = p;
-        break;
-    case -1:
-        start = rubber.anchor;
-        end_point = rubber.current;
-        rubber.shown = false;
+        track_frame(0, p.x, p.y, line);
         break;
     default:
-        rubber.shown = false;
+        // -1 (stop) and 2 (erase) both take the frame away; the last one stays in start and
+        // end_point.
+        track_frame(1, p.x, p.y, false);
         break;
     }
 }
@@ -33,15 +114,151 @@ lRECT EDIT_TRACKER::rubber_rect() const {
     return r;
 }
 
-void EDIT_TRACKER::end(bool erase) {
-    if (rubber.shown)
-        rubber_frame(erase ? 2 : -1, false, rubber.current);
-    state = 0;
+void EDIT_TRACKER::draw(bool on) {
+    if (!active() || drawn == on)
+        return;
+    if (on)
+        last_point = view_cursor();
+    drawn = on;
+    repaint_overlays();
 }
 
-bool EDIT_TRACKER::start_mode(int mode) {
-    sound_warning_beep();
-    show_error("The construction tools of element editing are not built yet (tracker mode %d)",
-               mode);
-    return false;
+void EDIT_TRACKER::redraw() {
+    if (!active())
+        return;
+    draw(false);
+    draw(true);
+}
+
+void EDIT_TRACKER::stop(bool reset) {
+    draw(false);
+    end(reset);
+    draw(true);
+}
+
+void EDIT_TRACKER::end(bool reset) {
+    const bool trace_edit = (mode >= 20 && mode <= 27) || (mode >= 29 && mode <= 35);
+    if (!reset && insert_outline && !trace_edit) {
+        mode = 1;
+    } else {
+        mode = 0;
+        insert_outline.reset();
+    }
+    chamfer.reset();
+    dragged_outline.reset();
+    flags &= uint8_t(~tracker_flag::dragged_outline);
+    rect_base.reset();
+    preview_valid = false;
+    if (reset) {
+        polygon.clear();
+        // The frame tools that share the tracker expect a reset to take a leftover frame away.
+        if (rubber.shown)
+            track_frame(1, rubber.current.x, rubber.current.y, false);
+    }
+    state = mode;
+    if (!active())
+        drawn = false;
+    repaint_overlays();
+}
+
+void EDIT_TRACKER::refresh_cursor_overlay() {
+    if (!active())
+        return;
+    draw(false);
+    insert_outline.reset();
+    draw(true);
+}
+
+bool EDIT_TRACKER::toggle_pair_order() {
+    if (mode != 6)
+        return false;
+    draw(false);
+    pair_order = !pair_order;
+    draw(true);
+    return true;
+}
+
+void EDIT_TRACKER::snap_to_polygon_vertex() {
+    if (mode != 13 || polygon.empty()) {
+        sound_warning_beep();
+        return;
+    }
+    const lPOINT c = view_cursor();
+    const lRECT visible = g_view_box;
+    bool found = false;
+    double best = 0;
+    lPOINT at;
+    auto consider = [&](lPOINT p) {
+        if (!visible.is_inverted() && !visible.contains(p))
+            return;
+        const double d = std::llround(std::hypot(double(p.x) - c.x, double(p.y) - c.y));
+        if (!found || d < best) {
+            found = true;
+            best = d;
+            at = p;
+        }
+    };
+    consider(polygon.front().first);
+    for (const auto& pair : polygon)
+        consider(pair.second);
+    if (!found) {
+        sound_warning_beep();
+        return;
+    }
+    draw(false);
+    set_cursor(at.x, at.y);
+    draw(true);
+}
+
+bool EDIT_TRACKER::start_mode(int m) {
+    if (!g_tracker_hooks.begin) {
+        sound_warning_beep();
+        show_error("The editing tools are not built in this program yet (tracker mode %d)", m);
+        return false;
+    }
+    return g_tracker_hooks.begin(m);
+}
+
+void EDIT_TRACKER::show_distance_line(bool on) {
+    const bool shown = (flags & tracker_flag::distance_line) != 0;
+    if (shown == on)
+        return;
+    draw(false);
+    if (on) {
+        flags |= tracker_flag::distance_line;
+        distance_line = END_PTS(view_cursor(), view_cursor());
+    } else {
+        flags &= uint8_t(~tracker_flag::distance_line);
+    }
+    draw(true);
+    repaint_overlays();
+}
+
+std::vector<TRACKER_SHAPE> EDIT_TRACKER::overlays(lPOINT cursor) const {
+    std::vector<TRACKER_SHAPE> out;
+    if (flags & tracker_flag::closest_distance) {
+        out.push_back(TRACKER_SHAPE::line(closest.p1, closest.p2));
+        TRACKER_SHAPE m;
+        m.kind = TRACKER_SHAPE::Marker;
+        m.ends = END_PTS(closest.p2, closest.p2);
+        out.push_back(m);
+    }
+    if (flags & tracker_flag::distance_line)
+        out.push_back(TRACKER_SHAPE::line(distance_line.p1, cursor));
+    if (flags & tracker_flag::frame) {
+        TRACKER_SHAPE s = TRACKER_SHAPE::line(rubber.anchor, rubber.current);
+        if (!(flags & tracker_flag::frame_is_line))
+            s.kind = TRACKER_SHAPE::Box;
+        out.push_back(s);
+    }
+    if ((flags & tracker_flag::dragged_outline) && dragged_outline) {
+        TRACKER_SHAPE s;
+        s.kind = TRACKER_SHAPE::Outline;
+        s.outline = dragged_outline;
+        s.offset = cursor - drag_reference;
+        out.push_back(s);
+    }
+    if (mode != 0 && g_tracker_hooks.mode_overlay)
+        g_tracker_hooks.mode_overlay(*this, cursor, out);
+    return out;
 }

@@ -229,9 +229,11 @@ void dispatch_tool_click(TOOL_STATE& active) {
         return;
     }
     if (is_press_drag_tool(c) && active.step == 0 && g_edit_tracker.rubber.shown) {
-        finish_frame_tool();
-        refresh_tool_cursor(3);
-        return;
+        // A drag too short to be a frame is the tool's own click, when its owner takes clicks.
+        if (finish_frame_tool() || !tool_click_handler(c)) {
+            refresh_tool_cursor(3);
+            return;
+        }
     }
     if (c == tool_id::blankout_delete) {
         delete_closest_blankout();

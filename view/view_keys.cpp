@@ -88,9 +88,10 @@ bool letter_key(int key) {
         break;
     case 'J':
         if (state == 3) {
-            sound_warning_beep();
             if (g_active_tool.command == 33996)
-                g_edit_tracker.start_mode(13);
+                g_edit_tracker.snap_to_polygon_vertex();
+            else
+                sound_warning_beep();
         }
         break;
     case 'L':
@@ -232,6 +233,9 @@ bool view_key_down(int key) {
         return true;
     case vk::shift:
     case vk::control:
+        // Shift flips the corner of the 90-degree trace pair being drawn.
+        if (key == vk::shift && g_edit_tracker.toggle_pair_order())
+            return true;
         refresh_tool_cursor(3);
         return false;
     case vk::space:

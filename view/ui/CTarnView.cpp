@@ -1,4 +1,5 @@
 #include "view/ui/CTarnView.h"
+#include "view/ui/tracker_paths.h"
 
 #include "app/CTarnDoc.h"
 #include "app/CommandRouter.h"
@@ -114,6 +115,22 @@ void xor_line(QImage& image, lPOINT a, lPOINT b, uint32_t colour) {
     for (int i = 0; i <= n; ++i)
         xor_pixel(image, a.x + int(std::lround(double(b.x - a.x) * i / std::max(n, 1))),
                   a.y + int(std::lround(double(b.y - a.y) * i / std::max(n, 1))), colour);
+}
+
+// The edit tracker's overlay (frame, distance lines, rubber bands, carried outlines): each shape
+// stroked once, exclusive-or onto the picture, so it stays visible on any layer colour.
+void paint_tracker_overlays(QImage& image) {
+    if (!g_edit_tracker.active() && !g_edit_tracker.rubber.shown)
+        return;
+    const std::vector<TRACKER_SHAPE> shapes = g_edit_tracker.overlays(view_cursor());
+    if (shapes.empty())
+        return;
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(QPen(QColor(255, 255, 255), 0));
+    painter.setBrush(Qt::NoBrush);
+    for (const TRACKER_SHAPE& shape : shapes)
+        painter.drawPath(tracker_shape_path(shape));
 }
 
 // Marks of the markers, pixels: a point mark is a square of this size with its diagonals.
@@ -242,6 +259,10 @@ void xor_ellipse(QImage& image, lPOINT c, int a, int b, uint32_t colour) {
 
 CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), router_(router) {
     g_current_view = this;
+    g_tracker_hooks.repaint = [] {
+        if (g_current_view)
+            g_current_view->update();
+    };
     setObjectName("viewArea");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -326,6 +347,7 @@ CTarnView::CTarnView(CommandRouter* router, QWidget* parent) : QWidget(parent), 
 }
 
 CTarnView::~CTarnView() {
+    g_tracker_hooks.repaint = nullptr;
     if (router_)
         router_->clear(CommandRouter::View);
     g_tool_ui_hooks = TOOL_UI_HOOKS();
@@ -432,27 +454,7 @@ QImage CTarnView::composed_image() const {
                 xor_pixel(image, b.x, y, 0xFFFFFFu);
         }
     }
-    if (g_edit_tracker.rubber.shown) {
-        const EDIT_TRACKER::RUBBER& r = g_edit_tracker.rubber;
-        const lPOINT a = db_to_screen(r.anchor.x, r.anchor.y);
-        const lPOINT b = db_to_screen(r.current.x, r.current.y);
-        if (r.line) {
-            xor_line(image, a, b, 0xFFFFFFu);
-        } else {
-            const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
-            const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-            for (int x = x0; x <= x1; ++x) {
-                xor_pixel(image, x, y0, 0xFFFFFFu);
-                if (y1 != y0)
-                    xor_pixel(image, x, y1, 0xFFFFFFu);
-            }
-            for (int y = y0 + 1; y < y1; ++y) {
-                xor_pixel(image, x0, y, 0xFFFFFFu);
-                if (x1 != x0)
-                    xor_pixel(image, x1, y, 0xFFFFFFu);
-            }
-        }
-    }
+    paint_tracker_overlays(image);
     for (const END_PTS& line : g_view_overlays.xor_lines)
         xor_line(image, db_to_screen(line.p1.x, line.p1.y), db_to_screen(line.p2.x, line.p2.y),
                  0xFFFFFFu);
@@ -736,7 +738,7 @@ void CTarnView::mouseMoveEvent(QMouseEvent* event) {
         g_view_overlays.track_frame_corner();
         update();
     }
-    if (g_screen_grid.follows_crosshair)
+    if (g_screen_grid.follows_crosshair || g_edit_tracker.active())
         update();
     if (!mouse_tracked_) {
         mouse_tracked_ = true;

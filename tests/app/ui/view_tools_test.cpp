@@ -306,12 +306,12 @@ TEST_F(ViewToolsTest, SpaceStopsTheCrosshairFollowingTheMouse) {
 }
 
 TEST_F(ViewToolsTest, AToolWhoseOwnerIsNotBuiltSaysSoOnItsClick) {
-    send_frame_command(32819); // Insert Trace
-    ASSERT_EQ(g_active_tool.command, 32819u);
-    EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Pick trace startpoint");
+    send_frame_command(34094); // Break Using Line
+    ASSERT_EQ(g_active_tool.command, 34094u);
+    EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Pick start of segment");
     mouse(QEvent::MouseButtonPress, QPoint(400, 300), Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, QPoint(400, 300), Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(std::string(g_last_error_text.GetString()), "The Insert Trace tool is not built yet");
+    EXPECT_EQ(std::string(g_last_error_text.GetString()), "The Break Using Line tool is not built yet");
     EXPECT_EQ(ELEMENT_TABLES[0].count_elements(), total);
 }
 

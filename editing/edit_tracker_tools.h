@@ -1,0 +1,64 @@
+#pragma once
+// The view's edit and insertion tools on the edit tracker (view/EDIT_TRACKER.h): which tracker
+// mode each tool command runs, the begin and click of every mode (pads, traces, trace pairs,
+// rectangles, circles, polygons, arcs, stretching, elbows, chamfers of a radius and the other
+// chamfer tools), the rubber band each mode shows, and the small geometry they rest on. Every
+// cycle that stores something is one undo step; a cycle that stores nothing leaves the undo
+// stack as it was. User-interface thread only.
+
+#include "foundation/APP_SETTINGS.h"
+#include "geometry/geometry_types.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class lPOLY;
+
+namespace settings_field {
+// Insert > Chamfer of Radius: the radius (database units; 0 means the default 100000).
+inline constexpr Setting<int32_t> chamfer_radius{4112};
+} // namespace settings_field
+
+// Registers the tool starts and clicks of every tracker tool and fills the tracker's hooks.
+void install_edit_tracker_tools();
+
+// The tracker mode of a tool command (0 for a command that is no tracker tool); Stretch Traces
+// and Drag Endpoint take 21 when the orthogonal drag option is on, Chamfer 26 with Shift and 27
+// with Ctrl.
+int tracker_mode_of_command(uint32_t command, int modifiers);
+// The element kind a tool carries at the cursor while it waits for its first click (0 pad, 2
+// arc, 255 none).
+int carried_kind_of_command(uint32_t command);
+
+// The tracker's protocol: a click of the tool running `mode` at the view's cursor, and the start
+// of a cycle.
+void tracker_click(int mode);
+bool tracker_begin(int mode);
+// Carries the insertion shape of `kind` at the cursor (mode 1).
+void show_insert_shape(uint8_t kind);
+
+// The 45-degree stretch: p moved onto the horizontal, vertical or diagonal through `from`.
+lPOINT snap_to_45(lPOINT from, lPOINT p);
+// The path of the 90-degree elbow of the trace a-b (ends ordered so that a.y <= b.y) through c.
+std::vector<lPOINT> ninety_degree_elbow_path(lPOINT a, lPOINT b, lPOINT c);
+// A shaving line's direction rounded to a multiple of 7.5 degrees (radians in, radians out).
+double shave_line_angle(double radians);
+// The path cut at a travel length: both null unless 0 < length < the path's travel length.
+std::pair<std::unique_ptr<lPOLY>, std::unique_ptr<lPOLY>> split_path_at_length(const lPOLY& path,
+                                                                               double length);
+// The closed polygons of a chain of points (first point first); self-crossings are split.
+lPOLYGROUP_CHAIN polygon_from_segment_chain(const std::vector<lPOINT>& points);
+// Edit > Edit Traces > Delete Vertex at the cursor: the picked straight trace and the one other
+// trace meeting it at its nearer end become one trace between their far ends. "More than two
+// traces meet at this point" when more meet there; nothing without a second trace.
+bool delete_trace_vertex();
+// The Select By DCode tool's click: every element of the D code of the pad, trace or arc under
+// the cursor is selected (Shift adds, Ctrl removes, none or both replace); the current D code
+// and the D-code option of the selection state are kept.
+void select_by_dcode_tool_click();
+// Insert > Chamfer of Radius at a point: an arc of `radius` tangent to the two straight traces
+// meeting at the picked corner replaces the corner. True when an arc was stored.
+bool insert_chamfer_of_radius(lPOINT at, int32_t radius);

@@ -1,0 +1,684 @@
+// The edit tracker's tools driven headless as the view drives them (tool started, crosshair
+// moved, clicks with modifiers, Esc) on copies of hellboard's front copper (and its fabrication
+// drawing for real trace corners): every insertion tool
+// gives the expected elements and overlays, cycles that store nothing leave the undo stack
+// alone, each cycle is one undo step and undoing gives back the job exactly; the chamfer of a
+// radius on real corners is tangent to both rails; the frame codes; the small geometry helpers.
+#include "editing/edit_tracker_tools.h"
+
+#include "database/element_values.h"
+#include "database/undo_execution.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "geometry/lPOLY.h"
+#include "support/added_elements.h"
+#include "support/boolean_engine_guard.h"
+#include "support/foundation_test_folder.h"
+#include "support/imported_test_copy.h"
+#include "support/trace_repair_env.h"
+#include "view/EDIT_TRACKER.h"
+#include "view/RenderState.h"
+#include "view/SCREEN_GRID.h"
+#include "view/VIEW_OVERLAYS.h"
+#include "view/screen_calibration.h"
+#include "view/selection_state.h"
+#include "view/tool_clicks.h"
+#include "view/tool_state.h"
+#include "view/view_window_ops.h"
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+
+namespace {
+
+constexpr double k_pi = 3.14159265358979323846;
+
+int32_t mil_units() {
+    return int32_t(std::lround(g_db_units_per_mil));
+}
+
+class EditTrackerTools : public TraceRepairEnv {
+protected:
+    void SetUp() override {
+        TraceRepairEnv::SetUp();
+        ASSERT_NO_FATAL_FAILURE(
+            import_gerber_test_copy(folder_, "gerbv/example/hellboard/hellboard.front.gbr", 1));
+        // The copper is poured polygons and pads; the fabrication drawing has real trace corners.
+        ASSERT_NO_FATAL_FAILURE(
+            import_gerber_test_copy(folder_, "gerbv/example/hellboard/hellboard.fab.gbr", 2));
+        g_selection_state.set_current_layer(1, false);
+        g_selection_state.set_layer_scope(false);
+        install_edit_tracker_tools();
+        g_ui_lock = 0;
+        g_view_window_hooks = {};
+        install_view_window_hooks();
+        g_view_calibration.init(96, 96, 1080, 0, 0);
+        g_view_window = VIEW_WINDOW();
+        set_client_size(801, 601);
+        recalc_scale();
+        zoom_to_rect(lRECT(-2000000, -2000000, 6000000, 6000000), 0, true);
+        g_screen_grid = {};
+        g_screen_grid.snapping = false;
+        g_edit_tracker = EDIT_TRACKER();
+        g_active_tool.clear();
+        g_pending_tool.clear();
+        g_modifier_state = 0;
+        clear_undo();
+        before_ = elements();
+        before_untabled_ = elements(false);
+        ASSERT_GT(before_.size(), 100u);
+    }
+    void TearDown() override {
+        g_active_tool.clear();
+        g_pending_tool.clear();
+        g_edit_tracker = EDIT_TRACKER();
+        g_modifier_state = 0;
+        g_ui_lock = 1;
+        TraceRepairEnv::TearDown();
+    }
+
+    void start(uint32_t command) {
+        select_tool(int(command), 0);
+        ASSERT_EQ(g_active_tool.command, command);
+    }
+    void move(lPOINT p) { set_cursor(p.x, p.y); }
+    void click(lPOINT p, int modifiers = 0) {
+        move(p);
+        g_modifier_state = modifiers;
+        dispatch_tool_click(g_active_tool);
+        g_modifier_state = 0;
+    }
+    void esc() { cancel_current_tool(g_active_tool, false, 0); }
+    std::string overlay_at(lPOINT p) {
+        move(p);
+        return overlay_text(g_edit_tracker.overlays(view_cursor()));
+    }
+    // The elements added since the start, as signatures.
+    std::vector<std::string> added() const { return added_elements(before_, elements()); }
+    int undo_steps() {
+        int n = 0;
+        while (undo_available()) {
+            EXPECT_TRUE(undo_last_step());
+            ++n;
+        }
+        return n;
+    }
+    // The elements only one of the two lists holds ("-" the first, "+" the second).
+    static std::string difference(const std::vector<std::string>& a,
+                                  const std::vector<std::string>& b) {
+        std::multiset<std::string> ma(a.begin(), a.end()), mb(b.begin(), b.end());
+        std::string out;
+        for (const std::string& s : a)
+            if (mb.count(s) == 0)
+                out += "- " + s + "\n";
+        for (const std::string& s : b)
+            if (ma.count(s) == 0)
+                out += "+ " + s + "\n";
+        return out;
+    }
+    static bool contains(const std::vector<std::string>& v, const std::string& part) {
+        for (const std::string& s : v)
+            if (s.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    EngineGuard engine_;
+    TestFolder folder_;
+    std::vector<std::string> before_;
+    // Undo brings removed elements back selected: compared without their table.
+    std::vector<std::string> before_untabled_;
+    const lPOINT o{1000000, 1000000};
+};
+
+TEST_F(EditTrackerTools, PadToolInsertsOnePadPerClickEachOneUndoStep) {
+    start(32818);
+    EXPECT_EQ(g_edit_tracker.mode, 1) << "the pad is carried at the cursor";
+    move(o);
+    EXPECT_EQ(view_cursor(), o);
+    const std::string carried = overlay_at(o);
+    EXPECT_EQ(carried.rfind("outline 1000000,1000000 ", 0), 0u) << carried;
+    click(o);
+    click(o + lPOINT(50000, 0));
+    const auto a = added();
+    EXPECT_EQ(std::string(g_last_error_text.GetString()), "");
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_TRUE(contains(a, "pad 1000000,1000000"));
+    EXPECT_TRUE(contains(a, "pad 1050000,1000000"));
+    EXPECT_EQ(g_edit_tracker.mode, 1);
+    EXPECT_EQ(undo_steps(), 2);
+    EXPECT_EQ(difference(elements(), before_), "");
+}
+
+TEST_F(EditTrackerTools, LinearTracesChainAndAClickOnTheSamePointEndsTheChain) {
+    start(32819);
+    click(o);
+    click(o + lPOINT(100000, 0));
+    click(o + lPOINT(100000, 80000));
+    click(o + lPOINT(100000, 80000)); // same point: the chain ends, nothing stored
+    const auto a = added();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_TRUE(contains(a, "trace 1000000,1000000,1100000,1000000"));
+    EXPECT_TRUE(contains(a, "trace 1100000,1000000,1100000,1080000"));
+    EXPECT_EQ(g_edit_tracker.mode, 1);
+    EXPECT_EQ(undo_steps(), 2);
+    EXPECT_EQ(difference(elements(), before_), "");
+}
+
+TEST_F(EditTrackerTools, TheRubberBandFollowsTheCursor) {
+    start(32819);
+    click(o);
+    const std::string text = overlay_at(o + lPOINT(30000, 5000));
+    EXPECT_NE(text.find("line 1000000,1000000 1030000,1005000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("outline 1030000,1005000 "), std::string::npos) << text;
+}
+
+TEST_F(EditTrackerTools, OrthogonalTraceGoesHorizontalOrVertical) {
+    start(32820);
+    click(o);
+    click(o + lPOINT(100000, 20000));
+    click(o + lPOINT(90000, 120000));
+    const auto a = added();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_TRUE(contains(a, "trace 1000000,1000000,1100000,1000000"));
+    EXPECT_TRUE(contains(a, "trace 1100000,1000000,1100000,1120000"));
+}
+
+TEST_F(EditTrackerTools, TracePairCornerFlipsWithShift) {
+    start(32821);
+    click(o);
+    EXPECT_NE(overlay_at(o + lPOINT(100000, 50000)).find("line 1000000,1000000 1100000,1000000"),
+              std::string::npos);
+    ASSERT_TRUE(g_edit_tracker.toggle_pair_order());
+    const std::string flipped = overlay_at(o + lPOINT(100000, 50000));
+    EXPECT_NE(flipped.find("line 1000000,1000000 1000000,1050000"), std::string::npos) << flipped;
+    click(o + lPOINT(100000, 50000));
+    const auto a = added();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_TRUE(contains(a, "1000000,1000000,1000000,1050000") ||
+                contains(a, "1000000,1050000,1000000,1000000"));
+    EXPECT_EQ(undo_steps(), 1) << "the pair is one undo step";
+    EXPECT_EQ(difference(elements(), before_), "");
+}
+
+TEST_F(EditTrackerTools, RectanglesTwoClicksAxisParallelShiftThreeClicksRotated) {
+    start(32877);
+    click(o);
+    click(o + lPOINT(100000, 60000));
+    auto a = added();
+    EXPECT_EQ(a.size(), 4u);
+    EXPECT_EQ(undo_steps(), 1);
+    EXPECT_EQ(difference(elements(), before_), "");
+
+    start(33738);
+    click(o, 1); // Shift: three clicks
+    click(o + lPOINT(100000, 100000));
+    EXPECT_TRUE(added().empty()) << "the base edge only";
+    click(o + lPOINT(0, 200000));
+    a = added();
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_TRUE(contains(a, "kind 3"));
+    EXPECT_EQ(undo_steps(), 1);
+
+    // A rectangle of no width is refused and stores nothing.
+    start(32877);
+    click(o);
+    click(o + lPOINT(100000, 0));
+    EXPECT_TRUE(added().empty());
+    EXPECT_FALSE(undo_available());
+}
+
+TEST_F(EditTrackerTools, CirclesAndRoundPolygon) {
+    start(32823);
+    click(o);
+    const std::string ov = overlay_at(o + lPOINT(30000, 40000));
+    EXPECT_NE(ov.find("arc 1000000,1000000 r50000"), std::string::npos) << ov;
+    click(o + lPOINT(30000, 40000));
+    auto a = added();
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_TRUE(contains(a, "arc 1000000,1000000 r50000"));
+    start(33755);
+    click(o);
+    click(o + lPOINT(0, 50000));
+    a = added();
+    EXPECT_EQ(a.size(), 2u);
+    EXPECT_EQ(undo_steps(), 2);
+    EXPECT_EQ(difference(elements(), before_), "");
+}
+
+TEST_F(EditTrackerTools, PolygonClosesOnTheLastPointAndOneSegmentStoresNothing) {
+    start(33996);
+    click(o);
+    click(o + lPOINT(100000, 0));
+    click(o + lPOINT(100000, 0)); // closes with one segment: nothing
+    EXPECT_TRUE(added().empty());
+    EXPECT_FALSE(undo_available());
+
+    start(33996);
+    click(o);
+    click(o + lPOINT(100000, 0));
+    click(o + lPOINT(100000, 100000));
+    click(o + lPOINT(0, 100000));
+    click(o + lPOINT(0, 100000));
+    const auto a = added();
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_TRUE(contains(a, "kind 3"));
+    EXPECT_EQ(undo_steps(), 1);
+    EXPECT_EQ(difference(elements(), before_), "");
+}
+
+TEST_F(EditTrackerTools, ArcsOfEachKindAndEscInTheChord) {
+    // 3 points: through (0,0), (100000, 100000) on a circle about (100000, 0).
+    start(32824);
+    click(o);
+    EXPECT_EQ(g_edit_tracker.mode, 19);
+    esc();
+    EXPECT_EQ(g_edit_tracker.mode, 1) << "Esc in the chord goes back to carrying the arc";
+    EXPECT_EQ(g_active_tool.command, 32824u);
+    EXPECT_TRUE(added().empty());
+    click(o);
+    click(o + lPOINT(200000, 0));
+    EXPECT_EQ(g_edit_tracker.mode, 15);
+    click(o + lPOINT(100000, 100000));
+    auto a = added();
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_TRUE(contains(a, "arc 1100000,1000000 r100000")) << a[0];
+
+    // Centre and chord: centre first, then the start, then the direction of the end.
+    start(32827);
+    click(o + lPOINT(0, 500000));
+    click(o + lPOINT(50000, 500000));
+    click(o + lPOINT(0, 600000));
+    a = added();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_TRUE(contains(a, "arc 1000000,1500000 r50000"));
+
+    // Chord and tangent: leaving (0,0) straight up towards a chord end at (200000, 0) gives
+    // the half circle about (100000, 0).
+    start(32825);
+    click(o + lPOINT(0, -500000));
+    click(o + lPOINT(200000, -500000));
+    click(o + lPOINT(0, -400000));
+    a = added();
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_TRUE(contains(a, "arc 1100000,500000 r100000"));
+    EXPECT_EQ(undo_steps(), 3);
+    EXPECT_EQ(difference(elements(), before_), "");
+}
+
+// A trace corner of the layer: two straight traces meeting at one end, neither collinear nor
+// shorter than the length given.
+struct CORNER {
+    lPOINT at, far0, far1;
+};
+std::vector<CORNER> real_corners(int64_t min_length) {
+    g_selection_state.set_current_layer(2, false);
+    std::map<std::pair<int, int>, std::vector<END_PTS>> ends;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[2].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_TRACE)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    const END_PTS& e = static_cast<TRACE_ITEM*>(i)->seg;
+                    if (e.p1 == e.p2)
+                        continue;
+                    ends[{e.p1.x, e.p1.y}].push_back(e);
+                    ends[{e.p2.x, e.p2.y}].push_back(e);
+                }
+    std::vector<CORNER> out;
+    for (const auto& [p, list] : ends) {
+        if (list.size() != 2)
+            continue;
+        const lPOINT at(p.first, p.second);
+        const lPOINT a = list[0].p1 == at ? list[0].p2 : list[0].p1;
+        const lPOINT b = list[1].p1 == at ? list[1].p2 : list[1].p1;
+        const double la = std::hypot(double(a.x - at.x), double(a.y - at.y));
+        const double lb = std::hypot(double(b.x - at.x), double(b.y - at.y));
+        if (la < min_length || lb < min_length)
+            continue;
+        const double c = ((a.x - at.x) * double(b.x - at.x) + (a.y - at.y) * double(b.y - at.y)) /
+                         (la * lb);
+        if (std::fabs(c) > 0.9)
+            continue;
+        out.push_back({at, a, b});
+    }
+    return out;
+}
+
+double line_distance(lPOINT a, lPOINT b, lPOINT p) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    return std::fabs(dx * (p.y - a.y) - dy * (p.x - a.x)) / std::hypot(dx, dy);
+}
+
+TEST_F(EditTrackerTools, ChamferOfRadiusOnRealCornersIsTangentToBothRails) {
+    const int32_t radius = 8 * mil_units();
+    const std::vector<CORNER> corners = real_corners(40 * mil_units());
+    ASSERT_GE(corners.size(), 3u);
+    g_app_settings.set(settings_field::chamfer_radius, radius);
+    start(33735);
+    int done = 0;
+    for (size_t k = 0; k < corners.size() && done < 3; ++k) {
+        const CORNER& c = corners[k];
+        const auto old = elements();
+        click(c.at);
+        if (g_status_text != "Arc inserted")
+            continue;
+        ++done;
+        // The new arc: centre R from both rail lines.
+        std::vector<std::string> now = elements();
+        bool found = false;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[2].head; s && !found; s = s->next)
+            for (REGION* r = s->first; r && !found; r = r->next)
+                if (r->kind == KIND_ARC)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        const lARC& arc = static_cast<ARC_ITEM*>(i)->arc;
+                        if (arc.radius != radius)
+                            continue;
+                        if (std::fabs(line_distance(c.at, c.far0, arc.centre) - radius) <= 1 &&
+                            std::fabs(line_distance(c.at, c.far1, arc.centre) - radius) <= 1)
+                            found = true;
+                    }
+        EXPECT_TRUE(found) << "corner " << c.at.x << "," << c.at.y;
+        EXPECT_EQ(now.size(), old.size() + 1) << "two rails shortened, one arc added";
+    }
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(undo_steps(), 3);
+    EXPECT_EQ(difference(elements(false), before_untabled_), "");
+}
+
+TEST_F(EditTrackerTools, InsertDragAndRemoveAChamferGivesBackTheRails) {
+    const std::vector<CORNER> corners = real_corners(60 * mil_units());
+    ASSERT_FALSE(corners.empty());
+    int tried = 0;
+    for (const CORNER& c : corners) {
+        if (tried == 3)
+            break;
+        // A point inside the corner, 30 % of the shorter rail from it along the bisector.
+        const double l0 = std::hypot(double(c.far0.x - c.at.x), double(c.far0.y - c.at.y));
+        const double l1 = std::hypot(double(c.far1.x - c.at.x), double(c.far1.y - c.at.y));
+        const double k = 0.3 * std::min(l0, l1);
+        const double bx = (c.far0.x - c.at.x) / l0 + (c.far1.x - c.at.x) / l1;
+        const double by = (c.far0.y - c.at.y) / l0 + (c.far1.y - c.at.y) / l1;
+        const double bl = std::hypot(bx, by);
+        const lPOINT inside(c.at.x + int32_t(std::lround(bx / bl * k * 0.5)),
+                            c.at.y + int32_t(std::lround(by / bl * k * 0.5)));
+        const auto old = elements(false);
+        // Insert Chamfer: pick the corner on one rail, then where the chamfer goes.
+        start(33458);
+        const lPOINT on_rail(c.at.x + int32_t((c.far1.x - c.at.x) / 50),
+                             c.at.y + int32_t((c.far1.y - c.at.y) / 50));
+        click(on_rail);
+        if (g_edit_tracker.mode != 25)
+            continue;
+        ++tried;
+        const std::string band = overlay_at(inside);
+        EXPECT_EQ(std::count(band.begin(), band.end(), '\n'), 3) << band;
+        click(inside);
+        EXPECT_EQ(elements().size(), old.size() + 1) << "two rails and a chamfer";
+        // Drag Chamfer: pick the chamfer, move it nearer the corner.
+        start(33457);
+        click(inside);
+        ASSERT_EQ(g_edit_tracker.mode, 25);
+        const lPOINT nearer((inside.x + c.at.x) / 2, (inside.y + c.at.y) / 2);
+        click(nearer);
+        EXPECT_EQ(elements().size(), old.size() + 1);
+        // Remove: Ctrl with the Chamfer tool.
+        start(33459);
+        click(nearer, 2);
+        EXPECT_EQ(difference(elements(false), old), "") << "the rails are back at the corner";
+        EXPECT_EQ(g_edit_tracker.mode, 0);
+    }
+    EXPECT_GT(tried, 0);
+    undo_steps();
+    EXPECT_EQ(difference(elements(false), before_untabled_), "");
+}
+
+TEST_F(EditTrackerTools, StretchBackToItsEndIsNotAModification) {
+    const std::vector<CORNER> corners = real_corners(40 * mil_units());
+    ASSERT_FALSE(corners.empty());
+    const CORNER& c = corners.front();
+    // Pick near the far end of the first rail, drag it back there.
+    const lPOINT near_far(c.far0.x + (c.at.x - c.far0.x) / 10, c.far0.y + (c.at.y - c.far0.y) / 10);
+    start(33031);
+    click(near_far);
+    EXPECT_EQ(g_edit_tracker.mode, 20);
+    click(c.far0);
+    EXPECT_EQ(g_status_text, "Trace was not modified");
+    EXPECT_FALSE(undo_available());
+    // Dragged elsewhere: one trace replaced, one undo step.
+    click(near_far);
+    click(c.far0 + lPOINT(7000, 3000));
+    EXPECT_EQ(undo_steps(), 1);
+    EXPECT_EQ(difference(elements(false), before_untabled_), "");
+}
+
+TEST_F(EditTrackerTools, AnElementThatVanishedBetweenClicksChangesNothing) {
+    const std::vector<CORNER> corners = real_corners(40 * mil_units());
+    ASSERT_FALSE(corners.empty());
+    const CORNER& c = corners.front();
+    start(33031);
+    click(lPOINT((c.at.x + c.far0.x) / 2, (c.at.y + c.far0.y) / 2));
+    ASSERT_EQ(g_edit_tracker.mode, 20);
+    // The trace goes away behind the tool's back.
+    ASSERT_TRUE(remove_value_element(g_edit_tracker.stored, 3, false));
+    const auto now = elements();
+    click(c.at + lPOINT(5000, 5000));
+    EXPECT_EQ(elements(), now);
+    EXPECT_FALSE(undo_available());
+    EXPECT_EQ(g_edit_tracker.mode, 0);
+    EXPECT_EQ(overlay_at(c.at), "") << "no overlay left behind";
+}
+
+TEST_F(EditTrackerTools, SelectByDcodeToolSelectsEveryElementOfThePickedDcode) {
+    // A pad of the front copper and how many elements share its D code there.
+    lPOINT at;
+    int slot = -1, expected = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_PAD && slot < 0) {
+                slot = r->slot;
+                at = static_cast<PAD_ITEM*>(r->first_item())->pos;
+            }
+    ASSERT_GE(slot, 0);
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->slot == slot && r->is_leaf())
+                expected += r->item_count();
+    const int dcode_before = g_selection_state.dcode();
+    start(tool_id::select_by_dcode);
+    click(at);
+    EXPECT_EQ(count_kind(1, KIND_PAD) + count_kind(1, KIND_TRACE) + count_kind(1, KIND_ARC) +
+                  count_kind(1, KIND_POLYGON),
+              expected);
+    EXPECT_EQ(g_selection_state.dcode(), dcode_before) << "the current D code is kept";
+    // Ctrl takes them away again.
+    click(at, 2);
+    EXPECT_EQ(count_kind(1, KIND_PAD), 0);
+    EXPECT_FALSE(undo_available()) << "selecting records no undo step";
+}
+
+TEST_F(EditTrackerTools, DragTraceAloneTranslatesItAndDragVertexMovesTheSharedEnd) {
+    // A trace of its own on the copper layer: Drag Trace only moves it.
+    g_selection_state.set_current_layer(1, false);
+    start(32819);
+    click(o);
+    click(o + lPOINT(100000, 0));
+    esc();
+    clear_undo();
+    const auto with_trace = elements();
+    start(33454);
+    click(o + lPOINT(50000, 0));
+    ASSERT_EQ(g_edit_tracker.mode, 34);
+    const std::string band = overlay_at(o + lPOINT(50000, 20000));
+    EXPECT_NE(band.find("line 1000000,1020000 1100000,1020000"), std::string::npos) << band;
+    click(o + lPOINT(50000, 20000));
+    const auto moved = added_elements(with_trace, elements(false));
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_NE(moved[0].find("trace 1000000,1020000,1100000,1020000"), std::string::npos);
+    EXPECT_EQ(undo_steps(), 1);
+
+    // Drag Vertex at a real corner of the drawing: both traces keep meeting at the moved point.
+    const std::vector<CORNER> corners = real_corners(40 * mil_units());
+    ASSERT_FALSE(corners.empty());
+    const CORNER& c = corners.front();
+    const auto old = elements(false);
+    start(33456);
+    click(c.at);
+    ASSERT_EQ(g_edit_tracker.mode, 33);
+    const lPOINT d(3 * mil_units(), 2 * mil_units());
+    click(c.at + d);
+    const auto now = added_elements(old, elements(false));
+    ASSERT_EQ(now.size(), 2u);
+    const std::string moved_end =
+        std::to_string(c.at.x + d.x) + "," + std::to_string(c.at.y + d.y);
+    for (const std::string& e : now)
+        EXPECT_NE(e.find(moved_end), std::string::npos) << e;
+    EXPECT_EQ(undo_steps(), 1);
+    EXPECT_EQ(difference(elements(false), old), "");
+}
+
+TEST_F(EditTrackerTools, DeleteVertexJoinsTwoTracesAndRefusesAJunctionOfThree) {
+    g_selection_state.set_current_layer(1, false);
+    start(32819);
+    click(o);
+    click(o + lPOINT(100000, 0));
+    click(o + lPOINT(100000, 100000));
+    esc();
+    clear_undo();
+    const auto two = elements();
+    start(34066);
+    click(o + lPOINT(95000, 0));
+    auto a = added_elements(two, elements(false));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NE(a[0].find("trace 1000000,1000000,1100000,1100000"), std::string::npos) << a[0];
+    EXPECT_EQ(undo_steps(), 1);
+    // A third trace at the vertex: refused, nothing changes.
+    start(32819);
+    click(o + lPOINT(100000, 0));
+    click(o + lPOINT(200000, 0));
+    esc();
+    clear_undo();
+    const auto three = elements();
+    start(34066);
+    click(o + lPOINT(95000, 0));
+    EXPECT_EQ(std::string(g_last_error_text.GetString()), "More than two traces meet at this point");
+    EXPECT_EQ(elements(), three);
+    EXPECT_FALSE(undo_available());
+}
+
+TEST_F(EditTrackerTools, MarkMidpointMarksTheMiddleOfTwoClicks) {
+    start(33732);
+    click(o);
+    const std::string band = overlay_at(o + lPOINT(100000, 40000));
+    EXPECT_NE(band.find("marker 1050000,1020000"), std::string::npos) << band;
+    click(o + lPOINT(100000, 40000));
+    EXPECT_TRUE(g_view_overlays.mark_shown);
+    EXPECT_EQ(g_view_overlays.mark, lPOINT(1050000, 1020000));
+    EXPECT_EQ(g_edit_tracker.mode, 0);
+    EXPECT_TRUE(added().empty());
+}
+
+TEST_F(EditTrackerTools, NinetyDegreeElbowPaths) {
+    const lPOINT a(0, 0), b(100, 1000);
+    EXPECT_EQ(ninety_degree_elbow_path(a, b, lPOINT(50, 500)).size(), 4u);
+    EXPECT_EQ(ninety_degree_elbow_path(b, a, lPOINT(50, 2000)).size(), 5u);
+    EXPECT_EQ(ninety_degree_elbow_path(a, b, lPOINT(50, -10)),
+              (std::vector<lPOINT>{a, lPOINT(0, -10), lPOINT(50, -10), lPOINT(50, 1000), b}));
+}
+
+TEST_F(EditTrackerTools, SeededRandomClicksKeysAndEscNeverBreakAndUndoGivesBackTheJob) {
+    std::mt19937 rng(61);
+    const uint32_t tools[] = {32818, 32819, 32820, 32821, 32823, 32824, 32825, 32826,
+                              32827, 32877, 33738, 33755, 33996, 33031, 32845, 32846,
+                              33457, 33458, 33459, 33735, 33450, 33451, 33452,
+                              33453, 33454, 33456, 34066, 33732};
+    std::uniform_int_distribution<int> coord(-200000, 200000), pick(0, 99);
+    for (int i = 0; i < 400; ++i) {
+        const int r = pick(rng);
+        if (r < 5)
+            start(tools[pick(rng) % std::size(tools)]);
+        else if (r < 10)
+            esc();
+        else if (r < 12)
+            g_edit_tracker.toggle_pair_order();
+        else if (g_active_tool.command != 0)
+            click(o + lPOINT(coord(rng) / 10000 * 10000, coord(rng) / 10000 * 10000),
+                  pick(rng) < 10 ? 1 : 0);
+        (void)g_edit_tracker.overlays(view_cursor());
+    }
+    undo_steps();
+    EXPECT_EQ(difference(elements(false), before_untabled_), "");
+}
+
+// ---- frame codes and helpers ----------------------------------------------------------------
+
+TEST(EditTrackerFrame, TrackFrameCodesAndTheOlderAlias) {
+    EDIT_TRACKER t;
+    t.track_frame(-1, 10, 20, false);
+    EXPECT_TRUE(t.rubber.shown);
+    t.track_frame(0, 30, 50, false);
+    EXPECT_EQ(overlay_text(t.overlays(lPOINT(0, 0))), "box 10,20 30,50\n");
+    t.track_frame(1, 0, 0, false);
+    EXPECT_FALSE(t.rubber.shown);
+    EXPECT_EQ(t.start, lPOINT(10, 20));
+    EXPECT_EQ(t.end_point, lPOINT(30, 50));
+    t.track_frame(0, 1, 1, false);
+    EXPECT_FALSE(t.rubber.shown) << "moving without a frame starts none";
+    t.track_frame(-1, 0, 0, true);
+    t.track_frame(0, 5, 5, true);
+    EXPECT_EQ(overlay_text(t.overlays(lPOINT(0, 0))), "line 0,0 5,5\n");
+    t.track_frame(7, 0, 0, false);
+    EXPECT_EQ(t.flags & (tracker_flag::frame | tracker_flag::other), tracker_flag::other);
+    // The older codes: 1 start, 0 move, -1 stop, 2 erase.
+    EDIT_TRACKER u;
+    u.rubber_frame(1, false, lPOINT(1, 2));
+    u.rubber_frame(0, false, lPOINT(3, 4));
+    EXPECT_TRUE(u.rubber.shown);
+    u.rubber_frame(-1, false, lPOINT(3, 4));
+    EXPECT_FALSE(u.rubber.shown);
+    EXPECT_EQ(u.end_point, lPOINT(3, 4));
+    u.rubber_frame(1, true, lPOINT(0, 0));
+    u.rubber_frame(2, false, lPOINT(0, 0));
+    EXPECT_FALSE(u.rubber.shown);
+    EXPECT_FALSE(u.active());
+}
+
+TEST(EditTrackerGeometry, ShavingLinesRoundToSevenAndAHalfDegrees) {
+    const double deg = k_pi / 180;
+    struct CASE {
+        double in, out;
+    } cases[] = {{41, 37.5}, {42, 45}, {-41, -37.5}, {-42, -45}, {0, 0}, {3.7, 0}, {3.8, 7.5}};
+    for (const CASE& c : cases)
+        EXPECT_NEAR(shave_line_angle(c.in * deg) / deg, c.out, 1e-9) << c.in;
+}
+
+TEST(EditTrackerGeometry, SplitPathAtLength) {
+    const lPOINT pts[] = {{0, 0}, {1000, 0}, {1000, 1000}};
+    lPOLY path(pts, 3);
+    path.flags |= POLY_OPEN;
+    for (double bad : {0.0, 2000.0, 2500.0, -1.0}) {
+        const auto parts = split_path_at_length(path, bad);
+        EXPECT_FALSE(parts.first) << bad;
+        EXPECT_FALSE(parts.second) << bad;
+    }
+    const auto parts = split_path_at_length(path, 1500);
+    ASSERT_TRUE(parts.first && parts.second);
+    EXPECT_EQ(parts.first->count, 3);
+    EXPECT_EQ(parts.second->count, 2);
+    const auto at = split_path_at_length(path, 400);
+    ASSERT_TRUE(at.first && at.second);
+    EXPECT_EQ(at.first->count, 2);
+    EXPECT_EQ(at.second->count, 3);
+}
+
+TEST(EditTrackerGeometry, FortyFiveDegreeStretch) {
+    const lPOINT s(0, 0);
+    EXPECT_EQ(snap_to_45(s, lPOINT(100, 10)), lPOINT(100, 0));
+    EXPECT_EQ(snap_to_45(s, lPOINT(10, 100)), lPOINT(0, 100));
+    EXPECT_EQ(snap_to_45(s, lPOINT(100, 90)), lPOINT(90, 90));
+    EXPECT_EQ(snap_to_45(s, lPOINT(-90, 100)), lPOINT(-90, 90));
+    EXPECT_EQ(snap_to_45(s, lPOINT(0, -5)), lPOINT(0, -5));
+}
+
+} // namespace
