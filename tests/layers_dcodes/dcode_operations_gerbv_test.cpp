@@ -24,6 +24,8 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "polysets/aperture_outlines.h"
 
+#include "support/foundation_test_folder.h"
+
 #include "../export/fine_gerber_import_env.h"
 #include "../export/gerbv_render.h"
 
@@ -33,9 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -51,13 +51,6 @@ constexpr double k_area_pixels_per_edge_pixel = 120;
 constexpr double k_widest_picture = 9000; // pixels
 constexpr double k_area_tolerance = 0.005;
 
-std::string file_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The Gerber files (files defining apertures) under the folders, sorted.
 std::vector<std::string> source_files() {
     std::vector<std::string> files;
@@ -68,7 +61,7 @@ std::vector<std::string> source_files() {
         for (const auto& e : fs::recursive_directory_iterator(root)) {
             const std::string ext = e.path().extension().string();
             if (e.is_regular_file() && ext != ".png" && ext != ".svg" &&
-                file_text(e.path()).find("%ADD") != std::string::npos)
+                read_whole_file(e.path().string()).find("%ADD") != std::string::npos)
                 files.push_back(e.path().string());
         }
     }
