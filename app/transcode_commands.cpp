@@ -14,21 +14,19 @@
 #include "foundation/messages.h"
 #include "layers_dcodes/custom_apertures.h"
 #include "layers_dcodes/dcode_transcoding.h"
-#include "layers_dcodes/ui/CChooseDCode.h"
+#include "layers_dcodes/transcode_target.h"
+#include "layers_dcodes/ui/CTranscodeDCDlg.h"
 #include "layers_dcodes/ui/CLayersListDialog.h"
 #include "layers_dcodes/ui/CUniqueShapesDlg.h"
 #include "view/selection_state.h"
 
 bool transcode_selection_command() {
-    int number = g_selection_state.dcode();
-    if (!choose_dcode_dialog(&number, "Transcode To D Code",
-                             "The selected elements are moved to this D Code"))
-        return false;
-    if (!g_selection_state.set_current_dcode(number))
+    CTranscodeDCDlg dialog;
+    if (run_modal(dialog) != QDialog::Accepted)
         return false;
     CWaitCursor wait;
     BUSY_GUARD busy(1);
-    transcode_selection_to_dcode(dcode_slot_of(number));
+    transcode_selection_to_dcode(g_transcode_target_slot);
     return true;
 }
 

@@ -6,6 +6,9 @@
 #include "database/aperture_primitives.h"
 #include "database/primitive_arc.h"
 #include "database/db_services.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/REGION.h"
+#include "database/region_visitors.h"
 #include "database/element_counts.h"
 #include "database/undo_recording.h"
 #include "foundation/exceptions.h"
@@ -44,17 +47,25 @@ void data_changed() {
         g_db_services.mark_data_changed();
 }
 
-// The numbers a used drawn target ('Y') draws with: they stay even when nothing else uses them.
-std::set<int> drawn_target_dcodes() {
+// The numbers that stay even when no pad, trace or arc counts them: those a used drawn target
+// ('Y') draws with, and those of text blocks (whose own D code the element counters leave out),
+// in every element table, blocks inside blocks included.
+std::set<int> dcodes_kept_unused() {
     std::set<int> kept;
     for_each_dcode([&](DIX_DESC& e) {
         if (e.is_used() && e.aperture.shape == k_shape_cross)
             kept.insert(e.aperture.y);
     });
+    for (ELEMENT_TABLE& table : ELEMENT_TABLES)
+        inspect_table_regions(table, [&](const REGION* r) {
+            if (r->kind == KIND_TEXT && r->slot >= 0 && r->slot < k_no_dcode_slot)
+                kept.insert(g_dcode_table.entries[r->slot].number);
+            return REGION_CHAIN::ENTER;
+        });
     return kept;
 }
 
-// An unused D code that may go: not the target of a used drawn target.
+// An unused D code that may go: not the target of a used drawn target nor a text block's.
 bool deletable(const DIX_DESC& e, const std::set<int>& kept) {
     return !e.is_used() && !kept.count(e.number);
 }
@@ -497,7 +508,7 @@ namespace {
 
 // Deletes the D codes that pass, never the last one, as one undo step of the whole table.
 int delete_where(const std::function<bool(const DIX_DESC&)>& take) {
-    const std::set<int> kept = drawn_target_dcodes();
+    const std::set<int> kept = dcodes_kept_unused();
     std::vector<int> doomed;
     for_each_dcode([&](DIX_DESC& e) {
         if (take(e) && deletable(e, kept))

@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QItemSelection>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -120,7 +121,14 @@ void DC_LIST::apply_pending_selection() {
         selection.select(model_->index(row), model_->index(end));
         row = end + 1;
     }
-    view_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // The view would work out the screen region of every selected range (thousands of them
+    // after a reload); it is repainted once instead. The owner hears of it from the caller.
+    QItemSelectionModel* model = view_->selectionModel();
+    {
+        const QSignalBlocker quiet(model);
+        model->select(selection, QItemSelectionModel::ClearAndSelect);
+    }
+    view_->viewport()->update();
     pending_.clear();
 }
 

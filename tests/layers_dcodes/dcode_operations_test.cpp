@@ -350,6 +350,18 @@ TEST_F(DcodeOperations, DeleteUnusedKeepsWhatAUsedDrawnTargetDrawsWith) {
     EXPECT_NE(find_dcode(20), nullptr);
 }
 
+// A text block names its D code without any element counter counting it: the D code stays,
+// also when the block sits inside a step-and-repeat block.
+TEST_F(DcodeOperations, DeleteKeepsTheDcodeOfATextBlock) {
+    SUBLAYER* s = ELEMENT_TABLES[0].layers[1].get_sublayer(1);
+    SR_BLOCK* sr = sr_block(s, 2, 1, 1000, 0);
+    text_block(sr);
+    sr->first->slot = slot(13);
+    EXPECT_EQ(delete_dcodes(DCODES_LIST(13)), 0);
+    EXPECT_EQ(delete_unused_dcodes(), 3); // D10, D11, D12
+    EXPECT_NE(find_dcode(13), nullptr);
+}
+
 TEST_F(DcodeOperations, DeletionIsUndoneAndKeepsEarlierSteps) {
     // An earlier undoable step survives the deletion.
     g_dcode_swell_amount = 10;

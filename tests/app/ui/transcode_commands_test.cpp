@@ -20,7 +20,8 @@
 #include "editing/scale_swell.h"
 #include "editing/ui/CEditScale.h"
 #include "editing/ui/CSwellDlg.h"
-#include "layers_dcodes/ui/CChooseDCode.h"
+#include "layers_dcodes/transcode_target.h"
+#include "layers_dcodes/ui/CTranscodeDCDlg.h"
 #include "layers_dcodes/ui/CLayersListDialog.h"
 #include "layers_dcodes/ui/CUniqueShapesDlg.h"
 
@@ -154,11 +155,17 @@ TEST_F(TranscodeCommandsTest, CtrlTMovesTheSelectionOntoTheTypedDcode) {
     const int64_t selected = layer_kind_counts_both(1, false).total();
     ASSERT_EQ(find_dcode(9000), nullptr);
     g_modal_driver = [&](QDialog& dialog) {
-        auto& d = dynamic_cast<CChooseDCode&>(dialog);
-        d.edit(CChooseDCode::k_id_number)->setText("9000");
+        auto& d = dynamic_cast<CTranscodeDCDlg&>(dialog);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Transcode Selection to D Code");
+        // 3 is no D-code number: the dialog stays open on the field.
+        d.edit(CTranscodeDCDlg::k_id_number)->setText("3");
+        d.accept();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        d.edit(CTranscodeDCDlg::k_id_number)->setText("9000");
         d.accept();
     };
     run_menu_item(32835);
+    EXPECT_EQ(g_transcode_last_target, 9000);
     g_modal_driver = nullptr;
     const DIX_DESC* target = find_dcode(9000);
     ASSERT_NE(target, nullptr);
