@@ -278,6 +278,10 @@ bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
             }
     }
     const int first_vent = pairs.empty() ? 0 : pairs.front().second;
+    if ((pattern == VENT_NEGATIVE_VPI || pattern == VENT_HATCHED || pattern == VENT_CROSSHATCHED) &&
+        (vflags & (VENT_OUTLINE_INSIDE | VENT_OUTLINE_OUTSIDE)))
+        show_error("Vent outlines are not built in this program yet; the pattern is vented "
+                   "without them");
     try {
         for (int source : layers) {
             check_user_abort();

@@ -294,6 +294,12 @@ TEST_F(CopperVenting, RefusalsChangeNothing) {
     }
     EXPECT_FALSE(vent_run(VENT_PADS, LAYER_CHOOSER_BASE(), 1000));
     EXPECT_EQ(g_last_error_code, 93);
+    g_vent_layers = "3";
+    set_vent(4000, VENT_OUTLINE_INSIDE);
+    EXPECT_TRUE(vent_run(VENT_HATCHED, sources_, 1000));
+    EXPECT_NE(std::string(g_last_error_text.str()).find("Vent outlines are not built"),
+              std::string::npos)
+        << "the outline checks say that they are not built";
     g_vent_layers = "0-3";
     EXPECT_FALSE(vent_run(VENT_PADS, sources_, 1000));
     EXPECT_EQ(g_status_text.str(), "Invalid vent layers: 0-3");
