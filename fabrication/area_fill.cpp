@@ -539,9 +539,13 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
         clear_pending_tables();
         throw;
     }
+    return finish_fill_run();
+}
+
+bool finish_fill_run() {
     clear_progress_text();
     commit_pending_redraw(false, true, false);
-    if (st.polygons == 0) {
+    if (g_fill_state.polygons == 0) {
         report_error(49, "");
         return false;
     }

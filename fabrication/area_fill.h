@@ -104,6 +104,10 @@ void store_traces(const std::vector<END_PTS>& traces, int layer);
 // refused.
 bool define_round_dcode(int number, int32_t size);
 
+// Ends a fill or vent run: commits the pending elements (recorded for undo) and reports
+// "Done", or error 49 when no polygon was found; true when something was filled.
+bool finish_fill_run();
+
 // The polygon fill of the Special Modules menu: method 0 Solid, 1 Outlines Only, 2 Hatched, 3
 // Crosshatched, 4 Inside Elements, over the source layers into g_destination_layer (0: each
 // source layer), with D code `dcode` made round of diameter `size`. One undo step; false when

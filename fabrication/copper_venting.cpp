@@ -328,12 +328,5 @@ bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
         clear_pending_tables();
         throw;
     }
-    clear_progress_text();
-    commit_pending_redraw(false, true, false);
-    if (st.polygons == 0) {
-        report_error(49, "");
-        return false;
-    }
-    show_status("Done");
-    return true;
+    return finish_fill_run();
 }

@@ -26,24 +26,8 @@
 
 namespace {
 
-QLineEdit* length_edit(int32_t value, QWidget* parent) {
-    return new QLineEdit(QString::fromLatin1(format_db_length(value).GetString()), parent);
-}
-
 CString text_of(const CPropertyPage& page, int id) {
     return CString(static_cast<QLineEdit*>(page.field(id))->text().trimmed().toStdString());
-}
-
-bool real_of(DATA_EXCHANGE& dx, int id, const CString& text, double& out) {
-    char* end = nullptr;
-    const std::string s = text.GetString();
-    out = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end != '\0' || !std::isfinite(out)) {
-        CString message;
-        message.Format("%s is not a valid number", s.c_str());
-        return dx.fail(id, message);
-    }
-    return true;
 }
 
 // The first vent layer and the number of layers the sheet starts from.
@@ -95,12 +79,12 @@ CVentGeneralPage::CVentGeneralPage(int pattern)
     const bool no_gap = pattern == VENT_STARBURST || pattern == VENT_SOLID;
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    form->addRow("Polygon &clearance:", add(k_id_clearance, length_edit(values_.clearance, this)));
+    form->addRow("Polygon &clearance:", add(k_id_clearance, db_length_edit(values_.clearance, this)));
     if (!no_gap)
-        form->addRow("&Gap:", add(k_id_gap, length_edit(values_.gap, this)));
+        form->addRow("&Gap:", add(k_id_gap, db_length_edit(values_.gap, this)));
     if (!pad_like)
         form->addRow("S&hortest vent trace:",
-                     add(k_id_shortest, length_edit(values_.shortest, this)));
+                     add(k_id_shortest, db_length_edit(values_.shortest, this)));
     layout->addLayout(form);
     if (!pad_like && !no_gap) {
         auto* group = new QGroupBox("Outlines", this);
@@ -117,7 +101,7 @@ CVentGeneralPage::CVentGeneralPage(int pattern)
         layout->addWidget(pairs);
         auto* offset = new QFormLayout;
         offset->addRow("Layer pair o&ffset:",
-                       add(k_id_pair_offset, length_edit(values_.pair_offset, this)));
+                       add(k_id_pair_offset, db_length_edit(values_.pair_offset, this)));
         layout->addLayout(offset);
     }
     if (pads) {
@@ -172,7 +156,7 @@ CStarburstPage::CStarburstPage() : CPropertyPage("Starburst", 375) {
 }
 
 bool CStarburstPage::DoDataExchange(DATA_EXCHANGE& dx) {
-    return !dx.saving || real_of(dx, k_id_angle, text_of(*this, k_id_angle), angle_);
+    return !dx.saving || exchange_real(dx, k_id_angle, text_of(*this, k_id_angle), angle_);
 }
 
 void CStarburstPage::OnOK() {
@@ -193,8 +177,8 @@ CVentHatchPage::CVentHatchPage(bool crosshatched) : CPropertyPage("Hatch", 382) 
 bool CVentHatchPage::DoDataExchange(DATA_EXCHANGE& dx) {
     if (!dx.saving)
         return true;
-    return real_of(dx, k_id_hatch, text_of(*this, k_id_hatch), hatch_) &&
-           real_of(dx, k_id_crosshatch, text_of(*this, k_id_crosshatch), crosshatch_);
+    return exchange_real(dx, k_id_hatch, text_of(*this, k_id_hatch), hatch_) &&
+           exchange_real(dx, k_id_crosshatch, text_of(*this, k_id_crosshatch), crosshatch_);
 }
 
 void CVentHatchPage::OnOK() {
