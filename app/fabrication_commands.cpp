@@ -5,6 +5,7 @@
 #include "app/modal_dialogs.h"
 #include "fabrication/area_fill.h"
 #include "fabrication/ui/fill_pages.h"
+#include "fabrication/ui/vent_pages.h"
 #include "database/LYDESC.h"
 #include "fabrication/proximity_sort.h"
 #include "foundation/BUSY_GUARD.h"
@@ -16,14 +17,6 @@ void proximity_sort_command(bool use_max) {
     BUSY_GUARD busy(1);
     sort_by_proximity(use_max);
 }
-
-namespace {
-
-void not_built(const char* what) {
-    show_error("%s is not built in this program yet", what);
-}
-
-} // namespace
 
 void register_fabrication_commands(CommandRouter& router,
                                    const std::function<QWidget*()>& parent) {
@@ -51,6 +44,15 @@ void register_fabrication_commands(CommandRouter& router,
                 });
             },
             [](CCmdUI& ui) { ui.Enable(job_has_data()); });
-    for (unsigned id = 33054; id <= 33060; ++id)
-        router.add(CommandRouter::Document, id, [] { not_built("Copper venting"); });
+    // Venting: Pads, Positive VPI, Negative VPI, Starburst, Solid, Hatched, Crosshatched.
+    for (int pattern = 0; pattern < k_vent_patterns; ++pattern)
+        router.add(
+            CommandRouter::Document, k_vent_first_command + unsigned(pattern),
+            [parent, pattern] {
+                run_guarded([&] {
+                    CWaitCursor wait;
+                    vent_polygons_command(parent ? parent() : nullptr, pattern);
+                });
+            },
+            [](CCmdUI& ui) { ui.Enable(job_has_data()); });
 }

@@ -5,6 +5,7 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "fabrication/area_fill.h"
+#include "fabrication/copper_venting.h"
 #include "fabrication/proximity_sort.h"
 #include "fabrication/tool_layers.h"
 #include "foundation/BUSY_GUARD.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <strings.h>
 
 using json = nlohmann::json;
 
@@ -189,21 +191,64 @@ void install_fabrication_automation_members() {
         return nullptr;
     });
     set_member_handler("VentPolygons", [](AutomationCall& call) -> json {
-        int method = 0, layer = 0;
+        int method = 0;
         int32_t size = 0;
-        if (!script_keyword_arg(method, call.arg_text(0), k_vent_methods) ||
-            !layer_arg(call.arg_text(1), layer) ||
-            !script_int_range_arg(call.arg_long(3), 4, 99999) ||
+        const std::string layer_text = call.arg_text(1);
+        std::string vent_layers;
+        VENT_LAYERS parsed;
+        if (!layer_text.empty() && layer_text.size() <= 4 &&
+            strncasecmp(layer_text.c_str(), "Same", layer_text.size()) == 0)
+            vent_layers = "All";
+        else if (parse_vent_layers(layer_text, parsed) && !parsed.all)
+            vent_layers = layer_text;
+        if (!script_keyword_arg(method, call.arg_text(0), k_vent_methods))
+            return nullptr;
+        if (vent_layers.empty()) {
+            report_error(k_bad_argument_error, layer_text.c_str());
+            return nullptr;
+        }
+        if (!script_int_range_arg(call.arg_long(3), 4, 99999) ||
             !script_size_arg(call.arg_double(4), size))
             return nullptr;
-        show_error("Copper venting is not built in this program yet");
+        g_vent_layers = vent_layers;
+        g_app_settings.set(settings_field::vent_dcode, int32_t(call.arg_long(3)));
+        const uint8_t flags = g_app_settings.get(settings_field::vent_flags);
+        g_app_settings.set(settings_field::vent_flags,
+                           call.arg_long(2) ? uint8_t(flags | VENT_CLEAR_FIRST)
+                                            : uint8_t(flags & ~VENT_CLEAR_FIRST));
+        LAYER_CHOOSER_BASE sources;
+        sources.init_from_predicate(is_layer_picked, 0);
+        run_guarded([&] { vent_run(method, sources, size); });
         return nullptr;
     });
     set_member_handler("VentSetupStarburst", [](AutomationCall& call) -> json {
         const double angle = call.arg_double(0);
-        if (!std::isfinite(angle) || angle <= 0 || angle > 90)
-            return bad_value(angle), nullptr;
-        show_error("Copper venting is not built in this program yet");
+        if (!script_real_range_arg(angle, 0.9, 45.0))
+            return nullptr;
+        vent_setup_starburst(angle);
+        return nullptr;
+    });
+    set_member_handler("VentSetupHatch", [](AutomationCall& call) -> json {
+        const double hatch = call.arg_double(0), cross = call.arg_double(1);
+        if (!std::isfinite(hatch))
+            return bad_value(hatch), nullptr;
+        if (!std::isfinite(cross))
+            return bad_value(cross), nullptr;
+        vent_setup_hatch(hatch, cross);
+        return nullptr;
+    });
+    set_member_handler("VentSetup", [](AutomationCall& call) -> json {
+        VENT_GENERAL v;
+        if (!script_size_args({{call.arg_double(0), &v.clearance},
+                               {call.arg_double(1), &v.gap},
+                               {call.arg_double(2), &v.shortest},
+                               {call.arg_double(6), &v.pair_offset}}))
+            return nullptr;
+        v.outline_outside = call.arg_long(3) != 0;
+        v.outline_inside = call.arg_long(4) != 0;
+        v.offset_pairs = call.arg_long(5) != 0;
+        v.stagger = call.arg_long(7) != 0;
+        vent_setup_general(v);
         return nullptr;
     });
 }

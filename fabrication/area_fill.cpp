@@ -185,7 +185,8 @@ lPOINT rounded(dPOINT p) {
 
 std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& rings,
                                        const std::vector<FILL_OBSTACLE>& obstacles, double angle,
-                                       int32_t pitch, int32_t polygon_offset, int32_t shortest) {
+                                       int32_t pitch, int32_t polygon_offset, int32_t shortest,
+                                       double grid_y) {
     std::vector<END_PTS> out;
     if (pitch < 1)
         return out;
@@ -230,7 +231,9 @@ std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& r
             }
     std::sort(active_list.begin(), active_list.end(),
               [](const ROTATED_OBSTACLE& a, const ROTATED_OBSTACLE& b) { return a.ymin < b.ymin; });
-    const double first = std::ceil(ymin + polygon_offset);
+    double first = std::ceil(ymin + polygon_offset);
+    if (std::isfinite(grid_y))
+        first = grid_y + std::ceil((first - grid_y) / pitch) * pitch;
     const double last = ymax - polygon_offset;
     size_t next_obstacle = 0;
     std::vector<const ROTATED_OBSTACLE*> active;
@@ -413,8 +416,6 @@ std::vector<FILL_OBSTACLE> layer_fill_obstacles(int layer, int32_t grow) {
     return out;
 }
 
-namespace {
-
 void collect_rings(const std::list<TRACED_POLYGON>& list, std::vector<std::vector<lPOINT>>& rings) {
     for (const TRACED_POLYGON& p : list) {
         rings.push_back(p.ring.points);
@@ -447,8 +448,6 @@ bool define_round_dcode(int number, int32_t size) {
     }
     return define_dcode(round, number);
 }
-
-} // namespace
 
 bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_first, int dcode,
                    int32_t size) {
@@ -540,9 +539,13 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
         clear_pending_tables();
         throw;
     }
+    return finish_fill_run();
+}
+
+bool finish_fill_run() {
     clear_progress_text();
     commit_pending_redraw(false, true, false);
-    if (st.polygons == 0) {
+    if (g_fill_state.polygons == 0) {
         report_error(49, "");
         return false;
     }

@@ -12,8 +12,10 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "geometry/geometry_types.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <vector>
 
 // Fill option bits.
@@ -80,14 +82,31 @@ extern FILL_STATE g_fill_state;
 // The spans of one polygon (its rings: outlines and holes alike, inside by even-odd) on scan
 // lines `pitch` apart at `angle` degrees, `polygon_offset` away from the rings and outside the
 // obstacles, as segments in the job's frame (rounded inwards); spans shorter than `shortest`
-// are left out.
+// are left out. With a finite `grid_y` the lines lie on that grid (grid_y plus whole pitches).
 std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& rings,
                                        const std::vector<FILL_OBSTACLE>& obstacles, double angle,
-                                       int32_t pitch, int32_t polygon_offset, int32_t shortest);
+                                       int32_t pitch, int32_t polygon_offset, int32_t shortest,
+                                       double grid_y = NAN);
 
 // The pads, traces and arcs of a layer (tables 0 and 1, fill apertures left out) as obstacles
 // grown by `grow`.
 std::vector<FILL_OBSTACLE> layer_fill_obstacles(int layer, int32_t grow);
+
+// The rings (outlines and holes) of traced polygons, in order.
+struct TRACED_POLYGON;
+void collect_rings(const std::list<TRACED_POLYGON>& list, std::vector<std::vector<lPOINT>>& rings);
+
+// Stores the segments as traces of g_fill_state's primary D code on `layer` (pending elements),
+// counting them in g_fill_state.traces.
+void store_traces(const std::vector<END_PTS>& traces, int layer);
+
+// Makes D code `number` round of diameter `size`, asking before a used one changes; false when
+// refused.
+bool define_round_dcode(int number, int32_t size);
+
+// Ends a fill or vent run: commits the pending elements (recorded for undo) and reports
+// "Done", or error 49 when no polygon was found; true when something was filled.
+bool finish_fill_run();
 
 // The polygon fill of the Special Modules menu: method 0 Solid, 1 Outlines Only, 2 Hatched, 3
 // Crosshatched, 4 Inside Elements, over the source layers into g_destination_layer (0: each

@@ -31,21 +31,11 @@ void fill_round_decimal_combo(QComboBox* combo, int index) {
     combo->setCurrentIndex(std::clamp(index, 0, 4));
 }
 
-namespace {
-
-QLineEdit* length_edit(int32_t value, QWidget* parent) {
+QLineEdit* db_length_edit(int32_t value, QWidget* parent) {
     return new QLineEdit(QString::fromLatin1(format_db_length(value).GetString()), parent);
 }
 
-CString text_of(const QLineEdit* e) {
-    return CString(e->text().trimmed().toStdString());
-}
-
-QLineEdit* edit_of(const CPropertyPage& page, int id) {
-    return static_cast<QLineEdit*>(page.field(id));
-}
-
-bool real_of(DATA_EXCHANGE& dx, int id, const CString& text, double& out) {
+bool exchange_real(DATA_EXCHANGE& dx, int id, const CString& text, double& out) {
     char* end = nullptr;
     const std::string s = text.GetString();
     out = std::strtod(s.c_str(), &end);
@@ -57,13 +47,23 @@ bool real_of(DATA_EXCHANGE& dx, int id, const CString& text, double& out) {
     return true;
 }
 
+namespace {
+
+CString text_of(const QLineEdit* e) {
+    return CString(e->text().trimmed().toStdString());
+}
+
+QLineEdit* edit_of(const CPropertyPage& page, int id) {
+    return static_cast<QLineEdit*>(page.field(id));
+}
+
 } // namespace
 
 CDCodePage::CDCodePage(int32_t* dcode, int32_t* size)
     : CPropertyPage("D Code", 366), dcode_(dcode), size_(size) {
     auto* form = new QFormLayout(this);
     form->addRow("&D Code:", add(k_id_dcode, new QLineEdit(QString::number(*dcode), this)));
-    form->addRow("D Code &size:", add(k_id_size, length_edit(*size, this)));
+    form->addRow("D Code &size:", add(k_id_size, db_length_edit(*size, this)));
 }
 
 bool CDCodePage::DoDataExchange(DATA_EXCHANGE& dx) {
@@ -90,9 +90,9 @@ CFillGeneralPage::CFillGeneralPage() : CPropertyPage("General", 381) {
     auto* form = new QFormLayout(this);
     form->addRow("&Angle:", add(k_id_angle, new QLineEdit(QString::number(g_fill_setup.angle), this)));
     form->addRow("Polygon &clearance:",
-                 add(k_id_clearance, length_edit(g_fill_setup.polygon_clearance, this)));
+                 add(k_id_clearance, db_length_edit(g_fill_setup.polygon_clearance, this)));
     form->addRow("S&hortest fill trace:",
-                 add(k_id_shortest, length_edit(g_fill_setup.shortest, this)));
+                 add(k_id_shortest, db_length_edit(g_fill_setup.shortest, this)));
 }
 
 bool CFillGeneralPage::DoDataExchange(DATA_EXCHANGE& dx) {
@@ -100,7 +100,7 @@ bool CFillGeneralPage::DoDataExchange(DATA_EXCHANGE& dx) {
         return true;
     const CString clearance = text_of(edit_of(*this, k_id_clearance));
     const CString shortest = text_of(edit_of(*this, k_id_shortest));
-    if (!real_of(dx, k_id_angle, text_of(edit_of(*this, k_id_angle)), angle_) ||
+    if (!exchange_real(dx, k_id_angle, text_of(edit_of(*this, k_id_angle)), angle_) ||
         !ddv_coordinate(&dx, k_id_clearance, clearance) ||
         !ddv_dimension(&dx, k_id_shortest, shortest))
         return false;
@@ -127,7 +127,7 @@ CPolyCircuitPage::CPolyCircuitPage(const char* verb) : CPropertyPage("Circuit", 
     layout->addWidget(around);
     auto* form = new QFormLayout;
     form->addRow("Element &clearance:",
-                 add(k_id_clearance, length_edit(g_fill_setup.element_clearance, this)));
+                 add(k_id_clearance, db_length_edit(g_fill_setup.element_clearance, this)));
     layout->addLayout(form);
     layout->addStretch();
 }
@@ -158,7 +158,7 @@ CSolidFillPage::CSolidFillPage() : CPropertyPage("Overlap", 369) {
     ((g_fill_setup.flags & k_fill_variable_overlap) ? variable_ : set)->setChecked(true);
     layout->addWidget(variable_);
     layout->addWidget(set);
-    layout->addWidget(add(k_id_overlap, length_edit(g_fill_setup.overlap, this)));
+    layout->addWidget(add(k_id_overlap, db_length_edit(g_fill_setup.overlap, this)));
     layout->addStretch();
 }
 
@@ -181,7 +181,7 @@ void CSolidFillPage::OnOK() {
 
 CFillCrosshatchPage::CFillCrosshatchPage(bool crosshatched) : CPropertyPage("Hatch", 371) {
     auto* form = new QFormLayout(this);
-    form->addRow("&Spacing:", add(k_id_spacing, length_edit(g_fill_setup.hatch_spacing, this)));
+    form->addRow("&Spacing:", add(k_id_spacing, db_length_edit(g_fill_setup.hatch_spacing, this)));
     auto* angle = add(k_id_angle,
                       new QLineEdit(QString::number(g_fill_setup.crosshatch_angle), this));
     form->addRow("Crosshatch &angle:", angle);
@@ -193,7 +193,7 @@ bool CFillCrosshatchPage::DoDataExchange(DATA_EXCHANGE& dx) {
         return true;
     const CString spacing = text_of(edit_of(*this, k_id_spacing));
     if (!ddv_length(&dx, k_id_spacing, spacing) ||
-        !real_of(dx, k_id_angle, text_of(edit_of(*this, k_id_angle)), angle_))
+        !exchange_real(dx, k_id_angle, text_of(edit_of(*this, k_id_angle)), angle_))
         return false;
     spacing_ = parse_length(spacing);
     return true;

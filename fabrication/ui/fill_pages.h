@@ -20,6 +20,12 @@ class QWidget;
 // filleting sheets share it.
 void fill_round_decimal_combo(QComboBox* combo, int index);
 
+// A line edit showing a length in database units as the user's units.
+QLineEdit* db_length_edit(int32_t value, QWidget* parent);
+// A real number typed into field `id`; a text that is not one fails the exchange with
+// "<text> is not a valid number".
+bool exchange_real(DATA_EXCHANGE& dx, int id, const CString& text, double& out);
+
 class CDCodePage : public CPropertyPage {
     Q_OBJECT
 public:

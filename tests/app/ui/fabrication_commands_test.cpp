@@ -3,7 +3,9 @@
 // path lengths, keep every element, and Edit > Undo gives back the same job bytes; Special
 // Modules > Fill F-Polygonal Outlines > Solid... fills the arduino-uno outline (copied onto its
 // copper as F traces) after the sheet refused a bad D-code size and stayed open, and Undo takes
-// the fill back; the rows not built yet say so and change nothing.
+// the fill back; Special Modules > Venting > Pads... vents the same outline with staggered pads
+// into the copper after the sheet refused a bad gap, and Undo takes them back; the rows not built
+// yet say so and change nothing.
 #include "real_app_env.h"
 
 #include "app/dialogs/CPropertySheet.h"
@@ -12,13 +14,17 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/db_lengths.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "database/job_file.h"
 #include "database/kind_actions.h"
 #include "fabrication/area_fill.h"
 #include "fabrication/ui/fill_pages.h"
+#include "fabrication/ui/vent_pages.h"
+#include "layers_dcodes/ui/CLayersCombo.h"
 #include "support/outline_f_traces.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
@@ -130,6 +136,94 @@ TEST_F(FabricationCommandsTest, SolidFillOfTheArduinoOutline) {
     g_fill_setup = FILL_SETUP{};
 }
 
+TEST_F(FabricationCommandsTest, VentPadsOfTheArduinoOutline) {
+    open_board_copy(k_real_app_board, "arduino-uno");
+    ASSERT_FALSE(HasFatalFailure());
+    const int copper = layer_named(".cmp"), outline = layer_named(".gko");
+    ASSERT_GT(copper, 0);
+    ASSERT_GT(outline, 0);
+    const std::vector<END_PTS> edges = copy_outline_as_f_traces(outline, copper, 901);
+    ASSERT_GT(edges.size(), 4u);
+    struct {
+        int32_t left, bottom, right, top;
+    } box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const END_PTS& e : edges)
+        for (lPOINT p : {e.p1, e.p2}) {
+            box.left = std::min(box.left, p.x);
+            box.bottom = std::min(box.bottom, p.y);
+            box.right = std::max(box.right, p.x);
+            box.top = std::max(box.top, p.y);
+        }
+    clear_undo();
+    g_fill_setup = FILL_SETUP{};
+    g_fill_setup.flags = 0; // around the elements
+    const APP_SETTINGS saved = g_app_settings;
+    int opened = 0;
+    bool refused = false;
+    g_modal_driver = [&](QDialog& dialog) {
+        ++opened;
+        auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
+        EXPECT_EQ(sheet.windowTitle().toStdString(), "Venting");
+        ASSERT_EQ(sheet.page_count(), 4); // layers, circuit, vent, D code
+        auto* layers = dynamic_cast<CVentLayersPage*>(sheet.page(0));
+        ASSERT_NE(layers, nullptr);
+        layers->combo()->set_selected(0); // the first entry: each source into itself
+        sheet.set_active_page(2);
+        auto* gap = static_cast<QLineEdit*>(sheet.page(2)->field(CVentGeneralPage::k_id_gap));
+        ASSERT_NE(gap, nullptr);
+        ASSERT_NE(sheet.page(2)->field(CVentGeneralPage::k_id_stagger), nullptr);
+        EXPECT_EQ(sheet.page(2)->field(CVentGeneralPage::k_id_shortest), nullptr);
+        gap->setText("-5 mil");
+        sheet.accept();
+        refused = sheet.result() != QDialog::Accepted;
+        gap->setText("30 mil");
+        static_cast<QLineEdit*>(sheet.page(2)->field(CVentGeneralPage::k_id_clearance))
+            ->setText("20 mil");
+        static_cast<QCheckBox*>(sheet.page(2)->field(CVentGeneralPage::k_id_stagger))
+            ->setChecked(true);
+        sheet.set_active_page(3);
+        static_cast<QLineEdit*>(sheet.page(3)->field(CDCodePage::k_id_size))->setText("20 mil");
+        save_ui_capture(&sheet, "venting_sheet.png");
+        sheet.accept();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    };
+    run_menu_item(33054);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Done");
+    EXPECT_EQ(g_vent_layers, "All");
+    const int vent = g_app_settings.get(settings_field::vent_dcode);
+    int pads = 0;
+    const int32_t keep = to_db_units(30.0); // clearance and pad radius
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[copper].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PAD && r->slot < k_no_dcode_slot &&
+                    g_dcode_table.entries[r->slot].number == vent)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next, ++pads) {
+                        const lPOINT p = static_cast<PAD_ITEM*>(i)->pos;
+                        EXPECT_GE(p.x, box.left + keep - 1);
+                        EXPECT_LE(p.x, box.right - keep + 1);
+                        EXPECT_GE(p.y, box.bottom + keep - 1);
+                        EXPECT_LE(p.y, box.top - keep + 1);
+                    }
+    EXPECT_GT(pads, 30); // the board is mostly copper: pads go only where it leaves room
+    EXPECT_TRUE(g_app_settings.get(settings_field::vent_flags) & VENT_STAGGER_ODD_ROWS);
+    run_menu_item(57643); // Edit > Undo
+    int left = 0;
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[copper].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PAD && r->slot < k_no_dcode_slot &&
+                    g_dcode_table.entries[r->slot].number == vent)
+                    left += r->item_count();
+    EXPECT_EQ(left, 0) << "one Undo takes the venting back";
+    g_app_settings = saved;
+    g_fill_setup = FILL_SETUP{};
+    g_vent_layers = "2";
+}
+
 TEST_F(FabricationCommandsTest, RowsNotBuiltSaySoAndChangeNothing) {
     open_board_copy(k_ekf2, "ekf2");
     ASSERT_FALSE(HasFatalFailure());
@@ -140,8 +234,8 @@ TEST_F(FabricationCommandsTest, RowsNotBuiltSaySoAndChangeNothing) {
     } rows[] = {
         {33050, "Polygon fill with outlines only is not built in this program yet"},
         {33053, "Polygon fill inside elements is not built in this program yet"},
-        {33054, "Copper venting is not built in this program yet"},
-        {33060, "Copper venting is not built in this program yet"},
+        {33055, "Copper venting with the Positive VPI pattern is not built in this program yet"},
+        {33057, "Copper venting with the Starburst pattern is not built in this program yet"},
     };
     for (const ROW& row : rows) {
         g_status_text.Empty();

@@ -1,0 +1,308 @@
+// Copper venting: the pad grid as a table (pitches with and without stagger, the 50/20 stagger
+// case, row positions on even and odd layers and rows, the grid origin), the trace pitches, the
+// starburst ray counts and the angle limits 0.9 to 45, the vent layer texts and how sources map
+// onto vent layers; then the run on a rectangle outline made of F traces: the pads lie on the
+// grid, every pad keeps the clearance from the outline (our own point-in-rectangle distance),
+// two vent layers interleave, trace patterns stay inside, a negative VPI gap not above the size
+// is refused before anything changes, and one Undo takes the whole run back.
+#include "fabrication/copper_venting.h"
+
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/LAYER_DATA.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/undo_execution.h"
+#include "database/undo_recording.h"
+#include "fabrication/area_fill.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "support/trace_repair_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+TEST(VentPadGrid, Pitches) {
+    struct CASE {
+        int32_t w, gap;
+        bool stagger;
+        int32_t pitch_x, pitch_y;
+    } cases[] = {
+        {50, 20, true, 140, 70},  // 25 + 20 + 25 between rows, odd rows shifted by 70
+        {50, 20, false, 95, 95},  // size / 2 + gap + size
+        {51, 20, true, 142, 71},  // half the width rounded up
+        {1000, 0, false, 1500, 1500},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "/" << c.gap << " stagger " << c.stagger);
+        const VENT_PAD_GRID g = vent_pad_grid(c.w, c.gap, c.stagger);
+        EXPECT_EQ(g.pitch_x, c.pitch_x);
+        EXPECT_EQ(g.pitch_y, c.pitch_y);
+    }
+}
+
+TEST(VentPadGrid, RowPositions) {
+    VENT_PAD_GRID staggered = vent_pad_grid(50, 20, true);
+    VENT_PAD_GRID plain = vent_pad_grid(50, 20, false);
+    VENT_PAD_GRID moved = plain;
+    moved.origin = {10, 0};
+    struct CASE {
+        const char* name;
+        const VENT_PAD_GRID* grid;
+        int32_t xs, xe, y;
+        int layer;
+        std::vector<int32_t> xs_out;
+    } cases[] = {
+        {"even layer, even row", &staggered, 0, 300, 0, 2, {0, 140, 280}},
+        {"even layer, odd row shifts", &staggered, 0, 300, 70, 2, {70, 210}},
+        {"odd layer, even row shifts", &staggered, 0, 300, 0, 1, {70, 210}},
+        {"odd layer, odd row", &staggered, 0, 300, 70, 1, {0, 140, 280}},
+        {"row below the origin", &staggered, 0, 300, -70, 2, {70, 210}},
+        {"no stagger, even layer", &plain, 0, 300, 95, 2, {0, 95, 190, 285}},
+        {"no stagger, odd layer shifts half a pitch", &plain, 0, 300, 95, 1, {48, 143, 238}},
+        {"start rounded up to the grid", &plain, 1, 300, 0, 2, {95, 190, 285}},
+        {"a span between grid points has none", &plain, 1, 94, 0, 2, {}},
+        {"the grid origin moves the pads", &moved, 0, 300, 0, 2, {10, 105, 200, 295}},
+        {"negative coordinates", &plain, -200, 0, 0, 2, {-190, -95, 0}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vent_pad_row(*c.grid, c.xs, c.xe, c.y, c.layer), c.xs_out);
+    }
+}
+
+TEST(VentSetup, TracePitchesAndStarburst) {
+    const int32_t mil = int32_t(std::lround(g_db_units_per_mil));
+    EXPECT_EQ(vent_trace_pitch(VENT_SOLID, 10 * mil, 0), 9 * mil);
+    EXPECT_EQ(vent_trace_pitch(VENT_SOLID, mil, 0), mil);
+    EXPECT_EQ(vent_trace_pitch(VENT_HATCHED, 10 * mil, 5 * mil), 15 * mil);
+    EXPECT_EQ(vent_trace_pitch(VENT_CROSSHATCHED, 10 * mil, 5 * mil), 15 * mil);
+    EXPECT_EQ(vent_trace_pitch(VENT_NEGATIVE_VPI, 1000, 3000), (1414 + 3000) / 2);
+    struct RAYS {
+        double angle;
+        int rays;
+    } rays[] = {{11.25, 8}, {45, 2}, {0.9, 100}, {10, 8}, {22.5, 4}, {30, 2}};
+    for (const RAYS& r : rays)
+        EXPECT_EQ(starburst_ray_count(r.angle), r.rays) << r.angle;
+    const double kept = g_app_settings.get(settings_field::vent_starburst_angle);
+    for (double bad : {50.0, 0.89, 45.01, -10.0, std::nan("")}) {
+        EXPECT_FALSE(vent_setup_starburst(bad)) << bad;
+        EXPECT_EQ(g_app_settings.get(settings_field::vent_starburst_angle), kept);
+    }
+    for (double good : {0.9, 45.0, 11.25}) {
+        EXPECT_TRUE(vent_setup_starburst(good));
+        EXPECT_EQ(g_app_settings.get(settings_field::vent_starburst_angle), good);
+    }
+    g_app_settings.set(settings_field::vent_starburst_angle, kept);
+}
+
+TEST(VentLayers, TextsAndPairs) {
+    struct TEXT {
+        const char* text;
+        bool ok, all;
+        int first, last;
+    } texts[] = {{"All", true, true, 0, 0},   {"2", true, false, 2, 2},
+                 {"3-5", true, false, 3, 5},  {"5-3", false, false, 0, 0},
+                 {"0", false, false, 0, 0},   {"256", false, false, 0, 0},
+                 {"2-256", false, false, 0, 0}, {"2x", false, false, 0, 0},
+                 {"", false, false, 0, 0},    {"all", false, false, 0, 0}};
+    for (const TEXT& t : texts) {
+        SCOPED_TRACE(t.text);
+        VENT_LAYERS v{false, -1, -1};
+        ASSERT_EQ(parse_vent_layers(t.text, v), t.ok);
+        if (t.ok) {
+            EXPECT_EQ(v.all, t.all);
+            EXPECT_EQ(v.first, t.first);
+            EXPECT_EQ(v.last, t.last);
+        } else {
+            EXPECT_EQ(v.first, -1) << "unchanged";
+        }
+    }
+    using PAIRS = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(vent_layer_pairs({1, 4}, VENT_LAYERS{true, 0, 0}), (PAIRS{{1, 1}, {4, 4}}));
+    EXPECT_EQ(vent_layer_pairs({1, 4}, VENT_LAYERS{false, 7, 7}), (PAIRS{{1, 7}, {4, 8}}));
+    EXPECT_EQ(vent_layer_pairs({4}, VENT_LAYERS{false, 7, 9}), (PAIRS{{4, 7}, {4, 8}, {4, 9}}));
+    EXPECT_EQ(vent_layer_pairs({4}, VENT_LAYERS{true, 0, 0}), (PAIRS{{4, 4}}));
+    EXPECT_EQ(vent_layer_pairs({1, 2}, VENT_LAYERS{false, 255, 255}), (PAIRS{{1, 255}}));
+}
+
+// ---- The run on a rectangle outline ----------------------------------------------------------
+
+constexpr int32_t k_x0 = 0, k_y0 = 0, k_x1 = 200000, k_y1 = 120000;
+
+class CopperVenting : public TraceRepairEnv {
+protected:
+    void SetUp() override {
+        TraceRepairEnv::SetUp();
+        g_fill_setup = FILL_SETUP{};
+        g_fill_setup.flags = k_fill_over_elements;
+        g_fill_setup.shortest = 0;
+        saved_ = g_app_settings;
+        g_vent_layers = "All";
+        // The outline: four F traces of polygon id 1 on layer 1.
+        APERTURE f;
+        f.reset(k_shape_fill);
+        f.x = 1;
+        ASSERT_TRUE(define_dcode(f, 901));
+        const int slot = dcode_slot_of(901);
+        const lPOINT c[4] = {{k_x0, k_y0}, {k_x1, k_y0}, {k_x1, k_y1}, {k_x0, k_y1}};
+        for (int i = 0; i < 4; ++i)
+            trace(0, 1, slot, END_PTS(c[i], c[(i + 1) % 4]));
+        sources_.set(1, true);
+    }
+    void TearDown() override {
+        g_fill_setup = FILL_SETUP{};
+        g_app_settings = saved_;
+        g_vent_layers = "2";
+        TraceRepairEnv::TearDown();
+    }
+    static void set_vent(int32_t gap, uint8_t flags, int dcode = 100) {
+        g_app_settings.set(settings_field::vent_gap, gap);
+        g_app_settings.set(settings_field::vent_flags, flags);
+        g_app_settings.set(settings_field::vent_dcode, dcode);
+    }
+    static std::vector<lPOINT> pads_of(int layer, int number) {
+        std::vector<lPOINT> out;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_PAD && r->slot < k_no_dcode_slot &&
+                        g_dcode_table.entries[r->slot].number == number)
+                        for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                            out.push_back(static_cast<PAD_ITEM*>(i)->pos);
+        return out;
+    }
+    static std::vector<END_PTS> traces_of(int layer, int number) {
+        std::vector<END_PTS> out;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_TRACE && r->slot < k_no_dcode_slot &&
+                        g_dcode_table.entries[r->slot].number == number)
+                        for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                            out.push_back(static_cast<TRACE_ITEM*>(i)->seg);
+        return out;
+    }
+    // The distance from a point inside the rectangle to its outline (negative outside).
+    static double inside_distance(lPOINT p) {
+        return std::min({double(p.x - k_x0), double(k_x1 - p.x), double(p.y - k_y0),
+                         double(k_y1 - p.y)});
+    }
+    LAYER_CHOOSER_BASE sources_;
+    APP_SETTINGS saved_;
+};
+
+TEST_F(CopperVenting, PadsLieOnTheGridInsideTheClearance) {
+    const int32_t w = 2000, gap = 3000, clearance = 5000;
+    g_fill_setup.polygon_clearance = clearance;
+    set_vent(gap, 0);
+    g_vent_layers = "2";
+    ASSERT_TRUE(vent_run(VENT_PADS, sources_, w)) << g_status_text.str();
+    const auto pads = pads_of(2, 100);
+    const VENT_PAD_GRID grid = vent_pad_grid(w, gap, false);
+    ASSERT_EQ(grid.pitch_x, 6000);
+    // Centres from 6000 to 194000 on the 6000 grid: 32 a row; rows 6000..114000: 19 rows.
+    EXPECT_EQ(pads.size(), 32u * 19u);
+    std::set<std::pair<int32_t, int32_t>> unique;
+    for (lPOINT p : pads) {
+        EXPECT_GE(inside_distance(p), clearance + w / 2.0) << p.x << "," << p.y;
+        EXPECT_EQ(p.x % grid.pitch_x, 0);
+        EXPECT_EQ(p.y % grid.pitch_y, 0);
+        unique.insert({p.x, p.y});
+    }
+    EXPECT_EQ(unique.size(), pads.size()) << "no pad twice";
+    EXPECT_EQ(g_dcode_table.entries[dcode_slot_of(100)].aperture.x, w);
+    EXPECT_TRUE(pads_of(1, 100).empty()) << "the source keeps only its outline";
+    EXPECT_TRUE(undo_available());
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_TRUE(pads_of(2, 100).empty()) << "one Undo takes the run back";
+}
+
+TEST_F(CopperVenting, TwoVentLayersInterleave) {
+    const int32_t w = 2000, gap = 3000;
+    set_vent(gap, VENT_STAGGER_ODD_ROWS);
+    g_vent_layers = "2-3";
+    ASSERT_TRUE(vent_run(VENT_PADS, sources_, w)) << g_status_text.str();
+    const auto a = pads_of(2, 100), b = pads_of(3, 100);
+    ASSERT_GT(a.size(), 50u);
+    ASSERT_GT(b.size(), 50u);
+    const VENT_PAD_GRID grid = vent_pad_grid(w, gap, true);
+    std::set<std::pair<int32_t, int32_t>> on_a;
+    for (lPOINT p : a)
+        on_a.insert({p.x, p.y});
+    for (lPOINT p : b) {
+        EXPECT_EQ(on_a.count({p.x, p.y}), 0u) << "no pad above another";
+        // Each pad of layer 3 sits half a pitch from a pad of layer 2 of its row, or at an end.
+        const bool beside = on_a.count({p.x - grid.pitch_x / 2, p.y}) ||
+                            on_a.count({p.x + grid.pitch_x / 2, p.y});
+        EXPECT_TRUE(beside) << p.x << "," << p.y;
+    }
+    // Rows alternate within a layer.
+    std::set<int32_t> xs_row0, xs_row1;
+    for (lPOINT p : a) {
+        const int32_t row = p.y / grid.pitch_y;
+        (row % 2 ? xs_row1 : xs_row0).insert(p.x % grid.pitch_x);
+    }
+    EXPECT_EQ(xs_row0.size(), 1u);
+    EXPECT_EQ(xs_row1.size(), 1u);
+    EXPECT_NE(*xs_row0.begin(), *xs_row1.begin());
+}
+
+TEST_F(CopperVenting, TracePatternsStayInside) {
+    const int32_t w = 1000, clearance = 2000;
+    g_fill_setup.polygon_clearance = clearance;
+    g_fill_setup.crosshatch_angle = 90;
+    struct CASE {
+        int pattern;
+        int32_t gap;
+        double angle;
+        size_t at_least;
+    } cases[] = {{VENT_SOLID, 0, 0, 100}, {VENT_HATCHED, 4000, 30, 20},
+                 {VENT_CROSSHATCHED, 4000, 0, 40}, {VENT_NEGATIVE_VPI, 3000, 0, 40}};
+    int layer = 2;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(vent_pattern_name(c.pattern));
+        g_fill_setup.angle = c.angle;
+        set_vent(c.gap, 0, 100 + layer);
+        g_vent_layers = std::to_string(layer);
+        ASSERT_TRUE(vent_run(c.pattern, sources_, w)) << g_status_text.str();
+        const auto traces = traces_of(layer, 100 + layer);
+        EXPECT_GE(traces.size(), c.at_least);
+        for (const END_PTS& t : traces)
+            for (lPOINT p : {t.p1, t.p2})
+                EXPECT_GE(inside_distance(p), clearance + w / 2.0 - 1) << p.x << "," << p.y;
+        ++layer;
+    }
+}
+
+TEST_F(CopperVenting, RefusalsChangeNothing) {
+    set_vent(1000, 0);
+    g_vent_layers = "2";
+    EXPECT_FALSE(vent_run(VENT_NEGATIVE_VPI, sources_, 1000));
+    EXPECT_EQ(g_status_text.str(), "Gap must be larger than Size. (Gap=size of pos VPI diamond)");
+    EXPECT_GE(dcode_slot_of(100), k_dcode_slots) << "the vent D code was not defined";
+    EXPECT_TRUE(traces_of(2, 100).empty());
+    for (int pattern : {VENT_POSITIVE_VPI, VENT_STARBURST}) {
+        EXPECT_FALSE(vent_run(pattern, sources_, 1000));
+        EXPECT_NE(g_status_text.str().find("is not built in this program yet"), std::string::npos);
+    }
+    EXPECT_FALSE(vent_run(VENT_PADS, LAYER_CHOOSER_BASE(), 1000));
+    EXPECT_EQ(g_last_error_code, 93);
+    g_vent_layers = "3";
+    set_vent(4000, VENT_OUTLINE_INSIDE);
+    EXPECT_TRUE(vent_run(VENT_HATCHED, sources_, 1000));
+    EXPECT_NE(std::string(g_last_error_text.str()).find("Vent outlines are not built"),
+              std::string::npos)
+        << "the outline checks say that they are not built";
+    g_vent_layers = "0-3";
+    EXPECT_FALSE(vent_run(VENT_PADS, sources_, 1000));
+    EXPECT_EQ(g_status_text.str(), "Invalid vent layers: 0-3");
+}
+
+} // namespace
