@@ -16,6 +16,7 @@
 #include "app/svg_print_commands.h"
 #include "app/three_d_commands.h"
 #include "app/centroid_commands.h"
+#include "app/component_file_commands.h"
 #include "app/duplicate_and_overlap_commands.h"
 #include "app/comparison_selection_commands.h"
 #include "database/element_clipboard.h"
@@ -542,6 +543,7 @@ void CTarnApp::register_document_commands() {
     register_centroid_commands(
         router_, [this]() -> QWidget* { return frame_.get(); },
         [this] { return main_frame() ? main_frame()->profile_key() : CString(); });
+    register_component_file_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     // The mouse tools beside the view, the layer pair rows, special selections, Print Setup.
     install_mouse_tool_clicks();
     install_measure_commands();
