@@ -17,6 +17,7 @@
 #include "app/three_d_commands.h"
 #include "app/centroid_commands.h"
 #include "app/component_file_commands.h"
+#include "editing/component_labels.h"
 #include "app/duplicate_and_overlap_commands.h"
 #include "app/comparison_selection_commands.h"
 #include "database/element_clipboard.h"
@@ -188,6 +189,7 @@ bool CTarnApp::InitInstance() {
     install_rendering_services();
     // The polygon sets unite, cut and intersect overlapping groups through the Boolean engine.
     install_boolean_engine();
+    install_component_label_maker();
     // The clipping tools of the view run the element clipping.
     install_clip_tool_hooks();
     // The netlist imports answer the automation's ImportNetlist; a new job drops the errors of

@@ -290,9 +290,11 @@ void write_centroid_file(const char* path, char separator, IUserMessages& messag
                        "SIDE" + sep + "WIDTH" + sep + "HEIGHT\r\n";
     const double per_unit = db_units_per(current_user_unit());
     bool warned = false;
+    // Reals as short as they can be, trailing zeros dropped, yet with the digits that keep a
+    // position within a database unit.
     auto number = [](double v) {
         char buf[40];
-        std::snprintf(buf, sizeof buf, "%g", v);
+        std::snprintf(buf, sizeof buf, "%.10g", v);
         return std::string(buf);
     };
     for_each_component(true, [&](const ComponentInfo& c, lPOINT offset, int type) {
