@@ -325,6 +325,56 @@ void ComponentInfo::scale(double f) {
     invalidate();
 }
 
+size_t ComponentInfo::pin_count() const {
+    const Package* p = package();
+    return p ? p->pins.size() : 0;
+}
+
+size_t ComponentInfo::outline_count() const {
+    const Package* p = package();
+    return p ? p->outlines.size() : 0;
+}
+
+std::pair<int32_t, int32_t> ComponentInfo::package_size() const {
+    const Package* p = package();
+    return p ? p->size() : std::pair<int32_t, int32_t>{0, 0};
+}
+
+std::vector<CString> ComponentInfo::pin_names() const {
+    const Package* p = package();
+    return p ? p->pin_names() : std::vector<CString>{};
+}
+
+bool ComponentInfo::has_overlapping_pins() const {
+    const Package* p = package();
+    return p && p->has_overlapping_pins();
+}
+
+namespace {
+bool starts_con(const CString& d) {
+    return d.GetLength() >= 3 && d.Left(3).CompareNoCase("CON") == 0;
+}
+} // namespace
+
+bool ComponentInfo::is_polarised_or_passive() const {
+    if (refDesignator.IsEmpty())
+        return false;
+    const char c = refDesignator[0];
+    return (c == 'C' && !starts_con(refDesignator)) || c == 'D' || c == 'I' || c == 'R' ||
+           c == 'U';
+}
+
+bool ComponentInfo::is_connector() const {
+    if (refDesignator.IsEmpty())
+        return false;
+    const char c = refDesignator[0];
+    return starts_con(refDesignator) || c == 'J' || c == 'M' || c == 'X' || c == 'Z';
+}
+
+bool ComponentInfo::is_resistor() const {
+    return !refDesignator.IsEmpty() && refDesignator[0] == 'R';
+}
+
 bool ComponentInfo::same_as(const ComponentInfo& other) const {
     return packageId == other.packageId && refDesignator == other.refDesignator &&
            center == other.center && ccwDegrees == other.ccwDegrees && mirrorX == other.mirrorX &&

@@ -98,6 +98,23 @@ public:
     // follow ("\n" between them; empty parts left out).
     CString description(bool brief) const;
 
+    // The package's counts, size (database units) and pin names; 0 and empty for an unknown
+    // package.
+    size_t pin_count() const;
+    size_t outline_count() const;
+    std::pair<int32_t, int32_t> package_size() const;
+    std::vector<CString> pin_names() const;
+    bool has_overlapping_pins() const;
+    // Flips the mirror flag and passes the centre through the current transform (mirror()).
+    void toggle_mirror() { mirror(); }
+
+    // Designator classes, on the first character (upper case): 'C' unless "CON" (any case),
+    // 'D', 'I', 'R', 'U' are polarised or passive; "CON" (any case), 'J', 'M', 'X', 'Z' are
+    // connectors; 'R' is a resistor.
+    bool is_polarised_or_passive() const;
+    bool is_connector() const;
+    bool is_resistor() const;
+
     // Equal package, designator (case-sensitive), centre, rotation, mirror flag and properties.
     bool same_as(const ComponentInfo& other) const;
     // What a copy costs the undo accounting: 96 + designator length + properties length.

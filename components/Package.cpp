@@ -9,6 +9,7 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "geometry/lPOLY_EDGE.h"
+#include "polysets/GRP_QT.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,6 +293,62 @@ std::vector<PIN_POINT> Package::pin_points() const {
         out.push_back(point);
     }
     return out;
+}
+
+bool Package::has_overlapping_pins() const {
+    std::vector<std::unique_ptr<lPOLY>> pads;
+    const double s = units_scale();
+    for (const PackagePin& p : pins)
+        if (lPOLY* poly = p.outline.to_lpoly(s))
+            pads.emplace_back(poly);
+    for (size_t i = 0; i < pads.size(); ++i)
+        for (size_t j = i + 1; j < pads.size(); ++j)
+            if (!pads[i]->box.is_disjoint(pads[j]->box) && pads[i]->overlaps(*pads[j]))
+                return true;
+    return false;
+}
+
+bool Package::same_pin_area(const Package& other) const {
+    return group_chains_same_area(*pin_chain(), *other.pin_chain());
+}
+
+std::unique_ptr<Package> Package::from_cam(const CString& name, const char* part_number,
+                                           const lPOLYGROUP* outline,
+                                           const lPOLYGROUP_CHAIN& pin_groups,
+                                           const lPOLYGROUP_CHAIN* stencil, int32_t unit) {
+    auto p = std::make_unique<Package>();
+    p->name = name;
+    if (part_number && *part_number)
+        p->manufacturerPartNumber = part_number;
+    p->units = unit;
+    const double per = db_units_per(unit);
+    const double s = per > 0 ? 1.0 / per : 0.0;
+    lRECT box;
+    if (outline && outline->outline()) {
+        p->outlines.push_back(PackagePolygon::from_lpoly(*outline->outline(), s));
+        box.include(outline->outline()->box);
+    }
+    int n = 0;
+    for (const lPOLYGROUP* g = pin_groups.head; g; g = g->next) {
+        if (!g->outline())
+            continue;
+        PackagePin pin;
+        pin.name.Format("%d", ++n);
+        pin.outline = PackagePolygon::from_lpoly(*g->outline(), s);
+        p->pins.push_back(std::move(pin));
+    }
+    box.include(pin_groups.get_bbox());
+    for (const lPOLYGROUP* g = stencil ? stencil->head : nullptr; g; g = g->next)
+        if (g->outline())
+            p->stencilOutlines.push_back(PackagePolygon::from_lpoly(*g->outline(), s));
+    if (!box.is_inverted()) {
+        p->xmin = box.xmin * s;
+        p->ymin = box.ymin * s;
+        p->xmax = box.xmax * s;
+        p->ymax = box.ymax * s;
+    }
+    p->sort_pins();
+    return p;
 }
 
 CString Package::description() const {

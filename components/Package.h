@@ -22,6 +22,7 @@ class Package_Polygon;
 } // namespace KRVProto
 
 class lPOLY;
+class lPOLYGROUP;
 class lPOLYGROUP_CHAIN;
 
 namespace KRV {
@@ -132,6 +133,18 @@ public:
     // Pins in pin order with the centre of their pad; a pin that does not convert sits at the
     // origin.
     std::vector<PIN_POINT> pin_points() const;
+    // Two pins whose pads touch, cross or lie one inside the other (pins that do not convert
+    // take no part).
+    bool has_overlapping_pins() const;
+    // Both packages' pins cover the same area (needs the Boolean engine of the polygon sets).
+    bool same_pin_area(const Package& other) const;
+    // A package from polygons drawn as CAM data (database units): the outline group's polygon,
+    // one pin per group of the pin chain named "1", "2", ... in chain order, one stencil opening
+    // per group of the stencil chain, all in the unit given; the box of the outline and the pins.
+    static std::unique_ptr<Package> from_cam(const CString& name, const char* part_number,
+                                             const lPOLYGROUP* outline,
+                                             const lPOLYGROUP_CHAIN& pins,
+                                             const lPOLYGROUP_CHAIN* stencil, int32_t unit);
     // "Package Name: <name>", then ". Pitch: <pitch> <unit>" when the pitch is not 0 (the
     // package's own unit, singular).
     CString description() const;

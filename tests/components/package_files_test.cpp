@@ -279,3 +279,42 @@ TEST_F(PackageFilesTest, PackageFileWritesFailLoudlyAndKeepTheOldFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PackageFilesTest, FromCamOverlapsAndDesignatorClasses) {
+    // Three pin groups in chain order become pins 1, 2, 3; the box covers outline and pins.
+    lPOLYGROUP_CHAIN pins;
+    for (int x : {0, 100, 200})
+        pins.push_back(new_poly_group(square(x, 0, 10).to_lpoly(1.0)));
+    std::unique_ptr<lPOLY> body(square(100, 0, 150).to_lpoly(1.0));
+    lPOLYGROUP outline;
+    outline.polygons = body.release();
+    const std::unique_ptr<KRV::Package> p =
+        KRV::Package::from_cam("CAM", nullptr, &outline, pins, nullptr, 1);
+    EXPECT_EQ(p->pin_names(), (std::vector<CString>{"1", "2", "3"}));
+    EXPECT_EQ(p->manufacturerPartNumber, "Unknown");
+    EXPECT_NEAR(p->xmin, -50 / db_units_per(1), 1e-9);
+    EXPECT_NEAR(p->xmax, 250 / db_units_per(1), 1e-9);
+    EXPECT_FALSE(p->has_overlapping_pins());
+    auto touching = two_pin_package("T", 50);
+    touching->pins.push_back({"3", square(-20, 0, 10)}); // overlaps pin 1 at -25
+    EXPECT_TRUE(touching->has_overlapping_pins());
+
+    const struct {
+        const char* designator;
+        bool passive, connector, resistor;
+    } classes[] = {{"C1", true, false, false},  {"CON3", false, true, false},
+                   {"con3", false, true, false}, {"R7", true, false, true},
+                   {"r7", false, false, false},  {"J2", false, true, false},
+                   {"U1", true, false, false},   {"", false, false, false}};
+    for (const auto& c : classes) {
+        KRV::ComponentInfo part;
+        part.refDesignator = c.designator;
+        EXPECT_EQ(part.is_polarised_or_passive(), c.passive) << c.designator;
+        EXPECT_EQ(part.is_connector(), c.connector) << c.designator;
+        EXPECT_EQ(part.is_resistor(), c.resistor) << c.designator;
+    }
+}
+
+} // namespace
