@@ -69,10 +69,12 @@ void PackageStore::save_proto_file(const char* path) const {
     std::string bytes;
     if (!write_proto(bytes))
         throw std::runtime_error("Failed to serialize packages");
-    AtomicOutputFile file;
+    write_file_or_throw(path, bytes);
+}
+
+void write_file_or_throw(const char* path, const std::string& bytes) {
     errno = 0;
-    if (!file.open(path) || std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size() ||
-        !file.commit())
+    if (!write_file_atomically(path, bytes.data(), bytes.size()))
         throw std::runtime_error(std::string("Cannot write ") + (path ? path : "") + ": " +
                                  std::strerror(errno ? errno : EIO));
 }

@@ -68,6 +68,10 @@ extern PackageStore g_packages;
 // index of incoming package i. Returns the number appended.
 int merge_packages(std::vector<std::unique_ptr<Package>>& incoming, std::vector<uint32_t>& map);
 
+// Writes the bytes through a temporary file beside the target; std::runtime_error "Cannot write
+// <path>: <reason>" on failure, the old file then kept.
+void write_file_or_throw(const char* path, const std::string& bytes);
+
 // The package imports: each reads the whole file into a temporary store, then merges it into
 // g_packages; g_packages is unchanged when reading fails. Return the number of packages added.
 int import_proto_file(const char* path);

@@ -7,7 +7,6 @@
 #include "foundation/StringUtil.h"
 #include "foundation/file_helpers.h"
 #include "geometry/lPOLY.h"
-#include "platform/AtomicOutputFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -347,12 +346,7 @@ void PackageStore::write_odb_file(const char* path) const {
     if (const char* c = std::ctime(&now))
         std::snprintf(stamp, sizeof stamp, "%.24s", c);
     write_odb_stream(text, stamp);
-    const std::string bytes = text.str();
-    AtomicOutputFile file;
-    if (!file.open(path) || std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size() ||
-        !file.commit())
-        throw std::runtime_error(std::string("Cannot write ") + (path ? path : "") + ": " +
-                                 std::strerror(errno ? errno : EIO));
+    write_file_or_throw(path, text.str());
 }
 
 int PackageStore::add_default_package(const char* name) {

@@ -17,7 +17,6 @@
 #include "foundation/round_to_int.h"
 #include "foundation/small_numeric.h"
 #include "foundation/units.h"
-#include "platform/AtomicOutputFile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -60,15 +59,6 @@ void key_value(const std::string& line, std::string& key, std::string& value) {
     const size_t gap = t.find_first_of(" \t");
     key = t.substr(0, gap);
     value = gap == std::string::npos ? std::string() : trim_std_string(t.substr(gap));
-}
-
-void write_all(const char* path, const std::string& bytes) {
-    AtomicOutputFile file;
-    errno = 0;
-    if (!file.open(path) || std::fwrite(bytes.data(), 1, bytes.size(), file.file()) != bytes.size() ||
-        !file.commit())
-        throw std::runtime_error(std::string("Cannot write ") + (path ? path : "") + ": " +
-                                 std::strerror(errno ? errno : EIO));
 }
 
 // Every component of tables 0 and 1 (visible ones only when asked), each step-and-repeat copy
@@ -281,7 +271,7 @@ void export_pick_and_place(const char* path) {
     text += std::string("Units\t") + current_unit_name() + "\r\n";
     text += "CultureName\ten-US\r\n";
     text += "AttachedLibraryName\t" + file_name_of(library).str() + "\r\n";
-    write_all(path, text);
+    write_file_or_throw(path, text);
 }
 
 void write_centroid_file(const char* path, char separator, IUserMessages& messages) {
@@ -311,7 +301,7 @@ void write_centroid_file(const char* path, char separator, IUserMessages& messag
                 number(c.ccwDegrees) + sep + (type == k_lt_cmu ? "TOP" : "BOT") + sep +
                 number(size.first / per_unit) + sep + number(size.second / per_unit) + "\r\n";
     });
-    write_all(path, text);
+    write_file_or_throw(path, text);
 }
 
 } // namespace KRV
