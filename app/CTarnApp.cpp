@@ -18,6 +18,8 @@
 #include "app/three_d_commands.h"
 #include "app/modules_menu_tool_end.h"
 #include "app/centroid_commands.h"
+#include "app/component_file_commands.h"
+#include "editing/component_labels.h"
 #include "app/duplicate_and_overlap_commands.h"
 #include "app/comparison_selection_commands.h"
 #include "database/element_clipboard.h"
@@ -190,6 +192,7 @@ bool CTarnApp::InitInstance() {
     install_rendering_services();
     // The polygon sets unite, cut and intersect overlapping groups through the Boolean engine.
     install_boolean_engine();
+    install_component_label_maker();
     // The clipping tools of the view run the element clipping.
     install_clip_tool_hooks();
     // The netlist imports answer the automation's ImportNetlist; a new job drops the errors of
@@ -547,6 +550,7 @@ void CTarnApp::register_document_commands() {
     register_centroid_commands(
         router_, [this]() -> QWidget* { return frame_.get(); },
         [this] { return main_frame() ? main_frame()->profile_key() : CString(); });
+    register_component_file_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     // The mouse tools beside the view, the layer pair rows, special selections, Print Setup.
     install_mouse_tool_clicks();
     install_measure_commands();

@@ -728,6 +728,12 @@ const MENU_ITEM k_main_menu[] = {
     {K::End, 0, nullptr},
     {K::End, 0, nullptr},
 
+    {K::Popup, 0, "C&omponents"},
+    {K::Item, 33963, "&Import...", "Import components from Korvath components file"},
+    {K::Item, 33961, "&Export...", "Export to Korvath components file"},
+    {K::Item, 33974, "Save &Centroid File...", "Save a standard centroid file"},
+    {K::End, 0, nullptr},
+
     {K::Popup, 0, "&Tools"},
     {K::Popup, 0, "Convert &Arcs"},
     {K::Item, 115, "Break Into &Quadrants",

@@ -195,6 +195,80 @@ lPOINT ComponentInfo::first_point() const {
     return outline->vertex_point(0);
 }
 
+PACKAGE_PLACEMENT ComponentInfo::placement() const {
+    return PACKAGE_PLACEMENT(placement_scale(), ccwDegrees, mirrorX, center);
+}
+
+std::unique_ptr<lPOLYGROUP_CHAIN> ComponentInfo::placed_outline() const {
+    auto chain = std::make_unique<lPOLYGROUP_CHAIN>();
+    const Package* p = package();
+    if (p && !p->outlines.empty())
+        chain->push_back(new_poly_group(p->outlines.front().to_lpoly(placement())));
+    return chain;
+}
+
+std::unique_ptr<lPOLYGROUP_CHAIN> ComponentInfo::placed_pins() const {
+    auto chain = std::make_unique<lPOLYGROUP_CHAIN>();
+    if (const Package* p = package()) {
+        const PACKAGE_PLACEMENT placed = placement();
+        for (const PackagePin& pin : p->pins)
+            chain->push_front(new_poly_group(pin.outline.to_lpoly(placed)));
+    }
+    return chain;
+}
+
+std::unique_ptr<lPOLYGROUP_CHAIN> ComponentInfo::placed_footprint_groups() const {
+    auto chain = std::make_unique<lPOLYGROUP_CHAIN>();
+    if (const Package* p = package()) {
+        const PACKAGE_PLACEMENT placed = placement();
+        for (const PackagePolygon& outline : p->outlines)
+            if (lPOLY* poly = outline.to_lpoly(placed))
+                chain->push_back(new_poly_group(poly));
+        for (const PackagePin& pin : p->pins)
+            if (lPOLY* poly = pin.outline.to_lpoly(placed))
+                chain->push_back(new_poly_group(poly));
+    }
+    return chain;
+}
+
+std::unique_ptr<lPOLYGROUP_CHAIN> ComponentInfo::placed_stencil() const {
+    auto chain = std::make_unique<lPOLYGROUP_CHAIN>();
+    if (const Package* p = package()) {
+        const PACKAGE_PLACEMENT placed = placement();
+        for (const PackagePolygon& opening : p->stencilOutlines)
+            chain->push_front(new_poly_group(opening.to_lpoly(placed)));
+    }
+    return chain;
+}
+
+std::vector<PIN_POINT> ComponentInfo::placed_pin_points() const {
+    std::vector<PIN_POINT> out;
+    const Package* p = package();
+    if (!p)
+        return out;
+    const PACKAGE_PLACEMENT unplaced(placement_scale(), 0.0, false, lPOINT{0, 0});
+    SIN_COS turn;
+    turn.set_degrees(ccwDegrees);
+    for (const PackagePin& pin : p->pins) {
+        PIN_POINT point{pin.name, lPOINT{0, 0}};
+        pin.outline.box_centre(unplaced.scale, point.point);
+        dPOINT d{mirrorX ? -double(point.point.x) : double(point.point.x), double(point.point.y)};
+        if (ccwDegrees != 0.0)
+            d = turn.rotate(d);
+        point.point = lPOINT{round_to_int(d.x + center.x), round_to_int(d.y + center.y)};
+        out.push_back(point);
+    }
+    return out;
+}
+
+void ComponentInfo::place_chain(lPOLYGROUP_CHAIN& chain) const {
+    if (mirrorX)
+        chain.mirror(true);
+    if (ccwDegrees != 0.0)
+        chain.rotate(ccwDegrees, true);
+    chain.translate(center);
+}
+
 void ComponentInfo::move_by(int32_t dx, int32_t dy) {
     center += lPOINT{dx, dy};
     invalidate();
@@ -219,8 +293,9 @@ void ComponentInfo::rotate(double degrees) {
 
 void ComponentInfo::transform() {
     // The linear part of the transform, read from its action on the origin and the x axis:
-    // T = R(a) * Mx^m, where Mx negates x. The footprint is Mx^f * R(r) applied to package
-    // points, so T * Mx^f * R(r) = Mx^(f xor m) * R(r +- a), with -a when the result mirrors.
+    // T = R(a) * Mx^m, where Mx negates x. The footprint is R(r) * Mx^f applied to package
+    // points (mirror first), and Mx * R(r) = R(-r) * Mx, so T * R(r) * Mx^f is
+    // R(a + r) * Mx^f without a mirror in T and R(a - r) * Mx^(f xor 1) with one.
     dPOINT o{0.0, 0.0}, x{1.0, 0.0}, y{0.0, 1.0};
     current_transform_fn(&o);
     current_transform_fn(&x);
@@ -231,7 +306,7 @@ void ComponentInfo::transform() {
     if (mirrored)
         a -= 180.0;
     mirrorX = mirrorX != mirrored;
-    double r = std::fmod(ccwDegrees + (mirrorX ? -a : a), 360.0);
+    double r = std::fmod(mirrored ? a - ccwDegrees : a + ccwDegrees, 360.0);
     if (r < 0)
         r += 360.0;
     // Sines and cosines leave noise in the last digits: 90 degrees stays 90.
@@ -248,6 +323,56 @@ void ComponentInfo::scale(double f) {
         pending_factor_ = f;
     }
     invalidate();
+}
+
+size_t ComponentInfo::pin_count() const {
+    const Package* p = package();
+    return p ? p->pins.size() : 0;
+}
+
+size_t ComponentInfo::outline_count() const {
+    const Package* p = package();
+    return p ? p->outlines.size() : 0;
+}
+
+std::pair<int32_t, int32_t> ComponentInfo::package_size() const {
+    const Package* p = package();
+    return p ? p->size() : std::pair<int32_t, int32_t>{0, 0};
+}
+
+std::vector<CString> ComponentInfo::pin_names() const {
+    const Package* p = package();
+    return p ? p->pin_names() : std::vector<CString>{};
+}
+
+bool ComponentInfo::has_overlapping_pins() const {
+    const Package* p = package();
+    return p && p->has_overlapping_pins();
+}
+
+namespace {
+bool starts_con(const CString& d) {
+    return d.GetLength() >= 3 && d.Left(3).CompareNoCase("CON") == 0;
+}
+} // namespace
+
+bool ComponentInfo::is_polarised_or_passive() const {
+    if (refDesignator.IsEmpty())
+        return false;
+    const char c = refDesignator[0];
+    return (c == 'C' && !starts_con(refDesignator)) || c == 'D' || c == 'I' || c == 'R' ||
+           c == 'U';
+}
+
+bool ComponentInfo::is_connector() const {
+    if (refDesignator.IsEmpty())
+        return false;
+    const char c = refDesignator[0];
+    return starts_con(refDesignator) || c == 'J' || c == 'M' || c == 'X' || c == 'Z';
+}
+
+bool ComponentInfo::is_resistor() const {
+    return !refDesignator.IsEmpty() && refDesignator[0] == 'R';
 }
 
 bool ComponentInfo::same_as(const ComponentInfo& other) const {

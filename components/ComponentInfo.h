@@ -7,6 +7,7 @@
 // component items hold them through std::shared_ptr. User-interface thread only.
 
 #include "geometry/geometry_types.h"
+#include "components/Package.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "platform/CString.h"
 
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace KRV {
-
-class Package;
 
 using SEGMENT_LIST = std::vector<END_PTS>;
 
@@ -57,6 +56,21 @@ public:
     std::shared_ptr<const SEGMENT_LIST> designator_label() const;
     std::shared_ptr<const SEGMENT_LIST> first_pin_label() const;
     std::shared_ptr<const SEGMENT_LIST> last_pin_label() const;
+    // New geometry placed as the drawn footprint is (mirror, then turn, then move), in
+    // database units; the caller owns it. Empty for an unknown package.
+    // The first outline polygon's group (empty group when it does not convert):
+    std::unique_ptr<lPOLYGROUP_CHAIN> placed_outline() const;
+    // One group per pin, the last pin first, an empty group for a pin that does not convert:
+    std::unique_ptr<lPOLYGROUP_CHAIN> placed_pins() const;
+    // The outlines then the pins, polygons that do not convert left out:
+    std::unique_ptr<lPOLYGROUP_CHAIN> placed_footprint_groups() const;
+    // One group per stencil opening, the last first:
+    std::unique_ptr<lPOLYGROUP_CHAIN> placed_stencil() const;
+    // The pins in pin order with the centre of their pad, placed.
+    std::vector<PIN_POINT> placed_pin_points() const;
+    // Places a caller's chain (package coordinates in database units) in place.
+    void place_chain(lPOLYGROUP_CHAIN& chain) const;
+
     // Box of the drawn footprint; the centre point when the footprint is empty.
     lRECT extent() const;
     // First vertex of the footprint's first polygon; the centre when there is none.
@@ -84,6 +98,23 @@ public:
     // follow ("\n" between them; empty parts left out).
     CString description(bool brief) const;
 
+    // The package's counts, size (database units) and pin names; 0 and empty for an unknown
+    // package.
+    size_t pin_count() const;
+    size_t outline_count() const;
+    std::pair<int32_t, int32_t> package_size() const;
+    std::vector<CString> pin_names() const;
+    bool has_overlapping_pins() const;
+    // Flips the mirror flag and passes the centre through the current transform (mirror()).
+    void toggle_mirror() { mirror(); }
+
+    // Designator classes, on the first character (upper case): 'C' unless "CON" (any case),
+    // 'D', 'I', 'R', 'U' are polarised or passive; "CON" (any case), 'J', 'M', 'X', 'Z' are
+    // connectors; 'R' is a resistor.
+    bool is_polarised_or_passive() const;
+    bool is_connector() const;
+    bool is_resistor() const;
+
     // Equal package, designator (case-sensitive), centre, rotation, mirror flag and properties.
     bool same_as(const ComponentInfo& other) const;
     // What a copy costs the undo accounting: 96 + designator length + properties length.
@@ -92,6 +123,7 @@ public:
     void invalidate();
 
 private:
+    PACKAGE_PLACEMENT placement() const;
     // Database units per package unit for the placement; 0 for an unknown package.
     double placement_scale() const;
 

@@ -6,8 +6,12 @@
 #include "foundation/units.h"
 #include "geometry/lARC.h"
 #include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "geometry/lPOLY_COLLECTOR.h"
+#include "geometry/lPOLY_EDGE.h"
+#include "polysets/GRP_QT.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -41,12 +45,75 @@ PACKAGE_PLACEMENT::PACKAGE_PLACEMENT(double scale_, double degrees, bool mirror_
 }
 
 dPOINT PACKAGE_PLACEMENT::apply(double x, double y) const {
-    dPOINT p{x * scale, y * scale};
+    dPOINT p{(mirror ? -x : x) * scale, y * scale};
     if (turn.degrees != 0.0)
         p = turn.rotate(p);
-    if (mirror)
-        p.x = -p.x;
     return dPOINT{p.x + offset.x, p.y + offset.y};
+}
+
+lPOLY* PackagePolygon::to_lpoly(double scale) const {
+    return to_lpoly(PACKAGE_PLACEMENT(scale, 0.0, false, lPOINT{0, 0}));
+}
+
+PackagePolygon PackagePolygon::from_lpoly(const lPOLY& poly, double scale) {
+    PackagePolygon out;
+    bool first = true;
+    poly.for_each_edge([&](const lPOLY_EDGE& edge, int32_t) {
+        const lPOINT a = edge.start_point(), b = edge.end_point();
+        if (first) {
+            out.points.push_back(PackagePoint{k_point_vertex, a.x * scale, a.y * scale});
+            first = false;
+        }
+        if (edge.is_arc())
+            out.points.push_back(PackagePoint{edge.is_ccw() ? k_point_centre_ccw : k_point_centre_cw,
+                                              edge.centre.x * scale, edge.centre.y * scale});
+        out.points.push_back(PackagePoint{k_point_vertex, b.x * scale, b.y * scale});
+    });
+    return out;
+}
+
+PackagePolygon PackagePolygon::circle_polygon(double diameter) {
+    const double r = diameter / 2;
+    PackagePolygon out;
+    const double corners[5][2] = {{r, 0}, {0, r}, {-r, 0}, {0, -r}, {r, 0}};
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            out.points.push_back(PackagePoint{k_point_centre_ccw, 0.0, 0.0});
+        out.points.push_back(PackagePoint{k_point_vertex, corners[i][0], corners[i][1]});
+    }
+    return out;
+}
+
+bool PackagePolygon::box_centre(double scale, lPOINT& out) const {
+    std::unique_ptr<lPOLY> poly(to_lpoly(scale));
+    if (!poly)
+        return false;
+    const lRECT& b = poly->box;
+    out = lPOINT{static_cast<int32_t>((int64_t(b.xmin) + b.xmax) / 2),
+                 static_cast<int32_t>((int64_t(b.ymin) + b.ymax) / 2)};
+    return true;
+}
+
+void PackagePolygon::rotate(double degrees) {
+    if (degrees == 0.0)
+        return;
+    const double a = degrees * 0.017453292519943295;
+    const double c = std::cos(a), s = std::sin(a);
+    for (PackagePoint& p : points) {
+        const double x = p.x * c - p.y * s, y = p.x * s + p.y * c;
+        p.x = x;
+        p.y = y;
+    }
+}
+
+void PackagePolygon::mirror_x() {
+    for (PackagePoint& p : points) {
+        p.x = -p.x;
+        if (p.kind == k_point_centre_ccw)
+            p.kind = k_point_centre_cw;
+        else if (p.kind == k_point_centre_cw)
+            p.kind = k_point_centre_ccw;
+    }
 }
 
 lPOLY* PackagePolygon::to_lpoly(const PACKAGE_PLACEMENT& placement) const {
@@ -116,6 +183,172 @@ void PackagePolygon::to_proto(KRVProto::Package_Polygon& message) const {
 
 double Package::units_scale() const {
     return db_units_per(units);
+}
+
+std::pair<int32_t, int32_t> Package::size() const {
+    if (!(xmin <= xmax && ymin <= ymax))
+        return {0, 0};
+    const double s = units_scale();
+    const double w = (xmax - xmin) * s, h = (ymax - ymin) * s;
+    if (!(w <= MAX_VALID_COORD * 2.0 && h <= MAX_VALID_COORD * 2.0))
+        return {0, 0};
+    return {round_to_int(w), round_to_int(h)};
+}
+
+double Package::mils_to_units(double v) const {
+    switch (units) {
+    case 0:
+        return v / 1000;
+    case 1:
+        return v;
+    case 2:
+        return v * 2.54 / 1000;
+    case 3:
+        return v * 2.54 / 100;
+    default:
+        return 0.0;
+    }
+}
+
+std::vector<CString> Package::pin_names() const {
+    std::vector<CString> out;
+    out.reserve(pins.size());
+    for (const PackagePin& p : pins)
+        out.push_back(p.name);
+    return out;
+}
+
+bool Package::set_pin_name(size_t k, const CString& text) {
+    if (k < 1 || k > pins.size())
+        return false;
+    pins[k - 1].name = text;
+    return true;
+}
+
+void Package::compute_box() {
+    xmin = ymin = DBL_MAX;
+    xmax = ymax = -DBL_MAX;
+    auto take = [&](const PackagePolygon& polygon) {
+        for (const PackagePoint& p : polygon.points) {
+            if (p.kind != k_point_vertex)
+                continue;
+            xmin = std::min(xmin, p.x);
+            xmax = std::max(xmax, p.x);
+            ymin = std::min(ymin, p.y);
+            ymax = std::max(ymax, p.y);
+        }
+    };
+    for (const PackagePolygon& p : outlines)
+        take(p);
+    for (const PackagePin& p : pins)
+        take(p.outline);
+}
+
+std::string Package::serialized() const {
+    KRVProto::Package message;
+    to_proto(message);
+    std::string out;
+    message.SerializeToString(&out);
+    return out;
+}
+
+bool Package::same_image(const Package& other) const {
+    return serialized() == other.serialized();
+}
+
+std::unique_ptr<lPOLYGROUP_CHAIN> Package::footprint_chain() const {
+    auto chain = std::make_unique<lPOLYGROUP_CHAIN>();
+    const double s = units_scale();
+    for (const PackagePolygon& p : outlines)
+        if (lPOLY* poly = p.to_lpoly(s))
+            chain->push_back(new_poly_group(poly));
+    for (const PackagePin& p : pins)
+        if (lPOLY* poly = p.outline.to_lpoly(s))
+            chain->push_back(new_poly_group(poly));
+    return chain;
+}
+
+std::unique_ptr<lPOLYGROUP_CHAIN> Package::pin_chain() const {
+    auto chain = std::make_unique<lPOLYGROUP_CHAIN>();
+    const double s = units_scale();
+    for (const PackagePin& p : pins)
+        chain->push_front(new_poly_group(p.outline.to_lpoly(s)));
+    return chain;
+}
+
+std::unique_ptr<lPOLYGROUP_CHAIN> Package::stencil_chain() const {
+    auto chain = std::make_unique<lPOLYGROUP_CHAIN>();
+    const double s = units_scale();
+    for (const PackagePolygon& p : stencilOutlines)
+        chain->push_front(new_poly_group(p.to_lpoly(s)));
+    return chain;
+}
+
+std::vector<PIN_POINT> Package::pin_points() const {
+    std::vector<PIN_POINT> out;
+    out.reserve(pins.size());
+    for (const PackagePin& p : pins) {
+        PIN_POINT point{p.name, lPOINT{0, 0}};
+        p.outline.box_centre(units_scale(), point.point);
+        out.push_back(point);
+    }
+    return out;
+}
+
+bool Package::has_overlapping_pins() const {
+    std::vector<std::unique_ptr<lPOLY>> pads;
+    const double s = units_scale();
+    for (const PackagePin& p : pins)
+        if (lPOLY* poly = p.outline.to_lpoly(s))
+            pads.emplace_back(poly);
+    for (size_t i = 0; i < pads.size(); ++i)
+        for (size_t j = i + 1; j < pads.size(); ++j)
+            if (!pads[i]->box.is_disjoint(pads[j]->box) && pads[i]->overlaps(*pads[j]))
+                return true;
+    return false;
+}
+
+bool Package::same_pin_area(const Package& other) const {
+    return group_chains_same_area(*pin_chain(), *other.pin_chain());
+}
+
+std::unique_ptr<Package> Package::from_cam(const CString& name, const char* part_number,
+                                           const lPOLYGROUP* outline,
+                                           const lPOLYGROUP_CHAIN& pin_groups,
+                                           const lPOLYGROUP_CHAIN* stencil, int32_t unit) {
+    auto p = std::make_unique<Package>();
+    p->name = name;
+    if (part_number && *part_number)
+        p->manufacturerPartNumber = part_number;
+    p->units = unit;
+    const double per = db_units_per(unit);
+    const double s = per > 0 ? 1.0 / per : 0.0;
+    lRECT box;
+    if (outline && outline->outline()) {
+        p->outlines.push_back(PackagePolygon::from_lpoly(*outline->outline(), s));
+        box.include(outline->outline()->box);
+    }
+    int n = 0;
+    for (const lPOLYGROUP* g = pin_groups.head; g; g = g->next) {
+        if (!g->outline())
+            continue;
+        PackagePin pin;
+        pin.name.Format("%d", ++n);
+        pin.outline = PackagePolygon::from_lpoly(*g->outline(), s);
+        p->pins.push_back(std::move(pin));
+    }
+    box.include(pin_groups.get_bbox());
+    for (const lPOLYGROUP* g = stencil ? stencil->head : nullptr; g; g = g->next)
+        if (g->outline())
+            p->stencilOutlines.push_back(PackagePolygon::from_lpoly(*g->outline(), s));
+    if (!box.is_inverted()) {
+        p->xmin = box.xmin * s;
+        p->ymin = box.ymin * s;
+        p->xmax = box.xmax * s;
+        p->ymax = box.ymax * s;
+    }
+    p->sort_pins();
+    return p;
 }
 
 CString Package::description() const {

@@ -2,9 +2,19 @@
 
 #include "camcommon/package.pb.h"
 #include "camcommon/proto_io.h"
+#include "foundation/paths.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "platform/AtomicOutputFile.h"
+#include "polysets/GRP_QT.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
+
 
 namespace KRV {
 
@@ -42,6 +52,63 @@ bool PackageStore::write_proto(std::string& out) const {
     for (const auto& p : packages)
         p->to_proto(*message.add_packages());
     return serialize_message(message, out);
+}
+
+int PackageStore::add_unique(std::unique_ptr<Package>& package) {
+    const std::unique_ptr<lPOLYGROUP_CHAIN> offered = package->pin_chain();
+    for (size_t i = 0; i < packages.size(); ++i) {
+        const std::unique_ptr<lPOLYGROUP_CHAIN> stored = packages[i]->pin_chain();
+        if (group_chains_same_area(*offered, *stored))
+            return static_cast<int>(i);
+    }
+    packages.push_back(std::move(package));
+    return static_cast<int>(packages.size()) - 1;
+}
+
+void PackageStore::save_proto_file(const char* path) const {
+    std::string bytes;
+    if (!write_proto(bytes))
+        throw std::runtime_error("Failed to serialize packages");
+    write_file_or_throw(path, bytes);
+}
+
+void write_file_or_throw(const char* path, const std::string& bytes) {
+    errno = 0;
+    if (!write_file_atomically(path, bytes.data(), bytes.size()))
+        throw std::runtime_error(std::string("Cannot write ") + (path ? path : "") + ": " +
+                                 std::strerror(errno ? errno : EIO));
+}
+
+void PackageStore::load_proto_file(const char* path) {
+    std::ifstream in(path ? path : "", std::ios::binary);
+    if (!in)
+        throw std::runtime_error("Failed to parse packages");
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw std::runtime_error("Failed to parse packages");
+    read_proto(bytes.data(), bytes.size());
+}
+
+int import_proto_file(const char* path) {
+    PackageStore read;
+    read.load_proto_file(path);
+    std::vector<uint32_t> map;
+    return merge_packages(read.packages, map);
+}
+
+int import_package_file(const char* path) {
+    if (has_any_extension(path, "krvpkg", nullptr))
+        return import_proto_file(path);
+    if (has_any_extension(path, "kicad_mod", nullptr))
+        return import_kicad_file(path);
+    return import_odb_file(path);
+}
+
+void export_packages(const char* path, bool own_format) {
+    if (own_format)
+        g_packages.save_proto_file(path);
+    else
+        g_packages.write_odb_file(path);
 }
 
 int merge_packages(std::vector<std::unique_ptr<Package>>& incoming, std::vector<uint32_t>& map) {

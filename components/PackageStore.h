@@ -6,6 +6,7 @@
 #include "components/Package.h"
 
 #include <cstddef>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,30 @@ public:
     void read_proto(const void* data, size_t size);
     // The list as one serialised KRVProto::Packages; false when it could not be serialised.
     bool write_proto(std::string& out) const;
+
+    // Index of the first package whose pins cover the same area as the offered one's; the
+    // offered package then stays with the caller (returned null). Otherwise it is appended
+    // and its new index returned.
+    int add_unique(std::unique_ptr<Package>& package);
+    // Appends the built-in default package (a 3 mm square with a question mark for pins)
+    // under the name; returns its index.
+    int add_default_package(const char* name);
+
+    // The package file (krvpkg): the store as one KRVProto::Packages. Throws
+    // std::runtime_error naming the path when the file cannot be written; the old file stays.
+    void save_proto_file(const char* path) const;
+    // Appends the packages of a package file; "Failed to parse packages" when it cannot be
+    // read or parsed (nothing appended).
+    void load_proto_file(const char* path);
+
+    // The package text file (ODB++ EDA package records). Reading appends the packages of the
+    // stream (a file that cannot be opened reads as empty); errors are std::runtime_error
+    // with the record that was expected. Writing goes through a temporary file and throws on
+    // failure; lines end with CR LF. `stamp` is the text of the first comment line.
+    void read_odb_file(const char* path);
+    void read_odb_stream(std::istream& in);
+    void write_odb_file(const char* path) const;
+    void write_odb_stream(std::ostream& out, const char* stamp) const;
 };
 
 // The job's package store.
@@ -42,5 +67,19 @@ extern PackageStore g_packages;
 // there maps to that index and is dropped; any other is appended. map[i] receives the store
 // index of incoming package i. Returns the number appended.
 int merge_packages(std::vector<std::unique_ptr<Package>>& incoming, std::vector<uint32_t>& map);
+
+// Writes the bytes through a temporary file beside the target; std::runtime_error "Cannot write
+// <path>: <reason>" on failure, the old file then kept.
+void write_file_or_throw(const char* path, const std::string& bytes);
+
+// The package imports: each reads the whole file into a temporary store, then merges it into
+// g_packages; g_packages is unchanged when reading fails. Return the number of packages added.
+int import_proto_file(const char* path);
+int import_odb_file(const char* path);
+int import_kicad_file(const char* path);
+// By extension: krvpkg the package file, kicad_mod a footprint, anything else package text.
+int import_package_file(const char* path);
+// Writes g_packages to a file: the package file (own_format) or the package text file.
+void export_packages(const char* path, bool own_format);
 
 } // namespace KRV

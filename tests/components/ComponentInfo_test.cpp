@@ -83,7 +83,7 @@ TEST_F(ComponentInfoTest, ByteSizeCountsTheTexts) {
     EXPECT_EQ(item.byte_size(), 96u + 3 + 10 + 4 + 20); // an empty property list counts 4
 }
 
-TEST_F(ComponentInfoTest, FootprintIsTurnedThenMirroredThenMoved) {
+TEST_F(ComponentInfoTest, FootprintIsMirroredThenTurnedThenMoved) {
     const uint32_t id = add_package(two_pin_package("SOT", 50));
     const double s = KRV::g_packages.find(id)->units_scale();
     ASSERT_GT(s, 0);
@@ -93,15 +93,15 @@ TEST_F(ComponentInfoTest, FootprintIsTurnedThenMirroredThenMoved) {
     EXPECT_EQ(c.footprint_outline_groups(), 1);
     const int32_t half = round_to_int(50 * s);
     EXPECT_EQ(c.extent(), lRECT(100000 - half, -half, 100000 + half, half));
-    // Pin 1 lies left of the origin; turned by 90 degrees it lies below, and the mirror
-    // (applied after the turn for the drawing) leaves it there.
+    // Pin 1 lies left of the origin; the mirror (applied first) puts it right of it, and the
+    // turn by 90 degrees then above.
     c.rotate(90);
     c.mirror();
     const lPOLYGROUP* pin1 = c.placed_footprint()->head->next;
     ASSERT_NE(pin1, nullptr);
     const lRECT box = pin1->outline()->box;
     EXPECT_EQ((box.xmin + box.xmax) / 2, 100000);
-    EXPECT_EQ((box.ymin + box.ymax) / 2, -round_to_int(25 * s));
+    EXPECT_EQ((box.ymin + box.ymax) / 2, round_to_int(25 * s));
     EXPECT_FALSE(pin1->outline()->is_clockwise());
 }
 
