@@ -13,7 +13,6 @@ PACKAGES=(
     desktop-file-utils xdg-utils libfile-mimeinfo-perl hp2xx
     libdxflib-dev python3-ezdxf python3-matplotlib
     libxml2-utils poppler-utils
-    kicad-footprints
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

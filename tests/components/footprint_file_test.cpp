@@ -1,6 +1,6 @@
-// Footprints from KiCad s-expression module files: the Part's edge cases on small files of both
-// the older "(module" and the current "(footprint" layout, and the SMD libraries of the Debian
-// kicad-footprints package checked pad by pad against an independent s-expression parse in this
+// Footprints from KiCad s-expression module files: edge cases on small files of both the older
+// "(module" and the current "(footprint" layout, and footprints of the Debian kicad-footprints
+// package (a fixture of four SMD libraries, whole or in part) checked pad by pad against an independent s-expression parse in this
 // test; the store of those footprints round-trips through the package file and the package
 // text byte for byte, and protoc decodes our package file.
 #include "components/FootprintFile.h"
@@ -219,11 +219,12 @@ std::vector<PAD> copper_pads(const SEXP& footprint) {
 }
 
 const char* const k_libraries[] = {"Resistor_SMD", "Capacitor_SMD", "Package_SO", "Package_QFP"};
-const std::filesystem::path k_footprints = "/usr/share/kicad/footprints";
+// Debian's kicad-footprints files, the libraries whole or in part (see the folder's README).
+const std::filesystem::path k_footprints =
+    QUILLON_SOURCE_DIR "/tests/components/fixtures/kicad_footprints";
 
 TEST(FootprintFileTest, DebianLibrariesMatchAnIndependentParse) {
-    if (!std::filesystem::is_directory(k_footprints / "Resistor_SMD.pretty"))
-        GTEST_SKIP() << "kicad-footprints is not installed (scripts/install-deps.sh)";
+    ASSERT_TRUE(std::filesystem::is_directory(k_footprints / "Resistor_SMD.pretty"));
     KRV::PackageStore store;
     int imported = 0, refused = 0;
     const double k = db_units_per(3);
@@ -282,7 +283,7 @@ TEST(FootprintFileTest, DebianLibrariesMatchAnIndependentParse) {
             ++imported;
         }
     }
-    EXPECT_GT(imported, 500);
+    EXPECT_GE(imported, 160);
     EXPECT_GT(refused, 0);
 
     // The store writes, reads and writes the same bytes, in both forms.
