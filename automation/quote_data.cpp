@@ -86,7 +86,8 @@ QUOTE_DATA::~QUOTE_DATA() {
 void QUOTE_DATA::delete_trace_window() {
     IQuoteTraceWindow* window = trace_window;
     trace_window = nullptr;
-    delete window;
+    if (window)
+        window->dispose();
 }
 
 void QUOTE_DATA::set_current_layer(int layer) {

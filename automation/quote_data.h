@@ -41,6 +41,8 @@ public:
     virtual ~IQuoteTraceWindow() = default;
     // Shows the command line and returns once the user pressed Next (or closed the window).
     virtual void wait_for_next(const char* text) = 0;
+    // Ends the window; one that is waiting ends its wait first and goes once the wait returned.
+    virtual void dispose() { delete this; }
 };
 
 // What the verbs need of the application beside the element database. An empty entry means
