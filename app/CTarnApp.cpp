@@ -60,6 +60,7 @@
 #include "app/trace_repair_commands.h"
 #include "app/filleting_commands.h"
 #include "app/dfm_commands.h"
+#include "app/quote_commands.h"
 #include "app/update_check.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
@@ -526,6 +527,9 @@ void CTarnApp::register_document_commands() {
     register_trace_repair_commands(router_);
     register_filleting_commands(router_);
     register_dfm_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_quote_commands(
+        router_, [this]() -> QWidget* { return frame_.get(); },
+        [this] { return main_frame() ? main_frame()->profile_key() : CString(); });
     register_layer_bar_commands(
         router_, [this] { return main_frame() ? main_frame()->profile_key() : CString(); });
     register_layer_view_commands(router_);
