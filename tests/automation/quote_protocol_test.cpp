@@ -14,6 +14,7 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "polysets/GRP_QT.h"
+#include "support/boolean_engine_guard.h"
 #include "support/export_batch_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
@@ -286,12 +287,13 @@ TEST_F(QuoteProtocolTest, DebugEightMakesEveryCommandWaitAndZeroRemovesTheWindow
     EXPECT_EQ(TraceDouble::alive, 1);
     run("GetUnits");
     run("GetUnits");
-    EXPECT_EQ(TraceDouble::waits, 3); // the second Debug line waited too
+    EXPECT_EQ(TraceDouble::waits, 2); // the Debug line itself came before the window
     EXPECT_EQ(run("Debug, 0").code, 0);
     EXPECT_EQ(TraceDouble::alive, 0);
     EXPECT_EQ(quote->trace_window, nullptr);
+    EXPECT_EQ(TraceDouble::waits, 3); // Debug, 0 waited too
     run("GetUnits");
-    EXPECT_EQ(TraceDouble::waits, 4);
+    EXPECT_EQ(TraceDouble::waits, 3);
     EXPECT_FALSE(std::filesystem::exists(trace.GetString()));
 }
 
@@ -333,6 +335,7 @@ TEST_F(QuoteProtocolTest, NamesLeadingOutOfTheWorkFolderAreRefusedTouchingNothin
 }
 
 TEST_F(QuoteProtocolTest, ALayerConvertsOnceUntilTheDataChanges) {
+    EngineGuard engine;
     ASSERT_NO_FATAL_FAILURE(make_ekf2_job());
     const uint64_t start = g_layer_polygon_conversions;
     {
@@ -392,7 +395,7 @@ TEST_F(QuoteProtocolTest, ScriptOnTheEkf2Job) {
     const std::string customer = folder.file("customer.bin");
     ASSERT_TRUE(save_job_copy(customer.c_str()));
     const std::string saved_before = read_whole_file(customer);
-    ASSERT_TRUE(save_job_file(folder.file("layer.bin").c_str(), 14, 3,
+    ASSERT_TRUE(save_job_file(folder.file("layer.bin").c_str(), 14, 3 | 4,
                               LAYER_CHOOSER_BASE::range_of(2, 2), 1));
     folder.write("marks.txt", "ekf2 check\n1, Position, 1, 1\n2, Arrow, 0.5, 0.5, 1.5, 1.0\n");
 
@@ -439,8 +442,9 @@ TEST_F(QuoteProtocolTest, ScriptOnTheEkf2Job) {
             EXPECT_GT(layer_kind_counts_both(7, false).total(), 0);
             EXPECT_GT(element_total(), elements);
         }
-        if (std::string(s.line).rfind("DeleteData", 0) == 0)
+        if (std::string(s.line).rfind("DeleteData", 0) == 0) {
             EXPECT_EQ(layer_kind_counts_both(7, false).total(), 0);
+        }
     }
     EXPECT_TRUE(std::filesystem::file_size(folder.file("frame.bmp")) > 1000);
     EXPECT_NE(read_whole_file(folder.file("geometry.txt")).find("Korvath geometry file"),
@@ -448,6 +452,7 @@ TEST_F(QuoteProtocolTest, ScriptOnTheEkf2Job) {
     EXPECT_EQ(element_total(), elements);
     // The customer's saved job is as it was.
     EXPECT_EQ(read_whole_file(customer), saved_before);
+    clear_database(true, false);
     ASSERT_TRUE(open_job_file(customer.c_str(), false));
     EXPECT_EQ(element_total(), elements);
 }

@@ -10,6 +10,11 @@
 #include "automation/ui/CMarbeckDlg.h"
 #include "automation/ui/Tolvane.h"
 #include "app/ui/real_app_env.h"
+#include "database/layer_operations.h"
+#include "export/gerbv_render.h"
+#include "foundation/bmp_files.h"
+#include "view/MonoBitmap.h"
+#include "view/RasterImages.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +23,14 @@
 namespace {
 
 const std::string k_ekf2 = QUILLON_TESTDATA_DIR "/gerbv/example/ekf2";
+
+long ours_dark_count(const MonoBitmap& image) {
+    long n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.get_pixel(x, y) ? 1 : 0;
+    return n;
+}
 
 class QuoteWindowTest : public RealAppEnv {
 protected:
@@ -158,6 +171,49 @@ TEST_F(QuoteWindowTest, DebugEightWaitsForNextAndClosingTheTraceWindowLetsTheCom
     EXPECT_EQ(DFM_debug_flags & 8u, 0u);
     QApplication::processEvents();
     EXPECT_EQ(send(w, "GetUnits"), "Yes") << "later commands run without waiting";
+}
+
+TEST_F(QuoteWindowTest, CreateBitmapFileAgreesWithGerbv) {
+    ASSERT_EQ(std::system("gerbv --version > /dev/null 2>&1"), 0) << "gerbv is not installed";
+    const std::string copy = folder.file("l0.grb");
+    std::filesystem::copy_file(k_ekf2 + "/l0.grb", copy);
+    start({copy});
+    ASSERT_FALSE(HasFatalFailure());
+    CMarbeckDlg* w = open_window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(send(w, "SetUnits, inches"), "Yes");
+    constexpr int k_dpi = 200;
+    const lRECT box = extent_all_tables(true, false, true, 1);
+    ASSERT_FALSE(box.is_inverted());
+    const double per_inch = db_units_per(0);
+    const double x1 = std::floor(box.xmin / per_inch * k_dpi - 4);
+    const double y1 = std::floor(box.ymin / per_inch * k_dpi - 4);
+    const double x2 = std::ceil(box.xmax / per_inch * k_dpi + 4);
+    const double y2 = std::ceil(box.ymax / per_inch * k_dpi + 4);
+    char line[256];
+    std::snprintf(line, sizeof line, "SetFrame, %.6f, %.6f, %.6f, %.6f", x1 / k_dpi, y1 / k_dpi,
+                  x2 / k_dpi, y2 / k_dpi);
+    ASSERT_EQ(send(w, line), "Yes");
+    ASSERT_EQ(send(w, "CreateBitmapFile, True, Black on White, 200, frame.bmp"), "Yes")
+        << g_last_error_text.GetString();
+    const std::string bmp = (w->form()->TempDirectory + "/frame.bmp").toStdString();
+    DibImage image;
+    ASSERT_TRUE(load_bmp_file(bmp.c_str(), image, nullptr));
+    MonoBitmap ours;
+    mono_from_bmp_image(image, ours, true);
+    const int width = int(x2 - x1), height = int(y2 - y1);
+    const RENDERED_IMAGE theirs =
+        render_with_gerbv(copy, folder.file("l0.png"), k_dpi, (width + 0.001) / k_dpi,
+                          (height + 0.001) / k_dpi, x1 / k_dpi, y1 / k_dpi);
+    ASSERT_EQ(ours.width(), theirs.width);
+    ASSERT_EQ(ours.height(), theirs.height);
+    long differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            differing += ours.get_pixel(x, y) != theirs.dark[size_t(y) * width + x];
+    EXPECT_GT(ours_dark_count(ours), 1000);
+    EXPECT_LE(double(differing), 0.001 * width * height)
+        << differing << " of " << width * height << " pixels differ";
 }
 
 } // namespace
