@@ -5,6 +5,7 @@
 #include "automation/quote_verbs.h"
 
 #include "database/ELEMENT_TABLE.h"
+#include "database/JOB_STREAM.h"
 #include "database/LYDESC.h"
 #include "database/database_units.h"
 #include "database/element_counts.h"
@@ -83,6 +84,12 @@ void verb_SaveBinFile() {
     const int which = next_keyword(k_which);
     const bool one_layer = next_bool();
     const LAYER_CHOOSER_BASE layers = next_layer_list(false, false);
+    // A job file being read or written meanwhile (a command arriving during a pump) is left
+    // alone.
+    if (g_job_stream.is_open()) {
+        show_error("Attempting to write %s while processing another", path.GetString());
+        throw QUOTE_EXCEPTION{1};
+    }
     static const uint8_t k_options[] = {3, 16, 8};
     const uint8_t options = uint8_t(k_options[which] | (one_layer ? 4 : 0));
     if (!save_job_file(path, 14, options, layers, 1))

@@ -53,15 +53,43 @@ GX_MARKER parse_marker(ITEM_LIST& fields) {
 
 } // namespace
 
+namespace {
+
+// The selection state's layer, filters and criterion, put back when the scope ends.
+class SELECTION_STATE_SCOPE {
+public:
+    SELECTION_STATE_SCOPE()
+        : layer_(g_selection_state.layer), all_layers_(g_selection_state.all_layers()),
+          all_dcodes_(g_selection_state.all_dcodes()), all_nets_(g_selection_state.all_nets),
+          all_properties_(g_selection_state.all_properties),
+          mode_(g_selection_state.type_filter) {}
+    ~SELECTION_STATE_SCOPE() {
+        SELECTION_STATE& s = g_selection_state;
+        s.set_current_layer(layer_, false);
+        s.set_layer_scope(all_layers_);
+        s.set_all_dcodes(all_dcodes_);
+        s.all_nets = all_nets_;
+        s.all_properties = all_properties_;
+        s.type_filter = mode_;
+    }
+    SELECTION_STATE_SCOPE(const SELECTION_STATE_SCOPE&) = delete;
+    SELECTION_STATE_SCOPE& operator=(const SELECTION_STATE_SCOPE&) = delete;
+
+private:
+    int layer_;
+    bool all_layers_;
+    bool all_dcodes_;
+    uint8_t all_nets_;
+    uint8_t all_properties_;
+    uint8_t mode_;
+};
+
+} // namespace
+
 void update_cursor_answer() {
     if (quote->current_layer != 0) {
+        SELECTION_STATE_SCOPE keep;
         SELECTION_STATE& s = g_selection_state;
-        const int layer = s.layer;
-        const bool all_layers = s.all_layers();
-        const bool all_dcodes = s.all_dcodes();
-        const uint8_t all_nets = s.all_nets;
-        const uint8_t all_properties = s.all_properties;
-        const uint8_t mode = s.type_filter;
         s.set_current_layer(quote->current_layer, false);
         s.set_layer_scope(false);
         s.set_all_dcodes(true);
@@ -71,27 +99,11 @@ void update_cursor_answer() {
                                                                     : quote->cursor_criterion;
         if (!s.set_type_filter_by_name(criterion, false))
             s.set_type_filter_by_name("Any", false);
-        try {
-            ELEMENT_VALUE value;
-            if (find_closest_to_cursor(value, 4, false, true, 0xFFFFFFFFu)) {
-                const lPOINT p = closest_point_of_value(value, false);
-                set_cursor(p.x, p.y);
-            }
-        } catch (...) {
-            s.set_current_layer(layer, false);
-            s.set_layer_scope(all_layers);
-            s.set_all_dcodes(all_dcodes);
-            s.all_nets = all_nets;
-            s.all_properties = all_properties;
-            s.type_filter = mode;
-            throw;
+        ELEMENT_VALUE value;
+        if (find_closest_to_cursor(value, 4, false, true, 0xFFFFFFFFu)) {
+            const lPOINT p = closest_point_of_value(value, false);
+            set_cursor(p.x, p.y);
         }
-        s.set_current_layer(layer, false);
-        s.set_layer_scope(all_layers);
-        s.set_all_dcodes(all_dcodes);
-        s.all_nets = all_nets;
-        s.all_properties = all_properties;
-        s.type_filter = mode;
     }
     const lPOINT cursor = view_cursor();
     quote->cursor_answer = format_xy(cursor.x, cursor.y);

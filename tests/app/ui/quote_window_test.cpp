@@ -10,6 +10,7 @@
 #include "automation/ui/CMarbeckDlg.h"
 #include "automation/ui/Tolvane.h"
 #include "app/ui/real_app_env.h"
+#include "database/job_file.h"
 #include "database/layer_operations.h"
 #include "export/gerbv_render.h"
 #include "foundation/bmp_files.h"
@@ -97,6 +98,22 @@ TEST_F(QuoteWindowTest, VanticDfmShowsTheFormAndClosingRestoresTheJob) {
     EXPECT_EQ(quote, nullptr);
     ASSERT_TRUE(wait_for([&] { return job_kind_counts() == counts; }));
     EXPECT_EQ(std::string(g_status_text.GetString()), "Original job data restored");
+}
+
+TEST_F(QuoteWindowTest, RestoringTakesOnlyTheFormsOwnExistingCopy) {
+    open_board_copy(k_ekf2, "ekf2");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string counts = job_kind_counts();
+    // Another job file, and a missing one: the job stays as it is in both cases.
+    ASSERT_TRUE(save_job_copy(folder.file("other.bin").c_str()));
+    for (const std::string& path : {folder.file("other.bin"), folder.file("missing.bin")}) {
+        EXPECT_TRUE(restore_original_job(new CString(path.c_str())));
+        EXPECT_EQ(job_kind_counts(), counts) << path;
+        EXPECT_NE(std::string(g_last_error_text.GetString()).find("not restored"),
+                  std::string::npos)
+            << path;
+    }
+    EXPECT_TRUE(restore_original_job(nullptr));
 }
 
 TEST_F(QuoteWindowTest, AQuoteFileOpenedAsADocumentRunsItsLinesAndNamesTheJob) {
