@@ -191,6 +191,8 @@ void CMarbeckDlg::close_and_destroy() {
             form_->TempDirectory.clear();
     }
     closing_ = true;
+    if (g_quote_window == this)
+        g_quote_window.clear();
     if (quote == data_.get())
         quote = nullptr;
     data_.reset();

@@ -11,6 +11,7 @@
 #include "database/element_counts.h"
 #include "database/job_file.h"
 #include "foundation/exceptions.h"
+#include "platform/CException.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "polysets/GRP_QT.h"
@@ -26,6 +27,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -277,6 +279,27 @@ TEST_F(QuoteProtocolTest, ACommandArrivingWhileAnotherRunsIsRefusedWithCode8) {
     EXPECT_EQ(outer.code, 0);
     EXPECT_EQ(inner.code, 8);
     EXPECT_EQ(std::string(inner.answer.GetString()), "");
+}
+
+TEST_F(QuoteProtocolTest, CancelsErrorsAndFileFaultsGiveTheirCodes) {
+    struct Case {
+        std::function<void()> act;
+        int code;
+    };
+    const Case cases[] = {
+        {[] { throw_user_cancel(); }, 7},
+        {[] { report_error(-1); }, 7},
+        {[] { report_error(15, "reported, then returned"); }, 5},
+        {[] { throw new CFileException("Can't write file 'x'"); }, 6},
+        {[] { throw QUOTE_EXCEPTION{2}; }, 2},
+        {[] { throw 42; }, 5},
+    };
+    for (const Case& c : cases) {
+        g_quote_hooks.set_quote_window_title = [&](const char*) { c.act(); };
+        const COMMAND_REQUEST r = run("SetWindowTitle, x");
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_FALSE(is_command_running());
+    }
 }
 
 TEST_F(QuoteProtocolTest, DebugEightMakesEveryCommandWaitAndZeroRemovesTheWindow) {

@@ -48,6 +48,7 @@ protected:
     template <class COND> bool wait_for(COND cond) {
         for (int i = 0; i < 200 && !cond(); ++i) {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (app)
                 app->OnIdle();
         }
@@ -143,7 +144,9 @@ TEST_F(QuoteWindowTest, PlacementSurvivesARestartAndTilingKeeps127Millimetres) {
     CMarbeckDlg* w = open_window();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(wait_for([&] { return !w->form()->TempDirectory.isEmpty(); }));
-    EXPECT_EQ(send(w, "TileTolvane, 20000"), "5");
+    EXPECT_EQ(send(w, "TileTolvane, 20000"), "5")
+        << w->screen()->availableGeometry().width() << " "
+        << w->screen()->physicalDotsPerInchX();
     const QRect before = app->main_frame()->geometry();
     EXPECT_EQ(app->main_frame()->geometry(), before) << "nothing moved";
     w->setGeometry(QRect(120, 90, 520, 410));
@@ -219,15 +222,24 @@ TEST_F(QuoteWindowTest, CreateBitmapFileAgreesWithGerbv) {
     MonoBitmap ours;
     mono_from_bmp_image(image, ours, true);
     const int width = int(x2 - x1), height = int(y2 - y1);
-    const RENDERED_IMAGE theirs =
-        render_with_gerbv(copy, folder.file("l0.png"), k_dpi, (width + 0.001) / k_dpi,
-                          (height + 0.001) / k_dpi, x1 / k_dpi, y1 / k_dpi);
-    ASSERT_EQ(ours.width(), theirs.width);
-    ASSERT_EQ(ours.height(), theirs.height);
+    // gerbv is run directly: the program's own runner looks only beside the program.
+    const std::string png = folder.file("l0.png");
+    char command[2048];
+    std::snprintf(command, sizeof command,
+                  "gerbv -x png -D %d -W %.9gx%.9g -O %.9gx%.9g -B 0 -b '#FFFFFF' -f '#000000FF' "
+                  "-o '%s' '%s' > /dev/null 2>&1",
+                  k_dpi, (width + 0.001) / k_dpi, (height + 0.001) / k_dpi, x1 / k_dpi,
+                  y1 / k_dpi, png.c_str(), copy.c_str());
+    ASSERT_EQ(std::system(command), 0) << command;
+    std::vector<uint8_t> theirs;
+    int gw = 0, gh = 0;
+    ASSERT_TRUE(read_png_gray(png, theirs, gw, gh));
+    ASSERT_EQ(ours.width(), gw);
+    ASSERT_EQ(ours.height(), gh);
     long differing = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            differing += ours.get_pixel(x, y) != theirs.dark[size_t(y) * width + x];
+            differing += ours.get_pixel(x, y) != (theirs[size_t(y) * width + x] < 128);
     EXPECT_GT(ours_dark_count(ours), 1000);
     EXPECT_LE(double(differing), 0.001 * width * height)
         << differing << " of " << width * height << " pixels differ";
