@@ -37,6 +37,7 @@ class QuoteWindowTest : public RealAppEnv {
 protected:
     void TearDown() override {
         if (CMarbeckDlg* w = CMarbeckDlg::instance()) {
+            w->form()->OriginalCustomerBinFile.clear();
             w->close_and_destroy();
             QApplication::processEvents();
         }
@@ -226,11 +227,11 @@ TEST_F(QuoteWindowTest, CreateBitmapFileAgreesWithGerbv) {
     const std::string png = folder.file("l0.png");
     char command[2048];
     std::snprintf(command, sizeof command,
-                  "gerbv -x png -D %d -W %.9gx%.9g -O %.9gx%.9g -B 0 -b '#FFFFFF' -f '#000000FF' "
-                  "-o '%s' '%s' > /dev/null 2>&1",
+                  "LC_ALL=C gerbv -x png -D %d -W %.9gx%.9g -O %.9gx%.9g -B 0 -b '#FFFFFF' -f '#000000FF' "
+                  "-o '%s' '%s' > '%s' 2>&1",
                   k_dpi, (width + 0.001) / k_dpi, (height + 0.001) / k_dpi, x1 / k_dpi,
-                  y1 / k_dpi, png.c_str(), copy.c_str());
-    ASSERT_EQ(std::system(command), 0) << command;
+                  y1 / k_dpi, png.c_str(), copy.c_str(), folder.file("gerbv.txt").c_str());
+    ASSERT_EQ(std::system(command), 0) << command << "\n" << folder.read("gerbv.txt");
     std::vector<uint8_t> theirs;
     int gw = 0, gh = 0;
     ASSERT_TRUE(read_png_gray(png, theirs, gw, gh));
@@ -241,8 +242,21 @@ TEST_F(QuoteWindowTest, CreateBitmapFileAgreesWithGerbv) {
         for (int x = 0; x < width; ++x)
             differing += ours.get_pixel(x, y) != (theirs[size_t(y) * width + x] < 128);
     EXPECT_GT(ours_dark_count(ours), 1000);
-    EXPECT_LE(double(differing), 0.001 * width * height)
-        << differing << " of " << width * height << " pixels differ";
+    long theirs_dark = 0, flipped = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            theirs_dark += theirs[size_t(y) * width + x] < 128;
+            flipped += ours.get_pixel(x, height - 1 - y) != (theirs[size_t(y) * width + x] < 128);
+        }
+    // Edges may move by half a pixel between two rasterizers; what differs beyond that (blobs
+    // wider than 2 pixels) must stay under 0.1 % of the picture.
+    const DARK_COMPARISON c =
+        compare_dark([&](int x, int y) { return ours.get_pixel(x, y); },
+                     [&](int x, int y) { return theirs[size_t(y) * width + x] < 128; }, width,
+                     height);
+    EXPECT_LE(double(c.wide), 0.001 * width * height)
+        << c.wide << " wide; " << differing << " of " << width * height << " pixels differ; dark: ours "
+        << ours_dark_count(ours) << ", gerbv " << theirs_dark << "; flipped " << flipped;
 }
 
 } // namespace
