@@ -20,6 +20,7 @@
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
 #include "view/markers.h"
+#include "view/selection_state.h"
 
 #include <gtest/gtest.h>
 
@@ -469,6 +470,17 @@ TEST_F(QuoteProtocolTest, ScriptOnTheEkf2Job) {
             EXPECT_EQ(layer_kind_counts_both(7, false).total(), 0);
         }
     }
+    // With a layer the cursor snaps to the nearest element of the criterion; the user's
+    // selection state comes back.
+    const int layer_before = g_selection_state.layer;
+    const uint8_t mode_before = g_selection_state.type_filter;
+    run("MoveCursor, True, 1, 0.5");
+    const COMMAND_REQUEST snapped = run("GetCursorPosition, 1, Pads");
+    EXPECT_EQ(snapped.code, 0);
+    EXPECT_NE(std::string(snapped.answer.GetString()), "1, 0.5\n");
+    EXPECT_EQ(quote->current_layer, 1);
+    EXPECT_EQ(g_selection_state.layer, layer_before);
+    EXPECT_EQ(g_selection_state.type_filter, mode_before);
     EXPECT_TRUE(std::filesystem::file_size(folder.file("frame.bmp")) > 1000);
     EXPECT_NE(read_whole_file(folder.file("geometry.txt")).find("Korvath geometry file"),
               std::string::npos);
