@@ -200,9 +200,12 @@ void register_quote_commands(CommandRouter& router, std::function<QWidget*()> ma
     ShellHooks& sh = shell_hooks();
     sh.quote_window_open = [] { return quote != nullptr; };
     sh.mark_quote_data_changed = [](bool modified) { mark_quote_data_changed(modified); };
+    // The document goes: the window goes with it at once.
     sh.close_quote_window = [] {
-        if (CMarbeckDlg* w = CMarbeckDlg::instance())
-            w->close();
+        if (CMarbeckDlg* w = CMarbeckDlg::instance()) {
+            w->save_placement();
+            w->destroy_now();
+        }
     };
     sh.restore_original_job = [](long argument) {
         return restore_original_job(reinterpret_cast<CString*>(argument));

@@ -200,6 +200,16 @@ void CMarbeckDlg::close_and_destroy() {
     deleteLater();
 }
 
+void CMarbeckDlg::destroy_now() {
+    closing_ = true;
+    if (g_quote_window == this)
+        g_quote_window.clear();
+    if (quote == data_.get())
+        quote = nullptr;
+    data_.reset();
+    delete this;
+}
+
 bool CMarbeckDlg::load_placement(QRect& normal, int& show_command) {
     const CString section = placement_section();
     if (section.IsEmpty())

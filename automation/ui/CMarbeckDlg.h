@@ -44,6 +44,9 @@ public:
     void signal_click(const QString& text);
     // Asks the form, saves the placement, hands the customer's job back and destroys the window.
     void close_and_destroy();
+    // The document goes (the program ends): the window and its quote data go at once, without
+    // restoring anything. Not for use inside the window's own handlers.
+    void destroy_now();
     // Places the quote window and the main window side by side (TileTolvane).
     bool tile(int width, QWidget* main_window);
 
