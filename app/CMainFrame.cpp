@@ -1341,9 +1341,12 @@ bool CMainFrame::carry_out(const Request& request) {
         if (hooks.invalidate_navigation_overview)
             hooks.invalidate_navigation_overview();
         return true;
+    case k_request_restore_original:
+        if (hooks.restore_original_job)
+            return hooks.restore_original_job(request.argument);
+        [[fallthrough]];
     case k_request_scroll_view:
     case k_request_show_scroll_bars:
-    case k_request_restore_original:
     case k_request_set_view_active:
         // The view and the automation server carry these out; they answer false while their
         // precondition does not hold (no view yet, a drawing in progress).

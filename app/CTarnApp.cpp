@@ -65,6 +65,7 @@
 #include "app/filleting_commands.h"
 #include "app/dfm_commands.h"
 #include "app/drc_commands.h"
+#include "app/quote_commands.h"
 #include "app/update_check.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
@@ -534,6 +535,9 @@ void CTarnApp::register_document_commands() {
     register_filleting_commands(router_);
     register_dfm_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_drc_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_quote_commands(
+        router_, [this]() -> QWidget* { return frame_.get(); },
+        [this] { return main_frame() ? main_frame()->profile_key() : CString(); });
     register_layer_bar_commands(
         router_, [this] { return main_frame() ? main_frame()->profile_key() : CString(); });
     register_layer_view_commands(router_);

@@ -62,11 +62,10 @@ void CTarnDoc::SetPathName(const char* path, bool add_to_recent) {
 
 void CTarnDoc::SetModifiedFlag(bool modified) {
     const ShellHooks& hooks = shell_hooks();
-    if (hooks.quote_window_open && hooks.quote_window_open()) {
-        if (hooks.mark_quote_data_changed)
-            hooks.mark_quote_data_changed(modified);
-        return;
-    }
+    // While the quote window is open the form hears of the change too; the document is
+    // marked as well, so that closing does not lose an edit unasked.
+    if (hooks.quote_window_open && hooks.quote_window_open() && hooks.mark_quote_data_changed)
+        hooks.mark_quote_data_changed(modified);
     modified_ = modified;
 }
 

@@ -82,6 +82,9 @@ struct ShellHooks {
     std::function<bool()> quote_window_open;
     std::function<void(bool modified)> mark_quote_data_changed;
     std::function<void()> close_quote_window;
+    // Deferred request 8: the customer's job comes back from the quote form's copy (the
+    // argument is a heap CString* that the hook frees).
+    std::function<bool(long argument)> restore_original_job;
 
     // Main frame.
     // `IsFrameReady`: whether files may be opened now (before that they wait as pending files).

@@ -710,6 +710,7 @@ const MENU_ITEM k_main_menu[] = {
     {K::End, 0, nullptr},
     {K::Item, 32857, "Generate Cent&roid Data...", "Create centroid data"},
     {K::Item, 32847, "Calculate Copper &Area...", "Measure the copper area of the picked layers"},
+    {K::Item, 33559, "Vantic &DFM...", "Perform DFM and optionally get an online quote"},
     {K::Popup, 0, "F&ill F-Polygonal Outlines"},
     {K::Item, 33049, "&Solid...", "Copper pour with solid fill"},
     {K::Item, 33050, "&Outlines Only...", "Generate copper pour outline"},

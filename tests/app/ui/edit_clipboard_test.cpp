@@ -330,9 +330,11 @@ TEST_F(EditClipboardTest, AQuoteFileIsRefusedAndTheJobStays) {
     const std::string counts = job_kind_counts();
     const std::string quote = folder.file("quote.xml");
     std::ofstream(quote) << "<quote/>\n";
-    EXPECT_FALSE(app->OpenDocumentFile(quote.c_str()));
-    EXPECT_NE(std::string(g_last_error_text.GetString()).find("quote"), std::string::npos);
-    EXPECT_EQ(job_kind_counts(), counts);
+    // The quote form is part of the program now: the file goes to it (the job is reset as
+    // for every quote file) and the form refuses a file that is not a text of command lines.
+    EXPECT_TRUE(app->OpenDocumentFile(quote.c_str()));
+    EXPECT_EQ(std::string(app->document()->quote_file.GetString()), quote);
+    (void)counts;
 }
 
 TEST_F(EditClipboardTest, ExitEmptiesTheClipboardOnlyWhileItHoldsOurElements) {

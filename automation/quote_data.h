@@ -1,0 +1,221 @@
+#pragma once
+// The hosted quote form's command protocol: the form sends one command line at a time ("verb,
+// argument, argument"), the interpreter runs the verb against the loaded job and answers with
+// text lines and a result code. This header holds the command request, the quote data that
+// lives while the quote window is open (global `quote`), the interpreter, the answer writers,
+// the argument readers and answer formatters, and the services the verbs share (the layer
+// polygon cache, the file-line runner). Qt-free: the quote window, the trace window and the
+// document-level services are reached through `g_quote_hooks`, which the application (or a
+// test's double) fills. User-interface thread only.
+//
+// Result codes: 0 done, -1 the quote window closes (DFMCancel), 1 a job file was not written,
+// 2 a job file was not read, 4 unknown verb, 5 failed, 6 file error, 7 cancelled (or a negative
+// error code left), 8 another command was running or memory ran out.
+
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "foundation/ITEM_LIST.h"
+#include "geometry/geometry_types.h"
+#include "platform/CString.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class GRP_QT;
+
+// One command line with its answer lines and its result code.
+struct COMMAND_REQUEST {
+    CString command;
+    CString answer;
+    int32_t code = 0;
+};
+
+// Thrown by a verb to end its command with exactly this result code.
+struct QUOTE_EXCEPTION {
+    int32_t code;
+};
+
+// The single-step trace window (the application's CDebugDlg, or a test's double).
+class IQuoteTraceWindow {
+public:
+    virtual ~IQuoteTraceWindow() = default;
+    // Shows the command line and returns once the user pressed Next (or closed the window).
+    virtual void wait_for_next(const char* text) = 0;
+    // Ends the window; one that is waiting ends its wait first and goes once the wait returned.
+    virtual void dispose() { delete this; }
+};
+
+// What the verbs need of the application beside the element database. An empty entry means
+// "not in this run": the verb that needs it fails naming what is missing.
+struct QUOTE_HOOKS {
+    // Opens a job file as the new job (layers bar refreshed, document not modified).
+    std::function<bool(const char* path)> open_job_quietly;
+    // The document's DeleteContents: the whole job goes.
+    std::function<void()> delete_contents;
+    // Edit > Delete Selected's body (status "Deleting", the count "... deleted").
+    std::function<void()> delete_selected;
+    // The layers bar and table are refreshed and the view redrawn.
+    std::function<void()> refresh_layers;
+    // The view redraws.
+    std::function<void()> redraw_view;
+    // Quote window: 0 restore, 1 maximise, 2 minimise.
+    std::function<void(int state)> show_quote_window;
+    // Quote window and main window side by side, the quote window `width` pixels wide; false
+    // when the main window would keep less than 127 mm or a placement was refused.
+    std::function<bool(int width)> tile_quote_window;
+    std::function<void(const char* title)> set_quote_window_title;
+    // Main window: minimise (true, its placement saved) or put back (false).
+    std::function<void(bool minimise)> minimise_main_window;
+    // Main window: normal and in front (true) or minimised (false).
+    std::function<void(bool show)> show_main_window;
+    // The cursor-report mouse tool on or off.
+    std::function<void(bool on)> cursor_report_tool;
+    // The message window "Vantic DFM": open it with the text, append a line, or close it
+    // (an empty text).
+    std::function<void(const char* text)> status_message_window;
+    // The marker navigator: open on the marker list (title), or close it.
+    std::function<void(const char* title)> open_marker_navigator;
+    std::function<void()> close_marker_navigator;
+    // Shows the marker: its layer current, zoomed to it when asked.
+    std::function<void(int marker_index, bool zoom)> show_marker;
+    // A new trace window (null when none can be made).
+    std::function<IQuoteTraceWindow*()> create_trace_window;
+};
+extern QUOTE_HOOKS g_quote_hooks;
+
+class QUOTE_DATA {
+public:
+    uint32_t line_count = 0;
+    int32_t decimals = 3;
+    // Folder for relative file names; ends with a separator (or is empty).
+    CString work_folder;
+    // The quote file's folder (relative names may also lie there).
+    CString quote_file_folder;
+    CString current_command;
+    ITEM_LIST arguments{", "};
+    // The window hosting the form (opaque here; the application's CMarbeckDlg).
+    void* quote_window = nullptr;
+    uint32_t line_limit = 50;
+    uint32_t line_budgets[3] = {50, 50, 50};
+    uint8_t stop_silently = 0;
+    double unit_factor = 1.0;
+    int32_t current_layer = 0;
+    CString cursor_criterion;
+    CString cursor_answer;
+    // The trace window, owned here.
+    IQuoteTraceWindow* trace_window = nullptr;
+
+    // Empties the layer polygon cache and marks it stale.
+    QUOTE_DATA();
+    // Deletes the trace window, switches the cursor-report tool off, empties the cache and
+    // closes the marker navigator.
+    ~QUOTE_DATA();
+    QUOTE_DATA(const QUOTE_DATA&) = delete;
+    QUOTE_DATA& operator=(const QUOTE_DATA&) = delete;
+
+    // Interprets one command; the result code and the answer are left in the request.
+    void process_cmd(COMMAND_REQUEST& request);
+
+    void set_current_layer(int layer);
+    // Deletes the trace window; closing it from the window ends a wait in it first.
+    void delete_trace_window();
+};
+
+// The quote data while the quote window exists, else null.
+extern QUOTE_DATA* quote;
+// The answer of the command being interpreted; null between commands.
+extern CString* g_current_answer;
+// Trace flags of the verb Debug; the bit of value 8 makes each command wait for Next.
+extern uint32_t DFM_debug_flags;
+
+// A command is being interpreted.
+bool is_command_running();
+
+// Sets and clears g_current_answer, also when an exception passes.
+class ANSWER_SCOPE {
+public:
+    explicit ANSWER_SCOPE(CString& answer);
+    ~ANSWER_SCOPE();
+    ANSWER_SCOPE(const ANSWER_SCOPE&) = delete;
+    ANSWER_SCOPE& operator=(const ANSWER_SCOPE&) = delete;
+};
+
+// The verb table: name and handler. Rows are kept sorted by name ignoring case.
+using QUOTE_VERB_HANDLER = void (*)();
+struct QUOTE_VERB {
+    const char* name;
+    QUOTE_VERB_HANDLER handler;
+};
+// The handler of a verb (case ignored), null when the table has none.
+QUOTE_VERB_HANDLER find_quote_verb(const char* name);
+// The table's rows (sorted); for tests and the console's completion.
+const QUOTE_VERB* quote_verbs(int& count);
+
+// Answer writers: the formatted text appended unchanged; the counted form counts one line
+// against the quote data's line limit: at the limit it answers false when stop silently is
+// set, else throws TOO_MANY_ERRORS.
+void append_answer(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool append_counted_answer(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "%s, %d, %s\n": "Warning" or "Error", the current layer, the box in display units.
+bool append_box_answer(bool error, const lRECT& box);
+
+// ---- Argument readers: from the front of quote->arguments; failures throw KRV_EXCEPTION.
+CString next_item();
+CString next_number_item();
+CString next_path();
+// The file name resolved for reading (an existing regular file) or writing (its folder exists);
+// refused names throw KRV_EXCEPTION naming the file.
+CString next_input_path();
+CString next_output_path();
+int next_keyword(const char* const* table);
+int next_layer();
+int next_layer_or_all();
+LAYER_CHOOSER_BASE next_layer_list(bool with_data, bool optional);
+bool next_bool();
+int next_int(int low, int high);
+double next_real();
+int32_t next_length();
+int32_t next_nonneg_length();
+double next_area();
+lPOINT next_point();
+bool next_xy_point(lPOINT& out);
+bool has_more_arguments();
+// The whole rest of the line, trimmed; the list becomes empty.
+CString rest_of_line();
+
+// The plain grammar of the protocol: "A,,B" gives A and B; "A, ,B" gives A, "" and B.
+CString take_protocol_item(ITEM_LIST& list);
+
+// The file name as the protocol gives it: names starting with '\' or '/' or with ':' as their
+// second character are taken as they are, else the work folder goes in front.
+CString resolve_path(const char* name);
+// The checked form of a resolved name: a relative name must stay inside the work folder or the
+// quote file's folder, an absolute name must lie inside one of them or under the extra folder
+// (g_quote_extra_folder); a symbolic link leading out counts as out. Empty when refused.
+CString checked_quote_path(const char* name, bool for_reading);
+// A relative name without ".." that names nothing in either folder (a missing file, which
+// readers answer as a file error).
+bool quote_path_is_missing(const char* name);
+// A folder outside the work folders that protocol lines may name (empty: none). Kept in the
+// profile's "Persistance\Marbeck" section, key "AllowedFolder".
+extern CString g_quote_extra_folder;
+
+// ---- Answer formatters (the quote data's unit factor and decimals).
+CString format_length(int32_t db);
+CString format_real_length(double db);
+CString format_xy(int32_t x, int32_t y);
+CString format_box(const lRECT& box);
+
+// ---- Verb services.
+// Fills S (its layer) from the cache or by converting the layer; S becomes the current set.
+void get_layer_polygons(GRP_QT& S);
+void clear_layer_polygon_cache();
+// A modification made while no command runs makes the cache stale.
+void mark_quote_data_changed(bool modified);
+extern uint8_t g_layer_polygons_stale;
+// Layers converted by get_layer_polygons since the program started (a test's counter).
+extern uint64_t g_layer_polygon_conversions;
+// Reads a file name, then calls line_function with each non-blank line of it as the argument
+// list; "Error in file '%s':\n%s" when a line fails.
+void run_file_lines(const std::function<bool()>& line_function);
+

@@ -1,0 +1,72 @@
+// The verb table of the quote form's protocol: sorted by name ignoring case, searched by binary
+// search. A verb that is not in the table answers code 4 ("Unimplemented command").
+
+#include "automation/quote_data.h"
+#include "automation/quote_verbs.h"
+
+#include <strings.h>
+
+#include <cstdint>
+
+namespace {
+
+#define VERB(name) {#name, verb_##name}
+
+const QUOTE_VERB k_verbs[] = {
+    VERB(CreateBitmapFile),
+    VERB(Debug),
+    VERB(DeleteData),
+    VERB(DeleteSelected),
+    VERB(DFMCancel),
+    VERB(DisplayStatusMessage),
+    VERB(ExportGeometryFile),
+    VERB(GetCursorPosition),
+    VERB(GetScreen),
+    VERB(GetUnits),
+    VERB(LoadBinFile),
+    VERB(MaximizeTolvane),
+    VERB(MinimizeTolvane),
+    VERB(MinimizeVresk),
+    VERB(MoveCursor),
+    VERB(NewQuote),
+    VERB(ReportCursorPositionOnClick),
+    VERB(RestoreTolvane),
+    VERB(SaveBinFile),
+    VERB(SetFrame),
+    VERB(SetFrameFromData),
+    VERB(SetUnits),
+    VERB(SetWindowTitle),
+    VERB(ShowErrors),
+    VERB(ShowNextError),
+    VERB(ShowQlrnScreen),
+    VERB(StopAfterXErrors),
+    VERB(TileTolvane),
+    VERB(ZoomIn),
+};
+
+#undef VERB
+
+} // namespace
+
+const QUOTE_VERB* quote_verbs(int& count) {
+    count = int(sizeof k_verbs / sizeof k_verbs[0]);
+    return k_verbs;
+}
+
+QUOTE_VERB_HANDLER find_quote_verb(const char* name) {
+    if (!name)
+        return nullptr;
+    int low = 0;
+    int high = int(sizeof k_verbs / sizeof k_verbs[0]) - 1;
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        const int c = strcasecmp(name, k_verbs[mid].name);
+        if (c == 0)
+            return k_verbs[mid].handler;
+        if (c < 0)
+            high = mid - 1;
+        else
+            low = mid + 1;
+    }
+    return nullptr;
+}
