@@ -396,6 +396,7 @@ int CTarnApp::ExitInstance() {
     clear_posted_quit();
     ShellHooks& hooks = shell_hooks();
     hooks.is_frame_ready = nullptr;
+    unregister_quote_commands();
     if (settings_loaded_ && product_) {
         if (g_restore_defaults & 2) {
             const char* keys[] = {"Settings", "WindowPositions", "Persistance", nullptr};

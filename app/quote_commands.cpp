@@ -226,3 +226,11 @@ void register_quote_commands(CommandRouter& router, std::function<QWidget*()> ma
         });
     });
 }
+
+void unregister_quote_commands() {
+    ShellHooks& sh = shell_hooks();
+    sh.quote_window_open = nullptr;
+    sh.mark_quote_data_changed = nullptr;
+    sh.close_quote_window = nullptr;
+    sh.restore_original_job = nullptr;
+}

@@ -19,6 +19,10 @@ inline constexpr unsigned k_cmd_quote_request = 33603;
 void register_quote_commands(CommandRouter& router, std::function<QWidget*()> main_window,
                              std::function<CString()> profile_key);
 
+// Takes the document's quote hooks back as the program ends, so that a later program in the
+// same process (the tests) starts without a quote form.
+void unregister_quote_commands();
+
 // Hands a job file name to the main frame (deferred request 8), which restores the job from it.
 void restore_bin_message(const char* text);
 // The main frame's request 8: restores the customer's job from the quote form's saved copy.

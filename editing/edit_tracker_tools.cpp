@@ -1255,13 +1255,14 @@ void select_by_dcode_tool_click() {
     // Shift alone adds, Ctrl alone removes, none or both replace.
     const int m = modifier_keys() & 3;
     const int mode = m == 1 ? 1 : m == 2 ? -1 : 0;
-    const int saved_dcode = g_selection_state.dcode();
+    // The current D code comes back as it was, also when it named no D code of the table.
+    const DcodePair saved_dcode = g_active_dcode;
     const bool saved_all = g_selection_state.all_dcodes();
     g_selection_state.set_current_dcode(number);
     g_selection_state.set_all_dcodes(false);
     const int n = select_by_frame(mode, operation_layer_set(), nullptr, 0, true);
     g_selection_state.set_all_dcodes(saved_all);
-    g_selection_state.set_current_dcode(saved_dcode);
+    g_active_dcode = saved_dcode;
     show_status_text(selection_change_text(mode, n, false, false).GetString());
     request_view_redraw();
 }
