@@ -145,6 +145,13 @@ bool CTarnDoc::OnOpenDocument(const char* path) {
                    name.GetString());
         return false;
     }
+    if (kind == OpenKind::Quote && g_app_mode.batch) {
+        // The form is a window; a run without one has nobody to drive it.
+        show_error("Can't open the quote file '%s': the quote form needs a window, and this run "
+                   "has none",
+                   name.GetString());
+        return false;
+    }
     return open_checked(name, kind);
 }
 

@@ -907,6 +907,10 @@ void CTarnView::install_tool_hooks() {
             static QElapsedTimer since_poll;
             if (!since_poll.isValid() || since_poll.elapsed() >= 15) {
                 since_poll.start();
+                // The poll runs the event loop: a paint or a command arriving there must not
+                // start another drawing over the globals of this one (it shows the last image
+                // and asks for a new one instead).
+                const FLAG_SCOPE rendering(g_view_rendering);
                 if (message_sink().poll_abort_key())
                     g_wheel_abort = true;
             }
