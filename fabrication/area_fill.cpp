@@ -458,10 +458,7 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
     }
     if (method < 0 || method > 4)
         return false;
-    std::vector<int> layers;
-    for (int l = 1; l <= 255; ++l)
-        if (sources.contains(l))
-            layers.push_back(l);
+    const std::vector<int> layers = sources.to_vector();
     if (layers.empty()) {
         report_error(93);
         return false;

@@ -218,10 +218,7 @@ bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
         show_error("Invalid vent layers: %s", g_vent_layers.c_str());
         return false;
     }
-    std::vector<int> layers;
-    for (int l = 1; l <= 255; ++l)
-        if (sources.contains(l))
-            layers.push_back(l);
+    const std::vector<int> layers = sources.to_vector();
     if (layers.empty()) {
         report_error(93);
         return false;
