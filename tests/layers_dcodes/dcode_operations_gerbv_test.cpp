@@ -12,6 +12,12 @@
 // analytic area (about half a pixel lost along every edge), and thin shapes far more; with the
 // resolution raised by the area-to-perimeter rule below, the row pictures come back blank and
 // the reason is not yet found. Run it with --gtest_also_run_disabled_tests; it takes minutes.
+//
+// gerbv draws an outline primitive of 50 or more vertices wrongly (a circle of 40 chords covers
+// its area, one of 60 covers four times it). Swelled outline and polygon macros, whose round
+// corners the export writes as chords, are therefore far off in its pictures although their
+// exported outlines are exact (DcodeOperations.MacroAperturesOfARealFileSwellByTheOffsetArea
+// measures them): such flashes need another oracle before this test can run.
 #include "layers_dcodes/dcode_operations.h"
 
 #include "database/DCODE_TABLE.h"

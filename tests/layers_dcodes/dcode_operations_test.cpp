@@ -11,6 +11,7 @@
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "polysets/aperture_outlines.h"
 #include "support/database_undo_env.h"
 
 #include <gtest/gtest.h>
@@ -403,6 +404,39 @@ TEST_F(DcodeOperations, BlankingTogglesAndReportsNoChange) {
     EXPECT_EQ(set_dcodes_blanked({11, 12}, {10}), 2);
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(find_dcode(11)->aperture.shape, k_shape_circle);
+}
+
+// gerbv's macro test file: each macro aperture swelled by 3 mil covers the area of its shape
+// offset by 1.5 mil: a convex outline or polygon gains perimeter x 1.5 mil plus a 1.5 mil circle
+// (round corners), the line primitives grow 3 mil in width and length (square ends).
+TEST_F(DcodeOperations, MacroAperturesOfARealFileSwellByTheOffsetArea) {
+    clear_dcode_table();
+    init_gerber_options(g_import_options, true);
+    g_import_kind = 0;
+    const std::string path = std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/am-test/am-test.gbx";
+    ASSERT_TRUE(import_gerber_file(path.c_str(), 1)) << path;
+    const double inch = g_db_units_per_mil * 1000.0, d = 0.0015;
+    const struct {
+        int dcode;
+        double area_after; // square inches
+    } cases[] = {
+        {12, 1.003 * 0.053},                                   // vector line 1 x 0.05
+        {13, 0.303 * 0.053},                                   // centre line 0.3 x 0.05
+        {14, 0.803 * 0.503},                                   // lower-left line 0.8 x 0.5
+        {15, 0.25 + 2.0 * d + k_pi * d * d},                   // outline: square of 0.5
+        {16, 0.0811899 + 3 * 0.4330127 * d + k_pi * d * d},    // triangle in a 0.5 circle
+        {17, 0.1623798 + 6 * 0.25 * d + k_pi * d * d},         // hexagon in a 0.5 circle
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("D" + std::to_string(c.dcode));
+        const DIX_DESC* e = find_dcode(c.dcode);
+        ASSERT_NE(e, nullptr);
+        APERTURE a = e->aperture;
+        const int32_t amount = static_cast<int32_t>(std::lround(3 * g_db_units_per_mil));
+        ASSERT_TRUE(swell_aperture(a, false, amount, amount, false));
+        ASSERT_TRUE(build_aperture_outline(a));
+        EXPECT_NEAR(std::fabs(aperture_groups.area()) / inch / inch / c.area_after, 1.0, 2e-4);
+    }
 }
 
 // The real board: one Gerber file of the gerbv examples imported into layer 1.
