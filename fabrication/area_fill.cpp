@@ -432,21 +432,26 @@ void store_traces(const std::vector<END_PTS>& traces, int layer) {
 }
 
 // Makes D code `number` round of diameter `size`; false when refused.
+bool define_fill_dcode(int number, const APERTURE& aperture) {
+    const int slot = dcode_slot_of(number);
+    if (slot >= 0 && slot < k_dcode_slots) {
+        const DIX_DESC& d = g_dcode_table.entries[slot];
+        if (d.aperture.shape == aperture.shape && d.aperture.equals(aperture) == 1 &&
+            d.aperture.same_as(aperture, 0.0))
+            return true;
+        if (d.is_used() && !ask_warning(12, 1, number))
+            return false;
+        return redefine_dcode(number, aperture);
+    }
+    return define_dcode(aperture, number);
+}
+
 bool define_round_dcode(int number, int32_t size) {
     APERTURE round;
     round.reset(k_shape_circle);
     round.x = size;
     round.y = 0;
-    const int slot = dcode_slot_of(number);
-    if (slot >= 0 && slot < k_dcode_slots) {
-        const DIX_DESC& d = g_dcode_table.entries[slot];
-        if (d.aperture.shape == k_shape_circle && d.aperture.x == size)
-            return true;
-        if (d.is_used() && !ask_warning(12, 1, number))
-            return false;
-        return redefine_dcode(number, round);
-    }
-    return define_dcode(round, number);
+    return define_fill_dcode(number, round);
 }
 
 bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_first, int dcode,

@@ -18,6 +18,8 @@
 #include <list>
 #include <vector>
 
+struct APERTURE;
+
 // Fill option bits.
 constexpr uint16_t k_fill_clear_first = 0x0001;
 constexpr uint16_t k_fill_crosshatch = 0x0002;
@@ -103,6 +105,9 @@ void store_traces(const std::vector<END_PTS>& traces, int layer);
 // Makes D code `number` round of diameter `size`, asking before a used one changes; false when
 // refused.
 bool define_round_dcode(int number, int32_t size);
+// Makes D code `number` the aperture (nothing changes when it already is), asking before a used
+// one changes; false when refused.
+bool define_fill_dcode(int number, const APERTURE& aperture);
 
 // Ends a fill or vent run: commits the pending elements (recorded for undo) and reports
 // "Done", or error 49 when no polygon was found; true when something was filled.

@@ -2,6 +2,8 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/MACRO_BUILDER.h"
+#include "database/aperture_primitives.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/selection_moves.h"
@@ -44,14 +46,6 @@ int32_t one_mil() {
 
 const char* vent_pattern_name(int pattern) {
     return pattern >= 0 && pattern < k_vent_patterns ? k_names[pattern] : nullptr;
-}
-
-bool vent_pattern_built(int pattern) {
-    if (pattern != VENT_POSITIVE_VPI && pattern != VENT_STARBURST)
-        return true;
-    show_error("Copper venting with the %s pattern is not built in this program yet",
-               k_names[pattern]);
-    return false;
 }
 
 bool parse_vent_layers(const std::string& text, VENT_LAYERS& out) {
@@ -207,11 +201,84 @@ void store_pads(const std::vector<END_PTS>& spans, const VENT_PAD_GRID& grid, in
 
 } // namespace
 
+VENT_PAD_GRID vent_vpi_grid(int32_t w, int32_t gap) {
+    VENT_PAD_GRID g;
+    g.pitch_y = int32_t((std::llround(double(gap) * M_SQRT2) + w) / 2);
+    g.pitch_x = 2 * g.pitch_y;
+    g.stagger = true;
+    return g;
+}
+
+bool vpi_diamond_aperture(int32_t size, APERTURE& out) {
+    const int32_t h = size / 2;
+    if (h < 1)
+        return false;
+    PrimListBuffer records;
+    records.append_outline(1, {{h, 0}, {0, h}, {-h, 0}, {0, -h}, {h, 0}});
+    MACRO_BUILDER builder("VPI");
+    builder.add_list(records.header());
+    return builder.assign_to(out);
+}
+
+std::vector<STARBURST_RAY> starburst_rays(double angle, int32_t w, int32_t clearance) {
+    const int n = starburst_ray_count(angle);
+    const double step = M_PI / 2 / n;
+    std::vector<STARBURST_RAY> rays;
+    for (int i = 0; i < n; ++i) {
+        const double a = step / 2 + i * step;
+        rays.push_back({std::tan(a), double(std::llround((w / 2.0 + clearance) / std::cos(a)))});
+    }
+    return rays;
+}
+
+std::vector<FILL_OBSTACLE> starburst_blocked_wedges(const std::vector<STARBURST_RAY>& rays,
+                                                    dPOINT centre, double reach, int layer) {
+    // On a line dy away from the centre, ray i crosses at centre.x +- (slope |dy| + half width);
+    // from the far left each crossing toggles between filled and blocked, the far left being
+    // blocked on odd layers, so that neighbouring layers alternate. Each blocked stretch between
+    // two crossings is a polygon (a chevron) reaching `reach` above and below the centre.
+    std::vector<FILL_OBSTACLE> out;
+    const size_t n = rays.size();
+    if (n == 0)
+        return out;
+    // Signed crossing k (0 .. 2n-1, left to right) at height dy = +-reach and at the centre.
+    auto at = [&](size_t k, double dy) {
+        const bool right = k >= n;
+        const STARBURST_RAY& r = rays[right ? k - n : n - 1 - k];
+        const double x = r.slope * std::fabs(dy) + r.half_width;
+        return right ? centre.x + x : centre.x - x;
+    };
+    const double far = rays.back().slope * reach + rays.back().half_width + reach;
+    auto add = [&](std::vector<dPOINT> pts) {
+        FILL_OBSTACLE o;
+        o.shape = 3;
+        o.points = std::move(pts);
+        out.push_back(std::move(o));
+    };
+    const bool odd = (layer & 1) != 0;
+    // Region j lies between crossing j - 1 and crossing j (region 0 left of all, 2n right).
+    for (size_t j = 0; j <= 2 * n; ++j) {
+        const bool blocked = odd != ((j & 1) != 0);
+        if (!blocked)
+            continue;
+        const double top = centre.y + reach, bottom = centre.y - reach;
+        if (j == 0) {
+            add({{centre.x - far, bottom}, {at(0, -reach), bottom}, {at(0, 0), centre.y},
+                 {at(0, reach), top}, {centre.x - far, top}});
+        } else if (j == 2 * n) {
+            add({{at(j - 1, -reach), bottom}, {centre.x + far, bottom}, {centre.x + far, top},
+                 {at(j - 1, reach), top}, {at(j - 1, 0), centre.y}});
+        } else {
+            add({{at(j - 1, -reach), bottom}, {at(j, -reach), bottom}, {at(j, 0), centre.y},
+                 {at(j, reach), top}, {at(j - 1, reach), top}, {at(j - 1, 0), centre.y}});
+        }
+    }
+    return out;
+}
+
 bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
     using namespace settings_field;
     if (pattern < 0 || pattern >= k_vent_patterns)
-        return false;
-    if (!vent_pattern_built(pattern))
         return false;
     VENT_LAYERS vent_layers;
     if (!parse_vent_layers(g_vent_layers, vent_layers)) {
@@ -235,8 +302,21 @@ bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
         show_error("Gap must be %ser than Size. (Gap=size of pos VPI diamond)", "larg");
         return false;
     }
-    if (!define_round_dcode(dcode, size))
+    if (pattern == VENT_POSITIVE_VPI) {
+        if (!(gap < size)) {
+            show_error("Gap must be %ser than Size. (Gap=size of pos VPI diamond)", "small");
+            return false;
+        }
+        APERTURE diamond;
+        if (!vpi_diamond_aperture(size, diamond)) {
+            report_error(11, dcode);
+            return false;
+        }
+        if (!define_fill_dcode(dcode, diamond))
+            return false;
+    } else if (!define_round_dcode(dcode, size)) {
         return false;
+    }
     const int slot = dcode_slot_of(dcode);
     if (slot < 0 || slot >= k_dcode_slots) {
         report_error(11, dcode);
@@ -250,17 +330,28 @@ bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
     st = FILL_STATE{};
     st.pattern = int8_t(pattern);
     st.flags = uint16_t((setup.flags & ~k_fill_clear_first) | (vflags & VENT_CLEAR_FIRST));
+    if (pattern == VENT_STARBURST)
+        st.flags |= k_fill_over_elements; // the rays alone part the copper
     st.primary_slot = slot;
     st.trace_width = size;
     st.polygon_offset = setup.polygon_clearance + size / 2;
     st.element_offset = setup.element_clearance + (size + 1) / 2;
-    st.pitch = pattern == VENT_PADS ? 0 : vent_trace_pitch(pattern, size, gap);
+    st.pitch = pattern == VENT_PADS || pattern == VENT_POSITIVE_VPI
+                   ? 0
+                   : vent_trace_pitch(pattern, size, gap);
     st.angle = pattern == VENT_NEGATIVE_VPI ? 45 : setup.angle;
     st.second_angle = pattern == VENT_NEGATIVE_VPI ? 90
                       : pattern == VENT_CROSSHATCHED ? setup.crosshatch_angle
                                                      : 0;
     st.shortest = pattern > 1 ? setup.shortest : 0;
-    VENT_PAD_GRID grid = vent_pad_grid(size, gap, (vflags & VENT_STAGGER_ODD_ROWS) != 0);
+    VENT_PAD_GRID grid = pattern == VENT_POSITIVE_VPI
+                             ? vent_vpi_grid(size, gap)
+                             : vent_pad_grid(size, gap, (vflags & VENT_STAGGER_ODD_ROWS) != 0);
+    const std::vector<STARBURST_RAY> rays =
+        pattern == VENT_STARBURST
+            ? starburst_rays(g_app_settings.get(vent_starburst_angle), size,
+                             setup.polygon_clearance)
+            : std::vector<STARBURST_RAY>{};
     const int32_t step_length = pattern == VENT_NEGATIVE_VPI
                                     ? int32_t(std::llround(double(st.pitch) * M_SQRT2))
                                     : st.pitch;
@@ -296,7 +387,7 @@ bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
                     if (from != source)
                         continue;
                     check_user_abort();
-                    if (pattern == VENT_PADS) {
+                    if (pattern == VENT_PADS || pattern == VENT_POSITIVE_VPI) {
                         VENT_PAD_GRID g = grid;
                         g.origin = origin;
                         if (offset_pairs) {
@@ -307,6 +398,29 @@ bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
                         store_pads(scan_fill_polygon(rings, obstacles, 0, g.pitch_y,
                                                      st.polygon_offset, 0, double(g.origin.y)),
                                    g, dest);
+                        continue;
+                    }
+                    if (pattern == VENT_STARBURST) {
+                        // Each polygon about the middle of its own box, on horizontal lines.
+                        for (const TRACED_POLYGON& polygon : trace_poly_list) {
+                            std::vector<std::vector<lPOINT>> own{polygon.ring.points};
+                            collect_rings(polygon.holes, own);
+                            if (polygon.ring.points.size() < 3)
+                                continue;
+                            lRECT box = lRECT::of_point(polygon.ring.points.front());
+                            for (lPOINT p : polygon.ring.points)
+                                box.include_point(p);
+                            const dPOINT centre{(double(box.xmin) + box.xmax) / 2,
+                                                (double(box.ymin) + box.ymax) / 2};
+                            const double reach =
+                                double(box.xmax) - box.xmin + double(box.ymax) - box.ymin + size;
+                            store_traces(scan_fill_polygon(own,
+                                                           starburst_blocked_wedges(
+                                                               rays, centre, reach, dest),
+                                                           0, st.pitch, st.polygon_offset,
+                                                           st.shortest),
+                                         dest);
+                        }
                         continue;
                     }
                     store_traces(scan_fill_polygon(rings, obstacles, st.angle, step_length,

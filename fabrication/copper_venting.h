@@ -2,8 +2,9 @@
 // Copper venting (thieving): the empty areas of a board or panel, given as closed F-aperture
 // outlines in the source layers, are covered with a regular copper pattern written into one or
 // more vent layers: rows of round pads on a grid (staggered or not, neighbouring vent layers
-// interleaved), a diagonal grid of traces (negative VPI), or solid, hatched or crosshatched
-// traces. Runs on the scan-line fill of fabrication/area_fill.h; one undo step per run.
+// interleaved), diamond pads on a staggered grid (positive VPI), a diagonal grid of traces
+// (negative VPI), starburst wedges, or solid, hatched or crosshatched traces. Runs on the
+// scan-line fill of fabrication/area_fill.h; one undo step per run.
 // User-interface thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"
@@ -46,9 +47,6 @@ inline constexpr unsigned k_vent_first_command = 33054; // command id = 33054 + 
 // "Pads", "Positive VPI", ... (nullptr out of range).
 const char* vent_pattern_name(int pattern);
 
-// True for the patterns this program builds; otherwise says so and returns false.
-bool vent_pattern_built(int pattern);
-
 // The vent layers text: "All" (each source layer into itself), a layer "%d" or a range "%d-%d".
 // Not kept between runs of the program; "2" at start.
 extern std::string g_vent_layers;
@@ -77,6 +75,26 @@ VENT_PAD_GRID vent_pad_grid(int32_t w, int32_t gap, bool stagger);
 // differs from the row's.
 std::vector<int32_t> vent_pad_row(const VENT_PAD_GRID& grid, int32_t x_start, int32_t x_end,
                                   int32_t y, int layer);
+
+// The grid of positive VPI pads (diamonds of diagonal w whose facing edges lie `gap` apart):
+// rows (round(gap x sqrt 2) + w) / 2 apart, twice that along a row, odd rows staggered.
+VENT_PAD_GRID vent_vpi_grid(int32_t w, int32_t gap);
+// The positive VPI pad: a custom aperture holding one dark diamond of diagonal `size`; false
+// when the size is too small for one.
+bool vpi_diamond_aperture(int32_t size, struct APERTURE& out);
+
+// The starburst rays of one quadrant for the angle between rays, traces of width w and the
+// polygon clearance: slope (tangent from the vertical) and horizontal half width of each.
+struct STARBURST_RAY {
+    double slope = 0, half_width = 0;
+};
+std::vector<STARBURST_RAY> starburst_rays(double angle, int32_t w, int32_t clearance);
+// The blocked wedges between the rays about `centre` on vent layer `layer` (neighbouring
+// layers get the complementary wedges), as polygon obstacles of the fill, `reach` above and
+// below the centre.
+struct FILL_OBSTACLE;
+std::vector<FILL_OBSTACLE> starburst_blocked_wedges(const std::vector<STARBURST_RAY>& rays,
+                                                    dPOINT centre, double reach, int layer);
 
 // The spacing of the trace rows of the trace patterns (Solid, Hatched, Crosshatched, and the
 // diagonal step of Negative VPI) for width w.

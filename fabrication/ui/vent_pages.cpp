@@ -186,7 +186,7 @@ void CVentHatchPage::OnOK() {
 }
 
 bool vent_polygons_command(QWidget* parent, int pattern) {
-    if (pattern < 0 || pattern >= k_vent_patterns || !vent_pattern_built(pattern))
+    if (pattern < 0 || pattern >= k_vent_patterns)
         return false;
     static LAYER_CHOOSER_BASE remembered;
     int32_t dcode = g_app_settings.get(settings_field::vent_dcode);

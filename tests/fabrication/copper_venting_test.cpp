@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <set>
 
@@ -281,6 +283,116 @@ TEST_F(CopperVenting, TracePatternsStayInside) {
     }
 }
 
+TEST(VentPadGrid, PositiveVpiDiamondsFaceEachOtherAcrossTheGap) {
+    struct {
+        int32_t w, gap, pitch_y;
+    } cases[] = {{2000, 1000, 1707}, {5000, 0, 2500}, {1001, 1000, 1207}};
+    for (const auto& c : cases) {
+        const VENT_PAD_GRID g = vent_vpi_grid(c.w, c.gap);
+        EXPECT_EQ(g.pitch_y, c.pitch_y);
+        EXPECT_EQ(g.pitch_x, 2 * c.pitch_y);
+        EXPECT_TRUE(g.stagger);
+        // Diagonal neighbours (half a row pitch across, one row up): the facing edges of two
+        // diamonds of diagonal w lie (dx + dy - w) / sqrt 2 apart.
+        const double apart = (g.pitch_x / 2.0 + g.pitch_y - c.w) / M_SQRT2;
+        EXPECT_NEAR(apart, c.gap, 1.0) << c.w << " " << c.gap;
+    }
+    APERTURE diamond;
+    ASSERT_TRUE(vpi_diamond_aperture(2000, diamond));
+    EXPECT_EQ(diamond.shape, k_shape_custom);
+    const lRECT box = diamond.bounding_box(true);
+    EXPECT_EQ(box.xmax - box.xmin, 2000);
+    EXPECT_EQ(box.ymax - box.ymin, 2000);
+    EXPECT_FALSE(vpi_diamond_aperture(1, diamond));
+}
+
+TEST_F(CopperVenting, PositiveVpiPadsAreStaggeredDiamondsInsideTheClearance) {
+    const int32_t w = 4000, gap = 2000, clearance = 3000;
+    g_fill_setup.polygon_clearance = clearance;
+    set_vent(gap, 0);
+    g_vent_layers = "2";
+    ASSERT_TRUE(vent_run(VENT_POSITIVE_VPI, sources_, w)) << g_status_text.str();
+    const auto pads = pads_of(2, 100);
+    ASSERT_GT(pads.size(), 100u);
+    EXPECT_EQ(g_dcode_table.entries[dcode_slot_of(100)].aperture.shape, k_shape_custom);
+    const VENT_PAD_GRID grid = vent_vpi_grid(w, gap);
+    std::set<std::pair<int32_t, int32_t>> at;
+    for (lPOINT p : pads) {
+        EXPECT_GE(inside_distance(p), clearance + w / 2.0) << p.x << "," << p.y;
+        EXPECT_EQ(p.y % grid.pitch_y, 0);
+        at.insert({p.x, p.y});
+    }
+    EXPECT_EQ(at.size(), pads.size()) << "no pad twice";
+    // No two diamonds overlap (centres at least a diagonal apart in the L1 sense), and inner
+    // pads have their four diagonal neighbours.
+    int inner = 0;
+    for (lPOINT p : pads) {
+        int neighbours = 0;
+        for (int sx : {-1, 1})
+            for (int sy : {-1, 1})
+                neighbours += int(at.count({p.x + sx * grid.pitch_x / 2, p.y + sy * grid.pitch_y}));
+        for (lPOINT q : pads)
+            if (q != p && std::abs(q.x - p.x) < 2 * w && std::abs(q.y - p.y) < 2 * w)
+                EXPECT_GE(std::abs(q.x - p.x) + std::abs(q.y - p.y), w);
+        inner += neighbours == 4;
+    }
+    EXPECT_GT(inner, int(pads.size()) / 2);
+}
+
+TEST_F(CopperVenting, StarburstLayersTakeComplementaryWedges) {
+    const int32_t w = 1000, clearance = 2000;
+    g_fill_setup.polygon_clearance = clearance;
+    ASSERT_TRUE(vent_setup_starburst(11.25)); // 8 rays a quadrant
+    set_vent(0, 0);
+    g_vent_layers = "2-3";
+    ASSERT_TRUE(vent_run(VENT_STARBURST, sources_, w)) << g_status_text.str();
+    const auto a = traces_of(2, 100), b = traces_of(3, 100);
+    ASSERT_GT(a.size(), 100u);
+    ASSERT_GT(b.size(), 100u);
+    auto span_length = [](const std::vector<END_PTS>& traces) {
+        double sum = 0;
+        for (const END_PTS& t : traces)
+            sum += std::abs(double(t.p2.x) - t.p1.x);
+        return sum;
+    };
+    for (const auto* traces : {&a, &b})
+        for (const END_PTS& t : *traces) {
+            EXPECT_EQ(t.p1.y, t.p2.y) << "starburst rows are horizontal";
+            for (lPOINT p : {t.p1, t.p2})
+                EXPECT_GE(inside_distance(p), clearance + w / 2.0 - 1) << p.x << "," << p.y;
+        }
+    // The wedges of one layer are the gaps of the other: no middle of a span of layer 3 lies
+    // inside a span of layer 2 on its row.
+    std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> rows;
+    for (const END_PTS& t : a)
+        rows[t.p1.y].push_back({std::min(t.p1.x, t.p2.x), std::max(t.p1.x, t.p2.x)});
+    for (const END_PTS& t : b) {
+        const double mid = (double(t.p1.x) + t.p2.x) / 2;
+        for (const auto& [lo, hi] : rows[t.p1.y])
+            EXPECT_FALSE(lo < mid && mid < hi) << "row " << t.p1.y << " at " << mid;
+    }
+    // Each layer covers about half of the area.
+    const double ratio = span_length(a) / span_length(b);
+    EXPECT_GT(ratio, 0.7);
+    EXPECT_LT(ratio, 1.4);
+    // A row crosses the rays that reach it: 2k crossings inside the outline give 2k + 1
+    // stretches, filled every other one on each layer (k or k + 1 of them).
+    const std::vector<STARBURST_RAY> rays = starburst_rays(11.25, w, clearance);
+    ASSERT_EQ(rays.size(), 8u);
+    const double cx = (k_x0 + k_x1) / 2.0, cy = (k_y0 + k_y1) / 2.0;
+    const double half = (k_x1 - k_x0) / 2.0 - clearance - w / 2.0;
+    for (const auto& [y, spans] : rows) {
+        size_t k = 0;
+        for (const STARBURST_RAY& r : rays)
+            k += r.slope * std::fabs(y - cy) + r.half_width < half - 2 * w;
+        if (std::fabs(y - cy) < 4 * w)
+            continue; // near the centre the wedges are too narrow for whole spans
+        EXPECT_GE(spans.size(), k) << "row " << y;
+        EXPECT_LE(spans.size(), k + 2) << "row " << y;
+    }
+    (void)cx;
+}
+
 TEST_F(CopperVenting, RefusalsChangeNothing) {
     set_vent(1000, 0);
     g_vent_layers = "2";
@@ -288,10 +400,10 @@ TEST_F(CopperVenting, RefusalsChangeNothing) {
     EXPECT_EQ(g_status_text.str(), "Gap must be larger than Size. (Gap=size of pos VPI diamond)");
     EXPECT_GE(dcode_slot_of(100), k_dcode_slots) << "the vent D code was not defined";
     EXPECT_TRUE(traces_of(2, 100).empty());
-    for (int pattern : {VENT_POSITIVE_VPI, VENT_STARBURST}) {
-        EXPECT_FALSE(vent_run(pattern, sources_, 1000));
-        EXPECT_NE(g_status_text.str().find("is not built in this program yet"), std::string::npos);
-    }
+    EXPECT_FALSE(vent_run(VENT_POSITIVE_VPI, sources_, 1000));
+    EXPECT_EQ(g_status_text.str(), "Gap must be smaller than Size. (Gap=size of pos VPI diamond)");
+    EXPECT_GE(dcode_slot_of(100), k_dcode_slots) << "the vent D code was not defined";
+    EXPECT_TRUE(pads_of(2, 100).empty());
     EXPECT_FALSE(vent_run(VENT_PADS, LAYER_CHOOSER_BASE(), 1000));
     EXPECT_EQ(g_last_error_code, 93);
     g_vent_layers = "3";

@@ -224,6 +224,82 @@ TEST_F(FabricationCommandsTest, VentPadsOfTheArduinoOutline) {
     g_vent_layers = "2";
 }
 
+// Positive VPI and Starburst from their menu rows on the arduino outline: the sheet has the
+// pattern's pages, the run stores diamond pads or starburst traces, and one Undo each takes the
+// run back.
+TEST_F(FabricationCommandsTest, VentPositiveVpiAndStarburstFromTheirRows) {
+    open_board_copy(k_real_app_board, "arduino-uno");
+    ASSERT_FALSE(HasFatalFailure());
+    const int copper = layer_named(".cmp"), outline = layer_named(".gko");
+    ASSERT_GT(copper, 0);
+    ASSERT_GT(outline, 0);
+    ASSERT_GT(copy_outline_as_f_traces(outline, copper, 901).size(), 4u);
+    clear_undo();
+    g_fill_setup = FILL_SETUP{};
+    g_fill_setup.flags = 0;
+    const APP_SETTINGS saved = g_app_settings;
+    auto vent_items = [&](int kind) {
+        const int vent = g_app_settings.get(settings_field::vent_dcode);
+        int n = 0;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[copper].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == kind && r->slot < k_no_dcode_slot &&
+                        g_dcode_table.entries[r->slot].number == vent)
+                        n += r->item_count();
+        return n;
+    };
+    struct ROW {
+        unsigned id;
+        int pages;
+        int kind;
+        int shape;
+    } rows[] = {{33055, 4, KIND_PAD, k_shape_custom}, {33057, 4, KIND_TRACE, k_shape_circle}};
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.id);
+        int opened = 0;
+        g_modal_driver = [&](QDialog& dialog) {
+            ++opened;
+            auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
+            ASSERT_EQ(sheet.page_count(), row.pages);
+            dynamic_cast<CVentLayersPage*>(sheet.page(0))->combo()->set_selected(0);
+            const int vent_page = row.id == 33057 ? 1 : 2;
+            sheet.set_active_page(vent_page);
+            EXPECT_EQ(sheet.page(vent_page)->field(CVentGeneralPage::k_id_stagger), nullptr);
+            if (auto* gap = static_cast<QLineEdit*>(
+                    sheet.page(vent_page)->field(CVentGeneralPage::k_id_gap)))
+                gap->setText("10 mil");
+            static_cast<QLineEdit*>(sheet.page(vent_page)->field(CVentGeneralPage::k_id_clearance))
+                ->setText("20 mil");
+            sheet.set_active_page(vent_page + 1);
+            static_cast<QLineEdit*>(sheet.page(vent_page + 1)->field(CDCodePage::k_id_size))
+                ->setText("20 mil");
+            if (row.id == 33057) {
+                sheet.set_active_page(3);
+                auto* angle =
+                    static_cast<QLineEdit*>(sheet.page(3)->field(CStarburstPage::k_id_angle));
+                ASSERT_NE(angle, nullptr);
+                angle->setText("15");
+            }
+            sheet.accept();
+            EXPECT_EQ(sheet.result(), QDialog::Accepted);
+        };
+        run_menu_item(row.id);
+        g_modal_driver = nullptr;
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(std::string(g_status_text.GetString()), "Done");
+        EXPECT_GT(vent_items(row.kind), 10);
+        const int vent = g_app_settings.get(settings_field::vent_dcode);
+        EXPECT_EQ(g_dcode_table.entries[dcode_slot_of(vent)].aperture.shape, row.shape);
+        run_menu_item(57643); // Edit > Undo
+        EXPECT_EQ(vent_items(row.kind), 0) << "one Undo takes the venting back";
+    }
+    EXPECT_DOUBLE_EQ(g_app_settings.get(settings_field::vent_starburst_angle), 15.0);
+    g_app_settings = saved;
+    g_fill_setup = FILL_SETUP{};
+    g_vent_layers = "2";
+}
+
 TEST_F(FabricationCommandsTest, RowsNotBuiltSaySoAndChangeNothing) {
     open_board_copy(k_ekf2, "ekf2");
     ASSERT_FALSE(HasFatalFailure());
@@ -234,8 +310,6 @@ TEST_F(FabricationCommandsTest, RowsNotBuiltSaySoAndChangeNothing) {
     } rows[] = {
         {33050, "Polygon fill with outlines only is not built in this program yet"},
         {33053, "Polygon fill inside elements is not built in this program yet"},
-        {33055, "Copper venting with the Positive VPI pattern is not built in this program yet"},
-        {33057, "Copper venting with the Starburst pattern is not built in this program yet"},
     };
     for (const ROW& row : rows) {
         g_status_text.Empty();
