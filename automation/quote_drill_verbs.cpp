@@ -69,6 +69,13 @@ lRECT box_around(const lPOINT& p, int64_t by) {
     return r;
 }
 
+// The groups of a set in its order (whether they sit in its chain or in its tree).
+std::vector<lPOLYGROUP*> groups_of(GRP_QT& set) {
+    std::vector<lPOLYGROUP*> groups;
+    set.for_each_group([&](lPOLYGROUP* g) { groups.push_back(g); });
+    return groups;
+}
+
 bool has_matching_hole(GRP_QT_ENTRY& copper, pkPOLY& circle) {
     return copper.group()->holes() && circle.outline_index &&
            copper.poly.find_matching_hole(*circle.outline_index, half_mil()) != nullptr;
@@ -498,7 +505,7 @@ void verb_MinimumEdgeClearance() {
         quote->set_current_layer(layer);
         GRP_QT copper{uint32_t(layer)};
         layer_copper(copper, layer);
-        for (lPOLYGROUP* g = copper.groups.head; g; g = g->next) {
+        for (lPOLYGROUP* g : groups_of(copper)) {
             throw_if_user_abort();
             if (!g->outline())
                 continue;
@@ -529,7 +536,7 @@ void verb_GetMinimumEdgeClearance() {
                 continue;
             GRP_QT copper{uint32_t(layer)};
             layer_copper(copper, layer);
-            for (lPOLYGROUP* g = copper.groups.head; g; g = g->next) {
+            for (lPOLYGROUP* g : groups_of(copper)) {
                 if (!g->outline())
                     continue;
                 pkPOLY group(std::make_unique<lPOLYGROUP>(*g));

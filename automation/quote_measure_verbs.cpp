@@ -98,8 +98,10 @@ struct ORDERED_ENTRIES {
     }
 };
 
-// Copper lies across the gap: a later group meets the segment away from its ends.
-bool gap_is_crossed(GRP_QT& set, const ORDERED_ENTRIES& ordered, size_t after, const END_PTS& s) {
+// Copper lies across the gap: a group other than the two it joins meets the segment away from its
+// ends (or holds it).
+bool gap_is_crossed(GRP_QT& set, const ORDERED_ENTRIES& ordered, size_t first, size_t second,
+                    const END_PTS& s) {
     if (!set.root || s.p1 == s.p2)
         return false;
     const lPOLY_EDGE edge = straight_edge(s.p1, s.p2);
@@ -112,7 +114,7 @@ bool gap_is_crossed(GRP_QT& set, const ORDERED_ENTRIES& ordered, size_t after, c
     return set.root->find_first(
                [&](GRP_QT_ENTRY& e) {
                    const size_t i = ordered.index_of(e);
-                   if (i == size_t(-1) || i <= after)
+                   if (i == size_t(-1) || i == first || i == second)
                        return false;
                    std::list<lPOINT> points;
                    e.poly.collect_edge_crossings(edge, points);
@@ -137,7 +139,7 @@ void minimum_spacing_in_layer(int layer, const LENGTH_RANGE& range) {
     for (size_t gi = 0; gi < ordered.entries.size(); ++gi) {
         throw_if_user_abort();
         GRP_QT_ENTRY& g = *ordered.entries[gi];
-        std::vector<END_PTS> kept;
+        std::vector<std::pair<END_PTS, size_t>> kept;
         set.root->find_first(
             [&](GRP_QT_ENTRY& h) {
                 const size_t hi = ordered.index_of(h);
@@ -145,15 +147,15 @@ void minimum_spacing_in_layer(int layer, const LENGTH_RANGE& range) {
                     return false;
                 const uint32_t d = h.poly.distance_to(g.poly);
                 if (d != NO_DISTANCE && d < range.warning)
-                    kept.push_back(g_closest_pair);
+                    kept.emplace_back(g_closest_pair, hi);
                 return false;
             },
             grown(g.group()->outline()->box, int64_t(range.warning) + 1));
-        for (const END_PTS& s : kept) {
+        for (const auto& [s, other] : kept) {
             const lRECT box = segment_box(s);
             if (limits.has_tree() && limits.hits_point(lPOINT(box.xmin, box.ymin)))
                 continue;
-            if (gap_is_crossed(set, ordered, gi, s))
+            if (gap_is_crossed(set, ordered, gi, other, s))
                 continue;
             const bool counted = positive && segment_length_rounded(s) < range.error;
             if (!append_finding(positive, counted, s))
@@ -214,22 +216,28 @@ void run_width_check(GRP_QT& set, uint32_t limit, DIM_VIOLATION_COLLECTOR& colle
     params.sliver_limit = limit;
     params.target = &collector;
     params.groups_left = set.count();
-    for (const lPOLYGROUP* g = set.groups.head; g; g = g->next) {
+    set.for_each_group([&](lPOLYGROUP* g) {
         throw_if_user_abort();
         if (g->outline())
             check_width_of_group(params, *g);
         --params.groups_left;
-    }
+    });
 }
 
 // The narrowest place of a layer's groups; a place never set when there is none.
 END_PTS narrowest_of(GRP_QT& set) {
-    if (set.is_empty())
-        return END_PTS(2147483647, 0, 0, 0);
-    const END_PTS s = chain_narrowest(set.groups, true);
-    if (s == END_PTS())
-        return END_PTS(2147483647, 0, 0, 0);
-    return s;
+    uint32_t best = NO_DISTANCE;
+    END_PTS place(2147483647, 0, 0, 0);
+    set.for_each_group([&](lPOLYGROUP* g) {
+        if (!g->outline())
+            return;
+        const uint32_t d = group_narrowest(*g, true);
+        if (d < best) {
+            best = d;
+            place = g_closest_pair;
+        }
+    });
+    return place;
 }
 
 } // namespace
