@@ -313,5 +313,6 @@ private:
 class lPOLY;
 std::vector<std::unique_ptr<lPOLY>> outline_paths_of_layer(int layer, bool* had_edges,
                                                            lPOINT* open_point);
-// The board outline of a layer: its one closed path, or null.
+// The board outline of a layer: its one closed path (paths inside it are cut-outs), or null when
+// it has none or paths lie outside one another.
 std::unique_ptr<lPOLY> single_outline_path(int layer);

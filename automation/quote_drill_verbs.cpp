@@ -358,9 +358,22 @@ std::vector<std::unique_ptr<lPOLY>> outline_paths_of_layer(int layer, bool* had_
 
 std::unique_ptr<lPOLY> single_outline_path(int layer) {
     std::vector<std::unique_ptr<lPOLY>> paths = outline_paths_of_layer(layer, nullptr, nullptr);
-    if (paths.size() != 1)
+    if (paths.empty())
         return nullptr;
-    return std::move(paths.front());
+    // Paths inside the largest one are cut-outs of the board; two boards side by side (a path
+    // outside another) have no one outline.
+    size_t largest = 0;
+    for (size_t i = 1; i < paths.size(); ++i)
+        if (std::fabs(paths[i]->area()) > std::fabs(paths[largest]->area()))
+            largest = i;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (i == largest)
+            continue;
+        const lPOINT p = paths[i]->vertex_point(0);
+        if (!paths[largest]->strictly_contains_point(p.x, p.y))
+            return nullptr;
+    }
+    return std::move(paths[largest]);
 }
 
 void verb_MinimumDrillRegions() {
