@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class GRP_QT;
 
@@ -219,3 +220,99 @@ extern uint64_t g_layer_polygon_conversions;
 // list; "Error in file '%s':\n%s" when a line fails.
 void run_file_lines(const std::function<bool()>& line_function);
 
+
+// ---- Services of the measurement, query, layer, editing and rout verbs
+// (automation/quote_verb_services.cpp).
+
+// The thresholds of MinimumSpacing and MinimumTraceWidth: an error limit E and a warning limit W,
+// both non-negative lengths; "Bad or missing arguments" unless W >= E and E > 1. Each that is 21
+// or more is reduced by 2.
+struct LENGTH_RANGE {
+    uint32_t error = 0;
+    uint32_t warning = 0;
+};
+LENGTH_RANGE next_length_range();
+
+// Kind name and place of the element, ", " between: "Pad, x, y", "Trace, x1, y1, x2, y2", ...
+struct DBP;
+CString element_text(const DBP& element);
+// The layer's name, or "Layer%d" when it has none.
+CString layer_name_or_default(int layer);
+
+// The progress scope of the verbs: "Please Wait --- Computing", its dialog shown only when the
+// layer set holds at least `threshold` elements.
+class VERB_PROGRESS {
+public:
+    VERB_PROGRESS(const LAYER_CHOOSER_BASE& layers, int threshold);
+    ~VERB_PROGRESS();
+    VERB_PROGRESS(const VERB_PROGRESS&) = delete;
+    VERB_PROGRESS& operator=(const VERB_PROGRESS&) = delete;
+    bool shows_dialog() const { return with_dialog_; }
+
+private:
+    bool with_dialog_ = false;
+    std::unique_ptr<class PROGRESS_SCOPE> scope_;
+};
+// Elements a layer set holds, counting stops at the limit (both tables).
+int count_layer_set_elements(const LAYER_CHOOSER_BASE& layers, int limit);
+
+// The answers of one layer start: the current layer, and with stop-silently the limit per layer.
+void start_layer(int layer, const char* progress_format);
+
+// Commits the pending tables (recorded for undo); with a noun, shows the count with that verb.
+int commit_with_count(const char* verb);
+// As commit_with_count; a count other than 0 makes the layer polygon cache stale.
+bool commit_and_mark(const char* verb);
+
+// Sets (on) or clears the mask bits of each listed layer's state byte; true when any changed
+// (the layers bar and the view are then refreshed).
+bool set_layers_state(const LAYER_CHOOSER_BASE& layers, uint8_t mask, bool on);
+void refresh_layer_display();
+
+// "%d, %s\n" for each layer of the set, ascending, with the text that `text_of` gives.
+void append_layer_answers(const LAYER_CHOOSER_BASE& layers,
+                          const std::function<CString(int layer)>& text_of);
+// A "Warning" line at a point (nothing for an invalid point); counted.
+bool append_point_warning(const lPOINT& p);
+// An "Error" or "Warning" line at a point; counted.
+bool append_point_answer(bool error, const lPOINT& p);
+
+// The place text of a segment: its four coordinates in the form's unit; "0,0,0,0" for a place
+// that was never set (first coordinate +-2147483647).
+CString place_text(const END_PTS& place);
+// A finding line "Error"/"Warning", the current layer and the place. A counted finding follows
+// the one limit rule of the protocol: at most the line limit's lines, then TOO_MANY_ERRORS (or,
+// stopping silently, false).
+bool append_finding(bool error, bool counted, const END_PTS& place);
+
+// The work of the not-yet-built owners: a verb that needs one answers this failure.
+[[noreturn]] void verb_not_built(const char* what);
+
+// The layer's merged copper polygons from the cache into `set` (its tree built).
+void layer_copper(GRP_QT& set, int layer);
+
+// Replaces the step-and-repeat and text blocks of the listed layers by plain elements.
+void flatten_layer_blocks(const LAYER_CHOOSER_BASE& layers);
+
+// Selects every element of the set's layers (everything else deselected) for its lifetime, and
+// puts them back unselected at its end.
+class LAYER_SELECTION_SCOPE {
+public:
+    explicit LAYER_SELECTION_SCOPE(const LAYER_CHOOSER_BASE& layers);
+    ~LAYER_SELECTION_SCOPE();
+    LAYER_SELECTION_SCOPE(const LAYER_SELECTION_SCOPE&) = delete;
+    LAYER_SELECTION_SCOPE& operator=(const LAYER_SELECTION_SCOPE&) = delete;
+
+private:
+    LAYER_CHOOSER_BASE layers_;
+};
+
+// The closed paths that the traces and arcs of a layer form (ends within a quarter mil meet);
+// had_edges tells whether the layer has any, open_point the dead end of a path that did not close
+// (invalid when every one closed).
+class lPOLY;
+std::vector<std::unique_ptr<lPOLY>> outline_paths_of_layer(int layer, bool* had_edges,
+                                                           lPOINT* open_point);
+// The board outline of a layer: its one closed path (paths inside it are cut-outs), or null when
+// it has none or paths lie outside one another.
+std::unique_ptr<lPOLY> single_outline_path(int layer);

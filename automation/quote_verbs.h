@@ -43,3 +43,71 @@ void verb_StopAfterXErrors();
 void update_cursor_answer();
 // Debug's work: the flags, and the trace window made or deleted by the bit of value 8.
 void set_debug_flags(uint32_t flags, const char* file_name);
+
+// Measurements of spacing, width, selection and clipping.
+void verb_SelectElementsDelimitedBy();
+void verb_ClipToPoly();
+void verb_MinimumSpacing();
+void verb_GetMinimumSpacing();
+void verb_MinimumTraceWidth();
+void verb_GetMinimumTraceWidth();
+
+// Drill, hole, board-edge and swollen-pad measurements.
+void verb_MinimumDrillRegions();
+void verb_GetMinimumDrillRegions();
+void verb_HoleSpacing();
+void verb_GetHoleSpacing();
+void verb_IntersectingHoles();
+void verb_MinimumEdgeClearance();
+void verb_GetMinimumEdgeClearance();
+void verb_ValidateSwollenPads();
+
+// Query verbs.
+void verb_GetDimensions();
+void verb_GetDrillInfo();
+void verb_GetRoutInfo();
+void verb_GetTextInfo();
+void verb_GetElementCounts();
+void verb_GetRoutPathStats();
+void verb_OnlyNCTools();
+void verb_DrawingWithUnsuportedAperture();
+void verb_GetExeVersion();
+
+// Layer and colour verbs.
+void verb_GetF10LayerNames();
+void verb_GetLayerColors();
+void verb_GetLayerVisibility();
+void verb_GetRGBColorPalette();
+void verb_MapColorIndexToRGB();
+void verb_MapLayerToColorIndex();
+void verb_MapLayerColorIndeces();
+void verb_SetLayerVisibility();
+void verb_SetLayerScratch();
+void verb_SetLayerNegative();
+void verb_SetLayerType();
+void verb_SetLayer();
+void verb_SetActiveLayer();
+void verb_CopyLayer();
+void verb_MoveLayers();
+
+// Element editing verbs.
+void verb_InsertElements();
+void verb_InsertFrameSizedContour();
+void verb_DeleteHoles();
+void verb_TransferHoles();
+void verb_RemoveRedundantElements();
+void verb_UniqueShapes();
+void verb_AlignDrillLayer();
+void verb_SetToolDiameter();
+
+// Net and rout verbs.
+void verb_ExtractNetlist();
+void verb_NetCompare();
+void verb_RemoveNetInformation();
+void verb_OutlineIsUnbrokenPath();
+void verb_TracesToPolygon();
+void verb_PathsToTraces();
+void verb_ConvertDataToRoutPaths();
+void verb_SetRoutCompensation();
+void verb_MakeRoutPCBView();
+void verb_PathsToHoles();

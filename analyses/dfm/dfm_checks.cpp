@@ -55,8 +55,8 @@ void append_point_marker(int layer, const lPOINT& p) {
     add_marker(g_marker_list, std::move(m));
 }
 
-// The closest pair of boundaries of two different groups of the set (holes included: an area
-// inside another one's hole is measured against that hole); NO_DISTANCE for fewer than two.
+} // namespace
+
 uint32_t closest_group_boundaries(GRP_QT& set, END_PTS& pair) {
     // The outlines' answer bounds the search; only pairs with a hole can beat it.
     CLOSEST_PAIR_STATE state;
@@ -94,8 +94,6 @@ uint32_t closest_group_boundaries(GRP_QT& set, END_PTS& pair) {
     pair = state.pair;
     return state.distance;
 }
-
-} // namespace
 
 std::vector<lPOINT> collect_zero_size_elements(int layer, const LIMITS_INDEX& limits) {
     std::vector<lPOINT> out;

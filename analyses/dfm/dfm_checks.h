@@ -29,3 +29,8 @@ void minimum_spacing_in_layer(DFM_ANALYSIS& analysis);
 // Acid traps (analyses/dfm/acid_traps.cpp): the closed and open traps of the analysis' current
 // group.
 void find_acid_traps(DFM_ANALYSIS& analysis);
+
+class GRP_QT;
+// The closest pair of boundaries of two different groups of the set (holes included: an area
+// inside another one's hole is measured against that hole); NO_DISTANCE for fewer than two.
+uint32_t closest_group_boundaries(GRP_QT& set, END_PTS& pair);

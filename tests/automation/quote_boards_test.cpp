@@ -1,0 +1,245 @@
+// The quote form's measurement and query verbs on the tracespace example boards (copies of the
+// files imported into a private folder), checked against independent answers:
+// quote_verbs_oracle.py beside this file with Debian's python3-shapely (GEOS) for the least
+// spacing of each copper layer (read from our polygons file of the layer's merged copper) and
+// the outline clearance, and a brute-force pair check of the drill holes.
+
+#include "automation/quote_data.h"
+#include "automation/quote_verbs.h"
+
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/TOOL_TABLE.h"
+#include "database/element_counts.h"
+#include "database/layer_types.h"
+#include "export/polygons_file.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "gerber_nc_import/nc_import.h"
+#include "polysets/GRP_QT.h"
+#include "support/boolean_engine_guard.h"
+#include "support/foundation_test_folder.h"
+#include "support/imported_test_copy.h"
+#include "support/nc_import_env.h"
+#include "support/program_output.h"
+#include "database/element_items.h"
+#include "database/region_apertures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const k_python = "/usr/bin/python3";
+const std::string k_oracle =
+    std::string(QUILLON_SOURCE_DIR) + "/tests/automation/quote_verbs_oracle.py";
+
+struct Board {
+    const char* folder;
+    const char* top;
+    const char* bottom;
+    const char* outline;
+    const char* drill;
+};
+
+const Board k_boards[] = {
+    {"arduino-uno", "arduino-uno.cmp", "arduino-uno.sol", "arduino-uno.gko", "arduino-uno.drd"},
+    {"8bit-mixtape", "mixtape.gtl", "mixtape.gbl", "mixtape.gml", "mixtape.txt"},
+    {"core", "core.GTL", "core.GBL", "core.MIL", "core.TXT"},
+};
+
+std::vector<std::string> lines_of(const CString& text) {
+    std::vector<std::string> out;
+    std::istringstream in(std::string(text.GetString()));
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+std::vector<double> numbers_after_layer(const std::string& line) {
+    std::vector<double> v;
+    std::string rest = line.substr(line.find(',') + 1);
+    std::istringstream in(rest);
+    for (std::string item; std::getline(in, item, ',');)
+        v.push_back(std::atof(item.c_str()));
+    return v;
+}
+
+class QuoteBoards : public NcImportEnv, public ::testing::WithParamInterface<Board> {
+protected:
+    void SetUp() override {
+        NcImportEnv::SetUp();
+        ASSERT_EQ(std::system((std::string(k_python) + " -c 'import shapely' 2>/dev/null").c_str()),
+                  0)
+            << "python3-shapely is not installed (scripts/install-deps.sh)";
+        set_display_unit(3); // mm
+        g_quote_hooks = QUOTE_HOOKS();
+        const Board& b = GetParam();
+        const std::string base = std::string("tracespace/boards/") + b.folder + "/";
+        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, base + b.top, 1));
+        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, base + b.bottom, 2));
+        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, base + b.outline, 3));
+        const std::string drill = folder.file(b.drill);
+        std::filesystem::copy_file(std::string(QUILLON_TESTDATA_DIR) + "/" + base + b.drill, drill);
+        ASSERT_TRUE(import_nc_file(drill.c_str(), 4)) << g_last_error_text.GetString();
+        layer_desc(1).type = uint8_t(layer_type_from_abbrev("CPU"));
+        layer_desc(2).type = uint8_t(layer_type_from_abbrev("CPL"));
+        for (int l = 1; l <= 4; ++l)
+            layer_desc(l).state |= LAYER_VISIBLE;
+        data = std::make_unique<QUOTE_DATA>();
+        quote = data.get();
+        quote->work_folder = CString((folder.path().string() + "/").c_str());
+        ASSERT_EQ(run("StopAfterXErrors, 1000000, False").code, 0);
+    }
+    void TearDown() override {
+        data.reset();
+        quote = nullptr;
+        NcImportEnv::TearDown();
+    }
+    COMMAND_REQUEST run(const std::string& line) {
+        COMMAND_REQUEST request;
+        request.command = line.c_str();
+        quote->process_cmd(request);
+        return request;
+    }
+    double to_db(double shown) const { return shown / quote->unit_factor; }
+    // What the display's rounding of two points may add to a length, in database units.
+    double shown_step() const { return 2 * std::pow(10.0, -quote->decimals) / quote->unit_factor; }
+    std::string oracle(const std::string& args) {
+        return program_output(std::string(k_python) + " '" + k_oracle + "' " + args);
+    }
+    // The merged copper of a layer as our polygons file (board layer = layer).
+    std::string copper_file(int layer) {
+        GRP_QT set{uint32_t(layer)};
+        get_layer_polygons(set);
+        POLYGONS_BY_BOARD_LAYER out;
+        set.for_each_group([&](lPOLYGROUP* g) { out.add_group(layer, new lPOLYGROUP(*g)); });
+        const std::string path = folder.file("layer" + std::to_string(layer) + ".pol");
+        EXPECT_TRUE(out.write_polygons_file(path.c_str(), false));
+        return path;
+    }
+
+    EngineGuard engine;
+    TestFolder folder;
+    std::unique_ptr<QUOTE_DATA> data;
+};
+
+TEST_P(QuoteBoards, LeastSpacingEqualsGeos) {
+    const COMMAND_REQUEST r = run("GetMinimumSpacing, 1-2");
+    ASSERT_EQ(r.code, 0) << g_last_error_text.GetString();
+    const std::vector<std::string> lines = lines_of(r.answer);
+    ASSERT_EQ(lines.size(), 2u) << r.answer.GetString();
+    for (int layer = 1; layer <= 2; ++layer) {
+        const std::vector<double> v = numbers_after_layer(lines[size_t(layer - 1)]);
+        ASSERT_EQ(v.size(), 4u) << lines[size_t(layer - 1)];
+        const double ours = std::hypot(to_db(v[2] - v[0]), to_db(v[3] - v[1]));
+        std::istringstream answer(oracle("spacing '" + copper_file(layer) + "'"));
+        int board = 0;
+        std::string geos;
+        ASSERT_TRUE(answer >> board >> geos);
+        ASSERT_NE(geos, "none");
+        // One unit for the place's whole-unit ends and the display's rounding, plus the chords
+        // (a quarter unit inside each arc) of the oracle's rings.
+        EXPECT_NEAR(ours, std::atof(geos.c_str()), 1.5 + shown_step())
+            << GetParam().folder << " layer " << layer;
+    }
+}
+
+TEST_P(QuoteBoards, DrillQueriesAndHolePairsEqualABruteForceCheck) {
+    // GetDrillInfo: every tool with hits, its table diameter and its count.
+    const std::map<int, int> hits = drill_hits_per_tool(4);
+    const std::vector<std::string> info = lines_of(run("GetDrillInfo, 4").answer);
+    int tools = 0;
+    for (const auto& [tool, count] : hits) {
+        if (count == 0)
+            continue;
+        ++tools;
+        const std::string prefix = "T" + std::to_string(tool) + ", " +
+                                   format_length(g_tool_table.diameters[tool]).GetString() + ", " +
+                                   std::to_string(count) + ", ";
+        bool found = false;
+        for (const std::string& l : info)
+            found |= l.rfind(prefix, 0) == 0;
+        EXPECT_TRUE(found) << prefix;
+    }
+    EXPECT_EQ(int(info.size()), tools);
+    EXPECT_EQ(lines_of(run("GetDrillInfo, All").answer), info);
+    // The holes as the brute force sees them.
+    const std::string holes = folder.file("holes.txt");
+    {
+        std::ofstream out(holes);
+        for (const SUBLAYER* s = ELEMENT_TABLES[0].layers[4].head; s; s = s->next)
+            for (const REGION* r = s->first; r; r = r->next) {
+                if (r->kind != KIND_PAD)
+                    continue;
+                const int tool = region_tool_number(*r);
+                for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    const lPOINT p = static_cast<const PAD_ITEM*>(i)->pos;
+                    out << p.x << " " << p.y << " " << g_tool_table.diameters[tool] << "\n";
+                }
+            }
+    }
+    std::istringstream answer(oracle("holes '" + holes + "'"));
+    std::string closest;
+    int pairs = 0;
+    ASSERT_TRUE(answer >> closest >> pairs);
+    EXPECT_EQ(int(lines_of(run("IntersectingHoles, 4").answer).size()), pairs);
+    const std::vector<std::string> best = lines_of(run("GetHoleSpacing, 4").answer);
+    ASSERT_EQ(best.size(), 1u);
+    std::vector<double> v;
+    std::istringstream items(best[0]);
+    for (std::string item; std::getline(items, item, ',');)
+        v.push_back(std::atof(item.c_str()));
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_NEAR(std::hypot(to_db(v[4] - v[1]), to_db(v[5] - v[2])), std::atof(closest.c_str()),
+                1.0 + shown_step());
+}
+
+TEST_P(QuoteBoards, OutlineAndEdgeClearance) {
+    std::unique_ptr<lPOLY> outline = single_outline_path(3);
+    const std::string state = run("OutlineIsUnbrokenPath, 3").answer.GetString();
+    if (std::string(GetParam().folder) == "arduino-uno") {
+        EXPECT_EQ(state.substr(0, 7), "Closed\n");
+        ASSERT_TRUE(outline);
+    }
+    if (!outline) {
+        EXPECT_EQ(std::string(run("GetMinimumEdgeClearance, 3, 1-2").answer.GetString()),
+                  "No path\n");
+        return;
+    }
+    const COMMAND_REQUEST r = run("GetMinimumEdgeClearance, 3, 1-2");
+    ASSERT_EQ(r.code, 0);
+    const std::vector<std::string> lines = lines_of(r.answer);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::vector<double> v = numbers_after_layer(lines[0]);
+    ASSERT_EQ(v.size(), 4u);
+    const double ours = std::hypot(to_db(v[2] - v[0]), to_db(v[3] - v[1]));
+    POLYGONS_BY_BOARD_LAYER ring;
+    ring.add_group(0, new lPOLYGROUP(*outline));
+    const std::string ring_file = folder.file("outline.pol");
+    ASSERT_TRUE(ring.write_polygons_file(ring_file.c_str(), false));
+    const double geos = std::atof(
+        oracle("edge '" + ring_file + "' '" + copper_file(1) + "' '" + copper_file(2) + "'")
+            .c_str());
+    EXPECT_NEAR(ours, geos, 1.5 + shown_step()) << GetParam().folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracespace, QuoteBoards, ::testing::ValuesIn(k_boards),
+                         [](const ::testing::TestParamInfo<Board>& info) {
+                             std::string name = info.param.folder;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+} // namespace
