@@ -1,4 +1,5 @@
 #include "app/CTarnApp.h"
+#include "app/routing_path_commands.h"
 
 #include "app/clipboard_access.h"
 #include "app/edit_commands.h"
@@ -548,6 +549,7 @@ void CTarnApp::register_document_commands() {
     register_polarity_cleanup_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_outline_generation_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_contour_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_routing_path_commands(router_);
     register_selection_edit_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_text_font_commands(router_);
     register_step_repeat_commands(router_, [this]() -> QWidget* { return frame_.get(); });

@@ -181,6 +181,8 @@ const MENU_ITEM k_main_menu[] = {
      "Break the selected traces where they cross each other"},
     {K::Item, 34033, "E&xpand Closed Trace Contour...",
      "Expand or contract the closed contour of the selected traces"},
+    {K::Item, 33375, "Convert Routing &Paths To Traces",
+     "Replace the selected routing paths with traces and arcs"},
     {K::End, 0, nullptr},
     {K::Popup, 0, "Pol&ygons"},
     {K::Item, 33224, "F &To Polygons...", "Replace F trace contours in selection with polygons"},

@@ -20,11 +20,30 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+// Descriptors a client passed with one request (SCM_RIGHTS), closed when the last holder goes.
+struct PassedDescriptors {
+    std::vector<int> fds;
+    PassedDescriptors() = default;
+    explicit PassedDescriptors(std::vector<int> list) : fds(std::move(list)) {}
+    PassedDescriptors(const PassedDescriptors&) = delete;
+    PassedDescriptors& operator=(const PassedDescriptors&) = delete;
+    ~PassedDescriptors() {
+        for (int fd : fds)
+            ::close(fd);
+    }
+};
+
 struct AutomationConnection {
     int fd = -1;
     std::mutex write_mutex;
     CScriptServer server; // user-interface thread only
     std::atomic<bool> open{true};
+    // Descriptors received and not yet given to a request line (reader thread only).
+    std::vector<int> pending_fds;
+    ~AutomationConnection() {
+        for (int d : pending_fds)
+            ::close(d);
+    }
 
     void send(const nlohmann::json& answer) {
         const std::string line =
@@ -38,6 +57,7 @@ struct AutomationConnection {
 struct QueuedCall {
     std::shared_ptr<AutomationConnection> connection;
     AutomationRequest request;
+    std::shared_ptr<PassedDescriptors> descriptors;
 };
 
 namespace {
@@ -176,6 +196,15 @@ long peer_uid_of(int fd) {
         size != sizeof credentials)
         return -1;
     return static_cast<long>(credentials.uid);
+}
+
+long peer_pid_of(int fd) {
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+        size != sizeof credentials)
+        return -1;
+    return static_cast<long>(credentials.pid);
 }
 
 AutomationSocketServer::AutomationSocketServer(Options options) : options_(std::move(options)) {
@@ -333,6 +362,7 @@ void AutomationSocketServer::accept_loop() {
         }
         auto connection = std::make_shared<AutomationConnection>();
         connection->fd = fd;
+        connection->server.peer_pid = peer_pid_of(fd);
         last_activity_ = now_seconds();
         idle_quit_sent = false;
         std::lock_guard<std::mutex> lock(mutex_);
@@ -346,9 +376,30 @@ void AutomationSocketServer::read_loop(std::shared_ptr<AutomationConnection> con
     char chunk[4096];
     bool too_long = false;
     while (!stopping_) {
-        const ssize_t n = ::recv(connection->fd, chunk, sizeof chunk, 0);
+        // A request may carry descriptors (a shared mapping for the rendering members).
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * k_max_passed_descriptors)];
+        iovec io{chunk, sizeof chunk};
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(connection->fd, &message, MSG_CMSG_CLOEXEC);
         if (n < 0 && errno == EINTR)
             continue;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+                continue;
+            const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i) {
+                int passed = -1;
+                std::memcpy(&passed, CMSG_DATA(c) + i * sizeof(int), sizeof passed);
+                if (connection->pending_fds.size() < k_max_passed_descriptors)
+                    connection->pending_fds.push_back(passed);
+                else
+                    ::close(passed);
+            }
+        }
         if (n <= 0)
             break;
         buffer.append(chunk, static_cast<size_t>(n));
@@ -381,10 +432,16 @@ void AutomationSocketServer::read_loop(std::shared_ptr<AutomationConnection> con
 
 void AutomationSocketServer::handle_line(const std::shared_ptr<AutomationConnection>& connection,
                                          const std::string& line) {
+    // Descriptors that came before the end of this line belong to it; closed with it.
+    auto descriptors = std::make_shared<PassedDescriptors>(std::move(connection->pending_fds));
+    connection->pending_fds.clear();
     if (line.find_first_not_of(" \t\r") == std::string::npos)
         return;
     last_activity_ = now_seconds();
     AutomationRequest request = parse_request_line(line);
+    // Only a member call uses them; any other line gives them back at once.
+    if (request.type != RequestType::Member)
+        descriptors.reset();
     switch (request.type) {
     case RequestType::Invalid:
         connection->send(fault_answer(request.id, "syntax", request.problem));
@@ -432,6 +489,7 @@ void AutomationSocketServer::handle_line(const std::shared_ptr<AutomationConnect
         // Refusals are answered here, before anything reaches the user-interface thread.
         PreparedCall prepared = prepare_call(request);
         if (!prepared.fault.is_null()) {
+            descriptors.reset();
             connection->send(prepared.fault);
             return;
         }
@@ -439,11 +497,12 @@ void AutomationSocketServer::handle_line(const std::shared_ptr<AutomationConnect
     const bool at_once = request.type == RequestType::Member && answers_at_once(request);
     std::lock_guard<std::mutex> lock(mutex_);
     if (at_once) {
-        auto call = std::make_shared<QueuedCall>(QueuedCall{connection, std::move(request)});
+        auto call = std::make_shared<QueuedCall>(
+            QueuedCall{connection, std::move(request), std::move(descriptors)});
         options_.dispatch([this, call] { run_one(*call); });
         return;
     }
-    queue_.push_back(QueuedCall{connection, std::move(request)});
+    queue_.push_back(QueuedCall{connection, std::move(request), std::move(descriptors)});
     options_.dispatch([this] { run_queue(); });
 }
 
@@ -486,12 +545,15 @@ void AutomationSocketServer::run_one(QueuedCall& call) {
     }
     ProgressForwardingSink forwarding(message_sink(), call.connection, call.request.id);
     IMessageSink* previous = set_message_sink(&forwarding);
+    connection.server.passed_descriptors =
+        call.descriptors ? call.descriptors->fds : std::vector<int>();
     nlohmann::json answer;
     try {
         answer = run_prepared_call(call.request.id, prepared, connection.server);
     } catch (...) {
         answer = fault_answer(call.request.id, "not available", "The member failed unexpectedly");
     }
+    connection.server.passed_descriptors.clear();
     set_message_sink(previous);
     connection.send(answer);
 }

@@ -8,6 +8,7 @@
 // and the option-list reader use it. User-interface thread only.
 
 #include <string>
+#include <vector>
 
 class CScriptServer {
 public:
@@ -20,6 +21,10 @@ public:
     int last_item_count = 0;
     // Subscribed to IEvents (OnDone). No operation of the program fires it.
     bool advised = false;
+    // The client's process id (SO_PEERCRED at connect; -1 unknown) and the descriptors it passed
+    // with the running call, in arrival order (owned and closed by the transport).
+    long peer_pid = -1;
+    std::vector<int> passed_descriptors;
 
     // The character that separates the items of a client's option list: the first character of
     // the trimmed separator, a space when the trimmed separator is empty.

@@ -10,6 +10,9 @@
 #include "automation/geometry_aoi_members.h"
 #include "automation/net_compare_members.h"
 #include "automation/option_members.h"
+#include "automation/package_members.h"
+#include "automation/query_members.h"
+#include "automation/render_members.h"
 #include "automation/svg_members.h"
 #include "automation/tool_members.h"
 #include "automation/text_members.h"
@@ -484,6 +487,9 @@ void install_core_automation_members() {
     install_net_compare_automation_members();
     install_dfm_automation_members();
     install_drc_automation_members();
+    install_package_automation_members();
+    install_query_automation_members();
+    install_render_automation_members();
     install_layer_boolean_members();
     install_svg_automation_members();
     install_geometry_aoi_automation_members();

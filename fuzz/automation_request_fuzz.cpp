@@ -1,11 +1,15 @@
 // libFuzzer target of the automation server's requests: the input is split into lines, each
 // read as a request line, checked against the member table (its arguments coerced to the
 // declared types) and, as a client's option list, split and read with a keyword table under a
-// separator the first byte chooses. Every answer must be a JSON object that serialises; a
-// coerced argument must have its declared type; nothing may crash or hang.
+// separator the first byte chooses. Each line is also read as the text arguments of the display
+// and rendering members (number lists, points, Frame and Marker texts, RenderBitmap's board
+// layers). Every answer must be a JSON object that serialises; a coerced argument must have its
+// declared type; a frame read must be in order; nothing may crash or hang.
 
 #include "automation/CScriptServer.h"
 #include "automation/automation_request.h"
+#include "automation/display_member_text.h"
+#include "automation/render_members.h"
 #include "automation/script_args.h"
 #include "fuzz/fuzz_input.h"
 
@@ -67,6 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             call.fault.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         }
+        const std::string text(line);
+        const std::vector<double> numbers = parse_number_list(text);
+        if (numbers.size() > text.size() + 1)
+            std::abort();
+        lPOINT point;
+        if (parse_user_point(text, point) && numbers.size() != 2)
+            std::abort();
+        const lRECT old(-1000, -1000, 5000, 3000);
+        lRECT frame;
+        if (frame_from_text(text, old, frame) && (frame.xmin > frame.xmax || frame.ymin > frame.ymax))
+            std::abort();
+        if (is_marker_off_text(text) && text.size() > 3)
+            std::abort();
+        if (render_bitmap_planes(text.c_str(), data[0]) > text.size() + 1)
+            std::abort();
         for (const ArgType type :
              {ArgType::Long, ArgType::Short, ArgType::Double, ArgType::Boolean, ArgType::Text}) {
             if (const auto value = coerce_argument(nlohmann::json(std::string(line)), type))

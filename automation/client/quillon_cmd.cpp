@@ -5,6 +5,12 @@
 //   quillon-cmd --put Member [index...] value
 //   quillon-cmd --typeinfo [Member]   the description of the interface or of one member
 //   quillon-cmd --quit                ends the program once its clients have gone
+//   quillon-cmd --map FILE[:BYTES] Member [args...]
+//                                     passes FILE (opened read-write, made with mode 0600 when
+//                                     new, sized to BYTES when given) with the call, for the
+//                                     members that render into the client's memory
+//                                     (RenderBitmap, CreateRaster): FileMap 0 names it, and an
+//                                     argument "@pid" stands for this client's process id.
 //
 // The member's description tells how the arguments are meant (the server converts them as
 // declared). The result is printed on stdout, progress texts on stderr; Ctrl+C cancels the
@@ -29,6 +35,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -50,7 +57,8 @@ int usage() {
                "       quillon-cmd --get Member [index...]\n"
                "       quillon-cmd --put Member [index...] value\n"
                "       quillon-cmd --typeinfo [Member]\n"
-               "       quillon-cmd --quit\n",
+               "       quillon-cmd --quit\n"
+               "       quillon-cmd --map FILE[:BYTES] Member [args...]\n",
                stderr);
     return 2;
 }
@@ -122,6 +130,28 @@ public:
 
     bool send(const json& request) { return send_all(fd_, request.dump() + "\n"); }
 
+    // Sends the request with a descriptor attached to its first byte (SCM_RIGHTS).
+    bool send_with_descriptor(const json& request, int passed) {
+        const std::string line = request.dump() + "\n";
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        iovec io{const_cast<char*>(line.data()), 1};
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* c = CMSG_FIRSTHDR(&message);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &passed, sizeof passed);
+        ssize_t n;
+        do
+            n = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        return n == 1 && send_all(fd_, line.substr(1));
+    }
+
     // The next answer line; false when the connection ended. While waiting, Ctrl+C sends a
     // cancel of `cancel_id` once; a second Ctrl+C gives up.
     bool receive(json& answer, const json& cancel_id) {
@@ -152,9 +182,10 @@ public:
         }
     }
 
-    // Sends one request and waits for its answer, printing progress lines on stderr.
-    bool call(const json& request, json& answer) {
-        if (!send(request))
+    // Sends one request (with the descriptor when it is not -1) and waits for its answer,
+    // printing progress lines on stderr.
+    bool call(const json& request, json& answer, int passed = -1) {
+        if (!(passed >= 0 ? send_with_descriptor(request, passed) : send(request)))
             return false;
         for (;;) {
             if (!receive(answer, request.value("id", json())))
@@ -196,6 +227,30 @@ int report_fault(const json& answer) {
     return 2;
 }
 
+// The file of --map FILE[:BYTES]: a regular file opened read-write (made 0600 when new),
+// sized to BYTES when given; -1 with a message on failure.
+int open_map_file(const std::string& map_text) {
+    std::string path = map_text;
+    long long bytes = -1;
+    const size_t colon = map_text.rfind(':');
+    if (colon != std::string::npos && colon + 1 < map_text.size() &&
+        map_text.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+        path = map_text.substr(0, colon);
+        bytes = std::atoll(map_text.c_str() + colon + 1);
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        (bytes >= 0 && ::ftruncate(fd, off_t(bytes)) != 0)) {
+        std::fprintf(stderr, "quillon-cmd: cannot use '%s' as the mapping: %s\n", path.c_str(),
+                     std::strerror(errno ? errno : EINVAL));
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -204,6 +259,15 @@ int main(int argc, char** argv) {
         return usage();
     std::string kind = "call";
     bool explicit_kind = false;
+    int map_fd = -1;
+    if (args.size() >= 2 && args[0] == "--map") {
+        map_fd = open_map_file(args[1]);
+        if (map_fd < 0)
+            return 2;
+        args.erase(args.begin(), args.begin() + 2);
+        if (args.empty())
+            return usage();
+    }
     if (args[0] == "--get" || args[0] == "--put") {
         kind = args[0].substr(2);
         explicit_kind = true;
@@ -276,9 +340,9 @@ int main(int argc, char** argv) {
         kind = args.size() > info["params"].size() ? "put" : "get";
     json values = json::array();
     for (const std::string& arg : args)
-        values.push_back(arg);
+        values.push_back(arg == "@pid" ? std::to_string(::getpid()) : arg);
     if (!connection.call({{"id", 2}, {"member", member}, {"kind", kind}, {"args", values}},
-                         answer)) {
+                         answer, map_fd)) {
         std::fprintf(stderr, "quillon-cmd: the connection ended before %s answered\n",
                      member.c_str());
         return 2;

@@ -1,4 +1,5 @@
 #include "automation/AutomationSocketServer.h"
+#include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
 #include "foundation/exceptions.h"
 #include "support/foundation_test_env.h"
@@ -11,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -59,6 +61,23 @@ public:
     }
     ~Client() { ::close(fd_); }
     bool connected() const { return connected_; }
+    // The request with a descriptor attached to its first byte, as quillon-cmd --map sends it.
+    void send_with_descriptor(const json& request, int passed) {
+        const std::string line = request.dump() + "\n";
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        iovec io{const_cast<char*>(line.data()), line.size()};
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* c = CMSG_FIRSTHDR(&message);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &passed, sizeof passed);
+        ASSERT_EQ(::sendmsg(fd_, &message, MSG_NOSIGNAL), static_cast<ssize_t>(line.size()));
+    }
     void send(const json& request) {
         const std::string line = request.dump() + "\n";
         ASSERT_EQ(::send(fd_, line.data(), line.size(), MSG_NOSIGNAL),
@@ -319,6 +338,52 @@ TEST_F(AutomationServerTest, NoClientForTheIdleTimeEndsTheProgramOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     loop_.run_pending();
     EXPECT_EQ(quits, 1);
+}
+
+// The descriptors a client passes reach the member of that request, with the client's pid,
+// and are closed when the call ends; a later request sees none.
+int memfd_links(const char* name) {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (!error && target.find(std::string("memfd:") + name) != std::string::npos)
+            ++n;
+    }
+    return n;
+}
+
+TEST_F(AutomationServerTest, PassedDescriptorsBelongToTheirRequestOnly) {
+    std::vector<size_t> counts;
+    long pid = 0;
+    off_t size = -1;
+    set_member_handler("GetWindowHandle", [&](AutomationCall& call) -> json {
+        counts.push_back(call.server.passed_descriptors.size());
+        pid = call.server.peer_pid;
+        struct stat st {};
+        if (!call.server.passed_descriptors.empty() &&
+            ::fstat(call.server.passed_descriptors[0], &st) == 0)
+            size = st.st_size;
+        return 1;
+    });
+    start();
+    Client client(socket_);
+    const int memfd = ::memfd_create("passed_map", MFD_CLOEXEC);
+    ASSERT_GE(memfd, 0);
+    ASSERT_EQ(::ftruncate(memfd, 4096), 0);
+    client.send_with_descriptor({{"id", 1}, {"member", "GetWindowHandle"}}, memfd);
+    EXPECT_EQ(client.next(loop_)["result"], 1);
+    client.send({{"id", 2}, {"member", "GetWindowHandle"}});
+    EXPECT_EQ(client.next(loop_)["result"], 1);
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 0}));
+    EXPECT_EQ(pid, ::getpid());
+    EXPECT_EQ(size, 4096);
+    EXPECT_EQ(memfd_links("passed_map"), 1) << "the server closed its copy";
+    // A refused line closes what came with it too.
+    client.send_with_descriptor({{"id", 3}, {"member", "GetWindowHandle"}, {"args", {1}}}, memfd);
+    EXPECT_EQ(client.next(loop_)["fault"], "count");
+    EXPECT_EQ(memfd_links("passed_map"), 1);
+    ::close(memfd);
 }
 
 } // namespace

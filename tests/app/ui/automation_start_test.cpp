@@ -106,7 +106,9 @@ TEST_F(AutomationStart, ShowsNoWindowHoldsADocumentAndServesTheUser) {
     EXPECT_FALSE(job["result"].get<std::string>().empty()) << job.dump();
     const json duplicates = ask({{"id", 3}, {"member", "SelectDuplicateElements"}});
     EXPECT_EQ(duplicates["result"], 0) << duplicates.dump();
-    const json handle = ask({{"id", 4}, {"member", "GetWindowHandle"}});
+    // The stencil members wait for the stencil engine.
+    const json handle =
+        ask({{"id", 4}, {"member", "StencilComponent"}, {"args", json::array({"", ""})}});
     EXPECT_EQ(handle["fault"], "not available");
     EXPECT_NE(handle["message"].get<std::string>().find("is not built in this program yet"),
               std::string::npos)

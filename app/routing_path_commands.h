@@ -1,0 +1,35 @@
+#pragma once
+// Edit > Edit Selection > Special > Convert Routing Paths To Traces (33375) and the document's
+// `routing_paths_to_traces`, also run by the automation members RoutingUngroupToTraces (270)
+// and RoutingUngroupToTracesEx (350). The conversion of one path into traces and arcs belongs
+// to the routing-path subsystem: it reaches this module through g_routing_path_hooks, and while
+// that hook is empty the conversion says that it is not built. User-interface thread only.
+
+#include "app/CommandRouter.h"
+
+#include <functional>
+
+inline constexpr unsigned k_cmd_routing_paths_to_traces = 33375;
+
+struct ROUTING_PATH_HOOKS {
+    // Converts every selected routing path of the shown layers into traces and arcs (in the
+    // displaced, compensated position when keep_displaced), replacing the paths with undo
+    // records through the pending tables. Answers the traces made, or a negative number on
+    // error; `paths` receives the number of paths converted.
+    std::function<int(bool keep_displaced, int& paths)> convert_selected_paths;
+};
+extern ROUTING_PATH_HOOKS g_routing_path_hooks;
+
+// Whether any selected routing path runs compensated (beside its path).
+bool selected_routing_paths_compensated();
+
+// The conversion with the status line "%s converted to %s" ("Two paths converted to 15
+// traces"); answers the number of traces made, or the negative error unchanged (-1 while the
+// conversion is not built).
+long routing_paths_to_traces(bool keep_displaced);
+
+// The menu command: asks "In displaced (compensated) position?" when a selected path is
+// compensated (Cancel stops), ends the active tool, converts and flushes the changes.
+void routing_paths_to_traces_command();
+
+void register_routing_path_commands(CommandRouter& router);
