@@ -524,6 +524,8 @@ const FieldDefault k_fields[] = {
     {3670, F_U8, 0, 0},
     {3672, F_U32, 0, 0},
     {3680, F_VWU, 2.0, 1},
+    {3984, F_VWU, 0.5, 1}, // layer compare tolerance
+    {4000, F_U32, 50, 0},  // layer compare stop-after count
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.
