@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwellCase{"scale", k_shape_rectangle, 1000, 500, 0, 2, 110, 0, true, 1100, 550},
         SwellCase{"area_grow", k_shape_rectangle, 1000, 500, 0, 3, 110, 0, true, 1033, 533},
         SwellCase{"area_scale", k_shape_rectangle, 1000, 500, 0, 4, 110, 0, true, 1049, 524},
-        SwellCase{"area_shrink", k_shape_rectangle, 1000, 500, 0, 3, 50, 0, true, 683, 183},
+        SwellCase{"area_shrink", k_shape_rectangle, 1000, 500, 0, 3, 50, 0, true, 809, 309},
         SwellCase{"circle", k_shape_circle, 1000, 0, 0, 1, 120, 0, true, 1200, 1200},
         SwellCase{"hundred_0", k_shape_rectangle, 1000, 500, 0, 0, 100, 0, true, 1000, 500},
         SwellCase{"hundred_3", k_shape_rectangle, 1000, 500, 0, 3, 100, 0, true, 1000, 500},
@@ -201,6 +201,7 @@ TEST_F(SoldermaskGeneration, AFailedRunLeavesTheMaskLayerAndTheDCodesAsTheyWere)
 TEST_F(SoldermaskGeneration, AutomationSetupsRefuseBadValuesAndChangeNothing) {
     using namespace settings_field;
     const uint8_t flags = g_app_settings.get(soldermask_flags);
+    const uint8_t method = g_app_settings.get(soldermask_method);
     EXPECT_FALSE(SoldermaskSetupDCodes(1, 1, -1.0, 100));
     EXPECT_FALSE(SoldermaskSetupDCodes(1, 1, 1.0, 3));
     EXPECT_FALSE(SoldermaskSetupSwell(0, 0.0, 1, 1.0, 0, 0));
@@ -210,7 +211,9 @@ TEST_F(SoldermaskGeneration, AutomationSetupsRefuseBadValuesAndChangeNothing) {
     EXPECT_EQ(g_last_error_code, 136);
     EXPECT_TRUE(SoldermaskSetupSwell(1, 120.0, 3, 2.5, 1, 1));
     EXPECT_EQ(g_app_settings.get(soldermask_fixed_amount), int32_t(std::lround(2.5 * g_user_unit_factor)));
-    EXPECT_EQ(g_app_settings.get(soldermask_method), 0) << "the method is kept by percentage only";
+    EXPECT_EQ(g_app_settings.get(soldermask_method), method) << "the method is kept by percentage only";
+    EXPECT_TRUE(SoldermaskSetupSwell(0, 120.0, 3, 2.5, 0, 0));
+    EXPECT_EQ(g_app_settings.get(soldermask_method), 3);
     EXPECT_EQ(g_app_settings.get(soldermask_flags) & (k_mask_heat_reliefs | k_mask_traces),
               k_mask_heat_reliefs | k_mask_traces);
     EXPECT_EQ(GenerateSoldermask(0, 3, 0, 0, 0), -1);
