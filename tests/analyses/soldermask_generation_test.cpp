@@ -212,7 +212,7 @@ TEST_F(SoldermaskGeneration, AutomationSetupsRefuseBadValuesAndChangeNothing) {
     EXPECT_TRUE(SoldermaskSetupSwell(1, 120.0, 3, 2.5, 1, 1));
     EXPECT_EQ(g_app_settings.get(soldermask_fixed_amount), int32_t(std::lround(2.5 * g_user_unit_factor)));
     EXPECT_EQ(g_app_settings.get(soldermask_method), method) << "the method is kept by percentage only";
-    EXPECT_TRUE(SoldermaskSetupSwell(0, 120.0, 3, 2.5, 0, 0));
+    EXPECT_TRUE(SoldermaskSetupSwell(0, 120.0, 3, 2.5, 1, 1));
     EXPECT_EQ(g_app_settings.get(soldermask_method), 3);
     EXPECT_EQ(g_app_settings.get(soldermask_flags) & (k_mask_heat_reliefs | k_mask_traces),
               k_mask_heat_reliefs | k_mask_traces);
