@@ -524,6 +524,14 @@ const FieldDefault k_fields[] = {
     {3670, F_U8, 0, 0},
     {3672, F_U32, 0, 0},
     {3680, F_VWU, 2.0, 1},
+    {3982, F_U8, 1, 0},    // soldermask swell mode: fixed amount
+    {3983, F_U8, 12, 0},   // soldermask flags: new D codes, heat reliefs
+    {3984, F_VWU, 0.5, 1}, // layer compare tolerance
+    {4000, F_U32, 50, 0},  // layer compare stop-after count
+    {4004, F_U32, 10000, 0}, // soldermask fixed amount
+    {4008, F_U32, 2000, 0},  // soldermask D code tolerance
+    {4012, F_U8, 1, 0},      // soldermask percentage method: grow XY independently
+    {4013, F_U8, 1, 0},      // soldermask rounding index
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.

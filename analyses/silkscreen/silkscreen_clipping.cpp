@@ -1,0 +1,186 @@
+#include "analyses/silkscreen/silkscreen_clipping.h"
+
+#include "database/element_counts.h"
+#include "database/selection_moves.h"
+#include "database/undo_recording.h"
+#include "database/element_walks.h"
+#include "database/db_services.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/messages.h"
+#include "foundation/progress.h"
+#include "foundation/units.h"
+#include "geometry/lPOLYGROUP.h"
+#include "polyops/polygon_offset.h"
+#include "polysets/GRP_QT.h"
+#include "view/ELEMENT_VALUE.h"
+#include "view/VIEW_OVERLAYS.h"
+#include "view/element_insertion.h"
+#include "view/element_outline_sets.h"
+#include "database/element_values.h"
+#include "fabrication/tool_layers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+SILK_CLIP_LENGTHS g_silk_clip;
+
+namespace {
+
+// Stores the groups on the layer as scratch polygons in the pending table that stays
+// unselected; the number stored.
+int store_scratches(int layer, const std::vector<lPOLYGROUP*>& groups) {
+    const uint8_t saved = g_target_table;
+    int stored = 0;
+    for (const lPOLYGROUP* g : groups) {
+        ELEMENT_VALUE v;
+        v.kind = KIND_POLYGON;
+        v.slot = NO_SLOT;
+        v.layer = layer;
+        v.polygon = new lPOLYGROUP(*g);
+        v.polygon->next = nullptr;
+        v.sublayer = choose_sublayer_number(true, layer, v.bounding_box());
+        g_target_table = 3;
+        v.table = 3;
+        if (store_value(v, false))
+            ++stored;
+    }
+    g_target_table = saved;
+    return stored;
+}
+
+bool meets(GRP_QT& set, lPOLYGROUP* group) {
+    if (set.groups.is_empty() && !set.root)
+        return false;
+    return set.find_interacting(group, [](GRP_QT_ENTRY& entry) {
+        return entry.group() && g_current_pkpoly &&
+               g_current_pkpoly->interaction(entry.poly) != INTERACTION_APART;
+    }) != nullptr;
+}
+
+bool to_db(double user, int32_t& out) {
+    const double v = std::round(user * g_user_unit_factor);
+    if (!std::isfinite(v) || v < 0 || v > 1e9)
+        return false;
+    out = int32_t(v);
+    return true;
+}
+
+} // namespace
+
+int clip_silkscreen_scratches(int pads, int silk) {
+    if (pads == silk) {
+        show_error("Pad and silk layers must be different");
+        return -1;
+    }
+    const BUSY_GUARD busy(1);
+    report_error(0);
+    const bool frame_only = (g_app_settings.get(settings_field::silk_clip_flags) & k_silk_frame_only) != 0;
+    const lRECT frame = ::job_frame();
+    GRP_QT silk_set, pad_set;
+    build_layer_set(silk_set, silk, 3, frame_only ? &frame : nullptr, -1);
+    build_layer_set(pad_set, pads, 3, frame_only ? &frame : nullptr, -1);
+    lPOLYGROUP_CHAIN grown = pad_set.take_chain();
+    if (g_silk_clip.clearance > 0)
+        offset_group_chain(grown, 2 * g_silk_clip.clearance, false);
+    if (!silk_set.groups.is_empty())
+        silk_set.build_tree();
+    std::vector<lPOLYGROUP*> interfering;
+    int left = 0;
+    for (lPOLYGROUP* g = grown.head; g; g = g->next)
+        ++left;
+    for (lPOLYGROUP* g = grown.head; g; g = g->next) {
+        if (--left % 16 == 0)
+            progress_printf("Examinimg pads (%d)", left);
+        if (!g->is_empty() && meets(silk_set, g))
+            interfering.push_back(g);
+    }
+    if (interfering.empty()) {
+        show_info("No interfering elements found in layer %d", silk);
+        return 0;
+    }
+    int stored = 0;
+    {
+        UndoStepScope undo;
+        stored = store_scratches(silk, interfering);
+        const int32_t shorter = g_silk_clip.delete_shorter_than;
+        if (shorter > 0) {
+            // The silkscreen left between the scratches: remnants with a perimeter of at most
+            // twice the length are covered too, grown a little.
+            lPOLYGROUP_CHAIN rest = silk_set.take_chain();
+            silk_set.for_each_group([&](lPOLYGROUP* g) {
+                lPOLYGROUP* copy = new lPOLYGROUP(*g);
+                copy->next = nullptr;
+                rest.push_front(copy);
+            });
+            lPOLYGROUP_CHAIN cut;
+            for (const lPOLYGROUP* g : interfering) {
+                lPOLYGROUP* copy = new lPOLYGROUP(*g);
+                copy->next = nullptr;
+                cut.push_front(copy);
+            }
+            subtract_chains(rest, cut, false);
+            std::vector<lPOLYGROUP*> small;
+            for (lPOLYGROUP* g = rest.head; g; g = g->next)
+                if (g->outline() && g->outline()->perimeter() <= 2.0 * shorter)
+                    small.push_back(g);
+            lPOLYGROUP_CHAIN grown_small;
+            for (lPOLYGROUP* g : small) {
+                lPOLYGROUP* copy = new lPOLYGROUP(*g);
+                copy->next = nullptr;
+                grown_small.push_front(copy);
+            }
+            offset_group_chain(grown_small, 2 * std::min(shorter / 15, 600), false);
+            std::vector<lPOLYGROUP*> more;
+            for (lPOLYGROUP* g = grown_small.head; g; g = g->next)
+                more.push_back(g);
+            stored += store_scratches(silk, more);
+        }
+        commit_pending_redraw(false, true, false);
+    }
+    if (g_db_services.mark_data_changed)
+        g_db_services.mark_data_changed();
+    show_info("%s", count_found_text(stored, "interference", "corrected").GetString());
+    return stored;
+}
+
+int clip_silkscreen_traces(int, int) {
+    show_error("Clipping silkscreen traces is not built in this program yet");
+    return -1;
+}
+
+int ClipSilkscreen(long pads, long silk, double clearance, double shorter_than, long frame_only) {
+    int32_t c = 0, s = 0;
+    if (pads < 1 || pads > 255 || silk < 1 || silk > 255 || !to_db(clearance, c) ||
+        !to_db(shorter_than, s))
+        return -1;
+    g_silk_clip.clearance = c;
+    g_silk_clip.delete_shorter_than = s;
+    using namespace settings_field;
+    uint8_t flags = g_app_settings.get(silk_clip_flags) & ~uint8_t(k_silk_frame_only);
+    if (frame_only)
+        flags |= k_silk_frame_only;
+    g_app_settings.set(silk_clip_flags, flags);
+    return clip_silkscreen_scratches(int(pads), int(silk));
+}
+
+int ClipSilkscreenTraces(long pads, long silk, double clearance, double shorter_than,
+                         long frame_only, long delete_original) {
+    int32_t c = 0, s = 0;
+    if (pads < 1 || pads > 255 || silk < 1 || silk > 255 || !to_db(clearance, c) ||
+        !to_db(shorter_than, s))
+        return -1;
+    g_silk_clip.clearance = c;
+    g_silk_clip.delete_shorter_than = s;
+    using namespace settings_field;
+    uint8_t flags = g_app_settings.get(silk_clip_flags) &
+                    ~uint8_t(k_silk_frame_only | k_silk_delete_original);
+    if (frame_only)
+        flags |= k_silk_frame_only;
+    if (delete_original)
+        flags |= k_silk_delete_original;
+    g_app_settings.set(silk_clip_flags, flags);
+    g_padmaster_layer = int32_t(pads);
+    return clip_silkscreen_traces(int(pads), int(silk));
+}

@@ -1,0 +1,353 @@
+#include "analyses/soldermask/soldermask_generation.h"
+
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/REGION.h"
+#include "database/database_units.h"
+#include "database/db_services.h"
+#include "database/element_items.h"
+#include "database/element_values.h"
+#include "database/element_walks.h"
+#include "database/layer_sets.h"
+#include "database/layer_types.h"
+#include "database/selection_moves.h"
+#include "database/undo_recording.h"
+#include "editing/unused_pads.h"
+#include "fabrication/tool_layers.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/MESSAGE_SCOPE.h"
+#include "foundation/messages.h"
+#include "foundation/progress.h"
+#include "foundation/units.h"
+#include "layers_dcodes/dcode_operations.h"
+#include "view/ELEMENT_VALUE.h"
+#include "view/VIEW_OVERLAYS.h"
+#include "view/aperture_recognition.h"
+#include "view/selection_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+SOLDERMASK_RUN_OPTIONS g_soldermask;
+
+namespace {
+
+int dcode_number_of_slot(int32_t slot) {
+    return slot >= 0 && slot < k_no_dcode_slot ? int(g_dcode_table.entries[slot].number) : -1;
+}
+
+int32_t round_away(double v) {
+    return int32_t(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
+
+// Ends the first pass: a D code that is undefined, or a refused warning.
+struct RUN_STOPPED {};
+
+} // namespace
+
+SOLDERMASK_SWELL SOLDERMASK_SWELL::from_settings() {
+    using namespace settings_field;
+    SOLDERMASK_SWELL s;
+    s.mode = g_app_settings.get(soldermask_swell_mode);
+    s.method = g_app_settings.get(soldermask_method);
+    s.percentage = g_soldermask.percentage;
+    s.amount = g_app_settings.get(soldermask_fixed_amount);
+    return s;
+}
+
+bool SOLDERMASK_SWELL::apply(APERTURE& aperture) const {
+    if (mode == 1)
+        return amount == 0 || swell_aperture(aperture, false, amount, amount, false);
+    const double p = percentage / 100.0;
+    const lPOINT size = aperture.get_size(true);
+    const double w = std::abs(double(size.x)), h = std::abs(double(size.y));
+    switch (method) {
+    case 0: {
+        const int32_t a = round_away(std::max(w, h) * (p - 1));
+        return a == 0 || swell_aperture(aperture, false, a, a, false);
+    }
+    case 1: {
+        const int32_t dx = round_away(w * (p - 1)), dy = round_away(h * (p - 1));
+        return (dx == 0 && dy == 0) || swell_aperture(aperture, false, dx, dy, false);
+    }
+    case 2:
+        return !std::isfinite(p) || aperture.scale(p, true);
+    case 3: {
+        const double half = (w + h) / 2;
+        const double disc = half * half - (1 - p) * w * h;
+        if (disc < 0)
+            return false;
+        const double denominator = half + std::sqrt(disc);
+        if (!(denominator > 0))
+            return false;
+        const int32_t x = round_away((p - 1) * w * h / denominator);
+        return x == 0 || swell_aperture(aperture, false, x, x, false);
+    }
+    case 4: {
+        const double f = std::sqrt(p);
+        return !std::isfinite(f) || aperture.scale(f, true);
+    }
+    default:
+        return true;
+    }
+}
+
+int proposed_soldermask_padmaster(int current) {
+    return proposed_padmaster_layer(current);
+}
+
+int proposed_soldermask_layer() {
+    for (int l = 1; l <= 255; ++l)
+        if (is_layer_active_with_data(l) && LAYER_DESCRIPTORS[l].type >= 9 &&
+            LAYER_DESCRIPTORS[l].type <= 12)
+            return l;
+    return std::min(highest_layer_in_use() + 1, 255);
+}
+
+int generate_soldermask(int source, int target) {
+    if (source < 1 || source > 255 || target < 1 || target > 255)
+        return -1;
+    using namespace settings_field;
+    const uint8_t flags = g_app_settings.get(soldermask_flags);
+    const SOLDERMASK_SWELL swell = SOLDERMASK_SWELL::from_settings();
+    const int32_t tolerance = g_app_settings.get(soldermask_tolerance);
+    const int32_t radius = std::max(0, g_soldermask.corner_radius.to_db_size());
+    int32_t step = 1;
+    for (int k = 0; k < db_unit_decimals() - 2 - int(g_app_settings.get(soldermask_round_index));
+         ++k)
+        step *= 10;
+    const int current_slot =
+        (flags & k_mask_current_dcode) ? g_selection_state.current_dcode_index() : -1;
+    const bool frame_only = (flags & k_mask_frame_only) != 0;
+    const lRECT frame = ::job_frame();
+    g_soldermask.padmaster_layer = source;
+    g_soldermask.soldermask_layer = target;
+
+    const BUSY_GUARD busy(1);
+    MESSAGE_SCOPE scope;
+    report_error(0);
+    g_dcodes_changed = 0;
+    std::vector<DIX_DESC*> before;
+    for_each_dcode([&](DIX_DESC& e) { before.push_back(&e); });
+    const auto drop_new_dcodes = [&] {
+        for_each_dcode([&](DIX_DESC& e) {
+            if (std::find(before.begin(), before.end(), &e) == before.end() && !e.is_used())
+                remove_dcode(&e);
+        });
+    };
+    // First the copies and their D codes: a run that cannot finish changes nothing.
+    std::vector<ELEMENT_VALUE> copies;
+    std::vector<std::pair<int32_t, int32_t>> done; // source slot -> target slot
+    try {
+        for (int t = 0; t < 2; ++t) {
+            if (source > ELEMENT_TABLES[t].highest_layer)
+                continue;
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[source].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next) {
+                    if (!r->is_leaf() || !r->is_visible())
+                        continue;
+                    if (r->kind != KIND_PAD &&
+                        !((flags & k_mask_traces) && (r->kind == KIND_TRACE || r->kind == KIND_ARC)))
+                        continue;
+                    if (current_slot >= 0 && r->slot != current_slot)
+                        continue;
+                    const APERTURE* own = aperture_of_slot(r->slot);
+                    if (!own || own->shape == k_shape_undefined) {
+                        report_error(50, dcode_number_of_slot(r->slot));
+                        throw RUN_STOPPED{};
+                    }
+                    if (own->shape == k_shape_thermal && !(flags & k_mask_heat_reliefs))
+                        continue;
+                    int32_t slot = -1;
+                    for (const auto& [from, to] : done)
+                        if (from == r->slot)
+                            slot = to;
+                    if (slot == -1) {
+                        progress_printf("Generating soldermask in layer %d. (D%d)", target,
+                                        dcode_number_of_slot(r->slot));
+                        APERTURE a;
+                        a.copy_from(*own, false, 0);
+                        if (a.shape == k_shape_drill)
+                            a.change_shape(k_shape_circle, false);
+                        if (!swell.apply(a)) {
+                            done.push_back({r->slot, k_no_dcode_slot});
+                            continue;
+                        }
+                        if (radius != 0 &&
+                            (a.shape == k_shape_square || a.shape == k_shape_rectangle)) {
+                            const lPOINT e = a.get_size(true);
+                            if (2 * int64_t(radius) < std::min(e.x, e.y))
+                                make_rounded_rectangle(a, e.x, e.y, radius);
+                        }
+                        // An existing D code within the tolerance (unless new ones are
+                        // asked for), else one from the first new D code on that is not
+                        // defined: the copies are stored only after this pass, so a D code
+                        // made here is not yet in use and must not be taken again.
+                        slot = k_no_dcode_slot;
+                        if (!(flags & k_mask_new_dcodes))
+                            slot = find_or_make_dcode_for(a, 1, 0, tolerance, step, true);
+                        if (slot == k_no_dcode_slot)
+                            slot = find_or_make_dcode_for(a, 5, g_soldermask.first_new_dcode, 0,
+                                                          step, true);
+                        if (slot == k_no_dcode_slot &&
+                            !ask_warning(25, 1, dcode_number_of_slot(r->slot)))
+                            throw RUN_STOPPED{};
+                        done.push_back({r->slot, slot});
+                    }
+                    if (slot == k_no_dcode_slot)
+                        continue;
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        ELEMENT_VALUE v;
+                        v.kind = r->kind;
+                        v.slot = slot;
+                        v.table = 2;
+                        v.layer = target;
+                        v.sublayer = s->number;
+                        lRECT box;
+                        if (r->kind == KIND_PAD) {
+                            v.point = static_cast<PAD_ITEM*>(i)->pos;
+                            box = lRECT::of_point(v.point);
+                        } else if (r->kind == KIND_TRACE) {
+                            v.seg = static_cast<TRACE_ITEM*>(i)->seg;
+                            box = v.seg.bounding_box();
+                        } else {
+                            v.arc = static_cast<ARC_ITEM*>(i)->arc;
+                            box = v.arc.bounding_box();
+                        }
+                        if (frame_only && !frame.contains_rect(box))
+                            continue;
+                        copies.push_back(v);
+                    }
+                }
+        }
+    } catch (const RUN_STOPPED&) {
+        drop_new_dcodes();
+        return -1;
+    }
+    int created = 0;
+    {
+        UndoStepScope undo;
+        if ((flags & k_mask_clear_first) && target != source)
+            clear_destination_layer(target);
+        const uint8_t table = g_target_table;
+        g_target_table = 2;
+        for (ELEMENT_VALUE& v : copies)
+            store_value(v, true);
+        g_target_table = table;
+        created = commit_pending_redraw(false, true, false);
+        if (created > 0 && target != source) {
+            LYDESC& d = LAYER_DESCRIPTORS[target];
+            if (d.name.IsEmpty()) {
+                std::string name = LAYER_DESCRIPTORS[source].name.GetString();
+                const size_t dot = name.find_last_of('.');
+                const size_t slash = name.find_last_of("\\/:");
+                if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                    name.resize(dot);
+                if (!name.empty())
+                    d.assign_name((name + ".msk").c_str());
+            }
+            set_layer_type(target, k_lt_msu);
+        }
+    }
+    if (created > 0 && g_db_services.mark_data_changed)
+        g_db_services.mark_data_changed();
+    show_info("Pads/traces created = %d\nD Codes changed = %d", created, g_dcodes_changed);
+    return created;
+}
+
+int GenerateSoldermask(long padmaster, long soldermask, long clear_first, long frame_only,
+                       long current_dcode_only) {
+    if (padmaster < 1 || padmaster > 255 || soldermask < 1 || soldermask > 255)
+        return -1;
+    using namespace settings_field;
+    uint8_t flags = g_app_settings.get(soldermask_flags) &
+                    ~uint8_t(k_mask_clear_first | k_mask_frame_only | k_mask_current_dcode);
+    if (clear_first)
+        flags |= k_mask_clear_first;
+    if (frame_only)
+        flags |= k_mask_frame_only;
+    if (current_dcode_only)
+        flags |= k_mask_current_dcode;
+    g_app_settings.set(soldermask_flags, flags);
+    return generate_soldermask(int(padmaster), int(soldermask));
+}
+
+namespace {
+
+void bad_argument(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    report_error(136, text);
+}
+
+bool to_db(double user, int32_t& out) {
+    const double v = std::round(user * g_user_unit_factor);
+    if (!std::isfinite(v) || v < 0 || v > 1e9)
+        return false;
+    out = int32_t(v);
+    return true;
+}
+
+} // namespace
+
+bool SoldermaskSetupDCodes(long round_index, long create_new, double tolerance, long first_new) {
+    int32_t db = 0;
+    if (!to_db(tolerance, db)) {
+        bad_argument(tolerance);
+        return false;
+    }
+    if (first_new < 4 || first_new > 99999) {
+        bad_argument(double(first_new));
+        return false;
+    }
+    if (round_index < 0 || round_index > 4) {
+        bad_argument(double(round_index));
+        return false;
+    }
+    using namespace settings_field;
+    g_app_settings.set(soldermask_round_index, uint8_t(round_index));
+    uint8_t flags = g_app_settings.get(soldermask_flags) & ~uint8_t(k_mask_new_dcodes);
+    if (create_new)
+        flags |= k_mask_new_dcodes;
+    g_app_settings.set(soldermask_flags, flags);
+    g_app_settings.set(soldermask_tolerance, db);
+    g_soldermask.first_new_dcode = int32_t(first_new);
+    return true;
+}
+
+bool SoldermaskSetupSwell(long by_fixed_amount, double percentage, long method, double amount,
+                          long heat_reliefs, long traces) {
+    int32_t db = 0;
+    if (!to_db(amount, db)) {
+        bad_argument(amount);
+        return false;
+    }
+    if (!(percentage >= 0.001 && percentage <= 1000.0)) {
+        bad_argument(percentage);
+        return false;
+    }
+    if (!by_fixed_amount && (method < 0 || method > 4)) {
+        bad_argument(double(method));
+        return false;
+    }
+    using namespace settings_field;
+    g_app_settings.set(soldermask_swell_mode, uint8_t(by_fixed_amount ? 1 : 0));
+    g_soldermask.percentage = percentage;
+    g_app_settings.set(soldermask_fixed_amount, db);
+    uint8_t flags = g_app_settings.get(soldermask_flags) &
+                    ~uint8_t(k_mask_heat_reliefs | k_mask_traces);
+    if (heat_reliefs)
+        flags |= k_mask_heat_reliefs;
+    if (traces)
+        flags |= k_mask_traces;
+    g_app_settings.set(soldermask_flags, flags);
+    if (!by_fixed_amount)
+        g_app_settings.set(soldermask_method, uint8_t(method));
+    return true;
+}

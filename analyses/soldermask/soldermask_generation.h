@@ -1,0 +1,85 @@
+#pragma once
+// Soldermask generation: every flashed pad of the padmaster layer (traces and arcs too with the
+// traces option, heat reliefs with the heat-relief option) is copied onto the soldermask layer
+// with its aperture swelled by a percentage (five methods) or a fixed amount, squares and
+// rectangles optionally given rounded corners, and the result matched to an existing D code
+// within the tolerance or made a new one. One undo step; a run that fails (an undefined D code,
+// error 50) or is stopped (a refused warning 25, "Can't swell D Code %d") leaves nothing: the
+// copies are discarded and a cleared soldermask layer is brought back. User-interface thread only.
+
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/values_with_units.h"
+
+#include <cstdint>
+
+struct APERTURE;
+
+namespace settings_field {
+inline constexpr Setting<uint8_t> soldermask_swell_mode{3982}; // 0 by percentage, 1 fixed amount
+// Bit 0 clear the soldermask layer first; 1 inside the reference frame only; 2 create new D
+// codes; 3 heat reliefs too; 4 traces too; 5 current D code only; 7 save a milestone first.
+inline constexpr Setting<uint8_t> soldermask_flags{3983};
+inline constexpr Setting<int32_t> soldermask_fixed_amount{4004}; // database units
+inline constexpr Setting<int32_t> soldermask_tolerance{4008};    // database units
+// 0 grow XY by max dimension, 1 independently, 2 scale XY, 3 grow area, 4 scale area.
+inline constexpr Setting<uint8_t> soldermask_method{4012};
+inline constexpr Setting<uint8_t> soldermask_round_index{4013};
+} // namespace settings_field
+
+enum : uint8_t {
+    k_mask_clear_first = 0x01,
+    k_mask_frame_only = 0x02,
+    k_mask_new_dcodes = 0x04,
+    k_mask_heat_reliefs = 0x08,
+    k_mask_traces = 0x10,
+    k_mask_current_dcode = 0x20,
+    k_mask_milestone = 0x80,
+};
+
+// The options that have no place in the settings file, kept for the life of the process.
+struct SOLDERMASK_RUN_OPTIONS {
+    double percentage = 110.0;       // 0.001 to 1000
+    int32_t first_new_dcode = 100;
+    VALUE_WITH_UNITS corner_radius;  // 0: no rounded corners
+    int32_t padmaster_layer = 0;     // the source layer of the last run
+    int32_t soldermask_layer = 0;    // its target
+};
+extern SOLDERMASK_RUN_OPTIONS g_soldermask;
+
+// The swell of the options applied to an aperture (its extent with rotation: w x h; p the
+// percentage / 100). Fixed amount A: X and Y grow by A. Percentage: 0 both grow by
+// round(max(w, h) (p - 1)); 1 X by round(w (p - 1)), Y by round(h (p - 1)); 2 scaled by p; 3
+// both grow by the x with (w + x)(h + x) = p w h nearest 0 (false when there is none); 4 scaled
+// by sqrt(p); any other method a zero swell. False when the swell cannot be done.
+struct SOLDERMASK_SWELL {
+    uint8_t mode = 1;
+    uint8_t method = 1;
+    double percentage = 110.0;
+    int32_t amount = 10000;
+    static SOLDERMASK_SWELL from_settings();
+    bool apply(APERTURE& aperture) const;
+};
+
+// The padmaster layer the command proposes (the first active layer with data of type PAD or
+// DRI, else MSU or MSL, else the current layer; the lowest active layer when that one is not
+// active) and the soldermask layer (the first active layer with data of types 9 to 12, else
+// one above the highest layer in use, at most 255).
+int proposed_soldermask_padmaster(int current);
+int proposed_soldermask_layer();
+
+// The generation from source to target with the settings; the number of elements created, or
+// -1 when it failed or was stopped (nothing is left changed).
+int generate_soldermask(int source, int target);
+
+// The automation entry points (plain functions until the automation transport takes them).
+// Does nothing unless both layers lie in 1..255; sets the layers and flag bits 0, 1 and 5.
+int GenerateSoldermask(long padmaster, long soldermask, long clear_first, long frame_only,
+                       long current_dcode_only);
+// Stores rounding index, bit 2 and the first new D code; false (error 136) without a change when
+// the tolerance or D code number is invalid.
+bool SoldermaskSetupDCodes(long round_index, long create_new, double tolerance, long first_new);
+// Stores the mode, the percentage (0.001 to 1000), the amount (display units, halves away from
+// zero), bits 3 and 4 and, with the percentage mode, the method; false (error 136) without a
+// change on a bad value.
+bool SoldermaskSetupSwell(long by_fixed_amount, double percentage, long method, double amount,
+                          long heat_reliefs, long traces);

@@ -1,0 +1,91 @@
+// Silkscreen clipping by scratches on gerbv's orcad board: after the run no silkscreen of the top
+// silk layer lies within the clearance (less a hundredth of it) of a top pad; layers that do not
+// interfere report it and change nothing; the same layer twice and bad automation arguments are
+// refused; the clipping method says that it is not built.
+#include "analyses/silkscreen/silkscreen_clipping.h"
+#include "database/LYDESC.h"
+#include "database/aperture_services.h"
+#include "foundation/messages.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/IMPORT_TRANSFORM.h"
+#include "polyops/polygon_offset.h"
+#include "polysets/GRP_QT.h"
+#include "support/boolean_engine_guard.h"
+#include "support/database_test_dcode.h"
+#include "support/foundation_test_folder.h"
+#include "support/foundation_units_scope.h"
+#include "support/imported_test_copy.h"
+#include "support/view_slot_apertures_env.h"
+#include "view/element_outline_sets.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class SilkscreenClipping : public SlotAperturesEnv {
+protected:
+    void SetUp() override {
+        SlotAperturesEnv::SetUp();
+        install_layer_db_services();
+        install_aperture_db_services();
+        reset_all_layer_descs();
+        clear_database(true, false);
+        init_gerber_options(g_import_options, true);
+        g_verbosity = 0;
+        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.top", 1));
+        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.sst", 2));
+        g_app_settings.set(settings_field::silk_clip_flags, uint8_t(0));
+    }
+    void TearDown() override {
+        clear_database(true, false);
+        reset_all_layer_descs();
+        SlotAperturesEnv::TearDown();
+    }
+    UnitsScope units{1000, k_unit_mil};
+    TestFolder folder;
+    EngineGuard engine;
+};
+
+TEST_F(SilkscreenClipping, NoSilkscreenIsLeftWithinTheClearanceOfAPad) {
+    const double clearance_mil = 8;
+    const int n = ClipSilkscreen(1, 2, clearance_mil, 0.0, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_NE(std::string(g_status_text.GetString()).find("corrected"), std::string::npos)
+        << g_status_text.GetString();
+    // The silkscreen as drawn (scratches taken out) against the pads grown by 99% of the
+    // clearance: taking the grown pads away changes nothing.
+    GRP_QT silk(2);
+    silk.load_layer(false, true, false, 0);
+    lPOLYGROUP_CHAIN area = silk.take_chain();
+    silk.for_each_group([&](lPOLYGROUP* g) {
+        lPOLYGROUP* copy = new lPOLYGROUP(*g);
+        copy->next = nullptr;
+        area.push_front(copy);
+    });
+    ASSERT_FALSE(area.is_empty());
+    GRP_QT pads;
+    build_layer_set(pads, 1, 3, nullptr, -1);
+    lPOLYGROUP_CHAIN grown = pads.take_chain();
+    offset_group_chain(grown, int(std::lround(2 * 0.99 * clearance_mil * g_db_units_per_mil)), false);
+    lPOLYGROUP_CHAIN rest(area);
+    subtract_chains(rest, grown, false);
+    EXPECT_TRUE(group_chains_same_area(area, rest));
+}
+
+TEST_F(SilkscreenClipping, FarLayersAndBadArgumentsChangeNothing) {
+    EXPECT_EQ(ClipSilkscreen(1, 1, 1.0, 0.0, 0), -1);
+    EXPECT_EQ(ClipSilkscreen(0, 2, 1.0, 0.0, 0), -1);
+    EXPECT_EQ(ClipSilkscreen(1, 2, -1.0, 0.0, 0), -1);
+    EXPECT_EQ(ClipSilkscreenTraces(1, 2, 1.0, 0.0, 0, 1), -1);
+    EXPECT_NE(std::string(g_last_error_text.GetString()).find("not built"), std::string::npos);
+    // Layer 3 holds one pad far away from the silkscreen.
+    const int far = define_test_dcode(900, k_shape_circle, 1000, 0);
+    const int32_t away = int32_t(std::lround(20000 * g_db_units_per_mil));
+    pad(0, 3, 1, far, away, away);
+    EXPECT_EQ(ClipSilkscreen(3, 2, 8.0, 0.0, 0), 0);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "No interfering elements found in layer 2");
+}
+
+} // namespace
