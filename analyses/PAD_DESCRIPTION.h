@@ -1,16 +1,13 @@
 #pragma once
-// The description of one flashed pad used by the raster and pad analyses: a type, the pad's
-// position (without any step-and-repeat offset) and the size of its aperture, in database
-// units. Type 0 a round pad (circle), 1 a drill hit, 3 a pad with a box-like outline (square,
-// rectangle, obrounds, diamond, octagon, rounded rectangle, bullet, and a custom aperture, whose
-// position and size are those of the box of its part that covers the pad's reference point),
-// 4 no description (every other shape, and a custom aperture none of whose parts covers the
-// reference point).
+// The description of one flashed pad used by the raster analyses: the simple pad record of the
+// pad (analyses/simple_pads.h) under the field names of the raster libraries' pad lists. Type 0 a
+// round pad, 1 a drill hit, 3 a box-like outline (a custom aperture by the box of its part that
+// covers the pad's reference point), 4 no description; position and size in database units,
+// the size with the aperture's rotation applied.
+
+#include "analyses/simple_pads.h"
 
 #include <cstdint>
-
-struct REGION;
-struct PAD_ITEM;
 
 struct PAD_DESCRIPTION {
     int32_t type = 4;
@@ -23,6 +20,8 @@ struct PAD_DESCRIPTION {
 
     // group: a pad group (kind 0); item: one of its pads.
     PAD_DESCRIPTION(const REGION& group, const PAD_ITEM& item);
+    explicit PAD_DESCRIPTION(const LAYER_PAD& pad)
+        : type(pad.kind), x(pad.x), y(pad.y), size_x(pad.w), size_y(pad.h), group(pad.group),
+          item(pad.item) {}
 };
-constexpr int32_t k_pad_description_none = 4;
-
+constexpr int32_t k_pad_description_none = k_simple_pad_none;

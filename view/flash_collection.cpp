@@ -1,5 +1,6 @@
 #include "view/flash_collection.h"
 
+#include "analyses/simple_pads.h"
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -9,7 +10,7 @@
 namespace {
 
 bool collect_group(REGION* group, void* context) {
-    auto& out = *static_cast<std::vector<FLASH_RECORD>*>(context);
+    auto& out = *static_cast<std::vector<LAYER_PAD>*>(context);
     if (group->kind != KIND_PAD || group->sublayer_is_scratch())
         return true;
     const APERTURE* aperture = aperture_of_slot(group->slot);
@@ -19,23 +20,30 @@ bool collect_group(REGION* group, void* context) {
     if (size.x == 0 || size.y == 0)
         return true;
     for (ITEM_LINK* item = group->first_item(); item; item = item->next) {
-        FLASH_RECORD flash(*group, *static_cast<PAD_ITEM*>(item));
-        if (flash.type == k_pad_description_none)
+        LAYER_PAD pad = make_simple_pad(*group, *static_cast<PAD_ITEM*>(item));
+        if (pad.kind == k_simple_pad_none)
             break;
-        flash.x += CURRENT_SR_OFFSET.x;
-        flash.y += CURRENT_SR_OFFSET.y;
-        out.push_back(flash);
+        pad.x += CURRENT_SR_OFFSET.x;
+        pad.y += CURRENT_SR_OFFSET.y;
+        out.push_back(pad);
     }
     return true;
 }
 
 } // namespace
 
-std::vector<FLASH_RECORD> collect_flashes(int layer) {
-    std::vector<FLASH_RECORD> out;
+std::vector<LAYER_PAD> collect_layer_pads(int layer) {
+    std::vector<LAYER_PAD> out;
     if (layer < 1 || layer > 255)
         return out;
     if (walk_layer_data_safe(element_table(0).layers[layer], false, true, collect_group, &out))
         walk_layer_data_safe(element_table(1).layers[layer], false, true, collect_group, &out);
+    return out;
+}
+
+std::vector<FLASH_RECORD> collect_flashes(int layer) {
+    std::vector<FLASH_RECORD> out;
+    for (const LAYER_PAD& pad : collect_layer_pads(layer))
+        out.emplace_back(pad);
     return out;
 }
