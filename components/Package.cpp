@@ -308,6 +308,27 @@ bool Package::has_overlapping_pins() const {
     return false;
 }
 
+int Package::pin_layout_class() const {
+    std::vector<lPOINT> centres;
+    for (const PIN_POINT& p : pin_points())
+        centres.push_back(p.point);
+    lRECT box;
+    for (const lPOINT& p : centres)
+        box.include_point(p);
+    if (centres.empty() || box.xmin >= box.xmax || box.ymin >= box.ymax)
+        return 1;
+    int sides = 0;
+    for (const lPOINT& p : centres) {
+        const bool vertical = p.x == box.xmin || p.x == box.xmax;
+        const bool horizontal = p.y == box.ymin || p.y == box.ymax;
+        if (!vertical && !horizontal)
+            return 5;
+        if (vertical != horizontal)
+            sides |= horizontal ? 1 : 2;
+    }
+    return sides == 3 ? 4 : 2;
+}
+
 bool Package::same_pin_area(const Package& other) const {
     return group_chains_same_area(*pin_chain(), *other.pin_chain());
 }

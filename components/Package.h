@@ -136,6 +136,9 @@ public:
     // Two pins whose pads touch, cross or lie one inside the other (pins that do not convert
     // take no part).
     bool has_overlapping_pins() const;
+    // How the pin centres are arranged in their box: 1 no pins or all on one line, 2 along two
+    // opposite sides, 4 along both pairs of sides, 5 some pin inside the box.
+    int pin_layout_class() const;
     // Both packages' pins cover the same area (needs the Boolean engine of the polygon sets).
     bool same_pin_area(const Package& other) const;
     // A package from polygons drawn as CAM data (database units): the outline group's polygon,

@@ -2,6 +2,7 @@
 
 #include "camcommon/package.pb.h"
 #include "camcommon/proto_io.h"
+#include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "platform/AtomicOutputFile.h"
@@ -30,6 +31,7 @@ int PackageStore::find_by_name(const char* name) const {
 void PackageStore::clear() {
     packages.clear();
     current = -1;
+    last_cam_layer = 0;
 }
 
 void PackageStore::read_proto(const void* data, size_t size) {
@@ -104,11 +106,26 @@ int import_package_file(const char* path) {
     return import_odb_file(path);
 }
 
+bool import_package_file(const char* path, int& count) {
+    const CString name = file_name_of(path ? path : "");
+    show_progress("Importing %s", name.GetString());
+    try {
+        count += import_package_file(path);
+        return true;
+    } catch (const std::exception& e) {
+        show_warning_text(0, true, "Cannot import packages from \"%s\":\n%s", name.GetString(),
+                          e.what());
+        return false;
+    }
+}
+
 void export_packages(const char* path, bool own_format) {
+    show_progress("Exporting");
     if (own_format)
         g_packages.save_proto_file(path);
     else
         g_packages.write_odb_file(path);
+    show_info("Exported to \"%s\"", path ? path : "");
 }
 
 int merge_packages(std::vector<std::unique_ptr<Package>>& incoming, std::vector<uint32_t>& map) {

@@ -17,6 +17,7 @@ class PackageStore {
 public:
     std::vector<std::unique_ptr<Package>> packages;
     int32_t current = -1; // the package last created or chosen for CAM work
+    int32_t last_cam_layer = 0; // the last layer the package commands drew on or read pins from
 
     size_t size() const { return packages.size(); }
     bool empty() const { return packages.empty(); }
@@ -27,6 +28,11 @@ public:
     // Index of the first package of that name (ignoring case); -1 when none.
     int find_by_name(const char* name) const;
     void clear();
+
+    // The package browser (components/package_commands.h): preselects `preselected`, or with a
+    // negative one the package of the one selected component; answers the chosen index,
+    // negative for none. An answer that asks for it deletes the unused packages first.
+    int choose_package(int preselected);
 
     // Parses one KRVProto::Packages and appends its packages in order. Throws
     // std::runtime_error("Failed to parse packages") and appends nothing when the bytes are not
@@ -79,7 +85,13 @@ int import_odb_file(const char* path);
 int import_kicad_file(const char* path);
 // By extension: krvpkg the package file, kicad_mod a footprint, anything else package text.
 int import_package_file(const char* path);
-// Writes g_packages to a file: the package file (own_format) or the package text file.
+// The import of one file by the commands: progress "Importing <file name>", the new packages
+// added to count; a file that cannot be read gives a warning naming it and the reason, adds
+// nothing and answers false.
+bool import_package_file(const char* path, int& count);
+// Writes g_packages to a file: the package file (own_format) or the package text file, with the
+// progress text "Exporting" and, once the file is written, the information "Exported to "<path>"".
+// A failed write throws before any success text (the old file stays).
 void export_packages(const char* path, bool own_format);
 
 } // namespace KRV

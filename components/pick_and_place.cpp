@@ -1,5 +1,7 @@
 #include "components/pick_and_place.h"
 
+#include "components/component_walks.h"
+
 #include "components/ComponentInfo.h"
 #include "components/PackageStore.h"
 #include "database/COMP_ITEM.h"
@@ -65,33 +67,9 @@ void key_value(const std::string& line, std::string& key, std::string& value) {
 // with its offset, with the type of its layer.
 void for_each_component(bool visible_only,
                         const std::function<void(const ComponentInfo&, lPOINT, int)>& fn) {
-    struct CONTEXT {
-        const std::function<void(const ComponentInfo&, lPOINT, int)>* fn;
-        int type;
-    } context{&fn, 0};
-    for (int t = 0; t < 2; ++t) {
-        ELEMENT_TABLE& table = ELEMENT_TABLES[t];
-        for (int l = 1; l <= table.highest_layer && l <= 255; ++l) {
-            LAYER_DATA& layer = table.layers[l];
-            if (visible_only && !layer.is_shown())
-                continue;
-            context.type = LAYER_DESCRIPTORS[l].type;
-            for (SUBLAYER* s = layer.head; s; s = s->next)
-                walk_regions(
-                    s, visible_only, false, SR_EXPAND,
-                    [](REGION* r, void* c) {
-                        if (r->kind != KIND_COMPONENT)
-                            return true;
-                        auto* ctx = static_cast<CONTEXT*>(c);
-                        const lPOINT offset{CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y};
-                        for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
-                            (*ctx->fn)(*static_cast<const COMP_ITEM*>(i)->component, offset,
-                                       ctx->type);
-                        return true;
-                    },
-                    &context);
-        }
-    }
+    for_each_component_item(visible_only, true, nullptr, [&](const COMPONENT_VISIT& v) {
+        fn(*v.item->component, v.offset, LAYER_DESCRIPTORS[v.layer].type);
+    });
 }
 
 struct PACKAGE_REF {

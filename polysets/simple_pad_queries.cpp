@@ -113,6 +113,37 @@ void SIMPLE_PAD_QT::build(const std::vector<SIMPLE_PAD>& pads) {
     }
 }
 
+namespace {
+
+long first_in_node(const BOX_TREE::NODE& node, bool is_root, const std::vector<SIMPLE_PAD>& pads,
+                   lPOINT p) {
+    // Below the root every entry lies inside its node's quadrant.
+    if (!is_root && !node.box.contains(p.x, p.y))
+        return -1;
+    if (node.entries_box.contains(p.x, p.y))
+        for (const BOX_TREE_ENTRY& e : node.entries) {
+            if (!e.box.contains(p.x, p.y))
+                continue;
+            const size_t i = reinterpret_cast<size_t>(e.item);
+            if (simple_pad_contains_point(pads[i], p.x, p.y))
+                return long(i);
+        }
+    if (node.children)
+        for (int c = 3; c >= 0; --c)
+            if (const BOX_TREE::NODE* child = (*node.children)[size_t(c)].get())
+                if (const long found = first_in_node(*child, false, pads, p); found >= 0)
+                    return found;
+    return -1;
+}
+
+} // namespace
+
+long first_pad_containing(SIMPLE_PAD_QT& tree, lPOINT point) {
+    if (!tree.pads() || !tree.tree().root)
+        return -1;
+    return first_in_node(*tree.tree().root, true, *tree.pads(), point);
+}
+
 long FindCovered::find(SIMPLE_PAD_QT& tree, size_t probe) {
     const std::vector<SIMPLE_PAD>& pads = *tree.pads();
     const SIMPLE_PAD& p = pads.at(probe);

@@ -49,6 +49,12 @@ private:
     BOX_TREE tree_;
 };
 
+// The first pad of the tree that contains the point (simple_pad_contains_point): at each node
+// whose box holds the point, the node's own pads first (newest first), then its children from
+// the last to the first; the first pad found ends the search, so of two overlapping pads the
+// one met first wins. The pad's index in the tree's list, or -1.
+long first_pad_containing(SIMPLE_PAD_QT& tree, lPOINT point);
+
 class FindCovered {
 public:
     // A pad of the tree that the probe (at index probe of the tree's list) covers, never the
