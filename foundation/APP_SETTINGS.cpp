@@ -524,6 +524,14 @@ const FieldDefault k_fields[] = {
     {3670, F_U8, 0, 0},
     {3672, F_U32, 0, 0},
     {3680, F_VWU, 2.0, 1},
+    // Components validation (components/component_validation.h): connectors also, the margin's
+    // unit (mil) and the pad spacing's unit (mm), the pad spacing (0.25 in thousandths), the
+    // margin (120).
+    {4017, F_U8, 1, 0},
+    {4018, F_U8, 1, 0},
+    {4019, F_U8, 3, 0},
+    {4020, F_U32, 250, 0},
+    {4024, F_F64, 120.0, 0},
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.
