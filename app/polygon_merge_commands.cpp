@@ -4,6 +4,7 @@
 #include "app/document_services.h"
 #include "app/edit_commands.h"
 #include "app/modal_dialogs.h"
+#include "components/layer_measures.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
@@ -140,6 +141,17 @@ bool merged_polygons_command(bool per_board_layer) {
 }
 
 int layer_boolean_command(unsigned command, int first, int second) {
+    if (command == k_cmd_layer_and || command == k_cmd_layer_or || command == k_cmd_layer_minus) {
+        // The guarded entry points check the layers, report and give 0 after an error.
+        const CWaitCursor wait;
+        PROGRESS_SCOPE progress("Layer Boolean", false, true);
+        const int count = command == k_cmd_layer_and  ? run_layers_and(first, second)
+                          : command == k_cmd_layer_or ? run_layers_or(first, second)
+                                                      : run_layers_minus(first, second);
+        if (count != 0)
+            notify_data_changed(true, true);
+        return count;
+    }
     int count = 0;
     const bool ok = run_guarded([&] {
         CWaitCursor wait;
@@ -153,19 +165,6 @@ int layer_boolean_command(unsigned command, int first, int second) {
         case k_cmd_region_clipping:
             count = intersect_layers(first, second) ? 1 : 0;
             break;
-        case k_cmd_layer_and:
-            count = layer_and(first, second);
-            if (count != 0)
-                show_status("Layer %d changed", first);
-            else
-                show_status("No change");
-            break;
-        case k_cmd_layer_or:
-            count = layer_or(first, second);
-            break;
-        case k_cmd_layer_minus:
-            count = layer_minus(first, second);
-            break;
         default:
             throw_error("Unknown layer operation %u", command);
         }
@@ -174,8 +173,6 @@ int layer_boolean_command(unsigned command, int first, int second) {
         return 0;
     if (count != 0)
         notify_data_changed(true, true);
-    if (command == k_cmd_layer_or || command == k_cmd_layer_minus)
-        show_info("%s", count_found_text(count, "polygon", "resulting").GetString());
     return count;
 }
 

@@ -1,6 +1,7 @@
 #include "automation/layer_boolean_members.h"
 
 #include "automation/automation_members.h"
+#include "components/layer_measures.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/layer_sets.h"
 #include "editing/negative_to_positive.h"
@@ -15,14 +16,9 @@ bool both_layers(const AutomationCall& call) {
     return check_layer_number(int(call.arg_long(0))) && check_layer_number(int(call.arg_long(1)));
 }
 
-// A layer Boolean by its function: the count, 0 after a refusal or an error.
-long run_counted(const AutomationCall& call, int (*operation)(int, int)) {
-    if (!both_layers(call))
-        return 0;
-    int count = 0;
-    if (!run_guarded([&] { count = operation(int(call.arg_long(0)), int(call.arg_long(1))); }))
-        return 0;
-    return count;
+// A layer Boolean through its guarded entry point: the count, 0 after a refusal or an error.
+long run_layers(const AutomationCall& call, int (*entry)(int, int)) {
+    return entry(int(call.arg_long(0)), int(call.arg_long(1)));
 }
 
 } // namespace
@@ -36,11 +32,11 @@ void install_layer_boolean_members() {
         return done;
     });
     set_member_handler("LayersOr",
-                       [](AutomationCall& call) -> json { return run_counted(call, layer_or); });
+                       [](AutomationCall& call) -> json { return run_layers(call, run_layers_or); });
     set_member_handler("LayersAnd",
-                       [](AutomationCall& call) -> json { return run_counted(call, layer_and); });
+                       [](AutomationCall& call) -> json { return run_layers(call, run_layers_and); });
     set_member_handler("LayersMinus",
-                       [](AutomationCall& call) -> json { return run_counted(call, layer_minus); });
+                       [](AutomationCall& call) -> json { return run_layers(call, run_layers_minus); });
     set_member_handler("ConvertNegativeToPositive", [](AutomationCall& call) -> json {
         LAYER_CHOOSER_BASE set;
         init_from_text(set, call.arg_text(0).c_str());

@@ -532,6 +532,14 @@ const FieldDefault k_fields[] = {
     {4008, F_U32, 2000, 0},  // soldermask D code tolerance
     {4012, F_U8, 1, 0},      // soldermask percentage method: grow XY independently
     {4013, F_U8, 1, 0},      // soldermask rounding index
+    // Components validation (components/component_validation.h): connectors also, the margin's
+    // unit (mil) and the pad spacing's unit (mm), the pad spacing (0.25 in thousandths), the
+    // margin (120).
+    {4017, F_U8, 1, 0},
+    {4018, F_U8, 1, 0},
+    {4019, F_U8, 3, 0},
+    {4020, F_U32, 250, 0},
+    {4024, F_F64, 120.0, 0},
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.

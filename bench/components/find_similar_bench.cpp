@@ -1,0 +1,100 @@
+// The similar pad-group search of Components > Find Similar Footprints on gerbv's protel-pnp top
+// copper (a private copy is imported), from the two pads of the 0805_REFL R259: once over the
+// layer's pads, and once over a 10 x 10 copy of them (each copy one board width and height
+// apart). The search runs with the "keep" action, so every iteration sees the same job; the
+// counter "groups" is the number of repeats found. The target: the 10 x 10 job at most 120 times
+// the single layer's time.
+
+#include "bench/support/empty_import_job.h"
+#include "components/pad_patterns.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/element_insert.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "polyops/set_operations.h"
+#include "view/selection_engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+void load(int copies) {
+    empty_import_job();
+    install_boolean_engine();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("find_similar_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path copy = folder / "SE_SG_IF_V2.GTL";
+    std::filesystem::copy_file(std::string(QUILLON_TESTDATA_DIR) +
+                                   "/gerbv/example/protel-pnp/SE_SG_IF_V2.GTL",
+                               copy, std::filesystem::copy_options::overwrite_existing);
+    if (!import_gerber_file(copy.string().c_str(), 1))
+        std::abort();
+    std::filesystem::remove_all(folder);
+    LAYER_DESCRIPTORS[1].state |= LAYER_VISIBLE;
+    if (copies > 1) {
+        const lRECT box = ELEMENT_TABLES[0].layers[1].extent(false, false, true);
+        const int32_t w = box.xmax - box.xmin + 1000, h = box.ymax - box.ymin + 1000;
+        struct PAD {
+            int slot;
+            lPOINT p;
+        };
+        std::vector<PAD> pads;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PAD && !r->sublayer_is_scratch())
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                        pads.push_back({r->slot, static_cast<PAD_ITEM*>(i)->pos});
+        for (int i = 0; i < copies; ++i)
+            for (int j = 0; j < copies; ++j) {
+                if (i == 0 && j == 0)
+                    continue;
+                for (const PAD& p : pads) {
+                    EL_PLACE{0, 1, 1}.add_region(KIND_PAD, p.slot);
+                    add_pad_item(lPOINT(p.p.x + i * w, p.p.y + j * h));
+                }
+            }
+    }
+    // R259's two pads.
+    const double mil = db_units_per(1);
+    select_by_predicates(
+        0, [](const REGION* r) { return r->layer() == 1 && r->kind == KIND_PAD; },
+        [mil](const DBP& e) {
+            const lPOINT p = static_cast<PAD_ITEM*>(e.item)->pos;
+            return std::hypot(p.x / mil - 3079.992, p.y / mil - 1584.638) <= 70;
+        });
+}
+
+void run(benchmark::State& state, int copies) {
+    load(copies);
+    LANDING_PATTERN pattern(2);
+    capture_selection(pattern);
+    int groups = 0;
+    for (auto _ : state) {
+        groups = 0;
+        find_similar(
+            pattern, 1, [&](lPOINT, double) { ++groups; }, SIMILAR_KEEP);
+        benchmark::DoNotOptimize(groups);
+    }
+    state.counters["groups"] = groups;
+}
+
+void BM_FindSimilarSingleLayer(benchmark::State& state) {
+    run(state, 1);
+}
+BENCHMARK(BM_FindSimilarSingleLayer)->Unit(benchmark::kMillisecond);
+
+void BM_FindSimilarTenByTen(benchmark::State& state) {
+    run(state, 10);
+}
+BENCHMARK(BM_FindSimilarTenByTen)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,347 @@
+// The pad-pattern, validation and measure rows driven from their menus on gerbv's protel-pnp
+// board opened through the program (a private copy), offscreen, with pictures of their dialogs
+// under build/tests/ui_captures: Find Similar Footprints selects every part whose pads repeat
+// the two pads of one top 0805_REFL (the placement file's positions are the oracle);
+// Validate Components with a generated 0805_REFL package, the placement fixture and a board
+// outline round the copper; Validation Options; Area Range with both limits equal; Validate
+// Ratios with its rule text; the layer Boolean OR row through the guarded entry point.
+#include "chosen_file_driver.h"
+#include "real_app_env.h"
+
+#include "app/component_file_commands.h"
+#include "app/dialogs/CSelectPadsByRatio.h"
+#include "app/dialogs/CompValOptionsDlg.h"
+#include "app/dialogs/numeric_dialogs.h"
+#include "app/dialogs/text_dialogs.h"
+#include "app/landing_commands.h"
+#include "components/PackageStore.h"
+#include "components/component_validation.h"
+#include "components/pad_patterns.h"
+#include "database/COMP_ITEM.h"
+#include "database/DBP.h"
+#include "database/element_insert.h"
+#include "database/layer_types.h"
+#include "foundation/units.h"
+#include "layers_dcodes/ui/CPickTwoLayersDlg.h"
+#include "polyops/DBP_outlines.h"
+#include "view/markers.h"
+#include "view/selection_engine.h"
+#include "view/selection_state.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+const std::string k_protel = QUILLON_TESTDATA_DIR "/gerbv/example/protel-pnp";
+// The other footprints whose two pads are those of an 0805_REFL, with their top parts.
+const std::string k_same_pads = "";
+
+struct PART {
+    std::string name, footprint;
+    double x, y; // mil
+    bool top;
+};
+
+// The placement file of the board (quoted comma-separated, mils).
+std::vector<PART> placement() {
+    std::vector<PART> parts;
+    std::ifstream in(k_protel + "/Pick_Place_for_SE_SG_IF_V2.csv", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::string cur;
+        bool quoted = false;
+        for (char c : line) {
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == ',' && !quoted)
+                f.push_back(cur), cur.clear();
+            else if (c != '\r')
+                cur += c;
+        }
+        f.push_back(cur);
+        if (f.size() < 10 || f[0] == "Designator")
+            continue;
+        parts.push_back({f[0], f[1], std::stod(f[2]), std::stod(f[3]), f[8] == "T"});
+    }
+    return parts;
+}
+
+class LandingCommandsTest : public RealAppEnv {
+protected:
+    void TearDown() override {
+        g_modal_driver = nullptr;
+        g_marker_list.clear();
+        RealAppEnv::TearDown();
+    }
+
+    int layer_named(const char* suffix) {
+        for (int l = 1; l <= 255; ++l) {
+            const std::string name = layer_desc(l).name.str();
+            if (name.size() >= strlen(suffix) &&
+                name.compare(name.size() - strlen(suffix), std::string::npos, suffix) == 0)
+                return l;
+        }
+        return 0;
+    }
+
+    double mil() const { return db_units_per(1); }
+
+    // Selects the pads of the layer within `radius` mil of the point (mil); their number.
+    int select_pads_near(int layer, double x, double y, double radius) {
+        const double m = mil();
+        return select_by_predicates(
+            0, [layer](const REGION* r) { return r->layer() == layer && r->kind == KIND_PAD; },
+            [&](const DBP& e) {
+                const lPOINT p = static_cast<PAD_ITEM*>(e.item)->pos;
+                return std::hypot(p.x / m - x, p.y / m - y) <= radius;
+            });
+    }
+
+    // The selected pads of the layer, in mil.
+    std::vector<std::pair<double, double>> selected_pads(int layer) {
+        std::vector<std::pair<double, double>> out;
+        for (SUBLAYER* s = ELEMENT_TABLES[1].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PAD)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        const lPOINT p = static_cast<PAD_ITEM*>(i)->pos;
+                        out.emplace_back(p.x / mil(), p.y / mil());
+                    }
+        return out;
+    }
+};
+
+TEST_F(LandingCommandsTest, FindSimilarFootprintsSelectsEveryRepeatOfAn0805) {
+    open_board_copy(k_protel, "protel");
+    ASSERT_FALSE(HasFatalFailure());
+    const int gtl = layer_named(".GTL");
+    ASSERT_GT(gtl, 0);
+    const std::vector<PART> parts = placement();
+    // R259: a top 0805_REFL turned by 180.
+    ASSERT_EQ(select_pads_near(gtl, 3079.992, 1584.638, 70), 2);
+    app->main_frame()->update_menu_states();
+    run_menu_item(k_cmd_find_similar_footprints);
+    save_ui_capture(app->main_frame(), "find_similar_footprints.png");
+    int n = -1;
+    ASSERT_EQ(std::sscanf(g_status_text.GetString(), "%d patterns selected", &n), 1)
+        << g_status_text.str();
+    const std::vector<std::pair<double, double>> pads = selected_pads(gtl);
+    EXPECT_EQ(int(pads.size()), 2 * (n + 1));
+    // Each top part's pads lie within 70 mil of its middle: the parts with both pads selected.
+    std::map<std::string, int> matched_by_footprint;
+    int matched = 0;
+    for (const PART& p : parts) {
+        if (!p.top)
+            continue;
+        int near = 0;
+        for (const auto& [x, y] : pads)
+            near += std::hypot(x - p.x, y - p.y) <= 70 ? 1 : 0;
+        if (near == 2) {
+            ++matched_by_footprint[p.footprint];
+            ++matched;
+        }
+    }
+    // Every top 0805_REFL, and the parts whose footprints have the same two pads.
+    EXPECT_EQ(matched_by_footprint["0805_REFL"], 105);
+    std::string others;
+    for (const auto& [f, count] : matched_by_footprint)
+        if (f != "0805_REFL")
+            others += f + "=" + std::to_string(count) + " ";
+    EXPECT_EQ(others, k_same_pads);
+    EXPECT_EQ(matched, n + 1);
+}
+
+TEST_F(LandingCommandsTest, ValidateComponentsOnTheBoardWithItsOutline) {
+    open_board_copy(k_protel, "protel");
+    ASSERT_FALSE(HasFatalFailure());
+    const int gtl = layer_named(".GTL");
+    ASSERT_GT(gtl, 0);
+    // The 0805_REFL package made from the pads of R259 (horizontal), before the placement.
+    ASSERT_EQ(select_pads_near(gtl, 3079.992, 1584.638, 70), 2);
+    LANDING_PATTERN pattern(2);
+    capture_selection(pattern);
+    std::unique_ptr<KRV::Package> package = landings_to_package(1, pattern);
+    package->name = "0805_REFL";
+    KRV::g_packages.packages.push_back(std::move(package));
+    deselect_all();
+    // The placement fixture through Components > Import.
+    const std::string pnp = folder.file("protel_pnp.krvpnp");
+    std::filesystem::copy_file(QUILLON_SOURCE_DIR "/tests/components/data/protel_pnp.krvpnp", pnp);
+    g_modal_driver = [&](QDialog& dialog) {
+        if (dynamic_cast<CShowTextDialog*>(&dialog))
+            dialog.accept();
+        else
+            choose_file(dialog, pnp);
+    };
+    run_menu_item(k_cmd_import_components);
+    // A board outline 100 mil round the copper.
+    const lRECT copper = ELEMENT_TABLES[0].layers[gtl].extent(false, false, true);
+    const int bol = ELEMENT_TABLES[0].find_empty_layer_run(1);
+    ASSERT_GT(bol, 0);
+    LAYER_DESCRIPTORS[bol].type = k_lt_bol;
+    LAYER_DESCRIPTORS[bol].state |= LAYER_VISIBLE;
+    const int32_t m100 = int32_t(std::lround(100 * mil()));
+    EL_PLACE{0, bol, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    add_polygon_item(new lPOLYGROUP(lPOLY(
+        lRECT(copper.xmin - m100, copper.ymin - m100, copper.xmax + m100, copper.ymax + m100))));
+    ELEMENT_TABLES[0].raise_highest(bol);
+    set_display_unit(1);
+
+    const auto texts = [] {
+        std::multiset<std::string> out;
+        for (const GX_MARKER& m : g_marker_list.markers)
+            out.insert(m.text.str());
+        return out;
+    };
+    run_menu_item(k_cmd_validate_components);
+    save_ui_capture(app->main_frame(), "validate_components.png");
+    EXPECT_EQ(g_status_text.str().rfind("Layers ", 0), 0u) << g_status_text.str();
+    EXPECT_EQ(texts().count("Disconnected pin"), 0u);
+
+    // R260 moved off the board, then 100 mil inside its left edge.
+    COMP_ITEM* r260 = nullptr;
+    for (int t = 0; t < 2 && !r260; ++t)
+        for (int l = 1; l <= 255 && !r260; ++l)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s && !r260; s = s->next)
+                for (REGION* r = s->first; r && !r260; r = r->next)
+                    if (r->kind == KIND_COMPONENT)
+                        for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                            if (static_cast<COMP_ITEM*>(i)->ref_designator() == "R260")
+                                r260 = static_cast<COMP_ITEM*>(i);
+    ASSERT_NE(r260, nullptr);
+    const lPOINT home = r260->center();
+    r260->move_by(copper.xmax + 2000 * int32_t(mil()) - home.x, 0);
+    run_menu_item(k_cmd_validate_components);
+    EXPECT_EQ(texts().count("Component outside board outline"), 1u);
+    // Turned by 90 its outline reaches about 40 mil left of its centre: 100 mil from the edge.
+    const lRECT box = r260->extent();
+    const int32_t left = copper.xmin - m100;
+    r260->move_by(left + m100 - box.xmin, 0);
+    run_menu_item(k_cmd_validate_components);
+    EXPECT_EQ(texts().count("Component closer than 120 to board outline"), 1u)
+        << g_status_text.str();
+}
+
+TEST_F(LandingCommandsTest, ValidationOptionsDialogKeepsItsAnswers) {
+    start({});
+    ASSERT_FALSE(HasFatalFailure());
+    set_comp_val_margin(VALUE_WITH_UNITS(120, 1));
+    set_comp_val_connectors_also(true);
+    int shown = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* d = dynamic_cast<CompValOptionsDlg*>(&dialog);
+        ASSERT_NE(d, nullptr);
+        ++shown;
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Components Validation Options");
+        if (shown == 1) {
+            EXPECT_EQ(d->edit(CompValOptionsDlg::k_id_margin)->text().toStdString(), "120 mil");
+            EXPECT_TRUE(d->connectors()->isChecked());
+            save_ui_capture(&dialog, "validation_options.png");
+            d->edit(CompValOptionsDlg::k_id_margin)->setText("abc");
+            dialog.accept();
+            EXPECT_TRUE(dialog.isVisible() || dialog.result() != QDialog::Accepted);
+            d->edit(CompValOptionsDlg::k_id_margin)->setText("3 mm");
+            d->connectors()->setChecked(false);
+            dialog.accept();
+        } else {
+            EXPECT_EQ(d->edit(CompValOptionsDlg::k_id_margin)->text().toStdString(), "3 mm");
+            EXPECT_FALSE(d->connectors()->isChecked());
+            dialog.reject();
+        }
+    };
+    run_menu_item(k_cmd_validation_options);
+    EXPECT_EQ(comp_val_margin().unit, 3);
+    EXPECT_DOUBLE_EQ(comp_val_margin().value, 3);
+    EXPECT_FALSE(comp_val_connectors_also());
+    run_menu_item(k_cmd_validation_options);
+    EXPECT_EQ(shown, 2);
+    // Convert Footprints to Components stays disabled: no handler is bound.
+    app->main_frame()->update_menu_states();
+    ASSERT_NE(app->main_frame()->action(k_cmd_convert_footprints), nullptr);
+    EXPECT_FALSE(app->main_frame()->action(k_cmd_convert_footprints)->isEnabled());
+}
+
+TEST_F(LandingCommandsTest, AreaRangeTakesBothLimitsAndRatiosShowTheirRule) {
+    open_board_copy(k_protel, "protel");
+    ASSERT_FALSE(HasFatalFailure());
+    const int gtl = layer_named(".GTL");
+    ASSERT_GT(gtl, 0);
+    for (int l = 1; l <= 255; ++l)
+        if (l != gtl && layer_has_data(l))
+            LAYER_DESCRIPTORS[l].state &= ~LAYER_VISIBLE;
+    g_selection_state.layer = gtl;
+    // D16 (R 36 x 36 mil): 1296 square mil.
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* d = dynamic_cast<CDialogTwoAreas*>(&dialog);
+        ASSERT_NE(d, nullptr) << dialog.windowTitle().toStdString();
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Range of Areas");
+        save_ui_capture(&dialog, "area_range.png");
+        d->edit(1280)->setText("1296 milSq");
+        d->edit(1281)->setText("1296 milSq");
+        dialog.accept();
+    };
+    run_menu_item(k_cmd_area_range);
+    int selected = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[1].layers[gtl].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                const std::unique_ptr<lPOLYGROUP_CHAIN> o = outline(DBP{r, i});
+                ASSERT_TRUE(o);
+                EXPECT_NEAR(o->area() / (mil() * mil()), 1296, 0.01);
+                ++selected;
+            }
+    EXPECT_GT(selected, 0);
+    free_cached_outline();
+
+    // Validate Ratios on the current layer with its rule text.
+    g_selection_state.layer = gtl;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* d = dynamic_cast<CSelectPadsByRatio*>(&dialog);
+        ASSERT_NE(d, nullptr) << dialog.windowTitle().toStdString();
+        save_ui_capture(&dialog, "validate_ratios.png");
+        d->edit(k_id_wall_thickness)->setText("5 mil");
+        d->radio(k_id_aspect_radio)->setChecked(true);
+        d->edit(k_id_aspect_ratio)->setText("4");
+        d->radio(k_id_larger_radio)->setChecked(true);
+        dialog.accept();
+    };
+    run_menu_item(k_cmd_validate_ratios);
+    EXPECT_NE(g_status_text.str().find("\nratio = min(d.x, d.y) / (5 mil)\nRule: ratio > 4"),
+              std::string::npos)
+        << g_status_text.str();
+    EXPECT_NE(g_status_text.str().find(" in layer " + std::to_string(gtl) + " using:"),
+              std::string::npos);
+}
+
+TEST_F(LandingCommandsTest, LayerOrRowRunsTheGuardedEntryPoint) {
+    open_board_copy(k_protel, "protel");
+    ASSERT_FALSE(HasFatalFailure());
+    const int gtl = layer_named(".GTL"), gbl = layer_named(".GBL");
+    ASSERT_GT(gtl, 0);
+    ASSERT_GT(gbl, 0);
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* picker = dynamic_cast<CPickTwoLayersDlg*>(&dialog);
+        ASSERT_NE(picker, nullptr);
+        save_ui_capture(&dialog, "layers_or.png");
+        ASSERT_TRUE(picker->first_combo()->select_layer(gtl));
+        ASSERT_TRUE(picker->second_combo()->select_layer(gbl));
+        dialog.accept();
+    };
+    run_menu_item(34090);
+    int n = -1;
+    char noun[32] = {0};
+    EXPECT_EQ(std::sscanf(g_status_text.GetString(), "%d %31s resulting", &n, noun), 2)
+        << g_status_text.str();
+    EXPECT_GT(n, 0);
+}
+
+} // namespace
