@@ -1,6 +1,6 @@
 // The quote form's MinimumSpacing (error 4 mil, warning 8 mil) and MinimumDrillRegions
 // (clearance 8 mil, ring 5 mil) on arduino-uno's top copper with its drill file, as one board
-// and as a 5 x 5 panel of it (each file imported 25 times with offsets), through the
+// and as a 5 x 5 panel of it (a step-and-repeat grid of both layers), through the
 // interpreter. "Cold" marks the layer polygon cache stale before each command, so every run
 // converts the copper again; "Warm" repeats the command on the unchanged layer, which takes the
 // copper from the cache (the counter "conversions" is the number of layer conversions per run).
@@ -8,6 +8,8 @@
 #include "automation/quote_data.h"
 #include "bench/support/empty_import_job.h"
 #include "database/LYDESC.h"
+#include "database/selection_moves.h"
+#include "editing/step_repeat.h"
 #include "database/layer_types.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
@@ -44,18 +46,23 @@ void make_panel(int n) {
                                        std::filesystem::copy_options::overwrite_existing);
         return p;
     }();
-    const int32_t step = int32_t(3000 * g_db_units_per_mil); // the board is 2.7 x 2.1 inch
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            g_import_transform = IMPORT_TRANSFORM{};
-            g_import_transform.offset_x = i * step;
-            g_import_transform.offset_y = j * step;
-            if (!import_gerber_file((folder / "arduino-uno.cmp").string().c_str(), 1) ||
-                !import_nc_file((folder / "arduino-uno.drd").string().c_str(), 4))
-                std::abort();
-        }
-    g_import_transform = IMPORT_TRANSFORM{};
+    if (!import_gerber_file((folder / "arduino-uno.cmp").string().c_str(), 1) ||
+        !import_nc_file((folder / "arduino-uno.drd").string().c_str(), 4))
+        std::abort();
     layer_desc(1).type = uint8_t(layer_type_from_abbrev("CPU"));
+    if (n > 1) {
+        // The panel: a step-and-repeat grid of both layers, 3 inch apart (the board is
+        // 2.7 x 2.1 inch), as a panelised job holds it.
+        const int32_t step = int32_t(3000 * g_db_units_per_mil);
+        LAYER_CHOOSER_BASE layers;
+        layers.set(1, true);
+        layers.set(4, true);
+        select_all(false);
+        move_layers(layers, 1, 0, false, false);
+        if (step_and_repeat_selection(n, n, step, step, SR_TO_ELEMENTS, false) <= 0)
+            std::abort();
+        select_all(false);
+    }
 }
 
 int run(const char* line) {
@@ -97,10 +104,10 @@ void BM_MinimumDrillRegionsPanelCold(benchmark::State& s) { measure(s, k_drill, 
 void BM_MinimumDrillRegionsPanelWarm(benchmark::State& s) { measure(s, k_drill, 5, false); }
 
 BENCHMARK(BM_MinimumSpacingBoardCold)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MinimumSpacingPanelCold)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_MinimumSpacingPanelWarm)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MinimumSpacingPanelCold)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MinimumSpacingPanelWarm)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MinimumDrillRegionsBoardCold)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MinimumDrillRegionsPanelCold)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_MinimumDrillRegionsPanelWarm)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MinimumDrillRegionsPanelCold)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MinimumDrillRegionsPanelWarm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
