@@ -31,7 +31,9 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLY_EDGE.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "polyops/medial_axis.h"
 #include "polyops/self_crossing_split.h"
+#include "polysets/aperture_outlines.h"
 #include "polysets/GRP_QT.h"
 
 #include <cmath>
@@ -315,15 +317,107 @@ void verb_PathsToTraces() {
     refresh_layer_display();
 }
 
+namespace {
+
+// "Warning" lines at the largest inscribed circle of every part of A outside B whose area is
+// larger than the minimum.
+void compare_areas(const lPOLYGROUP& a, const lPOLYGROUP& b, double minimum) {
+    lPOLYGROUP_CHAIN difference;
+    difference.push_back(new lPOLYGROUP(a));
+    lPOLYGROUP_CHAIN cutter;
+    cutter.push_back(new lPOLYGROUP(b));
+    subtract_chains(difference, cutter, false);
+    for (const lPOLYGROUP* g = difference.head; g; g = g->next) {
+        if (!g->outline() || std::fabs(g->outline()->area()) <= minimum)
+            continue;
+        const INSCRIBED_CIRCLE c = largest_inscribed_circle(*g);
+        if (!c.centre.is_invalid())
+            append_point_warning(c.centre);
+    }
+}
+
+} // namespace
+
 void verb_ConvertDataToRoutPaths() {
     const int layer = next_layer();
     quote->set_current_layer(layer);
     static const char* const k_directions[] = {"ClockWise", "CounterClockWise", nullptr};
-    next_keyword(k_directions);
-    next_keyword(k_compensations);
-    next_area();
-    next_nonneg_length();
-    verb_not_built("Routing paths from layer data (group to paths)");
+    const bool clockwise = next_keyword(k_directions) == 0;
+    const int compensation = next_keyword(k_compensations) - 1;
+    double minimum = next_area();
+    const int32_t diameter = next_nonneg_length();
+    const double step = std::max(double(diameter / 50), 10.0 * RESOLUTION);
+    minimum = std::max(minimum, step * step);
+    const int tool = g_tool_table.get_rout_tool(diameter, false);
+    if (tool < 0)
+        throw_error("Cannot find an available routing tool");
+    VERB_PROGRESS progress(single(layer), 5000);
+    const auto make_path = [&](const lPOLY& ring) {
+        lPOLY copy(ring);
+        copy.next = nullptr;
+        ROUTING_PATH path(copy, tool, 0, 0);
+        path.set_clockwise(clockwise);
+        path.set_compensation(compensation);
+        return path;
+    };
+    const auto store = [&](ROUTING_PATH&& path) {
+        const lPOINT first = path.path.count > 0 ? path.path.vertex_point(0) : lPOINT(0, 0);
+        ROUTING_PATH kept(path);
+        if (!store_routing_path(EL_PLACE{2, layer, -1}, std::move(path))) {
+            append_point_warning(first);
+            return std::unique_ptr<lPOLYGROUP>();
+        }
+        std::unique_ptr<lPOLYGROUP> swept = rout_path_swept_group(kept);
+        if (!swept || !swept->outline())
+            append_point_answer(true, first);
+        return swept;
+    };
+    g_layer_polygons_stale = 1;
+    select_all(false);
+    if ((compensation == 2) == clockwise) {
+        // Contour mode: each area of the layer becomes a path along its outline.
+        GRP_QT contours{uint32_t(layer)};
+        contours.load_layer(false, true, false, 0);
+        std::vector<lPOLYGROUP> groups;
+        contours.for_each_group([&](lPOLYGROUP* g) {
+            if (g->outline())
+                groups.emplace_back(*g);
+        });
+        DeleteLayerData(single(layer), k_delete_everything, true, false);
+        for (const lPOLYGROUP& g : groups) {
+            std::unique_ptr<lPOLYGROUP> swept = store(make_path(*g.outline()));
+            if (!swept)
+                continue;
+            lPOLYGROUP outline(*g.outline());
+            compare_areas(outline, *swept, minimum);
+            compare_areas(*swept, outline, minimum);
+        }
+    } else {
+        // Path mode: the largest closed path of the layer's traces and arcs.
+        paths_to_traces(single(layer));
+        const std::vector<std::unique_ptr<lPOLY>> paths =
+            outline_paths_of_layer(layer, nullptr, nullptr);
+        const lPOLY* largest = largest_path(paths);
+        if (!largest)
+            throw_error("Cannot generate a routing path in layer %d", layer);
+        lPOLY ring(*largest);
+        ring.next = nullptr;
+        DeleteLayerData(single(layer), k_delete_everything, true, false);
+        std::unique_ptr<lPOLYGROUP> swept = store(make_path(ring));
+        if (swept) {
+            if (!swept->holes()) {
+                const INSCRIBED_CIRCLE c = largest_inscribed_circle(*swept);
+                if (!c.centre.is_invalid())
+                    append_point_warning(c.centre);
+            } else {
+                lPOLY hole(*swept->holes());
+                hole.next = nullptr;
+                compare_areas(lPOLYGROUP(hole), lPOLYGROUP(ring), minimum);
+            }
+        }
+    }
+    commit_and_mark(nullptr);
+    refresh_layer_display();
 }
 
 void verb_SetRoutCompensation() {

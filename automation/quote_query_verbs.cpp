@@ -121,8 +121,10 @@ void verb_GetDimensions() {
         if (!set.contains(l))
             continue;
         const bool negative = layer_desc(l).is_negative();
+        const bool switches = ELEMENT_TABLES[0].layers[l].polarity_changes(1) != 0 ||
+                              ELEMENT_TABLES[1].layers[l].polarity_changes(1) != 0;
         lRECT box;
-        if ((!centre_lines && negative) || (exact && negative)) {
+        if ((!centre_lines && negative) || (exact && switches)) {
             GRP_QT polygons{uint32_t(l)};
             if (!negative && all_layers)
                 get_layer_polygons(polygons);

@@ -8,6 +8,7 @@
 #include "database/job_file.h"
 #include "database/selection_moves.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/quote_small_job.h"
 #include "gerber_nc_import/import_dispatch.h"
 
 #include <cstddef>
@@ -15,28 +16,10 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-const char k_small_job[] = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\n%ADD11R,0.0600X0.0400*%\n"
-                           "D11*\nX0Y0D03*\nX10000Y5000D03*\nD10*\nX0Y0D02*\nX10000Y5000D01*\nM02*\n";
-
-void make_small_job(const FuzzInputFile& folder_file) {
-    clear_database(true, false);
-    const std::string path = folder_file.path() + ".gbr";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    std::fwrite(k_small_job, 1, sizeof k_small_job - 1, f);
-    std::fclose(f);
-    import_gerber_file(path.c_str(), 1);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prepare_fuzz_run();
     FuzzInputFile input(data, size, "input.txt");
-    make_small_job(input);
+    make_small_quote_job(input);
     QUOTE_DATA q;
     quote = &q;
     const std::string folder = input.path().substr(0, input.path().rfind('/') + 1);

@@ -23,6 +23,7 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "support/boolean_engine_guard.h"
+#include "support/database_test_dcode.h"
 #include "support/export_batch_env.h"
 #include "support/foundation_test_folder.h"
 
@@ -353,6 +354,8 @@ TEST_F(QuoteDfmVerbsTest, DrillInfoOfAllWalksEveryLayerWithData) {
               "L4: Pads=2, Straights=0, Arcs=0, Polygons=0, Paths=0\n"
               "L6: Pads=1, Straights=0, Arcs=0, Polygons=0, Paths=0\n");
     EXPECT_EQ(run("GetElementCounts, False, True, 4-6").answer, "");
+    EXPECT_EQ(std::string(run("GetDimensions, 4, All, Centerline, False").answer.GetString()),
+              "4, " + shown(0) + ", " + shown(0) + ", " + shown(5000) + ", " + shown(0) + "\n");
     EXPECT_EQ(count_starting(lines_of(run("OnlyNCTools, 4, N").answer), "NTH, "), 2);
     EXPECT_EQ(run("OnlyNCTools, 4, P").answer, "");
 }
@@ -450,7 +453,28 @@ TEST_F(QuoteDfmVerbsTest, RoutViewOfALayerWithoutPolygonIsEmpty) {
     const COMMAND_REQUEST r = run("MakeRoutPCBView, 20, 21");
     EXPECT_EQ(r.code, 0);
     EXPECT_FALSE(layer_has_data(20));
-    EXPECT_EQ(run("ConvertDataToRoutPaths, 1, ClockWise, Right, 0, " + len(100)).code, 5);
+    // Contour mode on an empty layer makes nothing; path mode finds no path to make.
+    EXPECT_EQ(run("ConvertDataToRoutPaths, 1, ClockWise, Right, 0, " + len(100)).code, 0);
+    EXPECT_EQ(run("ConvertDataToRoutPaths, 1, ClockWise, Left, 0, " + len(100)).code, 5);
+    // A square area becomes one routing path of a rout tool in contour mode.
+    pad(2, define_test_dcode(20, k_shape_square, 10000, 10000), {0, 0});
+    ASSERT_EQ(run("ConvertDataToRoutPaths, 2, CounterClockWise, Left, 0, " + len(100)).code, 0);
+    EXPECT_EQ(layer_kind_counts_both(2, false).n[KIND_PATH], 1);
+    EXPECT_EQ(layer_kind_counts_both(2, false).n[KIND_PAD], 0);
+    // A closed outline of traces becomes one path in path mode.
+    const int thin = round_slot(21, 10);
+    EL_PLACE{0, 3, 1}.add_region(KIND_TRACE, thin);
+    const lPOINT c[5] = {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}, {0, 0}};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(add_trace_item(END_PTS(c[i], c[i + 1])));
+    ELEMENT_TABLES[0].raise_highest(3);
+    ASSERT_EQ(run("ConvertDataToRoutPaths, 3, ClockWise, Left, 0, " + len(100)).code, 0);
+    EXPECT_EQ(layer_kind_counts_both(3, false).n[KIND_PATH], 1);
+    EXPECT_EQ(layer_kind_counts_both(3, false).n[KIND_TRACE], 0);
+    EXPECT_EQ(std::string(run("OutlineIsUnbrokenPath, 3").answer.GetString()), "None\n");
+    ASSERT_EQ(run("PathsToTraces, 3").code, 0);
+    EXPECT_EQ(layer_kind_counts_both(3, false).n[KIND_TRACE], 4);
+    EXPECT_EQ(std::string(run("OutlineIsUnbrokenPath, 3").answer.GetString()), "Closed\n");
     EXPECT_EQ(run("PathsToHoles, 0, 0, ?, 1").code, 5);
     EXPECT_EQ(run("PathsToHoles, 0, 0, Plated, 1").code, 0);
 }

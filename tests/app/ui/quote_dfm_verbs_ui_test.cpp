@@ -1,0 +1,79 @@
+// The quote form's DFM verbs in the running program, offscreen: a copy of the arduino-uno board
+// opened as a folder, Special Modules > Vantic DFM... opens the quote window, and the form's
+// console sends measurement, query, layer and editing lines; the answers come back to the form,
+// and an edit made by a verb is the job's.
+#include "app/quote_commands.h"
+#include "app/ui/real_app_env.h"
+#include "automation/quote_data.h"
+#include "automation/ui/CMarbeckDlg.h"
+#include "automation/ui/Tolvane.h"
+#include "database/LYDESC.h"
+#include "database/element_counts.h"
+
+#include <QApplication>
+
+#include <fstream>
+
+namespace {
+
+const std::string k_arduino = QUILLON_TESTDATA_DIR "/tracespace/boards/arduino-uno";
+
+class QuoteDfmVerbsUi : public RealAppEnv {
+protected:
+    void TearDown() override {
+        if (CMarbeckDlg* w = CMarbeckDlg::instance()) {
+            w->form()->OriginalCustomerBinFile.clear();
+            w->close_and_destroy();
+            QApplication::processEvents();
+        }
+        RealAppEnv::TearDown();
+    }
+    QString send(CMarbeckDlg* w, const std::string& line) {
+        w->form()->send(QString::fromStdString(line));
+        return w->form()->last_code();
+    }
+    std::string answer(CMarbeckDlg* w) const { return w->form()->last_answer().toStdString(); }
+    int layer_named(const char* suffix) const {
+        for (int l = 1; l <= 255; ++l)
+            if (std::string(layer_desc(l).name.GetString()).find(suffix) != std::string::npos)
+                return l;
+        return 0;
+    }
+};
+
+TEST_F(QuoteDfmVerbsUi, TheFormMeasuresQueriesAndEditsTheOpenBoard) {
+    open_board_copy(k_arduino, "arduino-uno");
+    ASSERT_FALSE(HasFatalFailure());
+    const int copper = layer_named(".cmp");
+    const int drill = layer_named(".drd");
+    const int outline = layer_named(".gko");
+    ASSERT_GT(copper, 0);
+    ASSERT_GT(drill, 0);
+    ASSERT_GT(outline, 0);
+    run_menu_item(k_cmd_vantic_dfm);
+    CMarbeckDlg* w = CMarbeckDlg::instance();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(send(w, "SetUnits, mils"), "Yes");
+    const std::string c = std::to_string(copper);
+    ASSERT_EQ(send(w, "GetMinimumSpacing, " + c), "Yes") << g_last_error_text.GetString();
+    EXPECT_EQ(answer(w).rfind(c + ", ", 0), 0u) << answer(w);
+    ASSERT_EQ(send(w, "GetElementCounts, False, False, " + c), "Yes");
+    EXPECT_EQ(answer(w).rfind("L" + c + ": Pads=", 0), 0u) << answer(w);
+    ASSERT_EQ(send(w, "GetDrillInfo, All"), "Yes");
+    EXPECT_EQ(answer(w).rfind("T", 0), 0u) << answer(w);
+    ASSERT_EQ(send(w, "OutlineIsUnbrokenPath, " + std::to_string(outline)), "Yes");
+    EXPECT_EQ(answer(w).rfind("Closed\n", 0), 0u) << answer(w);
+    ASSERT_EQ(send(w, "StopAfterXErrors, 2, False"), "Yes");
+    ASSERT_EQ(send(w, "MinimumSpacing, 100, 200, " + c), "Yes");
+    EXPECT_LE(std::count(answer(w).begin(), answer(w).end(), '\n'), 2) << answer(w);
+    // An insert file in the form's folder: the pad is the job's.
+    const std::string folder_of_form = w->form()->TempDirectory.toStdString();
+    std::ofstream(folder_of_form + "/insert.txt") << "Pad, True, 10, X100, Y200, 200\n";
+    ASSERT_EQ(send(w, "InsertElements, insert.txt"), "Yes") << g_last_error_text.GetString();
+    EXPECT_EQ(layer_kind_counts_both(200, false).n[0], 1);
+    std::ofstream(folder_of_form + "/bad.txt") << "Pad, True, 10, X0, Y0, 201\nPad, 1, 2\n";
+    EXPECT_EQ(send(w, "InsertElements, bad.txt"), "5");
+    EXPECT_EQ(layer_kind_counts_both(201, false).total(), 0);
+}
+
+} // namespace
