@@ -1,6 +1,7 @@
 #include "automation/AutomationSocketServer.h"
 
 #include "automation/CScriptServer.h"
+#include "automation/passed_descriptors.h"
 #include "automation/automation_request.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
