@@ -108,8 +108,8 @@ json select_trace(AutomationCall& call) {
 
 } // namespace
 
-std::optional<lPOINT> three_point_centre(const lPOINT& start, const lPOINT& mid,
-                                         const lPOINT& end, bool& ccw) {
+std::optional<lPOINT> three_point_centre(const lPOINT& start, const lPOINT& mid, const lPOINT& end,
+                                         bool& ccw) {
     const double ax = start.x, ay = start.y;
     const double bx = double(mid.x) - ax, by = double(mid.y) - ay;
     const double cx = double(end.x) - ax, cy = double(end.y) - ay;

@@ -15,5 +15,5 @@ void install_edit_automation_members();
 // The centre of the circle through three points, rounded to database units; none when the
 // points are collinear (or the centre lies beyond the coordinate range). `ccw` tells whether
 // start -> mid -> end runs counter-clockwise.
-std::optional<lPOINT> three_point_centre(const lPOINT& start, const lPOINT& mid,
-                                         const lPOINT& end, bool& ccw);
+std::optional<lPOINT> three_point_centre(const lPOINT& start, const lPOINT& mid, const lPOINT& end,
+                                         bool& ccw);

@@ -1,15 +1,15 @@
 #include "automation/query_members.h"
 
 #include "automation/automation_members.h"
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/aperture_text.h"
 #include "database/element_counts.h"
+#include "database/element_walks.h"
 #include "database/layer_names.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
-#include "database/DCODE_TABLE.h"
-#include "database/element_walks.h"
 #include "foundation/DC_RANGE.h"
 #include "view/ELEMENT_VALUE.h"
 #include "view/overlap_list.h"
@@ -98,8 +98,8 @@ json list_dcodes(AutomationCall& call) {
                strncasecmp(which.c_str(), word, which.size()) == 0;
     };
     // "Selected" must begin with the text; "Sel" is not enough to mean it.
-    const bool selected_only = which.size() >= std::strlen("Selected") &&
-                               strncasecmp(which.c_str(), "Selected", 8) == 0;
+    const bool selected_only =
+        which.size() >= std::strlen("Selected") && strncasecmp(which.c_str(), "Selected", 8) == 0;
     DcodeWalk walk;
     walk.layer = int(layer);
     if (!selected_only && !is_prefix("Any")) {

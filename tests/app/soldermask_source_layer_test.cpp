@@ -21,8 +21,7 @@ struct SourceCase {
     int expected;
 };
 
-class SoldermaskSource : public DatabaseTestEnv,
-                         public ::testing::WithParamInterface<SourceCase> {
+class SoldermaskSource : public DatabaseTestEnv, public ::testing::WithParamInterface<SourceCase> {
 protected:
     void TearDown() override {
         g_current_layer_hook = saved_;

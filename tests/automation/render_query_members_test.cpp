@@ -94,9 +94,9 @@ TEST_F(RenderQueryMembers, RenderBitmapWritesWhatTheRendererDraws) {
 
 struct Refusal {
     const char* name;
-    size_t size;      // the memfd's size
-    long file_map;    // the descriptor's position
-    long pid_delta;   // added to our pid
+    size_t size;    // the memfd's size
+    long file_map;  // the descriptor's position
+    long pid_delta; // added to our pid
     const char* layers;
 };
 
@@ -108,19 +108,19 @@ TEST_P(RenderRefusals, NothingIsWritten) {
     pad(0, 1, 1, 1, 0, 0);
     reset_layer_desc(1);
     const int fd = pass_memfd(r.size);
-    EXPECT_EQ(call("RenderBitmap", render_args(r.layers, r.file_map, ::getpid() + r.pid_delta)),
-              0);
+    EXPECT_EQ(call("RenderBitmap", render_args(r.layers, r.file_map, ::getpid() + r.pid_delta)), 0);
     EXPECT_EQ(contents(fd, r.size), std::vector<uint8_t>(r.size, 0xAB));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderRefusals,
-    ::testing::Values(Refusal{"ShortMapping", 79, 0, 0, "1"},
-                      Refusal{"ShortForTwoPlanes", 80, 0, 0, "1, 2"},
-                      Refusal{"AnotherProcess", 80, 0, 1, "1"},
-                      Refusal{"NoSuchDescriptor", 80, 1, 0, "1"},
-                      Refusal{"NegativeDescriptor", 80, -1, 0, "1"}),
-    [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, RenderRefusals,
+                         ::testing::Values(Refusal{"ShortMapping", 79, 0, 0, "1"},
+                                           Refusal{"ShortForTwoPlanes", 80, 0, 0, "1, 2"},
+                                           Refusal{"AnotherProcess", 80, 0, 1, "1"},
+                                           Refusal{"NoSuchDescriptor", 80, 1, 0, "1"},
+                                           Refusal{"NegativeDescriptor", 80, -1, 0, "1"}),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(RenderQueryMembers, BadBoardLayerFailsAfterTheFirstPlane) {
     rectangle(1, 2000, 2000);
