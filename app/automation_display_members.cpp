@@ -6,9 +6,9 @@
 #include "app/component_file_commands.h"
 #include "app/document_services.h"
 #include "app/routing_path_commands.h"
-#include "automation/display_member_text.h"
 #include "automation/automation_members.h"
 #include "automation/core_members.h"
+#include "automation/display_member_text.h"
 #include "database/VIEW_WINDOW.h"
 #include "database/aperture_text.h"
 #include "database/layer_palette.h"
@@ -42,10 +42,9 @@ constexpr int k_bad_argument_error = 136;
 namespace cmd {
 constexpr unsigned pads = 32802, traces = 32803, selected = 32804, unselected = 32805,
                    polygons = 33221, drag_cursor = 32933, zoom_on_frame = 32810,
-                   selection_properties = 33102, save_milestone = 33027,
-                   revert_milestone = 33028, next_board_layer = 33262,
-                   previous_board_layer = 33263, dcodes_setup = 32782, layer_colour = 33466,
-                   about = 57664;
+                   selection_properties = 33102, save_milestone = 33027, revert_milestone = 33028,
+                   next_board_layer = 33262, previous_board_layer = 33263, dcodes_setup = 32782,
+                   layer_colour = 33466, about = 57664;
 }
 
 void on(const char* name, MemberHandler handler) {

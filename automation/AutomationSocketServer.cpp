@@ -1,6 +1,7 @@
 #include "automation/AutomationSocketServer.h"
 
 #include "automation/CScriptServer.h"
+#include "automation/passed_descriptors.h"
 #include "automation/automation_request.h"
 #include "foundation/messages.h"
 #include "foundation/progress.h"
@@ -189,22 +190,47 @@ bool send_all(int fd, const std::string& bytes) {
     return true;
 }
 
+namespace {
+
+// The kernel's record of the process at the other end of a connected Unix socket.
+bool peer_credentials(int fd, ucred& credentials) {
+    socklen_t size = sizeof credentials;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+           size == sizeof credentials;
+}
+
+} // namespace
+
 long peer_uid_of(int fd) {
     struct ucred credentials {};
-    socklen_t size = sizeof credentials;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
-        size != sizeof credentials)
-        return -1;
-    return static_cast<long>(credentials.uid);
+    return peer_credentials(fd, credentials) ? static_cast<long>(credentials.uid) : -1;
 }
 
 long peer_pid_of(int fd) {
     struct ucred credentials {};
-    socklen_t size = sizeof credentials;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
-        size != sizeof credentials)
-        return -1;
-    return static_cast<long>(credentials.pid);
+    return peer_credentials(fd, credentials) ? static_cast<long>(credentials.pid) : -1;
+}
+
+bool send_line_with_descriptor(int fd, const std::string& line, int passed) {
+    if (line.empty())
+        return false;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    iovec io{const_cast<char*>(line.data()), 1};
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &passed, sizeof passed);
+    ssize_t n;
+    do
+        n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == 1 && send_all(fd, line.substr(1));
 }
 
 AutomationSocketServer::AutomationSocketServer(Options options) : options_(std::move(options)) {

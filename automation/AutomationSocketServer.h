@@ -18,8 +18,6 @@
 
 #include <sys/types.h>
 
-#include <cstddef>
-
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -100,11 +98,3 @@ bool prepare_private_socket_folder(const std::string& folder, std::string& error
 bool send_all(int fd, const std::string& bytes);
 // The uid of the process at the other end of a connected Unix socket, or -1.
 long peer_uid_of(int fd);
-// Its pid (as the kernel saw it at connect), or -1.
-long peer_pid_of(int fd);
-
-// A request line may carry descriptors (SCM_RIGHTS, sent with its bytes): the shared mapping of
-// RenderBitmap and CreateRaster. At most this many are kept per line; more are closed at once.
-// The member sees them in arrival order (CScriptServer::passed_descriptors) and they are closed
-// when its call ends or the line is refused.
-inline constexpr size_t k_max_passed_descriptors = 4;

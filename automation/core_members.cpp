@@ -6,6 +6,7 @@
 #include "automation/clip_members.h"
 #include "automation/dfm_members.h"
 #include "automation/drc_members.h"
+#include "automation/edit_members.h"
 #include "automation/fabrication_members.h"
 #include "automation/geometry_aoi_members.h"
 #include "automation/net_compare_members.h"
@@ -490,6 +491,7 @@ void install_core_automation_members() {
     install_package_automation_members();
     install_query_automation_members();
     install_render_automation_members();
+    install_edit_automation_members();
     install_layer_boolean_members();
     install_svg_automation_members();
     install_geometry_aoi_automation_members();

@@ -75,7 +75,7 @@ bool is_marker_off_text(const std::string& text) {
 }
 
 int go_to_active_command(long which) {
-    return which == 0 ? int(k_first_active) : which == 1 ? int(k_next_active)
-                                                            : int(k_previous_active);
+    return which == 0   ? int(k_first_active)
+           : which == 1 ? int(k_next_active)
+                        : int(k_previous_active);
 }
-

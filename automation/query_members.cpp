@@ -1,13 +1,22 @@
 #include "automation/query_members.h"
 
 #include "automation/automation_members.h"
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/aperture_text.h"
 #include "database/element_counts.h"
+#include "database/element_walks.h"
 #include "database/layer_names.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
+#include "foundation/DC_RANGE.h"
+#include "view/ELEMENT_VALUE.h"
+#include "view/overlap_list.h"
+
+#include <cmath>
+#include <set>
+#include <strings.h>
 
 using json = nlohmann::json;
 
@@ -38,9 +47,106 @@ json layer_counts(AutomationCall& call, bool extended) {
     return element_counts_text(layer_kind_counts_both(int(layer), false), extended);
 }
 
+// The walk of PointIsInsideSelection: the first covering element ends it by returning false,
+// so the walk unwinds normally (no jump past the destructors of its frames).
+struct InsideWalk {
+    lPOINT point;
+    bool inside = false;
+};
+
+bool inside_leaf(REGION* region, void* context) {
+    auto* walk = static_cast<InsideWalk*>(context);
+    if (region->kind > KIND_POLYGON)
+        return true;
+    for (ITEM_LINK* item = region->items.next; item; item = item->next) {
+        ELEMENT_VALUE v;
+        v.load(DBP{region, item});
+        v.table = 1;
+        v.offset = lPOINT(CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y);
+        if (element_covers_point(v, walk->point, 0) == COVERAGE::yes) {
+            walk->inside = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+struct DcodeWalk {
+    int layer = 0;
+    int shape = -1; // -1 any
+    std::set<int> numbers;
+};
+
+bool dcode_leaf(REGION* region, void* context) {
+    auto* walk = static_cast<DcodeWalk*>(context);
+    if (region->kind > KIND_ARC || region->slot < 0 || region->slot >= k_no_dcode_slot)
+        return true;
+    const DIX_DESC& d = g_dcode_table.entries[region->slot];
+    if (d.number == 0 || (walk->shape >= 0 && d.aperture.shape != walk->shape))
+        return true;
+    walk->numbers.insert(d.number);
+    return true;
+}
+
+json list_dcodes(AutomationCall& call) {
+    const std::string which = call.arg_text(0);
+    const long layer = call.arg_long(1);
+    if (static_cast<unsigned long>(layer) > 255)
+        return "?";
+    auto is_prefix = [&which](const char* word) {
+        return !which.empty() && which.size() <= std::strlen(word) &&
+               strncasecmp(which.c_str(), word, which.size()) == 0;
+    };
+    // "Selected" must begin with the text; "Sel" is not enough to mean it.
+    const bool selected_only =
+        which.size() >= std::strlen("Selected") && strncasecmp(which.c_str(), "Selected", 8) == 0;
+    DcodeWalk walk;
+    walk.layer = int(layer);
+    if (!selected_only && !is_prefix("Any")) {
+        const int shape = which.empty() ? 19 : shape_from_letter(which[0]);
+        if (shape >= 19)
+            return "?";
+        walk.shape = shape;
+    }
+    for (int t = selected_only ? 1 : 0; t < 2; ++t) {
+        ELEMENT_TABLE& table = ELEMENT_TABLES[t];
+        for (int l = 1; l <= table.highest_layer; ++l) {
+            if (walk.layer != 0 && l != walk.layer)
+                continue;
+            for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
+                walk_regions(s, false, true, SR_EXPAND, dcode_leaf, &walk);
+        }
+    }
+    return std::string(ranges_text_from_set(walk.numbers).GetString());
+}
+
 } // namespace
 
 void install_query_automation_members() {
+    set_member_handler("ListDCodes", list_dcodes);
+    set_member_handler("PointIsInsideSelection", [](AutomationCall& call) -> json {
+        const double x = call.arg_double(0), y = call.arg_double(1);
+        int32_t px = 0, py = 0;
+        if (!std::isfinite(x) || !std::isfinite(y) || !user_to_db_units(x, px) ||
+            !user_to_db_units(y, py))
+            return 0;
+        InsideWalk walk;
+        walk.point = lPOINT(px, py);
+        ELEMENT_TABLE& table = ELEMENT_TABLES[1];
+        for (int l = 1; l <= table.highest_layer && !walk.inside; ++l)
+            for (SUBLAYER* s = table.layers[l].head; s && !walk.inside; s = s->next)
+                walk_regions(s, false, true, SR_EXPAND, inside_leaf, &walk);
+        return walk.inside ? 1 : 0;
+    });
+    set_member_handler("GetDCodeElementCounts", [](AutomationCall& call) -> json {
+        const DIX_DESC* d = find_dcode(int(call.arg_long(0)));
+        if (!d)
+            return "?";
+        if (!d->is_used())
+            return "";
+        return std::to_string(uint64_t(d->traces) + d->arcs) + ", " + std::to_string(d->arcs) +
+               ", " + std::to_string(d->flashes);
+    });
     set_member_handler("GetLayerElementCounts",
                        [](AutomationCall& call) { return layer_counts(call, false); });
     set_member_handler("GetLayerElementCountsEx",

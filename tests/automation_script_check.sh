@@ -47,7 +47,7 @@ q NoSuchMember >/dev/null; [ $? -eq 2 ] || fail "an unknown member is not refuse
 q LayerSwap abc 2 >/dev/null; [ $? -eq 2 ] || fail "\"abc\" for a long is not refused"
 q LayerSwap 1 >/dev/null; [ $? -eq 2 ] || fail "a wrong count is not refused"
 q --put Version 3 >/dev/null; [ $? -eq 2 ] || fail "a put on a method is not refused"
-q GetWindowHandle >/dev/null; [ $? -eq 2 ] || fail "a member without its owner answers"
+q StencilComponent 0 0 >/dev/null; [ $? -eq 2 ] || fail "a member without its owner answers"
 
 q NewJob || fail NewJob
 listing=$(q ImportDirectory "$work/boards/arduino-uno") || fail "ImportDirectory exited $?"
@@ -66,6 +66,15 @@ counts() {
 }
 before=$(counts)
 for n in $before; do [ "$n" -gt 0 ] || fail "a layer without elements: $before"; done
+
+# RenderBitmap draws into a file the client passes (--map), only for the client's own pid and
+# only when the file holds every row: 20 x 20 pixels are 20 rows of 4 bytes.
+expect 1 --map "$work/render.map:80" RenderBitmap 0 0 1000 1 20 20 1 0 0 @pid
+[ "$(stat -c %s "$work/render.map")" = 80 ] || fail "RenderBitmap changed the mapping's size"
+printf 'untouched' > "$work/short.map"
+expect 0 --map "$work/short.map:79" RenderBitmap 0 0 1000 1 20 20 1 0 0 @pid
+expect 0 --map "$work/render.map" RenderBitmap 0 0 1000 1 20 20 1 0 0 1
+[ "$(head -c 9 "$work/short.map")" = untouched ] || fail "a short mapping was written"
 
 # The duplicate search answers a count and leaves no error.
 dups=$(q SelectDuplicateElements) || fail "SelectDuplicateElements exited $?"

@@ -21,6 +21,7 @@
 // --quit or until it has had no client for a while.
 
 #include "automation/AutomationSocketServer.h"
+#include "automation/passed_descriptors.h"
 
 #include <nlohmann/json.hpp>
 
@@ -132,24 +133,7 @@ public:
 
     // Sends the request with a descriptor attached to its first byte (SCM_RIGHTS).
     bool send_with_descriptor(const json& request, int passed) {
-        const std::string line = request.dump() + "\n";
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        iovec io{const_cast<char*>(line.data()), 1};
-        msghdr message{};
-        message.msg_iov = &io;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* c = CMSG_FIRSTHDR(&message);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(c), &passed, sizeof passed);
-        ssize_t n;
-        do
-            n = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
-        while (n < 0 && errno == EINTR);
-        return n == 1 && send_all(fd_, line.substr(1));
+        return send_line_with_descriptor(fd_, request.dump() + "\n", passed);
     }
 
     // The next answer line; false when the connection ended. While waiting, Ctrl+C sends a

@@ -1,5 +1,6 @@
 #include "automation/AutomationSocketServer.h"
 #include "automation/CScriptServer.h"
+#include "automation/passed_descriptors.h"
 #include "automation/automation_members.h"
 #include "foundation/exceptions.h"
 #include "support/foundation_test_env.h"
@@ -63,20 +64,7 @@ public:
     bool connected() const { return connected_; }
     // The request with a descriptor attached to its first byte, as quillon-cmd --map sends it.
     void send_with_descriptor(const json& request, int passed) {
-        const std::string line = request.dump() + "\n";
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        iovec io{const_cast<char*>(line.data()), line.size()};
-        msghdr message{};
-        message.msg_iov = &io;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* c = CMSG_FIRSTHDR(&message);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(c), &passed, sizeof passed);
-        ASSERT_EQ(::sendmsg(fd_, &message, MSG_NOSIGNAL), static_cast<ssize_t>(line.size()));
+        ASSERT_TRUE(send_line_with_descriptor(fd_, request.dump() + "\n", passed));
     }
     void send(const json& request) {
         const std::string line = request.dump() + "\n";

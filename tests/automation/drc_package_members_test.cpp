@@ -120,12 +120,12 @@ TEST_F(DrcPackageMembers, SetupRulesStoresInItsOrderUpToTheFirstRefusal) {
     store_drc_parameters(p);
     // Rules, TT, TP, PP, PMask, TMask, DOuter, DOther, DPlane, DThermal, Outline, Silk; TMask is
     // refused: PP, TP, TT, DOuter, DOther, DPlane, DThermal and Outline were stored before it.
-    method("DRCSetupRules", {0xffff, 0.01, 0.02, 0.03, 0.04, -0.05, 0.06, 0.07, 0.08, 0.09,
-                             0.1, 0.11});
+    method("DRCSetupRules",
+           {0xffff, 0.01, 0.02, 0.03, 0.04, -0.05, 0.06, 0.07, 0.08, 0.09, 0.1, 0.11});
     EXPECT_EQ(g_last_error_code, 136);
     p = make_drc_parameters();
-    EXPECT_EQ(p.options, uint32_t(0x03ff | 0x2000 | k_drc_opt_display_histogram |
-                                  k_drc_opt_same_net));
+    EXPECT_EQ(p.options,
+              uint32_t(0x03ff | 0x2000 | k_drc_opt_display_histogram | k_drc_opt_same_net));
     EXPECT_EQ(p.trace_trace, 10000);
     EXPECT_EQ(p.trace_pad, 20000);
     EXPECT_EQ(p.pad_pad, 30000);

@@ -11,6 +11,7 @@
 #include "database/database_units.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "support/database_test_dcode.h"
 #include "support/foundation_units_scope.h"
 #include "support/view_slot_apertures_env.h"
 #include "view/RENDER_JOB.h"
@@ -93,9 +94,9 @@ TEST_F(RenderQueryMembers, RenderBitmapWritesWhatTheRendererDraws) {
 
 struct Refusal {
     const char* name;
-    size_t size;      // the memfd's size
-    long file_map;    // the descriptor's position
-    long pid_delta;   // added to our pid
+    size_t size;    // the memfd's size
+    long file_map;  // the descriptor's position
+    long pid_delta; // added to our pid
     const char* layers;
 };
 
@@ -107,19 +108,19 @@ TEST_P(RenderRefusals, NothingIsWritten) {
     pad(0, 1, 1, 1, 0, 0);
     reset_layer_desc(1);
     const int fd = pass_memfd(r.size);
-    EXPECT_EQ(call("RenderBitmap", render_args(r.layers, r.file_map, ::getpid() + r.pid_delta)),
-              0);
+    EXPECT_EQ(call("RenderBitmap", render_args(r.layers, r.file_map, ::getpid() + r.pid_delta)), 0);
     EXPECT_EQ(contents(fd, r.size), std::vector<uint8_t>(r.size, 0xAB));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderRefusals,
-    ::testing::Values(Refusal{"ShortMapping", 79, 0, 0, "1"},
-                      Refusal{"ShortForTwoPlanes", 80, 0, 0, "1, 2"},
-                      Refusal{"AnotherProcess", 80, 0, 1, "1"},
-                      Refusal{"NoSuchDescriptor", 80, 1, 0, "1"},
-                      Refusal{"NegativeDescriptor", 80, -1, 0, "1"}),
-    [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, RenderRefusals,
+                         ::testing::Values(Refusal{"ShortMapping", 79, 0, 0, "1"},
+                                           Refusal{"ShortForTwoPlanes", 80, 0, 0, "1, 2"},
+                                           Refusal{"AnotherProcess", 80, 0, 1, "1"},
+                                           Refusal{"NoSuchDescriptor", 80, 1, 0, "1"},
+                                           Refusal{"NegativeDescriptor", 80, -1, 0, "1"}),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(RenderQueryMembers, BadBoardLayerFailsAfterTheFirstPlane) {
     rectangle(1, 2000, 2000);
@@ -169,6 +170,40 @@ TEST_F(RenderQueryMembers, LayerCountsAndExtents) {
     EXPECT_EQ(call("GetLayerDimensions", {2, 1}), "0, 0, 0.01, 0.01");
     EXPECT_EQ(call("GetLayerDimensions", {3, 1}), "0, 0, 0, 0") << "an empty layer";
     EXPECT_EQ(call("GetLayerDimensions", {0, 1}), "?");
+}
+
+TEST_F(RenderQueryMembers, ListDCodesByShapeAndSelection) {
+    const int round = define_test_dcode(10, k_shape_circle, 1000, 0);
+    const int square = define_test_dcode(11, k_shape_square, 1000, 0);
+    const int unused = define_test_dcode(12, k_shape_circle, 2000, 0);
+    (void)unused;
+    pad(0, 1, 1, round, 0, 0);
+    pad(1, 2, 1, square, 5000, 0);
+    EXPECT_EQ(call("ListDCodes", {"Any", 0}), "10-11");
+    EXPECT_EQ(call("ListDCodes", {"Selected", 0}), "11");
+    EXPECT_EQ(call("ListDCodes", {"Sel", 0}), "11") << "\"Sel\" is the shape letter S";
+    EXPECT_EQ(call("ListDCodes", {"C", 0}), "10");
+    EXPECT_EQ(call("ListDCodes", {"Any", 2}), "11");
+    EXPECT_EQ(call("ListDCodes", {"W", 0}), "?") << "W names no shape";
+    EXPECT_EQ(call("ListDCodes", {"Any", 256}), "?");
+    EXPECT_EQ(call("GetDCodeElementCounts", {12}), "") << "in the table, unused";
+    EXPECT_EQ(call("GetDCodeElementCounts", {99}), "?");
+    // The usage counters as the element store keeps them: traces with arcs, arcs, pads.
+    g_dcode_table.entries[round].traces = 3;
+    g_dcode_table.entries[round].arcs = 1;
+    g_dcode_table.entries[round].flashes = 2;
+    EXPECT_EQ(call("GetDCodeElementCounts", {10}), "4, 1, 2");
+}
+
+TEST_F(RenderQueryMembers, PointIsInsideSelectionTestsTheSelectedShapes) {
+    const int round = define_test_dcode(10, k_shape_circle, 1000, 0);
+    pad(0, 1, 1, round, 0, 0);
+    EXPECT_EQ(call("PointIsInsideSelection", {0.0, 0.0}), 0) << "nothing selected";
+    pad(1, 1, 1, round, 100000, 0); // 0.1 inch
+    EXPECT_EQ(call("PointIsInsideSelection", {0.1004, 0.0}), 1);
+    EXPECT_EQ(call("PointIsInsideSelection", {0.1006, 0.0}), 0);
+    EXPECT_EQ(call("PointIsInsideSelection", {0.0, 0.0}), 0) << "not selected";
+    EXPECT_EQ(call("PointIsInsideSelection", {1e300, 0.0}), 0);
 }
 
 TEST_F(RenderQueryMembers, LayerNameAndExtension) {

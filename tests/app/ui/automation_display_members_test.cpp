@@ -8,6 +8,7 @@
 #include "tests/app/ui/view_tool_env.h"
 
 #include "app/ShellHooks.h"
+#include "app/automation_display_members.h"
 #include "app/modules_menu_tool_end.h"
 #include "app/routing_path_commands.h"
 #include "automation/CScriptServer.h"
@@ -32,6 +33,7 @@ class DisplayMembersTest : public ViewToolAppEnv {
 protected:
     void TearDown() override {
         g_routing_path_hooks = ROUTING_PATH_HOOKS();
+        clear_member_handlers();
         ViewToolAppEnv::TearDown();
     }
     json call(const char* member, json args, const char* kind = "call") {
@@ -48,6 +50,7 @@ protected:
         find_view();
         app->main_frame()->show();
         QApplication::processEvents();
+        install_display_automation_members(*app);
     }
     CScriptServer server;
 };
@@ -142,6 +145,12 @@ TEST_F(DisplayMembersTest, ConvertRoutingPathsToTracesEndsTheToolAndFlushesOnce)
     };
     select_tool(int(tool_id::distance), 0);
     ASSERT_EQ(g_active_tool.command, tool_id::distance);
+    run_menu_item(k_cmd_routing_paths_to_traces);
+    EXPECT_EQ(converted, 1);
+    EXPECT_EQ(g_active_tool.command, 0u) << "the tool ended";
+    EXPECT_EQ(std::string(g_status_text.GetString()), "2 paths converted to 15 traces");
+
+    // While the connectivity tool holds a result: one connectivity step, warning 56 once.
     int connectivity_asks = 0;
     shell_hooks().connectivity_tool_active = [&connectivity_asks] {
         ++connectivity_asks;
@@ -149,10 +158,8 @@ TEST_F(DisplayMembersTest, ConvertRoutingPathsToTracesEndsTheToolAndFlushesOnce)
     };
     g_last_warning_code = 0;
     run_menu_item(k_cmd_routing_paths_to_traces);
-    EXPECT_EQ(converted, 1);
-    EXPECT_EQ(g_active_tool.command, 0u) << "the tool ended";
-    EXPECT_EQ(std::string(g_status_text.GetString()), "Two paths converted to 15 traces");
-    EXPECT_EQ(connectivity_asks, 1) << "one connectivity step: warning 56 once";
+    EXPECT_EQ(converted, 2);
+    EXPECT_EQ(connectivity_asks, 1);
     EXPECT_EQ(g_last_warning_code, 10056);
 
     g_last_error_code = 0;

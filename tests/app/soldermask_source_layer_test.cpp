@@ -1,0 +1,63 @@
+// The soldermask generator's source layer: a pad or drill layer from the current layer up, else a
+// mask layer, else (or when that layer is hidden) the first active layer from the top.
+#include "app/soldermask_source_layer.h"
+#include "database/LYDESC.h"
+#include "database/db_services.h"
+#include "database/layer_sets.h"
+#include "database/layer_types.h"
+#include "support/database_test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int g_current = 1;
+
+struct SourceCase {
+    const char* name;
+    int current;
+    uint8_t types[5]; // layers 1 to 5
+    int hidden;       // a layer made invisible (0: none)
+    int expected;
+};
+
+class SoldermaskSource : public DatabaseTestEnv, public ::testing::WithParamInterface<SourceCase> {
+protected:
+    void TearDown() override {
+        g_current_layer_hook = saved_;
+        reset_db_services();
+        for (int l = 1; l <= 5; ++l)
+            reset_layer_desc(l);
+        DatabaseTestEnv::TearDown();
+    }
+    int (*saved_)() = g_current_layer_hook;
+};
+
+TEST_P(SoldermaskSource, ChoosesTheLayerItStartsWith) {
+    const SourceCase& c = GetParam();
+    for (int l = 1; l <= 5; ++l) {
+        reset_layer_desc(l);
+        layer_desc(l).type = c.types[l - 1];
+        pad(0, l, 1, 0, 0, 0);
+    }
+    if (c.hidden)
+        layer_desc(c.hidden).state &= uint8_t(~LAYER_VISIBLE);
+    g_db_services.layer_state = [](int l) -> unsigned { return layer_desc(l).state; };
+    g_current = c.current;
+    g_current_layer_hook = [] { return g_current; };
+    EXPECT_EQ(ChooseSoldermaskSourceLayer(), c.expected);
+}
+
+constexpr uint8_t S = k_lt_sig, P = k_lt_pad, D = k_lt_dri, M = k_lt_msu, L = k_lt_msl;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoldermaskSource,
+    ::testing::Values(SourceCase{"PadLayerAboveTheCurrent", 2, {P, S, S, D, M}, 0, 4},
+                      SourceCase{"MaskWhenNoPadOrDrill", 1, {S, S, L, S, M}, 0, 3},
+                      SourceCase{"PadBeforeMaskWhateverTheOrder", 1, {M, S, P, S, S}, 0, 3},
+                      SourceCase{"HiddenFallsBackToTheTop", 1, {S, P, S, S, S}, 2, 5},
+                      SourceCase{"HiddenTopGoesDown", 1, {S, P, S, S, S}, 0, 2},
+                      SourceCase{"NothingFoundTakesTheTop", 1, {S, S, S, S, S}, 0, 5}),
+    [](const ::testing::TestParamInfo<SourceCase>& info) { return info.param.name; });
+
+} // namespace
