@@ -69,6 +69,7 @@
 #include "app/dfm_commands.h"
 #include "app/drc_commands.h"
 #include "app/layer_compare_commands.h"
+#include "app/soldermask_commands.h"
 #include "app/quote_commands.h"
 #include "app/update_check.h"
 #include "export/ui/bmp_print_ui.h"
@@ -541,6 +542,7 @@ void CTarnApp::register_document_commands() {
     register_dfm_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_drc_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_layer_compare_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_soldermask_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_quote_commands(
         router_, [this]() -> QWidget* { return frame_.get(); },
         [this] { return main_frame() ? main_frame()->profile_key() : CString(); });

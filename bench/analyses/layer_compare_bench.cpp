@@ -1,0 +1,75 @@
+// The copper-area layer compare of hellboard's front copper against a copy imported 2 mil to the
+// right, against Clipper's exclusive or of the same chorded outlines (union of each layer, then
+// the exclusive or): the compare (both layers' areas, both differences, an inscribed circle per
+// piece) must take at most 1.5 times Clipper's. The counter "markers" is the number of
+// differences found (the budget is large enough for all).
+
+#include "analyses/layercompare/layer_compare.h"
+#include "bench/support/empty_import_job.h"
+#include "bench/support/hellboard_path.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "polyops/set_operations.h"
+#include "polysets/GRP_QT.h"
+#include "support/clipper_paths.h"
+#include "view/element_outline_sets.h"
+#include "view/markers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+void load_board() {
+    static bool loaded = false;
+    if (loaded)
+        return;
+    empty_import_job();
+    install_boolean_engine();
+    const std::string path = hellboard_front_path();
+    if (!import_gerber_file(path.c_str(), 1))
+        std::abort();
+    g_import_transform.offset_x = int32_t(std::lround(2 * g_db_units_per_mil));
+    if (!import_gerber_file(path.c_str(), 2))
+        std::abort();
+    g_import_transform.offset_x = 0;
+    loaded = true;
+}
+
+ClipperLib::Paths united_paths(int layer) {
+    GRP_QT set;
+    build_layer_set(set, layer, 3, nullptr, -1);
+    ClipperLib::Paths united;
+    ClipperLib::SimplifyPolygons(clipper_paths(set.groups.head), united, ClipperLib::pftNonZero);
+    return united;
+}
+
+void BM_CopperCompare(benchmark::State& state) {
+    load_board();
+    const int32_t tolerance = int32_t(std::lround(0.5 * g_db_units_per_mil));
+    int found = 0;
+    for (auto _ : state)
+        found = compare_layer_lists({1}, {2}, k_compare_copper, 0x7FFFFFFF, tolerance);
+    state.counters["markers"] = found;
+    g_marker_list.clear();
+}
+BENCHMARK(BM_CopperCompare)->Unit(benchmark::kMillisecond);
+
+void BM_ClipperXor(benchmark::State& state) {
+    load_board();
+    size_t pieces = 0;
+    for (auto _ : state) {
+        ClipperLib::Clipper c;
+        c.AddPaths(united_paths(1), ClipperLib::ptSubject, true);
+        c.AddPaths(united_paths(2), ClipperLib::ptClip, true);
+        ClipperLib::Paths out;
+        c.Execute(ClipperLib::ctXor, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        pieces = out.size();
+    }
+    state.counters["pieces"] = double(pieces);
+}
+BENCHMARK(BM_ClipperXor)->Unit(benchmark::kMillisecond);
+
+} // namespace
