@@ -138,7 +138,7 @@ std::vector<PIN_POINT> pin_centres(const ComponentInfo& c, lPOINT offset) {
         if (!groups[k]->outline())
             continue;
         lRECT box;
-        group_chain_bbox(box, groups[k]);
+        poly_chain_bbox(box, groups[k]->outline());
         if (box.is_inverted())
             continue;
         // The integer midpoint of the box.

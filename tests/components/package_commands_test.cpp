@@ -13,6 +13,8 @@
 #include "database/COMP_ITEM.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
+#include "database/component_attributes.h"
+#include "database/undo_execution.h"
 #include "database/element_insert.h"
 #include "database/selection_moves.h"
 #include "database/sr_blocks.h"
@@ -115,7 +117,7 @@ protected:
         std::vector<std::string> out;
         for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
             lRECT b;
-            group_chain_bbox(b, g);
+            poly_chain_bbox(b, g->outline());
             out.push_back(std::to_string(b.xmin) + " " + std::to_string(b.ymin) + " " +
                           std::to_string(b.xmax) + " " + std::to_string(b.ymax));
         }
@@ -433,6 +435,47 @@ TEST_F(PackageCommandsTest, InsertDialogStoresCounterClockwiseAndCancelKeepsNoth
     KRV::g_component_dialog = [](CString&, double&, bool&) { return false; };
     EXPECT_TRUE(KRV::create_component_interactively(0, 0, 0)->refDesignator.IsEmpty());
     EXPECT_EQ(KRV::insert_component(KRV::create_component_interactively(0, 0, 0)), 0);
+}
+
+TEST_F(PackageCommandsTest, TransferNamesEachPadByItsOwnPinOnEveryPadLayer) {
+    const std::vector<std::pair<double, double>> at{{-100, 0}, {0, 50}, {100, 0}, {0, -50}, {50, 80}};
+    const uint32_t p = add_package(package_with_pins("FIVE", at));
+    place(9, p, 1000, 1000, "U3");
+    place(10, p, 1000, 1000, "U4"); // a second top component layer: not used
+    const double mil = db_units_per(1);
+    // Copper, mask and paste pads under every pin (D10 is round and small).
+    const int layers[3] = {2, 3, 4};
+    const uint8_t types[3] = {k_lt_cpu, k_lt_msu, k_lt_spu};
+    for (int k = 0; k < 3; ++k) {
+        LAYER_DESCRIPTORS[layers[k]].type = types[k];
+        EL_PLACE{0, layers[k], 1}.add_region(KIND_PAD, slot(10));
+        for (const auto& [x, y] : at)
+            add_pad_item(lPOINT{int32_t((1000 + x) * mil), int32_t((1000 + y) * mil)});
+    }
+    EXPECT_EQ(KRV::transfer_component_info(), 15);
+    for (int k = 0; k < 3; ++k)
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layers[k]].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    CString name, pin;
+                    component_name_and_pin(DBP{r, i}, name, pin);
+                    EXPECT_EQ(name, "U3");
+                    const lPOINT pos = static_cast<PAD_ITEM*>(i)->pos;
+                    size_t n = 0;
+                    for (; n < at.size(); ++n)
+                        if (pos == lPOINT{int32_t((1000 + at[n].first) * mil),
+                                          int32_t((1000 + at[n].second) * mil)})
+                            break;
+                    EXPECT_EQ(pin.str(), std::to_string(n + 1)) << pos.x << "," << pos.y;
+                }
+    // One undo step takes every name back.
+    ASSERT_TRUE(undo_last_step());
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[2].head; s; s = s->next)
+        for (ITEM_LINK* i = s->first->first_item(); i; i = i->next) {
+            CString name, pin;
+            component_name_and_pin(DBP{s->first, i}, name, pin);
+            EXPECT_TRUE(name.IsEmpty());
+        }
 }
 
 TEST_F(PackageCommandsTest, TransferWithoutComponentLayerChangesNothing) {
