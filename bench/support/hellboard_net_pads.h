@@ -1,8 +1,8 @@
 #pragma once
 // gerbv's hellboard top copper (group1) as the netlist benchmarks use it: imported into layer 1
 // of an empty job from a private copy (nothing is written beside the shared file), typed as the
-// upper copper layer, and tiled side by side until it holds at least `count` pads. Returns the
-// pads, the originals first. A file that does not import ends the run.
+// upper copper layer, and tiled in rows and columns until it holds at least `count` pads. Returns
+// the pads, the originals first. A file that does not import ends the run.
 
 #include "bench/support/headless_session.h"
 #include "database/ELEMENT_TABLE.h"
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,20 +52,35 @@ inline std::vector<DBP> tiled_hellboard_pads(int count) {
         &pads);
     if (pads.empty())
         std::abort();
+    // The copies in rows and columns, so that every coordinate stays within the database's
+    // valid range.
     int32_t xmin = INT32_MAX;
     int32_t xmax = INT32_MIN;
+    int32_t ymin = INT32_MAX;
+    int32_t ymax = INT32_MIN;
     for (const DBP& pad : pads) {
-        xmin = std::min(xmin, pad.first_point().x);
-        xmax = std::max(xmax, pad.first_point().x);
+        const lPOINT p = pad.first_point();
+        xmin = std::min(xmin, p.x);
+        xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y);
+        ymax = std::max(ymax, p.y);
     }
-    const int32_t width = xmax - xmin + 1000000;
+    const int64_t width = int64_t(xmax) - xmin + 1000000;
+    const int64_t height = int64_t(ymax) - ymin + 1000000;
     const std::vector<DBP> originals = pads;
     const int tiles = int((count + originals.size() - 1) / originals.size());
+    const int columns = int(std::ceil(std::sqrt(double(tiles))));
     for (int t = 1; t < tiles; ++t)
         for (const DBP& pad : originals) {
             const lPOINT p = pad.first_point();
+            const int64_t x = p.x + (t % columns) * width;
+            const int64_t y = p.y + (t / columns) * height;
+            if (x > 1000000000 || y > 1000000000) {
+                std::fprintf(stderr, "the copies do not fit the coordinate range\n");
+                std::abort();
+            }
             EL_PLACE{0, 1, 0}.add_region(KIND_PAD, pad.region->slot);
-            add_pad_item(lPOINT(p.x + t * width, p.y));
+            add_pad_item(lPOINT(int32_t(x), int32_t(y)));
             pads.push_back(g_walk_cursor);
         }
     return pads;
