@@ -2,6 +2,7 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PROP.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
 #include "database/element_counts.h"
@@ -18,6 +19,7 @@
 #include "foundation/point_text.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/element_outlines.h"
+#include "polysets/aperture_outlines.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -29,6 +31,9 @@ void (*g_show_net_compare_browser)() = nullptr;
 void (*g_close_net_compare_browser)() = nullptr;
 
 void discard_net_compare_errors() {
+    // The browser shows the errors' elements: it goes with them.
+    if (g_close_net_compare_browser)
+        g_close_net_compare_browser();
     g_net_compare_errors.reset();
 }
 
@@ -274,7 +279,10 @@ struct PAD_COLLECTOR {
                 throw USER_CANCEL_EXCEPTION();
             return true;
         }
-        if (!pad_shape(*a) || (a->shape == k_shape_drill && a->tool_type() == 1))
+        const bool one_size = a->shape == k_shape_circle || a->shape == k_shape_square ||
+                              a->shape == k_shape_diamond || a->shape == k_shape_octagon;
+        if (!pad_shape(*a) || (one_size && a->y != 0) ||
+            (a->shape == k_shape_drill && a->tool_type() == 1))
             return true;
         for (ITEM_LINK* item = region->first_item(); item; item = item->next) {
             const int32_t* word = item_net_word(region->kind, item);
@@ -373,6 +381,18 @@ void write_wrapped(std::string& out, const std::vector<int32_t>& nets, int width
     }
 }
 
+// The element's custom properties as "name=value" items separated by ", ".
+CString properties_text(const DBP& element) {
+    CString text;
+    if (PROP_LIST* list = item_props(element.kind(), element.item))
+        prop_list_for_each_const(*list, [&](const EL_PROP& p) {
+            if (!text.IsEmpty())
+                text += ", ";
+            text += p.format(false);
+        });
+    return text;
+}
+
 void write_error(std::string& out, const ERROR_DESC& e) {
     switch (e.kind) {
     case k_netcmp_short: {
@@ -381,18 +401,22 @@ void write_error(std::string& out, const ERROR_DESC& e) {
         appendf(out, "Short%s found.\n", e.nets.size() >= 4 ? "(s)" : "");
         out += "     Check following nets:";
         write_wrapped(out, e.nets, 27, 5, false);
-        if (!e.causes.empty() && e.causes[0].first != -1)
+        if (!e.causes.empty() && e.causes[0].first != -1 && !e.causes[0].element.empty()) {
             appendf(out, "\n     Possible cause: %s",
                     e.causes[0].element.description().GetString());
-        out += "\n";
+            const CString properties = properties_text(e.causes[0].element);
+            if (!properties.IsEmpty())
+                appendf(out, " %s", properties.GetString());
+        }
         break;
     }
     case k_netcmp_only_in_nut:
+        // No mapping line follows this one: it ends its line itself.
         appendf(out, " %s: **ERROR** No corresponding net found\n",
                 net_text(e.nets[0]).GetString());
         break;
     case k_netcmp_nc_short:
-        appendf(out, " %s: **ERROR** N/C short: %s\n", net_text(e.nets[0]).GetString(),
+        appendf(out, " %s: **ERROR** N/C short: %s", net_text(e.nets[0]).GetString(),
                 net_text(e.nets[1]).GetString());
         break;
     default: {
@@ -435,57 +459,71 @@ struct ENGINE {
         errors->errors.push_back(std::move(e));
     }
 
-    // Elements of the NUT net on the NUT layers whose outline touches REF pads of two of the
-    // error's REF nets.
+    // Every element of the NUT net on the NUT layers (pads, traces and arcs: the elements with
+    // an aperture) whose two ends lie in the REF extent and whose aperture, placed at its ends,
+    // touches REF pads of two of the error's REF nets: a shorting element.
     void find_shorting_elements(int32_t nut_net, ERROR_DESC& e) {
-        ELEMENT_OUTLINER outliner;
         struct CONTEXT {
             ENGINE* engine;
             int32_t net;
             ERROR_DESC* error;
-            ELEMENT_OUTLINER* outliner;
-        } context{this, nut_net, &e, &outliner};
-        for (int layer : layers.nut) {
-            for (int t = 0; t < 2 && e.causes.empty(); ++t)
+            std::map<int32_t, lPOLYGROUP_CHAIN> outlines; // aperture outline by slot
+        } context{this, nut_net, &e, {}};
+        for (int layer : layers.nut)
+            for (int t = 0; t < 2; ++t)
                 walk_layer_data(
                     ELEMENT_TABLES[t].layers[layer], false, true, false,
                     [](REGION* region, void* p) {
                         auto& c = *static_cast<CONTEXT*>(p);
+                        if (region->kind != KIND_PAD && region->kind != KIND_TRACE &&
+                            region->kind != KIND_ARC)
+                            return true;
+                        auto cached = c.outlines.find(region->slot);
+                        if (cached == c.outlines.end()) {
+                            lPOLYGROUP_CHAIN chain;
+                            if (const APERTURE* a = aperture_of_slot(region->slot))
+                                group_chain_from_aperture(chain, *a, true);
+                            cached = c.outlines.emplace(region->slot, std::move(chain)).first;
+                        }
+                        if (cached->second.is_empty())
+                            return true;
                         for (ITEM_LINK* item = region->first_item(); item; item = item->next) {
                             const int32_t* word = item_net_word(region->kind, item);
                             if (!word || net_number(*word) != net_number(c.net))
                                 continue;
-                            lPOLYGROUP_CHAIN outline;
-                            if (c.outliner->add_item(*region, item, lPOINT(0, 0), outline) == 0)
-                                continue;
-                            const lRECT box = outline.get_bbox();
-                            if (!boxes_meet(box, c.engine->ref_extent))
+                            const DBP element{region, item};
+                            const END_PTS ends = element.segment();
+                            if (!c.engine->in_ref_extent(ends.p1) ||
+                                !c.engine->in_ref_extent(ends.p2))
                                 continue;
                             std::vector<int32_t> touched;
-                            c.engine->index.for_each_meeting(box, [&](const NCMP_EL& ref) {
-                                if (std::find(c.error->nets.begin() + 1, c.error->nets.end(),
-                                              ref.net) != c.error->nets.end() &&
-                                    std::find(touched.begin(), touched.end(), ref.net) ==
-                                        touched.end() &&
-                                    outline.interacts_with(*ref.outline))
-                                    touched.push_back(ref.net);
-                            });
-                            if (touched.size() >= 2) {
-                                ERROR_CAUSE cause;
-                                cause.first = touched[0];
-                                cause.second = touched[1];
-                                cause.element = DBP{region, item};
-                                cause.point = cause.element.center();
-                                c.error->causes.push_back(cause);
-                                return false;
+                            for (const lPOINT& end : {ends.p1, ends.p2}) {
+                                lPOLYGROUP_CHAIN placed(cached->second);
+                                placed.translate(end);
+                                c.engine->index.for_each_meeting(
+                                    placed.get_bbox(), [&](const NCMP_EL& ref) {
+                                        const auto same = [&](int32_t n) {
+                                            return net_number(n) == net_number(ref.net);
+                                        };
+                                        if (std::any_of(c.error->nets.begin() + 1,
+                                                        c.error->nets.end(), same) &&
+                                            std::none_of(touched.begin(), touched.end(), same) &&
+                                            placed.interacts_with(*ref.outline))
+                                            touched.push_back(ref.net);
+                                    });
                             }
+                            if (touched.size() >= 2)
+                                c.error->causes.push_back(
+                                    {touched[0], touched[1], element, element.center()});
                         }
                         return true;
                     },
                     &context);
-            if (!e.causes.empty())
-                return;
-        }
+    }
+
+    bool in_ref_extent(const lPOINT& p) const {
+        return p.x >= ref_extent.xmin && p.x <= ref_extent.xmax && p.y >= ref_extent.ymin &&
+               p.y <= ref_extent.ymax;
     }
 
     void evaluate(const std::vector<NCMP_EL>& pads) {
@@ -539,11 +577,10 @@ struct ENGINE {
         }
         const size_t n = counts.size();
         if (n == 0) {
+            // A net without REF counterpart counts (and is an error) only when asked for.
             if (options.flags & k_netcmp_flag_only_nut) {
                 ++result.unmatched;
                 record({k_netcmp_only_in_nut, {nut_net}, {}});
-            } else {
-                ++result.unmatched;
             }
             return;
         }
@@ -782,7 +819,7 @@ int run_net_compare(const std::set<int>& board_layers, const NETCMP_OPTIONS& opt
     CString summary;
     if (result.nut_nets < 0)
         summary = "Aborted";
-    else if (result.unmatched > 0 && result.errors == 0)
+    else if (result.unmatched > 0)
         summary.Format("%d nets in NUT match, %d have no match", result.nut_nets - result.unmatched,
                        result.unmatched);
     else if (result.errors > 0)
@@ -794,6 +831,7 @@ int run_net_compare(const std::set<int>& board_layers, const NETCMP_OPTIONS& opt
     text += "\n";
     report.puts(text.c_str());
     show_status_text(report.close(summary.GetString()).GetString());
+    // The browser shows every kept error, the unmapped nets of a FlagOnlyNUT run too.
     if (result.errors > 0 && g_net_compare_errors && g_verbosity >= 1) {
         if (g_show_net_compare_browser)
             g_show_net_compare_browser();

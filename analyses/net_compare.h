@@ -77,7 +77,7 @@ void install_net_compare_hooks();
 struct NETCMP_RESULT {
     int errors = 0;
     int nut_nets = 0; // -1 when the run failed
-    int unmatched = 0;
+    int unmatched = 0; // NUT nets without REF counterpart, counted only with FlagOnlyNUT
 };
 
 // The engine over the set of board layer numbers; the report text is appended to `report`.

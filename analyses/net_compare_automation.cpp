@@ -8,6 +8,7 @@
 #include "foundation/ITEM_LIST.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "polyops/skeleton.h"
 
 #include <cmath>
 #include <strings.h>
@@ -71,12 +72,44 @@ int REFStartLayer() {
 
 bool SetREFStartLayer(int layer) {
     if (layer < 1 || layer > 255) {
-        char text[32];
-        snprintf(text, sizeof text, "%d", layer);
+        report_error(158, layer);
+        return false;
+    }
+    // Layer 1 would leave nothing under test: the reference record stays as it is.
+    if (layer > 1) {
+        g_job_setup.reference_start_layer = layer;
+        g_job_setup.reference_name.Empty();
+    }
+    return true;
+}
+
+int PolySkeletonMethod() {
+    return g_skeleton_type;
+}
+
+bool SetPolySkeletonMethod(int method) {
+    if (method < 0 || method > 2) {
+        char text[80];
+        snprintf(text, sizeof text, "%d (should be between %d and %d)", method, 0, 2);
         report_error(136, text);
         return false;
     }
-    g_job_setup.reference_start_layer = layer;
-    g_job_setup.reference_name.Empty();
+    g_skeleton_type = uint8_t(method);
+    return true;
+}
+
+double PolySkeletonBrushWidth() {
+    return g_skeleton_brush_width.in_display_unit();
+}
+
+bool SetPolySkeletonBrushWidth(double width) {
+    const double db = width * g_user_unit_factor;
+    if (!std::isfinite(db) || db < 0 || db > 1e9) {
+        char text[64];
+        snprintf(text, sizeof text, "%g", width);
+        report_error(136, text);
+        return false;
+    }
+    g_skeleton_brush_width.set_display(width);
     return true;
 }

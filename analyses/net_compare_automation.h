@@ -11,6 +11,16 @@
 // MismatchedNCs=..., REFInconsistencies=...", keys not named keep their stored values) and the
 // tolerance in the current unit. The error count, or -1 (bad arguments, failed run).
 int NetCompare(const CString& layers, const CString& options, double tolerance);
-// The first layer of the reference netlist; setting it (1 to 255) forgets the reference name.
+// The first layer of the reference netlist. Setting it checks 1 to 255 (error 158 otherwise);
+// a layer above 1 is recorded and the reference name forgotten, layer 1 changes nothing.
 int REFStartLayer();
 bool SetREFStartLayer(int layer);
+
+// The settings of "Replace With Skeleton" as automation properties. The method: 0 complete,
+// 1 backbone only, 2 end points only; setting another value reports error 136 and keeps the
+// stored one. The brush width in the current display unit; setting checks a size of 0 to
+// 1,000,000,000 database units (error 136 otherwise, the stored value kept).
+int PolySkeletonMethod();
+bool SetPolySkeletonMethod(int method);
+double PolySkeletonBrushWidth();
+bool SetPolySkeletonBrushWidth(double width);

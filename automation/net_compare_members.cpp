@@ -16,4 +16,14 @@ void install_net_compare_automation_members() {
             SetREFStartLayer(static_cast<int>(call.value().get<long>()));
         return REFStartLayer();
     });
+    set_member_handler("PolySkeletonMethod", [](AutomationCall& call) -> json {
+        if (call.is_put())
+            SetPolySkeletonMethod(static_cast<int>(call.value().get<long>()));
+        return PolySkeletonMethod();
+    });
+    set_member_handler("PolySkeletonBrushWidth", [](AutomationCall& call) -> json {
+        if (call.is_put())
+            SetPolySkeletonBrushWidth(call.value().get<double>());
+        return PolySkeletonBrushWidth();
+    });
 }

@@ -380,8 +380,10 @@ bool import_netlist(const char* path, const CString& display, int first_layer) {
         report_current_exception();
         ok = false;
     }
+    // Compacting moved the imported layers down: only those that still hold data count.
     for (int layer : sink.imported_layers)
-        ELEMENT_TABLES[0].raise_highest(layer);
+        if (layer_has_data(layer))
+            ELEMENT_TABLES[0].raise_highest(layer);
     return ok;
 }
 

@@ -622,6 +622,11 @@ int set_all_layers_visible(int mode) {
 
 LAYER_UI_HOOKS g_layer_ui_hooks;
 
+void layer_states_changed() {
+    if (g_layer_ui_hooks.layer_states_changed)
+        g_layer_ui_hooks.layer_states_changed();
+}
+
 void RefreshLayersUi() {
     if (g_layer_ui_hooks.refresh_layer_bar)
         g_layer_ui_hooks.refresh_layer_bar(false);
@@ -666,6 +671,8 @@ int set_layer_state_bits(const LAYER_CHOOSER_BASE& set, bool on, unsigned mask, 
         refresh_layer_row(layer);
     });
     if (changed) {
+        if (mask & LAYER_VISIBLE)
+            layer_states_changed();
         if (mask & (LAYER_NEGATIVE | LAYER_SCRATCH))
             data_changed();
         else
@@ -694,6 +701,7 @@ int set_layers_visibility(const LAYER_CHOOSER_BASE& set, bool keep_unassigned) {
     if (changed) {
         g_view_dirty = 1;
         clear_status();
+        layer_states_changed();
     }
     return changed;
 }
@@ -710,8 +718,10 @@ int set_layers_active(const LAYER_CHOOSER_BASE& set, bool on, bool include_all) 
         refresh_layer_row(l);
         ++changed;
     });
-    if (changed)
+    if (changed) {
         g_view_dirty = 1;
+        layer_states_changed();
+    }
     return changed;
 }
 

@@ -128,11 +128,15 @@ struct LAYER_UI_HOOKS {
     void (*refresh_layer_row)(int layer) = nullptr;
     // One layer's row of the open layers table.
     void (*refresh_table_row)(int layer) = nullptr;
+    // The visibility or active state of layers has changed (the floating tool windows hear it).
+    void (*layer_states_changed)() = nullptr;
 };
 extern LAYER_UI_HOOKS g_layer_ui_hooks;
 // The layer bar and every row of the layers table.
 void RefreshLayersUi();
 void refresh_layer_row(int layer);
+// Tells the hook that the visibility or active state of layers has changed.
+void layer_states_changed();
 
 // Puts swap_layers and the layer bar's moves into the undo stack's payload reversals.
 void install_layer_data_undo_actions();

@@ -10,21 +10,26 @@
 #include "database/job_file.h"
 #include "database/net_names.h"
 #include "database/selection_moves.h"
+#include "foundation/BUSY_GUARD.h"
 #include "foundation/messages.h"
 #include "foundation/point_text.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "platform/ui/floating_windows.h"
 #include "view/ELEMENT_VALUE.h"
 #include "view/element_descriptions.h"
 #include "view/selection_engine.h"
 #include "view/tool_clicks.h"
+#include "view/ui/CTarnView.h"
 #include "view/view_window_ops.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -60,8 +65,7 @@ CString net_label(int32_t word) {
 
 void fill_nets(QListWidget* list, std::vector<int32_t> nets) {
     list->clear();
-    std::sort(nets.begin(), nets.end(),
-              [](int32_t a, int32_t b) { return (a >> 6) < (b >> 6); });
+    std::sort(nets.begin(), nets.end(), [](int32_t a, int32_t b) { return (a >> 6) < (b >> 6); });
     nets.erase(std::unique(nets.begin(), nets.end(),
                            [](int32_t a, int32_t b) { return (a >> 6) == (b >> 6); }),
                nets.end());
@@ -130,6 +134,7 @@ CNetCompareErrors::CNetCompareErrors(QWidget* parent) : QDialog(parent) {
     layout->addWidget(heading_);
     layout->addWidget(causes_);
     layout->addLayout(buttons);
+    layout->addWidget(new QLabel("Ctrl+PgUp to toggle focus to/from main window", this));
 
     nut_box_->setChecked(true);
     ref_box_->setChecked(true);
@@ -137,8 +142,7 @@ CNetCompareErrors::CNetCompareErrors(QWidget* parent) : QDialog(parent) {
 
     connect(first_, &QPushButton::clicked, this, [this] { show_net_compare_error(0); });
     connect(next_, &QPushButton::clicked, this, [this] { show_net_compare_error(index_ + 1); });
-    connect(previous_, &QPushButton::clicked, this,
-            [this] { show_net_compare_error(index_ - 1); });
+    connect(previous_, &QPushButton::clicked, this, [this] { show_net_compare_error(index_ - 1); });
     connect(last_, &QPushButton::clicked, this, [this] {
         if (g_net_compare_errors)
             show_net_compare_error(int(g_net_compare_errors->errors.size()) - 1);
@@ -159,9 +163,49 @@ CNetCompareErrors::CNetCompareErrors(QWidget* parent) : QDialog(parent) {
         if (!filling_)
             cause_picked();
     });
+    register_floating_window(this);
+}
+
+bool CNetCompareErrors::event(QEvent* event) {
+    if (event->type() == QEvent::Type(k_layer_state_event)) {
+        // Layers shown or hidden elsewhere: the selection follows the visible layers.
+        reselect_when_idle();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void CNetCompareErrors::reselect_when_idle() {
+    // The signal may arrive while an operation pumps events in the middle of its walk over the
+    // elements (this selection's own included): the selection is made again after it ends.
+    if (g_busy_count > 0 || applying_) {
+        if (!reselect_pending_) {
+            reselect_pending_ = true;
+            QTimer::singleShot(20, this, [this] {
+                reselect_pending_ = false;
+                reselect_when_idle();
+            });
+        }
+        return;
+    }
+    if (g_net_compare_errors && index_ >= 0)
+        apply_selection(false);
+}
+
+void CNetCompareErrors::keyPressEvent(QKeyEvent* event) {
+    if ((event->modifiers() & Qt::ControlModifier) &&
+        (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+        if (CTarnView* view = CTarnView::current()) {
+            view->window()->activateWindow();
+            view->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 CNetCompareErrors::~CNetCompareErrors() {
+    unregister_floating_window(this);
     g_app_settings.set(settings_field::net_compare_outer_only, uint8_t(outer_only_ ? 1 : 0));
     if (g_browser == this)
         g_browser = nullptr;
@@ -227,6 +271,11 @@ void CNetCompareErrors::show_net_compare_error(int i) {
 }
 
 void CNetCompareErrors::apply_selection(bool report) {
+    applying_ = true;
+    struct DONE {
+        bool& flag;
+        ~DONE() { flag = false; }
+    } done{applying_};
     select_all(false);
     int n = 0;
     for (bool nut : {true, false}) {
@@ -276,8 +325,7 @@ void CNetCompareErrors::outer_toggled() {
 }
 
 void CNetCompareErrors::cause_picked() {
-    if (!g_net_compare_errors || index_ < 0 ||
-        index_ >= int(g_net_compare_errors->errors.size()))
+    if (!g_net_compare_errors || index_ < 0 || index_ >= int(g_net_compare_errors->errors.size()))
         return;
     const QList<QListWidgetItem*> picked = causes_->selectedItems();
     if (picked.isEmpty())
@@ -308,7 +356,7 @@ void CNetCompareErrors::cause_picked() {
         v.load(selected);
     if (c.first != -1)
         text += ": ";
-    text += describe_element(v, false);
+    text += describe_element(v, true);
     show_status_text(text.GetString());
 }
 
@@ -323,9 +371,10 @@ void show_net_compare_browser() {
     g_browser = new CNetCompareErrors(nullptr);
     g_browser->show();
     // Opening shows both sides' layers.
-    LAYER_CHOOSER_BASE layers = side_layers(true, g_app_settings.get(
-                                                      settings_field::net_compare_outer_only) != 0);
-    layers.unite(side_layers(false, g_app_settings.get(settings_field::net_compare_outer_only) != 0));
+    LAYER_CHOOSER_BASE layers =
+        side_layers(true, g_app_settings.get(settings_field::net_compare_outer_only) != 0);
+    layers.unite(
+        side_layers(false, g_app_settings.get(settings_field::net_compare_outer_only) != 0));
     set_layers_active(layers, true, true);
     g_browser->show_net_compare_error(0);
 }
@@ -343,4 +392,7 @@ void close_net_compare_browser() {
 void install_net_compare_browser() {
     g_show_net_compare_browser = show_net_compare_browser;
     g_close_net_compare_browser = close_net_compare_browser;
+    // The layer-state signal goes to every floating tool window; the browser is the one that
+    // acts on it.
+    g_layer_ui_hooks.layer_states_changed = [] { post_to_floating_windows(k_layer_state_event); };
 }

@@ -4,11 +4,15 @@
 // error, selects the elements of the chosen nets on the NUT and REF layers and switches those
 // layers' visibility. One exists at a time; it reads the error object and never changes it.
 // The flag "View only outer layers" comes from the settings and goes back when it closes.
-// User-interface thread only.
+// Like the other result windows it is a floating tool window: Ctrl+PgUp and Ctrl+PgDn move the
+// focus between it and the view, and the layer-state signal (a layer shown or hidden elsewhere)
+// makes its selection again. User-interface thread only.
 
 #include <QDialog>
 
 class QCheckBox;
+class QEvent;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -37,7 +41,13 @@ public:
     // The selection of the checked sides' selected nets, made again.
     void apply_selection(bool report);
 
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // The selection made again now, or once no operation runs.
+    void reselect_when_idle();
     void side_clicked(bool nut);
     void outer_toggled();
     void cause_picked();
@@ -56,6 +66,8 @@ private:
     int index_ = -1;
     bool outer_only_ = false;
     bool filling_ = false;
+    bool applying_ = false;
+    bool reselect_pending_ = false;
 };
 
 // The one browser, or null.

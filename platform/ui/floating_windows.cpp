@@ -1,6 +1,7 @@
 #include "platform/ui/floating_windows.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -59,4 +60,10 @@ bool focus_last_floating_window() {
 size_t floating_window_count() {
     drop_stale();
     return windows().size();
+}
+
+void post_to_floating_windows(int event_type) {
+    drop_stale();
+    for (const QPointer<QWidget>& w : windows())
+        QApplication::postEvent(w.data(), new QEvent(QEvent::Type(event_type)));
 }

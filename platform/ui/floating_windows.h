@@ -18,3 +18,10 @@ void unregister_floating_window(QWidget* window);
 bool focus_last_floating_window();
 // Live registered windows.
 size_t floating_window_count();
+
+// The layer-state signal (the first user event plus 6): posted to every registered window when
+// the visibility or active state of layers has changed; windows that show layer-dependent
+// selections make them again.
+constexpr int k_layer_state_event = 1000 + 6;
+// Posts an event of that type to every live registered window.
+void post_to_floating_windows(int event_type);

@@ -10,6 +10,8 @@
 #include "database/job_file.h"
 #include "database/net_names.h"
 #include "foundation/NAME_ID_MAP.h"
+#include "foundation/units.h"
+#include "polyops/skeleton.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
 #include "support/foundation_units_scope.h"
@@ -153,9 +155,12 @@ TEST_F(NetCompareTest, StackedReferencePadsEndTheRun) {
 TEST_F(NetCompareTest, NetOnlyInNutIsReportedWhenAsked) {
     board("A", "B", "A", "B");
     net_pad(1, k_step / 2, k_step / 2, word("LONE"));
+    // Without FlagOnlyNUT such a net is silent: not counted, nothing written.
     const NETCMP_RESULT quiet = run();
     EXPECT_EQ(quiet.errors, 0);
-    EXPECT_EQ(quiet.unmatched, 1);
+    EXPECT_EQ(quiet.unmatched, 0);
+    EXPECT_EQ(quiet.nut_nets, 3);
+    EXPECT_EQ(report_.find("LONE"), std::string::npos) << report_;
     const NETCMP_RESULT flagged = run(k_netcmp_flag_only_nut);
     EXPECT_EQ(flagged.errors, 1);
     EXPECT_NE(report_.find(" LONE: **ERROR** No corresponding net found\n"), std::string::npos);
@@ -175,6 +180,180 @@ TEST_F(NetCompareTest, NoReferenceLayersIsError162) {
     EXPECT_EQ(r.nut_nets, -1);
     ASSERT_FALSE(box_texts().empty());
     EXPECT_NE(box_texts().back().find("No layers picked in REF"), std::string::npos);
+}
+
+// Seeded boards as a table: what each gives as errors (kinds in order, the first error's nets by
+// name) and the report text after the mapping lines' header, golden.
+struct SeededCase {
+    const char* name;
+    // Builds the board on the fixture (nets by name through word()).
+    void (*build)(NetCompareTest& t);
+    uint8_t flags;
+    int32_t tolerance;
+    std::vector<uint32_t> kinds;
+    const char* first_nets; // the first error's nets, names separated by blanks
+    const char* report;     // the whole report text
+};
+std::ostream& operator<<(std::ostream& o, const SeededCase& c) {
+    return o << c.name;
+}
+
+class NetCompareSeeded : public NetCompareTest, public ::testing::WithParamInterface<SeededCase> {
+public:
+    using NetCompareTest::board;
+    using NetCompareTest::corners;
+    using NetCompareTest::net_pad;
+    using NetCompareTest::word;
+    int thin() const { return thin_; }
+};
+
+const SeededCase k_seeded[] = {
+    {"one_to_one",
+     [](NetCompareTest& t) { static_cast<NetCompareSeeded&>(t).board("A", "B", "A", "B"); },
+     0,
+     0,
+     {},
+     "",
+     "*** Mapped nets (NUT: REF) ***\n B: B\n A: A\n"},
+    // Net A's right-hand pads moved to REF net B's rows: NUT A reaches REF nets A, B and C.
+    {"short_of_three_nets",
+     [](NetCompareTest& t) {
+         auto& s = static_cast<NetCompareSeeded&>(t);
+         s.corners(1, {s.word("A"), s.word("A"), s.word("A"), s.word("A")});
+         s.corners(10, {s.word("A"), s.word("B"), s.word("C"), s.word("C")});
+     },
+     0,
+     0,
+     {k_netcmp_short},
+     "A B A C",
+     "*** Mapped nets (NUT: REF) ***\n A: **ERROR** Short(s) found.\n"
+     "     Check following nets: A B A C\n"},
+    // The N/C point under test lies on REF net B's pad: an open N/C (kind 3) with its point.
+    {"nc_point_on_a_reference_net",
+     [](NetCompareTest& t) {
+         auto& s = static_cast<NetCompareSeeded&>(t);
+         const int32_t nc = s.word("N/C") | k_net_no_connection;
+         s.corners(1, {s.word("A"), s.word("A"), s.word("B"), nc});
+         s.corners(10, {s.word("A"), s.word("A"), s.word("B"), s.word("B")});
+     },
+     k_netcmp_mismatched_ncs,
+     0,
+     {k_netcmp_nc_open},
+     "B N/C N/C",
+     "*** Mapped nets (NUT: REF) ***\n B: B\n A: A\n\n\nOpen N/Cs in NUT:\n"
+     " N/C: B  (1, 1)...\n"},
+    // Every NUT pad between the REF pads: nothing maps.
+    {"nothing_maps",
+     [](NetCompareTest& t) {
+         auto& s = static_cast<NetCompareSeeded&>(t);
+         s.corners(10, {s.word("A"), s.word("A"), s.word("B"), s.word("B")});
+         for (int layer : {1, 2})
+             s.net_pad(layer, k_step / 2, k_step / 2, s.word("A"));
+     },
+     0,
+     0,
+     {},
+     "",
+     "*** Mapped nets (NUT: REF) ***\n\nCould not match the nets.\nThese could be different "
+     "boards or they may not be properly aligned.\n"},
+    // Pad centres one unit apart: matched by the tolerance only.
+    {"centres_within_the_tolerance",
+     [](NetCompareTest& t) {
+         auto& s = static_cast<NetCompareSeeded&>(t);
+         for (int layer : {1, 2}) {
+             s.net_pad(layer, 1, 0, s.word("A"));
+             s.net_pad(layer, k_step + 1, 0, s.word("A"));
+         }
+         for (int layer : {10, 11}) {
+             s.net_pad(layer, 0, 0, s.word("A"));
+             s.net_pad(layer, k_step, 0, s.word("A"));
+         }
+     },
+     k_netcmp_use_pad_center,
+     1,
+     {},
+     "",
+     "*** Mapped nets (NUT: REF) ***\n A: A\n"},
+    {"centres_apart_without_tolerance",
+     [](NetCompareTest& t) {
+         auto& s = static_cast<NetCompareSeeded&>(t);
+         for (int layer : {1, 2}) {
+             s.net_pad(layer, 1, 0, s.word("A"));
+             s.net_pad(layer, k_step, 0, s.word("B"));
+         }
+         for (int layer : {10, 11}) {
+             s.net_pad(layer, 0, 0, s.word("A"));
+             s.net_pad(layer, k_step, 0, s.word("B"));
+         }
+     },
+     k_netcmp_use_pad_center | k_netcmp_flag_only_nut,
+     0,
+     {k_netcmp_only_in_nut},
+     "A",
+     "*** Mapped nets (NUT: REF) ***\n B: B\n A: **ERROR** No corresponding net found\n"},
+};
+
+TEST_P(NetCompareSeeded, GivesTheExpectedErrorsAndReport) {
+    const SeededCase& c = GetParam();
+    c.build(*this);
+    report_.clear();
+    NETCMP_OPTIONS options;
+    options.flags = c.flags;
+    options.tolerance = c.tolerance;
+    const NETCMP_RESULT r = compare_netlists({1, 2}, options, report_);
+    EXPECT_EQ(report_, c.report);
+    std::vector<uint32_t> kinds;
+    std::string nets;
+    if (g_net_compare_errors) {
+        for (const ERROR_DESC& e : g_net_compare_errors->errors)
+            kinds.push_back(e.kind);
+        for (int32_t n : g_net_compare_errors->errors[0].nets)
+            nets +=
+                (nets.empty() ? "" : " ") + std::string(net_word_text(n & ~1, false).GetString());
+    }
+    EXPECT_EQ(kinds, c.kinds);
+    EXPECT_EQ(nets, c.first_nets);
+    if (!c.kinds.empty()) {
+        EXPECT_EQ(r.errors, int(c.kinds.size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, NetCompareSeeded, ::testing::ValuesIn(k_seeded),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// "Could not match" counts as one error and keeps no error object.
+TEST_F(NetCompareTest, NothingMatchedIsOneErrorWithoutBrowserData) {
+    corners(10, {word("A"), word("A"), word("B"), word("B")});
+    net_pad(1, k_step / 2, k_step / 2, word("A"));
+    const NETCMP_RESULT r = run();
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_EQ(g_net_compare_errors, nullptr);
+    ASSERT_FALSE(box_texts().empty());
+    EXPECT_NE(box_texts().back().find("Could not match the nets."), std::string::npos);
+}
+
+// Two shorting traces: both are causes, the first in the walk named in the report.
+TEST_F(NetCompareTest, EveryShortingElementIsACause) {
+    corners(1, {word("A"), word("A"), word("A"), word("A")});
+    corners(10, {word("A"), word("A"), word("B"), word("B")});
+    for (int32_t x : {0, k_step}) {
+        REGION* t = trace(0, 1, 0, thin_, END_PTS{lPOINT(x, 0), lPOINT(x, k_step)});
+        *item_net_word(KIND_TRACE, t->first_item()) = word("A");
+    }
+    // A trace of the net that stays within REF net A is no cause.
+    REGION* inside = trace(0, 1, 0, thin_, END_PTS{lPOINT(0, 0), lPOINT(k_step, 0)});
+    *item_net_word(KIND_TRACE, inside->first_item()) = word("A");
+    run();
+    ASSERT_NE(g_net_compare_errors, nullptr);
+    const ERROR_DESC& e = g_net_compare_errors->errors.at(0);
+    EXPECT_EQ(e.kind, uint32_t(k_netcmp_short));
+    int traces = 0;
+    for (const ERROR_CAUSE& cause : e.causes) {
+        traces += cause.element.kind() == KIND_TRACE;
+        const END_PTS s = cause.element.segment();
+        EXPECT_EQ(s.p1.x, s.p2.x) << "only the vertical traces join A and B";
+    }
+    EXPECT_EQ(traces, 2);
 }
 
 // NetCompare used to store the tolerance and the options read before an unreadable item; now
@@ -204,6 +383,33 @@ TEST_F(NetCompareTest, ReferenceStartLayerProperty) {
     EXPECT_TRUE(g_job_setup.reference_name.IsEmpty());
     EXPECT_FALSE(SetREFStartLayer(0));
     EXPECT_EQ(REFStartLayer(), 3);
+    ASSERT_FALSE(box_texts().empty());
+    EXPECT_EQ(box_texts().back(), "Error 158:\nInvalid layer number: 0\nMust be between 1 and 255");
+    EXPECT_FALSE(SetREFStartLayer(256));
+    // Layer 1 would leave no layer under test: the record stays.
+    g_job_setup.reference_name = "board.ipc";
+    EXPECT_TRUE(SetREFStartLayer(1));
+    EXPECT_EQ(REFStartLayer(), 3);
+    EXPECT_STREQ(g_job_setup.reference_name.GetString(), "board.ipc");
+}
+
+// The skeleton properties: a bad value reports error 136 and keeps the stored one.
+TEST_F(NetCompareTest, SkeletonPropertiesCheckTheirValues) {
+    const uint8_t type = g_skeleton_type;
+    const VALUE_WITH_UNITS width = g_skeleton_brush_width;
+    EXPECT_TRUE(SetPolySkeletonMethod(2));
+    EXPECT_EQ(PolySkeletonMethod(), 2);
+    EXPECT_FALSE(SetPolySkeletonMethod(3));
+    EXPECT_EQ(PolySkeletonMethod(), 2);
+    ASSERT_FALSE(box_texts().empty());
+    EXPECT_NE(box_texts().back().find("\"3 (should be between 0 and 2)\""), std::string::npos)
+        << box_texts().back();
+    EXPECT_TRUE(SetPolySkeletonBrushWidth(0.25));
+    EXPECT_DOUBLE_EQ(PolySkeletonBrushWidth(), 0.25);
+    EXPECT_FALSE(SetPolySkeletonBrushWidth(-1));
+    EXPECT_DOUBLE_EQ(PolySkeletonBrushWidth(), 0.25);
+    g_skeleton_type = type;
+    g_skeleton_brush_width = width;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // compared with its own netlist.
 
 #include "analyses/net_compare.h"
+#include "analyses/net_compare_automation.h"
+#include "export/REPORT_FILE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -151,6 +153,23 @@ TEST_F(NetlistFixtures, NumpresGerbersMatchTheirNetlist) {
     const NETCMP_RESULT r = compare_netlists({0, 1, 2}, NETCMP_OPTIONS{}, report);
     EXPECT_EQ(r.errors, 0) << report;
     EXPECT_GT(r.nut_nets, 0) << report;
+
+    // The same through the automation member, with its report file.
+    const CString saved_report = g_report_file;
+    g_report_file = folder_.file("report.txt").c_str();
+    EXPECT_EQ(NetCompare("All", "FlagOnlyNUT=False, UsePadCenter=False", 0), 0);
+    g_report_file = saved_report;
+    const std::string text = folder_.read("report.txt");
+    EXPECT_NE(text.find("Terminology: REF=reference net, NUT=net under test\r\n"
+                        "REF layers start at layer 10 (numpres.net)\r\n\r\n"
+                        "*** Mapped nets (NUT: REF) ***\r\n"),
+              std::string::npos)
+        << text;
+    char nets_match[64];
+    snprintf(nets_match, sizeof nets_match, "\r\nNets match. %d nets in NUT\r\n", r.nut_nets);
+    EXPECT_NE(text.find(nets_match), std::string::npos) << text;
+    EXPECT_EQ(std::string(g_status_text.GetString()).rfind("Nets match.", 0), 0u)
+        << g_status_text.GetString();
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 #include "analyses/net_compare_settings.h"
 #include "analyses/ui/CNetCompareErrors.h"
 #include "app/ui/dialog_capture.h"
-#include "database/EL_PLACE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
@@ -19,9 +19,13 @@
 #include "database/layer_types.h"
 #include "database/net_names.h"
 #include "foundation/messages.h"
+#include "layers_dcodes/layer_data_ops.h"
+#include "platform/ui/floating_windows.h"
 #include "support/database_test_dcode.h"
+#include "view/ui/CTarnView.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -137,13 +141,62 @@ TEST_F(NetCompareBrowserTest, BrowserStepsThroughTheErrorsAndSelectsTheirNets) {
     EXPECT_EQ(std::string(g_status_text.GetString()), "Visibility of 2 layer(s) changed");
     EXPECT_TRUE(LAYER_DESCRIPTORS[10].is_visible());
 
+    // The layer-state signal: a NUT layer hidden from the layer bar leaves the selection of
+    // the nets on the visible layers only.
+    b->first_button()->click();
+    QApplication::processEvents();
+    const int64_t both = ELEMENT_TABLES[1].count_elements();
+    LAYER_CHOOSER_BASE layer2;
+    layer2.set(2, true);
+    ASSERT_EQ(set_layer_state_bits(layer2, false, LAYER_VISIBLE, true), 1);
+    QApplication::processEvents();
+    const int64_t fewer = ELEMENT_TABLES[1].count_elements();
+    EXPECT_LT(fewer, both) << "nothing selected on the hidden layer";
+    set_layer_state_bits(layer2, true, LAYER_VISIBLE, true);
+    QApplication::processEvents();
+    EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), both);
+
+    // Ctrl+PgUp (the frame's 1726) gives the browser the focus; Ctrl+PgUp there gives it back.
+    CMainFrame* frame = app->main_frame();
+    frame->show();
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    frame->view_area()->setFocus();
+    QApplication::processEvents();
+    run_menu_item(1726);
+    QApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == b || b->isAncestorOf(focus)) << "the browser has the focus";
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_PageUp, Qt::ControlModifier);
+    QApplication::sendEvent(b, &back);
+    QApplication::processEvents();
+    ASSERT_NE(CTarnView::current(), nullptr);
+    EXPECT_TRUE(CTarnView::current()->hasFocus()) << "and the view has it back";
+
     // The outer-layers flag goes to the settings when the browser closes.
     b->outer_box()->click();
     EXPECT_TRUE(b->outer_box()->isChecked());
     close_net_compare_browser();
     QApplication::processEvents();
     EXPECT_EQ(net_compare_browser(), nullptr);
+    EXPECT_EQ(floating_window_count(), 0u) << "the closed browser leaves the focus list";
     EXPECT_EQ(g_app_settings.get(settings_field::net_compare_outer_only), 1);
+
+    // ... and comes back after a restart: the next browser opens with the box checked.
+    stop();
+    g_app_settings.set(settings_field::net_compare_outer_only, uint8_t(0));
+    start({});
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(g_app_settings.get(settings_field::net_compare_outer_only), 1);
+    clear_database(true, false);
+    seeded_run();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(net_compare_browser(), nullptr);
+    EXPECT_TRUE(net_compare_browser()->outer_box()->isChecked());
+    close_net_compare_browser();
     g_app_settings.set(settings_field::net_compare_outer_only, uint8_t(0));
 }
 
