@@ -246,9 +246,11 @@ bool run_element_operation(const ELEMENT_VISITOR& region_visitor,
     return g_last_error_code == 0;
 }
 
-bool process_two_tables_guarded(int table, const LAYER_CHOOSER_BASE& set,
-                                const ELEMENT_VISITOR& region_visitor,
-                                const ELEMENT_VISITOR& item_visitor) {
+namespace {
+
+bool walk_two_tables(int table, const LAYER_CHOOSER_BASE& set,
+                     const ELEMENT_VISITOR& region_visitor, const ELEMENT_VISITOR& item_visitor,
+                     bool record_returned) {
     MESSAGE_SCOPE scope;
     g_element_value.reset();
     g_op_count = 0;
@@ -271,10 +273,25 @@ bool process_two_tables_guarded(int table, const LAYER_CHOOSER_BASE& set,
     if (caught || g_last_error_code != 0) {
         // Elements moved so far go back to the tables they came from instead of being dropped
         // with the pending tables: nothing the user had is lost.
-        return_pending_elements();
+        if (!record_returned || move_pending_tables(0, 1, true, false) < 0)
+            return_pending_elements();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool process_two_tables_guarded(int table, const LAYER_CHOOSER_BASE& set,
+                                const ELEMENT_VISITOR& region_visitor,
+                                const ELEMENT_VISITOR& item_visitor) {
+    return walk_two_tables(table, set, region_visitor, item_visitor, false);
+}
+
+bool process_two_tables_for_rollback(int table, const LAYER_CHOOSER_BASE& set,
+                                     const ELEMENT_VISITOR& region_visitor,
+                                     const ELEMENT_VISITOR& item_visitor) {
+    return walk_two_tables(table, set, region_visitor, item_visitor, true);
 }
 
 int finish_operation(bool success, const char* noun, const char* verb, bool renumber) {

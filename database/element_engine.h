@@ -38,6 +38,12 @@ void process_selected_table(const ELEMENT_VISITOR& region_visitor,
 bool process_two_tables_guarded(int table, const LAYER_CHOOSER_BASE& set,
                                 const ELEMENT_VISITOR& region_visitor,
                                 const ELEMENT_VISITOR& item_visitor);
+// The same for a walk inside a step that is taken back on failure (ROLLBACK_STEP): the elements
+// moved so far go back with undo records, so that taking the step back leaves each element once,
+// as it was.
+bool process_two_tables_for_rollback(int table, const LAYER_CHOOSER_BASE& set,
+                                     const ELEMENT_VISITOR& region_visitor,
+                                     const ELEMENT_VISITOR& item_visitor);
 void process_table(ELEMENT_TABLE& table, const LAYER_CHOOSER_BASE& set,
                    const ELEMENT_VISITOR& region_visitor, const ELEMENT_VISITOR& item_visitor);
 void process_region_list(LIST_HOLDER* holder, const ELEMENT_VISITOR& region_visitor,

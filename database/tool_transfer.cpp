@@ -35,8 +35,9 @@ uint32_t renumber_clashing_tool(TOOL_DESC& desc, int file_number, CString& repor
     int fresh = first_free_tool(1);
     while (fresh >= 1 && taken && taken->count(fresh))
         fresh = first_free_tool(fresh + 1);
+    // Error 55: every tool number is in use.
     if (fresh < 1)
-        throw_error("Cannot transcode T%d", file_number);
+        throw KRV_EXCEPTION(55);
     report += transcode_line(true, file_number, fresh);
     desc.tool = uint32_t(fresh);
     return desc.tool;

@@ -19,7 +19,7 @@ bool tool_type_is_strong(uint32_t type);
 bool tool_clashes_with_job(const TOOL_DESC& tool);
 
 // When `desc` clashes, gives it the first tool number that has no uses and is not in `taken`,
-// and appends "T<file number> --> T<new number>" (one line) to `report`. Throws the program's
-// error "Cannot transcode T%d" when every number is in use. Returns the number `desc` ends with.
+// and appends "T<file number> --> T<new number>" (one line) to `report`. Reports error 55 ("Too
+// many tool codes") and throws when every number is in use. Returns the number `desc` ends with.
 uint32_t renumber_clashing_tool(TOOL_DESC& desc, int file_number, CString& report,
                                 const std::set<int>* taken = nullptr);

@@ -410,3 +410,36 @@ bool undo_last_step(CString* message_out) {
         *message_out = message;
     return true;
 }
+
+ROLLBACK_STEP::ROLLBACK_STEP() : limit_(undo_memory_limit()), steps_before_(g_undo.nodes.size()) {
+    if (limit_ == 0)
+        set_undo_memory_limit(k_undo_memory_ceiling);
+    undo_step(true);
+    can_roll_back_ = undo_is_recording();
+}
+
+ROLLBACK_STEP::~ROLLBACK_STEP() {
+    if (open_)
+        finish(false);
+    set_undo_memory_limit(limit_);
+}
+
+bool ROLLBACK_STEP::finish(bool succeeded) {
+    if (!open_)
+        return succeeded;
+    open_ = false;
+    undo_step(false);
+    const bool kept = g_undo.nodes.size() == steps_before_ + 1;
+    if (succeeded) {
+        // Undo was off for the user: the run's step is not kept.
+        if (limit_ == 0 && kept)
+            undo_remove_node(steps_before_);
+        return true;
+    }
+    // A recording step that kept nothing changed nothing.
+    if (can_roll_back_ && (!kept || undo_last_step()))
+        return true;
+    show_error_text("Operation was aborted, but some shapes may have\nalready been processed. "
+                    "Please revert to a known good\nstate of the database.");
+    return false;
+}

@@ -9,6 +9,7 @@
 
 #include "platform/CString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,3 +43,24 @@ static_assert(sizeof(UndoSrParamsRecord) == 40);
 // Takes back the newest step; false when the stack is empty. The message shown in the status
 // line is also returned through message when given.
 bool undo_last_step(CString* message = nullptr);
+
+// One command's undo step that a failure half-way takes back whole. Undo is switched on for the
+// run when it was off (the limit put back at the end; the step is then not kept). finish(true)
+// closes the step; finish(false) closes it and takes it back, answering whether the database is
+// as before the step; when it cannot be (recording was impossible) the user is told that some
+// shapes may already be changed. A step left open by an exception is taken back.
+class ROLLBACK_STEP {
+public:
+    ROLLBACK_STEP();
+    ~ROLLBACK_STEP();
+    ROLLBACK_STEP(const ROLLBACK_STEP&) = delete;
+    ROLLBACK_STEP& operator=(const ROLLBACK_STEP&) = delete;
+
+    bool finish(bool succeeded);
+
+private:
+    uint32_t limit_;
+    size_t steps_before_;
+    bool can_roll_back_;
+    bool open_ = true;
+};

@@ -17,6 +17,7 @@
 #include "database/element_walks.h"
 #include "database/layer_sets.h"
 #include "database/selection_moves.h"
+#include "database/undo_execution.h"
 #include "database/undo_recording.h"
 #include "foundation/messages.h"
 #include "geometry/EDGE_CHAIN.h"
@@ -198,8 +199,9 @@ int transcode_pads_and_holes(uint8_t direction, const LAYER_CHOOSER_BASE& layers
     const char* source_text = direction == 1 ? "\"C\"" : "\"N\"";
     const char* target_text = direction == 1 ? "\"N\"" : "\"C\"";
 
-    // One undo step from the first twin made: Undo takes the twins and their tools out again.
-    UndoStepScope undo;
+    // One undo step from the first twin made: Undo takes the twins and their tools out again, and
+    // a walk that fails half-way takes it back whole.
+    ROLLBACK_STEP step;
     // Every twin first: a D code or tool that cannot be made leaves every element as it was.
     std::map<int, int> twins; // source slot -> twin slot
     std::set<int> made;
@@ -241,7 +243,7 @@ int transcode_pads_and_holes(uint8_t direction, const LAYER_CHOOSER_BASE& layers
     bool ok = false;
     int n = 0;
     {
-        ok = process_two_tables_guarded(
+        ok = process_two_tables_for_rollback(
             0, layers,
             [&] {
                 REGION* r = g_current_block;
@@ -278,6 +280,8 @@ int transcode_pads_and_holes(uint8_t direction, const LAYER_CHOOSER_BASE& layers
                 store_routing_path(EL_PLACE{2, p.layer, -1}, std::move(p.path));
             commit_pending_redraw(false, true, false);
         }
+        // Every element back on its own D code, the arcs made paths back as arcs.
+        step.finish(ok);
     }
     // Twins made for groups the walk did not take (hidden ones) go again.
     drop_unused(made);

@@ -265,21 +265,21 @@ void finish(const TRANSCODE_PLAN& plan, bool elements_changed) {
 // Runs a command's undo step. A failure half-way (an exception) takes the whole step back, the
 // D codes it made included, and is reported; false then, as when body answers false.
 bool run_step(const std::function<bool()>& body) {
-    const size_t steps_before = g_undo.nodes.size();
     std::exception_ptr failure;
     bool ok = false;
     {
-        UndoStepScope undo;
+        ROLLBACK_STEP step;
         try {
             ok = body();
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!failure) {
+            step.finish(true);
+            return ok;
+        }
+        step.finish(false);
     }
-    if (!failure)
-        return ok;
-    if (g_undo.nodes.size() == steps_before + 1)
-        undo_last_step();
     g_view_dirty = 1;
     try {
         std::rethrow_exception(failure);

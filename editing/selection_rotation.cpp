@@ -204,21 +204,6 @@ void remove_made_dcodes(const std::set<int>& before) {
         remove_dcode(e);
 }
 
-// Undo on (the limit raised for the run when it was 0), so that a failure can be taken back.
-class ROLLBACK_LIMIT {
-public:
-    ROLLBACK_LIMIT() : limit_(undo_memory_limit()) {
-        if (limit_ == 0)
-            set_undo_memory_limit(k_undo_memory_ceiling);
-    }
-    ~ROLLBACK_LIMIT() { set_undo_memory_limit(limit_); }
-    // Undo was off: the step of the run is not kept.
-    bool was_off() const { return limit_ == 0; }
-
-private:
-    uint32_t limit_;
-};
-
 } // namespace
 
 int rotate_or_mirror_selection(int32_t cx, int32_t cy, bool mirror, double angle, bool mirror_x,
@@ -252,10 +237,7 @@ int rotate_or_mirror_selection(int32_t cx, int32_t cy, bool mirror, double angle
     std::set<int> numbers_before;
     for_each_dcode([&](DIX_DESC& e) { numbers_before.insert(e.number); });
 
-    ROLLBACK_LIMIT limit;
-    const size_t steps_before = g_undo.nodes.size();
-    undo_step(true);
-    const bool can_roll_back = undo_is_recording();
+    ROLLBACK_STEP step;
     int count = 0;
     int deleted = 0;
     TURN_PLAN plan;
@@ -295,21 +277,13 @@ int rotate_or_mirror_selection(int32_t cx, int32_t cy, bool mirror, double angle
         saved.restore();
     } catch (...) {
         saved.restore();
-        undo_step(false);
-        // A recording step that kept nothing changed nothing.
-        const bool kept = g_undo.nodes.size() == steps_before + 1;
-        const bool rolled_back = can_roll_back && (!kept || undo_last_step());
+        step.finish(false);
         remove_made_dcodes(numbers_before);
         g_view_dirty = 1;
-        if (!rolled_back)
-            show_error_text("Operation was aborted, but some shapes may have\nalready been "
-                            "processed. Please revert to a known good\nstate of the database.");
         report_current_exception();
         return -1;
     }
-    undo_step(false);
-    if (limit.was_off() && g_undo.nodes.size() == steps_before + 1)
-        undo_remove_node(steps_before);
+    step.finish(true);
 
     CString text = count_found_text(count, "element", mirror ? "mirrored" : "rotated");
     if (!plan.renumbered.empty())

@@ -1,6 +1,7 @@
 #include "gerber_nc_import/import_dispatch.h"
 
 #include "database/DCODE_TRANSCODER.h"
+#include "database/import_take_back.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_counts.h"
@@ -82,6 +83,7 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
     if (!layer_name)
         g_import_sink.set_layer_type(layer_type_from_file_name(path.GetString()));
     g_dcode_transcoder.begin_file(shown);
+    IMPORT_TAKE_BACK take_back(layer);
     ImportWorkspace workspace(free_tools());
     GerberReader reader(g_import_sink, g_import_options, file);
     // Data after M02: "discard" ends the reading there; "new layer" closes this layer (its
@@ -124,8 +126,18 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
         }
     } catch (...) {
         g_import_sink.finish();
-        g_dcode_transcoder.end_file();
+        if (IMPORT_TAKE_BACK::applies_to(g_last_error_code))
+            take_back.take_back();
+        else
+            g_dcode_transcoder.end_file();
         throw;
+    }
+    // A file whose D codes cannot all get numbers of their own leaves nothing behind.
+    if (!ok && IMPORT_TAKE_BACK::applies_to(g_last_error_code)) {
+        take_back.take_back();
+        show_status("%s: not imported, nothing of it was kept", shown.GetString());
+        show_aborted_if_progress();
+        return false;
     }
     // D codes renumbered so far stay renumbered even when the read failed: say so.
     const CString transcoded = g_dcode_transcoder.end_file();

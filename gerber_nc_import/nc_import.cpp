@@ -3,6 +3,7 @@
 #include "database/DCODE_TRANSCODER.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/PATH_ITEM.h"
+#include "database/import_take_back.h"
 #include "database/layer_sets.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/TEXT_STREAM.h"
@@ -96,6 +97,7 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name,
     if (guessed.info && guessed.info->keep_format)
         settings.keep_format = apply_guessed_nc_format(options, *guessed.info);
     NCImport reader(options, settings);
+    IMPORT_TAKE_BACK take_back(layer);
     bool ok = false;
     try {
         ok =
@@ -105,9 +107,19 @@ bool import_nc_file(const CString& path, int layer, const char* layer_name,
             g_import_sink.finish_layer();
     } catch (...) {
         g_import_sink.finish();
+        // Tools that cannot all get numbers of their own: nothing of the file stays.
+        if (IMPORT_TAKE_BACK::applies_to(g_last_error_code)) {
+            take_back.take_back();
+            throw;
+        }
         g_dcode_transcoder.add_tool_lines(reader.result.transcoding);
         g_dcode_transcoder.end_file();
         throw;
+    }
+    if (!ok && IMPORT_TAKE_BACK::applies_to(g_last_error_code)) {
+        take_back.take_back();
+        show_status("%s: not imported, nothing of it was kept", shown.GetString());
+        return false;
     }
     // Tools renumbered to keep clear of the job's are not renumbered unseen.
     g_dcode_transcoder.add_tool_lines(reader.result.transcoding);

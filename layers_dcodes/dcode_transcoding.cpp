@@ -11,18 +11,22 @@
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/EL_PLACE.h"
+#include "database/selection_frame.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "layers_dcodes/dcode_operations.h"
+#include "view/VIEW_OVERLAYS.h"
 #include "database/layer_sets.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -204,8 +208,67 @@ namespace {
 // Moves the groups of the mapped D codes (slot -> slot) of tables 0 and 1 on the chosen
 // layers; text blocks of a mapped D code are left with a warning (once per D code). Returns
 // the source slots whose groups moved.
+// Moves the items of a pad, trace or arc group that the frame test passes onto `slot`: the whole
+// group when every item passes, else into the group of that kind and slot of the same sublayer
+// (made when there is none), both recorded before and after for the open undo step. False when
+// no item passes.
+bool move_framed_items_to_slot(REGION* r, int slot) {
+    const ITEM_TEST passes = item_selector(true, r);
+    if (!passes)
+        return false;
+    std::vector<ITEM_LINK*> moving;
+    size_t total = 0;
+    for (ITEM_LINK* item = r->items.next; item; item = item->next, ++total) {
+        g_walk_cursor = DBP{r, item};
+        if (passes())
+            moving.push_back(item);
+    }
+    g_walk_cursor = DBP{};
+    if (moving.empty())
+        return false;
+    if (moving.size() == total) {
+        move_group_to_slot(r, slot);
+        return true;
+    }
+    REGION* target = find_region(r->holder, r->kind, slot);
+    const bool existed = target != nullptr;
+    if (!target)
+        target = EL_PLACE::of_region(r).add_region(r->kind, slot);
+    undo_record_region(r, 1);
+    if (existed)
+        undo_record_region(target, 1);
+    update_region_use_counts(r, true);
+    if (existed)
+        update_region_use_counts(target, true);
+    ITEM_LINK* tail = &target->items;
+    while (tail->next)
+        tail = tail->next;
+    const std::set<ITEM_LINK*> moved(moving.begin(), moving.end());
+    ITEM_LINK* link = &r->items;
+    for (ITEM_LINK* item = r->items.next; item;) {
+        ITEM_LINK* next = item->next;
+        if (moved.count(item)) {
+            link->next = next;
+            item->next = nullptr;
+            tail->next = item;
+            tail = item;
+        } else {
+            link = item;
+        }
+        item = next;
+    }
+    r->recompute_extent();
+    target->recompute_extent();
+    update_region_use_counts(r, false);
+    update_region_use_counts(target, false);
+    undo_record_region(r, 0);
+    undo_record_region(target, 0);
+    return true;
+}
+
 std::set<int> move_mapped_groups(const std::map<int, int>& slots,
-                                 const std::function<bool(int)>& chosen_layer) {
+                                 const std::function<bool(int)>& chosen_layer,
+                                 bool framed = false) {
     std::set<int> applied;
     std::set<int> warned;
     for (int t = 0; t < 2; ++t) {
@@ -220,7 +283,14 @@ std::set<int> move_mapped_groups(const std::map<int, int>& slots,
                     const auto it = slots.find(r->slot);
                     if (it != slots.end()) {
                         if (r->kind <= KIND_ARC) {
-                            move_group_to_slot(r, it->second);
+                            if (framed) {
+                                if (!move_framed_items_to_slot(r, it->second)) {
+                                    r = next;
+                                    continue;
+                                }
+                            } else {
+                                move_group_to_slot(r, it->second);
+                            }
                             applied.insert(it->first);
                             if (t == 1)
                                 g_view_dirty = 1;
@@ -312,6 +382,21 @@ int automation_transcode_similar_dcodes(double tolerance) {
     return consolidate_similar_dcodes(static_cast<int32_t>(std::lround(db)), 3);
 }
 
+int automation_transcode_selected(long number) {
+    if (number < k_min_dcode_number || number > k_max_dcode_number) {
+        CString arg;
+        arg.Format("%ld", number);
+        report_error(136, arg.GetString());
+        return -1;
+    }
+    int slot = k_no_dcode_slot;
+    if (!get_or_create_dcode(&slot, static_cast<int>(number)))
+        return -1;
+    g_active_dcode.number = static_cast<int32_t>(number);
+    g_active_dcode.slot = slot;
+    return transcode_selection_to_dcode(slot);
+}
+
 int transcode_selection_to_dcode(int target_slot) {
     if (target_slot < 0 || target_slot >= k_no_dcode_slot ||
         g_dcode_table.entries[target_slot].number == 0) {
@@ -392,6 +477,16 @@ int transcode_dcodes_to_range(const DCODES_LIST& list, const TRANSCODE_TO_RANGE_
     const auto chosen_layer = [&](int layer) {
         return p.current_layer_only ? layer == current_layer : is_layer_active_with_data(layer);
     };
+    // Inside or outside the job's frame: only the elements the frame test passes move.
+    const lRECT frame_box = p.frame != 0 ? job_frame() : lRECT();
+    const END_PTS frame(lPOINT(frame_box.xmin, frame_box.ymin),
+                        lPOINT(frame_box.xmax, frame_box.ymax));
+    std::optional<FRAME_SCOPE> frame_scope;
+    const uint8_t saved_inside = g_select_inside;
+    if (p.frame != 0) {
+        frame_scope.emplace(&frame, 0);
+        g_select_inside = p.frame == 1 ? 1 : 0;
+    }
     g_transcode_report.begin("F5 Modify");
     std::set<int> assigned;
     int next = std::max(p.range.first, k_min_dcode_number);
@@ -411,7 +506,7 @@ int transcode_dcodes_to_range(const DCODES_LIST& list, const TRANSCODE_TO_RANGE_
             if (!define_dcode(copy, target))
                 throw_error("Cannot transcode D%d", source);
             const std::map<int, int> slots{{dcode_slot_of(source), dcode_slot_of(target)}};
-            if (move_mapped_groups(slots, chosen_layer).empty()) {
+            if (move_mapped_groups(slots, chosen_layer, p.frame != 0).empty()) {
                 // Nothing of it on the chosen layers: the new D code goes again.
                 if (DIX_DESC* made = find_dcode(target); made && !existed && !made->is_used())
                     remove_dcode(made);
@@ -425,6 +520,8 @@ int transcode_dcodes_to_range(const DCODES_LIST& list, const TRANSCODE_TO_RANGE_
         // The D codes transcoded before stay transcoded and are in the report.
         report_error(42, e.message().GetString());
     }
+    g_select_inside = saved_inside;
+    frame_scope.reset();
     CString text;
     const int n = g_transcode_report.end(true, &text);
     if (result)

@@ -66,6 +66,10 @@ void for_each_shown_selected_group(const std::function<void(REGION*, int)>& fn);
 // elements came from one D code. Returns the number of elements processed; -1 when the
 // step-and-repeat question was declined or the target is no D code.
 int transcode_selection_to_dcode(int target_slot);
+// The automation member TranscodeSelected: D code `number` (4 to 99999, else error 136 and
+// nothing changes) is made when missing, becomes the current D code and the target of
+// transcode_selection_to_dcode, whose result it returns.
+int automation_transcode_selected(long number);
 
 // The setup table's Transcode: the parameters kept between runs (the target range, the swell
 // amount in database units, and whether only the current layer's elements move rather than
@@ -74,6 +78,8 @@ struct TRANSCODE_TO_RANGE_PARAMS {
     DC_RANGE range{200, 250};
     int32_t swell = 0;
     bool current_layer_only = false;
+    // 0 every element; 1 only the elements inside the job's frame; 2 only those outside it.
+    uint8_t frame = 0;
 };
 extern TRANSCODE_TO_RANGE_PARAMS g_transcode_to_range_params;
 

@@ -8,7 +8,10 @@
 #include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_insert.h"
+#include "database/db_services.h"
 #include "database/selection_moves.h"
+#include "database/undo_recording.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "support/database_undo_env.h"
 
@@ -200,6 +203,45 @@ TEST_F(PadConversions, PartialArcsBecomeRoutPathsAndCirclesFollowTheTwin) {
     EXPECT_EQ(circles_on_drill, 1);
     // Holes to pads makes no rout path back.
     EXPECT_EQ(transcode_pads_and_holes(0, layers), 1);
+}
+
+// An abort after some groups were moved (a partial arc already made a path, pads on their twin):
+// every element is back on its own D code, no twin or tool is left, no step is kept.
+int g_polls_before_abort = 0;
+void abort_after_some_polls() {
+    if (--g_polls_before_abort < 0)
+        throw USER_CANCEL_EXCEPTION();
+}
+
+TEST_F(PadConversions, AFailedWalkGivesBackEveryElementAsItWas) {
+    arc(0, 1, 1, slot(10), quarter(lPOINT(0, 0), 5000));
+    for (int i = 0; i < 4; ++i)
+        pad(0, 1, 1, slot(10), i * 3000, 7000);
+    pad(0, 2, 1, slot(11), 0, 0);
+    pad(1, 3, 1, slot(10), 0, 0);
+    const auto before = job_signature();
+    const int dcodes = g_dcode_table.count;
+    const size_t steps = g_undo.nodes.size();
+    const std::vector<int32_t> diameters(std::begin(g_tool_table.diameters),
+                                         std::end(g_tool_table.diameters));
+    const std::vector<uint8_t> types(std::begin(g_tool_table.types), std::end(g_tool_table.types));
+    LAYER_CHOOSER_BASE layers;
+    for (int l = 1; l <= 3; ++l)
+        layers.set(l, true);
+    auto* const saved_poll = g_db_services.throw_if_user_abort;
+    g_polls_before_abort = 2;
+    g_db_services.throw_if_user_abort = abort_after_some_polls;
+    const int result = transcode_pads_and_holes(1, layers);
+    g_db_services.throw_if_user_abort = saved_poll;
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(job_signature(), before);
+    EXPECT_EQ(g_dcode_table.count, dcodes);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(g_tool_table.diameters),
+                                   std::end(g_tool_table.diameters)),
+              diameters);
+    EXPECT_EQ(std::vector<uint8_t>(std::begin(g_tool_table.types), std::end(g_tool_table.types)),
+              types);
+    EXPECT_EQ(g_undo.nodes.size(), steps);
 }
 
 TEST_F(PadConversions, AutomationRefusesABadLayerText) {

@@ -114,6 +114,28 @@ TEST_F(DcodeTranscodingImport, WithoutAutoTranscodeARefusedChangeEndsTheFileAndK
     EXPECT_TRUE(layer_dcodes(2).empty());
 }
 
+// The D-code table has room for one more D code: the file takes it for its D50, draws with it,
+// and then redefines the job's used D10, which needs a number of its own that the table cannot
+// give (error 7). Nothing of the file stays: not its flash, not its D50.
+TEST_F(DcodeTranscodingImport, AFileWhoseDcodesCannotAllBeNumberedLeavesNothingBehind) {
+    ASSERT_TRUE(import("outline.gbr", k_outline, 1));
+    APERTURE filler;
+    filler.reset(k_shape_square);
+    filler.x = 777;
+    for (int n = 1000; g_dcode_table.count < k_dcode_slots - 1; ++n)
+        ASSERT_TRUE(define_dcode(filler, n));
+    const int dcodes = g_dcode_table.count;
+    EXPECT_FALSE(import("late.gbr",
+                        "%FSLAX24Y24*%%MOIN*%%ADD50C,0.05*%D50*X0Y0D03*"
+                        "%ADD10C,0.01*%D10*X100Y100D03*M02*",
+                        2));
+    EXPECT_EQ(g_last_error_code, 7);
+    EXPECT_FALSE(layer_has_data(2));
+    EXPECT_EQ(find_dcode(50), nullptr);
+    EXPECT_EQ(g_dcode_table.count, dcodes);
+    EXPECT_EQ(layer_dcodes(1), (std::map<int, int32_t>{{10, k_inch / 10}}));
+}
+
 // Every group of a layer as "kind aperture items box", sorted: the file's shapes whatever
 // numbers their D codes got.
 std::vector<std::string> layer_shapes(int layer) {

@@ -2,15 +2,20 @@
 // and stay with their own holes when a second program with the same tool number meets them in
 // one job.
 
+#include "database/DCODE_TRANSCODER.h"
 #include "database/TOOL_TABLE.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/nc_import.h"
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "support/nc_import_env.h"
+#include "support/test_data_guard.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -88,6 +93,70 @@ TEST_F(NcToolFeed, AToolWithoutRatesJoinsOneWithRates) {
         << g_last_error_text.GetString();
     EXPECT_EQ(drill_hits_per_tool(2), drill_hits_per_tool(1));
     EXPECT_EQ(g_tool_table.params[1].feed, 200);
+}
+
+// A second program whose T3 has another diameter than the job's T3: its holes go to a new tool
+// of their own size, the job's T3 holes keep theirs, and the report names the renumbering once.
+TEST_F(NcToolFeed, AClashingT3GetsANewToolReportedOnce) {
+    g_import_options.set(k_import_auto_transcode, true);
+    g_app_settings.set(settings_field::transcode_report_mode, uint8_t(1));
+    ASSERT_TRUE(import_nc_file(drill_copy("first.tap").c_str(), 1))
+        << g_last_error_text.GetString();
+    const int32_t t3 = g_tool_table.diameters[3];
+    const std::map<int, int> first = drill_hits_per_tool(1);
+    ASSERT_TRUE(import_nc_file(drill_copy("second.tap", "T3C0.039", "T3C0.050").c_str(), 2))
+        << g_last_error_text.GetString();
+    keep_reports_out_of_test_data();
+    EXPECT_EQ(drill_hits_per_tool(1), first);
+    EXPECT_EQ(g_tool_table.diameters[3], t3);
+    const std::map<int, int> second = drill_hits_per_tool(2);
+    EXPECT_EQ(second.count(3), 0u);
+    int moved = 0;
+    for (const auto& [tool, n] : second)
+        if (tool > 3)
+            moved = tool;
+    ASSERT_NE(moved, 0);
+    EXPECT_EQ(second.at(moved), first.at(3));
+    EXPECT_NEAR(g_tool_table.diameters[moved], t3 * 50.0 / 39.0, 2.0);
+    const std::string report = folder.read(k_transcode_report_file);
+    const std::string line = "T3   --> T" + std::to_string(moved);
+    const size_t at = report.find(line);
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_EQ(report.find(line, at + 1), std::string::npos) << report;
+    EXPECT_EQ(report.find("T1 "), std::string::npos) << report;
+}
+
+// Every tool number is in use when a program's T3 needs a new one: error 55, and nothing of the
+// program stays (not even the holes of its T1, which matched the job's T1).
+TEST_F(NcToolFeed, WhenNoToolNumberIsLeftNothingOfTheProgramIsKept) {
+    g_import_options.set(k_import_auto_transcode, true);
+    std::string all = "M48\nINCH\n";
+    for (int t = 1; t <= 255; ++t)
+        all += "T" + std::to_string(t) + "C0." + std::to_string(100 + t) + "\n";
+    all += "%\n";
+    for (int t = 1; t <= 255; ++t) {
+        char hole[64];
+        std::snprintf(hole, sizeof hole, "T%d\nX%.2fY1.0\n", t, t * 0.02);
+        all += hole;
+    }
+    all += "M30\n";
+    folder.write("all.drl", all);
+    ASSERT_TRUE(import_nc_file(folder.file("all.drl").c_str(), 1))
+        << g_last_error_text.GetString();
+    ASSERT_EQ(drill_hits_per_tool(1).size(), 255u);
+    const int dcodes = g_dcode_table.count;
+    folder.write("clash.drl", "M48\nINCH\nT1C0.101\nT3C0.5\n%\nT1\nX5.0Y5.0\nT3\nX6.0Y6.0\nM30\n");
+    bool imported = true;
+    try {
+        imported = import_nc_file(folder.file("clash.drl").c_str(), 2);
+    } catch (const KRV_EXC_BASE&) {
+        imported = false;
+    }
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(g_last_error_code, 55);
+    EXPECT_FALSE(layer_has_data(2));
+    EXPECT_EQ(g_dcode_table.count, dcodes);
+    EXPECT_EQ(drill_hits_per_tool(1).size(), 255u);
 }
 
 } // namespace

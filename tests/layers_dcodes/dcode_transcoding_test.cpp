@@ -15,6 +15,8 @@
 #include "support/database_undo_env.h"
 #include "support/foundation_test_folder.h"
 
+#include "view/VIEW_OVERLAYS.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -247,6 +249,24 @@ TEST_F(DcodeTranscoding, NoTargetIsRefused) {
     EXPECT_EQ(find_dcode(11)->flashes, 1u);
 }
 
+// TranscodeSelected checks its D code first; a good one is made when missing and takes the
+// selection.
+TEST_F(DcodeTranscoding, AutomationTranscodeSelectedChecksTheDcodeThenMakesIt) {
+    pad(1, 1, 1, slot(11), 0, 0);
+    const int dcodes = g_dcode_table.count;
+    for (long bad : {3L, 100000L, -10L}) {
+        EXPECT_EQ(automation_transcode_selected(bad), -1) << bad;
+        EXPECT_EQ(g_last_error_code, 136) << bad;
+    }
+    EXPECT_EQ(g_dcode_table.count, dcodes);
+    EXPECT_EQ(find_dcode(11)->flashes, 1u);
+    EXPECT_EQ(automation_transcode_selected(500), 1);
+    ASSERT_NE(find_dcode(500), nullptr);
+    EXPECT_EQ(find_dcode(500)->flashes, 1u);
+    EXPECT_EQ(find_dcode(500)->aperture.x, 1100);
+    EXPECT_EQ(g_active_dcode.number, 500);
+}
+
 // ekf2's inner layer defines several apertures under more than one number.
 class UniqueShapesOnBoard : public DcodeTranscoding {
 protected:
@@ -359,5 +379,48 @@ TEST_F(TranscodeToRange, ADcodeWithNothingOnTheChosenLayersKeepsItsElements) {
     EXPECT_EQ(find_dcode(11)->traces, 1u);
     EXPECT_EQ(find_dcode(301), nullptr);
 }
+
+// Inside or outside the job's frame (a box about the origin): only the pads of D10 on that side
+// move to D201, the rest of the group stays on D10; D11's trace crosses the frame's border and
+// moves neither way, so its new number goes again. Undo puts the split group back.
+struct FrameCase {
+    const char* name;
+    uint8_t frame;
+    std::vector<std::string> on_d201;
+};
+
+class TranscodeToRangeFramed : public TranscodeToRange,
+                               public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(TranscodeToRangeFramed, OnlyTheElementsOnThatSideMove) {
+    const FrameCase& c = GetParam();
+    const lRECT saved = job_frame();
+    ASSERT_TRUE(set_frame_rect(lRECT(-50, -50, 50, 50)));
+    const auto elements_before = job_signature();
+    TRANSCODE_TO_RANGE_PARAMS p = params(200, 250);
+    p.frame = c.frame;
+    const int n = transcode_dcodes_to_range(list_of({10, 11}), p, nullptr);
+    set_frame_rect(saved);
+    EXPECT_EQ(n, 1);
+    std::vector<std::string> moved;
+    for (const std::string& e : job_signature())
+        if (e.find(" D201 ") != std::string::npos)
+            moved.push_back(e.substr(e.find("pad ") + 4, e.find(" net") - e.find("pad ") - 4));
+    EXPECT_EQ(moved, c.on_d201);
+    EXPECT_EQ(find_dcode(10)->flashes, 1u);
+    EXPECT_EQ(find_dcode(11)->traces, 1u);
+    EXPECT_EQ(find_dcode(202), nullptr);
+    expect_layer_counts_match_recount();
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(job_signature(), elements_before);
+}
+
+const FrameCase k_frame_cases[] = {
+    {"InsideFrame", 1, {"0,0"}},
+    {"OutsideFrame", 2, {"100,0"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, TranscodeToRangeFramed, ::testing::ValuesIn(k_frame_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
