@@ -64,6 +64,7 @@
 #include "app/text_font_commands.h"
 #include "app/transcode_commands.h"
 #include "app/fabrication_commands.h"
+#include "app/drill_commands.h"
 #include "app/trace_repair_commands.h"
 #include "app/filleting_commands.h"
 #include "app/dfm_commands.h"
@@ -537,6 +538,7 @@ void CTarnApp::register_document_commands() {
     register_dcode_commands(router_);
     register_transcode_commands(router_);
     register_fabrication_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_drill_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_trace_repair_commands(router_);
     register_filleting_commands(router_);
     register_dfm_commands(router_, [this]() -> QWidget* { return frame_.get(); });

@@ -8,6 +8,7 @@
 #include "automation/drc_members.h"
 #include "automation/edit_members.h"
 #include "automation/fabrication_members.h"
+#include "automation/rout_members.h"
 #include "automation/geometry_aoi_members.h"
 #include "automation/net_compare_members.h"
 #include "automation/option_members.h"
@@ -485,6 +486,7 @@ void install_core_automation_members() {
     install_trace_repair_automation_members();
     install_text_automation_members();
     install_fabrication_automation_members();
+    install_rout_automation_members();
     install_net_compare_automation_members();
     install_dfm_automation_members();
     install_drc_automation_members();

@@ -78,7 +78,7 @@ void sort_dbp_list(DBP_LIST& list, DBP_COMPARE compare) {
     list.items.sort([compare](const DBP& a, const DBP& b) { return compare(a, b) < 0; });
 }
 
-void order_serpentine(DBP_LIST& list, int mode) {
+void order_serpentine(DBP_LIST& list, int mode, SERPENTINE_BANDS bands) {
     const int n = list.count();
     if (n < 2)
         return;
@@ -87,7 +87,9 @@ void order_serpentine(DBP_LIST& list, int mode) {
     const int64_t high = int64_t{box.ymax} - box.ymin;
     const bool vertical = mode == 3 || (mode == 1 && wide < high);
     const double across = static_cast<double>(vertical ? wide : high);
-    int64_t width = std::llround(0.8 * across / n); // halves away from zero
+    const double divisor =
+        bands == SERPENTINE_BANDS::per_root_count ? std::sqrt(double(n)) : double(n);
+    int64_t width = std::llround(0.8 * across / divisor); // halves away from zero
     if (width == 0)
         width = 2;
     const auto across_of = [vertical](const DBP& e) {

@@ -32,11 +32,17 @@ lRECT dbp_list_point_extent(const DBP_LIST& list);
 // Stable sort of the list by the comparator; nodes are relinked, not copied.
 void sort_dbp_list(DBP_LIST& list, DBP_COMPARE compare);
 
+// How wide the bands of a serpentine order are: 0.8 x the extent across the bands divided by the
+// count of elements (the element lists' rule) or by its square root (the mean spacing of a grid
+// of holes: the drill sort's rule).
+enum class SERPENTINE_BANDS { per_count, per_root_count };
+
 // Serpentine order. Mode 1: vertical bands when the extent is less wide than high, else
 // horizontal; 3: vertical bands (strips stepping in x); other: horizontal bands (strips stepping
-// in y). Band width 0.8 x extent across the bands / count, rounded, 0 giving 2 units. Bands
-// alternate ascending and descending along their direction.
-void order_serpentine(DBP_LIST& list, int mode);
+// in y). Band width 0.8 x extent across the bands / (count or its square root, by `bands`),
+// rounded, 0 giving 2 units. Bands alternate ascending and descending along their direction.
+void order_serpentine(DBP_LIST& list, int mode,
+                      SERPENTINE_BANDS bands = SERPENTINE_BANDS::per_count);
 
 // Nearest-neighbour chain from the extent's bottom-left corner (start 4: top-left). Each step
 // takes the remaining element nearest to the current point. Ties: the smaller rounded distance,

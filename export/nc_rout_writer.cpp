@@ -3,6 +3,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
 #include "database/PATH_ITEM.h"
+#include "database/QT1P.h"
 #include "database/REGION.h"
 #include "database/element_items.h"
 #include "export/COORD_WRITER.h"
@@ -12,6 +13,7 @@
 #include "geometry/CHORD_PARAMS.h"
 #include "geometry/EDGE_CHAIN.h"
 #include "geometry/ROUTING_PATH.h"
+#include "geometry/rout_precedence.h"
 #include "geometry/lPOLY.h"
 #include "geometry/polygon_as_circle.h"
 
@@ -284,19 +286,128 @@ bool same_sr_stack(const EXPORT_PATH& a, const EXPORT_PATH& b) {
     return a.stack == b.stack;
 }
 
+int compare_sr_paths(const EXPORT_PATH& a, const EXPORT_PATH& b) {
+    const size_t n = std::min(a.stack.size(), b.stack.size());
+    for (size_t k = 0; k < n; ++k) {
+        const int32_t x = a.stack[k]->block_id, y = b.stack[k]->block_id;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.stack.size() < b.stack.size() ? -1 : a.stack.size() > b.stack.size() ? 1 : 0;
+}
+
+int32_t export_path_precedence(const EXPORT_PATH& p) {
+    return p.path ? rout_precedence(*p.path) : 0;
+}
+
+int compare_rout_order_keys(const EXPORT_PATH& a, const EXPORT_PATH& b) {
+    const auto ta = static_cast<uint32_t>(a.tool), tb = static_cast<uint32_t>(b.tool);
+    if (ta != tb)
+        return ta < tb ? -1 : 1;
+    if (a.layer != b.layer)
+        return a.layer < b.layer ? -1 : 1;
+    if (const int sr = compare_sr_paths(a, b))
+        return sr;
+    const int32_t pa = export_path_precedence(a), pb = export_path_precedence(b);
+    if (pa == pb)
+        return 0;
+    if (pa == 0 || pb == 0)
+        return pa == 0 ? -1 : 1;
+    return pa < pb ? -1 : 1;
+}
+
+lPOINT rout_entry_point(ROUTING_PATH& path) {
+    const lPOLY& comp = path.compensated_path();
+    if (path.lead.mode != 0)
+        return path.lead_in.start_point();
+    return comp.count > 0 ? comp.vertex_point(0) : lPOINT{};
+}
+
+lPOINT rout_exit_point(ROUTING_PATH& path) {
+    const lPOLY& comp = path.compensated_path();
+    if (path.lead.mode != 0)
+        return path.lead_out.end_point();
+    if (comp.count == 0)
+        return lPOINT{};
+    return path.is_closed() ? comp.vertex_point(0) : comp.vertex_point(comp.last_vertex_index());
+}
+
+namespace {
+
+uint32_t rounded_distance(lPOINT a, lPOINT b) {
+    return a.distance_rounded(b);
+}
+
+// Nearest-neighbour order of one group from `current` (left at the last path's exit point):
+// each step takes the path whose entry point is nearest; of equally near ones the one earlier in
+// the group.
+void order_group_by_proximity(std::vector<EXPORT_PATH>& group, lPOINT& current) {
+    const size_t n = group.size();
+    std::vector<lPOINT> entry(n), exit(n);
+    lRECT box;
+    for (size_t i = 0; i < n; ++i) {
+        entry[i] = group[i].path ? rout_entry_point(*group[i].path) : lPOINT{};
+        exit[i] = group[i].path ? rout_exit_point(*group[i].path) : lPOINT{};
+        box.include_point(entry[i]);
+    }
+    QT1P<DBP> tree;
+    tree.set_bounds(box);
+    tree.set_depth(n < 2 ? 7 : std::min(int(std::lround(std::log(n / 2.0) / std::log(4.0))) + 1, 7));
+    tree.set_ties_by_order(true);
+    for (size_t i = 0; i < n; ++i)
+        tree.insert(DBP{}, entry[i].x, entry[i].y)->order = static_cast<uint32_t>(i);
+    std::vector<EXPORT_PATH> ordered;
+    ordered.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+        tree.closest(current.x, current.y, UINT32_MAX);
+        const QT1P<DBP>::RECORD* best = tree.best();
+        if (!best)
+            break; // cannot happen while records remain
+        const size_t i = best->order;
+        ordered.push_back(group[i]);
+        current = exit[i];
+        tree.remove(*best);
+    }
+    group.swap(ordered);
+}
+
+} // namespace
+
 void sort_export_paths(std::vector<EXPORT_PATH>& paths) {
+    if (paths.size() < 2)
+        return;
     std::stable_sort(paths.begin(), paths.end(), [](const EXPORT_PATH& a, const EXPORT_PATH& b) {
-        if (a.tool != b.tool)
-            return a.tool < b.tool;
-        if (a.layer != b.layer)
-            return a.layer < b.layer;
-        if (a.stack.size() != b.stack.size())
-            return a.stack.size() < b.stack.size();
-        for (size_t k = 0; k < a.stack.size(); ++k)
-            if (a.stack[k]->block_id != b.stack[k]->block_id)
-                return a.stack[k]->block_id < b.stack[k]->block_id;
-        return false;
+        return compare_rout_order_keys(a, b) < 0;
     });
+    lPOINT current{0, 0};
+    int previous_layer = -1;
+    for (size_t first = 0; first < paths.size();) {
+        size_t end = first + 1;
+        while (end < paths.size() && compare_rout_order_keys(paths[first], paths[end]) == 0)
+            ++end;
+        if (end - first >= 2) {
+            if (paths[first].layer != previous_layer)
+                current = lPOINT{0, 0};
+            previous_layer = paths[first].layer;
+            std::vector<EXPORT_PATH> group(paths.begin() + long(first), paths.begin() + long(end));
+            order_group_by_proximity(group, current);
+            std::copy(group.begin(), group.end(), paths.begin() + long(first));
+        }
+        first = end;
+    }
+}
+
+double rout_travel_length(const std::vector<EXPORT_PATH>& paths, lPOINT start) {
+    double total = 0;
+    lPOINT current = start;
+    for (const EXPORT_PATH& p : paths) {
+        if (!p.path)
+            continue;
+        total += double(rounded_distance(current, rout_entry_point(*p.path)));
+        total += p.path->length();
+        current = rout_exit_point(*p.path);
+    }
+    return total;
 }
 
 int32_t rout_sagitta_db(const NC_EXPORT_OPTIONS& options) {

@@ -40,9 +40,26 @@ std::vector<EXPORT_PATH> collect_export_paths(const std::vector<int>& layers);
 
 // The same stack: the same number of levels and the same blocks.
 bool same_sr_stack(const EXPORT_PATH& a, const EXPORT_PATH& b);
-// Paths by tool, then layer, then step-and-repeat stack (shorter first, then by block), keeping
-// the collected order otherwise.
+// The cutting order of rout paths (the NC writer's and the rout sort's): a stable sort by tool
+// (unsigned), layer, step-and-repeat stack (compare_sr_paths) and precedence (0 before every
+// other value, then ascending); then each run of two or more paths with equal keys is put in
+// nearest-neighbour order: from the current point (the origin at each new layer, else the exit
+// point of the previous such run) always the path whose entry point is nearest (rounded
+// distance; of equally near paths the earlier one). A run of one path stays where it is.
 void sort_export_paths(std::vector<EXPORT_PATH>& paths);
+// The stacks' block ids compared entry by entry as signed numbers, a prefix before the longer
+// stack: -1, 0 or 1.
+int compare_sr_paths(const EXPORT_PATH& a, const EXPORT_PATH& b);
+// The sort key of sort_export_paths: -1, 0 or 1.
+int compare_rout_order_keys(const EXPORT_PATH& a, const EXPORT_PATH& b);
+// Where the tool plunges (the start of the lead-in, else the compensated path's first vertex)
+// and where it leaves the cut (the end of the lead-out, else the closed path's start or the open
+// path's last vertex).
+lPOINT rout_entry_point(ROUTING_PATH& path);
+lPOINT rout_exit_point(ROUTING_PATH& path);
+// The travel of the tool over the paths in list order from `start`: each rounded move to a
+// path's entry point plus the path's own travel (ROUTING_PATH::length); database units.
+double rout_travel_length(const std::vector<EXPORT_PATH>& paths, lPOINT start);
 
 // The three callbacks of write_routing_path: the plunge start point, each edge written (with
 // the retract flag only on the final lead-out edge) and the final point.

@@ -141,9 +141,7 @@ bool sort_group(REGION* group, bool use_max) {
             static_cast<TRACE_ITEM*>(items[e])->seg.swap_ends();
         relinked.push_back(items[e]);
     }
-    for (size_t i = 0; i < relinked.size(); ++i)
-        relinked[i]->next = i + 1 < relinked.size() ? relinked[i + 1] : nullptr;
-    group->items.next = relinked.empty() ? nullptr : relinked.front();
+    relink_region_items(group, relinked);
     return true;
 }
 
@@ -363,8 +361,14 @@ bool restore_order(const std::vector<uint8_t>& bytes) {
     return ok;
 }
 
-// Merges and sorts one sublayer; its old order goes into words when it changed.
-int sort_sublayer(SUBLAYER& sublayer, bool use_max, std::vector<int32_t>& words) {
+CString trimmed_length(double length) {
+    return format_db_length_d(length);
+}
+
+} // namespace
+
+int reorder_sublayer(SUBLAYER& sublayer, const std::function<bool(REGION*)>& sort,
+                     std::vector<int32_t>& words) {
     std::vector<ORIGINAL_GROUP> before;
     std::vector<std::vector<ITEM_LINK*>> before_items;
     std::map<const ITEM_LINK*, std::pair<lPOINT, lPOINT>> ends_before;
@@ -383,19 +387,26 @@ int sort_sublayer(SUBLAYER& sublayer, bool use_max, std::vector<int32_t>& words)
     bool changed = merge_same_dcode_groups(&sublayer);
     int sorted = 0;
     for (REGION* r = sublayer.first; r; r = r->next)
-        if (r->kind == KIND_PAD || r->kind == KIND_TRACE || r->kind == KIND_POLYGON)
-            if (sort_group(r, use_max))
-                ++sorted;
+        if (sort(r))
+            ++sorted;
     if (changed || sorted)
         append_order_words(words, sublayer, before, before_items, ends_before);
     return sorted;
 }
 
-CString trimmed_length(double length) {
-    return format_db_length_d(length);
+void record_element_order_undo(const std::vector<int32_t>& words) {
+    if (words.empty())
+        return;
+    std::vector<uint8_t> bytes(words.size() * 4);
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    undo_record_element_order(std::move(bytes));
 }
 
-} // namespace
+void relink_region_items(REGION* group, const std::vector<ITEM_LINK*>& items) {
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i]->next = i + 1 < items.size() ? items[i + 1] : nullptr;
+    group->items.next = items.empty() ? nullptr : items.front();
+}
 
 void install_proximity_sort_undo() {
     g_undo_payload_actions.restore_order = restore_order;
@@ -418,23 +429,24 @@ int sort_by_proximity(bool use_max) {
                     check_user_abort();
                     show_progress("Sorting layer %d", layer);
                     for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
-                        sorted += sort_sublayer(*s, use_max, words);
+                        sorted += reorder_sublayer(
+                            *s,
+                            [use_max](REGION* r) {
+                                return (r->kind == KIND_PAD || r->kind == KIND_TRACE ||
+                                        r->kind == KIND_POLYGON) &&
+                                       sort_group(r, use_max);
+                            },
+                            words);
                 }
             } catch (...) {
                 // Groups already sorted keep their new order, which one Undo takes back.
                 if (!words.empty()) {
-                    std::vector<uint8_t> bytes(words.size() * 4);
-                    std::memcpy(bytes.data(), words.data(), bytes.size());
-                    undo_record_element_order(std::move(bytes));
+                    record_element_order_undo(words);
                     g_view_dirty = 1;
                 }
                 throw;
             }
-            if (!words.empty()) {
-                std::vector<uint8_t> bytes(words.size() * 4);
-                std::memcpy(bytes.data(), words.data(), bytes.size());
-                undo_record_element_order(std::move(bytes));
-            }
+            record_element_order_undo(words);
         }
     }
     clear_progress_text();

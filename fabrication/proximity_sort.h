@@ -9,10 +9,13 @@
 #include "geometry/geometry_types.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct REGION;
 struct LIST_HOLDER;
+struct SUBLAYER;
+struct ITEM_LINK;
 
 struct PROXIMITY_TOTALS {
     double old_total = 0;
@@ -48,6 +51,17 @@ bool sort_group(REGION* group, bool use_max);
 // D code merged into its first group, empty groups removed; the list's blocks follow in their
 // order. True when the list changed.
 bool merge_same_dcode_groups(LIST_HOLDER* holder);
+
+// Relinks the group's items in the order given (every item of the group exactly once).
+void relink_region_items(REGION* group, const std::vector<ITEM_LINK*>& items);
+
+// The reordering step shared by the element and drill sorts: merges the sublayer's groups of one
+// kind and D code, then offers every group to `sort` (true when it reordered the group). When
+// anything changed, the old order of the sublayer is appended to `words`, which
+// record_element_order_undo turns into one undo record (Undo puts every order back).
+int reorder_sublayer(SUBLAYER& sublayer, const std::function<bool(REGION*)>& sort,
+                     std::vector<int32_t>& words);
+void record_element_order_undo(const std::vector<int32_t>& words);
 
 // Tools > Sort By Proximity: the active layers with data (the current layer unless all layers are
 // worked on), deselected first; reports the path lengths. Returns the number of groups reordered.

@@ -75,8 +75,9 @@ std::vector<size_t> brute_force_chain(const std::vector<lPOINT>& p, lPOINT curre
     return order;
 }
 
-// The band rule coded again on indices: stable sorts, bands of width 0.8 * extent / n.
-std::vector<size_t> band_order(const std::vector<lPOINT>& p, int mode) {
+// The band rule coded again on indices: stable sorts, bands of width 0.8 * extent / n (or / the
+// square root of n, the drill sort's rule).
+std::vector<size_t> band_order(const std::vector<lPOINT>& p, int mode, bool root = false) {
     std::vector<size_t> idx(p.size());
     for (size_t i = 0; i < p.size(); ++i)
         idx[i] = i;
@@ -92,7 +93,8 @@ std::vector<size_t> band_order(const std::vector<lPOINT>& p, int mode) {
     const bool vertical = mode == 3 || (mode == 1 && maxx - minx < maxy - miny);
     const auto across = [&](size_t i) { return int64_t{vertical ? p[i].x : p[i].y}; };
     const auto along = [&](size_t i) { return int64_t{vertical ? p[i].y : p[i].x}; };
-    double w = 0.8 * double(vertical ? maxx - minx : maxy - miny) / double(p.size());
+    const double n = root ? std::sqrt(double(p.size())) : double(p.size());
+    double w = 0.8 * double(vertical ? maxx - minx : maxy - miny) / n;
     int64_t width = int64_t(std::floor(w + 0.5));
     if (width == 0)
         width = 2;
@@ -212,6 +214,15 @@ TEST_P(DrillFiles, OrdersMatchIndependentCodings) {
         ASSERT_EQ(after.size(), expected.size());
         for (size_t k = 0; k < expected.size(); ++k)
             ASSERT_EQ(after[k], before[expected[k]]) << "mode " << mode << ", step " << k;
+    }
+    for (int mode : {1, 2, 3}) {
+        DBP_LIST list = original;
+        order_serpentine(list, mode, SERPENTINE_BANDS::per_root_count);
+        const std::vector<size_t> expected = band_order(p, mode, true);
+        const std::vector<DBP> after(list.items.begin(), list.items.end());
+        ASSERT_EQ(after.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k)
+            ASSERT_EQ(after[k], before[expected[k]]) << "root rule, mode " << mode << ", " << k;
     }
 }
 

@@ -16,6 +16,8 @@
 #include "database/region_apertures.h"
 #include "export/COORD_WRITER.h"
 #include "export/nc_rout_writer.h"
+#include "fabrication/rout_paths.h"
+#include "geometry/rout_precedence.h"
 #include "export/output_files.h"
 #include "export/xnc_writer.h"
 #include "foundation/TEXT_STREAM.h"
@@ -30,6 +32,8 @@
 #include "nc_rout_as_gerber.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include <algorithm>
 #include <cctype>
@@ -454,6 +458,48 @@ INSTANTIATE_TEST_SUITE_P(
         RoutCase{"TwoTools", "T1\nG00X01Y01\nM15\nG01X02\nM16\nT2\nG00X01Y03\nM15\nG01X02\nM16\n",
                  0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Paths sorted by RoutingSort are written in their precedence order; unsorted ones the writer
+// orders itself by the same rule (nearest entry point from the origin, per tool).
+TEST_F(NcDrillWriterTest, RoutPathsAreCutInPrecedenceOrder) {
+    import_text(k_rout_header +
+                    "T1\nG00X05Y01\nM15\nG01X06\nY02\nX05\nY01\nM16\n"
+                    "T1\nG00X01Y01\nM15\nG01X02\nY02\nX01\nY01\nM16\n"
+                    "T1\nG00X03Y01\nM15\nG01X04\nY02\nX03\nY01\nM16\nM30\n",
+                1);
+    // The plunges in the order the file cuts them.
+    const auto plunges = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("G00", 0) == 0)
+                out.push_back(line.substr(0, line.find_first_of("\r")));
+        return out;
+    };
+    NC_EXPORT_OPTIONS o;
+    ASSERT_TRUE(write(o, {1}, "plain.drl")) << g_last_error_text.str();
+    const auto plain = plunges(folder.read("plain.drl"));
+    ASSERT_EQ(plain.size(), 3u) << folder.read("plain.drl");
+    LAYER_CHOOSER_BASE one;
+    one.set(1, true);
+    assign_rout_precedences(one);
+    std::vector<std::pair<int32_t, int32_t>> numbered; // precedence, x
+    for (const EXPORT_PATH& p : collect_export_paths({1}))
+        numbered.emplace_back(rout_precedence(*p.path), p.path->path.box.xmin);
+    std::sort(numbered.begin(), numbered.end());
+    ASSERT_EQ(numbered.size(), 3u);
+    EXPECT_LT(numbered[0].second, numbered[1].second);
+    EXPECT_LT(numbered[1].second, numbered[2].second);
+    ASSERT_TRUE(write(o, {1}, "sorted.drl")) << g_last_error_text.str();
+    const std::string sorted_text = folder.read("sorted.drl");
+    const auto sorted = plunges(sorted_text);
+    EXPECT_EQ(sorted, plain) << sorted_text;
+    // Read back, the plunges go from left to right: X01, X03, X05.
+    ASSERT_EQ(sorted.size(), 3u);
+    EXPECT_NE(sorted[0].find("X01"), std::string::npos) << sorted_text;
+    EXPECT_NE(sorted[1].find("X03"), std::string::npos) << sorted_text;
+    EXPECT_NE(sorted[2].find("X05"), std::string::npos) << sorted_text;
+}
 
 // XNC rout files read back with the paths they were written from, in an inch job and in a
 // metric one (decimal millimetres). Half-circle arcs are where a radius alone leaves the side of

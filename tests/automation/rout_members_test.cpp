@@ -1,0 +1,109 @@
+// The drill and rout members as a client calls them: every argument is checked first and a
+// refused one reports error 136 and changes nothing (SortDrillHoles with a method outside 0 to 3,
+// RoutingSort with an unreadable layer text, which used to sort nothing without a word,
+// RoutingConnectorArcs set to FALSE, which used to be taken and ignored, SelectedRoutingPaths
+// with a tool range); DrillPathLengthInLayer answers 0 outside 1 to 255; SelectedRoutingPaths
+// reads the selection with the client's separator and writes only what changed.
+
+#include "automation/CScriptServer.h"
+#include "automation/automation_members.h"
+#include "automation/automation_request.h"
+#include "automation/rout_members.h"
+#include "database/EL_PLACE.h"
+#include "database/PATH_ITEM.h"
+#include "foundation/messages.h"
+#include "support/foundation_units_scope.h"
+#include "support/nc_import_env.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using json = nlohmann::json;
+
+class RoutMembers : public NcImportEnv {
+protected:
+    void SetUp() override {
+        NcImportEnv::SetUp();
+        install_rout_automation_members();
+    }
+    void TearDown() override {
+        clear_member_handlers();
+        NcImportEnv::TearDown();
+    }
+    json call(const json& request) {
+        const AutomationRequest parsed = parse_request_line(request.dump());
+        const PreparedCall prepared = prepare_call(parsed);
+        EXPECT_TRUE(prepared.fault.is_null()) << request.dump();
+        return run_prepared_call(parsed.id, prepared, server_);
+    }
+    json method(const char* member, const json& args) {
+        return call({{"id", 1}, {"member", member}, {"args", args}})["result"];
+    }
+    json put(const char* member, const json& value) {
+        return call({{"id", 1}, {"member", member}, {"kind", "put"}, {"args", {value}}});
+    }
+    json get(const char* member) { return call({{"id", 2}, {"member", member}})["result"]; }
+    static void path(int tool, int32_t x) {
+        ASSERT_TRUE(store_routing_path(EL_PLACE{1, 1, 1},
+                                       ROUTING_PATH(lPOLY(lRECT{x, 0, x + 1000, 1000}), tool, 0, 0)));
+    }
+    CScriptServer server_;
+    UnitsScope units{1000, 0};
+};
+
+TEST_F(RoutMembers, RefusedArgumentsReportError136) {
+    path(2, 0);
+    struct Case {
+        const char* member;
+        json args;
+    };
+    const Case cases[] = {
+        {"SortDrillHoles", {"All", 4, 0}},
+        {"SortDrillHoles", {"x7", 0, 0}},
+        {"RoutingSort", {"seven", ""}},
+        {"RoutingSort", {"0", ""}},
+    };
+    for (const Case& c : cases) {
+        g_last_error_code = 0;
+        method(c.member, c.args);
+        EXPECT_EQ(g_last_error_code, 136) << c.member << " " << c.args.dump();
+    }
+    g_last_error_code = 0;
+    put("RoutingConnectorArcs", false);
+    EXPECT_EQ(g_last_error_code, 136);
+    g_last_error_code = 0;
+    put("RoutingConnectorArcs", true);
+    EXPECT_EQ(g_last_error_code, 0);
+    EXPECT_EQ(get("RoutingConnectorArcs"), json(true));
+}
+
+TEST_F(RoutMembers, DrillPathLengthOutsideTheLayersIsZero) {
+    for (int layer : {0, 256, -1})
+        EXPECT_EQ(method("DrillPathLengthInLayer", {layer}), json(0.0)) << layer;
+}
+
+TEST_F(RoutMembers, SelectedRoutingPathsReadsAndWrites) {
+    EXPECT_EQ(get("SelectedRoutingPaths"), json(""));
+    path(2, 0);
+    path(2, 5000);
+    path(5, 10000);
+    server_.csv_separator = ", ";
+    const std::string text = get("SelectedRoutingPaths").get<std::string>();
+    EXPECT_EQ(text.rfind("Tool=(2, 5), Precedence=0, ", 0), 0u) << text;
+    server_.csv_separator = "; ";
+    const std::string semi = get("SelectedRoutingPaths").get<std::string>();
+    EXPECT_EQ(semi.rfind("Tool=2, 5; Precedence=0; ", 0), 0u) << semi;
+    g_last_error_code = 0;
+    put("SelectedRoutingPaths", "Tool=2-4");
+    EXPECT_EQ(g_last_error_code, 136);
+    EXPECT_EQ(get("SelectedRoutingPaths").get<std::string>(), semi) << "nothing changed";
+    put("SelectedRoutingPaths", "Tool=5; Precedence=3");
+    const std::string after = get("SelectedRoutingPaths").get<std::string>();
+    EXPECT_EQ(after.rfind("Tool=5; Precedence=3; ", 0), 0u) << after;
+    EXPECT_GT(method("SelectedRoutPathLength", json::array()).get<double>(), 0.0);
+}
+
+} // namespace

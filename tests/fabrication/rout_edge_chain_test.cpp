@@ -1,0 +1,246 @@
+// The rout edge chaining engine and Group To Paths on small figures: a rectangle whose corners
+// meet exactly, or miss by 3 units, is one closed chain of four; at a T junction the straight
+// continuation is taken and the stem becomes a chain of its own; an identical twin is used once;
+// a full circle is one closed chain; at an X corner the current trace is trimmed to the crossing
+// and the crossing trace continues from there. Group To Paths gives the narrower width tool 7
+// and the wider tool 9 when those are the free tools, leaves a width without a free tool
+// unconverted with "no free rout tool" (it used to take tool 255 and rewrite its diameter for
+// every chain), keeps the elements of a chain under 3 mils (they used to be deleted without a
+// path), turns a polygon with a hole into a counter-clockwise outline and a clockwise hole, and
+// is one undo step.
+#include "fabrication/group_to_paths.h"
+#include "fabrication/rout_edge_chain.h"
+
+#include "database/EL_PLACE.h"
+#include "database/PATH_ITEM.h"
+#include "database/TOOL_TABLE.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/job_file.h"
+#include "database/undo_execution.h"
+#include "database/undo_recording.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLY_COLLECTOR.h"
+#include "support/database_test_dcode.h"
+#include "support/foundation_units_scope.h"
+#include "support/nc_import_env.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+class RoutEdgeChain : public NcImportEnv {
+protected:
+    void SetUp() override {
+        NcImportEnv::SetUp();
+        install_undo_db_services();
+        clear_undo();
+        set_undo_memory_limit(k_undo_memory_ceiling);
+        g_undo_prompt_when_exceeded = false;
+        g_undo_limit_exceeded_dialog = nullptr;
+        slot_ = define_test_dcode(10, k_shape_circle, 100, 0);
+    }
+    void TearDown() override {
+        clear_undo();
+        set_undo_memory_limit(512000);
+        NcImportEnv::TearDown();
+    }
+    DBP add_trace(int table, lPOINT a, lPOINT b, int slot = -1) {
+        REGION* r = trace(table, 1, 1, slot < 0 ? slot_ : slot, END_PTS(a, b));
+        return DBP{r, r->first_item()};
+    }
+    static DBP_LIST table_items(int table) {
+        DBP_LIST list;
+        for (SUBLAYER* s = ELEMENT_TABLES[table].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_TRACE || r->kind == KIND_ARC)
+                    list.add_region_items(r);
+        return list;
+    }
+    struct CHAIN {
+        bool closed;
+        DBP first;
+        size_t members;
+        lPOLY line;
+    };
+    static std::vector<CHAIN> chains(const DBP_LIST& list, bool accept_open = true) {
+        std::vector<CHAIN> out;
+        EXPECT_TRUE(chain_rout_edges(list, accept_open,
+                                     [&](bool& closed, const DBP& first, std::list<DBP>& members,
+                                         lPOLY_COLLECTOR& line) {
+                                         out.push_back({closed, first, members.size(),
+                                                        line.polygon(0)});
+                                         return true;
+                                     }));
+        return out;
+    }
+    int slot_ = 0;
+    UnitsScope units{1000, 0};
+};
+
+TEST_F(RoutEdgeChain, RectangleExactAndWithAGapOfThree) {
+    for (int32_t gap : {0, 3}) {
+        SCOPED_TRACE(gap);
+        clear_database(true, false);
+        add_trace(0, {0, 0}, {10000, 0});
+        add_trace(0, {10000, 0}, {10000, 5000});
+        add_trace(0, {10000, 5000}, {0, 5000});
+        const DBP last = add_trace(0, {0, 5000}, {0, gap});
+        const auto found = chains(table_items(0));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_TRUE(found[0].closed);
+        EXPECT_EQ(found[0].members, 4u);
+        // The smallest normalised ends: the left edge (0, 0)-(0, 5000) before the bottom one,
+        // the bottom one when the left edge stops 3 short of the corner.
+        END_PTS first = found[0].first.segment();
+        first.normalize();
+        EXPECT_EQ(first.p1, lPOINT(0, 0));
+        EXPECT_EQ(first.p2, gap == 0 ? lPOINT(0, 5000) : lPOINT(10000, 0));
+        EXPECT_NEAR(std::abs(found[0].line.area()), 10000.0 * 5000.0, 10000.0 * 5000.0 * 1e-3);
+        (void)last;
+    }
+}
+
+TEST_F(RoutEdgeChain, TJunctionTwinsCircleAndXCorner) {
+    // T: the straight continuation, the stem alone.
+    add_trace(0, {0, 0}, {1000, 0});
+    add_trace(0, {1000, 0}, {2000, 0});
+    add_trace(0, {1000, 0}, {1000, 1000});
+    auto found = chains(table_items(0));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].members, 2u);
+    EXPECT_FALSE(found[0].closed);
+    EXPECT_EQ(found[1].members, 1u);
+    EXPECT_TRUE(chains(table_items(0), false).empty()) << "open chains only when accepted";
+
+    // Twins: one member.
+    clear_database(true, false);
+    add_trace(0, {0, 0}, {5000, 0});
+    add_trace(0, {0, 0}, {5000, 0});
+    found = chains(table_items(0));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].members, 1u);
+
+    // A full circle: closed, one member.
+    clear_database(true, false);
+    EL_PLACE{0, 1, 1}.add_region(KIND_ARC, slot_);
+    ASSERT_TRUE(add_arc_item(lARC::make_circle(lPOINT(0, 0), 5000)));
+    found = chains(table_items(0));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].closed);
+    EXPECT_EQ(found[0].members, 1u);
+
+    // X corner: the bottom edge runs 100 past the right edge, which starts 100 below it.
+    clear_database(true, false);
+    add_trace(0, {0, 0}, {10100, 0});
+    add_trace(0, {10000, -100}, {10000, 5000});
+    add_trace(0, {10000, 5000}, {0, 5000});
+    add_trace(0, {0, 5000}, {0, 0});
+    found = chains(table_items(0));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].closed);
+    EXPECT_EQ(found[0].members, 4u);
+    EXPECT_NEAR(std::abs(found[0].line.area()), 10000.0 * 5000.0, 1.0);
+}
+
+class GroupToPaths : public RoutEdgeChain {
+protected:
+    // Every tool but the listed ones taken by a plated drill.
+    static void free_only(std::initializer_list<int> free) {
+        for (int t = 1; t <= 255; ++t) {
+            if (std::find(free.begin(), free.end(), t) != free.end())
+                continue;
+            TOOL_DESC d;
+            d.tool = uint32_t(t);
+            d.diameter = 1000;
+            d.type = k_tool_plated;
+            g_tool_table.set_tool(d);
+        }
+    }
+    void rectangle(int slot, int32_t x, int32_t size = 10000) {
+        add_trace(1, {x, 0}, {x + size, 0}, slot);
+        add_trace(1, {x + size, 0}, {x + size, size}, slot);
+        add_trace(1, {x + size, size}, {x, size}, slot);
+        add_trace(1, {x, size}, {x, 0}, slot);
+    }
+    // Paths of layer 1 (both tables): tool -> count.
+    static std::map<int, int> paths_per_tool() {
+        std::map<int, int> out;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[1].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_PATH)
+                        out[r->slot] += r->item_count();
+        return out;
+    }
+    static int traces_left() {
+        int n = 0;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[1].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_TRACE)
+                        n += r->item_count();
+        return n;
+    }
+};
+
+TEST_F(GroupToPaths, ToolsSevenAndNineAndNoFreeToolForTheThird) {
+    free_only({7, 9});
+    const int narrow = define_test_dcode(11, k_shape_circle, 10000, 0);
+    const int wide = define_test_dcode(12, k_shape_circle, 20000, 0);
+    const int widest = define_test_dcode(13, k_shape_circle, 30000, 0);
+    rectangle(wide, 0);
+    rectangle(narrow, 50000);
+    rectangle(widest, 100000);
+    clear_undo();
+    EXPECT_EQ(group_to_paths(UINT32_MAX), 2);
+    EXPECT_EQ(paths_per_tool(), (std::map<int, int>{{7, 1}, {9, 1}}));
+    EXPECT_EQ(g_tool_table.diameters[7], 10000);
+    EXPECT_EQ(g_tool_table.diameters[9], 20000);
+    EXPECT_EQ(g_tool_table.types[7], k_tool_rout);
+    EXPECT_EQ(traces_left(), 4) << "the widest rectangle stays";
+    EXPECT_EQ(g_tool_table.diameters[255], 1000) << "tool 255 left alone";
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(traces_left(), 12);
+    EXPECT_TRUE(paths_per_tool().empty());
+}
+
+TEST_F(GroupToPaths, TinyChainKeepsItsElementsAndPadsAloneFindNothing) {
+    free_only({7});
+    const int narrow = define_test_dcode(11, k_shape_circle, 1000, 0);
+    // 4 sides of 100 units: a perimeter of 400 units, under 3 mils (3000 units at 1 um).
+    rectangle(narrow, 0, 100);
+    EXPECT_EQ(group_to_paths(UINT32_MAX), 0);
+    EXPECT_EQ(traces_left(), 4);
+    EXPECT_STREQ(g_status_text.GetString(), "No new routing paths found in selection");
+}
+
+TEST_F(GroupToPaths, PolygonWithAHoleGivesTwoPathsAndLimitOne) {
+    free_only({3});
+    lPOLYGROUP group(lPOLY(lRECT{0, 0, 40000, 40000}));
+    group.add_hole(new lPOLY(lRECT{10000, 10000, 20000, 20000}));
+    group.orient(true);
+    EL_PLACE{1, 1, 1}.add_region(KIND_POLYGON, slot_);
+    ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(group)));
+    rectangle(define_test_dcode(11, k_shape_circle, 1000, 0), 50000);
+    EXPECT_EQ(group_to_paths(1), 1) << "polygons come first; a limit of one makes one";
+    clear_database(true, false);
+    EL_PLACE{1, 1, 1}.add_region(KIND_POLYGON, slot_);
+    ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(group)));
+    EXPECT_EQ(group_to_paths(UINT32_MAX), 2);
+    std::vector<bool> clockwise;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_PATH)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    clockwise.push_back(static_cast<PATH_ITEM*>(i)->path.path.is_clockwise());
+    std::sort(clockwise.begin(), clockwise.end());
+    EXPECT_EQ(clockwise, (std::vector<bool>{false, true}));
+}
+
+} // namespace
