@@ -3,7 +3,10 @@
 #include "automation/automation_request.h"
 #include "automation/core_members.h"
 #include "automation/option_members.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/messages.h"
+#include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "gerber_nc_import/import_settings.h"
 #include "support/foundation_test_env.h"
 #include "support/foundation_units_scope.h"
 
@@ -19,8 +22,15 @@ protected:
         FoundationTestEnv::SetUp();
         install_core_automation_members();
         g_last_error_code = 0;
+        saved_settings_ = g_app_settings;
+        saved_import_ = g_import_options;
     }
     void TearDown() override {
+        // The members write the settings and the import options of the process: later tests
+        // read Gerber and job files with the defaults.
+        g_app_settings = saved_settings_;
+        apply_import_settings(g_app_settings);
+        g_import_options = saved_import_;
         clear_member_handlers();
         FoundationTestEnv::TearDown();
     }
@@ -37,6 +47,8 @@ protected:
     json get(const char* member) { return call({{"id", 2}, {"member", member}})["result"]; }
     CScriptServer server;
     UnitsScope units{100, k_unit_inch};
+    APP_SETTINGS saved_settings_;
+    IMPORT_OPTIONS saved_import_;
 };
 
 // One write and what reads back (null: what read before the write), with the error it leaves
