@@ -9,6 +9,7 @@
 #include "automation/render_members.h"
 #include "database/LYDESC.h"
 #include "database/database_units.h"
+#include "database/db_services.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "support/database_test_dcode.h"
@@ -204,6 +205,43 @@ TEST_F(RenderQueryMembers, PointIsInsideSelectionTestsTheSelectedShapes) {
     EXPECT_EQ(call("PointIsInsideSelection", {0.1006, 0.0}), 0);
     EXPECT_EQ(call("PointIsInsideSelection", {0.0, 0.0}), 0) << "not selected";
     EXPECT_EQ(call("PointIsInsideSelection", {1e300, 0.0}), 0);
+}
+
+TEST_F(RenderQueryMembers, LayerColourRunsRoundAndStateBitsFollowWrites) {
+    g_db_services.layer_state = [](int l) -> unsigned { return layer_desc(l).state; };
+    reset_layer_desc(3);
+    pad(0, 3, 1, 1, 0, 0);
+    const auto put = [this](const char* member, long layer, long value) {
+        const json request = {{"id", 1}, {"member", member}, {"kind", "put"},
+                              {"args", {layer, value}}};
+        const AutomationRequest parsed = parse_request_line(request.dump());
+        run_prepared_call(parsed.id, prepare_call(parsed), server);
+    };
+    put("LayerColor", 3, 0);
+    EXPECT_EQ(call("LayerColor", {3}), 15);
+    put("LayerColor", 3, 16);
+    EXPECT_EQ(call("LayerColor", {3}), 1);
+    EXPECT_EQ(call("LayerColor", {0}), 0);
+    EXPECT_EQ(g_last_error_code, 158);
+    EXPECT_EQ(call("LayerVisible", {3}), 1);
+    put("LayerVisible", 3, 0);
+    EXPECT_EQ(call("LayerVisible", {3}), 0);
+    EXPECT_EQ(call("LayerNegative", {3}), 0);
+    put("LayerNegative", 3, 1);
+    EXPECT_EQ(call("LayerNegative", {3}), 1);
+    g_last_error_code = 0;
+    EXPECT_EQ(call("LayerBoardNum", {0}), -1);
+    EXPECT_EQ(g_last_error_code, 158);
+    put("LayerBoardNum", 3, 7);
+    EXPECT_EQ(call("LayerBoardNum", {3}), 7);
+    put("LayerBoardNum", 3, 300);
+    EXPECT_EQ(call("LayerBoardNum", {3}), 7) << "a bad board layer changes nothing";
+    put("LayerBoardNum", 3, 0);
+    EXPECT_EQ(call("LayerBoardNum", {3}), 0);
+    g_last_error_code = 0;
+    call("AllLayersVis", {"Sideways"});
+    EXPECT_EQ(g_last_error_code, 136);
+    reset_db_services();
 }
 
 TEST_F(RenderQueryMembers, LayerNameAndExtension) {
