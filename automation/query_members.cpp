@@ -1,24 +1,25 @@
 #include "automation/query_members.h"
 
 #include "automation/automation_members.h"
+#include "automation/script_args.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/aperture_text.h"
+#include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_walks.h"
 #include "database/layer_names.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
 #include "database/layer_types.h"
-#include "automation/script_args.h"
-#include "database/db_services.h"
+#include "foundation/DC_RANGE.h"
 #include "foundation/exceptions.h"
 #include "layers_dcodes/layer_data_ops.h"
-#include "foundation/DC_RANGE.h"
 #include "view/ELEMENT_VALUE.h"
 #include "view/overlap_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <strings.h>
@@ -180,6 +181,31 @@ void install_query_automation_members() {
                 set_layer_type(int(layer), type);
         }
         return std::string(layer_type_abbrev(layer_desc(int(layer)).type).GetString());
+    });
+    set_member_handler("NextBoardNum", [](AutomationCall& call) -> json {
+        const long after = call.arg_long(0);
+        long best = -1;
+        for (int l = 1; l <= 255; ++l) {
+            const int bnum = layer_desc(l).bnum;
+            if (bnum == 255 || bnum <= after || !layer_is_visible(l) || !layer_has_data(l))
+                continue;
+            if (best < 0 || bnum < best)
+                best = bnum;
+        }
+        return best;
+    });
+    set_member_handler("GetLayersWithData", [](AutomationCall& call) -> json {
+        const bool visible_only = call.arg_bool(0);
+        LAYER_CHOOSER_BASE set;
+        for (int l = 1; l <= 255; ++l)
+            set.set(l, layer_has_data(l) && (!visible_only || layer_is_visible(l)));
+        return std::string(set.to_text().GetString());
+    });
+    set_member_handler("FirstNewDCodeStartingAt", [](AutomationCall& call) -> json {
+        for (long n = std::max(call.arg_long(0), 10L); n <= k_max_dcode_number; ++n)
+            if (!find_dcode(int(n)))
+                return n;
+        return 0;
     });
     set_member_handler("AllLayersVis", [](AutomationCall& call) -> json {
         int action = 0;

@@ -212,8 +212,8 @@ TEST_F(RenderQueryMembers, LayerColourRunsRoundAndStateBitsFollowWrites) {
     reset_layer_desc(3);
     pad(0, 3, 1, 1, 0, 0);
     const auto put = [this](const char* member, long layer, long value) {
-        const json request = {{"id", 1}, {"member", member}, {"kind", "put"},
-                              {"args", {layer, value}}};
+        const json request = {
+            {"id", 1}, {"member", member}, {"kind", "put"}, {"args", {layer, value}}};
         const AutomationRequest parsed = parse_request_line(request.dump());
         run_prepared_call(parsed.id, prepare_call(parsed), server);
     };
@@ -238,6 +238,17 @@ TEST_F(RenderQueryMembers, LayerColourRunsRoundAndStateBitsFollowWrites) {
     EXPECT_EQ(call("LayerBoardNum", {3}), 7) << "a bad board layer changes nothing";
     put("LayerBoardNum", 3, 0);
     EXPECT_EQ(call("LayerBoardNum", {3}), 0);
+    put("LayerBoardNum", 3, 4);
+    put("LayerVisible", 3, 1);
+    EXPECT_EQ(call("NextBoardNum", {-1}), 4) << "the lowest board layer in use";
+    EXPECT_EQ(call("NextBoardNum", {4}), -1);
+    EXPECT_EQ(call("GetLayersWithData", {true}), "3");
+    const int first_new = call("FirstNewDCodeStartingAt", {0}).get<int>();
+    EXPECT_GE(first_new, 10);
+    EXPECT_EQ(find_dcode(first_new), nullptr);
+    define_test_dcode(first_new, k_shape_circle, 100, 0);
+    EXPECT_GT(call("FirstNewDCodeStartingAt", {0}).get<int>(), first_new);
+    EXPECT_EQ(call("FirstNewDCodeStartingAt", {first_new + 100}), first_new + 100);
     g_last_error_code = 0;
     call("AllLayersVis", {"Sideways"});
     EXPECT_EQ(g_last_error_code, 136);
