@@ -12,6 +12,7 @@
 #include "database/db_services.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "support/automation_member_call.h"
 #include "support/database_test_dcode.h"
 #include "support/foundation_units_scope.h"
 #include "support/view_slot_apertures_env.h"
@@ -45,11 +46,7 @@ protected:
     }
     json call(const char* member, json args) {
         const json request = {{"id", 1}, {"member", member}, {"args", std::move(args)}};
-        const AutomationRequest parsed = parse_request_line(request.dump());
-        const PreparedCall prepared = prepare_call(parsed);
-        if (!prepared.fault.is_null())
-            return prepared.fault;
-        return run_prepared_call(parsed.id, prepared, server)["result"];
+        return run_member_request(request, server)["result"];
     }
     // A memfd of `size` bytes, every byte 0xAB, passed as the call's descriptor 0.
     int pass_memfd(size_t size) {
@@ -214,8 +211,7 @@ TEST_F(RenderQueryMembers, LayerColourRunsRoundAndStateBitsFollowWrites) {
     const auto put = [this](const char* member, long layer, long value) {
         const json request = {
             {"id", 1}, {"member", member}, {"kind", "put"}, {"args", {layer, value}}};
-        const AutomationRequest parsed = parse_request_line(request.dump());
-        run_prepared_call(parsed.id, prepare_call(parsed), server);
+        run_member_request(request, server);
     };
     put("LayerColor", 3, 0);
     EXPECT_EQ(call("LayerColor", {3}), 15);
