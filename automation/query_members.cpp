@@ -1,19 +1,25 @@
 #include "automation/query_members.h"
 
 #include "automation/automation_members.h"
+#include "automation/script_args.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/aperture_text.h"
+#include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_walks.h"
 #include "database/layer_names.h"
 #include "database/layer_operations.h"
 #include "database/layer_sets.h"
+#include "database/layer_types.h"
 #include "foundation/DC_RANGE.h"
+#include "foundation/exceptions.h"
+#include "layers_dcodes/layer_data_ops.h"
 #include "view/ELEMENT_VALUE.h"
 #include "view/overlap_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <strings.h>
@@ -122,7 +128,103 @@ json list_dcodes(AutomationCall& call) {
 
 } // namespace
 
+int wrapped_colour_index(long value) {
+    // 0 stores 15 and 16 stores 1: the index runs round 1 to 15.
+    return int(((value - 1) % 15 + 15) % 15) + 1;
+}
+
 void install_query_automation_members() {
+    const struct {
+        const char* name;
+        unsigned mask;
+    } state_members[] = {{"LayerVisible", LAYER_VISIBLE},
+                         {"LayerNegative", LAYER_NEGATIVE},
+                         {"LayerScratch", LAYER_SCRATCH},
+                         {"LayerFill", LAYER_FILL}};
+    for (const auto& m : state_members) {
+        const unsigned mask = m.mask;
+        set_member_handler(m.name, [mask](AutomationCall& call) -> json {
+            const long layer = call.arg_long(0);
+            if (!check_layer_number(int(layer)))
+                return 0;
+            const bool on = (layer_state_bits(int(layer)) & mask) != 0;
+            if (call.is_put() && (call.value().get<long>() != 0) != on) {
+                LAYER_CHOOSER_BASE set;
+                set.set(int(layer), true);
+                set_layer_state_bits(set, !on, mask, true);
+            }
+            return (layer_state_bits(int(layer)) & mask) != 0 ? 1 : 0;
+        });
+    }
+    set_member_handler("LayerBoardNum", [](AutomationCall& call) -> json {
+        const long layer = call.arg_long(0);
+        if (!check_layer_number(int(layer)))
+            return -1;
+        if (call.is_put()) {
+            const long board = call.value().get<long>();
+            // 0 names no board layer; anything else must be a layer number.
+            if (board == 0 || check_layer_number(int(board))) {
+                layer_desc(int(layer)).bnum = uint8_t(board == 0 ? 255 : board);
+                g_view_dirty = 1;
+            }
+        }
+        const int bnum = layer_desc(int(layer)).bnum;
+        return bnum == 255 ? 0L : long(bnum);
+    });
+    set_member_handler("LayerType", [](AutomationCall& call) -> json {
+        const long layer = call.arg_long(0);
+        if (layer < 1 || layer > 255)
+            return "";
+        if (call.is_put()) {
+            const int type = layer_type_from_abbrev(call.value().get<std::string>().c_str());
+            if (type >= 0)
+                set_layer_type(int(layer), type);
+        }
+        return std::string(layer_type_abbrev(layer_desc(int(layer)).type).GetString());
+    });
+    set_member_handler("NextBoardNum", [](AutomationCall& call) -> json {
+        const long after = call.arg_long(0);
+        long best = -1;
+        for (int l = 1; l <= 255; ++l) {
+            const int bnum = layer_desc(l).bnum;
+            if (bnum == 255 || bnum <= after || !layer_is_visible(l) || !layer_has_data(l))
+                continue;
+            if (best < 0 || bnum < best)
+                best = bnum;
+        }
+        return best;
+    });
+    set_member_handler("GetLayersWithData", [](AutomationCall& call) -> json {
+        const bool visible_only = call.arg_bool(0);
+        LAYER_CHOOSER_BASE set;
+        for (int l = 1; l <= 255; ++l)
+            set.set(l, layer_has_data(l) && (!visible_only || layer_is_visible(l)));
+        return std::string(set.to_text().GetString());
+    });
+    set_member_handler("FirstNewDCodeStartingAt", [](AutomationCall& call) -> json {
+        for (long n = std::max(call.arg_long(0), 10L); n <= k_max_dcode_number; ++n)
+            if (!find_dcode(int(n)))
+                return n;
+        return 0;
+    });
+    set_member_handler("AllLayersVis", [](AutomationCall& call) -> json {
+        int action = 0;
+        if (script_keyword_arg(action, call.arg_text(0), {"On", "Off", "Toggle"})) {
+            set_all_layers_visible(action == 0 ? 1 : action == 1 ? 0 : -1);
+            g_view_dirty = 1;
+        }
+        return nullptr;
+    });
+    set_member_handler("LayerColor", [](AutomationCall& call) -> json {
+        const long layer = call.arg_long(0);
+        if (!check_layer_number(int(layer)))
+            return 0;
+        if (call.is_put()) {
+            layer_desc(int(layer)).set_color_index(wrapped_colour_index(call.value().get<long>()));
+            g_view_dirty = 1;
+        }
+        return long(layer_desc(int(layer)).colour);
+    });
     set_member_handler("ListDCodes", list_dcodes);
     set_member_handler("PointIsInsideSelection", [](AutomationCall& call) -> json {
         const double x = call.arg_double(0), y = call.arg_double(1);

@@ -8,6 +8,7 @@
 #include "automation/package_members.h"
 #include "components/PackageStore.h"
 #include "foundation/messages.h"
+#include "support/automation_member_call.h"
 #include "support/components_packages.h"
 #include "support/foundation_test_env.h"
 #include "support/foundation_test_folder.h"
@@ -45,13 +46,7 @@ protected:
         clear_member_handlers();
         FoundationTestEnv::TearDown();
     }
-    json call(const json& request) {
-        const AutomationRequest parsed = parse_request_line(request.dump());
-        const PreparedCall prepared = prepare_call(parsed);
-        if (!prepared.fault.is_null())
-            return prepared.fault;
-        return run_prepared_call(parsed.id, prepared, server)["result"];
-    }
+    json call(const json& request) { return run_member_request(request, server)["result"]; }
     json method(const char* member, json args) {
         return call({{"id", 1}, {"member", member}, {"args", std::move(args)}});
     }

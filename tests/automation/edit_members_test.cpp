@@ -10,6 +10,7 @@
 #include "database/element_counts.h"
 #include "database/element_items.h"
 #include "geometry/lARC.h"
+#include "support/automation_member_call.h"
 #include "support/database_test_dcode.h"
 #include "support/database_test_env.h"
 #include "support/foundation_units_scope.h"
@@ -37,11 +38,7 @@ protected:
     }
     json call(const char* member, json args) {
         const json request = {{"id", 1}, {"member", member}, {"args", std::move(args)}};
-        const AutomationRequest parsed = parse_request_line(request.dump());
-        const PreparedCall prepared = prepare_call(parsed);
-        if (!prepared.fault.is_null())
-            return prepared.fault;
-        return run_prepared_call(parsed.id, prepared, server)["result"];
+        return run_member_request(request, server)["result"];
     }
     static ELEMENT_COUNTS counts(bool selected) {
         return layer_kind_counts(ELEMENT_TABLES[selected ? 1 : 0].layers[1], false);

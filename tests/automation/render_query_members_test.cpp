@@ -9,8 +9,10 @@
 #include "automation/render_members.h"
 #include "database/LYDESC.h"
 #include "database/database_units.h"
+#include "database/db_services.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "support/automation_member_call.h"
 #include "support/database_test_dcode.h"
 #include "support/foundation_units_scope.h"
 #include "support/view_slot_apertures_env.h"
@@ -44,11 +46,7 @@ protected:
     }
     json call(const char* member, json args) {
         const json request = {{"id", 1}, {"member", member}, {"args", std::move(args)}};
-        const AutomationRequest parsed = parse_request_line(request.dump());
-        const PreparedCall prepared = prepare_call(parsed);
-        if (!prepared.fault.is_null())
-            return prepared.fault;
-        return run_prepared_call(parsed.id, prepared, server)["result"];
+        return run_member_request(request, server)["result"];
     }
     // A memfd of `size` bytes, every byte 0xAB, passed as the call's descriptor 0.
     int pass_memfd(size_t size) {
@@ -204,6 +202,53 @@ TEST_F(RenderQueryMembers, PointIsInsideSelectionTestsTheSelectedShapes) {
     EXPECT_EQ(call("PointIsInsideSelection", {0.1006, 0.0}), 0);
     EXPECT_EQ(call("PointIsInsideSelection", {0.0, 0.0}), 0) << "not selected";
     EXPECT_EQ(call("PointIsInsideSelection", {1e300, 0.0}), 0);
+}
+
+TEST_F(RenderQueryMembers, LayerColourRunsRoundAndStateBitsFollowWrites) {
+    g_db_services.layer_state = [](int l) -> unsigned { return layer_desc(l).state; };
+    reset_layer_desc(3);
+    pad(0, 3, 1, 1, 0, 0);
+    const auto put = [this](const char* member, long layer, long value) {
+        const json request = {
+            {"id", 1}, {"member", member}, {"kind", "put"}, {"args", {layer, value}}};
+        run_member_request(request, server);
+    };
+    put("LayerColor", 3, 0);
+    EXPECT_EQ(call("LayerColor", {3}), 15);
+    put("LayerColor", 3, 16);
+    EXPECT_EQ(call("LayerColor", {3}), 1);
+    EXPECT_EQ(call("LayerColor", {0}), 0);
+    EXPECT_EQ(g_last_error_code, 158);
+    EXPECT_EQ(call("LayerVisible", {3}), 1);
+    put("LayerVisible", 3, 0);
+    EXPECT_EQ(call("LayerVisible", {3}), 0);
+    EXPECT_EQ(call("LayerNegative", {3}), 0);
+    put("LayerNegative", 3, 1);
+    EXPECT_EQ(call("LayerNegative", {3}), 1);
+    g_last_error_code = 0;
+    EXPECT_EQ(call("LayerBoardNum", {0}), -1);
+    EXPECT_EQ(g_last_error_code, 158);
+    put("LayerBoardNum", 3, 7);
+    EXPECT_EQ(call("LayerBoardNum", {3}), 7);
+    put("LayerBoardNum", 3, 300);
+    EXPECT_EQ(call("LayerBoardNum", {3}), 7) << "a bad board layer changes nothing";
+    put("LayerBoardNum", 3, 0);
+    EXPECT_EQ(call("LayerBoardNum", {3}), 0);
+    put("LayerBoardNum", 3, 4);
+    put("LayerVisible", 3, 1);
+    EXPECT_EQ(call("NextBoardNum", {-1}), 4) << "the lowest board layer in use";
+    EXPECT_EQ(call("NextBoardNum", {4}), -1);
+    EXPECT_EQ(call("GetLayersWithData", {true}), "3");
+    const int first_new = call("FirstNewDCodeStartingAt", {0}).get<int>();
+    EXPECT_GE(first_new, 10);
+    EXPECT_EQ(find_dcode(first_new), nullptr);
+    define_test_dcode(first_new, k_shape_circle, 100, 0);
+    EXPECT_GT(call("FirstNewDCodeStartingAt", {0}).get<int>(), first_new);
+    EXPECT_EQ(call("FirstNewDCodeStartingAt", {first_new + 100}), first_new + 100);
+    g_last_error_code = 0;
+    call("AllLayersVis", {"Sideways"});
+    EXPECT_EQ(g_last_error_code, 136);
+    reset_db_services();
 }
 
 TEST_F(RenderQueryMembers, LayerNameAndExtension) {

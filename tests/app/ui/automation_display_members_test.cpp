@@ -18,6 +18,7 @@
 #include "database/element_visits.h"
 #include "database/layer_palette.h"
 #include "foundation/exceptions.h"
+#include "support/automation_member_call.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/tool_state.h"
 
@@ -38,11 +39,7 @@ protected:
     }
     json call(const char* member, json args, const char* kind = "call") {
         const json request = {{"id", 1}, {"member", member}, {"kind", kind}, {"args", args}};
-        const AutomationRequest parsed = parse_request_line(request.dump());
-        const PreparedCall prepared = prepare_call(parsed);
-        if (!prepared.fault.is_null())
-            return prepared.fault;
-        return run_prepared_call(parsed.id, prepared, server)["result"];
+        return run_member_request(request, server)["result"];
     }
     void open_board() {
         open_board_copy(k_real_app_board, "board");
