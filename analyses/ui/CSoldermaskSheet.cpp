@@ -1,5 +1,7 @@
 #include "analyses/ui/CSoldermaskSheet.h"
 
+#include "analyses/ui/length_field.h"
+
 #include "analyses/soldermask/soldermask_generation.h"
 #include "app/dialogs/CPropertySheet.h"
 #include "app/modal_dialogs.h"
@@ -105,13 +107,13 @@ CSolderOptionsPage::CSolderOptionsPage(SOLDER_SHEET_VALUES* values)
 bool CSolderOptionsPage::DoDataExchange(DATA_EXCHANGE& dx) {
     if (!dx.saving)
         return true;
-    if (!ddv_dimension(&dx, k_id_tolerance, typed(tolerance_)) ||
+    if (!exchange_dimension_text(dx, k_id_tolerance, typed(tolerance_)) ||
         !exchange_dcode(dx, k_id_first_dcode, first_))
         return false;
     const VALUE_WITH_UNITS radius{typed(radius_)};
     if (radius.to_db_size() < 0)
         return ddv_dimension(&dx, k_id_radius, CString("-1"));
-    return ddv_dimension(&dx, k_id_radius, typed(radius_));
+    return exchange_dimension_text(dx, k_id_radius, typed(radius_));
 }
 
 void CSolderOptionsPage::OnOK() {
@@ -161,7 +163,7 @@ bool CSolderSwellPage::DoDataExchange(DATA_EXCHANGE& dx) {
         return false;
     if (!(p >= 0.001 && p <= 1000.0))
         return dx.fail(k_id_percentage, "Please enter a number between 0.001 and 1000.");
-    return ddv_dimension(&dx, k_id_amount, typed(amount_));
+    return exchange_dimension_text(dx, k_id_amount, typed(amount_));
 }
 
 void CSolderSwellPage::OnOK() {
