@@ -37,17 +37,6 @@ QString qtext(const CString& s) {
     return QString::fromLatin1(s.GetString());
 }
 
-bool exchange_dcode(DATA_EXCHANGE& dx, int id, const QLineEdit* edit) {
-    if (!dx.ok())
-        return false;
-    const std::string text = edit->text().trimmed().toStdString();
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || end == text.c_str() || *end != '\0')
-        return dx.fail(id, "Please enter an integer.");
-    return ddv_dcode_number(&dx, id, int(std::max(-1L, std::min(v, 1000000L))));
-}
-
 } // namespace
 
 CSolderLayersPage::CSolderLayersPage(SOLDER_SHEET_VALUES* values)
@@ -108,7 +97,7 @@ bool CSolderOptionsPage::DoDataExchange(DATA_EXCHANGE& dx) {
     if (!dx.saving)
         return true;
     if (!exchange_dimension_text(dx, k_id_tolerance, typed(tolerance_)) ||
-        !exchange_dcode(dx, k_id_first_dcode, first_))
+        !exchange_dcode_field(dx, k_id_first_dcode, first_))
         return false;
     const VALUE_WITH_UNITS radius{typed(radius_)};
     if (radius.to_db_size() < 0)
