@@ -23,12 +23,14 @@
 #include "database/LYDESC.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
+#include "layers_dcodes/ui/CLayersListDialog.h"
 #include "layers_dcodes/ui/CLayersSelect.h"
 #include "view/markers.h"
 #include "view/ui/CNavigateMarkersDlg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTimer>
@@ -93,9 +95,19 @@ TEST_F(LayerCompareCommandsTest, FindDifferencesRefusesBadFieldsThenMarksTheDiff
     const std::string a = std::to_string(top), b = std::to_string(bottom);
     int opened = 0;
     g_modal_driver = [&](QDialog& dialog) {
+        // The "<" button's layer list: the bottom layer is chosen there.
+        if (auto* list = dynamic_cast<CLayersListDialog*>(&dialog)) {
+            LAYER_CHOOSER_BASE one;
+            one.set(bottom, true);
+            list->choose(one);
+            list->accept();
+            return;
+        }
         ++opened;
         auto& d = dynamic_cast<CCompareLayersDlg&>(dialog);
         EXPECT_EQ(d.windowTitle().toStdString(), "Compare Layers");
+        d.pick_button(1)->click();
+        EXPECT_EQ(d.second_list()->text().toStdString(), b) << "the list's choice is typed in";
         EXPECT_FALSE(d.first_list()->text().isEmpty()) << "the defaults name layers";
         EXPECT_FALSE(d.second_list()->text().isEmpty());
         struct Bad {
