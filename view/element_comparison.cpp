@@ -88,16 +88,7 @@ int tag_index(const lPOLYGROUP* group) {
 // empty when it has none.
 lPOLYGROUP_CHAIN element_groups(ELEMENT_OUTLINER& outliner, const ENTRY& e, int32_t margin,
                                 bool exact_polygons) {
-    lPOLYGROUP_CHAIN chain;
-    if (e.element.region->kind == KIND_POLYGON) {
-        lPOLYGROUP moved(static_cast<const POLY_ITEM*>(e.element.item)->group);
-        moved.next = nullptr;
-        if (e.offset.x != 0 || e.offset.y != 0)
-            moved.translate(e.offset);
-        chain = swell_group(moved, exact_polygons);
-    } else {
-        outliner.add_item(*e.element.region, e.element.item, e.offset, chain);
-    }
+    lPOLYGROUP_CHAIN chain = element_outline_groups(outliner, e.element, e.offset, exact_polygons);
     if (margin > 0 && !chain.is_empty()) {
         offset_group_chain(chain, 2 * margin, false);
         chain.remove_empty();

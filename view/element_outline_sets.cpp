@@ -95,6 +95,21 @@ void outline_elements_of_list(const REGION* first, int sublayer, bool selected, 
     }
 }
 
+lPOLYGROUP_CHAIN element_outline_groups(ELEMENT_OUTLINER& outliner, const DBP& element,
+                                        lPOINT offset, bool exact_polygons) {
+    lPOLYGROUP_CHAIN chain;
+    if (element.region->kind == KIND_POLYGON) {
+        lPOLYGROUP moved(static_cast<const POLY_ITEM*>(element.item)->group);
+        moved.next = nullptr;
+        if (offset.x != 0 || offset.y != 0)
+            moved.translate(offset);
+        chain = swell_group(moved, exact_polygons);
+    } else {
+        outliner.add_item(*element.region, element.item, offset, chain);
+    }
+    return chain;
+}
+
 lPOLYGROUP_CHAIN swell_group(const lPOLYGROUP& group, bool exact) {
     lPOLYGROUP_CHAIN out;
     auto* copy = new lPOLYGROUP(group);

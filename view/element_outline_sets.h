@@ -41,6 +41,12 @@ void outline_elements_of_list(const REGION* first, int sublayer, bool selected, 
 // only oriented (holes clockwise).
 lPOLYGROUP_CHAIN swell_group(const lPOLYGROUP& group, bool exact);
 
+class ELEMENT_OUTLINER;
+// The outline groups of one element as a walk met it: a polygon moved by its copy's offset and
+// swelled as swell_group does (exact: only oriented), any other kind through the outliner.
+lPOLYGROUP_CHAIN element_outline_groups(ELEMENT_OUTLINER& outliner, const DBP& element,
+                                        lPOINT offset, bool exact_polygons);
+
 // The tag of an element's groups (bits 6 and up; -1 leaves the element out). Without a tagger
 // the groups take the default tag (-64).
 using OUTLINE_TAGGER = std::function<int32_t(const OUTLINE_ELEMENT&)>;

@@ -1,5 +1,7 @@
 #include "analyses/layercompare/layer_compare.h"
 
+#include "analyses/analysis_arguments.h"
+
 #include "database/DBP.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -85,21 +87,6 @@ struct RUN {
     }
 };
 
-// The outline groups of one element as the walk found it (polygons exact).
-lPOLYGROUP_CHAIN element_chain(ELEMENT_OUTLINER& outliner, const OUTLINE_ELEMENT& e) {
-    lPOLYGROUP_CHAIN chain;
-    if (e.element.region->kind == KIND_POLYGON) {
-        lPOLYGROUP moved(static_cast<const POLY_ITEM*>(e.element.item)->group);
-        moved.next = nullptr;
-        if (e.offset.x != 0 || e.offset.y != 0)
-            moved.translate(e.offset);
-        chain = swell_group(moved, true);
-    } else {
-        outliner.add_item(*e.element.region, e.element.item, e.offset, chain);
-    }
-    return chain;
-}
-
 std::vector<OUTLINE_ELEMENT> layer_elements(int layer) {
     std::vector<OUTLINE_ELEMENT> out;
     for (int t = 0; t < 2; ++t) {
@@ -122,7 +109,7 @@ void element_pass(RUN& run, int a, int b, std::vector<std::pair<OUTLINE_ELEMENT,
     const uint32_t tolerance = uint32_t(run.tolerance);
     for (const OUTLINE_ELEMENT& e : layer_elements(a)) {
         throw_if_user_abort();
-        lPOLYGROUP_CHAIN chain = element_chain(outliner, e);
+        lPOLYGROUP_CHAIN chain = element_outline_groups(outliner, e.element, e.offset, true);
         if (chain.is_empty())
             continue;
         if (run.frame_ptr() && !run.frame.contains_rect(chain.get_bbox()))
@@ -452,16 +439,14 @@ int CompareTwoLayers(long a, long b, long inside_frame) {
 int CompareTwoLayersEx(long a, long b, long options, long stop_after, double tolerance) {
     if (a < 1 || a > 255 || b < 1 || b > 255)
         return -1;
-    const double db = std::round(tolerance * g_user_unit_factor);
-    if (!std::isfinite(db) || db < 0 || db > 1e9 || options < 0 || options > 255 ||
+    int32_t db = 0;
+    if (!user_length_to_db(tolerance, db) || options < 0 || options > 255 ||
         compare_method(uint8_t(options)) > 2) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.10g", tolerance);
-        report_error(136, text);
+        report_bad_real_argument(tolerance);
         return -1;
     }
     return compare_layer_lists({int(a)}, {int(b)}, uint8_t(options | k_compare_fallback),
-                               int32_t(std::clamp<long>(stop_after, -1, 0x7FFFFFFF)), int32_t(db));
+                               int32_t(std::clamp<long>(stop_after, -1, 0x7FFFFFFF)), db);
 }
 
 bool SaveCompareLayersErrors(const char* path) {

@@ -1,5 +1,7 @@
 #include "analyses/silkscreen/silkscreen_clipping.h"
 
+#include "analyses/analysis_arguments.h"
+
 #include "database/element_counts.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
@@ -57,14 +59,6 @@ bool meets(GRP_QT& set, lPOLYGROUP* group) {
         return entry.group() && g_current_pkpoly &&
                g_current_pkpoly->interaction(entry.poly) != INTERACTION_APART;
     }) != nullptr;
-}
-
-bool to_db(double user, int32_t& out) {
-    const double v = std::round(user * g_user_unit_factor);
-    if (!std::isfinite(v) || v < 0 || v > 1e9)
-        return false;
-    out = int32_t(v);
-    return true;
 }
 
 } // namespace
@@ -150,37 +144,42 @@ int clip_silkscreen_traces(int, int) {
     return -1;
 }
 
-int ClipSilkscreen(long pads, long silk, double clearance, double shorter_than, long frame_only) {
+namespace {
+
+// Checks the automation arguments and stores the lengths and the flags (the frame flag, the
+// delete flag when asked); false for a bad layer or length.
+bool take_silk_arguments(long pads, long silk, double clearance, double shorter_than,
+                         long frame_only, int delete_original) {
     int32_t c = 0, s = 0;
-    if (pads < 1 || pads > 255 || silk < 1 || silk > 255 || !to_db(clearance, c) ||
-        !to_db(shorter_than, s))
-        return -1;
+    if (pads < 1 || pads > 255 || silk < 1 || silk > 255 || !user_length_to_db(clearance, c) ||
+        !user_length_to_db(shorter_than, s))
+        return false;
     g_silk_clip.clearance = c;
     g_silk_clip.delete_shorter_than = s;
     using namespace settings_field;
-    uint8_t flags = g_app_settings.get(silk_clip_flags) & ~uint8_t(k_silk_frame_only);
+    const uint8_t mask = k_silk_frame_only | (delete_original >= 0 ? k_silk_delete_original : 0);
+    uint8_t flags = g_app_settings.get(silk_clip_flags) & ~mask;
     if (frame_only)
         flags |= k_silk_frame_only;
+    if (delete_original > 0)
+        flags |= k_silk_delete_original;
     g_app_settings.set(silk_clip_flags, flags);
+    return true;
+}
+
+} // namespace
+
+int ClipSilkscreen(long pads, long silk, double clearance, double shorter_than, long frame_only) {
+    if (!take_silk_arguments(pads, silk, clearance, shorter_than, frame_only, -1))
+        return -1;
     return clip_silkscreen_scratches(int(pads), int(silk));
 }
 
 int ClipSilkscreenTraces(long pads, long silk, double clearance, double shorter_than,
                          long frame_only, long delete_original) {
-    int32_t c = 0, s = 0;
-    if (pads < 1 || pads > 255 || silk < 1 || silk > 255 || !to_db(clearance, c) ||
-        !to_db(shorter_than, s))
+    if (!take_silk_arguments(pads, silk, clearance, shorter_than, frame_only,
+                             delete_original ? 1 : 0))
         return -1;
-    g_silk_clip.clearance = c;
-    g_silk_clip.delete_shorter_than = s;
-    using namespace settings_field;
-    uint8_t flags = g_app_settings.get(silk_clip_flags) &
-                    ~uint8_t(k_silk_frame_only | k_silk_delete_original);
-    if (frame_only)
-        flags |= k_silk_frame_only;
-    if (delete_original)
-        flags |= k_silk_delete_original;
-    g_app_settings.set(silk_clip_flags, flags);
     g_padmaster_layer = int32_t(pads);
     return clip_silkscreen_traces(int(pads), int(silk));
 }

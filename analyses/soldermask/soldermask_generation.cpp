@@ -1,5 +1,7 @@
 #include "analyses/soldermask/soldermask_generation.h"
 
+#include "analyses/analysis_arguments.h"
+
 #include "database/APERTURE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -278,36 +280,18 @@ int GenerateSoldermask(long padmaster, long soldermask, long clear_first, long f
     return generate_soldermask(int(padmaster), int(soldermask));
 }
 
-namespace {
-
-void bad_argument(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.10g", v);
-    report_error(136, text);
-}
-
-bool to_db(double user, int32_t& out) {
-    const double v = std::round(user * g_user_unit_factor);
-    if (!std::isfinite(v) || v < 0 || v > 1e9)
-        return false;
-    out = int32_t(v);
-    return true;
-}
-
-} // namespace
-
 bool SoldermaskSetupDCodes(long round_index, long create_new, double tolerance, long first_new) {
     int32_t db = 0;
-    if (!to_db(tolerance, db)) {
-        bad_argument(tolerance);
+    if (!user_length_to_db(tolerance, db)) {
+        report_bad_real_argument(tolerance);
         return false;
     }
     if (first_new < 4 || first_new > 99999) {
-        bad_argument(double(first_new));
+        report_bad_real_argument(double(first_new));
         return false;
     }
     if (round_index < 0 || round_index > 4) {
-        bad_argument(double(round_index));
+        report_bad_real_argument(double(round_index));
         return false;
     }
     using namespace settings_field;
@@ -324,16 +308,16 @@ bool SoldermaskSetupDCodes(long round_index, long create_new, double tolerance, 
 bool SoldermaskSetupSwell(long by_fixed_amount, double percentage, long method, double amount,
                           long heat_reliefs, long traces) {
     int32_t db = 0;
-    if (!to_db(amount, db)) {
-        bad_argument(amount);
+    if (!user_length_to_db(amount, db)) {
+        report_bad_real_argument(amount);
         return false;
     }
     if (!(percentage >= 0.001 && percentage <= 1000.0)) {
-        bad_argument(percentage);
+        report_bad_real_argument(percentage);
         return false;
     }
     if (!by_fixed_amount && (method < 0 || method > 4)) {
-        bad_argument(double(method));
+        report_bad_real_argument(double(method));
         return false;
     }
     using namespace settings_field;

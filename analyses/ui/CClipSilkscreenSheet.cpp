@@ -1,5 +1,7 @@
 #include "analyses/ui/CClipSilkscreenSheet.h"
 
+#include "analyses/ui/length_field.h"
+
 #include "analyses/silkscreen/silkscreen_clipping.h"
 #include "app/dialogs/CPropertySheet.h"
 #include "app/modal_dialogs.h"
@@ -76,8 +78,8 @@ void CSilkPage::follow_method() {
 bool CSilkPage::DoDataExchange(DATA_EXCHANGE& dx) {
     if (!dx.saving)
         return true;
-    return ddv_dimension(&dx, k_id_clearance, typed(clearance_)) &&
-           ddv_dimension(&dx, k_id_shorter, typed(shorter_));
+    return exchange_dimension_text(dx, k_id_clearance, typed(clearance_)) &&
+           exchange_dimension_text(dx, k_id_shorter, typed(shorter_));
 }
 
 void CSilkPage::OnOK() {

@@ -1,5 +1,7 @@
 #include "analyses/ui/CSoldermaskSheet.h"
 
+#include "analyses/ui/length_field.h"
+
 #include "analyses/soldermask/soldermask_generation.h"
 #include "app/dialogs/CPropertySheet.h"
 #include "app/modal_dialogs.h"
@@ -33,17 +35,6 @@ CString typed(const QLineEdit* edit) {
 
 QString qtext(const CString& s) {
     return QString::fromLatin1(s.GetString());
-}
-
-bool exchange_dcode(DATA_EXCHANGE& dx, int id, const QLineEdit* edit) {
-    if (!dx.ok())
-        return false;
-    const std::string text = edit->text().trimmed().toStdString();
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || end == text.c_str() || *end != '\0')
-        return dx.fail(id, "Please enter an integer.");
-    return ddv_dcode_number(&dx, id, int(std::max(-1L, std::min(v, 1000000L))));
 }
 
 } // namespace
@@ -105,13 +96,13 @@ CSolderOptionsPage::CSolderOptionsPage(SOLDER_SHEET_VALUES* values)
 bool CSolderOptionsPage::DoDataExchange(DATA_EXCHANGE& dx) {
     if (!dx.saving)
         return true;
-    if (!ddv_dimension(&dx, k_id_tolerance, typed(tolerance_)) ||
-        !exchange_dcode(dx, k_id_first_dcode, first_))
+    if (!exchange_dimension_text(dx, k_id_tolerance, typed(tolerance_)) ||
+        !exchange_dcode_field(dx, k_id_first_dcode, first_))
         return false;
     const VALUE_WITH_UNITS radius{typed(radius_)};
     if (radius.to_db_size() < 0)
         return ddv_dimension(&dx, k_id_radius, CString("-1"));
-    return ddv_dimension(&dx, k_id_radius, typed(radius_));
+    return exchange_dimension_text(dx, k_id_radius, typed(radius_));
 }
 
 void CSolderOptionsPage::OnOK() {
@@ -161,7 +152,7 @@ bool CSolderSwellPage::DoDataExchange(DATA_EXCHANGE& dx) {
         return false;
     if (!(p >= 0.001 && p <= 1000.0))
         return dx.fail(k_id_percentage, "Please enter a number between 0.001 and 1000.");
-    return ddv_dimension(&dx, k_id_amount, typed(amount_));
+    return exchange_dimension_text(dx, k_id_amount, typed(amount_));
 }
 
 void CSolderSwellPage::OnOK() {

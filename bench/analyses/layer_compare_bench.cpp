@@ -7,7 +7,11 @@
 #include "analyses/layercompare/layer_compare.h"
 #include "bench/support/empty_import_job.h"
 #include "bench/support/hellboard_path.h"
+#include "database/DBP.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/REGION.h"
 #include "foundation/units.h"
+#include "geometry/transform.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "polyops/set_operations.h"
 #include "polysets/GRP_QT.h"
@@ -31,10 +35,17 @@ void load_board() {
     const std::string path = hellboard_front_path();
     if (!import_gerber_file(path.c_str(), 1))
         std::abort();
-    g_import_transform.offset_x = int32_t(std::lround(2 * g_db_units_per_mil));
     if (!import_gerber_file(path.c_str(), 2))
         std::abort();
-    g_import_transform.offset_x = 0;
+    // The copy moves 2 mil to the right.
+    const lPOINT saved = transform_offset;
+    transform_offset = lPOINT(int32_t(std::lround(2 * g_db_units_per_mil)), 0);
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[2].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->is_leaf())
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    DBP{r, i}.translate_by_offset();
+    transform_offset = saved;
     loaded = true;
 }
 

@@ -53,18 +53,6 @@ bool exchange_real_range(DATA_EXCHANGE& dx, int id, const QLineEdit* edit, doubl
     return true;
 }
 
-// A whole number that must be a D code number (4 to 99999).
-bool exchange_dcode(DATA_EXCHANGE& dx, int id, const QLineEdit* edit) {
-    if (!dx.ok())
-        return false;
-    const std::string text = edit->text().trimmed().toStdString();
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || end == text.c_str() || *end != '\0')
-        return dx.fail(id, "Please enter an integer.");
-    return ddv_dcode_number(&dx, id, int(std::max(-1L, std::min(v, 1000000L))));
-}
-
 } // namespace
 
 CFilletPage::CFilletPage(FILLET_SHEET_VALUES* values)
@@ -141,7 +129,7 @@ bool CSnomanPage::DoDataExchange(DATA_EXCHANGE& dx) {
     std::snprintf(largest, sizeof largest, "%.10g", DBL_MAX);
     return exchange_real_range(dx, k_id_reduction, reduction_, 0, 1, "1") &&
            exchange_real_range(dx, k_id_centre, centre_, 0, DBL_MAX, largest) &&
-           exchange_dcode(dx, k_id_first_dcode, first_) &&
+           exchange_dcode_field(dx, k_id_first_dcode, first_) &&
            exchange_real_range(dx, k_id_tolerance, tolerance_, 0, 1, "1");
 }
 
@@ -186,7 +174,7 @@ CTeardropPage::CTeardropPage(FILLET_SHEET_VALUES* values)
 bool CTeardropPage::DoDataExchange(DATA_EXCHANGE& dx) {
     if (!dx.saving)
         return true;
-    if (!exchange_dcode(dx, k_id_first_dcode, first_))
+    if (!exchange_dcode_field(dx, k_id_first_dcode, first_))
         return false;
     const double factor = parse_real(typed(endpoint_));
     return ddv_value(&dx, k_id_endpoint, factor, factor > 1.0, nullptr, "greater than 1");

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 void fill_round_decimal_combo(QComboBox* combo, int index) {
     const int first = METRIC_UNITS ? 1 : 2;
@@ -33,6 +35,17 @@ void fill_round_decimal_combo(QComboBox* combo, int index) {
 
 QLineEdit* db_length_edit(int32_t value, QWidget* parent) {
     return new QLineEdit(QString::fromLatin1(format_db_length(value).GetString()), parent);
+}
+
+bool exchange_dcode_field(DATA_EXCHANGE& dx, int id, const QLineEdit* edit) {
+    if (!dx.ok())
+        return false;
+    const std::string text = edit->text().trimmed().toStdString();
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || *end != '\0')
+        return dx.fail(id, "Please enter an integer.");
+    return ddv_dcode_number(&dx, id, int(std::max(-1L, std::min(v, 1000000L))));
 }
 
 bool exchange_real(DATA_EXCHANGE& dx, int id, const CString& text, double& out) {

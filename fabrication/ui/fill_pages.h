@@ -25,6 +25,9 @@ QLineEdit* db_length_edit(int32_t value, QWidget* parent);
 // A real number typed into field `id`; a text that is not one fails the exchange with
 // "<text> is not a valid number".
 bool exchange_real(DATA_EXCHANGE& dx, int id, const CString& text, double& out);
+// A whole number typed into field `id` that must be a D code number (4 to 99999): "Please enter
+// an integer." for a text that is none, else the D code validator's message.
+bool exchange_dcode_field(DATA_EXCHANGE& dx, int id, const QLineEdit* edit);
 
 class CDCodePage : public CPropertyPage {
     Q_OBJECT

@@ -14,7 +14,7 @@
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
-#include "support/view_slot_apertures_env.h"
+#include "support/imported_board_env.h"
 #include "view/element_outline_sets.h"
 #include "view/markers.h"
 
@@ -27,25 +27,17 @@
 
 namespace {
 
-class LayerCompare : public SlotAperturesEnv {
+class LayerCompare : public ImportedBoardEnv {
 protected:
     void SetUp() override {
-        SlotAperturesEnv::SetUp();
-        install_layer_db_services();
-        install_aperture_db_services();
-        reset_all_layer_descs();
-        clear_database(true, false);
-        init_gerber_options(g_import_options, true);
-        g_verbosity = 0;
+        ImportedBoardEnv::SetUp();
         g_marker_list.clear();
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, k_board, 1));
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, k_board, 2));
     }
     void TearDown() override {
         g_marker_list.clear();
-        clear_database(true, false);
-        reset_all_layer_descs();
-        SlotAperturesEnv::TearDown();
+        ImportedBoardEnv::TearDown();
     }
     // The longest trace of a layer (the one that is moved).
     static TRACE_ITEM* longest_trace(int layer) {
@@ -83,9 +75,6 @@ protected:
         return std::hypot(s.p1.x + t * dx - p.x, s.p1.y + t * dy - p.y);
     }
     static constexpr const char* k_board = "gerbv/example/orcad/rs232_cm.top";
-    UnitsScope units{1000, k_unit_mil};
-    TestFolder folder;
-    EngineGuard engine;
 };
 
 const int k_methods[] = {0, k_compare_copper, k_compare_raster};

@@ -15,7 +15,7 @@
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
-#include "support/view_slot_apertures_env.h"
+#include "support/imported_board_env.h"
 #include "view/element_outline_sets.h"
 
 #include <gtest/gtest.h>
@@ -24,28 +24,14 @@
 
 namespace {
 
-class SilkscreenClipping : public SlotAperturesEnv {
+class SilkscreenClipping : public ImportedBoardEnv {
 protected:
     void SetUp() override {
-        SlotAperturesEnv::SetUp();
-        install_layer_db_services();
-        install_aperture_db_services();
-        reset_all_layer_descs();
-        clear_database(true, false);
-        init_gerber_options(g_import_options, true);
-        g_verbosity = 0;
+        ImportedBoardEnv::SetUp();
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.top", 1));
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.sst", 2));
         g_app_settings.set(settings_field::silk_clip_flags, uint8_t(0));
     }
-    void TearDown() override {
-        clear_database(true, false);
-        reset_all_layer_descs();
-        SlotAperturesEnv::TearDown();
-    }
-    UnitsScope units{1000, k_unit_mil};
-    TestFolder folder;
-    EngineGuard engine;
 };
 
 TEST_F(SilkscreenClipping, NoSilkscreenIsLeftWithinTheClearanceOfAPad) {

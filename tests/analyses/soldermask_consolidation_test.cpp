@@ -8,9 +8,13 @@
 #include "database/LYDESC.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "polyops/shape_match.h"
+#include "polysets/GRP_QT.h"
+#include "support/boolean_engine_guard.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
 #include "support/trace_repair_env.h"
+#include "view/element_outline_sets.h"
 
 #include <cmath>
 #include <numeric>
@@ -213,6 +217,33 @@ TEST_F(Consolidation, SoldermasksMatchTheConnectedBoxes) {
         // Undo takes the flashes out again.
         undo_all();
         EXPECT_TRUE(flashes(2).empty());
+    }
+}
+
+// Every opening of a real mask layer lies under the consolidated pads: the openings' area less
+// the pads' area leaves no piece wider than a few database units (the rounding of box halves).
+TEST_F(Consolidation, EveryOpeningIsCoveredByAnOutputPad) {
+    EngineGuard engine;
+    for (const char* file : {"gerbv/example/orcad/rs232_cm.smt", "gerbv/example/ekf2/stp0.grb"}) {
+        SCOPED_TRACE(file);
+        clear_database(true, true);
+        clear_dcode_table();
+        clear_undo();
+        TestFolder folder;
+        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, file, 1));
+        ASSERT_GT(autoblob_layer(1, 2), 0);
+        GRP_QT openings, pads;
+        build_layer_set(openings, 1, 3, nullptr, -1);
+        build_layer_set(pads, 2, 3, nullptr, -1);
+        lPOLYGROUP_CHAIN rest = openings.take_chain();
+        lPOLYGROUP_CHAIN cover = pads.take_chain();
+        ASSERT_FALSE(rest.is_empty());
+        subtract_chains(rest, cover, false);
+        int uncovered = 0;
+        for (lPOLYGROUP* g = rest.head; g; g = g->next)
+            if (!g->is_empty() && !inscribed_centre_if_fits(*g, 10).is_invalid())
+                ++uncovered;
+        EXPECT_EQ(uncovered, 0);
     }
 }
 

@@ -16,7 +16,7 @@
 #include "support/foundation_test_folder.h"
 #include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
-#include "support/view_slot_apertures_env.h"
+#include "support/imported_board_env.h"
 
 #include <gtest/gtest.h>
 
@@ -74,16 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         SwellCase{"other_method", k_shape_rectangle, 1000, 500, 0, 9, 150, 0, true, 1000, 500}),
     [](const auto& info) { return info.param.name; });
 
-class SoldermaskGeneration : public SlotAperturesEnv {
+class SoldermaskGeneration : public ImportedBoardEnv {
 protected:
     void SetUp() override {
-        SlotAperturesEnv::SetUp();
-        install_layer_db_services();
-        install_aperture_db_services();
-        reset_all_layer_descs();
-        clear_database(true, false);
-        init_gerber_options(g_import_options, true);
-        g_verbosity = 0;
+        ImportedBoardEnv::SetUp();
         using namespace settings_field;
         g_app_settings.set(soldermask_swell_mode, uint8_t(1));
         g_app_settings.set(soldermask_fixed_amount, int32_t(4000)); // 4 mil
@@ -94,11 +88,6 @@ protected:
         g_soldermask.first_new_dcode = 500;
         ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, k_pads, 1));
         LAYER_DESCRIPTORS[1].name = "rs232_cm.top";
-    }
-    void TearDown() override {
-        clear_database(true, false);
-        reset_all_layer_descs();
-        SlotAperturesEnv::TearDown();
     }
     // Pad count per aperture extent of a layer.
     static std::map<std::pair<int, int>, int> pads_by_size(int layer) {
@@ -119,8 +108,6 @@ protected:
         return n;
     }
     static constexpr const char* k_pads = "gerbv/example/orcad/rs232_cm.top";
-    UnitsScope units{1000, k_unit_mil};
-    TestFolder folder;
 };
 
 TEST_F(SoldermaskGeneration, EveryPadIsCopiedGrownByTheAmount) {

@@ -12,6 +12,8 @@
 
 #include "analyses/layercompare/layer_compare.h"
 #include "analyses/soldermask/soldermask_generation.h"
+#include "analyses/silkscreen/silkscreen_clipping.h"
+#include "analyses/ui/CClipSilkscreenSheet.h"
 #include "analyses/ui/CCompareLayersDlg.h"
 #include "analyses/ui/CSoldermaskSheet.h"
 #include "app/CCustomFileDialog.h"
@@ -19,12 +21,17 @@
 #include "app/layer_compare_commands.h"
 #include "app/soldermask_commands.h"
 #include "database/LYDESC.h"
+#include "fabrication/ui/CToolLayers.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
+#include "layers_dcodes/ui/CLayersListDialog.h"
+#include "layers_dcodes/ui/CLayersSelect.h"
 #include "view/markers.h"
 #include "view/ui/CNavigateMarkersDlg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -88,9 +95,19 @@ TEST_F(LayerCompareCommandsTest, FindDifferencesRefusesBadFieldsThenMarksTheDiff
     const std::string a = std::to_string(top), b = std::to_string(bottom);
     int opened = 0;
     g_modal_driver = [&](QDialog& dialog) {
+        // The "<" button's layer list: the bottom layer is chosen there.
+        if (auto* list = dynamic_cast<CLayersListDialog*>(&dialog)) {
+            LAYER_CHOOSER_BASE one;
+            one.set(bottom, true);
+            list->choose(one);
+            list->accept();
+            return;
+        }
         ++opened;
         auto& d = dynamic_cast<CCompareLayersDlg&>(dialog);
         EXPECT_EQ(d.windowTitle().toStdString(), "Compare Layers");
+        d.pick_button(1)->click();
+        EXPECT_EQ(d.second_list()->text().toStdString(), b) << "the list's choice is typed in";
         EXPECT_FALSE(d.first_list()->text().isEmpty()) << "the defaults name layers";
         EXPECT_FALSE(d.second_list()->text().isEmpty());
         struct Bad {
@@ -116,7 +133,7 @@ TEST_F(LayerCompareCommandsTest, FindDifferencesRefusesBadFieldsThenMarksTheDiff
         d.first_list()->setText(QString::fromStdString(a));
         d.second_list()->setText(QString::fromStdString(b));
         d.stop_after_edit()->setText("7");
-        d.tolerance_edit()->setText("0.5");
+        d.tolerance_edit()->setText("0.5mil");
         d.method_button(1)->setChecked(true);
         d.accept();
         EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -156,7 +173,7 @@ TEST_F(LayerCompareCommandsTest, FindDifferencesRefusesBadFieldsThenMarksTheDiff
     text << in.rdbuf();
     EXPECT_NE(text.str().find("Count=7\r\n"), std::string::npos) << text.str();
     run_menu_item(k_cmd_compare_show_differences);
-    EXPECT_NE(CNavigateMarkersDlg::instance(), nullptr);
+    EXPECT_EQ(g_marker_list.markers.size(), 7u);
     // No two layers share a name: Compare By Layer Name says so.
     run_menu_item(k_cmd_compare_by_layer_name);
     EXPECT_NE(std::string(g_last_error_text.GetString()).find("Could not find pairs"),
@@ -228,6 +245,48 @@ TEST_F(LayerCompareCommandsTest, SoldermaskSheetKeepsBadValuesOutAndGeneratesOne
         << g_status_text.GetString();
     run_menu_item(57643); // Edit > Undo
     EXPECT_EQ(job_elements(), before);
+}
+
+TEST_F(LayerCompareCommandsTest, ClipSilkscreenSheetRefusesABadClearanceThenAddsScratches) {
+    const int silk = layer_named("rs232_cm.sst");
+    ASSERT_GT(silk, 0);
+    ASSERT_GT(top, 0);
+    const auto before = job_elements();
+    const int polygons_before = layer_kind_counts_both(silk, false).n[KIND_POLYGON];
+    int opened = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        ++opened;
+        auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
+        EXPECT_EQ(sheet.windowTitle().toStdString(), "Clip Silkscreen");
+        ASSERT_EQ(sheet.page_count(), 3);
+        auto* layers = dynamic_cast<CToolLayers*>(sheet.page(0));
+        ASSERT_NE(layers, nullptr);
+        QListWidget* list = layers->layer_list();
+        for (int row = 0; row < list->count(); ++row)
+            list->item(row)->setSelected(list->item(row)->data(Qt::UserRole).toInt() == silk);
+        ASSERT_NE(layers->combo(), nullptr);
+        EXPECT_TRUE(layers->combo()->select_layer(top));
+        sheet.set_active_page(2);
+        auto* clearance =
+            static_cast<QLineEdit*>(sheet.page(2)->field(CSilkPage::k_id_clearance));
+        clearance->setText("much");
+        sheet.accept();
+        EXPECT_NE(sheet.result(), QDialog::Accepted) << "no length";
+        EXPECT_EQ(clearance->text().toStdString(), "much") << "the field is kept";
+        clearance->setText("8mil");
+        sheet.accept();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    };
+    run_menu_item(k_cmd_clip_silkscreen);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(g_silk_clip.clearance, int32_t(std::lround(8 * g_db_units_per_mil)));
+    EXPECT_GT(layer_kind_counts_both(silk, false).n[KIND_POLYGON], polygons_before);
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_EQ(job_elements(), before);
+    // Trace/Pad Overlap is reached and says that it is not built.
+    run_menu_item(k_cmd_trace_pad_overlap);
+    EXPECT_NE(std::string(g_last_error_text.GetString()).find("not built"), std::string::npos);
 }
 
 } // namespace
