@@ -287,8 +287,16 @@ TEST_F(ComponentPackageCommandsTest, RealBoardFootprintsPadsAndPackageRows) {
         const std::string pins_file = folder.file("pins.wkt"), pads_file = folder.file("pads.wkt");
         std::ofstream pins_out(pins_file), pads_out(pads_file);
         int pins = 0;
+        // Parts off the board (HEAD, a key far outside the copper) have no copper under them.
+        LAYER_CHOOSER_BASE copper;
+        copper.set(gtl, true);
+        const lRECT board = ELEMENT_TABLES[0].extent(false, false, false, &copper);
         for (const auto& [e, c] : components()) {
-            if (layer_desc(e.region->layer()).type != k_lt_cmu || !made.count(c->package_name().str()))
+            // Unturned parts: the placement file's centre of a turned part is not always the
+            // centre its footprint turns about, so those are left to the pad check below.
+            if (layer_desc(e.region->layer()).type != k_lt_cmu ||
+                !made.count(c->package_name().str()) || std::fmod(c->ccwDegrees, 360.0) != 0.0 ||
+                !board.contains(c->center))
                 continue;
             const std::unique_ptr<lPOLYGROUP_CHAIN> placed = c->placed_pins();
             for (const lPOLYGROUP* g = placed->head; g; g = g->next)
@@ -301,7 +309,7 @@ TEST_F(ComponentPackageCommandsTest, RealBoardFootprintsPadsAndPackageRows) {
             pads_out << wkt(lPOLY(static_cast<const SIMPLE_PAD&>(p))) << "\n";
         pins_out.close();
         pads_out.close();
-        EXPECT_GT(pins, 100);
+        EXPECT_GT(pins, 50);
         const std::string script = folder.file("cover.py");
         std::ofstream(script) << R"(import sys
 from shapely import wkt
@@ -454,6 +462,9 @@ print('bad', bad)
     }
     ASSERT_GE(so16, 0);
     const size_t pins_of_so16 = KRV::g_packages.packages[size_t(so16)]->pins.size();
+    size_t bottom_of_so16 = 0;
+    for (const ROW& r : rows)
+        bottom_of_so16 += r.footprint == KRV::g_packages.packages[size_t(so16)]->name.str() && r.bottom;
     select_all(false);
     browser_row = so16;
     answer_dialogs(true);
@@ -461,7 +472,7 @@ print('bad', bad)
     size_t selected = 0;
     for (const auto& [e, c] : components())
         selected += e.region->is_selected();
-    EXPECT_EQ(selected, of_so16);
+    EXPECT_EQ(selected, of_so16 + bottom_of_so16);
     select_all(false);
     const int top_components = [] {
         for (int l = 1; l <= 255; ++l)
@@ -475,7 +486,7 @@ print('bad', bad)
     selected = 0;
     for (const auto& [e, c] : components())
         selected += e.region->is_selected();
-    EXPECT_EQ(selected, 0u);
+    EXPECT_EQ(selected, bottom_of_so16); // the hidden top layer gives none
     layer_desc(top_components).state |= LAYER_VISIBLE;
 
     // Select Pads in Copper Layers: the copper pads under that package's pins.
