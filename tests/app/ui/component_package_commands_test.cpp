@@ -150,8 +150,10 @@ protected:
                 browser_row >= 0 ? browser->accept() : browser->reject();
             } else if (auto* picker = dynamic_cast<CPickLayerDlg*>(&d)) {
                 picker->combo()->setEditText(QString::number(pick_layer));
-                if (capture)
+                if (capture) {
+                    picker->adjustSize();
                     save_ui_capture(picker, "pick_first_layer.png");
+                }
                 picker->accept();
             } else if (auto* info = dynamic_cast<CPackageDialog*>(&d)) {
                 info->edit(CPackageDialog::k_id_name)->setText(QString::fromStdString(package_name));
