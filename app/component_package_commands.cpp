@@ -182,12 +182,18 @@ void insert_click(TOOL_STATE&) {
     flush_data_changes();
 }
 
-void designator_click(TOOL_STATE&) {
+// The component under the crosshair; a beep and an empty handle when there is none.
+DBP picked_component() {
     const DBP picked = KRV::component_at_point(view_cursor());
-    if (!picked.item) {
+    if (!picked.item)
         sound_warning_beep();
+    return picked;
+}
+
+void designator_click(TOOL_STATE&) {
+    const DBP picked = picked_component();
+    if (!picked.item)
         return;
-    }
     CString text = static_cast<const COMP_ITEM*>(picked.item)->ref_designator();
     if (!PromptText("Reference Designator", text))
         return;
@@ -196,11 +202,9 @@ void designator_click(TOOL_STATE&) {
 }
 
 void orientation_click(TOOL_STATE&) {
-    const DBP picked = KRV::component_at_point(view_cursor());
-    if (!picked.item) {
-        sound_warning_beep();
+    const DBP picked = picked_component();
+    if (!picked.item)
         return;
-    }
     run_guarded([&] { KRV::change_orientation(picked); });
     flush_data_changes();
 }

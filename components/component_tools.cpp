@@ -26,6 +26,8 @@ std::shared_ptr<ComponentInfo> create_component_interactively(int32_t x, int32_t
     CString designator;
     double cw = 0.0;
     bool mirror = false;
+    if (!g_component_dialog)
+        show_error("The component dialog is not built in this program yet");
     if (!g_component_dialog || !g_component_dialog(designator, cw, mirror)) {
         record->refDesignator.Empty();
         return record;

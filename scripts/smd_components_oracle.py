@@ -45,19 +45,27 @@ def read_mask(path):
 def read_drill(path):
     hits = []
     inch = True
+    x = y = 0.0
+
+    # Leading zeros kept, two integer digits.
+    def value(t):
+        sign = -1 if t.startswith('-') else 1
+        t = t.lstrip('-')
+        return sign * int(t) / 10 ** (len(t) - 2) * (1000.0 if inch else 1000.0 / 25.4)
+
     for line in open(path, encoding='latin-1'):
         line = line.strip()
         if line.startswith('METRIC'):
             inch = False
-        m = re.match(r'^X(-?\d+)Y(-?\d+)$', line)
-        if not m:
+        # A coordinate left out keeps its last value.
+        m = re.match(r'^(?:X(-?\d+))?(?:Y(-?\d+))?$', line)
+        if not m or not (m.group(1) or m.group(2)):
             continue
-        # Leading zeros kept, two integer digits.
-        def value(t):
-            sign = -1 if t.startswith('-') else 1
-            t = t.lstrip('-')
-            return sign * int(t) / 10 ** (len(t) - 2) * (1000.0 if inch else 1000.0 / 25.4)
-        hits.append((value(m.group(1)), value(m.group(2))))
+        if m.group(1):
+            x = value(m.group(1))
+        if m.group(2):
+            y = value(m.group(2))
+        hits.append((x, y))
     return hits
 
 

@@ -62,12 +62,16 @@ protected:
             for (const lPOLY* p = g->outline(); p; p = p->next) {
                 lPOLY flat(*p);
                 flat.arcs_to_chords(chords, 0xFFFFFFFFu);
-                for (int32_t i = 0; i < flat.count; ++i) {
-                    const lPOINT v = flat.vertex_point(i);
+                for (int32_t i = 0; i < flat.used;) {
+                    // A vertex is x, y; an arc vertex is seven words ending with its end point.
+                    const bool arc = flat.coords[i] == 0x7FFFFFFF;
+                    const lPOINT v = arc ? lPOINT{flat.coords[i + 5], flat.coords[i + 6]}
+                                         : lPOINT{flat.coords[i], flat.coords[i + 1]};
                     if (i == 0)
                         path.moveTo(at(v.x, v.y));
                     else
                         path.lineTo(at(v.x, v.y));
+                    i += arc ? 7 : 2;
                 }
                 path.closeSubpath();
             }

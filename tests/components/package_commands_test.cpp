@@ -478,6 +478,27 @@ TEST_F(PackageCommandsTest, TransferNamesEachPadByItsOwnPinOnEveryPadLayer) {
         }
 }
 
+TEST_F(PackageCommandsTest, SelectPadsOfPackageTakesTheCopperPadsUnderItsPins) {
+    const uint32_t two = add_package(two_pin_package("TWO", 100));
+    const uint32_t other = add_package(two_pin_package("OTHER", 100));
+    place(9, two, 1000, 1000, "R1");
+    place(9, other, 3000, 1000, "R2");
+    const double mil = db_units_per(1);
+    LAYER_DESCRIPTORS[2].type = k_lt_cpu;
+    LAYER_DESCRIPTORS[3].type = k_lt_cpu;
+    for (const int layer : {2, 3}) {
+        EL_PLACE{0, layer, 1}.add_region(KIND_PAD, slot(10));
+        for (const double x : {950.0, 1050.0, 2950.0, 3050.0, 1500.0})
+            add_pad_item(lPOINT{int32_t(x * mil), int32_t(1000 * mil)});
+    }
+    // Layer 3 hidden: not searched.
+    LAYER_DESCRIPTORS[3].state &= uint8_t(~LAYER_VISIBLE);
+    EXPECT_EQ(KRV::select_pads_of_package(int(two)), 2);
+    EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 2);
+    EXPECT_EQ(KRV::select_pads_of_package(5), 0); // no component uses it: nothing selected
+    EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 0);
+}
+
 TEST_F(PackageCommandsTest, TransferWithoutComponentLayerChangesNothing) {
     EL_PLACE{0, 2, 1}.add_region(KIND_PAD, slot(10));
     add_pad_item(lPOINT{0, 0});
