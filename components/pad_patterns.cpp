@@ -566,6 +566,19 @@ int correct_pad_spacing(int32_t spacing) {
         int nonempty = 0;
         for (const auto& r : rows)
             nonempty += r.empty() ? 0 : 1;
+        // The corrections at every repeat of the pattern (the pads kept or replaced by the
+        // action), committed, with the count text.
+        const auto place = [&](const std::vector<lPOLY>& polygons, int sublayer, int action,
+                               const char* verb) {
+            find_similar(
+                pattern, origin.layer,
+                [&](lPOINT p, double a) {
+                    made += store_placed_copies(polygons, p, a, origin.layer, sublayer);
+                },
+                action);
+            commit_pending_to(false, true, true);
+            report_operation_count(made, "correction", verb);
+        };
         const auto too_far = [&] {
             throw_error("All pads are spaced apart by more than %s",
                         format_db_length(spacing).GetString());
@@ -607,14 +620,7 @@ int correct_pad_spacing(int32_t spacing) {
             if (bars.empty())
                 too_far();
             deselect_all();
-            find_similar(
-                pattern, origin.layer,
-                [&](lPOINT p, double a) {
-                    made += store_placed_copies(bars, p, a, origin.layer, -2);
-                },
-                SIMILAR_KEEP);
-            commit_pending_to(false, true, true);
-            report_operation_count(made, "correction", "added");
+            place(bars, -2, SIMILAR_KEEP, "added");
         } else {
             if (diameter == 0)
                 throw_error("Selection pads are not C of same diameter");
@@ -653,14 +659,7 @@ int correct_pad_spacing(int32_t spacing) {
                 show_info("%d pad%s too close to a neighbour to be made smaller: left at "
                           "full size",
                           skipped, skipped == 1 ? " is" : "s are");
-            find_similar(
-                pattern, origin.layer,
-                [&](lPOINT p, double a) {
-                    made += store_placed_copies(circles, p, a, origin.layer, -1);
-                },
-                SIMILAR_REPLACE);
-            commit_pending_to(false, true, true);
-            report_operation_count(made, "correction", "made");
+            place(circles, -1, SIMILAR_REPLACE, "made");
         }
         g_db_services.redraw_view();
     });
