@@ -3,6 +3,7 @@
 #include "app/CWaitCursor.h"
 #include "app/document_services.h"
 #include "app/modal_dialogs.h"
+#include "components/layer_measures.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/db_services.h"
@@ -43,7 +44,7 @@ int run_polarity_edit(const std::function<int()>& body) {
 void scratch_holes_command(QWidget* parent) {
     LAYER_CHOOSER_BASE set;
     for (int l = 1; l <= 255; ++l)
-        set.set(l, layer_has_scratch_holes(l));
+        set.set(l, scratch_hole_layer_filter(l));
     CLayersChooseDialog dialog("Scratch Hole Layers", &set, nullptr, {}, parent);
     if (run_modal(dialog) != QDialog::Accepted)
         return;

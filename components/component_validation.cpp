@@ -5,6 +5,7 @@
 #include "database/COMP_ITEM.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/element_counts.h"
 #include "database/element_walks.h"
 #include "database/layer_types.h"
 #include "editing/selection_edits.h"
@@ -61,26 +62,6 @@ void set_pad_spacing_setting(const VALUE_WITH_UNITS& spacing) {
 }
 
 namespace {
-
-bool layer_holds_component(int layer) {
-    for (int t = 0; t < 2; ++t) {
-        bool found = false;
-        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s && !found; s = s->next)
-            walk_regions(
-                s, false, false, SR_ENTER,
-                [](REGION* r, void* f) {
-                    if (r->kind == KIND_COMPONENT && r->first_item()) {
-                        *static_cast<bool*>(f) = true;
-                        return false;
-                    }
-                    return true;
-                },
-                &found);
-        if (found)
-            return true;
-    }
-    return false;
-}
 
 lPOINT middle(const lRECT& b) {
     return {int32_t((int64_t(b.xmin) + b.xmax) / 2), int32_t((int64_t(b.ymin) + b.ymax) / 2)};
@@ -383,7 +364,7 @@ bool validate_components_enabled() {
     for (int l = 1; l <= 255; ++l) {
         const int type = LAYER_DESCRIPTORS[l].type;
         if ((type == k_lt_cmu || type == k_lt_cml) && is_layer_active_with_data(l) &&
-            layer_holds_component(l))
+            layer_kind_counts_both(l, false).n[KIND_COMPONENT] > 0)
             return true;
     }
     return false;

@@ -45,14 +45,6 @@ bool pad_region_with_shape(const REGION* region, std::initializer_list<int> shap
     return shape_in(landing_aperture_of_region(region).shape, shapes);
 }
 
-lPOINT turned(lPOINT p, double degrees) {
-    if (degrees == 0)
-        return p;
-    const double r = degrees * k_degrees_to_radians;
-    const double c = std::cos(r), s = std::sin(r);
-    return {round_to_int(p.x * c - p.y * s), round_to_int(p.x * s + p.y * c)};
-}
-
 // The rotation of a landing aperture reduced into -90..90 and rounded.
 int reduced_rotation(double r) {
     r = std::fmod(r, 180.0);
@@ -110,7 +102,7 @@ void rotate_landings(std::vector<LANDING>& landings, double degrees) {
             done.emplace_back(before, std::move(model));
             continue;
         }
-        l.centre = turned(l.centre, degrees);
+        l.centre = turned_about_origin(l.centre, degrees);
         l.aperture = it->second.aperture;
         l.outline = it->second.outline;
     }
@@ -121,6 +113,22 @@ void regions_of_layer(LAYER_DATA& data, const std::function<void(REGION*)>& fn) 
         for (REGION* r = s->first; r; r = r->next)
             if (r->is_leaf())
                 fn(r);
+}
+
+// Copies of the polygons moved by p and turned by a about the origin, as polygon elements of
+// pending table 2 of the layer in the sublayer code; the number stored.
+int store_placed_copies(const std::vector<lPOLY>& polygons, lPOINT p, double a, int layer,
+                        int sublayer) {
+    lPOLYGROUP* chain = nullptr;
+    for (const lPOLY& poly : polygons) {
+        lPOLY placed(poly);
+        placed.translate(p);
+        placed.rotate(a);
+        auto* g = new lPOLYGROUP(placed);
+        g->next = chain;
+        chain = g;
+    }
+    return store_polygons_pending(chain, layer, sublayer);
 }
 
 // Selects, deletes or keeps the matched pads; the number of pads handled.
@@ -519,8 +527,8 @@ int convert_footprints_to_components(const char* prefix) {
         find_similar(
             pattern, origin.layer,
             [&](lPOINT p, double a) {
-                records.push_back(
-                    {turned(p, a) + turned(offset, a), std::fmod(base + a, 180.0), origin.layer});
+                records.push_back({turned_about_origin(p, a) + turned_about_origin(offset, a),
+                                   std::fmod(base + a, 180.0), origin.layer});
             },
             SIMILAR_DELETE);
         if (!records.empty()) {
@@ -558,6 +566,19 @@ int correct_pad_spacing(int32_t spacing) {
         int nonempty = 0;
         for (const auto& r : rows)
             nonempty += r.empty() ? 0 : 1;
+        // The corrections at every repeat of the pattern (the pads kept or replaced by the
+        // action), committed, with the count text.
+        const auto place = [&](const std::vector<lPOLY>& polygons, int sublayer, int action,
+                               const char* verb) {
+            find_similar(
+                pattern, origin.layer,
+                [&](lPOINT p, double a) {
+                    made += store_placed_copies(polygons, p, a, origin.layer, sublayer);
+                },
+                action);
+            commit_pending_to(false, true, true);
+            report_operation_count(made, "correction", verb);
+        };
         const auto too_far = [&] {
             throw_error("All pads are spaced apart by more than %s",
                         format_db_length(spacing).GetString());
@@ -599,23 +620,7 @@ int correct_pad_spacing(int32_t spacing) {
             if (bars.empty())
                 too_far();
             deselect_all();
-            find_similar(
-                pattern, origin.layer,
-                [&](lPOINT p, double a) {
-                    lPOLYGROUP* chain = nullptr;
-                    for (const lPOLY& b : bars) {
-                        lPOLY placed(b);
-                        placed.translate(p);
-                        placed.rotate(a);
-                        auto* g = new lPOLYGROUP(placed);
-                        g->next = chain;
-                        chain = g;
-                    }
-                    made += store_polygons_pending(chain, origin.layer, -2);
-                },
-                SIMILAR_KEEP);
-            commit_pending_to(false, true, true);
-            report_operation_count(made, "correction", "added");
+            place(bars, -2, SIMILAR_KEEP, "added");
         } else {
             if (diameter == 0)
                 throw_error("Selection pads are not C of same diameter");
@@ -654,23 +659,7 @@ int correct_pad_spacing(int32_t spacing) {
                 show_info("%d pad%s too close to a neighbour to be made smaller: left at "
                           "full size",
                           skipped, skipped == 1 ? " is" : "s are");
-            find_similar(
-                pattern, origin.layer,
-                [&](lPOINT p, double a) {
-                    lPOLYGROUP* chain = nullptr;
-                    for (const lPOLY& c : circles) {
-                        lPOLY placed(c);
-                        placed.translate(p);
-                        placed.rotate(a);
-                        auto* g = new lPOLYGROUP(placed);
-                        g->next = chain;
-                        chain = g;
-                    }
-                    made += store_polygons_pending(chain, origin.layer, -1);
-                },
-                SIMILAR_REPLACE);
-            commit_pending_to(false, true, true);
-            report_operation_count(made, "correction", "made");
+            place(circles, -1, SIMILAR_REPLACE, "made");
         }
         g_db_services.redraw_view();
     });

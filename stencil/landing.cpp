@@ -19,20 +19,20 @@ namespace {
 
 constexpr double k_degrees_to_radians = 0.017453292519943295;
 
-lPOINT turned(lPOINT p, double degrees) {
-    if (degrees == 0)
-        return p;
-    const double r = degrees * k_degrees_to_radians;
-    const double c = std::cos(r), s = std::sin(r);
-    return {round_to_int(p.x * c - p.y * s), round_to_int(p.x * s + p.y * c)};
-}
-
 bool same_aperture(const APERTURE& a, const APERTURE& b) {
     return a.shape == b.shape && a.x == b.x && a.y == b.y && a.rotation == b.rotation &&
            a.shape != k_shape_custom;
 }
 
 } // namespace
+
+lPOINT turned_about_origin(lPOINT p, double degrees) {
+    if (degrees == 0)
+        return p;
+    const double r = degrees * k_degrees_to_radians;
+    const double c = std::cos(r), s = std::sin(r);
+    return {round_to_int(p.x * c - p.y * s), round_to_int(p.x * s + p.y * c)};
+}
 
 int32_t landing_tolerance() {
     return round_to_int(double(round_to_int(0.1 * g_db_units_per_mil)));
@@ -129,7 +129,7 @@ void LANDING::build_outline() {
 }
 
 void LANDING::rotate(double degrees) {
-    centre = turned(centre, degrees);
+    centre = turned_about_origin(centre, degrees);
     aperture.set_rotation(aperture.rotation + degrees);
     build_outline();
 }
@@ -364,7 +364,7 @@ lPOINT LANDING_PATTERN::normalise(double degrees) {
     }
     lPOINT anchor{0, 0};
     if (!landings.empty())
-        anchor = turned(landings.front().centre, degrees);
+        anchor = turned_about_origin(landings.front().centre, degrees);
     anchor_first();
     return anchor;
 }

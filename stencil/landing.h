@@ -28,6 +28,9 @@ namespace KRV {
 class Package;
 }
 
+// A point turned about the origin by degrees (counter-clockwise), rounded half away from zero.
+lPOINT turned_about_origin(lPOINT p, double degrees);
+
 // 0.1 mil in database units (rounded half away from zero).
 int32_t landing_tolerance();
 // 0.005 mil in database units.

@@ -1,8 +1,8 @@
 // Footprints from KiCad s-expression module files: edge cases on small files of both the older
 // "(module" and the current "(footprint" layout, and footprints of the Debian kicad-footprints
-// package (a fixture of four SMD libraries, whole or in part) checked pad by pad against an
-// independent s-expression parse in this test; the store of those footprints round-trips through
-// the package file and the package text byte for byte, and protoc decodes our package file.
+// package (a fixture of four SMD libraries, whole or in part) checked pad by pad against an independent s-expression parse in this
+// test; the store of those footprints round-trips through the package file and the package
+// text byte for byte, and protoc decodes our package file.
 #include "components/FootprintFile.h"
 #include "components/PackageStore.h"
 #include "foundation/units.h"
@@ -73,29 +73,28 @@ TEST(FootprintFileTest, CourtyardPadsTagsAndPitch) {
     ASSERT_EQ(p->outlines.size(), 1u);
     std::unique_ptr<lPOLY> courtyard(p->outlines[0].to_lpoly(k));
     ASSERT_NE(courtyard, nullptr);
-    EXPECT_EQ(courtyard->box, lRECT(round_to_int(-2 * k), round_to_int(-1 * k), round_to_int(2 * k),
-                                    round_to_int(1 * k)));
+    EXPECT_EQ(courtyard->box, lRECT(round_to_int(-2 * k), round_to_int(-1 * k),
+                                    round_to_int(2 * k), round_to_int(1 * k)));
     EXPECT_DOUBLE_EQ(p->xmin, -2);
     EXPECT_DOUBLE_EQ(p->ymax, 2.75); // pad 2 reaches beyond the courtyard
 }
 
 TEST(FootprintFileTest, CurrentLayoutAcrossLinesAndQuotedNames) {
-    const std::string current =
-        "(footprint \"R_0402\" (version 20221018) (generator pcbnew)\n"
-        "  (layer \"F.Cu\")\n"
-        "  (fp_line (start -0.93 0.47) (end -0.93 -0.47)\n"
-        "    (stroke (width 0.05) (type solid)) (layer \"F.CrtYd\"))\n"
-        "  (fp_line (start 0.93 -0.47) (end 0.93 0.47)\n"
-        "    (stroke (width 0.05) (type solid)) (layer \"F.CrtYd\"))\n"
-        "  (fp_line (start -0.93 -0.47) (end 0.93 -0.47)\n"
-        "    (stroke (width 0.05) (type solid)) (layer \"F.CrtYd\"))\n"
-        "  (fp_line (start 0.93 0.47) (end -0.93 0.47)\n"
-        "    (stroke (width 0.05) (type solid)) (layer \"F.CrtYd\"))\n"
-        "  (pad \"1\" smd roundrect (at -0.51 0) (size 0.54 0.64)\n"
-        "    (layers \"F.Cu\" \"F.Paste\" \"F.Mask\") (roundrect_rratio 0.25))\n"
-        "  (pad \"2\" smd roundrect (at 0.51 0) (size 0.54 0.64)\n"
-        "    (layers \"F.Cu\" \"F.Paste\" \"F.Mask\") (roundrect_rratio 0.25))\n"
-        ")\n";
+    const std::string current = "(footprint \"R_0402\" (version 20221018) (generator pcbnew)\n"
+                                "  (layer \"F.Cu\")\n"
+                                "  (fp_line (start -0.93 0.47) (end -0.93 -0.47)\n"
+                                "    (stroke (width 0.05) (type solid)) (layer \"F.CrtYd\"))\n"
+                                "  (fp_line (start 0.93 -0.47) (end 0.93 0.47)\n"
+                                "    (stroke (width 0.05) (type solid)) (layer \"F.CrtYd\"))\n"
+                                "  (fp_line (start -0.93 -0.47) (end 0.93 -0.47)\n"
+                                "    (stroke (width 0.05) (type solid)) (layer \"F.CrtYd\"))\n"
+                                "  (fp_line (start 0.93 0.47) (end -0.93 0.47)\n"
+                                "    (stroke (width 0.05) (type solid)) (layer \"F.CrtYd\"))\n"
+                                "  (pad \"1\" smd roundrect (at -0.51 0) (size 0.54 0.64)\n"
+                                "    (layers \"F.Cu\" \"F.Paste\" \"F.Mask\") (roundrect_rratio 0.25))\n"
+                                "  (pad \"2\" smd roundrect (at 0.51 0) (size 0.54 0.64)\n"
+                                "    (layers \"F.Cu\" \"F.Paste\" \"F.Mask\") (roundrect_rratio 0.25))\n"
+                                ")\n";
     const auto p = read(current);
     EXPECT_EQ(p->name, "R_0402");
     EXPECT_EQ(p->pitch, 0);
@@ -114,13 +113,12 @@ TEST(FootprintFileTest, FallbacksAndErrors) {
     ASSERT_EQ(pads_only->outlines.size(), 1u);
     // Courtyard points at the origin coincide (no division by zero); a courtyard that collapses
     // falls back to the pads.
-    const auto origin =
-        read("(module O (layer F.Cu)\n"
-             "  (fp_line (start 1 0) (end 0 0) (layer F.CrtYd))\n"
-             "  (fp_line (start 0 0) (end 0 1) (layer F.CrtYd))\n"
-             "  (fp_line (start 1 0) (end 1 1) (layer F.CrtYd))\n"
-             "  (fp_line (start 0 1) (end 1 1) (layer F.CrtYd))\n"
-             "  (pad 1 thru_hole circle (at 0.5 0.5) (size 0.3 0.3) (layers *.Cu))\n)\n");
+    const auto origin = read("(module O (layer F.Cu)\n"
+                             "  (fp_line (start 1 0) (end 0 0) (layer F.CrtYd))\n"
+                             "  (fp_line (start 0 0) (end 0 1) (layer F.CrtYd))\n"
+                             "  (fp_line (start 1 0) (end 1 1) (layer F.CrtYd))\n"
+                             "  (fp_line (start 0 1) (end 1 1) (layer F.CrtYd))\n"
+                             "  (pad 1 thru_hole circle (at 0.5 0.5) (size 0.3 0.3) (layers *.Cu))\n)\n");
     EXPECT_DOUBLE_EQ(origin->xmax, 1);
     EXPECT_EQ(origin->pins.size(), 1u);
     // A name other than numbers keeps the file order.
@@ -210,11 +208,8 @@ std::vector<PAD> copper_pads(const SEXP& footprint) {
             continue;
         const SEXP* at = e.find("at");
         const SEXP* size = e.find("size");
-        PAD pad{e.list[1].atom,
-                e.list[3].atom,
-                std::stod(at->list[1].atom),
-                std::stod(at->list[2].atom),
-                std::stod(size->list[1].atom),
+        PAD pad{e.list[1].atom, e.list[3].atom, std::stod(at->list[1].atom),
+                std::stod(at->list[2].atom), std::stod(size->list[1].atom),
                 std::stod(size->list[2].atom)};
         if (at->list.size() > 3 && std::stod(at->list[3].atom) == 90)
             std::swap(pad.w, pad.h);
@@ -234,8 +229,8 @@ TEST(FootprintFileTest, DebianLibrariesMatchAnIndependentParse) {
     int imported = 0, refused = 0;
     const double k = db_units_per(3);
     for (const char* library : k_libraries) {
-        for (const auto& entry : std::filesystem::directory_iterator(
-                 k_footprints / (std::string(library) + ".pretty"))) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(k_footprints / (std::string(library) + ".pretty"))) {
             if (entry.path().extension() != ".kicad_mod")
                 continue;
             SCOPED_TRACE(entry.path().string());
@@ -267,11 +262,12 @@ TEST(FootprintFileTest, DebianLibrariesMatchAnIndependentParse) {
                 const lRECT b = pin_box(*p, i);
                 bool found = false;
                 for (const PAD& pad : pads)
-                    found = found || (pad.name == p->pins[i].name.str() &&
-                                      std::fabs((b.xmin + double(b.xmax)) / 2 - pad.x * k) <= 1 &&
-                                      std::fabs((b.ymin + double(b.ymax)) / 2 - pad.y * k) <= 1 &&
-                                      std::fabs(b.xmax - double(b.xmin) - pad.w * k) <= 1 &&
-                                      std::fabs(b.ymax - double(b.ymin) - pad.h * k) <= 1);
+                    found = found ||
+                            (pad.name == p->pins[i].name.str() &&
+                             std::fabs((b.xmin + double(b.xmax)) / 2 - pad.x * k) <= 1 &&
+                             std::fabs((b.ymin + double(b.ymax)) / 2 - pad.y * k) <= 1 &&
+                             std::fabs(b.xmax - double(b.xmin) - pad.w * k) <= 1 &&
+                             std::fabs(b.ymax - double(b.ymin) - pad.h * k) <= 1);
                 EXPECT_TRUE(found) << "pin " << p->pins[i].name.str();
             }
             std::map<std::string, int> names;

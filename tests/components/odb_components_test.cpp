@@ -38,8 +38,9 @@ protected:
         std::filesystem::remove_all(dir_);
         KRV::g_packages.clear();
     }
-    std::vector<std::unique_ptr<KRV::ComponentInfo>>
-    read(const std::string& layer, const std::string& text, const std::map<int, uint32_t>& map) {
+    std::vector<std::unique_ptr<KRV::ComponentInfo>> read(const std::string& layer,
+                                                          const std::string& text,
+                                                          const std::map<int, uint32_t>& map) {
         const auto folder = dir_ / layer;
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "components", std::ios::binary) << text;
@@ -74,9 +75,8 @@ TEST_F(OdbComponentsTest, RecordsMirrorTurnAndProperties) {
         const auto parts = read(layer, text, map);
         ASSERT_EQ(parts.size(), 3u);
         EXPECT_EQ(parts[0]->packageId, 1u); // through the map
-        EXPECT_EQ(parts[0]->center,
-                  lPOINT(round_to_int(db_units_per(0)),
-                         round_to_int(2 * db_units_per(0)))); // mm in lower case keeps inches
+        EXPECT_EQ(parts[0]->center, lPOINT(round_to_int(db_units_per(0)),
+                                           round_to_int(2 * db_units_per(0)))); // mm in lower case keeps inches
         EXPECT_EQ(parts[0]->ccwDegrees, 270);
         EXPECT_EQ(parts[0]->mirrorX, bottom);
         EXPECT_EQ(parts[0]->properties, "VALUE=10k");

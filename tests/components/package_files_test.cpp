@@ -187,8 +187,8 @@ KRV::PackageStore read_text(const std::string& text) {
 
 TEST_F(PackageFilesTest, PackageTextRecords) {
     // MICRON, as the writer writes it, reads back.
-    KRV::PackageStore micron =
-        read_text("UNITS=MICRON\nPKG P 0 -500 -500 500 500\r\nCT\nCE\nPIN 1\nSQ 0 0 100\n");
+    KRV::PackageStore micron = read_text(
+        "UNITS=MICRON\nPKG P 0 -500 -500 500 500\r\nCT\nCE\nPIN 1\nSQ 0 0 100\n");
     ASSERT_EQ(micron.size(), 1u);
     EXPECT_EQ(micron.packages[0]->units, 4);
     EXPECT_EQ(micron.packages[0]->pins.size(), 1u);
@@ -304,7 +304,7 @@ TEST_F(PackageFilesTest, FromCamOverlapsAndDesignatorClasses) {
     const struct {
         const char* designator;
         bool passive, connector, resistor;
-    } classes[] = {{"C1", true, false, false},   {"CON3", false, true, false},
+    } classes[] = {{"C1", true, false, false},  {"CON3", false, true, false},
                    {"con3", false, true, false}, {"R7", true, false, true},
                    {"r7", false, false, false},  {"J2", false, true, false},
                    {"U1", true, false, false},   {"", false, false, false}};

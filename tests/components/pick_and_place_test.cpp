@@ -22,10 +22,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -118,8 +118,7 @@ protected:
 };
 
 const char* const k_tail = "Units\tmil\r\nAttachedLibraryName\t\r\n";
-const char* const k_head =
-    "REFDES\tMFGPN\tFOOTPRINT\tLOCATIONX\tLOCATIONY\tSIDE\tORIENTATION\tDNP\r\n";
+const char* const k_head = "REFDES\tMFGPN\tFOOTPRINT\tLOCATIONX\tLOCATIONY\tSIDE\tORIENTATION\tDNP\r\n";
 
 TEST_F(PickAndPlaceTest, ReaderRulesAndErrors) {
     const struct {
@@ -127,26 +126,20 @@ TEST_F(PickAndPlaceTest, ReaderRulesAndErrors) {
         std::string text;
         const char* error; // empty: imports
     } cases[] = {
-        {"short", std::string(k_head) + k_tail,
-         "Invalid pick and place file:Must contain at least 4 lines"},
-        {"swapped",
-         std::string(k_head) + "R1\tX\tF\t1\t1\tTop\t0\tNo\n" +
-             "AttachedLibraryName\t\nUnits\tmil\n",
+        {"short", std::string(k_head) + k_tail, "Invalid pick and place file:Must contain at least 4 lines"},
+        {"swapped", std::string(k_head) + "R1\tX\tF\t1\t1\tTop\t0\tNo\n" +
+                        "AttachedLibraryName\t\nUnits\tmil\n",
          "Invalid pick and place file:Missing AttachedLibraryName"},
-        {"units",
-         std::string(k_head) + "R1\tX\tF\t1\t1\tTop\t0\tNo\nUnits\tinchesx\n" +
-             "AttachedLibraryName\t\n",
+        {"units", std::string(k_head) + "R1\tX\tF\t1\t1\tTop\t0\tNo\nUnits\tinchesx\n" +
+                      "AttachedLibraryName\t\n",
          "Invalid pick and place file:Unknown units: inchesx"},
         {"range", std::string(k_head) + "R1\tX\tF\t1e9\t1\tTop\t0\tNo\n" + k_tail,
-         "Invalid pick and place file:Invalid location coordinates in: "
-         "R1\tX\tF\t1e9\t1\tTop\t0\tNo"},
-        {"library",
-         std::string(k_head) + "R1\tX\tF\t1\t1\tTop\t0\tNo\nUnits\tmil\n" +
-             "AttachedLibraryName\tnot_there.krvpkg\n",
+         "Invalid pick and place file:Invalid location coordinates in: R1\tX\tF\t1e9\t1\tTop\t0\tNo"},
+        {"library", std::string(k_head) + "R1\tX\tF\t1\t1\tTop\t0\tNo\nUnits\tmil\n" +
+                        "AttachedLibraryName\tnot_there.krvpkg\n",
          "Cannot read: "},
-        {"inch",
-         std::string(k_head) + "R1\tX\tF\t1\t2\tTop\t0\tNo\nUnits\tINCH\n" +
-             "AttachedLibraryName\n",
+        {"inch", std::string(k_head) + "R1\tX\tF\t1\t2\tTop\t0\tNo\nUnits\tINCH\n" +
+                     "AttachedLibraryName\n",
          ""},
     };
     for (const auto& c : cases) {
@@ -167,8 +160,8 @@ TEST_F(PickAndPlaceTest, ReaderRulesAndErrors) {
     }
     // INCH in capitals is a unit: 1 and 2 inches.
     ASSERT_EQ(components().size(), 1u);
-    EXPECT_EQ(components()[0].centre,
-              lPOINT(round_to_int(db_units_per(0)), round_to_int(2 * db_units_per(0))));
+    EXPECT_EQ(components()[0].centre, lPOINT(round_to_int(db_units_per(0)),
+                                             round_to_int(2 * db_units_per(0))));
 }
 
 TEST_F(PickAndPlaceTest, SidesDefaultsPartNumbersAndEmptyColumns) {
@@ -187,10 +180,8 @@ TEST_F(PickAndPlaceTest, SidesDefaultsPartNumbersAndEmptyColumns) {
     const double mil = db_units_per(1);
     const std::vector<COMPONENT_ROW> want = {
         // "bottom" in lower case is top; "Unknown" never replaces a real part number.
-        {"R1", "NEW", "RC-1", k_lt_cmu, lPOINT(round_to_int(100 * mil), round_to_int(200 * mil)),
-         90},
-        {"R2", "NEW", "RC-1", k_lt_cmu, lPOINT(round_to_int(300 * mil), round_to_int(400 * mil)),
-         45.5},
+        {"R1", "NEW", "RC-1", k_lt_cmu, lPOINT(round_to_int(100 * mil), round_to_int(200 * mil)), 90},
+        {"R2", "NEW", "RC-1", k_lt_cmu, lPOINT(round_to_int(300 * mil), round_to_int(400 * mil)), 45.5},
         {"R3", "KNOWN", "KP-1", k_lt_cml, lPOINT(round_to_int(-100 * mil), 0), 0},
         {"R4", "KNOWN", "KP-1", k_lt_cml, lPOINT(0, 0), 180},
     };
@@ -269,7 +260,8 @@ TEST_F(PickAndPlaceTest, StepAndRepeatBlockSavesReopensAndExportsSixRows) {
     ASSERT_EQ(read_components_record(bytes.data(), bytes.size(), how), 1);
     LAYER_DESCRIPTORS[2].type = k_lt_cmu;
     const std::string job = path("job.bin");
-    ASSERT_TRUE(save_job_file(job.c_str(), 14, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+    ASSERT_TRUE(save_job_file(job.c_str(), 14,
+                              JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
                               LAYER_CHOOSER_BASE::all_layers(), 1));
     clear_database(true, false);
     KRV::g_packages.clear();
