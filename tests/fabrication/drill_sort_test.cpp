@@ -21,7 +21,7 @@
 #include "gerber_nc_import/nc_import.h"
 #include "support/foundation_units_scope.h"
 #include "support/database_test_dcode.h"
-#include "support/nc_import_env.h"
+#include "support/trace_repair_env.h"
 #include "view/markers.h"
 
 #include <gtest/gtest.h>
@@ -35,21 +35,11 @@
 
 namespace {
 
-class DrillSort : public NcImportEnv {
+class DrillSort : public TraceRepairEnv {
 protected:
     void SetUp() override {
-        NcImportEnv::SetUp();
-        install_undo_db_services();
-        clear_undo();
-        set_undo_memory_limit(k_undo_memory_ceiling);
-        g_undo_prompt_when_exceeded = false;
-        g_undo_limit_exceeded_dialog = nullptr;
+        TraceRepairEnv::SetUp();
         install_proximity_sort_undo();
-    }
-    void TearDown() override {
-        clear_undo();
-        set_undo_memory_limit(512000);
-        NcImportEnv::TearDown();
     }
     static std::vector<uint8_t> job_bytes() {
         std::vector<uint8_t> image;
@@ -112,7 +102,7 @@ double greedy_walk_length(const std::vector<lPOINT>& p, lPOINT current) {
 TEST_F(DrillSort, HolesAtOnePointReportTheSameLength) {
     const int slot = define_test_dcode(10, k_shape_drill, 1000, 0);
     for (int i = 0; i < 3; ++i)
-        pad(0, 1, 1, slot, 5000, 5000);
+        pad(0, 1, slot, lPOINT(5000, 5000));
     const PATH_LENGTHS lengths = sort_drill_holes(layer_one(), k_drill_proximity_ll, false);
     EXPECT_EQ(lengths.old_length, 0);
     EXPECT_EQ(std::string(g_status_text.GetString()).rfind("Resulting path has same length as "
@@ -125,8 +115,8 @@ TEST_F(DrillSort, HolesAtOnePointReportTheSameLength) {
 
 TEST_F(DrillSort, LayerWithoutHolesSaysSoAndShowsNoPath) {
     const int slot = define_test_dcode(10, k_shape_circle, 1000, 0);
-    pad(0, 1, 1, slot, 0, 0);
-    pad(0, 1, 1, slot, 9000, 0);
+    pad(0, 1, slot, lPOINT(0, 0));
+    pad(0, 1, slot, lPOINT(9000, 0));
     sort_drill_holes(layer_one(), k_drill_serpentine, false);
     EXPECT_STREQ(g_status_text.GetString(), "Could not find any drill holes");
     EXPECT_EQ(show_drill_path(layer_one()), 0);
@@ -138,7 +128,7 @@ TEST_F(DrillSort, LayerWithoutHolesSaysSoAndShowsNoPath) {
 TEST_F(DrillSort, PathMarkersFollowTheStoredOrder) {
     const int slot = define_test_dcode(10, k_shape_drill, 1000, 0);
     for (lPOINT p : {lPOINT{0, 0}, lPOINT{3000, 4000}, lPOINT{3000, 0}})
-        pad(0, 1, 1, slot, p.x, p.y);
+        pad(0, 1, slot, lPOINT(p.x, p.y));
     const auto stored = point_list_of_region(ELEMENT_TABLES[0].layers[1].head->first);
     EXPECT_EQ(show_drill_path(layer_one()), 2);
     EXPECT_TRUE(g_drill_path_on_markers);

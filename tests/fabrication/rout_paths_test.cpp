@@ -22,7 +22,7 @@
 #include "foundation/messages.h"
 #include "support/boolean_engine_guard.h"
 #include "support/foundation_units_scope.h"
-#include "support/nc_import_env.h"
+#include "support/trace_repair_env.h"
 
 #include <gtest/gtest.h>
 
@@ -34,20 +34,10 @@
 
 namespace {
 
-class RoutPaths : public NcImportEnv {
+class RoutPaths : public TraceRepairEnv {
 protected:
     void SetUp() override {
-        NcImportEnv::SetUp();
-        install_undo_db_services();
-        clear_undo();
-        set_undo_memory_limit(k_undo_memory_ceiling);
-        g_undo_prompt_when_exceeded = false;
-        g_undo_limit_exceeded_dialog = nullptr;
-    }
-    void TearDown() override {
-        clear_undo();
-        set_undo_memory_limit(512000);
-        NcImportEnv::TearDown();
+        TraceRepairEnv::SetUp();
     }
     // A closed square path of side 1000 with its lower-left corner at (x, y).
     static void square(int table, int layer, int tool, int32_t x, int32_t y, int32_t precedence = 0) {
