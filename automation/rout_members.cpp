@@ -13,7 +13,11 @@
 #include "fabrication/board_rout_check.h"
 #include "fabrication/group_to_paths.h"
 #include "geometry/rout_precedence.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_DATA.h"
+#include "database/selection_moves.h"
 #include "editing/arc_conversion.h"
+#include "editing/edit_tracker_tools.h"
 #include "foundation/APP_SETTINGS.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "view/ELEMENT_VALUE.h"
@@ -31,6 +35,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 using json = nlohmann::json;
 
@@ -190,8 +195,11 @@ void install_rout_automation_members() {
     });
     set_member_handler("RoutingArcsToChords", [](AutomationCall& call) -> json {
         CHORD_PARAMS criterion;
-        if (!chord_params_from_mode(call.arg_text(0), call.arg_double(1), call.arg_double(2),
-                                    criterion))
+        // Value 2 is the angle of the Angle mode (the shared reader takes it as its first value).
+        const std::string mode = call.arg_text(0);
+        const bool angle_mode = strcasecmp(mode.c_str(), "Angle") == 0;
+        const double first = angle_mode ? call.arg_double(2) : call.arg_double(1);
+        if (!chord_params_from_mode(mode, first, call.arg_double(2), criterion))
             return -1;
         int n = -1;
         run_guarded([&] {
@@ -224,6 +232,47 @@ void install_rout_automation_members() {
             return std::string("Failed");
         run_guarded([&] { answer = board_rout_is_ok(int(layer), tolerance); });
         return std::string(answer.GetString());
+    });
+    set_member_handler("SplitSelectedRoutingPathAtLength", [](AutomationCall& call) -> json {
+        const double user = call.arg_double(0);
+        const long layer = call.arg_long(1);
+        std::vector<DBP> selected;
+        for (int l = 1; l <= 255; ++l)
+            for (SUBLAYER* s = ELEMENT_TABLES[1].layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                        selected.push_back(DBP{r, i});
+        if (selected.size() != 1 || selected[0].kind() != KIND_PATH) {
+            show_error("Select one routing path only");
+            return false;
+        }
+        if (!script_int_range_arg(layer, 1, 255))
+            return false;
+        int32_t length = 0;
+        if (!std::isfinite(user) || !user_to_db_units(user, length)) {
+            report_error(k_bad_argument_error, format_string("%.10g", user).GetString());
+            return false;
+        }
+        const ROUTING_PATH& path = static_cast<PATH_ITEM*>(selected[0].item)->path;
+        auto [first, rest] = split_path_at_length(path.path, double(length));
+        if (!first)
+            return false;
+        bool stored = false;
+        run_guarded([&] {
+            BUSY_GUARD busy(1);
+            UndoStepScope step;
+            for (lPOLY* part : {first.get(), rest.get()}) {
+                if (!part)
+                    continue;
+                ROUTING_PATH piece(*part, path.tool, 0, 0);
+                piece.drop_cache();
+                piece.update_entry_direction();
+                stored = store_routing_path(EL_PLACE{2, int(layer), -1}, std::move(piece)) || stored;
+            }
+            commit_pending(true, false);
+            g_db_services.redraw_view();
+        });
+        return stored;
     });
     set_member_handler("RoutingConnectorArcs", [](AutomationCall& call) -> json {
         if (!call.is_put())

@@ -1,8 +1,10 @@
 #pragma once
 // Automation members of drill hole sorting and rout paths: DrillPathLengthInLayer,
-// SortDrillHoles, RoutingSort, SelectedRoutingPaths, SelectedRoutPathLength and
-// RoutingConnectorArcs. Every argument is checked before anything changes; a refused one
-// reports error 136 and the member answers its failure value.
+// SortDrillHoles, RoutingSort, SelectedRoutingPaths, SelectedRoutPathLength,
+// RoutingConnectorArcs, RoutingGroupToPaths, SetRoutPlungeClosestToPoint, RoutingAutoLead,
+// RoutingChamfers, RoutingChamferRadius, RoutingArcsToChords, RoutingChordsToArcs,
+// BoardRoutIsOK and SplitSelectedRoutingPathAtLength. Every argument is checked before anything
+// changes; a refused one reports error 136 and the member answers its failure value.
 
 #include <string>
 

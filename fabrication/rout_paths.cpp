@@ -110,60 +110,55 @@ void ROUT_PATH_SUMMARY::add(ROUTING_PATH& path) {
     ++count;
 }
 
-bool ROUT_PATH_SUMMARY::set_tools(const char* text) {
+namespace {
+
+// A set of numbers from a ranges text: unchanged when the text names the same set, else exactly
+// one number of the domain (above 0 unless zero_ok) that replaces the set and sets the bit.
+bool set_number_field(std::set<int>& field, const char* text, const DC_RANGE& domain,
+                      bool zero_ok, uint32_t bit, uint32_t& changed) {
     std::set<int> parsed;
-    if (!numbers_of(text, parsed, DC_RANGE{0, 255}))
+    if (!numbers_of(text, parsed, domain))
         return false;
-    if (parsed == tools)
+    if (parsed == field)
         return true;
-    if (parsed.size() != 1 || *parsed.begin() == 0)
+    if (parsed.size() != 1 || (!zero_ok && *parsed.begin() == 0))
         return false;
-    tools = parsed;
-    changed |= 1;
+    field = parsed;
+    changed |= bit;
     return true;
+}
+
+// A word field: an accepted value that differs sets the bit.
+bool set_word_field(int32_t& field, int value, bool accepted, uint32_t bit, uint32_t& changed) {
+    if (!accepted)
+        return false;
+    if (value != field) {
+        field = value;
+        changed |= bit;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ROUT_PATH_SUMMARY::set_tools(const char* text) {
+    return set_number_field(tools, text, DC_RANGE{0, 255}, false, 1, changed);
 }
 
 bool ROUT_PATH_SUMMARY::set_precedences(const char* text) {
-    std::set<int> parsed;
-    if (!numbers_of(text, parsed, DC_RANGE{0, INT32_MAX}))
-        return false;
-    if (parsed == precedences)
-        return true;
-    if (parsed.size() != 1)
-        return false;
-    precedences = parsed;
-    changed |= 2;
-    return true;
+    return set_number_field(precedences, text, DC_RANGE{0, INT32_MAX}, true, 2, changed);
 }
 
 bool ROUT_PATH_SUMMARY::set_orientation(int value) {
-    if (value != 1 && value != 2)
-        return false;
-    if (value != orientation) {
-        orientation = value;
-        changed |= 4;
-    }
-    return true;
+    return set_word_field(orientation, value, value == 1 || value == 2, 4, changed);
 }
 
 bool ROUT_PATH_SUMMARY::set_compensation(int value) {
-    if (value < 1 || value > 3)
-        return false;
-    if (value != compensation) {
-        compensation = value;
-        changed |= 8;
-    }
-    return true;
+    return set_word_field(compensation, value, value >= 1 && value <= 3, 8, changed);
 }
 
 bool ROUT_PATH_SUMMARY::set_connector_arcs(int value) {
-    if (value != 1 && value != 2)
-        return false;
-    if (value != connector_arcs) {
-        connector_arcs = value;
-        changed |= 32;
-    }
-    return true;
+    return set_word_field(connector_arcs, value, value == 1 || value == 2, 32, changed);
 }
 
 void summarize_rout_paths(ROUT_PATH_SUMMARY& summary) {

@@ -12,6 +12,8 @@
 #include "database/EL_PLACE.h"
 #include "database/PATH_ITEM.h"
 #include "foundation/messages.h"
+#include "database/element_insert.h"
+#include "support/database_test_dcode.h"
 #include "support/foundation_units_scope.h"
 #include "support/nc_import_env.h"
 
@@ -104,6 +106,33 @@ TEST_F(RoutMembers, SelectedRoutingPathsReadsAndWrites) {
     const std::string after = get("SelectedRoutingPaths").get<std::string>();
     EXPECT_EQ(after.rfind("Tool=5; Precedence=3; ", 0), 0u) << after;
     EXPECT_GT(method("SelectedRoutPathLength", json::array()).get<double>(), 0.0);
+}
+
+TEST_F(RoutMembers, ShapeMembersCheckTheirArgumentsAndSelection) {
+    g_last_error_code = 0;
+    put("RoutingChamferRadius", -1.0);
+    EXPECT_EQ(g_last_error_code, 136);
+    EXPECT_EQ(method("BoardRoutIsOK", {0, 1.0}), json("Failed"));
+    EXPECT_EQ(method("BoardRoutIsOK", {1, -1.0}), json("Failed"));
+    EXPECT_EQ(method("RoutingArcsToChords", {"Zigzag", 1.0, 1.0}), json(-1));
+    EXPECT_EQ(method("RoutingArcsToChords", {"Angle", 1.0, 91.0}), json(-1));
+    path(2, 0);
+    path(2, 5000);
+    EXPECT_EQ(method("SplitSelectedRoutingPathAtLength", {0.1, 1}), json(false));
+    EXPECT_STREQ(g_status_text.GetString(), "Select one routing path only");
+    // Squares have no arc: nothing converted, nothing removed.
+    EXPECT_EQ(method("RoutingArcsToChords", {"Sagitta", 0.001, 0.0}), json(0));
+    EXPECT_EQ(method("RoutingChordsToArcs", {0.000001}), json(0));
+    EXPECT_STREQ(g_status_text.GetString(), "0 vertices removed");
+}
+
+TEST_F(RoutMembers, PlungePointNeedsARoutingPath) {
+    // Only a pad near the point: no path is picked (any element used to count as one).
+    const int slot = define_test_dcode(10, k_shape_circle, 1000, 0);
+    EL_PLACE{0, 1, 1}.add_region(KIND_PAD, slot);
+    ASSERT_TRUE(add_pad_item(lPOINT(0, 0)));
+    EXPECT_EQ(method("SetRoutPlungeClosestToPoint", {0.0, 0.0}), json(false));
+    EXPECT_STREQ(g_status_text.GetString(), "Can't pick a path");
 }
 
 } // namespace

@@ -19,9 +19,10 @@
 #include "fabrication/proximity_sort.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/nc_import.h"
+#include "support/job_image_bytes.h"
 #include "support/foundation_units_scope.h"
 #include "support/database_test_dcode.h"
-#include "support/nc_import_env.h"
+#include "support/trace_repair_env.h"
 #include "view/markers.h"
 
 #include <gtest/gtest.h>
@@ -35,26 +36,11 @@
 
 namespace {
 
-class DrillSort : public NcImportEnv {
+class DrillSort : public TraceRepairEnv {
 protected:
     void SetUp() override {
-        NcImportEnv::SetUp();
-        install_undo_db_services();
-        clear_undo();
-        set_undo_memory_limit(k_undo_memory_ceiling);
-        g_undo_prompt_when_exceeded = false;
-        g_undo_limit_exceeded_dialog = nullptr;
+        TraceRepairEnv::SetUp();
         install_proximity_sort_undo();
-    }
-    void TearDown() override {
-        clear_undo();
-        set_undo_memory_limit(512000);
-        NcImportEnv::TearDown();
-    }
-    static std::vector<uint8_t> job_bytes() {
-        std::vector<uint8_t> image;
-        EXPECT_TRUE(save_job_image(image, 14, 0, LAYER_CHOOSER_BASE::all_layers()));
-        return image;
     }
     // Every hole of table 0 as (tool slot, x, y), sorted.
     static std::vector<std::tuple<int, int32_t, int32_t>> hole_multiset() {
@@ -67,11 +53,6 @@ protected:
                             out.emplace_back(r->slot, p.x, p.y);
         std::sort(out.begin(), out.end());
         return out;
-    }
-    static LAYER_CHOOSER_BASE layer_one() {
-        LAYER_CHOOSER_BASE set;
-        set.set(1, true);
-        return set;
     }
     UnitsScope units{1000, 0};
 };
@@ -112,8 +93,8 @@ double greedy_walk_length(const std::vector<lPOINT>& p, lPOINT current) {
 TEST_F(DrillSort, HolesAtOnePointReportTheSameLength) {
     const int slot = define_test_dcode(10, k_shape_drill, 1000, 0);
     for (int i = 0; i < 3; ++i)
-        pad(0, 1, 1, slot, 5000, 5000);
-    const PATH_LENGTHS lengths = sort_drill_holes(layer_one(), k_drill_proximity_ll, false);
+        pad(0, 1, slot, lPOINT(5000, 5000));
+    const PATH_LENGTHS lengths = sort_drill_holes(layer_one_set(), k_drill_proximity_ll, false);
     EXPECT_EQ(lengths.old_length, 0);
     EXPECT_EQ(std::string(g_status_text.GetString()).rfind("Resulting path has same length as "
                                                            "before. Path length = 0",
@@ -125,11 +106,11 @@ TEST_F(DrillSort, HolesAtOnePointReportTheSameLength) {
 
 TEST_F(DrillSort, LayerWithoutHolesSaysSoAndShowsNoPath) {
     const int slot = define_test_dcode(10, k_shape_circle, 1000, 0);
-    pad(0, 1, 1, slot, 0, 0);
-    pad(0, 1, 1, slot, 9000, 0);
-    sort_drill_holes(layer_one(), k_drill_serpentine, false);
+    pad(0, 1, slot, lPOINT(0, 0));
+    pad(0, 1, slot, lPOINT(9000, 0));
+    sort_drill_holes(layer_one_set(), k_drill_serpentine, false);
     EXPECT_STREQ(g_status_text.GetString(), "Could not find any drill holes");
-    EXPECT_EQ(show_drill_path(layer_one()), 0);
+    EXPECT_EQ(show_drill_path(layer_one_set()), 0);
     EXPECT_STREQ(g_status_text.GetString(), "No holes found");
     EXPECT_EQ(drill_path_length_of_layer(0), 0);
     EXPECT_EQ(drill_path_length_of_layer(256), 0);
@@ -138,9 +119,9 @@ TEST_F(DrillSort, LayerWithoutHolesSaysSoAndShowsNoPath) {
 TEST_F(DrillSort, PathMarkersFollowTheStoredOrder) {
     const int slot = define_test_dcode(10, k_shape_drill, 1000, 0);
     for (lPOINT p : {lPOINT{0, 0}, lPOINT{3000, 4000}, lPOINT{3000, 0}})
-        pad(0, 1, 1, slot, p.x, p.y);
+        pad(0, 1, slot, lPOINT(p.x, p.y));
     const auto stored = point_list_of_region(ELEMENT_TABLES[0].layers[1].head->first);
-    EXPECT_EQ(show_drill_path(layer_one()), 2);
+    EXPECT_EQ(show_drill_path(layer_one_set()), 2);
     EXPECT_TRUE(g_drill_path_on_markers);
     EXPECT_DOUBLE_EQ(g_drill_path_length, exact(stored[0], stored[1]) + exact(stored[1], stored[2]));
     EXPECT_DOUBLE_EQ(drill_path_length_of_layer(1), g_drill_path_length);
@@ -167,9 +148,9 @@ TEST_P(DrillSortFiles, HolesStayOrderIsTheIndependentOneAndUndoGivesTheSameBytes
     clear_undo();
     const auto holes = hole_multiset();
     ASSERT_FALSE(holes.empty());
-    const auto bytes = job_bytes();
+    const auto bytes = job_image_bytes();
     const int method = GetParam().method;
-    const PATH_LENGTHS lengths = sort_drill_holes(layer_one(), method, false);
+    const PATH_LENGTHS lengths = sort_drill_holes(layer_one_set(), method, false);
     EXPECT_EQ(hole_multiset(), holes);
     EXPECT_GT(lengths.old_length, 0);
     EXPECT_NEAR(lengths.new_length, drill_path_length_of_layer(1), 1e-6 * lengths.new_length);
@@ -191,9 +172,9 @@ TEST_P(DrillSortFiles, HolesStayOrderIsTheIndependentOneAndUndoGivesTheSameBytes
                 EXPECT_NEAR(hole_group_path_length(r), expected, 1e-6 * (expected + 1));
             }
     }
-    if (lengths.old_length != lengths.new_length || bytes != job_bytes()) {
+    if (lengths.old_length != lengths.new_length || bytes != job_image_bytes()) {
         ASSERT_TRUE(undo_last_step());
-        EXPECT_EQ(job_bytes(), bytes);
+        EXPECT_EQ(job_image_bytes(), bytes);
     }
 }
 

@@ -20,9 +20,10 @@
 #include "export/nc_rout_writer.h"
 #include "geometry/rout_precedence.h"
 #include "foundation/messages.h"
+#include "support/job_image_bytes.h"
 #include "support/boolean_engine_guard.h"
 #include "support/foundation_units_scope.h"
-#include "support/nc_import_env.h"
+#include "support/trace_repair_env.h"
 
 #include <gtest/gtest.h>
 
@@ -34,20 +35,10 @@
 
 namespace {
 
-class RoutPaths : public NcImportEnv {
+class RoutPaths : public TraceRepairEnv {
 protected:
     void SetUp() override {
-        NcImportEnv::SetUp();
-        install_undo_db_services();
-        clear_undo();
-        set_undo_memory_limit(k_undo_memory_ceiling);
-        g_undo_prompt_when_exceeded = false;
-        g_undo_limit_exceeded_dialog = nullptr;
-    }
-    void TearDown() override {
-        clear_undo();
-        set_undo_memory_limit(512000);
-        NcImportEnv::TearDown();
+        TraceRepairEnv::SetUp();
     }
     // A closed square path of side 1000 with its lower-left corner at (x, y).
     static void square(int table, int layer, int tool, int32_t x, int32_t y, int32_t precedence = 0) {
@@ -70,16 +61,6 @@ protected:
         }
         return out;
     }
-    static std::vector<uint8_t> job_bytes() {
-        std::vector<uint8_t> image;
-        EXPECT_TRUE(save_job_image(image, 14, 0, LAYER_CHOOSER_BASE::all_layers()));
-        return image;
-    }
-    static LAYER_CHOOSER_BASE layer_one() {
-        LAYER_CHOOSER_BASE set;
-        set.set(1, true);
-        return set;
-    }
     UnitsScope units{1000, 0};
 };
 
@@ -93,7 +74,7 @@ TEST_F(RoutPaths, ToolsComeFirstAndANumberedPathKeepsItsPlace) {
     square(0, 1, 3, 50000, 0, 7);
     clear_undo();
     const auto before = paths_of(1);
-    const PATH_LENGTHS lengths = assign_rout_precedences(layer_one());
+    const PATH_LENGTHS lengths = assign_rout_precedences(layer_one_set());
     EXPECT_GT(lengths.old_length, lengths.new_length);
     const auto p = paths_of(1);
     // Tool 3: the two unnumbered paths nearest first, then the numbered one; then tool 5 from
@@ -106,21 +87,21 @@ TEST_F(RoutPaths, ToolsComeFirstAndANumberedPathKeepsItsPlace) {
     EXPECT_EQ(std::string(g_status_text.GetString()).rfind("New path is ", 0), 0u)
         << g_status_text.GetString();
     // A second sort finds every path in its own group and changes nothing.
-    const auto sorted = job_bytes();
+    const auto sorted = job_image_bytes();
     const size_t steps = g_undo.nodes.size();
-    assign_rout_precedences(layer_one());
-    EXPECT_EQ(job_bytes(), sorted);
+    assign_rout_precedences(layer_one_set());
+    EXPECT_EQ(job_image_bytes(), sorted);
     EXPECT_EQ(g_undo.nodes.size(), steps) << "a run that changes nothing records nothing";
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(paths_of(1), before) << "one Undo gives every precedence back";
 }
 
 TEST_F(RoutPaths, SinglePathAndEmptyLayerReports) {
-    assign_rout_precedences(layer_one());
+    assign_rout_precedences(layer_one_set());
     EXPECT_STREQ(g_status_text.GetString(), "Could not find any routing paths");
     square(0, 1, 3, 5000, 5000);
     clear_undo();
-    assign_rout_precedences(layer_one());
+    assign_rout_precedences(layer_one_set());
     EXPECT_EQ(std::string(g_status_text.GetString())
                   .rfind("Resulting path has same length as before. Path length = ", 0),
               0u)
@@ -166,7 +147,7 @@ TEST_F(RoutPaths, TravelEqualsABruteForceGreedyWalk) {
     sort_export_paths(paths);
     EXPECT_DOUBLE_EQ(rout_travel_length(paths, {0, 0}), rout_travel_length(walk, {0, 0}));
     // Written back as precedences, the numbered order is the walk.
-    assign_rout_precedences(layer_one());
+    assign_rout_precedences(layer_one_set());
     std::vector<EXPORT_PATH> numbered = collect_export_paths({1});
     std::sort(numbered.begin(), numbered.end(), [](const EXPORT_PATH& a, const EXPORT_PATH& b) {
         return rout_precedence(*a.path) < rout_precedence(*b.path);

@@ -5,6 +5,8 @@
 // its row, and a second use closes it without asking again.
 #include "real_app_env.h"
 
+#include "support/job_image_bytes.h"
+
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/element_walks.h"
 #include "database/job_file.h"
@@ -39,11 +41,6 @@ protected:
             open->close();
         g_verbosity = 0;
         RealAppEnv::TearDown();
-    }
-    static std::vector<uint8_t> job_bytes() {
-        std::vector<uint8_t> image;
-        EXPECT_TRUE(save_job_image(image, 14, 0, LAYER_CHOOSER_BASE::all_layers()));
-        return image;
     }
     // The layers holding drill holes.
     static LAYER_CHOOSER_BASE drill_layers() {
@@ -87,7 +84,7 @@ TEST_F(DrillCommandsTest, SortRowsReorderTheHolesAndUndoGivesThemBack) {
     for (unsigned id : {33725u, 33726u, 33858u, 33859u, 33924u}) {
         SCOPED_TRACE(id);
         const auto before = holes();
-        const auto bytes = job_bytes();
+        const auto bytes = job_image_bytes();
         pick_layers("Sort Drill Holes");
         const int asked = dialogs_;
         run_menu_item(id);
@@ -95,9 +92,9 @@ TEST_F(DrillCommandsTest, SortRowsReorderTheHolesAndUndoGivesThemBack) {
         const std::string status = g_status_text.GetString();
         EXPECT_NE(status.find("Path length = "), std::string::npos) << status;
         EXPECT_EQ(holes(), before);
-        if (job_bytes() != bytes) {
+        if (job_image_bytes() != bytes) {
             run_menu_item(57643); // Edit > Undo
-            EXPECT_EQ(job_bytes(), bytes);
+            EXPECT_EQ(job_image_bytes(), bytes);
         }
     }
 }
