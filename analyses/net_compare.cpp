@@ -55,8 +55,9 @@ struct NCMP_EL {
     int bnum = 0;
     int layer = 0;
     lRECT box;
-    int32_t net = 0; // net word
-    int order = 0;   // position among the REF pads
+    int32_t net = 0;   // net word
+    int order = 0;     // position among the REF pads
+    bool wide = false; // kept aside by the REF index
     std::shared_ptr<lPOLYGROUP_CHAIN> outline;
     DBP element;
     lPOINT centre() const {
@@ -92,17 +93,32 @@ bool boxes_meet(const lRECT& a, const lRECT& b) {
 }
 
 // The REF pads sorted by the left edge of their boxes; a query scans from the left edge of the
-// query box minus the widest box.
+// query box minus the widest box. The few pads much wider than the others (a large plane pad,
+// say) are kept aside and tested one by one, so that they do not widen every scan.
 class REF_INDEX {
 public:
-    void add(NCMP_EL e) {
-        widest_ = std::max<int64_t>(widest_, int64_t(e.box.xmax) - e.box.xmin);
-        elements_.push_back(std::move(e));
-    }
+    void add(NCMP_EL e) { elements_.push_back(std::move(e)); }
     void finish() {
         std::stable_sort(
             elements_.begin(), elements_.end(),
             [](const NCMP_EL& a, const NCMP_EL& b) { return a.box.xmin < b.box.xmin; });
+        if (elements_.empty())
+            return;
+        std::vector<int64_t> widths;
+        widths.reserve(elements_.size());
+        for (const NCMP_EL& e : elements_)
+            widths.push_back(width(e));
+        const size_t at = widths.size() / 2;
+        std::nth_element(widths.begin(), widths.begin() + ptrdiff_t(at), widths.end());
+        const int64_t limit = std::max<int64_t>(widths[at] * 8, 1);
+        for (size_t k = 0; k < elements_.size(); ++k) {
+            NCMP_EL& e = elements_[k];
+            e.wide = width(e) > limit;
+            if (e.wide)
+                wide_.push_back(k);
+            else
+                widest_ = std::max(widest_, width(e));
+        }
     }
     const std::vector<NCMP_EL>& elements() const { return elements_; }
     template <class FN> void for_each_meeting(const lRECT& box, FN fn) const {
@@ -110,12 +126,18 @@ public:
         auto it = std::lower_bound(elements_.begin(), elements_.end(), from,
                                    [](const NCMP_EL& e, int64_t x) { return e.box.xmin < x; });
         for (; it != elements_.end() && it->box.xmin <= box.xmax; ++it)
-            if (boxes_meet(it->box, box))
+            if (!it->wide && boxes_meet(it->box, box))
                 fn(*it);
+        for (size_t k : wide_)
+            if (boxes_meet(elements_[k].box, box))
+                fn(elements_[k]);
     }
 
 private:
+    static int64_t width(const NCMP_EL& e) { return int64_t(e.box.xmax) - e.box.xmin; }
+
     std::vector<NCMP_EL> elements_;
+    std::vector<size_t> wide_;
     int64_t widest_ = 0;
 };
 

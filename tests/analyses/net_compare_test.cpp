@@ -203,6 +203,7 @@ public:
     using NetCompareTest::board;
     using NetCompareTest::corners;
     using NetCompareTest::net_pad;
+    using NetCompareTest::pad;
     using NetCompareTest::word;
     int thin() const { return thin_; }
 };
@@ -291,6 +292,24 @@ const SeededCase k_seeded[] = {
      {k_netcmp_only_in_nut},
      "A",
      "*** Mapped nets (NUT: REF) ***\n B: B\n A: **ERROR** No corresponding net found\n"},
+    // A reference plane pad far wider than the others, reached by a NUT pad near its right end.
+    {"wide_reference_pad",
+     [](NetCompareTest& t) {
+         auto& s = static_cast<NetCompareSeeded&>(t);
+         s.board("A", "B", "A", "B");
+         const int plane = define_test_dcode(12, k_shape_rectangle, 8 * k_step, 300000);
+         for (int layer : {10, 11}) {
+             REGION* r = s.pad(0, layer, 0, plane, 6 * k_step, 0);
+             *item_net_word(KIND_PAD, r->first_item()) = s.word("PLANE");
+         }
+         for (int layer : {1, 2})
+             s.net_pad(layer, 9 * k_step + k_step / 2, 0, s.word("PLANE"));
+     },
+     0,
+     0,
+     {},
+     "",
+     "*** Mapped nets (NUT: REF) ***\n PLANE: PLANE\n B: B\n A: A\n"},
 };
 
 TEST_P(NetCompareSeeded, GivesTheExpectedErrorsAndReport) {
