@@ -364,6 +364,10 @@ void install_dcode_members() {
         automation_transcode_similar_dcodes(call.arg_double(0));
         return nullptr;
     });
+    on("TranscodeSelected", [](AutomationCall& call) -> json {
+        automation_transcode_selected(call.arg_long(0));
+        return nullptr;
+    });
     on("ConvertPadsToHoles", [](AutomationCall& call) -> json {
         return automation_convert_pads_to_holes(call.arg_text(0).c_str());
     });

@@ -278,6 +278,12 @@ std::set<int> move_mapped_groups(const std::map<int, int>& slots,
                 continue;
             for (SUBLAYER* s = table.layers[l].head; s;) {
                 SUBLAYER* next_sublayer = s->next; // s goes when its last group does
+                // The first pad, trace and arc group of each slot in the sublayer, so that a
+                // moved group finds the one it joins without walking the list again.
+                std::map<std::pair<int, int>, REGION*> first_of;
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind <= KIND_ARC)
+                        first_of.emplace(std::pair<int, int>(r->kind, r->slot), r);
                 for (REGION* r = s->first; r;) {
                     REGION* next = r->next;
                     const auto it = slots.find(r->slot);
@@ -289,7 +295,18 @@ std::set<int> move_mapped_groups(const std::map<int, int>& slots,
                                     continue;
                                 }
                             } else {
-                                move_group_to_slot(r, it->second);
+                                const std::pair<int, int> from(r->kind, r->slot);
+                                if (first_of[from] == r)
+                                    first_of.erase(from);
+                                change_group(r, it->second, nullptr);
+                                REGION*& joined = first_of[{r->kind, r->slot}];
+                                if (joined && joined != r) {
+                                    merge_region_items(joined, r);
+                                    unlink_region(r);
+                                    free_region(r);
+                                } else {
+                                    joined = r;
+                                }
                             }
                             applied.insert(it->first);
                             if (t == 1)

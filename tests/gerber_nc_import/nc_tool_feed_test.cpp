@@ -42,6 +42,15 @@ protected:
         return folder.file(name);
     }
 
+    // The tool above the program's own three that a renumbered tool took (0 when none did).
+    static int new_tool_of(const std::map<int, int>& hits) {
+        int moved = 0;
+        for (const auto& [tool, n] : hits)
+            if (tool > 3)
+                moved = tool;
+        return moved;
+    }
+
     TestFolder folder;
     UnitsScope units{1000, 0};
 };
@@ -75,10 +84,7 @@ TEST_F(NcToolFeed, AToolOfAnotherFeedIsRenumberedAndKeepsItsOwnFeed) {
     EXPECT_EQ(second.count(1), 0u);
     EXPECT_EQ(second.at(2), first.at(2));
     EXPECT_EQ(second.at(3), first.at(3));
-    int moved = 0;
-    for (const auto& [tool, n] : second)
-        if (tool > 3)
-            moved = tool;
+    const int moved = new_tool_of(second);
     ASSERT_NE(moved, 0);
     EXPECT_EQ(second.at(moved), first.at(1));
     EXPECT_EQ(g_tool_table.params[moved].feed, 150);
@@ -111,10 +117,7 @@ TEST_F(NcToolFeed, AClashingT3GetsANewToolReportedOnce) {
     EXPECT_EQ(g_tool_table.diameters[3], t3);
     const std::map<int, int> second = drill_hits_per_tool(2);
     EXPECT_EQ(second.count(3), 0u);
-    int moved = 0;
-    for (const auto& [tool, n] : second)
-        if (tool > 3)
-            moved = tool;
+    const int moved = new_tool_of(second);
     ASSERT_NE(moved, 0);
     EXPECT_EQ(second.at(moved), first.at(3));
     EXPECT_NEAR(g_tool_table.diameters[moved], t3 * 50.0 / 39.0, 2.0);

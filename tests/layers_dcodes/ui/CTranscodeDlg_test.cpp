@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,20 @@ TEST_F(TranscodeDialog, OkStoresTheRangeTheSwellAndTheLayerScope) {
     EXPECT_EQ(params.swell, parse_length("2"));
     EXPECT_NE(params.swell, 0);
     EXPECT_TRUE(params.current_layer_only);
+    EXPECT_EQ(params.frame, 0);
+}
+
+// The frame choice comes up as stored and goes back as chosen.
+TEST_F(TranscodeDialog, TheFrameChoiceIsShownAndStored) {
+    TRANSCODE_TO_RANGE_PARAMS params;
+    params.frame = 2;
+    CTranscodeDlg dialog(&params);
+    EXPECT_TRUE(static_cast<QRadioButton*>(dialog.field(CTranscodeDlg::k_id_outside_frame))
+                    ->isChecked());
+    static_cast<QRadioButton*>(dialog.field(CTranscodeDlg::k_id_inside_frame))->setChecked(true);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(params.frame, 1);
 }
 
 } // namespace
