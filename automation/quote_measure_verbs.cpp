@@ -375,8 +375,12 @@ void verb_SelectElementsDelimitedBy() {
         throw_error("Bad or missing arguments");
     const bool scratch_also = next_bool();
     GRP_QT delimiter{uint32_t(delimiter_layer)};
-    if (delimiter_layer > 0)
+    lPOLYGROUP_CHAIN areas;
+    if (delimiter_layer > 0) {
         layer_copper(delimiter, delimiter_layer);
+        delimiter.for_each_group([&](lPOLYGROUP* g) { areas.push_back(new lPOLYGROUP(*g)); });
+
+    }
     const LAYER_CHOOSER_BASE layers = next_layer_list(true, false);
     DBP_COLLECTION chosen;
     for (int layer = 1; layer <= 255; ++layer) {
@@ -384,9 +388,9 @@ void verb_SelectElementsDelimitedBy() {
             continue;
         struct CONTEXT {
             bool scratch_also, select_inside, delimited;
-            GRP_QT* delimiter;
+            const lPOLYGROUP_CHAIN* areas;
             DBP_COLLECTION* chosen;
-        } context{scratch_also, select_inside, delimiter_layer > 0, &delimiter, &chosen};
+        } context{scratch_also, select_inside, delimiter_layer > 0, &areas, &chosen};
         walk_layer_data(
             ELEMENT_TABLES[0].layers[layer], false, false, true,
             [](REGION* region, void* c) {
@@ -401,13 +405,18 @@ void verb_SelectElementsDelimitedBy() {
                         continue;
                     bool take = true;
                     if (x.delimited) {
-                        take = !x.delimiter->is_empty() &&
-                               intersects_groups(element, x.delimiter->groups);
+                        take = !x.areas->is_empty() && intersects_groups(element, *x.areas);
                         if (!take) {
                             const lPOINT p = point_on_element(element);
                             bool inside = false;
-                            if (x.delimiter->root)
-                                inside = x.delimiter->root->find_at_point(p.x, p.y) != nullptr;
+                            for (const lPOLYGROUP* g = x.areas->head; g && !inside; g = g->next) {
+                                if (!g->outline() || !g->outline()->contains_point(p.x, p.y))
+                                    continue;
+                                inside = true;
+                                for (const lPOLY* h = g->holes(); h; h = h->next)
+                                    if (h->strictly_contains_point(p.x, p.y))
+                                        inside = false;
+                            }
                             take = inside == x.select_inside;
                         }
                     }

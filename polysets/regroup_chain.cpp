@@ -568,12 +568,25 @@ void regroup_chain_in_strips(lPOLYGROUP_CHAIN& chain) {
             tall[{place.step, place.first}].push_back(std::make_unique<pkPOLY>(std::move(copy)));
         }
     }
-    // A finished group that a tall group still to join may meet waits for it.
+    // A finished group that a tall group still to join may meet waits for it. Each place's
+    // groups are looked at only when the box around them meets the group's (a panel holds many
+    // finished groups and many tall ones).
+    std::map<std::pair<int32_t, int32_t>, lRECT> tall_boxes;
+    for (const auto& [place, list] : tall) {
+        lRECT around = lRECT::empty();
+        for (const std::unique_ptr<pkPOLY>& e : list)
+            around.include(e->outline_box());
+        tall_boxes[place] = around;
+    }
     auto held = [&](const lRECT& b) {
-        for (const auto& [place, list] : tall)
+        for (const auto& [place, list] : tall) {
+            const auto box = tall_boxes.find(place);
+            if (box != tall_boxes.end() && box->second.is_disjoint(b))
+                continue;
             for (const std::unique_ptr<pkPOLY>& e : list)
                 if (!e->outline_box().is_disjoint(b))
                     return true;
+        }
         return false;
     };
     PROGRESS_RANGE_SCOPE merging(1, 2, 1);

@@ -231,6 +231,25 @@ TEST_F(QuoteDfmVerbsTest, SmallestSpacingAndWidthPerLayer) {
     EXPECT_EQ(run("GetMinimumTraceWidth, " + len(30) + ", 3").answer, w.answer);
 }
 
+TEST_F(QuoteDfmVerbsTest, SelectionDelimitedByALayersAreas) {
+    const int d10 = round_slot(10, 1000);
+    pad(1, d10, {0, 0});
+    pad(1, d10, {20000, 0});
+    pad(1, d10, {40000, 0});
+    // The delimiter: a square area around the first pad; a second one touching the third pad.
+    pad(2, define_test_dcode(20, k_shape_square, 5000, 0), {0, 0});
+    pad(2, define_test_dcode(21, k_shape_square, 1000, 0), {40800, 0});
+    layer_desc(1).state |= LAYER_VISIBLE; // the selection works on shown layers
+    ASSERT_EQ(run("SelectElementsDelimitedBy, 2, True, Any, False, 1").code, 0);
+    EXPECT_EQ(layer_kind_counts(ELEMENT_TABLES[1].layers[1], false).n[KIND_PAD], 2);
+    // Outside: the middle pad, and the two that meet the delimiter's areas.
+    ASSERT_EQ(run("SelectElementsDelimitedBy, 2, False, Pads, False, 1").code, 0);
+    EXPECT_EQ(layer_kind_counts(ELEMENT_TABLES[1].layers[1], false).n[KIND_PAD], 3);
+    ASSERT_EQ(run("SelectElementsDelimitedBy, All, False, Traces, False, 1").code, 0);
+    EXPECT_EQ(layer_kind_counts(ELEMENT_TABLES[1].layers[1], false).n[KIND_PAD], 0);
+    EXPECT_EQ(run("SelectElementsDelimitedBy, 2, True, Nonsense, False, 1").code, 5);
+}
+
 // ---- Drill, hole and edge measurements.
 
 TEST_F(QuoteDfmVerbsTest, RingValuesGoInStepsOfFiveAndOnlyBelowTheLimit) {
@@ -457,7 +476,7 @@ TEST_F(QuoteDfmVerbsTest, RoutViewOfALayerWithoutPolygonIsEmpty) {
     EXPECT_EQ(run("ConvertDataToRoutPaths, 1, ClockWise, Right, 0, " + len(100)).code, 0);
     EXPECT_EQ(run("ConvertDataToRoutPaths, 1, ClockWise, Left, 0, " + len(100)).code, 5);
     // A square area becomes one routing path of a rout tool in contour mode.
-    pad(2, define_test_dcode(20, k_shape_square, 10000, 10000), {0, 0});
+    pad(2, define_test_dcode(20, k_shape_square, 10000, 0), {0, 0});
     ASSERT_EQ(run("ConvertDataToRoutPaths, 2, CounterClockWise, Left, 0, " + len(100)).code, 0);
     EXPECT_EQ(layer_kind_counts_both(2, false).n[KIND_PATH], 1);
     EXPECT_EQ(layer_kind_counts_both(2, false).n[KIND_PAD], 0);

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -65,7 +66,8 @@ TEST_F(QuoteDfmVerbsUi, TheFormMeasuresQueriesAndEditsTheOpenBoard) {
     EXPECT_EQ(answer(w).rfind("Closed\n", 0), 0u) << answer(w);
     ASSERT_EQ(send(w, "StopAfterXErrors, 2, False"), "Yes");
     ASSERT_EQ(send(w, "MinimumSpacing, 100, 200, " + c), "Yes");
-    EXPECT_LE(std::count(answer(w).begin(), answer(w).end(), '\n'), 2) << answer(w);
+    const std::string limited = answer(w);
+    EXPECT_EQ(std::count(limited.begin(), limited.end(), '\n'), 2) << limited;
     // An insert file in the form's folder: the pad is the job's.
     const std::string folder_of_form = w->form()->TempDirectory.toStdString();
     std::ofstream(folder_of_form + "/insert.txt") << "Pad, True, 10, X100, Y200, 200\n";
