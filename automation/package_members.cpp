@@ -2,7 +2,9 @@
 
 #include "automation/automation_members.h"
 #include "automation/core_members.h"
+#include "automation/script_args.h"
 #include "components/PackageStore.h"
+#include "components/package_commands.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -50,10 +52,43 @@ void install_package_automation_members() {
             show_error("Cannot open %s", path.c_str());
             return false;
         }
-        return run_guarded([&] {
+        // A file that cannot be read has been named in a warning: the answer is false.
+        bool read = false;
+        const bool ran = run_guarded([&] {
             BUSY_GUARD busy(1);
-            KRV::import_package_file(path.c_str());
+            int count = 0;
+            read = KRV::import_package_file(path.c_str(), count);
         });
+        return ran && read;
+    });
+    set_member_handler("CreatePackageFromCAMData", [](AutomationCall& call) -> json {
+        const long layer = call.arg_long(0);
+        lPOINT c;
+        if (!script_int_range_arg(layer, 1, 255) || !script_coordinate_arg(call.arg_double(1), c.x) ||
+            !script_coordinate_arg(call.arg_double(2), c.y))
+            return false;
+        const std::string name = call.arg_text(3), part = call.arg_text(4);
+        const bool ran = run_guarded([&] {
+            KRV::create_package_from_cam_data(int(layer), c, name.c_str(), part.c_str());
+        });
+        return ran && KRV::g_packages.current >= 0;
+    });
+    set_member_handler("CreateCAMDataForPackage", [](AutomationCall& call) -> json {
+        const std::string name = call.arg_text(0);
+        const long layer = call.arg_long(1);
+        lPOINT c;
+        if (!script_int_range_arg(layer, 1, 255) || !script_coordinate_arg(call.arg_double(2), c.x) ||
+            !script_coordinate_arg(call.arg_double(3), c.y))
+            return false;
+        const int p = KRV::g_packages.find_by_name(name.c_str());
+        if (p < 0) {
+            show_error("Cannot find package with name: %s", name.c_str());
+            return false;
+        }
+        bool made = false;
+        const bool ran =
+            run_guarded([&] { made = KRV::generate_package_cam_data(p, int(layer), c); });
+        return ran && made;
     });
     set_member_handler("ExportPackagesKorvath",
                        [](AutomationCall& call) { return export_members_body(call, true); });

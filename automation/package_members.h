@@ -1,6 +1,7 @@
 #pragma once
-// The automation members of the package store: ImportPackages (386), ExportPackagesKorvath
-// (387) and ExportPackagesODB (388), each run under run_guarded and answering false when
+// The automation members of the package store: ImportPackages (386, false when the file could
+// not be read), ExportPackagesKorvath (387), ExportPackagesODB (388), CreatePackageFromCAMData
+// (385) and CreateCAMDataForPackage (391), each run under run_guarded and answering false when
 // anything was thrown. Paths are taken against CurrentDirectory. Joined by
 // install_core_automation_members; user-interface thread only.
 

@@ -48,6 +48,18 @@ bool script_size_arg(double user, int32_t& db) {
     return false;
 }
 
+bool script_coordinate_arg(double user, int32_t& db) {
+    const double v = std::round(user * g_user_unit_factor);
+    if (std::isfinite(v) && v >= -1e9 && v <= 1e9) {
+        db = int32_t(v);
+        return true;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", user);
+    report_bad_argument(text);
+    return false;
+}
+
 bool script_real_range_arg(double v, double low, double high) {
     if (v >= low && v <= high)
         return true;

@@ -16,6 +16,9 @@ bool script_int_range_arg(long v, long low, long high);
 // A size in user units as database units (halves away from zero) when it lies in 0 to
 // 1,000,000,000 units, else error 136 with the value.
 bool script_size_arg(double user, int32_t& db);
+// A coordinate in user units as database units (halves away from zero) when it lies within
+// +-1,000,000,000 units, else error 136 with the value.
+bool script_coordinate_arg(double user, int32_t& db);
 // low <= v <= high, else error 136 with "<v> (should be between <low> and <high>)".
 bool script_real_range_arg(double v, double low, double high);
 // script_size_arg over (value, out) pairs up to the first null out; false at the first refused

@@ -145,10 +145,34 @@ TEST_F(DrcPackageMembers, PackagesGoOutAndComeBack) {
     EXPECT_EQ(KRV::g_packages.size(), 2u);
 }
 
+TEST_F(DrcPackageMembers, CamDataOfAPackageMakesThePackageAgain) {
+    add_package(two_pin_package("SOT", 0.5));
+    // Refusals first: each answers false and changes nothing.
+    g_last_error_code = 0;
+    EXPECT_EQ(method("CreateCAMDataForPackage", {"SOT", 0, 1.0, 1.0}), false);
+    EXPECT_EQ(g_last_error_code, 136);
+    EXPECT_EQ(method("CreateCAMDataForPackage", {"nothing", 5, 1.0, 1.0}), false);
+    EXPECT_EQ(std::string(g_last_error_text.GetString()), "Cannot find package with name: nothing");
+    g_last_error_code = 0;
+    EXPECT_EQ(method("CreatePackageFromCAMData", {256, 1.0, 1.0, "X", ""}), false);
+    EXPECT_EQ(g_last_error_code, 136);
+    EXPECT_EQ(KRV::g_packages.size(), 1u);
+    // The package drawn at (1, 1) on layers 5 and up, then read back from them.
+    EXPECT_EQ(method("CreateCAMDataForPackage", {"sot", 5, 1.0, 1.0}), true);
+    EXPECT_EQ(KRV::g_packages.current, 0);
+    EXPECT_EQ(method("CreatePackageFromCAMData", {5, 1.0, 1.0, "SOT-again", "P1"}), true);
+    ASSERT_EQ(KRV::g_packages.size(), 2u);
+    EXPECT_EQ(KRV::g_packages.current, 1);
+    EXPECT_EQ(KRV::g_packages.packages[1]->pins.size(), KRV::g_packages.packages[0]->pins.size());
+}
+
 TEST_F(DrcPackageMembers, ImportReadsOnlyARegularFile) {
     ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
     EXPECT_EQ(method("ImportPackages", {"pipe"}), false) << "a pipe is never opened";
     EXPECT_EQ(method("ImportPackages", {"missing.krvpkg"}), false);
+    folder.write("broken.krvpkg", "not a package file");
+    EXPECT_EQ(method("ImportPackages", {"broken.krvpkg"}), false)
+        << "a file that cannot be read answers false";
     std::filesystem::create_directory(folder.file("dir"));
     EXPECT_EQ(method("ExportPackagesKorvath", {"dir"}), false);
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("dir")));
