@@ -9,12 +9,14 @@
 #include "database/REGION.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_counts.h"
+#include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/kind_actions.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "editing/polygon_edit.h"
 #include "fabrication/rout_edge_chain.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
@@ -25,6 +27,7 @@
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "polyops/EDGE.h"
 #include "polyops/intersecting_traces.h"
+#include "view/ELEMENT_VALUE.h"
 
 #include <algorithm>
 
@@ -36,6 +39,10 @@ namespace {
 
 bool is_trace_kind(int kind) {
     return kind == KIND_TRACE || kind == KIND_ARC;
+}
+
+bool is_path_kind(int kind) {
+    return kind == KIND_PATH;
 }
 
 // Every item of the groups of kinds that pass in the shown sublayers of a layer's data, blocks
@@ -291,4 +298,57 @@ int path_to_elements(ROUTING_PATH& path, int32_t slot, bool compensated, const E
         }
     });
     return n;
+}
+
+int convert_selected_routing_paths(bool compensated, int& paths) {
+    paths = 0;
+    if (!confirm_selection_without_sr())
+        return -1;
+    // The D codes first, so that a size without a D code changes nothing.
+    std::map<int32_t, int32_t> slot_by_diameter;
+    try {
+        for (int layer = 1; layer <= ELEMENT_TABLES[1].highest_layer && layer <= 255; ++layer)
+            for (const DBP& e : selected_items(layer, is_path_kind).items) {
+                const int32_t d = static_cast<PATH_ITEM*>(e.item)->path.tool_diameter();
+                if (!slot_by_diameter.count(d))
+                    slot_by_diameter[d] = round_dcode_slot(d);
+            }
+    } catch (const KRV_EXCEPTION& e) {
+        show_error_text(e.message().GetString());
+        return -1;
+    }
+    if (slot_by_diameter.empty())
+        return 0;
+    struct TAKEN {
+        ROUTING_PATH path;
+        EL_PLACE place;
+    };
+    std::vector<TAKEN> taken;
+    {
+        OPERATION_SCOPE scope;
+        const bool ok = run_element_operation(
+            [] {
+                if (g_current_block->kind != KIND_PATH ||
+                    !ELEMENT_TABLES[1]
+                         .layers[EL_PLACE::of_region(g_current_block).layer]
+                         .is_shown())
+                    return ACT_SKIP;
+                return ACT_KEEP;
+            },
+            [&] {
+                taken.push_back({static_cast<PATH_ITEM*>(g_walk_cursor.item)->path,
+                                 EL_PLACE{3, g_element_value.layer, g_element_value.sublayer}});
+                return ACT_DELETE;
+            });
+        if (!ok)
+            return -1;
+    }
+    CURRENT_ELEMENT_SAVER saver;
+    int made = 0;
+    for (TAKEN& t : taken) {
+        made += path_to_elements(t.path, slot_by_diameter.at(t.path.tool_diameter()), compensated,
+                                 t.place);
+        ++paths;
+    }
+    return made;
 }

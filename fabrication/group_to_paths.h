@@ -31,3 +31,12 @@ int group_to_paths(uint32_t limit);
 // D-code slot at the place (a new group at each change between traces and arcs); an open path's
 // closing edge is not written. The number of elements stored.
 int path_to_elements(ROUTING_PATH& path, int32_t slot, bool compensated, const EL_PLACE& place);
+
+// Converts every selected rout path of the shown layers into traces and arcs of a round D code
+// of the path's tool diameter (found or made), at the path's layer and sublayer (the compensated
+// path when asked); the new elements go to the pending selected table and each path is deleted
+// with an undo record. The caller opens the undo step and commits the pending tables. The number
+// of traces and arcs made, with `paths` the number of paths converted; 0 when nothing is
+// selected; -1 (nothing changed) when the step-and-repeat question was declined or no D code
+// could be made.
+int convert_selected_routing_paths(bool compensated, int& paths);
