@@ -8,6 +8,7 @@
 #include "database/element_counts.h"
 #include "database/element_items.h"
 #include "database/element_visits.h"
+#include "fabrication/group_to_paths.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "platform/MessageSink.h"
@@ -62,6 +63,10 @@ void routing_paths_to_traces_command() {
 }
 
 void register_routing_path_commands(CommandRouter& router) {
+    if (!g_routing_path_hooks.convert_selected_paths)
+        g_routing_path_hooks.convert_selected_paths = [](bool keep_displaced, int& paths) {
+            return convert_selected_routing_paths(keep_displaced, paths);
+        };
     router.add(
         CommandRouter::Document, k_cmd_routing_paths_to_traces,
         [] { run_guarded([] { routing_paths_to_traces_command(); }); },

@@ -2,8 +2,10 @@
 // Edit > Edit Selection > Special > Convert Routing Paths To Traces (33375) and the document's
 // `routing_paths_to_traces`, also run by the automation members RoutingUngroupToTraces (270)
 // and RoutingUngroupToTracesEx (350). The conversion of one path into traces and arcs belongs
-// to the routing-path subsystem: it reaches this module through g_routing_path_hooks, and while
-// that hook is empty the conversion says that it is not built. User-interface thread only.
+// to the routing-path subsystem: it reaches this module through g_routing_path_hooks, which
+// register_routing_path_commands fills with convert_selected_routing_paths
+// (fabrication/group_to_paths.h); while the hook is empty the conversion says that it is not
+// built. User-interface thread only.
 
 #include "app/CommandRouter.h"
 

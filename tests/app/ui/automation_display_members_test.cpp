@@ -133,6 +133,8 @@ TEST_F(DisplayMembersTest, ConvertRoutingPathsToTracesEndsTheToolAndFlushesOnce)
     open_board();
     select_layer(0, 1);
     QApplication::processEvents();
+    EXPECT_TRUE(bool(g_routing_path_hooks.convert_selected_paths))
+        << "the program joins the routing-path converter";
     int converted = 0;
     g_routing_path_hooks.convert_selected_paths = [&converted](bool keep, int& paths) {
         EXPECT_FALSE(keep);
