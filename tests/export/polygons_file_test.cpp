@@ -170,6 +170,12 @@ TEST_F(PolygonsFileTest, DegenerateGroupIsDroppedAndCounted) {
 }
 
 TEST_F(PolygonsFileTest, CopperOnlyJudgesUnclaimedBoardLayersByLayerZero) {
+    // Board layer 200 is claimed by no layer, whatever earlier tests of the process left.
+    std::vector<int> board_numbers;
+    for (auto& d : LAYER_DESCRIPTORS) {
+        board_numbers.push_back(d.bnum);
+        d.bnum = 0;
+    }
     POLYGONS_BY_BOARD_LAYER c;
     c.add_group(1, new lPOLYGROUP(lPOLY(lRECT(0, 0, 10, 10))));
     c.add_group(200, new lPOLYGROUP(lPOLY(lRECT(0, 0, 10, 10))));
@@ -187,6 +193,9 @@ TEST_F(PolygonsFileTest, CopperOnlyJudgesUnclaimedBoardLayersByLayerZero) {
     ASSERT_TRUE(back.read_polygons_file(file("c.pol").c_str()));
     EXPECT_EQ(back.entries[200].count, 1);
     LAYER_DESCRIPTORS[0].type = k_lt_oth;
+    size_t k = 0;
+    for (auto& d : LAYER_DESCRIPTORS)
+        d.bnum = board_numbers[k++];
 }
 
 TEST_F(PolygonsFileTest, MalformedFilesLeaveTheContainerEmpty) {
