@@ -237,6 +237,7 @@ int run_trace_pad_overlap(const LAYER_CHOOSER_BASE& layers, int destination) {
         show_error("%s is not built in this program yet", k_operation_names[s.code & 7]);
         return 0;
     }
+    report_error(0); // an error left by an earlier command would stop the element walks
     const bool transfer = s.code == 0;
     const int output = transfer ? destination : 0;
     const bool in_frame = (s.flags & OVERLAP_IN_FRAME) != 0;
