@@ -1,6 +1,7 @@
 #include "analyses/ui/COverlapSheet.h"
 
 #include "analyses/overlap/trace_pad_overlap.h"
+#include "analyses/ui/length_field.h"
 #include "app/dialogs/CPropertySheet.h"
 #include "app/modal_dialogs.h"
 #include "database/LYDESC.h"
@@ -16,9 +17,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <cstdlib>
-#include <string>
 
 namespace {
 
@@ -63,15 +61,9 @@ COverlapPage::COverlapPage(OVERLAP_SHEET_VALUES* values)
 }
 
 bool COverlapPage::DoDataExchange(DATA_EXCHANGE& dx) {
-    if (!dx.saving || !dx.ok())
-        return dx.ok();
-    const CString text = typed(margin_);
-    const std::string s = text.GetString();
-    char* end = nullptr;
-    std::strtod(s.c_str(), &end);
-    if (s.empty() || end == s.c_str())
-        return dx.fail(k_id_margin, CString((s + " is not a valid coordinate.").c_str()));
-    return ddv_coordinate(&dx, k_id_margin, text);
+    if (!dx.saving)
+        return true;
+    return exchange_length_text(dx, k_id_margin, typed(margin_), "coordinate", ddv_coordinate);
 }
 
 void COverlapPage::OnOK() {
