@@ -50,14 +50,10 @@ constexpr RADIO_ROW k_radio_rows[k_overlap_radio_count] = {
 };
 
 const char* const k_operation_names[8] = {
-    "Transfer duplicate pads and traces",
-    "Retract traces that cover holes",
-    "Retract traces to pad borders",
-    "Transfer traces covered by pads",
-    "Extend traces to pad centers",
-    "Extend traces at endpoints",
-    "Transfer dangling traces",
-    "Replace linear chains of traces with one trace",
+    "Transfer duplicate pads and traces", "Retract traces that cover holes",
+    "Retract traces to pad borders",      "Transfer traces covered by pads",
+    "Extend traces to pad centers",       "Extend traces at endpoints",
+    "Transfer dangling traces",           "Replace linear chains of traces with one trace",
 };
 
 bool inside_frame(const DBP& d) {
@@ -140,7 +136,8 @@ std::vector<DBP> find_duplicates(int layer, bool in_frame) {
                 found.push_back(g_walk_cursor);
             return ACT_KEEP;
         },
-        EDIT_WALK_DISPLAYED, [layer](const REGION& region) { return region_layer(&region) == layer; });
+        EDIT_WALK_DISPLAYED,
+        [layer](const REGION& region) { return region_layer(&region) == layer; });
     return found;
 }
 
@@ -171,8 +168,9 @@ int merge_chains(REGION* region, bool in_frame, std::vector<DBP>& removed,
         r.element = d;
         records.push_back(r);
     }
-    std::stable_sort(records.begin(), records.end(),
-                     [](const CHAIN_RECORD& p, const CHAIN_RECORD& q) { return point_less(p.a, q.a); });
+    std::stable_sort(
+        records.begin(), records.end(),
+        [](const CHAIN_RECORD& p, const CHAIN_RECORD& q) { return point_less(p.a, q.a); });
     int changes = 0;
     for (size_t k = 0; k < records.size(); ++k) {
         CHAIN_RECORD& r = records[k];
@@ -220,14 +218,22 @@ int overlap_code_of_radio(int radio, uint8_t* flags) {
 
 int overlap_radio_of_code(int code, uint8_t flags) {
     switch (code) {
-    case 0: return 0;
-    case 1: return 4;
-    case 2: return flags & OVERLAP_OUTSIDE ? 6 : 5;
-    case 3: return flags & OVERLAP_OUTSIDE ? 3 : 2;
-    case 4: return flags & OVERLAP_FROM_INSIDE ? 8 : 7;
-    case 5: return 9;
-    case 7: return 10;
-    default: return 1;
+    case 0:
+        return 0;
+    case 1:
+        return 4;
+    case 2:
+        return flags & OVERLAP_OUTSIDE ? 6 : 5;
+    case 3:
+        return flags & OVERLAP_OUTSIDE ? 3 : 2;
+    case 4:
+        return flags & OVERLAP_FROM_INSIDE ? 8 : 7;
+    case 5:
+        return 9;
+    case 7:
+        return 10;
+    default:
+        return 1;
     }
 }
 

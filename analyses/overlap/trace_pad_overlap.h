@@ -4,10 +4,11 @@
 // and its variant bits; a run works layer by layer on the picked source layers and reports
 // "%d found".
 //
-// Built: code 0 (every pad, trace or arc that duplicates another one of its layer is moved to the
-// destination layer, or selected on its own layer when the destination is Same) and code 7 (exactly collinear touching traces
-// of one D code are merged into one, repeated until nothing changes). The retract, extend and
-// dangling-trace operations (codes 1 to 6) say that they are not built in this program yet.
+// Built: code 0 (every pad, trace or arc that duplicates another one of its layer is moved to
+// the destination layer, or selected on its own layer when the destination is Same) and code 7
+// (exactly collinear touching traces of one D code are merged into one, repeated until nothing
+// changes). The retract, extend and dangling-trace operations (codes 1 to 6) say that they are
+// not built in this program yet.
 //
 // A run is one undo step; a run that changes nothing records nothing. Settings are process
 // globals (not in the settings file). User-interface thread only.
@@ -27,7 +28,7 @@ enum : uint8_t {
 struct OVERLAP_SETTINGS {
     uint8_t code = 0;
     uint8_t flags = 0;
-    int32_t margin = 0; // database units
+    int32_t margin = 0;        // database units
     LAYER_CHOOSER_BASE layers; // the layer page's remembered set
 };
 extern OVERLAP_SETTINGS g_overlap;
@@ -41,7 +42,8 @@ int overlap_code_of_radio(int radio, uint8_t* flags);
 int overlap_radio_of_code(int code, uint8_t flags);
 
 // Runs g_overlap's operation on the layers; `destination` takes transferred elements (0: they
-// are selected on their own layer). The number found; 0 when the operation is not built (it says so).
+// are selected on their own layer). The number found; 0 when the operation is not built (it
+// says so).
 int run_trace_pad_overlap(const LAYER_CHOOSER_BASE& layers, int destination);
 
 // Automation: clear the destination first, only inside the reference frame, the radio index and

@@ -79,8 +79,8 @@ bool run_overlap_sheet(QWidget* parent, const std::function<bool()>& save_milest
     values.margin = g_overlap.margin;
     values.radio = overlap_radio_of_code(g_overlap.code, flags);
     CPropertySheet sheet(parent, "Overlap");
-    sheet.add_page(new CToolLayers(0, &g_overlap.layers, 0, &flags, OVERLAP_CLEAR_DESTINATION,
-                                   nullptr));
+    sheet.add_page(
+        new CToolLayers(0, &g_overlap.layers, 0, &flags, OVERLAP_CLEAR_DESTINATION, nullptr));
     auto* options = new CToolOptions(&flags, 0, OVERLAP_IN_FRAME, OVERLAP_MILESTONE);
     sheet.add_page(options);
     sheet.add_page(new COverlapPage(&values));

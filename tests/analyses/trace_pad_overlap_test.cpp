@@ -64,8 +64,7 @@ TEST_F(TracePadOverlapTest, RadioIndexesMapToCodesAndBack) {
 
 TEST_F(TracePadOverlapTest, EveryTrackPlottedTwiceGivesTheTrackCountAndUndoGivesItBack) {
     TestFolder folder;
-    ASSERT_NO_FATAL_FAILURE(
-        import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.top", 1));
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, "gerbv/example/orcad/rs232_cm.top", 1));
     // The layer's own duplicates first, so that only the copies remain to find.
     run(0, 5);
     clear_undo();
@@ -121,10 +120,10 @@ TEST_F(TracePadOverlapTest, ChainsOfCollinearTracesBecomeOneTrace) {
         left.push_back(std::to_string(e.p1.x) + "," + std::to_string(e.p1.y) + "-" +
                        std::to_string(e.p2.x) + "," + std::to_string(e.p2.y));
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{
-                        "0,0-4500,0", "0,10000-1000,10000", "0,12000-1000,12000",
-                        "0,14000-1000,14000", "0,5000-600,5800", "1000,10000-1000,11000",
-                        "1000,14000-2000,14000", "1001,12000-2000,12000"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"0,0-4500,0", "0,10000-1000,10000",
+                                              "0,12000-1000,12000", "0,14000-1000,14000",
+                                              "0,5000-600,5800", "1000,10000-1000,11000",
+                                              "1000,14000-2000,14000", "1001,12000-2000,12000"}));
     EXPECT_TRUE(undo_available());
     undo_all();
     EXPECT_EQ(elements(false), before);

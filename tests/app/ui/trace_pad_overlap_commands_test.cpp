@@ -53,8 +53,8 @@ protected:
         RealAppEnv::SetUp();
         open_board_copy(k_orcad, "orcad");
         top = layer_named("rs232_cm.top");
-        empty = std::min(255, std::max(ELEMENT_TABLES[0].highest_layer,
-                                       ELEMENT_TABLES[1].highest_layer) + 1);
+        empty = std::min(
+            255, std::max(ELEMENT_TABLES[0].highest_layer, ELEMENT_TABLES[1].highest_layer) + 1);
         g_overlap = OVERLAP_SETTINGS{};
         // Message boxes (the run's report) are closed as they open.
         QObject::connect(&closer_, &QTimer::timeout, [] {
