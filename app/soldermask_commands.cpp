@@ -1,6 +1,7 @@
 #include "app/soldermask_commands.h"
 
 #include "analyses/ui/CClipSilkscreenSheet.h"
+#include "analyses/ui/COverlapSheet.h"
 #include "analyses/ui/CSoldermaskSheet.h"
 #include "app/document_services.h"
 #include "app/edit_commands.h"
@@ -28,6 +29,11 @@ void register_soldermask_commands(CommandRouter& router, std::function<QWidget*(
         [](CCmdUI& ui) { ui.Enable(job_has_data()); });
     router.add(
         CommandRouter::Document, k_cmd_trace_pad_overlap,
-        [] { show_error("Trace/Pad Overlap is not built in this program yet"); },
+        [main_window] {
+            run_guarded([&] {
+                run_overlap_sheet(main_window ? main_window() : nullptr,
+                                  [] { return save_milestone(); });
+            });
+        },
         [](CCmdUI& ui) { ui.Enable(job_has_data()); });
 }

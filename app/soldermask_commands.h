@@ -10,7 +10,7 @@ class QWidget;
 
 inline constexpr unsigned k_cmd_generate_soldermask = 32853;
 // Special Modules > Clip Silkscreen Traces (the sheet and the chosen method) and Trace/Pad
-// Overlap (not built in this program yet: it says so).
+// Overlap (the "Overlap" sheet and the chosen operation).
 inline constexpr unsigned k_cmd_clip_silkscreen = 32852;
 inline constexpr unsigned k_cmd_trace_pad_overlap = 32851;
 

@@ -284,9 +284,6 @@ TEST_F(LayerCompareCommandsTest, ClipSilkscreenSheetRefusesABadClearanceThenAdds
     EXPECT_GT(layer_kind_counts_both(silk, false).n[KIND_POLYGON], polygons_before);
     run_menu_item(57643); // Edit > Undo
     EXPECT_EQ(job_elements(), before);
-    // Trace/Pad Overlap is reached and says that it is not built.
-    run_menu_item(k_cmd_trace_pad_overlap);
-    EXPECT_NE(std::string(g_last_error_text.GetString()).find("not built"), std::string::npos);
 }
 
 } // namespace
