@@ -11,7 +11,6 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
-#include "foundation/values_with_units.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,19 +34,6 @@ bool bad_value(double v) {
     std::snprintf(text, sizeof text, "%.10g", v);
     report_error(k_bad_argument_error, text);
     return false;
-}
-
-// A distance in user units (signed) as database units, within the coordinate range.
-bool coordinate_arg(double user, int32_t& db) {
-    if (!std::isfinite(user))
-        return bad_value(user);
-    VALUE_WITH_UNITS v;
-    v.set_display(user);
-    const int value = v.to_db();
-    if (value < -1000000000 || value > 1000000000)
-        return bad_value(user);
-    db = value;
-    return true;
 }
 
 // A layer text: a layer number 0 (each source layer) to 255.
@@ -97,7 +83,7 @@ void install_fabrication_automation_members() {
     });
     set_member_handler("FillSetupCircuit", [](AutomationCall& call) -> json {
         int32_t clearance = 0;
-        if (!coordinate_arg(call.arg_double(1), clearance))
+        if (!script_coordinate_arg(call.arg_double(1), clearance))
             return nullptr;
         const bool around = call.arg_long(0) != 0;
         g_fill_setup.flags = around ? uint16_t(g_fill_setup.flags & ~k_fill_over_elements)
@@ -142,7 +128,7 @@ void install_fabrication_automation_members() {
         const double angle = call.arg_double(0);
         if (!std::isfinite(angle))
             return bad_value(angle), nullptr;
-        if (!coordinate_arg(call.arg_double(1), clearance) ||
+        if (!script_coordinate_arg(call.arg_double(1), clearance) ||
             !script_size_arg(call.arg_double(2), shortest) ||
             !script_int_range_arg(call.arg_long(5), 0, 4))
             return nullptr;
@@ -156,7 +142,7 @@ void install_fabrication_automation_members() {
     });
     set_member_handler("FillSetupOverlap", [](AutomationCall& call) -> json {
         int32_t overlap = 0;
-        if (!coordinate_arg(call.arg_double(1), overlap))
+        if (!script_coordinate_arg(call.arg_double(1), overlap))
             return nullptr;
         g_fill_setup.flags = call.arg_long(0)
                                  ? uint16_t(g_fill_setup.flags | k_fill_variable_overlap)
@@ -166,8 +152,8 @@ void install_fabrication_automation_members() {
     });
     set_member_handler("FillSetupOutline", [](AutomationCall& call) -> json {
         int32_t polygon = 0, element = 0;
-        if (!coordinate_arg(call.arg_double(1), polygon) ||
-            !coordinate_arg(call.arg_double(2), element))
+        if (!script_coordinate_arg(call.arg_double(1), polygon) ||
+            !script_coordinate_arg(call.arg_double(2), element))
             return nullptr;
         // The page index: PolyOnly != 0 selects "Outline polygons and elements".
         g_fill_setup.flags = call.arg_long(0)

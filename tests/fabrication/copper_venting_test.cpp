@@ -379,7 +379,7 @@ TEST_F(CopperVenting, StarburstLayersTakeComplementaryWedges) {
     // stretches, filled every other one on each layer (k or k + 1 of them).
     const std::vector<STARBURST_RAY> rays = starburst_rays(11.25, w, clearance);
     ASSERT_EQ(rays.size(), 8u);
-    const double cx = (k_x0 + k_x1) / 2.0, cy = (k_y0 + k_y1) / 2.0;
+    const double cy = (k_y0 + k_y1) / 2.0;
     const double half = (k_x1 - k_x0) / 2.0 - clearance - w / 2.0;
     for (const auto& [y, spans] : rows) {
         size_t k = 0;
@@ -390,7 +390,6 @@ TEST_F(CopperVenting, StarburstLayersTakeComplementaryWedges) {
         EXPECT_GE(spans.size(), k) << "row " << y;
         EXPECT_LE(spans.size(), k + 2) << "row " << y;
     }
-    (void)cx;
 }
 
 TEST_F(CopperVenting, RefusalsChangeNothing) {
