@@ -100,8 +100,32 @@ bool SOLDERMASK_SWELL::apply(APERTURE& aperture) const {
     }
 }
 
+namespace {
+
+int first_of_types_from(int from, int to, int low, int high) {
+    for (int layer = from; layer <= to; ++layer) {
+        const int type = LAYER_DESCRIPTORS[layer].type;
+        if (type >= low && type <= high)
+            return layer;
+    }
+    return 0;
+}
+
+} // namespace
+
 int proposed_soldermask_padmaster(int current) {
-    return proposed_padmaster_layer(current);
+    const int highest = highest_layer_in_use();
+    if (current < 1 || current > 255)
+        current = 1;
+    int layer = first_of_types_from(current, highest, k_lt_pad, k_lt_dri);
+    if (layer == 0)
+        layer = first_of_types_from(current, highest, k_lt_msu, k_lt_msl);
+    if (layer != 0 && layer_is_visible(layer))
+        return layer;
+    for (int l = highest; l >= 1; --l)
+        if (layer_is_visible(l))
+            return l;
+    return layer;
 }
 
 int proposed_soldermask_layer() {
@@ -154,8 +178,8 @@ int generate_soldermask(int source, int target) {
                 for (REGION* r = s->first; r; r = r->next) {
                     if (!r->is_leaf() || !r->is_visible())
                         continue;
-                    if (r->kind != KIND_PAD &&
-                        !((flags & k_mask_traces) && (r->kind == KIND_TRACE || r->kind == KIND_ARC)))
+                    if (r->kind != KIND_PAD && !((flags & k_mask_traces) &&
+                                                 (r->kind == KIND_TRACE || r->kind == KIND_ARC)))
                         continue;
                     if (current_slot >= 0 && r->slot != current_slot)
                         continue;
@@ -324,8 +348,8 @@ bool SoldermaskSetupSwell(long by_fixed_amount, double percentage, long method, 
     g_app_settings.set(soldermask_swell_mode, uint8_t(by_fixed_amount ? 1 : 0));
     g_soldermask.percentage = percentage;
     g_app_settings.set(soldermask_fixed_amount, db);
-    uint8_t flags = g_app_settings.get(soldermask_flags) &
-                    ~uint8_t(k_mask_heat_reliefs | k_mask_traces);
+    uint8_t flags =
+        g_app_settings.get(soldermask_flags) & ~uint8_t(k_mask_heat_reliefs | k_mask_traces);
     if (heat_reliefs)
         flags |= k_mask_heat_reliefs;
     if (traces)

@@ -60,10 +60,11 @@ struct SOLDERMASK_SWELL {
     bool apply(APERTURE& aperture) const;
 };
 
-// The padmaster layer the command proposes (the first active layer with data of type PAD or
-// DRI, else MSU or MSL, else the current layer; the lowest active layer when that one is not
-// active) and the soldermask layer (the first active layer with data of types 9 to 12, else
-// one above the highest layer in use, at most 255).
+// The source (padmaster) layer the generator starts with: from `current` upward, the first layer
+// of a pad or drill type, else the first of a mask type; when that layer is not active, the
+// first active layer counted down from the highest used layer (0 when there is none). The
+// soldermask layer proposed: the first active layer with data of types 9 to 12, else one above
+// the highest layer in use, at most 255.
 int proposed_soldermask_padmaster(int current);
 int proposed_soldermask_layer();
 
