@@ -90,6 +90,12 @@ void install_package_automation_members() {
             run_guarded([&] { made = KRV::generate_package_cam_data(p, int(layer), c); });
         return ran && made;
     });
+    set_member_handler("SelectPin", [](AutomationCall& call) -> json {
+        const std::string name = call.arg_text(0);
+        bool selected = false;
+        const bool ran = run_guarded([&] { selected = KRV::select_pin(name.c_str()); });
+        return ran && selected;
+    });
     set_member_handler("ExportPackagesKorvath",
                        [](AutomationCall& call) { return export_members_body(call, true); });
     set_member_handler("ExportPackagesODB",

@@ -32,6 +32,7 @@ void PackageStore::clear() {
     packages.clear();
     current = -1;
     last_cam_layer = 0;
+    last_cam_origin = lPOINT{0, 0};
 }
 
 void PackageStore::read_proto(const void* data, size_t size) {

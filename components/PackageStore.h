@@ -18,6 +18,7 @@ public:
     std::vector<std::unique_ptr<Package>> packages;
     int32_t current = -1; // the package last created or chosen for CAM work
     int32_t last_cam_layer = 0; // the last layer the package commands drew on or read pins from
+    lPOINT last_cam_origin{0, 0}; // where the package origin lies in that layer's data
 
     size_t size() const { return packages.size(); }
     bool empty() const { return packages.empty(); }

@@ -234,6 +234,7 @@ bool generate_package_cam_data(int p, int first_layer, lPOINT c) {
             zoom_to_rect(drawn, 1, true);
         g_packages.current = p;
         g_packages.last_cam_layer = last;
+        g_packages.last_cam_origin = c;
         show_status("Added to %s", describe(range, true).GetString());
     });
     return ok;
@@ -291,6 +292,45 @@ bool create_package_from_cam_data(int first_layer, lPOINT c, const char* name,
         g_db_services.mark_data_changed();
     g_packages.current = index;
     g_packages.last_cam_layer = P;
+    g_packages.last_cam_origin = c;
+    return true;
+}
+
+bool select_pin(const char* name) {
+    const Package* package =
+        g_packages.current >= 0 ? g_packages.find(uint32_t(g_packages.current)) : nullptr;
+    if (!package) {
+        show_error("No data for last created package");
+        return false;
+    }
+    lPOINT point;
+    bool found = false;
+    for (const PackagePin& pin : package->pins)
+        if (pin.name == name && pin.outline.box_centre(package->units_scale(), point)) {
+            found = true;
+            break;
+        }
+    if (!found) {
+        show_error("Did not find pin \"%s\"", name);
+        return false;
+    }
+    point.x += g_packages.last_cam_origin.x;
+    point.y += g_packages.last_cam_origin.y;
+    const int layer = g_packages.last_cam_layer;
+    bool shown = false;
+    select_by_predicates(
+        1,
+        [&](const REGION* r) {
+            if (r->layer() != layer || !r->is_visible())
+                return false;
+            shown = true;
+            return true;
+        },
+        [&](const DBP& e) { return outline_polygons(e).contains_point(point); });
+    if (!shown) {
+        show_error("No visible data in layer %d", layer);
+        return false;
+    }
     return true;
 }
 

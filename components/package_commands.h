@@ -52,6 +52,13 @@ bool generate_package_cam_data(int p, int first_layer, lPOINT c);
 bool create_package_from_cam_data(int first_layer, lPOINT c, const char* name,
                                   const char* part_number);
 
+// The automation member SelectPin: adds to the selection the unselected elements of the last
+// CAM layer of the current package (displayed groups only) whose outlines contain the centre of
+// the first pin of that name, placed where the package's CAM data was drawn or read. False, with
+// the error shown, when there is no current package, no such pin or no displayed group on that
+// layer.
+bool select_pin(const char* name);
+
 // Adds to the selection every unselected component of package p in displayed component
 // groups; the selection change is shown on the status line. The number selected.
 int select_components_of_package(int p);

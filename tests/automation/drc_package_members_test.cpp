@@ -7,6 +7,8 @@
 #include "automation/drc_members.h"
 #include "automation/package_members.h"
 #include "components/PackageStore.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/selection_moves.h"
 #include "foundation/messages.h"
 #include "support/automation_member_call.h"
 #include "support/components_packages.h"
@@ -164,6 +166,25 @@ TEST_F(DrcPackageMembers, CamDataOfAPackageMakesThePackageAgain) {
     ASSERT_EQ(KRV::g_packages.size(), 2u);
     EXPECT_EQ(KRV::g_packages.current, 1);
     EXPECT_EQ(KRV::g_packages.packages[1]->pins.size(), KRV::g_packages.packages[0]->pins.size());
+}
+
+TEST_F(DrcPackageMembers, SelectPinPicksThePadUnderThePinWhereThePackageWasDrawn) {
+    clear_database(true, false);
+    EXPECT_EQ(method("SelectPin", {"1"}), false);
+    EXPECT_EQ(std::string(g_last_error_text.GetString()), "No data for last created package");
+    add_package(two_pin_package("CHIP", 100)); // 20 mil pads 100 mil apart
+    ASSERT_EQ(method("CreateCAMDataForPackage", {"CHIP", 5, 1.0, 1.0}), true);
+    const int pins = KRV::g_packages.last_cam_layer;
+    ASSERT_EQ(pins, 6);
+    const int before = ELEMENT_TABLES[1].layers[pins].count_elements();
+    EXPECT_EQ(method("SelectPin", {"9"}), false);
+    EXPECT_EQ(std::string(g_last_error_text.GetString()), "Did not find pin \"9\"");
+    EXPECT_EQ(method("SelectPin", {"2"}), true);
+    EXPECT_EQ(ELEMENT_TABLES[1].layers[pins].count_elements(), before + 1)
+        << "only the pad under pin 2, away from the origin where the package was drawn";
+    // Pin 1 was selected when the package was drawn: no unselected group is left there.
+    EXPECT_EQ(method("SelectPin", {"1"}), false);
+    EXPECT_EQ(std::string(g_last_error_text.GetString()), "No visible data in layer 6");
 }
 
 TEST_F(DrcPackageMembers, ImportReadsOnlyARegularFile) {
