@@ -7,9 +7,11 @@
 #include "automation/display_member_text.h"
 #include "automation/query_members.h"
 #include "automation/render_members.h"
+#include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/database_units.h"
 #include "database/db_services.h"
+#include "database/selection_moves.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "support/automation_member_call.h"
@@ -171,6 +173,8 @@ TEST_F(RenderQueryMembers, LayerCountsAndExtents) {
 }
 
 TEST_F(RenderQueryMembers, ListDCodesByShapeAndSelection) {
+    clear_database(true, false);
+    clear_dcode_table(); // D codes and usage counters left by earlier tests
     const int round = define_test_dcode(10, k_shape_circle, 1000, 0);
     const int square = define_test_dcode(11, k_shape_square, 1000, 0);
     const int unused = define_test_dcode(12, k_shape_circle, 2000, 0);
