@@ -20,6 +20,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <unordered_map>
 
 UNDO_ARRAY g_undo;
 uint32_t g_undo_total_memory = 0;
@@ -133,6 +134,58 @@ void link_at_head(LIST_HOLDER* holder, REGION* r) {
     holder->first = r;
 }
 
+// The plain groups of the open step's saved sublayers by kind and slot. A step that saves
+// thousands of groups of one sublayer would otherwise search the saved list once per group.
+// Only the two savers below add plain groups to a saved sublayer, each after a lookup here, so
+// a sublayer's table, once built from its list, stays exact until the step ends; it is dropped
+// whenever a step opens or closes and whenever a node goes.
+struct SAVED_GROUP_INDEX {
+    const UNDO_NODE* node = nullptr;
+    std::unordered_map<const LIST_HOLDER*, std::unordered_map<uint64_t, REGION*>> groups;
+};
+SAVED_GROUP_INDEX g_saved_groups;
+
+void forget_saved_groups() {
+    g_saved_groups.node = nullptr;
+    g_saved_groups.groups.clear();
+}
+
+uint64_t group_key(int kind, int slot) {
+    return (uint64_t(uint32_t(kind)) << 32) | uint32_t(slot);
+}
+
+std::unordered_map<uint64_t, REGION*>& saved_groups_of(const UNDO_NODE& node, LIST_HOLDER* s) {
+    if (g_saved_groups.node != &node) {
+        forget_saved_groups();
+        g_saved_groups.node = &node;
+    }
+    auto [it, added] = g_saved_groups.groups.try_emplace(s);
+    if (added) {
+        // The first match in list order is the one a search would find.
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->is_leaf())
+                it->second.try_emplace(group_key(r->kind, r->slot), r);
+    }
+    return it->second;
+}
+
+// The saved plain group of that kind and slot in s; null when there is none.
+REGION* find_saved_group(const UNDO_NODE& node, LIST_HOLDER* s, int kind, int slot) {
+    const auto& groups = saved_groups_of(node, s);
+    const auto it = groups.find(group_key(kind, slot));
+    return it == groups.end() ? nullptr : it->second;
+}
+
+// The saved plain group of that kind and slot in s, made at the list's head when missing.
+REGION* saved_group(const UNDO_NODE& node, LIST_HOLDER* s, int kind, int slot) {
+    REGION*& to = saved_groups_of(node, s)[group_key(kind, slot)];
+    if (!to) {
+        to = new REGION(kind, slot);
+        link_at_head(s, to);
+    }
+    return to;
+}
+
 // Remembers the D code that a slot holds the first time this step saves an element of it, so
 // that undo can give the element its own aperture back even if the slot was freed or reused.
 void remember_slot(UNDO_NODE& node, int kind, int slot) {
@@ -177,11 +230,7 @@ void save_region_copy(REGION* region, int list, bool with_contents) {
     if (region->is_leaf()) {
         if (before)
             remember_slot(*node, region->kind, region->slot);
-        REGION* to = find_region(s, region->kind, region->slot);
-        if (!to) {
-            to = new REGION(region->kind, region->slot);
-            link_at_head(s, to);
-        }
+        REGION* to = saved_group(*node, s, region->kind, region->slot);
         for (const ITEM_LINK* i = region->first_item(); i; i = i->next) {
             if (ITEM_LINK* copy = copy_item(region->kind, i)) {
                 copy->next = to->items.next;
@@ -334,6 +383,8 @@ void undo_remove_node(size_t index) {
     if (index >= g_undo.nodes.size())
         return;
     UNDO_NODE* node = g_undo.nodes[index].get();
+    if (node == g_saved_groups.node)
+        forget_saved_groups();
     g_undo_total_memory -= std::min(g_undo_total_memory, node->memory);
     if (node == g_undo.current)
         g_undo.current = nullptr;
@@ -358,6 +409,7 @@ bool undo_available() {
 }
 
 void clear_undo() {
+    forget_saved_groups();
     g_undo.nodes.clear();
     forget_all_undo_orders();
     g_undo.current = nullptr;
@@ -373,6 +425,7 @@ void clear_undo_after(int changes) {
 }
 
 void undo_step(bool open) {
+    forget_saved_groups();
     if (open) {
         if (!g_undo.step_open && g_undo_limit != 0) {
             g_undo.step_open = 1;
@@ -423,8 +476,8 @@ void undo_record_item(int list, REGION* region, const ITEM_LINK* item) {
         uint32_t bytes = undo_item_memory_size(region->kind, item);
         if (!has_saved_sublayer(*node, list, layer, number))
             bytes += k_sublayer_bytes + k_region_bytes;
-        else if (!find_region(saved_sublayer(*node, list, layer, number), region->kind,
-                              region->slot))
+        else if (!find_saved_group(*node, saved_sublayer(*node, list, layer, number),
+                                   region->kind, region->slot))
             bytes += k_region_bytes;
         if (!undo_reserve(bytes))
             return;
@@ -433,11 +486,7 @@ void undo_record_item(int list, REGION* region, const ITEM_LINK* item) {
         if (list == 1)
             remember_slot(*node, region->kind, region->slot);
         SUBLAYER* s = saved_sublayer(*node, list, layer, number);
-        REGION* to = find_region(s, region->kind, region->slot);
-        if (!to) {
-            to = new REGION(region->kind, region->slot);
-            link_at_head(s, to);
-        }
+        REGION* to = saved_group(*node, s, region->kind, region->slot);
         if (ITEM_LINK* copy = copy_item(region->kind, item)) {
             copy->next = to->items.next;
             to->items.next = copy;
