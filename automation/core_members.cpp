@@ -1,4 +1,6 @@
 #include "automation/core_members.h"
+
+#include "automation/analysis_members.h"
 #include "automation/layer_boolean_members.h"
 
 #include "automation/CScriptServer.h"
@@ -496,6 +498,7 @@ void install_core_automation_members() {
     install_drc_automation_members();
     install_package_automation_members();
     install_query_automation_members();
+    install_analysis_automation_members();
     install_render_automation_members();
     install_edit_automation_members();
     install_layer_boolean_members();

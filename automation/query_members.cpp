@@ -4,7 +4,9 @@
 #include "automation/script_args.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
+#include "database/TOOL_TABLE.h"
 #include "database/aperture_text.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
@@ -15,12 +17,23 @@
 #include "database/layer_types.h"
 #include "foundation/DC_RANGE.h"
 #include "foundation/exceptions.h"
+#include "foundation/number_text.h"
+#include "foundation/units.h"
 #include "layers_dcodes/layer_data_ops.h"
+#include "polyops/DBP_outlines.h"
+#include "polyops/layer_outline_stacks.h"
+#include "polyops/row_covering_rectangle.h"
+#include "polysets/POLARITY_STACK.h"
 #include "view/ELEMENT_VALUE.h"
 #include "view/overlap_list.h"
+#include "view/selection_engine.h"
+#include "view/selection_reports.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <set>
 #include <strings.h>
 
@@ -124,6 +137,117 @@ json list_dcodes(AutomationCall& call) {
         }
     }
     return std::string(ranges_text_from_set(walk.numbers).GetString());
+}
+
+// GetDCodesElementCountsForLayer: traces, arcs and pads per D code, each step-and-repeat copy
+// counted (the walk calls back once per copy).
+struct DcodeCountWalk {
+    std::map<int, std::array<int64_t, 3>> counts; // number -> traces, arcs, pads
+};
+
+bool dcode_count_leaf(REGION* region, void* context) {
+    auto* walk = static_cast<DcodeCountWalk*>(context);
+    if (region->kind > KIND_ARC || region->slot < 0 || region->slot >= k_no_dcode_slot)
+        return true;
+    const int number = g_dcode_table.entries[region->slot].number;
+    if (number == 0)
+        return true;
+    const int index = region->kind == KIND_TRACE ? 0 : region->kind == KIND_ARC ? 1 : 2;
+    walk->counts[number][size_t(index)] += region->item_count();
+    return true;
+}
+
+json dcode_counts_for_layer(AutomationCall& call) {
+    const long layer = call.arg_long(0);
+    if (layer < 1 || layer > 255)
+        return "?";
+    DcodeCountWalk walk;
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            walk_regions(s, false, true, SR_EXPAND, dcode_count_leaf, &walk);
+    std::string text;
+    for (const auto& [number, c] : walk.counts) {
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(number) + ", " + std::to_string(c[0] + c[1]) + ", " +
+                std::to_string(c[1]) + ", " + std::to_string(c[2]);
+    }
+    return text;
+}
+
+json layer_dimensions_ex(AutomationCall& call) {
+    const long layer = call.arg_long(0);
+    if (!check_layer_number(int(layer)))
+        return "?";
+    bool copper = false, scratch = true, visible = false, zero_width = false;
+    bool* flags[] = {&copper, &scratch, &visible, &zero_width};
+    const bool read = script_text_arg(
+        call.arg_text(1), {"CopperArea", "ScratchAlso", "VisibleOnly", "AtZeroWidth"},
+        [&](const OptionItem& item, int index) {
+            *flags[index] = !item.has_value || option_value_true(item.value);
+            return true;
+        },
+        false);
+    if (!read)
+        return "?";
+    const LAYER_DATA& unselected = ELEMENT_TABLES[0].layers[layer];
+    const LAYER_DATA& selected = ELEMENT_TABLES[1].layers[layer];
+    if (copper && (unselected.is_negative() || unselected.has_paint() || selected.has_paint())) {
+        POLARITY_STACK stack;
+        if (!layer_polarity_stack(stack, int(layer)))
+            return "?";
+        const lPOLYGROUP_CHAIN merged = merge_polarity_stack(stack);
+        return box_text(merged.get_bbox());
+    }
+    return box_text(extent_all_tables(!zero_width, visible, scratch, int(layer)));
+}
+
+std::string length_text(double db) {
+    return std::string(
+        format_real_trimmed(db / g_user_unit_factor, g_user_unit_decimals).GetString());
+}
+
+// SmallestCoveringRectangle: the polygons of the selected elements of the layer, each
+// step-and-repeat copy at its place.
+struct RowWalk {
+    std::vector<std::unique_ptr<lPOLY>> polygons;
+};
+
+bool row_leaf(REGION* region, void* context) {
+    auto* walk = static_cast<RowWalk*>(context);
+    for (ITEM_LINK* item = region->first_item(); item; item = item->next) {
+        lPOLYGROUP_CHAIN groups = outline_polygons(DBP{region, item});
+        groups.translate(lPOINT(CURRENT_SR_OFFSET.x, CURRENT_SR_OFFSET.y));
+        for (const lPOLYGROUP* g = groups.head; g; g = g->next)
+            for (const lPOLY* p = g->polygons; p; p = p->next)
+                walk->polygons.push_back(std::make_unique<lPOLY>(*p));
+    }
+    return true;
+}
+
+json smallest_covering_rectangle(AutomationCall& call) {
+    const long layer = call.arg_long(0);
+    if (!check_layer_number(int(layer)))
+        return "?";
+    RowWalk walk;
+    for (SUBLAYER* s = ELEMENT_TABLES[1].layers[layer].head; s; s = s->next)
+        walk_regions(s, false, true, SR_EXPAND, row_leaf, &walk);
+    std::vector<const lPOLY*> row;
+    for (const auto& p : walk.polygons)
+        row.push_back(p.get());
+    const ROTATED_RECT r = row_covering_rectangle(row);
+    if (r.w == 0 || r.h == 0)
+        return "";
+    std::string corners;
+    for (const lPOINT& c : r.corners()) {
+        if (!corners.empty())
+            corners += ", ";
+        corners += length_text(c.x) + ", " + length_text(c.y);
+    }
+    char angle[32];
+    std::snprintf(angle, sizeof angle, "%.2f", r.angle * 180.0 / M_PI);
+    return corners + "\n" + length_text(r.cx) + ", " + length_text(r.cy) + ", " + length_text(r.w) +
+           ", " + length_text(r.h) + ", " + angle;
 }
 
 } // namespace
@@ -275,6 +399,61 @@ void install_query_automation_members() {
         if (call.is_put())
             layer_desc(int(layer)).name = call.value().get<std::string>().c_str();
         return std::string(layer_desc(int(layer)).name.GetString());
+    });
+    set_member_handler("CountActive", [](AutomationCall&) -> json {
+        return long(for_each_filtered_element([] { return true; }, 3, true));
+    });
+    set_member_handler("FirstUnusedDcode", [](AutomationCall& call) -> json {
+        const long start = std::max(call.arg_long(0), 10L);
+        if (start >= k_max_dcode_number)
+            return long(k_max_dcode_number);
+        return long(first_unused_dcode_number_from(int(start)));
+    });
+    set_member_handler("FirstUnusedToolNumber", [](AutomationCall& call) -> json {
+        for (long t = std::max(call.arg_long(0), 1L); t <= 255; ++t)
+            if (tool_use_count(int(t)) == 0)
+                return t;
+        return 0;
+    });
+    set_member_handler("GetBoardLayerDimensions", [](AutomationCall& call) -> json {
+        const long board = call.arg_long(0);
+        if (static_cast<unsigned long>(board) > 255)
+            return "?";
+        // A layer without a board layer number keeps 255 there; the client calls that 0.
+        const int stored = board == 0 ? 255 : int(board);
+        LAYER_CHOOSER_BASE set;
+        for (int l = 1; l <= 255; ++l)
+            set.set(l, layer_desc(l).bnum == stored);
+        lRECT box = lRECT::empty();
+        for (int t = 0; t < 4; ++t)
+            if (is_table_shown(t))
+                box.include(ELEMENT_TABLES[t].extent(call.arg_long(1) == 0, true, true, &set));
+        return box_text(box);
+    });
+    set_member_handler("GetDCodesElementCountsForLayer", dcode_counts_for_layer);
+    set_member_handler("GetLayerDimensionsEx", layer_dimensions_ex);
+    set_member_handler("GetLayerPolarityChanges", [](AutomationCall& call) -> json {
+        const long layer = call.arg_long(0);
+        if (!check_layer_number(int(layer)))
+            return -1;
+        return long(ELEMENT_TABLES[0].layers[layer].polarity_changes(INT_MAX));
+    });
+    set_member_handler("GetSelectionDimensions", [](AutomationCall& call) -> json {
+        return box_text(
+            ELEMENT_TABLES[1].extent(call.arg_long(0) == 0, call.arg_long(1) != 0, true));
+    });
+    set_member_handler("SmallestCoveringRectangle", smallest_covering_rectangle);
+    set_member_handler("GetSelectedElementsCenters", [](AutomationCall&) -> json {
+        return std::string(GetSelectedElementsCenters().GetString());
+    });
+    set_member_handler("GetSelectionDCodes", [](AutomationCall& call) -> json {
+        return std::string(GetSelectionDCodes(call.arg_text(0).c_str()).GetString());
+    });
+    set_member_handler("GetSelectionTools", [](AutomationCall& call) -> json {
+        return std::string(GetSelectionTools(call.arg_text(0).c_str()).GetString());
+    });
+    set_member_handler("GetSelectionToolNumbers", [](AutomationCall& call) -> json {
+        return std::string(GetSelectionToolNumbers(call.arg_text(0).c_str()).GetString());
     });
     set_member_handler("LayerExtension", [](AutomationCall& call) -> json {
         const long layer = call.arg_long(0);
