@@ -44,7 +44,9 @@ constexpr unsigned pads = 32802, traces = 32803, selected = 32804, unselected = 
                    polygons = 33221, drag_cursor = 32933, zoom_on_frame = 32810,
                    selection_properties = 33102, save_milestone = 33027, revert_milestone = 33028,
                    next_board_layer = 33262, previous_board_layer = 33263, dcodes_setup = 32782,
-                   layer_colour = 33466, about = 57664;
+                   layer_colour = 33466, about = 57664, outlines_only = 32878,
+                   compact_layers = 33413, order_layers_by_board_layer = 33227,
+                   select_unused_pads = 33438;
 }
 
 void on(const char* name, MemberHandler handler) {
@@ -144,6 +146,12 @@ void install_view_members(CTarnApp* app) {
     command_toggle(app, "SelectedVisible", cmd::selected);
     command_toggle(app, "UnselectedVisible", cmd::unselected);
     command_toggle(app, "CrosshairDragged", cmd::drag_cursor);
+    // Filled is the opposite of the outline display switch.
+    on("DisplayFilledElements", [app](AutomationCall& call) -> json {
+        if (call.is_put() && call.arg_bool(0) == command_checked(app, cmd::outlines_only))
+            app->commands().dispatch(cmd::outlines_only);
+        return !command_checked(app, cmd::outlines_only);
+    });
     on("SelectionDisplayMode", [](AutomationCall& call) -> json {
         if (call.is_put()) {
             const long mode = call.arg_long(0);
@@ -226,6 +234,9 @@ void install_view_members(CTarnApp* app) {
     menu_member(app, "SetupDCodesDialog", cmd::dcodes_setup);
     menu_member(app, "SetupLayerColorDialog", cmd::layer_colour);
     menu_member(app, "About", cmd::about);
+    menu_member(app, "CompactLayers", cmd::compact_layers);
+    menu_member(app, "ReorderLayers", cmd::order_layers_by_board_layer); // the method is ignored
+    menu_member(app, "SelectUnusedPads", cmd::select_unused_pads);
 }
 
 void install_window_members(CTarnApp* app) {

@@ -81,6 +81,23 @@ TEST_F(DisplayMembersTest, ViewTogglesRunOnlyWhenTheStateDiffers) {
     EXPECT_EQ(call("PadsVisible", json::array(), "get"), true);
 
     ran.clear();
+    EXPECT_EQ(call("DisplayFilledElements", json::array(), "get"), true);
+    call("DisplayFilledElements", {true}, "put");
+    EXPECT_TRUE(ran.empty());
+    call("DisplayFilledElements", {false}, "put");
+    EXPECT_EQ(ran, std::vector<unsigned>{32878});
+    EXPECT_EQ(call("DisplayFilledElements", json::array(), "get"), false);
+    call("DisplayFilledElements", {true}, "put");
+    EXPECT_EQ(call("DisplayFilledElements", json::array(), "get"), true);
+
+    app->commands().dispatch(57642); // Select All: Select Unused Pads waits for a selection
+    ran.clear();
+    call("CompactLayers", json::array());
+    call("ReorderLayers", {5});
+    call("SelectUnusedPads", json::array());
+    EXPECT_EQ(ran, (std::vector<unsigned>{33413, 33227, 33438}));
+
+    ran.clear();
     call("GoToActive", {-1});
     call("GoToActive", {7});
     call("GoToActive", {0});
