@@ -1,6 +1,7 @@
 // libFuzzer target of the custom shape text of stencil models: every input is read with
 // custom_shape_from_text. A refused text must be refused with the program's exception; an
-// accepted chain is written, read and written again, and the two texts must agree.
+// accepted chain is written, read and written again, and the two texts must agree (for a chain
+// with arcs, whose polygon text is not exact, the groups must read again, as many as there were).
 
 #include "foundation/exceptions.h"
 #include "fuzz/fuzz_input.h"
@@ -28,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         again = custom_shape_from_text(first);
     } catch (const KRV_EXC_BASE&) {
         std::abort(); // what the writer wrote must read
+    }
+    if (first.Find("M(") >= 0) {
+        if (again.count() != chain.count())
+            std::abort();
+        return 0;
     }
     if (custom_shape_text(again) != first)
         std::abort();

@@ -5,6 +5,8 @@
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -69,9 +71,16 @@ std::unique_ptr<lPOLYGROUP> custom_group_from_text(const char* body) {
         if (written == 100 || written == 1000)
             factor *= double(RESOLUTION) / written;
     }
-    if (factor != 1.0) {
-        group->scale(factor);
+    // Coordinates (after scaling) must stay database coordinates.
+    for (const lPOLY* p = group->polygons; p; p = p->next) {
+        const lRECT& b = p->box;
+        const double extreme = std::max({std::fabs(double(b.xmin)), std::fabs(double(b.xmax)),
+                                         std::fabs(double(b.ymin)), std::fabs(double(b.ymax))});
+        if (extreme * factor > MAX_VALID_COORD)
+            throw_error("Custom shape coordinates are out of range");
     }
+    if (factor != 1.0)
+        group->scale(factor);
     return group;
 }
 

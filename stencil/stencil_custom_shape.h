@@ -5,7 +5,8 @@
 // and each hole (lPOLY::to_text, database units). Reading scales a group written in the other
 // unit system (2.54) or at another resolution; a word without "@" is taken at the current
 // resolution, as texts written before the resolution was recorded. Malformed texts throw
-// KRV_EXCEPTION ("Missing {", "Missing ]", "Missing [" or the polygon reader's message).
+// KRV_EXCEPTION ("Missing {", "Missing ]", "Missing [", the polygon reader's message, or
+// "Custom shape coordinates are out of range" when a scaled coordinate would leave +/-1e9).
 
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "platform/CString.h"

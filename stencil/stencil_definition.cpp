@@ -361,36 +361,34 @@ CString STENCIL_MODEL::windows_to_text() const {
     return text_of(lines);
 }
 
-CString STENCIL_MODEL::homebase_to_text() const {
-    std::vector<CString> lines = header_lines(1, STENCIL_HOMEBASE);
-    write_pair_landings(pattern, lines);
-    lines.push_back(homebase_geometry_block());
-    options.write_trailer(lines);
+namespace {
+
+// A pair model's text: header, kind, pair landings, the kind's own line, the options trailer.
+CString pair_text(const STENCIL_MODEL& model, int version, int kind, const CString& own_line) {
+    std::vector<CString> lines = header_lines(version, kind);
+    write_pair_landings(model.pattern, lines);
+    lines.push_back(own_line);
+    model.options.write_trailer(lines);
     return text_of(lines);
+}
+
+} // namespace
+
+CString STENCIL_MODEL::homebase_to_text() const {
+    return pair_text(*this, 1, STENCIL_HOMEBASE, homebase_geometry_block());
 }
 
 CString STENCIL_MODEL::inverted_homebase_to_text() const {
-    std::vector<CString> lines = header_lines(1, STENCIL_INVERTED_HOMEBASE);
-    write_pair_landings(pattern, lines);
-    lines.push_back(inverted_geometry_block());
-    options.write_trailer(lines);
-    return text_of(lines);
+    return pair_text(*this, 1, STENCIL_INVERTED_HOMEBASE, inverted_geometry_block());
 }
 
 CString STENCIL_MODEL::homebase_v_to_text() const {
-    std::vector<CString> lines = header_lines(1, STENCIL_HOMEBASE_V);
-    write_pair_landings(pattern, lines);
-    lines.push_back(homebase_v_geometry_block());
-    options.write_trailer(lines);
-    return text_of(lines);
+    return pair_text(*this, 1, STENCIL_HOMEBASE_V, homebase_v_geometry_block());
 }
 
 CString STENCIL_MODEL::custom_pair_to_text() const {
-    std::vector<CString> lines = header_lines(3, STENCIL_CUSTOM_PAIR);
-    write_pair_landings(pattern, lines);
-    lines.push_back("Custom=" + custom_shape_text(pattern.aperture_chain));
-    options.write_trailer(lines);
-    return text_of(lines);
+    return pair_text(*this, 3, STENCIL_CUSTOM_PAIR,
+                     "Custom=" + custom_shape_text(pattern.aperture_chain));
 }
 
 CString STENCIL_MODEL::component_to_text() const {

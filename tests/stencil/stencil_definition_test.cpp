@@ -328,6 +328,13 @@ TEST_F(StencilDefinitionTest, CustomShapeTextKeepsItsUnitSystemAndResolution) {
                       .get_bbox()
                       .xmax,
                   100);
+        // Scaled beyond the database's coordinates: refused.
+        try {
+            custom_shape_from_text("{uInch@100[(0 0)(200000000 0)(200000000 10)(0 0)]}");
+            ADD_FAILURE() << "read";
+        } catch (const KRV_EXC_BASE& e) {
+            EXPECT_EQ(e.message().str(), "Custom shape coordinates are out of range");
+        }
     }
 }
 
