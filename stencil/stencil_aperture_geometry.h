@@ -34,3 +34,8 @@ struct PAIR_SHAPE_SIZES {
 // height or negative, a rounded inverted homebase whose feet exceed its depth or whose notch
 // circle has no radius).
 lPOLYGROUP_CHAIN homebase_aperture(const PAIR_SHAPE_SIZES& sizes);
+
+// The chain's outlines offset evenly on every side (sharp corners) by half the smaller of the
+// two changes that would bring its box to w x h: a shape other than a box shrinks or grows
+// towards the target and stays within it. Empty when the shape vanishes.
+void offset_outline_towards(lPOLYGROUP_CHAIN& chain, int32_t w, int32_t h);

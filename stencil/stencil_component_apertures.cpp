@@ -3,11 +3,11 @@
 // in a row arrangement), and build_apertures, which makes the pattern chain of any model kind.
 
 #include "stencil/stencil_model.h"
+#include "stencil/stencil_aperture_geometry.h"
 
 #include "database/APERTURE.h"
 #include "foundation/exceptions.h"
 #include "geometry/lPOLYGROUP.h"
-#include "layers_dcodes/dcode_operations.h"
 #include "polysets/aperture_outlines.h"
 
 #include <algorithm>
@@ -87,15 +87,14 @@ lPOLYGROUP_CHAIN component_landing_outline(const STENCIL_MODEL& model, const LAN
         resized = a.check_sizes(false);
         break;
     default: {
-        // Custom and the other shapes grow or shrink by their own rules towards the target
-        // extent. A custom outline is offset evenly on every side, so it takes the smaller of
-        // the two changes and stays within w x h.
-        const lPOINT extent = a.get_size(true);
-        int32_t dx = w - extent.x, dy = h - extent.y;
-        if (a.shape == k_shape_custom)
-            dx = dy = std::min(dx, dy);
-        resized = swell_aperture(a, true, dx, dy, true);
-        break;
+        // Custom and the other shapes: the pad's own outline offset evenly on every side by the
+        // smaller of the two changes, so that it stays within w x h.
+        lPOLYGROUP_CHAIN chain = landing.outline_group();
+        offset_outline_towards(chain, w, h);
+        if (chain.is_empty())
+            throw_error("Cannot change %s", landing.aperture.columns_text().GetString());
+        chain.center_at_origin();
+        return chain;
     }
     }
     if (!resized)

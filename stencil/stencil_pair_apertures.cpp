@@ -216,6 +216,15 @@ lPOLYGROUP* centred_rectangle_group(int w, int h) {
     return new lPOLYGROUP(lPOLY(lRECT{x0, y0, x0 + w, y0 + h}));
 }
 
+void offset_outline_towards(lPOLYGROUP_CHAIN& chain, int32_t w, int32_t h) {
+    const lRECT box = chain.get_bbox();
+    const int64_t change = std::min(int64_t(w) - (int64_t(box.xmax) - box.xmin),
+                                    int64_t(h) - (int64_t(box.ymax) - box.ymin));
+    if (change / 2 != 0)
+        chain.offset_edgewise(int32_t(change / 2));
+    chain.remove_empty();
+}
+
 lPOLYGROUP_CHAIN homebase_aperture(const PAIR_SHAPE_SIZES& s) {
     const int32_t hw = s.width / 2, hh = s.height / 2, hn = s.nose / 2;
     if (s.shoulder >= s.width || s.shoulder < 0)
@@ -294,10 +303,17 @@ lPOLYGROUP_CHAIN STENCIL_MODEL::pair_apertures() {
         }
         if (vertical)
             a.rotate(90, true, false);
-        const lPOINT extent = a.get_size(true);
-        if (!swell_aperture(a, true, W - extent.x, H - extent.y, true))
-            invalid_dimensions();
-        group_chain_from_aperture(pattern.aperture_chain, a, true);
+        if (a.shape == k_shape_custom) {
+            // A custom outline is offset evenly towards the reduced size (swelling its
+            // primitives one by one does not keep the shape).
+            group_chain_from_aperture(pattern.aperture_chain, a, true);
+            offset_outline_towards(pattern.aperture_chain, W, H);
+        } else {
+            const lPOINT extent = a.get_size(true);
+            if (!swell_aperture(a, true, W - extent.x, H - extent.y, true))
+                invalid_dimensions();
+            group_chain_from_aperture(pattern.aperture_chain, a, true);
+        }
         if (pattern.aperture_chain.is_empty())
             invalid_dimensions();
     } else {
