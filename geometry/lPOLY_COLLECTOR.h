@@ -24,6 +24,8 @@ class lPOLY_COLLECTOR {
 public:
     // Starts a new outline, optionally at a first point (written at once); the pen is unset.
     void start(const lPOINT* first = nullptr);
+    // Empties the collector and unsets its pen (a start without a first point).
+    void reset() { start(); }
     void add_point(int32_t x, int32_t y);
     void add_point(lPOINT p) { add_point(p.x, p.y); }
     // Writes the pen (when set), then the pen moves to (x, y).

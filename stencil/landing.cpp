@@ -179,6 +179,7 @@ bool LANDING::has_two_sizes() const {
 lPOLYGROUP_CHAIN LANDING::outline_group() const {
     lPOLYGROUP_CHAIN chain;
     chain.assign_polygon(outline);
+    chain.center_at_origin();
     return chain;
 }
 

@@ -69,7 +69,8 @@ struct LANDING {
     bool matches_at(const LANDING& other, int32_t tol) const;
     bool is_rectangular() const;
     bool has_two_sizes() const;
-    // A new chain of one group holding a copy of the outline (tag -64).
+    // A new chain of one group holding a copy of the outline (tag -64), moved so that the middle
+    // of its box is the origin.
     lPOLYGROUP_CHAIN outline_group() const;
     // The outline moved to the centre.
     lPOLY placed_outline() const;

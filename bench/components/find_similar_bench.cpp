@@ -6,6 +6,7 @@
 // the single layer's time.
 
 #include "bench/support/empty_import_job.h"
+#include "bench/support/tiled_layer_pads.h"
 #include "components/pad_patterns.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
@@ -40,29 +41,7 @@ void load(int copies) {
         std::abort();
     std::filesystem::remove_all(folder);
     LAYER_DESCRIPTORS[1].state |= LAYER_VISIBLE;
-    if (copies > 1) {
-        const lRECT box = ELEMENT_TABLES[0].layers[1].extent(false, false, true);
-        const int32_t w = box.xmax - box.xmin + 1000, h = box.ymax - box.ymin + 1000;
-        struct PAD {
-            int slot;
-            lPOINT p;
-        };
-        std::vector<PAD> pads;
-        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
-            for (REGION* r = s->first; r; r = r->next)
-                if (r->kind == KIND_PAD && !r->sublayer_is_scratch())
-                    for (ITEM_LINK* i = r->first_item(); i; i = i->next)
-                        pads.push_back({r->slot, static_cast<PAD_ITEM*>(i)->pos});
-        for (int i = 0; i < copies; ++i)
-            for (int j = 0; j < copies; ++j) {
-                if (i == 0 && j == 0)
-                    continue;
-                for (const PAD& p : pads) {
-                    EL_PLACE{0, 1, 1}.add_region(KIND_PAD, p.slot);
-                    add_pad_item(lPOINT(p.p.x + i * w, p.p.y + j * h));
-                }
-            }
-    }
+    tile_layer_pads(1, copies);
     // R259's two pads.
     const double mil = db_units_per(1);
     select_by_predicates(
