@@ -119,7 +119,7 @@ TEST_F(TracePadTrimCommandsTest, EachPadOperationRunsFromTheSheetAndUndoTakesItB
 TEST_F(TracePadTrimCommandsTest, ClipSilkscreenByClippingTracesFromItsMenuItem) {
     ASSERT_GT(silk, 0);
     ASSERT_GT(top, 0);
-    const auto before = job_elements();
+    const auto before = elements_any_table();
     const int traces_before = layer_traces(silk);
     int opened = 0;
     g_modal_driver = [&](QDialog& dialog) {
@@ -145,8 +145,8 @@ TEST_F(TracePadTrimCommandsTest, ClipSilkscreenByClippingTracesFromItsMenuItem) 
     ASSERT_NE(status.find("traces changed"), std::string::npos) << status;
     EXPECT_GT(std::atoi(status.c_str()), 0) << status;
     EXPECT_NE(layer_traces(silk), traces_before);
-    run_menu_item(57643); // Edit > Undo
-    EXPECT_EQ(job_elements(), before);
+    run_menu_item(57643); // Edit > Undo (the elements come back selected)
+    EXPECT_EQ(elements_any_table(), before);
 }
 
 } // namespace
