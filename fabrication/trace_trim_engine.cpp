@@ -20,8 +20,10 @@
 
 namespace {
 
-// The visible top-level leaf groups of one kind on a layer, both tables, with their sublayer.
-template <class F> void for_each_layer_group(int layer, int kind, F&& f) {
+} // namespace
+
+void for_each_layer_group(int layer, int kind,
+                          const std::function<void(REGION*, int, int32_t)>& f) {
     for (int t = 0; t < 2; ++t) {
         if (layer > ELEMENT_TABLES[t].highest_layer)
             continue;
@@ -31,6 +33,8 @@ template <class F> void for_each_layer_group(int layer, int kind, F&& f) {
                     f(r, t, sub->number);
     }
 }
+
+namespace {
 
 bool box_span(double ax, double ay, double dx, double dy, double hx, double hy, double& t0,
               double& t1) {

@@ -88,6 +88,11 @@ struct TRIM_TRACE {
     bool touched = false;
 };
 
+// Calls f with the visible leaf groups of one kind on a layer, both tables, with the table and
+// the sublayer number.
+void for_each_layer_group(int layer, int kind,
+                          const std::function<void(REGION*, int, int32_t)>& f);
+
 // The visible straight traces of a layer in both tables (only those with both ends inside
 // `frame` when one is given) drawn with a round aperture.
 std::vector<TRIM_TRACE> collect_trim_traces(int layer, const lRECT* frame);

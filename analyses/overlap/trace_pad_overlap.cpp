@@ -67,14 +67,7 @@ bool inside_frame(const DBP& d) {
 
 // The visible leaf groups of one kind on a layer, both tables.
 template <class F> void for_each_group(int layer, int kind, F&& f) {
-    for (int t = 0; t < 2; ++t) {
-        if (layer > ELEMENT_TABLES[t].highest_layer)
-            continue;
-        for (SUBLAYER* sub = ELEMENT_TABLES[t].layers[layer].head; sub; sub = sub->next)
-            for (REGION* r = sub->first; r; r = r->next)
-                if (r->is_leaf() && r->kind == kind && r->is_visible())
-                    f(r);
-    }
+    for_each_layer_group(layer, kind, [&](REGION* r, int, int32_t) { f(r); });
 }
 
 // Code 0: the duplicates of the layer (pads, traces and arcs; one of each equal set stays).
