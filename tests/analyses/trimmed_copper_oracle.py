@@ -17,19 +17,19 @@ def read(path):
             continue
         v = [float(x) for x in f[1:]]
         if f[0] == 'c':
-            shapes.append(Point(v[0], v[1]).buffer(v[2], 64))
+            shapes.append(Point(v[0], v[1]).buffer(v[2], 16))
         elif f[0] == 'b':
             shapes.append(box(v[0] - v[2], v[1] - v[3], v[0] + v[2], v[1] + v[3]))
         elif f[0] == 'o':
             r = min(v[2], v[3])
             dx, dy = v[2] - r, v[3] - r
-            shapes.append(LineString([(v[0] - dx, v[1] - dy), (v[0] + dx, v[1] + dy)]).buffer(r, 64)
-                          if dx or dy else Point(v[0], v[1]).buffer(r, 64))
+            shapes.append(LineString([(v[0] - dx, v[1] - dy), (v[0] + dx, v[1] + dy)]).buffer(r, 16)
+                          if dx or dy else Point(v[0], v[1]).buffer(r, 16))
         elif f[0] in 'ts':
             seg = LineString([(v[0], v[1]), (v[2], v[3])])
             style = 1 if f[0] == 't' else 3
-            shapes.append(seg.buffer(v[4] / 2, 64, cap_style=style) if seg.length
-                          else Point(v[0], v[1]).buffer(v[4] / 2, 64))
+            shapes.append(seg.buffer(v[4] / 2, 16, cap_style=style) if seg.length
+                          else Point(v[0], v[1]).buffer(v[4] / 2, 16))
     return unary_union(shapes)
 
 
