@@ -4,11 +4,18 @@
 // and its variant bits; a run works layer by layer on the picked source layers and reports
 // "%d found".
 //
-// Built: code 0 (every pad, trace or arc that duplicates another one of its layer is moved to
-// the destination layer, or selected on its own layer when the destination is Same) and code 7
-// (exactly collinear touching traces of one D code are merged into one, repeated until nothing
-// changes). The retract, extend and dangling-trace operations (codes 1 to 6) say that they are
-// not built in this program yet.
+// Code 0 moves every pad, trace or arc that duplicates another one of its layer to the
+// destination layer (or selects it on its own layer when the destination is Same). Codes 1 to 4
+// work pad D code by pad D code through the trace-trimming engine (fabrication/
+// trace_trim_engine.h): 1 cuts traces back from the holes (a round pad of half its size, rounded
+// up, grown by the trace's half width and the margin), 2 cuts them back to inside the pads (the
+// pad shrunk by the trace's half width) or, with OVERLAP_OUTSIDE, to outside them (grown by it),
+// 3 transfers the traces that lie wholly in one such window, 4 brings trace ends on a pad's
+// border (with OVERLAP_FROM_INSIDE also ends inside it) to the pad's centre and deletes traces
+// with both ends inside one pad. Code 5 joins facing trace ends of one D code within its size
+// plus the margin; code 6 transfers the traces and arcs with no end touching another element,
+// then those with one free end; code 7 merges exactly collinear touching traces of one D code
+// until nothing changes. Codes 1, 2, 4, 5 and 7 never use the destination layer.
 //
 // A run is one undo step; a run that changes nothing records nothing. Settings are process
 // globals (not in the settings file). User-interface thread only.
@@ -42,8 +49,7 @@ int overlap_code_of_radio(int radio, uint8_t* flags);
 int overlap_radio_of_code(int code, uint8_t flags);
 
 // Runs g_overlap's operation on the layers; `destination` takes transferred elements (0: they
-// are selected on their own layer). The number found; 0 when the operation is not built (it
-// says so).
+// are selected on their own layer). The number found; error 136 and -1 for a code above 7.
 int run_trace_pad_overlap(const LAYER_CHOOSER_BASE& layers, int destination);
 
 // Automation: clear the destination first, only inside the reference frame, the radio index and

@@ -20,6 +20,11 @@
 #include "view/element_outline_sets.h"
 #include "database/element_values.h"
 #include "fabrication/tool_layers.h"
+#include "fabrication/trace_trim_engine.h"
+#include "database/APERTURE.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/REGION.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,9 +144,91 @@ int clip_silkscreen_scratches(int pads, int silk) {
     return stored;
 }
 
-int clip_silkscreen_traces(int, int) {
-    show_error("Clipping silkscreen traces is not built in this program yet");
-    return -1;
+namespace {
+
+// Whether the layer holds a visible group of the kind (text blocks: only inside the frame when
+// one is given).
+bool layer_holds(int layer, int kind, const lRECT* frame) {
+    for (int t = 0; t < 2; ++t) {
+        if (layer > ELEMENT_TABLES[t].highest_layer)
+            continue;
+        for (SUBLAYER* sub = ELEMENT_TABLES[t].layers[layer].head; sub; sub = sub->next)
+            for (REGION* r = sub->first; r; r = r->next)
+                if (r->kind == kind && r->is_visible() &&
+                    (kind == KIND_TEXT ? !frame || !frame->is_disjoint(r->box) : r->first_item() != nullptr))
+                    return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int clip_silkscreen_traces(int pads, int silk) {
+    if (pads == silk) {
+        show_error("Pad and silk layers must be different");
+        return -1;
+    }
+    if (pads < 1 || pads > 255 || silk < 1 || silk > 255)
+        return -1;
+    report_error(0);
+    const uint8_t flags = g_app_settings.get(settings_field::silk_clip_flags);
+    const lRECT job = ::job_frame();
+    const lRECT* frame = (flags & k_silk_frame_only) ? &job : nullptr;
+    if (!layer_holds(silk, KIND_TRACE, nullptr)) {
+        show_error("No %s found in %s layer (%d)", "traces", "SILKSCREEN", silk);
+        return -1;
+    }
+    if (!layer_holds(pads, KIND_PAD, nullptr)) {
+        show_error("No %s found in %s layer (%d)", "pads", "PADMASTER", pads);
+        return -1;
+    }
+    if (layer_holds(silk, KIND_TEXT, frame) && !ask_warning(17, 1, silk))
+        return -1;
+    const BUSY_GUARD busy(1);
+    std::vector<TRIM_TRACE> traces = collect_trim_traces(silk, frame);
+    const size_t originals = traces.size();
+    TRACE_TRIM_ENGINE engine;
+    const int32_t clearance = g_silk_clip.clearance;
+    for (const int32_t slot : pad_slots_of_layer(pads)) {
+        const APERTURE* a = aperture_of_slot(slot);
+        if (!a || !engine.classify_shape(a->shape, slot))
+            continue;
+        show_progress("Working on D Code %d, layer %d", g_dcode_table.entries[slot].number, pads);
+        if (!engine.begin(pads, slot, frame))
+            continue;
+        trim_traces(traces, engine,
+                    [&](const TRIM_TRACE& t) { return engine.window(t.half_width + clearance); });
+        engine.end();
+    }
+    // A trace the pads consume entirely goes; pieces shorter than the length vanish; any other
+    // touched trace counts as changed and stays beside its pieces unless the originals are to go.
+    std::vector<bool> has_pieces(originals, false);
+    const int32_t shorter = g_silk_clip.delete_shorter_than;
+    for (size_t k = originals; k < traces.size(); ++k) {
+        if (!traces[k].alive)
+            continue;
+        has_pieces[size_t(traces[k].source)] = true;
+        const END_PTS& e = traces[k].seg;
+        if (std::llround(std::hypot(double(e.p2.x) - e.p1.x, double(e.p2.y) - e.p1.y)) < shorter)
+            traces[k].alive = false;
+    }
+    int changed = 0;
+    for (size_t k = 0; k < originals; ++k) {
+        if (!traces[k].touched)
+            continue;
+        ++changed;
+        if (has_pieces[k] && !(flags & k_silk_delete_original))
+            traces[k].alive = true;
+    }
+    if (changed > 0) {
+        UndoStepScope undo;
+        apply_trace_changes(LAYER_CHOOSER_BASE::range_of(silk, silk), {}, FOUND_ACTION::remove,
+                            {}, 0, silk, &traces);
+    }
+    if (g_last_error_code != 0)
+        return -1;
+    show_info("%d traces changed", changed);
+    return changed;
 }
 
 namespace {

@@ -3,7 +3,8 @@
 // (padmaster) layer it is taken away. The scratch method grows the pads by the clearance and puts
 // each grown pad that meets the silkscreen onto the silkscreen layer as a clear (scratch)
 // polygon; with a "shorter than" length the silkscreen remnants whose perimeter is at most twice
-// that length are covered by scratches too. One undo step. User-interface thread only.
+// that length are covered by scratches too. The trace method cuts the silkscreen traces
+// themselves. One undo step each. User-interface thread only.
 
 #include "foundation/APP_SETTINGS.h"
 
@@ -29,7 +30,14 @@ extern SILK_CLIP_LENGTHS g_silk_clip;
 // scratches added ("No interfering elements found in layer %d" when none), -1 when the layers
 // are the same ("Pad and silk layers must be different").
 int clip_silkscreen_scratches(int pads, int silk);
-// The clipping method: not built in this program yet (says so and answers -1).
+// The clipping method: the silkscreen traces are cut where they come within the clearance of a
+// pad (each pad grown by the clearance and the trace's half width; pads of shapes other than
+// round, square, rectangular and oblong ones are left out); pieces shorter than the "shorter
+// than" length vanish. A touched trace is deleted with "&Delete original traces", else kept
+// beside its pieces; a trace the pads consume entirely is deleted. The number of traces changed
+// (deleted ones included; "%d traces changed"), -1 when the layers are the same, when the
+// silkscreen layer has no traces or the pad layer no pads ("No %s found in %s layer (%d)") or
+// when the warning about text blocks is refused. One undo step.
 int clip_silkscreen_traces(int pads, int silk);
 
 // The automation entry points (plain functions until the automation transport takes them):

@@ -1,7 +1,8 @@
 // Silkscreen clipping by scratches on gerbv's orcad board: after the run no silkscreen of the top
 // silk layer lies within the clearance (less a hundredth of it) of a top pad; layers that do not
 // interfere report it and change nothing; the same layer twice and bad automation arguments are
-// refused; the clipping method says that it is not built.
+// refused. The clipping method leaves no silkscreen trace it handles within the clearance of a pad
+// (shapely's distances).
 #include "analyses/silkscreen/silkscreen_clipping.h"
 #include "database/LYDESC.h"
 #include "database/aperture_services.h"
@@ -16,6 +17,7 @@
 #include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "support/imported_board_env.h"
+#include "support/trimmed_copper_oracle.h"
 #include "view/element_outline_sets.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,9 @@
 #include <cmath>
 
 namespace {
+
+const std::string k_oracle =
+    std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/trimmed_copper_oracle.py";
 
 class SilkscreenClipping : public ImportedBoardEnv {
 protected:
@@ -60,12 +65,29 @@ TEST_F(SilkscreenClipping, NoSilkscreenIsLeftWithinTheClearanceOfAPad) {
     EXPECT_TRUE(group_chains_same_area(area, rest));
 }
 
+TEST_F(SilkscreenClipping, ClippedTracesKeepTheClearanceFromEveryPad) {
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0)
+        << "python3-shapely is not installed (scripts/install-deps.sh)";
+    const double clearance_mil = 8;
+    const std::string pads = folder.file("pads.txt"), silk = folder.file("silk.txt");
+    write_oracle_shapes(pads, 1, true, false);
+    write_oracle_shapes(silk, 2, false, true, false);
+    ASSERT_LT(shapely_oracle(k_oracle, pads, silk), clearance_mil * g_db_units_per_mil)
+        << "the board's silkscreen comes near its pads";
+    const int n = ClipSilkscreenTraces(1, 2, clearance_mil, 0.0, 0, 1);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(g_status_text.GetString()), std::to_string(n) + " traces changed");
+    write_oracle_shapes(silk, 2, false, true, false);
+    EXPECT_GE(shapely_oracle(k_oracle, pads, silk), 0.99 * clearance_mil * g_db_units_per_mil);
+}
+
 TEST_F(SilkscreenClipping, FarLayersAndBadArgumentsChangeNothing) {
     EXPECT_EQ(ClipSilkscreen(1, 1, 1.0, 0.0, 0), -1);
     EXPECT_EQ(ClipSilkscreen(0, 2, 1.0, 0.0, 0), -1);
     EXPECT_EQ(ClipSilkscreen(1, 2, -1.0, 0.0, 0), -1);
-    EXPECT_EQ(ClipSilkscreenTraces(1, 2, 1.0, 0.0, 0, 1), -1);
-    EXPECT_NE(std::string(g_last_error_text.GetString()).find("not built"), std::string::npos);
+    EXPECT_EQ(ClipSilkscreenTraces(2, 2, 1.0, 0.0, 0, 1), -1);
+    EXPECT_EQ(ClipSilkscreenTraces(1, 256, 1.0, 0.0, 0, 1), -1);
+    EXPECT_EQ(ClipSilkscreenTraces(1, 2, 1.0, -2.0, 0, 1), -1);
     // Layer 3 holds one pad far away from the silkscreen.
     const int far = define_test_dcode(900, k_shape_circle, 1000, 0);
     const int32_t away = int32_t(std::lround(20000 * g_db_units_per_mil));

@@ -2,7 +2,7 @@
 // transfer finds exactly the track count; each built operation and then Undo gives back the
 // identical elements; chains of collinear touching traces become one trace (a bend, another D code
 // or a gap stops the chain); the radio table maps both ways; a radio index outside 0 to 10 or a bad
-// margin is refused with error 136 and runs nothing; the operations not built say so.
+// margin is refused with error 136 and runs nothing.
 #include "analyses/overlap/trace_pad_overlap.h"
 
 #include "database/LYDESC.h"
@@ -154,10 +154,10 @@ TEST_F(TracePadOverlapTest, BadAutomationArgumentsRunNothing) {
     EXPECT_EQ(TracePadOverlap(0, 0, 0, 0.0), 1);
     EXPECT_EQ(count_kind(1, KIND_TRACE), 1) << "the duplicate is selected";
     EXPECT_EQ(TracePadOverlap(0, 0, 10, 0.0), 2) << "one trace deleted, one lengthened";
-    // Not built: it says so and changes nothing.
+    // Retracting from holes on a layer without pads finds nothing and changes nothing.
     const auto merged = elements();
     EXPECT_EQ(TracePadOverlap(0, 0, 4, 0.0), 0);
-    EXPECT_NE(std::string(g_last_error_text.GetString()).find("not built"), std::string::npos);
+    EXPECT_EQ(g_last_error_code, 0);
     EXPECT_EQ(elements(), merged);
 }
 
