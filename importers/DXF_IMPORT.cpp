@@ -426,7 +426,35 @@ public:
                              });
             break;
         }
+        case 3: {
+            // An elliptic arc edge along its true outline (parameters in radians).
+            const double major = std::hypot(e.mx, e.my);
+            if (major <= 0 || !(e.ratio > 0))
+                break;
+            const double rotation = std::atan2(e.my, e.mx);
+            double t1 = e.ccw ? e.angle1 : -e.angle1;
+            double t2 = e.ccw ? e.angle2 : -e.angle2;
+            double sweep = e.ccw ? t2 - t1 : t1 - t2;
+            while (sweep <= 0)
+                sweep += 2 * M_PI;
+            const int n = std::max(4, int(std::ceil(sweep / (5 * k_deg))));
+            auto at = [&](double t) {
+                const double u = major * std::cos(t);
+                const double v = major * e.ratio * std::sin(t);
+                return to_db_point(e.cx + u * std::cos(rotation) - v * std::sin(rotation),
+                                   e.cy + u * std::sin(rotation) + v * std::cos(rotation));
+            };
+            dPOINT previous = at(t1);
+            for (int i = 1; i <= n; ++i) {
+                const dPOINT p = at(t1 + (e.ccw ? 1 : -1) * sweep * i / n);
+                edge_line(previous, p);
+                previous = p;
+            }
+            break;
+        }
         default:
+            if (warnings_.find("Hatch edge type") == std::string::npos)
+                warnings_ += format_cstring("Hatch edge type %d is not supported\n", e.type).str();
             break;
         }
     }
