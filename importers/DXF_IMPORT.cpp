@@ -55,10 +55,6 @@ double box_height(const lRECT& box) {
     return box.ymax >= box.ymin ? double(box.ymax) - box.ymin : 0.0;
 }
 
-double round_away(double v) {
-    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-}
-
 // A 2-D affine map in database units: (x, y) -> (a x + b y + tx, c x + d y + ty).
 struct MATRIX {
     double a = 1, b = 0, tx = 0, c = 0, d = 1, ty = 0;
@@ -135,6 +131,21 @@ struct LAYER_ENTRY {
     int colour = -1;
     bool named = false;
 };
+
+// The centre and radius of the arc from a to b with a bulge (the tangent of a quarter of its
+// included angle; positive counter-clockwise). False for coincident ends.
+bool bulge_centre(const dPOINT& a, const dPOINT& b, double bulge, dPOINT& centre, double& radius) {
+    const double chord = std::hypot(b.x - a.x, b.y - a.y);
+    if (chord == 0)
+        return false;
+    const double theta = 4 * std::atan(bulge);
+    radius = chord / (2 * std::sin(std::fabs(theta) / 2));
+    // The centre lies left of the chord for a positive bulge, at this signed distance from the
+    // chord's middle.
+    const double h = radius * std::cos(theta / 2) * (bulge > 0 ? 1 : -1);
+    centre = {(a.x + b.x) / 2 - (b.y - a.y) / chord * h, (a.y + b.y) / 2 + (b.x - a.x) / chord * h};
+    return true;
+}
 
 int colour_index_of(int dxf_colour) {
     static const int k_map[] = {7, 12, 14, 10, 11, 9, 13, 14, 7, 8, 5};
@@ -381,16 +392,12 @@ public:
                 const VERTEX& a = path[i];
                 const VERTEX& b = path[(i + 1) % path.size()];
                 if (std::fabs(a.bulge) > 0.001) {
-                    const double theta = 4 * std::atan(a.bulge);
-                    const double chord = std::hypot(b.x - a.x, b.y - a.y);
-                    if (chord == 0)
+                    dPOINT c;
+                    double r = 0;
+                    if (!bulge_centre({a.x, a.y}, {b.x, b.y}, a.bulge, c, r))
                         continue;
-                    const double r = chord / (2 * std::sin(std::fabs(theta) / 2));
-                    const double h = r * std::cos(theta / 2) * (a.bulge > 0 ? 1 : -1);
-                    const double cx = (a.x + b.x) / 2 - (b.y - a.y) / chord * h;
-                    const double cy = (a.y + b.y) / 2 + (b.x - a.x) / chord * h;
-                    arc_points(cx, cy, r, std::atan2(a.y - cy, a.x - cx),
-                               std::atan2(b.y - cy, b.x - cx), a.bulge > 0);
+                    arc_points(c.x, c.y, r, std::atan2(a.y - c.y, a.x - c.x),
+                               std::atan2(b.y - c.y, b.x - c.x), a.bulge > 0);
                 } else {
                     edge_line(to_db_point(a.x, a.y), to_db_point(b.x, b.y));
                 }
@@ -481,7 +488,7 @@ public:
         el.height = data.height > 0 ? to_db_dimension(data.height) : 0;
         el.text = crlf(dxf_clean_text(data.text));
         if (data.xScaleFactor != 1.0 && data.xScaleFactor > 0)
-            el.width = int32_t(round_away(el.height * data.xScaleFactor));
+            el.width = int32_t(std::round(el.height * data.xScaleFactor));
         if (data.textGenerationFlags & 2)
             el.mirror = true;
         if (data.textGenerationFlags & 4) {
@@ -559,8 +566,8 @@ public:
                              [&](const SPLINE_POINT& a, const SPLINE_POINT& b) {
                                  const dPOINT p = to_db_point(a.x, a.y);
                                  const dPOINT q = to_db_point(b.x, b.y);
-                                 if (round_away(p.x) != round_away(q.x) ||
-                                     round_away(p.y) != round_away(q.y)) {
+                                 if (std::round(p.x) != std::round(q.x) ||
+                                     std::round(p.y) != std::round(q.y)) {
                                      add_straight(p, q, layer, size);
                                      size = 0;
                                  }
@@ -631,7 +638,7 @@ public:
     // ---- conversions --------------------------------------------------------------------
 
     double to_db_value(double v) const {
-        const double r = round_away(v * scale_);
+        const double r = std::round(v * scale_);
         if (r < -k_coordinate_limit || r > k_coordinate_limit) {
             if (!ask_warning(79, 1, v, unit_name_.GetString()))
                 throw USER_CANCEL_EXCEPTION();
@@ -647,7 +654,7 @@ public:
     int32_t to_db_dimension(double v) const {
         if (!(v > 0))
             return 0;
-        const double r = round_away(v * scale_);
+        const double r = std::round(v * scale_);
         if (r > k_coordinate_limit)
             fail(format_cstring("Dimension %g is too large (in %s units)", v,
                                 unit_name_.GetString()));
@@ -840,7 +847,7 @@ private:
             if (w >= d) {
                 const dPOINT a = to_db_point(v[0].x, v[0].y);
                 const dPOINT b = to_db_point(v[1].x, v[1].y);
-                add_pad({round_away((a.x + b.x) / 2), round_away((a.y + b.y) / 2)}, layer, d + w);
+                add_pad({std::round((a.x + b.x) / 2), std::round((a.y + b.y) / 2)}, layer, d + w);
                 return;
             }
         }
@@ -855,21 +862,10 @@ private:
         const dPOINT pa = to_db_point(a.x, a.y);
         if (std::fabs(a.bulge) > 0.001) {
             // The arc through pa and pb whose sagitta is bulge times half the chord.
-            const double dx = pb.x - pa.x;
-            const double dy = pb.y - pa.y;
-            const double chord = std::hypot(dx, dy);
-            if (chord == 0)
+            dPOINT c;
+            double r = 0;
+            if (!bulge_centre(pa, pb, a.bulge, c, r))
                 return;
-            const double theta = 4 * std::atan(a.bulge); // signed included angle
-            const double r = chord / (2 * std::sin(std::fabs(theta) / 2));
-            const double mx = (pa.x + pb.x) / 2;
-            const double my = (pa.y + pb.y) / 2;
-            const double h = r * std::cos(theta / 2); // signed distance midpoint to centre
-            // The centre lies left of the chord for a positive bulge (counter-clockwise).
-            const double nx = -dy / chord;
-            const double ny = dx / chord;
-            const double sign = a.bulge > 0 ? 1.0 : -1.0;
-            const dPOINT c{mx + sign * nx * h, my + sign * ny * h};
             DXF_EL el;
             el.kind = KIND_ARC;
             el.layer = layer;
@@ -880,7 +876,7 @@ private:
             return;
         }
         if (sketch_ && w >= 5) {
-            const double l = round_away(std::hypot(pb.x - pa.x, pb.y - pa.y));
+            const double l = std::round(std::hypot(pb.x - pa.x, pb.y - pa.y));
             if (l == 0)
                 return;
             const double ux = (pb.x - pa.x) / l;
@@ -893,8 +889,8 @@ private:
             const double ys[4] = {-hw, -hw, w - hw, w - hw};
             dPOINT corner[4];
             for (int k = 0; k < 4; ++k)
-                corner[k] = {round_away(cx + xs[k] * ux - ys[k] * uy),
-                             round_away(cy + xs[k] * uy + ys[k] * ux)};
+                corner[k] = {std::round(cx + xs[k] * ux - ys[k] * uy),
+                             std::round(cy + xs[k] * uy + ys[k] * ux)};
             for (int k = 0; k < 4; ++k)
                 add_straight(corner[k], corner[(k + 1) % 4], layer, 0);
             return;
@@ -1001,7 +997,7 @@ private:
         block.style.flags = el.mirror ? 1 : 0;
         if (el.width > 0 && el.height > 0)
             block.style.font_scale = double(el.width) / el.height;
-        block.origin = lPOINT(int32_t(round_away(el.points[0].x)), int32_t(round_away(el.points[0].y)));
+        block.origin = lPOINT(int32_t(std::round(el.points[0].x)), int32_t(std::round(el.points[0].y)));
     }
     static lRECT text_extent(const DXF_EL& el) {
         TEXT_BLOCK block;
@@ -1161,7 +1157,7 @@ private:
     // ---- commit --------------------------------------------------------------------------
 
     static lPOINT to_point(const dPOINT& p) {
-        return lPOINT(int32_t(round_away(p.x)), int32_t(round_away(p.y)));
+        return lPOINT(int32_t(std::round(p.x)), int32_t(std::round(p.y)));
     }
     static bool in_range(const dPOINT& p) {
         return std::fabs(p.x) <= k_coordinate_limit && std::fabs(p.y) <= k_coordinate_limit;
@@ -1205,8 +1201,8 @@ private:
 
     int slot_for(int32_t size, double scale, int* table) {
         if (size > 0) {
-            double s = round_away(size * scale);
-            s = round_away(s / 10) * 10;
+            double s = std::round(size * scale);
+            s = std::round(s / 10) * 10;
             const int number = get_round_dcode(int32_t(std::max(10.0, s)), 500);
             if (number == 0)
                 throw USER_CANCEL_EXCEPTION();
@@ -1278,7 +1274,7 @@ private:
                 arc.centre = to_point(c);
                 arc.start = to_point(s) - arc.centre;
                 arc.end = to_point(e) - arc.centre;
-                arc.radius = int32_t(round_away(std::hypot(s.x - c.x, s.y - c.y)));
+                arc.radius = int32_t(std::round(std::hypot(s.x - c.x, s.y - c.y)));
                 if (arc.radius <= 0)
                     break;
                 bool ccw = el->ccw != mirrored;
@@ -1341,7 +1337,7 @@ private:
         moved.angle += m.rotation_degrees();
         if (m.mirrored())
             moved.mirror = !moved.mirror;
-        moved.height = int32_t(round_away(el.height * m.scale()));
+        moved.height = int32_t(std::round(el.height * m.scale()));
         if (moved.height <= 0)
             return;
         TEXT_BLOCK* block = create_text_block(get_insert_list(table, layer, -1), slot);

@@ -42,10 +42,6 @@ namespace {
 
 constexpr double k_limit = 1'000'000'000.0;
 
-double round_away(double v) {
-    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-}
-
 // Database units per metre in the job's unit system.
 double db_units_per_metre() {
     return db_units_per(3) * 1000.0;
@@ -64,7 +60,7 @@ lPOLYGROUP_CHAIN layer_polygons(int layer) {
     chords.mode = 3;
     const VALUE_WITH_UNITS sagitta = g_app_settings.get(settings_field::gds_sagitta);
     const int s = sagitta.unit >= 0 ? sagitta.to_db_size() : -1;
-    chords.sagitta = s > 0 ? s : std::max(1, int(round_away(db_units_per(1) * 0.1)));
+    chords.sagitta = s > 0 ? s : std::max(1, int(std::round(db_units_per(1) * 0.1)));
     chain.arcs_to_chords(chords);
     chain.orient(false);
     return chain;
@@ -217,8 +213,8 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
                 }
                 if (got != 2)
                     continue;
-                const double dx = round_away(x * scale);
-                const double dy = round_away(y * scale);
+                const double dx = std::round(x * scale);
+                const double dy = std::round(y * scale);
                 if (std::fabs(dx) > k_limit || std::fabs(dy) > k_limit)
                     throw GDS_ERROR{format_cstring(
                         "Coordinates %d %d are too large in units of %g meters", x, y, unit)};
@@ -285,7 +281,7 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
                     throw GDS_ERROR{format_cstring("Invalid PATHTYPE %d\n%s", type,
                                                    r.position().GetString())};
                 keyword_int("WIDTH", width);
-                const double half = std::fabs(round_away(width * scale)) / 2;
+                const double half = std::fabs(std::round(width * scale)) / 2;
                 std::vector<lPOINT> points;
                 read_vertices(points);
                 if (points.size() < 2 || half <= 0)
@@ -304,8 +300,8 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
                         const lPOINT centre = end == 0 ? b : a;
                         for (int k = 0; k <= 16; ++k) {
                             const double t = angle - M_PI / 2 + end * M_PI + M_PI * k / 16;
-                            c.add_point(int32_t(round_away(centre.x + half * std::cos(t))),
-                                        int32_t(round_away(centre.y + half * std::sin(t))));
+                            c.add_point(int32_t(std::round(centre.x + half * std::cos(t))),
+                                        int32_t(std::round(centre.y + half * std::sin(t))));
                         }
                     }
                     auto band = std::make_unique<lPOLY>();
