@@ -82,6 +82,10 @@
 #include "foundation/paths.h"
 #include "foundation/programs.h"
 #include "gerber_nc_import/outside_file_names.h"
+#include "importers/DXF_IMPORT.h"
+#include "importers/GDS_TXT.h"
+#include "importers/bitmap_import.h"
+#include "importers/hpgl_translate.h"
 #include "importers/netlist_import.h"
 #include "analyses/net_compare.h"
 #include "platform/HeadlessMessageSink.h"
@@ -206,6 +210,12 @@ bool CTarnApp::InitInstance() {
     // The netlist imports answer the automation's ImportNetlist; a new job drops the errors of
     // the last net compare.
     install_netlist_import_hooks();
+    // DXF files are read by the DXF reader wherever the import dispatcher meets them.
+    install_dxf_import_hooks();
+    // GDS-TXT files are read and written for File > Import / Export and the automation.
+    install_gds_txt_hooks();
+    install_bitmap_import_hooks();
+    install_hpgl_import_hooks();
     install_net_compare_hooks();
     g_app_settings.persist(1, product_->exe_base_name);
     settings_loaded_ = true;

@@ -57,7 +57,7 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      B::hpgl_sheet,
      2,
      R::files,
-     false},
+     true},
     {33244,
      "DP&F...",
      "Import Barco DPF Files",
@@ -92,8 +92,8 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      -1,
      B::gds_dialog,
      15,
-     R::files,
-     false},
+     R::gds_txt,
+     true},
     {33293,
      "&Bitmap...",
      "Import Bitmap File",
@@ -102,7 +102,7 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      B::bitmap_dialog,
      5,
      R::files,
-     false},
+     true},
     {33821,
      "D&XF...",
      "Import AutoCAD DXF Files",
@@ -111,7 +111,7 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      B::none,
      12,
      R::files,
-     false},
+     true},
     {33856,
      "PDF As Vector...",
      "Import Adobe PDF Files",
@@ -221,6 +221,12 @@ bool import_chosen_paths(const IMPORT_COMMAND& command, const std::vector<CStrin
         if (hooks.import_net_info)
             return hooks.import_net_info(first);
         show_error("Can't import '%s': the netlist reader is not built in this program",
+                   first.GetString());
+        return false;
+    case ImportRoute::gds_txt:
+        if (hooks.import_gds_txt)
+            return hooks.import_gds_txt(first, hooks.current_layer);
+        show_error("Can't import '%s': the GDS-TXT reader is not built in this program",
                    first.GetString());
         return false;
     case ImportRoute::files:

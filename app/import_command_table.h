@@ -31,6 +31,7 @@ enum class ImportRoute {
     job,      // one file, by its type: a Gerber job file, an ODB++ archive or a job file
     netlist,  // one net file as new layers from the start layer
     net_info, // one net file's nets onto the job's elements
+    gds_txt,  // one GDS-TXT file as new layers from the current layer
 };
 
 struct IMPORT_COMMAND {
@@ -69,6 +70,8 @@ struct IMPORT_ROUTE_HOOKS {
     // The netlist imports (importers/); while empty the command says its reader is not built.
     std::function<bool(const CString& path, int first_layer)> import_netlist;
     std::function<bool(const CString& path)> import_net_info;
+    // The GDS-TXT reader; while empty the command says its reader is not built.
+    std::function<bool(const CString& path, int first_layer)> import_gds_txt;
     int current_layer = 1;
     int start_layer = 1;
 };

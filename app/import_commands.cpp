@@ -18,6 +18,7 @@
 #include "foundation/paths.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/aperture_list.h"
+#include "gerber_nc_import/import_automation.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_settings.h"
@@ -91,6 +92,9 @@ void run_import_command(const IMPORT_COMMAND& command, const std::function<CTarn
     hooks.import_net_info = [after_netlist](const CString& path) {
         const bool rename_nc = (g_app_settings.get(settings_field::netlist_options) & 2) != 0;
         return after_netlist(import_net_info(path.GetString(), 0, nullptr, 1, 255, rename_nc));
+    };
+    hooks.import_gds_txt = [after_netlist](const CString& path, int first_layer) {
+        return after_netlist(ImportGDS_TXT(path, first_layer));
     };
     hooks.current_layer = g_db_services.current_layer ? g_db_services.current_layer() : 1;
     hooks.start_layer = g_import_start_layer;

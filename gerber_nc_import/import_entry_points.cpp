@@ -25,8 +25,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
+
+std::map<uint32_t, OTHER_IMPORT_READER>& other_readers() {
+    static std::map<uint32_t, OTHER_IMPORT_READER> readers;
+    return readers;
+}
 
 int next_free_layer() {
     return std::max(1, highest_layer_in_use() + 1);
@@ -34,6 +40,10 @@ int next_free_layer() {
 
 bool read_entry(const IMPORT_ENTRY& entry, int layer, const GUESSED_READ& guessed) {
     const char* name = entry.layer_name.IsEmpty() ? nullptr : entry.layer_name.GetString();
+    if (entry.kind == ImportFileKind::other) {
+        const OTHER_IMPORT_READER reader = other_import_reader(entry.info.type);
+        return reader && reader(entry.path, layer);
+    }
     return entry.kind == ImportFileKind::nc
                ? import_nc_file(entry.path, layer, name, guessed)
                : import_gerber_file(entry.path, layer, nullptr, name, guessed);
@@ -76,7 +86,7 @@ ImportFileKind kind_of_guess(const IMPORT_FILE_INFO& info) {
     case k_guess_nc_sieb_meyer:
         return ImportFileKind::nc;
     default:
-        return ImportFileKind::none;
+        return other_import_reader(info.type) ? ImportFileKind::other : ImportFileKind::none;
     }
 }
 
@@ -124,6 +134,18 @@ bool autoload_aperture_lists(const CString& gerber_file) {
 }
 
 } // namespace
+
+void install_other_import_reader(uint32_t guess_type, OTHER_IMPORT_READER reader) {
+    if (reader)
+        other_readers()[guess_type] = reader;
+    else
+        other_readers().erase(guess_type);
+}
+
+OTHER_IMPORT_READER other_import_reader(uint32_t guess_type) {
+    const auto it = other_readers().find(guess_type);
+    return it == other_readers().end() ? nullptr : it->second;
+}
 
 ImportFileKind import_file_kind(const char* path) {
     IMPORT_FILE_INFO info;

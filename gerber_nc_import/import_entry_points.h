@@ -27,7 +27,16 @@
 
 // aperture_list: a D-code table of another system (aperture_list.h), read into the job's D codes
 // and onto no layer.
-enum class ImportFileKind { none, gerber, nc, aperture_list };
+// other: a kind read by a reader of the other importers (DXF, HP-GL, bitmaps, ...) installed
+// with install_other_import_reader.
+enum class ImportFileKind { none, gerber, nc, aperture_list, other };
+
+// The reader of a guessed type (file_type_guess.h) that another importer brings: it reads the
+// file onto layers from first_layer up and reports its own failures. Installed at start-up.
+using OTHER_IMPORT_READER = bool (*)(const CString& path, int first_layer);
+void install_other_import_reader(uint32_t guess_type, OTHER_IMPORT_READER reader);
+// The installed reader of a guessed type, or null.
+OTHER_IMPORT_READER other_import_reader(uint32_t guess_type);
 
 // The data kind of a file by its guessed type (file_type_guess.h); none for kinds without a
 // reader here.

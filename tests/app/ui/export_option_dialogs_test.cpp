@@ -1,8 +1,8 @@
 // File > Export rows whose writers are not in the program, over the running program and a real
-// board (and the MDA Autoplot and cutter rows, whose writers are): each opens its dialog and its
-// options from the menu, the options are stored (and kept across a restart), and the export says
-// clearly that the writer is not built and writes nothing. Also the MDA sheet, the GDS-TXT, ODB++
-// and environment-file option dialogs and the refusal of a bad length.
+// board (and the MDA Autoplot, cutter and GDS-TXT rows, whose writers are): each opens its
+// dialog and its options from the menu, the options are stored (and kept across a restart), and
+// the export says clearly that the writer is not built and writes nothing. Also the MDA sheet,
+// the GDS-TXT, ODB++ and environment-file option dialogs and the refusal of a bad length.
 #include "app/CFileExport.h"
 #include "app/CFileSaveWOptionsDialog.h"
 #include "app/dialogs/CPropertyPage.h"
@@ -245,7 +245,8 @@ TEST_F(ExportOptionDialogsTest, MdaOptionsAreStoredAndKeptAcrossARestart) {
 }
 
 // File > Export > GDS-TXT: the layers, the file with its Options (the sagitta, a bad one
-// refused), then the writer says it is not built; the sagitta is kept across a restart.
+// refused), then the writer writes the layer as boundaries; the sagitta is kept across a
+// restart.
 TEST_F(ExportOptionDialogsTest, GdsTxtAsksLayersFileAndSagitta) {
     start({k_real_app_board});
     if (HasFatalFailure())
@@ -279,10 +280,13 @@ TEST_F(ExportOptionDialogsTest, GdsTxtAsksLayersFileAndSagitta) {
     EXPECT_EQ(opened[1], "Export GDS-TXT File");
     EXPECT_EQ(opened[2], "Export GDS-TXT Options");
     EXPECT_TRUE(refused_zero);
-    EXPECT_NE(g_last_error_text.str().find("GDS-TXT"), std::string::npos)
-        << g_last_error_text.str();
-    EXPECT_NE(g_last_error_text.str().find("not built"), std::string::npos);
-    EXPECT_FALSE(fs::exists(target));
+    // The writer wrote the current layer as boundaries.
+    ASSERT_TRUE(fs::exists(target)) << g_last_error_text.str();
+    const std::string written = read_whole_file(target);
+    EXPECT_EQ(written.rfind("HEADER;\nBGNLIB\n", 0), 0u);
+    EXPECT_NE(written.find("BOUNDARY\nLAYER 1;\n"), std::string::npos);
+    EXPECT_NE(written.find("ENDSTR\nENDLIB\n"), std::string::npos);
+    EXPECT_NE(g_status_text.str().find("Exported"), std::string::npos) << g_status_text.str();
     stop();
     start({});
     if (HasFatalFailure())

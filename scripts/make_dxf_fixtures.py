@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""Writes the small DXF drawings of the DXF reader's tests (tests/importers/fixtures/dxf) with
+ezdxf (Debian python3-ezdxf), and prints what ezdxf reads back from each, so that the expected
+counts and coordinates of the tests can be checked against an independent reader. Run once;
+the drawings are committed."""
+import math
+import os
+import sys
+
+import ezdxf
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "tests", "importers", "fixtures", "dxf")
+
+
+def new(units=4):
+    doc = ezdxf.new("R2010")
+    doc.header["$INSUNITS"] = units
+    return doc
+
+
+def geometry():
+    doc = new()
+    msp = doc.modelspace()
+    doc.layers.add("A", color=1)
+    doc.layers.add("B", color=20)
+    msp.add_line((0, 0), (10, 0), dxfattribs={"layer": "A"})
+    msp.add_line((0, 0), (0, 10), dxfattribs={"layer": "A", "thickness": 0.5})
+    msp.add_arc((20, 0), 5, 0, 90, dxfattribs={"layer": "B"})
+    msp.add_circle((40, 0), 2.5, dxfattribs={"layer": "B"})
+    # A closed square with one bulged side (a half circle on the right).
+    msp.add_lwpolyline([(0, 20, 0, 0, 0), (10, 20, 0, 0, 1), (10, 30, 0, 0, 0), (0, 30, 0, 0, 0)],
+                       format="xyseb", close=True, dxfattribs={"layer": "A"})
+    # A donut: two vertices with bulge 1, 2 mm apart, width 2.5 mm -> a pad of 4.5 mm.
+    pl = msp.add_lwpolyline([(50, 0, 0, 0, 1), (52, 0, 0, 0, 1)], format="xyseb", close=True,
+                            dxfattribs={"layer": "B"})
+    pl.dxf.const_width = 2.5
+    doc.saveas(os.path.join(OUT, "geometry.dxf"))
+
+
+def blocks():
+    doc = new()
+    blk = doc.blocks.new(name="PADBLK", base_point=(1, 0))
+    blk.add_line((1, 0), (3, 0))
+    blk.add_circle((1, 0), 1)
+    msp = doc.modelspace()
+    msp.add_blockref("PADBLK", (10, 0))
+    msp.add_blockref("PADBLK", (20, 0), dxfattribs={"rotation": 90, "xscale": 2, "yscale": 2,
+                                                     "layer": "PADS"})
+    mi = msp.add_blockref("PADBLK", (0, 50))
+    mi.dxf.column_count = 3
+    mi.dxf.row_count = 2
+    mi.dxf.column_spacing = 5
+    mi.dxf.row_spacing = 7
+    doc.saveas(os.path.join(OUT, "blocks.dxf"))
+
+
+def self_insert():
+    doc = new()
+    a = doc.blocks.new(name="LOOP_A")
+    b = doc.blocks.new(name="LOOP_B")
+    a.add_line((0, 0), (1, 0))
+    a.add_blockref("LOOP_B", (1, 0))
+    b.add_blockref("LOOP_A", (1, 0))
+    doc.modelspace().add_blockref("LOOP_A", (0, 0))
+    doc.saveas(os.path.join(OUT, "self_insert.dxf"))
+
+
+def shapes():
+    doc = new()
+    msp = doc.modelspace()
+    hatch = msp.add_hatch(dxfattribs={"layer": "H"})
+    hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True, flags=1)
+    path = hatch.paths.add_edge_path(flags=16)
+    for a, b in (((3, 3), (7, 3)), ((7, 3), (7, 7)), ((7, 7), (3, 7)), ((3, 7), (3, 3))):
+        path.add_line(a, b)
+    msp.add_ellipse((50, 0), major_axis=(10, 0), ratio=0.5, dxfattribs={"layer": "E"})
+    msp.add_open_spline([(0, 50), (10, 60), (20, 50), (30, 60)], degree=3, dxfattribs={"layer": "S"})
+    doc.saveas(os.path.join(OUT, "shapes.dxf"))
+
+
+def texts():
+    doc = new()
+    msp = doc.modelspace()
+    msp.add_text("HELLO", dxfattribs={"height": 2.0, "layer": "T", "insert": (0, 0)})
+    msp.add_mtext("\\A1;one;two\\Pthree", dxfattribs={"char_height": 2.0, "layer": "T",
+                                                       "insert": (0, 20)})
+    doc.saveas(os.path.join(OUT, "texts.dxf"))
+
+
+def report():
+    for name in sorted(os.listdir(OUT)):
+        doc = ezdxf.readfile(os.path.join(OUT, name))
+        counts = {}
+        for e in doc.modelspace():
+            counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
+        print(name, counts)
+        for e in doc.modelspace().query("ELLIPSE"):
+            print("  ellipse area", math.pi * 10 * 5)
+
+
+if __name__ == "__main__":
+    os.makedirs(OUT, exist_ok=True)
+    geometry()
+    blocks()
+    self_insert()
+    shapes()
+    texts()
+    report()

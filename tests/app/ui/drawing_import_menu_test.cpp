@@ -1,0 +1,123 @@
+// File > Import > DXF... and GDS-TXT... over the running program: a drawing chosen in the import
+// dialog comes in with one layer per DXF layer, named after it, and the same file opened through
+// the dispatcher (the command line's road) gives the same layers; a GDS-TXT file chosen in its
+// dialog comes in as polygons from the current layer, an HP-GL plot as traces and a bitmap as
+// polygons.
+#include "app/CFileImportDialog.h"
+#include "database/LYDESC.h"
+#include "database/layer_sets.h"
+#include "real_app_env.h"
+#include "support/foundation_test_folder.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string k_geometry = QUILLON_SOURCE_DIR "/tests/importers/fixtures/dxf/geometry.dxf";
+
+class DxfImportMenu : public RealAppEnv {
+protected:
+    void SetUp() override {
+        RealAppEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        start({});
+    }
+    int run_with(unsigned id, const std::function<void(QDialog&)>& drive) {
+        int n = 0;
+        g_modal_driver = [&](QDialog& dialog) {
+            ++n;
+            drive(dialog);
+        };
+        run_menu_item(id);
+        QApplication::processEvents();
+        app->OnIdle();
+        g_modal_driver = nullptr;
+        return n;
+    }
+};
+
+// Chooses a file of the folder in the import dialog and presses OK.
+std::function<void(QDialog&)> choose(const TestFolder& folder, const char* name) {
+    return [&folder, name](QDialog& d) {
+        auto* open = dynamic_cast<CFileImportDialog*>(&d);
+        ASSERT_NE(open, nullptr);
+        open->setDirectory(QString::fromStdString(folder.path().string()));
+        auto* edit = open->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(name);
+        open->accept();
+    };
+}
+
+TEST_F(DxfImportMenu, ChosenDrawingComesInLayerByLayer) {
+    TestFolder folder;
+    const std::string copy = folder.file("drawing.dxf");
+    fs::copy_file(k_geometry, copy);
+    EXPECT_EQ(run_with(33821, choose(folder, "drawing.dxf")), 1);
+    EXPECT_EQ(highest_layer_in_use(), 2) << g_last_error_text.GetString();
+    EXPECT_EQ(LAYER_DESCRIPTORS[1].name.str(), "A");
+    EXPECT_EQ(LAYER_DESCRIPTORS[2].name.str(), "B");
+}
+
+TEST_F(DxfImportMenu, TheDispatcherReadsDxfAsTheCommandLineDoes) {
+    TestFolder folder;
+    const std::string copy = folder.file("drawing.dxf");
+    fs::copy_file(k_geometry, copy);
+    ASSERT_TRUE(app->document()->ImportFiles({CString(copy.c_str())}))
+        << g_last_error_text.GetString();
+    EXPECT_EQ(highest_layer_in_use(), 2);
+    EXPECT_EQ(LAYER_DESCRIPTORS[2].name.str(), "B");
+}
+
+TEST_F(DxfImportMenu, ChosenGdsTxtFileComesInAsPolygons) {
+    TestFolder folder;
+    folder.write("layout.txt", "HEADER;\nBGNLIB\nLIBNAME lib;\nUNITS 0.001 1e-09;\nBGNSTR\n"
+                               "STRNAME cell;\n\nBOUNDARY\nLAYER 7;\nDATATYPE 0;\n"
+                               "XY  0: 0\n0: 100000\n100000: 100000\n100000: 0\n0: 0;\n"
+                               "ENDEL\n\nENDSTR\nENDLIB\n");
+    EXPECT_EQ(run_with(33992, choose(folder, "layout.txt")), 1);
+    EXPECT_EQ(highest_layer_in_use(), 1) << g_last_error_text.GetString();
+    EXPECT_NE(LAYER_DESCRIPTORS[1].name.str().find("layout.txt"), std::string::npos);
+}
+
+TEST_F(DxfImportMenu, ChosenPlotComesInThroughItsTranslation) {
+    TestFolder folder;
+    folder.write("plot.plt", "IN;SP1;PU0,0;PD400,0,400,400;PU;");
+    EXPECT_EQ(run_with(32870, choose(folder, "plot.plt")), 1);
+    EXPECT_EQ(highest_layer_in_use(), 1) << g_last_error_text.GetString();
+}
+
+TEST_F(DxfImportMenu, ChosenBitmapComesInAsPolygons) {
+    TestFolder folder;
+    // 8 x 2 pixels, 1 bit: the left half of each row black (index 0), the right half white.
+    std::string bmp(14 + 40 + 8 + 8, '\0');
+    const auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = char(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, uint32_t(bmp.size()));
+    put32(10, 14 + 40 + 8);
+    put32(14, 40);
+    put32(18, 8);
+    put32(22, 2);
+    bmp[26] = 1;
+    bmp[28] = 1;
+    put32(14 + 40 + 4, 0x00FFFFFF); // palette: black, white
+    bmp[14 + 40 + 8] = char(0x0F);
+    bmp[14 + 40 + 8 + 4] = char(0x0F);
+    folder.write("picture.bmp", bmp);
+    EXPECT_EQ(run_with(33293, choose(folder, "picture.bmp")), 1);
+    EXPECT_EQ(highest_layer_in_use(), 1) << g_last_error_text.GetString();
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+// Bitmap import: the pixel-boundary tracer (area equal to the pixel count, holes, corner-touching
+// pixels apart), bitmaps of 1, 8, 16 and 24 bits written here (bottom-up and top-down) traced to
+// polygons whose area is the copper pixel count, and files that lie about their sizes, other
+// depths and compressed files refused with a message.
+#include "database/ELEMENT_TABLE.h"
+#include "database/REGION.h"
+#include "database/element_items.h"
+#include "database/layer_sets.h"
+#include "foundation/APP_SETTINGS.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/import_settings.h"
+#include "importers/CDib.h"
+#include "importers/bitmap_import.h"
+#include "support/foundation_test_folder.h"
+#include "support/netlist_job_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The picture: rows from the top, '#' copper (dark), '.' background (light).
+const std::vector<std::string> k_picture = {
+    "..........",
+    ".#####....",
+    ".#...#..#.",
+    ".#.#.#.#..",
+    ".#...#....",
+    ".#####....",
+    "..........",
+};
+
+int copper_count() {
+    int n = 0;
+    for (const std::string& row : k_picture)
+        for (char c : row)
+            n += c == '#';
+    return n;
+}
+
+void put32(std::string& s, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = char(v >> (8 * i));
+}
+void put16(std::string& s, size_t at, uint16_t v) {
+    s[at] = char(v);
+    s[at + 1] = char(v >> 8);
+}
+
+// A bitmap of the picture: dark pixels black, light ones white.
+std::string make_bmp(int bits, bool top_down, int32_t ppm = 3937, bool bitfields565 = false) {
+    const int w = int(k_picture[0].size());
+    const int h = int(k_picture.size());
+    const size_t stride = (size_t(bits) * w + 31) / 32 * 4;
+    const size_t palette = bits <= 8 ? (size_t(1) << bits) * 4 : 0;
+    const size_t masks = bitfields565 ? 12 : 0;
+    const size_t offset = 14 + 40 + masks + palette;
+    std::string s(offset + stride * h, '\0');
+    s[0] = 'B';
+    s[1] = 'M';
+    put32(s, 2, uint32_t(s.size()));
+    put32(s, 10, uint32_t(offset));
+    put32(s, 14, 40);
+    put32(s, 18, uint32_t(w));
+    put32(s, 22, uint32_t(top_down ? -h : h));
+    put16(s, 26, 1);
+    put16(s, 28, uint16_t(bits));
+    put32(s, 30, bitfields565 ? 3 : 0);
+    put32(s, 38, uint32_t(ppm));
+    put32(s, 42, uint32_t(ppm));
+    if (bitfields565) {
+        put32(s, 54, 0xF800);
+        put32(s, 58, 0x07E0);
+        put32(s, 62, 0x001F);
+    }
+    for (size_t i = 0; i < palette / 4; ++i) {
+        // Grey ramp: index 0 black, the last white.
+        const uint8_t g = uint8_t(i * 255 / (palette / 4 - 1));
+        s[14 + 40 + masks + 4 * i] = char(g);
+        s[14 + 40 + masks + 4 * i + 1] = char(g);
+        s[14 + 40 + masks + 4 * i + 2] = char(g);
+    }
+    for (int y = 0; y < h; ++y) {
+        const int stored = top_down ? y : h - 1 - y;
+        char* row = &s[offset + stride * stored];
+        for (int x = 0; x < w; ++x) {
+            const bool dark = k_picture[y][x] == '#';
+            switch (bits) {
+            case 1:
+                if (!dark)
+                    row[x >> 3] = char(row[x >> 3] | (0x80 >> (x & 7)));
+                break;
+            case 8:
+                row[x] = char(dark ? 0 : 255);
+                break;
+            case 16:
+                put16(s, offset + stride * stored + 2 * x, dark ? 0 : 0xFFFF);
+                break;
+            case 24:
+                std::memset(row + 3 * x, dark ? 0 : 255, 3);
+                break;
+            }
+        }
+    }
+    return s;
+}
+
+double polygon_area(int layer, int* groups) {
+    double area = 0;
+    *groups = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                if (r->kind != KIND_POLYGON)
+                    continue;
+                ++*groups;
+                const lPOLYGROUP& g = static_cast<POLY_ITEM*>(i)->group;
+                for (lPOLY* p = g.polygons; p; p = p->next)
+                    area += p == g.polygons ? std::fabs(p->area()) : -std::fabs(p->area());
+            }
+    return area;
+}
+
+TEST(JessopTracer, RingsEncloseExactlyTheSetPixels) {
+    const int w = int(k_picture[0].size()), h = int(k_picture.size());
+    std::vector<uint8_t> set(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            set[size_t(h - 1 - y) * w + x] = k_picture[y][x] == '#';
+    const auto rings = Jessop::trace_pixel_boundaries(set, w, h);
+    double area = 0;
+    for (const auto& ring : rings) {
+        double a = 0;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const auto& p = ring[i];
+            const auto& q = ring[(i + 1) % ring.size()];
+            a += double(p.x) * q.y - double(q.x) * p.y;
+        }
+        area += a / 2; // outlines positive, holes negative
+    }
+    EXPECT_DOUBLE_EQ(area, copper_count());
+    // The frame's outline and hole, the dot inside, and the two corner-touching pixels apart.
+    EXPECT_EQ(rings.size(), 5u);
+}
+
+class BitmapImport : public NetlistJobEnv {
+protected:
+    void SetUp() override {
+        NetlistJobEnv::SetUp();
+        g_app_settings.set(settings_field::bitmap_options, uint8_t(1)); // dark pixels are copper
+        g_app_settings.set(settings_field::bitmap_white_threshold, 20.0);
+    }
+    void TearDown() override {
+        g_app_settings.reset_to_defaults();
+        NetlistJobEnv::TearDown();
+    }
+    TestFolder folder;
+};
+
+struct DEPTH_CASE {
+    int bits;
+    bool top_down;
+    bool bitfields;
+};
+
+TEST_F(BitmapImport, EveryDepthTracesToTheCopperPixelCount) {
+    const DEPTH_CASE cases[] = {{1, false, false}, {1, true, false}, {8, false, false},
+                                {16, false, false}, {16, true, true}, {24, false, false},
+                                {24, true, false}};
+    int layer = 1;
+    for (const DEPTH_CASE& c : cases) {
+        folder.write("p.bmp", make_bmp(c.bits, c.top_down, 3937, c.bitfields));
+        ASSERT_TRUE(import_bitmap(folder.file("p.bmp").c_str(), layer))
+            << c.bits << " " << g_last_error_text.str();
+        const double pixel = db_units_per(3) * 1000.0 / 3937;
+        int groups = 0;
+        const double area = polygon_area(layer, &groups);
+        EXPECT_NEAR(area / (pixel * pixel), copper_count(), 0.01) << c.bits << " bits";
+        EXPECT_EQ(groups, 4) << c.bits << " bits"; // the frame with its hole, the dot, two pixels
+        ++layer;
+    }
+}
+
+TEST_F(BitmapImport, ZeroPixelsPerMetreReadsAs5000) {
+    folder.write("p.bmp", make_bmp(1, false, 0));
+    ASSERT_TRUE(import_bitmap(folder.file("p.bmp").c_str(), 1));
+    const double pixel = db_units_per(3) * 1000.0 / 5000;
+    int groups = 0;
+    EXPECT_NEAR(polygon_area(1, &groups) / (pixel * pixel), copper_count(), 0.01);
+}
+
+struct BAD_CASE {
+    const char* name;
+    std::string bytes;
+    const char* message;
+};
+
+TEST_F(BitmapImport, BadFilesAreRefusedWithAMessage) {
+    std::string truncated = make_bmp(24, false);
+    truncated.resize(truncated.size() - 10);
+    std::string huge = make_bmp(1, false);
+    put32(huge, 18, 0x7FFFFFFF); // width x height x bits far beyond the file
+    std::string int_min = make_bmp(1, false);
+    put32(int_min, 22, 0x80000000);
+    std::string rle = make_bmp(8, false);
+    put32(rle, 30, 1);
+    std::string four = make_bmp(8, false);
+    put16(four, 28, 4);
+    std::string bad_offset = make_bmp(8, false);
+    put32(bad_offset, 10, 0xFFFFFFF0);
+    const BAD_CASE cases[] = {
+        {"truncated", truncated, "Read error"},
+        {"huge", huge, "Read error"},
+        {"int_min", int_min, "Read error"},
+        {"rle", rle, "RLE8"},
+        {"four bits", four, "Color bit count of 4"},
+        {"offset", bad_offset, "Read error"},
+        {"not a bitmap", "BM", "Read error"},
+    };
+    for (const BAD_CASE& c : cases) {
+        folder.write("bad.bmp", c.bytes);
+        g_last_error_text.Empty();
+        EXPECT_FALSE(import_bitmap(folder.file("bad.bmp").c_str(), 1)) << c.name;
+        EXPECT_NE(g_last_error_text.str().find(c.message), std::string::npos)
+            << c.name << ": " << g_last_error_text.str();
+        EXPECT_EQ(highest_layer_in_use(), 0) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+// The DXF reader on small drawings written by scripts/make_dxf_fixtures.py (ezdxf): per layer the
+// elements it makes and where, blocks inserted with rotation, scale and arrays, a block that
+// inserts itself, hatches with holes, an ellipse of axis ratio 0.5 against its area, splines,
+// texts, and the text cleaning of MTEXT codes.
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/REGION.h"
+#include "database/element_items.h"
+#include "editing/TEXT_BLOCK.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/file_type_guess.h"
+#include "gerber_nc_import/import_entry_points.h"
+#include "importers/DXF_IMPORT.h"
+#include "importers/dxf_spline.h"
+#include "support/netlist_job_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fixture(const char* name) {
+    return std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/dxf/" + name;
+}
+
+struct LAYER_CONTENT {
+    int pads = 0, traces = 0, arcs = 0, polygons = 0, texts = 0;
+    std::vector<lPOINT> pad_points;
+    std::vector<END_PTS> segments;
+    std::vector<const ARC_ITEM*> arc_items;
+    std::vector<const POLY_ITEM*> polygon_items;
+    std::vector<const TEXT_BLOCK*> text_blocks;
+};
+
+LAYER_CONTENT content_of(int layer) {
+    LAYER_CONTENT c;
+    for (int table = 0; table < 2; ++table)
+        for (SUBLAYER* s = ELEMENT_TABLES[table].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next) {
+                if (r->kind == KIND_TEXT) {
+                    ++c.texts;
+                    c.text_blocks.push_back(r->text_block());
+                    continue;
+                }
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    switch (r->kind) {
+                    case KIND_PAD:
+                        ++c.pads;
+                        c.pad_points.push_back(static_cast<PAD_ITEM*>(i)->pos);
+                        break;
+                    case KIND_TRACE:
+                        ++c.traces;
+                        c.segments.push_back(static_cast<TRACE_ITEM*>(i)->seg);
+                        break;
+                    case KIND_ARC:
+                        ++c.arcs;
+                        c.arc_items.push_back(static_cast<ARC_ITEM*>(i));
+                        break;
+                    case KIND_POLYGON:
+                        ++c.polygons;
+                        c.polygon_items.push_back(static_cast<POLY_ITEM*>(i));
+                        break;
+                    default:
+                        break;
+                    }
+            }
+    return c;
+}
+
+class DxfImport : public NetlistJobEnv {
+protected:
+    void SetUp() override {
+        NetlistJobEnv::SetUp();
+        mm = db_units_per(3);
+        options.scale = mm;
+        options.unit_name = "mm";
+        options.override_units = true;
+    }
+    bool import(const char* name, int first_layer = 1) {
+        return import_dxf_with(fixture(name).c_str(), first_layer, options);
+    }
+    double mm = 0;
+    DXF_IMPORT_OPTIONS options;
+};
+
+TEST_F(DxfImport, GeometryGoesOntoOneLayerPerDxfLayer) {
+    ASSERT_TRUE(import("geometry.dxf", 5));
+    EXPECT_EQ(LAYER_DESCRIPTORS[5].name.str(), "A");
+    EXPECT_EQ(LAYER_DESCRIPTORS[6].name.str(), "B");
+    EXPECT_EQ(LAYER_DESCRIPTORS[5].colour, 12); // DXF colour 1
+    const LAYER_CONTENT a = content_of(5);
+    // Two lines and the polyline's three straight sides; its bulged side is an arc.
+    EXPECT_EQ(a.traces, 5);
+    EXPECT_EQ(a.arcs, 1);
+    const LAYER_CONTENT b = content_of(6);
+    EXPECT_EQ(b.arcs, 2); // the arc and the circle
+    ASSERT_EQ(b.pads, 1); // the donut
+    EXPECT_NEAR(b.pad_points[0].x, 51 * mm, 1);
+    EXPECT_NEAR(b.pad_points[0].y, 0, 1);
+    // The half circle of the polyline runs through (15, 25) mm: radius 5 mm about (10, 25).
+    ASSERT_EQ(a.arc_items.size(), 1u);
+    const lARC& arc = a.arc_items[0]->arc;
+    EXPECT_NEAR(arc.centre.x, 10 * mm, 1);
+    EXPECT_NEAR(arc.centre.y, 25 * mm, 1);
+    EXPECT_NEAR(arc.radius, 5 * mm, 1);
+    // The line with a thickness is a trace of its own D code in table 0; the others use the
+    // fill D code and are selected (table 1).
+    int selected = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[1].layers[5].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                ++selected;
+    EXPECT_EQ(selected, 5); // and the bulged side's arc
+}
+
+TEST_F(DxfImport, InsUnitsSetTheScaleUnlessOverridden) {
+    options.scale = db_units_per(0); // inch
+    options.unit_name = "inch";
+    options.override_units = false;
+    ASSERT_TRUE(import("geometry.dxf"));
+    const LAYER_CONTENT b = content_of(2);
+    ASSERT_EQ(b.pads, 1);
+    EXPECT_NEAR(b.pad_points[0].x, 51 * mm, 1); // $INSUNITS 4: millimetres
+}
+
+TEST_F(DxfImport, BlocksAreInsertedWithRotationScaleAndArrays) {
+    ASSERT_TRUE(import("blocks.dxf"));
+    // Layer "0" of the block's own entities: the plain insert and the 3 x 2 array.
+    int traces = 0, arcs = 0;
+    std::vector<lPOINT> centres;
+    for (int layer = 1; layer <= 2; ++layer) {
+        const LAYER_CONTENT c = content_of(layer);
+        traces += c.traces;
+        arcs += c.arcs;
+        for (const ARC_ITEM* a : c.arc_items)
+            centres.push_back(a->arc.centre);
+    }
+    EXPECT_EQ(traces, 8);
+    EXPECT_EQ(arcs, 8);
+    // The block's base point (1, 0) lands on the insertion point.
+    auto has_centre = [&](double x, double y) {
+        for (const lPOINT& c : centres)
+            if (std::fabs(c.x - x * mm) <= 1 && std::fabs(c.y - y * mm) <= 1)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has_centre(10, 0));
+    EXPECT_TRUE(has_centre(20, 0)); // rotated and scaled about the base point
+    EXPECT_TRUE(has_centre(0, 50));
+    EXPECT_TRUE(has_centre(10, 57)); // column 2, row 1 of the array
+    // The rotated insert on layer PADS: its line runs from (20, 0) up to (20, 4).
+    const int pads_layer = LAYER_DESCRIPTORS[1].name.str() == "PADS" ? 1 : 2;
+    const LAYER_CONTENT pads = content_of(pads_layer);
+    ASSERT_EQ(pads.segments.size(), 1u);
+    const END_PTS& s = pads.segments[0];
+    EXPECT_NEAR(std::min(s.p1.y, s.p2.y), 0, 1);
+    EXPECT_NEAR(std::max(s.p1.y, s.p2.y), 4 * mm, 2);
+    EXPECT_NEAR(s.p1.x, 20 * mm, 2);
+    ASSERT_EQ(pads.arc_items.size(), 1u);
+    EXPECT_NEAR(pads.arc_items[0]->arc.radius, 2 * mm, 2);
+}
+
+TEST_F(DxfImport, ABlockInsertingItselfIsRefusedNamingIt) {
+    EXPECT_FALSE(import("self_insert.dxf"));
+    EXPECT_NE(g_last_error_text.str().find("inserts itself"), std::string::npos)
+        << g_last_error_text.str();
+    EXPECT_NE(g_last_error_text.str().find("LOOP_A"), std::string::npos);
+}
+
+TEST_F(DxfImport, ArrayCopiesCountAgainstTheElementLimit) {
+    options.element_limit = 4;
+    EXPECT_FALSE(import("blocks.dxf"));
+    EXPECT_NE(g_last_error_text.str().find("limit"), std::string::npos) << g_last_error_text.str();
+}
+
+double shoelace(const std::vector<END_PTS>& chain) {
+    double area = 0;
+    for (const END_PTS& s : chain)
+        area += double(s.p1.x) * s.p2.y - double(s.p2.x) * s.p1.y;
+    return std::fabs(area) / 2;
+}
+
+TEST_F(DxfImport, HatchEllipseAndSpline) {
+    ASSERT_TRUE(import("shapes.dxf"));
+    std::map<std::string, int> by_name;
+    for (int l = 1; l <= 3; ++l)
+        by_name[LAYER_DESCRIPTORS[l].name.str()] = l;
+    ASSERT_EQ(by_name.size(), 3u);
+    // The hatch: a 10 mm square with a 4 mm square hole, one polygon of 84 mm^2.
+    const LAYER_CONTENT h = content_of(by_name["H"]);
+    ASSERT_EQ(h.polygons, 1);
+    double area = 0;
+    for (lPOLY* p = h.polygon_items[0]->group.polygons; p; p = p->next)
+        area += p == h.polygon_items[0]->group.polygons ? std::fabs(p->area()) : -std::fabs(p->area());
+    EXPECT_NEAR(area / (mm * mm), 84.0, 0.01);
+    // The ellipse of axis ratio 0.5 follows its true outline: area pi * 10 * 5 mm^2.
+    const LAYER_CONTENT e = content_of(by_name["E"]);
+    ASSERT_GT(e.traces, 16);
+    EXPECT_EQ(e.arcs, 0);
+    EXPECT_NEAR(shoelace(e.segments) / (mm * mm), M_PI * 50, M_PI * 50 * 0.003);
+    // The spline through four control points: 3 segments of 7 pieces.
+    const LAYER_CONTENT s = content_of(by_name["S"]);
+    EXPECT_EQ(s.traces, 21);
+}
+
+TEST_F(DxfImport, TextsAreStrokeFontTextBlocks) {
+    ASSERT_TRUE(import("texts.dxf"));
+    const LAYER_CONTENT t = content_of(1);
+    ASSERT_EQ(t.texts, 2);
+    std::vector<std::string> texts;
+    for (const TEXT_BLOCK* b : t.text_blocks)
+        texts.push_back(b->text.str());
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts[0], "HELLO");
+    EXPECT_EQ(texts[1], "one;two\r\nthree");
+}
+
+TEST_F(DxfImport, TheDispatcherReadsDxfFilesOnceInstalled) {
+    install_dxf_import_hooks();
+    EXPECT_EQ(import_file_kind(fixture("geometry.dxf").c_str()), ImportFileKind::other);
+    install_other_import_reader(k_guess_dxf, nullptr);
+    EXPECT_EQ(import_file_kind(fixture("geometry.dxf").c_str()), ImportFileKind::none);
+}
+
+TEST_F(DxfImport, AFileThatIsNoDxfIsReported) {
+    const std::string path = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/dxf/none.dxf";
+    EXPECT_FALSE(import_dxf_with(path.c_str(), 1, options));
+}
+
+struct CLEAN_CASE {
+    const char* in;
+    const char* out;
+};
+
+TEST(DxfCleanText, CodesStopAtTheirOwnSemicolon) {
+    const CLEAN_CASE cases[] = {
+        {"{\\fArial|b0|i0;Hello}", "Hello"},
+        {"\\A1;one;two", "one;two"},        // not up to the last ';'
+        {"\\pxi-3,l3;a,b;c", "a,b;c"},       // commas kept, first ';' ends the code
+        {"\\H2.5x;big;text", "big;text"},
+        {"line\\Pnext", "line\nnext"},
+        {"%%c10", "o10"},
+        {"\\C1;red", "red"},
+        {"%%p0.1", "+\b_0.1"},
+    };
+    for (const CLEAN_CASE& c : cases)
+        EXPECT_EQ(dxf_clean_text(c.in), c.out) << c.in;
+}
+
+TEST(DxfSpline, FourPointsGiveTwentyOnePiecesEndingOnTheControlPoints) {
+    const std::vector<SPLINE_POINT> control = {{0, 0}, {1, 1}, {2, 0}, {3, 1}};
+    const std::vector<SPLINE_POINT> prepared = SplinePrepare(control);
+    ASSERT_EQ(prepared.size(), 6u);
+    std::vector<SPLINE_POINT> ends;
+    SplineTessellate(prepared, 7, [&](const SPLINE_POINT&, const SPLINE_POINT& b) { ends.push_back(b); });
+    ASSERT_EQ(ends.size(), 21u);
+    EXPECT_NEAR(ends[6].x, 1, 1e-9);
+    EXPECT_NEAR(ends[13].x, 2, 1e-9);
+    EXPECT_NEAR(ends[20].x, 3, 1e-9);
+    EXPECT_NEAR(ends[20].y, 1, 1e-9);
+    // Repeats merge: three distinct points give nothing.
+    EXPECT_TRUE(SplinePrepare({{0, 0}, {0, 0}, {1, 0}, {2, 0}}).empty());
+}
+
+} // namespace

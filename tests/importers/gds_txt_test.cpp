@@ -1,0 +1,199 @@
+// GDS-TXT written and read back: a square and a square with a hole keep their counts and areas
+// (holes regrouped or kept apart as the option says), the vertex lines of the written file, the
+// PHYSUNITS form, file layers onto consecutive layers, a bad PATHTYPE, a path's band, and a
+// target that cannot be written.
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/LYDESC.h"
+#include "database/REGION.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/layer_sets.h"
+#include "foundation/units.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLY_COLLECTOR.h"
+#include "importers/GDS_TXT.h"
+#include "support/foundation_test_folder.h"
+#include "support/netlist_job_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+lPOLY* ring(const std::vector<lPOINT>& points) {
+    lPOLY_COLLECTOR c;
+    c.start();
+    for (const lPOINT& p : points)
+        c.add_point(p);
+    auto poly = std::make_unique<lPOLY>();
+    EXPECT_TRUE(c.make_polygon(*poly));
+    return poly.release();
+}
+
+void add_group(int layer, lPOLYGROUP* group) {
+    EL_PLACE{0, layer, -1}.add_region(KIND_POLYGON, k_no_dcode_slot);
+    add_polygon_item(group);
+    ELEMENT_TABLES[0].raise_highest(layer);
+}
+
+struct LAYER_AREA {
+    int polygons = 0;
+    int holes = 0;
+    double area = 0;
+};
+
+LAYER_AREA area_of(int layer) {
+    LAYER_AREA out;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                if (r->kind != KIND_POLYGON)
+                    continue;
+                ++out.polygons;
+                const lPOLYGROUP& g = static_cast<POLY_ITEM*>(i)->group;
+                for (lPOLY* p = g.polygons; p; p = p->next) {
+                    out.area += p == g.polygons ? std::fabs(p->area()) : -std::fabs(p->area());
+                    out.holes += p != g.polygons;
+                }
+            }
+    return out;
+}
+
+class GdsTxt : public NetlistJobEnv {
+protected:
+    void SetUp() override {
+        NetlistJobEnv::SetUp();
+        RESOLUTION = 1000;
+        METRIC_UNITS = 1;
+    }
+    std::string write(const std::string& name, const std::string& text) {
+        folder.write(name, text);
+        return folder.file(name);
+    }
+    TestFolder folder;
+};
+
+TEST_F(GdsTxt, WrittenLayersReadBackWithTheirCountsAndAreas) {
+    // Layer 1: a square; layer 2: a square with a square hole.
+    add_group(1, new_poly_group(ring({{0, 0}, {0, 100000}, {100000, 100000}, {100000, 0}})));
+    lPOLYGROUP* holed =
+        new_poly_group(ring({{200000, 0}, {200000, 90000}, {290000, 90000}, {290000, 0}}));
+    holed->add_hole(ring({{230000, 30000}, {260000, 30000}, {260000, 60000}, {230000, 60000}}));
+    add_group(2, holed);
+    const LAYER_AREA before1 = area_of(1);
+    const LAYER_AREA before2 = area_of(2);
+    ASSERT_EQ(before2.holes, 1);
+    LAYER_CHOOSER_BASE layers;
+    init_from_text(layers, "1,2");
+    const std::string path = folder.file("out.txt");
+    ASSERT_TRUE(GDS_TXT_WRITER().export_layers(path.c_str(), layers)) << g_last_error_text.str();
+    const std::string text = folder.read("out.txt");
+    EXPECT_EQ(text.rfind("HEADER;\nBGNLIB\nLIBNAME lib;\nUNITS ", 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("XY  "), std::string::npos);
+    EXPECT_NE(text.find("ENDSTR\nENDLIB\n"), std::string::npos);
+
+    // Grouped: the hole goes back into its outline.
+    ASSERT_TRUE(GDS_TXT_READER(true, false).import_file(path.c_str(), 10)) << g_last_error_text.str();
+    const LAYER_AREA after1 = area_of(10);
+    const LAYER_AREA after2 = area_of(11);
+    EXPECT_EQ(after1.polygons, before1.polygons);
+    EXPECT_EQ(after2.polygons, 1);
+    EXPECT_EQ(after2.holes, 1);
+    EXPECT_NEAR(after1.area, before1.area, 1);
+    EXPECT_NEAR(after2.area, before2.area, 1);
+    EXPECT_NE(LAYER_DESCRIPTORS[10].name.str().find("out.txt"), std::string::npos);
+
+    // Not grouped: the hole is a polygon of its own.
+    ASSERT_TRUE(GDS_TXT_READER(false, false).import_file(path.c_str(), 20));
+    EXPECT_EQ(area_of(21).polygons, 2);
+    EXPECT_EQ(area_of(21).holes, 0);
+}
+
+TEST_F(GdsTxt, SquareVertexLines) {
+    add_group(3, new_poly_group(ring({{0, 0}, {0, 100}, {100, 100}, {100, 0}})));
+    LAYER_CHOOSER_BASE layers;
+    init_from_text(layers, "3");
+    const std::string path = folder.file("square.txt");
+    ASSERT_TRUE(GDS_TXT_WRITER().export_layers(path.c_str(), layers));
+    const std::string text = folder.read("square.txt");
+    EXPECT_NE(text.find("BOUNDARY\nLAYER 3;\nDATATYPE 0;\nXY  0: 0\n0: 100\n100: 100\n100: 0\n0: 0;\nENDEL\n"),
+              std::string::npos)
+        << text;
+    // Metric at resolution 1000: one file unit is one database unit.
+    EXPECT_NE(text.find(" 1e-09;"), std::string::npos) << text.substr(0, 80);
+}
+
+TEST_F(GdsTxt, PhysunitsFormAndLayerOrder) {
+    const std::string path = write("phys.txt",
+                                   "HEADER 5;\nBGNLIB;\nUNITS;\nPHYSUNITS 1e-09\n"
+                                   "BOUNDARY\nLAYER 5;\nXY 5\nX:0; Y:0;\nX:0; Y:10;\nX:10; Y:10;\n"
+                                   "X:10; Y:0;\nX:0; Y:0;\nENDEL\n"
+                                   "BOUNDARY\nLAYER 2;\nXY 5\nX:0; Y:0;\nX:0; Y:20;\nX:20; Y:20;\n"
+                                   "X:20; Y:0;\nX:0; Y:0;\nENDEL\nENDLIB\n");
+    ASSERT_TRUE(GDS_TXT_READER(true, false).import_file(path.c_str(), 10))
+        << g_last_error_text.str();
+    EXPECT_NEAR(area_of(10).area, 400, 1e-6); // file layer 2
+    EXPECT_NEAR(area_of(11).area, 100, 1e-6); // file layer 5
+}
+
+struct BAD_FILE {
+    const char* text;
+    const char* error;
+};
+
+TEST_F(GdsTxt, FaultsOfTheFileAreReportedAndAddNothing) {
+    const BAD_FILE cases[] = {
+        {"HEADER;\nBGNLIB\nPATH\nLAYER 1;\nPATHTYPE 4;\nWIDTH 10;\nXY 0: 0\n10: 0\nENDEL\n", "UNITS"},
+        {"UNITS 0.001 1e-9;\nPATH\nLAYER 1;\nPATHTYPE 4;\nWIDTH 10;\nXY 0: 0\n10: 0\nENDEL\n",
+         "Invalid PATHTYPE 4"},
+        {"UNITS 0.001 0;\n", "Incorrect units"},
+        {"UNITS 0.001 1e-9;\nBOUNDARY\nLAYER 1;\nXY 0: 0\n", "Unexpected end of file"},
+        {"UNITS 0.001 1;\nBOUNDARY\nLAYER 1;\nXY 0: 0\n0: 5\n5: 5\nENDEL\n", "too large"},
+    };
+    for (const BAD_FILE& c : cases) {
+        const std::string path = write("bad.txt", c.text);
+        g_last_error_text.Empty();
+        EXPECT_FALSE(GDS_TXT_READER(true, false).import_file(path.c_str(), 1)) << c.text;
+        EXPECT_NE(g_last_error_text.str().find(c.error), std::string::npos)
+            << g_last_error_text.str();
+        EXPECT_EQ(highest_layer_in_use(), 0);
+    }
+}
+
+TEST_F(GdsTxt, APathBecomesItsBandAndOneVertexAddsNothing) {
+    const std::string path = write("path.txt",
+                                   "UNITS 0.001 1e-9;\nPATH\nLAYER 1;\nPATHTYPE 0;\nWIDTH 100;\n"
+                                   "XY 0: 0\n1000: 0\nENDEL\nPATH\nLAYER 2;\nPATHTYPE 1;\n"
+                                   "WIDTH 100;\nXY 0: 0\nENDEL\nENDLIB\n");
+    ASSERT_TRUE(GDS_TXT_READER(true, false).import_file(path.c_str(), 1))
+        << g_last_error_text.str();
+    const LAYER_AREA band = area_of(1);
+    EXPECT_EQ(band.polygons, 1);
+    // 1000 x 100 plus two half circles of radius 50 (as 16 pieces each).
+    EXPECT_NEAR(band.area, 100000 + M_PI * 2500, 150);
+    EXPECT_EQ(area_of(2).polygons, 0);
+}
+
+TEST_F(GdsTxt, ATargetThatCannotBeWrittenIsReportedAndKept) {
+    add_group(1, new_poly_group(ring({{0, 0}, {0, 100}, {100, 100}, {100, 0}})));
+    LAYER_CHOOSER_BASE layers;
+    init_from_text(layers, "1");
+    // A folder stands where the file should go.
+    std::filesystem::create_directory(folder.file("taken"));
+    folder.write("taken/keep.txt", "old");
+    EXPECT_FALSE(GDS_TXT_WRITER().export_layers(folder.file("taken").c_str(), layers));
+    EXPECT_EQ(g_status_text.str().find("Exported"), std::string::npos);
+    EXPECT_EQ(folder.read("taken/keep.txt"), "old");
+    EXPECT_FALSE(GDS_TXT_WRITER().export_layers(folder.file("missing/out.txt").c_str(), layers));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
+}
+
+} // namespace
