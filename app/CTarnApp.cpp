@@ -6,6 +6,7 @@
 #include "app/polygon_edit_commands.h"
 #include "app/polygon_merge_commands.h"
 #include "app/contour_commands.h"
+#include "app/draw_to_flash_commands.h"
 #include "app/selection_edit_commands.h"
 #include "app/env_export.h"
 #include "app/layer_pair_commands.h"
@@ -568,6 +569,7 @@ void CTarnApp::register_document_commands() {
     register_polarity_cleanup_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_outline_generation_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_contour_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_draw_to_flash_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_routing_path_commands(router_);
     register_selection_edit_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_text_font_commands(router_);

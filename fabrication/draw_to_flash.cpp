@@ -1,0 +1,492 @@
+#include "fabrication/draw_to_flash.h"
+
+#include "database/DCODE_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_DATA.h"
+#include "database/element_counts.h"
+#include "database/element_engine.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/selection_moves.h"
+#include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/progress.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/element_outlines.h"
+#include "polyops/layer_outline_stacks.h"
+#include "polyops/polygon_offset.h"
+#include "polysets/POLARITY_STACK.h"
+#include "view/ELEMENT_VALUE.h"
+#include "view/aperture_recognition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+DRAWN_PAD_PARAMS* g_drawn_pad_params = nullptr;
+std::vector<DRAWN_SHAPE> g_drawn_shapes;
+int32_t g_guide_layer = 0;
+uint8_t g_drawn_pad_guided = 0;
+
+namespace {
+
+void reset_drawn_pads_state() {
+    g_guide_layer = 0;
+    g_drawn_pad_guided = 0;
+}
+
+bool boxes_near(const lRECT& a, const lRECT& b, int32_t t) {
+    return std::abs(a.xmin - b.xmin) <= t && std::abs(a.ymin - b.ymin) <= t &&
+           std::abs(a.xmax - b.xmax) <= t && std::abs(a.ymax - b.ymax) <= t;
+}
+
+int polygon_count(const lPOLYGROUP& g) {
+    int n = 0;
+    for (const lPOLY* p = g.outline(); p; p = p->next)
+        ++n;
+    return n;
+}
+
+// Whether a catalogue shape and a normalised candidate are the same shape within t.
+bool shapes_match(const lPOLYGROUP& shape, const lPOLYGROUP& candidate, int32_t t) {
+    if (!boxes_near(shape.outline()->box, candidate.outline()->box, t))
+        return false;
+    const int n = polygon_count(shape);
+    if (n != polygon_count(candidate))
+        return false;
+    if (n > 1) {
+        // Shapes with holes: every polygon's box within the tolerance of its partner's, and
+        // the outlines within the band.
+        const lPOLY* a = shape.outline();
+        const lPOLY* b = candidate.outline();
+        for (; a && b; a = a->next, b = b->next)
+            if (!boxes_near(a->box, b->box, t))
+                return false;
+    }
+    lPOLYGROUP shape_outline(*shape.outline());
+    lPOLYGROUP candidate_outline(*candidate.outline());
+    return outline_in_band(shape_outline, candidate_outline, std::max<int32_t>(t / 2, 2));
+}
+
+struct ELEMENT_REF {
+    ITEM_LINK* item = nullptr;
+    int32_t sublayer = 1;
+    int kind = 0;
+    lRECT box;
+    lPOINT inner;
+    bool has_inner = false;
+};
+
+struct PAD_PLAN {
+    int shape = -1;
+    lPOINT at;
+    int32_t sublayer = 1;
+    std::vector<ITEM_LINK*> items;
+};
+
+struct LAYER_PLAN {
+    int layer = 0;
+    std::vector<PAD_PLAN> pads;
+};
+
+// The outlines of one layer's elements in one table, per sublayer; `refs` receives each
+// selected element with its outline box (only for table 1).
+void layer_outlines(int table_number, int layer, std::map<int32_t, lPOLYGROUP_CHAIN>& sublayers,
+                    std::vector<ELEMENT_REF>* refs) {
+    ELEMENT_TABLE& table = ELEMENT_TABLES[table_number];
+    if (layer > table.highest_layer)
+        return;
+    ELEMENT_OUTLINER outliner;
+    for (SUBLAYER* s = table.layers[layer].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next) {
+            if (!r->is_leaf() || !r->is_visible())
+                continue;
+            if (r->kind > KIND_POLYGON)
+                continue;
+            for (ITEM_LINK* item = r->first_item(); item; item = item->next) {
+                throw_if_user_abort();
+                lPOLYGROUP_CHAIN chain;
+                if (outliner.add_item(*r, item, lPOINT{0, 0}, chain) == 0)
+                    continue;
+                chain.remove_empty();
+                if (chain.is_empty())
+                    continue;
+                if (refs) {
+                    ELEMENT_REF ref;
+                    ref.item = item;
+                    ref.sublayer = s->number;
+                    ref.kind = r->kind;
+                    ref.box = chain.get_bbox();
+                    ref.inner = chain.head->inner_point();
+                    ref.has_inner = chain.head->contains_point(ref.inner.x, ref.inner.y);
+                    refs->push_back(ref);
+                }
+                lPOLYGROUP_CHAIN& into = sublayers[s->number];
+                into.splice_front(chain.head);
+                chain.head = nullptr;
+            }
+        }
+}
+
+lPOLYGROUP_CHAIN merge_sublayers(std::map<int32_t, lPOLYGROUP_CHAIN>& sublayers) {
+    POLARITY_STACK stack;
+    for (auto& [number, chain] : sublayers)
+        stack.add_groups(chain, (number & 1) != 0);
+    if (stack.empty())
+        return {};
+    return merge_polarity_stack(stack);
+}
+
+bool inside_box(const lRECT& inner, const lRECT& outer, int32_t slack) {
+    return inner.xmin >= outer.xmin - slack && inner.ymin >= outer.ymin - slack &&
+           inner.xmax <= outer.xmax + slack && inner.ymax <= outer.ymax + slack;
+}
+
+double box_area(const lRECT& r) {
+    return double(r.xmax - r.xmin) * double(r.ymax - r.ymin);
+}
+
+// The guide shapes: the merged outlines of every element of the guide layer, grown by the
+// margin, without those smaller than the min size.
+lPOLYGROUP_CHAIN build_guide_shapes(const DRAWN_PAD_PARAMS& p) {
+    progress_printf("Guide layer %d: ", p.guide_layer);
+    std::map<int32_t, lPOLYGROUP_CHAIN> sublayers;
+    layer_outlines(0, p.guide_layer, sublayers, nullptr);
+    layer_outlines(1, p.guide_layer, sublayers, nullptr);
+    lPOLYGROUP_CHAIN guide = merge_sublayers(sublayers);
+    if (p.margin != 0 && !guide.is_empty())
+        offset_group_chain(guide, 2 * p.margin, false);
+    guide.remove_if_fn([&](lPOLYGROUP* g) {
+        const lRECT& b = g->outline()->box;
+        return std::max(b.xmax - b.xmin, b.ymax - b.ymin) < p.min_size;
+    });
+    if (guide.is_empty()) {
+        report_error(141, p.guide_layer);
+        throw_error_plain();
+    }
+    return guide;
+}
+
+// Plans the conversion of one layer: its islands classified, each element of a converted
+// island assigned to its pad. Changes nothing in the job.
+LAYER_PLAN plan_layer(int layer, const lPOLYGROUP_CHAIN* guide) {
+    DRAWN_PAD_PARAMS& p = *g_drawn_pad_params;
+    LAYER_PLAN plan;
+    plan.layer = layer;
+    progress_printf("Layer %d: ", layer);
+    std::vector<ELEMENT_REF> refs;
+    std::map<int32_t, lPOLYGROUP_CHAIN> sublayers;
+    layer_outlines(1, layer, sublayers, &refs);
+    lPOLYGROUP_CHAIN islands = merge_sublayers(sublayers);
+    if (islands.is_empty())
+        return plan;
+
+    std::vector<lPOLYGROUP*> candidates;
+    for (lPOLYGROUP* g = islands.head; g; g = g->next)
+        if (g->outline())
+            candidates.push_back(g);
+    if (guide) {
+        // Only islands inside a guide shape that cover 30 percent of it.
+        std::vector<lPOLYGROUP*> kept;
+        for (lPOLYGROUP* c : candidates)
+            for (lPOLYGROUP* gs = guide->head; gs; gs = gs->next) {
+                if (!inside_box(c->outline()->box, gs->outline()->box, p.tolerance))
+                    continue;
+                const lPOINT in = c->inner_point();
+                if (!gs->contains_point(in.x, in.y))
+                    continue;
+                if (std::fabs(c->area()) >= 0.3 * std::fabs(gs->area()))
+                    kept.push_back(c);
+                break;
+            }
+        candidates.swap(kept);
+    }
+
+    // Each selected element goes to the island holding it: the smallest island whose box holds
+    // the element's box and, for a paint element, its inner point.
+    std::vector<std::vector<size_t>> members(candidates.size());
+    for (size_t e = 0; e < refs.size(); ++e) {
+        const ELEMENT_REF& ref = refs[e];
+        int best = -1;
+        double best_area = 0;
+        for (size_t c = 0; c < candidates.size(); ++c) {
+            const lRECT& box = candidates[c]->outline()->box;
+            if (!inside_box(ref.box, box, 2))
+                continue;
+            if ((ref.sublayer & 1) != 0 && ref.has_inner &&
+                !candidates[c]->contains_point(ref.inner.x, ref.inner.y))
+                continue;
+            const double a = box_area(box);
+            if (best < 0 || a < best_area) {
+                best = int(c);
+                best_area = a;
+            }
+        }
+        if (best >= 0)
+            members[size_t(best)].push_back(e);
+    }
+
+    progress_printf("Matching shapes in layer %d: ", layer);
+    for (size_t c = 0; c < candidates.size(); ++c) {
+        throw_if_user_abort();
+        if (members[c].empty())
+            continue;
+        if (members[c].size() == 1 && refs[members[c][0]].kind == KIND_PAD) {
+            // A lone flash is its own island: nothing to convert.
+            lPOLYGROUP copy(*candidates[c]);
+            if (classify_drawn_shape(copy) >= 0)
+                ++p.detected;
+            continue;
+        }
+        lPOLYGROUP copy(*candidates[c]);
+        const int shape = classify_drawn_shape(copy);
+        if (shape < 0)
+            continue;
+        PAD_PLAN pad;
+        pad.shape = shape;
+        pad.at = p.shape_centre;
+        int32_t lowest = INT32_MAX;
+        for (size_t e : members[c]) {
+            pad.items.push_back(refs[e].item);
+            lowest = std::min(lowest, refs[e].sublayer);
+        }
+        pad.sublayer = (lowest & 1) != 0 ? lowest : lowest + 1;
+        plan.pads.push_back(std::move(pad));
+    }
+    return plan;
+}
+
+// Gives every shape used by the plans a new D code; nothing changes when one is missing.
+void assign_dcodes(const std::vector<LAYER_PLAN>& plans, int start, DRAWN_PAD_RESULT& result) {
+    std::vector<bool> used(g_drawn_shapes.size(), false);
+    for (const LAYER_PLAN& plan : plans)
+        for (const PAD_PLAN& pad : plan.pads)
+            used[size_t(pad.shape)] = true;
+    std::vector<int> numbers(g_drawn_shapes.size(), 0);
+    int next = std::max(start, 10);
+    std::vector<int> taken;
+    for (size_t s = 0; s < used.size(); ++s) {
+        if (!used[s])
+            continue;
+        int n = next_free_dcode_number(next);
+        while (n > 0 && std::find(taken.begin(), taken.end(), n) != taken.end())
+            n = next_free_dcode_number(n + 1);
+        if (n <= 0) {
+            report_error(121);
+            throw_error_plain();
+        }
+        numbers[s] = n;
+        taken.push_back(n);
+        next = n + 1;
+    }
+    for (size_t s = 0; s < used.size(); ++s) {
+        if (!used[s])
+            continue;
+        DRAWN_SHAPE& shape = g_drawn_shapes[s];
+        if (!define_dcode(shape.aperture, numbers[s])) {
+            report_error(121);
+            throw_error_plain();
+        }
+        shape.dcode_number = numbers[s];
+        shape.dcode_slot = dcode_slot_of(numbers[s]);
+        ++result.new_dcodes;
+        if (shape.aperture.shape == k_shape_custom)
+            ++result.custom_dcodes;
+    }
+}
+
+// Deletes (with undo) the elements of the planned pads and adds their flashes to the pending
+// selected table.
+int apply_plans(const std::vector<LAYER_PLAN>& plans) {
+    std::unordered_map<const ITEM_LINK*, bool> doomed;
+    for (const LAYER_PLAN& plan : plans)
+        for (const PAD_PLAN& pad : plan.pads)
+            for (ITEM_LINK* item : pad.items)
+                doomed[item] = true;
+    if (doomed.empty())
+        return 0;
+    progress_printf("Converting to flashed: ");
+    const bool ok = run_element_operation(ELEMENT_VISITOR{}, [&] {
+        return doomed.count(g_walk_cursor.item) != 0 ? ACT_DELETE : ACT_KEEP;
+    });
+    if (!ok)
+        throw_error("Draw to flash stopped");
+    // One element group per layer, sublayer and D code.
+    std::map<std::tuple<int, int32_t, int32_t>, std::vector<lPOINT>> groups;
+    for (const LAYER_PLAN& plan : plans)
+        for (const PAD_PLAN& pad : plan.pads)
+            groups[{plan.layer, pad.sublayer, g_drawn_shapes[size_t(pad.shape)].dcode_slot}]
+                .push_back(pad.at);
+    int count = 0;
+    CURRENT_ELEMENT_SAVER saver;
+    for (const auto& [place, points] : groups) {
+        const auto& [layer, sublayer, slot] = place;
+        EL_PLACE{3, layer, sublayer}.add_region(KIND_PAD, slot);
+        for (const lPOINT& at : points)
+            count += add_pad_item(at) ? 1 : 0;
+    }
+    return count;
+}
+
+// Empties the catalogue and unpublishes the parameters on every way out.
+struct RUN_STATE {
+    explicit RUN_STATE(DRAWN_PAD_PARAMS& p) {
+        if (g_drawn_pad_params)
+            throw_error("A draw to flash conversion is running already");
+        g_drawn_pad_params = &p;
+        g_drawn_shapes.clear();
+    }
+    ~RUN_STATE() {
+        g_drawn_shapes.clear();
+        g_drawn_pad_params = nullptr;
+    }
+};
+
+} // namespace
+
+void install_drawn_pads_reset_hook() {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        register_clear_hook(&reset_drawn_pads_state);
+    }
+}
+
+bool DRAWN_SHAPE::prepare(const lPOLYGROUP& normalised) {
+    if (aperture.shape == k_shape_custom && !make_drawn_aperture(aperture, normalised))
+        return false;
+    group = std::make_unique<lPOLYGROUP>(normalised);
+    return true;
+}
+
+lPOINT snap_size_to_resolution(int32_t x, int32_t y) {
+    lPOINT size{x, y};
+    const int32_t r = g_drawn_pad_params ? g_drawn_pad_params->resolution : 0;
+    if (r != 0)
+        size.snap_to_grid(r, r);
+    return size;
+}
+
+int classify_drawn_shape(lPOLYGROUP& candidate) {
+    DRAWN_PAD_PARAMS& p = *g_drawn_pad_params;
+    lPOLY* outline = candidate.outline();
+    if (!outline)
+        return -1;
+    const lRECT box = outline->box;
+    const lPOINT measured = snap_size_to_resolution(box.xmax - box.xmin, box.ymax - box.ymin);
+    const int32_t size = std::max(measured.x, measured.y);
+    if (size < p.min_size || size > p.max_size)
+        return -1;
+    const bool concave_ok =
+        (p.flags & (k_dtof_custom_shapes | k_dtof_concave_shapes)) ==
+        (k_dtof_custom_shapes | k_dtof_concave_shapes);
+    if (!concave_ok && !outline->is_nearly_convex(p.tolerance))
+        return -1;
+    p.shape_centre = mid_point(lPOINT{box.xmin, box.ymin}, lPOINT{box.xmax, box.ymax});
+    const int32_t t = p.tolerance;
+    candidate.remove_holes_if([t](lPOLY* hole) {
+        return std::min(hole->box.xmax - hole->box.xmin, hole->box.ymax - hole->box.ymin) <= t;
+    });
+    candidate.translate(-p.shape_centre);
+
+    DRAWN_SHAPE record;
+    if (!make_drawn_aperture(record.aperture, candidate))
+        return -1;
+    simplify_custom_aperture(record.aperture, t, false, 0);
+    if (record.aperture.shape == k_shape_custom) {
+        if ((p.flags & k_dtof_custom_shapes) == 0)
+            return -1;
+    } else {
+        const lPOINT snapped = snap_size_to_resolution(record.aperture.x, record.aperture.y);
+        record.aperture.x = snapped.x;
+        record.aperture.y = snapped.y;
+    }
+    // Standard shapes are the same shape only with the same aperture, so that a flash never
+    // takes the sizes of a neighbour within the tolerance; custom shapes are compared by their
+    // outlines.
+    const bool custom = record.aperture.shape == k_shape_custom;
+    for (size_t i = 0; i < g_drawn_shapes.size(); ++i) {
+        const APERTURE& known = g_drawn_shapes[i].aperture;
+        if ((known.shape == k_shape_custom) != custom)
+            continue;
+        if (!custom) {
+            if (known.shape == record.aperture.shape && known.x == record.aperture.x &&
+                known.y == record.aperture.y && known.rotation == record.aperture.rotation)
+                return int(i);
+            continue;
+        }
+        if (shapes_match(*g_drawn_shapes[i].group, candidate, std::max<int32_t>(t, 5)))
+            return int(i);
+    }
+    if (!record.prepare(candidate))
+        return -1;
+    g_drawn_shapes.push_back(std::move(record));
+    return int(g_drawn_shapes.size() - 1);
+}
+
+DRAWN_PAD_RESULT convert_drawn_pads_in_selection(int guide_layer, int start_dcode, int margin,
+                                                 int from, int to, int tolerance,
+                                                 int resolution, uint8_t flags) {
+    ELEMENT_TABLE& selected = ELEMENT_TABLES[1];
+    if (!selected.is_shown()) {
+        report_error(124);
+        throw_error_plain();
+    }
+    if (selected.highest_layer == 0) {
+        report_error(125);
+        throw_error_plain();
+    }
+    DRAWN_PAD_PARAMS p;
+    if (uint32_t(to) < uint32_t(from))
+        std::swap(from, to);
+    p.min_size = std::max(from, 3);
+    p.max_size = to;
+    p.tolerance = std::max(tolerance, 3);
+    p.resolution = std::max(resolution, 0);
+    p.margin = margin;
+    p.start_dcode = start_dcode;
+    p.guide_layer = guide_layer;
+    p.flags = flags;
+    RUN_STATE state(p);
+
+    DRAWN_PAD_RESULT result;
+    lPOLYGROUP_CHAIN guide;
+    if (guide_layer > 0)
+        guide = build_guide_shapes(p);
+    std::vector<LAYER_PLAN> plans;
+    progress_printf("Finding pads");
+    try {
+        for (int l = 1; l <= selected.highest_layer && l < 256; ++l) {
+            if (l == guide_layer || !selected.layers[l].head || !selected.layers[l].is_shown())
+                continue;
+            plans.push_back(plan_layer(l, guide_layer > 0 ? &guide : nullptr));
+        }
+    } catch (const USER_CANCEL_EXCEPTION&) {
+        // The layers planned completely are converted; the interrupted one keeps its elements.
+        result.aborted = true;
+    }
+    result.detected = p.detected;
+    assign_dcodes(plans, start_dcode, result);
+    result.converted = apply_plans(plans);
+    return result;
+}
+
+CString drawn_pads_status_text(const DRAWN_PAD_RESULT& r) {
+    CString text = count_found_text(r.converted, "drawn pad", "converted");
+    CString extra;
+    if (r.converted != 0 && r.new_dcodes != 0) {
+        extra.Format(". %d new D Codes", r.new_dcodes);
+        text += extra;
+        if (r.custom_dcodes != 0) {
+            extra.Format(" (%d M type)", r.custom_dcodes);
+            text += extra;
+        }
+    } else if (r.converted == 0 && r.detected != 0) {
+        text += ". ";
+        text += count_found_text(r.detected, "flashed pad", "detected");
+    }
+    return text;
+}
