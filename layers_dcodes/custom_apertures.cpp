@@ -470,11 +470,19 @@ bool layer_has_outline_draws(int layer) {
 std::vector<FRAMED_CONTOUR> framed_outline_contours(const LAYER_CHOOSER_BASE& layers,
                                                     const lRECT& frame) {
     std::vector<FRAMED_CONTOUR> out;
+    // The tracer's options are the process's: the build leaves them as it found them, and
+    // never lets the tracer delete the outlines it follows.
+    struct KEEP_OPTIONS {
+        TRACE_OPTIONS kept = g_trace_options;
+        ~KEEP_OPTIONS() { g_trace_options = kept; }
+    } keep;
     for (int layer = 1; layer <= 255; ++layer) {
         if (!layers.contains(layer) || !layer_has_outline_draws(layer))
             continue;
         const bool scratch = (layer_desc(layer).state & LAYER_SCRATCH) != 0;
         init_trace_options(g_fill_setup.gap_mode, uint32_t(g_fill_setup.gap_tolerance));
+        g_trace_options.remove_sources = false;
+        g_trace_options.cancel_doubles = false;
         g_trace_options.layer = layer;
         trace_polygons_by_id(nullptr,
                              [&] { add_framed_contours(trace_poly_list, frame, scratch, out); });

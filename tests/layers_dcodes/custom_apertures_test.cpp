@@ -13,6 +13,7 @@
 #include "view/VIEW_OVERLAYS.h"
 #include "view/view_window_ops.h"
 #include "layers_dcodes/custom_shape_file.h"
+#include "polyops/POLYGON_TRACER.h"
 #include "support/database_undo_env.h"
 #include "support/foundation_test_folder.h"
 
@@ -326,8 +327,14 @@ TEST_F(BuildShapeContours, TakeTheTracedOutlineWithItsHole) {
     pad(0, 1, 1, dcode_slot_of(61), 20000, 5000);
     ELEMENT_TABLES[0].raise_highest(1);
     ASSERT_TRUE(set_frame_rect(lRECT(-1000, -1000, 22000, 11000)));
+    // Whatever another tracer run left in the options, the outlines stay where they are.
+    g_trace_options.remove_sources = true;
     APERTURE built;
-    ASSERT_TRUE(build_custom_from_frame(built, true, 0));
+    const bool ok = build_custom_from_frame(built, true, 0);
+    EXPECT_TRUE(g_trace_options.remove_sources) << "the options are given back";
+    g_trace_options.remove_sources = false;
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(int(layer_elements(0, 1).size()), 9) << "the outlines and the pad stay";
     ASSERT_EQ(built.shape, k_shape_custom);
     EXPECT_EQ(int(built.macro_header()->list.count), 2) << "the contour and the pad";
     EXPECT_EQ(box_texts().back(), "Shape primitives: Paint=2 Scratch=0");
