@@ -23,8 +23,10 @@
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
+#include "fabrication/area_fill.h"
 #include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/custom_shape_file.h"
+#include "polyops/POLYGON_TRACER.h"
 #include "layers_dcodes/custom_shape_file.h"
 #include "view/ELEMENT_VALUE.h"
 #include "view/VIEW_OVERLAYS.h"
@@ -36,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -417,6 +420,78 @@ bool replace_dcode_pads_with_primitives(int dcode) {
     return true;
 }
 
+namespace {
+
+// A closed outline drawn with polygon-outline (F) apertures, traced as the polygon fill traces
+// it: the outline and its holes in job coordinates, dark unless its layer is a scratch layer.
+struct FRAMED_CONTOUR {
+    std::unique_ptr<lPOLYGROUP> group;
+    bool scratch = false;
+};
+
+lPOLY* ring_polygon(const POINT_RING& ring, bool clockwise) {
+    auto* p = new lPOLY(ring.points.data(), int(ring.points.size()));
+    if (p->is_clockwise() != clockwise)
+        p->reverse();
+    return p;
+}
+
+// The traced outlines of a layer that lie wholly inside the frame; an island inside a hole is
+// an outline of its own.
+void add_framed_contours(const std::list<TRACED_POLYGON>& list, const lRECT& frame, bool scratch,
+                         std::vector<FRAMED_CONTOUR>& out) {
+    for (const TRACED_POLYGON& p : list) {
+        if (p.ring.count() >= 3 && frame.contains_rect(p.ring.box)) {
+            FRAMED_CONTOUR c;
+            c.group = std::make_unique<lPOLYGROUP>();
+            c.group->polygons = ring_polygon(p.ring, false);
+            for (const TRACED_POLYGON& h : p.holes)
+                if (h.ring.count() >= 3)
+                    c.group->add_hole(ring_polygon(h.ring, true));
+            c.scratch = scratch;
+            out.push_back(std::move(c));
+        }
+        for (const TRACED_POLYGON& h : p.holes)
+            add_framed_contours(h.holes, frame, scratch, out);
+    }
+}
+
+bool layer_has_outline_draws(int layer) {
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_TRACE || r->kind == KIND_ARC)
+                    if (const APERTURE* a = aperture_of_slot(r->slot);
+                        a && a->shape == k_shape_fill && r->items.next)
+                        return true;
+    return false;
+}
+
+std::vector<FRAMED_CONTOUR> framed_outline_contours(const LAYER_CHOOSER_BASE& layers,
+                                                    const lRECT& frame) {
+    std::vector<FRAMED_CONTOUR> out;
+    // The tracer's options are the process's: the build leaves them as it found them, and
+    // never lets the tracer delete the outlines it follows.
+    struct KEEP_OPTIONS {
+        TRACE_OPTIONS kept = g_trace_options;
+        ~KEEP_OPTIONS() { g_trace_options = kept; }
+    } keep;
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (!layers.contains(layer) || !layer_has_outline_draws(layer))
+            continue;
+        const bool scratch = (layer_desc(layer).state & LAYER_SCRATCH) != 0;
+        init_trace_options(g_fill_setup.gap_mode, uint32_t(g_fill_setup.gap_tolerance));
+        g_trace_options.remove_sources = false;
+        g_trace_options.cancel_doubles = false;
+        g_trace_options.layer = layer;
+        trace_polygons_by_id(nullptr,
+                             [&] { add_framed_contours(trace_poly_list, frame, scratch, out); });
+    }
+    return out;
+}
+
+} // namespace
+
 bool build_custom_from_frame(APERTURE& target, bool autocenter, int defining_dcode) {
     const lRECT frame = job_frame();
     if (autocenter) {
@@ -467,7 +542,11 @@ bool build_custom_from_frame(APERTURE& target, bool autocenter, int defining_dco
                     }
                 }
     }
-    if (framed.empty()) {
+    // The closed outlines drawn with F apertures come in as traced contours.
+    const std::vector<FRAMED_CONTOUR> contours = framed_outline_contours(layers, frame);
+    for (const FRAMED_CONTOUR& c : contours)
+        box.include(c.group->outline()->box);
+    if (framed.empty() && contours.empty()) {
         report_error(21);
         return false;
     }
@@ -484,6 +563,13 @@ bool build_custom_from_frame(APERTURE& target, bool autocenter, int defining_dco
         }
         return (shape_flags(a->shape) & k_sf_y_is_hole) && a->y != 0;
     };
+    for (const FRAMED_CONTOUR& c : contours) {
+        lPOLYGROUP g(*c.group);
+        g.translate(lPOINT(-ref.x, -ref.y));
+        PrimListBuffer one;
+        one.append_polyset(c.scratch ? 0 : 1, g);
+        builder.add_list(one.header());
+    }
     for (int pass = 0; pass < 2; ++pass)
         for (const FRAMED& f : framed) {
             const bool holed = f.aperture && has_hole(f.aperture);

@@ -35,7 +35,10 @@ extern PRIMITIVE_RUN_COUNTS g_primitive_counts;
 
 // The working custom aperture becomes the primitives of the elements inside the job frame on
 // the operation layers, relative to the cursor (moved first to the centre of the framed
-// elements with autocenter). defining_dcode (0 none) may not be used by a framed element
+// elements with autocenter). Closed outlines drawn with polygon-outline (F) apertures are traced
+// as the polygon fill traces them (its gap setting) and those wholly inside the frame come first,
+// each as a polygon-set primitive of its outline and holes (clear on a scratch layer); other
+// F-drawn elements are passed over. defining_dcode (0 none) may not be used by a framed element
 // (error 82). Errors 50 and 21, and "Frame is null..." leave target unchanged (false). On
 // success the definition is named "<Screen>" (GerberX) and "Shape primitives: Paint=%d
 // Scratch=%d" is shown.

@@ -22,7 +22,9 @@
 #include "polyops/polygon_offset.h"
 #include "polyops/set_operations.h"
 #include "polysets/stroke_outlines.h"
+#include "view/aperture_recognition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -223,8 +225,9 @@ lPOLYGROUP_CHAIN primitive_shape(const PRIM_TYPE* r) {
 }
 
 // Remove Holes of a custom aperture: when the area it covers is one outline with holes, the
-// aperture becomes one dark polygon-set primitive of that outline (name and mode kept) and the
-// answer is true; any other aperture is left as it is (false).
+// aperture becomes the standard shape that outline is (within a tenth of a mil, on the flash
+// point), else one dark polygon-set primitive of it (name and mode kept), and the answer is
+// true; any other aperture is left as it is (false).
 bool remove_custom_holes(APERTURE& a, const DIX_DESC& e) {
     S_HEADER* h = a.macro_header();
     if (!h)
@@ -244,7 +247,13 @@ bool remove_custom_holes(APERTURE& a, const DIX_DESC& e) {
     records.append_polyset(1, *region.head);
     MACRO_BUILDER builder(*h);
     builder.add_list(records.header());
-    return builder.assign_to(a);
+    if (!builder.assign_to(a))
+        return false;
+    // The outline left becomes a standard shape when one matches it within a tenth of a mil
+    // where the aperture lies; else it stays a custom aperture of that outline.
+    const int32_t tolerance = std::max<int32_t>(1, int32_t(std::lround(0.1 * g_db_units_per_mil)));
+    simplify_custom_aperture(a, tolerance, true, 0);
+    return true;
 }
 
 CString step_failure(const DIX_DESC& e, const char* what) {

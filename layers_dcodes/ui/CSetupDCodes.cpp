@@ -882,8 +882,8 @@ void CSetupDCodes::replace_with_primitives() {
 
 void CSetupDCodes::replace_with_subfigures() {
     if (!g_expand_subfigure_hook) {
-        show_error("Replace With Subfigures expands subfigures through the drawn-pad "
-                   "conversion, which is not built yet");
+        show_error("Replace With Subfigures: the expansion of subfigures in the drawn-pad "
+                   "conversion is not built in this program yet");
         return;
     }
     CString text;

@@ -26,6 +26,15 @@ int DcGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : k_dcode_grid_columns;
 }
 
+// Without the base's checks through rowCount and columnCount: the sort asks for two indexes
+// at every comparison.
+QModelIndex DcGridModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || column < 0 || row >= static_cast<int>(rows.size()) ||
+        column >= k_dcode_grid_columns)
+        return {};
+    return createIndex(row, column);
+}
+
 QVariant DcGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(rows.size()))
         return {};

@@ -10,13 +10,17 @@
 #include "database/aperture_primitives.h"
 #include "database/element_items.h"
 #include "foundation/messages.h"
+#include "view/VIEW_OVERLAYS.h"
+#include "view/view_window_ops.h"
 #include "layers_dcodes/custom_shape_file.h"
+#include "polyops/POLYGON_TRACER.h"
 #include "support/database_undo_env.h"
 #include "support/foundation_test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -279,6 +283,76 @@ TEST_F(DcodePadsToPrimitives, ImportReadsTheShapeFileBackAsOneUndoStep) {
     ASSERT_TRUE(define_dcode(bad, 51));
     EXPECT_TRUE(import_custom_shape_file(*find_dcode(51), dir.c_str()).IsEmpty());
     EXPECT_EQ(g_last_error_code, 58);
+}
+
+// Closed outlines drawn with a polygon-outline (F) aperture come into a shape built from the
+// frame as traced contours (outline with its hole), beside the ordinary elements; an outline
+// that leaves the frame is not taken.
+class BuildShapeContours : public UndoTestEnv {
+protected:
+    void SetUp() override {
+        UndoTestEnv::SetUp();
+        clear_dcode_table();
+        APERTURE f;
+        f.reset(k_shape_fill);
+        f.x = 1;
+        ASSERT_TRUE(define_dcode(f, 60));
+        APERTURE round;
+        round.reset(k_shape_circle);
+        round.x = 1000;
+        ASSERT_TRUE(define_dcode(round, 61));
+    }
+    void square(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        const lPOINT c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (int k = 0; k < 4; ++k)
+            trace(0, 1, 1, dcode_slot_of(60), END_PTS(c[k], c[(k + 1) % 4]));
+        ELEMENT_TABLES[0].raise_highest(1);
+    }
+    static double polygon_area(int layer) {
+        double area = 0;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                for (ITEM_LINK* i = r->items.next; r->kind == KIND_POLYGON && i; i = i->next)
+                    for (const lPOLY* p = static_cast<POLY_ITEM*>(i)->group.polygons; p;
+                         p = p->next)
+                        area += std::fabs(p->area()) *
+                                (p == static_cast<POLY_ITEM*>(i)->group.polygons ? 1 : -1);
+        return area;
+    }
+};
+
+TEST_F(BuildShapeContours, TakeTheTracedOutlineWithItsHole) {
+    square(0, 0, 10000, 10000);
+    square(3000, 3000, 7000, 7000);
+    pad(0, 1, 1, dcode_slot_of(61), 20000, 5000);
+    ELEMENT_TABLES[0].raise_highest(1);
+    ASSERT_TRUE(set_frame_rect(lRECT(-1000, -1000, 22000, 11000)));
+    // Whatever another tracer run left in the options, the outlines stay where they are.
+    g_trace_options.remove_sources = true;
+    APERTURE built;
+    const bool ok = build_custom_from_frame(built, true, 0);
+    EXPECT_TRUE(g_trace_options.remove_sources) << "the options are given back";
+    g_trace_options.remove_sources = false;
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(int(layer_elements(0, 1).size()), 9) << "the outlines and the pad stay";
+    ASSERT_EQ(built.shape, k_shape_custom);
+    EXPECT_EQ(int(built.macro_header()->list.count), 2) << "the contour and the pad";
+    EXPECT_EQ(box_texts().back(), "Shape primitives: Paint=2 Scratch=0");
+    // Made into elements again at the same point: the pad and the polygon with its hole.
+    ASSERT_TRUE(make_primitives_at(built, view_cursor(), 5));
+    EXPECT_EQ(layer_elements(0, 5),
+              (std::vector<std::string>{"G 4", "P C1000.0 (20000,5000)"}));
+    EXPECT_DOUBLE_EQ(polygon_area(5), 10000.0 * 10000 - 4000.0 * 4000);
+}
+
+TEST_F(BuildShapeContours, LeaveAnOutlineThatLeavesTheFrame) {
+    square(0, 0, 10000, 10000);
+    ASSERT_TRUE(set_frame_rect(lRECT(-1000, -1000, 5000, 11000)));
+    APERTURE built;
+    g_last_error_code = 0;
+    EXPECT_FALSE(build_custom_from_frame(built, false, 0));
+    EXPECT_EQ(g_last_error_code, 21);
+    EXPECT_NE(built.shape, k_shape_custom);
 }
 
 } // namespace

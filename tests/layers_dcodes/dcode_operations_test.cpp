@@ -252,6 +252,7 @@ struct RemoveHolesCase {
     void (*records)(PrimListBuffer&);
     bool changed;
     double area_after;
+    int shape_after = k_shape_custom; // a standard shape: its X size is area_after
 };
 
 class CustomRemoveHoles : public DcodeOperations,
@@ -271,6 +272,16 @@ TEST_P(CustomRemoveHoles, KeepsTheOutlineOfOneHoledShape) {
         EXPECT_TRUE(compare_primitive_lists(a.macro_list_header(), b.header()));
         return;
     }
+    if (c.shape_after != k_shape_custom) {
+        EXPECT_EQ(a.shape, c.shape_after);
+        EXPECT_EQ(a.x, int32_t(c.area_after));
+        EXPECT_EQ(a.y, 0);
+        ASSERT_TRUE(undo_last_step());
+        EXPECT_TRUE(
+            compare_primitive_lists(find_dcode(20)->aperture.macro_list_header(), b.header()));
+        return;
+    }
+    ASSERT_EQ(a.shape, k_shape_custom);
     EXPECT_STREQ(a.macro_header()->name, "HOLED");
     int records = 0;
     for_each_primitive_fn(a.macro_list_header(), [&](const PRIM_TYPE* r) {
@@ -288,14 +299,25 @@ TEST_P(CustomRemoveHoles, KeepsTheOutlineOfOneHoledShape) {
 }
 
 const RemoveHolesCase k_remove_holes_cases[] = {
+    // What is left is a round of 1000: the aperture becomes one.
     {"ClearCircleInADarkCircle",
      [](PrimListBuffer& b) {
          b.append_circle(1, 1000, 0, 0);
          b.append_circle(0, 400, 100, 0);
      },
-     true, 3.14159265358979 * 500 * 500},
-    {"RingPrimitive", [](PrimListBuffer& b) { b.append_ring(1, 1000, 600, 0, 0); }, true,
+     true, 1000, k_shape_circle},
+    {"RingPrimitive", [](PrimListBuffer& b) { b.append_ring(1, 1000, 600, 0, 0); }, true, 1000,
+     k_shape_circle},
+    // A round away from the flash point stays a custom aperture.
+    {"OffCentreRingStaysCustom",
+     [](PrimListBuffer& b) { b.append_ring(1, 1000, 600, 3000, 0); }, true,
      3.14159265358979 * 500 * 500},
+    {"SquareWithAHoleBecomesASquare",
+     [](PrimListBuffer& b) {
+         b.append_rect(1, 2000, 2000, 0, 0);
+         b.append_circle(0, 500, 0, 0);
+     },
+     true, 2000, k_shape_square},
     {"PolygonSetWithAHoleBesideALine",
      [](PrimListBuffer& b) {
          lPOLYGROUP group(square_of(1000));

@@ -25,6 +25,13 @@
 #include "layers_dcodes/ui/CPickLayerDlg.h"
 #include "layers_dcodes/ui/CSetupDCodes.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/MonoBitmap.h"
+#include "view/RENDER_JOB.h"
+#include "view/element_outline_sets.h"
+#include "view/view_window_ops.h"
+#include "export/polygons_file.h"
+#include "polysets/GRP_QT.h"
+#include "support/program_output.h"
 #include "view/selection_state.h"
 
 #include <QComboBox>
@@ -35,6 +42,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -281,6 +289,131 @@ TEST_F(CustomApertureCommands, ConvertToBuiltInTakesOnlyShapesThatAreOneAndUndoG
     EXPECT_EQ(find_dcode(9003)->aperture.shape, k_shape_custom);
     run_menu_item(57643); // Edit > Undo
     EXPECT_EQ(find_dcode(9002)->aperture.shape, k_shape_custom);
+}
+
+// The box an element covers, its aperture included.
+lRECT covered_box(const REGION* r, const ITEM_LINK* i) {
+    const lRECT at = item_extent(r->kind, i);
+    const APERTURE* a = r->kind <= KIND_ARC ? aperture_of_slot(r->slot) : nullptr;
+    if (!a)
+        return at;
+    const lRECT ab = a->bounding_box(true);
+    return lRECT(at.xmin + ab.xmin, at.ymin + ab.ymin, at.xmax + ab.xmax, at.ymax + ab.ymax);
+}
+
+// A frame round a cluster of the layer's elements that no other element reaches into: grown
+// until every element that covers part of the cluster's box lies inside it. Returns the frame;
+// `covered` receives the box the framed elements cover.
+lRECT closed_cluster_frame(int layer, lRECT frame, lRECT& covered) {
+    for (bool grown = true; grown;) {
+        grown = false;
+        covered = lRECT();
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    for (ITEM_LINK* i = r->items.next; r->is_leaf() && i; i = i->next)
+                        if (frame.contains_rect(item_extent(r->kind, i)))
+                            covered.include(covered_box(r, i));
+        const int32_t margin = parse_length("0.2mm");
+        const lRECT reach(covered.xmin - margin, covered.ymin - margin, covered.xmax + margin,
+                          covered.ymax + margin);
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    for (ITEM_LINK* i = r->items.next; r->is_leaf() && i; i = i->next) {
+                        const lRECT at = item_extent(r->kind, i);
+                        if (!frame.contains_rect(at) && !covered_box(r, i).is_disjoint(reach)) {
+                            frame.include(at);
+                            grown = true;
+                        }
+                    }
+    }
+    return frame;
+}
+
+// The layer drawn by the program's renderer over an area, 0.5 mil a pixel.
+std::vector<bool> rendered(int layer, const lRECT& area, int& w, int& h) {
+    RENDER_JOB job(false, &area, 0.5, false, nullptr, nullptr, 0, true);
+    EXPECT_TRUE(job.ready());
+    EXPECT_TRUE(job.render_layer_list({layer}));
+    w = job.raster().width();
+    h = job.raster().height();
+    std::vector<bool> dark(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            dark[size_t(y) * size_t(w) + size_t(x)] = job.raster().get_pixel(x, y);
+    return dark;
+}
+
+// Build Shape round a cluster of soldermask openings of the board, then Make Primitives at the
+// same point into layer 200: the renderer draws the same picture, and shapely finds the same
+// covered area (the elements' outlines, before and after, as a polygons file).
+TEST_F(CustomApertureCommands, BuildShapeThenMakePrimitivesDrawTheSameAreaAsTheSource) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    int layer = 0;
+    for (int l = 1; l <= ELEMENT_TABLES[0].highest_layer && !layer; ++l)
+        if (std::string(layer_desc(l).name.GetString()).find(".stc") != std::string::npos)
+            layer = l;
+    ASSERT_NE(layer, 0) << "the board has its top soldermask";
+    DBP seed;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s && seed.empty(); s = s->next)
+        for (REGION* r = s->first; r && seed.empty(); r = r->next)
+            if (r->kind == KIND_PAD && r->items.next)
+                seed = DBP{r, r->items.next};
+    ASSERT_FALSE(seed.empty());
+    const lPOINT c = static_cast<const PAD_ITEM*>(seed.item)->pos;
+    const int32_t reach = parse_length("4mm");
+    lRECT covered;
+    const lRECT frame = closed_cluster_frame(
+        layer, lRECT(c.x - reach, c.y - reach, c.x + reach, c.y + reach), covered);
+    ASSERT_TRUE(set_frame_rect(frame));
+    g_selection_state.set_current_layer(layer, false);
+    ALL_LAYERS_MODE = false;
+
+    APERTURE built;
+    ASSERT_TRUE(build_custom_from_frame(built, true, 0));
+    ASSERT_GT(int(built.macro_header()->list.count), 3) << "a cluster of pads";
+    ASSERT_TRUE(make_primitives_at(built, view_cursor(), 200));
+
+    // Nothing else of the layer comes within 0.2 mm of the cluster.
+    const int32_t margin = parse_length("0.1mm");
+    const lRECT area(covered.xmin - margin, covered.ymin - margin, covered.xmax + margin,
+                     covered.ymax + margin);
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    const std::vector<bool> source = rendered(layer, area, w, h);
+    const std::vector<bool> result = rendered(200, area, w2, h2);
+    ASSERT_EQ(w, w2);
+    ASSERT_EQ(h, h2);
+    int64_t dark = 0, differ = 0;
+    for (size_t k = 0; k < source.size(); ++k) {
+        dark += source[k];
+        differ += source[k] != result[k];
+    }
+    ASSERT_GT(dark, 1000);
+    EXPECT_LE(double(differ), 0.0005 * double(dark))
+        << differ << " of " << dark << " dark pixels differ";
+
+    // Shapely's areas of the outlines of the framed source elements and of the made ones.
+    POLYGONS_BY_BOARD_LAYER exported;
+    const int layers[2] = {layer, 200};
+    for (int k = 0; k < 2; ++k) {
+        GRP_QT set;
+        build_layer_set(set, layers[k], 3, k == 0 ? &area : nullptr, -1);
+        ASSERT_GT(set.chain_count, 0);
+        for (const lPOLYGROUP* g = set.groups.head; g; g = g->next)
+            exported.add_group(k + 1, new lPOLYGROUP(*g));
+    }
+    const std::string file = folder.file("cluster.pol");
+    ASSERT_TRUE(exported.write_polygons_file(file.c_str(), false));
+    std::istringstream oracle(program_output("/usr/bin/python3 '" QUILLON_SOURCE_DIR
+                                             "/tests/components/layer_boolean_oracle.py' '" +
+                                             file + "'"));
+    double a = 0, b = 0, either = 0, both = 0;
+    ASSERT_TRUE(oracle >> a >> b >> either >> both);
+    ASSERT_GT(a, 0);
+    EXPECT_NEAR(b, a, 1e-4 * a);
+    EXPECT_LE(either - both, 1e-4 * a) << "the areas lie on each other";
 }
 
 } // namespace
