@@ -4,3 +4,10 @@ if(NOT TARGET PkgConfig::DXFLIB)
     pkg_check_modules(DXFLIB REQUIRED IMPORTED_TARGET GLOBAL dxflib)
 endif()
 list(APPEND CORE_LIBS PkgConfig::DXFLIB)
+
+# ODB++ archives (tgz, tar, gz, bz2, zip) are unpacked into the import's work folder with
+# libarchive.
+if(NOT TARGET PkgConfig::LIBARCHIVE)
+    pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET GLOBAL libarchive)
+endif()
+list(APPEND CORE_LIBS PkgConfig::LIBARCHIVE)

@@ -13,6 +13,7 @@ PACKAGES=(
     desktop-file-utils xdg-utils libfile-mimeinfo-perl hp2xx
     libdxflib-dev python3-ezdxf python3-matplotlib
     libxml2-utils poppler-utils
+    libarchive-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
