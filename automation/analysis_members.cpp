@@ -18,6 +18,10 @@ void install_analysis_automation_members() {
         return ClipSilkscreen(c.arg_long(1), c.arg_long(0), c.arg_double(2), c.arg_double(3),
                               c.arg_long(4));
     });
+    set_member_handler("ClipSilkscreenTraces", [](AutomationCall& c) -> json {
+        return ClipSilkscreenTraces(c.arg_long(1), c.arg_long(0), c.arg_double(2),
+                                    c.arg_double(3), c.arg_long(4), c.arg_long(5));
+    });
     set_member_handler("CompareTwoLayers", [](AutomationCall& c) -> json {
         return CompareTwoLayers(c.arg_long(0), c.arg_long(1), c.arg_long(2));
     });

@@ -124,6 +124,7 @@ TEST_F(QueryAnalysisMembers, SelectionReportsAndAnalysesAnswerThroughTheInterfac
     EXPECT_LT(call("CopperAreaOfSelection", json::array()).get<double>(), 0.0079);
     EXPECT_EQ(call("CompareTwoLayers", {0, 1, 0}), -1) << "a layer outside 1..255";
     EXPECT_EQ(call("ClipSilkscreen", {1, 256, 0.0, 0.0, 0}), -1);
+    EXPECT_EQ(call("ClipSilkscreenTraces", {256, 1, 0.0, 0.0, 0, 1}), -1);
     EXPECT_EQ(call("SelectByIntersection", {1, 2, 0, -1.0}), -1);
 }
 
