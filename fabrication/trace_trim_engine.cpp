@@ -341,6 +341,10 @@ int trim_traces(std::vector<TRIM_TRACE>& traces, const TRACE_TRIM_ENGINE& engine
         if (!engine.trim_current_trace(traces[k].seg, w,
                                        [&](const END_PTS& p) { pieces.push_back(p); }))
             continue;
+        // A window that only grazes an end leaves the trace whole: nothing to change.
+        if (pieces.size() == 1 && pieces[0].p1 == traces[k].seg.p1 &&
+            pieces[0].p2 == traces[k].seg.p2)
+            continue;
         ++touched;
         traces[k].alive = false;
         traces[k].touched = true;

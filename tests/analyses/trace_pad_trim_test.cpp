@@ -94,6 +94,8 @@ TEST_F(TracePadTrimTest, RetractAndExtendOperationsGiveTheKnownTraces) {
          {END_PTS(-2000, 0, 2000, 0), END_PTS(8000, 0, 12000, 0)},
          {"-2000,0--550,0", "10550,0-12000,0", "550,0-2000,0", "8000,0-9450,0"}, 2},
         {"code 2: a trace wholly inside a pad goes", 5, 0, {END_PTS(-100, 0, 100, 0)}, {}, 1},
+        {"code 2: a trace ending on the window's edge stays as it is", 6, 0,
+         {END_PTS(550, 0, 2000, 0)}, {"550,0-2000,0"}, 0},
         {"code 4: an end on the border on the line moves to the centre; one off the line is "
          "joined by a new trace; both ends inside: deleted",
          7, 0,
