@@ -19,6 +19,7 @@
 #include "fabrication/draw_to_flash.h"
 #include "fabrication/ui/CDlgDToFGlobal.h"
 #include "job_elements.h"
+#include "member_call.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -239,18 +240,6 @@ TEST_F(DrawToFlashCommandsTest, RealPadLayerRoundTrip) {
     save_ui_capture(app->main_frame(), "draw_to_flash_real_layer.png");
     run_menu_item(57643);
     EXPECT_EQ(elements_any_table(), drawn);
-}
-
-nlohmann::json call_member(const char* name, std::vector<nlohmann::json> args) {
-    const AutomationMember* m = find_member(name);
-    EXPECT_NE(m, nullptr) << name;
-    const MemberHandler* h = m ? member_handler(*m) : nullptr;
-    EXPECT_NE(h, nullptr) << name;
-    if (!h)
-        return nullptr;
-    CScriptServer server;
-    AutomationCall c{*m, MemberAccess::Call, std::move(args), server};
-    return (*h)(c);
 }
 
 // The automation members check every argument before anything runs; From and To given the
