@@ -97,7 +97,6 @@ void register_draw_to_flash_commands(CommandRouter& router, std::function<QWidge
         const char* what;
     };
     static constexpr ROW k_rows[] = {
-        {k_cmd_drawn_pads_single_shape, "Single-shape draw to flash"},
         {k_cmd_drawn_pads_library, "The draw to flash conversion library"},
         {k_cmd_drawn_pads_autorecord, "Autorecord of shape files"},
         {k_cmd_drawn_pads_store_shape, "Storing shape files"},

@@ -4,7 +4,6 @@
 #include "database/LYDESC.h"
 #include "database/dialog_validators.h"
 #include "fabrication/draw_to_flash.h"
-#include "foundation/number_text.h"
 #include "layers_dcodes/ui/CBrowseDCode.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
 
@@ -144,7 +143,9 @@ bool CDlgDToFGlobal::DoDataExchange(DATA_EXCHANGE& dx) {
     if (!ddv_value(&dx, k_id_start, number_ok ? start : 0, number_ok && start >= 10 && start <= 99999,
                    nullptr, "between 10 and 99999"))
         return false;
-    if (parse_real(text(k_id_from)) > parse_real(text(k_id_to)))
+    // Compared as lengths: "20 mil" is smaller than "0.1" in inch.
+    if (VALUE_WITH_UNITS(text(k_id_from)).to_db() >
+        VALUE_WITH_UNITS(text(k_id_to)).to_db())
         return dx.fail(k_id_from, "'Smallest' must be smaller or equal to 'Largest'");
     const auto store = [&](const Setting<VALUE_WITH_UNITS>& field, int id) {
         g_app_settings.set(field, VALUE_WITH_UNITS(text(id)));

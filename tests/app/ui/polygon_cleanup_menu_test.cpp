@@ -25,6 +25,7 @@
 #include "foundation/messages.h"
 #include "editing/polygon_edit.h"
 #include "job_elements.h"
+#include "member_call.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -220,15 +221,7 @@ class PolygonMembersTest : public PolygonCleanupMenuTest {
 protected:
     nlohmann::json call(const char* name, std::vector<nlohmann::json> args,
                         MemberAccess access = MemberAccess::Call) {
-        const AutomationMember* m = find_member(name);
-        EXPECT_NE(m, nullptr) << name;
-        const MemberHandler* h = m ? member_handler(*m) : nullptr;
-        EXPECT_NE(h, nullptr) << name;
-        if (!h)
-            return nullptr;
-        CScriptServer server;
-        AutomationCall c{*m, access, std::move(args), server};
-        return (*h)(c);
+        return call_member(name, std::move(args), access);
     }
 };
 
