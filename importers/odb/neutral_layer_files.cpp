@@ -1,5 +1,7 @@
 #include "importers/odb/neutral_layer_files.h"
 
+#include "foundation/StringUtil.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -10,15 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
 
 std::vector<std::string> split_blanks(const std::string& line) {
     std::vector<std::string> items;
@@ -73,7 +66,7 @@ struct Walk {
             ++line_no;
             if (visitor.poll)
                 visitor.poll();
-            const std::string line = trim(raw);
+            const std::string line = trim_std_string(raw);
             if (line.empty())
                 continue;
             const std::vector<std::string> items = split_blanks(line);

@@ -1,26 +1,19 @@
 #include "importers/odb/odb_netlist_file.h"
 
+#include "foundation/StringUtil.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
 
 namespace {
 
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
-
 std::vector<std::string> split_blanks(const std::string& line) {
     std::vector<std::string> items;
     std::string item;
     for (char c : line + " ") {
         if (c == ' ') {
-            items.push_back(trim(item));
+            items.push_back(trim_std_string(item));
             item.clear();
         } else {
             item += c;
@@ -48,7 +41,7 @@ ODB_NETLIST read_odb_netlist(const std::string& text, const ODB_NETLIST_WARNING&
     std::istringstream in(text);
     std::string raw;
     while (std::getline(in, raw)) {
-        const std::string line = trim(raw);
+        const std::string line = trim_std_string(raw);
         if (line.empty())
             continue;
         const unsigned char first = static_cast<unsigned char>(line[0]);
