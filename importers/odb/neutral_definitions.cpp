@@ -1,6 +1,7 @@
 #include "importers/odb/neutral_definitions.h"
 
 #include "foundation/StringUtil.h"
+#include "foundation/c_number.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -76,7 +77,7 @@ std::vector<NEUTRAL_LAYER_RECORD> read_neutral_layers_setup(const std::string& t
                          "a layer identifier is a letter and a number: " + id);
         NEUTRAL_LAYER_RECORD r;
         r.letter = id[0];
-        r.id = std::atoi(id.c_str() + 1);
+        r.id = c_atoi(id.c_str() + 1);
         r.negative = items[1] == "N";
         r.type = items[2];
         r.active = items[3] == "On";
@@ -96,11 +97,11 @@ std::vector<NEUTRAL_TOOL_RECORD> read_neutral_tools(const std::string& text) {
         if (items[0].empty() || items[0][0] != 'T')
             syntax_error("Tools.txt", number, line, "Invalid syntax");
         NEUTRAL_TOOL_RECORD t;
-        t.number = std::atoi(items[0].c_str() + 1);
+        t.number = c_atoi(items[0].c_str() + 1);
         const char* d = items[1].c_str();
         if (*d == 'X' || *d == 'Y')
             ++d;
-        t.diameter = std::strtod(d, nullptr);
+        t.diameter = c_atof(d);
         t.hole_type = items[2];
         out.push_back(t);
     });
@@ -114,7 +115,7 @@ std::map<int, std::string> read_neutral_dcodes(const std::string& text) {
         if (comma == std::string::npos || comma < 2 ||
             !std::isdigit(static_cast<unsigned char>(line[1])))
             syntax_error("DCodes.txt", number, line, "Invalid syntax");
-        out[std::atoi(line.c_str() + 1)] = trim_std_string(line.substr(comma + 1));
+        out[c_atoi(line.c_str() + 1)] = trim_std_string(line.substr(comma + 1));
     });
     return out;
 }

@@ -1,6 +1,7 @@
 #include "importers/odb/neutral_features.h"
 
 #include "foundation/StringUtil.h"
+#include "foundation/c_number.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,8 +13,8 @@ double real_item(const std::string& s) {
     const char* p = s.c_str();
     if (*p == 'X' || *p == 'Y')
         ++p;
-    char* end = nullptr;
-    const double v = std::strtod(p, &end);
+    const char* end = nullptr;
+    const double v = c_strtod(p, &end);
     return end == p || !std::isfinite(v) ? 0.0 : v;
 }
 
@@ -116,7 +117,7 @@ private:
     }
 
     long edge_count(const std::string& item) const {
-        const long n = item.size() > 1 ? std::strtol(item.c_str() + 1, nullptr, 10) : 0;
+        const long n = item.size() > 1 ? c_atoi(item.c_str() + 1) : 0;
         if (n < 0 || n > 10000000)
             error("Invalid polygon description");
         return n;
@@ -210,7 +211,7 @@ private:
                 error("Expected at least 6 items");
             f.kind = NEUTRAL_FEATURE_KIND::path;
             f.symbol = items[2];
-            f.path_word = std::atoi(items[5].c_str());
+            f.path_word = c_atoi(items[5].c_str());
             path(f);
         } else if (keyword == "TextODB") {
             if (items.size() != 12)

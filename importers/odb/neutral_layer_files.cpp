@@ -1,6 +1,7 @@
 #include "importers/odb/neutral_layer_files.h"
 
 #include "foundation/StringUtil.h"
+#include "foundation/c_number.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,8 +28,8 @@ double real_item(const std::string& s) {
     const char* p = s.c_str();
     if (*p == 'X' || *p == 'Y')
         ++p;
-    char* end = nullptr;
-    const double v = std::strtod(p, &end);
+    const char* end = nullptr;
+    const double v = c_strtod(p, &end);
     return end == p || !std::isfinite(v) ? 0.0 : v;
 }
 
@@ -98,8 +99,8 @@ struct Walk {
 
     void repeat(const fs::path& file, int line_no, const std::string& line,
                 const std::vector<std::string>& items, const fs::path& nested, int depth) {
-        int nx = std::atoi(items[3].c_str());
-        int ny = std::atoi(items[4].c_str());
+        int nx = c_atoi(items[3].c_str());
+        int ny = c_atoi(items[4].c_str());
         if (nx < 1 || ny < 1)
             error(file, line_no, line, "repeat counts below 1");
         const auto len = [&](int i) {

@@ -1,8 +1,10 @@
 #include "importers/odb/odb_netlist_file.h"
 
 #include "foundation/StringUtil.h"
+#include "foundation/c_number.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -23,15 +25,13 @@ std::vector<std::string> split_blanks(const std::string& line) {
 }
 
 // The longest leading decimal integer or real of an item, 0 when it does not begin with one.
-// strtol and strtod read the C locale's numbers here: the program runs with LC_NUMERIC "C".
 int32_t leading_int(const std::string& s) {
-    const long v = std::strtol(s.c_str(), nullptr, 10);
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+    return c_atoi(s.c_str());
 }
 double leading_real(const std::string& s) {
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() ? 0.0 : v;
+    const char* end = nullptr;
+    const double v = c_strtod(s.c_str(), &end);
+    return end == s.c_str() || !std::isfinite(v) ? 0.0 : v;
 }
 
 } // namespace
@@ -82,7 +82,7 @@ ODB_NETLIST read_odb_netlist(const std::string& text, const ODB_NETLIST_WARNING&
                 warning("Netname index is not integer:\n", line);
                 continue;
             }
-            out.names[std::atoi(index.c_str())] = line.substr(blank + 1);
+            out.names[c_atoi(index.c_str())] = line.substr(blank + 1);
         } else if (line.rfind("UNITS", 0) == 0) {
             const size_t eq = line.find('=');
             out.metric = eq != std::string::npos && eq + 1 < line.size() &&
