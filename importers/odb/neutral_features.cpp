@@ -9,15 +9,6 @@
 
 namespace {
 
-double real_item(const std::string& s) {
-    const char* p = s.c_str();
-    if (*p == 'X' || *p == 'Y')
-        ++p;
-    const char* end = nullptr;
-    const double v = c_strtod(p, &end);
-    return end == p || !std::isfinite(v) ? 0.0 : v;
-}
-
 std::vector<std::string> items_of(const std::string& line) {
     std::vector<std::string> out;
     for (const CString& item : StringUtil::Split(CString(line.c_str()), ','))
@@ -87,7 +78,7 @@ private:
     }
 
     static double num(const std::vector<std::string>& items, size_t i) {
-        return real_item(items[i]);
+        return neutral_real_item(items[i]);
     }
 
     // `count` edge lines; closed outlines need at least 5 items a line.

@@ -23,8 +23,9 @@ std::vector<std::string> split_blanks(const std::string& line) {
     return items;
 }
 
-// A length item: optional leading 'X' or 'Y', then the longest leading real (0 when none).
-double real_item(const std::string& s) {
+} // namespace
+
+double neutral_real_item(const std::string& s) {
     const char* p = s.c_str();
     if (*p == 'X' || *p == 'Y')
         ++p;
@@ -33,6 +34,7 @@ double real_item(const std::string& s) {
     return end == p || !std::isfinite(v) ? 0.0 : v;
 }
 
+namespace {
 
 struct Walk {
     const fs::path& directory;
@@ -104,7 +106,7 @@ struct Walk {
         if (nx < 1 || ny < 1)
             error(file, line_no, line, "repeat counts below 1");
         const auto len = [&](int i) {
-            const double v = std::round(real_item(items[size_t(i)]) * scale);
+            const double v = std::round(neutral_real_item(items[size_t(i)]) * scale);
             if (!(std::fabs(v) <= 1e9))
                 error(file, line_no, line, "Point coordinates exceed limits: " + items[size_t(i)]);
             return int32_t(v);
@@ -139,7 +141,7 @@ struct Walk {
         const char mirror = items[12].empty() ? '\0' : items[12][0];
         if (mirror == 'X' || mirror == 'Y')
             push(TWO_D_TRANSFORMATION::mirror(mirror == 'X'));
-        push(TWO_D_TRANSFORMATION::rotation(real_item(items[11])));
+        push(TWO_D_TRANSFORMATION::rotation(neutral_real_item(items[11])));
         push(TWO_D_TRANSFORMATION::translation(-len(7), -len(8)));
         const fs::path key = fs::weakly_canonical(nested);
         open_files.insert(key);
