@@ -1,5 +1,8 @@
 #include "importers/odb/neutral_layer_files.h"
 
+#include "foundation/StringUtil.h"
+#include "foundation/c_number.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -11,15 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
-
 std::vector<std::string> split_blanks(const std::string& line) {
     std::vector<std::string> items;
     std::istringstream in(line);
@@ -29,16 +23,18 @@ std::vector<std::string> split_blanks(const std::string& line) {
     return items;
 }
 
-// A length item: optional leading 'X' or 'Y', then the longest leading real (0 when none).
-double real_item(const std::string& s) {
+} // namespace
+
+double neutral_real_item(const std::string& s) {
     const char* p = s.c_str();
     if (*p == 'X' || *p == 'Y')
         ++p;
-    char* end = nullptr;
-    const double v = std::strtod(p, &end);
+    const char* end = nullptr;
+    const double v = c_strtod(p, &end);
     return end == p || !std::isfinite(v) ? 0.0 : v;
 }
 
+namespace {
 
 struct Walk {
     const fs::path& directory;
@@ -73,7 +69,7 @@ struct Walk {
             ++line_no;
             if (visitor.poll)
                 visitor.poll();
-            const std::string line = trim(raw);
+            const std::string line = trim_std_string(raw);
             if (line.empty())
                 continue;
             const std::vector<std::string> items = split_blanks(line);
@@ -105,12 +101,12 @@ struct Walk {
 
     void repeat(const fs::path& file, int line_no, const std::string& line,
                 const std::vector<std::string>& items, const fs::path& nested, int depth) {
-        int nx = std::atoi(items[3].c_str());
-        int ny = std::atoi(items[4].c_str());
+        int nx = c_atoi(items[3].c_str());
+        int ny = c_atoi(items[4].c_str());
         if (nx < 1 || ny < 1)
             error(file, line_no, line, "repeat counts below 1");
         const auto len = [&](int i) {
-            const double v = std::round(real_item(items[size_t(i)]) * scale);
+            const double v = std::round(neutral_real_item(items[size_t(i)]) * scale);
             if (!(std::fabs(v) <= 1e9))
                 error(file, line_no, line, "Point coordinates exceed limits: " + items[size_t(i)]);
             return int32_t(v);
@@ -145,7 +141,7 @@ struct Walk {
         const char mirror = items[12].empty() ? '\0' : items[12][0];
         if (mirror == 'X' || mirror == 'Y')
             push(TWO_D_TRANSFORMATION::mirror(mirror == 'X'));
-        push(TWO_D_TRANSFORMATION::rotation(real_item(items[11])));
+        push(TWO_D_TRANSFORMATION::rotation(neutral_real_item(items[11])));
         push(TWO_D_TRANSFORMATION::translation(-len(7), -len(8)));
         const fs::path key = fs::weakly_canonical(nested);
         open_files.insert(key);

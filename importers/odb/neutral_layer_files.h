@@ -19,6 +19,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A number item of the neutral files: an optional leading 'X' or 'Y', then the longest leading
+// real (0 when there is none or it is not finite).
+double neutral_real_item(const std::string& item);
+
 // The full path of a file named inside the neutral directory, or an empty path (with the reason
 // in `why`) when the name is not a plain file name of that directory.
 std::filesystem::path neutral_child_path(const std::filesystem::path& directory,

@@ -1,26 +1,21 @@
 #include "importers/odb/odb_netlist_file.h"
 
+#include "foundation/StringUtil.h"
+#include "foundation/c_number.h"
+
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 namespace {
-
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
 
 std::vector<std::string> split_blanks(const std::string& line) {
     std::vector<std::string> items;
     std::string item;
     for (char c : line + " ") {
         if (c == ' ') {
-            items.push_back(trim(item));
+            items.push_back(trim_std_string(item));
             item.clear();
         } else {
             item += c;
@@ -30,15 +25,13 @@ std::vector<std::string> split_blanks(const std::string& line) {
 }
 
 // The longest leading decimal integer or real of an item, 0 when it does not begin with one.
-// strtol and strtod read the C locale's numbers here: the program runs with LC_NUMERIC "C".
 int32_t leading_int(const std::string& s) {
-    const long v = std::strtol(s.c_str(), nullptr, 10);
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+    return c_atoi(s.c_str());
 }
 double leading_real(const std::string& s) {
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() ? 0.0 : v;
+    const char* end = nullptr;
+    const double v = c_strtod(s.c_str(), &end);
+    return end == s.c_str() || !std::isfinite(v) ? 0.0 : v;
 }
 
 } // namespace
@@ -48,7 +41,7 @@ ODB_NETLIST read_odb_netlist(const std::string& text, const ODB_NETLIST_WARNING&
     std::istringstream in(text);
     std::string raw;
     while (std::getline(in, raw)) {
-        const std::string line = trim(raw);
+        const std::string line = trim_std_string(raw);
         if (line.empty())
             continue;
         const unsigned char first = static_cast<unsigned char>(line[0]);
@@ -89,7 +82,7 @@ ODB_NETLIST read_odb_netlist(const std::string& text, const ODB_NETLIST_WARNING&
                 warning("Netname index is not integer:\n", line);
                 continue;
             }
-            out.names[std::atoi(index.c_str())] = line.substr(blank + 1);
+            out.names[c_atoi(index.c_str())] = line.substr(blank + 1);
         } else if (line.rfind("UNITS", 0) == 0) {
             const size_t eq = line.find('=');
             out.metric = eq != std::string::npos && eq + 1 < line.size() &&

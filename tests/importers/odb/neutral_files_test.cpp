@@ -124,8 +124,9 @@ TEST(NeutralLayerFiles, RefusalsNameWhatAndWhere) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         // The file holding the faulty line is named: b.txt closes the cycle.
         const std::string where = c.other_files.size() == 2 ? "File: b.txt" : "File: Layer1.txt";
-        if (std::string(c.expected) != "Step and repeat with zero offset")
+        if (std::string(c.expected) != "Step and repeat with zero offset") {
             EXPECT_NE(error.find(where), std::string::npos) << error;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -15,6 +16,10 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Entry {
+    Entry(std::string n, mode_t t = AE_IFREG, std::string d = {}, std::string l = {},
+          std::string h = {})
+        : name(std::move(n)), type(t), data(std::move(d)), link(std::move(l)),
+          hard_link(std::move(h)) {}
     std::string name;
     mode_t type = AE_IFREG;
     std::string data;
