@@ -65,7 +65,8 @@ private:
                 ++column;
             }
         }
-        throw HPGL_FAULT{format_cstring("line %d, column %d: %s", line, column, text.c_str()).str()};
+        throw HPGL_FAULT{
+            format_cstring("line %d, column %d: %s", line, column, text.c_str()).str()};
     }
 
     void defaults() {
@@ -217,7 +218,8 @@ private:
             if (radius <= 0)
                 return;
             if (v < 0 || v > 2 * radius)
-                fault(format_cstring("chord deviation %g lies beyond the circle's diameter", v).str());
+                fault(format_cstring("chord deviation %g lies beyond the circle's diameter", v)
+                          .str());
             const double c = (radius - v) / radius;
             const double a = 2 * std::acos(std::max(-1.0, std::min(1.0, c)));
             if (a > 0)

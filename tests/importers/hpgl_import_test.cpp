@@ -25,8 +25,8 @@ int count(const std::string& text, const std::string& what) {
 
 TEST(HpglTranslate, MovesPensAndWidths) {
     std::string gerber;
-    ASSERT_TRUE(Farrow::translate_hpgl("IN;SP1;PW0.5,1;PU0,0;PD400,0,400,400;SP2;PR;PD-400,0;", gerber,
-                                       nullptr));
+    ASSERT_TRUE(Farrow::translate_hpgl("IN;SP1;PW0.5,1;PU0,0;PD400,0,400,400;SP2;PR;PD-400,0;",
+                                       gerber, nullptr));
     EXPECT_NE(gerber.find("%ADD10C,0.5000*%"), std::string::npos) << gerber;
     EXPECT_NE(gerber.find("%ADD11C,0.3000*%"), std::string::npos) << gerber;
     // 400 plotter units are 10 mm.
