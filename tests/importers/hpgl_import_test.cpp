@@ -58,6 +58,15 @@ TEST(HpglTranslate, PolylineEncodedCoordinates) {
     EXPECT_NE(gerber.find("X10000000Y10000000D01*"), std::string::npos) << gerber;
 }
 
+TEST(HpglTranslate, InstructionsNotDrawnAreNamed) {
+    std::string gerber;
+    CString not_drawn;
+    ASSERT_TRUE(Farrow::translate_hpgl("IN;PU0,0;LBtext\x03;RA100,100;PD10,0;", gerber, nullptr,
+                                       &not_drawn));
+    EXPECT_EQ(not_drawn.str(), "LB RA");
+    EXPECT_EQ(count(gerber, "D01*"), 1);
+}
+
 TEST(HpglTranslate, ArcsAndCirclesAreChords) {
     std::string gerber;
     ASSERT_TRUE(Farrow::translate_hpgl("IN;PU400,0;PD;AA0,0,90,10;PU;CI400,30;", gerber, nullptr));
