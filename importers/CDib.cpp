@@ -38,7 +38,8 @@ bool CDib::Read(const std::string& file) {
     const uint64_t offset = u32(data + 10);
     const uint64_t header_size = u32(data + 14);
     // The information header and colour table lie between the file header and the pixels.
-    if (header_size < 12 || offset < 14 + header_size || offset > length || 14 + header_size > length)
+    if (header_size < 12 || offset < 14 + header_size || offset > length ||
+        14 + header_size > length)
         return fail("Read error");
     const uint8_t* h = data + 14;
     int64_t width = 0, height = 0;
@@ -70,7 +71,8 @@ bool CDib::Read(const std::string& file) {
         const uint64_t masks_at = 14 + 40;
         if (masks_at + 12 > length)
             return fail("Read error");
-        const uint32_t r = u32(data + masks_at), g = u32(data + masks_at + 4), b = u32(data + masks_at + 8);
+        const uint32_t r = u32(data + masks_at), g = u32(data + masks_at + 4),
+                       b = u32(data + masks_at + 8);
         if (r == 0xF800 && g == 0x07E0 && b == 0x001F)
             green6_ = true;
         else if (!(r == 0x7C00 && g == 0x03E0 && b == 0x001F))

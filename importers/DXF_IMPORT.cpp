@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -87,10 +88,10 @@ struct MATRIX {
 // One element record of a block, in database units of the block's own coordinates.
 struct DXF_EL {
     int kind = KIND_PAD;
-    int layer = -1;   // index in the DXF layer table
-    int32_t size = 0; // aperture diameter; 0 the fill D code
-    std::vector<dPOINT> points; // pad 1, trace 2, arc: centre, start, end
-    bool ccw = false;           // arcs
+    int layer = -1;                         // index in the DXF layer table
+    int32_t size = 0;                       // aperture diameter; 0 the fill D code
+    std::vector<dPOINT> points;             // pad 1, trace 2, arc: centre, start, end
+    bool ccw = false;                       // arcs
     std::vector<std::vector<dPOINT>> rings; // polygons: outlines and holes, grouped on commit
     // Texts.
     std::string text;
@@ -168,8 +169,8 @@ public:
     }
 
     [[noreturn]] void fail(const CString& message) const {
-        throw KRV_EXCEPTION(format_cstring("Error in %s line #%d\n%s", path_.GetString(),
-                                           line_, message.GetString()));
+        throw KRV_EXCEPTION(format_cstring("Error in %s line #%d\n%s", path_.GetString(), line_,
+                                           message.GetString()));
     }
 
     // The end of the file: the top-level block is committed.
@@ -342,7 +343,9 @@ public:
         }
     }
 
-    void addPolyline(const DL_PolylineData& data) override { begin_polyline((data.flags & 1) != 0); }
+    void addPolyline(const DL_PolylineData& data) override {
+        begin_polyline((data.flags & 1) != 0);
+    }
 
     void addVertex(const DL_VertexData& data) override {
         vertices_.push_back({data.x, data.y, data.bulge});
@@ -562,16 +565,15 @@ public:
             const int layer = current_layer();
             int32_t size = take_thickness();
             std::vector<SPLINE_POINT> points = SplinePrepare(control_);
-            SplineTessellate(points, k_spline_steps,
-                             [&](const SPLINE_POINT& a, const SPLINE_POINT& b) {
-                                 const dPOINT p = to_db_point(a.x, a.y);
-                                 const dPOINT q = to_db_point(b.x, b.y);
-                                 if (std::round(p.x) != std::round(q.x) ||
-                                     std::round(p.y) != std::round(q.y)) {
-                                     add_straight(p, q, layer, size);
-                                     size = 0;
-                                 }
-                             });
+            SplineTessellate(
+                points, k_spline_steps, [&](const SPLINE_POINT& a, const SPLINE_POINT& b) {
+                    const dPOINT p = to_db_point(a.x, a.y);
+                    const dPOINT q = to_db_point(b.x, b.y);
+                    if (std::round(p.x) != std::round(q.x) || std::round(p.y) != std::round(q.y)) {
+                        add_straight(p, q, layer, size);
+                        size = 0;
+                    }
+                });
             control_.clear();
         }
         flush_hatch_edges();
@@ -682,9 +684,15 @@ private:
                 const char* name;
             };
             static const UNIT k_units[] = {
-                {1, 0, 1, "inch"},          {2, 0, 12, "feet"},   {4, 3, 1, "mm"},
-                {5, 2, 1, "cm"},            {6, 2, 100, "m"},     {7, 2, 100000, "km"},
-                {8, 1, 0.001, "microinch"}, {9, 1, 1, "mil"},     {13, 3, 0.001, "microns"},
+                {1, 0, 1, "inch"},
+                {2, 0, 12, "feet"},
+                {4, 3, 1, "mm"},
+                {5, 2, 1, "cm"},
+                {6, 2, 100, "m"},
+                {7, 2, 100000, "km"},
+                {8, 1, 0.001, "microinch"},
+                {9, 1, 1, "mil"},
+                {13, 3, 0.001, "microns"},
                 {14, 2, 10, "dm"},
             };
             for (const UNIT& u : k_units)
@@ -734,7 +742,8 @@ private:
 
     void add(DXF_EL&& el) {
         if (++made_ > options_.element_limit)
-            fail(format_cstring("The drawing makes more than %lld elements", options_.element_limit));
+            fail(format_cstring("The drawing makes more than %lld elements",
+                                options_.element_limit));
         current_->elements.push_back(std::move(el));
     }
     void add_pad(const dPOINT& p, int layer, int32_t size) {
@@ -793,11 +802,13 @@ private:
     }
 
     static std::vector<dPOINT> convex_hull(std::vector<dPOINT> p) {
-        std::sort(p.begin(), p.end(),
-                  [](const dPOINT& a, const dPOINT& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-        p.erase(std::unique(p.begin(), p.end(),
-                            [](const dPOINT& a, const dPOINT& b) { return a.x == b.x && a.y == b.y; }),
-                p.end());
+        std::sort(p.begin(), p.end(), [](const dPOINT& a, const dPOINT& b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        });
+        p.erase(
+            std::unique(p.begin(), p.end(),
+                        [](const dPOINT& a, const dPOINT& b) { return a.x == b.x && a.y == b.y; }),
+            p.end());
         if (p.size() < 3)
             return {};
         auto cross = [](const dPOINT& o, const dPOINT& a, const dPOINT& b) {
@@ -842,8 +853,7 @@ private:
         if (closed_ && v.back() == v.front())
             v.pop_back();
         if (closed_ && v.size() == 2 && v[0].bulge == 1.0 && v[1].bulge == 1.0) {
-            const int32_t d =
-                to_db_dimension(std::hypot(v[1].x - v[0].x, v[1].y - v[0].y));
+            const int32_t d = to_db_dimension(std::hypot(v[1].x - v[0].x, v[1].y - v[0].y));
             if (w >= d) {
                 const dPOINT a = to_db_point(v[0].x, v[0].y);
                 const dPOINT b = to_db_point(v[1].x, v[1].y);
@@ -997,7 +1007,8 @@ private:
         block.style.flags = el.mirror ? 1 : 0;
         if (el.width > 0 && el.height > 0)
             block.style.font_scale = double(el.width) / el.height;
-        block.origin = lPOINT(int32_t(std::round(el.points[0].x)), int32_t(std::round(el.points[0].y)));
+        block.origin =
+            lPOINT(int32_t(std::round(el.points[0].x)), int32_t(std::round(el.points[0].y)));
     }
     static lRECT text_extent(const DXF_EL& el) {
         TEXT_BLOCK block;
@@ -1138,7 +1149,8 @@ private:
                 for (int r = 0; r < insert.rows; ++r) {
                     if ((c | r) != 0)
                         throw_if_user_abort();
-                    const MATRIX copy = base.after(MATRIX::translation(c * spacing.x, r * spacing.y));
+                    const MATRIX copy =
+                        base.after(MATRIX::translation(c * spacing.x, r * spacing.y));
                     emit_block(target, insert.layer, copy, path);
                 }
         }
@@ -1237,8 +1249,9 @@ private:
             enter_layer(el->layer, layer);
             int table = 0;
             const int slot = el->kind == KIND_POLYGON ? k_no_dcode_slot
-                             : el->kind == KIND_TEXT  ? slot_for(std::max(el->size, 1), scale, &table)
-                                                      : slot_for(el->size, scale, &table);
+                             : el->kind == KIND_TEXT
+                                 ? slot_for(std::max(el->size, 1), scale, &table)
+                                 : slot_for(el->size, scale, &table);
             if (el->kind == KIND_TEXT && el->size == 0)
                 table = 0;
             switch (el->kind) {
@@ -1428,16 +1441,17 @@ bool import_dxf_with(const CString& path, int first_layer, const DXF_IMPORT_OPTI
     }
     if (options.scale <= 0)
         options.scale = db_units_per(0);
-    if (!std::ifstream(path.GetString(), std::ios::binary)) {
+    DXF_READER reader(path, first_layer, options);
+    // The parser's group loop over a file that is closed however the reading ends (a reader
+    // error or a declined question leaves the loop by an exception).
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.GetString(), "rb"), &std::fclose);
+    if (!file) {
         report_file_read_error(path.GetString());
         return false;
     }
-    DXF_READER reader(path, first_layer, options);
     try {
         DL_Dxf dxf;
-        if (!dxf.in(std::string(path.GetString()), &reader)) {
-            show_error("Can't read DXF file '%s'", path.GetString());
-            return false;
+        while (dxf.readDxfGroups(file.get(), &reader)) {
         }
         reader.finish();
     } catch (const USER_CANCEL_EXCEPTION&) {

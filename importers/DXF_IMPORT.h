@@ -30,8 +30,8 @@ bool import_dxf(const CString& path, int first_layer);
 // The same with an explicit scale (database units per drawing unit) and unit name, and whether
 // $INSUNITS may change them; the settings' scale text gives them for import_dxf.
 struct DXF_IMPORT_OPTIONS {
-    double scale = 0;           // 0: from the settings
-    CString unit_name;          // used in messages
+    double scale = 0;            // 0: from the settings
+    CString unit_name;           // used in messages
     bool override_units = false; // keep the scale whatever $INSUNITS says
     bool sketch_polylines = false;
     long long element_limit = 20'000'000; // elements (and block copies) one import may make

@@ -183,7 +183,8 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
                 while (r.next())
                     if (r.starts("PHYSUNITS")) {
                         if (std::sscanf(r.line.c_str(), "PHYSUNITS %lg", &unit) != 1)
-                            throw GDS_ERROR{format_cstring("Invalid line %s", r.position().GetString())};
+                            throw GDS_ERROR{
+                                format_cstring("Invalid line %s", r.position().GetString())};
                         found = true;
                         break;
                     }
@@ -191,8 +192,8 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
             }
         }
         if (!found)
-            throw GDS_ERROR{format_cstring("Could not find: %s\nAt %s", "UNITS",
-                                           r.position().GetString())};
+            throw GDS_ERROR{
+                format_cstring("Could not find: %s\nAt %s", "UNITS", r.position().GetString())};
         if (!(unit > 0))
             throw GDS_ERROR{format_cstring("Incorrect units: %g", unit)};
         const double scale = db_units_per_metre() * unit;
@@ -228,7 +229,8 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
                 if (r.starts(keyword)) {
                     const std::string format = std::string(keyword) + " %d";
                     if (std::sscanf(r.line.c_str(), format.c_str(), &value) != 1)
-                        throw GDS_ERROR{format_cstring("Invalid line %s", r.position().GetString())};
+                        throw GDS_ERROR{
+                            format_cstring("Invalid line %s", r.position().GetString())};
                     return;
                 }
             }
@@ -252,7 +254,8 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
                     collector.add_point(p);
                 auto poly = std::make_unique<lPOLY>();
                 if (points.size() < 3 || !collector.make_polygon(*poly)) {
-                    if (!show_warning_text(1, true, "Empty Polygon\n%s\nContinue?", where.GetString()))
+                    if (!show_warning_text(1, true, "Empty Polygon\n%s\nContinue?",
+                                           where.GetString()))
                         throw USER_CANCEL_EXCEPTION();
                     continue;
                 }
@@ -278,8 +281,8 @@ bool GDS_TXT_READER::import_file(const CString& path, int first_layer) {
                 keyword_int("LAYER", layer);
                 keyword_int("PATHTYPE", type);
                 if (type < 0 || type > 2)
-                    throw GDS_ERROR{format_cstring("Invalid PATHTYPE %d\n%s", type,
-                                                   r.position().GetString())};
+                    throw GDS_ERROR{
+                        format_cstring("Invalid PATHTYPE %d\n%s", type, r.position().GetString())};
                 keyword_int("WIDTH", width);
                 const double half = std::fabs(std::round(width * scale)) / 2;
                 std::vector<lPOINT> points;

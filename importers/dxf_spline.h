@@ -19,8 +19,9 @@ struct CatmullRomSegment {
                       const SPLINE_POINT& p3);
     SPLINE_POINT point_at(double t) const;
     // Feeds n pieces (previous point, current point) to the sink.
-    void tessellate(int n,
-                    const std::function<void(const SPLINE_POINT&, const SPLINE_POINT&)>& sink) const;
+    void
+    tessellate(int n,
+               const std::function<void(const SPLINE_POINT&, const SPLINE_POINT&)>& sink) const;
 };
 
 // The points with repeats of the last kept point dropped and a phantom point at each end; empty

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -65,7 +66,8 @@ private:
                 ++column;
             }
         }
-        throw HPGL_FAULT{format_cstring("line %d, column %d: %s", line, column, text.c_str()).str()};
+        throw HPGL_FAULT{
+            format_cstring("line %d, column %d: %s", line, column, text.c_str()).str()};
     }
 
     void defaults() {
@@ -217,7 +219,8 @@ private:
             if (radius <= 0)
                 return;
             if (v < 0 || v > 2 * radius)
-                fault(format_cstring("chord deviation %g lies beyond the circle's diameter", v).str());
+                fault(format_cstring("chord deviation %g lies beyond the circle's diameter", v)
+                          .str());
             const double c = (radius - v) / radius;
             const double a = 2 * std::acos(std::max(-1.0, std::min(1.0, c)));
             if (a > 0)
@@ -408,17 +411,35 @@ private:
             chord_tolerance_ = more() && number() != 0;
         } else if (name == "LB") {
             // Labels are not drawn: the text runs to the label terminator.
+            not_drawn_.insert(name);
             while (pos_ < s_.size() && s_[pos_] != '\x03')
                 ++pos_;
             ++pos_;
         } else {
+            // Polygon mode, fills, wedges and the label buffer draw nothing here: the caller
+            // names them to the user.
+            static const std::set<std::string> k_drawing = {"PM", "EP", "FP", "RA", "RR", "WG",
+                                                            "EW", "PB", "TG", "UG", "BL"};
+            if (k_drawing.count(name))
+                not_drawn_.insert(name);
             skip_instruction();
         }
     }
 
+public:
+    // The drawing instructions of the plot that were passed over, blank-separated.
+    std::string not_drawn() const {
+        std::string out;
+        for (const std::string& n : not_drawn_)
+            out += (out.empty() ? "" : " ") + n;
+        return out;
+    }
+
+private:
     void down_now(bool down) { down_ = down; }
 
     const std::string& s_;
+    std::set<std::string> not_drawn_;
     size_t pos_ = 0;
     size_t instruction_at_ = 0;
     std::string body_;
@@ -445,9 +466,13 @@ bool dispatcher_read(const CString& path, int layer) {
 
 namespace Farrow {
 
-bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error) {
+bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error,
+                    CString* not_drawn) {
     try {
-        gerber = TRANSLATOR(plot).run();
+        TRANSLATOR translator(plot);
+        gerber = translator.run();
+        if (not_drawn)
+            *not_drawn = translator.not_drawn().c_str();
         return true;
     } catch (const HPGL_FAULT& f) {
         if (error)
@@ -456,10 +481,11 @@ bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error
     }
 }
 
-bool PellamTranslateHpgl(const char* hpgl_path, CString* gerber_path, CString* error) {
+bool PellamTranslateHpgl(const char* hpgl_path, CString* gerber_path, CString* error,
+                         CString* not_drawn) {
     const std::vector<uint8_t> bytes = read_file_bytes(hpgl_path);
     std::string gerber;
-    if (!translate_hpgl(std::string(bytes.begin(), bytes.end()), gerber, error))
+    if (!translate_hpgl(std::string(bytes.begin(), bytes.end()), gerber, error, not_drawn))
         return false;
     CString temp = unique_temp_file_name("gbr");
     if (temp.IsEmpty()) {
@@ -481,8 +507,8 @@ bool PellamTranslateHpgl(const char* hpgl_path, CString* gerber_path, CString* e
 
 bool import_hpgl(const CString& path, int layer) {
     show_status("Reading HPGL file '%s'", path.GetString());
-    CString gerber, error;
-    if (!Farrow::PellamTranslateHpgl(path.GetString(), &gerber, &error)) {
+    CString gerber, error, not_drawn;
+    if (!Farrow::PellamTranslateHpgl(path.GetString(), &gerber, &error, &not_drawn)) {
         show_error("Can't import HPGL file '%s': %s", path.GetString(), error.GetString());
         return false;
     }
@@ -494,6 +520,10 @@ bool import_hpgl(const CString& path, int layer) {
         throw;
     }
     remove_temp_file(gerber);
+    if (ok && !not_drawn.IsEmpty())
+        show_warning_text(0, true,
+                          "HPGL file '%s': these instructions are not drawn by this program: %s",
+                          path.GetString(), not_drawn.GetString());
     return ok;
 }
 

@@ -2,7 +2,8 @@
 // HP-GL and HP-GL/2 plots to RS-274X: the translator the HPGL import reads plots through
 // (`Farrow::PellamTranslateHpgl`). The plot is interpreted instruction by instruction (IN, DF,
 // SP, PW, PT, PU, PD, PA, PR, PE polyline-encoded coordinates, CI, AA, AR, EA, ER, SC, IP, RO;
-// labels, fills and the other instructions are passed over) and written as an extended Gerber
+// labels, polygon mode, fills and wedges are passed over and named to the user, the other
+// instructions skipped) and written as an extended Gerber
 // file in millimetres whose apertures are the pens' round widths; arcs and circles are cut into
 // chords of the plot's chord angle (5 degrees unless the instruction gives one). A fault of the
 // plot (SC with equal bounds, a CT deviation beyond the diameter, a number that does not read,
@@ -15,11 +16,15 @@
 
 namespace Farrow {
 // The Gerber text of the plot; false with *error ("line %d, column %d: ...") on a fault.
-bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error);
+// not_drawn receives the drawing instructions passed over (labels, polygon mode, fills, wedges),
+// blank-separated.
+bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error,
+                    CString* not_drawn = nullptr);
 // Reads the HPGL file and writes its translation to a new file created exclusively in the
 // private temporary folder; the name goes to *gerber_path. False (error set) when the plot has
 // a fault or a file cannot be read or written; no file is left then.
-bool PellamTranslateHpgl(const char* hpgl_path, CString* gerber_path, CString* error);
+bool PellamTranslateHpgl(const char* hpgl_path, CString* gerber_path, CString* error,
+                         CString* not_drawn = nullptr);
 } // namespace Farrow
 
 // Reads the plot onto `layer` through the Gerber import; the translation is removed afterwards

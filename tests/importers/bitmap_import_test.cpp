@@ -25,13 +25,8 @@ namespace {
 
 // The picture: rows from the top, '#' copper (dark), '.' background (light).
 const std::vector<std::string> k_picture = {
-    "..........",
-    ".#####....",
-    ".#...#..#.",
-    ".#.#.#.#..",
-    ".#...#....",
-    ".#####....",
-    "..........",
+    "..........", ".#####....", ".#...#..#.", ".#.#.#.#..",
+    ".#...#....", ".#####....", "..........",
 };
 
 int copper_count() {
@@ -168,7 +163,7 @@ struct DEPTH_CASE {
 };
 
 TEST_F(BitmapImport, EveryDepthTracesToTheCopperPixelCount) {
-    const DEPTH_CASE cases[] = {{1, false, false}, {1, true, false}, {8, false, false},
+    const DEPTH_CASE cases[] = {{1, false, false},  {1, true, false}, {8, false, false},
                                 {16, false, false}, {16, true, true}, {24, false, false},
                                 {24, true, false}};
     int layer = 1;
@@ -213,12 +208,9 @@ TEST_F(BitmapImport, BadFilesAreRefusedWithAMessage) {
     std::string bad_offset = make_bmp(8, false);
     put32(bad_offset, 10, 0xFFFFFFF0);
     const BAD_CASE cases[] = {
-        {"truncated", truncated, "Read error"},
-        {"huge", huge, "Read error"},
-        {"int_min", int_min, "Read error"},
-        {"rle", rle, "RLE8"},
-        {"four bits", four, "Color bit count of 4"},
-        {"offset", bad_offset, "Read error"},
+        {"truncated", truncated, "Read error"},      {"huge", huge, "Read error"},
+        {"int_min", int_min, "Read error"},          {"rle", rle, "RLE8"},
+        {"four bits", four, "Color bit count of 4"}, {"offset", bad_offset, "Read error"},
         {"not a bitmap", "BM", "Read error"},
     };
     for (const BAD_CASE& c : cases) {

@@ -196,7 +196,8 @@ TEST_F(DxfImport, HatchEllipseAndSpline) {
     ASSERT_EQ(h.polygons, 1);
     double area = 0;
     for (lPOLY* p = h.polygon_items[0]->group.polygons; p; p = p->next)
-        area += p == h.polygon_items[0]->group.polygons ? std::fabs(p->area()) : -std::fabs(p->area());
+        area +=
+            p == h.polygon_items[0]->group.polygons ? std::fabs(p->area()) : -std::fabs(p->area());
     EXPECT_NEAR(area / (mm * mm), 84.0, 0.01);
     // The ellipse of axis ratio 0.5 follows its true outline: area pi * 10 * 5 mm^2.
     const LAYER_CONTENT e = content_of(by_name["E"]);
@@ -227,9 +228,12 @@ TEST_F(DxfImport, TheDispatcherReadsDxfFilesOnceInstalled) {
     EXPECT_EQ(import_file_kind(fixture("geometry.dxf").c_str()), ImportFileKind::none);
 }
 
-TEST_F(DxfImport, AFileThatIsNoDxfIsReported) {
-    const std::string path = std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/dxf/none.dxf";
+TEST_F(DxfImport, AMissingFileIsReported) {
+    const std::string path =
+        std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/dxf/none.dxf";
     EXPECT_FALSE(import_dxf_with(path.c_str(), 1, options));
+    EXPECT_NE(g_last_error_text.str().find("none.dxf"), std::string::npos)
+        << g_last_error_text.str();
 }
 
 struct CLEAN_CASE {
@@ -240,8 +244,8 @@ struct CLEAN_CASE {
 TEST(DxfCleanText, CodesStopAtTheirOwnSemicolon) {
     const CLEAN_CASE cases[] = {
         {"{\\fArial|b0|i0;Hello}", "Hello"},
-        {"\\A1;one;two", "one;two"},        // not up to the last ';'
-        {"\\pxi-3,l3;a,b;c", "a,b;c"},       // commas kept, first ';' ends the code
+        {"\\A1;one;two", "one;two"},   // not up to the last ';'
+        {"\\pxi-3,l3;a,b;c", "a,b;c"}, // commas kept, first ';' ends the code
         {"\\H2.5x;big;text", "big;text"},
         {"line\\Pnext", "line\nnext"},
         {"%%c10", "o10"},
@@ -257,7 +261,8 @@ TEST(DxfSpline, FourPointsGiveTwentyOnePiecesEndingOnTheControlPoints) {
     const std::vector<SPLINE_POINT> prepared = SplinePrepare(control);
     ASSERT_EQ(prepared.size(), 6u);
     std::vector<SPLINE_POINT> ends;
-    SplineTessellate(prepared, 7, [&](const SPLINE_POINT&, const SPLINE_POINT& b) { ends.push_back(b); });
+    SplineTessellate(prepared, 7,
+                     [&](const SPLINE_POINT&, const SPLINE_POINT& b) { ends.push_back(b); });
     ASSERT_EQ(ends.size(), 21u);
     EXPECT_NEAR(ends[6].x, 1, 1e-9);
     EXPECT_NEAR(ends[13].x, 2, 1e-9);

@@ -101,7 +101,8 @@ TEST_F(GdsTxt, WrittenLayersReadBackWithTheirCountsAndAreas) {
     EXPECT_NE(text.find("ENDSTR\nENDLIB\n"), std::string::npos);
 
     // Grouped: the hole goes back into its outline.
-    ASSERT_TRUE(GDS_TXT_READER(true, false).import_file(path.c_str(), 10)) << g_last_error_text.str();
+    ASSERT_TRUE(GDS_TXT_READER(true, false).import_file(path.c_str(), 10))
+        << g_last_error_text.str();
     const LAYER_AREA after1 = area_of(10);
     const LAYER_AREA after2 = area_of(11);
     EXPECT_EQ(after1.polygons, before1.polygons);
@@ -124,20 +125,22 @@ TEST_F(GdsTxt, SquareVertexLines) {
     const std::string path = folder.file("square.txt");
     ASSERT_TRUE(GDS_TXT_WRITER().export_layers(path.c_str(), layers));
     const std::string text = folder.read("square.txt");
-    EXPECT_NE(text.find("BOUNDARY\nLAYER 3;\nDATATYPE 0;\nXY  0: 0\n0: 100\n100: 100\n100: 0\n0: 0;\nENDEL\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "BOUNDARY\nLAYER 3;\nDATATYPE 0;\nXY  0: 0\n0: 100\n100: 100\n100: 0\n0: 0;\nENDEL\n"),
+        std::string::npos)
         << text;
     // Metric at resolution 1000: one file unit is one database unit.
     EXPECT_NE(text.find(" 1e-09;"), std::string::npos) << text.substr(0, 80);
 }
 
 TEST_F(GdsTxt, PhysunitsFormAndLayerOrder) {
-    const std::string path = write("phys.txt",
-                                   "HEADER 5;\nBGNLIB;\nUNITS;\nPHYSUNITS 1e-09\n"
-                                   "BOUNDARY\nLAYER 5;\nXY 5\nX:0; Y:0;\nX:0; Y:10;\nX:10; Y:10;\n"
-                                   "X:10; Y:0;\nX:0; Y:0;\nENDEL\n"
-                                   "BOUNDARY\nLAYER 2;\nXY 5\nX:0; Y:0;\nX:0; Y:20;\nX:20; Y:20;\n"
-                                   "X:20; Y:0;\nX:0; Y:0;\nENDEL\nENDLIB\n");
+    const std::string path =
+        write("phys.txt", "HEADER 5;\nBGNLIB;\nUNITS;\nPHYSUNITS 1e-09\n"
+                          "BOUNDARY\nLAYER 5;\nXY 5\nX:0; Y:0;\nX:0; Y:10;\nX:10; Y:10;\n"
+                          "X:10; Y:0;\nX:0; Y:0;\nENDEL\n"
+                          "BOUNDARY\nLAYER 2;\nXY 5\nX:0; Y:0;\nX:0; Y:20;\nX:20; Y:20;\n"
+                          "X:20; Y:0;\nX:0; Y:0;\nENDEL\nENDLIB\n");
     ASSERT_TRUE(GDS_TXT_READER(true, false).import_file(path.c_str(), 10))
         << g_last_error_text.str();
     EXPECT_NEAR(area_of(10).area, 400, 1e-6); // file layer 2
@@ -151,7 +154,8 @@ struct BAD_FILE {
 
 TEST_F(GdsTxt, FaultsOfTheFileAreReportedAndAddNothing) {
     const BAD_FILE cases[] = {
-        {"HEADER;\nBGNLIB\nPATH\nLAYER 1;\nPATHTYPE 4;\nWIDTH 10;\nXY 0: 0\n10: 0\nENDEL\n", "UNITS"},
+        {"HEADER;\nBGNLIB\nPATH\nLAYER 1;\nPATHTYPE 4;\nWIDTH 10;\nXY 0: 0\n10: 0\nENDEL\n",
+         "UNITS"},
         {"UNITS 0.001 1e-9;\nPATH\nLAYER 1;\nPATHTYPE 4;\nWIDTH 10;\nXY 0: 0\n10: 0\nENDEL\n",
          "Invalid PATHTYPE 4"},
         {"UNITS 0.001 0;\n", "Incorrect units"},
@@ -169,10 +173,10 @@ TEST_F(GdsTxt, FaultsOfTheFileAreReportedAndAddNothing) {
 }
 
 TEST_F(GdsTxt, APathBecomesItsBandAndOneVertexAddsNothing) {
-    const std::string path = write("path.txt",
-                                   "UNITS 0.001 1e-9;\nPATH\nLAYER 1;\nPATHTYPE 0;\nWIDTH 100;\n"
-                                   "XY 0: 0\n1000: 0\nENDEL\nPATH\nLAYER 2;\nPATHTYPE 1;\n"
-                                   "WIDTH 100;\nXY 0: 0\nENDEL\nENDLIB\n");
+    const std::string path =
+        write("path.txt", "UNITS 0.001 1e-9;\nPATH\nLAYER 1;\nPATHTYPE 0;\nWIDTH 100;\n"
+                          "XY 0: 0\n1000: 0\nENDEL\nPATH\nLAYER 2;\nPATHTYPE 1;\n"
+                          "WIDTH 100;\nXY 0: 0\nENDEL\nENDLIB\n");
     ASSERT_TRUE(GDS_TXT_READER(true, false).import_file(path.c_str(), 1))
         << g_last_error_text.str();
     const LAYER_AREA band = area_of(1);

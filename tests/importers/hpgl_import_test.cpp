@@ -25,8 +25,8 @@ int count(const std::string& text, const std::string& what) {
 
 TEST(HpglTranslate, MovesPensAndWidths) {
     std::string gerber;
-    ASSERT_TRUE(Farrow::translate_hpgl("IN;SP1;PW0.5,1;PU0,0;PD400,0,400,400;SP2;PR;PD-400,0;", gerber,
-                                       nullptr));
+    ASSERT_TRUE(Farrow::translate_hpgl("IN;SP1;PW0.5,1;PU0,0;PD400,0,400,400;SP2;PR;PD-400,0;",
+                                       gerber, nullptr));
     EXPECT_NE(gerber.find("%ADD10C,0.5000*%"), std::string::npos) << gerber;
     EXPECT_NE(gerber.find("%ADD11C,0.3000*%"), std::string::npos) << gerber;
     // 400 plotter units are 10 mm.
@@ -56,6 +56,15 @@ TEST(HpglTranslate, PolylineEncodedCoordinates) {
     EXPECT_NE(gerber.find("X0Y0D02*"), std::string::npos) << gerber;
     EXPECT_NE(gerber.find("X10000000Y0D01*"), std::string::npos) << gerber;
     EXPECT_NE(gerber.find("X10000000Y10000000D01*"), std::string::npos) << gerber;
+}
+
+TEST(HpglTranslate, InstructionsNotDrawnAreNamed) {
+    std::string gerber;
+    CString not_drawn;
+    ASSERT_TRUE(Farrow::translate_hpgl("IN;PU0,0;LBtext\x03;RA100,100;PD10,0;", gerber, nullptr,
+                                       &not_drawn));
+    EXPECT_EQ(not_drawn.str(), "LB RA");
+    EXPECT_EQ(count(gerber, "D01*"), 1);
 }
 
 TEST(HpglTranslate, ArcsAndCirclesAreChords) {
