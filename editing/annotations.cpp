@@ -436,6 +436,30 @@ int insert_location(int32_t x, int32_t y) {
     return store_annotation(a, false);
 }
 
+TEXT_BLOCK settings_text_record(const CString& text, lPOINT origin, int32_t height, int font) {
+    TEXT_BLOCK b = text_record(text, origin, g_text_angle, (g_dimension_style & 1) != 0);
+    if (height > 0)
+        b.style.height = height;
+    if (font >= 0)
+        b.font_name = font_name_of(font);
+    return b;
+}
+
+void add_text_block(int layer, const TEXT_BLOCK& record, int slot) {
+    lRECT box;
+    if (!text_block_extent(record, box))
+        throw KRV_EXCEPTION("the text could not be drawn");
+    TEXT_BLOCK* made = create_text_block(
+        get_insert_list(2, layer, choose_sublayer_number(false, layer, box)), slot);
+    made->text = record.text;
+    made->font_name = record.font_name;
+    made->origin = record.origin;
+    made->style = record.style;
+    if (!text_element_make_geometry(*made))
+        throw KRV_EXCEPTION("the text could not be drawn");
+    static_cast<REGION*>(made->owner)->recompute_extent();
+}
+
 int insert_text_at(lPOINT at, const CString& text, int dcode_number, bool grouped, bool select) {
     if (text.IsEmpty())
         return 0;

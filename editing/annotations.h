@@ -11,6 +11,7 @@
 // (an element that cannot be stored, a font that cannot be loaded) empties the pending tables
 // and leaves the job as it was.
 
+#include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
 #include "geometry/geometry_types.h"
 #include "platform/CString.h"
@@ -109,6 +110,13 @@ int insert_arrow(lPOINT head, lPOINT tail);
 // without `grouped`; committed selected when asked. The number of elements inserted (0 for an
 // empty text, a D code that cannot be had, or no insertion layer: error 53).
 int insert_text_at(lPOINT at, const CString& text, int dcode_number, bool grouped, bool select);
+// A text block record (not linked) in the text parameters of the settings at an origin; a
+// height above 0 replaces the parameters' height and a font index of 0 or more their font.
+TEXT_BLOCK settings_text_record(const CString& text, lPOINT origin, int32_t height = 0,
+                                int font = -1);
+// Adds the record as a text block of the D code slot to pending table 2 on one layer, its strokes
+// built; the caller commits. Throws KRV_EXCEPTION when the text cannot be drawn.
+void add_text_block(int layer, const TEXT_BLOCK& record, int slot);
 // The four traces of an arrow (three of the head, then the shaft), database units.
 std::vector<END_PTS> arrow_segments(lPOINT head, lPOINT tail, int32_t half_text_height);
 

@@ -17,6 +17,7 @@
 #include "geometry/EDGE_CHAIN.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
+#include "geometry/shape_outlines.h"
 #include "polysets/aperture_outlines.h"
 #include "polyops/corner_fillets.h"
 #include "polyops/self_crossing_split.h"
@@ -396,7 +397,8 @@ void mode_overlay(const EDIT_TRACKER& t, lPOINT cursor, std::vector<TRACKER_SHAP
         break;
     }
     case 10:
-    case 11: {
+    case 11:
+    case 40: {
         const std::vector<lPOINT> c = rectangle_corners(t, p);
         if (!c.empty())
             push_polyline(out, c);
@@ -906,7 +908,8 @@ void click_in_cycle(int tool_mode) {
         break;
     }
     case 10:
-    case 11: {
+    case 11:
+    case 40: {
         if (t.rect_clicks == 3 && !t.rect_base) {
             t.rect_base = END_PTS(t.cycle_start, t.current);
             t.cycle_start = t.current;
@@ -917,6 +920,18 @@ void click_in_cycle(int tool_mode) {
             sound_warning_beep();
             t.end(false);
             break;
+        }
+        if (mode == 40) {
+            t.end(false);
+            t.draw(true);
+            const ROTATED_RECT box = ROTATED_RECT::from_three_points(corners[0], corners[1], corners[2]);
+            if (!g_check_point_box) {
+                show_error("The check point tool is not built in this program yet");
+                cancel_tool_if(34109);
+            } else if (!g_check_point_box(box)) {
+                cancel_tool_if(34109);
+            }
+            return;
         }
         if (mode == 10) {
             store_traces(corners);
@@ -986,6 +1001,7 @@ constexpr TOOL_MODE k_tool_modes[] = {
     {33738, 11, 2},   {33755, 12, 2},   {33996, 13, 255}, {33457, 25, 255}, {33458, 26, 255},
     {33459, 25, 255}, {33450, 29, 255}, {33451, 30, 255}, {33452, 32, 255}, {33453, 31, 255},
     {33454, 34, 255}, {33456, 33, 255}, {33732, 36, 255},
+    {34109, 40, 255},
 };
 
 const TOOL_MODE* tool_mode_row(uint32_t command) {
@@ -1001,6 +1017,15 @@ void tool_start(TOOL_STATE& active) {
     t.mode = 0;
     t.insert_outline.reset();
     t.edited.reset();
+    if (active.command == 34109) {
+        if (!g_check_point_start) {
+            show_error("The check point tool is not built in this program yet");
+            select_tool(0, 0);
+        } else if (!g_check_point_start()) {
+            select_tool(0, 0);
+        }
+        return;
+    }
     const int kind = carried_kind_of_command(active.command);
     if (kind != 255)
         show_insert_shape(uint8_t(kind));
@@ -1011,7 +1036,7 @@ void tool_click(TOOL_STATE& active) {
     const int mode = tracker_mode_of_command(active.command, modifier_keys());
     if (mode == 0)
         return;
-    if ((mode == 10 || mode == 11) && t.mode <= 1)
+    if ((mode == 10 || mode == 11 || mode == 40) && t.mode <= 1)
         t.rect_clicks = (modifier_keys() & 1) ? 3 : 2;
     tracker_click(mode);
     // The step names the next click's prompt: 0 a first click, 1 the second, 2 the third.
@@ -1266,6 +1291,9 @@ void select_by_dcode_tool_click() {
     show_status_text(selection_change_text(mode, n, false, false).GetString());
     request_view_redraw();
 }
+
+std::function<bool(const ROTATED_RECT& box)> g_check_point_box;
+std::function<bool()> g_check_point_start;
 
 void install_edit_tracker_tools() {
     register_tool_click(34066, [](TOOL_STATE&) { delete_trace_vertex(); });

@@ -11,6 +11,7 @@
 #include "geometry/lPOLYGROUP_CHAIN.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +22,15 @@ namespace settings_field {
 // Insert > Chamfer of Radius: the radius (database units; 0 means the default 100000).
 inline constexpr Setting<int32_t> chamfer_radius{4112};
 } // namespace settings_field
+
+// The check point tool (34109, tracker mode 40): each rectangle drawn (two clicks, or three
+// with Shift for a turned one) goes to this handler, which asks the box's text and hands both to
+// the stencil checkplot; it answers false to end the tool (an empty text or Cancel). Empty: the
+// tool says it is not built in this program yet and ends.
+// g_check_point_start runs when the tool starts; false ends it at once.
+struct ROTATED_RECT;
+extern std::function<bool(const ROTATED_RECT& box)> g_check_point_box;
+extern std::function<bool()> g_check_point_start;
 
 // Registers the tool starts and clicks of every tracker tool and fills the tracker's hooks.
 void install_edit_tracker_tools();

@@ -540,6 +540,10 @@ const FieldDefault k_fields[] = {
     {4019, F_U8, 3, 0},
     {4020, F_U32, 250, 0},
     {4024, F_F64, 120.0, 0},
+    // The stencil checks (stencil/stencil_ratios.h): the checkplot's decimal digits and the
+    // sanity check's allowed centre offset in percent.
+    {4200, F_U32, 3, 0},
+    {4204, F_F64, 25.0, 0},
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.

@@ -65,6 +65,9 @@ struct MARKER_LIST {
     std::list<GX_MARKER> markers;
     // The current marker; markers.end() for none.
     std::list<GX_MARKER>::iterator current = markers.end();
+    // The result kind the list holds (8: the stencil check's problems); 0 when the check that
+    // filled it names none. Clearing the list forgets it.
+    int32_t kind = 0;
 
     MARKER_LIST() = default;
     MARKER_LIST(const MARKER_LIST&) = delete;
@@ -74,6 +77,7 @@ struct MARKER_LIST {
     void clear() {
         markers.clear();
         current = markers.end();
+        kind = 0;
     }
 };
 

@@ -168,7 +168,7 @@ const TOOL_ROW k_tools[] = {
     {34073, "OCR", 283, 283, 283, P("Drag a frame around the elements"), false},
     {34094, "Break Using Line", 305, 305, 305, P("Pick start of segment", "Pick end of segment"),
      false},
-    {34109, "Check Point Tool", 294, 294, 294, RECT, false},
+    {34109, "Check Point Tool", 294, 294, 294, RECT, true},
     {34118, "Edge To Edge Dimension", 486, 486, 486, P("Pick first element", "Pick second element"),
      false},
     {34120, "Select By D Code", 610, 611, 612, P("Click on element"), false},
@@ -353,8 +353,13 @@ void select_tool(int command, int argument) {
 namespace {
 
 TOOL_HANDLERS<TOOL_START_HANDLER> g_start_handlers;
+TOOL_HANDLERS<TOOL_END_HANDLER> g_end_handlers;
 
 } // namespace
+
+void register_tool_end(uint32_t command, TOOL_END_HANDLER handler) {
+    g_end_handlers.set(command, handler);
+}
 
 void register_tool_start(uint32_t command, TOOL_START_HANDLER handler) {
     g_start_handlers.set(command, handler);
@@ -370,6 +375,8 @@ void end_tool_feedback(int command) {
         return;
     if (is_tracker_tool(c) || c == 33636 || c == 33732)
         g_edit_tracker.end(true);
+    if (const TOOL_END_HANDLER end = g_end_handlers.find(c))
+        end(c);
     if (c == tool_id::new_frame || c == tool_id::calibrate)
         g_view_overlays.frame_grab = 0;
     // The frame-drag tools drop a rubber frame left behind.

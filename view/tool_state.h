@@ -122,6 +122,10 @@ private:
 using TOOL_START_HANDLER = void (*)(TOOL_STATE& active);
 void register_tool_start(uint32_t command, TOOL_START_HANDLER handler);
 TOOL_START_HANDLER tool_start_handler(uint32_t command);
+// What ending a tool does beyond its feedback (the check point tool writes its records), run by
+// end_tool_feedback; registered by the tool's owner. A null handler removes the registration.
+using TOOL_END_HANDLER = void (*)(uint32_t command);
+void register_tool_end(uint32_t command, TOOL_END_HANDLER handler);
 // The bookkeeping of select_tool; false when the switch is refused.
 bool set_tool_record(int command);
 void end_tool_feedback(int command);

@@ -11,6 +11,7 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
+#include "geometry/shape_outlines.h"
 #include "support/added_elements.h"
 #include "support/boolean_engine_guard.h"
 #include "support/foundation_test_folder.h"
@@ -201,6 +202,53 @@ TEST_F(EditTrackerTools, TracePairCornerFlipsWithShift) {
                 contains(a, "1000000,1050000,1000000,1000000"));
     EXPECT_EQ(undo_steps(), 1) << "the pair is one undo step";
     EXPECT_EQ(difference(elements(), before_), "");
+}
+
+// The check point tool (mode 40): each rectangle goes to the checkplot's handler and stores
+// nothing itself; a refusal of the handler ends the tool, and its end runs the end handler.
+TEST_F(EditTrackerTools, CheckPointToolHandsEachBoxToTheCheckplot) {
+    std::vector<ROTATED_RECT> boxes;
+    int starts = 0, ends = 0;
+    bool go_on = true;
+    g_check_point_start = [&] {
+        ++starts;
+        return true;
+    };
+    g_check_point_box = [&](const ROTATED_RECT& box) {
+        boxes.push_back(box);
+        return go_on;
+    };
+    static int* end_count = nullptr;
+    end_count = &ends;
+    register_tool_end(34109, [](uint32_t) { ++*end_count; });
+    start(34109);
+    EXPECT_EQ(starts, 1);
+    click(o);
+    click(o + lPOINT(100000, 60000));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].bbox(), lRECT(o.x, o.y, o.x + 100000, o.y + 60000));
+    EXPECT_TRUE(added().empty());
+    EXPECT_EQ(g_active_tool.command, 34109u);
+    // Shift: three clicks, a turned box.
+    click(o, 1);
+    click(o + lPOINT(100000, 100000));
+    click(o + lPOINT(0, 200000));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NEAR(boxes[1].angle, M_PI / 4, 1e-6);
+    // The text refused: the tool ends, and its end is run once.
+    go_on = false;
+    click(o);
+    click(o + lPOINT(50000, 50000));
+    EXPECT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(g_active_tool.command, 0u);
+    EXPECT_EQ(ends, 1);
+    register_tool_end(34109, nullptr);
+    g_check_point_start = nullptr;
+    g_check_point_box = nullptr;
+    // Without the checkplot the tool says so and does not start.
+    select_tool(34109, 0);
+    EXPECT_EQ(g_active_tool.command, 0u);
+    EXPECT_EQ(g_last_error_text, CString("The check point tool is not built in this program yet"));
 }
 
 TEST_F(EditTrackerTools, RectanglesTwoClicksAxisParallelShiftThreeClicksRotated) {

@@ -1,0 +1,285 @@
+// The stencil checks driven from Special Modules > Stencil Apertures on the 8-bit mixtape board
+// opened through the program (a private copy), offscreen, with pictures of their dialogs under
+// build/tests/ui_captures: the wall thickness prompt refusing 0, the three ratios of one selected
+// paste pad; Sanity Check against a second import of the paste file (100.5 refused, the
+// timestamp, one opening moved by 30 % of its pad marked at its centre), Display Check Results
+// and Store Check Markers; the Check Point Tool with its options, a named box and its file read
+// back by Python's csv module.
+#include "chosen_file_driver.h"
+#include "real_app_env.h"
+#include "support/program_output.h"
+#include "support/stencil_pad_moves.h"
+
+#include "app/dialogs/numeric_dialogs.h"
+#include "app/dialogs/text_dialogs.h"
+#include "app/stencil_check_commands.h"
+#include "database/DBP.h"
+#include "database/element_items.h"
+#include "database/layer_types.h"
+#include "editing/edit_tracker_tools.h"
+#include "foundation/units.h"
+#include "geometry/shape_outlines.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "polyops/DBP_outlines.h"
+#include "stencil/stencil_ratios.h"
+#include "stencil/ui/CDialogStencilCheckplot.h"
+#include "view/markers.h"
+#include "view/selection_engine.h"
+#include "view/tool_state.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+const std::string k_mixtape = QUILLON_TESTDATA_DIR "/tracespace/boards/8bit-mixtape";
+
+class StencilCheckCommandsTest : public RealAppEnv {
+protected:
+    void TearDown() override {
+        g_modal_driver = nullptr;
+        g_marker_list.clear();
+        RealAppEnv::TearDown();
+    }
+
+    int layer_named(const char* suffix) {
+        for (int l = 1; l <= 255; ++l) {
+            const std::string name = layer_desc(l).name.str();
+            if (name.size() >= strlen(suffix) &&
+                name.compare(name.size() - strlen(suffix), std::string::npos, suffix) == 0)
+                return l;
+        }
+        return 0;
+    }
+
+    // The board, and a second import of its paste file as the stencil above every layer; only
+    // the two shown.
+    void open_with_stencil() {
+        board_ = open_board_copy(k_mixtape, "mixtape");
+        ASSERT_FALSE(HasFatalFailure());
+        paste_ = layer_named(".gtp");
+        ASSERT_GT(paste_, 0);
+        stencil_ = ELEMENT_TABLES[0].find_empty_layer_run(1);
+        ASSERT_GT(stencil_, paste_);
+        ASSERT_TRUE(import_gerber_file(CString((board_ + "/mixtape.gtp").c_str()), stencil_));
+        for (int l = 1; l <= 255; ++l)
+            if (l != paste_ && l != stencil_)
+                layer_desc(l).state &= uint8_t(~LAYER_VISIBLE);
+        layer_desc(paste_).state |= LAYER_VISIBLE;
+        layer_desc(stencil_).state |= LAYER_VISIBLE;
+        layer_desc(paste_).type = k_lt_spu;
+        layer_desc(stencil_).type = k_lt_stu;
+        clear_undo();
+    }
+
+    // The first pad group of a layer (table 0).
+    REGION* first_pads(int layer) {
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PAD && r->first_item())
+                    return r;
+        return nullptr;
+    }
+
+    std::string board_;
+    int paste_ = 0, stencil_ = 0;
+};
+
+void set_edit(QDialog& dialog, const char* text) {
+    QLineEdit* edit = dialog.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setText(text);
+}
+
+TEST_F(StencilCheckCommandsTest, ThicknessPromptAndTheThreeRatiosOfOnePad) {
+    open_with_stencil();
+    ASSERT_FALSE(HasFatalFailure());
+    REGION* r = first_pads(paste_);
+    ASSERT_NE(r, nullptr);
+    const lPOINT at = static_cast<PAD_ITEM*>(r->first_item())->pos;
+    ASSERT_EQ(select_by_predicates(
+                  0, [&](const REGION* g) { return g == r; },
+                  [&](const DBP& e) { return static_cast<PAD_ITEM*>(e.item)->pos == at; }),
+              1);
+    // 0 and -1 are refused and the dialog stays open; 0.125 mm is kept.
+    int shown = 0;
+    bool refused = false;
+    g_modal_driver = [&](QDialog& dialog) {
+        ++shown;
+        ASSERT_EQ(dialog.windowTitle(), "Stencil Wall Thickness");
+        set_edit(dialog, "0");
+        dialog.accept();
+        refused = dialog.result() != QDialog::Accepted;
+        save_ui_capture(&dialog, "stencil_wall_thickness.png");
+        set_edit(dialog, "0.125 mm");
+        dialog.accept();
+    };
+    run_menu_item(k_cmd_stencil_thickness);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(refused);
+    const VALUE_WITH_UNITS t = g_app_settings.get(settings_field::stencil_wall_thickness);
+    EXPECT_EQ(t.value, 0.125);
+    EXPECT_EQ(t.unit, k_unit_mm);
+
+    const APERTURE& a = g_dcode_table.entries[r->slot].aperture;
+    const lRECT box = ELEMENT_TABLES[1].extent(false, false, true);
+    const double L = double(box.xmax) - box.xmin, W = double(box.ymax) - box.ymin;
+    const double T = 0.125 * db_units_per(k_unit_mm);
+    (void)a;
+    struct ROW {
+        unsigned id;
+        const char* caption;
+        double expected;
+    } rows[] = {
+        {k_cmd_stencil_area_ratio, "Area Ratio", L * W / (2 * (L + W) * T)},
+        {k_cmd_stencil_aspect_ratio, "Aspect Ratio", std::min(L, W) / T},
+        {k_cmd_stencil_surface_area_ratio, "Surface Area Ratio", -1},
+    };
+    for (const ROW& row : rows) {
+        CString value, label;
+        g_modal_driver = [&](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle().toStdString(), row.caption);
+            value = dialog.findChild<QLineEdit*>()->text().toUtf8().constData();
+            for (QLabel* l : dialog.findChildren<QLabel*>())
+                if (l->text().startsWith("For thickness"))
+                    label = l->text().toUtf8().constData();
+            save_ui_capture(&dialog, (std::string("stencil_") + std::to_string(row.id) + ".png").c_str());
+            dialog.accept();
+        };
+        run_menu_item(row.id);
+        EXPECT_EQ(label, CString("For thickness 0.125 mm")) << row.caption;
+        if (row.expected >= 0)
+            EXPECT_EQ(value, stencil_ratio_value_text(row.expected)) << row.caption;
+        else
+            EXPECT_GT(std::atof(value.GetString()), 0.0) << row.caption;
+    }
+}
+
+TEST_F(StencilCheckCommandsTest, SanityCheckStoresTheStampThenMarksAMovedOpening) {
+    open_with_stencil();
+    ASSERT_FALSE(HasFatalFailure());
+    // 100.5 is refused; 25 runs the check.
+    bool refused = false;
+    g_modal_driver = [&](QDialog& dialog) {
+        ASSERT_EQ(dialog.windowTitle(), "Allowed Center Offset (Percent)");
+        set_edit(dialog, "100.5");
+        dialog.accept();
+        refused = dialog.result() != QDialog::Accepted;
+        set_edit(dialog, "100");
+        save_ui_capture(&dialog, "stencil_sanity_check.png");
+        dialog.accept();
+    };
+    run_menu_item(k_cmd_stencil_sanity_check);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(g_app_settings.get(settings_field::allowed_centre_offset_percent), 100.0);
+    EXPECT_TRUE(g_marker_list.markers.empty());
+    // No problem: the stamp went above the stencil (the quiet answer is Yes).
+    const int stamp = stencil_ + 1;
+    ASSERT_NE(ELEMENT_TABLES[0].layers[stamp].head, nullptr);
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[stamp].head->first->kind, KIND_TEXT);
+    layer_desc(stamp).state &= uint8_t(~LAYER_VISIBLE);
+    app->main_frame()->update_menu_states();
+    EXPECT_FALSE(app->main_frame()->action(k_cmd_stencil_display_check_results)->isEnabled());
+
+    // One opening (the one nearest the board's middle) moved right by 30 % of its pad's width.
+    const PAD_AT moved = nearest_pad_to_middle(stencil_);
+    ASSERT_NE(moved.pad, nullptr);
+    ASSERT_GT(move_pad_right_by_share(moved, 0.3), 0);
+    PAD_ITEM* pad = moved.pad;
+    g_modal_driver = [&](QDialog& dialog) {
+        set_edit(dialog, "25");
+        dialog.accept();
+    };
+    run_menu_item(k_cmd_stencil_sanity_check);
+    ASSERT_EQ(g_marker_list.markers.size(), 1u);
+    EXPECT_NEAR(g_marker_list.markers.front().location().x, pad->pos.x, 2);
+    EXPECT_NEAR(g_marker_list.markers.front().location().y, pad->pos.y, 2);
+    EXPECT_EQ(g_marker_list.kind, 8);
+    run_menu_item(k_cmd_stencil_display_check_results);
+    run_menu_item(k_cmd_stencil_store_check_markers);
+    EXPECT_NE(g_last_error_text.str() + g_status_text.str(), "");
+    int stored = 0;
+    for (int l = 1; l <= 255; ++l)
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[l].head; s; s = s->next)
+            for (REGION* g = s->first; g; g = g->next)
+                if (g->kind == KIND_PAD && g->slot >= 0 && g_dcode_table.entries[g->slot].number >= 5000)
+                    for (ITEM_LINK* i = g->first_item(); i; i = i->next)
+                        if (static_cast<PAD_ITEM*>(i)->pos == g_marker_list.markers.front().location())
+                            ++stored;
+    EXPECT_EQ(stored, 1);
+    save_ui_capture(app->main_frame(), "stencil_check_markers.png");
+}
+
+TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
+    open_with_stencil();
+    ASSERT_FALSE(HasFatalFailure());
+    g_app_settings.set(settings_field::stencil_wall_thickness, VALUE_WITH_UNITS(5, k_unit_mil));
+    // The options dialog: 0 refused, then 4 mil and 2 decimals.
+    bool refused = false;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* options = dynamic_cast<CDialogStencilCheckplot*>(&dialog);
+        ASSERT_NE(options, nullptr);
+        options->edit(CDialogStencilCheckplot::k_id_thickness)->setText("0");
+        dialog.accept();
+        refused = dialog.result() != QDialog::Accepted;
+        options->edit(CDialogStencilCheckplot::k_id_thickness)->setText("4 mil");
+        options->edit(CDialogStencilCheckplot::k_id_decimals)->setText("2");
+        save_ui_capture(&dialog, "stencil_checkplot_options.png");
+        dialog.accept();
+    };
+    run_menu_item(k_cmd_check_point_tool);
+    EXPECT_TRUE(refused);
+    ASSERT_EQ(g_active_tool.command, k_cmd_check_point_tool);
+    EXPECT_EQ(g_app_settings.get(settings_field::checkplot_decimals), 2);
+    // A box round the whole paste layer, named with a comma and a quote.
+    const lRECT all = ELEMENT_TABLES[0].layers[paste_].extent(true, false, true);
+    ROTATED_RECT box;
+    box.cx = int32_t((int64_t(all.xmin) + all.xmax) / 2);
+    box.cy = int32_t((int64_t(all.ymin) + all.ymax) / 2);
+    box.w = all.xmax - all.xmin + 2000;
+    box.h = all.ymax - all.ymin + 2000;
+    g_modal_driver = [&](QDialog& dialog) {
+        set_edit(dialog, "U1, \"all\"");
+        dialog.accept();
+    };
+    ASSERT_TRUE(g_check_point_box);
+    EXPECT_TRUE(g_check_point_box(box));
+    bool named = false;
+    for (int l = 1; l <= 255; ++l)
+        named = named || layer_desc(l).name == "stencil-checkplot";
+    EXPECT_TRUE(named);
+    // Ending the tool asks for the file.
+    const std::string csv = folder.file("plot.csv");
+    g_modal_driver = [&](QDialog& dialog) { choose_file(dialog, csv); };
+    select_tool(0, 0);
+    g_modal_driver = nullptr;
+    ASSERT_TRUE(std::filesystem::exists(csv));
+    const std::string script = folder.file("read.py");
+    std::ofstream(script) << "import csv,sys\n"
+                             "rows=list(csv.reader(open(sys.argv[1],newline=''),skipinitialspace=True))\n"
+                             "print(rows[0][0])\n"
+                             "print(min(len(r) for r in rows), max(len(r) for r in rows))\n"
+                             "bad=[r for r in rows if abs(float(r[5])-float(r[6])*max(float(r[2]),float(r[3]))/(2*(float(r[2])+float(r[3])))) > 0.02*max(1,float(r[6]))]\n"
+                             "print(len(bad))\n";
+    const std::string out = program_output("python3 " + script + " " + csv);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "U1, \"all\"");
+    EXPECT_NE(out.find("\n13 13\n0\n"), std::string::npos) << out;
+
+    // The options survive a restart of the program.
+    g_app_settings.set(settings_field::allowed_centre_offset_percent, 40.0);
+    stop();
+    g_app_settings.reset_to_defaults();
+    start({});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(g_app_settings.get(settings_field::checkplot_decimals), 2);
+    EXPECT_EQ(g_app_settings.get(settings_field::allowed_centre_offset_percent), 40.0);
+    const VALUE_WITH_UNITS kept = g_app_settings.get(settings_field::stencil_wall_thickness);
+    EXPECT_EQ(kept.value, 4.0);
+    EXPECT_EQ(kept.unit, k_unit_mil);
+}
+
+} // namespace
