@@ -284,6 +284,8 @@ lPOLYGROUP_CHAIN STENCIL_MODEL::pair_apertures() {
 
     if (kind == STENCIL_CUSTOM_PAIR && dcode == 0) {
         // The pattern's own custom shape, unchanged; the reduced size served the check above.
+        if (pattern.aperture_chain.is_empty())
+            invalid_dimensions();
         lPOLYGROUP_CHAIN moved(pattern.aperture_chain);
         moved.translate(off);
         return assemble_pair(moved, pitch, vertical, false);

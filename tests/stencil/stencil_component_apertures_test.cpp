@@ -4,13 +4,12 @@
 // chain as it was, and build_apertures routing pair kinds to the pair geometry.
 #include "stencil/stencil_model.h"
 
-#include "database/MACRO_BUILDER.h"
-#include "database/aperture_primitives.h"
 #include "foundation/messages.h"
 #include "foundation/round_to_int.h"
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_env.h"
 #include "support/foundation_units_scope.h"
+#include "support/stencil_landings.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +22,7 @@ namespace {
 int32_t k_mil = 0;
 
 APERTURE shape(int s, int32_t x, int32_t y) {
-    APERTURE a;
-    a.reset(s);
-    a.x = x;
-    a.y = y;
-    return a;
-}
-
-LANDING landing_at(lPOINT c, const APERTURE& a) {
-    LANDING l;
-    l.centre = c;
-    l.aperture = a;
-    l.build_outline();
-    return l;
+    return test_aperture(s, x, y);
 }
 
 lRECT mil_box(int x1, int y1, int x2, int y2) {
@@ -63,20 +50,13 @@ protected:
                                    const char* reduce) {
         STENCIL_MODEL m(STENCIL_COMPONENT);
         for (const auto& [c, a] : pads)
-            m.pattern.landings.push_back(landing_at({c.x * k_mil, c.y * k_mil}, a));
+            m.pattern.landings.push_back(test_landing({c.x * k_mil, c.y * k_mil}, a));
         EXPECT_EQ(m.options.set_reduce_expand(reduce), CString());
         return m;
     }
 
     static CString failure(STENCIL_MODEL& m) {
-        try {
-            m.build_apertures();
-        } catch (const KRV_EXCEPTION& e) {
-            return e.message();
-        } catch (const std::exception& e) {
-            return CString("unexpected exception: ") + e.what();
-        }
-        return "no failure";
+        return failure_text([&] { m.build_apertures(); });
     }
 };
 
@@ -125,19 +105,8 @@ TEST_F(ComponentApertures, FramesOfEveryArrangement) {
 
 TEST_F(ComponentApertures, UnreducedCustomPadKeepsItsExactOutline) {
     // An L-shaped pad drawn off its origin.
-    PrimListBuffer list;
-    list.append_outline(1, {{0, 0},
-                            {40 * k_mil, 0},
-                            {40 * k_mil, 10 * k_mil},
-                            {10 * k_mil, 10 * k_mil},
-                            {10 * k_mil, 30 * k_mil},
-                            {0, 30 * k_mil}});
-    MACRO_BUILDER builder("Ell", 2);
-    builder.add_list(list.header());
-    const S_HEADER* def = builder.finish();
-    ASSERT_NE(def, nullptr);
-    APERTURE ell;
-    ASSERT_TRUE(ell.set_custom_definition(def));
+    const APERTURE ell = ell_aperture(k_mil);
+    ASSERT_EQ(ell.shape, k_shape_custom);
     STENCIL_MODEL m = component({{{0, 0}, ell}, {{100, 0}, ell}}, "0");
     ASSERT_EQ(failure(m), CString("no failure"));
     int k = 1;
@@ -216,8 +185,8 @@ TEST_F(ComponentApertures, RefusalsKeepThePatternChain) {
 TEST_F(ComponentApertures, PairKindsBuildThePairChain) {
     STENCIL_MODEL m(STENCIL_HOMEBASE);
     const APERTURE chip = shape(k_shape_rectangle, 60 * k_mil, 40 * k_mil);
-    m.pattern.landings.push_back(landing_at({0, 0}, chip));
-    m.pattern.landings.push_back(landing_at({100 * k_mil, 0}, chip));
+    m.pattern.landings.push_back(test_landing({0, 0}, chip));
+    m.pattern.landings.push_back(test_landing({100 * k_mil, 0}, chip));
     ASSERT_EQ(m.options.set_reduce_expand("0"), CString());
     m.homebase_nose = "20 mil";
     m.homebase_shoulder = "30 mil";

@@ -6,8 +6,6 @@
 #include "stencil/stencil_model.h"
 
 #include "database/DCODE_TABLE.h"
-#include "database/MACRO_BUILDER.h"
-#include "database/aperture_primitives.h"
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "polysets/aperture_outlines.h"
 #include "support/database_test_dcode.h"
@@ -15,6 +13,7 @@
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_env.h"
 #include "support/foundation_units_scope.h"
+#include "support/stencil_landings.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +27,7 @@ namespace {
 int32_t k_mil = 0;
 
 APERTURE rect(int32_t x, int32_t y) {
-    APERTURE a;
-    a.reset(k_shape_rectangle);
-    a.x = x;
-    a.y = y;
-    return a;
-}
-
-LANDING landing_at(lPOINT c, const APERTURE& a) {
-    LANDING l;
-    l.centre = c;
-    l.aperture = a;
-    l.build_outline();
-    return l;
+    return test_aperture(k_shape_rectangle, x, y);
 }
 
 std::vector<lPOINT> vertices(const lPOLY& p) {
@@ -100,9 +87,9 @@ protected:
     static STENCIL_MODEL pair_model(int kind, bool vertical = false) {
         STENCIL_MODEL m(kind);
         const APERTURE pad = vertical ? rect(40 * k_mil, 60 * k_mil) : rect(60 * k_mil, 40 * k_mil);
-        m.pattern.landings.push_back(landing_at({0, 0}, pad));
+        m.pattern.landings.push_back(test_landing({0, 0}, pad));
         m.pattern.landings.push_back(
-            landing_at(vertical ? lPOINT{0, 100 * k_mil} : lPOINT{100 * k_mil, 0}, pad));
+            test_landing(vertical ? lPOINT{0, 100 * k_mil} : lPOINT{100 * k_mil, 0}, pad));
         for (CString& s : m.options.reduce_expand)
             s = "0";
         m.options.facing_out = false;
@@ -116,14 +103,7 @@ protected:
     }
 
     static CString failure(STENCIL_MODEL& m) {
-        try {
-            m.pair_apertures();
-        } catch (const KRV_EXCEPTION& e) {
-            return e.message();
-        } catch (const std::exception& e) {
-            return CString("unexpected exception: ") + e.what();
-        }
-        return "no failure";
+        return failure_text([&] { m.pair_apertures(); });
     }
 };
 
@@ -334,19 +314,8 @@ TEST_F(PairApertures, DcodePairTakesTheReducedPadSize) {
 
 TEST_F(PairApertures, AsymmetricReductionOfACustomDcodeIsRefused) {
     // An L-shaped custom aperture: no standard shape.
-    PrimListBuffer list;
-    list.append_outline(1, {{0, 0},
-                            {40 * k_mil, 0},
-                            {40 * k_mil, 10 * k_mil},
-                            {10 * k_mil, 10 * k_mil},
-                            {10 * k_mil, 30 * k_mil},
-                            {0, 30 * k_mil}});
-    MACRO_BUILDER builder("Ell", 2);
-    builder.add_list(list.header());
-    const S_HEADER* def = builder.finish();
-    ASSERT_NE(def, nullptr);
-    APERTURE ell;
-    ASSERT_TRUE(ell.set_custom_definition(def));
+    const APERTURE ell = ell_aperture(k_mil);
+    ASSERT_EQ(ell.shape, k_shape_custom);
     ASSERT_TRUE(define_dcode(ell, 30));
     STENCIL_MODEL m = pair_model(STENCIL_CUSTOM_PAIR);
     m.dcode = 30;
