@@ -448,8 +448,11 @@ void add_framed_contours(const std::list<TRACED_POLYGON>& list, const lRECT& fra
             for (const TRACED_POLYGON& h : p.holes)
                 if (h.ring.count() >= 3)
                     c.group->add_hole(ring_polygon(h.ring, true));
+            // A ring that collapses to a line covers nothing; its collapsed holes go too.
+            c.group->remove_degenerate_holes();
             c.scratch = scratch;
-            out.push_back(std::move(c));
+            if (!c.group->is_empty())
+                out.push_back(std::move(c));
         }
         for (const TRACED_POLYGON& h : p.holes)
             add_framed_contours(h.holes, frame, scratch, out);
