@@ -447,8 +447,12 @@ bool CHECKPLOT::add_box(const CString& name, const ROTATED_RECT& box) {
     label.style.flags = 0;
     label.style.font_scale = 1.0;
     lRECT extent;
-    if (!text_block_extent(label, extent) || extent.is_inverted())
-        extent = lRECT(0, 0, 0, 0);
+    if (!text_block_extent(label, extent) || extent.is_inverted()) {
+        // Without the label font's file the label takes the font of the text style.
+        label.font_name = settings_text_record(name, lPOINT(0, 0)).font_name;
+        if (!text_block_extent(label, extent) || extent.is_inverted())
+            extent = lRECT(0, 0, 0, 0);
+    }
     const double lw = double(extent.xmax) - extent.xmin, lh = double(extent.ymax) - extent.ymin;
     const double g = to_db_units(40.0);
     const double cx = (double(B.xmin) + B.xmax) / 2, cy = (double(B.ymin) + B.ymax) / 2;

@@ -7,6 +7,7 @@
 // back by Python's csv module.
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
+#include "platform/HeadlessMessageSink.h"
 #include "support/program_output.h"
 #include "support/stencil_pad_moves.h"
 
@@ -43,6 +44,8 @@ protected:
     void TearDown() override {
         g_modal_driver = nullptr;
         g_marker_list.clear();
+        if (previous_sink_)
+            set_message_sink(previous_sink_);
         RealAppEnv::TearDown();
     }
 
@@ -58,14 +61,16 @@ protected:
 
     // The board, and a second import of its paste file as the stencil above every layer; only
     // the two shown.
-    void open_with_stencil() {
-        board_ = open_board_copy(k_mixtape, "mixtape");
+    void open_with_stencil(const std::string& source = k_mixtape, const char* paste = "mixtape.gtp") {
+        board_ = open_board_copy(source, "board");
         ASSERT_FALSE(HasFatalFailure());
-        paste_ = layer_named(".gtp");
+        // Refusals show their error boxes here, not in a window that waits for a click.
+        previous_sink_ = set_message_sink(&sink_);
+        paste_ = layer_named(paste);
         ASSERT_GT(paste_, 0);
         stencil_ = ELEMENT_TABLES[0].find_empty_layer_run(1);
         ASSERT_GT(stencil_, paste_);
-        ASSERT_TRUE(import_gerber_file(CString((board_ + "/mixtape.gtp").c_str()), stencil_));
+        ASSERT_TRUE(import_gerber_file(CString((board_ + "/" + paste).c_str()), stencil_));
         for (int l = 1; l <= 255; ++l)
             if (l != paste_ && l != stencil_)
                 layer_desc(l).state &= uint8_t(~LAYER_VISIBLE);
@@ -87,6 +92,8 @@ protected:
 
     std::string board_;
     int paste_ = 0, stencil_ = 0;
+    HeadlessMessageSink sink_{nullptr};
+    IMessageSink* previous_sink_ = nullptr;
 };
 
 void set_edit(QDialog& dialog, const char* text) {
@@ -126,9 +133,9 @@ TEST_F(StencilCheckCommandsTest, ThicknessPromptAndTheThreeRatiosOfOnePad) {
     EXPECT_EQ(t.unit, k_unit_mm);
 
     const APERTURE& a = g_dcode_table.entries[r->slot].aperture;
-    const lRECT box = ELEMENT_TABLES[1].extent(false, false, true);
+    const lRECT box = ELEMENT_TABLES[1].extent(true, false, true);
     const double L = double(box.xmax) - box.xmin, W = double(box.ymax) - box.ymin;
-    const double T = 0.125 * db_units_per(k_unit_mm);
+    const double T = VALUE_WITH_UNITS(0.125, k_unit_mm).to_db();
     (void)a;
     struct ROW {
         unsigned id;
@@ -215,7 +222,7 @@ TEST_F(StencilCheckCommandsTest, SanityCheckStoresTheStampThenMarksAMovedOpening
 }
 
 TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
-    open_with_stencil();
+    open_with_stencil(QUILLON_TESTDATA_DIR "/tracespace/boards/core", "core.GTP");
     ASSERT_FALSE(HasFatalFailure());
     g_app_settings.set(settings_field::stencil_wall_thickness, VALUE_WITH_UNITS(5, k_unit_mil));
     // The options dialog: 0 refused, then 4 mil and 2 decimals.
@@ -235,13 +242,15 @@ TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
     EXPECT_TRUE(refused);
     ASSERT_EQ(g_active_tool.command, k_cmd_check_point_tool);
     EXPECT_EQ(g_app_settings.get(settings_field::checkplot_decimals), 2);
-    // A box round the whole paste layer, named with a comma and a quote.
-    const lRECT all = ELEMENT_TABLES[0].layers[paste_].extent(true, false, true);
+    // A box round the paste pad nearest the board's middle, named with a comma and a quote.
+    const PAD_AT middle = nearest_pad_to_middle(paste_);
+    ASSERT_NE(middle.pad, nullptr);
+    const lRECT pad_box = outline_polygons(DBP{middle.region, middle.pad}).get_bbox();
     ROTATED_RECT box;
-    box.cx = int32_t((int64_t(all.xmin) + all.xmax) / 2);
-    box.cy = int32_t((int64_t(all.ymin) + all.ymax) / 2);
-    box.w = all.xmax - all.xmin + 2000;
-    box.h = all.ymax - all.ymin + 2000;
+    box.cx = middle.pad->pos.x;
+    box.cy = middle.pad->pos.y;
+    box.w = int32_t((pad_box.xmax - pad_box.xmin) * 1.5);
+    box.h = int32_t((pad_box.ymax - pad_box.ymin) * 1.5);
     g_modal_driver = [&](QDialog& dialog) {
         set_edit(dialog, "U1, \"all\"");
         dialog.accept();
@@ -271,6 +280,8 @@ TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
 
     // The options survive a restart of the program.
     g_app_settings.set(settings_field::allowed_centre_offset_percent, 40.0);
+    set_message_sink(previous_sink_);
+    previous_sink_ = nullptr;
     stop();
     g_app_settings.reset_to_defaults();
     start({});
