@@ -103,20 +103,10 @@ bool opening_passes(GRP_QT_ENTRY& opening, const std::vector<GRP_QT_ENTRY*>& pad
     return x_ok && y_ok;
 }
 
-void add_point_marker(int l1, int l2, lPOINT p) {
-    GX_MARKER m;
-    m.kind = 1;
-    m.layer = l1;
-    m.second_layer = l2;
-    m.box[0] = m.box[2] = p.x;
-    m.box[1] = m.box[3] = p.y;
-    m.scale = 1.0;
-    add_marker(g_marker_list, std::move(m));
-}
-
 // "NO PROBLEMS WERE FOUND - <date>" into the layer above the highest one in use.
 void store_timestamp() {
-    const int target = 1 + std::max(ELEMENT_TABLES[0].highest_layer, ELEMENT_TABLES[1].highest_layer);
+    const int target =
+        1 + std::max(ELEMENT_TABLES[0].highest_layer, ELEMENT_TABLES[1].highest_layer);
     if (target > 255) {
         show_error("Can't find an empty layer");
         return;
@@ -180,11 +170,11 @@ int check_stencil_against_pads(double percent) {
                     return;
                 const lPOINT c1 = box_centre(g.box);
                 if (reported.insert({c1.x, c1.y}).second)
-                    add_point_marker(l1, l2, c1);
+                    add_point_marker(g_marker_list, l1, l2, c1);
             });
             pads.root->walk([&](GRP_QT_ENTRY& h) {
                 if (h.group() && touching(openings, h).empty())
-                    add_point_marker(l1, l2, box_centre(h.box));
+                    add_point_marker(g_marker_list, l1, l2, box_centre(h.box));
             });
         }
     }
@@ -227,8 +217,8 @@ int store_check_markers_in_empty_layers() {
             show_error("Can't find %d consecutive empty layers", n);
         return 0;
     }
-    const CString target = format_cstring(
-        "T, Diam=%s, TargetType=10", format_db_length(to_db_units(40.0)).GetString());
+    const CString target = format_cstring("T, Diam=%s, TargetType=10",
+                                          format_db_length(to_db_units(40.0)).GetString());
     const int dcode = dcode_for_aperture_text(target.GetString(), 5000);
     if (dcode == 0)
         return 0;
@@ -260,8 +250,8 @@ int store_check_markers_in_empty_layers() {
         }
         commit_pending_redraw(false, true, true);
     }
-    const CString range = n == 1 ? format_cstring("%d", first)
-                                 : format_cstring("%d-%d", first, first + n - 1);
+    const CString range =
+        n == 1 ? format_cstring("%d", first) : format_cstring("%d-%d", first, first + n - 1);
     show_info("Markers stored in layer(s) %s", range.GetString());
     clear_progress_text();
     return first;

@@ -79,6 +79,17 @@ GX_MARKER& add_marker(MARKER_LIST& list, GX_MARKER marker) {
     return list.markers.back();
 }
 
+GX_MARKER& add_point_marker(MARKER_LIST& list, int layer, int second_layer, lPOINT at) {
+    GX_MARKER m;
+    m.kind = 1;
+    m.layer = layer;
+    m.second_layer = second_layer;
+    m.box[0] = m.box[2] = at.x;
+    m.box[1] = m.box[3] = at.y;
+    m.scale = 1.0;
+    return add_marker(list, std::move(m));
+}
+
 GX_MARKER& add_pair_marker(MARKER_LIST& list, int layer, int second_layer, const lRECT& box) {
     GX_MARKER m;
     m.kind = 2;

@@ -93,6 +93,8 @@ struct MARKER_HOOKS {
 extern MARKER_HOOKS g_marker_hooks;
 
 GX_MARKER& add_marker(MARKER_LIST& list, GX_MARKER marker);
+// A kind-1 marker at the point (scale 1, no text, no outline).
+GX_MARKER& add_point_marker(MARKER_LIST& list, int layer, int second_layer, lPOINT at);
 // A kind-2 marker of the box (scale 1, no text, no outline).
 GX_MARKER& add_pair_marker(MARKER_LIST& list, int layer, int second_layer, const lRECT& box);
 // The next marker (the first from none, without a beep; past the last it wraps with a beep).

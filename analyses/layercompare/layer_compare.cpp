@@ -55,8 +55,7 @@ struct COMPARE_MARK {
 void remember_compare_markers() {
     g_compare_mark.valid = true;
     g_compare_mark.count = g_marker_list.markers.size();
-    g_compare_mark.first =
-        g_marker_list.markers.empty() ? nullptr : &g_marker_list.markers.front();
+    g_compare_mark.first = g_marker_list.markers.empty() ? nullptr : &g_marker_list.markers.front();
 }
 
 // Thrown when the error budget is spent: the run ends normally with what it found.
@@ -71,14 +70,7 @@ struct RUN {
     const lRECT* frame_ptr() const { return (options & k_compare_frame_only) ? &frame : nullptr; }
 
     void mark(int layer, int other, lPOINT at) {
-        GX_MARKER m;
-        m.kind = 1;
-        m.layer = layer;
-        m.second_layer = other;
-        m.box[0] = m.box[2] = at.x;
-        m.box[1] = m.box[3] = at.y;
-        m.scale = 1.0;
-        add_marker(g_marker_list, std::move(m));
+        add_point_marker(g_marker_list, layer, other, at);
         ++found;
     }
     void spend() {
@@ -136,8 +128,8 @@ void element_pass(RUN& run, int a, int b, std::vector<std::pair<OUTLINE_ELEMENT,
     }
 }
 
-void mark_different(RUN& run, const std::vector<std::pair<OUTLINE_ELEMENT, int>>& different,
-                    int a, int b, DBP_COLLECTION& to_select) {
+void mark_different(RUN& run, const std::vector<std::pair<OUTLINE_ELEMENT, int>>& different, int a,
+                    int b, DBP_COLLECTION& to_select) {
     for (const auto& [e, layer] : different) {
         lPOINT p = e.element.reference_point_offset();
         p.x += e.offset.x;
@@ -207,7 +199,8 @@ bool compare_raster(RUN& run, int a, int b) {
         const double k = 1.0 / (s * g_db_units_per_mil);
         if (!(k > 0) || !std::isfinite(k))
             continue;
-        const double w = std::round(double(area.width()) * k), h = std::round(double(area.height()) * k);
+        const double w = std::round(double(area.width()) * k),
+                     h = std::round(double(area.height()) * k);
         const double bytes = (std::ceil((w + 64) / 32.0) * 4.0) * (h + 1);
         if (2 * bytes >= double(k_raster_compare_limit))
             continue;
@@ -370,8 +363,7 @@ int compare_layer_lists(const std::vector<int>& a, const std::vector<int>& b, ui
 
 bool layer_compare_markers_current() {
     return g_compare_mark.valid && g_compare_mark.count == g_marker_list.markers.size() &&
-           !g_marker_list.markers.empty() &&
-           g_compare_mark.first == &g_marker_list.markers.front();
+           !g_marker_list.markers.empty() && g_compare_mark.first == &g_marker_list.markers.front();
 }
 
 int compare_layers_by_name() {

@@ -6,7 +6,7 @@
 // the single layer's time.
 
 #include "bench/support/empty_import_job.h"
-#include "bench/support/tiled_layer_pads.h"
+#include "bench/support/tiled_testdata_layer.h"
 #include "components/pad_patterns.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
@@ -28,20 +28,7 @@
 namespace {
 
 void load(int copies) {
-    empty_import_job();
-    install_boolean_engine();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("find_similar_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path copy = folder / "SE_SG_IF_V2.GTL";
-    std::filesystem::copy_file(std::string(QUILLON_TESTDATA_DIR) +
-                                   "/gerbv/example/protel-pnp/SE_SG_IF_V2.GTL",
-                               copy, std::filesystem::copy_options::overwrite_existing);
-    if (!import_gerber_file(copy.string().c_str(), 1))
-        std::abort();
-    std::filesystem::remove_all(folder);
-    LAYER_DESCRIPTORS[1].state |= LAYER_VISIBLE;
-    tile_layer_pads(1, copies);
+    import_tiled_testdata_layer("gerbv/example/protel-pnp/SE_SG_IF_V2.GTL", copies);
     // R259's two pads.
     const double mil = db_units_per(1);
     select_by_predicates(

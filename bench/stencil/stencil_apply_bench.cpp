@@ -5,7 +5,7 @@
 // number of windows made. The target: the 10 x 10 job at most 120 times the single layer's time.
 
 #include "bench/support/empty_import_job.h"
-#include "bench/support/tiled_layer_pads.h"
+#include "bench/support/tiled_testdata_layer.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/element_insert.h"
@@ -27,21 +27,8 @@
 namespace {
 
 void load(int copies) {
-    empty_import_job();
-    install_boolean_engine();
+    import_tiled_testdata_layer("tracespace/boards/8bit-mixtape/mixtape.gtp", copies);
     set_undo_memory_limit(0);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("stencil_apply_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path copy = folder / "mixtape.gtp";
-    std::filesystem::copy_file(std::string(QUILLON_TESTDATA_DIR) +
-                                   "/tracespace/boards/8bit-mixtape/mixtape.gtp",
-                               copy, std::filesystem::copy_options::overwrite_existing);
-    if (!import_gerber_file(copy.string().c_str(), 1))
-        std::abort();
-    std::filesystem::remove_all(folder);
-    LAYER_DESCRIPTORS[1].state |= LAYER_VISIBLE;
-    tile_layer_pads(1, copies);
     select_layer(0, 1);
 }
 
