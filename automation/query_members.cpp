@@ -8,6 +8,7 @@
 #include "database/LYDESC.h"
 #include "database/TOOL_TABLE.h"
 #include "database/aperture_text.h"
+#include "database/db_lengths.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_walks.h"
@@ -202,11 +203,6 @@ json layer_dimensions_ex(AutomationCall& call) {
     return box_text(extent_all_tables(!zero_width, visible, scratch, int(layer)));
 }
 
-std::string length_text(double db) {
-    return std::string(
-        format_real_trimmed(db / g_user_unit_factor, g_user_unit_decimals).GetString());
-}
-
 // SmallestCoveringRectangle: the polygons of the selected elements of the layer, each
 // step-and-repeat copy at its place.
 struct RowWalk {
@@ -242,12 +238,13 @@ json smallest_covering_rectangle(AutomationCall& call) {
     for (const lPOINT& c : r.corners()) {
         if (!corners.empty())
             corners += ", ";
-        corners += length_text(c.x) + ", " + length_text(c.y);
+        corners += CString(format_db_length_d(c.x) + ", " + format_db_length_d(c.y)).GetString();
     }
     char angle[32];
     std::snprintf(angle, sizeof angle, "%.2f", r.angle * 180.0 / M_PI);
-    return corners + "\n" + length_text(r.cx) + ", " + length_text(r.cy) + ", " + length_text(r.w) +
-           ", " + length_text(r.h) + ", " + angle;
+    const CString centre = format_db_length_d(r.cx) + ", " + format_db_length_d(r.cy) + ", " +
+                           format_db_length_d(r.w) + ", " + format_db_length_d(r.h) + ", " + angle;
+    return corners + "\n" + centre.GetString();
 }
 
 } // namespace
