@@ -1,4 +1,5 @@
 #include "database/DCODE_TABLE.h"
+#include "database/dcode_table_batch.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -232,6 +233,28 @@ void remove_dcode(DIX_DESC* e) {
     e->number = 0;
     e->transcode_link = nullptr;
     e->aperture.reset(k_shape_undefined);
+}
+
+void remove_dcodes(const std::vector<DIX_DESC*>& entries) {
+    DCODE_TABLE& t = T();
+    std::vector<char> going(k_dcode_slots, 0);
+    for (DIX_DESC* e : entries)
+        if (e)
+            going[t.slot_of(e)] = 1;
+    int kept = 0;
+    for (int pos = 0; pos < t.count; ++pos)
+        if (!going[t.index[pos].slot])
+            t.index[kept++] = t.index[pos];
+    t.index[kept] = t.index[t.count];
+    t.count = kept;
+    for (DIX_DESC* e : entries) {
+        if (!e)
+            continue;
+        e->flashes = e->traces = e->arcs = 0;
+        e->number = 0;
+        e->transcode_link = nullptr;
+        e->aperture.reset(k_shape_undefined);
+    }
 }
 
 bool free_dcode_if_unused(int slot) {

@@ -271,17 +271,20 @@ void save_region_copy(REGION* region, int list, bool with_contents) {
 // step, whatever it calls, keeps what it did to them without recording it itself.
 struct STEP_START_TABLES {
     bool taken = false;
-    std::map<int32_t, APERTURE> dcodes;
+    std::vector<UndoDcode> dcodes; // in number order
     UndoToolTable tools;
 };
 STEP_START_TABLES g_step_start;
 
 void take_step_start_tables() {
     g_step_start.dcodes.clear();
+    g_step_start.dcodes.reserve(static_cast<size_t>(g_dcode_table.count));
     for_each_dcode([](DIX_DESC& e) {
         if (e.number != 0)
-            g_step_start.dcodes.emplace(e.number, e.aperture);
+            g_step_start.dcodes.push_back(UndoDcode{e.number, e.aperture});
     });
+    std::stable_sort(g_step_start.dcodes.begin(), g_step_start.dcodes.end(),
+                     [](const UndoDcode& a, const UndoDcode& b) { return a.number < b.number; });
     std::copy(std::begin(g_tool_table.diameters), std::end(g_tool_table.diameters),
               std::begin(g_step_start.tools.diameters));
     std::copy(std::begin(g_tool_table.types), std::end(g_tool_table.types),
@@ -304,20 +307,24 @@ bool tools_changed_since_start() {
 void record_table_changes() {
     std::vector<int32_t> created;
     std::vector<UndoDcode> changed;
-    std::set<int32_t> present;
+    const std::vector<UndoDcode>& start = g_step_start.dcodes;
+    std::vector<char> present(start.size(), 0);
+    const auto by_number = [](const UndoDcode& d, int32_t n) { return d.number < n; };
     for_each_dcode([&](DIX_DESC& e) {
         if (e.number == 0)
             return;
-        present.insert(e.number);
-        auto it = g_step_start.dcodes.find(e.number);
-        if (it == g_step_start.dcodes.end())
+        auto it = std::lower_bound(start.begin(), start.end(), e.number, by_number);
+        if (it == start.end() || it->number != e.number) {
             created.push_back(e.number);
-        else if (it->second.shape != e.aperture.shape || !it->second.same_as(e.aperture, 0))
-            changed.push_back(UndoDcode{it->first, it->second});
+            return;
+        }
+        present[static_cast<size_t>(it - start.begin())] = 1;
+        if (it->aperture.shape != e.aperture.shape || !it->aperture.same_as(e.aperture, 0))
+            changed.push_back(*it);
     });
-    for (const auto& [number, aperture] : g_step_start.dcodes)
-        if (!present.count(number))
-            changed.push_back(UndoDcode{number, aperture});
+    for (size_t i = 0; i < start.size(); ++i)
+        if (!present[i])
+            changed.push_back(start[i]);
     const bool tools = tools_changed_since_start();
     if (created.empty() && changed.empty() && !tools)
         return;
@@ -563,6 +570,7 @@ void record_dcodes_where(const std::function<bool(const DIX_DESC&)>& take) {
         if (node->payload_type != k_undo_no_payload)
             return;
         std::vector<UndoDcode> saved;
+        saved.reserve(static_cast<size_t>(g_dcode_table.count));
         for_each_dcode([&](DIX_DESC& e) {
             if (e.number != 0 && take(e))
                 saved.push_back(UndoDcode{e.number, e.aperture});

@@ -1,6 +1,7 @@
 #include "layers_dcodes/dcode_transcoding.h"
 
 #include "database/DCODE_TABLE.h"
+#include "database/dcode_table_batch.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_COUNTER.h"
 #include "database/LAYER_DATA.h"
@@ -269,7 +270,21 @@ bool move_framed_items_to_slot(REGION* r, int slot) {
 std::set<int> move_mapped_groups(const std::map<int, int>& slots,
                                  const std::function<bool(int)>& chosen_layer,
                                  bool framed = false) {
-    std::set<int> applied;
+    constexpr int k_slot_range = k_no_dcode_slot + 1;
+    // Slot -> slot as a table (-1 where the slot is not mapped): looked up once per group.
+    std::vector<int> target(k_slot_range, -1);
+    for (const auto& [from, to] : slots)
+        if (from >= 0 && from < k_slot_range)
+            target[static_cast<size_t>(from)] = to;
+    // The first pad, trace and arc group of each slot in the sublayer being moved, so that a moved
+    // group finds the one it joins without walking the list again; `filled` lists the cells to
+    // clear before the next sublayer.
+    std::vector<REGION*> first_of(static_cast<size_t>(3 * k_slot_range), nullptr);
+    std::vector<size_t> filled;
+    const auto cell = [&](const REGION* r) {
+        return static_cast<size_t>(r->kind) * k_slot_range + static_cast<size_t>(r->slot);
+    };
+    std::vector<char> applied_slots(k_slot_range, 0);
     std::set<int> warned;
     for (int t = 0; t < 2; ++t) {
         ELEMENT_TABLE& table = ELEMENT_TABLES[t];
@@ -278,43 +293,48 @@ std::set<int> move_mapped_groups(const std::map<int, int>& slots,
                 continue;
             for (SUBLAYER* s = table.layers[l].head; s;) {
                 SUBLAYER* next_sublayer = s->next; // s goes when its last group does
-                // The first pad, trace and arc group of each slot in the sublayer, so that a
-                // moved group finds the one it joins without walking the list again.
-                std::map<std::pair<int, int>, REGION*> first_of;
+                for (const size_t c : filled)
+                    first_of[c] = nullptr;
+                filled.clear();
                 for (REGION* r = s->first; r; r = r->next)
-                    if (r->kind <= KIND_ARC)
-                        first_of.emplace(std::pair<int, int>(r->kind, r->slot), r);
+                    if (r->kind <= KIND_ARC && !first_of[cell(r)]) {
+                        first_of[cell(r)] = r;
+                        filled.push_back(cell(r));
+                    }
                 for (REGION* r = s->first; r;) {
                     REGION* next = r->next;
-                    const auto it = slots.find(r->slot);
-                    if (it != slots.end()) {
+                    const int to = r->slot >= 0 && r->slot < k_slot_range
+                                       ? target[static_cast<size_t>(r->slot)]
+                                       : -1;
+                    if (to >= 0) {
+                        const int from_slot = r->slot;
                         if (r->kind <= KIND_ARC) {
                             if (framed) {
-                                if (!move_framed_items_to_slot(r, it->second)) {
+                                if (!move_framed_items_to_slot(r, to)) {
                                     r = next;
                                     continue;
                                 }
                             } else {
-                                const std::pair<int, int> from(r->kind, r->slot);
-                                if (first_of[from] == r)
-                                    first_of.erase(from);
-                                change_group(r, it->second, nullptr);
-                                REGION*& joined = first_of[{r->kind, r->slot}];
+                                if (first_of[cell(r)] == r)
+                                    first_of[cell(r)] = nullptr;
+                                change_group(r, to, nullptr);
+                                REGION*& joined = first_of[cell(r)];
                                 if (joined && joined != r) {
                                     merge_region_items(joined, r);
                                     unlink_region(r);
                                     free_region(r);
                                 } else {
                                     joined = r;
+                                    filled.push_back(cell(r));
                                 }
                             }
-                            applied.insert(it->first);
+                            applied_slots[static_cast<size_t>(from_slot)] = 1;
                             if (t == 1)
                                 g_view_dirty = 1;
-                        } else if (r->kind == KIND_TEXT && warned.insert(it->first).second) {
+                        } else if (r->kind == KIND_TEXT && warned.insert(from_slot).second) {
                             show_warning_text(0, true,
                                               "D%d will not be transcoded as it is in a text block",
-                                              g_dcode_table.entries[it->first].number);
+                                              g_dcode_table.entries[from_slot].number);
                         }
                     }
                     r = next;
@@ -323,6 +343,10 @@ std::set<int> move_mapped_groups(const std::map<int, int>& slots,
             }
         }
     }
+    std::set<int> applied;
+    for (int slot = 0; slot < k_slot_range; ++slot)
+        if (applied_slots[static_cast<size_t>(slot)])
+            applied.insert(applied.end(), slot);
     return applied;
 }
 
@@ -361,14 +385,16 @@ int merge_similar_dcodes(int32_t tolerance, uint8_t flags) {
     const std::set<int> applied =
         move_mapped_groups(slots, [&](int layer) { return layer_chosen(layer, flags); });
     int count = 0;
+    std::vector<DIX_DESC*> unused;
     for (const auto& [from, to] : mapping) {
         if (!applied.count(dcode_slot_of(from)))
             continue;
         g_transcode_report.record(TRANSCODE_REPORT::k_dcode, from, to);
         ++count;
         if (DIX_DESC* e = find_dcode(from); e && !e->is_used())
-            remove_dcode(e);
+            unused.push_back(e);
     }
+    remove_dcodes(unused);
     if (count)
         g_view_dirty = 1;
     return count;

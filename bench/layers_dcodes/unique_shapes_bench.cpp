@@ -10,6 +10,7 @@
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "foundation/messages.h"
+#include "layers_dcodes/TRANSCODE_REPORT.h"
 #include "layers_dcodes/dcode_transcoding.h"
 #include "platform/HeadlessMessageSink.h"
 
@@ -76,6 +77,8 @@ void BM_UniqueShapes(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         build_job();
+        // As the command does: each run starts its own list of transcoded D codes.
+        g_transcode_report.begin("Unique Shapes");
         sort += sort_seconds();
         state.ResumeTiming();
         int merged = 0;
