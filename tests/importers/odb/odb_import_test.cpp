@@ -1,0 +1,501 @@
+// The ODB++ import on the hand-made job of scripts/make_odb_fixture.py: the converter writes a
+// neutral directory its readers accept; the neutral reader loads it into the job (layer names,
+// types and count after the matrix, D codes and tools per layer, components, step-and-repeat);
+// nets equal the test-only reader's; a rotated panel swaps its counts; hostile archives, a
+// self-including layer file or symbol, a step cycle and a syntax error leave the job as it was
+// and no work folder behind.
+#include "components/PackageStore.h"
+#include "database/COMP_ITEM.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/LYDESC.h"
+#include "database/REGION.h"
+#include "database/TOOL_TABLE.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/element_walks.h"
+#include "database/layer_types.h"
+#include "database/net_names.h"
+#include "database/sr_blocks.h"
+#include "foundation/CFolderUtils.h"
+#include "foundation/units.h"
+#include "importers/odb/NEUTRAL_READER.h"
+#include "importers/odb/neutral_definitions.h"
+#include "importers/odb/odb_archive.h"
+#include "importers/odb/odb_converter.h"
+#include "importers/odb/odb_import.h"
+#include "support/foundation_test_folder.h"
+#include "support/netlist_job_env.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path k_fixtures = fs::path(QUILLON_SOURCE_DIR) / "tests/importers/fixtures/odb";
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int work_folders() {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(CFolderUtils::TempRoot(), ec))
+        n += e.path().filename().string().rfind("ODBImport", 0) == 0;
+    return n;
+}
+
+struct PAD {
+    lPOINT at;
+    int slot;
+    int32_t net;
+};
+
+// Every pad of a layer (table 0), blocks included at their first copy.
+std::vector<PAD> pads_of(int layer) {
+    std::vector<PAD> out;
+    struct C {
+        std::vector<PAD>* out;
+    } c{&out};
+    walk_layer_data(
+        ELEMENT_TABLES[0].layers[layer], false, true, true,
+        [](REGION* r, void* ctx) {
+            if (r->kind != KIND_PAD)
+                return true;
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                static_cast<C*>(ctx)->out->push_back(
+                    {static_cast<PAD_ITEM*>(i)->pos, int(r->slot), *item_net_word(KIND_PAD, i)});
+            return true;
+        },
+        &c);
+    return out;
+}
+
+// The step-and-repeat blocks of a layer's top level: {nx, ny, dx, dy}.
+std::vector<SR_PARAMS> blocks_of(int layer) {
+    std::vector<SR_PARAMS> out;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_SR)
+                out.push_back(sr_params_of(*r->sr_block()));
+    return out;
+}
+
+// Items of a kind on a layer, inside step-and-repeat blocks too; a text block counts once.
+int count_in(const LIST_HOLDER* holder, int kind) {
+    int n = 0;
+    for (REGION* r = holder->first; r; r = r->next) {
+        if (r->kind == KIND_SR)
+            n += count_in(r->sr_block(), kind);
+        else if (r->kind == KIND_TEXT)
+            n += kind == KIND_TEXT;
+        else if (r->kind == kind)
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                ++n;
+    }
+    return n;
+}
+int count_kind(int layer, int kind) {
+    int n = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        n += count_in(s, kind);
+    return n;
+}
+
+int32_t mils(double v) {
+    return int32_t(std::lround(v * db_units_per(1)));
+}
+lPOINT inches(double x, double y) {
+    return lPOINT(int32_t(std::lround(x * db_units_per(0))),
+                  int32_t(std::lround(y * db_units_per(0))));
+}
+
+// Writes a gzip-compressed tar of (name, data) entries; a data of "->target" is a symbolic link.
+void write_tgz(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& e) {
+    archive* a = archive_write_new();
+    archive_write_add_filter_gzip(a);
+    archive_write_set_format_pax_restricted(a);
+    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+    for (const auto& [name, data] : e) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name.c_str());
+        const bool link = data.rfind("->", 0) == 0;
+        archive_entry_set_filetype(entry, link ? AE_IFLNK : AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        if (link)
+            archive_entry_set_symlink(entry, data.c_str() + 2);
+        archive_entry_set_size(entry, link ? 0 : la_int64_t(data.size()));
+        archive_write_header(a, entry);
+        if (!link)
+            archive_write_data(a, data.data(), data.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+class OdbImportTest : public NetlistJobEnv {
+protected:
+    void SetUp() override {
+        NetlistJobEnv::SetUp();
+        g_tool_table.reset();
+        KRV::g_packages.clear();
+        job_ = folder_.path() / "tiny_job";
+        fs::copy(k_fixtures / "tiny_job", job_, fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        KRV::g_packages.clear();
+        g_tool_table.reset();
+        NetlistJobEnv::TearDown();
+    }
+    int highest_in_use() const {
+        for (int l = 255; l >= 1; --l)
+            if (layer_has_data(l))
+                return l;
+        return 0;
+    }
+    // A pad on layer 1 that the job had before the import.
+    void seed_job() {
+        APERTURE c;
+        c.reset(k_shape_circle);
+        c.x = c.y = 500;
+        ASSERT_TRUE(define_dcode(c, 10));
+        EL_PLACE{0, 1, -1}.add_region(KIND_PAD, dcode_slot_of(10));
+        add_pad_item(lPOINT(1000, 1000));
+        LAYER_DESCRIPTORS[1].name = "mine";
+    }
+
+    TestFolder folder_;
+    fs::path job_;
+};
+
+TEST_F(OdbImportTest, ConverterWritesTheNeutralDirectoryItsReadersAccept) {
+    const fs::path neutral = folder_.path() / "Neutral";
+    Elstow::ImportODB(job_, neutral, folder_.path() / "Temp", nullptr, {}, false);
+    EXPECT_EQ(read_neutral_job_units(slurp(neutral / "Job.txt")), "inches");
+    const auto layers = read_neutral_layers_setup(slurp(neutral / "LayersSetup.txt"));
+    ASSERT_EQ(layers.size(), 4u) << "board layers only, in row order";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"comp_+_top", "CMU"}, {"top", "SIG"}, {"bottom", "SIG"}, {"drill\ttop\tbottom", "DRI"}};
+    for (size_t i = 0; i < layers.size(); ++i) {
+        EXPECT_EQ(layers[i].name, expected[i].first);
+        EXPECT_EQ(layers[i].type, expected[i].second);
+        EXPECT_TRUE(fs::is_regular_file(neutral / ("Layer" + std::to_string(layers[i].id) + ".txt")));
+    }
+    const auto tools = read_neutral_tools(slurp(neutral / "Tools.txt"));
+    ASSERT_EQ(tools.size(), 1u);
+    EXPECT_NEAR(tools[0].diameter, 0.012, 1e-9);
+    EXPECT_EQ(tools[0].hole_type, "Plated");
+    for (const auto& [n, text] : read_neutral_dcodes(slurp(neutral / "DCodes.txt")))
+        EXPECT_NO_THROW(parse_neutral_dcode(n, text)) << text;
+    EXPECT_NE(slurp(neutral / "netlist.txt").find("$0 GND"), std::string::npos);
+}
+
+TEST_F(OdbImportTest, TheJobLoadsWithItsLayersDCodesToolsComponentsAndRepeats) {
+    ASSERT_TRUE(import_odb(CString(job_.string().c_str()), 1, false)) << g_last_error_text.GetString();
+    ASSERT_EQ(highest_in_use(), 4);
+    const std::vector<std::pair<std::string, int>> layers = {
+        {"comp_+_top", k_lt_cmu}, {"top", k_lt_cpu}, {"bottom", k_lt_cpl}, {"drill", k_lt_dri}};
+    for (int l = 1; l <= 4; ++l) {
+        EXPECT_EQ(std::string(LAYER_DESCRIPTORS[l].name.GetString()), layers[size_t(l - 1)].first);
+        EXPECT_EQ(LAYER_DESCRIPTORS[l].type, layers[size_t(l - 1)].second) << l;
+    }
+    // The panel repeats the board twice across.
+    for (int l = 1; l <= 4; ++l) {
+        const auto blocks = blocks_of(l);
+        ASSERT_EQ(blocks.size(), 1u) << l;
+        EXPECT_EQ(blocks[0].nx, 2);
+        EXPECT_EQ(blocks[0].ny, 1);
+        EXPECT_EQ(blocks[0].dx, inches(1.5, 0).x);
+    }
+    // Top: the rectangle upright and turned, the fiducial, the ring and the symbol's pad.
+    std::set<std::tuple<int, int32_t, int32_t>> top_shapes;
+    for (const PAD& p : pads_of(2)) {
+        const APERTURE* a = aperture_of_slot(p.slot);
+        ASSERT_NE(a, nullptr);
+        top_shapes.insert({a->shape, a->x, a->y});
+    }
+    EXPECT_TRUE(top_shapes.count({k_shape_rectangle, mils(60), mils(40)}));
+    EXPECT_TRUE(top_shapes.count({k_shape_circle, mils(40), mils(40)})) << "the fiducial";
+    EXPECT_EQ(count_kind(2, KIND_TRACE), 2) << "the trace and the symbol's stroke";
+    EXPECT_EQ(count_kind(2, KIND_ARC), 1);
+    EXPECT_GE(count_kind(2, KIND_POLYGON), 2) << "the surface and the ring";
+    EXPECT_EQ(count_kind(2, KIND_TEXT), 1);
+    // Bottom came from a compressed feature file.
+    EXPECT_EQ(pads_of(3).size(), 2u);
+    // Drill: two holes of one 12 mil plated tool.
+    const auto holes = pads_of(4);
+    ASSERT_EQ(holes.size(), 2u);
+    const APERTURE* drill = aperture_of_slot(holes[0].slot);
+    ASSERT_NE(drill, nullptr);
+    EXPECT_EQ(drill->shape, k_shape_drill);
+    EXPECT_EQ(g_tool_table.diameters[drill->y], mils(12));
+    EXPECT_EQ(g_tool_table.types[drill->y], k_tool_plated);
+    // The component with its package, at the first copy of the board.
+    EXPECT_EQ(count_kind(1, KIND_COMPONENT), 1);
+    ASSERT_GE(KRV::g_packages.size(), 1u);
+    EXPECT_GE(KRV::g_packages.find_by_name("SO8"), 0);
+}
+
+TEST_F(OdbImportTest, NetsAreThoseOfTheNetlistFile) {
+    ASSERT_TRUE(import_odb(CString(job_.string().c_str()), 1, false)) << g_last_error_text.GetString();
+    // The test-only reader's points, placed at the panel's first copy (0.5, 0.5).
+    std::istringstream expected(slurp(k_fixtures / "tiny_job_nets.txt"));
+    double x, y;
+    std::string side, name;
+    int checked = 0;
+    while (expected >> x >> y >> side >> name) {
+        const lPOINT at = inches(x + 0.5, y + 0.5);
+        std::vector<int> layers;
+        if (side != "D")
+            layers.push_back(2);
+        if (side != "T")
+            layers.push_back(3);
+        layers.push_back(4);
+        for (int l : layers)
+            for (const PAD& p : pads_of(l))
+                if (p.at == at) {
+                    EXPECT_EQ(std::string(net_name(p.net >> 6).GetString()), name)
+                        << l << " " << x << " " << y;
+                    ++checked;
+                }
+    }
+    EXPECT_GE(checked, 3);
+}
+
+TEST_F(OdbImportTest, AnArchiveImportsLikeTheFolderAndLeavesNoWorkFolder) {
+    const int before = work_folders();
+    ASSERT_TRUE(import_odb(CString(job_.string().c_str()), 1, false));
+    const int folder_layers = highest_in_use();
+    const int folder_pads = int(pads_of(2).size());
+    clear_database(true, false);
+    reset_netlist_state();
+    g_tool_table.reset();
+    const fs::path archive = folder_.path() / "tiny_job.tgz";
+    fs::copy_file(k_fixtures / "tiny_job.tgz", archive);
+    ASSERT_TRUE(import_odb(CString(archive.string().c_str()), 1, false))
+        << g_last_error_text.GetString();
+    EXPECT_EQ(highest_in_use(), folder_layers);
+    EXPECT_EQ(int(pads_of(2).size()), folder_pads);
+    EXPECT_EQ(work_folders(), before);
+}
+
+TEST_F(OdbImportTest, RefusedInputLeavesTheJobAsItWas) {
+    struct CASE {
+        const char* name;
+        std::function<fs::path(const fs::path& job, const fs::path& dir)> make;
+    };
+    const auto edit = [](const fs::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    };
+    const std::vector<CASE> cases = {
+        {"zip-slip archive",
+         [](const fs::path&, const fs::path& dir) {
+             write_tgz(dir / "slip.tgz", {{"job/matrix/matrix", "STEP {\nNAME=a\n}\n"},
+                                          {"../outside.txt", "x"}});
+             return dir / "slip.tgz";
+         }},
+        {"absolute name",
+         [](const fs::path&, const fs::path& dir) {
+             write_tgz(dir / "abs.tgz", {{"/tmp/quillon-odb-abs.txt", "x"}});
+             return dir / "abs.tgz";
+         }},
+        {"symbolic link",
+         [](const fs::path&, const fs::path& dir) {
+             write_tgz(dir / "link.tgz", {{"job/matrix/matrix", "->/etc/passwd"}});
+             return dir / "link.tgz";
+         }},
+        {"syntax error",
+         [edit](const fs::path& job, const fs::path&) {
+             edit(job / "steps/pcb/layers/top/features", "UNITS=INCH\n$0 r10\nP 0.1 zz 0 P 0 0\n");
+             return job;
+         }},
+        {"self-including symbol",
+         [edit](const fs::path& job, const fs::path&) {
+             edit(job / "symbols/logo/features", "UNITS=INCH\n$0 logo\nP 0 0 0 P 0 0\n");
+             return job;
+         }},
+        {"step cycle",
+         [edit](const fs::path& job, const fs::path&) {
+             edit(job / "steps/pcb/stephdr",
+                  "UNITS=INCH\nSTEP-REPEAT {\nNAME=panel\nX=0\nY=0\nDX=1\nDY=0\nNX=2\nNY=1\n}\n");
+             return job;
+         }},
+        {"negative repeat",
+         [edit](const fs::path& job, const fs::path&) {
+             edit(job / "steps/panel/stephdr",
+                  "UNITS=INCH\nSTEP-REPEAT {\nNAME=pcb\nX=0\nY=0\nDX=1\nDY=0\nNX=-2\nNY=1\n}\n");
+             return job;
+         }},
+        {"layer name leaving the job",
+         [edit](const fs::path& job, const fs::path&) {
+             std::string m = slurp(job / "matrix/matrix");
+             m.replace(m.find("NAME=bottom"), 11, "NAME=../../x");
+             edit(job / "matrix/matrix", m);
+             return job;
+         }},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_database(true, false);
+        reset_netlist_state();
+        g_tool_table.reset();
+        fs::remove_all(job_);
+        fs::copy(k_fixtures / "tiny_job", job_, fs::copy_options::recursive);
+        seed_job();
+        const int before = work_folders();
+        const fs::path source = c.make(job_, folder_.path());
+        g_last_error_text.Empty();
+        EXPECT_FALSE(import_odb(CString(source.string().c_str()), 1, false));
+        EXPECT_FALSE(g_last_error_text.IsEmpty()) << "a clear error";
+        EXPECT_EQ(highest_in_use(), 1) << g_last_error_text.GetString();
+        EXPECT_EQ(pads_of(1).size(), 1u);
+        EXPECT_EQ(std::string(LAYER_DESCRIPTORS[1].name.GetString()), "mine");
+        EXPECT_EQ(work_folders(), before);
+        EXPECT_FALSE(fs::exists(folder_.path() / "outside.txt"));
+        EXPECT_FALSE(fs::exists("/tmp/quillon-odb-abs.txt"));
+    }
+}
+
+TEST_F(OdbImportTest, TheJobsOwnLayersStayApart) {
+    seed_job();
+    ASSERT_TRUE(import_odb(CString(job_.string().c_str()), 1, false));
+    EXPECT_EQ(pads_of(1).size(), 1u) << "layer 1 keeps its one pad";
+    EXPECT_EQ(std::string(LAYER_DESCRIPTORS[2].name.GetString()), "comp_+_top");
+    EXPECT_EQ(highest_in_use(), 5);
+}
+
+TEST_F(OdbImportTest, TheLegacyRoadSaysItIsNotBuilt) {
+    g_last_error_text.Empty();
+    EXPECT_FALSE(import_odb(CString(job_.string().c_str()), 1, true));
+    EXPECT_NE(std::string(g_last_error_text.GetString()).find("not built in this program yet"),
+              std::string::npos);
+    EXPECT_EQ(highest_in_use(), 0);
+}
+
+// ---- the neutral directory, hand-written ----
+
+class NeutralReaderTest : public OdbImportTest {
+protected:
+    fs::path write_directory(const std::map<std::string, std::string>& files) {
+        const fs::path dir = folder_.path() / "neutral";
+        fs::create_directories(dir);
+        std::map<std::string, std::string> all = {
+            {"Job.txt", "Units=inches\n"},
+            {"LayersSetup.txt", "L1,P,SIG,On,FFFFFF,one\n"},
+            {"Tools.txt", ""},
+            {"DCodes.txt", "D10,C,0,0.01,0.01\nD11,R,0,0.02,0.01\n"},
+        };
+        for (const auto& [name, text] : files)
+            all[name] = text;
+        for (const auto& [name, text] : all)
+            std::ofstream(dir / name, std::ios::binary) << text;
+        return dir;
+    }
+};
+
+TEST_F(NeutralReaderTest, ARotatedPanelSwapsItsCounts) {
+    const fs::path dir = write_directory({
+        {"Layer1.txt", "P.txt SAR_OFFSET 0 1 1 0 0 0 0 1 1 90 N\n"},
+        {"P.txt", "B.txt SAR_OFFSET 0 3 1 0.5 0 0 0 0 0 0 N\n"},
+        {"B.txt", "f.txt\n"},
+        {"f.txt", "0,Pad,D11,0.1,0\n"},
+    });
+    NEUTRAL_READER reader(dir, nullptr);
+    const auto range = reader.load(1);
+    EXPECT_EQ(range.last, 1);
+    // The nested 3 by 1 row, turned a quarter, becomes a 1 by 3 column.
+    SR_PARAMS block{};
+    int found = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_SR) {
+                block = sr_params_of(*r->sr_block());
+                ++found;
+            }
+    ASSERT_EQ(found, 1);
+    EXPECT_EQ(block.nx, 1);
+    EXPECT_EQ(block.ny, 3);
+    EXPECT_EQ(block.dx, 0);
+    EXPECT_EQ(block.dy, inches(0, 0.5).y);
+    // The pad of the first copy: (0.1, 0) turned a quarter about the origin, moved by (1, 1).
+    const auto pads = pads_of(1);
+    ASSERT_EQ(pads.size(), 1u);
+    EXPECT_EQ(pads[0].at, inches(1, 1.1));
+    // Its rectangle is turned with it.
+    const APERTURE* a = aperture_of_slot(pads[0].slot);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->get_size(true), lPOINT(inches(0.01, 0.02)));
+}
+
+TEST_F(NeutralReaderTest, FaultsOfTheDirectoryAreSyntaxErrors) {
+    const std::vector<std::pair<const char*, std::map<std::string, std::string>>> cases = {
+        {"self-including layer file", {{"Layer1.txt", "Layer1.txt SAR_OFFSET 0 1 1 0 0 0 0 0 0 0 N\n"}}},
+        {"name leaving the folder", {{"Layer1.txt", "../f.txt\n"}}},
+        {"self-including symbol",
+         {{"DCodes.txt", "D12,M,0,sym\n"}, {"sym.txt", "0,-Pad,D12,0,0\n"},
+          {"Layer1.txt", "f.txt\n"}, {"f.txt", "0,Pad,D12,0,0\n"}}},
+        {"unknown symbol", {{"Layer1.txt", "f.txt\n"}, {"f.txt", "0,Pad,D99,0,0\n"}}},
+        {"hole without outline",
+         {{"Layer1.txt", "f.txt\n"},
+          {"f.txt", "0,+Surface,Start\n0,Polygon,Start,0,0,E1\nArc,1,0,-1,0,1,0\n"
+                    "Polygon,Hole,0,0,E1\nArc,9,0,7,0,9,0\nPolygon,End\n0,Surface,End\n"}}},
+    };
+    for (const auto& [name, files] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(folder_.path() / "neutral");
+        const fs::path dir = write_directory(files);
+        NEUTRAL_READER reader(dir, nullptr);
+        EXPECT_THROW(reader.load(1), NEUTRAL_SYNTAX_ERROR);
+        clear_database(true, false);
+    }
+}
+
+TEST_F(NeutralReaderTest, ZeroStepAndMissingUnitsEndTheLoad) {
+    {
+        const fs::path dir = write_directory(
+            {{"Layer1.txt", "B.txt SAR_OFFSET 0 3 1 0 5 0 0 0 0 0 N\n"}, {"B.txt", ""}});
+        NEUTRAL_READER reader(dir, nullptr);
+        EXPECT_THROW(reader.load(1), NEUTRAL_SYNTAX_ERROR);
+    }
+    fs::remove_all(folder_.path() / "neutral");
+    const fs::path dir = write_directory({{"Job.txt", "Units=furlongs\n"}});
+    NEUTRAL_READER reader(dir, nullptr);
+    EXPECT_THROW(reader.load(1), NEUTRAL_SYNTAX_ERROR);
+}
+
+TEST_F(NeutralReaderTest, LayerTypesArePairedAfterTheLoad) {
+    const fs::path dir = write_directory({
+        {"LayersSetup.txt", "L1,P,MSU,On,0,sm1\nL2,P,SIG,On,0,a\nL3,P,SIG,On,0,b\n"
+                            "L4,P,SIG,On,0,c\nL5,P,MSU,On,0,sm2\nL6,P,DRI,On,0,drill\ta\tb\n"},
+        {"f.txt", "0,Pad,D10,0,0\n"},
+        {"Layer1.txt", "f.txt\n"}, {"Layer2.txt", "f.txt\n"}, {"Layer3.txt", "f.txt\n"},
+        {"Layer4.txt", "f.txt\n"}, {"Layer5.txt", "f.txt\n"}, {"Layer6.txt", "f.txt\n"},
+    });
+    NEUTRAL_READER reader(dir, nullptr);
+    const auto range = reader.load(1);
+    ASSERT_EQ(range.last, 6);
+    const int types[] = {k_lt_msu, k_lt_cpu, k_lt_sig, k_lt_cpl, k_lt_msl, k_lt_via};
+    for (int l = 1; l <= 6; ++l)
+        EXPECT_EQ(LAYER_DESCRIPTORS[l].type, types[l - 1]) << l;
+    EXPECT_EQ(std::string(LAYER_DESCRIPTORS[6].name.GetString()), "L2L3 drill");
+}
+
+} // namespace
