@@ -88,6 +88,8 @@
 #include "importers/GDS_TXT.h"
 #include "importers/bitmap_import.h"
 #include "importers/hpgl_translate.h"
+#include "importers/dpf/DPF_IMPORT.h"
+#include "importers/ipc2581/IPC2581_READER.h"
 #include "importers/netlist_import.h"
 #include "analyses/net_compare.h"
 #include "platform/HeadlessMessageSink.h"
@@ -218,6 +220,8 @@ bool CTarnApp::InitInstance() {
     install_gds_txt_hooks();
     install_bitmap_import_hooks();
     install_hpgl_import_hooks();
+    install_ipc2581_import_hooks();
+    install_dpf_import_hooks();
     install_net_compare_hooks();
     g_app_settings.persist(1, product_->exe_base_name);
     settings_loaded_ = true;

@@ -289,6 +289,8 @@ const char* guessed_type_name(uint32_t type) {
         return "a bitmap";
     case k_guess_ipc2581:
         return "IPC-2581";
+    case k_guess_dpf:
+        return "Barco DPF";
     case k_guess_gerber_job:
         return "a Gerber job file";
     default:
@@ -345,6 +347,9 @@ bool guess_file_type_of_text(const std::string& head, const char* name, IMPORT_F
         return recognised(k_guess_gerber_job);
     if (head.find("<IPC-2581") != std::string::npos)
         return recognised(k_guess_ipc2581);
+    if (first.substr(0, 2) == "U=" &&
+        (first.substr(2, 4) == "INCH" || first.substr(2, 3) == "MIL" || first.substr(2, 2) == "MM"))
+        return recognised(k_guess_dpf);
     if (lines.size() >= 2 && first == "0" && lines[1] == "SECTION")
         return recognised(k_guess_dxf);
     for (size_t i = 0; i < lines.size() && i < 3; ++i)

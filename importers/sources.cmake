@@ -11,3 +11,9 @@ if(NOT TARGET PkgConfig::LIBARCHIVE)
     pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET GLOBAL libarchive)
 endif()
 list(APPEND CORE_LIBS PkgConfig::LIBARCHIVE)
+
+# IPC-2581 files are XML, read with pugixml (Debian libpugixml-dev).
+if(NOT TARGET PkgConfig::PUGIXML)
+    pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET GLOBAL pugixml)
+endif()
+list(APPEND CORE_LIBS PkgConfig::PUGIXML)

@@ -1,0 +1,511 @@
+// The IPC-2581 reader on small files written by hand (tests/importers/fixtures/ipc2581): layers
+// named and typed by LayerDesc, elements with their D codes and nets, padstack holes on their
+// drill layers, packages and components against the bill of materials, step-and-repeat blocks
+// (a turned panel swaps nx and ny), texts and components of a turned and mirrored step, and the
+// errors a broken or hostile file gives (step cycles, negative counts, truncation), with the
+// job keeping what it had.
+#include "components/ComponentInfo.h"
+#include "components/PackageStore.h"
+#include "database/COMP_ITEM.h"
+#include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/LYDESC.h"
+#include "database/REGION.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/element_walks.h"
+#include "database/layer_sets.h"
+#include "editing/TEXT_BLOCK.h"
+#include "foundation/IUserMessages.h"
+#include "foundation/NAME_ID_MAP.h"
+#include "foundation/units.h"
+#include "importers/ipc2581/IPC2581_READER.h"
+#include "support/netlist_job_env.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fixture(const char* name) {
+    return std::string(QUILLON_SOURCE_DIR) + "/tests/importers/fixtures/ipc2581/" + name;
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Records what the reader says; an error ends the import as the program's interface does.
+class RecordingMessages : public KRV::IUserMessages {
+public:
+    std::vector<std::string> errors, progress;
+    std::vector<CString> offered;
+    CString answer;
+    int asked = 0;
+
+    void Warning(bool, const char*, const char*, ...) override {}
+    void Error(const char* format, ...) override {
+        FORMAT_VARARGS(text, format);
+        errors.push_back(text.str());
+        throw std::domain_error("domain_error");
+    }
+    void Progress(const char* format, ...) override {
+        FORMAT_VARARGS(text, format);
+        progress.push_back(text.str());
+    }
+    IProgressDialog* ProgressWindow() override { return nullptr; }
+    CString Choose(const CString&, const std::vector<CString>& choices) override {
+        ++asked;
+        offered = choices;
+        return answer;
+    }
+};
+
+struct CONTENT {
+    int pads = 0, traces = 0, arcs = 0, polygons = 0, texts = 0, components = 0, scratch = 0;
+    std::vector<const PAD_ITEM*> pad_items;
+    std::vector<const TRACE_ITEM*> trace_items;
+    std::vector<const POLY_ITEM*> polygon_items;
+    std::vector<const TEXT_BLOCK*> text_blocks;
+    std::vector<const COMP_ITEM*> component_items;
+    std::vector<const SR_BLOCK*> blocks;
+};
+
+void collect(const LIST_HOLDER* holder, bool scratch, CONTENT& c) {
+    for (REGION* r = holder->first; r; r = r->next) {
+        if (r->kind == KIND_SR) {
+            c.blocks.push_back(r->sr_block());
+            collect(r->sr_block(), scratch, c);
+            continue;
+        }
+        if (r->kind == KIND_TEXT) {
+            ++c.texts;
+            c.text_blocks.push_back(r->text_block());
+            continue;
+        }
+        for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+            c.scratch += scratch ? 1 : 0;
+            switch (r->kind) {
+            case KIND_PAD:
+                ++c.pads;
+                c.pad_items.push_back(static_cast<PAD_ITEM*>(i));
+                break;
+            case KIND_TRACE:
+                ++c.traces;
+                c.trace_items.push_back(static_cast<TRACE_ITEM*>(i));
+                break;
+            case KIND_ARC:
+                ++c.arcs;
+                break;
+            case KIND_POLYGON:
+                ++c.polygons;
+                c.polygon_items.push_back(static_cast<POLY_ITEM*>(i));
+                break;
+            case KIND_COMPONENT:
+                ++c.components;
+                c.component_items.push_back(static_cast<COMP_ITEM*>(i));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+CONTENT content_of(int layer) {
+    CONTENT c;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        collect(s, EL_PLACE::of_sublayer(s).is_scratch(), c);
+    return c;
+}
+
+int32_t net_of(int32_t word) {
+    return tag_id(word);
+}
+
+int32_t named_net(const char* name) {
+    int32_t tag = 0;
+    tag_id_from_text(tag, name);
+    return tag_id(tag);
+}
+
+class Ipc2581Import : public NetlistJobEnv {
+protected:
+    void SetUp() override {
+        NetlistJobEnv::SetUp();
+        KRV::g_packages.clear();
+        mm = db_units_per(3);
+    }
+    void TearDown() override {
+        KRV::g_packages.clear();
+        NetlistJobEnv::TearDown();
+    }
+    // The fixture file with the step chosen; true when the import ended normally.
+    bool import_file(const char* name, const char* step, int first_layer = 1) {
+        messages.answer = step;
+        IPC2581_READER reader;
+        try {
+            reader.read(fixture(name).c_str(), first_layer, &messages);
+        } catch (const std::domain_error&) {
+            return false;
+        }
+        return true;
+    }
+    bool import_text(const std::string& xml, const char* step = "", int first_layer = 1) {
+        messages.answer = step;
+        IPC2581_READER reader;
+        try {
+            reader.read_buffer(xml.data(), xml.size(), "inline.xml", first_layer, &messages);
+        } catch (const std::domain_error&) {
+            return false;
+        }
+        return true;
+    }
+    int32_t at(double v) const { return int32_t(std::lround(v * mm)); }
+    int layer_named(const char* name) const {
+        for (int l = 1; l <= 255; ++l)
+            if (LAYER_DESCRIPTORS[l].name.str() == name)
+                return l;
+        return 0;
+    }
+
+    RecordingMessages messages;
+    double mm = 0;
+};
+
+// A document of one step holding what `body` adds; layers from `layers`.
+std::string document(const std::string& layers, const std::string& steps,
+                     const std::string& content = "", const char* units = "MILLIMETER") {
+    std::string header = units ? std::string("<CadHeader units=\"") + units + "\"/>"
+                               : std::string("<CadHeader/>");
+    return "<?xml version=\"1.0\"?>\n<IPC-2581 revision=\"B\">" + content + "<Ecad>" + header +
+           "<CadData><LayerDesc>" + layers + "</LayerDesc><StepList>" + steps +
+           "</StepList></CadData></Ecad></IPC-2581>\n";
+}
+
+const char* const k_one_layer = "<Layer name=\"TOP\" layerFunction=\"SIGNAL\" side=\"TOP\"/>";
+const char* const k_circle_dictionary =
+    "<Content><DictionaryStandard><EntryStandard id=\"C1\"><Circle diameter=\"1\"/>"
+    "</EntryStandard></DictionaryStandard></Content>";
+
+std::string pad_step(const char* name, double x, double y, const std::string& more = "") {
+    std::ostringstream s;
+    s << "<Step name=\"" << name << "\">" << more
+      << "<LayerFeature layerRef=\"TOP\"><Set><Pad><Location x=\"" << x << "\" y=\"" << y
+      << "\"/><StandardPrimitiveRef id=\"C1\"/></Pad></Set></LayerFeature></Step>";
+    return s.str();
+}
+
+TEST_F(Ipc2581Import, BoardStepBringsLayersElementsNetsAndComponents) {
+    ASSERT_TRUE(import_file("panel.xml", "board")) << messages.errors.front();
+    EXPECT_EQ(messages.asked, 1) << "four steps: the user picks one";
+    ASSERT_EQ(messages.offered.size(), 4u);
+    EXPECT_EQ(messages.offered[0].str(), "board");
+
+    // The LayerDesc layers in order, the empty ones (SMT, NOTES) gone, then the layers the
+    // reader made for the profile, the holes and the components.
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"TOP", k_lt_cpu},           {"INNER", k_lt_p01},          {"BOTTOM", k_lt_cpl},
+        {"Profile", k_lt_bol},       {"Drill Through", k_lt_dri},  {"Via (TOP-INNER)", k_lt_via},
+        {"Top Components", k_lt_cmu}, {"Bot Components", k_lt_cml},
+    };
+    EXPECT_EQ(highest_layer_in_use(), int(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(LAYER_DESCRIPTORS[i + 1].name.str(), expected[i].first) << i + 1;
+        EXPECT_EQ(LAYER_DESCRIPTORS[i + 1].type, expected[i].second) << expected[i].first;
+    }
+    EXPECT_TRUE(LAYER_DESCRIPTORS[2].is_negative()) << "INNER is a negative plane";
+    EXPECT_EQ(LAYER_DESCRIPTORS[9].name.str(), "") << "SMT and NOTES left no trace";
+
+    const CONTENT top = content_of(1);
+    EXPECT_EQ(top.pads, 5);
+    EXPECT_EQ(top.traces, 2);
+    EXPECT_EQ(top.arcs, 1);
+    EXPECT_EQ(top.texts, 1);
+    for (const TRACE_ITEM* t : top.trace_items)
+        EXPECT_EQ(net_of(t->net), named_net("GND"));
+    const CONTENT inner = content_of(2);
+    ASSERT_EQ(inner.pads, 1);
+    EXPECT_EQ(net_of(inner.pad_items[0]->net), 12) << "a numbered net keeps its number";
+    const CONTENT bottom = content_of(3);
+    ASSERT_EQ(bottom.polygons, 1);
+    EXPECT_NE(bottom.polygon_items[0]->group.holes(), nullptr) << "the cutout is a hole";
+    EXPECT_EQ(bottom.pads, 1);
+    EXPECT_EQ(bottom.scratch, 1) << "the NEGATIVE set's pad is scratch";
+    const CONTENT profile = content_of(4);
+    EXPECT_EQ(profile.traces, 4);
+    EXPECT_EQ(profile.arcs, 1);
+    EXPECT_EQ(content_of(5).pads, 1) << "via TOP-BOTTOM: a through hole";
+    EXPECT_EQ(content_of(6).pads, 1) << "via TOP-INNER: its own layer";
+    const APERTURE* drill = aperture_of_slot(int32_t(
+        ELEMENT_TABLES[0].layers[5].head->first->slot));
+    ASSERT_NE(drill, nullptr);
+    EXPECT_EQ(drill->shape, k_shape_drill);
+    EXPECT_NEAR(drill->x, 0.3 * mm, 1);
+
+    // Components: U1 on the top copper layer with its package, U2 with a placeholder.
+    const CONTENT top_components = content_of(7);
+    ASSERT_EQ(top_components.components, 1);
+    const KRV::ComponentInfo& u1 = *top_components.component_items[0]->component;
+    EXPECT_EQ(u1.refDesignator.str(), "U1");
+    EXPECT_EQ(u1.center, lPOINT(at(5), at(4)));
+    EXPECT_DOUBLE_EQ(u1.ccwDegrees, 30.0);
+    ASSERT_EQ(content_of(8).components, 1);
+    ASSERT_EQ(KRV::g_packages.size(), 2u);
+    const KRV::Package& r0603 = *KRV::g_packages.packages[0];
+    EXPECT_EQ(r0603.name.str(), "R0603");
+    EXPECT_EQ(r0603.manufacturerPartNumber.str(), "Resistor 10k") << "the BOM describes it";
+    const std::vector<CString> pins = r0603.pin_names();
+    ASSERT_EQ(pins.size(), 3u);
+    EXPECT_EQ(pins[0].str(), "2");
+    EXPECT_EQ(pins[1].str(), "10");
+    EXPECT_EQ(pins[2].str(), "A1");
+    EXPECT_EQ(KRV::g_packages.packages[1]->name.str(), "SOIC8");
+}
+
+TEST_F(Ipc2581Import, ComponentsEqualTheBillOfMaterials) {
+    ASSERT_TRUE(import_file("panel.xml", "board"));
+    // Every package the BOM names is a package of the job with a placed component.
+    std::vector<std::string> placed;
+    for (int layer : {7, 8})
+        for (const COMP_ITEM* c : content_of(layer).component_items)
+            placed.push_back(c->component->package_name().str());
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, (std::vector<std::string>{"R0603", "SOIC8"}));
+}
+
+TEST_F(Ipc2581Import, RowOfBoardsIsOneStepAndRepeatBlockPerLayer) {
+    ASSERT_TRUE(import_file("panel.xml", "row"));
+    const CONTENT top = content_of(layer_named("TOP"));
+    ASSERT_FALSE(top.blocks.empty());
+    for (const SR_BLOCK* b : top.blocks) {
+        EXPECT_EQ(b->nx, 3);
+        EXPECT_EQ(b->ny, 1);
+        EXPECT_EQ(b->dx, at(12));
+        EXPECT_EQ(b->dy, 0);
+    }
+    EXPECT_EQ(top.pads, 5) << "one copy's elements in the block";
+}
+
+TEST_F(Ipc2581Import, TurnedPanelSwapsNxAndNy) {
+    ASSERT_TRUE(import_file("panel.xml", "turned"));
+    const CONTENT top = content_of(layer_named("TOP"));
+    ASSERT_FALSE(top.blocks.empty());
+    for (const SR_BLOCK* b : top.blocks) {
+        EXPECT_EQ(b->nx, 1);
+        EXPECT_EQ(b->ny, 4);
+        EXPECT_EQ(b->dx, 0);
+        EXPECT_EQ(b->dy, at(12)) << "the pitch runs along y";
+    }
+    // The via pad at (2, 2) of the board, turned by 90 degrees and moved to (100, 0).
+    bool found = false;
+    for (const PAD_ITEM* p : top.pad_items)
+        found = found || p->pos == lPOINT(at(98), at(2));
+    EXPECT_TRUE(found);
+}
+
+TEST_F(Ipc2581Import, MirroredAndTurnedStepPlacesTextsAndComponentsWhole) {
+    const std::string board =
+        "<Step name=\"board\"><LayerFeature layerRef=\"TOP\"><Set><Features>"
+        "<Text textString=\"AB\" lowerLeftX=\"1\" lowerLeftY=\"2\" upperRightX=\"3\" "
+        "upperRightY=\"3\"/></Features></Set></LayerFeature>"
+        "<Component refDes=\"U1\" packageRef=\"P\" layerRef=\"TOP\"><Xform rotation=\"30\"/>"
+        "<Location x=\"4\" y=\"5\"/></Component></Step>";
+    const std::string panel = "<Step name=\"panel\"><StepRepeat stepRef=\"board\" x=\"20\" y=\"0\" "
+                              "dx=\"0\" dy=\"0\" nx=\"1\" ny=\"1\" angle=\"90\" mirror=\"true\"/></Step>";
+    ASSERT_TRUE(import_text(document(k_one_layer, board + panel), "panel"))
+        << messages.errors.front();
+    // (x, y) turns first to (-y, x), then mirrors to (y, x), then moves by (20, 0).
+    const CONTENT top = content_of(1);
+    ASSERT_EQ(top.texts, 1);
+    const TEXT_BLOCK& text = *top.text_blocks[0];
+    EXPECT_NEAR(text.origin.x, at(22), 1) << "the corner goes through the placement";
+    EXPECT_NEAR(text.origin.y, at(1), 1);
+    // Turned by 90 and then mirrored is mirrored first and then turned by 270.
+    EXPECT_DOUBLE_EQ(text.style.angle, 270.0);
+    EXPECT_EQ(text.style.flags & 1, 1) << "the mirror flips the text";
+    const CONTENT comps = content_of(layer_named("Top Components"));
+    ASSERT_EQ(comps.components, 1);
+    const KRV::ComponentInfo& u1 = *comps.component_items[0]->component;
+    EXPECT_NEAR(u1.center.x, at(25), 1);
+    EXPECT_NEAR(u1.center.y, at(4), 1);
+    EXPECT_TRUE(u1.mirrorX) << "the step's mirror";
+    EXPECT_DOUBLE_EQ(u1.ccwDegrees, 240.0) << "270 less the component's own 30 under the mirror";
+}
+
+TEST_F(Ipc2581Import, OneStepIsTakenWithoutAskingAndCancelImportsNothing) {
+    ASSERT_TRUE(import_text(document(k_one_layer, pad_step("only", 1, 1), k_circle_dictionary)));
+    EXPECT_EQ(messages.asked, 0);
+    EXPECT_EQ(content_of(1).pads, 1);
+
+    NetlistJobEnv::reset_netlist_state();
+    reset_database();
+    messages = RecordingMessages();
+    ASSERT_TRUE(import_text(document(k_one_layer, pad_step("a", 1, 1) + pad_step("b", 2, 2) +
+                                                      pad_step("c", 3, 3),
+                                     k_circle_dictionary),
+                            ""));
+    EXPECT_EQ(messages.asked, 1);
+    EXPECT_EQ(highest_layer_in_use(), 0) << "Cancel imports nothing";
+    EXPECT_EQ(LAYER_DESCRIPTORS[1].name.str(), "") << "and names no layer";
+}
+
+TEST_F(Ipc2581Import, PadRepeatedAtOnePlaceIsAddedOnce) {
+    const std::string step = "<Step name=\"s\"><LayerFeature layerRef=\"TOP\">"
+                             "<Set net=\"A\"><Pad><Location x=\"1\" y=\"1\"/>"
+                             "<StandardPrimitiveRef id=\"C1\"/></Pad></Set>"
+                             "<Set net=\"B\"><Pad><Location x=\"1\" y=\"1\"/>"
+                             "<StandardPrimitiveRef id=\"C1\"/></Pad></Set>"
+                             "</LayerFeature></Step>";
+    ASSERT_TRUE(import_text(document(k_one_layer, step, k_circle_dictionary)));
+    const CONTENT top = content_of(1);
+    ASSERT_EQ(top.pads, 1);
+    EXPECT_EQ(net_of(top.pad_items[0]->net), named_net("B")) << "the last net given";
+}
+
+struct LAYER_TYPE_CASE {
+    const char* function;
+    const char* side;
+    int type;
+};
+
+class Ipc2581LayerTypes : public Ipc2581Import,
+                          public ::testing::WithParamInterface<LAYER_TYPE_CASE> {};
+
+TEST_P(Ipc2581LayerTypes, FunctionAndSideGiveTheType) {
+    const LAYER_TYPE_CASE& c = GetParam();
+    std::string layer = std::string("<Layer name=\"TOP\" layerFunction=\"") + c.function + "\"";
+    if (*c.side)
+        layer += std::string(" side=\"") + c.side + "\"";
+    layer += "/>";
+    ASSERT_TRUE(import_text(document(layer, pad_step("s", 1, 1), k_circle_dictionary)))
+        << messages.errors.front();
+    EXPECT_EQ(LAYER_DESCRIPTORS[1].type, c.type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Ipc2581LayerTypes,
+    ::testing::Values(LAYER_TYPE_CASE{"SIGNAL", "BOTTOM", k_lt_cpl},
+                      LAYER_TYPE_CASE{"SIGNAL", "TOP", k_lt_cpu},
+                      LAYER_TYPE_CASE{"CONDUCTOR", "", k_lt_sig},
+                      LAYER_TYPE_CASE{"PLANE", "BOTTOM", k_lt_p01},
+                      LAYER_TYPE_CASE{"SOLDERMASK", "BOTTOM", k_lt_msl},
+                      LAYER_TYPE_CASE{"PASTEMASK", "TOP", k_lt_spu},
+                      LAYER_TYPE_CASE{"SILKSCREEN", "BOTTOM", k_lt_skl},
+                      LAYER_TYPE_CASE{"DOCUMENT", "BOTTOM", k_lt_oth}));
+
+struct ERROR_CASE {
+    const char* name;
+    std::string xml;
+    const char* step;
+    std::string message; // the whole text the interface receives
+};
+
+std::vector<ERROR_CASE> error_cases() {
+    const std::string sr = [] {
+        return std::string("<Step name=\"panel\"><StepRepeat stepRef=\"board\" x=\"0\" y=\"0\" "
+                           "dx=\"5\" dy=\"0\" nx=\"-2\" ny=\"1\" angle=\"0\"/></Step>");
+    }();
+    const std::string cycle =
+        "<Step name=\"a\"><StepRepeat stepRef=\"b\" x=\"0\" y=\"0\" dx=\"0\" dy=\"0\" nx=\"1\" "
+        "ny=\"1\" angle=\"0\"/></Step><Step name=\"b\"><StepRepeat stepRef=\"a\" x=\"1\" "
+        "y=\"0\" dx=\"0\" dy=\"0\" nx=\"1\" ny=\"1\" angle=\"0\"/></Step>";
+    const std::string zero =
+        "<Step name=\"panel\"><StepRepeat stepRef=\"board\" x=\"0\" y=\"0\" dx=\"0\" dy=\"4\" "
+        "nx=\"3\" ny=\"1\" angle=\"0\"/></Step>";
+    const std::string whole = document(k_one_layer, pad_step("board", 1, 1), k_circle_dictionary);
+    return {
+        {"not_ipc2581", "<?xml version=\"1.0\"?><Other/>", "", "inline.xml:\nThis file not an IPC-2581 file"},
+        {"missing_units", document(k_one_layer, pad_step("s", 1, 1), "", nullptr), "",
+         "inline.xml:\nMissing units"},
+        {"abbreviated_units", document(k_one_layer, pad_step("s", 1, 1), "", "mm"), "",
+         "inline.xml:\nUnknown units: mm"},
+        {"step_cycle", document(k_one_layer, cycle), "a",
+         "inline.xml:\nStep \"a\" places itself through its step-and-repeats"},
+        {"negative_nx", document(k_one_layer, pad_step("board", 1, 1) + sr, k_circle_dictionary),
+         "panel",
+         "inline.xml:\nStep \"panel\": the step and repeat of \"board\" has a negative count "
+         "(nx -2, ny 1)"},
+        {"zero_offset", document(k_one_layer, pad_step("board", 1, 1) + zero, k_circle_dictionary),
+         "panel", "inline.xml:\nStep and repeat with zero offset"},
+        {"truncated", whole.substr(0, whole.size() / 2), "",
+         "inline.xml:\nXML parsing error: Start-end tags mismatch"},
+        {"square_line_end",
+         document(k_one_layer, "<Step name=\"s\"/>",
+                  "<Content><DictionaryLineDesc><EntryLineDesc id=\"L\"><LineDesc "
+                  "lineEnd=\"SQUARE\" lineWidth=\"1\"/></EntryLineDesc></DictionaryLineDesc>"
+                  "</Content>"),
+         "", "Unknown lineEnd: SQUARE"},
+        {"hole_without_plating",
+         document(k_one_layer, "<Step name=\"s\"><LayerFeature layerRef=\"TOP\"><Set><Hole x=\"1\" "
+                               "y=\"1\" diameter=\"1\"/></Set></LayerFeature></Step>"),
+         "", "inline.xml:\nCannot determine shape for Hole"},
+        {"no_steps", document(k_one_layer, ""), "", "inline.xml:\nThere are no steps in the file"},
+    };
+}
+
+class Ipc2581Errors : public Ipc2581Import, public ::testing::WithParamInterface<ERROR_CASE> {};
+
+TEST_P(Ipc2581Errors, ClearErrorAndTheJobKeepsWhatItHad) {
+    // The job already holds a pad on layer 1; the import goes from layer 2 up.
+    EL_PLACE{0, 1, -1}.add_region(KIND_PAD, k_no_dcode_slot);
+    ASSERT_TRUE(add_pad_item(lPOINT(5, 5)));
+    delete_current_region();
+    const ERROR_CASE& c = GetParam();
+    EXPECT_FALSE(import_text(c.xml, c.step, 2));
+    ASSERT_EQ(messages.errors.size(), 1u);
+    if (std::string(c.name) == "truncated") {
+        EXPECT_EQ(messages.errors[0].rfind("inline.xml:\nXML parsing error: ", 0), 0u)
+            << messages.errors[0];
+    } else {
+        EXPECT_EQ(messages.errors[0], c.message);
+    }
+    EXPECT_EQ(content_of(1).pads, 1) << "what the job had stays";
+    EXPECT_TRUE(SR_STACK_ARRAY.empty()) << "no step-and-repeat path is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Ipc2581Errors, ::testing::ValuesIn(error_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Ipc2581Import, TextMeasuringNothingTakesItsBoxHeight) {
+    // A text of blanks draws no stroke: its measured height is 0, so the box height stands.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<Features><Text textString=\"   \" lowerLeftX=\"0\" "
+                                "lowerLeftY=\"0\" upperRightX=\"5\" upperRightY=\"2000\"/>"
+                                "<Text textString=\"'A\tB'\" lowerLeftX=\"0\" lowerLeftY=\"0\" "
+                                "upperRightX=\"5\" upperRightY=\"100\"/></Features>",
+                                pugi::parse_default & ~pugi::parse_wconv_attribute));
+    IPC2581_READER reader;
+    std::unique_ptr<FEATURE_GROUP> group = reader.read_feature_items(doc.child("Features"));
+    ASSERT_EQ(group->texts.size(), 2u);
+    EXPECT_EQ(group->texts[0].height, 2000);
+    EXPECT_EQ(group->texts[1].text.str(), "A\nB") << "apostrophes off, a tab starts a line";
+    EXPECT_GT(group->texts[1].height, 0);
+    EXPECT_EQ(group->texts[1].position.y, group->texts[1].height)
+        << "two lines: the first stands one height up";
+}
+
+TEST_F(Ipc2581Import, ThroughTheDispatcherWithItsOwnLayers) {
+    // The program's messages: a file with one step needs no choice.
+    const std::string path = testing::TempDir() + "/ipc2581_one_step.xml";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << document(k_one_layer, pad_step("only", 1, 1), k_circle_dictionary);
+    }
+    EXPECT_TRUE(import_ipc2581(path.c_str(), 1));
+    EXPECT_EQ(content_of(1).pads, 1);
+    std::remove(path.c_str());
+}
+
+} // namespace
