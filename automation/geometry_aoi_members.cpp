@@ -35,14 +35,18 @@ CString SelectClosestEx(const std::string& mode, double x, double y, bool ends_o
         report_error(136, format_string("%g, %g", x, y).GetString());
         return "?";
     }
+    return select_closest_record(m, lPOINT(int32_t(std::lround(dx)), int32_t(std::lround(dy))),
+                                 ends_only);
+}
+
+CString select_closest_record(int mode, lPOINT point, bool ends_only) {
     CString text = "?";
     run_guarded([&] {
         const TRANSFORM_STATE saved;
-        const CLOSEST_CANDIDATE* found =
-            pick_for_selection(m, int32_t(std::lround(dx)), int32_t(std::lround(dy)), 7, ends_only);
+        const CLOSEST_CANDIDATE* found = pick_for_selection(mode, point.x, point.y, 7, ends_only);
         if (found) {
             const CString record = geometry_record_text(*found->element.region, *found->element.item);
-            select_picked_element(*found, m >= 0);
+            select_picked_element(*found, mode >= 0);
             text = record.IsEmpty() ? CString("?") : record;
         }
         g_closest_candidates.clear();

@@ -4,6 +4,7 @@
 // CAMTEKParameters, CAMTEKINI and CAMTEKWriteReference, and SelectClosestEx with the geometry
 // record of the element it picks. User-interface thread only.
 
+#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 #include <string>
@@ -34,5 +35,8 @@ bool import_files_as(const std::vector<CString>& files, const std::string& forma
 // ends_only a trace or arc counts only by its ends. The answer is the element's geometry-file
 // record line, or "?" when nothing was found or the mode is none of the three (error 136).
 CString SelectClosestEx(const std::string& mode, double x, double y, bool ends_only);
+// The pick of SelectClosestEx and SelectClosestAndInfo at a database point with the mode (0 new,
+// > 0 add, < 0 remove): the picked element's geometry-file record line, or "?".
+CString select_closest_record(int mode, lPOINT point, bool ends_only);
 
 void install_geometry_aoi_automation_members();

@@ -362,6 +362,7 @@ void install_view_option_members() {
         return auto_snap_tolerance() / g_user_unit_factor;
     });
     record_bit("FourCornersMode", pick_flags, 0x20);
+    record_bit("AlignToEndpointsOnly", pick_flags, 0x02);
     on("ZoomShowAll_Include0", [](AutomationCall& call) -> json {
         // Kept inverted: the bit leaves the origin out.
         if (call.is_put())

@@ -147,11 +147,8 @@ void move_region_to_table(REGION* region, int table) {
     refresh_highest_layers(15);
 }
 
-namespace {
-
-// Every group of a step-and-repeat block id in one table, on all layers, into another table.
 // The groups are collected first: moving one may free the sublayer that held it.
-void move_sr_block_to_table(int from, int block_id, int to) {
+int move_sr_block_to_table(int from, int block_id, int to) {
     ELEMENT_TABLE& table = ELEMENT_TABLES[from];
     std::vector<REGION*> blocks;
     for (int l = table.highest_layer; l >= 1; --l)
@@ -161,7 +158,10 @@ void move_sr_block_to_table(int from, int block_id, int to) {
                     blocks.push_back(r);
     for (REGION* r : blocks)
         move_region_to_table(r, to);
+    return int(blocks.size());
 }
+
+namespace {
 
 // One item out of its group into the group of the same kind and slot at the same place of the
 // target table.

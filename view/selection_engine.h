@@ -58,6 +58,9 @@ int pick_select_at_cursor(int mode);
 // sublayer number of another table; empty sublayers left behind are freed and the tables'
 // highest layers recomputed.
 void move_region_to_table(REGION* region, int table);
+// Every group of a step-and-repeat block id (0: every block) in one table, on all layers, into
+// another table; the number of groups moved.
+int move_sr_block_to_table(int from, int block_id, int to);
 
 // The walk over every visible element of the operation layers that passes the D-code filter
 // and the selection filter, table 0 and then table 1 (each when shown and its bit is set in
