@@ -8,6 +8,7 @@
 #include "app/document_services.h"
 #include "app/edit_commands.h"
 #include "app/polygon_command_members.h"
+#include "app/editing_command_members.h"
 #include "app/draw_to_flash_members.h"
 #include "automation/AutomationSocketServer.h"
 #include "automation/automation_members.h"
@@ -50,6 +51,7 @@ std::string text_of(const CString& text) {
 void install_shell_automation_members(CTarnApp& app) {
     install_core_automation_members();
     install_polygon_command_members();
+    install_editing_command_members();
     install_draw_to_flash_members();
     install_document_automation_members(app);
     install_display_automation_members(app);

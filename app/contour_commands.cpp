@@ -65,10 +65,16 @@ void run_f_to_polygons(QWidget* parent) {
 
 } // namespace
 
-int f_to_polygons_command() {
+int f_to_polygons_command(bool autoset, int* polygons_made) {
+    if (polygons_made)
+        *polygons_made = 0;
+    if (!autoset && !selection_has_f_traces()) {
+        show_status("There are no F-type traces in the selection");
+        return 0;
+    }
     CONTOUR_CONVERTER& c = g_contour_converter;
     const VALUE_WITH_UNITS kept = c.gap_tolerance;
-    if (g_app_settings.get(settings_field::f_to_polygons_autoset) != 0)
+    if (autoset && g_app_settings.get(settings_field::f_to_polygons_autoset) != 0)
         c.gap_tolerance = VALUE_WITH_UNITS(0.0, -1); // bridge every gap, however wide
     c.zero_width = 0;
     c.report_open = 1;
@@ -90,6 +96,8 @@ int f_to_polygons_command() {
         show_status("No closed loops found");
         return 0;
     }
+    if (polygons_made)
+        *polygons_made = polygons;
     CString text;
     text.Format("%d traces converted into %s", traces,
                 count_noun_text(polygons, "polygon", false).GetString());

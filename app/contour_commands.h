@@ -17,8 +17,11 @@ inline constexpr unsigned k_cmd_f_to_polygons = 33224;
 inline constexpr unsigned k_cmd_merge_collinear_traces = 33473;
 inline constexpr unsigned k_cmd_flash_contours = 33824;
 
-// The bodies after their dialogs: the number of traces replaced.
-int f_to_polygons_command();
+// The bodies after their dialogs: the number of traces replaced. F To Polygons bridges every
+// gap when autoset is on and the "Autoset Tolerance" setting is set; without autoset (the
+// automation member) the kept tolerance holds and a selection without F traces says so.
+// polygons_made receives the number of polygons made.
+int f_to_polygons_command(bool autoset = true, int* polygons_made = nullptr);
 int flash_contours_command();
 
 void register_contour_commands(CommandRouter& router, std::function<QWidget*()> parent);

@@ -14,8 +14,11 @@
 #include <algorithm>
 
 bool export_environment(const CString& path) {
-    const int version =
-        std::clamp<int>(g_app_settings.get(settings_field::env_export_version), 2, 4);
+    return export_environment(
+        path, std::clamp<int>(g_app_settings.get(settings_field::env_export_version), 2, 4));
+}
+
+uint32_t environment_export_format() {
     uint32_t format = 0;
     if (g_app_settings.get(settings_field::env_format_from_export) != 0) {
         const COORD_FORMAT_BYTES c = gerber_export_settings().coord;
@@ -24,8 +27,12 @@ bool export_environment(const CString& path) {
         const GERBER_FORMAT& f = g_gerber_import_settings.format;
         format = pack_env_format(f.flags, f.integer_digits, f.decimal_digits);
     }
+    return format;
+}
+
+bool export_environment(const CString& path, int version) {
     BUSY_GUARD busy(1);
-    return save_environment(path, version, format, job_file_title(false));
+    return save_environment(path, version, environment_export_format(), job_file_title(false));
 }
 
 void install_env_version_chooser() {

@@ -6,7 +6,13 @@
 
 #include "platform/CString.h"
 
+#include <cstdint>
+
 // Writes the file; false when it was cancelled or could not be written (reported).
 bool export_environment(const CString& path);
+// The same in the given version (2 to 4; automation's ExportBrantleyEnv).
+bool export_environment(const CString& path, int version);
+// The Gerber number format the ".env Export Options" choose, packed for the writer.
+uint32_t environment_export_format();
 // Fills the writer's version question with the choice dialog (idempotent).
 void install_env_version_chooser();

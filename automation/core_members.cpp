@@ -9,6 +9,7 @@
 #include "automation/dfm_members.h"
 #include "automation/drc_members.h"
 #include "automation/edit_members.h"
+#include "automation/editing_members.h"
 #include "automation/fabrication_members.h"
 #include "automation/rout_members.h"
 #include "automation/selection_members.h"
@@ -502,6 +503,7 @@ void install_core_automation_members() {
     install_analysis_automation_members();
     install_render_automation_members();
     install_edit_automation_members();
+    install_editing_automation_members();
     install_layer_boolean_members();
     install_svg_automation_members();
     install_geometry_aoi_automation_members();

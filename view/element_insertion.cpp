@@ -187,12 +187,28 @@ LAYER_CHOOSER_BASE insertion_layer_set() {
 }
 
 int insert_value(ELEMENT_VALUE& value, bool choose_sublayer) {
-    if (value.kind == KIND_NONE)
-        return 0;
-    value.slot = current_dcode_index_or_override();
-    value.sublayer = -1;
-    const int added = add_to_layers(value, insertion_layer_set(), choose_sublayer);
-    if (added <= 0)
+    return insert_values(&value, 1, choose_sublayer);
+}
+
+int insert_values(ELEMENT_VALUE* values, size_t count, bool choose_sublayer) {
+    const LAYER_CHOOSER_BASE layers = insertion_layer_set();
+    bool any = false;
+    for (size_t i = 0; i < count; ++i) {
+        ELEMENT_VALUE& value = values[i];
+        if (value.kind == KIND_NONE)
+            continue;
+        value.slot = current_dcode_index_or_override();
+        value.sublayer = -1;
+        const int added = add_to_layers(value, layers, choose_sublayer);
+        if (added < 0)
+            return 0; // the pending tables were cleared
+        if (added == 0) {
+            clear_pending_tables();
+            return 0;
+        }
+        any = true;
+    }
+    if (!any)
         return 0;
     undo_step(true);
     const int n = commit_pending(true, !choose_sublayer);
@@ -201,4 +217,9 @@ int insert_value(ELEMENT_VALUE& value, bool choose_sublayer) {
     show_status_text(
         format_string("%d %s inserted", n, n == 1 ? "element" : "elements").GetString());
     return n;
+}
+
+void set_insert_as_scratch(bool scratch) {
+    g_insert_as_scratch = scratch ? 1 : 0;
+    show_status("Elements will be inserted as %s", scratch ? "scratch" : "paint");
 }

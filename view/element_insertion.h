@@ -8,6 +8,7 @@
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "geometry/geometry_types.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct ELEMENT_VALUE;
@@ -57,3 +58,8 @@ LAYER_CHOOSER_BASE insertion_layer_set();
 // operation range, then one undo step that commits the pending table and "<n> element(s)
 // inserted". The number inserted.
 int insert_value(ELEMENT_VALUE& value, bool choose_sublayer);
+// The same for several values (a contour's traces) in one undo step; nothing is inserted when
+// one of them cannot be stored.
+int insert_values(ELEMENT_VALUE* values, size_t count, bool choose_sublayer);
+// The polarity new elements take: "Elements will be inserted as paint" (or "scratch").
+void set_insert_as_scratch(bool scratch);
