@@ -72,6 +72,7 @@
 #include "app/filleting_commands.h"
 #include "app/dfm_commands.h"
 #include "app/drc_commands.h"
+#include "app/netlist_commands.h"
 #include "app/layer_compare_commands.h"
 #include "app/soldermask_commands.h"
 #include "app/quote_commands.h"
@@ -560,6 +561,7 @@ void CTarnApp::register_document_commands() {
     register_filleting_commands(router_);
     register_dfm_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_drc_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_netlist_commands(router_);
     register_layer_compare_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_soldermask_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_quote_commands(

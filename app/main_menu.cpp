@@ -848,6 +848,9 @@ const MENU_ITEM k_main_menu[] = {
     {K::End, 0, nullptr},
     {K::Popup, 0, "&Netlist"},
     {K::Item, 33558, "&Show Short Circuits...", "Show the short-circuit points of a netlist"},
+    {K::Item, 33002, "Extract &Vector...", "Extract the nets of the board and load them as net information"},
+    {K::Item, 33730, "Select &Electrically Connected Elements",
+     "Click an element to select everything electrically connected to it"},
     {K::End, 0, nullptr},
     {K::End, 0, nullptr},
 

@@ -8,6 +8,7 @@
 #include "automation/clip_members.h"
 #include "automation/dfm_members.h"
 #include "automation/drc_members.h"
+#include "automation/netlist_members.h"
 #include "automation/edit_members.h"
 #include "automation/editing_members.h"
 #include "automation/fabrication_members.h"
@@ -498,6 +499,7 @@ void install_core_automation_members() {
     install_net_compare_automation_members();
     install_dfm_automation_members();
     install_drc_automation_members();
+    install_netlist_automation_members();
     install_package_automation_members();
     install_query_automation_members();
     install_analysis_automation_members();

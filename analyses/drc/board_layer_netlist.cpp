@@ -1,6 +1,20 @@
 #include "analyses/drc/board_layer_netlist.h"
 
+#include "analyses/drc/drc_violations.h"
 #include "database/DCODE_TABLE.h"
+#include "database/LIMITS_ARRAY.h"
+#include "database/TOOL_TABLE.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/layer_sets.h"
+#include "foundation/exceptions.h"
+#include "foundation/paths.h"
+#include "foundation/progress.h"
+#include "foundation/units.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "polysets/GRP_QT.h"
+#include "view/VIEW_OVERLAYS.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
@@ -8,6 +22,7 @@
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -126,4 +141,371 @@ bool check_scratch_for_same_net(const LAYER_CHOOSER_BASE& layers) {
             return false;
         }
     return true;
+}
+
+// ---- Board-layer netlist extraction
+
+BOARD_LAYER_ARRAY::BOARD_LAYER_ARRAY() = default;
+BOARD_LAYER_ARRAY::~BOARD_LAYER_ARRAY() = default;
+
+void mark_used_dcodes() {
+    for (DIX_DESC& e : g_dcode_table.entries)
+        e.markers &= ~(k_dcode_used | k_dcode_blanked);
+    for (int t = 0; t < 2; ++t)
+        for (int l = 1; l <= 255; ++l)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->is_leaf() && r->slot >= 0 && r->slot < k_no_dcode_slot)
+                        g_dcode_table.entries[r->slot].markers |= k_dcode_used;
+}
+
+void blank_for_run(bool) {
+    for (DIX_DESC& e : g_dcode_table.entries) {
+        if (!e.number || !(e.markers & k_dcode_used) || e.aperture.shape == k_shape_blanked ||
+            e.aperture.shape == k_shape_drill || e.aperture.shape == k_shape_custom)
+            continue;
+        if (e.aperture.x == 0 || (e.aperture.y == 0 && e.aperture.shape != k_shape_circle &&
+                                  e.aperture.shape != k_shape_square &&
+                                  e.aperture.shape != k_shape_octagon)) {
+            e.aperture.toggle_blank();
+            e.markers |= k_dcode_blanked;
+        }
+    }
+}
+
+void unblank_after_run() {
+    for (DIX_DESC& e : g_dcode_table.entries)
+        if (e.markers & k_dcode_blanked) {
+            if (e.aperture.shape == k_shape_blanked)
+                e.aperture.toggle_blank();
+            e.markers &= ~k_dcode_blanked;
+        }
+}
+
+void make_cex_params(CEX_APP_PARAMS& params, const char* file, bool silent, bool limits) {
+    static lRECT frame;
+    params = CEX_APP_PARAMS();
+    params.metric = METRIC_UNITS != 0;
+    params.job_base = g_drc_hooks.job_path ? strip_extension(g_drc_hooks.job_path().GetString())
+                                           : CString("netlist");
+    if (params.job_base.IsEmpty())
+        params.job_base = "netlist";
+    params.file = file;
+    params.silent = silent;
+    params.limits = g_limits.empty() ? nullptr : &g_limits;
+    if (silent) {
+        frame = job_frame();
+        params.job_frame = &frame;
+    }
+    params.limits_flag = limits;
+    params.resolution = RESOLUTION;
+    params.units_per_mil = int32_t(std::lround(g_db_units_per_mil));
+}
+
+std::shared_ptr<CNL_PARAMS> init_contour_netlist(CEX_APP_PARAMS* params) {
+    auto options = std::make_shared<CNL_PARAMS>();
+    options->word1 = g_app_settings.get(netlist_settings::word1);
+    options->word2 = g_app_settings.get(netlist_settings::word2);
+    if (cnl_init(params, options.get()) != 0)
+        return {};
+    if (!params->silent) {
+        g_app_settings.set(netlist_settings::word1, options->word1);
+        g_app_settings.set(netlist_settings::word2, options->word2);
+    }
+    return options;
+}
+
+bool put_contour_dcodes(int (*put)(CEX_DCODE_DATA*), int expected, bool) {
+    for (int slot = 0; slot < k_dcode_slots; ++slot) {
+        const DIX_DESC& e = g_dcode_table.entries[slot];
+        if (!e.number || !(e.markers & k_dcode_used))
+            continue;
+        const APERTURE& a = e.aperture;
+        if (a.shape == k_shape_undefined) {
+            report_error(192, e.number);
+            return false;
+        }
+        CEX_DCODE_DATA d;
+        d.number = e.number;
+        d.slot = slot;
+        d.shape = a.shape;
+        d.x_size = a.x;
+        d.y_size = a.y;
+        if (a.shape == k_shape_blanked || a.x == 0) {
+            d.kind = 6;
+        } else if (!e.flashes) {
+            d.kind = 5;
+        } else if (a.shape == k_shape_drill) {
+            const int type = a.effective_tool_type();
+            if (type == k_tool_unmapped || type > k_tool_rout) {
+                report_error(193, e.number);
+                return false;
+            }
+            d.kind = type == k_tool_rout ? k_tool_plated : type;
+        } else {
+            d.kind = 4;
+        }
+        if (put(&d) != expected)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool has_net_area(const GRP_QT_ENTRY* e) {
+    return e && net_word_has_net(e->group()->tag);
+}
+
+int32_t net_at(GRP_QT& set, const lPOINT& p) {
+    const GRP_QT_ENTRY* e = set.find_at_point(p.x, p.y);
+    return has_net_area(e) ? e->group()->tag & ~63 : NET_NONE;
+}
+
+int32_t net_of_item(int kind, ITEM_LINK* item, const REGION& region, GRP_QT& set) {
+    switch (kind) {
+    case KIND_PAD:
+        return net_at(set, static_cast<PAD_ITEM*>(item)->pos);
+    case KIND_TRACE: {
+        const END_PTS& s = static_cast<TRACE_ITEM*>(item)->seg;
+        const int32_t w = net_at(set, s.p1);
+        return net_word_has_net(w) ? w : net_at(set, s.p2);
+    }
+    case KIND_POLYGON:
+        return net_of_polygon(static_cast<POLY_ITEM*>(item)->group, set);
+    default: {
+        const int32_t w = net_at(set, item_reference_point(kind, item));
+        if (net_word_has_net(w))
+            return w;
+        const lRECT b = item_extent(kind, item);
+        (void)region;
+        return b.is_inverted() ? NET_NONE
+                               : net_at(set, lPOINT(int32_t((int64_t(b.xmin) + b.xmax) / 2),
+                                                    int32_t((int64_t(b.ymin) + b.ymax) / 2)));
+    }
+    }
+}
+
+// Gives every element of the current board layer's layers (test passing, neither negative nor
+// scratch) the net of the area it lies on.
+void assign_element_nets(bool (*test)(int layer), GRP_QT& set) {
+    int count = 0;
+    for (int layer = 1; layer <= 255; ++layer) {
+        const LYDESC& d = layer_desc(layer);
+        if (d.bnum != g_op_board_layer || !test(layer) || !is_layer_active_with_data(layer) ||
+            (d.state & (LAYER_NEGATIVE | LAYER_SCRATCH)))
+            continue;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next) {
+                    if (!r->is_leaf())
+                        continue;
+                    for (ITEM_LINK* i = r->items.next; i; i = i->next) {
+                        int32_t* word = item_net_word(r->kind, i);
+                        if (!word)
+                            continue;
+                        *word = net_of_item(r->kind, i, *r, set);
+                        if ((++count & 7) == 0)
+                            progress_count_throttled(count);
+                    }
+                }
+    }
+}
+
+bool is_signal_or_outer(int layer) {
+    return is_signal_or_outer_copper_layer(layer);
+}
+bool is_inner(int layer) {
+    return is_inner_copper_layer(layer);
+}
+bool is_mask_or_silk(int layer) {
+    if (!is_silk_or_mask_layer(layer))
+        return false;
+    // The mask layers are read as positive auxiliary layers.
+    if (is_soldermask_layer(layer))
+        set_layer_flags(layer, false, LAYER_NEGATIVE);
+    return true;
+}
+
+// Calls feed for each board layer number, ascending, that an active layer with data passing the
+// test carries; stops at the first false.
+bool run_pass(BOARD_LAYER_ARRAY& array, bool (*test)(int layer)) {
+    std::bitset<256> boards;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (is_layer_active_with_data(layer) && test(layer))
+            boards.set(layer_desc(layer).bnum);
+    for (int b = 0; b < 256; ++b) {
+        if (!boards.test(size_t(b)))
+            continue;
+        g_op_board_layer = b;
+        if (!feed_board_layer(array, test))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool compute_board_layer_nets(bool (*test)(int layer), bool, const lRECT* frame, GRP_QT& set) {
+    return run_guarded([&] {
+        for (int layer = 1; layer <= 255; ++layer) {
+            if (layer_desc(layer).bnum != g_op_board_layer || !test(layer) ||
+                !is_layer_active_with_data(layer))
+                continue;
+            GRP_QT area(uint32_t(layer), 1);
+            area.load_layer(true, true, true, 0);
+            lPOLYGROUP_CHAIN chain = area.take_chain();
+            if (frame) {
+                lPOLYGROUP_CHAIN kept;
+                while (lPOLYGROUP* g = chain.pop_front()) {
+                    const lRECT& b = g->polygons->box;
+                    if (b.xmin >= frame->xmin && b.xmax <= frame->xmax && b.ymin >= frame->ymin &&
+                        b.ymax <= frame->ymax)
+                        kept.push_back(g);
+                    else
+                        delete g;
+                }
+                chain = std::move(kept);
+            }
+            if (!set.groups.head)
+                set.groups = std::move(chain);
+            else
+                set.add_chain(chain);
+            throw_if_user_abort();
+        }
+        set.recompute_from_chain();
+        show_progress("Computing net numbers in board layer %d", g_op_board_layer);
+        int32_t number = 0;
+        for (lPOLYGROUP* g = set.groups.head; g; g = g->next)
+            g->tag = (g->tag & 63) | (++number << 6);
+        set.build_tree();
+    });
+}
+
+bool build_board_layer(BOARD_LAYER_ARRAY& array, bool (*test)(int layer)) {
+    if (array.built.test(size_t(g_op_board_layer)))
+        return true;
+    array.built.set(size_t(g_op_board_layer));
+    if (array.assign_nets) {
+        const LAYER_CHOOSER_BASE vias = via_layers_at_board_layer(0, g_op_board_layer);
+        for (int layer = 1; layer <= 255; ++layer)
+            if (vias.contains(layer))
+                set_layer_flags(layer, false, LAYER_NEGATIVE | LAYER_SCRATCH);
+    }
+    return compute_board_layer_nets(test, array.combine, array.frame, *array.set);
+}
+
+int32_t net_of_polygon(const lPOLYGROUP& group, GRP_QT& set) {
+    const lPOLY* outline = group.polygons;
+    if (!outline || outline->count == 0)
+        return NET_NONE;
+    for (const lPOINT& p : {outline->vertex_point(0), outline->vertex_point(outline->count - 1),
+                            group.inner_point()}) {
+        const int32_t w = net_at(set, p);
+        if (net_word_has_net(w))
+            return w;
+    }
+    lPOLYGROUP probe(group);
+    GRP_QT_ENTRY* e = set.find_interacting(&probe, [](GRP_QT_ENTRY&) { return true; });
+    return has_net_area(e) ? e->group()->tag & ~63 : NET_NONE;
+}
+
+bool feed_board_layer(BOARD_LAYER_ARRAY& array, bool (*test)(int layer)) {
+    array.set = std::make_unique<GRP_QT>(uint32_t(g_op_board_layer), 1);
+    if (!build_board_layer(array, test))
+        return false;
+    std::vector<lPOLYGROUP*> groups;
+    array.set->for_each_group([&](lPOLYGROUP* g) { groups.push_back(g); });
+    if (groups.empty())
+        return true;
+    if (array.assign_nets) {
+        progress_set_prefix("Computing net numbers in board layer %d: ", g_op_board_layer);
+        assign_element_nets(test, *array.set);
+        progress_set_prefix("%s", "");
+    }
+    const int result = cnl_build_layer_data(g_op_board_layer, groups.data(), int(groups.size()));
+    lPOLYGROUP_CHAIN& kept = array.entries[g_op_board_layer];
+    for (const lPOLYGROUP* g : groups)
+        kept.push_front(new lPOLYGROUP(*g));
+    array.set.reset();
+    if (result == 8)
+        show_aborted();
+    return result == 0;
+}
+
+bool extract_board_layer_nets(BOARD_LAYER_ARRAY& array, CEX_APP_PARAMS* params,
+                              CNL_PARAMS* options) {
+    show_progress("Extracting netlist");
+    const LAYER_FLAGS_SNAPSHOT flags;
+    blank_for_run(true);
+    bool ok = false;
+    try {
+        ok = cnl_start(params, options) == 0 && put_contour_dcodes(cnl_put_dcode_data, 0, true);
+        if (ok) {
+            cnl_put_NC_data(&g_tool_table);
+            ok = cnl_ready_for_board_data() == 0;
+        }
+        if (ok) {
+            LAYER_CHOOSER_BASE with_data;
+            for (int layer = 1; layer <= 255; ++layer)
+                with_data.set(layer, layer_has_data(layer));
+            clear_net_numbers(with_data);
+            array.assign_nets = true;
+            array.combine = !(options->word1 & k_cnl_no_combine);
+            ok = run_pass(array, is_signal_or_outer);
+            array.combine = true;
+            ok = ok && run_pass(array, is_inner);
+            array.assign_nets = array.combine = false;
+            ok = ok && run_pass(array, is_mask_or_silk);
+        }
+        if (ok) {
+            const int result = cnl_extract_nets(params, options);
+            if (result == 8)
+                show_aborted();
+            ok = result == 0;
+        }
+    } catch (...) {
+        unblank_after_run();
+        flags.restore();
+        throw;
+    }
+    unblank_after_run();
+    flags.restore();
+    return ok;
+}
+
+bool extract_nets_for_connectivity(BOARD_LAYER_ARRAY& array, bool combine,
+                                   bool identify_midpoints) {
+    static CString text;
+    text = format_cstring("Combine=%s, Export=False, NetCount=False, IdentifyMidpoints=%s, "
+                          "Adjacency=False, PhaseTest=False",
+                          combine ? "True" : "False", identify_midpoints ? "Mask" : "False");
+    CEX_APP_PARAMS params;
+    make_cex_params(params, text.GetString(), false, false);
+    params.operation = 0;
+    params.job_frame = nullptr;
+    mark_used_dcodes();
+    std::shared_ptr<CNL_PARAMS> options = init_contour_netlist(&params);
+    if (!options)
+        return false;
+    options->word1 = uint16_t(combine ? options->word1 & ~k_cnl_no_combine
+                                      : options->word1 | k_cnl_no_combine);
+    bool ok = false;
+    try {
+        ok = extract_board_layer_nets(array, &params, options.get());
+    } catch (...) {
+        cnl_extract_nets(nullptr, nullptr);
+        throw;
+    }
+    cnl_extract_nets(nullptr, nullptr);
+    return ok;
+}
+
+bool export_contour_netlist(CEX_APP_PARAMS* params, CNL_PARAMS* options) {
+    params->operation = 1;
+    if (cnl_init(params, options) != 0 || cnl_start(params, options) != 0 ||
+        !put_contour_dcodes(cnl_put_dcode_data, 0, false))
+        return false;
+    cnl_put_NC_data(&g_tool_table);
+    return cnl_export_net_list() == 0;
 }

@@ -187,14 +187,18 @@ bool run_vector_drc(int op) {
     return true;
 }
 
-long DRC(const char* method) {
+int drc_method_index(const char* method) {
     static const char* const k_methods[] = {"Raster", "Vector", "HistogramVector", "ClearErrors",
                                             "Contour"};
-    int which = -1;
     const size_t n = method ? std::strlen(method) : 0;
-    for (int i = 0; n > 0 && i < 5 && which < 0; ++i)
+    for (int i = 0; n > 0 && i < 5; ++i)
         if (n <= std::strlen(k_methods[i]) && strncasecmp(method, k_methods[i], n) == 0)
-            which = i;
+            return i;
+    return -1;
+}
+
+long DRC(const char* method) {
+    const int which = drc_method_index(method);
     if (which < 0) {
         report_error(136, method ? method : "");
         return -1;

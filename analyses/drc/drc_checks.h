@@ -20,3 +20,9 @@ extern CString g_drc_last_result_text;
 // "HistogramVector", "ClearErrors", "Contour" in this order; the number of violations, or -1
 // (error 136 for an unknown method).
 long DRC(const char* method);
+// The method names of DRC and ExtractNetlist: the name (ignoring case) as a prefix of "Raster",
+// "Vector", "HistogramVector", "ClearErrors", "Contour" in this order; -1 when none fits (an
+// empty name fits none).
+enum { k_drc_method_raster = 0, k_drc_method_vector, k_drc_method_histogram, k_drc_method_clear,
+       k_drc_method_contour };
+int drc_method_index(const char* method);

@@ -1,0 +1,475 @@
+#include "analyses/drc/netlist_extraction.h"
+
+#include "analyses/drc/board_layer_netlist.h"
+#include "analyses/drc/drc_checks.h"
+#include "analyses/drc/drc_violations.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/LAYER_DATA.h"
+#include "database/LIMITS_ARRAY.h"
+#include "database/LYDESC.h"
+#include "database/element_insert.h"
+#include "database/db_services.h"
+#include "database/job_file.h"
+#include "database/selection_moves.h"
+#include "database/layer_types.h"
+#include "export/polygons_file.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/CFolderUtils.h"
+#include "foundation/MESSAGE_SCOPE.h"
+#include "foundation/exceptions.h"
+#include "foundation/file_helpers.h"
+#include "foundation/messages.h"
+#include "foundation/number_text.h"
+#include "foundation/paths.h"
+#include "foundation/time_texts.h"
+#include "foundation/units.h"
+#include "importers/net_info_import.h"
+#include "layers_dcodes/layer_data_ops.h"
+#include "polysets/GRP_QT.h"
+#include "view/VIEW_OVERLAYS.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+
+CString g_netlist_last_message;
+
+namespace {
+
+CString base_file_name(const CString& result) {
+    const int at = result.Find("BaseFilename=");
+    if (at < 0)
+        return CString();
+    CString rest = result.Mid(at + 13);
+    const int comma = rest.Find(',');
+    return comma < 0 ? rest : rest.Left(comma);
+}
+
+void show_result(bool as_box, const CString& text) {
+    g_netlist_last_message = text;
+    show_info_or_status(as_box, "%s", text.GetString());
+}
+
+void polygons_of(const BOARD_LAYER_ARRAY& array, POLYGONS_BY_BOARD_LAYER& out) {
+    for (const auto& [b, chain] : array.entries)
+        for (const lPOLYGROUP* g = chain.head; g; g = g->next)
+            out.add_group(b, new lPOLYGROUP(*g));
+}
+
+bool data_outside_frame(const lRECT& frame) {
+    for (int t = 0; t < 2; ++t)
+        for (int layer = 1; layer <= 255; ++layer) {
+            const lRECT b = ELEMENT_TABLES[t].layers[layer].extent(true, false, true);
+            if (!b.is_inverted() && (b.xmin < frame.xmin || b.ymin < frame.ymin ||
+                                     b.xmax > frame.xmax || b.ymax > frame.ymax))
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool extract_contour_netlist(bool silent, const char* file) {
+    if (silent) {
+        const lRECT frame = job_frame();
+        CString text;
+        if (frame.xmin != 0 || frame.ymin != 0)
+            text = "Frame lower-left corner is not at (0,0):\n  Exported data will be moved";
+        if (data_outside_frame(frame)) {
+            if (!text.IsEmpty())
+                text += "\n";
+            text += "Frame does not surround all data:\n  Data outside frame will be ignored";
+        }
+        if (!text.IsEmpty() && !show_warning_text(0, false, text.GetString()))
+            return false;
+    }
+    CEX_APP_PARAMS params;
+    make_cex_params(params, file, silent, !g_limits.empty() && !silent);
+    mark_used_dcodes();
+    std::shared_ptr<CNL_PARAMS> options = init_contour_netlist(&params);
+    if (!options)
+        return false;
+    const bool quick = (options->word1 & k_cnl_quick) != 0;
+    if (!validate_stackup(quick)) {
+        cnl_extract_nets(nullptr, nullptr);
+        return false;
+    }
+    if ((options->word1 & k_cnl_export) &&
+        (options->word1 & (k_cnl_adjacency | k_cnl_phase_test)) &&
+        (options->word2 & k_cnl_net_n_names))
+        show_error("The export option \"Net number output as N<number>\" is checked.\nIt needs to "
+                   "be unchecked if either adjancency data or phase test data is generated.\nThe "
+                   "exported file cannot be used in Caverly.");
+    STOPWATCH clock;
+    bool ok = false;
+    CString message;
+    const bool guarded = run_guarded([&] {
+        BUSY_GUARD busy(2);
+        BOARD_LAYER_ARRAY array;
+        ok = extract_board_layer_nets(array, &params, options.get());
+        if (!ok)
+            return;
+        if (g_db_services.mark_data_changed)
+            g_db_services.mark_data_changed();
+        if (!silent && !quick) {
+            show_progress("Saving polygons");
+            POLYGONS_BY_BOARD_LAYER polygons;
+            polygons_of(array, polygons);
+            polygons.write_polygons_file((params.job_base + ".pol").GetString(), true);
+        }
+        message = "Netlist finished";
+        if (!params.message.IsEmpty())
+            message += "\n" + params.message;
+        if (silent || (options->word1 & k_cnl_export)) {
+            if (export_contour_netlist(&params, options.get())) {
+                if (!silent)
+                    message += "\nNet file(s) exported";
+            } else {
+                ok = false;
+            }
+        }
+        message += "\nElapsed time: " + clock.elapsed_text();
+    });
+    ok = ok && guarded;
+    cnl_extract_nets(nullptr, nullptr);
+    if (!ok) {
+        clear_progress_text();
+        return false;
+    }
+    show_result(!file || !*file, message);
+    load_short_circuits(base_file_name(params.result).GetString(), true);
+    return true;
+}
+
+bool extract_raster_netlist(bool silent, const char* file, bool do_export) {
+    if (RESOLUTION == 1000) {
+        report_error(198);
+        return false;
+    }
+    if (!extract_contour_netlist(true, nullptr))
+        return false;
+    CString text = g_netlist_last_message;
+    const bool asked = do_export || (g_app_settings.get(netlist_settings::word1) & k_cnl_export);
+    if (asked && (!file || !*file)) {
+        CString exported;
+        if (!export_raster_netlist(silent, nullptr, exported))
+            return false;
+        text += "\n" + exported;
+    }
+    show_result(!silent && (!file || !*file), text);
+    return true;
+}
+
+bool export_raster_netlist(bool silent, const char* file, CString& message) {
+    CEX_APP_PARAMS params;
+    make_cex_params(params, file, silent, false);
+    CNL_PARAMS options;
+    options.word1 = g_app_settings.get(netlist_settings::word1);
+    options.word2 = g_app_settings.get(netlist_settings::word2);
+    if (!export_contour_netlist(&params, &options)) {
+        message = params.message;
+        return false;
+    }
+    message = silent ? CString("Done")
+                     : format_cstring("Netlist exported (%s.f0?)", params.job_base.GetString());
+    return true;
+}
+
+namespace {
+
+// The parameter file of the vector run and what the engine leaves in it.
+bool write_vector_parameters(const CString& path, const char* section) {
+    int counts[3] = {0, 0, 0}; // pads, traces, arcs
+    for (int t = 0; t < 2; ++t)
+        for (int layer = 1; layer <= 255; ++layer)
+            if (is_layer_active_with_data(layer))
+                for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                    for (REGION* r = s->first; r; r = r->next)
+                        if (r->kind <= KIND_ARC)
+                            for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                                ++counts[r->kind];
+    const CString text = format_cstring("[%s]\nUnits=%s\nDirectory=%s\nNumPads=%d\nNumTraces=%d\nNumArcs=%d\n",
+                                        section, METRIC_UNITS ? "metric" : "English",
+                                        folder_of(path).GetString(), counts[0], counts[1], counts[2]);
+    return write_text_file(path.GetString(), text.GetString());
+}
+
+// The section line, then "Message=..." (at most 80 characters), then optionally "Shorts=y".
+bool read_vector_result(const CString& path, const char* section, const char* what,
+                        CString& message) {
+    std::ifstream in(path.GetString());
+    if (!in) {
+        report_file_read_error(path.GetString());
+        return false;
+    }
+    std::string line;
+    bool found = false;
+    message = "was not performed";
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == std::string("[") + section + "]")
+            continue;
+        if (line.rfind("Message=", 0) == 0) {
+            message = line.substr(8, 80).c_str();
+            found = true;
+        } else if (found && line.rfind("Shorts=", 0) == 0 && line.size() > 7 &&
+                   (line[7] == 'y' || line[7] == 'Y')) {
+            message += " (Shorts found)";
+        }
+    }
+    in.close();
+    std::remove(path.GetString());
+    const bool ok = found && strncasecmp(message.GetString(), "Success", 7) == 0;
+    if (!ok) {
+        sound_warning_beep();
+        show_info("%s: %s", what, message.GetString());
+    }
+    return ok;
+}
+
+// The vector netlist engine: the board extracted by the contour engine and its net file written;
+// the outcome in the run's parameter file.
+void vector_extract_net_list(const CString& parameters, const CString& net_file) {
+    CEX_APP_PARAMS params;
+    make_cex_params(params, net_file.GetString(), true, false);
+    mark_used_dcodes();
+    std::shared_ptr<CNL_PARAMS> options = init_contour_netlist(&params);
+    CString message = "Failed";
+    if (options && validate_stackup(false)) {
+        BOARD_LAYER_ARRAY array;
+        bool ok = false;
+        run_guarded([&] { ok = extract_board_layer_nets(array, &params, options.get()); });
+        cnl_extract_nets(nullptr, nullptr);
+        if (ok && export_contour_netlist(&params, options.get()))
+            message = "Success";
+        else if (!params.message.IsEmpty())
+            message = params.message;
+    }
+    write_text_file(parameters.GetString(),
+                    format_cstring("[NET]\nMessage=%s\n", message.GetString()).GetString());
+}
+
+} // namespace
+
+bool extract_vector_netlist(bool silent, const char* file) {
+    MESSAGE_SCOPE scope;
+    BUSY_GUARD busy(1);
+    // The run's files live in a private working folder, never in the current folder.
+    TEMP_FOLDER_SCOPE folder("tarnnet");
+    if (folder.path().IsEmpty()) {
+        show_error("No private temporary folder could be made");
+        return false;
+    }
+    const CString parameters = CFolderUtils::StandardName(folder.path().GetString()) + "tarnnet.ini";
+    if (!write_vector_parameters(parameters, "NET"))
+        return false;
+    static CString netlist_base;
+    if (netlist_base.IsEmpty())
+        netlist_base = g_drc_hooks.job_path ? strip_extension(g_drc_hooks.job_path().GetString())
+                                            : CString("netlist");
+    if (netlist_base.IsEmpty())
+        netlist_base = "netlist";
+    const CString net_file = file && *file ? CString(file) : netlist_base + ".f01";
+    vector_extract_net_list(parameters, net_file);
+    CString message;
+    if (!read_vector_result(parameters, "NET", "NETLIST", message))
+        return false;
+    bool ok = true;
+    if (!silent) {
+        if (net_file.Right(4).CompareNoCase(".f00") == 0) {
+            ask_warning(1, 0, net_file.GetString());
+            return false;
+        }
+        ok = import_net_info(net_file.GetString(), 1, nullptr, 1, 255, false);
+        if (ok) {
+            show_result(true, "NETLIST completed" + message.Mid(7));
+            load_short_circuits(net_file.GetString(), true);
+        }
+    }
+    clear_progress_text();
+    return ok;
+}
+
+// ---- The connectivity tool
+
+namespace {
+
+struct CONNECTIVITY_STATE {
+    bool active = false;
+    bool busy = false; // preparing or ending: the document's drop call waits
+    LAYER_CHOOSER_BASE replaced;
+    CString job_file;
+    CString polygons_file;
+};
+CONNECTIVITY_STATE g_connectivity;
+
+void remove_saved_files() {
+    if (!g_connectivity.job_file.IsEmpty())
+        remove_temp_file(g_connectivity.job_file);
+    if (!g_connectivity.polygons_file.IsEmpty())
+        remove_temp_file(g_connectivity.polygons_file);
+}
+
+// The layer's copper as polygons in place of its elements, negative and scratch bits cleared.
+void replace_by_polygons(int layer) {
+    GRP_QT area(uint32_t(layer), 1);
+    area.load_layer(true, true, true, 0);
+    lPOLYGROUP_CHAIN chain = area.take_chain();
+    LAYER_CHOOSER_BASE one;
+    one.set(layer, true);
+    delete_layers_data(one, true);
+    set_layer_flags(layer, false, LAYER_NEGATIVE | LAYER_SCRATCH);
+    if (!chain.head)
+        return;
+    EL_PLACE{0, layer, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    add_polygon_chain_items(chain.head);
+    chain.head = nullptr;
+    ELEMENT_TABLES[0].raise_highest(layer);
+}
+
+} // namespace
+
+bool connectivity_tool_holds_result() {
+    return g_connectivity.active;
+}
+
+bool prepare_connectivity_tool() {
+    end_connectivity_tool();
+    LAYER_CHOOSER_BASE set;
+    int count = 0;
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layer_has_data(layer) && is_electrical_type(layer_desc(layer).type)) {
+            set.set(layer, true);
+            ++count;
+        }
+    if (count == 0) {
+        show_error("There are no conductive layers present.\nPlease set layer types appropriately");
+        return false;
+    }
+    bool ok = false;
+    g_connectivity.busy = true;
+    const bool guarded = run_guarded([&] {
+        BUSY_GUARD busy(1);
+        {
+            const LAYER_FLAGS_SNAPSHOT states;
+            set_layer_flags_from_set(LAYER_VISIBLE, set);
+            const bool valid = validate_stackup(count < 2);
+            states.restore();
+            if (!valid)
+                return;
+        }
+        // Everything the tool changes is kept: the electrical layers as they are now.
+        g_connectivity.replaced = set;
+        g_connectivity.job_file = unique_temp_file_name("tmp");
+        if (g_connectivity.job_file.IsEmpty() ||
+            !save_job_file(g_connectivity.job_file.GetString(), 0, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+                           set, 1))
+            return;
+        // Board layers with painted areas, negative or scratch layers become plain polygons.
+        for (int layer = 1; layer <= 255; ++layer) {
+            if (!set.contains(layer) || !is_copper_type(layer_desc(layer).type) ||
+                !is_layer_active_with_data(layer))
+                continue;
+            const LAYER_DATA& data = ELEMENT_TABLES[0].layers[layer];
+            if (data.has_paint() || ELEMENT_TABLES[1].layers[layer].has_paint() ||
+                (layer_desc(layer).state & (LAYER_NEGATIVE | LAYER_SCRATCH)))
+                replace_by_polygons(layer);
+        }
+        BOARD_LAYER_ARRAY array;
+        if (!extract_nets_for_connectivity(array, count >= 2, false))
+            return;
+        show_progress("Saving polygons");
+        POLYGONS_BY_BOARD_LAYER polygons;
+        polygons_of(array, polygons);
+        if (polygons.write_polygons_temp_file())
+            g_connectivity.polygons_file = g_polygons_temp_file;
+        g_connectivity.active = true;
+        ok = true;
+    });
+    g_connectivity.busy = false;
+    if (!ok || !guarded) {
+        g_connectivity.active = !g_connectivity.job_file.IsEmpty();
+        end_connectivity_tool();
+        return false;
+    }
+    show_status("Click on an element");
+    return true;
+}
+
+void end_connectivity_tool() {
+    if (g_connectivity.active && !g_connectivity.job_file.IsEmpty()) {
+        g_connectivity.active = false;
+        g_connectivity.busy = true;
+        run_guarded([] {
+            const LAYER_FLAGS_SNAPSHOT states;
+            select_all(false);
+            delete_layers_data(g_connectivity.replaced, true);
+            import_job_file(g_connectivity.job_file.GetString(), 1, 0, 0, false, false, false);
+            states.restore();
+        });
+        g_connectivity.busy = false;
+    }
+    g_connectivity.active = false;
+    remove_saved_files();
+}
+
+void drop_connectivity_state() {
+    if (g_connectivity.busy)
+        return;
+    if (g_connectivity.active)
+        end_connectivity_tool();
+    g_connectivity.active = false;
+    remove_saved_files();
+}
+
+// ---- Automation
+
+bool ExtractNetlist(const char* method, const char* file) {
+    switch (drc_method_index(method)) {
+    case k_drc_method_raster:
+        return extract_raster_netlist(false, file, false);
+    case k_drc_method_vector:
+        return extract_vector_netlist(false, file);
+    case k_drc_method_contour:
+        return extract_contour_netlist(false, file);
+    case k_drc_method_histogram:
+    case k_drc_method_clear:
+        return false;
+    default:
+        report_error(136, method ? method : "");
+        return false;
+    }
+}
+
+bool LloydDoyle(const char* action, const char* method, const char* file) {
+    const int which = drc_method_index(method);
+    const size_t n = action ? std::strlen(action) : 0;
+    if (n > 0 && n <= 6 && strncasecmp(action, "Export", n) == 0) {
+        if (which != k_drc_method_raster) {
+            report_error(136, method ? method : "");
+            return false;
+        }
+        CString message;
+        const bool ok = export_raster_netlist(true, file, message);
+        show_status_text(message.GetString());
+        return ok;
+    }
+    switch (which) {
+    case k_drc_method_raster:
+        return extract_raster_netlist(true, file, false);
+    case k_drc_method_contour:
+        return extract_contour_netlist(true, file);
+    case k_drc_method_vector:
+    case k_drc_method_histogram:
+    case k_drc_method_clear:
+        return false;
+    default:
+        report_error(136, method ? method : "");
+        return false;
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The netlist extractions of the board: the contour extraction (board-layer areas joined through
+// the holes by the contour netlist engine, analyses/drc/board_layer_netlist.h), the raster
+// extraction and export (run through the same engine), the vector extraction (its job files in a
+// private working folder, the result read back from its parameter file and the net file
+// imported as net information), the preparation of the Select Electrically Connected Elements
+// tool, and the automation entries ExtractNetlist and LloydDoyle. Every extraction leaves the
+// board's net numbers in the net words of the copper elements and holes, where net compare
+// reads them. User-interface thread only.
+
+#include "platform/CString.h"
+
+bool extract_contour_netlist(bool silent, const char* file);
+// At resolution 1000: error 198. Otherwise the contour extraction; with export (or the options'
+// export bit) and no file the net file is exported too.
+bool extract_raster_netlist(bool silent, const char* file, bool do_export);
+// The net file of the last extraction; message receives "Done" (silent) or
+// "Netlist exported (<job>.f0?)".
+bool export_raster_netlist(bool silent, const char* file, CString& message);
+bool extract_vector_netlist(bool silent, const char* file);
+// The message of the last extraction (tests and the status line).
+extern CString g_netlist_last_message;
+
+// The connectivity tool: copper turned into net-numbered areas while the tool is active; the
+// replaced layers are kept in a private temporary job file and given back when it ends.
+bool prepare_connectivity_tool();
+void end_connectivity_tool();
+// The document's call when layers or D codes change: restores first when the tool is active,
+// then forgets the saved state.
+void drop_connectivity_state();
+bool connectivity_tool_holds_result();
+
+// Automation: the method matched as DRC matches it ("Raster", "Vector", "HistogramVector",
+// "ClearErrors", "Contour"); error 136 and false for an unknown one.
+bool ExtractNetlist(const char* method, const char* file);
+bool LloydDoyle(const char* action, const char* method, const char* file);

@@ -1,0 +1,232 @@
+// Netlist extraction on a hand-made two-layer board: pads and traces on top and bottom copper,
+// a plated hole and a via layer joining the sides, a non-plated hole joining nothing, a
+// negative-free stack-up. The nets found, the net words of the holes, the exported IPC-D-356
+// file read back as the reference of a net compare (no opens, no shorts; a seeded open and a
+// seeded short give one of each), the mask layer's negative bit given back, the refusals
+// (unknown method, two drill layers) and the automation entries' method names.
+#include "analyses/drc/board_layer_netlist.h"
+#include "analyses/drc/drc_violations.h"
+#include "analyses/drc/netlist_extraction.h"
+#include "analyses/engines/contour_netlist.h"
+#include "analyses/net_compare.h"
+
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/TOOL_TABLE.h"
+#include "database/aperture_services.h"
+#include "database/element_items.h"
+#include "database/layer_types.h"
+#include "foundation/CFolderUtils.h"
+#include "foundation/messages.h"
+#include "importers/netlist_import.h"
+#include "support/database_test_dcode.h"
+#include "support/netlist_job_env.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int32_t k_mil = 10000; // database units per mil at resolution 1000
+
+class ContourNetlistTest : public NetlistJobEnv {
+protected:
+    void SetUp() override {
+        NetlistJobEnv::SetUp();
+        install_aperture_db_services();
+        folder_ = std::make_unique<TEMP_FOLDER_SCOPE>("netlist-test");
+        base_ = CFolderUtils::StandardName(folder_->path().GetString()) + "board";
+        g_drc_hooks = DRC_HOOKS();
+        g_drc_hooks.job_path = [this] { return base_ + ".bin"; };
+        pad_ = define_test_dcode(10, k_shape_circle, 60 * k_mil, 0);
+        trace_ = define_test_dcode(11, k_shape_circle, 10 * k_mil, 0);
+        hole_ = define_test_dcode(12, k_shape_circle, 30 * k_mil, 0);
+        unplated_ = define_test_dcode(13, k_shape_drill, 30 * k_mil, 0);
+        g_dcode_table.entries[unplated_].aperture.set_own_tool_type(k_tool_nonplated);
+        layer(1, k_lt_cpu, 1, "top");
+        layer(2, k_lt_cpl, 2, "bottom");
+        layer(3, k_lt_dri, 3, "drill");
+        layer(4, k_lt_via, 4, "L1L2 vias");
+        // Top: A - trace - B at the plated hole; C alone; D over the non-plated hole; F over
+        // the via.
+        top_a = at(1, 0, 0);
+        trace(0, 1, 1, trace_, {lPOINT(0, 0), lPOINT(x(10), 0)});
+        top_b = at(1, 10, 0);
+        top_c = at(1, 30, 0);
+        top_d = at(1, 50, 0);
+        top_f = at(1, 70, 0);
+        // Bottom: the plated hole's pad - trace - E; the non-plated hole's pad; the via's pad.
+        bottom_b = at(2, 10, 0);
+        trace(0, 2, 1, trace_, {lPOINT(x(10), 0), lPOINT(x(10), x(20))});
+        bottom_e = at(2, 10, 20);
+        bottom_d = at(2, 50, 0);
+        bottom_f = at(2, 70, 0);
+        pad(0, 3, 1, hole_, x(10), 0);
+        pad(0, 3, 1, unplated_, x(50), 0);
+        pad(0, 4, 1, hole_, x(70), 0);
+        for (int l = 1; l <= 4; ++l)
+            ELEMENT_TABLES[0].raise_highest(l);
+        g_app_settings.set(netlist_settings::word1, uint16_t(0));
+        g_app_settings.set(netlist_settings::word2, uint16_t(0));
+    }
+    void TearDown() override {
+        g_drc_hooks = DRC_HOOKS();
+        folder_.reset();
+        NetlistJobEnv::TearDown();
+    }
+    static int32_t x(int tens) { return tens * 10 * k_mil; } // tens of mils
+    static void layer(int l, int type, int bnum, const char* name) {
+        reset_layer_desc(l);
+        LAYER_DESCRIPTORS[l].type = uint8_t(type);
+        LAYER_DESCRIPTORS[l].bnum = uint8_t(bnum);
+        LAYER_DESCRIPTORS[l].state = LAYER_VISIBLE;
+        LAYER_DESCRIPTORS[l].name = name;
+    }
+    PAD_ITEM* at(int l, int xm, int ym) {
+        REGION* r = pad(0, l, 1, pad_, x(xm), x(ym));
+        return static_cast<PAD_ITEM*>(r->first_item());
+    }
+    static PAD_ITEM* hole_at(int l, int32_t px) {
+        for (REGION* r = ELEMENT_TABLES[0].layers[l].head->first; r; r = r->next)
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                if (r->kind == KIND_PAD && static_cast<PAD_ITEM*>(i)->pos.x == px)
+                    return static_cast<PAD_ITEM*>(i);
+        return nullptr;
+    }
+    static int net(const PAD_ITEM* p) { return net_word_has_net(p->net) ? p->net >> 6 : 0; }
+
+    std::unique_ptr<TEMP_FOLDER_SCOPE> folder_;
+    CString base_;
+    int pad_ = 0, trace_ = 0, hole_ = 0, unplated_ = 0;
+    PAD_ITEM *top_a = nullptr, *top_b = nullptr, *top_c = nullptr, *top_d = nullptr,
+             *top_f = nullptr, *bottom_b = nullptr, *bottom_e = nullptr, *bottom_d = nullptr,
+             *bottom_f = nullptr;
+};
+
+TEST_F(ContourNetlistTest, NetsJoinThroughPlatedHolesAndViasOnly) {
+    ASSERT_EQ(g_dcode_table.entries[unplated_].aperture.effective_tool_type(), k_tool_nonplated);
+    ASSERT_TRUE(extract_contour_netlist(false, nullptr)) << g_last_error_text.GetString();
+    // A, B (top), B, E (bottom) are one net through the plated hole.
+    EXPECT_GT(net(top_a), 0) << g_netlist_last_message.GetString() << " boards " << cnl_last_summary().board_layers;
+    EXPECT_EQ(net(top_a), net(top_b));
+    EXPECT_EQ(net(top_a), net(bottom_b));
+    EXPECT_EQ(net(top_a), net(bottom_e));
+    EXPECT_EQ(net(hole_at(3, x(10))), net(top_a));
+    // The via layer joins F on both sides; the non-plated hole joins nothing.
+    EXPECT_EQ(net(top_f), net(bottom_f));
+    EXPECT_EQ(net(hole_at(4, x(70))), net(top_f));
+    EXPECT_NE(net(top_d), net(bottom_d));
+    EXPECT_EQ(net(hole_at(3, x(50))), 0);
+    // Every other pair differs.
+    const std::set<int> distinct = {net(top_a), net(top_c), net(top_d), net(bottom_d),
+                                    net(top_f)};
+    EXPECT_EQ(distinct.size(), 5u);
+    EXPECT_EQ(cnl_last_summary().nets, 5);
+    EXPECT_EQ(cnl_last_summary().holes, 2);
+    // The trace between A and B carries their net too.
+    const REGION* traces = nullptr;
+    for (REGION* r = ELEMENT_TABLES[0].layers[1].head->first; r; r = r->next)
+        if (r->kind == KIND_TRACE)
+            traces = r;
+    ASSERT_NE(traces, nullptr);
+    EXPECT_EQ(static_cast<TRACE_ITEM*>(traces->first_item())->net >> 6, net(top_a));
+    EXPECT_NE(g_netlist_last_message.Find("Netlist finished"), -1);
+}
+
+TEST_F(ContourNetlistTest, ExportedNetFileFeedsNetCompareWithoutErrors) {
+    g_app_settings.set(netlist_settings::word1, uint16_t(k_cnl_export));
+    ASSERT_TRUE(extract_contour_netlist(false, nullptr)) << g_last_error_text.GetString();
+    const std::string file = std::string(base_.GetString()) + ".f01";
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("317"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("999"), std::string::npos);
+    // The file read back as the reference netlist.
+    ASSERT_TRUE(import_netlist(file.c_str(), "board.f01", 10)) << g_last_error_text.GetString();
+    std::set<int> boards;
+    for (int l = 10; l <= 255; ++l)
+        if (layer_has_data(l))
+            boards.insert(layer_desc(l).bnum);
+    ASSERT_FALSE(boards.empty());
+    std::string report;
+    NETCMP_OPTIONS options;
+    options.flags = k_netcmp_use_pad_center;
+    NETCMP_RESULT r = compare_netlists({1, 2}, options, report);
+    EXPECT_EQ(r.errors, 0) << report;
+    EXPECT_EQ(r.nut_nets, 5) << report << text.str();
+    // A seeded open (E cut off from A and B), then a seeded short (F's pads given A's net).
+    const int32_t a_net = top_a->net, f_net = top_f->net;
+    const auto kinds_after = [&](const char* what) {
+        report.clear();
+        compare_netlists({1, 2}, options, report);
+        std::map<uint32_t, int> kinds;
+        if (g_net_compare_errors)
+            for (const ERROR_DESC& e : g_net_compare_errors->errors)
+                ++kinds[e.kind];
+        EXPECT_EQ(kinds.size(), 1u) << what << report;
+        return kinds;
+    };
+    bottom_e->net = (900 << 6);
+    EXPECT_EQ(kinds_after("open")[k_netcmp_open], 1);
+    bottom_e->net = a_net;
+    top_f->net = bottom_f->net = a_net;
+    EXPECT_EQ(kinds_after("short")[k_netcmp_short], 1);
+    top_f->net = bottom_f->net = f_net;
+    EXPECT_EQ(compare_netlists({1, 2}, options, report).errors, 0);
+}
+
+TEST_F(ContourNetlistTest, MaskLayerKeepsItsNegativeBit) {
+    layer(5, k_lt_msu, 5, "mask");
+    LAYER_DESCRIPTORS[5].state |= LAYER_NEGATIVE;
+    pad(0, 5, 1, pad_, x(30), 0);
+    ELEMENT_TABLES[0].raise_highest(5);
+    ASSERT_TRUE(extract_contour_netlist(false, nullptr)) << g_last_error_text.GetString();
+    EXPECT_TRUE(LAYER_DESCRIPTORS[5].state & LAYER_NEGATIVE);
+}
+
+TEST_F(ContourNetlistTest, TwoDrillLayersStopTheExtractionWithError184) {
+    layer(4, k_lt_dri, 4, "drill2");
+    EXPECT_FALSE(extract_contour_netlist(false, nullptr));
+    EXPECT_NE(g_last_error_text.Find("more than one drill layer"), -1)
+        << g_last_error_text.GetString();
+    EXPECT_EQ(net(top_a), 0) << "nothing changed";
+}
+
+struct MethodCase {
+    const char* method;
+    bool extract_ok;
+    bool refused; // error 136
+};
+
+TEST_F(ContourNetlistTest, AutomationMethodsAreMatchedAsTheChecksMatchThem) {
+    const MethodCase cases[] = {{"", false, true},         {"Bogus", false, true},
+                                {"Hist", false, false},    {"clear", false, false},
+                                {"Contour", true, false},  {"c", false, false}, {"co", true, false},
+                                {"VECTOR", true, false}};
+    for (const MethodCase& c : cases) {
+        g_last_error_text.Empty();
+        const std::string file = std::string(base_.GetString()) + "_" + c.method + ".f01";
+        EXPECT_EQ(ExtractNetlist(c.method, file.c_str()), c.extract_ok)
+            << c.method << ": " << g_last_error_text.GetString() << " / "
+            << g_status_text.GetString() << " / " << g_netlist_last_message.GetString();
+        EXPECT_EQ(g_last_error_text.Find("ActiveX arguments") != -1, c.refused) << c.method;
+    }
+    // LloydDoyle exports only through the raster method; other methods are refused.
+    g_last_error_text.Empty();
+    EXPECT_FALSE(LloydDoyle("Export", "Contour", nullptr));
+    EXPECT_NE(g_last_error_text.Find("ActiveX arguments"), -1);
+    EXPECT_TRUE(LloydDoyle("Extract", "Contour", nullptr)) << g_last_error_text.GetString();
+    // The raster method refuses the nanometre resolution of this job before anything else.
+    g_last_error_text.Empty();
+    EXPECT_FALSE(LloydDoyle("Extract", "Raster", nullptr));
+    EXPECT_NE(g_last_error_text.Find("nanometer resolution"), -1) << g_last_error_text.GetString();
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// Netlist extraction on a real board, numpres (two copper layers and plated drill, plotted by
+// pcb-rnd), against pcb-rnd's own IPC-D-356 netlist of it as the reference of a net compare:
+// the contour extraction finds exactly the reference's nets; a seeded trace between two pads of
+// different nets gives one short. Driven from the menus: Tools > Netlist > Extract Vector...
+// (33002) gives every top pad a net; Select Electrically Connected Elements (33730) selects the
+// net under the crosshair and, ended again, leaves the saved job byte for byte as it was.
+#include "tests/app/ui/view_tool_env.h"
+
+#include "analyses/drc/netlist_extraction.h"
+#include "analyses/net_compare.h"
+#include "app/netlist_commands.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
+#include "database/element_insert.h"
+#include "database/EL_PLACE.h"
+#include "database/DCODE_TABLE.h"
+#include "database/element_items.h"
+#include "database/job_file.h"
+#include "database/layer_types.h"
+#include "database/net_names.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "importers/netlist_import.h"
+#include "view/tool_state.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string k_numpres_net = QUILLON_SOURCE_DIR "/tests/importers/fixtures/numpres.net";
+const std::string k_numpres = QUILLON_TESTDATA_DIR "/gerbv/example/numpres/numpres.pcb.output_";
+
+class NetlistExtractionMenuTest : public ViewToolAppEnv {
+protected:
+    void SetUp() override {
+        RealAppEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        start_program({});
+        find_view();
+        g_modal_driver = [this](QDialog& dialog) {
+            boxes.push_back(dialog.windowTitle().toStdString());
+            dialog.accept();
+        };
+        import_numpres_copper();
+    }
+    void TearDown() override {
+        g_modal_driver = nullptr;
+        RealAppEnv::TearDown();
+    }
+    std::string copy_of(const std::string& source) {
+        const std::string copy = folder.file(fs::path(source).filename().string());
+        fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+        return copy;
+    }
+    void import_numpres_copper() {
+        for (const auto& [layer, name] : {std::pair{1, "group1.grb"}, std::pair{2, "group2.grb"},
+                                          std::pair{3, "plated-drill.grb"}}) {
+            const std::string copy = copy_of(k_numpres + name);
+            ASSERT_TRUE(import_gerber_file(copy.c_str(), layer)) << g_last_error_text.GetString();
+        }
+        const int types[] = {0, k_lt_cpu, k_lt_cpl, k_lt_dri};
+        for (int layer = 1; layer <= 3; ++layer) {
+            set_layer_type(layer, types[layer]);
+            LAYER_DESCRIPTORS[layer].bnum = uint8_t(layer == 3 ? 0 : layer);
+            LAYER_DESCRIPTORS[layer].state |= LAYER_VISIBLE;
+        }
+    }
+    // The reference netlist imported from layer 4 up, then the compare of board layers 1, 2.
+    NETCMP_RESULT compare_with_reference(std::string& report) {
+        EXPECT_TRUE(import_netlist(copy_of(k_numpres_net).c_str(), "numpres.net", 4))
+            << g_last_error_text.GetString();
+        NETCMP_OPTIONS options;
+        return compare_netlists({1, 2}, options, report);
+    }
+    // A point of the file's inches in database units.
+    static lPOINT inches(double x, double y) {
+        const double per_inch = g_db_units_per_mil * 1000.0;
+        return lPOINT(int32_t(std::lround(x * per_inch)), int32_t(std::lround(y * per_inch)));
+    }
+    static std::map<int32_t, int> pad_nets(int layer) {
+        std::map<int32_t, int> nets;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_PAD)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                        ++nets[*item_net_word(KIND_PAD, i) & ~63];
+        return nets;
+    }
+    std::vector<std::string> boxes;
+};
+
+TEST_F(NetlistExtractionMenuTest, ContourExtractionMatchesTheReferenceNetlist) {
+    ASSERT_TRUE(ExtractNetlist("Contour", nullptr)) << g_last_error_text.GetString();
+    EXPECT_NE(g_netlist_last_message.Find("Netlist finished"), -1)
+        << g_netlist_last_message.GetString();
+    EXPECT_EQ(pad_nets(1).count(NET_NONE), 0u) << "every top pad lies on copper";
+    std::string report;
+    const NETCMP_RESULT r = compare_with_reference(report);
+    EXPECT_EQ(r.errors, 0) << report;
+    EXPECT_GT(r.nut_nets, 10) << report;
+}
+
+TEST_F(NetlistExtractionMenuTest, SeededTraceBetweenTwoNetsIsOneShort) {
+    // R1's pins: GND at (1.99, 1.95), unnamed_net18 at (1.99, 2.35).
+    int slot = k_no_dcode_slot;
+    for (REGION* r = ELEMENT_TABLES[0].layers[2].head->first; r && slot == k_no_dcode_slot;
+         r = r->next)
+        if (r->kind == KIND_TRACE)
+            slot = r->slot;
+    ASSERT_NE(slot, k_no_dcode_slot);
+    EL_PLACE{0, 2, 1}.add_region(KIND_TRACE, slot);
+    add_trace_item(END_PTS{inches(1.99, 1.95), inches(1.99, 2.35)});
+    ASSERT_TRUE(ExtractNetlist("Contour", nullptr)) << g_last_error_text.GetString();
+    std::string report;
+    compare_with_reference(report);
+    ASSERT_NE(g_net_compare_errors, nullptr) << report;
+    std::map<uint32_t, int> kinds;
+    for (const ERROR_DESC& e : g_net_compare_errors->errors)
+        ++kinds[e.kind];
+    EXPECT_EQ(kinds[k_netcmp_short], 1) << report;
+    EXPECT_EQ(kinds[k_netcmp_open], 0) << report;
+}
+
+TEST_F(NetlistExtractionMenuTest, ExtractVectorFromTheMenuGivesThePadsTheirNets) {
+    set_messages_mode(1);
+    run_menu_item(k_cmd_extract_vector_netlist);
+    EXPECT_NE(g_netlist_last_message.Find("NETLIST completed"), -1)
+        << g_netlist_last_message.GetString() << " / " << g_last_error_text.GetString();
+    const auto nets = pad_nets(1);
+    EXPECT_EQ(nets.count(NET_NONE), 0u);
+    EXPECT_GT(nets.size(), 10u);
+    // The run's working files were made in a private folder: nothing beside the board.
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("tarn", 0), std::string::npos)
+            << entry.path();
+}
+
+TEST_F(NetlistExtractionMenuTest, ConnectivityToolSelectsTheNetAndGivesTheJobBack) {
+    const std::string before = save("before.bin");
+    ASSERT_FALSE(before.empty());
+    run_menu_item(k_cmd_electrically_connected);
+    ASSERT_EQ(g_active_tool.command, k_cmd_electrically_connected) << g_last_error_text.GetString();
+    ASSERT_TRUE(connectivity_tool_holds_result()) << g_last_error_text.GetString();
+    // R1's GND pin: its whole net on both sides, one net only.
+    click_at(inches(1.99, 1.95));
+    const int64_t selected = ELEMENT_TABLES[1].count_elements();
+    EXPECT_GT(selected, 2);
+    std::set<int32_t> nets;
+    for (int l = 1; l <= ELEMENT_TABLES[1].highest_layer; ++l)
+        for (SUBLAYER* s = ELEMENT_TABLES[1].layers[l].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->is_leaf())
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                        if (int32_t* w = item_net_word(r->kind, i))
+                            nets.insert(*w & ~63);
+    EXPECT_EQ(nets.size(), 1u);
+    EXPECT_GT(ELEMENT_TABLES[1].layers[1].count_elements() +
+                  ELEMENT_TABLES[1].layers[2].count_elements(),
+              0);
+    // The tool's command again ends it: the job is as it was.
+    run_menu_item(k_cmd_electrically_connected);
+    EXPECT_EQ(g_active_tool.command, 0u);
+    EXPECT_FALSE(connectivity_tool_holds_result());
+    EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 0);
+    EXPECT_TRUE(save("after.bin") == before) << "the job file changed";
+}
+
+} // namespace
