@@ -209,6 +209,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 3: a number was expected"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DpfImport, EveryTruncationConvertsOrIsRefused) {
+    const std::string whole = read_all(k_board);
+    for (size_t cut = 0; cut < whole.size(); cut += 7) {
+        std::string gerber, error;
+        if (Dunmore::dpf_to_gerber_text(whole.substr(0, cut), gerber, error))
+            EXPECT_NE(gerber.find("M02*"), std::string::npos) << cut;
+        else
+            EXPECT_EQ(error.rfind("line ", 0), 0u) << cut << ": " << error;
+    }
+}
+
 TEST_F(DpfImport, NestedBlocksAreCappedNotExploded) {
     // Ten nested blocks of ten copies each would be 10^10 flashes: the output cap stops it.
     std::string text = "U=MM X0,1Y0,1\n";

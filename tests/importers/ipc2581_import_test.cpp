@@ -496,6 +496,23 @@ TEST_F(Ipc2581Import, TextMeasuringNothingTakesItsBoxHeight) {
         << "two lines: the first stands one height up";
 }
 
+TEST_F(Ipc2581Import, EveryTruncationEndsCleanly) {
+    // The file cut anywhere: a parse error (or, cut in the trailing text, a whole import); the
+    // step-and-repeat path is never left behind.
+    const std::string whole = read_all(fixture("panel.xml"));
+    int errors = 0;
+    for (size_t cut = 0; cut < whole.size(); cut += 37) {
+        reset_database();
+        NetlistJobEnv::reset_netlist_state();
+        KRV::g_packages.clear();
+        messages = RecordingMessages();
+        if (!import_text(whole.substr(0, cut), "turned"))
+            ++errors;
+        ASSERT_TRUE(SR_STACK_ARRAY.empty()) << cut;
+    }
+    EXPECT_GT(errors, 0);
+}
+
 TEST_F(Ipc2581Import, ThroughTheDispatcherWithItsOwnLayers) {
     // The program's messages: a file with one step needs no choice.
     const std::string path = testing::TempDir() + "/ipc2581_one_step.xml";
