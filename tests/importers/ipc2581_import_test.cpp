@@ -15,12 +15,15 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
+#include "database/job_file.h"
 #include "database/layer_sets.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/IUserMessages.h"
 #include "foundation/NAME_ID_MAP.h"
 #include "foundation/units.h"
 #include "importers/ipc2581/IPC2581_READER.h"
+#include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
 
 #include <gtest/gtest.h>
@@ -494,6 +497,32 @@ TEST_F(Ipc2581Import, TextMeasuringNothingTakesItsBoxHeight) {
     EXPECT_GT(group->texts[1].height, 0);
     EXPECT_EQ(group->texts[1].position.y, group->texts[1].height)
         << "two lines: the first stands one height up";
+}
+
+TEST_F(Ipc2581Import, TurnedPanelSurvivesSavingAndReopening) {
+    ASSERT_TRUE(import_file("panel.xml", "turned"));
+    const int top = layer_named("TOP");
+    const CONTENT before = content_of(top);
+    const int components = content_of(layer_named("Top Components")).components;
+    const size_t packages = KRV::g_packages.size();
+    ASSERT_GT(components, 0);
+    TestFolder folder;
+    const std::string job = folder.file("panel.bin");
+    ASSERT_TRUE(save_job_file(job.c_str(), 14, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+                              LAYER_CHOOSER_BASE::all_layers(), 1));
+    clear_database(true, false);
+    KRV::g_packages.clear();
+    ASSERT_TRUE(open_job_file(job.c_str(), false));
+    const CONTENT after = content_of(top);
+    EXPECT_EQ(after.pads, before.pads);
+    EXPECT_EQ(after.traces, before.traces);
+    EXPECT_EQ(after.texts, before.texts);
+    ASSERT_EQ(after.blocks.size(), before.blocks.size());
+    EXPECT_EQ(after.blocks[0]->ny, 4);
+    EXPECT_EQ(content_of(layer_named("Top Components")).components, components);
+    EXPECT_EQ(KRV::g_packages.size(), packages);
+    for (const TRACE_ITEM* t : after.trace_items)
+        EXPECT_EQ(net_of(t->net), named_net("GND")) << "nets kept";
 }
 
 TEST_F(Ipc2581Import, EveryTruncationEndsCleanly) {
