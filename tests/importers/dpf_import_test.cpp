@@ -10,6 +10,8 @@
 #include "database/REGION.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/job_file.h"
 #include "database/layer_sets.h"
 #include "foundation/NAME_ID_MAP.h"
 #include "foundation/messages.h"
@@ -156,6 +158,28 @@ TEST_F(DpfImport, BoardComesInWithCountsNetsBlocksAndExtent) {
     // The conversion's folder is gone; the DPF file's own folder and file stay.
     EXPECT_FALSE(fs::exists(Dunmore::last_conversion_folder().GetString()));
     EXPECT_TRUE(fs::exists(copy));
+}
+
+TEST_F(DpfImport, ImportedBoardSurvivesSavingAndReopening) {
+    TestFolder folder;
+    const std::string copy = folder.file("board.dpf");
+    fs::copy_file(k_board, copy);
+    ASSERT_TRUE(import_dpf(copy.c_str(), 1)) << g_last_error_text.GetString();
+    const COUNTS before = counts_of(1);
+    const std::string job = folder.file("board.bin");
+    ASSERT_TRUE(save_job_file(job.c_str(), 14, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+                              LAYER_CHOOSER_BASE::all_layers(), 1));
+    clear_database(true, false);
+    ASSERT_TRUE(open_job_file(job.c_str(), false));
+    const COUNTS after = counts_of(1);
+    EXPECT_EQ(after.pads, before.pads);
+    EXPECT_EQ(after.traces, before.traces);
+    EXPECT_EQ(after.arcs, before.arcs);
+    EXPECT_EQ(after.polygons, before.polygons);
+    EXPECT_EQ(after.blocks, before.blocks);
+    EXPECT_EQ(after.nets, before.nets);
+    EXPECT_EQ(after.box.xmin, before.box.xmin);
+    EXPECT_EQ(after.box.ymax, before.box.ymax);
 }
 
 TEST_F(DpfImport, TheDispatcherRecognisesDpf) {
