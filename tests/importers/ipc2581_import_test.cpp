@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -362,6 +363,43 @@ TEST_F(Ipc2581Import, OneStepIsTakenWithoutAskingAndCancelImportsNothing) {
     EXPECT_EQ(messages.asked, 1);
     EXPECT_EQ(highest_layer_in_use(), 0) << "Cancel imports nothing";
     EXPECT_EQ(LAYER_DESCRIPTORS[1].name.str(), "") << "and names no layer";
+}
+
+TEST_F(Ipc2581Import, ShapesShareTheirDcodes) {
+    const std::string dictionary =
+        "<Content><DictionaryLineDesc><EntryLineDesc id=\"L1\"><LineDesc lineEnd=\"ROUND\" "
+        "lineWidth=\"0.1\"/></EntryLineDesc></DictionaryLineDesc><DictionaryStandard>"
+        "<EntryStandard id=\"C1\"><Circle diameter=\"1\"/></EntryStandard><EntryStandard "
+        "id=\"R1\"><RectCenter width=\"2\" height=\"1\"/></EntryStandard>"
+        "</DictionaryStandard></Content>";
+    const auto pad = [](double x, const char* id, double rotation) {
+        std::ostringstream s;
+        s << "<Pad><Location x=\"" << x << "\" y=\"0\"/><Xform rotation=\"" << rotation
+          << "\"/><StandardPrimitiveRef id=\"" << id << "\"/></Pad>";
+        return s.str();
+    };
+    const std::string step =
+        "<Step name=\"s\"><LayerFeature layerRef=\"TOP\"><Set><Features>"
+        "<Line startX=\"0\" startY=\"0\" endX=\"1\" endY=\"0\"><LineDescRef id=\"L1\"/></Line>"
+        "<Line startX=\"5\" startY=\"5\" endX=\"5\" endY=\"5\"><LineDescRef id=\"NONE\"/></Line>"
+        "</Features><Features><Line startX=\"0\" startY=\"1\" endX=\"1\" endY=\"1\">"
+        "<LineDesc lineEnd=\"ROUND\" lineWidth=\"0.1\"/></Line></Features>" +
+        pad(1, "C1", 0) + pad(2, "C1", 45) + pad(3, "R1", 0) + pad(4, "R1", 90) + pad(5, "R1", 90) +
+        "</Set></LayerFeature></Step>";
+    ASSERT_TRUE(import_text(document(k_one_layer, step, dictionary))) << messages.errors.front();
+    int trace_regions = 0;
+    std::set<int> pad_slots;
+    for (SUBLAYER* sl = ELEMENT_TABLES[0].layers[1].head; sl; sl = sl->next)
+        for (REGION* r = sl->first; r; r = r->next) {
+            trace_regions += r->kind == KIND_TRACE;
+            if (r->kind == KIND_PAD)
+                pad_slots.insert(r->slot);
+        }
+    EXPECT_EQ(trace_regions, 1) << "equal widths share one D code and one trace region; the "
+                                   "line of equal ends reads no line description";
+    EXPECT_EQ(content_of(1).traces, 2);
+    EXPECT_EQ(pad_slots.size(), 3u) << "the circle turned keeps its D code; the rectangle "
+                                       "turned by 90 gets one more, once";
 }
 
 TEST_F(Ipc2581Import, PadRepeatedAtOnePlaceIsAddedOnce) {
