@@ -159,7 +159,8 @@ private:
     std::string coord(double v) const {
         const double scaled = std::round(to_out(v) * 1e6);
         if (std::fabs(scaled) > 2e15)
-            throw DPF_ERROR("a coordinate lies out of range");
+            throw DPF_ERROR("line " + std::to_string(line_number()) +
+                            ": a coordinate lies out of range");
         return std::to_string(static_cast<long long>(scaled));
     }
     std::string xy(POINT_D q) const {

@@ -258,8 +258,6 @@ double IPC2581_READER::units_factor(const char* text, bool present) {
         return db_units_per(3);
     if (strcasecmp(text, "INCH") == 0)
         return db_units_per(0);
-    if (strcasecmp(text, "MICRON") == 0)
-        return db_units_per(3) / 1000.0;
     error("Unknown units: %s", text);
 }
 

@@ -10,6 +10,8 @@
 #include "database/REGION.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/LAYER_CHOOSER_BASE.h"
+#include "database/job_file.h"
 #include "database/layer_sets.h"
 #include "foundation/NAME_ID_MAP.h"
 #include "foundation/messages.h"
@@ -158,6 +160,28 @@ TEST_F(DpfImport, BoardComesInWithCountsNetsBlocksAndExtent) {
     EXPECT_TRUE(fs::exists(copy));
 }
 
+TEST_F(DpfImport, ImportedBoardSurvivesSavingAndReopening) {
+    TestFolder folder;
+    const std::string copy = folder.file("board.dpf");
+    fs::copy_file(k_board, copy);
+    ASSERT_TRUE(import_dpf(copy.c_str(), 1)) << g_last_error_text.GetString();
+    const COUNTS before = counts_of(1);
+    const std::string job = folder.file("board.bin");
+    ASSERT_TRUE(save_job_file(job.c_str(), 14, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+                              LAYER_CHOOSER_BASE::all_layers(), 1));
+    clear_database(true, false);
+    ASSERT_TRUE(open_job_file(job.c_str(), false));
+    const COUNTS after = counts_of(1);
+    EXPECT_EQ(after.pads, before.pads);
+    EXPECT_EQ(after.traces, before.traces);
+    EXPECT_EQ(after.arcs, before.arcs);
+    EXPECT_EQ(after.polygons, before.polygons);
+    EXPECT_EQ(after.blocks, before.blocks);
+    EXPECT_EQ(after.nets, before.nets);
+    EXPECT_EQ(after.box.xmin, before.box.xmin);
+    EXPECT_EQ(after.box.ymax, before.box.ymax);
+}
+
 TEST_F(DpfImport, TheDispatcherRecognisesDpf) {
     IMPORT_FILE_INFO info;
     info.name = k_board.c_str();
@@ -208,6 +232,17 @@ INSTANTIATE_TEST_SUITE_P(
         BAD_DPF{"huge_number", "U=MM X0,1Y0,1\nA10=C,1\n F1e300,1\n",
                 "line 3: a number was expected"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DpfImport, EveryTruncationConvertsOrIsRefused) {
+    const std::string whole = read_all(k_board);
+    for (size_t cut = 0; cut < whole.size(); cut += 7) {
+        std::string gerber, error;
+        if (Dunmore::dpf_to_gerber_text(whole.substr(0, cut), gerber, error))
+            EXPECT_NE(gerber.find("M02*"), std::string::npos) << cut;
+        else
+            EXPECT_EQ(error.rfind("line ", 0), 0u) << cut << ": " << error;
+    }
+}
 
 TEST_F(DpfImport, NestedBlocksAreCappedNotExploded) {
     // Ten nested blocks of ten copies each would be 10^10 flashes: the output cap stops it.

@@ -15,12 +15,15 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
+#include "database/job_file.h"
 #include "database/layer_sets.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/IUserMessages.h"
 #include "foundation/NAME_ID_MAP.h"
 #include "foundation/units.h"
 #include "importers/ipc2581/IPC2581_READER.h"
+#include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -361,6 +365,43 @@ TEST_F(Ipc2581Import, OneStepIsTakenWithoutAskingAndCancelImportsNothing) {
     EXPECT_EQ(LAYER_DESCRIPTORS[1].name.str(), "") << "and names no layer";
 }
 
+TEST_F(Ipc2581Import, ShapesShareTheirDcodes) {
+    const std::string dictionary =
+        "<Content><DictionaryLineDesc><EntryLineDesc id=\"L1\"><LineDesc lineEnd=\"ROUND\" "
+        "lineWidth=\"0.1\"/></EntryLineDesc></DictionaryLineDesc><DictionaryStandard>"
+        "<EntryStandard id=\"C1\"><Circle diameter=\"1\"/></EntryStandard><EntryStandard "
+        "id=\"R1\"><RectCenter width=\"2\" height=\"1\"/></EntryStandard>"
+        "</DictionaryStandard></Content>";
+    const auto pad = [](double x, const char* id, double rotation) {
+        std::ostringstream s;
+        s << "<Pad><Location x=\"" << x << "\" y=\"0\"/><Xform rotation=\"" << rotation
+          << "\"/><StandardPrimitiveRef id=\"" << id << "\"/></Pad>";
+        return s.str();
+    };
+    const std::string step =
+        "<Step name=\"s\"><LayerFeature layerRef=\"TOP\"><Set><Features>"
+        "<Line startX=\"0\" startY=\"0\" endX=\"1\" endY=\"0\"><LineDescRef id=\"L1\"/></Line>"
+        "<Line startX=\"5\" startY=\"5\" endX=\"5\" endY=\"5\"><LineDescRef id=\"NONE\"/></Line>"
+        "</Features><Features><Line startX=\"0\" startY=\"1\" endX=\"1\" endY=\"1\">"
+        "<LineDesc lineEnd=\"ROUND\" lineWidth=\"0.1\"/></Line></Features>" +
+        pad(1, "C1", 0) + pad(2, "C1", 45) + pad(3, "R1", 0) + pad(4, "R1", 90) + pad(5, "R1", 90) +
+        "</Set></LayerFeature></Step>";
+    ASSERT_TRUE(import_text(document(k_one_layer, step, dictionary))) << messages.errors.front();
+    int trace_regions = 0;
+    std::set<int> pad_slots;
+    for (SUBLAYER* sl = ELEMENT_TABLES[0].layers[1].head; sl; sl = sl->next)
+        for (REGION* r = sl->first; r; r = r->next) {
+            trace_regions += r->kind == KIND_TRACE;
+            if (r->kind == KIND_PAD)
+                pad_slots.insert(r->slot);
+        }
+    EXPECT_EQ(trace_regions, 1) << "equal widths share one D code and one trace region; the "
+                                   "line of equal ends reads no line description";
+    EXPECT_EQ(content_of(1).traces, 2);
+    EXPECT_EQ(pad_slots.size(), 3u) << "the circle turned keeps its D code; the rectangle "
+                                       "turned by 90 gets one more, once";
+}
+
 TEST_F(Ipc2581Import, PadRepeatedAtOnePlaceIsAddedOnce) {
     const std::string step = "<Step name=\"s\"><LayerFeature layerRef=\"TOP\">"
                              "<Set net=\"A\"><Pad><Location x=\"1\" y=\"1\"/>"
@@ -494,6 +535,49 @@ TEST_F(Ipc2581Import, TextMeasuringNothingTakesItsBoxHeight) {
     EXPECT_GT(group->texts[1].height, 0);
     EXPECT_EQ(group->texts[1].position.y, group->texts[1].height)
         << "two lines: the first stands one height up";
+}
+
+TEST_F(Ipc2581Import, TurnedPanelSurvivesSavingAndReopening) {
+    ASSERT_TRUE(import_file("panel.xml", "turned"));
+    const int top = layer_named("TOP");
+    const CONTENT before = content_of(top);
+    const int components = content_of(layer_named("Top Components")).components;
+    const size_t packages = KRV::g_packages.size();
+    ASSERT_GT(components, 0);
+    TestFolder folder;
+    const std::string job = folder.file("panel.bin");
+    ASSERT_TRUE(save_job_file(job.c_str(), 14, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+                              LAYER_CHOOSER_BASE::all_layers(), 1));
+    clear_database(true, false);
+    KRV::g_packages.clear();
+    ASSERT_TRUE(open_job_file(job.c_str(), false));
+    const CONTENT after = content_of(top);
+    EXPECT_EQ(after.pads, before.pads);
+    EXPECT_EQ(after.traces, before.traces);
+    EXPECT_EQ(after.texts, before.texts);
+    ASSERT_EQ(after.blocks.size(), before.blocks.size());
+    EXPECT_EQ(after.blocks[0]->ny, 4);
+    EXPECT_EQ(content_of(layer_named("Top Components")).components, components);
+    EXPECT_EQ(KRV::g_packages.size(), packages);
+    for (const TRACE_ITEM* t : after.trace_items)
+        EXPECT_EQ(net_of(t->net), named_net("GND")) << "nets kept";
+}
+
+TEST_F(Ipc2581Import, EveryTruncationEndsCleanly) {
+    // The file cut anywhere: a parse error (or, cut in the trailing text, a whole import); the
+    // step-and-repeat path is never left behind.
+    const std::string whole = read_all(fixture("panel.xml"));
+    int errors = 0;
+    for (size_t cut = 0; cut < whole.size(); cut += 37) {
+        reset_database();
+        NetlistJobEnv::reset_netlist_state();
+        KRV::g_packages.clear();
+        messages = RecordingMessages();
+        if (!import_text(whole.substr(0, cut), "turned"))
+            ++errors;
+        ASSERT_TRUE(SR_STACK_ARRAY.empty()) << cut;
+    }
+    EXPECT_GT(errors, 0);
 }
 
 TEST_F(Ipc2581Import, ThroughTheDispatcherWithItsOwnLayers) {

@@ -4,6 +4,7 @@
 // line's road); a DPF file chosen in its dialog comes in on one layer.
 #include "app/CFileImportDialog.h"
 #include "app/dialogs/picker_dialogs.h"
+#include "chosen_file_driver.h"
 #include "components/PackageStore.h"
 #include "database/LYDESC.h"
 #include "database/layer_sets.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,15 +55,11 @@ protected:
     }
 };
 
+// The import dialog answered with the folder's file.
 std::function<void(QDialog&)> choose(const TestFolder& folder, const char* name) {
     return [&folder, name](QDialog& d) {
-        auto* open = dynamic_cast<CFileImportDialog*>(&d);
-        ASSERT_NE(open, nullptr);
-        open->setDirectory(QString::fromStdString(folder.path().string()));
-        auto* edit = open->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(edit, nullptr);
-        edit->setText(name);
-        open->accept();
+        EXPECT_NE(dynamic_cast<CFileImportDialog*>(&d), nullptr);
+        choose_file(d, folder.file(name));
     };
 }
 
