@@ -5,7 +5,7 @@
 // step that gives back the identical pads, and keeps the model. A sheet cancelled or a model
 // that makes nothing leaves the board and the current model as they were. The inverted page's
 // Simple and nose follow Rounded; the pages' values are there again after a restart.
-#include "real_app_env.h"
+#include "stencil_sheet_env.h"
 #include "view_mouse_events.h"
 
 #include "app/dialogs/CPropertySheet.h"
@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <span>
 
 namespace {
 
@@ -47,13 +48,6 @@ const MIL_POINT k_pair_a[2] = {{1307.8, 429.8}, {1307.8, 496.7}};
 const MIL_POINT k_pair_b[2] = {{1145.3, 844.8}, {1145.3, 911.7}};
 const MIL_POINT k_pair_c[2] = {{1045.3, 844.8}, {1045.3, 911.7}};
 const MIL_POINT k_part[4] = {{2574.6, 994.8}, {2484.1, 994.8}, {2484.1, 1140.5}, {2574.6, 1140.5}};
-
-int paste_layer() {
-    for (int l = 1; l <= 255; ++l)
-        if (layer_desc(l).name.str().find(".gtp") != std::string::npos)
-            return l;
-    return 0;
-}
 
 lPOINT db_point(MIL_POINT p) {
     return {int32_t(std::lround(p.x * g_db_units_per_mil)),
@@ -136,39 +130,20 @@ bool has(const std::vector<std::string>& ids, unsigned id) {
     return std::find(ids.begin(), ids.end(), std::to_string(id)) != ids.end();
 }
 
-class StencilPairCommandsTest : public RealAppEnv {
+class StencilPairCommandsTest : public StencilSheetEnv {
 protected:
-    void SetUp() override {
-        RealAppEnv::SetUp();
-        clear_current_stencil_model();
-        QObject::connect(&closer_, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                    boxes_.push_back(box->text().toStdString());
-                    box->close();
-                }
-        });
-        closer_.start(20);
-    }
     void TearDown() override {
         g_active_tool.clear();
-        clear_current_stencil_model();
-        RealAppEnv::TearDown();
+        StencilSheetEnv::TearDown();
     }
     void open_mixtape() {
         open_board_copy(k_mixtape, "mixtape");
         if (HasFatalFailure())
             return;
-        paste_ = paste_layer();
+        paste_ = layer_named(".gtp");
         ASSERT_GT(paste_, 0);
         view_ = focus_current_view();
         ASSERT_NE(view_, nullptr);
-    }
-    static void set_text(CPropertySheet& sheet, int page, int id, const char* text) {
-        sheet.set_active_page(page);
-        auto* edit = qobject_cast<QLineEdit*>(sheet.page(page)->field(id));
-        ASSERT_NE(edit, nullptr) << id;
-        edit->setText(text);
     }
     static void set_check(CPropertySheet& sheet, int page, int id, bool on) {
         sheet.set_active_page(page);
@@ -187,15 +162,6 @@ protected:
         set_check(sheet, swell, CStencilSwell::k_id_symmetrical, true);
         set_text(sheet, swell, CStencilSwell::k_id_value, "-2mil");
         set_check(sheet, swell + 1, CRoundedCorners::k_id_round, false);
-    }
-    // OK pressed: true when the sheet closed; the last box's text otherwise.
-    bool press_ok(CPropertySheet& sheet, std::string& box) {
-        boxes_.clear();
-        sheet.accept();
-        for (int i = 0; i < 20 && boxes_.empty() && sheet.result() != QDialog::Accepted; ++i)
-            QApplication::processEvents();
-        box = boxes_.empty() ? "" : boxes_.back();
-        return sheet.result() == QDialog::Accepted;
     }
     // The next sheet: its caption checked, filled by `fill`, captured, then OK.
     void answer_sheet(const char* caption, const char* capture,
@@ -217,20 +183,21 @@ protected:
         run_menu_item(33031); // Stretch Traces
         ASSERT_NE(g_active_tool.command, 0u);
     }
-    // After a pair made from pads of `pad_size` (mils, x by y): the two new polygons have the
-    // pad size reduced by 2 mil a side and are centred on the pads; one undo step gives back
-    // exactly the elements there were.
-    void expect_pair_made(const MIL_POINT (&pair)[2], const std::vector<std::string>& before,
-                          int kind) {
+    // After apertures were made for the pads at `places` (each `pad_w` x `pad_h` mils): one
+    // component converted, a polygon per pad of the pad size reduced by 2 mil a side centred on
+    // its pad, and the model kept; one undo step gives back exactly the elements there were.
+    void expect_made(std::span<const MIL_POINT> places, double pad_w, double pad_h,
+                     const std::vector<std::string>& before, int kind,
+                     const char* capture = nullptr) {
         EXPECT_EQ(g_active_tool.command, 0u) << "the row ends the active tool";
         EXPECT_EQ(g_status_text.str(), "One component converted");
         ASSERT_NE(g_current_stencil_model, nullptr);
         EXPECT_EQ(g_current_stencil_model->kind, kind);
         const std::vector<lRECT> boxes = polygon_boxes(paste_);
-        ASSERT_EQ(boxes.size(), polygons_before_ + 2);
-        EXPECT_EQ(pads_on(paste_), pads_before_ - 2);
-        const int32_t w = to_db_units(39.4 - 4), h = to_db_units(43.3 - 4);
-        for (const MIL_POINT& p : pair) {
+        ASSERT_EQ(boxes.size(), polygons_before_ + places.size());
+        EXPECT_EQ(pads_on(paste_), pads_before_ - int(places.size()));
+        const int32_t w = to_db_units(pad_w - 4), h = to_db_units(pad_h - 4);
+        for (const MIL_POINT& p : places) {
             const lPOINT c = db_point(p);
             const bool found = std::any_of(boxes.begin(), boxes.end(), [&](const lRECT& b) {
                 return std::abs(b.width() - w) <= 2 && std::abs(b.height() - h) <= 2 &&
@@ -239,9 +206,17 @@ protected:
             });
             EXPECT_TRUE(found) << "no aperture of the reduced pad size at " << p.x << "," << p.y;
         }
+        if (capture)
+            save_ui_capture(app->main_frame(), capture);
         ASSERT_TRUE(undo_available());
         run_menu_item(57643); // Edit > Undo: one step gives the pads back
         EXPECT_EQ(layer_elements(paste_), before);
+        EXPECT_FALSE(undo_available()) << "the row made one undo step";
+    }
+    // The D12 pair: 39.4 x 43.3 mil pads.
+    void expect_pair_made(const MIL_POINT (&pair)[2], const std::vector<std::string>& before,
+                          int kind, const char* capture = nullptr) {
+        expect_made(pair, 39.4, 43.3, before, kind, capture);
     }
     void note_counts() {
         polygons_before_ = polygon_boxes(paste_).size();
@@ -253,8 +228,6 @@ protected:
     size_t polygons_before_ = 0;
     int pads_before_ = 0;
     int sheets_ = 0;
-    QTimer closer_;
-    std::vector<std::string> boxes_;
 };
 
 TEST_F(StencilPairCommandsTest, EachPairRowFromItsMenuItemMakesAperturesInOneUndoStep) {
@@ -289,9 +262,8 @@ TEST_F(StencilPairCommandsTest, EachPairRowFromItsMenuItemMakesAperturesInOneUnd
         set_text(sheet, 0, CStencilHomeBase::k_id_shoulder, "15mil");
     });
     run_menu_item(k_cmd_stencil_homebase);
-    expect_pair_made(k_pair_a, board, STENCIL_HOMEBASE);
+    expect_pair_made(k_pair_a, board, STENCIL_HOMEBASE, "stencil_homebase_board.png");
     ASSERT_FALSE(HasFatalFailure());
-    save_ui_capture(app->main_frame(), "stencil_homebase_board.png");
 
     // Inverted homebase.
     ASSERT_EQ(select_pads_at(paste_, k_pair_a, 2), 2);
@@ -364,27 +336,7 @@ TEST_F(StencilPairCommandsTest, EachPairRowFromItsMenuItemMakesAperturesInOneUnd
         EXPECT_TRUE(press_ok(sheet, box)) << box;
     };
     run_menu_item(k_cmd_stencil_component);
-    EXPECT_EQ(g_active_tool.command, 0u);
-    EXPECT_EQ(g_status_text.str(), "One component converted");
-    ASSERT_NE(g_current_stencil_model, nullptr);
-    EXPECT_EQ(g_current_stencil_model->kind, STENCIL_COMPONENT);
-    const std::vector<lRECT> boxes = polygon_boxes(paste_);
-    EXPECT_EQ(boxes.size(), polygons_before_ + 4);
-    EXPECT_EQ(pads_on(paste_), pads_before_ - 4);
-    const int32_t w = to_db_units(43.3 - 4), h = to_db_units(74.8 - 4);
-    for (const MIL_POINT& p : k_part) {
-        const lPOINT c = db_point(p);
-        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
-                                [&](const lRECT& b) {
-                                    return std::abs(b.width() - w) <= 2 &&
-                                           std::abs(b.height() - h) <= 2 &&
-                                           std::abs((int64_t(b.xmin) + b.xmax) / 2 - c.x) <= 2 &&
-                                           std::abs((int64_t(b.ymin) + b.ymax) / 2 - c.y) <= 2;
-                                }))
-            << p.x << "," << p.y;
-    }
-    run_menu_item(57643);
-    EXPECT_EQ(layer_elements(paste_), board);
+    expect_made(k_part, 43.3, 74.8, board, STENCIL_COMPONENT, "stencil_component_board.png");
     g_modal_driver = nullptr;
 }
 
