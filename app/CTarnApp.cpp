@@ -22,6 +22,7 @@
 #include "app/centroid_commands.h"
 #include "app/landing_commands.h"
 #include "app/stencil_commands.h"
+#include "app/stencil_pair_commands.h"
 #include "app/stencil_check_commands.h"
 #include "app/component_file_commands.h"
 #include "app/component_package_commands.h"
@@ -589,6 +590,7 @@ void CTarnApp::register_document_commands() {
     register_component_package_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_landing_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_stencil_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_stencil_pair_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_stencil_check_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     // The mouse tools beside the view, the layer pair rows, special selections, Print Setup.
     install_mouse_tool_clicks();

@@ -16,10 +16,14 @@ bool stencil_windows_command(QWidget* parent) {
     sheet.add_page(new CStencilSplit);
     sheet.add_page(new CStencilSwell(false));
     sheet.add_page(new CRoundedCorners);
+    return run_stencil_sheet(sheet, [] { return generate_from_settings(STENCIL_WINDOWS, 0); });
+}
+
+bool run_stencil_sheet(CPropertySheet& sheet, const std::function<bool()>& generate) {
     if (run_modal(sheet) != QDialog::Accepted)
         return false;
     const CWaitCursor wait;
-    const bool made = generate_from_settings(STENCIL_WINDOWS, 0);
+    const bool made = generate();
     notify_data_changed(false, made);
     return made;
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class CPropertySheet;
 class QWidget;
 
 inline constexpr unsigned k_cmd_stencil_windows = 33488;
@@ -17,3 +18,7 @@ void register_stencil_commands(CommandRouter& router, const std::function<QWidge
 // Shows the sheet; on OK generates the windows. False when the sheet was cancelled or nothing
 // was made.
 bool stencil_windows_command(QWidget* parent);
+
+// Runs a stencil sheet; on OK (the pages have stored their settings) generates under the wait
+// cursor and tells the document. False when the sheet was cancelled or nothing was made.
+bool run_stencil_sheet(CPropertySheet& sheet, const std::function<bool()>& generate);

@@ -1,6 +1,7 @@
 #include "app/view_context_menu.h"
 
 #include "app/main_menu.h"
+#include "app/stencil_pair_commands.h"
 
 #include <algorithm>
 #include <span>
@@ -138,6 +139,7 @@ std::vector<VIEW_MENU_ROW> view_context_menu_rows(const VIEW_MENU_SITUATION& s) 
         rows.push_back(item(33170, "Step And Repeat Properties"));
     if (s.selected_items == 1 && s.single_is_text_block && !contains(s.recent, 33321))
         rows.push_back(item(33321, "Text Properties"));
+    add_stencil_menu_items(rows, {s.stencil_items, s.stencil_pair, s.stencil_model});
     rows.push_back(item(32933, "Drag &Crosshair\tSpace"));
     append_copy(rows, 33030, s);
     if (s.edge_distances_shown)

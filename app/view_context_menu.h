@@ -16,6 +16,11 @@ struct VIEW_MENU_SITUATION {
     int selected_items = 0;
     bool single_is_step_repeat = false;
     bool single_is_text_block = false;
+    // The stencil entries: the selected items as get_two_selected_items counts them (-1 for
+    // more than two), whether two form a stencil pair, whether a current stencil model exists.
+    int stencil_items = 0;
+    bool stencil_pair = false;
+    bool stencil_model = false;
     bool polar_coordinates = false;
     bool edge_distances_shown = false;
     int current_dcode = 10;

@@ -7,11 +7,13 @@
 #include "foundation/values_with_units.h"
 #include "stencil/stencil_model.h"
 #include "stencil/stencil_settings.h"
+#include "stencil/ui/stencil_pair_picture.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +38,33 @@ CString unit_note() {
     note.Format("If no units appear (only number) the default unit, '%s', will be assumed",
                 current_unit_name());
     return note;
+}
+
+// Checks each value edit of a geometry page, in order.
+bool ddv_value_fields(const CPropertyPage& page, DATA_EXCHANGE& dx,
+                      const std::vector<std::pair<int, int>>& fields) {
+    for (const auto& field : fields) {
+        if (!ddv_stencil_value(dx, field.first, text_of(page, field.first)))
+            return false;
+    }
+    return true;
+}
+
+// Stores the normal form of each value edit into its slot.
+void store_value_fields(const CPropertyPage& page, const std::vector<std::pair<int, int>>& fields) {
+    for (const auto& [id, slot] : fields) {
+        CString value = text_of(page, id);
+        if (is_valid_stencil_value(value))
+            set_stencil_value_text(slot, value);
+    }
+}
+
+// The two notes of a geometry page.
+void add_value_notes(QLayout* layout, QLabel* note, QLabel* unit) {
+    note->setWordWrap(true);
+    unit->setWordWrap(true);
+    layout->addWidget(note);
+    layout->addWidget(unit);
 }
 
 // An integer 1 .. 1000 typed in the field.
@@ -227,4 +256,152 @@ void CStencilSplit::OnOK() {
         if (static_cast<QRadioButton*>(field(ids[m]))->isChecked())
             mode = m;
     g_app_settings.set(settings_field::windows_diagonal_mode, mode);
+}
+
+CStencilHomeBase::CStencilHomeBase(bool inverted)
+    : CPropertyPage("Geometry", inverted ? 1814 : 1813), inverted_(inverted) {
+    const uint8_t flags = g_app_settings.get(settings_field::stencil_flags);
+    const uint8_t flags2 = g_app_settings.get(settings_field::stencil_flags2);
+    auto* outer = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout;
+    outer->addLayout(layout);
+    auto* facing_in = add(k_id_facing_in, new QRadioButton("Facing &In", this));
+    auto* facing_out = add(k_id_facing_out, new QRadioButton("Facing &Out", this));
+    auto* facing = new QButtonGroup(this);
+    facing->addButton(facing_in, 0);
+    facing->addButton(facing_out, 1);
+    ((flags & stencil_flag::facing_out) ? facing_out : facing_in)->setChecked(true);
+    auto* facing_row = new QHBoxLayout;
+    facing_row->addWidget(facing_in);
+    facing_row->addWidget(facing_out);
+    layout->addLayout(facing_row);
+    auto* form = new QFormLayout;
+    auto* nose_label = add(k_id_nose_label, new QLabel("&Nose:", this));
+    auto* nose = add(k_id_nose, line_edit(stencil_value_text(inverted ? STENCIL_SLOT_INVERTED_NOSE
+                                                                      : STENCIL_SLOT_HOMEBASE_NOSE),
+                                          this));
+    nose_label->setBuddy(nose);
+    form->addRow(nose_label, nose);
+    form->addRow(
+        inverted ? "&Depth:" : "&Shoulder:",
+        add(k_id_shoulder, line_edit(stencil_value_text(inverted ? STENCIL_SLOT_DEPTH
+                                                                 : STENCIL_SLOT_HOMEBASE_SHOULDER),
+                                     this)));
+    if (inverted)
+        form->addRow("&Feet:",
+                     add(k_id_feet, line_edit(stencil_value_text(STENCIL_SLOT_FEET), this)));
+    layout->addLayout(form);
+    auto* split = add_check(k_id_split, "Spli&t", layout, (flags & stencil_flag::split) != 0);
+    auto* rounded =
+        add_check(k_id_rounded, "&Rounded", layout, (flags & stencil_flag::rounded) != 0);
+    QCheckBox* simple = nullptr;
+    if (inverted)
+        simple = add_check(k_id_simple, "&Simple", layout, (flags2 & stencil_flag::simple) != 0);
+    add_value_notes(
+        layout,
+        add(k_id_note, new QLabel(inverted ? "You can enter absolute values or percent values.\n"
+                                             "Example: 10mil or 5%."
+                                           : "You can enter absolute values or percent values.\n"
+                                             "Example: -10mil or 5%.",
+                                  this)),
+        add(k_id_unit_note, new QLabel(QString::fromStdString(unit_note().str()), this)));
+    layout->addStretch();
+    picture_ = add(k_id_picture, new StencilPairPicture(this));
+    outer->addWidget(picture_, 1);
+    connect(facing, &QButtonGroup::idClicked, this, [this](int) { follow_choices(); });
+    for (QCheckBox* box : {split, rounded, simple})
+        if (box)
+            connect(box, &QCheckBox::clicked, this, [this] { follow_choices(); });
+    follow_choices();
+}
+
+std::vector<std::pair<int, int>> CStencilHomeBase::value_fields() const {
+    if (inverted_)
+        return {{k_id_nose, STENCIL_SLOT_INVERTED_NOSE},
+                {k_id_shoulder, STENCIL_SLOT_DEPTH},
+                {k_id_feet, STENCIL_SLOT_FEET}};
+    return {{k_id_nose, STENCIL_SLOT_HOMEBASE_NOSE},
+            {k_id_shoulder, STENCIL_SLOT_HOMEBASE_SHOULDER}};
+}
+
+void CStencilHomeBase::follow_choices() {
+    auto checked = [this](int id) {
+        auto* box = qobject_cast<QAbstractButton*>(field(id));
+        return box && box->isChecked();
+    };
+    const bool rounded = checked(k_id_rounded);
+    const bool simple = checked(k_id_simple);
+    if (inverted_) {
+        field(k_id_simple)->setEnabled(rounded);
+        const bool nose = !(rounded && simple);
+        field(k_id_nose)->setEnabled(nose);
+        field(k_id_nose_label)->setEnabled(nose);
+    }
+    STENCIL_PICTURE_SHAPE shape;
+    shape.kind = inverted_ ? 2 : 1;
+    shape.facing_out = checked(k_id_facing_out);
+    shape.split = checked(k_id_split);
+    shape.rounded = rounded;
+    shape.simple = inverted_ && simple;
+    picture_->set_shape(shape);
+}
+
+bool CStencilHomeBase::DoDataExchange(DATA_EXCHANGE& dx) {
+    if (!dx.saving)
+        return true;
+    return ddv_value_fields(*this, dx, value_fields());
+}
+
+void CStencilHomeBase::OnOK() {
+    auto checked = [this](int id) { return static_cast<QAbstractButton*>(field(id))->isChecked(); };
+    uint8_t flags = g_app_settings.get(settings_field::stencil_flags);
+    flags = with_bits(flags, stencil_flag::facing_out, checked(k_id_facing_out));
+    flags = with_bits(flags, stencil_flag::split, checked(k_id_split));
+    flags = with_bits(flags, stencil_flag::rounded, checked(k_id_rounded));
+    g_app_settings.set(settings_field::stencil_flags, flags);
+    if (inverted_)
+        g_app_settings.set(settings_field::stencil_flags2,
+                           with_bits(g_app_settings.get(settings_field::stencil_flags2),
+                                     stencil_flag::simple, checked(k_id_simple)));
+    store_value_fields(*this, value_fields());
+}
+
+namespace {
+
+const std::vector<std::pair<int, int>> k_v_fields = {{CStencilV::k_id_depth, STENCIL_SLOT_DEPTH},
+                                                     {CStencilV::k_id_feet, STENCIL_SLOT_FEET}};
+
+} // namespace
+
+CStencilV::CStencilV() : CPropertyPage("Geometry", 1854) {
+    auto* outer = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout;
+    outer->addLayout(layout);
+    auto* form = new QFormLayout;
+    form->addRow("&Depth:",
+                 add(k_id_depth, line_edit(stencil_value_text(STENCIL_SLOT_DEPTH), this)));
+    form->addRow("&Feet:", add(k_id_feet, line_edit(stencil_value_text(STENCIL_SLOT_FEET), this)));
+    layout->addLayout(form);
+    add_value_notes(
+        layout,
+        add(k_id_note, new QLabel("You can enter absolute values or percent values.\n"
+                                  "Example: 10mil or 5%.",
+                                  this)),
+        add(k_id_unit_note, new QLabel(QString::fromStdString(unit_note().str()), this)));
+    layout->addStretch();
+    auto* picture = add(k_id_picture, new StencilPairPicture(this));
+    STENCIL_PICTURE_SHAPE shape;
+    shape.kind = 3;
+    picture->set_shape(shape);
+    outer->addWidget(picture, 1);
+}
+
+bool CStencilV::DoDataExchange(DATA_EXCHANGE& dx) {
+    if (!dx.saving)
+        return true;
+    return ddv_value_fields(*this, dx, k_v_fields);
+}
+
+void CStencilV::OnOK() {
+    store_value_fields(*this, k_v_fields);
 }

@@ -47,6 +47,15 @@ VIEW_MENU_SITUATION situation(uint32_t tool, std::vector<uint32_t> recent, int s
     return s;
 }
 
+// The stencil entries: the selection as get_two_selected_items counts it, a pair, a model.
+VIEW_MENU_SITUATION stencil(int items, bool pair, bool model) {
+    VIEW_MENU_SITUATION s = situation(0, {}, items == -1 ? 2 : items, true);
+    s.stencil_items = items;
+    s.stencil_pair = pair;
+    s.stencil_model = model;
+    return s;
+}
+
 VIEW_MENU_SITUATION polar_with_text_block() {
     VIEW_MENU_SITUATION s = situation(0, {}, 1, true);
     s.single_is_text_block = true;
@@ -84,6 +93,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "32933 33257 32912 - 32808 32809 - 33609 33011 33292 57643 32975 2"},
         MENU_CASE{"TextBlockPolarAndEdgeDistances", polar_with_text_block(),
                   "33321 32933 33257 32911 - 32808 32809 - 33609 57643 32975 "
+                  "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"},
+        // A stencil pair: the two homebase entries, and the model's entry when one exists.
+        MENU_CASE{"StencilPair", stencil(2, true, false),
+                  "33524 33526 32933 33257 32912 - 32808 32809 - 33609 57643 32975 "
+                  "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"},
+        MENU_CASE{"StencilPairWithModel", stencil(2, true, true),
+                  "33524 33526 33525 32933 33257 32912 - 32808 32809 - 33609 57643 32975 "
+                  "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"},
+        // Two items that are no pair, or a single one: nothing of the stencil.
+        MENU_CASE{"TwoItemsNoPair", stencil(2, false, true),
+                  "32933 33257 32912 - 32808 32809 - 33609 57643 32975 "
+                  "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"},
+        // Three items: only the model's entry, and only with a model.
+        MENU_CASE{"ThreeItemsWithModel", stencil(-1, false, true),
+                  "33525 32933 33257 32912 - 32808 32809 - 33609 57643 32975 "
+                  "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"},
+        MENU_CASE{"ThreeItemsWithoutModel", stencil(-1, false, false),
+                  "32933 33257 32912 - 32808 32809 - 33609 57643 32975 "
                   "[View Selection] [Edit Selection] 33289 [Visibility] 33355 33024 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -99,6 +126,16 @@ TEST(ViewContextMenuTexts, DCodeItemAndCopiedTexts) {
     EXPECT_TRUE(found);
     EXPECT_EQ(main_menu_text(32808), "Zoom &Up\tPgUp");
     EXPECT_TRUE(main_menu_text(1).empty());
+}
+
+TEST(ViewContextMenuTexts, StencilEntryTexts) {
+    std::vector<std::string> texts;
+    for (const VIEW_MENU_ROW& r : view_context_menu_rows(stencil(2, true, true)))
+        if (r.id == 33524 || r.id == 33526 || r.id == 33525)
+            texts.push_back(r.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Stencil Homebase Pair...",
+                                               "Stencil Inverted Homebase Pair...",
+                                               "Stencil Using Model"}));
 }
 
 TEST(ViewContextMenuTexts, SubmenusCopyTheMainMenusPopups) {

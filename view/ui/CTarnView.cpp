@@ -9,6 +9,7 @@
 #include "app/main_menu.h"
 #include "app/mouse_tool_rows.h"
 #include "app/view_context_menu.h"
+#include "app/stencil_pair_commands.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/LYDESC.h"
@@ -655,6 +656,10 @@ QMenu* CTarnView::make_context_menu() {
     s.active_tool = g_active_tool.command;
     s.recent = recent_commands();
     count_selected_items(s);
+    const STENCIL_MENU_STATE stencil = current_stencil_menu_state();
+    s.stencil_items = stencil.count;
+    s.stencil_pair = stencil.pair;
+    s.stencil_model = stencil.model;
     s.polar_coordinates = g_coordinate_display.polar;
     s.current_dcode = g_selection_state.dcode();
     s.any_layer_has_data = count_layers_where(layer_has_data) > 0;

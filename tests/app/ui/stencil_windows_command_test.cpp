@@ -3,7 +3,7 @@
 // does not fit its slot and a radius of 0 (each keeping the sheet open), accepts 5% and -10mil,
 // splits the selected paste pads of 8bit-mixtape into windows, Edit > Undo gives back the pads,
 // and the values are there again after a restart.
-#include "real_app_env.h"
+#include "stencil_sheet_env.h"
 
 #include "app/dialogs/CPropertySheet.h"
 #include "app/stencil_commands.h"
@@ -23,30 +23,8 @@ namespace {
 
 const std::string k_mixtape = QUILLON_TESTDATA_DIR "/tracespace/boards/8bit-mixtape";
 
-class StencilWindowsCommandTest : public RealAppEnv {
+class StencilWindowsCommandTest : public StencilSheetEnv {
 protected:
-    void SetUp() override {
-        RealAppEnv::SetUp();
-        // Boxes that a refused field shows are read and closed as they appear.
-        QObject::connect(&closer_, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                    boxes_.push_back(box->text().toStdString());
-                    box->close();
-                }
-        });
-        closer_.start(20);
-    }
-    void TearDown() override {
-        clear_current_stencil_model();
-        RealAppEnv::TearDown();
-    }
-    static int layer_named(const char* suffix) {
-        for (int l = 1; l <= 255; ++l)
-            if (layer_desc(l).name.str().find(suffix) != std::string::npos)
-                return l;
-        return 0;
-    }
     static int count_kind(int table, int layer, int kind) {
         int n = 0;
         for (SUBLAYER* s = ELEMENT_TABLES[table].layers[layer].head; s; s = s->next)
@@ -55,24 +33,6 @@ protected:
                     n += r->item_count();
         return n;
     }
-    static void set_text(CPropertySheet& sheet, int page, int id, const char* text) {
-        sheet.set_active_page(page);
-        auto* edit = qobject_cast<QLineEdit*>(sheet.page(page)->field(id));
-        ASSERT_NE(edit, nullptr) << id;
-        edit->setText(text);
-    }
-    // OK pressed: true when the sheet closed; the last box's text otherwise.
-    bool press_ok(CPropertySheet& sheet, std::string& box) {
-        boxes_.clear();
-        sheet.accept();
-        for (int i = 0; i < 20 && boxes_.empty() && sheet.result() != QDialog::Accepted; ++i)
-            QApplication::processEvents();
-        box = boxes_.empty() ? "" : boxes_.back();
-        return sheet.result() == QDialog::Accepted;
-    }
-
-    QTimer closer_;
-    std::vector<std::string> boxes_;
 };
 
 TEST_F(StencilWindowsCommandTest, SheetRefusesBadValuesSplitsPadsAndKeepsItsValues) {
