@@ -23,6 +23,7 @@
 #include "app/landing_commands.h"
 #include "app/stencil_commands.h"
 #include "app/stencil_check_commands.h"
+#include "app/stencil_model_commands.h"
 #include "app/component_file_commands.h"
 #include "app/component_package_commands.h"
 #include "editing/component_labels.h"
@@ -584,6 +585,7 @@ void CTarnApp::register_document_commands() {
     register_landing_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_stencil_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_stencil_check_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_stencil_model_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     // The mouse tools beside the view, the layer pair rows, special selections, Print Setup.
     install_mouse_tool_clicks();
     install_measure_commands();
