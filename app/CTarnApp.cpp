@@ -24,6 +24,7 @@
 #include "app/stencil_commands.h"
 #include "app/stencil_pair_commands.h"
 #include "app/stencil_check_commands.h"
+#include "app/stencil_model_commands.h"
 #include "app/component_file_commands.h"
 #include "app/component_package_commands.h"
 #include "editing/component_labels.h"
@@ -592,6 +593,7 @@ void CTarnApp::register_document_commands() {
     register_stencil_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_stencil_pair_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_stencil_check_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_stencil_model_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     // The mouse tools beside the view, the layer pair rows, special selections, Print Setup.
     install_mouse_tool_clicks();
     install_measure_commands();

@@ -14,6 +14,7 @@
 #include "automation/fabrication_members.h"
 #include "automation/rout_members.h"
 #include "automation/selection_members.h"
+#include "automation/stencil_members.h"
 #include "automation/geometry_aoi_members.h"
 #include "automation/net_compare_members.h"
 #include "automation/option_members.h"
@@ -511,4 +512,5 @@ void install_core_automation_members() {
     install_geometry_aoi_automation_members();
     install_option_automation_members();
     install_selection_automation_members();
+    install_stencil_automation_members();
 }

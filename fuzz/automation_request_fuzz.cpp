@@ -3,21 +3,26 @@
 // declared types) and, as a client's option list, split and read with a keyword table under a
 // separator the first byte chooses. Each line is also read as the text arguments of the display
 // and rendering members (number lists, points, Frame and Marker texts, RenderBitmap's board
-// layers). Every answer must be a JSON object that serialises; a coerced argument must have its
-// declared type; a frame read must be in order; nothing may crash or hang.
+// layers) and, split at '|', as the stencil members' arguments. Every answer must be a JSON
+// object that serialises; a coerced argument must have its declared type; a frame read must be
+// in order; nothing may crash or hang.
 
 #include "automation/CScriptServer.h"
 #include "automation/automation_request.h"
 #include "automation/display_member_text.h"
 #include "automation/render_members.h"
 #include "automation/script_args.h"
+#include "automation/stencil_members.h"
 #include "fuzz/fuzz_input.h"
+#include "stencil/stencil_model.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -42,6 +47,52 @@ void check_type(const nlohmann::json& value, ArgType type) {
         break;
     }
     if (!ok)
+        std::abort();
+}
+
+// The line as the text arguments of the stencil members, split at '|': a model either is
+// refused or holds normal value texts of at most 14 characters and counts in range.
+void check_stencil_arguments(const std::string& line, uint8_t selector) {
+    std::vector<std::string> a;
+    size_t from = 0;
+    for (int i = 0; i < 7; ++i) {
+        const size_t bar = line.find('|', from);
+        a.push_back(line.substr(std::min(from, line.size()),
+                                bar == std::string::npos ? std::string::npos : bar - from));
+        from = bar == std::string::npos ? line.size() + 1 : bar + 1;
+    }
+    const bool flag = selector & 1;
+    const long n = long(selector % 7);
+    STENCIL_MODEL m;
+    bool ok = false;
+    switch (selector % 5) {
+    case 0:
+        ok = stencil_homebase_model(m, a[0].c_str(), a[1].c_str(), flag, a[2].c_str(),
+                                    a[3].c_str(), a[4].c_str());
+        break;
+    case 1:
+        ok = stencil_inverted_homebase_model(m, a[0].c_str(), a[1].c_str(), a[2].c_str(), flag,
+                                             a[3].c_str(), a[4].c_str(), a[5].c_str());
+        break;
+    case 2:
+        ok = stencil_windows_model(m, a[0].c_str(), n, n + 1, a[1].c_str(), a[2].c_str(),
+                                   a[3].c_str(), a[4].c_str());
+        if (ok && (m.options.segments_x < 1 || m.options.gap < 1))
+            std::abort();
+        break;
+    case 3:
+        ok = stencil_dcode_model(m, n, a[0].c_str(), a[1].c_str());
+        break;
+    default:
+        ok = stencil_component_model(m, a[0].c_str(), a[1].c_str());
+        break;
+    }
+    if (!ok)
+        return;
+    for (const CString& v : m.options.reduce_expand)
+        if (v.GetLength() > k_stencil_value_max)
+            std::abort();
+    if (m.options.radius < 0)
         std::abort();
 }
 
@@ -86,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         if (render_bitmap_planes(text.c_str(), data[0]) > text.size() + 1)
             std::abort();
+        check_stencil_arguments(text, data[0]);
         for (const ArgType type :
              {ArgType::Long, ArgType::Short, ArgType::Double, ArgType::Boolean, ArgType::Text}) {
             if (const auto value = coerce_argument(nlohmann::json(std::string(line)), type))

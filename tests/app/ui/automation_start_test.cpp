@@ -106,13 +106,11 @@ TEST_F(AutomationStart, ShowsNoWindowHoldsADocumentAndServesTheUser) {
     EXPECT_FALSE(job["result"].get<std::string>().empty()) << job.dump();
     const json duplicates = ask({{"id", 3}, {"member", "SelectDuplicateElements"}});
     EXPECT_EQ(duplicates["result"], 0) << duplicates.dump();
-    // The stencil members wait for the stencil engine.
-    const json handle =
+    // A stencil member refuses an empty reduce/expand list before it touches the board.
+    const json stencil =
         ask({{"id", 4}, {"member", "StencilComponent"}, {"args", json::array({"", ""})}});
-    EXPECT_EQ(handle["fault"], "not available");
-    EXPECT_NE(handle["message"].get<std::string>().find("is not built in this program yet"),
-              std::string::npos)
-        << handle.dump();
+    EXPECT_EQ(stencil["result"], "") << stencil.dump();
+    EXPECT_EQ(stencil["error"], 136) << stencil.dump();
     app.ExitInstance();
     EXPECT_NE(::stat(socket_.c_str(), &st), 0) << "the socket goes with the program";
 }
