@@ -74,8 +74,8 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      -1,
      B::from_dir,
      4,
-     R::files,
-     false},
+     R::odb,
+     true},
     {33919,
      "&IPC-2581...",
      "Import IPC-2581 File",
@@ -201,6 +201,8 @@ bool import_chosen_paths(const IMPORT_COMMAND& command, const std::vector<CStrin
         if (has_extension(first.GetString(), "gbrjob"))
             return hooks.import_paths({first});
         if (is_odb_archive(first)) {
+            if (hooks.import_odb)
+                return hooks.import_odb(first, hooks.start_layer, false);
             show_error("Can't import ODB++ archive '%s': the ODB++ reader is not built in this "
                        "program",
                        first.GetString());
@@ -227,6 +229,12 @@ bool import_chosen_paths(const IMPORT_COMMAND& command, const std::vector<CStrin
         if (hooks.import_gds_txt)
             return hooks.import_gds_txt(first, hooks.current_layer);
         show_error("Can't import '%s': the GDS-TXT reader is not built in this program",
+                   first.GetString());
+        return false;
+    case ImportRoute::odb:
+        if (hooks.import_odb)
+            return hooks.import_odb(first, hooks.current_layer, hooks.odb_legacy);
+        show_error("Can't import '%s': the ODB++ reader is not built in this program",
                    first.GetString());
         return false;
     case ImportRoute::files:

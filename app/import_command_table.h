@@ -32,6 +32,7 @@ enum class ImportRoute {
     netlist,  // one net file as new layers from the start layer
     net_info, // one net file's nets onto the job's elements
     gds_txt,  // one GDS-TXT file as new layers from the current layer
+    odb,      // one ODB++ job (archive, or a folder through From Dir) from the current layer
 };
 
 struct IMPORT_COMMAND {
@@ -72,6 +73,9 @@ struct IMPORT_ROUTE_HOOKS {
     std::function<bool(const CString& path)> import_net_info;
     // The GDS-TXT reader; while empty the command says its reader is not built.
     std::function<bool(const CString& path, int first_layer)> import_gds_txt;
+    // The ODB++ import (importers/odb); while empty the ODB++ roads say it is not built.
+    std::function<bool(const CString& path, int first_layer, bool legacy)> import_odb;
+    bool odb_legacy = false;
     int current_layer = 1;
     int start_layer = 1;
 };

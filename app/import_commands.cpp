@@ -26,6 +26,7 @@
 #include "gerber_nc_import/ui/import_option_sheets.h"
 #include "importers/net_info_import.h"
 #include "importers/netlist_import.h"
+#include "importers/odb/odb_import.h"
 
 #include "foundation/APP_SETTINGS.h"
 
@@ -61,9 +62,30 @@ void run_import_command(const IMPORT_COMMAND& command, const std::function<CTarn
     // The dialog goes from the screen before a long import starts.
     QApplication::processEvents();
     CTarnDoc* doc = document();
+    // The ODB++ import: a chosen archive, or the folder shown when From Dir was pressed.
+    const auto import_odb_job = [](const CString& path, int first_layer, bool legacy) {
+        bool ok = false;
+        try {
+            ok = import_odb(path, first_layer, legacy);
+        } catch (...) {
+            end_import_run();
+            throw;
+        }
+        end_import_run();
+        flush_data_changes();
+        if (ok)
+            mark_document_modified();
+        return ok;
+    };
+    const int current_layer = g_db_services.current_layer ? g_db_services.current_layer() : 1;
+    const bool legacy = g_app_settings.get(settings_field::odb_legacy_import) != 0;
     if (!chosen || !doc) {
-        if (dialog.from_dir() && doc)
-            doc->ImportFiles({dialog.from_dir_folder()});
+        if (dialog.from_dir() && doc) {
+            if (command.route == ImportRoute::odb)
+                import_odb_job(dialog.from_dir_folder(), current_layer, legacy);
+            else
+                doc->ImportFiles({dialog.from_dir_folder()});
+        }
         return;
     }
     set_import_directory(folder);
@@ -96,7 +118,9 @@ void run_import_command(const IMPORT_COMMAND& command, const std::function<CTarn
     hooks.import_gds_txt = [after_netlist](const CString& path, int first_layer) {
         return after_netlist(ImportGDS_TXT(path, first_layer));
     };
-    hooks.current_layer = g_db_services.current_layer ? g_db_services.current_layer() : 1;
+    hooks.import_odb = import_odb_job;
+    hooks.odb_legacy = legacy;
+    hooks.current_layer = current_layer;
     hooks.start_layer = g_import_start_layer;
     import_chosen_paths(command, dialog.paths(), hooks);
 }

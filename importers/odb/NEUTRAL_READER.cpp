@@ -80,6 +80,13 @@ int shape_of_letter(char letter) {
     return k_shape_undefined;
 }
 
+// An angle of something placed mirrored first, then turned, after a transform of that form.
+double turned_angle(double own, double transform_angle, bool transform_mirrors) {
+    const double a = transform_mirrors ? transform_angle - own : transform_angle + own;
+    const double r = std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
+    return std::fabs(r - 360.0) < 1e-9 ? 0.0 : r;
+}
+
 // Adapts the import's messages to the component reader's.
 class ComponentMessages : public KRV::IErrorMessages {
 public:
@@ -225,8 +232,10 @@ void NEUTRAL_READER::read_dcodes() {
             a.reset(shape_of_letter(d.shape));
             a.x = length(item(2));
             a.y = length(item(3));
-            if (d.shape == 'C' || d.shape == 'S')
-                a.y = a.y ? a.y : a.x;
+            // A round or square aperture's y is the size of its hole: a y as large as x is
+            // the same size written twice.
+            if ((d.shape == 'C' || d.shape == 'S') && a.y >= a.x)
+                a.y = 0;
             add_dcode_rotated(a, name, angle, d.extra_flag);
             break;
         case 'H': {
@@ -658,7 +667,7 @@ void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& f
         block->text = CString(text);
         block->origin = at(neutral_real_item(f.items[2]), neutral_real_item(f.items[3]));
         block->style.height = height;
-        block->style.angle = neutral_real_item(f.items[7]) + angle;
+        block->style.angle = turned_angle(neutral_real_item(f.items[7]), angle, mirrored);
         const bool text_mirror = !f.items[8].empty() && f.items[8][0] == 'Y';
         block->style.flags = (text_mirror != mirrored) ? 1 : 0;
         // Without the font file of an ODB font the text is drawn in the first font.
@@ -727,7 +736,8 @@ void NEUTRAL_READER::read_component_file(const fs::path& file) {
                 c->center = transform_.current().apply(c->center);
                 if (mirrored)
                     c->mirrorX = !c->mirrorX;
-                c->ccwDegrees = std::fmod(c->ccwDegrees + angle + 360.0, 360.0);
+                // A mirroring transform turns the other way: R(a) M R(c) = R(a - c) M.
+                c->ccwDegrees = turned_angle(c->ccwDegrees, angle, mirrored);
                 cursor_insert_item(new COMP_ITEM(std::move(c)));
             },
             package_map, messages);

@@ -1,6 +1,7 @@
 #include "importers/odb/odb_converter.h"
 
 #include "foundation/IUserMessages.h"
+#include "foundation/StringUtil.h"
 #include "foundation/c_number.h"
 #include "importers/odb/odb_archive.h"
 
@@ -39,11 +40,7 @@ std::string upper(std::string s) {
     return s;
 }
 std::string trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos)
-        return {};
-    const size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
+    return trim_std_string(s);
 }
 std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
@@ -842,9 +839,9 @@ private:
         if (starts("thr") && parse(3) && v.size() == 5)
             return STANDARD{'H', {v[0] * u, v[1] * u, v[2], v[3], v[4] * u}};
         if (starts("r") && parse(1) && v.size() == 1)
-            return STANDARD{'C', {v[0] * u, v[0] * u}};
+            return STANDARD{'C', {v[0] * u, 0}};
         if (starts("s") && !starts("sr") && parse(1) && v.size() == 1)
-            return STANDARD{'S', {v[0] * u, v[0] * u}};
+            return STANDARD{'S', {v[0] * u, 0}};
         return std::nullopt;
     }
 

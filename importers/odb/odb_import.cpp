@@ -122,7 +122,12 @@ bool import_odb(const CString& path, int first_layer, bool legacy) {
     // The job's own layers are never mixed with the imported ones.
     first_layer = std::clamp(first_layer, 1, 255);
     if (highest_layer_with_data() >= first_layer)
-        first_layer = std::min(highest_layer_with_data() + 1, 255);
+        first_layer = highest_layer_with_data() + 1;
+    if (first_layer > 255) {
+        show_error("Can't import '%s': layer 255 holds data, no layer is free above the job's",
+                   path.GetString());
+        return false;
+    }
     ODB_IMPORT_INFO info;
     if (!info.import_neutral(path, first_layer))
         return false;

@@ -151,7 +151,7 @@ const CommandRow k_rows[] = {
     {"hpgl", 32870, "Import HPGL Files", {"All Files", "HPGL Files"}, "O&ptions", 2, true},
     {"drill", 32772, "Import Drill/Rout Files", {"All Files", "NC Files"}, "O&ptions", 1, true},
     {"dpf", 33244, "Import Barco DPF Files", {"Barco DPF files", "All Files"}, nullptr, 3, true},
-    {"odb", 33256, "Import Valor ODB++", {"Valor ODB++ files", "All Files"}, "From &Dir", 4, false},
+    {"odb", 33256, "Import Valor ODB++", {"Valor ODB++ files", "All Files"}, "From &Dir", 4, true},
     {"ipc2581", 33919, "Import IPC-2581 File", {"IPC-2581 files", "All Files"}, nullptr, 14, true},
     {"gds_txt",
      33992,
@@ -309,6 +309,40 @@ TEST_F(ImportOptionsTest, OdbFromDirImportsTheFolderShownAndTheCheckBoxSetsTheLe
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_TRUE(dialog.from_dir());
     EXPECT_EQ(fs::path(dialog.from_dir_folder().str()), fs::path(k_real_app_board));
+}
+
+TEST_F(ImportOptionsTest, OdbCommandImportsAJobFolderThroughFromDirAndAnArchive) {
+    const fs::path fixtures = fs::path(QUILLON_SOURCE_DIR) / "tests/importers/fixtures/odb";
+    fs::copy(fixtures / "tiny_job", folder.path() / "tiny_job", fs::copy_options::recursive);
+    fs::copy_file(fixtures / "tiny_job.tgz", folder.path() / "tiny_job.tgz");
+    // From Dir: the folder the dialog shows is imported as one ODB++ job.
+    EXPECT_EQ(run_with(33256, {[&](QDialog& d) {
+                           auto* open = dynamic_cast<CFileImportDialog*>(&d);
+                           ASSERT_NE(open, nullptr);
+                           open->setDirectory(
+                               QString::fromStdString((folder.path() / "tiny_job").string()));
+                           open->options_button()->click();
+                       }}),
+              1);
+    EXPECT_EQ(highest_layer_in_use(), 4) << g_last_error_text.GetString();
+    EXPECT_EQ(std::string(layer_desc(2).name.GetString()), "top");
+    EXPECT_EQ(std::string(layer_desc(4).name.GetString()), "drill");
+    // An archive chosen in the dialog: the same layers again, above the first ones.
+    EXPECT_EQ(run_with(33256, {[&](QDialog& d) {
+                           choose(d, {(folder.path() / "tiny_job.tgz").string()});
+                       }}),
+              1);
+    EXPECT_EQ(highest_layer_in_use(), 8) << g_last_error_text.GetString();
+    EXPECT_EQ(std::string(layer_desc(6).name.GetString()), "top");
+    // File > Import > Job takes the archive to the same import, from the start layer its
+    // dialog proposed (one layer left free above the job's).
+    EXPECT_EQ(run_with(33161, {[&](QDialog& d) {
+                           choose(d, {(folder.path() / "tiny_job.tgz").string()});
+                       }}),
+              1);
+    EXPECT_EQ(g_import_start_layer, 10);
+    EXPECT_EQ(highest_layer_in_use(), 13) << g_last_error_text.GetString();
+    EXPECT_EQ(std::string(layer_desc(11).name.GetString()), "top");
 }
 
 // ---- Real files through the commands, as the command line reads them ----

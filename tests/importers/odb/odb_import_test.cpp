@@ -18,6 +18,7 @@
 #include "database/layer_types.h"
 #include "database/net_names.h"
 #include "database/sr_blocks.h"
+#include "editing/TEXT_BLOCK.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/units.h"
 #include "importers/odb/NEUTRAL_READER.h"
@@ -25,6 +26,7 @@
 #include "importers/odb/odb_archive.h"
 #include "importers/odb/odb_converter.h"
 #include "importers/odb/odb_import.h"
+#include "importers/odb/odb_net_mapping.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
 
@@ -233,7 +235,7 @@ TEST_F(OdbImportTest, TheJobLoadsWithItsLayersDCodesToolsComponentsAndRepeats) {
         top_shapes.insert({a->shape, a->x, a->y});
     }
     EXPECT_TRUE(top_shapes.count({k_shape_rectangle, mils(60), mils(40)}));
-    EXPECT_TRUE(top_shapes.count({k_shape_circle, mils(40), mils(40)})) << "the fiducial";
+    EXPECT_TRUE(top_shapes.count({k_shape_circle, mils(40), 0})) << "the fiducial";
     EXPECT_EQ(count_kind(2, KIND_TRACE), 2) << "the trace and the symbol's stroke";
     EXPECT_EQ(count_kind(2, KIND_ARC), 1);
     EXPECT_GE(count_kind(2, KIND_POLYGON), 2) << "the surface and the ring";
@@ -499,3 +501,113 @@ TEST_F(NeutralReaderTest, LayerTypesArePairedAfterTheLoad) {
 }
 
 } // namespace
+
+// ---- the net mapping ----
+
+class NetMappingTest : public OdbImportTest {
+protected:
+    // One round pad of 50 mils at (1, 1) inch on each of layers 1 (CPU), 2 (CPL) and 3 (DRI),
+    // each with the net word 7 << 6 before the mapping.
+    void pads() {
+        APERTURE c;
+        c.reset(k_shape_circle);
+        c.x = mils(50);
+        c.y = 0;
+        const int slot = find_or_make_dcode(c, 5, 100, 0);
+        ASSERT_LT(slot, k_no_dcode_slot);
+        const int types[] = {k_lt_cpu, k_lt_cpl, k_lt_dri};
+        for (int l = 1; l <= 3; ++l) {
+            LAYER_DESCRIPTORS[l].type = uint8_t(types[l - 1]);
+            EL_PLACE{0, l, -1}.add_region(KIND_PAD, slot);
+            add_pad_item(inches(1, 1));
+            *item_net_word(KIND_PAD, g_walk_cursor.item) = (7 << 6) | 1;
+        }
+    }
+    std::string net_on(int layer) {
+        const auto p = pads_of(layer);
+        if (p.size() != 1)
+            return "?";
+        if (p[0].net == -64)
+            return "none";
+        return std::string(net_name(p[0].net >> 6).GetString()) +
+               ((p[0].net & k_net_no_connection) ? " N/C" : "") + ((p[0].net & 1) ? "" : " mid");
+    }
+};
+
+TEST_F(NetMappingTest, PointsMapBySideOntoThePadsThatHoldThem) {
+    struct CASE {
+        const char* name;
+        const char* netlist; // null: no file
+        std::vector<int> layers;
+        std::vector<std::string> nets; // layers 1, 2, 3 afterwards
+    };
+    const std::string names = "$0 A\n$1 B\n$2 $NONE$\n";
+    const std::vector<CASE> cases = {
+        {"no file", nullptr, {1, 2, 3}, {"7", "7", "7"}},
+        {"empty layer list", "0 0.01 1 1 B e e\n", {}, {"7", "7", "7"}},
+        {"both sides", "0 0.01 1 1 B e e\n", {1, 2, 3}, {"A", "A", "A"}},
+        {"top side", "0 0.01 1 1 T e e\n", {1, 2, 3}, {"A", "none", "A"}},
+        {"bottom side", "1 0.01 1.01 1 D e e\n", {1, 2, 3}, {"none", "B", "B"}},
+        {"outside the pad", "0 0.01 1.5 1 B e e\n", {1, 2, 3}, {"none", "none", "none"}},
+        {"first point wins", "1 0.01 1 1 B e e\n0 0.01 1.01 1 B e e\n", {1, 2, 3}, {"B", "B", "B"}},
+        {"no connection and mid point", "2 0.01 1 1 B m e\n", {1}, {"$NONE$ N/C mid", "7", "7"}},
+        {"millimetres", "UNITS=MM\n0 0.2 25.4 25.4 B e e\n", {1, 2, 3}, {"A", "A", "A"}},
+        {"rectangular point", "0 0 1 1 B 0.01 0.01 e e\n", {3}, {"7", "7", "A"}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_database(true, false);
+        reset_netlist_state();
+        pads();
+        const fs::path file = folder_.path() / "netlist.txt";
+        fs::remove(file);
+        if (c.netlist)
+            std::ofstream(file, std::ios::binary) << names << c.netlist;
+        ASSERT_NO_THROW(mapNetlistInfo(file.string(), c.layers, nullptr));
+        for (int l = 1; l <= 3; ++l)
+            EXPECT_EQ(net_on(l), c.nets[size_t(l - 1)]) << l;
+    }
+}
+
+TEST_F(NetMappingTest, AShortNetPointLineIsAnError) {
+    pads();
+    const fs::path file = folder_.path() / "netlist.txt";
+    std::ofstream(file, std::ios::binary) << "0 0.01 1 1\n";
+    EXPECT_ANY_THROW(mapNetlistInfo(file.string(), {1}, nullptr));
+    EXPECT_EQ(net_on(1), "7") << "the pads keep their nets";
+}
+
+TEST_F(NeutralReaderTest, TurnedAndMirroredStepsTurnComponentsAndTextsToo) {
+    const fs::path dir = write_directory({
+        {"LayersSetup.txt", "L1,P,CMU,On,0,comp\nL2,P,SIG,On,0,copper\n"},
+        {"Layer1.txt", "S.txt SAR_OFFSET 0 1 1 0 0 0 0 2 0 90 X\n"},
+        {"S.txt", "c.comp.txt\n"},
+        {"c.comp.txt", "UNITS=INCH\nCMP 0 1 0 30 N U1 P\n"},
+        {"c.eda.txt", "UNITS=INCH\nPKG P1 0.05 -0.1 -0.1 0.1 0.1\nRC -0.1 -0.1 0.2 0.2\n"
+                      "PIN 1 S 0 0 0 E U\nRC -0.05 -0.05 0.1 0.1\n"},
+        {"Layer2.txt", "T.txt SAR_OFFSET 0 1 1 0 0 0 0 0 0 90 N\n"},
+        {"T.txt", "t.txt\n"},
+        {"t.txt", "0,TextODB,0,0,0.05,0.05,1,10,N,standard,0,'A'\n"},
+    });
+    NEUTRAL_READER reader(dir, nullptr);
+    ASSERT_EQ(reader.load(1).last, 2);
+    const COMP_ITEM* component = nullptr;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_COMPONENT)
+                component = static_cast<const COMP_ITEM*>(r->first_item());
+    ASSERT_NE(component, nullptr);
+    // (1, 0) turned a quarter to (0, 1), mirrored in x, moved by (2, 0). The step mirrors after
+    // turning a quarter: as one transform it mirrors first and turns 270 degrees, so the file's
+    // clockwise 30 degrees (330 counter-clockwise) become 270 - 330 = 300, mirrored.
+    EXPECT_EQ(component->component->center, inches(2, 1));
+    EXPECT_TRUE(component->component->mirrorX);
+    EXPECT_NEAR(component->component->ccwDegrees, 300.0, 1e-6);
+    const TEXT_BLOCK* text = nullptr;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[2].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_TEXT)
+                text = r->text_block();
+    ASSERT_NE(text, nullptr);
+    EXPECT_NEAR(text->style.angle, 100.0, 1e-6) << "the text's 10 degrees plus the step's 90";
+}
