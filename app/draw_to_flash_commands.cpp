@@ -1,19 +1,31 @@
 #include "app/draw_to_flash_commands.h"
 
+#include "app/CCustomFileDialog.h"
 #include "app/CWaitCursor.h"
 #include "app/document_services.h"
 #include "app/edit_commands.h"
 #include "platform/ui/run_modal.h"
+#include "database/EL_COUNTER.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LYDESC.h"
 #include "database/db_services.h"
 #include "database/selection_moves.h"
 #include "fabrication/draw_to_flash.h"
+#include "fabrication/single_shape.h"
 #include "fabrication/ui/CDlgDToFGlobal.h"
+#include "fabrication/ui/CDToFSheet.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/number_text.h"
 #include "foundation/progress.h"
+#include "layers_dcodes/custom_apertures.h"
+#include "view/selection_state.h"
+#include "view/tool_state.h"
 
 #include <QDialog>
+
+#include <filesystem>
 
 namespace {
 
@@ -25,8 +37,89 @@ void run_global(QWidget* parent) {
     convert_drawn_pads_with_settings(dialog.chosen_guide_layer());
 }
 
-void not_built(const char* what) {
-    show_error("%s is not built in this program yet", what);
+void cancel_tool() {
+    cancel_current_tool(g_active_tool, false, int(k_cmd_drawn_pads_single_shape));
+}
+
+void after_run(bool found) {
+    if (found)
+        notify_data_changed(true, true);
+    g_db_services.redraw_view();
+}
+
+void run_library_command(QWidget* parent) {
+    if (!run_dtof_sheet(parent, true, [] { return save_milestone(); }))
+        return;
+    CWaitCursor wait;
+    const bool ok = run_library_conversion();
+    after_run(ok && g_run_found_count > 0);
+}
+
+void run_single_shape_command(QWidget* parent) {
+    if (!run_dtof_sheet(parent, false, [] { return save_milestone(); }))
+        return;
+    // The current layer is one of the chosen layers.
+    const int current = g_db_services.current_layer ? g_db_services.current_layer()
+                                                    : g_selection_state.layer;
+    if (!is_layer_picked(current))
+        for (int l = 1; l <= 255; ++l)
+            if (is_layer_picked(l)) {
+                g_selection_state.set_layer_scope(false);
+                g_selection_state.set_current_layer(l, false);
+                break;
+            }
+    CWaitCursor wait;
+    const uint8_t options = dtof_params().options;
+    const bool ok = convert_single_shape(false, false, (options & k_dtof_auto_dimensions) != 0,
+                                         (options & k_dtof_clear_destination) != 0);
+    after_run(ok && g_run_found_count > 0);
+}
+
+void run_autorecord_command() {
+    CWaitCursor wait;
+    const uint8_t options = dtof_params().options;
+    const bool ok = convert_single_shape(false, true, (options & k_dtof_auto_dimensions) != 0,
+                                         (options & k_dtof_clear_destination) != 0);
+    after_run(ok && g_run_found_count > 0);
+}
+
+CString chosen_path(QWidget* parent, bool open, const char* title, const char* extension,
+                    const char* initial, const char* filter) {
+    CCustomFileDialog dialog(parent, open, title, extension, initial, filter, nullptr);
+    if (!dialog.DoModal())
+        return CString();
+    return dialog.path();
+}
+
+void store_shape_command(QWidget* parent) {
+    const CString path = chosen_path(parent, false, "Store Shape File", nullptr, nullptr,
+                                     "All Files (*)");
+    if (path.IsEmpty())
+        return;
+    ELEMENT_COUNTS counts;
+    write_shape_file(path.GetString(), false, counts);
+}
+
+void load_shape_command(QWidget* parent) {
+    const CString path =
+        chosen_path(parent, true, "Load Shape File", nullptr, nullptr, "All Files (*)");
+    if (path.IsEmpty())
+        return;
+    if (read_shape_file(path.GetString()))
+        notify_data_changed(true, true);
+}
+
+// The parameters file: the job's name with the extension proposed; "snv" added to a name
+// without an extension.
+CString choose_environment_file(QWidget* parent, const char* extension, bool saving) {
+    const CString initial = job_file_title(false) + "." + extension;
+    CString path = chosen_path(parent, !saving, saving ? "Save Parameters" : "Restore Parameters",
+                               extension, initial.GetString(),
+                               format_cstring("Env. file (*.%s);;All Files (*)", extension)
+                                   .GetString());
+    if (!path.IsEmpty() && std::filesystem::path(path.GetString()).extension().empty())
+        path += CString(".") + extension;
+    return path;
 }
 
 } // namespace
@@ -84,28 +177,53 @@ int convert_drawn_pads_with_settings(int guide_layer) {
 
 void register_draw_to_flash_commands(CommandRouter& router, std::function<QWidget*()> parent) {
     install_drawn_pads_reset_hook();
+    // Replace With Subfigures of the D-code table goes through the single-shape conversion.
+    g_expand_subfigure_hook = [](int dcode) {
+        const int found = expand_subfigure_pads(dcode);
+        after_run(found > 0);
+        return found;
+    };
     const auto selection = [](CCmdUI& ui) { ui.Enable(selection_in_use_and_shown()); };
+    const auto window = [parent] { return parent ? parent() : nullptr; };
     router.add(
         CommandRouter::Document, k_cmd_drawn_pads_global,
-        [parent] { run_guarded([parent] { run_global(parent ? parent() : nullptr); }); },
-        selection);
+        [window] { run_guarded([window] { run_global(window()); }); }, selection);
     router.add(
         CommandRouter::Document, k_cmd_drawn_pads_standalone,
         [] { convert_drawn_pads_with_settings(0); }, selection);
-    struct ROW {
-        unsigned id;
-        const char* what;
-    };
-    static constexpr ROW k_rows[] = {
-        {k_cmd_drawn_pads_library, "The draw to flash conversion library"},
-        {k_cmd_drawn_pads_autorecord, "Autorecord of shape files"},
-        {k_cmd_drawn_pads_store_shape, "Storing shape files"},
-        {k_cmd_drawn_pads_load_shape, "Loading shape files"},
-        {k_cmd_drawn_pads_save_parameters, "Saving the draw to flash parameters file"},
-        {k_cmd_drawn_pads_restore_parameters, "Restoring the draw to flash parameters file"},
-    };
-    for (const ROW& row : k_rows)
+    const auto always = [](CCmdUI& ui) { ui.Enable(true); };
+    auto add = [&](unsigned id, std::function<void()> run, CommandRouter::UpdateHandler update) {
         router.add(
-            CommandRouter::Document, row.id, [what = row.what] { not_built(what); },
-            [](CCmdUI& ui) { ui.Enable(true); });
+            CommandRouter::Document, id,
+            [run] {
+                cancel_tool();
+                run_guarded(run);
+            },
+            update);
+    };
+    add(k_cmd_drawn_pads_library, [window] { run_library_command(window()); }, always);
+    add(k_cmd_drawn_pads_single_shape, [window] { run_single_shape_command(window()); },
+        [](CCmdUI& ui) {
+            bool data = false;
+            for (int l = 1; l <= 255 && !data; ++l)
+                data = layer_has_data(l);
+            ui.Enable(data);
+        });
+    add(k_cmd_drawn_pads_autorecord, [] { run_autorecord_command(); }, always);
+    add(k_cmd_drawn_pads_store_shape, [window] { store_shape_command(window()); }, always);
+    add(k_cmd_drawn_pads_load_shape, [window] { load_shape_command(window()); }, always);
+    add(k_cmd_drawn_pads_save_parameters,
+        [window] {
+            const CString path = choose_environment_file(window(), "snv", true);
+            if (!path.IsEmpty())
+                save_drawn_pads_parameters(path.GetString());
+        },
+        always);
+    add(k_cmd_drawn_pads_restore_parameters,
+        [window] {
+            const CString path = choose_environment_file(window(), "snv", false);
+            if (!path.IsEmpty())
+                restore_drawn_pads_parameters(path.GetString());
+        },
+        always);
 }

@@ -1,10 +1,14 @@
 #pragma once
 // Special Modules > Convert Drawn Pads: Global... (33286) runs the Global dialog and converts the
 // drawn pads of the selection with the accepted settings; 33289 (no menu item: the view's
-// context menu and the shell route it) converts standalone with the kept settings. The
-// single-shape rows (Single Shape 33065, Conversion Library 33063, Shape File > Autorecord 33142,
-// Store 33064, Load 33074, Parameters File > Save 33072, Restore 33073) say that they are not
-// built yet and change nothing. A run is one undo step; the new flashes are selected.
+// context menu and the shell route it) converts standalone with the kept settings. A run is one
+// undo step; the new flashes are selected.
+// The single-shape rows cancel the current tool first: Conversion Library (33063) and Single
+// Shape (33065, Ctrl+Shift+P) run their sheet, then the library run or the framed model's
+// conversion; Shape File > Autorecord (33142) records the framed model, Store (33064) and Load
+// (33074) write and read shape files; Parameters File > Save (33072) and Restore (33073) write
+// and read the "snv" parameters file. Replace With Subfigures of the D-code table is filled in
+// here as well (g_expand_subfigure_hook).
 
 #include "app/CommandRouter.h"
 

@@ -152,10 +152,34 @@ struct QUICK_WRITER {
     }
 };
 
-void write_list(QUICK_WRITER& w, const LIST_HOLDER* holder) {
+// Whether an element lies inside the frame (pads by position, traces by both ends, arcs and
+// polygons by their boxes); every element without a frame.
+bool inside_frame(const lRECT* frame, int kind, const ITEM_LINK* i) {
+    if (!frame)
+        return true;
+    switch (kind) {
+    case KIND_PAD:
+        return frame->contains(static_cast<const PAD_ITEM*>(i)->pos);
+    case KIND_TRACE:
+        return frame->contains_segment(static_cast<const TRACE_ITEM*>(i)->seg);
+    case KIND_ARC: {
+        lARC arc = static_cast<const ARC_ITEM*>(i)->arc;
+        lRECT box = arc.bounding_box();
+        return frame->contains_rect(box);
+    }
+    case KIND_POLYGON: {
+        const lPOLY* outline = static_cast<const POLY_ITEM*>(i)->group.outline();
+        return outline && frame->contains_rect(outline->box);
+    }
+    default:
+        return false;
+    }
+}
+
+void write_list(QUICK_WRITER& w, const LIST_HOLDER* holder, const lRECT* frame) {
     for (const REGION* r = holder ? holder->first : nullptr; r; r = r->next) {
         if (r->kind == KIND_TEXT) {
-            write_list(w, r->block_holder());
+            write_list(w, r->block_holder(), frame);
             continue;
         }
         if (!r->is_leaf() || !r->first_item())
@@ -164,6 +188,8 @@ void write_list(QUICK_WRITER& w, const LIST_HOLDER* holder) {
             r->slot >= 0 && r->slot < k_dcode_slots ? g_dcode_table.entries[r->slot].number : 0;
         w.d_state = 0;
         for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
+            if (!inside_frame(frame, r->kind, i))
+                continue;
             switch (r->kind) {
             case KIND_PAD:
                 w.pad(static_cast<const PAD_ITEM*>(i)->pos);
@@ -196,7 +222,7 @@ CString element_counts_summary(const ELEMENT_COUNTS& c) {
 }
 
 bool write_gerber_file(const char* path, bool quiet, bool with_header, bool paint_only,
-                       ELEMENT_COUNTS& counts) {
+                       ELEMENT_COUNTS& counts, const lRECT* frame) {
     counts = ELEMENT_COUNTS();
     GERBER_OUTPUT_FORMAT format = gerber_output_format(EXPORT_X2, GERBER_EXPORT_SETTINGS());
     format.quiet = quiet;
@@ -245,7 +271,7 @@ bool write_gerber_file(const char* path, bool quiet, bool with_header, bool pain
             for (int t = 0; t < 2; ++t)
                 for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
                     if (!(paint_only && s->is_scratch()))
-                        write_list(w, s);
+                        write_list(w, s, frame);
         write_text("M02*\r\n");
     } catch (...) {
         // The reason is reported by whoever catches; the partial file must not replace the old.

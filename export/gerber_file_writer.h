@@ -9,13 +9,16 @@
 // (output file, format, coordinate writer): never while an export runs. User-interface thread.
 
 #include "database/EL_COUNTER.h"
+#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 // quiet: the current layer only, an existing file replaced without a question, no messages.
 // paint_only: the groups of scratch sublayers are left out. counts receives pads, traces, arcs
-// and polygons written (cleared first). True when the file was written.
+// and polygons written (cleared first). With a frame only the elements inside it are written
+// (pads by position, traces by both ends, arcs and polygons by their boxes). True when the file
+// was written.
 bool write_gerber_file(const char* path, bool quiet, bool with_header, bool paint_only,
-                       ELEMENT_COUNTS& counts);
+                       ELEMENT_COUNTS& counts, const lRECT* frame = nullptr);
 
 // "%u traces (%u arcs), %u polygons, %u pads" (traces counting the arcs), with ", %u paths"
 // when any path was counted.

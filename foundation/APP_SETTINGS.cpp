@@ -544,6 +544,8 @@ const FieldDefault k_fields[] = {
     // sanity check's allowed centre offset in percent.
     {4200, F_U32, 3, 0},
     {4204, F_F64, 25.0, 0},
+    // Draw to flash by example (fabrication/single_shape.h): the autorecord base number.
+    {4272, F_U32, 500, 0},
 };
 
 // The built-in colour scheme applied to the record's layer colour indexes.

@@ -286,17 +286,17 @@ void DC_LIST::refresh_current_row() {
 }
 
 void DC_LIST::select_all() {
-    if (last_row() < 0)
-        return;
-    if (redraw_off_) {
+    if (last_row() >= 0 && redraw_off_) {
         std::fill(pending_.begin(), pending_.end(), 1);
-        return;
+    } else if (last_row() >= 0) {
+        quiet_ = true;
+        view_->selectionModel()->select(
+            QItemSelection(model_->index(0), model_->index(last_row())),
+            QItemSelectionModel::ClearAndSelect);
+        quiet_ = false;
+        notify_owner();
     }
-    quiet_ = true;
-    view_->selectionModel()->select(QItemSelection(model_->index(0), model_->index(last_row())),
-                                    QItemSelectionModel::ClearAndSelect);
-    quiet_ = false;
-    notify_owner();
+    emit view_->all_selected();
 }
 
 void DC_LIST::notify_owner() {

@@ -37,6 +37,10 @@ public:
     explicit DC_LBOX_CTRL(QWidget* parent);
     // A command sent on double click instead of the owner's double-click callback (0: none).
     uint32_t dblclk_command = 0;
+
+signals:
+    // Select all ran (also on a list without rows): the dialog that embeds the list hears of it.
+    void all_selected();
 };
 
 class DC_LIST : public DC_LIST_BASE {

@@ -1362,6 +1362,9 @@ void CTarnView::register_tool_commands() {
     // Every tool command starts its tool, or ends it when it is the active one.
     for_each_tool([this](const TOOL_ROW& row) {
         const unsigned id = row.command;
+        // Single Shape (Ctrl+Shift+P) is the document's command: it cancels the tool itself.
+        if (id == unsigned(tool_id::draw_to_flash))
+            return;
         router_->add(
             CommandRouter::View, id,
             [this, id] {

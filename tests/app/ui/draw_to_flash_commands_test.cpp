@@ -3,8 +3,8 @@
 // a pad below the smallest size and a pad that is a flash already. Global... refuses a bad
 // length and stays open, then converts the drawn pads into one flash each at the pad's centre
 // with one new D code per shape, leaves the new flashes selected, and Undo gives the job back;
-// the standalone command (33289) does the same with the kept settings; the single-shape rows
-// say that they are not built and change nothing.
+// the standalone command (33289) does the same with the kept settings. The single-shape rows
+// are single_shape_commands_test.cpp's.
 #include "real_app_env.h"
 
 #include "app/draw_to_flash_commands.h"
@@ -300,23 +300,6 @@ TEST_F(DrawToFlashCommandsTest, GuidedByALayer) {
     EXPECT_EQ(pads.at.size(), 5u) << "four converted and the old flash";
     EXPECT_EQ(pads.at.count({300, 300}), 0u) << "the obround outside the openings stays drawn";
     EXPECT_EQ(layer_pads(mask).at.size(), 4u) << "the guide layer is never converted";
-}
-
-TEST_F(DrawToFlashCommandsTest, RowsNotBuiltSaySoAndChangeNothing) {
-    open_drawn_layer();
-    ASSERT_FALSE(HasFatalFailure());
-    for (unsigned id : {k_cmd_drawn_pads_library,
-                        k_cmd_drawn_pads_autorecord, k_cmd_drawn_pads_store_shape,
-                        k_cmd_drawn_pads_load_shape, k_cmd_drawn_pads_save_parameters,
-                        k_cmd_drawn_pads_restore_parameters}) {
-        SCOPED_TRACE(id);
-        g_last_error_text = "";
-        run_menu_item(id);
-        EXPECT_NE(std::string(g_last_error_text.GetString()).find("is not built in this program yet"),
-                  std::string::npos)
-            << g_last_error_text.GetString();
-        EXPECT_EQ(elements_any_table(), before_);
-    }
 }
 
 } // namespace

@@ -53,6 +53,23 @@ TEST_F(DcodePickers, BrowseStartsOnTheGivenDcodeAndTakesThePickedRow) {
     EXPECT_EQ(dcode, 20);
 }
 
+// Select all selects every row and tells the embedding dialog by a signal, also when the list
+// has no rows; the last row of an empty list is -1.
+TEST_F(DcodePickers, SelectAllSelectsEveryRowAndSignals) {
+    int dcode = 11;
+    CBrowseDCode dialog(&dcode);
+    DC_LIST& list = dialog.list();
+    int signals_heard = 0;
+    QObject::connect(list.control(), &DC_LBOX_CTRL::all_selected, [&] { ++signals_heard; });
+    list.select_all();
+    EXPECT_EQ(signals_heard, 1);
+    EXPECT_EQ(list.selected_rows().size(), size_t(list.last_row() + 1));
+    list.clear_rows();
+    EXPECT_EQ(list.last_row(), -1);
+    list.select_all();
+    EXPECT_EQ(signals_heard, 2);
+}
+
 // The picture beside the list: the aperture drawn by the renderer at 0.9 of its square.
 TEST_F(DcodePickers, ImageDrawsTheApertureAtNineTenthsOfItsBox) {
     ASSERT_TRUE(define_dcode(make(k_shape_rectangle, 40 * k_mil, 20 * k_mil), 30));
