@@ -3,15 +3,18 @@
 // declared types) and, as a client's option list, split and read with a keyword table under a
 // separator the first byte chooses. Each line is also read as the text arguments of the display
 // and rendering members (number lists, points, Frame and Marker texts, RenderBitmap's board
-// layers). Every answer must be a JSON object that serialises; a coerced argument must have its
-// declared type; a frame read must be in order; nothing may crash or hang.
+// layers, Grid option lists). Every answer must be a JSON object that serialises; a coerced
+// argument must have its declared type; a frame read must be in order; a grid spacing stays at
+// least 1; nothing may crash or hang.
 
 #include "automation/CScriptServer.h"
 #include "automation/automation_request.h"
 #include "automation/display_member_text.h"
 #include "automation/render_members.h"
 #include "automation/script_args.h"
+#include "automation/selection_members.h"
 #include "fuzz/fuzz_input.h"
+#include "view/SCREEN_GRID.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (is_marker_off_text(text) && text.size() > 3)
             std::abort();
         if (render_bitmap_planes(text.c_str(), data[0]) > text.size() + 1)
+            std::abort();
+        apply_grid_text(text);
+        if (g_screen_grid.spacing_setting.x < 1 || g_screen_grid.spacing_setting.y < 1)
             std::abort();
         for (const ArgType type :
              {ArgType::Long, ArgType::Short, ArgType::Double, ArgType::Boolean, ArgType::Text}) {
