@@ -3,6 +3,7 @@
 #include "app/CTarnApp.h"
 #include "app/ShellHooks.h"
 #include "app/app_state.h"
+#include "app/automation_display_members.h"
 #include "app/current_net_text.h"
 #include "app/document_services.h"
 #include "app/frame_go_commands.h"
@@ -35,19 +36,6 @@ constexpr int k_draw_wait_ms = 10000;
 
 void on(const char* name, MemberHandler handler) {
     set_member_handler(name, std::move(handler));
-}
-
-bool command_checked(CTarnApp* app, unsigned id) {
-    return app->commands().update(id).checked == 1;
-}
-
-// A Boolean property over a checked command: a write that differs runs the command.
-void command_toggle(CTarnApp* app, const char* name, unsigned id) {
-    on(name, [app, id](AutomationCall& call) -> json {
-        if (call.is_put() && call.arg_bool(0) != command_checked(app, id))
-            app->commands().dispatch(id);
-        return command_checked(app, id);
-    });
 }
 
 const char* menu_text_of(unsigned id) {
@@ -116,8 +104,8 @@ void install_view_automation_members(CTarnApp& app) {
             shell_hooks().refresh_layers_ui();
         return std::string(text.GetString());
     });
-    command_toggle(shell, "PolarCoordinatesDisplay", cmd::polar);
-    command_toggle(shell, "FrameVisible", cmd::frame_visible);
+    add_command_toggle_member(app, "PolarCoordinatesDisplay", cmd::polar);
+    add_command_toggle_member(app, "FrameVisible", cmd::frame_visible);
     on("PlotterResolution", [shell](AutomationCall& call) -> json {
         if (call.is_put())
             if (const unsigned id =
