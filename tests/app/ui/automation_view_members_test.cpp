@@ -100,6 +100,18 @@ TEST_F(ViewMembersTest, TogglesRunTheirCommandOnlyWhenTheStateDiffers) {
     EXPECT_EQ(g_view_dirty, 0) << "the call returns after the view has drawn";
 }
 
+TEST_F(ViewMembersTest, PlotterResolutionTravelsWithTheJobFile) {
+    open_board();
+    put("PlotterResolution", "4000");
+    ASSERT_EQ(get("PlotterResolution"), "4000 dpi");
+    const std::string path = folder.file("resolution.bin");
+    ASSERT_EQ(call("SaveJob", {path}), true);
+    put("PlotterResolution", "Don't");
+    EXPECT_EQ(get("PlotterResolution"), "Don't Care");
+    ASSERT_EQ(call("LoadJob", {path}), true);
+    EXPECT_EQ(get("PlotterResolution"), "4000 dpi");
+}
+
 TEST_F(ViewMembersTest, FrameAllDataAndDragFrame) {
     open_board();
     g_selection_state.set_layer_scope(true);
