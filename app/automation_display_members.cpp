@@ -301,6 +301,10 @@ void install_component_and_path_members() {
 
 } // namespace
 
+void add_command_toggle_member(CTarnApp& app, const char* name, unsigned id) {
+    command_toggle(&app, name, id);
+}
+
 void install_display_automation_members(CTarnApp& app) {
     install_view_members(&app);
     install_window_members(&app);

@@ -12,3 +12,6 @@
 class CTarnApp;
 
 void install_display_automation_members(CTarnApp& app);
+// Joins a Boolean member over a checked menu command: it reads the check mark, and a write that
+// differs runs the command.
+void add_command_toggle_member(CTarnApp& app, const char* name, unsigned id);

@@ -1,6 +1,7 @@
 #include "app/automation_shell_members.h"
 #include "app/automation_document_members.h"
 #include "app/automation_display_members.h"
+#include "app/automation_view_members.h"
 
 #include "app/CTarnApp.h"
 #include "app/CTarnDoc.h"
@@ -55,6 +56,7 @@ void install_shell_automation_members(CTarnApp& app) {
     install_draw_to_flash_members();
     install_document_automation_members(app);
     install_display_automation_members(app);
+    install_view_automation_members(app);
     CTarnApp* shell = &app;
     set_member_handler("NewJob", [shell](AutomationCall&) -> json {
         CTarnDoc* doc = shell->document();

@@ -85,10 +85,14 @@ bool move_cursor_to_center_of_framed_data() {
 }
 
 bool surround_all_data() {
+    return surround_data_with_margins(g_app_settings.get(settings_field::frame_margin_x),
+                                      g_app_settings.get(settings_field::frame_margin_y));
+}
+
+bool surround_data_with_margins(int32_t margin_x, int32_t margin_y) {
     const bool grow = (g_view_display_flags & 2) == 0;
     const bool skip_scratch = g_app_settings.get(settings_field::frame_include_scratch) == 0;
-    if (!selection_frame(operation_layer_set(), g_app_settings.get(settings_field::frame_margin_x),
-                         g_app_settings.get(settings_field::frame_margin_y), grow, skip_scratch)) {
+    if (!selection_frame(operation_layer_set(), margin_x, margin_y, grow, skip_scratch)) {
         report_error(144);
         return false;
     }

@@ -13,6 +13,8 @@
 // draws at zero width, scratch layers left out unless the kept switch includes them. False after
 // error 144 when those layers hold no data (the frame stays).
 bool surround_all_data();
+// The same with the given margins (database units) instead of the kept ones.
+bool surround_data_with_margins(int32_t margin_x, int32_t margin_y);
 // The middle (integer midpoint) of the box of the visible elements of the layers whose box
 // meets the frame (only those inside it with inside_only), flashes with their aperture; scratch
 // groups are left out with skip_scratch. The middle of the frame when nothing counts.

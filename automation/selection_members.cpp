@@ -25,6 +25,7 @@
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "layers_dcodes/layer_data_ops.h"
 #include "polyops/area_selections.h"
 #include "view/EDIT_TRACKER.h"
 #include "view/RenderState.h"
@@ -83,8 +84,9 @@ void install_selection_state_members() {
     on("CurrentDCode", [](AutomationCall& call) -> json {
         // The D code is found or made (a bad number reports error 18 and changes nothing).
         int slot = 0;
-        if (call.is_put() && get_or_create_dcode(&slot, int(call.arg_long(0))))
-            g_selection_state.set_current_dcode(int(call.arg_long(0)));
+        if (call.is_put() && get_or_create_dcode(&slot, int(call.arg_long(0))) &&
+            g_selection_state.set_current_dcode(int(call.arg_long(0))))
+            g_edit_tracker.refresh_cursor_overlay();
         return long(g_selection_state.dcode());
     });
     only_current_property(
@@ -129,6 +131,7 @@ void install_selection_state_members() {
             LAYER_CHOOSER_BASE set;
             init_from_text(set, call.arg_text(0).c_str());
             mark_picked(set);
+            RefreshLayersUi();
         }
         LAYER_CHOOSER_BASE picked;
         for (int l = 1; l <= 255; ++l)

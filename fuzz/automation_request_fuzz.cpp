@@ -3,18 +3,20 @@
 // declared types) and, as a client's option list, split and read with a keyword table under a
 // separator the first byte chooses. Each line is also read as the text arguments of the display
 // and rendering members (number lists, points, Frame and Marker texts, RenderBitmap's board
-// layers) and, split at '|', as the stencil members' arguments. Every answer must be a JSON
-// object that serialises; a coerced argument must have its declared type; a frame read must be
-// in order; nothing may crash or hang.
+// layers, Grid option lists) and, split at '|', as the stencil members' arguments. Every answer
+// must be a JSON object that serialises; a coerced argument must have its declared type; a frame
+// read must be in order; a grid spacing stays at least 1; nothing may crash or hang.
 
 #include "automation/CScriptServer.h"
 #include "automation/automation_request.h"
 #include "automation/display_member_text.h"
 #include "automation/render_members.h"
 #include "automation/script_args.h"
+#include "automation/selection_members.h"
 #include "automation/stencil_members.h"
 #include "fuzz/fuzz_input.h"
 #include "stencil/stencil_model.h"
+#include "view/SCREEN_GRID.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -138,6 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (render_bitmap_planes(text.c_str(), data[0]) > text.size() + 1)
             std::abort();
         check_stencil_arguments(text, data[0]);
+        apply_grid_text(text);
+        if (g_screen_grid.spacing_setting.x < 1 || g_screen_grid.spacing_setting.y < 1)
+            std::abort();
         for (const ArgType type :
              {ArgType::Long, ArgType::Short, ArgType::Double, ArgType::Boolean, ArgType::Text}) {
             if (const auto value = coerce_argument(nlohmann::json(std::string(line)), type))
