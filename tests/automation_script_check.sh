@@ -222,6 +222,20 @@ IFS=', ' read -r -a fields <<<"$info"
 [ "${#fields[@]}" -eq 9 ] || fail "GetInfoForSelectedPolygons without its box: '$info'"
 q ClearSelection
 
+# The editing members through the program: a copy of layer 3 is one undo step, a replicate
+# fills another layer, the frame prints as a bitmap.
+q SelectLayers 3 >/dev/null
+q CopySelected 1 0 || fail CopySelected
+expect $((imported * 2)) SelectLayers 3
+q Undo || fail "Undo of CopySelected"
+expect "$imported" SelectLayers 3
+q ReplicateSelected 6 || fail ReplicateSelected
+expect "$imported" SelectLayers 6
+q PrintToBMPFile "$work/frame.bmp" Frame All "Black on White" 100 || fail PrintToBMPFile
+[ "$(head -c 2 "$work/frame.bmp")" = BM ] || fail "PrintToBMPFile wrote no bitmap"
+expect 0 LastErrorNumber
+q ClearSelection
+
 # A cancelled import shows progress and ends "Aborted".
 q NewJob
 "$cmd" ImportDirectory "$work/boards/hellboard" >"$work/cancel.out" 2>"$work/cancel.err" &

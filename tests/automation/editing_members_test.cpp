@@ -16,6 +16,8 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "database/TOOL_TABLE.h"
+#include "database/layer_types.h"
 #include "layers_dcodes/layer_data_ops.h"
 #include "layers_dcodes/polarity_layers.h"
 #include "support/automation_member_call.h"
@@ -219,6 +221,49 @@ TEST_F(EditingMembersOnBoard, LayersMoveCentreDeleteAndShift) {
     call("LayerDelete", {1, "everything", 0});
     EXPECT_EQ(elements(1), 0);
     EXPECT_TRUE(LAYER_DESCRIPTORS[1].name.IsEmpty());
+}
+
+// A drill layer shifted against its pads is put back by the alignment, and the member answers
+// the displacement in the display unit; one undo step.
+TEST_F(EditingMembers, AutoAlignDrillLayerPutsTheDrillsBackOnThePads) {
+    g_tool_table.diameters[1] = 400;
+    g_tool_table.types[1] = uint8_t(k_tool_plated);
+    APERTURE drill;
+    drill.reset(k_shape_drill);
+    drill.x = 400;
+    drill.y = 1;
+    ASSERT_TRUE(define_dcode(drill, 20));
+    g_tool_table.rebuild_chains();
+    const lPOINT holes[] = {{0, 0}, {5000, 0}, {5000, 7000}, {12000, 3000}, {2500, 9100}};
+    for (const lPOINT& h : holes) {
+        pad(0, 1, 1, slot(13), h.x, h.y);
+        pad(0, 2, 1, slot(20), h.x + 700, h.y - 400);
+    }
+    refresh_highest_layers(15);
+    layer_desc(1).type = uint8_t(layer_type_from_abbrev("CPU"));
+    layer_desc(2).type = uint8_t(layer_type_from_abbrev("DRI"));
+    for (int l = 1; l <= 2; ++l)
+        layer_desc(l).state |= LAYER_VISIBLE;
+    const auto shifted = job_signature();
+
+    const json answer = call("AutoAlignDrillLayer", {display(50), "ignored"});
+    ASSERT_TRUE(answer.is_string()) << answer.dump();
+    const std::string text = answer.get<std::string>();
+    const size_t comma = text.find(',');
+    ASSERT_NE(comma, std::string::npos) << text;
+    // Written with the display unit's decimals.
+    EXPECT_NEAR(std::stod(text.substr(0, comma)), display(-700), display(7)) << text;
+    EXPECT_NEAR(std::stod(text.substr(comma + 1)), display(400), display(7)) << text;
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[2].extent(false, false, true),
+              ELEMENT_TABLES[0].layers[1].extent(false, false, true));
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(job_signature(), shifted);
+    // Without a component layer nothing moves and the answer is "?".
+    layer_desc(1).type = uint8_t(layer_type_from_abbrev("SIG"));
+    EXPECT_EQ(call("AutoAlignDrillLayer", {display(50), ""}), "?");
+    EXPECT_EQ(job_signature(), shifted);
+    clear_database(true, true);
+    clear_aperture_tables(); // the tool table too
 }
 
 TEST_F(EditingMembersOnBoard, PrintToBmpFileWritesTheFrameAtTheResolution) {
