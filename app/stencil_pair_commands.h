@@ -11,6 +11,7 @@
 // User-interface thread only.
 
 #include "app/CommandRouter.h"
+#include "app/stencil_model_commands.h"
 
 #include <functional>
 #include <vector>
@@ -19,7 +20,6 @@ class QWidget;
 struct VIEW_MENU_ROW;
 
 inline constexpr unsigned k_cmd_stencil_homebase = 33524;
-inline constexpr unsigned k_cmd_stencil_use_model = 33525;
 inline constexpr unsigned k_cmd_stencil_inverted_homebase = 33526;
 inline constexpr unsigned k_cmd_stencil_component = 33528;
 inline constexpr unsigned k_cmd_stencil_dcode_pair = 33535;
