@@ -19,6 +19,7 @@
 #include "stencil/stencil_model.h"
 
 #include <algorithm>
+#include <sstream>
 
 STENCIL_MODEL_FILE_SERVICES g_stencil_model_file_services;
 CString g_stencil_models_folder;
@@ -56,16 +57,9 @@ void report_not_built(const char* what) {
 // Splits a service's answer at TAB characters.
 std::vector<CString> tab_fields(const CString& answer) {
     std::vector<CString> fields;
-    const std::string& s = answer.str();
-    size_t start = 0;
-    for (;;) {
-        const size_t tab = s.find('\t', start);
-        fields.emplace_back(
-            s.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos)
-            break;
-        start = tab + 1;
-    }
+    std::istringstream in(answer.str());
+    for (std::string field; std::getline(in, field, '\t');)
+        fields.emplace_back(field);
     return fields;
 }
 
@@ -224,13 +218,16 @@ bool load_model_from_file() {
     const CString answer = g_stencil_model_file_services.load(models_folder());
     if (answer.IsEmpty())
         return false;
-    const std::vector<CString> fields = tab_fields(answer);
-    const CString path = fields[0];
+    // The path, a TAB and the whole text (which may hold TABs of its own).
+    const std::string& s = answer.str();
+    const size_t tab = s.find('\t');
+    const CString path(s.substr(0, tab));
+    const CString text(tab == std::string::npos ? std::string() : s.substr(tab + 1));
     const CString title = file_title_of(path);
     remember_stencil_models_folder(folder_of(path));
     try {
         auto model = std::make_unique<STENCIL_MODEL>();
-        model->from_text(fields.size() > 1 ? fields[1].GetString() : "");
+        model->from_text(text);
         g_current_stencil_model = std::move(model);
     } catch (const KRV_EXC_BASE& e) {
         report_krv_exception(e, title);

@@ -85,13 +85,7 @@ protected:
     }
 
     int layer_named(const char* suffix) {
-        for (int l = 1; l <= 255; ++l) {
-            const std::string name = layer_desc(l).name.str();
-            if (name.size() >= strlen(suffix) &&
-                name.compare(name.size() - strlen(suffix), std::string::npos, suffix) == 0)
-                return l;
-        }
-        return 0;
+        return layer_named_with_suffix(suffix);
     }
 
     double mil() const { return db_units_per(1); }

@@ -93,6 +93,17 @@ inline void save_ui_capture(QWidget* widget, const char* name) {
     EXPECT_TRUE(widget->grab().save(QString::fromStdString((shots / name).string()))) << name;
 }
 
+// The first layer whose name ends with `suffix`, or 0.
+inline int layer_named_with_suffix(const char* suffix) {
+    const size_t n = std::char_traits<char>::length(suffix);
+    for (int l = 1; l <= 255; ++l) {
+        const std::string name = layer_desc(l).name.str();
+        if (name.size() >= n && name.compare(name.size() - n, std::string::npos, suffix) == 0)
+            return l;
+    }
+    return 0;
+}
+
 inline void name_unnamed_layers() {
     for (int layer = 1; layer <= 255; ++layer)
         if (is_layer_active_with_data(layer) && layer_desc(layer).name.IsEmpty())

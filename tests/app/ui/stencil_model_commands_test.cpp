@@ -17,6 +17,7 @@
 #include "stencil/stencil_model.h"
 #include "stencil/stencil_model_files.h"
 #include "view/selection_engine.h"
+#include "view/tool_state.h"
 
 #include <QLineEdit>
 
@@ -42,15 +43,6 @@ protected:
         g_modal_driver = nullptr;
         clear_current_stencil_model();
         RealAppEnv::TearDown();
-    }
-    int layer_named(const char* suffix) const {
-        for (int l = 1; l <= 255; ++l) {
-            const std::string name = layer_desc(l).name.str();
-            if (name.size() >= strlen(suffix) &&
-                name.compare(name.size() - strlen(suffix), std::string::npos, suffix) == 0)
-                return l;
-        }
-        return 0;
     }
     static int mil(double inches_thousandths) {
         return int(std::lround(inches_thousandths * g_db_units_per_mil));
@@ -155,7 +147,7 @@ protected:
 TEST_F(StencilModelCommandsTest, ThreeModelsSavedLoadedAndAppliedAsALibrary) {
     const std::string board = open_board_copy(k_mixtape, "board");
     ASSERT_FALSE(HasFatalFailure());
-    const int paste = layer_named("mixtape.gtp");
+    const int paste = layer_named_with_suffix("mixtape.gtp");
     ASSERT_GT(paste, 0);
     const int stencil = ELEMENT_TABLES[0].find_empty_layer_run(1);
     ASSERT_GT(stencil, paste);
@@ -223,8 +215,11 @@ TEST_F(StencilModelCommandsTest, ThreeModelsSavedLoadedAndAppliedAsALibrary) {
     ASSERT_NE(g_current_stencil_model, nullptr);
     EXPECT_EQ(g_current_stencil_model->kind, STENCIL_WINDOWS);
 
-    // Load: Cancel keeps the current model, and so does a file over 30000 bytes.
+    // Load: Cancel keeps the current model, and so does a file over 30000 bytes. The row ends
+    // the active mouse tool first.
     STENCIL_MODEL* kept = g_current_stencil_model.get();
+    select_tool(tool_id::distance, 0);
+    ASSERT_EQ(g_active_tool.command, tool_id::distance);
     run_with_dialog(k_cmd_stencil_load_model, [&](QFileDialog& dialog) {
         EXPECT_EQ(QDir(dialog.directory()).absolutePath().toStdString(), models)
             << "the dialog starts in the folder of the last model file";
@@ -232,6 +227,7 @@ TEST_F(StencilModelCommandsTest, ThreeModelsSavedLoadedAndAppliedAsALibrary) {
         dialog.reject();
     });
     EXPECT_EQ(g_current_stencil_model.get(), kept) << "Cancel keeps the current model";
+    EXPECT_EQ(g_active_tool.command, 0u);
     EXPECT_TRUE(enabled(k_cmd_stencil_save_model));
     const std::string big_file = models + "/big.stmod";
     {
