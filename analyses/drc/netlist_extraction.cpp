@@ -11,6 +11,7 @@
 #include "database/LYDESC.h"
 #include "database/element_insert.h"
 #include "database/db_services.h"
+#include "database/JOB_STREAM.h"
 #include "database/job_file.h"
 #include "database/selection_moves.h"
 #include "database/layer_types.h"
@@ -119,7 +120,7 @@ bool extract_contour_netlist(bool silent, const char* file) {
             show_progress("Saving polygons");
             POLYGONS_BY_BOARD_LAYER polygons;
             polygons_of(array, polygons);
-            polygons.write_polygons_file((params.job_base + ".pol").GetString(), true);
+            polygons.write_polygons_temp_file();
         }
         message = "Netlist finished";
         if (!params.message.IsEmpty())
@@ -367,7 +368,8 @@ bool prepare_connectivity_tool() {
         g_connectivity.replaced = set;
         g_connectivity.job_file = unique_temp_file_name("tmp");
         if (g_connectivity.job_file.IsEmpty() ||
-            !save_job_file(g_connectivity.job_file.GetString(), 0, JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
+            !save_job_file(g_connectivity.job_file.GetString(), -k_job_version_current,
+                           JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
                            set, 1))
             return;
         // Board layers with painted areas, negative or scratch layers become plain polygons.

@@ -264,6 +264,7 @@ int cnl_extract_nets(CEX_APP_PARAMS* params, CNL_PARAMS* options) {
     }
     // The holes join the areas they pass through.
     std::vector<HOLE> holes = board_holes();
+    g_summary.hole_count = int(holes.size());
     std::vector<std::pair<int, int>> hole_area(holes.size(), {-1, 0}); // board, local net
     int polled = 0;
     for (size_t k = 0; k < holes.size(); ++k) {

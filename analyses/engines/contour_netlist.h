@@ -89,5 +89,6 @@ struct CNL_SUMMARY {
     int nets = 0;         // nets of the board
     int board_layers = 0; // board layers handed over
     int holes = 0;        // holes that joined copper
+    int hole_count = 0;   // holes of the drill and via layers that may join
 };
 const CNL_SUMMARY& cnl_last_summary();

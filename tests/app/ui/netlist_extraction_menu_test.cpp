@@ -4,9 +4,14 @@
 // different nets gives one short. Driven from the menus: Tools > Netlist > Extract Vector...
 // (33002) gives every top pad a net; Select Electrically Connected Elements (33730) selects the
 // net under the crosshair and, ended again, leaves the saved job byte for byte as it was.
+// The NC reader before the window system's headers (their keyword macros).
+#include "gerber_nc_import/NC_IMPORT_OPTIONS.h"
+#include "gerber_nc_import/nc_import.h"
+
 #include "tests/app/ui/view_tool_env.h"
 
 #include "analyses/drc/netlist_extraction.h"
+#include "analyses/engines/contour_netlist.h"
 #include "analyses/net_compare.h"
 #include "app/netlist_commands.h"
 #include "database/ELEMENT_TABLE.h"
@@ -64,11 +69,16 @@ protected:
         return copy;
     }
     void import_numpres_copper() {
-        for (const auto& [layer, name] : {std::pair{1, "group1.grb"}, std::pair{2, "group2.grb"},
-                                          std::pair{3, "plated-drill.grb"}}) {
+        for (const auto& [layer, name] : {std::pair{1, "group1.grb"}, std::pair{2, "group2.grb"}}) {
             const std::string copy = copy_of(k_numpres + name);
             ASSERT_TRUE(import_gerber_file(copy.c_str(), layer)) << g_last_error_text.GetString();
         }
+        // The plated drill file is an Excellon program in 2.3 that states no digits.
+        const NC_IMPORT_OPTIONS saved = g_nc_import_options;
+        g_nc_import_options.format.decimal_digits = 3;
+        const bool read = import_nc_file(copy_of(k_numpres + "plated-drill.grb").c_str(), 3);
+        g_nc_import_options = saved;
+        ASSERT_TRUE(read) << g_last_error_text.GetString();
         const int types[] = {0, k_lt_cpu, k_lt_cpl, k_lt_dri};
         for (int layer = 1; layer <= 3; ++layer) {
             set_layer_type(layer, types[layer]);
@@ -105,6 +115,9 @@ TEST_F(NetlistExtractionMenuTest, ContourExtractionMatchesTheReferenceNetlist) {
     EXPECT_NE(g_netlist_last_message.Find("Netlist finished"), -1)
         << g_netlist_last_message.GetString();
     EXPECT_EQ(pad_nets(1).count(NET_NONE), 0u) << "every top pad lies on copper";
+    EXPECT_GT(cnl_last_summary().holes, 30) << cnl_last_summary().nets << " nets, "
+                                            << cnl_last_summary().board_layers << " layers, "
+                                            << cnl_last_summary().hole_count << " holes";
     std::string report;
     const NETCMP_RESULT r = compare_with_reference(report);
     EXPECT_EQ(r.errors, 0) << report;
@@ -133,7 +146,7 @@ TEST_F(NetlistExtractionMenuTest, SeededTraceBetweenTwoNetsIsOneShort) {
 }
 
 TEST_F(NetlistExtractionMenuTest, ExtractVectorFromTheMenuGivesThePadsTheirNets) {
-    set_messages_mode(1);
+    set_messages_mode(0); // the result on the status line, no box
     run_menu_item(k_cmd_extract_vector_netlist);
     EXPECT_NE(g_netlist_last_message.Find("NETLIST completed"), -1)
         << g_netlist_last_message.GetString() << " / " << g_last_error_text.GetString();
@@ -147,6 +160,7 @@ TEST_F(NetlistExtractionMenuTest, ExtractVectorFromTheMenuGivesThePadsTheirNets)
 }
 
 TEST_F(NetlistExtractionMenuTest, ConnectivityToolSelectsTheNetAndGivesTheJobBack) {
+    set_messages_mode(0);
     const std::string before = save("before.bin");
     ASSERT_FALSE(before.empty());
     run_menu_item(k_cmd_electrically_connected);
