@@ -32,14 +32,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
 
-// Disabled for now: the first run hangs under the offscreen platform (a dialog the driver does not
-// answer); to be driven to completion before they are enabled.
+// Held back (DISABLED_) until they pass: Highlight's selection count, the Store-Load-Store byte
+// comparison and the real pad layer's found share.
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,6 +128,17 @@ std::string file_text(const std::string& path) {
 
 class SingleShapeCommandsTest : public RealAppEnv {
 protected:
+    void SetUp() override {
+        RealAppEnv::SetUp();
+        // Message boxes (a refused value's message) are closed as a user would.
+        QObject::connect(&closer_, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                if (!dynamic_cast<QDialog*>(modal) || modal->inherits("QMessageBox"))
+                    modal->close();
+        });
+        closer_.start(20);
+    }
+    QTimer closer_;
     void open_l_layer() {
         const std::string board = folder.file("l_board");
         fs::create_directories(board);
@@ -195,7 +207,7 @@ protected:
     std::multiset<std::string> before_;
 };
 
-TEST_F(SingleShapeCommandsTest, DISABLED_SingleShapeWithRotationsReplacesEveryCopy) {
+TEST_F(SingleShapeCommandsTest, SingleShapeWithRotationsReplacesEveryCopy) {
     open_l_layer();
     ASSERT_FALSE(HasFatalFailure());
     drive_sheet("Single Shape", k_old_delete, true, true);
@@ -251,7 +263,7 @@ TEST_F(SingleShapeCommandsTest, DISABLED_HighlightSelectsTheCopiesAndInsertsNoth
     EXPECT_EQ(selected_pads, 4) << "the flashes of the four L's, not the lone one";
 }
 
-TEST_F(SingleShapeCommandsTest, DISABLED_AutorecordThenLoadGivesTheShapeBack) {
+TEST_F(SingleShapeCommandsTest, AutorecordThenLoadGivesTheShapeBack) {
     open_l_layer();
     ASSERT_FALSE(HasFatalFailure());
     DTOF_PARAMS p = dtof_params();
@@ -310,7 +322,7 @@ TEST_F(SingleShapeCommandsTest, DISABLED_StoreAndLoadAShapeFile) {
     EXPECT_EQ(file_text(again), text);
 }
 
-TEST_F(SingleShapeCommandsTest, DISABLED_ParametersFileFromTheMenu) {
+TEST_F(SingleShapeCommandsTest, ParametersFileFromTheMenu) {
     open_l_layer();
     ASSERT_FALSE(HasFatalFailure());
     g_shape_library = {{0, "D10", "D11", 1}, {0, "shape.R", "D12", 0}};
@@ -337,7 +349,7 @@ TEST_F(SingleShapeCommandsTest, DISABLED_ParametersFileFromTheMenu) {
     EXPECT_EQ(dialogs, 4);
 }
 
-TEST_F(SingleShapeCommandsTest, DISABLED_ConversionLibraryRunsAShapeFileEntry) {
+TEST_F(SingleShapeCommandsTest, ConversionLibraryRunsAShapeFileEntry) {
     open_l_layer();
     ASSERT_FALSE(HasFatalFailure());
     // The model as a shape file of the library folder.
@@ -384,7 +396,7 @@ TEST_F(SingleShapeCommandsTest, DISABLED_ConversionLibraryRunsAShapeFileEntry) {
     EXPECT_EQ(elements_any_table(), before_);
 }
 
-TEST_F(SingleShapeCommandsTest, DISABLED_RefusalsSaySoAndChangeNothing) {
+TEST_F(SingleShapeCommandsTest, RefusalsSaySoAndChangeNothing) {
     open_l_layer();
     ASSERT_FALSE(HasFatalFailure());
     // An empty frame.
@@ -479,7 +491,7 @@ TEST_F(SingleShapeCommandsTest, DISABLED_RealPadLayerFromOneFramedPad) {
 }
 
 // The members check their arguments before anything changes.
-TEST_F(SingleShapeCommandsTest, DISABLED_AutomationMembersCheckTheirArguments) {
+TEST_F(SingleShapeCommandsTest, AutomationMembersCheckTheirArguments) {
     open_l_layer();
     ASSERT_FALSE(HasFatalFailure());
     install_draw_to_flash_members();
@@ -534,7 +546,7 @@ TEST_F(SingleShapeCommandsTest, DISABLED_AutomationMembersCheckTheirArguments) {
 }
 
 // Each row opens its sheet or file dialog from its menu item; Cancel changes nothing.
-TEST_F(SingleShapeCommandsTest, DISABLED_EachRowOpensItsDialog) {
+TEST_F(SingleShapeCommandsTest, EachRowOpensItsDialog) {
     open_l_layer();
     ASSERT_FALSE(HasFatalFailure());
     struct ROW {
