@@ -1,6 +1,7 @@
 #include "analyses/drc/board_layer_netlist.h"
 
 #include "analyses/drc/drc_violations.h"
+#include "analyses/engines/contour_drc.h"
 #include "database/DCODE_TABLE.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/TOOL_TABLE.h"
@@ -355,18 +356,8 @@ bool compute_board_layer_nets(bool (*test)(int layer), bool, const lRECT* frame,
             GRP_QT area(uint32_t(layer), 1);
             area.load_layer(true, true, true, 0);
             lPOLYGROUP_CHAIN chain = area.take_chain();
-            if (frame) {
-                lPOLYGROUP_CHAIN kept;
-                while (lPOLYGROUP* g = chain.pop_front()) {
-                    const lRECT& b = g->polygons->box;
-                    if (b.xmin >= frame->xmin && b.xmax <= frame->xmax && b.ymin >= frame->ymin &&
-                        b.ymax <= frame->ymax)
-                        kept.push_back(g);
-                    else
-                        delete g;
-                }
-                chain = std::move(kept);
-            }
+            if (frame)
+                keep_groups_inside(chain, *frame);
             if (!set.groups.head)
                 set.groups = std::move(chain);
             else

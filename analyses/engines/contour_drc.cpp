@@ -214,6 +214,19 @@ int check_area_gaps(const DRC_PARAMETERS& rules, int board_layer, const lPOLYGRO
     return collector.added;
 }
 
+void keep_groups_inside(lPOLYGROUP_CHAIN& chain, const lRECT& frame) {
+    lPOLYGROUP_CHAIN kept;
+    while (lPOLYGROUP* g = chain.pop_front()) {
+        const lRECT& b = g->polygons->box;
+        if (b.xmin >= frame.xmin && b.xmax <= frame.xmax && b.ymin >= frame.ymin &&
+            b.ymax <= frame.ymax)
+            kept.push_back(g);
+        else
+            delete g;
+    }
+    chain = std::move(kept);
+}
+
 int run_contour_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& layers,
                        std::vector<CDRCViolation>& out, const lRECT* frame) {
     const size_t before = out.size();
@@ -245,18 +258,8 @@ int run_contour_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& la
             pad_sets.push_back(std::move(pad_set));
         }
         lPOLYGROUP_CHAIN areas = united.take_chain();
-        if (frame) {
-            lPOLYGROUP_CHAIN kept;
-            while (lPOLYGROUP* g = areas.pop_front()) {
-                const lRECT& b = g->polygons->box;
-                if (b.xmin >= frame->xmin && b.xmax <= frame->xmax && b.ymin >= frame->ymin &&
-                    b.ymax <= frame->ymax)
-                    kept.push_back(g);
-                else
-                    delete g;
-            }
-            areas = std::move(kept);
-        }
+        if (frame)
+            keep_groups_inside(areas, *frame);
         check_area_gaps(rules, board_layer, areas, pads, out);
         throw_if_user_abort();
         if (rings && !holes.empty()) {

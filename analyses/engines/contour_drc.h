@@ -32,6 +32,9 @@ bool is_contour_copper_layer(int layer);
 int run_contour_engine(const DRC_PARAMETERS& rules, const LAYER_CHOOSER_BASE& layers,
                        std::vector<CDRCViolation>& out, const lRECT* frame = nullptr);
 
+// Keeps the groups whose box lies wholly inside `frame`; the others are freed.
+void keep_groups_inside(lPOLYGROUP_CHAIN& chain, const lRECT& frame);
+
 // The same gap measure on a prepared set of areas (tests and the bench): pads are the outlines
 // that make an end a pad end.
 int check_area_gaps(const DRC_PARAMETERS& rules, int board_layer, const lPOLYGROUP_CHAIN& areas,

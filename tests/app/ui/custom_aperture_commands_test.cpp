@@ -274,12 +274,13 @@ TEST_F(CustomApertureCommands, ConvertToBuiltInTakesOnlyShapesThatAreOneAndUndoG
     ASSERT_TRUE(define_dcode(placeholder, 9003));
     clear_undo();
     with_table([&](CSetupDCodes& t) {
-        // Subfigures are expanded by the drawn-pad conversion, which says it is not built.
+        // Subfigures are expanded by the drawn-pad conversion; a placeholder without any placed
+        // pad keeps its custom shape.
         t.grid().select_only_row(t.grid().find_row(9003));
         QApplication::processEvents();
         g_last_error_text.Empty();
         choose(t, 33229); // Custom Apertures > Replace With Subfigures
-        EXPECT_NE(std::string(g_last_error_text.GetString()).find("not built"), std::string::npos);
+        EXPECT_EQ(std::string(g_last_error_text.GetString()).find("not built"), std::string::npos);
         t.grid().set_row_selected(t.grid().find_row(9002), true);
         QApplication::processEvents();
         choose(t, 33990); // Custom Apertures > Convert To Built-in
