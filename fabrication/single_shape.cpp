@@ -949,8 +949,7 @@ bool run_library_entries() {
         LAYER_CHOOSER_BASE set;
         for (int l : layers)
             set.set(l, true);
-        const uint8_t saved_target = g_target_table;
-        g_target_table = p.action == k_old_highlight ? 3 : 2;
+        // The walk moves what it takes into the pending partner of its table (2 or 3).
         const bool ok = process_two_tables_guarded(0, set, ELEMENT_VISITOR{}, [&]() -> ACT_V {
             if (taken.count(g_walk_cursor.item) == 0)
                 return ACT_KEEP;
@@ -965,7 +964,6 @@ bool run_library_entries() {
                 return ACT_MOVE;
             }
         });
-        g_target_table = saved_target;
         if (!ok)
             return false;
     }
@@ -986,7 +984,9 @@ bool run_library_entries() {
         for (const ENTRY_PLAN& plan : plans)
             if (plan.new_slot != -2)
                 insert_new_shapes(plan, new_selected ? 3 : 2, destination_offset);
-    commit_pending_to(false, p.action != k_old_highlight, p.action == k_old_highlight);
+    // Highlighted copies (pending in both partners) all end selected.
+    commit_pending_to(p.action == k_old_highlight, p.action != k_old_highlight,
+                      p.action == k_old_highlight);
     g_db_services.mark_data_changed();
     g_db_services.redraw_view();
     return true;

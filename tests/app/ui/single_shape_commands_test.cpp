@@ -39,7 +39,7 @@
 #include <map>
 #include <sstream>
 
-// Held back (DISABLED_) until they pass: Highlight's selection count, the Store-Load-Store byte
+// Held back (DISABLED_) until they pass: the Store-Load-Store byte
 // comparison and the real pad layer's found share.
 namespace {
 
@@ -247,7 +247,7 @@ TEST_F(SingleShapeCommandsTest, SingleShapeWithRotationsReplacesEveryCopy) {
     EXPECT_STREQ(g_shape_library[0].new_shape.GetString(), "D301");
 }
 
-TEST_F(SingleShapeCommandsTest, DISABLED_HighlightSelectsTheCopiesAndInsertsNothing) {
+TEST_F(SingleShapeCommandsTest, HighlightSelectsTheCopiesAndInsertsNothing) {
     open_l_layer();
     ASSERT_FALSE(HasFatalFailure());
     drive_sheet("Single Shape", k_old_highlight, true, false);
