@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -42,6 +43,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -54,6 +57,25 @@ std::string slurp(const fs::path& p) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Tests of this file run in parallel processes, and each import makes its work folder in the
+// private temporary root: each process counts in a root of its own (TMPDIR is read when the root
+// is first made), removed when the process ends.
+void use_own_temp_root() {
+    static const bool done = [] {
+        std::string pattern = (fs::temp_directory_path() / "quillon-odb-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            return false;
+        static std::string own = pattern;
+        ::setenv("TMPDIR", own.c_str(), 1);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(own, ec);
+        });
+        return true;
+    }();
+    (void)done;
 }
 
 int work_folders() {
@@ -156,6 +178,7 @@ void write_tgz(const fs::path& path, const std::vector<std::pair<std::string, st
 class OdbImportTest : public NetlistJobEnv {
 protected:
     void SetUp() override {
+        use_own_temp_root();
         NetlistJobEnv::SetUp();
         g_tool_table.reset();
         KRV::g_packages.clear();
