@@ -360,13 +360,6 @@ bool run_file_export_command(QWidget* parent, EXPORT_KIND kind) {
         set_export_directory(g_export_method == 0 && !g_export_zip
                                  ? g_export_path
                                  : folder_of(g_export_path.GetString()));
-    // The dialog and the options of these kinds are here; their writers are not.
-    if (kind > EXPORT_X2 && kind != EXPORT_NC && kind != EXPORT_MDA && kind != EXPORT_CUTTER &&
-        kind != EXPORT_DXF) {
-        show_error("The %s writer is not built in this program.\nNothing was written.",
-                   writer_name(kind));
-        return false;
-    }
     const std::vector<int> chosen = dialog.chosen_layers();
     // The Gerber command writes the kind of the File Format option, as set when it ends.
     if (kind == EXPORT_BASIC_GERBER)

@@ -87,8 +87,8 @@ bool run_xnc_export_command(QWidget* parent);
 inline constexpr unsigned k_id_export_odb = 34190;
 
 // Registers the File > Export rows: Gerber (33829), Gerber Export Format (33794), Drill & Rout
-// (32777), Drill (NC) Export Format (33793) and GDS-TXT (34005); MDA Autoplot (32874), Cutter
-// Code (33264), Barco DPF (33295), Autodesk DXF (33818), ODB++ and the .env file (32778) open
-// their dialogs and options and then say their writer is not built; XNC (33981) asks for a folder
-// and writes the drill layers' XNC files into it.
+// (32777), Drill (NC) Export Format (33793), GDS-TXT (34005), MDA Autoplot (32874), Cutter Code
+// (33264), Barco DPF (33295) and Autodesk DXF (33818), each through the export dialog with its
+// options; ODB++ opens its options and says its writer is not built; the .env file (32778) has
+// its save dialog; XNC (33981) asks for a folder and writes the drill layers' XNC files into it.
 void register_export_commands(CommandRouter& router, QWidget* parent);

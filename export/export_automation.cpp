@@ -45,10 +45,6 @@ bool not_built(const char* what) {
 }
 
 bool export_kind(const char* file_name, int kind, const char* layers) {
-    if (kind > EXPORT_X2 && kind != EXPORT_NC && kind != EXPORT_DXF)
-        return not_built(kind == EXPORT_MDA      ? "MDA Autoplot"
-                         : kind == EXPORT_CUTTER ? "cutter code (HPGL)"
-                                                 : "Barco DPF");
     LAYER_CHOOSER_BASE set;
     init_from_text(set, layers);
     mark_picked(set);

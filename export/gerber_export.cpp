@@ -9,6 +9,7 @@
 #include "export/COORD_WRITER.h"
 #include "export/aperture_section.h"
 #include "export/cutter_hpgl.h"
+#include "export/dpf_writer.h"
 #include "export/dxf_writer.h"
 #include "export/export_settings.h"
 #include "export/gerber_blocks.h"
@@ -47,6 +48,8 @@ const char* format_name_of(EXPORT_KIND kind) {
         return "Cutter Code";
     case EXPORT_NC:
         return "Drill & Rout (NC)";
+    case EXPORT_DPF:
+        return "DPF";
     default:
         return "";
     }
@@ -85,6 +88,13 @@ bool group_layers(const GERBER_EXPORT_REQUEST& req, std::vector<FILE_GROUP>& gro
         // A DXF file of a layer without a name is named after its number.
         if (name.IsEmpty() && req.kind == EXPORT_DXF)
             name.Format("Layer%d", l.layer);
+        // DPF asks about each unnamed layer: Yes leaves it out, No ends the export.
+        if (name.IsEmpty() && req.kind == EXPORT_DPF) {
+            if (ask_ignore("Layer %d is not named", l.layer))
+                continue;
+            show_aborted();
+            return false;
+        }
         if (name.IsEmpty()) {
             report_error(92, l.layer);
             return false;
@@ -106,6 +116,31 @@ bool group_layers(const GERBER_EXPORT_REQUEST& req, std::vector<FILE_GROUP>& gro
         }
     }
     return true;
+}
+
+// MDA with merged paint and scratch and unique layer names: every layer whose name does not hold
+// ".L<n>" (n its number) gets that as its extension, in the layer table too (the name stays
+// after the export), so that a merged pair never shares one file name.
+void make_mda_names_unique(std::vector<EXPORT_LAYER>& layers) {
+    for (EXPORT_LAYER& l : layers) {
+        const std::string tag = ".L" + std::to_string(l.layer);
+        const auto retag = [&](CString& name) {
+            std::string text = name.GetString();
+            if (text.find(tag) != std::string::npos)
+                return false;
+            const size_t dot = text.rfind('.'), separator = text.find_last_of("/\\");
+            if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
+                text.resize(dot);
+            name = CString(text + tag);
+            return true;
+        };
+        retag(l.name);
+        if (l.layer >= 1 && l.layer <= 255) {
+            CString stored = layer_desc(l.layer).name;
+            if (retag(stored))
+                layer_desc(l.layer).assign_name(stored.GetString());
+        }
+    }
 }
 
 // Whether the layer's sub-layers switch between dark and clear.
@@ -339,7 +374,7 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     GERBER_EXPORT_RESULT result;
     if (req.kind != EXPORT_BASIC_GERBER && req.kind != EXPORT_RS274X && req.kind != EXPORT_X2 &&
         req.kind != EXPORT_MDA && req.kind != EXPORT_CUTTER && req.kind != EXPORT_NC &&
-        req.kind != EXPORT_DXF) {
+        req.kind != EXPORT_DXF && req.kind != EXPORT_DPF) {
         show_error("This export format is not available.");
         return result;
     }
@@ -377,9 +412,9 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
         }
     } clear_run;
 
-    // A cutter's file starts at the data's own origin; a DXF drawing keeps the job's.
-    const bool at_origin =
-        req.settings.absolute_origin || req.kind == EXPORT_CUTTER || req.kind == EXPORT_DXF;
+    // A cutter's file starts at the data's own origin; DXF drawings and DPF files keep the job's.
+    const bool at_origin = req.settings.absolute_origin || req.kind == EXPORT_CUTTER ||
+                           req.kind == EXPORT_DXF || req.kind == EXPORT_DPF;
     g_coord_writer.origin_x = at_origin ? 0 : req.origin.x;
     g_coord_writer.origin_y = at_origin ? 0 : req.origin.y;
     g_export_offset_point = lPOINT(g_coord_writer.origin_x, g_coord_writer.origin_y);
@@ -388,12 +423,30 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
                     (format.field_flags & FIELD_NEW_LINES) != 0);
 
     std::vector<FILE_GROUP> groups;
-    if (!group_layers(req, groups))
+    const uint8_t mda_options = g_app_settings.get(settings_field::mda_options);
+    GERBER_EXPORT_REQUEST unique_names;
+    const bool make_unique = req.kind == EXPORT_MDA && req.name.IsEmpty() &&
+                             req.layers.size() > 1 && (mda_options & MDA_MERGE_PAINT_SCRATCH) &&
+                             (mda_options & MDA_UNIQUE_LAYER_NAMES);
+    if (make_unique) {
+        unique_names = req;
+        make_mda_names_unique(unique_names.layers);
+    }
+    if (!group_layers(make_unique ? unique_names : req, groups))
         return result;
     DXF_EXPORT_OPTIONS dxf_options;
+    const DPF_OPTIONS dpf_options = dpf_options_from_settings();
     if (req.kind == EXPORT_DXF) {
         dxf_options = dxf_export_options_from_settings();
         dxf_options.file_name = req.name;
+    } else if (req.kind == EXPORT_DPF) {
+        // The forced ".dpf" extension: replaced, or appended when two names would meet.
+        std::vector<CString> names;
+        for (const FILE_GROUP& g : groups)
+            names.push_back(g.file_name);
+        names = dpf_output_names(names, dpf_options.force_extension);
+        for (size_t k = 0; k < groups.size(); ++k)
+            groups[k].file_name = names[k];
     } else {
         for (const FILE_GROUP& g : groups)
             if (!check_group(g, req))
@@ -429,10 +482,15 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
             CString path = path_join(req.folder.IsEmpty() ? "." : req.folder.GetString(),
                                      g.file_name.GetString(), nullptr);
             std::vector<CString> dxf_files;
+            if (req.kind == EXPORT_DPF) {
+                g_export_run->current_file_name = g.file_name;
+                g_export_run->current_file_path = path;
+            }
             const bool written =
                 req.kind == EXPORT_DXF
                     ? write_dxf_file(path, layer_numbers(g.layers), dxf_files, dxf_options)
                 : req.kind == EXPORT_CUTTER ? write_cutter_file(g, path, req)
+                : req.kind == EXPORT_DPF    ? write_dpf_file(path, g.layers, dpf_options)
                                             : write_file(g, path, req);
             if (!written) {
                 ok = false;

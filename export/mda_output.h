@@ -7,7 +7,7 @@
 // the data section and any step-and-repeat steps keep the format's unit.
 // The polygon codes are process-wide for the file being written; user-interface thread only.
 // Failures: numbered errors 7, 50, 116 and 129 are reported and the call returns false or
-// throws KRV_EXCEPTION; a complex primitive with holes stops with an error naming its D code.
+// throws KRV_EXCEPTION. Polygon primitives with holes are cut open into hole-free subfigures.
 
 #include "export/EXPORT_LAYER.h"
 #include "geometry/geometry_types.h"

@@ -1,7 +1,7 @@
-// All layers of the largest board of the shared test data written as Gerber X2, RS-274X and MDA
-// Autoplot, beside gerbv re-exporting the same files as RS-274X (`gerbv -x rs274x`, one run per
-// file). The board is read once before the timing; each run writes every layer into a fresh
-// folder.
+// All layers of the largest board of the shared test data written as Gerber X2, RS-274X, MDA
+// Autoplot and Barco DPF, beside gerbv re-exporting the same files as RS-274X (`gerbv -x
+// rs274x`, one run per file). The board is read once before the timing; each run writes every layer
+// into a fresh folder.
 
 #include "export/export_settings.h"
 #include "export/gerber_export.h"
@@ -89,6 +89,12 @@ void BM_MdaExportLargestBoard(benchmark::State& state) {
     export_largest_board(state, EXPORT_MDA);
 }
 BENCHMARK(BM_MdaExportLargestBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Barco DPF, likewise at most twice the RS-274X export.
+void BM_DpfExportLargestBoard(benchmark::State& state) {
+    export_largest_board(state, EXPORT_DPF);
+}
+BENCHMARK(BM_DpfExportLargestBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GerbvRs274xLargestBoard(benchmark::State& state) {
     const std::vector<std::string> files = board_files();

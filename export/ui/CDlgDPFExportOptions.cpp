@@ -24,7 +24,7 @@ CDlgDPFExportOptions::CDlgDPFExportOptions(QWidget* parent) : CExchangeDialog(pa
     layout->addWidget(group);
     netlist_ = new QCheckBox("Include &netlist info", this);
     netlist_->setObjectName("control1843");
-    force_extension_ = new QCheckBox("Force extension .&dpf on the output files", this);
+    force_extension_ = new QCheckBox("&Force \".dpf\" extension for output files", this);
     force_extension_->setObjectName("control1844");
     layout->addWidget(netlist_);
     layout->addWidget(force_extension_);

@@ -75,14 +75,29 @@ TEST_F(ExportAutomationTest, DxfWritesTheNamedDrawing) {
 
 TEST_F(ExportAutomationTest, WritersNotInTheProgramSaySoAndGiveFalse) {
     const std::string target = folder.file("out.dxf");
-    for (const char* format : {"Netlist", "MDA"}) {
-        SCOPED_TRACE(format);
-        g_last_error_text.Empty();
-        EXPECT_FALSE(Export(target.c_str(), format, "1"));
-        EXPECT_NE(g_last_error_text.Find("not built"), -1) << g_last_error_text.GetString();
-    }
+    g_last_error_text.Empty();
+    EXPECT_FALSE(Export(target.c_str(), "Netlist", "1"));
+    EXPECT_NE(g_last_error_text.Find("not built"), -1) << g_last_error_text.GetString();
     EXPECT_FALSE(ExportGDS_TXT("1", target.c_str()));
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// The writers of MDA Autoplot, cutter code and Barco DPF are reached by their format texts.
+TEST_F(ExportAutomationTest, MdaCutterAndDpfWriteTheNamedFile) {
+    const struct {
+        const char* format;
+        const char* file;
+        const char* start;
+    } cases[] = {{"MDA", "out.mda", "*G04 Output by "},
+                 {"HPGL", "out.hpgl", "IN;SP1;"},
+                 {"DPF", "out.dpf", "U=INCH X0.5,0.5Y0.5,0.5\r\n;Output by "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::string target = folder.file(c.file);
+        ASSERT_TRUE(Export(target.c_str(), c.format, "1")) << g_last_error_text.GetString();
+        EXPECT_EQ(folder.read(c.file).rfind(c.start, 0), 0u) << folder.read(c.file);
+    }
+    EXPECT_NE(folder.read("out.dpf").find("\r\nA10=C,0.05\r\n F0.5,0.5\r\n"), std::string::npos);
 }
 
 TEST_F(ExportAutomationTest, PartWritesTheGeometryFile) {

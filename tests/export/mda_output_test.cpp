@@ -234,4 +234,32 @@ TEST_F(MdaFileTest, MergedLayersNameTheirPartner) {
         << text;
 }
 
+// Merged paint and scratch with unique names: each layer's extension becomes ".L<n>", in the
+// layer table too, so that two layers named "top.gbr" and "top.sol" no longer meet as one name;
+// a name that holds its ".L<n>" already stays.
+TEST_F(MdaFileTest, UniqueNamesGiveEachLayerItsNumber) {
+    merged_job();
+    g_app_settings.set(settings_field::mda_options,
+                       MDA_LINE_ENDS | MDA_MERGE_PAINT_SCRATCH | MDA_UNIQUE_LAYER_NAMES);
+    add_pad(3, 1, dcode_slot_of(10), at(0.5, 0.5));
+    add_pad(4, 1, dcode_slot_of(10), at(0.5, 0.5));
+    layer_desc(1).name = "top.gbr";
+    layer_desc(2).name = "Top.GBR";
+    layer_desc(3).name = "bot.L3.gbr";
+    layer_desc(4).name = "bot";
+    const GERBER_EXPORT_RESULT r =
+        export_layers(request(EXPORT_MDA, {layer_named(1, "top.gbr"), layer_named(2, "Top.GBR"),
+                                           layer_named(3, "bot.L3.gbr"), layer_named(4, "bot")}));
+    EXPECT_EQ(layer_desc(1).name.str(), "top.L1");
+    EXPECT_EQ(layer_desc(2).name.str(), "Top.L2");
+    EXPECT_EQ(layer_desc(3).name.str(), "bot.L3.gbr");
+    EXPECT_EQ(layer_desc(4).name.str(), "bot.L4");
+    for (int l = 1; l <= 4; ++l)
+        layer_desc(l) = LYDESC();
+    ASSERT_TRUE(r.ok) << g_last_error_text.GetString();
+    ASSERT_EQ(r.files.size(), 2u);
+    EXPECT_NE(written("top.L1").find("G04%NEXT==\"Top.L2\";%*"), std::string::npos);
+    EXPECT_NE(written("bot.L3.gbr").find("G04%NEXT==\"bot.L4\";%*"), std::string::npos);
+}
+
 } // namespace

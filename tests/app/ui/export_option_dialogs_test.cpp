@@ -1,8 +1,7 @@
-// File > Export rows whose writers are not in the program, over the running program and a real
-// board (and the MDA Autoplot, cutter and GDS-TXT rows, whose writers are): each opens its
-// dialog and its options from the menu, the options are stored (and kept across a restart), and
-// the export says clearly that the writer is not built and writes nothing. Also the MDA sheet,
-// the GDS-TXT, ODB++ and environment-file option dialogs and the refusal of a bad length.
+// File > Export rows over the running program and a real board (MDA Autoplot, cutter, Barco DPF
+// and GDS-TXT): each opens its dialog and its options from the menu, the options are stored
+// (and kept across a restart), and the export writes its files. Also the MDA sheet, the
+// GDS-TXT, ODB++ and environment-file option dialogs and the refusal of a bad length.
 #include "app/CFileExport.h"
 #include "app/CFileSaveWOptionsDialog.h"
 #include "app/dialogs/CPropertyPage.h"
@@ -98,40 +97,6 @@ protected:
     }
 };
 
-struct WriterRow {
-    const char* name;
-    unsigned id;
-    const char* title;         // the export dialog's title
-    const char* options_class; // the class the Options button opens
-    const char* writer;        // the writer named by the message
-};
-
-class ExportWriterRowTest : public ExportOptionDialogsTest,
-                            public ::testing::WithParamInterface<WriterRow> {};
-
-TEST_P(ExportWriterRowTest, OpensItsDialogAndOptionsAndSaysTheWriterIsNotBuilt) {
-    const WriterRow& row = GetParam();
-    const std::string target = folder.file("out");
-    const std::vector<std::string> opened = export_by_row(row.id, row.title, target);
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], "CFileExport");
-    EXPECT_EQ(opened[1], row.options_class);
-    EXPECT_NE(g_last_error_text.str().find(std::string("The ") + row.writer +
-                                           " writer is not built in this program"),
-              std::string::npos)
-        << g_last_error_text.str();
-    EXPECT_EQ(files_in(target), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ExportWriterRowTest,
-                         ::testing::Values(WriterRow{"dpf", 33295, "Export Barco DPF Files",
-                                                     "CDlgDPFExportOptions", "Barco DPF"}),
-                         [](const ::testing::TestParamInfo<WriterRow>& info) {
-                             return info.param.name;
-                         });
-
 // File > Export rows whose writers are built, through their dialog and their options: one file
 // per layer name (the drill layer as an NC program) that starts, holds and ends as its kind
 // does.
@@ -182,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BuiltWriterRow{"mda", 32874, "Export MDA Files", "CMdaExportOptionsSheet",
                                      "*G04 Output by ", "G04%EOA.%*\r\n", "M02*"},
                       BuiltWriterRow{"hpgl", 33264, "Export Cutter Code (HPGL)",
-                                     "CDlgHPGLExportOptions", "IN;SP1;PA;", "PD", "SP0;"}),
+                                     "CDlgHPGLExportOptions", "IN;SP1;PA;", "PD", "SP0;"},
+                      // DPF has no end statement: every file ends with its last statement line.
+                      BuiltWriterRow{"dpf", 33295, "Export Barco DPF Files", "CDlgDPFExportOptions",
+                                     "U=INCH X", "\r\n;Output by ", ""}),
     [](const ::testing::TestParamInfo<BuiltWriterRow>& info) { return info.param.name; });
 
 // Layer by layer into one zip file with a name that is not a zip file's: refused by name,
