@@ -4,11 +4,16 @@
 // takes the same input as an ODB++ job archive (unpacked into its own work folder) and writes
 // the neutral directory, which the neutral reader loads into an emptied job; faults end in the
 // converter's, the archive's or the reader's errors, and nothing may be written outside the
-// work folder.
+// work folder. The legacy road runs on the same neutral directory: its Gerber files (with their
+// comment records) are written and read back into the emptied job, one layer each.
 
 #include "foundation/exceptions.h"
 #include "fuzz/empty_job_fuzz.h"
 #include "fuzz/fuzz_input.h"
+#include "gerber_nc_import/gerber_comment_hook.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "importers/odb/odb_legacy.h"
+#include "importers/odb/odb_netlist_file.h"
 #include "importers/odb/NEUTRAL_READER.h"
 #include "importers/odb/odb_archive.h"
 #include "importers/odb/odb_converter.h"
@@ -41,9 +46,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         Elstow::ImportODB(input.path(), convert / "Neutral", convert / "Temp", nullptr, {}, false,
                           convert_limits);
-        NEUTRAL_READER reader(convert / "Neutral", nullptr);
-        reader.element_limit = 50000;
-        reader.load(1);
+        {
+            NEUTRAL_READER reader(convert / "Neutral", nullptr);
+            reader.element_limit = 50000;
+            reader.load(1);
+        }
+        clear_database(true, false);
+        const auto files =
+            write_converted_gerber_files(convert / "Neutral", convert / "Gerber", nullptr);
+        const GERBER_COMMENT_HOOK_SCOPE hook(&read_converted_comment);
+        int layer = 1;
+        for (const CONVERTED_FILE& f : files) {
+            if (f.layer_type == "NET" || f.layer_name.empty() || layer > 255)
+                continue;
+            reset_converted_comments();
+            import_gerber_file(CString((convert / "Gerber" / f.file).string().c_str()), layer++,
+                               nullptr, f.layer_name.c_str());
+        }
+        reset_converted_comments();
+    } catch (const ODB_NETLIST_ERROR&) {
     } catch (const ODB_CONVERT_ERROR&) {
     } catch (const ODB_ARCHIVE_ERROR&) {
     } catch (const NEUTRAL_SYNTAX_ERROR&) {

@@ -16,6 +16,7 @@
 #include "gerber_nc_import/GerberReader.h"
 #include "gerber_nc_import/IImportSink.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
+#include "gerber_nc_import/gerber_comment_hook.h"
 #include "gerber_nc_import/outside_file_names.h"
 #include "gerber_nc_import/reader_limits.h"
 
@@ -59,6 +60,8 @@ const char* find_keyword_prefix(std::string_view name) {
 }
 
 } // namespace
+
+GERBER_COMMENT_HOOK g_gerber_comment_hook = nullptr;
 
 std::string GerberReader::read_raw_comment() {
     TEXT_BLOCK_READER& r = g_block_reader;
@@ -125,8 +128,16 @@ void GerberReader::read_comment_text(const std::string& text) {
     }
     end_par_section();
     if (text.size() > 11 && text[0] == ':' &&
-        starts_no_case(std::string_view(text).substr(1), "---BTIenv:"))
+        starts_no_case(std::string_view(text).substr(1), "---BTIenv:")) {
         ReadEnvironmentComment(text.substr(11));
+        return;
+    }
+    if (g_gerber_comment_hook && !g_gerber_comment_hook(text)) {
+        // The hook reported the record; the file's reading ends.
+        note_problem(c_format("%s: %s %s", location().GetString(),
+                              format_message(true, 14).GetString(), text.c_str()));
+        throw ParamAbort{-1};
+    }
 }
 
 void GerberReader::end_par_section() {

@@ -219,8 +219,10 @@ NET_INFO_COUNTS map_net_info(const std::vector<NET_EL>& records, int first, int 
         if (it != per_layer.end())
             own.build(std::move(it->second));
         context.own = &own;
+        // Elements inside step-and-repeat blocks match at their first copy, where the netlist
+        // of a panel's first board lies.
         for (int table = 0; table < 2; ++table)
-            walk_layer_data(ELEMENT_TABLES[table].layers[layer], false, false, true, match_region,
+            walk_layer_data(ELEMENT_TABLES[table].layers[layer], false, true, true, match_region,
                             &context);
         throw_if_user_abort();
     }

@@ -10,6 +10,7 @@
 #include "database/EL_PLACE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
@@ -27,6 +28,7 @@
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
+#include "geometry/ROUTING_PATH.h"
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "geometry/lPOLY_EDGE.h"
 #include "importers/odb/neutral_definitions.h"
@@ -633,13 +635,45 @@ void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& f
         add_polygon_item(group);
         return;
     }
-    case NEUTRAL_FEATURE_KIND::path:
-        if (messages_)
-            messages_->Warning(true, "Rout paths",
-                               "Rout paths of the neutral directory are not built in this "
-                               "program yet; the path of %s is skipped",
-                               f.symbol.c_str());
+    case NEUTRAL_FEATURE_KIND::path: {
+        // A rout path of a drill tool: the edges as an open polyline, uncompensated, dark.
+        const int number = f.symbol.size() > 1 && f.symbol[0] == 'T' ? std::atoi(f.symbol.c_str() + 1)
+                                                                      : -1;
+        const auto tool = tools_.find(number);
+        if (tool == tools_.end())
+            syntax_error(file, "Cannot find definition for tool " + f.symbol);
+        lPOLY_COLLECTOR collector;
+        collector.start();
+        collector.set_open(true);
+        for (const NEUTRAL_EDGE& e : f.outline) {
+            lPOLY_EDGE edge;
+            const lPOINT p1 = at(e.x1, e.y1), p2 = at(e.x2, e.y2);
+            if (e.arc) {
+                const lPOINT pm = at(e.xm, e.ym);
+                if (p1 == pm && pm == p2)
+                    continue;
+                edge.set_arc_3_points(p1, pm, p2);
+            } else {
+                if (p1 == p2)
+                    continue;
+                edge.clear();
+                edge.start = p1;
+                edge.end = p2;
+            }
+            collector.add_edge(edge);
+        }
+        lPOLY line;
+        if (collector.vertex_count() < 2 || !collector.get(line))
+            return;
+        line.flags |= POLY_OPEN;
+        ROUTING_PATH path(line, int32_t(tool->second), uint32_t(f.path_word), 0);
+        if (!routing_path_is_storable(path))
+            return;
+        count_element();
+        select_region(KIND_PATH, tool->second, false);
+        add_path_item(std::move(path));
         return;
+    }
     case NEUTRAL_FEATURE_KIND::text: {
         std::string text = f.items[11];
         while (!text.empty() && text.front() == '\'')
@@ -829,35 +863,45 @@ NEUTRAL_READER::RANGE NEUTRAL_READER::load(int first_layer) {
     return range;
 }
 
-void NEUTRAL_READER::postprocess(const RANGE& range) {
-    const auto type_at = [](int l) -> uint8_t& { return LAYER_DESCRIPTORS[l].type; };
+void pair_neutral_layer_types(std::vector<uint8_t>& types) {
     const auto first_of = [&](int type) {
-        for (int l = std::max(range.first, 1); l <= range.last; ++l)
-            if (type_at(l) == type)
-                return l;
-        return 0;
+        for (size_t i = 0; i < types.size(); ++i)
+            if (types[i] == type)
+                return int(i);
+        return -1;
     };
     const int pairs[5][2] = {{k_lt_sig, k_lt_cpu}, {k_lt_p01, k_lt_cpu}, {k_lt_msu, k_lt_msu},
                              {k_lt_sku, k_lt_sku}, {k_lt_spu, k_lt_spu}};
     for (const auto& pair : pairs) {
         const int a = pair[0], b = pair[1];
         int s = first_of(b);
-        if (!s) {
+        if (s < 0) {
             const int f = first_of(a);
-            if (f)
-                type_at(f) = uint8_t(b);
+            if (f >= 0)
+                types[size_t(f)] = uint8_t(b);
         }
         bool has_second = false;
-        for (int l = std::max(range.first, 1); l <= range.last; ++l)
-            if (l != s && type_at(l) == b + 1)
+        for (size_t i = 0; i < types.size(); ++i)
+            if (int(i) != s && types[i] == b + 1)
                 has_second = true;
         if (has_second)
             continue;
-        for (int l = range.last; l >= std::max(range.first, 1); --l)
-            if (l != s && type_at(l) == a) {
-                type_at(l) = uint8_t(b + 1);
+        for (int i = int(types.size()) - 1; i >= 0; --i)
+            if (i != s && types[size_t(i)] == a) {
+                types[size_t(i)] = uint8_t(b + 1);
                 break;
             }
+    }
+}
+
+void NEUTRAL_READER::postprocess(const RANGE& range) {
+    {
+        std::vector<uint8_t> types;
+        for (int l = std::max(range.first, 1); l <= range.last; ++l)
+            types.push_back(LAYER_DESCRIPTORS[l].type);
+        pair_neutral_layer_types(types);
+        for (int l = std::max(range.first, 1); l <= range.last; ++l)
+            LAYER_DESCRIPTORS[l].type = types[size_t(l - std::max(range.first, 1))];
     }
     for (int l = std::max(range.first, 1); l <= range.last; ++l) {
         LYDESC& d = LAYER_DESCRIPTORS[l];

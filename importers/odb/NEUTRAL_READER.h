@@ -115,3 +115,9 @@ private:
     int surface_number_ = 0;
     bool surface_clear_ = false;
 };
+
+// The pairing of the loaded layers' types (in stacking order): the first signal (or plane)
+// layer becomes the top copper, the last the bottom copper, and the first and last mask, silk
+// and paste layers their top and bottom types, unless the job names them so already.
+void pair_neutral_layer_types(std::vector<uint8_t>& types);
+

@@ -22,6 +22,8 @@
 #include "support/test_data_guard.h"
 
 #include "database/layer_sets.h"
+#include "database/layer_types.h"
+#include "database/net_names.h"
 #include "platform/HeadlessMessageSink.h"
 
 #include <QCheckBox>
@@ -343,6 +345,59 @@ TEST_F(ImportOptionsTest, OdbCommandImportsAJobFolderThroughFromDirAndAnArchive)
     EXPECT_EQ(g_import_start_layer, 10);
     EXPECT_EQ(highest_layer_in_use(), 13) << g_last_error_text.GetString();
     EXPECT_EQ(std::string(layer_desc(11).name.GetString()), "top");
+}
+
+TEST_F(ImportOptionsTest, OdbLegacyImportIsAskedForAndReadsTheJobAsGerberFiles) {
+    const fs::path fixtures = fs::path(QUILLON_SOURCE_DIR) / "tests/importers/fixtures/odb";
+    fs::copy(fixtures / "tiny_job", folder.path() / "tiny_job", fs::copy_options::recursive);
+    HeadlessMessageSink sink(nullptr);
+    IMessageSink* previous = set_message_sink(&sink);
+    set_messages_mode(2);
+    const auto import_from_dir = [&](int answer) {
+        sink.next_answer = answer;
+        sink.boxes.clear();
+        return run_with(33256, {[&](QDialog& d) {
+                            auto* open = dynamic_cast<CFileImportDialog*>(&d);
+                            ASSERT_NE(open, nullptr);
+                            ASSERT_NE(open->legacy_box(), nullptr);
+                            open->legacy_box()->setChecked(true);
+                            open->setDirectory(
+                                QString::fromStdString((folder.path() / "tiny_job").string()));
+                            open->options_button()->click();
+                        }});
+    };
+    const auto asked = [&] {
+        for (const auto& box : sink.boxes)
+            if (box.text.Find("You are using the obsolete legacy import") >= 0)
+                return true;
+        return false;
+    };
+    // No: nothing is read.
+    EXPECT_EQ(import_from_dir(IDNO), 1);
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(highest_layer_in_use(), 0);
+    // Yes: the converted layers, named and typed, with the nets of the job's netlist.
+    EXPECT_EQ(import_from_dir(IDYES), 1);
+    set_messages_mode(0);
+    set_message_sink(previous);
+    g_app_settings.set(settings_field::odb_legacy_import, uint8_t(0));
+    EXPECT_TRUE(asked());
+    ASSERT_EQ(highest_layer_in_use(), 3) << g_last_error_text.GetString();
+    EXPECT_EQ(std::string(layer_desc(1).name.GetString()), "top");
+    EXPECT_EQ(layer_desc(1).type, k_lt_cpu);
+    EXPECT_EQ(std::string(layer_desc(3).name.GetString()), "drill");
+    EXPECT_EQ(layer_desc(3).type, k_lt_dri);
+    const std::vector<std::string> signature = layer_dcode_signature();
+    int32_t net = 0;
+    EXPECT_TRUE(net_number_of_name("GND", &net));
+    EXPECT_TRUE(net_number_of_name("SIG1", &net));
+    // Saved and opened again, the job is the same.
+    const std::string saved = folder.file("legacy.bin");
+    ASSERT_TRUE(app->document()->OnSaveDocument(saved.c_str())) << g_last_error_text.GetString();
+    clear_database(true, false);
+    ASSERT_TRUE(app->document()->OnOpenDocument(saved.c_str())) << g_last_error_text.GetString();
+    EXPECT_EQ(layer_dcode_signature(), signature);
+    EXPECT_EQ(std::string(layer_desc(2).name.GetString()), "bottom");
 }
 
 // ---- Real files through the commands, as the command line reads them ----

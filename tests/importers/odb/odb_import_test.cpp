@@ -3,13 +3,15 @@
 // types and count after the matrix, D codes and tools per layer, components, step-and-repeat);
 // nets equal the test-only reader's; a rotated panel swaps its counts; hostile archives, a
 // self-including layer file or symbol, a step cycle and a syntax error leave the job as it was
-// and no work folder behind.
+// and no work folder behind. The legacy road (the job as Gerber files with comment records)
+// gives the same copper and nets and keeps the job when the job is refused.
 #include "components/PackageStore.h"
 #include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/REGION.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_insert.h"
@@ -26,7 +28,10 @@
 #include "importers/odb/odb_archive.h"
 #include "importers/odb/odb_converter.h"
 #include "importers/odb/odb_import.h"
+#include "importers/odb/odb_legacy.h"
 #include "importers/odb/odb_net_mapping.h"
+#include "gerber_nc_import/gerber_comment_hook.h"
+#include "gerber_nc_import/import_dispatch.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
 
@@ -407,12 +412,287 @@ TEST_F(OdbImportTest, TheJobsOwnLayersStayApart) {
     EXPECT_EQ(highest_in_use(), 5);
 }
 
-TEST_F(OdbImportTest, TheLegacyRoadSaysItIsNotBuilt) {
-    g_last_error_text.Empty();
-    EXPECT_FALSE(import_odb(CString(job_.string().c_str()), 1, true));
-    EXPECT_NE(std::string(g_last_error_text.GetString()).find("not built in this program yet"),
-              std::string::npos);
-    EXPECT_EQ(highest_in_use(), 0);
+// ---- the legacy road: the job as Gerber files ----
+
+// A layer's copper as comparable text: every pad (at its first copy) with its aperture's shape
+// and size and its net's name, and the counts of traces, arcs, polygons, texts and blocks.
+std::multiset<std::string> copper_of(int layer, bool nets = true) {
+    std::multiset<std::string> out;
+    for (const PAD& p : pads_of(layer)) {
+        const APERTURE* a = aperture_of_slot(p.slot);
+        const bool hole = a && a->shape == k_shape_drill;
+        // Drill holes are tool pads on one road and round flashes on the other: compare sizes.
+        const int32_t size = !a ? 0 : hole ? g_tool_table.diameters[a->y] : a->x;
+        out.insert(std::to_string(p.at.x) + "," + std::to_string(p.at.y) + " " +
+                   std::to_string(hole || !a ? k_shape_circle : a->shape) + " " +
+                   std::to_string(size) + " " +
+                   (nets ? net_name(p.net >> 6).GetString() : ""));
+    }
+    for (int kind : {KIND_TRACE, KIND_ARC, KIND_POLYGON, KIND_TEXT})
+        out.insert("kind " + std::to_string(kind) + ": " + std::to_string(count_kind(layer, kind)));
+    for (const SR_PARAMS& b : blocks_of(layer))
+        out.insert("block " + std::to_string(b.nx) + "x" + std::to_string(b.ny) + " " +
+                   std::to_string(b.dx) + "," + std::to_string(b.dy));
+    return out;
+}
+
+int layer_named(const char* name) {
+    for (int l = 1; l <= 255; ++l)
+        if (LAYER_DESCRIPTORS[l].name == name)
+            return l;
+    return 0;
+}
+
+TEST_F(OdbImportTest, BothRoadsGiveTheSameCopperDrillAndNets) {
+    ASSERT_TRUE(import_odb(CString(job_.string().c_str()), 1, false)) << g_last_error_text.GetString();
+    std::map<std::string, std::multiset<std::string>> neutral;
+    std::map<std::string, int> neutral_types;
+    // The legacy netlist reaches the drill layer through its through points only, so the
+    // holes are compared without nets.
+    const auto with_nets = [](const std::string& name) { return name != "drill"; };
+    for (const char* name : {"top", "bottom", "drill"}) {
+        neutral[name] = copper_of(layer_named(name), with_nets(name));
+        neutral_types[name] = LAYER_DESCRIPTORS[layer_named(name)].type;
+    }
+    clear_database(true, false);
+    reset_netlist_state();
+    g_tool_table.reset();
+    const int before = work_folders();
+    ASSERT_TRUE(import_odb(CString(job_.string().c_str()), 1, true)) << g_last_error_text.GetString();
+    // The converted files fill one layer each from the first (the component layer draws
+    // nothing and is not queued), named and typed after the job's layers.
+    EXPECT_EQ(highest_in_use(), 3);
+    const std::vector<std::pair<std::string, int>> layers = {
+        {"top", k_lt_cpu}, {"bottom", k_lt_cpl}, {"drill", k_lt_dri}};
+    for (int l = 1; l <= 3; ++l) {
+        EXPECT_EQ(std::string(LAYER_DESCRIPTORS[l].name.GetString()), layers[size_t(l - 1)].first);
+        EXPECT_EQ(LAYER_DESCRIPTORS[l].type, layers[size_t(l - 1)].second) << l;
+    }
+    for (const char* name : {"top", "bottom", "drill"}) {
+        SCOPED_TRACE(name);
+        const int l = layer_named(name);
+        ASSERT_GT(l, 0);
+        EXPECT_EQ(LAYER_DESCRIPTORS[l].type, neutral_types[name]);
+        const std::multiset<std::string> legacy = copper_of(l, with_nets(name));
+        EXPECT_EQ(legacy, neutral[name]);
+    }
+    EXPECT_EQ(work_folders(), before) << "the work folder is gone";
+}
+
+TEST_F(OdbImportTest, TheLegacyRoadGivesThePadsTheNetsOfTheNetlist) {
+    ASSERT_TRUE(import_odb(CString(job_.string().c_str()), 1, true)) << g_last_error_text.GetString();
+    std::istringstream expected(slurp(k_fixtures / "tiny_job_nets.txt"));
+    double x, y;
+    std::string side, name;
+    int checked = 0;
+    while (expected >> x >> y >> side >> name) {
+        const lPOINT at = inches(x + 0.5, y + 0.5);
+        std::vector<int> layers;
+        if (side != "D")
+            layers.push_back(layer_named("top"));
+        if (side != "T")
+            layers.push_back(layer_named("bottom"));
+        for (int l : layers)
+            for (const PAD& p : pads_of(l))
+                if (p.at == at) {
+                    EXPECT_EQ(std::string(net_name(p.net >> 6).GetString()), name)
+                        << l << " " << x << " " << y;
+                    ++checked;
+                }
+    }
+    EXPECT_GE(checked, 3);
+}
+
+TEST_F(OdbImportTest, TheLegacyRoadKeepsTheJobWhenTheJobIsRefused) {
+    const auto edit = [](const fs::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    };
+    struct CASE {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<CASE> cases = {
+        {"syntax error",
+         [edit](const fs::path& job) {
+             edit(job / "steps/pcb/layers/bottom/features", "UNITS=INCH\n$0 r10\nP 0.1 zz 0 P 0 0\n");
+             fs::remove(job / "steps/pcb/layers/bottom/features.Z");
+         }},
+        {"self-including symbol",
+         [edit](const fs::path& job) {
+             edit(job / "symbols/logo/features", "UNITS=INCH\n$0 logo\nP 0 0 0 P 0 0\n");
+         }},
+        {"step cycle",
+         [edit](const fs::path& job) {
+             edit(job / "steps/pcb/stephdr",
+                  "UNITS=INCH\nSTEP-REPEAT {\nNAME=panel\nX=0\nY=0\nDX=1\nDY=0\nNX=2\nNY=1\n}\n");
+         }},
+        {"layer name leaving the job",
+         [edit](const fs::path& job) {
+             std::string m = slurp(job / "matrix/matrix");
+             m.replace(m.find("NAME=bottom"), 11, "NAME=../../x");
+             edit(job / "matrix/matrix", m);
+         }},
+        {"symbolic link for a feature file",
+         [](const fs::path& job) {
+             fs::remove(job / "steps/pcb/layers/top/features");
+             fs::create_symlink("/etc/passwd", job / "steps/pcb/layers/top/features");
+         }},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_database(true, false);
+        reset_netlist_state();
+        g_tool_table.reset();
+        fs::remove_all(job_);
+        fs::copy(k_fixtures / "tiny_job", job_, fs::copy_options::recursive);
+        seed_job();
+        const int before = work_folders();
+        c.make(job_);
+        g_last_error_text.Empty();
+        const bool ok = import_odb(CString(job_.string().c_str()), 1, true);
+        if (std::string(c.name) == "symbolic link for a feature file") {
+            // The link is not followed: the board's top features are missing (the panel's
+            // own stay), nothing of the linked file is read.
+            EXPECT_TRUE(ok) << g_last_error_text.GetString();
+            const int top = layer_named("top");
+            ASSERT_GT(top, 0);
+            for (const PAD& p : pads_of(top))
+                EXPECT_NE(p.at, inches(0.7, 0.7));
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_FALSE(g_last_error_text.IsEmpty()) << "a clear error";
+            EXPECT_EQ(highest_in_use(), 1) << g_last_error_text.GetString();
+        }
+        EXPECT_EQ(pads_of(1).size(), 1u);
+        EXPECT_EQ(std::string(LAYER_DESCRIPTORS[1].name.GetString()), "mine");
+        EXPECT_EQ(work_folders(), before);
+    }
+}
+
+TEST_F(OdbImportTest, ConvertedFilesAreQueuedByTypeWithPlainNames) {
+    fs::path work;
+    {
+        ODB_IMPORT_INFO info;
+        std::vector<ODB_IMPORT_INFO::QUEUED> queue;
+        ASSERT_TRUE(info.import_legacy(CString(job_.string().c_str()), queue));
+        ASSERT_EQ(queue.size(), 3u);
+        for (size_t i = 0; i < queue.size(); ++i) {
+            EXPECT_EQ(queue[i].sequence, int(i) + 1) << "only queued files count";
+            const fs::path p(queue[i].path.GetString());
+            EXPECT_EQ(p.parent_path(), fs::path(info.output_folder.GetString()));
+            EXPECT_EQ(p.filename().string(), "L" + std::to_string(i + 1) + ".gbr");
+        }
+        EXPECT_EQ(queue[0].layer_type, k_lt_cpu);
+        EXPECT_EQ(queue[2].layer_type, k_lt_dri);
+        EXPECT_EQ(fs::path(info.netlist_file.GetString()).filename(), "netlist.ipc");
+        EXPECT_EQ(fs::path(info.components_file.GetString()).filename(), "components.dat");
+        EXPECT_EQ(info.description.Find("folder "), 0);
+        work = info.work_folder;
+        EXPECT_TRUE(fs::is_directory(work));
+    }
+    EXPECT_FALSE(fs::exists(work)) << "removed with the record";
+}
+
+TEST_F(OdbImportTest, LayersAreClassifiedBySide) {
+    struct CASE {
+        int type;
+        bool top, bottom;
+        int side; // side table entry that names the layer
+    };
+    const CASE cases[] = {
+        {k_lt_pad, true, true, 0},  {k_lt_dri, true, true, 0},  {k_lt_cpu, true, false, 1},
+        {k_lt_cpl, false, true, 2}, {k_lt_msu, true, false, 0}, {k_lt_spu, true, false, 0},
+        {k_lt_msl, false, true, 0}, {k_lt_spl, false, true, 0}, {0, false, false, 0},
+        {k_lt_sig, false, false, 0}, {13, false, false, 0},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.type);
+        ODB_IMPORT_INFO info;
+        LAYER_DESCRIPTORS[7].type = uint8_t(c.type);
+        info.classify_layer(7);
+        EXPECT_EQ(info.top_side.count(7) == 1, c.top);
+        EXPECT_EQ(info.bottom_side.count(7) == 1, c.bottom);
+        for (int side : {1, 2})
+            EXPECT_EQ(info.side_to_layer[side], side == c.side ? 7 : 0);
+    }
+}
+
+// ---- the comment records of converted files ----
+
+class ConvertedCommentTest : public OdbImportTest {
+protected:
+    // Reads a Gerber text as the legacy road reads its files.
+    bool read(const std::string& body, int layer = 1) {
+        const fs::path file = folder_.path() / ("c" + std::to_string(++files_) + ".gbr");
+        std::ofstream(file, std::ios::binary)
+            << "%FSLAX46Y46*%\n%MOIN*%\nG75*\n%ADD10C,0.010000*%\n" << body << "M02*\n";
+        const GERBER_COMMENT_HOOK_SCOPE hook(&read_converted_comment);
+        reset_converted_comments();
+        const bool ok = import_gerber_file(CString(file.string().c_str()), layer, nullptr, "c");
+        reset_converted_comments();
+        return ok;
+    }
+    int files_ = 0;
+};
+
+TEST_F(ConvertedCommentTest, PlacementsStackAndPop) {
+    // Two pushes add their offsets, a quarter turn turns what follows, the pops restore.
+    ASSERT_TRUE(read("D10*\n"
+                     "G04 :---KRV:XFM_PUSH 0, 0, 0, 1000000, 0*\n"
+                     "G04 :---KRV:XFM_PUSH 0, 0, 90, 0, 500000*\n"
+                     "X100000Y0D03*\n"
+                     "G04 :---KRV:X*\n"
+                     "X100000Y0D03*\n"
+                     "G04 :---KRV:X*\n"
+                     "G04 :---KRV:XFM_PUSH 1, 0, 0, 0, 0*\n"
+                     "X100000Y0D03*\n"
+                     "G04 :---KRV:X*\n"
+                     "X100000Y0D03*\n"
+                     "G04 an ordinary comment*\n"))
+        << g_last_error_text.GetString();
+    std::set<std::pair<int32_t, int32_t>> at;
+    for (const PAD& p : pads_of(1))
+        at.insert({p.at.x, p.at.y});
+    const std::set<std::pair<int32_t, int32_t>> expected = {
+        {inches(1.0, 0.6).x, inches(1.0, 0.6).y},
+        {inches(1.1, 0).x, 0},
+        {inches(-0.1, 0).x, 0},
+        {inches(0.1, 0).x, 0}};
+    EXPECT_EQ(at, expected);
+}
+
+TEST_F(ConvertedCommentTest, RegionRingsBecomeOnePolygonWithItsHole) {
+    ASSERT_TRUE(read("G36*\nX0Y0D02*\nG01X1000000Y0D01*\nX1000000Y1000000D01*\nX0Y1000000D01*\n"
+                     "X0Y0D01*\nG37*\n"
+                     "G36*\nX250000Y250000D02*\nG01X750000Y250000D01*\nX750000Y750000D01*\n"
+                     "X250000Y750000D01*\nX250000Y250000D01*\nG37*\n"
+                     "G04 :---KRV:S*\n"))
+        << g_last_error_text.GetString();
+    EXPECT_EQ(count_kind(1, KIND_POLYGON), 1) << "the hole is not a polygon of its own";
+}
+
+TEST_F(ConvertedCommentTest, ATextRecordAddsAText) {
+    // "QX" in Base64, 0.05 inch high at (0.1, 0.2).
+    ASSERT_TRUE(read("D10*\nG04 :---KRV:T,100000, 200000, 40000, 50000, 1.0, 0.0, N, UVg=*\n"))
+        << g_last_error_text.GetString();
+    EXPECT_EQ(count_kind(1, KIND_TEXT), 1);
+}
+
+TEST_F(ConvertedCommentTest, UnknownRecordsEndTheFileWithAnError) {
+    const char* bad[] = {
+        "G04 :---KRV:Q*\n",                                    // no such record
+        "G04 :---KRV:X*\n",                                    // a pop without a placement
+        "D10*\nG04 :---KRV:T,0, 0, 10, 10, 1, 0, N, *\n",      // an empty text
+        "D10*\nG04 :---KRV:T,0, 0, 10, 10, 1, 0, N, ====*\n", // a text that decodes to nothing
+    };
+    for (const char* body : bad) {
+        SCOPED_TRACE(body);
+        clear_database(true, false);
+        g_last_error_text.Empty();
+        EXPECT_FALSE(read(std::string("D10*\nX0Y0D03*\n") + body));
+        EXPECT_NE(std::string(g_last_error_text.GetString()).find("Can't find"), std::string::npos)
+            << g_last_error_text.GetString();
+    }
 }
 
 // ---- the neutral directory, hand-written ----
@@ -435,6 +715,54 @@ protected:
         return dir;
     }
 };
+
+TEST_F(NeutralReaderTest, RoutPathsBecomeRoutingPathsAndTracesOnTheLegacyRoad) {
+    const fs::path dir = write_directory({
+        {"LayersSetup.txt", "L1,P,ROU,On,FFFFFF,rout\n"},
+        {"Tools.txt", "T3,0.1,Plated\n"},
+        {"Layer1.txt", "f.txt\n"},
+        {"f.txt", "0,Path,T3,0,0,17\nLine,0,0,0,0,1,0\nLine,0,0,1,0,1,1\nPath,End\n"
+                  "0,Path,T9,0,0,0\nLine,0,0,0,0,1,0\nPath,End\n"},
+    });
+    // An unknown tool is a syntax error naming the file.
+    {
+        NEUTRAL_READER reader(dir, nullptr);
+        try {
+            reader.load(1);
+            ADD_FAILURE() << "an unknown tool is refused";
+        } catch (const NEUTRAL_SYNTAX_ERROR& e) {
+            EXPECT_NE(std::string(e.what()).find("f.txt"), std::string::npos) << e.what();
+        }
+    }
+    clear_database(true, false);
+    g_tool_table.reset();
+    std::ofstream(dir / "f.txt", std::ios::binary | std::ios::trunc)
+        << "0,Path,T3,0,0,17\nLine,0,0,0,0,1,0\nLine,0,0,1,0,1,1\nPath,End\n";
+    {
+        NEUTRAL_READER reader(dir, nullptr);
+        reader.load(1);
+    }
+    int paths = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_PATH)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    const ROUTING_PATH& p = static_cast<PATH_ITEM*>(i)->path;
+                    EXPECT_EQ(p.tool, 3);
+                    EXPECT_EQ(g_tool_table.diameters[3], mils(100));
+                    EXPECT_TRUE(p.path.is_open());
+                    EXPECT_EQ(p.path.count, 3);
+                    EXPECT_EQ(p.spare, 17u);
+                    ++paths;
+                }
+    EXPECT_EQ(paths, 1);
+    // The legacy conversion draws the path with its tool.
+    const auto files = write_converted_gerber_files(dir, folder_.path() / "gerber", nullptr);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string gerber = slurp(folder_.path() / "gerber" / files[0].file);
+    EXPECT_NE(gerber.find("%ADD10C,0.100000*%"), std::string::npos) << gerber;
+    EXPECT_NE(gerber.find("G01X1000000Y1000000D01*"), std::string::npos) << gerber;
+}
 
 TEST_F(NeutralReaderTest, ARotatedPanelSwapsItsCounts) {
     const fs::path dir = write_directory({
