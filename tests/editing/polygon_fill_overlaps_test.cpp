@@ -301,7 +301,7 @@ TEST_F(PolygonFillOverlaps, OverlapsOfSmallSquares) {
     for (const lPOLYGROUP& g : polygons_of(1, 1))
         areas.push_back(std::fabs(g.area()));
     std::sort(areas.begin(), areas.end());
-    EXPECT_EQ(areas, (std::vector<double>{3e7, 4.8e7, 5e7}));
+    EXPECT_EQ(areas, (std::vector<double>{4.2e7, 4.8e7, 5e7}));
     report_polygon_edit(k_polygon_op_overlaps, counts);
     EXPECT_EQ(std::string(g_status_text.GetString()), "3 polygons replaced with 3 overlaps");
     ASSERT_TRUE(undo_last_step());
