@@ -41,7 +41,11 @@ def read(path):
             elif words[0] == "L":
                 v = [float(w) for w in words[2:]]
                 traces.append((float(words[1]), list(zip(v[0::2], v[1::2]))))
-    polygons = [(place, Polygon(rings[0], rings[1:])) for place, rings in groups]
+    polygons = []
+    for place, rings in groups:
+        p = Polygon(rings[0], rings[1:])
+        # A ring that touches itself is read as the area it encloses.
+        polygons.append((place, p if p.is_valid else p.buffer(0)))
     return polygons, traces
 
 
