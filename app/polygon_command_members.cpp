@@ -89,6 +89,16 @@ void install_polygon_command_members() {
                                                 : k_polygon_op_separate_holes,
                           true);
     });
+    set_member_handler("FillSolid", [](AutomationCall& call) -> json {
+        const long dcode = call.arg_long(0);
+        if (!check_dcode_number(int(std::clamp<long>(dcode, -1, 100000))))
+            return -1;
+        return guarded_count([dcode] { return long(replace_with_fill_command(int(dcode))); });
+    });
+    set_member_handler("ReplaceSelectedPolygonsWithOverlaps", [](AutomationCall&) -> json {
+        run_guarded([] { polygon_command(k_polygon_op_overlaps); });
+        return nullptr;
+    });
     set_member_handler("PolygonsToSkeleton", [](AutomationCall&) -> json {
         return plain_edit(k_polygon_op_skeleton, false);
     });

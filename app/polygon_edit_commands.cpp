@@ -17,8 +17,10 @@
 #include "foundation/progress.h"
 #include "editing/ui/CToChordsDlg.h"
 #include "fabrication/ui/CRoundChamfersDlg.h"
+#include "layers_dcodes/ui/CBrowseDCode.h"
 #include "layers_dcodes/ui/CChooseDCode.h"
 #include "polyops/ui/CSkeletonDlg.h"
+#include "view/selection_state.h"
 
 #include <QDialog>
 
@@ -69,7 +71,39 @@ int polygon_command_counted(int op, int32_t tolerance, POLYGON_EDIT_COUNTS& coun
     return result;
 }
 
+int replace_with_fill_command(int dcode, int op) {
+    if (fill_dcode_slot(dcode) < 0) {
+        show_error("%s", k_fill_dcode_refusal);
+        return -1;
+    }
+    g_app_settings.set(settings_field::replace_fill_dcode, dcode);
+    g_selection_state.set_current_dcode(dcode);
+    POLYGON_EDIT_COUNTS counts;
+    const int n = polygon_command_counted(op, dcode, counts);
+    return n < 0 ? -1 : counts.made;
+}
+
 namespace {
+
+// Replace With Fill and Replace With Contour Fill: the fill D code picked from the job's D
+// codes (preset to the kept one) until one can fill or the picker is cancelled, then the fill.
+void run_replace_with_fill(int op) {
+    if (count_selected_polygons() == 0) {
+        show_status("There are no polygons in the selection");
+        return;
+    }
+    int dcode = g_app_settings.get(settings_field::replace_fill_dcode);
+    for (;;) {
+        CBrowseDCode dialog(&dcode);
+        dialog.setWindowTitle("Select D Code for fill (must be C)");
+        if (run_modal(dialog) != QDialog::Accepted)
+            return;
+        if (fill_dcode_slot(dcode) >= 0)
+            break;
+        show_error("%s", k_fill_dcode_refusal);
+    }
+    replace_with_fill_command(dcode, op);
+}
 
 // The "Tolerance" prompt over the kept answer, then the operation; Cancel changes nothing.
 void run_with_tolerance(int op, Setting<int32_t> kept, const char* caption = "Tolerance") {
@@ -233,6 +267,15 @@ void register_polygon_edit_commands(CommandRouter& router) {
     router.add(
         CommandRouter::Document, k_cmd_expand_closed_trace_contour,
         [] { run_guarded([] { run_expand_closed_trace_contour(); }); }, enable);
+    router.add(
+        CommandRouter::Document, k_cmd_replace_with_fill,
+        [] { run_guarded([] { run_replace_with_fill(k_polygon_op_fill); }); }, enable);
+    router.add(
+        CommandRouter::Document, k_cmd_replace_with_contour_fill,
+        [] { run_guarded([] { run_replace_with_fill(k_polygon_op_contour_fill); }); }, enable);
+    router.add(
+        CommandRouter::Document, k_cmd_replace_with_overlaps,
+        [] { run_guarded([] { polygon_command(k_polygon_op_overlaps); }); }, enable);
     router.add(
         CommandRouter::Document, k_cmd_flatten_short_straights,
         [] {

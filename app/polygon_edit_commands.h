@@ -5,7 +5,11 @@
 // Short Straights... (34014), each after a "Tolerance" prompt whose answer is kept in the
 // settings; Make Well Formed (33282), Separate Holes (33316), Group Holes (544), Offset...
 // (34017, a signed "Offset" prompt) and Remove Dents... (34123, a "Depth" prompt), the two
-// answers kept in the settings. All run the polygon edit operations of
+// answers kept in the settings; Replace With Fill... (33317: the fill D code picked from the
+// job's D codes, round and of non-zero width, kept in the settings and made current) and
+// Replace With Contour Fill... (33887: the same picker, then rings of the D code following each
+// polygon inwards) and Replace With Overlaps (33318: each pair of overlapping selected polygons replaced by their
+// overlap). All run the polygon edit operations of
 // editing/polygon_edit.h in one undo step and are enabled while the selection is in use and
 // shown. User-interface thread only.
 
@@ -27,6 +31,15 @@ inline constexpr unsigned k_cmd_arcs_to_chords = 33288;
 inline constexpr unsigned k_cmd_decompose_into_strips = 33294;
 inline constexpr unsigned k_cmd_add_round_chamfers = 33995;
 inline constexpr unsigned k_cmd_expand_closed_trace_contour = 34033;
+inline constexpr unsigned k_cmd_replace_with_fill = 33317;
+inline constexpr unsigned k_cmd_replace_with_overlaps = 33318;
+inline constexpr unsigned k_cmd_replace_with_contour_fill = 33887;
+
+// Replace With Fill (or, with op 11, Contour Fill) with the fill D code `dcode`: refused with the fill D-code message (and -1)
+// when it cannot fill; otherwise the D code becomes the kept fill D code and the current D code
+// and the fill runs as polygon_command does. Returns the number of fill traces made, -1 on
+// failure.
+int replace_with_fill_command(int dcode, int op = 8);
 
 // Runs one polygon edit operation over the selected polygons: "There are no polygons in the
 // selection" when there are none; otherwise one undo step, the results committed (or, when the

@@ -15,6 +15,8 @@
 #include "foundation/progress.h"
 #include "foundation/units.h"
 #include "editing/arc_conversion.h"
+#include "database/DBP.h"
+#include "fabrication/area_fill.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "polyops/chord_arcs.h"
 #include "polyops/edge_connectivity.h"
@@ -29,6 +31,7 @@
 #include "view/ELEMENT_VALUE.h"
 #include "view/ScanConversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -374,6 +377,199 @@ bool attach_holes(POLYGON_EDIT_COUNTS& counts) {
     return true;
 }
 
+// The rings of a group as point lists, arcs replaced by chords no higher than a hundredth of
+// a mil over their arcs.
+std::vector<std::vector<lPOINT>> flattened_rings(const lPOLYGROUP& group) {
+    lPOLYGROUP copy(group);
+    CHORD_PARAMS params;
+    params.mode = 3;
+    params.sagitta = hundredth_mil();
+    copy.arcs_to_chords(params);
+    std::vector<std::vector<lPOINT>> rings;
+    for (const lPOLY* p = copy.polygons; p; p = p->next) {
+        std::vector<lPOINT> ring;
+        p->for_each_vertex([&ring](lPOINT v) {
+            if (ring.empty() || !(ring.back() == v))
+                ring.push_back(v);
+        });
+        while (ring.size() > 1 && ring.front() == ring.back())
+            ring.pop_back();
+        if (ring.size() >= 3)
+            rings.push_back(std::move(ring));
+    }
+    return rings;
+}
+
+// The horizontal fill traces of a group with a round aperture of the width: rows spread
+// evenly between the lowest and the highest line the aperture can reach, no farther apart
+// than `pitch`, each trace kept half the width (rounded up) inside every ring.
+std::vector<END_PTS> fill_traces_of(const lPOLYGROUP& group, int32_t width, int32_t pitch) {
+    const std::vector<std::vector<lPOINT>> rings = flattened_rings(group);
+    if (rings.empty())
+        return {};
+    const int32_t radius = (width + 1) / 2;
+    double ymin = INFINITY, ymax = -INFINITY;
+    for (const auto& ring : rings)
+        for (lPOINT p : ring) {
+            ymin = std::min(ymin, double(p.y));
+            ymax = std::max(ymax, double(p.y));
+        }
+    const double first = std::ceil(ymin + radius);
+    const double last = ymax - radius;
+    int32_t step = std::max<int32_t>(pitch, 1);
+    if (last > first) {
+        const double rows = std::ceil((last - first) / step);
+        step = std::max<int32_t>(1, int32_t(std::floor((last - first) / rows)));
+    }
+    return scan_fill_polygon(rings, {}, 0.0, step, radius, 0, first);
+}
+
+// "Polygon at %s" with the group's first vertex.
+CString polygon_place_text(const lPOLYGROUP& group) {
+    CString text;
+    if (!group.polygons || !group.polygons->coords || group.polygons->count < 1)
+        return text;
+    const lPOINT p = group.polygons->vertex_point(0);
+    text.Format("Polygon at %s, %s", format_user_length(p.x).GetString(),
+                format_user_length(p.y).GetString());
+    return text;
+}
+
+// The contour fill of a group: its rings drawn with the D code of the width at the place,
+// the first half the width inside the outline and the holes, each next one `pitch` farther
+// in, until nothing is left; the number of elements stored.
+int store_contour_fill(lPOLYGROUP_CHAIN rings, int slot, int32_t pitch, const EL_PLACE& place) {
+    CURRENT_ELEMENT_SAVER saver;
+    int n = 0;
+    while (!rings.is_empty()) {
+        throw_if_user_abort();
+        for (const lPOLYGROUP* g = rings.head; g; g = g->next)
+            for (const lPOLY* p = g->polygons; p; p = p->next)
+                n += store_ring_edges(*p, slot, place);
+        offset_group_chain(rings, -2 * pitch, false);
+        rings.remove_empty();
+    }
+    return n;
+}
+
+// Replace with fill (op 8, rows of traces) and with contour fill (op 11, rings following the
+// outline): every selected polygon that the fill D code can enter is replaced, its traces
+// selected; warnings 29 and 30 are asked once per run (a No aborts).
+bool run_replace_with_fill(POLYGON_EDIT_COUNTS& counts, int number, bool contours = false) {
+    const int slot = fill_dcode_slot(number);
+    if (slot < 0)
+        throw_error("%s", k_fill_dcode_refusal);
+    const int32_t width = g_dcode_table.entries[slot].aperture.x;
+    const int32_t overlap = std::clamp<int32_t>(g_fill_setup.overlap, 0, width - 1);
+    const int32_t pitch = width - overlap;
+    MESSAGE_SCOPE answers; // each warning asked once per run
+    const int total = count_selected_polygons();
+    int done = 0;
+    return run_element_operation(
+        [] { return g_current_block->kind == KIND_POLYGON ? ACT_KEEP : ACT_SKIP; },
+        [&] {
+            auto* item = static_cast<POLY_ITEM*>(g_walk_cursor.item);
+            polygon_progress_step("Filling: %d/%d", done, total);
+            if (item->group.is_empty())
+                return ACT_KEEP;
+            const int layer = g_element_value.layer, sublayer = g_element_value.sublayer;
+            // What the aperture's centre can reach: the polygon shrunk by its radius.
+            lPOLYGROUP_CHAIN reach(offset_group(item->group, -width, false));
+            reach.remove_empty();
+            NEW_ELEMENTS made;
+            if (!reach.is_empty() && !contours)
+                made.traces = fill_traces_of(item->group, width, pitch);
+            if (made.traces.empty() && (!contours || reach.is_empty())) {
+                ask_warning_or_abort(29, 1, number, polygon_place_text(item->group).GetString(),
+                                     layer);
+                return ACT_KEEP;
+            }
+            if (reach.count() > 1)
+                ask_warning_or_abort(30, 1, number, polygon_place_text(item->group).GetString(),
+                                     layer);
+            int stored = 0;
+            if (contours) {
+                stored = store_contour_fill(std::move(reach), slot, pitch,
+                                            EL_PLACE{3, layer, sublayer});
+            } else {
+                const uint8_t saved_target = g_target_table;
+                g_target_table = 3;
+                try {
+                    stored = store_new_elements(made, slot, layer, sublayer);
+                } catch (...) {
+                    g_target_table = saved_target;
+                    throw;
+                }
+                g_target_table = saved_target;
+            }
+            counts.made += stored;
+            ++counts.visited;
+            return ACT_DELETE;
+        });
+}
+
+// Replace with overlaps: the selected polygons of each place replaced by the overlaps of their
+// pairs; a place without overlaps keeps its polygons.
+bool replace_with_overlaps(POLYGON_EDIT_COUNTS& counts) {
+    struct PLACE_POLYGONS {
+        std::vector<ITEM_LINK*> items;
+        lPOLYGROUP_CHAIN chain;
+    };
+    std::map<std::pair<int, int32_t>, PLACE_POLYGONS> places;
+    ELEMENT_TABLE& table = ELEMENT_TABLES[1];
+    if (!table.is_shown())
+        return true;
+    for (int l = 1; l <= table.highest_layer && l < 256; ++l) {
+        if (!table.layers[l].is_shown())
+            continue;
+        for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next) {
+                if (r->kind != KIND_POLYGON || !r->is_visible())
+                    continue;
+                PLACE_POLYGONS& p = places[{l, s->number}];
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    p.items.push_back(i);
+                    p.chain.push_front(new lPOLYGROUP(static_cast<POLY_ITEM*>(i)->group));
+                }
+            }
+    }
+    std::unordered_set<const ITEM_LINK*> replaced;
+    for (auto& [where, p] : places) {
+        throw_if_user_abort();
+        progress_printf("Overlaps: layer %d", where.first);
+        intersect_groups_of_chain(p.chain);
+        p.chain.remove_empty();
+        if (p.chain.is_empty() || p.items.size() < 2) {
+            p.items.clear();
+            continue;
+        }
+        for (ITEM_LINK* i : p.items)
+            replaced.insert(i);
+    }
+    if (replaced.empty())
+        return true;
+    const bool ok = run_element_operation(
+        [] { return g_current_block->kind == KIND_POLYGON ? ACT_KEEP : ACT_SKIP; },
+        [&] {
+            if (replaced.count(g_walk_cursor.item) == 0)
+                return ACT_KEEP;
+            ++counts.visited;
+            return ACT_DELETE;
+        });
+    if (!ok)
+        return false;
+    for (auto& [where, p] : places) {
+        if (p.items.empty())
+            continue;
+        CURRENT_ELEMENT_SAVER saver;
+        EL_PLACE{3, where.first, where.second}.add_region(KIND_POLYGON, NO_SLOT);
+        lPOLYGROUP* head = p.chain.head;
+        p.chain.head = nullptr;
+        counts.made += add_polygon_chain_items(head);
+    }
+    return true;
+}
+
 int32_t mils(double m) {
     return std::max<int32_t>(1, int32_t(std::lround(m * db_units_per(k_unit_mil))));
 }
@@ -468,6 +664,16 @@ int count_selected_polygons() {
     return n;
 }
 
+int fill_dcode_slot(int number) {
+    if (number < k_min_dcode_number || number > k_max_dcode_number)
+        return -1;
+    const int slot = dcode_slot_of(number);
+    if (slot < 0 || slot >= k_dcode_slots)
+        return -1;
+    const APERTURE& a = g_dcode_table.entries[slot].aperture;
+    return a.shape == k_shape_circle && a.x > 0 ? slot : -1;
+}
+
 const char* polygon_edit_name(int op) {
     switch (op) {
     case k_polygon_op_skeleton:
@@ -496,6 +702,12 @@ const char* polygon_edit_name(int op) {
         return "Decompose into strips";
     case k_polygon_op_round_chamfers:
         return "Add round chamfers";
+    case k_polygon_op_fill:
+        return "Replace with fill";
+    case k_polygon_op_contour_fill:
+        return "Replace with contour fill";
+    case k_polygon_op_overlaps:
+        return "Replace with overlaps";
     default:
         return "Polygon edit";
     }
@@ -536,6 +748,12 @@ bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance) {
             return round_chamfers_of(g, by_radius, value);
         });
     }
+    case k_polygon_op_fill:
+        return run_replace_with_fill(counts, int(tolerance));
+    case k_polygon_op_contour_fill:
+        return run_replace_with_fill(counts, int(tolerance), true);
+    case k_polygon_op_overlaps:
+        return replace_with_overlaps(counts);
     case k_polygon_op_remove_dents:
         if (tolerance < 0)
             throw_error("The depth %d is not a valid length", tolerance);
@@ -647,6 +865,16 @@ void report_polygon_edit(int op, const POLYGON_EDIT_COUNTS& counts) {
         if (counts.visited != 0)
             text.AppendFormat(" (%d vertices removed)", counts.removed);
         show_status("%s", text.GetString());
+    } else if (op == k_polygon_op_fill || op == k_polygon_op_contour_fill) {
+        show_status("%s replaced with %d traces",
+                    count_noun_text(counts.visited, "polygon", true).GetString(), counts.made);
+    } else if (op == k_polygon_op_overlaps) {
+        if (counts.visited == 0)
+            show_status("No overlapping polygons in the selection");
+        else
+            show_status("%s replaced with %s",
+                        count_noun_text(counts.visited, "polygon", true).GetString(),
+                        count_noun_text(counts.made, "overlap", false).GetString());
     } else if (op == k_polygon_op_skeleton) {
         report_operation_count(counts.visited, "polygon", "replaced with skeleton");
     } else {

@@ -38,6 +38,19 @@
 //   top and bottom of each hole into strips without holes.
 // - 12 "Add round chamfers": corners between two straight edges rounded by the chamfer
 //   radius or offset (g_round_chamfer_method, settings round_chamfer_radius/offset).
+// - 8 "Replace with fill": each polygon replaced by horizontal traces of the fill D code (a
+//   round aperture of non-zero width, checked first), one scan line of the area fill engine
+//   (fabrication/area_fill.h) per row, the rows spread evenly from the bottom to the top of the
+//   polygon no farther apart than the width less the fill setup's overlap, every trace kept
+//   inside the polygon. A polygon that the D code cannot enter asks warning 29 and stays as it
+//   is; one whose narrow necks the D code cannot pass asks warning 30 and is filled where it
+//   can be. A No to either ends the command (USER_CANCEL_EXCEPTION). The traces stay selected.
+// - 11 "Replace with contour fill": as op 8, the polygon replaced by rings of the fill D code
+//   following its outline and holes inwards: the first half the width inside, each next one
+//   the width less the overlap farther in, until nothing is left; traces and arcs, selected.
+// - 16 "Replace with overlaps": the selected polygons of each layer and sublayer replaced by
+//   the area shared by each pair of them that overlaps (polysets/group_intersections.h), as
+//   selected polygons; a place where no two polygons overlap keeps its polygons.
 // Every other number is refused with a KRV_EXCEPTION saying that the operation is not built.
 //
 // Progress: "Skeletons: %d/%d", "Inscribed: %d/%d", "To arcs: %d/%d" or "Short straights: %d/%d",
@@ -56,6 +69,8 @@ namespace settings_field {
 // The last "Offset" and "Depth" answers (database units) of Polygons > Offset and Remove Dents.
 inline constexpr Setting<int32_t> polygon_offset_amount{3872};
 inline constexpr Setting<int32_t> polygon_dent_depth{3876};
+// The D code of the last Replace With Fill (0: none chosen yet).
+inline constexpr Setting<int32_t> replace_fill_dcode{4120};
 // The last "Tolerance" answers (database units) of Chords To Arcs and Flatten Short Straights.
 inline constexpr Setting<int32_t> chords_to_arcs_tolerance{3840};
 inline constexpr Setting<int32_t> short_straights_tolerance{3844};
@@ -96,6 +111,15 @@ inline constexpr int k_polygon_op_separate_holes = 6;
 inline constexpr int k_polygon_op_attach_holes = 7;
 inline constexpr int k_polygon_op_offset = 14;
 inline constexpr int k_polygon_op_remove_dents = 15;
+inline constexpr int k_polygon_op_fill = 8;
+inline constexpr int k_polygon_op_contour_fill = 11;
+inline constexpr int k_polygon_op_overlaps = 16;
+
+// The slot of D code `number` when it can fill (it exists, has shape C and a non-zero width);
+// -1 otherwise.
+int fill_dcode_slot(int number);
+inline constexpr const char* k_fill_dcode_refusal =
+    "You must pick a D Code of shape C\nand of non-zero width for filling";
 
 // The slot of a round aperture of the diameter, found or made with the D-code matching mode;
 // throws KRV_EXCEPTION when none can be made.
@@ -113,7 +137,8 @@ struct POLYGON_EDIT_COUNTS {
 
 // Runs one operation over the selected polygons; false when the engine reported an error.
 // `tolerance` (database units) is the tolerance of ops 3 and 13 and the depth of op 15 (a
-// negative one is refused), the signed amount of op 14 (0 changes nothing).
+// negative one is refused), the signed amount of op 14 (0 changes nothing); for op 8 it is the
+// number of the fill D code (one that cannot fill is refused before anything changes).
 bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance = 0);
 
 // The operation's name ("Replace with skeletons", "Chords to arcs", ...), its result message

@@ -47,7 +47,7 @@ q NoSuchMember >/dev/null; [ $? -eq 2 ] || fail "an unknown member is not refuse
 q LayerSwap abc 2 >/dev/null; [ $? -eq 2 ] || fail "\"abc\" for a long is not refused"
 q LayerSwap 1 >/dev/null; [ $? -eq 2 ] || fail "a wrong count is not refused"
 q --put Version 3 >/dev/null; [ $? -eq 2 ] || fail "a put on a method is not refused"
-q ReplaceSelectedPolygonsWithOverlaps >/dev/null; [ $? -eq 2 ] || fail "a member without its owner answers"
+q Select New 0 0 1 1 >/dev/null; [ $? -eq 2 ] || fail "a member without its owner answers"
 
 q NewJob || fail NewJob
 listing=$(q ImportDirectory "$work/boards/arduino-uno") || fail "ImportDirectory exited $?"
