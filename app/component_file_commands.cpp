@@ -2,6 +2,7 @@
 
 #include "app/CCustomFileDialog.h"
 #include "app/CWaitCursor.h"
+#include "app/app_state.h"
 #include "app/dialogs/file_prompts.h"
 #include "app/dialogs/picker_dialogs.h"
 #include "app/dialogs/text_dialogs.h"
@@ -36,8 +37,18 @@ CString pick_and_place_filter() {
 void show_missing_packages(const std::vector<CString>& missing) {
     if (missing.empty())
         return;
-    CString text = "The following package names were not defined. The default footprint will be "
-                   "used:\n\n";
+    const char* const intro =
+        "The following package names were not defined. The default footprint will be used:";
+    // A run without a window (started by a script, or in the background) opens no window that
+    // nobody could close: the names go to the status line.
+    if (is_ui_suppressed()) {
+        CString names;
+        for (const CString& name : missing)
+            names += CString(names.IsEmpty() ? "" : ", ") + name;
+        show_status("%s %s", intro, names.GetString());
+        return;
+    }
+    CString text = CString(intro) + "\n\n";
     for (const CString& name : missing)
         text += name + "\n";
     show_text_modal("Missing Package Info", text, parent_widget());

@@ -10,6 +10,8 @@
 #include "geometry/lPOLY_COLLECTOR.h"
 #include "geometry/lPOLY_EDGE.h"
 #include "polysets/GRP_QT.h"
+#include "polysets/edge_contacts.h"
+#include "stencil/landing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -296,37 +298,25 @@ std::vector<PIN_POINT> Package::pin_points() const {
 }
 
 bool Package::has_overlapping_pins() const {
-    std::vector<std::unique_ptr<lPOLY>> pads;
-    const double s = units_scale();
-    for (const PackagePin& p : pins)
-        if (lPOLY* poly = p.outline.to_lpoly(s))
-            pads.emplace_back(poly);
-    for (size_t i = 0; i < pads.size(); ++i)
-        for (size_t j = i + 1; j < pads.size(); ++j)
-            if (!pads[i]->box.is_disjoint(pads[j]->box) && pads[i]->overlaps(*pads[j]))
+    // Two pins interact when their boxes meet and their edges meet or one holds a point of the
+    // other; a pin that does not convert is an empty group and meets nothing.
+    const std::unique_ptr<lPOLYGROUP_CHAIN> chain = pin_chain();
+    for (const lPOLYGROUP* g = chain->head; g; g = g->next) {
+        if (!g->outline())
+            continue;
+        for (const lPOLYGROUP* h = g->next; h; h = h->next)
+            if (h->outline() && groups_overlap(*g, *h))
                 return true;
+    }
     return false;
 }
 
 int Package::pin_layout_class() const {
+    // The rows value of the pin centres, with the landing tolerance of the stencil rows.
     std::vector<lPOINT> centres;
     for (const PIN_POINT& p : pin_points())
         centres.push_back(p.point);
-    lRECT box;
-    for (const lPOINT& p : centres)
-        box.include_point(p);
-    if (centres.empty() || box.xmin >= box.xmax || box.ymin >= box.ymax)
-        return 1;
-    int sides = 0;
-    for (const lPOINT& p : centres) {
-        const bool vertical = p.x == box.xmin || p.x == box.xmax;
-        const bool horizontal = p.y == box.ymin || p.y == box.ymax;
-        if (!vertical && !horizontal)
-            return 5;
-        if (vertical != horizontal)
-            sides |= horizontal ? 1 : 2;
-    }
-    return sides == 3 ? 4 : 2;
+    return positions_rows(centres);
 }
 
 bool Package::same_pin_area(const Package& other) const {

@@ -256,8 +256,11 @@ std::vector<lPOINT> plated_drill_hits() {
     return hits;
 }
 
-// The SMD components of one component layer, added to `marked`.
-void mark_smd_components(int component_layer, std::set<const ITEM_LINK*>& marked) {
+// The SMD components of one component layer: those of its own groups go into `marked`; those
+// inside step-and-repeat blocks, which no selection takes out of their block, are counted in
+// `in_blocks`.
+void mark_smd_components(int component_layer, std::set<const ITEM_LINK*>& marked,
+                         int& in_blocks) {
     const int side = layer_desc(component_layer).type - k_lt_cmu;
     std::unique_ptr<PAD_TREE> pads;
     if (const int paste = first_active_layer_of_type(k_lt_spu + side); paste > 0)
@@ -286,15 +289,18 @@ void mark_smd_components(int component_layer, std::set<const ITEM_LINK*>& marked
     }
     LAYER_CHOOSER_BASE layer;
     layer.set(component_layer, true);
+    std::set<const ITEM_LINK*> blocked;
     for_each_component_item(false, true, &layer, [&](const COMPONENT_VISIT& v) {
-        if (marked.count(v.item))
+        const bool top_level = v.region->is_top_level();
+        if (marked.count(v.item) || blocked.count(v.item))
             return;
         for (const PIN_POINT& pin : pin_centres(*v.item->component, v.offset))
             if (pads->find(pin.point)) {
-                marked.insert(v.item);
+                (top_level ? marked : blocked).insert(v.item);
                 return;
             }
     });
+    in_blocks += int(blocked.size());
 }
 
 } // namespace
@@ -307,9 +313,10 @@ int select_smd_components() {
     }
     select_all(false);
     std::set<const ITEM_LINK*> marked;
+    int in_blocks = 0;
     for (const int layer : layers)
         if (layer > 0)
-            mark_smd_components(layer, marked);
+            mark_smd_components(layer, marked, in_blocks);
     const int n = select_by_predicates(
         1,
         [&](const REGION* r) {
@@ -318,6 +325,9 @@ int select_smd_components() {
         [&](const DBP& e) { return marked.count(e.item) != 0; });
     if (n != 0)
         zoom_to_selection();
+    else if (in_blocks != 0)
+        // The SMD parts are all inside step-and-repeat blocks: say why none was selected.
+        show_error("Cannot select inside a step and repeat block");
     return n;
 }
 

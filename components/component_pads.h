@@ -21,7 +21,10 @@ int select_pads_of_package(int p);
 
 // Deselects everything and selects the SMD components of the first active component layer of
 // each side; zooms to them when any were found. -1 (with the error "No component layers found
-// (CMU/CML)") when neither side has one, else the number selected.
+// (CMU/CML)") when neither side has one, else the number selected. Components inside
+// step-and-repeat blocks are not selected (no selection takes single items out of a block):
+// when they were the only SMD parts found, the error "Cannot select inside a step and repeat
+// block" says so.
 int select_smd_components();
 
 } // namespace KRV

@@ -374,7 +374,11 @@ TEST_F(PackageCommandsTest, PinLayoutClasses) {
                  {"line", {{0, 0}, {50, 0}, {100, 0}}, 1},
                  {"two rows", two_row_pins(), 2},
                  {"quad", quad_pins(), 4},
-                 {"inside", {{0, 0}, {100, 100}, {0, 100}, {50, 50}}, 5}};
+                 {"inside", {{0, 0}, {100, 100}, {0, 100}, {50, 50}}, 5},
+                 // Rows are taken with the landing tolerance of the stencil rows: a pin 0.05 mil
+                 // off its row is still on it, one 5 mil off is inside the box.
+                 {"near its row", {{-50, -100}, {0, -99.95}, {50, -100}, {50, 100}, {0, 100}, {-50, 100}}, 2},
+                 {"off its row", {{-50, -100}, {0, -95}, {50, -100}, {50, 100}, {0, 100}, {-50, 100}}, 5}};
     for (const CASE& c : cases)
         EXPECT_EQ(package_with_pins(c.name, c.pins)->pin_layout_class(), c.layout) << c.name;
 }
@@ -497,6 +501,34 @@ TEST_F(PackageCommandsTest, SelectPadsOfPackageTakesTheCopperPadsUnderItsPins) {
     EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 2);
     EXPECT_EQ(KRV::select_pads_of_package(5), 0); // no component uses it: nothing selected
     EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 0);
+}
+
+TEST_F(PackageCommandsTest, SelectSmdTakesNoPartOutOfAStepAndRepeatBlock) {
+    const uint32_t p = add_package(two_pin_package("TWO", 100));
+    const double mil = db_units_per(1);
+    // Paste pads under the pins of R2's four copies and of R1.
+    LAYER_DESCRIPTORS[2].type = k_lt_spu;
+    EL_PLACE{0, 2, 1}.add_region(KIND_PAD, slot(10));
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{
+             {3000, 1000}, {4000, 1000}, {3000, 2000}, {4000, 2000}, {1000, 1000}})
+        for (const double dx : {-50.0, 50.0})
+            add_pad_item(lPOINT{int32_t((x + dx) * mil), int32_t(y * mil)});
+    // R2 inside a 2 x 2 step-and-repeat block: found, but a block is never taken apart.
+    LAYER_DESCRIPTORS[3].type = k_lt_cmu;
+    const int32_t step = int32_t(1000 * mil);
+    g_insert_list_override =
+        create_sr_block(get_insert_list(0, 3, 1), 2, 2, step, step, next_block_id());
+    place(3, p, 3000, 1000, "R2");
+    g_insert_list_override = nullptr;
+    g_last_error_text = "";
+    EXPECT_EQ(KRV::select_smd_components(), 0);
+    EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 0);
+    EXPECT_EQ(g_last_error_text.str(), "Cannot select inside a step and repeat block");
+    // A part of the layer's own: selected, the block left alone.
+    COMP_ITEM* r1 = place(3, p, 1000, 1000, "R1");
+    EXPECT_EQ(KRV::select_smd_components(), 1);
+    EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 1);
+    EXPECT_TRUE(handle_of(r1).region->is_selected()) << "R1 is the one selected";
 }
 
 TEST_F(PackageCommandsTest, TransferWithoutComponentLayerChangesNothing) {
