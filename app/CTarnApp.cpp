@@ -79,6 +79,7 @@
 #include "app/soldermask_commands.h"
 #include "app/quote_commands.h"
 #include "app/update_check.h"
+#include "app/view_table_rows.h"
 #include "export/ui/bmp_print_ui.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
@@ -605,4 +606,5 @@ void CTarnApp::register_document_commands() {
     register_comparison_selection_commands(router_, [this]() -> QWidget* { return frame_.get(); });
     register_print_setup_command(router_, [this]() -> QWidget* { return frame_.get(); });
     register_print_commands(router_, [this]() -> QWidget* { return frame_.get(); });
+    register_view_table_rows(router_, [this]() -> QWidget* { return frame_.get(); });
 }

@@ -7,8 +7,11 @@
 #include "app/modal_dialogs.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "layers_dcodes/ui/CLayersChooseDialog.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
 #include "view/element_comparison.h"
 #include "view/pad_hole_selections.h"
@@ -19,6 +22,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -58,6 +62,39 @@ bool choose_layers(QWidget* parent, const char* title, const char* note,
     return true;
 }
 
+// Off Center Pads: the layer list "Pick Two Layers To Compare" (preset with the current layer and
+// the next active one) that takes exactly two layers; false after Cancel. The two layers in
+// ascending order.
+bool choose_two_layers_to_compare(QWidget* parent, int& first, int& second) {
+    LAYER_CHOOSER_BASE set;
+    const int current = g_selection_state.layer;
+    if (current >= 1 && current <= 255)
+        set.set(current, true);
+    for (int l = 1; l <= 255 && set.count() < 2; ++l)
+        if (l != current && is_layer_active_with_data(l))
+            set.set(l, true);
+    CLayersChooseDialog dialog("Pick Two Layers To Compare", &set, nullptr,
+                               [](const LAYER_CHOOSER_BASE& chosen) {
+                                   if (chosen.count() == 2)
+                                       return true;
+                                   show_error("You need to pick two layers");
+                                   return false;
+                               },
+                               parent);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(new QLabel("A pad will be selected if it overlaps a pad in the other "
+                                   "layer but has a different center",
+                                   &dialog),
+                        3, 0, 1, 3);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return false;
+    first = second = 0;
+    for (int l = 1; l <= 255; ++l)
+        if (set.contains(l))
+            (first == 0 ? first : second) = l;
+    return second != 0;
+}
+
 template <class FN> void run_selection(FN fn) {
     run_guarded([&] {
         CWaitCursor wait;
@@ -86,10 +123,12 @@ void register_comparison_selection_commands(CommandRouter& router,
     router.add(
         CommandRouter::Document, k_cmd_select_approx_duplicates,
         [parent_of] {
-            int32_t tolerance = 0;
+            // The tolerance is kept from one run to the next.
+            int32_t tolerance = g_app_settings.get(k_approx_duplicate_tolerance);
             CDialogDim dialog("Tolerance", &tolerance, false, parent_of());
             if (run_modal(dialog) != QDialog::Accepted)
                 return;
+            g_app_settings.set(k_approx_duplicate_tolerance, tolerance);
             run_selection([&] { select_approx_duplicate_elements(operation_layer_set(), tolerance); });
         },
         with_data);
@@ -107,11 +146,10 @@ void register_comparison_selection_commands(CommandRouter& router,
     router.add(
         CommandRouter::Document, k_cmd_select_off_centre_pads,
         [parent_of] {
-            std::vector<int> layers{g_selection_state.layer, g_selection_state.layer + 1};
-            if (!choose_layers(parent_of(), "Off Center Pads in Two Layers", nullptr,
-                               {"First Layer:", "Second Layer:"}, layers))
+            int first = 0, second = 0;
+            if (!choose_two_layers_to_compare(parent_of(), first, second))
                 return;
-            run_selection([&] { select_off_centre_pads(layers[0], layers[1]); });
+            run_selection([&] { select_off_centre_pads(first, second); });
         },
         with_data);
 }

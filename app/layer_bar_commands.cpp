@@ -343,11 +343,6 @@ const SIMPLE_ROW k_document_rows[] = {
      }},
     {33783, store_layer_names},
     {33784, load_layer_names},
-    {1261,
-     [] {
-         set_all_layers_visible(1);
-         layers_rearranged();
-     }},
     {1260,
      [] {
          set_all_layers_visible(-1);
@@ -544,6 +539,21 @@ void register_layer_bar_commands(CommandRouter& router, std::function<CString()>
             [](CCmdUI& ui) { ui.Enable(has_current_layer()); });
     for (const SIMPLE_ROW& row : k_document_rows)
         router.add(CommandRouter::Document, row.id, [run = row.run] { run_guarded(run); });
+    // All Layers Visible is offered while some layer is hidden.
+    router.add(
+        CommandRouter::Document, 1261,
+        [] {
+            run_guarded([] {
+                set_all_layers_visible(1);
+                layers_rearranged();
+            });
+        },
+        [](CCmdUI& ui) {
+            bool hidden = false;
+            for (int l = 1; l <= 255 && !hidden; ++l)
+                hidden = !LAYER_DESCRIPTORS[l].is_visible();
+            ui.Enable(hidden);
+        });
     router.add(
         CommandRouter::Document, 33639, [] { g_layer_bar_shortcuts = !g_layer_bar_shortcuts; },
         [](CCmdUI& ui) { ui.SetCheck(g_layer_bar_shortcuts); });

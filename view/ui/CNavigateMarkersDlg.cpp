@@ -25,6 +25,8 @@
 namespace {
 
 QPointer<CNavigateMarkersDlg> g_navigator;
+// The title and noun of the last opening, for Navigate Markers.
+CString g_last_title, g_last_text;
 
 void view_changed() {
     g_view_dirty = 1;
@@ -42,6 +44,8 @@ CNavigateMarkersDlg* CNavigateMarkersDlg::open(const char* title, const char* te
                                                QWidget* parent) {
     if (g_verbosity < 1)
         return nullptr;
+    g_last_title = title ? title : "";
+    g_last_text = text ? text : "";
     if (g_navigator) {
         g_navigator->activateWindow();
         g_navigator->setFocus(Qt::OtherFocusReason);
@@ -50,6 +54,13 @@ CNavigateMarkersDlg* CNavigateMarkersDlg::open(const char* title, const char* te
     g_navigator = new CNavigateMarkersDlg(title, text, zoom_first, parent);
     g_navigator->show();
     return g_navigator.data();
+}
+
+CNavigateMarkersDlg* CNavigateMarkersDlg::reopen(QWidget* parent) {
+    if (g_marker_list.markers.empty())
+        return nullptr;
+    const CString title = g_last_title, text = g_last_text;
+    return open(title.GetString(), text.GetString(), false, parent);
 }
 
 CNavigateMarkersDlg::CNavigateMarkersDlg(const char* title, const char* text, bool zoom_first,

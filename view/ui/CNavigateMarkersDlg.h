@@ -37,6 +37,10 @@ public:
     static CNavigateMarkersDlg* open(const char* title, const char* text, bool zoom_first,
                                      QWidget* parent = nullptr);
     static CNavigateMarkersDlg* instance();
+    // Navigate Markers: the navigator again over the marker list, with the title and noun it
+    // was last opened with (an open one takes the focus). Null when the list is empty or at a
+    // verbosity below 1.
+    static CNavigateMarkersDlg* reopen(QWidget* parent = nullptr);
 
     QPushButton* button(int id) const;
     void press(int id);

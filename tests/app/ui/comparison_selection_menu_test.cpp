@@ -225,14 +225,13 @@ TEST_F(SpecialSelectionMenuTest, OffCenterPadsAskBothLayersAndSelectOnlyTheirPad
     std::string title;
     g_modal_driver = [&](QDialog& d) {
         title = d.windowTitle().toStdString();
-        auto combos = d.findChildren<CLayersCombo*>();
-        ASSERT_EQ(combos.size(), 2);
-        EXPECT_TRUE(combos[0]->select_layer(copper));
-        EXPECT_TRUE(combos[1]->select_layer(mask));
+        auto* text = d.findChild<QLineEdit*>("control1299");
+        ASSERT_NE(text, nullptr);
+        text->setText(QString("%1, %2").arg(copper).arg(mask));
         d.accept();
     };
     run_menu_item(k_cmd_select_off_centre_pads);
-    EXPECT_EQ(title, "Off Center Pads in Two Layers");
+    EXPECT_EQ(title, "Pick Two Layers To Compare");
     for (int l = 1; l <= 255; ++l)
         for (SUBLAYER* s = ELEMENT_TABLES[1].layers[l].head; s; s = s->next)
             for (REGION* r = s->first; r; r = r->next) {
