@@ -10,6 +10,7 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "view/element_insertion.h"
 #include "view/view_window_ops.h"
 
 using json = nlohmann::json;
@@ -44,9 +45,17 @@ void install_text_automation_members() {
             report_error(18, int(dcode));
             return false;
         }
+        g_last_text_dcode = int32_t(dcode);
         const CString text(call.arg_text(0).c_str());
+        // The text goes to the active layers for this call; the client's choice of layers for
+        // insert comes back afterwards.
+        const bool specified = g_insert_layers.enabled;
+        g_insert_layers.enabled = false;
         int n = 0;
-        run_guarded([&] { n = insert_text_at(view_cursor(), text, int(dcode), true, call.arg_long(2) != 0); });
+        run_guarded([&] {
+            n = insert_text_at(view_cursor(), text, int(dcode), true, call.arg_long(2) != 0);
+        });
+        g_insert_layers.enabled = specified;
         return n > 0;
     });
     set_member_handler("UngroupSelectedText", [](AutomationCall&) -> json {

@@ -386,6 +386,27 @@ std::set<const ITEM_LINK*> match_pattern(const LANDING_PATTERN& pattern,
     return result;
 }
 
+namespace {
+
+// apply_action without the walks' abort polls: what on_match made of a round of matches and
+// the deletion of their pads are one piece, so a user abort (taken at the next poll of the
+// search) never keeps the one without the other.
+int apply_action_whole(int action, int layer, const std::set<const ITEM_LINK*>& items) {
+    auto* const poll = g_db_services.throw_if_user_abort;
+    g_db_services.throw_if_user_abort = [] {};
+    int handled = 0;
+    try {
+        handled = apply_action(action, layer, items);
+    } catch (...) {
+        g_db_services.throw_if_user_abort = poll;
+        throw;
+    }
+    g_db_services.throw_if_user_abort = poll;
+    return handled;
+}
+
+} // namespace
+
 int find_similar(const LANDING_PATTERN& pattern, int layer, const SIMILAR_MATCH_FN& on_match,
                  int action) {
     if (pattern.landings.empty() || layer < 1 || layer > 255)
@@ -435,7 +456,7 @@ int find_similar(const LANDING_PATTERN& pattern, int layer, const SIMILAR_MATCH_
             for (int q = 0; q < 4; ++q) {
                 const std::set<const ITEM_LINK*> items =
                     match_pattern(pattern, c, r - 90 * q, on_match);
-                handled += apply_action(action, layer, items);
+                handled += apply_action_whole(action, layer, items);
                 if (c.landings.empty())
                     break;
                 if (q != 3) {

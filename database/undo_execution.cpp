@@ -9,6 +9,7 @@
 #include "database/LYDESC.h"
 #include "database/TOOL_TABLE.h"
 #include "database/db_services.h"
+#include "database/same_text_block.h"
 #include "database/element_counts.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
@@ -44,11 +45,6 @@ bool same_element(int kind, const ITEM_LINK* saved, ITEM_LINK* live) {
     const PROP_LIST* ps = item_props(kind, s);
     const PROP_LIST* pl = item_props(kind, live);
     return !ps || !pl || prop_lists_equal(*ps, *pl);
-}
-
-bool same_text_block(const TEXT_BLOCK& a, const TEXT_BLOCK& b) {
-    return a.text == b.text && a.font_name == b.font_name && a.origin == b.origin &&
-           a.style == b.style;
 }
 
 // Unlinks one live element equal to the saved item at {layer, sublayer}, looking in the

@@ -8,7 +8,9 @@
 #include "database/TOOL_TABLE.h"
 #include "database/db_services.h"
 #include "database/element_insert.h"
+#include "database/element_items.h"
 #include "database/selection_moves.h"
+#include "database/same_text_block.h"
 #include "database/sr_blocks.h"
 #include "database/undo_order.h"
 #include "editing/TEXT_BLOCK.h"
@@ -186,6 +188,27 @@ REGION* saved_group(const UNDO_NODE& node, LIST_HOLDER* s, int kind, int slot) {
     return to;
 }
 
+// Takes out of the open step an after image equal to an item that the step now removes or
+// changes: the step made that element itself, so the element's before image would give back
+// something the step never found (undo cannot take away an after image that is gone, and would
+// then restore the element). True when one was taken out; the before image is then not kept.
+bool take_back_after_image(UNDO_NODE& node, int layer, int number, int kind, int slot,
+                           const ITEM_LINK* item) {
+    if (!has_saved_sublayer(node, 0, layer, number))
+        return false;
+    REGION* group = find_saved_group(node, saved_sublayer(node, 0, layer, number), kind, slot);
+    if (!group)
+        return false;
+    for (ITEM_LINK* link = &group->items; link->next; link = link->next)
+        if (items_equal(kind, link->next, item)) {
+            ITEM_LINK* found = link->next;
+            link->next = found->next;
+            free_item(kind, found);
+            return true;
+        }
+    return false;
+}
+
 // Remembers the D code that a slot holds the first time this step saves an element of it, so
 // that undo can give the element its own aperture back even if the slot was freed or reused.
 void remember_slot(UNDO_NODE& node, int kind, int slot) {
@@ -232,6 +255,9 @@ void save_region_copy(REGION* region, int list, bool with_contents) {
             remember_slot(*node, region->kind, region->slot);
         REGION* to = saved_group(*node, s, region->kind, region->slot);
         for (const ITEM_LINK* i = region->first_item(); i; i = i->next) {
+            if (before &&
+                take_back_after_image(*node, layer, number, region->kind, region->slot, i))
+                continue;
             if (ITEM_LINK* copy = copy_item(region->kind, i)) {
                 copy->next = to->items.next;
                 to->items.next = copy;
@@ -250,6 +276,21 @@ void save_region_copy(REGION* region, int list, bool with_contents) {
             copy_region_list(saved, sr);
         }
     } else if (const TEXT_BLOCK* t = region->text_block()) {
+        // A text block this step made and now removes: its after image goes, nothing is kept.
+        if (before && has_saved_sublayer(*node, 0, layer, number)) {
+            SUBLAYER* made = saved_sublayer(*node, 0, layer, number);
+            for (REGION** link = &made->first; *link; link = &(*link)->next) {
+                REGION* r = *link;
+                if (r->kind == KIND_TEXT && r->slot == region->slot &&
+                    same_text_block(*r->text_block(), *t)) {
+                    forget_saved_groups();
+                    *link = r->next;
+                    r->next = nullptr;
+                    free_region(r);
+                    return;
+                }
+            }
+        }
         if (before) {
             remember_slot(*node, region->kind, region->slot);
             remember_list_slots(*node, t);
@@ -480,6 +521,9 @@ void undo_record_item(int list, REGION* region, const ITEM_LINK* item) {
         const int layer = region->layer();
         const int number = region->sublayer_number();
         UNDO_NODE* node = step_node();
+        if (list == 1 &&
+            take_back_after_image(*node, layer, number, region->kind, region->slot, item))
+            return;
         uint32_t bytes = undo_item_memory_size(region->kind, item);
         if (!has_saved_sublayer(*node, list, layer, number))
             bytes += k_sublayer_bytes + k_region_bytes;

@@ -30,6 +30,7 @@
 #include <strings.h>
 
 double g_text_angle = 0.0;
+int32_t g_last_text_dcode = 0;
 CString g_dimension_tolerance;
 uint8_t g_dimension_style = 0;
 

@@ -49,6 +49,8 @@ enum : uint32_t {
 // The text angle of new text and locations (degrees) and the tolerance text of dimensions.
 extern double g_text_angle;
 extern CString g_dimension_tolerance;
+// The D code number of the last inserted text (0 none yet); kept for the run only.
+extern int32_t g_last_text_dcode;
 // Derived from the option word whenever it changes (update_dimension_style): bit 0 mirrored,
 // bit 1 extend bars, bit 2 horizontal or vertical only, bit 3 grouped; the upper four bits are
 // kept.

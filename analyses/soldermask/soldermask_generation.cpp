@@ -9,6 +9,8 @@
 #include "database/REGION.h"
 #include "database/database_units.h"
 #include "database/db_services.h"
+#include "database/EL_PLACE.h"
+#include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/element_values.h"
 #include "database/element_walks.h"
@@ -16,6 +18,8 @@
 #include "database/layer_types.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "editing/TEXT_BLOCK.h"
+#include "editing/text_geometry.h"
 #include "editing/unused_pads.h"
 #include "fabrication/tool_layers.h"
 #include "foundation/BUSY_GUARD.h"
@@ -32,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,6 +107,16 @@ bool SOLDERMASK_SWELL::apply(APERTURE& aperture) const {
 
 namespace {
 
+// A text block to be drawn on the soldermask layer with the swelled pen.
+struct TEXT_COPY {
+    CString text;
+    CString font_name;
+    lPOINT origin;
+    TEXT_STYLE_FIELDS style;
+    int32_t slot;
+    int sublayer;
+};
+
 int first_of_types_from(int from, int to, int low, int high) {
     for (int layer = from; layer <= to; ++layer) {
         const int type = LAYER_DESCRIPTORS[layer].type;
@@ -169,88 +184,122 @@ int generate_soldermask(int source, int target) {
     };
     // First the copies and their D codes: a run that cannot finish changes nothing.
     std::vector<ELEMENT_VALUE> copies;
+    std::vector<TEXT_COPY> texts;
     std::vector<std::pair<int32_t, int32_t>> done; // source slot -> target slot
+    // The D code of the swelled copies of a slot; k_no_dcode_slot skips the group. Throws
+    // RUN_STOPPED after error 50 or a refused warning 25.
+    const auto target_slot = [&](int32_t source_slot) {
+        for (const auto& [from, to] : done)
+            if (from == source_slot)
+                return to;
+        const APERTURE* own = aperture_of_slot(source_slot);
+        progress_printf("Generating soldermask in layer %d. (D%d)", target,
+                        dcode_number_of_slot(source_slot));
+        APERTURE a;
+        a.copy_from(*own, false, 0);
+        if (a.shape == k_shape_drill)
+            a.change_shape(k_shape_circle, false);
+        if (!swell.apply(a)) {
+            done.push_back({source_slot, k_no_dcode_slot});
+            return k_no_dcode_slot;
+        }
+        if (radius != 0 && (a.shape == k_shape_square || a.shape == k_shape_rectangle)) {
+            const lPOINT e = a.get_size(true);
+            if (2 * int64_t(radius) < std::min(e.x, e.y))
+                make_rounded_rectangle(a, e.x, e.y, radius);
+        }
+        // An existing D code within the tolerance (unless new ones are asked for), else one
+        // from the first new D code on that is not defined: the copies are stored only after
+        // this pass, so a D code made here is not yet in use and must not be taken again.
+        int32_t slot = k_no_dcode_slot;
+        if (!(flags & k_mask_new_dcodes))
+            slot = find_or_make_dcode_for(a, 1, 0, tolerance, step, true);
+        if (slot == k_no_dcode_slot)
+            slot = find_or_make_dcode_for(a, 5, g_soldermask.first_new_dcode, 0, step, true);
+        if (slot == k_no_dcode_slot && !ask_warning(25, 1, dcode_number_of_slot(source_slot)))
+            throw RUN_STOPPED{};
+        done.push_back({source_slot, slot});
+        return slot;
+    };
+    // The groups of a list: pads, with the traces option traces, arcs and text. A text in a
+    // font of the catalogue is drawn anew with the swelled pen; the strokes of any other text
+    // are copied like loose elements.
+    std::function<void(LIST_HOLDER*, int)> visit = [&](LIST_HOLDER* list, int sublayer) {
+        for (REGION* r = list->first; r; r = r->next) {
+            if (!r->is_visible())
+                continue;
+            const bool text = r->kind == KIND_TEXT;
+            if (!text && !r->is_leaf())
+                continue;
+            if (r->kind != KIND_PAD &&
+                !((flags & k_mask_traces) &&
+                  (r->kind == KIND_TRACE || r->kind == KIND_ARC || text)))
+                continue;
+            if (text) {
+                const TEXT_BLOCK& block = *r->text_block();
+                lRECT box;
+                if (!is_font_name(block.font_name.GetString()) ||
+                    !text_block_extent(block, box)) {
+                    visit(r->text_block(), sublayer);
+                    continue;
+                }
+                if (frame_only && !frame.contains_rect(box))
+                    continue;
+                if (is_barcode_font(find_font_index(block.font_name.GetString()))) {
+                    // A barcode draws no pen: it is copied as it is.
+                    texts.push_back({block.text, block.font_name, block.origin, block.style,
+                                     r->slot, sublayer});
+                    continue;
+                }
+            }
+            if (current_slot >= 0 && r->slot != current_slot)
+                continue;
+            const APERTURE* own = aperture_of_slot(r->slot);
+            if (!own || own->shape == k_shape_undefined) {
+                report_error(50, dcode_number_of_slot(r->slot));
+                throw RUN_STOPPED{};
+            }
+            if (own->shape == k_shape_thermal && !(flags & k_mask_heat_reliefs))
+                continue;
+            const int32_t slot = target_slot(r->slot);
+            if (slot == k_no_dcode_slot)
+                continue;
+            if (text) {
+                const TEXT_BLOCK& block = *r->text_block();
+                texts.push_back(
+                    {block.text, block.font_name, block.origin, block.style, slot, sublayer});
+                continue;
+            }
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                ELEMENT_VALUE v;
+                v.kind = r->kind;
+                v.slot = slot;
+                v.table = 2;
+                v.layer = target;
+                v.sublayer = sublayer;
+                lRECT box;
+                if (r->kind == KIND_PAD) {
+                    v.point = static_cast<PAD_ITEM*>(i)->pos;
+                    box = lRECT::of_point(v.point);
+                } else if (r->kind == KIND_TRACE) {
+                    v.seg = static_cast<TRACE_ITEM*>(i)->seg;
+                    box = v.seg.bounding_box();
+                } else {
+                    v.arc = static_cast<ARC_ITEM*>(i)->arc;
+                    box = v.arc.bounding_box();
+                }
+                if (frame_only && !frame.contains_rect(box))
+                    continue;
+                copies.push_back(v);
+            }
+        }
+    };
     try {
         for (int t = 0; t < 2; ++t) {
             if (source > ELEMENT_TABLES[t].highest_layer)
                 continue;
             for (SUBLAYER* s = ELEMENT_TABLES[t].layers[source].head; s; s = s->next)
-                for (REGION* r = s->first; r; r = r->next) {
-                    if (!r->is_leaf() || !r->is_visible())
-                        continue;
-                    if (r->kind != KIND_PAD && !((flags & k_mask_traces) &&
-                                                 (r->kind == KIND_TRACE || r->kind == KIND_ARC)))
-                        continue;
-                    if (current_slot >= 0 && r->slot != current_slot)
-                        continue;
-                    const APERTURE* own = aperture_of_slot(r->slot);
-                    if (!own || own->shape == k_shape_undefined) {
-                        report_error(50, dcode_number_of_slot(r->slot));
-                        throw RUN_STOPPED{};
-                    }
-                    if (own->shape == k_shape_thermal && !(flags & k_mask_heat_reliefs))
-                        continue;
-                    int32_t slot = -1;
-                    for (const auto& [from, to] : done)
-                        if (from == r->slot)
-                            slot = to;
-                    if (slot == -1) {
-                        progress_printf("Generating soldermask in layer %d. (D%d)", target,
-                                        dcode_number_of_slot(r->slot));
-                        APERTURE a;
-                        a.copy_from(*own, false, 0);
-                        if (a.shape == k_shape_drill)
-                            a.change_shape(k_shape_circle, false);
-                        if (!swell.apply(a)) {
-                            done.push_back({r->slot, k_no_dcode_slot});
-                            continue;
-                        }
-                        if (radius != 0 &&
-                            (a.shape == k_shape_square || a.shape == k_shape_rectangle)) {
-                            const lPOINT e = a.get_size(true);
-                            if (2 * int64_t(radius) < std::min(e.x, e.y))
-                                make_rounded_rectangle(a, e.x, e.y, radius);
-                        }
-                        // An existing D code within the tolerance (unless new ones are
-                        // asked for), else one from the first new D code on that is not
-                        // defined: the copies are stored only after this pass, so a D code
-                        // made here is not yet in use and must not be taken again.
-                        slot = k_no_dcode_slot;
-                        if (!(flags & k_mask_new_dcodes))
-                            slot = find_or_make_dcode_for(a, 1, 0, tolerance, step, true);
-                        if (slot == k_no_dcode_slot)
-                            slot = find_or_make_dcode_for(a, 5, g_soldermask.first_new_dcode, 0,
-                                                          step, true);
-                        if (slot == k_no_dcode_slot &&
-                            !ask_warning(25, 1, dcode_number_of_slot(r->slot)))
-                            throw RUN_STOPPED{};
-                        done.push_back({r->slot, slot});
-                    }
-                    if (slot == k_no_dcode_slot)
-                        continue;
-                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
-                        ELEMENT_VALUE v;
-                        v.kind = r->kind;
-                        v.slot = slot;
-                        v.table = 2;
-                        v.layer = target;
-                        v.sublayer = s->number;
-                        lRECT box;
-                        if (r->kind == KIND_PAD) {
-                            v.point = static_cast<PAD_ITEM*>(i)->pos;
-                            box = lRECT::of_point(v.point);
-                        } else if (r->kind == KIND_TRACE) {
-                            v.seg = static_cast<TRACE_ITEM*>(i)->seg;
-                            box = v.seg.bounding_box();
-                        } else {
-                            v.arc = static_cast<ARC_ITEM*>(i)->arc;
-                            box = v.arc.bounding_box();
-                        }
-                        if (frame_only && !frame.contains_rect(box))
-                            continue;
-                        copies.push_back(v);
-                    }
-                }
+                visit(s, s->number);
         }
     } catch (const RUN_STOPPED&) {
         drop_new_dcodes();
@@ -265,6 +314,16 @@ int generate_soldermask(int source, int target) {
         g_target_table = 2;
         for (ELEMENT_VALUE& v : copies)
             store_value(v, true);
+        for (const TEXT_COPY& c : texts) {
+            TEXT_BLOCK* made = create_text_block(get_insert_list(2, target, c.sublayer), c.slot);
+            made->text = c.text;
+            made->font_name = c.font_name;
+            made->origin = c.origin;
+            made->style = c.style;
+            // Drawable by the check of the first pass.
+            text_element_make_geometry(*made);
+            static_cast<REGION*>(made->owner)->recompute_extent();
+        }
         g_target_table = table;
         created = commit_pending_redraw(false, true, false);
         if (created > 0 && target != source) {

@@ -1,9 +1,11 @@
 #pragma once
-// Soldermask generation: every flashed pad of the padmaster layer (traces and arcs too with the
-// traces option, heat reliefs with the heat-relief option) is copied onto the soldermask layer
+// Soldermask generation: every flashed pad of the padmaster layer (traces, arcs and text too with
+// the traces option, heat reliefs with the heat-relief option) is copied onto the soldermask layer
 // with its aperture swelled by a percentage (five methods) or a fixed amount, squares and
 // rectangles optionally given rounded corners, and the result matched to an existing D code
-// within the tolerance or made a new one. One undo step; a run that fails (an undefined D code,
+// within the tolerance or made a new one. A text in a font of the catalogue is drawn anew with
+// its swelled pen, the strokes of other text are copied as loose elements; step-and-repeat
+// blocks are not copied (the layer walk skips them). One undo step; a run that fails (an undefined D code,
 // error 50) or is stopped (a refused warning 25, "Can't swell D Code %d") leaves nothing: the
 // copies are discarded and a cleared soldermask layer is brought back. User-interface thread only.
 

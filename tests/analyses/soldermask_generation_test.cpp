@@ -9,7 +9,11 @@
 #include "database/LYDESC.h"
 #include "database/aperture_services.h"
 #include "database/element_items.h"
+#include "database/EL_PLACE.h"
+#include "database/element_insert.h"
 #include "database/layer_types.h"
+#include "editing/TEXT_BLOCK.h"
+#include "editing/text_geometry.h"
 #include "foundation/messages.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "support/database_test_dcode.h"
@@ -183,6 +187,54 @@ TEST_F(SoldermaskGeneration, AFailedRunLeavesTheMaskLayerAndTheDCodesAsTheyWere)
     EXPECT_EQ(pads_by_size(3), (std::map<std::pair<int, int>, int>{{{700, 700}, 1}}));
     EXPECT_EQ(dcode_count(), imported) << "the D codes made for the stopped run are gone";
     EXPECT_GE(imported, dcodes);
+}
+
+// Text on the padmaster goes onto the soldermask with the traces option only: a text in a font
+// of the catalogue is drawn anew with its pen swelled, the strokes of a text in another font
+// are copied as loose elements of the swelled D code.
+TEST_F(SoldermaskGeneration, TextIsDrawnWithTheSwelledPenOrCopiedStrokeByStroke) {
+    const int pen = define_test_dcode(320, k_shape_circle, 1000, 0);
+    const auto text_block = [&](const char* text, int32_t x) {
+        TEXT_BLOCK* b = create_text_block(get_insert_list(0, 5, 1), pen);
+        set_text_font(*b, k_font_4x7);
+        b->text = text;
+        b->origin = lPOINT{x, 0};
+        b->style.height = 70000;
+        EXPECT_TRUE(text_element_make_geometry(*b));
+        static_cast<REGION*>(b->owner)->recompute_extent();
+        return b;
+    };
+    text_block("AB", 0);
+    TEXT_BLOCK* other = text_block("C", 500000);
+    // The dot-matrix font draws its dots as pads.
+    int strokes = 0;
+    for (REGION* r = other->first; r; r = r->next)
+        if (r->kind == KIND_TRACE || r->kind == KIND_PAD)
+            strokes += r->item_count();
+    ASSERT_GT(strokes, 0);
+    other->font_name = "No Such Font";
+    g_app_settings.set(settings_field::soldermask_flags, uint8_t(k_mask_new_dcodes));
+    EXPECT_EQ(generate_soldermask(5, 6), 0) << "pads only: the text stays behind";
+    g_app_settings.set(settings_field::soldermask_flags,
+                       uint8_t(k_mask_new_dcodes | k_mask_traces));
+    EXPECT_GT(generate_soldermask(5, 6), 0);
+    int blocks = 0, loose = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[6].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next) {
+            const APERTURE* a = aperture_of_slot(r->slot);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->x, 5000) << "the pen grown by 4 mil";
+            if (r->kind == KIND_TEXT) {
+                ++blocks;
+                EXPECT_EQ(r->text_block()->text.str(), "AB");
+                EXPECT_EQ(r->text_block()->origin, lPOINT(0, 0));
+                EXPECT_NE(r->text_block()->first, nullptr) << "its strokes are drawn";
+            } else if (r->kind == KIND_TRACE || r->kind == KIND_PAD) {
+                loose += r->item_count();
+            }
+        }
+    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(loose, strokes);
 }
 
 TEST_F(SoldermaskGeneration, AutomationSetupsRefuseBadValuesAndChangeNothing) {

@@ -10,8 +10,10 @@
 #include "database/DBP.h"
 #include "database/EL_PROP.h"
 #include "database/element_insert.h"
+#include "editing/annotations.h"
 #include "editing/text_commands.h"
 #include "view/element_insertion.h"
+#include "view/selection_state.h"
 #include "view/view_window_ops.h"
 #include "editing/text_geometry.h"
 #include "foundation/messages.h"
@@ -64,18 +66,27 @@ protected:
     CScriptServer server;
 };
 
+// The text goes to the active layer even when the client chose layers for insert, and that
+// choice is kept for the next insert; the D code becomes the last text D code.
 TEST_F(TextMembers, InsertTextPutsATextBlockAtTheCrosshair) {
+    g_selection_state.set_current_layer(2, false);
     g_insert_layers.enabled = true;
-    g_insert_layers.layers = LAYER_CHOOSER_BASE::range_of(2, 2);
+    g_insert_layers.layers = LAYER_CHOOSER_BASE::range_of(5, 5);
     g_view_window.previous_centre = lPOINT(30000, 40000);
+    g_last_text_dcode = 0;
     const json refused =
         call({{"id", 1}, {"member", "InsertText"}, {"args", {"R1", 3, 1}}});
     EXPECT_EQ(result(refused), false);
     EXPECT_EQ(g_last_error_code, 18);
+    EXPECT_EQ(g_last_text_dcode, 0) << "a refused D code is not kept";
     EXPECT_FALSE(any_text_blocks(0, false) || any_text_blocks(1, false));
 
     const json made = call({{"id", 1}, {"member", "InsertText"}, {"args", {"R1", 12, 1}}});
     EXPECT_EQ(result(made), true);
+    EXPECT_EQ(g_last_text_dcode, 12);
+    EXPECT_TRUE(g_insert_layers.enabled) << "the layers for insert come back";
+    EXPECT_TRUE(g_insert_layers.layers.contains(5));
+    EXPECT_EQ(ELEMENT_TABLES[1].layers[5].head, nullptr);
     ASSERT_TRUE(any_text_blocks(1, true));
     const REGION* r = ELEMENT_TABLES[1].layers[2].head->first;
     ASSERT_NE(r, nullptr);

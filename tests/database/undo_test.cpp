@@ -55,10 +55,11 @@ protected:
         g_block_id_counter = 7;
     }
 
-    // One random edit inside its own step.
-    void random_edit(std::mt19937& rng) {
+    // One random edit, inside its own step unless the caller holds one open.
+    void random_edit(std::mt19937& rng, bool own_step = true) {
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-        undo_step(true);
+        if (own_step)
+            undo_step(true);
         std::vector<Element> elements = top_level_elements();
         const int choice = pick(8);
         if (elements.empty() || choice == 0) {
@@ -102,7 +103,8 @@ protected:
                 break;
             }
         }
-        undo_step(false);
+        if (own_step)
+            undo_step(false);
         remove_empty_sublayers_all();
         refresh_highest_layers(0xF);
     }
@@ -127,6 +129,59 @@ TEST_F(Undo, RandomEditSequencesUndoneRestoreTheJob) {
     }
     // The sequences really changed the job (most of them, at least).
     EXPECT_GT(changed, 250);
+}
+
+// Several edits in one step, later ones changing or deleting what earlier ones made: one Undo
+// takes the whole step back, each new element once.
+TEST_F(Undo, EditsOfOneStepOnTheSameNewElementsAreTakenBackOnce) {
+    int changed = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        clear_undo();
+        clear_database(true, true);
+        build_job();
+        const auto before = job_signature();
+        const auto counts = counters();
+        std::mt19937 rng(seed);
+        const int edits = 2 + static_cast<int>(rng() % 12);
+        undo_step(true);
+        for (int i = 0; i < edits; ++i)
+            random_edit(rng, false);
+        undo_step(false);
+        changed += job_signature() != before;
+        undo_all();
+        ASSERT_EQ(job_signature(), before) << "seed " << seed;
+        ASSERT_EQ(counters(), counts) << "seed " << seed;
+    }
+    EXPECT_GT(changed, 250);
+}
+
+// The two plain cases: a pad made and deleted again, and a pad made and then moved, each in one
+// step.
+TEST_F(Undo, APadMadeAndDeletedOrMovedInOneStepLeavesNothingBehind) {
+    pad(0, 2, 1, slot(10), 5, 5);
+    const auto before = job_signature();
+    const auto counts = counters();
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "moved" : "deleted");
+        undo_step(true);
+        add_pad_at(3, 1, 11, 100, 100);
+        REGION* r = layer(0, 3).head->first;
+        ITEM_LINK* item = r->first_item();
+        if (move) {
+            undo_record_item(1, r, item);
+            translate_item(r->kind, item, lPOINT(40, 0));
+            r->recompute_extent();
+            undo_record_item(0, r, item);
+        } else {
+            delete_element(r, item);
+        }
+        undo_step(false);
+        remove_empty_sublayers_all();
+        refresh_highest_layers(0xF);
+        undo_all();
+        EXPECT_EQ(job_signature(), before);
+        EXPECT_EQ(counters(), counts);
+    }
 }
 
 TEST_F(Undo, RestoredElementsComeBackSelectedWithAMessage) {
@@ -331,6 +386,30 @@ TEST_F(Undo, DeletedTextBlockComesBackWithItsGeometry) {
     EXPECT_EQ(back->first->text_block()->text.str(), "R1");
     EXPECT_EQ(back->first->text_block()->origin, lPOINT(5, 6));
     EXPECT_EQ(back->first->block_first()->item_count(), 1);
+    EXPECT_EQ(find_dcode(10)->flashes, 1u);
+}
+
+// A text block made and deleted again in one step: Undo brings nothing back.
+TEST_F(Undo, TextBlockMadeAndDeletedInOneStepStaysGone) {
+    pad(0, 2, 1, slot(10), 5, 5);
+    const auto before = job_signature();
+    undo_step(true);
+    SUBLAYER* s = layer(0, 4).get_sublayer(1);
+    TEXT_BLOCK* t = text_block(s, "Arial");
+    t->text = "R1";
+    t->origin = lPOINT(5, 6);
+    pad_in(t, slot(10), 1, 1);
+    REGION* block = s->first;
+    undo_record_region(block, 0);
+    undo_record_region(block, 1);
+    delete_region_whole(block);
+    undo_step(false);
+    remove_empty_sublayers_all();
+    refresh_highest_layers(0xF);
+    undo_all();
+    EXPECT_EQ(job_signature(), before);
+    EXPECT_EQ(layer(0, 4).head, nullptr);
+    EXPECT_EQ(layer(1, 4).head, nullptr);
     EXPECT_EQ(find_dcode(10)->flashes, 1u);
 }
 

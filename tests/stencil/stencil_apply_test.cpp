@@ -14,7 +14,11 @@
 #include "support/foundation_units_scope.h"
 #include "support/imported_test_copy.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
+#include "database/db_services.h"
 #include "database/element_visits.h"
+#include "foundation/messages.h"
+#include "foundation/progress.h"
+#include "platform/HeadlessMessageSink.h"
 #include "database/selection_moves.h"
 #include "view/selection_engine.h"
 
@@ -156,6 +160,125 @@ TEST_F(StencilApplyTest, ComponentModelCountsGroupsAndModelsWithoutLandingsAreRe
               -1);
     EXPECT_EQ(g_last_error_text.str(), "Stencil definition syntax error:\nthe model has no landings");
     EXPECT_EQ(job_signature(), before);
+}
+
+// The user's abort, tried at every poll of a run: a database walk's poll throws there, or the
+// abort key is found pressed there.
+int g_polls_seen = 0;
+int g_abort_at_poll = -1;
+bool next_poll_aborts() {
+    return g_polls_seen++ == g_abort_at_poll;
+}
+void poll_counting_aborts() {
+    if (next_poll_aborts())
+        throw USER_CANCEL_EXCEPTION();
+}
+class AbortKeySink : public HeadlessMessageSink {
+public:
+    AbortKeySink() : HeadlessMessageSink(nullptr) {}
+    bool poll_abort_key() override { return next_poll_aborts(); }
+};
+
+// A user abort part-way through an application keeps the components converted before it: each
+// one is either converted whole (its apertures on the board, its pads gone) or left whole,
+// nothing stays pending, and one Undo gives back the board.
+TEST_F(StencilApplyTest, AUserAbortKeepsTheComponentsConvertedBeforeIt) {
+    APERTURE turned = rectangle(40000, 60000);
+    ASSERT_TRUE(define_dcode(turned, 21));
+    // Three three-pad rows, and one column of the same pads turned a quarter.
+    const int32_t rows[] = {100000, 400000, 700000};
+    for (const int32_t y : rows)
+        for (const int32_t x : {100000, 200000, 300000})
+            pad(1, 1, 1, slot(20), x, y);
+    for (const int32_t y : {1000000, 1100000, 1200000})
+        pad(1, 1, 1, slot(21), 700000, y);
+    // And a row on layer 2, searched after layer 1.
+    for (const int32_t x : {100000, 200000, 300000})
+        pad(1, 2, 1, slot(20), x, 100000);
+    clear_undo();
+    const auto before = job_signature();
+    STENCIL_MODEL m(STENCIL_COMPONENT);
+    for (const int32_t x : {0, 100000, 200000}) {
+        LANDING l;
+        l.centre = {x, 0};
+        l.aperture = rectangle(60000, 40000);
+        l.build_outline();
+        m.pattern.landings.push_back(l);
+    }
+    ASSERT_EQ(m.options.set_reduce_expand("-1mil"), "");
+    // Which component a point of layer 1 belongs to: 0-2 the rows, 3 the column.
+    const auto component_of_layer_one = [&](lPOINT p) {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(p.y - rows[i]) < 50000)
+                return i;
+        return 3;
+    };
+    auto* const saved_poll = g_db_services.throw_if_user_abort;
+    g_db_services.throw_if_user_abort = poll_counting_aborts;
+    AbortKeySink keys;
+    IMessageSink* const saved_sink = set_message_sink(&keys);
+    g_polls_seen = 0;
+    g_abort_at_poll = -1;
+    {
+        UndoStepScope step;
+        EXPECT_EQ(apply_current_model(m), 5);
+    }
+    const int polls = g_polls_seen;
+    ASSERT_TRUE(undo_last_step());
+    ASSERT_EQ(job_signature(), before);
+    int partly = 0;
+    ASSERT_GT(polls, 1);
+    for (int n = 0; n < polls; ++n) {
+            SCOPED_TRACE("abort at poll " + std::to_string(n));
+            g_polls_seen = 0;
+            g_abort_at_poll = n;
+            int result = 0;
+            {
+                UndoStepScope step;
+                result = apply_current_model(m);
+            }
+            clear_user_abort();
+            int pads[5] = {0, 0, 0, 0, 0}, apertures[5] = {0, 0, 0, 0, 0};
+            for (int t = 0; t < 2; ++t)
+                for (int l = 1; l <= 2; ++l)
+                for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
+                    for (REGION* r = s->first; r; r = r->next)
+                        for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                            const auto component = [&](lPOINT p) {
+                                return l == 2 ? 4 : component_of_layer_one(p);
+                            };
+                            if (r->kind == KIND_PAD)
+                                ++pads[component(static_cast<PAD_ITEM*>(i)->pos)];
+                            else if (r->kind == KIND_POLYGON)
+{
+                                const lRECT b = static_cast<POLY_ITEM*>(i)->group.outline()->box;
+                                ++apertures[component(
+                                    lPOINT((b.xmin + b.xmax) / 2, (b.ymin + b.ymax) / 2))];
+                            }
+                        }
+            int converted = 0;
+            for (int c = 0; c < 5; ++c) {
+                EXPECT_TRUE((pads[c] == 3 && apertures[c] == 0) ||
+                            (pads[c] == 0 && apertures[c] == 3))
+                    << "component " << c << ": " << pads[c] << " pads, " << apertures[c]
+                    << " apertures";
+                converted += pads[c] == 0 ? 1 : 0;
+            }
+            EXPECT_TRUE(ELEMENT_TABLES[2].empty() && ELEMENT_TABLES[3].empty());
+            if (result != -1) {
+                EXPECT_EQ(result, 5) << "an abort never seen finishes the run";
+                EXPECT_EQ(converted, 5);
+            }
+            if (result == -1 && converted > 0 && converted < 5)
+                ++partly;
+            if (converted > 0)
+                ASSERT_TRUE(undo_last_step());
+            EXPECT_EQ(job_signature(), before);
+            EXPECT_FALSE(undo_available());
+        }
+    g_db_services.throw_if_user_abort = saved_poll;
+    set_message_sink(saved_sink);
+    EXPECT_GT(partly, 0) << "some abort came between two components";
 }
 
 TEST_F(StencilApplyTest, RefusalsAndEmptyGenerationsKeepTheBoardAndTheModel) {
