@@ -12,6 +12,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/element_clipping.h"
+#include "support/boolean_engine_guard.h"
 #include "support/trace_repair_env.h"
 
 #include <cmath>
@@ -37,6 +38,7 @@ protected:
                             s->is_scratch());
         return out;
     }
+    EngineGuard engine_;
 };
 
 TEST_F(ShavePadAlongLine, CutsFromBeyondTheEdgeToTheLinesEnd) {
