@@ -14,6 +14,7 @@
 #include "app/print_commands.h"
 #include "app/measure_commands.h"
 #include "editing/edit_tracker_tools.h"
+#include "editing/pad_layer_tools.h"
 #include "analyses/ui/CNetCompareErrors.h"
 #include "app/print_setup.h"
 #include "app/svg_print_commands.h"
@@ -599,6 +600,7 @@ void CTarnApp::register_document_commands() {
     install_mouse_tool_clicks();
     install_measure_commands();
     install_edit_tracker_tools();
+    install_pad_layer_tools();
     install_net_compare_browser();
     install_env_version_chooser();
     register_layer_pair_commands(router_, [this]() -> QWidget* { return frame_.get(); });

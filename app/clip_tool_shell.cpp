@@ -2,6 +2,7 @@
 
 #include "app/modal_dialogs.h"
 #include "database/DCODE_TABLE.h"
+#include "editing/edit_tracker_tools.h"
 #include "foundation/exceptions.h"
 #include "layers_dcodes/ui/CChooseDCode.h"
 #include "polyops/element_clipping.h"
@@ -30,6 +31,8 @@ void install_clip_tool_hooks() {
         *dcode = number;
         return true;
     };
-    // The click of Break Traces And Clip Polygons belongs to the trace-editing tools.
-    g_clip_tool_hooks.split_trace_at_cursor = nullptr;
+    // The click of Break Traces And Clip Polygons breaks the straight trace at the crosshair.
+    g_clip_tool_hooks.split_trace_at_cursor = [](bool deselect_first) {
+        run_guarded([&] { split_trace_at_cursor(deselect_first); });
+    };
 }

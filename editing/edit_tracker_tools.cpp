@@ -9,7 +9,13 @@
 #include "database/element_values.h"
 #include "database/element_walks.h"
 #include "database/undo_recording.h"
+#include "database/selection_moves.h"
+#include "database/selection_stretch.h"
 #include "editing/edit_scaffolding.h"
+#include "editing/selection_edits.h"
+#include "geometry/distance.h"
+#include "geometry/transform.h"
+#include "polyops/element_clipping.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -358,6 +364,8 @@ bool chamfer_through(const CHAMFER_EDIT& ch, lPOINT p, END_PTS& out);
 std::vector<ELEMENT_VALUE> trace_edit_result(const EDIT_TRACKER& t, lPOINT d);
 
 // The rubber band of the mode for the cursor.
+std::optional<lARC> stretched_arc(const EDIT_TRACKER& t, lPOINT p);
+
 void mode_overlay(const EDIT_TRACKER& t, lPOINT cursor, std::vector<TRACKER_SHAPE>& out) {
     const lPOINT p = g_screen_grid.snapping ? g_screen_grid.snap(cursor) : cursor;
     const bool carrying = t.mode == 1 || (t.mode >= 2 && t.mode <= 19);
@@ -437,6 +445,10 @@ void mode_overlay(const EDIT_TRACKER& t, lPOINT cursor, std::vector<TRACKER_SHAP
         out.push_back(TRACKER_SHAPE::line(t.cycle_start, q));
         break;
     }
+    case 22:
+        if (const auto a = stretched_arc(t, cursor))
+            push_arc(out, *a);
+        break;
     case 29:
     case 31:
     case 32:
@@ -474,6 +486,8 @@ void mode_overlay(const EDIT_TRACKER& t, lPOINT cursor, std::vector<TRACKER_SHAP
         push_polyline(out, ninety_degree_elbow_path(t.stored.seg.p1, t.stored.seg.p2, p));
         break;
     default:
+        if (g_tool_mode_overlay)
+            g_tool_mode_overlay(t, cursor, out);
         break;
     }
 }
@@ -725,8 +739,28 @@ void begin_edit(int mode) {
     if (mode == 7 || mode == 8 || mode == 20 || mode == 21) {
         ELEMENT_VALUE picked;
         if (!pick_trace_at(view_cursor(), mode != 20 && mode != 21, picked) ||
-            picked.kind != KIND_TRACE) {
+            (picked.kind != KIND_TRACE && (picked.kind != KIND_ARC || (mode != 20 && mode != 21)))) {
             report_error(76, "");
+            return;
+        }
+        if (picked.kind == KIND_ARC) {
+            // An arc is stretched by the end nearer to the cursor; the other end stays and the
+            // arc keeps its shape.
+            if (picked.arc.is_full_circle()) {
+                report_error(76, "");
+                return;
+            }
+            const lPOINT c = view_cursor();
+            const lPOINT s = picked.arc.start_abs(), e = picked.arc.end_abs();
+            t.stored = picked;
+            t.edited = picked;
+            t.swapped_ends = distance(c, e) < distance(c, s); // the end moves
+            t.cycle_start = t.swapped_ends ? s : e;
+            t.current = t.swapped_ends ? e : s;
+            mode = 22;
+            t.draw(false);
+            t.mode = t.state = mode;
+            t.draw(true);
             return;
         }
         t.stored = picked;
@@ -771,6 +805,34 @@ void begin_edit(int mode) {
     t.mode = mode;
     t.state = mode;
     t.draw(true);
+}
+
+// The picked arc with its moving end at p (null when it cannot keep its shape there).
+std::optional<lARC> stretched_arc(const EDIT_TRACKER& t, lPOINT p) {
+    lARC arc = t.stored.arc;
+    const lPOINT moving = t.swapped_ends ? arc.end_abs() : arc.start_abs();
+    const lPOINT saved = transform_offset;
+    transform_offset = lPOINT(p.x - moving.x, p.y - moving.y);
+    const bool ok = arc.stretch_end(t.swapped_ends);
+    transform_offset = saved;
+    if (!ok || arc.radius <= 0)
+        return std::nullopt;
+    return arc;
+}
+
+// The click that completes the stretch of an arc end (22).
+void finish_arc_stretch(EDIT_TRACKER& t) {
+    const std::optional<lARC> arc = stretched_arc(t, t.current);
+    if (!arc || arc->same_as(t.stored.arc)) {
+        sound_warning_beep();
+        show_status_text("Trace was not modified");
+        t.end(true);
+        return;
+    }
+    ELEMENT_VALUE edited = value_like(t.stored, KIND_ARC);
+    edited.arc = *arc;
+    replace_elements({t.stored}, {edited});
+    t.end(true);
 }
 
 // The click that completes a stretch (20, 21).
@@ -844,6 +906,11 @@ void click_in_cycle(int tool_mode) {
     if (mode == 20 || mode == 21) {
         t.current = view_cursor();
         finish_stretch(t);
+        return;
+    }
+    if (mode == 22) {
+        t.current = view_cursor();
+        finish_arc_stretch(t);
         return;
     }
     if (mode == 36) {
@@ -979,6 +1046,14 @@ void click_in_cycle(int tool_mode) {
         t.current = view_cursor();
         finish_elbow(t);
         break;
+    case 39: {
+        // Break Using Line: everything the line crosses in the active layers is cut there.
+        const END_PTS line(t.cycle_start, t.current);
+        t.end(true);
+        split_elements_by_line(line);
+        request_view_redraw();
+        break;
+    }
     default:
         t.end(true);
         break;
@@ -1001,7 +1076,7 @@ constexpr TOOL_MODE k_tool_modes[] = {
     {33738, 11, 2},   {33755, 12, 2},   {33996, 13, 255}, {33457, 25, 255}, {33458, 26, 255},
     {33459, 25, 255}, {33450, 29, 255}, {33451, 30, 255}, {33452, 32, 255}, {33453, 31, 255},
     {33454, 34, 255}, {33456, 33, 255}, {33732, 36, 255},
-    {34109, 40, 255},
+    {34109, 40, 255}, {34094, 39, 255},
 };
 
 const TOOL_MODE* tool_mode_row(uint32_t command) {
@@ -1031,8 +1106,54 @@ void tool_start(TOOL_STATE& active) {
         show_insert_shape(uint8_t(kind));
 }
 
+// The press-drag tools after a frame made their selection: the next click marks where the move
+// starts, the one after moves (Move Trace, Move Endpoint) or stretches (Stretch Traces, Drag
+// Endpoint) what the frame holds by the offset from the mark to the snapped crosshair.
+bool g_press_drag_mark = false;
+
+void press_drag_frame_step(TOOL_STATE& active) {
+    EDIT_TRACKER& t = tracker();
+    if (active.step == 2) {
+        const lPOINT c = view_cursor();
+        g_view_overlays.set_mark(c.x, c.y, false);
+        g_press_drag_mark = true;
+        active.step = 3;
+        request_view_redraw();
+        return;
+    }
+    const lRECT r = t.rubber_rect();
+    t.rubber_frame(2, false, t.rubber.current);
+    compute_move_offset();
+    g_view_overlays.hide_mark();
+    g_press_drag_mark = false;
+    active.step = 0;
+    if (transform_offset == lPOINT(0, 0)) {
+        request_view_redraw();
+        return;
+    }
+    if (active.command == 33450 || active.command == 33451) {
+        move_or_copy_selection(k_move_by_offset, 0);
+    } else {
+        const END_PTS frame(r.xmin, r.ymin, r.xmax, r.ymax);
+        stretch_selection_in_frame(&frame);
+    }
+    request_view_redraw();
+}
+
+void press_drag_tool_end(uint32_t) {
+    if (g_press_drag_mark) {
+        g_view_overlays.hide_mark();
+        g_press_drag_mark = false;
+        request_view_redraw();
+    }
+}
+
 void tool_click(TOOL_STATE& active) {
     EDIT_TRACKER& t = tracker();
+    if (is_press_drag_tool(active.command) && active.step >= 2) {
+        press_drag_frame_step(active);
+        return;
+    }
     const int mode = tracker_mode_of_command(active.command, modifier_keys());
     if (mode == 0)
         return;
@@ -1304,4 +1425,34 @@ void install_edit_tracker_tools() {
         register_tool_start(r.command, tool_start);
         register_tool_click(r.command, tool_click);
     }
+    for (uint32_t c : {33031u, 33450u, 33451u, 33455u})
+        register_tool_end(c, press_drag_tool_end);
+}
+
+void (*g_tool_mode_overlay)(const EDIT_TRACKER&, lPOINT, std::vector<TRACKER_SHAPE>&) = nullptr;
+
+bool split_trace_at_cursor(bool deselect_first) {
+    const lPOINT c = view_cursor();
+    ELEMENT_VALUE picked;
+    if (!pick_trace_at(c, true, picked) || picked.kind != KIND_TRACE) {
+        sound_warning_beep();
+        show_status_text("Could not pick a straight trace. Drag a frame for other kinds of elements");
+        return false;
+    }
+    const lPOINT at = closest_point_on_segment(picked.seg, c.x, c.y);
+    if (at == picked.seg.p1 || at == picked.seg.p2) {
+        // A break at an end would leave the trace as it is.
+        sound_warning_beep();
+        show_status_text("The trace ends there: nothing to break");
+        return false;
+    }
+    if (deselect_first)
+        select_all(false);
+    g_selection_state.set_current_layer(picked.layer, false);
+    if (!replace_elements({picked}, {trace_value(picked, picked.seg.p1, at),
+                                     trace_value(picked, at, picked.seg.p2)}))
+        return false;
+    show_status_text("One trace replaced with two");
+    center_on(at.x, at.y, true);
+    return true;
 }

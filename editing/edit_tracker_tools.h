@@ -17,6 +17,8 @@
 #include <vector>
 
 class lPOLY;
+struct EDIT_TRACKER;
+struct TRACKER_SHAPE;
 
 namespace settings_field {
 // Insert > Chamfer of Radius: the radius (database units; 0 means the default 100000).
@@ -72,3 +74,14 @@ void select_by_dcode_tool_click();
 // Insert > Chamfer of Radius at a point: an arc of `radius` tangent to the two straight traces
 // meeting at the picked corner replaces the corner. True when an arc was stored.
 bool insert_chamfer_of_radius(lPOINT at, int32_t radius);
+
+// The rubber band of tracker modes run by tools outside this file (the move layer line, the
+// shave readout): called for every mode this file does not draw. Null: nothing drawn.
+extern void (*g_tool_mode_overlay)(const EDIT_TRACKER& tracker, lPOINT cursor,
+                                   std::vector<TRACKER_SHAPE>& out);
+// The click of Break Traces And Clip Polygons (Ctrl+B): the straight trace nearest the
+// crosshair is broken at its point nearest to it into two traces, one undo step; its layer
+// becomes current and everything else is deselected first when asked. "Could not pick a
+// straight trace. Drag a frame for other kinds of elements" when there is none; a click at an
+// end of the trace changes nothing. True when the trace was broken.
+bool split_trace_at_cursor(bool deselect_first);

@@ -148,6 +148,17 @@ bool finish_frame_tool() {
             request_view_redraw();
             break;
         default:
+            if (is_press_drag_tool(c)) {
+                // The frame selects what the next two clicks move (Move Trace inside it, the
+                // others inside or crossing it); the frame stays shown until then.
+                const int kind = c == 33450 ? k_frame_inside : k_frame_crossing;
+                if (select_in_frame(0, lPOINT(r.xmin, r.ymin), lPOINT(r.xmax, r.ymax), kind,
+                                    true) > 0)
+                    g_active_tool.step = 2;
+                else
+                    t.rubber_frame(2, false, t.rubber.current);
+                break;
+            }
             tool_not_built(c);
             break;
         }

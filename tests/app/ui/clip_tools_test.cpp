@@ -3,8 +3,9 @@
 // clip at a frame dragged with the mouse as the headless operation clips at the same rectangle
 // on the job reopened from before; the clipped job is saved and reopens as it was; one Undo
 // gives every element back.
-// A click with Break Traces And Clip Polygons says that breaking at a click is not built yet.
+// (The click of Break Traces And Clip Polygons: view_edit_tools_test.)
 
+#include "tests/app/ui/job_element_texts.h"
 #include "tests/app/ui/real_app_env.h"
 #include "tests/app/ui/view_mouse_events.h"
 
@@ -46,46 +47,6 @@ namespace fs = std::filesystem;
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Every element of the job as "table layer sublayer kind D-code geometry", sorted: the job's
-// content with its selection, whatever the order of elements within their groups.
-std::vector<std::string> job_element_texts() {
-    std::vector<std::string> out;
-    for (int t = 0; t < 2; ++t)
-        for (int l = 1; l <= 255; ++l)
-            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
-                for (REGION* r = s->first; r; r = r->next)
-                    for (ITEM_LINK* i = r->items.next; i; i = i->next) {
-                        const DBP e{r, i};
-                        // The aperture by its shape and sizes: slots are renumbered when a
-                        // job is read.
-                        char head[48];
-                        std::snprintf(head, sizeof head, "%d %d %d %d ", t, l, s->number, r->kind);
-                        const APERTURE* a = e.aperture();
-                        out.push_back(head +
-                                      std::string(a ? a->columns_text_spaced().GetString() : "-") +
-                                      " " + e.description().GetString());
-                    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// Equal lists; otherwise up to five texts found on one side only, from each side.
-::testing::AssertionResult same_elements(const std::vector<std::string>& a,
-                                         const std::vector<std::string>& b) {
-    if (a == b)
-        return ::testing::AssertionSuccess();
-    std::vector<std::string> only_a, only_b;
-    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(only_a));
-    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(only_b));
-    auto result = ::testing::AssertionFailure();
-    result << a.size() << " against " << b.size() << " elements";
-    for (size_t i = 0; i < only_a.size() && i < 5; ++i)
-        result << "\n  first only: " << only_a[i];
-    for (size_t i = 0; i < only_b.size() && i < 5; ++i)
-        result << "\n  second only: " << only_b[i];
-    return result;
 }
 
 class ClipToolsTest : public RealAppEnv {
@@ -232,17 +193,6 @@ TEST_F(ClipToolsTest, ClipAndReplaceCancelledEndsTheTool) {
     g_modal_driver = [](QDialog& dialog) { dialog.reject(); };
     send_frame_command(33191);
     EXPECT_EQ(g_active_tool.command, 0u);
-}
-
-TEST_F(ClipToolsTest, BreakTracesClickSaysItIsNotBuilt) {
-    key(Qt::Key_B, Qt::ControlModifier);
-    ASSERT_EQ(g_active_tool.command, uint32_t(tool_id::break_traces));
-    const int elements = ELEMENT_TABLES[0].count_elements();
-    send_drag(view, QPoint(400, 300), QPoint(401, 301));
-    EXPECT_EQ(calls, 0);
-    EXPECT_NE(std::string(g_last_error_text.GetString()).find("not built yet"), std::string::npos)
-        << g_last_error_text.GetString();
-    EXPECT_EQ(ELEMENT_TABLES[0].count_elements(), elements);
 }
 
 } // namespace

@@ -305,13 +305,14 @@ TEST_F(ViewToolsTest, SpaceStopsTheCrosshairFollowingTheMouse) {
     EXPECT_EQ(view_cursor(), pixel_to_db(600, 400));
 }
 
-TEST_F(ViewToolsTest, AToolWhoseOwnerIsNotBuiltSaysSoOnItsClick) {
+TEST_F(ViewToolsTest, BreakUsingLineWaitsForTheLinesEndAndEscChangesNothing) {
     send_frame_command(34094); // Break Using Line
     ASSERT_EQ(g_active_tool.command, 34094u);
     EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Pick start of segment");
     mouse(QEvent::MouseButtonPress, QPoint(400, 300), Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, QPoint(400, 300), Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(std::string(g_last_error_text.GetString()), "The Break Using Line tool is not built yet");
+    EXPECT_EQ(std::string(g_tool_prompt.GetString()), "Pick end of segment");
+    key(Qt::Key_Escape);
     EXPECT_EQ(ELEMENT_TABLES[0].count_elements(), total);
 }
 
