@@ -29,8 +29,11 @@
 #include "view/view_window_ops.h"
 #include "view/selection_engine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace KRV {
@@ -98,11 +101,13 @@ int select_pads_of_package(int p) {
 
 namespace {
 
-// The pad records of a layer that are simple pads, and a tree over them.
+// The pad records of a layer that are simple pads, and the pad tree over them. A panel of many
+// boards is cut into a grid of cells, each with a tree of the pads that meet it, so that no node
+// near a tree's root gathers the pads straddling its centre lines across the whole panel; a
+// point is looked up in its own cell's tree only (a pad that holds the point meets that cell).
+// One board is one cell: the tree and its visiting order as they are.
 struct PAD_TREE {
     std::vector<LAYER_PAD> pads;
-    std::vector<SIMPLE_PAD> shapes;
-    SIMPLE_PAD_QT tree;
 
     explicit PAD_TREE(std::vector<LAYER_PAD> from) { take(std::move(from)); }
     void take(std::vector<LAYER_PAD> from) {
@@ -112,17 +117,62 @@ struct PAD_TREE {
                 pads.push_back(p);
         build();
     }
-    void build() {
-        shapes.assign(pads.begin(), pads.end());
-        tree = SIMPLE_PAD_QT();
-        tree.build(shapes);
-    }
     bool empty() const { return pads.empty(); }
     // The first pad that contains the point, or null.
     const LAYER_PAD* find(lPOINT p) {
-        const long i = first_pad_containing(tree, p);
-        return i < 0 ? nullptr : &pads[size_t(i)];
+        if (cells_.empty() || !bounds_.contains(p.x, p.y))
+            return nullptr;
+        CELL& cell = *cells_[size_t(row(p.y)) * size_t(grid_) + size_t(column(p.x))];
+        const long i = first_pad_containing(cell.tree, p);
+        return i < 0 ? nullptr : &pads[cell.index[size_t(i)]];
     }
+
+private:
+    struct CELL {
+        std::vector<SIMPLE_PAD> shapes;
+        std::vector<size_t> index; // into pads
+        SIMPLE_PAD_QT tree;
+    };
+    // Pads per cell aimed at (about one board's worth).
+    static constexpr double k_pads_per_cell = 4096;
+
+    void build() {
+        cells_.clear();
+        bounds_ = lRECT::empty();
+        for (const LAYER_PAD& p : pads)
+            bounds_.include(simple_pad_box(p));
+        if (pads.empty())
+            return;
+        grid_ = std::clamp(int(std::lround(std::sqrt(double(pads.size()) / k_pads_per_cell))), 1, 16);
+        cells_.resize(size_t(grid_) * size_t(grid_));
+        for (auto& cell : cells_)
+            cell = std::make_unique<CELL>();
+        for (size_t i = 0; i < pads.size(); ++i) {
+            const lRECT b = simple_pad_box(pads[i]);
+            for (int y = row(b.ymin); y <= row(b.ymax); ++y)
+                for (int x = column(b.xmin); x <= column(b.xmax); ++x) {
+                    CELL& cell = *cells_[size_t(y) * size_t(grid_) + size_t(x)];
+                    cell.shapes.push_back(pads[i]);
+                    cell.index.push_back(i);
+                }
+        }
+        // Deep enough for a cell holding many boards' pads as well.
+        for (auto& cell : cells_)
+            cell->tree.build(cell->shapes, 12);
+    }
+    // The cell of a coordinate: monotonic, so a box meets every cell between its corners' cells.
+    static int cell_of(int32_t v, int32_t low, int32_t high, int n) {
+        if (high <= low)
+            return 0;
+        const int64_t k = (int64_t(v) - low) * n / (int64_t(high) - low + 1);
+        return int(std::clamp<int64_t>(k, 0, n - 1));
+    }
+    int column(int32_t x) const { return cell_of(x, bounds_.xmin, bounds_.xmax, grid_); }
+    int row(int32_t y) const { return cell_of(y, bounds_.ymin, bounds_.ymax, grid_); }
+
+    lRECT bounds_;
+    int grid_ = 1;
+    std::vector<std::unique_ptr<CELL>> cells_;
 };
 
 // The pins of a component in pin order with the centre of each pin's placed pad box.
@@ -149,6 +199,23 @@ std::vector<PIN_POINT> pin_centres(const ComponentInfo& c, lPOINT offset) {
     return out;
 }
 
+// The pin centres of each component item found once, moved to every step-and-repeat copy.
+class PIN_CENTRE_CACHE {
+public:
+    std::vector<PIN_POINT> at(const COMP_ITEM& item, lPOINT offset) {
+        auto found = known_.find(&item);
+        if (found == known_.end())
+            found = known_.emplace(&item, pin_centres(*item.component, lPOINT{0, 0})).first;
+        std::vector<PIN_POINT> out = found->second;
+        for (PIN_POINT& p : out)
+            p.point = lPOINT{p.point.x + offset.x, p.point.y + offset.y};
+        return out;
+    }
+
+private:
+    std::unordered_map<const COMP_ITEM*, std::vector<PIN_POINT>> known_;
+};
+
 int first_active_layer_of_type(int type) {
     return active_layers_of_type(type).first();
 }
@@ -174,8 +241,9 @@ int transfer_side(int side) {
         std::vector<PIN_POINT> pins;
     };
     std::vector<PART> parts;
+    PIN_CENTRE_CACHE centres;
     for_each_component_item(false, true, &first, [&](const COMPONENT_VISIT& v) {
-        parts.push_back(PART{v.item->component.get(), pin_centres(*v.item->component, v.offset)});
+        parts.push_back(PART{v.item->component.get(), centres.at(*v.item, v.offset)});
     });
     int count = 0;
     for (int layer = 0; pad_layers.next(layer);) {
@@ -290,11 +358,12 @@ void mark_smd_components(int component_layer, std::set<const ITEM_LINK*>& marked
     LAYER_CHOOSER_BASE layer;
     layer.set(component_layer, true);
     std::set<const ITEM_LINK*> blocked;
+    PIN_CENTRE_CACHE centres;
     for_each_component_item(false, true, &layer, [&](const COMPONENT_VISIT& v) {
         const bool top_level = v.region->is_top_level();
         if (marked.count(v.item) || blocked.count(v.item))
             return;
-        for (const PIN_POINT& pin : pin_centres(*v.item->component, v.offset))
+        for (const PIN_POINT& pin : centres.at(*v.item, v.offset))
             if (pads->find(pin.point)) {
                 (top_level ? marked : blocked).insert(v.item);
                 return;

@@ -5,6 +5,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "polysets/proximity.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -99,12 +100,17 @@ void simple_pad_grow_area(SIMPLE_PAD& pad, double f) {
     pad.h += grow;
 }
 
-void SIMPLE_PAD_QT::build(const std::vector<SIMPLE_PAD>& pads) {
+void SIMPLE_PAD_QT::build(const std::vector<SIMPLE_PAD>& pads, int max_depth) {
     pads_ = &pads;
     lRECT bounds;
     for (const SIMPLE_PAD& p : pads)
         bounds.include(simple_pad_box(p));
     tree_.init(bounds, uint32_t(pads.size()));
+    // The usual depth rule (one level per fourfold count), without its cap of 7 when asked.
+    if (max_depth > tree_.header.depth && pads.size() > 2) {
+        const int d = round_to_int(std::log(double(pads.size()) / 2) / std::log(4.0)) + 1;
+        tree_.header.depth = std::clamp(d, tree_.header.depth, max_depth);
+    }
     for (size_t i = 0; i < pads.size(); ++i) {
         BOX_TREE_ENTRY e;
         e.item = reinterpret_cast<void*>(i);

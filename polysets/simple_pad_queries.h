@@ -40,7 +40,9 @@ void simple_pad_grow_area(SIMPLE_PAD& pad, double f);
 // A quadtree over the pad boxes of a list; the list must outlive the tree and stay unchanged.
 class SIMPLE_PAD_QT {
 public:
-    void build(const std::vector<SIMPLE_PAD>& pads);
+    // The tree's depth follows the pad count up to max_depth levels (7 by default; a panel of
+    // many boards needs more, or its leaves grow crowded).
+    void build(const std::vector<SIMPLE_PAD>& pads, int max_depth = 7);
     const std::vector<SIMPLE_PAD>* pads() const { return pads_; }
     BOX_TREE& tree() { return tree_; }
 

@@ -1,8 +1,10 @@
 // Add Component Info to Pads and Select SMD Components on gerbv's protel-pnp (top copper, top
 // mask, drill file, the components of its placement file with one package per footprint built
 // from the copper pads of an unturned instance) and on a 10 x 10
-// panel of step-and-repeat copies of it. Argument: copies per side (1 or 10). The counters
-// "pads" (pads that received information) and "smd" (components selected) grow with the copies.
+// panel of step-and-repeat copies of it. Argument: copies per side (1 or 10). The counter
+// "pads" (pads that received information) grows with the copies; "smd" (components selected) is
+// 0 on the panel, whose parts all lie inside its block (a selection never takes them out of it).
+// Target: the panel at most 120 times one board (median of repetitions, CPU).
 
 #include "bench/support/empty_import_job.h"
 #include "analyses/simple_pads.h"
