@@ -43,7 +43,6 @@ bool toggle_end(ELEMENT_VALUE& value, bool centre_or_back) {
     case KIND_POLYGON:
         return step_edge(value, centre_or_back);
     case KIND_TRACE:
-    case KIND_PATH:
         if (centre_or_back)
             return false;
         value.end = value.end == 0 ? 1 : 0;
@@ -72,6 +71,11 @@ bool inspected_element_usable() {
 bool go_to_inspected_point(bool arc_centre) {
     if (!inspected_element_usable())
         return false;
+    if (g_picked_element.kind == KIND_PATH) {
+        show_error("Stepping through the vertices of a routing path is not built in this "
+                   "program yet");
+        return false;
+    }
     if (!toggle_end(g_picked_element, arc_centre)) {
         report_error(51);
         return false;

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KIND_CASE{"trace", KIND_TRACE, 1, {{false, true, 0}, {false, true, 1}, {true, false, 1}}},
         KIND_CASE{"arc", KIND_ARC, 0, {{true, true, -1}, {true, false, -1}, {false, true, 0}}},
-        KIND_CASE{"path", KIND_PATH, 0, {{false, true, 1}, {true, false, 1}}},
+        KIND_CASE{"path", KIND_PATH, 0, {{false, false, 0}, {true, false, 0}}},
         KIND_CASE{"pad", KIND_PAD, 0, {{false, false, 0}, {true, false, 0}}},
         KIND_CASE{"none", KIND_NONE, 0, {{false, false, 0}, {true, false, 0}}}),
     [](const ::testing::TestParamInfo<KIND_CASE>& info) { return std::string(info.param.name); });

@@ -55,6 +55,18 @@ def inside_answer(pos, shapes):
     return "?" if near else "0"
 
 
+def tree_of(shapes):
+    """A search tree over the shapes and a query giving their indices (shapely 1.8 answers
+    geometries, 2.x indices)."""
+    tree = STRtree(shapes)
+    index = {id(s): k for k, s in enumerate(shapes)}
+
+    def query(geometry):
+        return [int(c) if not hasattr(c, "geom_type") else index[id(c)]
+                for c in tree.query(geometry)]
+    return query
+
+
 def mid(poly):
     x1, y1, x2, y2 = poly.bounds
     return ((x1 + x2) / 2.0, (y1 + y2) / 2.0)
@@ -66,12 +78,12 @@ if kind == "offcentre":
     a, b = layers
     ids_a = [i for i in outline if pads[i][0] == a]
     ids_b = [i for i in outline if pads[i][0] == b]
-    tree = STRtree([outline[i] for i in ids_a])
+    query = tree_of([outline[i] for i in ids_a])
     marked = {a: [], b: []}
     unsure = {a: [], b: []}
     for ib in ids_b:
         gb = outline[ib]
-        hits = [ids_a[k] for k in tree.query(gb) if outline[ids_a[k]].intersects(gb)]
+        hits = [ids_a[k] for k in query(gb) if outline[ids_a[k]].intersects(gb)]
         if not hits:
             continue
         firm = [i for i in hits if outline[i].intersection(gb).area > EPS * EPS]
@@ -100,12 +112,12 @@ if kind == "offcentre":
 elif kind == "plated":
     (l,) = layers
     ids = [i for i in outline if pads[i][0] == l]
-    tree = STRtree([outline[i] for i in ids])
+    query = tree_of([outline[i] for i in ids])
     chosen, unsure = [], []
     for h in holes:
         p = Point(h)
-        inside = [ids[k] for k in tree.query(p) if outline[ids[k]].contains(p)]
-        near = [ids[k] for k in tree.query(p.buffer(EPS))
+        inside = [ids[k] for k in query(p) if outline[ids[k]].contains(p)]
+        near = [ids[k] for k in query(p.buffer(EPS))
                 if outline[ids[k]].exterior.distance(p) <= EPS]
         if len(inside) == 1 and not near:
             chosen.append(outline[inside[0]])

@@ -16,6 +16,7 @@
 #include "geometry/CHORD_PARAMS.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
+#include "layers_dcodes/layer_moves.h"
 #include "layers_dcodes/ui/CLayersChooseDialog.h"
 #include "layers_dcodes/ui/CLayersCombo.h"
 #include "polyops/element_outlines.h"
@@ -176,13 +177,30 @@ TEST_F(PadSelectionOracleTest, OffCenterPadsOfCopperAndMaskFollowShapely) {
     EXPECT_EQ(refusal, "You need to pick two layers");
     EXPECT_TRUE(refused_kept_open);
 
-    std::ostringstream input;
-    input << "M offcentre " << std::min(copper, mask) << ' ' << std::max(copper, mask) << '\n';
-    write_pads(input, {copper, mask});
-    const auto [judged, selected] = compare(run_oracle(input.str()));
-    EXPECT_GT(judged, int(ids.size()) / 2);
-    std::cout << judged << " pads judged of " << ids.size() << ", " << selected
-              << " off centre\n";
+    const auto judge = [&] {
+        ids.clear();
+        key_count.clear();
+        std::ostringstream input;
+        input << "M offcentre " << std::min(copper, mask) << ' ' << std::max(copper, mask)
+              << '\n';
+        write_pads(input, {copper, mask});
+        const auto result = compare(run_oracle(input.str()));
+        EXPECT_GT(result.first, int(ids.size()) / 2);
+        std::cout << result.first << " pads judged of " << ids.size() << ", " << result.second
+                  << " off centre\n";
+        return result;
+    };
+    // The board's openings sit on their pads: no pad the script decides is off centre.
+    EXPECT_EQ(judge().second, 0);
+
+    // The mask moved by 3000 units: the openings that still overlap their pads are off centre.
+    move_layers_by(3000, 0, LAYER_CHOOSER_BASE::range_of(mask, mask));
+    g_modal_driver = [&](QDialog& d) {
+        d.findChild<QLineEdit*>("control1299")->setText(QString("%1, %2").arg(copper).arg(mask));
+        d.accept();
+    };
+    run_menu_item(k_cmd_select_off_centre_pads);
+    EXPECT_GT(judge().second, 40);
 
     // Cancel keeps the selection.
     const int n = count_selected_elements();

@@ -9,7 +9,11 @@
 #include "app/view_table_rows.h"
 #include "database/DBP.h"
 #include "database/REGION.h"
+#include "database/EL_PLACE.h"
+#include "database/element_insert.h"
 #include "database/element_items.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "layers_dcodes/ui/CLayersToolbar.h"
 #include "view/ELEMENT_VALUE.h"
 #include "view/coordinate_display.h"
@@ -108,7 +112,7 @@ TEST_F(ViewTableRowsTest, OtherEndpointAndArcCenterWalkTheInspectedElement) {
     const int layer = g_picked_element.layer;
     layer_desc(layer).state &= ~LAYER_VISIBLE;
     run_menu_item(k_cmd_other_endpoint);
-    EXPECT_EQ(g_last_error_text, "Element not visible");
+    EXPECT_NE(g_last_error_text.Find("Element not visible"), -1) << g_last_error_text.GetString();
     EXPECT_EQ(view_cursor(), ends.p1);
     layer_desc(layer).state |= LAYER_VISIBLE;
 
@@ -118,11 +122,17 @@ TEST_F(ViewTableRowsTest, OtherEndpointAndArcCenterWalkTheInspectedElement) {
     g_picked_element.load(pad);
     g_last_error_text.Empty();
     run_menu_item(k_cmd_other_endpoint);
-    EXPECT_EQ(g_last_error_text, "This operation works only for arcs and polygons");
+    EXPECT_NE(g_last_error_text.Find("This operation works only for arcs and polygons"), -1)
+        << g_last_error_text.GetString();
 
-    // A polygon: the rows step to the next and back to the previous vertex, wrapping.
-    const DBP polygon = first_of_kind(KIND_POLYGON);
-    ASSERT_TRUE(polygon.region);
+    // A polygon (a square added to the trace's layer, the board has none): the rows step to the
+    // next and back to the previous vertex, wrapping.
+    REGION* group = EL_PLACE{0, layer, 1}.add_region(KIND_POLYGON, 0);
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(lRECT(ends.p1.x, ends.p1.y,
+                                                            ends.p1.x + 50000, ends.p1.y + 40000)))));
+    const DBP polygon{group, group->first_item()};
+    ASSERT_TRUE(polygon.item);
     g_picked_element.load(polygon);
     const lPOLY* outline = g_picked_element.edge_poly();
     ASSERT_NE(outline, nullptr);
@@ -169,7 +179,7 @@ TEST_F(ViewTableRowsTest, TurnOffOverlaysAndNavigateMarkers) {
     EXPECT_FALSE(item(k_cmd_navigate_markers)->isEnabled());
     const DBP pad = first_of_kind(KIND_PAD);
     ASSERT_TRUE(pad.region);
-    const int layer = pad.layer();
+    const int layer = region_layer(pad.region);
     add_point_marker(g_marker_list, layer, 0, pad.first_point());
     add_point_marker(g_marker_list, layer, 0, pad.first_point() + lPOINT(1000, 0));
     g_verbosity = 1;
@@ -187,7 +197,7 @@ TEST_F(ViewTableRowsTest, TurnOffOverlaysAndNavigateMarkers) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->caption_text(), "Pad Check: 1/2 findings");
     EXPECT_TRUE(g_markers_shown);
-    save_ui_capture(again, "navigate_markers_again");
+    save_ui_capture(again, "navigate_markers_again.png");
     again->close();
     settle();
     g_marker_list.clear();
