@@ -78,12 +78,8 @@ void verb_LoadBinFile() {
         g_quote_hooks.refresh_layers();
 }
 
-void verb_SaveBinFile() {
-    const CString path = next_output_path();
-    static const char* const k_which[] = {"All", "Visible", "Selected", nullptr};
-    const int which = next_keyword(k_which);
-    const bool one_layer = next_bool();
-    const LAYER_CHOOSER_BASE layers = next_layer_list(false, false);
+void save_job_for_quote(const CString& path, int which, bool one_layer,
+                        const LAYER_CHOOSER_BASE& layers) {
     // A job file being read or written meanwhile (a command arriving during a pump) is left
     // alone.
     if (g_job_stream.is_open()) {
@@ -94,6 +90,15 @@ void verb_SaveBinFile() {
     const uint8_t options = uint8_t(k_options[which] | (one_layer ? 4 : 0));
     if (!save_job_file(path, 14, options, layers, 1))
         throw QUOTE_EXCEPTION{1};
+}
+
+void verb_SaveBinFile() {
+    const CString path = next_output_path();
+    static const char* const k_which[] = {"All", "Visible", "Selected", nullptr};
+    const int which = next_keyword(k_which);
+    const bool one_layer = next_bool();
+    const LAYER_CHOOSER_BASE layers = next_layer_list(false, false);
+    save_job_for_quote(path, which, one_layer, layers);
 }
 
 void verb_ExportGeometryFile() {

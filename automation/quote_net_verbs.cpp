@@ -5,6 +5,8 @@
 #include "automation/quote_data.h"
 #include "automation/quote_verbs.h"
 
+#include "analyses/drc/board_layer_netlist.h"
+#include "analyses/drc/netlist_extraction.h"
 #include "analyses/net_compare.h"
 #include "database/APERTURE.h"
 #include "database/DBP.h"
@@ -19,6 +21,7 @@
 #include "database/aperture_text.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
+#include "database/element_items.h"
 #include "database/element_walks.h"
 #include "database/hole_type_words.h"
 #include "database/job_file.h"
@@ -33,8 +36,8 @@
 #include "layers_dcodes/layer_data_ops.h"
 #include "polyops/medial_axis.h"
 #include "polyops/self_crossing_split.h"
-#include "polysets/aperture_outlines.h"
 #include "polysets/GRP_QT.h"
+#include "polysets/aperture_outlines.h"
 
 #include <cmath>
 #include <iterator>
@@ -124,8 +127,8 @@ const lPOLY* largest_path(const std::vector<std::unique_ptr<lPOLY>>& paths) {
     const lPOLY* best = nullptr;
     int64_t best_side = -1;
     for (const auto& p : paths) {
-        const int64_t side = std::max(int64_t(p->box.xmax) - p->box.xmin,
-                                      int64_t(p->box.ymax) - p->box.ymin);
+        const int64_t side =
+            std::max(int64_t(p->box.xmax) - p->box.xmin, int64_t(p->box.ymax) - p->box.ymin);
         if (side > best_side) {
             best = p.get();
             best_side = side;
@@ -140,8 +143,8 @@ bool fit_circle(const lPOLY& poly, int32_t tolerance, lPOINT& centre, int32_t& d
         return false;
     const double cx = (double(poly.box.xmin) + poly.box.xmax) / 2;
     const double cy = (double(poly.box.ymin) + poly.box.ymax) / 2;
-    const double r = ((double(poly.box.xmax) - poly.box.xmin) +
-                      (double(poly.box.ymax) - poly.box.ymin)) / 4;
+    const double r =
+        ((double(poly.box.xmax) - poly.box.xmin) + (double(poly.box.ymax) - poly.box.ymin)) / 4;
     int32_t index = 0;
     for (int32_t v = 0; v < poly.count; ++v, index = poly.next_vertex_index(index)) {
         const lPOINT p = poly.vertex_point(index);
@@ -180,8 +183,55 @@ bool crosses_itself(const lPOLY& ring, lPOINT& crossing) {
 } // namespace
 
 void verb_ExtractNetlist() {
-    next_bool();
-    verb_not_built("Netlist extraction");
+    const bool report = next_bool();
+    const CString file = has_more_arguments() ? next_output_path() : CString();
+    BUSY_GUARD busy(2);
+    // The extraction changes layer states on the way (mask layers read as positive); the verb
+    // gives every layer's state, board layer number and type back however it ends.
+    struct FLAGS_BACK {
+        LAYER_FLAGS_SNAPSHOT states;
+        ~FLAGS_BACK() { states.restore(); }
+    } flags_back;
+    if (!check_single_drill_layer(active_layers_with_data()))
+        throw QUOTE_EXCEPTION{5};
+    bool extracted = false;
+    try {
+        extracted = run_netlist_extraction(report, report);
+    } catch (const USER_CANCEL_EXCEPTION&) {
+        throw;
+    } catch (...) {
+        extracted = false;
+    }
+    g_layer_polygons_stale = 1;
+    if (!extracted)
+        throw_error("Netlist extraction failed");
+    if (!file.IsEmpty()) {
+        LAYER_CHOOSER_BASE electrical;
+        for (int layer = 1; layer <= 255; ++layer)
+            electrical.set(layer, is_electrical_layer(layer));
+        save_job_for_quote(file, 0, false, electrical);
+    }
+    if (!report)
+        return;
+    // The end points of the nets on the outer copper layers: the pads the soldermask leaves open.
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (!is_outer_copper_layer(layer))
+            continue;
+        quote->set_current_layer(layer);
+        for (int table : {0, 1})
+            for (SUBLAYER* s = ELEMENT_TABLES[table].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next) {
+                    if (r->kind != KIND_PAD)
+                        continue;
+                    for (ITEM_LINK* item = r->first_item(); item; item = item->next) {
+                        const PAD_ITEM* pad = static_cast<PAD_ITEM*>(item);
+                        if (!(pad->net & 1) || !net_word_has_net(pad->net))
+                            continue;
+                        const lPOINT at = pad->pos;
+                        append_answer("%d, %s\n", layer, format_xy(at.x, at.y).GetString());
+                    }
+                }
+    }
 }
 
 void verb_NetCompare() {
@@ -190,8 +240,8 @@ void verb_NetCompare() {
     if (first > 255 || !import_job_file(path, first, 0, 0, false, false, true))
         throw QUOTE_EXCEPTION{2};
     g_layer_polygons_stale = 1;
-    const int start = g_job_setup.reference_start_layer > 0 ? g_job_setup.reference_start_layer
-                                                             : first;
+    const int start =
+        g_job_setup.reference_start_layer > 0 ? g_job_setup.reference_start_layer : first;
     const int last = highest_used_layer();
     const LAYER_CHOOSER_BASE reference = LAYER_CHOOSER_BASE::range_of(start, last);
     std::set<int> boards;
@@ -292,7 +342,8 @@ void verb_TracesToPolygon() {
     const int layer = next_layer();
     flatten_layer_blocks(single(layer));
     paths_to_traces(single(layer));
-    const std::vector<std::unique_ptr<lPOLY>> paths = outline_paths_of_layer(layer, nullptr, nullptr);
+    const std::vector<std::unique_ptr<lPOLY>> paths =
+        outline_paths_of_layer(layer, nullptr, nullptr);
     const lPOLY* largest = largest_path(paths);
     if (!largest)
         throw_error("No polygons found in layer %d", layer);
@@ -506,8 +557,8 @@ void verb_PathsToHoles() {
         TOOL_DESC tool;
         tool.diameter = h.second.diameter;
         tool.type = uint32_t(type);
-        const int number = find_or_make_dcode_for(tool.to_aperture(), 5, 1000, tolerance,
-                                                  10 * RESOLUTION, false);
+        const int number =
+            find_or_make_dcode_for(tool.to_aperture(), 5, 1000, tolerance, 10 * RESOLUTION, false);
         const int slot = number > 0 ? dcode_slot_of(number) : k_no_dcode_slot;
         if (slot == k_no_dcode_slot)
             break;
@@ -524,9 +575,7 @@ void verb_PathsToHoles() {
     }
     process_two_tables_guarded(
         0, single(layer), []() -> ACT_V { return ACT_KEEP; },
-        [&]() -> ACT_V {
-            return converted.count(g_walk_cursor.item) ? ACT_DELETE : ACT_KEEP;
-        });
+        [&]() -> ACT_V { return converted.count(g_walk_cursor.item) ? ACT_DELETE : ACT_KEEP; });
     reset_engine_cursors();
     commit_and_mark("converted");
 }

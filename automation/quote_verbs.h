@@ -43,6 +43,10 @@ void verb_StopAfterXErrors();
 void update_cursor_answer();
 // Debug's work: the flags, and the trace window made or deleted by the bit of value 8.
 void set_debug_flags(uint32_t flags, const char* file_name);
+// SaveBinFile's save with the caller's arguments: which 0 "All", 1 "Visible", 2 "Selected".
+// Throws QUOTE_EXCEPTION code 1 when the file is not written.
+void save_job_for_quote(const CString& path, int which, bool one_layer,
+                        const LAYER_CHOOSER_BASE& layers);
 
 // Measurements of spacing, width, selection and clipping.
 void verb_SelectElementsDelimitedBy();

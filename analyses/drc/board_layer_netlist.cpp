@@ -2,13 +2,20 @@
 
 #include "analyses/drc/drc_violations.h"
 #include "analyses/engines/contour_drc.h"
+#include "analyses/engines/net_word_walk.h"
 #include "database/DCODE_TABLE.h"
+#include "database/ELEMENT_TABLE.h"
 #include "database/LIMITS_ARRAY.h"
+#include "database/LYDESC.h"
+#include "database/REGION.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/layer_sets.h"
+#include "database/layer_types.h"
 #include "foundation/exceptions.h"
+#include "foundation/messages.h"
+#include "foundation/number_text.h"
 #include "foundation/paths.h"
 #include "foundation/progress.h"
 #include "foundation/units.h"
@@ -16,12 +23,6 @@
 #include "geometry/lPOLYGROUP.h"
 #include "polysets/GRP_QT.h"
 #include "view/VIEW_OVERLAYS.h"
-#include "database/ELEMENT_TABLE.h"
-#include "database/LYDESC.h"
-#include "database/REGION.h"
-#include "database/layer_types.h"
-#include "foundation/messages.h"
-#include "foundation/number_text.h"
 
 #include <cmath>
 #include <map>
@@ -55,11 +56,38 @@ CString layer_list(const std::vector<int>& layers) {
 
 } // namespace
 
-bool find_netlist_drill_layer() {
+LAYER_CHOOSER_BASE active_layers_with_data() {
+    LAYER_CHOOSER_BASE set;
+    for (int layer = 1; layer <= 255; ++layer)
+        set.set(layer, is_layer_active_with_data(layer));
+    return set;
+}
+
+namespace {
+
+std::vector<int> netlist_drill_layers(const LAYER_CHOOSER_BASE& set) {
     std::vector<int> drills;
     for (int layer = 1; layer <= 255; ++layer)
-        if (is_layer_active_with_data(layer) && is_netlist_drill_type(layer_desc(layer).type))
+        if (set.contains(layer) && is_netlist_drill_type(layer_desc(layer).type))
             drills.push_back(layer);
+    return drills;
+}
+
+} // namespace
+
+bool check_single_drill_layer(const LAYER_CHOOSER_BASE& set) {
+    const std::vector<int> drills = netlist_drill_layers(set);
+    if (drills.size() <= 1)
+        return true;
+    LAYER_CHOOSER_BASE listed;
+    for (int layer : drills)
+        listed.set(layer, true);
+    report_error(184, listed.to_text().GetString());
+    return false;
+}
+
+bool find_netlist_drill_layer() {
+    const std::vector<int> drills = netlist_drill_layers(active_layers_with_data());
     g_netlist_drill_layer = drills.empty() ? 0 : drills.front();
     if (drills.size() > 1) {
         report_error(184, layer_list(drills).GetString());
@@ -165,9 +193,9 @@ void blank_for_run(bool) {
         if (!e.number || !(e.markers & k_dcode_used) || e.aperture.shape == k_shape_blanked ||
             e.aperture.shape == k_shape_drill || e.aperture.shape == k_shape_custom)
             continue;
-        if (e.aperture.x == 0 || (e.aperture.y == 0 && e.aperture.shape != k_shape_circle &&
-                                  e.aperture.shape != k_shape_square &&
-                                  e.aperture.shape != k_shape_octagon)) {
+        if (e.aperture.x == 0 ||
+            (e.aperture.y == 0 && e.aperture.shape != k_shape_circle &&
+             e.aperture.shape != k_shape_square && e.aperture.shape != k_shape_octagon)) {
             e.aperture.toggle_blank();
             e.markers |= k_dcode_blanked;
         }
@@ -263,7 +291,7 @@ int32_t net_at(GRP_QT& set, const lPOINT& p) {
     return has_net_area(e) ? e->group()->tag & ~63 : NET_NONE;
 }
 
-int32_t net_of_item(int kind, ITEM_LINK* item, const REGION& region, GRP_QT& set) {
+int32_t net_of_item(int kind, ITEM_LINK* item, GRP_QT& set) {
     switch (kind) {
     case KIND_PAD:
         return net_at(set, static_cast<PAD_ITEM*>(item)->pos);
@@ -279,7 +307,6 @@ int32_t net_of_item(int kind, ITEM_LINK* item, const REGION& region, GRP_QT& set
         if (net_word_has_net(w))
             return w;
         const lRECT b = item_extent(kind, item);
-        (void)region;
         return b.is_inverted() ? NET_NONE
                                : net_at(set, lPOINT(int32_t((int64_t(b.xmin) + b.xmax) / 2),
                                                     int32_t((int64_t(b.ymin) + b.ymax) / 2)));
@@ -291,26 +318,17 @@ int32_t net_of_item(int kind, ITEM_LINK* item, const REGION& region, GRP_QT& set
 // scratch) the net of the area it lies on.
 void assign_element_nets(bool (*test)(int layer), GRP_QT& set) {
     int count = 0;
-    for (int layer = 1; layer <= 255; ++layer) {
-        const LYDESC& d = layer_desc(layer);
-        if (d.bnum != g_op_board_layer || !test(layer) || !is_layer_active_with_data(layer) ||
-            (d.state & (LAYER_NEGATIVE | LAYER_SCRATCH)))
-            continue;
-        for (int t = 0; t < 2; ++t)
-            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
-                for (REGION* r = s->first; r; r = r->next) {
-                    if (!r->is_leaf())
-                        continue;
-                    for (ITEM_LINK* i = r->items.next; i; i = i->next) {
-                        int32_t* word = item_net_word(r->kind, i);
-                        if (!word)
-                            continue;
-                        *word = net_of_item(r->kind, i, *r, set);
-                        if ((++count & 7) == 0)
-                            progress_count_throttled(count);
-                    }
-                }
-    }
+    for_each_board_layer_net_word(
+        g_op_board_layer,
+        [test](int layer) {
+            return test(layer) && is_layer_active_with_data(layer) &&
+                   !(layer_desc(layer).state & (LAYER_NEGATIVE | LAYER_SCRATCH));
+        },
+        [&](int kind, ITEM_LINK* item, int32_t& word) {
+            word = net_of_item(kind, item, set);
+            if ((++count & 7) == 0)
+                progress_count_throttled(count);
+        });
 }
 
 bool is_signal_or_outer(int layer) {
@@ -479,8 +497,8 @@ bool extract_nets_for_connectivity(BOARD_LAYER_ARRAY& array, bool combine,
     std::shared_ptr<CNL_PARAMS> options = init_contour_netlist(&params);
     if (!options)
         return false;
-    options->word1 = uint16_t(combine ? options->word1 & ~k_cnl_no_combine
-                                      : options->word1 | k_cnl_no_combine);
+    options->word1 =
+        uint16_t(combine ? options->word1 & ~k_cnl_no_combine : options->word1 | k_cnl_no_combine);
     bool ok = false;
     try {
         ok = extract_board_layer_nets(array, &params, options.get());

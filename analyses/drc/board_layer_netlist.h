@@ -12,6 +12,11 @@ extern int g_netlist_drill_layer;
 
 // Finds the drill layer; a second one gives error 184 with both listed, and false.
 bool find_netlist_drill_layer();
+// At most one drill layer (DRI, PTH or PAD) in the set; else error 184 with the set's drill
+// layers as layer-list text ("2-3", "2, 5"), and false.
+bool check_single_drill_layer(const LAYER_CHOOSER_BASE& set);
+// The active layers with data.
+LAYER_CHOOSER_BASE active_layers_with_data();
 // The validation over the active layers with data; with drill_count_only only the drill layers
 // are counted. False after the message.
 bool validate_stackup(bool drill_count_only);
@@ -79,8 +84,7 @@ bool feed_board_layer(BOARD_LAYER_ARRAY& array, bool (*test)(int layer));
 bool extract_board_layer_nets(BOARD_LAYER_ARRAY& array, CEX_APP_PARAMS* params,
                               CNL_PARAMS* options);
 // The same for the connectivity tool ("Combine=..., IdentifyMidpoints=..." in the file field).
-bool extract_nets_for_connectivity(BOARD_LAYER_ARRAY& array, bool combine,
-                                   bool identify_midpoints);
+bool extract_nets_for_connectivity(BOARD_LAYER_ARRAY& array, bool combine, bool identify_midpoints);
 bool export_contour_netlist(CEX_APP_PARAMS* params, CNL_PARAMS* options);
 
 // The netlist options in the settings (two words at 4322 and 4324).

@@ -5,16 +5,17 @@
 #include "analyses/drc/drc_violations.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/JOB_STREAM.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LAYER_DATA.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/LYDESC.h"
-#include "database/element_insert.h"
 #include "database/db_services.h"
-#include "database/JOB_STREAM.h"
+#include "database/element_insert.h"
 #include "database/job_file.h"
-#include "database/selection_moves.h"
 #include "database/layer_types.h"
+#include "database/selection_moves.h"
+#include "database/undo_recording.h"
 #include "export/polygons_file.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/CFolderUtils.h"
@@ -34,8 +35,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <strings.h>
+#include <vector>
 
 CString g_netlist_last_message;
 
@@ -193,9 +196,10 @@ bool write_vector_parameters(const CString& path, const char* section) {
                         if (r->kind <= KIND_ARC)
                             for (ITEM_LINK* i = r->first_item(); i; i = i->next)
                                 ++counts[r->kind];
-    const CString text = format_cstring("[%s]\nUnits=%s\nDirectory=%s\nNumPads=%d\nNumTraces=%d\nNumArcs=%d\n",
-                                        section, METRIC_UNITS ? "metric" : "English",
-                                        folder_of(path).GetString(), counts[0], counts[1], counts[2]);
+    const CString text =
+        format_cstring("[%s]\nUnits=%s\nDirectory=%s\nNumPads=%d\nNumTraces=%d\nNumArcs=%d\n",
+                       section, METRIC_UNITS ? "metric" : "English", folder_of(path).GetString(),
+                       counts[0], counts[1], counts[2]);
     return write_text_file(path.GetString(), text.GetString());
 }
 
@@ -266,7 +270,8 @@ bool extract_vector_netlist(bool silent, const char* file) {
         show_error("No private temporary folder could be made");
         return false;
     }
-    const CString parameters = CFolderUtils::StandardName(folder.path().GetString()) + "tarnnet.ini";
+    const CString parameters =
+        CFolderUtils::StandardName(folder.path().GetString()) + "tarnnet.ini";
     if (!write_vector_parameters(parameters, "NET"))
         return false;
     static CString netlist_base;
@@ -296,24 +301,87 @@ bool extract_vector_netlist(bool silent, const char* file) {
     return ok;
 }
 
+bool run_netlist_extraction(bool combine, bool identify_midpoints) {
+    BOARD_LAYER_ARRAY array;
+    if (!extract_nets_for_connectivity(array, combine, identify_midpoints))
+        return false;
+    if (g_db_services.mark_data_changed)
+        g_db_services.mark_data_changed();
+    return true;
+}
+
 // ---- The connectivity tool
 
 namespace {
+
+// The replaced layers are kept in memory as they were: their own element nodes (both tables),
+// in their order, with their net words, while the tool works on copies. Ending the tool puts
+// those nodes back, so the job is the one the user had, group for group.
+struct SAVED_LAYER {
+    int layer = 0;
+    uint8_t state = 0; // the negative and scratch bits the tool clears
+    LAYER_DATA tables[2];
+};
 
 struct CONNECTIVITY_STATE {
     bool active = false;
     bool busy = false; // preparing or ending: the document's drop call waits
     LAYER_CHOOSER_BASE replaced;
-    CString job_file;
+    std::vector<std::unique_ptr<SAVED_LAYER>> saved;
     CString polygons_file;
 };
 CONNECTIVITY_STATE g_connectivity;
 
+// Undo is off while the tool changes the job and gives it back: neither is a user's step.
+class UNDO_OFF {
+public:
+    UNDO_OFF() : limit_(undo_memory_limit()) { set_undo_memory_limit(0); }
+    ~UNDO_OFF() { set_undo_memory_limit(limit_); }
+    UNDO_OFF(const UNDO_OFF&) = delete;
+    UNDO_OFF& operator=(const UNDO_OFF&) = delete;
+
+private:
+    uint32_t limit_;
+};
+
 void remove_saved_files() {
-    if (!g_connectivity.job_file.IsEmpty())
-        remove_temp_file(g_connectivity.job_file);
     if (!g_connectivity.polygons_file.IsEmpty())
         remove_temp_file(g_connectivity.polygons_file);
+    g_connectivity.polygons_file.Empty();
+}
+
+// Moves each layer's element nodes into the saved state and leaves a counted copy in the job
+// for the tool to work on.
+void save_layers(const LAYER_CHOOSER_BASE& set) {
+    for (int layer = 1; layer <= 255; ++layer) {
+        if (!set.contains(layer))
+            continue;
+        auto saved = std::make_unique<SAVED_LAYER>();
+        saved->layer = layer;
+        saved->state = uint8_t(layer_desc(layer).state & (LAYER_NEGATIVE | LAYER_SCRATCH));
+        for (int t = 0; t < 2; ++t) {
+            LAYER_DATA& live = ELEMENT_TABLES[t].layers[layer];
+            saved->tables[t].layer = layer;
+            saved->tables[t].append_from(live);
+            live.copy_from(saved->tables[t]);
+        }
+        g_connectivity.saved.push_back(std::move(saved));
+    }
+}
+
+// Frees the tool's copies and puts the saved nodes back with the layers' bits.
+void restore_layers() {
+    for (const auto& saved : g_connectivity.saved) {
+        for (int t = 0; t < 2; ++t) {
+            LAYER_DATA& live = ELEMENT_TABLES[t].layers[saved->layer];
+            live.delete_elements(false);
+            live.append_from(saved->tables[t]);
+        }
+        LYDESC& d = layer_desc(saved->layer);
+        d.state = uint8_t((d.state & ~(LAYER_NEGATIVE | LAYER_SCRATCH)) | saved->state);
+    }
+    g_connectivity.saved.clear();
+    refresh_highest_layers(3);
 }
 
 // The layer's copper as polygons in place of its elements, negative and scratch bits cleared.
@@ -354,6 +422,7 @@ bool prepare_connectivity_tool() {
     }
     bool ok = false;
     g_connectivity.busy = true;
+    const UNDO_OFF undo_off;
     const bool guarded = run_guarded([&] {
         BUSY_GUARD busy(1);
         {
@@ -366,12 +435,7 @@ bool prepare_connectivity_tool() {
         }
         // Everything the tool changes is kept: the electrical layers as they are now.
         g_connectivity.replaced = set;
-        g_connectivity.job_file = unique_temp_file_name("tmp");
-        if (g_connectivity.job_file.IsEmpty() ||
-            !save_job_file(g_connectivity.job_file.GetString(), -k_job_version_current,
-                           JOB_SAVE_NETS | JOB_SAVE_SR_BLOCKS,
-                           set, 1))
-            return;
+        save_layers(set);
         // Board layers with painted areas, negative or scratch layers become plain polygons.
         for (int layer = 1; layer <= 255; ++layer) {
             if (!set.contains(layer) || !is_copper_type(layer_desc(layer).type) ||
@@ -395,7 +459,6 @@ bool prepare_connectivity_tool() {
     });
     g_connectivity.busy = false;
     if (!ok || !guarded) {
-        g_connectivity.active = !g_connectivity.job_file.IsEmpty();
         end_connectivity_tool();
         return false;
     }
@@ -404,29 +467,21 @@ bool prepare_connectivity_tool() {
 }
 
 void end_connectivity_tool() {
-    if (g_connectivity.active && !g_connectivity.job_file.IsEmpty()) {
-        g_connectivity.active = false;
+    g_connectivity.active = false;
+    if (!g_connectivity.saved.empty()) {
         g_connectivity.busy = true;
-        run_guarded([] {
-            const LAYER_FLAGS_SNAPSHOT states;
-            select_all(false);
-            delete_layers_data(g_connectivity.replaced, true);
-            import_job_file(g_connectivity.job_file.GetString(), 1, 0, 0, false, false, false);
-            states.restore();
-        });
+        const UNDO_OFF undo_off;
+        select_all(false);
+        restore_layers();
+        g_view_dirty = 1;
         g_connectivity.busy = false;
     }
-    g_connectivity.active = false;
     remove_saved_files();
 }
 
 void drop_connectivity_state() {
-    if (g_connectivity.busy)
-        return;
-    if (g_connectivity.active)
+    if (!g_connectivity.busy)
         end_connectivity_tool();
-    g_connectivity.active = false;
-    remove_saved_files();
 }
 
 // ---- Automation

@@ -21,8 +21,15 @@ bool extract_vector_netlist(bool silent, const char* file);
 // The message of the last extraction (tests and the status line).
 extern CString g_netlist_last_message;
 
+// The nets of the active layers (the quote form's extraction): combine joins the board layers
+// as the connectivity tool does with two or more layers; identify_midpoints marks the outer
+// copper pads that the soldermask leaves open as their nets' end points (net word bit 1).
+// Progress "Extracting netlist"; false after a failure. May throw.
+bool run_netlist_extraction(bool combine, bool identify_midpoints);
+
 // The connectivity tool: copper turned into net-numbered areas while the tool is active; the
-// replaced layers are kept in a private temporary job file and given back when it ends.
+// replaced layers' own elements are kept in memory and put back when it ends (or fails), so the
+// job is exactly as it was, also in the order of its groups.
 bool prepare_connectivity_tool();
 void end_connectivity_tool();
 // The document's call when layers or D codes change: restores first when the tool is active,

@@ -1,4 +1,5 @@
 #include "analyses/engines/contour_netlist.h"
+#include "analyses/engines/net_word_walk.h"
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -17,6 +18,7 @@
 #include "polysets/GRP_QT.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -152,25 +154,66 @@ GRP_QT_ENTRY* area_at_hole(GRP_QT& set, const HOLE& h) {
 
 // Rewrites the board-layer net words of the copper elements of board layer b as board nets.
 void renumber_elements(int b, const std::vector<int32_t>& global) {
-    for (int layer = 1; layer <= 255; ++layer) {
-        const LYDESC& d = layer_desc(layer);
-        if (d.bnum != b || !is_copper_type(d.type))
-            continue;
-        for (int t = 0; t < 2; ++t)
-            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
-                for (REGION* r = s->first; r; r = r->next) {
-                    if (!r->is_leaf())
-                        continue;
-                    for (ITEM_LINK* i = r->items.next; i; i = i->next) {
-                        int32_t* word = item_net_word(r->kind, i);
-                        if (!word || !net_word_has_net(*word))
+    for_each_board_layer_net_word(
+        b, [](int layer) { return is_copper_type(layer_desc(layer).type); },
+        [&](int, ITEM_LINK*, int32_t& word) {
+            if (!net_word_has_net(word))
+                return;
+            const int n = local_net(word);
+            word = n > 0 && size_t(n) < global.size() && global[size_t(n)] > 0
+                       ? global[size_t(n)] << 6
+                       : NET_NONE;
+        });
+}
+
+// Whether the run's parameter text (the connectivity and quote extractions pass
+// "Combine=..., IdentifyMidpoints=..." in the file field) asks for midpoints by the soldermask.
+bool midpoints_by_mask(const CEX_APP_PARAMS& params) {
+    return params.file && std::strstr(params.file, "IdentifyMidpoints=Mask") != nullptr;
+}
+
+// With midpoints identified by the soldermask, a pad of an outer copper layer that the
+// soldermask of its side leaves open is an end point of its net (flag bit 1 of the net word),
+// one that the mask covers a midpoint. The mask layers were handed over with the auxiliary
+// layers, their drawn areas being the openings; a side without a soldermask layer covers
+// nothing, so every pad with a net there is an end point.
+void mark_end_points() {
+    for (const auto& [copper, mask] :
+         {std::pair{k_lt_cpu, k_lt_msu}, std::pair{k_lt_cpl, k_lt_msl}}) {
+        std::vector<GRP_QT*> openings;
+        bool has_mask = false;
+        for (int layer = 1; layer <= 255; ++layer) {
+            const LYDESC& d = layer_desc(layer);
+            if (d.type != mask || !is_layer_active_with_data(layer))
+                continue;
+            has_mask = true;
+            const auto it = g_engine.boards.find(d.bnum);
+            if (it != g_engine.boards.end() && it->second) {
+                it->second->build_tree();
+                openings.push_back(it->second.get());
+            }
+        }
+        for (int layer = 1; layer <= 255; ++layer) {
+            const LYDESC& d = layer_desc(layer);
+            if (d.type != copper || !is_layer_active_with_data(layer))
+                continue;
+            for (int t = 0; t < 2; ++t)
+                for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                    for (REGION* r = s->first; r; r = r->next) {
+                        if (r->kind != KIND_PAD)
                             continue;
-                        const int n = local_net(*word);
-                        *word = n > 0 && size_t(n) < global.size() && global[size_t(n)] > 0
-                                    ? global[size_t(n)] << 6
-                                    : NET_NONE;
+                        for (ITEM_LINK* i = r->items.next; i; i = i->next) {
+                            PAD_ITEM* pad = static_cast<PAD_ITEM*>(i);
+                            if (!net_word_has_net(pad->net))
+                                continue;
+                            bool open = !has_mask;
+                            for (GRP_QT* o : openings)
+                                open = open || o->find_at_point(pad->pos.x, pad->pos.y) != nullptr;
+                            if (open)
+                                pad->net |= 1;
+                        }
                     }
-                }
+        }
     }
 }
 
@@ -313,8 +356,11 @@ int cnl_extract_nets(CEX_APP_PARAMS* params, CNL_PARAMS* options) {
         const auto [b, n] = hole_area[k];
         *holes[k].net_word = b >= 0 ? global[b][size_t(n)] << 6 : NET_NONE;
     }
+    if (midpoints_by_mask(*params))
+        mark_end_points();
     g_summary.nets = next;
-    params->message = format_cstring("%d nets in %d board layers", int(next), g_summary.board_layers);
+    params->message =
+        format_cstring("%d nets in %d board layers", int(next), g_summary.board_layers);
     params->result = "BaseFilename=" + params->job_base;
     return 0;
 }
@@ -374,14 +420,15 @@ int cnl_export_net_list() {
                     }
                 }
     }
-    const CString path = params->file && *params->file ? CString(params->file)
-                             : params->job_base + ".f01";
+    const CString path =
+        params->file && *params->file ? CString(params->file) : params->job_base + ".f01";
     if (!write_netlist_file(path.GetString(), file)) {
         params->message = "The net file could not be written";
         return k_failed;
     }
     params->result = "BaseFilename=" + params->job_base;
-    params->message = format_cstring("%d pads written to %s", int(file.pads.size()), path.GetString());
+    params->message =
+        format_cstring("%d pads written to %s", int(file.pads.size()), path.GetString());
     return 0;
 }
 

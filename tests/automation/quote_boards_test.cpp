@@ -11,7 +11,9 @@
 #include "database/LYDESC.h"
 #include "database/TOOL_TABLE.h"
 #include "database/element_counts.h"
+#include "database/element_items.h"
 #include "database/layer_types.h"
+#include "database/region_apertures.h"
 #include "export/polygons_file.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
@@ -24,8 +26,6 @@
 #include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
 #include "support/program_output.h"
-#include "database/element_items.h"
-#include "database/region_apertures.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +211,13 @@ TEST_P(QuoteBoards, OutlineAndEdgeClearance) {
         EXPECT_EQ(state.substr(0, 7), "Closed\n");
         ASSERT_TRUE(outline);
     }
+    if (std::string(GetParam().folder) == "8bit-mixtape") {
+        // The file's outline does not close: six gaps of 1 to 11 mil between the ends of its
+        // straight runs and the chords of its rounded corners (8 mil wide lines hide them when
+        // drawn); ends meet only within a quarter mil. So there is no path and no clearance.
+        EXPECT_EQ(state.substr(0, 6), "Open, ") << state;
+        EXPECT_FALSE(outline);
+    }
     if (!outline) {
         EXPECT_EQ(std::string(run("GetMinimumEdgeClearance, 3, 1-2").answer.GetString()),
                   "No path\n");
@@ -231,6 +238,23 @@ TEST_P(QuoteBoards, OutlineAndEdgeClearance) {
         oracle("edge '" + ring_file + "' '" + copper_file(1) + "' '" + copper_file(2) + "'")
             .c_str());
     EXPECT_NEAR(ours, geos, 1.5 + shown_step()) << GetParam().folder;
+}
+
+TEST_P(QuoteBoards, NetCompareAgainstItsOwnSavedJobFindsNoErrors) {
+    // Top and bottom copper, the outline as a layer of other type, the drill joining them.
+    layer_desc(3).type = uint8_t(k_lt_oth);
+    layer_desc(4).type = uint8_t(k_lt_dri);
+    for (int l = 1; l <= 4; ++l)
+        layer_desc(l).bnum = uint8_t(l == 4 ? 0 : l == 3 ? 3 : l);
+    ASSERT_EQ(run("ExtractNetlist, False").code, 0) << g_last_error_text.GetString();
+    ASSERT_EQ(run("SaveBinFile, reference.bin, All, False, 1-4").code, 0)
+        << g_last_error_text.GetString();
+    const int highest = std::max(ELEMENT_TABLES[0].highest_layer, ELEMENT_TABLES[1].highest_layer);
+    const COMMAND_REQUEST r = run("NetCompare, reference.bin");
+    ASSERT_EQ(r.code, 0) << g_last_error_text.GetString();
+    EXPECT_EQ(std::string(r.answer.GetString()), "0 errors\n");
+    EXPECT_EQ(std::max(ELEMENT_TABLES[0].highest_layer, ELEMENT_TABLES[1].highest_layer), highest)
+        << "the reference layers are removed again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracespace, QuoteBoards, ::testing::ValuesIn(k_boards),
