@@ -50,8 +50,7 @@ bool choose_layers(QWidget* parent, const char* title, const char* note,
     layout->addLayout(form);
     if (note)
         layout->addWidget(new QLabel(note, &dialog));
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -73,14 +72,15 @@ bool choose_two_layers_to_compare(QWidget* parent, int& first, int& second) {
     for (int l = 1; l <= 255 && set.count() < 2; ++l)
         if (l != current && is_layer_active_with_data(l))
             set.set(l, true);
-    CLayersChooseDialog dialog("Pick Two Layers To Compare", &set, nullptr,
-                               [](const LAYER_CHOOSER_BASE& chosen) {
-                                   if (chosen.count() == 2)
-                                       return true;
-                                   show_error("You need to pick two layers");
-                                   return false;
-                               },
-                               parent);
+    CLayersChooseDialog dialog(
+        "Pick Two Layers To Compare", &set, nullptr,
+        [](const LAYER_CHOOSER_BASE& chosen) {
+            if (chosen.count() == 2)
+                return true;
+            show_error("You need to pick two layers");
+            return false;
+        },
+        parent);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
         grid->addWidget(new QLabel("A pad will be selected if it overlaps a pad in the other "
                                    "layer but has a different center",
@@ -106,13 +106,13 @@ template <class FN> void run_selection(FN fn) {
 } // namespace
 
 void register_comparison_selection_commands(CommandRouter& router,
-                                         std::function<QWidget*()> parent) {
+                                            std::function<QWidget*()> parent) {
     const auto with_data = [](CCmdUI& ui) { ui.Enable(job_has_data()); };
     const auto parent_of = [parent]() -> QWidget* { return parent ? parent() : nullptr; };
     for (unsigned id : {k_cmd_selection_dcodes, k_cmd_selection_tools})
         router.add(
-            CommandRouter::Document, id, [id, parent_of] { show_selection_dcodes(id, parent_of()); },
-            with_data);
+            CommandRouter::Document, id,
+            [id, parent_of] { show_selection_dcodes(id, parent_of()); }, with_data);
     router.add(
         CommandRouter::Document, k_cmd_select_by_intersection,
         [parent_of] { run_guarded([&] { run_select_by_intersection(parent_of()); }); }, with_data);
@@ -129,7 +129,8 @@ void register_comparison_selection_commands(CommandRouter& router,
             if (run_modal(dialog) != QDialog::Accepted)
                 return;
             g_app_settings.set(k_approx_duplicate_tolerance, tolerance);
-            run_selection([&] { select_approx_duplicate_elements(operation_layer_set(), tolerance); });
+            run_selection(
+                [&] { select_approx_duplicate_elements(operation_layer_set(), tolerance); });
         },
         with_data);
     router.add(
@@ -137,8 +138,8 @@ void register_comparison_selection_commands(CommandRouter& router,
         [parent_of] {
             std::vector<int> layers{g_selection_state.layer};
             if (!choose_layers(parent_of(), "Layer In Which To Select",
-                               "Layer will be checked vs plated drill and via layers",
-                               {"Layer:"}, layers))
+                               "Layer will be checked vs plated drill and via layers", {"Layer:"},
+                               layers))
                 return;
             run_selection([&] { select_pads_with_plated_holes(layers[0]); });
         },

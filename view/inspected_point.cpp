@@ -17,8 +17,8 @@ bool step_edge(ELEMENT_VALUE& value, bool back) {
         return false;
     const int32_t at = value.vertex < p->used ? value.vertex : 0;
     // An open polyline has no closing edge: its last vertex starts no edge.
-    const int32_t last = p->is_open() ? p->prev_vertex_index(p->last_vertex_index())
-                                      : p->last_vertex_index();
+    const int32_t last =
+        p->is_open() ? p->prev_vertex_index(p->last_vertex_index()) : p->last_vertex_index();
     if (back)
         value.vertex = at == 0 ? last : p->prev_vertex_index(at);
     else

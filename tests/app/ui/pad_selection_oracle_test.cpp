@@ -104,8 +104,9 @@ protected:
     std::map<int, char> run_oracle(const std::string& input) {
         const std::string in = folder.file("pads.in"), out = folder.file("pads.out");
         std::ofstream(in) << input;
-        EXPECT_EQ(std::system((std::string(k_python) + " " + k_oracle + " " + in + " " + out).c_str()),
-                  0);
+        EXPECT_EQ(
+            std::system((std::string(k_python) + " " + k_oracle + " " + in + " " + out).c_str()),
+            0);
         std::map<int, char> answers;
         std::ifstream f(out);
         int id;
@@ -181,8 +182,7 @@ TEST_F(PadSelectionOracleTest, OffCenterPadsOfCopperAndMaskFollowShapely) {
         ids.clear();
         key_count.clear();
         std::ostringstream input;
-        input << "M offcentre " << std::min(copper, mask) << ' ' << std::max(copper, mask)
-              << '\n';
+        input << "M offcentre " << std::min(copper, mask) << ' ' << std::max(copper, mask) << '\n';
         write_pads(input, {copper, mask});
         const auto result = compare(run_oracle(input.str()));
         EXPECT_GT(result.first, int(ids.size()) / 2);

@@ -8,8 +8,8 @@
 #include "app/ShellHooks.h"
 #include "app/view_table_rows.h"
 #include "database/DBP.h"
-#include "database/REGION.h"
 #include "database/EL_PLACE.h"
+#include "database/REGION.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "geometry/lPOLY.h"
@@ -32,6 +32,8 @@ class ViewTableRowsTest : public RealAppEnv {
 protected:
     void SetUp() override {
         RealAppEnv::SetUp();
+        g_coordinate_display = COORDINATE_DISPLAY();
+        g_zoom_insert_options = 0;
         start({k_real_app_board});
     }
     void TearDown() override {
@@ -129,8 +131,8 @@ TEST_F(ViewTableRowsTest, OtherEndpointAndArcCenterWalkTheInspectedElement) {
     // next and back to the previous vertex, wrapping.
     REGION* group = EL_PLACE{0, layer, 1}.add_region(KIND_POLYGON, 0);
     ASSERT_NE(group, nullptr);
-    ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(lRECT(ends.p1.x, ends.p1.y,
-                                                            ends.p1.x + 50000, ends.p1.y + 40000)))));
+    ASSERT_TRUE(add_polygon_item(
+        new lPOLYGROUP(lPOLY(lRECT(ends.p1.x, ends.p1.y, ends.p1.x + 50000, ends.p1.y + 40000)))));
     const DBP polygon{group, group->first_item()};
     ASSERT_TRUE(polygon.item);
     g_picked_element.load(polygon);
