@@ -94,6 +94,7 @@ size_t file_lines(const std::string& path) {
 class PackageMembersBoardTest : public RealAppEnv {
 protected:
     void TearDown() override {
+        KRV::g_packages.clear();
         clear_member_handlers();
         g_automation_current_directory = saved_directory_;
         RealAppEnv::TearDown();
@@ -101,6 +102,8 @@ protected:
     void open_protel() {
         open_board_copy(k_protel, "protel");
         ASSERT_FALSE(HasFatalFailure());
+        // The job's package store starts empty, whatever ran before in this process.
+        KRV::g_packages.clear();
         install_display_automation_members(*app);
         install_package_automation_members();
         saved_directory_ = g_automation_current_directory;
