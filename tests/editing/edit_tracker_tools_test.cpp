@@ -501,6 +501,43 @@ TEST_F(EditTrackerTools, StretchBackToItsEndIsNotAModification) {
     EXPECT_EQ(difference(elements(false), before_untabled_), "");
 }
 
+TEST_F(EditTrackerTools, StretchingAnArcMovesTheNearerEndAndKeepsTheOther) {
+    // A quarter arc clear of the board, clockwise from its top to its right.
+    int32_t slot = -1;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s && slot < 0; s = s->next)
+        for (REGION* r = s->first; r && slot < 0; r = r->next)
+            if (r->is_leaf() && (r->kind == KIND_PAD || r->kind == KIND_TRACE))
+                slot = r->slot;
+    ASSERT_GE(slot, 0);
+    const lPOINT c(-1500000, -1500000);
+    const lARC quarter = make_arc(c, 200000, lPOINT(0, 200000), lPOINT(200000, 0));
+    arc(0, 1, slot, quarter);
+    clear_undo();
+    const auto with_arc = elements(false);
+    start(33031);
+    click(quarter.end_abs() + lPOINT(-2000, 3000));
+    ASSERT_EQ(g_edit_tracker.mode, 22) << g_last_error_text.GetString();
+    const lPOINT to = quarter.end_abs() + lPOINT(30000, 0);
+    EXPECT_NE(overlay_at(to), "") << "the stretched arc follows the cursor";
+    click(to);
+    EXPECT_EQ(g_edit_tracker.mode, 0);
+    int stretched = 0, old = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->is_leaf() && r->kind == KIND_ARC)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    const lARC& a = static_cast<ARC_ITEM*>(i)->arc;
+                    old += a.same_as(quarter) ? 1 : 0;
+                    if (a.start_abs() == quarter.start_abs() &&
+                        std::hypot(double(a.end_abs().x) - to.x, double(a.end_abs().y) - to.y) <= 2)
+                        ++stretched;
+                }
+    EXPECT_EQ(old, 0);
+    EXPECT_EQ(stretched, 1) << "the start stays, the end goes to the click";
+    EXPECT_EQ(undo_steps(), 1);
+    EXPECT_EQ(difference(elements(false), with_arc), "");
+}
+
 TEST_F(EditTrackerTools, AnElementThatVanishedBetweenClicksChangesNothing) {
     const std::vector<CORNER> corners = real_corners(40 * mil_units());
     ASSERT_FALSE(corners.empty());
