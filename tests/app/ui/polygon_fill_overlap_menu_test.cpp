@@ -13,6 +13,8 @@
 #include "app/polygon_edit_commands.h"
 #include "app/polygon_merge_commands.h"
 #include "database/APERTURE.h"
+#include "database/EL_PLACE.h"
+#include "database/element_insert.h"
 #include "database/selection_moves.h"
 #include "editing/polygon_edit.h"
 #include "job_elements.h"
@@ -195,8 +197,7 @@ TEST_P(FillRows, FromTheMenuInsideThePolygons) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, FillRows,
-    ::testing::Values(FillRow{"ReplaceWithFill", k_cmd_replace_with_fill, 0.97},
-                      FillRow{"ReplaceWithContourFill", k_cmd_replace_with_contour_fill, 0.9}),
+    ::testing::Values(FillRow{"ReplaceWithFill", k_cmd_replace_with_fill, 0.97}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PolygonFillOverlapMenuTest, ReplaceWithOverlapsFromTheMenu) {
@@ -223,6 +224,25 @@ TEST_F(PolygonFillOverlapMenuTest, ReplaceWithOverlapsFromTheMenu) {
                         got += std::fabs(static_cast<POLY_ITEM*>(i)->group.area());
     EXPECT_NEAR(got, want, want * 1e-3) << pairs << " overlapping pairs";
     save_ui_capture(app->main_frame(), "polygon_replace_with_overlaps.png");
+    undo_gives_the_job_back();
+}
+
+// Replace With Contour Fill on one 30 by 20 mil polygon of the board's layer: rings of the
+// 4 mil D code, one undo step.
+TEST_F(PolygonFillOverlapMenuTest, ContourFillFromTheMenu) {
+    open_artwork();
+    ASSERT_FALSE(HasFatalFailure());
+    select_all(false);
+    const int32_t mil = int32_t(std::lround(db_units_per(k_unit_mil)));
+    EL_PLACE{1, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(lRECT(0, 0, 30 * mil, 20 * mil)))));
+    refresh_highest_layers(3);
+    before_ = job_elements();
+    pick_dcodes({k_fill_dcode});
+    run_menu_item(k_cmd_replace_with_contour_fill);
+    EXPECT_TRUE(std::regex_match(status(), std::regex("One polygon replaced with [0-9]+ traces")))
+        << status();
+    EXPECT_EQ(count_selected_polygons(), 0);
     undo_gives_the_job_back();
 }
 
