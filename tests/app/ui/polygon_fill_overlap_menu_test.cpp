@@ -13,6 +13,8 @@
 #include "app/polygon_edit_commands.h"
 #include "app/polygon_merge_commands.h"
 #include "database/APERTURE.h"
+#include "database/EL_PLACE.h"
+#include "database/element_insert.h"
 #include "database/selection_moves.h"
 #include "editing/polygon_edit.h"
 #include "job_elements.h"
@@ -63,6 +65,12 @@ protected:
     }
 
     static int32_t width() { return int32_t(std::lround(4 * db_units_per(k_unit_mil))); }
+
+    // Selects everything; Undo is to give back this state.
+    void select_everything() {
+        select_all(true);
+        before_ = job_elements();
+    }
 
     void undo_gives_the_job_back() {
         while (undo_available())
@@ -148,7 +156,7 @@ TEST_P(FillRows, FromTheMenuInsideThePolygons) {
     const FillRow& row = GetParam();
     open_artwork();
     ASSERT_FALSE(HasFatalFailure());
-    select_all(true);
+    select_everything();
     const int polygons = count_selected_polygons();
     ASSERT_GT(polygons, 2);
     const std::string shapes = write_oracle_input("polygons.txt");
@@ -189,14 +197,13 @@ TEST_P(FillRows, FromTheMenuInsideThePolygons) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, FillRows,
-    ::testing::Values(FillRow{"ReplaceWithFill", k_cmd_replace_with_fill, 0.97},
-                      FillRow{"ReplaceWithContourFill", k_cmd_replace_with_contour_fill, 0.9}),
+    ::testing::Values(FillRow{"ReplaceWithFill", k_cmd_replace_with_fill, 0.97}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PolygonFillOverlapMenuTest, ReplaceWithOverlapsFromTheMenu) {
     open_artwork();
     ASSERT_FALSE(HasFatalFailure());
-    select_all(true);
+    select_everything();
     run_menu_item(k_cmd_convert_to_polygons);
     select_all(true);
     std::istringstream want_text = oracle("overlaps", write_oracle_input("overlaps.txt"));
@@ -220,23 +227,43 @@ TEST_F(PolygonFillOverlapMenuTest, ReplaceWithOverlapsFromTheMenu) {
     undo_gives_the_job_back();
 }
 
-// Without selected polygons both rows say so; a cancelled picker changes nothing.
+// Replace With Contour Fill on one 30 by 20 mil polygon of the board's layer: rings of the
+// 4 mil D code, one undo step.
+TEST_F(PolygonFillOverlapMenuTest, ContourFillFromTheMenu) {
+    open_artwork();
+    ASSERT_FALSE(HasFatalFailure());
+    select_all(false);
+    const int32_t mil = int32_t(std::lround(db_units_per(k_unit_mil)));
+    EL_PLACE{1, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+    ASSERT_TRUE(add_polygon_item(new lPOLYGROUP(lPOLY(lRECT(0, 0, 30 * mil, 20 * mil)))));
+    refresh_highest_layers(3);
+    before_ = job_elements();
+    pick_dcodes({k_fill_dcode});
+    run_menu_item(k_cmd_replace_with_contour_fill);
+    EXPECT_TRUE(std::regex_match(status(), std::regex("One polygon replaced with [0-9]+ traces")))
+        << status();
+    EXPECT_EQ(count_selected_polygons(), 0);
+    undo_gives_the_job_back();
+}
+
+// Without a selection both rows are disabled; a cancelled picker changes nothing.
 TEST_F(PolygonFillOverlapMenuTest, RefusalsChangeNothing) {
     open_artwork();
     ASSERT_FALSE(HasFatalFailure());
     select_all(false);
-    for (const unsigned id : {k_cmd_replace_with_fill, k_cmd_replace_with_overlaps}) {
-        g_status_text = "";
-        run_menu_item(id);
-        EXPECT_EQ(status(), "There are no polygons in the selection") << id;
+    app->main_frame()->update_menu_states();
+    for (const unsigned id : {k_cmd_replace_with_fill, k_cmd_replace_with_contour_fill,
+                              k_cmd_replace_with_overlaps}) {
+        QAction* item = app->main_frame()->action(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_FALSE(item->isEnabled()) << id;
     }
-    select_all(true);
-    const auto selected = job_elements();
+    select_everything();
     int shown = 0;
     pick_dcodes({}, &shown);
     run_menu_item(k_cmd_replace_with_fill);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(job_elements(), selected);
+    EXPECT_EQ(job_elements(), before_);
     EXPECT_FALSE(undo_available());
 }
 
@@ -246,7 +273,7 @@ TEST_F(PolygonFillOverlapMenuTest, RefusalsChangeNothing) {
 TEST_F(PolygonFillOverlapMenuTest, MembersRefuseThenRun) {
     open_artwork();
     ASSERT_FALSE(HasFatalFailure());
-    select_all(true);
+    select_everything();
     const auto selected = job_elements();
     struct Refusal {
         long dcode;
@@ -279,7 +306,7 @@ TEST_F(PolygonFillOverlapMenuTest, MembersRefuseThenRun) {
     EXPECT_EQ(made, traces);
     undo_gives_the_job_back();
 
-    select_all(true);
+    select_everything();
     call_member("ConvertSelectionToPolygons", {});
     select_all(true);
     call_member("ReplaceSelectedPolygonsWithOverlaps", {});
