@@ -202,7 +202,6 @@ void verb_ExtractNetlist() {
     } catch (...) {
         extracted = false;
     }
-    g_layer_polygons_stale = 1;
     if (!extracted)
         throw_error("Netlist extraction failed");
     if (!file.IsEmpty()) {

@@ -328,6 +328,7 @@ struct CONNECTIVITY_STATE {
     bool busy = false; // preparing or ending: the document's drop call waits
     LAYER_CHOOSER_BASE replaced;
     std::vector<std::unique_ptr<SAVED_LAYER>> saved;
+    int current_layer = 0; // the layer current before the tool (a click makes another current)
     CString polygons_file;
 };
 CONNECTIVITY_STATE g_connectivity;
@@ -353,6 +354,7 @@ void remove_saved_files() {
 // Moves each layer's element nodes into the saved state and leaves a counted copy in the job
 // for the tool to work on.
 void save_layers(const LAYER_CHOOSER_BASE& set) {
+    g_connectivity.current_layer = g_db_services.current_layer ? g_db_services.current_layer() : 0;
     for (int layer = 1; layer <= 255; ++layer) {
         if (!set.contains(layer))
             continue;
@@ -382,6 +384,9 @@ void restore_layers() {
     }
     g_connectivity.saved.clear();
     refresh_highest_layers(3);
+    if (g_connectivity.current_layer >= 1 && g_db_services.set_current_layer)
+        g_db_services.set_current_layer(g_connectivity.current_layer);
+    g_connectivity.current_layer = 0;
 }
 
 // The layer's copper as polygons in place of its elements, negative and scratch bits cleared.

@@ -3,7 +3,8 @@
 // the contour extraction finds exactly the reference's nets; a seeded trace between two pads of
 // different nets gives one short. Driven from the menus: Tools > Netlist > Extract Vector...
 // (33002) gives every top pad a net; Select Electrically Connected Elements (33730) selects the
-// net under the crosshair and, ended again, gives every element and D code back.
+// net under the crosshair and, ended again, gives the job back: saved, it is the same file byte
+// for byte.
 // The NC reader before the window system's headers (their keyword macros).
 #include "gerber_nc_import/NC_IMPORT_OPTIONS.h"
 #include "gerber_nc_import/nc_import.h"
@@ -13,16 +14,18 @@
 #include "analyses/drc/netlist_extraction.h"
 #include "analyses/engines/contour_netlist.h"
 #include "analyses/net_compare.h"
+#include "app/job_saving.h"
 #include "app/netlist_commands.h"
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
+#include "database/EL_PLACE.h"
 #include "database/LYDESC.h"
 #include "database/element_insert.h"
-#include "database/EL_PLACE.h"
-#include "database/DCODE_TABLE.h"
 #include "database/element_items.h"
 #include "database/job_file.h"
 #include "database/layer_types.h"
 #include "database/net_names.h"
+#include "database/selection_moves.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/import_dispatch.h"
@@ -34,7 +37,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -44,6 +51,22 @@ namespace fs = std::filesystem;
 
 const std::string k_numpres_net = QUILLON_SOURCE_DIR "/tests/importers/fixtures/numpres.net";
 const std::string k_numpres = QUILLON_TESTDATA_DIR "/gerbv/example/numpres/numpres.pcb.output_";
+
+// Sixteen bytes from the offset as hex, for a failure message.
+std::string hex_at(const std::string& bytes, size_t at) {
+    std::string out;
+    char digits[4];
+    for (size_t i = at; i < bytes.size() && i < at + 16; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x ", unsigned(uint8_t(bytes[i])));
+        out += digits;
+    }
+    return out;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class NetlistExtractionMenuTest : public ViewToolAppEnv {
 protected:
@@ -115,9 +138,9 @@ TEST_F(NetlistExtractionMenuTest, ContourExtractionMatchesTheReferenceNetlist) {
     EXPECT_NE(g_netlist_last_message.Find("Netlist finished"), -1)
         << g_netlist_last_message.GetString();
     EXPECT_EQ(pad_nets(1).count(NET_NONE), 0u) << "every top pad lies on copper";
-    EXPECT_GT(cnl_last_summary().holes, 30) << cnl_last_summary().nets << " nets, "
-                                            << cnl_last_summary().board_layers << " layers, "
-                                            << cnl_last_summary().hole_count << " holes";
+    EXPECT_GT(cnl_last_summary().holes, 30)
+        << cnl_last_summary().nets << " nets, " << cnl_last_summary().board_layers << " layers, "
+        << cnl_last_summary().hole_count << " holes";
     std::string report;
     const NETCMP_RESULT r = compare_with_reference(report);
     EXPECT_EQ(r.errors, 0) << report;
@@ -163,6 +186,25 @@ TEST_F(NetlistExtractionMenuTest, ConnectivityToolSelectsTheNetAndGivesTheJobBac
     set_messages_mode(0);
     const std::string counts = job_kind_counts();
     const std::vector<std::string> dcodes = layer_dcode_signature();
+    // On and off again: the saved job file is the one saved before, byte for byte (the groups
+    // come back in their order), and it opens again.
+    const std::string before = folder.file("before.bin");
+    ASSERT_TRUE(save_job_to_file(before.c_str())) << g_last_error_text.GetString();
+    run_menu_item(k_cmd_electrically_connected);
+    ASSERT_TRUE(connectivity_tool_holds_result()) << g_last_error_text.GetString();
+    run_menu_item(k_cmd_electrically_connected);
+    ASSERT_FALSE(connectivity_tool_holds_result());
+    const std::string after = folder.file("after.bin");
+    ASSERT_TRUE(save_job_to_file(after.c_str())) << g_last_error_text.GetString();
+    const std::string a = file_bytes(after), b = file_bytes(before);
+    const auto [pa, pb] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    EXPECT_TRUE(pa == a.end() && pb == b.end())
+        << "sizes " << a.size() << " and " << b.size() << ", first difference at byte "
+        << (pa - a.begin()) << ": " << hex_at(a, size_t(pa - a.begin())) << " | "
+        << hex_at(b, size_t(pb - b.begin()));
+    clear_database(true, false);
+    ASSERT_TRUE(open_job_file(after.c_str(), false)) << g_last_error_text.GetString();
+    EXPECT_EQ(job_kind_counts(), counts);
     run_menu_item(k_cmd_electrically_connected);
     ASSERT_EQ(g_active_tool.command, k_cmd_electrically_connected) << g_last_error_text.GetString();
     ASSERT_TRUE(connectivity_tool_holds_result()) << g_last_error_text.GetString();
@@ -187,7 +229,7 @@ TEST_F(NetlistExtractionMenuTest, ConnectivityToolSelectsTheNetAndGivesTheJobBac
     EXPECT_EQ(g_active_tool.command, 0u);
     EXPECT_FALSE(connectivity_tool_holds_result());
     EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 0);
-    // The layers come back from the tool's job file with every element and D code.
+    // The layers come back with every element and D code.
     EXPECT_EQ(job_kind_counts(), counts);
     EXPECT_EQ(layer_dcode_signature(), dcodes);
 }

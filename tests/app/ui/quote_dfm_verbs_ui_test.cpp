@@ -1,7 +1,8 @@
 // The quote form's DFM verbs in the running program, offscreen: a copy of the arduino-uno board
 // opened as a folder, Special Modules > Vantic DFM... opens the quote window, and the form's
 // console sends measurement, query, layer and editing lines; the answers come back to the form,
-// and an edit made by a verb is the job's.
+// and an edit made by a verb is the job's; the netlist extraction lists the open pads and leaves
+// the nets in the job.
 #include "app/quote_commands.h"
 #include "app/ui/real_app_env.h"
 #include "automation/quote_data.h"
@@ -9,11 +10,14 @@
 #include "automation/ui/Tolvane.h"
 #include "database/LYDESC.h"
 #include "database/element_counts.h"
+#include "database/element_items.h"
+#include "database/layer_types.h"
 
 #include <QApplication>
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -76,6 +80,46 @@ TEST_F(QuoteDfmVerbsUi, TheFormMeasuresQueriesAndEditsTheOpenBoard) {
     std::ofstream(folder_of_form + "/bad.txt") << "Pad, True, 10, X0, Y0, 201\nPad, 1, 2\n";
     EXPECT_EQ(send(w, "InsertElements, bad.txt"), "5");
     EXPECT_EQ(layer_kind_counts_both(201, false).total(), 0);
+}
+
+TEST_F(QuoteDfmVerbsUi, TheFormExtractsTheNetsAndListsTheOpenPads) {
+    open_board_copy(k_arduino, "arduino-uno");
+    ASSERT_FALSE(HasFatalFailure());
+    const int top = layer_named(".cmp");
+    const int bottom = layer_named(".sol");
+    const int drill = layer_named(".drd");
+    ASSERT_GT(top, 0);
+    ASSERT_GT(bottom, 0);
+    ASSERT_GT(drill, 0);
+    set_layer_type(top, k_lt_cpu);
+    set_layer_type(bottom, k_lt_cpl);
+    set_layer_type(drill, k_lt_dri);
+    layer_desc(top).bnum = 1;
+    layer_desc(bottom).bnum = 2;
+    layer_desc(drill).bnum = 0;
+    run_menu_item(k_cmd_vantic_dfm);
+    CMarbeckDlg* w = CMarbeckDlg::instance();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(send(w, "ExtractNetlist, True, nets.bin"), "Yes") << g_last_error_text.GetString();
+    // One line per open pad, each on one of the outer copper layers.
+    const std::string lines = answer(w);
+    ASSERT_FALSE(lines.empty());
+    std::istringstream in(lines);
+    int count = 0;
+    for (std::string line; std::getline(in, line); ++count) {
+        const int layer = std::atoi(line.c_str());
+        EXPECT_TRUE(layer == top || layer == bottom) << line;
+    }
+    EXPECT_GT(count, 50);
+    int with_net = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[top].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_PAD)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    with_net += net_word_has_net(static_cast<PAD_ITEM*>(i)->net) ? 1 : 0;
+    EXPECT_GE(with_net, count / 2) << "the nets stay in the job";
+    const std::string saved = w->form()->TempDirectory.toStdString() + "/nets.bin";
+    EXPECT_TRUE(std::ifstream(saved).good()) << saved;
 }
 
 } // namespace
