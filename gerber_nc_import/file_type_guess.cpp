@@ -323,6 +323,12 @@ bool guess_file_type_of_text(const std::string& head, const char* name, IMPORT_F
     const std::vector<std::string_view> lines = nonblank_lines(head, 400);
     if (lines.empty())
         return false;
+    // A DPF file says so on its first line; its move statements ("M48.1,2") must not be taken
+    // for NC codes.
+    if (const std::string_view top = lines.front();
+        top.substr(0, 2) == "U=" &&
+        (top.substr(2, 4) == "INCH" || top.substr(2, 3) == "MIL" || top.substr(2, 2) == "MM"))
+        return recognised(k_guess_dpf);
     switch (nc_guess_dialect(head)) {
     case 6:
         fill_nc_format(head, info);
@@ -347,9 +353,6 @@ bool guess_file_type_of_text(const std::string& head, const char* name, IMPORT_F
         return recognised(k_guess_gerber_job);
     if (head.find("<IPC-2581") != std::string::npos)
         return recognised(k_guess_ipc2581);
-    if (first.substr(0, 2) == "U=" &&
-        (first.substr(2, 4) == "INCH" || first.substr(2, 3) == "MIL" || first.substr(2, 2) == "MM"))
-        return recognised(k_guess_dpf);
     if (lines.size() >= 2 && first == "0" && lines[1] == "SECTION")
         return recognised(k_guess_dxf);
     for (size_t i = 0; i < lines.size() && i < 3; ++i)

@@ -138,4 +138,22 @@ TEST_F(DpfRoundTrip, BoardLayersComeBackWithTheirElementsAndRenderLikeTheirRs274
     EXPECT_GE(compared, 20) << refused << " refused";
 }
 
+// The same round trip in mils and millimetres, net information on, for one copper layer.
+TEST_F(DpfRoundTrip, MilsAndMillimetresComeBackAlike) {
+    const std::string source =
+        std::string(QUILLON_TESTDATA_DIR) + "/tracespace/boards/arduino-uno/arduino-uno.cmp";
+    for (const int unit : {1, 3}) {
+        SCOPED_TRACE(unit);
+        g_app_settings.set(settings_field::dpf_units, int8_t(unit));
+        clear_database(true, false);
+        clear_dcode_table();
+        ASSERT_TRUE(import_gerber_file(source.c_str(), 1));
+        layer_desc(1).state |= LAYER_VISIBLE;
+        ASSERT_TRUE(export_layers(request(EXPORT_DPF, {layer_named(1, "d.dpf")})).ok)
+            << g_last_error_text.GetString();
+        ASSERT_TRUE(import_dpf(folder.file("d.dpf").c_str(), 2)) << g_last_error_text.GetString();
+        EXPECT_EQ(text_of(layer_counts(2)), text_of(layer_counts(1)));
+    }
+}
+
 } // namespace

@@ -4,7 +4,9 @@
 // the forced extension, and the refusals (negative layer, unnamed layer, undefined shape) that
 // leave an existing target as it was.
 #include "database/LYDESC.h"
+#include "database/EL_PLACE.h"
 #include "database/element_insert.h"
+#include "editing/text_geometry.h"
 #include "database/net_names.h"
 #include "export/dpf_writer.h"
 #include "export/export_settings.h"
@@ -325,6 +327,54 @@ TEST_F(DpfTest, BlockStepsRunSerpentineAndNestedBlocksCountUp) {
                                ";***End of steps for A100001\r\n"
                                "A10=C,0.05\r\n"
                                " F0,0\r\n");
+}
+
+// The statements of the V text of a file: its strokes between "(" after the size and ")".
+std::string text_strokes(const std::string& file, std::string* suffix) {
+    const size_t v = file.find(" V");
+    if (v == std::string::npos)
+        return std::string();
+    const size_t open = file.find(",(", file.find("\"),", v) + 3);
+    const size_t close = file.find(')', open);
+    *suffix = file.substr(close + 1, file.find("\r\n", close) - close - 1);
+    std::string strokes = file.substr(open + 2, close - open - 2);
+    std::string out;
+    for (char c : strokes)
+        if (c != '\r' && c != '\n')
+            out += c;
+    return out;
+}
+
+// A one-line text is a V statement with its strokes relative to its position; a turned or
+// mirrored one gives the strokes of the upright text and says how it turns (",R=", ",M=X");
+// a text of two lines is written as its strokes alone.
+TEST_F(DpfTest, TextsAreVectorTextsOrTheirStrokes) {
+    define(10, k_shape_circle, 0.008);
+    const auto text = [&](const char* what, double angle, bool mirrored) {
+        clear_database(true, false);
+        TEXT_BLOCK* b = create_text_block(get_insert_list(0, 1, 1), dcode_slot_of(10));
+        b->text = what;
+        b->origin = at(1, 2);
+        b->style.height = mils(70);
+        b->style.angle = angle;
+        b->style.flags = mirrored ? 1 : 0;
+        set_text_font(*b, k_font_4x7);
+        EXPECT_TRUE(text_element_make_geometry(*b));
+        EXPECT_TRUE(dpf({layer_named(1, "t.gbr")}).ok) << g_last_error_text.GetString();
+        return body("t.gbr");
+    };
+    const std::string upright = text("L1", 0, false);
+    EXPECT_EQ(upright.rfind("A10=C,0.008\r\n V1,2,(\"L1\"),4X7,0.058947,(", 0), 0u) << upright;
+    std::string suffix;
+    const std::string strokes = text_strokes(upright, &suffix);
+    EXPECT_NE(strokes.find(" F0,0"), std::string::npos) << strokes;
+    EXPECT_EQ(suffix, "");
+    const std::string turned = text("L1", 90, true);
+    EXPECT_EQ(text_strokes(turned, &suffix), strokes) << turned;
+    EXPECT_EQ(suffix, ",R=90,M=X");
+    const std::string lines = text("L\n1", 0, false);
+    EXPECT_EQ(lines.find(" V"), std::string::npos) << lines;
+    EXPECT_EQ(lines.rfind("A10=C,0.008\r\n F", 0), 0u) << lines;
 }
 
 TEST_F(DpfTest, NamedNetsAreNumberedAboveTheHighestNumberedNet) {

@@ -6,11 +6,11 @@
 // conversion's folder removed and nothing else.
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
-#include "database/LAYER_CHOOSER_BASE.h"
 #include "database/job_file.h"
 #include "database/layer_sets.h"
 #include "foundation/NAME_ID_MAP.h"
@@ -119,10 +119,10 @@ class DpfImport : public NetlistJobEnv {};
 TEST_F(DpfImport, ConversionWritesNetsRegionsMacrosAndAGridAsStepAndRepeat) {
     std::string gerber, error;
     ASSERT_TRUE(Dunmore::dpf_to_gerber_text(read_all(k_board), gerber, error)) << error;
-    for (const char* expected : {"%MOIN*%", "%TO.N,GND*%", "%TO.N,VCC*%", "%TO.N,12*%",
-                                 "%TD.N*%", "%SRX2Y3I0.3J0.2*%", "%SR*%", "G36*", "G37*",
-                                 "%AMDPFC", "%ADD10C,0.05*%", "%ADD11R,0.1X0.05*%",
-                                 "%ADD12C,0.08X0.03*%", "%LPC*%", "G02", "M02*"})
+    for (const char* expected :
+         {"%MOIN*%", "%TO.N,GND*%", "%TO.N,VCC*%", "%TO.N,12*%", "%TD.N*%", "%SRX2Y3I0.3J0.2*%",
+          "%SR*%", "G36*", "G37*", "%AMDPFC", "%ADD10C,0.05*%", "%ADD11R,0.1X0.05*%",
+          "%ADD12C,0.08X0.03*%", "%LPC*%", "G02", "M02*"})
         EXPECT_NE(gerber.find(expected), std::string::npos) << expected << "\n" << gerber;
 }
 
@@ -196,6 +196,15 @@ TEST_F(DpfImport, TheDispatcherRecognisesDpf) {
     install_other_import_reader(k_guess_dpf, nullptr);
 }
 
+// Move statements such as "M48.1,0.5" look like NC codes: the first line still makes it DPF.
+TEST_F(DpfImport, MovesThatLookLikeNcCodesStayDpf) {
+    const std::string text = "U=MM X0,60Y0,1\r\n;Output by\r\n;date\r\nA10=C,0.2\r\n"
+                             " M48.1,0.5 D60,0.5 M20.5,1 D0,1\r\n";
+    IMPORT_FILE_INFO info;
+    ASSERT_TRUE(guess_file_type_of_text(text, "board.dpf", info));
+    EXPECT_EQ(info.type, uint32_t(k_guess_dpf));
+}
+
 struct BAD_DPF {
     const char* name;
     const char* text;
@@ -221,16 +230,15 @@ TEST_P(DpfErrors, RefusedWithTheLineAndTheJobKeepsWhatItHad) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DpfErrors,
-    ::testing::Values(
-        BAD_DPF{"unknown_unit", "U=FEET X0,1Y0,1\n", "line 1: unknown units"},
-        BAD_DPF{"complex_without_move", "U=MM X0,1Y0,1\nA10=COMPLEX,(\n D1,1\n)\n",
-                "line 3: a contour must start with M"},
-        BAD_DPF{"unknown_statement", "U=MM X0,1Y0,1\nA10=C,1\n Q1,1\n",
-                "line 3: an F, M, D, C, N or V statement was expected"},
-        BAD_DPF{"open_block", "U=MM X0,1Y0,1\nA100001=BLOCK,(\nA10=C,1\n F1,1\n",
-                "line 5: ')' was expected"},
-        BAD_DPF{"huge_number", "U=MM X0,1Y0,1\nA10=C,1\n F1e300,1\n",
-                "line 3: a number was expected"}),
+    ::testing::Values(BAD_DPF{"unknown_unit", "U=FEET X0,1Y0,1\n", "line 1: unknown units"},
+                      BAD_DPF{"complex_without_move", "U=MM X0,1Y0,1\nA10=COMPLEX,(\n D1,1\n)\n",
+                              "line 3: a contour must start with M"},
+                      BAD_DPF{"unknown_statement", "U=MM X0,1Y0,1\nA10=C,1\n Q1,1\n",
+                              "line 3: an F, M, D, C, N or V statement was expected"},
+                      BAD_DPF{"open_block", "U=MM X0,1Y0,1\nA100001=BLOCK,(\nA10=C,1\n F1,1\n",
+                              "line 5: ')' was expected"},
+                      BAD_DPF{"huge_number", "U=MM X0,1Y0,1\nA10=C,1\n F1e300,1\n",
+                              "line 3: a number was expected"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DpfImport, EveryTruncationConvertsOrIsRefused) {

@@ -8,6 +8,7 @@
 #include "chosen_file_driver.h"
 #include "database/LYDESC.h"
 #include "database/layer_sets.h"
+#include "export/dpf_writer.h"
 #include "export/export_settings.h"
 #include "export/ui/CDlgDPFExportOptions.h"
 
@@ -102,13 +103,20 @@ TEST_F(DpfExportMenuTest, EveryLayerGoesOutThroughTheMenuAndComesBackThroughTheI
     if (HasFatalFailure())
         return;
     name_unnamed_layers();
-    std::map<std::string, int> layer_of_file;
+    // The board's files share one base name: the forced extension is appended to each.
+    std::vector<CString> names;
+    std::vector<int> layers;
     for (int l = 1; l <= 255; ++l)
         if (is_layer_active_with_data(l)) {
-            std::string name = layer_desc(l).name.str();
-            name = name.substr(0, name.rfind('.')) + ".dpf";
-            layer_of_file[name] = l;
+            names.push_back(layer_desc(l).name);
+            layers.push_back(l);
         }
+    const std::vector<CString> outputs = dpf_output_names(names, true);
+    std::map<std::string, int> layer_of_file;
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        EXPECT_TRUE(outputs[k].str().ends_with(".dpf"));
+        layer_of_file[outputs[k].str()] = layers[k];
+    }
     ASSERT_GT(layer_of_file.size(), 5u);
     const std::string target = folder.file("dpf");
     fs::create_directories(target);
