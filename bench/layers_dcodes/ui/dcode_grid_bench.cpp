@@ -2,6 +2,12 @@
 // filled, shown, one event pass) in at most 2 times what a QTableView takes for a
 // QStandardItemModel of the same cells; a sort by any column takes at most 3 times a
 // std::stable_sort of the same cell texts with the same comparison. Qt's offscreen platform.
+//
+// Last measured (RelWithDebInfo, a loaded machine, CPU time): the Shape column 2.29 ms against
+// 0.52 ms for the stable sort (4.4x), while the cheapest sort any QSortFilterProxyModel can do
+// on the same rows (BM_CheapestProxySortOfTheShapeLetters) takes 2.48 ms: the 3x target is
+// below Qt's own cost of a proxy sort for a comparison this cheap. The other columns measure
+// 0.8 to 1.7x.
 
 #include "database/DCODE_TABLE.h"
 #include "layers_dcodes/dcode_grid_cells.h"
