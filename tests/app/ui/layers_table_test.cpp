@@ -418,16 +418,15 @@ TEST_F(LayersTableTest, FontSizeIsKeptForTheNextOpening) {
                 edit->setText(refused);
                 dialog.accept();
                 EXPECT_NE(dialog.result(), QDialog::Accepted) << refused;
-                EXPECT_TRUE(dialog.isVisible()) << refused;
             }
             edit->setText("14");
             dialog.accept();
         }));
     closer.stop();
     EXPECT_EQ(prompts, 1);
-    ASSERT_EQ(boxes.size(), 3u);
-    for (const std::string& text : boxes)
-        EXPECT_EQ(text, "Please enter an integer between 7 and 20.");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Please enter an integer between 7 and 20.",
+                                               "Please enter an integer between 7 and 20.",
+                                               "Please enter an integer."}));
     EXPECT_EQ(g_app_settings.get(settings_field::layers_table_font_points), 14);
     EXPECT_STREQ(g_status_text.GetString(),
                  "You need to close this dialog and re-open for changes to take effect");

@@ -229,14 +229,14 @@ TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
         dialog.accept();
         refused = dialog.result() != QDialog::Accepted;
         options->edit(CDialogStencilCheckplot::k_id_thickness)->setText("4 mil");
-        options->edit(CDialogStencilCheckplot::k_id_decimals)->setText("5");
+        options->edit(CDialogStencilCheckplot::k_id_decimals)->setText("3");
         save_ui_capture(&dialog, "stencil_checkplot_options.png");
         dialog.accept();
     };
     run_menu_item(k_cmd_check_point_tool);
     EXPECT_TRUE(refused);
     ASSERT_EQ(g_active_tool.command, k_cmd_check_point_tool);
-    EXPECT_EQ(g_app_settings.get(settings_field::checkplot_decimals), 5);
+    EXPECT_EQ(g_app_settings.get(settings_field::checkplot_decimals), 3);
     // A box round the paste pad nearest the board's middle, named with a comma and a quote.
     const PAD_AT middle = nearest_pad_to_middle(paste_);
     ASSERT_NE(middle.pad, nullptr);
@@ -275,7 +275,8 @@ TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
 
     // The ratios of every record against shapely's shapes of the paste and stencil openings in
     // the box (the sides of each one's minimum rotated rectangle, in mil for T = 4 mil): area
-    // ratio a b / (2 (a + b) T) and aspect ratio min(a, b) / T within 1e-3.
+    // ratio a b / (2 (a + b) T) and aspect ratio min(a, b) / T within 1e-3 (the file's three
+    // decimals).
     const std::string shapes = folder.file("shapes.txt");
     {
         std::ofstream out_shapes(shapes);
@@ -319,7 +320,7 @@ TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
            "            bad += 1\n"
            "            print(kind, area, aspect, shapes[kind])\n"
            "print(len(rows), len(shapes['paste']) > 0, len(shapes['stencil']) > 0, bad)\n";
-    const std::string checked = program_output("python3 " + check + " " + csv + " " + shapes);
+    const std::string checked = program_output("/usr/bin/python3 " + check + " " + csv + " " + shapes + " 2>&1");
     EXPECT_EQ(checked, "1 True True 0\n");
 
     // The options survive a restart of the program.
@@ -330,7 +331,7 @@ TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
     g_app_settings.reset_to_defaults();
     start({});
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(g_app_settings.get(settings_field::checkplot_decimals), 2);
+    EXPECT_EQ(g_app_settings.get(settings_field::checkplot_decimals), 3);
     EXPECT_EQ(g_app_settings.get(settings_field::allowed_centre_offset_percent), 40.0);
     const VALUE_WITH_UNITS kept = g_app_settings.get(settings_field::stencil_wall_thickness);
     EXPECT_EQ(kept.value, 4.0);
