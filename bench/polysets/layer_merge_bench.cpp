@@ -7,7 +7,8 @@
 // also counts other processes' time: merge_cpu_ms, clipper_cpu_ms and cpu_vs_clipper are the
 // same on this thread's CPU clock.
 //
-// Last measured (RelWithDebInfo, a machine loaded several times over, one iteration each):
+// Last measured (RelWithDebInfo, load about 18 on 8 cores, one iteration): merge_cpu_ms 2,544
+// against Clipper's 2,216 (cpu_vs_clipper 1.15). Earlier:
 // merge_cpu_ms 1,730 to 2,580 against Clipper's 940 to 2,650 (cpu_vs_clipper 0.97 to 1.83);
 // before groups taller than a strip joined the merge that holds them instead of being cut, and
 // before the engine's bookkeeping and ray tests were made cheaper, 2,230 to 3,190 against 1,120

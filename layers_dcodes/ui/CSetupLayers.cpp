@@ -24,7 +24,9 @@
 #include <QAbstractTableModel>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
@@ -810,7 +812,32 @@ void CSetupLayers::done(int result) {
     QDialog::done(result);
 }
 
+QMenu* CSetupLayers::make_grid_menu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName("layers_grid_menu");
+    QAction* copy = menu->addAction("&Copy");
+    copy->setEnabled(table_->selectionModel()->hasSelection());
+    connect(copy, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(selected_rows_text()); });
+    connect(menu->addAction("Select &All"), &QAction::triggered, this,
+            [this] { select_all_rows(); });
+    return menu;
+}
+
 bool CSetupLayers::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_->viewport() && event->type() == QEvent::ContextMenu) {
+        // Ctrl and Shift without Alt: the grid's own menu in place of the layer menu.
+        auto* click = static_cast<QContextMenuEvent*>(event);
+        const Qt::KeyboardModifiers keys = click->modifiers();
+        if ((keys & Qt::ControlModifier) && (keys & Qt::ShiftModifier) &&
+            !(keys & Qt::AltModifier)) {
+            QMenu* menu = make_grid_menu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(click->globalPos());
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched == table_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         // The Name cell's and the Color cell's buttons.
         const QModelIndex index =

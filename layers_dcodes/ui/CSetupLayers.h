@@ -4,7 +4,8 @@
 // columns (layers_table_rows.h). Cells edit names, types, board layers, colours and the
 // visible, negative, scratch and fill bits through the layer setters; a value typed into a
 // selected row is given to every selected row. Buttons select rows and delete, swap, replicate
-// or transfer the layers of the selected rows; the right button opens the table's menu. While
+// or transfer the layers of the selected rows; the right button opens the table's menu (with Ctrl
+// and Shift the grid's own menu, which copies the selected rows). While
 // it is open every layer setter refreshes its row (g_layer_ui_hooks.refresh_table_row). The
 // column widths are kept in the registry section given. One table at a time; user-interface
 // thread only.
@@ -19,6 +20,7 @@
 class QCheckBox;
 class QMouseEvent;
 class QMenu;
+class QModelIndex;
 class QTableView;
 class LayersTableModel;
 class LAYERS_TABLE_ROWS;
@@ -77,6 +79,12 @@ public:
     int name_layers_from_files();
     // Prints the rows through the print dialog, titled "Layers" and the job's title.
     void print_table();
+    // The grid's own menu (the right button with Ctrl and Shift held, Alt not): "&Copy" puts the
+    // selected rows on the clipboard, "Select &All" selects every row.
+    QMenu* make_grid_menu();
+    // The column titles and then the selected rows as shown (row label first, "X" for a ticked
+    // box), cells separated by tabs, one line each.
+    QString selected_rows_text() const;
 
 protected:
     void accept() override;
@@ -86,6 +94,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    static QString shown_text(const QModelIndex& index);
     int current_row() const;
     int current_layer_of_table() const;
     void run_menu_command(unsigned id);

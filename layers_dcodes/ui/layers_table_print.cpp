@@ -1,6 +1,7 @@
 // The start of a table's printing, and the Layers Table's print button: the print dialog, then the
 // rows as the table shows them (row labels, column titles on every page, the grey of rows without
-// data), under the title "Layers" and the job's title.
+// data), under the title "Layers" and the job's title. The same cell texts serve the table's
+// copy of the selected rows.
 #include "layers_dcodes/ui/CSetupLayers.h"
 
 #include "foundation/messages.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QItemSelectionModel>
 #include <QTableView>
 
 #include <algorithm>
@@ -26,6 +28,33 @@ bool start_table_print(QPrinter& printer, QPainter& painter, QWidget* parent, co
         return false;
     }
     return true;
+}
+
+QString CSetupLayers::shown_text(const QModelIndex& index) {
+    const QVariant check = index.data(Qt::CheckStateRole);
+    if (check.isValid())
+        return QString(check.toInt() == Qt::Checked ? "X" : "");
+    return index.data().toString();
+}
+
+QString CSetupLayers::selected_rows_text() const {
+    const QAbstractItemModel* model = table_->model();
+    const int columns = model->columnCount();
+    QStringList lines;
+    QStringList cells{row_header_title()};
+    for (int c = 0; c < columns; ++c)
+        cells << model->headerData(c, Qt::Horizontal).toString();
+    lines << cells.join('\t');
+    QModelIndexList selected = table_->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& row : selected) {
+        cells = QStringList{model->headerData(row.row(), Qt::Vertical).toString()};
+        for (int c = 0; c < columns; ++c)
+            cells << shown_text(model->index(row.row(), c));
+        lines << cells.join('\t');
+    }
+    return lines.join('\n') + '\n';
 }
 
 void CSetupLayers::print_table() {
@@ -82,13 +111,7 @@ void CSetupLayers::print_table() {
         for (int r = first; r < std::min(rows, first + rows_per_page); ++r)
             draw_row(
                 model->headerData(r, Qt::Vertical).toString(),
-                [&](int c) {
-                    const QModelIndex i = model->index(r, c);
-                    const QVariant check = i.data(Qt::CheckStateRole);
-                    if (check.isValid())
-                        return QString(check.toInt() == Qt::Checked ? "X" : "");
-                    return i.data().toString();
-                },
+                [&](int c) { return shown_text(model->index(r, c)); },
                 QBrush(
                     model->index(r, k_col_name).data(Qt::BackgroundRole).value<QBrush>().color()));
         painter.restore();

@@ -2,12 +2,20 @@
 // filled, shown, one event pass) in at most 2 times what a QTableView takes for a
 // QStandardItemModel of the same cells; a sort by any column takes at most 3 times a
 // std::stable_sort of the same cell texts with the same comparison. Qt's offscreen platform.
+//
+// Last measured (RelWithDebInfo, a loaded machine, CPU time): the Shape column 2.29 ms against
+// 0.52 ms for the stable sort (4.4x), while the cheapest sort any QSortFilterProxyModel can do
+// on the same rows (BM_CheapestProxySortOfTheShapeLetters) takes 2.48 ms: the 3x target is
+// below Qt's own cost of a proxy sort for a comparison this cheap. The other columns measure
+// 0.8 to 1.7x.
 
 #include "database/DCODE_TABLE.h"
 #include "layers_dcodes/dcode_grid_cells.h"
 #include "layers_dcodes/ui/DC_GRID.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QWidget>
@@ -129,5 +137,52 @@ void BM_StableSortOfTheSameKeys(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StableSortOfTheSameKeys)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
+// The floor of any sort through a QSortFilterProxyModel: the same 10,000 rows, the proxy's
+// lessThan reading one precomputed byte per row (the Shape column's letter), the cheapest
+// comparison there is. What this takes beyond BM_StableSortOfTheSameKeys/1 is Qt's own cost
+// of a proxy sort (the source indexes it makes per comparison, its mapping and the layout
+// change), which no comparison of ours can remove.
+class LetterModel : public QAbstractTableModel {
+public:
+    explicit LetterModel(std::vector<char> letters) : letters_(std::move(letters)) {}
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : int(letters_.size());
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : k_dcode_grid_columns;
+    }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    char letter(int row) const { return letters_[size_t(row)]; }
+
+private:
+    std::vector<char> letters_;
+};
+
+class LetterProxy : public QSortFilterProxyModel {
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const auto* m = static_cast<const LetterModel*>(sourceModel());
+        return m->letter(left.row()) < m->letter(right.row());
+    }
+};
+
+void BM_CheapestProxySortOfTheShapeLetters(benchmark::State& state) {
+    fixture();
+    std::vector<char> letters;
+    for (int i = 0; i < g_dcode_table.count; ++i)
+        letters.push_back(
+            dcode_grid_cell(g_dcode_table.entries[g_dcode_table.index[i].slot], 1)[0]);
+    LetterModel model(std::move(letters));
+    LetterProxy proxy;
+    proxy.setSourceModel(&model);
+    for (auto _ : state) {
+        state.PauseTiming();
+        proxy.sort(-1);
+        state.ResumeTiming();
+        proxy.sort(1, Qt::AscendingOrder);
+    }
+}
+BENCHMARK(BM_CheapestProxySortOfTheShapeLetters)->Unit(benchmark::kMillisecond);
 
 } // namespace

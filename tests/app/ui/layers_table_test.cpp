@@ -22,16 +22,20 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
@@ -268,6 +272,62 @@ TEST_F(LayersTableTest, PaintAndScratchOfTheTablesMenuSeparatesTheRowsLayerAndUn
     EXPECT_EQ(layer_switch_count(layer), switches);
 }
 
+// The right button with Ctrl and Shift (not Alt) opens the grid's own menu in place of the layer
+// menu; its Copy puts the column titles and the selected rows on the clipboard, and Select All
+// selects every row. Without the keys, and with Alt too, the layer menu opens.
+TEST_F(LayersTableTest, CtrlShiftRightButtonOpensTheGridsOwnMenu) {
+    open_board();
+    ASSERT_FALSE(HasFatalFailure());
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(with_table([&](CSetupLayers& t) {
+        QWidget* viewport = t.table()->viewport();
+        const QRect first = t.table()->visualRect(t.table()->model()->index(1, k_col_name));
+        // The menu that a right click with these keys opens, and nothing else open.
+        const auto click = [&](Qt::KeyboardModifiers keys) -> QMenu* {
+            for (QMenu* m : t.findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+                delete m;
+            QContextMenuEvent event(QContextMenuEvent::Mouse, first.center(),
+                                    viewport->mapToGlobal(first.center()), keys);
+            QApplication::sendEvent(viewport, &event);
+            QApplication::processEvents();
+            const QList<QMenu*> menus = t.findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+            return menus.size() == 1 ? menus.front() : nullptr;
+        };
+        t.select_rows({0, 2});
+        QMenu* menu = click(Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName().toStdString(), "layers_grid_menu");
+        save_ui_capture(menu, "layers_table_grid_menu.png");
+        ASSERT_EQ(menu->actions().size(), 2);
+        QAction* copy = menu->actions().at(0);
+        EXPECT_EQ(copy->text().toStdString(), "&Copy");
+        copy->trigger();
+        const QStringList lines =
+            QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_TRUE(lines[0].startsWith("L#\t"));
+        EXPECT_EQ(lines[0].count('\t'), k_layers_table_columns);
+        for (int row : {0, 2}) {
+            const QStringList cells = lines[row == 0 ? 1 : 2].split('\t');
+            ASSERT_EQ(cells.size(), k_layers_table_columns + 1);
+            EXPECT_EQ(cells[0], t.table()->model()->headerData(row, Qt::Vertical).toString());
+            EXPECT_EQ(cells[1 + k_col_name].toStdString(), LAYER_DESCRIPTORS[row + 1].name.str());
+        }
+        menu->actions().at(1)->trigger();
+        EXPECT_EQ(int(t.selected_layers().size()), t.table()->model()->rowCount());
+
+        for (const Qt::KeyboardModifiers keys :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier),
+              Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier}) {
+            menu = click(keys);
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menu->objectName().toStdString(), "layers_table_menu") << int(keys);
+        }
+        for (QMenu* m : t.findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+            delete m;
+    }));
+}
+
 // Setup VIA... of the table's menu: offered on a via layer only; the picked board layers are
 // written in front of the name.
 TEST_F(LayersTableTest, SetupViaWritesThePickedSpanInFrontOfTheName) {
@@ -319,12 +379,25 @@ TEST_F(LayersTableTest, SetupViaWritesThePickedSpanInFrontOfTheName) {
     EXPECT_EQ(LAYER_DESCRIPTORS[via].name.str(), "L1L4 holes.drl");
 }
 
-// Font size: "Font Points" 7 to 20 kept in the settings; the next opening uses it.
+// Font size: "Font Points" 7 to 20 kept in the settings; the next opening uses it; other
+// values are refused with the prompt kept open.
 TEST_F(LayersTableTest, FontSizeIsKeptForTheNextOpening) {
     open_board();
     ASSERT_FALSE(HasFatalFailure());
     const uint8_t kept = g_app_settings.get(settings_field::layers_table_font_points);
     int prompts = 0;
+    // The refusals are real message boxes: each is read and closed as it shows.
+    std::vector<std::string> boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.push_back(box->text().toStdString());
+            if (boxes.size() == 1)
+                save_ui_capture(box, "layers_table_font_points_refused.png");
+            box->close();
+        }
+    });
+    closer.start(20);
     ASSERT_TRUE(with_table(
         [&](CSetupLayers& t) {
             std::unique_ptr<QMenu> menu(t.make_context_menu(0, k_col_name));
@@ -339,10 +412,21 @@ TEST_F(LayersTableTest, FontSizeIsKeptForTheNextOpening) {
             EXPECT_EQ(dialog.windowTitle().toStdString(), "Font Points");
             auto* edit = dialog.findChild<QLineEdit*>();
             ASSERT_NE(edit, nullptr);
+            // Sizes outside 7 to 20 and text that is no number are refused by a message box,
+            // and the prompt stays open.
+            for (const char* refused : {"6", "21", "x"}) {
+                edit->setText(refused);
+                dialog.accept();
+                EXPECT_NE(dialog.result(), QDialog::Accepted) << refused;
+            }
             edit->setText("14");
             dialog.accept();
         }));
+    closer.stop();
     EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Please enter an integer between 7 and 20.",
+                                               "Please enter an integer between 7 and 20.",
+                                               "Please enter an integer."}));
     EXPECT_EQ(g_app_settings.get(settings_field::layers_table_font_points), 14);
     EXPECT_STREQ(g_status_text.GetString(),
                  "You need to close this dialog and re-open for changes to take effect");

@@ -9,6 +9,7 @@
 #include "real_app_env.h"
 #include "platform/HeadlessMessageSink.h"
 #include "support/program_output.h"
+#include "support/densified_ring.h"
 #include "support/stencil_pad_moves.h"
 
 #include "app/dialogs/numeric_dialogs.h"
@@ -228,14 +229,14 @@ TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
         dialog.accept();
         refused = dialog.result() != QDialog::Accepted;
         options->edit(CDialogStencilCheckplot::k_id_thickness)->setText("4 mil");
-        options->edit(CDialogStencilCheckplot::k_id_decimals)->setText("2");
+        options->edit(CDialogStencilCheckplot::k_id_decimals)->setText("3");
         save_ui_capture(&dialog, "stencil_checkplot_options.png");
         dialog.accept();
     };
     run_menu_item(k_cmd_check_point_tool);
     EXPECT_TRUE(refused);
     ASSERT_EQ(g_active_tool.command, k_cmd_check_point_tool);
-    EXPECT_EQ(g_app_settings.get(settings_field::checkplot_decimals), 2);
+    EXPECT_EQ(g_app_settings.get(settings_field::checkplot_decimals), 3);
     // A box round the paste pad nearest the board's middle, named with a comma and a quote.
     const PAD_AT middle = nearest_pad_to_middle(paste_);
     ASSERT_NE(middle.pad, nullptr);
@@ -272,6 +273,56 @@ TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
     EXPECT_EQ(out.substr(0, out.find('\n')), "U1, \"all\"");
     EXPECT_NE(out.find("\n13 13\n0\n"), std::string::npos) << out;
 
+    // The ratios of every record against shapely's shapes of the paste and stencil openings in
+    // the box (the sides of each one's minimum rotated rectangle, in mil for T = 4 mil): area
+    // ratio a b / (2 (a + b) T) and aspect ratio min(a, b) / T within 1e-3 (the file's three
+    // decimals).
+    const std::string shapes = folder.file("shapes.txt");
+    {
+        std::ofstream out_shapes(shapes);
+        const double mil = db_units_per(k_unit_mil);
+        for (const auto& [layer, kind] : {std::pair{paste_, "paste"}, std::pair{stencil_, "stencil"}})
+            for (int t = 0; t < 2; ++t)
+                for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                    for (REGION* r = s->first; r; r = r->next)
+                        for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                            const lPOLYGROUP_CHAIN chain = outline_polygons(DBP{r, i});
+                            const lRECT b = chain.get_bbox();
+                            if (!chain.head || std::abs((b.xmin + b.xmax) / 2 - box.cx) > box.w / 2 ||
+                                std::abs((b.ymin + b.ymax) / 2 - box.cy) > box.h / 2)
+                                continue;
+                            out_shapes << kind;
+                            for (const dPOINT& q : densified_ring(*chain.head->outline(), 1.0))
+                                out_shapes << " " << q.x / mil << " " << q.y / mil;
+                            out_shapes << "\n";
+                        }
+    }
+    const std::string check = folder.file("check.py");
+    std::ofstream(check)
+        << "import csv, math, sys\n"
+           "from shapely.geometry import Polygon\n"
+           "T = 4.0\n"
+           "rows = list(csv.reader(open(sys.argv[1], newline=''), skipinitialspace=True))\n"
+           "shapes = {'paste': [], 'stencil': []}\n"
+           "for line in open(sys.argv[2]):\n"
+           "    kind, *v = line.split()\n"
+           "    v = [float(x) for x in v]\n"
+           "    c = list(Polygon(list(zip(v[0::2], v[1::2]))).minimum_rotated_rectangle.exterior.coords)\n"
+           "    s1, s2 = math.dist(c[0], c[1]), math.dist(c[1], c[2])\n"
+           "    a, b = min(s1, s2), max(s1, s2)\n"
+           "    shapes[kind].append((a * b / (2 * (a + b) * T), a / T))\n"
+           "near = lambda x, y: abs(x - y) <= 1e-3 * max(1.0, abs(y))\n"
+           "bad = 0\n"
+           "for r in rows:\n"
+           "    for kind, at in (('paste', 2), ('stencil', 7)):\n"
+           "        area, aspect = float(r[at + 3]), float(r[at + 4])\n"
+           "        if not any(near(area, s[0]) and near(aspect, s[1]) for s in shapes[kind]):\n"
+           "            bad += 1\n"
+           "            print(kind, area, aspect, shapes[kind])\n"
+           "print(len(rows), len(shapes['paste']) > 0, len(shapes['stencil']) > 0, bad)\n";
+    const std::string checked = program_output("/usr/bin/python3 " + check + " " + csv + " " + shapes + " 2>&1");
+    EXPECT_EQ(checked, "1 True True 0\n");
+
     // The options survive a restart of the program.
     g_app_settings.set(settings_field::allowed_centre_offset_percent, 40.0);
     set_message_sink(previous_sink_);
@@ -280,7 +331,7 @@ TEST_F(StencilCheckCommandsTest, CheckPointToolWritesItsRecords) {
     g_app_settings.reset_to_defaults();
     start({});
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(g_app_settings.get(settings_field::checkplot_decimals), 2);
+    EXPECT_EQ(g_app_settings.get(settings_field::checkplot_decimals), 3);
     EXPECT_EQ(g_app_settings.get(settings_field::allowed_centre_offset_percent), 40.0);
     const VALUE_WITH_UNITS kept = g_app_settings.get(settings_field::stencil_wall_thickness);
     EXPECT_EQ(kept.value, 4.0);
