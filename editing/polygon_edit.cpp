@@ -314,14 +314,15 @@ bool run_polygons_to_f(POLYGON_EDIT_COUNTS& counts) {
         });
 }
 
-// Attach holes: the selected polygons of each place regrouped together; a place whose grouping
-// changes nothing keeps its polygons.
-bool attach_holes(POLYGON_EDIT_COUNTS& counts) {
-    struct PLACE_POLYGONS {
-        std::vector<ITEM_LINK*> items;
-        lPOLYGROUP_CHAIN chain;
-        int before = 0;
-    };
+// The selected polygons of each layer and sublayer regrouped by `regroup`, which answers whether
+// the place's polygons are replaced by what it left in the chain; a place it declines keeps its
+// polygons. The replaced polygons are deleted in one walk and the new ones added in their place.
+struct PLACE_POLYGONS {
+    std::vector<ITEM_LINK*> items;
+    lPOLYGROUP_CHAIN chain;
+};
+bool regroup_selected_polygons(POLYGON_EDIT_COUNTS& counts,
+                               const std::function<bool(int layer, PLACE_POLYGONS&)>& regroup) {
     std::map<std::pair<int, int32_t>, PLACE_POLYGONS> places;
     ELEMENT_TABLE& table = ELEMENT_TABLES[1];
     if (!table.is_shown())
@@ -337,19 +338,16 @@ bool attach_holes(POLYGON_EDIT_COUNTS& counts) {
                 for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
                     p.items.push_back(i);
                     p.chain.push_front(new lPOLYGROUP(static_cast<POLY_ITEM*>(i)->group));
-                    ++p.before;
                 }
             }
     }
     std::unordered_set<const ITEM_LINK*> replaced;
     for (auto& [where, p] : places) {
-        if (p.before < 2)
-            continue;
         throw_if_user_abort();
-        group_polygons(p.chain, 0, true);
-        p.chain.remove_empty();
-        if (p.chain.count() == p.before)
-            continue; // nothing became a hole
+        if (!regroup(where.first, p)) {
+            p.items.clear();
+            continue;
+        }
         for (ITEM_LINK* i : p.items)
             replaced.insert(i);
     }
@@ -366,7 +364,7 @@ bool attach_holes(POLYGON_EDIT_COUNTS& counts) {
     if (!ok)
         return false;
     for (auto& [where, p] : places) {
-        if (p.items.empty() || replaced.count(p.items.front()) == 0)
+        if (p.items.empty())
             continue;
         CURRENT_ELEMENT_SAVER saver;
         EL_PLACE{3, where.first, where.second}.add_region(KIND_POLYGON, NO_SLOT);
@@ -375,6 +373,19 @@ bool attach_holes(POLYGON_EDIT_COUNTS& counts) {
         counts.made += add_polygon_chain_items(head);
     }
     return true;
+}
+
+// Attach holes: the selected polygons of each place regrouped together; a place whose grouping
+// changes nothing keeps its polygons.
+bool attach_holes(POLYGON_EDIT_COUNTS& counts) {
+    return regroup_selected_polygons(counts, [](int, PLACE_POLYGONS& p) {
+        const size_t before = p.items.size();
+        if (before < 2)
+            return false;
+        group_polygons(p.chain, 0, true);
+        p.chain.remove_empty();
+        return static_cast<size_t>(p.chain.count()) != before; // false: nothing became a hole
+    });
 }
 
 // The rings of a group as point lists, arcs replaced by chords no higher than a hundredth of
@@ -511,63 +522,12 @@ bool run_replace_with_fill(POLYGON_EDIT_COUNTS& counts, int number, bool contour
 // Replace with overlaps: the selected polygons of each place replaced by the overlaps of their
 // pairs; a place without overlaps keeps its polygons.
 bool replace_with_overlaps(POLYGON_EDIT_COUNTS& counts) {
-    struct PLACE_POLYGONS {
-        std::vector<ITEM_LINK*> items;
-        lPOLYGROUP_CHAIN chain;
-    };
-    std::map<std::pair<int, int32_t>, PLACE_POLYGONS> places;
-    ELEMENT_TABLE& table = ELEMENT_TABLES[1];
-    if (!table.is_shown())
-        return true;
-    for (int l = 1; l <= table.highest_layer && l < 256; ++l) {
-        if (!table.layers[l].is_shown())
-            continue;
-        for (SUBLAYER* s = table.layers[l].head; s; s = s->next)
-            for (REGION* r = s->first; r; r = r->next) {
-                if (r->kind != KIND_POLYGON || !r->is_visible())
-                    continue;
-                PLACE_POLYGONS& p = places[{l, s->number}];
-                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
-                    p.items.push_back(i);
-                    p.chain.push_front(new lPOLYGROUP(static_cast<POLY_ITEM*>(i)->group));
-                }
-            }
-    }
-    std::unordered_set<const ITEM_LINK*> replaced;
-    for (auto& [where, p] : places) {
-        throw_if_user_abort();
-        progress_printf("Overlaps: layer %d", where.first);
+    return regroup_selected_polygons(counts, [](int layer, PLACE_POLYGONS& p) {
+        progress_printf("Overlaps: layer %d", layer);
         intersect_groups_of_chain(p.chain);
         p.chain.remove_empty();
-        if (p.chain.is_empty() || p.items.size() < 2) {
-            p.items.clear();
-            continue;
-        }
-        for (ITEM_LINK* i : p.items)
-            replaced.insert(i);
-    }
-    if (replaced.empty())
-        return true;
-    const bool ok = run_element_operation(
-        [] { return g_current_block->kind == KIND_POLYGON ? ACT_KEEP : ACT_SKIP; },
-        [&] {
-            if (replaced.count(g_walk_cursor.item) == 0)
-                return ACT_KEEP;
-            ++counts.visited;
-            return ACT_DELETE;
-        });
-    if (!ok)
-        return false;
-    for (auto& [where, p] : places) {
-        if (p.items.empty())
-            continue;
-        CURRENT_ELEMENT_SAVER saver;
-        EL_PLACE{3, where.first, where.second}.add_region(KIND_POLYGON, NO_SLOT);
-        lPOLYGROUP* head = p.chain.head;
-        p.chain.head = nullptr;
-        counts.made += add_polygon_chain_items(head);
-    }
-    return true;
+        return !p.chain.is_empty() && p.items.size() >= 2;
+    });
 }
 
 int32_t mils(double m) {
