@@ -254,7 +254,11 @@ void install_rout_automation_members() {
             return false;
         }
         const ROUTING_PATH& path = static_cast<PATH_ITEM*>(selected[0].item)->path;
-        auto [first, rest] = split_path_at_length(path.path, double(length));
+        // Named members rather than a structured binding: clang 14 does not let the lambda below
+        // capture a binding.
+        auto split = split_path_at_length(path.path, double(length));
+        auto& first = split.first;
+        auto& rest = split.second;
         if (!first)
             return false;
         bool stored = false;
