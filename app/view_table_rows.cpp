@@ -12,7 +12,7 @@
 #include "layers_dcodes/layer_data_ops.h"
 #include "view/ELEMENT_VALUE.h"
 #include "view/coordinate_display.h"
-#include "view/inspected_point.h"
+#include "view/element_endpoint_steps.h"
 #include "view/markers.h"
 #include "view/tool_state.h"
 #include "view/ui/CNavigateMarkersDlg.h"

@@ -4,7 +4,7 @@
 //   position and the edit tools' labels show coordinates; radio marks; focus back to the view.
 // - Insert > Arc Chamfer Mode (33441): bit 1 of the zoom and insert options; checked while set.
 // - Go > Other Endpoint (E, 32998) and Arc Center (Shift+E, 32999): the inspected element's
-//   other end, next or previous vertex, or arc centre (view/inspected_point.h); "N&ext Vertex"
+//   other end, next or previous vertex, or arc centre (view/element_endpoint_steps.h); "N&ext Vertex"
 //   and "B&ack Vertex" on polygons and routing paths; disabled with nothing inspected.
 // - Esc (33011, also the context menu's Cancel): gives the view the keyboard focus, or when it
 //   has it ends the active tool.

@@ -1,7 +1,7 @@
 // Stepping over the inspected element (Go > Other Endpoint and Arc Center): the ends of a trace
 // or arc, an arc's centre, the vertices of a polygon forward and back with their wrap, and the
 // kinds that have nothing to step to.
-#include "view/inspected_point.h"
+#include "view/element_endpoint_steps.h"
 
 #include "database/element_items.h"
 #include "geometry/lPOLY.h"

@@ -1,4 +1,4 @@
-#include "view/inspected_point.h"
+#include "view/element_endpoint_steps.h"
 
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
