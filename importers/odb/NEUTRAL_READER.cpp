@@ -403,11 +403,9 @@ void NEUTRAL_READER::select_region(int kind, int slot, bool clear) {
 
 namespace {
 
-// A closed ring of neutral edges as a polygon; null when degenerate.
-std::unique_ptr<lPOLY> ring_polygon(const std::vector<NEUTRAL_EDGE>& edges,
-                                    const std::function<lPOINT(double, double)>& at) {
-    lPOLY_COLLECTOR collector;
-    collector.start();
+// Adds neutral edges to the collector, placed by `at`; edges that shrink to a point are left out.
+void add_neutral_edges(lPOLY_COLLECTOR& collector, const std::vector<NEUTRAL_EDGE>& edges,
+                       const std::function<lPOINT(double, double)>& at) {
     for (const NEUTRAL_EDGE& e : edges) {
         lPOLY_EDGE edge;
         const lPOINT p1 = at(e.x1, e.y1), p2 = at(e.x2, e.y2);
@@ -425,6 +423,14 @@ std::unique_ptr<lPOLY> ring_polygon(const std::vector<NEUTRAL_EDGE>& edges,
         }
         collector.add_edge(edge);
     }
+}
+
+// A closed ring of neutral edges as a polygon; null when degenerate.
+std::unique_ptr<lPOLY> ring_polygon(const std::vector<NEUTRAL_EDGE>& edges,
+                                    const std::function<lPOINT(double, double)>& at) {
+    lPOLY_COLLECTOR collector;
+    collector.start();
+    add_neutral_edges(collector, edges, at);
     auto poly = std::make_unique<lPOLY>();
     if (!collector.make_polygon(*poly))
         return nullptr;
@@ -645,23 +651,7 @@ void NEUTRAL_READER::take_feature(const NEUTRAL_FEATURE& f, const std::string& f
         lPOLY_COLLECTOR collector;
         collector.start();
         collector.set_open(true);
-        for (const NEUTRAL_EDGE& e : f.outline) {
-            lPOLY_EDGE edge;
-            const lPOINT p1 = at(e.x1, e.y1), p2 = at(e.x2, e.y2);
-            if (e.arc) {
-                const lPOINT pm = at(e.xm, e.ym);
-                if (p1 == pm && pm == p2)
-                    continue;
-                edge.set_arc_3_points(p1, pm, p2);
-            } else {
-                if (p1 == p2)
-                    continue;
-                edge.clear();
-                edge.start = p1;
-                edge.end = p2;
-            }
-            collector.add_edge(edge);
-        }
+        add_neutral_edges(collector, f.outline, at);
         lPOLY line;
         if (collector.vertex_count() < 2 || !collector.get(line))
             return;
