@@ -48,29 +48,6 @@ namespace {
 constexpr int k_max_symbol_depth = 16;
 constexpr double k_mil_width = 0.012; // inches: the stroke of a text of width factor 1
 
-std::string read_whole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A definition file of the directory; a missing one reads as empty only where the caller says.
-std::string definition_text(const fs::path& directory, const char* name, bool required) {
-    const fs::path file = directory / name;
-    std::error_code ec;
-    const fs::file_status st = fs::symlink_status(file, ec);
-    if (!fs::exists(st)) {
-        if (required)
-            throw_error("Cannot open file \"%s\"", file.string().c_str());
-        return {};
-    }
-    if (!fs::is_regular_file(st))
-        throw NEUTRAL_SYNTAX_ERROR(std::string("Import neutral error: the name is not a regular "
-                                               "file\nFile: ") + name);
-    return read_whole(file);
-}
-
 char shape_letter_of(int shape) {
     return shape >= 0 && shape < int(sizeof(k_shape_letters) - 1) ? k_shape_letters[shape] : '?';
 }
@@ -160,7 +137,7 @@ void NEUTRAL_READER::count_element() {
 // ---- definitions ----
 
 void NEUTRAL_READER::read_job() {
-    const std::string unit = read_neutral_job_units(definition_text(directory_, "Job.txt", true));
+    const std::string unit = read_neutral_job_units(neutral_definition_text(directory_, "Job.txt", true));
     const int code = unit == "mils" ? 1 : unit == "cm" ? 2 : unit == "mm" ? 3
                    : unit == "micron" ? 4 : 0;
     scale_ = db_units_per(code);
@@ -168,7 +145,7 @@ void NEUTRAL_READER::read_job() {
 
 void NEUTRAL_READER::read_layers_setup() {
     for (const NEUTRAL_LAYER_RECORD& r :
-         read_neutral_layers_setup(definition_text(directory_, "LayersSetup.txt", true))) {
+         read_neutral_layers_setup(neutral_definition_text(directory_, "LayersSetup.txt", true))) {
         LAYER_RECORD d;
         d.name = r.name;
         d.negative = r.negative;
@@ -188,7 +165,7 @@ void NEUTRAL_READER::read_tools() {
         if (!g_tool_table.is_unused(t))
             used.insert(t);
     for (const NEUTRAL_TOOL_RECORD& r :
-         read_neutral_tools(definition_text(directory_, "Tools.txt", false))) {
+         read_neutral_tools(neutral_definition_text(directory_, "Tools.txt", false))) {
         TOOL_DESC desc;
         desc.tool = uint32_t(std::clamp(r.number, 0, 255));
         desc.diameter = length(r.diameter);
@@ -216,7 +193,7 @@ void NEUTRAL_READER::read_tools() {
 
 void NEUTRAL_READER::read_dcodes() {
     const std::map<int, std::string> definitions =
-        read_neutral_dcodes(definition_text(directory_, "DCodes.txt", false));
+        read_neutral_dcodes(neutral_definition_text(directory_, "DCodes.txt", false));
     for (const auto& [number, text] : definitions) {
         const NEUTRAL_DCODE_DEFINITION d = parse_neutral_dcode(number, text);
         const std::string name = "D" + std::to_string(number);
@@ -272,7 +249,7 @@ void NEUTRAL_READER::read_dcodes() {
                 syntax_error("DCodes.txt D" + std::to_string(number), why + ": " + symbol);
             std::error_code ec;
             const std::string body = fs::is_regular_file(fs::symlink_status(file, ec))
-                                         ? read_whole(file)
+                                         ? read_neutral_file(file)
                                          : std::string();
             if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
                 if (messages_)
@@ -785,7 +762,7 @@ void NEUTRAL_READER::read_layer(int id, int layer) {
         if (component)
             read_component_file(file);
         else
-            read_feature_text(read_whole(file), file.filename().string(), 0);
+            read_feature_text(read_neutral_file(file), file.filename().string(), 0);
     };
     visitor.repeat_begin = [this](int nx, int ny, lPOINT step) {
         SR_PTR e;

@@ -2,6 +2,7 @@
 
 #include "foundation/StringUtil.h"
 #include "foundation/c_number.h"
+#include "foundation/exceptions.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -188,4 +189,27 @@ void walk_neutral_layer_file(const fs::path& directory, const std::string& name,
     const fs::path key = fs::weakly_canonical(file);
     walk.open_files.insert(key);
     walk.read(file, 0);
+}
+
+std::string read_neutral_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string neutral_definition_text(const std::filesystem::path& directory, const char* name,
+                                    bool required) {
+    const std::filesystem::path file = directory / name;
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::symlink_status(file, ec);
+    if (!std::filesystem::exists(st)) {
+        if (required)
+            throw_error("Cannot open file \"%s\"", file.string().c_str());
+        return {};
+    }
+    if (!std::filesystem::is_regular_file(st))
+        throw NEUTRAL_SYNTAX_ERROR(std::string("Import neutral error: the name is not a regular "
+                                               "file\nFile: ") + name);
+    return read_neutral_file(file);
 }

@@ -28,6 +28,15 @@ double neutral_real_item(const std::string& item);
 std::filesystem::path neutral_child_path(const std::filesystem::path& directory,
                                          const std::string& name, std::string* why = nullptr);
 
+// The whole text of a file of the neutral directory (empty when it cannot be read).
+std::string read_neutral_file(const std::filesystem::path& file);
+
+// A definition file (Job.txt, LayersSetup.txt, Tools.txt, ...) of the directory. A missing one
+// reads as empty unless `required`, when it is an error naming the file; a name that is not a
+// regular file is a NEUTRAL_SYNTAX_ERROR.
+std::string neutral_definition_text(const std::filesystem::path& directory, const char* name,
+                                    bool required);
+
 // What a layer file leads to, in file order.
 struct NEUTRAL_LAYER_VISITOR {
     // A feature file or a component file (name containing ".comp."), with the transform that

@@ -36,26 +36,6 @@ constexpr double k_pi = 3.14159265358979323846;
 constexpr double k_digits_per_inch = 1e6; // 4.6 format
 constexpr int k_max_symbol_depth = 8;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A definition file of the directory; empty when it is missing.
-std::string definition(const fs::path& dir, const char* name, bool required) {
-    std::string why;
-    const fs::path p = neutral_child_path(dir, name, &why);
-    std::error_code ec;
-    if (p.empty() || !fs::is_regular_file(fs::symlink_status(p, ec))) {
-        if (required)
-            throw NEUTRAL_SYNTAX_ERROR(std::string("Import neutral error: missing file ") + name);
-        return {};
-    }
-    return read_file(p);
-}
-
 double inches_per_unit(const std::string& unit) {
     if (unit == "mils")
         return 0.001;
@@ -139,7 +119,7 @@ public:
             push(p, t.tx, t.ty);
         }
         const std::string name = file.filename().string();
-        read_neutral_features(read_file(file), name,
+        read_neutral_features(read_neutral_file(file), name,
                               [&](const NEUTRAL_FEATURE& f) { feature(f, name, false, 0); });
         if (placed)
             pop();
@@ -518,7 +498,7 @@ private:
                                        (why.empty() ? "is missing" : why) + "\nFile: " + file);
         auto cached = symbols_.find(name);
         if (cached == symbols_.end())
-            cached = symbols_.emplace(name, read_file(path)).first;
+            cached = symbols_.emplace(name, read_neutral_file(path)).first;
         const bool flag = d.extra_flag;
         const double a = i_angle(d);
         PLACEMENT p;
@@ -543,13 +523,13 @@ std::vector<CONVERTED_FILE> write_converted_gerber_files(const fs::path& neutral
     std::error_code ec;
     fs::create_directories(output, ec);
     const double unit =
-        inches_per_unit(read_neutral_job_units(definition(neutral, "Job.txt", true)));
-    const auto layers = read_neutral_layers_setup(definition(neutral, "LayersSetup.txt", true));
+        inches_per_unit(read_neutral_job_units(neutral_definition_text(neutral, "Job.txt", true)));
+    const auto layers = read_neutral_layers_setup(neutral_definition_text(neutral, "LayersSetup.txt", true));
     std::map<int, double> tools;
-    for (const NEUTRAL_TOOL_RECORD& t : read_neutral_tools(definition(neutral, "Tools.txt", false)))
+    for (const NEUTRAL_TOOL_RECORD& t : read_neutral_tools(neutral_definition_text(neutral, "Tools.txt", false)))
         tools[t.number] = t.diameter;
     std::map<int, NEUTRAL_DCODE_DEFINITION> dcodes;
-    for (const auto& [n, text] : read_neutral_dcodes(definition(neutral, "DCodes.txt", false)))
+    for (const auto& [n, text] : read_neutral_dcodes(neutral_definition_text(neutral, "DCodes.txt", false)))
         dcodes[n] = parse_neutral_dcode(n, text);
 
     // Layer types as the neutral reader gives them: outer layers paired top and bottom.
@@ -580,7 +560,7 @@ std::vector<CONVERTED_FILE> write_converted_gerber_files(const fs::path& neutral
         NEUTRAL_LAYER_VISITOR visitor;
         visitor.file = [&](const fs::path& file, const TWO_D_TRANSFORMATION& t, bool component) {
             if (component) {
-                components += read_file(file);
+                components += read_neutral_file(file);
                 return;
             }
             writer.feature_file(file, t);
@@ -605,7 +585,7 @@ std::vector<CONVERTED_FILE> write_converted_gerber_files(const fs::path& neutral
 
     // The netlist as IPC-D-356: top points on netlist layer 1, bottom ones on layer 2, points of
     // both sides through.
-    const std::string net_text = definition(neutral, "netlist.txt", false);
+    const std::string net_text = neutral_definition_text(neutral, "netlist.txt", false);
     if (!net_text.empty()) {
         const ODB_NETLIST netlist = read_odb_netlist(
             net_text, [messages](const std::string& key, const std::string& line) {
