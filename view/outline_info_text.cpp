@@ -7,6 +7,7 @@
 #include "foundation/coord_text.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
+#include "polysets/aperture_outlines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,22 @@ bool pad_measures(const APERTURE& a, MEASURES& m) {
     }
 }
 
+// Any other aperture through its outline (thermals, custom and macro apertures, turned by the
+// aperture's angle): the box of the outline, the perimeter of all its polygons (holes too) and
+// the net area.
+bool outline_measures(const APERTURE& a, MEASURES& m) {
+    if (!build_aperture_outline(a))
+        return false;
+    const lRECT box = aperture_groups.get_bbox();
+    m.width = double(box.xmax) - box.xmin;
+    m.height = double(box.ymax) - box.ymin;
+    m.perimeter = 0;
+    for (const lPOLYGROUP* g = aperture_groups.head; g; g = g->next)
+        m.perimeter += g->perimeter();
+    m.area = std::fabs(aperture_groups.area());
+    return true;
+}
+
 } // namespace
 
 CString outline_info_text(const DBP& e) {
@@ -89,8 +106,7 @@ CString outline_info_text(const DBP& e) {
     const APERTURE* a = e.aperture();
     if (!a)
         return CString();
-    if (!pad_measures(*a, m))
-        return format_string("The outline of shape %c apertures is not built yet",
-                             shape_letter(a->shape));
+    if (!pad_measures(*a, m) && !outline_measures(*a, m))
+        return CString();
     return measures_text(m);
 }

@@ -3,13 +3,12 @@
 // or polygon: the width and height of its outline's box, its perimeter and its area, joined by
 // blanks, in the display unit with its decimals (the area without its unit word). A pad is
 // measured by its aperture's shape (its rotation included); a polygon by its group (outline
-// and holes). Reads the D-code table; user-interface thread only; nothing throws.
+// and holes); a pad of any other shape (thermal, custom, macro) by its aperture's outline. Reads
+// the D-code table and replaces the global aperture outline; user-interface thread only.
 
 #include "platform/CString.h"
 
 struct DBP;
 
-// The four measures; empty for other kinds and for an empty outline. A pad whose aperture
-// shape has no measurable outline yet (custom, thermal and the other composed shapes) gives the
-// text that says so instead of numbers.
+// The four measures; empty for other kinds and for an empty outline.
 CString outline_info_text(const DBP& element);

@@ -1,7 +1,8 @@
 // Info To Clipboard When Selecting: a new selection of one pad or polygon puts the width and
 // height of its outline's box, its perimeter and its area on the clipboard, in mils here (1000
 // database units per mil); other elements, additions to a selection and the switch off leave the
-// clipboard alone, and a pad of a shape without a measured outline says so.
+// clipboard alone. Standard round and rectangular shapes are measured exactly, others through
+// their aperture's outline.
 #include "database/EL_PLACE.h"
 #include "database/element_clipboard.h"
 #include "database/element_insert.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,18 @@ struct PAD_CASE {
     int32_t x, y;
     double rotation;
     const char* expected; // width height perimeter area
+    // Outlines with slanted edges have their vertices on whole database units: their measures
+    // are compared number by number within this much.
+    double tolerance = 0;
 };
+
+std::vector<double> numbers_of(const std::string& text) {
+    std::vector<double> out;
+    std::istringstream in(text);
+    for (double v; in >> v;)
+        out.push_back(v);
+    return out;
+}
 
 class PadInfoTest : public InfoToClipboardTest, public ::testing::WithParamInterface<PAD_CASE> {};
 
@@ -62,7 +75,16 @@ TEST_P(PadInfoTest, OnePadSelectedPutsItsMeasures) {
     const int slot = dcode(10, c.shape, c.x, c.y);
     g_dcode_table.entries[slot].aperture.rotation = c.rotation;
     pad(0, 1, 1, slot, 50000, 50000);
-    EXPECT_EQ(select_everything(0), std::vector<std::string>{c.expected});
+    const std::vector<std::string> got = select_everything(0);
+    if (c.tolerance == 0) {
+        EXPECT_EQ(got, std::vector<std::string>{c.expected});
+        return;
+    }
+    ASSERT_EQ(got.size(), 1u);
+    const std::vector<double> have = numbers_of(got[0]), want = numbers_of(c.expected);
+    ASSERT_EQ(have.size(), want.size()) << got[0];
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(have[i], want[i], c.tolerance) << got[0];
 }
 
 const PAD_CASE k_pads[] = {
@@ -74,8 +96,12 @@ const PAD_CASE k_pads[] = {
     // Two half circles of radius 1 and a straight middle of 4: 8 + 2 pi and 12 - (4 - pi).
     {"Obround", k_shape_obround, 6000, 2000, 0, "6 2 14.283 11.142"},
     {"ObroundStanding", k_shape_obround, 2000, 6000, 0, "2 6 14.283 11.142"},
-    {"Thermal", k_shape_thermal, 6000, 2000, 0,
-     "The outline of shape H apertures is not built yet"},
+    // Through the aperture's outline. A diamond 6 corner to corner (sides 3 sqrt 2) with a hole
+    // of 2: perimeter 12 sqrt 2 + 2 pi, area 18 - pi; turned by 45 degrees it is an upright square.
+    {"DiamondWithHole", k_shape_diamond, 6000, 2000, 0, "6 6 23.254 14.858"},
+    {"DiamondTurnedEighth", k_shape_diamond, 6000, 2000, 45, "4.243 4.243 23.254 14.858", 0.006},
+    // An octagon 6 across flats: sides 6 tan 22.5, area 8 * 3 * 3 tan 22.5.
+    {"Octagon", k_shape_octagon, 6000, 0, 0, "6 6 19.882 29.823", 0.006},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PadInfoTest, ::testing::ValuesIn(k_pads),
