@@ -4,6 +4,7 @@
 #include "geometry/edge_builders.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/arc_circles.h"
 #include "polyops/set_operations.h"
 
 #include <boost/polygon/segment_data.hpp>
@@ -111,14 +112,6 @@ double distance_to_site(const SITE& s, double x, double y) {
 
 lPOINT round_point(double x, double y) {
     return lPOINT{int32_t(std::llround(x)), int32_t(std::llround(y))};
-}
-
-// The integer edge of a raw offset piece; an arc that no integer centre fits becomes its chord.
-lPOLY_EDGE edge_of_piece(const PIECE& p) {
-    const lPOINT a = round_point(p.x1, p.y1), b = round_point(p.x2, p.y2);
-    if (!p.arc)
-        return straight_edge(a, b);
-    return arc_edge_about(round_point(p.cx, p.cy), a, b, p.ccw);
 }
 
 } // namespace
@@ -375,6 +368,51 @@ CURVE curve_of_ring(const lPOLY& ring, const RING_FRAME& frame) {
     return c;
 }
 
+// The integer edges of a raw offset ring in the frame. Each vertex next to an arc moves, by up to
+// two steps of the frame (an eighth of a unit), to an integer point on the rounded radius of
+// every arc meeting there, so that completing the arcs keeps their centres: a joint arc of
+// nearly half a turn (round a needle tip) would otherwise have its centre moved along the
+// chord's bisector by tens of steps to fit ends rounded off its circle.
+std::vector<lPOLY_EDGE> edges_in_frame(const std::vector<PIECE>& raw, const RING_FRAME& frame) {
+    const size_t n = raw.size();
+    std::vector<PIECE> pieces(n);
+    std::vector<lPOINT> vertex(n);
+    for (size_t k = 0; k < n; ++k) {
+        pieces[k] = frame.to_frame(raw[k]);
+        vertex[k] = round_point(pieces[k].x1, pieces[k].y1);
+    }
+    auto circle_of = [](const PIECE& p) {
+        return ARC_CIRCLE{round_point(p.cx, p.cy),
+                          int32_t(std::llround(std::hypot(p.x1 - p.cx, p.y1 - p.cy)))};
+    };
+    for (size_t k = 0; k < n; ++k) {
+        const PIECE& before = pieces[(k + n - 1) % n];
+        const PIECE& here = pieces[k];
+        // Only where the pieces meet (a raw ring is closed, but be safe).
+        if (round_point(before.x2, before.y2) != vertex[k])
+            continue;
+        std::vector<ARC_CIRCLE> circles;
+        if (here.arc)
+            circles.push_back(circle_of(here));
+        if (before.arc && n > 1)
+            circles.push_back(circle_of(before));
+        if (!circles.empty())
+            vertex[k] = point_on_circles(vertex[k], dPOINT(here.x1, here.y1), circles, 2);
+    }
+    std::vector<lPOLY_EDGE> out;
+    out.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+        const PIECE& p = pieces[k];
+        const lPOINT a = vertex[k];
+        const lPOINT b = round_point(p.x2, p.y2) == vertex[(k + 1) % n] || n == 1
+                             ? vertex[(k + 1) % n]
+                             : round_point(p.x2, p.y2);
+        out.push_back(p.arc ? arc_edge_about(round_point(p.cx, p.cy), a, b, p.ccw)
+                            : straight_edge(a, b));
+    }
+    return out;
+}
+
 } // namespace
 
 void VORONOI_KIT::compute_offset(double t, bool left_side) {
@@ -392,8 +430,8 @@ void VORONOI_KIT::compute_offset(double t, bool left_side) {
             const std::vector<PIECE> raw = raw_offset_ring(s.sites, first, last, t, sd);
             const RING_FRAME frame(raw);
             EDGE_CHAIN chain;
-            for (const PIECE& p : raw)
-                chain.append_edge(edge_of_piece(frame.to_frame(p)));
+            for (const lPOLY_EDGE& e : edges_in_frame(raw, frame))
+                chain.append_edge(e);
             if (chain.size() < 2)
                 continue;
             lPOLY ring;

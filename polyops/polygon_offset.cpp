@@ -4,6 +4,7 @@
 #include "geometry/edge_builders.h"
 #include "geometry/intersection.h"
 #include "geometry/lPOLY.h"
+#include "polyops/arc_circles.h"
 #include "polyops/group_chain_repair.h"
 #include "polyops/group_polygons.h"
 #include "polysets/GRP_QT.h"
@@ -96,44 +97,6 @@ void add_sites(VORONOI_KIT& kit, const EDGE_CHAIN& chain) {
         }
         kit.AddVoronoiArc(a.x, a.y, b.x, b.y, cx, cy, e.is_ccw() ? 1 : -1);
     }
-}
-
-// A circle an offset vertex should lie on: its rounded distance from the centre is the radius.
-struct ARC_CIRCLE {
-    lPOINT centre;
-    int32_t radius = 0;
-};
-
-// The units of radius by which p misses the circles.
-int64_t circle_miss(lPOINT p, const std::vector<ARC_CIRCLE>& circles) {
-    int64_t miss = 0;
-    for (const ARC_CIRCLE& c : circles)
-        miss += std::llabs(
-            std::llround(std::hypot(double(p.x) - c.centre.x, double(p.y) - c.centre.y)) -
-            c.radius);
-    return miss;
-}
-
-// The integer point within `reach` units (per axis) of p that misses the circles by the fewest
-// units of radius, the nearest to `exact` among those; p itself when it misses none.
-lPOINT point_on_circles(lPOINT p, dPOINT exact, const std::vector<ARC_CIRCLE>& circles,
-                        int reach) {
-    lPOINT best = p;
-    int64_t best_miss = circle_miss(p, circles);
-    double best_d = std::hypot(p.x - exact.x, p.y - exact.y);
-    for (int r = 1; r <= reach && best_miss > 0; ++r)
-        for (int dx = -r; dx <= r; ++dx)
-            for (int dy = -r; dy <= r; ++dy) {
-                const lPOINT q{p.x + dx, p.y + dy};
-                const int64_t m = circle_miss(q, circles);
-                const double d = std::hypot(q.x - exact.x, q.y - exact.y);
-                if (m < best_miss || (m == best_miss && d < best_d)) {
-                    best = q;
-                    best_miss = m;
-                    best_d = d;
-                }
-            }
-    return best;
 }
 
 // The angle (0 to pi) between the directions of two vectors.

@@ -534,7 +534,9 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
 // radius (the other came out a unit too large), and a 3-unit kink that GEOS's input
 // simplification drops (held to 1 unit against Clipper, 2 against GEOS), and two grown holes
 // whose joint arcs cross where no integer point lies on both circles (a unit-long straight
-// edge joins them, neither arc taking a unit more radius).
+// edge joins them, neither arc taking a unit more radius), and the joint arc round a needle tip of
+// under two degrees, nearly half a turn, whose centre moved two units off the tip when its ends
+// were rounded off its circle.
 struct ORACLE_RUN {
     const char* name;
     unsigned seed;
@@ -569,7 +571,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"ResultOutlineKeepsItsTrueOrientation", 225, 53},
                       ORACLE_RUN{"JointArcsMeetingAtAVertexKeepTheirRadius", 2718, 31},
                       ORACLE_RUN{"GeosDropsAShallowKinkOfTheInput", 2718, 209},
-                      ORACLE_RUN{"GrownHolesMeetOffTheLattice", 9100, 407}),
+                      ORACLE_RUN{"GrownHolesMeetOffTheLattice", 9100, 407},
+                      ORACLE_RUN{"NeedleTipKeepsItsJointArcCentre", 50001, 242}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
