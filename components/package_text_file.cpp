@@ -3,6 +3,7 @@
 // shapes), read into and written from the package store; and the built-in default package,
 // read from the same records.
 #include "components/PackageStore.h"
+#include "components/odb_package_map.h"
 
 #include "foundation/StringUtil.h"
 #include "foundation/file_helpers.h"
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <istream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -362,10 +364,21 @@ int PackageStore::add_default_package(const char* name) {
 }
 
 int import_odb_file(const char* path) {
+    std::map<int, uint32_t> unused;
+    return import_odb_package_map(path, unused);
+}
+
+int import_odb_package_map(const char* path, std::map<int, uint32_t>& package_map) {
+    std::ifstream in(path ? path : "", std::ios::binary);
+    if (!in)
+        throw std::runtime_error(std::string("Cannot read ") + (path ? path : ""));
     PackageStore read;
-    read.read_odb_file(path);
+    read.read_odb_stream(in);
     std::vector<uint32_t> map;
-    return merge_packages(read.packages, map);
+    const int added = merge_packages(read.packages, map);
+    for (size_t i = 0; i < map.size(); ++i)
+        package_map[int(i)] = map[i];
+    return added;
 }
 
 } // namespace KRV

@@ -22,6 +22,7 @@
 #include "fabrication/draw_to_flash.h"
 #include "fabrication/shape_records.h"
 #include "fabrication/tool_layers.h"
+#include "fabrication/trace_pad_contacts.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -337,10 +338,90 @@ bool near(lPOINT a, lPOINT b, int32_t t) {
     return std::abs(int64_t(a.x) - b.x) <= t && std::abs(int64_t(a.y) - b.y) <= t;
 }
 
+// The new pad at a place, grown by a tolerance: whether a point with an aperture's reach around
+// it lies inside. Squares and rectangles test a box; round and oblong pads the distance from
+// their straight core.
+struct NEW_PAD_FIT {
+    double cx = 0, cy = 0; // centre
+    double hx = 0, hy = 0; // half sizes
+    bool box = false;
+    double tol = 0;
+
+    NEW_PAD_FIT(const APERTURE& a, double x, double y, double tolerance, bool turned)
+        : cx(x), cy(y), tol(tolerance) {
+        box = a.shape == k_shape_square || a.shape == k_shape_rectangle;
+        hx = std::abs(a.x) / 2.0;
+        hy = a.shape == k_shape_circle || a.shape == k_shape_square ? hx : std::abs(a.y) / 2.0;
+        if (turned)
+            std::swap(hx, hy);
+    }
+    bool inside(lPOINT p, double reach_x, double reach_y) const {
+        double dx = std::fabs(p.x - cx), dy = std::fabs(p.y - cy);
+        if (box)
+            return dx + reach_x <= hx + tol && dy + reach_y <= hy + tol;
+        double r = 0;
+        if (hx >= hy) {
+            dx = std::max(0.0, dx - (hx - hy));
+            r = hy;
+        } else {
+            dy = std::max(0.0, dy - (hy - hx));
+            r = hx;
+        }
+        return std::hypot(dx, dy) + std::max(reach_x, reach_y) <= r + tol;
+    }
+};
+
+// The points of a record that bound it: a pad's position, a segment's ends, an arc's ends and
+// the axis points it passes.
+std::vector<lPOINT> record_points(const SHAPE_REC& r) {
+    if (r.kind == 0)
+        return {r.p1};
+    if (r.kind == 1)
+        return {r.p1, r.p2};
+    std::vector<lPOINT> out{r.p1, r.p2};
+    lARC arc;
+    arc.centre = r.centre;
+    arc.start = r.p1 - r.centre;
+    arc.end = r.p2 - r.centre;
+    arc.radius = int32_t(std::lround(std::hypot(double(arc.start.x), double(arc.start.y))));
+    try {
+        if (r.p1 == r.p2)
+            arc = lARC::make_circle(arc.centre, arc.radius);
+        else
+            arc.complete(r.kind == 3);
+    } catch (const std::exception&) {
+        return out; // an arc without a fitting centre: its ends
+    }
+    lPOINT axis[6];
+    const int n = arc.axis_points(axis, false);
+    for (int i = 0; i < n; ++i)
+        out.push_back(axis[i] + arc.centre);
+    return out;
+}
+
+// Whether a record, drawn with its aperture, lies inside the pad.
+bool record_inside_pad(const SHAPE_REC& r, const NEW_PAD_FIT& pad) {
+    const lRECT reach = aperture_box_at(r.dcode_slot, {0, 0});
+    for (const lPOINT& p : record_points(r))
+        if (!pad.inside(p, reach.xmax, reach.ymax))
+            return false;
+    return true;
+}
+
 // One copy of the model found on a layer.
 struct INSTANCE {
     lPOINT at;        // where the model's origin lies
     int rotation = 0; // quarter turns of the pass that found it
+    int32_t sublayer = 1;
+};
+
+// A layer's candidates and where their elements are.
+// One element of a filleted new shape: a pad (p1 = p2) or a trace at a trace's contact with an
+// old pad.
+struct FILLET_PIECE {
+    uint8_t kind = 0; // 0 pad, 1 trace
+    int32_t slot = 0;
+    END_PTS at;
     int32_t sublayer = 1;
 };
 
@@ -350,6 +431,9 @@ struct LAYER_SEARCH {
     std::vector<SHAPE_REC> cands;
     std::vector<INSTANCE> instances;
     std::vector<ITEM_LINK*> matched;
+    std::vector<FILLET_PIECE> fillets;
+    // Outlines only: the candidates of each polygon (a polygon belongs to a copy whole or not).
+    std::unordered_map<const ITEM_LINK*, std::vector<size_t>> polygon_records;
 };
 
 int32_t paint_sublayer_of(const REGION* r) {
@@ -470,10 +554,140 @@ bool ends_fit(const SHAPE_REC& c, const SHAPE_REC& m, lPOINT off, int32_t t) {
     return (near(c.p1, a, t) && near(c.p2, b, t)) || (near(c.p1, b, t) && near(c.p2, a, t));
 }
 
+// Outlines only: the model is reduced to the records on its outline, the convex hull of its
+// points (arc points pushed out from the centre by the square root of two, so that the hull
+// encloses the arc). Copies are found by those records alone; whatever else lies inside the new
+// pad of a copy and is drawn like an element of the model belongs to the copy too, so drawn pads
+// whose insides are filled differently are found by their outlines.
+struct OUTLINE_MODE {
+    std::vector<SHAPE_REC> kinds; // one model record per kind and D code
+    lPOINT centre{0, 0};          // the new pad's centre, model coordinates
+    APERTURE pad;
+    int32_t tolerance = 0;
+};
+
+std::vector<lPOINT> convex_hull(std::vector<lPOINT> points) {
+    std::sort(points.begin(), points.end(), point_less);
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points.size() < 3)
+        return points;
+    const auto turn = [](lPOINT o, lPOINT a, lPOINT b) {
+        return __int128(int64_t(a.x) - o.x) * (int64_t(b.y) - o.y) -
+               __int128(int64_t(a.y) - o.y) * (int64_t(b.x) - o.x);
+    };
+    std::vector<lPOINT> hull(2 * points.size());
+    size_t k = 0;
+    for (const lPOINT& p : points) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], p) <= 0)
+            --k;
+        hull[k++] = p;
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+// An arc's points pushed out from its centre by the square root of two.
+std::vector<lPOINT> expanded_arc_points(const SHAPE_REC& r) {
+    std::vector<lPOINT> out;
+    for (const lPOINT& p : record_points(r))
+        out.push_back({int32_t(std::lround(r.centre.x + (double(p.x) - r.centre.x) * M_SQRT2)),
+                       int32_t(std::lround(r.centre.y + (double(p.y) - r.centre.y) * M_SQRT2))});
+    return out;
+}
+
+// Whether a point lies on the hull edge a-b (within one unit of it).
+bool on_edge(lPOINT p, lPOINT a, lPOINT b) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double len = std::hypot(dx, dy);
+    if (len == 0)
+        return p == a;
+    const double along = ((p.x - double(a.x)) * dx + (p.y - double(a.y)) * dy) / len;
+    const double across = std::fabs((p.x - double(a.x)) * dy - (p.y - double(a.y)) * dx) / len;
+    return across <= 1.0 && along >= -1.0 && along <= len + 1.0;
+}
+
+// The model records on its outline: segments lying on a hull edge, arcs with a point on the
+// hull. A model without three hull points, or without any record on its outline, stays whole.
+std::vector<SHAPE_REC> outline_records(const std::vector<SHAPE_REC>& model) {
+    std::vector<lPOINT> points;
+    for (const SHAPE_REC& r : model) {
+        const std::vector<lPOINT> p = r.kind >= 2 ? expanded_arc_points(r) : record_points(r);
+        points.insert(points.end(), p.begin(), p.end());
+    }
+    const std::vector<lPOINT> hull = convex_hull(points);
+    if (hull.size() < 3)
+        return model;
+    std::vector<SHAPE_REC> out;
+    for (const SHAPE_REC& r : model) {
+        bool outline = false;
+        if (r.kind == 1) {
+            for (size_t i = 0; i < hull.size() && !outline; ++i) {
+                const lPOINT a = hull[i], b = hull[(i + 1) % hull.size()];
+                outline = on_edge(r.p1, a, b) && on_edge(r.p2, a, b);
+            }
+        } else if (r.kind >= 2) {
+            for (const lPOINT& p : expanded_arc_points(r))
+                outline |= std::find(hull.begin(), hull.end(), p) != hull.end();
+        }
+        if (outline)
+            out.push_back(r);
+    }
+    return out.empty() ? model : out;
+}
+
+// Whether a candidate is drawn like some element of the model (kind and aperture).
+bool drawn_like_model(const SHAPE_REC& c, const OUTLINE_MODE& o, int rotation) {
+    for (SHAPE_REC m : o.kinds) {
+        if ((c.kind >= 2) != (m.kind >= 2) || (c.kind < 2 && c.kind != m.kind))
+            continue;
+        m.kind = c.kind;
+        if (records_compatible(c, m, rotation))
+            return true;
+    }
+    return false;
+}
+
+// Adds to a copy found at `off` every free candidate inside its new pad that is drawn like the
+// model (a polygon only when all its edges are).
+void take_inside_pad(LAYER_SEARCH& search, const OUTLINE_MODE& o, lPOINT off, int rotation,
+                     std::vector<size_t>& taken) {
+    std::vector<SHAPE_REC>& cands = search.cands;
+    const lPOINT centre = rotate_quarter(o.centre, rotation) + off;
+    const NEW_PAD_FIT pad(o.pad, centre.x, centre.y, o.tolerance, (rotation & 1) != 0);
+    const double reach = std::max(pad.hx, pad.hy) + pad.tol;
+    auto [lo, hi] = x_window(cands, int32_t(std::floor(centre.x - reach)),
+                             int32_t(std::ceil(centre.x + reach)));
+    for (size_t k = lo; k < hi; ++k) {
+        SHAPE_REC& c = cands[k];
+        if (c.state != 0 || !drawn_like_model(c, o, rotation) || !record_inside_pad(c, pad))
+            continue;
+        const auto parts = search.polygon_records.find(c.link.item);
+        if (parts == search.polygon_records.end()) {
+            c.state = 1;
+            taken.push_back(k);
+            continue;
+        }
+        const bool whole = std::all_of(parts->second.begin(), parts->second.end(), [&](size_t i) {
+            return cands[i].state == 0 && record_inside_pad(cands[i], pad);
+        });
+        if (!whole)
+            continue;
+        for (size_t i : parts->second) {
+            cands[i].state = 1;
+            taken.push_back(i);
+        }
+    }
+}
+
 // Finds the copies of the (turned) model among the free candidates: exactly, then within the
 // tolerance. Matched candidates become used (state 1).
 void match_model(LAYER_SEARCH& search, const std::vector<SHAPE_REC>& model, int rotation,
-                 int32_t tolerance) {
+                 int32_t tolerance, const OUTLINE_MODE* outline) {
     if (model.empty())
         return;
     std::vector<SHAPE_REC>& cands = search.cands;
@@ -516,6 +730,8 @@ void match_model(LAYER_SEARCH& search, const std::vector<SHAPE_REC>& model, int 
                     cands[k].state = 0;
                 continue;
             }
+            if (outline)
+                take_inside_pad(search, *outline, off, rotation, taken);
             INSTANCE inst;
             inst.at = off;
             inst.rotation = rotation;
@@ -585,26 +801,10 @@ void fit_new_pad_aperture(const SHAPE_MODEL& model, int32_t tolerance) {
                std::string("COFML").find(shape_letter(ap->shape)) != std::string::npos;
     } else {
         // Every point of the model (with its aperture's reach) inside the pad.
-        const double cx = (e.xmin + double(e.xmax)) / 2, cy = (e.ymin + double(e.ymax)) / 2;
-        const double core = oblong ? std::fabs(w - double(h)) / 2 : 0;
-        const double r = (oblong ? std::min(w, h) : std::max(w, h)) / 2.0 + tol;
-        auto outside = [&](lPOINT p, double reach) {
-            double dx = std::fabs(p.x - cx), dy = std::fabs(p.y - cy);
-            if (w >= h)
-                dx = std::max(0.0, dx - core);
-            else
-                dy = std::max(0.0, dy - core);
-            return std::hypot(dx, dy) + reach > r;
-        };
-        keep = true;
-        for (const SHAPE_REC& rec : model.recs) {
-            const lRECT box = aperture_box_at(rec.dcode_slot, {0, 0});
-            const double reach = std::max(box.xmax, box.ymax);
-            if (outside(rec.p1, reach) || outside(rec.p2, reach)) {
-                keep = false;
-                break;
-            }
-        }
+        const NEW_PAD_FIT pad(a, (e.xmin + double(e.xmax)) / 2, (e.ymin + double(e.ymax)) / 2, tol,
+                              false);
+        keep = std::all_of(model.recs.begin(), model.recs.end(),
+                           [&](const SHAPE_REC& r) { return record_inside_pad(r, pad); });
     }
     if (!keep) {
         if (w == h) {
@@ -688,8 +888,89 @@ struct ENTRY_PLAN {
     int32_t rotated_slot = -2;
     std::vector<SHAPE_REC> new_shape; // job slots
     bool rotate_new = false;
+    bool filleted = false;
     int found = 0;
 };
+
+// The contact finder's state for one filleted entry: the trace zone of the old D code's pads,
+// the pads of the layer searched, their contacts. Put back on every way out.
+struct FILLET_SCOPE {
+    int32_t saved_slot = g_current_slot[0];
+    std::function<void()> saved_hook = g_zone_hook;
+    bool zone_ok = false;
+    explicit FILLET_SCOPE(int32_t old_slot) {
+        g_current_slot[0] = old_slot;
+        g_zone_hook = nullptr;
+        // Squares and octagons meet traces as round pads do, rectangles and their kin as
+        // oblongs.
+        int shape = g_dcode_table.entries[old_slot].aperture.shape;
+        if (shape == k_shape_square || shape == k_shape_octagon)
+            shape = k_shape_circle;
+        else if (shape == k_shape_rectangle || shape == k_shape_rounded_rect ||
+                 shape == k_shape_bullet)
+            shape = k_shape_obround;
+        zone_ok = classify_pad_zone(true, shape);
+    }
+    ~FILLET_SCOPE() {
+        free_contacts();
+        g_candidate_table.free();
+        g_current_slot[0] = saved_slot;
+        g_zone_hook = saved_hook;
+    }
+    FILLET_SCOPE(const FILLET_SCOPE&) = delete;
+    FILLET_SCOPE& operator=(const FILLET_SCOPE&) = delete;
+};
+
+// Filleted search of one layer: the old pads (the candidates) that traces touch become the
+// copies, and the new shape is planned at each contact: a new D code's pad half a trace width
+// inside the pad from where the trace meets it; a shape file's pads and traces placed from there,
+// turned to the trace's direction.
+void find_fillets(LAYER_SEARCH& search, const ENTRY_PLAN& plan) {
+    g_candidate_table.begin();
+    for (SHAPE_REC c : search.cands) {
+        c.state = 0;
+        g_candidate_table.append(c);
+    }
+    g_candidate_table.end();
+    g_candidate_table.sort(compare_points_then_link);
+    const int layer = search.layer;
+    find_trace_pad_contacts([layer](int previous) { return previous < 0 ? layer : -1; }, false,
+                            false);
+    for (int i = 1; i <= g_candidate_table.count(); ++i) {
+        const SHAPE_REC& pad = g_candidate_table[size_t(i)];
+        if (pad.state != 8)
+            continue;
+        INSTANCE inst;
+        inst.at = pad.p1;
+        inst.sublayer = paint_sublayer_of(pad.link.region);
+        search.instances.push_back(inst);
+        search.matched.push_back(pad.link.item);
+    }
+    const auto add = [&](uint8_t kind, int32_t slot) {
+        return [&search, kind, slot](const END_PTS& at, const INT_P& contact) {
+            if (kind == 1 && at.p1 == at.p2)
+                return;
+            search.fillets.push_back({kind, slot, at, paint_sublayer_of(contact.pad.region)});
+        };
+    };
+    for_each_contact_run([&](const INT_P* run) {
+        // The points lie half this trace's width inside the pad (the walk left the width of
+        // the last trace group it prepared).
+        if (const APERTURE* a = aperture_of_slot(run->dcode_slot))
+            g_trace_half_width = a->x / 2;
+        if (plan.new_slot >= 0) {
+            emit_contact_pieces(run, nullptr, 1, add(0, plan.new_slot));
+        } else {
+            for (const SHAPE_REC& r : plan.new_shape) {
+                const lPOINT offsets[2] = {r.p1, r.p2};
+                emit_contact_pieces(run, offsets, r.kind == 0 ? 1 : 2, add(r.kind, r.dcode_slot));
+            }
+        }
+        return next_contact_run(run);
+    });
+    free_contacts();
+    g_candidate_table.free();
+}
 
 // Finds every copy of the entry's old shape in the picked layers; changes nothing in the job
 // (a new D code of the entry may be defined).
@@ -703,19 +984,13 @@ ENTRY_PLAN plan_library_entry(BLOB_MAP& entry, const std::vector<int>& layers) {
     if (old_slot == -2)
         return plan;
     plan.new_slot = p.action == k_old_highlight ? -2 : parse_shape_text(entry.new_shape);
-    if ((p.options & k_dtof_outlines_only) != 0 && old_slot == -1) {
-        show_error("Identifying old shapes by their outlines only is not built in this program "
-                   "yet");
-        throw_error_plain();
-    }
-    if ((p.options & (k_dtof_rotate_new | k_dtof_filleted)) ==
-            (k_dtof_rotate_new | k_dtof_filleted) &&
-        old_slot >= 0) {
-        show_error("Filleted new shapes are not built in this program yet");
-        throw_error_plain();
-    }
+    // Filleted: each trace that touches a pad of the old D code gets the new shape where it
+    // meets the pad; the pads without traces are no copies.
+    const bool rotate_new = (p.options & k_dtof_rotate_new) != 0 && plan.new_slot != -2;
+    plan.filleted = rotate_new && (p.options & k_dtof_filleted) != 0 && old_slot >= 0;
 
     SHAPE_MODEL model;
+    std::unique_ptr<OUTLINE_MODE> outline;
     if (old_slot == -1) {
         const CString path = resolve_entry_file(entry.old_shape);
         if (!load_shape_model(path, model))
@@ -738,6 +1013,23 @@ ENTRY_PLAN plan_library_entry(BLOB_MAP& entry, const std::vector<int>& layers) {
                                  model.extent.xmax - c.x, model.extent.ymax - c.y);
         }
         fit_new_pad_aperture(model, p.tolerance);
+        if ((p.options & k_dtof_outlines_only) != 0) {
+            outline = std::make_unique<OUTLINE_MODE>();
+            for (const SHAPE_REC& r : model.recs)
+                if (std::none_of(outline->kinds.begin(), outline->kinds.end(),
+                                 [&](const SHAPE_REC& k) {
+                                     return (k.kind >= 2) == (r.kind >= 2) &&
+                                            (r.kind >= 2 || k.kind == r.kind) &&
+                                            k.dcode_slot == r.dcode_slot;
+                                 }))
+                    outline->kinds.push_back(r);
+            outline->centre = {int32_t((int64_t(model.extent.xmin) + model.extent.xmax) / 2),
+                               int32_t((int64_t(model.extent.ymin) + model.extent.ymax) / 2)};
+            outline->pad = g_new_pad_aperture;
+            outline->tolerance =
+                std::max<int32_t>(p.tolerance, int32_t(std::lround(db_units_per(1) / 2)));
+            model.recs = outline_records(model.recs);
+        }
     }
     const int passes = old_slot == -1 && (p.options & k_dtof_rotations) != 0 ? 3 : 0;
 
@@ -776,7 +1068,19 @@ ENTRY_PLAN plan_library_entry(BLOB_MAP& entry, const std::vector<int>& layers) {
             plan.new_shape.push_back(r);
         }
     }
-    plan.rotate_new = (p.options & k_dtof_rotate_new) != 0 && plan.new_slot != -2;
+    plan.rotate_new = rotate_new;
+    if (plan.filleted && std::any_of(plan.new_shape.begin(), plan.new_shape.end(),
+                                     [](const SHAPE_REC& r) { return r.kind >= 2; })) {
+        show_error("Shape %s holds arcs: filleted new shapes are made of pads and traces",
+                   entry.new_shape.GetString());
+        throw_error_plain();
+    }
+    std::unique_ptr<FILLET_SCOPE> fillet;
+    if (plan.filleted) {
+        fillet = std::make_unique<FILLET_SCOPE>(old_slot);
+        if (!fillet->zone_ok)
+            return plan; // a pad shape without a trace zone: nothing of this entry is found
+    }
     if (plan.new_slot >= 0 && run.automatic_dimensions && old_slot == -1) {
         DIX_DESC& e = g_dcode_table.entries[plan.new_slot];
         if (!e.is_used() && !define_dcode(g_new_pad_aperture, e.number)) {
@@ -813,7 +1117,13 @@ ENTRY_PLAN plan_library_entry(BLOB_MAP& entry, const std::vector<int>& layers) {
         search.layer = layer;
         search.cands = collect_layer_records(layer, run.frame_only ? &frame : nullptr,
                                              old_slot >= 0 ? old_slot : -1);
-        if (old_slot >= 0) {
+        if (outline)
+            for (size_t i = 0; i < search.cands.size(); ++i)
+                if (search.cands[i].link.region->kind == KIND_POLYGON)
+                    search.polygon_records[search.cands[i].link.item].push_back(i);
+        if (plan.filleted) {
+            find_fillets(search, plan);
+        } else if (old_slot >= 0) {
             for (SHAPE_REC& c : search.cands) {
                 INSTANCE inst;
                 inst.at = c.p1;
@@ -823,7 +1133,8 @@ ENTRY_PLAN plan_library_entry(BLOB_MAP& entry, const std::vector<int>& layers) {
             }
         } else {
             for (int pass = 0; pass <= passes; ++pass)
-                match_model(search, turned_model(model.recs, pass), pass, p.tolerance);
+                match_model(search, turned_model(model.recs, pass), pass, p.tolerance,
+                            outline.get());
         }
         plan.found += int(search.instances.size());
         if (!search.instances.empty())
@@ -837,6 +1148,17 @@ void insert_new_shapes(const ENTRY_PLAN& plan, int pending_table, int layer_offs
     CURRENT_ELEMENT_SAVER saver;
     for (const LAYER_SEARCH& search : plan.layers) {
         const int layer = search.layer + layer_offset;
+        if (plan.filleted) {
+            for (const FILLET_PIECE& f : search.fillets) {
+                EL_PLACE{pending_table, layer, f.sublayer}.add_region(
+                    f.kind == 0 ? KIND_PAD : KIND_TRACE, f.slot);
+                if (f.kind == 0)
+                    add_pad_item(f.at.p1);
+                else
+                    add_trace_item(f.at);
+            }
+            continue;
+        }
         for (const INSTANCE& inst : search.instances) {
             if (plan.new_slot >= 0) {
                 const int32_t slot = (inst.rotation & 1) != 0 ? plan.rotated_slot : plan.new_slot;
@@ -1092,7 +1414,8 @@ bool run_library_conversion() {
         return false;
     }
     const DTOF_PARAMS p = dtof_params();
-    const bool undo = p.action == k_old_delete || p.action == k_old_transfer;
+    // Every action but Highlight changes the job (Keep adds the new shapes): one undo step.
+    const bool undo = p.action != k_old_highlight;
     if (undo)
         undo_step(true);
     const bool ok =
@@ -1180,7 +1503,8 @@ bool convert_single_shape(bool subfigure, bool autorecord, bool automatic_dimens
     run.frame_model_path = model_path;
     run.destination =
         p.action == k_old_highlight ? 0 : parse_layer_text(p.layer_text.GetString());
-    const bool undo = p.action == k_old_delete || p.action == k_old_transfer;
+    // Every action but Highlight changes the job (Keep adds the new shapes): one undo step.
+    const bool undo = p.action != k_old_highlight;
     if (undo)
         undo_step(true);
     {

@@ -10,7 +10,7 @@
 // absolute paths are taken only when the user chose them in a file dialog.
 //
 // A run plans every picked layer before anything changes, so a failure leaves the job as it was;
-// Delete and Transfer runs are one undo step. Process-wide run state: runs must not nest.
+// Delete, Transfer and Keep runs are one undo step. Process-wide run state: runs must not nest.
 // User-interface thread only.
 
 #include "database/APERTURE.h"
@@ -135,7 +135,7 @@ extern int32_t g_run_found_count;
 bool convert_library_in_picked_layers(bool frame_only, bool automatic_dimensions,
                                       bool clear_destination, bool report);
 // Conversion Library after its sheet: "No entries in library" for an empty library, else the
-// run inside one undo step for Delete and Transfer.
+// run inside one undo step unless the action is Highlight.
 bool run_library_conversion();
 // Single Shape (the model framed on the current layer), Autorecord (the framed model stored as a
 // shape file named after its size and added to the library) and subfigure runs.

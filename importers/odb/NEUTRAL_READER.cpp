@@ -3,6 +3,7 @@
 #include "components/ComponentInfo.h"
 #include "components/PackageStore.h"
 #include "components/odb_components.h"
+#include "components/odb_package_map.h"
 #include "database/APERTURE.h"
 #include "database/COMP_ITEM.h"
 #include "database/DCODE_TABLE.h"
@@ -711,17 +712,12 @@ void NEUTRAL_READER::read_component_file(const fs::path& file) {
     std::error_code ec;
     if (package_file.empty() || !fs::is_regular_file(fs::symlink_status(package_file, ec)))
         return;
-    KRV::PackageStore incoming;
+    std::map<int, uint32_t> package_map;
     try {
-        incoming.read_odb_file(package_file.string().c_str());
+        KRV::import_odb_package_map(package_file.string().c_str(), package_map);
     } catch (const std::exception& e) {
         syntax_error(package_file.filename().string(), e.what());
     }
-    std::vector<uint32_t> map;
-    merge_packages(incoming.packages, map);
-    std::map<int, uint32_t> package_map;
-    for (size_t i = 0; i < map.size(); ++i)
-        package_map[int(i)] = map[i];
     finish_surface();
     select_region(KIND_COMPONENT, NO_SLOT, false);
     double angle = 0, scale = 1;

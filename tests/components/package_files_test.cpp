@@ -5,11 +5,13 @@
 #include "camcommon/package.pb.h"
 #include "components/ComponentInfo.h"
 #include "components/PackageStore.h"
+#include "components/odb_package_map.h"
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "support/boolean_engine_guard.h"
 #include "support/components_packages.h"
+#include "support/foundation_test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -233,6 +236,34 @@ TEST_F(PackageFilesTest, PackageTextRecords) {
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), b.error);
         }
+    }
+}
+
+// The package file beside an ODB++ component file: its packages merged by name and the file's
+// package numbers mapped to the job's indexes; a file that does not read changes nothing.
+TEST_F(PackageFilesTest, OdbPackageFileMapsItsNumbersToTheJobsPackages) {
+    KRV::g_packages.add_default_package("B");
+    const TestFolder folder;
+    folder.write("good.eda.txt", "PKG A 0 -1 -1 1 1\nPIN 1\nCR 0 0 0.5\n"
+                                 "PKG B 0 -1 -1 1 1\nPIN 1\nCR 0 0 0.5\n");
+    std::map<int, uint32_t> map;
+    EXPECT_EQ(KRV::import_odb_package_map(folder.file("good.eda.txt").c_str(), map), 1);
+    EXPECT_EQ(map, (std::map<int, uint32_t>{{0, 1}, {1, 0}}));
+    ASSERT_EQ(KRV::g_packages.size(), 2u);
+    EXPECT_STREQ(KRV::g_packages.packages[1]->name.GetString(), "A");
+    // Read again: nothing new, the same map.
+    std::map<int, uint32_t> again;
+    EXPECT_EQ(KRV::import_odb_package_map(folder.file("good.eda.txt").c_str(), again), 0);
+    EXPECT_EQ(again, map);
+    for (const char* name : {"bad.eda.txt", "missing.eda.txt"}) {
+        SCOPED_TRACE(name);
+        if (std::string(name) == "bad.eda.txt")
+            folder.write(name, "PKG C 0 -1 -1 1 1\nPIN 1\nCR 0 0 0.5\nPKG D 0 0 0\n");
+        std::map<int, uint32_t> none;
+        EXPECT_THROW(KRV::import_odb_package_map(folder.file(name).c_str(), none),
+                     std::runtime_error);
+        EXPECT_TRUE(none.empty());
+        EXPECT_EQ(KRV::g_packages.size(), 2u) << "a file that does not read adds nothing";
     }
 }
 

@@ -34,13 +34,14 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
-// Held back (DISABLED_) until they pass: the Store-Load-Store byte
-// comparison and the real pad layer's found share.
 namespace {
 
 namespace fs = std::filesystem;
@@ -140,9 +141,15 @@ protected:
     }
     QTimer closer_;
     void open_l_layer() {
+        open_layer(l_layer());
+        ASSERT_FALSE(HasFatalFailure());
+        frame_model(k_origins[0][0], k_origins[0][1]);
+    }
+    // A job of one layer read from Gerber text; the layer current, undo on and empty.
+    void open_layer(const std::string& gerber) {
         const std::string board = folder.file("l_board");
         fs::create_directories(board);
-        std::ofstream(board + "/drawn.gbr") << l_layer();
+        std::ofstream(board + "/drawn.gbr") << gerber;
         start({board});
         ASSERT_FALSE(HasFatalFailure());
         for (int l = 1; l <= 255 && layer_ == 0; ++l)
@@ -154,7 +161,6 @@ protected:
         clear_undo();
         g_shape_library.clear();
         before_ = elements_any_table();
-        frame_model(k_origins[0][0], k_origins[0][1]);
     }
     // The frame around the first L (a little larger), the cursor at its centre.
     void frame_model(int ox, int oy) {
@@ -180,9 +186,12 @@ protected:
                         ->setChecked(rotations);
                     static_cast<QCheckBox*>(page->field(CDToFOptionsPage::k_id_dimensions))
                         ->setChecked(true);
-                    static_cast<QRadioButton*>(page->field(rotate_new
-                                                               ? CDToFOptionsPage::k_id_rotated
-                                                               : CDToFOptionsPage::k_id_unmodified))
+                    static_cast<QCheckBox*>(page->field(CDToFOptionsPage::k_id_outlines))
+                        ->setChecked(outlines_);
+                    static_cast<QRadioButton*>(
+                        page->field(filleted_    ? CDToFOptionsPage::k_id_filleted
+                                    : rotate_new ? CDToFOptionsPage::k_id_rotated
+                                                 : CDToFOptionsPage::k_id_unmodified))
                         ->setChecked(true);
                     auto* tolerance =
                         static_cast<QLineEdit*>(page->field(CDToFOptionsPage::k_id_tolerance));
@@ -201,6 +210,8 @@ protected:
     }
     int layer_ = 0;
     int sheets_ = 0;
+    bool outlines_ = false;
+    bool filleted_ = false;
     bool refused_ = false;
     const char* capture_ = "single_shape_sheet.png";
     QString tolerance_ = "0";
@@ -298,7 +309,17 @@ TEST_F(SingleShapeCommandsTest, AutorecordThenLoadGivesTheShapeBack) {
     EXPECT_EQ(g_run_found_count, 5);
 }
 
-TEST_F(SingleShapeCommandsTest, DISABLED_StoreAndLoadAShapeFile) {
+// Flashes in Gerber text: the operation code 3 after a coordinate ("D3*" or "D03*"; D codes that
+// select apertures start at 10).
+size_t flash_count(const std::string& text) {
+    size_t n = 0;
+    for (const char* op : {"D3*", "D03*"})
+        for (size_t at = text.find(op); at != std::string::npos; at = text.find(op, at + 1))
+            n += at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1]));
+    return n;
+}
+
+TEST_F(SingleShapeCommandsTest, StoreAndLoadAShapeFile) {
     open_l_layer();
     ASSERT_FALSE(HasFatalFailure());
     const std::string shape = folder.file("stored.gbr");
@@ -308,10 +329,8 @@ TEST_F(SingleShapeCommandsTest, DISABLED_StoreAndLoadAShapeFile) {
     ASSERT_TRUE(fs::is_regular_file(shape));
     const std::string text = file_text(shape);
     EXPECT_NE(text.find("G36*"), std::string::npos);
-    size_t flashes = 0;
-    for (size_t at = text.find("D03*"); at != std::string::npos; at = text.find("D03*", at + 1))
-        ++flashes;
-    EXPECT_EQ(flashes, 1u) << "only what is inside the frame: the L and its flash";
+    EXPECT_EQ(flash_count(text), 1u) << "only what is inside the frame: the L and its flash\n"
+                                     << text;
     // Loaded at another cursor and stored again from a frame there: the same file.
     g_view_window.previous_centre = lPOINT{int32_t(std::lround(1220 * db_units_per(1))),
                                            int32_t(std::lround(1215 * db_units_per(1)))};
@@ -418,12 +437,15 @@ TEST_F(SingleShapeCommandsTest, RefusalsSaySoAndChangeNothing) {
     EXPECT_EQ(elements_any_table(), before_);
 }
 
-// A real pad layer (arduino-uno's top soldermask) turned into polygons: one pad framed finds
-// every pad of its aperture and puts a flash at its place.
-TEST_F(SingleShapeCommandsTest, DISABLED_RealPadLayerFromOneFramedPad) {
+// A real pad layer (the orcad example's top soldermask, whose rectangular pads are flashed)
+// turned into polygons: one pad framed finds every pad of its aperture and puts a flash at its
+// place.
+TEST_F(SingleShapeCommandsTest, RealPadLayerFromOneFramedPad) {
     const std::string board = folder.file("mask_only");
     fs::create_directories(board);
-    fs::copy(k_real_app_board + "/arduino-uno.stc", board + "/arduino-uno.stc");
+    const std::string mask = QUILLON_TESTDATA_DIR "/gerbv/example/orcad/rs232_cm.smt";
+    ASSERT_TRUE(fs::is_regular_file(mask)) << mask;
+    fs::copy(mask, board + "/rs232_cm.smt");
     start({board});
     ASSERT_FALSE(HasFatalFailure());
     int layer = 0;
@@ -489,6 +511,180 @@ TEST_F(SingleShapeCommandsTest, DISABLED_RealPadLayerFromOneFramedPad) {
     run_menu_item(57643);
     EXPECT_EQ(elements_any_table(), drawn);
 }
+
+// Drawn pads found by their outlines: a 40 x 30 mil rectangle drawn with D10 (outline and two
+// fill strokes) is the model; copies whose insides are filled otherwise, or not at all, match
+// by their outline and lose everything drawn like the model inside their new pad; a trace that
+// leaves the pad, a stroke of another D code and a 40 x 40 outline stay. With rotations the copy
+// turned by 90 degrees is found too.
+std::string drawn_rect(int ox, int oy, int q, int w, int h, const std::vector<int>& fills) {
+    auto at = [&](int x, int y) {
+        for (int i = 0; i < q; ++i) {
+            const int t = x;
+            x = -y;
+            y = t;
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "X%dY%d", (ox + x) * 10, (oy + y) * 10);
+        return std::string(text);
+    };
+    std::string out;
+    auto seg = [&](int x1, int y1, int x2, int y2) {
+        out += at(x1, y1) + "D02*\n" + at(x2, y2) + "D01*\n";
+    };
+    seg(0, 0, w, 0);
+    seg(w, 0, w, h);
+    seg(w, h, 0, h);
+    seg(0, h, 0, 0);
+    for (int y : fills)
+        seg(5, y, w - 5, y);
+    return out;
+}
+
+std::string outline_layer() {
+    std::string text =
+        "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\n%ADD12C,0.005*%\n%LPD*%\nG01*\nD10*\n";
+    text += drawn_rect(100, 100, 0, 40, 30, {10, 20});      // the model
+    text += drawn_rect(300, 100, 0, 40, 30, {8, 15, 22});   // filled otherwise
+    text += drawn_rect(500, 100, 1, 40, 30, {10, 20});      // the model turned
+    text += drawn_rect(700, 100, 0, 40, 30, {});            // not filled
+    text += drawn_rect(900, 100, 0, 40, 40, {10, 20});      // another size
+    text += "X3400Y1150D02*\nX4000Y1150D01*\n";             // leaves the copy at 300, 100
+    text += "D12*\nX3100Y1050D02*\nX3300Y1050D01*\nM02*\n"; // inside it, another D code
+    return text;
+}
+
+struct KIND_COUNTS {
+    int pads = 0, traces = 0;
+};
+KIND_COUNTS layer_kinds(int layer) {
+    KIND_COUNTS out;
+    for (int t = 0; t < 2; ++t)
+        for (const SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+            for (const REGION* r = s->first; r; r = r->next)
+                for (const ITEM_LINK* i = r->first_item(); i; i = i->next)
+                    (r->kind == KIND_PAD ? out.pads : out.traces) += r->kind <= KIND_TRACE;
+    return out;
+}
+
+struct OUTLINE_CASE {
+    const char* name;
+    bool outlines;
+    bool rotations;
+    std::vector<std::pair<int, int>> flashes; // centres (mil) of the copies found
+    int traces_left;
+};
+
+class OutlinesOnly : public SingleShapeCommandsTest,
+                     public ::testing::WithParamInterface<OUTLINE_CASE> {};
+
+TEST_P(OutlinesOnly, FindsCopiesByTheirOutlines) {
+    const OUTLINE_CASE& c = GetParam();
+    open_layer(outline_layer());
+    ASSERT_FALSE(HasFatalFailure());
+    frame_model(100, 100);
+    outlines_ = c.outlines;
+    drive_sheet("Single Shape", k_old_delete, c.rotations, false);
+    run_menu_item(k_cmd_drawn_pads_single_shape);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(g_run_found_count, int(c.flashes.size()))
+        << g_status_text.GetString() << " / " << g_last_error_text.GetString();
+    const FLASHES f = layer_flashes(layer_);
+    EXPECT_EQ(f.at.size(), c.flashes.size());
+    for (const auto& centre : c.flashes)
+        EXPECT_EQ(f.at.count(centre), 1u) << centre.first << ", " << centre.second;
+    EXPECT_EQ(layer_kinds(layer_).traces, c.traces_left);
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_EQ(elements_any_table(), before_);
+}
+
+// Traces left: the 40 x 40 pad's six, the leaving trace and the other D code's stroke (8), plus
+// the copies not found (the turned one 6, the one filled otherwise 7, the empty one 4).
+INSTANTIATE_TEST_SUITE_P(
+    DrawToFlash, OutlinesOnly,
+    ::testing::Values(
+        OUTLINE_CASE{"OutlinesAndRotations",
+                     true,
+                     true,
+                     {{120, 115}, {320, 115}, {485, 120}, {720, 115}},
+                     8},
+        OUTLINE_CASE{"OutlinesUnturned", true, false, {{120, 115}, {320, 115}, {720, 115}}, 14},
+        OUTLINE_CASE{"WholeShapeWithRotations", false, true, {{120, 115}, {485, 120}}, 19},
+        OUTLINE_CASE{"WholeShapeUnturned", false, false, {{120, 115}}, 25}),
+    [](const ::testing::TestParamInfo<OUTLINE_CASE>& info) { return info.param.name; });
+
+// Filleted new shapes: every trace that touches a pad of the old D code gets a pad of the new
+// D code half that trace's width inside the pad from where it meets it (round pads and squares
+// by their circle, rectangles as oblongs); pads without traces are left alone.
+std::string fillet_layer() {
+    return "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\n%ADD11C,0.020*%\n%ADD20C,0.060*%\n"
+           "%ADD21R,0.060X0.040*%\n%ADD30C,0.020*%\n%LPD*%\nG01*\n"
+           "D20*\nX10000Y10000D03*\nX13000Y10000D03*\nX10000Y15000D03*\n"
+           "D21*\nX20000Y10000D03*\n"
+           "D10*\nX10000Y10000D02*\nX13000Y10000D01*\nX10000Y10000D02*\nX10000Y13000D01*\n"
+           "X20000Y10000D02*\nX22000Y10000D01*\n"
+           "D11*\nX13000Y10000D02*\nX13000Y7000D01*\nM02*\n";
+}
+
+struct FILLET_CASE {
+    const char* name;
+    const char* old_shape;
+    int action;
+    int found;
+    std::vector<std::pair<int, int>> fillets;  // new D30 pads (mil)
+    std::vector<std::pair<int, int>> old_left; // pads of the old D code left
+};
+
+class FilletedNewShapes : public SingleShapeCommandsTest,
+                          public ::testing::WithParamInterface<FILLET_CASE> {};
+
+TEST_P(FilletedNewShapes, PutTheNewPadWhereEachTraceMeetsAnOldPad) {
+    const FILLET_CASE& c = GetParam();
+    open_layer(fillet_layer());
+    ASSERT_FALSE(HasFatalFailure());
+    g_shape_library = {{0, c.old_shape, "D30", 1}};
+    filleted_ = true;
+    drive_sheet("Drawn Pads", c.action, false, true);
+    run_menu_item(k_cmd_drawn_pads_library);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(sheets_, 1);
+    EXPECT_EQ(dtof_params().options & (k_dtof_rotate_new | k_dtof_filleted),
+              k_dtof_rotate_new | k_dtof_filleted);
+    EXPECT_EQ(g_run_found_count, c.found)
+        << g_status_text.GetString() << " / " << g_last_error_text.GetString();
+    const FLASHES f = layer_flashes(layer_);
+    std::vector<std::pair<int, int>> fillets, old_left;
+    const int old_number = std::atoi(c.old_shape + 1);
+    for (const auto& [at, number] : f.at) {
+        if (number == 30)
+            fillets.push_back(at);
+        else if (number == old_number)
+            old_left.push_back(at);
+    }
+    EXPECT_EQ(fillets, c.fillets);
+    EXPECT_EQ(old_left, c.old_left);
+    EXPECT_EQ(layer_kinds(layer_).traces, 4) << "the traces stay";
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_EQ(elements_any_table(), before_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DrawToFlash, FilletedNewShapes,
+    ::testing::Values(
+        FILLET_CASE{"RoundPadsKept",
+                    "D20",
+                    k_old_keep,
+                    2,
+                    {{1000, 1030}, {1030, 1000}, {1270, 1000}, {1300, 970}},
+                    {{1000, 1000}, {1000, 1500}, {1300, 1000}}},
+        FILLET_CASE{"RoundPadsDeleted",
+                    "D20",
+                    k_old_delete,
+                    2,
+                    {{1000, 1030}, {1030, 1000}, {1270, 1000}, {1300, 970}},
+                    {{1000, 1500}}},
+        FILLET_CASE{"RectangleAsOblong", "D21", k_old_keep, 1, {{2030, 1000}}, {{2000, 1000}}}),
+    [](const ::testing::TestParamInfo<FILLET_CASE>& info) { return info.param.name; });
 
 // The members check their arguments before anything changes.
 TEST_F(SingleShapeCommandsTest, AutomationMembersCheckTheirArguments) {
