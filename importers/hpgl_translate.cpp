@@ -2,6 +2,7 @@
 
 #include "editing/TEXT_BLOCK.h"
 #include "editing/text_geometry.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
@@ -9,6 +10,7 @@
 #include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
+#include "gerber_nc_import/import_settings.h"
 #include "platform/AtomicOutputFile.h"
 
 #include <algorithm>
@@ -41,7 +43,8 @@ struct HPGL_FAULT {
 
 class TRANSLATOR {
 public:
-    explicit TRANSLATOR(const std::string& plot) : s_(plot) {}
+    TRANSLATOR(const std::string& plot, const Farrow::HPGL_TRANSLATE_OPTIONS& options)
+        : s_(plot), options_(options) {}
 
     std::string run() {
         defaults();
@@ -798,7 +801,8 @@ private:
             edge_polygon();
             skip_instruction();
         } else if (name == "FP") {
-            fill_polygon();
+            if (!options_.ignore_polygon_fills)
+                fill_polygon();
             skip_instruction();
         } else if (name == "FT") {
             if (!more()) {
@@ -919,6 +923,7 @@ private:
     void down_now(bool down) { down_ = down; }
 
     const std::string& s_;
+    const Farrow::HPGL_TRANSLATE_OPTIONS options_;
     std::set<std::string> not_drawn_;
     size_t pos_ = 0;
     size_t instruction_at_ = 0;
@@ -970,9 +975,9 @@ bool dispatcher_read(const CString& path, int layer) {
 namespace Farrow {
 
 bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error,
-                    CString* not_drawn) {
+                    CString* not_drawn, const HPGL_TRANSLATE_OPTIONS& options) {
     try {
-        TRANSLATOR translator(plot);
+        TRANSLATOR translator(plot, options);
         gerber = translator.run();
         if (not_drawn)
             *not_drawn = translator.not_drawn().c_str();
@@ -985,10 +990,10 @@ bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error
 }
 
 bool PellamTranslateHpgl(const char* hpgl_path, CString* gerber_path, CString* error,
-                         CString* not_drawn) {
+                         CString* not_drawn, const HPGL_TRANSLATE_OPTIONS& options) {
     const std::vector<uint8_t> bytes = read_file_bytes(hpgl_path);
     std::string gerber;
-    if (!translate_hpgl(std::string(bytes.begin(), bytes.end()), gerber, error, not_drawn))
+    if (!translate_hpgl(std::string(bytes.begin(), bytes.end()), gerber, error, not_drawn, options))
         return false;
     CString temp = unique_temp_file_name("gbr");
     if (temp.IsEmpty()) {
@@ -1011,7 +1016,9 @@ bool PellamTranslateHpgl(const char* hpgl_path, CString* gerber_path, CString* e
 bool import_hpgl(const CString& path, int layer) {
     show_status("Reading HPGL file '%s'", path.GetString());
     CString gerber, error, not_drawn;
-    if (!Farrow::PellamTranslateHpgl(path.GetString(), &gerber, &error, &not_drawn)) {
+    Farrow::HPGL_TRANSLATE_OPTIONS options;
+    options.ignore_polygon_fills = (g_app_settings.get(settings_field::hpgl_flags) & 0x20) != 0;
+    if (!Farrow::PellamTranslateHpgl(path.GetString(), &gerber, &error, &not_drawn, options)) {
         show_error("Can't import HPGL file '%s': %s", path.GetString(), error.GetString());
         return false;
     }

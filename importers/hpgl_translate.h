@@ -20,20 +20,25 @@
 #include <string>
 
 namespace Farrow {
+// What the HPGL import options change in the translation.
+struct HPGL_TRANSLATE_OPTIONS {
+    bool ignore_polygon_fills = false; // FP fills nothing ("Ignore polygon fills")
+};
+
 // The Gerber text of the plot; false with *error ("line %d, column %d: ...") on a fault.
 // not_drawn receives the drawing instructions passed over (user-defined characters),
 // blank-separated.
 bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error,
-                    CString* not_drawn = nullptr);
+                    CString* not_drawn = nullptr, const HPGL_TRANSLATE_OPTIONS& options = {});
 // Reads the HPGL file and writes its translation to a new file created exclusively in the
 // private temporary folder; the name goes to *gerber_path. False (error set) when the plot has
 // a fault or a file cannot be read or written; no file is left then.
 bool PellamTranslateHpgl(const char* hpgl_path, CString* gerber_path, CString* error,
-                         CString* not_drawn = nullptr);
+                         CString* not_drawn = nullptr, const HPGL_TRANSLATE_OPTIONS& options = {});
 } // namespace Farrow
 
-// Reads the plot onto `layer` through the Gerber import; the translation is removed afterwards
-// whatever happened. False (reported) on a fault.
+// Reads the plot onto `layer` through the Gerber import with the HPGL import options of the
+// settings; the translation is removed afterwards whatever happened. False (reported) on a fault.
 bool import_hpgl(const CString& path, int layer);
 
 // Makes the import dispatcher read HP-GL files with import_hpgl.

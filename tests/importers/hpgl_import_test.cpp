@@ -136,6 +136,16 @@ const SHAPE_CASE k_shapes[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, HpglShapes, ::testing::ValuesIn(k_shapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(HpglTranslate, IgnoredPolygonFillsFillNothing) {
+    Farrow::HPGL_TRANSLATE_OPTIONS options;
+    options.ignore_polygon_fills = true;
+    std::string gerber;
+    ASSERT_TRUE(Farrow::translate_hpgl("IN;PU0,0;PM0;PD400,0,400,400;PM2;FP;EP;", gerber, nullptr,
+                                       nullptr, options));
+    EXPECT_EQ(count(gerber, "G36*"), 0);
+    EXPECT_EQ(count(gerber, "D01*"), 3) << "EP still outlines";
+}
+
 TEST(HpglTranslate, PolygonModeTakesOnlyItsDigits) {
     std::string gerber;
     CString error;
