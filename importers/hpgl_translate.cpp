@@ -25,6 +25,7 @@ namespace {
 
 constexpr double k_plotter_unit_mm = 0.025;
 constexpr double k_deg = 0.017453292519943295;
+constexpr double k_min_chord = 0.01 * k_deg;
 constexpr double k_limit_mm = 1'000'000.0; // far beyond any board
 // The default character size (millimetres) and extra space of labels.
 constexpr double k_char_width_mm = 4.9582476;
@@ -272,8 +273,9 @@ private:
                           .str());
             const double c = (radius - v) / radius;
             const double a = 2 * std::acos(std::max(-1.0, std::min(1.0, c)));
+            // A deviation far below the radius would cut a circle into millions of chords.
             if (a > 0)
-                chord_ = a;
+                chord_ = std::max(a, k_min_chord);
         } else if (std::fabs(v) >= 0.5 && std::fabs(v) <= 180) {
             chord_ = std::fabs(v) * k_deg;
         }
@@ -514,7 +516,10 @@ private:
             }
             turned.push_back(std::move(t));
         }
-        if ((hi - lo) / spacing > 1e6)
+        size_t edges = 0;
+        for (const std::vector<dPOINT>& ring : turned)
+            edges += ring.size();
+        if ((hi - lo) / spacing > 1e6 || (hi - lo) / spacing * double(edges) > 1e8)
             fault("the fill spacing is too small for the polygon");
         for (double y = std::ceil(lo / spacing) * spacing; y <= hi; y += spacing) {
             std::vector<double> xs;

@@ -136,6 +136,13 @@ const SHAPE_CASE k_shapes[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, HpglShapes, ::testing::ValuesIn(k_shapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(HpglTranslate, ATinyChordDeviationStillGivesABoundedCircle) {
+    std::string gerber;
+    ASSERT_TRUE(Farrow::translate_hpgl("IN;CT1;PU0,0;CI400,0.000000000001;", gerber, nullptr));
+    EXPECT_LE(count(gerber, "D01*"), 36000);
+    EXPECT_GE(count(gerber, "D01*"), 1000);
+}
+
 TEST(HpglTranslate, IgnoredPolygonFillsFillNothing) {
     Farrow::HPGL_TRANSLATE_OPTIONS options;
     options.ignore_polygon_fills = true;
