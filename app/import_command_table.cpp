@@ -239,7 +239,7 @@ bool import_chosen_paths(const IMPORT_COMMAND& command, const std::vector<CStrin
         return false;
     case ImportRoute::kind:
         if (hooks.import_of_kind)
-            return hooks.import_of_kind(command.kind, paths, hooks.current_layer);
+            return hooks.import_of_kind(command.kind, paths, 0);
         show_error("Can't import '%s': its reader is not built in this program", first.GetString());
         return false;
     case ImportRoute::files:

@@ -34,7 +34,7 @@ enum class ImportRoute {
     gds_txt,  // one GDS-TXT file as new layers from the current layer
     odb,      // one ODB++ job (archive, or a folder through From Dir) from the current layer
     kind,     // every chosen path read by the reader of the command's import kind, whatever
-              // its content looks like, from the current layer up
+              // its content looks like, onto the layers above those in use (first layer 0)
 };
 
 struct IMPORT_COMMAND {

@@ -9,6 +9,8 @@
 #include "gerber_nc_import/import_settings.h"
 #include "importers/odb/odb_import.h"
 
+#include <algorithm>
+
 const char* import_kind_name(int kind) {
     switch (kind) {
     case 2:
@@ -71,6 +73,8 @@ bool import_files_of_kind(int kind, const std::vector<CString>& files, int first
                    import_kind_name(kind));
         return false;
     }
+    if (first_layer <= 0)
+        first_layer = std::max(1, highest_layer_in_use() + 1);
     for (size_t i = 0; i < files.size(); ++i) {
         const int layer = i == 0 ? first_layer : first_free_layer(first_layer);
         if (layer < 1 || layer > 255) {

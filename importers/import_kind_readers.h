@@ -21,7 +21,8 @@ const char* import_kind_name(int kind);
 // The reader of a kind; empty when the kind has none installed in this program.
 IMPORT_KIND_READER import_kind_reader(int kind);
 
-// Reads the files with the kind's reader: the first onto first_layer, every further one (these
+// Reads the files with the kind's reader: the first onto first_layer (0: the layer above the
+// highest layer in use, as the import dispatcher places a file), every further one (these
 // readers may fill several layers) onto the first free layer above it. Stops at the first file
 // that fails, what earlier files read staying in the job. A kind without a reader says "The
 // import of %s files is not built in this program yet"; no free layer left reports error 158.
