@@ -313,10 +313,6 @@ void install_document_members(CTarnApp* app) {
         if (!db_coordinate(call.arg_double(3), dx) || !db_coordinate(call.arg_double(4), dy) ||
             import_type_from_text(type) < 0)
             return false;
-        if (dx != 0 || dy != 0) {
-            show_error("An import origin other than 0, 0 is not built in this program yet");
-            return false;
-        }
         std::string path;
         if (!input_file_path(call.arg_text(0), path))
             return false;
@@ -324,7 +320,7 @@ void install_document_members(CTarnApp* app) {
         const int base = layer >= 1 && layer <= 255 ? int(layer)
                          : g_current_layer_hook     ? g_current_layer_hook()
                                                     : 1;
-        const bool ok = import_files_as({CString(path.c_str())}, type, base);
+        const bool ok = import_files_as({CString(path.c_str())}, type, base, lPOINT(dx, dy));
         notify_data_changed(true, true);
         flush_data_changes();
         if (!ok)

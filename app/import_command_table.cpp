@@ -56,7 +56,7 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      1,
      B::hpgl_sheet,
      2,
-     R::files,
+     R::kind,
      true},
     {33244,
      "DP&F...",
@@ -65,7 +65,7 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      -1,
      B::none,
      3,
-     R::files,
+     R::kind,
      true},
     {33256,
      "&ODB++...",
@@ -83,7 +83,7 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      -1,
      B::none,
      14,
-     R::files,
+     R::kind,
      true},
     {33992,
      "GDS-TXT...",
@@ -101,7 +101,7 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      0,
      B::bitmap_dialog,
      5,
-     R::files,
+     R::kind,
      true},
     {33821,
      "D&XF...",
@@ -110,7 +110,7 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      -1,
      B::none,
      12,
-     R::files,
+     R::kind,
      true},
     {33856,
      "PDF As Vector...",
@@ -236,6 +236,11 @@ bool import_chosen_paths(const IMPORT_COMMAND& command, const std::vector<CStrin
             return hooks.import_odb(first, hooks.current_layer, hooks.odb_legacy);
         show_error("Can't import '%s': the ODB++ reader is not built in this program",
                    first.GetString());
+        return false;
+    case ImportRoute::kind:
+        if (hooks.import_of_kind)
+            return hooks.import_of_kind(command.kind, paths, 0);
+        show_error("Can't import '%s': its reader is not built in this program", first.GetString());
         return false;
     case ImportRoute::files:
         break;

@@ -33,6 +33,8 @@ enum class ImportRoute {
     net_info, // one net file's nets onto the job's elements
     gds_txt,  // one GDS-TXT file as new layers from the current layer
     odb,      // one ODB++ job (archive, or a folder through From Dir) from the current layer
+    kind,     // every chosen path read by the reader of the command's import kind, whatever
+              // its content looks like, onto the layers above those in use (first layer 0)
 };
 
 struct IMPORT_COMMAND {
@@ -76,6 +78,9 @@ struct IMPORT_ROUTE_HOOKS {
     // The ODB++ import (importers/odb); while empty the ODB++ roads say it is not built.
     std::function<bool(const CString& path, int first_layer, bool legacy)> import_odb;
     bool odb_legacy = false;
+    // The readers of the other importers by import kind (importers/import_kind_readers.h).
+    std::function<bool(int kind, const std::vector<CString>& paths, int first_layer)>
+        import_of_kind;
     int current_layer = 1;
     int start_layer = 1;
 };

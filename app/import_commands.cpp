@@ -24,6 +24,7 @@
 #include "gerber_nc_import/import_settings.h"
 #include "gerber_nc_import/ui/CImportDXFOptions.h"
 #include "gerber_nc_import/ui/import_option_sheets.h"
+#include "importers/import_kind_readers.h"
 #include "importers/net_info_import.h"
 #include "importers/netlist_import.h"
 #include "importers/odb/odb_import.h"
@@ -119,6 +120,20 @@ void run_import_command(const IMPORT_COMMAND& command, const std::function<CTarn
         return after_netlist(ImportGDS_TXT(path, first_layer));
     };
     hooks.import_odb = import_odb_job;
+    hooks.import_of_kind = [](int kind, const std::vector<CString>& paths, int first_layer) {
+        bool ok = false;
+        try {
+            ok = import_files_of_kind(kind, paths, first_layer);
+        } catch (...) {
+            end_import_run();
+            throw;
+        }
+        end_import_run();
+        flush_data_changes();
+        if (ok)
+            mark_document_modified();
+        return ok;
+    };
     hooks.odb_legacy = legacy;
     hooks.current_layer = current_layer;
     hooks.start_layer = g_import_start_layer;

@@ -9,22 +9,26 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 
-#include "foundation/units.h"
+#include "database/import_take_back.h"
 #include "database/layer_sets.h"
-#include "gerber_nc_import/import_entry_points.h"
-#include "layers_dcodes/polarity_layers.h"
+#include "foundation/units.h"
 #include "geometry/transform.h"
+#include "gerber_nc_import/import_entry_points.h"
+#include "importers/import_kind_readers.h"
+#include "layers_dcodes/polarity_layers.h"
 #include "view/closest_search.h"
 #include "view/selection_engine.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <optional>
 
 std::vector<std::string> g_automation_import_files;
 
 CString SelectClosestEx(const std::string& mode, double x, double y, bool ends_only) {
-    const char first = mode.empty() ? '\0' : char(std::toupper(static_cast<unsigned char>(mode[0])));
+    const char first =
+        mode.empty() ? '\0' : char(std::toupper(static_cast<unsigned char>(mode[0])));
     const int m = first == 'N' ? 0 : first == 'A' ? 1 : first == 'R' ? -1 : 2;
     if (m == 2) {
         report_error(136, mode.c_str());
@@ -45,7 +49,8 @@ CString select_closest_record(int mode, lPOINT point, bool ends_only) {
         const TRANSFORM_STATE saved;
         const CLOSEST_CANDIDATE* found = pick_for_selection(mode, point.x, point.y, 7, ends_only);
         if (found) {
-            const CString record = geometry_record_text(*found->element.region, *found->element.item);
+            const CString record =
+                geometry_record_text(*found->element.region, *found->element.item);
             select_picked_element(*found, mode >= 0);
             text = record.IsEmpty() ? CString("?") : record;
         }
@@ -84,31 +89,6 @@ int import_type_from_text(const std::string& text) {
     }
 }
 
-namespace {
-
-const char* import_type_name(int type) {
-    switch (type) {
-    case 2:
-        return "HPGL";
-    case 3:
-        return "DPF";
-    case 4:
-        return "ODB++";
-    case 5:
-        return "Barco DPF";
-    case 12:
-        return "DXF";
-    case 14:
-        return "IPC-2581";
-    case 15:
-        return "GDS-TXT";
-    default:
-        return "?";
-    }
-}
-
-} // namespace
-
 bool import_file_list(const std::string& format) {
     std::vector<CString> files;
     for (const std::string& f : g_automation_import_files)
@@ -122,8 +102,10 @@ void separate_polarity_after_import(const CScriptServer& server) {
         run_guarded([] { separate_all_layers(); });
 }
 
-bool import_files_as(const std::vector<CString>& files, const std::string& format, int base) {
-    const char first = format.empty() ? '\0' : char(std::toupper(static_cast<unsigned char>(format[0])));
+bool import_files_as(const std::vector<CString>& files, const std::string& format, int base,
+                     lPOINT origin) {
+    const char first =
+        format.empty() ? '\0' : char(std::toupper(static_cast<unsigned char>(format[0])));
     bool ok = false;
     if (first == 'P') {
         run_guarded([&] { ok = import_geometry_files(files); });
@@ -134,28 +116,34 @@ bool import_files_as(const std::vector<CString>& files, const std::string& forma
         report_error(136, format.c_str());
         return false;
     }
-    if (type != k_import_type_gerber && type != 1) {
-        show_error("The import of %s files is not built in this program yet",
-                   import_type_name(type));
-        return false;
-    }
-    // Gerber and NC drill files, each onto its own layer: the first the current layer, every
-    // further one the next layer number.
-    std::vector<IMPORT_ENTRY> entries;
-    for (size_t i = 0; i < files.size(); ++i) {
-        IMPORT_ENTRY e;
-        e.path = files[i];
-        e.kind = type == 1 ? ImportFileKind::nc : ImportFileKind::gerber;
-        e.target_layer = std::min(255, base + int(i));
-        if (base + int(i) > 255) {
-            report_error(158, base + int(i));
-            return false;
-        }
-        entries.push_back(e);
-    }
-    if (entries.empty())
+    if (files.empty())
         return true;
-    run_guarded([&] { ok = import_entries(entries); });
+    // What the files add is marked first, so that it alone moves to the origin afterwards.
+    std::optional<IMPORT_TAKE_BACK> mark;
+    if (origin.x != 0 || origin.y != 0)
+        mark.emplace(1);
+    if (type == k_import_type_gerber || type == 1) {
+        // Gerber and NC drill files, each onto its own layer: the first the current layer,
+        // every further one the next layer number.
+        std::vector<IMPORT_ENTRY> entries;
+        for (size_t i = 0; i < files.size(); ++i) {
+            IMPORT_ENTRY e;
+            e.path = files[i];
+            e.kind = type == 1 ? ImportFileKind::nc : ImportFileKind::gerber;
+            e.target_layer = std::min(255, base + int(i));
+            if (base + int(i) > 255) {
+                report_error(158, base + int(i));
+                return false;
+            }
+            entries.push_back(e);
+        }
+        run_guarded([&] { ok = import_entries(entries); });
+    } else {
+        run_guarded([&] { ok = import_files_of_kind(type, files, base); });
+    }
+    // What was read moves even when a later file failed: it stays in the job, at the origin.
+    if (mark && !mark->move_added(origin))
+        return false;
     return ok;
 }
 

@@ -18,17 +18,22 @@ extern std::vector<std::string> g_automation_import_files;
 inline constexpr int k_import_type_gerber = 0;
 int import_type_from_text(const std::string& text);
 
-// Import: "P..." reads every listed file as a geometry file, Gerber and drill types read them
-// as Gerber or NC files; each file onto its own layer, the first the current layer. The types
-// whose readers this program lacks say so; a text that names no type reports error 136. The
-// list is emptied either way. True when all were read.
+// Import: "P..." reads every listed file as a geometry file; every other type reads them with
+// the reader of that kind of file (Gerber, NC drill, HPGL, DPF, ODB++, bitmap, DXF, IPC-2581,
+// GDS-TXT), the first file onto the current layer: Gerber and drill files each onto the next
+// layer number, the files of the other readers (which may fill several layers) each from the
+// first free layer above it. A type whose reader is not installed says so; a text that names
+// no type reports error 136. The list is emptied either way. True when all were read.
 bool import_file_list(const std::string& format);
 // With the client's PolaritySeparateAfterImport, a layer that holds paint and scratch parts after
 // an import is separated (Edit > Paint And Scratch > Separate All).
 class CScriptServer;
 void separate_polarity_after_import(const CScriptServer& server);
-// import_file_list for the given files, the first onto layer `base`.
-bool import_files_as(const std::vector<CString>& files, const std::string& format, int base);
+// import_file_list for the given files, the first onto layer `base`; with an origin other than
+// (0, 0) (database units) what the files add is moved by it, so that the files' zero point lies
+// there (false, nothing moved, when the moved data would leave the coordinate range).
+bool import_files_as(const std::vector<CString>& files, const std::string& format, int base,
+                     lPOINT origin = {});
 
 // SelectClosestEx: the element nearest to (x, y) (display unit) is selected ("New" first clears
 // the selection, "Add") or deselected ("Remove"; the selected elements are searched); with

@@ -8,6 +8,7 @@
 #include "database/element_insert.h"
 #include "database/element_walks.h"
 #include "database/layer_operations.h"
+#include "database/region_translate.h"
 #include "editing/TEXT_BLOCK.h"
 
 namespace {
@@ -320,23 +321,28 @@ lRECT LAYER_DATA::extent(bool grow, bool visible_only, bool include_scratch) con
     return r;
 }
 
+int translate_region(REGION* r, lPOINT offset) {
+    int n = 0;
+    if (r->is_leaf()) {
+        for (ITEM_LINK* i = r->items.next; i; i = i->next, ++n)
+            translate_item(r->kind, i, offset);
+        if (!r->box.is_inverted())
+            r->box = r->box.offset_by(offset);
+    } else if (r->kind == KIND_TEXT) {
+        TEXT_BLOCK* t = r->text_block();
+        t->origin += offset;
+        translate_list(t, offset);
+        ++n;
+    } else if (r->kind == KIND_SR) {
+        n += translate_list(r->sr_block(), offset);
+    }
+    return n;
+}
+
 int translate_list(LIST_HOLDER* holder, lPOINT offset) {
     int n = 0;
-    for (REGION* r = holder ? holder->first : nullptr; r; r = r->next) {
-        if (r->is_leaf()) {
-            for (ITEM_LINK* i = r->items.next; i; i = i->next, ++n)
-                translate_item(r->kind, i, offset);
-            if (!r->box.is_inverted())
-                r->box = r->box.offset_by(offset);
-        } else if (r->kind == KIND_TEXT) {
-            TEXT_BLOCK* t = r->text_block();
-            t->origin += offset;
-            translate_list(t, offset);
-            ++n;
-        } else if (r->kind == KIND_SR) {
-            n += translate_list(r->sr_block(), offset);
-        }
-    }
+    for (REGION* r = holder ? holder->first : nullptr; r; r = r->next)
+        n += translate_region(r, offset);
     return n;
 }
 

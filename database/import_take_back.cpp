@@ -4,12 +4,14 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/element_insert.h"
 #include "database/region_item_filter.h"
+#include "database/region_translate.h"
 #include "foundation/exceptions.h"
+#include "foundation/messages.h"
 
 namespace {
 
-template <class F> void for_each_group_from(int first_layer, F&& f) {
-    ELEMENT_TABLE& table = ELEMENT_TABLES[0];
+template <class F> void for_each_group_from(int first_layer, F&& f, int table_id = 0) {
+    ELEMENT_TABLE& table = ELEMENT_TABLES[table_id];
     for (int l = first_layer < 1 ? 1 : first_layer; l <= table.highest_layer && l <= 255; ++l)
         for (SUBLAYER* s = table.layers[l].head; s;) {
             SUBLAYER* next_sublayer = s->next;
@@ -22,13 +24,18 @@ template <class F> void for_each_group_from(int first_layer, F&& f) {
 } // namespace
 
 IMPORT_TAKE_BACK::IMPORT_TAKE_BACK(int first_layer) : first_layer_(first_layer) {
-    for_each_group_from(first_layer_, [this](REGION* r) {
-        known_.insert(r);
-        if (r->is_leaf())
-            for (const ITEM_LINK* i = r->items.next; i; i = i->next)
-                known_.insert(i);
-        return r->next;
-    });
+    // The selected table too: some readers put what they read there (DXF lines of no width).
+    for (int table = 0; table <= 1; ++table)
+        for_each_group_from(
+            first_layer_,
+            [this](REGION* r) {
+                known_.insert(r);
+                if (r->is_leaf())
+                    for (const ITEM_LINK* i = r->items.next; i; i = i->next)
+                        known_.insert(i);
+                return r->next;
+            },
+            table);
     for_each_dcode([this](DIX_DESC& d) { dcodes_.insert(d.number); });
 }
 
@@ -44,4 +51,55 @@ void IMPORT_TAKE_BACK::take_back() {
     });
     delete_unused_dcodes_where([this](const DIX_DESC& d) { return !dcodes_.count(d.number); });
     g_view_dirty = 1;
+}
+
+bool IMPORT_TAKE_BACK::move_added(lPOINT offset) {
+    if (offset.x == 0 && offset.y == 0)
+        return true;
+    // The box of what was added, checked before anything moves.
+    lRECT added;
+    for (int table = 0; table <= 1; ++table)
+        for_each_group_from(
+            first_layer_,
+            [&](REGION* r) {
+                if (!known_.count(r)) {
+                    added.include(r->extent(false, false));
+                } else if (r->is_leaf()) {
+                    for (const ITEM_LINK* i = r->items.next; i; i = i->next)
+                        if (!known_.count(i))
+                            added.include(item_extent(r->kind, i));
+                }
+                return r->next;
+            },
+            table);
+    if (added.is_inverted())
+        return true;
+    const auto outside = [](int64_t v) { return v < -MAX_VALID_COORD || v > MAX_VALID_COORD; };
+    if (outside(int64_t(added.xmin) + offset.x) || outside(int64_t(added.xmax) + offset.x) ||
+        outside(int64_t(added.ymin) + offset.y) || outside(int64_t(added.ymax) + offset.y)) {
+        show_error("The imported data moved by (%d, %d) would leave the coordinate range", offset.x,
+                   offset.y);
+        return false;
+    }
+    for (int table = 0; table <= 1; ++table)
+        for_each_group_from(
+            first_layer_,
+            [&](REGION* r) {
+                if (!known_.count(r)) {
+                    translate_region(r, offset);
+                } else if (r->is_leaf()) {
+                    bool moved = false;
+                    for (ITEM_LINK* i = r->items.next; i; i = i->next)
+                        if (!known_.count(i)) {
+                            translate_item(r->kind, i, offset);
+                            moved = true;
+                        }
+                    if (moved)
+                        r->recompute_extent();
+                }
+                return r->next;
+            },
+            table);
+    g_view_dirty = 1;
+    return true;
 }

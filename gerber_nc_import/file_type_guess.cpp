@@ -238,10 +238,37 @@ bool looks_like_ipc356(const std::vector<std::string_view>& lines) {
     return false;
 }
 
+// HP-GL: the first line opens with an instruction plots begin with (after the escape sequences
+// of HP-GL/2 printers and blanks), its parameters or terminator right after it, and holds a ';'.
+// Plots need not begin with IN.
 bool looks_like_hpgl(std::string_view first) {
-    return starts_with(first, "IN;") || starts_with(first, "IN\n") ||
-           (first.size() >= 4 && starts_with(first, "SP") &&
-            std::isdigit((unsigned char)first[2]) && first[3] == ';');
+    size_t i = 0;
+    while (i < first.size()) {
+        const char c = first[i];
+        if (c == 27) {
+            // An escape sequence: ESC, then up to the first capital letter ("ESC%-1B", "ESCE").
+            ++i;
+            while (i < first.size() && !(first[i] >= 'A' && first[i] <= 'Z'))
+                ++i;
+            ++i;
+        } else if (c == ' ' || c == '\t' || c == ';') {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    const std::string_view rest = first.substr(std::min(i, first.size()));
+    if (rest.size() < 3 || rest.find(';') == std::string_view::npos)
+        return false;
+    static constexpr std::string_view k_openers[] = {"IN", "DF", "SP", "PU", "PD", "PA", "PR",
+                                                     "IP", "SC", "PS", "BP", "RO", "PW", "PT",
+                                                     "VS", "WU", "LT", "CO", "PG"};
+    const std::string_view name = rest.substr(0, 2);
+    if (std::find(std::begin(k_openers), std::end(k_openers), name) == std::end(k_openers))
+        return false;
+    const char after = rest[2];
+    return after == ';' || after == ',' || after == '-' || after == '+' || after == '.' ||
+           after == ' ' || std::isdigit(static_cast<unsigned char>(after));
 }
 
 bool nc_data_line(std::string_view line) {

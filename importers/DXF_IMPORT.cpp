@@ -8,6 +8,8 @@
 #include "database/aperture_text.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
+#include "database/element_walks.h"
+#include "database/sr_blocks.h"
 #include "editing/TEXT_BLOCK.h"
 #include "editing/text_geometry.h"
 #include "foundation/APP_SETTINGS.h"
@@ -1142,6 +1144,27 @@ private:
                 s.d = sy;
                 mi = s.after(mi);
             }
+            // A top-level array at the origin, neither scaled nor turned, becomes one
+            // step-and-repeat block of the block's elements (a block of its own id, so that it
+            // never joins another array's block on the same layer).
+            if (block.name.empty() && (insert.cols >= 2 || insert.rows >= 2) && insert.sx == 1 &&
+                insert.sy == 1 && insert.angle == 0 && insert.ipx == 0 && insert.ipy == 0) {
+                SR_PTR entry;
+                entry.nx = insert.cols;
+                entry.ny = insert.rows;
+                entry.dx = int32_t(std::lround(spacing.x));
+                entry.dy = int32_t(std::lround(spacing.y));
+                entry.block_id = next_block_id();
+                SR_STACK_ARRAY.push(entry);
+                try {
+                    emit_block(target, insert.layer, transform, path);
+                } catch (...) {
+                    SR_STACK_ARRAY.pop();
+                    throw;
+                }
+                SR_STACK_ARRAY.pop();
+                continue;
+            }
             const dPOINT ip = to_db_point(insert.ipx, insert.ipy);
             mi = MATRIX::translation(ip.x, ip.y).after(mi);
             const MATRIX base = transform.after(mi);
@@ -1245,6 +1268,10 @@ private:
         const bool mirrored = m.mirrored();
         const double scale = m.scale();
         for (const DXF_EL* el : order) {
+            // Inside a step-and-repeat block the block is looked up again for each element: the
+            // elements of one block may lie on several layers and in both tables.
+            for (int i = 0; i < SR_STACK_ARRAY.size(); ++i)
+                SR_STACK_ARRAY[i].cached = nullptr;
             const int layer = database_layer(el->layer < 0 ? current_layer() : el->layer);
             enter_layer(el->layer, layer);
             int table = 0;

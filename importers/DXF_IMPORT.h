@@ -4,9 +4,10 @@
 // with bulges and widths, leaders, traces, solids, 3-D faces, hatches, splines, TEXT, MTEXT and
 // linear dimensions) become element records collected per block; blocks placed by INSERT (also
 // mirrored, rotated, scaled and in column/row arrays) are expanded when the top-level geometry is
-// committed. Each DXF layer goes onto its own database layer, from the first layer upward, named
-// after it and coloured by its DXF colour. Lines without width are zero-width traces of the fill
-// D code and are left selected.
+// committed, except a top-level array at the origin, neither scaled nor turned, which becomes a
+// step-and-repeat block (one per layer and table its elements go to). Each DXF layer goes onto its
+// own database layer, from the first layer upward, named after it and coloured by its DXF colour.
+// Lines without width are zero-width traces of the fill D code and are left selected.
 //
 // Scale: database units per drawing unit from the DXF scale text ("1 inch", "2.5 mm", ...), or
 // from the drawing's $INSUNITS unless "Override units from file" is set.

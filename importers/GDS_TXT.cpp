@@ -10,6 +10,7 @@
 #include "database/element_items.h"
 #include "database/layer_sets.h"
 #include "database/layer_types.h"
+#include "database/selection_moves.h"
 #include "export/export_automation.h"
 #include "export/export_settings.h"
 #include "foundation/APP_SETTINGS.h"
@@ -26,6 +27,7 @@
 #include "gerber_nc_import/import_automation.h"
 #include "platform/AtomicOutputFile.h"
 #include "polyops/DBP_outlines.h"
+#include "polyops/layer_outline_stacks.h"
 #include "polysets/regroup_chain.h"
 
 #include <algorithm>
@@ -47,15 +49,35 @@ double db_units_per_metre() {
     return db_units_per(3) * 1000.0;
 }
 
-// The polygons of a layer's paint elements with their holes, arcs cut into chords.
+bool has_scratch(int layer) {
+    for (int table = 0; table < 2; ++table)
+        for (const SUBLAYER* s = ELEMENT_TABLES[table].layers[layer].head; s; s = s->next)
+            if (s->is_scratch())
+                return true;
+    return false;
+}
+
+// The polygons of a layer with their holes, arcs cut into chords: the paint elements, and on a
+// layer with scratch parts the area as drawn (paint added and scratch cut out from the bottom
+// up; the layer's selected elements are deselected first, so that they take their place).
 lPOLYGROUP_CHAIN layer_polygons(int layer) {
     lPOLYGROUP_CHAIN chain;
-    for (int table = 0; table < 2; ++table)
-        if (SUBLAYER* first = ELEMENT_TABLES[table].layers[layer].head)
-            collect_paint_outlines(first, chain);
+    if (has_scratch(layer)) {
+        if (ELEMENT_TABLES[1].layers[layer].has_data())
+            deselect_layer(layer);
+        POLARITY_STACK stack;
+        if (!layer_polarity_stack(stack, layer))
+            throw_user_cancel();
+        chain = merge_polarity_stack(stack);
+    } else {
+        for (int table = 0; table < 2; ++table)
+            if (SUBLAYER* first = ELEMENT_TABLES[table].layers[layer].head)
+                collect_paint_outlines(first, chain);
+        if (chain.head)
+            regroup_chain_scoped(chain);
+    }
     if (!chain.head)
         return chain;
-    regroup_chain_scoped(chain);
     CHORD_PARAMS chords;
     chords.mode = 3;
     const VALUE_WITH_UNITS sagitta = g_app_settings.get(settings_field::gds_sagitta);

@@ -1,5 +1,8 @@
 #include "importers/hpgl_translate.h"
 
+#include "editing/TEXT_BLOCK.h"
+#include "editing/text_geometry.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
@@ -7,8 +10,10 @@
 #include "gerber_nc_import/file_type_guess.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
+#include "gerber_nc_import/import_settings.h"
 #include "platform/AtomicOutputFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -20,7 +25,18 @@ namespace {
 
 constexpr double k_plotter_unit_mm = 0.025;
 constexpr double k_deg = 0.017453292519943295;
+constexpr double k_min_chord = 0.01 * k_deg;
 constexpr double k_limit_mm = 1'000'000.0; // far beyond any board
+// The default character size (millimetres) and extra space of labels.
+constexpr double k_char_width_mm = 4.9582476;
+constexpr double k_char_height_mm = 3.75;
+constexpr double k_extra_x = 0.013876;
+constexpr double k_extra_y = 0.56789;
+
+struct POLY_POINT {
+    double x, y; // millimetres
+    bool down;   // the edge reaching the point is drawn (EP)
+};
 
 struct HPGL_FAULT {
     std::string text;
@@ -28,7 +44,8 @@ struct HPGL_FAULT {
 
 class TRANSLATOR {
 public:
-    explicit TRANSLATOR(const std::string& plot) : s_(plot) {}
+    TRANSLATOR(const std::string& plot, const Farrow::HPGL_TRANSLATE_OPTIONS& options)
+        : s_(plot), options_(options) {}
 
     std::string run() {
         defaults();
@@ -78,6 +95,21 @@ private:
         for (double& w : widths_)
             w = 0.3;
         rotation_ = 0;
+        default_character_size();
+        label_origin_ = 1;
+        direction_ = 0;
+        extra_x_ = k_extra_x;
+        extra_y_ = k_extra_y;
+        terminator_ = '\x03';
+        symbol_ = 0;
+        fill_type_ = 1;
+        fill_spacing_ = 0;
+        fill_angle_ = 0;
+    }
+    void default_character_size() {
+        char_w_ = k_char_width_mm;
+        char_h_ = k_char_height_mm;
+        relative_size_ = false;
     }
 
     void skip_separators() {
@@ -166,6 +198,22 @@ private:
     void go(double x, double y) {
         double mx, my;
         to_mm(x, y, mx, my);
+        if (poly_mode_) {
+            // Polygon mode records the outline; nothing is drawn until EP or FP. A pen-up move
+            // before a subpolygon's first edge moves its start.
+            std::vector<POLY_POINT>& sub = poly_.back();
+            if (!down_ && sub.size() == 1)
+                sub[0] = {mx, my, false};
+            else
+                sub.push_back({mx, my, down_});
+            ux_ = x;
+            uy_ = y;
+            cx_ = mx;
+            cy_ = my;
+            return;
+        }
+        crx_ = mx;
+        cry_ = my;
         if (down_) {
             select_aperture();
             if (!placed_)
@@ -190,6 +238,8 @@ private:
                 y += uy_;
             }
             go(x, y);
+            if (symbol_ && !poly_mode_)
+                draw_label(std::string(1, symbol_), 5);
         }
     }
 
@@ -223,8 +273,9 @@ private:
                           .str());
             const double c = (radius - v) / radius;
             const double a = 2 * std::acos(std::max(-1.0, std::min(1.0, c)));
+            // A deviation far below the radius would cut a circle into millions of chords.
             if (a > 0)
-                chord_ = a;
+                chord_ = std::max(a, k_min_chord);
         } else if (std::fabs(v) >= 0.5 && std::fabs(v) <= 180) {
             chord_ = std::fabs(v) * k_deg;
         }
@@ -312,10 +363,327 @@ private:
         }
     }
 
+    // ---- polygon buffer, fills and wedges -------------------------------------------------
+
+    // Millimetres per user unit along x (fill spacing and radii are given in user units).
+    double mm_per_user_unit() const {
+        return scaling_ ? std::fabs((p2x_ - p1x_) / (sx2_ - sx1_)) * k_plotter_unit_mm
+                        : k_plotter_unit_mm;
+    }
+
+    void enter_polygon_mode() {
+        saved_down_ = down_;
+        saved_ux_ = ux_;
+        saved_uy_ = uy_;
+        saved_cx_ = cx_;
+        saved_cy_ = cy_;
+        poly_.assign(1, {{cx_, cy_, true}});
+        poly_mode_ = true;
+    }
+    void leave_polygon_mode() {
+        poly_mode_ = false;
+        down_ = saved_down_;
+        ux_ = saved_ux_;
+        uy_ = saved_uy_;
+        cx_ = saved_cx_;
+        cy_ = saved_cy_;
+    }
+
+    // The buffer's subpolygons as closed rings of at least three points (pen state ignored).
+    std::vector<std::vector<POLY_POINT>> rings() const {
+        std::vector<std::vector<POLY_POINT>> out;
+        for (std::vector<POLY_POINT> sub : poly_) {
+            // A closing point that the Gerber file's micrometre digits cannot tell from the start
+            // is the start.
+            while (sub.size() > 1 && std::fabs(sub.back().x - sub.front().x) < 5e-7 &&
+                   std::fabs(sub.back().y - sub.front().y) < 5e-7)
+                sub.pop_back();
+            if (sub.size() >= 3)
+                out.push_back(std::move(sub));
+        }
+        return out;
+    }
+
+    void move_to_mm(double x, double y) { xy(x, y, 2); }
+    void draw_to_mm(double x, double y) { xy(x, y, 1); }
+
+    // EP: each subpolygon drawn where its pen was down, closed back to its start.
+    void edge_polygon() {
+        select_aperture();
+        for (const std::vector<POLY_POINT>& sub : poly_) {
+            if (sub.empty())
+                continue;
+            move_to_mm(sub[0].x, sub[0].y);
+            for (size_t i = 1; i < sub.size(); ++i) {
+                if (sub[i].down)
+                    draw_to_mm(sub[i].x, sub[i].y);
+                else
+                    move_to_mm(sub[i].x, sub[i].y);
+            }
+            const POLY_POINT& last = sub.back();
+            if (sub.size() > 1 && last.down && (last.x != sub[0].x || last.y != sub[0].y))
+                draw_to_mm(sub[0].x, sub[0].y);
+        }
+        placed_ = false;
+    }
+
+    static bool ring_contains(const std::vector<POLY_POINT>& ring, double x, double y) {
+        bool inside = false;
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+            const POLY_POINT& a = ring[i];
+            const POLY_POINT& b = ring[j];
+            if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+                inside = !inside;
+        }
+        return inside;
+    }
+    static double ring_area(const std::vector<POLY_POINT>& ring) {
+        double a = 0;
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+            a += ring[j].x * ring[i].y - ring[i].x * ring[j].y;
+        return a / 2;
+    }
+
+    // FP, RA, RR, WG: the rings filled with the current pen. Solid types (1, 2, 5, 6) become one
+    // region: each ring turned so that the even-odd rule of the plot holds under the region's
+    // winding (rings inside an odd number of others run clockwise, which makes them holes), the
+    // holes joined to the ring around them by cut-ins. Hatch types 3 and 4 draw lines of the pen
+    // at the fill spacing and angle (4 crosses them at 90 degrees) inside the rings, even-odd.
+    void fill_polygon() {
+        std::vector<std::vector<POLY_POINT>> all = rings();
+        if (all.empty())
+            return;
+        if (fill_type_ == 3 || fill_type_ == 4) {
+            select_aperture();
+            double spacing = fill_spacing_ > 0 ? fill_spacing_
+                                               : std::fabs(p2x_ - p1x_) / 100 * k_plotter_unit_mm;
+            if (spacing <= 0)
+                spacing = widths_[pen_ - 1];
+            hatch(all, spacing, fill_angle_);
+            if (fill_type_ == 4)
+                hatch(all, spacing, fill_angle_ + 90);
+            placed_ = false;
+            return;
+        }
+        std::vector<int> depth(all.size(), 0);
+        for (size_t k = 0; k < all.size(); ++k)
+            for (size_t m = 0; m < all.size(); ++m)
+                if (m != k && ring_contains(all[m], all[k][0].x, all[k][0].y))
+                    ++depth[k];
+        for (size_t k = 0; k < all.size(); ++k) {
+            const bool ccw = ring_area(all[k]) > 0;
+            if (ccw != (depth[k] % 2 == 0))
+                std::reverse(all[k].begin() + 1, all[k].end());
+        }
+        // Each ring inside an even number of others is a contour of its own; the rings directly
+        // inside it join it by cut-ins from its start.
+        body_ += "G36*\n";
+        for (size_t k = 0; k < all.size(); ++k) {
+            if (depth[k] % 2)
+                continue;
+            const POLY_POINT& home = all[k][0];
+            move_to_mm(home.x, home.y);
+            for (size_t i = 1; i < all[k].size(); ++i)
+                draw_to_mm(all[k][i].x, all[k][i].y);
+            draw_to_mm(home.x, home.y);
+            for (size_t h = 0; h < all.size(); ++h) {
+                if (depth[h] != depth[k] + 1 || !ring_contains(all[k], all[h][0].x, all[h][0].y))
+                    continue;
+                for (const POLY_POINT& p : all[h])
+                    draw_to_mm(p.x, p.y);
+                draw_to_mm(all[h][0].x, all[h][0].y);
+                draw_to_mm(home.x, home.y);
+            }
+        }
+        body_ += "G37*\n";
+        placed_ = false;
+    }
+
+    // Lines at `angle` degrees, `spacing` mm apart, inside the rings by the even-odd rule.
+    void hatch(const std::vector<std::vector<POLY_POINT>>& all, double spacing, double angle) {
+        // Quarter turns exact, so that lines on a side of an upright rectangle fall as without one.
+        const auto exact = [](double v) { return std::fabs(v) < 1e-12 ? 0.0 : v; };
+        const double c = exact(std::cos(angle * k_deg)), s = exact(std::sin(angle * k_deg));
+        // The rings turned by -angle: the hatch lines are horizontal there.
+        std::vector<std::vector<dPOINT>> turned;
+        double lo = 1e300, hi = -1e300;
+        for (const std::vector<POLY_POINT>& ring : all) {
+            std::vector<dPOINT> t;
+            for (const POLY_POINT& p : ring) {
+                t.push_back({p.x * c + p.y * s, -p.x * s + p.y * c});
+                lo = std::min(lo, t.back().y);
+                hi = std::max(hi, t.back().y);
+            }
+            turned.push_back(std::move(t));
+        }
+        size_t edges = 0;
+        for (const std::vector<dPOINT>& ring : turned)
+            edges += ring.size();
+        if ((hi - lo) / spacing > 1e6 || (hi - lo) / spacing * double(edges) > 1e8)
+            fault("the fill spacing is too small for the polygon");
+        for (double y = std::ceil(lo / spacing) * spacing; y <= hi; y += spacing) {
+            std::vector<double> xs;
+            for (const std::vector<dPOINT>& ring : turned)
+                for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+                    const dPOINT& a = ring[j];
+                    const dPOINT& b = ring[i];
+                    if ((a.y <= y) != (b.y <= y))
+                        xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+                }
+            std::sort(xs.begin(), xs.end());
+            for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+                if (xs[i + 1] - xs[i] <= 0)
+                    continue;
+                move_to_mm(xs[i] * c - y * s, xs[i] * s + y * c);
+                draw_to_mm(xs[i + 1] * c - y * s, xs[i + 1] * s + y * c);
+            }
+        }
+    }
+
+    // The corners of EA, ER, RA, RR from the current point to the user corner (x, y).
+    std::vector<POLY_POINT> rectangle_ring(double x, double y) const {
+        std::vector<POLY_POINT> ring;
+        for (const auto& [px, py] : {std::pair{ux_, uy_}, {x, uy_}, {x, y}, {ux_, y}}) {
+            double mx, my;
+            to_mm(px, py, mx, my);
+            ring.push_back({mx, my, true});
+        }
+        return ring;
+    }
+
+    // EW, WG: the wedge about the current point: radius, start angle and sweep (degrees), the
+    // arc then the two radii, as one ring in millimetres.
+    std::vector<POLY_POINT> wedge_ring() {
+        const double r = number();
+        const double start = number();
+        const double sweep = std::max(-360.0, std::min(360.0, number()));
+        chord_parameter(std::fabs(r) * (scaling_ ? std::fabs((p2x_ - p1x_) / (sx2_ - sx1_)) : 1));
+        std::vector<POLY_POINT> ring;
+        const auto add = [&](double x, double y) {
+            double mx, my;
+            to_mm(x, y, mx, my);
+            ring.push_back({mx, my, true});
+        };
+        const int n = std::max(1, int(std::ceil(std::fabs(sweep) * k_deg / chord_)));
+        const bool full = std::fabs(sweep) >= 360;
+        if (!full)
+            add(ux_, uy_);
+        // A full circle ends where it started: that point is not added twice.
+        for (int i = 0; i <= (full ? n - 1 : n); ++i) {
+            const double a = (start + sweep * i / n) * k_deg;
+            add(ux_ + r * std::cos(a), uy_ + r * std::sin(a));
+        }
+        return ring;
+    }
+
+    // A closed ring drawn with the current pen.
+    void draw_ring(const std::vector<POLY_POINT>& ring) {
+        if (ring.size() < 2)
+            return;
+        select_aperture();
+        move_to_mm(ring[0].x, ring[0].y);
+        for (size_t i = 1; i < ring.size(); ++i)
+            draw_to_mm(ring[i].x, ring[i].y);
+        if (ring.back().x != ring[0].x || ring.back().y != ring[0].y)
+            draw_to_mm(ring[0].x, ring[0].y);
+        placed_ = false;
+    }
+
+    // ---- labels -----------------------------------------------------------------------------
+
+    // The text up to the label terminator (not kept) or the end, at most 150 characters.
+    std::string read_label() {
+        std::string text;
+        while (pos_ < s_.size() && s_[pos_] != terminator_) {
+            if (text.size() < 150)
+                text += s_[pos_];
+            ++pos_;
+        }
+        ++pos_;
+        return text;
+    }
+
+    // The label as stroke text of the current pen from the carriage-return point, with the
+    // character size, direction, extra space and label origin; the current point returns to
+    // the carriage-return point. Lengths go to the text engine in micrometres.
+    void draw_label(const std::string& text, int origin) {
+        if (text.empty())
+            return;
+        if (!load_text_font(0))
+            fault("the stroke font of labels cannot be loaded");
+        TEXT_BLOCK block;
+        set_text_font(block, 0);
+        block.style.height = int32_t(std::lround(std::max(char_h_, 0.001) * 1000));
+        block.style.font_scale =
+            (char_w_ / std::max(char_h_, 1e-9)) / (k_char_width_mm / k_char_height_mm);
+        block.style.angle = direction_;
+        setup_text_renderer(block);
+        TEXT_RENDERER& r = g_text_renderer;
+        // Extra space is a fraction of the character cell.
+        r.char_spacing = (extra_x_ - k_extra_x) * r.cell_width;
+        r.line_spacing = (extra_y_ - k_extra_y) * r.cell_height;
+        select_aperture();
+        dPOINT anchor{crx_ * 1000, cry_ * 1000};
+        align_text_run(
+            text.c_str(), anchor, origin, true,
+            [&](const lPOINT& p) { xy(p.x / 1000.0, p.y / 1000.0, 3); },
+            [&](const END_PTS& e) {
+                move_to_mm(e.p1.x / 1000.0, e.p1.y / 1000.0);
+                draw_to_mm(e.p2.x / 1000.0, e.p2.y / 1000.0);
+            });
+        cx_ = crx_;
+        cy_ = cry_;
+        placed_ = false;
+    }
+
+    // SI, SR: the character size from the width and height (centimetres, or percent of the
+    // P1-P2 size); none: the default size.
+    void character_size(bool relative) {
+        if (!more()) {
+            default_character_size();
+            label_origin_ = 1;
+            direction_ = 0;
+            extra_x_ = k_extra_x;
+            extra_y_ = k_extra_y;
+            return;
+        }
+        const double w = std::fabs(number()) * 1.739736;
+        const double h = std::fabs(number());
+        relative_size_ = relative;
+        if (relative) {
+            rel_w_ = w / 100;
+            rel_h_ = h / 100;
+            apply_relative_size();
+        } else {
+            char_w_ = w * 10;
+            char_h_ = h * 10;
+        }
+    }
+    void apply_relative_size() {
+        if (!relative_size_)
+            return;
+        char_w_ = rel_w_ * std::fabs(p2x_ - p1x_) * k_plotter_unit_mm;
+        char_h_ = rel_h_ * std::fabs(p2y_ - p1y_) * k_plotter_unit_mm;
+    }
+
     // ---- instructions ---------------------------------------------------------------------
 
     void instruction(char a, char b) {
         const std::string name{a, b};
+        if (poly_mode_) {
+            // Inside polygon mode only moves, arcs, circles, PM and IN are read.
+            static const std::set<std::string> k_read = {"AA", "AR", "CI", "PA", "PD",
+                                                         "PR", "PU", "PM", "IN"};
+            if (!k_read.count(name)) {
+                skip_instruction();
+                return;
+            }
+            if (name == "IN") {
+                leave_polygon_mode();
+                skip_instruction();
+                return;
+            }
+        }
         if (name == "IN" || name == "DF") {
             defaults();
             if (name == "IN")
@@ -344,6 +712,20 @@ private:
             const double r = number();
             const double scale = scaling_ ? std::fabs((p2x_ - p1x_) / (sx2_ - sx1_)) : 1.0;
             chord_parameter(r * scale);
+            if (poly_mode_) {
+                // A circle is a subpolygon of its own; the outline in work goes on after it.
+                std::vector<POLY_POINT> ring;
+                const int n = std::max(3, int(std::ceil(2 * M_PI / chord_)));
+                for (int i = 0; i < n; ++i) {
+                    double mx, my;
+                    to_mm(ux_ + r * std::cos(2 * M_PI * i / n),
+                          uy_ + r * std::sin(2 * M_PI * i / n), mx, my);
+                    ring.push_back({mx, my, true});
+                }
+                ring.push_back(ring.front());
+                poly_.insert(poly_.end() - 1, std::move(ring));
+                return;
+            }
             const double x = ux_, y = uy_;
             const bool was_placed = placed_;
             down_now(false);
@@ -402,6 +784,7 @@ private:
                 p2x_ = p1x_ + 10000;
                 p2y_ = p1y_ + 7500;
             }
+            apply_relative_size();
         } else if (name == "RO") {
             const int r = more() ? int(number()) : 0;
             rotation_ = (r % 360 + 360) % 360;
@@ -409,18 +792,124 @@ private:
                 fault("RO takes quarter turns only");
         } else if (name == "CT") {
             chord_tolerance_ = more() && number() != 0;
+        } else if (name == "PM") {
+            const int n = more() ? int(number()) : 0;
+            if (n == 0 && !poly_mode_)
+                enter_polygon_mode();
+            else if (n == 1 && poly_mode_)
+                poly_.push_back({{cx_, cy_, false}});
+            else if (n == 2 && poly_mode_)
+                leave_polygon_mode();
+            else if (n < 0 || n > 2 || poly_mode_)
+                fault(format_cstring("PM%d in polygon mode", n).str());
+        } else if (name == "EP") {
+            edge_polygon();
+            skip_instruction();
+        } else if (name == "FP") {
+            if (!options_.ignore_polygon_fills)
+                fill_polygon();
+            skip_instruction();
+        } else if (name == "FT") {
+            if (!more()) {
+                fill_type_ = 1;
+                fill_spacing_ = 0;
+                fill_angle_ = 0;
+                return;
+            }
+            const int type = int(number());
+            if (type >= 1 && type <= 6) {
+                fill_type_ = type;
+                if (more()) {
+                    const double spacing = number();
+                    if (spacing >= 0)
+                        fill_spacing_ = spacing * mm_per_user_unit();
+                }
+                if (more())
+                    fill_angle_ = std::fmod(number(), 360.0);
+            }
+            skip_instruction();
+        } else if (name == "RA" || name == "RR") {
+            double x = number(), y = number();
+            if (name == "RR") {
+                x += ux_;
+                y += uy_;
+            }
+            poly_.assign(1, rectangle_ring(x, y));
+            fill_polygon();
+        } else if (name == "EW") {
+            draw_ring(wedge_ring());
+        } else if (name == "WG" || name == "TG" || name == "UG") {
+            poly_.assign(1, wedge_ring());
+            fill_polygon();
         } else if (name == "LB") {
-            // Labels are not drawn: the text runs to the label terminator.
-            not_drawn_.insert(name);
-            while (pos_ < s_.size() && s_[pos_] != '\x03')
+            draw_label(read_label(), label_origin_);
+        } else if (name == "BL") {
+            label_buffer_ = read_label();
+        } else if (name == "PB") {
+            draw_label(label_buffer_, label_origin_);
+        } else if (name == "DT") {
+            const char t = pos_ < s_.size() ? s_[pos_++] : ';';
+            terminator_ = t == '\n' || t == ';' ? '\x03' : t;
+            skip_instruction();
+        } else if (name == "SI" || name == "SR") {
+            character_size(name == "SR");
+        } else if (name == "DI" || name == "DR") {
+            if (!more()) {
+                direction_ = 0;
+                return;
+            }
+            double run = number(), rise = number();
+            if (name == "DR") {
+                run *= p2x_ - p1x_;
+                rise *= p2y_ - p1y_;
+            }
+            if (run != 0 || rise != 0)
+                direction_ = std::atan2(rise, run) / k_deg;
+        } else if (name == "LO") {
+            const int n = more() ? int(number()) : 1;
+            label_origin_ = (n >= 1 && n <= 9) || (n >= 11 && n <= 19) ? n : 1;
+        } else if (name == "ES") {
+            extra_x_ = k_extra_x;
+            extra_y_ = k_extra_y;
+            if (more()) {
+                const double h = number();
+                const double v = more() ? number() : 0;
+                extra_x_ = k_extra_x + h * (1 + k_extra_x);
+                extra_y_ = k_extra_y + v * (1 + k_extra_y);
+            }
+        } else if (name == "CP") {
+            double spaces = 0, lines = -1;
+            if (more()) {
+                spaces = number();
+                lines = more() ? number() : 0;
+            }
+            const double ax = spaces * (1 + extra_x_) * char_w_;
+            const double ay = lines * (1 + extra_y_) * char_h_;
+            const double c = std::cos(direction_ * k_deg), sn = std::sin(direction_ * k_deg);
+            const double tx = crx_ + ax * c - ay * sn, ty = cry_ + ax * sn + ay * c;
+            if (down_) {
+                select_aperture();
+                if (!placed_)
+                    xy(cx_, cy_, 2);
+                xy(tx, ty, 1);
+            } else {
+                xy(tx, ty, 2);
+            }
+            placed_ = true;
+            crx_ = cx_ = tx;
+            cry_ = cy_ = ty;
+        } else if (name == "SM") {
+            const char c = pos_ < s_.size() ? s_[pos_] : ';';
+            if (c == ';' || std::isspace(static_cast<unsigned char>(c))) {
+                symbol_ = 0;
+            } else {
+                symbol_ = c;
                 ++pos_;
-            ++pos_;
+            }
+            skip_instruction();
         } else {
-            // Polygon mode, fills, wedges and the label buffer draw nothing here: the caller
-            // names them to the user.
-            static const std::set<std::string> k_drawing = {"PM", "EP", "FP", "RA", "RR", "WG",
-                                                            "EW", "PB", "TG", "UG", "BL"};
-            if (k_drawing.count(name))
+            // User-defined characters draw nothing here: the caller names them to the user.
+            if (name == "UC")
                 not_drawn_.insert(name);
             skip_instruction();
         }
@@ -439,6 +928,7 @@ private:
     void down_now(bool down) { down_ = down; }
 
     const std::string& s_;
+    const Farrow::HPGL_TRANSLATE_OPTIONS options_;
     std::set<std::string> not_drawn_;
     size_t pos_ = 0;
     size_t instruction_at_ = 0;
@@ -456,6 +946,29 @@ private:
     double cx_ = 0, cy_ = 0; // millimetres
     double p1x_ = 0, p1y_ = 0, p2x_ = 10000, p2y_ = 7500;
     double sx1_ = 0, sx2_ = 1, sy1_ = 0, sy2_ = 1;
+    double crx_ = 0, cry_ = 0; // the carriage-return point (millimetres)
+
+    // Polygon mode: subpolygons of points in millimetres, each with the pen state of the edge
+    // that reaches it; the first point of each is its start.
+    bool poly_mode_ = false;
+    std::vector<std::vector<POLY_POINT>> poly_;
+    bool saved_down_ = false;
+    double saved_ux_ = 0, saved_uy_ = 0, saved_cx_ = 0, saved_cy_ = 0;
+    int fill_type_ = 1;
+    double fill_spacing_ = 0; // millimetres; 0: a hundredth of the P1-P2 width
+    double fill_angle_ = 0;   // degrees
+
+    // Labels: character size in millimetres (or fractions of the P1-P2 size), direction in
+    // degrees, label origin 1-9 or 11-19, extra space as fractions of a character.
+    double char_w_ = k_char_width_mm, char_h_ = k_char_height_mm;
+    bool relative_size_ = false;
+    double rel_w_ = 0, rel_h_ = 0;
+    double direction_ = 0;
+    int label_origin_ = 1;
+    double extra_x_ = k_extra_x, extra_y_ = k_extra_y;
+    char terminator_ = '\x03';
+    char symbol_ = 0;
+    std::string label_buffer_;
 };
 
 bool dispatcher_read(const CString& path, int layer) {
@@ -467,9 +980,9 @@ bool dispatcher_read(const CString& path, int layer) {
 namespace Farrow {
 
 bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error,
-                    CString* not_drawn) {
+                    CString* not_drawn, const HPGL_TRANSLATE_OPTIONS& options) {
     try {
-        TRANSLATOR translator(plot);
+        TRANSLATOR translator(plot, options);
         gerber = translator.run();
         if (not_drawn)
             *not_drawn = translator.not_drawn().c_str();
@@ -482,10 +995,10 @@ bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error
 }
 
 bool PellamTranslateHpgl(const char* hpgl_path, CString* gerber_path, CString* error,
-                         CString* not_drawn) {
+                         CString* not_drawn, const HPGL_TRANSLATE_OPTIONS& options) {
     const std::vector<uint8_t> bytes = read_file_bytes(hpgl_path);
     std::string gerber;
-    if (!translate_hpgl(std::string(bytes.begin(), bytes.end()), gerber, error, not_drawn))
+    if (!translate_hpgl(std::string(bytes.begin(), bytes.end()), gerber, error, not_drawn, options))
         return false;
     CString temp = unique_temp_file_name("gbr");
     if (temp.IsEmpty()) {
@@ -508,7 +1021,9 @@ bool PellamTranslateHpgl(const char* hpgl_path, CString* gerber_path, CString* e
 bool import_hpgl(const CString& path, int layer) {
     show_status("Reading HPGL file '%s'", path.GetString());
     CString gerber, error, not_drawn;
-    if (!Farrow::PellamTranslateHpgl(path.GetString(), &gerber, &error, &not_drawn)) {
+    Farrow::HPGL_TRANSLATE_OPTIONS options;
+    options.ignore_polygon_fills = (g_app_settings.get(settings_field::hpgl_flags) & 0x20) != 0;
+    if (!Farrow::PellamTranslateHpgl(path.GetString(), &gerber, &error, &not_drawn, options)) {
         show_error("Can't import HPGL file '%s': %s", path.GetString(), error.GetString());
         return false;
     }

@@ -2,33 +2,43 @@
 // HP-GL and HP-GL/2 plots to RS-274X: the translator the HPGL import reads plots through
 // (`Farrow::PellamTranslateHpgl`). The plot is interpreted instruction by instruction (IN, DF,
 // SP, PW, PT, PU, PD, PA, PR, PE polyline-encoded coordinates, CI, AA, AR, EA, ER, SC, IP, RO;
-// labels, polygon mode, fills and wedges are passed over and named to the user, the other
-// instructions skipped) and written as an extended Gerber
-// file in millimetres whose apertures are the pens' round widths; arcs and circles are cut into
-// chords of the plot's chord angle (5 degrees unless the instruction gives one). A fault of the
-// plot (SC with equal bounds, a CT deviation beyond the diameter, a number that does not read,
-// coordinates out of range) ends the translation with an error naming the line and column.
-// Pure function of its input; any thread.
+// polygon mode PM with EP outlines and FP fills, RA and RR filled rectangles, EW wedge outlines
+// and WG filled wedges with the fill type of FT; labels LB, BL and PB, symbol mode SM and CP in
+// the stroke font with the character size SI/SR, direction DI/DR, label origin LO, extra space
+// ES and terminator DT; user-defined characters UC are passed over and named to the user, the
+// other instructions skipped) and written as an extended Gerber file in millimetres whose
+// apertures are the pens' round widths. Arcs, circles and wedges are cut into chords of the
+// plot's chord angle (5 degrees unless the instruction gives one); solid fills become regions
+// (subpolygons inside an odd number of others are holes), hatch fills (FT 3 and 4) lines of the
+// pen. A fault of the plot (SC with equal bounds, a CT deviation beyond the diameter, a number
+// that does not read, coordinates out of range, PM with a wrong digit) ends the translation
+// with an error naming the line and column.
+// Labels lay out through the process-wide text engine: user-interface thread only.
 
 #include "platform/CString.h"
 
 #include <string>
 
 namespace Farrow {
+// What the HPGL import options change in the translation.
+struct HPGL_TRANSLATE_OPTIONS {
+    bool ignore_polygon_fills = false; // FP fills nothing ("Ignore polygon fills")
+};
+
 // The Gerber text of the plot; false with *error ("line %d, column %d: ...") on a fault.
-// not_drawn receives the drawing instructions passed over (labels, polygon mode, fills, wedges),
+// not_drawn receives the drawing instructions passed over (user-defined characters),
 // blank-separated.
 bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error,
-                    CString* not_drawn = nullptr);
+                    CString* not_drawn = nullptr, const HPGL_TRANSLATE_OPTIONS& options = {});
 // Reads the HPGL file and writes its translation to a new file created exclusively in the
 // private temporary folder; the name goes to *gerber_path. False (error set) when the plot has
 // a fault or a file cannot be read or written; no file is left then.
 bool PellamTranslateHpgl(const char* hpgl_path, CString* gerber_path, CString* error,
-                         CString* not_drawn = nullptr);
+                         CString* not_drawn = nullptr, const HPGL_TRANSLATE_OPTIONS& options = {});
 } // namespace Farrow
 
-// Reads the plot onto `layer` through the Gerber import; the translation is removed afterwards
-// whatever happened. False (reported) on a fault.
+// Reads the plot onto `layer` through the Gerber import with the HPGL import options of the
+// settings; the translation is removed afterwards whatever happened. False (reported) on a fault.
 bool import_hpgl(const CString& path, int layer);
 
 // Makes the import dispatcher read HP-GL files with import_hpgl.

@@ -54,6 +54,29 @@ def blocks():
     doc.saveas(os.path.join(OUT, "blocks.dxf"))
 
 
+def arrays():
+    # One block with a line with a thickness (a trace of its own D code, unselected) and a
+    # circle (an arc of the fill D code, selected), inserted on layer 0 (which all of the
+    # block's elements then take) as a 3 x 2 array at the origin (a step-and-repeat block in
+    # each table) and as a turned 2 x 1 array at the origin (copies).
+    doc = new()
+    doc.layers.add("A")
+    doc.layers.add("B")
+    blk = doc.blocks.new(name="CELL", base_point=(0, 0))
+    blk.add_line((0, 0), (2, 0), dxfattribs={"layer": "A", "thickness": 0.5})
+    blk.add_circle((0, 0), 0.5, dxfattribs={"layer": "B"})
+    msp = doc.modelspace()
+    sr = msp.add_blockref("CELL", (0, 0))
+    sr.dxf.column_count = 3
+    sr.dxf.row_count = 2
+    sr.dxf.column_spacing = 5
+    sr.dxf.row_spacing = 7
+    turned = msp.add_blockref("CELL", (0, 0), dxfattribs={"rotation": 90})
+    turned.dxf.column_count = 2
+    turned.dxf.column_spacing = 20
+    doc.saveas(os.path.join(OUT, "arrays.dxf"))
+
+
 def self_insert():
     doc = new()
     a = doc.blocks.new(name="LOOP_A")
@@ -99,10 +122,10 @@ def report():
 
 
 if __name__ == "__main__":
+    # With names, only those drawings are written (the others stay as committed).
     os.makedirs(OUT, exist_ok=True)
-    geometry()
-    blocks()
-    self_insert()
-    shapes()
-    texts()
+    writers = {"geometry": geometry, "blocks": blocks, "arrays": arrays,
+               "self_insert": self_insert, "shapes": shapes, "texts": texts}
+    for name in sys.argv[1:] or writers:
+        writers[name]()
     report()

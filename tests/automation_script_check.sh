@@ -222,6 +222,19 @@ IFS=', ' read -r -a fields <<<"$info"
 [ "${#fields[@]}" -eq 9 ] || fail "GetInfoForSelectedPolygons without its box: '$info'"
 q ClearSelection
 
+# ImportX at an origin: the same file lands that far away, the file's zero point at (1, 0.5).
+at_zero=$(q GetLayerDimensions 3 1) || fail "GetLayerDimensions 3"
+expect True ImportX "$work/boards/arduino-uno/arduino-uno.sol" Gerber 40 1 0.5
+moved=$(q GetLayerDimensions 40 1) || fail "GetLayerDimensions 40"
+awk -v a="$at_zero" -v b="$moved" 'BEGIN {
+    n = split(a, p, /[^-0-9.eE+]+/); m = split(b, q, /[^-0-9.eE+]+/)
+    if (n < 4 || n != m) exit 1
+    for (i = 1; i <= n; i++) if (p[i] != "") { d = q[i] - p[i] - (i % 2 ? 1 : 0.5); if (d > 1e-4 || d < -1e-4) exit 1 }
+}' || fail "ImportX at (1, 0.5): '$moved' is not '$at_zero' moved by (1, 0.5)"
+expect "$imported" SelectLayers 40
+q DeleteSelected || fail "DeleteSelected of layer 40"
+q ClearSelection
+
 # The editing members through the program: a copy of layer 3 is one undo step, a replicate
 # fills another layer, the frame prints as a bitmap.
 q SelectLayers 3 >/dev/null

@@ -7,6 +7,7 @@
 #include "database/LYDESC.h"
 #include "database/REGION.h"
 #include "database/element_items.h"
+#include "database/layer_sets.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/file_type_guess.h"
@@ -163,6 +164,50 @@ TEST_F(DxfImport, BlocksAreInsertedWithRotationScaleAndArrays) {
     EXPECT_NEAR(s.p1.x, 20 * mm, 2);
     ASSERT_EQ(pads.arc_items.size(), 1u);
     EXPECT_NEAR(pads.arc_items[0]->arc.radius, 2 * mm, 2);
+}
+
+// The step-and-repeat blocks of a layer (both tables) with the elements inside each.
+struct SR_FOUND {
+    int nx, ny, dx, dy, items;
+};
+std::vector<SR_FOUND> sr_blocks_of(int layer) {
+    std::vector<SR_FOUND> found;
+    for (int table = 0; table < 2; ++table)
+        for (SUBLAYER* s = ELEMENT_TABLES[table].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next) {
+                if (r->kind != KIND_SR)
+                    continue;
+                const SR_BLOCK* b = r->sr_block();
+                int items = 0;
+                for (REGION* g = b->first; g; g = g->next)
+                    items += g->item_count();
+                found.push_back({b->nx, b->ny, b->dx, b->dy, items});
+            }
+    return found;
+}
+
+TEST_F(DxfImport, AnArrayAtTheOriginIsOneStepAndRepeatBlock) {
+    ASSERT_TRUE(import("arrays.dxf"));
+    // The inserts lie on layer "0", which the block's elements take.
+    ASSERT_EQ(highest_layer_in_use(), 1);
+    EXPECT_EQ(LAYER_DESCRIPTORS[1].name.str(), "0");
+    // The 3 x 2 array: one block in each table the block's elements go to (the line unselected,
+    // the circle of the fill D code selected), 5 mm and 7 mm apart, one element each.
+    const std::vector<SR_FOUND> sr = sr_blocks_of(1);
+    ASSERT_EQ(sr.size(), 2u);
+    for (const SR_FOUND& b : sr) {
+        EXPECT_EQ(b.nx, 3);
+        EXPECT_EQ(b.ny, 2);
+        EXPECT_NEAR(b.dx, 5 * mm, 1);
+        EXPECT_NEAR(b.dy, 7 * mm, 1);
+        EXPECT_EQ(b.items, 1);
+    }
+    // The turned array at the origin is copied out: plain elements, the lines upright.
+    const LAYER_CONTENT c = content_of(1);
+    EXPECT_EQ(c.traces, 2);
+    EXPECT_EQ(c.arcs, 2);
+    for (const END_PTS& s : c.segments)
+        EXPECT_NEAR(std::abs(s.p2.y - s.p1.y), 2 * mm, 2);
 }
 
 TEST_F(DxfImport, ABlockInsertingItselfIsRefusedNamingIt) {

@@ -118,6 +118,32 @@ TEST_F(GdsTxt, WrittenLayersReadBackWithTheirCountsAndAreas) {
     EXPECT_EQ(area_of(21).holes, 0);
 }
 
+TEST_F(GdsTxt, ScratchPartsAreCutOutOfTheWrittenArea) {
+    // Sublayer 1 paint: a square; 2 scratch: a square inside it; 3 paint: an island in the
+    // scratch square, left selected.
+    const auto add = [](int table, int sublayer, lPOLYGROUP* group) {
+        EL_PLACE{table, 4, sublayer}.add_region(KIND_POLYGON, k_no_dcode_slot);
+        add_polygon_item(group);
+        ELEMENT_TABLES[table].raise_highest(4);
+    };
+    add(0, 1, new_poly_group(ring({{0, 0}, {0, 100000}, {100000, 100000}, {100000, 0}})));
+    add(0, 2,
+        new_poly_group(ring({{30000, 30000}, {30000, 60000}, {60000, 60000}, {60000, 30000}})));
+    add(1, 3,
+        new_poly_group(ring({{40000, 40000}, {40000, 50000}, {50000, 50000}, {50000, 40000}})));
+    LAYER_CHOOSER_BASE layers;
+    init_from_text(layers, "4");
+    const std::string path = folder.file("scratch.txt");
+    ASSERT_TRUE(GDS_TXT_WRITER().export_layers(path.c_str(), layers)) << g_last_error_text.str();
+    EXPECT_FALSE(ELEMENT_TABLES[1].layers[4].has_data()) << "the island was deselected";
+    ASSERT_TRUE(GDS_TXT_READER(true, false).import_file(path.c_str(), 10))
+        << g_last_error_text.str();
+    const LAYER_AREA back = area_of(10);
+    EXPECT_EQ(back.polygons, 2); // the square with its hole, and the island
+    EXPECT_EQ(back.holes, 1);
+    EXPECT_NEAR(back.area, 1e10 - 9e8 + 1e8, 1e3);
+}
+
 TEST_F(GdsTxt, SquareVertexLines) {
     add_group(3, new_poly_group(ring({{0, 0}, {0, 100}, {100, 100}, {100, 0}})));
     LAYER_CHOOSER_BASE layers;

@@ -6,12 +6,16 @@
 #include "database/REGION.h"
 #include "database/element_items.h"
 #include "database/layer_sets.h"
+#include "foundation/units.h"
+#include "geometry/lPOLYGROUP.h"
+#include "gerber_nc_import/file_type_guess.h"
 #include "importers/hpgl_translate.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -61,10 +65,102 @@ TEST(HpglTranslate, PolylineEncodedCoordinates) {
 TEST(HpglTranslate, InstructionsNotDrawnAreNamed) {
     std::string gerber;
     CString not_drawn;
-    ASSERT_TRUE(Farrow::translate_hpgl("IN;PU0,0;LBtext\x03;RA100,100;PD10,0;", gerber, nullptr,
-                                       &not_drawn));
-    EXPECT_EQ(not_drawn.str(), "LB RA");
+    ASSERT_TRUE(
+        Farrow::translate_hpgl("IN;PU0,0;UC2,4,99,4,0;PD10,0;", gerber, nullptr, &not_drawn));
+    EXPECT_EQ(not_drawn.str(), "UC");
     EXPECT_EQ(count(gerber, "D01*"), 1);
+}
+
+// What polygon mode, rectangles, wedges and fill types write: outlines as draws of the pen,
+// solid fills as one region, hatches as lines of the pen.
+struct SHAPE_CASE {
+    const char* name;
+    const char* plot;
+    int draws;   // D01 outside regions
+    int regions; // G36 blocks
+};
+
+class HpglShapes : public ::testing::TestWithParam<SHAPE_CASE> {};
+
+int draws_outside_regions(const std::string& gerber) {
+    int n = 0;
+    bool in_region = false;
+    size_t line_start = 0;
+    while (line_start < gerber.size()) {
+        size_t end = gerber.find('\n', line_start);
+        if (end == std::string::npos)
+            end = gerber.size();
+        const std::string line = gerber.substr(line_start, end - line_start);
+        if (line == "G36*")
+            in_region = true;
+        else if (line == "G37*")
+            in_region = false;
+        else if (!in_region && line.find("D01*") != std::string::npos)
+            ++n;
+        line_start = end + 1;
+    }
+    return n;
+}
+
+TEST_P(HpglShapes, WritesTheExpectedDrawsAndRegions) {
+    std::string gerber;
+    CString error;
+    ASSERT_TRUE(Farrow::translate_hpgl(GetParam().plot, gerber, &error)) << error.str();
+    EXPECT_EQ(draws_outside_regions(gerber), GetParam().draws) << gerber;
+    EXPECT_EQ(count(gerber, "G36*"), GetParam().regions) << gerber;
+}
+
+const SHAPE_CASE k_shapes[] = {
+    // A square in polygon mode: nothing drawn until EP outlines it (closed) or FP fills it.
+    {"pm_nothing", "IN;PU0,0;PM0;PD400,0,400,400,0,400;PM2;", 0, 0},
+    {"pm_edge", "IN;PU0,0;PM0;PD400,0,400,400,0,400;PM2;EP;", 4, 0},
+    {"pm_fill", "IN;PU0,0;PM0;PD400,0,400,400,0,400;PM2;FP;", 0, 1},
+    {"pm_edge_pen_up_side", "IN;PU0,0;PM0;PD400,0;PU400,400;PD0,400;PM2;EP;", 3, 0},
+    {"pm_two_subpolygons_edge",
+     "IN;PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU100,100;PD300,100,300,300,100,300;PM2;EP;", 8, 0},
+    {"pm_circle_edge", "IN;PU200,200;PM0;CI100;PM2;EP;", 72, 0},
+    {"rectangle_fill", "IN;PU0,0;RA400,400;", 0, 1},
+    {"relative_rectangle_fill", "IN;PU100,100;RR400,400;", 0, 1},
+    {"rectangle_outline", "IN;PU0,0;EA400,400;", 4, 0},
+    // A quarter wedge: 18 chords of 5 degrees and the two radii.
+    {"wedge_outline", "IN;PU0,0;EW400,0,90;", 20, 0},
+    {"wedge_fill", "IN;PU0,0;WG400,0,90;", 0, 1},
+    // Hatch 1 mm apart across a 10 mm square: ten lines; cross-hatched twenty.
+    {"hatch", "IN;FT3,40,0;PU0,0;RA400,400;", 10, 0},
+    {"cross_hatch", "IN;FT4,40,0;PU0,0;RA400,400;", 20, 0},
+    {"hatch_default_type_is_solid", "IN;FT;PU0,0;RA400,400;", 0, 1},
+    // Other instructions are passed over in polygon mode.
+    {"pm_passes_over", "IN;PU0,0;PM0;PD400,0;EA10,10;PD400,400;PM2;EP;", 3, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HpglShapes, ::testing::ValuesIn(k_shapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HpglTranslate, ATinyChordDeviationStillGivesABoundedCircle) {
+    std::string gerber;
+    ASSERT_TRUE(Farrow::translate_hpgl("IN;CT1;PU0,0;CI400,0.000000000001;", gerber, nullptr));
+    EXPECT_LE(count(gerber, "D01*"), 36000);
+    EXPECT_GE(count(gerber, "D01*"), 1000);
+}
+
+TEST(HpglTranslate, IgnoredPolygonFillsFillNothing) {
+    Farrow::HPGL_TRANSLATE_OPTIONS options;
+    options.ignore_polygon_fills = true;
+    std::string gerber;
+    ASSERT_TRUE(Farrow::translate_hpgl("IN;PU0,0;PM0;PD400,0,400,400;PM2;FP;EP;", gerber, nullptr,
+                                       nullptr, options));
+    EXPECT_EQ(count(gerber, "G36*"), 0);
+    EXPECT_EQ(count(gerber, "D01*"), 3) << "EP still outlines";
+}
+
+TEST(HpglTranslate, PolygonModeTakesOnlyItsDigits) {
+    std::string gerber;
+    CString error;
+    EXPECT_FALSE(Farrow::translate_hpgl("IN;PM0;PD10,10;PM5;", gerber, &error));
+    EXPECT_NE(error.str().find("line 1, column 16: PM5 in polygon mode"), std::string::npos)
+        << error.str();
+    // Outside polygon mode PM1 and PM2 are ignored.
+    EXPECT_TRUE(Farrow::translate_hpgl("IN;PM1;PM2;PD10,10;", gerber, &error)) << error.str();
 }
 
 TEST(HpglTranslate, ArcsAndCirclesAreChords) {
@@ -96,7 +192,128 @@ TEST(HpglTranslate, FaultsNameLineAndColumn) {
 class HpglImport : public NetlistJobEnv {
 protected:
     TestFolder folder;
+    struct CONTENT {
+        int traces = 0, polygons = 0, holes = 0;
+        double area = 0; // square millimetres, holes subtracted
+        lRECT box;
+    };
+    // What the plot put on the layer (both tables).
+    static CONTENT content(int layer) {
+        CONTENT c;
+        const double mm = db_units_per(k_unit_mm);
+        for (int table = 0; table < 2; ++table)
+            for (SUBLAYER* s = ELEMENT_TABLES[table].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next) {
+                    if (r->is_leaf() && !r->box.is_inverted())
+                        c.box.include(r->box);
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        c.traces += r->kind == KIND_TRACE;
+                        if (r->kind != KIND_POLYGON)
+                            continue;
+                        ++c.polygons;
+                        const lPOLYGROUP& g = static_cast<POLY_ITEM*>(i)->group;
+                        for (lPOLY* p = g.polygons; p; p = p->next) {
+                            const double a = std::fabs(p->area()) / (mm * mm);
+                            c.area += p == g.polygons ? a : -a;
+                            c.holes += p != g.polygons;
+                        }
+                    }
+                }
+        return c;
+    }
+    CONTENT plot(const std::string& text) {
+        folder.write("plot.plt", text);
+        clear_database(true, true);
+        EXPECT_TRUE(import_hpgl(folder.file("plot.plt").c_str(), 1)) << g_last_error_text.str();
+        return content(1);
+    }
 };
+
+TEST_F(HpglImport, SolidFillsAreRegionsWithTheirHoles) {
+    // 400 plotter units are 10 mm.
+    CONTENT c = plot("IN;PU0,0;PM0;PD400,0,400,400,0,400;PM2;FP;");
+    EXPECT_EQ(c.polygons, 1);
+    EXPECT_NEAR(c.area, 100, 0.01);
+    // A subpolygon inside the first is a hole (joined by a cut-in), even when both run the same
+    // way; an island inside the hole is filled again.
+    c = plot("IN;PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU100,100;PD300,100,300,300,100,300;"
+             "PM2;FP;");
+    EXPECT_EQ(c.polygons, 1);
+    EXPECT_NEAR(c.area, 100 - 25, 0.01);
+    c = plot("IN;PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU100,100;PD300,100,300,300,100,300;"
+             "PM1;PU150,150;PD250,150,250,250,150,250;PM2;FP;");
+    EXPECT_EQ(c.polygons, 2);
+    EXPECT_NEAR(c.area, 100 - 25 + 6.25, 0.01);
+    // Two subpolygons side by side are both filled, each a polygon of its own.
+    c = plot("IN;PU0,0;PM0;PD100,0,100,100,0,100;PM1;PU200,0;PD300,0,300,100,200,100;PM2;FP;");
+    EXPECT_EQ(c.polygons, 2);
+    EXPECT_NEAR(c.area, 2 * 6.25, 0.01);
+    // A filled rectangle and a quarter wedge of 10 mm radius in 5-degree chords.
+    c = plot("IN;PU0,0;RA400,200;");
+    EXPECT_NEAR(c.area, 50, 0.01);
+    c = plot("IN;PU0,0;WG400,0,90;");
+    EXPECT_NEAR(c.area, 0.5 * 100 * 18 * std::sin(5 * M_PI / 180), 0.01);
+    EXPECT_EQ(c.traces, 0);
+}
+
+TEST_F(HpglImport, LabelsAreStrokeTextAtTheirOrigin) {
+    // "LB" from (0, 0): strokes of the pen right of and above the point, within one character
+    // height (3.75 mm by default).
+    CONTENT c = plot("IN;SP1;PU0,0;LBHI\x03");
+    ASSERT_GT(c.traces, 3);
+    const double mm = db_units_per(k_unit_mm);
+    EXPECT_GE(c.box.xmin, -0.2 * mm);
+    EXPECT_GE(c.box.ymin, -0.2 * mm);
+    EXPECT_LE(c.box.ymax, 4.0 * mm);
+    const int32_t width = c.box.xmax - c.box.xmin;
+    // Label origin 5 centres the text on the point; SI doubles the height.
+    c = plot("IN;SP1;PU0,0;LO5;LBHI\x03");
+    EXPECT_NEAR((c.box.xmin + c.box.xmax) / 2.0 / mm, 0, 0.2);
+    // Vertically the middle of the character cell, a little above the capitals' middle.
+    EXPECT_NEAR((c.box.ymin + c.box.ymax) / 2.0 / mm, 0, 0.4);
+    c = plot("IN;SP1;PU0,0;SI0.57,0.75;LBHI\x03");
+    EXPECT_NEAR(double(c.box.xmax - c.box.xmin) / width, 2.0, 0.1);
+    // DI turns the text a quarter: it runs up the y axis. DT gives another terminator.
+    c = plot("IN;SP1;PU0,0;DI0,1;DT#;LBHI#PD400,0;");
+    EXPECT_GT(c.box.ymax - c.box.ymin, width * 0.9);
+    EXPECT_EQ(c.box.xmax, int32_t(std::lround(10 * mm))) << "the draw after the label";
+}
+
+TEST_F(HpglImport, APlotWithoutInIsRecognisedAsAPlot) {
+    folder.write("noin.plt", "SP1;PA;PU0,0;PD400,0,400,400;PU;");
+    folder.write("pu.plt", "PU0,0;PD400,0;");
+    for (const char* name : {"noin.plt", "pu.plt"}) {
+        IMPORT_FILE_INFO info;
+        info.name = folder.file(name).c_str();
+        ASSERT_TRUE(guess_file_type(info)) << name;
+        EXPECT_EQ(info.type, uint32_t(k_guess_hpgl)) << name;
+    }
+}
+
+TEST_F(HpglImport, ARealPlotOfABoardLayer) {
+    // A board layer written the way CAM tools write HP-GL: scaled user units, pens,
+    // absolute moves, a filled pad row in polygon mode, a hatched area, a label, a
+    // round pad as a full wedge.
+    folder.write("board.plt",
+                 "IN;IP0,0,16000,16000;SC0,1000,0,1000;SP1;PW0.25;\n"
+                 "PU0,0;PD1000,0,1000,600,0,600,0,0;\n"
+                 "PU100,100;PM0;PD200,100,200,200,100,200;PM1;PU300,100;PD400,100,400,200,"
+                 "300,200;PM2;FP;EP;\n"
+                 "FT3,20,45;PU600,100;RA900,400;\n"
+                 "SI0.2,0.3;PU100,500;LBQUILL-1\x03;\n"
+                 "FT1;PU800,500;WG50,0,360;\n");
+    ASSERT_TRUE(import_hpgl(folder.file("board.plt").c_str(), 1)) << g_last_error_text.str();
+    const CONTENT c = content(1);
+    const double mm = db_units_per(k_unit_mm);
+    // 1000 user units are 16000 plotter units: 400 mm wide, 240 mm high.
+    EXPECT_NEAR(c.box.xmax / mm, 400, 0.2);
+    EXPECT_NEAR(c.box.ymax / mm, 240, 0.2);
+    // The two 40 mm pads and the full circle of 20 mm radius.
+    EXPECT_EQ(c.polygons, 3);
+    EXPECT_NEAR(c.area, 2 * 1600 + M_PI * 400, 0.01 * M_PI * 400);
+    // Outline 4, pad edges 8, hatch lines, the label's strokes.
+    EXPECT_GT(c.traces, 4 + 8 + 20);
+}
 
 TEST_F(HpglImport, APlotComesInAsTracesAndAFaultyOneLeavesNothing) {
     folder.write("plot.plt", "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU;");

@@ -2,9 +2,12 @@
 // dialog comes in with one layer per DXF layer, named after it, and the same file opened through
 // the dispatcher (the command line's road) gives the same layers; a GDS-TXT file chosen in its
 // dialog comes in as polygons from the current layer, an HP-GL plot as traces and a bitmap as
-// polygons.
+// polygons; a plot that does not begin with IN comes in through the HPGL command, its fill a
+// polygon.
 #include "app/CFileImportDialog.h"
+#include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/REGION.h"
 #include "database/layer_sets.h"
 #include "real_app_env.h"
 #include "support/foundation_test_folder.h"
@@ -93,6 +96,22 @@ TEST_F(DxfImportMenu, ChosenPlotComesInThroughItsTranslation) {
     folder.write("plot.plt", "IN;SP1;PU0,0;PD400,0,400,400;PU;");
     EXPECT_EQ(run_with(32870, choose(folder, "plot.plt")), 1);
     EXPECT_EQ(highest_layer_in_use(), 1) << g_last_error_text.GetString();
+}
+
+TEST_F(DxfImportMenu, ChosenPlotWithoutInAndWithAFillComesIn) {
+    // A plot need not begin with IN: the command's kind reads it as a plot whatever it holds.
+    TestFolder folder;
+    folder.write("fill.plt", "PU0,0;PD400,0;PU0,100;RA400,500;");
+    EXPECT_EQ(run_with(32870, choose(folder, "fill.plt")), 1);
+    int traces = 0, polygons = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                traces += r->kind == KIND_TRACE;
+                polygons += r->kind == KIND_POLYGON;
+            }
+    EXPECT_EQ(traces, 1) << g_last_error_text.GetString();
+    EXPECT_EQ(polygons, 1);
 }
 
 TEST_F(DxfImportMenu, ChosenBitmapComesInAsPolygons) {

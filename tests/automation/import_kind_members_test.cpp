@@ -1,0 +1,243 @@
+// Import and ImportX by file type through the automation: every kind with a reader in this
+// program (Gerber, NC drill, HPGL, DPF, ODB++, bitmap, DXF, IPC-2581, GDS-TXT) reads a small
+// real file with that reader, whatever its content looks like; read at an origin other than
+// (0, 0) the same file lands exactly that far away; further files of the list go onto the first
+// free layer above the first one; a kind whose reader is not installed says so; an origin that
+// would push the data out of the coordinate range is refused and leaves the data where it was.
+
+#include "automation/CScriptServer.h"
+#include "automation/automation_members.h"
+#include "automation/automation_request.h"
+#include "automation/geometry_aoi_members.h"
+#include "database/layer_operations.h"
+#include "database/layer_sets.h"
+#include "foundation/messages.h"
+#include "gerber_nc_import/file_type_guess.h"
+#include "gerber_nc_import/import_automation.h"
+#include "gerber_nc_import/import_entry_points.h"
+#include "importers/DXF_IMPORT.h"
+#include "importers/GDS_TXT.h"
+#include "importers/bitmap_import.h"
+#include "importers/dpf/DPF_IMPORT.h"
+#include "importers/hpgl_translate.h"
+#include "importers/ipc2581/IPC2581_READER.h"
+#include "support/foundation_test_folder.h"
+#include "support/nc_import_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path k_fixtures = fs::path(QUILLON_SOURCE_DIR) / "tests/importers/fixtures";
+
+// The HPGL, DPF and ODB++ imports make work files in the private temporary root: one root per
+// test process, removed when it ends.
+void use_own_temp_root() {
+    static const bool done = [] {
+        std::string pattern = (fs::temp_directory_path() / "quillon-kinds-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            return false;
+        static std::string own = pattern;
+        ::setenv("TMPDIR", own.c_str(), 1);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(own, ec);
+        });
+        return true;
+    }();
+    (void)done;
+}
+
+// 8 x 2 pixels, 1 bit: the left half of each row black, the right half white.
+std::string small_bitmap() {
+    std::string bmp(14 + 40 + 8 + 8, '\0');
+    const auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = char(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, uint32_t(bmp.size()));
+    put32(10, 14 + 40 + 8);
+    put32(14, 40);
+    put32(18, 8);
+    put32(22, 2);
+    bmp[26] = 1;
+    bmp[28] = 1;
+    put32(14 + 40 + 4, 0x00FFFFFF);
+    bmp[14 + 40 + 8] = char(0x0F);
+    bmp[14 + 40 + 8 + 4] = char(0x0F);
+    return bmp;
+}
+
+struct KIND_CASE {
+    const char* name;
+    const char* type; // the client's FileType text
+    // Writes the file into the folder and gives its path.
+    std::function<std::string(TestFolder&)> make;
+    int layers; // the layers one file fills
+};
+
+std::function<std::string(TestFolder&)> text(const char* name, const char* content) {
+    return [name, content](TestFolder& f) {
+        f.write(name, content);
+        return f.file(name);
+    };
+}
+
+std::function<std::string(TestFolder&)> fixture(const char* relative) {
+    return [relative](TestFolder& f) {
+        const std::string copy = f.file(fs::path(relative).filename().string());
+        fs::copy_file(k_fixtures / relative, copy);
+        return copy;
+    };
+}
+
+const KIND_CASE k_cases[] = {
+    {"gerber", "Gerber",
+     text("top.gbr", "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX10000Y10000D03*\n"
+                     "X20000Y15000D03*\nM02*\n"),
+     1},
+    {"drill", "Drill", text("holes.drl", "M48\nINCH,TZ\nT01C0.0200\n%\nT01\nX10000Y10000\nM30\n"),
+     1},
+    // No leading IN: the type says it is a plot, the content need not.
+    {"hpgl", "HPGL", text("plot.plt", "SP1;PU0,0;PD400,0,400,400;PU;"), 1},
+    {"dpf", "DPF", fixture("dpf/board.dpf"), 1},
+    {"odb", "ODB++", fixture("odb/tiny_job.tgz"), 0},
+    {"bitmap", "Bitmap",
+     [](TestFolder& f) {
+         f.write("picture.bmp", small_bitmap());
+         return f.file("picture.bmp");
+     },
+     1},
+    {"dxf", "DXF", fixture("dxf/geometry.dxf"), 2},
+    {"ipc2581", "IPC-2581", fixture("ipc2581/panel.xml"), 0},
+    {"gds_txt", "GDS-TXT",
+     text("layout.txt", "HEADER;\nBGNLIB\nLIBNAME lib;\nUNITS 0.001 1e-09;\nBGNSTR\n"
+                        "STRNAME cell;\n\nBOUNDARY\nLAYER 7;\nDATATYPE 0;\n"
+                        "XY  0: 0\n0: 100000\n100000: 100000\n100000: 0\n0: 0;\nENDEL\n\n"
+                        "ENDSTR\nENDLIB\n"),
+     1},
+};
+
+class ImportKinds : public NcImportEnv, public ::testing::WithParamInterface<KIND_CASE> {
+protected:
+    void SetUp() override {
+        use_own_temp_root();
+        NcImportEnv::SetUp();
+        install_hpgl_import_hooks();
+        install_dpf_import_hooks();
+        install_bitmap_import_hooks();
+        install_dxf_import_hooks();
+        install_ipc2581_import_hooks();
+        install_gds_txt_hooks();
+        g_current_layer_hook = [] { return 1; };
+    }
+    void TearDown() override {
+        for (uint32_t guess :
+             {uint32_t(k_guess_hpgl), uint32_t(k_guess_dpf), uint32_t(k_guess_bitmap),
+              uint32_t(k_guess_dxf), uint32_t(k_guess_ipc2581)})
+            install_other_import_reader(guess, nullptr);
+        g_import_automation_hooks = IMPORT_AUTOMATION_HOOKS{};
+        g_current_layer_hook = nullptr;
+        NcImportEnv::TearDown();
+    }
+    void empty_job() {
+        clear_database(true, true);
+        reset_all_layer_descs();
+    }
+    static lRECT job_extent() { return extent_all_tables(false, false, true, 0); }
+    TestFolder folder;
+};
+
+TEST_P(ImportKinds, ReadByItsReaderAndPlacedAtTheOrigin) {
+    const KIND_CASE& c = GetParam();
+    const std::string path = c.make(folder);
+    ASSERT_TRUE(import_files_as({CString(path.c_str())}, c.type, 1))
+        << g_last_error_text.GetString();
+    const int layers = highest_layer_in_use();
+    EXPECT_GE(layers, std::max(1, c.layers));
+    const lRECT at_zero = job_extent();
+    ASSERT_FALSE(at_zero.is_inverted());
+    int elements = 0;
+    for (int l = 1; l <= layers; ++l)
+        elements += ELEMENT_TABLES[0].layers[l].count_elements();
+
+    empty_job();
+    const lPOINT origin(123457, -65431);
+    ASSERT_TRUE(import_files_as({CString(path.c_str())}, c.type, 1, origin))
+        << g_last_error_text.GetString();
+    EXPECT_EQ(highest_layer_in_use(), layers);
+    const lRECT moved = job_extent();
+    EXPECT_EQ(moved.xmin, at_zero.xmin + origin.x);
+    EXPECT_EQ(moved.ymin, at_zero.ymin + origin.y);
+    EXPECT_EQ(moved.xmax, at_zero.xmax + origin.x);
+    EXPECT_EQ(moved.ymax, at_zero.ymax + origin.y);
+    int moved_elements = 0;
+    for (int l = 1; l <= layers; ++l)
+        moved_elements += ELEMENT_TABLES[0].layers[l].count_elements();
+    EXPECT_EQ(moved_elements, elements);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ImportKinds, ::testing::ValuesIn(k_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using ImportKindsList = ImportKinds;
+
+TEST_F(ImportKindsList, FurtherFilesGoAboveTheLayersTheFirstFilled) {
+    const std::string a = fixture("dxf/geometry.dxf")(folder);
+    const std::string plot = text("plot.plt", "IN;SP1;PU0,0;PD400,0;")(folder);
+    ASSERT_TRUE(import_files_as({CString(a.c_str()), CString(a.c_str())}, "dxf", 1))
+        << g_last_error_text.GetString();
+    EXPECT_EQ(highest_layer_in_use(), 4) << "two layers each";
+    ASSERT_TRUE(import_files_as({CString(plot.c_str()), CString(plot.c_str())}, "H", 2))
+        << g_last_error_text.GetString();
+    EXPECT_EQ(highest_layer_in_use(), 5) << "the first onto layer 2, the next onto the first free";
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[5].count_elements(), 1);
+}
+
+TEST_F(ImportKindsList, ExistingDataOfTheLayerStaysWhereItWas) {
+    const std::string gerber = k_cases[0].make(folder);
+    ASSERT_TRUE(import_files_as({CString(gerber.c_str())}, "Gerber", 1));
+    const lRECT before = job_extent();
+    // The same file again onto the same layer, moved: the first copy stays.
+    const lPOINT origin(500000, 0);
+    ASSERT_TRUE(import_files_as({CString(gerber.c_str())}, "Gerber", 1, origin));
+    const lRECT after = job_extent();
+    EXPECT_EQ(after.xmin, before.xmin);
+    EXPECT_EQ(after.xmax, before.xmax + origin.x);
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[1].count_elements(), 4);
+}
+
+TEST_F(ImportKindsList, AKindWithoutItsReaderSaysSo) {
+    install_other_import_reader(k_guess_dxf, nullptr);
+    const std::string a = fixture("dxf/geometry.dxf")(folder);
+    g_last_error_text.Empty();
+    EXPECT_FALSE(import_files_as({CString(a.c_str())}, "DXF", 1));
+    EXPECT_NE(g_last_error_text.Find("The import of DXF files is not built in this program yet"),
+              -1)
+        << g_last_error_text.GetString();
+    EXPECT_EQ(highest_layer_in_use(), 0);
+}
+
+TEST_F(ImportKindsList, AnOriginBeyondTheRangeIsRefusedAndMovesNothing) {
+    const std::string gerber = k_cases[0].make(folder);
+    g_last_error_text.Empty();
+    EXPECT_FALSE(
+        import_files_as({CString(gerber.c_str())}, "Gerber", 1, lPOINT(MAX_VALID_COORD, 0)));
+    EXPECT_NE(g_last_error_text.Find("would leave the coordinate range"), -1)
+        << g_last_error_text.GetString();
+    // What was read stays in the job, unmoved.
+    const lRECT box = job_extent();
+    ASSERT_FALSE(box.is_inverted());
+    EXPECT_LT(box.xmax, MAX_VALID_COORD / 2);
+}
+
+} // namespace
