@@ -1414,8 +1414,8 @@ bool insert_chamfer_of_radius(lPOINT at, int32_t radius) {
     if (distance(t0, far0) + distance(t1, far1) > distance(t1, far0) + distance(t0, far1))
         std::swap(t0, t1);
     ELEMENT_VALUE arc_value = value_like(rail, KIND_ARC);
-    // Clockwise from t0 to t1 when the corner lies to the left of the way round.
-    const auto made = make_arc(arc.centre, t0, t1, cross(t0, t1, arc.centre) > 0);
+    // The short way round: clockwise from t0 to t1 when the centre lies right of the chord.
+    const auto made = make_arc(arc.centre, t0, t1, cross(t0, t1, arc.centre) < 0);
     if (!made) {
         sound_warning_beep();
         show_status_text("Cannot insert arc here!");

@@ -424,8 +424,10 @@ TEST_F(EditTrackerTools, ChamferOfRadiusOnRealCornersIsTangentToBothRails) {
                         if (arc.radius != radius)
                             continue;
                         if (std::fabs(line_distance(c.at, c.far0, arc.centre) - radius) <= 1 &&
-                            std::fabs(line_distance(c.at, c.far1, arc.centre) - radius) <= 1)
+                            std::fabs(line_distance(c.at, c.far1, arc.centre) - radius) <= 1) {
                             found = true;
+                            EXPECT_LT(arc.sweep_angle(), M_PI) << "the short way round";
+                        }
                     }
         EXPECT_TRUE(found) << "corner " << c.at.x << "," << c.at.y;
         EXPECT_EQ(now.size(), old.size() + 1) << "two rails shortened, one arc added";
