@@ -31,14 +31,13 @@ bool selected_routing_paths_compensated() {
 }
 
 long routing_paths_to_traces(bool keep_displaced) {
-    if (!g_routing_path_hooks.convert_selected_paths) {
-        show_error("Converting routing paths to traces is not built in this program yet");
-        return -1;
-    }
     int paths = 0;
     int traces = 0;
-    run_selection_edit(
-        [&] { traces = g_routing_path_hooks.convert_selected_paths(keep_displaced, paths); });
+    run_selection_edit([&] {
+        traces = g_routing_path_hooks.convert_selected_paths
+                     ? g_routing_path_hooks.convert_selected_paths(keep_displaced, paths)
+                     : convert_selected_routing_paths(keep_displaced, paths);
+    });
     if (traces < 0)
         return traces;
     show_status("%s converted to %s", count_noun_text(paths, "path", true).GetString(),
@@ -63,10 +62,6 @@ void routing_paths_to_traces_command() {
 }
 
 void register_routing_path_commands(CommandRouter& router) {
-    if (!g_routing_path_hooks.convert_selected_paths)
-        g_routing_path_hooks.convert_selected_paths = [](bool keep_displaced, int& paths) {
-            return convert_selected_routing_paths(keep_displaced, paths);
-        };
     router.add(
         CommandRouter::Document, k_cmd_routing_paths_to_traces,
         [] { run_guarded([] { routing_paths_to_traces_command(); }); },

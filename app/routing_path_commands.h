@@ -1,11 +1,9 @@
 #pragma once
 // Edit > Edit Selection > Special > Convert Routing Paths To Traces (33375) and the document's
 // `routing_paths_to_traces`, also run by the automation members RoutingUngroupToTraces (270)
-// and RoutingUngroupToTracesEx (350). The conversion of one path into traces and arcs belongs
-// to the routing-path subsystem: it reaches this module through g_routing_path_hooks, which
-// register_routing_path_commands fills with convert_selected_routing_paths
-// (fabrication/group_to_paths.h); while the hook is empty the conversion says that it is not
-// built. User-interface thread only.
+// and RoutingUngroupToTracesEx (350). The conversion of the paths into traces and arcs is the
+// routing-path subsystem's convert_selected_routing_paths (fabrication/group_to_paths.h); a
+// test may put a converter of its own in g_routing_path_hooks. User-interface thread only.
 
 #include "app/CommandRouter.h"
 
@@ -14,10 +12,10 @@
 inline constexpr unsigned k_cmd_routing_paths_to_traces = 33375;
 
 struct ROUTING_PATH_HOOKS {
-    // Converts every selected routing path of the shown layers into traces and arcs (in the
-    // displaced, compensated position when keep_displaced), replacing the paths with undo
-    // records through the pending tables. Answers the traces made, or a negative number on
-    // error; `paths` receives the number of paths converted.
+    // Empty: convert_selected_routing_paths. Converts every selected routing path of the shown
+    // layers into traces and arcs (in the displaced, compensated position when keep_displaced),
+    // replacing the paths with undo records through the pending tables. Answers the traces made, or
+    // a negative number on error; `paths` receives the number of paths converted.
     std::function<int(bool keep_displaced, int& paths)> convert_selected_paths;
 };
 extern ROUTING_PATH_HOOKS g_routing_path_hooks;
@@ -26,8 +24,7 @@ extern ROUTING_PATH_HOOKS g_routing_path_hooks;
 bool selected_routing_paths_compensated();
 
 // The conversion with the status line "%s converted to %s" ("Two paths converted to 15
-// traces"); answers the number of traces made, or the negative error unchanged (-1 while the
-// conversion is not built).
+// traces"); answers the number of traces made, or the negative error unchanged.
 long routing_paths_to_traces(bool keep_displaced);
 
 // The menu command: asks "In displaced (compensated) position?" when a selected path is

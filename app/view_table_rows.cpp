@@ -62,16 +62,7 @@ void register_view_table_rows(CommandRouter& router, std::function<QWidget*()> p
             });
     router.add(
         CommandRouter::Document, k_cmd_arc_chamfer_mode,
-        [] {
-            g_zoom_insert_options ^= k_arc_chamfer_mode;
-            // The chamfer tools still make straight chamfers: the mode says so rather than
-            // pretend.
-            if (g_zoom_insert_options & k_arc_chamfer_mode)
-                show_status_text("Arc Chamfer Mode is on: arc chamfers of the Insert Chamfer "
-                                 "tool are not built in this program yet");
-            else
-                show_status_text("Arc Chamfer Mode is off");
-        },
+        [] { g_zoom_insert_options ^= k_arc_chamfer_mode; },
         [](CCmdUI& ui) { ui.SetCheck(g_zoom_insert_options & k_arc_chamfer_mode ? 1 : 0); });
     for (const unsigned id : {k_cmd_other_endpoint, k_cmd_arc_center})
         router.add(

@@ -16,6 +16,7 @@
 // User-interface thread only.
 
 #include "app/CommandRouter.h"
+#include "editing/edit_tracker_tools.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,8 +32,5 @@ inline constexpr unsigned k_cmd_escape = 33011;
 inline constexpr unsigned k_cmd_turn_off_overlays = 34127;
 inline constexpr unsigned k_cmd_navigate_markers = 33928;
 inline constexpr unsigned k_cmd_toggle_current_layer = 33009;
-
-// Bit 1 of the zoom and insert options (g_zoom_insert_options): the arc chamfer mode.
-inline constexpr uint8_t k_arc_chamfer_mode = 2;
 
 void register_view_table_rows(CommandRouter& router, std::function<QWidget*()> parent);

@@ -168,15 +168,15 @@ void install_rout_automation_members() {
         return n;
     });
     set_member_handler("RoutingChamfers", [](AutomationCall& call) -> json {
-        if (!call.arg_bool(0)) {
-            show_error("Removing arc chamfers is not built in this program yet");
-            return -1;
-        }
+        const bool add = call.arg_bool(0);
         const int32_t radius = rout_chamfer_radius();
         int n = -1;
         run_guarded([&] {
             n = run_on_selected_paths(
-                [radius](ROUTING_PATH& path) { return add_rout_chamfers(path, radius); },
+                [add, radius](ROUTING_PATH& path) {
+                    return add ? add_rout_chamfers(path, radius)
+                               : remove_rout_chamfers(path, radius);
+                },
                 "changed");
         });
         return n;

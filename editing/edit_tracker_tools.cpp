@@ -1,6 +1,7 @@
 #include "editing/edit_tracker_tools.h"
 
 #include "database/APERTURE.h"
+#include "database/DBP.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/db_lengths.h"
@@ -8,33 +9,33 @@
 #include "database/element_items.h"
 #include "database/element_values.h"
 #include "database/element_walks.h"
-#include "database/undo_recording.h"
 #include "database/selection_moves.h"
 #include "database/selection_stretch.h"
+#include "database/undo_recording.h"
 #include "editing/edit_scaffolding.h"
 #include "editing/selection_edits.h"
-#include "geometry/distance.h"
-#include "geometry/transform.h"
-#include "polyops/element_clipping.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/round_to_int.h"
 #include "geometry/EDGE_CHAIN.h"
+#include "geometry/distance.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/shape_outlines.h"
-#include "polysets/aperture_outlines.h"
+#include "geometry/transform.h"
 #include "polyops/corner_fillets.h"
+#include "polyops/element_clipping.h"
 #include "polyops/self_crossing_split.h"
+#include "polysets/aperture_outlines.h"
 #include "view/EDIT_TRACKER.h"
 #include "view/RenderState.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/closest_search.h"
+#include "view/element_insertion.h"
 #include "view/selection_engine.h"
 #include "view/selection_state.h"
-#include "view/element_insertion.h"
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
 #include "view/view_window_ops.h"
@@ -360,6 +361,7 @@ void push_polyline(std::vector<TRACKER_SHAPE>& out, const std::vector<lPOINT>& p
 }
 
 std::optional<END_PTS> chamfer_preview(const CHAMFER_EDIT& ch, lPOINT p);
+std::optional<ARC_CHAMFER> arc_chamfer_preview(const CHAMFER_EDIT& ch, lPOINT p);
 bool chamfer_through(const CHAMFER_EDIT& ch, lPOINT p, END_PTS& out);
 std::vector<ELEMENT_VALUE> trace_edit_result(const EDIT_TRACKER& t, lPOINT d);
 
@@ -463,6 +465,22 @@ void mode_overlay(const EDIT_TRACKER& t, lPOINT cursor, std::vector<TRACKER_SHAP
             }
         break;
     case 25:
+        if (t.chamfer && t.chamfer->is_arc) {
+            CHAMFER_EDIT& ch = const_cast<CHAMFER_EDIT&>(*t.chamfer);
+            if (arc_chamfer_through(ch.corner, ch.far_end[0], ch.far_end[1], cursor)) {
+                ch.last_valid = cursor;
+                ch.has_valid = true;
+            }
+            if (const auto a = arc_chamfer_preview(ch, cursor)) {
+                out.push_back(TRACKER_SHAPE::line(ch.far_end[0], a->tangent[0]));
+                push_arc(out, a->arc);
+                out.push_back(TRACKER_SHAPE::line(a->tangent[1], ch.far_end[1]));
+                show_status("Radius=%s, Length=%s", format_user_length(a->arc.radius).GetString(),
+                            format_user_length(round_to_int(a->arc.radius * a->arc.sweep_angle()))
+                                .GetString());
+            }
+            break;
+        }
         if (t.chamfer) {
             // The preview keeps the last cursor position that gave a valid chamfer.
             CHAMFER_EDIT& ch = const_cast<CHAMFER_EDIT&>(*t.chamfer);
@@ -520,7 +538,9 @@ double line_angle(const END_PTS& a, const END_PTS& b) {
 bool pick_chamfer(EDIT_TRACKER& t, int mode) {
     const lPOINT c = view_cursor();
     ELEMENT_VALUE picked;
-    if (!pick_trace_at(c, true, picked) || picked.kind != KIND_TRACE) {
+    // Dragging, moving and removing take an arc chamfer too; inserting starts from a trace.
+    if (!pick_trace_at(c, mode == 26, picked) ||
+        (picked.kind != KIND_TRACE && (mode == 26 || picked.kind != KIND_ARC))) {
         report_error(76, mode == 26 ? "linear " : "");
         return false;
     }
@@ -552,14 +572,19 @@ bool pick_chamfer(EDIT_TRACKER& t, int mode) {
         const lPOINT dir(round_to_int((u1x / l1 - u0x / l0) * 1e6),
                          round_to_int((u1y / l1 - u0y / l0) * 1e6));
         ch.preview = END_PTS(v, v + dir);
+        ch.is_arc = (g_zoom_insert_options & k_arc_chamfer_mode) != 0;
         t.chamfer = ch;
         return true;
     }
     ch.element[2] = picked;
+    ch.is_arc = picked.kind == KIND_ARC;
+    // An arc chamfer's direction is its chord's.
+    const END_PTS chamfer =
+        ch.is_arc ? END_PTS(picked.arc.start_abs(), picked.arc.end_abs()) : picked.seg;
     for (int end = 0; end < 2; ++end) {
-        const lPOINT e = end == 0 ? picked.seg.p1 : picked.seg.p2;
+        const lPOINT e = end == 0 ? chamfer.p1 : chamfer.p2;
         for (const ELEMENT_VALUE& o : traces_touching(picked.layer, e, &picked))
-            if (line_angle(o.seg, picked.seg) > 0.017453292519943295) {
+            if (line_angle(o.seg, chamfer) > 0.017453292519943295) {
                 ch.element[end] = o;
                 ch.far_end[end] = other_end(o.seg, e);
                 break;
@@ -577,7 +602,16 @@ bool pick_chamfer(EDIT_TRACKER& t, int mode) {
         return false;
     }
     ch.corner = LINE_ABC(ch.element[0].seg).intersect(LINE_ABC(ch.element[1].seg));
-    ch.preview = picked.seg;
+    // An arc chamfer bulges towards the corner: the corner and the arc's centre lie on either
+    // side of its chord.
+    if (ch.is_arc && !ch.corner.is_invalid() &&
+        cross(chamfer.p1, chamfer.p2, ch.corner) *
+                cross(chamfer.p1, chamfer.p2, picked.arc.centre) >=
+            0) {
+        show_error("This arc is not a chamfer");
+        return false;
+    }
+    ch.preview = chamfer;
     t.chamfer = ch;
     return true;
 }
@@ -610,6 +644,17 @@ std::optional<END_PTS> chamfer_preview(const CHAMFER_EDIT& ch, lPOINT p) {
     return std::nullopt;
 }
 
+// The previewed arc chamfer for the cursor: its position, or the last valid one.
+std::optional<ARC_CHAMFER> arc_chamfer_preview(const CHAMFER_EDIT& ch, lPOINT p) {
+    if (ch.corner.is_invalid())
+        return std::nullopt;
+    if (auto a = arc_chamfer_through(ch.corner, ch.far_end[0], ch.far_end[1], p))
+        return a;
+    if (ch.has_valid)
+        return arc_chamfer_through(ch.corner, ch.far_end[0], ch.far_end[1], ch.last_valid);
+    return std::nullopt;
+}
+
 // The completing click of a chamfer drag, or the removal (27): one undo step.
 void apply_chamfer(EDIT_TRACKER& t, bool remove, lPOINT p) {
     CHAMFER_EDIT& ch = *t.chamfer;
@@ -620,6 +665,18 @@ void apply_chamfer(EDIT_TRACKER& t, bool remove, lPOINT p) {
     if (remove) {
         added.push_back(rail_value(ch.element[0], ch.far_end[0], ch.corner));
         added.push_back(rail_value(ch.element[1], ch.far_end[1], ch.corner));
+    } else if (ch.is_arc) {
+        const auto a = arc_chamfer_preview(ch, p);
+        if (!a) {
+            sound_warning_beep();
+            t.end(true);
+            return;
+        }
+        added.push_back(rail_value(ch.element[0], ch.far_end[0], a->tangent[0]));
+        added.push_back(rail_value(ch.element[1], ch.far_end[1], a->tangent[1]));
+        ELEMENT_VALUE arc = value_like(ch.element[0], KIND_ARC);
+        arc.arc = a->arc;
+        added.push_back(arc);
     } else {
         const auto s = chamfer_preview(ch, p);
         if (!s) {
@@ -1259,6 +1316,78 @@ lPOLYGROUP_CHAIN polygon_from_segment_chain(const std::vector<lPOINT>& points) {
     return out;
 }
 
+std::optional<ARC_CHAMFER> arc_chamfer_through(lPOINT corner, lPOINT far0, lPOINT far1,
+                                               lPOINT cursor) {
+    if (corner.is_invalid())
+        return std::nullopt;
+    double u[2][2] = {{double(far0.x) - corner.x, double(far0.y) - corner.y},
+                      {double(far1.x) - corner.x, double(far1.y) - corner.y}};
+    for (auto& v : u) {
+        const double l = std::hypot(v[0], v[1]);
+        if (l == 0)
+            return std::nullopt;
+        v[0] /= l;
+        v[1] /= l;
+    }
+    // The corner frame: the bisector is +y.
+    double bx = u[0][0] + u[1][0], by = u[0][1] + u[1][1];
+    const double lb = std::hypot(bx, by);
+    if (lb < 1e-9)
+        return std::nullopt; // the rails are in line
+    bx /= lb;
+    by /= lb;
+    const double half = std::acos(std::clamp(u[0][0] * u[1][0] + u[0][1] * u[1][1], -1.0, 1.0)) / 2;
+    const double cos_half = std::cos(half);
+    const double k = cos_half * cos_half;
+    if (k < 1e-12 || std::sin(half) < 1e-9)
+        return std::nullopt;
+    const double px = double(cursor.x) - corner.x, py = double(cursor.y) - corner.y;
+    const double y = px * bx + py * by;
+    const double x = -px * by + py * bx;
+    if (y <= 0)
+        return std::nullopt; // on the corner or on its outer side
+    // The circle centred on the bisector at c from the corner, tangent to both rails (radius
+    // c sin(half)), passes through the cursor when k c^2 - 2 y c + x^2 + y^2 = 0; the larger root
+    // puts the cursor on the arc between the tangent points.
+    double c = 0;
+    const double d = y * y - k * (x * x + y * y);
+    if (d >= 0) {
+        c = (y + std::sqrt(d)) / k;
+    } else {
+        // Beyond a tangent point: on a rail's line the arc touches that rail at the cursor.
+        bool on_rail = false;
+        for (const auto& v : u)
+            if (std::fabs(px * v[1] - py * v[0]) <= 0.5) {
+                c = (px * v[0] + py * v[1]) / cos_half;
+                on_rail = true;
+                break;
+            }
+        if (!on_rail || c <= 0)
+            return std::nullopt;
+    }
+    c = std::round(c);
+    const lPOINT centre(round_to_int(corner.x + bx * c), round_to_int(corner.y + by * c));
+    const double along = c * cos_half; // corner to each tangent point
+    ARC_CHAMFER out;
+    const lPOINT far[2] = {far0, far1};
+    for (int i = 0; i < 2; ++i) {
+        out.tangent[i] = lPOINT(round_to_int(corner.x + u[i][0] * along),
+                                round_to_int(corner.y + u[i][1] * along));
+        const lRECT rail(END_PTS(far[i], corner));
+        if (!rail.contains(out.tangent[i]) || out.tangent[i] == far[i])
+            return std::nullopt;
+    }
+    if (out.tangent[0] == out.tangent[1])
+        return std::nullopt;
+    // The short way round: clockwise from tangent 0 when the centre lies right of the chord.
+    const auto arc = make_arc(centre, out.tangent[0], out.tangent[1],
+                              cross(out.tangent[0], out.tangent[1], centre) < 0);
+    if (!arc)
+        return std::nullopt;
+    out.arc = *arc;
+    return out;
+}
+
 bool insert_chamfer_of_radius(lPOINT at, int32_t radius) {
     ELEMENT_VALUE picked;
     if (!pick_trace_at(at, true, picked)) {
@@ -1285,8 +1414,8 @@ bool insert_chamfer_of_radius(lPOINT at, int32_t radius) {
     if (distance(t0, far0) + distance(t1, far1) > distance(t1, far0) + distance(t0, far1))
         std::swap(t0, t1);
     ELEMENT_VALUE arc_value = value_like(rail, KIND_ARC);
-    // Clockwise from t0 to t1 when the corner lies to the left of the way round.
-    const auto made = make_arc(arc.centre, t0, t1, cross(t0, t1, arc.centre) > 0);
+    // The short way round: clockwise from t0 to t1 when the centre lies right of the chord.
+    const auto made = make_arc(arc.centre, t0, t1, cross(t0, t1, arc.centre) < 0);
     if (!made) {
         sound_warning_beep();
         show_status_text("Cannot insert arc here!");

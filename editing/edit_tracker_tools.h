@@ -8,11 +8,13 @@
 
 #include "foundation/APP_SETTINGS.h"
 #include "geometry/geometry_types.h"
+#include "geometry/lARC.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,10 @@ namespace settings_field {
 // Insert > Chamfer of Radius: the radius (database units; 0 means the default 100000).
 inline constexpr Setting<int32_t> chamfer_radius{4112};
 } // namespace settings_field
+
+// Bit 1 of the zoom and insert options (g_zoom_insert_options, Insert > Arc Chamfer Mode): Insert
+// Chamfer makes an arc tangent to both rails instead of a straight chamfer.
+inline constexpr uint8_t k_arc_chamfer_mode = 2;
 
 // The check point tool (34109, tracker mode 40): each rectangle drawn (two clicks, or three
 // with Shift for a turned one) goes to this handler, which asks the box's text and hands both to
@@ -71,6 +77,17 @@ bool delete_trace_vertex();
 // the cursor is selected (Shift adds, Ctrl removes, none or both replace); the current D code
 // and the D-code option of the selection state are kept.
 void select_by_dcode_tool_click();
+// The arc chamfer of Insert Chamfer in arc chamfer mode for a cursor point: the arc tangent to
+// the rails corner-far0 and corner-far1 whose middle lies nearest the cursor on the bisector
+// side (centre on the corner's bisector; the cursor on the arc), with its tangent points on the
+// rails (tangent[0] on the rail to far0). None when the cursor is not on the inner side of the
+// corner, the rails are in line, or a tangent point leaves its rail. The arc runs clockwise.
+struct ARC_CHAMFER {
+    lARC arc;
+    lPOINT tangent[2];
+};
+std::optional<ARC_CHAMFER> arc_chamfer_through(lPOINT corner, lPOINT far0, lPOINT far1,
+                                               lPOINT cursor);
 // Insert > Chamfer of Radius at a point: an arc of `radius` tangent to the two straight traces
 // meeting at the picked corner replaces the corner. True when an arc was stored.
 bool insert_chamfer_of_radius(lPOINT at, int32_t radius);

@@ -1,5 +1,7 @@
 #include "fabrication/rout_paths.h"
 
+#include "polyops/corner_fillets.h"
+
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
 #include "database/PATH_ITEM.h"
@@ -361,6 +363,14 @@ bool auto_lead_in(ROUTING_PATH& path) {
 bool add_rout_chamfers(ROUTING_PATH& path, int32_t radius) {
     lPOLY copy = path.path;
     if (!copy.round_corners(true, radius) || copy.count < 2)
+        return false;
+    path.replace_path_keep_lead(copy);
+    return true;
+}
+
+bool remove_rout_chamfers(ROUTING_PATH& path, int32_t radius) {
+    lPOLY copy = path.path;
+    if (!remove_arc_chamfers(copy, radius) || copy.count < 2)
         return false;
     path.replace_path_keep_lead(copy);
     return true;

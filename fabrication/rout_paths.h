@@ -88,5 +88,8 @@ bool auto_lead_in(ROUTING_PATH& path);
 // arcs to chords by the criterion; straight runs simplified within the tolerance (the number of
 // vertices removed added to *removed).
 bool add_rout_chamfers(ROUTING_PATH& path, int32_t radius);
+// The remove arc chamfers step: arcs of that radius between two straight edges become the
+// corner again (polyops/corner_fillets.h); true when the path changed.
+bool remove_rout_chamfers(ROUTING_PATH& path, int32_t radius);
 bool rout_arcs_to_chords(ROUTING_PATH& path, const CHORD_PARAMS& criterion);
 bool rout_chords_to_arcs(ROUTING_PATH& path, int32_t tolerance, int* removed);

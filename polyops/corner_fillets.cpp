@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -135,10 +137,16 @@ bool lPOLYGROUP::round_corners(bool by_radius, int32_t value) {
     return changed;
 }
 
-bool lPOLY::sharpen_small_arcs(int32_t max_radius) {
-    if (count < 3)
+namespace {
+
+// Every arc between two straight edges that `takes` accepts and that is tangent to both
+// becomes the corner where the straight edges' lines meet; true when anything changed. The
+// chain's arcs are joined first, so an arc written in quadrant pieces counts as one.
+bool replace_tangent_arcs_by_corners(lPOLY& poly,
+                                     const std::function<bool(const lPOLY_EDGE&)>& takes) {
+    if (poly.count < 3)
         return false;
-    EDGE_CHAIN chain(*this, true);
+    EDGE_CHAIN chain(poly, true);
     for (lPOLY_EDGE& e : chain.edges)
         e.from_clockwise_form();
     auto& l = chain.edges;
@@ -147,7 +155,7 @@ bool lPOLY::sharpen_small_arcs(int32_t max_radius) {
         auto prev = it == l.begin() ? (chain.open ? l.end() : std::prev(l.end())) : std::prev(it);
         auto next = std::next(it) == l.end() ? (chain.open ? l.end() : l.begin()) : std::next(it);
         if (!it->is_arc() || prev == l.end() || next == l.end() || prev == next || prev->is_arc() ||
-            next->is_arc() || it->radius > max_radius || it->sweep_angle() > MAX_SHARPEN_SWEEP) {
+            next->is_arc() || !takes(*it)) {
             ++it;
             continue;
         }
@@ -169,7 +177,28 @@ bool lPOLY::sharpen_small_arcs(int32_t max_radius) {
     }
     if (!changed)
         return false;
-    assign_edge_chain(chain);
-    normalize(4, 3);
+    poly.assign_edge_chain(chain);
     return true;
+}
+
+} // namespace
+
+bool lPOLY::sharpen_small_arcs(int32_t max_radius) {
+    const bool changed =
+        replace_tangent_arcs_by_corners(*this, [max_radius](const lPOLY_EDGE& arc) {
+            return arc.radius <= max_radius && arc.sweep_angle() <= MAX_SHARPEN_SWEEP;
+        });
+    if (changed)
+        normalize(4, 3);
+    return changed;
+}
+
+bool remove_arc_chamfers(lPOLY& poly, int32_t radius) {
+    if (radius <= 0)
+        return false;
+    // A fillet's centre and tangent points are rounded to whole units, so the radius read back
+    // from its vertices can differ from the one asked for by a unit or two.
+    return replace_tangent_arcs_by_corners(poly, [radius](const lPOLY_EDGE& arc) {
+        return std::abs(int64_t(arc.radius) - radius) <= k_chamfer_radius_tolerance;
+    });
 }

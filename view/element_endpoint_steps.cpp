@@ -2,7 +2,9 @@
 
 #include "database/DCODE_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/REGION.h"
+#include "database/nearest_search.h"
 #include "foundation/messages.h"
 #include "geometry/lPOLY.h"
 #include "view/ELEMENT_VALUE.h"
@@ -72,9 +74,17 @@ bool go_to_inspected_point(bool arc_centre) {
     if (!inspected_element_usable())
         return false;
     if (g_picked_element.kind == KIND_PATH) {
-        show_error("Stepping through the vertices of a routing path is not built in this "
-                   "program yet");
-        return false;
+        // E steps on to the next vertex, Shift+E back; the end of an open path beeps and says so.
+        if (!step_path_vertex(g_picked_element, !arc_centre))
+            return false;
+        const lPOLY* path = g_picked_element.record
+                                ? &static_cast<const PATH_ITEM*>(g_picked_element.record)->path.path
+                                : nullptr;
+        if (!path)
+            return false;
+        const lPOINT v = path->vertex_point(g_picked_element.vertex);
+        center_on(v.x, v.y, true);
+        return true;
     }
     if (!toggle_end(g_picked_element, arc_centre)) {
         report_error(51);

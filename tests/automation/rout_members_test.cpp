@@ -3,23 +3,28 @@
 // RoutingSort with an unreadable layer text, which used to sort nothing without a word,
 // RoutingConnectorArcs set to FALSE, which used to be taken and ignored, SelectedRoutingPaths
 // with a tool range); DrillPathLengthInLayer answers 0 outside 1 to 255; SelectedRoutingPaths
-// reads the selection with the client's separator and writes only what changed.
+// reads the selection with the client's separator and writes only what changed; arc chamfers
+// added and removed again give the paths back.
 
 #include "automation/CScriptServer.h"
 #include "automation/automation_members.h"
 #include "automation/automation_request.h"
 #include "automation/rout_members.h"
+#include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/PATH_ITEM.h"
-#include "foundation/messages.h"
+#include "database/REGION.h"
 #include "database/element_insert.h"
+#include "foundation/messages.h"
 #include "support/database_test_dcode.h"
 #include "support/foundation_units_scope.h"
 #include "support/nc_import_env.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +56,31 @@ protected:
     static void path(int tool, int32_t x) {
         ASSERT_TRUE(store_routing_path(EL_PLACE{1, 1, 1},
                                        ROUTING_PATH(lPOLY(lRECT{x, 0, x + 1000, 1000}), tool, 0, 0)));
+    }
+    // The vertices of every selected path of layer 1, each path's list sorted (the walk order of
+    // the paths and the start vertex of a closed one do not matter here), the lists sorted.
+    static std::vector<std::vector<lPOINT>> selected_path_points() {
+        std::vector<std::vector<lPOINT>> out;
+        for (SUBLAYER* s = ELEMENT_TABLES[1].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next) {
+                if (!r->is_leaf() || r->kind != KIND_PATH)
+                    continue;
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    const lPOLY& p = static_cast<PATH_ITEM*>(i)->path.path;
+                    std::vector<lPOINT> points;
+                    for (int32_t v = 0, n = 0; n < p.count; v = p.next_vertex_index(v), ++n)
+                        points.push_back(p.vertex_point(v));
+                    std::sort(points.begin(), points.end(), [](lPOINT a, lPOINT b) {
+                        return a.x != b.x ? a.x < b.x : a.y < b.y;
+                    });
+                    out.push_back(points);
+                }
+            }
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+            return a.front().x != b.front().x ? a.front().x < b.front().x
+                                              : a.front().y < b.front().y;
+        });
+        return out;
     }
     CScriptServer server_;
     UnitsScope units{1000, 0};
@@ -133,6 +163,50 @@ TEST_F(RoutMembers, PlungePointNeedsARoutingPath) {
     ASSERT_TRUE(add_pad_item(lPOINT(0, 0)));
     EXPECT_EQ(method("SetRoutPlungeClosestToPoint", {0.0, 0.0}), json(false));
     EXPECT_STREQ(g_status_text.GetString(), "Can't pick a path");
+}
+
+// RoutingChamfers(TRUE) rounds every corner of the selected paths by the chamfer radius and
+// RoutingChamfers(FALSE) takes exactly those arcs away again (it used to refuse as not built):
+// each path returns to its corners; a second removal changes nothing; an arc of another radius
+// stays.
+TEST_F(RoutMembers, ChamfersAddedThenRemovedGiveThePathsBack) {
+    struct Case {
+        const char* name;
+        std::vector<lPOINT> points;
+        bool open;
+    };
+    const Case cases[] = {
+        {"square", {{0, 0}, {20000, 0}, {20000, 20000}, {0, 20000}}, false},
+        {"slanted", {{30000, 0}, {52000, 4000}, {47000, 26000}, {28000, 17000}}, false},
+        {"open elbow", {{0, 40000}, {20000, 40000}, {20000, 60000}, {35000, 70000}}, true},
+    };
+    for (const Case& c : cases) {
+        lPOLY poly(c.points.data(), int32_t(c.points.size()));
+        if (c.open)
+            poly.flags |= POLY_OPEN;
+        ASSERT_TRUE(store_routing_path(EL_PLACE{1, 1, 1}, ROUTING_PATH(poly, 2, 0, 0))) << c.name;
+    }
+    put("RoutingChamferRadius", 2000 / g_user_unit_factor);
+    const std::vector<std::vector<lPOINT>> before = selected_path_points();
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(method("RoutingChamfers", {true}), json(3));
+    EXPECT_STREQ(g_status_text.GetString(), "3 paths changed");
+    for (const std::vector<lPOINT>& p : selected_path_points())
+        EXPECT_GT(p.size(), 4u) << "arcs at the corners";
+    put("RoutingChamferRadius", 3000 / g_user_unit_factor);
+    EXPECT_EQ(method("RoutingChamfers", {false}), json(0)) << "no arc of radius 3000 anywhere";
+    put("RoutingChamferRadius", 2000 / g_user_unit_factor);
+    EXPECT_EQ(method("RoutingChamfers", {false}), json(3));
+    const std::vector<std::vector<lPOINT>> after = selected_path_points();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        ASSERT_EQ(after[i].size(), before[i].size()) << i;
+        for (size_t k = 0; k < before[i].size(); ++k) {
+            EXPECT_NEAR(after[i][k].x, before[i][k].x, 2) << i << " vertex " << k;
+            EXPECT_NEAR(after[i][k].y, before[i][k].y, 2) << i << " vertex " << k;
+        }
+    }
+    EXPECT_EQ(method("RoutingChamfers", {false}), json(0));
 }
 
 } // namespace

@@ -424,8 +424,10 @@ TEST_F(EditTrackerTools, ChamferOfRadiusOnRealCornersIsTangentToBothRails) {
                         if (arc.radius != radius)
                             continue;
                         if (std::fabs(line_distance(c.at, c.far0, arc.centre) - radius) <= 1 &&
-                            std::fabs(line_distance(c.at, c.far1, arc.centre) - radius) <= 1)
+                            std::fabs(line_distance(c.at, c.far1, arc.centre) - radius) <= 1) {
                             found = true;
+                            EXPECT_LT(arc.sweep_angle(), M_PI) << "the short way round";
+                        }
                     }
         EXPECT_TRUE(found) << "corner " << c.at.x << "," << c.at.y;
         EXPECT_EQ(now.size(), old.size() + 1) << "two rails shortened, one arc added";
@@ -765,5 +767,61 @@ TEST(EditTrackerGeometry, FortyFiveDegreeStretch) {
     EXPECT_EQ(snap_to_45(s, lPOINT(-90, 100)), lPOINT(-90, 90));
     EXPECT_EQ(snap_to_45(s, lPOINT(0, -5)), lPOINT(0, -5));
 }
+
+// The arc chamfer of Insert Chamfer in arc chamfer mode for a cursor: centre on the corner's
+// bisector, the arc tangent to both rails (its centre one radius from each rail's line), the
+// cursor on the arc, the short way round; none on the outer side of the corner, with rails in
+// line, or when a tangent point would leave its rail. A cursor on a rail's line beyond the
+// circle's reach gives the arc that touches that rail at the cursor.
+struct ArcChamferCase {
+    const char* name;
+    lPOINT corner, far0, far1, cursor;
+    bool exists;
+    double cursor_off_arc; // the largest distance of the cursor from the arc
+};
+
+class ArcChamferThrough : public ::testing::TestWithParam<ArcChamferCase> {};
+
+TEST_P(ArcChamferThrough, TangentToBothRailsThroughTheCursor) {
+    const ArcChamferCase& c = GetParam();
+    const auto a = arc_chamfer_through(c.corner, c.far0, c.far1, c.cursor);
+    ASSERT_EQ(a.has_value(), c.exists);
+    if (!a)
+        return;
+    const lARC& arc = a->arc;
+    EXPECT_NEAR(line_distance(c.corner, c.far0, arc.centre), arc.radius, 1.5);
+    EXPECT_NEAR(line_distance(c.corner, c.far1, arc.centre), arc.radius, 1.5);
+    EXPECT_LE(line_distance(c.corner, c.far0, a->tangent[0]), 1.0);
+    EXPECT_LE(line_distance(c.corner, c.far1, a->tangent[1]), 1.0);
+    EXPECT_LT(arc.sweep_angle(), M_PI);
+    const std::set<std::pair<int32_t, int32_t>> ends{{arc.start_abs().x, arc.start_abs().y},
+                                                     {arc.end_abs().x, arc.end_abs().y}};
+    const std::set<std::pair<int32_t, int32_t>> tangents{{a->tangent[0].x, a->tangent[0].y},
+                                                         {a->tangent[1].x, a->tangent[1].y}};
+    EXPECT_EQ(ends, tangents);
+    const double r =
+        std::hypot(double(c.cursor.x) - arc.centre.x, double(c.cursor.y) - arc.centre.y);
+    EXPECT_NEAR(r, arc.radius, c.cursor_off_arc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, ArcChamferThrough,
+    ::testing::Values(
+        ArcChamferCase{
+            "RightAngleOnTheBisector", {0, 0}, {0, 100000}, {100000, 0}, {10000, 10000}, true, 2},
+        ArcChamferCase{
+            "RightAngleOffTheBisector", {0, 0}, {0, 100000}, {100000, 0}, {4000, 15000}, true, 2},
+        ArcChamferCase{
+            "ObtuseCorner", {0, 0}, {-100000, 0}, {70711, 70711}, {-3000, 9000}, true, 2},
+        ArcChamferCase{
+            "SharpCorner", {500, -700}, {100500, -700}, {94470, 33502}, {30000, 4000}, true, 2},
+        ArcChamferCase{
+            "OnARailBeyondTheReach", {0, 0}, {0, 100000}, {100000, 0}, {0, 20000}, true, 2},
+        ArcChamferCase{"OuterSide", {0, 0}, {0, 100000}, {100000, 0}, {-5000, -5000}, false, 0},
+        ArcChamferCase{"OnTheCorner", {0, 0}, {0, 100000}, {100000, 0}, {0, 0}, false, 0},
+        ArcChamferCase{
+            "TangentBeyondTheRail", {0, 0}, {0, 1000}, {1000, 0}, {5000, 5000}, false, 0},
+        ArcChamferCase{"RailsInLine", {0, 0}, {-100000, 0}, {100000, 0}, {0, 5000}, false, 0}),
+    [](const ::testing::TestParamInfo<ArcChamferCase>& info) { return info.param.name; });
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -93,6 +95,78 @@ TEST(CornerFillets, ArcsOfMoreThan91DegreesStay) {
     t.orient(false);
     ASSERT_TRUE(t.round_corners(true, 20));
     EXPECT_FALSE(t.sharpen_small_arcs(100));
+}
+
+// Removing arc chamfers gives back the corners that rounding by the same radius took away: the
+// shapes' vertices return within a unit or two (the fillets' tangent points were rounded).
+struct ChamferRoundTrip {
+    const char* name;
+    std::vector<lPOINT> points;
+    bool open;
+    int32_t radius;
+};
+
+class RemoveArcChamfers : public ::testing::TestWithParam<ChamferRoundTrip> {};
+
+std::vector<lPOINT> vertex_points(const lPOLY& p) {
+    std::vector<lPOINT> out;
+    for (int32_t i = 0, n = 0; n < p.count; i = p.next_vertex_index(i), ++n)
+        out.push_back(p.vertex_point(i));
+    return out;
+}
+
+TEST_P(RemoveArcChamfers, RoundThenRemoveGivesTheCornersBack) {
+    const ChamferRoundTrip& c = GetParam();
+    lPOLY p(c.points.data(), int32_t(c.points.size()));
+    if (c.open)
+        p.flags |= POLY_OPEN;
+    const std::vector<lPOINT> before = vertex_points(p);
+    lPOLY rounded = p;
+    ASSERT_TRUE(rounded.round_corners(true, c.radius));
+    ASSERT_TRUE(rounded.has_arcs());
+    lPOLY other_radius = rounded;
+    EXPECT_FALSE(remove_arc_chamfers(other_radius, c.radius + 50)) << "another radius stays";
+    EXPECT_TRUE(other_radius == rounded);
+    ASSERT_TRUE(remove_arc_chamfers(rounded, c.radius));
+    EXPECT_FALSE(rounded.has_arcs());
+    EXPECT_EQ(rounded.is_open(), c.open);
+    const std::vector<lPOINT> after = vertex_points(rounded);
+    ASSERT_EQ(after.size(), before.size());
+    for (const lPOINT& b : before) {
+        double nearest = 1e18;
+        for (const lPOINT& a : after)
+            nearest = std::min(nearest, std::hypot(double(a.x) - b.x, double(a.y) - b.y));
+        EXPECT_LE(nearest, 2.0) << "corner " << b.x << "," << b.y;
+    }
+    EXPECT_FALSE(remove_arc_chamfers(rounded, c.radius)) << "nothing left to remove";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RemoveArcChamfers,
+    ::testing::Values(
+        ChamferRoundTrip{"Square", {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}, false, 1000},
+        ChamferRoundTrip{"SlantedQuadrilateral",
+                         {{0, 0}, {12345, 2311}, {9876, 15001}, {-2100, 8800}},
+                         false,
+                         700},
+        ChamferRoundTrip{"ThinTriangle", {{0, 0}, {40000, 0}, {3000, 9000}}, false, 500},
+        ChamferRoundTrip{
+            "OpenElbow", {{0, 0}, {20000, 0}, {20000, 13000}, {31000, 24000}}, true, 1500}),
+    [](const ::testing::TestParamInfo<ChamferRoundTrip>& info) { return info.param.name; });
+
+TEST(RemoveArcChamfersEdges, OnlyArcsBetweenTwoStraightTangentEdgesGo) {
+    // A full circle has no straight neighbours; a zero radius asks for nothing.
+    lPOLY circle = lPOLY::from_circle(0, 0, 1000);
+    EXPECT_FALSE(remove_arc_chamfers(circle, 1000));
+    lPOLY rounded = square(100);
+    ASSERT_TRUE(rounded.round_corners(true, 10));
+    EXPECT_FALSE(remove_arc_chamfers(rounded, 0));
+    // Arcs larger than 91 degrees, which sharpen_small_arcs keeps, are chamfers here too.
+    const lPOINT pts[] = {{0, 0}, {2000, 0}, {1000, 1732}};
+    lPOLY t(pts, 3);
+    ASSERT_TRUE(t.round_corners(true, 20));
+    ASSERT_TRUE(remove_arc_chamfers(t, 20));
+    EXPECT_EQ(t.count, 3);
 }
 
 } // namespace

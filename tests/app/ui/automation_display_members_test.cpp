@@ -2,9 +2,9 @@
 // its tool and nothing after Esc; the view toggles run their command only when the state
 // differs; GoToActive goes back for anything but 0 and 1; Marker and Color check their values.
 // Edit > Edit Selection > Special > Convert Routing Paths To Traces (33375) runs from its menu,
-// ends the active tool, converts through the routing-path hook and flushes the change once;
-// with the connectivity tool holding a result the edit warns once (56) and saving is refused
-// (176).
+// ends the active tool, converts through the converter put in its place and flushes the change
+// once; with the connectivity tool holding a result the edit warns once (56) and saving is
+// refused (176); with the program's own converter and no path selected it converts nothing.
 #include "tests/app/ui/view_tool_env.h"
 
 #include "app/ShellHooks.h"
@@ -150,8 +150,6 @@ TEST_F(DisplayMembersTest, ConvertRoutingPathsToTracesEndsTheToolAndFlushesOnce)
     open_board();
     select_layer(0, 1);
     QApplication::processEvents();
-    EXPECT_TRUE(bool(g_routing_path_hooks.convert_selected_paths))
-        << "the program joins the routing-path converter";
     int converted = 0;
     g_routing_path_hooks.convert_selected_paths = [&converted](bool keep, int& paths) {
         EXPECT_FALSE(keep);
@@ -187,7 +185,7 @@ TEST_F(DisplayMembersTest, ConvertRoutingPathsToTracesEndsTheToolAndFlushesOnce)
     // The automation members convert through the same function.
     EXPECT_EQ(call("RoutingUngroupToTraces", json::array()), 15);
     g_routing_path_hooks = ROUTING_PATH_HOOKS();
-    EXPECT_EQ(call("RoutingUngroupToTracesEx", {true}), -1) << "not built: refused";
+    EXPECT_EQ(call("RoutingUngroupToTracesEx", {true}), 0) << "the program's converter: no path";
 }
 
 } // namespace

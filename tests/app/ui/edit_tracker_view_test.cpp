@@ -52,6 +52,7 @@ protected:
         before = elements_of(0);
     }
     void TearDown() override {
+        g_zoom_insert_options = 0;
         g_active_tool.clear();
         g_pending_tool.clear();
         g_modifier_state = 0;
@@ -133,6 +134,55 @@ protected:
         return n;
     }
 
+    // A corner of two straight traces of a copper layer, both longer than 200000 units and not
+    // nearly in line, found in the data: its layer becomes current and the view zooms on it.
+    // c is the corner, a and b the traces' far ends.
+    bool zoom_to_real_corner(lPOINT& c, lPOINT& a, lPOINT& b) {
+        std::map<std::pair<int, int>, std::vector<END_PTS>> ends;
+        for (int l = 1; l <= ELEMENT_TABLES[0].highest_layer; ++l) {
+            ends.clear();
+            for (SUBLAYER* s = ELEMENT_TABLES[0].layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_TRACE)
+                        for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                            const END_PTS& e = static_cast<TRACE_ITEM*>(i)->seg;
+                            ends[{e.p1.x, e.p1.y}].push_back(e);
+                            ends[{e.p2.x, e.p2.y}].push_back(e);
+                        }
+            for (const auto& [p, list] : ends) {
+                if (list.size() != 2 || seg_length(list[0]) <= 200000 ||
+                    seg_length(list[1]) <= 200000)
+                    continue;
+                c = lPOINT(p.first, p.second);
+                a = list[0].p1 == c ? list[0].p2 : list[0].p1;
+                b = list[1].p1 == c ? list[1].p2 : list[1].p1;
+                const double cosine =
+                    (double(a.x - c.x) * (b.x - c.x) + double(a.y - c.y) * (b.y - c.y)) /
+                    (seg_length(list[0]) * seg_length(list[1]));
+                if (std::fabs(cosine) >= 0.9)
+                    continue;
+                g_selection_state.set_current_layer(l, false);
+                zoom_to_rect(lRECT(c.x - 300000, c.y - 300000, c.x + 300000, c.y + 300000), 0,
+                             true);
+                view->update();
+                QApplication::processEvents();
+                return true;
+            }
+        }
+        return false;
+    }
+    // Every arc of a table.
+    static std::vector<lARC> arcs_of(int table) {
+        std::vector<lARC> out;
+        for (int l = 1; l <= 255; ++l)
+            for (SUBLAYER* s = ELEMENT_TABLES[table].layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_ARC)
+                        for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                            out.push_back(static_cast<ARC_ITEM*>(i)->arc);
+        return out;
+    }
+
     CTarnView* view = nullptr;
     std::vector<std::string> before;
     bool saved_all_layers_ = true;
@@ -193,47 +243,103 @@ TEST_F(EditTrackerViewTest, RectangleWithShiftFromTheMenuIsRotatedAndOneUndoStep
 }
 
 TEST_F(EditTrackerViewTest, ChamferOfRadiusFromTheMenuRoundsARealCorner) {
-    // A corner of two straight traces of the copper layers, found in the data.
-    std::map<std::pair<int, int>, std::vector<END_PTS>> ends;
-    int layer = 0;
-    for (int l = 1; l <= ELEMENT_TABLES[0].highest_layer && !layer; ++l) {
-        ends.clear();
-        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[l].head; s; s = s->next)
+    lPOINT c, a, b;
+    ASSERT_TRUE(zoom_to_real_corner(c, a, b)) << "no corner found";
+    const std::vector<lARC> arcs_before = arcs_of(0);
+    g_app_settings.set(settings_field::chamfer_radius, 30000);
+    run_menu_item(33735);
+    const lPOINT px = db_to_screen(c.x, c.y);
+    click(QPoint(px.x, px.y));
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Arc inserted");
+    for (const lARC& arc : arcs_of(0))
+        if (std::none_of(arcs_before.begin(), arcs_before.end(),
+                         [&](const lARC& o) { return o.same_as(arc); }))
+            EXPECT_LT(arc.sweep_angle(), M_PI) << "the short way round the corner";
+    save_ui_capture(view, "edit_tracker_chamfer_of_radius.png");
+    EXPECT_EQ(undo_all(), 1);
+    EXPECT_EQ(all_elements(), before);
+}
+
+// Insert > Arc Chamfer Mode on, Insert > Chamfer with Shift at a real corner, then a click inside
+// the corner: the rails are cut back to the tangent points of an arc through the click's
+// crosshair, tangent to both rails, the short way round; the rubber band shows the arc with its
+// radius and length. Ctrl on the arc removes it again; Undo gives the corner back.
+TEST_F(EditTrackerViewTest, ArcChamferModeMakesInsertChamferAnArc) {
+    lPOINT c, a, b;
+    ASSERT_TRUE(zoom_to_real_corner(c, a, b)) << "no corner found";
+    const std::vector<lARC> arcs_before = arcs_of(0);
+    run_menu_item(33441);
+    ASSERT_EQ(g_zoom_insert_options & k_arc_chamfer_mode, k_arc_chamfer_mode);
+    run_menu_item(33459);
+    const lPOINT corner_px = db_to_screen(c.x, c.y);
+    click(QPoint(corner_px.x, corner_px.y), Qt::ShiftModifier);
+    ASSERT_EQ(g_edit_tracker.mode, 25);
+    ASSERT_TRUE(g_edit_tracker.chamfer && g_edit_tracker.chamfer->is_arc);
+    // 20000 units into the corner along its bisector.
+    const double ux = a.x - c.x, uy = a.y - c.y, vx = b.x - c.x, vy = b.y - c.y;
+    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    const double bx = ux / lu + vx / lv, by = uy / lu + vy / lv, lb = std::hypot(bx, by);
+    const lPOINT inside(int32_t(std::lround(c.x + 20000 * bx / lb)),
+                        int32_t(std::lround(c.y + 20000 * by / lb)));
+    const lPOINT inside_px = db_to_screen(inside.x, inside.y);
+    move(QPoint(inside_px.x, inside_px.y));
+    EXPECT_EQ(std::string(g_status_text.GetString()).rfind("Radius=", 0), 0u)
+        << g_status_text.GetString();
+    save_ui_capture(view, "edit_tracker_arc_chamfer.png");
+    click(QPoint(inside_px.x, inside_px.y));
+    std::vector<lARC> made;
+    for (const lARC& arc : arcs_of(0))
+        if (std::none_of(arcs_before.begin(), arcs_before.end(),
+                         [&](const lARC& o) { return o.same_as(arc); }))
+            made.push_back(arc);
+    ASSERT_EQ(made.size(), 1u) << "one arc chamfer";
+    const lARC& arc = made.front();
+    EXPECT_LT(arc.sweep_angle(), M_PI) << "the short way round the corner";
+    for (const lPOINT far : {a, b}) {
+        // The centre lies one radius from each rail's line.
+        const double dx = far.x - c.x, dy = far.y - c.y;
+        const double d =
+            std::fabs((arc.centre.x - c.x) * dy - (arc.centre.y - c.y) * dx) / std::hypot(dx, dy);
+        EXPECT_NEAR(d, arc.radius, 2.0);
+    }
+    // The arc's ends are the rails' new ends, and the click's crosshair lies on the arc.
+    const std::vector<std::string> now = elements_of(0);
+    for (const lPOINT end : {arc.start_abs(), arc.end_abs()}) {
+        const bool on_rail = std::any_of(now.begin(), now.end(), [&](const std::string& e) {
+            return e.find("," + std::to_string(end.x) + "," + std::to_string(end.y)) !=
+                       std::string::npos ||
+                   e.find(" " + std::to_string(end.x) + "," + std::to_string(end.y) + ",") !=
+                       std::string::npos;
+        });
+        EXPECT_TRUE(on_rail) << end.x << "," << end.y;
+    }
+    const lPOINT clicked = at(QPoint(inside_px.x, inside_px.y));
+    EXPECT_NEAR(std::hypot(double(clicked.x) - arc.centre.x, double(clicked.y) - arc.centre.y),
+                arc.radius, 3.0);
+
+    // Ctrl on the arc removes the chamfer: the rails meet at the corner again (within the
+    // rounding of the tangent points).
+    if (g_active_tool.command != 33459)
+        run_menu_item(33459);
+    click(QPoint(inside_px.x, inside_px.y), Qt::ControlModifier);
+    EXPECT_EQ(arcs_of(0).size(), arcs_before.size()) << "the arc is gone";
+    for (const lPOINT far : {a, b}) {
+        bool found = false;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[g_selection_state.layer].head; s; s = s->next)
             for (REGION* r = s->first; r; r = r->next)
                 if (r->kind == KIND_TRACE)
                     for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
                         const END_PTS& e = static_cast<TRACE_ITEM*>(i)->seg;
-                        ends[{e.p1.x, e.p1.y}].push_back(e);
-                        ends[{e.p2.x, e.p2.y}].push_back(e);
+                        const lPOINT other = e.p1 == far ? e.p2 : e.p2 == far ? e.p1 : far;
+                        if (other != far &&
+                            std::hypot(double(other.x) - c.x, double(other.y) - c.y) <= 2.0)
+                            found = true;
                     }
-        for (const auto& [p, list] : ends)
-            if (list.size() == 2 && seg_length(list[0]) > 200000 && seg_length(list[1]) > 200000) {
-                const lPOINT c(p.first, p.second);
-                const lPOINT a = list[0].p1 == c ? list[0].p2 : list[0].p1;
-                const lPOINT b = list[1].p1 == c ? list[1].p2 : list[1].p1;
-                const double cosine = (double(a.x - c.x) * (b.x - c.x) +
-                                       double(a.y - c.y) * (b.y - c.y)) /
-                                      (seg_length(list[0]) * seg_length(list[1]));
-                if (std::fabs(cosine) < 0.9) {
-                    layer = l;
-                    g_selection_state.set_current_layer(l, false);
-                    zoom_to_rect(lRECT(c.x - 300000, c.y - 300000, c.x + 300000, c.y + 300000), 0,
-                                 true);
-                    view->update();
-                    QApplication::processEvents();
-                    g_app_settings.set(settings_field::chamfer_radius, 30000);
-                    run_menu_item(33735);
-                    const lPOINT px = db_to_screen(c.x, c.y);
-                    click(QPoint(px.x, px.y));
-                    break;
-                }
-            }
+        EXPECT_TRUE(found) << "a rail from " << far.x << "," << far.y << " to the corner";
     }
-    ASSERT_NE(layer, 0) << "no corner found";
-    EXPECT_EQ(std::string(g_status_text.GetString()), "Arc inserted");
-    save_ui_capture(view, "edit_tracker_chamfer_of_radius.png");
-    EXPECT_EQ(undo_all(), 1);
+    EXPECT_EQ(undo_all(), 2);
     EXPECT_EQ(all_elements(), before);
+    EXPECT_EQ(arcs_of(0).size(), arcs_before.size());
 }
 
 TEST_F(EditTrackerViewTest, MainEditingAndInsertBarsAreButtonTablesInTheirOrder) {

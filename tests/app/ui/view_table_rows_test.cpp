@@ -1,14 +1,15 @@
 // The view's rows that waited for their owners, each run from its menu item on the arduino-uno
 // board opened through the program: View > Coordinates Display (radio), Insert > Arc Chamfer
-// Mode, Go > Other Endpoint / Arc Center over an inspected trace and polygon (with their texts,
-// states and refusals), Esc, View > Turn Off Overlays and Navigate Markers, View > Visibility >
-// Layer > Toggle Current and All Layers Visible's rule.
+// Mode, Go > Other Endpoint / Arc Center over an inspected trace, polygon and routing path (with
+// their texts, states and refusals), Esc, View > Turn Off Overlays and Navigate Markers, View >
+// Visibility > Layer > Toggle Current and All Layers Visible's rule.
 #include "tests/app/ui/real_app_env.h"
 
 #include "app/ShellHooks.h"
 #include "app/view_table_rows.h"
 #include "database/DBP.h"
 #include "database/EL_PLACE.h"
+#include "database/PATH_ITEM.h"
 #include "database/REGION.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
@@ -79,13 +80,12 @@ TEST_F(ViewTableRowsTest, CoordinateDisplayRowsAreARadioPair) {
     EXPECT_STREQ(coordinate_label(true), "X:");
 }
 
-TEST_F(ViewTableRowsTest, ArcChamferModeIsCheckedAndSaysWhatIsNotBuilt) {
+TEST_F(ViewTableRowsTest, ArcChamferModeIsACheckedToggle) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(item(k_cmd_arc_chamfer_mode)->isChecked());
     run_menu_item(k_cmd_arc_chamfer_mode);
     EXPECT_EQ(g_zoom_insert_options & k_arc_chamfer_mode, k_arc_chamfer_mode);
     EXPECT_TRUE(item(k_cmd_arc_chamfer_mode)->isChecked());
-    EXPECT_NE(g_status_text.Find("not built in this program yet"), -1) << g_status_text.GetString();
     run_menu_item(k_cmd_arc_chamfer_mode);
     EXPECT_EQ(g_zoom_insert_options & k_arc_chamfer_mode, 0);
     EXPECT_FALSE(item(k_cmd_arc_chamfer_mode)->isChecked());
@@ -153,6 +153,50 @@ TEST_F(ViewTableRowsTest, OtherEndpointAndArcCenterWalkTheInspectedElement) {
     EXPECT_EQ(view_cursor(), last) << "back from the first vertex wraps to the last";
     run_menu_item(k_cmd_other_endpoint);
     EXPECT_EQ(view_cursor(), first) << "on from the last vertex wraps to the first";
+}
+
+// Go > Other Endpoint (E) and Arc Center (Shift+E) on an inspected routing path: "Next Vertex"
+// and "Back Vertex" walk its vertices with the crosshair, the status line naming the vertex; on
+// an open path the end says "End of path" and the crosshair stays (stepping used to refuse as
+// not built).
+TEST_F(ViewTableRowsTest, OtherEndpointStepsThroughARoutingPathsVertices) {
+    ASSERT_FALSE(HasFatalFailure());
+    const DBP trace = first_of_kind(KIND_TRACE);
+    ASSERT_TRUE(trace.region);
+    const int layer = EL_PLACE::of_region(trace.region).layer;
+    const lPOINT o = static_cast<TRACE_ITEM*>(trace.item)->seg.p1;
+    const lPOINT pts[] = {o, o + lPOINT(60000, 0), o + lPOINT(60000, 40000)};
+    lPOLY open(pts, 3);
+    open.flags |= POLY_OPEN;
+    ASSERT_TRUE(store_routing_path(EL_PLACE{0, layer, 1}, ROUTING_PATH(open, 2, 0, 0)));
+    DBP path;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s && !path.item; s = s->next)
+        for (REGION* r = s->first; r && !path.item; r = r->next)
+            if (r->kind == KIND_PATH && r->is_leaf() && r->first_item())
+                path = DBP{r, r->first_item()};
+    ASSERT_TRUE(path.item);
+    g_picked_element.load(path);
+    EXPECT_TRUE(item(k_cmd_other_endpoint)->text().contains("ext Vertex"));
+    EXPECT_TRUE(item(k_cmd_arc_center)->isEnabled());
+    center_on(pts[0].x, pts[0].y, true);
+    g_last_error_text.Empty();
+    run_menu_item(k_cmd_other_endpoint);
+    EXPECT_EQ(view_cursor(), pts[1]);
+    EXPECT_EQ(std::string(g_status_text.GetString()).rfind("Vertex X:", 0), 0u)
+        << g_status_text.GetString();
+    run_menu_item(k_cmd_other_endpoint);
+    EXPECT_EQ(view_cursor(), pts[2]);
+    run_menu_item(k_cmd_other_endpoint);
+    EXPECT_EQ(view_cursor(), pts[2]) << "the end of an open path";
+    EXPECT_EQ(std::string(g_status_text.GetString()).rfind("End of path", 0), 0u)
+        << g_status_text.GetString();
+    run_menu_item(k_cmd_arc_center);
+    EXPECT_EQ(view_cursor(), pts[1]) << "Back Vertex";
+    // The crosshair moved elsewhere: the walk starts from the vertex nearest to it.
+    center_on(pts[2].x - 10, pts[2].y + 10, true);
+    run_menu_item(k_cmd_arc_center);
+    EXPECT_EQ(view_cursor(), pts[1]);
+    EXPECT_TRUE(g_last_error_text.IsEmpty()) << g_last_error_text.GetString();
 }
 
 TEST_F(ViewTableRowsTest, EscapeTakesTheFocusThenEndsTheTool) {
