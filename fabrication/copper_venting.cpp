@@ -276,6 +276,19 @@ std::vector<FILL_OBSTACLE> starburst_blocked_wedges(const std::vector<STARBURST_
     return out;
 }
 
+VENT_OUTLINES vent_outlines(int pattern, uint8_t vent_flags) {
+    switch (pattern) {
+    case VENT_SOLID:
+        return {true, true};
+    case VENT_NEGATIVE_VPI:
+    case VENT_HATCHED:
+    case VENT_CROSSHATCHED:
+        return {(vent_flags & VENT_OUTLINE_OUTSIDE) != 0, (vent_flags & VENT_OUTLINE_INSIDE) != 0};
+    default:
+        return {false, false};
+    }
+}
+
 bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
     using namespace settings_field;
     if (pattern < 0 || pattern >= k_vent_patterns)
@@ -366,19 +379,15 @@ bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
             }
     }
     const int first_vent = pairs.empty() ? 0 : pairs.front().second;
-    if ((pattern == VENT_NEGATIVE_VPI || pattern == VENT_HATCHED || pattern == VENT_CROSSHATCHED) &&
-        (vflags & (VENT_OUTLINE_INSIDE | VENT_OUTLINE_OUTSIDE)))
-        show_error("Vent outlines are not built in this program yet; the pattern is vented "
-                   "without them");
+    const VENT_OUTLINES outlines = vent_outlines(pattern, vflags);
     try {
+        FILL_TRACING tracing(st.flags);
         for (int source : layers) {
             check_user_abort();
             const std::vector<FILL_OBSTACLE> obstacles =
                 (st.flags & k_fill_over_elements) ? std::vector<FILL_OBSTACLE>{}
                                                   : layer_fill_obstacles(source, st.element_offset);
-            init_trace_options(setup.gap_mode, uint32_t(setup.gap_tolerance));
-            g_trace_options.layer = source;
-            trace_polygons_by_id(nullptr, [&] {
+            tracing.trace(source, [&] {
                 std::vector<std::vector<lPOINT>> rings;
                 collect_rings(trace_poly_list, rings);
                 st.polygons += static_cast<int32_t>(trace_poly_list.size());
@@ -431,6 +440,13 @@ bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
                                                        st.angle + st.second_angle, step_length,
                                                        st.polygon_offset, st.shortest),
                                      dest);
+                    // The trace patterns' outlines: outer rings and holes as asked.
+                    if (outlines.outer || outlines.holes)
+                        for (const TRACED_POLYGON& polygon : trace_poly_list)
+                            store_traces(fill_outline_traces(polygon, obstacles,
+                                                             st.polygon_offset, outlines.outer,
+                                                             outlines.holes),
+                                         dest);
                 }
             });
         }
