@@ -1,9 +1,9 @@
 #include "editing/polarity_optimize.h"
 
-#include "database/TARGET_TABLE_SCOPE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
+#include "database/TARGET_TABLE_SCOPE.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_engine.h"

@@ -1,10 +1,10 @@
 #include "editing/text_commands.h"
 
-#include "database/TARGET_TABLE_SCOPE.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/EL_PROP.h"
+#include "database/TARGET_TABLE_SCOPE.h"
 #include "database/element_counts.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"

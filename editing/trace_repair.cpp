@@ -1,10 +1,10 @@
 #include "editing/trace_repair.h"
 
-#include "database/TARGET_TABLE_SCOPE.h"
 #include "database/APERTURE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
 #include "database/REGION.h"
+#include "database/TARGET_TABLE_SCOPE.h"
 #include "database/database_units.h"
 #include "database/element_counts.h"
 #include "database/element_items.h"

@@ -10,10 +10,9 @@
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
-#include "fabrication/tool_layers.h"
-#include "layers_dcodes/layer_data_ops.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "fabrication/tool_layers.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
@@ -21,6 +20,7 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "layers_dcodes/layer_data_ops.h"
 #include "polyops/DBP_outlines.h"
 #include "polyops/POLYGON_TRACER.h"
 #include "polyops/polygon_offset.h"
@@ -587,8 +587,7 @@ std::vector<END_PTS> fill_outline_traces(const TRACED_POLYGON& polygon,
                         ring.push_back(v);
                 });
                 for (size_t i = 0; ring.size() >= 2 && i < ring.size(); ++i)
-                    add_free_stretches(ring[i], ring[(i + 1) % ring.size()], obstacles, boxes,
-                                       out);
+                    add_free_stretches(ring[i], ring[(i + 1) % ring.size()], obstacles, boxes, out);
             }
         }
     }
@@ -616,8 +615,8 @@ POLYGON_SELECTION polygon_selection_values() {
 
 void fill_setup_polygon(const POLYGON_SELECTION& v) {
     FILL_SETUP& f = g_fill_setup;
-    uint16_t flags = f.flags & ~(k_fill_use_frame | k_fill_select_polygons |
-                                 k_fill_ignore_duplicates);
+    uint16_t flags =
+        f.flags & ~(k_fill_use_frame | k_fill_select_polygons | k_fill_ignore_duplicates);
     if (v.frame)
         flags |= k_fill_use_frame;
     if (v.selected)
@@ -653,7 +652,7 @@ FILL_TRACING::FILL_TRACING(uint16_t flags) : kept_(g_trace_options) {
     g_trace_options.nesting = uint8_t(f.nesting);
     if (flags & k_fill_use_frame) {
         frame_ = job_frame();
-        framed_ = true;
+        framed_ = frame_.xmin < frame_.xmax && frame_.ymin < frame_.ymax; // a frame is set
     }
 }
 
@@ -664,6 +663,12 @@ FILL_TRACING::~FILL_TRACING() {
 bool FILL_TRACING::trace(int layer, const std::function<void()>& per_id) {
     g_trace_options.layer = layer;
     return trace_polygons_by_id(framed_ ? &frame_ : nullptr, per_id);
+}
+
+std::vector<std::vector<lPOINT>> rings_of(const TRACED_POLYGON& polygon) {
+    std::vector<std::vector<lPOINT>> rings{polygon.ring.points};
+    collect_rings(polygon.holes, rings);
+    return rings;
 }
 
 void collect_rings(const std::list<TRACED_POLYGON>& list, std::vector<std::vector<lPOINT>>& rings) {
@@ -769,8 +774,10 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
             }
         }
     }
+    bool framed = false;
     try {
         FILL_TRACING tracing(flags);
+        framed = tracing.framed();
         for (int layer : layers) {
             check_user_abort();
             const int dest = st.destination_layer ? st.destination_layer : layer;
@@ -778,28 +785,30 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
                 (flags & k_fill_over_elements) ? std::vector<FILL_OBSTACLE>{}
                                                : layer_fill_obstacles(layer, st.element_offset);
             tracing.trace(layer, [&] {
-                std::vector<std::vector<lPOINT>> rings;
-                collect_rings(trace_poly_list, rings);
                 st.polygons += static_cast<int32_t>(trace_poly_list.size());
                 show_progress("Filling polygons");
-                if (outline_mode != 1) {
-                    store_traces(scan_fill_polygon(rings, obstacles, st.angle, st.pitch,
-                                                   st.polygon_offset, st.shortest, NAN, inside),
-                                 dest);
-                    if (st.second_angle != 0)
-                        store_traces(scan_fill_polygon(rings, obstacles,
-                                                       st.angle + st.second_angle, st.pitch,
-                                                       st.polygon_offset, st.shortest, NAN,
-                                                       inside),
+                // Polygon by polygon (its holes and their islands by even-odd), so that
+                // polygons left unnested are each filled whole.
+                for (const TRACED_POLYGON& polygon : trace_poly_list) {
+                    check_user_abort();
+                    const std::vector<std::vector<lPOINT>> rings = rings_of(polygon);
+                    if (outline_mode != 1) {
+                        store_traces(scan_fill_polygon(rings, obstacles, st.angle, st.pitch,
+                                                       st.polygon_offset, st.shortest, NAN, inside),
                                      dest);
+                        if (st.second_angle != 0)
+                            store_traces(scan_fill_polygon(
+                                             rings, obstacles, st.angle + st.second_angle, st.pitch,
+                                             st.polygon_offset, st.shortest, NAN, inside),
+                                         dest);
+                    }
+                    // The outline along the polygon, kept away from the elements as the fill
+                    // is; inside the elements their own edges bound the fill.
+                    if (outline_mode != 0 && !inside)
+                        store_traces(
+                            fill_outline_traces(polygon, obstacles, st.polygon_offset, true, true),
+                            dest);
                 }
-                // The outline along each polygon, kept away from the elements as the fill is;
-                // inside the elements their own edges bound the fill.
-                if (outline_mode != 0 && !inside)
-                    for (const TRACED_POLYGON& polygon : trace_poly_list)
-                        store_traces(fill_outline_traces(polygon, obstacles, st.polygon_offset,
-                                                         true, true),
-                                     dest);
             });
         }
     } catch (...) {
@@ -807,14 +816,14 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
         clear_pending_tables();
         throw;
     }
-    return finish_fill_run();
+    return finish_fill_run(framed);
 }
 
-bool finish_fill_run() {
+bool finish_fill_run(bool framed) {
     clear_progress_text();
     commit_pending_redraw(false, true, false);
     if (g_fill_state.polygons == 0) {
-        report_error(49, "");
+        report_error(49, framed ? " inside frame" : "");
         return false;
     }
     show_status("Done");

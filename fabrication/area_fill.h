@@ -142,6 +142,8 @@ private:
     bool framed_ = false;
 };
 
+// The rings of one traced polygon: its outline, its holes and their islands, in order.
+std::vector<std::vector<lPOINT>> rings_of(const TRACED_POLYGON& polygon);
 // The rings (outlines and holes) of traced polygons, in order.
 void collect_rings(const std::list<TRACED_POLYGON>& list, std::vector<std::vector<lPOINT>>& rings);
 
@@ -157,8 +159,9 @@ bool define_round_dcode(int number, int32_t size);
 bool define_fill_dcode(int number, const APERTURE& aperture);
 
 // Ends a fill or vent run: commits the pending elements (recorded for undo) and reports
-// "Done", or error 49 when no polygon was found; true when something was filled.
-bool finish_fill_run();
+// "Done", or error 49 when no polygon was found (" inside frame" when the run used the
+// reference frame); true when something was filled.
+bool finish_fill_run(bool framed = false);
 
 // The polygon fill of the Special Modules menu: method 0 Solid, 1 Outlines Only, 2 Hatched, 3
 // Crosshatched, 4 Inside Elements, over the source layers into g_destination_layer (0: each

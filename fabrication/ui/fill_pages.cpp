@@ -11,15 +11,15 @@
 #include "fabrication/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "foundation/coord_text.h"
-#include "foundation/number_text.h"
 #include "foundation/messages.h"
+#include "foundation/number_text.h"
 #include "foundation/units.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QGroupBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -371,8 +371,8 @@ bool fill_polygons_command(QWidget* parent, int method,
     if (run_modal(sheet) != QDialog::Accepted)
         return false;
     // The pages stored their values; the layer page's clear bit joins the flags.
-    g_fill_setup.flags = uint16_t((g_fill_setup.flags & ~k_fill_clear_first) |
-                                  (flags & k_fill_clear_first));
+    g_fill_setup.flags =
+        uint16_t((g_fill_setup.flags & ~k_fill_clear_first) | (flags & k_fill_clear_first));
     if (!apply_polygon_selection_milestone(*selection, save_milestone))
         return false;
     g_fill_setup.dcode = dcode;

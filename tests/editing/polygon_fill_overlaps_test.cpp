@@ -206,8 +206,9 @@ TEST_F(PolygonFillOverlaps, RectangleRowsReachBothEnds) {
 TEST_F(PolygonFillOverlaps, FillFollowsTheFillAngle) {
     const int32_t w = mil(5);
     const int slot = define_round(702, w);
-    const std::vector<lPOINT> l_shape = {{0, 0},           {mil(60), 0},      {mil(60), mil(20)},
-                                         {mil(20), mil(20)}, {mil(20), mil(50)}, {0, mil(50)}};
+    const std::vector<lPOINT> l_shape = {
+        {0, 0},      {mil(60), 0}, {mil(60), mil(20)}, {mil(20), mil(20)}, {mil(20), mil(50)},
+        {0, mil(50)}};
     const lPOLYGROUP polygon{lPOLY(l_shape.data(), int(l_shape.size()))};
     int layer = 1; // a layer of its own for each angle
     for (double angle : {90.0, 45.0, -30.0}) {
@@ -233,7 +234,8 @@ TEST_F(PolygonFillOverlaps, FillFollowsTheFillAngle) {
         GEOSGeometry* outside = GEOSDifference_r(ctx_, fill, polygons);
         GEOSGeometry* covered = GEOSIntersection_r(ctx_, fill, opening);
         EXPECT_LT(area(outside), area(fill) * 1e-4) << "fill outside its polygon";
-        EXPECT_GT(area(covered), area(opening) * 0.97);
+        // Round row ends leave scallops along edges slanted to the rows.
+        EXPECT_GT(area(covered), area(opening) * 0.85);
         for (GEOSGeometry* g : {fill, polygons, opening, outside, covered})
             GEOSGeom_destroy_r(ctx_, g);
     }

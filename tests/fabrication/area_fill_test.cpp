@@ -10,9 +10,9 @@
 #include "fabrication/area_fill.h"
 
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "database/db_lengths.h"
 #include "database/kind_actions.h"
 #include "fabrication/tool_layers.h"
-#include "database/db_lengths.h"
 #include "foundation/units.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "geometry/lPOLY.h"
@@ -20,9 +20,10 @@
 #include "support/boolean_engine_guard.h"
 #include "support/foundation_test_folder.h"
 #include "support/geos_polygons.h"
-#include "support/outline_f_traces.h"
 #include "support/imported_test_copy.h"
+#include "support/outline_f_traces.h"
 #include "support/trace_repair_env.h"
+#include "view/VIEW_OVERLAYS.h"
 
 #include <geos_c.h>
 #include <gtest/gtest.h>
@@ -277,6 +278,69 @@ TEST_F(AreaFill, MethodsKeepTheirModesForTheirRunOnly) {
     EXPECT_EQ(g_fill_setup.flags, k_fill_over_elements);
     EXPECT_FALSE(fill_polygons(0, LAYER_CHOOSER_BASE(), false, 300, 800));
     EXPECT_EQ(g_last_error_code, 93);
+}
+
+// The Polygon Selection values pick the outlines: "Select polygons" traces only selected
+// outlines (none here: error 49), nesting 0 fills a hole as a polygon of its own where nesting
+// makes it a hole, and the reference frame is the polygon when no outline is traced.
+TEST_F(AreaFill, PolygonSelectionPicksTheOutlines) {
+    APERTURE f;
+    f.reset(k_shape_fill);
+    f.x = 1;
+    ASSERT_TRUE(define_dcode(f, 901));
+    auto square = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        const lPOINT c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (int i = 0; i < 4; ++i)
+            trace(0, 1, dcode_slot_of(901), END_PTS(c[i], c[(i + 1) % 4]));
+    };
+    square(0, 0, 100000, 100000);
+    square(40000, 40000, 60000, 60000);
+    LAYER_CHOOSER_BASE sources;
+    sources.set(1, true);
+    g_fill_setup.flags = k_fill_over_elements;
+    g_fill_setup.outline_mode = 0;
+    g_fill_setup.shortest = 0;
+    g_destination_layer = 2;
+    // Traces through the middle of the hole.
+    auto in_hole = [&] {
+        int n = 0;
+        for (const END_PTS& t : layer_traces(2))
+            n += t.p1.y == t.p2.y && std::abs(t.p1.y - 50000) < 1000 &&
+                 std::min(t.p1.x, t.p2.x) < 50000 && std::max(t.p1.x, t.p2.x) > 50000;
+        return n;
+    };
+    POLYGON_SELECTION v;
+    v.selected = true;
+    fill_setup_polygon(v);
+    EXPECT_FALSE(fill_polygons(0, sources, true, 300, 1000));
+    EXPECT_EQ(g_last_error_code, 49);
+    EXPECT_TRUE(layer_traces(2).empty());
+    v = POLYGON_SELECTION{};
+    fill_setup_polygon(v); // nesting 1: the inner square is a hole
+    ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
+    EXPECT_EQ(in_hole(), 0);
+    v.nesting = 0;
+    fill_setup_polygon(v); // no nesting: the inner square is filled as well
+    ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
+    EXPECT_GT(in_hole(), 0);
+    EXPECT_EQ(polygon_selection_values().nesting, 0);
+    // No outline on layer 3: the reference frame is the polygon.
+    const APP_SETTINGS saved = g_app_settings; // the frame lives in the settings
+    ASSERT_TRUE(set_frame_rect(lRECT{0, 0, 20000, 10000}));
+    v = POLYGON_SELECTION{};
+    v.frame = true;
+    fill_setup_polygon(v);
+    sources = LAYER_CHOOSER_BASE();
+    sources.set(3, true);
+    g_destination_layer = 4;
+    ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
+    const auto framed = layer_traces(4);
+    ASSERT_EQ(framed.size(), 10u); // rows 500 to 9500, a pitch of 1000
+    for (const END_PTS& t : framed)
+        EXPECT_EQ(std::max(t.p1.x, t.p2.x) - std::min(t.p1.x, t.p2.x), 19000);
+    EXPECT_EQ(g_trace_options.nesting, 1) << "the tracer's options are put back";
+    EXPECT_FALSE(g_trace_options.selected_only);
+    g_app_settings = saved;
 }
 
 struct BoardFillCase {
@@ -590,9 +654,9 @@ TEST_F(AreaFill, ArduinoOutlinesAndInsideElements) {
     // Rows lie a pitch apart: the top and bottom of a small element miss up to a pitch.
     EXPECT_GT(covered_area, 0.85 * opened_area) << "copper " << copper_area;
     EXPECT_LT(covered_area, 1.0001 * opened_area);
-    for (GEOSGeometry* x : {coll, lines, faces, board_boundary, shrunk, all, covered, outside,
-                            copper, rings, keep_out, free_rings, cores_all, core, board_inner,
-                            reach, opened})
+    for (GEOSGeometry* x :
+         {coll, lines, faces, board_boundary, shrunk, all, covered, outside, copper, rings,
+          keep_out, free_rings, cores_all, core, board_inner, reach, opened})
         g.destroy(x);
 }
 

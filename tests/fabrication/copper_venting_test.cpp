@@ -458,8 +458,9 @@ TEST_F(CopperVenting, OutlinesFollowTheOuterRingsAndTheHoles) {
         double outer_length = 0, hole_length = 0;
         for (const END_PTS& t : traces_of(layer, 100 + layer)) {
             const double length = std::hypot(double(t.p2.x) - t.p1.x, double(t.p2.y) - t.p1.y);
-            const bool on_side = (t.p1.x == t.p2.x && (t.p1.x == k_x0 + off || t.p1.x == k_x1 - off)) ||
-                                 (t.p1.y == t.p2.y && (t.p1.y == k_y0 + off || t.p1.y == k_y1 - off));
+            const bool on_side =
+                (t.p1.x == t.p2.x && (t.p1.x == k_x0 + off || t.p1.x == k_x1 - off)) ||
+                (t.p1.y == t.p2.y && (t.p1.y == k_y0 + off || t.p1.y == k_y1 - off));
             if (on_side && on_outer(t.p1) && on_outer(t.p2))
                 outer_length += length;
             else if (on_hole(t.p1) && on_hole(t.p2))
@@ -507,9 +508,10 @@ TEST_F(CopperVenting, OutlinesFollowTheOuterRingsAndTheHoles) {
         // The distance from the pad's centre to the trace's centre line.
         const double dx = double(t.p2.x) - t.p1.x, dy = double(t.p2.y) - t.p1.y;
         const double len2 = dx * dx + dy * dy;
-        const double u = len2 > 0 ? std::clamp(((centre.x - t.p1.x) * dx + (centre.y - t.p1.y) *
-                                                dy) / len2, 0.0, 1.0)
-                                  : 0.0;
+        const double u =
+            len2 > 0
+                ? std::clamp(((centre.x - t.p1.x) * dx + (centre.y - t.p1.y) * dy) / len2, 0.0, 1.0)
+                : 0.0;
         const double d = std::hypot(t.p1.x + u * dx - centre.x, t.p1.y + u * dy - centre.y);
         EXPECT_GE(d, 2000 + 1500 + w / 2.0 - 1) << t.p1.x << "," << t.p1.y;
         left_side += t.p1.x == centre.x && t.p2.x == centre.x;

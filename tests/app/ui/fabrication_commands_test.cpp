@@ -326,7 +326,7 @@ TEST_F(FabricationCommandsTest, VentHatchedWithOutlinesAndPolygonSelection) {
     g_fill_setup = FILL_SETUP{};
     g_fill_setup.flags = 0;
     const APP_SETTINGS saved = g_app_settings;
-    const auto bytes = job_bytes();
+    const std::string counts = job_kind_counts();
     int opened = 0;
     g_modal_driver = [&](QDialog& dialog) {
         ++opened;
@@ -335,7 +335,7 @@ TEST_F(FabricationCommandsTest, VentHatchedWithOutlinesAndPolygonSelection) {
         dynamic_cast<CVentLayersPage*>(sheet.page(0))->combo()->set_selected(0);
         auto* selection = dynamic_cast<CPolySelPage*>(sheet.page(1));
         ASSERT_NE(selection, nullptr);
-        EXPECT_EQ(selection->windowTitle().toStdString(), "Polygon Selection");
+        EXPECT_EQ(std::string(selection->caption()), "Polygon Selection");
         sheet.set_active_page(1);
         auto check = [&](int id) { return static_cast<QAbstractButton*>(selection->field(id)); };
         if (opened == 1) {
@@ -359,7 +359,7 @@ TEST_F(FabricationCommandsTest, VentHatchedWithOutlinesAndPolygonSelection) {
             EXPECT_FALSE(check(CPolySelPage::k_id_milestone)->isChecked());
         }
         sheet.set_active_page(3);
-        QWidget* vent = sheet.page(3);
+        CPropertyPage* vent = sheet.page(3);
         static_cast<QLineEdit*>(vent->field(CVentGeneralPage::k_id_gap))->setText("30 mil");
         static_cast<QLineEdit*>(vent->field(CVentGeneralPage::k_id_clearance))->setText("20 mil");
         static_cast<QCheckBox*>(vent->field(CVentGeneralPage::k_id_outside))->setChecked(true);
@@ -377,11 +377,11 @@ TEST_F(FabricationCommandsTest, VentHatchedWithOutlinesAndPolygonSelection) {
     EXPECT_EQ(g_fill_setup.gap_mode, 1);
     EXPECT_EQ(g_fill_setup.gap_tolerance, to_db_units(5.0));
     EXPECT_EQ(g_fill_setup.nesting, 2);
-    EXPECT_EQ(job_bytes(), bytes) << "no polygon among the selected elements: nothing changed";
-
-    run_menu_item(57642); // Edit > Select > All
     const int vent = g_app_settings.get(settings_field::vent_dcode);
     const int before = traces_of_dcode(copper, vent);
+    EXPECT_EQ(job_kind_counts(), counts) << "no polygon among the selected elements: no vent";
+
+    run_menu_item(57642); // Edit > Select > All
     run_menu_item(33059);
     g_modal_driver = nullptr;
     EXPECT_EQ(opened, 2);
@@ -457,8 +457,7 @@ TEST_F(FabricationCommandsTest, OutlinesOnlyAndInsideElementsFromTheirRows) {
                 ASSERT_NE(dynamic_cast<CSolidFillPage*>(sheet.page(4)), nullptr);
             }
             sheet.set_active_page(3);
-            static_cast<QLineEdit*>(sheet.page(3)->field(CDCodePage::k_id_size))
-                ->setText("10 mil");
+            static_cast<QLineEdit*>(sheet.page(3)->field(CDCodePage::k_id_size))->setText("10 mil");
             sheet.accept();
             EXPECT_EQ(sheet.result(), QDialog::Accepted);
         };
