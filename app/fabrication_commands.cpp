@@ -1,6 +1,7 @@
 #include "app/fabrication_commands.h"
 
 #include "app/CWaitCursor.h"
+#include "app/document_services.h"
 #include "app/edit_commands.h"
 #include "app/modal_dialogs.h"
 #include "fabrication/area_fill.h"
@@ -33,14 +34,9 @@ void register_fabrication_commands(CommandRouter& router,
             CommandRouter::Document, unsigned(33049 + method),
             [parent, method] {
                 run_guarded([&] {
-                    if (method == 1 || method == 4) {
-                        // Reports that the method is not built, changing nothing.
-                        LAYER_CHOOSER_BASE none;
-                        fill_polygons(method, none, false, g_fill_setup.dcode, 0);
-                        return;
-                    }
                     CWaitCursor wait;
-                    fill_polygons_command(parent ? parent() : nullptr, method);
+                    fill_polygons_command(parent ? parent() : nullptr, method,
+                                          [] { return save_milestone(); });
                 });
             },
             [](CCmdUI& ui) { ui.Enable(job_has_data()); });
@@ -51,7 +47,8 @@ void register_fabrication_commands(CommandRouter& router,
             [parent, pattern] {
                 run_guarded([&] {
                     CWaitCursor wait;
-                    vent_polygons_command(parent ? parent() : nullptr, pattern);
+                    vent_polygons_command(parent ? parent() : nullptr, pattern,
+                                          [] { return save_milestone(); });
                 });
             },
             [](CCmdUI& ui) { ui.Enable(job_has_data()); });

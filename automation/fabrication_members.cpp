@@ -96,31 +96,15 @@ void install_fabrication_automation_members() {
         const long nesting = call.arg_long(4);
         if (!script_int_range_arg(nesting, 0, 2) || !script_size_arg(call.arg_double(3), tolerance))
             return nullptr;
-        uint16_t flags = g_fill_setup.flags & ~(k_fill_use_frame | k_fill_select_polygons |
-                                                k_fill_ignore_duplicates);
-        if (call.arg_long(0))
-            flags |= k_fill_use_frame;
-        if (call.arg_long(1))
-            flags |= k_fill_select_polygons;
-        if (call.arg_long(5))
-            flags |= k_fill_ignore_duplicates;
-        g_fill_setup.flags = flags;
-        switch (call.arg_long(2)) {
-        case 1:
-            g_fill_setup.gap_mode = 0;
-            break;
-        case 2:
-            g_fill_setup.gap_mode = 2;
-            break;
-        case 3:
-            g_fill_setup.gap_mode = 1;
-            break;
-        default:
-            g_fill_setup.gap_mode = 1;
-            tolerance = 0;
-            break;
-        }
-        g_fill_setup.gap_tolerance = tolerance;
+        POLYGON_SELECTION v;
+        v.frame = call.arg_long(0) != 0;
+        v.selected = call.arg_long(1) != 0;
+        const long gaps = call.arg_long(2);
+        v.gap_choice = gaps >= 0 && gaps <= 3 ? int(gaps) : 0;
+        v.tolerance = tolerance;
+        v.nesting = int(nesting);
+        v.ignore_duplicates = call.arg_long(5) != 0;
+        fill_setup_polygon(v);
         return nullptr;
     });
     set_member_handler("FillSetupGeneral", [](AutomationCall& call) -> json {

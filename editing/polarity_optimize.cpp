@@ -3,6 +3,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
+#include "database/TARGET_TABLE_SCOPE.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_engine.h"
@@ -320,15 +321,8 @@ int apply_finishing(FINISHING& plan) {
             // The holed polygon takes the element's place with its custom properties.
             const auto* poly = static_cast<const POLY_ITEM*>(item);
             CURRENT_ELEMENT_SAVER saver;
-            const uint8_t saved_target = g_target_table;
-            g_target_table = 3;
-            try {
-                add_polygons_with_props(new lPOLYGROUP(it->second), &poly->props);
-            } catch (...) {
-                g_target_table = saved_target;
-                throw;
-            }
-            g_target_table = saved_target;
+            const TARGET_TABLE_SCOPE target_scope(3);
+            add_polygons_with_props(new lPOLYGROUP(it->second), &poly->props);
             return ACT_DELETE;
         });
     if (!ok)

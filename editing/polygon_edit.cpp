@@ -4,6 +4,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
+#include "database/TARGET_TABLE_SCOPE.h"
 #include "database/element_counts.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
@@ -122,18 +123,13 @@ int store_with_props(lPOLYGROUP_CHAIN& chain, uint8_t table, const PROP_LIST* pr
     if (chain.is_empty())
         return 0;
     CURRENT_ELEMENT_SAVER saver;
-    const uint8_t saved_target = g_target_table;
-    g_target_table = table;
     int stored = 0;
-    try {
+    {
+        const TARGET_TABLE_SCOPE target_scope(table);
         lPOLYGROUP* head = chain.head;
         chain.head = nullptr;
         stored = add_polygons_with_props(head, props);
-    } catch (...) {
-        g_target_table = saved_target;
-        throw;
     }
-    g_target_table = saved_target;
     return stored;
 }
 
@@ -296,16 +292,11 @@ bool run_polygons_to_f(POLYGON_EDIT_COUNTS& counts) {
             polygon_progress_step("To F: %d/%d", done, total);
             if (item->group.is_empty())
                 return ACT_KEEP;
-            const uint8_t saved_target = g_target_table;
-            g_target_table = 3;
             int stored = 0;
-            try {
+            {
+                const TARGET_TABLE_SCOPE target_scope(3);
                 stored = store_group_as_f_traces(item->group);
-            } catch (...) {
-                g_target_table = saved_target;
-                throw;
             }
-            g_target_table = saved_target;
             if (stored < 0)
                 throw_error("The D code for the holes of F traces could not be made");
             counts.made += stored;
@@ -411,19 +402,29 @@ std::vector<std::vector<lPOINT>> flattened_rings(const lPOLYGROUP& group) {
     return rings;
 }
 
-// The horizontal fill traces of a group with a round aperture of the width: rows spread
-// evenly between the lowest and the highest line the aperture can reach, no farther apart
-// than `pitch`, each trace kept half the width (rounded up) inside every ring.
-std::vector<END_PTS> fill_traces_of(const lPOLYGROUP& group, int32_t width, int32_t pitch) {
+// The fill traces of a group with a round aperture of the width at the fill angle (degrees,
+// 0 horizontal): rows spread evenly between the lowest and the highest line the aperture can
+// reach, no farther apart than `pitch`, each trace kept half the width (rounded up) inside
+// every ring.
+std::vector<END_PTS> fill_traces_of(const lPOLYGROUP& group, int32_t width, int32_t pitch,
+                                    double angle) {
     const std::vector<std::vector<lPOINT>> rings = flattened_rings(group);
     if (rings.empty())
         return {};
     const int32_t radius = (width + 1) / 2;
+    // Heights across the rows: the rings turned by -angle, as the scan-line fill turns them.
+    const double a = angle * M_PI / 180.0;
+    double c = std::cos(a), s = std::sin(a);
+    if (std::fabs(c) < 1e-15)
+        c = 0;
+    if (std::fabs(s) < 1e-15)
+        s = 0;
     double ymin = INFINITY, ymax = -INFINITY;
     for (const auto& ring : rings)
         for (lPOINT p : ring) {
-            ymin = std::min(ymin, double(p.y));
-            ymax = std::max(ymax, double(p.y));
+            const double y = -double(p.x) * s + double(p.y) * c;
+            ymin = std::min(ymin, y);
+            ymax = std::max(ymax, y);
         }
     const double first = std::ceil(ymin + radius);
     const double last = ymax - radius;
@@ -432,7 +433,7 @@ std::vector<END_PTS> fill_traces_of(const lPOLYGROUP& group, int32_t width, int3
         const double rows = std::ceil((last - first) / step);
         step = std::max<int32_t>(1, int32_t(std::floor((last - first) / rows)));
     }
-    return scan_fill_polygon(rings, {}, 0.0, step, radius, 0, first);
+    return scan_fill_polygon(rings, {}, angle, step, radius, 0, first);
 }
 
 // "Polygon at %s" with the group's first vertex.
@@ -489,7 +490,7 @@ bool run_replace_with_fill(POLYGON_EDIT_COUNTS& counts, int number, bool contour
             reach.remove_empty();
             NEW_ELEMENTS made;
             if (!reach.is_empty() && !contours)
-                made.traces = fill_traces_of(item->group, width, pitch);
+                made.traces = fill_traces_of(item->group, width, pitch, g_fill_setup.angle);
             if (made.traces.empty() && (!contours || reach.is_empty())) {
                 ask_warning_or_abort(29, 1, number, polygon_place_text(item->group).GetString(),
                                      layer);
@@ -503,15 +504,8 @@ bool run_replace_with_fill(POLYGON_EDIT_COUNTS& counts, int number, bool contour
                 stored = store_contour_fill(std::move(reach), slot, pitch,
                                             EL_PLACE{3, layer, sublayer});
             } else {
-                const uint8_t saved_target = g_target_table;
-                g_target_table = 3;
-                try {
-                    stored = store_new_elements(made, slot, layer, sublayer);
-                } catch (...) {
-                    g_target_table = saved_target;
-                    throw;
-                }
-                g_target_table = saved_target;
+                const TARGET_TABLE_SCOPE target_scope(3);
+                stored = store_new_elements(made, slot, layer, sublayer);
             }
             counts.made += stored;
             ++counts.visited;
@@ -760,16 +754,11 @@ bool run_polygon_edit(int op, POLYGON_EDIT_COUNTS& counts, int32_t tolerance) {
             }
             if (made.pads.empty() && made.traces.empty())
                 return ACT_KEEP;
-            const uint8_t saved_target = g_target_table;
-            g_target_table = target;
             int stored = 0;
-            try {
+            {
+                const TARGET_TABLE_SCOPE target_scope(target);
                 stored = store_new_elements(made, slot, layer, sublayer);
-            } catch (...) {
-                g_target_table = saved_target;
-                throw;
             }
-            g_target_table = saved_target;
             counts.made += stored;
             ++counts.visited;
             return ACT_DELETE;

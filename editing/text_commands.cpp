@@ -4,6 +4,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
 #include "database/EL_PROP.h"
+#include "database/TARGET_TABLE_SCOPE.h"
 #include "database/element_counts.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
@@ -166,8 +167,7 @@ bool store_loose_strokes(const TEXT_BLOCK& made, int layer, int sublayer, int sl
     v.sublayer = sublayer;
     v.slot = slot;
     bool ok = true;
-    const uint8_t saved_target = g_target_table;
-    g_target_table = 3;
+    const TARGET_TABLE_SCOPE target_scope(3);
     const bool laid = lay_out_text_block(
         made,
         [&](const lPOINT& at) {
@@ -180,7 +180,6 @@ bool store_loose_strokes(const TEXT_BLOCK& made, int layer, int sublayer, int sl
             v.seg = seg;
             ok = store_value(v, true) && ok;
         });
-    g_target_table = saved_target;
     return laid && ok;
 }
 

@@ -4,6 +4,7 @@
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_DATA.h"
 #include "database/REGION.h"
+#include "database/TARGET_TABLE_SCOPE.h"
 #include "database/database_units.h"
 #include "database/element_counts.h"
 #include "database/element_items.h"
@@ -166,10 +167,10 @@ int apply_trimmed_edges(std::list<EDGE>& result, DBP_LIST& sources) {
             ++added;
     const int changed = int(source_items.size());
     if (changed > 0 || added > 0) {
-        const int saved_target = g_target_table;
-        g_target_table = 3;
-        add_edges_as_elements(result, 3);
-        g_target_table = saved_target;
+        {
+            const TARGET_TABLE_SCOPE target_scope(3);
+            add_edges_as_elements(result, 3);
+        }
         DBP_COLLECTION collection;
         collection.items.assign(sources.items.begin(), sources.items.end());
         if (delete_listed_elements(collection) < 0) {

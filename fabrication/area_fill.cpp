@@ -10,17 +10,21 @@
 #include "database/element_engine.h"
 #include "database/element_insert.h"
 #include "database/element_items.h"
-#include "fabrication/tool_layers.h"
-#include "layers_dcodes/layer_data_ops.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "fabrication/tool_layers.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "layers_dcodes/layer_data_ops.h"
 #include "polyops/DBP_outlines.h"
 #include "polyops/POLYGON_TRACER.h"
+#include "polyops/polygon_offset.h"
+#include "view/VIEW_OVERLAYS.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +181,36 @@ bool blocked_interval(const FILL_OBSTACLE& o, double y, INTERVAL& out) {
     }
 }
 
+// Sorted, overlapping intervals joined.
+std::vector<INTERVAL> merged_intervals(std::vector<INTERVAL> list) {
+    std::sort(list.begin(), list.end(),
+              [](const INTERVAL& a, const INTERVAL& b) { return a.lo < b.lo; });
+    std::vector<INTERVAL> merged;
+    for (const INTERVAL& iv : list)
+        if (!merged.empty() && iv.lo <= merged.back().hi)
+            merged.back().hi = std::max(merged.back().hi, iv.hi);
+        else
+            merged.push_back(iv);
+    return merged;
+}
+
+// The common parts of two sorted lists of disjoint intervals.
+std::vector<INTERVAL> intersected_intervals(const std::vector<INTERVAL>& a,
+                                            const std::vector<INTERVAL>& b) {
+    std::vector<INTERVAL> out;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const double lo = std::max(a[i].lo, b[j].lo), hi = std::min(a[i].hi, b[j].hi);
+        if (lo < hi)
+            out.push_back({lo, hi});
+        if (a[i].hi < b[j].hi)
+            ++i;
+        else
+            ++j;
+    }
+    return out;
+}
+
 lPOINT rounded(dPOINT p) {
     return {static_cast<int32_t>(std::llround(p.x)), static_cast<int32_t>(std::llround(p.y))};
 }
@@ -186,7 +220,7 @@ lPOINT rounded(dPOINT p) {
 std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& rings,
                                        const std::vector<FILL_OBSTACLE>& obstacles, double angle,
                                        int32_t pitch, int32_t polygon_offset, int32_t shortest,
-                                       double grid_y) {
+                                       double grid_y, bool inside) {
     std::vector<END_PTS> out;
     if (pitch < 1)
         return out;
@@ -223,6 +257,7 @@ std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& r
             for (size_t i = 0; i < ring.size(); ++i) {
                 FILL_OBSTACLE e;
                 e.shape = 2;
+                e.cut = true;
                 e.a = ring[i];
                 e.b = ring[(i + 1) % ring.size()];
                 e.r = polygon_offset;
@@ -238,7 +273,7 @@ std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& r
     size_t next_obstacle = 0;
     std::vector<const ROTATED_OBSTACLE*> active;
     std::vector<double> xs;
-    std::vector<INTERVAL> blocked;
+    std::vector<INTERVAL> blocked, allowed;
     for (int64_t k = 0;; ++k) {
         const double y = first + double(k) * pitch;
         if (y > last)
@@ -257,23 +292,24 @@ std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& r
                     xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
             }
         std::sort(xs.begin(), xs.end());
+        // Blocked: every obstacle of an ordinary fill; inside elements only the cuts (the
+        // ring bands among them), the other obstacles giving the room instead.
         blocked.clear();
+        allowed.clear();
         for (const ROTATED_OBSTACLE* o : active) {
             INTERVAL iv;
             if (blocked_interval(o->o, y, iv))
-                blocked.push_back(iv);
+                (inside && !o->o.cut ? allowed : blocked).push_back(iv);
         }
-        std::sort(blocked.begin(), blocked.end(),
-                  [](const INTERVAL& a, const INTERVAL& b) { return a.lo < b.lo; });
-        std::vector<INTERVAL> merged;
-        for (const INTERVAL& iv : blocked)
-            if (!merged.empty() && iv.lo <= merged.back().hi)
-                merged.back().hi = std::max(merged.back().hi, iv.hi);
-            else
-                merged.push_back(iv);
-        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-            double lo = xs[i];
-            const double hi = xs[i + 1];
+        const std::vector<INTERVAL> merged = merged_intervals(blocked);
+        std::vector<INTERVAL> spans;
+        for (size_t i = 0; i + 1 < xs.size(); i += 2)
+            spans.push_back({xs[i], xs[i + 1]});
+        if (inside)
+            spans = intersected_intervals(spans, merged_intervals(allowed));
+        for (const INTERVAL& span : spans) {
+            double lo = span.lo;
+            const double hi = span.hi;
             auto emit = [&](double a, double b) {
                 if (std::fmod(angle, 90.0) == 0) {
                     // Quarter turns map integers onto integers: round the ends inwards.
@@ -331,7 +367,10 @@ void append_outline_obstacles(const DBP& element, int32_t grow, std::vector<FILL
                 edge.shape = 2;
                 edge.a = inside.points[k];
                 edge.b = inside.points[(k + 1) % inside.points.size()];
-                edge.r = double(grow) + 1; // the chords lie within a unit of the outline
+                // The chords lie within a unit of the outline; shrinking, the edge bands are
+                // cut from the inside.
+                edge.r = std::abs(double(grow)) + 1;
+                edge.cut = grow < 0;
                 out.push_back(edge);
             }
             if (inside.points.size() >= 3)
@@ -357,6 +396,12 @@ std::vector<FILL_OBSTACLE> layer_fill_obstacles(int layer, int32_t grow) {
                 if (g_db_services.aperture_half_size)
                     g_db_services.aperture_half_size(r->slot, &hx, &hy);
                 const char letter = shape_letter(a->shape);
+                // Shrunk (filling inside elements), an element narrower than twice the
+                // shrink has no inside left.
+                auto keep = [&out](const FILL_OBSTACLE& o) {
+                    if (o.shape == 1 ? o.hx > 0 && o.hy > 0 : o.r > 0)
+                        out.push_back(o);
+                };
                 for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
                     FILL_OBSTACLE o;
                     if (r->kind == KIND_PAD) {
@@ -386,16 +431,18 @@ std::vector<FILL_OBSTACLE> layer_fill_obstacles(int layer, int32_t grow) {
                             append_outline_obstacles(DBP{r, i}, grow, out);
                             continue;
                         }
-                        out.push_back(o);
+                        keep(o);
                     } else if (r->kind == KIND_TRACE) {
                         const END_PTS& sgm = static_cast<TRACE_ITEM*>(i)->seg;
                         o.shape = 2;
                         o.a = {double(sgm.p1.x), double(sgm.p1.y)};
                         o.b = {double(sgm.p2.x), double(sgm.p2.y)};
-                        // Other than round ends stand in as round ends of the half diagonal.
-                        o.r = (letter == 'C' ? double(hx) : std::hypot(double(hx), double(hy))) +
+                        // Other than round ends stand in as round ends of the half diagonal
+                        // (of the half width when shrinking, which keeps inside them).
+                        o.r = (letter == 'C' || grow < 0 ? double(hx)
+                                                         : std::hypot(double(hx), double(hy))) +
                               grow;
-                        out.push_back(o);
+                        keep(o);
                     } else {
                         const lARC& arc = static_cast<ARC_ITEM*>(i)->arc;
                         CHORD_PARAMS chords;
@@ -407,13 +454,221 @@ std::vector<FILL_OBSTACLE> layer_fill_obstacles(int layer, int32_t grow) {
                             k.shape = 2;
                             k.a = {double(c.p1.x), double(c.p1.y)};
                             k.b = {double(c.p2.x), double(c.p2.y)};
-                            k.r = double(hx) + grow + sag; // the chord lies inside the arc
-                            out.push_back(k);
+                            // The chord lies inside the arc: reach past it growing, keep
+                            // short of it shrinking.
+                            k.r = double(hx) + grow + (grow < 0 ? -sag : sag);
+                            keep(k);
                         });
                     }
                 }
             }
     return out;
+}
+
+namespace {
+
+double signed_area(const std::vector<lPOINT>& ring) {
+    double a = 0;
+    for (size_t i = 0, n = ring.size(); i < n; ++i) {
+        const lPOINT p = ring[i], q = ring[(i + 1) % n];
+        a += double(p.x) * q.y - double(q.x) * p.y;
+    }
+    return a / 2;
+}
+
+// A ring as a polygon turning the given way (outlines counter-clockwise, holes clockwise).
+lPOLY* oriented_polygon(std::vector<lPOINT> ring, bool counter_clockwise) {
+    if ((signed_area(ring) > 0) != counter_clockwise)
+        std::reverse(ring.begin(), ring.end());
+    return new lPOLY(ring.data(), int(ring.size()));
+}
+
+// The stretches of the segment a-b that stay out of every obstacle (a box turned off the axes
+// stands in as its circumscribed circle, which only shortens the stretches).
+void add_free_stretches(lPOINT a, lPOINT b, const std::vector<FILL_OBSTACLE>& obstacles,
+                        const std::vector<lRECT>& boxes, std::vector<END_PTS>& out) {
+    if (a == b)
+        return;
+    lRECT edge_box = lRECT::of_point(a);
+    edge_box.include_point(b);
+    const double angle = std::atan2(double(b.y) - a.y, double(b.x) - a.x) * 180.0 / M_PI;
+    const ROT rot(angle);
+    const dPOINT ra = rot.in({double(a.x), double(a.y)}), rb = rot.in({double(b.x), double(b.y)});
+    const double y = (ra.y + rb.y) / 2;
+    std::vector<INTERVAL> blocked;
+    for (size_t k = 0; k < obstacles.size(); ++k) {
+        const lRECT& box = boxes[k];
+        if (box.xmax < edge_box.xmin || box.xmin > edge_box.xmax || box.ymax < edge_box.ymin ||
+            box.ymin > edge_box.ymax)
+            continue;
+        INTERVAL iv;
+        if (blocked_interval(rotate_obstacle(obstacles[k], rot, angle).o, y, iv))
+            blocked.push_back(iv);
+    }
+    double lo = std::min(ra.x, rb.x);
+    const double hi = std::max(ra.x, rb.x);
+    auto emit = [&](double from, double to) {
+        // Rounding the ends back into the job's frame moves them by up to 0.71.
+        if (from != std::min(ra.x, rb.x))
+            from += 0.75;
+        if (to != hi)
+            to -= 0.75;
+        if (!(to > from))
+            return;
+        const lPOINT p1 = rounded(rot.out({from, y})), p2 = rounded(rot.out({to, y}));
+        if (!(p1 == p2))
+            out.emplace_back(p1, p2);
+    };
+    for (const INTERVAL& iv : merged_intervals(std::move(blocked))) {
+        if (iv.hi <= lo)
+            continue;
+        if (iv.lo >= hi)
+            break;
+        if (iv.lo > lo)
+            emit(lo, iv.lo);
+        lo = std::max(lo, iv.hi);
+    }
+    if (lo < hi)
+        emit(lo, hi);
+}
+
+// The job-frame box of an obstacle, rounded outwards.
+lRECT obstacle_box(const FILL_OBSTACLE& o) {
+    double x0 = std::min(o.a.x, o.b.x), x1 = std::max(o.a.x, o.b.x);
+    double y0 = std::min(o.a.y, o.b.y), y1 = std::max(o.a.y, o.b.y);
+    double gx = o.r, gy = o.r;
+    if (o.shape == 1) {
+        gx = o.hx;
+        gy = o.hy;
+    }
+    for (const dPOINT& p : o.points) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    auto lo = [](double v) { return int32_t(std::max(-2e9, std::floor(v) - 1)); };
+    auto hi = [](double v) { return int32_t(std::min(2e9, std::ceil(v) + 1)); };
+    return lRECT{lo(x0 - gx), lo(y0 - gy), hi(x1 + gx), hi(y1 + gy)};
+}
+
+} // namespace
+
+std::vector<END_PTS> fill_outline_traces(const TRACED_POLYGON& polygon,
+                                         const std::vector<FILL_OBSTACLE>& obstacles,
+                                         int32_t polygon_offset, bool outer, bool holes) {
+    std::vector<END_PTS> out;
+    if (!outer && !holes)
+        return out;
+    std::vector<lRECT> boxes;
+    boxes.reserve(obstacles.size());
+    for (const FILL_OBSTACLE& o : obstacles)
+        boxes.push_back(obstacle_box(o));
+    if (polygon.ring.points.size() >= 3) {
+        lPOLYGROUP group;
+        group.polygons = oriented_polygon(polygon.ring.points, true);
+        for (const TRACED_POLYGON& h : polygon.holes)
+            if (h.ring.points.size() >= 3)
+                group.add_hole(oriented_polygon(h.ring.points, false));
+        lPOLYGROUP_CHAIN shrunk(polygon_offset > 0 ? offset_group(group, -2 * polygon_offset, false)
+                                                   : new lPOLYGROUP(group));
+        // Chords a unit below their arcs: the outline keeps the clearance within a unit.
+        CHORD_PARAMS chords;
+        chords.mode = 3;
+        chords.sagitta = 1;
+        for (lPOLYGROUP* g = shrunk.head; g; g = g->next) {
+            g->arcs_to_chords(chords);
+            for (const lPOLY* p = g->polygons; p; p = p->next) {
+                if (!(p == g->polygons ? outer : holes))
+                    continue;
+                std::vector<lPOINT> ring;
+                p->for_each_vertex([&ring](lPOINT v) {
+                    if (ring.empty() || !(ring.back() == v))
+                        ring.push_back(v);
+                });
+                for (size_t i = 0; ring.size() >= 2 && i < ring.size(); ++i)
+                    add_free_stretches(ring[i], ring[(i + 1) % ring.size()], obstacles, boxes, out);
+            }
+        }
+    }
+    // Islands inside the holes are polygons of their own.
+    for (const TRACED_POLYGON& h : polygon.holes)
+        for (const TRACED_POLYGON& island : h.holes) {
+            const std::vector<END_PTS> more =
+                fill_outline_traces(island, obstacles, polygon_offset, outer, holes);
+            out.insert(out.end(), more.begin(), more.end());
+        }
+    return out;
+}
+
+POLYGON_SELECTION polygon_selection_values() {
+    const FILL_SETUP& f = g_fill_setup;
+    POLYGON_SELECTION v;
+    v.frame = (f.flags & k_fill_use_frame) != 0;
+    v.selected = (f.flags & k_fill_select_polygons) != 0;
+    v.ignore_duplicates = (f.flags & k_fill_ignore_duplicates) != 0;
+    v.gap_choice = f.gap_mode == 0 ? 1 : f.gap_mode == 2 ? 2 : f.gap_tolerance > 0 ? 3 : 0;
+    v.tolerance = f.gap_tolerance;
+    v.nesting = f.nesting;
+    return v;
+}
+
+void fill_setup_polygon(const POLYGON_SELECTION& v) {
+    FILL_SETUP& f = g_fill_setup;
+    uint16_t flags =
+        f.flags & ~(k_fill_use_frame | k_fill_select_polygons | k_fill_ignore_duplicates);
+    if (v.frame)
+        flags |= k_fill_use_frame;
+    if (v.selected)
+        flags |= k_fill_select_polygons;
+    if (v.ignore_duplicates)
+        flags |= k_fill_ignore_duplicates;
+    f.flags = flags;
+    int32_t tolerance = v.tolerance;
+    switch (v.gap_choice) {
+    case 1:
+        f.gap_mode = 0;
+        break;
+    case 2:
+        f.gap_mode = 2;
+        break;
+    case 3:
+        f.gap_mode = 1;
+        break;
+    default:
+        f.gap_mode = 1;
+        tolerance = 0;
+        break;
+    }
+    f.gap_tolerance = tolerance;
+    f.nesting = int8_t(std::clamp(v.nesting, 0, 2));
+}
+
+FILL_TRACING::FILL_TRACING(uint16_t flags) : kept_(g_trace_options) {
+    const FILL_SETUP& f = g_fill_setup;
+    init_trace_options(f.gap_mode, uint32_t(f.gap_tolerance));
+    g_trace_options.cancel_doubles = (flags & k_fill_ignore_duplicates) != 0;
+    g_trace_options.selected_only = (flags & k_fill_select_polygons) != 0;
+    g_trace_options.nesting = uint8_t(f.nesting);
+    if (flags & k_fill_use_frame) {
+        frame_ = job_frame();
+        framed_ = frame_.xmin < frame_.xmax && frame_.ymin < frame_.ymax; // a frame is set
+    }
+}
+
+FILL_TRACING::~FILL_TRACING() {
+    g_trace_options = kept_;
+}
+
+bool FILL_TRACING::trace(int layer, const std::function<void()>& per_id) {
+    g_trace_options.layer = layer;
+    return trace_polygons_by_id(framed_ ? &frame_ : nullptr, per_id);
+}
+
+std::vector<std::vector<lPOINT>> rings_of(const TRACED_POLYGON& polygon) {
+    std::vector<std::vector<lPOINT>> rings{polygon.ring.points};
+    collect_rings(polygon.holes, rings);
+    return rings;
 }
 
 void collect_rings(const std::list<TRACED_POLYGON>& list, std::vector<std::vector<lPOINT>>& rings) {
@@ -456,11 +711,6 @@ bool define_round_dcode(int number, int32_t size) {
 
 bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_first, int dcode,
                    int32_t size) {
-    if (method == 1 || method == 4) {
-        show_error("%s is not built in this program yet",
-                   method == 1 ? "Polygon fill with outlines only" : "Polygon fill inside elements");
-        return false;
-    }
     if (method < 0 || method > 4)
         return false;
     const std::vector<int> layers = sources.to_vector();
@@ -469,10 +719,15 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
         return false;
     }
     const FILL_SETUP& setup = g_fill_setup;
-    // The method's own settings hold for this run only.
+    // The method's own settings hold for this run only: Outlines Only runs outline mode 1,
+    // Inside Elements fills inside the elements (never over them).
     uint16_t flags = setup.flags & ~(k_fill_crosshatch | k_fill_inside_elements);
     if (method == 3)
         flags |= k_fill_crosshatch;
+    if (method == 4)
+        flags = uint16_t((flags | k_fill_inside_elements) & ~k_fill_over_elements);
+    const int outline_mode = method == 1 ? 1 : setup.outline_mode;
+    const bool inside = method == 4;
     const int32_t overlap = method == 2 || method == 3 ? -setup.hatch_spacing : setup.overlap;
     // Checked before the D code is touched, so that a refused fill changes nothing.
     if (size - overlap < 1) {
@@ -498,6 +753,12 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
     st.trace_width = size;
     st.polygon_offset = setup.polygon_clearance + size / 2;
     st.element_offset = setup.element_clearance + (size + 1) / 2;
+    if (inside) {
+        // The elements give the room: their edges less the offset bound the traces, the
+        // polygon only its clearance.
+        st.polygon_offset = std::max(0, setup.polygon_clearance);
+        st.element_offset = -st.element_offset;
+    }
     st.pitch = size - overlap;
     st.angle = setup.angle;
     st.second_angle = (flags & k_fill_crosshatch) ? setup.crosshatch_angle : 0;
@@ -513,27 +774,41 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
             }
         }
     }
+    bool framed = false;
     try {
+        FILL_TRACING tracing(flags);
+        framed = tracing.framed();
         for (int layer : layers) {
             check_user_abort();
             const int dest = st.destination_layer ? st.destination_layer : layer;
             const std::vector<FILL_OBSTACLE> obstacles =
                 (flags & k_fill_over_elements) ? std::vector<FILL_OBSTACLE>{}
                                                : layer_fill_obstacles(layer, st.element_offset);
-            init_trace_options(setup.gap_mode, uint32_t(setup.gap_tolerance));
-            g_trace_options.layer = layer;
-            trace_polygons_by_id(nullptr, [&] {
-                std::vector<std::vector<lPOINT>> rings;
-                collect_rings(trace_poly_list, rings);
+            tracing.trace(layer, [&] {
                 st.polygons += static_cast<int32_t>(trace_poly_list.size());
                 show_progress("Filling polygons");
-                store_traces(scan_fill_polygon(rings, obstacles, st.angle, st.pitch,
-                                               st.polygon_offset, st.shortest),
-                             dest);
-                if (st.second_angle != 0)
-                    store_traces(scan_fill_polygon(rings, obstacles, st.angle + st.second_angle,
-                                                   st.pitch, st.polygon_offset, st.shortest),
-                                 dest);
+                // Polygon by polygon (its holes and their islands by even-odd), so that
+                // polygons left unnested are each filled whole.
+                for (const TRACED_POLYGON& polygon : trace_poly_list) {
+                    check_user_abort();
+                    const std::vector<std::vector<lPOINT>> rings = rings_of(polygon);
+                    if (outline_mode != 1) {
+                        store_traces(scan_fill_polygon(rings, obstacles, st.angle, st.pitch,
+                                                       st.polygon_offset, st.shortest, NAN, inside),
+                                     dest);
+                        if (st.second_angle != 0)
+                            store_traces(scan_fill_polygon(
+                                             rings, obstacles, st.angle + st.second_angle, st.pitch,
+                                             st.polygon_offset, st.shortest, NAN, inside),
+                                         dest);
+                    }
+                    // The outline along the polygon, kept away from the elements as the fill
+                    // is; inside the elements their own edges bound the fill.
+                    if (outline_mode != 0 && !inside)
+                        store_traces(
+                            fill_outline_traces(polygon, obstacles, st.polygon_offset, true, true),
+                            dest);
+                }
             });
         }
     } catch (...) {
@@ -541,14 +816,14 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
         clear_pending_tables();
         throw;
     }
-    return finish_fill_run();
+    return finish_fill_run(framed);
 }
 
-bool finish_fill_run() {
+bool finish_fill_run(bool framed) {
     clear_progress_text();
     commit_pending_redraw(false, true, false);
     if (g_fill_state.polygons == 0) {
-        report_error(49, "");
+        report_error(49, framed ? " inside frame" : "");
         return false;
     }
     show_status("Done");

@@ -11,6 +11,7 @@
 
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "geometry/geometry_types.h"
+#include "polyops/POLYGON_TRACER.h"
 
 #include <cmath>
 #include <cstdint>
@@ -46,8 +47,22 @@ struct FILL_SETUP {
     int8_t outline_mode = 2; // 0 none, 1 outlines only, 2 outline and fill
     int32_t gap_tolerance = 0;
     int32_t hatch_spacing = 0;
+    int8_t nesting = 1; // 0 do not nest, 1 quick, 2 exact
 };
 extern FILL_SETUP g_fill_setup;
+
+// The Polygon Selection values (the sheet's page and FillSetupPolygon): the reference frame as
+// an additional polygon, selected outlines only, the gap choice (0 do not close gaps, 1 to the
+// nearest point, 2 to the first point, 3 up to the tolerance; other values as 0), the
+// tolerance, the nesting mode (0 to 2) and ignoring duplicate edges.
+struct POLYGON_SELECTION {
+    bool frame = false, selected = false, ignore_duplicates = false;
+    int gap_choice = 0;
+    int32_t tolerance = 0;
+    int nesting = 1;
+};
+POLYGON_SELECTION polygon_selection_values();
+void fill_setup_polygon(const POLYGON_SELECTION& v);
 
 // The fill angle or crosshatch angle kept in [-90, 90]: reduced modulo 180, then values above
 // 90 lose 180 and values below -90 gain 180.
@@ -61,6 +76,9 @@ struct FILL_OBSTACLE {
     dPOINT a{0, 0}, b{0, 0};
     double r = 0, hx = 0, hy = 0;
     std::vector<dPOINT> points;
+    // Filling inside elements: a cut takes its area away from the elements' inside (the edge
+    // bands of an outline-shaped element shrunk by the element offset).
+    bool cut = false;
 };
 
 // The engine's run state (one run at a time; reset by the drivers).
@@ -85,17 +103,48 @@ extern FILL_STATE g_fill_state;
 // lines `pitch` apart at `angle` degrees, `polygon_offset` away from the rings and outside the
 // obstacles, as segments in the job's frame (rounded inwards); spans shorter than `shortest`
 // are left out. With a finite `grid_y` the lines lie on that grid (grid_y plus whole pitches).
+// With `inside` the spans lie inside the obstacles instead (filling inside elements), less
+// their cuts.
 std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& rings,
                                        const std::vector<FILL_OBSTACLE>& obstacles, double angle,
                                        int32_t pitch, int32_t polygon_offset, int32_t shortest,
-                                       double grid_y = NAN);
+                                       double grid_y = NAN, bool inside = false);
 
 // The pads, traces and arcs of a layer (tables 0 and 1, fill apertures left out) as obstacles
-// grown by `grow`.
+// grown by `grow`; a negative `grow` shrinks them (an element that vanishes is left out).
 std::vector<FILL_OBSTACLE> layer_fill_obstacles(int layer, int32_t grow);
 
+// The outline traces of a traced polygon and its islands: each polygon shrunk by
+// `polygon_offset` (its holes growing), its outer rings drawn when `outer`, its holes when
+// `holes`, one trace per edge (arcs as chords); the stretches that come within an obstacle are
+// left out, so the outline keeps the element clearance as the fill does.
+std::vector<END_PTS> fill_outline_traces(const TRACED_POLYGON& polygon,
+                                         const std::vector<FILL_OBSTACLE>& obstacles,
+                                         int32_t polygon_offset, bool outer, bool holes);
+
+// The polygon tracing of one fill or vent run with the polygon selection values of the flags
+// and g_fill_setup (gap closing, nesting, duplicate edges, selected outlines only, the reference
+// frame as the polygon when nothing else is traced); the tracer's options are put back when it
+// ends.
+class FILL_TRACING {
+public:
+    explicit FILL_TRACING(uint16_t flags);
+    ~FILL_TRACING();
+    FILL_TRACING(const FILL_TRACING&) = delete;
+    FILL_TRACING& operator=(const FILL_TRACING&) = delete;
+    // Traces the layer's polygons, running `per_id` for each polygon id that gave polygons.
+    bool trace(int layer, const std::function<void()>& per_id);
+    bool framed() const { return framed_; }
+
+private:
+    TRACE_OPTIONS kept_;
+    lRECT frame_{};
+    bool framed_ = false;
+};
+
+// The rings of one traced polygon: its outline, its holes and their islands, in order.
+std::vector<std::vector<lPOINT>> rings_of(const TRACED_POLYGON& polygon);
 // The rings (outlines and holes) of traced polygons, in order.
-struct TRACED_POLYGON;
 void collect_rings(const std::list<TRACED_POLYGON>& list, std::vector<std::vector<lPOINT>>& rings);
 
 // Stores the segments as traces of g_fill_state's primary D code on `layer` (pending elements),
@@ -110,12 +159,18 @@ bool define_round_dcode(int number, int32_t size);
 bool define_fill_dcode(int number, const APERTURE& aperture);
 
 // Ends a fill or vent run: commits the pending elements (recorded for undo) and reports
-// "Done", or error 49 when no polygon was found; true when something was filled.
-bool finish_fill_run();
+// "Done", or error 49 when no polygon was found (" inside frame" when the run used the
+// reference frame); true when something was filled.
+bool finish_fill_run(bool framed = false);
 
 // The polygon fill of the Special Modules menu: method 0 Solid, 1 Outlines Only, 2 Hatched, 3
 // Crosshatched, 4 Inside Elements, over the source layers into g_destination_layer (0: each
-// source layer), with D code `dcode` made round of diameter `size`. One undo step; false when
+// source layer), with D code `dcode` made round of diameter `size`. Outline mode 2 adds each
+// polygon's outline to the fill; Outlines Only draws the outlines alone (around the elements
+// unless it fills over them); Inside Elements fills the inside of the pads, traces and arcs
+// within the polygons, the element clearance kept inside their edges. The polygon selection
+// values pick the outlines: the reference frame when nothing else is traced, the selected
+// outlines only, the gap closing, the nesting and duplicate edges. One undo step; false when
 // the run did not start or was refused (the reason reported).
 bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_first, int dcode,
                    int32_t size);

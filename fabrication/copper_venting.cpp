@@ -276,6 +276,19 @@ std::vector<FILL_OBSTACLE> starburst_blocked_wedges(const std::vector<STARBURST_
     return out;
 }
 
+VENT_OUTLINES vent_outlines(int pattern, uint8_t vent_flags) {
+    switch (pattern) {
+    case VENT_SOLID:
+        return {true, true};
+    case VENT_NEGATIVE_VPI:
+    case VENT_HATCHED:
+    case VENT_CROSSHATCHED:
+        return {(vent_flags & VENT_OUTLINE_OUTSIDE) != 0, (vent_flags & VENT_OUTLINE_INSIDE) != 0};
+    default:
+        return {false, false};
+    }
+}
+
 bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
     using namespace settings_field;
     if (pattern < 0 || pattern >= k_vent_patterns)
@@ -366,45 +379,42 @@ bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
             }
     }
     const int first_vent = pairs.empty() ? 0 : pairs.front().second;
-    if ((pattern == VENT_NEGATIVE_VPI || pattern == VENT_HATCHED || pattern == VENT_CROSSHATCHED) &&
-        (vflags & (VENT_OUTLINE_INSIDE | VENT_OUTLINE_OUTSIDE)))
-        show_error("Vent outlines are not built in this program yet; the pattern is vented "
-                   "without them");
+    const VENT_OUTLINES outlines = vent_outlines(pattern, vflags);
+    bool framed = false;
     try {
+        FILL_TRACING tracing(st.flags);
+        framed = tracing.framed();
         for (int source : layers) {
             check_user_abort();
             const std::vector<FILL_OBSTACLE> obstacles =
                 (st.flags & k_fill_over_elements) ? std::vector<FILL_OBSTACLE>{}
                                                   : layer_fill_obstacles(source, st.element_offset);
-            init_trace_options(setup.gap_mode, uint32_t(setup.gap_tolerance));
-            g_trace_options.layer = source;
-            trace_polygons_by_id(nullptr, [&] {
-                std::vector<std::vector<lPOINT>> rings;
-                collect_rings(trace_poly_list, rings);
+            tracing.trace(source, [&] {
                 st.polygons += static_cast<int32_t>(trace_poly_list.size());
                 show_progress("Venting polygons");
-                for (const auto& [from, dest] : pairs) {
-                    if (from != source)
-                        continue;
-                    check_user_abort();
-                    if (pattern == VENT_PADS || pattern == VENT_POSITIVE_VPI) {
-                        VENT_PAD_GRID g = grid;
-                        g.origin = origin;
-                        if (offset_pairs) {
-                            const int64_t shift = int64_t(dest - first_vent) * pair_offset / 2;
-                            g.origin.x += int32_t(positive_mod(shift, g.pitch_x));
-                            g.origin.y += int32_t(positive_mod(shift, g.pitch_y));
+                // Polygon by polygon (its holes and their islands by even-odd), so that
+                // polygons left unnested are each vented whole.
+                for (const TRACED_POLYGON& polygon : trace_poly_list) {
+                    for (const auto& [from, dest] : pairs) {
+                        if (from != source)
+                            continue;
+                        check_user_abort();
+                        const std::vector<std::vector<lPOINT>> rings = rings_of(polygon);
+                        if (pattern == VENT_PADS || pattern == VENT_POSITIVE_VPI) {
+                            VENT_PAD_GRID g = grid;
+                            g.origin = origin;
+                            if (offset_pairs) {
+                                const int64_t shift = int64_t(dest - first_vent) * pair_offset / 2;
+                                g.origin.x += int32_t(positive_mod(shift, g.pitch_x));
+                                g.origin.y += int32_t(positive_mod(shift, g.pitch_y));
+                            }
+                            store_pads(scan_fill_polygon(rings, obstacles, 0, g.pitch_y,
+                                                         st.polygon_offset, 0, double(g.origin.y)),
+                                       g, dest);
+                            continue;
                         }
-                        store_pads(scan_fill_polygon(rings, obstacles, 0, g.pitch_y,
-                                                     st.polygon_offset, 0, double(g.origin.y)),
-                                   g, dest);
-                        continue;
-                    }
-                    if (pattern == VENT_STARBURST) {
-                        // Each polygon about the middle of its own box, on horizontal lines.
-                        for (const TRACED_POLYGON& polygon : trace_poly_list) {
-                            std::vector<std::vector<lPOINT>> own{polygon.ring.points};
-                            collect_rings(polygon.holes, own);
+                        if (pattern == VENT_STARBURST) {
+                            // About the middle of the polygon's own box, on horizontal lines.
                             if (polygon.ring.points.size() < 3)
                                 continue;
                             lRECT box = lRECT::of_point(polygon.ring.points.front());
@@ -414,23 +424,27 @@ bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
                                                 (double(box.ymin) + box.ymax) / 2};
                             const double reach =
                                 double(box.xmax) - box.xmin + double(box.ymax) - box.ymin + size;
-                            store_traces(scan_fill_polygon(own,
-                                                           starburst_blocked_wedges(
-                                                               rays, centre, reach, dest),
-                                                           0, st.pitch, st.polygon_offset,
-                                                           st.shortest),
+                            store_traces(scan_fill_polygon(
+                                             rings,
+                                             starburst_blocked_wedges(rays, centre, reach, dest), 0,
+                                             st.pitch, st.polygon_offset, st.shortest),
                                          dest);
+                            continue;
                         }
-                        continue;
-                    }
-                    store_traces(scan_fill_polygon(rings, obstacles, st.angle, step_length,
-                                                   st.polygon_offset, st.shortest),
-                                 dest);
-                    if (st.second_angle != 0)
-                        store_traces(scan_fill_polygon(rings, obstacles,
-                                                       st.angle + st.second_angle, step_length,
+                        store_traces(scan_fill_polygon(rings, obstacles, st.angle, step_length,
                                                        st.polygon_offset, st.shortest),
                                      dest);
+                        if (st.second_angle != 0)
+                            store_traces(scan_fill_polygon(rings, obstacles,
+                                                           st.angle + st.second_angle, step_length,
+                                                           st.polygon_offset, st.shortest),
+                                         dest);
+                        // The trace patterns' outlines: outer rings and holes as asked.
+                        if (outlines.outer || outlines.holes)
+                            store_traces(fill_outline_traces(polygon, obstacles, st.polygon_offset,
+                                                             outlines.outer, outlines.holes),
+                                         dest);
+                    }
                 }
             });
         }
@@ -439,5 +453,5 @@ bool vent_run(int pattern, const LAYER_CHOOSER_BASE& sources, int32_t size) {
         clear_pending_tables();
         throw;
     }
-    return finish_fill_run();
+    return finish_fill_run(framed);
 }

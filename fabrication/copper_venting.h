@@ -113,6 +113,15 @@ struct VENT_GENERAL {
 VENT_GENERAL vent_general_values();
 void vent_setup_general(const VENT_GENERAL& v);
 
+// The outlines a pattern draws along its polygons (each shrunk by the polygon clearance plus
+// the trace radius, kept clear of the elements as the pattern is): Solid always both, Negative
+// VPI, Hatched and Crosshatched the outer rings with "Outside" and the holes with "Inside",
+// the pad patterns and Starburst none.
+struct VENT_OUTLINES {
+    bool outer = false, holes = false;
+};
+VENT_OUTLINES vent_outlines(int pattern, uint8_t vent_flags);
+
 // Vents the closed outlines of the source layers with the pattern and a round vent D code of
 // diameter `size` (the setup's D code) into the layers of g_vent_layers. One undo step; false
 // when nothing was vented (the reason reported).

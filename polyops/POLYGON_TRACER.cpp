@@ -118,7 +118,7 @@ DBP_LIST traced_elements() {
     const int l = g_trace_options.layer;
     if (l < 1 || l > 255)
         return out;
-    for (int table = 0; table < 2; ++table)
+    for (int table = g_trace_options.selected_only ? 1 : 0; table < 2; ++table)
         for (SUBLAYER* s = ELEMENT_TABLES[table].layers[l].head; s; s = s->next)
             for (REGION* r = s->first; r; r = r->next)
                 if (is_traced_element(r))
@@ -587,7 +587,7 @@ bool trace_polygons_by_id(const lRECT* box, const std::function<void()>& callbac
             if (!made || !callback)
                 continue;
         }
-        organise_polygons(1);
+        organise_polygons(fall_back ? 1 : g_trace_options.nesting);
         if (callback)
             callback();
         free_polygon_list();

@@ -58,6 +58,8 @@ struct TRACE_OPTIONS {
     int32_t id = -1;                     // the polygon id being traced
     int32_t dcode = 0;                   // the current D code (number)
     int32_t layer = 0;                   // the layer whose elements are traced (table 0 and 1)
+    bool selected_only = false;          // only the layer's selected elements are traced
+    uint8_t nesting = 1;                 // organise_polygons mode of trace_polygons_by_id
 };
 
 extern std::vector<POLY_EDGE> g_poly_edges;

@@ -11,12 +11,15 @@
 #include "fabrication/tool_layers.h"
 #include "fabrication/ui/CToolLayers.h"
 #include "foundation/coord_text.h"
+#include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -99,13 +102,132 @@ void CDCodePage::OnOK() {
     *size_ = typed_size_;
 }
 
+CPolySelPage::CPolySelPage()
+    : CPropertyPage("Polygon Selection", 355), values_(polygon_selection_values()),
+      milestone_((g_fill_setup.flags & k_fill_milestone) != 0) {
+    auto* layout = new QVBoxLayout(this);
+    add_check(k_id_frame, "Use Reference &Frame as additional polygon", layout, values_.frame);
+    add_check(k_id_select, "&Select polygons", layout, values_.selected);
+    auto radios = [this](const char* title, std::initializer_list<std::pair<int, const char*>> rows,
+                         int checked, QVBoxLayout* into) {
+        auto* box = new QGroupBox(title, this);
+        auto* column = new QVBoxLayout(box);
+        auto* group = new QButtonGroup(box);
+        int k = 0;
+        for (const auto& [id, text] : rows) {
+            auto* radio = add(id, new QRadioButton(text, box));
+            group->addButton(radio);
+            column->addWidget(radio);
+            radio->setChecked(k++ == checked);
+        }
+        into->addWidget(box);
+        return column;
+    };
+    QVBoxLayout* gaps = radios("Polygon Gaps",
+                               {{k_id_no_gaps, "&Do not close gaps"},
+                                {k_id_nearest, "Close to &nearest point in polygon"},
+                                {k_id_first, "&Close to first point in polygon"},
+                                {k_id_tolerance_gaps, "Close to &maximum tolerance"}},
+                               values_.gap_choice, layout);
+    gaps->addWidget(add(k_id_tolerance, db_length_edit(values_.tolerance, this)));
+    radios("Polygon Nesting",
+           {{k_id_no_nesting, "Do not nes&t"},
+            {k_id_quick, "Use &quick algorithm (only for simple nesting)"},
+            {k_id_exact, "Use &exact algorithm (for complex nesting)"}},
+           values_.nesting, layout);
+    add_check(k_id_milestone, "Save &Milestone file before operation", layout, milestone_);
+    add_check(k_id_duplicates, "&Ignore duplicate edges", layout, values_.ignore_duplicates);
+    layout->addStretch();
+}
+
+bool CPolySelPage::DoDataExchange(DATA_EXCHANGE& dx) {
+    if (!dx.saving)
+        return true;
+    const CString tolerance = text_of(edit_of(*this, k_id_tolerance));
+    if (!ddv_dimension(&dx, k_id_tolerance, tolerance))
+        return false;
+    auto checked = [this](int id) { return static_cast<QAbstractButton*>(field(id))->isChecked(); };
+    POLYGON_SELECTION v;
+    v.frame = checked(k_id_frame);
+    v.selected = checked(k_id_select);
+    v.ignore_duplicates = checked(k_id_duplicates);
+    const int gap_ids[] = {k_id_no_gaps, k_id_nearest, k_id_first, k_id_tolerance_gaps};
+    for (int k = 0; k < 4; ++k)
+        if (checked(gap_ids[k]))
+            v.gap_choice = k;
+    v.nesting = checked(k_id_no_nesting) ? 0 : checked(k_id_exact) ? 2 : 1;
+    v.tolerance = parse_length(tolerance);
+    values_ = v;
+    milestone_ = checked(k_id_milestone);
+    return true;
+}
+
+void CPolySelPage::OnOK() {
+    fill_setup_polygon(values_);
+}
+
+bool apply_polygon_selection_milestone(const CPolySelPage& page,
+                                       const std::function<bool()>& save_milestone) {
+    g_fill_setup.flags = page.milestone() ? uint16_t(g_fill_setup.flags | k_fill_milestone)
+                                          : uint16_t(g_fill_setup.flags & ~k_fill_milestone);
+    if (!page.milestone())
+        return true;
+    if (!save_milestone) {
+        show_error("Saving a milestone is not built in this program yet");
+        return false;
+    }
+    return save_milestone();
+}
+
+COutlineFillPage::COutlineFillPage() : CPropertyPage("Outline Polygons", 368) {
+    auto* layout = new QVBoxLayout(this);
+    only_ = add(k_id_only, new QRadioButton("&Outline polygons only", this));
+    auto* elements = add(k_id_elements, new QRadioButton("Outline polygons and &elements", this));
+    auto* group = new QButtonGroup(this);
+    group->addButton(only_);
+    group->addButton(elements);
+    ((g_fill_setup.flags & k_fill_over_elements) ? only_ : elements)->setChecked(true);
+    layout->addWidget(only_);
+    layout->addWidget(elements);
+    auto* form = new QFormLayout;
+    form->addRow("Polygon &clearance:",
+                 add(k_id_polygon, db_length_edit(g_fill_setup.polygon_clearance, this)));
+    form->addRow("Element c&learance:",
+                 add(k_id_element, db_length_edit(g_fill_setup.element_clearance, this)));
+    layout->addLayout(form);
+    layout->addStretch();
+}
+
+bool COutlineFillPage::DoDataExchange(DATA_EXCHANGE& dx) {
+    if (!dx.saving)
+        return true;
+    const CString polygon = text_of(edit_of(*this, k_id_polygon));
+    const CString element = text_of(edit_of(*this, k_id_element));
+    if (!ddv_coordinate(&dx, k_id_polygon, polygon) || !ddv_coordinate(&dx, k_id_element, element))
+        return false;
+    polygon_ = parse_length(polygon);
+    element_ = parse_length(element);
+    return true;
+}
+
+void COutlineFillPage::OnOK() {
+    g_fill_setup.flags = only_->isChecked() ? uint16_t(g_fill_setup.flags | k_fill_over_elements)
+                                            : uint16_t(g_fill_setup.flags & ~k_fill_over_elements);
+    g_fill_setup.polygon_clearance = polygon_;
+    g_fill_setup.element_clearance = element_;
+}
+
 CFillGeneralPage::CFillGeneralPage() : CPropertyPage("General", 381) {
-    auto* form = new QFormLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
     form->addRow("&Angle:", add(k_id_angle, new QLineEdit(QString::number(g_fill_setup.angle), this)));
     form->addRow("Polygon &clearance:",
                  add(k_id_clearance, db_length_edit(g_fill_setup.polygon_clearance, this)));
     form->addRow("S&hortest fill trace:",
                  add(k_id_shortest, db_length_edit(g_fill_setup.shortest, this)));
+    layout->addLayout(form);
+    add_check(k_id_outline, "&Outline Polygons", layout, g_fill_setup.outline_mode != 0);
+    layout->addStretch();
 }
 
 bool CFillGeneralPage::DoDataExchange(DATA_EXCHANGE& dx) {
@@ -126,6 +248,8 @@ void CFillGeneralPage::OnOK() {
     g_fill_setup.angle = normalised_fill_angle(angle_);
     g_fill_setup.polygon_clearance = clearance_;
     g_fill_setup.shortest = shortest_;
+    g_fill_setup.outline_mode =
+        static_cast<QAbstractButton*>(field(k_id_outline))->isChecked() ? 2 : 0;
 }
 
 CPolyCircuitPage::CPolyCircuitPage(const char* verb) : CPropertyPage("Circuit", 367) {
@@ -217,7 +341,10 @@ void CFillCrosshatchPage::OnOK() {
     g_fill_setup.crosshatch_angle = normalised_fill_angle(angle_);
 }
 
-bool fill_polygons_command(QWidget* parent, int method) {
+bool fill_polygons_command(QWidget* parent, int method,
+                           const std::function<bool()>& save_milestone) {
+    if (method < 0 || method > 4)
+        return false;
     static LAYER_CHOOSER_BASE remembered;
     int32_t dcode = g_fill_setup.dcode;
     const int slot = dcode_slot_of(dcode);
@@ -226,16 +353,28 @@ bool fill_polygons_command(QWidget* parent, int method) {
     uint8_t flags = uint8_t(g_fill_setup.flags & 0xFF);
     CPropertySheet sheet(parent, "Fill Polygons");
     sheet.add_page(new CToolLayers(0, &remembered, 2, &flags, uint8_t(k_fill_clear_first), nullptr));
-    sheet.add_page(new CFillGeneralPage);
-    sheet.add_page(new CDCodePage(&dcode, &size));
-    sheet.add_page(new CPolyCircuitPage("Fill"));
-    if (method == 0)
-        sheet.add_page(new CSolidFillPage);
-    else
-        sheet.add_page(new CFillCrosshatchPage(method == 3));
+    auto* selection = new CPolySelPage;
+    sheet.add_page(selection);
+    if (method == 1) {
+        sheet.add_page(new COutlineFillPage);
+        sheet.add_page(new CDCodePage(&dcode, &size));
+    } else {
+        sheet.add_page(new CFillGeneralPage);
+        sheet.add_page(new CDCodePage(&dcode, &size));
+        if (method != 4)
+            sheet.add_page(new CPolyCircuitPage("Fill"));
+        if (method == 0 || method == 4)
+            sheet.add_page(new CSolidFillPage);
+        else
+            sheet.add_page(new CFillCrosshatchPage(method == 3));
+    }
     if (run_modal(sheet) != QDialog::Accepted)
         return false;
-    g_fill_setup.flags = uint16_t((g_fill_setup.flags & 0xFF00) | flags);
+    // The pages stored their values; the layer page's clear bit joins the flags.
+    g_fill_setup.flags =
+        uint16_t((g_fill_setup.flags & ~k_fill_clear_first) | (flags & k_fill_clear_first));
+    if (!apply_polygon_selection_milestone(*selection, save_milestone))
+        return false;
     g_fill_setup.dcode = dcode;
     LAYER_CHOOSER_BASE sources;
     sources.init_from_predicate(is_layer_picked, 0);

@@ -8,8 +8,12 @@
 
 #include "app/dialogs/CPropertyPage.h"
 
-#include <cstdint>
+#include "fabrication/area_fill.h"
 
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
@@ -43,10 +47,61 @@ private:
     int32_t typed_dcode_ = 0, typed_size_ = 0;
 };
 
+// "Polygon Selection": which outlines become polygons and how (the reference frame as an
+// additional polygon, selected outlines only, gap closing with its tolerance, nesting, duplicate
+// edges) and the milestone box; shared by polygon fill and copper venting.
+class CPolySelPage : public CPropertyPage {
+    Q_OBJECT
+public:
+    enum {
+        k_id_frame = 1419,
+        k_id_select = 1420,
+        k_id_no_gaps = 1421,
+        k_id_nearest = 1422,
+        k_id_first = 1423,
+        k_id_tolerance_gaps = 1424,
+        k_id_no_nesting = 1425,
+        k_id_quick = 1426,
+        k_id_exact = 1427,
+        k_id_tolerance = 1428,
+        k_id_milestone = 1403,
+        k_id_duplicates = 1507
+    };
+    CPolySelPage();
+    bool DoDataExchange(DATA_EXCHANGE& dx) override;
+    void OnOK() override;
+    // Whether "Save Milestone file before operation" was ticked when the sheet closed.
+    bool milestone() const { return milestone_; }
+
+private:
+    POLYGON_SELECTION values_;
+    bool milestone_ = false;
+};
+
+// Stores the milestone box of the Polygon Selection page into the fill flags and, when ticked,
+// saves a milestone at once through `save_milestone`; false when that failed.
+bool apply_polygon_selection_milestone(const CPolySelPage& page,
+                                       const std::function<bool()>& save_milestone);
+
+// "Outline Polygons" of Outlines Only: outlining the polygons only (over the elements) or the
+// polygons kept clear of the elements, with the polygon and element clearances.
+class COutlineFillPage : public CPropertyPage {
+    Q_OBJECT
+public:
+    enum { k_id_only = 1474, k_id_elements = 1475, k_id_polygon = 1476, k_id_element = 1473 };
+    COutlineFillPage();
+    bool DoDataExchange(DATA_EXCHANGE& dx) override;
+    void OnOK() override;
+
+private:
+    QRadioButton* only_;
+    int32_t polygon_ = 0, element_ = 0;
+};
+
 class CFillGeneralPage : public CPropertyPage {
     Q_OBJECT
 public:
-    enum { k_id_angle = 1226, k_id_clearance = 1476, k_id_shortest = 1482 };
+    enum { k_id_angle = 1226, k_id_clearance = 1476, k_id_shortest = 1482, k_id_outline = 1469 };
     CFillGeneralPage();
     bool DoDataExchange(DATA_EXCHANGE& dx) override;
     void OnOK() override;
@@ -95,6 +150,8 @@ private:
     double angle_ = 90;
 };
 
-// Special Modules > Fill F-Polygonal Outlines: the sheet of the method (0 Solid, 2 Hatched, 3
-// Crosshatched), then the fill; false when cancelled or refused.
-bool fill_polygons_command(QWidget* parent, int method);
+// Special Modules > Fill F-Polygonal Outlines: the sheet of the method (0 Solid, 1 Outlines
+// Only, 2 Hatched, 3 Crosshatched, 4 Inside Elements), then the fill; false when cancelled or
+// refused. A ticked milestone box saves a milestone through `save_milestone` first.
+bool fill_polygons_command(QWidget* parent, int method,
+                           const std::function<bool()>& save_milestone = {});

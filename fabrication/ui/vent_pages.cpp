@@ -185,7 +185,8 @@ void CVentHatchPage::OnOK() {
     vent_setup_hatch(hatch_, crosshatch_);
 }
 
-bool vent_polygons_command(QWidget* parent, int pattern) {
+bool vent_polygons_command(QWidget* parent, int pattern,
+                           const std::function<bool()>& save_milestone) {
     if (pattern < 0 || pattern >= k_vent_patterns)
         return false;
     static LAYER_CHOOSER_BASE remembered;
@@ -195,6 +196,8 @@ bool vent_polygons_command(QWidget* parent, int pattern) {
     uint8_t flags = g_app_settings.get(settings_field::vent_flags);
     CPropertySheet sheet(parent, "Venting");
     sheet.add_page(new CVentLayersPage(&remembered, &flags));
+    auto* selection = new CPolySelPage;
+    sheet.add_page(selection);
     if (pattern != VENT_STARBURST)
         sheet.add_page(new CPolyCircuitPage("Vent"));
     sheet.add_page(new CVentGeneralPage(pattern));
@@ -210,6 +213,8 @@ bool vent_polygons_command(QWidget* parent, int pattern) {
     g_app_settings.set(settings_field::vent_flags,
                        uint8_t((stored & ~VENT_CLEAR_FIRST) | (flags & VENT_CLEAR_FIRST)));
     g_app_settings.set(settings_field::vent_dcode, dcode);
+    if (!apply_polygon_selection_milestone(*selection, save_milestone))
+        return false;
     LAYER_CHOOSER_BASE sources;
     sources.init_from_predicate(is_layer_picked, 0);
     return vent_run(pattern, sources, size);

@@ -1,6 +1,7 @@
 #pragma once
 // The "Venting" sheet of Special Modules > Venting: the vent layer page (sources, first vent
-// layer, number of vent layers, clearing), the polygon circuit page shared with polygon fill,
+// layer, number of vent layers, clearing), the polygon selection and circuit pages shared with
+// polygon fill,
 // the vent values (clearance, gap, shortest vent trace, outlines, layer pairs, stagger; the
 // controls that the pattern does not use are left out), the vent D code, and the starburst angle
 // or the hatch angles. Each page reads the setup when built, checks what was typed and stores it
@@ -11,6 +12,7 @@
 #include "fabrication/ui/CToolLayers.h"
 
 #include <cstdint>
+#include <functional>
 
 class QCheckBox;
 class QSpinBox;
@@ -73,5 +75,6 @@ private:
 };
 
 // Special Modules > Venting > (pattern): the sheet, then the venting; false when cancelled or
-// refused.
-bool vent_polygons_command(QWidget* parent, int pattern);
+// refused. A ticked milestone box saves a milestone through `save_milestone` first.
+bool vent_polygons_command(QWidget* parent, int pattern,
+                           const std::function<bool()>& save_milestone = {});

@@ -17,6 +17,7 @@
 #include "database/undo_recording.h"
 #include "editing/outline_polygons.h"
 #include "editing/polygon_edit.h"
+#include "fabrication/area_fill.h"
 #include "foundation/MESSAGE_SCOPE.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -197,6 +198,48 @@ TEST_F(PolygonFillOverlaps, RectangleRowsReachBothEnds) {
         EXPECT_NEAR(std::max(t.p1.x, t.p2.x), mil(30) - r, 1);
     }
     EXPECT_TRUE(polygons_of(1, 1).empty());
+}
+
+// Replace With Fill follows the fill angle of the fill setup: an L-shaped polygon filled with a
+// 5 mil D code at 90, 45 and -30 degrees gives traces in that direction only, inside the
+// polygon (GEOS), covering its opening by the D code; the angle is the setup's, kept for later.
+TEST_F(PolygonFillOverlaps, FillFollowsTheFillAngle) {
+    const int32_t w = mil(5);
+    const int slot = define_round(702, w);
+    const std::vector<lPOINT> l_shape = {
+        {0, 0},      {mil(60), 0}, {mil(60), mil(20)}, {mil(20), mil(20)}, {mil(20), mil(50)},
+        {0, mil(50)}};
+    const lPOLYGROUP polygon{lPOLY(l_shape.data(), int(l_shape.size()))};
+    int layer = 1; // a layer of its own for each angle
+    for (double angle : {90.0, 45.0, -30.0}) {
+        SCOPED_TRACE(angle);
+        ++layer;
+        add_polygon(lPOLYGROUP(polygon), 1, layer);
+        g_fill_setup.angle = angle;
+        const POLYGON_EDIT_COUNTS counts = run(k_polygon_op_fill, 702);
+        EXPECT_EQ(counts.visited, 1);
+        const std::vector<END_PTS> traces = traces_of(1, layer, slot);
+        ASSERT_GT(traces.size(), 3u);
+        for (const END_PTS& t : traces) {
+            const double dx = double(t.p2.x) - t.p1.x, dy = double(t.p2.y) - t.p1.y;
+            const double len = std::hypot(dx, dy);
+            if (len < mil(2))
+                continue; // a short trace's direction rounds poorly
+            const double a = angle * M_PI / 180.0;
+            EXPECT_LT(std::fabs(dx * std::sin(a) - dy * std::cos(a)) / len, 2.0 / len + 1e-3)
+                << t.p1.x << "," << t.p1.y << " " << t.p2.x << "," << t.p2.y;
+        }
+        GEOSGeometry* fill = stroked(traces, w / 2.0);
+        auto [polygons, opening] = polygons_and_opening({polygon}, w / 2.0);
+        GEOSGeometry* outside = GEOSDifference_r(ctx_, fill, polygons);
+        GEOSGeometry* covered = GEOSIntersection_r(ctx_, fill, opening);
+        EXPECT_LT(area(outside), area(fill) * 1e-4) << "fill outside its polygon";
+        // Round row ends leave scallops along edges slanted to the rows.
+        EXPECT_GT(area(covered), area(opening) * 0.85);
+        for (GEOSGeometry* g : {fill, polygons, opening, outside, covered})
+            GEOSGeom_destroy_r(ctx_, g);
+    }
+    g_fill_setup.angle = 0;
 }
 
 // Contour fill of a 30 mil by 20 mil rectangle with a 5 mil D code: a ring 2.5 mil inside,

@@ -10,18 +10,20 @@
 #include "fabrication/area_fill.h"
 
 #include "database/LAYER_CHOOSER_BASE.h"
+#include "database/db_lengths.h"
 #include "database/kind_actions.h"
 #include "fabrication/tool_layers.h"
-#include "database/db_lengths.h"
 #include "foundation/units.h"
 #include "geometry/CHORD_PARAMS.h"
 #include "geometry/lPOLY.h"
 #include "polyops/DBP_outlines.h"
+#include "support/boolean_engine_guard.h"
 #include "support/foundation_test_folder.h"
 #include "support/geos_polygons.h"
-#include "support/outline_f_traces.h"
 #include "support/imported_test_copy.h"
+#include "support/outline_f_traces.h"
 #include "support/trace_repair_env.h"
+#include "view/VIEW_OVERLAYS.h"
 
 #include <geos_c.h>
 #include <gtest/gtest.h>
@@ -202,6 +204,7 @@ TEST(ScanFill, RandomPolygonsAndObstaclesAgainstGeos) {
 
 class AreaFill : public TraceRepairEnv {
 protected:
+    EngineGuard engine_; // polygon offsets cut holes with the Boolean engine
     void SetUp() override {
         TraceRepairEnv::SetUp();
         g_fill_setup = FILL_SETUP{};
@@ -235,16 +238,109 @@ TEST_F(AreaFill, AnOverlapAsLargeAsTheWidthIsRefusedBeforeTheDCodeChanges) {
     EXPECT_FALSE(undo_available());
 }
 
-TEST_F(AreaFill, MethodsNotBuiltSayTheyAreNotAndLeaveTheSetup) {
+TEST_F(AreaFill, MethodsKeepTheirModesForTheirRunOnly) {
+    // A rectangle outline of F traces (polygon id 1) with a round pad inside.
+    APERTURE f;
+    f.reset(k_shape_fill);
+    f.x = 1;
+    ASSERT_TRUE(define_dcode(f, 901));
+    const lPOINT c[4] = {{0, 0}, {100000, 0}, {100000, 60000}, {0, 60000}};
+    for (int i = 0; i < 4; ++i)
+        trace(0, 1, dcode_slot_of(901), END_PTS(c[i], c[(i + 1) % 4]));
+    define_test_dcode(40, k_shape_circle, 20000, 0);
+    pad(0, 1, dcode_slot_of(40), {50000, 30000});
     LAYER_CHOOSER_BASE sources;
     sources.set(1, true);
     g_fill_setup.outline_mode = 2;
-    EXPECT_FALSE(fill_polygons(1, sources, false, 300, 800));
-    EXPECT_NE(g_status_text.str().find("is not built in this program yet"), std::string::npos);
+    g_fill_setup.flags = k_fill_over_elements;
+    g_fill_setup.shortest = 0;
+    g_destination_layer = 2;
+    ASSERT_TRUE(fill_polygons(1, sources, true, 300, 1000)) << g_status_text.str();
+    // Outlines only: the four sides shrunk by the radius, no rows.
+    std::set<std::string> sides;
+    for (END_PTS t : layer_traces(2)) {
+        if (t.p2.x < t.p1.x || (t.p2.x == t.p1.x && t.p2.y < t.p1.y))
+            std::swap(t.p1, t.p2);
+        sides.insert(text_of({t}));
+    }
+    EXPECT_EQ(sides, (std::set<std::string>{"500,500-500,59500 ", "500,500-99500,500 ",
+                                            "500,59500-99500,59500 ", "99500,500-99500,59500 "}));
     EXPECT_EQ(g_fill_setup.outline_mode, 2) << "Outlines Only keeps no mode for later fills";
-    EXPECT_FALSE(fill_polygons(4, sources, false, 300, 800));
+    EXPECT_EQ(g_fill_setup.flags, k_fill_over_elements) << "nor flags";
+    // Inside Elements fills the pad's inside only, never over the elements.
+    ASSERT_TRUE(fill_polygons(4, sources, true, 300, 1000)) << g_status_text.str();
+    const auto inside = layer_traces(2);
+    ASSERT_GT(inside.size(), 10u);
+    for (const END_PTS& t : inside)
+        for (lPOINT p : {t.p1, t.p2})
+            EXPECT_LE(std::hypot(p.x - 50000.0, p.y - 30000.0), 10000 - 500 + 1)
+                << p.x << "," << p.y;
+    EXPECT_EQ(g_fill_setup.flags, k_fill_over_elements);
     EXPECT_FALSE(fill_polygons(0, LAYER_CHOOSER_BASE(), false, 300, 800));
     EXPECT_EQ(g_last_error_code, 93);
+}
+
+// The Polygon Selection values pick the outlines: "Select polygons" traces only selected
+// outlines (none here: error 49), nesting 0 fills a hole as a polygon of its own where nesting
+// makes it a hole, and the reference frame is the polygon when no outline is traced.
+TEST_F(AreaFill, PolygonSelectionPicksTheOutlines) {
+    APERTURE f;
+    f.reset(k_shape_fill);
+    f.x = 1;
+    ASSERT_TRUE(define_dcode(f, 901));
+    auto square = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        const lPOINT c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (int i = 0; i < 4; ++i)
+            trace(0, 1, dcode_slot_of(901), END_PTS(c[i], c[(i + 1) % 4]));
+    };
+    square(0, 0, 100000, 100000);
+    square(40000, 40000, 60000, 60000);
+    LAYER_CHOOSER_BASE sources;
+    sources.set(1, true);
+    g_fill_setup.flags = k_fill_over_elements;
+    g_fill_setup.outline_mode = 0;
+    g_fill_setup.shortest = 0;
+    g_destination_layer = 2;
+    // Traces through the middle of the hole.
+    auto in_hole = [&] {
+        int n = 0;
+        for (const END_PTS& t : layer_traces(2))
+            n += t.p1.y == t.p2.y && std::abs(t.p1.y - 50000) < 1000 &&
+                 std::min(t.p1.x, t.p2.x) < 50000 && std::max(t.p1.x, t.p2.x) > 50000;
+        return n;
+    };
+    POLYGON_SELECTION v;
+    v.selected = true;
+    fill_setup_polygon(v);
+    EXPECT_FALSE(fill_polygons(0, sources, true, 300, 1000));
+    EXPECT_EQ(g_last_error_code, 49);
+    EXPECT_TRUE(layer_traces(2).empty());
+    v = POLYGON_SELECTION{};
+    fill_setup_polygon(v); // nesting 1: the inner square is a hole
+    ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
+    EXPECT_EQ(in_hole(), 0);
+    v.nesting = 0;
+    fill_setup_polygon(v); // no nesting: the inner square is filled as well
+    ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
+    EXPECT_GT(in_hole(), 0);
+    EXPECT_EQ(polygon_selection_values().nesting, 0);
+    // No outline on layer 3: the reference frame is the polygon.
+    const APP_SETTINGS saved = g_app_settings; // the frame lives in the settings
+    ASSERT_TRUE(set_frame_rect(lRECT{0, 0, 20000, 10000}));
+    v = POLYGON_SELECTION{};
+    v.frame = true;
+    fill_setup_polygon(v);
+    sources = LAYER_CHOOSER_BASE();
+    sources.set(3, true);
+    g_destination_layer = 4;
+    ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
+    const auto framed = layer_traces(4);
+    ASSERT_EQ(framed.size(), 10u); // rows 500 to 9500, a pitch of 1000
+    for (const END_PTS& t : framed)
+        EXPECT_EQ(std::max(t.p1.x, t.p2.x) - std::min(t.p1.x, t.p2.x), 19000);
+    EXPECT_EQ(g_trace_options.nesting, 1) << "the tracer's options are put back";
+    EXPECT_FALSE(g_trace_options.selected_only);
+    g_app_settings = saved;
 }
 
 struct BoardFillCase {
@@ -253,26 +349,15 @@ struct BoardFillCase {
     bool check_cover;
 };
 
-class AreaFillBoard : public AreaFill, public ::testing::WithParamInterface<BoardFillCase> {};
-
-TEST_P(AreaFillBoard, ArduinoOutlineOnItsCopper) {
-    TestFolder folder;
-    const std::string board = "tracespace/boards/arduino-uno/";
-    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, board + "arduino-uno.cmp", 1));
-    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, board + "arduino-uno.gko", 2));
-    // The outline's traces and arcs become F traces of polygon id 1 on the copper layer.
-    const std::vector<END_PTS> outline = copy_outline_as_f_traces(2, 1, 901);
-    const int f_slot = dcode_slot_of(901);
-    ASSERT_GT(outline.size(), 4u);
-    // Copper as GEOS sees it (every element but the F traces), before the fill.
-    Geos g;
-    // Round pads and round traces as GEOS draws them (a point or the centre line buffered by the
-    // radius), every other element by its outline.
+// The copper of a layer as GEOS sees it (every element but those of `skip_slot`): round pads
+// and round traces as GEOS draws them (a point or the centre line buffered by the radius),
+// every other element by its outline.
+GEOSGeometry* layer_copper(Geos& g, int layer, int skip_slot) {
     lPOLYGROUP_CHAIN copper_chain;
     std::vector<GEOSGeometry*> round_parts;
-    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
         for (REGION* r = s->first; r; r = r->next)
-            if (r->slot != f_slot && r->kind <= KIND_ARC)
+            if (r->slot != skip_slot && r->kind <= KIND_ARC)
                 for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
                     const APERTURE* ap = aperture_of_slot(r->slot);
                     if (ap && ap->shape == k_shape_circle && r->kind != KIND_ARC) {
@@ -291,6 +376,23 @@ TEST_P(AreaFillBoard, ArduinoOutlineOnItsCopper) {
     GEOSGeometry* round_all = g.collection(round_parts);
     GEOSGeometry* copper = GEOSUnaryUnion_r(g.ctx, round_all);
     g.destroy(round_all);
+    return copper;
+}
+
+class AreaFillBoard : public AreaFill, public ::testing::WithParamInterface<BoardFillCase> {};
+
+TEST_P(AreaFillBoard, ArduinoOutlineOnItsCopper) {
+    TestFolder folder;
+    const std::string board = "tracespace/boards/arduino-uno/";
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, board + "arduino-uno.cmp", 1));
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, board + "arduino-uno.gko", 2));
+    // The outline's traces and arcs become F traces of polygon id 1 on the copper layer.
+    const std::vector<END_PTS> outline = copy_outline_as_f_traces(2, 1, 901);
+    const int f_slot = dcode_slot_of(901);
+    ASSERT_GT(outline.size(), 4u);
+    // Copper as GEOS sees it (every element but the F traces), before the fill.
+    Geos g;
+    GEOSGeometry* copper = layer_copper(g, 1, f_slot);
     ASSERT_NE(copper, nullptr);
 
     const int32_t mil = to_db_units(1.0);
@@ -302,6 +404,7 @@ TEST_P(AreaFillBoard, ArduinoOutlineOnItsCopper) {
     g_fill_setup.flags = 0;
     g_fill_setup.shortest = 0;
     g_fill_setup.crosshatch_angle = 90;
+    g_fill_setup.outline_mode = 0; // the rows alone (the outlines have a test of their own)
     g_destination_layer = 3;
     LAYER_CHOOSER_BASE sources;
     sources.set(1, true);
@@ -419,5 +522,142 @@ INSTANTIATE_TEST_SUITE_P(Methods, AreaFillBoard,
                                            BoardFillCase{"hatched", 2, false},
                                            BoardFillCase{"crosshatched", 3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Outlines Only and Inside Elements on the arduino-uno outline copied onto its copper: the
+// outline traces keep the element clearance from the copper and the polygon clearance from the
+// board's edge and run along the shrunk board (GEOS); the fill inside the elements stays inside
+// the copper by the element clearance and covers much of it.
+TEST_F(AreaFill, ArduinoOutlinesAndInsideElements) {
+    TestFolder folder;
+    const std::string board = "tracespace/boards/arduino-uno/";
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, board + "arduino-uno.cmp", 1));
+    ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, board + "arduino-uno.gko", 2));
+    const std::vector<END_PTS> edges = copy_outline_as_f_traces(2, 1, 901);
+    ASSERT_GT(edges.size(), 4u);
+    Geos g;
+    GEOSGeometry* copper = layer_copper(g, 1, dcode_slot_of(901));
+    ASSERT_NE(copper, nullptr);
+    // The board: the largest face of the outline's edges.
+    std::vector<GEOSGeometry*> ls;
+    for (const END_PTS& e : edges)
+        ls.push_back(g.line(e.p1, e.p2));
+    GEOSGeometry* coll = g.collection(ls);
+    GEOSGeometry* lines = GEOSUnaryUnion_r(g.ctx, coll);
+    const GEOSGeometry* line_ptr = lines;
+    GEOSGeometry* faces = GEOSPolygonize_r(g.ctx, &line_ptr, 1);
+    const GEOSGeometry* board_face = nullptr;
+    double largest = 0;
+    for (int k = 0; k < GEOSGetNumGeometries_r(g.ctx, faces); ++k) {
+        double a = 0;
+        GEOSArea_r(g.ctx, GEOSGetGeometryN_r(g.ctx, faces, k), &a);
+        if (a > largest) {
+            largest = a;
+            board_face = GEOSGetGeometryN_r(g.ctx, faces, k);
+        }
+    }
+    ASSERT_NE(board_face, nullptr);
+    const int32_t mil = to_db_units(1.0);
+    const int32_t width = 10 * mil, clearance = 8 * mil, polygon_clearance = 20 * mil;
+    g_fill_setup.element_clearance = clearance;
+    g_fill_setup.polygon_clearance = polygon_clearance;
+    g_fill_setup.overlap = 2 * mil;
+    g_fill_setup.flags = 0; // around the elements
+    g_fill_setup.shortest = 0;
+    g_destination_layer = 3;
+    LAYER_CHOOSER_BASE sources;
+    sources.set(1, true);
+
+    ASSERT_TRUE(fill_polygons(1, sources, false, 300, width)) << g_status_text.str();
+    const auto outline = layer_traces(3);
+    ASSERT_GT(outline.size(), 20u);
+    GEOSGeometry* board_boundary = GEOSBoundary_r(g.ctx, board_face);
+    GEOSGeometry* shrunk = GEOSBuffer_r(g.ctx, board_face, -(polygon_clearance + width / 2.0), 16);
+    double ring_length = 0, length = 0;
+    GEOSLength_r(g.ctx, shrunk, &ring_length);
+    for (const END_PTS& t : outline) {
+        GEOSGeometry* l = g.line(t.p1, t.p2);
+        double to_copper = 0, to_edge = 0, len = 0;
+        GEOSDistance_r(g.ctx, l, copper, &to_copper);
+        GEOSDistance_r(g.ctx, l, board_boundary, &to_edge);
+        GEOSLength_r(g.ctx, l, &len);
+        length += len;
+        EXPECT_GE(to_copper - width / 2.0, clearance - 1.0)
+            << t.p1.x << "," << t.p1.y << " " << t.p2.x << "," << t.p2.y;
+        EXPECT_GE(to_edge - width / 2.0, polygon_clearance - 2.0)
+            << t.p1.x << "," << t.p1.y << " " << t.p2.x << "," << t.p2.y;
+        g.destroy(l);
+    }
+    // The outline runs along the shrunk board, broken only where copper comes near: as long
+    // as the stretches of the shrunk board's rings that keep the clearance from the copper.
+    GEOSGeometry* rings = GEOSBoundary_r(g.ctx, shrunk);
+    GEOSGeometry* keep_out = GEOSBuffer_r(g.ctx, copper, clearance + width / 2.0, 32);
+    GEOSGeometry* free_rings = GEOSDifference_r(g.ctx, rings, keep_out);
+    double free_length = 0;
+    GEOSLength_r(g.ctx, free_rings, &free_length);
+    EXPECT_LE(length, ring_length * 1.001);
+    EXPECT_NEAR(length, free_length, 0.01 * free_length) << "ring " << ring_length;
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_TRUE(layer_traces(3).empty()) << "one Undo takes the outline back";
+
+    ASSERT_TRUE(fill_polygons(4, sources, false, 300, width)) << g_status_text.str();
+    const auto inside = layer_traces(3);
+    ASSERT_GT(inside.size(), 100u);
+    std::vector<GEOSGeometry*> parts;
+    for (const END_PTS& t : inside) {
+        GEOSGeometry* l = g.line(t.p1, t.p2);
+        // Grown by its radius plus the clearance less a unit, each trace stays in the copper.
+        parts.push_back(GEOSBuffer_r(g.ctx, l, width / 2.0 + clearance - 1.0, 8));
+        g.destroy(l);
+    }
+    GEOSGeometry* all = g.collection(parts);
+    GEOSGeometry* covered = GEOSUnaryUnion_r(g.ctx, all);
+    GEOSGeometry* outside = GEOSDifference_r(g.ctx, covered, copper);
+    double covered_area = 0, outside_area = 0, copper_area = 0;
+    GEOSArea_r(g.ctx, covered, &covered_area);
+    GEOSArea_r(g.ctx, outside, &outside_area);
+    GEOSArea_r(g.ctx, copper, &copper_area);
+    EXPECT_LT(outside_area, 1e-4 * covered_area) << outside_area << " of " << covered_area;
+    // What the trace centres can reach: each element shrunk by the clearance plus the radius
+    // on its own (a stroked copper area is no room for a trace unless one stroke is), within
+    // the board shrunk by its clearance; the traces should cover it grown back.
+    const double off = clearance + width / 2.0;
+    std::vector<GEOSGeometry*> cores;
+    for (SUBLAYER* sl = ELEMENT_TABLES[0].layers[1].head; sl; sl = sl->next)
+        for (REGION* r = sl->first; r; r = r->next)
+            if (r->slot != dcode_slot_of(901) && r->kind <= KIND_ARC)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    const APERTURE* ap = aperture_of_slot(r->slot);
+                    if (ap && ap->shape == k_shape_circle && r->kind != KIND_ARC) {
+                        if (ap->x / 2.0 <= off)
+                            continue;
+                        const END_PTS e = DBP{r, i}.segment();
+                        GEOSGeometry* centre =
+                            r->kind == KIND_PAD
+                                ? GEOSGeom_createPointFromXY_r(g.ctx, e.p1.x, e.p1.y)
+                                : g.line(e.p1, e.p2);
+                        cores.push_back(GEOSBuffer_r(g.ctx, centre, ap->x / 2.0 - off, 32));
+                        g.destroy(centre);
+                    } else {
+                        GEOSGeometry* shape =
+                            geos_chain_union(g.ctx, outline_polygons(DBP{r, i}), 1.0);
+                        cores.push_back(GEOSBuffer_r(g.ctx, shape, -off, 16));
+                        g.destroy(shape);
+                    }
+                }
+    GEOSGeometry* cores_all = g.collection(cores);
+    GEOSGeometry* core = GEOSUnaryUnion_r(g.ctx, cores_all);
+    GEOSGeometry* board_inner = GEOSBuffer_r(g.ctx, board_face, -double(polygon_clearance), 16);
+    GEOSGeometry* reach = GEOSIntersection_r(g.ctx, core, board_inner);
+    GEOSGeometry* opened = GEOSBuffer_r(g.ctx, reach, off - 1.0, 16);
+    double opened_area = 0;
+    GEOSArea_r(g.ctx, opened, &opened_area);
+    // Rows lie a pitch apart: the top and bottom of a small element miss up to a pitch.
+    EXPECT_GT(covered_area, 0.85 * opened_area) << "copper " << copper_area;
+    EXPECT_LT(covered_area, 1.0001 * opened_area);
+    for (GEOSGeometry* x :
+         {coll, lines, faces, board_boundary, shrunk, all, covered, outside, copper, rings,
+          keep_out, free_rings, cores_all, core, board_inner, reach, opened})
+        g.destroy(x);
+}
 
 } // namespace

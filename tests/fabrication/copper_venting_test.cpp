@@ -19,11 +19,13 @@
 #include "fabrication/area_fill.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "support/boolean_engine_guard.h"
 #include "support/trace_repair_env.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include <algorithm>
 #include <set>
@@ -198,6 +200,7 @@ protected:
     }
     LAYER_CHOOSER_BASE sources_;
     APP_SETTINGS saved_;
+    std::unique_ptr<EngineGuard> engine_;
 };
 
 TEST_F(CopperVenting, PadsLieOnTheGridInsideTheClearance) {
@@ -405,15 +408,115 @@ TEST_F(CopperVenting, RefusalsChangeNothing) {
     EXPECT_TRUE(pads_of(2, 100).empty());
     EXPECT_FALSE(vent_run(VENT_PADS, LAYER_CHOOSER_BASE(), 1000));
     EXPECT_EQ(g_last_error_code, 93);
-    g_vent_layers = "3";
-    set_vent(4000, VENT_OUTLINE_INSIDE);
-    EXPECT_TRUE(vent_run(VENT_HATCHED, sources_, 1000));
-    EXPECT_NE(std::string(g_last_error_text.str()).find("Vent outlines are not built"),
-              std::string::npos)
-        << "the outline checks say that they are not built";
     g_vent_layers = "0-3";
     EXPECT_FALSE(vent_run(VENT_PADS, sources_, 1000));
     EXPECT_EQ(g_status_text.str(), "Invalid vent layers: 0-3");
+}
+
+// The Outlines checks: a rectangle with a square hole, vented hatched (the rows far apart) into
+// layers of their own. "Outside" draws the outer ring shrunk by the clearance plus the radius,
+// "Inside" the hole grown by as much (its corners rounded), Solid always both, the pad
+// patterns none; a round pad near the outline cuts it (the element clearance kept) unless the
+// pattern vents over the elements.
+TEST_F(CopperVenting, OutlinesFollowTheOuterRingsAndTheHoles) {
+    engine_ = std::make_unique<EngineGuard>();
+    const int32_t w = 1000, clearance = 2000, off = clearance + w / 2;
+    const int32_t hx0 = 80000, hy0 = 40000, hx1 = 120000, hy1 = 80000;
+    const int f = dcode_slot_of(901);
+    const lPOINT h[4] = {{hx0, hy0}, {hx1, hy0}, {hx1, hy1}, {hx0, hy1}};
+    for (int i = 0; i < 4; ++i)
+        trace(0, 1, f, END_PTS(h[i], h[(i + 1) % 4]));
+    g_fill_setup.polygon_clearance = clearance;
+    g_fill_setup.angle = 30; // rows never along the rings
+    // Where a point lies: on the shrunk outer ring, on the grown hole, or elsewhere.
+    auto on_outer = [&](lPOINT p) { return std::fabs(inside_distance(p) - off) <= 1; };
+    auto hole_distance = [&](lPOINT p) {
+        const double dx = std::max({double(hx0 - p.x), 0.0, double(p.x - hx1)});
+        const double dy = std::max({double(hy0 - p.y), 0.0, double(p.y - hy1)});
+        return std::hypot(dx, dy);
+    };
+    auto on_hole = [&](lPOINT p) { return std::fabs(hole_distance(p) - off) <= 3; };
+    struct CASE {
+        const char* name;
+        int pattern;
+        uint8_t flags;
+        bool outer, hole;
+    } cases[] = {
+        {"hatched outside", VENT_HATCHED, VENT_OUTLINE_OUTSIDE, true, false},
+        {"hatched inside", VENT_HATCHED, VENT_OUTLINE_INSIDE, false, true},
+        {"crosshatched both", VENT_CROSSHATCHED, VENT_OUTLINE_INSIDE | VENT_OUTLINE_OUTSIDE, true,
+         true},
+        {"hatched none", VENT_HATCHED, 0, false, false},
+        {"solid always both", VENT_SOLID, 0, true, true},
+    };
+    int layer = 2;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_vent(c.pattern == VENT_SOLID ? 0 : 30000, c.flags, 100 + layer);
+        g_vent_layers = std::to_string(layer);
+        ASSERT_TRUE(vent_run(c.pattern, sources_, w)) << g_status_text.str();
+        double outer_length = 0, hole_length = 0;
+        for (const END_PTS& t : traces_of(layer, 100 + layer)) {
+            const double length = std::hypot(double(t.p2.x) - t.p1.x, double(t.p2.y) - t.p1.y);
+            const bool on_side =
+                (t.p1.x == t.p2.x && (t.p1.x == k_x0 + off || t.p1.x == k_x1 - off)) ||
+                (t.p1.y == t.p2.y && (t.p1.y == k_y0 + off || t.p1.y == k_y1 - off));
+            if (on_side && on_outer(t.p1) && on_outer(t.p2))
+                outer_length += length;
+            else if (on_hole(t.p1) && on_hole(t.p2))
+                hole_length += length;
+            // Nothing nearer the rings than the clearance plus the radius.
+            for (lPOINT p : {t.p1, t.p2}) {
+                EXPECT_GE(inside_distance(p), off - 1) << p.x << "," << p.y;
+                EXPECT_GE(hole_distance(p), off - 3) << p.x << "," << p.y;
+            }
+        }
+        const double outer_ring = 2.0 * ((k_x1 - k_x0 - 2 * off) + (k_y1 - k_y0 - 2 * off));
+        const double hole_ring = 2.0 * ((hx1 - hx0) + (hy1 - hy0)) + 2 * M_PI * off;
+        if (c.outer)
+            EXPECT_NEAR(outer_length, outer_ring, 10);
+        else
+            EXPECT_LT(outer_length, 0.2 * outer_ring) << "only fill rows may touch the ring";
+        if (c.hole)
+            EXPECT_NEAR(hole_length, hole_ring, 0.01 * hole_ring);
+        else
+            EXPECT_LT(hole_length, 0.2 * hole_ring) << "only fill rows may touch the hole";
+        ++layer;
+    }
+    // The pad patterns draw no outlines.
+    set_vent(3000, VENT_OUTLINE_INSIDE | VENT_OUTLINE_OUTSIDE, 100 + layer);
+    g_vent_layers = std::to_string(layer);
+    ASSERT_TRUE(vent_run(VENT_PADS, sources_, w)) << g_status_text.str();
+    EXPECT_TRUE(traces_of(layer, 100 + layer).empty());
+    EXPECT_FALSE(pads_of(layer, 100 + layer).empty());
+
+    // A round pad astride the outer ring's left side cuts it, the element clearance kept.
+    ++layer;
+    APERTURE round;
+    round.reset(k_shape_circle);
+    round.x = 4000;
+    ASSERT_TRUE(define_dcode(round, 50));
+    const lPOINT centre{k_x0 + off, 60000};
+    pad(0, 1, dcode_slot_of(50), centre);
+    g_fill_setup.flags = 0; // around the elements
+    g_fill_setup.element_clearance = 1500;
+    set_vent(30000, VENT_OUTLINE_OUTSIDE, 100 + layer);
+    g_vent_layers = std::to_string(layer);
+    ASSERT_TRUE(vent_run(VENT_HATCHED, sources_, w)) << g_status_text.str();
+    int left_side = 0;
+    for (const END_PTS& t : traces_of(layer, 100 + layer)) {
+        // The distance from the pad's centre to the trace's centre line.
+        const double dx = double(t.p2.x) - t.p1.x, dy = double(t.p2.y) - t.p1.y;
+        const double len2 = dx * dx + dy * dy;
+        const double u =
+            len2 > 0
+                ? std::clamp(((centre.x - t.p1.x) * dx + (centre.y - t.p1.y) * dy) / len2, 0.0, 1.0)
+                : 0.0;
+        const double d = std::hypot(t.p1.x + u * dx - centre.x, t.p1.y + u * dy - centre.y);
+        EXPECT_GE(d, 2000 + 1500 + w / 2.0 - 1) << t.p1.x << "," << t.p1.y;
+        left_side += t.p1.x == centre.x && t.p2.x == centre.x;
+    }
+    EXPECT_EQ(left_side, 2) << "the left side is cut in two about the pad";
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 // Modules > Fill F-Polygonal Outlines > Solid... fills the arduino-uno outline (copied onto its
 // copper as F traces) after the sheet refused a bad D-code size and stayed open, and Undo takes
 // the fill back; Special Modules > Venting > Pads... vents the same outline with staggered pads
-// into the copper after the sheet refused a bad gap, and Undo takes them back; the rows not built
-// yet say so and change nothing.
+// into the copper after the sheet refused a bad gap, and Undo takes them back; Hatched venting
+// with outlines through the Polygon Selection page, Outlines Only and Inside Elements.
 #include "real_app_env.h"
 
 #include "app/dialogs/CPropertySheet.h"
@@ -24,6 +24,7 @@
 #include "layers_dcodes/ui/CLayersCombo.h"
 #include "support/outline_f_traces.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -110,16 +111,17 @@ TEST_F(FabricationCommandsTest, SolidFillOfTheArduinoOutline) {
         ++opened;
         auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
         EXPECT_EQ(sheet.windowTitle().toStdString(), "Fill Polygons");
-        ASSERT_EQ(sheet.page_count(), 5);
-        sheet.set_active_page(2);
-        auto* size = static_cast<QLineEdit*>(sheet.page(2)->field(CDCodePage::k_id_size));
+        ASSERT_EQ(sheet.page_count(), 6); // layers, polygon selection, general, D code, ...
+        ASSERT_NE(dynamic_cast<CPolySelPage*>(sheet.page(1)), nullptr);
+        sheet.set_active_page(3);
+        auto* size = static_cast<QLineEdit*>(sheet.page(3)->field(CDCodePage::k_id_size));
         ASSERT_NE(size, nullptr);
         size->setText("abc");
         sheet.accept();
         refused = sheet.result() != QDialog::Accepted;
         size->setText("10 mil");
-        sheet.set_active_page(3);
-        static_cast<QLineEdit*>(sheet.page(3)->field(CPolyCircuitPage::k_id_clearance))
+        sheet.set_active_page(4);
+        static_cast<QLineEdit*>(sheet.page(4)->field(CPolyCircuitPage::k_id_clearance))
             ->setText("8 mil");
         save_ui_capture(&sheet, "fill_polygons_sheet.png");
         sheet.accept();
@@ -164,25 +166,25 @@ TEST_F(FabricationCommandsTest, VentPadsOfTheArduinoOutline) {
         ++opened;
         auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
         EXPECT_EQ(sheet.windowTitle().toStdString(), "Venting");
-        ASSERT_EQ(sheet.page_count(), 4); // layers, circuit, vent, D code
+        ASSERT_EQ(sheet.page_count(), 5); // layers, polygon selection, circuit, vent, D code
         auto* layers = dynamic_cast<CVentLayersPage*>(sheet.page(0));
         ASSERT_NE(layers, nullptr);
         layers->combo()->set_selected(0); // the first entry: each source into itself
-        sheet.set_active_page(2);
-        auto* gap = static_cast<QLineEdit*>(sheet.page(2)->field(CVentGeneralPage::k_id_gap));
+        sheet.set_active_page(3);
+        auto* gap = static_cast<QLineEdit*>(sheet.page(3)->field(CVentGeneralPage::k_id_gap));
         ASSERT_NE(gap, nullptr);
-        ASSERT_NE(sheet.page(2)->field(CVentGeneralPage::k_id_stagger), nullptr);
-        EXPECT_EQ(sheet.page(2)->field(CVentGeneralPage::k_id_shortest), nullptr);
+        ASSERT_NE(sheet.page(3)->field(CVentGeneralPage::k_id_stagger), nullptr);
+        EXPECT_EQ(sheet.page(3)->field(CVentGeneralPage::k_id_shortest), nullptr);
         gap->setText("-5 mil");
         sheet.accept();
         refused = sheet.result() != QDialog::Accepted;
         gap->setText("30 mil");
-        static_cast<QLineEdit*>(sheet.page(2)->field(CVentGeneralPage::k_id_clearance))
+        static_cast<QLineEdit*>(sheet.page(3)->field(CVentGeneralPage::k_id_clearance))
             ->setText("20 mil");
-        static_cast<QCheckBox*>(sheet.page(2)->field(CVentGeneralPage::k_id_stagger))
+        static_cast<QCheckBox*>(sheet.page(3)->field(CVentGeneralPage::k_id_stagger))
             ->setChecked(true);
-        sheet.set_active_page(3);
-        static_cast<QLineEdit*>(sheet.page(3)->field(CDCodePage::k_id_size))->setText("20 mil");
+        sheet.set_active_page(4);
+        static_cast<QLineEdit*>(sheet.page(4)->field(CDCodePage::k_id_size))->setText("20 mil");
         save_ui_capture(&sheet, "venting_sheet.png");
         sheet.accept();
         EXPECT_EQ(sheet.result(), QDialog::Accepted);
@@ -254,7 +256,7 @@ TEST_F(FabricationCommandsTest, VentPositiveVpiAndStarburstFromTheirRows) {
         int pages;
         int kind;
         int shape;
-    } rows[] = {{33055, 4, KIND_PAD, k_shape_custom}, {33057, 4, KIND_TRACE, k_shape_circle}};
+    } rows[] = {{33055, 5, KIND_PAD, k_shape_custom}, {33057, 5, KIND_TRACE, k_shape_circle}};
     for (const ROW& row : rows) {
         SCOPED_TRACE(row.id);
         int opened = 0;
@@ -263,7 +265,7 @@ TEST_F(FabricationCommandsTest, VentPositiveVpiAndStarburstFromTheirRows) {
             auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
             ASSERT_EQ(sheet.page_count(), row.pages);
             dynamic_cast<CVentLayersPage*>(sheet.page(0))->combo()->set_selected(0);
-            const int vent_page = row.id == 33057 ? 1 : 2;
+            const int vent_page = row.id == 33057 ? 2 : 3;
             sheet.set_active_page(vent_page);
             EXPECT_EQ(sheet.page(vent_page)->field(CVentGeneralPage::k_id_stagger), nullptr);
             if (auto* gap = static_cast<QLineEdit*>(
@@ -275,9 +277,9 @@ TEST_F(FabricationCommandsTest, VentPositiveVpiAndStarburstFromTheirRows) {
             static_cast<QLineEdit*>(sheet.page(vent_page + 1)->field(CDCodePage::k_id_size))
                 ->setText("20 mil");
             if (row.id == 33057) {
-                sheet.set_active_page(3);
+                sheet.set_active_page(4);
                 auto* angle =
-                    static_cast<QLineEdit*>(sheet.page(3)->field(CStarburstPage::k_id_angle));
+                    static_cast<QLineEdit*>(sheet.page(4)->field(CStarburstPage::k_id_angle));
                 ASSERT_NE(angle, nullptr);
                 angle->setText("15");
             }
@@ -300,24 +302,179 @@ TEST_F(FabricationCommandsTest, VentPositiveVpiAndStarburstFromTheirRows) {
     g_vent_layers = "2";
 }
 
-TEST_F(FabricationCommandsTest, RowsNotBuiltSaySoAndChangeNothing) {
-    open_board_copy(k_ekf2, "ekf2");
+// Special Modules > Venting > Hatched... with its Polygon Selection page and the Outlines
+// checks on the arduino outline: with "Select polygons" and nothing selected no polygon is
+// found and nothing changes; after Edit > Select > All the same sheet (its pages showing the
+// stored choices) vents the board with outline traces along the board edge shrunk by the
+// clearance plus the radius, none nearer the edge; one Undo takes the run back.
+TEST_F(FabricationCommandsTest, VentHatchedWithOutlinesAndPolygonSelection) {
+    open_board_copy(k_real_app_board, "arduino-uno");
     ASSERT_FALSE(HasFatalFailure());
-    const auto bytes = job_bytes();
+    const int copper = layer_named(".cmp"), outline = layer_named(".gko");
+    ASSERT_GT(copper, 0);
+    ASSERT_GT(outline, 0);
+    const std::vector<END_PTS> edges = copy_outline_as_f_traces(outline, copper, 901);
+    ASSERT_GT(edges.size(), 4u);
+    int32_t bottom = INT32_MAX, left = INT32_MAX, right = INT32_MIN;
+    for (const END_PTS& e : edges)
+        for (lPOINT p : {e.p1, e.p2}) {
+            bottom = std::min(bottom, p.y);
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+        }
+    clear_undo();
+    g_fill_setup = FILL_SETUP{};
+    g_fill_setup.flags = 0;
+    const APP_SETTINGS saved = g_app_settings;
+    const std::string counts = job_kind_counts();
+    int opened = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        ++opened;
+        auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
+        ASSERT_EQ(sheet.page_count(), 6); // layers, selection, circuit, vent, D code, hatch
+        dynamic_cast<CVentLayersPage*>(sheet.page(0))->combo()->set_selected(0);
+        auto* selection = dynamic_cast<CPolySelPage*>(sheet.page(1));
+        ASSERT_NE(selection, nullptr);
+        EXPECT_EQ(std::string(selection->caption()), "Polygon Selection");
+        sheet.set_active_page(1);
+        auto check = [&](int id) { return static_cast<QAbstractButton*>(selection->field(id)); };
+        if (opened == 1) {
+            check(CPolySelPage::k_id_select)->setChecked(true);
+            check(CPolySelPage::k_id_tolerance_gaps)->setChecked(true);
+            check(CPolySelPage::k_id_exact)->setChecked(true);
+            check(CPolySelPage::k_id_duplicates)->setChecked(true);
+            auto* tolerance =
+                static_cast<QLineEdit*>(selection->field(CPolySelPage::k_id_tolerance));
+            tolerance->setText("-1");
+            sheet.accept();
+            EXPECT_NE(sheet.result(), QDialog::Accepted) << "a negative tolerance is refused";
+            tolerance->setText("5 mil");
+            save_ui_capture(&sheet, "venting_polygon_selection_page.png");
+        } else {
+            // The stored choices come back.
+            EXPECT_TRUE(check(CPolySelPage::k_id_select)->isChecked());
+            EXPECT_TRUE(check(CPolySelPage::k_id_tolerance_gaps)->isChecked());
+            EXPECT_TRUE(check(CPolySelPage::k_id_exact)->isChecked());
+            EXPECT_TRUE(check(CPolySelPage::k_id_duplicates)->isChecked());
+            EXPECT_FALSE(check(CPolySelPage::k_id_milestone)->isChecked());
+        }
+        sheet.set_active_page(3);
+        CPropertyPage* vent = sheet.page(3);
+        static_cast<QLineEdit*>(vent->field(CVentGeneralPage::k_id_gap))->setText("30 mil");
+        static_cast<QLineEdit*>(vent->field(CVentGeneralPage::k_id_clearance))->setText("20 mil");
+        static_cast<QCheckBox*>(vent->field(CVentGeneralPage::k_id_outside))->setChecked(true);
+        static_cast<QCheckBox*>(vent->field(CVentGeneralPage::k_id_inside))->setChecked(true);
+        sheet.set_active_page(4);
+        static_cast<QLineEdit*>(sheet.page(4)->field(CDCodePage::k_id_size))->setText("10 mil");
+        sheet.accept();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    };
+    run_menu_item(33059);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(g_last_error_code, 49) << g_status_text.GetString();
+    EXPECT_TRUE(g_fill_setup.flags & k_fill_select_polygons);
+    EXPECT_TRUE(g_fill_setup.flags & k_fill_ignore_duplicates);
+    EXPECT_EQ(g_fill_setup.gap_mode, 1);
+    EXPECT_EQ(g_fill_setup.gap_tolerance, to_db_units(5.0));
+    EXPECT_EQ(g_fill_setup.nesting, 2);
+    const int vent = g_app_settings.get(settings_field::vent_dcode);
+    const int before = traces_of_dcode(copper, vent);
+    EXPECT_EQ(job_kind_counts(), counts) << "no polygon among the selected elements: no vent";
+
+    run_menu_item(57642); // Edit > Select > All
+    run_menu_item(33059);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Done");
+    const int32_t keep = to_db_units(25.0); // clearance and trace radius
+    int along_bottom = 0, traces = 0;
+    for (int t = 0; t < 2; ++t)
+        for (SUBLAYER* s = ELEMENT_TABLES[t].layers[copper].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_TRACE && r->slot < k_no_dcode_slot &&
+                    g_dcode_table.entries[r->slot].number == vent)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next, ++traces) {
+                        const END_PTS e = static_cast<TRACE_ITEM*>(i)->seg;
+                        for (lPOINT p : {e.p1, e.p2}) {
+                            EXPECT_GE(p.y, bottom + keep - 1);
+                            EXPECT_GE(p.x, left + keep - 1);
+                            EXPECT_LE(p.x, right - keep + 1);
+                        }
+                        along_bottom += e.p1.y == bottom + keep && e.p2.y == bottom + keep;
+                    }
+    EXPECT_GT(traces - before, 20);
+    EXPECT_GT(along_bottom, 0) << "an outline trace runs along the bottom edge";
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_EQ(traces_of_dcode(copper, vent), before) << "one Undo takes the venting back";
+    g_app_settings = saved;
+    g_fill_setup = FILL_SETUP{};
+    g_vent_layers = "2";
+}
+
+// Special Modules > Fill F-Polygonal Outlines > Outlines Only... and Inside Elements... on the
+// arduino outline: each sheet has its method's pages, the run stores traces of the fill D
+// code (the outline kept the clearance plus the radius inside the board; the inside fill within
+// the copper), and one Undo takes each back.
+TEST_F(FabricationCommandsTest, OutlinesOnlyAndInsideElementsFromTheirRows) {
+    open_board_copy(k_real_app_board, "arduino-uno");
+    ASSERT_FALSE(HasFatalFailure());
+    const int copper = layer_named(".cmp"), outline = layer_named(".gko");
+    ASSERT_GT(copper, 0);
+    ASSERT_GT(outline, 0);
+    const std::vector<END_PTS> edges = copy_outline_as_f_traces(outline, copper, 901);
+    ASSERT_GT(edges.size(), 4u);
+    int32_t bottom = INT32_MAX;
+    for (const END_PTS& e : edges)
+        bottom = std::min({bottom, e.p1.y, e.p2.y});
+    clear_undo();
+    g_fill_setup = FILL_SETUP{};
+    g_fill_setup.flags = k_fill_over_elements;
     struct ROW {
         unsigned id;
-        const char* text;
-    } rows[] = {
-        {33050, "Polygon fill with outlines only is not built in this program yet"},
-        {33053, "Polygon fill inside elements is not built in this program yet"},
-    };
+        int pages;
+    } rows[] = {{33050, 4}, {33053, 5}};
     for (const ROW& row : rows) {
-        g_status_text.Empty();
+        SCOPED_TRACE(row.id);
+        int opened = 0;
+        g_modal_driver = [&](QDialog& dialog) {
+            ++opened;
+            auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
+            ASSERT_EQ(sheet.page_count(), row.pages);
+            ASSERT_NE(dynamic_cast<CPolySelPage*>(sheet.page(1)), nullptr);
+            if (row.id == 33050) {
+                auto* page = dynamic_cast<COutlineFillPage*>(sheet.page(2));
+                ASSERT_NE(page, nullptr);
+                sheet.set_active_page(2);
+                static_cast<QRadioButton*>(page->field(COutlineFillPage::k_id_elements))
+                    ->setChecked(true);
+                static_cast<QLineEdit*>(page->field(COutlineFillPage::k_id_polygon))
+                    ->setText("20 mil");
+                static_cast<QLineEdit*>(page->field(COutlineFillPage::k_id_element))
+                    ->setText("8 mil");
+                save_ui_capture(&sheet, "fill_outlines_only_sheet.png");
+            } else {
+                ASSERT_NE(dynamic_cast<CFillGeneralPage*>(sheet.page(2)), nullptr);
+                ASSERT_NE(dynamic_cast<CSolidFillPage*>(sheet.page(4)), nullptr);
+            }
+            sheet.set_active_page(3);
+            static_cast<QLineEdit*>(sheet.page(3)->field(CDCodePage::k_id_size))->setText("10 mil");
+            sheet.accept();
+            EXPECT_EQ(sheet.result(), QDialog::Accepted);
+        };
         run_menu_item(row.id);
-        EXPECT_NE(std::string(g_status_text.GetString()).find(row.text), std::string::npos)
-            << row.id << ": " << g_status_text.GetString();
+        g_modal_driver = nullptr;
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(std::string(g_status_text.GetString()), "Done");
+        const int made = traces_of_dcode(copper, 300);
+        EXPECT_GT(made, 20);
+        if (row.id == 33050) {
+            EXPECT_FALSE(g_fill_setup.flags & k_fill_over_elements) << "around the elements";
+            EXPECT_EQ(g_fill_setup.outline_mode, 2) << "Outlines Only ran with its own mode";
+        }
+        run_menu_item(57643); // Edit > Undo
+        EXPECT_EQ(traces_of_dcode(copper, 300), 0) << "one Undo takes the fill back";
     }
-    EXPECT_EQ(job_bytes(), bytes);
+    g_fill_setup = FILL_SETUP{};
 }
 
 } // namespace
