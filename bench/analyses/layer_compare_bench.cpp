@@ -3,6 +3,13 @@
 // the exclusive or): the compare (both layers' areas, both differences, an inscribed circle per
 // piece) must take at most 1.5 times Clipper's. The counter "markers" is the number of
 // differences found (the budget is large enough for all).
+//
+// Last measured (RelWithDebInfo, a loaded machine, one iteration, CPU time): 16.7-17.3 s against
+// Clipper's 6.2 s (2.8x, target 1.5x; 24.8-27.7 s, 4.2-4.5x, before the set operations' ray
+// tests used four bands per square root of the piece count). The profile before that change:
+// 38 % in the Voronoi diagram of each difference piece (its inscribed circle places the
+// marker; 4,322 pieces, many through the diagram's exact predicates), 34 % in the two
+// differences, the rest in uniting each layer.
 
 #include "analyses/layercompare/layer_compare.h"
 #include "bench/support/empty_import_job.h"
