@@ -1161,10 +1161,8 @@ void SET_OPERATION::make_pieces() {
                 std::swap(b.same[op], b.against[op]);
         b.first = int32_t(i);
     }
-    // Bands for the ray tests: four times the square root of the piece count. A ray reads
-    // every piece of its band, so narrower bands pay off while pieces stay short against
-    // them (a board's copper compare ran in 0.6 of the time against one band per root).
-    const size_t bands = std::max<size_t>(1, size_t(4 * std::sqrt(double(n))));
+    // Bands for the ray tests: about as many as the square root of the piece count.
+    const size_t bands = std::max<size_t>(1, size_t(std::sqrt(double(n))));
     double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
     if (n) {
         x0 = y0 = 1e300;

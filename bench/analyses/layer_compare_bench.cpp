@@ -4,12 +4,12 @@
 // piece) must take at most 1.5 times Clipper's. The counter "markers" is the number of
 // differences found (the budget is large enough for all).
 //
-// Last measured (RelWithDebInfo, a loaded machine, one iteration, CPU time): 16.7-17.3 s against
-// Clipper's 6.2 s (2.8x, target 1.5x; 24.8-27.7 s, 4.2-4.5x, before the set operations' ray
-// tests used four bands per square root of the piece count). The profile before that change:
-// 38 % in the Voronoi diagram of each difference piece (its inscribed circle places the
-// marker; 4,322 pieces, many through the diagram's exact predicates), 34 % in the two
-// differences, the rest in uniting each layer.
+// Last measured (RelWithDebInfo, a loaded machine, one iteration, CPU time): 19.0-19.5 s against
+// Clipper's 5.9-6.2 s (about 3.2x; target 1.5x). Profile: 38 % in the Voronoi diagram of each
+// difference piece (its inscribed circle places the marker; 4,322 pieces, many through the
+// diagram's exact predicates), 34 % in the two differences, the rest in uniting each layer;
+// within the set operations the ray tests' winding counts take the most (about 23 % of all).
+// Four times as many ray-test bands measured the same (19.0-20.1 s).
 
 #include "analyses/layercompare/layer_compare.h"
 #include "bench/support/empty_import_job.h"
