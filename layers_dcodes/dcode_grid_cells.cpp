@@ -41,10 +41,6 @@ CString y_text(const APERTURE& a) {
     return format_db_length(a.y);
 }
 
-int sign(double d) {
-    return d < 0 ? -1 : d > 0 ? 1 : 0;
-}
-
 // The standard conversions: leading numbers, 0 when there is none.
 double real_of(const CString& s) {
     return c_atof(s.GetString());
@@ -93,33 +89,50 @@ CString dcode_grid_cell(const DIX_DESC& e, int column) {
     }
 }
 
-int dcode_grid_compare(int column, const CString& a, const CString& b) {
-    if (a.IsEmpty() || b.IsEmpty())
-        return a.IsEmpty() ? (b.IsEmpty() ? 0 : -1) : 1;
+DCODE_GRID_SORT_KEY dcode_grid_sort_key(int column, const CString& s) {
+    DCODE_GRID_SORT_KEY k;
+    if (s.IsEmpty())
+        return k;
     switch (column) {
-    case 0: {
-        const long long x = dcode_number_of(a), y = dcode_number_of(b);
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    case 1: {
-        const signed char x = static_cast<signed char>(a[0]), y = static_cast<signed char>(b[0]);
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
+    case 0:
+        k.rank = 2;
+        k.value = double(dcode_number_of(s));
+        break;
+    case 1:
+        k.rank = 2;
+        k.value = static_cast<signed char>(s[0]);
+        break;
     case 2:
-        return sign(real_of(a) - real_of(b));
-    case 3: {
-        const bool la = begins_with_letter(a), lb = begins_with_letter(b);
-        if (la != lb)
-            return la ? -1 : 1;
-        if (la) {
-            const int c = std::strcmp(a.GetString(), b.GetString());
-            return c < 0 ? -1 : c > 0 ? 1 : 0;
+        k.rank = 2;
+        k.value = real_of(s);
+        break;
+    case 3:
+        if (begins_with_letter(s)) {
+            k.rank = 1;
+            k.text = s.GetString();
+        } else {
+            k.rank = 2;
+            k.value = real_of(s);
         }
-        return sign(real_of(a) - real_of(b));
+        break;
+    default:
+        k.rank = 2;
+        k.value = double(int_of(s));
+        break;
     }
-    default: {
-        const long long x = int_of(a), y = int_of(b);
-        return x < y ? -1 : x > y ? 1 : 0;
+    return k;
+}
+
+int dcode_grid_compare_keys(const DCODE_GRID_SORT_KEY& a, const DCODE_GRID_SORT_KEY& b) {
+    if (a.rank != b.rank)
+        return a.rank < b.rank ? -1 : 1;
+    if (a.rank == 1) {
+        const int c = std::strcmp(a.text, b.text);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
-    }
+    return a.value < b.value ? -1 : a.value > b.value ? 1 : 0;
+}
+
+int dcode_grid_compare(int column, const CString& a, const CString& b) {
+    return dcode_grid_compare_keys(dcode_grid_sort_key(column, a), dcode_grid_sort_key(column, b));
 }

@@ -23,3 +23,13 @@ CString dcode_grid_cell(const DIX_DESC& entry, int column);
 // letter, 2 as reals, 3 texts beginning with a letter before numbers (texts among themselves
 // byte by byte, numbers as reals), 4..7 as integers.
 int dcode_grid_compare(int column, const CString& a, const CString& b);
+
+// A cell read once for sorting: dcode_grid_compare of two cells equals
+// dcode_grid_compare_keys of their keys. `text` points into the cell it was made from.
+struct DCODE_GRID_SORT_KEY {
+    int rank = 0;         // 0 empty, 1 a text compared byte by byte, 2 a number
+    double value = 0;     // the number (rank 2)
+    const char* text = ""; // the text (rank 1)
+};
+DCODE_GRID_SORT_KEY dcode_grid_sort_key(int column, const CString& cell);
+int dcode_grid_compare_keys(const DCODE_GRID_SORT_KEY& a, const DCODE_GRID_SORT_KEY& b);

@@ -3,6 +3,13 @@
 // the exclusive or): the compare (both layers' areas, both differences, an inscribed circle per
 // piece) must take at most 1.5 times Clipper's. The counter "markers" is the number of
 // differences found (the budget is large enough for all).
+//
+// Last measured (RelWithDebInfo, a loaded machine, one iteration, CPU time): 19.0-19.5 s against
+// Clipper's 5.9-6.2 s (about 3.2x; target 1.5x). Profile: 38 % in the Voronoi diagram of each
+// difference piece (its inscribed circle places the marker; 4,322 pieces, many through the
+// diagram's exact predicates), 34 % in the two differences, the rest in uniting each layer;
+// within the set operations the ray tests' winding counts take the most (about 23 % of all).
+// Four times as many ray-test bands measured the same (19.0-20.1 s).
 
 #include "analyses/layercompare/layer_compare.h"
 #include "bench/support/empty_import_job.h"

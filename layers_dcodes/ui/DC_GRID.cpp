@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 
 namespace {
 
@@ -19,26 +20,25 @@ const char* const k_widths_value = "F5_Grid_Ctrl_Cols";
 } // namespace
 
 int DcGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int DcGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : k_dcode_grid_columns;
 }
 
-// Without the base's checks through rowCount and columnCount: the sort asks for two indexes
-// at every comparison.
+// Without the base's checks through rowCount and columnCount: the view asks for many.
 QModelIndex DcGridModel::index(int row, int column, const QModelIndex& parent) const {
-    if (parent.isValid() || row < 0 || column < 0 || row >= static_cast<int>(rows.size()) ||
+    if (parent.isValid() || row < 0 || column < 0 || row >= static_cast<int>(rows_.size()) ||
         column >= k_dcode_grid_columns)
         return {};
     return createIndex(row, column);
 }
 
 QVariant DcGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows.size()))
+    if (!index.isValid() || index.row() >= static_cast<int>(order_.size()))
         return {};
-    const Row& r = rows[static_cast<size_t>(index.row())];
+    const Row& r = rows_[static_cast<size_t>(order_[static_cast<size_t>(index.row())])];
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromLatin1(r.cells[static_cast<size_t>(index.column())].GetString());
@@ -79,11 +79,168 @@ DcGridModel::Row DcGridModel::make_row(int number) {
     return r;
 }
 
-bool DcGridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    const auto* m = static_cast<const DcGridModel*>(sourceModel());
-    const size_t c = static_cast<size_t>(left.column());
-    return dcode_grid_compare(left.column(), m->rows[static_cast<size_t>(left.row())].cells[c],
-                              m->rows[static_cast<size_t>(right.row())].cells[c]) < 0;
+DCODE_GRID_SORT_KEY DcGridModel::Row::sort_key(int column) const {
+    const auto c = static_cast<size_t>(column);
+    const auto bit = static_cast<uint8_t>(1u << c);
+    if (!(keyed & bit)) {
+        const DCODE_GRID_SORT_KEY k = dcode_grid_sort_key(column, cells[c]);
+        key_rank[c] = static_cast<int8_t>(k.rank);
+        key_value[c] = k.value;
+        keyed = static_cast<uint8_t>(keyed | bit);
+    }
+    DCODE_GRID_SORT_KEY k;
+    k.rank = key_rank[c];
+    k.value = key_value[c];
+    if (k.rank == 1)
+        k.text = cells[c].GetString();
+    return k;
+}
+
+int DcGridModel::source_row(int view_row) const {
+    return view_row >= 0 && view_row < static_cast<int>(order_.size())
+               ? order_[static_cast<size_t>(view_row)]
+               : -1;
+}
+
+int DcGridModel::view_row(int source_row) const {
+    return source_row >= 0 && source_row < static_cast<int>(position_.size())
+               ? position_[static_cast<size_t>(source_row)]
+               : -1;
+}
+
+std::vector<int> DcGridModel::sorted_order() const {
+    std::vector<int> order(rows_.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (sort_column_ < 0)
+        return order;
+    // The keys read once, sorted with their row numbers (which start in number order).
+    struct Item {
+        DCODE_GRID_SORT_KEY key;
+        int row;
+    };
+    std::vector<Item> items;
+    items.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i)
+        items.push_back({rows_[i].sort_key(sort_column_), int(i)});
+    if (sort_order_ == Qt::AscendingOrder)
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            return dcode_grid_compare_keys(a.key, b.key) < 0;
+        });
+    else
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            return dcode_grid_compare_keys(b.key, a.key) < 0;
+        });
+    for (size_t i = 0; i < items.size(); ++i)
+        order[i] = items[i].row;
+    return order;
+}
+
+void DcGridModel::set_positions() {
+    position_.assign(order_.size(), -1);
+    for (size_t i = 0; i < order_.size(); ++i)
+        position_[static_cast<size_t>(order_[i])] = static_cast<int>(i);
+}
+
+void DcGridModel::apply_order(std::vector<int> next) {
+    if (next == order_)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<int> was = order_;
+    order_ = std::move(next);
+    set_positions();
+    // Selection and current row move with their rows.
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from)
+        to.push_back(createIndex(position_[static_cast<size_t>(was[static_cast<size_t>(i.row())])],
+                                 i.column()));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void DcGridModel::sort(int column, Qt::SortOrder order) {
+    sort_column_ = column >= 0 && column < k_dcode_grid_columns ? column : -1;
+    sort_order_ = order;
+    if (!refilling_) // else the refill's end sorts
+        apply_order(sorted_order());
+}
+
+void DcGridModel::begin_refill() {
+    beginResetModel();
+    refilling_ = true;
+}
+
+void DcGridModel::end_refill() {
+    refilling_ = false;
+    order_ = sorted_order();
+    set_positions();
+    endResetModel();
+}
+
+void DcGridModel::clear() {
+    beginResetModel();
+    rows_.clear();
+    order_.clear();
+    position_.clear();
+    endResetModel();
+}
+
+int DcGridModel::insert_row(Row row) {
+    const int at = static_cast<int>(
+        std::lower_bound(rows_.begin(), rows_.end(), row.number,
+                         [](const Row& r, int n) { return r.number < n; }) -
+        rows_.begin());
+    // Where a stable sort puts it: after the rows of smaller keys and of equal keys and
+    // smaller numbers.
+    int shown = at;
+    if (sort_column_ >= 0) {
+        const DCODE_GRID_SORT_KEY key = row.sort_key(sort_column_);
+        const bool up = sort_order_ == Qt::AscendingOrder;
+        shown = static_cast<int>(
+            std::partition_point(order_.begin(), order_.end(),
+                                 [&](int s) {
+                                     const DCODE_GRID_SORT_KEY k =
+                                         rows_[static_cast<size_t>(s)].sort_key(sort_column_);
+                                     const int d = up ? dcode_grid_compare_keys(k, key)
+                                                      : dcode_grid_compare_keys(key, k);
+                                     return d < 0 || (d == 0 && s < at);
+                                 }) -
+            order_.begin());
+    }
+    beginInsertRows(QModelIndex(), shown, shown);
+    rows_.insert(rows_.begin() + at, std::move(row));
+    for (int& s : order_)
+        if (s >= at)
+            ++s;
+    order_.insert(order_.begin() + shown, at);
+    set_positions();
+    endInsertRows();
+    return at;
+}
+
+void DcGridModel::remove_view_row(int view_row) {
+    const int s = source_row(view_row);
+    if (s < 0)
+        return;
+    beginRemoveRows(QModelIndex(), view_row, view_row);
+    rows_.erase(rows_.begin() + s);
+    order_.erase(order_.begin() + view_row);
+    for (int& o : order_)
+        if (o > s)
+            --o;
+    set_positions();
+    endRemoveRows();
+}
+
+void DcGridModel::replace_row(int source_row, Row row) {
+    if (source_row < 0 || source_row >= static_cast<int>(rows_.size()))
+        return;
+    rows_[static_cast<size_t>(source_row)] = std::move(row);
+    if (sort_column_ >= 0)
+        apply_order(sorted_order());
+    const int shown = view_row(source_row);
+    emit dataChanged(index(shown, 0), index(shown, k_dcode_grid_columns - 1));
 }
 
 DC_GRID_CTRL::DC_GRID_CTRL(QWidget* parent, QString registry_section)
@@ -143,11 +300,9 @@ void DC_GRID_CTRL::persist_widths() {
 }
 
 DC_GRID::DC_GRID(QWidget* parent, QString registry_section)
-    : view_(new DC_GRID_CTRL(parent, std::move(registry_section))), model_(new DcGridModel(view_)),
-      proxy_(new DcGridSortProxy(view_)) {
+    : view_(new DC_GRID_CTRL(parent, std::move(registry_section))), model_(new DcGridModel(view_)) {
     first_row = 0;
-    proxy_->setSourceModel(model_);
-    view_->setModel(proxy_);
+    view_->setModel(model_);
     view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     view_->setSortingEnabled(true);
     QObject::connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, view_,
@@ -173,29 +328,17 @@ void DC_GRID::flush() {
     staged_ = false;
     const bool was = quiet_;
     quiet_ = true;
-    model_->endResetModel();
+    model_->end_refill();
     quiet_ = was;
-}
-
-int DC_GRID::source_row(int row) const {
-    const QModelIndex i = proxy_->index(row, 0);
-    return i.isValid() ? proxy_->mapToSource(i).row() : -1;
-}
-
-int DC_GRID::view_row(int source) const {
-    const QModelIndex i = model_->index(source, 0);
-    return i.isValid() ? proxy_->mapFromSource(i).row() : -1;
 }
 
 void DC_GRID::clear_rows() {
     if (staged_) {
-        model_->rows.clear();
+        model_->clear_quietly();
         return;
     }
     quiet_ = true;
-    model_->beginResetModel();
-    model_->rows.clear();
-    model_->endResetModel();
+    model_->clear();
     quiet_ = false;
 }
 
@@ -212,7 +355,7 @@ void DC_GRID::set_redraw(bool on) {
 }
 
 int DC_GRID::last_row() const {
-    return static_cast<int>(model_->rows.size()) - 1;
+    return static_cast<int>(model_->rows().size()) - 1;
 }
 
 int DC_GRID::selected_count() const {
@@ -224,17 +367,14 @@ void DC_GRID::append_row(int, int dcode) {
     if (redraw_off_) {
         if (!staged_) {
             quiet_ = true;
-            model_->beginResetModel();
+            model_->begin_refill();
             quiet_ = false;
             staged_ = true;
         }
-        model_->rows.push_back(DcGridModel::make_row(dcode));
+        model_->append_quietly(DcGridModel::make_row(dcode));
         return;
     }
-    const int row = static_cast<int>(model_->rows.size());
-    model_->beginInsertRows(QModelIndex(), row, row);
-    model_->rows.push_back(DcGridModel::make_row(dcode));
-    model_->endInsertRows();
+    model_->insert_row(DcGridModel::make_row(dcode));
 }
 
 int DC_GRID::find_or_add_row(int dcode) {
@@ -245,15 +385,7 @@ int DC_GRID::find_or_add_row(int dcode) {
     }
     if (!get_or_create_dcode_rec(dcode))
         return first_row;
-    auto& v = model_->rows;
-    const int at = static_cast<int>(
-        std::lower_bound(v.begin(), v.end(), dcode,
-                         [](const DcGridModel::Row& r, int n) { return r.number < n; }) -
-        v.begin());
-    model_->beginInsertRows(QModelIndex(), at, at);
-    v.insert(v.begin() + at, DcGridModel::make_row(dcode));
-    model_->endInsertRows();
-    return view_row(at);
+    return model_->view_row(model_->insert_row(DcGridModel::make_row(dcode)));
 }
 
 std::vector<int> DC_GRID::selected_rows() const {
@@ -280,7 +412,7 @@ void DC_GRID::ensure_row_visible(int row) {
     flush();
     if (row < 0 || row > last_row())
         return;
-    const QModelIndex i = proxy_->index(row, 0);
+    const QModelIndex i = model_->index(row, 0);
     const bool was = quiet_;
     quiet_ = true;
     view_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
@@ -290,12 +422,7 @@ void DC_GRID::ensure_row_visible(int row) {
 
 void DC_GRID::delete_row(int row) {
     flush();
-    const int s = source_row(row);
-    if (s < 0)
-        return;
-    model_->beginRemoveRows(QModelIndex(), s, s);
-    model_->rows.erase(model_->rows.begin() + s);
-    model_->endRemoveRows();
+    model_->remove_view_row(row);
 }
 
 void DC_GRID::set_row_selected(int row, bool on) {
@@ -303,7 +430,7 @@ void DC_GRID::set_row_selected(int row, bool on) {
     if (row < 0 || row > last_row())
         return;
     view_->selectionModel()->select(
-        proxy_->index(row, 0), (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+        model_->index(row, 0), (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
                                    QItemSelectionModel::Rows);
 }
 
@@ -314,38 +441,37 @@ void DC_GRID::select_only_row(int row) {
         return;
     quiet_ = true;
     view_->selectionModel()->setCurrentIndex(
-        proxy_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     quiet_ = false;
-    view_->scrollTo(proxy_->index(row, 0));
+    view_->scrollTo(model_->index(row, 0));
     notify_owner();
 }
 
 int DC_GRID::row_dcode(int row) const {
     const_cast<DC_GRID*>(this)->flush();
-    const int s = source_row(row);
-    return s < 0 ? 0 : model_->rows[static_cast<size_t>(s)].number;
+    const int s = model_->source_row(row);
+    return s < 0 ? 0 : model_->rows()[static_cast<size_t>(s)].number;
 }
 
 int DC_GRID::find_row(int dcode) const {
     const_cast<DC_GRID*>(this)->flush();
-    const auto& v = model_->rows;
+    const auto& v = model_->rows();
     const auto it = std::lower_bound(v.begin(), v.end(), dcode,
                                      [](const DcGridModel::Row& r, int n) { return r.number < n; });
     if (it == v.end() || it->number != dcode)
         return -1;
-    return view_row(static_cast<int>(it - v.begin()));
+    return model_->view_row(static_cast<int>(it - v.begin()));
 }
 
 void DC_GRID::refresh_current_row() {
     flush();
-    const int s = source_row(current_row());
+    const int s = model_->source_row(current_row());
     if (s < 0)
         return;
-    auto& r = model_->rows[static_cast<size_t>(s)];
-    if (!find_dcode(r.number))
+    const int number = model_->rows()[static_cast<size_t>(s)].number;
+    if (!find_dcode(number))
         return;
-    r = DcGridModel::make_row(r.number);
-    emit model_->dataChanged(model_->index(s, 0), model_->index(s, k_dcode_grid_columns - 1));
+    model_->replace_row(s, DcGridModel::make_row(number));
 }
 
 void DC_GRID::select_all() {

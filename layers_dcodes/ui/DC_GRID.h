@@ -1,8 +1,9 @@
 #pragma once
 // The D Codes setup table's grid: DC_LIST_BASE over a QTableView (DC_GRID_CTRL) of eight
-// columns (dcode_grid_cells.h) whose rows sort by a click on a column header through a
-// QSortFilterProxyModel with the grid's own comparison. Rows of DC_LIST_BASE are the rows as
-// shown (sorted); the model keeps them in D-code number order. While drawing is off, appended
+// columns (dcode_grid_cells.h) whose rows sort by a click on a column header in the model
+// itself: it keeps the rows in D-code number order and shows them through a permutation,
+// sorted stably with the grid's own comparison (selection and current row follow their rows).
+// Rows of DC_LIST_BASE are the rows as shown (sorted). While drawing is off, appended
 // rows are gathered and handed to the view in one reset. The column widths persist in the
 // registry ("<section>", "F5_Grid_Ctrl_Cols", eight integers joined by ", "): read when the
 // columns are set up, written when the grid goes only when they changed. User-interface
@@ -12,10 +13,10 @@
 #include "layers_dcodes/dcode_grid_cells.h"
 
 #include <QAbstractTableModel>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,13 @@ public:
         int number = 0;
         bool used = false;
         std::array<CString, k_dcode_grid_columns> cells;
+        // The sort keys of the cells read so far (bit c of `keyed` for column c; a text
+        // key's text is the cell itself): a column sorted again reads no cell again.
+        static_assert(k_dcode_grid_columns <= 8);
+        mutable uint8_t keyed = 0;
+        mutable std::array<int8_t, k_dcode_grid_columns> key_rank{};
+        mutable std::array<double, k_dcode_grid_columns> key_value{};
+        DCODE_GRID_SORT_KEY sort_key(int column) const;
     };
 
     explicit DcGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -34,23 +42,45 @@ public:
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Column -1 shows the rows in number order. Equal cells keep number order in both orders.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // A row's cells from the D-code table (a number without a D code keeps only its column 0).
     static Row make_row(int number);
 
-    std::vector<Row> rows; // in number order
+    // The rows in number order; the view's row r shows rows()[source_row(r)].
+    const std::vector<Row>& rows() const { return rows_; }
+    int source_row(int view_row) const;
+    int view_row(int source_row) const;
+    int sort_column() const { return sort_column_; }
+
+    // Replacing every row: between the two calls the view asks nothing; the end sorts the
+    // new rows by the current column.
+    void begin_refill();
+    void append_quietly(Row row) { rows_.push_back(std::move(row)); }
+    void clear_quietly() { rows_.clear(); }
+    void end_refill();
+    void clear();
+    // One row added (in number order; returns its index in rows()) or removed (a row as
+    // shown); an added row shows in its sorted place.
+    int insert_row(Row row);
+    void remove_view_row(int view_row);
+    // A row's new cells; under a sort the row moves to its new place.
+    void replace_row(int source_row, Row row);
 
 private:
-    friend class DC_GRID;
-};
+    // The shown order of the current column from the rows (stable: number order among equals).
+    std::vector<int> sorted_order() const;
+    void set_positions();
+    // Shows the rows in the order next, moving the persistent indexes with their rows.
+    void apply_order(std::vector<int> next);
 
-class DcGridSortProxy : public QSortFilterProxyModel {
-    Q_OBJECT
-public:
-    explicit DcGridSortProxy(QObject* parent) : QSortFilterProxyModel(parent) {}
-
-protected:
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    std::vector<Row> rows_;      // in number order
+    std::vector<int> order_;     // shown row -> row of rows_
+    std::vector<int> position_;  // row of rows_ -> shown row
+    int sort_column_ = -1;
+    Qt::SortOrder sort_order_ = Qt::AscendingOrder;
+    bool refilling_ = false;
 };
 
 class DC_GRID_CTRL : public QTableView {
@@ -80,7 +110,6 @@ public:
 
     DC_GRID_CTRL* control() const { return view_; }
     DcGridModel* model() const { return model_; }
-    DcGridSortProxy* proxy() const { return proxy_; }
     std::function<void()> on_selection_changed;
 
     void init_columns() { view_->init_columns(); }
@@ -112,12 +141,9 @@ public:
 
 private:
     void flush();
-    int source_row(int row) const;
-    int view_row(int source) const;
 
     DC_GRID_CTRL* view_;
     DcGridModel* model_;
-    DcGridSortProxy* proxy_;
     int redraw_off_ = 0;
     bool staged_ = false; // rows appended while drawing was off, not yet shown
     bool quiet_ = false;

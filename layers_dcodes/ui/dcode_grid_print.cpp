@@ -21,7 +21,7 @@ void DC_GRID::print() {
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     const double scale = page.width() / std::max(width, 1);
     const int rows_per_page = std::max(1, int(page.height() / scale / row_height) - 1);
-    const int rows = proxy_->rowCount();
+    const int rows = model_->rowCount();
     for (int first = 0; first < rows; first += rows_per_page) {
         if (first > 0)
             printer.newPage();
@@ -38,9 +38,9 @@ void DC_GRID::print() {
             }
             y += row_height;
         };
-        draw_row([&](int c) { return proxy_->headerData(c, Qt::Horizontal).toString(); });
+        draw_row([&](int c) { return model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); });
         for (int r = first; r < std::min(rows, first + rows_per_page); ++r)
-            draw_row([&](int c) { return proxy_->index(r, c).data().toString(); });
+            draw_row([&](int c) { return model_->index(r, c).data().toString(); });
         painter.restore();
     }
     painter.end();

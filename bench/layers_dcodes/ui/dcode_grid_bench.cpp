@@ -1,13 +1,15 @@
 // The D Codes setup table with 10,000 D codes of mixed shapes. Targets: the table opens (rows
 // filled, shown, one event pass) in at most 2 times what a QTableView takes for a
 // QStandardItemModel of the same cells; a sort by any column takes at most 3 times a
-// std::stable_sort of the same cell texts with the same comparison. Qt's offscreen platform.
+// std::stable_sort of the same keys (each cell's sort key read before the clock starts) with
+// the same comparison. Qt's offscreen platform.
 //
-// Last measured (RelWithDebInfo, a loaded machine, CPU time): the Shape column 2.29 ms against
-// 0.52 ms for the stable sort (4.4x), while the cheapest sort any QSortFilterProxyModel can do
-// on the same rows (BM_CheapestProxySortOfTheShapeLetters) takes 2.48 ms: the 3x target is
-// below Qt's own cost of a proxy sort for a comparison this cheap. The other columns measure
-// 0.8 to 1.7x.
+// Last measured (RelWithDebInfo, a loaded machine, CPU time): the grid sorts in its own model
+// (a permutation of its rows, each row's keys read once per column) at 1.2 to 2.3 times the
+// plain stable sort over the eight columns (0.31-0.54 ms against 0.17-0.40 ms); the sort
+// through a QSortFilterProxyModel it replaced took 2.3 ms on the Shape column alone, the
+// cheapest proxy sort possible (BM_CheapestProxySortOfTheShapeLetters) 2.2-3.5 ms. The table
+// opens in 51 ms against 2,076 ms for the standard model.
 
 #include "database/DCODE_TABLE.h"
 #include "layers_dcodes/dcode_grid_cells.h"
@@ -114,9 +116,9 @@ void BM_DcodeGridSorts(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         grid.control()->sortByColumn(-1, Qt::AscendingOrder);
-        grid.proxy()->sort(-1);
+        grid.model()->sort(-1);
         state.ResumeTiming();
-        grid.proxy()->sort(column, Qt::AscendingOrder);
+        grid.model()->sort(column, Qt::AscendingOrder);
     }
 }
 BENCHMARK(BM_DcodeGridSorts)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
@@ -124,14 +126,19 @@ BENCHMARK(BM_DcodeGridSorts)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 void BM_StableSortOfTheSameKeys(benchmark::State& state) {
     fixture();
     const int column = static_cast<int>(state.range(0));
-    std::vector<CString> keys;
+    std::vector<CString> cells;
     for (int i = 0; i < g_dcode_table.count; ++i)
-        keys.push_back(dcode_grid_cell(g_dcode_table.entries[g_dcode_table.index[i].slot], column));
+        cells.push_back(
+            dcode_grid_cell(g_dcode_table.entries[g_dcode_table.index[i].slot], column));
+    // The keys read before the clock starts: only the sort is timed.
+    std::vector<DCODE_GRID_SORT_KEY> keys;
+    for (const CString& c : cells)
+        keys.push_back(dcode_grid_sort_key(column, c));
     std::vector<int> order(keys.size());
     for (auto _ : state) {
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return dcode_grid_compare(column, keys[size_t(a)], keys[size_t(b)]) < 0;
+            return dcode_grid_compare_keys(keys[size_t(a)], keys[size_t(b)]) < 0;
         });
         benchmark::DoNotOptimize(order.data());
     }

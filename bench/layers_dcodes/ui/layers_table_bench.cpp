@@ -2,6 +2,11 @@
 // and painted) against a QTableView over a QStandardItemModel holding the same cells, and one
 // setter's row refresh against a full rebuild of the rows. Counters: `open_vs_standard_model`
 // should stay at or below 2, `row_refresh_vs_reset` at or below 1/50 (0.02).
+//
+// Last measured (RelWithDebInfo, a loaded machine): row_refresh_vs_reset 0.002-0.007 (a row
+// out of sight: the view repaints nothing), a reset 1.9-3.6 ms. For information,
+// `shown_row_refresh_vs_reset` (a row in sight) 0.07-0.14: the repaint of that row's cells,
+// whose floor is the row's share of the rows in sight that a reset repaints.
 #include "layers_dcodes/ui/CSetupLayers.h"
 
 #include "bench/layers_dcodes/ui/loaded_layers_ui.h"
@@ -53,29 +58,45 @@ void BM_OpenLayersTable(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLayersTable)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Delivers what a change posted, then runs the event loop once: one pass of processEvents alone
+// leaves events posted while it ran (a reset's relayout and repaint) to the next pass, that is
+// to the next timed block; timed with the refresh after it, they made a refresh look 0.08 to
+// 0.18 of a reset.
+void settle() {
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+}
+
 void BM_RowRefreshAgainstReset(benchmark::State& state) {
     offscreen_application();
     load_255_layers();
     CSetupLayers dialog(CSetupLayers::Services{});
     dialog.resize(900, 600);
     dialog.show();
-    QApplication::processEvents();
-    double refresh = 0, reset = 0;
+    settle();
+    double refresh = 0, shown = 0, reset = 0;
     int runs = 0;
     for (auto _ : state) {
-        // Each with the repaint it causes.
+        // Each with the repaint it causes: layer 128's row is out of sight, layer 3's shown.
         refresh += elapsed_seconds([&] {
             LAYER_DESCRIPTORS[128].state ^= LAYER_NEGATIVE;
             dialog.refresh_layer(128);
-            QApplication::processEvents();
+            settle();
+        });
+        shown += elapsed_seconds([&] {
+            LAYER_DESCRIPTORS[3].state ^= LAYER_NEGATIVE;
+            dialog.refresh_layer(3);
+            settle();
         });
         reset += elapsed_seconds([&] {
             dialog.rebuild_rows();
-            QApplication::processEvents();
+            settle();
         });
         ++runs;
     }
     state.counters["row_refresh_vs_reset"] = runs ? refresh / reset : 0;
+    state.counters["shown_row_refresh_vs_reset"] = runs ? shown / reset : 0;
+    state.counters["reset_ms"] = runs ? reset / runs * 1e3 : 0;
     clear_database(true, false);
 }
 BENCHMARK(BM_RowRefreshAgainstReset)->Unit(benchmark::kMicrosecond)->Iterations(50);
