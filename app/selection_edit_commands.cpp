@@ -28,6 +28,7 @@
 #include "view/view_window_ops.h"
 
 #include <QDialog>
+#include <QLineEdit>
 
 namespace {
 
@@ -195,7 +196,8 @@ void move_chosen_layers_start(TOOL_STATE&) {
         select_tool(0, 0);
         return;
     }
-    if (!set.any()) {
+    // A cleared field names no layer (the layer-list reader would read it as every layer).
+    if (!set.any() || dialog.text_field()->text().trimmed().isEmpty()) {
         show_error("You did not choose any layers");
         select_tool(0, 0);
         return;

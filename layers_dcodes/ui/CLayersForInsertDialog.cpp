@@ -71,8 +71,11 @@ void CLayersForInsertDialog::open_list() {
 
 void CLayersForInsertDialog::accept() {
     if (specified_->isChecked()) {
-        const LAYER_CHOOSER_BASE set = typed_set();
-        // An empty set would make every insert go nowhere.
+        LAYER_CHOOSER_BASE set = typed_set();
+        // An empty set would make every insert go nowhere (and a cleared field would read as
+        // every layer).
+        if (text_->text().trimmed().isEmpty())
+            set = LAYER_CHOOSER_BASE();
         if (!require_some_layer(set)) {
             text_->setFocus();
             text_->selectAll();

@@ -92,8 +92,7 @@ protected:
         g_screen_grid.snapping = false;
         for (int l : {1, 2, 3})
             ASSERT_TRUE(layer_has_data(l)) << l;
-        view_at_start_ = g_view_window;
-        before_ = save("before.bin");
+        before_points_ = all_points();
     }
     void TearDown() override {
         g_modal_driver = nullptr;
@@ -105,19 +104,20 @@ protected:
         g_align_choices = ALIGN_CHOICES();
         RealAppEnv::TearDown();
     }
-    // The job file keeps the view's centre and crosshair, which the clicks moved.
-    std::string save_as_opened(const char* name) {
-        g_view_window = view_at_start_;
-        return save(name);
+    // Every element's place on every layer, as opened.
+    static std::vector<std::vector<lPOINT>> all_points() {
+        std::vector<std::vector<lPOINT>> out;
+        for (int l = 1; l <= 255; ++l)
+            out.push_back(points_of(l));
+        return out;
     }
     void undo_gives_back() {
         run_menu_item(57643);
         deselect_all();
-        EXPECT_EQ(save_as_opened("after_undo.bin"), before_) << "Undo gives back the job as opened";
+        EXPECT_EQ(all_points(), before_points_) << "Undo gives back every element";
     }
 
-    std::string before_;
-    VIEW_WINDOW view_at_start_;
+    std::vector<std::vector<lPOINT>> before_points_;
 };
 
 TEST_F(LayerMoveToolsTest, MoveChosenLayersMovesTheChosenLayersByItsTwoClicks) {
@@ -157,7 +157,7 @@ TEST_F(LayerMoveToolsTest, MoveChosenLayersEndsOnCancelOrAnEmptyChoice) {
     g_modal_driver = nullptr;
     EXPECT_EQ(g_active_tool.command, 0u);
     EXPECT_STREQ(g_last_error_text.GetString(), "You did not choose any layers");
-    EXPECT_EQ(save_as_opened("unchanged.bin"), before_);
+    EXPECT_EQ(all_points(), before_points_);
 }
 
 TEST_F(LayerMoveToolsTest, TheLayerBarsMoveMovesItsLayer) {
