@@ -16,6 +16,7 @@
 #include "database/element_walks.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "editing/selection_reference.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -63,11 +64,11 @@ void delete_command() {
 
 bool copy_command() {
     const lPOINT cursor = cursor_position();
-    if (!copy_elements_to_clipboard(cursor.x, cursor.y))
+    set_selection_reference(&g_selection_reference, cursor);
+    if (!copy_elements_to_clipboard(cursor.x, cursor.y)) {
+        clear_selection_reference(&g_selection_reference);
         return false;
-    // The edit tools would keep the copied selection's reference box and point for their
-    // moves; until they exist the user learns that only the clipboard holds the copy.
-    show_status("Copied to clipboard; the edit tools' selection reference is not built yet");
+    }
     return true;
 }
 

@@ -38,6 +38,7 @@
 #include "layers_dcodes/ui/CDialogCenterL.h"
 #include "layers_dcodes/ui/CLayerBarMenu.h"
 #include "layers_dcodes/ui/CLayersChooseDialog.h"
+#include "layers_dcodes/ui/CLayersForInsertDialog.h"
 #include "layers_dcodes/ui/CLayersToolbar.h"
 #include "layers_dcodes/ui/CSetupLayers.h"
 #include "layers_dcodes/ui/via_span_picker.h"
@@ -564,6 +565,8 @@ void register_layer_bar_commands(CommandRouter& router, std::function<CString()>
         router.add(CommandRouter::Document, bar, [edit = edit] { post_frame_command(edit); });
     register_polarity_commands(router);
     router.add(CommandRouter::Document, 33101, [] { run_guarded(move_layers_by_displacement); });
+    // Insert > Into Layers...: where new elements go.
+    router.add(CommandRouter::Frame, 33657, [] { run_guarded(run_insert_layers_dialog); });
     router.add(CommandRouter::Document, 33746,
                [] { run_guarded(auto_align_drill_layers_command); });
     router.add(CommandRouter::Document, 32841, [] { run_guarded(align_visible_layers_command); });

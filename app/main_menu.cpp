@@ -250,6 +250,10 @@ const MENU_ITEM k_main_menu[] = {
      "Center the current layer over the other visible layers"},
     {K::Item, 32841, "&Align Visible Layers...\tCtrl+Q",
      "Move the visible layers so that their reference elements meet"},
+    {K::Item, 32840, "&Move Active Layers\tQ",
+     "Move the active layers from a picked point to another"},
+    {K::Item, 33182, "Move &Chosen Layers...",
+     "Choose layers, then move them from a picked point to another"},
     {K::Item, 33636, "Move Layer &Tool\tCtrl+Shift+Q",
      "Move a layer so that a picked element meets one of another layer"},
     {K::Item, 33746, "Auto-Align D&rill Layers...",
@@ -356,6 +360,7 @@ const MENU_ITEM k_main_menu[] = {
 
     {K::Popup, 0, "&Insert"},
     {K::Item, 33820, "Using D Code...", "Specify D Code to use for inserting elements"},
+    {K::Item, 33657, "Into La&yers...", "Specify layers where elements will be inserted"},
     // Elements drawn with the mouse.
     {K::Separator, 0, nullptr},
     {K::Item, 32818, "&Pad", "Insert a pad of the current D Code at each click"},
@@ -500,6 +505,7 @@ const MENU_ITEM k_main_menu[] = {
     {K::Item, 33710, "Copy Vie&w To Clipboard"},
     {K::Item, 34127, "Turn Off &Overlays", "Close the marker navigator and stop showing markers"},
     {K::Item, 33928, "Navigate &Markers", "Step through the markers of the last check again"},
+    {K::Item, 33678, "Navigate &Selection", "Step through the positions of the selected elements"},
     {K::Item, 1726, "Switch To Floating &Window\tCtrl+PgUp, Ctrl+PgDn",
      "Move the keyboard focus between the view and the last result window"},
     {K::Item, 59407, "&Navigation\tShift+F12"},

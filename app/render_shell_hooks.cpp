@@ -21,8 +21,10 @@
 #include "view/coordinate_display.h"
 #include "view/markers.h"
 #include "view/overlap_list.h"
+#include "view/point_navigator.h"
 #include "view/screen_paging.h"
 #include "view/selection_state.h"
+#include "view/ui/CNavigatePointsDlg.h"
 #include "view/view_rendering.h"
 #include "view/view_window_ops.h"
 
@@ -61,6 +63,9 @@ void clear_view_results() {
     g_limits.clear();
     g_blankouts_shown = false;
     g_marker_list.clear();
+    if (CNavigatePointsDlg* points = CNavigatePointsDlg::instance())
+        points->close();
+    g_point_list.clear();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "foundation/messages.h"
 #include "foundation/point_text.h"
 #include "geometry/transform.h"
+#include "layers_dcodes/ui/CLayersChooseDialog.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
 #include "view/selection_state.h"
@@ -27,8 +28,31 @@
 #include "view/view_window_ops.h"
 
 #include <QDialog>
+#include <QLineEdit>
 
 namespace {
+
+// Replicate of a selection that lies in one layer: a set of layers is asked, preset to the
+// first free layer above it; one layer replicates as to a typed layer, several take a copy
+// each.
+void replicate_one_layer_to_set(int source) {
+    LAYER_CHOOSER_BASE targets;
+    int first = first_free_layer(source);
+    if (first < 1)
+        first = source;
+    targets.set(first, true);
+    CLayersChooseDialog dialog("Replicate Selection To Layers", &targets);
+    if (run_modal(dialog) != QDialog::Accepted || !targets.any())
+        return;
+    run_guarded([&] {
+        BUSY_GUARD busy(1);
+        if (targets.count() == 1)
+            move_or_copy_selection(k_replicate_to_layers, targets.first());
+        else
+            replicate_selection_to_layers(source, targets);
+    });
+    g_db_services.redraw_view();
+}
 
 // Transfer and Replicate: the selected layers go, ascending, to the typed layer and the layers
 // above it, one each.
@@ -36,6 +60,10 @@ void transfer_or_replicate_selection(bool transfer) {
     const LAYER_CHOOSER_BASE sources = layers_with_selection();
     if (sources.first() <= 0)
         return;
+    if (!transfer && sources.count() == 1) {
+        replicate_one_layer_to_set(sources.first());
+        return;
+    }
     int32_t destination = g_destination_layer;
     if (destination < 1 || destination > 255) {
         destination = first_free_layer(sources.first());
@@ -72,33 +100,18 @@ void displace_selection(bool copy) {
     });
 }
 
-// One point through two coordinate prompts; false on Cancel.
-bool ask_point(const char* x_caption, const char* y_caption, lPOINT* p) {
-    int32_t x = p->x, y = p->y;
-    CDialogCoord dx(x_caption, &x);
-    if (run_modal(dx) != QDialog::Accepted)
-        return false;
-    CDialogCoord dy(y_caption, &y);
-    if (run_modal(dy) != QDialog::Accepted)
-        return false;
-    *p = lPOINT(x, y);
-    return true;
-}
-
+// The one selected pad's centre, or trace's two ends, in the endpoint dialog; OK with changed
+// points puts them in one undo step.
 void change_coordinates() {
     END_PTS points;
     bool trace = false;
     if (!change_coordinates_points(&points, &trace))
         return;
-    if (trace) {
-        if (!ask_point("Start X", "Start Y", &points.p1) ||
-            !ask_point("End X", "End Y", &points.p2))
-            return;
-    } else {
-        if (!ask_point("Pad X", "Pad Y", &points.p1))
-            return;
+    CDialogEndpoints dialog("Coordinates", &points.p1, trace ? &points.p2 : nullptr);
+    if (run_modal(dialog) != QDialog::Accepted)
+        return;
+    if (!trace)
         points.p2 = points.p1;
-    }
     run_guarded([&] { apply_changed_coordinates(points); });
 }
 
@@ -151,6 +164,49 @@ void move_layers_click(TOOL_STATE& active) {
         return;
     }
     run_guarded([] { move_tool_layers(); });
+}
+
+// g_tool_layers := the set, with "Moving %s" shown.
+void store_tool_layers(const LAYER_CHOOSER_BASE& set) {
+    g_tool_layers = std::make_unique<LAYER_CHOOSER_BASE>(set);
+    show_moving_layers();
+}
+
+// The layer bar's Move (33331): the layer whose menu it is, which the bar made current.
+void move_layer_start(TOOL_STATE&) {
+    const int layer = g_selection_state.layer;
+    if (layer < 1 || layer > 255) {
+        g_tool_layers.reset();
+        return;
+    }
+    LAYER_CHOOSER_BASE set;
+    set.set(layer, true);
+    store_tool_layers(set);
+}
+
+// Move Chosen Layers (33182): the layers are chosen first, preset to the active layers that
+// hold data; Cancel or an empty choice ends the tool.
+void move_chosen_layers_start(TOOL_STATE&) {
+    LAYER_CHOOSER_BASE set;
+    for (int l = 1; l <= 255; ++l)
+        if (is_layer_active_with_data(l))
+            set.set(l, true);
+    CLayersChooseDialog dialog("Move", &set);
+    if (run_modal(dialog) != QDialog::Accepted) {
+        select_tool(0, 0);
+        return;
+    }
+    // A cleared field names no layer (the layer-list reader would read it as every layer).
+    if (!set.any() || dialog.text_field()->text().trimmed().isEmpty()) {
+        show_error("You did not choose any layers");
+        select_tool(0, 0);
+        return;
+    }
+    store_tool_layers(set);
+}
+
+void move_layers_end(uint32_t) {
+    g_tool_layers.reset();
 }
 
 void absolute_origin_click(TOOL_STATE&) {
@@ -227,6 +283,10 @@ void install_selection_edit_tools() {
         register_tool_click(c, move_or_copy_click);
     for (uint32_t c : {32840u, 33182u, 33331u})
         register_tool_click(c, move_layers_click);
+    register_tool_start(33182, move_chosen_layers_start);
+    register_tool_start(33331, move_layer_start);
+    for (uint32_t c : {33182u, 33331u})
+        register_tool_end(c, move_layers_end);
     register_tool_click(33215, absolute_origin_click);
     for (uint32_t c : {32863u, 32892u, 32893u}) {
         register_tool_click(c, turn_click);

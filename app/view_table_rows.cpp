@@ -16,6 +16,7 @@
 #include "view/markers.h"
 #include "view/tool_state.h"
 #include "view/ui/CNavigateMarkersDlg.h"
+#include "view/ui/CNavigatePointsDlg.h"
 #include "view/view_window_ops.h"
 
 namespace {
@@ -33,7 +34,7 @@ int layer_bar_choice() {
 
 bool overlays_on_show() {
     return g_markers_shown || g_drc_shown || CNavigateMarkersDlg::instance() ||
-           CDRCErrorsDisplay::instance();
+           CDRCErrorsDisplay::instance() || CNavigatePointsDlg::instance();
 }
 
 void turn_off_overlays() {
@@ -41,6 +42,8 @@ void turn_off_overlays() {
         navigator->close();
     if (CDRCErrorsDisplay* violations = CDRCErrorsDisplay::instance())
         violations->close();
+    if (CNavigatePointsDlg* points = CNavigatePointsDlg::instance())
+        points->close();
     g_markers_shown = false;
     g_drc_shown = false;
     repaint_view();
@@ -96,6 +99,12 @@ void register_view_table_rows(CommandRouter& router, std::function<QWidget*()> p
         CommandRouter::Document, k_cmd_navigate_markers,
         [parent] { CNavigateMarkersDlg::reopen(parent ? parent() : nullptr); },
         [](CCmdUI& ui) { ui.Enable(!g_marker_list.markers.empty()); });
+    router.add(
+        CommandRouter::Document, k_cmd_navigate_selection,
+        [parent] {
+            CNavigatePointsDlg::open_points_navigator("selected", parent ? parent() : nullptr);
+        },
+        [](CCmdUI& ui) { ui.Enable(!ELEMENT_TABLES[1].empty()); });
     router.add(CommandRouter::Document, k_cmd_toggle_current_layer, [] {
         const int layer = layer_bar_choice();
         if (layer < 1 || layer > 255)

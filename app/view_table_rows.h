@@ -12,6 +12,8 @@
 //   display; enabled while markers exist or something is shown.
 // - View > Navigate Markers (33928): the marker navigator of the last check results again;
 //   enabled while its markers exist.
+// - View > Navigate Selection (33678): the "Navigate" window over the positions of the selected
+//   elements; enabled while something is selected.
 // - Toggle Current (33009, Ctrl+Shift+0): the layer chosen in the Layers bar becomes visible.
 // User-interface thread only.
 
@@ -31,6 +33,7 @@ inline constexpr unsigned k_cmd_arc_center = 32999;
 inline constexpr unsigned k_cmd_escape = 33011;
 inline constexpr unsigned k_cmd_turn_off_overlays = 34127;
 inline constexpr unsigned k_cmd_navigate_markers = 33928;
+inline constexpr unsigned k_cmd_navigate_selection = 33678;
 inline constexpr unsigned k_cmd_toggle_current_layer = 33009;
 
 void register_view_table_rows(CommandRouter& router, std::function<QWidget*()> parent);

@@ -267,6 +267,14 @@ void install_selecting_members() {
         select_global_with(parse_abs_rel(call.arg_text(0)));
         return nullptr;
     });
+    on("Select", [](AutomationCall& call) -> json {
+        // The selection tool's frame: crossing elements count when that preference is on.
+        lPOINT a, b;
+        if (two_points(call, 1, a, b))
+            select_in_frame(parse_abs_rel(call.arg_text(0)), a, b, select_crossing_on() ? 1 : 0,
+                            true);
+        return nullptr;
+    });
     on("SelectEx", [](AutomationCall& call) -> json {
         lPOINT a, b;
         if (!two_points(call, 2, a, b))

@@ -225,6 +225,41 @@ int move_or_copy_selection(int mode, int argument) {
     return count;
 }
 
+int replicate_selection_to_layers(int source, const LAYER_CHOOSER_BASE& targets) {
+    if (source < 1 || source > 255)
+        return 0;
+    const LAYER_DATA& selected = ELEMENT_TABLES[1].layers[source];
+    const std::vector<int> layers = targets.to_vector();
+    if (layers.empty() || !selected.head)
+        return 0;
+    const int n = selected.count_elements();
+    {
+        UndoStepScope step;
+        try {
+            for (int t : layers) {
+                if (!LAYER_DESCRIPTORS[t].is_visible())
+                    g_view_dirty = 1;
+                ELEMENT_TABLES[2].layers[t].copy_from(selected);
+            }
+            refresh_highest_layers(15);
+            commit_pending_to(false, true, true);
+            refresh_highest_layers(15);
+            notify_changed(true);
+        } catch (...) {
+            clear_pending_tables();
+            refresh_highest_layers(15);
+            g_view_dirty = 1;
+            throw;
+        }
+    }
+    CString verb;
+    verb.Format("replicated to %s", describe(targets, false).GetString());
+    report_operation_count(n, "element", verb.GetString());
+    g_view_dirty = 1;
+    request_view_redraw();
+    return n;
+}
+
 bool set_absolute_origin(int32_t x, int32_t y, int mode) {
     const lPOINT offset = mode == 1 ? lPOINT(x, y) : lPOINT(-x, -y);
     lRECT all = ELEMENT_TABLES[0].extent(false, false, true);

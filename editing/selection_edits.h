@@ -59,6 +59,12 @@ void compute_move_offset();
 // failed (the step taken back).
 int move_or_copy_selection(int mode, int argument);
 
+// Replicate of a selection in one layer to a chosen set of layers: a copy of the selected
+// elements of `source` is added, unselected, to every layer of `targets` in one undo step.
+// "%d elements replicated to layers ..." with the number of elements of the source layer. The
+// number of elements per copy; 0 (nothing done) for an empty set or an empty source.
+int replicate_selection_to_layers(int source, const LAYER_CHOOSER_BASE& targets);
+
 // Moves every element of tables 0 and 1 by (-x, -y) so that (x, y) becomes the origin; the
 // crosshair, mark, job frame and view follow. Mode 0 from the tool (information box), 1 the
 // undo of a move (moves by (+x, +y), records nothing), 2 automation. False when the move would

@@ -4,6 +4,7 @@
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/PATH_ITEM.h"
 #include "database/REGION.h"
 #include "database/element_counts.h"
 #include "database/layer_operations.h"
@@ -214,6 +215,117 @@ bool nearest_to_corner(int layer, int mode, int corner, lPOINT* best) {
     return found;
 }
 
+// A guide's point: the reference point of a primitive, the start of a routing path; false for
+// other kinds.
+bool guide_point(const REGION& r, ITEM_LINK* item, lPOINT* p) {
+    if (r.kind == KIND_PATH) {
+        *p = static_cast<PATH_ITEM*>(item)->path.start_point();
+        return true;
+    }
+    return reference_point(r, item, p);
+}
+
+// Whether a group's aperture matches the guide's under the rule: 0 the same D code, 1 the same
+// shape, 2 the same shape and size (within 0.01 %).
+bool aperture_matches(int slot, int guide_slot, int rule) {
+    if (slot == guide_slot)
+        return true;
+    if (rule == 0 || slot < 0 || guide_slot < 0 || slot >= k_no_dcode_slot ||
+        guide_slot >= k_no_dcode_slot)
+        return false;
+    const APERTURE& a = g_dcode_table.entries[slot].aperture;
+    const APERTURE& g = g_dcode_table.entries[guide_slot].aperture;
+    return rule == 1 ? a.shape == g.shape : a.same_as(g, 0.01);
+}
+
+// Closest to a guide: the one selected element is the guide; every other candidate layer finds
+// its element of the guide's kind (and matching aperture) nearest to the guide's point, and its
+// offset brings that element onto the guide. Layers without a match keep (0, 0). False after an
+// error was shown.
+bool offsets_to_guide(const std::vector<int>& layers, int rule, std::map<int, lPOINT>& offsets) {
+    REGION* guide = nullptr;
+    ITEM_LINK* guide_item = nullptr;
+    int guide_layer = 0, selected = 0;
+    for (int l = 1; l <= 255 && selected < 2; ++l)
+        for (SUBLAYER* s = ELEMENT_TABLES[1].layers[l].head; s && selected < 2; s = s->next)
+            for (REGION* r = s->first; r && selected < 2; r = r->next) {
+                // A block is one element as a whole.
+                const int n = r->is_leaf() ? r->item_count() : 1;
+                if (n > 0 && selected == 0) {
+                    guide = r;
+                    guide_item = r->first_item();
+                    guide_layer = l;
+                }
+                selected += n;
+            }
+    if (selected != 1) {
+        show_error("For this operation you need to select one element ONLY,\nthe guide element. "
+                   "Layers will be moved so that the closest\nelements that match (on the active "
+                   "layers) end up aligned\nto this guide.\n\n%s",
+                   selected > 1 ? "More than one element is currently selected.\n"
+                                : "Currently there are no elements selected.\n");
+        return false;
+    }
+    lPOINT g;
+    if (!guide_item || !guide_point(*guide, guide_item, &g)) {
+        report_error(20);
+        return false;
+    }
+    const bool by_aperture =
+        guide->kind == KIND_PAD || guide->kind == KIND_TRACE || guide->kind == KIND_ARC;
+    bool found_any = false;
+    for (int l : layers) {
+        if (l == guide_layer)
+            continue;
+        bool found = false;
+        int64_t best_distance = 0;
+        lPOINT best;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next) {
+                    if (r->kind != guide->kind ||
+                        (by_aperture && !aperture_matches(r->slot, guide->slot, rule)))
+                        continue;
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        lPOINT p;
+                        if (!guide_point(*r, i, &p))
+                            continue;
+                        const int64_t d = rounded_distance(p, g);
+                        if (!found || d < best_distance) {
+                            found = true;
+                            best_distance = d;
+                            best = p;
+                        }
+                    }
+                }
+        if (found) {
+            offsets[l] = lPOINT(g.x - best.x, g.y - best.y);
+            found_any = true;
+        }
+    }
+    if (!found_any) {
+        show_error("Could not find reference elements.\nThis operation needs one reference %s "
+                   "per layer.",
+                   "element");
+        return false;
+    }
+    return true;
+}
+
+// The offsets shifted so that the fixed layer (1 the lowest of the set, 2 the current layer)
+// stays, then every layer moved by its own.
+int move_aligned_layers(std::map<int, lPOINT>& offsets, const std::vector<int>& layers,
+                        int fixed_choice, int current_layer) {
+    const int fixed = fixed_choice == 1 ? layers.front() : fixed_choice == 2 ? current_layer : 0;
+    if (fixed != 0 && offsets.count(fixed)) {
+        const lPOINT base = offsets[fixed];
+        for (auto& [l, d] : offsets)
+            d = lPOINT(d.x - base.x, d.y - base.y);
+    }
+    std::vector<std::pair<int, lPOINT>> moves(offsets.begin(), offsets.end());
+    return move_layers_by_offsets(moves);
+}
+
 } // namespace
 
 std::vector<int> align_candidate_layers() {
@@ -230,9 +342,13 @@ int align_visible_layers(const ALIGN_CHOICES& choices, int current_layer) {
         show_error("At least 2 layers need to be visible");
         return -1;
     }
+    std::map<int, lPOINT> offsets;
+    for (int l : layers)
+        offsets[l] = lPOINT(0, 0);
     if (choices.mode == 3) {
-        show_error("Aligning to a guide element is not built in this program yet");
-        return -1;
+        if (!offsets_to_guide(layers, choices.rule, offsets))
+            return -1;
+        return move_aligned_layers(offsets, layers, choices.fixed, current_layer);
     }
     std::vector<std::pair<int, lPOINT>> points;
     for (int l : layers) {
@@ -276,19 +392,9 @@ int align_visible_layers(const ALIGN_CHOICES& choices, int current_layer) {
             if (l == current_layer)
                 target = p;
     }
-    std::map<int, lPOINT> offsets;
-    for (int l : layers)
-        offsets[l] = lPOINT(0, 0);
     for (const auto& [l, p] : points)
         offsets[l] = lPOINT(target.x - p.x, target.y - p.y);
-    const int fixed = choices.fixed == 1 ? layers.front() : choices.fixed == 2 ? current_layer : 0;
-    if (fixed != 0 && offsets.count(fixed)) {
-        const lPOINT base = offsets[fixed];
-        for (auto& [l, d] : offsets)
-            d = lPOINT(d.x - base.x, d.y - base.y);
-    }
-    std::vector<std::pair<int, lPOINT>> moves(offsets.begin(), offsets.end());
-    return move_layers_by_offsets(moves);
+    return move_aligned_layers(offsets, layers, choices.fixed, current_layer);
 }
 
 lPOINT align_point_sets(std::vector<lPOINT> drills, std::vector<lPOINT> pads, int tolerance,

@@ -75,6 +75,10 @@ extern ALIGN_CHOICES g_align_choices;
 std::vector<int> align_candidate_layers();
 // Align Visible Layers with the choices: one reference point per layer, the target point (one
 // shared by three or more layers, else the current layer's, else the lowest layer's), each
-// layer moved by target minus its point (shifted so the fixed layer stays), one undo step.
+// layer moved by target minus its point (shifted so the fixed layer stays), one undo step. In
+// mode 3 the one selected element is the guide: every other layer's element of its kind (and,
+// for pads, traces and arcs, of a matching aperture) nearest to the guide's point is brought
+// onto it; a selection of none or several elements, or a guide of another kind (error 20), is
+// refused.
 // The number of layers moved; -1 after an error was shown (nothing moves).
 int align_visible_layers(const ALIGN_CHOICES& choices, int current_layer);

@@ -47,7 +47,6 @@ q NoSuchMember >/dev/null; [ $? -eq 2 ] || fail "an unknown member is not refuse
 q LayerSwap abc 2 >/dev/null; [ $? -eq 2 ] || fail "\"abc\" for a long is not refused"
 q LayerSwap 1 >/dev/null; [ $? -eq 2 ] || fail "a wrong count is not refused"
 q --put Version 3 >/dev/null; [ $? -eq 2 ] || fail "a put on a method is not refused"
-q Select New 0 0 1 1 >/dev/null; [ $? -eq 2 ] || fail "a member without its owner answers"
 
 q NewJob || fail NewJob
 listing=$(q ImportDirectory "$work/boards/arduino-uno") || fail "ImportDirectory exited $?"
@@ -79,6 +78,10 @@ expect 0 --map "$work/render.map" RenderBitmap 0 0 1000 1 20 20 1 0 0 1
 # The duplicate search answers a count and leaves no error.
 dups=$(q SelectDuplicateElements) || fail "SelectDuplicateElements exited $?"
 [[ "$dups" =~ ^[0-9]+$ ]] || fail "SelectDuplicateElements answered '$dups'"
+expect 0 LastErrorNumber
+q ClearSelection || fail ClearSelection
+# A frame around the whole board selects through the Select member.
+q Select New -1000 -1000 1000 1000 || fail "Select exited $?"
 expect 0 LastErrorNumber
 q ClearSelection || fail ClearSelection
 

@@ -19,10 +19,13 @@
 #include "view/SCREEN_GRID.h"
 #include "view/element_insertion.h"
 #include "view/selection_state.h"
+#include "view/tool_clicks.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -280,6 +283,131 @@ TEST_F(SelectionMembers, RealBoardGlobalSelectionUnderACriterion) {
     EXPECT_NE(counts.find(std::to_string(pads)), std::string::npos) << counts;
     call("SelectLayer", {"Remove", 1});
     EXPECT_EQ(selected(KIND_PAD) + selected(KIND_TRACE), 0);
+}
+
+// Select(Mode, x1, y1, x2, y2) on a real board: each sequence of frames (given as fractions of
+// the board's box) selects exactly what the same frames select through SelectEx with the
+// guide the Crossing preference names, and a partial frame takes some but not all elements.
+struct FrameStep {
+    const char* mode;
+    double x1, y1, x2, y2; // fractions of the board's box
+};
+struct FrameCase {
+    const char* name;
+    bool crossing;
+    std::vector<FrameStep> steps;
+};
+
+class SelectMemberOnABoard : public SelectionMembers,
+                             public ::testing::WithParamInterface<FrameCase> {
+protected:
+    void SetUp() override {
+        SelectionMembers::SetUp();
+        ASSERT_NO_FATAL_FAILURE(
+            import_gerber_test_copy(folder_, "gerbv/example/orcad/rs232_cm.top", 1));
+        g_selection_state.set_layer_scope(true);
+        box_ = lRECT(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    const lRECT e = item_extent(r->kind, i);
+                    box_.xmin = std::min(box_.xmin, e.xmin);
+                    box_.ymin = std::min(box_.ymin, e.ymin);
+                    box_.xmax = std::max(box_.xmax, e.xmax);
+                    box_.ymax = std::max(box_.ymax, e.ymax);
+                }
+        total_ = int(elements().size());
+        ASSERT_GT(total_, 100);
+        flags_ = g_app_settings.get(settings_field::select_flags);
+    }
+    void TearDown() override {
+        g_app_settings.set(settings_field::select_flags, flags_);
+        SelectionMembers::TearDown();
+    }
+    void set_crossing(bool on) {
+        g_app_settings.set(settings_field::select_flags,
+                           uint8_t(on ? flags_ | 0x80 : flags_ & ~0x80));
+        ASSERT_EQ(select_crossing_on(), on);
+    }
+    // A board fraction as a display-unit coordinate.
+    double x(double f) const { return display(int32_t(box_.xmin + f * (box_.xmax - box_.xmin))); }
+    double y(double f) const { return display(int32_t(box_.ymin + f * (box_.ymax - box_.ymin))); }
+    json frame_args(const FrameStep& s) const {
+        return {s.mode, x(s.x1), y(s.y1), x(s.x2), y(s.y2)};
+    }
+    static int selected_count() {
+        int n = 0;
+        for (int kind : {KIND_PAD, KIND_TRACE, KIND_ARC, KIND_POLYGON})
+            n += count_kind(1, kind);
+        return n;
+    }
+    TestFolder folder_;
+    lRECT box_;
+    int total_ = 0;
+    uint8_t flags_ = 0;
+};
+
+TEST_P(SelectMemberOnABoard, SelectsWhatTheSelectionToolsFrameSelects) {
+    const FrameCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(set_crossing(c.crossing));
+    for (const FrameStep& s : c.steps) {
+        const json a = answer("Select", frame_args(s));
+        ASSERT_EQ(a["error"], 0) << a.dump();
+        EXPECT_TRUE(a["result"].is_null()) << "Select answers nothing";
+    }
+    const std::vector<std::string> by_select = elements();
+    const int n = selected_count();
+    EXPECT_GT(n, 0) << c.name;
+    EXPECT_LT(n, total_) << c.name << ": a partial frame takes some elements only";
+
+    deselect_all();
+    for (const FrameStep& s : c.steps) {
+        json args = frame_args(s);
+        args.insert(args.begin() + 1, c.crossing ? "FrameCrossing" : "Frame");
+        call("SelectEx", args);
+    }
+    EXPECT_EQ(elements(), by_select) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelectMemberOnABoard,
+    ::testing::Values(
+        FrameCase{"NewLeftHalf", false, {{"New", -0.1, -0.1, 0.5, 1.1}}},
+        FrameCase{"NewLeftHalfCrossing", true, {{"New", -0.1, -0.1, 0.5, 1.1}}},
+        FrameCase{"CornersGivenTheOtherWayRound", false, {{"New", 0.5, 1.1, -0.1, -0.1}}},
+        FrameCase{"AddAStrip", false, {{"New", -0.1, -0.1, 0.3, 1.1}, {"add", 0.6, 0.2, 0.8, 0.9}}},
+        FrameCase{
+            "RemoveAStrip", true, {{"New", -0.1, -0.1, 1.1, 1.1}, {"Remove", 0.3, -0.1, 0.6, 1.1}}},
+        FrameCase{"AnyOtherModeIsNew",
+                  false,
+                  {{"New", -0.1, -0.1, 1.1, 1.1}, {"xyz", -0.1, 0.5, 1.1, 1.1}}}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SelectMemberOnABoard, CrossingTakesMoreThanInsideAndAFrameAroundAllTakesAll) {
+    const FrameStep half{"New", -0.1, -0.1, 0.5, 1.1};
+    ASSERT_NO_FATAL_FAILURE(set_crossing(false));
+    call("Select", frame_args(half));
+    const int inside = selected_count();
+    ASSERT_NO_FATAL_FAILURE(set_crossing(true));
+    call("Select", frame_args(half));
+    EXPECT_GT(selected_count(), inside) << "elements across the middle join";
+
+    ASSERT_NO_FATAL_FAILURE(set_crossing(false));
+    call("Select", frame_args({"New", -0.1, -0.1, 1.1, 1.1}));
+    EXPECT_EQ(selected_count(), total_);
+    for (int kind : {KIND_PAD, KIND_TRACE, KIND_ARC, KIND_POLYGON})
+        EXPECT_EQ(count_kind(0, kind), 0) << "kind " << kind << " left unselected";
+}
+
+TEST_F(SelectMemberOnABoard, ARefusedCoordinateChangesNothing) {
+    call("Select", frame_args({"New", -0.1, -0.1, 0.5, 1.1}));
+    const std::vector<std::string> before = elements();
+    for (const json& args : {json{"New", 0.0, 0.0, 1e12, 1.0}, json{"Add", -1e12, 0.0, 1.0, 1.0}}) {
+        g_last_error_code = 0;
+        const json a = answer("Select", args);
+        EXPECT_EQ(a["error"], 136) << args.dump();
+        EXPECT_EQ(elements(), before) << args.dump();
+    }
 }
 
 } // namespace

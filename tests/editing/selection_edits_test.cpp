@@ -3,6 +3,7 @@
 // layer 255 that are refused before anything moves (nothing stranded in the pending tables),
 // and Undo giving back every element as it was.
 #include "editing/selection_edits.h"
+#include "editing/selection_reference.h"
 
 #include "database/selection_moves.h"
 #include "foundation/messages.h"
@@ -185,6 +186,59 @@ TEST_F(SelectionEdits, MoveChosenLayersWithoutASetSaysSo) {
     transform_offset = lPOINT(5, 5);
     EXPECT_EQ(move_tool_layers(), -1);
     EXPECT_STREQ(g_last_error_text.GetString(), "There are no layers to move");
+}
+
+// Replicate of one selected layer to a set: every chosen layer gets an unselected copy, the
+// source keeps its selection, the count is the source's and one Undo takes all copies back.
+TEST_F(SelectionEdits, ReplicateToASetCopiesTheLayerIntoEachOneInOneStep) {
+    pad(1, 2, 1, slot(10), 100, 0);
+    pad(1, 2, 1, slot(10), 200, 0);
+    pad(0, 7, 1, slot(10), 5, 5);
+    refresh_highest_layers(15);
+    const std::vector<std::string> before = job_signature();
+    LAYER_CHOOSER_BASE targets;
+    for (int l : {5, 7, 9})
+        targets.set(l, true);
+    EXPECT_EQ(replicate_selection_to_layers(2, targets), 2);
+    EXPECT_EQ(layers_of(1), std::vector<int>({2}));
+    EXPECT_EQ(layers_of(0), std::vector<int>({5, 7, 9}));
+    for (int l : {5, 9})
+        EXPECT_EQ(ELEMENT_TABLES[0].layers[l].count_elements(), 2) << l;
+    EXPECT_EQ(ELEMENT_TABLES[0].layers[7].count_elements(), 3) << "added to what was there";
+    EXPECT_TRUE(ELEMENT_TABLES[2].empty() && ELEMENT_TABLES[3].empty());
+    EXPECT_NE(std::string(g_status_text.GetString()).find("replicated to layers 5, 7, 9"),
+              std::string::npos)
+        << g_status_text.GetString();
+    expect_layer_counts_match_recount();
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(job_signature(), before);
+    EXPECT_FALSE(undo_available()) << "one step";
+}
+
+TEST_F(SelectionEdits, ReplicateToAnEmptySetOrFromAnEmptyLayerDoesNothing) {
+    pad(1, 2, 1, slot(10), 100, 0);
+    refresh_highest_layers(15);
+    const std::vector<std::string> before = job_signature();
+    EXPECT_EQ(replicate_selection_to_layers(2, LAYER_CHOOSER_BASE()), 0);
+    LAYER_CHOOSER_BASE targets;
+    targets.set(5, true);
+    EXPECT_EQ(replicate_selection_to_layers(3, targets), 0);
+    EXPECT_EQ(replicate_selection_to_layers(0, targets), 0);
+    EXPECT_EQ(job_signature(), before);
+    EXPECT_FALSE(undo_available());
+}
+
+TEST_F(SelectionEdits, TheSelectionReferenceIsTheSelectionsBoxOrNothing) {
+    SELECTION_REFERENCE r;
+    r.set = true;
+    EXPECT_FALSE(set_selection_reference(&r, {5, 5}));
+    EXPECT_FALSE(r.set) << "nothing selected clears it";
+    select_pads_on({2, 3});
+    ASSERT_TRUE(set_selection_reference(&r, {5, 6}));
+    EXPECT_EQ(r.point, lPOINT(5, 6));
+    EXPECT_EQ(r.box, ELEMENT_TABLES[1].extent(false, false, true));
+    clear_selection_reference(&r);
+    EXPECT_FALSE(r.set);
 }
 
 TEST_F(SelectionEdits, MatchTwoPointsMeetsTheWorkedExample) {

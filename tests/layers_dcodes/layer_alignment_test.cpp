@@ -3,7 +3,14 @@
 // empty drill set has no pads to match. Distances here are in database units of 100 per mil.
 #include "layers_dcodes/layer_alignment.h"
 
+#include "database/LYDESC.h"
+#include "database/selection_moves.h"
+#include "foundation/messages.h"
+#include "support/trace_repair_env.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <climits>
 #include <random>
@@ -85,6 +92,89 @@ TEST(AlignPointSets, MoreDrillsThanPadsFindsNothing) {
     CString message;
     const lPOINT d = align_point_sets({lPOINT(0, 0), lPOINT(5, 5)}, {lPOINT(0, 0)}, 10, &message);
     EXPECT_EQ(d.x, INT32_MAX);
+}
+
+} // namespace
+
+namespace {
+
+// Align Visible Layers to a guide: layer 2 holds a copy of the guide's D10 pad 500 units to the
+// right and a smaller D11 pad 100 units to the right. The match rule decides which one is
+// brought under the guide: the same D code and the same shape and size take the D10 copy, the
+// same shape alone the nearer D11 pad.
+struct GuideRuleCase {
+    const char* name;
+    int rule;
+    int32_t moved_by;
+};
+
+class AlignToGuide : public TraceRepairEnv, public ::testing::WithParamInterface<GuideRuleCase> {
+protected:
+    void SetUp() override {
+        TraceRepairEnv::SetUp();
+        define_test_dcode(10, k_shape_circle, 300, 0);
+        define_test_dcode(11, k_shape_circle, 200, 0);
+        for (int l : {1, 2})
+            LAYER_DESCRIPTORS[l].state |= LAYER_VISIBLE;
+        pad(1, 1, dcode_slot_of(10), {1000, 1000}); // the guide, selected
+        pad(0, 1, dcode_slot_of(11), {9000, 9000});
+        pad(0, 2, dcode_slot_of(10), {1500, 1000});
+        pad(0, 2, dcode_slot_of(11), {1100, 1000});
+        refresh_highest_layers(15);
+    }
+    static std::vector<lPOINT> pads_of_layer(int layer) {
+        std::vector<lPOINT> out;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                        out.push_back(static_cast<PAD_ITEM*>(i)->pos);
+        std::sort(out.begin(), out.end(),
+                  [](lPOINT a, lPOINT b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        return out;
+    }
+};
+
+TEST_P(AlignToGuide, TheRuleChoosesTheMatchingPad) {
+    const GuideRuleCase& c = GetParam();
+    const std::vector<lPOINT> layer1 = pads_of_layer(1), layer2 = pads_of_layer(2);
+    ALIGN_CHOICES choices;
+    choices.mode = 3;
+    choices.rule = c.rule;
+    EXPECT_EQ(align_visible_layers(choices, 1), 1) << "one layer moved";
+    EXPECT_EQ(pads_of_layer(1), layer1) << "the guide's layer stays";
+    EXPECT_EQ(pads_of_layer(2), shifted(layer2, -c.moved_by, 0));
+    ASSERT_TRUE(undo_last_step());
+    EXPECT_EQ(pads_of_layer(2), layer2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, AlignToGuide,
+                         ::testing::Values(GuideRuleCase{"SameDCode", 0, 500},
+                                           GuideRuleCase{"SameShape", 1, 100},
+                                           GuideRuleCase{"SameShapeAndSize", 2, 500}),
+                         [](const ::testing::TestParamInfo<GuideRuleCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(AlignToGuide, NeedsExactlyOneSelectedElement) {
+    pad(1, 2, dcode_slot_of(11), {3000, 3000});
+    refresh_highest_layers(15);
+    const std::vector<lPOINT> layer2 = pads_of_layer(2);
+    ALIGN_CHOICES choices;
+    choices.mode = 3;
+    g_last_error_text.Empty();
+    EXPECT_EQ(align_visible_layers(choices, 1), -1);
+    EXPECT_NE(std::string(g_last_error_text.GetString())
+                  .find("More than one element is currently selected.\n"),
+              std::string::npos)
+        << g_last_error_text.GetString();
+    deselect_all();
+    g_last_error_text.Empty();
+    EXPECT_EQ(align_visible_layers(choices, 1), -1);
+    EXPECT_NE(std::string(g_last_error_text.GetString())
+                  .find("Currently there are no elements selected.\n"),
+              std::string::npos);
+    EXPECT_EQ(pads_of_layer(2), layer2);
 }
 
 } // namespace

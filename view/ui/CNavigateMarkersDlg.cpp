@@ -11,6 +11,7 @@
 #include "foundation/messages.h"
 #include "platform/ui/floating_windows.h"
 #include "view/markers.h"
+#include "view/ui/CNavigatePointsDlg.h"
 #include "view/ui/CTarnView.h"
 #include "view/view_window_ops.h"
 
@@ -51,6 +52,9 @@ CNavigateMarkersDlg* CNavigateMarkersDlg::open(const char* title, const char* te
         g_navigator->setFocus(Qt::OtherFocusReason);
         return g_navigator.data();
     }
+    // One kind of result at a time.
+    if (CNavigatePointsDlg* points = CNavigatePointsDlg::instance())
+        points->close();
     g_navigator = new CNavigateMarkersDlg(title, text, zoom_first, parent);
     g_navigator->show();
     return g_navigator.data();

@@ -8,8 +8,8 @@
 #include "app/frame_requests.h"
 #include "app/main_menu.h"
 #include "app/mouse_tool_rows.h"
-#include "app/view_context_menu.h"
 #include "app/stencil_pair_commands.h"
+#include "app/view_context_menu.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LIMITS_ARRAY.h"
 #include "database/LYDESC.h"
@@ -34,6 +34,7 @@
 #include "view/coordinate_display.h"
 #include "view/layer_stepping.h"
 #include "view/markers.h"
+#include "view/point_navigator.h"
 #include "view/recent_commands.h"
 #include "view/screen_calibration.h"
 #include "view/selection_state.h"
@@ -463,6 +464,10 @@ QImage CTarnView::composed_image() const {
         xor_blankouts(image);
     if (g_markers_shown)
         xor_markers(image);
+    // The points of the Navigate window.
+    if (g_point_list.shown)
+        for (const lPOINT& p : g_point_list.points)
+            xor_point_mark(image, db_to_screen(p.x, p.y), 0xC0C0C0u);
     if (g_view_overlay_painter)
         g_view_overlay_painter(image);
     if (g_view_overlays.mark_shown) {

@@ -15,6 +15,7 @@
 #include "database/element_walks.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "editing/selection_reference.h"
 #include "foundation/coord_text.h"
 
 #include <QCheckBox>
@@ -157,8 +158,13 @@ TEST_F(EditClipboardTest, CopyAndPasteMoveByTheCursorDifferenceAndUndoTakesThemB
     app->document()->SetModifiedFlag(false);
 
     put_cursor("10mm", "10mm");
+    clear_selection_reference(&g_selection_reference);
     run_menu_item(57634); // Copy
     ASSERT_TRUE(clipboard_holds_elements());
+    // The edit tools' reference: the selection's box, taken at the crosshair.
+    EXPECT_TRUE(g_selection_reference.set);
+    EXPECT_EQ(g_selection_reference.point, lPOINT(parse_length("10mm"), parse_length("10mm")));
+    EXPECT_EQ(g_selection_reference.box, ELEMENT_TABLES[1].extent(false, false, true));
     put_cursor("15mm", "10mm");
     run_menu_item(57637); // Paste
     EXPECT_EQ(std::string(g_status_text.GetString()),

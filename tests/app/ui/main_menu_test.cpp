@@ -305,6 +305,10 @@ const BuiltCommand k_built[] = {
     {33623, ""},
     {33432, ""},
     {33092, ""},
+    {32840, "Q"},
+    {33182, ""},
+    {33657, ""},
+    {33678, ""},
 };
 
 TEST_F(MainMenuTest, EveryBuiltCommandIsInAMenuWithItsKey) {

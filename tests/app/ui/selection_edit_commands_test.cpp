@@ -8,6 +8,7 @@
 // moves them between its lists; One Component By Name... says when the job has no components.
 #include "tests/app/ui/view_tool_env.h"
 
+#include "foundation/coord_text.h"
 #include "foundation/point_text.h"
 
 #include "app/dialog_exchange.h"
@@ -17,7 +18,9 @@
 #include "database/DBP.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/component_attributes.h"
+#include "database/db_lengths.h"
 #include "database/element_items.h"
+#include "database/kind_actions.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "editing/selection_edits.h"
@@ -25,6 +28,7 @@
 #include "platform/ui/CListBoxWSel.h"
 #include "view/SCREEN_GRID.h"
 #include "view/VIEW_OVERLAYS.h"
+#include "view/selection_state.h"
 #include "view/tool_state.h"
 #include "view/ui/CCompSelDlg.h"
 #include "view/ui/CTarnView.h"
@@ -36,6 +40,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <cmath>
 #include <filesystem>
@@ -272,6 +277,69 @@ TEST_F(SelectionEditCommandsTest, MoveToolMovesBetweenItsClicks) {
     key(Qt::Key_Escape);
     undo_gives_back(before_);
     EXPECT_EQ(pads_of(0, layer_), pads);
+}
+
+// Change Coordinates on the one selected trace: the endpoint dialog shows its two ends, the
+// same point twice keeps it open with its message, and OK with a new second end moves that end
+// in one undo step; OK without a change records nothing.
+TEST_F(SelectionEditCommandsTest, ChangeCoordinatesEditsTheTraceInTheEndpointDialog) {
+    deselect_all();
+    DBP found;
+    for (int l = 1; l <= 255 && found.empty(); ++l)
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[l].head; s && found.empty(); s = s->next)
+            for (REGION* r = s->first; r && found.empty(); r = r->next)
+                if (r->kind == KIND_TRACE && r->first_item())
+                    found = DBP{r, r->first_item()};
+    ASSERT_FALSE(found.empty());
+    const END_PTS old = found.segment();
+    DBP_COLLECTION one;
+    one.items.push_back(found);
+    ASSERT_EQ(change_selection_of_collection(one, 0, false), 1);
+    clear_undo();
+    const std::string selected_job = save("selected.bin");
+
+    // OK without a change: no undo step.
+    g_modal_driver = [](QDialog& d) { d.accept(); };
+    run_menu_item(k_cmd_change_coordinates);
+    EXPECT_FALSE(undo_available());
+
+    bool refused = false;
+    const lPOINT moved(old.p2.x + 2500, old.p2.y - 1000);
+    // The refusal's message box is closed as it comes up.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            if (!qobject_cast<CDialogEndpoints*>(box))
+                box->close();
+    });
+    closer.start(20);
+    g_modal_driver = [&](QDialog& d) {
+        auto* dialog = dynamic_cast<CDialogEndpoints*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        save_ui_capture(&d, "change_coordinates.png");
+        QLineEdit* x1 = dialog->edit(k_id_first_x);
+        QLineEdit* y1 = dialog->edit(k_id_first_y);
+        QLineEdit* x2 = dialog->edit(k_id_second_x);
+        QLineEdit* y2 = dialog->edit(k_id_second_y);
+        ASSERT_TRUE(x2->isEnabled()) << "a trace has two ends";
+        EXPECT_EQ(parse_length(x1->text().toStdString().c_str()), old.p1.x);
+        EXPECT_EQ(parse_length(y2->text().toStdString().c_str()), old.p2.y);
+        x2->setText(x1->text());
+        y2->setText(y1->text());
+        d.accept();
+        refused = d.result() != QDialog::Accepted;
+        x2->setText(QString::fromStdString(format_db_length(moved.x).GetString()));
+        y2->setText(QString::fromStdString(format_db_length(moved.y).GetString()));
+        d.accept();
+    };
+    run_menu_item(k_cmd_change_coordinates);
+    g_modal_driver = nullptr;
+    EXPECT_TRUE(refused) << "the same point twice keeps the dialog open";
+    const DBP after = single_selected_element();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.segment(), END_PTS(old.p1, moved));
+    run_menu_item(57643);
+    EXPECT_EQ(save("undone.bin"), selected_job) << "Undo gives the trace back";
 }
 
 } // namespace
