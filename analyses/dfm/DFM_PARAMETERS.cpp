@@ -169,7 +169,8 @@ const json* section_of(const json& doc, const char* name) {
 bool swell_target_range(const CString& text, DC_RANGE& range) {
     CString t = text;
     t.Trim();
-    if (!t.IsEmpty() && t.GetLength() <= 3 && strncasecmp("All", t.GetString(), size_t(t.GetLength())) == 0) {
+    if (!t.IsEmpty() && t.GetLength() <= 3 &&
+        strncasecmp("All", t.GetString(), size_t(t.GetLength())) == 0) {
         if (g_dcode_table.count == 0)
             range = DC_RANGE(k_min_dcode_number, k_max_dcode_number);
         else
@@ -187,12 +188,12 @@ bool swell_target_range(const CString& text, DC_RANGE& range) {
     return true;
 }
 
-// Hands the values that operations keep in their own state to them.
 // The sections that were present in the file.
 struct SECTIONS_READ {
     bool snap = false, global = false, single = false, silk = false, swell = false;
 };
 
+// Hands the values that operations keep in their own state to them.
 void give_runtime_values_to_owners(const DFM_JSON_RUNTIME& rt, const SECTIONS_READ& read) {
     if (read.global)
         g_drawn_pad_guided = rt.convert_global_method != 0 ? 1 : 0;
