@@ -4,6 +4,7 @@
 
 #include "database/undo_recording.h"
 #include "foundation/exceptions.h"
+#include "foundation/file_helpers.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "platform/CException.h"
@@ -90,6 +91,61 @@ void QUOTE_DATA::delete_trace_window() {
         window->dispose();
 }
 
+namespace {
+
+// A trace stops growing at this size (a long session of large answers).
+constexpr size_t k_max_trace_bytes = 16u << 20;
+
+// The text's lines, each after the prefix, with CR LF line ends.
+void append_trace_lines(std::string& out, const char* prefix, const CString& text) {
+    std::string t = text.GetString();
+    size_t at = 0;
+    while (at < t.size()) {
+        size_t end = t.find('\n', at);
+        if (end == std::string::npos)
+            end = t.size();
+        size_t stop = end;
+        if (stop > at && t[stop - 1] == '\r')
+            --stop;
+        out += prefix;
+        out.append(t, at, stop - at);
+        out += "\r\n";
+        at = end + 1;
+    }
+}
+
+} // namespace
+
+void QUOTE_DATA::set_trace_file(const CString& path) {
+    trace_file = path;
+    trace_text.clear();
+    if (trace_file.IsEmpty())
+        return;
+    if (!write_text_file(trace_file.GetString(), "")) {
+        const CString failed = trace_file;
+        trace_file.Empty();
+        throw_error("Can't write the trace file '%s'", failed.GetString());
+    }
+}
+
+bool QUOTE_DATA::record_trace(const COMMAND_REQUEST& request) {
+    if (trace_file.IsEmpty() || trace_text.size() >= k_max_trace_bytes)
+        return true;
+    append_trace_lines(trace_text, "> ", request.command);
+    append_trace_lines(trace_text, "  ", request.answer);
+    trace_text += "= " + std::to_string(request.code) + "\r\n";
+    if (request.code != 0 && request.code != -1 && g_last_error_code != 0)
+        append_trace_lines(trace_text, "! ", g_last_error_text);
+    if (trace_text.size() >= k_max_trace_bytes)
+        trace_text += "The trace ends here: it reached 16 MB.\r\n";
+    if (write_text_file(trace_file.GetString(), trace_text.c_str()))
+        return true;
+    // The folder went away or is full: the trace ends rather than failing every command.
+    trace_file.Empty();
+    trace_text.clear();
+    return false;
+}
+
 void QUOTE_DATA::set_current_layer(int layer) {
     current_layer = layer;
     if (stop_silently) {
@@ -116,6 +172,7 @@ void QUOTE_DATA::process_cmd(COMMAND_REQUEST& request) {
                           "The command being processed is:\n--- %s ---",
                           request.command.GetString(), current_command.GetString());
         request.code = 8;
+        record_trace(request);
         return;
     }
     current_command = request.command;
@@ -177,6 +234,7 @@ void QUOTE_DATA::process_cmd(COMMAND_REQUEST& request) {
         code = 5;
     }
     request.code = code;
+    record_trace(request);
 }
 
 void append_answer(const char* format, ...) {

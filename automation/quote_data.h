@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class GRP_QT;
@@ -105,6 +106,10 @@ public:
     CString cursor_answer;
     // The trace window, owned here.
     IQuoteTraceWindow* trace_window = nullptr;
+    // The trace file of the verb Debug (resolved in the work folder; empty: no trace) and its
+    // text so far: each command line with its answer lines, its result code and its error.
+    CString trace_file;
+    std::string trace_text;
 
     // Empties the layer polygon cache and marks it stale.
     QUOTE_DATA();
@@ -118,6 +123,11 @@ public:
     void process_cmd(COMMAND_REQUEST& request);
 
     void set_current_layer(int layer);
+    // Starts the trace into the file (empty: ends it); the file is written at once, empty.
+    void set_trace_file(const CString& path);
+    // Appends the command's record to the trace and writes the trace file again (whole, through
+    // a temporary file); false when the file could not be written (the trace then ends).
+    bool record_trace(const COMMAND_REQUEST& request);
     // Deletes the trace window; closing it from the window ends a wait in it first.
     void delete_trace_window();
 };

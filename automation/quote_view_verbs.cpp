@@ -14,6 +14,7 @@
 #include "view/selection_state.h"
 #include "view/tool_state.h"
 #include "view/view_window_ops.h"
+#include "view/zoom_to_box.h"
 
 #include <cmath>
 #include <fstream>
@@ -211,7 +212,7 @@ void verb_ShowErrors() {
     const lRECT box = markers_box(g_marker_list);
     if (box.xmin <= box.xmax && box.ymin <= box.ymax) {
         if (box.xmin != box.xmax || box.ymin != box.ymax) {
-            zoom_to_rect(box, 1, true);
+            zoom_to_box(box, 0.8, 1, true);
             redraw();
         }
         if (g_quote_hooks.open_marker_navigator)

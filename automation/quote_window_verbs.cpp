@@ -72,10 +72,14 @@ void verb_DFMCancel() {
     throw QUOTE_EXCEPTION{-1};
 }
 
-void set_debug_flags(uint32_t flags, const char* /*file_name*/) {
+void set_debug_flags(uint32_t flags, const char* file_name) {
     DFM_debug_flags = flags;
     if (!quote)
         return;
+    // Every flag value other than 0 traces the dialogue into the file named.
+    const CString trace = flags != 0 && file_name ? CString(file_name) : CString();
+    if (trace != quote->trace_file || trace.IsEmpty())
+        quote->set_trace_file(trace);
     if ((flags & 8) && !quote->trace_window) {
         if (!g_quote_hooks.create_trace_window)
             not_built("The trace window");
@@ -89,7 +93,7 @@ void verb_Debug() {
     const int flags = next_int(0, 15);
     CString file;
     if (flags != 0)
-        file = next_path(); // read and resolved; the trace writes no file
+        file = next_output_path();
     set_debug_flags(uint32_t(flags), file);
 }
 

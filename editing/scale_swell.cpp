@@ -30,9 +30,11 @@
 #include "view/view_window_ops.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 SCALE_PARAMS g_scale_params;
@@ -45,6 +47,21 @@ CString SWELL_PARAMS::text() const {
     else
         out = length.to_text_unit(-1);
     return out;
+}
+
+int parse_swell_percent(const CString& text, double& percent) {
+    const int percent_at = text.Find('%');
+    if (percent_at < 0)
+        return 0;
+    const std::string number = text.Left(percent_at).GetString();
+    char* end = nullptr;
+    const double value = std::strtod(number.c_str(), &end);
+    const bool blank_after = text.Mid(percent_at + 1).Trim().IsEmpty();
+    if (number.empty() || *end != '\0' || !blank_after || !std::isfinite(value) || value < -100.0 ||
+        value > 1e6)
+        return -1;
+    percent = value;
+    return 1;
 }
 
 DC_RANGE swell_range() {

@@ -57,6 +57,12 @@ struct SWELL_PARAMS {
 };
 extern SWELL_PARAMS g_swell_params;
 
+// The percentage form of a typed swell amount: "<number>%" with nothing but blanks after the
+// sign, the number within -100 .. 1,000,000 (a percentage shrinks by at most the whole size).
+// 1 for a valid percentage (in percent), -1 for a text with '%' that is none, 0 for a text
+// without '%' (a length).
+int parse_swell_percent(const CString& text, double& percent);
+
 DC_RANGE swell_range();
 void set_swell_range(const DC_RANGE& range);
 

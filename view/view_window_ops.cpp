@@ -1,4 +1,5 @@
 #include "view/view_window_ops.h"
+#include "view/zoom_to_box.h"
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/layer_operations.h"
@@ -169,6 +170,10 @@ void zoom_step(bool in, const lPOINT* pixel, int anchor) {
 }
 
 void zoom_to_rect(const lRECT& r, int cursor_mode, bool user_zoom) {
+    zoom_to_box(r, 0.9, cursor_mode, user_zoom);
+}
+
+void zoom_to_box(const lRECT& r, double factor, int cursor_mode, bool user_zoom) {
     if (g_clip_size.w < 1 || g_clip_size.h < 1)
         return;
     const lPOINT mid((int32_t)((int64_t(r.xmin) + r.xmax) / 2),
@@ -185,8 +190,8 @@ void zoom_to_rect(const lRECT& r, int cursor_mode, bool user_zoom) {
             f = std::min(fx, fy);
         else
             f = dx != 0 ? fx : fy;
-        const double z = f * 0.9 * g_view_window.zoom;
-        if (is_valid_point(mid.x, mid.y)) {
+        const double z = f * factor * g_view_window.zoom;
+        if (factor > 0 && std::isfinite(factor) && is_valid_point(mid.x, mid.y)) {
             store_centre(mid.x, mid.y);
             apply_zoom(z, user_zoom);
         }

@@ -1,7 +1,14 @@
 #include "analyses/dfm/DFM_PARAMETERS.h"
 
+#include "analyses/drc/board_layer_netlist.h"
+#include "analyses/silkscreen/silkscreen_clipping.h"
+#include "database/DCODE_TABLE.h"
+#include "database/DCODES_LIST.h"
 #include "editing/scale_swell.h"
 #include "editing/snapping.h"
+#include "fabrication/draw_to_flash.h"
+#include "fabrication/single_shape.h"
+#include "foundation/coord_text.h"
 #include "foundation/exceptions.h"
 #include "foundation/file_helpers.h"
 #include "foundation/messages.h"
@@ -13,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <strings.h>
 
 DFM_JSON_RUNTIME g_dfm_json_runtime;
 
@@ -156,7 +164,59 @@ const json* section_of(const json& doc, const char* name) {
     return &*it;
 }
 
-void read_document(const json& doc, APP_SETTINGS& s, DFM_JSON_RUNTIME& rt, bool& snap_read) {
+// The swell's "Transcode to" text: a D-code range ("200-250" or one number, a leading "D"
+// allowed) or "All" (the D codes of the job, every D-code number while it has none).
+bool swell_target_range(const CString& text, DC_RANGE& range) {
+    CString t = text;
+    t.Trim();
+    if (!t.IsEmpty() && t.GetLength() <= 3 &&
+        strncasecmp("All", t.GetString(), size_t(t.GetLength())) == 0) {
+        if (g_dcode_table.count == 0)
+            range = DC_RANGE(k_min_dcode_number, k_max_dcode_number);
+        else
+            range = DC_RANGE(g_dcode_table.index[0].number,
+                             g_dcode_table.index[g_dcode_table.count - 1].number);
+        return true;
+    }
+    if (!t.IsEmpty() && (t[0] == 'D' || t[0] == 'd'))
+        t = t.Mid(1);
+    DC_RANGE r;
+    if (!r.parse(t) || r.first < k_min_dcode_number || r.last > k_max_dcode_number ||
+        r.first > r.last)
+        return false;
+    range = r;
+    return true;
+}
+
+// The sections that were present in the file.
+struct SECTIONS_READ {
+    bool snap = false, global = false, single = false, silk = false, swell = false;
+};
+
+// Hands the values that operations keep in their own state to them.
+void give_runtime_values_to_owners(const DFM_JSON_RUNTIME& rt, const SECTIONS_READ& read) {
+    if (read.global)
+        g_drawn_pad_guided = rt.convert_global_method != 0 ? 1 : 0;
+    if (read.single) {
+        DTOF_PARAMS p = dtof_params();
+        p.pad_dcode_choice = rt.convert_single_use_first_unused ? 1 : 0;
+        set_dtof_params(p);
+    }
+    if (read.silk) {
+        g_silk_clip.clearance = rt.silk_clip_clearance;
+        g_silk_clip.delete_shorter_than = rt.silk_clip_delete_shorter;
+    }
+    if (read.swell) {
+        double percent = 0;
+        g_swell_params.is_percent = parse_swell_percent(rt.swell_amount, percent) > 0;
+        if (g_swell_params.is_percent)
+            g_swell_params.percent = percent;
+        else
+            g_swell_params.length = VALUE_WITH_UNITS(rt.swell_amount);
+    }
+}
+
+void read_document(const json& doc, APP_SETTINGS& s, DFM_JSON_RUNTIME& rt, SECTIONS_READ& read) {
     namespace f = settings_field;
     if (!doc.is_object())
         throw KRV_EXCEPTION(format_string("The parameters file must hold one JSON object, but holds %s",
@@ -164,7 +224,7 @@ void read_document(const json& doc, APP_SETTINGS& s, DFM_JSON_RUNTIME& rt, bool&
     if (const json* sec = section_of(doc, "SnapToPadmaster")) {
         SectionReader r{*sec, "SnapToPadmaster", s};
         r.integer("options", rt.snap_padmaster_options);
-        snap_read = true;
+        read.snap = true;
         int32_t tolerance = 0;
         r.db_length("tolerance", tolerance);
         s.set(f::snap_tolerance, tolerance);
@@ -200,40 +260,70 @@ void read_document(const json& doc, APP_SETTINGS& s, DFM_JSON_RUNTIME& rt, bool&
         set_dfm_min_thermal_spoke(s, spoke);
         r.vwu_field("minSoldermaskWidth", f::dfm_min_soldermask_width);
     }
+    // The draw-to-flash conversions: the pad D code (shared by both), the single-shape size
+    // tolerance and option bytes, and the Global dialog's values.
     if (const json* sec = section_of(doc, "ConvertToPads")) {
         SectionReader r{*sec, "ConvertToPads", s};
-        r.field("dCode", f::drawn_pads_dcode);
-        r.db_length("tolerance", rt.convert_to_pads_tolerance);
+        r.field("dCode", f::drawn_pads_start_dcode);
+        r.db_field("tolerance", f::dtof_size_tolerance);
     }
     if (const json* sec = section_of(doc, "ConvertToPadsGlobal")) {
         SectionReader r{*sec, "ConvertToPadsGlobal", s};
+        read.global = true;
         uint8_t options = 0;
         r.integer("options", options);
-        s.set(f::drawn_pads_global_options, uint32_t(options));
+        s.set(f::drawn_pads_flags, uint32_t(options));
         r.integer("method", rt.convert_global_method);
-        r.length("margin", rt.convert_global_margin, true);
-        r.length("resolution", rt.convert_global_resolution, true);
-        r.length("minSize", rt.convert_global_min_size, true);
-        r.length("maxSize", rt.convert_global_max_size, true);
-        r.length("tolerance", rt.convert_global_tolerance, true);
+        r.vwu_field("margin", f::drawn_pads_margin, true);
+        r.vwu_field("resolution", f::drawn_pads_resolution, true);
+        r.vwu_field("minSize", f::drawn_pads_from_size, true);
+        r.vwu_field("maxSize", f::drawn_pads_to_size, true);
+        r.vwu_field("tolerance", f::drawn_pads_tolerance, true);
     }
     if (const json* sec = section_of(doc, "ConvertToPadsSingle")) {
         SectionReader r{*sec, "ConvertToPadsSingle", s};
-        r.field("options", f::drawn_pads_single_options);
-        r.field("oldShapesMode", f::drawn_pads_old_shapes);
+        read.single = true;
+        r.field("options", f::dtof_options);
+        r.field("oldShapesMode", f::dtof_old_shapes_action);
         r.boolean("useFirstUnused", rt.convert_single_use_first_unused);
     }
     if (const json* sec = section_of(doc, "ClipSilkScreen")) {
         SectionReader r{*sec, "ClipSilkScreen", s};
-        r.field("options", f::silk_clip_options);
-        r.integer("method", rt.silk_clip_method);
-        r.db_field("deleteShorterThan", f::silk_clip_delete_shorter);
-        r.db_field("clearance", f::silk_clip_clearance);
+        read.silk = true;
+        r.field("options", f::silk_clip_flags);
+        r.field("method", f::silk_clip_method);
+        r.db_length("deleteShorterThan", rt.silk_clip_delete_shorter);
+        r.db_length("clearance", rt.silk_clip_clearance);
+        // The clipping runs take lengths of 0 or more only.
+        if (rt.silk_clip_delete_shorter < 0)
+            r.fail("deleteShorterThan", "the length must not be negative");
+        if (rt.silk_clip_clearance < 0)
+            r.fail("clearance", "the length must not be negative");
     }
     if (const json* sec = section_of(doc, "SwellSelection")) {
         SectionReader r{*sec, "SwellSelection", s};
+        read.swell = true;
         r.text("transcodeTo", rt.swell_transcode_to);
+        DC_RANGE range;
+        if (!swell_target_range(rt.swell_transcode_to, range))
+            r.fail("transcodeTo", std::string("\"") + rt.swell_transcode_to.GetString() +
+                                      "\" is not a valid D Code range");
+        s.set(f::swell_range_first, range.first);
+        s.set(f::swell_range_last, range.last);
         r.text("swellAmount", rt.swell_amount);
+        rt.swell_amount.Trim();
+        double percent = 0;
+        const int form = parse_swell_percent(rt.swell_amount, percent);
+        if (form < 0)
+            r.fail("swellAmount", std::string("\"") + rt.swell_amount.GetString() +
+                                      "\" is not a valid percentage");
+        if (form == 0) {
+            VALUE_WITH_UNITS amount;
+            r.length("swellAmount", amount);
+            if (!is_valid_coord(parse_length(rt.swell_amount)))
+                r.fail("swellAmount", std::string("\"") + rt.swell_amount.GetString() +
+                                          "\" is not a valid swell amount");
+        }
         bool all = false, rounded = false;
         r.boolean("transcodeAll", all);
         r.boolean("roundedCornersForPolygons", rounded);
@@ -243,8 +333,8 @@ void read_document(const json& doc, APP_SETTINGS& s, DFM_JSON_RUNTIME& rt, bool&
     }
     if (const json* sec = section_of(doc, "Netlist")) {
         SectionReader r{*sec, "Netlist", s};
-        r.integer("extractOptions", rt.netlist_extract_options);
-        r.integer("exportOptions", rt.netlist_export_options);
+        r.field("extractOptions", netlist_settings::word1);
+        r.field("exportOptions", netlist_settings::word2);
         r.real("minNetSeparation", rt.netlist_min_net_separation);
         r.real("verticalAdjacencySeparation", rt.netlist_vertical_adjacency_separation);
         r.real("minPlaneSize", rt.netlist_min_plane_size);
@@ -282,12 +372,13 @@ void restore_parameters_json_text(const char* text, size_t size, const char* nam
     auto settings = std::make_unique<APP_SETTINGS>(g_app_settings);
     DFM_JSON_RUNTIME runtime = g_dfm_json_runtime;
     runtime.snap_padmaster_options = snap_padmaster_flags();
-    bool snap_read = false;
-    read_document(doc, *settings, runtime, snap_read);
+    SECTIONS_READ read;
+    read_document(doc, *settings, runtime, read);
     g_app_settings = *settings;
     g_dfm_json_runtime = runtime;
-    if (snap_read)
+    if (read.snap)
         set_snap_padmaster_flags(runtime.snap_padmaster_options);
+    give_runtime_values_to_owners(runtime, read);
     show_status("Parameters restored from %s", name);
 }
 

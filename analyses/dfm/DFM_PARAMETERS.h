@@ -48,14 +48,8 @@ inline constexpr Setting<VALUE_WITH_UNITS> dfm_hs_diam_large{2948};
 inline constexpr uint32_t dfm_min_thermal_spoke_offset = 1324;
 inline constexpr Setting<VALUE_WITH_UNITS> dfm_min_soldermask_width{1764};
 
-// Options of other operations that the parameters file also carries (their owners' fields).
-inline constexpr Setting<int32_t> drawn_pads_dcode{60};
-inline constexpr Setting<uint32_t> drawn_pads_global_options{64};
-inline constexpr Setting<uint8_t> drawn_pads_single_options{68};
-inline constexpr Setting<uint8_t> drawn_pads_old_shapes{69};
-inline constexpr Setting<int32_t> silk_clip_delete_shorter{72};
-inline constexpr Setting<int32_t> silk_clip_clearance{76};
-inline constexpr Setting<uint8_t> silk_clip_options{80};
+// Options of other operations that the parameters file also carries (their owners' fields; the
+// others are the owners' own, see the .cpp).
 inline constexpr Setting<VALUE_WITH_UNITS> text_size{2336};
 inline constexpr Setting<VALUE_WITH_UNITS> stencil_wall_thickness{3232};
 } // namespace settings_field
@@ -65,20 +59,19 @@ VALUE_WITH_UNITS dfm_min_thermal_spoke(const APP_SETTINGS& settings);
 void set_dfm_min_thermal_spoke(APP_SETTINGS& settings, const VALUE_WITH_UNITS& value);
 
 // Values of the parameters file that live only while the program runs (not in the settings
-// file), and those whose operations keep no field in the record yet: they are kept here for
-// their owners.
+// file). Those of operations that keep them in their own state are handed to it when a file was
+// read whole: the global draw-to-flash method (the Global dialog's standalone or guided choice),
+// the single-shape conversion's "first unused D code", silkscreen clipping's two lengths and the
+// swell amount. The netlist's four values and pocket routing's are kept here only: no operation
+// of the program reads them.
 struct DFM_JSON_RUNTIME {
     uint8_t snap_padmaster_options = 0;
-    int32_t convert_to_pads_tolerance = 0;
     uint8_t convert_global_method = 0;
-    VALUE_WITH_UNITS convert_global_margin, convert_global_resolution, convert_global_min_size,
-        convert_global_max_size, convert_global_tolerance;
     bool convert_single_use_first_unused = false;
-    uint8_t silk_clip_method = 0;
+    int32_t silk_clip_clearance = 0;       // database units
+    int32_t silk_clip_delete_shorter = 0;  // database units
     CString swell_transcode_to;
     CString swell_amount;
-    uint16_t netlist_extract_options = 0;
-    uint16_t netlist_export_options = 0;
     double netlist_min_net_separation = 0;
     double netlist_vertical_adjacency_separation = 0;
     double netlist_min_plane_size = 0;

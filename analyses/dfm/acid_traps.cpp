@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,38 @@ bool is_notch_shape(const lPOLY& piece, const BBNODE* group_tree) {
     return open <= touching / 3.0;
 }
 
+bool straighten_shallow_arcs(lPOLY& poly, int32_t limit) {
+    if (!poly.has_arcs() || poly.count < 2)
+        return false;
+    std::vector<int32_t> words;
+    words.reserve(size_t(poly.used));
+    bool changed = false;
+    for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i)) {
+        const lPOINT p = poly.vertex_point(i);
+        if (poly.is_arc_vertex(i)) {
+            const lPOINT q = poly.vertex_point(poly.next_vertex_index(i));
+            // A stored arc spans at most a quadrant: its bulge is r - sqrt(r^2 - (chord / 2)^2).
+            const double r = poly.coords[i + 3];
+            const double half = std::hypot(double(q.x) - p.x, double(q.y) - p.y) / 2;
+            const double sagitta = half >= r ? r : r - std::sqrt(r * r - half * half);
+            if (p == q || sagitta > limit) {
+                words.insert(words.end(), poly.coords + i, poly.coords + i + 7);
+                continue;
+            }
+            changed = true;
+        }
+        words.push_back(p.x);
+        words.push_back(p.y);
+    }
+    if (!changed)
+        return false;
+    const uint32_t keep = poly.flags & (POLY_ORIENT_KNOWN | POLY_CLOCKWISE | POLY_MARK | POLY_OPEN);
+    poly.set_coords(words.data(), int32_t(words.size()), poly.count);
+    poly.recount();
+    poly.flags |= keep;
+    return true;
+}
+
 void find_acid_traps(DFM_ANALYSIS& a) {
     if (!a.current_group || !a.current_group->outline())
         return;
@@ -111,6 +144,9 @@ void find_acid_traps(DFM_ANALYSIS& a) {
     // Closing the copper by d fills the notches: what it adds are the candidates.
     lPOLYGROUP_CHAIN closed;
     closed.push_back(new lPOLYGROUP(copy));
+    // Nearly flat arcs go straight first: their offsets would leave slivers along the copper.
+    for (lPOLY* p = closed.head->polygons; p; p = p->next)
+        straighten_shallow_arcs(*p, 5);
     offset_group_chain(closed, d, false);
     offset_group_chain(closed, -(k + d), false);
     lPOLYGROUP_CHAIN original;

@@ -29,6 +29,10 @@ void minimum_spacing_in_layer(DFM_ANALYSIS& analysis);
 // Acid traps (analyses/dfm/acid_traps.cpp): the closed and open traps of the analysis' current
 // group.
 void find_acid_traps(DFM_ANALYSIS& analysis);
+// Arc edges that bulge at most `limit` units from their chord become straight edges (the
+// closing of the open-trap search takes them straight); true when any changed.
+class lPOLY;
+bool straighten_shallow_arcs(lPOLY& poly, int32_t limit);
 
 class GRP_QT;
 // The closest pair of boundaries of two different groups of the set (holes included: an area

@@ -44,27 +44,19 @@ bool CSwellDlg::DoDataExchange(DATA_EXCHANGE& dx) {
     if (!dx.saving)
         return true;
     const CString amount_text(edit(k_id_amount)->text().trimmed().toStdString());
-    const int percent_at = amount_text.Find('%');
     double percent = 0.0;
-    if (percent_at >= 0) {
-        const std::string number = amount_text.Left(percent_at).GetString();
-        char* end = nullptr;
-        percent = std::strtod(number.c_str(), &end);
-        const bool blank_after = amount_text.Mid(percent_at + 1).Trim().IsEmpty();
-        // A percentage shrinks by at most the whole size.
-        if (number.empty() || *end != '\0' || !blank_after || !std::isfinite(percent) ||
-            percent < -100.0 || percent > 1e6) {
-            CString message;
-            message.Format("%s is not a valid percentage", amount_text.GetString());
-            return dx.fail(k_id_amount, message);
-        }
-    } else if (!ddv_coordinate(&dx, k_id_amount, amount_text)) {
-        return false;
+    const int percent_form = parse_swell_percent(amount_text, percent);
+    if (percent_form < 0) {
+        CString message;
+        message.Format("%s is not a valid percentage", amount_text.GetString());
+        return dx.fail(k_id_amount, message);
     }
+    if (percent_form == 0 && !ddv_coordinate(&dx, k_id_amount, amount_text))
+        return false;
     DC_RANGE range;
     if (!ddv_dcode_range(&dx, k_id_range, CString(edit(k_id_range)->text().toStdString()), range))
         return false;
-    params_->is_percent = percent_at >= 0;
+    params_->is_percent = percent_form > 0;
     if (params_->is_percent)
         params_->percent = percent;
     else

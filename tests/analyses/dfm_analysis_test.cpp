@@ -324,6 +324,29 @@ TEST_F(DfmAnalysisTest, ClosedTrapsAreSmallHolesAndOpenTrapsNarrowNotches) {
     EXPECT_EQ(open_traps(), 0u) << "a shallow notch: its mouth is wider than a third of its sides";
 }
 
+// The open-trap search takes arcs that bulge at most 5 units from their chord as straight edges:
+// a chord of 1000 with radius 25003 bulges 4.9999, with radius 24990 5.002.
+TEST(DfmAcidTrapArcs, ArcsBulgingAtMostFiveUnitsBecomeStraight) {
+    const struct {
+        int32_t radius;
+        bool straight;
+    } cases[] = {{25003, true}, {24990, false}, {500, false}, {1000000, true}};
+    for (const auto& c : cases) {
+        const int32_t cx = 10000 - int32_t(std::lround(std::sqrt(double(c.radius) * c.radius - 250000.0)));
+        const int32_t words[] = {0,     0, ARC_MARKER, cx, 500, c.radius, 1, 10000, 0,
+                                 10000, 1000, 0,       1000};
+        lPOLY poly;
+        poly.set_coords(words, 13, 4);
+        poly.recount();
+        ASSERT_TRUE(poly.has_arcs());
+        EXPECT_EQ(straighten_shallow_arcs(poly, 5), c.straight) << c.radius;
+        EXPECT_EQ(poly.has_arcs(), !c.straight) << c.radius;
+        EXPECT_EQ(poly.count, 4);
+        EXPECT_EQ(poly.vertex_point(poly.next_vertex_index(0)), lPOINT(10000, 0));
+        EXPECT_EQ(poly.used, c.straight ? 8 : 13);
+    }
+}
+
 TEST_F(DfmAnalysisTest, HoleSpacingComparesLargeHolesFarApart) {
     const int small = define_test_dcode(11, k_shape_drill, 3000, 1);
     const int large = define_test_dcode(12, k_shape_drill, 100000, 2);

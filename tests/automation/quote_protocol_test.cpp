@@ -19,20 +19,32 @@
 #include "support/export_batch_env.h"
 #include "support/foundation_test_folder.h"
 #include "support/imported_test_copy.h"
+#include "view/RenderState.h"
 #include "view/markers.h"
 #include "view/selection_state.h"
+#include "view/view_window_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::vector<std::string> items_of(const char* text) {
     ITEM_LIST list(", ");
@@ -318,7 +330,51 @@ TEST_F(QuoteProtocolTest, DebugEightMakesEveryCommandWaitAndZeroRemovesTheWindow
     EXPECT_EQ(TraceDouble::waits, 3); // Debug, 0 waited too
     run("GetUnits");
     EXPECT_EQ(TraceDouble::waits, 3);
-    EXPECT_FALSE(std::filesystem::exists(trace.GetString()));
+    // The trace file holds the commands from Debug, 8 up to Debug, 0.
+    const std::string text = file_text(trace.GetString());
+    EXPECT_NE(text.find("> Debug, 8, trace.txt\r\n= 0\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Debug, 0"), std::string::npos) << text;
+}
+
+TEST_F(QuoteProtocolTest, DebugTracesEachCommandWithItsAnswerCodeAndError) {
+    const std::string trace = folder.file("trace.txt");
+    EXPECT_EQ(run("Debug, 1, trace.txt").code, 0);
+    EXPECT_EQ(quote->trace_window, nullptr) << "only the bit of value 8 single-steps";
+    const COMMAND_REQUEST units = run("GetUnits");
+    ASSERT_EQ(units.code, 0);
+    ASSERT_FALSE(units.answer.IsEmpty());
+    EXPECT_EQ(run("Frobnicate, 1").code, 4);
+    EXPECT_EQ(run("SetActiveLayer, 256").code, 5);
+    const std::string answer = units.answer.GetString();
+    std::string expected = "> Debug, 1, trace.txt\r\n= 0\r\n> GetUnits\r\n";
+    for (size_t at = 0; at < answer.size();) {
+        size_t end = answer.find('\n', at);
+        if (end == std::string::npos)
+            end = answer.size();
+        std::string line = answer.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        expected += "  " + line + "\r\n";
+        at = end + 1;
+    }
+    expected += "= 0\r\n> Frobnicate, 1\r\n= 4\r\n> SetActiveLayer, 256\r\n= 5\r\n! ";
+    const std::string text = file_text(trace);
+    EXPECT_EQ(text.substr(0, expected.size()), expected);
+    EXPECT_NE(text.find("SetActiveLayer", expected.size()), std::string::npos)
+        << "the error names the command: " << text;
+    // Debug, 0 ends the trace; a new Debug starts a new file.
+    EXPECT_EQ(run("Debug, 0").code, 0);
+    run("GetUnits");
+    EXPECT_EQ(file_text(trace), text);
+    EXPECT_EQ(run("Debug, 2, trace.txt").code, 0);
+    EXPECT_EQ(file_text(trace), "> Debug, 2, trace.txt\r\n= 0\r\n");
+    // A trace file outside the work folder is refused; nothing is written there.
+    TestFolder outside;
+    const std::string elsewhere = (outside.path() / "trace.txt").string();
+    EXPECT_EQ(run(("Debug, 1, " + elsewhere).c_str()).code, 5);
+    EXPECT_EQ(run("Debug, 1, ../trace.txt").code, 5);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / "trace.txt"));
 }
 
 TEST_F(QuoteProtocolTest, NamesLeadingOutOfTheWorkFolderAreRefusedTouchingNothing) {
@@ -403,6 +459,21 @@ TEST_F(QuoteProtocolTest, ShowErrorsReadsMarkerLines) {
     folder.write("title.txt", "Only a title\n");
     EXPECT_EQ(run("ShowErrors, True, title.txt").code, 0);
     EXPECT_TRUE(g_marker_list.markers.empty());
+}
+
+TEST_F(QuoteProtocolTest, ShowErrorsFitsTheMarkersIntoEightyPercentOfTheView) {
+    const ClipSize client = g_clip_size;
+    g_view_calibration.init(96, 96, 1080, 0, 0);
+    set_client_size(801, 601);
+    recalc_scale();
+    folder.write("marks.txt", "Title\n1, ArrowHead, 0, 0, 1, 1\n1, Position, 3, 1.5\n");
+    ASSERT_EQ(run("ShowErrors, True, marks.txt").code, 0);
+    const double w = 3 * db_units_per(0), h = 1.5 * db_units_per(0);
+    const double shown = std::max(w / double(g_view_box.xmax - g_view_box.xmin),
+                                  h / double(g_view_box.ymax - g_view_box.ymin));
+    EXPECT_NEAR(shown, 0.8, 0.003);
+    EXPECT_TRUE(g_view_box.contains_rect(lRECT(0, 0, int32_t(w), int32_t(h))));
+    set_client_size(client.w, client.h);
 }
 
 TEST_F(QuoteProtocolTest, StatusMessagesGoToOneWindow) {
