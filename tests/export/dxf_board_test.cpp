@@ -160,9 +160,8 @@ TEST_F(DxfBoardTest, TracespaceLayersAuditCountAndRenderAlike) {
         char frame[256];
         std::snprintf(frame, sizeof frame, "(%.6f,%.6f)(%.6f,%.6f)", job.x0, job.y0,
                       job.x0 + double(job.w) / dpi, job.y0 + double(job.h) / dpi);
-        folder.write("run.prm", "Gerber=" + source + "\noutput=" + job.bmp +
-                                    "\nunits=inch\ndpi=" + std::to_string(dpi) +
-                                    "\nframe=" + frame + "\n");
+        folder.write("run.prm", "Gerber=" + source + "\noutput=" + job.bmp + "\nunits=inch\ndpi=" +
+                                    std::to_string(dpi) + "\nframe=" + frame + "\n");
         ASSERT_TRUE(run_bmp_parameter_file(folder.file("run.prm").c_str()));
         // The window in the drawing's unit and pixels per unit.
         oracle_jobs.push_back({{"dxf", job.dxf},

@@ -156,8 +156,9 @@ const HeaderCase k_headers[] = {
      "  \"FilesAttributes\": []\n}\n",
      "board.json", k_guess_gerber_job},
     {"other_json", "{\n  \"name\": \"board\",\n  \"layers\": []\n}\n", "board.json", k_none},
-    {"ipc356", "C  IPC-D-356 netlist\nP  JOB   board\nP  UNITS CUST 0\n317GND  U1 -1 "
-               "D0320PA00X+012345Y+023456X0600Y0600R000 S0\n999\n",
+    {"ipc356",
+     "C  IPC-D-356 netlist\nP  JOB   board\nP  UNITS CUST 0\n317GND  U1 -1 "
+     "D0320PA00X+012345Y+023456X0600Y0600R000 S0\n999\n",
      "board.ipc", k_guess_netlist},
     {"dxf", "  0\nSECTION\n  2\nHEADER\n", "board.dxf", k_guess_dxf},
     // dxflib's banner comes first in the drawings our own DXF export writes.

@@ -206,9 +206,9 @@ TEST_F(DxfExportMenuTest, ExportedLayersComeBackThroughTheImportMenu) {
         ASSERT_GT(w, 0);
         ASSERT_EQ(w, w2);
         ASSERT_EQ(h, h2);
-        const DARK_COMPARISON c = compare_dark(
-            [&](int x, int y) { return ours[size_t(y) * w + x] != 0; },
-            [&](int x, int y) { return again[size_t(y) * w + x] != 0; }, w, h);
+        const DARK_COMPARISON c =
+            compare_dark([&](int x, int y) { return ours[size_t(y) * w + x] != 0; },
+                         [&](int x, int y) { return again[size_t(y) * w + x] != 0; }, w, h);
         EXPECT_GT(c.ours, 100);
         EXPECT_LE(std::abs(c.ours - c.theirs), c.ours * 0.005 + 1)
             << "dark pixels: source " << c.ours << ", read back " << c.theirs;

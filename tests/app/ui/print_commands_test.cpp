@@ -87,8 +87,8 @@ protected:
 
     // Compares page `page` of the PDF with our bitmap of the layers over the print's area;
     // `raster`: the page was printed by the raster method.
-    void compare_page(const std::string& pdf, int page, const std::vector<int>& layers,
-                      bool mirror, bool raster) {
+    void compare_page(const std::string& pdf, int page, const std::vector<int>& layers, bool mirror,
+                      bool raster) {
         SCOPED_TRACE("page " + std::to_string(page));
         int w = 0, h = 0;
         const std::vector<uint8_t> gray = page_png(pdf, page, w, h);

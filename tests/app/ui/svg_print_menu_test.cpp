@@ -149,11 +149,11 @@ TEST_F(SvgPrintMenuTest, FourRowsWritePicturesAndArchives) {
                 EXPECT_NE(std::find(p["ids"].begin(), p["ids"].end(), d), p["ids"].end()) << d;
             const std::string png = folder.file(name + ".png");
             const int w = p["width"], h = p["height"];
-            ASSERT_EQ(std::system(("rsvg-convert -w " + std::to_string(w) + " -h " +
-                                   std::to_string(h) + " -o '" + png + "' '" +
-                                   folder.file(name) + "'")
-                                      .c_str()),
-                      0);
+            ASSERT_EQ(
+                std::system(("rsvg-convert -w " + std::to_string(w) + " -h " + std::to_string(h) +
+                             " -o '" + png + "' '" + folder.file(name) + "'")
+                                .c_str()),
+                0);
             std::vector<uint8_t> gray;
             int pw = 0, ph = 0;
             ASSERT_TRUE(read_png_gray(png, gray, pw, ph));
