@@ -238,6 +238,15 @@ bool looks_like_ipc356(const std::vector<std::string_view>& lines) {
     return false;
 }
 
+// A DXF drawing opens with its first section ("0", "SECTION"); comment pairs (group 999, as
+// dxflib and many other writers put their banner first) may come before it.
+bool looks_like_dxf(const std::vector<std::string_view>& lines) {
+    size_t i = 0;
+    while (i + 1 < lines.size() && lines[i] == "999")
+        i += 2;
+    return i + 1 < lines.size() && lines[i] == "0" && lines[i + 1] == "SECTION";
+}
+
 // HP-GL: the first line opens with an instruction plots begin with (after the escape sequences
 // of HP-GL/2 printers and blanks), its parameters or terminator right after it, and holds a ';'.
 // Plots need not begin with IN.
@@ -380,7 +389,7 @@ bool guess_file_type_of_text(const std::string& head, const char* name, IMPORT_F
         return recognised(k_guess_gerber_job);
     if (head.find("<IPC-2581") != std::string::npos)
         return recognised(k_guess_ipc2581);
-    if (lines.size() >= 2 && first == "0" && lines[1] == "SECTION")
+    if (looks_like_dxf(lines))
         return recognised(k_guess_dxf);
     for (size_t i = 0; i < lines.size() && i < 3; ++i)
         if (lines[i].find("GAPFile") != std::string_view::npos)

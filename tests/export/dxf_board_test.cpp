@@ -5,7 +5,7 @@
 // with our own bitmap of the file (the parameter-file run) at 509 dots per inch: dark pixel
 // counts within 0.5 %, no differing blob wider than 2 pixels. (At 500 the edges of strokes a
 // whole number of mils wide fall on pixel centres, where the two renderers break the tie to
-// opposite sides.)
+// opposite sides.) Three thin silkscreens are drawn at three or five times that resolution.
 
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
@@ -54,17 +54,22 @@ void count_pads(const LIST_HOLDER* holder, std::map<std::string, int>& out) {
     }
 }
 
-// Layers compared by shape only (no differing blob wider than 2 pixels; the dark counts not
-// compared): silkscreens of many strokes 3 to 4 pixels wide, where the two renderers' edge pixels
-// at the ends and joins of the strokes differ by single pixels (1 to 3 % of the dark pixels,
-// ezdxf's more).
-const char* const k_shape_only[] = {"arduino-uno/arduino-uno.plc", "core/core.GBO", "core/core.GTO"};
+// Silkscreens of many strokes 3 to 4 pixels wide at 509 dots per inch: there the two renderers'
+// edge pixels at the ends and joins of the strokes differ by single pixels (1 to 3 % of the dark
+// pixels, ezdxf's more). They are drawn at a multiple of the resolution, where the strokes are
+// wide enough for the counts to agree within the rule.
+struct FINE_LAYER {
+    const char* name;
+    int factor;
+};
+const FINE_LAYER k_fine_layers[] = {
+    {"arduino-uno/arduino-uno.plc", 3}, {"core/core.GBO", 3}, {"core/core.GTO", 5}};
 
-bool shape_only(const std::string& source) {
-    for (const char* name : k_shape_only)
-        if (source.ends_with(name))
-            return true;
-    return false;
+int resolution_of(const std::string& source) {
+    for (const FINE_LAYER& f : k_fine_layers)
+        if (source.ends_with(f.name))
+            return f.factor * k_dpi;
+    return k_dpi;
 }
 
 class DxfBoardTest : public BatchRunEnv {
@@ -119,12 +124,13 @@ TEST_F(DxfBoardTest, TracespaceLayersAuditCountAndRenderAlike) {
         ASSERT_FALSE(box.is_inverted());
         Job job;
         job.source = source;
-        const double x1 = std::floor((box.xmin / per_inch - k_margin_inch) * k_dpi);
-        const double y1 = std::floor((box.ymin / per_inch - k_margin_inch) * k_dpi);
-        const double x2 = std::ceil((box.xmax / per_inch + k_margin_inch) * k_dpi);
-        const double y2 = std::ceil((box.ymax / per_inch + k_margin_inch) * k_dpi);
-        job.x0 = x1 / k_dpi;
-        job.y0 = y1 / k_dpi;
+        const int dpi = resolution_of(source);
+        const double x1 = std::floor((box.xmin / per_inch - k_margin_inch) * dpi);
+        const double y1 = std::floor((box.ymin / per_inch - k_margin_inch) * dpi);
+        const double x2 = std::ceil((box.xmax / per_inch + k_margin_inch) * dpi);
+        const double y2 = std::ceil((box.ymax / per_inch + k_margin_inch) * dpi);
+        job.x0 = x1 / dpi;
+        job.y0 = y1 / dpi;
         job.w = int(x2 - x1);
         job.h = int(y2 - y1);
         const std::string n = std::to_string(jobs.size());
@@ -153,10 +159,9 @@ TEST_F(DxfBoardTest, TracespaceLayersAuditCountAndRenderAlike) {
         clear_job();
         char frame[256];
         std::snprintf(frame, sizeof frame, "(%.6f,%.6f)(%.6f,%.6f)", job.x0, job.y0,
-                      job.x0 + double(job.w) / k_dpi, job.y0 + double(job.h) / k_dpi);
-        folder.write("run.prm", "Gerber=" + source + "\noutput=" + job.bmp +
-                                    "\nunits=inch\ndpi=" + std::to_string(k_dpi) +
-                                    "\nframe=" + frame + "\n");
+                      job.x0 + double(job.w) / dpi, job.y0 + double(job.h) / dpi);
+        folder.write("run.prm", "Gerber=" + source + "\noutput=" + job.bmp + "\nunits=inch\ndpi=" +
+                                    std::to_string(dpi) + "\nframe=" + frame + "\n");
         ASSERT_TRUE(run_bmp_parameter_file(folder.file("run.prm").c_str()));
         // The window in the drawing's unit and pixels per unit.
         oracle_jobs.push_back({{"dxf", job.dxf},
@@ -165,7 +170,7 @@ TEST_F(DxfBoardTest, TracespaceLayersAuditCountAndRenderAlike) {
                                {"y0", job.y0 * units_per_inch},
                                {"w", job.w},
                                {"h", job.h},
-                               {"dpi", k_dpi / units_per_inch}});
+                               {"dpi", dpi / units_per_inch}});
         jobs.push_back(job);
     }
     folder.write("jobs.json", oracle_jobs.dump());
@@ -211,9 +216,8 @@ TEST_F(DxfBoardTest, TracespaceLayersAuditCountAndRenderAlike) {
         const DARK_COMPARISON c =
             compare_dark([&](int x, int y) { return ours.get_pixel(x, y); },
                          [&](int x, int y) { return theirs[size_t(y) * w + x] < 128; }, w, h);
-        if (!shape_only(job.source))
-            EXPECT_LE(std::abs(c.ours - c.theirs), c.ours * 0.005 + 1)
-                << "dark pixels: ours " << c.ours << ", ezdxf " << c.theirs;
+        EXPECT_LE(std::abs(c.ours - c.theirs), c.ours * 0.005 + 1)
+            << "dark pixels: ours " << c.ours << ", ezdxf " << c.theirs;
         EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
     }
 }

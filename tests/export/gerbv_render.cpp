@@ -73,6 +73,22 @@ bool read_png_gray(const std::string& path, std::vector<uint8_t>& gray, int& w, 
     return true;
 }
 
+bool read_png_rgb(const std::string& path, std::vector<uint8_t>& rgb, int& w, int& h) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
 long differing_pixels(const RENDERED_IMAGE& a, const RENDERED_IMAGE& b) {
     if (a.dark.size() != b.dark.size())
         return long(std::max(a.dark.size(), b.dark.size()));

@@ -35,6 +35,9 @@ DARK_COMPARISON compare_dark(const std::function<bool(int, int)>& ours,
 int64_t edge_pixels(const std::function<bool(int, int)>& dark, int w, int h);
 // Gray levels of a PNG file, one byte a pixel, rows from the top; false when it cannot be read.
 bool read_png_gray(const std::string& path, std::vector<uint8_t>& gray, int& w, int& h);
+// Red, green and blue bytes of a PNG file, three a pixel, as stored (no conversion to linear
+// light, which the gray form above applies); false when it cannot be read.
+bool read_png_rgb(const std::string& path, std::vector<uint8_t>& rgb, int& w, int& h);
 
 // A file left out of a comparison with gerbv, with the reason. skip: not compared. shape: the
 // dark counts are not compared, the blob rule still holds.

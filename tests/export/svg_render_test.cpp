@@ -1,9 +1,9 @@
 // The SVG pictures of real boards against our own bitmaps: each Gerber layer of the tracespace
 // boards is imported, written as an SVG picture (print_to_svg), checked with `xmllint --noout`,
 // rendered by rsvg-convert at the picture's own size and compared with our renderer's bitmap of
-// the picture's area at the picture's scale. Pixels in the layer colour are the layer's dark
-// pixels; no differing blob is wider than 2 pixels, and the dark counts agree within 0.5 % plus
-// what snapping to whole picture units can move (half a pixel per edge pixel).
+// the picture's area at the picture's scale. Pixels more than half in the layer colour are the
+// layer's dark pixels; no differing blob is wider than 2 pixels, and the dark counts agree within
+// 0.5 % plus what snapping to whole picture units moves (a third of a pixel per edge pixel).
 // Black and white backgrounds, and negative layers (the layer colour is then the background).
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
@@ -72,9 +72,9 @@ protected:
                                " -o '" + png + "' '" + svg + "'")
                                   .c_str()),
                   0);
-        std::vector<uint8_t> gray;
+        std::vector<uint8_t> rgb;
         int pw = 0, ph = 0;
-        ASSERT_TRUE(read_png_gray(png, gray, pw, ph));
+        ASSERT_TRUE(read_png_rgb(png, rgb, pw, ph));
         ASSERT_EQ(pw, w);
         ASSERT_EQ(ph, h);
 
@@ -96,29 +96,38 @@ protected:
         ASSERT_LE(std::abs(ours.width() - w), 1);
         ASSERT_LE(std::abs(ours.height() - h), 1);
 
-        // The layer colour's gray level against the background's: halfway decides.
-        const uint32_t rgb = layer_color(1);
-        const double colour_gray =
-            0.299 * (rgb & 0xFF) + 0.587 * ((rgb >> 8) & 0xFF) + 0.114 * ((rgb >> 16) & 0xFF);
-        const double background_gray = white ? 255 : 0;
-        const double threshold = (colour_gray + background_gray) / 2;
-        const bool colour_above = colour_gray > background_gray;
+        // rsvg blends an edge pixel's colour in proportion to its coverage, channel by channel:
+        // on the channel where the layer colour and the background differ most, a pixel more
+        // than half covered is the layer's. (A gray level in linear light, as libpng's gray
+        // conversion gives, would move that point for dark colours on black.)
+        const uint32_t colour = layer_color(1);
+        const int background = white ? 255 : 0;
+        int channel = 0, span = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int d = int((colour >> (8 * k)) & 0xFF) - background;
+            if (std::abs(d) > std::abs(span)) {
+                span = d;
+                channel = k;
+            }
+        }
+        ASSERT_NE(span, 0) << "the layer colour is the background";
         const DARK_COMPARISON c =
             compare_dark([&](int x, int y) { return ours.get_pixel(x, y); },
                          [&](int x, int y) {
-                             const double v = gray[size_t(y) * w + x];
+                             const int v = rgb[(size_t(y) * w + x) * 3 + channel];
                              // Negative: the background word's pixels are the clear ones.
-                             return colour_above ? v > threshold : v < threshold;
+                             return 2 * (v - background) * (span > 0 ? 1 : -1) > std::abs(span);
                          },
                          cw, ch);
         // The picture's coordinates, radii and widths are whole picture units: each edge may
-        // move by up to half a pixel. Beyond 0.5 %, the counts may differ by at most half the
-        // edge pixels of our image (dark pixels with a light neighbour).
+        // move by up to half a pixel, a rounding that differs from edge to edge. Beyond 0.5 %,
+        // the counts may differ by a third of the edge pixels of our image (dark pixels with a
+        // light neighbour); the tracespace layers differ by at most 0.26 of them (mixtape.gml).
         const int64_t edge =
             edge_pixels([&](int x, int y) { return ours.get_pixel(x, y); }, cw, ch);
         const std::string relative = fs::relative(name, QUILLON_TESTDATA_DIR).string();
         if (!find_exclusion(k_shape_only, relative)) {
-            EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + edge / 2 + 2)
+            EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + edge / 3 + 2)
                 << "dark pixels: ours " << c.ours << ", rsvg " << c.theirs << ", edge pixels "
                 << edge;
         }

@@ -156,10 +156,15 @@ const HeaderCase k_headers[] = {
      "  \"FilesAttributes\": []\n}\n",
      "board.json", k_guess_gerber_job},
     {"other_json", "{\n  \"name\": \"board\",\n  \"layers\": []\n}\n", "board.json", k_none},
-    {"ipc356", "C  IPC-D-356 netlist\nP  JOB   board\nP  UNITS CUST 0\n317GND  U1 -1 "
-               "D0320PA00X+012345Y+023456X0600Y0600R000 S0\n999\n",
+    {"ipc356",
+     "C  IPC-D-356 netlist\nP  JOB   board\nP  UNITS CUST 0\n317GND  U1 -1 "
+     "D0320PA00X+012345Y+023456X0600Y0600R000 S0\n999\n",
      "board.ipc", k_guess_netlist},
     {"dxf", "  0\nSECTION\n  2\nHEADER\n", "board.dxf", k_guess_dxf},
+    // dxflib's banner comes first in the drawings our own DXF export writes.
+    {"dxf_after_comments", "999\r\ndxflib 3.26.4\r\n999\r\nsecond\r\n  0\r\nSECTION\r\n",
+     "board.dxf", k_guess_dxf},
+    {"dxf_comment_only", "999\nnot a drawing\n  1\nSECTION\n", "board.dxf", k_none},
     {"hpgl", "IN;SP1;PU0,0;PD100,0;\n", "plot.plt", k_guess_hpgl},
     {"ipc2581", "<?xml version=\"1.0\"?>\n<IPC-2581 revision=\"B\">\n", "b.xml", k_guess_ipc2581},
     {"zip", std::string("PK\x03\x04\x14\x00\x00\x00", 8), "data.bin", k_guess_zip},

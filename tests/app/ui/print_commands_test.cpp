@@ -2,7 +2,8 @@
 // output, offscreen): the options dialog is answered, the printer dialog accepted, and every page
 // turned into a PNG by pdftoppm (poppler-utils) at the printer's resolution and compared with our
 // renderer's bitmap of the page's area at the page's scale: no differing blob wider than 2
-// pixels, dark counts within 0.5 % plus half the edge pixels (the rasterizers' pixel rules). By
+// pixels, dark counts within 0.5 % (the raster method), plus a quarter of the edge pixels for the
+// vector method (pdftoppm's stroke adjustment). By
 // factor 1.0 one inch of the board is one inch on paper; all board layers give one page each; fit
 // fills the page inside its margins; the header and the layer line print above the data; mirror X
 // mirrors; both methods agree; the preview shows the pages that print.
@@ -84,9 +85,10 @@ protected:
         return gray;
     }
 
-    // Compares page `page` of the PDF with our bitmap of the layers over the print's area.
-    void compare_page(const std::string& pdf, int page, const std::vector<int>& layers,
-                      bool mirror) {
+    // Compares page `page` of the PDF with our bitmap of the layers over the print's area;
+    // `raster`: the page was printed by the raster method.
+    void compare_page(const std::string& pdf, int page, const std::vector<int>& layers, bool mirror,
+                      bool raster) {
         SCOPED_TRACE("page " + std::to_string(page));
         int w = 0, h = 0;
         const std::vector<uint8_t> gray = page_png(pdf, page, w, h);
@@ -108,12 +110,15 @@ protected:
         const DARK_COMPARISON c = compare_dark(
             [&](int x, int y) { return ours.get_pixel(mirror ? ours.width() - 1 - x : x, y); },
             [&](int x, int y) { return gray[size_t(y + y0) * w + x + x0] < 128; }, cw, ch);
-        // Rasterizers differ in which pixels an edge takes: beyond 0.5 %, the counts may differ
-        // by half the edge pixels (an edge moved by up to half a pixel).
+        // The raster method puts our own image on the page: the counts agree within 0.5 %. The
+        // vector method's paths are filled by pdftoppm, which moves thin strokes' edges onto
+        // pixel boundaries (stroke adjustment): beyond 0.5 %, a quarter of a pixel per edge
+        // pixel of ours (the arduino-uno pages differ by at most 0.19).
         const int64_t edge = edge_pixels(
             [&](int x, int y) { return ours.get_pixel(mirror ? ours.width() - 1 - x : x, y); }, cw,
             ch);
-        EXPECT_LE(std::abs(c.ours - c.theirs), c.theirs * 0.005 + edge / 2 + 2)
+        const double allowed = c.theirs * 0.005 + (raster ? 0 : edge / 4) + 2;
+        EXPECT_LE(std::abs(c.ours - c.theirs), allowed)
             << "dark pixels: ours " << c.ours << ", printed " << c.theirs << ", edge " << edge;
         EXPECT_EQ(c.wide, 0) << "pixels of differing blobs wider than 2 pixels";
     }
@@ -157,7 +162,7 @@ TEST_F(PrintCommandsTest, AllBoardLayersAtTrueSizeByBothMethods) {
         EXPECT_NEAR(g.scale_x * db_units_per(k_unit_inch), k_dpi, 1e-9);
         EXPECT_DOUBLE_EQ(g.shown_scale, 1.0);
         for (size_t k = 0; k < layers.size(); ++k)
-            compare_page(pdf, int(k + 1), {layers[k]}, false);
+            compare_page(pdf, int(k + 1), {layers[k]}, false, raster);
     }
 }
 
@@ -201,7 +206,7 @@ TEST_F(PrintCommandsTest, FitHeaderMirrorAndPreview) {
     EXPECT_LE(std::min(fill_w, fill_h), 1.0 + 1e-6);
     EXPECT_GE(top, g.header_height);
     EXPECT_GT(g.header_height, 0);
-    compare_page(pdf, 1, {first}, true);
+    compare_page(pdf, 1, {first}, true, false);
     // The header lines print in the band above the data.
     int w = 0, h = 0;
     const std::vector<uint8_t> gray = page_png(pdf, 1, w, h);
