@@ -5,8 +5,8 @@
 // browser, Package Info, Component and "Pick First Layer" dialogs under build/tests/ui_captures.
 // Generate Footprint Layers gives pins, of turned parts too, that cover a copper pad by 90 percent
 // or more (checked by shapely), Add Component Info to Pads names the pads under the pins, the
-// export of a typed .dat name writes .krvpkg, an import of known packages says nothing, Select by Package ignores
-// hidden layers, and the two tools and Insert > Component are undone by Edit > Undo.
+// export of a typed .dat name writes .krvpkg, an import of known packages says nothing, Select by
+// Package ignores hidden layers, and the two tools and Insert > Component are undone by Edit > Undo.
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
 
