@@ -6,7 +6,8 @@
 // Generate Footprint Layers gives pins, of turned parts too, that cover a copper pad by 90 percent
 // or more (checked by shapely), Add Component Info to Pads names the pads under the pins, the
 // export of a typed .dat name writes .krvpkg, an import of known packages says nothing, Select by
-// Package ignores hidden layers, and the two tools and Insert > Component are undone by Edit > Undo.
+// Package ignores hidden layers, and the two tools and Insert > Component are undone by Edit >
+// Undo.
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
 
@@ -245,10 +246,13 @@ protected:
             // NFM21C came out with 7 pins); those lie farther out and off centre, so the
             // farthest pads (all as far as the farthest, so that a symmetric pair goes
             // together) are dropped until the box of the rest is centred.
-            std::stable_sort(mine.begin(), mine.end(), [&](const LAYER_PAD* a, const LAYER_PAD* b) {
-                return std::hypot(a->x - c.x, a->y - c.y) < std::hypot(b->x - c.x, b->y - c.y);
-            });
-            const auto distance = [&](const LAYER_PAD* p) { return std::hypot(p->x - c.x, p->y - c.y); };
+            const auto distance = [&](const LAYER_PAD* p) {
+                return std::hypot(p->x - c.x, p->y - c.y);
+            };
+            std::stable_sort(mine.begin(), mine.end(),
+                             [&](const LAYER_PAD* a, const LAYER_PAD* b) {
+                                 return distance(a) < distance(b);
+                             });
             while (mine.size() >= 2 && !centred_on(mine, c, 3 * mil)) {
                 const double farthest = distance(mine.back());
                 while (!mine.empty() && distance(mine.back()) > farthest - mil)
