@@ -3,10 +3,11 @@
 // an unturned top instance's copper pads, then its components from the placement file; every
 // row runs from its menu item (the active tool ended first), with pictures of the package
 // browser, Package Info, Component and "Pick First Layer" dialogs under build/tests/ui_captures.
-// Generate Footprint Layers gives pins that cover a copper pad by 90 percent or more (checked by
-// shapely), Add Component Info to Pads names the pads under the pins, the export of a typed .dat
-// name writes .krvpkg, an import of known packages says nothing, Select by Package ignores
-// hidden layers, and the two tools and Insert > Component are undone by Edit > Undo.
+// Generate Footprint Layers gives pins, of turned parts too, that cover a copper pad by 90 percent
+// or more (checked by shapely), Add Component Info to Pads names the pads under the pins, the
+// export of a typed .dat name writes .krvpkg, an import of known packages says nothing, Select by
+// Package ignores hidden layers, and the two tools and Insert > Component are undone by Edit >
+// Undo.
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
 
@@ -122,6 +123,18 @@ std::string wkt(const lPOLY& poly) {
     return out + "," + first + "))";
 }
 
+// Whether the box round the pads has its centre within `tolerance` of `c`.
+bool centred_on(const std::vector<const LAYER_PAD*>& pads, lPOINT c, double tolerance) {
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (const LAYER_PAD* p : pads) {
+        x0 = std::min(x0, p->x - p->w / 2.0);
+        x1 = std::max(x1, p->x + p->w / 2.0);
+        y0 = std::min(y0, p->y - p->h / 2.0);
+        y1 = std::max(y1, p->y + p->h / 2.0);
+    }
+    return std::abs((x0 + x1) / 2 - c.x) <= tolerance && std::abs((y0 + y1) / 2 - c.y) <= tolerance;
+}
+
 class ComponentPackageCommandsTest : public RealAppEnv {
 protected:
     void TearDown() override {
@@ -136,6 +149,7 @@ protected:
     std::string file;          // file dialogs
     std::vector<std::string> seen; // dialog titles in order
     int browser_preselected = -2;
+    std::set<std::string> made_packages; // packages made from the board's pads
 
     void answer_dialogs(bool capture = false) {
         g_modal_driver = [this, capture](QDialog& d) {
@@ -227,6 +241,23 @@ protected:
                 if (nearest)
                     mine.push_back(&p);
             }
+            // Of those, the part's own: the nearest ones whose box is centred on the part's
+            // centre. The rule above also hands a part the pads of unplaced neighbours (an
+            // NFM21C came out with 7 pins); those lie farther out and off centre, so the
+            // farthest pads (all as far as the farthest, so that a symmetric pair goes
+            // together) are dropped until the box of the rest is centred.
+            const auto distance = [&](const LAYER_PAD* p) {
+                return std::hypot(p->x - c.x, p->y - c.y);
+            };
+            std::stable_sort(mine.begin(), mine.end(),
+                             [&](const LAYER_PAD* a, const LAYER_PAD* b) {
+                                 return distance(a) < distance(b);
+                             });
+            while (mine.size() >= 2 && !centred_on(mine, c, 3 * mil)) {
+                const double farthest = distance(mine.back());
+                while (!mine.empty() && distance(mine.back()) > farthest - mil)
+                    mine.pop_back();
+            }
             if (mine.size() < 2)
                 continue;
             const int target = ELEMENT_TABLES[0].find_empty_layer_run(2);
@@ -251,6 +282,7 @@ protected:
             layer_desc(target).state &= uint8_t(~LAYER_VISIBLE);
         }
         EXPECT_GE(made.size(), 5u);
+        made_packages = made;
         // The components of the placement file take those packages by name.
         const std::string pnp = folder.file("protel.krvpnp");
         std::filesystem::copy_file(k_fixture, pnp);
@@ -281,30 +313,29 @@ TEST_F(ComponentPackageCommandsTest, RealBoardFootprintsPadsAndPackageRows) {
     ASSERT_GT(upper, 0) << g_last_error_text.str();
     EXPECT_NE(g_status_text.str().find("footprint polygons generated"), std::string::npos);
     {
-        // Pins of the made packages (the default package's pins are not footprints) and pads.
-        std::set<std::string> made;
-        for (const auto& p : KRV::g_packages.packages)
-            if (p->pins.size() >= 2)
-                made.insert(p->name.str());
+        // Pins of the packages made from the board's own pads (other packages in the store
+        // are not this board's footprints) and pads.
+        const std::set<std::string>& made = made_packages;
         const std::string pins_file = folder.file("pins.wkt"), pads_file = folder.file("pads.wkt");
         std::ofstream pins_out(pins_file), pads_out(pads_file);
         int pins = 0;
+        int turned_pins = 0;
         // Parts off the board (HEAD, a key far outside the copper) have no copper under them.
         LAYER_CHOOSER_BASE copper;
         copper.set(gtl, true);
         const lRECT board = ELEMENT_TABLES[0].extent(false, false, false, &copper);
         for (const auto& [e, c] : components()) {
-            // Unturned parts: the placement file's centre of a turned part is not always the
-            // centre its footprint turns about, so those are left to the pad check below.
+            // Turned parts as well: each package is made from one unturned part's own pads, so
+            // its turned copies must land on theirs (NFM21C at 90, 180 and 270 among them).
             if (layer_desc(e.region->layer()).type != k_lt_cmu ||
-                !made.count(c->package_name().str()) || std::fmod(c->ccwDegrees, 360.0) != 0.0 ||
-                !board.contains(c->center))
+                !made.count(c->package_name().str()) || !board.contains(c->center))
                 continue;
             const std::unique_ptr<lPOLYGROUP_CHAIN> placed = c->placed_pins();
             for (const lPOLYGROUP* g = placed->head; g; g = g->next)
                 if (g->outline()) {
                     pins_out << c->refDesignator.str() << "\t" << wkt(*g->outline()) << "\n";
                     ++pins;
+                    turned_pins += std::fmod(c->ccwDegrees, 360.0) != 0.0;
                 }
         }
         for (const LAYER_PAD& p : collect_layer_pads(gtl))
@@ -312,6 +343,7 @@ TEST_F(ComponentPackageCommandsTest, RealBoardFootprintsPadsAndPackageRows) {
         pins_out.close();
         pads_out.close();
         EXPECT_GT(pins, 50);
+        EXPECT_GT(turned_pins, 100);
         const std::string script = folder.file("cover.py");
         std::ofstream(script) << R"(import sys
 from shapely import wkt
