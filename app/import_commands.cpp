@@ -55,6 +55,23 @@ void import_chosen(const std::function<CTarnDoc*()>& document, const CString& pa
     QDir::setCurrent(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
 }
 
+// One import run of a reader that does not go through the document's own import: the run is
+// ended whatever happens, then the view learns of the new data and the job is marked modified.
+bool run_whole_import(const std::function<bool()>& import) {
+    bool ok = false;
+    try {
+        ok = import();
+    } catch (...) {
+        end_import_run();
+        throw;
+    }
+    end_import_run();
+    flush_data_changes();
+    if (ok)
+        mark_document_modified();
+    return ok;
+}
+
 void run_import_command(const IMPORT_COMMAND& command, const std::function<CTarnDoc*()>& document,
                         QWidget* parent) {
     CString folder = import_dialog_folder();
@@ -65,18 +82,7 @@ void run_import_command(const IMPORT_COMMAND& command, const std::function<CTarn
     CTarnDoc* doc = document();
     // The ODB++ import: a chosen archive, or the folder shown when From Dir was pressed.
     const auto import_odb_job = [](const CString& path, int first_layer, bool legacy) {
-        bool ok = false;
-        try {
-            ok = import_odb(path, first_layer, legacy);
-        } catch (...) {
-            end_import_run();
-            throw;
-        }
-        end_import_run();
-        flush_data_changes();
-        if (ok)
-            mark_document_modified();
-        return ok;
+        return run_whole_import([&] { return import_odb(path, first_layer, legacy); });
     };
     const int current_layer = g_db_services.current_layer ? g_db_services.current_layer() : 1;
     const bool legacy = g_app_settings.get(settings_field::odb_legacy_import) != 0;
@@ -121,18 +127,7 @@ void run_import_command(const IMPORT_COMMAND& command, const std::function<CTarn
     };
     hooks.import_odb = import_odb_job;
     hooks.import_of_kind = [](int kind, const std::vector<CString>& paths, int first_layer) {
-        bool ok = false;
-        try {
-            ok = import_files_of_kind(kind, paths, first_layer);
-        } catch (...) {
-            end_import_run();
-            throw;
-        }
-        end_import_run();
-        flush_data_changes();
-        if (ok)
-            mark_document_modified();
-        return ok;
+        return run_whole_import([&] { return import_files_of_kind(kind, paths, first_layer); });
     };
     hooks.odb_legacy = legacy;
     hooks.current_layer = current_layer;

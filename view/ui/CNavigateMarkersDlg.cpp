@@ -223,14 +223,18 @@ void CNavigateMarkersDlg::press(int id) {
     }
 }
 
+bool navigator_key_to_view(QKeyEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier) ||
+        (event->key() != Qt::Key_PageUp && event->key() != Qt::Key_PageDown))
+        return false;
+    if (CTarnView* view = CTarnView::current())
+        view->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void CNavigateMarkersDlg::keyPressEvent(QKeyEvent* event) {
-    if ((event->modifiers() & Qt::ControlModifier) &&
-        (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
-        if (CTarnView* view = CTarnView::current())
-            view->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!navigator_key_to_view(event))
+        QDialog::keyPressEvent(event);
 }
 
 void CNavigateMarkersDlg::closeEvent(QCloseEvent* event) {

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class QKeyEvent;
 class QPushButton;
 
 class CNavigateMarkersDlg : public QDialog {
@@ -65,3 +66,7 @@ private:
     std::vector<int> layers_visible_at_start_;
     bool finished_ = false;
 };
+
+// Ctrl+Page Up / Ctrl+Page Down in a navigator window hand the keyboard back to the view;
+// true when the key was such a key (and taken).
+bool navigator_key_to_view(QKeyEvent* event);

@@ -140,13 +140,8 @@ void CNavigatePointsDlg::press(int id) {
 }
 
 void CNavigatePointsDlg::keyPressEvent(QKeyEvent* event) {
-    if ((event->modifiers() & Qt::ControlModifier) &&
-        (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
-        if (CTarnView* view = CTarnView::current())
-            view->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!navigator_key_to_view(event))
+        QDialog::keyPressEvent(event);
 }
 
 void CNavigatePointsDlg::closeEvent(QCloseEvent* event) {
