@@ -826,6 +826,12 @@ bool finish_fill_run(bool framed) {
         report_error(49, framed ? " inside frame" : "");
         return false;
     }
-    show_status("Done");
+    // The Overlap page's Variable overlap (lines hugging the obstacles) is not built: the fill
+    // used the set overlap, and the status line says so rather than a plain "Done".
+    if (g_fill_state.flags & k_fill_variable_overlap)
+        show_status("Done; variable overlap is not built in this program yet, the set overlap "
+                    "was used");
+    else
+        show_status("Done");
     return true;
 }

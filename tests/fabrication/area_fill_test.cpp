@@ -280,6 +280,30 @@ TEST_F(AreaFill, MethodsKeepTheirModesForTheirRunOnly) {
     EXPECT_EQ(g_last_error_code, 93);
 }
 
+// Variable overlap (lines hugging the obstacles) is not built: a fill asked for it runs with the
+// set overlap and its status line says so instead of a plain "Done".
+TEST_F(AreaFill, VariableOverlapSaysItUsedTheSetOverlap) {
+    APERTURE f;
+    f.reset(k_shape_fill);
+    f.x = 1;
+    ASSERT_TRUE(define_dcode(f, 901));
+    const lPOINT c[4] = {{0, 0}, {40000, 0}, {40000, 30000}, {0, 30000}};
+    for (int i = 0; i < 4; ++i)
+        trace(0, 1, dcode_slot_of(901), END_PTS(c[i], c[(i + 1) % 4]));
+    LAYER_CHOOSER_BASE sources;
+    sources.set(1, true);
+    g_destination_layer = 2;
+    for (const bool variable : {false, true}) {
+        g_fill_setup.flags = uint16_t(k_fill_over_elements | (variable ? k_fill_variable_overlap : 0));
+        ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
+        EXPECT_FALSE(layer_traces(2).empty());
+        EXPECT_EQ(g_status_text.str(),
+                  variable ? "Done; variable overlap is not built in this program yet, the set "
+                             "overlap was used"
+                           : "Done");
+    }
+}
+
 // The Polygon Selection values pick the outlines: "Select polygons" traces only selected
 // outlines (none here: error 49), nesting 0 fills a hole as a polygon of its own where nesting
 // makes it a hole, and the reference frame is the polygon when no outline is traced.
