@@ -194,6 +194,25 @@ std::vector<INTERVAL> merged_intervals(std::vector<INTERVAL> list) {
     return merged;
 }
 
+// The runs of [lo, hi) outside the sorted, merged intervals, in order, each to `emit`.
+template <class EMIT>
+void for_each_free_run(const std::vector<INTERVAL>& merged, double lo, double hi, EMIT&& emit) {
+    for (const INTERVAL& iv : merged) {
+        if (iv.hi <= lo)
+            continue;
+        if (iv.lo >= hi)
+            break;
+        if (iv.lo > lo)
+            emit(lo, iv.lo);
+        lo = std::max(lo, iv.hi);
+        if (lo >= hi)
+            return;
+    }
+    if (lo < hi)
+        emit(lo, hi);
+}
+
+
 // The common parts of two sorted lists of disjoint intervals.
 std::vector<INTERVAL> intersected_intervals(const std::vector<INTERVAL>& a,
                                             const std::vector<INTERVAL>& b) {
@@ -308,7 +327,7 @@ std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& r
         if (inside)
             spans = intersected_intervals(spans, merged_intervals(allowed));
         for (const INTERVAL& span : spans) {
-            double lo = span.lo;
+            const double lo = span.lo;
             const double hi = span.hi;
             auto emit = [&](double a, double b) {
                 if (std::fmod(angle, 90.0) == 0) {
@@ -326,19 +345,7 @@ std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& r
                 if (!(p1 == p2))
                     out.emplace_back(p1, p2);
             };
-            for (const INTERVAL& iv : merged) {
-                if (iv.hi <= lo)
-                    continue;
-                if (iv.lo >= hi)
-                    break;
-                if (iv.lo > lo)
-                    emit(lo, iv.lo);
-                lo = std::max(lo, iv.hi);
-                if (lo >= hi)
-                    break;
-            }
-            if (lo < hi)
-                emit(lo, hi);
+            for_each_free_run(merged, lo, hi, emit);
         }
     }
     return out;
@@ -505,7 +512,7 @@ void add_free_stretches(lPOINT a, lPOINT b, const std::vector<FILL_OBSTACLE>& ob
         if (blocked_interval(rotate_obstacle(obstacles[k], rot, angle).o, y, iv))
             blocked.push_back(iv);
     }
-    double lo = std::min(ra.x, rb.x);
+    const double lo = std::min(ra.x, rb.x);
     const double hi = std::max(ra.x, rb.x);
     auto emit = [&](double from, double to) {
         // Rounding the ends back into the job's frame moves them by up to 0.71.
@@ -519,17 +526,7 @@ void add_free_stretches(lPOINT a, lPOINT b, const std::vector<FILL_OBSTACLE>& ob
         if (!(p1 == p2))
             out.emplace_back(p1, p2);
     };
-    for (const INTERVAL& iv : merged_intervals(std::move(blocked))) {
-        if (iv.hi <= lo)
-            continue;
-        if (iv.lo >= hi)
-            break;
-        if (iv.lo > lo)
-            emit(lo, iv.lo);
-        lo = std::max(lo, iv.hi);
-    }
-    if (lo < hi)
-        emit(lo, hi);
+    for_each_free_run(merged_intervals(std::move(blocked)), lo, hi, emit);
 }
 
 // The job-frame box of an obstacle, rounded outwards.

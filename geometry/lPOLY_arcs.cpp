@@ -1,6 +1,7 @@
 // Arc repairs of whole polygons and the edge-by-edge transform.
 
 #include "geometry/EDGE_CHAIN.h"
+#include "geometry/arc_straightening.h"
 #include "geometry/lPOLY.h"
 #include "geometry/transform.h"
 
@@ -76,18 +77,19 @@ void lPOLY::fix_arc_records() {
     recount();
 }
 
-bool lPOLY::straighten_flat_arcs() {
-    if (!has_arcs() || count < 2)
+bool straighten_arcs_where(lPOLY& poly,
+                           const std::function<bool(lPOINT p, lPOINT q, int32_t radius)>& straighten) {
+    if (!poly.has_arcs() || poly.count < 2)
         return false;
     std::vector<int32_t> words;
-    words.reserve(size_t(used));
+    words.reserve(size_t(poly.used));
     bool changed = false;
-    for (int32_t i = 0; i < used; i += vertex_size(i)) {
-        const lPOINT p = vertex_point(i);
-        if (coords[i] == ARC_MARKER) {
-            const lPOINT q = vertex_point(next_vertex_index(i));
-            if (p.x != q.x && p.y != q.y) {
-                words.insert(words.end(), coords + i, coords + i + 7);
+    for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i)) {
+        const lPOINT p = poly.vertex_point(i);
+        if (poly.coords[i] == ARC_MARKER) {
+            const lPOINT q = poly.vertex_point(poly.next_vertex_index(i));
+            if (!straighten(p, q, poly.coords[i + 3])) {
+                words.insert(words.end(), poly.coords + i, poly.coords + i + 7);
                 continue;
             }
             changed = true;
@@ -97,11 +99,17 @@ bool lPOLY::straighten_flat_arcs() {
     }
     if (!changed)
         return false;
-    const uint32_t keep = flags & (POLY_ORIENT_KNOWN | POLY_CLOCKWISE | POLY_MARK | POLY_OPEN);
-    set_coords(words.data(), int32_t(words.size()), count);
-    recount();
-    flags |= keep;
+    const uint32_t keep = poly.flags & (POLY_ORIENT_KNOWN | POLY_CLOCKWISE | POLY_MARK | POLY_OPEN);
+    poly.set_coords(words.data(), int32_t(words.size()), poly.count);
+    poly.recount();
+    poly.flags |= keep;
     return true;
+}
+
+bool lPOLY::straighten_flat_arcs() {
+    return straighten_arcs_where(*this, [](lPOINT p, lPOINT q, int32_t) {
+        return p.x == q.x || p.y == q.y;
+    });
 }
 
 namespace {

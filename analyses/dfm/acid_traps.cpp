@@ -7,6 +7,7 @@
 #include "analyses/dfm/dfm_checks.h"
 #include "database/db_lengths.h"
 #include "foundation/exceptions.h"
+#include "geometry/arc_straightening.h"
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
@@ -93,35 +94,13 @@ bool is_notch_shape(const lPOLY& piece, const BBNODE* group_tree) {
 }
 
 bool straighten_shallow_arcs(lPOLY& poly, int32_t limit) {
-    if (!poly.has_arcs() || poly.count < 2)
-        return false;
-    std::vector<int32_t> words;
-    words.reserve(size_t(poly.used));
-    bool changed = false;
-    for (int32_t i = 0; i < poly.used; i += poly.vertex_size(i)) {
-        const lPOINT p = poly.vertex_point(i);
-        if (poly.is_arc_vertex(i)) {
-            const lPOINT q = poly.vertex_point(poly.next_vertex_index(i));
-            // A stored arc spans at most a quadrant: its bulge is r - sqrt(r^2 - (chord / 2)^2).
-            const double r = poly.coords[i + 3];
-            const double half = std::hypot(double(q.x) - p.x, double(q.y) - p.y) / 2;
-            const double sagitta = half >= r ? r : r - std::sqrt(r * r - half * half);
-            if (p == q || sagitta > limit) {
-                words.insert(words.end(), poly.coords + i, poly.coords + i + 7);
-                continue;
-            }
-            changed = true;
-        }
-        words.push_back(p.x);
-        words.push_back(p.y);
-    }
-    if (!changed)
-        return false;
-    const uint32_t keep = poly.flags & (POLY_ORIENT_KNOWN | POLY_CLOCKWISE | POLY_MARK | POLY_OPEN);
-    poly.set_coords(words.data(), int32_t(words.size()), poly.count);
-    poly.recount();
-    poly.flags |= keep;
-    return true;
+    return straighten_arcs_where(poly, [limit](lPOINT p, lPOINT q, int32_t radius) {
+        // A stored arc spans at most a quadrant: its bulge is r - sqrt(r^2 - (chord / 2)^2).
+        const double r = radius;
+        const double half = std::hypot(double(q.x) - p.x, double(q.y) - p.y) / 2;
+        const double sagitta = half >= r ? r : r - std::sqrt(r * r - half * half);
+        return !(p == q) && sagitta <= limit;
+    });
 }
 
 void find_acid_traps(DFM_ANALYSIS& a) {
