@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <regex>
@@ -466,6 +467,63 @@ TEST_F(DfmAnalysisTest, RealDrillFileWithOneHitDuplicated) {
                 }
     EXPECT_GT(expected, 1u);
     EXPECT_EQ(flagged(smallest_db + 1), expected);
+}
+
+// The smallest drill of real drill programs against @tracespace/parser, a reader apart from ours
+// (tests/analyses/data/drill_tools.txt, written once by scripts/make_drill_tools_fixture.sh): a
+// minimum-drill rule at its diameter flags nothing; one unit above it flags exactly the hits
+// drilled with it.
+struct TracespaceDrill {
+    std::string path;
+    int unit = k_unit_inch;
+    double smallest = 0;
+    size_t hits = 0;
+};
+
+std::vector<TracespaceDrill> tracespace_drills() {
+    std::vector<TracespaceDrill> out;
+    std::ifstream in(std::string(QUILLON_SOURCE_DIR) + "/tests/analyses/data/drill_tools.txt");
+    std::string path, unit;
+    double smallest = 0;
+    size_t hits = 0;
+    while (in >> path >> unit >> smallest >> hits)
+        out.push_back({path, unit == "mm" ? int(k_unit_mm) : int(k_unit_inch), smallest, hits});
+    return out;
+}
+
+class DfmSmallestDrill : public DfmAnalysisTest,
+                         public ::testing::WithParamInterface<TracespaceDrill> {};
+
+TEST_P(DfmSmallestDrill, RuleAtTheParsersSmallestDrillFlagsExactlyItsHits) {
+    const TracespaceDrill& d = GetParam();
+    ASSERT_TRUE(import_nc_file((std::string(QUILLON_TESTDATA_DIR) + "/" + d.path).c_str(), 2));
+    layer_desc(2).type = k_lt_dri;
+    const int32_t smallest_db = VALUE_WITH_UNITS(d.smallest, d.unit).to_db();
+    const auto flagged = [&](int32_t rule) {
+        g_marker_list.clear();
+        DFM_ANALYSIS a(0, 0, layers({2}));
+        a.min_drill_size_on = 1;
+        a.min_drill_size = rule;
+        a.hole_spacing_on = 0;
+        a.double_hits = 0;
+        run_drill_violations(a);
+        return count_dfm_markers();
+    };
+    EXPECT_EQ(flagged(smallest_db), 0u);
+    EXPECT_EQ(flagged(smallest_db + 1), d.hits);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealDrillPrograms, DfmSmallestDrill, ::testing::ValuesIn(tracespace_drills()),
+                         [](const ::testing::TestParamInfo<TracespaceDrill>& info) {
+                             std::string name = info.param.path.substr(info.param.path.rfind('/') + 1);
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(DfmSmallestDrillFixture, ListsEveryProgram) {
+    EXPECT_EQ(tracespace_drills().size(), 9u);
 }
 
 } // namespace
