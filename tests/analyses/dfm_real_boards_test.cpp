@@ -3,7 +3,8 @@
 // closer than the rule is reported, each spacing marker is no shorter than the GEOS distance of
 // the two areas it joins and the shortest one of a pair equals it within the rounding of its
 // end points to whole units; the minimum
-// spacing equals shapely's smallest distance.
+// spacing equals shapely's smallest distance; each acid trap lies in a gap of one copper area that
+// shapely's closing of that area fills.
 #include "analyses/dfm/DFM_ANALYSIS.h"
 #include "analyses/dfm/dfm_checks.h"
 #include "database/LYDESC.h"
@@ -203,6 +204,37 @@ TEST_P(DfmRealBoards, MinimumSpacingEqualsShapelysMinimum) {
             ends += " [" + line + "]";
     EXPECT_GE(len, smallest - 2 * k_sagitta - k_end_rounding) << "areas at the ends:" << ends;
     EXPECT_LE(len, smallest + k_end_rounding) << "areas at the ends:" << ends;
+}
+
+TEST_P(DfmRealBoards, AcidTrapsLieInGapsThatClosingFills) {
+    const int32_t size = mil(GetParam().rule_mil);
+    {
+        DFM_ANALYSIS a(0, 0, [] {
+            LAYER_CHOOSER_BASE s;
+            s.set(1, true);
+            return s;
+        }());
+        a.spacing_within_area = a.open_acid_traps = a.closed_acid_traps = 1;
+        a.open_acid_trap = a.closed_acid_trap = size;
+        a.acid_trap_aspect_ratio = 0.35;
+        run_spacing_violations(a);
+    }
+    // The search closes each area by the open size plus 6 units; a closed trap is a hole no
+    // wider than the closed size. A hole thinner than a unit has no whole point inside: its
+    // marker may sit on its edge.
+    const double r = size + 6 + 2 * k_sagitta;
+    std::vector<std::string> queries;
+    for (const GX_MARKER& m : g_marker_list.markers) {
+        EXPECT_EQ(m.kind, 1);
+        const lPOINT p = m.location();
+        queries.push_back("CLOSING " + std::to_string(r) + " " + std::to_string(p.x) + " " +
+                          std::to_string(p.y));
+    }
+    EXPECT_GT(queries.size(), 100u) << "the layer has acid traps at this size";
+    const auto blocks = ask(queries);
+    ASSERT_EQ(blocks.size(), queries.size());
+    for (size_t k = 0; k < blocks.size(); ++k)
+        EXPECT_FALSE(blocks[k].empty()) << "trap at " << queries[k] << " lies in no closed gap";
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, DfmRealBoards,

@@ -4,6 +4,9 @@
 # then query lines:
 #   PAIRS <limit>  -> one line "i j distance" per pair of areas closer than the limit
 #   NEAR <x> <y>   -> one line: "i distance" of the areas within 5 units of the point
+#   CLOSING <r> <x> <y> -> one line "i" per area whose closing by r (grown by r, then shrunk
+#                     by r) covers the point while the area itself holds it at most on its
+#                     boundary (within one unit): the point lies in a gap the closing fills
 import sys
 
 from shapely.geometry import LineString, Polygon, box
@@ -41,6 +44,7 @@ def main():
     tree = STRtree(areas)
     out = []
     rings = None
+    closings = {}
     for q in queries:
         if q[0] == "PAIRS":
             # Areas do not overlap, so the distance of two is that of their boundary rings;
@@ -71,6 +75,19 @@ def main():
             p = Point(float(q[1]), float(q[2]))
             for b in tree.query(p.buffer(5.0)):
                 out.append("%d %.6f" % (index[id(b)], b.distance(p)))
+        elif q[0] == "CLOSING":
+            from shapely.geometry import Point
+            r = float(q[1])
+            p = Point(float(q[2]), float(q[3]))
+            for b in tree.query(p.buffer(2 * r)):
+                i = index[id(b)]
+                d = b.distance(p)
+                if d > r or (d == 0 and b.boundary.distance(p) > 1.0):
+                    continue
+                if (i, r) not in closings:
+                    closings[(i, r)] = b.buffer(r).buffer(-r)
+                if closings[(i, r)].covers(p):
+                    out.append("%d" % i)
         out.append("END")
     sys.stdout.write("\n".join(out) + "\n")
 
