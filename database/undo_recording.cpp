@@ -326,7 +326,9 @@ void take_step_start_tables() {
             g_step_start.dcodes.push_back(UndoDcode{e.number, e.aperture});
     });
     // The table walks its index in number order: the sort is only a safeguard.
-    const auto by_number = [](const UndoDcode& a, const UndoDcode& b) { return a.number < b.number; };
+    const auto by_number = [](const UndoDcode& a, const UndoDcode& b) {
+        return a.number < b.number;
+    };
     if (!std::is_sorted(g_step_start.dcodes.begin(), g_step_start.dcodes.end(), by_number))
         std::stable_sort(g_step_start.dcodes.begin(), g_step_start.dcodes.end(), by_number);
     std::copy(std::begin(g_tool_table.diameters), std::end(g_tool_table.diameters),

@@ -189,8 +189,8 @@ void relink(std::vector<DETACHED>& detached) {
         REGION** link = &s->first;
         int position = 0;
         size_t k = i;
-        for (; k < detached.size() && detached[k].table == d.table && detached[k].layer == d.layer &&
-               detached[k].sublayer == d.sublayer;
+        for (; k < detached.size() && detached[k].table == d.table &&
+               detached[k].layer == d.layer && detached[k].sublayer == d.sublayer;
              ++k) {
             while (*link && position < detached[k].index) {
                 link = &(*link)->next;

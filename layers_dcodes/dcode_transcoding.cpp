@@ -91,8 +91,9 @@ void size_window(int32_t x, double percent, double& lo, double& hi) {
 }
 
 // Candidate B -> candidate A (indexes into cands), in the candidates' order: each candidate in
-// number order takes every later, untaken candidate equal to it. Candidates are bucketed by shape and sorted
-// by X size, so a candidate meets only those of its shape whose size could match.
+// number order takes every later, untaken candidate equal to it. Candidates are bucketed by
+// shape and sorted by X size, so a candidate meets only those of its shape whose size could
+// match.
 std::vector<std::pair<size_t, size_t>> group_candidates(std::vector<CANDIDATE>& cands,
                                                          int32_t tolerance) {
     std::map<int, std::vector<size_t>> by_shape; // shape -> candidate indexes sorted by x
@@ -336,8 +337,8 @@ std::vector<char> move_mapped_groups(const std::vector<std::pair<int, int>>& slo
                         } else {
                             if (first_of[cell(r)] == r)
                                 first_of[cell(r)] = nullptr;
-                            const size_t to_cell =
-                                static_cast<size_t>(r->kind) * k_slot_range + static_cast<size_t>(to);
+                            const size_t to_cell = static_cast<size_t>(r->kind) * k_slot_range +
+                                                   static_cast<size_t>(to);
                             REGION*& joined = first_of[to_cell];
                             const bool joins = joined && joined != r;
                             undo_record_slot_move(r, t, index,

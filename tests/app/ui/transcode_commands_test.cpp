@@ -149,7 +149,9 @@ TEST_F(TranscodeCommandsTest, UniqueShapesRefusesABadToleranceThenMergesAndIsUnd
     EXPECT_TRUE(job_image_bytes() == job_before) << "Undo gives back the job byte for byte";
     // Again through the menu: the same merged job, and Undo the same job as at first.
     g_modal_driver = [&](QDialog& dialog) {
-        dynamic_cast<CUniqueShapesDlg&>(dialog).edit(CUniqueShapesDlg::k_id_tolerance)->setText("0");
+        dynamic_cast<CUniqueShapesDlg&>(dialog)
+            .edit(CUniqueShapesDlg::k_id_tolerance)
+            ->setText("0");
         dialog.accept();
     };
     run_menu_item(32950);
