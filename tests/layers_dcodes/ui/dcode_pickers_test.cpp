@@ -261,4 +261,30 @@ TEST_F(DcodePickers, TranscodeTargetBrowsesTheDcodeTable) {
     }
 }
 
+// A reload that finds the same D codes redraws the rows where they are: no model reset, the
+// picked rows and the current row stay; a new D code rebuilds the rows, keeping the picks.
+TEST_F(DcodePickers, ReloadOfTheSameDcodesRedrawsInPlace) {
+    CString text("10, 12, 20");
+    CBrowseDCodes dialog(&text, nullptr);
+    DC_LIST& list = dialog.list();
+    list.ensure_row_visible(2);
+    int resets = 0, redrawn = 0;
+    QObject::connect(list.control()->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(list.control()->model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& top, const QModelIndex& bottom) {
+                         redrawn += bottom.row() - top.row() + 1;
+                     });
+    ASSERT_TRUE(define_dcode(make(k_shape_circle, 55 * k_mil, 0), 11)); // a new aperture only
+    list.reload(true);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(redrawn, 4);
+    EXPECT_EQ(list.selected_rows(), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(list.row_dcode(list.current_row()), 12);
+    ASSERT_TRUE(define_dcode(make(k_shape_circle, 60 * k_mil, 0), 15));
+    list.reload(true);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(list.selected_rows(), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(list.row_dcode(list.current_row()), 12);
+}
+
 } // namespace
