@@ -2,17 +2,36 @@
 
 #include "platform/AtomicOutputFile.h"
 
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+namespace {
+
+// Appends a decimal number, left-justified in `width` characters as printf's %-Nd does.
+char* put_number(char* out, int value, int width) {
+    char* start = out;
+    out = std::to_chars(out, out + 16, value).ptr;
+    while (out - start < width)
+        *out++ = ' ';
+    return out;
+}
+
+} // namespace
+
 CString transcode_line(bool tool, int from, int to) {
-    CString line;
-    if (tool)
-        line.Format("T%-3d --> T%d\n", from, to);
-    else
-        line.Format("D%-4d --> D%d\n", from, to);
-    return line;
+    // Formatted by hand: a merge of thousands of D codes records a line for each.
+    char text[48];
+    char* out = text;
+    const char letter = tool ? 'T' : 'D';
+    *out++ = letter;
+    out = put_number(out, from, tool ? 3 : 4);
+    for (const char c : {' ', '-', '-', '>', ' ', letter})
+        *out++ = c;
+    out = put_number(out, to, 0);
+    *out++ = '\n';
+    return CString(text, static_cast<int>(out - text));
 }
 
 bool append_report_text(const CString& path, const CString& text) {

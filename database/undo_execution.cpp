@@ -20,6 +20,7 @@
 #include "database/sr_blocks.h"
 #include "database/undo_order.h"
 #include "database/undo_recording.h"
+#include "database/undo_slot_moves.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -366,6 +367,10 @@ bool undo_last_step(CString* message_out) {
         if (node.payload_type == k_undo_dcodes)
             dcodes_restored = restore_dcodes(node);
         restore_changed_tables(node);
+        // Groups the step moved to another D code go back before the saved images do.
+        const int moved_back = undo_slot_moves_back(&node);
+        if (moved_back)
+            g_view_dirty = 1;
         if (node.has_layer_data()) {
             int deleted = 0;
             for (LAYER_DATA& data : node.after.layers())
@@ -386,6 +391,11 @@ bool undo_last_step(CString* message_out) {
                 undo_order_restore(*order);
             message = restored ? count_found_text(restored, "element", "restored")
                                : count_found_text(deleted, "element", "undone");
+        }
+        if (moved_back) {
+            if (!message.IsEmpty())
+                message += ". ";
+            message += count_found_text(moved_back, "element", "moved back");
         }
         if (node.payload_type >= 0) {
             if (!message.IsEmpty())

@@ -13,6 +13,7 @@
 #include "database/same_text_block.h"
 #include "database/sr_blocks.h"
 #include "database/undo_order.h"
+#include "database/undo_slot_moves.h"
 #include "editing/TEXT_BLOCK.h"
 #include "foundation/APP_SETTINGS.h"
 
@@ -324,8 +325,12 @@ void take_step_start_tables() {
         if (e.number != 0)
             g_step_start.dcodes.push_back(UndoDcode{e.number, e.aperture});
     });
-    std::stable_sort(g_step_start.dcodes.begin(), g_step_start.dcodes.end(),
-                     [](const UndoDcode& a, const UndoDcode& b) { return a.number < b.number; });
+    // The table walks its index in number order: the sort is only a safeguard.
+    const auto by_number = [](const UndoDcode& a, const UndoDcode& b) {
+        return a.number < b.number;
+    };
+    if (!std::is_sorted(g_step_start.dcodes.begin(), g_step_start.dcodes.end(), by_number))
+        std::stable_sort(g_step_start.dcodes.begin(), g_step_start.dcodes.end(), by_number);
     std::copy(std::begin(g_tool_table.diameters), std::end(g_tool_table.diameters),
               std::begin(g_step_start.tools.diameters));
     std::copy(std::begin(g_tool_table.types), std::end(g_tool_table.types),
@@ -437,6 +442,7 @@ void undo_remove_node(size_t index) {
     if (node == g_undo.current)
         g_undo.current = nullptr;
     forget_undo_order(node);
+    forget_undo_slot_moves(node);
     g_undo.nodes.erase(g_undo.nodes.begin() + static_cast<std::ptrdiff_t>(index));
     if (g_undo.step_index >= 0 && static_cast<size_t>(g_undo.step_index) > index)
         --g_undo.step_index;
@@ -460,6 +466,7 @@ void clear_undo() {
     forget_saved_groups();
     g_undo.nodes.clear();
     forget_all_undo_orders();
+    forget_all_undo_slot_moves();
     g_undo.current = nullptr;
     g_undo.step_index = -1;
     g_undo.step_open = 0;
@@ -507,6 +514,18 @@ void undo_step(bool open) {
 
 bool undo_is_recording() {
     return g_undo_recording != 0;
+}
+
+// The open step's node charged with n more bytes (declared with the slot moves that use it).
+UNDO_NODE* undo_charge_open_step(uint32_t bytes) {
+    if (!g_undo_recording)
+        return nullptr;
+    UNDO_NODE* node = nullptr;
+    guarded([&] {
+        if (undo_reserve(bytes))
+            node = g_undo.current;
+    });
+    return node;
 }
 
 void undo_record_current_item(int list) {

@@ -242,6 +242,15 @@ void write_aperture_definition(int dcode, const APERTURE& a) {
         write_bullet_macro(dcode, a);
         return;
     }
+    // The round hole of a square or octagon: the standard apertures carry it as their last
+    // parameter; a turned one is drawn from its outline, hole included.
+    const bool holed = shape != k_shape_circle && shape != k_shape_drill &&
+                       (shape_flags(shape) & k_sf_y_is_hole) && a.y > 0;
+    const std::string hole = holed ? "X" + val(a.y) : std::string();
+    if (a.rotation != 0.0 && holed) {
+        write_custom_macro(dcode, a);
+        return;
+    }
     if (a.rotation != 0.0 && shape != k_shape_circle && shape != k_shape_custom &&
         shape != k_shape_diamond) {
         int32_t w = a.x, h = shape == k_shape_square ? a.x : a.y;
@@ -270,7 +279,7 @@ void write_aperture_definition(int dcode, const APERTURE& a) {
         return;
     }
     case k_shape_square:
-        write_text(prefix + "R," + val(a.x) + "X" + val(a.x) + end);
+        write_text(prefix + "R," + val(a.x) + "X" + val(a.x) + hole + end);
         return;
     case k_shape_rectangle:
         write_text(prefix + "R," + val(a.x) + "X" + val(a.y) + end);
@@ -282,7 +291,7 @@ void write_aperture_definition(int dcode, const APERTURE& a) {
         write_text(prefix + "C," + val(std::min(a.x, a.y > 0 ? a.y : a.x)) + end);
         return;
     case k_shape_octagon:
-        write_text(prefix + "P," + val(a.x / 0.9238795325) + "X8X22.5" + end);
+        write_text(prefix + "P," + val(a.x / 0.9238795325) + "X8X22.5" + hole + end);
         return;
     case k_shape_diamond:
         if (a.y == 0 && a.rotation == 0.0) {

@@ -25,6 +25,12 @@ void DC_LIST_BASE::reload(bool keep_selection) {
         notify_owner();
         return;
     }
+    // No D code came or went: the rows are redrawn where they are, the selection untouched.
+    if (keep_selection && refresh_unchanged_rows()) {
+        ensure_row_visible(current_row());
+        notify_owner();
+        return;
+    }
     const int current = row_dcode(current_row());
     DCODES_LIST picked;
     std::set<int> keep;

@@ -52,13 +52,17 @@ public:
     virtual void notify_owner() = 0;
     // Repaints the control.
     virtual void repaint() = 0;
+    // When some rows are selected and the rows are those fill() would make, redraws them in
+    // place (the control keeps its selection and current row) and answers true; false leaves
+    // everything to a rebuild.
+    virtual bool refresh_unchanged_rows() { return false; }
 
     // One row per D code of the table, in number order.
     void fill();
     // Rebuilds the rows after the D-code table changed. Without keep_selection and with at most
     // one row selected only the current row is refreshed. Otherwise the selected D codes that
     // still exist stay selected and the current row stays on its D code, or on the nearest
-    // smaller one when it is gone.
+    // smaller one when it is gone; when no D code came or went the rows are only redrawn.
     void reload(bool keep_selection);
     // The D codes of the selected rows in row order (only used ones when used_only), as ranges;
     // true when at least one was collected.

@@ -16,6 +16,7 @@
 #include "database/selection_frame.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "database/undo_slot_moves.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
@@ -73,6 +74,7 @@ struct CANDIDATE {
     int slot;
     APERTURE copy;
     bool taken = false; // mapped to an earlier candidate
+    size_t into = 0;    // when taken: the index of that candidate
 };
 
 // The X sizes an aperture of size x can equal within `percent` (within_percent compares the
@@ -88,10 +90,12 @@ void size_window(int32_t x, double percent, double& lo, double& hi) {
     hi = x / (1.0 - f) + 1.0;
 }
 
-// Candidate B -> candidate A (numbers), in number order: each candidate in number order
-// takes every later, untaken candidate equal to it. Candidates are bucketed by shape and sorted
-// by X size, so a candidate meets only those of its shape whose size could match.
-std::map<int, int> group_candidates(std::vector<CANDIDATE>& cands, int32_t tolerance) {
+// Candidate B -> candidate A (indexes into cands), in the candidates' order: each candidate in
+// number order takes every later, untaken candidate equal to it. Candidates are bucketed by
+// shape and sorted by X size, so a candidate meets only those of its shape whose size could
+// match.
+std::vector<std::pair<size_t, size_t>> group_candidates(std::vector<CANDIDATE>& cands,
+                                                         int32_t tolerance) {
     std::map<int, std::vector<size_t>> by_shape; // shape -> candidate indexes sorted by x
     for (size_t i = 0; i < cands.size(); ++i)
         by_shape[cands[i].copy.shape].push_back(i);
@@ -101,8 +105,8 @@ std::map<int, int> group_candidates(std::vector<CANDIDATE>& cands, int32_t toler
                 return cands[a].copy.x < cands[b].copy.x;
             return cands[a].number < cands[b].number;
         });
-    std::map<int, int> mapping;
-    for (CANDIDATE& a : cands) {
+    for (size_t ai = 0; ai < cands.size(); ++ai) {
+        CANDIDATE& a = cands[ai];
         if (a.taken)
             continue;
         const lPOINT size = a.copy.get_size(true);
@@ -125,10 +129,14 @@ std::map<int, int> group_candidates(std::vector<CANDIDATE>& cands, int32_t toler
                 continue;
             if (a.copy.same_as(b.copy, percent)) {
                 b.taken = true;
-                mapping[b.number] = a.number;
+                b.into = ai;
             }
         }
     }
+    std::vector<std::pair<size_t, size_t>> mapping;
+    for (size_t b = 0; b < cands.size(); ++b)
+        if (cands[b].taken)
+            mapping.emplace_back(b, cands[b].into);
     return mapping;
 }
 
@@ -206,9 +214,6 @@ void move_group_to_slot(REGION* r, int slot) {
 
 namespace {
 
-// Moves the groups of the mapped D codes (slot -> slot) of tables 0 and 1 on the chosen
-// layers; text blocks of a mapped D code are left with a warning (once per D code). Returns
-// the source slots whose groups moved.
 // Moves the items of a pad, trace or arc group that the frame test passes onto `slot`: the whole
 // group when every item passes, else into the group of that kind and slot of the same sublayer
 // (made when there is none), both recorded before and after for the open undo step. False when
@@ -267,7 +272,11 @@ bool move_framed_items_to_slot(REGION* r, int slot) {
     return true;
 }
 
-std::set<int> move_mapped_groups(const std::map<int, int>& slots,
+// Moves the groups of the mapped D codes (slot -> slot) of tables 0 and 1 on the chosen
+// layers; text blocks of a mapped D code are left with a warning (once per D code). Returns
+// the source slots whose groups moved.
+// Unframed, each group's move is recorded as a slot change (see database/undo_slot_moves.h).
+std::vector<char> move_mapped_groups(const std::vector<std::pair<int, int>>& slots,
                                  const std::function<bool(int)>& chosen_layer,
                                  bool framed = false) {
     constexpr int k_slot_range = k_no_dcode_slot + 1;
@@ -286,6 +295,8 @@ std::set<int> move_mapped_groups(const std::map<int, int>& slots,
     };
     std::vector<char> applied_slots(k_slot_range, 0);
     std::set<int> warned;
+    if (!framed)
+        undo_begin_slot_move_walk();
     for (int t = 0; t < 2; ++t) {
         ELEMENT_TABLE& table = ELEMENT_TABLES[t];
         for (int l = 1; l <= table.highest_layer; ++l) {
@@ -301,41 +312,62 @@ std::set<int> move_mapped_groups(const std::map<int, int>& slots,
                         first_of[cell(r)] = r;
                         filled.push_back(cell(r));
                     }
-                for (REGION* r = s->first; r;) {
+                // `index` counts the groups as the walk found them, `kept` is the last group
+                // still in the list (so that a joined group unlinks without a search).
+                int index = 0;
+                REGION* kept = nullptr;
+                for (REGION* r = s->first; r; ++index) {
                     REGION* next = r->next;
                     const int to = r->slot >= 0 && r->slot < k_slot_range
                                        ? target[static_cast<size_t>(r->slot)]
                                        : -1;
-                    if (to >= 0) {
-                        const int from_slot = r->slot;
-                        if (r->kind <= KIND_ARC) {
-                            if (framed) {
-                                if (!move_framed_items_to_slot(r, to)) {
-                                    r = next;
-                                    continue;
-                                }
-                            } else {
-                                if (first_of[cell(r)] == r)
-                                    first_of[cell(r)] = nullptr;
-                                change_group(r, to, nullptr);
-                                REGION*& joined = first_of[cell(r)];
-                                if (joined && joined != r) {
-                                    merge_region_items(joined, r);
-                                    unlink_region(r);
-                                    free_region(r);
-                                } else {
-                                    joined = r;
-                                    filled.push_back(cell(r));
-                                }
+                    if (to < 0) {
+                        kept = r;
+                        r = next;
+                        continue;
+                    }
+                    const int from_slot = r->slot;
+                    if (r->kind <= KIND_ARC) {
+                        if (framed) {
+                            kept = r;
+                            if (!move_framed_items_to_slot(r, to)) {
+                                r = next;
+                                continue;
                             }
-                            applied_slots[static_cast<size_t>(from_slot)] = 1;
-                            if (t == 1)
-                                g_view_dirty = 1;
-                        } else if (r->kind == KIND_TEXT && warned.insert(from_slot).second) {
+                        } else {
+                            if (first_of[cell(r)] == r)
+                                first_of[cell(r)] = nullptr;
+                            const size_t to_cell = static_cast<size_t>(r->kind) * k_slot_range +
+                                                   static_cast<size_t>(to);
+                            REGION*& joined = first_of[to_cell];
+                            const bool joins = joined && joined != r;
+                            undo_record_slot_move(r, t, index,
+                                                  g_dcode_table.entries[from_slot].number,
+                                                  g_dcode_table.entries[to].number, joins);
+                            update_region_use_counts(r, true);
+                            r->slot = to;
+                            update_region_use_counts(r, false);
+                            if (joins) {
+                                merge_region_items(joined, r);
+                                g_unlink_hint = kept;
+                                unlink_region(r);
+                                g_unlink_hint = nullptr;
+                                free_region(r);
+                            } else {
+                                joined = r;
+                                filled.push_back(to_cell);
+                                kept = r;
+                            }
+                        }
+                        applied_slots[static_cast<size_t>(from_slot)] = 1;
+                        if (t == 1)
+                            g_view_dirty = 1;
+                    } else {
+                        kept = r;
+                        if (r->kind == KIND_TEXT && warned.insert(from_slot).second)
                             show_warning_text(0, true,
                                               "D%d will not be transcoded as it is in a text block",
                                               g_dcode_table.entries[from_slot].number);
-                        }
                     }
                     r = next;
                 }
@@ -343,11 +375,7 @@ std::set<int> move_mapped_groups(const std::map<int, int>& slots,
             }
         }
     }
-    std::set<int> applied;
-    for (int slot = 0; slot < k_slot_range; ++slot)
-        if (applied_slots[static_cast<size_t>(slot)])
-            applied.insert(applied.end(), slot);
-    return applied;
+    return applied_slots;
 }
 
 } // namespace
@@ -369,29 +397,31 @@ int merge_similar_dcodes(int32_t tolerance, uint8_t flags) {
         show_status("No D Codes match the criteria");
         return 0;
     }
-    const std::map<int, int> mapping = group_candidates(cands, tolerance);
+    // In the merged D codes' number order (the candidates are in number order).
+    const std::vector<std::pair<size_t, size_t>> mapping = group_candidates(cands, tolerance);
     if (mapping.empty()) {
         show_status("No identical shapes found");
         return 0;
     }
-    std::map<int, int> slots;
+    std::vector<std::pair<int, int>> slots;
+    slots.reserve(mapping.size());
     for (const auto& [from, to] : mapping)
-        slots[dcode_slot_of(from)] = dcode_slot_of(to);
+        slots.emplace_back(cands[from].slot, cands[to].slot);
 
-    // One undo step: the D-code table as it was (the merged D codes come back), then the
-    // groups before and after their move.
+    // One undo step: the groups' moves (slot changes, not copies); the step itself keeps the
+    // D codes it deletes.
     UndoStepScope undo;
-    undo_record_dcodes(0);
-    const std::set<int> applied =
+    const std::vector<char> applied =
         move_mapped_groups(slots, [&](int layer) { return layer_chosen(layer, flags); });
     int count = 0;
     std::vector<DIX_DESC*> unused;
     for (const auto& [from, to] : mapping) {
-        if (!applied.count(dcode_slot_of(from)))
+        const CANDIDATE& source = cands[from];
+        if (!applied[static_cast<size_t>(source.slot)])
             continue;
-        g_transcode_report.record(TRANSCODE_REPORT::k_dcode, from, to);
+        g_transcode_report.record(TRANSCODE_REPORT::k_dcode, source.number, cands[to].number);
         ++count;
-        if (DIX_DESC* e = find_dcode(from); e && !e->is_used())
+        if (DIX_DESC* e = &g_dcode_table.entries[source.slot]; !e->is_used())
             unused.push_back(e);
     }
     remove_dcodes(unused);
@@ -548,8 +578,10 @@ int transcode_dcodes_to_range(const DCODES_LIST& list, const TRANSCODE_TO_RANGE_
             const bool existed = find_dcode(target) != nullptr;
             if (!define_dcode(copy, target))
                 throw_error("Cannot transcode D%d", source);
-            const std::map<int, int> slots{{dcode_slot_of(source), dcode_slot_of(target)}};
-            if (move_mapped_groups(slots, chosen_layer, p.frame != 0).empty()) {
+            const std::vector<std::pair<int, int>> slots{
+                {dcode_slot_of(source), dcode_slot_of(target)}};
+            const std::vector<char> moved = move_mapped_groups(slots, chosen_layer, p.frame != 0);
+            if (std::find(moved.begin(), moved.end(), 1) == moved.end()) {
                 // Nothing of it on the chosen layers: the new D code goes again.
                 if (DIX_DESC* made = find_dcode(target); made && !existed && !made->is_used())
                     remove_dcode(made);

@@ -4,7 +4,8 @@
 #include "database/DCODE_TABLE.h"
 #include "database/dialog_validators.h"
 #include "layers_dcodes/transcode_target.h"
-#include "layers_dcodes/ui/CBrowseDCode.h"
+#include "app/modal_dialogs.h"
+#include "layers_dcodes/ui/CSetupDCodes.h"
 #include "view/selection_state.h"
 
 #include <QFormLayout>
@@ -59,12 +60,23 @@ CTranscodeDCDlg::CTranscodeDCDlg(QWidget* parent) : CExchangeDialog(parent, 515)
             show_number(g_transcode_last_target);
     });
     connect(number, &QLineEdit::textChanged, this, [this] { refresh_description(); });
-    connect(browse, &QPushButton::clicked, this, [this] {
-        if (browse_dcode_into_field(*this, k_id_number)) {
-            refresh_description();
-            accept();
-        }
-    });
+    connect(browse, &QPushButton::clicked, this, [this] { browse_table(); });
+}
+
+void CTranscodeDCDlg::browse_table() {
+    // The field's D code gets its table slot first (a missing one is made without a shape), so
+    // that the table opens on it.
+    bool ok = false;
+    int number = edit(k_id_number)->text().trimmed().toInt(&ok);
+    if (ok && number >= k_min_dcode_number && number <= k_max_dcode_number)
+        find_or_add_dcode_slot(number);
+    else
+        number = 0;
+    CSetupDCodes table("Transcode To D Code", &number, CSetupDCodes::Services{}, this);
+    if (run_modal(table) != QDialog::Accepted || number <= 0)
+        return;
+    show_number(number);
+    accept();
 }
 
 void CTranscodeDCDlg::show_number(int number) {

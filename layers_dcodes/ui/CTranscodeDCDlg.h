@@ -1,10 +1,11 @@
 #pragma once
 // "Transcode Selection to D Code": the target D code of Ctrl+T, started from the remembered way
 // ("&First Unmapped", "&Current", "&Last Used"), with the description of the D code typed and
-// "<--- &Browse..." (which picks from the list and closes the dialog as OK). OK takes a number
-// from 4 to 99999 ("%g is not a valid D Code ..."), finds or adds its slot and remembers the way,
-// the number and the slot; in the Current way the number also becomes the current D code.
-// User-interface thread only; runs through run_modal.
+// "<--- &Browse..." (the D Codes table as a picker, "Transcode To D Code", opened on the field's
+// D code, which is made without a shape when missing; a pick closes the dialog as OK). OK takes
+// a number from 4 to 99999 ("%g is not a valid D Code ..."), finds or adds its slot and remembers
+// the way, the number and the slot; in the Current way the number also becomes the current D
+// code. User-interface thread only; runs through run_modal.
 
 #include "app/dialogs/CExchangeDialog.h"
 
@@ -31,6 +32,7 @@ protected:
 
 private:
     void show_number(int number);
+    void browse_table();
     void refresh_description();
     int checked_mode() const;
 

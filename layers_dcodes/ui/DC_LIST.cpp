@@ -285,6 +285,20 @@ void DC_LIST::refresh_current_row() {
     emit model_->dataChanged(i, i);
 }
 
+bool DC_LIST::refresh_unchanged_rows() {
+    const DCODE_TABLE& t = g_dcode_table;
+    const std::vector<int>& rows = model_->numbers;
+    if (redraw_off_ || rows.empty() || rows.size() != static_cast<size_t>(t.count) ||
+        !view_->selectionModel()->hasSelection())
+        return false;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i] != t.index[i].number)
+            return false;
+    // One range for every row: Qt's selection keeps its ranges and their persistent indexes.
+    emit model_->dataChanged(model_->index(0), model_->index(last_row()));
+    return true;
+}
+
 void DC_LIST::select_all() {
     if (last_row() >= 0 && redraw_off_) {
         std::fill(pending_.begin(), pending_.end(), 1);

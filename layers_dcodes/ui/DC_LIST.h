@@ -75,6 +75,7 @@ public:
     void select_all() override;
     void notify_owner() override;
     void repaint() override;
+    bool refresh_unchanged_rows() override;
 
     // Inserts the row of an entry at its place in number order; returns the row.
     int insert_dcode_row(const DIX_DESC& entry);

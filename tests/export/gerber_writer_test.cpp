@@ -250,6 +250,9 @@ TEST_F(GerberExportTest, ApertureDefinitionsByShape) {
         {k_shape_obround, 0.06, 0.04, 0, EXPORT_RS274X, {"%ADD12O,0.06X0.04*%"}},
         {k_shape_square, 0.05, 0, 0, EXPORT_RS274X, {"%ADD12R,0.05X0.05*%"}},
         {k_shape_octagon, 0.05, 0, 0, EXPORT_RS274X, {"%ADD12P,0.05412X8X22.5*%"}},
+        // A round hole is the standard aperture's last parameter.
+        {k_shape_square, 0.05, 0.02, 0, EXPORT_RS274X, {"%ADD12R,0.05X0.05X0.02*%"}},
+        {k_shape_octagon, 0.05, 0.02, 0, EXPORT_RS274X, {"%ADD12P,0.05412X8X22.5X0.02*%"}},
         {k_shape_diamond,
          0.05,
          0,

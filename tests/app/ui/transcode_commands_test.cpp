@@ -7,6 +7,7 @@
 // Swell... refuse bad values and stay open, then resize the selected layer; the saved job reopens
 // with the result and Undo gives back the D codes and elements.
 #include "real_app_env.h"
+#include "support/job_image_bytes.h"
 
 #include "app/dialogs/CExchangeDialog.h"
 #include "app/job_saving.h"
@@ -118,6 +119,7 @@ TEST_F(TranscodeCommandsTest, UniqueShapesRefusesABadToleranceThenMergesAndIsUnd
     ASSERT_FALSE(HasFatalFailure());
     const auto before = table_image();
     const std::string counts = job_kind_counts();
+    const std::vector<uint8_t> job_before = job_image_bytes();
     int opened = 0;
     g_modal_driver = [&](QDialog& dialog) {
         ++opened;
@@ -139,10 +141,24 @@ TEST_F(TranscodeCommandsTest, UniqueShapesRefusesABadToleranceThenMergesAndIsUnd
     EXPECT_NE(std::string(g_status_text.GetString()).find("transcoded"), std::string::npos)
         << g_status_text.GetString();
     EXPECT_EQ(job_kind_counts(), counts);
+    const std::vector<uint8_t> job_merged = job_image_bytes();
     g_modal_driver = nullptr;
     run_menu_item(57643); // Edit > Undo
     EXPECT_EQ(table_image(), before);
     EXPECT_EQ(job_kind_counts(), counts);
+    EXPECT_TRUE(job_image_bytes() == job_before) << "Undo gives back the job byte for byte";
+    // Again through the menu: the same merged job, and Undo the same job as at first.
+    g_modal_driver = [&](QDialog& dialog) {
+        dynamic_cast<CUniqueShapesDlg&>(dialog)
+            .edit(CUniqueShapesDlg::k_id_tolerance)
+            ->setText("0");
+        dialog.accept();
+    };
+    run_menu_item(32950);
+    g_modal_driver = nullptr;
+    EXPECT_TRUE(job_image_bytes() == job_merged) << "the merge again gives the merged job";
+    run_menu_item(57643);
+    EXPECT_TRUE(job_image_bytes() == job_before);
 }
 
 TEST_F(TranscodeCommandsTest, CtrlTMovesTheSelectionOntoTheTypedDcode) {

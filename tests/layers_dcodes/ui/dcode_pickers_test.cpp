@@ -10,6 +10,8 @@
 #include "layers_dcodes/ui/CBrowseDCodes.h"
 #include "layers_dcodes/ui/CChooseDCode.h"
 #include "layers_dcodes/ui/CDCodesChooseDlg.h"
+#include "layers_dcodes/ui/CSetupDCodes.h"
+#include "layers_dcodes/ui/CTranscodeDCDlg.h"
 #include "layers_dcodes/ui/DC_LIST.h"
 #include "layers_dcodes/ui/DCODE_IMAGE.h"
 #include "platform/ui/test_application.h"
@@ -21,6 +23,9 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -216,6 +221,70 @@ TEST_F(DcodePickers, ReloadKeepsTheSelectionAndMovesOffADeletedCurrentRow) {
     list.reload(true);
     EXPECT_EQ(list.selected_rows(), (std::vector<int>{0, 2}));
     EXPECT_EQ(list.row_dcode(list.current_row()), 11);
+}
+
+// Ctrl+T's target dialog: "<--- Browse..." opens the D Codes table as a picker on the typed D
+// code (made without a shape when missing); a pick fills the field and closes the dialog as OK,
+// Cancel leaves the dialog open on the typed number.
+TEST_F(DcodePickers, TranscodeTargetBrowsesTheDcodeTable) {
+    struct {
+        const char* typed;
+        bool pick;
+    } const cases[] = {{"11", true}, {"500", false}, {"500", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.pick ? " picked" : " cancelled"));
+        CTranscodeDCDlg dialog;
+        dialog.edit(CTranscodeDCDlg::k_id_number)->setText(c.typed);
+        int opened = 0;
+        g_modal_driver = [&](QDialog& d) {
+            ++opened;
+            auto& table = dynamic_cast<CSetupDCodes&>(d);
+            EXPECT_EQ(table.windowTitle().toStdString(), "Transcode To D Code");
+            EXPECT_EQ(table.grid().row_dcode(table.grid().current_row()), std::atoi(c.typed));
+            table.grid().make_dcode_current(20);
+            c.pick ? table.accept() : table.reject();
+        };
+        auto* browse = qobject_cast<QPushButton*>(dialog.field(CTranscodeDCDlg::k_id_browse));
+        ASSERT_NE(browse, nullptr);
+        browse->click();
+        EXPECT_EQ(opened, 1);
+        const DIX_DESC* typed = find_dcode(std::atoi(c.typed));
+        ASSERT_NE(typed, nullptr) << "the typed D code has its slot";
+        if (c.pick) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.number(), 20);
+        } else {
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.edit(CTranscodeDCDlg::k_id_number)->text().toStdString(), c.typed);
+            EXPECT_EQ(typed->aperture.shape, k_shape_undefined);
+        }
+    }
+}
+
+// A reload that finds the same D codes redraws the rows where they are: no model reset, the
+// picked rows and the current row stay; a new D code rebuilds the rows, keeping the picks.
+TEST_F(DcodePickers, ReloadOfTheSameDcodesRedrawsInPlace) {
+    CString text("10, 12, 20");
+    CBrowseDCodes dialog(&text, nullptr);
+    DC_LIST& list = dialog.list();
+    list.ensure_row_visible(2);
+    int resets = 0, redrawn = 0;
+    QObject::connect(list.control()->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(list.control()->model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& top, const QModelIndex& bottom) {
+                         redrawn += bottom.row() - top.row() + 1;
+                     });
+    ASSERT_TRUE(define_dcode(make(k_shape_circle, 55 * k_mil, 0), 11)); // a new aperture only
+    list.reload(true);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(redrawn, 4);
+    EXPECT_EQ(list.selected_rows(), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(list.row_dcode(list.current_row()), 12);
+    ASSERT_TRUE(define_dcode(make(k_shape_circle, 60 * k_mil, 0), 15));
+    list.reload(true);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(list.selected_rows(), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(list.row_dcode(list.current_row()), 12);
 }
 
 } // namespace
