@@ -793,16 +793,32 @@ void add_free_stretches(lPOINT a, lPOINT b, const std::vector<FILL_OBSTACLE>& ob
     obstacle_grid.query(query_box, [&](size_t k) {
         if (k == self)
             return;
+        INTERVAL iv;
+        if (obstacles[k].shape == 3) {
+            // A polygon's inside, its points turned on the fly (no copy of them per edge).
+            const std::vector<dPOINT>& pts = obstacles[k].points;
+            double from = INFINITY, to = -INFINITY;
+            for (size_t i = 0, n = pts.size(); i < n; ++i) {
+                const dPOINT p = rot.in(pts[i]), q = rot.in(pts[(i + 1) % n]);
+                if ((p.y <= y && y < q.y) || (q.y <= y && y < p.y)) {
+                    const double x = p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y);
+                    from = std::min(from, x);
+                    to = std::max(to, x);
+                }
+            }
+            if (from < to)
+                blocked.push_back({from, to});
+            return;
+        }
         ROTATED_OBSTACLE r = rotate_obstacle(obstacles[k], rot, angle);
         if (k < self && tie > 0) {
             if (r.o.shape == 1) {
                 r.o.hx += tie;
                 r.o.hy += tie;
-            } else if (r.o.shape != 3) {
+            } else {
                 r.o.r += tie;
             }
         }
-        INTERVAL iv;
         if (blocked_interval(r.o, y, iv))
             blocked.push_back(iv);
     });
