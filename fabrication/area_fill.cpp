@@ -6,10 +6,10 @@
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
 #include "database/REGION.h"
+#include "database/database_units.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
-#include "database/database_units.h"
 #include "database/element_items.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
@@ -354,7 +354,7 @@ std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& r
     std::vector<INTERVAL> blocked, allowed;
     double y = first, previous = NAN, current_step = line_pitch;
     bool final_line = false;
-    for (int64_t k = 0; y <= last; ) {
+    for (int64_t k = 0; y <= last;) {
         // Obstacles that start at or below the line join; those that ended leave.
         while (next_obstacle < active_list.size() && active_list[next_obstacle].ymin <= y)
             active.push_back(&active_list[next_obstacle++]);
@@ -433,11 +433,12 @@ std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& r
                       pulling.end());
         for (const ROTATED_OBSTACLE* o : pulling) {
             const bool box = o->o.shape == 1;
-            const double candidates[3] = {std::floor(grid_down(o->ymin)),
-                                          box || half < step ? NAN
-                                                             : (rounding ? std::round((o->ymax - half) / step) * step
-                                                                         : std::round(o->ymax - half)),
-                                          std::ceil(grid_up(o->ymax))};
+            const double candidates[3] = {
+                std::floor(grid_down(o->ymin)),
+                box || half < step ? NAN
+                                   : (rounding ? std::round((o->ymax - half) / step) * step
+                                               : std::round(o->ymax - half)),
+                std::ceil(grid_up(o->ymax))};
             const double steps[3] = {box ? line_pitch : half, half, line_pitch};
             for (int c = 0; c < 3; ++c)
                 if (candidates[c] > y && candidates[c] < next) {
@@ -636,7 +637,8 @@ std::vector<lPOINT> obstacle_ring(const FILL_OBSTACLE& o, double sag) {
             const double a = from + (k + 0.5) * da;
             pts.push_back({c.x + big * std::cos(a), c.y + big * std::sin(a)});
         }
-        pts.push_back({c.x + (r + 1) * std::cos(from + sweep), c.y + (r + 1) * std::sin(from + sweep)});
+        pts.push_back(
+            {c.x + (r + 1) * std::cos(from + sweep), c.y + (r + 1) * std::sin(from + sweep)});
     };
     switch (o.shape) {
     case 0:
@@ -713,8 +715,7 @@ public:
             for_cells(boxes[k], [&](std::vector<int>& c) { c.push_back(int(k)); });
     }
     // Calls f(index) once for every box that meets `box`.
-    template <class F>
-    void query(const lRECT& box, F&& f) {
+    template <class F> void query(const lRECT& box, F&& f) {
         if (boxes_.empty() || !boxes_meet(box, all_))
             return;
         ++tick_;
@@ -729,8 +730,7 @@ public:
     }
 
 private:
-    template <class F>
-    void for_cells(const lRECT& b, F&& f) {
+    template <class F> void for_cells(const lRECT& b, F&& f) {
         auto index = [&](double v, int32_t origin) {
             return std::clamp(int((v - origin) / cell_), 0, n_ - 1);
         };
@@ -1242,8 +1242,8 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
                         shrink = t;
                     }
                     if (outline_mode != 1) {
-                        store_traces(scan_fill_polygon(rings, obstacles, st.angle, st.pitch,
-                                                       shrink, st.shortest, scan),
+                        store_traces(scan_fill_polygon(rings, obstacles, st.angle, st.pitch, shrink,
+                                                       st.shortest, scan),
                                      dest);
                         if (st.second_angle != 0)
                             store_traces(scan_fill_polygon(rings, obstacles,

@@ -102,9 +102,9 @@ struct FILL_STATE {
     int32_t element_offset = 0; // element clearance + radius
     int32_t pitch = 0;
     int32_t rounding_step = 1;
-    int32_t second_slot = -1;  // the second, smaller round D code of outline rings; -1 none
+    int32_t second_slot = -1; // the second, smaller round D code of outline rings; -1 none
     int32_t second_radius = 0;
-    int32_t rings = 0;          // outline rings of the second D code stored in the run
+    int32_t rings = 0; // outline rings of the second D code stored in the run
     double angle = 0;
     double second_angle = 0;
     int32_t shortest = 0;

@@ -255,10 +255,9 @@ void CFillGeneralPage::OnOK() {
     g_fill_setup.shortest = shortest_;
     g_fill_setup.outline_mode =
         static_cast<QAbstractButton*>(field(k_id_outline))->isChecked() ? 2 : 0;
-    g_fill_setup.flags =
-        static_cast<QAbstractButton*>(field(k_id_two_dcodes))->isChecked()
-            ? uint16_t(g_fill_setup.flags | k_fill_two_dcodes)
-            : uint16_t(g_fill_setup.flags & ~k_fill_two_dcodes);
+    g_fill_setup.flags = static_cast<QAbstractButton*>(field(k_id_two_dcodes))->isChecked()
+                             ? uint16_t(g_fill_setup.flags | k_fill_two_dcodes)
+                             : uint16_t(g_fill_setup.flags & ~k_fill_two_dcodes);
     g_fill_setup.round_index = int8_t(std::clamp(round_->currentIndex(), 0, 4));
 }
 

@@ -306,7 +306,8 @@ void round_dcode(int number, int32_t size) {
 double distance_to_segment(dPOINT p, const END_PTS& s) {
     const double ax = s.p1.x, ay = s.p1.y, dx = s.p2.x - ax, dy = s.p2.y - ay;
     const double len2 = dx * dx + dy * dy;
-    const double t = len2 > 0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / len2, 0.0, 1.0) : 0;
+    const double t =
+        len2 > 0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / len2, 0.0, 1.0) : 0;
     return std::hypot(p.x - ax - t * dx, p.y - ay - t * dy);
 }
 
@@ -314,10 +315,11 @@ double distance_to_segment(dPOINT p, const END_PTS& s) {
 // pad (10000 wide), with a 1000 wide fill D code and 500 element clearance: a row runs along the
 // lowest point of each grown pad (19000, 24150), the next row comes half a pitch on after the
 // round pad's (19500) and a full pitch after the square's, rows run half a pitch below the round
-// pad's top and along it (40500, 41000) and along the square's top (36150), and the last row lies on the top of the scan range (59800), which whole pitches
-// from 500 miss. Nothing comes nearer the pads than the clearance, and the bare ground the rows
-// leave round the round pad (GEOS) is smaller than with the set overlap. With the default
-// round-to-decimal index every row lies on the 100-unit grid.
+// pad's top and along it (40500, 41000) and along the square's top (36150), and the last row lies
+// on the top of the scan range (59800), which whole pitches from 500 miss. Nothing comes nearer the
+// pads than the clearance, and the bare ground the rows leave round the round pad (GEOS) is smaller
+// than with the set overlap. With the default round-to-decimal index every row lies on the 100-unit
+// grid.
 TEST_F(AreaFill, VariableOverlapHugsTheElements) {
     ASSERT_NO_FATAL_FAILURE(f_rectangle(100000, 60300));
     define_test_dcode(40, k_shape_circle, 20000, 0);
@@ -356,8 +358,7 @@ TEST_F(AreaFill, VariableOverlapHugsTheElements) {
         for (const END_PTS& t : fill) {
             ASSERT_EQ(t.p1.y, t.p2.y);
             rows[variable].insert(t.p1.y);
-            EXPECT_GE(distance_to_segment({30000, 30000}, t), 11000 - 1e-9)
-                << text_of({t});
+            EXPECT_GE(distance_to_segment({30000, 30000}, t), 11000 - 1e-9) << text_of({t});
             // Outside the square grown by clearance and radius (its edges may be touched).
             const bool crosses_square = t.p1.y > 24150 && t.p1.y < 36150 &&
                                         std::max(t.p1.x, t.p2.x) > 64000 &&
@@ -616,9 +617,8 @@ TEST_P(AreaFillBoard, ArduinoOutlineOnItsCopper) {
     // they leave has a test of its own).
     if (!GetParam().variable)
         EXPECT_EQ(std::max_element(gaps.begin(), gaps.end(),
-                                   [](const auto& a, const auto& b) {
-                                       return a.second < b.second;
-                                   })->first,
+                                   [](const auto& a, const auto& b) { return a.second < b.second; })
+                      ->first,
                   pitch);
 
     // Clearance: every fill trace, grown by its radius, stays the clearance away from copper.
@@ -840,7 +840,8 @@ TEST_F(AreaFill, ArduinoOutlinesAndInsideElements) {
                 }
     GEOSGeometry* cores_all = g.collection(cores);
     GEOSGeometry* core = GEOSUnaryUnion_r(g.ctx, cores_all);
-    GEOSGeometry* board_inner = GEOSBuffer_r(g.ctx, board_face, polygon_clearance + width / 2.0, 16);
+    GEOSGeometry* board_inner =
+        GEOSBuffer_r(g.ctx, board_face, polygon_clearance + width / 2.0, 16);
     GEOSGeometry* reach = GEOSIntersection_r(g.ctx, core, board_inner);
     GEOSGeometry* opened = GEOSBuffer_r(g.ctx, reach, off - 1.0, 16);
     double opened_area = 0;

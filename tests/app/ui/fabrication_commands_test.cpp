@@ -188,7 +188,8 @@ TEST_F(FabricationCommandsTest, VariableOverlapFillFromTheSolidRow) {
     EXPECT_EQ(g_last_warning_code, 10003) << "the outline meets elements: one D code";
     EXPECT_EQ(g_fill_setup.round_index, 1);
     EXPECT_TRUE(g_fill_setup.flags & k_fill_variable_overlap);
-    const int32_t step = fill_rounding_step(1), pitch = int32_t(std::lround(8 * g_db_units_per_mil));
+    const int32_t step = fill_rounding_step(1),
+                  pitch = int32_t(std::lround(8 * g_db_units_per_mil));
     std::set<int32_t> rows;
     int n = 0;
     for (SUBLAYER* s = ELEMENT_TABLES[0].layers[copper].head; s; s = s->next)
