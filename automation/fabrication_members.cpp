@@ -122,6 +122,7 @@ void install_fabrication_automation_members() {
         g_fill_setup.flags = call.arg_long(3) ? uint16_t(g_fill_setup.flags | k_fill_two_dcodes)
                                               : uint16_t(g_fill_setup.flags & ~k_fill_two_dcodes);
         g_fill_setup.outline_mode = call.arg_long(4) ? 2 : 0;
+        g_fill_setup.round_index = int8_t(call.arg_long(5));
         return nullptr;
     });
     set_member_handler("FillSetupOverlap", [](AutomationCall& call) -> json {

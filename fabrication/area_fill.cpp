@@ -6,6 +6,7 @@
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
 #include "database/REGION.h"
+#include "database/database_units.h"
 #include "database/db_services.h"
 #include "database/element_engine.h"
 #include "database/element_insert.h"
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 FILL_SETUP g_fill_setup;
 FILL_STATE g_fill_state;
@@ -108,6 +111,7 @@ bool capsule_interval(dPOINT a, dPOINT b, double r, double y, INTERVAL& out) {
 struct ROTATED_OBSTACLE {
     FILL_OBSTACLE o; // in the rotated frame; boxes stay axis-parallel
     double ymin, ymax;
+    bool ring_edge = false; // an edge of the polygon's own rings, not an element
 };
 
 ROTATED_OBSTACLE rotate_obstacle(const FILL_OBSTACLE& o, const ROT& rot, double angle) {
@@ -240,9 +244,29 @@ std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& r
                                        const std::vector<FILL_OBSTACLE>& obstacles, double angle,
                                        int32_t pitch, int32_t polygon_offset, int32_t shortest,
                                        double grid_y, bool inside) {
+    SCAN_FILL_OPTIONS options;
+    options.grid_y = grid_y;
+    options.inside = inside;
+    return scan_fill_polygon(rings, obstacles, angle, pitch, polygon_offset, shortest, options);
+}
+
+std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& rings,
+                                       const std::vector<FILL_OBSTACLE>& obstacles, double angle,
+                                       int32_t pitch, int32_t polygon_offset, int32_t shortest,
+                                       const SCAN_FILL_OPTIONS& options) {
     std::vector<END_PTS> out;
     if (pitch < 1)
         return out;
+    const bool inside = options.inside;
+    const double step = std::max<int32_t>(1, options.rounding_step);
+    const bool rounding = step > 1;
+    const bool quarter = std::fmod(angle, 90.0) == 0;
+    // Off the axes the stored ends are snapped to the job's grid, which moves a point by up to
+    // 0.71 step: obstacles and rings keep that much further away.
+    const double margin = rounding && !quarter ? std::ceil(step * 0.7072) : 0.0;
+    double line_pitch = pitch;
+    if (rounding)
+        line_pitch = std::max(step, std::round(pitch / step) * step);
     const ROT rot(angle);
     std::vector<std::vector<dPOINT>> rr;
     double ymin = INFINITY, ymax = -INFINITY, xmin = INFINITY, xmax = -INFINITY;
@@ -263,15 +287,38 @@ std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& r
     if (rr.empty())
         return out;
     // The obstacles that can reach the polygon, the rings' own edges included (kept
-    // polygon_offset away from), sorted by their lowest y.
+    // polygon_offset away from), sorted by their lowest y. Only the elements' obstacles pull
+    // the lines of a variable step.
     std::vector<ROTATED_OBSTACLE> active_list;
     for (const FILL_OBSTACLE& o : obstacles) {
         ROTATED_OBSTACLE r = rotate_obstacle(o, rot, angle);
+        if (margin > 0 && r.o.shape != 3) {
+            // Blocking parts grow, the room inside elements shrinks.
+            const double m = inside && !r.o.cut ? -margin : margin;
+            if (r.o.shape == 1) {
+                r.o.hx += m;
+                r.o.hy += m;
+            } else {
+                r.o.r += m;
+            }
+            r.ymin -= m;
+            r.ymax += m;
+        }
         if (r.ymax < ymin || r.ymin > ymax)
+            continue;
+        // Only what meets the polygon's box: an element beside it neither blocks nor pulls.
+        double ox0 = std::min(r.o.a.x, r.o.b.x), ox1 = std::max(r.o.a.x, r.o.b.x);
+        const double grow = r.o.shape == 1 ? r.o.hx : r.o.r;
+        for (const dPOINT& p : r.o.points) {
+            ox0 = std::min(ox0, p.x);
+            ox1 = std::max(ox1, p.x);
+        }
+        if (ox1 + grow < xmin || ox0 - grow > xmax)
             continue;
         active_list.push_back(r);
     }
-    if (polygon_offset > 0)
+    const double ring_band = polygon_offset + margin;
+    if (ring_band > 0)
         for (const auto& ring : rr)
             for (size_t i = 0; i < ring.size(); ++i) {
                 FILL_OBSTACLE e;
@@ -279,24 +326,35 @@ std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& r
                 e.cut = true;
                 e.a = ring[i];
                 e.b = ring[(i + 1) % ring.size()];
-                e.r = polygon_offset;
-                ROTATED_OBSTACLE r{e, std::min(e.a.y, e.b.y) - e.r, std::max(e.a.y, e.b.y) + e.r};
+                e.r = ring_band;
+                ROTATED_OBSTACLE r{e, std::min(e.a.y, e.b.y) - e.r, std::max(e.a.y, e.b.y) + e.r,
+                                   true};
                 active_list.push_back(r);
             }
     std::sort(active_list.begin(), active_list.end(),
               [](const ROTATED_OBSTACLE& a, const ROTATED_OBSTACLE& b) { return a.ymin < b.ymin; });
-    double first = std::ceil(ymin + polygon_offset);
-    if (std::isfinite(grid_y))
-        first = grid_y + std::ceil((first - grid_y) / pitch) * pitch;
-    const double last = ymax - polygon_offset;
-    size_t next_obstacle = 0;
-    std::vector<const ROTATED_OBSTACLE*> active;
+    // The element obstacles that pull the lines of a variable step, by their lowest y.
+    std::vector<const ROTATED_OBSTACLE*> pullers;
+    if (options.variable_step)
+        for (const ROTATED_OBSTACLE& r : active_list)
+            if (!r.ring_edge)
+                pullers.push_back(&r);
+    auto grid_up = [&](double v) { return rounding ? std::ceil(v / step - 1e-9) * step : v; };
+    auto grid_down = [&](double v) { return rounding ? std::floor(v / step + 1e-9) * step : v; };
+    double first = grid_up(std::ceil(ymin + polygon_offset));
+    if (std::isfinite(options.grid_y))
+        first = options.grid_y + std::ceil((first - options.grid_y) / line_pitch) * line_pitch;
+    const double last = grid_down(ymax - polygon_offset);
+    const bool variable = !pullers.empty();
+    const double half = std::max(step, rounding ? std::round(line_pitch / 2 / step) * step
+                                                : std::floor(line_pitch / 2));
+    size_t next_obstacle = 0, next_puller = 0;
+    std::vector<const ROTATED_OBSTACLE*> active, pulling;
     std::vector<double> xs;
     std::vector<INTERVAL> blocked, allowed;
-    for (int64_t k = 0;; ++k) {
-        const double y = first + double(k) * pitch;
-        if (y > last)
-            break;
+    double y = first, previous = NAN, current_step = line_pitch;
+    bool final_line = false;
+    for (int64_t k = 0; y <= last;) {
         // Obstacles that start at or below the line join; those that ended leave.
         while (next_obstacle < active_list.size() && active_list[next_obstacle].ymin <= y)
             active.push_back(&active_list[next_obstacle++]);
@@ -327,26 +385,78 @@ std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& r
         if (inside)
             spans = intersected_intervals(spans, merged_intervals(allowed));
         for (const INTERVAL& span : spans) {
-            const double lo = span.lo;
-            const double hi = span.hi;
             auto emit = [&](double a, double b) {
-                if (std::fmod(angle, 90.0) == 0) {
-                    // Quarter turns map integers onto integers: round the ends inwards.
-                    a = std::ceil(a - 1e-9);
-                    b = std::floor(b + 1e-9);
+                if (quarter) {
+                    // Quarter turns map integers (and grid points) onto integers: round the
+                    // ends inwards.
+                    a = rounding ? grid_up(a) : std::ceil(a - 1e-9);
+                    b = rounding ? grid_down(b) : std::floor(b + 1e-9);
                 } else {
-                    // Rounding the ends back into the job's frame moves them by up to 0.71.
-                    a += 0.75;
-                    b -= 0.75;
+                    // Rounding the ends back into the job's frame moves them by up to 0.71
+                    // (and snapping by up to the margin, which the obstacles keep).
+                    a += 0.75 + margin;
+                    b -= 0.75 + margin;
                 }
                 if (b - a < std::max<double>(shortest, 1e-9))
                     return;
-                const lPOINT p1 = rounded(rot.out({a, y})), p2 = rounded(rot.out({b, y}));
+                lPOINT p1 = rounded(rot.out({a, y})), p2 = rounded(rot.out({b, y}));
+                if (rounding && !quarter) {
+                    auto snap = [step](int32_t v) {
+                        return int32_t(std::llround(std::round(v / step) * step));
+                    };
+                    p1 = {snap(p1.x), snap(p1.y)};
+                    p2 = {snap(p2.x), snap(p2.y)};
+                }
                 if (!(p1 == p2))
                     out.emplace_back(p1, p2);
             };
-            for_each_free_run(merged, lo, hi, emit);
+            for_each_free_run(merged, span.lo, span.hi, emit);
         }
+        if (final_line)
+            break;
+        if (!variable) {
+            // Fixed step: whole pitches from the first line, so that rounding does not add up.
+            y = first + double(++k) * line_pitch;
+            continue;
+        }
+        // Variable step: after a short step the next grows to at most twice it; an obstacle
+        // whose lowest point, half a pitch below its top (round ones) or top lies between this
+        // line and the next pulls the next line back to it.
+        const double d = y - previous;
+        double next = d > 0 ? y + std::min(2 * d, current_step) : y + current_step;
+        previous = y;
+        current_step = line_pitch;
+        while (next_puller < pullers.size() && pullers[next_puller]->ymin <= next)
+            pulling.push_back(pullers[next_puller++]);
+        pulling.erase(std::remove_if(pulling.begin(), pulling.end(),
+                                     [y](const ROTATED_OBSTACLE* o) { return o->ymax <= y; }),
+                      pulling.end());
+        for (const ROTATED_OBSTACLE* o : pulling) {
+            const bool box = o->o.shape == 1;
+            const double candidates[3] = {
+                std::floor(grid_down(o->ymin)),
+                box || half < step ? NAN
+                                   : (rounding ? std::round((o->ymax - half) / step) * step
+                                               : std::round(o->ymax - half)),
+                std::ceil(grid_up(o->ymax))};
+            const double steps[3] = {box ? line_pitch : half, half, line_pitch};
+            for (int c = 0; c < 3; ++c)
+                if (candidates[c] > y && candidates[c] < next) {
+                    next = candidates[c];
+                    current_step = steps[c];
+                    break;
+                } else if (candidates[c] > y && candidates[c] >= next) {
+                    break; // this obstacle's first candidate past the line is not nearer
+                }
+        }
+        if (next >= last) {
+            // The last line lies on the top of the scan range.
+            if (y >= last)
+                break;
+            next = last;
+            final_line = true;
+        }
+        y = next;
     }
     return out;
 }
@@ -490,45 +600,6 @@ lPOLY* oriented_polygon(std::vector<lPOINT> ring, bool counter_clockwise) {
     return new lPOLY(ring.data(), int(ring.size()));
 }
 
-// The stretches of the segment a-b that stay out of every obstacle (a box turned off the axes
-// stands in as its circumscribed circle, which only shortens the stretches).
-void add_free_stretches(lPOINT a, lPOINT b, const std::vector<FILL_OBSTACLE>& obstacles,
-                        const std::vector<lRECT>& boxes, std::vector<END_PTS>& out) {
-    if (a == b)
-        return;
-    lRECT edge_box = lRECT::of_point(a);
-    edge_box.include_point(b);
-    const double angle = std::atan2(double(b.y) - a.y, double(b.x) - a.x) * 180.0 / M_PI;
-    const ROT rot(angle);
-    const dPOINT ra = rot.in({double(a.x), double(a.y)}), rb = rot.in({double(b.x), double(b.y)});
-    const double y = (ra.y + rb.y) / 2;
-    std::vector<INTERVAL> blocked;
-    for (size_t k = 0; k < obstacles.size(); ++k) {
-        const lRECT& box = boxes[k];
-        if (box.xmax < edge_box.xmin || box.xmin > edge_box.xmax || box.ymax < edge_box.ymin ||
-            box.ymin > edge_box.ymax)
-            continue;
-        INTERVAL iv;
-        if (blocked_interval(rotate_obstacle(obstacles[k], rot, angle).o, y, iv))
-            blocked.push_back(iv);
-    }
-    const double lo = std::min(ra.x, rb.x);
-    const double hi = std::max(ra.x, rb.x);
-    auto emit = [&](double from, double to) {
-        // Rounding the ends back into the job's frame moves them by up to 0.71.
-        if (from != std::min(ra.x, rb.x))
-            from += 0.75;
-        if (to != hi)
-            to -= 0.75;
-        if (!(to > from))
-            return;
-        const lPOINT p1 = rounded(rot.out({from, y})), p2 = rounded(rot.out({to, y}));
-        if (!(p1 == p2))
-            out.emplace_back(p1, p2);
-    };
-    for_each_free_run(merged_intervals(std::move(blocked)), lo, hi, emit);
-}
-
 // The job-frame box of an obstacle, rounded outwards.
 lRECT obstacle_box(const FILL_OBSTACLE& o) {
     double x0 = std::min(o.a.x, o.b.x), x1 = std::max(o.a.x, o.b.x);
@@ -549,6 +620,254 @@ lRECT obstacle_box(const FILL_OBSTACLE& o) {
     return lRECT{lo(x0 - gx), lo(y0 - gy), hi(x1 + gx), hi(y1 + gy)};
 }
 
+// An obstacle as a clockwise ring that holds it: round parts as polygons drawn round their
+// circles (every edge at least r from the centre, at most about `sag` further), so that a
+// boundary along the ring keeps out of the obstacle.
+std::vector<lPOINT> obstacle_ring(const FILL_OBSTACLE& o, double sag) {
+    std::vector<dPOINT> pts;
+    auto arc = [&](dPOINT c, double from, double sweep) {
+        // sweep radians counter-clockwise from `from`, the polygon's edges outside the circle
+        const double r = o.r;
+        const double n_full = std::clamp(std::ceil(M_PI / std::acos(r / (r + sag))), 8.0, 256.0);
+        const int n = std::max(2, int(std::ceil(n_full * sweep / (2 * M_PI))));
+        const double da = sweep / n;
+        const double big = r / std::cos(da / 2) + 1;
+        pts.push_back({c.x + (r + 1) * std::cos(from), c.y + (r + 1) * std::sin(from)});
+        for (int k = 0; k < n; ++k) {
+            const double a = from + (k + 0.5) * da;
+            pts.push_back({c.x + big * std::cos(a), c.y + big * std::sin(a)});
+        }
+        pts.push_back(
+            {c.x + (r + 1) * std::cos(from + sweep), c.y + (r + 1) * std::sin(from + sweep)});
+    };
+    switch (o.shape) {
+    case 0:
+        arc(o.a, 0, 2 * M_PI);
+        pts.pop_back();
+        break;
+    case 1:
+        pts = {{o.a.x - o.hx - 1, o.a.y - o.hy - 1},
+               {o.a.x + o.hx + 1, o.a.y - o.hy - 1},
+               {o.a.x + o.hx + 1, o.a.y + o.hy + 1},
+               {o.a.x - o.hx - 1, o.a.y + o.hy + 1}};
+        break;
+    case 3:
+        return {}; // bounded by its edges' capsules, each an obstacle of its own
+    default: {
+        const double t = std::atan2(o.b.y - o.a.y, o.b.x - o.a.x);
+        arc(o.b, t - M_PI / 2, M_PI);
+        arc(o.a, t + M_PI / 2, M_PI);
+        break;
+    }
+    }
+    std::vector<lPOINT> ring;
+    for (const dPOINT& p : pts) {
+        const lPOINT q = rounded(p);
+        if (ring.empty() || !(ring.back() == q))
+            ring.push_back(q);
+    }
+    while (ring.size() > 1 && ring.front() == ring.back())
+        ring.pop_back();
+    if (signed_area(ring) > 0)
+        std::reverse(ring.begin(), ring.end());
+    return ring;
+}
+
+// The vertices of a polygon without repeats.
+std::vector<lPOINT> ring_points(const lPOLY& p) {
+    std::vector<lPOINT> ring;
+    p.for_each_vertex([&ring](lPOINT v) {
+        if (ring.empty() || !(ring.back() == v))
+            ring.push_back(v);
+    });
+    while (ring.size() > 1 && ring.front() == ring.back())
+        ring.pop_back();
+    return ring;
+}
+
+void add_ring_traces(const std::vector<lPOINT>& ring, std::vector<END_PTS>& out) {
+    for (size_t i = 0; ring.size() >= 2 && i < ring.size(); ++i) {
+        const lPOINT a = ring[i], b = ring[(i + 1) % ring.size()];
+        if (!(a == b) && (ring.size() > 2 || i == 0))
+            out.emplace_back(a, b);
+    }
+}
+
+bool boxes_meet(const lRECT& a, const lRECT& b) {
+    return !(a.xmax < b.xmin || a.xmin > b.xmax || a.ymax < b.ymin || a.ymin > b.ymax);
+}
+
+// Boxes bucketed on a grid, so that a query looks only at the boxes near it.
+class BOX_GRID {
+public:
+    explicit BOX_GRID(const std::vector<lRECT>& boxes) : boxes_(boxes), seen_(boxes.size(), 0) {
+        for (const lRECT& b : boxes) {
+            all_.include_point(b.xmin, b.ymin);
+            all_.include_point(b.xmax, b.ymax);
+        }
+        if (boxes.empty())
+            return;
+        const double side = std::max<double>({1.0, double(all_.width()), double(all_.height())});
+        n_ = int(std::clamp(std::sqrt(double(boxes.size())), 1.0, 256.0));
+        cell_ = side / n_ + 1;
+        cells_.resize(size_t(n_) * n_);
+        for (size_t k = 0; k < boxes.size(); ++k)
+            for_cells(boxes[k], [&](std::vector<int>& c) { c.push_back(int(k)); });
+    }
+    // Calls f(index) once for every box that meets `box`.
+    template <class F> void query(const lRECT& box, F&& f) {
+        if (boxes_.empty() || !boxes_meet(box, all_))
+            return;
+        ++tick_;
+        for_cells(box, [&](std::vector<int>& c) {
+            for (int k : c)
+                if (seen_[size_t(k)] != tick_) {
+                    seen_[size_t(k)] = tick_;
+                    if (boxes_meet(boxes_[size_t(k)], box))
+                        f(size_t(k));
+                }
+        });
+    }
+
+private:
+    template <class F> void for_cells(const lRECT& b, F&& f) {
+        auto index = [&](double v, int32_t origin) {
+            return std::clamp(int((v - origin) / cell_), 0, n_ - 1);
+        };
+        const int x0 = index(b.xmin, all_.xmin), x1 = index(b.xmax, all_.xmin);
+        const int y0 = index(b.ymin, all_.ymin), y1 = index(b.ymax, all_.ymin);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                f(cells_[size_t(y) * n_ + x]);
+    }
+    const std::vector<lRECT>& boxes_;
+    lRECT all_;
+    int n_ = 1;
+    double cell_ = 1;
+    std::vector<std::vector<int>> cells_;
+    std::vector<int> seen_;
+    int tick_ = 0;
+};
+
+// The rings of the shrunk polygon with their edges' boxes, for clipping and inside tests.
+struct CLIP_RINGS {
+    std::vector<END_PTS> edges;
+    std::vector<lRECT> boxes;
+    bool contains(dPOINT p) const {
+        bool in = false;
+        for (const END_PTS& e : edges) {
+            const double ax = e.p1.x, ay = e.p1.y, bx = e.p2.x, by = e.p2.y;
+            if ((ay <= p.y && p.y < by) || (by <= p.y && p.y < ay))
+                if (p.x < ax + (p.y - ay) * (bx - ax) / (by - ay))
+                    in = !in;
+        }
+        return in;
+    }
+};
+
+// The stretches of the segment a-b that lie inside the clip rings (all of it when `clip` is
+// null) and outside every obstacle, appended as traces; ends that meet an obstacle or a ring
+// keep 0.75 inside, as rounding back into the job's frame moves them by up to 0.71.
+//
+// The segment may be an edge of obstacle `self`'s ring: the ring lies just outside that obstacle
+// (it is not tested), and where two obstacles share a boundary (a repeated pad, the joint of two
+// traces) the one listed first draws it: obstacles before `self` block grown by `tie`.
+void add_free_stretches(lPOINT a, lPOINT b, const std::vector<FILL_OBSTACLE>& obstacles,
+                        BOX_GRID& obstacle_grid, const CLIP_RINGS* clip, BOX_GRID* clip_grid,
+                        std::vector<END_PTS>& out, size_t self = SIZE_MAX, double tie = 0) {
+    if (a == b)
+        return;
+    lRECT edge_box = lRECT::of_point(a);
+    edge_box.include_point(b);
+    const double angle = std::atan2(double(b.y) - a.y, double(b.x) - a.x) * 180.0 / M_PI;
+    const ROT rot(angle);
+    const dPOINT ra = rot.in({double(a.x), double(a.y)}), rb = rot.in({double(b.x), double(b.y)});
+    const double y = (ra.y + rb.y) / 2;
+    const double lo = std::min(ra.x, rb.x), hi = std::max(ra.x, rb.x);
+    std::vector<INTERVAL> blocked;
+    lRECT query_box = edge_box;
+    if (tie > 0) {
+        const int32_t t = int32_t(std::ceil(tie));
+        query_box = {edge_box.xmin - t, edge_box.ymin - t, edge_box.xmax + t, edge_box.ymax + t};
+    }
+    obstacle_grid.query(query_box, [&](size_t k) {
+        if (k == self)
+            return;
+        INTERVAL iv;
+        if (obstacles[k].shape == 3) {
+            // A polygon's inside, its points turned on the fly (no copy of them per edge).
+            const std::vector<dPOINT>& pts = obstacles[k].points;
+            double from = INFINITY, to = -INFINITY;
+            for (size_t i = 0, n = pts.size(); i < n; ++i) {
+                const dPOINT p = rot.in(pts[i]), q = rot.in(pts[(i + 1) % n]);
+                if ((p.y <= y && y < q.y) || (q.y <= y && y < p.y)) {
+                    const double x = p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y);
+                    from = std::min(from, x);
+                    to = std::max(to, x);
+                }
+            }
+            if (from < to)
+                blocked.push_back({from, to});
+            return;
+        }
+        ROTATED_OBSTACLE r = rotate_obstacle(obstacles[k], rot, angle);
+        if (k < self && tie > 0) {
+            if (r.o.shape == 1) {
+                r.o.hx += tie;
+                r.o.hy += tie;
+            } else {
+                r.o.r += tie;
+            }
+        }
+        if (blocked_interval(r.o, y, iv))
+            blocked.push_back(iv);
+    });
+    std::vector<INTERVAL> inside{{lo, hi}};
+    if (clip) {
+        // Split where the clip rings cross the segment; each piece inside by its middle.
+        std::vector<double> cuts{lo, hi};
+        clip_grid->query(edge_box, [&](size_t k) {
+            const END_PTS& e = clip->edges[k];
+            const double ex = double(e.p2.x) - e.p1.x, ey = double(e.p2.y) - e.p1.y;
+            const double sx = double(b.x) - a.x, sy = double(b.y) - a.y;
+            const double den = sx * ey - sy * ex;
+            if (den == 0)
+                return;
+            const double qx = double(e.p1.x) - a.x, qy = double(e.p1.y) - a.y;
+            const double t = (qx * ey - qy * ex) / den, u = (qx * sy - qy * sx) / den;
+            if (t > 0 && t < 1 && u >= 0 && u <= 1)
+                cuts.push_back(lo + t * (hi - lo));
+        });
+        std::sort(cuts.begin(), cuts.end());
+        inside.clear();
+        for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+            if (!(cuts[i + 1] > cuts[i]))
+                continue;
+            const dPOINT mid = rot.out({(cuts[i] + cuts[i + 1]) / 2, y});
+            if (clip->contains(mid)) {
+                if (!inside.empty() && inside.back().hi == cuts[i])
+                    inside.back().hi = cuts[i + 1];
+                else
+                    inside.push_back({cuts[i], cuts[i + 1]});
+            }
+        }
+    }
+    const std::vector<INTERVAL> merged = merged_intervals(std::move(blocked));
+    auto emit = [&](double from, double to) {
+        if (from != lo)
+            from += 0.75;
+        if (to != hi)
+            to -= 0.75;
+        if (!(to > from))
+            return;
+        const lPOINT p1 = rounded(rot.out({from, y})), p2 = rounded(rot.out({to, y}));
+        if (!(p1 == p2))
+            out.emplace_back(p1, p2);
+    };
+    for (const INTERVAL& piece : inside)
+        for_each_free_run(merged, piece.lo, piece.hi, emit);
+}
+
 } // namespace
 
 std::vector<END_PTS> fill_outline_traces(const TRACED_POLYGON& polygon,
@@ -557,18 +876,69 @@ std::vector<END_PTS> fill_outline_traces(const TRACED_POLYGON& polygon,
     std::vector<END_PTS> out;
     if (!outer && !holes)
         return out;
+    const std::vector<FILL_OUTLINE_RING> rings = fill_outline_rings(polygon, polygon_offset);
+    if (obstacles.empty()) {
+        for (const FILL_OUTLINE_RING& ring : rings)
+            if (ring.hole ? holes : outer)
+                add_ring_traces(ring.points, out);
+        return out;
+    }
+    // Round the elements: the boundary of the shrunk polygon less the obstacles is made of the
+    // polygon's rings outside every obstacle and the obstacles' rings (drawn round them)
+    // inside the polygon and outside every other obstacle; the elements' rings bound the area
+    // from inside.
+    CLIP_RINGS clip;
+    lRECT area;
+    for (const FILL_OUTLINE_RING& ring : rings)
+        for (size_t i = 0, n = ring.points.size(); n >= 2 && i < n; ++i) {
+            const END_PTS e(ring.points[i], ring.points[(i + 1) % n]);
+            clip.edges.push_back(e);
+            clip.boxes.emplace_back(e);
+            area.include_point(e.p1);
+        }
     std::vector<lRECT> boxes;
-    boxes.reserve(obstacles.size());
-    for (const FILL_OBSTACLE& o : obstacles)
-        boxes.push_back(obstacle_box(o));
+    std::vector<size_t> near;
+    for (size_t k = 0; k < obstacles.size(); ++k) {
+        boxes.push_back(obstacle_box(obstacles[k]));
+        if (boxes_meet(boxes.back(), area))
+            near.push_back(k);
+    }
+    BOX_GRID obstacle_grid(boxes);
+    BOX_GRID clip_grid(clip.boxes);
+    for (const FILL_OUTLINE_RING& ring : rings)
+        if (ring.hole ? holes : outer)
+            for (size_t i = 0, n = ring.points.size(); n >= 2 && i < n; ++i)
+                add_free_stretches(ring.points[i], ring.points[(i + 1) % n], obstacles,
+                                   obstacle_grid, nullptr, nullptr, out);
+    if (!holes)
+        return out;
+    const double sag = std::max(1.0, 0.1 * g_db_units_per_mil);
+    for (size_t k : near) {
+        const std::vector<lPOINT> ring = obstacle_ring(obstacles[k], sag);
+        if (ring.size() < 3)
+            continue;
+        // A ring whose box no clip edge meets lies wholly inside or outside.
+        bool crossed = false;
+        clip_grid.query(boxes[k], [&](size_t) { crossed = true; });
+        if (!crossed && !clip.contains({double(ring[0].x), double(ring[0].y)}))
+            continue;
+        for (size_t i = 0; i < ring.size(); ++i)
+            add_free_stretches(ring[i], ring[(i + 1) % ring.size()], obstacles, obstacle_grid,
+                               crossed ? &clip : nullptr, &clip_grid, out, k, sag + 2);
+    }
+    return out;
+}
+
+std::vector<FILL_OUTLINE_RING> fill_outline_rings(const TRACED_POLYGON& polygon, int32_t shrink) {
+    std::vector<FILL_OUTLINE_RING> out;
     if (polygon.ring.points.size() >= 3) {
         lPOLYGROUP group;
         group.polygons = oriented_polygon(polygon.ring.points, true);
         for (const TRACED_POLYGON& h : polygon.holes)
             if (h.ring.points.size() >= 3)
                 group.add_hole(oriented_polygon(h.ring.points, false));
-        lPOLYGROUP_CHAIN shrunk(polygon_offset > 0 ? offset_group(group, -2 * polygon_offset, false)
-                                                   : new lPOLYGROUP(group));
+        lPOLYGROUP_CHAIN shrunk(shrink != 0 ? offset_group(group, -2 * shrink, false)
+                                            : new lPOLYGROUP(group));
         // Chords a unit below their arcs: the outline keeps the clearance within a unit.
         CHORD_PARAMS chords;
         chords.mode = 3;
@@ -576,24 +946,17 @@ std::vector<END_PTS> fill_outline_traces(const TRACED_POLYGON& polygon,
         for (lPOLYGROUP* g = shrunk.head; g; g = g->next) {
             g->arcs_to_chords(chords);
             for (const lPOLY* p = g->polygons; p; p = p->next) {
-                if (!(p == g->polygons ? outer : holes))
-                    continue;
-                std::vector<lPOINT> ring;
-                p->for_each_vertex([&ring](lPOINT v) {
-                    if (ring.empty() || !(ring.back() == v))
-                        ring.push_back(v);
-                });
-                for (size_t i = 0; ring.size() >= 2 && i < ring.size(); ++i)
-                    add_free_stretches(ring[i], ring[(i + 1) % ring.size()], obstacles, boxes, out);
+                std::vector<lPOINT> ring = ring_points(*p);
+                if (ring.size() >= 2)
+                    out.push_back({std::move(ring), p != g->polygons});
             }
         }
     }
     // Islands inside the holes are polygons of their own.
     for (const TRACED_POLYGON& h : polygon.holes)
         for (const TRACED_POLYGON& island : h.holes) {
-            const std::vector<END_PTS> more =
-                fill_outline_traces(island, obstacles, polygon_offset, outer, holes);
-            out.insert(out.end(), more.begin(), more.end());
+            std::vector<FILL_OUTLINE_RING> more = fill_outline_rings(island, shrink);
+            std::move(more.begin(), more.end(), std::back_inserter(out));
         }
     return out;
 }
@@ -706,6 +1069,50 @@ bool define_round_dcode(int number, int32_t size) {
     return define_fill_dcode(number, round);
 }
 
+int32_t fill_rounding_step(int round_index) {
+    const int exponent = db_unit_decimals() - 2 - std::clamp(round_index, 0, 4);
+    int32_t step = 1;
+    for (int k = 0; k < exponent; ++k)
+        step *= 10;
+    return step;
+}
+
+namespace {
+
+// The rings of a traced polygon grown by `grow` (its holes shrinking), by even-odd.
+std::vector<std::vector<lPOINT>> grown_rings(const TRACED_POLYGON& polygon, int32_t grow) {
+    std::vector<std::vector<lPOINT>> rings;
+    for (FILL_OUTLINE_RING& r : fill_outline_rings(polygon, -grow))
+        if (r.points.size() >= 3)
+            rings.push_back(std::move(r.points));
+    return rings;
+}
+
+// Whether an obstacle reaches the box of the rings.
+bool obstacles_reach(const std::vector<FILL_OBSTACLE>& obstacles,
+                     const std::vector<std::vector<lPOINT>>& rings) {
+    lRECT box = lRECT::empty();
+    for (const auto& ring : rings)
+        for (lPOINT p : ring)
+            box.include_point(p);
+    for (const FILL_OBSTACLE& o : obstacles) {
+        const lRECT b = obstacle_box(o);
+        if (!(b.xmax < box.xmin || b.xmin > box.xmax || b.ymax < box.ymin || b.ymin > box.ymax))
+            return true;
+    }
+    return false;
+}
+
+// Stores traces of the D code in `slot` (the second D code's rings).
+void store_traces_of_slot(const std::vector<END_PTS>& traces, int layer, int32_t slot) {
+    const int32_t kept = g_fill_state.primary_slot;
+    g_fill_state.primary_slot = slot;
+    store_traces(traces, layer);
+    g_fill_state.primary_slot = kept;
+}
+
+} // namespace
+
 bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_first, int dcode,
                    int32_t size) {
     if (method < 0 || method > 4)
@@ -751,9 +1158,9 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
     st.polygon_offset = setup.polygon_clearance + size / 2;
     st.element_offset = setup.element_clearance + (size + 1) / 2;
     if (inside) {
-        // The elements give the room: their edges less the offset bound the traces, the
-        // polygon only its clearance.
-        st.polygon_offset = std::max(0, setup.polygon_clearance);
+        // Inside the elements both offsets turn round: the elements shrink by theirs, the
+        // polygon grows by its own, so that elements on its edge are filled to their edges.
+        st.polygon_offset = -st.polygon_offset;
         st.element_offset = -st.element_offset;
     }
     st.pitch = size - overlap;
@@ -761,6 +1168,29 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
     st.second_angle = (flags & k_fill_crosshatch) ? setup.crosshatch_angle : 0;
     st.shortest = setup.shortest;
     st.destination_layer = g_destination_layer;
+    st.rounding_step = fill_rounding_step(setup.round_index);
+    // The second D code (the fill D code's number + 1) draws the outline as rings of its own
+    // when it is round and smaller than the fill D code.
+    if ((flags & k_fill_two_dcodes) && outline_mode != 0 && !inside) {
+        const int second = dcode + 1;
+        const int second_slot = dcode_slot_of(second);
+        const APERTURE* a = second_slot >= 0 && second_slot < k_dcode_slots
+                                ? &g_dcode_table.entries[second_slot].aperture
+                                : nullptr;
+        if (!a || a->shape != k_shape_circle || a->x <= 0)
+            ask_warning(3, 0, second, "Not circular");
+        else if (a->x / 2 >= size / 2)
+            ask_warning(3, 0, second, "must be smaller than first");
+        else {
+            st.second_slot = second_slot;
+            st.second_radius = a->x / 2;
+        }
+    }
+    SCAN_FILL_OPTIONS scan;
+    scan.inside = inside;
+    scan.rounding_step = st.rounding_step;
+    // Variable overlap: solid rows hug the elements (a gap between rows has nothing to hug).
+    scan.variable_step = (flags & k_fill_variable_overlap) && overlap >= 0;
     if (clear_first) {
         LAYER_CHOOSER_BASE cleared;
         for (int l : layers) {
@@ -772,6 +1202,7 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
         }
     }
     bool framed = false;
+    bool second_dropped = false;
     try {
         FILL_TRACING tracing(flags);
         framed = tracing.framed();
@@ -788,23 +1219,44 @@ bool fill_polygons(int method, const LAYER_CHOOSER_BASE& sources, bool clear_fir
                 // polygons left unnested are each filled whole.
                 for (const TRACED_POLYGON& polygon : trace_poly_list) {
                     check_user_abort();
-                    const std::vector<std::vector<lPOINT>> rings = rings_of(polygon);
+                    std::vector<std::vector<lPOINT>> rings =
+                        inside ? grown_rings(polygon, -st.polygon_offset) : rings_of(polygon);
+                    int32_t shrink = inside ? 0 : st.polygon_offset;
+                    if (st.second_slot >= 0 && obstacles_reach(obstacles, rings)) {
+                        // The outline runs round the elements with the fill D code instead.
+                        if (!second_dropped)
+                            ask_warning(3, 0, dcode + 1, "circuit elements found");
+                        second_dropped = true;
+                    } else if (st.second_slot >= 0) {
+                        // Rings of the second D code from the polygon clearance inwards, each
+                        // a second radius further in, while they lie within the fill's own
+                        // offset; the fill and its outline follow the last ring.
+                        int32_t t = setup.polygon_clearance + st.second_radius;
+                        for (; t < st.polygon_offset; t += st.second_radius) {
+                            const std::vector<END_PTS> ring =
+                                fill_outline_traces(polygon, {}, t, true, true);
+                            if (!ring.empty())
+                                ++st.rings;
+                            store_traces_of_slot(ring, dest, st.second_slot);
+                        }
+                        shrink = t;
+                    }
                     if (outline_mode != 1) {
-                        store_traces(scan_fill_polygon(rings, obstacles, st.angle, st.pitch,
-                                                       st.polygon_offset, st.shortest, NAN, inside),
+                        store_traces(scan_fill_polygon(rings, obstacles, st.angle, st.pitch, shrink,
+                                                       st.shortest, scan),
                                      dest);
                         if (st.second_angle != 0)
-                            store_traces(scan_fill_polygon(
-                                             rings, obstacles, st.angle + st.second_angle, st.pitch,
-                                             st.polygon_offset, st.shortest, NAN, inside),
+                            store_traces(scan_fill_polygon(rings, obstacles,
+                                                           st.angle + st.second_angle, st.pitch,
+                                                           shrink, st.shortest, scan),
                                          dest);
                     }
-                    // The outline along the polygon, kept away from the elements as the fill
-                    // is; inside the elements their own edges bound the fill.
+                    // The outline along the polygon, traced round the elements at their
+                    // clearance as the fill is; inside the elements their own edges bound the
+                    // fill.
                     if (outline_mode != 0 && !inside)
-                        store_traces(
-                            fill_outline_traces(polygon, obstacles, st.polygon_offset, true, true),
-                            dest);
+                        store_traces(fill_outline_traces(polygon, obstacles, shrink, true, true),
+                                     dest);
                 }
             });
         }
@@ -823,12 +1275,6 @@ bool finish_fill_run(bool framed) {
         report_error(49, framed ? " inside frame" : "");
         return false;
     }
-    // The Overlap page's Variable overlap (lines hugging the obstacles) is not built: the fill
-    // used the set overlap, and the status line says so rather than a plain "Done".
-    if (g_fill_state.flags & k_fill_variable_overlap)
-        show_status("Done; variable overlap is not built in this program yet, the set overlap "
-                    "was used");
-    else
-        show_status("Done");
+    show_status("Done");
     return true;
 }

@@ -6,8 +6,13 @@
 // and, unless it fills over them, the element clearance plus the trace radius from the pads,
 // traces and arcs of the layer (their shapes grown: round pads as circles, rectangles as boxes,
 // obrounds and traces as capsules). Every span is found exactly on its scan line; span ends are
-// rounded inwards, so no stored trace comes nearer than the clearance. Polygon fill and copper
-// venting share this engine; its run state is FILL_STATE. User-interface thread only.
+// rounded inwards, so no stored trace comes nearer than the clearance. With variable overlap the
+// solid rows hug the elements (extra rows along their lowest and highest points, half pitches
+// through round ones); the rows lie on the round-to-decimal grid. The outline runs along the
+// polygon shrunk by its offset and round the elements at their clearance; with two D codes
+// (the fill D code's number + 1, round and smaller) rings of the second D code draw it from the
+// polygon clearance inwards. Polygon fill and copper venting share this engine; its run state
+// is FILL_STATE. User-interface thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "geometry/geometry_types.h"
@@ -48,8 +53,14 @@ struct FILL_SETUP {
     int32_t gap_tolerance = 0;
     int32_t hatch_spacing = 0;
     int8_t nesting = 1; // 0 do not nest, 1 quick, 2 exact
+    // Rows land on a grid of 10^(database decimals - 2 - index) database units: 0 to 4, the
+    // General page's "Round to decimal" entries (2 to 6 decimals in inches, 1 to 5 in mm).
+    int8_t round_index = 2;
 };
 extern FILL_SETUP g_fill_setup;
+
+// The grid of the rows for a round-to-decimal index (1: no rounding).
+int32_t fill_rounding_step(int round_index);
 
 // The Polygon Selection values (the sheet's page and FillSetupPolygon): the reference frame as
 // an additional polygon, selected outlines only, the gap choice (0 do not close gaps, 1 to the
@@ -90,6 +101,10 @@ struct FILL_STATE {
     int32_t polygon_offset = 0; // polygon clearance + radius
     int32_t element_offset = 0; // element clearance + radius
     int32_t pitch = 0;
+    int32_t rounding_step = 1;
+    int32_t second_slot = -1; // the second, smaller round D code of outline rings; -1 none
+    int32_t second_radius = 0;
+    int32_t rings = 0; // outline rings of the second D code stored in the run
     double angle = 0;
     double second_angle = 0;
     int32_t shortest = 0;
@@ -110,14 +125,43 @@ std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& r
                                        int32_t pitch, int32_t polygon_offset, int32_t shortest,
                                        double grid_y = NAN, bool inside = false);
 
+// The further choices of a scan fill.
+struct SCAN_FILL_OPTIONS {
+    double grid_y = NAN; // lines on grid_y plus whole pitches
+    bool inside = false; // spans inside the obstacles (filling inside elements)
+    // Lines hug the obstacles (variable overlap of solid fills): besides the lines a pitch
+    // apart, a line runs along the lowest point of every obstacle the polygon meets (the next
+    // one half a pitch on for a round obstacle), half a pitch below the top of a round one and
+    // along every top; after a short step the next grows at most to twice it; the last line
+    // lies on the top of the scan range. Without obstacles the pitch is fixed.
+    bool variable_step = false;
+    // Lines, pitch and span ends on this grid (database units; 1 no rounding), span ends
+    // rounded inwards; at angles off the axes the stored ends are snapped to the job's grid and
+    // the obstacles and rings are kept the further 0.71 step that snapping may move a point.
+    int32_t rounding_step = 1;
+};
+std::vector<END_PTS> scan_fill_polygon(const std::vector<std::vector<lPOINT>>& rings,
+                                       const std::vector<FILL_OBSTACLE>& obstacles, double angle,
+                                       int32_t pitch, int32_t polygon_offset, int32_t shortest,
+                                       const SCAN_FILL_OPTIONS& options);
+
 // The pads, traces and arcs of a layer (tables 0 and 1, fill apertures left out) as obstacles
 // grown by `grow`; a negative `grow` shrinks them (an element that vanishes is left out).
 std::vector<FILL_OBSTACLE> layer_fill_obstacles(int layer, int32_t grow);
 
-// The outline traces of a traced polygon and its islands: each polygon shrunk by
-// `polygon_offset` (its holes growing), its outer rings drawn when `outer`, its holes when
-// `holes`, one trace per edge (arcs as chords); the stretches that come within an obstacle are
-// left out, so the outline keeps the element clearance as the fill does.
+// The rings of a traced polygon and its islands, each polygon shrunk by `shrink` (grown when
+// negative; its holes the other way), arcs as chords a unit inside; `hole` marks the rings
+// that bound the area from inside.
+struct FILL_OUTLINE_RING {
+    std::vector<lPOINT> points;
+    bool hole = false;
+};
+std::vector<FILL_OUTLINE_RING> fill_outline_rings(const TRACED_POLYGON& polygon, int32_t shrink);
+// The outline of a fill as traces, one per edge: the boundary of the polygon shrunk by
+// `polygon_offset` less the obstacles, so that it runs along the polygon and round the
+// elements at their clearance (round parts by polygons drawn round their circles, at most
+// 0.1 mil outside them). `outer` draws the polygon's outer rings, `holes` its holes and the
+// rings round the elements.
 std::vector<END_PTS> fill_outline_traces(const TRACED_POLYGON& polygon,
                                          const std::vector<FILL_OBSTACLE>& obstacles,
                                          int32_t polygon_offset, bool outer, bool holes);

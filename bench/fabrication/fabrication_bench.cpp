@@ -86,6 +86,42 @@ void BM_solid_fill_arduino(benchmark::State& state) {
 }
 BENCHMARK(BM_solid_fill_arduino)->Unit(benchmark::kMillisecond);
 
+// Variable overlap: the rows hug the copper (extra rows where elements start and end).
+void BM_solid_fill_arduino_variable(benchmark::State& state) {
+    const ARDUINO& a = arduino();
+    SCAN_FILL_OPTIONS options;
+    options.variable_step = true;
+    size_t traces = 0;
+    for (auto _ : state) {
+        const auto fill = scan_fill_polygon(a.rings, a.obstacles, 0, a.width - 2000,
+                                            a.width / 2 + 20000, 0, options);
+        traces = fill.size();
+        benchmark::DoNotOptimize(fill.data());
+    }
+    state.counters["traces"] = double(traces);
+}
+BENCHMARK(BM_solid_fill_arduino_variable)->Unit(benchmark::kMillisecond);
+
+// The outline of the same fill traced round the copper at its clearance.
+void BM_fill_outline_round_copper_arduino(benchmark::State& state) {
+    const ARDUINO& a = arduino();
+    TRACED_POLYGON polygon;
+    polygon.ring.points = a.rings.front();
+    for (size_t k = 1; k < a.rings.size(); ++k) {
+        polygon.holes.emplace_back();
+        polygon.holes.back().ring.points = a.rings[k];
+    }
+    size_t traces = 0;
+    for (auto _ : state) {
+        const auto outline =
+            fill_outline_traces(polygon, a.obstacles, a.width / 2 + 20000, true, true);
+        traces = outline.size();
+        benchmark::DoNotOptimize(outline.data());
+    }
+    state.counters["traces"] = double(traces);
+}
+BENCHMARK(BM_fill_outline_round_copper_arduino)->Unit(benchmark::kMillisecond);
+
 // The same outline and copper in GEOS: the copper grown by the clearance (round pads and traces
 // as buffered points and lines, the rest as boxes) subtracted from the outline.
 void BM_geos_outline_minus_grown_copper(benchmark::State& state) {

@@ -225,8 +225,13 @@ CFillGeneralPage::CFillGeneralPage() : CPropertyPage("General", 381) {
                  add(k_id_clearance, db_length_edit(g_fill_setup.polygon_clearance, this)));
     form->addRow("S&hortest fill trace:",
                  add(k_id_shortest, db_length_edit(g_fill_setup.shortest, this)));
-    layout->addLayout(form);
+    add_check(k_id_two_dcodes, "Fill with &two D Codes", layout,
+              (g_fill_setup.flags & k_fill_two_dcodes) != 0);
     add_check(k_id_outline, "&Outline Polygons", layout, g_fill_setup.outline_mode != 0);
+    round_ = add(k_id_round, new QComboBox(this));
+    fill_round_decimal_combo(round_, g_fill_setup.round_index);
+    form->addRow("&Round to decimal:", round_);
+    layout->insertLayout(0, form);
     layout->addStretch();
 }
 
@@ -250,6 +255,10 @@ void CFillGeneralPage::OnOK() {
     g_fill_setup.shortest = shortest_;
     g_fill_setup.outline_mode =
         static_cast<QAbstractButton*>(field(k_id_outline))->isChecked() ? 2 : 0;
+    g_fill_setup.flags = static_cast<QAbstractButton*>(field(k_id_two_dcodes))->isChecked()
+                             ? uint16_t(g_fill_setup.flags | k_fill_two_dcodes)
+                             : uint16_t(g_fill_setup.flags & ~k_fill_two_dcodes);
+    g_fill_setup.round_index = int8_t(std::clamp(round_->currentIndex(), 0, 4));
 }
 
 CPolyCircuitPage::CPolyCircuitPage(const char* verb) : CPropertyPage("Circuit", 367) {

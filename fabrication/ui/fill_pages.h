@@ -101,7 +101,14 @@ private:
 class CFillGeneralPage : public CPropertyPage {
     Q_OBJECT
 public:
-    enum { k_id_angle = 1226, k_id_clearance = 1476, k_id_shortest = 1482, k_id_outline = 1469 };
+    enum {
+        k_id_angle = 1226,
+        k_id_clearance = 1476,
+        k_id_shortest = 1482,
+        k_id_two_dcodes = 1480,
+        k_id_outline = 1469,
+        k_id_round = 1434
+    };
     CFillGeneralPage();
     bool DoDataExchange(DATA_EXCHANGE& dx) override;
     void OnOK() override;
@@ -109,6 +116,7 @@ public:
 private:
     double angle_ = 0;
     int32_t clearance_ = 0, shortest_ = 0;
+    QComboBox* round_;
 };
 
 class CPolyCircuitPage : public CPropertyPage {

@@ -3,10 +3,11 @@
 // vertex touching a line gives no trace, holes by even-odd, a fill at 90 degrees, the shortest
 // trace), random polygons with obstacles against GEOS (nothing outside the polygon shrunk by
 // the offset, nothing inside a grown obstacle), the driver's refusals (an overlap as large as
-// the width is refused before the D code is redefined; the methods not built leave the setup as
-// it was), and the arduino-uno outline copied as F traces onto its copper, filled solid,
-// hatched and crosshatched: the fill keeps the clearance from the copper (GEOS), the solid fill
-// covers what it must, and the rows lie w - overlap or w + s apart.
+// the width is refused before the D code is redefined; the methods keep their modes for their
+// run only), variable overlap hugging the elements, the second D code's outline rings, and the
+// arduino-uno outline copied as F traces onto its copper, filled solid (set and variable
+// overlap), hatched and crosshatched: the fill keeps the clearance from the copper (GEOS), the
+// solid fill covers what it must, and the rows lie w - overlap or w + s apart.
 #include "fabrication/area_fill.h"
 
 #include "database/LAYER_CHOOSER_BASE.h"
@@ -215,6 +216,17 @@ protected:
         g_destination_layer = 0;
         TraceRepairEnv::TearDown();
     }
+    // A rectangle outline of F traces (polygon id 1) on layer 1.
+    void f_rectangle(int32_t x1, int32_t y1) {
+        APERTURE f;
+        f.reset(k_shape_fill);
+        f.x = 1;
+        if (dcode_slot_of(901) >= k_dcode_slots)
+            ASSERT_TRUE(define_dcode(f, 901));
+        const lPOINT c[4] = {{0, 0}, {x1, 0}, {x1, y1}, {0, y1}};
+        for (int i = 0; i < 4; ++i)
+            trace(0, 1, dcode_slot_of(901), END_PTS(c[i], c[(i + 1) % 4]));
+    }
     static std::vector<END_PTS> layer_traces(int layer) {
         std::vector<END_PTS> out;
         for (int t = 0; t < 2; ++t)
@@ -280,28 +292,172 @@ TEST_F(AreaFill, MethodsKeepTheirModesForTheirRunOnly) {
     EXPECT_EQ(g_last_error_code, 93);
 }
 
-// Variable overlap (lines hugging the obstacles) is not built: a fill asked for it runs with the
-// set overlap and its status line says so instead of a plain "Done".
-TEST_F(AreaFill, VariableOverlapSaysItUsedTheSetOverlap) {
-    APERTURE f;
-    f.reset(k_shape_fill);
-    f.x = 1;
-    ASSERT_TRUE(define_dcode(f, 901));
-    const lPOINT c[4] = {{0, 0}, {40000, 0}, {40000, 30000}, {0, 30000}};
-    for (int i = 0; i < 4; ++i)
-        trace(0, 1, dcode_slot_of(901), END_PTS(c[i], c[(i + 1) % 4]));
+// D code `number` made round of diameter `size`, whether it exists or not.
+void round_dcode(int number, int32_t size) {
+    APERTURE a;
+    a.reset(k_shape_circle);
+    a.x = size;
+    if (dcode_slot_of(number) < k_dcode_slots)
+        ASSERT_TRUE(redefine_dcode(number, a));
+    else
+        ASSERT_TRUE(define_dcode(a, number));
+}
+
+double distance_to_segment(dPOINT p, const END_PTS& s) {
+    const double ax = s.p1.x, ay = s.p1.y, dx = s.p2.x - ax, dy = s.p2.y - ay;
+    const double len2 = dx * dx + dy * dy;
+    const double t =
+        len2 > 0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / len2, 0.0, 1.0) : 0;
+    return std::hypot(p.x - ax - t * dx, p.y - ay - t * dy);
+}
+
+// Variable overlap: the rows hug the elements. Around a round pad (radius 10000) and a square
+// pad (10000 wide), with a 1000 wide fill D code and 500 element clearance: a row runs along the
+// lowest point of each grown pad (19000, 24150), the next row comes half a pitch on after the
+// round pad's (19500) and a full pitch after the square's, rows run half a pitch below the round
+// pad's top and along it (40500, 41000) and along the square's top (36150), and the last row lies
+// on the top of the scan range (59800), which whole pitches from 500 miss. Nothing comes nearer the
+// pads than the clearance, and the bare ground the rows leave round the round pad (GEOS) is smaller
+// than with the set overlap. With the default round-to-decimal index every row lies on the 100-unit
+// grid.
+TEST_F(AreaFill, VariableOverlapHugsTheElements) {
+    ASSERT_NO_FATAL_FAILURE(f_rectangle(100000, 60300));
+    define_test_dcode(40, k_shape_circle, 20000, 0);
+    define_test_dcode(41, k_shape_rectangle, 10000, 10000);
+    pad(0, 1, dcode_slot_of(40), {30000, 30000});
+    pad(0, 1, dcode_slot_of(41), {70000, 30150});
     LAYER_CHOOSER_BASE sources;
     sources.set(1, true);
     g_destination_layer = 2;
-    for (const bool variable : {false, true}) {
-        g_fill_setup.flags = uint16_t(k_fill_over_elements | (variable ? k_fill_variable_overlap : 0));
-        ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
-        EXPECT_FALSE(layer_traces(2).empty());
-        EXPECT_EQ(g_status_text.str(),
-                  variable ? "Done; variable overlap is not built in this program yet, the set "
-                             "overlap was used"
-                           : "Done");
+    g_fill_setup.element_clearance = 500;
+    g_fill_setup.polygon_clearance = 0;
+    g_fill_setup.overlap = 0;
+    g_fill_setup.shortest = 0;
+    g_fill_setup.outline_mode = 0;
+    g_fill_setup.round_index = 4; // database units: no rounding
+    Geos g;
+    GEOSGeometry* around = nullptr;
+    {
+        GEOSGeometry* centre = GEOSGeom_createPointFromXY_r(g.ctx, 30000, 30000);
+        GEOSGeometry* copper = GEOSBuffer_r(g.ctx, centre, 10500, 64);
+        GEOSGeometry* square = g.ring_polygon(rect(15000, 15000, 45000, 45000));
+        around = GEOSDifference_r(g.ctx, square, copper);
+        for (GEOSGeometry* x : {centre, copper, square})
+            g.destroy(x);
     }
+    std::map<bool, double> missed;
+    std::map<bool, std::set<int32_t>> rows;
+    for (const bool variable : {false, true}) {
+        SCOPED_TRACE(variable ? "variable" : "set");
+        g_fill_setup.flags = variable ? k_fill_variable_overlap : 0;
+        ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
+        EXPECT_EQ(g_status_text.str(), "Done");
+        const auto fill = layer_traces(2);
+        ASSERT_FALSE(fill.empty());
+        std::vector<GEOSGeometry*> parts;
+        for (const END_PTS& t : fill) {
+            ASSERT_EQ(t.p1.y, t.p2.y);
+            rows[variable].insert(t.p1.y);
+            EXPECT_GE(distance_to_segment({30000, 30000}, t), 11000 - 1e-9) << text_of({t});
+            // Outside the square grown by clearance and radius (its edges may be touched).
+            const bool crosses_square = t.p1.y > 24150 && t.p1.y < 36150 &&
+                                        std::max(t.p1.x, t.p2.x) > 64000 &&
+                                        std::min(t.p1.x, t.p2.x) < 76000;
+            EXPECT_FALSE(crosses_square) << text_of({t});
+            GEOSGeometry* l = g.line(t.p1, t.p2);
+            parts.push_back(GEOSBuffer_r(g.ctx, l, 500, 16));
+            g.destroy(l);
+        }
+        GEOSGeometry* all = g.collection(parts);
+        GEOSGeometry* covered = GEOSUnaryUnion_r(g.ctx, all);
+        GEOSGeometry* bare = GEOSDifference_r(g.ctx, around, covered);
+        GEOSArea_r(g.ctx, bare, &missed[variable]);
+        for (GEOSGeometry* x : {all, covered, bare})
+            g.destroy(x);
+    }
+    const std::set<int32_t>& hug = rows[true];
+    for (int32_t y : {19000, 24150, 36150, 40500, 41000, 59800})
+        EXPECT_TRUE(hug.count(y)) << y;
+    EXPECT_TRUE(hug.count(19500)) << "half a pitch after the round pad's lowest point";
+    EXPECT_FALSE(hug.count(24650)) << "a full pitch after the square's";
+    EXPECT_EQ(*rows[false].rbegin(), 59500);
+    EXPECT_FALSE(rows[false].count(19000) || rows[false].count(59800));
+    EXPECT_LT(missed[true], 0.8 * missed[false]) << missed[true] << " against " << missed[false];
+    g.destroy(around);
+
+    g_fill_setup.round_index = 2;
+    g_fill_setup.flags = k_fill_variable_overlap;
+    ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
+    std::set<int32_t> grid_rows;
+    for (const END_PTS& t : layer_traces(2)) {
+        EXPECT_EQ(t.p1.y % 100, 0) << text_of({t});
+        EXPECT_EQ(t.p1.x % 100, 0) << text_of({t});
+        EXPECT_EQ(t.p2.x % 100, 0) << text_of({t});
+        grid_rows.insert(t.p1.y);
+    }
+    EXPECT_TRUE(grid_rows.count(19000) && grid_rows.count(24100) && grid_rows.count(36200));
+}
+
+// Two D codes: the outline is drawn as rings of the fill D code's number + 1 from the polygon
+// clearance inwards, each a second radius further in, while they lie within the fill's own
+// offset; the rows and the fill D code's outline follow the last ring. A second D code that is
+// missing or not round, or not smaller, is named in warning 3 and the fill runs with one D code;
+// so it does, warning "circuit elements found", where the polygon meets elements.
+TEST_F(AreaFill, SecondDCodeDrawsOutlineRings) {
+    ASSERT_NO_FATAL_FAILURE(f_rectangle(40000, 30000));
+    LAYER_CHOOSER_BASE sources;
+    sources.set(1, true);
+    g_destination_layer = 2;
+    g_fill_setup.flags = uint16_t(k_fill_over_elements | k_fill_two_dcodes);
+    g_fill_setup.outline_mode = 2;
+    g_fill_setup.polygon_clearance = 1000;
+    g_fill_setup.shortest = 0;
+    g_fill_setup.round_index = 4;
+    auto rings_of_dcode = [](int number) {
+        std::set<int32_t> xs;
+        int n = 0;
+        for (SUBLAYER* s = ELEMENT_TABLES[0].layers[2].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_TRACE && g_dcode_table.entries[r->slot].number == number)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        const END_PTS& e = static_cast<TRACE_ITEM*>(i)->seg;
+                        ++n;
+                        if (e.p1.x == e.p2.x && e.p1.x < 20000)
+                            xs.insert(e.p1.x);
+                    }
+        return std::make_pair(n, xs);
+    };
+    // No D301 yet: "Not circular".
+    ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
+    EXPECT_EQ(g_last_warning_code, 10003);
+    EXPECT_EQ(rings_of_dcode(301).first, 0);
+    EXPECT_EQ(rings_of_dcode(300).second, (std::set<int32_t>{1500})) << "the plain outline";
+    g_last_warning_code = 0;
+
+    round_dcode(301, 200);
+    ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
+    EXPECT_EQ(g_last_warning_code, 0);
+    EXPECT_EQ(g_fill_state.rings, 4);
+    const auto second = rings_of_dcode(301);
+    EXPECT_EQ(second.first, 16);
+    EXPECT_EQ(second.second, (std::set<int32_t>{1100, 1200, 1300, 1400}));
+    EXPECT_EQ(rings_of_dcode(300).second, (std::set<int32_t>{1500})) << "outline after the rings";
+
+    // Not smaller than the fill D code.
+    round_dcode(301, 1000);
+    ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
+    EXPECT_EQ(g_last_warning_code, 10003);
+    EXPECT_EQ(rings_of_dcode(301).first, 0);
+    g_last_warning_code = 0;
+
+    // A pad inside the polygon: the outline goes round it with the fill D code.
+    round_dcode(301, 200);
+    define_test_dcode(40, k_shape_circle, 4000, 0);
+    pad(0, 1, dcode_slot_of(40), {20000, 15000});
+    g_fill_setup.flags = k_fill_two_dcodes;
+    ASSERT_TRUE(fill_polygons(0, sources, true, 300, 1000)) << g_status_text.str();
+    EXPECT_EQ(g_last_warning_code, 10003);
+    EXPECT_EQ(rings_of_dcode(301).first, 0);
 }
 
 // The Polygon Selection values pick the outlines: "Select polygons" traces only selected
@@ -371,6 +527,7 @@ struct BoardFillCase {
     const char* name;
     int method;
     bool check_cover;
+    bool variable = false; // variable overlap: rows hug the copper
 };
 
 // The copper of a layer as GEOS sees it (every element but those of `skip_slot`): round pads
@@ -425,7 +582,7 @@ TEST_P(AreaFillBoard, ArduinoOutlineOnItsCopper) {
     g_fill_setup.polygon_clearance = 20 * mil;
     g_fill_setup.overlap = 2 * mil;
     g_fill_setup.hatch_spacing = spacing;
-    g_fill_setup.flags = 0;
+    g_fill_setup.flags = GetParam().variable ? k_fill_variable_overlap : 0;
     g_fill_setup.shortest = 0;
     g_fill_setup.crosshatch_angle = 90;
     g_fill_setup.outline_mode = 0; // the rows alone (the outlines have a test of their own)
@@ -446,15 +603,23 @@ TEST_P(AreaFillBoard, ArduinoOutlineOnItsCopper) {
             rows.insert(t.p1.y);
     ASSERT_GT(rows.size(), 10u);
     const int32_t pitch = GetParam().method == 0 ? width - 2 * mil : width + spacing;
+    int off_pitch = 0;
     for (auto it = std::next(rows.begin()); it != rows.end(); ++it)
-        EXPECT_EQ((*it - *std::prev(it)) % pitch, 0) << *it;
+        off_pitch += (*it - *std::prev(it)) % pitch != 0;
+    if (GetParam().variable)
+        EXPECT_GT(off_pitch, 10) << "rows pulled to the copper";
+    else
+        EXPECT_EQ(off_pitch, 0);
     std::map<int32_t, int> gaps;
     for (auto it = std::next(rows.begin()); it != rows.end(); ++it)
         ++gaps[*it - *std::prev(it)];
-    EXPECT_EQ(std::max_element(gaps.begin(), gaps.end(),
-                               [](const auto& a, const auto& b) { return a.second < b.second; })
-                  ->first,
-              pitch);
+    // Hugging the copper, rows come closer wherever elements start or end (the bare ground
+    // they leave has a test of its own).
+    if (!GetParam().variable)
+        EXPECT_EQ(std::max_element(gaps.begin(), gaps.end(),
+                                   [](const auto& a, const auto& b) { return a.second < b.second; })
+                      ->first,
+                  pitch);
 
     // Clearance: every fill trace, grown by its radius, stays the clearance away from copper.
     std::vector<GEOSGeometry*> parts;
@@ -543,6 +708,7 @@ TEST_P(AreaFillBoard, ArduinoOutlineOnItsCopper) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, AreaFillBoard,
                          ::testing::Values(BoardFillCase{"solid", 0, true},
+                                           BoardFillCase{"solid_variable", 0, false, true},
                                            BoardFillCase{"hatched", 2, false},
                                            BoardFillCase{"crosshatched", 3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -611,15 +777,17 @@ TEST_F(AreaFill, ArduinoOutlinesAndInsideElements) {
             << t.p1.x << "," << t.p1.y << " " << t.p2.x << "," << t.p2.y;
         g.destroy(l);
     }
-    // The outline runs along the shrunk board, broken only where copper comes near: as long
-    // as the stretches of the shrunk board's rings that keep the clearance from the copper.
-    GEOSGeometry* rings = GEOSBoundary_r(g.ctx, shrunk);
+    // The outline runs along the shrunk board and round the copper at its clearance: as long
+    // as the boundary of the shrunk board less the copper grown by clearance and radius.
     GEOSGeometry* keep_out = GEOSBuffer_r(g.ctx, copper, clearance + width / 2.0, 32);
-    GEOSGeometry* free_rings = GEOSDifference_r(g.ctx, rings, keep_out);
+    GEOSGeometry* region = GEOSDifference_r(g.ctx, shrunk, keep_out);
+    GEOSGeometry* free_rings = GEOSBoundary_r(g.ctx, region);
     double free_length = 0;
     GEOSLength_r(g.ctx, free_rings, &free_length);
-    EXPECT_LE(length, ring_length * 1.001);
-    EXPECT_NEAR(length, free_length, 0.01 * free_length) << "ring " << ring_length;
+    EXPECT_GT(length, 1.5 * ring_length) << "round the elements too";
+    // (Where two rings cross, the one drawn round the element listed later stops a little
+    // short, up to 0.1 mil: a few hundred joints of traces make that a percent or two.)
+    EXPECT_NEAR(length, free_length, 0.025 * free_length) << "ring " << ring_length;
     ASSERT_TRUE(undo_last_step());
     EXPECT_TRUE(layer_traces(3).empty()) << "one Undo takes the outline back";
 
@@ -643,7 +811,9 @@ TEST_F(AreaFill, ArduinoOutlinesAndInsideElements) {
     EXPECT_LT(outside_area, 1e-4 * covered_area) << outside_area << " of " << covered_area;
     // What the trace centres can reach: each element shrunk by the clearance plus the radius
     // on its own (a stroked copper area is no room for a trace unless one stroke is), within
-    // the board shrunk by its clearance; the traces should cover it grown back.
+    // the board grown by its clearance plus the radius (inside elements the polygon offset
+    // turns round, so elements on the board's edge fill to their edges); the traces should
+    // cover it grown back.
     const double off = clearance + width / 2.0;
     std::vector<GEOSGeometry*> cores;
     for (SUBLAYER* sl = ELEMENT_TABLES[0].layers[1].head; sl; sl = sl->next)
@@ -670,7 +840,8 @@ TEST_F(AreaFill, ArduinoOutlinesAndInsideElements) {
                 }
     GEOSGeometry* cores_all = g.collection(cores);
     GEOSGeometry* core = GEOSUnaryUnion_r(g.ctx, cores_all);
-    GEOSGeometry* board_inner = GEOSBuffer_r(g.ctx, board_face, -double(polygon_clearance), 16);
+    GEOSGeometry* board_inner =
+        GEOSBuffer_r(g.ctx, board_face, polygon_clearance + width / 2.0, 16);
     GEOSGeometry* reach = GEOSIntersection_r(g.ctx, core, board_inner);
     GEOSGeometry* opened = GEOSBuffer_r(g.ctx, reach, off - 1.0, 16);
     double opened_area = 0;
@@ -679,7 +850,7 @@ TEST_F(AreaFill, ArduinoOutlinesAndInsideElements) {
     EXPECT_GT(covered_area, 0.85 * opened_area) << "copper " << copper_area;
     EXPECT_LT(covered_area, 1.0001 * opened_area);
     for (GEOSGeometry* x :
-         {coll, lines, faces, board_boundary, shrunk, all, covered, outside, copper, rings,
+         {coll, lines, faces, board_boundary, shrunk, all, covered, outside, copper, region,
           keep_out, free_rings, cores_all, core, board_inner, reach, opened})
         g.destroy(x);
 }

@@ -26,9 +26,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
+
+#include <set>
 
 namespace {
 
@@ -135,6 +138,85 @@ TEST_F(FabricationCommandsTest, SolidFillOfTheArduinoOutline) {
     EXPECT_GT(traces_of_dcode(copper, 300), 100);
     run_menu_item(57643); // Edit > Undo
     EXPECT_EQ(traces_of_dcode(copper, 300), 0);
+    g_fill_setup = FILL_SETUP{};
+}
+
+// Special Modules > Fill F-Polygonal Outlines > Solid... with "Variable overlap" on the Overlap
+// page and two D codes with an outline on the General page: the rows hug the copper (rows pulled
+// off the pitch towards the elements), the second D code is dropped with warning 3 because the
+// outline meets elements, the General page's round-to-decimal choice puts every row on its grid;
+// the fill is saved, survives a reopen, and one Undo takes it back.
+TEST_F(FabricationCommandsTest, VariableOverlapFillFromTheSolidRow) {
+    open_board_copy(k_real_app_board, "arduino-uno");
+    ASSERT_FALSE(HasFatalFailure());
+    const int copper = layer_named(".cmp"), outline = layer_named(".gko");
+    ASSERT_GT(copper, 0);
+    ASSERT_GT(copy_outline_as_f_traces(outline, copper, 901).size(), 4u);
+    clear_undo();
+    g_fill_setup = FILL_SETUP{};
+    g_fill_setup.flags = 0; // around the elements, set overlap
+    g_last_warning_code = 0;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto& sheet = dynamic_cast<CPropertySheet&>(dialog);
+        ASSERT_EQ(sheet.page_count(), 6);
+        sheet.set_active_page(2);
+        auto* general = sheet.page(2);
+        static_cast<QAbstractButton*>(general->field(CFillGeneralPage::k_id_two_dcodes))
+            ->setChecked(true);
+        auto* round = static_cast<QComboBox*>(general->field(CFillGeneralPage::k_id_round));
+        ASSERT_NE(round, nullptr);
+        EXPECT_EQ(round->count(), 5);
+        EXPECT_EQ(round->currentIndex(), 2);
+        round->setCurrentIndex(1); // rows on a grid of 1000 database units
+        sheet.set_active_page(3);
+        static_cast<QLineEdit*>(sheet.page(3)->field(CDCodePage::k_id_size))->setText("10 mil");
+        sheet.set_active_page(4);
+        static_cast<QLineEdit*>(sheet.page(4)->field(CPolyCircuitPage::k_id_clearance))
+            ->setText("8 mil");
+        sheet.set_active_page(5);
+        static_cast<QAbstractButton*>(sheet.page(5)->field(CSolidFillPage::k_id_variable))
+            ->setChecked(true);
+        static_cast<QLineEdit*>(sheet.page(5)->field(CSolidFillPage::k_id_overlap))
+            ->setText("2 mil");
+        save_ui_capture(&sheet, "fill_polygons_variable_overlap.png");
+        sheet.accept();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    };
+    run_menu_item(33049);
+    g_modal_driver = nullptr;
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Done");
+    EXPECT_EQ(g_last_warning_code, 10003) << "the outline meets elements: one D code";
+    EXPECT_EQ(g_fill_setup.round_index, 1);
+    EXPECT_TRUE(g_fill_setup.flags & k_fill_variable_overlap);
+    const int32_t step = fill_rounding_step(1),
+                  pitch = int32_t(std::lround(8 * g_db_units_per_mil));
+    std::set<int32_t> rows;
+    int n = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[copper].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next)
+            if (r->kind == KIND_TRACE && g_dcode_table.entries[r->slot].number == 300)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    const END_PTS& t = static_cast<TRACE_ITEM*>(i)->seg;
+                    ++n;
+                    if (t.p1.y == t.p2.y)
+                        rows.insert(t.p1.y);
+                }
+    ASSERT_GT(n, 100);
+    int off_pitch = 0;
+    for (auto it = std::next(rows.begin()); it != rows.end(); ++it) {
+        EXPECT_EQ(*it % step, 0) << *it;
+        off_pitch += (*it - *std::prev(it)) % pitch != 0;
+    }
+    EXPECT_GT(off_pitch, 10) << "rows pulled towards the copper";
+    EXPECT_EQ(traces_of_dcode(copper, 301), 0);
+    const std::string saved = folder.file("filled.bin");
+    ASSERT_TRUE(app->save_document_as(saved.c_str())) << g_last_error_text.str();
+    run_menu_item(57643); // Edit > Undo
+    EXPECT_EQ(traces_of_dcode(copper, 300), 0);
+    stop();
+    start({saved});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(traces_of_dcode(layer_named(".cmp"), 300), n) << "the fill survives a reopen";
     g_fill_setup = FILL_SETUP{};
 }
 
