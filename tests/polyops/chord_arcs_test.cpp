@@ -198,8 +198,9 @@ TEST_P(ChordArcJoining, ArcsComeOutWhole) {
     EXPECT_EQ(int(arcs.size()), c.arcs);
     for (const lPOLY_EDGE& e : arcs)
         EXPECT_NEAR(e.radius, c.radius, 2 * c.t);
-    if (!p.is_open())
+    if (!p.is_open()) {
         EXPECT_NEAR(p.area(), area, std::fabs(area) * 0.002);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
