@@ -203,7 +203,7 @@ void register_polygon_edit_commands(CommandRouter& router) {
         CommandRouter::Document, k_cmd_replace_with_skeleton,
         [] {
             run_guarded([] {
-                if (run_skeleton_dialog())
+                if (run_skeleton_dialog(browse_dcode_into_edit))
                     polygon_command(9);
             });
         },

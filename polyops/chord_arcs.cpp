@@ -33,8 +33,10 @@ struct FIT_ARC {
     lPOINT centre;
     int32_t radius = 0;
     bool clockwise = false;
-    size_t first = 0, last = 0; // vertex indices (last may wrap past the end)
-    lRECT box;                  // of the run's vertices
+    // Vertex indices along the ring: last - first edges (the ring's vertex count for a full
+    // circle); first lies in [0, n) once stored, last may run past n.
+    int64_t first = 0, last = 0;
+    lRECT box; // of the run's vertices
 };
 
 // Twice the signed area of the triangle a, b, c (positive when c lies left of a to b).
@@ -42,27 +44,47 @@ double turn(double ax, double ay, double bx, double by, double cx, double cy) {
     return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
 
-// The working record of one ring of straight edges.
+// The point on the perpendicular bisector of a..b at distance r from both ends (at least half
+// the chord), left of a to b when side >= 0, else right; rounded.
+lPOINT centre_on_bisector(lPOINT a, lPOINT b, double r, double side) {
+    const double mx = (double(a.x) + b.x) / 2, my = (double(a.y) + b.y) / 2;
+    const double cx = double(b.x) - a.x, cy = double(b.y) - a.y;
+    const double nl = std::hypot(cx, cy);
+    const double half = nl / 2;
+    r = std::max(r, half);
+    const double off = std::sqrt(std::max(0.0, r * r - half * half));
+    const double s = side >= 0 ? 1 : -1;
+    return lPOINT{int32_t(rounded(mx - s * off * cy / nl)),
+                  int32_t(rounded(my + s * off * cx / nl))};
+}
+
+// The working record of one ring (or open polyline): its vertices and the edges leaving them,
+// the coverage of each vertex by accepted arcs (a count, so that dropping an arc uncovers only
+// what it covered) and the arc stored at each first vertex. Indices along the ring may run past
+// the vertex count (and below 0) on a closed ring; they are taken modulo the count.
 class ARC_FITTER {
 public:
-    ARC_FITTER(std::vector<lPOINT> pts, int t) : p_(std::move(pts)), t_(t) {
-        covered_.assign(p_.size(), false);
+    ARC_FITTER(std::vector<lPOLY_EDGE> edges, std::vector<lPOINT> points, bool open, int t)
+        : e_(std::move(edges)), p_(std::move(points)), open_(open), t_(t) {
+        covered_.assign(p_.size(), 0);
         arcs_.assign(p_.size(), std::nullopt);
     }
 
-    size_t n() const { return p_.size(); }
-    lPOINT at(size_t i) const { return p_[i % p_.size()]; }
+    int64_t n() const { return int64_t(p_.size()); }
+    size_t slot(int64_t k) const { return size_t(((k % n()) + n()) % n()); }
+    lPOINT at(int64_t k) const { return p_[slot(k)]; }
+    const lPOLY_EDGE& edge(int64_t k) const { return e_[slot(k)]; }
 
-    // Fits the run from vertex i to vertex j (j > i, indices may exceed n for a wrapping run):
-    // one arc over it, else both halves, and when the middle vertex stays uncovered a shorter
-    // run or a window of up to two vertices either side of it, until that is a single vertex.
-    void fit_run(size_t i, size_t j) {
+    // Fits the run from vertex i to vertex j (j > i): one arc over it, else both halves, and
+    // when the middle vertex stays uncovered a shorter run or a window of up to two vertices
+    // either side of it, until that is a single vertex.
+    void fit_run(int64_t i, int64_t j) {
         while (j > i + 1) {
-            if (auto arc = candidate(i, j); arc && accept(*arc)) {
+            if (auto arc = try_arc(i, j)) {
                 store(*arc);
                 return;
             }
-            const size_t m = i + (j - i) / 2;
+            const int64_t m = i + (j - i) / 2;
             fit_run(i, m);
             fit_run(m, j);
             if (covered(m))
@@ -78,7 +100,7 @@ public:
             }
             // No step onto a covered vertex, nor back onto the run's first vertex or forward
             // onto its last.
-            size_t s = m, e = m;
+            int64_t s = m, e = m;
             for (int step = 0; step < 2 && s - 1 > i && !covered(s - 1); ++step)
                 --s;
             for (int step = 0; step < 2 && e + 1 < j && !covered(e + 1); ++step)
@@ -88,11 +110,155 @@ public:
         }
     }
 
-    const std::vector<std::optional<FIT_ARC>>& arcs() const { return arcs_; }
+    // Neighbouring arcs joined into one where one arc holds both, two arcs making up the whole
+    // ring into a circle, and every arc extended over the vertices next to it that it can take.
+    void join() {
+        int64_t s = -1;
+        for (int64_t k = 0; k < n() && s < 0; ++k)
+            if (arcs_[size_t(k)])
+                s = k;
+        if (s < 0)
+            return;
+        FIT_ARC a = *arcs_[size_t(s)];
+        // Every step drops an arc or moves on to the next one round the ring: the bound only
+        // guards against a ring whose arcs keep trading vertices.
+        for (int64_t guard = 0; guard < 4 * n() + 8; ++guard) {
+            const std::optional<FIT_ARC> next = next_arc(a);
+            if (!next) {
+                // An open polyline's last arc.
+                extend(a);
+                return;
+            }
+            const FIT_ARC& b = *next;
+            const bool b_at_s = slot(b.first) == size_t(s);
+            if (slot(b.first) == slot(a.first))
+                return;
+            if (!open_ && slot(b.first) == slot(a.last) && slot(b.last) == slot(a.first)) {
+                join_into_circle(a, b);
+                return;
+            }
+            if (auto whole = try_arc(a.first, b.last)) {
+                drop(b);
+                store(*whole);
+                if (b_at_s)
+                    return;
+                a = *arcs_[slot(whole->first)];
+                continue;
+            }
+            if (!try_arc(a.first, b.first)) {
+                if (auto taken = try_arc(a.last, b.last)) {
+                    // B taken back over the gap after A.
+                    drop(b);
+                    store(*taken);
+                    FIT_ARC grown = *arcs_[slot(taken->first)];
+                    extend(grown);
+                    if (b_at_s || slot(grown.first) == size_t(s))
+                        return;
+                    a = grown;
+                    continue;
+                }
+            }
+            const bool a_at_s = slot(a.first) == size_t(s);
+            extend(a);
+            if (a_at_s)
+                s = int64_t(slot(a.first));
+            if (b_at_s)
+                return;
+            // On with B, unless A's extension took it whole: then on from A.
+            if (const auto& stored = arcs_[slot(b.first)];
+                stored && stored->last - stored->first == b.last - b.first)
+                a = *stored;
+        }
+    }
+
+    // The ring rebuilt with the fitted arcs; the number of vertices saved (0 when nothing
+    // changed or the new ring is not shorter).
+    int rebuild(lPOLY& poly) const {
+        bool any = false, changed = false;
+        for (const auto& arc : arcs_) {
+            if (!arc)
+                continue;
+            any = true;
+            for (int64_t k = arc->first; k < arc->last && !changed; ++k) {
+                const lPOLY_EDGE& e = edge(k);
+                changed = !e.is_arc() ||
+                          int64_t(arc->radius) < 100 * std::llabs(int64_t(arc->radius) - e.radius);
+            }
+        }
+        if (!any || !changed)
+            return 0;
+        int64_t start = 0;
+        if (!open_)
+            while (!arcs_[size_t(start)])
+                ++start;
+        lPOLY_COLLECTOR c;
+        c.start();
+        c.set_open(open_);
+        const int64_t end = open_ ? n() - 1 : start + n();
+        for (int64_t k = start; k < end;) {
+            if (const auto& arc = arcs_[slot(k)]) {
+                lARC a;
+                a.centre = arc->centre;
+                a.radius = arc->radius;
+                const lPOINT s = at(k), e = at(arc->last);
+                // lARC runs clockwise from start to end.
+                a.start = (arc->clockwise ? s : e) - a.centre;
+                a.end = (arc->clockwise ? e : s) - a.centre;
+                if (arc->last - arc->first == n())
+                    a.quadrants = ARC_FULL_CIRCLE;
+                else
+                    a.update_quadrants();
+                c.add_point(s);
+                c.add_arc(a, arc->clockwise ? 0 : 1, true);
+                if (a.is_full_circle())
+                    break;
+                k += arc->last - arc->first;
+                continue;
+            }
+            if (!covered(k))
+                c.add_edge(edge(k));
+            ++k;
+        }
+        if (open_)
+            c.add_point(at(n() - 1));
+        lPOLY out;
+        if (!c.make_polygon(out) || out.count >= poly.count)
+            return 0;
+        const int saved = poly.count - out.count;
+        out.next = poly.next;
+        poly = std::move(out);
+        return saved;
+    }
 
 private:
+    // Step 3 and the acceptance with the radius refit and the box rule: the arc over the run
+    // i..j, or nothing.
+    std::optional<FIT_ARC> try_arc(int64_t i, int64_t j) const {
+        if (j <= i || (open_ ? (i < 0 || j > n() - 1) : j - i >= n()))
+            return std::nullopt;
+        auto arc = candidate(i, j);
+        if (!arc)
+            return std::nullopt;
+        const lPOLY_EDGE* same = nullptr;
+        if (!accept(*arc, &same))
+            return std::nullopt;
+        // An arc edge of the run on nearly the same circle gives the arc its exact circle.
+        if (same && same->radius != arc->radius) {
+            FIT_ARC refit = *arc;
+            refit.centre = same->centre;
+            refit.radius = same->radius;
+            if (accept(refit, nullptr))
+                arc = refit;
+        }
+        if (!bulge_within_box(*arc, sweep_of(*arc)))
+            return std::nullopt;
+        arc->first = int64_t(slot(arc->first));
+        arc->last = arc->first + (j - i);
+        return arc;
+    }
+
     // The candidate arc of the run (circle through i and j, radius from the interior vertices).
-    std::optional<FIT_ARC> candidate(size_t i, size_t j) const {
+    std::optional<FIT_ARC> candidate(int64_t i, int64_t j) const {
         const lPOINT a = at(i), b = at(j);
         if (a == b)
             return std::nullopt;
@@ -101,9 +267,8 @@ private:
         int sense = 0;
         std::vector<double> samples;
         double last_side = 0;
-        lRECT box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                  std::max(a.y, b.y)};
-        for (size_t k = i + 1; k < j; ++k) {
+        lRECT box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        for (int64_t k = i + 1; k < j; ++k) {
             const lPOINT q = at(k), prev = at(k - 1);
             box.xmin = std::min(box.xmin, q.x);
             box.ymin = std::min(box.ymin, q.y);
@@ -158,16 +323,8 @@ private:
         else
             for (double v : samples)
                 r += v / double(ns);
-        const double half = std::hypot(cx, cy) / 2;
-        if (r < half)
-            r = half;
-        const double off = std::sqrt(std::max(0.0, r * r - half * half));
-        const double nl = std::hypot(cx, cy);
-        const double nx = -cy / nl, ny = cx / nl;
-        const double side = last_side >= 0 ? 1 : -1;
         FIT_ARC arc;
-        arc.centre =
-            lPOINT{int32_t(rounded(mx + side * off * nx)), int32_t(rounded(my + side * off * ny))};
+        arc.centre = centre_on_bisector(a, b, r, last_side);
         arc.radius = int32_t(std::max(rounded(dist(arc.centre, a)), rounded(dist(arc.centre, b))));
         // The arc bulges to the side of the interior vertices: left of the chord is a
         // clockwise turn.
@@ -178,13 +335,20 @@ private:
         return arc;
     }
 
-    double sweep_of(const FIT_ARC& arc, lPOINT from, lPOINT to) const {
+    double sweep_between(const FIT_ARC& arc, lPOINT from, lPOINT to) const {
         const double a0 = std::atan2(double(from.y) - arc.centre.y, double(from.x) - arc.centre.x);
         const double a1 = std::atan2(double(to.y) - arc.centre.y, double(to.x) - arc.centre.x);
         double s = arc.clockwise ? a0 - a1 : a1 - a0;
         while (s < 0)
             s += 2 * PI;
         return s;
+    }
+
+    // The arc's whole sweep in its turning direction; a full turn for a circle.
+    double sweep_of(const FIT_ARC& arc) const {
+        if (arc.last - arc.first == n())
+            return 2 * PI;
+        return sweep_between(arc, at(arc.first), at(arc.last));
     }
 
     bool point_fits(const FIT_ARC& arc, lPOINT q, double a_edge, double a_all) const {
@@ -222,31 +386,143 @@ private:
         return true;
     }
 
-    bool accept(const FIT_ARC& arc) const {
-        const double all = sweep_of(arc, at(arc.first), at(arc.last));
-        if (!bulge_within_box(arc, all))
-            return false;
-        for (size_t k = arc.first; k < arc.last; ++k) {
+    // Every edge of the run within t (and a share of the radius) of the arc at its start and
+    // its middle. `same`, when given, gets the last arc edge of the run turning the arc's way
+    // whose radius lies within 1 percent of the arc's.
+    bool accept(const FIT_ARC& arc, const lPOLY_EDGE** same) const {
+        const double all = sweep_of(arc);
+        for (int64_t k = arc.first; k < arc.last; ++k) {
             const lPOINT s = at(k), e = at(k + 1);
-            const lPOINT m{int32_t((int64_t(s.x) + e.x) / 2), int32_t((int64_t(s.y) + e.y) / 2)};
-            const double a = sweep_of(arc, s, e);
-            if (!point_fits(arc, s, a, all) || !point_fits(arc, m, a, all))
+            const lPOLY_EDGE& edge_k = edge(k);
+            const double a = sweep_between(arc, s, e);
+            if (!point_fits(arc, s, a, all) || !point_fits(arc, edge_k.mid_point(), a, all))
                 return false;
+            if (same && edge_k.is_arc() && edge_k.is_ccw() == !arc.clockwise &&
+                int64_t(arc.radius) >= 100 * std::llabs(int64_t(arc.radius) - edge_k.radius))
+                *same = &edge_k;
         }
         return true;
     }
 
-    bool covered(size_t k) const { return covered_[k % n()]; }
-
-    void store(const FIT_ARC& arc) {
-        arcs_[arc.first % n()] = arc;
-        for (size_t k = arc.first; k < arc.last; ++k)
-            covered_[k % n()] = true;
+    // Two arcs making up the whole ring, turning the same way with radii within t / 2, become
+    // one circle when that fits the whole ring.
+    void join_into_circle(const FIT_ARC& a, const FIT_ARC& b) {
+        if (a.clockwise != b.clockwise || std::llabs(int64_t(a.radius) - b.radius) > t_ / 2)
+            return;
+        const FIT_ARC& big = sweep_of(b) > PI && sweep_of(a) <= PI ? b : a;
+        const lPOINT p = at(big.first), q = at(big.last);
+        const double side =
+            (double(big.centre.x) - (double(p.x) + q.x) / 2) * (-(double(q.y) - p.y)) +
+            (double(big.centre.y) - (double(p.y) + q.y) / 2) * (double(q.x) - p.x);
+        FIT_ARC circle = big;
+        circle.centre = centre_on_bisector(p, q, (double(a.radius) + b.radius) / 2, side);
+        circle.radius =
+            int32_t(std::max(rounded(dist(circle.centre, p)), rounded(dist(circle.centre, q))));
+        circle.first = a.first;
+        circle.last = a.first + n();
+        if (!accept(circle, nullptr))
+            return;
+        drop(a);
+        drop(b);
+        store(circle);
     }
 
+    // The first arc that starts at or after A's last vertex, going round the ring (A itself
+    // when it is the only one); none on an open polyline with no arc after A.
+    std::optional<FIT_ARC> next_arc(const FIT_ARC& a) const {
+        const int64_t stop = open_ ? n() - 1 : a.last + n();
+        for (int64_t k = a.last; k < stop; ++k)
+            if (const auto& arc = arcs_[slot(k)]) {
+                FIT_ARC b = *arc;
+                b.last = k + (b.last - b.first);
+                b.first = k;
+                return b;
+            }
+        return std::nullopt;
+    }
+
+    // Stores an arc that takes over the range of `old` (when given) and every arc lying wholly
+    // inside its own range; false, with nothing changed, when it would overlap another arc
+    // partly.
+    bool claim(const FIT_ARC& arc, const FIT_ARC* old) {
+        std::vector<FIT_ARC> inside;
+        for (int64_t k = arc.first; k < arc.last; ++k) {
+            const auto& other = arcs_[slot(k)];
+            if (!other || (old && slot(k) == slot(old->first)))
+                continue;
+            if (k == arc.first || k + (other->last - other->first) > arc.last)
+                return false;
+            inside.push_back(*other);
+        }
+        if (old)
+            drop(*old);
+        for (const FIT_ARC& other : inside)
+            drop(other);
+        store(arc);
+        return true;
+    }
+
+    // Extending an arc (stored): forward over the vertices after it while its last vertex is
+    // not covered, stepping over a vertex that fails when the edge leaving it (or the chord of
+    // the arc starting there) is at most t long; then backward likewise from the vertex before
+    // its first.
+    void extend(FIT_ARC& a) {
+        const int64_t fwd_limit = open_ ? n() - 1 : a.first + n() - 1;
+        while (a.last < fwd_limit && !covered(a.last)) {
+            bool grown = false;
+            for (int64_t v = a.last + 1; v <= fwd_limit; ++v) {
+                if (auto x = try_arc(a.first, v); x && claim(*x, &a)) {
+                    a = *x;
+                    grown = true;
+                    break;
+                }
+                const auto& there = arcs_[slot(v)];
+                const lPOINT far = there ? at(v + (there->last - there->first)) : at(v + 1);
+                if (v == fwd_limit || rounded(dist(at(v), far)) > t_)
+                    break;
+            }
+            if (!grown)
+                break;
+        }
+        for (int64_t v = a.first - 1;;) {
+            // At most n - 1 edges on a closed ring; a's indices move when it is replaced.
+            if (v < (open_ ? 0 : a.last - n() + 1) || covered(v))
+                break;
+            if (auto x = try_arc(v, a.last); x && claim(*x, &a)) {
+                a = *x;
+                v = a.first - 1;
+                continue;
+            }
+            if (rounded(dist(at(v), at(v + 1))) > t_)
+                break;
+            --v;
+        }
+    }
+
+    bool covered(int64_t k) const { return covered_[slot(k)] > 0; }
+
+    void store(const FIT_ARC& arc) {
+        if (const auto& old = arcs_[slot(arc.first)])
+            drop(*old);
+        arcs_[slot(arc.first)] = arc;
+        for (int64_t k = arc.first; k < arc.last; ++k)
+            ++covered_[slot(k)];
+    }
+
+    void drop(const FIT_ARC& arc) {
+        auto& stored = arcs_[slot(arc.first)];
+        if (!stored)
+            return;
+        for (int64_t k = stored->first; k < stored->last; ++k)
+            --covered_[slot(k)];
+        stored.reset();
+    }
+
+    std::vector<lPOLY_EDGE> e_;
     std::vector<lPOINT> p_;
+    bool open_;
     int t_;
-    std::vector<bool> covered_;
+    std::vector<int> covered_;
     std::vector<std::optional<FIT_ARC>> arcs_;
 };
 
@@ -299,19 +575,31 @@ int merge_collinear_straights(lPOLY& poly, int t) {
 }
 
 int fit_arcs(lPOLY& poly, int t, bool split_on_y) {
-    if (poly.is_degenerate() || poly.has_arcs())
-        return 0;
-    std::vector<lPOINT> pts;
-    poly.for_each_vertex([&](lPOINT p) { pts.push_back(p); });
-    const size_t n = pts.size();
-    if (n < 4)
+    if (poly.is_degenerate())
         return 0;
     const bool open = poly.is_open();
-    ARC_FITTER fitter(pts, t);
+    EDGE_CHAIN chain(poly, false);
+    std::vector<lPOLY_EDGE> edges;
+    std::vector<lPOINT> pts;
+    for (lPOLY_EDGE e : chain.edges) {
+        e.from_clockwise_form();
+        // A whole circle is no run of chords.
+        if (e.is_circle())
+            return 0;
+        pts.push_back(e.start_point());
+        edges.push_back(e);
+    }
+    if (open && !edges.empty())
+        pts.push_back(edges.back().end_point());
+    const size_t n = pts.size();
+    if (n < (open ? 3u : 4u))
+        return 0;
+    ARC_FITTER fitter(std::move(edges), pts, open, t);
     if (open) {
-        fitter.fit_run(0, n - 1);
+        fitter.fit_run(0, int64_t(n) - 1);
     } else {
-        // Split at the vertices nearest the box's extremes on the split axis (never none).
+        // Split at the first vertex on the box's extremes of the split axis; where an arc
+        // bulges beyond every vertex, at the vertex nearest that extreme.
         auto coord = [&](lPOINT p) { return split_on_y ? p.y : p.x; };
         size_t lo = 0, hi = 0;
         for (size_t k = 1; k < n; ++k) {
@@ -322,53 +610,12 @@ int fit_arcs(lPOLY& poly, int t, bool split_on_y) {
         }
         if (lo == hi)
             return 0;
-        const size_t a = std::min(lo, hi), b = std::max(lo, hi);
+        const int64_t a = int64_t(std::min(lo, hi)), b = int64_t(std::max(lo, hi));
         fitter.fit_run(a, b);
-        fitter.fit_run(b, a + n);
+        fitter.fit_run(b, a + int64_t(n));
     }
-    // Rebuild from the first vertex that starts an arc.
-    const auto& arcs = fitter.arcs();
-    size_t start = 0;
-    if (!open)
-        for (size_t k = 0; k < n; ++k)
-            if (arcs[k]) {
-                start = k;
-                break;
-            }
-    if (!arcs[start] && !open)
-        return 0;
-    lPOLY_COLLECTOR c;
-    c.start();
-    c.set_open(open);
-    size_t k = start;
-    const size_t end = open ? n - 1 : start + n;
-    while (k < end) {
-        if (const auto& arc = arcs[k % n]) {
-            lARC a;
-            a.centre = arc->centre;
-            a.radius = arc->radius;
-            const lPOINT s = pts[k % n], e = pts[arc->last % n];
-            // lARC runs clockwise from start to end.
-            a.start = (arc->clockwise ? s : e) - a.centre;
-            a.end = (arc->clockwise ? e : s) - a.centre;
-            a.update_quadrants();
-            c.add_point(s);
-            c.add_arc(a, arc->clockwise ? 0 : 1, true);
-            k += arc->last - arc->first;
-            continue;
-        }
-        c.add_point(pts[k % n]);
-        ++k;
-    }
-    if (open)
-        c.add_point(pts[n - 1]);
-    lPOLY out;
-    if (!c.make_polygon(out) || out.count >= poly.count)
-        return 0;
-    const int saved = poly.count - out.count;
-    out.next = poly.next;
-    poly = std::move(out);
-    return saved;
+    fitter.join();
+    return fitter.rebuild(poly);
 }
 
 namespace {
@@ -459,8 +706,7 @@ enum class PAIR_STEP { next, again, stop };
 // (chain, E, N, changes) may change or erase both (setting E to where the walk goes on) and
 // counts its changes; the ring is rewritten from the chain when it counted any. Rings of at
 // most 3 edges (open chains of fewer than 2) are left alone.
-template <class STEP>
-int walk_edge_pairs(lPOLY& poly, STEP&& step) {
+template <class STEP> int walk_edge_pairs(lPOLY& poly, STEP&& step) {
     if (poly.is_degenerate())
         return 0;
     EDGE_CHAIN chain = traversal_chain(poly);

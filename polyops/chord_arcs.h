@@ -1,8 +1,8 @@
 #pragma once
 // Chords to arcs: runs of short chords that approximate an arc replaced by the arc, within a
-// tolerance t (database units), nearly collinear straight edges merged and short edges removed. Each operation
-// returns the number of changes (0 for none) and rewrites the ring only when something
-// changed. Nothing here throws but std::bad_alloc (and, for the group forms, the
+// tolerance t (database units), nearly collinear straight edges merged and short edges removed.
+// Each operation returns the number of changes (0 for none) and rewrites the ring only when
+// something changed. Nothing here throws but std::bad_alloc (and, for the group forms, the
 // untangling's and the offset's std::runtime_error). User-interface thread only.
 
 #include "geometry/lPOLY.h"
@@ -17,11 +17,15 @@ class lPOLYGROUP_CHAIN;
 int merge_collinear_straights(lPOLY& poly, int t);
 // The chord-to-arc fitter: the ring split at its extreme vertices on the split axis (y when
 // split_on_y, else x; the vertex nearest the box's extreme when an arc bulges beyond every
-// vertex), each run fitted by one arc when every chord's end and middle lie within t (and
+// vertex), each run fitted by one arc when every edge's start and middle lie within t (and
 // within a share of the radius) of it, no sampled centre lies beyond a chord from the run's
 // middle, and an arc that passes an axis direction stays within t of the run's vertices' box;
-// else the run is split at its middle vertex and fitted again. The result is the number of
-// vertices saved.
+// else the run is split at its middle vertex and fitted again. A fitted arc spanning an arc
+// edge of nearly its radius takes that edge's circle when it fits as well. Then neighbouring
+// arcs that one arc holds are joined, two arcs making up the ring become a circle, and each
+// arc is extended over the vertices beside it that it can take (stepping over edges of at most
+// t). Arc edges of the ring not fitted stay. The result is the number of vertices saved (0 when
+// the arcs only found the ring's own arcs again, or the ring would not get shorter).
 int fit_arcs(lPOLY& poly, int t, bool split_on_y);
 // Short edges (rounded length at most t) go: two short straights become one; a short straight
 // before a long one is cut out by meeting its neighbours' lines (unless no_mitre, and never at

@@ -10,7 +10,9 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -52,7 +54,8 @@ bool starts_with_number(const std::string& text) {
 
 } // namespace
 
-CSkeletonDlg::CSkeletonDlg(QWidget* parent) : QDialog(parent) {
+CSkeletonDlg::CSkeletonDlg(QWidget* parent, DCODE_BROWSER browse)
+    : QDialog(parent), browse_dcode_(std::move(browse)) {
     setWindowTitle("Replace With Skeleton");
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(this);
@@ -70,7 +73,16 @@ CSkeletonDlg::CSkeletonDlg(QWidget* parent) : QDialog(parent) {
     form->addRow("Brush &Width:", width_);
     dcode_ =
         new QLineEdit(QString::number(g_app_settings.get(settings_field::default_dcode)), this);
-    form->addRow("&D Code for Skeleton", dcode_);
+    if (browse_dcode_) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(dcode_);
+        browse_ = new QPushButton("<--- &Browse...", this);
+        row->addWidget(browse_);
+        connect(browse_, &QPushButton::clicked, this, [this] { browse_dcode_(dcode_, this); });
+        form->addRow("&D Code for Skeleton", row);
+    } else {
+        form->addRow("&D Code for Skeleton", dcode_);
+    }
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CSkeletonDlg::accept);
@@ -103,7 +115,7 @@ void CSkeletonDlg::accept() {
     QDialog::accept();
 }
 
-bool run_skeleton_dialog() {
-    CSkeletonDlg dialog(QApplication::activeWindow());
+bool run_skeleton_dialog(DCODE_BROWSER browse) {
+    CSkeletonDlg dialog(QApplication::activeWindow(), std::move(browse));
     return run_modal(dialog) == QDialog::Accepted;
 }

@@ -17,6 +17,7 @@
 #include "geometry/lARC.h"
 #include "polyops/POLYGON_TRACER.h"
 #include "polyops/fill_passes.h"
+#include "polyops/traced_polygon_walks.h"
 #include "support/database_test_dcode.h"
 #include "support/nc_import_env.h"
 
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <random>
 #include <string>
 #include <vector>
@@ -473,5 +475,43 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 100, 100, 200}},
         SCAN_CASE{"BelowThePolygon", {{0, 0}, {100, 0}, {100, 100}}, -5, false, {}}),
     [](const ::testing::TestParamInfo<SCAN_CASE>& info) { return std::string(info.param.name); });
+
+// The tree walks: outline 1 holding hole 2 (holding outline 3) and hole 4, beside outline 5;
+// each polygon is named by its D code.
+std::list<TRACED_POLYGON> walk_tree() {
+    auto node = [](int32_t dcode) {
+        TRACED_POLYGON p;
+        p.dcode = dcode;
+        return p;
+    };
+    TRACED_POLYGON three = node(3), two = node(2), one = node(1);
+    two.holes.push_back(std::move(three));
+    one.holes.push_back(std::move(two));
+    one.holes.push_back(node(4));
+    std::list<TRACED_POLYGON> tree;
+    tree.push_back(std::move(one));
+    tree.push_back(node(5));
+    return tree;
+}
+
+TEST(TracedPolygonWalks, EachWalkReachesThePolygonsInItsOrder) {
+    std::list<TRACED_POLYGON> tree = walk_tree();
+    std::vector<int32_t> seen;
+    auto record = [&](TRACED_POLYGON& p) { seen.push_back(p.dcode); };
+    for_each_post_order(tree.front(), record);
+    EXPECT_EQ(seen, (std::vector<int32_t>{3, 2, 4, 1}));
+    seen.clear();
+    for_each_top_level(tree, record);
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    seen.clear();
+    for_self_and_children(tree.front(), record);
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 4}));
+    seen.clear();
+    std::list<TRACED_POLYGON> saved = std::move(trace_poly_list);
+    trace_poly_list = walk_tree();
+    for_each_trace_poly(record);
+    trace_poly_list = std::move(saved);
+    EXPECT_EQ(seen, (std::vector<int32_t>{3, 2, 4, 1, 5}));
+}
 
 } // namespace

@@ -74,8 +74,8 @@ TEST(ChordArcs, AWindowAroundTheMiddleFindsTheArcNeitherHalfHolds) {
     std::vector<lPOINT> on_circle;
     for (int k = -2; k <= 2; ++k) {
         const double a = PI / 2 - 0.2 * k;
-        on_circle.push_back({int32_t(std::llround(1000 * std::cos(a))),
-                             int32_t(std::llround(1000 * std::sin(a)))});
+        on_circle.push_back(
+            {int32_t(std::llround(1000 * std::cos(a))), int32_t(std::llround(1000 * std::sin(a)))});
     }
     const lPOINT left = on_circle.front(), right = on_circle.back();
     pts.push_back({left.x - 600, left.y - 900});
@@ -118,6 +118,148 @@ TEST(ChordArcs, ClosedRingOfChordsGetsArcs) {
     EXPECT_GT(saved, 40);
     EXPECT_GT(arcs_in(p), 0);
     EXPECT_NEAR(std::fabs(p.area()), PI * 1e8, 1e8 * 0.01);
+}
+
+// Points of the arc of radius r about c from angle a0 sweeping `sweep` (radians, positive
+// counter-clockwise) in `chords` chords, both ends included.
+std::vector<lPOINT> arc_points(lPOINT c, double r, double a0, double sweep, int chords) {
+    std::vector<lPOINT> pts;
+    for (int k = 0; k <= chords; ++k) {
+        const double a = a0 + sweep * k / chords;
+        pts.push_back({c.x + int32_t(std::llround(r * std::cos(a))),
+                       c.y + int32_t(std::llround(r * std::sin(a)))});
+    }
+    return pts;
+}
+
+// A straight lead-in, the chords of a counter-clockwise arc of radius r about the origin from
+// angle 0, and a straight lead-out along the arc's end tangent.
+lPOLY leads_and_chords(double r, double degrees, int chords) {
+    const double sweep = degrees * PI / 180;
+    std::vector<lPOINT> pts{{int32_t(r), -5000}};
+    const std::vector<lPOINT> arc = arc_points({0, 0}, r, 0, sweep, chords);
+    pts.insert(pts.end(), arc.begin(), arc.end());
+    pts.push_back({int32_t(std::llround(r * std::cos(sweep) - 5000 * std::sin(sweep))),
+                   int32_t(std::llround(r * std::sin(sweep) + 5000 * std::cos(sweep)))});
+    return open_polyline(pts);
+}
+
+// A 20000 by 10000 rectangle whose corners are quarter circles of radius 2000 in 8 chords each.
+lPOLY chorded_rounded_rectangle() {
+    std::vector<lPOINT> pts;
+    const lPOINT centres[4] = {{8000, 3000}, {-8000, 3000}, {-8000, -3000}, {8000, -3000}};
+    for (int q = 0; q < 4; ++q) {
+        const std::vector<lPOINT> arc = arc_points(centres[q], 2000, q * PI / 2, PI / 2, 8);
+        pts.insert(pts.end(), arc.begin(), arc.end());
+    }
+    return lPOLY(pts.data(), int(pts.size()));
+}
+
+lPOLY chorded_circle_ring(int n) {
+    const std::vector<lPOINT> pts = arc_points({0, 0}, 10000, 0, 2 * PI * (n - 1) / n, n - 1);
+    return lPOLY(pts.data(), int(pts.size()));
+}
+
+// The arcs of a ring, consecutive pieces of one circle joined.
+std::vector<lPOLY_EDGE> arcs_of(const lPOLY& p) {
+    std::vector<lPOLY_EDGE> out;
+    EDGE_CHAIN chain(p, true);
+    for (lPOLY_EDGE e : chain.edges)
+        if (e.is_arc()) {
+            e.from_clockwise_form();
+            out.push_back(e);
+        }
+    return out;
+}
+
+// Arcs that the halving of the fitter leaves in pieces come out whole: neighbouring arcs of one
+// circle are joined, the arc is extended over the chords next to it, and two arcs that make up a
+// ring become one circle.
+struct JOIN_CASE {
+    const char* name;
+    lPOLY (*make)();
+    int t;
+    int arcs;       // arcs expected (pieces of one circle counted once)
+    int32_t radius; // of every arc
+};
+
+void PrintTo(const JOIN_CASE& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChordArcJoining : public ::testing::TestWithParam<JOIN_CASE> {};
+
+TEST_P(ChordArcJoining, ArcsComeOutWhole) {
+    const JOIN_CASE& c = GetParam();
+    lPOLY p = c.make();
+    const double area = p.area();
+    EXPECT_GT(fit_arcs(p, c.t, false), 0);
+    const std::vector<lPOLY_EDGE> arcs = arcs_of(p);
+    EXPECT_EQ(int(arcs.size()), c.arcs);
+    for (const lPOLY_EDGE& e : arcs)
+        EXPECT_NEAR(e.radius, c.radius, 2 * c.t);
+    if (!p.is_open()) {
+        EXPECT_NEAR(p.area(), area, std::fabs(area) * 0.002);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChordArcJoining,
+    ::testing::Values(JOIN_CASE{"QuarterArcBetweenStraights",
+                                [] { return leads_and_chords(10000, 90, 16); }, 25, 1, 10000},
+                      JOIN_CASE{"HalfCircleBetweenStraights",
+                                [] { return leads_and_chords(10000, 180, 32); }, 25, 1, 10000},
+                      JOIN_CASE{"LongArcOfManySmallChords",
+                                [] { return leads_and_chords(5000, 120, 60); }, 10, 1, 5000},
+                      JOIN_CASE{"ThreeQuartersBetweenStraights",
+                                [] { return leads_and_chords(8000, 270, 40); }, 25, 1, 8000},
+                      JOIN_CASE{"RoundedRectangleCorners", chorded_rounded_rectangle, 25, 4, 2000},
+                      JOIN_CASE{"ChordedCircleIsOneCircle", [] { return chorded_circle_ring(64); },
+                                25, 1, 10000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChordArcs, TheFittedArcTakesTheCircleOfAnArcEdgeItSpans) {
+    // Ten chords from 0 to 60 degrees whose inner vertices lie 30 units outside the circle of
+    // radius 10000 about the origin, then the true arc of that circle on to 90 degrees: the arc
+    // over the whole run takes that circle exactly, not the one its samples give.
+    std::vector<lPOINT> pts = arc_points({0, 0}, 10000, 0, PI / 3, 10);
+    for (size_t k = 1; k + 1 < pts.size(); ++k)
+        pts[k] = arc_points({0, 0}, 10030, PI / 3 * double(k) / 10, 0, 1)[0];
+    EDGE_CHAIN chain;
+    for (size_t k = 0; k + 1 < pts.size(); ++k)
+        chain.append_edge(straight_edge(pts[k], pts[k + 1]));
+    chain.append_edge(arc_edge_about({0, 0}, pts.back(), {0, 10000}, true));
+    chain.open = true;
+    lPOLY p;
+    p.assign_edge_chain(chain);
+    EXPECT_GT(fit_arcs(p, 50, false), 0);
+    const std::vector<lPOLY_EDGE> arcs = arcs_of(p);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_EQ(arcs[0].centre, (lPOINT{0, 0}));
+    EXPECT_EQ(arcs[0].radius, 10000);
+    EXPECT_EQ(arcs[0].start_point(), (lPOINT{10000, 0}));
+    EXPECT_EQ(arcs[0].end_point(), (lPOINT{0, 10000}));
+}
+
+TEST(ChordArcs, ARingOfTrueArcsIsNoChange) {
+    // A rounded rectangle whose corners are already arcs: the fitter finds them again and
+    // reports nothing changed, the ring untouched.
+    EDGE_CHAIN chain;
+    const lPOINT centres[4] = {{8000, 3000}, {-8000, 3000}, {-8000, -3000}, {8000, -3000}};
+    for (int q = 0; q < 4; ++q) {
+        const std::vector<lPOINT> ends = arc_points(centres[q], 2000, q * PI / 2, PI / 2, 1);
+        const std::vector<lPOINT> next =
+            arc_points(centres[(q + 1) % 4], 2000, (q + 1) * PI / 2, PI / 2, 1);
+        chain.append_edge(arc_edge_about(centres[q], ends[0], ends[1], true));
+        chain.append_edge(straight_edge(ends[1], next[0]));
+    }
+    chain.open = false;
+    lPOLY p;
+    p.assign_edge_chain(chain);
+    const lPOLY before = p;
+    EXPECT_EQ(fit_arcs(p, 25, false), 0);
+    EXPECT_EQ(p.count, before.count);
+    EXPECT_EQ(arcs_of(p).size(), 4u);
 }
 
 struct MergeCase {
@@ -174,8 +316,8 @@ TEST_P(ShortEdges, Pass) {
     const SHORT_EDGE_CASE& c = GetParam();
     lPOLY p = ring_of(c.ring);
     const double area = p.area();
-    const int n = c.combine ? combine_short_straights(p, c.t)
-                            : remove_short_edges(p, c.t, c.no_mitre, c.t);
+    const int n =
+        c.combine ? combine_short_straights(p, c.t) : remove_short_edges(p, c.t, c.no_mitre, c.t);
     EXPECT_EQ(n, c.changes);
     for (const lPOINT& v : c.kept)
         EXPECT_TRUE(has_vertex(p, v)) << v.x << "," << v.y;
@@ -191,21 +333,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SHORT_EDGE_CASE{"TwoShortStraightsBecomeOne",
                         {{0, 0}, {10000, 0}, {10010, 10}, {10000, 20}, {10000, 5000}, {0, 5000}},
-                        false, 25, true, 1, {{10000, 0}}, {{10010, 10}}},
-        SHORT_EDGE_CASE{"JogCutOutByItsNeighbours", jog, false, 25, false, 1, {{9990, 0}},
+                        false,
+                        25,
+                        true,
+                        1,
+                        {{10000, 0}},
+                        {{10010, 10}}},
+        SHORT_EDGE_CASE{"JogCutOutByItsNeighbours",
+                        jog,
+                        false,
+                        25,
+                        false,
+                        1,
+                        {{9990, 0}},
                         {{10000, 0}, {9990, 10}}},
-        SHORT_EDGE_CASE{"JogStaysWithoutMitre", jog, false, 25, true, 0, {{10000, 0}, {9990, 10}},
-                        {}},
-        SHORT_EDGE_CASE{"TriangleLeftAlone", {{0, 0}, {10, 0}, {0, 10}}, false, 25, false, 0,
-                        {{10, 0}}, {}},
+        SHORT_EDGE_CASE{
+            "JogStaysWithoutMitre", jog, false, 25, true, 0, {{10000, 0}, {9990, 10}}, {}},
+        SHORT_EDGE_CASE{
+            "TriangleLeftAlone", {{0, 0}, {10, 0}, {0, 10}}, false, 25, false, 0, {{10, 0}}, {}},
         SHORT_EDGE_CASE{"TinyStraightDropped",
-                        {{0, 0}, {10000, 0}, {10003, 2}, {10000, 5000}, {0, 5000}}, true, 25,
-                        false, 1, {{10000, 0}}, {{10003, 2}}},
+                        {{0, 0}, {10000, 0}, {10003, 2}, {10000, 5000}, {0, 5000}},
+                        true,
+                        25,
+                        false,
+                        1,
+                        {{10000, 0}},
+                        {{10003, 2}}},
         SHORT_EDGE_CASE{"TwoShortCombined",
                         {{0, 0}, {10000, 0}, {10000, 20}, {10010, 40}, {10000, 5000}, {0, 5000}},
-                        true, 25, false, 1, {{10000, 0}, {10010, 40}}, {{10000, 20}}},
-        SHORT_EDGE_CASE{"LongEdgesStay", {{0, 0}, {10000, 0}, {10000, 5000}, {0, 5000}}, true, 25,
-                        false, 0, {{10000, 0}, {10000, 5000}}, {}}),
+                        true,
+                        25,
+                        false,
+                        1,
+                        {{10000, 0}, {10010, 40}},
+                        {{10000, 20}}},
+        SHORT_EDGE_CASE{"LongEdgesStay",
+                        {{0, 0}, {10000, 0}, {10000, 5000}, {0, 5000}},
+                        true,
+                        25,
+                        false,
+                        0,
+                        {{10000, 0}, {10000, 5000}},
+                        {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShortEdges, ShortStraightIsAbsorbedIntoTheArcItMeets) {
@@ -270,8 +439,14 @@ TEST(SimplifyGroup, HoleStaysAHole) {
 TEST(CloseGroupChain, NarrowNotchCloses) {
     EngineGuard engine;
     // A 10000-square with a notch 20 wide and 3000 deep cut into its top.
-    lPOLY p = ring_of({{0, 0}, {10000, 0}, {10000, 10000}, {5010, 10000}, {5010, 7000},
-                       {4990, 7000}, {4990, 10000}, {0, 10000}});
+    lPOLY p = ring_of({{0, 0},
+                       {10000, 0},
+                       {10000, 10000},
+                       {5010, 10000},
+                       {5010, 7000},
+                       {4990, 7000},
+                       {4990, 10000},
+                       {0, 10000}});
     p.orient(false);
     lPOLYGROUP_CHAIN chain;
     chain.push_front(new lPOLYGROUP(p));
@@ -284,8 +459,14 @@ TEST(CloseGroupChain, NarrowNotchCloses) {
 TEST(CloseGroupChain, WidthZeroOrOneOnlySimplifies) {
     EngineGuard engine;
     for (int w : {0, 1}) {
-        lPOLY p = ring_of({{0, 0}, {10000, 0}, {10000, 10000}, {5010, 10000}, {5010, 7000},
-                           {4990, 7000}, {4990, 10000}, {0, 10000}});
+        lPOLY p = ring_of({{0, 0},
+                           {10000, 0},
+                           {10000, 10000},
+                           {5010, 10000},
+                           {5010, 7000},
+                           {4990, 7000},
+                           {4990, 10000},
+                           {0, 10000}});
         p.orient(false);
         lPOLYGROUP_CHAIN chain;
         chain.push_front(new lPOLYGROUP(p));

@@ -17,12 +17,15 @@
 #include "editing/polygon_edit.h"
 #include "foundation/APP_SETTINGS.h"
 #include "geometry/lPOLYGROUP.h"
+#include "layers_dcodes/ui/CBrowseDCode.h"
+#include "layers_dcodes/ui/DC_LIST.h"
 #include "polyops/medial_axis.h"
 #include "polyops/skeleton.h"
 #include "polyops/ui/CSkeletonDlg.h"
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <cmath>
@@ -187,6 +190,33 @@ TEST_F(PolygonEditCommandsTest, ReplaceWithSkeletonFromTheMenu) {
     EXPECT_EQ(job_elements().polygons.size(), before_.polygons.size());
 }
 
+TEST_F(PolygonEditCommandsTest, SkeletonDialogBrowsesTheJobsDCodes) {
+    // The D-code field's Browse button lists the job's D codes; the pick lands in the field.
+    open_and_select("before_browse.bin");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(dcodes_before_.empty());
+    const int picked = *dcodes_before_.rbegin();
+    int browsed = 0;
+    std::string field_after;
+    g_modal_driver = [&](QDialog& dialog) {
+        if (auto* browse = dynamic_cast<CBrowseDCode*>(&dialog)) {
+            ++browsed;
+            browse->list().make_dcode_current(picked);
+            browse->accept();
+            return;
+        }
+        auto& d = dynamic_cast<CSkeletonDlg&>(dialog);
+        ASSERT_NE(d.browse_button(), nullptr);
+        d.browse_button()->click();
+        field_after = d.dcode_edit()->text().toStdString();
+        d.reject();
+    };
+    run_menu_item(k_cmd_replace_with_skeleton);
+    EXPECT_EQ(browsed, 1);
+    EXPECT_EQ(field_after, std::to_string(picked));
+    EXPECT_EQ(job_elements().polygons.size(), before_.polygons.size());
+}
+
 TEST_F(PolygonEditCommandsTest, CancelledDialogChangesNothing) {
     open_and_select("before_cancel.bin");
     ASSERT_FALSE(HasFatalFailure());
@@ -306,8 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(VertexCommand{"ChordsToArcs", k_cmd_chords_to_arcs,
                                     settings_field::chords_to_arcs_tolerance, "changed (", true},
                       VertexCommand{"FlattenShortStraights", k_cmd_flatten_short_straights,
-                                    settings_field::short_straights_tolerance, "changed. ",
-                                    false}),
+                                    settings_field::short_straights_tolerance, "changed. ", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PolygonEditCommandsTest, CancelledToleranceChangesNothing) {
