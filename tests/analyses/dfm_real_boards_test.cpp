@@ -3,7 +3,8 @@
 // closer than the rule is reported, each spacing marker is no shorter than the GEOS distance of
 // the two areas it joins and the shortest one of a pair equals it within the rounding of its
 // end points to whole units; the minimum
-// spacing equals shapely's smallest distance; each acid trap lies in a gap of one copper area that
+// spacing equals shapely's smallest distance; each width marker spans one area's copper from
+// boundary to boundary; each acid trap lies in a gap of one copper area that
 // shapely's closing of that area fills.
 #include "analyses/dfm/DFM_ANALYSIS.h"
 #include "analyses/dfm/dfm_checks.h"
@@ -48,7 +49,8 @@ const std::string k_oracle =
 
 struct BoardLayer {
     const char* file;
-    double rule_mil; // spacing rule
+    double rule_mil;  // spacing rule
+    double width_mil; // feature size
 };
 
 class DfmRealBoards : public NcImportEnv, public ::testing::WithParamInterface<BoardLayer> {
@@ -237,10 +239,53 @@ TEST_P(DfmRealBoards, AcidTrapsLieInGapsThatClosingFills) {
         EXPECT_FALSE(blocks[k].empty()) << "trap at " << queries[k] << " lies in no closed gap";
 }
 
+TEST_P(DfmRealBoards, WidthMarkersSpanTheCopperNarrowerThanTheRule) {
+    const int32_t feature = mil(GetParam().width_mil);
+    {
+        DFM_ANALYSIS a(0, 0, [] {
+            LAYER_CHOOSER_BASE s;
+            s.set(1, true);
+            return s;
+        }());
+        a.feature_size = feature + 3;
+        a.sliver_size = feature + 3;
+        a.width_method = 2;
+        run_width_violations(a);
+    }
+    // Each marker joins two points of one area's boundary through its copper and is shorter than
+    // the rule. (An opening by a disc of the rule's diameter is no judge here: it keeps the copper
+    // between two round clearances closer than the rule, as a disc passing beside the gap covers
+    // it.)
+    std::vector<std::string> queries;
+    std::vector<double> lengths;
+    for (const GX_MARKER& m : g_marker_list.markers) {
+        EXPECT_EQ(m.kind, 2);
+        // The measured pair's two points (whole units in scale 1).
+        const lPOINT p1(int32_t(std::llround(m.box[0])), int32_t(std::llround(m.box[1])));
+        const lPOINT p2(int32_t(std::llround(m.box[2])), int32_t(std::llround(m.box[3])));
+        lengths.push_back(std::hypot(double(p2.x) - p1.x, double(p2.y) - p1.y));
+        queries.push_back("WIDTH " + std::to_string(p1.x) + " " + std::to_string(p1.y) + " " +
+                          std::to_string(p2.x) + " " + std::to_string(p2.y));
+    }
+    ASSERT_GT(queries.size(), 10u) << "the layer has copper narrower than the rule";
+    const auto blocks = ask(queries);
+    ASSERT_EQ(blocks.size(), queries.size());
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        ASSERT_EQ(blocks[k].size(), 1u);
+        double e1 = 0, e2 = 0;
+        int inside = 0;
+        std::istringstream(blocks[k][0]) >> e1 >> e2 >> inside;
+        EXPECT_LE(e1, k_end_rounding + k_sagitta) << queries[k];
+        EXPECT_LE(e2, k_end_rounding + k_sagitta) << queries[k];
+        EXPECT_TRUE(inside == 1 || lengths[k] <= 4) << queries[k] << " leaves the copper";
+        EXPECT_LT(lengths[k], feature + 3 + k_end_rounding) << queries[k];
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, DfmRealBoards,
-                         ::testing::Values(BoardLayer{"gerbv/example/hellboard/hellboard.front.gbr", 12},
-                                           BoardLayer{"gerbv/example/ekf2/l0.grb", 10},
-                                           BoardLayer{"gerbv/example/ekf2/l1.grb", 10}),
+                         ::testing::Values(BoardLayer{"gerbv/example/hellboard/hellboard.front.gbr", 12, 10},
+                                           BoardLayer{"gerbv/example/ekf2/l0.grb", 10, 8},
+                                           BoardLayer{"gerbv/example/ekf2/l1.grb", 10, 8}),
                          [](const ::testing::TestParamInfo<BoardLayer>& info) {
                              return param_text_name(info.param.file);
                          });

@@ -4,6 +4,9 @@
 # then query lines:
 #   PAIRS <limit>  -> one line "i j distance" per pair of areas closer than the limit
 #   NEAR <x> <y>   -> one line: "i distance" of the areas within 5 units of the point
+#   WIDTH <x1> <y1> <x2> <y2> -> one line "e1 e2 c": each end's distance to the nearest area
+#                     boundary and 1 when the segment, its ends pulled in by 2 units, runs
+#                     inside one area (else 0)
 #   CLOSING <r> <x> <y> -> one line "i" per area whose closing by r (grown by r, then shrunk
 #                     by r) covers the point while the area itself holds it at most on its
 #                     boundary (within one unit): the point lies in a gap the closing fills
@@ -75,6 +78,22 @@ def main():
             p = Point(float(q[1]), float(q[2]))
             for b in tree.query(p.buffer(5.0)):
                 out.append("%d %.6f" % (index[id(b)], b.distance(p)))
+        elif q[0] == "WIDTH":
+            from shapely.geometry import Point
+            x1, y1, x2, y2 = (float(v) for v in q[1:5])
+            a, b = Point(x1, y1), Point(x2, y2)
+            ends = []
+            for e in (a, b):
+                ends.append(min(g.boundary.distance(e) for g in tree.query(e.buffer(5.0))) if
+                            tree.query(e.buffer(5.0)) else 1e18)
+            length = a.distance(b)
+            inside = 0
+            if length > 4:
+                f = 2.0 / length
+                seg = LineString([(x1 + (x2 - x1) * f, y1 + (y2 - y1) * f),
+                                  (x2 - (x2 - x1) * f, y2 - (y2 - y1) * f)])
+                inside = int(any(g.covers(seg) for g in tree.query(seg)))
+            out.append("%.3f %.3f %d" % (ends[0], ends[1], inside))
         elif q[0] == "CLOSING":
             from shapely.geometry import Point
             r = float(q[1])
