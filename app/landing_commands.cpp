@@ -55,7 +55,7 @@ int prompt_correct_pad_spacing() {
 }
 
 int area_range_command(QWidget* parent) {
-    VALUE_WITH_UNITS low = g_area_range_low, high = g_area_range_high;
+    VALUE_WITH_UNITS low = area_range_low(), high = area_range_high();
     CDialogTwoAreas dialog(
         "Range of Areas", "Low:", "High:",
         "Active elements whose area lies from Low to High (both included) are selected", &low,
@@ -66,8 +66,7 @@ int area_range_command(QWidget* parent) {
         parent);
     if (run_modal(dialog) != QDialog::Accepted)
         return -1;
-    g_area_range_low = low;
-    g_area_range_high = high;
+    set_area_range(low, high);
     const CWaitCursor wait;
     return select_area_range();
 }

@@ -1,6 +1,7 @@
 #include "components/ComponentInfo.h"
 
 #include "components/PackageStore.h"
+#include "components/component_settings.h"
 #include "foundation/ITEM_LIST.h"
 #include "foundation/coord_text.h"
 #include "foundation/round_to_int.h"
@@ -93,10 +94,13 @@ double ComponentInfo::placement_scale() const {
 
 std::shared_ptr<const lPOLYGROUP_CHAIN> ComponentInfo::placed_footprint() const {
     const double scale = placement_scale();
-    // The package's scale follows the database units, which may change under the cache.
-    if (footprint_ && scale == cache_scale_)
+    // The package's scale follows the database units, which may change under the cache; the
+    // labels follow Show Text Horizontally, which may be flipped while they are cached.
+    const int8_t follow = g_app_settings.get(settings_field::labels_follow_placement) != 0;
+    if (footprint_ && scale == cache_scale_ && follow == labels_follow_)
         return footprint_;
     cache_scale_ = scale;
+    labels_follow_ = follow;
     extent_valid_ = false;
     auto chain = std::make_shared<lPOLYGROUP_CHAIN>();
     designator_label_ = first_pin_label_ = last_pin_label_ = no_segments();

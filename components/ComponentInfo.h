@@ -53,6 +53,7 @@ public:
     // Number of outline groups in the drawn footprint (the first pin's group follows them).
     int footprint_outline_groups() const;
     // Label segments (after placed_footprint): the designator, the first pin, the last pin.
+    // Labels made before a change of the labels_follow_placement setting are made again.
     std::shared_ptr<const SEGMENT_LIST> designator_label() const;
     std::shared_ptr<const SEGMENT_LIST> first_pin_label() const;
     std::shared_ptr<const SEGMENT_LIST> last_pin_label() const;
@@ -135,6 +136,8 @@ private:
     mutable bool extent_valid_ = false;
     mutable int outline_groups_ = 0;
     mutable double cache_scale_ = 0.0; // placement scale of the caches
+    // labels_follow_placement as the cached labels were made (-1: none made yet).
+    mutable int8_t labels_follow_ = -1;
     // A database unit change under way: the factor, and the package scale before it.
     mutable double pending_factor_ = 1.0;
     double pending_basis_ = 0.0;

@@ -1,33 +1,34 @@
 #include "components/component_pads.h"
 
+#include "analyses/simple_pads.h"
 #include "components/ComponentInfo.h"
 #include "components/component_walks.h"
+#include "database/APERTURE.h"
 #include "database/COMP_ITEM.h"
 #include "database/DBP.h"
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
-#include "database/layer_sets.h"
-#include "database/selection_moves.h"
-#include "foundation/BUSY_GUARD.h"
-#include "foundation/messages.h"
-#include "geometry/lPOLYGROUP_CHAIN.h"
-#include "analyses/simple_pads.h"
-#include "database/APERTURE.h"
-#include "database/DCODE_TABLE.h"
 #include "database/TOOL_TABLE.h"
 #include "database/component_attributes.h"
 #include "database/db_services.h"
 #include "database/element_counts.h"
 #include "database/element_items.h"
 #include "database/element_walks.h"
+#include "database/layer_sets.h"
+#include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "foundation/BUSY_GUARD.h"
+#include "foundation/messages.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polysets/GRP_QT.h"
 #include "polysets/simple_pad_queries.h"
 #include "view/flash_collection.h"
-#include "view/view_window_ops.h"
 #include "view/selection_engine.h"
+#include "view/selection_state.h"
+#include "view/view_window_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,8 @@ int select_pads_of_package(int p) {
     std::vector<std::unique_ptr<GRP_QT>> sets(2);
     LAYER_CHOOSER_BASE copper[2];
     for (int side = 0; side < 2; ++side) {
-        const LAYER_CHOOSER_BASE components = active_layers_of_type(side == 0 ? k_lt_cmu : k_lt_cml);
+        const LAYER_CHOOSER_BASE components =
+            active_layers_of_type(side == 0 ? k_lt_cmu : k_lt_cml);
         copper[side] = active_layers_of_type(side == 0 ? k_lt_cpu : k_lt_cpl);
         if (!components.any() || !copper[side].any())
             continue;
@@ -143,7 +145,8 @@ private:
             bounds_.include(simple_pad_box(p));
         if (pads.empty())
             return;
-        grid_ = std::clamp(int(std::lround(std::sqrt(double(pads.size()) / k_pads_per_cell))), 1, 16);
+        grid_ =
+            std::clamp(int(std::lround(std::sqrt(double(pads.size()) / k_pads_per_cell))), 1, 16);
         cells_.resize(size_t(grid_) * size_t(grid_));
         for (auto& cell : cells_)
             cell = std::make_unique<CELL>();
@@ -311,12 +314,14 @@ std::vector<lPOINT> plated_drill_hits() {
                         if (r->kind != KIND_PAD)
                             return true;
                         if (const APERTURE* a = aperture_of_slot(r->slot))
-                            if (a->shape == k_shape_drill && a->effective_tool_type() != k_tool_plated)
+                            if (a->shape == k_shape_drill &&
+                                a->effective_tool_type() != k_tool_plated)
                                 return true;
                         auto* out = static_cast<std::vector<lPOINT>*>(c);
                         for (const ITEM_LINK* i = r->first_item(); i; i = i->next) {
                             const lPOINT p = static_cast<const PAD_ITEM*>(i)->pos;
-                            out->push_back(lPOINT{p.x + CURRENT_SR_OFFSET.x, p.y + CURRENT_SR_OFFSET.y});
+                            out->push_back(
+                                lPOINT{p.x + CURRENT_SR_OFFSET.x, p.y + CURRENT_SR_OFFSET.y});
                         }
                         return true;
                     },
@@ -324,11 +329,10 @@ std::vector<lPOINT> plated_drill_hits() {
     return hits;
 }
 
-// The SMD components of one component layer: those of its own groups go into `marked`; those
-// inside step-and-repeat blocks, which no selection takes out of their block, are counted in
-// `in_blocks`.
-void mark_smd_components(int component_layer, std::set<const ITEM_LINK*>& marked,
-                         int& in_blocks) {
+// The SMD components of one component layer: those of its own groups go into `marked`; the
+// copies inside step-and-repeat blocks, which no selection takes out of their block, are
+// counted in `in_blocks`.
+void mark_smd_components(int component_layer, std::set<const ITEM_LINK*>& marked, int& in_blocks) {
     const int side = layer_desc(component_layer).type - k_lt_cmu;
     std::unique_ptr<PAD_TREE> pads;
     if (const int paste = first_active_layer_of_type(k_lt_spu + side); paste > 0)
@@ -357,25 +361,28 @@ void mark_smd_components(int component_layer, std::set<const ITEM_LINK*>& marked
     }
     LAYER_CHOOSER_BASE layer;
     layer.set(component_layer, true);
-    std::set<const ITEM_LINK*> blocked;
     PIN_CENTRE_CACHE centres;
     for_each_component_item(false, true, &layer, [&](const COMPONENT_VISIT& v) {
         const bool top_level = v.region->is_top_level();
-        if (marked.count(v.item) || blocked.count(v.item))
+        if (top_level && marked.count(v.item))
             return;
+        // Each copy of a block is looked at on its own: it has pads of its own under it.
         for (const PIN_POINT& pin : centres.at(*v.item, v.offset))
             if (pads->find(pin.point)) {
-                (top_level ? marked : blocked).insert(v.item);
+                if (top_level)
+                    marked.insert(v.item);
+                else
+                    ++in_blocks;
                 return;
             }
     });
-    in_blocks += int(blocked.size());
 }
 
 } // namespace
 
 int select_smd_components() {
-    const int layers[2] = {first_active_layer_of_type(k_lt_cmu), first_active_layer_of_type(k_lt_cml)};
+    const int layers[2] = {first_active_layer_of_type(k_lt_cmu),
+                           first_active_layer_of_type(k_lt_cml)};
     if (layers[0] <= 0 && layers[1] <= 0) {
         show_error("No component layers found (CMU/CML)");
         return -1;
@@ -389,7 +396,8 @@ int select_smd_components() {
     const int n = select_by_predicates(
         1,
         [&](const REGION* r) {
-            return r->kind == KIND_COMPONENT && (r->layer() == layers[0] || r->layer() == layers[1]);
+            return r->kind == KIND_COMPONENT &&
+                   (r->layer() == layers[0] || r->layer() == layers[1]);
         },
         [&](const DBP& e) { return marked.count(e.item) != 0; });
     if (n != 0)
@@ -397,6 +405,10 @@ int select_smd_components() {
     else if (in_blocks != 0)
         // The SMD parts are all inside step-and-repeat blocks: say why none was selected.
         show_error("Cannot select inside a step and repeat block");
+    if (n != 0 && in_blocks != 0)
+        // Some were selected, others lie in blocks: the status line says how many were left.
+        show_status("%s; %d inside step and repeat blocks cannot be selected",
+                    selection_change_text(1, n, true, false).GetString(), in_blocks);
     return n;
 }
 

@@ -24,7 +24,8 @@ int select_pads_of_package(int p);
 // (CMU/CML)") when neither side has one, else the number selected. Components inside
 // step-and-repeat blocks are not selected (no selection takes single items out of a block):
 // when they were the only SMD parts found, the error "Cannot select inside a step and repeat
-// block" says so.
+// block" says so; beside selected ones, the status line adds "; %d inside step and repeat
+// blocks cannot be selected" with the number of such copies.
 int select_smd_components();
 
 } // namespace KRV

@@ -1,5 +1,6 @@
 #include "components/layer_measures.h"
 
+#include "components/component_settings.h"
 #include "database/DBP.h"
 #include "database/REGION.h"
 #include "database/db_services.h"
@@ -8,6 +9,7 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "foundation/units.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "layers_dcodes/layer_booleans.h"
@@ -18,13 +20,32 @@
 #include "view/selection_state.h"
 #include "view/selections_by_size.h"
 
+#include <charconv>
 #include <cmath>
 #include <memory>
 
-VALUE_WITH_UNITS g_area_range_low{0.0, -1};
-VALUE_WITH_UNITS g_area_range_high{0.0, -1};
-
 namespace {
+
+// A limit from its settings fields. The float is read back through its shortest decimal text,
+// so that a typed 0.1 comes back as 0.1 and not as 0.100000001.
+VALUE_WITH_UNITS stored_area(Setting<float> value, Setting<uint8_t> unit) {
+    const int u = int(g_app_settings.get(unit)) - 1;
+    const float f = g_app_settings.get(value);
+    // A damaged settings file may hold any byte: an unknown unit is no limit.
+    if (!is_valid_unit(u) || !std::isfinite(f))
+        return VALUE_WITH_UNITS{0.0, -1};
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, f);
+    double d = f;
+    std::from_chars(text, written.ptr, d);
+    return VALUE_WITH_UNITS{d, u};
+}
+
+void store_area(const VALUE_WITH_UNITS& area, Setting<float> value, Setting<uint8_t> unit) {
+    const bool known = is_valid_unit(area.unit) && std::isfinite(area.value);
+    g_app_settings.set(value, known ? float(area.value) : 0.0f);
+    g_app_settings.set(unit, uint8_t(known ? area.unit + 1 : 0));
+}
 
 // Both layers checked (error 158), the operation run guarded; -1 after a refusal or an error.
 int run_checked(int a, int b, int (*operation)(int, int)) {
@@ -71,6 +92,19 @@ int run_layers_minus(int target, int subtracted) {
     return run_with_count_box(target, subtracted, layer_minus);
 }
 
+VALUE_WITH_UNITS area_range_low() {
+    return stored_area(settings_field::area_range_low, settings_field::area_range_low_unit);
+}
+
+VALUE_WITH_UNITS area_range_high() {
+    return stored_area(settings_field::area_range_high, settings_field::area_range_high_unit);
+}
+
+void set_area_range(const VALUE_WITH_UNITS& low, const VALUE_WITH_UNITS& high) {
+    store_area(low, settings_field::area_range_low, settings_field::area_range_low_unit);
+    store_area(high, settings_field::area_range_high, settings_field::area_range_high_unit);
+}
+
 bool area_in_range(double area, double low, double high) {
     return area >= low && area <= high;
 }
@@ -81,7 +115,7 @@ int area_range_filter(const DBP& element) {
         return 0;
     const std::unique_ptr<lPOLYGROUP_CHAIN> area_of = outline(element);
     const double area = area_of ? area_of->area() : 0.0;
-    return area_in_range(area, g_area_range_low.to_db_area(), g_area_range_high.to_db_area()) ? 2
+    return area_in_range(area, area_range_low().to_db_area(), area_range_high().to_db_area()) ? 2
                                                                                               : 0;
 }
 

@@ -23,9 +23,11 @@ int run_layers_and(int target, int other);
 int run_layers_or(int target, int other);
 int run_layers_minus(int target, int subtracted);
 
-// The limits of Range of Areas (areas with their unit; kept for the session).
-extern VALUE_WITH_UNITS g_area_range_low;
-extern VALUE_WITH_UNITS g_area_range_high;
+// The limits of Range of Areas (areas with their unit), kept in the settings: a number keeps
+// seven significant digits. Undefined (no limit) until first set.
+VALUE_WITH_UNITS area_range_low();
+VALUE_WITH_UNITS area_range_high();
+void set_area_range(const VALUE_WITH_UNITS& low, const VALUE_WITH_UNITS& high);
 // 2 when the element passes the selection filters and its area lies within the limits, else 0.
 int area_range_filter(const DBP& element);
 // The same test on an area in database units squared.

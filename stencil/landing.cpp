@@ -10,6 +10,7 @@
 #include "geometry/lPOLYGROUP.h"
 #include "polysets/aperture_outlines.h"
 #include "polysets/pkPOLY.h"
+#include "view/aperture_straightening.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,10 @@ int32_t landing_simplification_tolerance(const APERTURE& aperture) {
 
 APERTURE landing_aperture(const APERTURE& src, bool rectangles) {
     APERTURE a = APERTURE::simplified_copy(src, landing_simplification_tolerance(src));
+    // A custom shape left over is turned to lie straight, its turn kept as its rotation, so
+    // that the same pad in another turn gives the same macro.
+    if (a.shape == k_shape_custom)
+        a.set_rotation(straighten_custom_aperture(a));
     if (a.shape == k_shape_custom && rectangles) {
         lPOLYGROUP_CHAIN chain;
         group_chain_from_aperture(chain, a, true);

@@ -40,8 +40,9 @@ int32_t landing_sort_tolerance();
 int32_t landing_simplification_tolerance(const APERTURE& aperture);
 
 // The aperture a landing gets for a pad of aperture src: a custom shape that matches a standard
-// shape becomes that shape; with `rectangles`, a custom shape that is a (turned) rectangle within
-// the landing tolerance becomes shape R with its angle.
+// shape becomes that shape; any other custom shape is straightened (straighten_custom_aperture)
+// and drawn at the angle that gives back; with `rectangles`, a custom shape that is a (turned)
+// rectangle within the landing tolerance becomes shape R with its angle.
 APERTURE landing_aperture(const APERTURE& src, bool rectangles);
 
 struct LANDING {

@@ -1,6 +1,6 @@
 // The guarded layer Boolean entry points on ekf2's l1 and gnd against shapely (the layers'
 // outlines exported as a polygons file), with their texts and their layer check; Area Range's
-// inclusive limits; the ratio rule on a turned pad (aspect 4, area 1.33333) and its refusal of
+// inclusive limits, kept in the settings; the ratio rule on a turned pad (aspect 4, area 1.33333) and its refusal of
 // a wall thickness of 0.
 #include "components/layer_measures.h"
 
@@ -9,6 +9,7 @@
 #include "database/LYDESC.h"
 #include "database/undo_execution.h"
 #include "export/polygons_file.h"
+#include "foundation/APP_SETTINGS.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "layers_dcodes/layer_booleans.h"
 #include "polyops/set_operations.h"
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -114,6 +117,36 @@ TEST_F(LayerMeasuresTest, AreaRangeTakesBothLimits) {
     EXPECT_TRUE(area_in_range(200, 100, 200));
     EXPECT_FALSE(area_in_range(99.999, 100, 200));
     EXPECT_FALSE(area_in_range(200.001, 100, 200));
+}
+
+TEST_F(LayerMeasuresTest, AreaRangeLimitsLiveInTheSettings) {
+    const std::array<uint8_t, 10> before = [] {
+        std::array<uint8_t, 10> b{};
+        std::memcpy(b.data(), g_app_settings.image() + 4312, b.size());
+        return b;
+    }();
+    // Never set: both undefined, so nothing can pass the upper limit.
+    set_area_range(VALUE_WITH_UNITS{}, VALUE_WITH_UNITS{});
+    EXPECT_EQ(area_range_low().unit, -1);
+    EXPECT_TRUE(std::isinf(area_range_high().to_db_area()));
+    // A float keeps 0.1 and 2.5 as typed (read back through its shortest text), each with its
+    // own unit, in the ten bytes from 4312 only.
+    const std::array<uint8_t, 4> after_image = [] {
+        std::array<uint8_t, 4> a{};
+        std::memcpy(a.data(), g_app_settings.image() + 4322, a.size());
+        return a;
+    }();
+    set_area_range(VALUE_WITH_UNITS{0.1, 3}, VALUE_WITH_UNITS{2.5, 1});
+    EXPECT_EQ(area_range_low().value, 0.1);
+    EXPECT_EQ(area_range_low().unit, 3);
+    EXPECT_EQ(area_range_high().value, 2.5);
+    EXPECT_EQ(area_range_high().unit, 1);
+    EXPECT_EQ(std::memcmp(g_app_settings.image() + 4322, after_image.data(), after_image.size()), 0);
+    // An undefined unit or a number that is no number is stored as no limit.
+    set_area_range(VALUE_WITH_UNITS{5, -1}, VALUE_WITH_UNITS{std::nan(""), 1});
+    EXPECT_EQ(area_range_low().unit, -1);
+    EXPECT_EQ(area_range_high().unit, -1);
+    std::memcpy(g_app_settings.image() + 4312, before.data(), before.size());
 }
 
 TEST_F(LayerMeasuresTest, RatiosOfATurnedPadAndTheThicknessGuard) {

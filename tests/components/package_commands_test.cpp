@@ -529,6 +529,10 @@ TEST_F(PackageCommandsTest, SelectSmdTakesNoPartOutOfAStepAndRepeatBlock) {
     EXPECT_EQ(KRV::select_smd_components(), 1);
     EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 1);
     EXPECT_TRUE(handle_of(r1).region->is_selected()) << "R1 is the one selected";
+    // The status line counts the four copies of R2 that stay unselected.
+    EXPECT_NE(g_status_text.str().find("; 4 inside step and repeat blocks cannot be selected"),
+              std::string::npos)
+        << g_status_text.str();
 }
 
 TEST_F(PackageCommandsTest, TransferWithoutComponentLayerChangesNothing) {

@@ -272,8 +272,8 @@ TEST_F(ComponentFileCommandsTest, ShowTextHorizontallyKeepsLabelsLevel) {
     KRV::ComponentInfo part(0, lPOINT(0, 0));
     part.refDesignator = "U1";
     part.ccwDegrees = 90;
+    // The label is taken from the part's cache each time: a flip of the setting makes it again.
     auto label_box = [&] {
-        part.invalidate();
         lRECT box;
         for (const END_PTS& e : *part.designator_label()) {
             box.include_point(e.p1);
@@ -292,6 +292,9 @@ TEST_F(ComponentFileCommandsTest, ShowTextHorizontallyKeepsLabelsLevel) {
     EXPECT_LT(turned.xmax - turned.xmin, turned.ymax - turned.ymin);
     run_menu_item(34117);
     EXPECT_EQ(g_app_settings.get(settings_field::labels_follow_placement), 0);
+    const lRECT again = label_box();
+    EXPECT_EQ(again.xmax - again.xmin, level.xmax - level.xmin);
+    EXPECT_EQ(again.ymax - again.ymin, level.ymax - level.ymin);
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 // The Components menu's package and component rows on a real board opened through the program,
 // offscreen: gerbv's protel-pnp gets one package per footprint made by Create from CAM Data from
-// an unturned top instance's copper pads, then its components from the placement file; every
-// row runs from its menu item (the active tool ended first), with pictures of the package
-// browser, Package Info, Component and "Pick First Layer" dialogs under build/tests/ui_captures.
+// a top instance's own copper pads (turned back first when the footprint has turned parts only;
+// protel_part_pads.h says which pads are a part's own), then its components from the placement
+// file; every row runs from its menu item (the active tool ended first), with pictures of the
+// package browser, Package Info, Component and "Pick First Layer" dialogs under
+// build/tests/ui_captures.
 // Generate Footprint Layers gives pins, of turned parts too, that cover a copper pad by 90 percent
 // or more (checked by shapely), Add Component Info to Pads names the pads under the pins, the
 // export of a typed .dat name writes .krvpkg, an import of known packages says nothing, Select by
 // Package ignores hidden layers, and the two tools and Insert > Component are undone by Edit >
 // Undo.
 #include "chosen_file_driver.h"
+#include "protel_part_pads.h"
 #include "real_app_env.h"
 
 #include "analyses/simple_pads.h"
@@ -32,6 +35,7 @@
 #include "polysets/simple_pad_queries.h"
 #include "view/tool_clicks.h"
 #include "view/tool_state.h"
+#include "view/selection_engine.h"
 #include "view/view_window_ops.h"
 
 #include <QCheckBox>
@@ -123,18 +127,6 @@ std::string wkt(const lPOLY& poly) {
     return out + "," + first + "))";
 }
 
-// Whether the box round the pads has its centre within `tolerance` of `c`.
-bool centred_on(const std::vector<const LAYER_PAD*>& pads, lPOINT c, double tolerance) {
-    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-    for (const LAYER_PAD* p : pads) {
-        x0 = std::min(x0, p->x - p->w / 2.0);
-        x1 = std::max(x1, p->x + p->w / 2.0);
-        y0 = std::min(y0, p->y - p->h / 2.0);
-        y1 = std::max(y1, p->y + p->h / 2.0);
-    }
-    return std::abs((x0 + x1) / 2 - c.x) <= tolerance && std::abs((y0 + y1) / 2 - c.y) <= tolerance;
-}
-
 class ComponentPackageCommandsTest : public RealAppEnv {
 protected:
     void TearDown() override {
@@ -220,68 +212,54 @@ protected:
                     break;
                 }
         const double mil = db_units_per(1);
+        std::vector<PROTEL_PART> top;
+        for (const PROTEL_PART& p : protel_parts(k_protel))
+            if (p.top)
+                top.push_back(p);
+        // One source part per footprint: an unturned one where there is one, else the first.
+        std::vector<const PROTEL_PART*> sources;
+        for (const PROTEL_PART& p : top) {
+            auto known = std::find_if(sources.begin(), sources.end(), [&](const PROTEL_PART* s) {
+                return s->footprint == p.footprint;
+            });
+            const bool unturned = std::fmod(p.degrees + 360.0, 360.0) == 0.0;
+            if (known == sources.end())
+                sources.push_back(&p);
+            else if (unturned && std::fmod((*known)->degrees + 360.0, 360.0) != 0.0)
+                *known = &p;
+        }
         std::set<std::string> made;
         bool first = true;
-        for (const ROW& r : rows) {
-            if (r.bottom || made.count(r.footprint) ||
-                std::fmod(r.degrees + 360.0, 360.0) != 0.0)
+        for (const PROTEL_PART* r : sources) {
+            const std::vector<const LAYER_PAD*> mine = protel_own_pads(*r, top, pads, mil);
+            // Parts without copper of their own: the key far off the board.
+            if (mine.empty())
                 continue;
-            // The pads nearer to this part's centre than to any other top part's, within 300 mil.
-            const lPOINT c{int32_t(std::lround(r.x * mil)), int32_t(std::lround(r.y * mil))};
-            std::vector<const LAYER_PAD*> mine;
-            for (const LAYER_PAD& p : pads) {
-                const double d = std::hypot(p.x - c.x, p.y - c.y);
-                if (d > 300 * mil)
-                    continue;
-                bool nearest = true;
-                for (const ROW& o : rows)
-                    if (!o.bottom && o.ref != r.ref &&
-                        std::hypot(p.x - o.x * mil, p.y - o.y * mil) < d)
-                        nearest = false;
-                if (nearest)
-                    mine.push_back(&p);
-            }
-            // Of those, the part's own: the nearest ones whose box is centred on the part's
-            // centre. The rule above also hands a part the pads of unplaced neighbours (an
-            // NFM21C came out with 7 pins); those lie farther out and off centre, so the
-            // farthest pads (all as far as the farthest, so that a symmetric pair goes
-            // together) are dropped until the box of the rest is centred.
-            const auto distance = [&](const LAYER_PAD* p) {
-                return std::hypot(p->x - c.x, p->y - c.y);
-            };
-            std::stable_sort(mine.begin(), mine.end(),
-                             [&](const LAYER_PAD* a, const LAYER_PAD* b) {
-                                 return distance(a) < distance(b);
-                             });
-            while (mine.size() >= 2 && !centred_on(mine, c, 3 * mil)) {
-                const double farthest = distance(mine.back());
-                while (!mine.empty() && distance(mine.back()) > farthest - mil)
-                    mine.pop_back();
-            }
-            if (mine.size() < 2)
+            const lPOINT c{int32_t(std::lround(r->x * mil)), int32_t(std::lround(r->y * mil))};
+            const int target = protel_package_layers(mine, r->degrees, c, mil);
+            EXPECT_GT(target, 0) << r->footprint;
+            if (target <= 0)
                 continue;
-            const int target = ELEMENT_TABLES[0].find_empty_layer_run(2);
-            for (const LAYER_PAD* p : mine)
-                DBP{const_cast<REGION*>(p->group), const_cast<PAD_ITEM*>(p->item)}.copy_to(0, target);
             layer_desc(target).state |= LAYER_VISIBLE;
             pick_layer = target;
-            package_name = r.footprint;
+            package_name = r->footprint;
             browser_row = -1;
             g_view_window.previous_centre = c;
             answer_dialogs(first);
             run_menu_item(k_cmd_create_package_from_cam_data);
-            EXPECT_EQ(KRV::g_packages.find_by_name(r.footprint.c_str()), KRV::g_packages.current)
-                << r.footprint << " " << g_last_error_text.str();
+            EXPECT_EQ(KRV::g_packages.find_by_name(r->footprint.c_str()), KRV::g_packages.current)
+                << r->footprint << " " << g_last_error_text.str();
             if (first) {
                 EXPECT_EQ(seen, (std::vector<std::string>{"Pick First Layer", "Package Info", "Packages"}));
                 EXPECT_EQ(browser_preselected, KRV::g_packages.current);
             }
             first = false;
-            made.insert(r.footprint);
+            made.insert(r->footprint);
             // The copied pads are put out of sight.
             layer_desc(target).state &= uint8_t(~LAYER_VISIBLE);
         }
-        EXPECT_GE(made.size(), 5u);
+        // Every footprint with copper of its own on the top side: 36 of the 37.
+        EXPECT_EQ(made.size(), sources.size() - 1);
         made_packages = made;
         // The components of the placement file take those packages by name.
         const std::string pnp = folder.file("protel.krvpnp");
@@ -593,6 +571,8 @@ TEST_F(ComponentPackageCommandsTest, CamDataStencilDeleteUnusedAndDocumentation)
     answer_dialogs();
     run_menu_item(k_cmd_generate_package_cam_data);
     EXPECT_EQ(g_status_text.str(), format_string("Added to Layers %d-%d", first, first + 1).str());
+    // The redraw puts the crosshair on its pixel; the package centre is where it was drawn.
+    g_view_window.previous_centre = lPOINT{0, 0};
     pick_layer = first;
     package_name = "SO-16 AGAIN";
     browser_row = -1;

@@ -2,10 +2,12 @@
 // board opened through the program (a private copy), offscreen, with pictures of their dialogs
 // under build/tests/ui_captures: Find Similar Footprints selects every part whose pads repeat
 // the two pads of one top 0805_REFL (the placement file's positions are the oracle);
-// Validate Components with a generated 0805_REFL package, the placement fixture and a board
-// outline round the copper; Validation Options; Area Range with both limits equal; Validate
+// Validate Components with a package per footprint made from one part's own pads, the
+// placement fixture and a board outline round the copper; Validation Options; Area Range with
+// both limits equal and kept over a restart; Validate
 // Ratios with its rule text; the layer Boolean OR row through the guarded entry point.
 #include "chosen_file_driver.h"
+#include "protel_part_pads.h"
 #include "real_app_env.h"
 
 #include "app/component_file_commands.h"
@@ -16,6 +18,8 @@
 #include "app/landing_commands.h"
 #include "components/PackageStore.h"
 #include "components/component_validation.h"
+#include "components/layer_measures.h"
+#include "components/package_commands.h"
 #include "components/pad_patterns.h"
 #include "database/COMP_ITEM.h"
 #include "database/DBP.h"
@@ -25,6 +29,8 @@
 #include "layers_dcodes/ui/CLayersCombo.h"
 #include "layers_dcodes/ui/CPickTwoLayersDlg.h"
 #include "polyops/DBP_outlines.h"
+#include "polysets/simple_pad_queries.h"
+#include "view/flash_collection.h"
 #include "view/markers.h"
 #include "view/selection_engine.h"
 #include "view/selection_state.h"
@@ -161,14 +167,36 @@ TEST_F(LandingCommandsTest, ValidateComponentsOnTheBoardWithItsOutline) {
     ASSERT_FALSE(HasFatalFailure());
     const int gtl = layer_named(".GTL");
     ASSERT_GT(gtl, 0);
-    // The 0805_REFL package made from the pads of R259 (horizontal), before the placement.
-    ASSERT_EQ(select_pads_near(gtl, 3079.992, 1584.638, 70), 2);
-    LANDING_PATTERN pattern(2);
-    capture_selection(pattern);
-    std::unique_ptr<KRV::Package> package = landings_to_package(1, pattern);
-    package->name = "0805_REFL";
-    KRV::g_packages.packages.push_back(std::move(package));
-    deselect_all();
+    // A package for every footprint of the top side, made from one part's own copper pads
+    // (turned back about its middle when the footprint has turned parts only).
+    std::vector<LAYER_PAD> pads;
+    const std::vector<LAYER_PAD> openings = collect_layer_pads(layer_named(".GTS"));
+    for (const LAYER_PAD& p : collect_layer_pads(gtl))
+        for (const LAYER_PAD& o : openings)
+            if (simple_pad_contains_point(o, p.x, p.y)) {
+                pads.push_back(p);
+                break;
+            }
+    std::vector<PROTEL_PART> top;
+    for (const PROTEL_PART& p : protel_parts(k_protel))
+        if (p.top)
+            top.push_back(p);
+    std::set<std::string> made;
+    for (const PROTEL_PART& r : top) {
+        if (made.count(r.footprint))
+            continue;
+        const std::vector<const LAYER_PAD*> mine = protel_own_pads(r, top, pads, mil());
+        if (mine.empty())
+            continue;
+        const lPOINT c{int32_t(std::lround(r.x * mil())), int32_t(std::lround(r.y * mil()))};
+        const int target = protel_package_layers(mine, r.degrees, c, mil());
+        ASSERT_GT(target, 0) << r.footprint;
+        ASSERT_TRUE(KRV::create_package_from_cam_data(target, c, r.footprint.c_str(), ""))
+            << r.footprint << " " << g_last_error_text.str();
+        LAYER_DESCRIPTORS[target].state &= ~LAYER_VISIBLE;
+        made.insert(r.footprint);
+    }
+    EXPECT_EQ(made.size(), 36u); // all but the key far off the board
     // The placement fixture through Components > Import.
     const std::string pnp = folder.file("protel_pnp.krvpnp");
     std::filesystem::copy_file(QUILLON_SOURCE_DIR "/tests/components/data/protel_pnp.krvpnp", pnp);
@@ -191,16 +219,24 @@ TEST_F(LandingCommandsTest, ValidateComponentsOnTheBoardWithItsOutline) {
         lRECT(copper.xmin - m100, copper.ymin - m100, copper.xmax + m100, copper.ymax + m100))));
     ELEMENT_TABLES[0].raise_highest(bol);
     set_display_unit(1);
-    // Only the 0805_REFL parts have a real package here (the others were given the default
-    // footprint, whose pins are no pads): the others are taken out.
+    // Parts of footprints that have no package made from pads here (the key, the bottom
+    // connector) were given the default footprint, whose pins are no pads: they are taken out.
     ASSERT_GT(select_by_predicates(
                   0, [](const REGION* r) { return r->kind == KIND_COMPONENT; },
-                  [](const DBP& e) {
-                      return static_cast<COMP_ITEM*>(e.item)->package_name() != "0805_REFL";
+                  [&](const DBP& e) {
+                      return !made.count(static_cast<COMP_ITEM*>(e.item)->package_name().str());
                   }),
               0);
     delete_selected_on_visible_layers();
     deselect_all();
+    int validated = 0;
+    for (int t = 0; t < 2; ++t)
+        for (int l = 1; l <= 255; ++l)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[l].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_COMPONENT)
+                        validated += r->item_count();
+    EXPECT_GT(validated, 270);
 
     const auto texts = [] {
         std::multiset<std::string> out;
@@ -211,7 +247,25 @@ TEST_F(LandingCommandsTest, ValidateComponentsOnTheBoardWithItsOutline) {
     run_menu_item(k_cmd_validate_components);
     save_ui_capture(app->main_frame(), "validate_components.png");
     EXPECT_EQ(g_status_text.str().rfind("Layers ", 0), 0u) << g_status_text.str();
-    EXPECT_EQ(texts().count("Disconnected pin"), 0u);
+    {
+        // Every pin lies on its own pad: none is disconnected or on too small a pad.
+        const std::multiset<std::string> found = texts();
+        std::string all;
+        for (const GX_MARKER& m : g_marker_list.markers)
+            all += m.text.str() + " @" + std::to_string(m.box[0] / mil()) + "," +
+                   std::to_string(m.box[1] / mil()) + "\n";
+        EXPECT_EQ(found.count("Disconnected pin"), 0u) << all;
+        EXPECT_EQ(found.count("Pad too small"), 0u) << all;
+        EXPECT_EQ(found.count("No connection to copper"), 0u) << all;
+        // The only findings: the two footprints of U200 (SOL-28 and SSOP-28 on one place) and
+        // U100 (OPTO1, its outline the box of its pins) with DZ100 beside it, each of a pair.
+        EXPECT_EQ(found.count("Component overlaps other component"), 4u) << all;
+        EXPECT_EQ(found.size(), 4u) << all;
+    }
+    // Parts whose pads are the outermost copper lie 100 mil from this outline: closer than the
+    // margin already. R260's markers come on top of these.
+    const size_t outside = texts().count("Component outside board outline");
+    const size_t closer = texts().count("Component closer than 120 to board outline");
 
     // R260 moved off the board, then 100 mil inside its left edge.
     COMP_ITEM* r260 = nullptr;
@@ -227,13 +281,13 @@ TEST_F(LandingCommandsTest, ValidateComponentsOnTheBoardWithItsOutline) {
     const lPOINT home = r260->center();
     r260->move_by(copper.xmax + 2000 * int32_t(mil()) - home.x, 0);
     run_menu_item(k_cmd_validate_components);
-    EXPECT_EQ(texts().count("Component outside board outline"), 1u);
+    EXPECT_EQ(texts().count("Component outside board outline"), outside + 1);
     // Turned by 90 its outline reaches about 40 mil left of its centre: 100 mil from the edge.
     const lRECT box = r260->extent();
     const int32_t left = copper.xmin - m100;
     r260->move_by(left + m100 - box.xmin, 0);
     run_menu_item(k_cmd_validate_components);
-    EXPECT_EQ(texts().count("Component closer than 120 to board outline"), 1u)
+    EXPECT_EQ(texts().count("Component closer than 120 to board outline"), closer + 1)
         << g_status_text.str();
 }
 
@@ -324,6 +378,26 @@ TEST_F(LandingCommandsTest, AreaRangeTakesBothLimitsAndRatiosShowTheirRule) {
     EXPECT_NE(g_status_text.str().find("Rule: ratio > 4"), std::string::npos);
     EXPECT_NE(g_status_text.str().find(" in layer " + std::to_string(gtl) + " using:"),
               std::string::npos);
+
+    // The limits are kept in the settings: after a restart the dialog offers them again.
+    stop();
+    start({});
+    ASSERT_FALSE(HasFatalFailure());
+    open_board_copy(k_protel, "protel_again");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(area_range_low().value, 1296);
+    EXPECT_EQ(area_range_high().value, 1296);
+    EXPECT_EQ(area_range_high().unit, 1); // mil
+    std::string offered;
+    g_modal_driver = [&](QDialog& dialog) {
+        auto* d = dynamic_cast<CDialogTwoAreas*>(&dialog);
+        ASSERT_NE(d, nullptr) << dialog.windowTitle().toStdString();
+        offered = d->edit(1280)->text().toStdString() + " / " + d->edit(1281)->text().toStdString();
+        dialog.reject();
+    };
+    run_menu_item(k_cmd_area_range);
+    EXPECT_EQ(offered.substr(0, 4), "1296") << offered;
+    EXPECT_NE(offered.find(" / 1296"), std::string::npos) << offered;
 }
 
 TEST_F(LandingCommandsTest, LayerOrRowRunsTheGuardedEntryPoint) {
