@@ -94,7 +94,7 @@ TEST_F(RoutPrecedenceDisplayTest, RoutingSortShowsTheNumbersAndTurnOffOverlaysHi
     EXPECT_EQ(view->composed_image(), without) << "nothing of the numbers is left";
 }
 
-TEST_F(RoutPrecedenceDisplayTest, LabelsFollowVisibilityAndStepAndRepeatCopies) {
+TEST_F(RoutPrecedenceDisplayTest, LabelsFollowTheBoxAndLayerVisibility) {
     path_at(100000, 0);
     ASSERT_FALSE(HasFatalFailure());
     set_layer_flags(40, true, LAYER_VISIBLE);
