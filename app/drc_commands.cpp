@@ -14,8 +14,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
-#include "view/markers.h"
-#include "view/ui/CNavigateMarkersDlg.h"
+#include "view/ui/CNavigatePointsDlg.h"
 #include "view/view_window_ops.h"
 
 namespace {
@@ -33,20 +32,14 @@ bool prompt_errors_file(CString& path, bool open) {
     return browse_for_text_file(path, "DRC Errors File", open);
 }
 
+// The short circuits become the navigator's point list, stepped through in the "Navigate" window.
 void show_short_circuit_points(const std::vector<std::pair<int32_t, int32_t>>& points) {
-    if (CNavigateMarkersDlg* open = CNavigateMarkersDlg::instance())
-        open->close();
-    g_marker_list.clear();
-    for (const auto& [x, y] : points) {
-        GX_MARKER m;
-        m.kind = 1;
-        m.box[0] = m.box[2] = x;
-        m.box[1] = m.box[3] = y;
-        m.text = "Short circuit";
-        add_marker(g_marker_list, std::move(m));
-    }
-    sort_markers(g_marker_list);
-    CNavigateMarkersDlg::open("Short Circuits", "point", false, main_window());
+    std::vector<lPOINT> list;
+    list.reserve(points.size());
+    for (const auto& [x, y] : points)
+        list.emplace_back(x, y);
+    CNavigatePointsDlg::open_points(std::move(list), "Short Circuits", "short circuit",
+                                    main_window());
 }
 
 void install_drc_hooks() {

@@ -376,6 +376,7 @@ void move_layers_by_displacement() {
         loaded.set(l, layer_has_data(l));
     LAYER_CHOOSER_BASE set = loaded;
     CLayersChooseDialog layers("Move Layers", &set, nullptr, require_some_layer);
+    layers.set_empty_names_no_layer(true);
     if (run_modal(layers) != QDialog::Accepted)
         return;
     lPOINT displacement(0, 0);

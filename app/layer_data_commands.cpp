@@ -70,6 +70,7 @@ bool ask_target_layers(int layer, LAYER_CHOOSER_BASE* target) {
     LAYER_CHOOSER_BASE set =
         LAYER_CHOOSER_BASE::range_of(first_free_layer(layer), first_free_layer(layer));
     CLayersChooseDialog dialog(caption.GetString(), &set, nullptr, require_some_layer);
+    dialog.set_empty_names_no_layer(true);
     if (run_modal(dialog) != QDialog::Accepted)
         return false;
     *target = set;

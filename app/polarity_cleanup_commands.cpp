@@ -45,7 +45,8 @@ void scratch_holes_command(QWidget* parent) {
     LAYER_CHOOSER_BASE set;
     for (int l = 1; l <= 255; ++l)
         set.set(l, scratch_hole_layer_filter(l));
-    CLayersChooseDialog dialog("Scratch Hole Layers", &set, nullptr, {}, parent);
+    CLayersChooseDialog dialog("Scratch Hole Layers", &set, nullptr, require_some_layer, parent);
+    dialog.set_empty_names_no_layer(true);
     if (run_modal(dialog) != QDialog::Accepted)
         return;
     const std::vector<int> layers = set.to_vector();

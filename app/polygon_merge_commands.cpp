@@ -69,7 +69,8 @@ void negative_to_positive(QWidget* parent) {
         show_error("There are no negative layers");
         return;
     }
-    CLayersChooseDialog dialog("Convert To Positive", &set, nullptr, {}, parent);
+    CLayersChooseDialog dialog("Convert To Positive", &set, nullptr, require_some_layer, parent);
+    dialog.set_empty_names_no_layer(true);
     if (run_modal(dialog) != QDialog::Accepted)
         return;
     run_guarded([&] {

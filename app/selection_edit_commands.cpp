@@ -28,7 +28,6 @@
 #include "view/view_window_ops.h"
 
 #include <QDialog>
-#include <QLineEdit>
 
 namespace {
 
@@ -41,7 +40,9 @@ void replicate_one_layer_to_set(int source) {
     if (first < 1)
         first = source;
     targets.set(first, true);
-    CLayersChooseDialog dialog("Replicate Selection To Layers", &targets);
+    CLayersChooseDialog dialog("Replicate Selection To Layers", &targets, nullptr,
+                               require_some_layer);
+    dialog.set_empty_names_no_layer(true);
     if (run_modal(dialog) != QDialog::Accepted || !targets.any())
         return;
     run_guarded([&] {
@@ -192,12 +193,12 @@ void move_chosen_layers_start(TOOL_STATE&) {
         if (is_layer_active_with_data(l))
             set.set(l, true);
     CLayersChooseDialog dialog("Move", &set);
+    dialog.set_empty_names_no_layer(true);
     if (run_modal(dialog) != QDialog::Accepted) {
         select_tool(0, 0);
         return;
     }
-    // A cleared field names no layer (the layer-list reader would read it as every layer).
-    if (!set.any() || dialog.text_field()->text().trimmed().isEmpty()) {
+    if (!set.any()) {
         show_error("You did not choose any layers");
         select_tool(0, 0);
         return;

@@ -14,6 +14,7 @@
 #include "view/coordinate_display.h"
 #include "view/element_endpoint_steps.h"
 #include "view/markers.h"
+#include "view/rout_precedence_display.h"
 #include "view/tool_state.h"
 #include "view/ui/CNavigateMarkersDlg.h"
 #include "view/ui/CNavigatePointsDlg.h"
@@ -34,7 +35,7 @@ int layer_bar_choice() {
 
 bool overlays_on_show() {
     return g_markers_shown || g_drc_shown || CNavigateMarkersDlg::instance() ||
-           CDRCErrorsDisplay::instance() || CNavigatePointsDlg::instance();
+           CDRCErrorsDisplay::instance() || CNavigatePointsDlg::instance() || precedence_shown();
 }
 
 void turn_off_overlays() {
@@ -46,6 +47,7 @@ void turn_off_overlays() {
         points->close();
     g_markers_shown = false;
     g_drc_shown = false;
+    set_show_precedence(false);
     repaint_view();
 }
 

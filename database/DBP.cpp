@@ -10,6 +10,8 @@
 #include "database/db_services.h"
 #include "database/element_insert.h"
 #include "database/element_walks.h"
+#include "database/sr_blocks.h"
+#include "editing/TEXT_BLOCK.h"
 #include "foundation/ITEM_LIST.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
@@ -315,6 +317,9 @@ const char* DBP::kind_name() const {
     return region->kind < 8 ? g_region_kind_names[region->kind] : g_region_kind_names[8];
 }
 
+// Blocks too: a step-and-repeat block gives its parameters' display text (counts, steps in the
+// user unit, id); a text block its insertion point, then its font name, or "not a built-in font"
+// when the text stroker does not know the font.
 CString DBP::coordinates_text(const LENGTH_FORMATTER& format) const {
     ITEM_LIST list(", ");
     const auto add = [&](lPOINT p) {
@@ -339,6 +344,18 @@ CString DBP::coordinates_text(const LENGTH_FORMATTER& format) const {
     case KIND_POLYGON:
     case KIND_PATH:
         add(first_point());
+        break;
+    case KIND_SR:
+        if (const SR_BLOCK* sr = region->sr_block())
+            list.add(sr_block_display_text(*sr).GetString());
+        break;
+    case KIND_TEXT:
+        if (const TEXT_BLOCK* t = region->text_block()) {
+            add(t->origin);
+            const bool built_in = g_db_services.is_stroke_font && !t->font_name.IsEmpty() &&
+                                  g_db_services.is_stroke_font(t->font_name);
+            list.add(built_in ? t->font_name.GetString() : "not a built-in font");
+        }
         break;
     default:
         break;

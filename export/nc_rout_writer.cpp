@@ -317,10 +317,7 @@ int compare_rout_order_keys(const EXPORT_PATH& a, const EXPORT_PATH& b) {
 }
 
 lPOINT rout_entry_point(ROUTING_PATH& path) {
-    const lPOLY& comp = path.compensated_path();
-    if (path.lead.mode != 0)
-        return path.lead_in.start_point();
-    return comp.count > 0 ? comp.vertex_point(0) : lPOINT{};
+    return rout_plunge_point(path);
 }
 
 lPOINT rout_exit_point(ROUTING_PATH& path) {

@@ -22,6 +22,7 @@
 #include "geometry/ROUTING_PATH.h"
 #include "geometry/rout_precedence.h"
 #include "view/ELEMENT_VALUE.h"
+#include "view/rout_precedence_display.h"
 
 #include <strings.h>
 
@@ -445,5 +446,7 @@ PATH_LENGTHS assign_rout_precedences(const LAYER_CHOOSER_BASE& layers) {
         if (g_db_services.mark_data_changed)
             g_db_services.mark_data_changed();
     }
+    // The view shows the cutting order that came out.
+    set_show_precedence(true);
     return totals;
 }

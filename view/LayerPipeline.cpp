@@ -5,6 +5,7 @@
 #include "database/EL_PLACE.h"
 #include "database/LAYER_DATA.h"
 #include "database/LYDESC.h"
+#include "database/REGION.h"
 #include "database/db_services.h"
 #include "database/element_walks.h"
 #include "database/layer_palette.h"
@@ -394,6 +395,41 @@ void begin_element(int colour_index) {
     g_element_raster.dirty = true;
 }
 
+namespace {
+
+// The frames of the step-and-repeat copies while blocks are drawn as boxes: the box of each
+// block's visible contents (grown by their apertures) at every copy whose moved box meets the
+// view, from copy (nx - 1, ny - 1) down to (0, 0), its four sides as thin lines in the trace
+// colour; blocks nested in a block are framed in each of its copies.
+void draw_sr_frames(LIST_HOLDER* list, int64_t ox, int64_t oy) {
+    for (REGION* r = list ? list->first : nullptr; r; r = r->next) {
+        SR_BLOCK* sr = r->kind == KIND_SR ? r->sr_block() : nullptr;
+        if (!sr)
+            continue;
+        const lRECT box = region_list_extent(sr, true, true);
+        if (box.is_inverted())
+            continue;
+        begin_element(1);
+        for (int32_t i = sr->nx - 1; i >= 0; --i)
+            for (int32_t j = sr->ny - 1; j >= 0; --j) {
+                const int64_t x = ox + int64_t(i) * sr->dx, y = oy + int64_t(j) * sr->dy;
+                const double x1 = double(box.xmin) + double(x), x2 = double(box.xmax) + double(x);
+                const double y1 = double(box.ymin) + double(y), y2 = double(box.ymax) + double(y);
+                if (x2 >= g_view_box.xmin && x1 <= g_view_box.xmax && y2 >= g_view_box.ymin &&
+                    y1 <= g_view_box.ymax) {
+                    dPOINT c[4] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+                    for (dPOINT& p : c)
+                        db_to_screen_f(p);
+                    for (int k = 0; k < 4; ++k)
+                        draw_pixel_line(c[k], c[(k + 1) % 4]);
+                }
+                draw_sr_frames(sr, x, y);
+            }
+    }
+}
+
+} // namespace
+
 void draw_sublayer(SUBLAYER& sublayer) {
     g_render_flags |= k_render_colour_check | k_render_polarity_check;
     g_current_sublayer = &sublayer;
@@ -412,6 +448,13 @@ void draw_sublayer(SUBLAYER& sublayer) {
     }
     if (ELEMENT_DISPLAY_MASK & (DISPLAY_PADS | DISPLAY_TRACES | DISPLAY_POLYGONS))
         draw_region_list(&sublayer, other_pass_drawer);
+    // Blocks as boxes: the walk drew each block's contents once; every copy gets its frame.
+    if (g_draw_callbacks.options & k_draw_sr_boxes) {
+        // Thin lines straight into the element raster.
+        const uint32_t style = set_draw_style(g_draw_callbacks, 0);
+        draw_sr_frames(&sublayer, 0, 0);
+        set_draw_style(g_draw_callbacks, style);
+    }
     g_element_raster.invalidate_used_rows();
 }
 

@@ -8,6 +8,7 @@
 #include "view/DrawStyles.h"
 #include "view/MonoBitmap.h"
 #include "view/RgbFrame.h"
+#include "view/region_list_drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,11 @@ void begin_drawing(bool on, bool for_bitmap) {
     if (for_bitmap)
         options &= uint8_t(~(k_draw_zero_width | k_draw_pads_outlined | k_draw_sr_boxes));
     rec.options = options;
+    // The region walk draws each block's contents once while the copies are framed.
+    if (options & k_draw_sr_boxes)
+        g_render_options |= k_render_option_sr_frames;
+    else
+        g_render_options &= ~k_render_option_sr_frames;
     g_scan_scale = g_view_scale;
 }
 

@@ -2,6 +2,7 @@
 
 #include "database/ELEMENT_TABLE.h"
 #include "database/element_items.h"
+#include "foundation/point_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,4 +154,14 @@ CString point_list_caption(const char* title, const char* noun) {
         caption += format_string("%d of %d %s%s", g_point_list.current + 1, n, word, s);
     }
     return caption;
+}
+
+CString point_list_report_text(const char* title) {
+    CString text;
+    if (title && *title)
+        text += CString(title) + "\n";
+    int n = 0;
+    for (const lPOINT& p : g_point_list.points)
+        text += format_string("%d) %s\n", ++n, point_paren_text(p).GetString());
+    return text;
 }

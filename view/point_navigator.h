@@ -43,3 +43,6 @@ bool point_list_closest(lPOINT at);
 // The caption: title, ": ", then without a current point the count with the noun ("No", "One"
 // or the number; a noun ending in "ed" takes no "s"), else "%d of %d %s%s".
 CString point_list_caption(const char* title, const char* noun);
+// The report of Report...: the title line when there is one, then "%d) " and each point as
+// "(x, y)" in the display unit, in the list's order, one a line.
+CString point_list_report_text(const char* title);

@@ -50,6 +50,11 @@ bool CLayersChooseDialog::board_mode() const {
 LAYER_CHOOSER_BASE CLayersChooseDialog::typed_set() const {
     LAYER_CHOOSER_BASE set;
     set.base = board_mode() ? -1 : 0;
+    // The layer-list reader takes a blank text as a prefix of "All".
+    if (empty_names_no_layer_ && text_->text().trimmed().isEmpty()) {
+        set.init_from_range(LAYER_RANGE(), set.base);
+        return set;
+    }
     init_from_text(set, text_->text().toLocal8Bit().constData());
     return set;
 }

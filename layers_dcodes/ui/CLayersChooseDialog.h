@@ -4,7 +4,9 @@
 // while "&Board Layer" is ticked), and the "&Board Layer" check box when the caller gives a
 // flag for it. OK parses the text into the caller's set (a text that does not parse gives the
 // empty set) and stores the check box into the flag; a validator that refuses the set keeps the
-// dialog open with nothing stored. User-interface thread only.
+// dialog open with nothing stored. A cleared field reads as every layer (as "All" does) unless
+// the caller says it names no layer: the commands that change layer data do, so that a field
+// emptied by mistake never acts on layers nobody chose. User-interface thread only.
 
 #include "database/LAYER_CHOOSER_BASE.h"
 
@@ -27,6 +29,8 @@ public:
     QLineEdit* text_field() const { return text_; }
     QCheckBox* board_check() const { return board_check_; }
     QPushButton* list_button() const { return list_button_; }
+    // A cleared field names no layer (instead of every layer).
+    void set_empty_names_no_layer(bool on) { empty_names_no_layer_ = on; }
     // The set the typed text names (base -1 while "&Board Layer" is ticked).
     LAYER_CHOOSER_BASE typed_set() const;
     // "<": the layers list dialog on the typed set; after OK the text becomes the chosen set's.
@@ -43,6 +47,7 @@ private:
     QLineEdit* text_;
     QPushButton* list_button_;
     QCheckBox* board_check_ = nullptr;
+    bool empty_names_no_layer_ = false;
 };
 
 // The validator of the commands that need at least one layer: an empty set shows

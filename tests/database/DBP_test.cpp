@@ -7,6 +7,11 @@
 #include "database/aperture_services.h"
 #include "database/element_insert.h"
 #include "database/element_visits.h"
+#include "database/ELEMENT_TABLE.h"
+#include "database/LAYER_DATA.h"
+#include "database/db_services.h"
+#include "database/sr_blocks.h"
+#include "editing/TEXT_BLOCK.h"
 #include "foundation/units.h"
 #include "geometry/distance.h"
 #include "geometry/lARC.h"
@@ -127,6 +132,25 @@ INSTANTIATE_TEST_SUITE_P(
 // for every kind that has coordinates: a polygon and a routing path give their first point.
 DBP add_path(const lPOLY& poly);
 
+// A block group as an element handle: the group and its payload.
+DBP block_handle(LIST_HOLDER* payload) {
+    auto* region = static_cast<REGION*>(payload->owner);
+    return DBP{region, region->items.next};
+}
+
+// The text stroker of the program knows the Hershey fonts; the test's knows one name.
+bool knows_roman(const CString& name) {
+    return name == "Roman (Hershey)";
+}
+
+DBP text_block_handle(int slot, lPOINT origin, const char* font) {
+    TEXT_BLOCK* t = create_text_block(ELEMENT_TABLES[0].layers[1].get_sublayer(1), slot);
+    t->origin = origin;
+    t->font_name = font;
+    g_db_services.is_stroke_font = knows_roman;
+    return block_handle(t);
+}
+
 struct COORDINATES_CASE {
     const char* name;
     std::function<DBP(int slot)> make;
@@ -178,7 +202,31 @@ INSTANTIATE_TEST_SUITE_P(
                                            const lPOINT pts[] = {{-30000, 0}, {100000, 0}};
                                            return add_path(lPOLY(pts, 2));
                                        },
-                                       "-30000, 0", "Path: -3, 0"}),
+                                       "-30000, 0", "Path: -3, 0"},
+                      // A step-and-repeat block: its parameters as the user reads them (steps
+                      // in the user unit whatever the formatter) and its id.
+                      COORDINATES_CASE{"StepAndRepeat",
+                                       [](int) {
+                                           return block_handle(create_sr_block(
+                                               ELEMENT_TABLES[0].layers[1].get_sublayer(1),
+                                               SR_PARAMS{3, 2, 15000, 20000, 9}));
+                                       },
+                                       "3 X 2, 1.5, 2 ID=9", "S&R: 3 X 2, 1.5, 2 ID=9"},
+                      // A text block: its insertion point, then its font when the stroker knows
+                      // it, else "not a built-in font".
+                      COORDINATES_CASE{"TextInABuiltInFont",
+                                       [](int slot) {
+                                           return text_block_handle(slot, {20000, -10000},
+                                                                    "Roman (Hershey)");
+                                       },
+                                       "20000, -10000, Roman (Hershey)",
+                                       "Text: 2, -1, Roman (Hershey)"},
+                      COORDINATES_CASE{"TextInAnotherFont",
+                                       [](int slot) {
+                                           return text_block_handle(slot, {0, 5000}, "Arial");
+                                       },
+                                       "0, 5000, not a built-in font",
+                                       "Text: 0, 0.5, not a built-in font"}),
     [](const ::testing::TestParamInfo<COORDINATES_CASE>& info) {
         return std::string(info.param.name);
     });

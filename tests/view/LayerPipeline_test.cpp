@@ -2,6 +2,7 @@
 // polarity parts, negative layers, the selected pass, drill layers drawn as scratch and an
 // abandoned drawing.
 #include "database/DCODE_TABLE.h"
+#include "database/db_services.h"
 #include "database/LYDESC.h"
 #include "database/PATH_ITEM.h"
 #include "database/layer_palette.h"
@@ -12,6 +13,7 @@
 #include "view/LayerPipeline.h"
 #include "view/RenderState.h"
 #include "view/RgbFrame.h"
+#include "view/region_list_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +263,48 @@ TEST_F(LayerPipeline, RoutLayersShowTheCutOrItsCentreLineWithTheToolAtTheStart) 
     EXPECT_LT(dark(), 4 * 60 + 60);
     g_view_display_flags &= uint8_t(~2);
     g_rout_tool_diameter = saved;
+}
+
+} // namespace
+
+namespace {
+
+// Blocks as boxes (the Visibility dialog's "Display outlines only (boxes)"): the contents of a
+// 3 x 1 step-and-repeat block are drawn once, at the block's own place, and every copy in view
+// gets a thin frame round the box of the contents; with full details every copy is drawn.
+TEST_F(LayerPipeline, BlocksAsBoxesDrawTheContentsOnceAndFrameEveryCopy) {
+    // The contents' box grows by the apertures (here the slots' own).
+    g_db_services.aperture_half_size = [](int slot, int32_t* hx, int32_t* hy) {
+        *hx = *hy = (g_dcode_table.entries[slot].aperture.x + 1) / 2;
+    };
+    SR_BLOCK* sr = sr_block(layer(0, 1).get_sublayer(1), 3, 1, 250, 0, 4);
+    pad_in(sr, 2, -300, 0); // copies at -300, -50 and 200, radius 5 pixels
+    const uint8_t saved = g_view_display_flags;
+    g_view_display_flags = uint8_t(saved | k_display_sr_boxes);
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(at(-300, 0), k_red) << "the contents drawn at the block's place";
+    EXPECT_EQ(at(-50, 0), k_black) << "a copy is not drawn";
+    EXPECT_EQ(at(200, 0), k_black);
+    // The contents' box is the pad's: 100 units wide about its position. A thin line lands on
+    // one of the two pixels beside the box's edge.
+    const auto near_red = [&](int x, int y) {
+        return at(x, y) == k_red || at(x + 10, y + 10) == k_red || at(x - 10, y - 10) == k_red;
+    };
+    for (int x : {-300, -50, 200}) {
+        EXPECT_TRUE(near_red(x, 50)) << "top side of the frame of the copy at " << x;
+        EXPECT_TRUE(near_red(x, -50)) << "bottom side of the frame of the copy at " << x;
+        EXPECT_TRUE(near_red(x - 50, 20)) << "left side of the frame of the copy at " << x;
+        EXPECT_FALSE(near_red(x - 50, 120)) << "nothing above the frame of the copy at " << x;
+    }
+    EXPECT_NE(g_render_options & k_render_option_sr_frames, 0u);
+    g_view_display_flags = uint8_t(saved & ~k_display_sr_boxes);
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(g_render_options & k_render_option_sr_frames, 0u);
+    for (int x : {-300, -50, 200}) {
+        EXPECT_EQ(at(x, 0), k_red) << "every copy drawn at " << x;
+        EXPECT_EQ(at(x, 70), k_black) << "no frame above the copy at " << x;
+    }
+    g_view_display_flags = saved;
 }
 
 } // namespace

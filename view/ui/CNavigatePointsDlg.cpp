@@ -1,5 +1,6 @@
 #include "view/ui/CNavigatePointsDlg.h"
 
+#include "app/dialogs/text_dialogs.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "platform/ui/floating_windows.h"
@@ -51,6 +52,25 @@ CNavigatePointsDlg* CNavigatePointsDlg::open_points_navigator(const char* noun, 
     return g_points_dialog.data();
 }
 
+CNavigatePointsDlg* CNavigatePointsDlg::open_points(std::vector<lPOINT> points, const char* title,
+                                                    const char* noun, QWidget* parent) {
+    // Closing a window ends its list, so the old window goes before the new list is stored.
+    if (g_points_dialog)
+        g_points_dialog->close();
+    if (!set_navigator_points(std::move(points))) {
+        view_changed();
+        return nullptr;
+    }
+    if (g_verbosity < 1)
+        return nullptr;
+    if (CNavigateMarkersDlg* markers = CNavigateMarkersDlg::instance())
+        markers->close();
+    g_points_dialog = new CNavigatePointsDlg(title, noun, parent);
+    g_points_dialog->show();
+    view_changed();
+    return g_points_dialog.data();
+}
+
 CNavigatePointsDlg::CNavigatePointsDlg(const char* title, const char* noun, QWidget* parent)
     : QDialog(parent), title_(title ? title : ""), noun_(noun ? noun : "") {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -74,8 +94,6 @@ CNavigatePointsDlg::CNavigatePointsDlg(const char* title, const char* noun, QWid
         grid->addWidget(b, k / 2, k % 2);
         ++k;
     }
-    // A point list has nothing to report.
-    button(Report)->setEnabled(false);
     layout->addLayout(grid);
     layout->addWidget(new QLabel("Ctrl+PgUp to toggle focus to/from main window", this));
     setWindowTitle(QString::fromUtf8(caption_text().GetString()));
@@ -128,6 +146,9 @@ void CNavigatePointsDlg::press(int id) {
     case Closest:
         if (point_list_closest(view_cursor()))
             go_to_current();
+        break;
+    case Report:
+        show_text_modal(title_.GetString(), point_list_report_text(title_.GetString()), this);
         break;
     case ZoomIn:
     case ZoomOut:

@@ -2,13 +2,16 @@
 // The "Navigate" window over the point list (view/point_navigator.h): a modeless window, one at a
 // time (found again by a pointer), with First, Next, Previous and Closest, each centring the view
 // on the point at the current zoom (Next and Previous beep when they wrap round), Zoom In and
-// Zoom Out, and Ctrl+PgUp / Ctrl+PgDn moving the focus to the view. Opening it closes the marker
-// navigator (one kind of result is shown at a time). Closing it ends the point display.
-// User-interface thread only.
+// Zoom Out, Report... (the points as text, one a line), and Ctrl+PgUp / Ctrl+PgDn moving the
+// focus to the view. Opening it closes the marker navigator (one kind of result is shown at a
+// time). Closing it ends the point display. User-interface thread only.
 
+#include "geometry/geometry_types.h"
 #include "platform/CString.h"
 
 #include <QDialog>
+
+#include <vector>
 
 class QPushButton;
 
@@ -29,6 +32,12 @@ public:
     // window opens titled "Navigate" with the noun (an open one over the same list takes the
     // focus). Nothing at a verbosity below 1 or without a selection. The window, or null.
     static CNavigatePointsDlg* open_points_navigator(const char* noun, QWidget* parent = nullptr);
+    // A point list a check hands over (the short circuits of a netlist): the points become the
+    // list (an open window over another list closes first) and the window opens with the title
+    // and noun. Below verbosity 1 the list is kept and nothing opens. Null when nothing opened
+    // (an empty list also ends the point display).
+    static CNavigatePointsDlg* open_points(std::vector<lPOINT> points, const char* title,
+                                           const char* noun, QWidget* parent = nullptr);
     static CNavigatePointsDlg* instance();
 
     QPushButton* button(int id) const;

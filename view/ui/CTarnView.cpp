@@ -36,6 +36,7 @@
 #include "view/markers.h"
 #include "view/point_navigator.h"
 #include "view/recent_commands.h"
+#include "view/rout_precedence_display.h"
 #include "view/screen_calibration.h"
 #include "view/selection_state.h"
 #include "view/tool_clicks.h"
@@ -468,6 +469,11 @@ QImage CTarnView::composed_image() const {
     if (g_point_list.shown)
         for (const lPOINT& p : g_point_list.points)
             xor_point_mark(image, db_to_screen(p.x, p.y), 0xC0C0C0u);
+    // The routing paths' cutting order: each precedence number beside its plunge point.
+    if (precedence_shown())
+        for (const PRECEDENCE_LABEL& label : precedence_labels(g_view_box))
+            xor_label(image, QString::number(label.precedence),
+                      db_to_screen(label.at.x, label.at.y));
     if (g_view_overlay_painter)
         g_view_overlay_painter(image);
     if (g_view_overlays.mark_shown) {

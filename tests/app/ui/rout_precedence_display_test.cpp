@@ -1,0 +1,109 @@
+// The cutting order on the view: RoutingSort on a real board numbers three rout paths by the
+// nearest-neighbour walk from the origin and switches the precedence display on, so the view
+// writes each number beside its path's plunge point; View > Turn Off Overlays switches it off
+// and the picture is the board's again. Hidden layers and paths outside the view show none.
+#include "tests/app/ui/view_tool_env.h"
+
+#include "app/view_table_rows.h"
+#include "automation/CScriptServer.h"
+#include "automation/automation_members.h"
+#include "automation/rout_members.h"
+#include "database/EL_PLACE.h"
+#include "database/PATH_ITEM.h"
+#include "database/undo_recording.h"
+#include "foundation/messages.h"
+#include "geometry/ROUTING_PATH.h"
+#include "support/automation_member_call.h"
+#include "view/rout_precedence_display.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using json = nlohmann::json;
+
+class RoutPrecedenceDisplayTest : public ViewToolAppEnv {
+protected:
+    void SetUp() override {
+        RealAppEnv::SetUp();
+        if (HasFatalFailure())
+            return;
+        open_board_copy(k_real_app_board, "arduino");
+        if (HasFatalFailure())
+            return;
+        find_view();
+        app->main_frame()->show();
+        QApplication::processEvents();
+        install_rout_automation_members();
+    }
+    void TearDown() override {
+        set_show_precedence(false);
+        clear_member_handlers();
+        RealAppEnv::TearDown();
+    }
+    // A closed square path of tool 2 on layer 40 with its lower-left corner at (x, y).
+    static void path_at(int32_t x, int32_t y) {
+        ASSERT_TRUE(store_routing_path(
+            EL_PLACE{0, 40, 1}, ROUTING_PATH(lPOLY(lRECT{x, y, x + 20000, y + 20000}), 2, 0, 0)));
+    }
+    json sort(const char* layers) {
+        const json request = {{"id", 1}, {"member", "RoutingSort"}, {"args", {layers, ""}}};
+        return run_member_request(request, server_);
+    }
+    CScriptServer server_;
+};
+
+TEST_F(RoutPrecedenceDisplayTest, RoutingSortShowsTheNumbersAndTurnOffOverlaysHidesThem) {
+    // Stored far, near, middle: the walk from the origin takes near, middle, far.
+    const lPOINT far(900000, 0), near(100000, 0), middle(400000, 0);
+    for (const lPOINT p : {far, near, middle}) {
+        path_at(p.x, p.y);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    set_layer_flags(40, true, LAYER_VISIBLE);
+    EXPECT_FALSE(precedence_shown());
+
+    sort("40");
+    EXPECT_EQ(g_last_error_code, 0);
+    ASSERT_TRUE(precedence_shown()) << "the sort switches the display on";
+    std::vector<PRECEDENCE_LABEL> labels = precedence_labels(lRECT());
+    std::sort(labels.begin(), labels.end(),
+              [](const PRECEDENCE_LABEL& a, const PRECEDENCE_LABEL& b) { return a.at.x < b.at.x; });
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[0].precedence, 1);
+    EXPECT_EQ(labels[1].precedence, 2);
+    EXPECT_EQ(labels[2].precedence, 3);
+    // The plunge point of an uncompensated closed path is its first vertex.
+    for (const PRECEDENCE_LABEL& l : labels)
+        EXPECT_TRUE(l.at.y == 0 || l.at.y == 20000) << l.at.x << ", " << l.at.y;
+
+    // The numbers are drawn: the picture differs from the plain one near each plunge point.
+    view->show_all();
+    view->refresh_layer_image();
+    const QImage numbered = view->composed_image();
+    save_ui_capture(view, "rout_precedence_display.png");
+    set_show_precedence(false);
+    const QImage without = view->composed_image();
+    EXPECT_NE(numbered, without);
+    set_show_precedence(true);
+
+    app->main_frame()->update_menu_states();
+    EXPECT_TRUE(app->main_frame()->action(k_cmd_turn_off_overlays)->isEnabled());
+    run_menu_item(k_cmd_turn_off_overlays);
+    EXPECT_FALSE(precedence_shown());
+    EXPECT_EQ(view->composed_image(), without) << "nothing of the numbers is left";
+}
+
+TEST_F(RoutPrecedenceDisplayTest, LabelsFollowTheBoxAndLayerVisibility) {
+    path_at(100000, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    set_layer_flags(40, true, LAYER_VISIBLE);
+    set_show_precedence(true);
+    EXPECT_EQ(precedence_labels(lRECT()).size(), 1u);
+    // Outside the box: left out.
+    EXPECT_TRUE(precedence_labels(lRECT(0, 50000, 10, 50010)).empty());
+    set_layer_flags(40, false, LAYER_VISIBLE);
+    EXPECT_TRUE(precedence_labels(lRECT()).empty()) << "a hidden layer shows no numbers";
+}
+
+} // namespace
