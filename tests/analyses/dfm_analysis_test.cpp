@@ -13,6 +13,7 @@
 #include "database/REGION.h"
 #include "database/LYDESC.h"
 #include "database/element_insert.h"
+#include "database/element_walks.h"
 #include "database/layer_types.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
@@ -32,7 +33,9 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -467,6 +470,104 @@ TEST_F(DfmAnalysisTest, RealDrillFileWithOneHitDuplicated) {
                 }
     EXPECT_GT(expected, 1u);
     EXPECT_EQ(flagged(smallest_db + 1), expected);
+}
+
+// Hole spacing on a real drill program (ekf2's drill0: 2,702 holes of 12 tools, 0.012 to 0.134
+// inch) against a brute force over all pairs: the holes at the ends of the markers are exactly
+// those with a neighbour closer than their rule, large holes (and their own, wider rule)
+// included.
+TEST_F(DfmAnalysisTest, HoleSpacingOnARealDrillProgramEqualsABruteForceOverAllPairs) {
+    ASSERT_TRUE(import_nc_file(
+        (std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/ekf2/drill0.exc").c_str(), 2));
+    layer_desc(2).type = k_lt_dri;
+    struct H {
+        lPOINT c;
+        int64_t d;
+    };
+    std::vector<H> holes;
+    for (int table : {0, 1})
+        for (const SUBLAYER* sl = ELEMENT_TABLES[table].layers[2].head; sl; sl = sl->next)
+            for (const REGION* r = sl->first; r; r = r->next) {
+                const APERTURE* ap = r->kind == KIND_PAD ? aperture_of_slot(r->slot) : nullptr;
+                if (ap && ap->shape == k_shape_drill && ap->get_size(false).x > 0)
+                    for (const lPOINT& p : point_list_of_region(r))
+                        holes.push_back({p, ap->get_size(false).x});
+            }
+    ASSERT_GT(holes.size(), 2000u);
+    const int64_t mil = std::llround(g_db_units_per_mil);
+    const int64_t small_rule = 30 * mil, large_rule = 200 * mil, large_from = 50 * mil;
+    const auto gap = [](const H& a, const H& b) {
+        const double d = std::hypot(double(a.c.x) - b.c.x, double(a.c.y) - b.c.y);
+        return std::llround(d) - b.d / 2 - a.d / 2;
+    };
+    std::set<size_t> violating;
+    std::map<size_t, int64_t> nearest; // each violating hole's smallest gap
+    size_t large_pairs = 0;
+    for (size_t i = 0; i < holes.size(); ++i)
+        for (size_t j = i + 1; j < holes.size(); ++j) {
+            const bool large = std::max(holes[i].d, holes[j].d) >= large_from;
+            const int64_t g = std::max<int64_t>(0, gap(holes[i], holes[j]));
+            if (g < (large ? large_rule : small_rule)) {
+                violating.insert(i);
+                violating.insert(j);
+                for (size_t k : {i, j})
+                    if (!nearest.count(k) || g < nearest[k])
+                        nearest[k] = g;
+                large_pairs += large ? 1 : 0;
+            }
+        }
+    ASSERT_GT(violating.size(), 10u);
+    ASSERT_GT(large_pairs, 0u) << "the rule of large holes is exercised";
+    {
+        DFM_ANALYSIS a(0, 0, layers({2}));
+        a.hole_spacing_on = 1;
+        a.double_hits = 0;
+        a.hole_spacing = int32_t(small_rule);
+        a.hole_spacing_large = int32_t(large_rule);
+        a.hs_diam_large = int32_t(large_from);
+        run_drill_violations(a);
+    }
+    ASSERT_GT(count_dfm_markers(), 0u);
+    // A marker's end is a hole's centre (overlapping holes) or the point where the line between
+    // the centres leaves the hole.
+    std::set<size_t> touched;
+    std::map<size_t, double> shortest; // the shortest marker at each hole
+    for (const GX_MARKER& m : g_marker_list.markers) {
+        const double length = std::hypot(m.box[2] - m.box[0], m.box[3] - m.box[1]);
+        for (int end : {0, 2}) {
+            const double x = m.box[end], y = m.box[end + 1];
+            bool found = false;
+            for (size_t i = 0; i < holes.size(); ++i) {
+                const double d = std::hypot(holes[i].c.x - x, holes[i].c.y - y);
+                if (d <= 1.0 || std::fabs(d - double(holes[i].d) / 2) <= 1.5) {
+                    if (violating.count(i)) {
+                        touched.insert(i);
+                        found = true;
+                        if (!shortest.count(i) || length < shortest[i])
+                            shortest[i] = length;
+                    }
+                }
+            }
+            EXPECT_TRUE(found) << "marker end " << x << ", " << y << " is on no violating hole";
+        }
+    }
+    // A hole's own marker joins it to its nearest violating neighbour: where they do not
+    // overlap, the shortest marker at the hole is that gap.
+    size_t compared = 0;
+    for (const auto& [i, g] : nearest)
+        if (g > 2 && shortest.count(i)) {
+            ++compared;
+            EXPECT_NEAR(shortest[i], double(g), 2.0) << "hole at " << holes[i].c.x << ", "
+                                                     << holes[i].c.y;
+        }
+    EXPECT_GT(compared, 10u);
+    std::vector<size_t> missed;
+    for (size_t i : violating)
+        if (!touched.count(i))
+            missed.push_back(i);
+    EXPECT_TRUE(missed.empty()) << missed.size() << " violating holes without a marker, first at "
+                                << holes[missed.empty() ? 0 : missed[0]].c.x << ", "
+                                << holes[missed.empty() ? 0 : missed[0]].c.y;
 }
 
 // The smallest drill of real drill programs against @tracespace/parser, a reader apart from ours
