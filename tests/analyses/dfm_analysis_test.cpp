@@ -25,6 +25,7 @@
 #include "support/boolean_engine_guard.h"
 #include "support/database_test_dcode.h"
 #include "support/foundation_test_folder.h"
+#include "support/imported_test_copy.h"
 #include "support/nc_import_env.h"
 #include "view/markers.h"
 
@@ -568,6 +569,35 @@ TEST_F(DfmAnalysisTest, HoleSpacingOnARealDrillProgramEqualsABruteForceOverAllPa
     EXPECT_TRUE(missed.empty()) << missed.size() << " violating holes without a marker, first at "
                                 << holes[missed.empty() ? 0 : missed[0]].c.x << ", "
                                 << holes[missed.empty() ? 0 : missed[0]].c.y;
+}
+
+// On a layer drawn with round apertures only (hellboard's fabrication drawing: strokes and flashes
+// of three round apertures, no regions), the minimum width is the narrowest aperture's diameter.
+TEST_F(DfmAnalysisTest, MinimumWidthOfARoundApertureLayerIsItsNarrowestAperture) {
+    TestFolder folder;
+    ASSERT_NO_FATAL_FAILURE(
+        import_gerber_test_copy(folder, "gerbv/example/hellboard/hellboard.fab.gbr", 1));
+    layer_desc(1).type = k_lt_sig;
+    layer_desc(1).state |= LAYER_VISIBLE;
+    int32_t narrowest = INT32_MAX;
+    for (int table : {0, 1})
+        for (const SUBLAYER* sl = ELEMENT_TABLES[table].layers[1].head; sl; sl = sl->next)
+            for (const REGION* r = sl->first; r; r = r->next) {
+                const APERTURE* ap = aperture_of_slot(r->slot);
+                ASSERT_TRUE(r->kind != KIND_POLYGON && ap && ap->shape == k_shape_circle);
+                narrowest = std::min(narrowest, ap->get_size(false).x);
+            }
+    ASSERT_LT(narrowest, INT32_MAX);
+    {
+        DFM_ANALYSIS a(0, 0, layers({1}));
+        g_verbosity = 0;
+        find_minimum_values(a, 1);
+    }
+    ASSERT_EQ(g_marker_list.markers.size(), 1u);
+    const GX_MARKER& m = g_marker_list.markers.front();
+    ASSERT_EQ(m.kind, 2);
+    const double width = std::hypot(m.box[2] - m.box[0], m.box[3] - m.box[1]);
+    EXPECT_NEAR(width, double(narrowest), 1.5);
 }
 
 // The smallest drill of real drill programs against @tracespace/parser, a reader apart from ours
