@@ -11,8 +11,8 @@
 // 2,040 ms of CPU against Clipper's 2,980 (cpu_vs_clipper 0.68), sweep 1,650 against 2,430
 // (0.68); the build before the ray-test bands were sized by the pieces' spans 2,160 against
 // 3,410 (0.63) and 2,270 against 3,480 (0.65): the goal is met. Before that (a machine loaded
-// several times over, figures varying by a third from run to run): strip path 1.5 to 2.1 s of CPU against Clipper's
-// 1.5 to 3.8 s (cpu_vs_clipper 0.53 to 1.07), where it took 2.4 to 2.9 s before groups taller
+// several times over, figures varying by a third from run to run): strip path 1.5 to 2.1 s of
+// CPU against Clipper's 1.5 to 3.8 s (cpu_vs_clipper 0.53 to 1.07), where it took 2.4 to 2.9 s before groups taller
 // than a strip joined the merge that holds them instead of being cut. Earlier: strip path 4.3 s
 // of CPU, sweep 4.5 s, Clipper 4.2 s; before a component over many strips was united once per
 // finishing step rather than at every doubling step, the strip path took 2.4 times Clipper.
