@@ -1161,34 +1161,56 @@ void SET_OPERATION::make_pieces() {
                 std::swap(b.same[op], b.against[op]);
         b.first = int32_t(i);
     }
-    // Bands for the ray tests: about as many as the square root of the piece count.
-    const size_t bands = std::max<size_t>(1, size_t(std::sqrt(double(n))));
-    double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+    fill_bands(ybands_, false);
+    fill_bands(xbands_, true);
+}
+
+size_t SET_OPERATION::BANDS::band_of(double v) const {
+    const size_t last = start.size() - 2;
+    return std::min(last, size_t(std::max(0.0, std::floor((v - v0) / dv))));
+}
+
+void SET_OPERATION::fill_bands(BANDS& bands, bool x_axis) {
+    // A ray counts every piece of its band beyond its start, so thin bands make cheap rays, but
+    // a piece is listed in every band its span meets. The bands are as thin as keeps the lists
+    // at about three entries per piece: with spans adding up to S over an extent E, bands of
+    // S / 2n hold about S / (S / 2n) + n = 3n entries. Not fewer than the square root of the
+    // piece count, nor more than the count itself, and at least a unit wide.
+    const size_t n = pieces_.size();
+    auto lo = [&](const PIECE& p) { return x_axis ? p.xmin : p.ymin; };
+    auto hi = [&](const PIECE& p) { return x_axis ? p.xmax : p.ymax; };
+    double v0 = 0, v1 = 1, spans = 0;
     if (n) {
-        x0 = y0 = 1e300;
-        x1 = y1 = -1e300;
+        v0 = 1e300;
+        v1 = -1e300;
         for (const PIECE& p : pieces_) {
-            x0 = std::min(x0, p.xmin);
-            x1 = std::max(x1, p.xmax);
-            y0 = std::min(y0, p.ymin);
-            y1 = std::max(y1, p.ymax);
+            v0 = std::min(v0, lo(p));
+            v1 = std::max(v1, hi(p));
+            spans += hi(p) - lo(p);
         }
     }
-    band_x0_ = x0;
-    band_y0_ = y0;
-    band_dx_ = std::max(1.0, (x1 - x0) / double(bands));
-    band_dy_ = std::max(1.0, (y1 - y0) / double(bands));
-    ybands_.assign(bands + 1, {});
-    xbands_.assign(bands + 1, {});
-    auto band = [&](double v, double v0, double dv) {
-        return std::min(bands, size_t(std::max(0.0, std::floor((v - v0) / dv))));
+    const double extent = v1 - v0;
+    const double fewest = std::max(1.0, std::floor(std::sqrt(double(n))));
+    const double most = std::max(fewest, double(n));
+    const double wanted = spans > 0 ? 2.0 * double(n) * extent / spans : most;
+    const size_t count = size_t(std::clamp(std::floor(wanted), fewest, most));
+    bands.v0 = v0;
+    bands.dv = std::max(1.0, extent / double(count));
+    bands.start.assign(count + 2, 0);
+    auto band = [&](double v) {
+        return std::min(count, size_t(std::max(0.0, std::floor((v - v0) / bands.dv))));
     };
+    for (const PIECE& p : pieces_)
+        for (size_t k = band(lo(p)), e = band(hi(p)); k <= e; ++k)
+            ++bands.start[k + 1];
+    for (size_t k = 1; k < bands.start.size(); ++k)
+        bands.start[k] += bands.start[k - 1];
+    bands.items.resize(size_t(bands.start.back()));
+    std::vector<int32_t> fill(bands.start.begin(), bands.start.end() - 1);
     for (size_t i = 0; i < n; ++i) {
         const PIECE& p = pieces_[i];
-        for (size_t k = band(p.ymin, y0, band_dy_), e = band(p.ymax, y0, band_dy_); k <= e; ++k)
-            ybands_[k].push_back(int32_t(i));
-        for (size_t k = band(p.xmin, x0, band_dx_), e = band(p.xmax, x0, band_dx_); k <= e; ++k)
-            xbands_[k].push_back(int32_t(i));
+        for (size_t k = band(lo(p)), e = band(hi(p)); k <= e; ++k)
+            bands.items[size_t(fill[k]++)] = int32_t(i);
     }
 }
 
@@ -1209,9 +1231,8 @@ void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_
         m.x = (double(rep.a.x) + rep.b.x) / 2;
         m.y = curve_coord_at(rep, m.x, 1);
     }
-    const std::vector<std::vector<int32_t>>& bands = axis ? xbands_ : ybands_;
-    const double v = axis ? (m.x - band_x0_) / band_dx_ : (m.y - band_y0_) / band_dy_;
-    const size_t k = std::min(bands.size() - 1, size_t(std::max(0.0, std::floor(v))));
+    const BANDS& bands = axis ? xbands_ : ybands_;
+    const size_t k = bands.band_of(axis ? m.x : m.y);
     int32_t base[2] = {0, 0};
     const int32_t own = int32_t(&bundle - bundles_.data());
     // A piece's ends are its extremes along both axes (pieces are monotone) and the rays read it
@@ -1219,8 +1240,8 @@ void SET_OPERATION::winding_beside(const BUNDLE& bundle, int32_t left[2], int32_
     // ends before the ray's start, is not crossed; one lying wholly beyond the start is, in its
     // sense, without reading it (curve_ray_crossing gives the same).
     const double py = axis ? m.x : m.y, px = axis ? m.y : m.x;
-    for (int32_t i : bands[k]) {
-        const PIECE& p = pieces_[i];
+    for (int32_t j = bands.start[k], end = bands.start[k + 1]; j < end; ++j) {
+        const PIECE& p = pieces_[size_t(bands.items[size_t(j)])];
         const double lo = axis ? p.xmin : p.ymin, hi = axis ? p.xmax : p.ymax;
         const double far = axis ? p.ymax : p.xmax, near = axis ? p.ymin : p.xmin;
         if (!(lo <= py && py < hi) || !(far > px) || p.bundle == own)
@@ -1268,9 +1289,12 @@ bool SET_OPERATION::inside(const int32_t w[2]) const {
 void SET_OPERATION::classify() {
     step_checkpoint();
     selected_.clear();
+    overlap_ = false;
     for (const BUNDLE& b : bundles_) {
         int32_t left[2], right[2];
         winding_beside(b, left, right);
+        if (((left[0] & left[1]) | (right[0] & right[1])) & 1)
+            overlap_ = true;
         const bool l = inside(left), r = inside(right);
         if (l == r)
             continue;
@@ -1278,8 +1302,8 @@ void SET_OPERATION::classify() {
         selected_.push_back(l ? c : reversed(c));
     }
     std::vector<PIECE>().swap(pieces_);
-    std::vector<std::vector<int32_t>>().swap(ybands_);
-    std::vector<std::vector<int32_t>>().swap(xbands_);
+    ybands_ = BANDS{};
+    xbands_ = BANDS{};
 }
 
 void SET_OPERATION::walk_stopped(lPOINT at) const {

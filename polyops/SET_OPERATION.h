@@ -108,6 +108,9 @@ public:
     };
     // Pieces of the result in walk order, one vector per ring (after step 4).
     const std::vector<std::vector<CURVE>>& rings() const { return rings_; }
+    // Some piece has the inside of both operands on one of its sides, so that their
+    // intersection is not empty (after step 3, whatever the mode).
+    bool operands_overlap() const { return overlap_; }
 
 private:
     struct EDGE {
@@ -162,14 +165,22 @@ private:
     const lPOLYGROUP* a_;
     const lPOLYGROUP* b_;
     SET_MODE mode_;
+    bool overlap_ = false;
     std::vector<EDGE> edges_;
     std::vector<PIECE> pieces_;
     std::vector<BUNDLE> bundles_;
     std::vector<CURVE> selected_;
     std::vector<std::vector<CURVE>> rings_;
-    // Ray-test buckets: pieces by y band (x rays) and by x band (y rays).
-    std::vector<std::vector<int32_t>> ybands_, xbands_;
-    double band_y0_ = 0, band_dy_ = 1, band_x0_ = 0, band_dx_ = 1;
+    // Ray-test buckets along one axis: the pieces whose span along it meets each band, in one
+    // flat list (band k holds items[start[k]] up to items[start[k + 1]]).
+    struct BANDS {
+        double v0 = 0, dv = 1;
+        std::vector<int32_t> start, items;
+        size_t band_of(double v) const;
+    };
+    // Pieces by y band (x rays) and by x band (y rays).
+    BANDS ybands_, xbands_;
+    void fill_bands(BANDS& bands, bool x_axis);
 };
 
 // The point of the curve halfway along it, and the traversal direction there.

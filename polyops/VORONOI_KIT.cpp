@@ -129,6 +129,7 @@ struct VORONOI_KIT::STATE {
     std::vector<VSEGMENT> segments;
     std::vector<size_t> segment_site;
     DIAGRAM diagram;
+    double sagitta = CHORD_SAGITTA;
 
     double to_db_x(double x) const { return x / scale + ox; }
     double to_db_y(double y) const { return y / scale + oy; }
@@ -172,6 +173,13 @@ void VORONOI_KIT::AddVoronoiArc(double sx, double sy, double ex, double ey, doub
         fail("an arc site has radius 0");
     state_->computed = false;
     state_->sites.push_back(SITE{sx, sy, ex, ey, cx, cy, orientation});
+}
+
+void VORONOI_KIT::set_chord_sagitta(double sagitta) {
+    if (!(sagitta > 0) || !std::isfinite(sagitta))
+        fail("the chord sagitta is not above 0");
+    state_->sagitta = sagitta;
+    state_->diagram_built = false;
 }
 
 void VORONOI_KIT::compute_diagram(int bound) {
@@ -586,7 +594,7 @@ void VORONOI_KIT::build_diagram() {
         pts.push_back(to_int(site.sx, site.sy));
         if (site.is_arc()) {
             const double r = site.radius(), sweep = site_sweep(site);
-            const double step = r > CHORD_SAGITTA ? 2 * std::acos(1 - CHORD_SAGITTA / r) : PI / 2;
+            const double step = r > s.sagitta ? 2 * std::acos(1 - s.sagitta / r) : PI / 2;
             int n = int(std::ceil(sweep / step));
             n = std::clamp(n, site.full_circle() ? 3 : 1, MAX_CHORDS_PER_ARC);
             const double a0 = angle_of(site.sx - site.cx, site.sy - site.cy);
@@ -719,7 +727,7 @@ void VORONOI_KIT::medial_axis(double angle, double distance, const MEDIAL_AXIS_C
     require_computed("the medial axis was asked for before the diagram was computed");
     STATE& s = *state_;
     build_diagram();
-    const double tolerance = CHORD_SAGITTA * s.scale;
+    const double tolerance = s.sagitta * s.scale;
     for (const DIAGRAM::edge_type& e : s.diagram.edges()) {
         if (!e.is_primary() || !e.is_finite() || &e > e.twin())
             continue;

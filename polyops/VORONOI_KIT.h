@@ -69,6 +69,10 @@ public:
     // region bound of the caller's kit interface; every result here is exact over the whole
     // plane, so it only has to be at least 1.
     void compute_diagram(int bound);
+    // The sagitta (database units, above 0) within which arc sites become chords for the
+    // diagram of this run, and curved diagram edges are sampled; 0.25 unless set after the
+    // reset. A coarser one makes a smaller diagram whose results move by up to about that much.
+    void set_chord_sagitta(double sagitta);
     // One offset at distance t > 0 on the left or right side of the sites.
     void compute_offset(double t, bool left_side);
     // The curves of the last offset, each a closed cycle of lines and arcs.

@@ -98,9 +98,12 @@ void compute_medial_axis(WMAT::IInput& source, double angle, double distance,
     });
 }
 
-void largest_inscribed_circle_raw(WMAT::IInput& source, double& cx, double& cy, double& radius) {
+void largest_inscribed_circle_raw(WMAT::IInput& source, double& cx, double& cy, double& radius,
+                                  double sagitta) {
     with_kit([&] {
         feed(g_voronoi_kit, source);
+        if (sagitta > 0)
+            g_voronoi_kit.set_chord_sagitta(sagitta);
         g_voronoi_kit.inscribed_circle(cx, cy, radius);
     });
 }
@@ -128,6 +131,19 @@ INSCRIBED_CIRCLE largest_inscribed_circle(const lPOLYGROUP& group) {
     WMAT::PolygonToWMAT source(all);
     double cx = 0, cy = 0;
     largest_inscribed_circle_raw(source, cx, cy, out.radius);
+    out.centre = lPOINT{int32_t(std::llround(cx)), int32_t(std::llround(cy))};
+    return out;
+}
+
+INSCRIBED_CIRCLE inscribed_circle_of_simple_group(const lPOLYGROUP& group, double sagitta) {
+    INSCRIBED_CIRCLE out;
+    if (group.is_empty())
+        return out;
+    lPOLYGROUP copy(group);
+    copy.orient(true);
+    WMAT::PolygonToWMAT source(copy);
+    double cx = 0, cy = 0;
+    largest_inscribed_circle_raw(source, cx, cy, out.radius, sagitta);
     out.centre = lPOINT{int32_t(std::llround(cx)), int32_t(std::llround(cy))};
     return out;
 }

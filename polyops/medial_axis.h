@@ -57,12 +57,19 @@ struct INSCRIBED_CIRCLE {
 void compute_medial_axis(WMAT::IInput& source, double angle, double distance,
                          const MEDIAL_AXIS_CALLBACK& callback);
 // Resets the kit, feeds the source, stores the largest inscribed circle, releases the kit.
-void largest_inscribed_circle_raw(WMAT::IInput& source, double& cx, double& cy, double& radius);
+// `sagitta` is the kit's chord sagitta for the run (0: its own).
+void largest_inscribed_circle_raw(WMAT::IInput& source, double& cx, double& cy, double& radius,
+                                  double sagitta = 0);
 // The kit's points are database units already.
 inline void wmat_to_db(double&, double&) {}
 
 // The circle of a group (a copy oriented outline counter-clockwise, holes clockwise).
 INSCRIBED_CIRCLE largest_inscribed_circle(const lPOLYGROUP& group);
+// The circle of a group as the Boolean engine leaves its results (simple rings meeting only at
+// their ends; turned outline counter-clockwise, holes clockwise here), taken as it is, with its
+// arcs chorded within `sagitta` for the diagram: its radius lies within 2 (sagitta + 0.1) of the
+// largest. Fails with the kit's std::runtime_error where the chords cross or touch.
+INSCRIBED_CIRCLE inscribed_circle_of_simple_group(const lPOLYGROUP& group, double sagitta);
 // The radius for one polygon (0 for a degenerate one).
 double inscribed_radius(const lPOLY* poly);
 // pi r^2 over the polygon's absolute area (0 for no area).

@@ -9,6 +9,7 @@
 #include "polysets/pkPOLY.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -128,12 +129,21 @@ int subtract_group(std::list<lPOLYGROUP*>& out, pkPOLY& a, pkPOLY& b) {
         a.group.reset();
         return 1;
     }
-    {
+    // One run gives the difference and tells whether the two share any area (when they only
+    // touch, a stays as it is). Should that run fail, the intersection alone decides as before
+    // whether the failure matters.
+    CHAIN_OWNER result;
+    try {
+        SET_OPERATION op(a.group.get(), b.group.get(), SET_DIFFERENCE);
+        result.head = op.run();
+        if (!op.operands_overlap())
+            return 0;
+    } catch (const std::runtime_error&) {
         CHAIN_OWNER common{combine_groups(a.group.get(), b.group.get(), SET_INTERSECTION)};
         if (!common.head)
             return 0;
+        throw;
     }
-    CHAIN_OWNER result{combine_groups(a.group.get(), b.group.get(), SET_DIFFERENCE)};
     a.free_index();
     if (!result.head) {
         a.group.reset();

@@ -7,11 +7,21 @@
 #include "polysets/GRP_QT.h"
 
 #include <cmath>
+#include <stdexcept>
 
-lPOINT inscribed_centre_if_fits(const lPOLYGROUP& group, int32_t d) {
-    if (group.is_empty())
-        return lPOINT::invalid();
-    const INSCRIBED_CIRCLE c = largest_inscribed_circle(group);
+namespace {
+
+// How far a circle found on chords of sagitta s may fall short of the largest: the chords stay
+// within s of their arcs and the kit's integer grid adds a sixteenth of a unit or so.
+double shortfall(double sagitta) {
+    return 2 * (sagitta + 0.1);
+}
+// The kit's own chords.
+constexpr double k_fine_sagitta = 0.25;
+
+// The centre of the circle when it fits (diameter plus 3 above d) and lies inside or on the
+// group's outline; else invalid.
+lPOINT centre_if_fits(const lPOLYGROUP& group, const INSCRIBED_CIRCLE& c, int32_t d) {
     if (c.radius <= 0 || !(2 * c.radius + 3 > d))
         return lPOINT::invalid();
     lPOLY outline_only(*group.outline());
@@ -19,6 +29,35 @@ lPOINT inscribed_centre_if_fits(const lPOLYGROUP& group, int32_t d) {
     if (outline_only.contains_point(c.centre.x, c.centre.y) == 0)
         return lPOINT::invalid();
     return c.centre;
+}
+
+} // namespace
+
+// First on chords coarse for the tolerance (a diagram many times smaller), which settles every
+// piece whose largest circle is clearly wider or clearly narrower than d; a piece near the limit,
+// one whose coarse chords cross and one whose coarse centre falls outside its outline are
+// measured on the kit's own chords, so the answer is always the one those give. A piece that
+// fits gets the centre of a circle within shortfall(coarse) of the largest.
+lPOINT inscribed_centre_if_fits(const lPOLYGROUP& group, int32_t d) {
+    if (group.is_empty())
+        return lPOINT::invalid();
+    const double coarse = double(d) / 64;
+    if (coarse > 4 * k_fine_sagitta) {
+        try {
+            const INSCRIBED_CIRCLE c = inscribed_circle_of_simple_group(group, coarse);
+            // The fine radius lies in [largest - shortfall(fine), largest], the largest in
+            // [c.radius, c.radius + shortfall(coarse)].
+            if (2 * (c.radius - shortfall(k_fine_sagitta)) + 3 > d) {
+                const lPOINT p = centre_if_fits(group, c, d);
+                if (!p.is_invalid())
+                    return p;
+            } else if (!(2 * (c.radius + shortfall(coarse)) + 3 > d)) {
+                return lPOINT::invalid();
+            }
+        } catch (const std::runtime_error&) {
+        }
+    }
+    return centre_if_fits(group, largest_inscribed_circle(group), d);
 }
 
 namespace shape_match {

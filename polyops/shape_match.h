@@ -19,7 +19,10 @@ class lPOLYGROUP;
 class lPOLYGROUP_CHAIN;
 
 // The centre of the group's largest inscribed circle when its diameter plus 3 exceeds d and the
-// centre lies inside or on the outline; else lPOINT::invalid().
+// centre lies inside or on the outline; else lPOINT::invalid(). Whether it fits is always decided
+// as the Voronoi kit's own chords measure it; the point given, for d above 64 units, may be the
+// centre of a circle up to d / 32 + 0.2 units smaller than the largest (one found on coarser
+// chords, many times cheaper on pieces with long arcs).
 lPOINT inscribed_centre_if_fits(const lPOLYGROUP& group, int32_t d);
 
 namespace shape_match {

@@ -4,12 +4,15 @@
 // piece) must take at most 1.5 times Clipper's. The counter "markers" is the number of
 // differences found (the budget is large enough for all).
 //
-// Last measured (RelWithDebInfo, a loaded machine, one iteration, CPU time): 19.0-19.5 s against
-// Clipper's 5.9-6.2 s (about 3.2x; target 1.5x). Profile: 38 % in the Voronoi diagram of each
-// difference piece (its inscribed circle places the marker; 4,322 pieces, many through the
-// diagram's exact predicates), 34 % in the two differences, the rest in uniting each layer;
-// within the set operations the ray tests' winding counts take the most (about 23 % of all).
-// Four times as many ray-test bands measured the same (19.0-20.1 s).
+// Last measured (RelWithDebInfo, one iteration, CPU time, a machine loaded 14 to 45 on 8
+// cores): 12.3-14.7 s against Clipper's 4.7-5.2 s (2.5-2.8x; target 1.5x), the same 4,322
+// pieces marked. Profile now: about a quarter each in uniting the two layers, in the two
+// differences and in the markers' Voronoi diagrams (the pieces' edges are mostly straight:
+// 190,000 segments and 9,000 arcs in all, so coarse chords help little more), a sixth in
+// outlining the layers (Clipper's side outlines them too). Before the ray-test bands were sized by the pieces' spans, the
+// subtraction ran an intersection first and the markers' diagrams took the fine chords of the
+// arcs: 19.0-19.5 s against 5.9-6.2 s (about 3.2x), and 20.5-29.6 s against 4.3-6.0 s under the
+// same loads as now; the ray tests' winding counts then took about a quarter of all the time.
 
 #include "analyses/layercompare/layer_compare.h"
 #include "bench/support/empty_import_job.h"

@@ -7,8 +7,12 @@
 // also counts other processes' time: merge_cpu_ms, clipper_cpu_ms and cpu_vs_clipper are the
 // same on this thread's CPU clock.
 //
-// Last measured (RelWithDebInfo, load about 18 on 8 cores, one iteration): merge_cpu_ms 2,544
-// against Clipper's 2,216 (cpu_vs_clipper 1.15). Earlier:
+// Last measured (RelWithDebInfo, load 18 to 35 on 8 cores, one iteration each): merge_cpu_ms
+// 2,250 to 2,560 against Clipper's 1,750 to 2,290 (cpu_vs_clipper 1.12 to 1.29); the build
+// before the ray-test bands were sized by the pieces' spans, in the same minutes, 2,310 to
+// 2,400 against 1,610 to 2,420 (0.99 to 1.43): the goal is not shown, and Clipper's own time
+// varies by half from run to run on such a machine. Before: merge_cpu_ms 2,544 against
+// Clipper's 2,216 (cpu_vs_clipper 1.15). Earlier:
 // merge_cpu_ms 1,730 to 2,580 against Clipper's 940 to 2,650 (cpu_vs_clipper 0.97 to 1.83);
 // before groups taller than a strip joined the merge that holds them instead of being cut, and
 // before the engine's bookkeeping and ray tests were made cheaper, 2,230 to 3,190 against 1,120

@@ -7,9 +7,12 @@
 // thread's CPU clock (the wall clock of a shared machine counts other processes' time too);
 // groups and result_groups count the input and the output.
 //
-// Last measured (RelWithDebInfo, a machine loaded several times over, one iteration each, so
-// figures vary by a third from run to run): strip path 1.5 to 2.1 s of CPU against Clipper's
-// 1.5 to 3.8 s (cpu_vs_clipper 0.53 to 1.07), where it took 2.4 to 2.9 s before groups taller
+// Last measured (RelWithDebInfo, load 18 to 35 on 8 cores, one iteration each): strip path
+// 2,040 ms of CPU against Clipper's 2,980 (cpu_vs_clipper 0.68), sweep 1,650 against 2,430
+// (0.68); the build before the ray-test bands were sized by the pieces' spans 2,160 against
+// 3,410 (0.63) and 2,270 against 3,480 (0.65): the goal is met. Before that (a machine loaded
+// several times over, figures varying by a third from run to run): strip path 1.5 to 2.1 s of
+// CPU against Clipper's 1.5 to 3.8 s (cpu_vs_clipper 0.53 to 1.07), where it took 2.4 to 2.9 s before groups taller
 // than a strip joined the merge that holds them instead of being cut. Earlier: strip path 4.3 s
 // of CPU, sweep 4.5 s, Clipper 4.2 s; before a component over many strips was united once per
 // finishing step rather than at every doubling step, the strip path took 2.4 times Clipper.

@@ -343,6 +343,43 @@ TEST(SetOperation, AFaultAtAnyStepLeavesTheOperands) {
     EXPECT_GE(faults, 6);
 }
 
+// Whether the operands share area, as any run finds it, against the area of their intersection;
+// a subtraction from a group that only touches the cutter leaves the group as it was (0).
+TEST(SetOperation, OperandsOverlapWhenTheirIntersectionHasArea) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<lPOLYGROUP> (*a)();
+        std::unique_ptr<lPOLYGROUP> (*b)();
+    };
+    const Case cases[] = {
+        {"apart", sq100, sq_far},          {"sharing an edge", sq100, sq_beside},
+        {"sharing a corner", sq100, sq_corner}, {"overlapping", sq100, sq_shifted},
+        {"inside", sq_inner, sq100},       {"in the frame's hole", sq_inner, framed},
+        {"round the frame", sq100, framed}, {"tangent circles", circle_a, circle_tangent},
+        {"crossing circles", circle_a, circle_b},
+    };
+    for (const Case& c : cases) {
+        const auto a = c.a(), b = c.b();
+        CHAIN common(combine_groups(a.get(), b.get(), SET_INTERSECTION));
+        for (SET_MODE mode : {SET_UNION, SET_DIFFERENCE, SET_INTERSECTION}) {
+            SET_OPERATION op(a.get(), b.get(), mode);
+            CHAIN r(op.run());
+            EXPECT_EQ(op.operands_overlap(), common.head != nullptr) << c.name << " mode " << mode;
+        }
+        std::list<lPOLYGROUP*> out;
+        pkPOLY pa(c.a()), pb(c.b());
+        const int r = subtract_group(out, pa, pb);
+        if (!common.head) {
+            EXPECT_EQ(r, 0) << c.name;
+            ASSERT_NE(pa.group, nullptr) << c.name;
+            EXPECT_NEAR(pa.group->area(), a->area(), 1e-6) << c.name;
+        } else {
+            EXPECT_NE(r, 0) << c.name;
+        }
+        free_poly_group_list(out);
+    }
+}
+
 TEST(SetOperation, IndexedEntriesFollowTheirResults) {
     // Union of overlapping squares: the first operand holds it, the second is consumed.
     pkPOLY a(sq100()), b(sq_shifted());
