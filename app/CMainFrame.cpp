@@ -377,6 +377,11 @@ void CMainFrame::register_position_bar_commands() {
     router_.add(CommandRouter::Frame, 1279,
                 [this, polar_shown] { run_coordinate_entry(false, polar_shown(), this); });
     router_.add(CommandRouter::Frame, 33252, [this] { run_coordinate_entry(true, false, this); });
+    // The view's X and Y keys: as the label buttons.
+    router_.add(CommandRouter::Frame, 33253,
+                [this, polar_shown] { run_coordinate_entry(true, polar_shown(), this); });
+    router_.add(CommandRouter::Frame, 33254,
+                [this, polar_shown] { run_coordinate_entry(false, polar_shown(), this); });
     router_.add(CommandRouter::Frame, 33255, [this] { run_coordinate_entry(true, true, this); });
 }
 

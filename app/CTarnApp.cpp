@@ -1,5 +1,6 @@
 #include "app/CTarnApp.h"
 #include "app/routing_path_commands.h"
+#include "app/settings_at_start.h"
 
 #include "app/clipboard_access.h"
 #include "app/edit_commands.h"
@@ -228,7 +229,7 @@ bool CTarnApp::InitInstance() {
     install_ipc2581_import_hooks();
     install_dpf_import_hooks();
     install_net_compare_hooks();
-    g_app_settings.persist(1, product_->exe_base_name);
+    load_settings_at_start(product_->exe_base_name);
     settings_loaded_ = true;
     // After the settings, whose messages mode would otherwise replace it.
     if (g_app_mode.batch)

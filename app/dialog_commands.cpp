@@ -10,9 +10,13 @@
 #include "app/modal_dialogs.h"
 #include "database/VIEW_WINDOW.h"
 #include "database/undo_recording.h"
+#include "editing/pad_layer_tools.h"
+#include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "platform/ui/QtMessageSink.h"
+#include "view/tool_clicks.h"
+#include "view/tool_state.h"
 #include "view/view_window_ops.h"
 
 #include <list>
@@ -39,6 +43,15 @@ void run_set_level_command(QWidget* frame) {
 } // namespace
 
 void run_coordinate_entry(bool focus_first, bool polar, QWidget* parent) {
+    // The Shave Pad Tool takes a typed width here in place of a position.
+    if (g_active_tool.command == k_cmd_shave_pad_tool) {
+        int32_t width = shave_pad_tool_width();
+        if (!prompt_dimension("Enter shave width", &width))
+            return;
+        run_guarded([&] { shave_pad_tool_typed_width(g_active_tool.step, width); });
+        request_view_redraw();
+        return;
+    }
     lPOINT values = position_entry_start(current_position_method());
     std::unique_ptr<CMoveToDlg> dialog;
     if (polar)

@@ -17,7 +17,9 @@ void register_dialog_commands(CommandRouter& router, QWidget* frame);
 // Coordinate entry (the Position bar's label buttons, X with focus_first; Go > Coordinates and
 // Go > Polar): the move dialog, its polar form when asked, starting from the values of the
 // current position method; on OK the status line is cleared and the view centres on the point
-// they lead to.
+// they lead to. While the Shave Pad Tool (33765) is active it asks "Enter shave width" instead
+// (starting from the width the tool would cut at the crosshair) and hands the answer to the tool.
+constexpr unsigned k_cmd_shave_pad_tool = 33765;
 void run_coordinate_entry(bool focus_first, bool polar, QWidget* parent);
 // Takes the undo stack's prompt away again (the frame is going).
 void unregister_dialog_commands();

@@ -6,11 +6,14 @@
 #include "app/document_services.h"
 #include "app/modal_dialogs.h"
 #include "database/element_counts.h"
+#include "editing/annotations.h"
 #include "editing/custom_font.h"
 #include "editing/text_commands.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "view/tool_clicks.h"
+#include "view/tool_state.h"
 #include "view/view_window_ops.h"
 
 CString g_select_text_pattern;
@@ -98,13 +101,41 @@ void change_date_command() {
     invalidate_view();
 }
 
+// Insert > Text: the text and its layout are asked when the tool starts; they become the
+// defaults of new text.
+void text_tool_start(TOOL_STATE&) {
+    TEXT_CHANGE values = new_text_description();
+    CTextEntry dialog(values, true, new_text_grouped());
+    if (run_modal(dialog) != QDialog::Accepted) {
+        select_tool(0, 0);
+        return;
+    }
+    store_new_text_defaults(values, dialog.grouped());
+}
+
+void text_tool_click(TOOL_STATE&) {
+    const lPOINT at = view_cursor();
+    run_guarded([&] {
+        BUSY_GUARD busy(1);
+        insert_text_at_point(at.x, at.y);
+    });
+    select_tool(0, 0);
+    request_view_redraw();
+}
+
 void enable_with_selected_text(CCmdUI& ui) {
     ui.Enable(any_text_blocks(1, true));
 }
 
 } // namespace
 
+void install_text_tool() {
+    register_tool_start(k_cmd_insert_text, text_tool_start);
+    register_tool_click(k_cmd_insert_text, text_tool_click);
+}
+
 void register_text_font_commands(CommandRouter& router) {
+    install_text_tool();
     router.add(CommandRouter::Document, 33321, change_text_command, enable_with_selected_text);
     router.add(CommandRouter::Document, 34067, change_date_command, enable_with_selected_text);
     router.add(CommandRouter::Document, 34063, show_font_command);

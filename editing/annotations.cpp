@@ -31,6 +31,7 @@
 
 double g_text_angle = 0.0;
 int32_t g_last_text_dcode = 0;
+CString g_default_text;
 CString g_dimension_tolerance;
 uint8_t g_dimension_style = 0;
 
@@ -474,6 +475,76 @@ int insert_text_at(lPOINT at, const CString& text, int dcode_number, bool groupe
     a.text_slot = slot;
     a.grouped = grouped;
     return store_annotation(a, select);
+}
+
+int insert_text_at_point(int32_t x, int32_t y) {
+    if (g_default_text.IsEmpty())
+        return 0;
+    TEXT_BLOCK record =
+        text_record(g_default_text, lPOINT(x, y), g_text_angle, (g_dimension_style & 1) != 0);
+    const int font = g_app_settings.get(text_parameter_field::font_index);
+    if (font < k_font_count)
+        record.font_name = font_name_of(font);
+    const int dcode = g_last_text_dcode >= 4 && g_last_text_dcode <= 99999
+                          ? int(g_last_text_dcode)
+                          : current_dcode_or_override();
+    UndoStepScope step;
+    int slot = NO_SLOT;
+    if (!get_or_create_dcode(&slot, dcode))
+        return 0;
+    ANNOTATION a;
+    a.has_text = true;
+    a.text = record;
+    a.text_slot = slot;
+    // A barcode has no strokes to leave behind: it stays a block.
+    a.grouped = new_text_grouped() || is_barcode_font(font);
+    return store_annotation(a, true);
+}
+
+TEXT_CHANGE new_text_description() {
+    TEXT_CHANGE c;
+    const TEXT_BLOCK defaults = text_record(g_default_text, lPOINT(0, 0), g_text_angle,
+                                            (option_word() & k_text_mirrored) != 0);
+    c.text = g_default_text;
+    const int font = g_app_settings.get(text_parameter_field::font_index);
+    c.font = font_name_of(font < k_font_count ? font : 0);
+    c.height = defaults.style.height;
+    c.aspect = defaults.style.font_scale;
+    c.angle = g_text_angle;
+    c.mirrored = (option_word() & k_text_mirrored) != 0;
+    c.char_spacing = defaults.style.size_words[0];
+    c.line_spacing = defaults.style.size_words[1];
+    c.dcode = current_dcode_or_override();
+    c.same = 255;
+    c.found = 0;
+    return c;
+}
+
+bool new_text_grouped() {
+    return (option_word() & k_text_grouped) != 0;
+}
+
+void store_new_text_defaults(const TEXT_CHANGE& values, bool grouped) {
+    VALUE_WITH_UNITS height;
+    height.set_db(values.height);
+    g_app_settings.set(text_parameter_field::height, height);
+    g_app_settings.set(text_parameter_field::char_spacing, values.char_spacing);
+    g_app_settings.set(text_parameter_field::line_spacing, values.line_spacing);
+    const int font = find_font_index(values.font.GetString());
+    if (font >= 0)
+        g_app_settings.set(text_parameter_field::font_index, uint8_t(font));
+    if (values.aspect >= 0.1 && values.aspect <= 10)
+        g_app_settings.set(text_parameter_field::aspect_ratio, values.aspect);
+    if (std::isfinite(values.angle))
+        g_text_angle = values.angle;
+    g_default_text = values.text;
+    if (values.dcode >= 4 && values.dcode <= 99999)
+        g_last_text_dcode = values.dcode;
+    uint32_t w = option_word();
+    w = values.mirrored ? w | k_text_mirrored : w & ~k_text_mirrored;
+    w = grouped ? w | k_text_grouped : w & ~k_text_grouped;
+    g_app_settings.set(text_parameter_field::flags, w);
+    update_dimension_style();
 }
 
 int insert_dimension(int modifiers, lPOINT p1, lPOINT p2, lPOINT text_point, bool style) {

@@ -12,6 +12,7 @@
 // and leaves the job as it was.
 
 #include "editing/TEXT_BLOCK.h"
+#include "editing/text_commands.h"
 #include "foundation/APP_SETTINGS.h"
 #include "geometry/geometry_types.h"
 #include "platform/CString.h"
@@ -112,6 +113,24 @@ int insert_arrow(lPOINT head, lPOINT tail);
 // without `grouped`; committed selected when asked. The number of elements inserted (0 for an
 // empty text, a D code that cannot be had, or no insertion layer: error 53).
 int insert_text_at(lPOINT at, const CString& text, int dcode_number, bool grouped, bool select);
+// The text of new text, set by the Add Text dialog (empty at start; kept for the run only).
+extern CString g_default_text;
+// The insert-text tool's click: the default text at the point in the text parameters (the font
+// the Add Text dialog chose, any font of the catalogue), with the last text D code (while none
+// was chosen, the D code new elements get) and grouped from the option word (a barcode is always
+// a block), on the insertion layers, committed selected; one undo step. 0 for an empty default
+// text or when nothing could be stored.
+int insert_text_at_point(int32_t x, int32_t y);
+// The Add Text dialog's starting values: the default text, font, height, spacings, aspect ratio,
+// angle and mirrored flag, the D code new elements get; every field editable.
+TEXT_CHANGE new_text_description();
+// Whether new text is grouped (option bit 6).
+bool new_text_grouped();
+// Stores the Add Text dialog's answer as the defaults of new text: height (in the display unit),
+// spacings, font (a catalogue name), aspect ratio, angle, text, the last text D code, the mirrored
+// and grouped bits; the derived flags byte follows.
+void store_new_text_defaults(const TEXT_CHANGE& values, bool grouped);
+
 // A text block record (not linked) in the text parameters of the settings at an origin; a
 // height above 0 replaces the parameters' height and a font index of 0 or more their font.
 TEXT_BLOCK settings_text_record(const CString& text, lPOINT origin, int32_t height = 0,

@@ -141,6 +141,10 @@ void end_tracker_mode() {
         t.stop(true);
 }
 
+// Cuts the picked pad along the line (from its outline to the line's end) in one undo step and
+// waits for the next pad; a beep and "Point must be inside pad" when the end is outside it.
+void shave_along(uint32_t& step, const END_PTS& line);
+
 void tool_click(TOOL_STATE& active) {
     if (active.command == k_shave_pad_tool)
         shave_pad_tool_click(active.step);
@@ -234,7 +238,53 @@ void shave_pad_tool_click(uint32_t& step) {
         step = 0;
         return;
     }
-    const END_PTS line(nearest_outline_point(*g_shaved_outline, at), at);
+    shave_along(step, END_PTS(nearest_outline_point(*g_shaved_outline, at), at));
+}
+
+int32_t shave_pad_tool_width() {
+    if (!g_shaved_outline)
+        return 0;
+    const lPOINT at = view_cursor();
+    const lPOINT from = nearest_outline_point(*g_shaved_outline, at);
+    return round_to_int(std::hypot(double(at.x) - from.x, double(at.y) - from.y));
+}
+
+void shave_pad_tool_typed_width(uint32_t& step, int32_t width) {
+    if (step == 0 || !g_shaved_outline) {
+        sound_warning_beep();
+        show_status_text("Pick the pad to shave first");
+        return;
+    }
+    if (width <= 0) {
+        sound_warning_beep();
+        show_status_text("The shave width must be greater than 0");
+        return;
+    }
+    const lPOINT at = view_cursor();
+    const lPOINT from = nearest_outline_point(*g_shaved_outline, at);
+    double dx = double(at.x) - from.x, dy = double(at.y) - from.y;
+    if (dx == 0 && dy == 0) {
+        // On the outline: into the pad, toward the middle of its box.
+        const lRECT box = g_shaved_outline->head && g_shaved_outline->head->outline()
+                              ? ring_extent_with_arcs(*g_shaved_outline->head->outline())
+                              : lRECT();
+        dx = (double(box.xmin) + box.xmax) / 2 - from.x;
+        dy = (double(box.ymin) + box.ymax) / 2 - from.y;
+    }
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0)) {
+        sound_warning_beep();
+        show_status_text("Point must be inside pad");
+        return;
+    }
+    const lPOINT to(round_to_int(from.x + dx / length * width),
+                    round_to_int(from.y + dy / length * width));
+    shave_along(step, END_PTS(from, to));
+}
+
+namespace {
+
+void shave_along(uint32_t& step, const END_PTS& line) {
     bool shaved = false;
     {
         BUSY_GUARD busy(1);
@@ -259,6 +309,8 @@ void shave_pad_tool_click(uint32_t& step) {
     request_view_redraw();
     show_status_text("Done");
 }
+
+} // namespace
 
 void move_layer_tool_click(uint32_t& step) {
     const lPOINT at = view_cursor();

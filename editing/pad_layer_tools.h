@@ -18,6 +18,15 @@ bool shave_pad_along_line(const lPOLYGROUP_CHAIN& pad_outline, int layer, const 
 // The click of the Shave Pad Tool and of the Move Layer Tool at the crosshair, by step.
 void shave_pad_tool_click(uint32_t& step);
 void move_layer_tool_click(uint32_t& step);
+// The shave width the Shave Pad Tool would cut at the crosshair: the distance from the picked
+// pad's outline point nearest the crosshair to the crosshair, rounded; 0 while no pad is picked.
+int32_t shave_pad_tool_width();
+// A typed shave width ('X' or Go > Coordinates while the tool waits for its second click): the
+// picked pad is cut from its outline point nearest the crosshair `width` into the pad, toward
+// the crosshair (toward the pad's middle when the crosshair lies on the outline), as the second
+// click would cut it. A beep and a message, nothing changed, when no pad is picked ("Pick the pad
+// to shave first"), the width is not above 0 or the cut would end outside the pad.
+void shave_pad_tool_typed_width(uint32_t& step, int32_t width);
 // Drops what the two tools hold (their picked pad or element and their rubber line).
 void end_pad_layer_tools();
 

@@ -26,9 +26,11 @@
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "foundation/progress.h"
 
 #include <cctype>
 #include <memory>
+#include <optional>
 
 bool (*g_export_output_allowed)() = nullptr;
 lPOINT g_export_offset_point{0, 0};
@@ -419,6 +421,17 @@ GERBER_EXPORT_RESULT export_layers(const GERBER_EXPORT_REQUEST& req) {
     g_coord_writer.origin_y = at_origin ? 0 : req.origin.y;
     g_export_offset_point = lPOINT(g_coord_writer.origin_x, g_coord_writer.origin_y);
     set_overwrite_approved(false);
+    // The run's progress: the writers' texts go to the status line, and each report polls for
+    // Esc, which ends the run "Aborted". A quiet run shows no progress.
+    std::optional<PROGRESS_SCOPE> progress;
+    if (!req.quiet) {
+        try {
+            progress.emplace("Writing", false, 1, false, true);
+        } catch (const USER_CANCEL_EXCEPTION&) {
+            show_aborted();
+            return result;
+        }
+    }
     set_block_style((format.field_flags & FIELD_TWO_DIGIT) != 0,
                     (format.field_flags & FIELD_NEW_LINES) != 0);
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <ctime>
 
 PROGRESS_CONTEXT* g_progress_top = nullptr;
 int g_progress_interval_ms = 0;
@@ -15,6 +16,20 @@ std::atomic<bool> user_abort_pending{false};
 IProgressDialog* g_progress_dialog = nullptr;
 
 namespace {
+
+// The throttle is asked at every report of a counting loop (every 32 items): it reads the
+// coarse monotonic clock, the same clock as process_clock_ms at a few milliseconds' resolution
+// and a fraction of the fine clock's cost, which is plenty against an interval of seconds.
+int64_t coarse_clock_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+int64_t throttle_clock_ms() {
+    static const int64_t offset = coarse_clock_ms() - process_clock_ms();
+    return coarse_clock_ms() - offset;
+}
 
 bool g_dialog_throws_on_cancel = false;
 // "Aborted" replaces the progress text once per cancel.
@@ -172,7 +187,7 @@ int64_t set_progress_interval(int seconds) {
 }
 
 bool progress_interval_elapsed() {
-    int64_t now = process_clock_ms();
+    int64_t now = throttle_clock_ms();
     if (now - g_progress_last_update <= g_progress_interval_ms)
         return false;
     g_progress_last_update = now;

@@ -4,6 +4,7 @@
 #include "foundation/aperture_templates.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +39,7 @@ void build_vocabulary() {
     walk_error_marker_text();
     combined_file_prompt_text();
     dimension_prompt_text();
+    vpi_record();
 }
 
 const StartupTableRegistration g_settings_reg("settings record", StartupRank::messages_and_settings,
@@ -102,4 +104,17 @@ const CString& combined_file_prompt_text() {
 const CString& dimension_prompt_text() {
     static const CString text = "0.0 mil";
     return text;
+}
+
+const VPI_RECORD& vpi_record() {
+    static const VPI_RECORD record = [] {
+        VPI_RECORD r{};
+        std::memcpy(r.name, "<VPI>", 5);
+        r.words[0] = 60;
+        r.words[1] = 2;
+        r.packed = 263681;
+        r.short_word = 768;
+        return r;
+    }();
+    return record;
 }

@@ -54,3 +54,13 @@ const CString& walk_error_marker_text();
 const CString& combined_file_prompt_text();
 // The starting text of the dimension prompts ("0.0 mil").
 const CString& dimension_prompt_text();
+
+// The "<VPI>" record of the start-up tables: a 30-byte name field holding "<VPI>", two words 60
+// and 2, a packed word 263681, a 16-bit word 768; every other byte zero.
+struct VPI_RECORD {
+    char name[30];
+    int32_t words[2];
+    uint32_t packed;
+    uint16_t short_word;
+};
+const VPI_RECORD& vpi_record();

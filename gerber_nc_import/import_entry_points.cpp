@@ -1,5 +1,6 @@
 #include "gerber_nc_import/import_entry_points.h"
 
+#include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
 #include "database/LYDESC.h"
 #include "database/database_units.h"
@@ -225,6 +226,10 @@ bool import_entries(const std::vector<IMPORT_ENTRY>& entries) {
         const int layer = entry.target_layer > 0 ? entry.target_layer : next_free_layer();
         if (layer > 255)
             break;
+        // A file read into a layer that holds data adds to it (re-reading a layer from the file
+        // it names, say): asked first, and No ends the whole import.
+        if (entry.target_layer > 0 && layer_has_data(layer) && !ask_warning(16, 1, layer))
+            return stop();
         // The offset found for the first far-away file moves every later file as well.
         if (!offset_found && entry.info.far_away) {
             if (!offset_for_far_data(entry, guessed))

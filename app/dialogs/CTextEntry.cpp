@@ -26,8 +26,11 @@ QString number_text(double v) {
 } // namespace
 
 CTextEntry::CTextEntry(TEXT_CHANGE& change, QWidget* parent)
-    : cdxCDynamicDialog(parent, 200), change_(change) {
-    setWindowTitle("Change Text");
+    : CTextEntry(change, false, true, parent) {}
+
+CTextEntry::CTextEntry(TEXT_CHANGE& change, bool new_text, bool grouped, QWidget* parent)
+    : cdxCDynamicDialog(parent, 200), change_(change), grouped_(grouped) {
+    setWindowTitle(new_text ? "Add Text" : "Change Text");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     text_ = add(k_id_text, new QPlainTextEdit(qt(change.text), this));
@@ -58,9 +61,9 @@ CTextEntry::CTextEntry(TEXT_CHANGE& change, QWidget* parent)
     font_->setCurrentIndex(index >= 0 && (change.same & 2) ? index : k_font_count);
     form->addRow("&Font:", font_);
     line(k_id_dcode, "&D Code:", QString::number(change.dcode), 64);
-    auto* grouped = add(k_id_grouped, new QCheckBox("&Grouped", this));
-    grouped->setChecked(true);
-    form->addRow(grouped);
+    auto* grouped_box = add(k_id_grouped, new QCheckBox("&Grouped", this));
+    grouped_box->setChecked(grouped_);
+    form->addRow(grouped_box);
     layout->addLayout(form);
     add_ok_cancel(layout);
 }

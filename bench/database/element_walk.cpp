@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -112,7 +113,9 @@ void BM_walk_million_reporting_every_32(benchmark::State& state) {
     state.counters["visits"] = static_cast<double>(visits);
     state.counters["ratio"] = plain > 0 ? reporting / plain : 0;
     if (plain > 0 && reporting / plain > 1.05)
-        state.SkipWithError("the progress reports cost more than 5 % of the walk");
+        state.SkipWithError(("the progress reports cost more than 5 % of the walk: ratio " +
+                             std::to_string(reporting / plain))
+                                .c_str());
 }
 BENCHMARK(BM_walk_million_reporting_every_32)->Unit(benchmark::kMillisecond)->Iterations(10);
 

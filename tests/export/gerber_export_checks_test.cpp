@@ -186,3 +186,24 @@ INSTANTIATE_TEST_SUITE_P(Conversions, LongArcTest,
                          [](const ::testing::TestParamInfo<LongArcCase>& info) {
                              return info.param.name;
                          });
+
+// Esc pressed while an export runs (queued before the run here, seen at its first report) ends
+// the run "Aborted", writes nothing and gives the wait cursor back; the same run then writes.
+class ExportAbortTest : public GerberExportEnv {};
+
+TEST_F(ExportAbortTest, EscEndsTheRunAbortedWithTheWaitCursorBack) {
+    add_trace(1, 1, define(11, k_shape_circle, 0.02), at(0, 0), at(1, 0));
+    GERBER_EXPORT_REQUEST r = request(EXPORT_RS274X, {layer_named(1, "top.gbr")});
+    r.quiet = false;
+    sink.request_abort();
+    EXPECT_FALSE(export_layers(r).ok);
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Aborted");
+    EXPECT_FALSE(sink.wait_cursor);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("top.gbr")));
+
+    EXPECT_TRUE(export_layers(r).ok);
+    EXPECT_FALSE(sink.wait_cursor);
+    EXPECT_EQ(std::string(g_status_text.GetString()).rfind("Last file written: ", 0), 0u)
+        << g_status_text.GetString();
+    EXPECT_TRUE(std::filesystem::exists(folder.file("top.gbr")));
+}

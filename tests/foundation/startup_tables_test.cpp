@@ -49,4 +49,15 @@ TEST(StartupTables, VocabularyValues) {
     EXPECT_EQ(dimension_prompt_text(), "0.0 mil");
 }
 
+TEST(StartupTables, VpiRecordHoldsItsValuesAndZerosElsewhere) {
+    const VPI_RECORD& r = vpi_record();
+    EXPECT_STREQ(r.name, "<VPI>");
+    for (size_t i = 5; i < sizeof r.name; ++i)
+        EXPECT_EQ(r.name[i], 0) << i;
+    EXPECT_EQ(r.words[0], 60);
+    EXPECT_EQ(r.words[1], 2);
+    EXPECT_EQ(r.packed, 263681u);
+    EXPECT_EQ(r.short_word, 768u);
+}
+
 } // namespace

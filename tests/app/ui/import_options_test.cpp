@@ -890,6 +890,35 @@ TEST_F(FromLayers, FullPathNamesAskNoFolderAndOneFileNamedTwiceIsReadOnce) {
     EXPECT_EQ(counts(2), 0) << "the adjacent layer naming the same file";
 }
 
+// Re-reading layers that hold data asks "Layer %d already contains data" first: No ends the
+// whole import with the job as it was, Yes reads the file into the layer once more.
+TEST_F(FromLayers, ALayerThatHoldsDataIsReadAgainOnlyAfterWarning16) {
+    const std::string cmp = k_real_app_board + "/arduino-uno.cmp";
+    layer_desc(1).name = cmp.c_str();
+    layer_desc(1).state |= LAYER_VISIBLE;
+    ASSERT_EQ(run_with(33021, {}), 0);
+    const int once = counts(1);
+    ASSERT_GT(once, 0) << g_last_error_text.GetString();
+
+    HeadlessMessageSink sink(nullptr);
+    IMessageSink* previous = set_message_sink(&sink);
+    set_messages_mode(2);
+    sink.next_answer = IDNO;
+    run_with(33021, {});
+    sink.next_answer = 0;
+    const bool asked_no =
+        !sink.boxes.empty() && sink.boxes.front().text.Find("Layer 1 already contains data") >= 0;
+    EXPECT_EQ(counts(1), once) << "No leaves the layer as it was";
+    sink.boxes.clear();
+    run_with(33021, {});
+    const bool asked_yes = !sink.boxes.empty();
+    set_messages_mode(0);
+    set_message_sink(previous);
+    EXPECT_TRUE(asked_no);
+    EXPECT_TRUE(asked_yes);
+    EXPECT_EQ(counts(1), 2 * once) << "Yes reads the file into the layer again";
+}
+
 TEST_F(FromLayers, NoNamedLayerGivesError181) {
     EXPECT_EQ(run_with(33021, {}), 0);
     EXPECT_EQ(g_last_error_code, 181);

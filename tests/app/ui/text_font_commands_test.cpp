@@ -4,8 +4,10 @@
 // with a message), Edit > Edit Selection > Text > Ungroup replaces them with their strokes, and
 // Edit > Undo gives the blocks back as they were. Change... with blocks of two fonts shows
 // "<Several>", keeps each block's font when left so, and with Grouped cleared leaves strokes.
+// Insert > Text asks its text in "Add Text" and puts it where the view is clicked.
 #include "job_elements.h"
 #include "real_app_env.h"
+#include "view_mouse_events.h"
 
 #include "app/dialogs/CTextEntry.h"
 #include "app/text_font_commands.h"
@@ -13,9 +15,12 @@
 #include "database/element_insert.h"
 #include "database/element_items.h"
 #include "database/undo_recording.h"
+#include "editing/annotations.h"
 #include "editing/custom_font.h"
 #include "editing/font_file.h"
 #include "editing/text_geometry.h"
+#include "view/tool_state.h"
+#include "view/view_window_ops.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -232,6 +237,78 @@ TEST_F(TextFontCommandsTest, SeveralFontsStayTheirsAndWithoutGroupedTheBlocksBec
     }
     EXPECT_EQ(roman, 1);
     EXPECT_EQ(italic, 1);
+}
+
+// Insert > Text: the tool asks its text and layout in "Add Text" (starting from the defaults of
+// new text, which the answer replaces), and a click in the view puts a text block there in the
+// chosen D code, selected, as one undo step; the tool then ends. Cancel ends the tool at once.
+TEST_F(TextFontCommandsTest, InsertTextToolAsksTheTextAndPutsItWhereTheViewIsClicked) {
+    const std::string board = folder.file("rs232_cm.top");
+    fs::copy_file(k_rs232_top, board);
+    start({board});
+    ASSERT_FALSE(HasFatalFailure());
+    CTarnView* view = focus_current_view();
+    ASSERT_NE(view, nullptr);
+    set_undo_memory_limit(k_undo_memory_ceiling);
+    clear_undo();
+    const std::multiset<std::string> before = job_elements();
+
+    // Cancel: no tool, nothing asked again, nothing stored.
+    g_modal_driver = [](QDialog& dialog) { dialog.reject(); };
+    run_menu_item(k_cmd_insert_text);
+    EXPECT_EQ(g_active_tool.command, 0u);
+    EXPECT_TRUE(g_default_text.IsEmpty());
+
+    bool asked = false;
+    g_modal_driver = [&asked](QDialog& dialog) {
+        auto* d = dynamic_cast<CTextEntry*>(&dialog);
+        ASSERT_NE(d, nullptr);
+        asked = true;
+        EXPECT_EQ(d->windowTitle().toStdString(), "Add Text");
+        EXPECT_TRUE(d->text_edit()->isEnabled());
+        d->text_edit()->setPlainText("QUILLON 7");
+        d->edit(CTextEntry::k_id_dcode)->setText("77");
+        d->font_box()->setCurrentIndex(1); // "Italic (Hershey)"
+        dialog.accept();
+    };
+    run_menu_item(k_cmd_insert_text);
+    g_modal_driver = nullptr;
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(g_active_tool.command, uint32_t(k_cmd_insert_text));
+    EXPECT_EQ(g_default_text.str(), "QUILLON 7");
+    EXPECT_EQ(g_last_text_dcode, 77);
+    EXPECT_EQ(job_elements(), before) << "starting the tool inserts nothing";
+
+    // A click in the middle of the view.
+    const QPoint pixel(view->width() / 2, view->height() / 2);
+    const lPOINT at = pixel_to_db(pixel.x(), pixel.y());
+    send_mouse(view, QEvent::MouseMove, pixel, Qt::NoButton, Qt::NoButton);
+    set_cursor(at.x, at.y);
+    send_mouse(view, QEvent::MouseButtonPress, pixel, Qt::LeftButton, Qt::LeftButton);
+    set_cursor(at.x, at.y);
+    send_mouse(view, QEvent::MouseButtonRelease, pixel, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(g_active_tool.command, 0u) << "the tool ends after its click";
+
+    int blocks = 0;
+    for (int l = 1; l <= 255; ++l)
+        for (SUBLAYER* s = ELEMENT_TABLES[1].layers[l].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                if (r->kind == KIND_TEXT) {
+                    const TEXT_BLOCK* t = r->text_block();
+                    ++blocks;
+                    EXPECT_EQ(t->text.str(), "QUILLON 7");
+                    EXPECT_EQ(t->font_name.str(), "Italic (Hershey)");
+                    EXPECT_EQ(t->origin, view_cursor());
+                    ASSERT_GE(r->slot, 0);
+                    EXPECT_EQ(g_dcode_table.entries[r->slot].number, 77);
+                }
+    EXPECT_EQ(blocks, 1) << "one selected text block on the current layer";
+
+    // One undo step: Undo and clearing the selection give back the job.
+    run_menu_item(57643);
+    run_menu_item(1232);
+    EXPECT_EQ(job_elements(), before);
 }
 
 } // namespace
