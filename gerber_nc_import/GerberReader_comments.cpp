@@ -1,12 +1,13 @@
 // Environment information inside G04 comments: a parameter section between "PAR." and "EOP."
-// (number format, image type, mirror, scales, the file to read next), single D-code definitions
-// after "---BTIenv:" and the file a "NEXT" key names.
+// (number format, image type, mirror, scales, film size, plotter addressing, the file to read
+// next), single D-code definitions after "---BTIenv:" and the file a "NEXT" key names.
 //
 // Comment forms: a text that starts with '%' carries what stands up to the next '%' (the section
 // lines "%PAR.%", "%KEY=VALUE%", "%EOP.%"); a text that starts with ':' carries a "---BTIenv:"
 // definition right after the colon. Any other comment is skipped.
 
 #include "database/APERTURE.h"
+#include "database/job_file.h"
 #include "foundation/TEXT_BLOCK_READER.h"
 #include "foundation/TEXT_STREAM.h"
 #include "foundation/c_number.h"
@@ -19,6 +20,7 @@
 #include "gerber_nc_import/gerber_comment_hook.h"
 #include "gerber_nc_import/outside_file_names.h"
 #include "gerber_nc_import/reader_limits.h"
+#include "view/VIEW_OVERLAYS.h"
 
 #include <algorithm>
 #include <cctype>
@@ -191,9 +193,28 @@ void GerberReader::ParSectionLine(const std::string& line) {
     } else if (k == "MIRR") {
         g_import_transform.set_mirror(first == 'B' || first == 'X' ? 1 : 0,
                                       first == 'B' || first == 'Y' ? 1 : 0);
+    } else if (k == "FSZE") {
+        // The film size in whole inches becomes the job frame's size (its lower-left corner
+        // stays).
+        int width = 0, height = 0;
+        const char* end = nullptr;
+        const double per_inch = db_units_per(k_unit_inch);
+        const bool ok = c_scan_int(value.c_str(), &width, &end) && *end == ',' &&
+                        c_scan_int(end + 1, &height, &end) && width > 0 && height > 0 &&
+                        width * per_inch <= 1e9 && height * per_inch <= 1e9;
+        if (ok)
+            set_frame_size(int32_t(std::lround(width * per_inch)),
+                           int32_t(std::lround(height * per_inch)));
+        else
+            note_problem(c_format("%s: FSZE: \"%s\" is no film size in inches",
+                                  location().GetString(), value.c_str()));
+    } else if (k == "ADRS") {
+        // The plotter's addressing: eighth, half or quarter steps.
+        if (first == 'E' || first == 'H' || first == 'Q')
+            g_job_setup.plotter_resolution = first == 'E' ? 4 : first == 'H' ? 2 : 3;
     } else if (k != "NFLG") {
-        // Boundary D codes, layer merging, film size, subfigures and the plotter resolution
-        // belong to parts of the program that do not take them from a file yet.
+        // Layer merging and subfigures belong to parts of the program that do not take them
+        // from a file yet.
         note_problem(c_format("%s: %s is not read from files", location().GetString(), key));
     }
 }

@@ -2,10 +2,13 @@
 // number format only when it ends, single D-code definitions ("---BTIenv:") win over the file's
 // own "AD" statements, and "NEXT" names a file read after this one, refused when it leads back.
 
+#include "database/job_file.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "gerber_test_support.h"
+#include "view/VIEW_OVERLAYS.h"
 
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -63,6 +66,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParSections, ::testing::ValuesIn(k_sections),
 TEST_F(GerberReaderTest, ParSectionImageTypeNegative) {
     ASSERT_TRUE(read_text("G04 %PAR.%*\nG04 %IMTP=NEG%*\nG04 %EOP.%*\n" + k_flash));
     EXPECT_TRUE(result->negative_);
+}
+
+// The film size becomes the job frame's size in inches; the plotter addressing the job's plotter
+// resolution (eighth 4, half 2, quarter 3); other addressing and a film size that does not read
+// change nothing.
+TEST_F(GerberReaderTest, ParSectionFilmSizeAndAddressing) {
+    const lRECT frame = job_frame();
+    const JOB_SETUP setup = g_job_setup;
+    ASSERT_TRUE(set_frame_rect(lRECT{0, 0, 1000, 1000}));
+    g_job_setup.plotter_resolution = 0;
+    ASSERT_TRUE(read_text("G04 %PAR.%*\nG04 %FSZE=20,24%*\nG04 %ADRS=EIGHTH%*\nG04 %EOP.%*\n" +
+                          k_flash));
+    const double inch = db_units_per(k_unit_inch);
+    EXPECT_EQ(job_frame().xmax, std::lround(20 * inch));
+    EXPECT_EQ(job_frame().ymax, std::lround(24 * inch));
+    EXPECT_EQ(g_job_setup.plotter_resolution, 4);
+    for (const auto& [text, resolution] : {std::pair{"QUARTER", 3}, {"HALF", 2}, {"FULL", 2}}) {
+        ASSERT_TRUE(read_text(std::string("G04 %PAR.%*\nG04 %ADRS=") + text + "%*\nG04 %EOP.%*\n" +
+                              k_flash));
+        EXPECT_EQ(g_job_setup.plotter_resolution, resolution) << text;
+    }
+    for (const char* bad : {"20", "0,24", "-5,5", "x,y", "99999999,1"}) {
+        ASSERT_TRUE(read_text(std::string("G04 %PAR.%*\nG04 %FSZE=") + bad + "%*\nG04 %EOP.%*\n" +
+                              k_flash));
+        EXPECT_EQ(job_frame().xmax, std::lround(20 * inch)) << bad;
+    }
+    set_frame_rect(frame);
+    g_job_setup = setup;
 }
 
 struct EnvCase {
