@@ -36,6 +36,7 @@ constexpr double k_extra_y = 0.56789;
 // takes the width as given.
 constexpr double k_width_factor = 1.739736;
 constexpr int k_largest_dcode = 99999;
+constexpr int k_max_records = 5'000'000;
 
 struct POLY_POINT {
     double x, y; // millimetres
@@ -146,6 +147,12 @@ private:
             fault("the number does not read");
         pos_ += size_t(end - start);
         return v;
+    }
+    // A whole number parameter; values beyond any meaning are held at +-1e9, so that a
+    // number too large for an int is still one.
+    int integer() {
+        const double v = number();
+        return int(std::max(-1e9, std::min(1e9, std::trunc(v))));
     }
     void skip_instruction() {
         while (pos_ < s_.size() && s_[pos_] != ';' &&
@@ -277,6 +284,10 @@ private:
     }
 
     void xy(double mx, double my, int d) {
+        // A few bytes of plot can ask for millions of chords (CT with a tiny deviation) or
+        // hatch lines: the translation stops at a size no board plot reaches.
+        if (++records_ > k_max_records)
+            fault(format_cstring("the plot draws more than %d strokes", k_max_records).str());
         body_ += format_cstring("X%lldY%lldD%02d*\n", (long long)std::llround(mx * 1e6),
                                 (long long)std::llround(my * 1e6), d)
                      .str();
@@ -706,6 +717,7 @@ private:
     void draw_label(const std::string& text, int origin) {
         if (text.empty())
             return;
+        check_character_size();
         if (!load_text_font(0))
             fault("the stroke font of labels cannot be loaded");
         TEXT_BLOCK block;
@@ -731,6 +743,20 @@ private:
         cx_ = crx_;
         cy_ = cry_;
         placed_ = false;
+    }
+
+    void check_range(double mx, double my) const {
+        if (!std::isfinite(mx) || !std::isfinite(my) || std::fabs(mx) > k_limit_mm ||
+            std::fabs(my) > k_limit_mm)
+            fault("coordinates out of range");
+    }
+
+    // Characters larger than any plot (SI or SR with huge numbers, or a relative size of a huge
+    // P1-P2 frame) are a fault of the plot.
+    void check_character_size() const {
+        for (const double v : {char_w_, char_h_, extra_x_, extra_y_})
+            if (!std::isfinite(v) || std::fabs(v) > k_limit_mm)
+                fault("the character size is out of range");
     }
 
     // SI, SR: the character size from the width and height (centimetres, or percent of the
@@ -791,7 +817,7 @@ private:
                 pen_ = int(std::max(1.0, std::min(99.0, number())));
         } else if (name == "PW") {
             const double w = more() ? number() : 0.3;
-            const int pen = more() ? int(number()) : pen_;
+            const int pen = more() ? integer() : pen_;
             if (pen >= 1 && pen <= 99)
                 widths_[pen - 1] = w > 0 && w <= 5 ? w : 0.3;
         } else if (name == "PT") {
@@ -864,7 +890,7 @@ private:
             sx2_ = number();
             sy1_ = number();
             sy2_ = number();
-            const int type = more() ? int(number()) : 0;
+            const int type = more() ? integer() : 0;
             if (more())
                 skip_instruction(); // the left and bottom places of isotropic scaling
             if (type < 0 || type > 2)
@@ -905,14 +931,14 @@ private:
             apply_isotropic();
             apply_relative_size();
         } else if (name == "RO") {
-            const int r = more() ? int(number()) : 0;
+            const int r = more() ? integer() : 0;
             rotation_ = (r % 360 + 360) % 360;
             if (rotation_ % 90)
                 fault("RO takes quarter turns only");
         } else if (name == "CT") {
             chord_tolerance_ = more() && number() != 0;
         } else if (name == "PM") {
-            const int n = more() ? int(number()) : 0;
+            const int n = more() ? integer() : 0;
             if (n == 0 && !poly_mode_)
                 enter_polygon_mode();
             else if (n == 1 && poly_mode_)
@@ -935,7 +961,7 @@ private:
                 fill_angle_ = 0;
                 return;
             }
-            const int type = int(number());
+            const int type = integer();
             if (type >= 1 && type <= 6) {
                 fill_type_ = type;
                 if (more()) {
@@ -985,7 +1011,7 @@ private:
             if (run != 0 || rise != 0)
                 direction_ = std::atan2(rise, run) / k_deg;
         } else if (name == "LO") {
-            const int n = more() ? int(number()) : 1;
+            const int n = more() ? integer() : 1;
             label_origin_ = (n >= 1 && n <= 9) || (n >= 11 && n <= 19) ? n : 1;
         } else if (name == "ES") {
             extra_x_ = k_extra_x;
@@ -997,6 +1023,7 @@ private:
                 extra_y_ = k_extra_y + v * (1 + k_extra_y);
             }
         } else if (name == "CP") {
+            check_character_size();
             double spaces = 0, lines = -1;
             if (more()) {
                 spaces = number();
@@ -1006,6 +1033,7 @@ private:
             const double ay = lines * (1 + extra_y_) * char_h_;
             const double c = std::cos(direction_ * k_deg), sn = std::sin(direction_ * k_deg);
             const double tx = crx_ + ax * c - ay * sn, ty = cry_ + ax * sn + ay * c;
+            check_range(tx, ty);
             if (down_) {
                 select_aperture();
                 if (!placed_)
@@ -1040,6 +1068,7 @@ private:
     // lifts it (the pen starts up). Then the carriage-return point and the current point move
     // on by one character, as CP 1,0 does; the pen keeps its state.
     void user_character() {
+        check_character_size();
         const double gx = char_w_ / k_width_factor / 4, gy = char_h_ / 8;
         const double c = std::cos(direction_ * k_deg), sn = std::sin(direction_ * k_deg);
         double px = crx_, py = cry_;
@@ -1053,9 +1082,7 @@ private:
             const double w = number();
             const double nx = px + v * gx * c - w * gy * sn;
             const double ny = py + v * gx * sn + w * gy * c;
-            if (!std::isfinite(nx) || !std::isfinite(ny) || std::fabs(nx) > k_limit_mm ||
-                std::fabs(ny) > k_limit_mm)
-                fault("coordinates out of range");
+            check_range(nx, ny);
             if (pen && (std::llround(nx * 1e6) != std::llround(px * 1e6) ||
                         std::llround(ny * 1e6) != std::llround(py * 1e6))) {
                 select_text_aperture();
@@ -1070,6 +1097,7 @@ private:
             py = ny;
         }
         const double advance = (1 + extra_x_) * char_w_;
+        check_range(crx_ + advance * c, cry_ + advance * sn);
         crx_ += advance * c;
         cry_ += advance * sn;
         cx_ = crx_;
@@ -1106,6 +1134,7 @@ private:
     int text_cursor_ = first_dcode_ + 100;
     int extra_cursor_ = first_dcode_ + 200;
     int current_dcode_ = 0;
+    int records_ = 0; // coordinate blocks written
 
     bool scaling_ = false, absolute_ = true, down_ = false, placed_ = false;
     bool chord_tolerance_ = false;

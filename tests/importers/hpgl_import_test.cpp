@@ -295,7 +295,7 @@ TEST(HpglTranslate, ArcsAndCirclesAreChords) {
 }
 
 struct FAULT_CASE {
-    const char* plot;
+    std::string plot;
     const char* error;
 };
 
@@ -304,6 +304,22 @@ TEST(HpglTranslate, FaultsNameLineAndColumn) {
         {"IN;\nSC0,0,0,100;PD10,10;", "line 2, column 1: SC with equal bounds"},
         {"IN;CT1;PU0,0;CI10,25;", "chord deviation 25"},
         {"IN;PA1e999,0;", "line 1, column 4"},
+        // Whole numbers far beyond an int are still read as numbers (held at a billion).
+        {"IN;PM55555555555555555555555555555;", "PM1000000000"},
+        {"IN;RO-1e30;", "quarter turns"},
+        // Characters and character moves beyond any plot.
+        {"IN;SI1e300,1e300;PU0,0;LBA\x03", "character size is out of range"},
+        {"IN;ES1e300;UC99,1,1;", "character size is out of range"},
+        {"IN;PU0,0;CP1e300,0;", "coordinates out of range"},
+        {"IN;SI50000,50000;PU0,0;UC99,90,90;", "coordinates out of range"},
+        // A short plot that would draw tens of millions of chords stops at five million.
+        {std::string("IN;CT1;PU0,0;PD;") + [] {
+             std::string many;
+             for (int k = 0; k < 200; ++k)
+                 many += "CI100,0.000000001;";
+             return many;
+         }(),
+         "more than 5000000 strokes"},
     };
     for (const FAULT_CASE& c : cases) {
         std::string gerber;
