@@ -677,7 +677,7 @@ bool GerberReader::ReadGerber(M02_CALLBACK on_m02, double offset_x, double offse
     par_ = ParSection{};
     env_dcodes_.clear();
     next_files_.clear();
-    mda_noted_ = false;
+    mda_ = MdaApertures{};
     include_chain_.assign(1, canonical_path_text(file_.path));
     bool ok = false;
     try {

@@ -131,6 +131,13 @@ private:
     // POEX and POIN of a parameter section: the listed D codes become boundary D codes.
     void DefineBoundaryDCodes(const std::string& list, int kind);
     void QueueNextFile(const std::string& value);
+    // "APR[,n]": the aperture unit (1/n inch, n 1000 when not given) of the MDA definitions in
+    // the comments that follow, up to "EOA"; each "A<n>:" definition (primitives separated by
+    // ';', ended by '.') becomes custom aperture D<n>.
+    void SetApertureUnit(const std::string& text);
+    void ReadMdaText(const std::string& text);
+    void ReadMdaDefinition(const std::string& text);
+    [[noreturn]] void mda_shape_error(const std::string& text);
     bool start_next_file();
 
     // Parameter blocks and attributes.
@@ -232,7 +239,12 @@ private:
     ParSection par_;
     std::set<int32_t> env_dcodes_;
     std::vector<std::string> next_files_;
-    bool mda_noted_ = false;
+    struct MdaApertures {
+        bool active = false;
+        double per_unit = 0; // database units per aperture unit
+        std::string pending; // definition text not yet ended by '.'
+    };
+    MdaApertures mda_;
 
     // Parameter and aperture state.
     std::vector<Macro> macros_;

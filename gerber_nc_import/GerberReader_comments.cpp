@@ -1,12 +1,13 @@
 // Environment information inside G04 comments: a parameter section between "PAR." and "EOP."
-// (number format, image type, mirror, scales, the file to read next), single D-code definitions
-// after "---BTIenv:" and the file a "NEXT" key names.
+// (number format, image type, mirror, scales, film size, plotter addressing, the file to read
+// next), single D-code definitions after "---BTIenv:" and the file a "NEXT" key names.
 //
 // Comment forms: a text that starts with '%' carries what stands up to the next '%' (the section
 // lines "%PAR.%", "%KEY=VALUE%", "%EOP.%"); a text that starts with ':' carries a "---BTIenv:"
 // definition right after the colon. Any other comment is skipped.
 
 #include "database/APERTURE.h"
+#include "database/job_file.h"
 #include "foundation/TEXT_BLOCK_READER.h"
 #include "foundation/TEXT_STREAM.h"
 #include "foundation/c_number.h"
@@ -19,11 +20,13 @@
 #include "gerber_nc_import/gerber_comment_hook.h"
 #include "gerber_nc_import/outside_file_names.h"
 #include "gerber_nc_import/reader_limits.h"
+#include "view/VIEW_OVERLAYS.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -116,14 +119,12 @@ void GerberReader::read_comment_text(const std::string& text) {
             ParSectionLine(inner);
             return;
         }
-        if (starts_no_case(inner, "APR") && !mda_noted_) {
-            // Aperture definitions of the MDA kind are not read by this program: say so once.
-            mda_noted_ = true;
-            note_problem(c_format("%s: aperture definitions of the MDA kind (APR) are not read",
-                                  location().GetString()));
-            show_status("%s: aperture definitions of the MDA kind (APR) are not read",
-                        location().GetString());
+        if (mda_.active) {
+            ReadMdaText(inner);
+            return;
         }
+        if (starts_no_case(inner, "APR"))
+            SetApertureUnit(inner);
         return;
     }
     end_par_section();
@@ -142,6 +143,268 @@ void GerberReader::read_comment_text(const std::string& text) {
 
 void GerberReader::end_par_section() {
     par_.active = false;
+    // A block that is no comment ends the MDA definitions too.
+    mda_.active = false;
+    mda_.pending.clear();
+}
+
+// ---- MDA aperture definitions ----------------------------------------------------------------
+
+namespace {
+
+// The words and numbers of an MDA definition: three-letter words, signed integers; ',', blanks
+// and the coordinate letters X and Y standing alone before a number separate them.
+struct MDA_TOKENS {
+    std::vector<std::string> items;
+    size_t at = 0;
+
+    explicit MDA_TOKENS(std::string_view text) {
+        size_t i = 0;
+        while (i < text.size()) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (std::isalpha(c)) {
+                size_t j = i;
+                while (j < text.size() && std::isalpha(static_cast<unsigned char>(text[j])))
+                    ++j;
+                const std::string word(text.substr(i, j - i));
+                if (word != "X" && word != "Y" && word != "x" && word != "y")
+                    items.push_back(word);
+                i = j;
+            } else if (std::isdigit(c) || c == '-' || c == '+') {
+                size_t j = i + 1;
+                while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+                    ++j;
+                items.emplace_back(text.substr(i, j - i));
+                i = j;
+            } else {
+                ++i;
+            }
+        }
+    }
+    bool at_number() const {
+        return at < items.size() &&
+               (std::isdigit(static_cast<unsigned char>(items[at][0])) ||
+                ((items[at][0] == '-' || items[at][0] == '+') && items[at].size() > 1));
+    }
+    bool at_word() const { return at < items.size() && !at_number(); }
+};
+
+} // namespace
+
+void GerberReader::SetApertureUnit(const std::string& text) {
+    // "APR" and, after a comma, the units per inch; nothing given is 1000 (mils).
+    long per_inch = 1000;
+    const size_t comma = text.find(',');
+    if (comma != std::string::npos) {
+        per_inch = std::strtol(text.c_str() + comma + 1, nullptr, 10);
+        if (per_inch <= 0 || per_inch > 100000000) {
+            note_problem(c_format("%s: APR: \"%s\" is no aperture unit; the definitions are not "
+                                  "read",
+                                  location().GetString(), text.c_str()));
+            return;
+        }
+    }
+    mda_.active = true;
+    mda_.per_unit = db_units_per(k_unit_inch) / double(per_inch);
+    mda_.pending.clear();
+}
+
+void GerberReader::ReadMdaText(const std::string& text) {
+    if (starts_no_case(text, "EOA")) {
+        if (!trimmed(mda_.pending).empty())
+            mda_shape_error(mda_.pending);
+        mda_.active = false;
+        return;
+    }
+    mda_.pending += text;
+    if (mda_.pending.size() > k_max_comment_text * 64)
+        mda_shape_error(mda_.pending.substr(0, 60));
+    for (size_t end; (end = mda_.pending.find('.')) != std::string::npos;) {
+        const std::string definition = trimmed(std::string_view(mda_.pending).substr(0, end));
+        mda_.pending.erase(0, end + 1);
+        if (!definition.empty())
+            ReadMdaDefinition(definition);
+    }
+}
+
+void GerberReader::mda_shape_error(const std::string& text) {
+    const std::string shown = text.substr(0, 60);
+    note_problem(c_format("%s: %s", location().GetString(),
+                          format_message(true, 24, shown.c_str()).GetString()));
+    report_error(24, shown.c_str());
+    mda_.active = false;
+    mda_.pending.clear();
+    abort_read(-1);
+}
+
+void GerberReader::ReadMdaDefinition(const std::string& text) {
+    // "A<n>:" and the primitives.
+    const size_t colon = text.find(':');
+    if ((text[0] != 'A' && text[0] != 'a') || colon == std::string::npos || colon < 2 ||
+        text.find_first_not_of("0123456789", 1) != colon)
+        mda_shape_error(text);
+    const long number = std::strtol(text.c_str() + 1, nullptr, 10);
+    const int lowest = options_.has(k_import_d04_to_d09_allowed) ? 4 : 10;
+    if (number < lowest || number > 99999)
+        mda_shape_error(text);
+    const double scale = mda_.per_unit;
+    const auto length = [&](long long v) -> int32_t {
+        const double d = double(v) * scale;
+        if (std::fabs(d) > MAX_VALID_COORD)
+            mda_shape_error(text);
+        return int32_t(std::lround(d));
+    };
+    working_ = ReaderAperture{};
+    definition_dcode_ = int32_t(number);
+    const CString previous_name = definition_name_;
+    definition_name_ = c_format("A%ld", number);
+    size_t start = colon + 1;
+    while (start <= text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view part = std::string_view(text).substr(start, end - start);
+        start = end + 1;
+        while (!part.empty() && (part.front() == ' ' || part.front() == ','))
+            part.remove_prefix(1);
+        if (part.empty())
+            continue;
+        uint8_t polarity = 1;
+        if (part.front() == '+' || part.front() == '-') {
+            polarity = part.front() == '+' ? 1 : 0;
+            part.remove_prefix(1);
+        }
+        MDA_TOKENS t(part);
+        if (!t.at_word())
+            mda_shape_error(text);
+        std::string word = t.items[t.at++];
+        for (char& c : word)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        const auto need = [&]() -> long long {
+            if (!t.at_number())
+                mda_shape_error(text);
+            return std::strtoll(t.items[t.at++].c_str(), nullptr, 10);
+        };
+        const auto point = [&]() {
+            const int32_t x = length(need());
+            return lPOINT(x, length(need()));
+        };
+        const auto optional_point = [&]() { return t.at_number() ? point() : lPOINT(0, 0); };
+        ReaderPrimitive p;
+        p.polarity = polarity;
+        if (word == "CIR") {
+            p.kind = k_prim_circle;
+            p.size = length(need());
+            p.p1 = optional_point();
+            if (p.size > 0)
+                add_primitive(p);
+        } else if (word == "SQR" || word == "REC") {
+            p.kind = k_prim_rect;
+            p.size = length(need());
+            p.size2 = word == "SQR" ? p.size : length(need());
+            p.p1 = optional_point();
+            if (p.size > 0 && p.size2 > 0)
+                add_primitive(p);
+        } else if (word == "LNE" || word == "REL") {
+            p.kind = word == "LNE" ? k_prim_line_square : k_prim_line_round;
+            p.size = length(need());
+            p.p1 = optional_point();
+            p.p2 = t.at_number() ? point() : p.p1;
+            if (p.size <= 0)
+                continue;
+            if (p.p1 == p.p2) {
+                // A round-ended line of no length is a circle; a square-ended one is nothing.
+                if (p.kind == k_prim_line_round) {
+                    p.kind = k_prim_circle;
+                    add_primitive(p);
+                }
+                continue;
+            }
+            if (!AddLinePrimitive(p, mid_point(p.p1, p.p2), lPOINT(0, 0), 0.0))
+                mda_shape_error(text);
+        } else if (word == "DIA") {
+            // The D code becomes a diamond of that size at once.
+            ReaderAperture diamond;
+            diamond.shape = k_shape_diamond;
+            diamond.x = length(need());
+            diamond.y = diamond.x;
+            DefineCurrentDCode(diamond);
+            working_ = ReaderAperture{};
+            definition_name_ = previous_name;
+            return;
+        } else if (word == "POL") {
+            // An outline from its first point: "STR" to a point, "CUR" through an angle (in
+            // 1/3,600,000 degree, counter-clockwise when positive) about a centre.
+            p.kind = k_prim_outline;
+            p.outline.push_back(point());
+            while (t.at_word()) {
+                std::string edge = t.items[t.at];
+                for (char& c : edge)
+                    c = char(std::toupper(static_cast<unsigned char>(c)));
+                if (edge != "STR" && edge != "CUR")
+                    break;
+                ++t.at;
+                if (edge == "STR") {
+                    p.outline.push_back(point());
+                    continue;
+                }
+                const double sweep = double(need()) / 3600000.0;
+                const lPOINT c = point();
+                if (sweep == 0)
+                    continue;
+                const lPOINT from = p.outline.back();
+                const double r = std::hypot(double(from.x) - c.x, double(from.y) - c.y);
+                const double a0 = std::atan2(double(from.y) - c.y, double(from.x) - c.x);
+                const double total = std::clamp(sweep, -360.0, 360.0) * M_PI / 180.0;
+                const int n = std::max(1, int(std::ceil(std::fabs(total) / (M_PI / 90))));
+                for (int k = 1; k <= n; ++k) {
+                    const double a = a0 + total * k / n;
+                    p.outline.push_back(lPOINT(int32_t(std::lround(c.x + r * std::cos(a))),
+                                               int32_t(std::lround(c.y + r * std::sin(a)))));
+                }
+            }
+            if (p.outline.size() > 1 && p.outline.front() == p.outline.back())
+                p.outline.pop_back();
+            if (p.outline.size() >= 3)
+                add_primitive(std::move(p));
+        } else if (word == "ARC" || word == "REA") {
+            // Width, the angle (0 or none: a full circle), the centre and the start point.
+            const int32_t width = length(need());
+            long long angle = 0;
+            if (t.items.size() - t.at == 5)
+                angle = need();
+            const lPOINT c = point(), s = point();
+            const double r = std::hypot(double(s.x) - c.x, double(s.y) - c.y);
+            if (width <= 0 || r <= 0)
+                continue;
+            if (angle == 0 || std::llabs(angle) >= 1296000000LL) {
+                p.kind = k_prim_ring;
+                p.size = int32_t(std::lround(2 * r + width));
+                p.size2 = width;
+                p.p1 = c;
+                add_primitive(p);
+                continue;
+            }
+            const double sweep = double(angle) / 3600000.0 * M_PI / 180.0;
+            const double a0 = std::atan2(double(s.y) - c.y, double(s.x) - c.x);
+            p.kind = k_prim_arc2;
+            p.size = width;
+            p.arc.centre = c;
+            p.arc.start = {s.x - c.x, s.y - c.y};
+            p.arc.end = {int32_t(std::lround(r * std::cos(a0 + sweep))),
+                         int32_t(std::lround(r * std::sin(a0 + sweep)))};
+            try {
+                p.arc.complete(sweep > 0);
+            } catch (const std::exception&) {
+                mda_shape_error(text);
+            }
+            add_primitive(p);
+        } else {
+            mda_shape_error(text);
+        }
+    }
+    FinishCustomAperture();
+    definition_name_ = previous_name;
 }
 
 void GerberReader::ParSectionLine(const std::string& line) {
@@ -191,9 +454,28 @@ void GerberReader::ParSectionLine(const std::string& line) {
     } else if (k == "MIRR") {
         g_import_transform.set_mirror(first == 'B' || first == 'X' ? 1 : 0,
                                       first == 'B' || first == 'Y' ? 1 : 0);
+    } else if (k == "FSZE") {
+        // The film size in whole inches becomes the job frame's size (its lower-left corner
+        // stays).
+        int width = 0, height = 0;
+        const char* end = nullptr;
+        const double per_inch = db_units_per(k_unit_inch);
+        const bool ok = c_scan_int(value.c_str(), &width, &end) && *end == ',' &&
+                        c_scan_int(end + 1, &height, &end) && width > 0 && height > 0 &&
+                        width * per_inch <= 1e9 && height * per_inch <= 1e9;
+        if (ok)
+            set_frame_size(int32_t(std::lround(width * per_inch)),
+                           int32_t(std::lround(height * per_inch)));
+        else
+            note_problem(c_format("%s: FSZE: \"%s\" is no film size in inches",
+                                  location().GetString(), value.c_str()));
+    } else if (k == "ADRS") {
+        // The plotter's addressing: eighth, half or quarter steps.
+        if (first == 'E' || first == 'H' || first == 'Q')
+            g_job_setup.plotter_resolution = first == 'E' ? 4 : first == 'H' ? 2 : 3;
     } else if (k != "NFLG") {
-        // Boundary D codes, layer merging, film size, subfigures and the plotter resolution
-        // belong to parts of the program that do not take them from a file yet.
+        // Layer merging and subfigures belong to parts of the program that do not take them
+        // from a file yet.
         note_problem(c_format("%s: %s is not read from files", location().GetString(), key));
     }
 }

@@ -32,6 +32,11 @@ constexpr double k_char_width_mm = 4.9582476;
 constexpr double k_char_height_mm = 3.75;
 constexpr double k_extra_x = 0.013876;
 constexpr double k_extra_y = 0.56789;
+// The label width of SI is this factor times the given width; a user-defined character's grid
+// takes the width as given.
+constexpr double k_width_factor = 1.739736;
+constexpr int k_largest_dcode = 99999;
+constexpr int k_max_records = 5'000'000;
 
 struct POLY_POINT {
     double x, y; // millimetres
@@ -63,7 +68,7 @@ public:
             instruction(a, b);
         }
         std::string out = "G04 Translated from HP-GL*\n%FSLAX46Y46*%\n%MOMM*%\n";
-        for (const auto& [width_um, code] : apertures_)
+        for (const auto& [code, width_um] : dcodes_)
             out += format_cstring("%%ADD%dC,%.4f*%%\n", code, width_um / 1000.0).str();
         out += body_;
         out += "M02*\n";
@@ -105,6 +110,7 @@ private:
         fill_type_ = 1;
         fill_spacing_ = 0;
         fill_angle_ = 0;
+        scale_type_ = 0;
     }
     void default_character_size() {
         char_w_ = k_char_width_mm;
@@ -142,6 +148,12 @@ private:
         pos_ += size_t(end - start);
         return v;
     }
+    // A whole number parameter; values beyond any meaning are held at +-1e9, so that a
+    // number too large for an int is still one.
+    int integer() {
+        const double v = number();
+        return int(std::max(-1e9, std::min(1e9, std::trunc(v))));
+    }
     void skip_instruction() {
         while (pos_ < s_.size() && s_[pos_] != ';' &&
                !std::isalpha(static_cast<unsigned char>(s_[pos_])))
@@ -163,8 +175,8 @@ private:
             y = -y;
         }
         if (scaling_) {
-            mx = p1x_ + (x - sx1_) * (p2x_ - p1x_) / (sx2_ - sx1_);
-            my = p1y_ + (y - sy1_) * (p2y_ - p1y_) / (sy2_ - sy1_);
+            mx = p1x_ + (x - sx1_) * scale_x();
+            my = p1y_ + (y - sy1_) * scale_y();
             mx *= k_plotter_unit_mm;
             my *= k_plotter_unit_mm;
         } else {
@@ -176,19 +188,106 @@ private:
             fault("coordinates out of range");
     }
 
-    void select_aperture() {
-        const double w = widths_[pen_ - 1];
-        const long um = std::lround(w * 1000);
-        auto it = apertures_.find(um);
-        if (it == apertures_.end())
-            it = apertures_.emplace(um, 10 + int(apertures_.size())).first;
-        if (it->second != current_dcode_) {
-            current_dcode_ = it->second;
+    // The user position of a point in millimetres (the inverse of to_mm): the current point of
+    // CP and UC, which move in millimetres, in the units of the moves that follow.
+    void follow_in_user_units(double mx, double my) {
+        double x = mx / k_plotter_unit_mm, y = my / k_plotter_unit_mm;
+        if (scaling_) {
+            const double kx = scale_x(), ky = scale_y();
+            if (kx == 0 || ky == 0)
+                return;
+            x = (x - p1x_) / kx + sx1_;
+            y = (y - p1y_) / ky + sy1_;
+        }
+        if (rotation_ == 90) {
+            std::swap(x, y);
+            y = -y;
+        } else if (rotation_ == 180) {
+            x = -x;
+            y = -y;
+        } else if (rotation_ == 270) {
+            std::swap(x, y);
+            x = -x;
+        }
+        ux_ = x;
+        uy_ = y;
+    }
+
+    // Plotter units per user unit while scaling is on.
+    double scale_x() const {
+        return scale_type_ == 2 ? factor_x_ : (p2x_ - p1x_) / (sx2_ - sx1_);
+    }
+    double scale_y() const {
+        return scale_type_ == 2 ? factor_y_ : (p2y_ - p1y_) / (sy2_ - sy1_);
+    }
+    // Isotropic scaling (SC type 1, or type 0 with the option): both axes take the smaller
+    // scale, each keeping its sign, and P2 moves so that the user frame spans that much.
+    void apply_isotropic() {
+        if (!scaling_ || scale_type_ == 2 || (scale_type_ == 0 && !options_.isotropic))
+            return;
+        double kx = scale_x(), ky = scale_y();
+        const double k = std::min(std::fabs(kx), std::fabs(ky));
+        kx = std::copysign(k, kx);
+        ky = std::copysign(k, ky);
+        p2x_ = p1x_ + std::round(kx * (sx2_ - sx1_));
+        p2y_ = p1y_ + std::round(ky * (sy2_ - sy1_));
+    }
+
+    // The next number from `from` up that no aperture uses.
+    int free_dcode(int& cursor) {
+        while (dcodes_.count(cursor))
+            ++cursor;
+        if (cursor > k_largest_dcode)
+            fault(format_cstring("the plot needs more D codes than the numbers from the first "
+                                 "new D code %d up to %d",
+                                 first_dcode_, k_largest_dcode)
+                      .str());
+        return cursor;
+    }
+    void use_dcode(int code) {
+        if (code != current_dcode_) {
+            current_dcode_ = code;
             body_ += format_cstring("D%d*\n", current_dcode_).str();
         }
     }
+    // The current pen's D code: the first new D code + pen - 1 with a round aperture of the
+    // pen's width; when that number already has another width, a number from the first new
+    // D code + 200 up.
+    void select_aperture() {
+        const long um = std::lround(widths_[pen_ - 1] * 1000);
+        const std::pair<int, long> key{pen_, um};
+        auto it = pen_dcodes_.find(key);
+        if (it == pen_dcodes_.end()) {
+            int code = first_dcode_ + pen_ - 1;
+            if (dcodes_.count(code))
+                code = free_dcode(extra_cursor_);
+            dcodes_[code] = um;
+            it = pen_dcodes_.emplace(key, code).first;
+        }
+        use_dcode(it->second);
+    }
+    // The D code of text: with "Auto-Select text D Code" a round aperture of a fourteenth of
+    // the character height (numbers from the first new D code + 100), else the pen's.
+    void select_text_aperture() {
+        if (!options_.auto_text_dcode) {
+            select_aperture();
+            return;
+        }
+        const long um = std::max(1L, std::lround(char_h_ / 14 * 1000));
+        auto it = text_dcodes_.find(um);
+        if (it == text_dcodes_.end()) {
+            const int code = free_dcode(text_cursor_);
+            dcodes_[code] = um;
+            it = text_dcodes_.emplace(um, code).first;
+        }
+        use_dcode(it->second);
+    }
 
     void xy(double mx, double my, int d) {
+        // A few bytes of plot can ask for millions of chords (CT with a tiny deviation) or
+        // hatch lines: the translation stops at a size no board plot reaches.
+        if (++records_ > k_max_records)
+            fault(format_cstring("the plot draws more than %d strokes", k_max_records).str());
         body_ += format_cstring("X%lldY%lldD%02d*\n", (long long)std::llround(mx * 1e6),
                                 (long long)std::llround(my * 1e6), d)
                      .str();
@@ -214,7 +313,15 @@ private:
         }
         crx_ = mx;
         cry_ = my;
-        if (down_) {
+        if (down_ && std::llround(mx * 1e6) == std::llround(cx_ * 1e6) &&
+            std::llround(my * 1e6) == std::llround(cy_ * 1e6)) {
+            // A draw of no length: a pad of the pen ("Make pads") or nothing.
+            if (options_.zero_length_pads) {
+                select_aperture();
+                xy(mx, my, 3);
+                placed_ = true;
+            }
+        } else if (down_) {
             select_aperture();
             if (!placed_)
                 xy(cx_, cy_, 2);
@@ -260,8 +367,10 @@ private:
         down_ = was_down;
     }
 
-    // The optional chord parameter of AA, AR, CI.
+    // The optional chord parameter of AA, AR, CI, EW and WG: it holds for its own instruction;
+    // without it the arc is cut into chords of 5 degrees.
     void chord_parameter(double radius) {
+        chord_ = 5 * k_deg;
         if (!more())
             return;
         const double v = number();
@@ -367,8 +476,7 @@ private:
 
     // Millimetres per user unit along x (fill spacing and radii are given in user units).
     double mm_per_user_unit() const {
-        return scaling_ ? std::fabs((p2x_ - p1x_) / (sx2_ - sx1_)) * k_plotter_unit_mm
-                        : k_plotter_unit_mm;
+        return scaling_ ? std::fabs(scale_x()) * k_plotter_unit_mm : k_plotter_unit_mm;
     }
 
     void enter_polygon_mode() {
@@ -557,7 +665,7 @@ private:
         const double r = number();
         const double start = number();
         const double sweep = std::max(-360.0, std::min(360.0, number()));
-        chord_parameter(std::fabs(r) * (scaling_ ? std::fabs((p2x_ - p1x_) / (sx2_ - sx1_)) : 1));
+        chord_parameter(std::fabs(r) * (scaling_ ? std::fabs(scale_x()) : 1));
         std::vector<POLY_POINT> ring;
         const auto add = [&](double x, double y) {
             double mx, my;
@@ -609,6 +717,7 @@ private:
     void draw_label(const std::string& text, int origin) {
         if (text.empty())
             return;
+        check_character_size();
         if (!load_text_font(0))
             fault("the stroke font of labels cannot be loaded");
         TEXT_BLOCK block;
@@ -622,7 +731,7 @@ private:
         // Extra space is a fraction of the character cell.
         r.char_spacing = (extra_x_ - k_extra_x) * r.cell_width;
         r.line_spacing = (extra_y_ - k_extra_y) * r.cell_height;
-        select_aperture();
+        select_text_aperture();
         dPOINT anchor{crx_ * 1000, cry_ * 1000};
         align_text_run(
             text.c_str(), anchor, origin, true,
@@ -634,6 +743,20 @@ private:
         cx_ = crx_;
         cy_ = cry_;
         placed_ = false;
+    }
+
+    void check_range(double mx, double my) const {
+        if (!std::isfinite(mx) || !std::isfinite(my) || std::fabs(mx) > k_limit_mm ||
+            std::fabs(my) > k_limit_mm)
+            fault("coordinates out of range");
+    }
+
+    // Characters larger than any plot (SI or SR with huge numbers, or a relative size of a huge
+    // P1-P2 frame) are a fault of the plot.
+    void check_character_size() const {
+        for (const double v : {char_w_, char_h_, extra_x_, extra_y_})
+            if (!std::isfinite(v) || std::fabs(v) > k_limit_mm)
+                fault("the character size is out of range");
     }
 
     // SI, SR: the character size from the width and height (centimetres, or percent of the
@@ -694,7 +817,7 @@ private:
                 pen_ = int(std::max(1.0, std::min(99.0, number())));
         } else if (name == "PW") {
             const double w = more() ? number() : 0.3;
-            const int pen = more() ? int(number()) : pen_;
+            const int pen = more() ? integer() : pen_;
             if (pen >= 1 && pen <= 99)
                 widths_[pen - 1] = w > 0 && w <= 5 ? w : 0.3;
         } else if (name == "PT") {
@@ -710,7 +833,7 @@ private:
             polyline_encoded();
         } else if (name == "CI") {
             const double r = number();
-            const double scale = scaling_ ? std::fabs((p2x_ - p1x_) / (sx2_ - sx1_)) : 1.0;
+            const double scale = scaling_ ? std::fabs(scale_x()) : 1.0;
             chord_parameter(r * scale);
             if (poly_mode_) {
                 // A circle is a subpolygon of its own; the outline in work goes on after it.
@@ -742,7 +865,7 @@ private:
             }
             const double sweep = number();
             chord_parameter(std::hypot(ux_ - x, uy_ - y) *
-                            (scaling_ ? std::fabs((p2x_ - p1x_) / (sx2_ - sx1_)) : 1.0));
+                            (scaling_ ? std::fabs(scale_x()) : 1.0));
             arc(x, y, sweep, down_);
         } else if (name == "EA" || name == "ER") {
             double x = number(), y = number();
@@ -767,12 +890,33 @@ private:
             sx2_ = number();
             sy1_ = number();
             sy2_ = number();
+            const int type = more() ? integer() : 0;
             if (more())
-                skip_instruction();
+                skip_instruction(); // the left and bottom places of isotropic scaling
+            if (type < 0 || type > 2)
+                fault(format_cstring("SC type %d is not known", type).str());
+            scale_type_ = type;
+            if (type == 2) {
+                // Point factor: the larger of each pair is the plotter units per user unit,
+                // and P1 lies at the smaller times that.
+                factor_x_ = std::max(sx1_, sx2_);
+                factor_y_ = std::max(sy1_, sy2_);
+                sx1_ = std::min(sx1_, sx2_);
+                sy1_ = std::min(sy1_, sy2_);
+                p1x_ = sx1_ * factor_x_;
+                p1y_ = sy1_ * factor_y_;
+                scaling_ = true;
+                return;
+            }
             if (sx1_ == sx2_ || sy1_ == sy2_)
                 fault("SC with equal bounds");
             scaling_ = true;
+            apply_isotropic();
         } else if (name == "IP") {
+            if (options_.ignore_ip) {
+                skip_instruction();
+                return;
+            }
             if (!more())
                 return;
             p1x_ = number();
@@ -784,16 +928,17 @@ private:
                 p2x_ = p1x_ + 10000;
                 p2y_ = p1y_ + 7500;
             }
+            apply_isotropic();
             apply_relative_size();
         } else if (name == "RO") {
-            const int r = more() ? int(number()) : 0;
+            const int r = more() ? integer() : 0;
             rotation_ = (r % 360 + 360) % 360;
             if (rotation_ % 90)
                 fault("RO takes quarter turns only");
         } else if (name == "CT") {
             chord_tolerance_ = more() && number() != 0;
         } else if (name == "PM") {
-            const int n = more() ? int(number()) : 0;
+            const int n = more() ? integer() : 0;
             if (n == 0 && !poly_mode_)
                 enter_polygon_mode();
             else if (n == 1 && poly_mode_)
@@ -816,7 +961,7 @@ private:
                 fill_angle_ = 0;
                 return;
             }
-            const int type = int(number());
+            const int type = integer();
             if (type >= 1 && type <= 6) {
                 fill_type_ = type;
                 if (more()) {
@@ -866,7 +1011,7 @@ private:
             if (run != 0 || rise != 0)
                 direction_ = std::atan2(rise, run) / k_deg;
         } else if (name == "LO") {
-            const int n = more() ? int(number()) : 1;
+            const int n = more() ? integer() : 1;
             label_origin_ = (n >= 1 && n <= 9) || (n >= 11 && n <= 19) ? n : 1;
         } else if (name == "ES") {
             extra_x_ = k_extra_x;
@@ -878,6 +1023,7 @@ private:
                 extra_y_ = k_extra_y + v * (1 + k_extra_y);
             }
         } else if (name == "CP") {
+            check_character_size();
             double spaces = 0, lines = -1;
             if (more()) {
                 spaces = number();
@@ -887,6 +1033,7 @@ private:
             const double ay = lines * (1 + extra_y_) * char_h_;
             const double c = std::cos(direction_ * k_deg), sn = std::sin(direction_ * k_deg);
             const double tx = crx_ + ax * c - ay * sn, ty = cry_ + ax * sn + ay * c;
+            check_range(tx, ty);
             if (down_) {
                 select_aperture();
                 if (!placed_)
@@ -898,6 +1045,7 @@ private:
             placed_ = true;
             crx_ = cx_ = tx;
             cry_ = cy_ = ty;
+            follow_in_user_units(cx_, cy_);
         } else if (name == "SM") {
             const char c = pos_ < s_.size() ? s_[pos_] : ';';
             if (c == ';' || std::isspace(static_cast<unsigned char>(c))) {
@@ -907,12 +1055,56 @@ private:
                 ++pos_;
             }
             skip_instruction();
+        } else if (name == "UC") {
+            user_character();
         } else {
-            // User-defined characters draw nothing here: the caller names them to the user.
-            if (name == "UC")
-                not_drawn_.insert(name);
             skip_instruction();
         }
+    }
+
+    // UC: a character drawn from the carriage-return point on a grid of a quarter of the
+    // character width (as SI gives it) by an eighth of its height, turned by the label
+    // direction: pairs of grid steps, a value of 99 or more puts the pen down, -99 or less
+    // lifts it (the pen starts up). Then the carriage-return point and the current point move
+    // on by one character, as CP 1,0 does; the pen keeps its state.
+    void user_character() {
+        check_character_size();
+        const double gx = char_w_ / k_width_factor / 4, gy = char_h_ / 8;
+        const double c = std::cos(direction_ * k_deg), sn = std::sin(direction_ * k_deg);
+        double px = crx_, py = cry_;
+        bool pen = false, at = false; // the Gerber point is (px, py)
+        while (more()) {
+            const double v = number();
+            if (v >= 99 || v <= -99) {
+                pen = v > 0;
+                continue;
+            }
+            const double w = number();
+            const double nx = px + v * gx * c - w * gy * sn;
+            const double ny = py + v * gx * sn + w * gy * c;
+            check_range(nx, ny);
+            if (pen && (std::llround(nx * 1e6) != std::llround(px * 1e6) ||
+                        std::llround(ny * 1e6) != std::llround(py * 1e6))) {
+                select_text_aperture();
+                if (!at)
+                    move_to_mm(px, py);
+                draw_to_mm(nx, ny);
+                at = true;
+            } else if (!pen) {
+                at = false;
+            }
+            px = nx;
+            py = ny;
+        }
+        const double advance = (1 + extra_x_) * char_w_;
+        check_range(crx_ + advance * c, cry_ + advance * sn);
+        crx_ += advance * c;
+        cry_ += advance * sn;
+        cx_ = crx_;
+        cy_ = cry_;
+        follow_in_user_units(cx_, cy_);
+        move_to_mm(cx_, cy_);
+        placed_ = true;
     }
 
 public:
@@ -933,8 +1125,16 @@ private:
     size_t pos_ = 0;
     size_t instruction_at_ = 0;
     std::string body_;
-    std::map<long, int> apertures_;
+    // D codes: number -> round aperture width in micrometres; the pens' by (pen, width), the
+    // text's by width.
+    std::map<int, long> dcodes_;
+    std::map<std::pair<int, long>, int> pen_dcodes_;
+    std::map<long, int> text_dcodes_;
+    const int first_dcode_ = std::max(10, std::min(k_largest_dcode - 98, options_.first_new_dcode));
+    int text_cursor_ = first_dcode_ + 100;
+    int extra_cursor_ = first_dcode_ + 200;
     int current_dcode_ = 0;
+    int records_ = 0; // coordinate blocks written
 
     bool scaling_ = false, absolute_ = true, down_ = false, placed_ = false;
     bool chord_tolerance_ = false;
@@ -946,6 +1146,8 @@ private:
     double cx_ = 0, cy_ = 0; // millimetres
     double p1x_ = 0, p1y_ = 0, p2x_ = 10000, p2y_ = 7500;
     double sx1_ = 0, sx2_ = 1, sy1_ = 0, sy2_ = 1;
+    int scale_type_ = 0; // SC: 0 anisotropic, 1 isotropic, 2 point factor
+    double factor_x_ = 1, factor_y_ = 1; // point factor scaling: plotter units per user unit
     double crx_ = 0, cry_ = 0; // the carriage-return point (millimetres)
 
     // Polygon mode: subpolygons of points in millimetres, each with the pen state of the edge
@@ -978,6 +1180,18 @@ bool dispatcher_read(const CString& path, int layer) {
 } // namespace
 
 namespace Farrow {
+
+HPGL_TRANSLATE_OPTIONS hpgl_options_from_settings() {
+    const uint8_t flags = g_app_settings.get(settings_field::hpgl_flags);
+    HPGL_TRANSLATE_OPTIONS options;
+    options.first_new_dcode = g_app_settings.get(settings_field::hpgl_first_new_dcode);
+    options.ignore_ip = (flags & 0x01) != 0;
+    options.isotropic = (flags & 0x02) != 0;
+    options.zero_length_pads = (flags & 0x04) != 0;
+    options.auto_text_dcode = (flags & 0x08) != 0;
+    options.ignore_polygon_fills = (flags & 0x20) != 0;
+    return options;
+}
 
 bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error,
                     CString* not_drawn, const HPGL_TRANSLATE_OPTIONS& options) {
@@ -1021,8 +1235,7 @@ bool PellamTranslateHpgl(const char* hpgl_path, CString* gerber_path, CString* e
 bool import_hpgl(const CString& path, int layer) {
     show_status("Reading HPGL file '%s'", path.GetString());
     CString gerber, error, not_drawn;
-    Farrow::HPGL_TRANSLATE_OPTIONS options;
-    options.ignore_polygon_fills = (g_app_settings.get(settings_field::hpgl_flags) & 0x20) != 0;
+    const Farrow::HPGL_TRANSLATE_OPTIONS options = Farrow::hpgl_options_from_settings();
     if (!Farrow::PellamTranslateHpgl(path.GetString(), &gerber, &error, &not_drawn, options)) {
         show_error("Can't import HPGL file '%s': %s", path.GetString(), error.GetString());
         return false;

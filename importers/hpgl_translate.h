@@ -5,9 +5,11 @@
 // polygon mode PM with EP outlines and FP fills, RA and RR filled rectangles, EW wedge outlines
 // and WG filled wedges with the fill type of FT; labels LB, BL and PB, symbol mode SM and CP in
 // the stroke font with the character size SI/SR, direction DI/DR, label origin LO, extra space
-// ES and terminator DT; user-defined characters UC are passed over and named to the user, the
-// other instructions skipped) and written as an extended Gerber file in millimetres whose
-// apertures are the pens' round widths. Arcs, circles and wedges are cut into chords of the
+// ES and terminator DT; user-defined characters UC on their grid of a quarter of the character
+// width by an eighth of its height; the other instructions skipped) and written as an extended
+// Gerber file in millimetres whose apertures are the pens' round widths: pen n draws with D code
+// "first new D code" + n - 1 (a pen whose width changes takes further numbers from the first new
+// D code + 200), text with the auto-selected D codes from the first new D code + 100. Arcs, circles and wedges are cut into chords of the
 // plot's chord angle (5 degrees unless the instruction gives one); solid fills become regions
 // (subpolygons inside an odd number of others are holes), hatch fills (FT 3 and 4) lines of the
 // pen. A fault of the plot (SC with equal bounds, a CT deviation beyond the diameter, a number
@@ -21,13 +23,20 @@
 
 namespace Farrow {
 // What the HPGL import options change in the translation.
+// The defaults are those of the settings (first new D code 101, option bits 0x1A).
 struct HPGL_TRANSLATE_OPTIONS {
+    int first_new_dcode = 101;         // pen 1's D code
+    bool ignore_ip = false;            // IP changes nothing ("Ignore IP commands")
+    bool isotropic = true;             // SC type 0 scales as type 1 ("Isotropic scaling")
+    bool zero_length_pads = false;     // a draw of no length flashes a pad ("Make pads")
+    bool auto_text_dcode = true;       // labels take a D code of height / 14 ("Auto-Select ...")
     bool ignore_polygon_fills = false; // FP fills nothing ("Ignore polygon fills")
 };
+// The options of the HPGL import settings (first new D code and option byte).
+HPGL_TRANSLATE_OPTIONS hpgl_options_from_settings();
 
 // The Gerber text of the plot; false with *error ("line %d, column %d: ...") on a fault.
-// not_drawn receives the drawing instructions passed over (user-defined characters),
-// blank-separated.
+// not_drawn receives the drawing instructions passed over, blank-separated (none are today).
 bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error,
                     CString* not_drawn = nullptr, const HPGL_TRANSLATE_OPTIONS& options = {});
 // Reads the HPGL file and writes its translation to a new file created exclusively in the

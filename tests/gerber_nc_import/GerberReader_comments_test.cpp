@@ -2,12 +2,16 @@
 // number format only when it ends, single D-code definitions ("---BTIenv:") win over the file's
 // own "AD" statements, and "NEXT" names a file read after this one, refused when it leads back.
 
+#include "database/job_file.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "gerber_test_support.h"
+#include "view/VIEW_OVERLAYS.h"
 
+#include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +67,144 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParSections, ::testing::ValuesIn(k_sections),
 TEST_F(GerberReaderTest, ParSectionImageTypeNegative) {
     ASSERT_TRUE(read_text("G04 %PAR.%*\nG04 %IMTP=NEG%*\nG04 %EOP.%*\n" + k_flash));
     EXPECT_TRUE(result->negative_);
+}
+
+// The film size becomes the job frame's size in inches; the plotter addressing the job's plotter
+// resolution (eighth 4, half 2, quarter 3); other addressing and a film size that does not read
+// change nothing.
+TEST_F(GerberReaderTest, ParSectionFilmSizeAndAddressing) {
+    const lRECT frame = job_frame();
+    const JOB_SETUP setup = g_job_setup;
+    ASSERT_TRUE(set_frame_rect(lRECT{0, 0, 1000, 1000}));
+    g_job_setup.plotter_resolution = 0;
+    ASSERT_TRUE(read_text("G04 %PAR.%*\nG04 %FSZE=20,24%*\nG04 %ADRS=EIGHTH%*\nG04 %EOP.%*\n" +
+                          k_flash));
+    const double inch = db_units_per(k_unit_inch);
+    EXPECT_EQ(job_frame().xmax, std::lround(20 * inch));
+    EXPECT_EQ(job_frame().ymax, std::lround(24 * inch));
+    EXPECT_EQ(g_job_setup.plotter_resolution, 4);
+    for (const auto& [text, resolution] : {std::pair{"QUARTER", 3}, {"HALF", 2}, {"FULL", 2}}) {
+        ASSERT_TRUE(read_text(std::string("G04 %PAR.%*\nG04 %ADRS=") + text + "%*\nG04 %EOP.%*\n" +
+                              k_flash));
+        EXPECT_EQ(g_job_setup.plotter_resolution, resolution) << text;
+    }
+    for (const char* bad : {"20", "0,24", "-5,5", "x,y", "99999999,1"}) {
+        ASSERT_TRUE(read_text(std::string("G04 %PAR.%*\nG04 %FSZE=") + bad + "%*\nG04 %EOP.%*\n" +
+                              k_flash));
+        EXPECT_EQ(job_frame().xmax, std::lround(20 * inch)) << bad;
+    }
+    set_frame_rect(frame);
+    g_job_setup = setup;
+}
+
+// MDA aperture definitions after "APR": each "A<n>:" entry is a custom aperture of its
+// primitives in the aperture unit (1/n inch, mils by default).
+struct MdaPrim {
+    uint8_t kind;
+    uint8_t polarity;
+    double size_mils, size2_mils; // diameter / width / rectangle width and height
+    double x_mils, y_mils;        // centre or first point
+    size_t outline_points;        // outlines
+};
+
+struct MdaCase {
+    const char* label;
+    std::string list;
+    int dcode;
+    int shape;
+    std::vector<MdaPrim> prims;
+};
+
+const MdaCase k_mda[] = {
+    // What our MDA export writes: a circle with its hole, in mils, one block per definition.
+    {"export_golden",
+     "G04%APR,1000.%*\nG04%A010:CIR,10;-CIR,4.%*\nG04%A012:CIR,8.%*\nG04%EOA.%*\n", 10,
+     k_shape_custom, {{k_prim_circle, 1, 10, 0, 0, 0, 0}, {k_prim_circle, 0, 4, 0, 0, 0, 0}}},
+    {"export_golden_second", "G04%APR,1000.%*G04%A010:CIR,10;-CIR,4.%*G04%A012:CIR,8.%*G04%EOA.%*",
+     12, k_shape_custom, {{k_prim_circle, 1, 8, 0, 0, 0, 0}}},
+    // APR,100: hundredths of an inch; a rectangle off the centre.
+    {"hundredths", "G04%APR,100.%*G04%A011:REC,5,3,X1,Y2.%*G04%EOA.%*", 11, k_shape_custom,
+     {{k_prim_rect, 1, 50, 30, 10, 20, 0}}},
+    {"no_unit_is_mils", "G04%APR.%*G04%A013:+SQR,20.%*G04%EOA.%*", 13, k_shape_custom,
+     {{k_prim_rect, 1, 20, 20, 0, 0, 0}}},
+    // A polygon over four blocks, closed back to its start.
+    {"polygon_over_blocks",
+     "G04%APR.%*G04%A020:POL,X0,Y0%*G04%, STR,X10,Y0%*G04%, STR,X10,Y10%*G04%, STR,X0,Y0.%*"
+     "G04%EOA.%*",
+     20, k_shape_custom, {{k_prim_outline, 1, 0, 0, 0, 0, 3}}},
+    // A quarter turn counter-clockwise about (0, 0) from (10, 0): chords of at most 2 degrees.
+    {"polygon_with_a_curve",
+     "G04%APR.%*G04%A021:POL,X0,Y0, STR,X10,Y0, CUR,324000000,X0,Y0.%*G04%EOA.%*", 21,
+     k_shape_custom, {{k_prim_outline, 1, 0, 0, 0, 0, 2 + 45}}},
+    {"round_line_of_no_length_is_a_circle", "G04%APR.%*G04%A022:REL,6,X3,Y4.%*G04%EOA.%*", 22,
+     k_shape_custom, {{k_prim_circle, 1, 6, 0, 3, 4, 0}}},
+    {"diamond", "G04%APR.%*G04%A023:DIA,12.%*G04%EOA.%*", 23, k_shape_diamond, {}},
+    // A full-circle arc is a ring: outer diameter 2 r + width, the width its thickness.
+    {"full_arc_is_a_ring", "G04%APR.%*G04%A024:ARC,2,X0,Y0,X5,Y0.%*G04%EOA.%*", 24,
+     k_shape_custom, {{k_prim_ring, 1, 12, 2, 0, 0, 0}}},
+    {"partial_arc", "G04%APR.%*G04%A025:REA,2,-324000000,X0,Y0,X5,Y0.%*G04%EOA.%*", 25,
+     k_shape_custom, {{k_prim_arc2, 1, 2, 0, 0, 0, 0}}},
+    // A unit of 0 reads no definitions; a data block ends them.
+    {"unit_zero", "G04%APR,0.%*G04%A026:CIR,10.%*", 26, -1, {}},
+    {"ended_by_data", "G04%APR.%*G01*\nG04%A027:CIR,10.%*", 27, -1, {}},
+};
+
+class MdaApertures : public GerberReaderTest, public ::testing::WithParamInterface<MdaCase> {};
+
+TEST_P(MdaApertures, BecomeCustomApertures) {
+    const MdaCase& c = GetParam();
+    ASSERT_TRUE(read_text("%FSLAX24Y24*%\n%MOIN*%\n" + c.list + "\nM02*\n"))
+        << g_last_error_text.GetString();
+    const auto it = result->apertures.find(c.dcode);
+    if (c.shape < 0) {
+        EXPECT_EQ(it, result->apertures.end());
+        return;
+    }
+    ASSERT_NE(it, result->apertures.end());
+    const ReaderAperture& a = it->second;
+    EXPECT_EQ(a.shape, c.shape);
+    const double mil = g_db_units_per_mil;
+    if (c.shape == k_shape_diamond)
+        EXPECT_NEAR(a.x / mil, 12, 0.01);
+    ASSERT_EQ(a.primitives.size(), c.prims.size());
+    for (size_t k = 0; k < c.prims.size(); ++k) {
+        const ReaderPrimitive& p = a.primitives[k];
+        const MdaPrim& e = c.prims[k];
+        EXPECT_EQ(p.kind, e.kind) << k;
+        EXPECT_EQ(p.polarity, e.polarity) << k;
+        if (e.kind == k_prim_outline) {
+            EXPECT_EQ(p.outline.size(), e.outline_points) << k;
+            continue;
+        }
+        EXPECT_NEAR(p.size / mil, e.size_mils, 0.01) << k;
+        if (e.kind == k_prim_arc2) {
+            // A quarter turn clockwise (-90 degrees) from (5, 0) ends at (0, -5).
+            EXPECT_NEAR(p.arc.end.x / mil, 0, 0.01);
+            EXPECT_NEAR(p.arc.end.y / mil, -5, 0.01);
+            continue;
+        }
+        if (e.kind == k_prim_rect || e.kind == k_prim_ring)
+            EXPECT_NEAR(p.size2 / mil, e.size2_mils, 0.01) << k;
+        EXPECT_NEAR(p.p1.x / mil, e.x_mils, 0.01) << k;
+        EXPECT_NEAR(p.p1.y / mil, e.y_mils, 0.01) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MdaApertures, ::testing::ValuesIn(k_mda),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// An unknown primitive word, a definition without its "A<n>:" and one left open at "EOA" end the
+// read with error 24 naming the text.
+TEST_F(GerberReaderTest, MdaDefinitionFaultsEndTheRead) {
+    for (const char* list : {"G04%APR.%*G04%A030:FOO,1.%*G04%EOA.%*",
+                             "G04%APR.%*G04%B031:CIR,1.%*G04%EOA.%*",
+                             "G04%APR.%*G04%A032:CIR,1%*G04%EOA.%*",
+                             "G04%APR.%*G04%A033:POL,X0.%*G04%EOA.%*"}) {
+        EXPECT_FALSE(read_text(std::string("%FSLAX24Y24*%\n%MOIN*%\n") + list + "\nM02*\n"))
+            << list;
+        EXPECT_NE(g_last_error_text.str().find("error in shape"), std::string::npos)
+            << list << ": " << g_last_error_text.GetString();
+    }
 }
 
 struct EnvCase {

@@ -6,7 +6,9 @@
 #include "database/REGION.h"
 #include "database/element_items.h"
 #include "database/layer_sets.h"
+#include "foundation/APP_SETTINGS.h"
 #include "foundation/units.h"
+#include "gerber_nc_import/import_settings.h"
 #include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "importers/hpgl_translate.h"
@@ -17,6 +19,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,8 +34,9 @@ TEST(HpglTranslate, MovesPensAndWidths) {
     std::string gerber;
     ASSERT_TRUE(Farrow::translate_hpgl("IN;SP1;PW0.5,1;PU0,0;PD400,0,400,400;SP2;PR;PD-400,0;",
                                        gerber, nullptr));
-    EXPECT_NE(gerber.find("%ADD10C,0.5000*%"), std::string::npos) << gerber;
-    EXPECT_NE(gerber.find("%ADD11C,0.3000*%"), std::string::npos) << gerber;
+    // Pen n draws with the first new D code (101) + n - 1.
+    EXPECT_NE(gerber.find("%ADD101C,0.5000*%"), std::string::npos) << gerber;
+    EXPECT_NE(gerber.find("%ADD102C,0.3000*%"), std::string::npos) << gerber;
     // 400 plotter units are 10 mm.
     EXPECT_NE(gerber.find("X10000000Y0D01*"), std::string::npos) << gerber;
     EXPECT_NE(gerber.find("X10000000Y10000000D01*"), std::string::npos);
@@ -62,13 +66,133 @@ TEST(HpglTranslate, PolylineEncodedCoordinates) {
     EXPECT_NE(gerber.find("X10000000Y10000000D01*"), std::string::npos) << gerber;
 }
 
-TEST(HpglTranslate, InstructionsNotDrawnAreNamed) {
+TEST(HpglTranslate, UserDefinedCharactersDrawOnTheirGrid) {
+    // SI1,2: a character 1 cm wide and 2 cm high; the grid is a quarter of the width (2.5 mm)
+    // by an eighth of the height (2.5 mm). The pen starts up: (2, 4) moves, 99 puts it down,
+    // (4, 0) draws 10 mm to the right, -99 lifts it, (0, 4) moves, 99 and (-4, -8) draws.
     std::string gerber;
-    CString not_drawn;
-    ASSERT_TRUE(
-        Farrow::translate_hpgl("IN;PU0,0;UC2,4,99,4,0;PD10,0;", gerber, nullptr, &not_drawn));
-    EXPECT_EQ(not_drawn.str(), "UC");
-    EXPECT_EQ(count(gerber, "D01*"), 1);
+    CString error, not_drawn;
+    ASSERT_TRUE(Farrow::translate_hpgl("IN;SP1;PU0,0;SI1,2;UC2,4,99,4,0,-99,0,4,99,-4,-8;"
+                                       "PD;PR0,0;",
+                                       gerber, &error, &not_drawn))
+        << error.str();
+    EXPECT_TRUE(not_drawn.IsEmpty()) << not_drawn.str();
+    EXPECT_NE(gerber.find("X5000000Y10000000D02*\nX15000000Y10000000D01*"), std::string::npos)
+        << gerber;
+    EXPECT_NE(gerber.find("X15000000Y20000000D02*\nX5000000Y0D01*"), std::string::npos)
+        << gerber;
+    // Then the carriage moves on by one character (1.013876 times the label width, 1.739736
+    // times the given width) and the pen is up again: nothing more is drawn.
+    EXPECT_EQ(count(gerber, "D01*"), 2);
+    EXPECT_NE(gerber.find("X17638766Y0D02*"), std::string::npos) << gerber;
+    // Turned by the label direction, a step along the grid's x runs up the y axis.
+    ASSERT_TRUE(Farrow::translate_hpgl("IN;SP1;PU0,0;SI1,2;DI0,1;UC99,4,0;", gerber, &error));
+    EXPECT_NE(gerber.find("X0Y0D02*\nX0Y10000000D01*"), std::string::npos) << gerber;
+    // A pair cut short is a fault naming its place.
+    EXPECT_FALSE(Farrow::translate_hpgl("IN;\nUC99,4;", gerber, &error));
+    EXPECT_NE(error.str().find("line 2"), std::string::npos) << error.str();
+}
+
+// The HPGL import options, each against the translation of one plot.
+struct OPTION_CASE {
+    const char* name;
+    const char* plot;
+    void (*set)(Farrow::HPGL_TRANSLATE_OPTIONS&);
+    std::vector<const char*> present; // texts of the translation
+    std::vector<const char*> absent;
+};
+
+const OPTION_CASE k_option_cases[] = {
+    {"first_new_dcode", "IN;SP1;PU0,0;PD400,0;SP3;PD400,400;",
+     [](Farrow::HPGL_TRANSLATE_OPTIONS& o) { o.first_new_dcode = 500; },
+     {"%ADD500C,0.3000*%", "%ADD502C,0.3000*%", "D500*", "D502*"},
+     {"%ADD101"}},
+    {"pen_width_changes_take_new_numbers", "IN;SP1;PU0,0;PD400,0;PW0.5;PD400,400;", nullptr,
+     {"%ADD101C,0.3000*%", "%ADD301C,0.5000*%"},
+     {}},
+    // 100 user units over P1-P2: 8000 plotter units (200 mm) with IP, 10000 x 7500 without,
+    // isotropic: 7500 (187.5 mm).
+    {"ip_read", "IN;IP0,0,8000,8000;SC0,100,0,100;PU0,0;PD100,0;", nullptr,
+     {"X200000000Y0D01*"},
+     {}},
+    {"ip_ignored", "IN;IP0,0,8000,8000;SC0,100,0,100;PU0,0;PD100,0;",
+     [](Farrow::HPGL_TRANSLATE_OPTIONS& o) { o.ignore_ip = true; },
+     {"X187500000Y0D01*"},
+     {}},
+    // P1-P2 8000 x 4000: isotropic takes 40 plotter units per user unit on both axes.
+    {"isotropic", "IN;IP0,0,8000,4000;SC0,100,0,100;PU0,0;PD100,100;", nullptr,
+     {"X100000000Y100000000D01*"},
+     {}},
+    {"anisotropic", "IN;IP0,0,8000,4000;SC0,100,0,100;PU0,0;PD100,100;",
+     [](Farrow::HPGL_TRANSLATE_OPTIONS& o) { o.isotropic = false; },
+     {"X200000000Y100000000D01*"},
+     {}},
+    {"type_1_is_isotropic_whatever_the_option", "IN;IP0,0,8000,4000;SC0,100,0,100,1;PU0,0;PD100,100;",
+     [](Farrow::HPGL_TRANSLATE_OPTIONS& o) { o.isotropic = false; },
+     {"X100000000Y100000000D01*"},
+     {}},
+    // Point factor: 40 plotter units (1 mm) per user unit.
+    {"point_factor", "IN;SC0,40,0,40,2;PU0,0;PD10,20;", nullptr, {"X10000000Y20000000D01*"}, {}},
+    {"zero_length_ignored", "IN;SP1;PU100,100;PD100,100;PD200,100;", nullptr,
+     {"X2500000Y2500000D02*\nD101*\nX5000000Y2500000D01*"},
+     {"D03*"}},
+    {"zero_length_pads", "IN;SP1;PU100,100;PD100,100;PD200,100;",
+     [](Farrow::HPGL_TRANSLATE_OPTIONS& o) { o.zero_length_pads = true; },
+     {"D101*\nX2500000Y2500000D03*\nX5000000Y2500000D01*"},
+     {}},
+    // Text: a fourteenth of the 3.75 mm character height from the first new D code + 100.
+    {"text_dcode", "IN;SP1;PU0,0;LBA\x03", nullptr, {"%ADD201C,0.2680*%", "D201*"}, {"D101*"}},
+    {"text_with_the_pen", "IN;SP1;PU0,0;LBA\x03",
+     [](Farrow::HPGL_TRANSLATE_OPTIONS& o) { o.auto_text_dcode = false; },
+     {"%ADD101C,0.3000*%", "D101*"},
+     {"%ADD201"}},
+};
+
+class HpglOptions : public ::testing::TestWithParam<OPTION_CASE> {};
+
+TEST_P(HpglOptions, ChangeTheTranslation) {
+    const OPTION_CASE& c = GetParam();
+    Farrow::HPGL_TRANSLATE_OPTIONS options;
+    if (c.set)
+        c.set(options);
+    std::string gerber;
+    CString error;
+    ASSERT_TRUE(Farrow::translate_hpgl(c.plot, gerber, &error, nullptr, options)) << error.str();
+    for (const char* text : c.present)
+        EXPECT_NE(gerber.find(text), std::string::npos) << text << "\n" << gerber;
+    for (const char* text : c.absent)
+        EXPECT_EQ(gerber.find(text), std::string::npos) << text << "\n" << gerber;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HpglOptions, ::testing::ValuesIn(k_option_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HpglTranslate, OptionsComeFromTheSettings) {
+    APP_SETTINGS saved = g_app_settings;
+    g_app_settings.set(settings_field::hpgl_flags, uint8_t(0x01 | 0x04 | 0x20));
+    g_app_settings.set(settings_field::hpgl_first_new_dcode, int32_t(700));
+    const Farrow::HPGL_TRANSLATE_OPTIONS o = Farrow::hpgl_options_from_settings();
+    g_app_settings = saved;
+    EXPECT_EQ(o.first_new_dcode, 700);
+    EXPECT_TRUE(o.ignore_ip);
+    EXPECT_FALSE(o.isotropic);
+    EXPECT_TRUE(o.zero_length_pads);
+    EXPECT_FALSE(o.auto_text_dcode);
+    EXPECT_TRUE(o.ignore_polygon_fills);
+    // The defaults (0x1A, 101) are the translation's own.
+    const Farrow::HPGL_TRANSLATE_OPTIONS d = Farrow::hpgl_options_from_settings();
+    const Farrow::HPGL_TRANSLATE_OPTIONS plain;
+    EXPECT_EQ(d.first_new_dcode, plain.first_new_dcode);
+    EXPECT_EQ(d.isotropic, plain.isotropic);
+    EXPECT_EQ(d.auto_text_dcode, plain.auto_text_dcode);
+    EXPECT_EQ(d.zero_length_pads, plain.zero_length_pads);
+}
+
+TEST(HpglTranslate, UnknownScalingTypeIsAFault) {
+    std::string gerber;
+    CString error;
+    EXPECT_FALSE(Farrow::translate_hpgl("IN;SC0,100,0,100,5;", gerber, &error));
+    EXPECT_NE(error.str().find("SC type 5"), std::string::npos) << error.str();
 }
 
 // What polygon mode, rectangles, wedges and fill types write: outlines as draws of the pen,
@@ -171,7 +295,7 @@ TEST(HpglTranslate, ArcsAndCirclesAreChords) {
 }
 
 struct FAULT_CASE {
-    const char* plot;
+    std::string plot;
     const char* error;
 };
 
@@ -180,6 +304,22 @@ TEST(HpglTranslate, FaultsNameLineAndColumn) {
         {"IN;\nSC0,0,0,100;PD10,10;", "line 2, column 1: SC with equal bounds"},
         {"IN;CT1;PU0,0;CI10,25;", "chord deviation 25"},
         {"IN;PA1e999,0;", "line 1, column 4"},
+        // Whole numbers far beyond an int are still read as numbers (held at a billion).
+        {"IN;PM55555555555555555555555555555;", "PM1000000000"},
+        {"IN;RO-1e30;", "quarter turns"},
+        // Characters and character moves beyond any plot.
+        {"IN;SI1e300,1e300;PU0,0;LBA\x03", "character size is out of range"},
+        {"IN;ES1e300;UC99,1,1;", "character size is out of range"},
+        {"IN;PU0,0;CP1e300,0;", "coordinates out of range"},
+        {"IN;SI50000,50000;PU0,0;UC99,90,90;", "coordinates out of range"},
+        // A short plot that would draw tens of millions of chords stops at five million.
+        {std::string("IN;CT1;PU0,0;PD;") + [] {
+             std::string many;
+             for (int k = 0; k < 200; ++k)
+                 many += "CI100,0.000000001;";
+             return many;
+         }(),
+         "more than 5000000 strokes"},
     };
     for (const FAULT_CASE& c : cases) {
         std::string gerber;

@@ -3,8 +3,11 @@
 // the dispatcher (the command line's road) gives the same layers; a GDS-TXT file chosen in its
 // dialog comes in as polygons from the current layer, an HP-GL plot as traces and a bitmap as
 // polygons; a plot that does not begin with IN comes in through the HPGL command, its fill a
-// polygon.
+// polygon; the HPGL options set from the import dialog's Options button change the plot read.
 #include "app/CFileImportDialog.h"
+#include "app/dialogs/CPropertyPage.h"
+#include "app/dialogs/CPropertySheet.h"
+#include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
@@ -12,8 +15,11 @@
 #include "real_app_env.h"
 #include "support/foundation_test_folder.h"
 
+#include <QPushButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,6 +118,51 @@ TEST_F(DxfImportMenu, ChosenPlotWithoutInAndWithAFillComesIn) {
             }
     EXPECT_EQ(traces, 1) << g_last_error_text.GetString();
     EXPECT_EQ(polygons, 1);
+}
+
+TEST_F(DxfImportMenu, HpglOptionsFromTheImportDialogChangeThePlotRead) {
+    // A draw of no length and a label: with "Make pads", first new D code 500 and no text
+    // D code of its own, the plot gives one pad of pen 1's D500 and the label's strokes in D500.
+    TestFolder folder;
+    folder.write("pads.plt", "IN;SP1;PU400,400;PD400,400;PU0,0;LBA\x03");
+    int sheets = 0;
+    EXPECT_EQ(run_with(32870,
+                       [&](QDialog& d) {
+                           if (auto* open = dynamic_cast<CFileImportDialog*>(&d)) {
+                               open->options_button()->click();
+                               choose(folder, "pads.plt")(d);
+                               return;
+                           }
+                           auto* sheet = dynamic_cast<CPropertySheet*>(&d);
+                           ASSERT_NE(sheet, nullptr);
+                           ++sheets;
+                           QWidget* page = sheet->page(0);
+                           page->findChild<QRadioButton*>("zeroLength0")->click();
+                           page->findChild<QLineEdit*>("control1280")->setText("500");
+                           auto* text = page->findChild<QCheckBox*>("textDcode");
+                           ASSERT_TRUE(text->isChecked()) << "the default selects text D codes";
+                           text->click();
+                           d.accept();
+                       }),
+              2);
+    EXPECT_EQ(sheets, 1);
+    ASSERT_EQ(highest_layer_in_use(), 1) << g_last_error_text.GetString();
+    ASSERT_NE(find_dcode_aperture(500), nullptr);
+    EXPECT_EQ(find_dcode_aperture(101), nullptr);
+    EXPECT_EQ(find_dcode_aperture(600), nullptr) << "no text D code";
+    const int slot = dcode_slot_of(500);
+    int pads = 0, traces = 0, others = 0;
+    for (int table = 0; table < 2; ++table)
+        for (SUBLAYER* s = ELEMENT_TABLES[table].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    pads += r->kind == KIND_PAD && r->slot == slot;
+                    traces += r->kind == KIND_TRACE && r->slot == slot;
+                    others += r->slot != slot;
+                }
+    EXPECT_EQ(pads, 1);
+    EXPECT_GE(traces, 2) << "the letter's strokes";
+    EXPECT_EQ(others, 0);
 }
 
 TEST_F(DxfImportMenu, ChosenBitmapComesInAsPolygons) {
