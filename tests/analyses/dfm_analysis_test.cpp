@@ -107,6 +107,17 @@ protected:
         run_spacing_violations(a);
         return int(count_dfm_markers());
     }
+    // The markers of the minimum-drill rule alone on layer 2.
+    size_t min_drill_markers(int32_t rule) {
+        g_marker_list.clear();
+        DFM_ANALYSIS a(0, 0, layers({2}));
+        a.min_drill_size_on = 1;
+        a.min_drill_size = rule;
+        a.hole_spacing_on = 0;
+        a.double_hits = 0;
+        run_drill_violations(a);
+        return count_dfm_markers();
+    }
     EngineGuard engine;
     int round_ = 0;
 };
@@ -449,17 +460,7 @@ TEST_F(DfmAnalysisTest, RealDrillFileWithOneHitDuplicated) {
     for (const auto& [tool, inches] : tool_inches)
         smallest = std::min(smallest, inches);
     const int32_t smallest_db = VALUE_WITH_UNITS(smallest, 0).to_db();
-    const auto flagged = [&](int32_t rule) {
-        g_marker_list.clear();
-        DFM_ANALYSIS a(0, 0, layers({2}));
-        a.min_drill_size_on = 1;
-        a.min_drill_size = rule;
-        a.hole_spacing_on = 0;
-        a.double_hits = 0;
-        run_drill_violations(a);
-        return count_dfm_markers();
-    };
-    EXPECT_EQ(flagged(smallest_db), 0u);
+    EXPECT_EQ(min_drill_markers(smallest_db), 0u);
     size_t expected = 0;
     for (int table : {0, 1})
         for (const SUBLAYER* sl = ELEMENT_TABLES[table].layers[2].head; sl; sl = sl->next)
@@ -470,7 +471,7 @@ TEST_F(DfmAnalysisTest, RealDrillFileWithOneHitDuplicated) {
                         expected += size_t(r->item_count());
                 }
     EXPECT_GT(expected, 1u);
-    EXPECT_EQ(flagged(smallest_db + 1), expected);
+    EXPECT_EQ(min_drill_markers(smallest_db + 1), expected);
 }
 
 // Hole spacing on a real drill program (ekf2's drill0: 2,702 holes of 12 tools, 0.012 to 0.134
@@ -630,18 +631,8 @@ TEST_P(DfmSmallestDrill, RuleAtTheParsersSmallestDrillFlagsExactlyItsHits) {
     ASSERT_TRUE(import_nc_file((std::string(QUILLON_TESTDATA_DIR) + "/" + d.path).c_str(), 2));
     layer_desc(2).type = k_lt_dri;
     const int32_t smallest_db = VALUE_WITH_UNITS(d.smallest, d.unit).to_db();
-    const auto flagged = [&](int32_t rule) {
-        g_marker_list.clear();
-        DFM_ANALYSIS a(0, 0, layers({2}));
-        a.min_drill_size_on = 1;
-        a.min_drill_size = rule;
-        a.hole_spacing_on = 0;
-        a.double_hits = 0;
-        run_drill_violations(a);
-        return count_dfm_markers();
-    };
-    EXPECT_EQ(flagged(smallest_db), 0u);
-    EXPECT_EQ(flagged(smallest_db + 1), d.hits);
+    EXPECT_EQ(min_drill_markers(smallest_db), 0u);
+    EXPECT_EQ(min_drill_markers(smallest_db + 1), d.hits);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealDrillPrograms, DfmSmallestDrill, ::testing::ValuesIn(tracespace_drills()),

@@ -106,6 +106,11 @@ protected:
     }
     // The area whose boundary passes within 2 units of the point (-1 for none).
     int area_at(const lPOINT& p) const { return area_near_point(groups, p); }
+    static LAYER_CHOOSER_BASE layer_one() {
+        LAYER_CHOOSER_BASE s;
+        s.set(1, true);
+        return s;
+    }
     int32_t mil(double v) const { return int32_t(std::llround(v * g_db_units_per_mil)); }
 
     TestFolder folder;
@@ -117,11 +122,7 @@ protected:
 TEST_P(DfmRealBoards, SpacingMarkersMatchGeosDistances) {
     const int32_t rule = mil(GetParam().rule_mil);
     {
-        DFM_ANALYSIS a(0, 0, [] {
-            LAYER_CHOOSER_BASE s;
-            s.set(1, true);
-            return s;
-        }());
+        DFM_ANALYSIS a(0, 0, layer_one());
         a.spacing_between_areas = 1;
         a.spacing = rule;
         run_spacing_violations(a);
@@ -170,11 +171,7 @@ TEST_P(DfmRealBoards, SpacingMarkersMatchGeosDistances) {
 
 TEST_P(DfmRealBoards, MinimumSpacingEqualsShapelysMinimum) {
     {
-        DFM_ANALYSIS a(0, 0, [] {
-            LAYER_CHOOSER_BASE s;
-            s.set(1, true);
-            return s;
-        }());
+        DFM_ANALYSIS a(0, 0, layer_one());
         g_verbosity = 0;
         find_minimum_values(a, 0);
     }
@@ -211,11 +208,7 @@ TEST_P(DfmRealBoards, MinimumSpacingEqualsShapelysMinimum) {
 TEST_P(DfmRealBoards, AcidTrapsLieInGapsThatClosingFills) {
     const int32_t size = mil(GetParam().rule_mil);
     {
-        DFM_ANALYSIS a(0, 0, [] {
-            LAYER_CHOOSER_BASE s;
-            s.set(1, true);
-            return s;
-        }());
+        DFM_ANALYSIS a(0, 0, layer_one());
         a.spacing_within_area = a.open_acid_traps = a.closed_acid_traps = 1;
         a.open_acid_trap = a.closed_acid_trap = size;
         a.acid_trap_aspect_ratio = 0.35;
@@ -242,11 +235,7 @@ TEST_P(DfmRealBoards, AcidTrapsLieInGapsThatClosingFills) {
 TEST_P(DfmRealBoards, WidthMarkersSpanTheCopperNarrowerThanTheRule) {
     const int32_t feature = mil(GetParam().width_mil);
     {
-        DFM_ANALYSIS a(0, 0, [] {
-            LAYER_CHOOSER_BASE s;
-            s.set(1, true);
-            return s;
-        }());
+        DFM_ANALYSIS a(0, 0, layer_one());
         a.feature_size = feature + 3;
         a.sliver_size = feature + 3;
         a.width_method = 2;

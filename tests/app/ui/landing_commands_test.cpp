@@ -51,37 +51,6 @@ const std::string k_protel = QUILLON_TESTDATA_DIR "/gerbv/example/protel-pnp";
 // The other footprints whose two pads are those of an 0805_REFL, with their top parts matched.
 const std::string k_same_pads = "";
 
-struct PART {
-    std::string name, footprint;
-    double x, y; // mil
-    bool top;
-};
-
-// The placement file of the board (quoted comma-separated, mils).
-std::vector<PART> placement() {
-    std::vector<PART> parts;
-    std::ifstream in(k_protel + "/Pick_Place_for_SE_SG_IF_V2.csv", std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> f;
-        std::string cur;
-        bool quoted = false;
-        for (char c : line) {
-            if (c == '"')
-                quoted = !quoted;
-            else if (c == ',' && !quoted)
-                f.push_back(cur), cur.clear();
-            else if (c != '\r')
-                cur += c;
-        }
-        f.push_back(cur);
-        if (f.size() < 10 || f[0] == "Designator")
-            continue;
-        parts.push_back({f[0], f[1], std::stod(f[2]), std::stod(f[3]), f[8] == "T"});
-    }
-    return parts;
-}
-
 class LandingCommandsTest : public RealAppEnv {
 protected:
     void TearDown() override {
@@ -126,7 +95,7 @@ TEST_F(LandingCommandsTest, FindSimilarFootprintsSelectsEveryRepeatOfAn0805) {
     ASSERT_FALSE(HasFatalFailure());
     const int gtl = layer_named(".GTL");
     ASSERT_GT(gtl, 0);
-    const std::vector<PART> parts = placement();
+    const std::vector<PROTEL_PART> parts = protel_parts(k_protel);
     // R259: a top 0805_REFL turned by 180.
     ASSERT_EQ(select_pads_near(gtl, 3079.992, 1584.638, 70), 2);
     app->main_frame()->update_menu_states();
@@ -140,7 +109,7 @@ TEST_F(LandingCommandsTest, FindSimilarFootprintsSelectsEveryRepeatOfAn0805) {
     // Each top part's pads lie within 70 mil of its middle: the parts with both pads selected.
     std::map<std::string, int> matched_by_footprint;
     int matched = 0;
-    for (const PART& p : parts) {
+    for (const PROTEL_PART& p : parts) {
         if (!p.top)
             continue;
         int near = 0;
