@@ -73,24 +73,11 @@ const ARDUINO& arduino() {
     return a;
 }
 
-void BM_solid_fill_arduino(benchmark::State& state) {
-    const ARDUINO& a = arduino();
-    size_t traces = 0;
-    for (auto _ : state) {
-        const auto fill = scan_fill_polygon(a.rings, a.obstacles, 0, a.width - 2000,
-                                            a.width / 2 + 20000, 0);
-        traces = fill.size();
-        benchmark::DoNotOptimize(fill.data());
-    }
-    state.counters["traces"] = double(traces);
-}
-BENCHMARK(BM_solid_fill_arduino)->Unit(benchmark::kMillisecond);
-
-// Variable overlap: the rows hug the copper (extra rows where elements start and end).
-void BM_solid_fill_arduino_variable(benchmark::State& state) {
+// With variable overlap the rows hug the copper (extra rows where elements start and end).
+void BM_solid_fill_arduino(benchmark::State& state, bool variable_overlap) {
     const ARDUINO& a = arduino();
     SCAN_FILL_OPTIONS options;
-    options.variable_step = true;
+    options.variable_step = variable_overlap;
     size_t traces = 0;
     for (auto _ : state) {
         const auto fill = scan_fill_polygon(a.rings, a.obstacles, 0, a.width - 2000,
@@ -100,7 +87,8 @@ void BM_solid_fill_arduino_variable(benchmark::State& state) {
     }
     state.counters["traces"] = double(traces);
 }
-BENCHMARK(BM_solid_fill_arduino_variable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_solid_fill_arduino, set_overlap, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_solid_fill_arduino, variable_overlap, true)->Unit(benchmark::kMillisecond);
 
 // The outline of the same fill traced round the copper at its clearance.
 void BM_fill_outline_round_copper_arduino(benchmark::State& state) {
