@@ -277,4 +277,10 @@ void register_frame_go_commands(CommandRouter& router) {
     router.add(
         CommandRouter::Frame, k_cmd_remember_directories, [] { toggle_remember_directories(); },
         [](CCmdUI& ui) { ui.SetCheck((g_settings_flags & k_remember_directories) ? 1 : 0); });
+    router.add(
+        CommandRouter::Frame, k_cmd_from_layers_uses_current_directory,
+        [] { toggle_from_layers_uses_current_directory(); },
+        [](CCmdUI& ui) {
+            ui.SetCheck((g_settings_flags & k_from_layers_uses_current_directory) ? 1 : 0);
+        });
 }

@@ -647,6 +647,8 @@ const MENU_ITEM k_main_menu[] = {
      "How polygons that cross themselves are corrected"},
     {K::Item, 33319, "Remem&ber Directories",
      "The import and export dialogs start in the folders used last, also in the next run"},
+    {K::Item, 33583, "\"From Layers\" &Uses Current Directory",
+     "From Layers asks for the folder of layer names that are not full paths"},
     {K::Popup, 0, "Plotter &Resolution"},
     {K::Item, 33231, "&Don't Care"},
     {K::Item, 33232, "&1000 dpi"},

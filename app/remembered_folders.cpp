@@ -20,11 +20,15 @@ bool remembering() {
     return (g_settings_flags & k_remember_directories) != 0;
 }
 
-// The import reader keeps its own copy of the remember option (names from layers relative to
-// the remembered folder).
+// The import reader keeps its own copy of both options (bit 0: names from layers relative to the
+// remembered folder; bit 1: relative to the current directory, From Layers asking for it).
 void share_remember_option() {
-    uint8_t& options = g_gerber_import_settings.directory_options;
-    options = uint8_t(remembering() ? (options | 1) : (options & ~1));
+    uint8_t options = uint8_t(g_gerber_import_settings.directory_options & ~3);
+    if (remembering())
+        options |= 1;
+    if (g_settings_flags & k_from_layers_uses_current_directory)
+        options |= 2;
+    g_gerber_import_settings.directory_options = options;
 }
 
 CString settings_section(const char* profile_key) {
@@ -80,6 +84,11 @@ void set_export_directory(const char* path) {
 
 void toggle_remember_directories() {
     g_settings_flags ^= k_remember_directories;
+    share_remember_option();
+}
+
+void toggle_from_layers_uses_current_directory() {
+    g_settings_flags ^= k_from_layers_uses_current_directory;
     share_remember_option();
 }
 

@@ -15,6 +15,8 @@
 
 // Setup > Remember Directories (a switch over bit 0).
 constexpr unsigned k_cmd_remember_directories = 33319;
+// Setup > "From Layers" Uses Current Directory (a switch over bit 1).
+constexpr unsigned k_cmd_from_layers_uses_current_directory = 33583;
 // The flags word of Remember Directories and "From Layers" Uses Current Directory.
 extern uint32_t g_settings_flags;
 constexpr uint32_t k_remember_directories = 1u << 0;
@@ -47,6 +49,9 @@ void set_export_directory(const char* path);
 // Setup > Remember Directories: flips bit 0 and gives the import reader's copy of the option the
 // same value.
 void toggle_remember_directories();
+// Setup > "From Layers" Uses Current Directory: flips bit 1 (From Layers then asks for the base
+// folder of relative layer names) and gives the import reader's copy the same value.
+void toggle_from_layers_uses_current_directory();
 
 // Reads "<profile>\Settings": "Flags", "StartupDirectory", "PromptWhenUndoExceeded", and the two
 // remembered folders while bit 0 of the flags is set. Missing values keep their defaults.

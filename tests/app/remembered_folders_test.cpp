@@ -62,6 +62,7 @@ protected:
     void SetUp() override {
         FoundationTestEnv::SetUp();
         g_cfg_folder = folder.path().c_str();
+        saved_reader_options = g_gerber_import_settings.directory_options;
         load_remembered_folders(k_profile);
     }
     void TearDown() override {
@@ -69,11 +70,12 @@ protected:
         g_startup_directory.Empty();
         g_undo_prompt_when_exceeded = false;
         set_import_directory("");
-        g_gerber_import_settings.directory_options &= uint8_t(~1);
+        g_gerber_import_settings.directory_options = saved_reader_options;
         g_cfg_folder.Empty();
         FoundationTestEnv::TearDown();
     }
     TestFolder folder;
+    uint8_t saved_reader_options = 0;
 };
 
 TEST_F(RememberedFoldersTest, TheImportFolderIsRecordedEvenWithTheOptionOff) {
@@ -127,6 +129,24 @@ TEST_F(RememberedFoldersTest, TheNextRunGetsTheFoldersOnlyWhileTheOptionIsOn) {
     EXPECT_TRUE(import_dialog_folder().IsEmpty());
     EXPECT_EQ(export_directory_or_null(), nullptr);
     EXPECT_EQ(g_gerber_import_settings.directory_options & 1, 0);
+}
+
+// '"From Layers" Uses Current Directory' is bit 1 of the same word: off unless the profile says
+// so, kept for the next run, and the import reader's copy follows it without touching bit 0.
+TEST_F(RememberedFoldersTest, FromLayersUsesCurrentDirectoryIsBitOneOfTheFlags) {
+    EXPECT_EQ(g_gerber_import_settings.directory_options & 3, 0) << "off in an empty profile";
+    toggle_from_layers_uses_current_directory();
+    EXPECT_EQ(g_settings_flags, k_from_layers_uses_current_directory);
+    EXPECT_EQ(g_gerber_import_settings.directory_options & 3, 2);
+    toggle_remember_directories();
+    EXPECT_EQ(g_gerber_import_settings.directory_options & 3, 3);
+    ASSERT_TRUE(save_remembered_folders(k_profile));
+
+    g_settings_flags = 0;
+    load_remembered_folders(k_profile);
+    EXPECT_EQ(g_settings_flags, k_remember_directories | k_from_layers_uses_current_directory);
+    toggle_from_layers_uses_current_directory();
+    EXPECT_EQ(g_gerber_import_settings.directory_options & 3, 1);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/dialogs/CPropertySheet.h"
 #include "app/dialogs/CSelectFolderDialog.h"
 #include "app/import_command_table.h"
+#include "app/remembered_folders.h"
 #include "gerber_nc_import/IMPORT_OPTIONS.h"
 #include "gerber_nc_import/NC_IMPORT_OPTIONS.h"
 #include "gerber_nc_import/env_reader.h"
@@ -825,6 +826,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Warning87,
 
 class FromLayers : public ImportOptionsTest {
 protected:
+    void TearDown() override {
+        ImportOptionsTest::TearDown();
+        g_settings_flags &= ~k_from_layers_uses_current_directory;
+    }
+    // Setup > "From Layers" Uses Current Directory, switched on from its row.
+    void use_current_directory() {
+        ASSERT_EQ(run_with(k_cmd_from_layers_uses_current_directory, {}), 0);
+        frame()->update_menu_states();
+        ASSERT_TRUE(frame()->action(k_cmd_from_layers_uses_current_directory)->isChecked());
+    }
     // An environment file naming two real files beside it; its D codes and layers read
     // without the data.
     void read_environment_only() {
@@ -851,6 +862,7 @@ protected:
 
 TEST_F(FromLayers, ReReadsTheEnvironmentsDataFilesFromTheChosenFolder) {
     read_environment_only();
+    use_current_directory();
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(g_gerber_import_settings.directory_options & 2) << "uses the current directory";
@@ -872,6 +884,7 @@ TEST_F(FromLayers, ReReadsTheEnvironmentsDataFilesFromTheChosenFolder) {
 
 TEST_F(FromLayers, CancelInTheFolderPickerLeavesTheJobUntouched) {
     read_environment_only();
+    use_current_directory();
     if (HasFatalFailure())
         return;
     EXPECT_EQ(run_with(33021, {[](QDialog& d) { d.reject(); }}), 1);
@@ -879,7 +892,25 @@ TEST_F(FromLayers, CancelInTheFolderPickerLeavesTheJobUntouched) {
     EXPECT_EQ(std::string(layer_desc(2).name.GetString()), "arduino-uno.sol");
 }
 
+// With the option off, as a new profile has it, no folder is asked: relative names are read from
+// the current directory.
+TEST_F(FromLayers, WithTheOptionOffRelativeNamesAreReadWithoutAQuestion) {
+    read_environment_only();
+    if (HasFatalFailure())
+        return;
+    frame()->update_menu_states();
+    EXPECT_FALSE(frame()->action(k_cmd_from_layers_uses_current_directory)->isChecked());
+    const fs::path saved = fs::current_path();
+    fs::current_path(folder.file("board"));
+    const int dialogs = run_with(33021, {});
+    fs::current_path(saved);
+    EXPECT_EQ(dialogs, 0) << "no folder question";
+    EXPECT_EQ(highest_layer_in_use(), 2) << g_last_error_text.GetString();
+    EXPECT_EQ(std::string(g_status_text.GetString()), "Imported from layer names (1-2)");
+}
+
 TEST_F(FromLayers, FullPathNamesAskNoFolderAndOneFileNamedTwiceIsReadOnce) {
+    use_current_directory();
     const std::string cmp = k_real_app_board + "/arduino-uno.cmp";
     for (int layer : {1, 2}) {
         layer_desc(layer).name = cmp.c_str();
