@@ -5,16 +5,25 @@
 // end points to whole units; the minimum
 // spacing equals shapely's smallest distance; each width marker spans one area's copper from
 // boundary to boundary; each acid trap lies in a gap of one copper area that
-// shapely's closing of that area fills.
+// shapely's closing of that area fills; the annular-ring and clearance markers of a drill
+// program against its copper are exactly the holes whose distances from the copper, measured by
+// shapely, break the rules.
 #include "analyses/dfm/DFM_ANALYSIS.h"
 #include "analyses/dfm/dfm_checks.h"
+#include "analyses/dfm/drill_rules.h"
+#include "database/APERTURE.h"
+#include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
+#include "database/REGION.h"
+#include "database/TOOL_TABLE.h"
+#include "database/element_walks.h"
 #include "database/layer_types.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "geometry/edge_queries.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
+#include "gerber_nc_import/nc_import.h"
 #include "polyops/layer_outline_stacks.h"
 #include "polysets/POLARITY_STACK.h"
 #include "support/area_near_point.h"
@@ -27,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
@@ -53,16 +64,17 @@ struct BoardLayer {
     double width_mil; // feature size
 };
 
-class DfmRealBoards : public NcImportEnv, public ::testing::WithParamInterface<BoardLayer> {
+// A real copper layer imported into layer 1 and merged into its copper areas, and the oracle
+// asked about them.
+class DfmRealBoardBase : public NcImportEnv {
 protected:
-    void SetUp() override {
-        NcImportEnv::SetUp();
+    void load_copper(const char* file) {
         ASSERT_EQ(std::system((std::string(k_python) + " -c 'import shapely' 2>/dev/null").c_str()),
                   0)
             << "python3-shapely is not installed (scripts/install-deps.sh)";
         set_display_unit(1);
         g_marker_list.clear();
-        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, GetParam().file, 1));
+        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder, file, 1));
         layer_desc(1).type = k_lt_sig;
         layer_desc(1).state |= LAYER_VISIBLE;
         POLARITY_STACK stack;
@@ -90,7 +102,8 @@ protected:
                 out << q << "\n";
         }
         const std::string answer = folder.file("answer.txt");
-        const std::string cmd = std::string(k_python) + " " + k_oracle + " < " + in + " > " + answer;
+        const std::string cmd =
+            std::string(k_python) + " " + k_oracle + " < " + in + " > " + answer;
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         std::vector<std::vector<std::string>> blocks(1);
         std::ifstream read(answer);
@@ -117,6 +130,14 @@ protected:
     EngineGuard engine;
     lPOLYGROUP_CHAIN areas;
     std::vector<const lPOLYGROUP*> groups;
+};
+
+class DfmRealBoards : public DfmRealBoardBase, public ::testing::WithParamInterface<BoardLayer> {
+protected:
+    void SetUp() override {
+        DfmRealBoardBase::SetUp();
+        ASSERT_NO_FATAL_FAILURE(load_copper(GetParam().file));
+    }
 };
 
 TEST_P(DfmRealBoards, SpacingMarkersMatchGeosDistances) {
@@ -279,4 +300,223 @@ INSTANTIATE_TEST_SUITE_P(Boards, DfmRealBoards,
                              return param_text_name(info.param.file);
                          });
 
+// The drill rules on a real board: the copper layer against its drill program.
+struct DrillBoard {
+    const char* copper;
+    const char* drill;
+    double ring_mil;      // annular ring (outer and inner layers alike)
+    double clearance_mil; // plated and nonplated clearance
+};
+
+void PrintTo(const DrillBoard& b, std::ostream* os) {
+    *os << b.copper << " with " << b.drill;
+}
+
+class DfmDrillRealBoards : public DfmRealBoardBase,
+                           public ::testing::WithParamInterface<DrillBoard> {
+protected:
+    struct HOLE {
+        lPOINT c;
+        int32_t d = 0;
+        bool nonplated = false;
+        bool merged = false; // overlaps another hole that is not its twin: its group is their union
+        // The oracle's answer: the area holding the centre (-1 none), the disc's distance from
+        // its boundary and from every other area.
+        int holder = -1;
+        double ring = 0, other = 0;
+    };
+    void SetUp() override {
+        DfmRealBoardBase::SetUp();
+        ASSERT_NO_FATAL_FAILURE(load_copper(GetParam().copper));
+        ASSERT_TRUE(
+            import_nc_file((std::string(QUILLON_TESTDATA_DIR) + "/" + GetParam().drill).c_str(), 2))
+            << g_last_error_text.GetString();
+        layer_desc(2).type = k_lt_dri;
+        for (int table : {0, 1})
+            for (const SUBLAYER* sl = ELEMENT_TABLES[table].layers[2].head; sl; sl = sl->next)
+                for (const REGION* r = sl->first; r; r = r->next) {
+                    const APERTURE* ap = r->kind == KIND_PAD ? aperture_of_slot(r->slot) : nullptr;
+                    if (!ap || ap->shape != k_shape_drill || ap->get_size(false).x <= 0)
+                        continue;
+                    for (const lPOINT& p : point_list_of_region(r)) {
+                        HOLE h;
+                        h.c = p;
+                        h.d = ap->get_size(false).x;
+                        h.nonplated = ap->effective_tool_type() == k_tool_nonplated;
+                        holes.push_back(h);
+                    }
+                }
+        ASSERT_GT(holes.size(), 50u);
+        // Overlapping holes make one hole group; a hole over its exact twin is the same disc.
+        std::vector<size_t> by_x(holes.size());
+        for (size_t i = 0; i < by_x.size(); ++i)
+            by_x[i] = i;
+        std::sort(by_x.begin(), by_x.end(),
+                  [&](size_t a, size_t b) { return holes[a].c.x < holes[b].c.x; });
+        int32_t largest = 0;
+        for (const HOLE& h : holes)
+            largest = std::max(largest, h.d);
+        for (size_t a = 0; a < by_x.size(); ++a)
+            for (size_t b = a + 1; b < by_x.size(); ++b) {
+                HOLE& p = holes[by_x[a]];
+                HOLE& q = holes[by_x[b]];
+                if (double(q.c.x) - p.c.x > largest)
+                    break;
+                const double gap =
+                    std::hypot(double(q.c.x) - p.c.x, double(q.c.y) - p.c.y) - (p.d + q.d) / 2.0;
+                const bool twins = p.c == q.c && p.d == q.d;
+                if (gap <= 1 && !twins)
+                    p.merged = q.merged = true;
+            }
+    }
+    // The holes whose circle passes within the tolerance of the point.
+    std::vector<size_t> holes_through(double x, double y, double tolerance) const {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < holes.size(); ++i) {
+            const double d = std::hypot(x - holes[i].c.x, y - holes[i].c.y);
+            if (std::fabs(d - holes[i].d / 2.0) <= tolerance)
+                out.push_back(i);
+        }
+        return out;
+    }
+    std::vector<HOLE> holes;
+};
+
+// Every hole is measured against the copper by shapely: a plated hole in copper violates the
+// annular ring when the disc's distance from the copper's boundary is below the ring, and the
+// clearance when another copper area comes closer than the clearance; a hole outside copper
+// violates the clearance (a nonplated one its own); a disc crossing the copper's edge always
+// violates, as does a nonplated hole in copper. The markers are exactly these places: each lies
+// on a hole with the length shapely measures, and every hole that violates by more than the
+// rounding has its marker.
+TEST_P(DfmDrillRealBoards, AnnularRingsAndClearancesMatchGeosDistances) {
+    const DrillBoard& b = GetParam();
+    const int32_t ring = mil(b.ring_mil), clearance = mil(b.clearance_mil);
+    {
+        LAYER_CHOOSER_BASE both = layer_one();
+        both.set(2, true);
+        DFM_ANALYSIS a(0, 0, both);
+        a.annular_ring = a.plated_clearance = a.nonplated_clearance = 1;
+        a.min_drill_size_on = a.double_hits = a.hole_spacing_on = 0;
+        a.annular_ring_outer = a.annular_ring_inner = ring;
+        a.clearance_outer = a.clearance_inner = a.clearance_nonplated = clearance;
+        run_drill_violations(a);
+    }
+    const int64_t reach = std::max(ring, clearance) + 10;
+    std::vector<std::string> queries;
+    for (const HOLE& h : holes)
+        queries.push_back("HOLE " + std::to_string(h.c.x) + " " + std::to_string(h.c.y) + " " +
+                          std::to_string(h.d / 2.0) + " " + std::to_string(reach));
+    const auto blocks = ask(queries);
+    ASSERT_EQ(blocks.size(), holes.size());
+    for (size_t k = 0; k < holes.size(); ++k) {
+        ASSERT_EQ(blocks[k].size(), 1u);
+        std::istringstream(blocks[k][0]) >> holes[k].holder >> holes[k].ring >> holes[k].other;
+    }
+    // The distances a hole's markers may have, each with whether it must be there (clear of the
+    // rules by more than the rounding): a crossing is one marker of length 0.
+    constexpr double tolerance = k_end_rounding + k_sagitta + 1;
+    struct WANT {
+        double length;
+        bool firm;
+    };
+    const auto wanted = [&](const HOLE& h) {
+        std::vector<WANT> w;
+        const auto below = [&](double d, int32_t rule, bool on) {
+            if (on && d < rule + tolerance)
+                w.push_back({std::max(d, 0.0), d < rule - tolerance});
+        };
+        if (h.holder >= 0) {
+            if (h.ring <= tolerance)
+                w.push_back({std::max(h.ring, 0.0), h.ring <= 0});
+            if (h.ring <= 0)
+                return w;
+            if (h.nonplated) {
+                w.push_back({h.ring, true});
+            } else {
+                below(h.ring, ring, true);
+                below(h.other, clearance, true);
+            }
+        } else {
+            if (h.other <= tolerance)
+                w.push_back({std::max(h.other, 0.0), h.other <= 0});
+            below(h.other, clearance, true);
+        }
+        return w;
+    };
+    size_t in_copper = 0, outside = 0, ring_firm = 0, clearance_firm = 0, merged = 0;
+    for (const HOLE& h : holes) {
+        (h.holder >= 0 ? in_copper : outside) += 1;
+        merged += h.merged ? 1 : 0;
+        for (const WANT& w : wanted(h))
+            if (w.firm)
+                (h.holder >= 0 && std::fabs(w.length - h.ring) < 1e-9 ? ring_firm
+                                                                      : clearance_firm) += 1;
+    }
+    std::cout << holes.size() << " holes: " << in_copper << " in copper, " << outside
+              << " outside, " << merged << " merged; firm ring violations " << ring_firm
+              << ", clearance " << clearance_firm << "; " << g_marker_list.markers.size()
+              << " markers\n";
+    std::vector<std::vector<double>> found(holes.size()); // marker lengths at each hole
+    for (const GX_MARKER& m : g_marker_list.markers) {
+        EXPECT_EQ(m.layer, 1);
+        EXPECT_EQ(m.second_layer, 2) << "the drill layer is the other layer";
+        const double x1 = m.box[0], y1 = m.box[1];
+        const double x2 = m.kind == 1 ? x1 : m.box[2], y2 = m.kind == 1 ? y1 : m.box[3];
+        const double length = std::hypot(x2 - x1, y2 - y1);
+        std::vector<size_t> at = holes_through(x1, y1, tolerance);
+        for (size_t k : holes_through(x2, y2, tolerance))
+            at.push_back(k);
+        bool explained = false;
+        for (size_t k : at) {
+            found[k].push_back(length);
+            if (holes[k].merged)
+                explained = true;
+            for (const WANT& w : wanted(holes[k]))
+                if (std::fabs(w.length - length) <= tolerance)
+                    explained = true;
+        }
+        std::string near;
+        for (size_t k : at)
+            near += " [hole " + std::to_string(holes[k].c.x) + "," + std::to_string(holes[k].c.y) +
+                    " d " + std::to_string(holes[k].d) + " holder " +
+                    std::to_string(holes[k].holder) + " ring " + std::to_string(holes[k].ring) +
+                    " other " + std::to_string(holes[k].other) + "]";
+        EXPECT_TRUE(explained) << "marker " << x1 << "," << y1 << " - " << x2 << "," << y2
+                               << " of length " << length << " is no violation:" << near;
+    }
+    size_t missed = 0;
+    for (size_t k = 0; k < holes.size(); ++k) {
+        const HOLE& h = holes[k];
+        if (h.merged)
+            continue;
+        for (const WANT& w : wanted(h)) {
+            if (!w.firm)
+                continue;
+            const bool seen = std::any_of(found[k].begin(), found[k].end(), [&](double len) {
+                return std::fabs(len - w.length) <= tolerance;
+            });
+            if (!seen && ++missed <= 10)
+                ADD_FAILURE() << "hole at " << h.c.x << "," << h.c.y << " d " << h.d
+                              << (h.nonplated ? " nonplated" : "") << " holder " << h.holder
+                              << " ring " << h.ring << " other " << h.other
+                              << ": no marker of length " << w.length;
+        }
+    }
+    EXPECT_EQ(missed, 0u);
+    EXPECT_GT(ring_firm + clearance_firm, 0u) << "the rules find violations on this board";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, DfmDrillRealBoards,
+    ::testing::Values(
+        DrillBoard{"gerbv/example/hellboard/hellboard.front.gbr",
+                   "gerbv/example/hellboard/hellboard.plated-drill.cnc", 17, 30},
+        DrillBoard{"tracespace/boards/arduino-uno/arduino-uno.cmp",
+                   "tracespace/boards/arduino-uno/arduino-uno.drd", 12, 26},
+        DrillBoard{"gerbv/example/ekf2/l0.grb", "gerbv/example/ekf2/drill0.exc", 8, 10},
+        DrillBoard{"gerbv/example/ekf2/l1.grb", "gerbv/example/ekf2/drill0.exc", 8, 10}),
+    [](const ::testing::TestParamInfo<DrillBoard>& info) {
+        return param_text_name(info.param.copper);
+    });
 } // namespace

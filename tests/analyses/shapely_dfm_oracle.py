@@ -10,6 +10,12 @@
 #   CLOSING <r> <x> <y> -> one line "i" per area whose closing by r (grown by r, then shrunk
 #                     by r) covers the point while the area itself holds it at most on its
 #                     boundary (within one unit): the point lies in a gap the closing fills
+#   HOLE <x> <y> <r> <reach> -> one line "holder ring other" for the drilled disc of radius r:
+#                     holder the area that holds the centre (-1 for none), ring the distance of
+#                     the disc from that area's boundary (outline and holes; negative when the
+#                     disc crosses it), other the smallest distance of the disc from every other
+#                     area within the reach of its edge (negative when it overlaps one; 1e18
+#                     for none). A disc's distance is its centre's less the radius: exact.
 import sys
 
 from shapely.geometry import LineString, Polygon, box
@@ -107,6 +113,19 @@ def main():
                     closings[(i, r)] = b.buffer(r).buffer(-r)
                 if closings[(i, r)].covers(p):
                     out.append("%d" % i)
+        elif q[0] == "HOLE":
+            from shapely.geometry import Point
+            x, y, r, reach = (float(v) for v in q[1:5])
+            c = Point(x, y)
+            holder, ring, other = -1, 1e18, 1e18
+            for b in tree.query(c.buffer(r + reach, 64)):
+                i = index[id(b)]
+                if holder < 0 and b.covers(c):
+                    holder = i
+                    ring = b.boundary.distance(c) - r
+                else:
+                    other = min(other, b.distance(c) - r)
+            out.append("%d %.3f %.3f" % (holder, ring, other))
         out.append("END")
     sys.stdout.write("\n".join(out) + "\n")
 

@@ -2,7 +2,8 @@
 // To Arcs... and Flatten Short Straights... on the imported regions of a real Gerber file, run
 // from the menu: the dialog is driven, the results are checked against the polygons they
 // replaced, a picture of each result is kept (build/tests/ui_captures), and Undo gives back the
-// job's elements and its D-code table.
+// job's elements and its D-code table: the job saved after Undo is byte for byte the one saved
+// before the command.
 
 #include "real_app_env.h"
 
@@ -124,8 +125,8 @@ protected:
 
     // Undo gives back every element with its layer, sublayer and D code, and the D-code table as
     // it was (the D codes the step defined go with it): the job reopened from the file saved
-    // before the command holds the same elements as the job after Undo. (The order of elements
-    // within their groups may change with Undo, so the saved bytes themselves are not compared.)
+    // before the command holds the same elements as the job after Undo, and the job saved after
+    // Undo is the file saved before, byte for byte (every element back in its place).
     void undo_restores_the_saved_job() {
         run_menu_item(57643); // Edit > Undo
         std::set<int> dcodes_after;
@@ -136,7 +137,17 @@ protected:
         EXPECT_EQ(dcodes_after, dcodes_before_);
         const std::vector<std::string> undone = layer_dcode_signature();
         const std::string undone_counts = job_kind_counts();
-        ASSERT_GT(file_bytes(saved_job_).size(), 1000u) << saved_job_ << " was not written";
+        const std::string before_bytes = file_bytes(saved_job_);
+        ASSERT_GT(before_bytes.size(), 1000u) << saved_job_ << " was not written";
+        ASSERT_TRUE(app->save_document_as(saved_job_.c_str()));
+        const std::string undone_bytes = file_bytes(saved_job_);
+        size_t at = 0;
+        while (at < before_bytes.size() && at < undone_bytes.size() &&
+               before_bytes[at] == undone_bytes[at])
+            ++at;
+        EXPECT_TRUE(undone_bytes == before_bytes)
+            << "the job saved after Undo differs from the one saved before: sizes "
+            << before_bytes.size() << " and " << undone_bytes.size() << ", first at byte " << at;
         app->document()->SetModifiedFlag(false);
         ASSERT_TRUE(app->OpenDocumentFile(saved_job_.c_str()));
         QApplication::processEvents();
