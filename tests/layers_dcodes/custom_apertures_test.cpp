@@ -330,6 +330,38 @@ TEST_F(DcodePadsToPrimitives, ImportReadsTheMdaFormBack) {
     EXPECT_NEAR(got.ymax, want.ymax, 1);
 }
 
+// The plotter's outlines have no holes: a polygon-set record with a round hole is written cut
+// open into pieces of its own polarity, which read back cover the square less the hole.
+TEST_F(DcodePadsToPrimitives, AHoleStaysClearInTheMdaForm) {
+    APERTURE m = custom_of([](PrimListBuffer& b) {
+        lPOLYGROUP square(lPOLY(lRECT(-20000, -20000, 20000, 20000)));
+        square.add_hole(new lPOLY(0, 0, 10000));
+        b.append_polyset(1, square);
+    });
+    m.macro_header()->mode = 1;
+    std::strcpy(m.macro_header()->name, "holed.mda");
+    ASSERT_TRUE(define_dcode(m, 53));
+    TestFolder folder;
+    const std::string dir = folder.path().string();
+    ASSERT_TRUE(write_custom_shape_file(*find_dcode(53), false, dir.c_str()));
+    ASSERT_FALSE(import_custom_shape_file(*find_dcode(53), dir.c_str()).IsEmpty())
+        << g_last_error_text.GetString();
+    const S_HEADER* h = find_dcode(53)->aperture.macro_header();
+    ASSERT_NE(h, nullptr);
+    double area = 0;
+    int pieces = 0;
+    for_each_primitive_fn(&h->list, [&](const PRIM_TYPE* p) {
+        EXPECT_EQ(p->polarity, 1);
+        if (p->type == k_prim_polyset) {
+            area += std::fabs(p->to_poly_group()->outline()->area());
+            ++pieces;
+        }
+        return true;
+    });
+    EXPECT_GE(pieces, 2);
+    EXPECT_NEAR(area, 40000.0 * 40000.0 - M_PI * 5000.0 * 5000.0, 1e-4 * 40000.0 * 40000.0);
+}
+
 // Closed outlines drawn with a polygon-outline (F) aperture come into a shape built from the
 // frame as traced contours (outline with its hole), beside the ordinary elements; an outline
 // that leaves the frame is not taken.

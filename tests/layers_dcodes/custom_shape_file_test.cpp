@@ -134,10 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
                     b.append_outline(1, {{0, 0}, {100, 0}, {0, 100}, {0, 0}});
                 },
                 "%*G04%POL,X0,Y0,%*G04%STR,X100,Y0,%*G04%STR,X0,Y100,%*G04%STR,X0,Y0"},
-        // A disc of radius 100: four quarter turns, each its sweep and the centre.
+        // A disc of radius 100 from (100, 0): four clockwise quarter turns, each its sweep
+        // and the centre.
         MdaCase{"CurvedOutline",
                 [](PrimListBuffer& b) { b.append_polyset(1, lPOLYGROUP(lPOLY(0, 0, 200))); },
-                "%*G04%POL,X?"}),
+                "%*G04%POL,X100,Y0,CUR,-324000000,X0,Y0,CUR,-324000000,X0,Y0,CUR,-324000000,X0,"
+                "Y0,CUR,-324000000,X0,Y0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
