@@ -52,7 +52,9 @@ protected:
 };
 
 TEST_F(MdaImportMenu, AnMdaFileImportsThroughTheGerberRow) {
-    const std::string source = k_real_app_board + "/arduino-uno.cmp";
+    // A silk layer with arc strokes.
+    const std::string source =
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/pick-and-place/LED.frontsilk.gbr";
     ASSERT_TRUE(app->document()->ImportFiles({CString(source.c_str())}))
         << g_last_error_text.GetString();
     const ELEMENT_COUNTS counts = layer_kind_counts_both(1, false);
