@@ -4,6 +4,7 @@
 #include "app/remembered_folders.h"
 #include "database/database_units.h"
 #include "database/job_file.h"
+#include "database/plotter_resolution.h"
 #include "database/undo_recording.h"
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/coord_text.h"
@@ -161,17 +162,14 @@ bool change_units(int unit) {
 }
 
 int plotter_resolution_index() {
-    const uint8_t value = g_job_setup.plotter_resolution;
     // A job that never chose one does not care.
-    if (value < '1' || value > '9')
-        return 0;
-    return value - '1';
+    return plotter_resolution_index_of(g_job_setup.plotter_resolution);
 }
 
 void set_plotter_resolution_index(int index) {
     if (index < 0 || index > 8 || plotter_resolution_index() == index)
         return;
-    g_job_setup.plotter_resolution = uint8_t('1' + index);
+    g_job_setup.plotter_resolution = plotter_resolution_byte(index);
     mark_document_modified();
 }
 

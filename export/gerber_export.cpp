@@ -67,6 +67,9 @@ std::string lower(const char* s) {
 struct FILE_GROUP {
     CString file_name;
     std::vector<EXPORT_LAYER> layers;
+    // MDA merging paint and scratch: the next picked layer, which the header names as the file
+    // the plotter reads next (it has a file of its own).
+    std::vector<EXPORT_LAYER> mda_next;
 };
 
 // Groups the layers by output file name (case-insensitive), in the order of first appearance.
@@ -77,10 +80,11 @@ bool group_layers(const GERBER_EXPORT_REQUEST& req, std::vector<FILE_GROUP>& gro
             report_error(92, 0);
             return false;
         }
-        groups.push_back({name, req.layers});
+        groups.push_back({name, req.layers, {}});
         return true;
     }
-    // MDA merging paint and scratch: each layer takes the next picked layer into its file.
+    // MDA merging paint and scratch: each layer names the next picked layer's file as the one
+    // that follows it; every layer keeps a file of its own, so that no file switches polarity.
     const bool mda_merge =
         req.kind == EXPORT_MDA &&
         (g_app_settings.get(settings_field::mda_options) & MDA_MERGE_PAINT_SCRATCH);
@@ -111,11 +115,9 @@ bool group_layers(const GERBER_EXPORT_REQUEST& req, std::vector<FILE_GROUP>& gro
         if (found)
             found->layers.push_back(l);
         else
-            groups.push_back({name, {l}});
-        if (mda_merge && k + 1 < req.layers.size()) {
-            (found ? found : &groups.back())->layers.push_back(req.layers[k + 1]);
-            ++k;
-        }
+            groups.push_back({name, {l}, {}});
+        if (mda_merge && !found && k + 1 < req.layers.size())
+            groups.back().mda_next.push_back(req.layers[k + 1]);
     }
     return true;
 }
@@ -283,7 +285,10 @@ bool write_file(const FILE_GROUP& g, const CString& path, const GERBER_EXPORT_RE
         reset_aperture_section();
         if (req.kind == EXPORT_MDA) {
             write_output_comment_header("*G04 %s*");
-            if (!write_mda_header(g.layers, req.origin)) {
+            std::vector<EXPORT_LAYER> header_layers = g.layers;
+            if (!g.mda_next.empty())
+                header_layers = {g.layers.front(), g.mda_next.front()};
+            if (!write_mda_header(header_layers, req.origin)) {
                 discard_text_stream();
                 close_output_file(path);
                 return false;

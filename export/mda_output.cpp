@@ -7,6 +7,7 @@
 #include "database/aperture_primitives.h"
 #include "database/db_services.h"
 #include "database/job_file.h"
+#include "database/plotter_resolution.h"
 #include "database/primitive_arc.h"
 #include "export/COORD_WRITER.h"
 #include "export/aperture_section.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -62,8 +64,10 @@ struct ListWriter {
     }
     void new_block() { out += terminator + "G04%"; }
 
-    // A polygon as "POL" and its first vertex, then each edge ("STR" or "CUR" with the sweep in
-    // thousandths of an arc second) to its end, a new block every `block` edges.
+    // A polygon as "POL" and its first vertex, then each edge, a new block every `block` edges:
+    // "STR" and the edge's end, or "CUR" with the sweep in thousandths of an arc second
+    // (counter-clockwise positive) and the arc's centre, about which the plotter turns the
+    // outline's last point; a whole circle, whose end is its start, is only known that way.
     void polygon(const lPOLY& poly, int block) {
         if (poly.count < 1)
             return;
@@ -88,13 +92,15 @@ struct ListWriter {
                         d += 360.0;
                     sweep = d;
                 }
-                // The exact sweep, so that the arc ends on its end point.
+                // The exact sweep, not whole degrees: the end is where the sweep carries the
+                // last point, so a rounded angle would move every later vertex.
                 const long long units = std::llround(sweep * 3600000.0) * (ccw ? 1 : -1);
                 out += "CUR," + std::to_string(units);
+                point(c);
             } else {
                 out += "STR";
+                point(to);
             }
-            point(to);
         }
     }
 
@@ -213,6 +219,10 @@ std::string mda_aperture_entry(int dcode, const APERTURE& aperture, bool mils, b
     }
     if (a.shape == k_shape_blanked || a.shape == k_shape_fill)
         return std::string();
+    // A subfigure kept in a sub-file is named by the header's "SUBF" instead.
+    if (const S_HEADER* h = a.shape == k_shape_custom ? a.macro_header() : nullptr;
+        h && h->mode == 3)
+        return std::string();
     if (a.shape == k_shape_cross) {
         // Strokes of another D code: that D code's entry, when it is a smaller circle.
         const DIX_DESC* pen = find_dcode(a.y);
@@ -315,10 +325,8 @@ bool write_mda_header(const std::vector<EXPORT_LAYER>& layers, lPOINT cursor) {
                       std::lround((double(frame.ymax) - frame.ymin) / per_inch));
         write_text(parameter_block(buf));
     }
-    if (const int r = g_job_setup.plotter_resolution; r != 0)
-        write_text(parameter_block(std::string("ADRS=") + (r == 4   ? "EIGHTH"
-                                                           : r == 3 ? "QUARTER"
-                                                                    : "HALF")));
+    if (const char* word = mda_addressing_word(g_job_setup.plotter_resolution))
+        write_text(parameter_block(std::string("ADRS=") + word));
     if ((options & MDA_MERGE_PAINT_SCRATCH) && !layers.empty()) {
         const bool scratch = (layer_desc(layers.front().layer).state & LAYER_SCRATCH) != 0;
         write_text(parameter_block(std::string("MRGE=") + (scratch ? "SCRATCH" : "PAINT")));
@@ -336,6 +344,18 @@ bool write_mda_header(const std::vector<EXPORT_LAYER>& layers, lPOINT cursor) {
     }
     const std::vector<int> numbers = layer_numbers(layers);
     const std::set<int> used = used_dcode_numbers(numbers);
+    // Subfigures the plotter draws from sub-files of their own: the D code, the sub-file's number
+    // and its name ('=' in front of a name relative to the file's folder).
+    for (int d : used) {
+        const APERTURE* a = find_dcode_aperture(d);
+        const S_HEADER* h = a && a->shape == k_shape_custom ? a->macro_header() : nullptr;
+        if (!h || h->mode != 3)
+            continue;
+        const std::string name(h->name, strnlen(h->name, 30));
+        write_text(parameter_block("SUBF=" + std::string(name.rfind('/', 0) == 0 ? "" : "=") +
+                                   std::to_string(d) + "," + std::to_string(int(h->zero2)) + ",\"" +
+                                   name + "\""));
+    }
     // Polygon codes: the lowest unused fill aperture of second size 1 (outline) or 2 (hole).
     g_mda_polygon_codes = MDA_POLYGON_CODES{};
     for (int d = 9999; d >= 1; --d) {

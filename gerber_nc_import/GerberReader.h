@@ -131,6 +131,8 @@ private:
     // POEX and POIN of a parameter section: the listed D codes become boundary D codes.
     void DefineBoundaryDCodes(const std::string& list, int kind);
     void QueueNextFile(const std::string& value);
+    // "SUBF": a D code drawn from a sub-file becomes a subfigure placeholder of that sub-file.
+    void DefineSubfigure(const std::string& value);
     // "APR[,n]": the aperture unit (1/n inch, n 1000 when not given) of the MDA definitions in
     // the comments that follow, up to "EOA"; each "A<n>:" definition (primitives separated by
     // ';', ended by '.') becomes custom aperture D<n>.

@@ -8,12 +8,15 @@
 
 #include "database/APERTURE.h"
 #include "database/job_file.h"
+#include "database/plotter_resolution.h"
 #include "foundation/TEXT_BLOCK_READER.h"
 #include "foundation/TEXT_STREAM.h"
 #include "foundation/c_number.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/units.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLY_COLLECTOR.h"
 #include "gerber_nc_import/GerberReader.h"
 #include "gerber_nc_import/IImportSink.h"
 #include "gerber_nc_import/IMPORT_TRANSFORM.h"
@@ -210,7 +213,8 @@ void GerberReader::SetApertureUnit(const std::string& text) {
 }
 
 void GerberReader::ReadMdaText(const std::string& text) {
-    if (starts_no_case(text, "EOA")) {
+    // "EOA" ends the list of a file; "EOP" the one definition of a custom shape file.
+    if (starts_no_case(text, "EOA") || starts_no_case(text, "EOP")) {
         if (!trimmed(mda_.pending).empty())
             mda_shape_error(mda_.pending);
         mda_.active = false;
@@ -334,9 +338,15 @@ void GerberReader::ReadMdaDefinition(const std::string& text) {
             return;
         } else if (word == "POL") {
             // An outline from its first point: "STR" to a point, "CUR" through an angle (in
-            // 1/3,600,000 degree, counter-clockwise when positive) about a centre.
+            // 1/3,600,000 degree, counter-clockwise when positive) about a centre. An outline
+            // with curved edges keeps them as arcs; one of straight edges only is a plain
+            // outline.
             p.kind = k_prim_outline;
             p.outline.push_back(point());
+            lPOLY_COLLECTOR ring;
+            ring.start(&p.outline.front());
+            bool curved = false;
+            lPOINT at = p.outline.front();
             while (t.at_word()) {
                 std::string edge = t.items[t.at];
                 for (char& c : edge)
@@ -345,28 +355,60 @@ void GerberReader::ReadMdaDefinition(const std::string& text) {
                     break;
                 ++t.at;
                 if (edge == "STR") {
-                    p.outline.push_back(point());
+                    at = point();
+                    p.outline.push_back(at);
+                    ring.add_point(at);
                     continue;
                 }
                 const double sweep = double(need()) / 3600000.0;
                 const lPOINT c = point();
                 if (sweep == 0)
                     continue;
-                const lPOINT from = p.outline.back();
-                const double r = std::hypot(double(from.x) - c.x, double(from.y) - c.y);
-                const double a0 = std::atan2(double(from.y) - c.y, double(from.x) - c.x);
+                const double r = std::hypot(double(at.x) - c.x, double(at.y) - c.y);
+                const double a0 = std::atan2(double(at.y) - c.y, double(at.x) - c.x);
                 const double total = std::clamp(sweep, -360.0, 360.0) * M_PI / 180.0;
+                const double end_x = std::round(c.x + r * std::cos(a0 + total));
+                const double end_y = std::round(c.y + r * std::sin(a0 + total));
+                if (std::fabs(end_x) > MAX_VALID_COORD || std::fabs(end_y) > MAX_VALID_COORD)
+                    mda_shape_error(text);
+                const lPOINT end{int32_t(end_x), int32_t(end_y)};
+                if (r >= 1) {
+                    lARC arc;
+                    arc.centre = c;
+                    arc.start = at - c;
+                    // A whole turn comes back to where it began.
+                    arc.end = std::fabs(total) >= 2 * M_PI - 1e-12 ? arc.start : end - c;
+                    try {
+                        arc.complete(total > 0);
+                    } catch (const std::exception&) {
+                        mda_shape_error(text);
+                    }
+                    ring.add_arc(arc, total > 0 ? 1 : 0, true);
+                    curved = true;
+                }
+                // The chords stand for the arc in the vertex count and in the straight form.
                 const int n = std::max(1, int(std::ceil(std::fabs(total) / (M_PI / 90))));
                 for (int k = 1; k <= n; ++k) {
                     const double a = a0 + total * k / n;
-                    p.outline.push_back(lPOINT(int32_t(std::lround(c.x + r * std::cos(a))),
-                                               int32_t(std::lround(c.y + r * std::sin(a)))));
+                    p.outline.push_back(k == n && std::fabs(total) < 2 * M_PI - 1e-12
+                                            ? end
+                                            : lPOINT(int32_t(std::lround(c.x + r * std::cos(a))),
+                                                     int32_t(std::lround(c.y + r * std::sin(a)))));
                 }
+                at = p.outline.back();
             }
             if (p.outline.size() > 1 && p.outline.front() == p.outline.back())
                 p.outline.pop_back();
-            if (p.outline.size() >= 3)
+            if (curved) {
+                auto poly = std::make_shared<lPOLY>();
+                if (ring.make_polygon(*poly)) {
+                    p.kind = k_prim_polyset;
+                    p.ring = std::move(poly);
+                    add_primitive(std::move(p));
+                }
+            } else if (p.outline.size() >= 3) {
                 add_primitive(std::move(p));
+            }
         } else if (word == "ARC" || word == "REA") {
             // Width, the angle (0 or none: a full circle), the centre and the start point.
             const int32_t width = length(need());
@@ -387,7 +429,7 @@ void GerberReader::ReadMdaDefinition(const std::string& text) {
             }
             const double sweep = double(angle) / 3600000.0 * M_PI / 180.0;
             const double a0 = std::atan2(double(s.y) - c.y, double(s.x) - c.x);
-            p.kind = k_prim_arc2;
+            p.kind = word == "ARC" ? k_prim_arc : k_prim_arc2;
             p.size = width;
             p.arc.centre = c;
             p.arc.start = {s.x - c.x, s.y - c.y};
@@ -470,14 +512,55 @@ void GerberReader::ParSectionLine(const std::string& line) {
             note_problem(c_format("%s: FSZE: \"%s\" is no film size in inches",
                                   location().GetString(), value.c_str()));
     } else if (k == "ADRS") {
-        // The plotter's addressing: eighth, half or quarter steps.
-        if (first == 'E' || first == 'H' || first == 'Q')
-            g_job_setup.plotter_resolution = first == 'E' ? 4 : first == 'H' ? 2 : 3;
-    } else if (k != "NFLG") {
-        // Layer merging and subfigures belong to parts of the program that do not take them
-        // from a file yet.
-        note_problem(c_format("%s: %s is not read from files", location().GetString(), key));
+        // The plotter's addressing: eighth, half or quarter steps of a mil; other values leave
+        // the job's resolution.
+        if (const uint8_t stored = plotter_resolution_from_mda(first))
+            g_job_setup.plotter_resolution = stored;
+    } else if (k == "MRGE") {
+        // The layer's scratch state: the second file of a merged paint and scratch pair goes to
+        // a layer of its own above the first.
+        sink_.set_layer_scratch(first == 'S');
+    } else if (k == "SUBF") {
+        DefineSubfigure(value);
     }
+}
+
+void GerberReader::DefineSubfigure(const std::string& value) {
+    // "=<D code>,<sub-file number>," and the sub-file's name in quotes ('=' in front of a
+    // relative name; the comma before the name may be left out).
+    const char* p = value.c_str();
+    while (*p == '=' || *p == ' ')
+        ++p;
+    int number = 0, sub_file = 0;
+    const char* end = nullptr;
+    const int lowest = options_.has(k_import_d04_to_d09_allowed) ? 4 : 10;
+    bool ok = c_scan_int(p, &number, &end) && *end == ',' && c_scan_int(end + 1, &sub_file, &end) &&
+              number >= lowest && number <= 99999 && sub_file >= 0 && sub_file <= 255;
+    std::string name;
+    if (ok) {
+        p = end;
+        while (*p == ',' || *p == ' ' || *p == '=')
+            ++p;
+        for (; *p && *p != ';'; ++p)
+            if (*p != '"' && *p != '\'')
+                name += *p;
+        name = trimmed(name);
+        ok = !name.empty();
+    }
+    if (!ok) {
+        note_problem(c_format("%s: SUBF: \"%s\" names no D code, sub-file number and file",
+                              location().GetString(), value.c_str()));
+        return;
+    }
+    // The plotter draws the D code from the sub-file: here it is a placeholder custom aperture
+    // of a tenth of an inch that carries the sub-file's number and name.
+    ReaderAperture a;
+    a.shape = k_shape_named_custom;
+    a.x = int32_t(std::lround(db_units_per(k_unit_inch) / 10.0));
+    a.name = CString(name.substr(0, 30).c_str());
+    a.sub_file = sub_file;
+    definition_dcode_ = number;
+    DefineCurrentDCode(a);
 }
 
 void GerberReader::DefineBoundaryDCodes(const std::string& list, int kind) {

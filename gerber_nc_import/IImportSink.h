@@ -80,6 +80,10 @@ public:
     // The target layer's descriptor: negative image, layer type (a layer type code) and the
     // name an "LN" statement asks for.
     virtual void set_layer_negative(bool negative) = 0;
+    // The target layer's scratch state (an MDA file's "MRGE"): a state other than that of the
+    // data read so far starts the layer above, which takes the colour, type and board layer of
+    // the layer below it. Sinks without layers keep nothing.
+    virtual void set_layer_scratch(bool scratch) { (void)scratch; }
     // The target layer's type code, 255 when it has none.
     virtual int layer_type() = 0;
     virtual void set_layer_type(int type) = 0;

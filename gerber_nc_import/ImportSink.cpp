@@ -56,6 +56,19 @@ void add_thermal_pieces(PrimListBuffer& list, const ReaderPrimitive& p) {
 } // namespace
 
 bool make_table_aperture(const ReaderAperture& source, APERTURE& out) {
+    if (source.sub_file >= 0) {
+        // A placeholder of the sub-file's name whose definition type marks the subfigure.
+        out.reset(k_shape_undefined);
+        out.x = source.x;
+        if (!out.make_placeholder_custom(source.name.GetString()))
+            return false;
+        S_HEADER* header = out.macro_header();
+        if (!header)
+            return false;
+        header->mode = 3;
+        header->zero2 = uint8_t(source.sub_file);
+        return true;
+    }
     if (source.shape != k_shape_custom) {
         const int shape = source.shape == k_shape_none ? k_shape_undefined : source.shape;
         out.reset(shape == k_shape_drill ? k_shape_circle : shape);
@@ -83,8 +96,13 @@ bool make_table_aperture(const ReaderAperture& source, APERTURE& out) {
         case k_prim_outline:
             list.append_outline(p.polarity, p.outline);
             break;
+        case k_prim_polyset:
+            if (p.ring)
+                list.append_polyset(p.polarity, lPOLYGROUP(*p.ring));
+            break;
+        case k_prim_arc:
         case k_prim_arc2: {
-            int32_t* b = list.append(p.polarity, k_prim_arc2, 9)->body();
+            int32_t* b = list.append(p.polarity, p.kind, 9)->body();
             const int32_t v[9] = {p.size,         p.arc.start.x, p.arc.start.y,
                                   p.arc.end.x,    p.arc.end.y,   p.arc.centre.x,
                                   p.arc.centre.y, p.arc.radius,  p.arc.quadrants};
@@ -130,6 +148,8 @@ void ImportSink::reset(int table, int layer, bool one_object_nets) {
     one_object_net_ = one_object_nets;
     component_ = pin_ = CString();
     layer_negative_ = false;
+    layer_scratch_ = next_layer_scratch_ = -1;
+    first_layer_ = layer;
     layer_type_ = 255;
     pending_layer_name_ = CString();
     file_layer_name_ = CString();
@@ -188,6 +208,20 @@ void ImportSink::apply_layer_attributes() {
             desc.state |= LAYER_NEGATIVE;
         else
             desc.state &= ~LAYER_NEGATIVE;
+        if (layer_scratch_ >= 0) {
+            const bool was = (desc.state & LAYER_SCRATCH) != 0;
+            if (layer_scratch_)
+                desc.state |= LAYER_SCRATCH;
+            else
+                desc.state &= ~LAYER_SCRATCH;
+            // The second layer of a merged pair looks like the first.
+            if (was != (layer_scratch_ != 0) && layer_ > 1 && layer_ > first_layer_) {
+                const LYDESC& below = layer_desc(layer_ - 1);
+                desc.colour = below.colour;
+                desc.type = below.type;
+                desc.bnum = below.bnum;
+            }
+        }
     }
     if (layer_type_ == 255)
         return;
@@ -204,12 +238,31 @@ void ImportSink::apply_layer_attributes() {
         desc.default_color_index();
 }
 
+void ImportSink::set_layer_scratch(bool scratch) {
+    FlushImportQueue(current_dcode_);
+    const int now = new_layer_pending_ ? next_layer_scratch_ : layer_scratch_;
+    const bool state_now = now >= 0 ? now != 0 : (layer_desc(layer_).state & LAYER_SCRATCH) != 0;
+    if (!new_layer_pending_ && layer_has_data(layer_) && state_now != scratch) {
+        // What was read so far keeps its layer; the data of the other state goes above it.
+        start_new_layer();
+    }
+    if (new_layer_pending_)
+        next_layer_scratch_ = scratch ? 1 : 0;
+    else
+        layer_scratch_ = scratch ? 1 : 0;
+}
+
 void ImportSink::enter_pending_layer() {
     if (!new_layer_pending_)
         return;
     new_layer_pending_ = false;
-    if (!layer_has_data(layer_))
+    const int scratch = next_layer_scratch_;
+    next_layer_scratch_ = -1;
+    if (!layer_has_data(layer_)) {
+        if (scratch >= 0)
+            layer_scratch_ = scratch;
         return;
+    }
     if (!check_layer_number(layer_ + 1))
         throw KRV_EXCEPTION("");
     ++layer_;
@@ -221,6 +274,7 @@ void ImportSink::enter_pending_layer() {
     // What the file said of the layer left behind is no statement about the new one.
     layer_type_ = 255;
     layer_negative_ = false;
+    layer_scratch_ = scratch;
     pending_layer_name_ = CString();
     span_first_ = 0;
     span_last_ = -1;
@@ -430,7 +484,9 @@ bool ImportSink::define_dcode(int32_t number, const ReaderAperture& aperture, bo
     if (!make_table_aperture(aperture, a))
         a.reset(k_shape_undefined);
     // A macro that is in fact a standard shape is defined as that shape.
-    if (a.shape == k_shape_custom)
+    // A subfigure stays one: the plotter draws it from its sub-file.
+    const S_HEADER* header = a.shape == k_shape_custom ? a.macro_header() : nullptr;
+    if (header && header->mode != 3)
         simplify_custom_aperture_auto(a);
     // The reader's number is the current D code for the service; the user's current D code is
     // put back afterwards.
@@ -611,8 +667,7 @@ int ImportSink::boundary_kind(int32_t number) const {
 }
 
 void ImportSink::FlushBoundaryGroup(std::vector<Item>* extra) {
-    EDGE_CHAIN edges;
-    auto add = [&edges](const Item& item) {
+    auto add = [](EDGE_CHAIN& edges, const Item& item) {
         lPOLY_EDGE e;
         if (item.kind == 1) {
             e.start = item.segment.p1;
@@ -625,37 +680,117 @@ void ImportSink::FlushBoundaryGroup(std::vector<Item>* extra) {
         }
         edges.append_edge(e);
     };
+    const auto ends = [](const Item& item) {
+        return item.kind == 2 ? std::pair{item.arc.start_abs(), item.arc.end_abs()}
+                              : std::pair{item.segment.p1, item.segment.p2};
+    };
+    // A path the pen drew without lifting that comes back to where it began is one contour:
+    // traced on its own, so that outlines which touch or overlap (polygons side by side on a
+    // board) stay apart. The strokes of paths that do not close are traced together.
+    const auto trace = [&](const std::vector<const Item*>& items) {
+        std::list<lPOLY*> traced;
+        EDGE_CHAIN loose;
+        size_t first = 0;
+        lPOINT start, pen;
+        const auto finish_path = [&](size_t end, bool closed) {
+            EDGE_CHAIN path;
+            for (size_t k = first; k < end; ++k)
+                add(closed ? path : loose, *items[k]);
+            if (closed && !path.empty()) {
+                std::list<lPOLY*> contour;
+                traced.splice(traced.end(), connect_edge_chain(contour, path, 0, 0, 0));
+            }
+        };
+        for (size_t k = 0; k < items.size(); ++k) {
+            const auto [a, b] = ends(*items[k]);
+            // An arc is kept clockwise: the first stroke of a path may have run the other way.
+            if (k == first + 1 && a != pen && b != pen && (a == start || b == start))
+                std::swap(start, pen);
+            if (k > first && (a == pen || b == pen)) {
+                pen = a == pen ? b : a;
+            } else {
+                if (k > first)
+                    finish_path(k, false);
+                first = k;
+                start = a;
+                pen = b;
+            }
+            if (pen == start) {
+                finish_path(k + 1, true);
+                first = k + 1;
+            }
+        }
+        if (first < items.size())
+            finish_path(items.size(), false);
+        if (!loose.empty()) {
+            std::list<lPOLY*> rest;
+            traced.splice(traced.end(), connect_edge_chain(rest, loose, 0, 0, 0));
+        }
+        std::vector<lPOLY*> out;
+        for (lPOLY* p : traced) {
+            p->next = nullptr;
+            if (p->is_degenerate())
+                delete p;
+            else
+                out.push_back(p);
+        }
+        return out;
+    };
+    std::vector<const Item*> outline_items, hole_items;
     for (const Item& item : boundary_)
-        add(item);
+        outline_items.push_back(&item);
     if (extra)
         for (const Item& item : *extra)
-            add(item);
-    boundary_.clear();
-    has_boundary_ = false;
-    if (edges.empty())
-        return;
+            hole_items.push_back(&item);
     const lPOINT unset{0x7FFFFFFF, 0x7FFFFFFF};
     g_trace_open_point = unset;
-    std::list<lPOLY*> traced;
-    connect_edge_chain(traced, edges, 0, 0, 0);
+    const std::vector<lPOLY*> outlines = trace(outline_items);
+    const std::vector<lPOLY*> holes = trace(hole_items);
+    boundary_.clear();
+    has_boundary_ = false;
     if (!(g_trace_open_point == unset))
         ask_warning(2, 0,
                     point_to_text(g_trace_open_point.x, g_trace_open_point.y, ", ", true)
                         .GetString());
-    lPOLYGROUP_CHAIN chain;
-    for (lPOLY* p : traced) {
-        p->next = nullptr;
-        if (p->is_degenerate()) {
-            delete p;
-            continue;
-        }
+    // The exterior strokes give the outlines, each a polygon of its own even where it lies on
+    // another; an interior one is a hole of the smallest outline around it (one inside no
+    // outline clears nothing and is dropped).
+    std::vector<lPOLYGROUP*> groups;
+    std::vector<double> areas;
+    for (lPOLY* p : outlines) {
+        if (p->is_clockwise())
+            p->reverse();
         auto* g = new lPOLYGROUP();
         g->polygons = p;
-        chain.push_back(g);
+        groups.push_back(g);
+        areas.push_back(std::fabs(p->area()));
     }
+    for (lPOLY* h : holes) {
+        lPOLYGROUP* best = nullptr;
+        double best_area = 0;
+        for (size_t k = 0; k < groups.size(); ++k) {
+            const lPOLY& o = *groups[k]->outline();
+            if (h->box.xmin < o.box.xmin || h->box.ymin < o.box.ymin || h->box.xmax > o.box.xmax ||
+                h->box.ymax > o.box.ymax)
+                continue;
+            if ((!best || areas[k] < best_area) && o.contains_polygon(*h)) {
+                best = groups[k];
+                best_area = areas[k];
+            }
+        }
+        if (!best) {
+            delete h;
+            continue;
+        }
+        if (!h->is_clockwise())
+            h->reverse();
+        best->add_hole(h);
+    }
+    lPOLYGROUP_CHAIN chain;
+    for (lPOLYGROUP* g : groups)
+        chain.push_back(g);
     if (chain.is_empty())
         return;
-    group_polygons(chain, 1, true);
     // Emitted on their own, on the boundary group's sublayer position.
     emit_polygons_now(chain, boundary_position_);
 }

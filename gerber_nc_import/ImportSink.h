@@ -106,6 +106,9 @@ public:
     void set_component_name(const CString& text) override { component_ = text; }
     void set_component_pin(const CString& text) override { pin_ = text; }
     void set_layer_negative(bool negative) override { layer_negative_ = negative; }
+    // Applied with the other attributes of the layer (apply_layer_attributes), on a layer that
+    // held no data when the file came to it.
+    void set_layer_scratch(bool scratch) override;
     int layer_type() override { return layer_type_; }
     void set_layer_type(int type) override { layer_type_ = type; }
     void set_pending_layer_name(const CString& name) override { pending_layer_name_ = name; }
@@ -173,6 +176,10 @@ private:
     bool one_object_net_ = false;
     CString component_, pin_;
     bool layer_negative_ = false;
+    // The scratch state the file gave the target layer (-1 none), and the one it gave the layer
+    // above, which the next insertion enters.
+    int layer_scratch_ = -1, next_layer_scratch_ = -1;
+    int first_layer_ = 1; // the target layer at the reset
     int layer_type_ = 255;
     CString pending_layer_name_;
     CString file_layer_name_;

@@ -10,7 +10,10 @@
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class lPOLY;
 
 // Primitive kinds are those of the stored primitive lists (k_prim_circle .. k_prim_arc2), plus
 // the thermal, whose pieces the thermal service builds:
@@ -19,7 +22,8 @@
 //   k_prim_line_square size = width, p1 start, p2 end (k_prim_line_round likewise)
 //   k_prim_ring        size = outer diameter, size2 = ring thickness, p1 = centre
 //   k_prim_outline     outline vertices
-//   k_prim_arc2        size = width, arc
+//   k_prim_arc         size = width, arc (square ends; k_prim_arc2 round ends)
+//   k_prim_polyset     ring: one outline that may hold arc edges
 //   k_reader_prim_thermal size outer, size2 inner, size3 gap, p1 centre, rotation in degrees
 inline constexpr uint8_t k_reader_prim_thermal = 20;
 
@@ -34,6 +38,7 @@ struct ReaderPrimitive {
     lPOINT p2;
     std::vector<lPOINT> outline;
     lARC arc;
+    std::shared_ptr<const lPOLY> ring;
 };
 
 struct ReaderAperture {
@@ -44,6 +49,9 @@ struct ReaderAperture {
     CString name; // custom apertures: the definition name, at most 30 characters
     int32_t tool = 0;
     uint8_t non_plated = 0;
+    // A subfigure the plotter draws from a sub-file of its own (MDA "SUBF"): the sub-file's
+    // number, with the name the sub-file's name; -1 for every other aperture.
+    int sub_file = -1;
     std::vector<ReaderPrimitive> primitives;
 
     void make_zero_width() {

@@ -21,11 +21,12 @@ namespace {
 // A shape file is one aperture: far below any real Gerber file.
 constexpr size_t k_max_shape_file_bytes = 4u << 20;
 
-// Keeps the aperture the reader defines for D10.
+// Keeps the aperture the reader defines for D code `wanted` (0: the first one defined).
 class ShapeSink : public IgnoringImportSink {
 public:
+    explicit ShapeSink(int32_t wanted) : wanted_(wanted) {}
     bool define_dcode(int32_t number, const ReaderAperture& aperture, bool) override {
-        if (number == 10) {
+        if (!has_definition && (wanted_ == 0 || number == wanted_)) {
             defined = aperture;
             has_definition = true;
         }
@@ -33,6 +34,9 @@ public:
     }
     ReaderAperture defined;
     bool has_definition = false;
+
+private:
+    int32_t wanted_;
 };
 
 } // namespace
@@ -70,38 +74,42 @@ ShapeFileResult read_custom_shape_file(const CString& path, const CString& name,
     if (!read_limited_input_file(path.GetString(), k_max_shape_file_bytes, "custom shape file",
                                  text))
         return fail(c_format("Can't read custom shape file '%s'", path.GetString()));
-    if (!text.empty() && (text[0] == 'G' || text[0] == 'g'))
-        return fail(c_format("'%s': custom shape files of the MDA form are not read by this "
-                             "program yet",
-                             path.GetString()),
-                    ShapeFileResult::form_not_read);
-    const size_t macro = text.find("%AM");
-    if (text.empty() || text[0] != '%' || macro == std::string::npos)
-        return fail(c_format("%s: error in shape", path.GetString()));
-    const size_t name_end = text.find_first_of("*%\r\n", macro + 3);
-    const std::string macro_name = text.substr(macro + 3, name_end - macro - 3);
-    if (macro_name.empty() || name_end == std::string::npos)
-        return fail(c_format("%s: error in shape", path.GetString()));
-    // The unit of the first line: "%MOMM" or "%MOIN" (fourth character), else the job's.
-    const bool metric = text.size() > 3 && (text[3] == 'M' || text[3] == 'm')   ? true
-                        : text.size() > 3 && (text[3] == 'I' || text[3] == 'i') ? false
-                                                                                : METRIC_UNITS;
-
-    // The macro is read by the reader as the one aperture of a small program of its own.
+    // The MDA form: "G04%APR,<units per inch>.%*", the definition "G04%A<n>:..." and "EOP".
+    const bool mda = !text.empty() && (text[0] == 'G' || text[0] == 'g');
+    std::string program;
+    if (mda) {
+        // Its comments are read as the aperture list of a small program of their own.
+        if (text.find("APR") == std::string::npos)
+            return fail(c_format("%s: error in shape", path.GetString()));
+        program = "%FSLAX46Y46*%\n%MOIN*%\n" + text + "\nM02*\n";
+    } else {
+        const size_t macro = text.find("%AM");
+        if (text.empty() || text[0] != '%' || macro == std::string::npos)
+            return fail(c_format("%s: error in shape", path.GetString()));
+        const size_t name_end = text.find_first_of("*%\r\n", macro + 3);
+        const std::string macro_name = text.substr(macro + 3, name_end - macro - 3);
+        if (macro_name.empty() || name_end == std::string::npos)
+            return fail(c_format("%s: error in shape", path.GetString()));
+        // The unit of the first line: "%MOMM" or "%MOIN" (fourth character), else the job's.
+        const bool metric = text.size() > 3 && (text[3] == 'M' || text[3] == 'm')   ? true
+                            : text.size() > 3 && (text[3] == 'I' || text[3] == 'i') ? false
+                                                                                    : METRIC_UNITS;
+        // The macro is read by the reader as the one aperture of a small program of its own.
+        program = std::string("%FSLAX46Y46*%\n%MO") + (metric ? "MM" : "IN") + "*%\n" + text +
+                  "\n%ADD10" + macro_name + "*%\nM02*\n";
+    }
     TEMP_FOLDER_SCOPE scratch("shape");
     if (scratch.path().IsEmpty())
         return fail("No private temporary folder for reading a custom shape file");
     const std::string program_path = std::string(scratch.path().GetString()) + "/shape.gbr";
     {
-        const std::string program = std::string("%FSLAX46Y46*%\n%MO") + (metric ? "MM" : "IN") +
-                                    "*%\n" + text + "\n%ADD10" + macro_name + "*%\nM02*\n";
         FILE* f = std::fopen(program_path.c_str(), "wb");
         const bool written =
             f && std::fwrite(program.data(), 1, program.size(), f) == program.size();
         if (!f || std::fclose(f) != 0 || !written)
             return fail(c_format("Can't write the working copy of '%s'", path.GetString()));
     }
-    ShapeSink sink;
+    ShapeSink sink(mda ? 0 : 10);
     const bool read = read_gerber_file_plainly(sink, program_path.c_str(), path);
     APERTURE shape;
     if (!read || !sink.has_definition || !make_table_aperture(sink.defined, shape) ||
@@ -112,8 +120,11 @@ ShapeFileResult read_custom_shape_file(const CString& path, const CString& name,
     if (S_HEADER* header = shape.macro_header()) {
         std::memset(header->name, 0, sizeof header->name);
         std::strncpy(header->name, name.GetString(), 30);
+        // A definition read from the MDA form is of the MDA type, and is written back in it.
+        if (mda)
+            header->mode = 1;
     }
     out = shape;
-    form = "GerberX";
+    form = mda ? "MDA" : "GerberX";
     return ShapeFileResult::read;
 }

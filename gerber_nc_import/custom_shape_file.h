@@ -2,7 +2,8 @@
 // Custom shape files: one custom aperture per file, named after the aperture. The GerberX form
 // (a file that begins with "%": an aperture macro, in millimetres when its first line's fourth
 // character is "M", in inches when it is "I", else in the job's unit) is read here by the Gerber
-// reader; the MDA form (a file that begins with "G") is recognised and refused as not read yet.
+// reader, and so is the MDA form (a file that begins with "G": the MDA aperture list of one
+// definition, "G04%APR,<units per inch>.%*G04%A<n>:...", ended by "EOP").
 //
 // Also here: IgnoringImportSink, an import sink that keeps nothing, for reads that only want
 // the reader's definitions (and for the reader-only fuzz targets).
@@ -52,11 +53,11 @@ private:
 // the name messages give. True when it was read to its end; a reader error gives false.
 bool read_gerber_file_plainly(IImportSink& sink, const CString& path, const CString& shown);
 
-enum class ShapeFileResult { read, failed, form_not_read };
+enum class ShapeFileResult { read, failed };
 
 // Reads the custom shape file at `path` into `out`, a custom aperture whose definition is named
 // `name` (at most 30 characters) and whose primitives are the file's, at the file's size
-// (`form` receives "GerberX"). Otherwise *error names the file and why: failed when it cannot be
-// read or defines no usable shape, form_not_read for the MDA form.
+// (`form` receives "GerberX" or "MDA"; an MDA one is of the MDA definition type). Otherwise
+// *error names the file and why (failed): it cannot be read or defines no usable shape.
 ShapeFileResult read_custom_shape_file(const CString& path, const CString& name, APERTURE& out,
                                        CString& form, CString* error);

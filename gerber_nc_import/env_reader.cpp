@@ -151,7 +151,6 @@ public:
 
     // Custom apertures whose shape file is of a form not read yet (they keep the placeholder
     // design of their name), as "D<n> '<path>'" lines.
-    const CString& unread_shape_files() const { return unread_shape_files_; }
 
     void read() {
         const std::string header = in_.raw_line(80);
@@ -451,7 +450,7 @@ private:
 
     // The shape file of a custom aperture: a plain name in the environment file's folder. A
     // name that is no plain file name, names no file there or a file that defines no shape ends
-    // the read; a file of a form not read yet leaves the placeholder (the user is told).
+    // the read.
     void load_custom_shape_file(APERTURE& a, int number, const std::string& name) {
         CString path, error, form;
         if (!resolve_custom_shape_file(naming_file_, name.c_str(), path, &error))
@@ -462,9 +461,6 @@ private:
             a = shape;
             show_status("D%d loaded from file '%s' (%s)", number, path.GetString(),
                         form.GetString());
-            return;
-        case ShapeFileResult::form_not_read:
-            unread_shape_files_ += c_format("\nD%d '%s'", number, path.GetString());
             return;
         case ShapeFileResult::failed:
             throw EnvFault{c_format("D%d: %s", number, error.GetString())};
@@ -530,7 +526,6 @@ private:
     EnvStream& in_;
     bool full_, keep_tools_, environment_;
     CString naming_file_;
-    CString unread_shape_files_;
     int version_ = 1;
     bool metric_ = false;
     bool frame_set_ = false;
@@ -562,10 +557,6 @@ bool read_environment_text(const std::string& text, bool full, bool keep_tools,
     }
     if (g_last_error_code != 0)
         return false;
-    if (!reader.unread_shape_files().IsEmpty())
-        show_info("Custom shape files of the MDA form are not read by this program yet; these D "
-                  "codes keep a placeholder of their name and size:%s",
-                  reader.unread_shape_files().GetString());
     show_status(environment ? "Brantley environment loaded from '%s'"
                             : "Apertures imported from '%s'",
                 display_name.GetString());

@@ -4,15 +4,20 @@
 #include "database/DCODE_TABLE.h"
 #include "database/aperture_primitives.h"
 #include "database/primitive_arc.h"
+#include "export/cut_polygons.h"
 #include "export/gerber_blocks.h"
 #include "export/macro_primitives.h"
 #include "export/output_files.h"
 #include "foundation/messages.h"
 #include "foundation/number_text.h"
 #include "foundation/units.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLY_EDGE.h"
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -104,35 +109,48 @@ CString centre_item(int32_t x, int32_t y) {
 }
 
 // One ring of a polygon-set primitive as an outline record: the first vertex, then straight
-// and arc items, a new record after every six items.
+// and arc items, a new record after every six items. An arc item is its sweep and its centre;
+// the edge back to the first vertex is written when it is an arc (a straight one closes by
+// itself).
 CString mda_ring(const int32_t* w, int32_t words) {
-    CString out = "POL";
-    bool first = true;
-    int items = 0;
-    lPOINT previous;
-    const int32_t* arc = nullptr; // the arc that leaves the previous vertex
+    struct Vertex {
+        lPOINT p;
+        const int32_t* arc; // the arc that leaves the vertex, or null
+    };
+    std::vector<Vertex> vertices;
     for (int32_t i = 0; i + 1 < words;) {
         const bool is_arc = w[i] == 0x7FFFFFFF && i + 7 <= words;
-        const lPOINT p = is_arc ? lPOINT(w[i + 5], w[i + 6]) : lPOINT(w[i], w[i + 1]);
-        if (first) {
-            out += xy(p);
-            first = false;
-        } else {
-            out += items > 0 && items % 6 == 0 ? ",%*G04%" : ",";
-            if (arc) {
-                const double d = turn(lPOINT(arc[1], arc[2]), previous, p);
-                const bool ccw = arc[4] == 3;
-                double sweep = std::fabs(d);
-                out += format_cstring("CUR,%lld", ccw ? mda_sweep(sweep) : -mda_sweep(sweep));
-            } else {
-                out += "STR";
-            }
-            out += xy(p);
-            ++items;
-        }
-        arc = is_arc ? w + i : nullptr;
-        previous = p;
+        vertices.push_back({is_arc ? lPOINT(w[i + 5], w[i + 6]) : lPOINT(w[i], w[i + 1]),
+                            is_arc ? w + i : nullptr});
         i += is_arc ? 7 : 2;
+    }
+    if (vertices.empty())
+        return CString();
+    CString out = "POL" + xy(vertices.front().p);
+    int items = 0;
+    for (size_t k = 0; k < vertices.size(); ++k) {
+        const Vertex& from = vertices[k];
+        const bool closing = k + 1 == vertices.size();
+        if (closing && !from.arc)
+            break;
+        const lPOINT to = vertices[closing ? 0 : k + 1].p;
+        out += items > 0 && items % 6 == 0 ? ",%*G04%" : ",";
+        ++items;
+        if (!from.arc) {
+            out += "STR" + xy(to);
+            continue;
+        }
+        const lPOINT centre(from.arc[1], from.arc[2]);
+        const bool ccw = (from.arc[4] & ARC_VERTEX_CCW) != 0;
+        double sweep = 2 * M_PI;
+        if (to != from.p) {
+            sweep = turn(centre, from.p, to) * (ccw ? 1 : -1);
+            if (sweep <= 0)
+                sweep += 2 * M_PI;
+        }
+        // The plotter turns the outline's last point about the centre through the sweep.
+        out += format_cstring("CUR,%lld", ccw ? mda_sweep(sweep) : -mda_sweep(sweep));
+        out += xy(centre);
     }
     return out;
 }
@@ -176,15 +194,17 @@ CString mda_primitive(const PRIM_TYPE* rec) {
         break;
     }
     case k_prim_polyset: {
-        const uint32_t rings = static_cast<uint32_t>(b[0]);
-        const int32_t* at = b + 1;
-        for (uint32_t r = 0; r < rings; ++r) {
-            if (r)
-                out += ";%*G04%" + CString(rec->polarity ? "" : "-");
-            const int32_t used = at[1];
-            out += mda_ring(at + 11, used);
-            at += 11 + used;
-        }
+        // The plotter's outlines have no holes: a ring inside the outline would be drawn in the
+        // primitive's own polarity, so the outline is cut open at its holes into pieces.
+        const std::unique_ptr<lPOLYGROUP> group = rec->to_poly_group();
+        bool first = true;
+        if (group && group->outline())
+            for_each_cut_polygon(*group, [&](const lPOLY& piece) {
+                if (!first)
+                    out += ";%*G04%" + CString(rec->polarity ? "" : "-");
+                first = false;
+                out += mda_ring(piece.coords, piece.used);
+            });
         break;
     }
     default:

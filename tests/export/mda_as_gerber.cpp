@@ -122,7 +122,8 @@ struct Macro {
         }
     }
 
-    // "POL,Xx,Yy" then ", STR,Xx,Yy" or ", CUR,a,Xx,Yy" edges.
+    // "POL,Xx,Yy" then ", STR,Xx,Yy" (to the point) or ", CUR,a,Xx,Yy" (about the centre)
+    // edges.
     void polygon(int e, const std::vector<std::string>& t) {
         std::vector<std::pair<double, double>> pts;
         double x = 0, y = 0, angle = 0;
@@ -147,29 +148,16 @@ struct Macro {
             y = std::atof(s.c_str() + 1);
             have_x = false;
             if (curve && !pts.empty()) {
-                // The centre from the chord and the sweep (positive: counter-clockwise).
+                // (x, y) is the centre: the last point turns about it through the sweep
+                // (positive: counter-clockwise).
                 const auto [sx, sy] = pts.back();
-                const double cxm = (sx + x) / 2, cym = (sy + y) / 2;
-                const double chord = std::hypot(x - sx, y - sy);
-                if (chord == 0 || std::fabs(std::sin(angle / 2)) < 1e-12) {
-                    error = "a whole circle in a polygon has no centre";
-                    return;
-                }
-                const double r = chord / 2 / std::fabs(std::sin(angle / 2));
-                const double d = std::sqrt(std::max(0.0, r * r - chord * chord / 4));
-                // Left of the chord for a counter-clockwise sweep under 180 degrees.
-                double nx = -(y - sy) / chord, ny = (x - sx) / chord;
-                const bool left = (angle > 0) == (std::fabs(angle) < M_PI);
-                if (!left) {
-                    nx = -nx;
-                    ny = -ny;
-                }
-                const double cx = cxm + nx * d, cy = cym + ny * d;
-                const double a0 = std::atan2(sy - cy, sx - cx);
+                const double r = std::hypot(sx - x, sy - y);
+                const double a0 = std::atan2(sy - y, sx - x);
                 const int steps = std::max(4, int(std::fabs(angle) / (2 * M_PI) * 144));
-                for (int i = 1; i < steps; ++i)
-                    pts.push_back({cx + r * std::cos(a0 + angle * i / steps),
-                                   cy + r * std::sin(a0 + angle * i / steps)});
+                for (int i = 1; i <= steps; ++i)
+                    pts.push_back({x + r * std::cos(a0 + angle * i / steps),
+                                   y + r * std::sin(a0 + angle * i / steps)});
+                continue;
             }
             pts.push_back({x, y});
         }

@@ -2,6 +2,7 @@
 // of a small job as golden texts, and the refusals (polarity switches, merged layers of one file
 // name) that leave an existing target as it was.
 #include "database/LYDESC.h"
+#include "database/MACRO_BUILDER.h"
 #include "export/export_settings.h"
 #include "export/mda_output.h"
 #include "foundation/exceptions.h"
@@ -104,7 +105,7 @@ protected:
             1, 1, lRECT(at(2, 2).x, at(2, 2).y, at(3, 3).x, at(3, 3).y),
             {lRECT(at(2.25, 2.25).x, at(2.25, 2.25).y, at(2.75, 2.75).x, at(2.75, 2.75).y)});
     }
-    // The small job on layer 1 and a pad on layer 2, merged into one file.
+    // The small job on layer 1 and a pad on layer 2, merged: the first file names the second.
     void merged_job() {
         g_app_settings.set(settings_field::mda_options, MDA_LINE_ENDS | MDA_MERGE_PAINT_SCRATCH);
         small_job();
@@ -200,6 +201,30 @@ TEST_F(MdaFileTest, TheUserHeaderComesFromTheSettingsFolderOnly) {
         << text;
 }
 
+// A subfigure (definition type 3) is drawn by the plotter from its sub-file: the header names it
+// with the D code, the sub-file's number and name, and the aperture list has no entry for it.
+TEST_F(MdaFileTest, ASubfigureIsNamedAndNotListed) {
+    g_app_settings.set(settings_field::mda_options, MDA_LINE_ENDS | MDA_APERTURES_IN_MILS);
+    small_job();
+    PrimListBuffer records;
+    records.append_circle(1, mils(20), 0, 0);
+    MACRO_BUILDER builder("pad.sub", 3);
+    builder.add_list(records.header());
+    APERTURE m;
+    ASSERT_TRUE(builder.assign_to(m));
+    m.macro_header()->zero2 = 3;
+    ASSERT_TRUE(define_dcode(m, 20));
+    add_pad(1, 1, dcode_slot_of(20), at(1.5, 0.5));
+    const GERBER_EXPORT_RESULT r = export_layers(request(EXPORT_MDA, {layer_named(1, "top.mda")}));
+    ASSERT_TRUE(r.ok) << g_last_error_text.GetString();
+    const std::string text = written("top.mda");
+    EXPECT_NE(text.find("G04%IMTP=POS;%*\r\nG04%SUBF==20,3,\"pad.sub\";%*\r\nG04%POEX=11;"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("A020:"), std::string::npos) << text;
+    EXPECT_NE(text.find("D20*\r\nX15000Y5000D03*"), std::string::npos) << text;
+}
+
 TEST_F(MdaFileTest, PolarityChangesAreRefusedAndTheOldFileStays) {
     g_app_settings.set(settings_field::mda_options, MDA_LINE_ENDS);
     small_job();
@@ -222,16 +247,27 @@ TEST_F(MdaFileTest, MergedLayersOfOneFileNameAreRefused) {
     EXPECT_EQ(folder.read("top.mda"), "old");
 }
 
+// Each layer of a merged pair has a file of its own (a file never switches polarity): the paint
+// layer's names the scratch layer's as the one the plotter reads next, and holds none of its
+// data.
 TEST_F(MdaFileTest, MergedLayersNameTheirPartner) {
     merged_job();
+    layer_desc(2).state |= LAYER_SCRATCH;
     const GERBER_EXPORT_RESULT r = export_layers(
         request(EXPORT_MDA, {layer_named(1, "paint.mda"), layer_named(2, "scratch.mda")}));
+    layer_desc(2) = LYDESC();
     ASSERT_TRUE(r.ok) << g_last_error_text.GetString();
-    ASSERT_EQ(r.files.size(), 1u);
+    ASSERT_EQ(r.files.size(), 2u);
     const std::string text = written("paint.mda");
     EXPECT_NE(text.find("G04%MRGE=PAINT;%*\r\nG04%NEXT==\"scratch.mda\";%*\r\nG04%NFLG=MERGE;"),
               std::string::npos)
         << text;
+    // The pad of layer 2 stands at (1.5, 1.5) inches: 2.4 format, leading zeros omitted.
+    EXPECT_EQ(text.find("X15000Y15000D03"), std::string::npos) << text;
+    const std::string second = written("scratch.mda");
+    EXPECT_NE(second.find("G04%MRGE=SCRATCH;%*\r\n"), std::string::npos) << second;
+    EXPECT_EQ(second.find("NEXT"), std::string::npos) << second;
+    EXPECT_NE(second.find("X15000Y15000D03"), std::string::npos) << second;
 }
 
 // Merged paint and scratch with unique names: each layer's extension becomes ".L<n>", in the
@@ -257,9 +293,11 @@ TEST_F(MdaFileTest, UniqueNamesGiveEachLayerItsNumber) {
     for (int l = 1; l <= 4; ++l)
         layer_desc(l) = LYDESC();
     ASSERT_TRUE(r.ok) << g_last_error_text.GetString();
-    ASSERT_EQ(r.files.size(), 2u);
+    ASSERT_EQ(r.files.size(), 4u);
     EXPECT_NE(written("top.L1").find("G04%NEXT==\"Top.L2\";%*"), std::string::npos);
+    EXPECT_NE(written("Top.L2").find("G04%NEXT==\"bot.L3.gbr\";%*"), std::string::npos);
     EXPECT_NE(written("bot.L3.gbr").find("G04%NEXT==\"bot.L4\";%*"), std::string::npos);
+    EXPECT_EQ(written("bot.L4").find("NEXT"), std::string::npos);
 }
 
 } // namespace

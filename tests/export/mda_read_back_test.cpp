@@ -3,8 +3,11 @@
 // extent of the original within a mil, and the layer keeps its pads, traces and arcs.
 #include "database/DCODE_TABLE.h"
 #include "database/EL_COUNTER.h"
+#include "database/LYDESC.h"
 #include "database/element_counts.h"
 #include "database/element_items.h"
+#include "database/job_file.h"
+#include "database/layer_types.h"
 #include "export/export_settings.h"
 #include "export/mda_output.h"
 #include "fine_gerber_import_env.h"
@@ -81,6 +84,51 @@ TEST_P(MdaReadBack, AperturesAndElementsComeBack) {
         }
         EXPECT_GE(compared, 3);
     }
+}
+
+// A merged paint and scratch pair: the paint layer's file names the scratch layer's, which is
+// read after it onto the layer above, scratch, with the colour, type and board layer of the
+// paint layer; the job's plotter resolution travels as the addressing and comes back as the
+// Setup menu stores it.
+TEST_F(MdaReadBack, AMergedPairComesBackAsPaintAndScratchLayers) {
+    g_app_settings.set(settings_field::mda_options,
+                       uint8_t(MDA_LINE_ENDS | MDA_MERGE_PAINT_SCRATCH));
+    const std::string source =
+        std::string(QUILLON_TESTDATA_DIR "/tracespace/boards/arduino-uno/arduino-uno.cmp");
+    ASSERT_TRUE(import_gerber_file(source.c_str(), 1)) << g_last_error_text.GetString();
+    ASSERT_TRUE(import_gerber_file(source.c_str(), 2)) << g_last_error_text.GetString();
+    const ELEMENT_COUNTS counts = layer_kind_counts_both(1, false);
+    layer_desc(2).state |= LAYER_SCRATCH;
+    const uint8_t resolution = g_job_setup.plotter_resolution;
+    g_job_setup.plotter_resolution = '5'; // 8000 dpi: eighth steps
+    const GERBER_EXPORT_RESULT r = export_layers(
+        request(EXPORT_MDA, {layer_named(1, "paint.mda"), layer_named(2, "scratch.mda")}));
+    ASSERT_TRUE(r.ok) << g_last_error_text.GetString();
+    ASSERT_NE(folder.read("paint.mda").find("G04%ADRS=EIGHTH;%*"), std::string::npos);
+
+    clear_database(true, false);
+    clear_dcode_table();
+    g_job_setup.plotter_resolution = 0;
+    layer_desc(3).set_color_index(7);
+    layer_desc(3).type = k_lt_sig;
+    layer_desc(3).bnum = 9;
+    ASSERT_TRUE(import_gerber_file(folder.file("paint.mda").c_str(), 3))
+        << g_last_error_text.GetString();
+    EXPECT_EQ(g_job_setup.plotter_resolution, '5');
+    g_job_setup.plotter_resolution = resolution;
+    for (int layer : {3, 4}) {
+        const ELEMENT_COUNTS c = layer_kind_counts_both(layer, false);
+        for (int kind : {KIND_PAD, KIND_TRACE, KIND_ARC})
+            EXPECT_EQ(c.n[kind], counts.n[kind]) << "layer " << layer << " kind " << kind;
+    }
+    EXPECT_FALSE(layer_has_data(5));
+    EXPECT_EQ(layer_desc(3).state & LAYER_SCRATCH, 0u);
+    EXPECT_NE(layer_desc(4).state & LAYER_SCRATCH, 0u);
+    EXPECT_EQ(layer_desc(4).colour, layer_desc(3).colour);
+    EXPECT_EQ(layer_desc(4).type, layer_desc(3).type);
+    EXPECT_EQ(layer_desc(4).bnum, layer_desc(3).bnum);
+    for (int layer = 1; layer <= 5; ++layer)
+        reset_layer_desc(layer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, MdaReadBack,

@@ -5,6 +5,8 @@
 #include "database/job_file.h"
 #include "foundation/messages.h"
 #include "foundation/units.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLY_EDGE.h"
 #include "gerber_test_support.h"
 #include "view/VIEW_OVERLAYS.h"
 
@@ -70,8 +72,8 @@ TEST_F(GerberReaderTest, ParSectionImageTypeNegative) {
 }
 
 // The film size becomes the job frame's size in inches; the plotter addressing the job's plotter
-// resolution (eighth 4, half 2, quarter 3); other addressing and a film size that does not read
-// change nothing.
+// resolution as the Setup menu stores it ('1' + the item's index: eighth steps 8000 dpi, quarter
+// 4000 dpi, half 2000 dpi); other addressing and a film size that does not read change nothing.
 TEST_F(GerberReaderTest, ParSectionFilmSizeAndAddressing) {
     const lRECT frame = job_frame();
     const JOB_SETUP setup = g_job_setup;
@@ -82,8 +84,9 @@ TEST_F(GerberReaderTest, ParSectionFilmSizeAndAddressing) {
     const double inch = db_units_per(k_unit_inch);
     EXPECT_EQ(job_frame().xmax, std::lround(20 * inch));
     EXPECT_EQ(job_frame().ymax, std::lround(24 * inch));
-    EXPECT_EQ(g_job_setup.plotter_resolution, 4);
-    for (const auto& [text, resolution] : {std::pair{"QUARTER", 3}, {"HALF", 2}, {"FULL", 2}}) {
+    EXPECT_EQ(g_job_setup.plotter_resolution, '5');
+    for (const auto& [text, resolution] :
+         {std::pair{"QUARTER", '4'}, {"HALF", '3'}, {"FULL", '3'}, {"eighth", '5'}}) {
         ASSERT_TRUE(read_text(std::string("G04 %PAR.%*\nG04 %ADRS=") + text + "%*\nG04 %EOP.%*\n" +
                               k_flash));
         EXPECT_EQ(g_job_setup.plotter_resolution, resolution) << text;
@@ -105,6 +108,8 @@ struct MdaPrim {
     double size_mils, size2_mils; // diameter / width / rectangle width and height
     double x_mils, y_mils;        // centre or first point
     size_t outline_points;        // outlines
+    lRECT box_mils = {};          // outlines with arcs: the extent, arcs included
+    double area_mils = 0;         // and the area in square mils
 };
 
 struct MdaCase {
@@ -132,10 +137,22 @@ const MdaCase k_mda[] = {
      "G04%APR.%*G04%A020:POL,X0,Y0%*G04%, STR,X10,Y0%*G04%, STR,X10,Y10%*G04%, STR,X0,Y0.%*"
      "G04%EOA.%*",
      20, k_shape_custom, {{k_prim_outline, 1, 0, 0, 0, 0, 3}}},
-    // A quarter turn counter-clockwise about (0, 0) from (10, 0): chords of at most 2 degrees.
+    // A quarter turn counter-clockwise about the centre (0, 0) from (10, 0) to (0, 10): the
+    // outline keeps the curve as an arc, and is the quarter disc.
     {"polygon_with_a_curve",
      "G04%APR.%*G04%A021:POL,X0,Y0, STR,X10,Y0, CUR,324000000,X0,Y0.%*G04%EOA.%*", 21,
-     k_shape_custom, {{k_prim_outline, 1, 0, 0, 0, 0, 2 + 45}}},
+     k_shape_custom, {{k_prim_polyset, 1, 0, 0, 0, 0, 0, {0, 0, 10, 10}, M_PI * 100 / 4}}},
+    // Clockwise (negative) about (5, 0) from (10, 0): the lower half of a disc of radius 5.
+    {"polygon_with_a_clockwise_curve",
+     "G04%APR.%*G04%A028:POL,X0,Y0, STR,X10,Y0, CUR,-648000000,X5,Y0.%*G04%EOA.%*", 28,
+     k_shape_custom, {{k_prim_polyset, 1, 0, 0, 0, 0, 0, {0, -5, 10, 0}, M_PI * 25 / 2}}},
+    // A whole turn about (0, 0) from (4, 0): a disc, which only the centre can give.
+    {"polygon_of_a_whole_turn", "G04%APR.%*G04%A029:-POL,X4,Y0, CUR,1296000000,X0,Y0.%*G04%EOA.%*",
+     29, k_shape_custom, {{k_prim_polyset, 0, 0, 0, 0, 0, 0, {-4, -4, 4, 4}, M_PI * 16}}},
+    // A curve of no angle adds nothing: the straight outline stays a plain one.
+    {"curve_of_no_angle",
+     "G04%APR.%*G04%A030:POL,X0,Y0, STR,X10,Y0, CUR,0,X5,Y5, STR,X0,Y10.%*G04%EOA.%*", 30,
+     k_shape_custom, {{k_prim_outline, 1, 0, 0, 0, 0, 3}}},
     {"round_line_of_no_length_is_a_circle", "G04%APR.%*G04%A022:REL,6,X3,Y4.%*G04%EOA.%*", 22,
      k_shape_custom, {{k_prim_circle, 1, 6, 0, 3, 4, 0}}},
     {"diamond", "G04%APR.%*G04%A023:DIA,12.%*G04%EOA.%*", 23, k_shape_diamond, {}},
@@ -144,10 +161,21 @@ const MdaCase k_mda[] = {
      k_shape_custom, {{k_prim_ring, 1, 12, 2, 0, 0, 0}}},
     {"partial_arc", "G04%APR.%*G04%A025:REA,2,-324000000,X0,Y0,X5,Y0.%*G04%EOA.%*", 25,
      k_shape_custom, {{k_prim_arc2, 1, 2, 0, 0, 0, 0}}},
+    // ARC has square ends, REA round ones.
+    {"partial_square_arc", "G04%APR.%*G04%A031:ARC,2,-324000000,X0,Y0,X5,Y0.%*G04%EOA.%*", 31,
+     k_shape_custom, {{k_prim_arc, 1, 2, 0, 0, 0, 0}}},
     // A unit of 0 reads no definitions; a data block ends them.
     {"unit_zero", "G04%APR,0.%*G04%A026:CIR,10.%*", 26, -1, {}},
     {"ended_by_data", "G04%APR.%*G01*\nG04%A027:CIR,10.%*", 27, -1, {}},
 };
+
+// The box of a ring, arc bulges included.
+lRECT ring_box(const lPOLY& ring) {
+    lRECT box;
+    for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i))
+        box.include(ring.get_edge(i).bounding_box());
+    return box;
+}
 
 class MdaApertures : public GerberReaderTest, public ::testing::WithParamInterface<MdaCase> {};
 
@@ -176,8 +204,19 @@ TEST_P(MdaApertures, BecomeCustomApertures) {
             EXPECT_EQ(p.outline.size(), e.outline_points) << k;
             continue;
         }
+        if (e.kind == k_prim_polyset) {
+            ASSERT_NE(p.ring, nullptr) << k;
+            EXPECT_TRUE(p.ring->has_arcs()) << k;
+            const lRECT box = ring_box(*p.ring);
+            EXPECT_NEAR(box.xmin / mil, e.box_mils.xmin, 0.01) << k;
+            EXPECT_NEAR(box.ymin / mil, e.box_mils.ymin, 0.01) << k;
+            EXPECT_NEAR(box.xmax / mil, e.box_mils.xmax, 0.01) << k;
+            EXPECT_NEAR(box.ymax / mil, e.box_mils.ymax, 0.01) << k;
+            EXPECT_NEAR(std::fabs(p.ring->area()) / (mil * mil), e.area_mils, 0.01) << k;
+            continue;
+        }
         EXPECT_NEAR(p.size / mil, e.size_mils, 0.01) << k;
-        if (e.kind == k_prim_arc2) {
+        if (e.kind == k_prim_arc2 || e.kind == k_prim_arc) {
             // A quarter turn clockwise (-90 degrees) from (5, 0) ends at (0, -5).
             EXPECT_NEAR(p.arc.end.x / mil, 0, 0.01);
             EXPECT_NEAR(p.arc.end.y / mil, -5, 0.01);
@@ -206,6 +245,57 @@ TEST_F(GerberReaderTest, MdaDefinitionFaultsEndTheRead) {
             << list << ": " << g_last_error_text.GetString();
     }
 }
+
+// "SUBF" names a D code the plotter draws from a sub-file: a placeholder of a tenth of an inch
+// carrying the sub-file's number and name. A value that names no D code, number and file defines
+// nothing and the read goes on.
+struct SubfCase {
+    const char* label;
+    const char* value;
+    int dcode; // -1: nothing defined
+    int sub_file;
+    const char* name;
+};
+
+const SubfCase k_subf[] = {
+    {"as_we_write_it", "=12,3,\"pad.sub\"", 12, 3, "pad.sub"},
+    {"without_the_comma", "=13,0\"ring\"", 13, 0, "ring"},
+    {"absolute_name_without_equals", "14,255,\"/plots/x.sub\"", 14, 255, "/plots/x.sub"},
+    {"name_cut_to_30", "=15,1,\"abcdefghijklmnopqrstuvwxyz0123456789\"", 15, 1,
+     "abcdefghijklmnopqrstuvwxyz0123"},
+    {"no_name", "=16,1", -1, 0, ""},
+    {"sub_file_out_of_range", "=17,256,\"a\"", -1, 0, ""},
+    {"dcode_below_10", "=3,1,\"a\"", -1, 0, ""},
+    {"no_numbers", "=pad.sub", -1, 0, ""},
+};
+
+class Subfigures : public GerberReaderTest, public ::testing::WithParamInterface<SubfCase> {};
+
+TEST_P(Subfigures, NameTheirSubFile) {
+    const SubfCase& c = GetParam();
+    ASSERT_TRUE(read_text(std::string("G04 %PAR.%*\nG04 %SUBF=") + c.value + "%*\nG04 %EOP.%*\n" +
+                          k_flash))
+        << g_last_error_text.GetString();
+    ASSERT_EQ(result->objects.size(), 1u) << "the data after the section is read";
+    if (c.dcode < 0) {
+        for (const auto& [number, a] : result->apertures)
+            EXPECT_LT(a.sub_file, 0) << number;
+        bool named = false;
+        for (const CString& p : reader->problems())
+            named |= std::string(p.GetString()).find("SUBF") != std::string::npos;
+        EXPECT_TRUE(named);
+        return;
+    }
+    const auto it = result->apertures.find(c.dcode);
+    ASSERT_NE(it, result->apertures.end());
+    EXPECT_EQ(it->second.shape, k_shape_named_custom);
+    EXPECT_EQ(it->second.sub_file, c.sub_file);
+    EXPECT_EQ(std::string(it->second.name.GetString()), c.name);
+    EXPECT_EQ(it->second.x, std::lround(db_units_per(k_unit_inch) / 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Subfigures, ::testing::ValuesIn(k_subf),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 struct EnvCase {
     const char* label;

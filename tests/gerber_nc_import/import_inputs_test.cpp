@@ -306,16 +306,18 @@ TEST_F(EnvironmentFiles, Version2MaskSetsAndClearsNegativeLayers) {
 
 // Read in full, a custom aperture's macro name is its shape file, looked up beside the
 // environment file only. A GerberX shape file gives the D code its primitives at the size the
-// environment states; an MDA file leaves the placeholder of that name and size and the user is
-// told; a file that defines no shape, or a link leading out of the folder, ends the read. Read
-// without the layers, the name is not looked up at all.
+// environment states, and so does an MDA-form file (of the MDA type); a file that defines no
+// shape, or a link leading out of the folder, ends the read. Read without the layers, the name is
+// not looked up at all.
 TEST_F(EnvironmentFiles, CustomShapeFilesAreReadBesideTheFileOnly) {
     TestFolder folder;
     TestFolder outside;
     outside.write("secret", "%MOIN*%\n");
     // A 0.04 inch round pad with a 0.04 x 0.01 inch bar across it.
     folder.write("pad7", "%MOIN*%\n%AMPAD7*\n1,1,0.04,0,0*\n21,1,0.04,0.01,0,0,0*%\n");
-    folder.write("pad9", "G04 APR*\n");
+    // A 0.02 inch round pad in the MDA form (mils), and an MDA-like file that defines nothing.
+    folder.write("pad9", "G04%APR,1000.%*G04%A011:CIR,20.%*G04%EOP.%*");
+    folder.write("nothing9", "G04 APR*\n");
     folder.write("empty", "%MOIN*%\n");
     std::filesystem::create_symlink(outside.file("secret"), folder.file("pad8"));
     folder.write("board.env", "[<4\njob\n2 4 0\n10 14 0.05 0 pad7\n11 14 0.03 0 pad9\n0\n]\n");
@@ -335,9 +337,10 @@ TEST_F(EnvironmentFiles, CustomShapeFilesAreReadBesideTheFileOnly) {
     ASSERT_NE(d11, nullptr);
     ASSERT_EQ(d11->shape, k_shape_custom);
     EXPECT_STREQ(d11->macro_header()->name, "pad9");
-    ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_NE(sink.boxes[0].text.Find("D11 '"), -1) << sink.boxes[0].text.GetString();
-    EXPECT_EQ(sink.boxes[0].text.Find("D10 '"), -1) << sink.boxes[0].text.GetString();
+    EXPECT_EQ(d11->macro_header()->mode, 1);
+    ASSERT_TRUE(d11->macro_bounding_box(box, false));
+    EXPECT_NEAR(double(box.xmax) - box.xmin, 0.03 * inch, 2.0) << "scaled from 0.02 to 0.03";
+    EXPECT_TRUE(sink.boxes.empty());
 
     const std::string board = folder.file("board.env");
     EXPECT_FALSE(read_environment_text("[<4\njob\n2 4 0\n10 14 0.05 0 pad8\n0\n]\n", true,
@@ -345,6 +348,9 @@ TEST_F(EnvironmentFiles, CustomShapeFilesAreReadBesideTheFileOnly) {
     EXPECT_NE(g_last_error_text.Find("lies outside the folder"), -1)
         << g_last_error_text.GetString();
     EXPECT_FALSE(read_environment_text("[<4\njob\n2 4 0\n10 14 0.05 0 empty\n0\n]\n", true,
+                                       false, "board.env", board.c_str()));
+    EXPECT_NE(g_last_error_text.Find("error in shape"), -1) << g_last_error_text.GetString();
+    EXPECT_FALSE(read_environment_text("[<4\njob\n2 4 0\n10 14 0.05 0 nothing9\n0\n]\n", true,
                                        false, "board.env", board.c_str()));
     EXPECT_NE(g_last_error_text.Find("error in shape"), -1) << g_last_error_text.GetString();
 

@@ -10,12 +10,14 @@
 #include "database/aperture_primitives.h"
 #include "database/element_items.h"
 #include "foundation/messages.h"
-#include "view/VIEW_OVERLAYS.h"
-#include "view/view_window_ops.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "layers_dcodes/custom_shape_file.h"
 #include "polyops/POLYGON_TRACER.h"
 #include "support/database_undo_env.h"
 #include "support/foundation_test_folder.h"
+#include "view/VIEW_OVERLAYS.h"
+#include "view/view_window_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +285,81 @@ TEST_F(DcodePadsToPrimitives, ImportReadsTheShapeFileBackAsOneUndoStep) {
     ASSERT_TRUE(define_dcode(bad, 51));
     EXPECT_TRUE(import_custom_shape_file(*find_dcode(51), dir.c_str()).IsEmpty());
     EXPECT_EQ(g_last_error_code, 58);
+}
+
+// A definition of the MDA type is written in the MDA form and read back from it: curved outlines
+// stay curved (each arc given by its sweep and its centre), and the records, polarities and extent
+// are the original's.
+TEST_F(DcodePadsToPrimitives, ImportReadsTheMdaFormBack) {
+    APERTURE m = custom_of([](PrimListBuffer& b) {
+        b.append_polyset(1, lPOLYGROUP(lPOLY(END_PTS({-30000, 0}, {30000, 0}), 40000, 1)));
+        b.append_polyset(0, lPOLYGROUP(lPOLY(-30000, 0, 16000)));
+        b.append_rect(1, 20000, 10000, 0, 40000);
+    });
+    m.macro_header()->mode = 1;
+    std::strcpy(m.macro_header()->name, "shape.mda");
+    ASSERT_TRUE(define_dcode(m, 52));
+    TestFolder folder;
+    const std::string dir = folder.path().string();
+    ASSERT_TRUE(write_custom_shape_file(*find_dcode(52), false, dir.c_str()));
+    ASSERT_EQ(folder.read("shape.mda").rfind("G04%APR,", 0), 0u);
+    ASSERT_NE(folder.read("shape.mda").find("CUR,"), std::string::npos);
+    ASSERT_TRUE(
+        define_dcode(custom_of([](PrimListBuffer& b) { b.append_circle(1, 10, 0, 0); }), 52));
+    std::strcpy(find_dcode(52)->aperture.macro_header()->name, "shape.mda");
+    const CString text = import_custom_shape_file(*find_dcode(52), dir.c_str());
+    EXPECT_EQ(std::string(text.GetString()), "D52 loaded from file '" + dir + "/shape.mda' (MDA)");
+    const S_HEADER* h = find_dcode(52)->aperture.macro_header();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->mode, 1);
+    EXPECT_EQ(std::string(h->name), "shape.mda");
+    EXPECT_EQ(h->list.count, m.macro_header()->list.count);
+    EXPECT_EQ(h->list.summary, m.macro_header()->list.summary);
+    int curved = 0;
+    for_each_primitive_fn(&h->list, [&](const PRIM_TYPE* p) {
+        curved += p->type == k_prim_polyset && p->to_poly_group()->has_arcs() ? 1 : 0;
+        return true;
+    });
+    EXPECT_EQ(curved, 2);
+    lRECT got, want;
+    all_bounding_box(&h->list, got);
+    all_bounding_box(&m.macro_header()->list, want);
+    EXPECT_NEAR(got.xmin, want.xmin, 1);
+    EXPECT_NEAR(got.ymin, want.ymin, 1);
+    EXPECT_NEAR(got.xmax, want.xmax, 1);
+    EXPECT_NEAR(got.ymax, want.ymax, 1);
+}
+
+// The plotter's outlines have no holes: a polygon-set record with a round hole is written cut
+// open into pieces of its own polarity, which read back cover the square less the hole.
+TEST_F(DcodePadsToPrimitives, AHoleStaysClearInTheMdaForm) {
+    APERTURE m = custom_of([](PrimListBuffer& b) {
+        lPOLYGROUP square(lPOLY(lRECT(-20000, -20000, 20000, 20000)));
+        square.add_hole(new lPOLY(0, 0, 10000));
+        b.append_polyset(1, square);
+    });
+    m.macro_header()->mode = 1;
+    std::strcpy(m.macro_header()->name, "holed.mda");
+    ASSERT_TRUE(define_dcode(m, 53));
+    TestFolder folder;
+    const std::string dir = folder.path().string();
+    ASSERT_TRUE(write_custom_shape_file(*find_dcode(53), false, dir.c_str()));
+    ASSERT_FALSE(import_custom_shape_file(*find_dcode(53), dir.c_str()).IsEmpty())
+        << g_last_error_text.GetString();
+    const S_HEADER* h = find_dcode(53)->aperture.macro_header();
+    ASSERT_NE(h, nullptr);
+    double area = 0;
+    int pieces = 0;
+    for_each_primitive_fn(&h->list, [&](const PRIM_TYPE* p) {
+        EXPECT_EQ(p->polarity, 1);
+        if (p->type == k_prim_polyset) {
+            area += std::fabs(p->to_poly_group()->outline()->area());
+            ++pieces;
+        }
+        return true;
+    });
+    EXPECT_GE(pieces, 2);
+    EXPECT_NEAR(area, 40000.0 * 40000.0 - M_PI * 5000.0 * 5000.0, 1e-4 * 40000.0 * 40000.0);
 }
 
 // Closed outlines drawn with a polygon-outline (F) aperture come into a shape built from the

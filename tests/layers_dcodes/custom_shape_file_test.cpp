@@ -6,6 +6,8 @@
 #include "database/MACRO_BUILDER.h"
 #include "database/aperture_primitives.h"
 #include "foundation/units.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
 #include "support/database_test_env.h"
 #include "support/foundation_test_folder.h"
 
@@ -131,7 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                 [](PrimListBuffer& b) {
                     b.append_outline(1, {{0, 0}, {100, 0}, {0, 100}, {0, 0}});
                 },
-                "%*G04%POL,X0,Y0,%*G04%STR,X100,Y0,%*G04%STR,X0,Y100,%*G04%STR,X0,Y0"}),
+                "%*G04%POL,X0,Y0,%*G04%STR,X100,Y0,%*G04%STR,X0,Y100,%*G04%STR,X0,Y0"},
+        // A disc of radius 100 from (100, 0): four clockwise quarter turns, each its sweep
+        // and the centre.
+        MdaCase{"CurvedOutline",
+                [](PrimListBuffer& b) { b.append_polyset(1, lPOLYGROUP(lPOLY(0, 0, 200))); },
+                "%*G04%POL,X100,Y0,CUR,-324000000,X0,Y0,CUR,-324000000,X0,Y0,CUR,-324000000,X0,"
+                "Y0,CUR,-324000000,X0,Y0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
