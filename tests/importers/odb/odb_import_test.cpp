@@ -629,6 +629,66 @@ TEST_P(BothRoads, GiveTheSameLayersCountsNetsAndArea) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BothRoads, ::testing::Values("tiny_job", "rich_job"));
 
+// A layer's elements by D code: "D<number> <shape> <x> <y>: <items>" for every region.
+std::multiset<std::string> dcode_uses(int layer) {
+    std::multiset<std::string> out;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next) {
+            const APERTURE* a = aperture_of_slot(int(r->slot));
+            int items = 0;
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                ++items;
+            out.insert("D" + std::to_string(g_dcode_table.entries[r->slot].number) + " " +
+                       (a ? std::to_string(a->shape) + " " + std::to_string(a->x) + " " +
+                                std::to_string(a->y)
+                          : "-") +
+                       " kind " + std::to_string(r->kind) + ": " + std::to_string(items));
+        }
+    return out;
+}
+
+// A real Gerber board and two ODB++ imports meet in one job, on either road and on both: the
+// board's layers keep their D codes and elements, and each import's copper is the same as the
+// other's, however many D codes and layers the job held before it.
+TEST_F(OdbImportTest, ImportsJoinARealBoardWithoutChangingIt) {
+    const std::string board = QUILLON_TESTDATA_DIR "/tracespace/boards/arduino-uno/arduino-uno";
+    const fs::path job = folder_.path() / "rich_job";
+    fs::copy(k_fixtures / "rich_job", job, fs::copy_options::recursive);
+    for (const auto& [first, second] : {std::pair{false, true}, {true, true}, {true, false}}) {
+        SCOPED_TRACE(std::string(first ? "legacy" : "neutral") + " then " +
+                     (second ? "legacy" : "neutral"));
+        clear_database(true, false);
+        reset_netlist_state();
+        g_tool_table.reset();
+        int layer = 0;
+        for (const char* ext : {".cmp", ".sol", ".plc"})
+            ASSERT_TRUE(import_gerber_file(CString((board + ext).c_str()), ++layer, nullptr, ext))
+                << g_last_error_text.GetString();
+        std::vector<std::multiset<std::string>> before;
+        for (int l = 1; l <= 3; ++l)
+            before.push_back(dcode_uses(l));
+        ASSERT_TRUE(import_odb(CString(job.string().c_str()), 1, first))
+            << g_last_error_text.GetString();
+        const int after_first = highest_in_use();
+        ASSERT_TRUE(import_odb(CString(job.string().c_str()), 1, second))
+            << g_last_error_text.GetString();
+        const int count = after_first - 3;
+        ASSERT_EQ(highest_in_use(), after_first + count);
+        for (int l = 1; l <= 3; ++l)
+            EXPECT_EQ(dcode_uses(l), before[size_t(l - 1)]) << "board layer " << l;
+        for (int l = 4; l <= after_first; ++l) {
+            const int other = l + count;
+            SCOPED_TRACE(LAYER_DESCRIPTORS[l].name.GetString());
+            EXPECT_EQ(LAYER_DESCRIPTORS[other].name, LAYER_DESCRIPTORS[l].name);
+            EXPECT_EQ(LAYER_DESCRIPTORS[other].type, LAYER_DESCRIPTORS[l].type);
+            for (int kind : {KIND_PAD, KIND_TRACE, KIND_ARC, KIND_POLYGON, KIND_TEXT})
+                EXPECT_EQ(copies_of(other, kind), copies_of(l, kind)) << kind;
+            const lPOLYGROUP_CHAIN a = area_chain(l), b = area_chain(other);
+            EXPECT_LT(area_apart(a, b), area_of(a.head) * 1e-5);
+        }
+    }
+}
+
 TEST_F(OdbImportTest, TheLegacyRoadGivesThePadsTheNetsOfTheNetlist) {
     ASSERT_TRUE(import_odb(CString(job_.string().c_str()), 1, true)) << g_last_error_text.GetString();
     std::istringstream expected(slurp(k_fixtures / "tiny_job_nets.txt"));
