@@ -94,18 +94,19 @@ void POLARITY_STACK::append_layer(GRP_QT& set) {
         lPOLYGROUP_CHAIN kept;
         try {
             while (lPOLYGROUP* g = set.groups.pop_front()) {
-                GRP_QT* target = nullptr;
+                // A group touching no layer of the other polarity may sink to the lowest layer
+                // of its own; one touching the top layer stays for the new layer.
+                GRP_QT* target = lowest_same;
                 for (auto it = highest_other;; --it) {
                     if (is_dark((*it)->layer) != is_dark(p) &&
                         (*it)->find_interacting(g, pick_interacting_pkPOLY)) {
-                        target = std::next(it)->get();
+                        const auto above = std::next(it);
+                        target = above == layers.end() ? nullptr : above->get();
                         break;
                     }
                     if (it == layers.begin())
                         break;
                 }
-                if (!target)
-                    target = lowest_same;
                 if (target)
                     place_into(*target, g);
                 else

@@ -212,9 +212,10 @@ void NEUTRAL_READER::read_dcodes() {
             a.reset(shape_of_letter(d.shape));
             a.x = length(item(2));
             a.y = length(item(3));
-            // A round or square aperture's y is the size of its hole: a y as large as x is
-            // the same size written twice.
-            if ((d.shape == 'C' || d.shape == 'S') && a.y >= a.x)
+            // The y of a round, square, diamond or octagon aperture is the size of its hole: a
+            // y as large as x is the same size written twice (a hole that large would leave
+            // nothing of the pad).
+            if ((shape_flags(a.shape) & k_sf_y_is_hole) && a.y >= a.x)
                 a.y = 0;
             add_dcode_rotated(a, name, angle, d.extra_flag);
             break;
@@ -231,9 +232,11 @@ void NEUTRAL_READER::read_dcodes() {
             break;
         }
         case 'Q':
+            // The third length is the corners' radius.
             a.reset(k_shape_rounded_rect);
             a.x = length(item(2));
             a.y = length(item(3));
+            a.data = uintptr_t(uint32_t(std::max<int32_t>(0, length(item(4)))));
             add_dcode_rotated(a, name, angle, d.extra_flag);
             break;
         case 'F':
@@ -332,7 +335,13 @@ int NEUTRAL_READER::dcode_for_symbol(const std::string& name, const std::string&
             const APERTURE* source = aperture_of_slot(plain->second);
             if (!source)
                 syntax_error(file, "Cannot map shape " + name);
-            return add_dcode_rotated(APERTURE(*source), rotated, angle, mirrored);
+            // Under a mirroring placement a shape's own angle turns the other way,
+            // R(a) M R(t) = R(a - t) M, and a standard shape is symmetric about its own axis:
+            // only a macro needs the mirror itself.
+            APERTURE placed(*source);
+            if (mirrored && placed.shape != k_shape_custom && placed.rotation != 0)
+                placed.set_rotation(-placed.rotation);
+            return add_dcode_rotated(placed, rotated, angle, mirrored);
         }
     }
     const auto known = dcode_names_.find(name);

@@ -769,9 +769,12 @@ private:
     // ---- D codes ----
 
     int dcode_for(const SYMBOL_REF& s, double cw_angle, bool mirror, int depth) {
-        const bool user = !standard_definition(s, 0).has_value();
+        const std::string drawn = outline_symbol_features(s);
+        const bool user = !drawn.empty() || !standard_definition(s, 0).has_value();
+        // A drawn standard symbol's sizes depend on its unit: the unit joins its name.
+        const std::string name = drawn.empty() || !s.metric ? s.name : s.name + "@mm";
         DCODE_KEY key;
-        key.symbol = user ? "user:" + s.name : s.name;
+        key.symbol = user ? "user:" + name : s.name;
         key.metric = !user && s.metric;
         if (user) {
             // Mirrored first, then turned clockwise: as the neutral feature symbol mirrors after
@@ -780,7 +783,7 @@ private:
             key.angle = mirror ? std::fmod(cw_angle, 360.0) : std::fmod(360.0 - cw_angle, 360.0);
             if (key.angle < 0)
                 key.angle += 360.0;
-            user_symbol(s.name, depth);
+            user_symbol(name, depth, drawn);
         } else {
             key.angle = std::fmod(360.0 - std::fmod(cw_angle, 360.0), 360.0);
         }
@@ -836,9 +839,9 @@ private:
         }
         if (starts("oval") && parse(4) && v.size() == 2)
             return STANDARD{'O', {v[0] * u, v[1] * u}};
-        if (starts("oct") && parse(3) && v.size() == 3)
+        if (starts("oct") && parse(3) && v.size() == 3 && regular_octagon(v))
             return STANDARD{'E', {v[0] * u, v[1] * u}};
-        if (starts("di") && parse(2) && v.size() == 2)
+        if (starts("di") && parse(2) && v.size() == 2 && v[0] == v[1])
             return STANDARD{'D', {v[0] * u, v[1] * u}};
         if (starts("donut_r") && parse(7) && v.size() == 2)
             return STANDARD{'N', {v[0] * u, v[1] * u}};
@@ -851,8 +854,56 @@ private:
         return std::nullopt;
     }
 
-    // A user symbol's feature file, converted once; cycles are refused.
-    std::string user_symbol(const std::string& name, int depth) {
+    // Our octagon apertures are regular: corners cut by size / (2 + sqrt 2) of a square.
+    static bool regular_octagon(const std::vector<double>& v) {
+        return v[0] == v[1] && std::fabs(v[2] - v[0] / (2 + std::sqrt(2.0))) <= 1e-3 * v[0];
+    }
+
+    // A standard symbol that no aperture of ours holds, as the features of a symbol drawn as
+    // one surface: a diamond of two sizes, an octagon of two sizes or other corners. Empty for
+    // every other symbol.
+    static std::string outline_symbol_features(const SYMBOL_REF& s) {
+        const std::string& n = s.name;
+        std::vector<double> v;
+        std::string part;
+        const size_t from = n.rfind("di", 0) == 0 ? 2 : n.rfind("oct", 0) == 0 ? 3 : 0;
+        if (from == 0)
+            return {};
+        for (size_t i = from; i <= n.size(); ++i) {
+            if (i == n.size() || n[i] == 'x') {
+                const char* end = nullptr;
+                const double d = c_strtod(part.c_str(), &end);
+                if (part.empty() || *end != '\0' || !std::isfinite(d) || d <= 0)
+                    return {};
+                v.push_back(d);
+                part.clear();
+            } else {
+                part += n[i];
+            }
+        }
+        const double u = s.metric ? 0.001 / 25.4 : 0.001;
+        std::vector<std::pair<double, double>> points;
+        if (from == 2 && v.size() == 2 && v[0] != v[1]) {
+            const double w = v[0] * u / 2, h = v[1] * u / 2;
+            points = {{0, -h}, {w, 0}, {0, h}, {-w, 0}};
+        } else if (from == 3 && v.size() == 3 && !regular_octagon(v)) {
+            const double w = v[0] * u / 2, h = v[1] * u / 2;
+            const double r = std::min(v[2] * u, std::min(w, h));
+            points = {{-w + r, -h}, {w - r, -h}, {w, -h + r}, {w, h - r},
+                      {w - r, h},   {-w + r, h}, {-w, h - r}, {-w, -h + r}};
+        } else {
+            return {};
+        }
+        std::string text = "UNITS=INCH\nS P 0\nOB " + num(points.back().first) + " " +
+                           num(points.back().second) + " I\n";
+        for (const auto& [x, y] : points)
+            text += "OS " + num(x) + " " + num(y) + "\n";
+        return text + "OE\nSE\n";
+    }
+
+    // A user symbol's feature file (or the given features of a drawn standard symbol),
+    // converted once; cycles are refused.
+    std::string user_symbol(const std::string& name, int depth, const std::string& drawn = {}) {
         const auto known = user_symbol_files_.find(name);
         if (known != user_symbol_files_.end())
             return known->second;
@@ -861,7 +912,7 @@ private:
             fail("ODB++ symbol '" + name + "' includes itself");
         symbols_in_progress_.insert(name);
         const fs::path file = fs::path("symbols") / name / "features";
-        const std::string text = read_job(file, false);
+        const std::string text = drawn.empty() ? read_job(file, false) : drawn;
         if (text.empty())
             warn("Symbol " + name, "The ODB++ symbol '" + name +
                                        "' is neither standard nor in the job's symbols folder");

@@ -30,6 +30,10 @@
 #include "importers/odb/odb_import.h"
 #include "importers/odb/odb_legacy.h"
 #include "importers/odb/odb_net_mapping.h"
+#include "polyops/layer_outline_stacks.h"
+#include "polyops/set_operations.h"
+#include "polysets/POLARITY_STACK.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
 #include "gerber_nc_import/gerber_comment_hook.h"
 #include "gerber_nc_import/import_dispatch.h"
 #include "support/foundation_test_folder.h"
@@ -180,6 +184,13 @@ void write_tgz(const fs::path& path, const std::vector<std::pair<std::string, st
     archive_write_free(a);
 }
 
+int layer_named(const char* name) {
+    for (int l = 1; l <= 255; ++l)
+        if (LAYER_DESCRIPTORS[l].name == name)
+            return l;
+    return 0;
+}
+
 class OdbImportTest : public NetlistJobEnv {
 protected:
     void SetUp() override {
@@ -327,10 +338,14 @@ TEST_F(OdbImportTest, AnArchiveImportsLikeTheFolderAndLeavesNoWorkFolder) {
     EXPECT_EQ(work_folders(), before);
 }
 
+// Hostile and broken jobs on both roads: a clear error, the job keeps its one layer, nothing is
+// written outside the work folder and no work folder is left. A feature file that is a symbolic
+// link is not followed: the job reads without it.
 TEST_F(OdbImportTest, RefusedInputLeavesTheJobAsItWas) {
     struct CASE {
         const char* name;
         std::function<fs::path(const fs::path& job, const fs::path& dir)> make;
+        bool reads_without_it = false;
     };
     const auto edit = [](const fs::path& file, const std::string& text) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
@@ -381,9 +396,23 @@ TEST_F(OdbImportTest, RefusedInputLeavesTheJobAsItWas) {
              edit(job / "matrix/matrix", m);
              return job;
          }},
+        {"syntax error in a compressed layer's place",
+         [edit](const fs::path& job, const fs::path&) {
+             edit(job / "steps/pcb/layers/bottom/features", "UNITS=INCH\n$0 r10\nP 0.1 zz 0 P 0 0\n");
+             fs::remove(job / "steps/pcb/layers/bottom/features.Z");
+             return job;
+         }},
+        {"symbolic link for a feature file",
+         [](const fs::path& job, const fs::path&) {
+             fs::remove(job / "steps/pcb/layers/top/features");
+             fs::create_symlink("/etc/passwd", job / "steps/pcb/layers/top/features");
+             return job;
+         },
+         true},
     };
+    for (const bool legacy : {false, true})
     for (const CASE& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (legacy ? " (legacy road)" : ""));
         clear_database(true, false);
         reset_netlist_state();
         g_tool_table.reset();
@@ -393,9 +422,19 @@ TEST_F(OdbImportTest, RefusedInputLeavesTheJobAsItWas) {
         const int before = work_folders();
         const fs::path source = c.make(job_, folder_.path());
         g_last_error_text.Empty();
-        EXPECT_FALSE(import_odb(CString(source.string().c_str()), 1, false));
-        EXPECT_FALSE(g_last_error_text.IsEmpty()) << "a clear error";
-        EXPECT_EQ(highest_in_use(), 1) << g_last_error_text.GetString();
+        const bool ok = import_odb(CString(source.string().c_str()), 1, legacy);
+        if (c.reads_without_it) {
+            // The board's top features are missing (the panel's own stay).
+            EXPECT_TRUE(ok) << g_last_error_text.GetString();
+            const int top = layer_named("top");
+            ASSERT_GT(top, 0);
+            for (const PAD& p : pads_of(top))
+                EXPECT_NE(p.at, inches(0.7, 0.7));
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_FALSE(g_last_error_text.IsEmpty()) << "a clear error";
+            EXPECT_EQ(highest_in_use(), 1) << g_last_error_text.GetString();
+        }
         EXPECT_EQ(pads_of(1).size(), 1u);
         EXPECT_EQ(std::string(LAYER_DESCRIPTORS[1].name.GetString()), "mine");
         EXPECT_EQ(work_folders(), before);
@@ -436,13 +475,6 @@ std::multiset<std::string> copper_of(int layer, bool nets = true) {
     return out;
 }
 
-int layer_named(const char* name) {
-    for (int l = 1; l <= 255; ++l)
-        if (LAYER_DESCRIPTORS[l].name == name)
-            return l;
-    return 0;
-}
-
 TEST_F(OdbImportTest, BothRoadsGiveTheSameCopperDrillAndNets) {
     ASSERT_TRUE(import_odb(CString(job_.string().c_str()), 1, false)) << g_last_error_text.GetString();
     std::map<std::string, std::multiset<std::string>> neutral;
@@ -479,6 +511,184 @@ TEST_F(OdbImportTest, BothRoadsGiveTheSameCopperDrillAndNets) {
     EXPECT_EQ(work_folders(), before) << "the work folder is gone";
 }
 
+// Items of a kind on a layer with every step-and-repeat copy counted; a text block counts once.
+int64_t copies_in(const LIST_HOLDER* holder, int kind) {
+    int64_t n = 0;
+    for (REGION* r = holder->first; r; r = r->next) {
+        if (r->kind == KIND_SR) {
+            const SR_BLOCK* b = r->sr_block();
+            n += copies_in(b, kind) * b->nx * b->ny;
+        } else if (r->kind == KIND_TEXT) {
+            n += kind == KIND_TEXT;
+        } else if (r->kind == kind) {
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                ++n;
+        }
+    }
+    return n;
+}
+int64_t copies_of(int layer, int kind) {
+    int64_t n = 0;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        n += copies_in(s, kind);
+    return n;
+}
+
+// A layer as area: its sublayers merged, every copy placed, scratch cut out.
+lPOLYGROUP_CHAIN area_chain(int layer) {
+    POLARITY_STACK stack;
+    EXPECT_TRUE(layer_polarity_stack(stack, layer));
+    return merge_polarity_stack(stack);
+}
+double area_of(const lPOLYGROUP* head) {
+    double a = 0;
+    for (const lPOLYGROUP* g = head; g; g = g->next)
+        for (const lPOLY* p = g->polygons; p; p = p->next)
+            a += p == g->polygons ? std::fabs(p->area()) : -std::fabs(p->area());
+    return a;
+}
+// The area that one chain covers and the other does not, both ways.
+double area_apart(const lPOLYGROUP_CHAIN& a, const lPOLYGROUP_CHAIN& b) {
+    double apart = 0;
+    for (const auto& [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        const lPOLYGROUP_CHAIN rest(combine_groups(x->head, y->head, SET_DIFFERENCE));
+        apart += area_of(rest.head);
+    }
+    return apart;
+}
+
+// What a road made of one layer: type, element counts with every copy, the named pads' nets
+// (by position, first copies) and the area.
+struct ROAD_LAYER {
+    int type = 0;
+    std::map<int, int64_t> counts;
+    std::multiset<std::string> netted;
+    lPOLYGROUP_CHAIN area;
+};
+std::map<std::string, ROAD_LAYER> road_layers() {
+    std::map<std::string, ROAD_LAYER> out;
+    for (int l = 1; l <= 255; ++l) {
+        if (!layer_has_data(l))
+            continue;
+        ROAD_LAYER& r = out[LAYER_DESCRIPTORS[l].name.GetString()];
+        r.type = LAYER_DESCRIPTORS[l].type;
+        for (int kind : {KIND_PAD, KIND_TRACE, KIND_ARC, KIND_POLYGON, KIND_TEXT, KIND_COMPONENT})
+            r.counts[kind] = copies_of(l, kind);
+        for (const PAD& p : pads_of(l)) {
+            if (p.net >> 6 == -1)
+                continue;
+            // The neutral road keeps the job's "$NONE$" flagged as no connection, the legacy
+            // netlist says N/C.
+            const CString name = net_name(p.net >> 6);
+            const bool none = (p.net & k_net_no_connection) || is_no_connect_name(name);
+            r.netted.insert(std::to_string(p.at.x) + "," + std::to_string(p.at.y) + " " +
+                            (none ? "no connection" : name.GetString()));
+        }
+        r.area = area_chain(l);
+    }
+    return out;
+}
+
+class BothRoads : public OdbImportTest, public ::testing::WithParamInterface<const char*> {};
+
+// The two roads of one job give the same layers with the same types, the same number of pads,
+// traces, arcs, polygons and texts with every copy placed, the same nets on the copper's pads
+// and the same area: what either road covers and the other does not stays under 1e-5 of the
+// layer's area (rounding; one pad's lost corner radii would be more).
+TEST_P(BothRoads, GiveTheSameLayersCountsNetsAndArea) {
+    const fs::path job = folder_.path() / GetParam();
+    if (!fs::exists(job))
+        fs::copy(k_fixtures / GetParam(), job, fs::copy_options::recursive);
+    ASSERT_TRUE(import_odb(CString(job.string().c_str()), 1, false)) << g_last_error_text.GetString();
+    std::map<std::string, ROAD_LAYER> neutral = road_layers();
+    clear_database(true, false);
+    reset_netlist_state();
+    g_tool_table.reset();
+    ASSERT_TRUE(import_odb(CString(job.string().c_str()), 1, true)) << g_last_error_text.GetString();
+    std::map<std::string, ROAD_LAYER> legacy = road_layers();
+    // Component layers draw nothing and are not converted on the legacy road.
+    for (auto it = neutral.begin(); it != neutral.end();)
+        it = it->second.type == k_lt_cmu || it->second.type == k_lt_cml ? neutral.erase(it) : ++it;
+    ASSERT_EQ(legacy.size(), neutral.size());
+    for (auto& [name, n] : neutral) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(legacy.count(name));
+        ROAD_LAYER& g = legacy[name];
+        EXPECT_EQ(g.type, n.type);
+        EXPECT_EQ(g.counts, n.counts);
+        // The legacy netlist reaches the drill layer through its through points only.
+        if (n.type != k_lt_dri) {
+            EXPECT_EQ(g.netted, n.netted);
+        }
+        const double area = area_of(n.area.head);
+        EXPECT_GT(area, 0);
+        EXPECT_NEAR(area_of(g.area.head), area, area * 1e-5);
+        EXPECT_LT(area_apart(n.area, g.area), area * 1e-5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BothRoads, ::testing::Values("tiny_job", "rich_job"));
+
+// A layer's elements by D code: "D<number> <shape> <x> <y>: <items>" for every region.
+std::multiset<std::string> dcode_uses(int layer) {
+    std::multiset<std::string> out;
+    for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+        for (REGION* r = s->first; r; r = r->next) {
+            const APERTURE* a = aperture_of_slot(int(r->slot));
+            int items = 0;
+            for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                ++items;
+            out.insert("D" + std::to_string(g_dcode_table.entries[r->slot].number) + " " +
+                       (a ? std::to_string(a->shape) + " " + std::to_string(a->x) + " " +
+                                std::to_string(a->y)
+                          : "-") +
+                       " kind " + std::to_string(r->kind) + ": " + std::to_string(items));
+        }
+    return out;
+}
+
+// A real Gerber board and two ODB++ imports meet in one job, on either road and on both: the
+// board's layers keep their D codes and elements, and each import's copper is the same as the
+// other's, however many D codes and layers the job held before it.
+TEST_F(OdbImportTest, ImportsJoinARealBoardWithoutChangingIt) {
+    const std::string board = QUILLON_TESTDATA_DIR "/tracespace/boards/arduino-uno/arduino-uno";
+    const fs::path job = folder_.path() / "rich_job";
+    fs::copy(k_fixtures / "rich_job", job, fs::copy_options::recursive);
+    for (const auto& [first, second] : {std::pair{false, true}, {true, true}, {true, false}}) {
+        SCOPED_TRACE(std::string(first ? "legacy" : "neutral") + " then " +
+                     (second ? "legacy" : "neutral"));
+        clear_database(true, false);
+        reset_netlist_state();
+        g_tool_table.reset();
+        int layer = 0;
+        for (const char* ext : {".cmp", ".sol", ".plc"})
+            ASSERT_TRUE(import_gerber_file(CString((board + ext).c_str()), ++layer, nullptr, ext))
+                << g_last_error_text.GetString();
+        std::vector<std::multiset<std::string>> before;
+        for (int l = 1; l <= 3; ++l)
+            before.push_back(dcode_uses(l));
+        ASSERT_TRUE(import_odb(CString(job.string().c_str()), 1, first))
+            << g_last_error_text.GetString();
+        const int after_first = highest_in_use();
+        ASSERT_TRUE(import_odb(CString(job.string().c_str()), 1, second))
+            << g_last_error_text.GetString();
+        const int count = after_first - 3;
+        ASSERT_EQ(highest_in_use(), after_first + count);
+        for (int l = 1; l <= 3; ++l)
+            EXPECT_EQ(dcode_uses(l), before[size_t(l - 1)]) << "board layer " << l;
+        for (int l = 4; l <= after_first; ++l) {
+            const int other = l + count;
+            SCOPED_TRACE(LAYER_DESCRIPTORS[l].name.GetString());
+            EXPECT_EQ(LAYER_DESCRIPTORS[other].name, LAYER_DESCRIPTORS[l].name);
+            EXPECT_EQ(LAYER_DESCRIPTORS[other].type, LAYER_DESCRIPTORS[l].type);
+            for (int kind : {KIND_PAD, KIND_TRACE, KIND_ARC, KIND_POLYGON, KIND_TEXT})
+                EXPECT_EQ(copies_of(other, kind), copies_of(l, kind)) << kind;
+            const lPOLYGROUP_CHAIN a = area_chain(l), b = area_chain(other);
+            EXPECT_LT(area_apart(a, b), area_of(a.head) * 1e-5);
+        }
+    }
+}
+
 TEST_F(OdbImportTest, TheLegacyRoadGivesThePadsTheNetsOfTheNetlist) {
     ASSERT_TRUE(import_odb(CString(job_.string().c_str()), 1, true)) << g_last_error_text.GetString();
     std::istringstream expected(slurp(k_fixtures / "tiny_job_nets.txt"));
@@ -501,72 +711,6 @@ TEST_F(OdbImportTest, TheLegacyRoadGivesThePadsTheNetsOfTheNetlist) {
                 }
     }
     EXPECT_GE(checked, 3);
-}
-
-TEST_F(OdbImportTest, TheLegacyRoadKeepsTheJobWhenTheJobIsRefused) {
-    const auto edit = [](const fs::path& file, const std::string& text) {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-    };
-    struct CASE {
-        const char* name;
-        std::function<void(const fs::path&)> make;
-    };
-    const std::vector<CASE> cases = {
-        {"syntax error",
-         [edit](const fs::path& job) {
-             edit(job / "steps/pcb/layers/bottom/features", "UNITS=INCH\n$0 r10\nP 0.1 zz 0 P 0 0\n");
-             fs::remove(job / "steps/pcb/layers/bottom/features.Z");
-         }},
-        {"self-including symbol",
-         [edit](const fs::path& job) {
-             edit(job / "symbols/logo/features", "UNITS=INCH\n$0 logo\nP 0 0 0 P 0 0\n");
-         }},
-        {"step cycle",
-         [edit](const fs::path& job) {
-             edit(job / "steps/pcb/stephdr",
-                  "UNITS=INCH\nSTEP-REPEAT {\nNAME=panel\nX=0\nY=0\nDX=1\nDY=0\nNX=2\nNY=1\n}\n");
-         }},
-        {"layer name leaving the job",
-         [edit](const fs::path& job) {
-             std::string m = slurp(job / "matrix/matrix");
-             m.replace(m.find("NAME=bottom"), 11, "NAME=../../x");
-             edit(job / "matrix/matrix", m);
-         }},
-        {"symbolic link for a feature file",
-         [](const fs::path& job) {
-             fs::remove(job / "steps/pcb/layers/top/features");
-             fs::create_symlink("/etc/passwd", job / "steps/pcb/layers/top/features");
-         }},
-    };
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.name);
-        clear_database(true, false);
-        reset_netlist_state();
-        g_tool_table.reset();
-        fs::remove_all(job_);
-        fs::copy(k_fixtures / "tiny_job", job_, fs::copy_options::recursive);
-        seed_job();
-        const int before = work_folders();
-        c.make(job_);
-        g_last_error_text.Empty();
-        const bool ok = import_odb(CString(job_.string().c_str()), 1, true);
-        if (std::string(c.name) == "symbolic link for a feature file") {
-            // The link is not followed: the board's top features are missing (the panel's
-            // own stay), nothing of the linked file is read.
-            EXPECT_TRUE(ok) << g_last_error_text.GetString();
-            const int top = layer_named("top");
-            ASSERT_GT(top, 0);
-            for (const PAD& p : pads_of(top))
-                EXPECT_NE(p.at, inches(0.7, 0.7));
-        } else {
-            EXPECT_FALSE(ok);
-            EXPECT_FALSE(g_last_error_text.IsEmpty()) << "a clear error";
-            EXPECT_EQ(highest_in_use(), 1) << g_last_error_text.GetString();
-        }
-        EXPECT_EQ(pads_of(1).size(), 1u);
-        EXPECT_EQ(std::string(LAYER_DESCRIPTORS[1].name.GetString()), "mine");
-        EXPECT_EQ(work_folders(), before);
-    }
 }
 
 TEST_F(OdbImportTest, ConvertedFilesAreQueuedByTypeWithPlainNames) {
