@@ -230,9 +230,8 @@ TEST_F(NetlistExtractionMenuTest, ExtractVectorFromTheMenuGivesThePadsTheirNets)
 }
 
 // The board's own netlist mapped onto its pads as net information (named nets), then a trace
-// seeded between two of them: Extract Vector from the menu finds the one short, writes its
-// point beside the job and shows it in the Navigate window; Show Short Circuits reads the same
-// file again. The job saved afterwards opens with the extracted nets.
+// seeded between two of them: Extract Vector from the menu finds the one short and writes its
+// point beside the job; Show Short Circuits shows it in the Navigate window. The job saved afterwards opens with the extracted nets.
 TEST_F(NetlistExtractionMenuTest, ExtractVectorShowsTheSeededShortBesideTheJob) {
     ASSERT_TRUE(import_net_info(copy_of(k_numpres_net).c_str(), 1, nullptr, 1, 3, false))
         << g_last_error_text.GetString();
@@ -262,12 +261,6 @@ TEST_F(NetlistExtractionMenuTest, ExtractVectorShowsTheSeededShortBesideTheJob) 
     ASSERT_EQ(points.size(), 1u);
     // The point is a pad of the seeded trace's smaller net, on the trace's line.
     EXPECT_NEAR(points[0].first, inches(1.99, 0).x, 2);
-    CNavigatePointsDlg* d = CNavigatePointsDlg::instance();
-    ASSERT_NE(d, nullptr) << "the short opens in the Navigate window";
-    EXPECT_EQ(g_point_list.points.size(), 1u);
-    save_ui_capture(d, "extract_vector_short_circuit.png");
-    d->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Show Short Circuits reads the file the extraction wrote.
     g_modal_driver = [&](QDialog& dialog) {
@@ -279,8 +272,12 @@ TEST_F(NetlistExtractionMenuTest, ExtractVectorShowsTheSeededShortBesideTheJob) 
         boxes.push_back(dialog.windowTitle().toStdString());
         dialog.accept();
     };
+    g_verbosity = 1; // the Navigate window opens when messages are shown
     run_menu_item(k_cmd_show_short_circuits);
-    ASSERT_NE(CNavigatePointsDlg::instance(), nullptr);
+    g_verbosity = 0;
+    CNavigatePointsDlg* d = CNavigatePointsDlg::instance();
+    ASSERT_NE(d, nullptr) << "the short opens in the Navigate window";
+    save_ui_capture(d, "extract_vector_short_circuit.png");
     ASSERT_EQ(g_point_list.points.size(), 1u);
     EXPECT_EQ(g_point_list.points[0], lPOINT(points[0].first, points[0].second));
 
