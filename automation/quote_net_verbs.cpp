@@ -196,7 +196,8 @@ void verb_ExtractNetlist() {
         throw QUOTE_EXCEPTION{5};
     bool extracted = false;
     try {
-        extracted = run_netlist_extraction(report, report);
+        // The board's nets: the board layers joined through the holes, whatever is reported.
+        extracted = run_netlist_extraction(true, report);
     } catch (const USER_CANCEL_EXCEPTION&) {
         throw;
     } catch (...) {

@@ -1,6 +1,7 @@
 // libFuzzer target of the design-rule violation files: every input is loaded as a violations
 // file (replacing and adding) and read as a short-circuit point file, in English and metric
-// databases. Every record kept must have a code of 0 to 18, a board layer of 0 to 255 and
+// databases, and the points written back as an extraction writes them must read back the same.
+// Every record kept must have a code of 0 to 18, a board layer of 0 to 255 and
 // coordinates inside the coordinate limits; a failed load must leave the list it would have
 // replaced; every point must lie inside the limits. Nothing may crash or hang.
 
@@ -8,9 +9,11 @@
 #include "fuzz/fuzz_input.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,6 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& [x, y] : points)
             if (!in_limits(x) || !in_limits(y))
                 std::abort();
+        // What was read is written as a netlist extraction writes it and reads back the same.
+        const std::string copy = input.path() + ".sct";
+        std::vector<std::pair<int32_t, int32_t>> back;
+        if (!write_short_circuit_points(copy.c_str(), "fuzz", points) ||
+            !read_short_circuit_points(copy.c_str(), back) || back != points)
+            std::abort();
+        std::remove(copy.c_str());
     }
     g_drc_violations.clear();
     return 0;

@@ -21,11 +21,20 @@
 #include "foundation/units.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
+#include "importers/bitmap_import.h"
+#include "geometry/lPOLY_COLLECTOR.h"
+#include "polyops/element_outlines.h"
+#include "polyops/group_polygons.h"
 #include "polysets/GRP_QT.h"
+#include "polysets/POLARITY_STACK.h"
+#include "polysets/aperture_outlines.h"
+#include "view/MonoBitmap.h"
+#include "view/RENDER_JOB.h"
 #include "view/VIEW_OVERLAYS.h"
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 int g_netlist_drill_layer = 0;
@@ -244,7 +253,7 @@ std::shared_ptr<CNL_PARAMS> init_contour_netlist(CEX_APP_PARAMS* params) {
     return options;
 }
 
-bool put_contour_dcodes(int (*put)(CEX_DCODE_DATA*), int expected, bool) {
+bool put_contour_dcodes(int (*put)(CEX_DCODE_DATA*), int expected, bool with_outlines) {
     for (int slot = 0; slot < k_dcode_slots; ++slot) {
         const DIX_DESC& e = g_dcode_table.entries[slot];
         if (!e.number || !(e.markers & k_dcode_used))
@@ -274,7 +283,20 @@ bool put_contour_dcodes(int (*put)(CEX_DCODE_DATA*), int expected, bool) {
         } else {
             d.kind = 4;
         }
-        if (put(&d) != expected)
+        // The pad apertures' outlines about the origin with a point of their area; one that
+        // cannot be outlined has no area for the engine.
+        if (with_outlines && d.kind <= 4) {
+            if (build_aperture_outline(a) && aperture_groups.head) {
+                d.outlines = new lPOLYGROUP_CHAIN(std::move(aperture_groups));
+                d.reference = aperture_inner_point;
+            } else {
+                d.kind = 6;
+            }
+        }
+        const int answer = put(&d);
+        delete d.outlines; // whatever the engine left to the record
+        d.outlines = nullptr;
+        if (answer != expected)
             return false;
     }
     return true;
@@ -291,26 +313,46 @@ int32_t net_at(GRP_QT& set, const lPOINT& p) {
     return has_net_area(e) ? e->group()->tag & ~63 : NET_NONE;
 }
 
-int32_t net_of_item(int kind, ITEM_LINK* item, GRP_QT& set) {
-    switch (kind) {
-    case KIND_PAD:
-        return net_at(set, static_cast<PAD_ITEM*>(item)->pos);
+// The first net of the element's own outline groups (net_of_polygon of each).
+int32_t net_of_outline(const REGION& region, ITEM_LINK* item, GRP_QT& set,
+                       ELEMENT_OUTLINER& outliner) {
+    lPOLYGROUP_CHAIN outline;
+    outliner.add_item(region, item, lPOINT(0, 0), outline);
+    for (const lPOLYGROUP* g = outline.head; g; g = g->next) {
+        const int32_t w = net_of_polygon(*g, set);
+        if (net_word_has_net(w))
+            return w;
+    }
+    return NET_NONE;
+}
+
+// A pad: its flash point, then its aperture's outline there; a trace or an arc: its end points,
+// then the area it covers; a polygon and any other element: its outline.
+int32_t net_of_item(const REGION& region, ITEM_LINK* item, GRP_QT& set,
+                    ELEMENT_OUTLINER& outliner) {
+    switch (region.kind) {
+    case KIND_PAD: {
+        const int32_t w = net_at(set, static_cast<PAD_ITEM*>(item)->pos);
+        return net_word_has_net(w) ? w : net_of_outline(region, item, set, outliner);
+    }
     case KIND_TRACE: {
         const END_PTS& s = static_cast<TRACE_ITEM*>(item)->seg;
-        const int32_t w = net_at(set, s.p1);
-        return net_word_has_net(w) ? w : net_at(set, s.p2);
+        int32_t w = net_at(set, s.p1);
+        if (!net_word_has_net(w))
+            w = net_at(set, s.p2);
+        return net_word_has_net(w) ? w : net_of_outline(region, item, set, outliner);
+    }
+    case KIND_ARC: {
+        const lARC& a = static_cast<ARC_ITEM*>(item)->arc;
+        int32_t w = net_at(set, a.start_abs());
+        if (!net_word_has_net(w))
+            w = net_at(set, a.end_abs());
+        return net_word_has_net(w) ? w : net_of_outline(region, item, set, outliner);
     }
     case KIND_POLYGON:
         return net_of_polygon(static_cast<POLY_ITEM*>(item)->group, set);
-    default: {
-        const int32_t w = net_at(set, item_reference_point(kind, item));
-        if (net_word_has_net(w))
-            return w;
-        const lRECT b = item_extent(kind, item);
-        return b.is_inverted() ? NET_NONE
-                               : net_at(set, lPOINT(int32_t((int64_t(b.xmin) + b.xmax) / 2),
-                                                    int32_t((int64_t(b.ymin) + b.ymax) / 2)));
-    }
+    default:
+        return net_of_outline(region, item, set, outliner);
     }
 }
 
@@ -318,14 +360,15 @@ int32_t net_of_item(int kind, ITEM_LINK* item, GRP_QT& set) {
 // scratch) the net of the area it lies on.
 void assign_element_nets(bool (*test)(int layer), GRP_QT& set) {
     int count = 0;
+    ELEMENT_OUTLINER outliner;
     for_each_board_layer_net_word(
         g_op_board_layer,
         [test](int layer) {
             return test(layer) && is_layer_active_with_data(layer) &&
                    !(layer_desc(layer).state & (LAYER_NEGATIVE | LAYER_SCRATCH));
         },
-        [&](int kind, ITEM_LINK* item, int32_t& word) {
-            word = net_of_item(kind, item, set);
+        [&](const REGION& region, ITEM_LINK* item, int32_t& word) {
+            word = net_of_item(region, item, set, outliner);
             if ((++count & 7) == 0)
                 progress_count_throttled(count);
         });
@@ -365,9 +408,67 @@ bool run_pass(BOARD_LAYER_ARRAY& array, bool (*test)(int layer)) {
 
 } // namespace
 
-bool compute_board_layer_nets(bool (*test)(int layer), bool, const lRECT* frame, GRP_QT& set) {
+bool rasterised_areas(const std::vector<int>& layers, double pixel_mils, const lRECT* frame,
+                      lPOLYGROUP_CHAIN& out) {
+    lRECT extent = layers_extent(layers);
+    if (extent.is_inverted())
+        return false;
+    RENDER_JOB job(false, &extent, pixel_mils, true, frame, nullptr, 256, true);
+    if (!job.ready() || !job.render_layer_list(layers))
+        return false;
+    MonoBitmap& raster = job.raster();
+    const int32_t w = raster.width(), h = raster.height();
+    if (w < 3 || h < 3 || !raster.has_buffer())
+        return false;
+    const uint32_t row_bytes = uint32_t((w + 7) / 8);
+    std::vector<uint8_t> bits(size_t(row_bytes) * size_t(h), 0);
+    raster.copy_rows_out(bits.data(), bits.size(), row_bytes);
+    // One byte per pixel, rows counted upward from the bottom as the tracer counts them; the
+    // border pixels stay clear (a negative layer fills the whole image).
+    std::vector<uint8_t> set(size_t(w) * size_t(h), 0);
+    for (int32_t r = 1; r + 1 < h; ++r) {
+        const uint8_t* row = bits.data() + size_t(r) * row_bytes;
+        uint8_t* dst = set.data() + size_t(h - 1 - r) * size_t(w);
+        for (int32_t c = 1; c + 1 < w; ++c)
+            dst[c] = (row[c >> 3] >> (7 - (c & 7))) & 1;
+    }
+    throw_if_user_abort();
+    const std::vector<std::vector<Jessop::CORNER>> rings =
+        Jessop::trace_pixel_boundaries(set, int(w), int(h));
+    // Pixel (c, r) of the image covers x from xmin + c p, y down from ymax - r p.
+    const double p = job.pixel_size() * g_db_units_per_mil;
+    const lRECT& area = job.area();
+    const double x0 = area.xmin, y0 = double(area.ymax) - double(h) * p;
+    for (const auto& ring : rings) {
+        lPOLY_COLLECTOR collector;
+        collector.start();
+        for (const Jessop::CORNER& c : ring)
+            collector.add_point(int32_t(std::lround(x0 + c.x * p)),
+                                int32_t(std::lround(y0 + c.y * p)));
+        auto poly = std::make_unique<lPOLY>();
+        if (collector.make_polygon(*poly))
+            out.push_front(new_poly_group(poly.release()));
+    }
+    if (out.head && out.head->next)
+        group_polygons(out, 5, true);
+    return true;
+}
+
+bool compute_board_layer_nets(bool (*test)(int layer), bool, const lRECT* frame, GRP_QT& set,
+                              double pixel_mils) {
     return run_guarded([&] {
-        for (int layer = 1; layer <= 255; ++layer) {
+        if (pixel_mils > 0) {
+            std::vector<int> layers;
+            for (int layer = 1; layer <= 255; ++layer)
+                if (layer_desc(layer).bnum == g_op_board_layer && test(layer) &&
+                    is_layer_active_with_data(layer))
+                    layers.push_back(layer);
+            lPOLYGROUP_CHAIN chain;
+            if (!layers.empty())
+                rasterised_areas(layers, pixel_mils, frame, chain);
+            set.groups = std::move(chain);
+        }
+        for (int layer = 1; layer <= 255 && pixel_mils <= 0; ++layer) {
             if (layer_desc(layer).bnum != g_op_board_layer || !test(layer) ||
                 !is_layer_active_with_data(layer))
                 continue;
@@ -401,7 +502,7 @@ bool build_board_layer(BOARD_LAYER_ARRAY& array, bool (*test)(int layer)) {
             if (vias.contains(layer))
                 set_layer_flags(layer, false, LAYER_NEGATIVE | LAYER_SCRATCH);
     }
-    return compute_board_layer_nets(test, array.combine, array.frame, *array.set);
+    return compute_board_layer_nets(test, array.combine, array.frame, *array.set, array.pixel_mils);
 }
 
 int32_t net_of_polygon(const lPOLYGROUP& group, GRP_QT& set) {
@@ -415,7 +516,7 @@ int32_t net_of_polygon(const lPOLYGROUP& group, GRP_QT& set) {
             return w;
     }
     lPOLYGROUP probe(group);
-    GRP_QT_ENTRY* e = set.find_interacting(&probe, [](GRP_QT_ENTRY&) { return true; });
+    GRP_QT_ENTRY* e = set.find_interacting(&probe, pick_interacting_pkPOLY);
     return has_net_area(e) ? e->group()->tag & ~63 : NET_NONE;
 }
 

@@ -37,6 +37,7 @@ bool check_scratch_for_same_net(const LAYER_CHOOSER_BASE& layers);
 #include <bitset>
 #include <map>
 #include <memory>
+#include <vector>
 
 class GRP_QT;
 
@@ -50,7 +51,17 @@ struct BOARD_LAYER_ARRAY {
     bool assign_nets = false;    // give the elements their nets (and include the via layers)
     bool combine = false;
     const lRECT* frame = nullptr; // only the copper inside it (inside-frame option)
+    // Above 0: the areas are the copper rendered at this pixel size (mils) and traced back
+    // along the pixel edges (the raster extraction); 0: the elements' merged outlines.
+    double pixel_mils = 0;
 };
+
+// The copper of the layers rendered over their extent at the pixel size (mils; the image is
+// limited to 256 MB, coarser pixels when it would be larger) and traced back into areas along
+// the pixel edges, in database units; a one-pixel border is left clear. Only the part inside
+// the frame when one is given. False when nothing could be rendered.
+bool rasterised_areas(const std::vector<int>& layers, double pixel_mils, const lRECT* frame,
+                      lPOLYGROUP_CHAIN& out);
 
 // The board layer built or fed is g_op_board_layer (database/LYDESC.h).
 
@@ -71,7 +82,7 @@ bool put_contour_dcodes(int (*put)(CEX_DCODE_DATA*), int expected, bool with_out
 // The areas of the layers passing the test on the current board layer, numbered 1, 2, ... in
 // the group tags; false after a reported failure.
 bool compute_board_layer_nets(bool (*test)(int layer), bool combine, const lRECT* frame,
-                              GRP_QT& set);
+                              GRP_QT& set, double pixel_mils = 0);
 bool build_board_layer(BOARD_LAYER_ARRAY& array, bool (*test)(int layer));
 // The net word of the area the group lies on (first vertex, last vertex, an inner point, then
 // any area it meets); NET_NONE when none.

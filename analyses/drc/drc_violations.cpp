@@ -11,6 +11,7 @@
 #include "foundation/round_to_int.h"
 #include "foundation/units.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -517,6 +518,25 @@ bool read_short_circuit_points(const char* path, std::vector<std::pair<int32_t, 
     }
     std::fclose(f);
     return true;
+}
+
+bool write_short_circuit_points(const char* path, const char* title,
+                                const std::vector<std::pair<int32_t, int32_t>>& points) {
+    if (!path || !*path)
+        return false;
+    const double per_inch = db_units_per(k_unit_inch);
+    // Enough decimals for one database unit.
+    const int decimals = std::max(0, int(std::ceil(std::log10(per_inch) - 1e-9)));
+    std::string out = "Short circuits: ";
+    out += title ? title : "";
+    out += "\n";
+    char line[96];
+    for (const auto& [x, y] : points) {
+        std::snprintf(line, sizeof line, "%.*f %.*f\n", decimals, x / per_inch, decimals,
+                      y / per_inch);
+        out += line;
+    }
+    return write_text_file(path, out.c_str());
 }
 
 bool load_short_circuits(const char* path, bool from_netlist) {

@@ -146,3 +146,8 @@ bool load_short_circuits(const char* path, bool from_netlist);
 // The points of a short-circuit file (database units), without showing them; false when it
 // cannot be opened.
 bool read_short_circuit_points(const char* path, std::vector<std::pair<int32_t, int32_t>>& points);
+// Writes short-circuit points (database units) in the form the reader reads: a title line
+// that is no number, then one "x y" line in inches per point (CR LF line ends); the file is
+// replaced whole or left as it was. False when it could not be written.
+bool write_short_circuit_points(const char* path, const char* title,
+                                const std::vector<std::pair<int32_t, int32_t>>& points);

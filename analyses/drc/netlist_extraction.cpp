@@ -2,6 +2,7 @@
 
 #include "analyses/drc/board_layer_netlist.h"
 #include "analyses/drc/drc_checks.h"
+#include "analyses/drc/drc_settings.h"
 #include "analyses/drc/drc_violations.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/EL_PLACE.h"
@@ -16,6 +17,8 @@
 #include "database/layer_types.h"
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
+#include "export/GERBER_OUTPUT_FORMAT.h"
+#include "export/export_settings.h"
 #include "export/polygons_file.h"
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/CFolderUtils.h"
@@ -27,13 +30,16 @@
 #include "foundation/paths.h"
 #include "foundation/time_texts.h"
 #include "foundation/units.h"
+#include "gerber_nc_import/env_writer.h"
 #include "importers/net_info_import.h"
 #include "layers_dcodes/layer_data_ops.h"
 #include "polysets/GRP_QT.h"
 #include "view/VIEW_OVERLAYS.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -149,22 +155,60 @@ bool extract_contour_netlist(bool silent, const char* file) {
     return true;
 }
 
+namespace {
+
+// The raster resolution setting in mils (it is kept in 0.01 mm in metric jobs).
+double raster_pixel_mils() {
+    const double r = std::clamp(g_app_settings.get(drc_settings::raster_resolution), 0.005, 20.0);
+    return METRIC_UNITS ? r * 0.01 / 0.0254 : r;
+}
+
+} // namespace
+
 bool extract_raster_netlist(bool silent, const char* file, bool do_export) {
     if (RESOLUTION == 1000) {
         report_error(198);
         return false;
     }
-    if (!extract_contour_netlist(true, nullptr))
+    if (!validate_stackup(false))
         return false;
-    CString text = g_netlist_last_message;
-    const bool asked = do_export || (g_app_settings.get(netlist_settings::word1) & k_cnl_export);
-    if (asked && (!file || !*file)) {
+    CEX_APP_PARAMS params;
+    make_cex_params(params, file, silent, false);
+    mark_used_dcodes();
+    std::shared_ptr<CNL_PARAMS> options = init_contour_netlist(&params);
+    if (!options)
+        return false;
+    STOPWATCH clock;
+    bool ok = false;
+    const bool guarded = run_guarded([&] {
+        BUSY_GUARD busy(3);
+        // The board layers' copper as pixels of the raster resolution, traced back into areas
+        // that the engine joins through the holes as it joins the contour extraction's.
+        BOARD_LAYER_ARRAY array;
+        array.pixel_mils = raster_pixel_mils();
+        ok = extract_board_layer_nets(array, &params, options.get());
+        if (ok && g_db_services.mark_data_changed)
+            g_db_services.mark_data_changed();
+    });
+    ok = ok && guarded;
+    CString text = format_cstring("%s %s %s", "Netlist", ok ? "finished:" : "stopped after",
+                                  clock.elapsed_text().GetString());
+    if (!params.message.IsEmpty())
+        text += "\n" + params.message;
+    const bool asked = do_export || (options->word1 & k_cnl_export);
+    if (ok && asked && (!file || !*file)) {
         CString exported;
-        if (!export_raster_netlist(silent, nullptr, exported))
-            return false;
+        ok = export_raster_netlist(silent, nullptr, exported);
         text += "\n" + exported;
     }
-    show_result(!silent && (!file || !*file), text);
+    cnl_extract_nets(nullptr, nullptr);
+    if (!ok) {
+        g_netlist_last_message = text;
+        clear_progress_text();
+        return false;
+    }
+    show_result(!file || !*file ? !silent : false, text);
+    load_short_circuits(base_file_name(params.result).GetString(), true);
     return true;
 }
 
@@ -185,21 +229,14 @@ bool export_raster_netlist(bool silent, const char* file, CString& message) {
 
 namespace {
 
-// The parameter file of the vector run and what the engine leaves in it.
+// The parameter file of the vector run: the section, the units, the folder of the run's files
+// and what the data file counted.
 bool write_vector_parameters(const CString& path, const char* section) {
-    int counts[3] = {0, 0, 0}; // pads, traces, arcs
-    for (int t = 0; t < 2; ++t)
-        for (int layer = 1; layer <= 255; ++layer)
-            if (is_layer_active_with_data(layer))
-                for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
-                    for (REGION* r = s->first; r; r = r->next)
-                        if (r->kind <= KIND_ARC)
-                            for (ITEM_LINK* i = r->first_item(); i; i = i->next)
-                                ++counts[r->kind];
     const CString text =
         format_cstring("[%s]\nUnits=%s\nDirectory=%s\nNumPads=%d\nNumTraces=%d\nNumArcs=%d\n",
                        section, METRIC_UNITS ? "metric" : "English", folder_of(path).GetString(),
-                       counts[0], counts[1], counts[2]);
+                       g_job_written_counts[KIND_PAD], g_job_written_counts[KIND_TRACE],
+                       g_job_written_counts[KIND_ARC]);
     return write_text_file(path.GetString(), text.GetString());
 }
 
@@ -237,29 +274,85 @@ bool read_vector_result(const CString& path, const char* section, const char* wh
     return ok;
 }
 
-// The vector netlist engine: the board extracted by the contour engine and its net file written;
-// the outcome in the run's parameter file.
+// A key's value in the parameter file ("Key=value" lines); empty when absent.
+CString parameter_value(const CString& path, const char* key) {
+    std::ifstream in(path.GetString());
+    std::string line;
+    const std::string prefix = std::string(key) + "=";
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind(prefix, 0) == 0)
+            return CString(line.substr(prefix.size()).c_str());
+    }
+    return CString();
+}
+
+// The vector netlist engine: it finds its job files by the parameter file's folder (a run
+// without them is not performed), extracts the board with the contour engine from the job in
+// memory and writes the net file; the outcome goes into the parameter file, "Shorts=y" when
+// the copper joins pads of different named nets.
 void vector_extract_net_list(const CString& parameters, const CString& net_file) {
-    CEX_APP_PARAMS params;
-    make_cex_params(params, net_file.GetString(), true, false);
-    mark_used_dcodes();
-    std::shared_ptr<CNL_PARAMS> options = init_contour_netlist(&params);
+    const CString folder = parameter_value(parameters, "Directory");
+    const CString base = strip_extension(file_name_of(parameters.GetString()).GetString());
     CString message = "Failed";
-    if (options && validate_stackup(false)) {
-        BOARD_LAYER_ARRAY array;
-        bool ok = false;
-        run_guarded([&] { ok = extract_board_layer_nets(array, &params, options.get()); });
-        cnl_extract_nets(nullptr, nullptr);
-        if (ok && export_contour_netlist(&params, options.get()))
-            message = "Success";
-        else if (!params.message.IsEmpty())
-            message = params.message;
+    bool shorts = false;
+    std::error_code none;
+    if (folder.IsEmpty() || !std::filesystem::is_regular_file((folder + base + ".env").GetString(), none) ||
+        !std::filesystem::is_regular_file((folder + base + ".bn").GetString(), none)) {
+        message = "The job files of the run are missing";
+    } else {
+        CEX_APP_PARAMS params;
+        make_cex_params(params, net_file.GetString(), true, false);
+        mark_used_dcodes();
+        std::shared_ptr<CNL_PARAMS> options = init_contour_netlist(&params);
+        if (options && validate_stackup(false)) {
+            BOARD_LAYER_ARRAY array;
+            bool ok = false;
+            run_guarded([&] { ok = extract_board_layer_nets(array, &params, options.get()); });
+            cnl_extract_nets(nullptr, nullptr);
+            shorts = ok && cnl_last_summary().shorts > 0;
+            if (ok && export_contour_netlist(&params, options.get()))
+                message = "Success";
+            else if (!params.message.IsEmpty())
+                message = params.message;
+        }
     }
     write_text_file(parameters.GetString(),
-                    format_cstring("[NET]\nMessage=%s\n", message.GetString()).GetString());
+                    format_cstring("[NET]\nMessage=%s\n%s", message.GetString(),
+                                   shorts ? "Shorts=y\n" : "")
+                        .GetString());
 }
 
 } // namespace
+
+CString g_vector_job_base;
+
+bool write_vector_job(const CString& base, const char* section, const LAYER_CHOOSER_BASE& layers) {
+    show_working();
+    g_vector_job_base = base;
+    COORD_FORMAT_BYTES format = gerber_export_settings().coord;
+    format.flags = uint8_t(METRIC_UNITS ? format.flags | COORD_METRIC : format.flags & ~COORD_METRIC);
+    const CString title = g_drc_hooks.job_path
+                              ? file_name_of(g_drc_hooks.job_path().GetString())
+                              : CString();
+    if (!write_environment(
+            base + ".env", 4, layers,
+            pack_env_format(format.flags, format.integer_digits, format.decimal_digits), title))
+        return false;
+    {
+        // Our engines read the job from memory and take polygons, step-and-repeat copies and
+        // scratch data into account; only the data file leaves them out, so there is nothing to
+        // ask about them.
+        MESSAGE_SCOPE scope;
+        if (g_message_scope)
+            for (const int code : {33, 34, 35})
+                g_message_scope->remember_answer(code, 0);
+        if (!save_job_file((base + ".bn").GetString(), 1, 0, layers, 2))
+            return false;
+    }
+    return write_vector_parameters(base + ".ini", section);
+}
 
 bool extract_vector_netlist(bool silent, const char* file) {
     MESSAGE_SCOPE scope;
@@ -270,33 +363,44 @@ bool extract_vector_netlist(bool silent, const char* file) {
         show_error("No private temporary folder could be made");
         return false;
     }
-    const CString parameters =
-        CFolderUtils::StandardName(folder.path().GetString()) + "tarnnet.ini";
-    if (!write_vector_parameters(parameters, "NET"))
+    const CString base = CFolderUtils::StandardName(folder.path().GetString()) + "tarnnet";
+    const CString parameters = base + ".ini";
+    if (!write_vector_job(base, "NET", active_layers_with_data())) {
+        g_vector_job_base.Empty();
         return false;
+    }
+    // The net file's name is kept from run to run; one taken from an untitled job (no folder)
+    // is no file of the user's and is taken again from the job.
     static CString netlist_base;
-    if (netlist_base.IsEmpty())
+    if (netlist_base.IsEmpty() || netlist_base.FindOneOf("/\\") < 0)
         netlist_base = g_drc_hooks.job_path ? strip_extension(g_drc_hooks.job_path().GetString())
                                             : CString("netlist");
     if (netlist_base.IsEmpty())
         netlist_base = "netlist";
-    const CString net_file = file && *file ? CString(file) : netlist_base + ".f01";
+    // An untitled job has no folder of its own: its net file, imported right after, stays in
+    // the run's private folder rather than landing in the current folder.
+    const CString net_file = file && *file ? CString(file)
+                             : netlist_base.FindOneOf("/\\") < 0
+                                 ? base + "_" + netlist_base + ".f01"
+                                 : netlist_base + ".f01";
     vector_extract_net_list(parameters, net_file);
+    std::remove((base + ".env").GetString());
     CString message;
-    if (!read_vector_result(parameters, "NET", "NETLIST", message))
-        return false;
-    bool ok = true;
-    if (!silent) {
+    bool ok = read_vector_result(parameters, "NET", "NETLIST", message);
+    if (ok && !silent) {
         if (net_file.Right(4).CompareNoCase(".f00") == 0) {
             ask_warning(1, 0, net_file.GetString());
-            return false;
-        }
-        ok = import_net_info(net_file.GetString(), 1, nullptr, 1, 255, false);
-        if (ok) {
-            show_result(true, "NETLIST completed" + message.Mid(7));
-            load_short_circuits(net_file.GetString(), true);
+            ok = false;
+        } else {
+            ok = import_net_info(net_file.GetString(), 1, nullptr, 1, 255, false);
+            if (ok) {
+                show_result(true, "NETLIST completed" + message.Mid(7));
+                load_short_circuits(net_file.GetString(), true);
+            }
         }
     }
+    std::remove((base + ".bn").GetString());
+    g_vector_job_base.Empty();
     clear_progress_text();
     return ok;
 }

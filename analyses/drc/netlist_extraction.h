@@ -1,23 +1,33 @@
 #pragma once
 // The netlist extractions of the board: the contour extraction (board-layer areas joined through
 // the holes by the contour netlist engine, analyses/drc/board_layer_netlist.h), the raster
-// extraction and export (run through the same engine), the vector extraction (its job files in a
+// extraction (the areas from rendered pixels) and export (through the same engine), the vector extraction (its job files in a
 // private working folder, the result read back from its parameter file and the net file
 // imported as net information), the preparation of the Select Electrically Connected Elements
 // tool, and the automation entries ExtractNetlist and LloydDoyle. Every extraction leaves the
 // board's net numbers in the net words of the copper elements and holes, where net compare
 // reads them. User-interface thread only.
 
+#include "database/LAYER_CHOOSER_BASE.h"
 #include "platform/CString.h"
 
 bool extract_contour_netlist(bool silent, const char* file);
-// At resolution 1000: error 198. Otherwise the contour extraction; with export (or the options'
-// export bit) and no file the net file is exported too.
+// At resolution 1000: error 198. Otherwise the stack-up checked and each board layer's copper
+// rendered at the raster resolution and traced back into areas, which the engine joins as in the
+// contour extraction; with export (or the options' export bit) and no file the net file is
+// exported too.
 bool extract_raster_netlist(bool silent, const char* file, bool do_export);
 // The net file of the last extraction; message receives "Done" (silent) or
 // "Netlist exported (<job>.f0?)".
 bool export_raster_netlist(bool silent, const char* file, CString& message);
 bool extract_vector_netlist(bool silent, const char* file);
+// The vector run's job files at the base path (no extension): the environment file
+// ("<base>.env", version 4) and the data file ("<base>.bn", job-file version 1 in the DRC
+// module's form) of the layers, and the parameter file ("<base>.ini": "[section]", Units,
+// Directory, NumPads, NumTraces, NumArcs). The base is kept in g_vector_job_base while a run
+// lasts. False after a reported failure.
+bool write_vector_job(const CString& base, const char* section, const LAYER_CHOOSER_BASE& layers);
+extern CString g_vector_job_base;
 // The message of the last extraction (tests and the status line).
 extern CString g_netlist_last_message;
 

@@ -1,6 +1,8 @@
 #include "analyses/engines/contour_netlist.h"
 #include "analyses/engines/net_word_walk.h"
 
+#include "analyses/drc/drc_violations.h"
+
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LAYER_CHOOSER_BASE.h"
@@ -11,12 +13,15 @@
 #include "database/layer_types.h"
 #include "database/via_span.h"
 #include "foundation/number_text.h"
+#include "foundation/paths.h"
 #include "foundation/progress.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "importers/netlist_writer.h"
 #include "polysets/GRP_QT.h"
+#include "polysets/POLARITY_STACK.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -33,8 +38,12 @@ struct ENGINE {
     CEX_APP_PARAMS* params = nullptr;
     CNL_PARAMS options;
     std::map<int32_t, int32_t> kind_of_slot;
+    std::map<int32_t, lPOLYGROUP_CHAIN> outline_of_slot; // pad apertures, about the origin
     std::map<int, std::unique_ptr<GRP_QT>> boards; // board layer -> its areas
     bool ready = false;
+    // The named nets the pads carried before the run (a net-info, ODB++ or IPC-2581 import):
+    // copper that joins pads of two of them is a short circuit.
+    std::vector<std::pair<PAD_ITEM*, int32_t>> named_before;
 };
 ENGINE g_engine;
 CNL_SUMMARY g_summary;
@@ -85,6 +94,7 @@ struct HOLE {
     int first = 0, last = 255; // board layers joined
     int32_t* net_word = nullptr;
     bool slot_joins = true; // plated, via or pad aperture
+    int32_t slot = -1;
 };
 
 bool joins_copper(int32_t slot) {
@@ -111,6 +121,7 @@ void collect_layer_holes(int layer, int first, int last, bool all_kinds, std::ve
                     h.first = first;
                     h.last = last;
                     h.net_word = &static_cast<PAD_ITEM*>(i)->net;
+                    h.slot = r->slot;
                     h.slot_joins = all_kinds ? joins_copper(r->slot) || first != 0 : true;
                     out.push_back(h);
                 }
@@ -136,8 +147,33 @@ std::vector<HOLE> board_holes(bool every_hole = false) {
     return holes;
 }
 
-// The area of the set at the hole: at its centre, else on a ring just outside the hole (copper
-// with the hole cut out).
+// The areas of the set that the hole's barrel meets: with its aperture's outline, every area
+// that outline (placed at the hole) touches, the one at its centre first; without one, the area
+// at its centre, else on a ring just outside the hole (copper with the hole cut out).
+GRP_QT_ENTRY* area_at_hole(GRP_QT& set, const HOLE& h);
+std::vector<GRP_QT_ENTRY*> areas_at_hole(GRP_QT& set, const HOLE& h) {
+    std::vector<GRP_QT_ENTRY*> out;
+    const auto it = g_engine.outline_of_slot.find(h.slot);
+    if (it == g_engine.outline_of_slot.end() || !it->second.head) {
+        if (GRP_QT_ENTRY* e = area_at_hole(set, h))
+            out.push_back(e);
+        return out;
+    }
+    if (GRP_QT_ENTRY* e = set.find_at_point(h.centre.x, h.centre.y))
+        out.push_back(e);
+    for (const lPOLYGROUP* g = it->second.head; g; g = g->next) {
+        lPOLYGROUP probe(*g);
+        probe.translate(h.centre);
+        set.find_interacting(&probe, [&](GRP_QT_ENTRY& entry) {
+            if (pick_interacting_pkPOLY(entry) &&
+                std::find(out.begin(), out.end(), &entry) == out.end())
+                out.push_back(&entry);
+            return false; // every one, not only the first
+        });
+    }
+    return out;
+}
+
 GRP_QT_ENTRY* area_at_hole(GRP_QT& set, const HOLE& h) {
     if (GRP_QT_ENTRY* e = set.find_at_point(h.centre.x, h.centre.y))
         return e;
@@ -156,7 +192,7 @@ GRP_QT_ENTRY* area_at_hole(GRP_QT& set, const HOLE& h) {
 void renumber_elements(int b, const std::vector<int32_t>& global) {
     for_each_board_layer_net_word(
         b, [](int layer) { return is_copper_type(layer_desc(layer).type); },
-        [&](int, ITEM_LINK*, int32_t& word) {
+        [&](const REGION&, ITEM_LINK*, int32_t& word) {
             if (!net_word_has_net(word))
                 return;
             const int n = local_net(word);
@@ -217,6 +253,82 @@ void mark_end_points() {
     }
 }
 
+// The pads of the copper and drill layers that carry a named net (not one of the special
+// names), before the front end clears the net words.
+void remember_named_nets() {
+    g_engine.named_before.clear();
+    for (int layer = 1; layer <= 255; ++layer) {
+        const LYDESC& d = layer_desc(layer);
+        if (!is_layer_active_with_data(layer) ||
+            !(is_copper_type(d.type) || d.type == k_lt_dri || d.type == k_lt_pth ||
+              d.type == k_lt_pad))
+            continue;
+        for (int t = 0; t < 2; ++t)
+            for (SUBLAYER* s = ELEMENT_TABLES[t].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next) {
+                    if (r->kind != KIND_PAD || !r->is_leaf())
+                        continue;
+                    for (ITEM_LINK* i = r->items.next; i; i = i->next) {
+                        PAD_ITEM* pad = static_cast<PAD_ITEM*>(i);
+                        if (net_word_has_net(pad->net) && (pad->net >> 6) < -3)
+                            g_engine.named_before.emplace_back(pad, pad->net & ~63);
+                    }
+                }
+    }
+}
+
+// Where the board's nets join pads of different named nets: for each board net that reaches
+// several, one point per named net beside its largest one: the pad of that net nearest to a
+// pad of the largest.
+std::vector<std::pair<int32_t, int32_t>> short_circuit_points() {
+    // board net -> named net -> its pads
+    std::map<int32_t, std::map<int32_t, std::vector<lPOINT>>> reached;
+    for (const auto& [pad, named] : g_engine.named_before)
+        if (net_word_has_net(pad->net))
+            reached[pad->net >> 6][named].push_back(pad->pos);
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (const auto& [board_net, by_name] : reached) {
+        (void)board_net;
+        if (by_name.size() < 2)
+            continue;
+        auto largest = by_name.begin();
+        for (auto it = by_name.begin(); it != by_name.end(); ++it)
+            if (it->second.size() > largest->second.size())
+                largest = it;
+        for (auto it = by_name.begin(); it != by_name.end(); ++it) {
+            if (it == largest)
+                continue;
+            lPOINT best = it->second.front();
+            double best_d = -1;
+            if (it->second.size() * largest->second.size() <= 4000000)
+                for (const lPOINT& p : it->second)
+                    for (const lPOINT& q : largest->second) {
+                        const double dx = double(p.x) - q.x, dy = double(p.y) - q.y;
+                        const double d = dx * dx + dy * dy;
+                        if (best_d < 0 || d < best_d) {
+                            best_d = d;
+                            best = p;
+                        }
+                    }
+            points.emplace_back(best.x, best.y);
+        }
+    }
+    std::sort(points.begin(), points.end());
+    return points;
+}
+
+// Whether the file field holds a parameter text ("Combine=..., ...") rather than a file name.
+bool is_parameter_text(const char* file) {
+    return file && std::strchr(file, '=') != nullptr;
+}
+
+// The base name of the run's files: the caller's file without its extension, else the job's.
+CString files_base(const CEX_APP_PARAMS& params) {
+    if (params.file && *params.file && !is_parameter_text(params.file))
+        return strip_extension(params.file);
+    return params.job_base;
+}
+
 CString net_name_text(int32_t word) {
     if (!net_word_has_net(word))
         return CString();
@@ -241,6 +353,7 @@ int cnl_start(CEX_APP_PARAMS* params, CNL_PARAMS* options) {
     g_engine.params = params;
     g_engine.options = *options;
     g_engine.kind_of_slot.clear();
+    g_engine.outline_of_slot.clear();
     g_engine.boards.clear();
     g_engine.ready = false;
     return 0;
@@ -250,14 +363,18 @@ int cnl_put_dcode_data(CEX_DCODE_DATA* data) {
     if (!data)
         return k_failed;
     g_engine.kind_of_slot[data->slot] = data->kind;
-    delete data->outlines;
-    data->outlines = nullptr;
+    if (data->outlines) {
+        g_engine.outline_of_slot[data->slot] = std::move(*data->outlines);
+        delete data->outlines;
+        data->outlines = nullptr;
+    }
     return 0;
 }
 
 void cnl_put_NC_data(const TOOL_TABLE*) {}
 
 int cnl_ready_for_board_data() {
+    remember_named_nets();
     g_engine.ready = true;
     return 0;
 }
@@ -281,6 +398,8 @@ int cnl_extract_nets(CEX_APP_PARAMS* params, CNL_PARAMS* options) {
     if (!params || !options) {
         g_engine.boards.clear();
         g_engine.kind_of_slot.clear();
+        g_engine.outline_of_slot.clear();
+        g_engine.named_before.clear();
         g_engine.ready = false;
         return 0;
     }
@@ -309,29 +428,52 @@ int cnl_extract_nets(CEX_APP_PARAMS* params, CNL_PARAMS* options) {
     std::vector<HOLE> holes = board_holes();
     g_summary.hole_count = int(holes.size());
     std::vector<std::pair<int, int>> hole_area(holes.size(), {-1, 0}); // board, local net
+    // Without combining (the options' bit 1) the signal and outer copper board layers keep
+    // their own nets: a hole joins what it meets on each of them, but not across them; the
+    // inner layers always combine.
+    const bool no_combine = (g_engine.options.word1 & k_cnl_no_combine) != 0;
+    std::map<int, bool> combines;
+    for (int b : copper) {
+        bool inner = false;
+        for (int layer = 1; layer <= 255 && !inner; ++layer)
+            inner = layer_desc(layer).bnum == b && is_inner_copper_type(layer_desc(layer).type) &&
+                    is_layer_active_with_data(layer);
+        combines[b] = !no_combine || inner;
+    }
     int polled = 0;
     for (size_t k = 0; k < holes.size(); ++k) {
         if ((++polled & 255) == 0 && !cnl_progress_message("Joining board layers"))
             return k_aborted;
-        int first_node = -1;
+        int combined_node = -1;
+        bool any = false;
         for (int b : copper) {
             if (b < holes[k].first || b > holes[k].last)
                 continue;
-            const GRP_QT_ENTRY* e = area_at_hole(*g_engine.boards[b], holes[k]);
-            if (!e)
-                continue;
-            const int n = local_net(e->group()->tag);
-            const std::vector<int>& nodes = node_of[b];
-            if (n <= 0 || size_t(n) >= nodes.size() || nodes[size_t(n)] < 0)
-                continue;
-            if (first_node < 0) {
-                first_node = nodes[size_t(n)];
-                hole_area[k] = {b, n};
-            } else {
-                nets.join(first_node, nodes[size_t(n)]);
+            int layer_node = -1;
+            for (const GRP_QT_ENTRY* e : areas_at_hole(*g_engine.boards[b], holes[k])) {
+                const int n = local_net(e->group()->tag);
+                const std::vector<int>& nodes = node_of[b];
+                if (n <= 0 || size_t(n) >= nodes.size() || nodes[size_t(n)] < 0)
+                    continue;
+                const int node = nodes[size_t(n)];
+                if (!any) {
+                    hole_area[k] = {b, n};
+                    any = true;
+                }
+                // The barrel joins every area it meets on one board layer.
+                if (layer_node < 0)
+                    layer_node = node;
+                else
+                    nets.join(layer_node, node);
+                if (!combines[b])
+                    continue;
+                if (combined_node < 0)
+                    combined_node = node;
+                else
+                    nets.join(combined_node, node);
             }
         }
-        if (first_node >= 0)
+        if (any)
             ++g_summary.holes;
     }
     // Board nets numbered 1, 2, ... in board layer order.
@@ -361,7 +503,23 @@ int cnl_extract_nets(CEX_APP_PARAMS* params, CNL_PARAMS* options) {
     g_summary.nets = next;
     params->message =
         format_cstring("%d nets in %d board layers", int(next), g_summary.board_layers);
-    params->result = "BaseFilename=" + params->job_base;
+    // The short circuits go beside the run's other files, where the front end loads them from;
+    // the tool's and the quote form's runs (a parameter text) load none and write none.
+    const std::vector<std::pair<int32_t, int32_t>> shorts = short_circuit_points();
+    g_summary.shorts = int(shorts.size());
+    const CString base = files_base(*params);
+    // An untitled job has no folder: its points would land in the current folder, so none are
+    // written.
+    if (!is_parameter_text(params->file) && base.FindOneOf("/\\") >= 0) {
+        if (!write_short_circuit_points((base + ".sct").GetString(), base.GetString(), shorts)) {
+            params->message = "The short-circuit file could not be written";
+            return k_failed;
+        }
+        if (!shorts.empty())
+            params->message += format_cstring(", %d short circuit%s", int(shorts.size()),
+                                              shorts.size() == 1 ? "" : "s");
+    }
+    params->result = "BaseFilename=" + base;
     return 0;
 }
 
@@ -421,12 +579,14 @@ int cnl_export_net_list() {
                 }
     }
     const CString path =
-        params->file && *params->file ? CString(params->file) : params->job_base + ".f01";
+        params->file && *params->file && !is_parameter_text(params->file)
+            ? CString(params->file)
+            : params->job_base + ".f01";
     if (!write_netlist_file(path.GetString(), file)) {
         params->message = "The net file could not be written";
         return k_failed;
     }
-    params->result = "BaseFilename=" + params->job_base;
+    params->result = "BaseFilename=" + files_base(*params);
     params->message =
         format_cstring("%d pads written to %s", int(file.pads.size()), path.GetString());
     return 0;

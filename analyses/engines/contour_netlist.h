@@ -2,10 +2,17 @@
 // The contour netlist engine: board layers handed over as copper areas, each area one net of its
 // board layer (the net number in bits 6 and up of the group's tag), joined into the nets of the
 // board through the holes of the netlist drill layer (plated, via and pad apertures; non-plated
-// and tooling holes join nothing) and through the holes of via layers over their span. The
+// and tooling holes join nothing) and through the holes of via layers over their span. A hole
+// joins every area its barrel meets (its aperture's outline, handed over with the D codes,
+// placed at the hole; without one the area at its centre or just outside it). Without
+// combining (CNL_PARAMS bit 0x0001) the signal and outer copper board layers are not joined to
+// each other or to the inner layers; the inner layers always are. The
 // engine then writes the board's net numbers (1, 2, ... in board layer order) into the elements
 // of the copper layers and into the holes, and exports them as an IPC-D-356 file (".f01", the
-// netlist writer of importers/netlist_writer.h).
+// netlist writer of importers/netlist_writer.h). Pads that carried named nets before the run (a
+// net-info, ODB++ or IPC-2581 import) tell where the copper shorts two of them: those points go
+// to the short-circuit file ("<base>.sct", the form analyses/drc/drc_violations.h reads), written
+// by every extraction named by a file or the job (empty when there is no short).
 //
 // It is called in the order the front end of analyses/drc/board_layer_netlist.h keeps:
 // cnl_init, cnl_start, cnl_put_dcode_data per used D code, cnl_put_NC_data,
@@ -65,7 +72,9 @@ struct CEX_DCODE_DATA {
     int32_t kind = 6;
     uint8_t shape = 0;
     lPOINT reference;
-    lPOLYGROUP_CHAIN* outlines = nullptr; // the record owns them; null without outlines
+    // The aperture's outline about the origin when asked (the engine takes them over; what it
+    // leaves, the caller frees); null without outlines.
+    lPOLYGROUP_CHAIN* outlines = nullptr;
     int32_t x_size = 0;
     int32_t y_size = 0;
     int32_t tool = 0;
@@ -90,5 +99,6 @@ struct CNL_SUMMARY {
     int board_layers = 0; // board layers handed over
     int holes = 0;        // holes that joined copper
     int hole_count = 0;   // holes of the drill and via layers that may join
+    int shorts = 0;       // short-circuit points written
 };
 const CNL_SUMMARY& cnl_last_summary();

@@ -13,7 +13,8 @@
 
 #include <cstdint>
 
-// test(layer) -> bool picks the layers; visit(kind, item, word) sees each net word.
+// test(layer) -> bool picks the layers; visit(region, item, word) sees each net word (the
+// item's kind and D code are the group's).
 template <class LayerTest, class Visit>
 void for_each_board_layer_net_word(int board_layer, LayerTest&& test, Visit&& visit) {
     for (int layer = 1; layer <= 255; ++layer) {
@@ -26,7 +27,7 @@ void for_each_board_layer_net_word(int board_layer, LayerTest&& test, Visit&& vi
                         continue;
                     for (ITEM_LINK* i = r->items.next; i; i = i->next)
                         if (int32_t* word = item_net_word(r->kind, i))
-                            visit(r->kind, i, *word);
+                            visit(*r, i, *word);
                 }
     }
 }

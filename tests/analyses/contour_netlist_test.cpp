@@ -16,6 +16,7 @@
 #include "database/aperture_services.h"
 #include "database/element_items.h"
 #include "database/layer_types.h"
+#include "database/net_names.h"
 #include "foundation/CFolderUtils.h"
 #include "foundation/messages.h"
 #include "importers/netlist_import.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -227,6 +229,116 @@ TEST_F(ContourNetlistTest, AutomationMethodsAreMatchedAsTheChecksMatchThem) {
     g_last_error_text.Empty();
     EXPECT_FALSE(LloydDoyle("Extract", "Raster", nullptr));
     EXPECT_NE(g_last_error_text.Find("nanometer resolution"), -1) << g_last_error_text.GetString();
+}
+
+// The pads carried named nets (a net-info import) before the run: where the copper joins two of
+// them the run writes a short-circuit point beside the job, at the pad of the smaller net
+// nearest to the larger; the next run, with nothing shorted, writes the file empty.
+TEST_F(ContourNetlistTest, CopperJoiningTwoNamedNetsIsWrittenAsAShortCircuitPoint) {
+    const auto named = [](const char* name) { return parse_net_text(name) << 6; };
+    top_a->net = named("GND");
+    bottom_e->net = named("GND");
+    top_b->net = named("VCC"); // joined to A by the top trace
+    top_c->net = named("SIG");
+    const std::string sct = std::string(base_.GetString()) + ".sct";
+    ASSERT_TRUE(extract_contour_netlist(false, nullptr)) << g_last_error_text.GetString();
+    EXPECT_EQ(cnl_last_summary().shorts, 1) << g_netlist_last_message.GetString();
+    std::vector<std::pair<int32_t, int32_t>> points;
+    ASSERT_TRUE(read_short_circuit_points(sct.c_str(), points)) << sct;
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_NEAR(points[0].first, top_b->pos.x, 1);
+    EXPECT_NEAR(points[0].second, top_b->pos.y, 1);
+    // The nets are the extraction's now: nothing is shorted, and the old point is gone.
+    ASSERT_TRUE(extract_contour_netlist(false, nullptr)) << g_last_error_text.GetString();
+    EXPECT_EQ(cnl_last_summary().shorts, 0);
+    points.clear();
+    ASSERT_TRUE(read_short_circuit_points(sct.c_str(), points));
+    EXPECT_TRUE(points.empty());
+    // A caller's net file names the run's files: the points go beside it.
+    top_a->net = named("GND");
+    top_b->net = named("VCC");
+    const std::string file = std::string(base_.GetString()) + "_named.ipc";
+    ASSERT_TRUE(extract_contour_netlist(false, file.c_str())) << g_last_error_text.GetString();
+    points.clear();
+    ASSERT_TRUE(read_short_circuit_points((std::string(base_.GetString()) + "_named.sct").c_str(),
+                                          points));
+    EXPECT_EQ(points.size(), 1u);
+}
+
+// The points file holds one unit exactly: written and read back at both resolutions.
+TEST_F(ContourNetlistTest, ShortCircuitFileKeepsEveryDatabaseUnit) {
+    const std::vector<std::pair<int32_t, int32_t>> points = {
+        {0, 0}, {1, -1}, {123456789, -987654321}, {-7, 999999999}};
+    for (const int resolution : {100, 1000}) {
+        RESOLUTION = resolution;
+        const std::string file =
+            std::string(base_.GetString()) + "_" + std::to_string(resolution) + ".sct";
+        ASSERT_TRUE(write_short_circuit_points(file.c_str(), "board", points));
+        std::vector<std::pair<int32_t, int32_t>> back;
+        ASSERT_TRUE(read_short_circuit_points(file.c_str(), back));
+        EXPECT_EQ(back, points) << resolution;
+    }
+    RESOLUTION = 1000;
+}
+
+// Without combining, the plated hole and the via still give their nets to the holes, but the
+// two sides keep nets of their own.
+TEST_F(ContourNetlistTest, WithoutCombiningTheSidesKeepTheirOwnNets) {
+    g_app_settings.set(netlist_settings::word1, uint16_t(k_cnl_no_combine));
+    ASSERT_TRUE(extract_contour_netlist(false, nullptr)) << g_last_error_text.GetString();
+    EXPECT_EQ(net(top_a), net(top_b));
+    EXPECT_EQ(net(bottom_b), net(bottom_e));
+    EXPECT_NE(net(top_a), net(bottom_b));
+    EXPECT_NE(net(top_f), net(bottom_f));
+    EXPECT_EQ(net(hole_at(3, x(10))), net(top_a)) << "the hole takes its first board layer's net";
+    EXPECT_EQ(cnl_last_summary().nets, 7);
+}
+
+// A hole whose centre lies on no copper joins the copper its barrel touches: a trace ending
+// inside the hole, off its centre and between the directions a ring of probe points would try.
+TEST_F(ContourNetlistTest, AHoleJoinsCopperItsBarrelTouchesOffItsCentre) {
+    const double a = M_PI / 8; // 22.5 degrees
+    const lPOINT centre(x(90), 0);
+    const auto along = [&](double mils) {
+        return lPOINT(centre.x + int32_t(std::lround(mils * k_mil * std::cos(a))),
+                      int32_t(std::lround(mils * k_mil * std::sin(a))));
+    };
+    REGION* t = trace(0, 1, 1, trace_, {along(10), along(100)});
+    pad(0, 3, 1, hole_, centre.x, centre.y);
+    PAD_ITEM* below = at(2, 90, 0);
+    ASSERT_TRUE(extract_contour_netlist(false, nullptr)) << g_last_error_text.GetString();
+    const int32_t trace_net = static_cast<TRACE_ITEM*>(t->first_item())->net;
+    ASSERT_TRUE(net_word_has_net(trace_net));
+    EXPECT_EQ(trace_net >> 6, net(below));
+    EXPECT_EQ(net(hole_at(3, centre.x)), net(below));
+}
+
+// The vector run's job files: the environment (version 4), the data file and the parameter
+// file with what the data file counted; the run itself leaves none of them behind.
+TEST_F(ContourNetlistTest, VectorJobFilesHoldTheEnvironmentTheDataAndTheParameters) {
+    const CString base = base_ + "_vector";
+    ASSERT_TRUE(write_vector_job(base, "NET", active_layers_with_data()))
+        << g_last_error_text.GetString();
+    EXPECT_EQ(g_vector_job_base, base);
+    std::ifstream env((base + ".env").GetString(), std::ios::binary);
+    std::string first;
+    std::getline(env, first);
+    EXPECT_EQ(first, "[<4\r");
+    std::stringstream env_text;
+    env_text << env.rdbuf();
+    EXPECT_NE(env_text.str().find("4 2 1 L1L2_vias 3 4"), std::string::npos) << env_text.str();
+    std::ifstream data((base + ".bn").GetString(), std::ios::binary | std::ios::ate);
+    EXPECT_GT(int(data.tellg()), 100);
+    std::ifstream ini((base + ".ini").GetString(), std::ios::binary);
+    std::stringstream ini_text;
+    ini_text << ini.rdbuf();
+    const std::string folder = CFolderUtils::StandardName(folder_->path().GetString()).GetString();
+    EXPECT_EQ(ini_text.str(), "[NET]\r\nUnits=English\r\nDirectory=" + folder +
+                                  "\r\nNumPads=12\r\nNumTraces=2\r\nNumArcs=0\r\n");
+    // A whole run: its files are gone afterwards.
+    ASSERT_TRUE(extract_vector_netlist(true, (base_ + "_v.f01").GetString()))
+        << g_last_error_text.GetString();
+    EXPECT_TRUE(g_vector_job_base.IsEmpty());
 }
 
 } // namespace

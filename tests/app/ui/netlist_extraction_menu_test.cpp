@@ -14,6 +14,11 @@
 #include "analyses/drc/netlist_extraction.h"
 #include "analyses/engines/contour_netlist.h"
 #include "analyses/net_compare.h"
+#include "analyses/drc/drc_violations.h"
+#include "app/CCustomFileDialog.h"
+#include "app/CTarnDoc.h"
+#include "app/document_services.h"
+#include "app/drc_commands.h"
 #include "app/job_saving.h"
 #include "app/netlist_commands.h"
 #include "database/DCODE_TABLE.h"
@@ -29,11 +34,15 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "importers/net_info_import.h"
 #include "importers/netlist_import.h"
+#include "view/point_navigator.h"
+#include "view/ui/CNavigatePointsDlg.h"
 #include "view/tool_state.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +156,44 @@ TEST_F(NetlistExtractionMenuTest, ContourExtractionMatchesTheReferenceNetlist) {
     EXPECT_GT(r.nut_nets, 10) << report;
 }
 
+// The raster extraction builds the areas from the copper rendered at the raster resolution: it
+// groups every pad as the contour extraction does, and its nets match the reference too.
+TEST_F(NetlistExtractionMenuTest, RasterExtractionGroupsEveryPadAsTheContourExtractionDoes) {
+    set_messages_mode(0);
+    const auto pad_words = [] {
+        std::vector<int32_t> words;
+        for (int layer = 1; layer <= 3; ++layer)
+            for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_PAD)
+                        for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                            words.push_back(*item_net_word(KIND_PAD, i) & ~63);
+        return words;
+    };
+    ASSERT_TRUE(ExtractNetlist("Contour", nullptr)) << g_last_error_text.GetString();
+    const std::vector<int32_t> contour = pad_words();
+    ASSERT_TRUE(ExtractNetlist("Raster", nullptr))
+        << g_last_error_text.GetString() << " / " << g_netlist_last_message.GetString();
+    EXPECT_NE(g_netlist_last_message.Find("Netlist finished:"), -1)
+        << g_netlist_last_message.GetString();
+    const std::vector<int32_t> raster = pad_words();
+    ASSERT_EQ(raster.size(), contour.size());
+    // The same partition of the pads: each contour net is exactly one raster net.
+    std::map<int32_t, int32_t> to_raster, to_contour;
+    int differing = 0;
+    for (size_t i = 0; i < raster.size(); ++i) {
+        const auto [a, fresh_a] = to_raster.try_emplace(contour[i], raster[i]);
+        const auto [b, fresh_b] = to_contour.try_emplace(raster[i], contour[i]);
+        differing += a->second != raster[i] || b->second != contour[i];
+    }
+    EXPECT_EQ(differing, 0) << contour.size() << " pads";
+    EXPECT_EQ(to_raster.count(NET_NONE), 0u);
+    EXPECT_GT(to_raster.size(), 10u);
+    std::string report;
+    const NETCMP_RESULT r = compare_with_reference(report);
+    EXPECT_EQ(r.errors, 0) << report;
+}
+
 TEST_F(NetlistExtractionMenuTest, SeededTraceBetweenTwoNetsIsOneShort) {
     // R1's pins: GND at (1.99, 1.95), unnamed_net18 at (1.99, 2.35).
     int slot = k_no_dcode_slot;
@@ -180,6 +227,68 @@ TEST_F(NetlistExtractionMenuTest, ExtractVectorFromTheMenuGivesThePadsTheirNets)
     for (const auto& entry : fs::directory_iterator(folder.path()))
         EXPECT_EQ(entry.path().filename().string().rfind("tarn", 0), std::string::npos)
             << entry.path();
+}
+
+// The board's own netlist mapped onto its pads as net information (named nets), then a trace
+// seeded between two of them: Extract Vector from the menu finds the one short and writes its
+// point beside the job; Show Short Circuits shows it in the Navigate window. The job saved afterwards opens with the extracted nets.
+TEST_F(NetlistExtractionMenuTest, ExtractVectorShowsTheSeededShortBesideTheJob) {
+    ASSERT_TRUE(import_net_info(copy_of(k_numpres_net).c_str(), 1, nullptr, 1, 3, false))
+        << g_last_error_text.GetString();
+    int named = 0;
+    for (const auto& [word, count] : pad_nets(1))
+        named += (word >> 6) < -3 ? count : 0;
+    ASSERT_GT(named, 20) << "the top pads carry the netlist's names";
+    int slot = k_no_dcode_slot;
+    for (REGION* r = ELEMENT_TABLES[0].layers[2].head->first; r && slot == k_no_dcode_slot;
+         r = r->next)
+        if (r->kind == KIND_TRACE)
+            slot = r->slot;
+    ASSERT_NE(slot, k_no_dcode_slot);
+    // R1's pins: GND at (1.99, 1.95), unnamed_net18 at (1.99, 2.35).
+    EL_PLACE{0, 2, 1}.add_region(KIND_TRACE, slot);
+    add_trace_item(END_PTS{inches(1.99, 1.95), inches(1.99, 2.35)});
+    const std::string job = folder.file("numpres.bin");
+    ASSERT_TRUE(save_job_to_file(job.c_str())) << g_last_error_text.GetString();
+    g_current_doc->SetPathName(job.c_str(), false);
+    const std::string sct = folder.file("numpres.sct");
+
+    run_menu_item(k_cmd_extract_vector_netlist);
+    EXPECT_NE(g_netlist_last_message.Find("NETLIST completed (Shorts found)"), -1)
+        << g_netlist_last_message.GetString() << " / " << g_last_error_text.GetString();
+    std::vector<std::pair<int32_t, int32_t>> points;
+    ASSERT_TRUE(read_short_circuit_points(sct.c_str(), points)) << sct;
+    ASSERT_EQ(points.size(), 1u);
+    // The point is a pad of the seeded trace's smaller net, on the trace's line.
+    EXPECT_NEAR(points[0].first, inches(1.99, 0).x, 2);
+
+    // Show Short Circuits reads the file the extraction wrote.
+    g_modal_driver = [&](QDialog& dialog) {
+        if (auto* chooser = dynamic_cast<CCustomFileDialog*>(&dialog)) {
+            chooser->selectFile(QString::fromStdString(sct));
+            if (auto* name = chooser->findChild<QLineEdit*>("fileNameEdit"))
+                name->setText(QString::fromStdString(sct));
+        }
+        boxes.push_back(dialog.windowTitle().toStdString());
+        dialog.accept();
+    };
+    g_verbosity = 1; // the Navigate window opens when messages are shown
+    run_menu_item(k_cmd_show_short_circuits);
+    g_verbosity = 0;
+    CNavigatePointsDlg* d = CNavigatePointsDlg::instance();
+    ASSERT_NE(d, nullptr) << "the short opens in the Navigate window";
+    save_ui_capture(d, "extract_vector_short_circuit.png");
+    ASSERT_EQ(g_point_list.points.size(), 1u);
+    EXPECT_EQ(g_point_list.points[0], lPOINT(points[0].first, points[0].second));
+
+    // Saved and opened again: the extracted nets stay with the pads.
+    const auto nets = pad_nets(1);
+    const std::string after = folder.file("after.bin");
+    ASSERT_TRUE(save_job_to_file(after.c_str())) << g_last_error_text.GetString();
+    clear_database(true, false);
+    ASSERT_TRUE(open_job_file(after.c_str(), false)) << g_last_error_text.GetString();
+    EXPECT_EQ(pad_nets(1), nets);
+    EXPECT_EQ(nets.count(NET_NONE), 0u);
 }
 
 TEST_F(NetlistExtractionMenuTest, ConnectivityToolSelectsTheNetAndGivesTheJobBack) {

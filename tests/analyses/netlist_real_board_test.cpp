@@ -1,0 +1,180 @@
+// Netlist extraction on a real board: gerbv's numpres (two copper layers and a plated drill
+// program, plotted by pcb-rnd) against pcb-rnd's own IPC-D-356 netlist of it
+// (tests/importers/fixtures/numpres.net, scripts/make_netlist_fixtures.sh). The raster
+// extraction, whose areas come from the copper rendered at the raster resolution, groups every
+// pad as the contour extraction does and matches the reference; with the netlist's names put on
+// the pads as net information, a trace seeded between two nets is the one short circuit the
+// extraction writes beside the job, and the vector run reports it.
+#include "analyses/drc/board_layer_netlist.h"
+#include "analyses/drc/drc_settings.h"
+#include "analyses/drc/drc_violations.h"
+#include "analyses/drc/netlist_extraction.h"
+#include "analyses/engines/contour_netlist.h"
+#include "analyses/net_compare.h"
+#include "database/EL_PLACE.h"
+#include "database/element_insert.h"
+#include "database/element_items.h"
+#include "database/job_file.h"
+#include "database/layer_types.h"
+#include "database/net_names.h"
+#include "foundation/units.h"
+#include "gerber_nc_import/nc_import.h"
+#include "importers/net_info_import.h"
+#include "importers/netlist_import.h"
+#include "support/boolean_engine_guard.h"
+#include "support/foundation_units_scope.h"
+#include "support/imported_test_copy.h"
+#include "support/nc_import_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string k_numpres = "gerbv/example/numpres/numpres.pcb.output_";
+const std::string k_numpres_net = QUILLON_SOURCE_DIR "/tests/importers/fixtures/numpres.net";
+
+class NetlistRealBoard : public NcImportEnv {
+protected:
+    void SetUp() override {
+        NcImportEnv::SetUp();
+        units_ = std::make_unique<UnitsScope>(100, k_unit_mil);
+        g_net_table.clear();
+        register_special_nets();
+        g_job_setup = JOB_SETUP{};
+        discard_net_compare_errors();
+        g_app_settings.set(netlist_settings::word1, uint16_t(0));
+        g_app_settings.set(netlist_settings::word2, uint16_t(0));
+        g_app_settings.set(drc_settings::raster_resolution, 1.0);
+        base_ = folder_.file("numpres").c_str();
+        g_drc_hooks = DRC_HOOKS();
+        g_drc_hooks.job_path = [this] { return base_ + ".bin"; };
+        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder_, k_numpres + "group1.grb", 1));
+        ASSERT_NO_FATAL_FAILURE(import_gerber_test_copy(folder_, k_numpres + "group2.grb", 2));
+        // The plated drill file is an Excellon program in 2.3 that states no digits.
+        const std::string drill = folder_.file("plated-drill.grb");
+        fs::copy_file(std::string(QUILLON_TESTDATA_DIR) + "/" + k_numpres + "plated-drill.grb",
+                      drill, fs::copy_options::overwrite_existing);
+        g_nc_import_options.format.decimal_digits = 3;
+        ASSERT_TRUE(import_nc_file(drill.c_str(), 3)) << g_last_error_text.GetString();
+        const int types[] = {0, k_lt_cpu, k_lt_cpl, k_lt_dri};
+        for (int layer = 1; layer <= 3; ++layer) {
+            set_layer_type(layer, types[layer]);
+            LAYER_DESCRIPTORS[layer].bnum = uint8_t(layer == 3 ? 0 : layer);
+            LAYER_DESCRIPTORS[layer].state |= LAYER_VISIBLE;
+        }
+    }
+    void TearDown() override {
+        g_drc_hooks = DRC_HOOKS();
+        g_net_table.clear();
+        register_special_nets();
+        g_job_setup = JOB_SETUP{};
+        discard_net_compare_errors();
+        NcImportEnv::TearDown();
+        units_.reset();
+    }
+    // The net words of every pad of the board's three layers, in walk order.
+    static std::vector<int32_t> pad_words() {
+        std::vector<int32_t> words;
+        for (int layer = 1; layer <= 3; ++layer)
+            for (SUBLAYER* s = ELEMENT_TABLES[0].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    if (r->kind == KIND_PAD)
+                        for (ITEM_LINK* i = r->first_item(); i; i = i->next)
+                            words.push_back(*item_net_word(KIND_PAD, i) & ~63);
+        return words;
+    }
+    // The reference netlist imported from layer 4 up, then the compare of board layers 1, 2.
+    NETCMP_RESULT compare_with_reference(std::string& report) {
+        const std::string copy = folder_.file("numpres.net");
+        fs::copy_file(k_numpres_net, copy, fs::copy_options::overwrite_existing);
+        EXPECT_TRUE(import_netlist(copy.c_str(), "numpres.net", 4))
+            << g_last_error_text.GetString();
+        NETCMP_OPTIONS options;
+        return compare_netlists({1, 2}, options, report);
+    }
+    static lPOINT inches(double x, double y) {
+        const double per_inch = g_db_units_per_mil * 1000.0;
+        return lPOINT(int32_t(std::lround(x * per_inch)), int32_t(std::lround(y * per_inch)));
+    }
+    // R1's pins: GND at (1.99, 1.95), unnamed_net18 at (1.99, 2.35), joined on the bottom.
+    static void seed_short() {
+        int slot = k_no_dcode_slot;
+        for (REGION* r = ELEMENT_TABLES[0].layers[2].head->first; r && slot == k_no_dcode_slot;
+             r = r->next)
+            if (r->kind == KIND_TRACE)
+                slot = r->slot;
+        ASSERT_NE(slot, k_no_dcode_slot);
+        EL_PLACE{0, 2, 1}.add_region(KIND_TRACE, slot);
+        add_trace_item(END_PTS{inches(1.99, 1.95), inches(1.99, 2.35)});
+    }
+
+    std::unique_ptr<UnitsScope> units_;
+    EngineGuard engine_;
+    TestFolder folder_;
+    CString base_;
+};
+
+TEST_F(NetlistRealBoard, RasterExtractionGroupsEveryPadAsTheContourExtractionDoes) {
+    ASSERT_TRUE(extract_contour_netlist(true, nullptr)) << g_last_error_text.GetString();
+    const std::vector<int32_t> contour = pad_words();
+    ASSERT_TRUE(extract_raster_netlist(true, nullptr, false))
+        << g_last_error_text.GetString() << " / " << g_netlist_last_message.GetString();
+    EXPECT_NE(g_netlist_last_message.Find("Netlist finished:"), -1)
+        << g_netlist_last_message.GetString();
+    const std::vector<int32_t> raster = pad_words();
+    ASSERT_EQ(raster.size(), contour.size());
+    // The same partition of the pads: each contour net is exactly one raster net.
+    std::map<int32_t, int32_t> to_raster, to_contour;
+    int differing = 0;
+    for (size_t i = 0; i < raster.size(); ++i) {
+        const auto a = to_raster.try_emplace(contour[i], raster[i]).first;
+        const auto b = to_contour.try_emplace(raster[i], contour[i]).first;
+        differing += a->second != raster[i] || b->second != contour[i];
+    }
+    EXPECT_EQ(differing, 0) << contour.size() << " pads";
+    EXPECT_EQ(to_raster.count(NET_NONE), 0u);
+    EXPECT_GT(to_raster.size(), 10u);
+    std::string report;
+    const NETCMP_RESULT r = compare_with_reference(report);
+    EXPECT_EQ(r.errors, 0) << report;
+    EXPECT_GT(r.nut_nets, 10) << report;
+}
+
+TEST_F(NetlistRealBoard, ASeededTraceBetweenTwoNamedNetsIsTheOneShortCircuit) {
+    const std::string net = folder_.file("names.net");
+    fs::copy_file(k_numpres_net, net, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(import_net_info(net.c_str(), 1, nullptr, 1, 3, false))
+        << g_last_error_text.GetString();
+    int named = 0;
+    for (int32_t w : pad_words())
+        named += (w >> 6) < -3;
+    ASSERT_GT(named, 20) << "the pads carry the netlist's names";
+    ASSERT_NO_FATAL_FAILURE(seed_short());
+    ASSERT_TRUE(extract_contour_netlist(false, nullptr)) << g_last_error_text.GetString();
+    EXPECT_EQ(cnl_last_summary().shorts, 1) << g_netlist_last_message.GetString();
+    std::vector<std::pair<int32_t, int32_t>> points;
+    ASSERT_TRUE(read_short_circuit_points((base_ + ".sct").GetString(), points));
+    ASSERT_EQ(points.size(), 1u);
+    // A pad of the seeded trace's smaller net, on the trace's line.
+    EXPECT_NEAR(points[0].first, inches(1.99, 0).x, 2);
+
+    // The vector run: its parameter file says shorts were found.
+    ASSERT_TRUE(import_net_info(net.c_str(), 1, nullptr, 1, 3, false));
+    const std::string f01 = folder_.file("vector.f01");
+    ASSERT_TRUE(extract_vector_netlist(true, f01.c_str())) << g_last_error_text.GetString();
+    EXPECT_EQ(cnl_last_summary().shorts, 1);
+    points.clear();
+    ASSERT_TRUE(read_short_circuit_points(folder_.file("vector.sct").c_str(), points));
+    EXPECT_EQ(points.size(), 1u);
+}
+
+} // namespace
