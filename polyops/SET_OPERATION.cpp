@@ -915,8 +915,11 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
 // again a unit or two further on, so that a thin wedge between the two closes over many units
 // (or a vertex well inside a grown disc is kept on the boundary). So an end of one piece is a
 // meeting only where it lies within a unit of the other as read, and a point that is an end of
-// neither only where the readings cross within a unit of it; the readings' own crossings are
-// the meetings instead.
+// neither, within a few units of an end the two share, only where the readings cross within a
+// unit of it; the readings' own crossings are the meetings instead. Farther on the circle's
+// meetings stand: the arc is written on its circle, and a curve grazing it there crosses it.
+constexpr int64_t k_shared_end_reach = 3;
+
 void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& points) {
     if (points.empty() || (q.arc && q.c == p.c))
         return;
@@ -924,6 +927,17 @@ void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& poi
     std::vector<lPOINT> crossings;
     bool read = false;
     auto is_end = [](const CURVE& c, lPOINT x) { return x == c.a || x == c.b; };
+    auto within = [](lPOINT u, lPOINT v, int64_t d) {
+        return std::max(std::abs(int64_t(u.x) - v.x), std::abs(int64_t(u.y) - v.y)) <= d;
+    };
+    // Beside a shared end, within the few units where the ends' offsets from the circle decide
+    // whether the circle is met.
+    auto beside_shared_end = [&](lPOINT x) {
+        for (const lPOINT e : {p.a, p.b})
+            if (is_end(q, e) && within(x, e, k_shared_end_reach))
+                return true;
+        return false;
+    };
     size_t keep = 0;
     for (size_t k = 0; k < points.size(); ++k) {
         const lPOINT x = points[k];
@@ -931,14 +945,13 @@ void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& poi
         bool kept = true;
         if (of_p != of_q) {
             kept = curve_distance(of_p ? q : p, x) <= 1.0;
-        } else if (!of_p) {
+        } else if (!of_p && beside_shared_end(x)) {
             if (!read) {
                 reading_crossings(p, q, crossings);
                 read = true;
             }
-            kept = std::any_of(crossings.begin(), crossings.end(), [&](lPOINT r) {
-                return std::max(std::abs(int64_t(r.x) - x.x), std::abs(int64_t(r.y) - x.y)) <= 1;
-            });
+            kept = std::any_of(crossings.begin(), crossings.end(),
+                               [&](lPOINT r) { return within(r, x, 1); });
             crossing_left = crossing_left || !kept;
         }
         if (kept)
