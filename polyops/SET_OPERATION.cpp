@@ -906,6 +906,65 @@ void reading_crossings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& out)
     }
 }
 
+// The meetings of a bent arc piece p with another piece q, as the rays read p. The meetings
+// found are those of p's circle, but the rays read p through its ends, which lie off the circle
+// (by up to 0.71 unit, more where p was bent onto a point beside it). Where q meets the circle
+// at a shallow angle beside an end the two share, or ends a unit or more inside the circle near
+// it, q does not meet p as read: split there, both would bend onto a point on neither, and
+// beside a shared end each such split leaves a new end inside the circle whose meeting is found
+// again a unit or two further on, so that a thin wedge between the two closes over many units
+// (or a vertex well inside a grown disc is kept on the boundary). So an end of one piece is a
+// meeting only where it lies within a unit of the other as read, and a point that is an end of
+// neither, within a few units of an end the two share, only where the readings cross within a
+// unit of it; the readings' own crossings are the meetings instead. Farther on the circle's
+// meetings stand: the arc is written on its circle, and a curve grazing it there crosses it.
+constexpr int64_t k_shared_end_reach = 3;
+
+void keep_read_meetings(const CURVE& p, const CURVE& q, std::vector<lPOINT>& points) {
+    if (points.empty() || (q.arc && q.c == p.c))
+        return;
+    bool crossing_left = false;
+    std::vector<lPOINT> crossings;
+    bool read = false;
+    auto is_end = [](const CURVE& c, lPOINT x) { return x == c.a || x == c.b; };
+    auto within = [](lPOINT u, lPOINT v, int64_t d) {
+        return std::max(std::abs(int64_t(u.x) - v.x), std::abs(int64_t(u.y) - v.y)) <= d;
+    };
+    // Beside a shared end, within the few units where the ends' offsets from the circle decide
+    // whether the circle is met.
+    auto beside_shared_end = [&](lPOINT x) {
+        for (const lPOINT e : {p.a, p.b})
+            if (is_end(q, e) && within(x, e, k_shared_end_reach))
+                return true;
+        return false;
+    };
+    size_t keep = 0;
+    for (size_t k = 0; k < points.size(); ++k) {
+        const lPOINT x = points[k];
+        const bool of_p = is_end(p, x), of_q = is_end(q, x);
+        bool kept = true;
+        if (of_p != of_q) {
+            kept = curve_distance(of_p ? q : p, x) <= 1.0;
+        } else if (!of_p && beside_shared_end(x)) {
+            if (!read) {
+                reading_crossings(p, q, crossings);
+                read = true;
+            }
+            kept = std::any_of(crossings.begin(), crossings.end(),
+                               [&](lPOINT r) { return within(r, x, 1); });
+            crossing_left = crossing_left || !kept;
+        }
+        if (kept)
+            points[keep++] = x;
+    }
+    points.resize(keep);
+    if (crossing_left)
+        for (const lPOINT r : crossings)
+            if (!is_end(p, r) && !is_end(q, r) &&
+                std::find(points.begin(), points.end(), r) == points.end())
+                points.push_back(r);
+}
+
 } // namespace
 
 bool SET_OPERATION::split_at_piece_crossings() {
@@ -943,6 +1002,10 @@ bool SET_OPERATION::split_at_piece_crossings() {
             const SPAN& s = spans[i];
             std::vector<lPOINT> points =
                 rounded_meetings(o.curve, curve_edge(o.curve), s.curve, curve_edge(s.curve));
+            if (o.curve.arc && o.bent)
+                keep_read_meetings(o.curve, s.curve, points);
+            else if (s.curve.arc && s.bent)
+                keep_read_meetings(s.curve, o.curve, points);
             if (!search_readings_) {
             } else if (o.curve.arc && o.bent) {
                 if (searches_readings_of(o.curve))

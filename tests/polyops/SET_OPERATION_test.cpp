@@ -268,7 +268,26 @@ INSTANTIATE_TEST_SUITE_P(
                        585}},
                      {{M, 214, 500, 2, 3, 216, 500, M, 214, 500, 2, 3, 214, 502, M, 214, 500, 2, 3, 212,
                        500, M, 214, 500, 2, 3, 214, 498}}},
-                    {}}),
+                    {}},
+        // Two grown holes of a shrunk group (the offset's hole union): the first one's arc
+        // starts 1.78 units inside the second one's circle, 2.8 units past where the two circles
+        // cross. The second one's arc, bent a little inside its circle at the crossing with the
+        // first one's straight edge, was taken to meet that start (an end within the widened
+        // tolerance of an arc whose ends lie at different rounded radii), bent onto it, and the
+        // start stayed on the union's boundary 1.78 units inside the disc.
+        ORACLE_CASE{"ArcStartInsideAnotherGrownDisc",
+                    {{{M, -1361, -752, 1355, 3, -932, -2037, -234, -1504, M, -1337, -716, 1355, 3,
+                       -210, -1468, -150, -1370, -1337, -716}},
+                     {{M, -652, -189, 1355, 3, -652, -1544, 580, -752, -652, -189}}},
+                    {}},
+        // A shrunk outline's straight edge less a grown hole's disc that it cuts at 11 degrees:
+        // the thin wedge between them. Both pieces bent onto the rounded crossing end there a
+        // little inside the circle, so the straight piece met the circle again two units on, a
+        // meeting the arc piece as read (through its ends) does not have; each such split left a
+        // new end inside the circle, and the wedge closed over eight units (tip 6.5 units short).
+        ORACLE_CASE{"WedgeBetweenAnEdgeAndADiscKeepsItsTip",
+                    {{{-3135, -2132, -2889, -2460, -2500, -1800}}},
+                    {{{M, -1478, -1504, 1733, 3, -3104, -2103, -1826, -3202, -1478, -1504}}}}),
     [](const ::testing::TestParamInfo<ORACLE_CASE>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -536,7 +536,11 @@ TEST(PolygonOffsetOracle, RandomGroupsAgreeWithClipperAndGeos) {
 // whose joint arcs cross where no integer point lies on both circles (a unit-long straight
 // edge joins them, neither arc taking a unit more radius), and the joint arc round a needle tip of
 // under two degrees, nearly half a turn, whose centre moved two units off the tip when its ends
-// were rounded off its circle.
+// were rounded off its circle; and groups shrunk by 2700 to 4000 units, whose grown holes meet
+// the shrunk outline and one another at shallow angles: the thin wedges between them lost their
+// tips (4 to 9 units short), and a grown hole's vertex stayed on the boundary 1.78 units inside
+// another grown disc, where the subtraction took meetings of bent arc pieces from their circles
+// that the pieces as read do not have.
 struct ORACLE_RUN {
     const char* name;
     unsigned seed;
@@ -572,7 +576,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ORACLE_RUN{"JointArcsMeetingAtAVertexKeepTheirRadius", 2718, 31},
                       ORACLE_RUN{"GeosDropsAShallowKinkOfTheInput", 2718, 209},
                       ORACLE_RUN{"GrownHolesMeetOffTheLattice", 9100, 407},
-                      ORACLE_RUN{"NeedleTipKeepsItsJointArcCentre", 50001, 242}),
+                      ORACLE_RUN{"NeedleTipKeepsItsJointArcCentre", 50001, 242},
+                      ORACLE_RUN{"GrownHoleStartKeptInsideAnotherGrownDisc", 70052, 15},
+                      ORACLE_RUN{"WedgeOfOutlineAndGrownHoleKeepsItsTip", 70012, 178},
+                      ORACLE_RUN{"WedgeTipFiveUnitsShort", 70013, 170},
+                      ORACLE_RUN{"WedgeTipEightUnitsShort", 70019, 121},
+                      ORACLE_RUN{"WedgeTipNineUnitsShort", 70027, 151},
+                      ORACLE_RUN{"WedgeTipFourUnitsShort", 70053, 202},
+                      ORACLE_RUN{"WedgeTipFourUnitsShortBesideAJointArc", 70064, 36},
+                      ORACLE_RUN{"GrownHoleEdgeKeepsItsPlace", 50001, 115}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
