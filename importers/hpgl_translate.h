@@ -35,7 +35,8 @@ struct HPGL_TRANSLATE_OPTIONS {
 // The options of the HPGL import settings (first new D code and option byte).
 HPGL_TRANSLATE_OPTIONS hpgl_options_from_settings();
 
-// The Gerber text of the plot; false with *error ("line %d, column %d: ...") on a fault.
+// The Gerber text of the plot; false with *error ("Error in line %u col %u:", the line's text
+// and the detail, one a line) on a fault.
 // not_drawn receives the drawing instructions passed over, blank-separated (none are today).
 bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error,
                     CString* not_drawn = nullptr, const HPGL_TRANSLATE_OPTIONS& options = {});

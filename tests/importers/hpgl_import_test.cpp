@@ -90,7 +90,7 @@ TEST(HpglTranslate, UserDefinedCharactersDrawOnTheirGrid) {
     EXPECT_NE(gerber.find("X0Y0D02*\nX0Y10000000D01*"), std::string::npos) << gerber;
     // A pair cut short is a fault naming its place.
     EXPECT_FALSE(Farrow::translate_hpgl("IN;\nUC99,4;", gerber, &error));
-    EXPECT_NE(error.str().find("line 2"), std::string::npos) << error.str();
+    EXPECT_NE(error.str().find("Error in line 2 col 1:\nUC99,4;\n"), std::string::npos) << error.str();
 }
 
 // The HPGL import options, each against the translation of one plot.
@@ -165,6 +165,55 @@ TEST_P(HpglOptions, ChangeTheTranslation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HpglOptions, ::testing::ValuesIn(k_option_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Instructions whose effect shows in one place of the translation.
+const OPTION_CASE k_instruction_cases[] = {
+    // Device control and printer-language wrapping around the plot is passed over whole: the
+    // pen that follows is read, a job name's text draws nothing.
+    {"device_control", "\x1b.N;19:\x1b.I81;;17:\x1b.@:SP2;PU0,0;PD400,0;", nullptr,
+     {"D102*", "X10000000Y0D01*"},
+     {"D101*"}},
+    {"pcl_enter_hpgl", "\x1bE\x1b%-1BSP2;PU0,0;PD400,0;", nullptr, {"D102*"}, {"D101*"}},
+    {"job_language_lines",
+     "\x1b%-12345X@PJL JOB NAME=\"PD4000,4000\"\r\n@PJL ENTER LANGUAGE=HPGL2\r\n"
+     "\x1bE\x1b%0BIN;SP1;PU0,0;PD400,0;",
+     nullptr,
+     {"X10000000Y0D01*"},
+     {"X100000000Y100000000"}},
+    // IP with P1 alone moves P2 with it (the 8000-unit frame kept: 100 user units are 225 mm
+    // from P1 at 25 mm); IP alone and IN put both back at the frame's corners (10000 x 7500,
+    // isotropic: 187.5 mm).
+    {"ip_p1_keeps_the_size", "IN;IP0,0,8000,8000;IP1000,1000;SC0,100,0,100;PU0,0;PD100,0;", nullptr,
+     {"X25000000Y25000000D02*", "X225000000Y25000000D01*"},
+     {}},
+    {"ip_alone_resets", "IN;IP0,0,8000,8000;IP;SC0,100,0,100;PU0,0;PD100,0;", nullptr,
+     {"X187500000Y0D01*"},
+     {}},
+    {"in_resets_p1_p2", "IN;IP0,0,8000,8000;IN;SC0,100,0,100;PU0,0;PD100,0;", nullptr,
+     {"X187500000Y0D01*"},
+     {}},
+    {"in_selects_pen_1", "IN;SP3;IN;PU0,0;PD400,0;", nullptr, {"D101*"}, {"D103*"}},
+    // A frame of no width is one plotter unit wide.
+    {"ip_zero_width", "IN;IP0,0,0,8000;SC0,100,0,100;PU0,0;PD100,100;", nullptr,
+     {"X25000Y25000D01*"},
+     {}},
+};
+
+class HpglInstructions : public ::testing::TestWithParam<OPTION_CASE> {};
+
+TEST_P(HpglInstructions, ShowInTheTranslation) {
+    const OPTION_CASE& c = GetParam();
+    std::string gerber;
+    CString error;
+    ASSERT_TRUE(Farrow::translate_hpgl(c.plot, gerber, &error)) << error.str();
+    for (const char* text : c.present)
+        EXPECT_NE(gerber.find(text), std::string::npos) << text << "\n" << gerber;
+    for (const char* text : c.absent)
+        EXPECT_EQ(gerber.find(text), std::string::npos) << text << "\n" << gerber;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HpglInstructions, ::testing::ValuesIn(k_instruction_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HpglTranslate, OptionsComeFromTheSettings) {
@@ -281,7 +330,7 @@ TEST(HpglTranslate, PolygonModeTakesOnlyItsDigits) {
     std::string gerber;
     CString error;
     EXPECT_FALSE(Farrow::translate_hpgl("IN;PM0;PD10,10;PM5;", gerber, &error));
-    EXPECT_NE(error.str().find("line 1, column 16: PM5 in polygon mode"), std::string::npos)
+    EXPECT_NE(error.str().find("Error in line 1 col 16:\nIN;PM0;PD10,10;PM5;\nPM5 in polygon mode"), std::string::npos)
         << error.str();
     // Outside polygon mode PM1 and PM2 are ignored.
     EXPECT_TRUE(Farrow::translate_hpgl("IN;PM1;PM2;PD10,10;", gerber, &error)) << error.str();
@@ -301,17 +350,20 @@ struct FAULT_CASE {
 
 TEST(HpglTranslate, FaultsNameLineAndColumn) {
     const FAULT_CASE cases[] = {
-        {"IN;\nSC0,0,0,100;PD10,10;", "line 2, column 1: SC with equal bounds"},
+        {"IN;\nSC0,0,0,100;PD10,10;", "Error in line 2 col 1:\nSC0,0,0,100;PD10,10;\nSC with equal bounds"},
         {"IN;CT1;PU0,0;CI10,25;", "chord deviation 25"},
-        {"IN;PA1e999,0;", "line 1, column 4"},
+        {"IN;PA1e999,0;", "Error in line 1 col 4:"},
         // Whole numbers far beyond an int are still read as numbers (held at a billion).
         {"IN;PM55555555555555555555555555555;", "PM1000000000"},
         {"IN;RO-1e30;", "quarter turns"},
         // Characters and character moves beyond any plot.
         {"IN;SI1e300,1e300;PU0,0;LBA\x03", "character size is out of range"},
         {"IN;ES1e300;UC99,1,1;", "character size is out of range"},
-        {"IN;PU0,0;CP1e300,0;", "coordinates out of range"},
-        {"IN;SI50000,50000;PU0,0;UC99,90,90;", "coordinates out of range"},
+        {"IN;PU0,0;CP1e300,0;", "Largest possible coordinate="},
+        // A million millimetres are 40,000,000 plotter units.
+        {"IN;SP1;\nPD10,10,1e8,0;", "Error in line 2 col 1:\nPD10,10,1e8,0;\n"
+                                    "Largest possible coordinate=40000000"},
+        {"IN;SI50000,50000;PU0,0;UC99,90,90;", "Largest possible coordinate="},
         // A short plot that would draw tens of millions of chords stops at five million.
         {std::string("IN;CT1;PU0,0;PD;") + [] {
              std::string many;
