@@ -112,6 +112,7 @@ bool resolve_crossings(const std::vector<RING>& rings, std::vector<AREA>& out, s
     std::sort(order.begin(), order.end(), [&](size_t p, size_t q) { return lo_x(p) < lo_x(q); });
     std::vector<std::vector<POINT>> cuts(edges.size());
     bool crossing = false;
+    size_t meetings = 0;
     std::vector<POINT> met;
     for (size_t i = 0; i < order.size(); ++i) {
         const EDGE& e = edges[order[i]];
@@ -128,6 +129,9 @@ bool resolve_crossings(const std::vector<RING>& rings, std::vector<AREA>& out, s
             for (const POINT& p : met) {
                 if (near && p == shared_corner(e, f))
                     continue;
+                // Each meeting adds pieces, and the work grows with their square.
+                if (++meetings > max_edges)
+                    return false;
                 crossing = true;
                 cuts[order[i]].push_back(p);
                 cuts[order[j]].push_back(p);

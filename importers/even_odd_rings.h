@@ -26,7 +26,8 @@ struct AREA {
 // True with `out` filled when some ring crosses or touches itself or another ring (beyond the
 // shared corners of neighbouring edges). False, `out` empty, when no ring meets another or
 // itself (the containment of the rings then tells outlines from holes), or when the rings hold
-// more than `max_edges` edges (the work grows with their square).
+// more than `max_edges` edges or meet in more than that many points (the work grows with the
+// square of the pieces they make).
 bool resolve_crossings(const std::vector<RING>& rings, std::vector<AREA>& out, size_t max_edges);
 
 } // namespace even_odd

@@ -82,7 +82,7 @@ public:
             pos_ += 2;
             instruction(a, b);
         }
-        std::string out = "G04 Translated from HP-GL*\n%FSLAX46Y46*%\n%MOMM*%\n";
+        std::string out = "G04 Translated from HP-GL*\n%FSLAX46Y46*%\n%MOMM*%\nG75*\n";
         for (const auto& [code, width_um] : dcodes_)
             out += format_cstring("%%ADD%dC,%.4f*%%\n", code, width_um / 1000.0).str();
         out += body_;
@@ -411,12 +411,19 @@ private:
         }
     }
 
-    // An arc about the user centre by `sweep` degrees from the current point.
+    // An arc about the user centre by `sweep` degrees from the current point: a true arc when
+    // the instruction gave no chord and the plot is drawn to the same scale on both axes, else
+    // chords of the chord angle. A sweep of a full turn or more is a full circle; the current
+    // point does not move then.
     void arc(double centre_x, double centre_y, double sweep, bool draw) {
         const double r = std::hypot(ux_ - centre_x, uy_ - centre_y);
         if (sweep == 0 || r == 0)
             return;
         const double a0 = std::atan2(uy_ - centre_y, ux_ - centre_x);
+        if (!chord_given_ && !poly_mode_ && even_scale()) {
+            true_arc(centre_x, centre_y, r, a0, sweep, draw);
+            return;
+        }
         const double total = std::max(-360.0, std::min(360.0, sweep)) * k_deg;
         const int n = std::max(1, int(std::ceil(std::fabs(total) / chord_)));
         const bool was_down = down_;
@@ -428,10 +435,68 @@ private:
         down_ = was_down;
     }
 
+    // The user units are as long on both axes (no scaling, or scaling of one size; the sign
+    // may differ): circles stay circles.
+    bool even_scale() const {
+        if (!scaling_)
+            return true;
+        const double kx = std::fabs(scale_x()), ky = std::fabs(scale_y());
+        return std::fabs(kx - ky) <= 1e-9 * std::max(kx, ky);
+    }
+
+    // A true arc (G75 multi-quadrant, I and J from the start to the centre) from the current
+    // point; a full circle ends where it starts. With the pen up only the move to its end.
+    void true_arc(double centre_x, double centre_y, double r, double a0, double sweep,
+                  bool draw) {
+        const bool full = std::fabs(sweep) >= 360;
+        const double a1 = a0 + (full ? 0 : sweep * k_deg);
+        const double ex = full ? ux_ : centre_x + r * std::cos(a1);
+        const double ey = full ? uy_ : centre_y + r * std::sin(a1);
+        if (!draw) {
+            const bool was_down = down_;
+            down_ = false;
+            go(ex, ey);
+            down_ = was_down;
+            return;
+        }
+        double mx, my, ox, oy;
+        to_mm(ex, ey, mx, my);
+        to_mm(centre_x, centre_y, ox, oy);
+        if (!full && std::llround(mx * 1e6) == std::llround(cx_ * 1e6) &&
+            std::llround(my * 1e6) == std::llround(cy_ * 1e6)) {
+            // An arc too short for the file's digits would read as a full circle: it is a draw
+            // of no length.
+            go(ex, ey);
+            return;
+        }
+        // A mirrored axis (a negative scale) or a turn of the coordinates by RO keeps the sense
+        // of turning only when both axes keep their signs.
+        bool ccw = sweep > 0;
+        if (scaling_ && (scale_x() < 0) != (scale_y() < 0))
+            ccw = !ccw;
+        select_aperture();
+        if (!placed_)
+            xy(cx_, cy_, 2);
+        if (++records_ > k_max_records)
+            fault(format_cstring("the plot draws more than %d strokes", k_max_records).str());
+        body_ += format_cstring("G%02dX%lldY%lldI%lldJ%lldD01*\nG01*\n", ccw ? 3 : 2,
+                                (long long)std::llround(mx * 1e6),
+                                (long long)std::llround(my * 1e6),
+                                (long long)std::llround((ox - cx_) * 1e6),
+                                (long long)std::llround((oy - cy_) * 1e6))
+                     .str();
+        placed_ = true;
+        crx_ = cx_ = mx;
+        cry_ = cy_ = my;
+        ux_ = ex;
+        uy_ = ey;
+    }
+
     // The optional chord parameter of AA, AR, CI, EW and WG: it holds for its own instruction;
-    // without it the arc is cut into chords of 5 degrees.
+    // without it AA, AR and CI draw true arcs and the others chords of 5 degrees.
     void chord_parameter(double radius) {
         chord_ = 5 * k_deg;
+        chord_given_ = false;
         if (!more())
             return;
         const double v = number();
@@ -444,10 +509,13 @@ private:
             const double c = (radius - v) / radius;
             const double a = 2 * std::acos(std::max(-1.0, std::min(1.0, c)));
             // A deviation far below the radius would cut a circle into millions of chords.
-            if (a > 0)
+            if (a > 0) {
                 chord_ = std::max(a, k_min_chord);
+                chord_given_ = true;
+            }
         } else if (std::fabs(v) >= 0.5 && std::fabs(v) <= 180) {
             chord_ = std::fabs(v) * k_deg;
+            chord_given_ = true;
         }
     }
 
@@ -618,7 +686,10 @@ private:
     // winding (rings inside an odd number of others run clockwise, which makes them holes), the
     // holes joined to the ring around them by cut-ins. Hatch types 3 and 4 draw lines of the pen
     // at the fill spacing and angle (4 crosses them at 90 degrees) inside the rings, even-odd.
+    // With "Ignore polygon fills" nothing is filled (FP, RA, RR, WG alike).
     void fill_polygon() {
+        if (options_.ignore_polygon_fills)
+            return;
         std::vector<std::vector<POLY_POINT>> all = rings();
         if (all.empty())
             return;
@@ -634,6 +705,8 @@ private:
             placed_ = false;
             return;
         }
+        // The region is the current pen's, whatever drew last (a label's D code, say).
+        select_aperture();
         // Rings that cross themselves or each other are taken apart by the even-odd rule first.
         std::vector<even_odd::RING> grid;
         for (const std::vector<POLY_POINT>& ring : all) {
@@ -914,10 +987,11 @@ private:
             if (more())
                 pen_ = int(std::max(1.0, std::min(99.0, number())));
         } else if (name == "PW") {
+            // The width (millimetres, 0.1 to 5, else the default) of the pen named, or pen 1.
             const double w = more() ? number() : 0.3;
-            const int pen = more() ? integer() : pen_;
+            const int pen = more() ? integer() : 1;
             if (pen >= 1 && pen <= 99)
-                widths_[pen - 1] = w > 0 && w <= 5 ? w : 0.3;
+                widths_[pen - 1] = w >= 0.1 && w <= 5 ? w : 0.3;
         } else if (name == "PT") {
             const double w = more() ? number() : 0.3;
             widths_[pen_ - 1] = w >= 0.1 && w <= 5 ? w : 0.3;
@@ -1064,8 +1138,7 @@ private:
             edge_polygon();
             skip_instruction();
         } else if (name == "FP") {
-            if (!options_.ignore_polygon_fills)
-                fill_polygon();
+            fill_polygon();
             skip_instruction();
         } else if (name == "FT") {
             if (!more()) {
@@ -1252,6 +1325,7 @@ private:
     bool scaling_ = false, absolute_ = true, down_ = false, placed_ = false;
     bool chord_tolerance_ = false;
     double chord_ = 5 * k_deg;
+    bool chord_given_ = false; // the arc instruction in work gave its chord
     double widths_[99];
     int pen_ = 1;
     int rotation_ = 0;

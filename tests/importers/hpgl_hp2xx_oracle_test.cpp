@@ -76,18 +76,27 @@ std::vector<SEGMENT> hp2xx_strokes(const std::string& gpt) {
     return out;
 }
 
-// The traces of layer 1 (both tables) in millimetres.
+// The traces and arcs of layer 1 (both tables) in millimetres, arcs in chords of a degree.
 std::vector<SEGMENT> imported_strokes() {
     std::vector<SEGMENT> out;
     const double mm = db_units_per(k_unit_mm);
     for (int table = 0; table < 2; ++table)
         for (SUBLAYER* s = ELEMENT_TABLES[table].layers[1].head; s; s = s->next)
             for (REGION* r = s->first; r; r = r->next) {
-                if (r->kind != KIND_TRACE)
-                    continue;
                 for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
-                    const END_PTS& e = static_cast<TRACE_ITEM*>(i)->seg;
-                    out.push_back({e.p1.x / mm, e.p1.y / mm, e.p2.x / mm, e.p2.y / mm});
+                    if (r->kind == KIND_TRACE) {
+                        const END_PTS& e = static_cast<TRACE_ITEM*>(i)->seg;
+                        out.push_back({e.p1.x / mm, e.p1.y / mm, e.p2.x / mm, e.p2.y / mm});
+                    } else if (r->kind == KIND_ARC) {
+                        const lARC& a = static_cast<ARC_ITEM*>(i)->arc;
+                        const int n = std::max(1, int(std::ceil(a.sweep_angle() / (M_PI / 180))));
+                        dPOINT from = a.point_at_abs(0);
+                        for (int k = 1; k <= n; ++k) {
+                            const dPOINT to = a.point_at_abs(double(k) / n);
+                            out.push_back({from.x / mm, from.y / mm, to.x / mm, to.y / mm});
+                            from = to;
+                        }
+                    }
                 }
             }
     return out;
@@ -351,7 +360,9 @@ struct PLOT_CASE {
     const char* plot;
     size_t least_strokes;
     // hp2xx lays its hatch lines 0.0125 mm off the line grid: where they end on a slanted edge
-    // their ends move along it by more.
+    // their ends move along it by more. Arcs without a chord are true arcs in our import and
+    // chords of 5 degrees in hp2xx's picture: a chord's middle lies r (1 - cos 2.5 degrees)
+    // inside the arc, 0.024 mm at a radius of 25 mm.
     double tolerance = 0.02;
 };
 
@@ -359,12 +370,17 @@ const PLOT_CASE k_plots[] = {
     {"lines_and_relative_moves",
      "IN;SP1;PU400,400;PD1200,400,1200,1000;PR;PD-800,0,0,-600;PA;PU2000,0;PD2400,300;PU;", 5},
     {"arcs", "IN;SP1;PU1000,0;PD;AA0,0,90;PU3000,0;PD;AR-500,0,-180,10;PU;PA0,2000;PD;AA0,1500,45;",
-     18 + 18 + 9},
+     18 + 18 + 9, 0.045},
     {"circles", "IN;SP1;PU1000,1000;CI400;PU2500,1000;CI200,10;PU0,0;PD300,0;", 72 + 36},
     {"rectangles", "IN;SP1;PU100,100;EA900,700;PU1000,0;ER300,-400;", 8},
     {"scaled", "IN;IP0,0,8000,6000;SC0,100,0,100;SP1;PU10,10;PD90,10,90,90,10,90,10,10;PU;", 4},
     {"scaled_with_arcs", "IN;IP0,0,4000,4000;SC-50,50,-50,50;SP1;PU0,0;CI25;PU25,0;PD;AA0,0,-90;",
-     72},
+     72, 0.045},
+    // Arcs with their chords given are chords in both pictures; mirrored by SC (x from 50 down
+    // to -50) a true arc turns the other way.
+    {"arcs_in_chords", "IN;SP1;PU1000,0;PD;AA0,0,90,5;PU2000,0;CI400,10;", 18 + 36},
+    {"mirrored_arcs", "IN;IP0,0,4000,4000;SC50,-50,-50,50;SP1;PU20,0;PD;AA0,0,90;AR0,-10,-180;",
+     18 + 36, 0.03},
     {"rotated", "IN;RO90;SP1;PU0,0;PD400,0,400,300;PU;PR;PU100,100;PD200,0;", 3},
     // Polygon outlines: closed where the pen was down, a pen-up side left out, two subpolygons.
     {"edge_polygon", "IN;SP1;PU100,100;PM0;PD500,100,300,400;PM2;EP;", 3},
