@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -109,6 +110,58 @@ TEST(EvenOddRings, TheStarKeepsItsPointsOnly) {
     for (const AREA& a : out)
         area += ring_area(a.outline);
     EXPECT_NEAR(area / 1e6, (36.97125 - 2 * 8.7271154289) / 0.000625, 0.05);
+}
+
+bool inside_even_odd(const std::vector<RING>& rings, double x, double y) {
+    bool inside = false;
+    for (const RING& r : rings)
+        for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+            const double ax = double(r[i].first), ay = double(r[i].second);
+            const double bx = double(r[j].first), by = double(r[j].second);
+            if ((ay > y) != (by > y) && x < (bx - ax) * (y - ay) / (by - ay) + ax)
+                inside = !inside;
+        }
+    return inside;
+}
+
+TEST(EvenOddRings, RandomRingsAreCoveredAsTheRuleSays) {
+    // Rings of corners on a coarse grid (so that edges run along each other, pass through
+    // corners and repeat points) scaled up a million times, as the plot's nanometres are: at
+    // points off the grid (and off the lines between grid points) the result's outlines and
+    // holes cover exactly what the rings cover by the even-odd rule (three misses allowed for
+    // points within the rounding of a crossing).
+    std::mt19937 random(7);
+    int resolved = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int64_t span = 2 + random() % 12;
+        std::vector<RING> rings(1 + random() % 3);
+        for (RING& ring : rings)
+            for (int k = 3 + random() % 6; k > 0; --k)
+                ring.push_back({int64_t(random() % span) * 1000000,
+                                int64_t(random() % span) * 1000000});
+        std::vector<AREA> out;
+        if (!even_odd::resolve_crossings(rings, out, 1000))
+            continue;
+        ++resolved;
+        std::vector<RING> result;
+        for (const AREA& a : out) {
+            ASSERT_GT(ring_area(a.outline), 0);
+            result.push_back(a.outline);
+            for (const RING& h : a.holes) {
+                ASSERT_LT(ring_area(h), 0);
+                result.push_back(h);
+            }
+        }
+        int misses = 0;
+        for (int sx = 0; sx < 30; ++sx)
+            for (int sy = 0; sy < 30; ++sy) {
+                const double x = (sx + 0.3719) * double(span) / 30 * 1e6;
+                const double y = (sy + 0.6107) * double(span) / 30 * 1e6;
+                misses += inside_even_odd(rings, x, y) != inside_even_odd(result, x, y);
+            }
+        ASSERT_LE(misses, 3) << "round " << round;
+    }
+    EXPECT_GT(resolved, 2000);
 }
 
 TEST(EvenOddRings, TooManyEdgesAreLeftToTheCaller) {
