@@ -280,6 +280,18 @@ bool looks_like_hpgl(std::string_view first) {
            after == ' ' || std::isdigit(static_cast<unsigned char>(after));
 }
 
+// An HP-GL/2 plot wrapped for a printer: a job-language header that switches the printer to
+// HP-GL/2 ("@PJL ENTER LANGUAGE=HPGL2").
+bool printer_job_of_hpgl(std::string_view head) {
+    const size_t at = head.find("@PJL ENTER LANGUAGE");
+    if (at == std::string_view::npos)
+        return false;
+    size_t i = at + 19;
+    while (i < head.size() && (head[i] == ' ' || head[i] == '='))
+        ++i;
+    return head.substr(i, 5) == "HPGL2";
+}
+
 bool nc_data_line(std::string_view line) {
     return line.front() != ';' && line.front() != '(' && line.front() != '%';
 }
@@ -396,7 +408,7 @@ bool guess_file_type_of_text(const std::string& head, const char* name, IMPORT_F
             return recognised(k_guess_aperture_list_gap);
     if (looks_like_ipc356(lines))
         return recognised(k_guess_netlist);
-    if (looks_like_hpgl(first))
+    if (looks_like_hpgl(first) || printer_job_of_hpgl(head))
         return recognised(k_guess_hpgl);
     if (looks_like_gerber_d(lines)) {
         info.keep_format = false;

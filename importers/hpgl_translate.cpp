@@ -11,12 +11,14 @@
 #include "gerber_nc_import/import_dispatch.h"
 #include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_settings.h"
+#include "importers/even_odd_rings.h"
 #include "platform/AtomicOutputFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -37,6 +39,9 @@ constexpr double k_extra_y = 0.56789;
 constexpr double k_width_factor = 1.739736;
 constexpr int k_largest_dcode = 99999;
 constexpr int k_max_records = 5'000'000;
+// Fills of rings that cross are taken apart by the even-odd rule up to this many edges (the work
+// grows with their square); larger ones are filled ring by ring.
+constexpr size_t k_max_crossing_edges = 4000;
 
 struct POLY_POINT {
     double x, y; // millimetres
@@ -55,6 +60,16 @@ public:
     std::string run() {
         defaults();
         while (skip_separators(), pos_ < s_.size()) {
+            if (s_[pos_] == '\x1b') {
+                escape_sequence();
+                continue;
+            }
+            if (s_.compare(pos_, 4, "@PJL") == 0) {
+                // A job-language line of a printer driver's wrapping: to its end.
+                while (pos_ < s_.size() && s_[pos_] != '\n')
+                    ++pos_;
+                continue;
+            }
             const char a = upper(s_[pos_]);
             if (!std::isalpha(static_cast<unsigned char>(a))) {
                 ++pos_; // stray terminators and escape sequences' bytes
@@ -67,7 +82,7 @@ public:
             pos_ += 2;
             instruction(a, b);
         }
-        std::string out = "G04 Translated from HP-GL*\n%FSLAX46Y46*%\n%MOMM*%\n";
+        std::string out = "G04 Translated from HP-GL*\n%FSLAX46Y46*%\n%MOMM*%\nG75*\n";
         for (const auto& [code, width_um] : dcodes_)
             out += format_cstring("%%ADD%dC,%.4f*%%\n", code, width_um / 1000.0).str();
         out += body_;
@@ -78,21 +93,61 @@ public:
 private:
     static char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
 
+    // "Error in line %u col %u:" with the text of that line (at most 30 printable characters
+    // from its start) and the detail.
     [[noreturn]] void fault(const std::string& text) const {
         int line = 1, column = 1;
+        size_t line_start = 0;
         for (size_t i = 0; i < instruction_at_ && i < s_.size(); ++i) {
             if (s_[i] == '\n') {
                 ++line;
                 column = 1;
+                line_start = i + 1;
             } else {
                 ++column;
             }
         }
-        throw HPGL_FAULT{
-            format_cstring("line %d, column %d: %s", line, column, text.c_str()).str()};
+        std::string shown;
+        for (size_t i = line_start; i < s_.size() && s_[i] != '\n' && shown.size() < 30; ++i)
+            if (s_[i] >= 32 && s_[i] <= 126)
+                shown += s_[i];
+        throw HPGL_FAULT{format_cstring("Error in line %u col %u:\n%s\n%s", unsigned(line),
+                                        unsigned(column), shown.c_str(), text.c_str())
+                             .str()};
     }
 
+    // ESC sequences: device control "ESC ." with H, I, M, N, P, Q, S, T or @ up to its ':';
+    // "ESC ." with another character, and ESC with a character from '0' on, are that much;
+    // ESC with a character from '!' to '/' (PCL's) runs to a character from '@' to '^'.
+    void escape_sequence() {
+        ++pos_;
+        if (pos_ >= s_.size())
+            return;
+        const unsigned char c = static_cast<unsigned char>(s_[pos_++]);
+        if (c == '.') {
+            if (pos_ >= s_.size())
+                return;
+            const char kind = s_[pos_++];
+            if (std::strchr("HIMNPQST@", kind) && kind != '\0') {
+                const size_t colon = s_.find(':', pos_);
+                if (colon != std::string::npos)
+                    pos_ = colon + 1;
+            }
+        } else if (c >= 33 && c <= 47) {
+            while (pos_ < s_.size() && !(s_[pos_] >= 64 && s_[pos_] <= 94))
+                ++pos_;
+            if (pos_ < s_.size())
+                ++pos_;
+        }
+    }
+
+    // IN and DF: the defaults, P1 and P2 at the frame's corners and pen 1 among them.
     void defaults() {
+        p1x_ = 0;
+        p1y_ = 0;
+        p2x_ = k_frame_x;
+        p2y_ = k_frame_y;
+        pen_ = 1;
         scaling_ = false;
         absolute_ = true;
         chord_ = 5 * k_deg;
@@ -155,7 +210,7 @@ private:
         return int(std::max(-1e9, std::min(1e9, std::trunc(v))));
     }
     void skip_instruction() {
-        while (pos_ < s_.size() && s_[pos_] != ';' &&
+        while (pos_ < s_.size() && s_[pos_] != ';' && s_[pos_] != '\x1b' &&
                !std::isalpha(static_cast<unsigned char>(s_[pos_])))
             ++pos_;
     }
@@ -185,7 +240,13 @@ private:
         }
         if (std::fabs(mx) > k_limit_mm || std::fabs(my) > k_limit_mm || !std::isfinite(mx) ||
             !std::isfinite(my))
-            fault("coordinates out of range");
+            out_of_range();
+    }
+
+    // A point beyond the range: the detail gives the largest coordinate in user units.
+    [[noreturn]] void out_of_range() const {
+        const double largest = std::min(2e9, k_limit_mm / std::max(mm_per_user_unit(), 1e-300));
+        fault(format_cstring("Largest possible coordinate=%d", int(std::lround(largest))).str());
     }
 
     // The user position of a point in millimetres (the inverse of to_mm): the current point of
@@ -350,12 +411,19 @@ private:
         }
     }
 
-    // An arc about the user centre by `sweep` degrees from the current point.
+    // An arc about the user centre by `sweep` degrees from the current point: a true arc when
+    // the instruction gave no chord and the plot is drawn to the same scale on both axes, else
+    // chords of the chord angle. A sweep of a full turn or more is a full circle; the current
+    // point does not move then.
     void arc(double centre_x, double centre_y, double sweep, bool draw) {
         const double r = std::hypot(ux_ - centre_x, uy_ - centre_y);
         if (sweep == 0 || r == 0)
             return;
         const double a0 = std::atan2(uy_ - centre_y, ux_ - centre_x);
+        if (!chord_given_ && !poly_mode_ && even_scale()) {
+            true_arc(centre_x, centre_y, r, a0, sweep, draw);
+            return;
+        }
         const double total = std::max(-360.0, std::min(360.0, sweep)) * k_deg;
         const int n = std::max(1, int(std::ceil(std::fabs(total) / chord_)));
         const bool was_down = down_;
@@ -367,10 +435,68 @@ private:
         down_ = was_down;
     }
 
+    // The user units are as long on both axes (no scaling, or scaling of one size; the sign
+    // may differ): circles stay circles.
+    bool even_scale() const {
+        if (!scaling_)
+            return true;
+        const double kx = std::fabs(scale_x()), ky = std::fabs(scale_y());
+        return std::fabs(kx - ky) <= 1e-9 * std::max(kx, ky);
+    }
+
+    // A true arc (G75 multi-quadrant, I and J from the start to the centre) from the current
+    // point; a full circle ends where it starts. With the pen up only the move to its end.
+    void true_arc(double centre_x, double centre_y, double r, double a0, double sweep,
+                  bool draw) {
+        const bool full = std::fabs(sweep) >= 360;
+        const double a1 = a0 + (full ? 0 : sweep * k_deg);
+        const double ex = full ? ux_ : centre_x + r * std::cos(a1);
+        const double ey = full ? uy_ : centre_y + r * std::sin(a1);
+        if (!draw) {
+            const bool was_down = down_;
+            down_ = false;
+            go(ex, ey);
+            down_ = was_down;
+            return;
+        }
+        double mx, my, ox, oy;
+        to_mm(ex, ey, mx, my);
+        to_mm(centre_x, centre_y, ox, oy);
+        if (!full && std::llround(mx * 1e6) == std::llround(cx_ * 1e6) &&
+            std::llround(my * 1e6) == std::llround(cy_ * 1e6)) {
+            // An arc too short for the file's digits would read as a full circle: it is a draw
+            // of no length.
+            go(ex, ey);
+            return;
+        }
+        // A mirrored axis (a negative scale) or a turn of the coordinates by RO keeps the sense
+        // of turning only when both axes keep their signs.
+        bool ccw = sweep > 0;
+        if (scaling_ && (scale_x() < 0) != (scale_y() < 0))
+            ccw = !ccw;
+        select_aperture();
+        if (!placed_)
+            xy(cx_, cy_, 2);
+        if (++records_ > k_max_records)
+            fault(format_cstring("the plot draws more than %d strokes", k_max_records).str());
+        body_ += format_cstring("G%02dX%lldY%lldI%lldJ%lldD01*\nG01*\n", ccw ? 3 : 2,
+                                (long long)std::llround(mx * 1e6),
+                                (long long)std::llround(my * 1e6),
+                                (long long)std::llround((ox - cx_) * 1e6),
+                                (long long)std::llround((oy - cy_) * 1e6))
+                     .str();
+        placed_ = true;
+        crx_ = cx_ = mx;
+        cry_ = cy_ = my;
+        ux_ = ex;
+        uy_ = ey;
+    }
+
     // The optional chord parameter of AA, AR, CI, EW and WG: it holds for its own instruction;
-    // without it the arc is cut into chords of 5 degrees.
+    // without it AA, AR and CI draw true arcs and the others chords of 5 degrees.
     void chord_parameter(double radius) {
         chord_ = 5 * k_deg;
+        chord_given_ = false;
         if (!more())
             return;
         const double v = number();
@@ -383,10 +509,13 @@ private:
             const double c = (radius - v) / radius;
             const double a = 2 * std::acos(std::max(-1.0, std::min(1.0, c)));
             // A deviation far below the radius would cut a circle into millions of chords.
-            if (a > 0)
+            if (a > 0) {
                 chord_ = std::max(a, k_min_chord);
+                chord_given_ = true;
+            }
         } else if (std::fabs(v) >= 0.5 && std::fabs(v) <= 180) {
             chord_ = std::fabs(v) * k_deg;
+            chord_given_ = true;
         }
     }
 
@@ -557,7 +686,10 @@ private:
     // winding (rings inside an odd number of others run clockwise, which makes them holes), the
     // holes joined to the ring around them by cut-ins. Hatch types 3 and 4 draw lines of the pen
     // at the fill spacing and angle (4 crosses them at 90 degrees) inside the rings, even-odd.
+    // With "Ignore polygon fills" nothing is filled (FP, RA, RR, WG alike).
     void fill_polygon() {
+        if (options_.ignore_polygon_fills)
+            return;
         std::vector<std::vector<POLY_POINT>> all = rings();
         if (all.empty())
             return;
@@ -570,6 +702,36 @@ private:
             hatch(all, spacing, fill_angle_);
             if (fill_type_ == 4)
                 hatch(all, spacing, fill_angle_ + 90);
+            placed_ = false;
+            return;
+        }
+        // The region is the current pen's, whatever drew last (a label's D code, say).
+        select_aperture();
+        // Rings that cross themselves or each other are taken apart by the even-odd rule first.
+        std::vector<even_odd::RING> grid;
+        for (const std::vector<POLY_POINT>& ring : all) {
+            grid.emplace_back();
+            for (const POLY_POINT& p : ring)
+                grid.back().push_back({std::llround(p.x * 1e6), std::llround(p.y * 1e6)});
+        }
+        std::vector<even_odd::AREA> areas;
+        if (even_odd::resolve_crossings(grid, areas, k_max_crossing_edges)) {
+            const auto in_mm = [](const even_odd::RING& ring) {
+                std::vector<POLY_POINT> out;
+                for (const auto& [x, y] : ring)
+                    out.push_back({x / 1e6, y / 1e6, true});
+                return out;
+            };
+            if (!areas.empty()) {
+                body_ += "G36*\n";
+                for (const even_odd::AREA& area : areas) {
+                    std::vector<std::vector<POLY_POINT>> holes;
+                    for (const even_odd::RING& hole : area.holes)
+                        holes.push_back(in_mm(hole));
+                    region_contour(in_mm(area.outline), holes);
+                }
+                body_ += "G37*\n";
+            }
             placed_ = false;
             return;
         }
@@ -589,22 +751,31 @@ private:
         for (size_t k = 0; k < all.size(); ++k) {
             if (depth[k] % 2)
                 continue;
-            const POLY_POINT& home = all[k][0];
-            move_to_mm(home.x, home.y);
-            for (size_t i = 1; i < all[k].size(); ++i)
-                draw_to_mm(all[k][i].x, all[k][i].y);
-            draw_to_mm(home.x, home.y);
-            for (size_t h = 0; h < all.size(); ++h) {
-                if (depth[h] != depth[k] + 1 || !ring_contains(all[k], all[h][0].x, all[h][0].y))
-                    continue;
-                for (const POLY_POINT& p : all[h])
-                    draw_to_mm(p.x, p.y);
-                draw_to_mm(all[h][0].x, all[h][0].y);
-                draw_to_mm(home.x, home.y);
-            }
+            std::vector<std::vector<POLY_POINT>> holes;
+            for (size_t h = 0; h < all.size(); ++h)
+                if (depth[h] == depth[k] + 1 && ring_contains(all[k], all[h][0].x, all[h][0].y))
+                    holes.push_back(all[h]);
+            region_contour(all[k], holes);
         }
         body_ += "G37*\n";
         placed_ = false;
+    }
+
+    // One contour of a region: the outline from its start, then each hole joined to it by a
+    // cut-in from the start and back.
+    void region_contour(const std::vector<POLY_POINT>& outline,
+                        const std::vector<std::vector<POLY_POINT>>& holes) {
+        const POLY_POINT& home = outline[0];
+        move_to_mm(home.x, home.y);
+        for (size_t i = 1; i < outline.size(); ++i)
+            draw_to_mm(outline[i].x, outline[i].y);
+        draw_to_mm(home.x, home.y);
+        for (const std::vector<POLY_POINT>& hole : holes) {
+            for (const POLY_POINT& p : hole)
+                draw_to_mm(p.x, p.y);
+            draw_to_mm(hole[0].x, hole[0].y);
+            draw_to_mm(home.x, home.y);
+        }
     }
 
     // Lines at `angle` degrees, `spacing` mm apart, inside the rings by the even-odd rule.
@@ -748,7 +919,7 @@ private:
     void check_range(double mx, double my) const {
         if (!std::isfinite(mx) || !std::isfinite(my) || std::fabs(mx) > k_limit_mm ||
             std::fabs(my) > k_limit_mm)
-            fault("coordinates out of range");
+            out_of_range();
     }
 
     // Characters larger than any plot (SI or SR with huge numbers, or a relative size of a huge
@@ -816,10 +987,11 @@ private:
             if (more())
                 pen_ = int(std::max(1.0, std::min(99.0, number())));
         } else if (name == "PW") {
+            // The width (millimetres, 0.1 to 5, else the default) of the pen named, or pen 1.
             const double w = more() ? number() : 0.3;
-            const int pen = more() ? integer() : pen_;
+            const int pen = more() ? integer() : 1;
             if (pen >= 1 && pen <= 99)
-                widths_[pen - 1] = w > 0 && w <= 5 ? w : 0.3;
+                widths_[pen - 1] = w >= 0.1 && w <= 5 ? w : 0.3;
         } else if (name == "PT") {
             const double w = more() ? number() : 0.3;
             widths_[pen_ - 1] = w >= 0.1 && w <= 5 ? w : 0.3;
@@ -917,16 +1089,31 @@ private:
                 skip_instruction();
                 return;
             }
-            if (!more())
-                return;
-            p1x_ = number();
-            p1y_ = number();
-            if (more()) {
-                p2x_ = number();
-                p2y_ = number();
+            if (!more()) {
+                // P1 and P2 at the frame's corners.
+                p1x_ = 0;
+                p1y_ = 0;
+                p2x_ = k_frame_x;
+                p2y_ = k_frame_y;
             } else {
-                p2x_ = p1x_ + 10000;
-                p2y_ = p1y_ + 7500;
+                const double width = p2x_ - p1x_, height = p2y_ - p1y_;
+                p1x_ = number();
+                p1y_ = number();
+                if (more()) {
+                    p2x_ = number();
+                    p2y_ = number();
+                    // A frame of no width or height would scale everything onto a line.
+                    if (p2x_ == p1x_)
+                        p2x_ = p1x_ + 1;
+                    if (p2y_ == p1y_)
+                        p2y_ = p1y_ + 1;
+                } else {
+                    // P2 keeps its distance from P1.
+                    p2x_ = p1x_ + width;
+                    p2y_ = p1y_ + height;
+                    skip_instruction();
+                    return;
+                }
             }
             apply_isotropic();
             apply_relative_size();
@@ -951,8 +1138,7 @@ private:
             edge_polygon();
             skip_instruction();
         } else if (name == "FP") {
-            if (!options_.ignore_polygon_fills)
-                fill_polygon();
+            fill_polygon();
             skip_instruction();
         } else if (name == "FT") {
             if (!more()) {
@@ -1139,12 +1325,15 @@ private:
     bool scaling_ = false, absolute_ = true, down_ = false, placed_ = false;
     bool chord_tolerance_ = false;
     double chord_ = 5 * k_deg;
+    bool chord_given_ = false; // the arc instruction in work gave its chord
     double widths_[99];
     int pen_ = 1;
     int rotation_ = 0;
     double ux_ = 0, uy_ = 0; // user units
     double cx_ = 0, cy_ = 0; // millimetres
-    double p1x_ = 0, p1y_ = 0, p2x_ = 10000, p2y_ = 7500;
+    // P1 and P2 (plotter units); the frame is 250 by 187.5 mm.
+    static constexpr double k_frame_x = 10000, k_frame_y = 7500;
+    double p1x_ = 0, p1y_ = 0, p2x_ = k_frame_x, p2y_ = k_frame_y;
     double sx1_ = 0, sx2_ = 1, sy1_ = 0, sy2_ = 1;
     int scale_type_ = 0; // SC: 0 anisotropic, 1 isotropic, 2 point factor
     double factor_x_ = 1, factor_y_ = 1; // point factor scaling: plotter units per user unit
@@ -1237,7 +1426,7 @@ bool import_hpgl(const CString& path, int layer) {
     CString gerber, error, not_drawn;
     const Farrow::HPGL_TRANSLATE_OPTIONS options = Farrow::hpgl_options_from_settings();
     if (!Farrow::PellamTranslateHpgl(path.GetString(), &gerber, &error, &not_drawn, options)) {
-        show_error("Can't import HPGL file '%s': %s", path.GetString(), error.GetString());
+        show_error("Can't import HPGL file '%s':\n%s", path.GetString(), error.GetString());
         return false;
     }
     bool ok = false;

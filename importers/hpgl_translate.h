@@ -9,10 +9,13 @@
 // width by an eighth of its height; the other instructions skipped) and written as an extended
 // Gerber file in millimetres whose apertures are the pens' round widths: pen n draws with D code
 // "first new D code" + n - 1 (a pen whose width changes takes further numbers from the first new
-// D code + 200), text with the auto-selected D codes from the first new D code + 100. Arcs, circles and wedges are cut into chords of the
-// plot's chord angle (5 degrees unless the instruction gives one); solid fills become regions
-// (subpolygons inside an odd number of others are holes), hatch fills (FT 3 and 4) lines of the
-// pen. A fault of the plot (SC with equal bounds, a CT deviation beyond the diameter, a number
+// D code + 200), text with the auto-selected D codes from the first new D code + 100. Arcs and
+// circles (AA, AR, CI) without a chord parameter are true arcs where both axes have one scale;
+// with one, in polygon mode or under uneven scaling, and wedges always, they are cut into chords
+// (5 degrees unless the instruction gives its own). Solid fills become regions by the even-odd
+// rule (subpolygons inside an odd number of others are holes, crossing rings are taken apart),
+// hatch fills (FT 3 and 4) lines of the pen; with "Ignore polygon fills" FP, RA, RR and WG fill
+// nothing. A fault of the plot (SC with equal bounds, a CT deviation beyond the diameter, a number
 // that does not read, coordinates out of range, PM with a wrong digit) ends the translation
 // with an error naming the line and column.
 // Labels lay out through the process-wide text engine: user-interface thread only.
@@ -35,7 +38,8 @@ struct HPGL_TRANSLATE_OPTIONS {
 // The options of the HPGL import settings (first new D code and option byte).
 HPGL_TRANSLATE_OPTIONS hpgl_options_from_settings();
 
-// The Gerber text of the plot; false with *error ("line %d, column %d: ...") on a fault.
+// The Gerber text of the plot; false with *error ("Error in line %u col %u:", the line's text
+// and the detail, one a line) on a fault.
 // not_drawn receives the drawing instructions passed over, blank-separated (none are today).
 bool translate_hpgl(const std::string& plot, std::string& gerber, CString* error,
                     CString* not_drawn = nullptr, const HPGL_TRANSLATE_OPTIONS& options = {});

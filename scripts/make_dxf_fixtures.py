@@ -77,6 +77,32 @@ def arrays():
     doc.saveas(os.path.join(OUT, "arrays.dxf"))
 
 
+def arrays_elsewhere():
+    # The 3 x 2 array of arrays() inserted at (10, 0) instead of the origin, and a block holding
+    # a 2 x 2 array of the cell at its origin inserted at the origin: neither is a top-level
+    # array at the origin, so both come in as copies (6 + 4 cells).
+    doc = new()
+    doc.layers.add("A")
+    doc.layers.add("B")
+    blk = doc.blocks.new(name="CELL", base_point=(0, 0))
+    blk.add_line((0, 0), (2, 0), dxfattribs={"layer": "A", "thickness": 0.5})
+    blk.add_circle((0, 0), 0.5, dxfattribs={"layer": "B"})
+    group = doc.blocks.new(name="GROUP", base_point=(0, 0))
+    inner = group.add_blockref("CELL", (0, 0))
+    inner.dxf.column_count = 2
+    inner.dxf.row_count = 2
+    inner.dxf.column_spacing = 5
+    inner.dxf.row_spacing = 7
+    msp = doc.modelspace()
+    moved = msp.add_blockref("CELL", (10, 0))
+    moved.dxf.column_count = 3
+    moved.dxf.row_count = 2
+    moved.dxf.column_spacing = 5
+    moved.dxf.row_spacing = 7
+    msp.add_blockref("GROUP", (0, 100))
+    doc.saveas(os.path.join(OUT, "arrays_elsewhere.dxf"))
+
+
 def self_insert():
     doc = new()
     a = doc.blocks.new(name="LOOP_A")
@@ -125,6 +151,7 @@ if __name__ == "__main__":
     # With names, only those drawings are written (the others stay as committed).
     os.makedirs(OUT, exist_ok=True)
     writers = {"geometry": geometry, "blocks": blocks, "arrays": arrays,
+               "arrays_elsewhere": arrays_elsewhere,
                "self_insert": self_insert, "shapes": shapes, "texts": texts}
     for name in sys.argv[1:] or writers:
         writers[name]()

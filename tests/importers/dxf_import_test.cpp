@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,24 @@ TEST_F(DxfImport, AnArrayAtTheOriginIsOneStepAndRepeatBlock) {
     EXPECT_EQ(c.arcs, 2);
     for (const END_PTS& s : c.segments)
         EXPECT_NEAR(std::abs(s.p2.y - s.p1.y), 2 * mm, 2);
+}
+
+TEST_F(DxfImport, AnArrayElsewhereOrInsideABlockIsCopied) {
+    // The 3 x 2 array at (10, 0) and the 2 x 2 array inside a block inserted at (0, 100): no
+    // step-and-repeat block, ten cells of one line and one circle each, at their places.
+    ASSERT_TRUE(import("arrays_elsewhere.dxf"));
+    ASSERT_EQ(highest_layer_in_use(), 1);
+    EXPECT_TRUE(sr_blocks_of(1).empty());
+    const LAYER_CONTENT c = content_of(1);
+    EXPECT_EQ(c.traces, 10);
+    EXPECT_EQ(c.arcs, 10);
+    std::set<std::pair<int64_t, int64_t>> starts;
+    for (const END_PTS& s : c.segments)
+        starts.insert({std::llround(double(s.p1.x) / mm), std::llround(double(s.p1.y) / mm)});
+    const std::set<std::pair<int64_t, int64_t>> expected = {
+        {10, 0}, {15, 0}, {20, 0}, {10, 7}, {15, 7}, {20, 7},
+        {0, 100}, {5, 100}, {0, 107}, {5, 107}};
+    EXPECT_EQ(starts, expected);
 }
 
 TEST_F(DxfImport, ABlockInsertingItselfIsRefusedNamingIt) {

@@ -9,6 +9,7 @@
 #include "foundation/APP_SETTINGS.h"
 #include "foundation/units.h"
 #include "gerber_nc_import/import_settings.h"
+#include "geometry/lARC.h"
 #include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "importers/hpgl_translate.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -90,7 +92,7 @@ TEST(HpglTranslate, UserDefinedCharactersDrawOnTheirGrid) {
     EXPECT_NE(gerber.find("X0Y0D02*\nX0Y10000000D01*"), std::string::npos) << gerber;
     // A pair cut short is a fault naming its place.
     EXPECT_FALSE(Farrow::translate_hpgl("IN;\nUC99,4;", gerber, &error));
-    EXPECT_NE(error.str().find("line 2"), std::string::npos) << error.str();
+    EXPECT_NE(error.str().find("Error in line 2 col 1:\nUC99,4;\n"), std::string::npos) << error.str();
 }
 
 // The HPGL import options, each against the translation of one plot.
@@ -109,6 +111,14 @@ const OPTION_CASE k_option_cases[] = {
      {"%ADD101"}},
     {"pen_width_changes_take_new_numbers", "IN;SP1;PU0,0;PD400,0;PW0.5;PD400,400;", nullptr,
      {"%ADD101C,0.3000*%", "%ADD301C,0.5000*%"},
+     {}},
+    // PW without a pen number sets pen 1's width, whichever pen is selected; widths outside
+    // 0.1 to 5 mm are the default.
+    {"pen_width_without_a_pen_is_pen_1s", "IN;SP2;PW0.5;PU0,0;PD400,0;SP1;PD400,400;", nullptr,
+     {"%ADD102C,0.3000*%", "%ADD101C,0.5000*%"},
+     {"%ADD102C,0.5"}},
+    {"pen_width_of_a_named_pen", "IN;PW0.05,2;PW0.7,3;SP2;PU0,0;PD400,0;SP3;PD400,400;", nullptr,
+     {"%ADD102C,0.3000*%", "%ADD103C,0.7000*%"},
      {}},
     // 100 user units over P1-P2: 8000 plotter units (200 mm) with IP, 10000 x 7500 without,
     // isotropic: 7500 (187.5 mm).
@@ -165,6 +175,83 @@ TEST_P(HpglOptions, ChangeTheTranslation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HpglOptions, ::testing::ValuesIn(k_option_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Instructions whose effect shows in one place of the translation.
+const OPTION_CASE k_instruction_cases[] = {
+    // Device control and printer-language wrapping around the plot is passed over whole: the
+    // pen that follows is read, a job name's text draws nothing.
+    {"device_control", "\x1b.N;19:\x1b.I81;;17:\x1b.@:SP2;PU0,0;PD400,0;", nullptr,
+     {"D102*", "X10000000Y0D01*"},
+     {"D101*"}},
+    {"pcl_enter_hpgl", "\x1b" "E\x1b%-1BSP2;PU0,0;PD400,0;", nullptr, {"D102*"}, {"D101*"}},
+    {"job_language_lines",
+     "\x1b%-12345X@PJL JOB NAME=\"PD4000,4000\"\r\n@PJL ENTER LANGUAGE=HPGL2\r\n"
+     "\x1b" "E\x1b%0BIN;SP1;PU0,0;PD400,0;",
+     nullptr,
+     {"X10000000Y0D01*"},
+     {"X100000000Y100000000"}},
+    // IP with P1 alone moves P2 with it (the 8000-unit frame kept: 100 user units are 225 mm
+    // from P1 at 25 mm); IP alone and IN put both back at the frame's corners (10000 x 7500,
+    // isotropic: 187.5 mm).
+    {"ip_p1_keeps_the_size", "IN;IP0,0,8000,8000;IP1000,1000;SC0,100,0,100;PU0,0;PD100,0;", nullptr,
+     {"X25000000Y25000000D02*", "X225000000Y25000000D01*"},
+     {}},
+    {"ip_alone_resets", "IN;IP0,0,8000,8000;IP;SC0,100,0,100;PU0,0;PD100,0;", nullptr,
+     {"X187500000Y0D01*"},
+     {}},
+    {"in_resets_p1_p2", "IN;IP0,0,8000,8000;IN;SC0,100,0,100;PU0,0;PD100,0;", nullptr,
+     {"X187500000Y0D01*"},
+     {}},
+    {"in_selects_pen_1", "IN;SP3;IN;PU0,0;PD400,0;", nullptr, {"D101*"}, {"D103*"}},
+    // A fill after a label is the pen's, not the label's D code.
+    {"fill_with_the_pen_after_a_label", "IN;SP1;PU0,0;LBA\x03PU0,0;RA400,400;", nullptr,
+     {"D201*", "D101*\nG36*"},
+     {}},
+    // Arcs and circles without a chord are true arcs (G75 is set at the start); with one,
+    // chords; where the axes are scaled differently, chords too; a mirrored axis turns them.
+    {"true_arc", "IN;SP1;PU400,0;PD;AA0,0,90;", nullptr,
+     {"G75*", "X10000000Y0D02*\nD101*\nG03X0Y10000000I-10000000J0D01*\nG01*"},
+     {}},
+    {"clockwise_true_arc", "IN;SP1;PU400,0;PD;AA0,0,-90;", nullptr,
+     {"G02X0Y-10000000I-10000000J0D01*"},
+     {"G03"}},
+    {"true_circle_with_the_pen_up", "IN;SP1;PU400,0;CI100;", nullptr,
+     {"X12500000Y0D02*\nD101*\nG03X12500000Y0I-2500000J0D01*", "X10000000Y0D02*"},
+     {}},
+    {"arc_with_a_chord", "IN;SP1;PU400,0;PD;AA0,0,90,10;", nullptr, {}, {"G03", "G02"}},
+    {"mirrored_true_arc", "IN;IP0,0,4000,4000;SC50,-50,-50,50;SP1;PU20,0;PD;AA0,0,90;", nullptr,
+     {"G02"},
+     {"G03"}},
+    {"uneven_scale_cuts_arcs", "IN;SC0,40,0,20,2;SP1;PU10,0;PD;AA0,0,90;", nullptr, {},
+     {"G03", "G02"}},
+    // An arc shorter than the file's last digit is no circle.
+    {"tiny_arc", "IN;SP1;PU400,0;PD;AA0,0,0.000000001;PD800,0;", nullptr,
+     {"X10000000Y0D02*\nD101*\nX20000000Y0D01*"},
+     {"G03"}},
+    {"arc_with_the_pen_up_moves", "IN;SP1;PU400,0;AA0,0,90;PD0,0;", nullptr,
+     {"X0Y10000000D02*\nD101*\nX0Y0D01*"},
+     {"G03"}},
+    // A frame of no width is one plotter unit wide.
+    {"ip_zero_width", "IN;IP0,0,0,8000;SC0,100,0,100;PU0,0;PD100,100;", nullptr,
+     {"X25000Y25000D01*"},
+     {}},
+};
+
+class HpglInstructions : public ::testing::TestWithParam<OPTION_CASE> {};
+
+TEST_P(HpglInstructions, ShowInTheTranslation) {
+    const OPTION_CASE& c = GetParam();
+    std::string gerber;
+    CString error;
+    ASSERT_TRUE(Farrow::translate_hpgl(c.plot, gerber, &error)) << error.str();
+    for (const char* text : c.present)
+        EXPECT_NE(gerber.find(text), std::string::npos) << text << "\n" << gerber;
+    for (const char* text : c.absent)
+        EXPECT_EQ(gerber.find(text), std::string::npos) << text << "\n" << gerber;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HpglInstructions, ::testing::ValuesIn(k_instruction_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HpglTranslate, OptionsComeFromTheSettings) {
@@ -275,13 +362,18 @@ TEST(HpglTranslate, IgnoredPolygonFillsFillNothing) {
                                        nullptr, options));
     EXPECT_EQ(count(gerber, "G36*"), 0);
     EXPECT_EQ(count(gerber, "D01*"), 3) << "EP still outlines";
+    // Filled rectangles and wedges are polygon fills too; their outlines are not.
+    ASSERT_TRUE(Farrow::translate_hpgl("IN;PU0,0;RA400,400;FT3,40;RR400,400;WG400,0,90;EA400,400;",
+                                       gerber, nullptr, nullptr, options));
+    EXPECT_EQ(count(gerber, "G36*"), 0);
+    EXPECT_EQ(count(gerber, "D01*"), 4) << gerber;
 }
 
 TEST(HpglTranslate, PolygonModeTakesOnlyItsDigits) {
     std::string gerber;
     CString error;
     EXPECT_FALSE(Farrow::translate_hpgl("IN;PM0;PD10,10;PM5;", gerber, &error));
-    EXPECT_NE(error.str().find("line 1, column 16: PM5 in polygon mode"), std::string::npos)
+    EXPECT_NE(error.str().find("Error in line 1 col 16:\nIN;PM0;PD10,10;PM5;\nPM5 in polygon mode"), std::string::npos)
         << error.str();
     // Outside polygon mode PM1 and PM2 are ignored.
     EXPECT_TRUE(Farrow::translate_hpgl("IN;PM1;PM2;PD10,10;", gerber, &error)) << error.str();
@@ -301,17 +393,20 @@ struct FAULT_CASE {
 
 TEST(HpglTranslate, FaultsNameLineAndColumn) {
     const FAULT_CASE cases[] = {
-        {"IN;\nSC0,0,0,100;PD10,10;", "line 2, column 1: SC with equal bounds"},
+        {"IN;\nSC0,0,0,100;PD10,10;", "Error in line 2 col 1:\nSC0,0,0,100;PD10,10;\nSC with equal bounds"},
         {"IN;CT1;PU0,0;CI10,25;", "chord deviation 25"},
-        {"IN;PA1e999,0;", "line 1, column 4"},
+        {"IN;PA1e999,0;", "Error in line 1 col 4:"},
         // Whole numbers far beyond an int are still read as numbers (held at a billion).
         {"IN;PM55555555555555555555555555555;", "PM1000000000"},
         {"IN;RO-1e30;", "quarter turns"},
         // Characters and character moves beyond any plot.
         {"IN;SI1e300,1e300;PU0,0;LBA\x03", "character size is out of range"},
         {"IN;ES1e300;UC99,1,1;", "character size is out of range"},
-        {"IN;PU0,0;CP1e300,0;", "coordinates out of range"},
-        {"IN;SI50000,50000;PU0,0;UC99,90,90;", "coordinates out of range"},
+        {"IN;PU0,0;CP1e300,0;", "Largest possible coordinate="},
+        // A million millimetres are 40,000,000 plotter units.
+        {"IN;SP1;\nPD10,10,1e8,0;", "Error in line 2 col 1:\nPD10,10,1e8,0;\n"
+                                    "Largest possible coordinate=40000000"},
+        {"IN;SI50000,50000;PU0,0;UC99,90,90;", "Largest possible coordinate="},
         // A short plot that would draw tens of millions of chords stops at five million.
         {std::string("IN;CT1;PU0,0;PD;") + [] {
              std::string many;
@@ -396,6 +491,34 @@ TEST_F(HpglImport, SolidFillsAreRegionsWithTheirHoles) {
     EXPECT_EQ(c.traces, 0);
 }
 
+TEST_F(HpglImport, ArcsWithoutAChordComeInAsArcs) {
+    // A quarter of 10 mm radius and a full circle of 2.5 mm: two arc items, no traces.
+    folder.write("arcs.plt", "IN;SP1;PU400,0;PD;AA0,0,90;PU1000,0;CI100;");
+    clear_database(true, true);
+    ASSERT_TRUE(import_hpgl(folder.file("arcs.plt").c_str(), 1)) << g_last_error_text.str();
+    std::vector<lARC> arcs;
+    int traces = 0;
+    for (int table = 0; table < 2; ++table)
+        for (SUBLAYER* s = ELEMENT_TABLES[table].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    traces += r->kind == KIND_TRACE;
+                    if (r->kind == KIND_ARC)
+                        arcs.push_back(static_cast<ARC_ITEM*>(i)->arc);
+                }
+    EXPECT_EQ(traces, 0);
+    ASSERT_EQ(arcs.size(), 2u);
+    const double mm = db_units_per(k_unit_mm);
+    std::sort(arcs.begin(), arcs.end(),
+              [](const lARC& a, const lARC& b) { return a.radius > b.radius; });
+    EXPECT_NEAR(arcs[0].radius / mm, 10, 0.001);
+    EXPECT_NEAR(arcs[0].sweep_angle(), M_PI / 2, 1e-3);
+    EXPECT_EQ(arcs[0].centre, (lPOINT{0, 0}));
+    EXPECT_NEAR(arcs[1].radius / mm, 2.5, 0.001);
+    EXPECT_TRUE(arcs[1].is_full_circle());
+    EXPECT_NEAR(arcs[1].centre.x / mm, 25, 0.001);
+}
+
 TEST_F(HpglImport, LabelsAreStrokeTextAtTheirOrigin) {
     // "LB" from (0, 0): strokes of the pen right of and above the point, within one character
     // height (3.75 mm by default).
@@ -422,7 +545,14 @@ TEST_F(HpglImport, LabelsAreStrokeTextAtTheirOrigin) {
 TEST_F(HpglImport, APlotWithoutInIsRecognisedAsAPlot) {
     folder.write("noin.plt", "SP1;PA;PU0,0;PD400,0,400,400;PU;");
     folder.write("pu.plt", "PU0,0;PD400,0;");
-    for (const char* name : {"noin.plt", "pu.plt"}) {
+    // A plot a printer driver wrapped in job-language lines.
+    std::string wrapped = "\x1b%-12345X@PJL JOB NAME=\"board\"\r\n"
+                          "@PJL ENTER LANGUAGE = HPGL2\r\n\x1b" "E\x1b%0BIN;SP1;";
+    for (int k = 0; k < 40; ++k)
+        wrapped += "PU" + std::to_string(k * 100) + ",0;PD" + std::to_string(k * 100) + ",400;";
+    wrapped += "PU;SP0;\x1b%0A\x1b" "E\x1b%-12345X\r\n";
+    folder.write("pjl.plt", wrapped);
+    for (const char* name : {"noin.plt", "pu.plt", "pjl.plt"}) {
         IMPORT_FILE_INFO info;
         info.name = folder.file(name).c_str();
         ASSERT_TRUE(guess_file_type(info)) << name;

@@ -3,15 +3,22 @@
 // the dispatcher (the command line's road) gives the same layers; a GDS-TXT file chosen in its
 // dialog comes in as polygons from the current layer, an HP-GL plot as traces and a bitmap as
 // polygons; a plot that does not begin with IN comes in through the HPGL command, its fill a
-// polygon; the HPGL options set from the import dialog's Options button change the plot read.
+// polygon; the HPGL options set from the import dialog's Options button change the plot read; a
+// plot with a filled self-crossing polygon, its outline and a label, imported through the
+// command, saved and opened again, keeps its region (the even-odd area) and its strokes.
 #include "app/CFileImportDialog.h"
 #include "app/dialogs/CPropertyPage.h"
 #include "app/dialogs/CPropertySheet.h"
+#include "app/job_saving.h"
 #include "database/DCODE_TABLE.h"
 #include "database/ELEMENT_TABLE.h"
 #include "database/LYDESC.h"
 #include "database/REGION.h"
+#include "database/element_items.h"
+#include "database/job_file.h"
 #include "database/layer_sets.h"
+#include "foundation/units.h"
+#include "geometry/lPOLYGROUP.h"
 #include "real_app_env.h"
 #include "support/foundation_test_folder.h"
 
@@ -22,8 +29,10 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -163,6 +172,60 @@ TEST_F(DxfImportMenu, HpglOptionsFromTheImportDialogChangeThePlotRead) {
     EXPECT_EQ(pads, 1);
     EXPECT_GE(traces, 2) << "the letter's strokes";
     EXPECT_EQ(others, 0);
+}
+
+// What layer 1 holds: traces, polygons with their area (square millimetres, holes subtracted)
+// and the D codes used.
+struct LAYER_CONTENT {
+    int traces = 0, polygons = 0;
+    double area = 0;
+    std::set<int> dcode_slots;
+    bool operator==(const LAYER_CONTENT& o) const {
+        return traces == o.traces && polygons == o.polygons && std::fabs(area - o.area) < 1e-6 &&
+               dcode_slots == o.dcode_slots;
+    }
+};
+
+LAYER_CONTENT layer_content(int layer) {
+    LAYER_CONTENT c;
+    const double mm = db_units_per(k_unit_mm);
+    for (int table = 0; table < 2; ++table)
+        for (SUBLAYER* s = ELEMENT_TABLES[table].layers[layer].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    c.dcode_slots.insert(r->slot);
+                    c.traces += r->kind == KIND_TRACE;
+                    if (r->kind != KIND_POLYGON)
+                        continue;
+                    ++c.polygons;
+                    const lPOLYGROUP& g = static_cast<POLY_ITEM*>(i)->group;
+                    for (lPOLY* p = g.polygons; p; p = p->next)
+                        c.area += (p == g.polygons ? 1 : -1) * std::fabs(p->area()) / (mm * mm);
+                }
+    return c;
+}
+
+TEST_F(DxfImportMenu, PlotWithAPolygonAndALabelSurvivesSaveAndOpen) {
+    // A five-pointed star drawn in one stroke and filled (its points only, by the even-odd
+    // rule), then outlined; the label "Q1" under it in the stroke font.
+    TestFolder folder;
+    folder.write("star.plt", "IN;SP1;PW0.2;PU200,0;PM0;PD317,362,8,138,392,138,83,362;PM2;FP;EP;"
+                             "PU0,-200;SI0.3,0.4;LBQ1\x03;PU;");
+    EXPECT_EQ(run_with(32870, choose(folder, "star.plt")), 1);
+    ASSERT_EQ(highest_layer_in_use(), 1) << g_last_error_text.GetString();
+    const LAYER_CONTENT read = layer_content(1);
+    EXPECT_EQ(read.polygons, 5) << "the star's five points";
+    // The path's signed area less twice the middle pentagon's: 19.517 mm2.
+    EXPECT_NEAR(read.area, 36.97125 - 2 * 8.7271154, 0.02);
+    EXPECT_GE(read.traces, 5 + 4) << "the outline and the label's strokes";
+    EXPECT_TRUE(read.dcode_slots.count(dcode_slot_of(101))) << "the pen";
+    EXPECT_TRUE(read.dcode_slots.count(dcode_slot_of(201))) << "the label's own D code";
+    const std::string saved = folder.file("star.job");
+    ASSERT_TRUE(save_job_to_file(saved.c_str())) << g_last_error_text.GetString();
+    clear_database(true, false);
+    ASSERT_TRUE(open_job_file(saved.c_str(), false)) << g_last_error_text.GetString();
+    EXPECT_EQ(layer_content(1), read);
+    ASSERT_NE(find_dcode_aperture(101), nullptr) << "pen 1";
 }
 
 TEST_F(DxfImportMenu, ChosenBitmapComesInAsPolygons) {
