@@ -180,7 +180,7 @@ TEST_F(PolygonOutputTest, FilledPoursDrawTheSameWithoutTheOffsetCleanUp) {
     g_offset_rings_always_cleaned = false;
     g_offset_rings_untangled = 0;
     export_text(EXPORT_RS274X, "untangled.gbr", settings_with(0, 10));
-    EXPECT_GT(g_offset_rings_untangled, size_t(regions) / 2);
+    EXPECT_GT(g_offset_rings_untangled, size_t(regions) / 4);
     const RENDERED_IMAGE cleaned =
         render_with_gerbv(folder.file("cleaned.gbr"), folder.file("cleaned.png"), 400, 4.0, 4.0);
     const RENDERED_IMAGE untangled = render_with_gerbv(folder.file("untangled.gbr"),

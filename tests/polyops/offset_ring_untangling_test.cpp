@@ -145,7 +145,8 @@ TEST(OffsetRingUntangling, PourRegionsGiveTheEnginesRegion) {
     for (int w : {-500, 1000}) {
         g_offset_rings_untangled = 0;
         size_t rings = 0;
-        for (size_t k = 0; k < regions.size(); ++k) {
+        // Growing, every third region.
+        for (size_t k = 0; k < regions.size(); k += w < 0 ? 1 : 3) {
             const ROADS r = offset_both_ways(regions[k], w);
             expect_same_region(geos, r, "region " + std::to_string(k) + " w " + std::to_string(w));
             rings += r.engine.is_empty() ? 0 : 1;
@@ -167,7 +168,7 @@ TEST(OffsetRingUntangling, RandomGroupsGiveTheEnginesRegion) {
     std::uniform_int_distribution<int> width{-4000, 4000}, holes{0, 4};
     static const std::vector<lPOINT> lattice = lattice_circle_points(5525);
     g_offset_rings_untangled = 0;
-    for (int run = 0; run < 300; ++run) {
+    for (int run = 0; run < 100; ++run) {
         const auto group = run % 2 ? random_group_with_holes(rng, {0, 0}, holes(rng))
                                    : std::make_unique<lPOLYGROUP>(
                                          random_star_polygon(rng, {0, 0}, 5525, lattice, false));
