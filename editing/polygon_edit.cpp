@@ -448,20 +448,50 @@ CString polygon_place_text(const lPOLYGROUP& group) {
 }
 
 // The contour fill of a group: its rings drawn with the D code of the width at the place,
-// the first half the width inside the outline and the holes, each next one `pitch` farther
-// in, until nothing is left; the number of elements stored.
-int store_contour_fill(lPOLYGROUP_CHAIN rings, int slot, int32_t pitch, const EL_PLACE& place) {
+// the first (`first`: the group shrunk by the width) half the width inside the outline and the
+// holes, each next one `pitch` farther in, until nothing is left; the number of elements
+// stored. Every ring is an offset of the group itself, a batch of them at a time from one
+// pass of each of its rings through the offset.
+int store_contour_fill(const lPOLYGROUP& group, lPOLYGROUP_CHAIN first, int32_t width, int slot,
+                       int32_t pitch, const EL_PLACE& place) {
     CURRENT_ELEMENT_SAVER saver;
     int n = 0;
-    while (!rings.is_empty()) {
+    auto store = [&](const lPOLYGROUP_CHAIN& rings) {
         throw_if_user_abort();
         for (const lPOLYGROUP* g = rings.head; g; g = g->next)
             for (const lPOLY* p = g->polygons; p; p = p->next)
                 n += store_ring_edges(*p, slot, place);
-        offset_group_chain(rings, -2 * pitch, false);
-        rings.remove_empty();
+    };
+    first.remove_empty();
+    if (first.is_empty())
+        return n;
+    store(first);
+    // The first ring lies width / 2 in (the offset moves by half its width, rounded toward 0).
+    const int64_t first_move = width / 2;
+    const int64_t step = std::max<int32_t>(pitch, 1);
+    int64_t ring = 1;
+    size_t batch = 8;
+    for (;;) {
+        std::vector<int> widths;
+        for (size_t k = 0; k < batch; ++k) {
+            const int64_t move = first_move + (ring + int64_t(k)) * step;
+            if (move > INT32_MAX / 2)
+                break;
+            widths.push_back(-int(2 * move));
+        }
+        if (widths.empty())
+            return n;
+        std::vector<lPOLYGROUP_CHAIN> rings = offset_group_widths(group, widths, false);
+        for (lPOLYGROUP_CHAIN& r : rings) {
+            r.remove_empty();
+            // A ring that leaves nothing leaves nothing farther in either.
+            if (r.is_empty())
+                return n;
+            store(r);
+        }
+        ring += int64_t(widths.size());
+        batch = std::min<size_t>(batch * 2, 64);
     }
-    return n;
 }
 
 // Replace with fill (op 8, rows of traces) and with contour fill (op 11, rings following the
@@ -501,7 +531,7 @@ bool run_replace_with_fill(POLYGON_EDIT_COUNTS& counts, int number, bool contour
                                      layer);
             int stored = 0;
             if (contours) {
-                stored = store_contour_fill(std::move(reach), slot, pitch,
+                stored = store_contour_fill(item->group, std::move(reach), width, slot, pitch,
                                             EL_PLACE{3, layer, sublayer});
             } else {
                 const TARGET_TABLE_SCOPE target_scope(3);

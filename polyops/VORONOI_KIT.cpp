@@ -5,6 +5,7 @@
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
 #include "polyops/arc_circles.h"
+#include "polyops/offset_ring_untangling.h"
 #include "polyops/set_operations.h"
 
 #include <boost/polygon/segment_data.hpp>
@@ -18,6 +19,8 @@
 #include <string>
 
 VORONOI_KIT g_voronoi_kit;
+bool g_offset_rings_always_cleaned = false;
+size_t g_offset_rings_untangled = 0;
 
 namespace {
 
@@ -230,10 +233,15 @@ double ring_area2(const std::vector<SITE>& sites, size_t first, size_t last) {
     return a;
 }
 
+// What a piece of a raw offset ring is: a moved site, the arc closing a joint whose moved
+// sites part, a piece of the detour through the vertex where they overlap, or a piece of an
+// arc site that shrank to nothing.
+enum PIECE_KIND : uint8_t { MOVED_SITE, JOINT_ARC, DETOUR, COLLAPSED };
+
 // The raw offset ring of one ring of sites: every site moved by t to side sd (+1 right, -1
-// left), the joints closed.
+// left), the joints closed; the kind of every piece in `kinds`.
 std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first, size_t last,
-                                   double t, int sd) {
+                                   double t, int sd, std::vector<uint8_t>& kinds) {
     struct MOVED {
         std::vector<PIECE> pieces; // empty: never
         bool collapsed = false;    // an arc that shrank to nothing: the pieces run through it
@@ -280,6 +288,8 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
     }
     std::vector<PIECE> out;
     out.reserve(n * 3);
+    kinds.clear();
+    kinds.reserve(n * 3);
     for (size_t k = 0; k < n; ++k) {
         const MOVED& prev = moved[(k + n - 1) % n];
         const MOVED& cur = moved[k];
@@ -300,16 +310,22 @@ std::vector<PIECE> raw_offset_ring(const std::vector<SITE>& sites, size_t first,
                 separate = true; // a reversal parts on the offset side
             if (separate && !prev.collapsed && !cur.collapsed) {
                 out.push_back(PIECE{ax, ay, bx, by, vx, vy, true, sd > 0});
+                kinds.push_back(JOINT_ARC);
             } else {
                 // Where the moved sites overlap, the loop through the vertex winds the wrong
                 // way round and goes with the clean-up.
-                if (std::hypot(ax - vx, ay - vy) > 1e-9)
+                if (std::hypot(ax - vx, ay - vy) > 1e-9) {
                     out.push_back(PIECE{ax, ay, vx, vy});
-                if (std::hypot(bx - vx, by - vy) > 1e-9)
+                    kinds.push_back(DETOUR);
+                }
+                if (std::hypot(bx - vx, by - vy) > 1e-9) {
                     out.push_back(PIECE{vx, vy, bx, by});
+                    kinds.push_back(DETOUR);
+                }
             }
         }
         out.insert(out.end(), cur.pieces.begin(), cur.pieces.end());
+        kinds.insert(kinds.end(), cur.pieces.size(), cur.collapsed ? COLLAPSED : MOVED_SITE);
     }
     return out;
 }
@@ -376,12 +392,13 @@ CURVE curve_of_ring(const lPOLY& ring, const RING_FRAME& frame) {
     return c;
 }
 
-// The integer edges of a raw offset ring in the frame. Each vertex next to an arc moves, by up to
-// two steps of the frame (an eighth of a unit), to an integer point on the rounded radius of
-// every arc meeting there, so that completing the arcs keeps their centres: a joint arc of
-// nearly half a turn (round a needle tip) would otherwise have its centre moved along the
-// chord's bisector by tens of steps to fit ends rounded off its circle.
-std::vector<lPOLY_EDGE> edges_in_frame(const std::vector<PIECE>& raw, const RING_FRAME& frame) {
+// The pieces of a raw offset ring in the frame, ends and centres at whole steps. Each vertex
+// next to an arc moves, by up to two steps of the frame (an eighth of a unit), to an integer
+// point on the rounded radius of every arc meeting there, so that completing the arcs keeps
+// their centres: a joint arc of nearly half a turn (round a needle tip) would otherwise have
+// its centre moved along the chord's bisector by tens of steps to fit ends rounded off its
+// circle.
+std::vector<PIECE> pieces_in_frame(const std::vector<PIECE>& raw, const RING_FRAME& frame) {
     const size_t n = raw.size();
     std::vector<PIECE> pieces(n);
     std::vector<lPOINT> vertex(n);
@@ -407,7 +424,7 @@ std::vector<lPOLY_EDGE> edges_in_frame(const std::vector<PIECE>& raw, const RING
         if (!circles.empty())
             vertex[k] = point_on_circles(vertex[k], dPOINT(here.x1, here.y1), circles, 2);
     }
-    std::vector<lPOLY_EDGE> out;
+    std::vector<PIECE> out;
     out.reserve(n);
     for (size_t k = 0; k < n; ++k) {
         const PIECE& p = pieces[k];
@@ -415,10 +432,566 @@ std::vector<lPOLY_EDGE> edges_in_frame(const std::vector<PIECE>& raw, const RING
         const lPOINT b = round_point(p.x2, p.y2) == vertex[(k + 1) % n] || n == 1
                              ? vertex[(k + 1) % n]
                              : round_point(p.x2, p.y2);
-        out.push_back(p.arc ? arc_edge_about(round_point(p.cx, p.cy), a, b, p.ccw)
-                            : straight_edge(a, b));
+        const lPOINT c = round_point(p.cx, p.cy);
+        out.push_back(PIECE{double(a.x), double(a.y), double(b.x), double(b.y), double(c.x),
+                            double(c.y), p.arc, p.ccw});
     }
     return out;
+}
+
+lPOINT start_of(const PIECE& p) {
+    return lPOINT{int32_t(p.x1), int32_t(p.y1)};
+}
+lPOINT end_of(const PIECE& p) {
+    return lPOINT{int32_t(p.x2), int32_t(p.y2)};
+}
+
+lPOLY_EDGE edge_of_piece(const PIECE& p) {
+    return p.arc ? arc_edge_about(round_point(p.cx, p.cy), start_of(p), end_of(p), p.ccw)
+                 : straight_edge(start_of(p), end_of(p));
+}
+
+// Within this many steps of the frame, pieces of a ring count as meeting: the Boolean engine
+// rounds crossings to whole steps and moves pieces that pass within a step of a rounded point
+// onto it, so a ring that comes this close to itself is left to it.
+constexpr double NEAR_STEPS = 4;
+// Pieces leaving one point closer in direction than this (radians) may run along each other.
+constexpr double MIN_PARTING = 0.01;
+
+using i128 = __int128;
+
+// The angle (0 to pi) between two unit vectors.
+double angle_between_units(double ux, double uy, double wx, double wy) {
+    return std::fabs(std::atan2(ux * wy - uy * wx, ux * wx + uy * wy));
+}
+
+double arc_radius(const PIECE& p) {
+    return std::max(std::hypot(p.x1 - p.cx, p.y1 - p.cy), std::hypot(p.x2 - p.cx, p.y2 - p.cy));
+}
+
+// The sweep of an arc piece in its own sense.
+double piece_sweep(const PIECE& p) {
+    const double a = angle_of(p.x1 - p.cx, p.y1 - p.cy), b = angle_of(p.x2 - p.cx, p.y2 - p.cy);
+    return p.ccw ? ccw_sweep(a, b, false) : ccw_sweep(b, a, false);
+}
+
+// Whether the direction (dx, dy) from the centre lies within the arc's sweep.
+bool within_sweep(const PIECE& p, double dx, double dy) {
+    const double a = angle_of(p.x1 - p.cx, p.y1 - p.cy), q = angle_of(dx, dy);
+    return (p.ccw ? ccw_sweep(a, q, false) : ccw_sweep(q, a, false)) <= piece_sweep(p);
+}
+
+struct BOX {
+    double x0, y0, x1, y1;
+};
+
+BOX box_of(const PIECE& p) {
+    BOX b{std::min(p.x1, p.x2), std::min(p.y1, p.y2), std::max(p.x1, p.x2), std::max(p.y1, p.y2)};
+    if (p.arc) {
+        const double r = arc_radius(p);
+        if (within_sweep(p, 1, 0))
+            b.x1 = std::max(b.x1, p.cx + r);
+        if (within_sweep(p, -1, 0))
+            b.x0 = std::min(b.x0, p.cx - r);
+        if (within_sweep(p, 0, 1))
+            b.y1 = std::max(b.y1, p.cy + r);
+        if (within_sweep(p, 0, -1))
+            b.y0 = std::min(b.y0, p.cy - r);
+    }
+    return b;
+}
+
+double point_segment_distance(double px, double py, const PIECE& s) {
+    const double dx = s.x2 - s.x1, dy = s.y2 - s.y1, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((px - s.x1) * dx + (py - s.y1) * dy) / l2, 0.0, 1.0) : 0;
+    return std::hypot(px - (s.x1 + t * dx), py - (s.y1 + t * dy));
+}
+
+double point_arc_distance(double px, double py, const PIECE& a) {
+    const double dx = px - a.cx, dy = py - a.cy;
+    const double ends =
+        std::min(std::hypot(px - a.x1, py - a.y1), std::hypot(px - a.x2, py - a.y2));
+    if ((dx != 0 || dy != 0) && within_sweep(a, dx, dy))
+        return std::min(ends, std::fabs(std::hypot(dx, dy) - arc_radius(a)));
+    return ends;
+}
+
+double point_piece_distance(double px, double py, const PIECE& p) {
+    return p.arc ? point_arc_distance(px, py, p) : point_segment_distance(px, py, p);
+}
+
+double side_of(const PIECE& s, double px, double py) {
+    return (s.x2 - s.x1) * (py - s.y1) - (s.y2 - s.y1) * (px - s.x1);
+}
+
+// The points where the circle of arc `a` meets the segment's line within the segment.
+int segment_circle_points(const PIECE& s, const PIECE& a, double out[4]) {
+    const double dx = s.x2 - s.x1, dy = s.y2 - s.y1, l2 = dx * dx + dy * dy;
+    if (l2 == 0)
+        return 0;
+    const double r = arc_radius(a);
+    const double t0 = ((a.cx - s.x1) * dx + (a.cy - s.y1) * dy) / l2;
+    const double fx = s.x1 + t0 * dx - a.cx, fy = s.y1 + t0 * dy - a.cy;
+    const double h2 = r * r - (fx * fx + fy * fy);
+    if (h2 < 0)
+        return 0;
+    const double dt = std::sqrt(h2 / l2);
+    int n = 0;
+    for (double t : {t0 - dt, t0 + dt})
+        if (t >= 0 && t <= 1) {
+            out[2 * n] = s.x1 + t * dx;
+            out[2 * n + 1] = s.y1 + t * dy;
+            ++n;
+        }
+    return n;
+}
+
+// The points where the circles of two arcs meet.
+int circle_points(const PIECE& a, const PIECE& b, double out[4]) {
+    const double ra = arc_radius(a), rb = arc_radius(b);
+    const double dx = b.cx - a.cx, dy = b.cy - a.cy, d = std::hypot(dx, dy);
+    if (d == 0 || d > ra + rb || d < std::fabs(ra - rb))
+        return 0;
+    const double along = (d * d + ra * ra - rb * rb) / (2 * d);
+    const double h = std::sqrt(std::max(0.0, ra * ra - along * along));
+    const double mx = a.cx + along * dx / d, my = a.cy + along * dy / d;
+    out[0] = mx - h * dy / d;
+    out[1] = my + h * dx / d;
+    out[2] = mx + h * dy / d;
+    out[3] = my - h * dx / d;
+    return 2;
+}
+
+// The points where two pieces meet (at most four; straight pieces that cross give one).
+int meeting_points(const PIECE& p, const PIECE& q, double out[8]) {
+    if (!p.arc && !q.arc) {
+        const double d1 = side_of(p, q.x1, q.y1), d2 = side_of(p, q.x2, q.y2);
+        const double d3 = side_of(q, p.x1, p.y1), d4 = side_of(q, p.x2, p.y2);
+        if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
+            ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
+            const double t = d3 / (d3 - d4);
+            out[0] = p.x1 + t * (p.x2 - p.x1);
+            out[1] = p.y1 + t * (p.y2 - p.y1);
+            return 1;
+        }
+        return 0;
+    }
+    double pts[4];
+    const int n = !p.arc   ? segment_circle_points(p, q, pts)
+                  : !q.arc ? segment_circle_points(q, p, pts)
+                           : circle_points(p, q, pts);
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const double x = pts[2 * i], y = pts[2 * i + 1];
+        if ((p.arc && !within_sweep(p, x - p.cx, y - p.cy)) ||
+            (q.arc && !within_sweep(q, x - q.cx, y - q.cy)))
+            continue;
+        out[2 * m] = x;
+        out[2 * m + 1] = y;
+        ++m;
+    }
+    return m;
+}
+
+// The distance between two pieces (0 where they meet).
+double piece_distance(const PIECE& p, const PIECE& q) {
+    double pts[8];
+    if (meeting_points(p, q, pts) > 0)
+        return 0;
+    double d = std::min({point_piece_distance(p.x1, p.y1, q), point_piece_distance(p.x2, p.y2, q),
+                         point_piece_distance(q.x1, q.y1, p), point_piece_distance(q.x2, q.y2, p)});
+    if (p.arc != q.arc) {
+        // The arc's point nearest the segment's line, where that lies beside the segment.
+        const PIECE& s = p.arc ? q : p;
+        const PIECE& a = p.arc ? p : q;
+        const double dx = s.x2 - s.x1, dy = s.y2 - s.y1, l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? ((a.cx - s.x1) * dx + (a.cy - s.y1) * dy) / l2 : -1;
+        if (t > 0 && t < 1) {
+            const double fx = s.x1 + t * dx - a.cx, fy = s.y1 + t * dy - a.cy;
+            const double f = std::hypot(fx, fy);
+            if (f > 0 && within_sweep(a, fx, fy))
+                d = std::min(d, std::fabs(f - arc_radius(a)));
+        }
+    } else if (p.arc) {
+        // Nearest points of two circles lie on the line through their centres.
+        const double dx = q.cx - p.cx, dy = q.cy - p.cy, len = std::hypot(dx, dy);
+        if (len > 0) {
+            const double ux = dx / len, uy = dy / len, rp = arc_radius(p), rq = arc_radius(q);
+            for (int sp : {-1, 1})
+                for (int sq : {-1, 1})
+                    if (within_sweep(p, sp * ux, sp * uy) && within_sweep(q, sq * ux, sq * uy))
+                        d = std::min(d, std::hypot(p.cx + sp * rp * ux - (q.cx + sq * rq * ux),
+                                                   p.cy + sp * rp * uy - (q.cy + sq * rq * uy)));
+        } else if (std::fabs(arc_radius(p) - arc_radius(q)) < d) {
+            // Concentric: apart by the radii where their sweeps overlap.
+            for (const PIECE* a : {&p, &q}) {
+                const PIECE& o = a == &p ? q : p;
+                if (within_sweep(o, a->x1 - a->cx, a->y1 - a->cy) ||
+                    within_sweep(o, a->x2 - a->cx, a->y2 - a->cy))
+                    d = std::min(d, std::fabs(arc_radius(p) - arc_radius(q)));
+            }
+        }
+    }
+    return d;
+}
+
+// The unit direction in which a piece leaves its end (at_end) or its start.
+void leaving_direction(const PIECE& p, bool at_end, double& dx, double& dy) {
+    if (!p.arc) {
+        const double len = std::hypot(p.x2 - p.x1, p.y2 - p.y1);
+        dx = (p.x2 - p.x1) / len * (at_end ? -1 : 1);
+        dy = (p.y2 - p.y1) / len * (at_end ? -1 : 1);
+        return;
+    }
+    const double rx = (at_end ? p.x2 : p.x1) - p.cx, ry = (at_end ? p.y2 : p.y1) - p.cy;
+    const double r = std::hypot(rx, ry);
+    // Counter-clockwise travel turns the radius vector left; leaving by the end goes back.
+    const bool left = p.ccw != at_end;
+    dx = left ? -ry / r : ry / r;
+    dy = left ? rx / r : -rx / r;
+}
+
+// Two pieces that share the point (x, y) part there and meet nowhere else.
+bool part_cleanly(const PIECE& p, bool p_at_end, const PIECE& q, bool q_at_end, double x,
+                  double y) {
+    double ux, uy, wx, wy;
+    leaving_direction(p, p_at_end, ux, uy);
+    leaving_direction(q, q_at_end, wx, wy);
+    if (angle_between_units(ux, uy, wx, wy) < MIN_PARTING)
+        return false;
+    if (!p.arc && !q.arc)
+        return true;
+    double pts[8];
+    const int n = meeting_points(p, q, pts);
+    for (int i = 0; i < n; ++i)
+        if (std::hypot(pts[2 * i] - x, pts[2 * i + 1] - y) > NEAR_STEPS)
+            return false;
+    return true;
+}
+
+double shoelace2(const std::vector<PIECE>& ring) {
+    double a = 0;
+    for (const PIECE& p : ring) {
+        a += p.x1 * p.y2 - p.x2 * p.y1;
+        if (p.arc) {
+            const double r = arc_radius(p), sweep = piece_sweep(p);
+            a += (p.ccw ? 1 : -1) * r * r * (sweep - std::sin(sweep));
+        }
+    }
+    return a;
+}
+
+// A ring whose only tangles are the loops through the vertices of joints whose moved sites
+// overlap needs no clean-up: each loop is cut off where its two sites cross, and what is left
+// is the region. This holds when the trimmed ring is simple and turns the input's way (sense
+// +1 or -1) where each loop was cut off, each loop winds the other way, and nothing else comes
+// within a few steps of anything. The region's ring, in database units and turning the
+// input's way, is then appended to `out` and true returned; false leaves `out` alone (the
+// Boolean engine is needed).
+bool untangled_offset_ring(const std::vector<PIECE>& pieces, const std::vector<uint8_t>& kinds,
+                           int sense, const RING_FRAME& frame, std::vector<CURVE>& out) {
+    const size_t n = pieces.size();
+    if (n < 3 || kinds.size() != n)
+        return false;
+    for (size_t k = 0; k < n; ++k) {
+        const PIECE& p = pieces[k];
+        if (kinds[k] == COLLAPSED || (p.x1 == p.x2 && p.y1 == p.y2))
+            return false;
+        if (p.arc && (arc_radius(p) <= NEAR_STEPS || piece_sweep(p) > PI))
+            return false;
+    }
+    // The pieces are taken from the longest straight site on, which no loop swallows.
+    size_t start = n;
+    double longest = -1;
+    for (size_t k = 0; k < n; ++k) {
+        const PIECE& p = pieces[k];
+        const double len = std::hypot(p.x2 - p.x1, p.y2 - p.y1);
+        if (kinds[k] == MOVED_SITE && !p.arc && len > longest) {
+            longest = len;
+            start = k;
+        }
+    }
+    if (start == n)
+        return false;
+    auto at = [&](size_t i) -> const PIECE& { return pieces[(start + i) % n]; };
+    auto kind = [&](size_t i) { return kinds[(start + i) % n]; };
+    auto straight_site = [&](size_t i) { return kind(i) == MOVED_SITE && !at(i).arc; };
+    auto crossing_of = [](const PIECE& a, const PIECE& b, double& x, double& y) {
+        const double d1 = side_of(a, b.x1, b.y1), d2 = side_of(a, b.x2, b.y2);
+        const double d3 = side_of(b, a.x1, a.y1), d4 = side_of(b, a.x2, a.y2);
+        if (!(((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
+              ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))))
+            return false;
+        const double ta = d3 / (d3 - d4);
+        x = std::round(a.x1 + ta * (a.x2 - a.x1));
+        y = std::round(a.y1 + ta * (a.y2 - a.y1));
+        return true;
+    };
+    // Each loop runs from the site before it (first) to the site after it (last), which cross
+    // at (x, y). Where sites shorter than the offset are swallowed, the sites that cross lie
+    // a few sites away from the detour on either side, and everything between goes with the
+    // loop; loops that overlap become one.
+    struct LOOP {
+        size_t first, last; // indices from the start
+        double x, y;
+    };
+    std::vector<LOOP> spans;
+    constexpr size_t REACH = 16;
+    for (size_t i = 1; i < n; ++i) {
+        if (kind(i) != DETOUR || kind(i - 1) == DETOUR)
+            continue;
+        size_t d_end = i;
+        while (d_end < n && kind(d_end) == DETOUR)
+            ++d_end;
+        // The nearest straight sites at or before `lo` and at or after `hi` that cross.
+        auto cross_between = [&](size_t lo, size_t hi, LOOP& loop) {
+            std::vector<size_t> before, after;
+            for (size_t k = lo + 1; k-- > 0 && before.size() < REACH;)
+                if (straight_site(k))
+                    before.push_back(k);
+            for (size_t k = hi; k <= n && after.size() < REACH; ++k)
+                if (k == n || straight_site(k))
+                    after.push_back(k);
+            for (size_t sum = 0; sum + 1 < before.size() + after.size(); ++sum)
+                for (size_t p = 0; p <= sum; ++p) {
+                    const size_t q = sum - p;
+                    if (p < before.size() && q < after.size() &&
+                        crossing_of(at(before[p]), at(after[q]), loop.x, loop.y)) {
+                        loop.first = before[p];
+                        loop.last = after[q];
+                        return true;
+                    }
+                }
+            return false;
+        };
+        LOOP loop{};
+        if (!cross_between(i - 1, d_end, loop))
+            return false;
+        // Loops that overlap become one, cut off where sites beyond both cross; so do two
+        // loops that cut one site between them at crossings in the wrong order (the site is
+        // swallowed too).
+        auto overlaps = [&](const LOOP& before, const LOOP& after) {
+            if (before.last != after.first)
+                return before.last > after.first;
+            const PIECE& p = at(after.first);
+            return (after.x - before.x) * (p.x2 - p.x1) + (after.y - before.y) * (p.y2 - p.y1) <= 0;
+        };
+        while (!spans.empty() && overlaps(spans.back(), loop)) {
+            const size_t lo = std::min(loop.first, spans.back().first);
+            const size_t hi = std::max(loop.last, spans.back().last);
+            spans.pop_back();
+            if (!cross_between(lo, hi, loop))
+                return false;
+        }
+        spans.push_back(loop);
+        i = d_end;
+    }
+    // The ring: the sites and joints outside the loops, the sites on either side of a loop
+    // cut at its crossing (a site between two loops at both ends, still running its way).
+    std::vector<PIECE> trimmed(n);
+    std::vector<char> swallowed(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        trimmed[i] = at(i);
+    for (const LOOP& loop : spans) {
+        for (size_t k = loop.first + 1; k < loop.last; ++k)
+            swallowed[k] = 1;
+        trimmed[loop.first].x2 = loop.x;
+        trimmed[loop.first].y2 = loop.y;
+        trimmed[loop.last % n].x1 = loop.x;
+        trimmed[loop.last % n].y1 = loop.y;
+    }
+    std::vector<PIECE> ring;
+    std::vector<size_t> ring_index(n, 0);
+    ring.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (swallowed[i])
+            continue;
+        const PIECE& p = trimmed[i];
+        if (!p.arc &&
+            ((p.x2 - p.x1) * (at(i).x2 - at(i).x1) + (p.y2 - p.y1) * (at(i).y2 - at(i).y1) <= 0))
+            return false;
+        ring_index[i] = ring.size();
+        ring.push_back(p);
+    }
+    struct RING_LOOP {
+        size_t before, after; // the ring pieces that cross there
+        std::vector<PIECE> pieces;
+    };
+    std::vector<RING_LOOP> loops;
+    for (const LOOP& span : spans) {
+        RING_LOOP loop;
+        loop.before = ring_index[span.first];
+        loop.after = ring_index[span.last % n];
+        const PIECE& a = at(span.first);
+        const PIECE& b = at(span.last);
+        // The ring turns the input's way there.
+        if (sense * ((a.x2 - a.x1) * (b.y2 - b.y1) - (a.y2 - a.y1) * (b.x2 - b.x1)) <= 0)
+            return false;
+        loop.pieces.push_back(PIECE{span.x, span.y, a.x2, a.y2});
+        for (size_t k = span.first + 1; k < span.last; ++k)
+            loop.pieces.push_back(at(k));
+        loop.pieces.push_back(PIECE{b.x1, b.y1, span.x, span.y});
+        loops.push_back(std::move(loop));
+    }
+    if (ring.size() < 3)
+        return false;
+    const size_t m = ring.size();
+    for (const PIECE& p : ring)
+        if (p.x1 == p.x2 && p.y1 == p.y2)
+            return false;
+    for (const RING_LOOP& loop : loops) {
+        for (const PIECE& p : loop.pieces)
+            if (p.x1 == p.x2 && p.y1 == p.y2)
+                return false;
+        if (sense * shoelace2(loop.pieces) > 0)
+            return false;
+    }
+    if (sense * shoelace2(ring) < 1)
+        return false;
+
+    // Pieces that share an end part cleanly there; other pieces of the ring keep apart, and a
+    // loop meets neither the ring nor itself.
+    struct ENTRY {
+        const PIECE* piece;
+        BOX box;
+        int chain;    // 0 the ring, l + 1 loop l
+        size_t index; // within its chain
+    };
+    std::vector<ENTRY> all;
+    for (size_t k = 0; k < m; ++k)
+        all.push_back(ENTRY{&ring[k], box_of(ring[k]), 0, k});
+    for (size_t l = 0; l < loops.size(); ++l)
+        for (size_t k = 0; k < loops[l].pieces.size(); ++k)
+            all.push_back(ENTRY{&loops[l].pieces[k], box_of(loops[l].pieces[k]), int(l + 1), k});
+    auto chain_size = [&](int chain) { return chain == 0 ? m : loops[chain - 1].pieces.size(); };
+    // Pieces that follow each other in one chain share the first's end and the second's start.
+    auto follow = [&](const ENTRY& e, const ENTRY& f, bool& e_end, bool& f_end) {
+        if (e.chain != f.chain)
+            return false;
+        const size_t size = chain_size(e.chain);
+        e_end = (e.index + 1) % size == f.index;
+        f_end = (f.index + 1) % size == e.index;
+        if (e_end && f_end)
+            return false; // a chain of two
+        return e_end || f_end;
+    };
+    // At a crossing the two ring pieces and the loop's first and last piece meet.
+    auto at_crossing = [&](const ENTRY& r, const ENTRY& o, bool& r_end, bool& o_end) {
+        const RING_LOOP& loop = loops[o.chain - 1];
+        const bool first = o.index == 0, last = o.index + 1 == loop.pieces.size();
+        if ((!first && !last) || (r.index != loop.before && r.index != loop.after))
+            return false;
+        r_end = r.index == loop.before;
+        o_end = !first;
+        return true;
+    };
+    std::sort(all.begin(), all.end(),
+              [](const ENTRY& a, const ENTRY& b) { return a.box.x0 < b.box.x0; });
+    for (size_t i = 0; i < all.size(); ++i) {
+        const ENTRY& e = all[i];
+        for (size_t j = i + 1; j < all.size() && all[j].box.x0 <= e.box.x1 + NEAR_STEPS; ++j) {
+            const ENTRY& f = all[j];
+            if (f.box.y0 > e.box.y1 + NEAR_STEPS || f.box.y1 < e.box.y0 - NEAR_STEPS)
+                continue;
+            // Loops only wind the other way: where two of them overlap, nothing is kept
+            // either way.
+            if (e.chain != 0 && f.chain != 0 && e.chain != f.chain)
+                continue;
+            bool e_end = false, f_end = false;
+            if (follow(e, f, e_end, f_end)) {
+                if (e.chain != 0)
+                    continue;
+                const double x = e_end ? e.piece->x2 : e.piece->x1;
+                const double y = e_end ? e.piece->y2 : e.piece->y1;
+                if (!part_cleanly(*e.piece, e_end, *f.piece, f_end, x, y))
+                    return false;
+                continue;
+            }
+            if (e.chain == 0 && f.chain == 0) {
+                if (piece_distance(*e.piece, *f.piece) <= NEAR_STEPS)
+                    return false;
+                continue;
+            }
+            if ((e.chain == 0) != (f.chain == 0)) {
+                const ENTRY& r = e.chain == 0 ? e : f;
+                const ENTRY& o = e.chain == 0 ? f : e;
+                bool r_end = false, o_end = false;
+                if (at_crossing(r, o, r_end, o_end)) {
+                    const double x = r_end ? r.piece->x2 : r.piece->x1;
+                    const double y = r_end ? r.piece->y2 : r.piece->y1;
+                    if (!part_cleanly(*r.piece, r_end, *o.piece, o_end, x, y))
+                        return false;
+                    continue;
+                }
+            }
+            // A loop meeting the ring, or itself, away from its crossing.
+            if (piece_distance(*e.piece, *f.piece) <= 0.5)
+                return false;
+        }
+    }
+
+    // Pieces in line become one and arcs flatter than half a step their chords, as the engine
+    // gives them; the ring goes out turning the input's way.
+    std::vector<PIECE> merged;
+    for (PIECE p : ring) {
+        if (p.arc) {
+            const double half2 = (std::pow(p.x2 - p.x1, 2) + std::pow(p.y2 - p.y1, 2)) / 4;
+            const double r = arc_radius(p);
+            if (half2 < r * r && half2 / (r + std::sqrt(r * r - half2)) < 0.5)
+                p.arc = false;
+        }
+        if (!merged.empty() && !p.arc && !merged.back().arc) {
+            const PIECE& q = merged.back();
+            const int64_t ux = int64_t(q.x2 - q.x1), uy = int64_t(q.y2 - q.y1);
+            const int64_t vx = int64_t(p.x2 - p.x1), vy = int64_t(p.y2 - p.y1);
+            if (i128(ux) * vy - i128(uy) * vx == 0 && i128(ux) * vx + i128(uy) * vy > 0) {
+                merged.back().x2 = p.x2;
+                merged.back().y2 = p.y2;
+                continue;
+            }
+        }
+        merged.push_back(p);
+    }
+    if (merged.size() > 1 && !merged.front().arc && !merged.back().arc) {
+        const PIECE& q = merged.back();
+        const PIECE& p = merged.front();
+        const int64_t ux = int64_t(q.x2 - q.x1), uy = int64_t(q.y2 - q.y1);
+        const int64_t vx = int64_t(p.x2 - p.x1), vy = int64_t(p.y2 - p.y1);
+        if (i128(ux) * vy - i128(uy) * vx == 0 && i128(ux) * vx + i128(uy) * vy > 0) {
+            merged.front().x1 = q.x1;
+            merged.front().y1 = q.y1;
+            merged.pop_back();
+        }
+    }
+    if (merged.size() < 2)
+        return false;
+    CURVE c;
+    c.reserve(merged.size());
+    auto in_db = [&](const PIECE& p) {
+        return PIECE{frame.x_of(int32_t(p.x1)),
+                     frame.y_of(int32_t(p.y1)),
+                     frame.x_of(int32_t(p.x2)),
+                     frame.y_of(int32_t(p.y2)),
+                     frame.x_of(int32_t(p.cx)),
+                     frame.y_of(int32_t(p.cy)),
+                     p.arc,
+                     p.ccw};
+    };
+    if (sense > 0) {
+        for (const PIECE& p : merged)
+            c.push_back(in_db(p));
+    } else {
+        for (auto it = merged.rbegin(); it != merged.rend(); ++it) {
+            PIECE p = in_db(*it);
+            std::swap(p.x1, p.x2);
+            std::swap(p.y1, p.y2);
+            p.ccw = !p.ccw;
+            c.push_back(p);
+        }
+    }
+    out.push_back(std::move(c));
+    ++g_offset_rings_untangled;
+    return true;
 }
 
 } // namespace
@@ -430,16 +1003,21 @@ void VORONOI_KIT::compute_offset(double t, bool left_side) {
     STATE& s = *state_;
     s.offsets.clear();
     const int sd = left_side ? -1 : 1;
+    std::vector<uint8_t> kinds;
     try {
         for (const auto& [first, last] : s.rings) {
             const double area2 = ring_area2(s.sites, first, last);
             if (area2 == 0)
                 continue;
-            const std::vector<PIECE> raw = raw_offset_ring(s.sites, first, last, t, sd);
+            const std::vector<PIECE> raw = raw_offset_ring(s.sites, first, last, t, sd, kinds);
             const RING_FRAME frame(raw);
+            const std::vector<PIECE> pieces = pieces_in_frame(raw, frame);
+            if (!g_offset_rings_always_cleaned &&
+                untangled_offset_ring(pieces, kinds, area2 > 0 ? 1 : -1, frame, s.offsets))
+                continue;
             EDGE_CHAIN chain;
-            for (const lPOLY_EDGE& e : edges_in_frame(raw, frame))
-                chain.append_edge(e);
+            for (const PIECE& p : pieces)
+                chain.append_edge(edge_of_piece(p));
             if (chain.size() < 2)
                 continue;
             lPOLY ring;

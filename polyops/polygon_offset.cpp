@@ -286,10 +286,27 @@ lPOLYGROUP* offset_rectangle(int d, const lRECT& box, bool sharp_corners) {
     return group_of(std::move(poly));
 }
 
-lPOLYGROUP* OffsetPolygons(lPOLY& poly, int w, bool sharp_corners) {
-    const int h = w / 2;
-    if (h == 0)
-        return new_poly_group(new lPOLY(poly));
+namespace {
+
+// The offsets of one ring by several widths, as OffsetPolygons gives each (owned by the caller;
+// null where nothing remains): the ring's sites go to the kit once.
+std::vector<lPOLYGROUP*> offset_ring_widths(lPOLY& poly, const std::vector<int>& widths,
+                                            bool sharp_corners) {
+    std::vector<lPOLYGROUP*> out(widths.size(), nullptr);
+    auto free_out = [&out] {
+        for (lPOLYGROUP*& g : out) {
+            free_poly_group_chain(g);
+            g = nullptr;
+        }
+    };
+    try {
+        for (size_t k = 0; k < widths.size(); ++k)
+            if (widths[k] / 2 == 0)
+                out[k] = new_poly_group(new lPOLY(poly));
+    } catch (...) {
+        free_out();
+        throw;
+    }
     if (poly.has_arcs()) {
         EDGE_CHAIN chain = traversal_chain(poly);
         bool flattened = false;
@@ -306,66 +323,91 @@ lPOLYGROUP* OffsetPolygons(lPOLY& poly, int w, bool sharp_corners) {
     }
     g_offset_result.clear();
     if (poly.is_degenerate())
-        return nullptr;
-    const uint32_t mag = uint32_t(std::abs(int64_t(h)));
-    g_offset_magnitude = mag;
+        return out;
     const bool clockwise = poly.is_clockwise();
-    const int d = ((clockwise && h < 0) || (!clockwise && h >= 0)) ? int(mag) : -int(mag);
-
-    lPOLYGROUP* direct = nullptr;
-    bool is_direct = false;
     int32_t circle[5];
-    if (poly.count == 4 && poly.is_circle(circle)) {
-        direct = offset_circle(d, circle);
-        is_direct = true;
-    } else if (poly.count == 4 && poly.is_axis_rectangle()) {
-        direct = offset_rectangle(d, poly.box, sharp_corners);
-        is_direct = true;
-    }
-    if (is_direct) {
-        lPOLYGROUP_CHAIN result(direct);
-        result.orient(!clockwise);
-        return std::exchange(result.head, nullptr);
-    }
-
-    int bound = 1;
+    const bool is_circle = poly.count == 4 && poly.is_circle(circle);
+    const bool is_rectangle = !is_circle && poly.count == 4 && poly.is_axis_rectangle();
     const double area = std::fabs(poly.area());
     const int64_t bw = int64_t(poly.box.xmax) - poly.box.xmin;
     const int64_t bh = int64_t(poly.box.ymax) - poly.box.ymin;
-    if (d < 0) {
-        // The ring disappears when its box empties or it cannot hold a disc of radius |h|.
-        if (2 * int64_t(mag) >= bw || 2 * int64_t(mag) >= bh || PI * double(mag) * mag >= area)
-            return nullptr;
-    } else {
-        const int64_t m = std::min(bw, bh);
-        if (m != 0)
-            bound = std::max<int64_t>(1, std::llround(3.0 * d / double(m)));
+
+    // The widths that need the kit: one set of sites serves them all.
+    std::vector<size_t> through_kit;
+    int bound = 1;
+    try {
+        for (size_t k = 0; k < widths.size(); ++k) {
+            const int h = widths[k] / 2;
+            if (h == 0)
+                continue;
+            const uint32_t mag = uint32_t(std::abs(int64_t(h)));
+            const int d = ((clockwise && h < 0) || (!clockwise && h >= 0)) ? int(mag) : -int(mag);
+            if (is_circle || is_rectangle) {
+                lPOLYGROUP_CHAIN result(is_circle ? offset_circle(d, circle)
+                                                  : offset_rectangle(d, poly.box, sharp_corners));
+                result.orient(!clockwise);
+                out[k] = std::exchange(result.head, nullptr);
+                continue;
+            }
+            if (d < 0) {
+                // The ring disappears when its box empties or it cannot hold a disc of radius
+                // |h|.
+                if (2 * int64_t(mag) >= bw || 2 * int64_t(mag) >= bh ||
+                    PI * double(mag) * mag >= area)
+                    continue;
+            } else {
+                const int64_t m = std::min(bw, bh);
+                if (m != 0)
+                    bound = std::max<int>(
+                        bound,
+                        int(std::min<int64_t>(
+                            INT32_MAX, std::max<int64_t>(1, std::llround(3.0 * d / double(m))))));
+            }
+            through_kit.push_back(k);
+        }
+    } catch (...) {
+        free_out();
+        throw;
     }
+    if (through_kit.empty())
+        return out;
 
     // Short edges go to the kit as they are: it builds the offset from the true edges, where
     // they cost nothing, and merging them into a neighbouring arc would move the boundary.
     EDGE_CHAIN chain = traversal_chain(poly);
     VORONOI_KIT& kit = g_voronoi_kit;
-    kit.reset();
-    add_sites(kit, chain);
-    kit.compute_diagram(bound);
-    kit.compute_offset(double(mag), h < 0);
-    {
-        OFFSETS_TO_POLYGONS sink(sharp_corners);
-        try {
-            kit.EmitOffsetsToSink(sink);
-        } catch (...) {
-            kit.release();
+    try {
+        kit.reset();
+        add_sites(kit, chain);
+        kit.compute_diagram(bound);
+        for (size_t k : through_kit) {
+            const int h = widths[k] / 2;
+            const uint32_t mag = uint32_t(std::abs(int64_t(h)));
+            g_offset_magnitude = mag;
             g_offset_result.clear();
-            throw;
+            kit.compute_offset(double(mag), h < 0);
+            OFFSETS_TO_POLYGONS sink(sharp_corners);
+            kit.EmitOffsetsToSink(sink);
+            lPOLYGROUP_CHAIN result(std::move(g_offset_result));
+            group_polygons(result, 2, true);
+            if (!result.is_empty())
+                result.orient(!clockwise);
+            out[k] = std::exchange(result.head, nullptr);
         }
+    } catch (...) {
         kit.release();
+        g_offset_result.clear();
+        free_out();
+        throw;
     }
-    lPOLYGROUP_CHAIN result(std::move(g_offset_result));
-    group_polygons(result, 2, true);
-    if (!result.is_empty())
-        result.orient(!clockwise);
-    return std::exchange(result.head, nullptr);
+    kit.release();
+    return out;
+}
+
+} // namespace
+
+lPOLYGROUP* OffsetPolygons(lPOLY& poly, int w, bool sharp_corners) {
+    return offset_ring_widths(poly, {w}, sharp_corners).front();
 }
 
 namespace {
@@ -456,18 +498,30 @@ void settle_arc_meetings(lPOLYGROUP_CHAIN& chain, const std::vector<ARC_CIRCLE>&
 
 } // namespace
 
-lPOLYGROUP* offset_group(const lPOLYGROUP& group, int w, bool sharp_corners,
-                         const std::function<void()>& progress) {
-    const int h = w / 2;
-    if (h == 0)
-        return new lPOLYGROUP(group);
+std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
+                                                  const std::vector<int>& widths,
+                                                  bool sharp_corners,
+                                                  const std::function<void()>& progress) {
+    std::vector<lPOLYGROUP_CHAIN> out(widths.size());
+    std::vector<int> moving; // the widths that move the boundary
+    std::vector<size_t> moving_index;
+    for (size_t k = 0; k < widths.size(); ++k) {
+        if (widths[k] / 2 == 0) {
+            out[k] = lPOLYGROUP_CHAIN(new lPOLYGROUP(group));
+        } else {
+            moving.push_back(widths[k]);
+            moving_index.push_back(k);
+        }
+    }
+    if (moving.empty())
+        return out;
     lPOLYGROUP copy(group);
     if (copy.is_empty())
-        return nullptr;
+        return out;
     copy.orient(true);
     if (copy.normalize(1, 10)) {
         if (copy.is_empty())
-            return nullptr;
+            return out;
         for (lPOLY* p = copy.polygons; p; p = p->next)
             p->flags &= ~(POLY_CLOCKWISE | POLY_ORIENT_KNOWN);
         copy.orient(true);
@@ -476,40 +530,74 @@ lPOLYGROUP* offset_group(const lPOLYGROUP& group, int w, bool sharp_corners,
         progress();
     int32_t circle[5];
     if (!copy.holes() && copy.outline()->count == 4 && copy.outline()->is_circle(circle)) {
-        lPOLYGROUP_CHAIN chain(offset_circle(h, circle));
-        chain.orient(true);
-        return std::exchange(chain.head, nullptr);
+        for (size_t i = 0; i < moving.size(); ++i) {
+            lPOLYGROUP_CHAIN chain(offset_circle(moving[i] / 2, circle));
+            chain.orient(true);
+            out[moving_index[i]] = std::move(chain);
+        }
+        return out;
     }
     lPOLYGROUP* ring = nullptr;
-    if (offset_concentric_ring(copy, h, ring))
-        return ring;
+    if (offset_concentric_ring(copy, moving.front() / 2, ring)) {
+        out[moving_index.front()] = lPOLYGROUP_CHAIN(ring);
+        for (size_t i = 1; i < moving.size(); ++i) {
+            offset_concentric_ring(copy, moving[i] / 2, ring);
+            out[moving_index[i]] = lPOLYGROUP_CHAIN(ring);
+        }
+        return out;
+    }
     if (copy.is_empty())
-        return nullptr;
+        return out;
+    // Each ring meets the kit once for all the widths.
+    auto take = [](std::vector<lPOLYGROUP*>&& groups) {
+        std::vector<lPOLYGROUP_CHAIN> chains(groups.size());
+        for (size_t i = 0; i < groups.size(); ++i)
+            chains[i] = lPOLYGROUP_CHAIN(groups[i]);
+        return chains;
+    };
     lPOLY outline(*copy.outline());
-    lPOLYGROUP_CHAIN result(OffsetPolygons(outline, w, sharp_corners));
-    if (result.is_empty())
-        return nullptr;
+    std::vector<lPOLYGROUP_CHAIN> results =
+        take(offset_ring_widths(outline, moving, sharp_corners));
     // Every hole is offset, thin ones too: a shrinking group widens them, and where a growing
     // group closes one the offset leaves nothing of it.
-    lPOLYGROUP_CHAIN holes;
-    for (const lPOLY* hole = copy.holes(); hole; hole = hole->next) {
+    std::vector<lPOLYGROUP_CHAIN> holes(moving.size());
+    bool outline_left = false;
+    for (const lPOLYGROUP_CHAIN& r : results)
+        outline_left = outline_left || !r.is_empty();
+    for (const lPOLY* hole = outline_left ? copy.holes() : nullptr; hole; hole = hole->next) {
         if (progress)
             progress();
         lPOLY ring_copy(*hole);
-        holes.splice_front(OffsetPolygons(ring_copy, w, sharp_corners));
+        std::vector<lPOLYGROUP_CHAIN> grown =
+            take(offset_ring_widths(ring_copy, moving, sharp_corners));
+        for (size_t i = 0; i < moving.size(); ++i)
+            if (!results[i].is_empty())
+                holes[i].splice_front(std::exchange(grown[i].head, nullptr));
     }
-    if (!holes.is_empty()) {
+    for (size_t i = 0; i < moving.size(); ++i) {
+        lPOLYGROUP_CHAIN& result = results[i];
+        if (result.is_empty())
+            continue;
+        if (!holes[i].is_empty()) {
+            result.orient(true);
+            holes[i].orient(true);
+            std::vector<ARC_CIRCLE> operands;
+            collect_circles(result, operands);
+            collect_circles(holes[i], operands);
+            subtract_chains(result, holes[i], false);
+            settle_arc_meetings(result, operands);
+        }
+        result.remove_empty();
         result.orient(true);
-        holes.orient(true);
-        std::vector<ARC_CIRCLE> operands;
-        collect_circles(result, operands);
-        collect_circles(holes, operands);
-        subtract_chains(result, holes, false);
-        settle_arc_meetings(result, operands);
+        out[moving_index[i]] = std::move(result);
     }
-    result.remove_empty();
-    result.orient(true);
-    return std::exchange(result.head, nullptr);
+    return out;
+}
+
+lPOLYGROUP* offset_group(const lPOLYGROUP& group, int w, bool sharp_corners,
+                         const std::function<void()>& progress) {
+    std::vector<lPOLYGROUP_CHAIN> out = offset_group_widths(group, {w}, sharp_corners, progress);
+    return std::exchange(out.front().head, nullptr);
 }
 
 void offset_group_chain(lPOLYGROUP_CHAIN& chain, int w, bool sharp_corners,

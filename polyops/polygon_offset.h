@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <vector>
 
 // The groups the receiver collects for the ring being offset, and |h| of that ring.
 extern lPOLYGROUP_CHAIN g_offset_result;
@@ -75,6 +76,13 @@ void offset_group_chain(lPOLYGROUP_CHAIN& chain, int w, bool sharp_corners,
 // each hole.
 lPOLYGROUP* offset_group(const lPOLYGROUP& group, int w, bool sharp_corners,
                          const std::function<void()>& progress = {});
+// The offsets of one group by several widths, each as offset_group gives it (element k for
+// widths[k]; empty where nothing remains), with each ring of the group handed to the Voronoi
+// kit once for all of them. `progress` is called before the outline and before each hole.
+std::vector<lPOLYGROUP_CHAIN> offset_group_widths(const lPOLYGROUP& group,
+                                                  const std::vector<int>& widths,
+                                                  bool sharp_corners,
+                                                  const std::function<void()>& progress = {});
 // The offset of one ring as a new chain of groups, null when nothing remains. Changes `poly`
 // (shallow arcs become chords): hand it a copy.
 lPOLYGROUP* OffsetPolygons(lPOLY& poly, int w, bool sharp_corners);

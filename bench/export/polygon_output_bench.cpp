@@ -6,6 +6,7 @@
 #include "export/gerber_export.h"
 #include "export/triangulate_polygon.h"
 #include "gerber_nc_import/import_dispatch.h"
+#include "polyops/offset_ring_untangling.h"
 #include "polyops/set_operations.h"
 #include "polysets/GRP_QT.h"
 
@@ -74,10 +75,18 @@ void export_polygons(benchmark::State& state, bool fill) {
 void BM_FillPoursWithTraces(benchmark::State& state) {
     export_polygons(state, true);
 }
+// The same with every offset ring through the Boolean clean-up, as before the loops were cut
+// off directly.
+void BM_FillPoursWithTracesAllRingsCleaned(benchmark::State& state) {
+    g_offset_rings_always_cleaned = true;
+    export_polygons(state, true);
+    g_offset_rings_always_cleaned = false;
+}
 void BM_PoursAsStrips(benchmark::State& state) {
     export_polygons(state, false);
 }
 BENCHMARK(BM_FillPoursWithTraces)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillPoursWithTracesAllRingsCleaned)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PoursAsStrips)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_TriangulateCopper(benchmark::State& state) {

@@ -23,6 +23,7 @@
 #include "foundation/messages.h"
 #include "foundation/units.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
+#include "polyops/polygon_offset.h"
 #include "support/geos_polygons.h"
 #include "support/imported_test_copy.h"
 #include "support/polygon_edit_env.h"
@@ -266,6 +267,47 @@ TEST_F(PolygonFillOverlaps, ContourFillRingsGoInwardsByTheWidth) {
     EXPECT_EQ(std::string(g_status_text.GetString()), "One polygon replaced with 8 traces");
     ASSERT_TRUE(undo_last_step());
     EXPECT_EQ(job_signature(), signature);
+}
+
+// Contour fill of an octagon (5 mil D code, no overlap): the rings are the
+// polygon's own offsets by 2.5, 7.5, 12.5 ... mil, as stepping each ring inwards from the one
+// before gave them: as many rings, the same total length within a unit per trace.
+TEST_F(PolygonFillOverlaps, ContourFillRingsAreTheOffsetsOfThePolygon) {
+    const int32_t w = mil(5);
+    const int slot = define_round(703, w);
+    std::vector<lPOINT> v;
+    for (int k = 0; k < 8; ++k)
+        v.push_back({int32_t(std::lround(mil(60) * std::cos(M_PI / 8 + k * M_PI / 4))),
+                     int32_t(std::lround(mil(60) * std::sin(M_PI / 8 + k * M_PI / 4)))});
+    lPOLY outline(v.data(), int(v.size()));
+    outline.orient(false);
+    const lPOLYGROUP g(outline);
+    add_polygon(g);
+    const int32_t saved_overlap = g_fill_setup.overlap;
+    g_fill_setup.overlap = 0;
+    const POLYGON_EDIT_COUNTS counts = run(k_polygon_op_contour_fill, 703);
+    g_fill_setup.overlap = saved_overlap;
+    // The rings stepped inwards one by one.
+    lPOLYGROUP_CHAIN rings(offset_group(g, -w, false));
+    double expected_length = 0;
+    int expected_traces = 0;
+    while (!rings.is_empty()) {
+        for (const lPOLYGROUP* r = rings.head; r; r = r->next) {
+            expected_length += r->perimeter();
+            for (const lPOLY* p = r->polygons; p; p = p->next)
+                expected_traces += p->count;
+        }
+        offset_group_chain(rings, -2 * w, false);
+        rings.remove_empty();
+    }
+    const std::vector<END_PTS> traces = traces_of(1, 1, slot);
+    ASSERT_GT(traces.size(), 20u);
+    double length = 0;
+    for (const END_PTS& t : traces)
+        length += std::hypot(double(t.p2.x) - t.p1.x, double(t.p2.y) - t.p1.y);
+    EXPECT_EQ(counts.made, int(traces.size()));
+    EXPECT_NEAR(double(traces.size()), double(expected_traces), 0.05 * expected_traces);
+    EXPECT_NEAR(length, expected_length, 2.0 * double(traces.size()) + 1e-3 * expected_length);
 }
 
 // D codes that cannot fill are refused before anything changes.

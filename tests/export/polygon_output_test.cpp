@@ -7,11 +7,13 @@
 #include "export/gerber_layer_writer.h"
 #include "export/mda_output.h"
 #include "gerbv_render.h"
+#include "polyops/offset_ring_untangling.h"
 #include "support/boolean_engine_guard.h"
 #include "support/export_gerber_env.h"
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -128,6 +130,68 @@ TEST_F(PolygonOutputTest, FillWithTracesStrokesTheContourThenTheRows) {
         expected += "X50Y" + std::to_string(y) + "D02*\r\nX950D01*\r\n";
     expected += "X0Y0D02*\r\nM02*\r\n";
     EXPECT_EQ(text.substr(body), expected);
+}
+
+// The pours of the largest board of the shared test data (hellboard's back copper: 2,176
+// regions of straight edges, 2.4 inch format, read in place), filled with a 5 mil aperture:
+// offset rings that skip the Boolean clean-up draw what the cleaned rings draw (gerbv's pictures
+// of the two files alike within a pixel along the edges).
+TEST_F(PolygonOutputTest, FilledPoursDrawTheSameWithoutTheOffsetCleanUp) {
+    std::ifstream in(std::string(QUILLON_TESTDATA_DIR) +
+                     "/gerbv/example/hellboard/hellboard.back.gbr");
+    ASSERT_TRUE(in);
+    static const std::regex coord(R"((?:X(-?\d+))?(?:Y(-?\d+))?D0?([12])\*)");
+    std::vector<lPOINT> ring;
+    long x = 0, y = 0;
+    int regions = 0;
+    bool region = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("G36") != std::string::npos) {
+            region = true;
+            ring.clear();
+        }
+        if (region)
+            for (std::sregex_iterator i(line.begin(), line.end(), coord), e; i != e; ++i) {
+                if ((*i)[1].matched)
+                    x = std::stol((*i)[1]);
+                if ((*i)[2].matched)
+                    y = std::stol((*i)[2]);
+                const lPOINT p = at(x / 10000.0, y / 10000.0);
+                if (ring.empty() || !(ring.back() == p))
+                    ring.push_back(p);
+            }
+        if (line.find("G37") != std::string::npos) {
+            region = false;
+            while (ring.size() > 1 && ring.front() == ring.back())
+                ring.pop_back();
+            if (ring.size() < 3)
+                continue;
+            EL_PLACE{0, 1, 1}.add_region(KIND_POLYGON, NO_SLOT);
+            lPOLY poly(ring.data(), int(ring.size()));
+            poly.orient(false);
+            add_polygon_item(new lPOLYGROUP(poly));
+            ++regions;
+        }
+    }
+    ASSERT_GT(regions, 2000);
+    define(10, k_shape_circle, 0.005);
+    g_offset_rings_always_cleaned = true;
+    export_text(EXPORT_RS274X, "cleaned.gbr", settings_with(0, 10));
+    g_offset_rings_always_cleaned = false;
+    g_offset_rings_untangled = 0;
+    export_text(EXPORT_RS274X, "untangled.gbr", settings_with(0, 10));
+    EXPECT_GT(g_offset_rings_untangled, size_t(regions) / 4);
+    const RENDERED_IMAGE cleaned =
+        render_with_gerbv(folder.file("cleaned.gbr"), folder.file("cleaned.png"), 400, 4.0, 4.0);
+    const RENDERED_IMAGE untangled = render_with_gerbv(folder.file("untangled.gbr"),
+                                                       folder.file("untangled.png"), 400, 4.0, 4.0);
+    ASSERT_FALSE(cleaned.dark.empty());
+    const int w = cleaned.width;
+    const DARK_COMPARISON c = compare_dark(
+        [&](int px, int py) { return bool(untangled.dark[size_t(py) * w + px]); },
+        [&](int px, int py) { return bool(cleaned.dark[size_t(py) * w + px]); }, w, cleaned.height);
+    EXPECT_NEAR(double(c.ours), double(c.theirs), 1e-4 * double(c.theirs));
+    EXPECT_EQ(c.wide, 0);
 }
 
 TEST_F(PolygonOutputTest, AMissingOrNonRoundFillApertureStopsTheLayer) {

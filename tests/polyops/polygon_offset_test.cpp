@@ -276,6 +276,52 @@ TEST(PolygonOffset, NeedleShrunkToARoundedLineLeavesNothing) {
     }
 }
 
+// Several widths at once give what each width gives alone, ring for ring: on random groups with
+// holes and arcs, widths of both signs, a width of 1 (no change) among them, and a list running
+// past the point where the group vanishes.
+TEST(PolygonOffset, SeveralWidthsAtOnceEqualOneByOne) {
+    EngineGuard engine;
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> holes{0, 3};
+    for (int run = 0; run < 25; ++run) {
+        const auto group = random_group_with_holes(rng, {0, 0}, holes(rng));
+        const std::vector<int> widths{-600, 1, -1800, 900, -5000, 3000, -40000};
+        const std::vector<lPOLYGROUP_CHAIN> together = offset_group_widths(*group, widths, false);
+        ASSERT_EQ(together.size(), widths.size());
+        for (size_t k = 0; k < widths.size(); ++k) {
+            const lPOLYGROUP_CHAIN alone(offset_group(*group, widths[k], false));
+            ASSERT_EQ(together[k].count(), alone.count()) << run << " w " << widths[k];
+            for (const lPOLYGROUP *a = together[k].head, *b = alone.head; a && b;
+                 a = a->next, b = b->next) {
+                const lPOLY *p = a->polygons, *q = b->polygons;
+                for (; p && q; p = p->next, q = q->next)
+                    EXPECT_TRUE(*p == *q) << run << " w " << widths[k];
+                EXPECT_TRUE(!p && !q) << run << " w " << widths[k];
+            }
+        }
+        const lPOLYGROUP_CHAIN vanished(offset_group(*group, -40000, false));
+        EXPECT_TRUE(vanished.is_empty()) << run;
+    }
+}
+
+// A circle, a rectangle and a concentric ring take their direct roads for every width.
+TEST(PolygonOffset, SeveralWidthsOfDirectShapes) {
+    lPOLYGROUP ring(lPOLY::from_circle(0, 0, 5000));
+    lPOLY inner = lPOLY::from_circle(0, 0, 2000);
+    ring.add_hole(new lPOLY(inner));
+    for (const lPOLYGROUP& g : {lPOLYGROUP(lPOLY::from_circle(0, 0, 5000)),
+                                lPOLYGROUP(ccw_box(0, 0, 8000, 3000)), ring}) {
+        const std::vector<int> widths{-1000, 2000, -2000, -20000};
+        const std::vector<lPOLYGROUP_CHAIN> together = offset_group_widths(g, widths, false);
+        for (size_t k = 0; k < widths.size(); ++k) {
+            const lPOLYGROUP_CHAIN alone(offset_group(g, widths[k], false));
+            EXPECT_NEAR(together[k].area(), alone.area(), 1e-9) << widths[k];
+            EXPECT_EQ(together[k].count(), alone.count()) << widths[k];
+        }
+        EXPECT_TRUE(together.back().is_empty());
+    }
+}
+
 // The group with its arcs of height at most 40 made chords, as the offset hands it on.
 lPOLYGROUP flattened(const lPOLYGROUP& g) {
     lPOLYGROUP out(g);

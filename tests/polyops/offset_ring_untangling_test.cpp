@@ -1,0 +1,183 @@
+// Offset rings that skip the Boolean clean-up (their only tangles cut off where they cross)
+// against the same rings cleaned by the engine: on the regions of the largest pour layer of the
+// shared test data (hellboard's back copper, read in place) and on the offset oracle's random
+// groups, both ways give the same region within the rounding of crossing points: boundaries
+// within a unit and a half of each other (GEOS), areas within half a unit along the boundary.
+// The fast road must carry most rings, or the comparison says nothing.
+
+#include "polyops/offset_ring_untangling.h"
+#include "polyops/polygon_offset.h"
+#include "support/boolean_engine_guard.h"
+#include "support/geometry_random_polygons.h"
+#include "support/geos_polygons.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The G36/G37 regions of an RS-274X file with straight edges only (absolute coordinates, as
+// hellboard writes them), one group each, coordinates as written.
+std::vector<lPOLYGROUP> straight_regions(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    std::vector<lPOLYGROUP> out;
+    std::vector<lPOINT> ring;
+    bool region = false;
+    int64_t x = 0, y = 0;
+    const std::regex coord("(?:X(-?[0-9]+))?(?:Y(-?[0-9]+))?D0?([12])\\*");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("G36") != std::string::npos) {
+            region = true;
+            ring.clear();
+            continue;
+        }
+        if (line.find("G37") != std::string::npos) {
+            region = false;
+            while (ring.size() > 1 && ring.front() == ring.back())
+                ring.pop_back();
+            if (ring.size() >= 3) {
+                lPOLY p(ring.data(), int(ring.size()));
+                p.orient(false);
+                out.emplace_back(p);
+            }
+            continue;
+        }
+        if (!region)
+            continue;
+        for (std::sregex_iterator it(line.begin(), line.end(), coord), end; it != end; ++it) {
+            const std::smatch& m = *it;
+            if (m[1].matched)
+                x = std::stoll(m[1].str()) * 10;
+            if (m[2].matched)
+                y = std::stoll(m[2].str()) * 10;
+            const lPOINT p{int32_t(x), int32_t(y)};
+            if (m[3].str() == "2")
+                ring.clear();
+            if (ring.empty() || !(ring.back() == p))
+                ring.push_back(p);
+        }
+    }
+    return out;
+}
+
+struct ROADS {
+    lPOLYGROUP_CHAIN fast, engine;
+};
+
+ROADS offset_both_ways(const lPOLYGROUP& group, int w) {
+    ROADS r;
+    g_offset_rings_always_cleaned = false;
+    r.fast = lPOLYGROUP_CHAIN(offset_group(group, w, false));
+    g_offset_rings_always_cleaned = true;
+    r.engine = lPOLYGROUP_CHAIN(offset_group(group, w, false));
+    g_offset_rings_always_cleaned = false;
+    return r;
+}
+
+double perimeter_of(const lPOLYGROUP_CHAIN& c) {
+    double p = 0;
+    for (const lPOLYGROUP* g = c.head; g; g = g->next)
+        p += g->perimeter();
+    return p;
+}
+
+// The union of a chain's groups, each made valid first; `invalid` counts the groups GEOS finds
+// invalid.
+GEOSGeometry* valid_union(GEOSContextHandle_t ctx, const lPOLYGROUP_CHAIN& chain, int& invalid) {
+    std::vector<GEOSGeometry*> parts;
+    for (const lPOLYGROUP* g = chain.head; g; g = g->next) {
+        GEOSGeometry* p = geos_polygon(ctx, *g);
+        if (GEOSisValid_r(ctx, p) != 1) {
+            ++invalid;
+            GEOSGeometry* v = GEOSMakeValid_r(ctx, p);
+            GEOSGeom_destroy_r(ctx, p);
+            p = v;
+        }
+        parts.push_back(p);
+    }
+    GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                                    unsigned(parts.size()));
+    GEOSGeometry* u = GEOSUnaryUnion_r(ctx, all);
+    GEOSGeom_destroy_r(ctx, all);
+    return u;
+}
+
+// Both roads' regions agree: areas within half a unit along the boundaries, boundaries within
+// 1.5 units (a crossing rounded to whole units each way, and the engine's shifts of arc ends
+// by a row).
+void expect_same_region(GeosContext& geos, const ROADS& r, const std::string& label) {
+    const double allowance = 0.5 * (perimeter_of(r.fast) + perimeter_of(r.engine)) + 1;
+    EXPECT_NEAR(r.fast.area(), r.engine.area(), allowance) << label;
+    EXPECT_EQ(r.fast.count(), r.engine.count()) << label;
+    if (r.fast.is_empty() || r.engine.is_empty())
+        return;
+    int fast_invalid = 0, engine_invalid = 0;
+    GEOSGeometry* a = valid_union(geos.ctx, r.fast, fast_invalid);
+    GEOSGeometry* b = valid_union(geos.ctx, r.engine, engine_invalid);
+    // The fast road makes nothing invalid that the engine's is not.
+    EXPECT_LE(fast_invalid, engine_invalid) << label;
+    GEOSGeometry* ba = GEOSBoundary_r(geos.ctx, a);
+    GEOSGeometry* bb = GEOSBoundary_r(geos.ctx, b);
+    double hd = 0;
+    GEOSHausdorffDistance_r(geos.ctx, ba, bb, &hd);
+    EXPECT_LE(hd, 1.5) << label;
+    for (GEOSGeometry* g : {a, b, ba, bb})
+        GEOSGeom_destroy_r(geos.ctx, g);
+}
+
+TEST(OffsetRingUntangling, PourRegionsGiveTheEnginesRegion) {
+    EngineGuard engine;
+    GeosContext geos;
+    const std::vector<lPOLYGROUP> regions = straight_regions(
+        std::string(QUILLON_TESTDATA_DIR) + "/gerbv/example/hellboard/hellboard.back.gbr");
+    ASSERT_GT(regions.size(), 2000u);
+    // Shrunk by a 5 mil aperture (as the fill with traces does, in units of a tenth of the
+    // file's) and grown by a 10 mil one.
+    for (int w : {-500, 1000}) {
+        g_offset_rings_untangled = 0;
+        size_t rings = 0;
+        // Growing, every third region.
+        for (size_t k = 0; k < regions.size(); k += w < 0 ? 1 : 3) {
+            const ROADS r = offset_both_ways(regions[k], w);
+            expect_same_region(geos, r, "region " + std::to_string(k) + " w " + std::to_string(w));
+            rings += r.engine.is_empty() ? 0 : 1;
+            if (HasFailure())
+                return;
+        }
+        // Shrinking, most rings take the fast road; growing, those whose concave corners cut
+        // off cleanly.
+        EXPECT_GT(g_offset_rings_untangled, w < 0 ? rings / 3 : rings / 10) << "w " << w;
+    }
+}
+
+// Random star polygons of straight edges (many short edges, spikes and deep notches) and random
+// groups with holes and arcs, at widths of both signs.
+TEST(OffsetRingUntangling, RandomGroupsGiveTheEnginesRegion) {
+    EngineGuard engine;
+    GeosContext geos;
+    std::mt19937 rng(2718);
+    std::uniform_int_distribution<int> width{-4000, 4000}, holes{0, 4};
+    static const std::vector<lPOINT> lattice = lattice_circle_points(5525);
+    g_offset_rings_untangled = 0;
+    for (int run = 0; run < 100; ++run) {
+        const auto group = run % 2 ? random_group_with_holes(rng, {0, 0}, holes(rng))
+                                   : std::make_unique<lPOLYGROUP>(
+                                         random_star_polygon(rng, {0, 0}, 5525, lattice, false));
+        const int w = width(rng);
+        expect_same_region(geos, offset_both_ways(*group, w), "run " + std::to_string(run));
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(g_offset_rings_untangled, 0u); // spiky stars mostly need the engine
+}
+
+} // namespace
