@@ -13,6 +13,8 @@
 #include "foundation/messages.h"
 #include "geometry/lPOLY.h"
 #include "layers_dcodes/layer_moves.h"
+#include "view/ELEMENT_VALUE.h"
+#include "view/selection_summary.h"
 
 #include <algorithm>
 #include <climits>
@@ -243,21 +245,14 @@ bool aperture_matches(int slot, int guide_slot, int rule) {
 // offset brings that element onto the guide. Layers without a match keep (0, 0). False after an
 // error was shown.
 bool offsets_to_guide(const std::vector<int>& layers, int rule, std::map<int, lPOINT>& offsets) {
-    REGION* guide = nullptr;
-    ITEM_LINK* guide_item = nullptr;
-    int guide_layer = 0, selected = 0;
-    for (int l = 1; l <= 255 && selected < 2; ++l)
-        for (SUBLAYER* s = ELEMENT_TABLES[1].layers[l].head; s && selected < 2; s = s->next)
-            for (REGION* r = s->first; r && selected < 2; r = r->next) {
-                // A block is one element as a whole.
-                const int n = r->is_leaf() ? r->item_count() : 1;
-                if (n > 0 && selected == 0) {
-                    guide = r;
-                    guide_item = r->first_item();
-                    guide_layer = l;
-                }
-                selected += n;
-            }
+    // The selection's summary counts every selected element of the Visible layers (the items
+    // of blocks one by one) and names the first: the guide when it is the only one.
+    const CURRENT_ELEMENT_SAVER saver;
+    const SELECTION_SUMMARY summary = summarize_selection();
+    const int64_t selected = summary.total();
+    REGION* guide = summary.first.region;
+    ITEM_LINK* guide_item = summary.first.item;
+    const int guide_layer = guide ? region_layer(guide) : 0;
     if (selected != 1) {
         show_error("For this operation you need to select one element ONLY,\nthe guide element. "
                    "Layers will be moved so that the closest\nelements that match (on the active "

@@ -25,5 +25,7 @@ struct PRECEDENCE_LABEL {
     bool operator==(const PRECEDENCE_LABEL&) const = default;
 };
 // The labels of the visible routing paths whose plunge point lies in the box (every path for an
-// inverted box), in walk order: layers ascending, unselected table before selected.
+// inverted box), in the order of the element walk (database/element_walks.h) with copies
+// expanded: layers ascending, unselected table before selected, step-and-repeat copies (nested
+// ones included) from the last to the first, each at its copy offset.
 std::vector<PRECEDENCE_LABEL> precedence_labels(const lRECT& box);

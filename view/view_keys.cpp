@@ -3,8 +3,12 @@
 #include "foundation/BUSY_GUARD.h"
 #include "foundation/exceptions.h"
 #include "foundation/messages.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLY_describe.h"
 #include "view/EDIT_TRACKER.h"
 #include "view/ELEMENT_VALUE.h"
+#include "view/element_endpoint_steps.h"
 #include "view/layer_stepping.h"
 #include "view/selection_state.h"
 #include "view/tool_clicks.h"
@@ -37,17 +41,32 @@ void set_type_filter(int row) {
     g_selection_state.set_select_mode(row, true);
 }
 
-// Ctrl+Shift+E: the inspected polygon's contour steps between its outline and its first hole.
+// Ctrl+Shift+E: the inspected polygon's contour steps between its outline and its first hole
+// (further holes are not visited: the step always comes back to the outline).
 void contour_step_key() {
-    if (g_picked_element.kind == KIND_NONE) {
-        report_error(83);
+    if (!inspected_element_usable())
+        return;
+    ELEMENT_VALUE& v = g_picked_element;
+    if (v.kind != KIND_POLYGON || !v.polygon || !v.polygon->outline()) {
+        sound_warning_beep();
+        show_status_text("Need a polygon (Properties/Select)");
         return;
     }
-    sound_warning_beep();
-    if (g_picked_element.kind != KIND_POLYGON || !g_picked_element.polygon)
-        show_status_text("Need a polygon (Properties/Select)");
-    else
-        show_error("Stepping through the holes of a polygon is not built yet");
+    if (!v.polygon->outline()->next) {
+        sound_warning_beep();
+        show_status_text("No holes");
+        return;
+    }
+    const bool to_hole = v.edge_poly_index == 0;
+    v.edge_poly_index = to_hole ? 1 : 0;
+    v.vertex = 0;
+    v.end = 0;
+    // The first line of the contour's description, without its line end.
+    CString text = describe_lpoly(v.edge_poly(), 0);
+    text.TrimRight();
+    show_status_text(format_string("%s %s", to_hole ? "Hole" : "Container", text.GetString()));
+    const lPOINT p = v.selected_point();
+    center_on(p.x, p.y, true);
 }
 
 struct LETTER_ROW {

@@ -452,7 +452,7 @@ void CLayersToolbar::open_menu(int layer, QPoint global) {
         context_menu()(layer, global);
         return;
     }
-    show_status("Layer %d: the layer bar's menu is not built yet", layer);
+    show_status("Layer %d: the layer bar's menu is not built in this program yet", layer);
 }
 
 bool CLayersToolbar::eventFilter(QObject* watched, QEvent* event) {

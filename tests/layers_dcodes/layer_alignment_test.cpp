@@ -156,6 +156,22 @@ INSTANTIATE_TEST_SUITE_P(Rules, AlignToGuide,
                              return std::string(info.param.name);
                          });
 
+// The guide is counted among the selected elements of the Visible layers: one selected on a
+// hidden layer does not make a second guide.
+TEST_F(AlignToGuide, ASelectionOnAHiddenLayerIsNoSecondGuide) {
+    install_layer_db_services(); // layer visibility from the descriptors, as in the program
+    LAYER_DESCRIPTORS[3].state &= ~LAYER_VISIBLE;
+    pad(1, 3, dcode_slot_of(11), {3000, 3000});
+    refresh_highest_layers(15);
+    const std::vector<lPOINT> layer2 = pads_of_layer(2);
+    ALIGN_CHOICES choices;
+    choices.mode = 3;
+    choices.rule = 0;
+    g_last_error_text.Empty();
+    EXPECT_EQ(align_visible_layers(choices, 1), 1) << g_last_error_text.GetString();
+    EXPECT_EQ(pads_of_layer(2), shifted(layer2, -500, 0));
+}
+
 TEST_F(AlignToGuide, NeedsExactlyOneSelectedElement) {
     pad(1, 2, dcode_slot_of(11), {3000, 3000});
     refresh_highest_layers(15);

@@ -12,6 +12,7 @@
 #include "database/selection_moves.h"
 #include "database/undo_recording.h"
 #include "layers_dcodes/COLOR_SCHEME.h"
+#include "layers_dcodes/layer_bar_menu.h"
 #include "layers_dcodes/layer_bar_rows.h"
 #include "layers_dcodes/layer_data_ops.h"
 #include "layers_dcodes/polarity_layers.h"
@@ -586,6 +587,32 @@ TEST_F(LayerBarTest, TheBarsMenuNamesAndEnablesItsEntriesForTheLayer) {
         EXPECT_FALSE(menu->popup_menu(popup)->menuAction()->isEnabled()) << popup;
     EXPECT_FALSE(menu->action(10)->isEnabled());
     EXPECT_EQ(menu->action(32925)->text().toStdString(), "200: <Unnamed>...");
+    close_bar_menu(menu);
+}
+
+// Every entry of the bar's menu, opened with the right button on a row, is in the menu and has
+// its command in the program (an entry without one would stay greyed whatever the layer holds).
+TEST_F(LayerBarTest, EveryEntryOfTheBarsMenuHasItsCommand) {
+    open_board();
+    if (HasFatalFailure())
+        return;
+    int layer = 0;
+    for (int l = 1; l <= 255 && !layer; ++l)
+        if (layer_has_data(l))
+            layer = l;
+    ASSERT_GT(layer, 0);
+    right_click(layer);
+    CLayerBarMenu* menu = open_bar_menu();
+    ASSERT_NE(menu, nullptr);
+    int items = 0;
+    for (const LAYER_BAR_MENU_ROW& row : layer_bar_menu_rows()) {
+        if (row.kind != LAYER_BAR_MENU_ROW::Item)
+            continue;
+        ++items;
+        EXPECT_NE(menu->action(row.id), nullptr) << row.id << " " << row.text;
+        EXPECT_TRUE(app->commands().has_handler(row.id)) << row.id << " " << row.text;
+    }
+    EXPECT_EQ(items, 40);
     close_bar_menu(menu);
 }
 

@@ -10,9 +10,13 @@
 #include "automation/rout_members.h"
 #include "database/EL_PLACE.h"
 #include "database/PATH_ITEM.h"
+#include "database/REGION.h"
+#include "database/element_insert.h"
+#include "database/element_walks.h"
 #include "database/undo_recording.h"
 #include "foundation/messages.h"
 #include "geometry/ROUTING_PATH.h"
+#include "geometry/rout_precedence.h"
 #include "support/automation_member_call.h"
 #include "view/rout_precedence_display.h"
 
@@ -104,6 +108,55 @@ TEST_F(RoutPrecedenceDisplayTest, LabelsFollowTheBoxAndLayerVisibility) {
     EXPECT_TRUE(precedence_labels(lRECT(0, 50000, 10, 50010)).empty());
     set_layer_flags(40, false, LAYER_VISIBLE);
     EXPECT_TRUE(precedence_labels(lRECT()).empty()) << "a hidden layer shows no numbers";
+}
+
+// A path inside nested step-and-repeat blocks is labelled once per placed copy, at the offset of
+// the copy (outer 2 x 1 by 500000, inner 1 x 3 by 100000), a number each and in the walk's
+// order: copies from the last to the first, the outer block outermost.
+TEST_F(RoutPrecedenceDisplayTest, NestedStepAndRepeatCopiesEachShowTheirNumber) {
+    path_at(100000, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    set_layer_flags(40, true, LAYER_VISIBLE);
+    SUBLAYER* sub = ELEMENT_TABLES[0].layers[40].head;
+    ASSERT_NE(sub, nullptr);
+    REGION* paths = sub->first;
+    ASSERT_NE(paths, nullptr);
+    ASSERT_EQ(paths->next, nullptr);
+    set_rout_precedence(static_cast<PATH_ITEM*>(paths->first_item())->path, 1);
+    sub->first = nullptr;
+    SR_BLOCK* outer = create_sr_block(sub, 2, 1, 500000, 0, 71);
+    SR_BLOCK* inner = create_sr_block(outer, 1, 3, 0, 100000, 72);
+    inner->first = paths;
+    paths->holder = inner;
+    set_show_precedence(true);
+
+    const std::vector<PRECEDENCE_LABEL> labels = precedence_labels(lRECT());
+    std::vector<lPOINT> expected;
+    for (int i = 1; i >= 0; --i)
+        for (int j = 2; j >= 0; --j)
+            expected.push_back(lPOINT(100000 + i * 500000, j * 100000));
+    ASSERT_EQ(labels.size(), expected.size());
+    const lPOINT first = labels.back().at; // copy (0, 0): the stored path itself
+    EXPECT_TRUE(first == lPOINT(100000, 0) || first == lPOINT(100000, 20000))
+        << first.x << ", " << first.y;
+    const lPOINT corner = first - lPOINT(100000, 0);
+    for (size_t k = 0; k < labels.size(); ++k) {
+        EXPECT_EQ(labels[k].at, expected[k] + corner) << "copy " << k;
+        EXPECT_EQ(labels[k].precedence, 1) << "copy " << k;
+    }
+    // The box picks copies by their own places.
+    const lRECT one_column(550000, -10, 650000, 250000);
+    EXPECT_EQ(precedence_labels(one_column).size(), 3u);
+    // Labels gathered during another walk leave its copy offset alone.
+    CURRENT_SR_OFFSET = SR_OFFSET{7, 9};
+    EXPECT_EQ(precedence_labels(lRECT()), labels);
+    EXPECT_EQ(CURRENT_SR_OFFSET.x, 7);
+    EXPECT_EQ(CURRENT_SR_OFFSET.y, 9);
+    CURRENT_SR_OFFSET = SR_OFFSET{};
+
+    view->show_all();
+    view->refresh_layer_image();
+    save_ui_capture(view, "rout_precedence_nested_copies.png");
 }
 
 } // namespace
