@@ -39,6 +39,7 @@
 #include "view/point_navigator.h"
 #include "view/ui/CNavigatePointsDlg.h"
 #include "view/tool_state.h"
+#include "support/net_partition.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -179,14 +180,8 @@ TEST_F(NetlistExtractionMenuTest, RasterExtractionGroupsEveryPadAsTheContourExtr
     const std::vector<int32_t> raster = pad_words();
     ASSERT_EQ(raster.size(), contour.size());
     // The same partition of the pads: each contour net is exactly one raster net.
-    std::map<int32_t, int32_t> to_raster, to_contour;
-    int differing = 0;
-    for (size_t i = 0; i < raster.size(); ++i) {
-        const auto [a, fresh_a] = to_raster.try_emplace(contour[i], raster[i]);
-        const auto [b, fresh_b] = to_contour.try_emplace(raster[i], contour[i]);
-        differing += a->second != raster[i] || b->second != contour[i];
-    }
-    EXPECT_EQ(differing, 0) << contour.size() << " pads";
+    std::map<int32_t, int32_t> to_raster;
+    EXPECT_EQ(pads_grouped_otherwise(contour, raster, to_raster), 0) << contour.size() << " pads";
     EXPECT_EQ(to_raster.count(NET_NONE), 0u);
     EXPECT_GT(to_raster.size(), 10u);
     std::string report;
