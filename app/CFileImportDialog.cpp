@@ -36,8 +36,10 @@ CFileImportDialog::CFileImportDialog(QWidget* parent, const IMPORT_COMMAND& comm
       command_(command) {
     setObjectName("fileImportDialog");
     setFileMode(QFileDialog::ExistingFiles);
-    if (command.kind >= 0)
+    if (command.kind >= 0) {
         g_import_kind = uint32_t(command.kind);
+        g_import_flat = command.id == 34018 ? 1 : 0;
+    }
     if (command.options == ImportOptionsButton::netlist_dialog ||
         command.options == ImportOptionsButton::job_dialog) {
         const int current = g_db_services.current_layer ? g_db_services.current_layer() : 1;

@@ -29,7 +29,7 @@ const std::vector<IMPORT_COMMAND> k_commands = {
      B::nothing,
      0,
      R::files,
-     false},
+     true},
     {32772,
      "&Drill && Rout...\tShift+F2",
      "Import Drill/Rout Files",

@@ -154,6 +154,7 @@ void import_files_from_layer_names(const std::function<CTarnDoc*()>& document) {
         base = current_directory(false);
     }
     g_import_kind = 0;
+    g_import_flat = 0;
     try {
         import_from_layers(base);
     } catch (...) {

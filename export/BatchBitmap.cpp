@@ -229,6 +229,7 @@ BATCH_IMPORT_RESULT import_gerber_for_batch(const CString& path) {
     BATCH_IMPORT_RESULT result;
     init_gerber_options(g_import_options, true);
     g_import_kind = 0;
+    g_import_flat = 0;
     // The dispatcher gives layer 1 the polarity of the image just read, as on every road.
     result.imported = import_gerber_file(path, 1, &result.problems);
     result.format_found = has_gerber_format_directive(path);

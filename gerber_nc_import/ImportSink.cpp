@@ -840,6 +840,18 @@ void ImportSink::ImportQueueEmit() {
     enter_pending_layer();
     enter_step_repeat(queue_position_);
     const EL_PLACE place{table_, layer_, queue_position_};
+    // A flat file's outlines: those lying inside another become its holes.
+    if (flat_polygons_ && (kinds_ & 8u)) {
+        lPOLYGROUP_CHAIN chain = take_grouped_polygons(1);
+        while (lPOLYGROUP* g = chain.pop_front()) {
+            Item i{};
+            i.kind = 3;
+            i.net = g->tag;
+            i.group.reset(g);
+            queue_.push_back(std::move(i));
+            kinds_ |= 8u;
+        }
+    }
     for (int kind = 0; kind <= 3; ++kind) {
         if (!(kinds_ & (1u << kind)))
             continue;

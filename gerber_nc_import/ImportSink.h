@@ -47,6 +47,12 @@ public:
     // number. Nothing then reaches the database. An empty callback restores mode 0.
     using OBJECT_CALLBACK = std::function<void(int kind, const void* payload, int32_t dcode)>;
     void set_object_callback(OBJECT_CALLBACK callback) { callback_ = std::move(callback); }
+    // The flat-file import (File > Import > Gerber Flat): a file whose holes are drawn as
+    // separate outlines. Its region outlines of one D code are grouped into outlines with holes
+    // before they become polygon elements; otherwise each outline is a polygon of its own. Set
+    // for each file after the reset.
+    void set_flat_polygons(bool on) { flat_polygons_ = on; }
+    bool flat_polygons() const { return flat_polygons_; }
 
     // Objects emitted since the last reset, by kind (pads, traces, arcs, polygons, routing
     // paths).
@@ -203,6 +209,7 @@ private:
     int emitted_[5] = {0, 0, 0, 0, 0};
     int texts_placed_ = 0;
     OBJECT_CALLBACK callback_;
+    bool flat_polygons_ = false;
     // The strokes of an exterior boundary D code waiting for their holes.
     std::vector<Item> boundary_;
     bool has_boundary_ = false;

@@ -82,6 +82,7 @@ bool ImportGDS_TXTEx(const CString& file, int layer, bool group_polygons, bool k
 
 bool ImportFromLayers() {
     g_import_kind = 0;
+    g_import_flat = 0;
     return import_from_layers(current_directory(false));
 }
 

@@ -16,6 +16,7 @@
 #include "gerber_nc_import/ImportWorkspace.h"
 
 uint32_t g_import_kind = 0;
+uint32_t g_import_flat = 0;
 int g_import_start_layer = 1;
 
 namespace {
@@ -76,6 +77,7 @@ bool import_gerber_file(const CString& path, int layer, std::vector<CString>* pr
     if (shown != path)
         file.display_text = shown;
     g_import_sink.reset(0, layer);
+    g_import_sink.set_flat_polygons(g_import_kind == 0 && g_import_flat == 1);
     g_import_sink.set_file_layer_name(layer_name ? CString(layer_name) : imported_layer_name(path),
                                       g_import_options.has(k_import_ln_sets_layer_name));
     // A layer named by the caller (an environment's layer) keeps the type it was given unless

@@ -16,6 +16,9 @@
 // The import kind of the current run: 0 Gerber, 1 NC drill and rout, ... (set by the import
 // commands, never reset here).
 extern uint32_t g_import_kind;
+// 1 when the Gerber import reads flat files (File > Import > Gerber Flat: holes drawn as
+// outlines of their own, grouped into the outlines around them), else 0. Set with the kind.
+extern uint32_t g_import_flat;
 // The first layer the netlist and job imports fill (1 to 255); their Options dialogs edit it.
 extern int g_import_start_layer;
 

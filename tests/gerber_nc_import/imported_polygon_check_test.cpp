@@ -218,3 +218,50 @@ TEST_F(ImportedPolygonCheckTest, SeparateRingsAreGroupedIntoOutlinesWithHoles) {
 }
 
 } // namespace
+
+// A flat file draws each hole as a dark outline of its own. Read flat, the outlines of one D code
+// that lie inside another become its holes (an island in a hole stays a polygon of its own);
+// read as plain Gerber each outline is a filled polygon.
+TEST_F(ImportedPolygonCheckTest, FlatFilesGroupInnerOutlinesIntoHoles) {
+    auto region = [](int x, int y, int side) {
+        const std::string x0 = std::to_string(x), y0 = std::to_string(y);
+        const std::string x1 = std::to_string(x + side), y1 = std::to_string(y + side);
+        return "G36*\nX" + x0 + "Y" + y0 + "D02*\nX" + x1 + "Y" + y0 + "D01*\nX" + x1 + "Y" +
+               y1 + "D01*\nX" + x0 + "Y" + y1 + "D01*\nX" + x0 + "Y" + y0 + "D01*\nG37*\n";
+    };
+    // 10 mm square, two 2 mm holes, an island of 1 mm inside the first hole, and a separate
+    // square beside it.
+    std::ofstream(path_) << "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\n"
+                         << region(0, 0, 10000) << region(2000, 2000, 2000)
+                         << region(2500, 2500, 1000) << region(6000, 6000, 2000)
+                         << region(20000, 0, 3000) << "M02*\n";
+    struct Case {
+        uint32_t flat;
+        size_t polygons;
+        int holes; // of the largest polygon
+        double area_mm2;
+    };
+    const Case cases[] = {{0, 5, 0, 100 + 4 + 1 + 4 + 9}, {1, 3, 2, 100 - 4 - 4 + 1 + 9}};
+    const double mm = g_db_units_per_mil * 1000 / 25.4;
+    for (const Case& c : cases) {
+        clear_database(true, false);
+        g_import_flat = c.flat;
+        ASSERT_TRUE(import(false)) << c.flat;
+        g_import_flat = 0;
+        const auto groups = polygons();
+        EXPECT_EQ(groups.size(), c.polygons) << c.flat;
+        double area = 0;
+        const lPOLYGROUP* largest = nullptr;
+        for (const lPOLYGROUP* g : groups) {
+            area += std::abs(g->area());
+            if (!largest || std::abs(g->area()) > std::abs(largest->area()))
+                largest = g;
+        }
+        EXPECT_NEAR(area / (mm * mm), c.area_mm2, 1e-4) << c.flat;
+        ASSERT_NE(largest, nullptr);
+        int holes = 0;
+        for (const lPOLY* h = largest->holes(); h; h = h->next)
+            ++holes;
+        EXPECT_EQ(holes, c.holes) << c.flat;
+    }
+}

@@ -150,7 +150,7 @@ const CommandRow k_rows[] = {
      {"All Files", "Gerber Files"},
      "O&ptions",
      0,
-     false},
+     true},
     {"hpgl", 32870, "Import HPGL Files", {"All Files", "HPGL Files"}, "O&ptions", 2, true},
     {"drill", 32772, "Import Drill/Rout Files", {"All Files", "NC Files"}, "O&ptions", 1, true},
     {"dpf", 33244, "Import Barco DPF Files", {"Barco DPF files", "All Files"}, nullptr, 3, true},
