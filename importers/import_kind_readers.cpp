@@ -8,6 +8,7 @@
 #include "gerber_nc_import/import_entry_points.h"
 #include "gerber_nc_import/import_settings.h"
 #include "importers/odb/odb_import.h"
+#include "importers/pdf_translate.h"
 
 #include <algorithm>
 
@@ -23,6 +24,8 @@ const char* import_kind_name(int kind) {
         return "bitmap";
     case 12:
         return "DXF";
+    case 13:
+        return "PDF";
     case 14:
         return "IPC-2581";
     case 15:
@@ -57,6 +60,8 @@ IMPORT_KIND_READER import_kind_reader(int kind) {
         };
     case 15:
         return [](const CString& path, int layer) { return ImportGDS_TXT(path, layer); };
+    case 13:
+        return [](const CString& path, int layer) { return import_pdf(path, layer); };
     default:
         return {};
     }

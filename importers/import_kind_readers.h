@@ -1,10 +1,11 @@
 #pragma once
 // The readers behind the import kinds of the other importers: 2 HPGL, 3 DPF, 4 ODB++, 5 bitmap,
-// 12 DXF, 14 IPC-2581 and 15 GDS-TXT. A command or an automation member that names the kind
-// reads the file with that kind's reader, whatever the file's content looks like (only the
-// guessed-type roads guess). HPGL, DPF, bitmap, DXF and IPC-2581 go through the reader the
+// 12 DXF, 13 PDF as vector, 14 IPC-2581 and 15 GDS-TXT. A command or an automation member that
+// names the kind reads the file with that kind's reader, whatever the file's content looks like
+// (only the guessed-type roads guess). HPGL, DPF, bitmap, DXF and IPC-2581 go through the reader the
 // import dispatcher has installed for that file type (install_other_import_reader), GDS-TXT
-// with the options of its dialog, ODB++ by the legacy setting of its dialog.
+// with the options of its dialog, ODB++ by the legacy setting of its dialog, PDF page by page
+// through its translation (importers/pdf_translate).
 //
 // Process-wide database state: user-interface thread only. Each reader reports its own
 // failures; a user abort passes through as USER_CANCEL_EXCEPTION.

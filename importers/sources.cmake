@@ -17,3 +17,17 @@ if(NOT TARGET PkgConfig::PUGIXML)
     pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET GLOBAL pugixml)
 endif()
 list(APPEND CORE_LIBS PkgConfig::PUGIXML)
+
+# PDF pages are read with MuPDF (Debian libmupdf-dev, a static library with its fonts). It lives
+# in a shared library of its own, so that the program and every test executable do not each
+# carry a copy; MuPDF's symbols stay inside it.
+list(FILTER CORE_SOURCES EXCLUDE REGEX "/importers/pdf/")
+if(NOT TARGET quillon_pdf)
+    pkg_check_modules(MUPDF REQUIRED mupdf)
+    pkg_check_modules(HARFBUZZ REQUIRED harfbuzz)
+    add_library(quillon_pdf SHARED ${CMAKE_SOURCE_DIR}/importers/pdf/pdf_pages.cpp)
+    target_include_directories(quillon_pdf PRIVATE ${CMAKE_SOURCE_DIR} ${MUPDF_INCLUDE_DIRS})
+    target_link_libraries(quillon_pdf PRIVATE ${MUPDF_STATIC_LDFLAGS} ${HARFBUZZ_LDFLAGS})
+    target_link_options(quillon_pdf PRIVATE -Wl,--exclude-libs,ALL)
+endif()
+list(APPEND CORE_LIBS quillon_pdf)

@@ -14,6 +14,7 @@ PACKAGES=(
     libdxflib-dev python3-ezdxf python3-matplotlib
     libxml2-utils poppler-utils
     libarchive-dev
+    libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

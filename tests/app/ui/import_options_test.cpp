@@ -171,7 +171,7 @@ const CommandRow k_rows[] = {
      nullptr,
      12,
      true},
-    {"pdf", 33856, "Import Adobe PDF Files", {"Adobe PDF files", "All Files"}, nullptr, 13, false},
+    {"pdf", 33856, "Import Adobe PDF Files", {"Adobe PDF files", "All Files"}, nullptr, 13, true},
     {"netlist", 32774, "Import Net File", {"All Files", "Net Files"}, "O&ptions", -1, true},
     {"net_info",
      33180,

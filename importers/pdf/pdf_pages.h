@@ -1,0 +1,45 @@
+#pragma once
+// The drawing of a PDF page as plain geometry: every filled and stroked path (text as the
+// outlines of its glyphs), in millimetres of the page's own coordinates (origin at the page's
+// lower left, y up), in painting order. Pages are read with MuPDF, which lives in its own shared
+// library (quillon_pdf) so that the rest of the program does not carry it.
+//
+// Nothing here keeps state between calls; each call opens the file anew. Bad or damaged files
+// are reported through `error` and never end the program.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct PDF_PAINT {
+    enum Kind { fill_nonzero, fill_even_odd, stroke };
+    Kind kind = fill_nonzero;
+    // Painted in white: it covers what lies beneath (clear polarity).
+    bool clear = false;
+    // Stroke width in millimetres (0: the thinnest line).
+    double width = 0;
+    // The stroke's dash pattern was left out (the line is drawn solid).
+    bool dashed = false;
+    // Subpaths as point lists, curves flattened; `closed` per subpath (fills close every one).
+    std::vector<std::vector<std::pair<double, double>>> paths;
+    std::vector<bool> closed;
+};
+
+struct PDF_PAGE {
+    double width = 0, height = 0; // millimetres
+    std::vector<PDF_PAINT> paints;
+    // What the page draws that is not geometry: images and shadings, glyphs without outlines
+    // (bitmap fonts), stroked text.
+    int images = 0;
+    int shadings = 0;
+    int glyphs_without_outline = 0;
+    int stroked_text = 0;
+};
+
+// The largest deviation of a flattened curve from the curve, in millimetres.
+inline constexpr double k_pdf_curve_tolerance_mm = 0.001;
+
+// The number of pages, or -1 with `error` set when the file cannot be opened as a PDF.
+int quillon_pdf_page_count(const char* path, std::string* error);
+// Page `page` (from 0) read into `out`; false with `error` set when it cannot be read.
+bool quillon_pdf_read_page(const char* path, int page, PDF_PAGE* out, std::string* error);

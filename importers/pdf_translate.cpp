@@ -1,0 +1,290 @@
+#include "importers/pdf_translate.h"
+
+#include "foundation/file_helpers.h"
+#include "foundation/messages.h"
+#include "foundation/paths.h"
+#include "geometry/lPOLY.h"
+#include "geometry/lPOLYGROUP.h"
+#include "geometry/lPOLYGROUP_CHAIN.h"
+#include "gerber_nc_import/import_dispatch.h"
+#include "importers/pdf/pdf_pages.h"
+#include "platform/AtomicOutputFile.h"
+#include "polyops/set_operations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Gerber coordinates: millimetres with five decimals, so whole numbers of 10 nm.
+constexpr double k_units_per_mm = 1e5;
+
+int32_t to_units(double mm) {
+    const double v = std::llround(mm * k_units_per_mm);
+    return int32_t(std::clamp(v, -2.0e9, 2.0e9));
+}
+
+void append_format(std::string& out, const char* format, ...) KRV_PRINTF(2, 3);
+void append_format(std::string& out, const char* format, ...) {
+    char buffer[128];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n > 0)
+        out.append(buffer, size_t(std::min(n, int(sizeof buffer) - 1)));
+}
+
+class PAGE_WRITER {
+public:
+    PAGE_WRITER(const PDF_PAGE& page, int number) : page_(page), number_(number) {}
+
+    std::string run() {
+        std::string body;
+        bool clear = false;
+        for (const PDF_PAINT& paint : page_.paints) {
+            if (paint.clear != clear) {
+                body += paint.clear ? "%LPC*%\n" : "%LPD*%\n";
+                clear = paint.clear;
+            }
+            if (paint.kind == PDF_PAINT::stroke)
+                stroke(body, paint);
+            else
+                fill(body, paint);
+        }
+        std::string out;
+        append_format(out, "G04 Page %d of a PDF file*\n", number_ + 1);
+        out += "%FSLAX45Y45*%\n%MOMM*%\n";
+        out += "%ADD10C,0.01000*%\n";
+        for (const auto& [width, dcode] : apertures_)
+            append_format(out, "%%ADD%dC,%d.%05d*%%\n", dcode, width / 100000, width % 100000);
+        out += body;
+        out += "M02*\n";
+        return out;
+    }
+
+private:
+    void select(std::string& body, int dcode) {
+        if (dcode == current_)
+            return;
+        append_format(body, "D%d*\n", dcode);
+        current_ = dcode;
+    }
+    void point(std::string& body, lPOINT p, int code) {
+        append_format(body, "X%dY%dD%02d*\n", p.x, p.y, code);
+    }
+
+    void stroke(std::string& body, const PDF_PAINT& paint) {
+        const int32_t width = std::max(0, to_units(paint.width));
+        auto [it, added] = apertures_.try_emplace(width, 11 + int(apertures_.size()));
+        select(body, it->second);
+        for (size_t k = 0; k < paint.paths.size(); ++k) {
+            const auto& path = paint.paths[k];
+            if (path.empty())
+                continue;
+            const lPOINT first(to_units(path[0].first), to_units(path[0].second));
+            if (path.size() == 1) {
+                point(body, first, 3);
+                continue;
+            }
+            point(body, first, 2);
+            for (size_t i = 1; i < path.size(); ++i)
+                point(body, lPOINT(to_units(path[i].first), to_units(path[i].second)), 1);
+            if (paint.closed[k])
+                point(body, first, 1);
+        }
+    }
+
+    // The area the paint's rule encloses, as outlines with their holes.
+    void fill(std::string& body, const PDF_PAINT& paint) {
+        lPOLYGROUP_CHAIN rings;
+        for (const auto& path : paint.paths) {
+            std::vector<lPOINT> points;
+            points.reserve(path.size());
+            for (const auto& [x, y] : path) {
+                const lPOINT p(to_units(x), to_units(y));
+                if (points.empty() || !(p == points.back()))
+                    points.push_back(p);
+            }
+            while (points.size() > 1 && points.front() == points.back())
+                points.pop_back();
+            if (points.size() < 3)
+                continue;
+            lPOLY ring(points.data(), int(points.size()));
+            if (ring.is_degenerate())
+                continue;
+            rings.push_back(new lPOLYGROUP(ring));
+        }
+        if (rings.is_empty())
+            return;
+        lPOLYGROUP_CHAIN areas(combine_groups(
+            rings.head, nullptr,
+            paint.kind == PDF_PAINT::fill_even_odd ? SET_UNION : SET_CLEAN_OUTLINE));
+        if (areas.is_empty())
+            return;
+        select(body, 10);
+        body += "G36*\n";
+        for (const lPOLYGROUP* g = areas.head; g; g = g->next) {
+            const lPOLY* outline = g->outline();
+            if (!outline || outline->used == 0)
+                continue;
+            const lPOINT home = outline->vertex_point(0);
+            contour(body, *outline, true);
+            for (const lPOLY* h = g->holes(); h; h = h->next) {
+                if (h->used == 0)
+                    continue;
+                contour(body, *h, false);
+                point(body, home, 1);
+            }
+        }
+        body += "G37*\n";
+    }
+
+    // A ring from its first vertex round to it again; the outline starts with a move, a hole
+    // is reached by a cut-in from where the pen stands.
+    void contour(std::string& body, const lPOLY& ring, bool move) {
+        const lPOINT first = ring.vertex_point(0);
+        point(body, first, move ? 2 : 1);
+        for (int32_t i = ring.next_vertex_index(0); i > 0 && i < ring.used;
+             i = ring.next_vertex_index(i))
+            point(body, ring.vertex_point(i), 1);
+        point(body, first, 1);
+    }
+
+    const PDF_PAGE& page_;
+    const int number_;
+    std::map<int32_t, int> apertures_; // width in units -> D code
+    int current_ = 0;
+};
+
+CString not_drawn_text(const PDF_PAGE& page) {
+    std::string text;
+    auto item = [&](int count, const char* one, const char* many) {
+        if (count <= 0)
+            return;
+        if (!text.empty())
+            text += ", ";
+        append_format(text, "%d %s", count, count == 1 ? one : many);
+    };
+    item(page.images, "image", "images");
+    item(page.shadings, "shading", "shadings");
+    item(page.glyphs_without_outline, "glyph without an outline", "glyphs without outlines");
+    item(page.stroked_text, "stroked text", "stroked texts");
+    return CString(text.c_str());
+}
+
+} // namespace
+
+namespace Farrow {
+
+int PellamGetNumPagesPdf(const char* pdf_path, CString* error) {
+    std::string message;
+    const int pages = quillon_pdf_page_count(pdf_path, &message);
+    if (pages < 0 && error)
+        *error = message.c_str();
+    return pages;
+}
+
+std::string pdf_page_gerber(const PDF_PAGE& page, int page_number, CString* not_drawn) {
+    if (not_drawn)
+        *not_drawn = not_drawn_text(page);
+    return PAGE_WRITER(page, page_number).run();
+}
+
+bool PellamTranslatePdf(const char* pdf_path, const char* gerber_path, int page, CString* error,
+                        CString* not_drawn) {
+    PDF_PAGE drawing;
+    std::string message;
+    if (!quillon_pdf_read_page(pdf_path, page, &drawing, &message)) {
+        if (error)
+            *error = message.c_str();
+        return false;
+    }
+    std::string gerber;
+    try {
+        gerber = pdf_page_gerber(drawing, page, not_drawn);
+    } catch (const std::exception& e) {
+        if (error)
+            error->Format("page %d cannot be translated: %s", page + 1, e.what());
+        return false;
+    }
+    if (!write_file_atomically(gerber_path, gerber.data(), gerber.size())) {
+        if (error)
+            *error = "the temporary file cannot be written";
+        return false;
+    }
+    return true;
+}
+
+} // namespace Farrow
+
+bool import_pdf(const CString& path, int layer) {
+    show_progress("Reading PDF file '%s'", path.GetString());
+    struct ProgressEnd {
+        bool on = true;
+        void end() {
+            if (on)
+                show_progress(nullptr);
+            on = false;
+        }
+        ~ProgressEnd() { end(); }
+    } progress;
+    CString error;
+    const int pages = Farrow::PellamGetNumPagesPdf(path.GetString(), &error);
+    if (pages <= 0) {
+        show_error("Can't import PDF file '%s':\n%s", path.GetString(),
+                   pages < 0 ? error.GetString() : "the file has no pages");
+        return false;
+    }
+    std::string skipped, not_drawn;
+    int read = 0;
+    for (int page = 0; page < pages; ++page) {
+        CString gerber = unique_temp_file_name("gbr");
+        if (gerber.IsEmpty()) {
+            show_error("Can't import PDF file '%s':\nno temporary file can be made",
+                       path.GetString());
+            return false;
+        }
+        CString page_error, page_not_drawn;
+        if (!Farrow::PellamTranslatePdf(path.GetString(), gerber.GetString(), page, &page_error,
+                                        &page_not_drawn)) {
+            remove_temp_file(gerber);
+            append_format(skipped, "%s%d (%s)", skipped.empty() ? "" : ", ", page + 1,
+                          page_error.GetString());
+            continue;
+        }
+        if (!page_not_drawn.IsEmpty())
+            append_format(not_drawn, "%spage %d: %s", not_drawn.empty() ? "" : "; ", page + 1,
+                          page_not_drawn.GetString());
+        bool ok = false;
+        try {
+            ok = import_gerber_file(gerber, layer, nullptr, imported_layer_name(path).GetString());
+        } catch (...) {
+            remove_temp_file(gerber);
+            throw;
+        }
+        remove_temp_file(gerber);
+        if (!ok)
+            return false;
+        ++read;
+    }
+    if (read == 0) {
+        show_error("Can't import PDF file '%s':\nno page could be translated: page %s",
+                   path.GetString(), skipped.c_str());
+        return false;
+    }
+    progress.end();
+    if (!skipped.empty())
+        show_warning_text(0, true,
+                          "PDF file '%s': these pages could not be translated and were skipped: %s",
+                          path.GetString(), skipped.c_str());
+    if (!not_drawn.empty())
+        show_warning_text(0, true, "PDF file '%s': not drawn by this program: %s",
+                          path.GetString(), not_drawn.c_str());
+    return true;
+}

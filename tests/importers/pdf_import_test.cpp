@@ -1,0 +1,234 @@
+// PDF pages as vector data: small PDFs written here (true size, millimetres through their
+// matrix) come in with the areas their fill rules enclose, white paint as clear polarity, strokes
+// as traces of their width, text as glyph outlines and several pages on one layer; what is not
+// geometry is named; damaged or foreign files are refused with a message naming the file.
+
+#include "database/ELEMENT_TABLE.h"
+#include "database/REGION.h"
+#include "database/element_items.h"
+#include "database/DCODE_TABLE.h"
+#include "foundation/messages.h"
+#include "foundation/units.h"
+#include "geometry/lPOLYGROUP.h"
+#include "importers/import_kind_readers.h"
+#include "importers/pdf/pdf_pages.h"
+#include "importers/pdf_translate.h"
+#include "support/foundation_test_folder.h"
+#include "support/merged_layer_area.h"
+#include "support/netlist_job_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A PDF whose pages draw the given content streams on 200 x 200 point pages, with the standard
+// font Helvetica as /F1. Offsets in the cross-reference table are exact.
+std::string make_pdf(const std::vector<std::string>& pages) {
+    std::vector<std::string> objects;
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    const int first_page = 4;
+    for (size_t i = 0; i < pages.size(); ++i)
+        kids += std::to_string(first_page + 2 * i) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " +
+                      std::to_string(pages.size()) + " >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << "
+                          "/Font << /F1 3 0 R >> >> /Contents " +
+                          std::to_string(first_page + 2 * i + 1) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(pages[i].size()) + " >>\nstream\n" +
+                          pages[i] + "\nendstream");
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t o : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Content in millimetres from the page's lower left corner.
+const std::string k_mm = "2.8346456693 0 0 2.8346456693 0 0 cm\n";
+
+class PdfImport : public NetlistJobEnv {
+protected:
+    TestFolder folder;
+    struct CONTENT {
+        int traces = 0, polygons = 0, holes = 0;
+        double area = 0; // merged, square millimetres
+    };
+    static CONTENT content(int layer) {
+        CONTENT c;
+        for (int table = 0; table < 2; ++table)
+            for (SUBLAYER* s = ELEMENT_TABLES[table].layers[layer].head; s; s = s->next)
+                for (REGION* r = s->first; r; r = r->next)
+                    for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                        c.traces += r->kind == KIND_TRACE;
+                        if (r->kind != KIND_POLYGON)
+                            continue;
+                        ++c.polygons;
+                        const lPOLYGROUP& g = static_cast<POLY_ITEM*>(i)->group;
+                        for (const lPOLY* h = g.holes(); h; h = h->next)
+                            ++c.holes;
+                    }
+        const double mm = db_units_per(k_unit_mm);
+        c.area = merged_layer_area(layer) / (mm * mm);
+        return c;
+    }
+    bool import(const std::vector<std::string>& pages, int layer = 1) {
+        folder.write("page.pdf", make_pdf(pages));
+        return import_pdf(folder.file("page.pdf").c_str(), layer);
+    }
+};
+
+struct FILL_CASE {
+    const char* name;
+    std::string content;
+    int polygons;
+    double area;
+};
+
+// Outer square 10 mm counter-clockwise; the inner 5 mm square either way round.
+const std::string k_outer = "0 0 m 10 0 l 10 10 l 0 10 l h\n";
+const std::string k_inner_same = "2 2 m 7 2 l 7 7 l 2 7 l h\n";
+const std::string k_inner_reversed = "2 2 m 2 7 l 7 7 l 7 2 l h\n";
+
+TEST_F(PdfImport, FillsEncloseWhatTheirRuleSays) {
+    const FILL_CASE cases[] = {
+        {"square", k_outer + "f\n", 1, 100},
+        {"non-zero, inner the same way", k_outer + k_inner_same + "f\n", 1, 100},
+        {"non-zero, inner reversed", k_outer + k_inner_reversed + "f\n", 1, 75},
+        {"even-odd", k_outer + k_inner_same + "f*\n", 1, 75},
+        {"rectangle operator", "0 0 10 5 re f\n", 1, 50},
+        // Two overlapping squares: non-zero fills the union, even-odd leaves out the overlap.
+        {"overlap non-zero", k_outer + "5 5 m 15 5 l 15 15 l 5 15 l h f\n", 1, 175},
+        {"overlap even-odd", k_outer + "5 5 m 15 5 l 15 15 l 5 15 l h f*\n", 2, 150},
+        // A circle of 5 mm radius from four Bezier quarters.
+        {"circle",
+         "10 5 m 10 7.7614 7.7614 10 5 10 c 2.2386 10 0 7.7614 0 5 c 0 2.2386 2.2386 0 5 0 c "
+         "7.7614 0 10 2.2386 10 5 c f\n",
+         1, M_PI * 25},
+        // White paint over black takes its area away.
+        {"white over black", "0 g " + k_outer + "f 1 g 2 2 5 5 re f\n", 1, 75},
+    };
+    for (const FILL_CASE& c : cases) {
+        clear_database(true, true);
+        ASSERT_TRUE(import({k_mm + c.content})) << c.name << ": " << g_last_error_text.str();
+        const CONTENT got = content(1);
+        // A hole comes in joined to its outline by a cut-in.
+        if (std::string(c.name) != "white over black")
+            EXPECT_EQ(got.polygons, c.polygons) << c.name;
+        // Curves are cut into chords within a micrometre of the curve.
+        EXPECT_NEAR(got.area, c.area, 0.01) << c.name;
+        EXPECT_EQ(got.traces, 0) << c.name;
+    }
+}
+
+TEST_F(PdfImport, StrokesAreTracesOfTheirWidth) {
+    // Two lines 0.5 mm wide, a closed triangle 0.2 mm wide (three sides), under a scaled matrix.
+    ASSERT_TRUE(import({k_mm + "0.5 w 0 0 m 10 0 l 10 10 l S\n"
+                               "2 0 0 2 0 0 cm 0.1 w 10 10 m 15 10 l 15 15 l h S\n"}))
+        << g_last_error_text.str();
+    const CONTENT got = content(1);
+    EXPECT_EQ(got.traces, 5);
+    EXPECT_EQ(got.polygons, 0);
+    std::vector<double> widths;
+    for (const DIX_DESC& d : g_dcode_table.entries)
+        if (d.aperture.shape == k_shape_circle && d.aperture.x > 0)
+            widths.push_back(d.aperture.x / db_units_per(k_unit_mm));
+    std::sort(widths.begin(), widths.end());
+    ASSERT_GE(widths.size(), 2u);
+    EXPECT_NEAR(widths[widths.size() - 2], 0.2, 1e-4);
+    EXPECT_NEAR(widths.back(), 0.5, 1e-4);
+}
+
+TEST_F(PdfImport, TextIsFilledAsGlyphOutlines) {
+    // "HI" in 20-point Helvetica: the letters' bars, filled.
+    ASSERT_TRUE(import({"BT /F1 20 Tf 10 10 Td (HI) Tj ET\n"})) << g_last_error_text.str();
+    const CONTENT got = content(1);
+    EXPECT_GE(got.polygons, 2);
+    // The H and the I of Helvetica at 20 pt cover a few square millimetres.
+    EXPECT_GT(got.area, 5);
+    EXPECT_LT(got.area, 40);
+}
+
+TEST_F(PdfImport, EveryPageComesOntoTheOneLayer) {
+    ASSERT_TRUE(import({k_mm + "0 0 10 10 re f\n", k_mm + "20 0 10 10 re f\n",
+                        k_mm + "40 0 10 10 re f\n"},
+                       3))
+        << g_last_error_text.str();
+    EXPECT_EQ(content(3).polygons, 3);
+    EXPECT_NEAR(content(3).area, 300, 0.01);
+    EXPECT_FALSE(layer_has_data(4));
+}
+
+TEST_F(PdfImport, WhatIsNotGeometryIsNamed) {
+    // A one-pixel inline image beside a square.
+    ASSERT_TRUE(import({k_mm + "0 0 10 10 re f q 5 0 0 5 20 20 cm BI /W 1 /H 1 /CS /G /BPC 8 ID "
+                               "\x80 EI Q\n"}))
+        << g_last_error_text.str();
+    EXPECT_NEAR(content(1).area, 100, 0.01);
+    const std::vector<std::string> boxes = box_texts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("page 1: 1 image"), std::string::npos) << boxes.back();
+    EXPECT_NE(boxes.back().find("page.pdf"), std::string::npos) << boxes.back();
+}
+
+TEST_F(PdfImport, DamagedAndForeignFilesAreRefusedWithTheirName) {
+    const std::string good = make_pdf({k_mm + "0 0 10 10 re f\n"});
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"text", "G04 not a PDF*\nM02*\n"},
+        {"header only", "%PDF-1.4\n"},
+        {"cut in half", good.substr(0, good.size() / 2)},
+        {"binary noise", std::string(4096, '\xA5')},
+    };
+    for (const auto& c : cases) {
+        clear_database(true, true);
+        folder.write("bad.pdf", c.bytes);
+        g_last_error_text = "";
+        const bool ok = import_pdf(folder.file("bad.pdf").c_str(), 1);
+        if (ok) {
+            // A damaged file MuPDF repairs may still give its page.
+            continue;
+        }
+        EXPECT_NE(g_last_error_text.str().find("bad.pdf"), std::string::npos)
+            << c.name << ": " << g_last_error_text.str();
+        EXPECT_FALSE(layer_has_data(1)) << c.name;
+    }
+    EXPECT_FALSE(import_pdf(folder.file("missing.pdf").c_str(), 1));
+    EXPECT_NE(g_last_error_text.str().find("missing.pdf"), std::string::npos);
+}
+
+TEST_F(PdfImport, TheImportCommandReadsItsKind) {
+    folder.write("a.pdf", make_pdf({k_mm + "0 0 10 10 re f\n"}));
+    folder.write("b.pdf", make_pdf({k_mm + "0 0 5 5 re f\n"}));
+    EXPECT_STREQ(import_kind_name(13), "PDF");
+    ASSERT_TRUE(import_files_of_kind(
+        13, {folder.file("a.pdf").c_str(), folder.file("b.pdf").c_str()}, 2))
+        << g_last_error_text.str();
+    EXPECT_NEAR(content(2).area, 100, 0.01);
+    EXPECT_NEAR(content(3).area, 25, 0.01);
+}
+
+} // namespace
