@@ -1,8 +1,11 @@
 #include "importers/pdf_translate.h"
 
+#include "database/db_lengths.h"
 #include "foundation/file_helpers.h"
+#include "foundation/units.h"
 #include "foundation/messages.h"
 #include "foundation/paths.h"
+#include "geometry/geometry_types.h"
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "geometry/lPOLYGROUP_CHAIN.h"
@@ -16,6 +19,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,7 @@ public:
     PAGE_WRITER(const PDF_PAGE& page, int number) : page_(page), number_(number) {}
 
     std::string run() {
+        check_range();
         std::string body;
         bool clear = false;
         for (const PDF_PAINT& paint : page_.paints) {
@@ -69,6 +74,24 @@ public:
     }
 
 private:
+    // Every point and width within the coordinates the job can hold (a damaged or odd page may
+    // place things kilometres away); otherwise the page cannot be translated.
+    void check_range() const {
+        const double limit = MAX_VALID_COORD / db_units_per(k_unit_mm);
+        auto beyond = [limit](double v) { return !(std::fabs(v) <= limit); };
+        for (const PDF_PAINT& paint : page_.paints) {
+            bool out = beyond(paint.width);
+            for (const auto& path : paint.paths)
+                for (const auto& [x, y] : path)
+                    out = out || beyond(x) || beyond(y);
+            if (out)
+                throw std::runtime_error(
+                    ("a coordinate lies beyond the largest allowed value (" +
+                     std::string(format_db_length(MAX_VALID_COORD).GetString()) + ")")
+                        .c_str());
+        }
+    }
+
     void select(std::string& body, int dcode) {
         if (dcode == current_)
             return;

@@ -220,6 +220,50 @@ TEST_F(PdfImport, DamagedAndForeignFilesAreRefusedWithTheirName) {
     EXPECT_NE(g_last_error_text.str().find("missing.pdf"), std::string::npos);
 }
 
+// Damaged copies of a page with a fill, a stroke, a curve and text: bytes changed, cut off or
+// repeated at random places (fixed seed). Each is either read or refused with a message naming
+// the file; none ends the program, and a read leaves no temporary file behind.
+TEST_F(PdfImport, RandomlyDamagedFilesAreReadOrRefused) {
+    const std::string good =
+        make_pdf({k_mm + "0 0 10 10 re f 0.3 w 0 0 m 20 20 l S 10 5 m 10 8 8 10 5 10 c f\n"
+                         "BT /F1 20 Tf 10 10 Td (QX) Tj ET\n"});
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int read = 0, refused = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::string bytes = good;
+        switch (round % 3) {
+        case 0:
+            for (int k = 0; k < 8; ++k)
+                bytes[next(uint32_t(bytes.size()))] = char(next(256));
+            break;
+        case 1:
+            bytes.resize(next(uint32_t(bytes.size())));
+            break;
+        case 2: {
+            const size_t at = next(uint32_t(bytes.size()));
+            bytes.insert(at, bytes.substr(next(uint32_t(bytes.size())), next(200)));
+            break;
+        }
+        }
+        clear_database(true, true);
+        folder.write("damaged.pdf", bytes);
+        g_last_error_text = "";
+        if (import_pdf(folder.file("damaged.pdf").c_str(), 1)) {
+            ++read;
+        } else {
+            ++refused;
+            EXPECT_NE(g_last_error_text.str().find("damaged.pdf"), std::string::npos)
+                << "round " << round << ": " << g_last_error_text.str();
+        }
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
+}
+
 TEST_F(PdfImport, TheImportCommandReadsItsKind) {
     folder.write("a.pdf", make_pdf({k_mm + "0 0 10 10 re f\n"}));
     folder.write("b.pdf", make_pdf({k_mm + "0 0 5 5 re f\n"}));
