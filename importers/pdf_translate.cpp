@@ -198,6 +198,10 @@ CString not_drawn_text(const PDF_PAGE& page) {
     item(page.shadings, "shading", "shadings");
     item(page.glyphs_without_outline, "glyph without an outline", "glyphs without outlines");
     item(page.stroked_text, "stroked text", "stroked texts");
+    int dashed = 0;
+    for (const PDF_PAINT& paint : page.paints)
+        dashed += paint.dashed;
+    item(dashed, "dashed line (drawn solid)", "dashed lines (drawn solid)");
     return CString(text.c_str());
 }
 

@@ -5,9 +5,9 @@
 // page's lower left corner at the origin: fills are regions of the area their fill rule
 // (non-zero or even-odd) encloses, taken apart by the Boolean engine, holes joined by cut-ins;
 // strokes are draws of round apertures of the stroke width (round ends and corners whatever the
-// page asks; dashes drawn solid); text is filled as the outlines of its glyphs; what is painted
-// in white is clear polarity, everything else dark. Images, shadings, bitmap-font glyphs and
-// stroked text are not drawn and are counted for the import's notice.
+// page asks); text is filled as the outlines of its glyphs; what is painted in white is clear
+// polarity, everything else dark. Images, shadings, bitmap-font glyphs and stroked text are not
+// drawn, and dashed lines are drawn solid: they are counted for the import's notice.
 // The Boolean engine keeps process-wide state: user-interface thread only.
 
 #include "platform/CString.h"

@@ -180,14 +180,15 @@ TEST_F(PdfImport, EveryPageComesOntoTheOneLayer) {
 }
 
 TEST_F(PdfImport, WhatIsNotGeometryIsNamed) {
-    // A one-pixel inline image beside a square.
+    // A one-pixel inline image beside a square, and a dashed line.
     ASSERT_TRUE(import({k_mm + "0 0 10 10 re f q 5 0 0 5 20 20 cm BI /W 1 /H 1 /CS /G /BPC 8 ID "
-                               "\x80 EI Q\n"}))
+                               "\x80 EI Q [1 1] 0 d 0 20 m 10 20 l S\n"}))
         << g_last_error_text.str();
-    EXPECT_NEAR(content(1).area, 100, 0.01);
+    EXPECT_EQ(content(1).traces, 1);
     const std::vector<std::string> boxes = box_texts();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().find("page 1: 1 image"), std::string::npos) << boxes.back();
+    EXPECT_NE(boxes.back().find("page 1: 1 image, 1 dashed line (drawn solid)"), std::string::npos)
+        << boxes.back();
     EXPECT_NE(boxes.back().find("page.pdf"), std::string::npos) << boxes.back();
 }
 
