@@ -169,6 +169,31 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// Every cut and every changed byte of a real layer file is either read or refused as bad data;
+// nothing else escapes (the reader never indexes past what it checked).
+TEST(Board3dReader, CutsAndChangedBytesAreReadOrRefused) {
+    const std::string text = sample_board_files().at("CPU.txt");
+    size_t refused = 0, cases = 0;
+    auto attempt = [&](const std::string& bytes) {
+        ++cases;
+        try {
+            parse_layer_file_3d("CPU", bytes, "CPU.txt", 1);
+        } catch (const BOARD_3D_ERROR&) {
+            ++refused;
+        }
+    };
+    for (size_t cut = 0; cut < text.size(); cut += 37)
+        attempt(text.substr(0, cut));
+    const char replacements[] = {'\0', '*', ',', ' ', '\n', 'V', '-', '9', 'e'};
+    for (size_t at = 0; at < text.size(); at += 53)
+        for (char c : replacements) {
+            std::string changed = text;
+            changed[at] = c;
+            attempt(changed);
+        }
+    EXPECT_GT(refused, cases / 2);
+}
+
 TEST(Board3dReader, FoldersAndFilesThatAreNoData) {
     TestFolder folder;
     auto message = [](const std::string& path) {
@@ -249,8 +274,9 @@ TEST(Board3dReader, TheBuiltViewerCarriesItsVersion) {
     EXPECT_EQ(file_version("/bin/sh").str(), "?");
 }
 
-// The board painted from the top, the picture kept with the test run's captures.
-QImage painted_from_top(const BOARD_3D& board, const char* capture) {
+// The board painted (from the top unless a camera is given), the picture kept with the test
+// run's captures.
+QImage painted(const BOARD_3D& board, const char* capture, const CAMERA_3D* view = nullptr) {
     static int argc = 1;
     static char name[] = "test_viewer3d";
     static char* argv[] = {name, nullptr};
@@ -260,6 +286,8 @@ QImage painted_from_top(const BOARD_3D& board, const char* capture) {
     QPainter painter(&image);
     CAMERA_3D camera;
     camera.top_view();
+    if (view)
+        camera = *view;
     render_board(painter, image.width(), image.height(), SCENE_3D(board), camera);
     painter.end();
     QDir().mkpath(QUILLON_TEST_BINARY_DIR "/ui_captures");
@@ -314,7 +342,9 @@ TEST_F(Board3dRealBoard, ArduinoUnoTrianglesPerLayerAreThoseWritten) {
 
     // Painted from the top: mostly soldermask over the board, copper in the mask openings.
     int mask = 0, copper = 0;
-    const QImage top = painted_from_top(board, "osgood_arduino_top.png");
+    const CAMERA_3D tilted;
+    painted(board, "osgood_arduino_tilted.png", &tilted);
+    const QImage top = painted(board, "osgood_arduino_top.png");
     for (int y = 0; y < top.height(); ++y)
         for (int x = 0; x < top.width(); ++x) {
             const QRgb c = top.pixel(x, y);
