@@ -172,20 +172,20 @@ INSTANTIATE_TEST_SUITE_P(
 // Every cut and every changed byte of a real layer file is either read or refused as bad data;
 // nothing else escapes (the reader never indexes past what it checked).
 TEST(Board3dReader, CutsAndChangedBytesAreReadOrRefused) {
-    const std::string text = sample_board_files().at("CPU.txt");
+    const std::string text = sample_board_files().at("SKU.txt");
     size_t refused = 0, cases = 0;
     auto attempt = [&](const std::string& bytes) {
         ++cases;
         try {
-            parse_layer_file_3d("CPU", bytes, "CPU.txt", 1);
+            parse_layer_file_3d("SKU", bytes, "SKU.txt", 1);
         } catch (const BOARD_3D_ERROR&) {
             ++refused;
         }
     };
-    for (size_t cut = 0; cut < text.size(); cut += 37)
+    for (size_t cut = 0; cut < text.size(); ++cut)
         attempt(text.substr(0, cut));
     const char replacements[] = {'\0', '*', ',', ' ', '\n', 'V', '-', '9', 'e'};
-    for (size_t at = 0; at < text.size(); at += 53)
+    for (size_t at = 0; at < text.size(); at += 3)
         for (char c : replacements) {
             std::string changed = text;
             changed[at] = c;
