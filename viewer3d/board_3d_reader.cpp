@@ -135,6 +135,7 @@ std::string read_limited(const fs::path& path, const std::string& source) {
 
 FILES_3D read_folder(const fs::path& folder) {
     FILES_3D files;
+    std::uint64_t total = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = known_file_name(it->path().filename().string());
@@ -146,6 +147,9 @@ FILES_3D read_folder(const fs::path& folder) {
         if (files.count(name))
             fail(folder.string(), 0, "holds " + name + " twice (names differ only in case)");
         files[name] = read_limited(it->path(), it->path().string());
+        total += files[name].size();
+        if (total > k_max_data_bytes_3d)
+            fail(folder.string(), 0, "holds too much data for a board");
     }
     if (ec)
         fail(folder.string(), 0, "cannot be listed (" + ec.message() + ")");
@@ -173,6 +177,7 @@ FILES_3D read_zip(const std::string& path) {
     if (count < 0 || count > k_max_zip_entries_3d)
         fail(path, 0, "holds too many entries for 3-D data");
     FILES_3D files;
+    std::uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -191,6 +196,9 @@ FILES_3D read_zip(const std::string& path) {
             fail(source, 0, "is encrypted");
         if (!(st.valid & ZIP_STAT_SIZE) || st.size > k_max_layer_file_bytes)
             fail(source, 0, "is too large for 3-D data");
+        total += st.size;
+        if (total > k_max_data_bytes_3d)
+            fail(path, 0, "holds too much data for a board");
         std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(z.get(), zip_uint64_t(i), 0));
         if (!in)
             fail(source, 0, std::string("cannot be opened (") + zip_strerror(z.get()) + ")");

@@ -8,10 +8,11 @@
 // asterisks again. Lines end with CR LF or LF; numbers are read in the "C" locale.
 //
 // The data is untrusted: every line is checked, sizes are bounded (k_max_layer_file_bytes per
-// file, k_max_zip_entries_3d entries), zip entries are read into memory only (nothing is
-// unpacked to disk) with their checksums verified, and any fault throws BOARD_3D_ERROR naming
-// the file, the line and what is wrong. Parameters.txt and BOL.txt must be there; other files
-// are optional and files of other names are ignored. Any thread; no process-wide state.
+// file, k_max_data_bytes_3d in all, k_max_zip_entries_3d entries), zip entries are read into memory
+// only (nothing is unpacked to disk) with their checksums verified, and any fault throws
+// BOARD_3D_ERROR naming the file, the line and what is wrong. Parameters.txt and BOL.txt must be
+// there; other files are optional and files of other names are ignored. Any thread; no process-wide
+// state.
 
 #include "viewer3d/BOARD_3D.h"
 
@@ -22,6 +23,7 @@
 #include <string>
 
 inline constexpr std::uint64_t k_max_layer_file_bytes = 512ull << 20;
+inline constexpr std::uint64_t k_max_data_bytes_3d = 1ull << 30;
 inline constexpr std::int64_t k_max_zip_entries_3d = 4096;
 
 class BOARD_3D_ERROR : public std::runtime_error {
