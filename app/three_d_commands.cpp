@@ -52,14 +52,19 @@ void explain_3d_error(int code) {
 // cannot make it.
 CString generate_job_3d_data() {
     const CString title = strip_extension(document_title());
-    CWaitCursor wait;
-    PROGRESS_SCOPE progress("Generating 3D Files", true, true);
-    try {
-        return generate_3d_data(title.GetString());
-    } catch (int code) {
-        explain_3d_error(code);
-        return CString();
+    int failure = 0;
+    {
+        CWaitCursor wait;
+        PROGRESS_SCOPE progress("Generating 3D Files", true, true);
+        try {
+            return generate_3d_data(title.GetString());
+        } catch (int code) {
+            failure = code;
+        }
     }
+    // Asked with the progress scope and the wait cursor gone.
+    explain_3d_error(failure);
+    return CString();
 }
 
 bool start_viewer(const CString& viewer, const std::vector<CString>& args) {
@@ -153,7 +158,6 @@ void show_in_3d_viewer(bool save_image) {
         return;
     }
     run_guarded([] {
-        CWaitCursor wait;
         const CString viewer = find_3d_viewer();
         if (viewer.IsEmpty())
             return;
