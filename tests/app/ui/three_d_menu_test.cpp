@@ -63,6 +63,14 @@ TEST_F(ThreeDMenuTest, SaveImageToFileWritesTheBoardsZip) {
          {"Parameters.txt", "BOL.txt", "CPU.txt", "CPL.txt", "SKU.txt", "MSU.txt", "MSL.txt"})
         EXPECT_NE(listing.find(name), std::string::npos) << name << "\n" << listing;
     EXPECT_EQ(listing.find("BOLU.txt"), std::string::npos) << "no blind vias";
+    // The viewer opens the saved image as it is.
+    try {
+        const BOARD_3D board = read_board_3d(zip);
+        EXPECT_EQ(board.layers.size(), 6u);
+        EXPECT_EQ(board.title, "board");
+    } catch (const BOARD_3D_ERROR& e) {
+        ADD_FAILURE() << e.what();
+    }
 
     // Without a board outline: explained, no file dialog, nothing written.
     for (int layer = 1; layer <= 255; ++layer)
