@@ -113,8 +113,6 @@ TEST(OsgoodView, SamplePaintsEachLayerWhereItLies) {
             << s.what << " from below: " << seen_name(from_below.at(s.x, s.y, -half));
     }
     // The traces show a little through the translucent mask: not the plain mask's colour.
-    const QRgb plain = from_top.image.pixel(0, 0);
-    (void)plain;
     double wx, wy, px, py;
     from_top.scene.to_window(top, 600, 400, 14.11, 22, half, wx, wy);
     from_top.scene.to_window(top, 600, 400, 20, 2, half, px, py);
