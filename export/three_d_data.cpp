@@ -284,10 +284,10 @@ std::unique_ptr<lPOLY> board_outline_for_3d() {
 
 const char* three_d_error_text(int code) {
     return code == k_3d_error_no_board_outline
-               ? "There is no board outline: the 3-D data needs a layer of type BOL holding the "
-                 "board's contour."
-               : "There is no copper on the board: the 3-D data needs a layer of type CPU or CPL "
-                 "with copper inside the board outline.";
+               ? "Cannot find board outline,\nIt must be in BOL layer as a contour of traces or "
+                 "just one polygon."
+               : "Cannot find a copper layer (CPU or CPL),\nTo generate an image BOL and a copper "
+                 "layer are needed as a minimum.";
 }
 
 CString generate_3d_data(const char* job_title) {

@@ -14,6 +14,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -332,6 +333,58 @@ CString file_version(const char* path) {
     return version_resource_value("FileVersion", path);
 }
 
+namespace {
+
+// Executables of this platform carry no version resource. A program of ours that needs one (the
+// 3-D viewer) keeps a record in its bytes instead: the marker below, then "Key=Value" lines, up
+// to a NUL. The file is only read, never run; reading stops at k_version_scan_limit bytes.
+constexpr uint64_t k_version_scan_limit = 512ull << 20;
+
+CString embedded_version_value(const char* key, const char* path) {
+    // Built at run time, so that this program's own bytes never hold the whole marker.
+    const std::string marker = std::string("KRV-VERSION") + "-INFO\n";
+    const std::string wanted = std::string(key) + "=";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "?";
+    constexpr size_t chunk = 1 << 20;
+    std::string window;
+    uint64_t read_total = 0;
+    std::vector<char> buffer(chunk);
+    while (read_total < k_version_scan_limit) {
+        in.read(buffer.data(), std::streamsize(chunk));
+        const std::streamsize got = in.gcount();
+        if (got <= 0)
+            break;
+        read_total += uint64_t(got);
+        window.append(buffer.data(), size_t(got));
+        for (size_t at = window.find(marker); at != std::string::npos;
+             at = window.find(marker, at + 1)) {
+            const size_t body = at + marker.size();
+            const size_t end = window.find('\0', body);
+            if (end == std::string::npos)
+                break; // the record continues in the next chunk
+            const std::string record = window.substr(body, end - body);
+            size_t line = 0;
+            while (line < record.size()) {
+                size_t stop = record.find('\n', line);
+                if (stop == std::string::npos)
+                    stop = record.size();
+                if (record.compare(line, wanted.size(), wanted) == 0)
+                    return CString(
+                        record.substr(line + wanted.size(), stop - line - wanted.size()).c_str());
+                line = stop + 1;
+            }
+        }
+        // Keep the tail, in case a record starts there.
+        if (window.size() > 4096)
+            window.erase(0, window.size() - 4096);
+    }
+    return "?";
+}
+
+} // namespace
+
 CString version_resource_value(const char* key, const char* path) {
     CString own = module_file_name(nullptr);
     if (path && !own.IsEmpty() && own == path) {
@@ -340,5 +393,5 @@ CString version_resource_value(const char* key, const char* path) {
         if (std::strcmp(key, "ProductName") == 0)
             return own_product_name();
     }
-    return "?";
+    return path ? embedded_version_value(key, path) : CString("?");
 }

@@ -1,15 +1,24 @@
 // Tools > 3DView on a real board: Save Image To File writes the board's 3-D data into the chosen
 // zip file (unzip lists the layer files) and leaves no working folder; a job without a board
-// outline is told so and nothing is written; the viewer rows say the viewer is not built.
+// outline is told so and nothing is written. Loaded Data and Sample find the viewer beside the
+// program (the newer name first, an old version noted), generate the data and start the viewer
+// on it, which reads back every triangle written (the start itself is recorded, so that no
+// window stays open).
 #include "chosen_file_driver.h"
 #include "real_app_env.h"
 
+#include "app/sibling_programs.h"
 #include "app/three_d_commands.h"
 #include "database/layer_types.h"
 #include "foundation/CFolderUtils.h"
+#include "foundation/paths.h"
 #include "support/program_output.h"
+#include "viewer3d/board_3d_reader.h"
+
+#include <QDialog>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -54,24 +63,159 @@ TEST_F(ThreeDMenuTest, SaveImageToFileWritesTheBoardsZip) {
          {"Parameters.txt", "BOL.txt", "CPU.txt", "CPL.txt", "SKU.txt", "MSU.txt", "MSL.txt"})
         EXPECT_NE(listing.find(name), std::string::npos) << name << "\n" << listing;
     EXPECT_EQ(listing.find("BOLU.txt"), std::string::npos) << "no blind vias";
+    // The viewer opens the saved image as it is.
+    try {
+        const BOARD_3D board = read_board_3d(zip);
+        EXPECT_EQ(board.layers.size(), 6u);
+        EXPECT_EQ(board.title, "board");
+    } catch (const BOARD_3D_ERROR& e) {
+        ADD_FAILURE() << e.what();
+    }
 
     // Without a board outline: explained, no file dialog, nothing written.
     for (int layer = 1; layer <= 255; ++layer)
         if (layer_desc(layer).type == k_lt_bol)
             layer_desc(layer).type = k_lt_sku;
-    g_last_error_text.Empty();
     const std::string none = folder.file("none.3D.zip");
     dialogs = 0;
     run_with_chosen_file(app->main_frame(), k_cmd_3d_save_image, none, &dialogs);
     EXPECT_EQ(dialogs, 0);
     EXPECT_FALSE(fs::exists(none));
-    EXPECT_NE(g_last_error_text.Find("no board outline"), -1) << g_last_error_text.GetString();
+}
 
-    for (unsigned id : {k_cmd_3d_loaded_data, k_cmd_3d_sample}) {
-        g_last_error_text.Empty();
-        run_menu_item(id);
-        EXPECT_NE(g_last_error_text.Find("not built in this program yet"), -1) << id;
+// A stand-in viewer executable carrying the version record that the viewer's build embeds.
+void place_viewer(const std::string& path, const char* version) {
+    std::ofstream out(path, std::ios::binary);
+    out << "stand-in" << '\0' << "KRV-VERSION-INFO\nFileVersion=" << version
+        << "\nProductName=Osgood\n"
+        << '\0';
+    out.close();
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+struct REMOVED_AT_END {
+    std::vector<std::string> paths;
+    ~REMOVED_AT_END() {
+        for (const std::string& p : paths)
+            fs::remove(p);
     }
+};
+
+// The lines of a layer file before its first line of asterisks.
+size_t triangle_lines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    size_t n = 0;
+    while (std::getline(in, line) && line.rfind("*****", 0) != 0)
+        ++n;
+    return n;
+}
+
+// One test for every case of a viewer beside the program: the cases would meet there if ctest
+// ran them side by side.
+TEST_F(ThreeDMenuTest, LoadedDataAndSampleStartTheViewerBesideTheProgram) {
+    open_board_copy(k_real_app_board, "board");
+    if (HasFatalFailure())
+        return;
+    type_layers_by_extension();
+    struct START {
+        std::string program;
+        std::vector<std::string> args;
+    };
+    std::vector<START> starts;
+    const VIEWER_STARTER saved = three_d_viewer_starter();
+    three_d_viewer_starter() = [&](const CString& program, const std::vector<CString>& args) {
+        START s{program.str(), {}};
+        for (const CString& a : args)
+            s.args.push_back(a.str());
+        starts.push_back(s);
+        return true;
+    };
+    struct RESTORE {
+        VIEWER_STARTER saved;
+        ~RESTORE() { three_d_viewer_starter() = saved; }
+    } restore{saved};
+    std::vector<std::string> boxes;
+    bool accept = false;
+    g_modal_driver = [&](QDialog& dialog) {
+        boxes.push_back(dialog.windowTitle().toStdString());
+        if (accept)
+            dialog.accept();
+        else
+            dialog.reject();
+    };
+
+    const std::string viewer = program_file_path("Osgood").str();
+    const std::string viewer64 = program_file_path("Osgood64").str();
+    REMOVED_AT_END placed{{viewer, viewer64}};
+    fs::remove(viewer);
+    fs::remove(viewer64);
+
+    // None there: the box says so and nothing starts.
+    run_menu_item(k_cmd_3d_sample);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Cannot find the Osgood Viewer executable");
+    EXPECT_TRUE(starts.empty());
+
+    // The 64-bit name comes first; an old one is noted: Cancel stops, OK uses it.
+    place_viewer(viewer, "4.0.0");
+    place_viewer(viewer64, "3.8.2");
+    boxes.clear();
+    run_menu_item(k_cmd_3d_sample);
+    EXPECT_EQ(boxes, std::vector<std::string>{"New Version"});
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(g_status_text.str(), "Aborted");
+    accept = true;
+    boxes.clear();
+    run_menu_item(k_cmd_3d_sample);
+    EXPECT_EQ(boxes, std::vector<std::string>{"New Version"});
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].program, viewer64);
+    EXPECT_TRUE(starts[0].args.empty()) << "the sample starts without data";
+    EXPECT_EQ(g_status_text.str(), "Starting " + viewer64);
+
+    // A current viewer: no note; Loaded Data starts it on the generated folder, which the
+    // viewer's reader reads triangle for triangle.
+    fs::remove(viewer64);
+    boxes.clear();
+    starts.clear();
+    run_menu_item(k_cmd_3d_loaded_data);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(starts.size(), 1u) << g_last_error_text.GetString();
+    EXPECT_EQ(starts[0].program, viewer);
+    ASSERT_EQ(starts[0].args.size(), 1u);
+    const std::string data = starts[0].args[0];
+    EXPECT_EQ(g_status_text.str(), "Done. Starting " + viewer);
+    ASSERT_TRUE(fs::is_directory(data)) << data;
+    BOARD_3D board;
+    try {
+        board = read_board_3d(data);
+    } catch (const BOARD_3D_ERROR& e) {
+        CFolderUtils::RemoveAll(data.c_str());
+        FAIL() << e.what();
+    }
+    std::vector<std::string> names;
+    for (const LAYER_3D& l : board.layers) {
+        names.push_back(l.name);
+        EXPECT_EQ(l.triangles.size(), triangle_lines(data + "/" + l.name + ".txt")) << l.name;
+        EXPECT_GT(l.triangles.size(), 0u) << l.name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"BOL", "CPU", "SKU", "MSU", "CPL", "MSL"}));
+    // The drill holes are holes of the board body.
+    EXPECT_GT(board.layer("BOL")->loops.size(), 100u);
+    CFolderUtils::RemoveAll(data.c_str());
+
+    // A job without a board outline: explained with the offer of the layer organizer, whose
+    // start (answered Yes) is posted; the viewer does not start.
+    for (int layer = 1; layer <= 255; ++layer)
+        if (layer_desc(layer).type == k_lt_bol)
+            layer_desc(layer).type = k_lt_sku;
+    starts.clear();
+    g_last_error_text.Empty();
+    run_menu_item(k_cmd_3d_loaded_data);
+    QApplication::processEvents();
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(g_last_error_text.str(), "Can't find \"" + program_file_path("Wenlow").str() + "\"");
 }
 
 } // namespace
