@@ -576,9 +576,23 @@ QMenu* CMainFrame::add_menu(QMenu* parent, const char* text) {
 
 QAction* CMainFrame::add_item(QMenu* menu, unsigned id, const char* text) {
     QAction* item = menu->addAction(QString::fromStdString(menu_label_text(text)));
-    set_keys(item, menu_key_text(text));
+    QAction* first = action(id);
+    if (!first)
+        set_keys(item, menu_key_text(text));
     item->setData(id);
     connect(item, &QAction::triggered, this, [this, id] { router_.dispatch(id); });
+    if (first) {
+        // A command shown in two menus: the first item takes the keys and the updates, this one
+        // follows its state and keeps its own text.
+        const auto follow = [first, item] {
+            item->setEnabled(first->isEnabled());
+            item->setCheckable(first->isCheckable());
+            item->setChecked(first->isChecked());
+        };
+        connect(first, &QAction::changed, item, follow);
+        follow();
+        return item;
+    }
     actions_[id] = item;
     return item;
 }

@@ -17,6 +17,7 @@
 #include "analyses/simple_pads.h"
 #include "app/component_file_commands.h"
 #include "app/component_package_commands.h"
+#include "app/dialogs/CDialogSR.h"
 #include "app/dialogs/text_dialogs.h"
 #include "components/PackageStore.h"
 #include "components/ui/CDialogComponent.h"
@@ -38,9 +39,14 @@
 #include "view/selection_engine.h"
 #include "view/view_window_ops.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -556,6 +562,99 @@ print('bad', bad)
     run_menu_item(57643);
     EXPECT_EQ(degrees_of("X77"), -1.0);
     select_tool(0, 0);
+
+    // Components > Insert Component... is the same tool from the Components menu.
+    QAction* row = nullptr;
+    for (QAction* top : app->main_frame()->menuBar()->actions())
+        if (top->menu() && top->text() == "C&omponents")
+            for (QAction* a : top->menu()->actions())
+                if (!a->menu() && a->data().toUInt() == k_cmd_insert_component)
+                    row = a;
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row, app->main_frame()->action(k_cmd_insert_component)) << "a row of its own";
+    EXPECT_EQ(row->text().toStdString(), "I&nsert Component...");
+    app->main_frame()->update_menu_states();
+    ASSERT_TRUE(row->isEnabled());
+    designator = "X78";
+    browser_row = so16;
+    answer_dialogs();
+    row->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(g_active_tool.command, k_cmd_insert_component);
+    g_view_window.previous_centre = lPOINT{0, 0};
+    dispatch_tool_click(g_active_tool);
+    EXPECT_EQ(degrees_of("X78"), -90.0);
+    run_menu_item(57643);
+    EXPECT_EQ(degrees_of("X78"), -1.0);
+    select_tool(0, 0);
+}
+
+// Select SMD Components on the board made a 2 x 2 panel by Edit > Step And Repeat > New...: a
+// panel of stepped copies has the SMD parts of every copy selected; a panel of step-and-repeat
+// blocks has none of the parts inside its blocks selected (a selection never takes an element out
+// of its block) and says so, until All Step And Repeats > Ungroup has made the blocks copies.
+TEST_F(ComponentPackageCommandsTest, SelectSmdOnTheBoardMadeATwoByTwoPanel) {
+    const std::vector<ROW> rows = open_protel_with_packages();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto selected_top = [] {
+        std::multiset<std::string> refs;
+        for (const auto& [e, c] : components())
+            if (layer_desc(e.region->layer()).type == k_lt_cmu && e.region->is_selected())
+                refs.insert(c->refDesignator.str());
+        return refs;
+    };
+    answer_dialogs();
+    run_menu_item(k_cmd_select_smd_components);
+    const std::multiset<std::string> one = selected_top();
+    ASSERT_GT(one.size(), 20u);
+    std::multiset<std::string> four;
+    for (int copy = 0; copy < 4; ++copy)
+        four.insert(one.begin(), one.end());
+
+    // Everything shown selected, then 2 x 2 images one unit apart at their edges.
+    const auto make_panel = [&](bool blocks) {
+        run_menu_item(57642); // Select > All
+        g_modal_driver = [blocks](QDialog& dialog) {
+            auto* d = dynamic_cast<CDialogSR*>(&dialog);
+            ASSERT_NE(d, nullptr) << dialog.windowTitle().toStdString();
+            d->edit(CDialogSR::k_id_nx)->setText("2");
+            d->edit(CDialogSR::k_id_ny)->setText("2");
+            d->edit(CDialogSR::k_id_dx)->setText("1");
+            d->edit(CDialogSR::k_id_dy)->setText("1");
+            static_cast<QRadioButton*>(d->field(CDialogSR::k_id_mode1))->setChecked(true);
+            static_cast<QCheckBox*>(d->field(CDialogSR::k_id_blocks))->setChecked(blocks);
+            dialog.accept();
+        };
+        run_menu_item(32864);
+        answer_dialogs();
+    };
+
+    // Stepped copies: the parts of all four boards.
+    make_panel(false);
+    ASSERT_EQ(components().size(), 4 * rows.size()) << g_last_error_text.str();
+    g_last_error_text = "";
+    run_menu_item(k_cmd_select_smd_components);
+    EXPECT_EQ(selected_top(), four);
+    EXPECT_STREQ(g_last_error_text.GetString(), "");
+    run_menu_item(57643); // Edit > Undo: the one board again
+    ASSERT_EQ(components().size(), rows.size());
+
+    // Step-and-repeat blocks: nothing taken out of them, and the reason given.
+    make_panel(true);
+    EXPECT_TRUE(components().empty()) << "the parts are inside the component layer's block";
+    g_last_error_text = "";
+    run_menu_item(k_cmd_select_smd_components);
+    EXPECT_TRUE(selected_top().empty());
+    EXPECT_EQ(ELEMENT_TABLES[1].count_elements(), 0);
+    EXPECT_EQ(g_last_error_text.str(), "Cannot select inside a step and repeat block");
+
+    // Ungrouped into copies: the parts of all four boards again.
+    run_menu_item(33174);
+    ASSERT_EQ(components().size(), 4 * rows.size());
+    g_last_error_text = "";
+    run_menu_item(k_cmd_select_smd_components);
+    EXPECT_EQ(selected_top(), four);
+    EXPECT_STREQ(g_last_error_text.GetString(), "");
 }
 
 TEST_F(ComponentPackageCommandsTest, CamDataStencilDeleteUnusedAndDocumentation) {

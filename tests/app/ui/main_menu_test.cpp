@@ -323,11 +323,78 @@ TEST_F(MainMenuTest, EveryBuiltCommandIsInAMenuWithItsKey) {
         EXPECT_EQ(it->second.action->shortcut().toString().toStdString(), c.key) << it->second.path;
         EXPECT_TRUE(app->commands().has_handler(c.id)) << c.id << " " << it->second.path;
     }
-    // The table of the menus and the built menu agree, row for row.
-    size_t rows = 0;
+    // The table of the menus and the built menu agree, row for row; only the commands that the
+    // Components menu shares with another menu are there twice.
+    std::map<unsigned, int> times;
     for (const MENU_ITEM& item : main_menu_items())
-        rows += item.kind == MENU_ITEM::Item;
-    EXPECT_EQ(items.size(), rows) << "an id appears twice in the menus";
+        if (item.kind == MENU_ITEM::Item)
+            ++times[item.id];
+    for (const auto& [id, n] : times)
+        if (n > 1)
+            EXPECT_TRUE((id == 33937 || id == 34117) && n == 2)
+                << id << " appears " << n << " times in the menus";
+    EXPECT_EQ(items.size(), times.size());
+}
+
+TEST_F(MainMenuTest, ACommandInTwoMenusRunsFromBothWithOneState) {
+    start({});
+    if (HasFatalFailure())
+        return;
+    // The items of a command with their paths.
+    const auto rows_of = [&](unsigned id) {
+        std::map<std::string, QAction*> rows;
+        std::vector<std::pair<QMenu*, std::string>> todo;
+        for (QAction* top : frame()->menuBar()->actions())
+            if (top->menu())
+                todo.emplace_back(top->menu(), top->text().toStdString());
+        while (!todo.empty()) {
+            auto [menu, path] = todo.back();
+            todo.pop_back();
+            for (QAction* a : menu->actions())
+                if (a->menu())
+                    todo.emplace_back(a->menu(), path + " > " + a->text().toStdString());
+                else if (!a->isSeparator() && a->data().toUInt() == id)
+                    rows[path + " > " + a->text().toStdString()] = a;
+        }
+        return rows;
+    };
+    // Insert > Component... and Components > Insert Component...: both enabled by the one
+    // update rule (while the job has components or packages).
+    frame()->update_menu_states();
+    const auto insert = rows_of(33937);
+    ASSERT_EQ(insert.size(), 2u);
+    QAction* first = insert.at("&Insert > Co&mponent...");
+    QAction* other = insert.at("C&omponents > I&nsert Component...");
+    EXPECT_EQ(frame()->action(33937), first) << "the first row takes the updates";
+    const bool enabled = app->commands().update(33937).enabled;
+    EXPECT_EQ(first->isEnabled(), enabled);
+    EXPECT_EQ(other->isEnabled(), enabled);
+    EXPECT_EQ(other->statusTip().toStdString(), "Insert a component");
+    first->setEnabled(!enabled);
+    EXPECT_EQ(other->isEnabled(), !enabled) << "the other row follows";
+    frame()->update_menu_states();
+    EXPECT_EQ(other->isEnabled(), enabled);
+
+    // Show Text Horizontally under Setup > Preferences and Components: one check mark, flipped
+    // from either row.
+    const auto level = rows_of(34117);
+    ASSERT_EQ(level.size(), 2u);
+    QAction* components_row = level.at("C&omponents > Show &Text Horizontally");
+    EXPECT_EQ(components_row->statusTip().toStdString(), "Ignore component rotate and mirror");
+    QAction* setup_row = frame()->action(34117);
+    ASSERT_NE(setup_row, components_row);
+    const bool checked = setup_row->isChecked();
+    EXPECT_TRUE(components_row->isCheckable());
+    EXPECT_EQ(components_row->isChecked(), checked);
+    components_row->trigger();
+    QApplication::processEvents();
+    frame()->update_menu_states();
+    EXPECT_EQ(setup_row->isChecked(), !checked);
+    EXPECT_EQ(components_row->isChecked(), !checked);
+    setup_row->trigger();
+    QApplication::processEvents();
+    frame()->update_menu_states();
+    EXPECT_EQ(components_row->isChecked(), checked);
 }
 
 TEST_F(MainMenuTest, TypingKeysActOnlyInTheView) {
