@@ -491,6 +491,79 @@ TEST_F(HpglImport, SolidFillsAreRegionsWithTheirHoles) {
     EXPECT_EQ(c.traces, 0);
 }
 
+// Filled rings that touch or cross, through the import end to end: what the layer holds is the
+// area the rings enclose by the even-odd rule, one polygon per piece (a hole comes in joined to
+// its outline by a cut-in). 400 plotter units are 10 mm.
+struct EVEN_ODD_FILL {
+    const char* name;
+    const char* rings; // polygon-mode instructions from PM0 to PM2
+    int polygons;
+    int holes; // apart from the outline
+    double area; // square millimetres
+};
+
+const EVEN_ODD_FILL k_even_odd_fills[] = {
+    {"apart", "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU800,0;PD1200,0,1200,400,800,400;PM2;", 2, 0,
+     200},
+    // Corner to corner: two squares, each a polygon of its own.
+    {"touching_at_a_corner",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU400,400;PD800,400,800,800,400,800;PM2;", 2, 0, 200},
+    // A whole side shared: the side cancels, one rectangle.
+    {"sharing_a_side",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU400,0;PD800,0,800,400,400,400;PM2;", 1, 0, 200},
+    // Part of a side shared: one stepped outline.
+    {"sharing_part_of_a_side",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU400,200;PD800,200,800,600,400,600;PM2;", 1, 0, 200},
+    // A ring inside another is a hole whichever way it runs; an island inside the hole is
+    // filled again.
+    {"nested",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU100,100;PD300,100,300,300,100,300;"
+     "PM1;PU150,150;PD250,150,250,250,150,250;PM2;",
+     2, 0, 100 - 25 + 6.25},
+    {"nested_running_the_other_way",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU100,100;PD100,300,300,300,300,100;PM2;", 1, 0, 75},
+    // A hole touching the outline at one corner: a notch (4 mm wide, 4 mm deep).
+    {"hole_touching_the_outline_at_a_corner",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU200,0;PD280,160,120,160;PM2;", 1, 0, 92},
+    // A hole lying along the outline's side: a notch.
+    {"hole_along_the_outline",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU100,0;PD300,0,300,200,100,200;PM2;", 1, 0, 75},
+    // Overlapping squares: what they share is left out.
+    {"overlapping",
+     "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU200,200;PD600,200,600,600,200,600;PM2;", 2, 0,
+     200 - 2 * 25},
+    // A figure eight: two triangles meeting where the ring crosses itself.
+    {"figure_eight", "PU0,0;PM0;PD400,400,400,0,0,400;PM2;", 2, 0, 50},
+    // A ring passing one point twice without crossing: two triangles meeting there.
+    {"ring_touching_itself", "PU0,0;PM0;PD400,0,200,200,400,400,0,400,200,200;PM2;", 2, 0, 50},
+    // A five-pointed star in one stroke: its five points, not its middle.
+    {"star", "PU200,0;PM0;PD317,362,8,138,392,138,83,362;PM2;", 5, 0,
+     36.97125 - 2 * 8.7271154289},
+    // A square drawn twice, once each way: nothing is filled.
+    {"drawn_twice", "PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU0,0;PD0,400,400,400,400,0;PM2;", 0,
+     0, 0},
+    // A frame crossed by a bar: the frame falls into two U shapes and the bar into three pieces.
+    {"frame_and_bar",
+     "PU0,0;PM0;PD1200,0,1200,1200,0,1200;PM1;PU400,400;PD800,400,800,800,400,800;"
+     "PM1;PU-200,560;PD1400,560,1400,640,-200,640;PM2;",
+     5, 0, 2 * 380 + 2 * 10 + 20},
+};
+
+class HpglEvenOddFills : public HpglImport,
+                         public ::testing::WithParamInterface<EVEN_ODD_FILL> {};
+
+TEST_P(HpglEvenOddFills, FillTheEvenOddArea) {
+    const EVEN_ODD_FILL& f = GetParam();
+    const CONTENT c = plot(std::string("IN;SP1;") + f.rings + "FP;");
+    EXPECT_EQ(c.polygons, f.polygons);
+    EXPECT_EQ(c.holes, f.holes);
+    EXPECT_NEAR(c.area, f.area, 0.01);
+    EXPECT_EQ(c.traces, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HpglEvenOddFills, ::testing::ValuesIn(k_even_odd_fills),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HpglImport, ArcsWithoutAChordComeInAsArcs) {
     // A quarter of 10 mm radius and a full circle of 2.5 mm: two arc items, no traces.
     folder.write("arcs.plt", "IN;SP1;PU400,0;PD;AA0,0,90;PU1000,0;CI100;");
