@@ -1,7 +1,9 @@
 // HP-GL plots through the translator to RS-274X and the Gerber import: pens and widths as
-// apertures, absolute and relative moves, PE polyline-encoded coordinates, arcs and circles as
-// chords, scaling; faults (SC with equal bounds, a CT deviation beyond the diameter, bad
-// numbers) named with line and column and leaving nothing in the job.
+// apertures, absolute and relative moves, PE polyline-encoded coordinates, arcs, circles and
+// wedge outlines as true arcs or chords, scaling; fills of touching and crossing rings by the
+// even-odd rule; skipped instructions named once with their counts; faults (SC with equal
+// bounds, a CT deviation beyond the diameter, bad numbers) named with line and column and
+// leaving nothing in the job.
 #include "database/ELEMENT_TABLE.h"
 #include "database/REGION.h"
 #include "database/element_items.h"
@@ -13,6 +15,9 @@
 #include "geometry/lPOLYGROUP.h"
 #include "gerber_nc_import/file_type_guess.h"
 #include "importers/hpgl_translate.h"
+#include "foundation/messages.h"
+#include "platform/HeadlessMessageSink.h"
+#include "platform/MessageSink.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
 
@@ -232,6 +237,23 @@ const OPTION_CASE k_instruction_cases[] = {
     {"arc_with_the_pen_up_moves", "IN;SP1;PU400,0;AA0,0,90;PD0,0;", nullptr,
      {"X0Y10000000D02*\nD101*\nX0Y0D01*"},
      {"G03"}},
+    // A wedge outline without a chord: the move to its start, the true arc, the radii back to
+    // the centre and out to the start; the current point stays at the centre.
+    {"true_wedge_outline", "IN;SP1;PU0,0;EW400,0,90;PD400,400;", nullptr,
+     {"X10000000Y0D02*\nD101*\nG03X0Y10000000I-10000000J0D01*\nG01*\nX0Y0D01*\n"
+      "X10000000Y0D01*\nX0Y0D02*\nX10000000Y10000000D01*"},
+     {}},
+    {"clockwise_wedge_outline", "IN;SP1;PU0,0;EW400,90,-90;", nullptr,
+     {"X0Y10000000D02*\nD101*\nG02X10000000Y0I0J-10000000D01*"},
+     {"G03"}},
+    {"wedge_outline_with_a_chord", "IN;SP1;PU0,0;EW400,0,90,10;", nullptr, {}, {"G03", "G02"}},
+    {"wedge_outline_under_uneven_scaling", "IN;SC0,40,0,20,2;SP1;PU0,0;EW10,0,90;", nullptr, {},
+     {"G03", "G02"}},
+    // Filled wedges are chords, as every arc of a fill.
+    {"filled_wedge", "IN;SP1;PU0,0;WG400,0,90;", nullptr, {"G36*"}, {"G03", "G02"}},
+    // A comment's text is no instruction.
+    {"comment", "IN;SP1;CO\"PU0,0;PD9000,9000\";PU0,0;PD400,0;", nullptr, {"X10000000Y0D01*"},
+     {"X225000000"}},
     // A frame of no width is one plotter unit wide.
     {"ip_zero_width", "IN;IP0,0,0,8000;SC0,100,0,100;PU0,0;PD100,100;", nullptr,
      {"X25000Y25000D01*"},
@@ -253,6 +275,29 @@ TEST_P(HpglInstructions, ShowInTheTranslation) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HpglInstructions, ::testing::ValuesIn(k_instruction_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HpglTranslate, SkippedInstructionsAreNamedWithTheirCounts) {
+    struct CASE {
+        const char* plot;
+        const char* named;
+    };
+    const CASE cases[] = {
+        // What may change the picture, once each with its count, in order; plotter control (VS,
+        // AS), character set choices (SD) and comments pass without a word.
+        {"IN;AD1,4;SP1;LA1,4;PU0,0;LA2,3;PD400,0;VS10;AS1;SD1,21;IR0,0,100,100;GC;CO\"AD\";",
+         "AD (1), GC (1), IR (1), LA (2)"},
+        {"IN;VA;VN;XC1;YA2;PU0,0;", "VA (1), VN (1), XC (1), YA (1)"},
+        // A plain plot and a fill with a pen width inside polygon mode (as drivers write them).
+        {"IN;SP1;PU0,0;PD400,0;", ""},
+        {"IN;SP1;PU0,0;FT1;PM0;PW0;PD400,0,400,400;PM2;FP;EP;PU;SP;EC;PG1;EC1;OE", ""},
+    };
+    for (const CASE& c : cases) {
+        std::string gerber;
+        CString error, named;
+        ASSERT_TRUE(Farrow::translate_hpgl(c.plot, gerber, &error, &named)) << error.str();
+        EXPECT_EQ(named.str(), c.named) << c.plot;
+    }
+}
 
 TEST(HpglTranslate, OptionsComeFromTheSettings) {
     APP_SETTINGS saved = g_app_settings;
@@ -333,8 +378,11 @@ const SHAPE_CASE k_shapes[] = {
     {"rectangle_fill", "IN;PU0,0;RA400,400;", 0, 1},
     {"relative_rectangle_fill", "IN;PU100,100;RR400,400;", 0, 1},
     {"rectangle_outline", "IN;PU0,0;EA400,400;", 4, 0},
-    // A quarter wedge: 18 chords of 5 degrees and the two radii.
-    {"wedge_outline", "IN;PU0,0;EW400,0,90;", 20, 0},
+    // A quarter wedge's outline: one true arc and the two radii; with a chord of 5 degrees 18
+    // chords and the radii; a full circle alone.
+    {"wedge_outline", "IN;PU0,0;EW400,0,90;", 3, 0},
+    {"wedge_outline_in_chords", "IN;PU0,0;EW400,0,90,5;", 20, 0},
+    {"full_wedge_outline", "IN;PU0,0;EW400,0,360;", 1, 0},
     {"wedge_fill", "IN;PU0,0;WG400,0,90;", 0, 1},
     // Hatch 1 mm apart across a 10 mm square: ten lines; cross-hatched twenty.
     {"hatch", "IN;FT3,40,0;PU0,0;RA400,400;", 10, 0},
@@ -590,6 +638,51 @@ TEST_F(HpglImport, ArcsWithoutAChordComeInAsArcs) {
     EXPECT_NEAR(arcs[1].radius / mm, 2.5, 0.001);
     EXPECT_TRUE(arcs[1].is_full_circle());
     EXPECT_NEAR(arcs[1].centre.x / mm, 25, 0.001);
+}
+
+TEST_F(HpglImport, WedgeOutlinesWithoutAChordComeInAsArcs) {
+    folder.write("wedge.plt", "IN;SP1;PU0,0;EW400,0,90;");
+    clear_database(true, true);
+    ASSERT_TRUE(import_hpgl(folder.file("wedge.plt").c_str(), 1)) << g_last_error_text.str();
+    std::vector<lARC> arcs;
+    int traces = 0;
+    for (int table = 0; table < 2; ++table)
+        for (SUBLAYER* s = ELEMENT_TABLES[table].layers[1].head; s; s = s->next)
+            for (REGION* r = s->first; r; r = r->next)
+                for (ITEM_LINK* i = r->first_item(); i; i = i->next) {
+                    traces += r->kind == KIND_TRACE;
+                    if (r->kind == KIND_ARC)
+                        arcs.push_back(static_cast<ARC_ITEM*>(i)->arc);
+                }
+    EXPECT_EQ(traces, 2) << "the two radii";
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_NEAR(arcs[0].radius / db_units_per(k_unit_mm), 10, 0.001);
+    EXPECT_NEAR(arcs[0].sweep_angle(), M_PI / 2, 1e-3);
+    EXPECT_EQ(arcs[0].centre, (lPOINT{0, 0}));
+}
+
+TEST_F(HpglImport, SkippedInstructionsAreNamedOnceInTheNotice) {
+    folder.write("skips.plt", "IN;SP1;LA1,4;PU0,0;AD1,4;PD400,0;LA2,3;PU;");
+    HeadlessMessageSink sink(nullptr);
+    IMessageSink* previous = set_message_sink(&sink);
+    const signed char mode = g_verbosity;
+    set_messages_mode(1);
+    clear_database(true, true);
+    const bool ok = import_hpgl(folder.file("skips.plt").c_str(), 1);
+    set_messages_mode(mode);
+    set_message_sink(previous);
+    ASSERT_TRUE(ok) << g_last_error_text.str();
+    int notices = 0;
+    for (const HeadlessMessageSink::Box& box : sink.boxes)
+        if (box.text.Find("skipped") >= 0) {
+            ++notices;
+            EXPECT_NE(box.text.str().find("skips.plt': these instructions were skipped, not drawn "
+                                          "by this program: AD (1), LA (2)"),
+                      std::string::npos)
+                << box.text.str();
+        }
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(content(1).traces, 1) << "the rest of the plot is read";
 }
 
 TEST_F(HpglImport, LabelsAreStrokeTextAtTheirOrigin) {
