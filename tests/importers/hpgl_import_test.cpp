@@ -20,11 +20,13 @@
 #include "platform/MessageSink.h"
 #include "support/foundation_test_folder.h"
 #include "support/netlist_job_env.h"
+#include "support/program_output.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -749,6 +751,29 @@ TEST_F(HpglImport, ARealPlotOfABoardLayer) {
     EXPECT_NEAR(c.area, 2 * 1600 + M_PI * 400, 0.01 * M_PI * 400);
     // Outline 4, pad edges 8, hatch lines, the label's strokes.
     EXPECT_GT(c.traces, 4 + 8 + 20);
+}
+
+TEST_F(HpglImport, ConverterPlotsAgreeWithShapely) {
+    // Filled rings that cross, touch and fold over themselves, strokes and a flattened disc,
+    // written from one PostScript page by pstoedit's own HP-GL driver and by its GNU libplot one
+    // (scripts/make_hpgl_fixtures.sh): the polygons of the fills by the even-odd rule, their
+    // area and the pen strokes equal what shapely makes of the same plot
+    // (tests/importers/hpgl_fill_oracle.py, Debian's python3-shapely).
+    const std::string dir = QUILLON_SOURCE_DIR "/tests/importers/";
+    for (const char* name : {"shapes.hpgl", "shapes_libplot.hpgl"}) {
+        const std::string file = dir + "fixtures/hpgl/" + name;
+        std::istringstream oracle(program_output("/usr/bin/python3 '" + dir +
+                                                 "hpgl_fill_oracle.py' '" + file + "'"));
+        int polygons = -1, strokes = -1;
+        double area = -1;
+        ASSERT_TRUE(oracle >> polygons >> area >> strokes) << "shapely's answer for " << name;
+        clear_database(true, true);
+        ASSERT_TRUE(import_hpgl(file.c_str(), 1)) << g_last_error_text.str();
+        const CONTENT c = content(1);
+        EXPECT_EQ(c.polygons, polygons) << name;
+        EXPECT_NEAR(c.area, area, area * 1e-5) << name;
+        EXPECT_EQ(c.traces, strokes) << name;
+    }
 }
 
 TEST_F(HpglImport, APlotComesInAsTracesAndAFaultyOneLeavesNothing) {
