@@ -687,11 +687,11 @@ private:
 
     // FP, RA, RR, WG: the rings filled with the current pen. Solid types (1, 2, 5, 6) become one
     // region: the area the rings enclose by the even-odd rule of the plot (rings that cross or
-    // touch taken apart, rings inside an odd number of others holes), each hole joined to the
-    // outline around it by a cut-in. Hatch types 3 and 4 draw lines of the pen
+    // touch taken apart, rings inside an odd number of others holes; FP1 asks for the non-zero
+    // winding rule), each hole joined to the outline around it by a cut-in. Hatch types 3 and 4 draw lines of the pen
     // at the fill spacing and angle (4 crosses them at 90 degrees) inside the rings, even-odd.
     // With "Ignore polygon fills" nothing is filled (FP, RA, RR, WG alike).
-    void fill_polygon() {
+    void fill_polygon(bool nonzero = false) {
         if (options_.ignore_polygon_fills)
             return;
         std::vector<std::vector<POLY_POINT>> all = rings();
@@ -703,9 +703,9 @@ private:
                                                : std::fabs(p2x_ - p1x_) / 100 * k_plotter_unit_mm;
             if (spacing <= 0)
                 spacing = widths_[pen_ - 1];
-            hatch(all, spacing, fill_angle_);
+            hatch(all, spacing, fill_angle_, nonzero);
             if (fill_type_ == 4)
-                hatch(all, spacing, fill_angle_ + 90);
+                hatch(all, spacing, fill_angle_ + 90, nonzero);
             placed_ = false;
             return;
         }
@@ -713,7 +713,7 @@ private:
         select_aperture();
         std::vector<REGION_AREA> areas;
         try {
-            areas = even_odd_areas(all);
+            areas = region_areas(all, nonzero);
         } catch (const std::runtime_error&) {
             // The Boolean engine's internal error (a walk that cannot go on): the rings filled
             // one by one, which is the rule's area wherever they do not cross.
@@ -734,12 +734,14 @@ private:
         std::vector<std::vector<POLY_POINT>> holes;
     };
 
-    // The area the rings enclose by the even-odd rule, from the one region resolver
-    // (polyops/even_odd_region.h): outlines counter-clockwise, holes clockwise. The engine's
+    // The area the rings enclose by the even-odd rule (by the non-zero winding rule for FP1),
+    // from the one region resolver (polyops/even_odd_region.h): outlines counter-clockwise,
+    // holes clockwise. The engine's
     // grid is whole nanometres (the Gerber file's last digit) about the middle of the rings' box;
     // plots larger than two metres take steps ten times coarser until the farthest point lies
     // within a billion of them.
-    static std::vector<REGION_AREA> even_odd_areas(const std::vector<std::vector<POLY_POINT>>& all) {
+    static std::vector<REGION_AREA> region_areas(const std::vector<std::vector<POLY_POINT>>& all,
+                                                 bool nonzero) {
         int64_t lo_x = INT64_MAX, lo_y = INT64_MAX, hi_x = INT64_MIN, hi_y = INT64_MIN;
         std::vector<std::vector<std::pair<int64_t, int64_t>>> nm;
         for (const std::vector<POLY_POINT>& ring : all) {
@@ -767,8 +769,8 @@ private:
             for (const auto& [x, y] : ring)
                 grid.back().push_back({on_grid(x - ox), on_grid(y - oy)});
         }
-        std::unique_ptr<lPOLYGROUP, void (*)(lPOLYGROUP*)> region(even_odd_region(grid),
-                                                                   free_poly_group_chain);
+        std::unique_ptr<lPOLYGROUP, void (*)(lPOLYGROUP*)> region(
+            nonzero ? nonzero_region(grid) : even_odd_region(grid), free_poly_group_chain);
         const auto in_mm = [&](const lPOLY& ring) {
             std::vector<POLY_POINT> out;
             for (int32_t i = 0; i < ring.used; i += ring.vertex_size(i)) {
@@ -837,8 +839,10 @@ private:
         }
     }
 
-    // Lines at `angle` degrees, `spacing` mm apart, inside the rings by the even-odd rule.
-    void hatch(const std::vector<std::vector<POLY_POINT>>& all, double spacing, double angle) {
+    // Lines at `angle` degrees, `spacing` mm apart, inside the rings by the even-odd rule (or
+    // the non-zero winding rule).
+    void hatch(const std::vector<std::vector<POLY_POINT>>& all, double spacing, double angle,
+               bool nonzero) {
         // Quarter turns exact, so that lines on a side of an upright rectangle fall as without one.
         const auto exact = [](double v) { return std::fabs(v) < 1e-12 ? 0.0 : v; };
         const double c = exact(std::cos(angle * k_deg)), s = exact(std::sin(angle * k_deg));
@@ -860,15 +864,30 @@ private:
         if ((hi - lo) / spacing > 1e6 || (hi - lo) / spacing * double(edges) > 1e8)
             fault("the fill spacing is too small for the polygon");
         for (double y = std::ceil(lo / spacing) * spacing; y <= hi; y += spacing) {
-            std::vector<double> xs;
+            // Where the line crosses the rings, with the way each edge runs across it.
+            std::vector<std::pair<double, int>> crossings;
             for (const std::vector<dPOINT>& ring : turned)
                 for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
                     const dPOINT& a = ring[j];
                     const dPOINT& b = ring[i];
                     if ((a.y <= y) != (b.y <= y))
-                        xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+                        crossings.push_back({a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y),
+                                             b.y > a.y ? 1 : -1});
                 }
-            std::sort(xs.begin(), xs.end());
+            std::sort(crossings.begin(), crossings.end());
+            // The spans inside, as pairs of ends.
+            std::vector<double> xs;
+            int winding = 0;
+            for (const auto& [x, way] : crossings) {
+                if (!nonzero) {
+                    xs.push_back(x);
+                    continue;
+                }
+                const int before = winding;
+                winding += way;
+                if ((before == 0) != (winding == 0))
+                    xs.push_back(x);
+            }
             for (size_t i = 0; i + 1 < xs.size(); i += 2) {
                 if (xs[i + 1] - xs[i] <= 0)
                     continue;
@@ -1243,7 +1262,9 @@ private:
             edge_polygon();
             skip_instruction();
         } else if (name == "FP") {
-            fill_polygon();
+            // The fill method: 0 (or none) even-odd, 1 non-zero winding.
+            const bool nonzero = more() && integer() == 1;
+            fill_polygon(nonzero);
             skip_instruction();
         } else if (name == "FT") {
             if (!more()) {

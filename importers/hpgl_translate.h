@@ -16,7 +16,8 @@
 // always (a fill's arcs are chords), they are cut into chords (5 degrees unless the instruction
 // gives its own). Solid fills become regions of the area their rings enclose by the even-odd rule
 // (subpolygons inside an odd number of others are holes, crossing rings are taken apart; the
-// Boolean engine's resolver, polyops/even_odd_region.h),
+// Boolean engine's resolver, polyops/even_odd_region.h), or by the non-zero winding rule for
+// FP's fill method 1,
 // hatch fills (FT 3 and 4) lines of the pen; with "Ignore polygon fills" FP, RA, RR and WG fill
 // nothing. A fault of the plot (SC with equal bounds, a CT deviation beyond the diameter, a number
 // that does not read, coordinates out of range, PM with a wrong digit) ends the translation

@@ -19,7 +19,10 @@ struct OPERAND_CHAIN {
 
 } // namespace
 
-lPOLYGROUP* even_odd_region(const std::vector<EVEN_ODD_RING>& rings) {
+namespace {
+
+// The rings as one chain of operand groups (null when none encloses anything), and the mode's run.
+lPOLYGROUP* region_by_rule(const std::vector<EVEN_ODD_RING>& rings, SET_MODE mode) {
     OPERAND_CHAIN operand;
     for (const EVEN_ODD_RING& ring : rings) {
         if (ring.size() < 3)
@@ -31,6 +34,16 @@ lPOLYGROUP* even_odd_region(const std::vector<EVEN_ODD_RING>& rings) {
     }
     if (!operand.head)
         return nullptr;
+    return combine_groups(operand.head, nullptr, mode);
+}
+
+} // namespace
+
+lPOLYGROUP* even_odd_region(const std::vector<EVEN_ODD_RING>& rings) {
     // The engine reads each operand by the even-odd rule: the union with nothing is that area.
-    return combine_groups(operand.head, nullptr, SET_UNION);
+    return region_by_rule(rings, SET_UNION);
+}
+
+lPOLYGROUP* nonzero_region(const std::vector<EVEN_ODD_RING>& rings) {
+    return region_by_rule(rings, SET_CLEAN_OUTLINE);
 }

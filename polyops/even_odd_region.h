@@ -22,3 +22,7 @@ using EVEN_ODD_RING = std::vector<lPOINT>;
 // nothing. Rings of fewer than three distinct points enclose nothing. Failures as the engine's
 // (std::runtime_error for its internal error, std::bad_alloc); the rings are only read.
 lPOLYGROUP* even_odd_region(const std::vector<EVEN_ODD_RING>& rings);
+// The same for the non-zero winding rule (inside where the rings wind round a point, either way,
+// as HP-GL's FP1 fills): the engine's self clean by outline count. A ring run twice the same way
+// encloses its area; run once each way, nothing.
+lPOLYGROUP* nonzero_region(const std::vector<EVEN_ODD_RING>& rings);

@@ -614,6 +614,37 @@ TEST_P(HpglEvenOddFills, FillTheEvenOddArea) {
 INSTANTIATE_TEST_SUITE_P(Cases, HpglEvenOddFills, ::testing::ValuesIn(k_even_odd_fills),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(HpglImport, FillMethodOneFollowsTheNonZeroRule) {
+    // Two overlapping squares and a square run twice, by FP (even-odd) and FP1 (non-zero
+    // winding): FP1 fills what the rings wind round, their union; a square run once each way
+    // winds round nothing.
+    const std::string overlap =
+        "IN;SP1;PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU200,200;PD600,200,600,600,200,600;PM2;";
+    const std::string twice = "IN;SP1;PU0,0;PM0;PD400,0,400,400,0,400,0,0,400,0,400,400,0,400;PM2;";
+    const std::string each_way =
+        "IN;SP1;PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU0,0;PD0,400,400,400,400,0;PM2;";
+    struct CASE {
+        std::string plot;
+        int polygons;
+        double area;
+    };
+    const CASE cases[] = {
+        {overlap + "FP;", 2, 150},  {overlap + "FP0;", 2, 150}, {overlap + "FP1;", 1, 175},
+        {twice + "FP;", 0, 0},      {twice + "FP1;", 1, 100},  {each_way + "FP1;", 0, 0},
+    };
+    for (const CASE& k : cases) {
+        const CONTENT c = plot(k.plot);
+        EXPECT_EQ(c.polygons, k.polygons) << k.plot;
+        EXPECT_NEAR(c.area, k.area, 0.01) << k.plot;
+    }
+    // Hatches follow the same rule: 1 mm apart across the 10 mm square run twice.
+    std::string gerber;
+    ASSERT_TRUE(Farrow::translate_hpgl(twice + "FT3,40,0;FP1;", gerber, nullptr));
+    EXPECT_EQ(count(gerber, "D01*"), 10) << gerber;
+    ASSERT_TRUE(Farrow::translate_hpgl(twice + "FT3,40,0;FP;", gerber, nullptr));
+    EXPECT_EQ(count(gerber, "D01*"), 0) << gerber;
+}
+
 TEST_F(HpglImport, ArcsWithoutAChordComeInAsArcs) {
     // A quarter of 10 mm radius and a full circle of 2.5 mm: two arc items, no traces.
     folder.write("arcs.plt", "IN;SP1;PU400,0;PD;AA0,0,90;PU1000,0;CI100;");

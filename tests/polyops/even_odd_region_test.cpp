@@ -1,6 +1,7 @@
 // The even-odd region of rings on the Boolean engine (the one region resolver of plotter fills
 // and of the engine's operands): areas by the rule, outlines counter-clockwise with their holes,
-// loops meeting at a point kept apart, rings that do not meet given back as they enclose.
+// loops meeting at a point kept apart, rings that do not meet given back as they enclose; and
+// the non-zero winding region beside it.
 #include "geometry/lPOLY.h"
 #include "geometry/lPOLYGROUP.h"
 #include "polyops/even_odd_region.h"
@@ -121,6 +122,27 @@ TEST(EvenOddRegion, TheStarKeepsItsPointsOnly) {
     for (const lPOLYGROUP* g = region.get(); g; g = g->next)
         area += signed_area(*g->polygons);
     EXPECT_NEAR(area / 1e6, (36.97125 - 2 * 8.7271154289) / 0.000625, 0.05);
+}
+
+TEST(EvenOddRegion, TheNonZeroRuleFillsWhatTheRingsWindRound) {
+    const EVEN_ODD_RING square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const EVEN_ODD_RING shifted = {{5, 5}, {15, 5}, {15, 15}, {5, 15}};
+    const EVEN_ODD_RING backwards = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    const auto area = [](const REGION& region) {
+        double a = 0;
+        for (const lPOLYGROUP* g = region.get(); g; g = g->next)
+            for (const lPOLY* p = g->polygons; p; p = p->next)
+                a += signed_area(*p);
+        return a;
+    };
+    const REGION both = REGION(nonzero_region({square, shifted}), free_poly_group_chain);
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->next, nullptr) << "one outline: the union";
+    EXPECT_NEAR(area(both), 175, 0.5);
+    const REGION twice = REGION(nonzero_region({square, square}), free_poly_group_chain);
+    EXPECT_NEAR(area(twice), 100, 0.5);
+    EXPECT_EQ(region_of({square, square}), nullptr) << "even-odd: run twice, nothing";
+    EXPECT_EQ(REGION(nonzero_region({square, backwards}), free_poly_group_chain), nullptr);
 }
 
 bool inside_even_odd(const RINGS& rings, double x, double y) {
