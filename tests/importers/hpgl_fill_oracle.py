@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Oracle of the HP-GL fixture test: reads a plot of the plain kind that converters write (IN, IP,
 SC, PA, PR, PU, PD, PM, FP, EP, PW and plotter control), and prints three numbers: the polygons
-that its solid fills make by the even-odd rule (each fill's area by shapely: the rings' noded
-linework polygonized, the faces an odd number of ring crossings away from the outside kept and
-united; pieces meeting at a point only are separate polygons), their area in square millimetres,
+that its solid fills make by the even-odd rule, or the non-zero one for FP1 (each fill's area by
+shapely: the rings' noded linework polygonized, the faces an odd number of ring crossings away
+from the outside, or of winding number other than 0, kept and united; pieces meeting at a point
+only are separate polygons), their area in square millimetres,
 and the pen strokes of non-zero length that it draws (PD outside polygon mode and EP's edges)."""
 import re
 import sys
@@ -14,19 +15,21 @@ from shapely.ops import polygonize, unary_union
 PLOTTER_UNIT_MM = 0.025
 
 
-def inside_even_odd(rings, x, y):
-    inside = False
+def winding(rings, x, y):
+    """The rings' winding number about (x, y), and how many times a ray to +x crosses them."""
+    w, crossings = 0, 0
     for ring in rings:
         n = len(ring)
         for i in range(n):
-            ax, ay = ring[i]
-            bx, by = ring[i - 1]
+            ax, ay = ring[i - 1]
+            bx, by = ring[i]
             if (ay > y) != (by > y) and x < (bx - ax) * (y - ay) / (by - ay) + ax:
-                inside = not inside
-    return inside
+                crossings += 1
+                w += 1 if by > ay else -1
+    return w, crossings
 
 
-def even_odd_fill(rings):
+def fill(rings, nonzero):
     lines = []
     for ring in rings:
         for i in range(len(ring)):
@@ -38,7 +41,8 @@ def even_odd_fill(rings):
     kept = []
     for face in polygonize(unary_union(lines)):
         p = face.representative_point()
-        if inside_even_odd(rings, p.x, p.y):
+        w, crossings = winding(rings, p.x, p.y)
+        if (w != 0) if nonzero else (crossings % 2 == 1):
             kept.append(face)
     if not kept:
         return []
@@ -123,7 +127,7 @@ def main():
                     ring.pop()
                 if len(ring) >= 3:
                     rings.append(ring)
-            pieces = even_odd_fill(rings)
+            pieces = fill(rings, bool(args) and int(args[0]) == 1)
             polygons += len(pieces)
             area += sum(p.area for p in pieces)
         elif name == "EP" and not poly_mode:
